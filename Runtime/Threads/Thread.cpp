@@ -1,0 +1,3 @@
+#include "Runtime/Threads/Thread.h"
+
+ThreadId Thread::mainThreadId = 0;

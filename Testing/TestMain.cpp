@@ -1,0 +1,44 @@
+// Shared main of every test executable: a temporary HOME, headless SDL
+// drivers, and the calling thread recorded as the engine's main thread.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "Runtime/Threads/Thread.h"
+#include "Testing/TestSupport.h"
+
+namespace
+{
+std::string s_TestHome;
+}
+
+const std::string& GetTestHome()
+{
+    return s_TestHome;
+}
+
+int main(int argc, char** argv)
+{
+    Thread::mainThreadId = Thread::GetCurrentThreadID();
+
+    char tmpl[] = "/tmp/orvik-test-home-XXXXXX";
+    if (const char* made = mkdtemp(tmpl))
+    {
+        s_TestHome = made;
+        setenv("HOME", made, 1);
+    }
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+    ::testing::InitGoogleTest(&argc, argv);
+    int result = RUN_ALL_TESTS();
+
+    if (!s_TestHome.empty())
+    {
+        std::string cmd = "rm -rf '" + s_TestHome + "'";
+        if (std::system(cmd.c_str()) != 0) {}
+    }
+    return result;
+}
