@@ -1,9 +1,94 @@
-#include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/LogAssert.h"
+// Process entry of the player.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <execinfo.h>
+#include <string>
+#include <unistd.h>
 
-int main(int, char**)
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+
+namespace
+{
+// Room to report a stack overflow from its own stack.
+alignas(16) char s_SignalStack[64 * 1024];
+
+void WriteAll(int fd, const char* text, size_t size)
+{
+    while (size > 0)
+    {
+        ssize_t n = write(fd, text, size);
+        if (n <= 0)
+            return;
+        text += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+// Only async-signal-safe calls: the process state is unknown here.
+void HandleFatalSignal(int)
+{
+    static const char kMessage[] = "Receiving unhandled NULL exception\n";
+    WriteAll(STDOUT_FILENO, kMessage, sizeof(kMessage) - 1);
+    void* frames[64];
+    int count = backtrace(frames, 64);
+    backtrace_symbols_fd(frames, count, STDOUT_FILENO);
+    std::signal(SIGABRT, SIG_DFL);
+    std::abort();
+}
+
+void InstallFatalSignalHandlers()
+{
+    // backtrace loads its unwinder on first use, which is not safe in a handler.
+    void* frame[1];
+    backtrace(frame, 1);
+
+    stack_t stack = {};
+    stack.ss_sp = s_SignalStack;
+    stack.ss_size = sizeof(s_SignalStack);
+    sigaltstack(&stack, nullptr);
+
+    struct sigaction action = {};
+    action.sa_handler = HandleFatalSignal;
+    action.sa_flags = SA_ONSTACK | SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+        sigaction(sig, &action, nullptr);
+}
+
+void SetupLogging()
+{
+    if (HasARGV("logfile"))
+        LogOutputToSpecificFile(GetFirstValueForARGV("logfile").c_str());
+    if (HasARGV("cleanedLogFile"))
+    {
+        std::string path = GetFirstValueForARGV("cleanedLogFile");
+        InitializeCleanedLogFile(path.empty() ? nullptr : std::fopen(path.c_str(), "w"));
+    }
+}
+} // namespace
+
+int main(int argc, char** argv)
 {
     Thread::mainThreadId = Thread::GetCurrentThreadID();
-    printf_console("Failed to locate data folder\n");
-    return 1;
+    InstallFatalSignalHandlers();
+
+    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    SetupArgv(argc, const_cast<const char**>(argv));
+    SetupLogging();
+
+    std::string dataFolder = SelectDataFolder();
+    if (dataFolder.empty())
+    {
+        printf_console("Failed to locate data folder\n");
+        std::exit(1);
+    }
+
+    RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
+    return 0;
 }

@@ -1,30 +1,17 @@
 #include "Runtime/Threads/Mutex.h"
 
-Mutex::Mutex()
+bool Mutex::IsLocked()
 {
-    pthread_mutexattr_t attr;
-    pthread_mutexattr_init(&attr);
-    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_init(&m_Mutex, &attr);
-    pthread_mutexattr_destroy(&attr);
+    if (m_Mutex.TryLock())
+    {
+        m_Mutex.Unlock();
+        return false;
+    }
+    return true;
 }
 
-Mutex::~Mutex()
+void Mutex::BlockUntilUnlocked()
 {
-    pthread_mutex_destroy(&m_Mutex);
-}
-
-void Mutex::Lock()
-{
-    pthread_mutex_lock(&m_Mutex);
-}
-
-void Mutex::Unlock()
-{
-    pthread_mutex_unlock(&m_Mutex);
-}
-
-bool Mutex::TryLock()
-{
-    return pthread_mutex_trylock(&m_Mutex) == 0;
+    m_Mutex.Lock();
+    m_Mutex.Unlock();
 }

@@ -1,19 +1,25 @@
-// Recursive mutex over POSIX threads.
+// Recursive mutex: the thread that holds it may lock it again and must unlock
+// it as often.
 #pragma once
 
-#include <pthread.h>
+#include "Runtime/Threads/Posix/PlatformMutex.h"
 
 class Mutex
 {
 public:
-    Mutex();
-    ~Mutex();
+    constexpr Mutex() = default;
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;
 
-    void Lock();
-    void Unlock();
-    bool TryLock();
+    void Lock() { m_Mutex.Lock(); }
+    void Unlock() { m_Mutex.Unlock(); }
+    bool TryLock() { return m_Mutex.TryLock(); }
+
+    // True when another thread holds the lock (the holder itself gets false,
+    // as its recursive try succeeds).
+    bool IsLocked();
+    // Returns once any current holder has let go.
+    void BlockUntilUnlocked();
 
     class AutoLock
     {
@@ -22,10 +28,11 @@ public:
         ~AutoLock() { m_Mutex.Unlock(); }
         AutoLock(const AutoLock&) = delete;
         AutoLock& operator=(const AutoLock&) = delete;
+
     private:
         Mutex& m_Mutex;
     };
 
 private:
-    pthread_mutex_t m_Mutex;
+    PlatformMutex m_Mutex;
 };

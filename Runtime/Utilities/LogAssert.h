@@ -43,11 +43,11 @@ enum LogMessageFlags
 struct CppLogEntry;
 typedef void (*LogEntryReportCallback)(const CppLogEntry&);
 
-void DebugStringToFile(const char* message, int errorNum, const char* file, int line, int mode,
-                       int objectInstanceID = 0, int identifier = 0, LogEntryReportCallback reportCallback = nullptr);
+void DebugStringToFile(const char* message, int errorNum, const char* file, int line, int mode, int objectInstanceID = 0,
+                       int identifier = 0, LogEntryReportCallback reportCallback = nullptr);
 void DebugStringToFilePostprocessedStacktrace(const char* message, const char* callbackStacktrace, const char* consoleStacktrace,
-                                              int errorNum, const char* file, int line, int mode,
-                                              int objectInstanceID = 0, int identifier = 0, LogEntryReportCallback reportCallback = nullptr);
+                                              int errorNum, const char* file, int line, int mode, int objectInstanceID = 0,
+                                              int identifier = 0, LogEntryReportCallback reportCallback = nullptr);
 
 void printf_console(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void printf_consolev(LogType logType, const char* format, va_list args);
@@ -75,11 +75,11 @@ std::string GetCleanedLogFile();
 
 // Listeners.
 typedef void (*LogCallback)(const std::string& message, const std::string& stacktrace, int logType);
-typedef void (*LogPreprocessor)(const std::string& message, std::string& callbackStacktrace, std::string& consoleStacktrace,
-                                int errorNum, std::string& file, int* line, int mode, int objectInstanceID);
+typedef void (*LogPreprocessor)(const std::string& message, std::string& callbackStacktrace, std::string& consoleStacktrace, int errorNum,
+                                std::string& file, int* line, int mode, int objectInstanceID);
 typedef bool (*LogEntryHandler)(LogType logType, const char* format, va_list args);
-typedef void (*LogToConsoleFunc)(const std::string& condition, int errorNum, const char* file, int line, int mode,
-                                 int objectInstanceID, int identifier, LogEntryReportCallback reportCallback);
+typedef void (*LogToConsoleFunc)(const std::string& condition, int errorNum, const char* file, int line, int mode, int objectInstanceID,
+                                 int identifier, LogEntryReportCallback reportCallback);
 typedef void (*RemoveLogFunction)(int identifier);
 typedef void (*ShowLogWithModeFunction)(int mode);
 
@@ -96,20 +96,50 @@ void RegisterShowErrorWithMode(ShowLogWithModeFunction func);
 void ShowErrorWithMode(int mode);
 
 // Formatting into strings (10240-byte buffer, longer text is cut).
+enum
+{
+    kFormatBufferSize = 10240
+};
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string VFormat(const char* format, va_list args);
+// Cut to fit the buffer and always terminated (when size > 0).
 void VFormatBuffer(char* buffer, int size, const char* format, va_list args);
+// The length the text would have; negative on a formatting error.
 int VFormatLength(const char* format, va_list args);
+
+// Format into another string type, e.g. FormatString<OrvikStr>(...).
+template <class StringType> StringType FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+template <class StringType> StringType FormatString(const char* format, ...)
+{
+    char buffer[kFormatBufferSize];
+    va_list va;
+    va_start(va, format);
+    VFormatBuffer(buffer, kFormatBufferSize, format, va);
+    va_end(va);
+    return StringType(buffer);
+}
 
 // Convenience forms used across the engine.
 #define DebugStringToFileMode(message, mode) DebugStringToFile((message), 0, __FILE__, __LINE__, (mode))
 #define ErrorString(message) DebugStringToFile(std::string(message).c_str(), 0, __FILE__, __LINE__, kError)
-#define ErrorStringObject(message, object) DebugStringToFile(std::string(message).c_str(), 0, __FILE__, __LINE__, kError, (object) ? (object)->GetInstanceID() : 0)
+#define ErrorStringObject(message, object)                                                                                                 \
+    DebugStringToFile(std::string(message).c_str(), 0, __FILE__, __LINE__, kError, (object) ? (object)->GetInstanceID() : 0)
 #define WarningString(message) DebugStringToFile(std::string(message).c_str(), 0, __FILE__, __LINE__, kScriptingWarning)
 #define LogString(message) DebugStringToFile(std::string(message).c_str(), 0, __FILE__, __LINE__, kLog)
 #define AssertString(message) DebugStringToFile(std::string(message).c_str(), 0, __FILE__, __LINE__, kAssert)
 #define ErrorStringMsg(...) ErrorString(Format(__VA_ARGS__))
 #define WarningStringMsg(...) WarningString(Format(__VA_ARGS__))
 #define LogStringMsg(...) LogString(Format(__VA_ARGS__))
-#define Assert(cond) do { if (!(cond)) AssertString("Assertion failed on expression: '" #cond "'"); } while (0)
-#define AssertMsg(cond, ...) do { if (!(cond)) AssertString(Format(__VA_ARGS__)); } while (0)
+#define Assert(cond)                                                                                                                       \
+    do                                                                                                                                     \
+    {                                                                                                                                      \
+        if (!(cond))                                                                                                                       \
+            AssertString("Assertion failed on expression: '" #cond "'");                                                                   \
+    } while (0)
+#define AssertMsg(cond, ...)                                                                                                               \
+    do                                                                                                                                     \
+    {                                                                                                                                      \
+        if (!(cond))                                                                                                                       \
+            AssertString(Format(__VA_ARGS__));                                                                                             \
+    } while (0)

@@ -1,0 +1,23 @@
+// Counting semaphore over a POSIX semaphore. Starts at 0 after Create, so the
+// first wait blocks until a signal; signals given before a wait are kept.
+#pragma once
+
+#include <semaphore.h>
+
+class PlatformSemaphore
+{
+public:
+    PlatformSemaphore() = default;
+    PlatformSemaphore(const PlatformSemaphore&) = delete;
+    PlatformSemaphore& operator=(const PlatformSemaphore&) = delete;
+
+    void Create();
+    // Only for a semaphore no thread waits on.
+    void Destroy();
+    void Signal();
+    void WaitForSignal();
+
+private:
+    sem_t m_Semaphore;
+    bool m_Created = false;
+};

@@ -1,0 +1,13 @@
+// System memory for the heap allocators: forwards to the memory manager's
+// low-level helpers (the system allocator).
+#pragma once
+
+#include <cstddef>
+
+class LowLevelAllocator
+{
+public:
+    static void* Malloc(size_t size);
+    static void* Realloc(void* p, size_t size, size_t oldSize);
+    static void Free(void* p, size_t oldSize);
+};

@@ -1,0 +1,573 @@
+#include "Runtime/BaseClasses/BaseObject.h"
+
+#include <algorithm>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ClassRegistryInternal.h"
+#include "Runtime/BaseClasses/EventManager.h"
+#include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Serialize/LocalSerializedObjectIdentifier.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+
+InstanceIdToObjectPtrHashMap* Object::ms_IDToPointer = nullptr;
+
+int gLowestInstanceID = -10;
+
+namespace
+{
+const int kFirstLowestInstanceID = -10;
+const int kLowestInstanceIDAfterManagers = -10000;
+
+Mutex gCreateObjectMutex;
+bool gIsWorldPlaying = true;
+bool gDisableImmediateDestruction = false;
+Object::DestroyedCallbackFunction* s_DestroyedCallback = nullptr;
+// Set once the run-time counter has run through every negative even ID.
+bool s_RunTimeInstanceIDsWrapped = false;
+
+RegisterRuntimeInitializeAndCleanup s_BaseObjectManagerCallbacks(BaseObjectManager::StaticInitialize, BaseObjectManager::StaticDestroy, 0);
+
+bool IsReservedInstanceID(int instanceID)
+{
+    return instanceID == 0 || instanceID == kInstanceIDMapEmptyKey || instanceID == kInstanceIDMapDeletedKey;
+}
+
+// The map cannot look up its two reserved keys; 0 is never mapped either.
+Object* FindInMapNoLock(int instanceID)
+{
+    InstanceIdToObjectPtrHashMap* map = Object::ms_IDToPointer;
+    if (map == nullptr || IsReservedInstanceID(instanceID))
+        return nullptr;
+    InstanceIdToObjectPtrHashMap::const_iterator i = map->find(instanceID);
+    return i != map->end() ? i->second : nullptr;
+}
+
+bool IsMappedNoLock(int instanceID)
+{
+    InstanceIdToObjectPtrHashMap* map = Object::ms_IDToPointer;
+    return map != nullptr && !IsReservedInstanceID(instanceID) && map->find(instanceID) != map->end();
+}
+
+// The next run-time ID; the caller holds the creation lock or no other thread
+// runs. After about a billion creations the counter would pass the smallest
+// int: it is then reported once and starts again, skipping the IDs of objects
+// that are still alive, so no live object ever shares its ID.
+int AllocateRunTimeInstanceIDNoLock()
+{
+    int restarts = 0;
+    for (;;)
+    {
+        if (gLowestInstanceID < INT_MIN + 2)
+        {
+            if (!s_RunTimeInstanceIDsWrapped)
+                ErrorString("Run-time instance IDs are exhausted: numbering starts again and skips the IDs of live objects");
+            s_RunTimeInstanceIDsWrapped = true;
+            gLowestInstanceID = kFirstLowestInstanceID;
+            if (++restarts > 1)
+            {
+                // Every ID is taken by a live object: nothing sound is left.
+                ErrorString("No free run-time instance ID is left");
+                return gLowestInstanceID -= 2;
+            }
+        }
+        gLowestInstanceID -= 2;
+        if (!s_RunTimeInstanceIDsWrapped || !IsMappedNoLock(gLowestInstanceID))
+            return gLowestInstanceID;
+    }
+}
+} // namespace
+
+void LockObjectCreation()
+{
+    gCreateObjectMutex.Lock();
+}
+
+void UnlockObjectCreation()
+{
+    gCreateObjectMutex.Unlock();
+}
+
+// ---------------------------------------------------------------------------
+// The object itself
+
+Object::Object(MemLabelId label, ObjectCreationMode)
+    : m_InstanceID(0), m_Bits(static_cast<uint32_t>(label.label) & kMemLabelMask), m_EventIndex(nullptr), m_MonoReference(0),
+      m_CachedScriptingObject(nullptr)
+{
+}
+
+Object::~Object() {}
+
+void Object::SetHideFlags(int flags)
+{
+    m_Bits =
+        (m_Bits & ~(uint32_t(kHideFlagsMask) << kHideFlagsShift)) | ((static_cast<uint32_t>(flags) & kHideFlagsMask) << kHideFlagsShift);
+}
+
+void Object::SetIsPersistent(bool persistent)
+{
+    if (persistent)
+        m_Bits |= kPersistentBit;
+    else
+        m_Bits &= ~kPersistentBit;
+}
+
+const char* Object::GetClassName() const
+{
+    return ClassIDToString(GetClassID());
+}
+
+void Object::CalculateCachedClassID(Object* object)
+{
+    uint32_t classID = static_cast<uint32_t>(object->GetClassIDVirtualInternal()) & kClassIDMask;
+    object->m_Bits = (object->m_Bits & ~(kClassIDMask << kClassIDShift)) | (classID << kClassIDShift);
+}
+
+// ---------------------------------------------------------------------------
+// Scripting wrapper link
+
+void Object::SetCachedScriptingObject(MonoObject* wrapper)
+{
+    if (wrapper != nullptr)
+    {
+        m_MonoReference = scripting_gchandle_new(wrapper);
+        m_CachedScriptingObject = wrapper;
+        return;
+    }
+    if (m_CachedScriptingObject != nullptr)
+    {
+        Scripting::SetCachedPtrOnScriptingWrapper(m_CachedScriptingObject, nullptr);
+        if (m_MonoReference != 0)
+            scripting_gchandle_free(m_MonoReference);
+        m_MonoReference = 0;
+        m_CachedScriptingObject = nullptr;
+    }
+}
+
+void Object::SetupWeakHandle()
+{
+    if (m_MonoReference == 0)
+        return;
+    uint32_t weak = scripting_gchandle_weak_new(m_CachedScriptingObject);
+    SetCachedScriptingObject(nullptr);
+    m_MonoReference = weak;
+}
+
+bool Object::RevertWeakHandle()
+{
+    if (m_MonoReference == 0)
+        return false;
+    MonoObject* target = scripting_gchandle_get_target(m_MonoReference);
+    scripting_gchandle_free(m_MonoReference);
+    m_MonoReference = 0;
+    if (target == nullptr)
+        return false;
+    SetCachedScriptingObject(target);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+void Object::AddEvent(EventCallback* callback, void* userData)
+{
+    if (EventManager* manager = GetEventManagerPtr())
+        m_EventIndex = manager->AddEvent(callback, userData, m_EventIndex);
+}
+
+void Object::RemoveEvent(EventCallback* callback, void* userData)
+{
+    if (EventManager* manager = GetEventManagerPtr())
+        m_EventIndex = manager->RemoveEvent(m_EventIndex, callback, userData);
+}
+
+bool Object::HasEvent(EventCallback* callback, void* userData) const
+{
+    return EventManager::HasEvent(m_EventIndex, callback, userData);
+}
+
+void Object::InvokeEvent(int eventCode)
+{
+    EventManager::InvokeEvent(m_EventIndex, this, eventCode);
+}
+
+// ---------------------------------------------------------------------------
+// Instance IDs and the map
+
+void Object::InsertObjectInMap(Object* object)
+{
+    int instanceID = object->m_InstanceID;
+    if (IsReservedInstanceID(instanceID))
+    {
+        ErrorStringMsg("Object of class %d cannot be registered with instance ID %d", object->GetClassID(), instanceID);
+        return;
+    }
+    if (ms_IDToPointer == nullptr)
+    {
+        ErrorString("The instance-ID map is used before the runtime was initialised");
+        return;
+    }
+    (*ms_IDToPointer)[instanceID] = object;
+}
+
+Object* Object::AllocateAndAssignInstanceIDNoLock(Object* object)
+{
+    object->m_InstanceID = AllocateRunTimeInstanceIDNoLock();
+    CalculateCachedClassID(object);
+    InsertObjectInMap(object);
+    return object;
+}
+
+Object* Object::AllocateAndAssignInstanceID(Object* object)
+{
+    Mutex::AutoLock lock(gCreateObjectMutex);
+    return AllocateAndAssignInstanceIDNoLock(object);
+}
+
+void Object::RegisterInstanceIDNoLock(Object* object)
+{
+    CalculateCachedClassID(object);
+    InsertObjectInMap(object);
+}
+
+void Object::RegisterInstanceID(Object* object)
+{
+    Mutex::AutoLock lock(gCreateObjectMutex);
+    RegisterInstanceIDNoLock(object);
+}
+
+void Object::DoneLoadingManagers()
+{
+    Mutex::AutoLock lock(gCreateObjectMutex);
+    if (gLowestInstanceID > kLowestInstanceIDAfterManagers)
+        gLowestInstanceID = kLowestInstanceIDAfterManagers;
+}
+
+Object* Object::IDToPointer(int instanceID)
+{
+    Mutex::AutoLock lock(gCreateObjectMutex);
+    return FindInMapNoLock(instanceID);
+}
+
+void Object::CheckInstanceIDsLoaded(int* instanceIDs, int count)
+{
+    if (instanceIDs == nullptr)
+        return;
+    Mutex::AutoLock lock(gCreateObjectMutex);
+    for (int i = 0; i < count; ++i)
+    {
+        if (IsMappedNoLock(instanceIDs[i]))
+            instanceIDs[i] = 0;
+    }
+}
+
+void Object::RegisterDestroyedCallback(DestroyedCallbackFunction* callback)
+{
+    s_DestroyedCallback = callback;
+}
+
+namespace
+{
+// Walks every filled bucket and hands each object of the class to emit.
+template <class Emit> int ForEachObjectOfClass(int classID, Emit emit)
+{
+    Mutex::AutoLock lock(gCreateObjectMutex);
+    if (Object::ms_IDToPointer == nullptr)
+        return 0;
+    int count = 0;
+    for (const auto& entry : *Object::ms_IDToPointer)
+    {
+        Object* object = entry.second;
+        if (object != nullptr && object->IsDerivedFrom(classID))
+        {
+            ++count;
+            emit(object);
+        }
+    }
+    return count;
+}
+} // namespace
+
+int Object::FindAllDerivedObjects(int classID, std::vector<int>* out, bool sorted)
+{
+    int count = ForEachObjectOfClass(classID,
+                                     [out](Object* object)
+                                     {
+                                         if (out != nullptr)
+                                             out->push_back(object->GetInstanceID());
+                                     });
+    if (sorted && out != nullptr && !out->empty())
+        std::sort(out->begin(), out->end());
+    return count;
+}
+
+int Object::FindObjectsOfType(int classID, std::vector<Object*>* out, bool sorted)
+{
+    int count = ForEachObjectOfClass(classID,
+                                     [out](Object* object)
+                                     {
+                                         if (out != nullptr)
+                                             out->push_back(object);
+                                     });
+    if (sorted && out != nullptr && !out->empty())
+        std::sort(out->begin(), out->end(), CompareInstanceID);
+    return count;
+}
+
+int Object::FindObjectsOfType(int classID, dynamic_array<Object*>* out, bool sorted)
+{
+    int count = ForEachObjectOfClass(classID,
+                                     [out](Object* object)
+                                     {
+                                         if (out != nullptr)
+                                             out->push_back(object);
+                                     });
+    if (sorted && out != nullptr && !out->empty())
+        std::sort(out->begin(), out->end(), CompareInstanceID);
+    return count;
+}
+
+bool CompareInstanceID(const Object* a, const Object* b)
+{
+    return a->GetInstanceID() < b->GetInstanceID();
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+Object* Object::Produce(int classID, int instanceID, MemLabelId label, ObjectCreationMode mode)
+{
+    const RTTI* rtti = ClassIDToRTTI(classID);
+    if (rtti == nullptr || rtti->factory == nullptr)
+        return nullptr;
+
+    Object* object = rtti->factory(label, mode);
+    if (object == nullptr)
+        return nullptr;
+
+    if (instanceID != 0)
+    {
+        object->m_InstanceID = instanceID;
+        CalculateCachedClassID(object);
+        if (mode == kCreateRegisteredNoLock)
+            InsertObjectInMap(object);
+        else if (mode == kCreateRegistered)
+        {
+            Mutex::AutoLock lock(gCreateObjectMutex);
+            InsertObjectInMap(object);
+        }
+        return object;
+    }
+
+    if (mode == kCreateRegisteredNoLock)
+        AllocateAndAssignInstanceIDNoLock(object);
+    else
+        AllocateAndAssignInstanceID(object);
+    return object;
+}
+
+// ---------------------------------------------------------------------------
+// Persistent references
+
+Object* ReadObjectFromPersistentManager(int instanceID)
+{
+    if (instanceID <= 0)
+        return nullptr;
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return manager != nullptr ? manager->ReadObject(instanceID, kAwakeDefault) : nullptr;
+}
+
+Object* InstanceIDToObject(int instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    if (Object* object = Object::IDToPointer(instanceID))
+        return object;
+    if (instanceID < 0)
+        return nullptr;
+    return ReadObjectFromPersistentManager(instanceID);
+}
+
+Object* PreallocateObjectFromPersistentManager(int instanceID, bool threaded)
+{
+    if (!threaded)
+        return InstanceIDToObject(instanceID);
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return manager != nullptr ? manager->PreallocateObjectThreaded(instanceID) : nullptr;
+}
+
+void InstanceIDToLocalSerializedObjectIdentifier(int, LocalSerializedObjectIdentifier& identifier)
+{
+    identifier.localSerializedFileIndex = 0;
+    identifier.localIdentifierInFile = 0;
+}
+
+void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier&, int& instanceID)
+{
+    instanceID = 0;
+}
+
+bool IsObjectAvailable(int instanceID)
+{
+    if (Object::IDToPointer(instanceID) != nullptr)
+        return true;
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return manager != nullptr && manager->IsObjectAvailable(instanceID);
+}
+
+Object* InstanceIDToObjectPartiallyLoadedThreadSafe(int instanceID, bool threaded)
+{
+    if (!threaded)
+        return InstanceIDToObject(instanceID);
+    if (Object* object = Object::IDToPointer(instanceID))
+        return object;
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return manager != nullptr ? manager->GetPartiallyLoadedObject(instanceID) : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Destruction
+
+void delete_object_internal_step1(Object* object)
+{
+    if (object == nullptr)
+        return;
+
+    if (object->m_EventIndex != nullptr)
+    {
+        object->InvokeEvent(kObjectDestroyingEvent);
+        if (EventManager* manager = GetEventManagerPtr())
+            manager->RemoveAllEvents(object->m_EventIndex);
+        object->m_EventIndex = nullptr;
+    }
+
+    int instanceID = object->m_InstanceID;
+    {
+        // Only this object's own entry: another object registered later under
+        // the same ID keeps its place.
+        Mutex::AutoLock lock(gCreateObjectMutex);
+        InstanceIdToObjectPtrHashMap* map = Object::ms_IDToPointer;
+        if (map != nullptr && !IsReservedInstanceID(instanceID))
+        {
+            InstanceIdToObjectPtrHashMap::iterator i = map->find(instanceID);
+            if (i != map->end() && i->second == object)
+                map->erase(i);
+        }
+    }
+
+    if (s_DestroyedCallback != nullptr)
+        s_DestroyedCallback(instanceID);
+
+    object->MainThreadCleanup();
+    object->m_InstanceID = 0;
+
+    if (object->m_CachedScriptingObject != nullptr)
+    {
+        Scripting::SetInstanceIDOnScriptingWrapper(object->m_CachedScriptingObject, 0);
+        object->SetCachedScriptingObject(nullptr);
+    }
+}
+
+void delete_object_internal_step2(Object* object)
+{
+    if (object == nullptr)
+        return;
+    MemLabelId label = object->GetMemoryLabel();
+    object->~Object();
+    free_alloc_internal(object, label);
+}
+
+void delete_object_internal(Object* object)
+{
+    if (object == nullptr)
+        return;
+    delete_object_internal_step1(object);
+    delete_object_internal_step2(object);
+}
+
+void DestroySingleObject(Object* object)
+{
+    if (object == nullptr)
+        return;
+    if (object->IsPersistent())
+    {
+        if (PersistentManager* manager = GetPersistentManagerPtr())
+            manager->MakeObjectUnpersistent(object->GetInstanceID(), kDestroyFromFile);
+    }
+    Mutex::AutoLock lock(gCreateObjectMutex);
+    delete_object_internal_step1(object);
+    delete_object_internal_step2(object);
+}
+
+void UnloadObject(Object* object)
+{
+    if (object == nullptr)
+        return;
+    Mutex::AutoLock lock(gCreateObjectMutex);
+    delete_object_internal_step1(object);
+    delete_object_internal_step2(object);
+}
+
+void DestroyWithoutLoadingButDontDestroyFromFile(int instanceID)
+{
+    if (instanceID == 0)
+        return;
+    if (PersistentManager* manager = GetPersistentManagerPtr())
+        manager->MakeObjectUnpersistent(instanceID, kDontDestroyFromFile);
+    Mutex::AutoLock lock(gCreateObjectMutex);
+    if (Object* object = Object::IDToPointer(instanceID))
+    {
+        delete_object_internal_step1(object);
+        delete_object_internal_step2(object);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Flags
+
+void SetDisableImmediateDestruction(bool disable)
+{
+    gDisableImmediateDestruction = disable;
+}
+
+bool GetDisableImmediateDestruction()
+{
+    return gDisableImmediateDestruction;
+}
+
+bool IsWorldPlaying()
+{
+    return gIsWorldPlaying;
+}
+
+void SetIsWorldPlaying(bool playing)
+{
+    gIsWorldPlaying = playing;
+}
+
+// ---------------------------------------------------------------------------
+// Process-wide containers
+
+void BaseObjectManager::StaticInitialize()
+{
+    if (Object::ms_IDToPointer == nullptr)
+    {
+        // The constructor's argument is the expected item count; at the
+        // default maximum load of one half, 0xFFFF items need 131072 buckets.
+        Object::ms_IDToPointer = ORVIK_NEW(InstanceIdToObjectPtrHashMap, kMemBaseObject)(kInstanceIDMapInitialBuckets / 2 - 1);
+        Object::ms_IDToPointer->set_empty_key(kInstanceIDMapEmptyKey);
+        Object::ms_IDToPointer->set_deleted_key(kInstanceIDMapDeletedKey);
+    }
+    InitializeClassRegistryContainers();
+}
+
+void BaseObjectManager::StaticDestroy()
+{
+    DestroyClassRegistryContainers();
+    Mutex::AutoLock lock(gCreateObjectMutex);
+    ORVIK_DELETE(Object::ms_IDToPointer, kMemBaseObject);
+}

@@ -1,0 +1,305 @@
+// The root of every engine object: an instance ID, one packed word (memory
+// label, temporary flags, hide flags, persistent flag, cached class ID), the
+// event list and the link to the scripting wrapper. Also the class registry's
+// statics, the instance-ID map and the creation and destruction entry points.
+#pragma once
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sparsehash/dense_hash_map>
+
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Containers/dynamic_bitset.h"
+#include "Runtime/Scripting/Backend/ScriptingTypes.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class Object;
+struct EventEntry;
+
+// Transfer visitors; each serializable class forwards every overload of
+// VirtualRedirectTransfer to its Transfer template.
+template <bool kSwap> class StreamedBinaryWrite;
+template <bool kSwap> class StreamedBinaryRead;
+class RemapPPtrTransfer;
+class ProxyTransfer;
+class SafeBinaryRead;
+
+// Robert Jenkins' 32-bit integer hash.
+struct InstanceIDHashFunctor
+{
+    size_t operator()(int key) const
+    {
+        uint32_t a = static_cast<uint32_t>(key);
+        a = (a + 0x7ed55d16u) + (a << 12);
+        a = (a ^ 0xc761c23cu) ^ (a >> 19);
+        a = (a + 0x165667b1u) + (a << 5);
+        a = (a + 0xd3a2646cu) ^ (a << 9);
+        a = (a + 0xfd7046c5u) + (a << 3);
+        a = (a ^ 0xb55a4f09u) ^ (a >> 16);
+        return a;
+    }
+};
+
+// The map's buckets live under kMemSTL. sparsehash still asks for the
+// allocator members of C++03, so the engine's stl_allocator does not fit.
+template <class T> class InstanceIDMapAllocator
+{
+public:
+    typedef T value_type;
+    typedef size_t size_type;
+    typedef ptrdiff_t difference_type;
+    typedef T* pointer;
+    typedef const T* const_pointer;
+    typedef T& reference;
+    typedef const T& const_reference;
+
+    template <class U> struct rebind
+    {
+        typedef InstanceIDMapAllocator<U> other;
+    };
+
+    InstanceIDMapAllocator() {}
+    template <class U> InstanceIDMapAllocator(const InstanceIDMapAllocator<U>&) {}
+
+    pointer address(reference r) const { return &r; }
+    const_pointer address(const_reference r) const { return &r; }
+    pointer allocate(size_type n, const_pointer = nullptr)
+    {
+        return static_cast<pointer>(
+            malloc_internal(n * sizeof(T), alignof(T) > 16 ? alignof(T) : 16, kMemSTL, kAllocateOptionNone, __FILE__, __LINE__));
+    }
+    void deallocate(pointer p, size_type) { free_alloc_internal(p, kMemSTL); }
+    size_type max_size() const { return static_cast<size_type>(-1) / sizeof(T); }
+    void construct(pointer p, const value_type& value) { new (p) value_type(value); }
+    void destroy(pointer p) { p->~value_type(); }
+
+    template <class U> bool operator==(const InstanceIDMapAllocator<U>&) const { return true; }
+    template <class U> bool operator!=(const InstanceIDMapAllocator<U>&) const { return false; }
+};
+
+typedef google::dense_hash_map<int, Object*, InstanceIDHashFunctor, std::equal_to<int>,
+                               InstanceIDMapAllocator<std::pair<const int, Object*>>>
+    InstanceIdToObjectPtrHashMap;
+
+enum
+{
+    // Keys the instance-ID map reserves for its own use.
+    kInstanceIDMapEmptyKey = -1,
+    kInstanceIDMapDeletedKey = -2,
+    // Buckets the map starts with, so that loading a large scene does not rehash.
+    kInstanceIDMapInitialBuckets = 131072,
+};
+
+// The creation lock guards the instance-ID map and the run-time ID counter.
+void LockObjectCreation();
+void UnlockObjectCreation();
+
+// The run-time ID counter: the next run-time object gets this value minus 2.
+// Guarded by the creation lock.
+extern int gLowestInstanceID;
+
+class Object
+{
+public:
+    typedef Object* FactoryFunction(MemLabelId label, ObjectCreationMode mode);
+    typedef void EventCallback(void* userData, Object* sender, int eventCode);
+    typedef void DestroyedCallbackFunction(int instanceID);
+
+    // The registry record of one class.
+    struct RTTI
+    {
+        RTTI* base;
+        FactoryFunction* factory;
+        int classID;
+        const char* className;
+        int size;
+        bool isAbstract;
+        bool isSealed;
+    };
+
+    Object(MemLabelId label, ObjectCreationMode mode);
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    // Each class's destructor performs its ThreadedCleanup; it may run on the
+    // batch-deletion thread, so it must not need the main thread.
+    virtual ~Object();
+    virtual void MainThreadCleanup() {}
+    virtual void AwakeFromLoad(AwakeFromLoadMode) {}
+    virtual void AwakeFromLoadThreaded() {}
+    virtual void CheckConsistency() {}
+    virtual void Reset() {}
+    virtual void SmartReset() {}
+    virtual const char* GetName() const { return ""; }
+    virtual void SetName(const char*) {}
+    virtual bool ShouldIgnoreInGarbageDependencyTracking() { return false; }
+    virtual void SetHideFlags(int flags);
+    virtual size_t GetRuntimeMemorySize() const { return 0; }
+    virtual int GetClassIDVirtualInternal() const { return CLASS_Object; }
+    virtual void SetCachedScriptingObject(MonoObject* wrapper);
+    virtual bool GetNeedsPerObjectTypeTree() const { return false; }
+    virtual void VirtualRedirectTransfer(StreamedBinaryWrite<false>&) {}
+    virtual void VirtualRedirectTransfer(StreamedBinaryRead<false>&) {}
+    virtual void VirtualRedirectTransfer(RemapPPtrTransfer&) {}
+    virtual void VirtualRedirectTransfer(ProxyTransfer&) {}
+    virtual void VirtualRedirectTransfer(StreamedBinaryRead<true>&) {}
+    virtual void VirtualRedirectTransfer(SafeBinaryRead&) {}
+    virtual void VirtualRedirectTransfer(StreamedBinaryWrite<true>&) {}
+    // Object has no serialized fields; derived Transfer routines call it first.
+    template <class TransferFunction> void Transfer(TransferFunction&) {}
+
+    static int GetClassIDStatic() { return CLASS_Object; }
+    static void RegisterClass();
+
+    int GetInstanceID() const { return m_InstanceID; }
+    // The cached class ID; written whenever an ID is assigned or registered.
+    int GetClassID() const { return static_cast<int>(m_Bits >> kClassIDShift); }
+    bool IsDerivedFrom(int classID) const { return IsDerivedFromClassID(GetClassID(), classID); }
+    template <class T> bool IsDerivedFrom() const { return IsDerivedFrom(T::GetClassIDStatic()); }
+    const char* GetClassName() const;
+
+    MemLabelId GetMemoryLabel() const { return MemLabelId(static_cast<int32_t>(m_Bits & kMemLabelMask)); }
+    int GetHideFlags() const { return static_cast<int>((m_Bits >> kHideFlagsShift) & kHideFlagsMask); }
+    int GetTemporaryFlags() const { return static_cast<int>((m_Bits >> kTemporaryFlagsShift) & 3u); }
+    void SetTemporaryFlags(int flags)
+    {
+        m_Bits = (m_Bits & ~(3u << kTemporaryFlagsShift)) | ((static_cast<uint32_t>(flags) & 3u) << kTemporaryFlagsShift);
+    }
+    bool IsPersistent() const { return (m_Bits & kPersistentBit) != 0; }
+    void SetIsPersistent(bool persistent);
+
+    // Scripting wrapper link.
+    MonoObject* GetCachedScriptingObject() const { return m_CachedScriptingObject; }
+    uint32_t GetScriptingObjectHandle() const { return m_MonoReference; }
+    void SetupWeakHandle();
+    bool RevertWeakHandle();
+
+    // Events: the newest entry is called first; a callback may remove its own entry.
+    void AddEvent(EventCallback* callback, void* userData);
+    void RemoveEvent(EventCallback* callback, void* userData);
+    bool HasEvent(EventCallback* callback, void* userData) const;
+    void InvokeEvent(int eventCode);
+
+    // Instance IDs and the map.
+    static Object* AllocateAndAssignInstanceID(Object* object);
+    static Object* AllocateAndAssignInstanceIDNoLock(Object* object);
+    static void RegisterInstanceID(Object* object);
+    static void RegisterInstanceIDNoLock(Object* object);
+    static void InsertObjectInMap(Object* object);
+    static void CalculateCachedClassID(Object* object);
+    static void DoneLoadingManagers();
+    static void CheckInstanceIDsLoaded(int* instanceIDs, int count);
+    // The mapped object of an ID, or null; loads nothing.
+    static Object* IDToPointer(int instanceID);
+    // Gives an object its instance ID without mapping it (loading code).
+    void SetInstanceID(int instanceID) { m_InstanceID = instanceID; }
+
+    static int FindAllDerivedObjects(int classID, std::vector<int>* out, bool sorted);
+    static int FindObjectsOfType(int classID, std::vector<Object*>* out, bool sorted);
+    static int FindObjectsOfType(int classID, dynamic_array<Object*>* out, bool sorted);
+
+    static Object* Produce(int classID, int instanceID, MemLabelId label, ObjectCreationMode mode);
+    static void RegisterDestroyedCallback(DestroyedCallbackFunction* callback);
+
+    // Class registry.
+    static void RegisterClass(int classID, int superClassID, const std::string& name, int size, FactoryFunction* factory, bool isAbstract,
+                              bool isSealed);
+    static void InitializeAllClasses();
+    static void CallInitializeClass();
+    static void CallPostInitializeClass();
+    static void CleanupAllClasses();
+    static const RTTI* ClassIDToRTTI(int classID);
+    static const char* ClassIDToString(int classID);
+    static int StringToClassID(const std::string& name);
+    static int StringToClassID(const char* name);
+    static int StringToClassIDCaseInsensitive(const std::string& name);
+    static int GetSuperClassID(int classID);
+    static bool IsClassIDSealed(int classID);
+    static void FindAllDerivedClasses(int classID, std::vector<int>* out, bool onlyNonAbstract);
+
+    // True when class `derivedClassID` is class `baseClassID` or derives from
+    // it. IDs outside the matrix (they come from files) answer false.
+    static bool IsDerivedFromClassID(int derivedClassID, int baseClassID)
+    {
+        uint32_t max = static_cast<uint32_t>(ms_MaxClassID);
+        uint32_t derived = static_cast<uint32_t>(derivedClassID);
+        uint32_t base = static_cast<uint32_t>(baseClassID);
+        if (derived >= max || base >= max)
+            return false;
+        return ms_IsDerivedFromBitMap.test(base + derived * max);
+    }
+
+    static InstanceIdToObjectPtrHashMap* ms_IDToPointer;
+    static dynamic_bitset ms_IsDerivedFromBitMap;
+    static int ms_MaxClassID;
+
+protected:
+    friend void delete_object_internal_step1(Object* object);
+    friend void delete_object_internal_step2(Object* object);
+
+private:
+    enum : uint32_t
+    {
+        kMemLabelMask = 0xFFFu,
+        kTemporaryFlagsShift = 12,
+        kHideFlagsShift = 14,
+        kPersistentBit = 1u << 20,
+        kClassIDShift = 21,
+        kClassIDMask = 0x7FFu,
+    };
+
+    int m_InstanceID;
+    uint32_t m_Bits;
+    EventEntry* m_EventIndex;
+    uint32_t m_MonoReference;
+    MonoObject* m_CachedScriptingObject;
+};
+
+// Resolution of a persistent reference: the mapped object, else null for a
+// run-time ID (negative) and the persistent manager's answer for a positive one.
+Object* InstanceIDToObject(int instanceID);
+bool IsObjectAvailable(int instanceID);
+Object* InstanceIDToObjectPartiallyLoadedThreadSafe(int instanceID, bool threaded);
+Object* ReadObjectFromPersistentManager(int instanceID);
+Object* PreallocateObjectFromPersistentManager(int instanceID, bool threaded);
+
+// Translations between an instance ID and the (file index, local ID) pair a
+// serialized file stores, done by the persistent manager. Without one, every
+// ID translates to (0, 0) and every pair to 0.
+struct LocalSerializedObjectIdentifier;
+void InstanceIDToLocalSerializedObjectIdentifier(int instanceID, LocalSerializedObjectIdentifier& identifier);
+void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier, int& instanceID);
+
+// Destruction. Step 1 (events, map, destroyed callback, MainThreadCleanup, ID
+// 0, scripting wrapper) runs on the main thread; step 2 (destructor and memory)
+// may run on the batch-deletion thread. Null is ignored by all of them.
+void delete_object_internal(Object* object);
+void delete_object_internal_step1(Object* object);
+void delete_object_internal_step2(Object* object);
+void DestroySingleObject(Object* object);
+void UnloadObject(Object* object);
+void DestroyWithoutLoadingButDontDestroyFromFile(int instanceID);
+
+void SetDisableImmediateDestruction(bool disable);
+bool GetDisableImmediateDestruction();
+bool IsWorldPlaying();
+void SetIsWorldPlaying(bool playing);
+
+bool CompareInstanceID(const Object* a, const Object* b);
+
+// The two static entries that create and free the registry's containers and
+// the instance-ID map (runtime initialisation registry, order 0).
+struct BaseObjectManager
+{
+    static void StaticInitialize();
+    static void StaticDestroy();
+};

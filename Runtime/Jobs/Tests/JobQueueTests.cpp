@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Jobs/BlockRangeJob.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Jobs/JobBatchDispatcher.h"
+#include "Runtime/Jobs/JobSet.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Jobs/Jobs.h"
+
+namespace
+{
+// A job system with a chosen number of workers for one test.
+class JobSystemScope
+{
+public:
+    explicit JobSystemScope(int workers) { CreateJobSystem(workers); }
+    ~JobSystemScope() { DestroyJobSystem(); }
+};
+
+struct Gate
+{
+    std::atomic<bool> open{false};
+    std::atomic<int> ran{0};
+};
+
+void WaitAtGate(void* userData)
+{
+    Gate* gate = static_cast<Gate*>(userData);
+    while (!gate->open.load())
+        std::this_thread::yield();
+    gate->ran.fetch_add(1);
+}
+
+void WaitAtGateForEach(void* userData, unsigned)
+{
+    WaitAtGate(userData);
+}
+
+void Increment(void* userData)
+{
+    static_cast<std::atomic<int>*>(userData)->fetch_add(1);
+}
+
+struct SumData
+{
+    std::atomic<uint64_t> sum{0};
+    std::atomic<int> completions{0};
+    std::atomic<uint64_t> sumAtCompletion{0};
+};
+
+void AddIndex(void* userData, unsigned index)
+{
+    static_cast<SumData*>(userData)->sum.fetch_add(index, std::memory_order_relaxed);
+}
+
+void SumCompleted(void* userData)
+{
+    SumData* data = static_cast<SumData*>(userData);
+    data->sumAtCompletion.store(data->sum.load());
+    data->completions.fetch_add(1);
+}
+}
+
+TEST(JobQueue, WorkerCountLeavesOneCoreToTheMainThread)
+{
+    const struct
+    {
+        int cores;
+        int workers;
+    } kCases[] = {{1, 0}, {0, 0}, {2, 1}, {4, 3}, {129, 128}, {256, 128}};
+    for (const auto& c : kCases)
+        EXPECT_EQ(JobQueue::WorkerCountForCores(c.cores), c.workers) << c.cores << " cores";
+}
+
+TEST(JobQueue, WorkersAreNamedAndCounted)
+{
+    JobSystemScope scope(2);
+    EXPECT_EQ(GetJobQueueThreadCount(), 2);
+    EXPECT_STREQ(GetJobQueue().GetWorker(1)->GetName(), "OrvikWorker");
+    EXPECT_TRUE(GetJobQueue().GetWorker(0)->IsRunning());
+}
+
+class JobQueueWorkers : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(JobQueueWorkers, ForEachOverAMillionIndicesSumsThroughItsFence)
+{
+    JobSystemScope scope(GetParam());
+    const uint32_t kCount = 1000000;
+    SumData data;
+    JobFence fence;
+    ScheduleJobForEachInternal(fence, AddIndex, &data, kCount, SumCompleted);
+    CompleteFenceInternal(fence);
+    const uint64_t expected = uint64_t(kCount) * (kCount - 1) / 2;
+    EXPECT_EQ(data.sum.load(), expected);
+    EXPECT_EQ(data.completions.load(), 1);
+    EXPECT_EQ(data.sumAtCompletion.load(), expected) << "completion ran before the last job";
+    EXPECT_FALSE(fence.HasFenceBeenUsed());
+}
+
+TEST_P(JobQueueWorkers, DependentJobRunsAfterItsDependency)
+{
+    JobSystemScope scope(GetParam());
+    for (int round = 0; round < 200; ++round)
+    {
+        std::atomic<int> first{0};
+        std::atomic<int> seenBySecond{-1};
+        JobFence a;
+        JobFence b;
+        ScheduleJobInternal(a, Increment, &first, round % 2 ? kJobPriorityHigh : kJobPriorityNormal);
+        struct Check
+        {
+            std::atomic<int>* first;
+            std::atomic<int>* seen;
+        } check = {&first, &seenBySecond};
+        ScheduleJobDependsInternal(b, [](void* p) {
+            Check* c = static_cast<Check*>(p);
+            c->seen->store(c->first->load());
+        }, &check, a);
+        CompleteFenceInternal(b);
+        EXPECT_EQ(seenBySecond.load(), 1);
+        CompleteFenceInternal(a);
+    }
+}
+
+TEST_P(JobQueueWorkers, ForkJoinRoundsOfEightJobs)
+{
+    JobSystemScope scope(GetParam());
+    std::atomic<int> counter{0};
+    for (int round = 0; round < 500; ++round)
+    {
+        JobFence fences[8];
+        for (int j = 0; j < 8; ++j)
+            ScheduleJobInternal(fences[j], Increment, &counter, j % 3 == 0 ? kJobPriorityHigh : kJobPriorityNormal);
+        for (JobFence& fence : fences)
+            CompleteFenceInternal(fence);
+        ASSERT_EQ(counter.load(), (round + 1) * 8);
+    }
+}
+
+TEST_P(JobQueueWorkers, DifferentJobsRunOnceEach)
+{
+    JobSystemScope scope(GetParam());
+    std::atomic<int> counters[3] = {};
+    Job jobs[3] = {{Increment, &counters[0]}, {Increment, &counters[1]}, {Increment, &counters[2]}};
+    JobFence fence;
+    ScheduleDifferentJobsConcurrent(fence, jobs, 3);
+    CompleteFenceInternal(fence);
+    for (std::atomic<int>& counter : counters)
+        EXPECT_EQ(counter.load(), 1);
+    ScheduleDifferentJobsConcurrent(fence, jobs, 0);
+    EXPECT_FALSE(fence.HasFenceBeenUsed());
+}
+
+TEST_P(JobQueueWorkers, ForEachOfNoJobsLeavesTheFenceEmptyAndStillCompletes)
+{
+    JobSystemScope scope(GetParam());
+    SumData data;
+    JobFence fence;
+    ScheduleJobForEachInternal(fence, AddIndex, &data, 0, SumCompleted);
+    EXPECT_FALSE(fence.HasFenceBeenUsed());
+    EXPECT_TRUE(IsFenceDone(fence));
+    CompleteFenceInternal(fence);
+    EXPECT_EQ(data.completions.load(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, JobQueueWorkers, ::testing::Values(0, 3));
+
+TEST(JobQueue, SchedulingIntoABusyFenceFirstWaitsForItsGroup)
+{
+    JobSystemScope scope(2);
+    Gate gate;
+    JobFence fence;
+    ScheduleJobInternal(fence, WaitAtGate, &gate);
+    JobGroupID first = fence;
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        gate.open.store(true);
+    });
+    std::atomic<int> second{0};
+    ScheduleJobInternal(fence, Increment, &second);
+    EXPECT_TRUE(JobQueue::HasJobGroupCompleted(first));
+    EXPECT_EQ(gate.ran.load(), 1);
+    CompleteFenceInternal(fence);
+    EXPECT_EQ(second.load(), 1);
+    opener.join();
+}
+
+TEST(JobQueue, RecycledGroupsOldIdentifierReadsAsCompleted)
+{
+    // Without workers the group is back in the pool when the wait returns.
+    JobSystemScope scope(0);
+    std::atomic<int> counter{0};
+    JobFence fence;
+    ScheduleJobInternal(fence, Increment, &counter);
+    JobGroupID old = fence;
+    CompleteFenceInternal(fence);
+
+    Gate gate;
+    ScheduleJobInternal(fence, WaitAtGate, &gate);
+    ASSERT_EQ(fence.group, old.group) << "the pool hands the group out again";
+    EXPECT_NE(fence.id, old.id);
+    EXPECT_TRUE(JobQueue::HasJobGroupCompleted(old));
+    EXPECT_FALSE(IsFenceDone(fence));
+    gate.open.store(true);
+    CompleteFenceInternal(fence);
+    EXPECT_TRUE(JobQueue::HasJobGroupCompleted(old));
+}
+
+TEST(JobSet, CompletesOnlyWhenEveryGroupHas)
+{
+    JobSystemScope scope(3);
+    Gate gates[2];
+    JobFence set;
+    BeginJobSet(set, 2);
+    ScheduleJobForEachJobSetInternal(set, WaitAtGateForEach, &gates[0], 1, JobFence(), nullptr);
+    ScheduleJobForEachJobSetInternal(set, WaitAtGateForEach, &gates[1], 2, JobFence(), nullptr);
+    EndJobSet(set);
+    EXPECT_FALSE(IsFenceDone(set));
+    gates[0].open.store(true);
+    while (gates[0].ran.load() < 1)
+        std::this_thread::yield();
+    EXPECT_FALSE(IsFenceDone(set));
+    gates[1].open.store(true);
+    CompleteFenceInternal(set);
+    EXPECT_EQ(gates[1].ran.load(), 2);
+}
+
+TEST(JobSet, GroupBeyondTheCapacityRunsAtOnceWithItsCompletion)
+{
+    JobSystemScope scope(2);
+    SumData recorded;
+    SumData overflow;
+    Gate dependency;
+    JobFence dependencyFence;
+    ScheduleJobInternal(dependencyFence, WaitAtGate, &dependency);
+    dependency.open.store(true);
+
+    JobFence set;
+    BeginJobSet(set, 1);
+    ScheduleJobForEachJobSetInternal(set, AddIndex, &recorded, 100, JobFence(), SumCompleted);
+    ScheduleJobForEachJobSetInternal(set, AddIndex, &overflow, 100, dependencyFence, SumCompleted);
+    // The set is full: the second group ran on this thread, after its
+    // dependency, before the call returned.
+    EXPECT_EQ(dependency.ran.load(), 1);
+    EXPECT_EQ(overflow.sum.load(), 4950u);
+    EXPECT_EQ(overflow.completions.load(), 1);
+    EndJobSet(set);
+    CompleteFenceInternal(set);
+    EXPECT_EQ(recorded.sum.load(), 4950u);
+    EXPECT_EQ(recorded.completions.load(), 1);
+    CompleteFenceInternal(dependencyFence);
+}
+
+TEST(JobBatchDispatcher, KickCountHoldsJobsBackUntilReached)
+{
+    // Without workers nothing runs unless this thread runs it, so what the
+    // queue holds is exactly what was kicked.
+    JobSystemScope scope(0);
+    std::atomic<int> counter{0};
+    JobFence fences[4];
+    {
+        JobBatchDispatcher dispatcher(kJobPriorityNormal, 4);
+        for (int i = 0; i < 3; ++i)
+            dispatcher.ScheduleJobDependsInternal(fences[i], Increment, &counter, JobFence());
+        EXPECT_FALSE(ExecuteOneJobQueueJob());
+        EXPECT_EQ(dispatcher.GetPendingJobCount(), 3);
+        dispatcher.ScheduleJobDependsInternal(fences[3], Increment, &counter, JobFence());
+        EXPECT_EQ(dispatcher.GetPendingJobCount(), 0);
+        int executed = 0;
+        while (ExecuteOneJobQueueJob())
+            ++executed;
+        EXPECT_EQ(executed, 4);
+        EXPECT_EQ(counter.load(), 4);
+    }
+    for (JobFence& fence : fences)
+    {
+        EXPECT_TRUE(IsFenceDone(fence));
+        CompleteFenceInternal(fence);
+    }
+}
+
+TEST(JobBatchDispatcher, DestructionKicksPendingGroupsWithDependencies)
+{
+    JobSystemScope scope(3);
+    SumData data;
+    std::atomic<int> after{0};
+    JobFence forEach;
+    JobFence dependent;
+    void* pointers[2] = {&data, &after};
+    {
+        JobBatchDispatcher dispatcher;
+        dispatcher.ScheduleJobForEachInternal(forEach, AddIndex, &data, 1000, SumCompleted, JobFence());
+        dispatcher.ScheduleJobDependsInternal(dependent, [](void* p) {
+            void** pointers = static_cast<void**>(p);
+            static_cast<std::atomic<int>*>(pointers[1])->store(static_cast<SumData*>(pointers[0])->completions.load());
+        }, pointers, forEach);
+    }
+    CompleteFenceInternal(dependent);
+    EXPECT_EQ(after.load(), 1) << "the dependent job ran after the for-each group's completion";
+    CompleteFenceInternal(forEach);
+    EXPECT_EQ(data.sum.load(), 499500u);
+}
+
+TEST(BlockRange, JobCountsFollowWorkersAndMinimumPerJob)
+{
+    const struct
+    {
+        int workers;
+        uint64_t total;
+        uint64_t minimum;
+        int jobs;
+    } kCases[] = {{3, 1000, 100, 8}, {15, 1000, 100, 11}, {0, 1000, 100, 1}, {15, 100000, 10, 16}, {3, 5, 100, 1}};
+    for (const auto& c : kCases)
+    {
+        JobSystemScope scope(c.workers);
+        EXPECT_EQ(CalculateJobCountWithMinIndicesPerJob(c.total, c.minimum), c.jobs) << c.workers << " workers, " << c.total << "/" << c.minimum;
+    }
+}
+
+TEST(BlockRange, RangesCoverTheIndicesWithTheRestInTheLast)
+{
+    BlockRange ranges[kMaximumBlockRangeCount];
+    ASSERT_EQ(ConfigureBlockRanges(ranges, 10, 3), 3);
+    const uint64_t kExpected[3][2] = {{0, 3}, {3, 3}, {6, 4}};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(ranges[i].startIndex, kExpected[i][0]);
+        EXPECT_EQ(ranges[i].rangeSize, kExpected[i][1]);
+        EXPECT_EQ(ranges[i].rangesTotal, 3u);
+    }
+
+    JobSystemScope scope(3);
+    int jobs = ConfigureBlockRangesWithMinIndicesPerJob(ranges, 1000, 100);
+    ASSERT_EQ(jobs, 8);
+    uint64_t covered = 0;
+    for (int i = 0; i < jobs; ++i)
+    {
+        EXPECT_EQ(ranges[i].startIndex, covered);
+        covered += ranges[i].rangeSize;
+    }
+    EXPECT_EQ(covered, 1000u);
+}

@@ -1,0 +1,17 @@
+// The player settings: for now only what the logging reads. Start-up installs
+// the instance once the project settings are loaded; until then there is none.
+#pragma once
+
+class PlayerSettings
+{
+public:
+    // Whether console output goes to the player log file.
+    bool usePlayerLog = true;
+};
+
+// The installed settings, or null while none are loaded.
+PlayerSettings* GetPlayerSettingsPtr();
+// The installed settings; they must exist.
+PlayerSettings& GetPlayerSettings();
+// Installs the settings (null removes them). The caller keeps ownership.
+void SetPlayerSettingsPtr(PlayerSettings* settings);

@@ -1,0 +1,193 @@
+// The statically linked modules. Until a module's own code exists its entries
+// register its classes from the placeholder table and do nothing else; the
+// work that builds a module moves its block into the module.
+#include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
+#include "Runtime/Modules/ModuleManager.h"
+
+// The entries of one module beside its class registration.
+#define ORVIK_DEFINE_STATIC_MODULE(Name)                                                                                                   \
+    void RegisterModuleICalls_##Name() {}                                                                                                  \
+    void InitializeModule_##Name() {}                                                                                                      \
+    void CleanupModule_##Name() {}                                                                                                         \
+    void RegisterModule_##Name()                                                                                                           \
+    {                                                                                                                                      \
+        ModuleManager::Get().RegisterModule(RegisterModuleClasses_##Name, RegisterModuleICalls_##Name, InitializeModule_##Name,            \
+                                            CleanupModule_##Name);                                                                         \
+    }
+
+void RegisterModuleClasses_UI(ClassRegistrationContext&)
+{
+    RegisterClass_CanvasRenderer();
+    RegisterClass_Canvas();
+    RegisterClass_CanvasGroup();
+}
+ORVIK_DEFINE_STATIC_MODULE(UI)
+
+void RegisterModuleClasses_NScreen(ClassRegistrationContext&)
+{
+    RegisterClass_NScreenBridge();
+}
+ORVIK_DEFINE_STATIC_MODULE(NScreen)
+
+void RegisterModuleClasses_Animation(ClassRegistrationContext&)
+{
+    RegisterClass_AnimationClip();
+    RegisterClass_Avatar();
+    RegisterClass_AnimatorController();
+    RegisterClass_RuntimeAnimatorController();
+    RegisterClass_Animator();
+    RegisterClass_Animation();
+    RegisterClass_Motion();
+    RegisterClass_AnimatorOverrideController();
+}
+ORVIK_DEFINE_STATIC_MODULE(Animation)
+
+void RegisterModuleClasses_ParticleSystem(ClassRegistrationContext&)
+{
+    RegisterClass_ParticleSystem();
+    RegisterClass_ParticleSystemRenderer();
+}
+ORVIK_DEFINE_STATIC_MODULE(ParticleSystem)
+
+void RegisterModuleClasses_ParticlesLegacy(ClassRegistrationContext&)
+{
+    RegisterClass_ParticleAnimator();
+    RegisterClass_EllipsoidParticleEmitter();
+    RegisterClass_ParticleRenderer();
+    RegisterClass_WorldParticleCollider();
+    RegisterClass_MeshParticleEmitter();
+    RegisterClass_ParticleEmitter();
+}
+ORVIK_DEFINE_STATIC_MODULE(ParticlesLegacy)
+
+void RegisterModuleClasses_Terrain(ClassRegistrationContext&)
+{
+    RegisterClass_TerrainData();
+    RegisterClass_Tree();
+    RegisterClass_Terrain();
+}
+ORVIK_DEFINE_STATIC_MODULE(Terrain)
+
+void RegisterModuleClasses_AI(ClassRegistrationContext&)
+{
+    RegisterClass_NavMeshAreas();
+    RegisterClass_OffMeshLink();
+    RegisterClass_NavMeshObsolete();
+    RegisterClass_NavMeshAgent();
+    RegisterClass_NavMeshSettings();
+    RegisterClass_NavMeshObstacle();
+    RegisterClass_NavMeshData();
+}
+ORVIK_DEFINE_STATIC_MODULE(AI)
+
+void RegisterModuleClasses_TerrainPhysics(ClassRegistrationContext&)
+{
+    RegisterClass_TerrainCollider();
+}
+ORVIK_DEFINE_STATIC_MODULE(TerrainPhysics)
+
+void RegisterModuleClasses_Physics(ClassRegistrationContext&)
+{
+    RegisterClass_Rigidbody();
+    RegisterClass_PhysicsManager();
+    RegisterClass_Collider();
+    RegisterClass_Joint();
+    RegisterClass_HingeJoint();
+    RegisterClass_MeshCollider();
+    RegisterClass_BoxCollider();
+    RegisterClass_ConstantForce();
+    RegisterClass_PhysicMaterial();
+    RegisterClass_SphereCollider();
+    RegisterClass_CapsuleCollider();
+    RegisterClass_FixedJoint();
+    RegisterClass_CharacterController();
+    RegisterClass_CharacterJoint();
+    RegisterClass_SpringJoint();
+    RegisterClass_WheelCollider();
+    RegisterClass_ConfigurableJoint();
+    RegisterClass_Cloth();
+}
+ORVIK_DEFINE_STATIC_MODULE(Physics)
+
+void RegisterModuleClasses_Physics2D(ClassRegistrationContext&)
+{
+    RegisterClass_Physics2DSettings();
+    RegisterClass_Rigidbody2D();
+    RegisterClass_Collider2D();
+    RegisterClass_CircleCollider2D();
+    RegisterClass_PolygonCollider2D();
+    RegisterClass_BoxCollider2D();
+    RegisterClass_PhysicsMaterial2D();
+    RegisterClass_EdgeCollider2D();
+    RegisterClass_AnchoredJoint2D();
+    RegisterClass_Joint2D();
+    RegisterClass_SpringJoint2D();
+    RegisterClass_DistanceJoint2D();
+    RegisterClass_HingeJoint2D();
+    RegisterClass_SliderJoint2D();
+    RegisterClass_WheelJoint2D();
+    RegisterClass_PhysicsUpdateBehaviour2D();
+    RegisterClass_ConstantForce2D();
+    RegisterClass_Effector2D();
+    RegisterClass_AreaEffector2D();
+    RegisterClass_PointEffector2D();
+    RegisterClass_PlatformEffector2D();
+    RegisterClass_SurfaceEffector2D();
+}
+ORVIK_DEFINE_STATIC_MODULE(Physics2D)
+
+void RegisterModuleClasses_Audio(ClassRegistrationContext&)
+{
+    RegisterClass_AudioManager();
+    RegisterClass_AudioListener();
+    RegisterClass_AudioSource();
+    RegisterClass_AudioClip();
+    RegisterClass_MovieTexture();
+    RegisterClass_WebCamTexture();
+    RegisterClass_AudioReverbFilter();
+    RegisterClass_AudioHighPassFilter();
+    RegisterClass_AudioChorusFilter();
+    RegisterClass_AudioReverbZone();
+    RegisterClass_AudioEchoFilter();
+    RegisterClass_AudioLowPassFilter();
+    RegisterClass_AudioDistortionFilter();
+    RegisterClass_AudioBehaviour();
+    RegisterClass_AudioFilter();
+    RegisterClass_BaseVideoTexture();
+    RegisterClass_AudioMixer();
+    RegisterClass_SampleClip();
+    RegisterClass_AudioMixerSnapshot();
+    RegisterClass_AudioMixerGroup();
+}
+ORVIK_DEFINE_STATIC_MODULE(Audio)
+
+void RegisterModuleClasses_TextRendering(ClassRegistrationContext&)
+{
+    RegisterClass_TextMesh();
+    RegisterClass_Font();
+    RegisterClass_GUIText();
+}
+ORVIK_DEFINE_STATIC_MODULE(TextRendering)
+
+void RegisterModuleClasses_Umbra(ClassRegistrationContext&)
+{
+    RegisterClass_SceneSettings();
+}
+ORVIK_DEFINE_STATIC_MODULE(Umbra)
+
+void RegisterStaticallyLinkedModules()
+{
+    RegisterModule_UI();
+    RegisterModule_NScreen();
+    RegisterModule_Animation();
+    RegisterModule_ParticleSystem();
+    RegisterModule_ParticlesLegacy();
+    RegisterModule_Terrain();
+    RegisterModule_AI();
+    RegisterModule_TerrainPhysics();
+    RegisterModule_Physics();
+    RegisterModule_Physics2D();
+    RegisterModule_Audio();
+    RegisterModule_TextRendering();
+    RegisterModule_Umbra();
+}

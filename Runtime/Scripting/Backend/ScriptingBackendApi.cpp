@@ -1,0 +1,20 @@
+// Until the managed runtime is embedded no handle can be made: every call
+// answers "no handle" and no managed object is ever kept alive here.
+#include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
+
+uint32_t scripting_gchandle_new(MonoObject*)
+{
+    return 0;
+}
+
+uint32_t scripting_gchandle_weak_new(MonoObject*)
+{
+    return 0;
+}
+
+void scripting_gchandle_free(uint32_t) {}
+
+MonoObject* scripting_gchandle_get_target(uint32_t)
+{
+    return nullptr;
+}

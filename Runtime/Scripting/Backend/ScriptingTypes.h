@@ -1,0 +1,6 @@
+// Opaque types of the managed runtime, which is loaded from a shared library
+// at run time.
+#pragma once
+
+struct MonoObject;
+struct MonoClass;

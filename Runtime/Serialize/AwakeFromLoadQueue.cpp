@@ -1,0 +1,187 @@
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+
+#include <algorithm>
+
+namespace
+{
+// The item's object: the mapped one, else loaded from its file; null when
+// neither can supply it. The stored pointer is not trusted for waking: the
+// object may have been destroyed after it was added.
+Object* FindItemObject(const AwakeFromLoadQueue::Item& item)
+{
+    if (item.objectPPtr == 0)
+        return nullptr;
+    return InstanceIDToObject(item.objectPPtr);
+}
+
+// The execution order of a script behaviour's script; 0 for every other
+// object. Script behaviours and their scripts belong to the scripting host;
+// until it exists every object counts as order 0.
+int GetExecutionOrder(int instanceID)
+{
+    (void)instanceID;
+    return 0;
+}
+
+template <class Function> void ForEachItemObject(const dynamic_array<AwakeFromLoadQueue::Item>& items, Function function)
+{
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        if (Object* object = FindItemObject(items[i]))
+            function(*object);
+    }
+}
+} // namespace
+
+bool SortItemByInstanceID(const AwakeFromLoadQueue::Item& lhs, const AwakeFromLoadQueue::Item& rhs)
+{
+    return lhs.objectPPtr < rhs.objectPPtr;
+}
+
+bool SortBehaviourByExecutionOrderAndReverseInstanceID(int lhs, int rhs)
+{
+    int lhsOrder = GetExecutionOrder(lhs);
+    int rhsOrder = GetExecutionOrder(rhs);
+    if (lhsOrder != rhsOrder)
+        return lhsOrder < rhsOrder;
+    return rhs < lhs;
+}
+
+bool SortBehaviourItemByExecutionOrderAndReverseInstanceID(const AwakeFromLoadQueue::Item& lhs, const AwakeFromLoadQueue::Item& rhs)
+{
+    return SortBehaviourByExecutionOrderAndReverseInstanceID(lhs.objectPPtr, rhs.objectPPtr);
+}
+
+bool AwakeFromLoadQueue::SortBehaviourByExecutionOrderAndInstanceID(int lhs, int rhs)
+{
+    int lhsOrder = GetExecutionOrder(lhs);
+    int rhsOrder = GetExecutionOrder(rhs);
+    if (lhsOrder != rhsOrder)
+        return lhsOrder < rhsOrder;
+    return lhs < rhs;
+}
+
+AwakeFromLoadQueue::AwakeFromLoadQueue(MemLabelId label)
+{
+    for (dynamic_array<Item>& items : m_ItemArrays)
+        items.set_memory_label(label);
+}
+
+int AwakeFromLoadQueue::DetermineQueueIndex(int classID)
+{
+    if (classID == CLASS_Animator)
+        return kAnimatorQueue;
+    if (classID == CLASS_ZeruVizorozud)
+        return kScriptBehaviourQueue;
+    if (classID == CLASS_TerrainData)
+        return kTerrainDataQueue;
+    if (classID == CLASS_Rigidbody2D || classID == CLASS_Rigidbody)
+        return kRigidbodyQueue;
+    if (Object::IsDerivedFromClassID(classID, CLASS_Collider2D))
+        return kCollider2DQueue;
+    if (classID == CLASS_GameObject)
+        return kGameObjectAndComponentQueue;
+    if (classID == CLASS_Canvas)
+        return kCanvasQueue;
+    if (Object::IsDerivedFromClassID(classID, CLASS_Component))
+        return kGameObjectAndComponentQueue;
+    if (Object::IsDerivedFromClassID(classID, CLASS_GameManager))
+        return kManagersQueue;
+    return kAssetQueue;
+}
+
+void AwakeFromLoadQueue::Reserve(size_t count)
+{
+    for (dynamic_array<Item>& items : m_ItemArrays)
+        items.reserve(count);
+}
+
+void AwakeFromLoadQueue::Add(Object& object, TypeTree*, bool, int)
+{
+    Item item;
+    item.registerObjectPtr = &object;
+    item.objectPPtr = object.GetInstanceID();
+    item.classID = object.GetClassID();
+    m_ItemArrays[DetermineQueueIndex(item.classID)].push_back(item);
+}
+
+bool AwakeFromLoadQueue::IsInQueue(Object& object) const
+{
+    const dynamic_array<Item>& items = m_ItemArrays[DetermineQueueIndex(object.GetClassID())];
+    int instanceID = object.GetInstanceID();
+    for (const Item& item : items)
+    {
+        if (item.objectPPtr == instanceID)
+            return true;
+    }
+    return false;
+}
+
+void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
+{
+    LockObjectCreation();
+    for (const dynamic_array<Item>& items : m_ItemArrays)
+    {
+        for (const Item& item : items)
+            Object::RegisterInstanceIDNoLock(item.registerObjectPtr);
+    }
+    UnlockObjectCreation();
+}
+
+void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad()
+{
+    for (int i = 0; i < kMaxQueues; ++i)
+        PersistentManagerAwakeFromLoad(i, static_cast<AwakeFromLoadMode>(kAwakeLoadedFromDisk | kAwakeLoadedThreaded));
+}
+
+void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(int queueIndex, AwakeFromLoadMode mode)
+{
+    if (queueIndex < 0 || queueIndex >= kMaxQueues)
+        return;
+    dynamic_array<Item>& items = m_ItemArrays[queueIndex];
+    std::sort(items.begin(), items.end(), SortItemByInstanceID);
+    ForEachItemObject(items, [mode](Object& object) { PersistentManagerAwakeSingleObject(object, mode); });
+}
+
+void AwakeFromLoadQueue::AwakeFromLoad(AwakeFromLoadMode mode, bool checkConsistency)
+{
+    for (int i = 0; i < kMaxQueues; ++i)
+    {
+        dynamic_array<Item>& items = m_ItemArrays[i];
+        if (i == kScriptBehaviourQueue)
+            std::sort(items.begin(), items.end(), SortBehaviourItemByExecutionOrderAndReverseInstanceID);
+        if (checkConsistency)
+            ForEachItemObject(items, [](Object& object) { object.CheckConsistency(); });
+        ForEachItemObject(items, [mode](Object& object) { object.AwakeFromLoad(mode); });
+    }
+}
+
+void AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(Object& object, AwakeFromLoadMode mode)
+{
+    object.AwakeFromLoad(mode);
+}
+
+void AwakeFromLoadQueue::ClearQueue(int queueIndex)
+{
+    if (queueIndex >= 0 && queueIndex < kMaxQueues)
+        m_ItemArrays[queueIndex].clear_dealloc();
+}
+
+void AwakeFromLoadQueue::Clear()
+{
+    for (int i = 0; i < kMaxQueues; ++i)
+        ClearQueue(i);
+}
+
+void AwakeFromLoadQueue::ExtractAllObjects(dynamic_array<PPtr<Object>>& out) const
+{
+    size_t total = out.size();
+    for (const dynamic_array<Item>& items : m_ItemArrays)
+        total += items.size();
+    out.reserve(total);
+    for (const dynamic_array<Item>& items : m_ItemArrays)
+    {
+        for (const Item& item : items)
+            out.push_back(PPtr<Object>(item.objectPPtr));
+    }
+}

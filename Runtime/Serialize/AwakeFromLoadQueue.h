@@ -1,0 +1,69 @@
+// Objects that arrive together are woken bucket by bucket, so that each finds
+// what it depends on: managers, then assets, rigid bodies, 2D colliders,
+// canvases, game objects and components, animators, terrain data and scripts.
+// Main-thread only.
+#pragma once
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class TypeTree;
+
+class AwakeFromLoadQueue
+{
+public:
+    enum
+    {
+        kManagersQueue = 0,
+        kAssetQueue = 1,
+        kRigidbodyQueue = 2,
+        kCollider2DQueue = 3,
+        kCanvasQueue = 4,
+        kGameObjectAndComponentQueue = 5,
+        kAnimatorQueue = 6,
+        kTerrainDataQueue = 7,
+        kScriptBehaviourQueue = 8,
+        kMaxQueues = 9,
+    };
+
+    struct Item
+    {
+        Object* registerObjectPtr;
+        int objectPPtr;
+        int classID;
+    };
+
+    explicit AwakeFromLoadQueue(MemLabelId label);
+
+    void Reserve(size_t count);
+    // The item keeps only the object, its instance ID and its class ID.
+    void Add(Object& object, TypeTree* oldType = nullptr, bool checkConsistency = false, int awakeMode = kAwakeDefault);
+    bool IsInQueue(Object& object) const;
+
+    // Enters every object into the instance-ID map under the creation lock.
+    void RegisterObjectInstanceIDs();
+    // Wakes every bucket in instance-ID order with the loading mode.
+    void PersistentManagerAwakeFromLoad();
+    void PersistentManagerAwakeFromLoad(int queueIndex, AwakeFromLoadMode mode);
+    // Wakes every bucket in the order items were added (scripts by execution
+    // order), optionally checking every object of a bucket first.
+    void AwakeFromLoad(AwakeFromLoadMode mode, bool checkConsistency);
+    static void PersistentManagerAwakeSingleObject(Object& object, AwakeFromLoadMode mode);
+
+    void ClearQueue(int queueIndex);
+    void Clear();
+    void ExtractAllObjects(dynamic_array<PPtr<Object>>& out) const;
+
+    const dynamic_array<Item>& GetItems(int queueIndex) const { return m_ItemArrays[queueIndex]; }
+
+    static int DetermineQueueIndex(int classID);
+    static bool SortBehaviourByExecutionOrderAndInstanceID(int lhs, int rhs);
+
+private:
+    dynamic_array<Item> m_ItemArrays[kMaxQueues];
+};
+
+bool SortItemByInstanceID(const AwakeFromLoadQueue::Item& lhs, const AwakeFromLoadQueue::Item& rhs);
+bool SortBehaviourByExecutionOrderAndReverseInstanceID(int lhs, int rhs);
+bool SortBehaviourItemByExecutionOrderAndReverseInstanceID(const AwakeFromLoadQueue::Item& lhs, const AwakeFromLoadQueue::Item& rhs);

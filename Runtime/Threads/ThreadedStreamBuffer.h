@@ -1,0 +1,137 @@
+// Single-producer single-consumer byte ring. The producer writes items and
+// publishes them with WriteSubmitData; the consumer reads the same sequence of
+// sizes and alignments and frees space with ReadReleaseData. A side that finds
+// no room (or no data) spins, then sleeps on its own semaphore.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+
+class PlatformSemaphore;
+
+class ThreadedStreamBuffer
+{
+public:
+    enum Mode
+    {
+        kModeThreaded = 0,
+        kModeReadOnly = 1,
+        kModeGrowable = 2,
+    };
+
+    // Called with true before a side blocks and with false after it wakes.
+    typedef void (*WaitCallback)(bool waiting);
+    // Fills up to chunkSize bytes at chunk, stores how many it wrote and
+    // returns whether more chunks follow.
+    typedef bool (*WriteChunkCallback)(void* userData, void* chunk, uint32_t chunkSize, uint32_t& written);
+    typedef void (*ReadChunkCallback)(void* userData, const void* chunk, uint32_t length);
+
+    enum
+    {
+        kDefaultGrowStep = 8192,
+        kDefaultSpinCount = 10000,
+        kStreamChunkMarker = 1234,
+    };
+
+    ThreadedStreamBuffer();
+    ThreadedStreamBuffer(Mode mode, uint32_t size);
+    ~ThreadedStreamBuffer();
+    ThreadedStreamBuffer(const ThreadedStreamBuffer&) = delete;
+    ThreadedStreamBuffer& operator=(const ThreadedStreamBuffer&) = delete;
+
+    void Create(Mode mode, uint32_t size);
+    void CreateReadOnly(const void* data, uint32_t size);
+    void Destroy();
+    void SetDefaults();
+    void ResetGrowable();
+
+    Mode GetMode() const { return m_Mode; }
+    uint8_t* GetBuffer() const { return m_Buffer; }
+    uint32_t GetBufferSize() const { return m_BufferSize; }
+    uint32_t GetCurrentSize() const { return m_Mode == kModeGrowable ? m_Writer.bufferPos : m_BufferSize; }
+    uint32_t GetMaxNonStreamSize() const { return m_BufferSize / 2; }
+    bool HasDataToRead() const;
+    uint32_t ClampToBufferSize(int64_t n) const;
+
+    void SetWaitCallbacks(WaitCallback consumer, WaitCallback producer)
+    {
+        m_ConsumerWaitCallback = consumer;
+        m_ProducerWaitCallback = producer;
+    }
+    double GetConsumerBlockedSeconds() const { return m_ConsumerBlockedSeconds; }
+    double GetProducerBlockedSeconds() const { return m_ProducerBlockedSeconds; }
+
+    // Producer side.
+    void* GetWriteDataPointer(uint32_t size, uint32_t alignment);
+    template<class T>
+    void WriteValueType(const T& value, uint32_t alignment = alignof(T))
+    {
+        std::memcpy(GetWriteDataPointer(sizeof(T), alignment), &value, sizeof(T));
+    }
+    void WriteSubmitData();
+    void SendWriteSignal();
+    void WriteStreamingData(const void* data, uint32_t size, uint32_t alignment, uint32_t chunkSize);
+    void WriteStreamingData(WriteChunkCallback callback, void* userData, uint32_t alignment, uint32_t chunkSize);
+
+    // Consumer side. A read past the data of a buffer that is not threaded
+    // logs an error and yields null (a zero value for ReadValueType).
+    const void* GetReadDataPointer(uint32_t size, uint32_t alignment);
+    template<class T>
+    T ReadValueType(uint32_t alignment = alignof(T))
+    {
+        T value{};
+        if (const void* p = GetReadDataPointer(sizeof(T), alignment))
+            std::memcpy(&value, p, sizeof(T));
+        return value;
+    }
+    void ReadReleaseData();
+    void SendReadSignal();
+    // destination may be null to skip the block.
+    void ReadStreamingData(void* destination, uint32_t size, uint32_t alignment, uint32_t chunkSize);
+    // Returns the total length handed to the callback.
+    uint32_t ReadStreamingData(ReadChunkCallback callback, void* userData, uint32_t alignment, uint32_t chunkSize);
+
+    void HandleWriteOverflow(uint32_t& start, uint32_t& end);
+    void HandleReadOverflow(uint32_t& start, uint32_t& end);
+
+private:
+    struct BufferState
+    {
+        uint32_t bufferPos;
+        uint32_t bufferEnd;
+        uint32_t bufferBase;
+        void Reset() { bufferPos = bufferEnd = bufferBase = 0; }
+    };
+    struct SharedState
+    {
+        alignas(64) std::atomic<uint32_t> readerPosition;
+        alignas(64) std::atomic<uint32_t> writerPosition;
+        void Reset()
+        {
+            readerPosition.store(0, std::memory_order_relaxed);
+            writerPosition.store(0, std::memory_order_relaxed);
+        }
+    };
+
+    uint32_t StreamChunkSize(uint32_t chunkSize) const;
+    void BlockProducer(uint32_t released);
+    void BlockConsumer(uint32_t submitted);
+
+    Mode m_Mode;
+    uint8_t* m_Buffer;
+    uint32_t m_BufferSize;
+    uint32_t m_GrowStep;
+    uint32_t m_SpinCount;
+    PlatformSemaphore* m_ProducerSemaphore;
+    PlatformSemaphore* m_ConsumerSemaphore;
+    std::atomic<int> m_ProducerWaiting;
+    std::atomic<int> m_ConsumerWaiting;
+    double m_ConsumerBlockedSeconds;
+    double m_ProducerBlockedSeconds;
+    SharedState m_Shared;
+    BufferState m_Reader;
+    BufferState m_Writer;
+    WaitCallback m_ConsumerWaitCallback;
+    WaitCallback m_ProducerWaitCallback;
+};
