@@ -142,8 +142,8 @@ void BM_SafeRead(benchmark::State& state)
     {
         MemoryCacheReader memory(f.arrayStream);
         SafeBinaryRead read;
-        CachedReader& reader = read.Init(f.arrayTree.Root(), 0, static_cast<SInt64>(f.arrayStream.size()), kNoTransferInstructionFlags,
-                                         kMemTempAlloc);
+        CachedReader& reader =
+            read.Init(f.arrayTree.Root(), 0, static_cast<SInt64>(f.arrayStream.size()), kNoTransferInstructionFlags, kMemTempAlloc);
         reader.InitRead(memory, 0, f.arrayStream.size());
         read.Transfer(out, "Base");
         reader.End();

@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Testing/TestSupport.h"
 
@@ -22,6 +23,8 @@ const std::string& GetTestHome()
 int main(int argc, char** argv)
 {
     Thread::mainThreadId = Thread::GetCurrentThreadID();
+    // Route every label through its allocator, as the player does after start-up.
+    MemoryManager::StaticInitialize();
 
     char tmpl[] = "/tmp/orvik-test-home-XXXXXX";
     if (const char* made = mkdtemp(tmpl))

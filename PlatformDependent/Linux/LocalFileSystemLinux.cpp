@@ -117,7 +117,7 @@ bool LocalFileSystemLinux::Lock(FileEntryData& entry, FileLockMode mode)
     {
         if (entry.m_OpenFile == nullptr)
             return false;
-        if (flock(fileno(static_cast<FILE*>(entry.m_OpenFile)), LOCK_UN) != 0)
+        if (flock(fileno(GetStream(entry)), LOCK_UN) != 0)
             return false;
         return Close(entry);
     }
@@ -125,7 +125,7 @@ bool LocalFileSystemLinux::Lock(FileEntryData& entry, FileLockMode mode)
         return false;
     if (entry.m_OpenFile == nullptr && !Open(entry, kReadWritePermission, kSilentReturnOnOpenFail))
         return false;
-    if (flock(fileno(static_cast<FILE*>(entry.m_OpenFile)), static_cast<int>(mode) | LOCK_NB) == 0)
+    if (flock(fileno(GetStream(entry)), static_cast<int>(mode) | LOCK_NB) == 0)
         return true;
     Close(entry);
     return false;

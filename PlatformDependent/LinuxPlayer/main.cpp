@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
@@ -76,6 +77,7 @@ void SetupLogging()
 int main(int argc, char** argv)
 {
     Thread::mainThreadId = Thread::GetCurrentThreadID();
+    MemoryManager::StaticInitialize();
     InstallFatalSignalHandlers();
 
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();

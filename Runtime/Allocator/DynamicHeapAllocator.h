@@ -26,14 +26,21 @@ public:
         ListNode* prev;
     };
 
+    struct PoolList;
+
     struct PoolElement : ListNode
     {
         tlsf_t tlsfPool;
         void* memory;
         uint32_t size;
         uint32_t allocationCount;
-        // tlsf_max_free_class after the pool's last change.
+        // tlsf_max_free_class after the pool's last change, and the pool's
+        // place among the pools binned by the first level of that class.
         int maxFreeClass;
+        int bin;
+        PoolList* list;
+        PoolElement* binNext;
+        PoolElement* binPrev;
 
         bool Contains(const void* p) const
         {
@@ -43,11 +50,22 @@ public:
         }
     };
 
-    // Circular list; the element after the head is the active pool.
+    static const int kPoolBins = 25;
+
+    // Circular list; the element after the head is the active pool. Its pools
+    // are also binned by the first level of their largest free class, so that
+    // a pool able to serve a request is found without trying them in turn.
     struct PoolList
     {
         ListNode head;
-        PoolList() { head.next = head.prev = &head; }
+        uint32_t binBitmap;
+        PoolElement* bins[kPoolBins];
+        PoolList() : binBitmap(0)
+        {
+            head.next = head.prev = &head;
+            for (PoolElement*& bin : bins)
+                bin = nullptr;
+        }
         bool IsEmpty() const { return head.next == &head; }
         PoolElement* First() const { return IsEmpty() ? nullptr : static_cast<PoolElement*>(head.next); }
     };
@@ -124,6 +142,10 @@ private:
 
     bool LocksForQuery() const { return m_UseLocking || !Thread::CurrentThreadIsMainThread(); }
     void* AllocateFromPools(PoolList& list, size_t realSize, size_t align);
+    // Re-reads the pool's largest free class and moves it to its bin.
+    static void UpdatePoolBin(PoolElement* pool);
+    static void RemoveFromBin(PoolElement* pool);
+    static PoolElement* FindPoolInBins(PoolList& list, int searchClass);
     PoolElement* CreatePool(PoolList& list, size_t realSize);
     void ReleasePool(PoolElement* pool);
     // The pools by address, for finding a block's pool by binary search.
@@ -243,11 +265,8 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateFromPools(PoolList& list, size_
     if (p == nullptr && realSize < m_RequestedPoolSize / 4)
     {
         owner = nullptr;
-        for (ListNode* node = list.head.next; node != &list.head; node = node->next)
+        if (PoolElement* pool = FindPoolInBins(list, searchClass))
         {
-            PoolElement* pool = static_cast<PoolElement*>(node);
-            if (pool == active || pool->maxFreeClass < searchClass)
-                continue;
             p = tlsf_memalign(pool->tlsfPool, align, realSize);
             if (p)
             {
@@ -255,7 +274,6 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateFromPools(PoolList& list, size_
                 Unlink(pool);
                 PushFront(list, pool);
                 owner = pool;
-                break;
             }
         }
         if (p == nullptr)
@@ -268,10 +286,65 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateFromPools(PoolList& list, size_
     if (p)
     {
         ++owner->allocationCount;
-        owner->maxFreeClass = tlsf_max_free_class(owner->tlsfPool);
+        UpdatePoolBin(owner);
         Add(m_TotalAllocatedBytes, tlsf_block_size(p));
     }
     return p;
+}
+
+template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::RemoveFromBin(PoolElement* pool)
+{
+    if (pool->bin < 0)
+        return;
+    if (pool->binPrev)
+        pool->binPrev->binNext = pool->binNext;
+    else
+        pool->list->bins[pool->bin] = pool->binNext;
+    if (pool->binNext)
+        pool->binNext->binPrev = pool->binPrev;
+    if (pool->list->bins[pool->bin] == nullptr)
+        pool->list->binBitmap &= ~(1u << pool->bin);
+    pool->bin = -1;
+}
+
+template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::UpdatePoolBin(PoolElement* pool)
+{
+    pool->maxFreeClass = tlsf_max_free_class(pool->tlsfPool);
+    int bin = pool->maxFreeClass < 0 ? -1 : pool->maxFreeClass / 32;
+    if (bin == pool->bin)
+        return;
+    RemoveFromBin(pool);
+    if (bin < 0 || bin >= kPoolBins)
+        return;
+    PoolList* list = pool->list;
+    pool->bin = bin;
+    pool->binPrev = nullptr;
+    pool->binNext = list->bins[bin];
+    if (pool->binNext)
+        pool->binNext->binPrev = pool;
+    list->bins[bin] = pool;
+    list->binBitmap |= 1u << bin;
+}
+
+template<class LLAllocator>
+typename DynamicHeapAllocator<LLAllocator>::PoolElement* DynamicHeapAllocator<LLAllocator>::FindPoolInBins(PoolList& list, int searchClass)
+{
+    if (searchClass < 0 || searchClass / 32 >= kPoolBins)
+        return nullptr;
+    int searchBin = searchClass / 32;
+    // Any pool of a higher bin can serve the request; within the request's
+    // own bin the second level decides.
+    uint32_t higher = searchBin + 1 < 32 ? list.binBitmap & (~0u << (searchBin + 1)) : 0;
+    if (higher)
+        return list.bins[__builtin_ctz(higher)];
+    for (PoolElement* pool = list.bins[searchBin]; pool; pool = pool->binNext)
+    {
+        if (pool->maxFreeClass >= searchClass)
+            return pool;
+    }
+    return nullptr;
 }
 
 template<class LLAllocator>
@@ -304,7 +377,10 @@ typename DynamicHeapAllocator<LLAllocator>::PoolElement* DynamicHeapAllocator<LL
     pool->memory = memory;
     pool->size = static_cast<uint32_t>(request);
     pool->allocationCount = 0;
-    pool->maxFreeClass = tlsf_max_free_class(control);
+    pool->list = &list;
+    pool->bin = -1;
+    pool->binNext = pool->binPrev = nullptr;
+    UpdatePoolBin(pool);
     {
         Mutex::AutoLock lock(m_DHAMutex);
         if (AddToPoolIndex(pool))
@@ -314,6 +390,7 @@ typename DynamicHeapAllocator<LLAllocator>::PoolElement* DynamicHeapAllocator<LL
             return pool;
         }
     }
+    RemoveFromBin(pool);
     tlsf_destroy(control);
     LLAllocator::Free(memory, request);
     LLAllocator::Free(pool, sizeof(PoolElement));
@@ -369,6 +446,7 @@ void DynamicHeapAllocator<LLAllocator>::ReleasePool(PoolElement* pool)
         Unlink(pool);
         RemoveFromPoolIndex(pool);
     }
+    RemoveFromBin(pool);
     tlsf_destroy(pool->tlsfPool);
     LLAllocator::Free(pool->memory, pool->size);
     Sub(m_TotalReservedBytes, pool->size);
@@ -459,7 +537,7 @@ bool DynamicHeapAllocator<LLAllocator>::TryDeallocate(void* p)
         if (--pool->allocationCount == 0)
             ReleasePool(pool);
         else
-            pool->maxFreeClass = tlsf_max_free_class(pool->tlsfPool);
+            UpdatePoolBin(pool);
         return true;
     }
 
@@ -517,7 +595,7 @@ void* DynamicHeapAllocator<LLAllocator>::Reallocate(void* p, size_t size, int al
         {
             size_t oldBlockSize = tlsf_block_size(p);
             void* q = tlsf_realloc_align(pool->tlsfPool, p, alignment, AlignSize(size, alignment));
-            pool->maxFreeClass = tlsf_max_free_class(pool->tlsfPool);
+            UpdatePoolBin(pool);
             if (q)
             {
                 size_t newBlockSize = tlsf_block_size(q);

@@ -22,9 +22,7 @@ std::atomic<AsyncReadManagerThreaded*> s_Manager{nullptr};
 std::mutex s_ManagerMutex;
 } // namespace
 
-OpenFileCache::OpenFileCache() : m_UseStamps(), m_UseCounter(0)
-{
-}
+OpenFileCache::OpenFileCache() : m_UseStamps(), m_UseCounter(0) {}
 
 File* OpenFileCache::OpenCached(const std::string& path)
 {
@@ -103,6 +101,7 @@ void AsyncReadManagerThreaded::Request(AsyncReadCommand* command)
         Mutex::AutoLock lock(m_Mutex);
         command->status = AsyncReadCommand::kReadInProgress;
         m_Queue.push_back(command);
+        m_Queued.store(m_Queue.size(), std::memory_order_release);
     }
     m_WakeUp.Signal();
 }
@@ -175,7 +174,10 @@ void AsyncReadManagerThreaded::ThreadBody()
     work.reserve(16);
     for (;;)
     {
-        m_WakeUp.WaitForSignal();
+        // Work found while polling leaves its wake-up signal behind; the pass
+        // it later causes finds an empty queue and does nothing.
+        if (!PollForWork())
+            m_WakeUp.WaitForSignal();
         // Read before taking the queue: everything requested before the quit
         // is served on this pass.
         const bool quit = m_Thread.IsQuitSignaled();
@@ -183,6 +185,7 @@ void AsyncReadManagerThreaded::ThreadBody()
             Mutex::AutoLock lock(m_Mutex);
             work.assign(m_Queue.begin(), m_Queue.end());
             m_Queue.clear();
+            m_Queued.store(0, std::memory_order_relaxed);
         }
         for (AsyncReadCommand* command : work)
             Serve(command);
@@ -190,6 +193,20 @@ void AsyncReadManagerThreaded::ThreadBody()
         if (quit)
             break;
     }
+}
+
+// A reader that waits for each block asks for the next one right after: a
+// short look at the queue before sleeping saves it a wake-up per block.
+bool AsyncReadManagerThreaded::PollForWork() const
+{
+    for (int spin = 0; spin < kWaitSpinRounds; ++spin)
+    {
+        if (m_Queued.load(std::memory_order_acquire) != 0)
+            return true;
+        for (int pause = 0; pause < 32; ++pause)
+            CpuRelax();
+    }
+    return false;
 }
 
 void AsyncReadManagerThreaded::Serve(AsyncReadCommand* command)

@@ -95,9 +95,12 @@ private:
     static void* ThreadEntry(void* self);
     void ThreadBody();
     void Serve(AsyncReadCommand* command);
+    bool PollForWork() const;
     void RequestAndWait(AsyncReadCommand& command);
 
     dynamic_array<AsyncReadCommand*> m_Queue;
+    // The queue's size, for the reading thread to look at without the mutex.
+    std::atomic<size_t> m_Queued{0};
     Mutex m_Mutex;
     Thread m_Thread;
     PlatformSemaphore m_WakeUp;

@@ -10,9 +10,7 @@ const int kOpenAttempts = 5;
 const double kRetryDelaySeconds = 0.2;
 } // namespace
 
-File::File() : m_Entry(nullptr), m_Accessor(nullptr), m_Position(0)
-{
-}
+File::File() : m_Entry(nullptr), m_Accessor(nullptr), m_Position(0) {}
 
 File::~File()
 {

@@ -86,8 +86,10 @@ private:
 template <class TransferFunction> void GradientNEW::Transfer(TransferFunction& transfer)
 {
     static const char* const kKeyNames[kMaxNumKeys] = {"key0", "key1", "key2", "key3", "key4", "key5", "key6", "key7"};
-    static const char* const kColorTimeNames[kMaxNumKeys] = {"ctime0", "ctime1", "ctime2", "ctime3", "ctime4", "ctime5", "ctime6", "ctime7"};
-    static const char* const kAlphaTimeNames[kMaxNumKeys] = {"atime0", "atime1", "atime2", "atime3", "atime4", "atime5", "atime6", "atime7"};
+    static const char* const kColorTimeNames[kMaxNumKeys] = {"ctime0", "ctime1", "ctime2", "ctime3",
+                                                             "ctime4", "ctime5", "ctime6", "ctime7"};
+    static const char* const kAlphaTimeNames[kMaxNumKeys] = {"atime0", "atime1", "atime2", "atime3",
+                                                             "atime4", "atime5", "atime6", "atime7"};
     for (int i = 0; i < kMaxNumKeys; ++i)
         transfer.Transfer(m_Keys[i], kKeyNames[i], kHideInEditorMask);
     for (int i = 0; i < kMaxNumKeys; ++i)

@@ -29,9 +29,9 @@ private:
 
 enum ResourceImageGroupIndex
 {
-    kResourceImageGPU = 0, // "resG"
+    kResourceImageGPU = 0,         // "resG"
     kResourceImageNotStreamed = 1, // "res"
-    kResourceImageStreamed = 2, // "resS"
+    kResourceImageStreamed = 2,    // "resS"
     kResourceImageCount = 3,
 };
 

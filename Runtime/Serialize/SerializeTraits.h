@@ -111,7 +111,8 @@ template <class T, size_t Align> struct SerializeTraits<dynamic_array<T, Align>>
 
 // Strings: an "Array" of "char" (hidden in the editor), then padding.
 template <class Traits, class Allocator>
-struct SerializeTraits<std::basic_string<char, Traits, Allocator>> : SerializeContainerTraitsBase<std::basic_string<char, Traits, Allocator>>
+struct SerializeTraits<std::basic_string<char, Traits, Allocator>>
+    : SerializeContainerTraitsBase<std::basic_string<char, Traits, Allocator>>
 {
     static const char* GetTypeString(const void*) { return "string"; }
     static constexpr bool MightContainPPtr() { return false; }
@@ -171,11 +172,13 @@ template <class First, class Second> struct SerializeTraits<std::pair<First, Sec
     static constexpr bool AllowTransferOptimization() { return false; }
     static constexpr bool MightContainPPtr()
     {
-        return SerializeTraits<std::remove_const_t<First>>::MightContainPPtr() || SerializeTraits<std::remove_const_t<Second>>::MightContainPPtr();
+        return SerializeTraits<std::remove_const_t<First>>::MightContainPPtr() ||
+               SerializeTraits<std::remove_const_t<Second>>::MightContainPPtr();
     }
     static constexpr size_t MinimumStreamedSize()
     {
-        return SerializeTraits<std::remove_const_t<First>>::MinimumStreamedSize() + SerializeTraits<std::remove_const_t<Second>>::MinimumStreamedSize();
+        return SerializeTraits<std::remove_const_t<First>>::MinimumStreamedSize() +
+               SerializeTraits<std::remove_const_t<Second>>::MinimumStreamedSize();
     }
     template <class TransferFunction> static void Transfer(value_type& data, TransferFunction& transfer)
     {
@@ -200,8 +203,12 @@ template <class C> constexpr bool IsContiguous()
     typedef typename C::value_type E;
     if constexpr (IsDynamicArray<C>::value)
         return true;
-    else if constexpr (requires(C& c) { c.data(); c.resize(size_t(0)); })
-        return !std::is_same_v<E, bool> && std::is_same_v<std::remove_const_t<std::remove_pointer_t<decltype(std::declval<C&>().data())>>, E>;
+    else if constexpr (requires(C & c) {
+                           c.data();
+                           c.resize(size_t(0));
+                       })
+        return !std::is_same_v<E, bool> &&
+               std::is_same_v<std::remove_const_t<std::remove_pointer_t<decltype(std::declval<C&>().data())>>, E>;
     else
         return false;
 }
@@ -211,7 +218,8 @@ template <class C> constexpr bool IsContiguous()
 template <class C> constexpr bool IsBlockCopyable()
 {
     typedef typename C::value_type E;
-    return IsContiguous<C>() && SerializeTraits<E>::AllowTransferOptimization() && std::is_trivially_copyable_v<E> && !std::is_same_v<E, bool>;
+    return IsContiguous<C>() && SerializeTraits<E>::AllowTransferOptimization() && std::is_trivially_copyable_v<E> &&
+           !std::is_same_v<E, bool>;
 }
 
 // The entry type a map or set is filled from.

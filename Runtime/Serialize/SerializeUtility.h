@@ -24,13 +24,34 @@ public:                                                                         
 // Also instantiates TYPE::Transfer for every visitor, so that derived
 // classes in other files can call it.
 #define IMPLEMENT_OBJECT_SERIALIZE(TYPE)                                                                                                   \
-    void TYPE::VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) { Transfer(transfer); }                                       \
-    void TYPE::VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer) { Transfer(transfer); }                                        \
-    void TYPE::VirtualRedirectTransfer(RemapPPtrTransfer& transfer) { Transfer(transfer); }                                                \
-    void TYPE::VirtualRedirectTransfer(ProxyTransfer& transfer) { TransferObjectRoot(*this, transfer); }                                   \
-    void TYPE::VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) { Transfer(transfer); }                                         \
-    void TYPE::VirtualRedirectTransfer(SafeBinaryRead& transfer) { TransferObjectRoot(*this, transfer); }                                  \
-    void TYPE::VirtualRedirectTransfer(StreamedBinaryWrite<true>& transfer) { Transfer(transfer); }                                        \
+    void TYPE::VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer)                                                               \
+    {                                                                                                                                      \
+        Transfer(transfer);                                                                                                                \
+    }                                                                                                                                      \
+    void TYPE::VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer)                                                                \
+    {                                                                                                                                      \
+        Transfer(transfer);                                                                                                                \
+    }                                                                                                                                      \
+    void TYPE::VirtualRedirectTransfer(RemapPPtrTransfer& transfer)                                                                        \
+    {                                                                                                                                      \
+        Transfer(transfer);                                                                                                                \
+    }                                                                                                                                      \
+    void TYPE::VirtualRedirectTransfer(ProxyTransfer& transfer)                                                                            \
+    {                                                                                                                                      \
+        TransferObjectRoot(*this, transfer);                                                                                               \
+    }                                                                                                                                      \
+    void TYPE::VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer)                                                                 \
+    {                                                                                                                                      \
+        Transfer(transfer);                                                                                                                \
+    }                                                                                                                                      \
+    void TYPE::VirtualRedirectTransfer(SafeBinaryRead& transfer)                                                                           \
+    {                                                                                                                                      \
+        TransferObjectRoot(*this, transfer);                                                                                               \
+    }                                                                                                                                      \
+    void TYPE::VirtualRedirectTransfer(StreamedBinaryWrite<true>& transfer)                                                                \
+    {                                                                                                                                      \
+        Transfer(transfer);                                                                                                                \
+    }                                                                                                                                      \
     template void TYPE::Transfer(StreamedBinaryWrite<false>&);                                                                             \
     template void TYPE::Transfer(StreamedBinaryRead<false>&);                                                                              \
     template void TYPE::Transfer(RemapPPtrTransfer&);                                                                                      \

@@ -62,7 +62,9 @@ template <class Buffer> bool ReadWholeFile(Buffer& out, const std::string& path,
     if (ok && size > 0)
     {
         uint64_t got = 0;
-        ok = accessor.Read(size, &out[0], got) && got == size;
+        // From the start of the freshly opened file: the same bytes as a
+        // sequential read, without setting up the stream's buffer.
+        ok = accessor.Read(0, size, &out[0], got) && got == size;
     }
     accessor.Close();
     return ok;

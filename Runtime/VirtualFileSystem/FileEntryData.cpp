@@ -53,8 +53,8 @@ bool IsDroppedByEnumerationFlags(int flags, bool isDirectory, bool isHidden, con
 {
     if (flags == 0)
         return false;
-    int kind = isDirectory ? (isHidden ? kSkipHiddenDirectories : kSkipVisibleDirectories)
-                           : (isHidden ? kSkipHiddenFiles : kSkipVisibleFiles);
+    int kind =
+        isDirectory ? (isHidden ? kSkipHiddenDirectories : kSkipVisibleDirectories) : (isHidden ? kSkipHiddenFiles : kSkipVisibleFiles);
     if (flags & kind)
         return true;
     if (flags & kSkipDotNames)

@@ -87,7 +87,11 @@ TEST(AsyncReadManager, OpenFilesAreKeptAndTheLeastRecentlyUsedIsReplaced)
         files.AddFile(Name(c), "x");
     files.Clear();
     AsyncReadManagerThreaded manager;
-    for (char c : std::string("abcde" "a" "f" "a" "b"))
+    for (char c : std::string("abcde"
+                              "a"
+                              "f"
+                              "a"
+                              "b"))
         ReadAndWait(manager, Name(c));
     // Six files through five slots: f replaced b, the least recently used;
     // reading b again replaced c.

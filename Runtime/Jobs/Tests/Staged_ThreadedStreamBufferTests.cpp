@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -192,4 +194,44 @@ TEST(ThreadedStreamBuffer, ReadOnlyViewReadsItsDataAndStopsAtTheEnd)
     buffer.Destroy();
     EXPECT_EQ(buffer.GetMode(), ThreadedStreamBuffer::kModeReadOnly);
     EXPECT_EQ(buffer.GetBuffer(), nullptr);
+}
+
+namespace
+{
+std::atomic<int> s_ProducerWaits{0};
+std::atomic<int> s_ProducerWakes{0};
+
+void ProducerWaitCallback(bool waiting)
+{
+    (waiting ? s_ProducerWaits : s_ProducerWakes).fetch_add(1);
+}
+}
+
+TEST(ThreadedStreamBuffer, FullBufferPutsTheProducerToSleepUntilTheConsumerReleases)
+{
+    s_ProducerWaits = 0;
+    s_ProducerWakes = 0;
+    ThreadedStreamBuffer buffer(ThreadedStreamBuffer::kModeThreaded, 64);
+    buffer.SetWaitCallbacks(nullptr, ProducerWaitCallback);
+    std::atomic<bool> consumerStarted{false};
+    std::thread consumer([&] {
+        // Late enough that the producer has stopped spinning and sleeps.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        consumerStarted = true;
+        for (uint32_t i = 0; i < 32; ++i)
+        {
+            EXPECT_EQ(buffer.ReadValueType<uint32_t>(), i);
+            buffer.ReadReleaseData();
+        }
+    });
+    for (uint32_t i = 0; i < 32; ++i)
+    {
+        buffer.WriteValueType<uint32_t>(i);
+        buffer.WriteSubmitData();
+    }
+    EXPECT_TRUE(consumerStarted.load()) << "the producer went on without room";
+    consumer.join();
+    EXPECT_GE(s_ProducerWaits.load(), 1);
+    EXPECT_EQ(s_ProducerWaits.load(), s_ProducerWakes.load());
+    EXPECT_GT(buffer.GetProducerBlockedSeconds(), 0.0);
 }

@@ -81,7 +81,7 @@ TEST(BlobWrite, LaysOutTheRootAndAppendsPointerTargets)
     ASSERT_EQ(blob.size(), 48u);
     EXPECT_EQ(ReadAt<UInt32>(blob, 0), 7u);
     EXPECT_EQ(ReadAt<UInt32>(blob, 4), 0u);
-    EXPECT_EQ(ReadAt<SInt64>(blob, 8), 24); // 32 - 8
+    EXPECT_EQ(ReadAt<SInt64>(blob, 8), 24);  // 32 - 8
     EXPECT_EQ(ReadAt<UInt64>(blob, 16), 0u); // the debug slot stays zero
     EXPECT_EQ(ReadAt<float>(blob, 32), 1.0f);
     EXPECT_EQ(ReadAt<float>(blob, 44), 4.0f);

@@ -42,15 +42,15 @@ struct OldLayout
 // The layout the code reads with now.
 struct NewLayout
 {
-    float m_Speed = -1.0f;      // was an int
-    SInt32 m_HitPoints = -1;    // was m_Health
-    SInt32 m_Level = -1;        // was a UInt8
-    SInt32 m_Big = 77;          // was an SInt64: no converter
+    float m_Speed = -1.0f;   // was an int
+    SInt32 m_HitPoints = -1; // was m_Health
+    SInt32 m_Level = -1;     // was a UInt8
+    SInt32 m_Big = 77;       // was an SInt64: no converter
     std::vector<OrvikStr> m_Names;
     std::vector<SInt32> m_Values;
-    SInt32 m_Second = -1;       // swapped with m_First
+    SInt32 m_Second = -1; // swapped with m_First
     SInt32 m_First = -1;
-    float m_Added = 3.5f;       // not in the data
+    float m_Added = 3.5f; // not in the data
     bool m_Flag = false;
     bool m_WasVersion1 = false;
     bool m_Current = true;
@@ -177,7 +177,8 @@ TEST_F(SafeBinaryReadTest, StandardConverters)
     EXPECT_NE(SafeBinaryRead::FindConverter("bool", "bool"), nullptr);
 
     // One stored basic field read as another basic type.
-    auto convert = [](auto stored, auto wanted) {
+    auto convert = [](auto stored, auto wanted)
+    {
         Holder1<decltype(stored)> in{stored};
         TypeTree tree;
         GenerateTree(in, tree);

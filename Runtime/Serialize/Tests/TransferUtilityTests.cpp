@@ -193,8 +193,10 @@ TEST(TransferUtility, FindAttributeByDottedPath)
         const char* found;
     };
     const Case cases[] = {
-        {"m_Value", "m_Value"}, {"m_Strong.m_PathID", "m_PathID"}, {"m_Name.Array.size", "size"}, {"m_Val", nullptr},
-        {"m_Strong.m_Path", nullptr}, {"m_Strong.", nullptr}, {"m_Missing.m_FileID", nullptr}, {"", nullptr},
+        {"m_Value", "m_Value"},          {"m_Strong.m_PathID", "m_PathID"},
+        {"m_Name.Array.size", "size"},   {"m_Val", nullptr},
+        {"m_Strong.m_Path", nullptr},    {"m_Strong.", nullptr},
+        {"m_Missing.m_FileID", nullptr}, {"", nullptr},
     };
     for (const Case& c : cases)
     {

@@ -137,12 +137,8 @@ TEST(StreamedBinaryRead, ResourceImageArraysAreAdoptedWithoutCopying)
         int errors;
     };
     const Case cases[] = {
-        {"inside the image", 3, 4, 3, 0},
-        {"whole image", 4, 0, 4, 0},
-        {"past the image's end", 3, 8, 0, 1},
-        {"count past the image", 5, 0, 0, 1},
-        {"negative offset", 1, -4, 0, 1},
-        {"negative count", -1, 0, 0, 1},
+        {"inside the image", 3, 4, 3, 0},     {"whole image", 4, 0, 4, 0},      {"past the image's end", 3, 8, 0, 1},
+        {"count past the image", 5, 0, 0, 1}, {"negative offset", 1, -4, 0, 1}, {"negative count", -1, 0, 0, 1},
         {"misaligned offset", 1, 2, 0, 1},
     };
     for (const Case& c : cases)

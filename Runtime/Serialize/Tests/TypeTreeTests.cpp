@@ -254,7 +254,8 @@ TEST(TypeTree, LegacyEncodingOfEachFormatVersion)
 TEST(TypeTree, LegacyLimitsAndMalformedData)
 {
     const char* const kInvalid = "Fatal error while reading file. Header is invalid!";
-    auto chain = [](int depth) {
+    auto chain = [](int depth)
+    {
         LegacyNode root;
         root.type = "T";
         root.name = "n";
@@ -275,10 +276,25 @@ TEST(TypeTree, LegacyLimitsAndMalformedData)
         bool ok;
     };
     const Case cases[] = {
-        {"50 levels below the root", [&] { dynamic_array<UInt8> d(kMemTempAlloc); WriteLegacy(d, chain(50), 9, false); return d; }, true},
-        {"51 levels below the root", [&] { dynamic_array<UInt8> d(kMemTempAlloc); WriteLegacy(d, chain(51), 9, false); return d; }, false},
+        {"50 levels below the root",
+         [&]
+         {
+             dynamic_array<UInt8> d(kMemTempAlloc);
+             WriteLegacy(d, chain(50), 9, false);
+             return d;
+         },
+         true},
+        {"51 levels below the root",
+         [&]
+         {
+             dynamic_array<UInt8> d(kMemTempAlloc);
+             WriteLegacy(d, chain(51), 9, false);
+             return d;
+         },
+         false},
         {"5000 children",
-         [] {
+         []
+         {
              LegacyNode root;
              root.children.resize(5000);
              dynamic_array<UInt8> d(kMemTempAlloc);
@@ -287,7 +303,8 @@ TEST(TypeTree, LegacyLimitsAndMalformedData)
          },
          true},
         {"5001 children declared",
-         [] {
+         []
+         {
              dynamic_array<UInt8> d(kMemTempAlloc);
              LegacyNode root;
              WriteLegacy(d, root, 9, false);
@@ -297,7 +314,8 @@ TEST(TypeTree, LegacyLimitsAndMalformedData)
          },
          false},
         {"negative child count",
-         [] {
+         []
+         {
              dynamic_array<UInt8> d(kMemTempAlloc);
              LegacyNode root;
              WriteLegacy(d, root, 9, false);
@@ -306,9 +324,14 @@ TEST(TypeTree, LegacyLimitsAndMalformedData)
              return d;
          },
          false},
-        {"name without its terminator", [] { return Bytes({'i', 'n', 't', 0, 'm', '_', 'A'}); }, false},
-        {"truncated integers",
+        {"name without its terminator",
          [] {
+             return Bytes({'i', 'n', 't', 0, 'm', '_', 'A'});
+         },
+         false},
+        {"truncated integers",
+         []
+         {
              dynamic_array<UInt8> d(kMemTempAlloc);
              WriteLegacy(d, SampleLegacy(), 9, false);
              d.resize_uninitialized(d.size() - 2);
@@ -316,7 +339,8 @@ TEST(TypeTree, LegacyLimitsAndMalformedData)
          },
          false},
         {"children promised but missing",
-         [] {
+         []
+         {
              dynamic_array<UInt8> d(kMemTempAlloc);
              LegacyNode root;
              WriteLegacy(d, root, 9, false);
@@ -404,8 +428,12 @@ TEST(TypeTree, PPtrClassNames)
         const char* scriptName;
     };
     const Case cases[] = {
-        {"PPtr<Material>", "Material", ""}, {"PPtr<$PlayerController>", "", "PlayerController"}, {"PPtr<", "", ""},
-        {"PPtr<$", "", ""},                 {"PPtr<X", "", ""},                                    {"PPtr<$X", "", ""},
+        {"PPtr<Material>", "Material", ""},
+        {"PPtr<$PlayerController>", "", "PlayerController"},
+        {"PPtr<", "", ""},
+        {"PPtr<$", "", ""},
+        {"PPtr<X", "", ""},
+        {"PPtr<$X", "", ""},
         {"int", "", ""},
     };
     for (const Case& c : cases)

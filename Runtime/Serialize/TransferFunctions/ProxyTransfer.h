@@ -26,7 +26,8 @@ public:
         SerializeTraits<T>::Transfer(data, *this);
         EndTransfer();
     }
-    template <class T> void TransferWithTypeString(T& data, const char* name, const char* typeName, TransferMetaFlags flags = kNoTransferFlags)
+    template <class T>
+    void TransferWithTypeString(T& data, const char* name, const char* typeName, TransferMetaFlags flags = kNoTransferFlags)
     {
         BeginTransfer(name, typeName, reinterpret_cast<char*>(&data), flags);
         SerializeTraits<T>::Transfer(data, *this);

@@ -1,7 +1,10 @@
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 
 #include <climits>
+#include <cstring>
 #include <map>
+#include <mutex>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -9,17 +12,26 @@
 
 namespace
 {
-typedef std::map<std::pair<const char*, const char*>, SafeBinaryRead::ConversionFunction*, CStringPairLess,
-                 stl_allocator<std::pair<const std::pair<const char*, const char*>, SafeBinaryRead::ConversionFunction*>, kMemSerializationId>>
+typedef std::map<
+    std::pair<const char*, const char*>, SafeBinaryRead::ConversionFunction*, CStringPairLess,
+    stl_allocator<std::pair<const std::pair<const char*, const char*>, SafeBinaryRead::ConversionFunction*>, kMemSerializationId>>
     ConverterMap;
 
 ConverterMap* s_Converters = nullptr;
+// Registrations happen at start-up, lookups on the loading thread too.
+std::mutex s_ConverterMutex;
 
-RegisterRuntimeInitializeAndCleanup s_SafeBinaryReadCallbacks(SafeBinaryReadManager::StaticInitialize, SafeBinaryReadManager::StaticDestroy, 0);
+RegisterRuntimeInitializeAndCleanup s_SafeBinaryReadCallbacks(SafeBinaryReadManager::StaticInitialize, SafeBinaryReadManager::StaticDestroy,
+                                                              0);
 
-bool ContainsName(const OldTypeNames* names, const char* name)
+bool ContainsName(const std::vector<const char*>& names, const char* name)
 {
-    return names != nullptr && names->find(name) != names->end();
+    for (const char* candidate : names)
+    {
+        if (std::strcmp(candidate, name) == 0)
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -36,6 +48,7 @@ void SafeBinaryReadManager::StaticDestroy()
 
 void SafeBinaryRead::RegisterConverter(const char* storedType, const char* newType, ConversionFunction* converter)
 {
+    std::lock_guard<std::mutex> lock(s_ConverterMutex);
     if (s_Converters == nullptr)
         SafeBinaryReadManager::StaticInitialize();
     (*s_Converters)[std::make_pair(storedType, newType)] = converter;
@@ -43,6 +56,7 @@ void SafeBinaryRead::RegisterConverter(const char* storedType, const char* newTy
 
 SafeBinaryRead::ConversionFunction* SafeBinaryRead::FindConverter(const char* storedType, const char* newType)
 {
+    std::lock_guard<std::mutex> lock(s_ConverterMutex);
     if (s_Converters == nullptr)
         return nullptr;
     ConverterMap::const_iterator found = s_Converters->find(std::make_pair(storedType, newType));
@@ -51,12 +65,14 @@ SafeBinaryRead::ConversionFunction* SafeBinaryRead::FindConverter(const char* st
 
 void SafeBinaryRead::CleanupConverterTable()
 {
+    std::lock_guard<std::mutex> lock(s_ConverterMutex);
     if (s_Converters != nullptr)
         s_Converters->clear();
 }
 
 size_t SafeBinaryRead::GetConverterCount()
 {
+    std::lock_guard<std::mutex> lock(s_ConverterMutex);
     return s_Converters != nullptr ? s_Converters->size() : 0;
 }
 
@@ -147,13 +163,14 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
     if (found.IsNull())
     {
         // Fields that moved back, and renamed fields.
-        const OldTypeNames* local = ::GetAllowNameConversions(m_AllowNameConversions, info.currentTypeName, name);
-        const OldTypeNames* global = ::GetAllowNameConversions(GetGlobalAllowNameConversions(), info.currentTypeName, name);
+        std::vector<const char*> oldNames;
+        AppendAllowedOldNames(m_AllowNameConversions, info.currentTypeName, name, oldNames);
+        AppendAllowedOldNames(GetGlobalAllowNameConversions(), info.currentTypeName, name, oldNames);
         position = info.bytePosition;
         for (TypeTreeIterator it = info.type.Children(); !it.IsNull(); it = it.Next())
         {
             const char* childName = it.Name();
-            if (TypeTreeStringsEqual(childName, name) || ContainsName(local, childName) || ContainsName(global, childName))
+            if (TypeTreeStringsEqual(childName, name) || ContainsName(oldNames, childName))
             {
                 found = it;
                 break;

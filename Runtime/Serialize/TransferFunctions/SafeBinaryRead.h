@@ -164,7 +164,8 @@ template <class T> void SafeBinaryRead::TransferSTLStyleArray(T& data, TransferM
     if (size != 0)
     {
         ConversionFunction* converter;
-        const int result = BeginTransfer("data", SerializeTraits<E>::GetTypeString(nullptr), &converter, !SerializeTraits<E>::IsBasicType());
+        const int result =
+            BeginTransfer("data", SerializeTraits<E>::GetTypeString(nullptr), &converter, !SerializeTraits<E>::IsBasicType());
         m_CurrentPositionInArray->arrayPosition = 0;
         if (result == 2)
         {

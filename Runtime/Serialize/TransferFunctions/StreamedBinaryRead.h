@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Serialize/SerializationCaching/CachedReader.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 template <bool kSwap> class StreamedBinaryRead : public TransferBase
 {
@@ -31,7 +32,10 @@ public:
     static constexpr bool SwapsBytes() { return kSwap; }
     bool DidReadLastProperty() const { return true; }
 
-    template <class T> void Transfer(T& data, const char*, TransferMetaFlags = kNoTransferFlags) { SerializeTraits<T>::Transfer(data, *this); }
+    template <class T> void Transfer(T& data, const char*, TransferMetaFlags = kNoTransferFlags)
+    {
+        SerializeTraits<T>::Transfer(data, *this);
+    }
     template <class T> void TransferWithTypeString(T& data, const char*, const char*, TransferMetaFlags = kNoTransferFlags)
     {
         SerializeTraits<T>::Transfer(data, *this);
@@ -110,7 +114,8 @@ template <bool kSwap> template <class T> void StreamedBinaryRead<kSwap>::ReadRes
         if (count >= 0 && offset >= 0 && static_cast<size_t>(offset) % alignof(E) == 0)
             bytes = m_Cache.FetchResourceImageData(static_cast<size_t>(offset), static_cast<size_t>(count) * sizeof(E));
         else
-            m_Cache.FetchResourceImageData(SIZE_MAX, 0); // logs the refusal
+            ErrorStringMsg("The resource image array in '%s' has an invalid count or offset (%d, %d)",
+                           m_Cache.GetSerializedFilePathName().c_str(), count, offset);
         if (bytes != nullptr)
             data.assign_external(reinterpret_cast<E*>(bytes), reinterpret_cast<E*>(bytes) + count);
         else

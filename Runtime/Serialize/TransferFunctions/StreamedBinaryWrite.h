@@ -16,7 +16,10 @@ struct GlobalBuildData
 template <bool kSwap> class StreamedBinaryWrite : public TransferBase
 {
 public:
-    StreamedBinaryWrite() : m_Target(BuildTargetSelection::NoTarget()), m_BuildUsage(&s_NoBuildUsage), m_GlobalBuildData(&s_NoGlobalBuildData) {}
+    StreamedBinaryWrite()
+        : m_Target(BuildTargetSelection::NoTarget()), m_BuildUsage(&s_NoBuildUsage), m_GlobalBuildData(&s_NoGlobalBuildData)
+    {
+    }
 
     void Init(TransferInstructionFlags flags, BuildTargetSelection target)
     {
@@ -40,7 +43,10 @@ public:
     static constexpr bool IsWriting() { return true; }
     static constexpr bool SwapsBytes() { return kSwap; }
 
-    template <class T> void Transfer(T& data, const char*, TransferMetaFlags = kNoTransferFlags) { SerializeTraits<T>::Transfer(data, *this); }
+    template <class T> void Transfer(T& data, const char*, TransferMetaFlags = kNoTransferFlags)
+    {
+        SerializeTraits<T>::Transfer(data, *this);
+    }
     template <class T> void TransferWithTypeString(T& data, const char*, const char*, TransferMetaFlags = kNoTransferFlags)
     {
         SerializeTraits<T>::Transfer(data, *this);

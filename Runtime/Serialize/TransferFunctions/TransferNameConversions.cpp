@@ -1,5 +1,6 @@
 #include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
 
+#include <mutex>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -9,6 +10,8 @@
 namespace
 {
 AllowNameConversions* s_GlobalNameConversions = nullptr;
+// Guards every rename table: registrations and the loading thread's lookups.
+std::mutex s_NameConversionMutex;
 
 RegisterRuntimeInitializeAndCleanup s_NameConversionCallbacks(InitializeGlobalNameConversion, CleanupGlobalNameConversion, 0);
 
@@ -69,6 +72,7 @@ AllowNameConversions* GetGlobalAllowNameConversions()
 
 void RegisterAllowNameConversion(AllowNameConversions& table, const char* typeName, const char* oldName, const char* newName)
 {
+    std::lock_guard<std::mutex> lock(s_NameConversionMutex);
     AllowNameConversions::NameMap::iterator entry = table.names.find(std::make_pair(typeName, newName));
     if (entry == table.names.end())
     {
@@ -109,4 +113,11 @@ const OldTypeNames* GetAllowNameConversions(const AllowNameConversions* table, c
         return nullptr;
     AllowNameConversions::NameMap::const_iterator entry = table->names.find(std::make_pair(typeName, name));
     return entry != table->names.end() ? &entry->second : nullptr;
+}
+
+void AppendAllowedOldNames(const AllowNameConversions* table, const char* typeName, const char* name, std::vector<const char*>& out)
+{
+    std::lock_guard<std::mutex> lock(s_NameConversionMutex);
+    if (const OldTypeNames* names = GetAllowNameConversions(table, typeName, name))
+        out.insert(out.end(), names->begin(), names->end());
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "Runtime/Allocator/STLAllocator.h"
 
@@ -50,5 +51,8 @@ void RegisterAllowNameConversion(AllowNameConversions& table, const char* typeNa
 // Registers the rename under every non-abstract class derived from typeName.
 void RegisterAllowNameConversionInDerivedTypes(const char* typeName, const char* oldName, const char* newName);
 
-// The former names of (typeName, name), or null.
+// The former names of (typeName, name), or null. The set must not be read
+// while another thread registers names; readers use AppendAllowedOldNames.
 const OldTypeNames* GetAllowNameConversions(const AllowNameConversions* table, const char* typeName, const char* name);
+// Appends the former names of (typeName, name) to `out`, under the tables' lock.
+void AppendAllowedOldNames(const AllowNameConversions* table, const char* typeName, const char* name, std::vector<const char*>& out);

@@ -1,6 +1,7 @@
 #include "Runtime/VirtualFileSystem/LocalFileSystem/LocalFileSystemPosix.h"
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -22,19 +23,41 @@
 
 namespace
 {
+// The open file of an entry: its stdio stream, and the position a positioned
+// read left it at, applied to the stream only when something needs it.
+struct LocalOpenFile
+{
+    FILE* stream;
+    int64_t pendingPosition; // -1 when the stream is where it should be
+};
+
+LocalOpenFile* OpenFileOf(FileEntryData& entry)
+{
+    return static_cast<LocalOpenFile*>(entry.m_OpenFile);
+}
+
+// The stream, positioned where the last operation left the file.
 FILE* Stream(FileEntryData& entry)
 {
-    return static_cast<FILE*>(entry.m_OpenFile);
+    LocalOpenFile* file = OpenFileOf(entry);
+    if (file == nullptr)
+        return nullptr;
+    if (file->pendingPosition >= 0)
+    {
+        fseeko(file->stream, static_cast<off_t>(file->pendingPosition), SEEK_SET);
+        file->pendingPosition = -1;
+    }
+    return file->stream;
 }
 
 // Pending buffered output is written first, so that sizes seen through the
-// path include what was written through the stream.
+// path, and reads past the stream, include what was written through it.
 void FlushPendingOutput(FileEntryData& entry)
 {
-    if (FILE* f = Stream(entry))
+    if (LocalOpenFile* file = OpenFileOf(entry))
     {
-        if (__fpending(f) > 0)
-            fflush(f);
+        if (__fpending(file->stream) > 0)
+            fflush(file->stream);
     }
 }
 
@@ -51,6 +74,11 @@ bool IsLinkedDirectory(const char* path)
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 } // namespace
+
+FILE* LocalFileSystemPosix::GetStream(FileEntryData& entry)
+{
+    return Stream(entry);
+}
 
 bool LocalFileSystemPosix::Open(FileEntryData& entry, FilePermission permission, FileAutoBehavior)
 {
@@ -76,7 +104,9 @@ bool LocalFileSystemPosix::Open(FileEntryData& entry, FilePermission permission,
     default:
         break;
     }
-    entry.m_OpenFile = f;
+    entry.m_OpenFile = nullptr;
+    if (f != nullptr)
+        entry.m_OpenFile = ORVIK_NEW(LocalOpenFile, kMemFile){f, -1};
     entry.m_Handler = this;
     entry.m_AccessorHandler = this;
     return f != nullptr;
@@ -85,17 +115,37 @@ bool LocalFileSystemPosix::Open(FileEntryData& entry, FilePermission permission,
 bool LocalFileSystemPosix::Read(FileEntryData& entry, uint64_t position, uint64_t size, void* buffer, uint64_t& actual)
 {
     actual = 0;
-    FILE* f = Stream(entry);
-    if (f == nullptr)
+    LocalOpenFile* file = OpenFileOf(entry);
+    if (file == nullptr)
         return false;
-    if (!SeekTo(f, position))
+    if (position > static_cast<uint64_t>(INT64_MAX))
+        return false;
+    // Read past the stream in one call; the stream is moved to the end of
+    // the range only when a later operation needs its position.
+    FlushPendingOutput(entry);
+    const int fd = fileno(file->stream);
+    char* out = static_cast<char*>(buffer);
+    while (actual < size)
     {
-        entry.m_Error = errno;
-        return false;
+        const uint64_t at = position + actual;
+        if (at > static_cast<uint64_t>(INT64_MAX))
+            break;
+        ssize_t got = pread(fd, out + actual, static_cast<size_t>(std::min<uint64_t>(size - actual, SSIZE_MAX)), static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+        {
+            // A file that cannot seek cannot serve a read at a position.
+            entry.m_Error = errno;
+            return false;
+        }
+        if (got == 0)
+            break;
+        actual += static_cast<uint64_t>(got);
     }
-    actual = fread(buffer, 1, size, f);
-    entry.m_Error = ferror(f);
-    return entry.m_Error == 0;
+    file->pendingPosition = static_cast<int64_t>(position + actual);
+    entry.m_Error = 0;
+    return true;
 }
 
 bool LocalFileSystemPosix::Read(FileEntryData& entry, uint64_t size, void* buffer, uint64_t& actual)
@@ -104,8 +154,9 @@ bool LocalFileSystemPosix::Read(FileEntryData& entry, uint64_t size, void* buffe
     FILE* f = Stream(entry);
     if (f == nullptr)
         return false;
-    actual = fread(buffer, 1, size, f);
-    entry.m_Error = ferror(f);
+    // A stream is used by one thread at a time: no stream lock needed.
+    actual = fread_unlocked(buffer, 1, size, f);
+    entry.m_Error = ferror_unlocked(f);
     return actual > 0 && entry.m_Error == 0;
 }
 
@@ -129,16 +180,18 @@ bool LocalFileSystemPosix::Write(FileEntryData& entry, uint64_t size, const void
     FILE* f = Stream(entry);
     if (f == nullptr)
         return false;
-    actual = fwrite(data, 1, size, f);
-    entry.m_Error = ferror(f);
+    actual = fwrite_unlocked(data, 1, size, f);
+    entry.m_Error = ferror_unlocked(f);
     return entry.m_Error == 0;
 }
 
 bool LocalFileSystemPosix::Close(FileEntryData& entry)
 {
-    FILE* f = Stream(entry);
-    if (f == nullptr)
+    LocalOpenFile* file = OpenFileOf(entry);
+    if (file == nullptr)
         return true;
+    FILE* f = file->stream;
+    ORVIK_DELETE(file, kMemFile);
     entry.m_Error = 0;
     entry.m_OpenFile = nullptr;
     errno = 0;
@@ -251,7 +304,7 @@ bool LocalFileSystemPosix::IsLocked(FileEntryData& entry)
     FileEntryData copy(entry);
     if (!Open(copy, kReadPermission, kNormalBehavior))
         return true;
-    int fd = fileno(Stream(copy));
+    int fd = fileno(GetStream(copy));
     bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0;
     if (!locked)
         flock(fd, LOCK_UN | LOCK_NB);

@@ -1,5 +1,8 @@
-// The local handler over POSIX and C stdio: an open file is a stdio stream.
+// The local handler over POSIX and C stdio: an open file is a stdio stream
+// (reads at a position go past it, straight to the file).
 #pragma once
+
+#include <cstdio>
 
 #include "Runtime/VirtualFileSystem/LocalFileSystem/LocalFileSystemHandler.h"
 
@@ -48,4 +51,9 @@ public:
     std::string GetUserConfigFolder() override;
     std::string GetUserAppDataFolder() override;
     std::string GetUserAppCacheFolder() override;
+
+protected:
+    // The entry's open stream, placed where the last operation left the
+    // file; null when nothing is open.
+    static FILE* GetStream(FileEntryData& entry);
 };

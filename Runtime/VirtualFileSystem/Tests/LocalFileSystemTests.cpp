@@ -60,6 +60,30 @@ TEST(LocalFileSystem, OpenPermissions)
     EXPECT_EQ(2u, accessor.Position());
 }
 
+TEST(LocalFileSystem, ReadsAtAPositionLeaveTheFileAfterTheRange)
+{
+    const std::string file = vfstest::Scratch("positioned") + "/f";
+    ASSERT_TRUE(WriteThrough(file, "0123456789"));
+    FileAccessor accessor;
+    ASSERT_TRUE(accessor.Open(file.c_str(), kReadWritePermission));
+    char buffer[4] = {};
+    uint64_t count = 0;
+    ASSERT_TRUE(accessor.Read(2, 3, buffer, count));
+    EXPECT_EQ("234", std::string(buffer, count));
+    EXPECT_EQ(5u, accessor.Position());
+    ASSERT_TRUE(accessor.Read(2, buffer, count));
+    EXPECT_EQ("56", std::string(buffer, count));
+
+    // A write after a read at a position goes right after what was read, and
+    // a read at a position sees what was written before it.
+    ASSERT_TRUE(accessor.Read(0, 1, buffer, count));
+    ASSERT_TRUE(accessor.Write(1, "X", count));
+    ASSERT_TRUE(accessor.Read(0, 3, buffer, count));
+    EXPECT_EQ("0X2", std::string(buffer, count));
+    accessor.Close();
+    EXPECT_EQ("0X23456789", ReadThrough(file));
+}
+
 TEST(LocalFileSystem, SizeOfAFileBeingWrittenCountsBufferedBytes)
 {
     const std::string file = vfstest::Scratch("size") + "/f";

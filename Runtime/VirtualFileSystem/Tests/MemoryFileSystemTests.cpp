@@ -158,8 +158,7 @@ TEST_F(MemoryFileSystemTest, Listings)
     // Lower-case names; only direct members unless recursive.
     EXPECT_EQ((std::set<std::string>{"test:/a/file.txt"}), List("test:/A", false));
     EXPECT_EQ((std::set<std::string>{"test:/a/file.txt", "test:/a/sub/deep"}), List("test:/A/", true));
-    EXPECT_EQ((std::set<std::string>{"test:/a/", "test:/a/file.txt", "test:/a/sub/deep", "test:/top", "test:/.dot"}),
-              List("test:/", true));
+    EXPECT_EQ((std::set<std::string>{"test:/a/", "test:/a/file.txt", "test:/a/sub/deep", "test:/top", "test:/.dot"}), List("test:/", true));
     EXPECT_EQ((std::set<std::string>{"test:/a/", "test:/top", "test:/.dot"}), List("test:/", false));
     EXPECT_EQ((std::set<std::string>{"test:/top"}), List("test:/", false, kSkipDotNames | kSkipVisibleDirectories));
     // A relative path lists relative names.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Runtime/VirtualFileSystem/FileSystemEnumerator.h"
 #include "Runtime/VirtualFileSystem/HandlerChain.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystem/LocalFileSystemHandler.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFileSystem.h"
@@ -249,4 +250,29 @@ TEST(Mounting, ConcurrentMountingAndBinding)
         EXPECT_TRUE(fs.Delete(("mem:/thread" + std::to_string(t)).c_str(), false));
     EXPECT_FALSE(fs.IsMounted(fs.GetMemoryFileSystem()));
     FileSystem::SetApplicationPath("");
+}
+
+TEST(Mounting, EnumeratorWalksTreesWhereTheCallbackDescends)
+{
+    const std::string root = vfstest::Scratch("walk");
+    for (const char* folder : {"/a", "/a/deep", "/skip", "/skip/hidden"})
+        mkdir((root + folder).c_str(), 0755);
+    struct Visit
+    {
+        std::vector<size_t> listingSizes;
+        static bool Callback(const FileEntryInfoList& listing, void* userData)
+        {
+            Visit* visit = static_cast<Visit*>(userData);
+            visit->listingSizes.push_back(listing.size());
+            // Descend except below the folder named "skip".
+            return listing.empty() || std::string(listing[0].path).find("/skip/") == std::string::npos;
+        }
+    } visit;
+    FileSystemEnumerator enumerator;
+    enumerator.Mount(root + "/a");
+    enumerator.Mount(root + "/skip");
+    EXPECT_TRUE(enumerator.Enumerate(&Visit::Callback, &visit, 0));
+    // a (1 member), a/deep (empty), skip (1 member, not entered).
+    EXPECT_EQ((std::vector<size_t>{1, 0, 1}), visit.listingSizes);
+    EXPECT_FALSE(enumerator.EnumerateDirectory((root + "/missing").c_str(), &Visit::Callback, &visit, 0));
 }

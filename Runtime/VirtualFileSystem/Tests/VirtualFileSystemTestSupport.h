@@ -22,8 +22,7 @@ inline bool WriteThrough(const std::string& path, const std::string& text, FileP
 {
     FileAccessor file;
     uint64_t written = 0;
-    return file.Open(path.c_str(), permission) && file.Write(text.size(), text.data(), written) && written == text.size() &&
-           file.Close();
+    return file.Open(path.c_str(), permission) && file.Write(text.size(), text.data(), written) && written == text.size() && file.Close();
 }
 
 // The whole file read through the file system; "<unreadable>" when it cannot be opened.
