@@ -49,45 +49,9 @@ struct InstanceIDHashFunctor
     }
 };
 
-// The map's buckets live under kMemSTL. sparsehash still asks for the
-// allocator members of C++03, so the engine's stl_allocator does not fit.
-template <class T> class InstanceIDMapAllocator
-{
-public:
-    typedef T value_type;
-    typedef size_t size_type;
-    typedef ptrdiff_t difference_type;
-    typedef T* pointer;
-    typedef const T* const_pointer;
-    typedef T& reference;
-    typedef const T& const_reference;
-
-    template <class U> struct rebind
-    {
-        typedef InstanceIDMapAllocator<U> other;
-    };
-
-    InstanceIDMapAllocator() {}
-    template <class U> InstanceIDMapAllocator(const InstanceIDMapAllocator<U>&) {}
-
-    pointer address(reference r) const { return &r; }
-    const_pointer address(const_reference r) const { return &r; }
-    pointer allocate(size_type n, const_pointer = nullptr)
-    {
-        return static_cast<pointer>(
-            malloc_internal(n * sizeof(T), alignof(T) > 16 ? alignof(T) : 16, kMemSTL, kAllocateOptionNone, __FILE__, __LINE__));
-    }
-    void deallocate(pointer p, size_type) { free_alloc_internal(p, kMemSTL); }
-    size_type max_size() const { return static_cast<size_type>(-1) / sizeof(T); }
-    void construct(pointer p, const value_type& value) { new (p) value_type(value); }
-    void destroy(pointer p) { p->~value_type(); }
-
-    template <class U> bool operator==(const InstanceIDMapAllocator<U>&) const { return true; }
-    template <class U> bool operator!=(const InstanceIDMapAllocator<U>&) const { return false; }
-};
-
+// The map's buckets live under kMemSTL.
 typedef google::dense_hash_map<int, Object*, InstanceIDHashFunctor, std::equal_to<int>,
-                               InstanceIDMapAllocator<std::pair<const int, Object*>>>
+                               stl_allocator<std::pair<const int, Object*>, kMemSTLId>>
     InstanceIdToObjectPtrHashMap;
 
 enum

@@ -4,12 +4,23 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Serialize/SerializationMetaFlags.h"
 
 struct StreamedResource
 {
     OrvikStr m_Source; // path of the resource file
     uint64_t m_Offset = 0;
     uint64_t m_Size = 0;
+
+    static const char* GetTypeString() { return "StreamedResource"; }
+    static constexpr bool AllowTransferOptimization() { return false; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Source, "m_Source", kHideInEditorMask);
+        transfer.Transfer(m_Offset, "m_Offset", kHideInEditorMask);
+        transfer.Transfer(m_Size, "m_Size", kHideInEditorMask);
+    }
 
     bool operator==(const StreamedResource& other) const
     {

@@ -83,3 +83,116 @@ private:
 // A stack made and freed under kMemThread (alignment 16).
 AtomicStack* CreateAtomicStack();
 void DestroyAtomicStack(AtomicStack* stack);
+
+// First-in-first-out queue with one dummy node. Enqueue needs no loop and any
+// number of threads may enqueue and dequeue at once. Dequeue hands back a
+// different node from the one that carried the payload in: the old dummy gets
+// the payload words and the carrier becomes the new dummy, so nodes are
+// interchangeable carriers and the caller owns the node it receives. Nodes
+// must stay mapped while the queue is in use (recycle them through a pool).
+class alignas(16) AtomicQueue
+{
+public:
+    explicit AtomicQueue(AtomicNode* dummy);
+    AtomicQueue(const AtomicQueue&) = delete;
+    AtomicQueue& operator=(const AtomicQueue&) = delete;
+
+    void Enqueue(AtomicNode* node) { EnqueueAll(node, node); }
+    void EnqueueAll(AtomicNode* first, AtomicNode* last)
+    {
+        __atomic_store_n(&last->_next, nullptr, __ATOMIC_RELAXED);
+        AtomicNode* previous = __atomic_exchange_n(&m_Tail, last, __ATOMIC_ACQ_REL);
+        __atomic_store_n(&previous->_next, first, __ATOMIC_RELEASE);
+    }
+    AtomicNode* Dequeue();
+    bool IsEmpty() const { return ReadNext(__atomic_load_n(&m_Parts.head, __ATOMIC_ACQUIRE)) == nullptr; }
+    // The current dummy; freed by DestroyAtomicQueue.
+    AtomicNode* Dummy() const { return __atomic_load_n(&m_Parts.head, __ATOMIC_ACQUIRE); }
+
+private:
+    static atomic_word2 Pack(const AtomicNode* node, uint64_t tag) { return MakeAtomicWord2(reinterpret_cast<uintptr_t>(node), tag); }
+    // The head may have been taken and reused by another thread since it was
+    // loaded; the tag check of the following swap discards what was read.
+    ORVIK_BENIGN_RACE static AtomicNode* ReadNext(const AtomicNode* node) { return *static_cast<AtomicNode* const volatile*>(&node->_next); }
+    ORVIK_BENIGN_RACE static void ReadPayload(const AtomicNode* node, void* out[3])
+    {
+        out[0] = node->data[0];
+        out[1] = node->data[1];
+        out[2] = node->data[2];
+    }
+
+    union
+    {
+        volatile atomic_word2 m_Head;
+        struct
+        {
+            AtomicNode* head;
+            uint64_t tag;
+        } m_Parts;
+    };
+    AtomicNode* m_Tail;
+};
+
+// A queue and its dummy made under kMemThread (alignment 16); destroying frees
+// the current dummy, then the queue.
+AtomicQueue* CreateAtomicQueue();
+void DestroyAtomicQueue(AtomicQueue* queue);
+
+// A {node, tag} pair changed as one word: the job groups' list of jobs not
+// yet taken, whose tag records the group's state.
+class alignas(16) AtomicList
+{
+public:
+    AtomicList() { m_Word = 0; }
+    AtomicList(const AtomicList&) = delete;
+    AtomicList& operator=(const AtomicList&) = delete;
+
+    void Init() { Store(nullptr, 0); }
+    AtomicNode* Peek() const { return __atomic_load_n(&m_Parts.node, __ATOMIC_ACQUIRE); }
+    uint64_t Tag() const { return __atomic_load_n(&m_Parts.tag, __ATOMIC_ACQUIRE); }
+    // Both words from one atomic read.
+    AtomicNode* Load(uint64_t& tag) const
+    {
+        atomic_word2 word = __sync_val_compare_and_swap(const_cast<volatile atomic_word2*>(&m_Word), 0, 0);
+        tag = static_cast<uint64_t>(word >> 64);
+        return reinterpret_cast<AtomicNode*>(static_cast<uintptr_t>(word));
+    }
+    void Touch(uint64_t tag) { Store(nullptr, tag); }
+    void Reset(AtomicNode* node, uint64_t tag) { Store(node, tag); }
+    // {node, tag} becomes {null, tag + 1}; node on success, null otherwise.
+    AtomicNode* Clear(AtomicNode* node, uint64_t tag)
+    {
+        return AtomicCompareExchange128(&m_Word, Pack(node, tag), Pack(nullptr, tag + 1)) ? node : nullptr;
+    }
+    static void Relax()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+
+private:
+    static atomic_word2 Pack(const AtomicNode* node, uint64_t tag) { return MakeAtomicWord2(reinterpret_cast<uintptr_t>(node), tag); }
+    void Store(AtomicNode* node, uint64_t tag)
+    {
+        atomic_word2 desired = Pack(node, tag);
+        atomic_word2 current = Pack(Peek(), Tag());
+        for (;;)
+        {
+            atomic_word2 seen = __sync_val_compare_and_swap(&m_Word, current, desired);
+            if (seen == current)
+                return;
+            current = seen;
+        }
+    }
+
+    union
+    {
+        volatile atomic_word2 m_Word;
+        struct
+        {
+            AtomicNode* node;
+            uint64_t tag;
+        } m_Parts;
+    };
+};

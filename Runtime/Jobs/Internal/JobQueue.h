@@ -8,7 +8,7 @@
 
 #include "PlatformDependent/Linux/PlatformSemaphore.h"
 #include "Runtime/Jobs/JobTypes.h"
-#include "Runtime/Threads/AtomicQueuePending.h"
+#include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/Thread.h"
 
 typedef void (*JobCompletionFunc)(void* userData);

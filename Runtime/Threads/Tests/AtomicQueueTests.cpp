@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Threads/AtomicQueuePending.h"
+#include "Runtime/Threads/AtomicQueue.h"
 
 namespace
 {
