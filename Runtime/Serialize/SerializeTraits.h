@@ -109,6 +109,38 @@ template <class T, size_t Align> struct SerializeTraits<dynamic_array<T, Align>>
     }
 };
 
+// Fixed-size arrays (T field[N]): a count and the elements, under the type
+// name "staticvector". Writers store all N elements; a reader accepts at most
+// N (SerializeContainer::MaxSize) and leaves the elements past a shorter count
+// as they were.
+template <class T, size_t N> class StaticArrayView
+{
+public:
+    typedef T value_type;
+    explicit StaticArrayView(T (&data)[N]) : m_Data(data), m_Size(N) {}
+    T* data() { return m_Data; }
+    T* begin() { return m_Data; }
+    T* end() { return m_Data + m_Size; }
+    T& operator[](size_t i) { return m_Data[i]; }
+    size_t size() const { return m_Size; }
+    void resize(size_t size) { m_Size = size < N ? size : N; }
+    static constexpr size_t max_size() { return N; }
+
+private:
+    T* m_Data;
+    size_t m_Size;
+};
+
+template <class T, size_t N> struct SerializeTraits<T[N]> : SerializeContainerTraitsBase<StaticArrayView<T, N>>
+{
+    static const char* GetTypeString(const void*) { return "staticvector"; }
+    template <class TransferFunction> static void Transfer(T (&data)[N], TransferFunction& transfer)
+    {
+        StaticArrayView<T, N> view(data);
+        transfer.TransferSTLStyleArray(view, kNoTransferFlags);
+    }
+};
+
 // Strings: an "Array" of "char" (hidden in the editor), then padding.
 template <class Traits, class Allocator>
 struct SerializeTraits<std::basic_string<char, Traits, Allocator>>
@@ -231,6 +263,15 @@ template <class C> struct NonConstValue<C, std::void_t<typename C::mapped_type>>
 {
     typedef std::pair<std::remove_const_t<typename C::key_type>, typename C::mapped_type> type;
 };
+
+// The most elements a sequence can hold: N for a fixed-size array.
+template <class C> constexpr size_t MaxSize()
+{
+    if constexpr (requires { C::max_size(); })
+        return C::max_size();
+    else
+        return SIZE_MAX;
+}
 
 // Resizes a sequence; a dynamic_array without storage takes `label` first.
 // New trivially copyable elements are left for the caller to fill.

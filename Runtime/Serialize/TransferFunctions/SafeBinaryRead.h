@@ -160,6 +160,10 @@ template <class T> void SafeBinaryRead::TransferSTLStyleArray(T& data, TransferM
     SInt32 size = 0;
     if (!BeginArrayTransfer("Array", "Array", size))
         return;
+    // Elements are read by position, so a fixed-size array takes the first N
+    // of a longer stored array.
+    if (static_cast<size_t>(size) > SerializeContainer::MaxSize<T>())
+        size = static_cast<SInt32>(SerializeContainer::MaxSize<T>());
     SerializeContainer::Resize(data, static_cast<size_t>(size), m_MemLabel, false);
     if (size != 0)
     {

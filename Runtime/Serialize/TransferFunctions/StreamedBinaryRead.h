@@ -141,6 +141,12 @@ template <bool kSwap> template <class T> void StreamedBinaryRead<kSwap>::Transfe
         return;
     }
     const size_t size = static_cast<size_t>(count);
+    if (size > SerializeContainer::MaxSize<T>())
+    {
+        // More elements than a fixed-size array holds: the data is corrupt.
+        m_Cache.OutOfBoundsError(m_Cache.GetPosition(), size);
+        return;
+    }
 
     if constexpr (SerializeContainer::IsBlockCopyable<T>())
     {
