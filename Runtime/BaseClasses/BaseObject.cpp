@@ -400,15 +400,29 @@ Object* PreallocateObjectFromPersistentManager(int instanceID, bool threaded)
     return manager != nullptr ? manager->PreallocateObjectThreaded(instanceID) : nullptr;
 }
 
-void InstanceIDToLocalSerializedObjectIdentifier(int, LocalSerializedObjectIdentifier& identifier)
+// Reference transfers run while the persistent manager reads or writes a
+// file: it holds its mutex and has set the active stream.
+void InstanceIDToLocalSerializedObjectIdentifier(int instanceID, LocalSerializedObjectIdentifier& identifier)
 {
-    identifier.localSerializedFileIndex = 0;
-    identifier.localIdentifierInFile = 0;
+    PersistentManager* manager = GetPersistentManagerPtr();
+    if (manager == nullptr)
+    {
+        identifier.localSerializedFileIndex = 0;
+        identifier.localIdentifierInFile = 0;
+        return;
+    }
+    manager->InstanceIDToLocalSerializedObjectIdentifierInternal(instanceID, identifier);
 }
 
-void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier&, int& instanceID)
+void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier, int& instanceID)
 {
-    instanceID = 0;
+    PersistentManager* manager = GetPersistentManagerPtr();
+    if (manager == nullptr)
+    {
+        instanceID = 0;
+        return;
+    }
+    manager->LocalSerializedObjectIdentifierToInstanceIDInternal(identifier, instanceID);
 }
 
 bool IsObjectAvailable(int instanceID)

@@ -5,7 +5,11 @@
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Mono/ZeruVizorozud.h"
 
 namespace
 {
@@ -16,12 +20,30 @@ enum PlaceholderFlags
     kPlaceholderSealed,
 };
 
-// An object of a class that is not built yet: its C++ base's behaviour under
-// the class's own ID.
-template <int kClassID, class TBase> class PlaceholderObject final : public TBase
+// A behaviour of a class not built yet has no update lists to join.
+class PlaceholderBehaviour : public Behaviour
 {
 public:
-    PlaceholderObject(MemLabelId label, ObjectCreationMode mode) : TBase(label, mode) {}
+    PlaceholderBehaviour(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+};
+
+template <class TBase> struct PlaceholderBase
+{
+    typedef TBase type;
+};
+template <> struct PlaceholderBase<Behaviour>
+{
+    typedef PlaceholderBehaviour type;
+};
+
+// An object of a class that is not built yet: its C++ base's behaviour under
+// the class's own ID.
+template <int kClassID, class TBase> class PlaceholderObject final : public PlaceholderBase<TBase>::type
+{
+public:
+    PlaceholderObject(MemLabelId label, ObjectCreationMode mode) : PlaceholderBase<TBase>::type(label, mode) {}
     int GetClassIDVirtualInternal() const override { return kClassID; }
     static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode) { return ORVIK_NEW(PlaceholderObject, label)(label, mode); }
 };

@@ -9,175 +9,164 @@
 #pragma once
 
 #define ORVIK_PLACEHOLDER_CLASSES(X)                                                                                                       \
-    X(1, GameObject, 18, EditorExtension, kPlaceholderConcrete)                                                                            \
-    X(2, Component, 18, EditorExtension, kPlaceholderConcrete)                                                                             \
-    X(3, LevelGameManager, 9, Object, kPlaceholderAbstract)                                                                                \
-    X(4, Transform, 2, EditorExtension, kPlaceholderConcrete)                                                                              \
-    X(5, TimeManager, 6, Object, kPlaceholderConcrete)                                                                                     \
-    X(6, GlobalGameManager, 9, Object, kPlaceholderAbstract)                                                                               \
-    X(8, Behaviour, 2, EditorExtension, kPlaceholderAbstract)                                                                              \
-    X(9, GameManager, 0, Object, kPlaceholderAbstract)                                                                                     \
-    X(11, AudioManager, 6, Object, kPlaceholderConcrete)                                                                                   \
-    X(12, ParticleAnimator, 2, EditorExtension, kPlaceholderConcrete)                                                                      \
-    X(13, InputManager, 6, Object, kPlaceholderConcrete)                                                                                   \
-    X(15, EllipsoidParticleEmitter, 88, EditorExtension, kPlaceholderConcrete)                                                             \
-    X(19, Physics2DSettings, 6, Object, kPlaceholderConcrete)                                                                              \
-    X(20, Camera, 8, EditorExtension, kPlaceholderSealed)                                                                                  \
+    X(11, AudioManager, 6, GlobalGameManager, kPlaceholderConcrete)                                                                        \
+    X(12, ParticleAnimator, 2, Component, kPlaceholderConcrete)                                                                            \
+    X(13, InputManager, 6, GlobalGameManager, kPlaceholderConcrete)                                                                        \
+    X(15, EllipsoidParticleEmitter, 88, Component, kPlaceholderConcrete)                                                                   \
+    X(19, Physics2DSettings, 6, GlobalGameManager, kPlaceholderConcrete)                                                                   \
+    X(20, Camera, 8, Behaviour, kPlaceholderSealed)                                                                                        \
     X(21, Material, 130, NamedObject, kPlaceholderConcrete)                                                                                \
-    X(23, MeshRenderer, 25, EditorExtension, kPlaceholderSealed)                                                                           \
-    X(25, Renderer, 2, EditorExtension, kPlaceholderAbstract)                                                                              \
-    X(26, ParticleRenderer, 25, EditorExtension, kPlaceholderConcrete)                                                                     \
+    X(23, MeshRenderer, 25, Component, kPlaceholderSealed)                                                                                 \
+    X(25, Renderer, 2, Component, kPlaceholderAbstract)                                                                                    \
+    X(26, ParticleRenderer, 25, Component, kPlaceholderConcrete)                                                                           \
     X(27, Texture, 130, NamedObject, kPlaceholderAbstract)                                                                                 \
     X(28, Texture2D, 27, NamedObject, kPlaceholderConcrete)                                                                                \
-    X(29, SceneSettings, 3, Object, kPlaceholderConcrete)                                                                                  \
-    X(30, GraphicsSettings, 6, Object, kPlaceholderConcrete)                                                                               \
-    X(33, MeshFilter, 2, EditorExtension, kPlaceholderConcrete)                                                                            \
-    X(41, OcclusionPortal, 2, EditorExtension, kPlaceholderConcrete)                                                                       \
+    X(29, SceneSettings, 3, LevelGameManager, kPlaceholderConcrete)                                                                        \
+    X(30, GraphicsSettings, 6, GlobalGameManager, kPlaceholderConcrete)                                                                    \
+    X(33, MeshFilter, 2, Component, kPlaceholderConcrete)                                                                                  \
+    X(41, OcclusionPortal, 2, Component, kPlaceholderConcrete)                                                                             \
     X(43, Mesh, 130, NamedObject, kPlaceholderConcrete)                                                                                    \
-    X(45, Skybox, 8, EditorExtension, kPlaceholderConcrete)                                                                                \
-    X(47, QualitySettings, 6, Object, kPlaceholderConcrete)                                                                                \
+    X(45, Skybox, 8, Behaviour, kPlaceholderConcrete)                                                                                      \
+    X(47, QualitySettings, 6, GlobalGameManager, kPlaceholderConcrete)                                                                     \
     X(48, Shader, 49, NamedObject, kPlaceholderConcrete)                                                                                   \
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \
-    X(50, Rigidbody2D, 2, EditorExtension, kPlaceholderSealed)                                                                             \
-    X(53, Collider2D, 8, EditorExtension, kPlaceholderAbstract)                                                                            \
-    X(54, Rigidbody, 2, EditorExtension, kPlaceholderSealed)                                                                               \
-    X(55, PhysicsManager, 6, Object, kPlaceholderConcrete)                                                                                 \
-    X(56, Collider, 2, EditorExtension, kPlaceholderAbstract)                                                                              \
-    X(57, Joint, 2, EditorExtension, kPlaceholderAbstract)                                                                                 \
-    X(58, CircleCollider2D, 53, EditorExtension, kPlaceholderSealed)                                                                       \
-    X(59, HingeJoint, 57, EditorExtension, kPlaceholderSealed)                                                                             \
-    X(60, PolygonCollider2D, 53, EditorExtension, kPlaceholderSealed)                                                                      \
-    X(61, BoxCollider2D, 53, EditorExtension, kPlaceholderSealed)                                                                          \
+    X(50, Rigidbody2D, 2, Component, kPlaceholderSealed)                                                                                   \
+    X(53, Collider2D, 8, Behaviour, kPlaceholderAbstract)                                                                                  \
+    X(54, Rigidbody, 2, Component, kPlaceholderSealed)                                                                                     \
+    X(55, PhysicsManager, 6, GlobalGameManager, kPlaceholderConcrete)                                                                      \
+    X(56, Collider, 2, Component, kPlaceholderAbstract)                                                                                    \
+    X(57, Joint, 2, Component, kPlaceholderAbstract)                                                                                       \
+    X(58, CircleCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                             \
+    X(59, HingeJoint, 57, Component, kPlaceholderSealed)                                                                                   \
+    X(60, PolygonCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                            \
+    X(61, BoxCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                                \
     X(62, PhysicsMaterial2D, 130, NamedObject, kPlaceholderConcrete)                                                                       \
-    X(64, MeshCollider, 56, EditorExtension, kPlaceholderSealed)                                                                           \
-    X(65, BoxCollider, 56, EditorExtension, kPlaceholderSealed)                                                                            \
-    X(68, EdgeCollider2D, 53, EditorExtension, kPlaceholderSealed)                                                                         \
+    X(64, MeshCollider, 56, Component, kPlaceholderSealed)                                                                                 \
+    X(65, BoxCollider, 56, Component, kPlaceholderSealed)                                                                                  \
+    X(68, EdgeCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                               \
     X(72, ComputeShader, 130, NamedObject, kPlaceholderConcrete)                                                                           \
     X(74, AnimationClip, 207, NamedObject, kPlaceholderConcrete)                                                                           \
-    X(75, ConstantForce, 8, EditorExtension, kPlaceholderConcrete)                                                                         \
-    X(76, WorldParticleCollider, 2, EditorExtension, kPlaceholderConcrete)                                                                 \
-    X(78, TagManager, 6, Object, kPlaceholderConcrete)                                                                                     \
-    X(81, AudioListener, 180, EditorExtension, kPlaceholderConcrete)                                                                       \
-    X(82, AudioSource, 180, EditorExtension, kPlaceholderConcrete)                                                                         \
+    X(75, ConstantForce, 8, Behaviour, kPlaceholderConcrete)                                                                               \
+    X(76, WorldParticleCollider, 2, Component, kPlaceholderConcrete)                                                                       \
+    X(81, AudioListener, 180, Behaviour, kPlaceholderConcrete)                                                                             \
+    X(82, AudioSource, 180, Behaviour, kPlaceholderConcrete)                                                                               \
     X(83, AudioClip, 271, NamedObject, kPlaceholderConcrete)                                                                               \
     X(84, RenderTexture, 27, NamedObject, kPlaceholderConcrete)                                                                            \
-    X(87, MeshParticleEmitter, 88, EditorExtension, kPlaceholderConcrete)                                                                  \
-    X(88, ParticleEmitter, 2, EditorExtension, kPlaceholderAbstract)                                                                       \
+    X(87, MeshParticleEmitter, 88, Component, kPlaceholderConcrete)                                                                        \
+    X(88, ParticleEmitter, 2, Component, kPlaceholderAbstract)                                                                             \
     X(89, Cubemap, 28, NamedObject, kPlaceholderConcrete)                                                                                  \
     X(90, Avatar, 130, NamedObject, kPlaceholderConcrete)                                                                                  \
     X(91, AnimatorController, 93, NamedObject, kPlaceholderConcrete)                                                                       \
-    X(92, GUILayer, 8, EditorExtension, kPlaceholderConcrete)                                                                              \
+    X(92, GUILayer, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(93, RuntimeAnimatorController, 130, NamedObject, kPlaceholderAbstract)                                                               \
-    X(94, ScriptMapper, 6, Object, kPlaceholderConcrete)                                                                                   \
-    X(95, Animator, 8, EditorExtension, kPlaceholderConcrete)                                                                              \
-    X(96, TrailRenderer, 25, EditorExtension, kPlaceholderConcrete)                                                                        \
-    X(98, DelayedCallManager, 6, Object, kPlaceholderConcrete)                                                                             \
-    X(102, TextMesh, 2, EditorExtension, kPlaceholderConcrete)                                                                             \
-    X(104, RenderSettings, 3, Object, kPlaceholderConcrete)                                                                                \
-    X(108, Light, 8, EditorExtension, kPlaceholderSealed)                                                                                  \
+    X(94, ScriptMapper, 6, GlobalGameManager, kPlaceholderConcrete)                                                                        \
+    X(95, Animator, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
+    X(96, TrailRenderer, 25, Component, kPlaceholderConcrete)                                                                              \
+    X(102, TextMesh, 2, Component, kPlaceholderConcrete)                                                                                   \
+    X(104, RenderSettings, 3, LevelGameManager, kPlaceholderConcrete)                                                                      \
+    X(108, Light, 8, Behaviour, kPlaceholderSealed)                                                                                        \
     X(109, CGProgram, 49, NamedObject, kPlaceholderConcrete)                                                                               \
-    X(111, Animation, 8, EditorExtension, kPlaceholderSealed)                                                                              \
-    X(114, ZeruVizorozud, 8, EditorExtension, kPlaceholderSealed)                                                                          \
+    X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \
+    X(114, ZeruVizorozud, 8, ZeruVizorozud, kPlaceholderSealed)                                                                            \
     X(115, MonoScript, 49, NamedObject, kPlaceholderConcrete)                                                                              \
-    X(116, MonoManager, 6, Object, kPlaceholderConcrete)                                                                                   \
+    X(116, MonoManager, 6, GlobalGameManager, kPlaceholderConcrete)                                                                        \
     X(117, Texture3D, 27, NamedObject, kPlaceholderConcrete)                                                                               \
-    X(119, Projector, 8, EditorExtension, kPlaceholderConcrete)                                                                            \
-    X(120, LineRenderer, 25, EditorExtension, kPlaceholderConcrete)                                                                        \
+    X(119, Projector, 8, Behaviour, kPlaceholderConcrete)                                                                                  \
+    X(120, LineRenderer, 25, Component, kPlaceholderConcrete)                                                                              \
     X(121, Flare, 130, NamedObject, kPlaceholderConcrete)                                                                                  \
-    X(122, Halo, 8, EditorExtension, kPlaceholderConcrete)                                                                                 \
-    X(123, LensFlare, 8, EditorExtension, kPlaceholderConcrete)                                                                            \
-    X(124, FlareLayer, 8, EditorExtension, kPlaceholderConcrete)                                                                           \
-    X(125, HaloLayer, 8, EditorExtension, kPlaceholderConcrete)                                                                            \
-    X(126, NavMeshAreas, 6, Object, kPlaceholderConcrete)                                                                                  \
-    X(127, HaloManager, 3, Object, kPlaceholderConcrete)                                                                                   \
+    X(122, Halo, 8, Behaviour, kPlaceholderConcrete)                                                                                       \
+    X(123, LensFlare, 8, Behaviour, kPlaceholderConcrete)                                                                                  \
+    X(124, FlareLayer, 8, Behaviour, kPlaceholderConcrete)                                                                                 \
+    X(125, HaloLayer, 8, Behaviour, kPlaceholderConcrete)                                                                                  \
+    X(126, NavMeshAreas, 6, GlobalGameManager, kPlaceholderConcrete)                                                                       \
+    X(127, HaloManager, 3, LevelGameManager, kPlaceholderConcrete)                                                                         \
     X(128, Font, 130, NamedObject, kPlaceholderConcrete)                                                                                   \
-    X(129, PlayerSettings, 6, Object, kPlaceholderConcrete)                                                                                \
-    X(131, GUITexture, 133, EditorExtension, kPlaceholderConcrete)                                                                         \
-    X(132, GUIText, 133, EditorExtension, kPlaceholderConcrete)                                                                            \
-    X(133, GUIElement, 8, EditorExtension, kPlaceholderAbstract)                                                                           \
+    X(129, PlayerSettings, 6, GlobalGameManager, kPlaceholderConcrete)                                                                     \
+    X(131, GUITexture, 133, Behaviour, kPlaceholderConcrete)                                                                               \
+    X(132, GUIText, 133, Behaviour, kPlaceholderConcrete)                                                                                  \
+    X(133, GUIElement, 8, Behaviour, kPlaceholderAbstract)                                                                                 \
     X(134, PhysicMaterial, 130, NamedObject, kPlaceholderConcrete)                                                                         \
-    X(135, SphereCollider, 56, EditorExtension, kPlaceholderSealed)                                                                        \
-    X(136, CapsuleCollider, 56, EditorExtension, kPlaceholderSealed)                                                                       \
-    X(137, SkinnedMeshRenderer, 25, EditorExtension, kPlaceholderConcrete)                                                                 \
-    X(138, FixedJoint, 57, EditorExtension, kPlaceholderSealed)                                                                            \
-    X(141, BuildSettings, 6, Object, kPlaceholderConcrete)                                                                                 \
+    X(135, SphereCollider, 56, Component, kPlaceholderSealed)                                                                              \
+    X(136, CapsuleCollider, 56, Component, kPlaceholderSealed)                                                                             \
+    X(137, SkinnedMeshRenderer, 25, Component, kPlaceholderConcrete)                                                                       \
+    X(138, FixedJoint, 57, Component, kPlaceholderSealed)                                                                                  \
+    X(141, BuildSettings, 6, GlobalGameManager, kPlaceholderConcrete)                                                                      \
     X(142, AssetBundle, 130, NamedObject, kPlaceholderConcrete)                                                                            \
-    X(143, CharacterController, 56, EditorExtension, kPlaceholderSealed)                                                                   \
-    X(144, CharacterJoint, 57, EditorExtension, kPlaceholderSealed)                                                                        \
-    X(145, SpringJoint, 57, EditorExtension, kPlaceholderSealed)                                                                           \
-    X(146, WheelCollider, 56, EditorExtension, kPlaceholderSealed)                                                                         \
-    X(147, ResourceManager, 6, Object, kPlaceholderConcrete)                                                                               \
-    X(148, NetworkView, 8, EditorExtension, kPlaceholderConcrete)                                                                          \
-    X(149, NetworkManager, 6, Object, kPlaceholderConcrete)                                                                                \
+    X(143, CharacterController, 56, Component, kPlaceholderSealed)                                                                         \
+    X(144, CharacterJoint, 57, Component, kPlaceholderSealed)                                                                              \
+    X(145, SpringJoint, 57, Component, kPlaceholderSealed)                                                                                 \
+    X(146, WheelCollider, 56, Component, kPlaceholderSealed)                                                                               \
+    X(147, ResourceManager, 6, GlobalGameManager, kPlaceholderConcrete)                                                                    \
+    X(148, NetworkView, 8, Behaviour, kPlaceholderConcrete)                                                                                \
+    X(149, NetworkManager, 6, GlobalGameManager, kPlaceholderConcrete)                                                                     \
     X(150, PreloadData, 130, NamedObject, kPlaceholderConcrete)                                                                            \
     X(152, MovieTexture, 237, NamedObject, kPlaceholderConcrete)                                                                           \
-    X(153, ConfigurableJoint, 57, EditorExtension, kPlaceholderSealed)                                                                     \
-    X(154, TerrainCollider, 56, EditorExtension, kPlaceholderConcrete)                                                                     \
-    X(155, MasterServerInterface, 6, Object, kPlaceholderConcrete)                                                                         \
+    X(153, ConfigurableJoint, 57, Component, kPlaceholderSealed)                                                                           \
+    X(154, TerrainCollider, 56, Component, kPlaceholderConcrete)                                                                           \
+    X(155, MasterServerInterface, 6, GlobalGameManager, kPlaceholderConcrete)                                                              \
     X(156, TerrainData, 130, NamedObject, kPlaceholderConcrete)                                                                            \
-    X(157, LightmapSettings, 3, Object, kPlaceholderConcrete)                                                                              \
+    X(157, LightmapSettings, 3, LevelGameManager, kPlaceholderConcrete)                                                                    \
     X(158, WebCamTexture, 27, NamedObject, kPlaceholderConcrete)                                                                           \
-    X(164, AudioReverbFilter, 181, EditorExtension, kPlaceholderConcrete)                                                                  \
-    X(165, AudioHighPassFilter, 181, EditorExtension, kPlaceholderConcrete)                                                                \
-    X(166, AudioChorusFilter, 181, EditorExtension, kPlaceholderConcrete)                                                                  \
-    X(167, AudioReverbZone, 8, EditorExtension, kPlaceholderConcrete)                                                                      \
-    X(168, AudioEchoFilter, 181, EditorExtension, kPlaceholderConcrete)                                                                    \
-    X(169, AudioLowPassFilter, 181, EditorExtension, kPlaceholderConcrete)                                                                 \
-    X(170, AudioDistortionFilter, 181, EditorExtension, kPlaceholderConcrete)                                                              \
+    X(164, AudioReverbFilter, 181, Behaviour, kPlaceholderConcrete)                                                                        \
+    X(165, AudioHighPassFilter, 181, Behaviour, kPlaceholderConcrete)                                                                      \
+    X(166, AudioChorusFilter, 181, Behaviour, kPlaceholderConcrete)                                                                        \
+    X(167, AudioReverbZone, 8, Behaviour, kPlaceholderConcrete)                                                                            \
+    X(168, AudioEchoFilter, 181, Behaviour, kPlaceholderConcrete)                                                                          \
+    X(169, AudioLowPassFilter, 181, Behaviour, kPlaceholderConcrete)                                                                       \
+    X(170, AudioDistortionFilter, 181, Behaviour, kPlaceholderConcrete)                                                                    \
     X(171, SparseTexture, 27, NamedObject, kPlaceholderConcrete)                                                                           \
-    X(180, AudioBehaviour, 8, EditorExtension, kPlaceholderAbstract)                                                                       \
-    X(181, AudioFilter, 8, EditorExtension, kPlaceholderAbstract)                                                                          \
-    X(182, WindZone, 8, EditorExtension, kPlaceholderConcrete)                                                                             \
-    X(183, Cloth, 8, EditorExtension, kPlaceholderSealed)                                                                                  \
+    X(180, AudioBehaviour, 8, Behaviour, kPlaceholderAbstract)                                                                             \
+    X(181, AudioFilter, 8, Behaviour, kPlaceholderAbstract)                                                                                \
+    X(182, WindZone, 8, Behaviour, kPlaceholderConcrete)                                                                                   \
+    X(183, Cloth, 8, Behaviour, kPlaceholderSealed)                                                                                        \
     X(184, SubstanceArchive, 130, NamedObject, kPlaceholderConcrete)                                                                       \
     X(185, ProceduralMaterial, 21, NamedObject, kPlaceholderConcrete)                                                                      \
     X(186, ProceduralTexture, 27, NamedObject, kPlaceholderConcrete)                                                                       \
-    X(191, OffMeshLink, 8, EditorExtension, kPlaceholderConcrete)                                                                          \
-    X(192, OcclusionArea, 2, EditorExtension, kPlaceholderConcrete)                                                                        \
-    X(193, Tree, 2, EditorExtension, kPlaceholderSealed)                                                                                   \
+    X(191, OffMeshLink, 8, Behaviour, kPlaceholderConcrete)                                                                                \
+    X(192, OcclusionArea, 2, Component, kPlaceholderConcrete)                                                                              \
+    X(193, Tree, 2, Component, kPlaceholderSealed)                                                                                         \
     X(194, NavMeshObsolete, 130, NamedObject, kPlaceholderConcrete)                                                                        \
-    X(195, NavMeshAgent, 8, EditorExtension, kPlaceholderConcrete)                                                                         \
-    X(196, NavMeshSettings, 3, Object, kPlaceholderConcrete)                                                                               \
-    X(198, ParticleSystem, 2, EditorExtension, kPlaceholderConcrete)                                                                       \
-    X(199, ParticleSystemRenderer, 25, EditorExtension, kPlaceholderConcrete)                                                              \
+    X(195, NavMeshAgent, 8, Behaviour, kPlaceholderConcrete)                                                                               \
+    X(196, NavMeshSettings, 3, LevelGameManager, kPlaceholderConcrete)                                                                     \
+    X(198, ParticleSystem, 2, Component, kPlaceholderConcrete)                                                                             \
+    X(199, ParticleSystemRenderer, 25, Component, kPlaceholderConcrete)                                                                    \
     X(200, ShaderVariantCollection, 130, NamedObject, kPlaceholderConcrete)                                                                \
-    X(205, LODGroup, 2, EditorExtension, kPlaceholderConcrete)                                                                             \
+    X(205, LODGroup, 2, Component, kPlaceholderConcrete)                                                                                   \
     X(207, Motion, 130, NamedObject, kPlaceholderAbstract)                                                                                 \
-    X(208, NavMeshObstacle, 8, EditorExtension, kPlaceholderConcrete)                                                                      \
-    X(212, SpriteRenderer, 25, EditorExtension, kPlaceholderSealed)                                                                        \
+    X(208, NavMeshObstacle, 8, Behaviour, kPlaceholderConcrete)                                                                            \
+    X(212, SpriteRenderer, 25, Component, kPlaceholderSealed)                                                                              \
     X(213, Sprite, 130, NamedObject, kPlaceholderConcrete)                                                                                 \
-    X(215, ReflectionProbe, 8, EditorExtension, kPlaceholderSealed)                                                                        \
-    X(218, Terrain, 8, EditorExtension, kPlaceholderConcrete)                                                                              \
-    X(220, LightProbeGroup, 8, EditorExtension, kPlaceholderConcrete)                                                                      \
+    X(215, ReflectionProbe, 8, Behaviour, kPlaceholderSealed)                                                                              \
+    X(218, Terrain, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
+    X(220, LightProbeGroup, 8, Behaviour, kPlaceholderConcrete)                                                                            \
     X(221, AnimatorOverrideController, 93, NamedObject, kPlaceholderConcrete)                                                              \
-    X(222, CanvasRenderer, 2, EditorExtension, kPlaceholderSealed)                                                                         \
-    X(223, Canvas, 8, EditorExtension, kPlaceholderSealed)                                                                                 \
-    X(224, RectTransform, 4, EditorExtension, kPlaceholderSealed)                                                                          \
-    X(225, CanvasGroup, 8, EditorExtension, kPlaceholderSealed)                                                                            \
+    X(222, CanvasRenderer, 2, Component, kPlaceholderSealed)                                                                               \
+    X(223, Canvas, 8, Behaviour, kPlaceholderSealed)                                                                                       \
+    X(225, CanvasGroup, 8, Behaviour, kPlaceholderSealed)                                                                                  \
     X(226, BillboardAsset, 130, NamedObject, kPlaceholderConcrete)                                                                         \
-    X(227, BillboardRenderer, 25, EditorExtension, kPlaceholderSealed)                                                                     \
+    X(227, BillboardRenderer, 25, Component, kPlaceholderSealed)                                                                           \
     X(228, SpeedTreeWindAsset, 130, NamedObject, kPlaceholderConcrete)                                                                     \
-    X(229, AnchoredJoint2D, 230, EditorExtension, kPlaceholderAbstract)                                                                    \
-    X(230, Joint2D, 8, EditorExtension, kPlaceholderAbstract)                                                                              \
-    X(231, SpringJoint2D, 229, EditorExtension, kPlaceholderSealed)                                                                        \
-    X(232, DistanceJoint2D, 229, EditorExtension, kPlaceholderSealed)                                                                      \
-    X(233, HingeJoint2D, 229, EditorExtension, kPlaceholderSealed)                                                                         \
-    X(234, SliderJoint2D, 229, EditorExtension, kPlaceholderSealed)                                                                        \
-    X(235, WheelJoint2D, 229, EditorExtension, kPlaceholderSealed)                                                                         \
+    X(229, AnchoredJoint2D, 230, Behaviour, kPlaceholderAbstract)                                                                          \
+    X(230, Joint2D, 8, Behaviour, kPlaceholderAbstract)                                                                                    \
+    X(231, SpringJoint2D, 229, Behaviour, kPlaceholderSealed)                                                                              \
+    X(232, DistanceJoint2D, 229, Behaviour, kPlaceholderSealed)                                                                            \
+    X(233, HingeJoint2D, 229, Behaviour, kPlaceholderSealed)                                                                               \
+    X(234, SliderJoint2D, 229, Behaviour, kPlaceholderSealed)                                                                              \
+    X(235, WheelJoint2D, 229, Behaviour, kPlaceholderSealed)                                                                               \
     X(237, BaseVideoTexture, 27, NamedObject, kPlaceholderAbstract)                                                                        \
     X(238, NavMeshData, 130, NamedObject, kPlaceholderConcrete)                                                                            \
     X(240, AudioMixer, 130, NamedObject, kPlaceholderConcrete)                                                                             \
-    X(246, PhysicsUpdateBehaviour2D, 8, EditorExtension, kPlaceholderAbstract)                                                             \
-    X(247, ConstantForce2D, 246, EditorExtension, kPlaceholderSealed)                                                                      \
-    X(248, Effector2D, 8, EditorExtension, kPlaceholderAbstract)                                                                           \
-    X(249, AreaEffector2D, 248, EditorExtension, kPlaceholderSealed)                                                                       \
-    X(250, PointEffector2D, 248, EditorExtension, kPlaceholderSealed)                                                                      \
-    X(251, PlatformEffector2D, 248, EditorExtension, kPlaceholderSealed)                                                                   \
-    X(252, SurfaceEffector2D, 248, EditorExtension, kPlaceholderSealed)                                                                    \
+    X(246, PhysicsUpdateBehaviour2D, 8, Behaviour, kPlaceholderAbstract)                                                                   \
+    X(247, ConstantForce2D, 246, Behaviour, kPlaceholderSealed)                                                                            \
+    X(248, Effector2D, 8, Behaviour, kPlaceholderAbstract)                                                                                 \
+    X(249, AreaEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                             \
+    X(250, PointEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                            \
+    X(251, PlatformEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                         \
+    X(252, SurfaceEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                          \
     X(258, LightProbes, 130, NamedObject, kPlaceholderConcrete)                                                                            \
     X(271, SampleClip, 130, NamedObject, kPlaceholderConcrete)                                                                             \
     X(272, AudioMixerSnapshot, 130, NamedObject, kPlaceholderConcrete)                                                                     \
     X(273, AudioMixerGroup, 130, NamedObject, kPlaceholderConcrete)                                                                        \
     X(280, NScreenBridge, 0, Object, kPlaceholderConcrete)                                                                                 \
     X(290, AssetBundleManifest, 130, NamedObject, kPlaceholderConcrete)                                                                    \
-    X(300, RuntimeInitializeOnLoadManager, 6, Object, kPlaceholderConcrete)
+    X(300, RuntimeInitializeOnLoadManager, 6, GlobalGameManager, kPlaceholderConcrete)

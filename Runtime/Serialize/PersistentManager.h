@@ -1,12 +1,35 @@
-// The persistent manager knows which objects live in which serialized file and
-// loads them on request. Until the serialized-file reader exists no manager is
-// created: GetPersistentManagerPtr() answers null and every object read from a
-// file is "not available".
+// The persistent manager knows which objects live in which serialized file.
+// It names every file by a stream index, opens files lazily, translates
+// between instance IDs and (stream index, local ID) pairs in both directions,
+// and reads objects: singly on the main thread when a reference is
+// dereferenced, or in bulk on the loading thread, handing them to the main
+// thread through the activation queue.
+//
+// Locks, always taken in this order: the manager mutex (streams, files, maps,
+// the remapper), the integration mutex (the activation queue), the
+// object-creation lock. The memory-stream-set mutex is taken last and alone.
 #pragma once
 
-#include "Runtime/BaseClasses/ObjectDefines.h"
+#include <atomic>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <sparsehash/dense_hash_map>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Serialize/FileIdentifier.h"
+#include "Runtime/Serialize/LocalSerializedObjectIdentifier.h"
+#include "Runtime/Serialize/Remapper.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Utilities/vector_map.h"
 
 class Object;
+class SerializedFile;
+class TypeTree;
+class AwakeFromLoadQueue;
+class TimeSliceAwakeFromLoadQueue;
 
 enum UnpersistMode
 {
@@ -14,19 +37,250 @@ enum UnpersistMode
     kDestroyFromFile = 1,
 };
 
+struct StreamNameSpace
+{
+    // Null while the file is closed.
+    SerializedFile* stream = nullptr;
+    SInt64 highestID = 0;
+    // Created on first use; objects listed here are never produced again.
+    dynamic_array<SInt64>* destroyedObjects = nullptr;
+
+    bool IsDestroyed(SInt64 localID) const;
+};
+
+// One object of the activation queue: read (or to be read) on the loading
+// thread and waiting to be integrated on the main thread.
+struct ThreadedAwakeData
+{
+    int instanceID = 0;
+    const TypeTree* oldType = nullptr;
+    Object* object = nullptr;
+    bool safeLoaded = false;
+    // Read and woken with AwakeFromLoadThreaded.
+    bool completedThreadAwake = false;
+    // A read has begun or is requested.
+    bool loadStarted = false;
+};
+
+// The caller's progress record of a bulk load.
+struct LoadProgress
+{
+    typedef void ObjectLoadedCallback(Object& object, void* userData);
+
+    float* progress = nullptr;
+    float scale = 1.0f;
+    float totalItems = 0.0f;
+    float currentItem = 0.0f;
+    ObjectLoadedCallback* callback = nullptr;
+    void* userData = nullptr;
+
+    LoadProgress() = default;
+    LoadProgress(float* output, float progressScale, float total, ObjectLoadedCallback* loaded = nullptr, void* data = nullptr)
+        : progress(output), scale(progressScale), totalItems(total), callback(loaded), userData(data)
+    {
+    }
+
+    void ItemProcessed();
+    void ObjectLoaded(Object& object)
+    {
+        if (callback != nullptr)
+            callback(object, userData);
+    }
+};
+
 class PersistentManager
 {
 public:
-    // The loaded and woken object of a persistent instance ID, or null.
-    Object* ReadObject(int instanceID, AwakeFromLoadMode awakeMode);
-    // The object shell the loading thread will fill, or null.
-    Object* PreallocateObjectThreaded(int instanceID);
-    // An object the loading thread created but has not integrated yet, or null.
-    Object* GetPartiallyLoadedObject(int instanceID);
+    typedef std::set<int, std::less<int>, stl_allocator<int, kMemSerializationId>> InstanceIDSet;
+    typedef void InOrderDeleteCallbackFunction(const InstanceIDSet& instanceIDs, bool safeToUnloadAssets);
+
+    PersistentManager(int cacheCount);
+    virtual ~PersistentManager();
+    PersistentManager(const PersistentManager&) = delete;
+    PersistentManager& operator=(const PersistentManager&) = delete;
+
+    // Stream index of the file, or -1 (created when asked). Manager mutex held.
+    virtual int InsertFileIdentifierInternal(const FileIdentifier& file, bool create) = 0;
+    virtual int InsertPathNameInternal(const std::string& path, bool create) = 0;
+    virtual std::string PathIDToPathNameInternal(int pathID) = 0;
+    // Only the path is set.
+    virtual FileIdentifier PathIDToFileIdentifierInternal(int pathID) = 0;
+
+    void Lock() { m_Mutex.Lock(); }
+    void Unlock() { m_Mutex.Unlock(); }
+
+    // ---- Streams and paths
+
+    // Opens the stream's file when it is closed (manager mutex held).
+    StreamNameSpace& GetStreamNameSpaceInternal(int pathID);
+    StreamNameSpace* GetStreamNameSpaceInternal(const std::string& path);
+    SerializedFile* GetSerializedFileInternal(int pathID);
+    SerializedFile* GetSerializedFileInternal(const std::string& path);
+
+    // Opens a file held inside an archive or bundle under a stream name.
+    bool LoadFileStream(const std::string& streamName, const std::string& filePath, TransferInstructionFlags options, SInt32 readOffset = 0,
+                        SInt32 readEnd = -1);
+    bool IsStreamLoaded(const std::string& path);
+    bool HasMemoryOrCachedSerializedFile(const std::string& path);
+
+    // An empty target removes the remap; an existing remap stays unchanged.
+    void SetPathRemap(const std::string& from, const std::string& to);
+    std::string RemapToAbsolutePath(const std::string& path);
+
+    // Instance-ID pairs survive unloading: a reopened file keeps its IDs.
+    void UnloadStream(const std::string& path, bool dropDestroyedIDs = false);
+    void UnloadNonDirtyStreams();
+    void UnloadStreams();
+    void UnloadMemoryStreams();
+    void ResetHighestFileIDAtPath(const std::string& path);
+
+    static void RegisterInOrderDeleteCallback(InOrderDeleteCallbackFunction* callback);
+
+    // ---- Identity
+
+    int GetInstanceIDFromPathAndFileID(const std::string& path, SInt64 localID);
+    int SerializedObjectIdentifierToInstanceID(const SerializedObjectIdentifier& identifier);
+    bool InstanceIDToSerializedObjectIdentifier(int instanceID, SerializedObjectIdentifier& identifier);
+    SInt64 GetLocalFileID(int instanceID);
+    std::string GetPathName(int instanceID);
+    int GetClassIDFromPathAndFileID(const std::string& path, SInt64 localID);
+    int GetSerializedClassID(int instanceID);
     bool IsObjectAvailable(int instanceID);
-    // Forgets the ID's file identity and clears the persistent bit of its object.
+    bool IsObjectAvailableDontCheckActualFile(int instanceID);
+    void GetAllFileIDs(const std::string& path, dynamic_array<SInt64>& localIDs);
+    void GetAllFileIDsAndClassIDsFromPath(const std::string& path, dynamic_array<SInt64>& localIDs, dynamic_array<int>& classIDs);
+    void GetInstanceIDsAtPath(const std::string& path, std::set<int>* instanceIDs);
+    void GetInstanceIDsAtPath(const std::string& path, std::vector<int>* instanceIDs);
+    int CountInstanceIDsAtPath(const std::string& path);
+    void GetLoadedInstanceIDsAtPath(const std::string& path, std::set<int>* instanceIDs);
+
+    // Translations used by reference transfers; the caller holds the manager
+    // mutex and has set the active stream.
+    void LocalSerializedObjectIdentifierToInstanceIDInternal(int activeNameSpace, const LocalSerializedObjectIdentifier& local,
+                                                             int& instanceID);
+    void LocalSerializedObjectIdentifierToInstanceIDInternal(const LocalSerializedObjectIdentifier& local, int& instanceID);
+    void InstanceIDToLocalSerializedObjectIdentifierInternal(int instanceID, LocalSerializedObjectIdentifier& local);
+    int GlobalToLocalSerializedFileIndexInternal(const SerializedObjectIdentifier& identifier);
+
+    // Stream 0: the stream being read; 1: the stream references are written for.
+    void SetActiveNameSpace(int pathID, int which) { m_ActiveNameSpace[which] = pathID; }
+    void ClearActiveNameSpace(int which) { m_ActiveNameSpace[which] = -1; }
+    int GetActiveNameSpace(int which) const { return m_ActiveNameSpace[which]; }
+
+    // ---- Forgetting objects
+
     void MakeObjectUnpersistent(int instanceID, UnpersistMode mode);
+    bool RemoveObjectsFromPath(const std::string& path);
+    void DestroyFromFileInternal(int instanceID);
+
+    // The global managers keep IDs below 10000.
+    void DoneLoadingManagers();
+
+    // ---- Reading and integration
+
+    // Main thread: the loaded and woken object, or null.
+    Object* ReadObject(int instanceID, AwakeFromLoadMode awakeMode = kAwakeDefault);
+    // Any thread: the object read into the activation queue.
+    Object* ReadObjectThreaded(int instanceID);
+    // The object shell for an ID, without reading it.
+    Object* PreallocateObjectThreaded(int instanceID);
+    void LoadObjectsThreaded(const int* instanceIDs, int count, LoadProgress& progress);
+    // 0 when the file was read, 1 when it could not be opened (or its IDs do
+    // not fit). With the scene flag the objects get one contiguous ID range
+    // and stay non-persistent.
+    int LoadFileCompletelyThreaded(const std::string& path, SInt64* localIDs, int* instanceIDs, int count, bool sceneLoad,
+                                   LoadProgress& progress);
+    // The whole file, read and integrated at once.
+    int LoadFileCompletely(const std::string& path);
+    // Zeroes the IDs already loaded (in memory or in the activation queue).
+    void CheckInstanceIDsLoaded(int* instanceIDs, int count);
+
+    // Entered holding the integration mutex; releases it before waking.
+    Object* IntegrateObjectAndUnlockIntegrationMutexInternal(int instanceID);
+    void ExtractAwakeFromLoadQueue(AwakeFromLoadQueue& queue);
+    void ExtractAwakeFromLoadQueue(const int* instanceIDs, int count, AwakeFromLoadQueue& queue);
+    void ExtractTimeSliceAwakeFromLoadQueue(TimeSliceAwakeFromLoadQueue& queue);
+    void LoadAndIntegrateAllPreallocatedObjects();
+    void IntegrateAllThreadedObjects();
+    void LoadRemainingPreallocatedObjectsInternal();
+
+    Object* GetPartiallyLoadedObject(int instanceID);
+    Object* GetFromActivationQueue(int instanceID);
+    bool HasThreadedObjectsToIntegrate();
+    bool HasPreallocatedObjects();
+
+    bool ReloadFromDisk(Object* object);
+
+    Mutex& GetIntegrationMutex() { return m_IntegrationMutex; }
+    // Whole-file loads read nothing more once set; nothing clears it.
+    void CancelLoading() { m_CancelLoading.store(true, std::memory_order_release); }
+    bool IsLoadingCancelled() const { return m_CancelLoading.load(std::memory_order_acquire); }
+
+    // For tests and the benchmark.
+    Remapper& GetRemapper() { return *m_Remapper; }
+
+protected:
+    // Appends an empty stream (name space and both maps) for a new path.
+    void AddStream();
+
+private:
+    typedef vector_map<int, int, std::less<int>, stl_allocator<std::pair<int, int>, kMemSerializationId>> IndexMap;
+    struct CompareStringInsensitive
+    {
+        bool operator()(const std::string& a, const std::string& b) const;
+    };
+    typedef vector_map<std::string, std::string, CompareStringInsensitive,
+                       stl_allocator<std::pair<std::string, std::string>, kMemSerializationId>>
+        PathRemap;
+    typedef google::dense_hash_map<int, ThreadedAwakeData, InstanceIDHashFunctor, std::equal_to<int>,
+                                   stl_allocator<std::pair<const int, ThreadedAwakeData>, kMemSerializationId>>
+        ActivationQueue;
+
+    void PostLoadStreamNameSpace(StreamNameSpace& nameSpace, int pathID);
+    bool IsExternalReferenceAllowed(const std::string& path);
+    SerializedFile* GetSerializedFileInternalIfObjectAvailable(int pathID, SInt64 localID);
+    void ReleaseStreamInternal(int pathID);
+    void RemoveFromMemoryStreamSet(const std::string& path);
+
+    Object* ProduceObjectInternal(SerializedFile& file, const SerializedObjectIdentifier& identifier, int instanceID,
+                                  ObjectCreationMode mode);
+    // The entry's object, or null when it could not be produced.
+    Object* CreateThreadActivationQueueEntry(SerializedFile& file, const SerializedObjectIdentifier& identifier, int instanceID,
+                                             bool loadStarted);
+    // Reads the object into the entry and completes it; manager mutex held.
+    void ReadAndActivateObjectThreaded(Object& object, const SerializedObjectIdentifier& identifier, SerializedFile& file,
+                                       bool isPersistent);
+    void CheckInstanceIDsLoadedInActivationQueue(int* instanceIDs, int count);
+    static void InitializeActivationQueue(ActivationQueue& queue);
+    void ResetActivationQueue();
+    void ReserveActivationQueue(int count);
+
+    dynamic_array<StreamNameSpace> m_Streams;
+    dynamic_array<IndexMap> m_GlobalToLocalNameSpace;
+    dynamic_array<IndexMap> m_LocalToGlobalNameSpace;
+    Remapper* m_Remapper;
+    PathRemap m_Remap;
+    int m_CacheCount;
+    int m_ActiveNameSpace[2];
+    std::set<std::string> m_MemoryStreams;
+
+    Mutex m_Mutex;
+    Mutex m_IntegrationMutex;
+    Mutex m_MemoryStreamsMutex;
+
+    ActivationQueue m_ThreadedObjectActivationQueue;
+    std::atomic<bool> m_CancelLoading;
 };
 
+// Creates the player's manager (cache count 2) and makes it the global one.
+void InitPathNamePersistentManager();
+void CleanupPersistentManager();
+PersistentManager& GetPersistentManager();
 // Null while no persistent manager exists.
 PersistentManager* GetPersistentManagerPtr();
+
+enum
+{
+    kStreamNameSpaceRead = 0,
+    kStreamNameSpaceWrite = 1,
+};

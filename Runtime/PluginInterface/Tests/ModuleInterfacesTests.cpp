@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Runtime/PluginInterface/Interfaces/IAnimation.h"
+#include "Runtime/PluginInterface/Interfaces/IAnimationStateNetworkProvider.h"
+#include "Runtime/PluginInterface/Interfaces/IAudio.h"
+#include "Runtime/PluginInterface/Interfaces/IClusterRenderer.h"
+#include "Runtime/PluginInterface/Interfaces/IEnlighten.h"
+#include "Runtime/PluginInterface/Interfaces/INetwork.h"
+#include "Runtime/PluginInterface/Interfaces/IParticleSystem.h"
+#include "Runtime/PluginInterface/Interfaces/IPhysics.h"
+#include "Runtime/PluginInterface/Interfaces/IPhysics2D.h"
+#include "Runtime/PluginInterface/Interfaces/IRaycast.h"
+#include "Runtime/PluginInterface/Interfaces/ITerrainManager.h"
+#include "Runtime/PluginInterface/Interfaces/ITerrainPhysics.h"
+#include "Runtime/PluginInterface/Interfaces/ITextRendering.h"
+#include "Runtime/PluginInterface/Interfaces/IUmbra.h"
+
+namespace
+{
+// Null before the module publishes, the object while published, null after
+// its cleanup; and no interface shares another's slot.
+template <class T> void CheckSlot(T* (*getter)(), void (*setter)(T*), int& published)
+{
+    struct Module : T
+    {
+    };
+    Module module;
+    EXPECT_EQ(nullptr, getter());
+    setter(&module);
+    EXPECT_EQ(&module, getter());
+    ++published;
+    // Replaced without a check.
+    Module other;
+    setter(&other);
+    EXPECT_EQ(&other, getter());
+    setter(nullptr);
+    EXPECT_EQ(nullptr, getter());
+}
+
+TEST(ModuleInterfaces, EachSlotPublishesAndClearsOnItsOwn)
+{
+    int published = 0;
+    CheckSlot(GetIAudio, SetIAudio, published);
+    CheckSlot(GetIPhysics, SetIPhysics, published);
+    CheckSlot(GetIPhysics2D, SetIPhysics2D, published);
+    CheckSlot(GetRaycastInterface, SetRaycastInterface, published);
+    CheckSlot(GetIAnimation, SetIAnimation, published);
+    CheckSlot(GetIAnimationStateNetworkProvider, SetIAnimationStateNetworkProvider, published);
+    CheckSlot(GetITerrainManager, SetITerrainManager, published);
+    CheckSlot(GetITerrainPhysics, SetITerrainPhysics, published);
+    CheckSlot(TextRendering::GetITextRendering, TextRendering::SetITextRendering, published);
+    CheckSlot(GetIUmbra, SetIUmbra, published);
+    CheckSlot(GetIParticleSystem, SetIParticleSystem, published);
+    CheckSlot(GetIEnlighten, SetIEnlighten, published);
+    CheckSlot(GetIClusterRenderer, SetIClusterRenderer, published);
+    CheckSlot(GetINetwork, SetINetwork, published);
+    EXPECT_EQ(14, published);
+}
+
+TEST(ModuleInterfaces, RaycastSegmentBoxes)
+{
+    IRaycast raycast;
+    const AABB unitBox(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    const AABB farBox(Vector3f(10, 0, 0), Vector3f(1, 1, 1));
+    struct Case
+    {
+        Vector3f start;
+        Vector3f end;
+        bool hitsUnitBox;
+    };
+    const Case cases[] = {
+        {Vector3f(0.5f, 0.5f, 0.5f), Vector3f(0.5f, 0.5f, 0.5f), true}, // zero length, inside
+        {Vector3f(5, 5, 5), Vector3f(5, 5, 5), false},
+        {Vector3f(2, 0, 0), Vector3f(3, 0, 0), false},
+        {Vector3f(3, 0, 0), Vector3f(1, 0, 0), true}, // touching a face counts
+        {Vector3f(-5, 3, 0), Vector3f(5, 1.5f, 0), false},
+        {Vector3f(-5, -5, -5), Vector3f(5, 5, 5), true},
+    };
+    for (const Case& c : cases)
+    {
+        BatchedRaycast cast = {0, c.start, c.end};
+        EXPECT_EQ(c.hitsUnitBox, raycast.IntersectAny(cast, &unitBox, 1));
+        // The ray form: direction times length reaches the same end.
+        const Ray ray(c.start, (c.end - c.start) * 0.5f);
+        EXPECT_EQ(c.hitsUnitBox, raycast.IntersectAny(ray, 2.0f, &unitBox, 1));
+        // Any box of the array may be hit; none at all never is.
+        const AABB boxes[] = {farBox, unitBox};
+        EXPECT_EQ(c.hitsUnitBox, raycast.IntersectAny(cast, boxes, 2));
+        EXPECT_FALSE(raycast.IntersectAny(cast, boxes, 0));
+    }
+    // A segment pointing backwards still makes a box with positive extents.
+    BatchedRaycast backwards = {0, Vector3f(12, 0, 0), Vector3f(8, 0, 0)};
+    EXPECT_TRUE(raycast.IntersectAny(backwards, &farBox, 1));
+}
+
+TEST(ModuleInterfaces, RaycastBatchBox)
+{
+    IRaycast raycast;
+    dynamic_array<BatchedRaycast> casts;
+    MinMaxAABB empty = raycast.ComputeBatchAABB(casts);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_TRUE(std::isinf(empty.GetMin()[axis]) && empty.GetMin()[axis] > 0);
+        EXPECT_TRUE(std::isinf(empty.GetMax()[axis]) && empty.GetMax()[axis] < 0);
+    }
+    casts.push_back({0, Vector3f(1, -2, 3), Vector3f(-1, 4, 0)});
+    casts.push_back({1, Vector3f(0, 0, -7), Vector3f(2, 1, 1)});
+    MinMaxAABB box = raycast.ComputeBatchAABB(casts);
+    EXPECT_EQ(Vector3f(-1, -2, -7), box.GetMin());
+    EXPECT_EQ(Vector3f(2, 4, 3), box.GetMax());
+}
+} // namespace
