@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Fuzz/FuzzSupport.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 
@@ -14,19 +13,9 @@ namespace
 {
 const uint64_t kMaxBytesPerEntry = 1 << 16;
 
-bool QuietLog(LogType, const char*, va_list)
-{
-    return false;
-}
-
 void Initialize()
 {
-    static bool s_Done = false;
-    if (s_Done)
-        return;
-    s_Done = true;
-    SetLogEntryHandler(QuietLog);
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    InitializeFuzzEngine(kFuzzRuntimeOnly);
 }
 
 void ReadEntry(ArchiveFileSystem& handler, const char* path)

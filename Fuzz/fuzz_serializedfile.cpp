@@ -8,35 +8,20 @@
 #include <string>
 #include <unistd.h>
 
+#include "Fuzz/FuzzSupport.h"
 #include "Fuzz/FuzzSerializedFileClass.h"
-#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Serialize/StdConverters.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 IMPLEMENT_OBJECT_SERIALIZE(FuzzSerializedAsset)
 
 namespace
 {
-bool QuietLog(LogType, const char*, va_list)
-{
-    return false;
-}
-
 std::string s_Path;
 
 void Initialize()
 {
-    static bool s_Done = false;
-    if (s_Done)
+    if (!InitializeFuzzEngine(kFuzzWithClasses))
         return;
-    s_Done = true;
-    SetLogEntryHandler(QuietLog);
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    InitializeStdConverters();
     const char* tmp = getenv("TMPDIR");
     s_Path = std::string(tmp != nullptr ? tmp : "/tmp") + "/fuzz_serializedfile." + std::to_string(getpid());
 }

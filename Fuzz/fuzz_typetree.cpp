@@ -5,31 +5,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Fuzz/FuzzSupport.h"
 #include "Fuzz/FuzzTypeTreeClass.h"
-#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
-#include "Runtime/Serialize/StdConverters.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
 {
-bool QuietLog(LogType, const char*, va_list)
-{
-    return false;
-}
-
 void Initialize()
 {
-    static bool s_Done = false;
-    if (s_Done)
-        return;
-    s_Done = true;
-    SetLogEntryHandler(QuietLog);
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    InitializeStdConverters();
+    InitializeFuzzEngine(kFuzzWithClasses);
 }
 
 template <bool kSwap> void StreamedRead(const UInt8* data, size_t size)

@@ -27,7 +27,6 @@
     X(41, OcclusionPortal, 2, Component, kPlaceholderConcrete)                                                                             \
     X(43, Mesh, 130, NamedObject, kPlaceholderConcrete)                                                                                    \
     X(45, Skybox, 8, Behaviour, kPlaceholderConcrete)                                                                                      \
-    X(47, QualitySettings, 6, GlobalGameManager, kPlaceholderConcrete)                                                                     \
     X(48, Shader, 49, NamedObject, kPlaceholderConcrete)                                                                                   \
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \
     X(50, Rigidbody2D, 2, Component, kPlaceholderSealed)                                                                                   \
@@ -81,7 +80,6 @@
     X(126, NavMeshAreas, 6, GlobalGameManager, kPlaceholderConcrete)                                                                       \
     X(127, HaloManager, 3, LevelGameManager, kPlaceholderConcrete)                                                                         \
     X(128, Font, 130, NamedObject, kPlaceholderConcrete)                                                                                   \
-    X(129, PlayerSettings, 6, GlobalGameManager, kPlaceholderConcrete)                                                                     \
     X(131, GUITexture, 133, Behaviour, kPlaceholderConcrete)                                                                               \
     X(132, GUIText, 133, Behaviour, kPlaceholderConcrete)                                                                                  \
     X(133, GUIElement, 8, Behaviour, kPlaceholderAbstract)                                                                                 \
@@ -90,7 +88,6 @@
     X(136, CapsuleCollider, 56, Component, kPlaceholderSealed)                                                                             \
     X(137, SkinnedMeshRenderer, 25, Component, kPlaceholderConcrete)                                                                       \
     X(138, FixedJoint, 57, Component, kPlaceholderSealed)                                                                                  \
-    X(141, BuildSettings, 6, GlobalGameManager, kPlaceholderConcrete)                                                                      \
     X(142, AssetBundle, 130, NamedObject, kPlaceholderConcrete)                                                                            \
     X(143, CharacterController, 56, Component, kPlaceholderSealed)                                                                         \
     X(144, CharacterJoint, 57, Component, kPlaceholderSealed)                                                                              \
@@ -168,5 +165,4 @@
     X(272, AudioMixerSnapshot, 130, NamedObject, kPlaceholderConcrete)                                                                     \
     X(273, AudioMixerGroup, 130, NamedObject, kPlaceholderConcrete)                                                                        \
     X(280, NScreenBridge, 0, Object, kPlaceholderConcrete)                                                                                 \
-    X(290, AssetBundleManifest, 130, NamedObject, kPlaceholderConcrete)                                                                    \
-    X(300, RuntimeInitializeOnLoadManager, 6, GlobalGameManager, kPlaceholderConcrete)
+    X(290, AssetBundleManifest, 130, NamedObject, kPlaceholderConcrete)

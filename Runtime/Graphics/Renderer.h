@@ -5,7 +5,10 @@
 #pragma once
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/BaseRenderer.h"
+
+class Material;
 
 class Renderer : public Orvik::Component, public BaseRenderer
 {
@@ -16,4 +19,8 @@ public:
     static int GetClassIDStatic() { return CLASS_Renderer; }
     int GetClassIDVirtualInternal() const override { return CLASS_Renderer; }
     // The renderer's transform is its game object's (Component::GetTransform).
+
+    // Sets the material at an index of the material list; there is no list
+    // until the renderer subsystem is built.
+    void SetMaterial(PPtr<Material>, int) {}
 };

@@ -29,10 +29,15 @@ public:
     // managed instance when a class is given; the loader calls it right after
     // producing a behaviour, with no instance. Nothing to bind without a host.
     void RebuildMonoInstance(MonoClass* klass, MonoObject* instance, MonoScript* script);
+    // Binds a new behaviour (a clone's) to the same script as `source`;
+    // without a host only the script reference is taken over.
+    void SetScriptingDataFrom(const ZeruVizorozud& source) { m_ScriptInstanceID = source.m_ScriptInstanceID; }
     // The script reference (its MonoScript's instance ID), set by the loader.
     int GetScriptInstanceID() const { return m_ScriptInstanceID; }
     void SetScriptInstanceID(int instanceID) { m_ScriptInstanceID = instanceID; }
     std::string GetScriptClassName() const { return std::string(); }
+    // The namespace-qualified class name; empty without a host.
+    std::string GetScriptFullClassName() const { return std::string(); }
 
     void AddToManager() override {}
     void RemoveFromManager() override {}

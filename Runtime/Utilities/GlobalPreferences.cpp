@@ -1,39 +1,18 @@
 #include "Runtime/Utilities/GlobalPreferences.h"
 
 #include "External/CoreFoundation/CoreFoundation.h"
+#include "Runtime/Utilities/ScopedCFString.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
 {
 const char* const kPrefsAppID = "com.orvik.OrvikPlayer";
-
-// Owns one reference to a string object.
-class ScopedCFString
-{
-public:
-    explicit ScopedCFString(const char* text)
-        : m_String(text != nullptr ? CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingASCII) : nullptr)
-    {
-    }
-    ~ScopedCFString()
-    {
-        if (m_String != nullptr)
-            CFRelease(m_String);
-    }
-    ScopedCFString(const ScopedCFString&) = delete;
-    ScopedCFString& operator=(const ScopedCFString&) = delete;
-
-    CFStringRef Get() const { return m_String; }
-
-private:
-    CFStringRef m_String;
-};
 } // namespace
 
 std::string GetGlobalPreference(const char* key)
 {
-    ScopedCFString appID(kPrefsAppID);
-    ScopedCFString cfKey(key);
+    ScopedCFString appID(kPrefsAppID, kCFStringEncodingASCII);
+    ScopedCFString cfKey(key, kCFStringEncodingASCII);
     if (cfKey.Get() == nullptr)
         return std::string();
     CFPropertyListRef value = CFPreferencesCopyAppValue(cfKey.Get(), appID.Get());
@@ -56,9 +35,9 @@ bool GetGlobalBoolPreference(const char* key, bool defaultValue)
 
 bool SetGlobalPreference(const char* key, const std::string& value)
 {
-    ScopedCFString appID(kPrefsAppID);
-    ScopedCFString cfKey(key);
-    ScopedCFString cfValue(value.c_str());
+    ScopedCFString appID(kPrefsAppID, kCFStringEncodingASCII);
+    ScopedCFString cfKey(key, kCFStringEncodingASCII);
+    ScopedCFString cfValue(value, kCFStringEncodingASCII);
     if (cfKey.Get() == nullptr || cfValue.Get() == nullptr)
         return false;
     CFPreferencesSetAppValue(cfKey.Get(), cfValue.Get(), appID.Get());

@@ -2,10 +2,15 @@
 // by the 3D physics module. Null while the module is absent: callers check first.
 #pragma once
 
+class CapsuleCollider;
+
 class IPhysics
 {
 public:
     virtual ~IPhysics() {}
+
+    // The module forwards to the collider.
+    virtual void CapsuleColliderSetHeight(CapsuleCollider&, float) {}
 };
 
 IPhysics* GetIPhysics();

@@ -7,6 +7,9 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFileSystem.h"
+#include "Runtime/VirtualFileSystem/OpenFileHandlerImpl.h"
+
+template class OpenFileHandler<ArchiveReadFile>;
 
 namespace
 {
@@ -248,34 +251,6 @@ bool ArchiveFileSystem::Open(FileEntryData& entry, FilePermission permission, Fi
     entry.m_Handler = this;
     entry.m_AccessorHandler = this;
     return true;
-}
-
-bool ArchiveFileSystem::Read(FileEntryData& entry, uint64_t position, uint64_t size, void* buffer, uint64_t& actual)
-{
-    actual = 0;
-    ArchiveReadFile* file = OpenFile(entry);
-    return file != nullptr && file->Read(position, size, buffer, actual);
-}
-
-bool ArchiveFileSystem::Read(FileEntryData& entry, uint64_t size, void* buffer, uint64_t& actual)
-{
-    actual = 0;
-    ArchiveReadFile* file = OpenFile(entry);
-    return file != nullptr && file->Read(size, buffer, actual);
-}
-
-bool ArchiveFileSystem::Write(FileEntryData& entry, uint64_t position, uint64_t size, const void* data, uint64_t& actual)
-{
-    actual = 0;
-    ArchiveReadFile* file = OpenFile(entry);
-    return file != nullptr && file->Write(position, size, data, actual);
-}
-
-bool ArchiveFileSystem::Write(FileEntryData& entry, uint64_t size, const void* data, uint64_t& actual)
-{
-    actual = 0;
-    ArchiveReadFile* file = OpenFile(entry);
-    return file != nullptr && file->Write(size, data, actual);
 }
 
 bool ArchiveFileSystem::Close(FileEntryData& entry)

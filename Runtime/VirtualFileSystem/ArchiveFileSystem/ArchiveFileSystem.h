@@ -14,7 +14,7 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystemStorage.h"
-#include "Runtime/VirtualFileSystem/FileSystemHandler.h"
+#include "Runtime/VirtualFileSystem/OpenFileHandler.h"
 
 class MemoryFileSystem;
 
@@ -47,7 +47,9 @@ private:
     uint64_t m_Position;
 };
 
-class ArchiveFileSystem : public FileSystemHandler
+extern template class OpenFileHandler<ArchiveReadFile>;
+
+class ArchiveFileSystem : public OpenFileHandler<ArchiveReadFile>
 {
 public:
     struct Item
@@ -77,10 +79,6 @@ public:
     bool FindItemByPath(const std::string& localPath, Item& item) const;
 
     bool Open(FileEntryData& entry, FilePermission permission, FileAutoBehavior behavior) override;
-    bool Read(FileEntryData& entry, uint64_t position, uint64_t size, void* buffer, uint64_t& actual) override;
-    bool Read(FileEntryData& entry, uint64_t size, void* buffer, uint64_t& actual) override;
-    bool Write(FileEntryData& entry, uint64_t position, uint64_t size, const void* data, uint64_t& actual) override;
-    bool Write(FileEntryData& entry, uint64_t size, const void* data, uint64_t& actual) override;
     bool Close(FileEntryData& entry) override;
     bool Seek(FileEntryData& entry, uint64_t offset, FileOrigin origin) override;
     uint64_t Position(FileEntryData& entry) override;
@@ -116,7 +114,6 @@ private:
 
     void AddStorageLocked(ArchiveFileSystemStorage* storage);
     void RemoveStorageLocked(ArchiveFileSystemStorage* storage);
-    static ArchiveReadFile* OpenFile(FileEntryData& entry) { return static_cast<ArchiveReadFile*>(entry.m_OpenFile); }
 
     std::string m_Root;
     dynamic_array<ArchiveFileSystemStorage*> m_Storages;

@@ -5,6 +5,9 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFile.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFileData.h"
+#include "Runtime/VirtualFileSystem/OpenFileHandlerImpl.h"
+
+template class OpenFileHandler<MemoryFile>;
 
 namespace
 {
@@ -37,11 +40,6 @@ void MemoryFileSystem::FreeNode(Node* node)
     if (node->data != nullptr)
         node->data->Release(kMemFile);
     ORVIK_DELETE(node, kMemFile);
-}
-
-MemoryFile* MemoryFileSystem::OpenFile(FileEntryData& entry)
-{
-    return static_cast<MemoryFile*>(entry.m_OpenFile);
 }
 
 std::string MemoryFileSystem::GetRelativeCaseInsensitivePath(const char* path) const
@@ -156,34 +154,6 @@ bool MemoryFileSystem::Open(FileEntryData& entry, FilePermission permission, Fil
     entry.m_AccessorHandler = this;
     entry.m_OpenFile = file;
     return true;
-}
-
-bool MemoryFileSystem::Read(FileEntryData& entry, uint64_t position, uint64_t size, void* buffer, uint64_t& actual)
-{
-    actual = 0;
-    MemoryFile* file = OpenFile(entry);
-    return file != nullptr && file->Read(position, size, buffer, actual);
-}
-
-bool MemoryFileSystem::Read(FileEntryData& entry, uint64_t size, void* buffer, uint64_t& actual)
-{
-    actual = 0;
-    MemoryFile* file = OpenFile(entry);
-    return file != nullptr && file->Read(size, buffer, actual);
-}
-
-bool MemoryFileSystem::Write(FileEntryData& entry, uint64_t position, uint64_t size, const void* data, uint64_t& actual)
-{
-    actual = 0;
-    MemoryFile* file = OpenFile(entry);
-    return file != nullptr && file->Write(position, size, data, actual);
-}
-
-bool MemoryFileSystem::Write(FileEntryData& entry, uint64_t size, const void* data, uint64_t& actual)
-{
-    actual = 0;
-    MemoryFile* file = OpenFile(entry);
-    return file != nullptr && file->Write(size, data, actual);
 }
 
 bool MemoryFileSystem::Close(FileEntryData& entry)

@@ -8,12 +8,14 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Threads/Mutex.h"
-#include "Runtime/VirtualFileSystem/FileSystemHandler.h"
+#include "Runtime/VirtualFileSystem/OpenFileHandler.h"
 
 class MemoryFileData;
 class MemoryFile;
 
-class MemoryFileSystem : public FileSystemHandler
+extern template class OpenFileHandler<MemoryFile>;
+
+class MemoryFileSystem : public OpenFileHandler<MemoryFile>
 {
 public:
     enum NodeState
@@ -46,10 +48,6 @@ public:
     std::string GetRelativeCaseInsensitivePath(const char* path) const;
 
     bool Open(FileEntryData& entry, FilePermission permission, FileAutoBehavior behavior) override;
-    bool Read(FileEntryData& entry, uint64_t position, uint64_t size, void* buffer, uint64_t& actual) override;
-    bool Read(FileEntryData& entry, uint64_t size, void* buffer, uint64_t& actual) override;
-    bool Write(FileEntryData& entry, uint64_t position, uint64_t size, const void* data, uint64_t& actual) override;
-    bool Write(FileEntryData& entry, uint64_t size, const void* data, uint64_t& actual) override;
     // False when nothing is open.
     bool Close(FileEntryData& entry) override;
     bool Seek(FileEntryData& entry, uint64_t offset, FileOrigin origin) override;
@@ -83,7 +81,6 @@ private:
     Node* FindNodeLocked(const std::string& key) const;
     Node* FindNodeOrCreateLocked(const std::string& key, bool asDirectory);
     static void FreeNode(Node* node);
-    static MemoryFile* OpenFile(FileEntryData& entry);
 
     NodeMap m_Nodes;
     mutable Mutex m_Mutex;
