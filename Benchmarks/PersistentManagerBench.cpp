@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/SmallBenchAsset.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -21,34 +22,6 @@
 namespace
 {
 const int kObjectCount = 1000000;
-const int kBenchAssetClassID = 296;
-// m_Value, m_Weight, m_Ref (file index, local ID).
-const size_t kObjectBytes = 4 + 4 + 4 + 8;
-
-class BenchAsset : public EditorExtension
-{
-public:
-    BenchAsset(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
-    int GetClassIDVirtualInternal() const override { return kBenchAssetClassID; }
-    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode) { return ORVIK_NEW(BenchAsset, label)(label, mode); }
-    static void RegisterClass()
-    {
-        Object::RegisterClass(kBenchAssetClassID, CLASS_EditorExtension, "PersistentBenchAsset", sizeof(BenchAsset), &PRODUCE, false,
-                              false);
-    }
-    DECLARE_OBJECT_SERIALIZE()
-
-    SInt32 m_Value = 0;
-    float m_Weight = 0;
-    PPtr<Object> m_Ref;
-};
-
-template <class TransferFunction> void BenchAsset::Transfer(TransferFunction& transfer)
-{
-    transfer.Transfer(m_Value, "m_Value");
-    transfer.Transfer(m_Weight, "m_Weight");
-    transfer.Transfer(m_Ref, "m_Ref");
-}
 
 struct Fixture
 {
@@ -59,37 +32,12 @@ struct Fixture
 
     Fixture()
     {
-        RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-        if (Object::ClassIDToRTTI(CLASS_EditorExtension) == nullptr)
-            RegisterAllClasses();
-        RegisterInitializeClassCallback(kBenchAssetClassID, &BenchAsset::RegisterClass, nullptr, nullptr, nullptr);
-        Object::InitializeAllClasses();
-        InitPathNamePersistentManager();
-
-        char pattern[] = "/tmp/orvik-pm-bench-XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
+        InitializeSmallBenchAssetEngine();
+        folder = MakeBenchFolder("orvik-pm-bench");
+        if (folder.empty())
             return;
-        folder = pattern;
         path = folder + "/level1";
-
-        // Without type trees: every object is read streamed.
-        SerializedFileWriter writer(14, false, false);
-        objectBytes.reserve(static_cast<size_t>(kObjectCount) * kObjectBytes);
-        for (int i = 1; i <= kObjectCount; ++i)
-        {
-            const SInt32 value = i;
-            const float weight = i * 0.5f;
-            const SInt32 fileIndex = 0;
-            const SInt64 localID = i % kObjectCount + 1;
-            std::vector<UInt8> bytes(kObjectBytes);
-            std::memcpy(&bytes[0], &value, 4);
-            std::memcpy(&bytes[4], &weight, 4);
-            std::memcpy(&bytes[8], &fileIndex, 4);
-            std::memcpy(&bytes[12], &localID, 8);
-            objectBytes.insert(objectBytes.end(), bytes.begin(), bytes.end());
-            writer.AddRawObject(i, kBenchAssetClassID, bytes);
-        }
-        ok = writer.WriteToFile(path);
+        ok = WriteSmallBenchAssetFile(path, kObjectCount, &objectBytes);
     }
 
     ~Fixture()
@@ -161,8 +109,6 @@ void LoadFileMemcpy(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture.objectBytes.size()));
 }
 } // namespace
-
-IMPLEMENT_OBJECT_SERIALIZE(BenchAsset)
 
 BENCHMARK(LoadFileEngine)->Name("serialize/load_file_1m_objects/engine")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(LoadFileMemcpy)->Name("serialize/load_file_1m_objects/memcpy")->Unit(benchmark::kMillisecond);

@@ -1,18 +1,11 @@
 // Process entry of the player.
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <execinfo.h>
-#include <string>
+#include <initializer_list>
 #include <unistd.h>
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Misc/Player.h"
-#include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/Argv.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "PlatformDependent/LinuxPlayer/PlayerMain.h"
 
 namespace
 {
@@ -62,35 +55,10 @@ void InstallFatalSignalHandlers()
         sigaction(sig, &action, nullptr);
 }
 
-void SetupLogging()
-{
-    if (HasARGV("logfile"))
-        LogOutputToSpecificFile(GetFirstValueForARGV("logfile").c_str());
-    if (HasARGV("cleanedLogFile"))
-    {
-        std::string path = GetFirstValueForARGV("cleanedLogFile");
-        InitializeCleanedLogFile(path.empty() ? nullptr : std::fopen(path.c_str(), "w"));
-    }
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    MemoryManager::StaticInitialize();
     InstallFatalSignalHandlers();
-
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    SetupArgv(argc, const_cast<const char**>(argv));
-    SetupLogging();
-
-    std::string dataFolder = SelectDataFolder();
-    if (dataFolder.empty())
-    {
-        printf_console("Failed to locate data folder\n");
-        std::exit(1);
-    }
-
-    RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
-    return 0;
+    return PlayerMain(argc, argv);
 }

@@ -11,7 +11,6 @@
 #define ORVIK_PLACEHOLDER_CLASSES(X)                                                                                                       \
     X(11, AudioManager, 6, GlobalGameManager, kPlaceholderConcrete)                                                                        \
     X(12, ParticleAnimator, 2, Component, kPlaceholderConcrete)                                                                            \
-    X(13, InputManager, 6, GlobalGameManager, kPlaceholderConcrete)                                                                        \
     X(15, EllipsoidParticleEmitter, 88, Component, kPlaceholderConcrete)                                                                   \
     X(19, Physics2DSettings, 6, GlobalGameManager, kPlaceholderConcrete)                                                                   \
     X(20, Camera, 8, Behaviour, kPlaceholderSealed)                                                                                        \
@@ -22,7 +21,6 @@
     X(27, Texture, 130, NamedObject, kPlaceholderAbstract)                                                                                 \
     X(28, Texture2D, 27, NamedObject, kPlaceholderConcrete)                                                                                \
     X(29, SceneSettings, 3, LevelGameManager, kPlaceholderConcrete)                                                                        \
-    X(30, GraphicsSettings, 6, GlobalGameManager, kPlaceholderConcrete)                                                                    \
     X(33, MeshFilter, 2, Component, kPlaceholderConcrete)                                                                                  \
     X(41, OcclusionPortal, 2, Component, kPlaceholderConcrete)                                                                             \
     X(43, Mesh, 130, NamedObject, kPlaceholderConcrete)                                                                                    \
@@ -93,16 +91,13 @@
     X(144, CharacterJoint, 57, Component, kPlaceholderSealed)                                                                              \
     X(145, SpringJoint, 57, Component, kPlaceholderSealed)                                                                                 \
     X(146, WheelCollider, 56, Component, kPlaceholderSealed)                                                                               \
-    X(147, ResourceManager, 6, GlobalGameManager, kPlaceholderConcrete)                                                                    \
     X(148, NetworkView, 8, Behaviour, kPlaceholderConcrete)                                                                                \
     X(149, NetworkManager, 6, GlobalGameManager, kPlaceholderConcrete)                                                                     \
-    X(150, PreloadData, 130, NamedObject, kPlaceholderConcrete)                                                                            \
     X(152, MovieTexture, 237, NamedObject, kPlaceholderConcrete)                                                                           \
     X(153, ConfigurableJoint, 57, Component, kPlaceholderSealed)                                                                           \
     X(154, TerrainCollider, 56, Component, kPlaceholderConcrete)                                                                           \
     X(155, MasterServerInterface, 6, GlobalGameManager, kPlaceholderConcrete)                                                              \
     X(156, TerrainData, 130, NamedObject, kPlaceholderConcrete)                                                                            \
-    X(157, LightmapSettings, 3, LevelGameManager, kPlaceholderConcrete)                                                                    \
     X(158, WebCamTexture, 27, NamedObject, kPlaceholderConcrete)                                                                           \
     X(164, AudioReverbFilter, 181, Behaviour, kPlaceholderConcrete)                                                                        \
     X(165, AudioHighPassFilter, 181, Behaviour, kPlaceholderConcrete)                                                                      \

@@ -23,4 +23,6 @@ public:
     // Sets the material at an index of the material list; there is no list
     // until the renderer subsystem is built.
     void SetMaterial(PPtr<Material>, int) {}
+    // Level loading shifts the indices of additively loaded renderers.
+    void SetLightmapIndexInt(int index, LightmapType type) { SetLightmapIndexIntNoDirty(index, type); }
 };

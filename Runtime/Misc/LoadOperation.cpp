@@ -1,21 +1,34 @@
 #include "Runtime/Misc/LoadOperation.h"
 
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Profiler/TimeHelper.h"
-#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/RingbufferTemplates.h"
 
-TimeSliceAwakeFromLoadQueue::TimeSliceAwakeFromLoadQueue() : m_Queue(kMemSerialization, 4096) {}
+// ---------------------------------------------------------------------------
+// TimeSliceAwakeFromLoadQueue
+
+TimeSliceAwakeFromLoadQueue::TimeSliceAwakeFromLoadQueue()
+{
+    m_Queue.emplace(kMemSerialization, 4096);
+}
 
 void TimeSliceAwakeFromLoadQueue::Add(int instanceID)
 {
-    RingbufferTemplates::WriteToRingBuffer(m_Queue, instanceID);
+    if (!m_Queue.has_value())
+        m_Queue.emplace(kMemSerialization, 4096);
+    RingbufferTemplates::WriteToRingBuffer(*m_Queue, instanceID);
 }
 
 bool TimeSliceAwakeFromLoadQueue::IntegrateTimeSliced(int milliseconds)
 {
-    if (m_Queue.IsEmpty())
+    if (IsEmpty())
         return true;
-    PersistentManager& manager = GetPersistentManager();
+    // Without a persistent manager there is nothing left to integrate into.
+    PersistentManager* persistentManager = GetPersistentManagerPtr();
+    if (persistentManager == nullptr)
+        return true;
+    PersistentManager& manager = *persistentManager;
     Mutex& integrationMutex = manager.GetIntegrationMutex();
     if (!integrationMutex.TryLock())
         return false;
@@ -26,7 +39,7 @@ bool TimeSliceAwakeFromLoadQueue::IntegrateTimeSliced(int milliseconds)
         const uint64_t elapsedMs = GetProfileTime(SubtractAbsoluteTimeClamp(GetAbsoluteTime(), start)) / 1000000;
         int instanceID = 0;
         if (elapsedMs >= static_cast<uint64_t>(milliseconds < 0 ? 0 : milliseconds) ||
-            !RingbufferTemplates::ReadFromRingBuffer(m_Queue, instanceID))
+            !RingbufferTemplates::ReadFromRingBuffer(*m_Queue, instanceID))
         {
             integrationMutex.Unlock();
             return false;
@@ -35,4 +48,114 @@ bool TimeSliceAwakeFromLoadQueue::IntegrateTimeSliced(int milliseconds)
         if (!integrationMutex.TryLock())
             return false;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Time-sliceable classes
+
+bool IsTimeslicableAsset(int classID)
+{
+    return Object::IsDerivedFromClassID(classID, CLASS_Material) || Object::IsDerivedFromClassID(classID, CLASS_Sprite) ||
+           Object::IsDerivedFromClassID(classID, CLASS_AnimationClip) || Object::IsDerivedFromClassID(classID, CLASS_Texture) ||
+           Object::IsDerivedFromClassID(classID, CLASS_Mesh);
+}
+
+void AddToTimeSliceAwakeFromLoadQueueProgressCallback(Object& object, void* queue)
+{
+    // Materials and sprites wait for the list to complete: they refer to
+    // textures and meshes read in the same load.
+    if (object.IsDerivedFrom(CLASS_AnimationClip) || object.IsDerivedFrom(CLASS_Texture) || object.IsDerivedFrom(CLASS_Mesh))
+        static_cast<TimeSliceAwakeFromLoadQueue*>(queue)->Add(object.GetInstanceID());
+}
+
+// ---------------------------------------------------------------------------
+// LoadOperation
+
+LoadOperation::LoadOperation() : m_LoadInstanceIDs(kMemDynamicArray) {}
+
+LoadOperation::~LoadOperation() {}
+
+LoadProgress& LoadOperation::BeginLoadProgress(float total)
+{
+    m_LoadProgress = LoadProgress(nullptr, 0.9f, total, &LoadOperation::ObjectLoadedCallback, this);
+    return m_LoadProgress;
+}
+
+void LoadOperation::PublishLoadProgress()
+{
+    const LoadProgress& record = m_LoadProgress;
+    SetProgress(record.totalItems > 0.0f ? record.currentItem * record.scale / record.totalItems : record.scale);
+}
+
+void LoadOperation::ObjectLoadedCallback(Object& object, void* userData)
+{
+    LoadOperation& operation = *static_cast<LoadOperation*>(userData);
+    AddToTimeSliceAwakeFromLoadQueueProgressCallback(object, &operation.m_TimeSliceAwakeQueue);
+    operation.PublishLoadProgress();
+}
+
+void LoadOperation::Perform()
+{
+    // (No procedural-texture system exists in this player, so there is no load counter to advance.)
+    LoadProgress& progress = BeginLoadProgress(static_cast<float>(m_LoadInstanceIDs.size()));
+    PersistentManager* persistentManager = GetPersistentManagerPtr();
+    if (persistentManager == nullptr)
+    {
+        // Nothing can be read (the player is shutting down): the load ends empty.
+        m_LoadInstanceIDs.clear_dealloc();
+        SetProgress(1.0f);
+        return;
+    }
+    PersistentManager& manager = *persistentManager;
+    manager.Lock();
+    manager.LoadObjectsThreaded(m_LoadInstanceIDs.data(), static_cast<int>(m_LoadInstanceIDs.size()), progress);
+    PublishLoadProgress();
+    manager.ExtractTimeSliceAwakeFromLoadQueue(m_TimeSliceAwakeQueue);
+    manager.Unlock();
+
+    m_LoadInstanceIDs.clear_dealloc();
+    SetProgress(1.0f);
+}
+
+bool LoadOperation::IntegrateTimeSliced(int milliseconds)
+{
+    return m_TimeSliceAwakeQueue.IntegrateTimeSliced(milliseconds);
+}
+
+void LoadOperation::IntegrateMainThread()
+{
+    m_TimeSliceAwakeQueue.FreeBuffers();
+}
+
+void LoadOperation::SetNoWorkToDo()
+{
+    SetProgress(1.0f);
+    SetStatus(kStatusPerformed);
+    SetStatus(kStatusDone);
+}
+
+// ---------------------------------------------------------------------------
+// LoadResourceOperation
+
+LoadResourceOperation::~LoadResourceOperation() {}
+
+LoadOperation* LoadResourceOperation::LoadResource(const std::string& path)
+{
+    LoadResourceOperation* operation = new LoadResourceOperation();
+    ResourceManager* resources = GetResourceManagerPtr();
+    if (resources == nullptr)
+    {
+        operation->SetNoWorkToDo();
+        return operation;
+    }
+    const ResourceManager::range entries = path.empty() ? resources->GetAll() : resources->GetPathRange(path);
+    if (entries.first == entries.second)
+    {
+        operation->SetNoWorkToDo();
+        return operation;
+    }
+    for (ResourceManager::iterator i = entries.first; i != entries.second; ++i)
+        resources->FindDependencies(i->second.GetInstanceID(), operation->m_LoadInstanceIDs);
+    GetPreloadManager().AddToQueue(operation);
+    return operation;
 }

@@ -1,9 +1,18 @@
-// Time-sliced integration of objects the loading thread has read: the loading
-// side writes instance IDs, the main thread integrates them a few at a time
-// each frame. (The loading operations that own such a queue come later.)
+// Loading a list of persistent objects on the loading thread and integrating
+// (waking) them on the main thread a few per frame, starting while the
+// thread is still reading. The loading side writes instance IDs into a
+// time-sliced queue; the main thread integrates them within its time slice.
 #pragma once
 
+#include <optional>
+#include <string>
+
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/GrowingRingbuffer.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class Object;
 
 class TimeSliceAwakeFromLoadQueue
 {
@@ -12,7 +21,7 @@ public:
 
     // Writer side (one thread).
     void Add(int instanceID);
-    bool IsEmpty() const { return m_Queue.IsEmpty(); }
+    bool IsEmpty() const { return !m_Queue.has_value() || m_Queue->IsEmpty(); }
 
     // Main thread: integrates queued objects while fewer than `milliseconds`
     // whole milliseconds have passed. True only when the queue was empty on
@@ -20,6 +29,64 @@ public:
     // the loading side holds the integration mutex.
     bool IntegrateTimeSliced(int milliseconds);
 
+    // Frees the blocks; only once the writer is done. A later Add starts afresh.
+    void FreeBuffers() { m_Queue.reset(); }
+
 private:
-    GrowingRingbuffer m_Queue;
+    std::optional<GrowingRingbuffer> m_Queue;
+};
+
+// True for classes the main thread integrates over several frames:
+// materials, sprites, animation clips, textures and meshes.
+bool IsTimeslicableAsset(int classID);
+
+// The per-object callback of a threaded load: meshes, textures and animation
+// clips go to the time-sliced queue (`queue`) as soon as each is read.
+void AddToTimeSliceAwakeFromLoadQueueProgressCallback(Object& object, void* queue);
+
+class LoadOperation : public PreloadManagerOperation
+{
+public:
+    LoadOperation();
+    ~LoadOperation() override;
+
+    void Perform() override;
+    bool IntegrateTimeSliced(int milliseconds) override;
+    void IntegrateMainThread() override;
+
+    // Progress 1, status performed, then done: for a load with nothing to read.
+    void SetNoWorkToDo();
+
+    dynamic_array<int>& GetLoadInstanceIDs() { return m_LoadInstanceIDs; }
+    TimeSliceAwakeFromLoadQueue& GetTimeSliceAwakeQueue() { return m_TimeSliceAwakeQueue; }
+
+protected:
+    // The progress record of a threaded load of `total` items on the loading
+    // thread: each object read publishes the progress (scaled to 0.9) and is
+    // passed to AddToTimeSliceAwakeFromLoadQueueProgressCallback.
+    LoadProgress& BeginLoadProgress(float total);
+    // Publishes the record's value (objects that could not be read publish
+    // nothing as they are skipped).
+    void PublishLoadProgress();
+
+    dynamic_array<int> m_LoadInstanceIDs;
+    TimeSliceAwakeFromLoadQueue m_TimeSliceAwakeQueue;
+
+private:
+    static void ObjectLoadedCallback(Object& object, void* operation);
+
+    // Loading thread only; published through SetProgress.
+    LoadProgress m_LoadProgress;
+};
+
+// The asynchronous load of Resources-folder entries by path.
+class LoadResourceOperation : public LoadOperation
+{
+public:
+    ~LoadResourceOperation() override;
+
+    // The entries whose path equals `path` (every entry for an empty path)
+    // and everything they depend on; with no entry the operation is done at
+    // once and not queued. One reference for the caller.
+    static LoadOperation* LoadResource(const std::string& path);
 };

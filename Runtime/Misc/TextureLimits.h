@@ -3,13 +3,4 @@
 // skipped on upload). Stored only until textures exist to apply them.
 #pragma once
 
-namespace Texture
-{
-// Nothing when the mode equals the stored one.
-void SetAnisoLimit(int mode);
-int GetAnisoLimit();
-// Nothing when the limit equals the stored one; `reload` would upload every
-// texture again with the new limit.
-void SetMasterTextureLimit(int limit, bool reload);
-int GetMasterTextureLimit();
-} // namespace Texture
+#include "Runtime/Graphics/Texture.h"

@@ -39,6 +39,9 @@ public:
     // The namespace-qualified class name; empty without a host.
     std::string GetScriptFullClassName() const { return std::string(); }
 
+    // Told before an unused script object is unloaded; true while the
+    // instance stays valid. No script runs without a host.
+    bool WillUnloadScriptableObject() { return true; }
     void AddToManager() override {}
     void RemoveFromManager() override {}
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "Runtime/PluginInterface/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 
 struct OrvikAudioEffectDefinition;
 

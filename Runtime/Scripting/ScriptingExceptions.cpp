@@ -23,4 +23,13 @@ void RaiseMonoException(const char* format, ...)
     va_end(args);
     ErrorString(message);
 }
+
+void RaiseArgumentException(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string message = VFormat(format, args);
+    va_end(args);
+    ErrorString(message);
+}
 } // namespace Scripting

@@ -10,4 +10,6 @@ namespace Scripting
 void RaiseNullException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // A managed engine exception with the formatted message.
 void RaiseMonoException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A managed argument exception with the formatted message.
+void RaiseArgumentException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 } // namespace Scripting

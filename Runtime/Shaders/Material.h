@@ -15,4 +15,6 @@ public:
     // The shared default diffuse material, made on first use; none until
     // shaders can be loaded.
     static Material* GetDefaultDiffuseMaterial() { return nullptr; }
+    // Drops the property values (final teardown); a material holds none yet.
+    void ClearProperties() {}
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -77,29 +79,112 @@ int RunPlayer(const std::string& root, const std::vector<std::string>& args, con
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Runs the demo game builder on a data folder (relative to the root).
+void BuildDemoData(const std::string& root, const std::string& dataFolder, const std::vector<std::string>& options = {})
+{
+    std::string command = std::string("'") + ORVIK_DEMO_GAME_BUILDER_PATH + "' '" + root + "/" + dataFolder + "'";
+    for (const std::string& option : options)
+        command += " " + option;
+    ASSERT_EQ(0, std::system(command.c_str())) << command;
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
 TEST(PlayerMain, DataFolderIsRequired)
 {
+    // Only "mainData" marks a data folder; one that cannot be read stops the
+    // engine start-up, after the data folder was found.
     struct Case
     {
         std::vector<std::string> dataFolders;
-        int exitCode;
         std::string output;
     };
     const Case cases[] = {
-        {{}, 1, "Failed to locate data folder\n"},
-        {{"Game/Contents"}, 1, "Failed to locate data folder\n"},
-        {{"Game/Contents/Resources/Data"}, 0, ""},
-        {{"Game/Contents/Data"}, 0, ""},
-        {{"Data"}, 0, ""},
+        {{}, "Failed to locate data folder\n"},
+        {{"Game/Contents"}, "Failed to locate data folder\n"},
+        {{"Game/Contents/Resources/Data"}, "Failed to initialize engine\n"},
+        {{"Game/Contents/Data"}, "Failed to initialize engine\n"},
+        {{"Data"}, "Failed to initialize engine\n"},
     };
     int index = 0;
     for (const Case& c : cases)
     {
         std::string root = MakeGame("game" + std::to_string(index++), c.dataFolders);
         std::string output = root + "/output.txt";
-        EXPECT_EQ(c.exitCode, RunPlayer(root, {}, output)) << "case " << index;
-        EXPECT_EQ(c.output, ReadFile(output)) << "case " << index;
+        EXPECT_EQ(1, RunPlayer(root, {}, output)) << "case " << index;
+        std::string text = ReadFile(output);
+        EXPECT_TRUE(text.size() >= c.output.size() && text.compare(text.size() - c.output.size(), c.output.size(), c.output) == 0)
+            << "case " << index << ": " << text;
     }
+}
+
+TEST(PlayerMain, MissingStartupManagerStopsTheStartup)
+{
+    // The six managers start-up preloads, in the order it loads them.
+    const int slots[] = {0, 1, 10, 6, 11, 17};
+    int index = 0;
+    for (int slot : slots)
+    {
+        std::string root = MakeGame("missing" + std::to_string(slot), {});
+        BuildDemoData(root, "Game/Contents/Resources/Data", {"--omit-manager", std::to_string(slot)});
+        std::string output = root + "/output.txt";
+        // Once the player settings are in, the console moves to the log file.
+        std::string log = root + "/player.log";
+        EXPECT_EQ(1, RunPlayer(root, {"-batchmode", "-logfile", log}, output)) << "slot " << slot;
+        std::string text = ReadFile(log);
+        std::string expected = "PlayerInitEngineNoGraphics settings: Could..... not preload global game manager #" + std::to_string(slot) +
+                               "   i=" + std::to_string(index++) + "\n";
+        EXPECT_TRUE(Contains(text, expected)) << text;
+        EXPECT_TRUE(Contains(text, "Failed to initialize engine\n")) << text;
+        EXPECT_FALSE(Contains(text, "Initialize engine version")) << text;
+    }
+}
+
+TEST(PlayerMain, CorruptMainDataStopsTheStartupWithoutACrash)
+{
+    std::string root = MakeGame("corrupt", {});
+    BuildDemoData(root, "Game/Contents/Resources/Data", {"--corrupt-main-data"});
+    std::string output = root + "/output.txt";
+    EXPECT_EQ(1, RunPlayer(root, {"-batchmode"}, output));
+    std::string text = ReadFile(output);
+    EXPECT_TRUE(Contains(text, "PlayerInitEngineNoGraphics settings: Could..... not preload global game manager #0   i=0\n")) << text;
+    EXPECT_TRUE(Contains(text, "Failed to initialize engine\n")) << text;
+}
+
+// Waits up to the timeout for the file to hold the text.
+bool WaitForText(const std::string& path, const std::string& text, int timeoutMs)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 20)
+    {
+        if (Contains(ReadFile(path), text))
+            return true;
+        usleep(20000);
+    }
+    return false;
+}
+
+TEST(PlayerMain, DemoGameRunsInBatchModeUntilSigterm)
+{
+    std::string root = MakeGame("demo", {});
+    BuildDemoData(root, "Game/Contents/Resources/Data");
+    std::string output = root + "/output.txt";
+    std::string log = root + "/player.log";
+    pid_t pid = StartPlayer(root, {"-batchmode", "-logfile", log}, output);
+    ASSERT_GT(pid, 0);
+    // Frames run once the first scene is in.
+    const bool started = WaitForText(log, "First scene loaded: mainData (6 game objects)\n", 30000);
+    usleep(200000);
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    std::string text = ReadFile(log);
+    EXPECT_TRUE(started) << text;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text << ReadFile(output);
+    EXPECT_TRUE(Contains(text, "Initialize engine version: 5.0.0f2 (b4e6f79600c9)\n")) << text;
+    EXPECT_LT(text.find("Initialize engine version"), text.find("First scene loaded")) << text;
 }
 
 TEST(PlayerMain, LogfileSwitchReceivesTheConsole)

@@ -12,37 +12,12 @@
 #include "Runtime/Utilities/FileVFS.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Testing/ConsoleCapture.h"
 #include "Testing/TestSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
-// Console lines printed while it lives.
-class ConsoleCapture
-{
-public:
-    ConsoleCapture()
-    {
-        s_Lines = &lines;
-        SetLogEntryHandler(Capture);
-    }
-    ~ConsoleCapture()
-    {
-        SetLogEntryHandler(nullptr);
-        s_Lines = nullptr;
-    }
-    std::vector<std::string> lines;
-
-private:
-    static bool Capture(LogType, const char* format, va_list args)
-    {
-        if (s_Lines != nullptr)
-            s_Lines->push_back(VFormat(format, args));
-        return false;
-    }
-    static std::vector<std::string>* s_Lines;
-};
-std::vector<std::string>* ConsoleCapture::s_Lines = nullptr;
 
 class ManagerContextLoadingTest : public ManagerContextTest
 {
@@ -97,7 +72,7 @@ TEST_F(ManagerContextLoadingTest, MainDataFillsTheGlobalSlotsAndAMissingManagerI
     ConsoleCapture console;
     EXPECT_EQ("", PlayerLoadGlobalManagers(m_MainData.c_str()));
 
-    EXPECT_EQ(std::vector<std::string>{"Loading manager failed, creating from code 78\n"}, console.lines);
+    EXPECT_EQ(std::vector<std::string>{"Loading manager failed, creating from code 78\n"}, console.Lines());
     PersistentManager& persistentManager = GetPersistentManager();
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
     {
@@ -126,7 +101,7 @@ TEST_F(ManagerContextLoadingTest, TwoStoredInstancesOfAGlobalManagerAreRefused)
     ASSERT_EQ(0, GetPersistentManager().LoadFileCompletely(m_MainData));
     ConsoleCapture console;
     EXPECT_EQ("PlayerLoadGlobalManagers:  Too many instances of TimeManager\n", PlayerLoadGlobalManagers(m_MainData.c_str()));
-    EXPECT_TRUE(console.lines.empty());
+    EXPECT_TRUE(console.Lines().empty());
     EXPECT_FALSE(IsManagerContextAvailable(ManagerContext::kTimeManager));
     EXPECT_TRUE(IsManagerContextAvailable(ManagerContext::kTagManager));
 }

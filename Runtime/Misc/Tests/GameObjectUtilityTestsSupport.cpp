@@ -10,6 +10,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Testing/EngineClasses.h"
 
 using Orvik::GameObject;
 
@@ -26,26 +27,29 @@ void RecordMessage(void* receiver, int messageID, MessageData&)
         recorder.onMessage(recorder, messageID);
 }
 
+} // namespace
+
+void RegisterUtilityRecorderMessages()
+{
+    GameObject::RegisterMessageHandler(kUtilityRecorderClassID, kDidRemoveComponent, RecordMessage, 0);
+    GameObject::RegisterMessageHandler(kUtilityRecorderClassID, kTransformParentChanged, RecordMessage, 0);
+    GameObject::RegisterMessageHandler(kUtilityRecorderClassID, kDidModifyMotion, RecordMessage, 0);
+}
+
+namespace
+{
 class UtilityEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        // Another test file of this folder may have built the registry already.
-        if (Object::ClassIDToRTTI(CLASS_GameObject) == nullptr)
-        {
-            RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-            RegisterAllClasses();
-            Object::InitializeAllClasses();
-        }
+        RegisterEngineClassesOnce();
         UtilityRecorder::RegisterClass();
         Object::InitializeAllClasses();
         Orvik::GameObjectManager::StaticInitialize();
         Behaviour::InitializeClass();
         GameObject::InitializeMessageIdentifiers();
-        GameObject::RegisterMessageHandler(kUtilityRecorderClassID, kDidRemoveComponent, RecordMessage, 0);
-        GameObject::RegisterMessageHandler(kUtilityRecorderClassID, kTransformParentChanged, RecordMessage, 0);
-        GameObject::RegisterMessageHandler(kUtilityRecorderClassID, kDidModifyMotion, RecordMessage, 0);
+        RegisterUtilityRecorderMessages();
         GameObject::InitializeMessageHandlers();
         InitializeBatchDelete();
     }

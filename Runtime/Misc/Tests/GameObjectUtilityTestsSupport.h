@@ -56,3 +56,8 @@ public:
 std::string LastDestructorThreadName();
 // Waits until the batch-delete thread has freed everything committed.
 void WaitForBatchDelete();
+
+// Registers the recorder's message handlers. The message table is rebuilt from
+// what was registered since its last build, so a test that registers handlers
+// of its own registers these again before rebuilding it.
+void RegisterUtilityRecorderMessages();

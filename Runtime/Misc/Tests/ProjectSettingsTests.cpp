@@ -19,6 +19,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Utilities/Word.h"
+#include "Testing/EngineClasses.h"
 #include "Testing/TestSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -31,12 +32,7 @@ public:
     {
         // The renames of older layouts go to the global table.
         InitializeGlobalNameConversion();
-        if (Object::ClassIDToRTTI(CLASS_GameObject) == nullptr)
-        {
-            RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-            RegisterAllClasses();
-            Object::InitializeAllClasses();
-        }
+        RegisterEngineClassesOnce();
         // Another set-up of this folder may have initialised the classes before the table existed.
         PlayerSettings::InitializeClass();
     }

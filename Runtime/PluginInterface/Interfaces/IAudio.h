@@ -6,6 +6,14 @@ class IAudio
 {
 public:
     virtual ~IAudio() {}
+    // Frame hooks: after each fixed step, once per frame, and the video textures before rendering.
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void UpdateVideoTextures() {}
+    // Pauses or resumes all sound with the player; stops the video textures at an accepted quit.
+    virtual void SetApplicationPause(bool pause) { (void)pause; }
+    virtual void StopVideoTextures() {}
+    virtual void PauseVideoTextures() {}
 };
 
 IAudio* GetIAudio();

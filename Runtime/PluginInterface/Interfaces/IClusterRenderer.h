@@ -6,6 +6,8 @@ class IClusterRenderer
 {
 public:
     virtual ~IClusterRenderer() {}
+    // Whether the frame advances time itself (a cluster node may be driven by its master).
+    virtual bool ShouldUpdateTime() { return true; }
 };
 
 IClusterRenderer* GetIClusterRenderer();

@@ -8,6 +8,8 @@ class ITextRendering
 {
 public:
     virtual ~ITextRendering() {}
+    // Releases the glyph geometry generated for text meshes.
+    virtual void TMGenFlush() {}
 };
 
 ITextRendering* GetITextRendering();

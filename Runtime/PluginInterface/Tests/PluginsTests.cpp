@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/PluginInterface/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/PluginInterface/Plugins.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"

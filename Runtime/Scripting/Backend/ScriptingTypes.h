@@ -4,3 +4,5 @@
 
 struct MonoObject;
 struct MonoClass;
+struct MonoDomain;
+struct MonoThread;

@@ -15,9 +15,7 @@ namespace
 {
 std::string TestsFolder()
 {
-    std::string folder(__FILE__);
-    folder.resize(folder.find_last_of('/'));
-    return folder;
+    return ORVIK_SOURCE_DIR "/Runtime/Serialize/Tests";
 }
 
 std::string GoldenPath(const char* name)
@@ -210,7 +208,8 @@ TEST(SerializedFileGolden, CheckedInFilesAreWhatTheScriptWrites)
     if (std::system("python3 -c pass > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3 is not available; the checked-in files are used as they are";
     const std::string folder = FileTestPath("golden");
-    const std::string command = "python3 '" + TestsFolder() + "/../../../Tools/SerializedFileWriter/golden_writer.py' '" + folder + "'";
+    const std::string command =
+        "python3 '" + std::string(ORVIK_SOURCE_DIR) + "/Tools/SerializedFileWriter/golden_writer.py' '" + folder + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (const GoldenFile& golden : kGoldenFiles)
     {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -173,9 +174,8 @@ TEST(SerializedFile, FileInsideALargerStreamIsReadAtItsOffset)
     writer.AddObject(1, *asset);
     std::vector<UInt8> inner;
     ASSERT_TRUE(writer.Write(inner));
-    std::vector<UInt8> outer(100, 0xEE);
-    outer.insert(outer.end(), inner.begin(), inner.end());
-    outer.resize(outer.size() + 50, 0xEE);
+    std::vector<UInt8> outer(100 + inner.size() + 50, 0xEE);
+    std::copy(inner.begin(), inner.end(), outer.begin() + 100);
     const std::string path = FileTestPath("embedded");
     SaveBytes(path, outer);
 

@@ -1,0 +1,89 @@
+// SIGTERM and SIGINT sent to the test process become the input manager's quit
+// request at the next per-frame transfer.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "PlatformDependent/Linux/QuitSignals.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/Tests/ManagerTransferTestSupport.h"
+
+namespace
+{
+// kill() to the own process may be delivered to another thread a little later.
+bool WaitForPendingSignal()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!IsQuitSignalPending())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+class QuitSignalsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureClassesRegistered();
+        m_Input = ProduceObject<InputManager>();
+        ASSERT_TRUE(InstallQuitSignalHandlers());
+    }
+    void TearDown() override
+    {
+        UninstallQuitSignalHandlers();
+        SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
+        DestroySingleObject(m_Input);
+    }
+
+    InputManager* m_Input = nullptr;
+};
+
+TEST_F(QuitSignalsTest, ASignalRaisesTheQuitRequestAtTheNextTransfer)
+{
+    for (int signalNumber : {SIGTERM, SIGINT})
+    {
+        m_Input->CancelQuitApplication();
+        EXPECT_FALSE(ProcessPendingQuitSignal());
+        ASSERT_EQ(0, kill(getpid(), signalNumber));
+        ASSERT_TRUE(WaitForPendingSignal()) << signalNumber;
+
+        // Without an input manager the signal waits.
+        SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
+        EXPECT_FALSE(ProcessPendingQuitSignal());
+        EXPECT_TRUE(IsQuitSignalPending());
+
+        SetManagerPtrInContext(ManagerContext::kInputManager, m_Input);
+        EXPECT_FALSE(m_Input->ShouldQuit());
+        EXPECT_TRUE(ProcessPendingQuitSignal());
+        EXPECT_TRUE(m_Input->ShouldQuit());
+        EXPECT_FALSE(IsQuitSignalPending());
+
+        // A script may cancel it; nothing raises it again without a new signal.
+        m_Input->CancelQuitApplication();
+        EXPECT_FALSE(ProcessPendingQuitSignal());
+        EXPECT_FALSE(m_Input->ShouldQuit());
+    }
+}
+
+TEST_F(QuitSignalsTest, UninstallingPutsBackThePreviousDisposition)
+{
+    // Installing twice keeps the disposition found first.
+    EXPECT_TRUE(InstallQuitSignalHandlers());
+    UninstallQuitSignalHandlers();
+    for (int signalNumber : {SIGTERM, SIGINT})
+    {
+        struct sigaction current;
+        ASSERT_EQ(0, sigaction(signalNumber, nullptr, &current));
+        EXPECT_EQ(SIG_DFL, current.sa_handler) << signalNumber;
+    }
+}
+} // namespace

@@ -1,0 +1,326 @@
+// The player's life driven in this process through the engine's own
+// functions: both start-up stages on a demo data folder, the first scene,
+// frames, and the teardown. The engine starts once per process, so the tests
+// share it and run in their order; the last one shuts it down.
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Misc/GOCreation.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Misc/PlayerScreenSetup.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Testing/ConsoleCapture.h"
+#include "Testing/TestSupport.h"
+
+namespace
+{
+
+// The slots in field order; a recorder per slot notes its number (1-based,
+// as the slot table counts them).
+std::vector<int> s_Calls;
+template <int kSlot> void Record()
+{
+    s_Calls.push_back(kSlot);
+}
+
+PlayerLookCallbacks::Callback* const kRecorders[] = {
+    Record<1>,  Record<2>,  Record<3>,  Record<4>,  Record<5>,  Record<6>,  Record<7>,  Record<8>,  Record<9>,  Record<10>, Record<11>,
+    Record<12>, Record<13>, Record<14>, Record<15>, Record<16>, Record<17>, Record<18>, Record<19>, Record<20>, Record<21>, Record<22>,
+    Record<23>, Record<24>, Record<25>, Record<26>, Record<27>, Record<28>, Record<29>, Record<30>, Record<31>,
+};
+const int kSlotCount = sizeof(PlayerLookCallbacks) / sizeof(PlayerLookCallbacks::Callback*);
+static_assert(kSlotCount == 31);
+
+PlayerLookCallbacks::Callback** SlotArray()
+{
+    return reinterpret_cast<PlayerLookCallbacks::Callback**>(&gPlayerLoopCallbacks);
+}
+
+void FillAllSlots()
+{
+    for (int i = 0; i < kSlotCount; ++i)
+        SlotArray()[i] = kRecorders[i];
+}
+
+void ClearAllSlots()
+{
+    gPlayerLoopCallbacks = PlayerLookCallbacks();
+}
+
+std::string s_DataFolder;
+
+class PlayerLifeTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        const std::string root = GetTestHome() + "/life";
+        s_DataFolder = root + "/Data";
+        const std::string command = std::string("'") + ORVIK_DEMO_GAME_BUILDER_PATH + "' '" + s_DataFolder + "'";
+        ASSERT_EQ(0, std::system(command.c_str()));
+
+        // The console stays on standard output, as with "-logfile" and no
+        // value, instead of moving to the player log once settings exist.
+        LogOutputToSpecificFile("");
+        RuntimeInitialize();
+        ASSERT_TRUE(PlayerInitEngineNoGraphics(s_DataFolder, root + "/Contents"));
+        ASSERT_TRUE(PlayerInitEngineGraphics(true));
+        SwitchToBatchmode();
+        GetScreenManager().SetAllowCursorLock(true);
+        PlayerLoadFirstLevel();
+        PlayerInitState();
+    }
+
+    void TearDown() override
+    {
+        ClearAllSlots();
+        s_Calls.clear();
+    }
+};
+
+TEST_F(PlayerLifeTest, StartupLoadsTheManagersAndTheFirstScene)
+{
+    ASSERT_TRUE(IsRuntimeInitialized());
+    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+    {
+        if (GetManagerContext().m_ManagerClassIDs[slot] == -1)
+            continue;
+        Object* manager = GetManagerPtrFromContext(slot);
+        ASSERT_NE(nullptr, manager) << slot;
+        // Every global manager of the demo comes from "mainData".
+        EXPECT_EQ("mainData", GetPersistentManager().GetPathName(manager->GetInstanceID())) << slot;
+    }
+    EXPECT_EQ(6, Object::FindAllDerivedObjects(CLASS_GameObject, nullptr, false));
+    EXPECT_EQ(0, gLoadLevel.loadedLevelIndex);
+    EXPECT_EQ(kPlayerRunning, GetPlayerPause());
+}
+
+TEST_F(PlayerLifeTest, SecondGraphicsStartReturnsAtOnceWithoutALine)
+{
+    ConsoleCapture console;
+    EXPECT_TRUE(InitializeEngineGraphics(true));
+    EXPECT_TRUE(console.Lines().empty()) << console.Lines().front();
+}
+
+TEST_F(PlayerLifeTest, FrameCallsEveryFilledSlotInItsPlace)
+{
+    // Enough time for a few fixed steps (0.02 s each).
+    for (int frame = 0; frame < 3; ++frame)
+        PlayerLoop(true, true, nullptr);
+    usleep(70000);
+    FillAllSlots();
+    const int frameBefore = GetTimeManager().GetFrameCount();
+    PlayerLoop(true, true, nullptr);
+    EXPECT_EQ(frameBefore + 1, GetTimeManager().GetFrameCount());
+
+    const int fixedSteps = GetFrameStats().fixedStepCount;
+    EXPECT_GE(fixedSteps, 2);
+    // Reserved 23 and 22, NScreen, text GC, canvas rect transforms.
+    std::vector<int> expected = {23, 22, 30, 24, 19};
+    for (int step = 0; step < fixedSteps; ++step)
+    {
+        if (step == 0)
+            expected.push_back(11);
+        // Animator FK, legacy animation, 3D and 2D physics, animator IK.
+        expected.insert(expected.end(), {6, 15, 7, 13, 3});
+    }
+    // Physics, AI, wind, AI after scripts, animation, particles, cloth,
+    // particles end, GI, canvases. Overlays (18) are drawn only with a
+    // window; 14 and 31 are never called.
+    expected.insert(expected.end(), {8, 12, 1, 28, 2, 5, 15, 4, 25, 27, 10, 26, 29, 20, 21, 16, 17});
+    EXPECT_EQ(expected, s_Calls);
+    EXPECT_FALSE(IsInsidePlayerLoop());
+}
+
+void RecurseIntoTheLoop()
+{
+    s_Calls.push_back(-1);
+    PlayerLoop(true, true, nullptr);
+}
+
+TEST_F(PlayerLifeTest, RecursiveFrameIsRefusedAndTheRunningFrameGoesOn)
+{
+    gPlayerLoopCallbacks.NScreenUpdate = RecurseIntoTheLoop;
+    gPlayerLoopCallbacks.WillRenderCanvases = Record<21>;
+    ConsoleCapture console;
+    PlayerLoop(true, true, nullptr);
+    EXPECT_EQ(1, console.Count("PlayerLoop called recursively!"));
+    EXPECT_EQ((std::vector<int>{-1, 21}), s_Calls);
+    EXPECT_FALSE(IsInsidePlayerLoop());
+}
+
+TEST_F(PlayerLifeTest, TimeScaleZeroRunsNoFixedStep)
+{
+    TimeManager& time = GetTimeManager();
+    time.SetTimeScale(0.0f);
+    gPlayerLoopCallbacks.PhysicsRefreshWhenPaused = Record<9>;
+    gPlayerLoopCallbacks.PhysicsFixedUpdate = Record<7>;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        usleep(30000);
+        PlayerLoop(true, true, nullptr);
+        EXPECT_EQ(0, GetFrameStats().fixedStepCount);
+    }
+    time.SetTimeScale(1.0f);
+    EXPECT_EQ((std::vector<int>{9, 9, 9}), s_Calls);
+}
+
+// Counts the frames it is asked to show; presents before the next update.
+class PresentCountingDevice : public GfxDevice
+{
+public:
+    void PresentFrame(const ChannelAssigns*) override { ++presents; }
+    int presents = 0;
+};
+
+TEST_F(PlayerLifeTest, WindowedFramesShowTheFirstFrameAtOnceThenOneFrameLate)
+{
+    PresentCountingDevice device;
+    GfxDevice* previous = &GetGfxDevice();
+    SetGfxDevice(&device);
+    std::vector<int> presented;
+    auto frame = [&]
+    {
+        PlayerLoop(false, true, nullptr);
+        presented.push_back(device.presents);
+    };
+
+    // 1: the first frame is shown right after drawing; 2: kept for the next
+    // frame; 3: frame 2 is shown as frame 3 starts.
+    frame();
+    frame();
+    frame();
+    // 4: frame 3 is shown, frame 4 is dropped by the resolution switch;
+    // 5: the first frame after the switch is shown at once.
+    GetScreenManager().RequestResolution(800, 600, false, 0);
+    frame();
+    EXPECT_FALSE(HasFrameToPresent());
+    frame();
+    EXPECT_EQ((std::vector<int>{1, 1, 2, 3, 4}), presented);
+    SetGfxDevice(previous);
+}
+
+// A component that answers "OnApplicationQuit" as a script calling
+// "OrvikEngine.Application::CancelQuit" from its handler does.
+const int kQuitCancellerClassID = 295;
+int s_QuitMessages = 0;
+
+class QuitCanceller : public Orvik::Component
+{
+public:
+    QuitCanceller(MemLabelId label, ObjectCreationMode mode) : Orvik::Component(label, mode) {}
+    int GetClassIDVirtualInternal() const override { return kQuitCancellerClassID; }
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode) { return ORVIK_NEW(QuitCanceller, label)(label, mode); }
+};
+
+void CancelTheQuit(void*, int, MessageData&)
+{
+    ++s_QuitMessages;
+    GetInputManager().CancelQuitApplication();
+}
+
+TEST_F(PlayerLifeTest, CancelledQuitKeepsTheEngineRunning)
+{
+    Object::RegisterClass(kQuitCancellerClassID, CLASS_Component, "QuitCanceller", sizeof(QuitCanceller), QuitCanceller::PRODUCE, false,
+                          false);
+    Object::InitializeAllClasses();
+    Orvik::GameObject::RegisterMessageHandler(kQuitCancellerClassID, kPlayerQuit, CancelTheQuit, 0);
+    Orvik::GameObject::InitializeMessageHandlers();
+    Orvik::GameObject& listener = CreateGameObject("Quit Canceller", "Transform", nullptr);
+    std::string error;
+    ASSERT_NE(nullptr, AddComponentUnchecked(listener, kQuitCancellerClassID, nullptr, nullptr, &error)) << error;
+
+    GetInputManager().QuitApplication();
+    ASSERT_FALSE(PlayerCleanup(false));
+    EXPECT_EQ(1, s_QuitMessages);
+    EXPECT_FALSE(GetInputManager().ShouldQuit());
+    EXPECT_EQ(kPlayerRunning, GetPlayerPause());
+    // Nothing was torn down: the managers, the screen and the frames go on.
+    EXPECT_NE(nullptr, GetManagerPtrFromContext(ManagerContext::kTimeManager));
+    EXPECT_NE(nullptr, GetScreenManagerPtr());
+    const int frame = GetTimeManager().GetFrameCount();
+    PlayerLoop(true, true, nullptr);
+    EXPECT_EQ(frame + 1, GetTimeManager().GetFrameCount());
+
+    DestroyObjectHighLevel(&listener, true);
+}
+
+// Notes, as it is destroyed, its label and whether the managers still exist.
+const int kCleanupWitnessClassID = 294;
+std::vector<std::string> s_Cleanups;
+
+class CleanupWitness : public Orvik::Component
+{
+public:
+    CleanupWitness(MemLabelId label, ObjectCreationMode mode) : Orvik::Component(label, mode) {}
+    int GetClassIDVirtualInternal() const override { return kCleanupWitnessClassID; }
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode) { return ORVIK_NEW(CleanupWitness, label)(label, mode); }
+    void MainThreadCleanup() override
+    {
+        const bool managersAlive = GetManagerPtrFromContext(ManagerContext::kTimeManager) != nullptr;
+        s_Cleanups.push_back(std::string(m_Label) + (managersAlive ? "" : " after the managers"));
+    }
+    const char* m_Label = "";
+};
+
+void AddWitness(const char* name, int hideFlags)
+{
+    Orvik::GameObject& go = CreateGameObject(name, "Transform", nullptr);
+    go.SetHideFlags(hideFlags);
+    CleanupWitness* witness = static_cast<CleanupWitness*>(AddComponentUnchecked(go, kCleanupWitnessClassID, nullptr, nullptr, nullptr));
+    ASSERT_NE(nullptr, witness);
+    witness->m_Label = name;
+}
+
+TEST_F(PlayerLifeTest, ShutdownLeavesNoManagerSlotPointingAtADeletedObject)
+{
+    Object::RegisterClass(kCleanupWitnessClassID, CLASS_Component, "CleanupWitness", sizeof(CleanupWitness), CleanupWitness::PRODUCE, false,
+                          false);
+    Object::InitializeAllClasses();
+    // Made first, destroyed last: hide flag 4 keeps it out of the first pass.
+    AddWitness("kept out of the scene", 4);
+    AddWitness("scene object", 0);
+
+    std::vector<int> managerIDs;
+    for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
+    {
+        if (Object* manager = GetManagerPtrFromContext(slot))
+            managerIDs.push_back(manager->GetInstanceID());
+    }
+    ASSERT_FALSE(managerIDs.empty());
+
+    ASSERT_TRUE(PlayerCleanup(false));
+    for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
+        EXPECT_EQ(nullptr, GetManagerPtrFromContext(slot)) << slot;
+    for (int instanceID : managerIDs)
+        EXPECT_EQ(nullptr, Object::IDToPointer(instanceID)) << instanceID;
+    EXPECT_EQ(0, Object::FindAllDerivedObjects(CLASS_Object, nullptr, false));
+    EXPECT_EQ(nullptr, GetScreenManagerPtr());
+    // Other objects go before the managers, the scene's before those kept out of it.
+    EXPECT_EQ((std::vector<std::string>{"scene object", "kept out of the scene"}), s_Cleanups);
+
+    RuntimeCleanup();
+    EXPECT_FALSE(IsRuntimeInitialized());
+    RuntimeCleanup();
+}
+} // namespace

@@ -1,0 +1,74 @@
+#include "Runtime/Camera/GraphicsSettings.h"
+
+#include <cstdlib>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+
+template <class TransferFunction> void BuiltinShaderSettings::Transfer(TransferFunction& transfer)
+{
+    // The mode precedes the shader in the stored form.
+    transfer.Transfer(m_Mode, "m_Mode");
+    transfer.TransferWithTypeString(m_Shader, "m_Shader", "PPtr<Shader>");
+}
+
+GraphicsSettings::GraphicsSettings(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+
+GraphicsSettings::~GraphicsSettings() {}
+
+void GraphicsSettings::SmartReset()
+{
+    GlobalGameManager::SmartReset();
+    m_Deferred = BuiltinShaderSettings();
+    m_LegacyDeferred = BuiltinShaderSettings();
+    m_AlwaysIncludedShaders.clear();
+    m_PreloadedShaders.clear();
+}
+
+void GraphicsSettings::WarmupPreloadedShaders() {}
+
+template <class TransferFunction> void GraphicsSettings::Transfer(TransferFunction& transfer)
+{
+    GlobalGameManager::Transfer(transfer);
+    transfer.SetVersion(3);
+    transfer.Transfer(m_Deferred, "m_Deferred");
+    transfer.Transfer(m_LegacyDeferred, "m_LegacyDeferred");
+    transfer.Transfer(m_AlwaysIncludedShaders, "m_AlwaysIncludedShaders");
+    transfer.Transfer(m_PreloadedShaders, "m_PreloadedShaders");
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(GraphicsSettings)
+
+Object* GraphicsSettings::PRODUCE(MemLabelId label, ObjectCreationMode mode)
+{
+    return ORVIK_NEW(GraphicsSettings, label)(label, mode);
+}
+
+void GraphicsSettings::RegisterClass()
+{
+    if (Object::ClassIDToRTTI(CLASS_GlobalGameManager) == nullptr)
+        GlobalGameManager::RegisterClass();
+    Object::RegisterClass(CLASS_GraphicsSettings, CLASS_GlobalGameManager, "GraphicsSettings", sizeof(GraphicsSettings), PRODUCE, false,
+                          false);
+}
+
+GraphicsSettings* GetGraphicsSettingsPtr()
+{
+    return static_cast<GraphicsSettings*>(GetManagerPtrFromContext(ManagerContext::kGraphicsSettings));
+}
+
+GraphicsSettings& GetGraphicsSettings()
+{
+    GraphicsSettings* settings = GetGraphicsSettingsPtr();
+    if (settings == nullptr)
+        std::abort();
+    return *settings;
+}
+
+void RegisterClass_GraphicsSettings()
+{
+    RegisterInitializeClassCallback(CLASS_GraphicsSettings, GraphicsSettings::RegisterClass, nullptr, nullptr, nullptr);
+}

@@ -1,0 +1,6 @@
+#include "Runtime/Misc/Tests/LoadingTestSupport.h"
+
+namespace LoadingTesting
+{
+IMPLEMENT_OBJECT_SERIALIZE(LoadTestAsset)
+}

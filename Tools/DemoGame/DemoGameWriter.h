@@ -1,0 +1,24 @@
+// Writes the data folder of the demo game: "mainData" (the global managers
+// and the first scene's game objects) and "sharedassets0.assets" (a
+// PreloadData at local file ID 1). Options break the data on purpose, for the
+// start-up failure tests. The engine's classes must be registered first
+// (SetUpDemoGameWriter does it in a process of its own).
+#pragma once
+
+#include <string>
+
+struct DemoGameOptions
+{
+    // A manager-context slot whose manager is left out of "mainData"; -1 for none.
+    int omitManagerSlot = -1;
+    // "mainData" is cut short after its header, so that it cannot be read.
+    bool corruptMainData = false;
+    // Root game objects of the first scene, each with one child.
+    int sceneObjectCount = 3;
+};
+
+// Registers the engine's classes and numbers the messages, once per process.
+void SetUpDemoGameWriter();
+
+// False (with the reason) when a file cannot be written.
+bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& options, std::string* error);
