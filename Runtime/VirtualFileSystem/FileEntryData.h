@@ -41,6 +41,29 @@ enum FileOrigin : int
     kEnd = 3
 };
 
+// The position a seek of `offset` from `origin` asks for, in a file of `size`
+// bytes read at `position`. False for an unknown origin or an offset back from
+// the end past the start; the caller bounds the target by its own rule.
+inline bool ComputeSeekTarget(uint64_t position, uint64_t size, uint64_t offset, FileOrigin origin, uint64_t& target)
+{
+    switch (origin)
+    {
+    case kBeginning:
+        target = offset;
+        return true;
+    case kCurrent:
+        target = position + offset;
+        return true;
+    case kEnd:
+        if (offset > size)
+            return false;
+        target = size - offset;
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The values of the flock operations; locking never waits.
 enum FileLockMode : int
 {

@@ -55,23 +55,7 @@ bool ArchiveReadFile::Read(uint64_t size, void* buffer, uint64_t& actual)
 bool ArchiveReadFile::Seek(uint64_t offset, FileOrigin origin)
 {
     uint64_t target;
-    switch (origin)
-    {
-    case kBeginning:
-        target = offset;
-        break;
-    case kCurrent:
-        target = m_Position + offset;
-        break;
-    case kEnd:
-        if (offset > m_Node->size)
-            return false;
-        target = m_Node->size - offset;
-        break;
-    default:
-        return false;
-    }
-    if (target >= m_Node->size)
+    if (!ComputeSeekTarget(m_Position, m_Node->size, offset, origin, target) || target >= m_Node->size)
         return false;
     m_Position = target;
     return true;

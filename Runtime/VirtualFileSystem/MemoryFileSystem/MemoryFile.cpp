@@ -62,23 +62,7 @@ bool MemoryFile::Seek(uint64_t offset, FileOrigin origin)
         return false;
     const uint64_t size = m_Data->Size();
     uint64_t target;
-    switch (origin)
-    {
-    case kBeginning:
-        target = offset;
-        break;
-    case kCurrent:
-        target = m_Position + offset;
-        break;
-    case kEnd:
-        if (offset > size)
-            return false;
-        target = size - offset;
-        break;
-    default:
-        return false;
-    }
-    if (target > size)
+    if (!ComputeSeekTarget(m_Position, size, offset, origin, target) || target > size)
         return false;
     m_Position = target;
     return true;
