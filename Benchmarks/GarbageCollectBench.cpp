@@ -19,6 +19,7 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Testing/KeepLoadedObjects.h"
 
 namespace
 {
@@ -84,7 +85,7 @@ public:
 
     void Build()
     {
-        ProtectOthers();
+        m_Others.Protect();
         std::mt19937 random(1234);
         m_IDs.resize(kObjectCount);
         std::vector<GCBenchNode*> nodes(kObjectCount);
@@ -131,38 +132,14 @@ public:
                 UnloadObject(object);
             }
         }
-        Unprotect();
+        m_Others.Release();
         return right && alive == kReachableCount;
     }
 
 private:
-    // Objects that other benchmarks keep loaded are not this graph's business.
-    void ProtectOthers()
-    {
-        m_Protected.clear();
-        LockObjectCreation();
-        for (InstanceIdToObjectPtrHashMap::const_iterator i = Object::ms_IDToPointer->begin(); i != Object::ms_IDToPointer->end(); ++i)
-        {
-            Object* object = i->second;
-            if (object != nullptr && (object->GetHideFlags() & kHideFlagDontUnloadUnusedAsset) == 0)
-            {
-                object->Object::SetHideFlags(object->GetHideFlags() | kHideFlagDontUnloadUnusedAsset);
-                m_Protected.push_back(i->first);
-            }
-        }
-        UnlockObjectCreation();
-    }
-    void Unprotect()
-    {
-        for (int id : m_Protected)
-        {
-            if (Object* object = Object::IDToPointer(id))
-                object->Object::SetHideFlags(object->GetHideFlags() & ~kHideFlagDontUnloadUnusedAsset);
-        }
-    }
-
     std::vector<int> m_IDs;
-    std::vector<int> m_Protected;
+    // Objects that other benchmarks keep loaded are not this graph's business.
+    KeepLoadedObjects m_Others;
 };
 
 Graph& GetGraph()

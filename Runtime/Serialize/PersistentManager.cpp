@@ -459,9 +459,15 @@ int PersistentManager::GetSerializedClassID(int instanceID)
 {
     Mutex::AutoLock lock(m_Mutex);
     SerializedObjectIdentifier identifier;
-    m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier);
-    SerializedFile* file = GetSerializedFileInternalIfObjectAvailable(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    SerializedFile* file = GetSerializedFileOfObjectInternal(instanceID, identifier);
     return file != nullptr ? file->GetClassID(identifier.localIdentifierInFile) : -1;
+}
+
+SerializedFile* PersistentManager::GetSerializedFileOfObjectInternal(int instanceID, SerializedObjectIdentifier& identifier)
+{
+    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        return nullptr;
+    return GetSerializedFileInternalIfObjectAvailable(identifier.serializedFileIndex, identifier.localIdentifierInFile);
 }
 
 SerializedFile* PersistentManager::GetSerializedFileInternalIfObjectAvailable(int pathID, SInt64 localID)
@@ -479,8 +485,7 @@ bool PersistentManager::IsObjectAvailable(int instanceID)
 {
     Mutex::AutoLock lock(m_Mutex);
     SerializedObjectIdentifier identifier;
-    m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier);
-    SerializedFile* file = GetSerializedFileInternalIfObjectAvailable(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    SerializedFile* file = GetSerializedFileOfObjectInternal(instanceID, identifier);
     if (file == nullptr)
         return false;
     const Object::RTTI* rtti = Object::ClassIDToRTTI(file->GetClassID(identifier.localIdentifierInFile));

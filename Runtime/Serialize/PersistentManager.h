@@ -239,6 +239,9 @@ private:
     void PostLoadStreamNameSpace(StreamNameSpace& nameSpace, int pathID);
     bool IsExternalReferenceAllowed(const std::string& path);
     SerializedFile* GetSerializedFileInternalIfObjectAvailable(int pathID, SInt64 localID);
+    // The open file holding the object of an instance ID, with its identifier;
+    // null when the ID names no stored object that is still available.
+    SerializedFile* GetSerializedFileOfObjectInternal(int instanceID, SerializedObjectIdentifier& identifier);
     void ReleaseStreamInternal(int pathID);
     void RemoveFromMemoryStreamSet(const std::string& path);
 

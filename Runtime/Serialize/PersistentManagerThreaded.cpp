@@ -125,9 +125,7 @@ Object* PersistentManager::ReadObjectThreaded(int instanceID)
     }
 
     SerializedObjectIdentifier identifier;
-    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
-        return nullptr;
-    SerializedFile* file = GetSerializedFileInternalIfObjectAvailable(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    SerializedFile* file = GetSerializedFileOfObjectInternal(instanceID, identifier);
     if (file == nullptr)
         return nullptr;
     Object* object = CreateThreadActivationQueueEntry(*file, identifier, instanceID, true);
@@ -150,9 +148,7 @@ Object* PersistentManager::PreallocateObjectThreaded(int instanceID)
 
     Mutex::AutoLock lock(m_Mutex);
     SerializedObjectIdentifier identifier;
-    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
-        return nullptr;
-    SerializedFile* file = GetSerializedFileInternalIfObjectAvailable(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    SerializedFile* file = GetSerializedFileOfObjectInternal(instanceID, identifier);
     if (file == nullptr)
         return nullptr;
     return CreateThreadActivationQueueEntry(*file, identifier, instanceID, false);
@@ -230,9 +226,7 @@ void PersistentManager::LoadObjectsThreaded(const int* instanceIDs, int count, L
         if (instanceID == 0)
             continue;
         SerializedObjectIdentifier identifier;
-        if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
-            continue;
-        SerializedFile* file = GetSerializedFileInternalIfObjectAvailable(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+        SerializedFile* file = GetSerializedFileOfObjectInternal(instanceID, identifier);
         if (file == nullptr)
             continue;
         Object* object = CreateThreadActivationQueueEntry(*file, identifier, instanceID, true);

@@ -25,6 +25,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Testing/ConsoleCapture.h"
+#include "Testing/KeepLoadedObjects.h"
 #include "Testing/TestSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -95,30 +96,12 @@ protected:
         Object::InitializeAllClasses();
     }
 
-    void SetUp() override
-    {
-        LockObjectCreation();
-        for (InstanceIdToObjectPtrHashMap::const_iterator i = Object::ms_IDToPointer->begin(); i != Object::ms_IDToPointer->end(); ++i)
-        {
-            Object* object = i->second;
-            if (object != nullptr && (object->GetHideFlags() & kHideFlagDontUnloadUnusedAsset) == 0)
-            {
-                // The base setter: a game object would pass the flags on to its components.
-                object->Object::SetHideFlags(object->GetHideFlags() | kHideFlagDontUnloadUnusedAsset);
-                m_Protected.push_back(i->first);
-            }
-        }
-        UnlockObjectCreation();
-    }
+    void SetUp() override { m_Others.Protect(); }
 
     void TearDown() override
     {
         GCAsset::s_OnVisit = nullptr;
-        for (int id : m_Protected)
-        {
-            if (Object* object = Object::IDToPointer(id))
-                object->Object::SetHideFlags(object->GetHideFlags() & ~kHideFlagDontUnloadUnusedAsset);
-        }
+        m_Others.Release();
         for (int id : m_Made)
         {
             if (Object* object = Object::IDToPointer(id))
@@ -178,7 +161,7 @@ protected:
         return before - MapSize();
     }
 
-    std::vector<int> m_Protected;
+    KeepLoadedObjects m_Others;
     std::vector<int> m_Made;
     std::vector<std::string> m_Console;
     int m_Errors = 0;
