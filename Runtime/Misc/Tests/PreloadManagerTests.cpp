@@ -302,7 +302,9 @@ TEST_F(PreloadManagerTest, ReleasingTheManagerDropsQueuedWorkAndEndsTheThread)
 {
     TestOperation* running = Queue("running");
     GetPreloadManager().UpdatePreloading();
-    ASSERT_TRUE(WaitFor([&] { return running->GetStatus() == PreloadManagerOperation::kStatusPerformed; }));
+    // A thread quick enough to finish before that step looked at the
+    // integration queue has had its operation integrated by it already.
+    ASSERT_TRUE(WaitFor([&] { return running->GetStatus() != PreloadManagerOperation::kStatusPending; }));
     EXPECT_TRUE(GetPreloadManager().IsLoadingThreadRunning());
     ReleasePreloadManager();
     EXPECT_EQ(GetPreloadManagerPtr(), nullptr);
