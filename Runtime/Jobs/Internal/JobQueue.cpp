@@ -13,8 +13,7 @@ static JobQueue* g_Queue = nullptr;
 
 namespace
 {
-template<class T>
-T* AllocateNode()
+template <class T> T* AllocateNode()
 {
     return static_cast<T*>(ORVIK_MALLOC_ALIGNED(kMemThread, sizeof(T), 16));
 }
@@ -24,21 +23,20 @@ JobInfo* TakeJob()
     JobInfo* job = static_cast<JobInfo*>(JobQueue::g_JobPool->Pop());
     return job ? job : AllocateNode<JobInfo>();
 }
-}
+} // namespace
 
 int JobQueue::WorkerCountForCores(int cores)
 {
     return std::clamp(cores - 1, 0, 128);
 }
 
-JobQueue::JobQueue(int workerCount, int firstProcessor, uint32_t flags, const char* threadName)
+JobQueue::JobQueue(int workerCount, int firstProcessor, const char* threadName)
 {
     m_Semaphore.Create();
     m_Stack = CreateAtomicStack();
     m_GroupQueue = CreateAtomicQueue();
     m_RootGroup = CreateGroup(0, JobGroupID());
     m_RootID = GetJobGroupID(m_RootGroup);
-    m_Flag = (flags & 2) != 0;
     m_ThreadCount = std::max(workerCount, 0);
     m_Threads = m_ThreadCount > 0 ? new Thread[m_ThreadCount] : nullptr;
     for (int i = 0; i < m_ThreadCount; ++i)
@@ -147,7 +145,8 @@ JobGroup* JobQueue::CreateJob(JobFunc function, void* userData, const JobGroupID
     return group;
 }
 
-JobGroup* JobQueue::CreateJobsForEach(JobForEachFunc function, void* userData, uint32_t count, JobCompletionFunc completion, const JobGroupID& dependency)
+JobGroup* JobQueue::CreateJobsForEach(JobForEachFunc function, void* userData, uint32_t count, JobCompletionFunc completion,
+                                      const JobGroupID& dependency)
 {
     JobGroup* group = CreateGroup(count, dependency);
     uint32_t index = 0;
@@ -176,7 +175,8 @@ JobGroup* JobQueue::CreateJobBatch(JobFunc function, void* userData, const JobGr
     return group;
 }
 
-JobGroup* JobQueue::CreateForEachJobBatch(JobForEachFunc function, void* userData, uint32_t count, JobCompletionFunc completion, const JobGroupID& dependency, JobGroup* previous)
+JobGroup* JobQueue::CreateForEachJobBatch(JobForEachFunc function, void* userData, uint32_t count, JobCompletionFunc completion,
+                                          const JobGroupID& dependency, JobGroup* previous)
 {
     JobGroup* group = CreateJobsForEach(function, userData, count, completion, dependency);
     LinkIntoBatch(group, previous);
@@ -188,7 +188,8 @@ JobGroupID JobQueue::ScheduleJob(JobFunc function, void* userData, const JobGrou
     return ScheduleGroup(CreateJob(function, userData, dependency), priority);
 }
 
-JobGroupID JobQueue::ScheduleJobsForEach(JobForEachFunc function, void* userData, uint32_t count, JobCompletionFunc completion, const JobGroupID& dependency, JobPriority priority)
+JobGroupID JobQueue::ScheduleJobsForEach(JobForEachFunc function, void* userData, uint32_t count, JobCompletionFunc completion,
+                                         const JobGroupID& dependency, JobPriority priority)
 {
     return ScheduleGroup(CreateJobsForEach(function, userData, count, completion, dependency), priority);
 }
@@ -476,7 +477,7 @@ void CreateJobQueue(int workerCount)
     if (workerCount < 0)
         workerCount = JobQueue::WorkerCountForCores(systeminfo::GetNumberOfCores());
     Thread::SetCurrentThreadProcessor(0);
-    g_Queue = new JobQueue(workerCount, 1, 3, "OrvikWorker");
+    g_Queue = new JobQueue(workerCount, 1, "OrvikWorker");
 }
 
 void DestroyJobQueue()

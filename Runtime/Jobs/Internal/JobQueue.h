@@ -66,7 +66,7 @@ class JobQueue
 public:
     // workerCount threads named threadName; when firstProcessor is negative
     // the workers get no processor, else worker i gets 2^(firstProcessor + i).
-    JobQueue(int workerCount, int firstProcessor, uint32_t flags, const char* threadName);
+    JobQueue(int workerCount, int firstProcessor, const char* threadName);
     ~JobQueue();
     JobQueue(const JobQueue&) = delete;
     JobQueue& operator=(const JobQueue&) = delete;
@@ -77,14 +77,17 @@ public:
     JobGroup* CreateGroup(uint32_t jobCount, const JobGroupID& dependency);
     static JobGroupID GetJobGroupID(JobGroup* group);
     JobGroup* CreateJob(JobFunc function, void* userData, const JobGroupID& dependency);
-    JobGroup* CreateJobsForEach(JobForEachFunc function, void* userData, uint32_t count, JobCompletionFunc completion, const JobGroupID& dependency);
+    JobGroup* CreateJobsForEach(JobForEachFunc function, void* userData, uint32_t count, JobCompletionFunc completion,
+                                const JobGroupID& dependency);
     // Batch groups are made already marked as queued and linked after the
     // batch's previous group (may be null) through their queue nodes.
     JobGroup* CreateJobBatch(JobFunc function, void* userData, const JobGroupID& dependency, JobGroup* previous);
-    JobGroup* CreateForEachJobBatch(JobForEachFunc function, void* userData, uint32_t count, JobCompletionFunc completion, const JobGroupID& dependency, JobGroup* previous);
+    JobGroup* CreateForEachJobBatch(JobForEachFunc function, void* userData, uint32_t count, JobCompletionFunc completion,
+                                    const JobGroupID& dependency, JobGroup* previous);
 
     JobGroupID ScheduleJob(JobFunc function, void* userData, const JobGroupID& dependency, JobPriority priority);
-    JobGroupID ScheduleJobsForEach(JobForEachFunc function, void* userData, uint32_t count, JobCompletionFunc completion, const JobGroupID& dependency, JobPriority priority);
+    JobGroupID ScheduleJobsForEach(JobForEachFunc function, void* userData, uint32_t count, JobCompletionFunc completion,
+                                   const JobGroupID& dependency, JobPriority priority);
     JobGroupID ScheduleGroup(JobGroup* group, JobPriority priority);
     void ScheduleGroups(JobGroup* first, JobGroup* last);
     void EnqueueAll(JobGroup* first, JobGroup* last);
@@ -127,7 +130,6 @@ private:
     Thread* m_Threads;
     PlatformSemaphore m_Semaphore;
     std::atomic<bool> m_Quit{false};
-    bool m_Flag;
 };
 
 // Creation with the worker count of this machine (workerCount < 0) or a given
