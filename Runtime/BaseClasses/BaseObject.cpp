@@ -305,7 +305,10 @@ int Object::FindAllDerivedObjects(int classID, std::vector<int>* out, bool sorte
     return count;
 }
 
-int Object::FindObjectsOfType(int classID, std::vector<Object*>* out, bool sorted)
+namespace
+{
+// The body of FindObjectsOfType for both of its containers.
+template <class Container> int CollectObjectsOfClass(int classID, Container* out, bool sorted)
 {
     int count = ForEachObjectOfClass(classID,
                                      [out](Object* object)
@@ -317,18 +320,16 @@ int Object::FindObjectsOfType(int classID, std::vector<Object*>* out, bool sorte
         std::sort(out->begin(), out->end(), CompareInstanceID);
     return count;
 }
+} // namespace
+
+int Object::FindObjectsOfType(int classID, std::vector<Object*>* out, bool sorted)
+{
+    return CollectObjectsOfClass(classID, out, sorted);
+}
 
 int Object::FindObjectsOfType(int classID, dynamic_array<Object*>* out, bool sorted)
 {
-    int count = ForEachObjectOfClass(classID,
-                                     [out](Object* object)
-                                     {
-                                         if (out != nullptr)
-                                             out->push_back(object);
-                                     });
-    if (sorted && out != nullptr && !out->empty())
-        std::sort(out->begin(), out->end(), CompareInstanceID);
-    return count;
+    return CollectObjectsOfClass(classID, out, sorted);
 }
 
 bool CompareInstanceID(const Object* a, const Object* b)
