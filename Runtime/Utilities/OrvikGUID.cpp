@@ -7,12 +7,11 @@
 #include <random>
 #include <sys/random.h>
 
+#include "Runtime/Utilities/HexUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
-const char kHexDigits[] = "0123456789abcdef";
-
 bool FillRandom(uint8_t* bytes, size_t size)
 {
     size_t done = 0;
@@ -28,15 +27,6 @@ bool FillRandom(uint8_t* bytes, size_t size)
         done += static_cast<size_t>(got);
     }
     return true;
-}
-
-int LowerHexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 } // namespace
 
@@ -91,7 +81,7 @@ OrvikGUID StringToGUID(const char* text, size_t length)
         uint32_t word = 0;
         for (int k = 0; k < 8; ++k)
         {
-            int v = LowerHexValue(text[8 * i + k]);
+            int v = LowerHexDigitValue(text[8 * i + k]);
             if (v < 0)
                 return OrvikGUID();
             word |= static_cast<uint32_t>(v) << (4 * k);

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "Runtime/Utilities/HexUtility.h"
+
 namespace
 {
-const char kHexDigits[] = "0123456789abcdef";
-
 inline char ToLowerASCII(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -21,22 +21,12 @@ inline bool IsLetterASCII(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-inline int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 void AppendEscapedByte(std::string& out, unsigned char byte)
 {
+    char digits[2];
+    ByteToHexPair(byte, digits);
     out += '_';
-    out += kHexDigits[byte >> 4];
-    out += kHexDigits[byte & 0xF];
+    out.append(digits, 2);
 }
 } // namespace
 
@@ -250,9 +240,7 @@ std::string EncodePath(const std::string& text)
         }
         else if (c == '%' && i + 2 < n)
         {
-            int hi = HexValue(text[i + 1]);
-            int lo = HexValue(text[i + 2]);
-            char decoded = ToLowerASCII(static_cast<char>((hi < 0 ? 0 : hi) * 16 + (lo < 0 ? 0 : lo)));
+            char decoded = ToLowerASCII(static_cast<char>(HexPairToByte(text[i + 1], text[i + 2])));
             if (decoded == ' ' || IsDigitASCII(decoded) || (decoded >= 'a' && decoded <= 'z'))
                 out += decoded;
             else if (decoded == '/')
@@ -289,7 +277,7 @@ std::string DecodePath(const std::string& text)
         int digits = 0;
         for (size_t j = i + 1; j < groupEnd; ++j)
         {
-            int v = HexValue(text[j]);
+            int v = HexDigitValue(text[j]);
             if (v < 0)
                 break;
             value = value * 16 + v;

@@ -7,11 +7,10 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Utilities/HexUtility.h"
 
 namespace
 {
-const char kHexDigits[] = "0123456789abcdef";
-
 inline unsigned char FoldASCII(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
@@ -25,17 +24,6 @@ inline bool IsDigitASCII(char c)
 inline bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-inline int HexValueOrZero(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
 }
 
 std::string PrintToString(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -254,10 +242,7 @@ void BytesToHexString(const void* bytes, size_t count, char* out)
 {
     const uint8_t* b = static_cast<const uint8_t*>(bytes);
     for (size_t i = 0; i < count; ++i)
-    {
-        out[2 * i] = kHexDigits[b[i] >> 4];
-        out[2 * i + 1] = kHexDigits[b[i] & 0xF];
-    }
+        ByteToHexPair(b[i], out + 2 * i);
 }
 
 std::string BytesToHexString(const void* bytes, size_t count)
@@ -283,10 +268,11 @@ void HexStringToBytes(const char* text, size_t count, void* out)
     size_t i = 0;
     // A text shorter than 2 * count ends at its terminator: never read past it.
     for (; i < count && text[2 * i] != '\0' && text[2 * i + 1] != '\0'; ++i)
-        b[i] = static_cast<uint8_t>(HexValueOrZero(text[2 * i]) * 16 + HexValueOrZero(text[2 * i + 1]));
+        b[i] = HexPairToByte(text[2 * i], text[2 * i + 1]);
+    // A last lone digit is the high half of its byte.
     if (i < count && text[2 * i] != '\0')
     {
-        b[i] = static_cast<uint8_t>(HexValueOrZero(text[2 * i]) * 16);
+        b[i] = HexPairToByte(text[2 * i], '0');
         ++i;
     }
     for (; i < count; ++i)
