@@ -1,7 +1,15 @@
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 
+#include <algorithm>
+
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
+
+namespace
+{
+const uint64_t kCopyPieceSize = 65536;
+} // namespace
 
 FileAccessor::~FileAccessor()
 {
@@ -76,4 +84,39 @@ uint64_t FileAccessor::Size()
 bool FileAccessor::SetLength(uint64_t length)
 {
     return m_Entry.m_AccessorHandler != nullptr && m_Entry.m_AccessorHandler->SetLength(m_Entry, length);
+}
+
+bool CopyFileBytes(FileAccessor& from, FileAccessor& to, uint64_t size)
+{
+    if (size == 0)
+        return true;
+    const uint64_t piece = std::min(size, kCopyPieceSize);
+    void* buffer = ORVIK_MALLOC(kMemTempAlloc, static_cast<size_t>(piece));
+    uint64_t copied = 0;
+    bool ok = true;
+    while (ok && copied < size)
+    {
+        uint64_t got = 0;
+        // Nothing read before the end is reached: the source is shorter than it was.
+        ok = from.Read(std::min(piece, size - copied), buffer, got) && got != 0;
+        uint64_t written = 0;
+        ok = ok && to.Write(got, buffer, written) && written == got;
+        copied += written;
+    }
+    ORVIK_FREE(kMemTempAlloc, buffer);
+    return ok;
+}
+
+bool CopyFileContents(const FileEntryData& source, FileEntryData& destination)
+{
+    FileAccessor from;
+    FileAccessor to;
+    if (!from.Open(source, kReadPermission) || !to.Open(destination, kWritePermission))
+        return false;
+    const bool ok = CopyFileBytes(from, to, from.Size());
+    if (to.Close() && ok)
+        return true;
+    if (destination.m_Handler != nullptr)
+        destination.m_Handler->Delete(destination, false);
+    return false;
 }

@@ -37,3 +37,18 @@ private:
     FileEntryData m_Entry;
     bool m_IsOpen;
 };
+
+// Copies `size` bytes from the position of `from` to the position of `to`, in
+// pieces of at most 64 KiB. Each read asks for no more than is left, so the
+// last piece of a file whose size is no multiple of the piece is simply
+// shorter, and an empty copy reads nothing. False when a read fails, when the
+// source ends before `size` bytes (it was cut meanwhile), or when a write
+// takes fewer bytes than it was given.
+bool CopyFileBytes(FileAccessor& from, FileAccessor& to, uint64_t size);
+
+// Copies the whole file of `source` into `destination`, which is created or
+// emptied; its size is taken once the source is open. False when either cannot
+// be opened, the bytes cannot be copied or the destination does not close
+// cleanly. A failure after the destination was opened deletes it: a failed
+// copy never leaves a cut-off file under the destination's name.
+bool CopyFileContents(const FileEntryData& source, FileEntryData& destination);

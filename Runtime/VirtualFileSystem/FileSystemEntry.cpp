@@ -12,8 +12,6 @@
 
 namespace
 {
-const uint64_t kCopyChunkSize = 65536;
-
 // When a delete through an entry empties the memory file system, it is
 // unmounted again.
 void UnmountMemoryFileSystemWhenEmpty(FileSystemHandler* handler)
@@ -22,38 +20,6 @@ void UnmountMemoryFileSystemWhenEmpty(FileSystemHandler* handler)
     MemoryFileSystem* memory = fileSystem.GetMemoryFileSystem();
     if (handler == memory && memory->IsEmpty())
         fileSystem.UnmountHandler(memory);
-}
-
-bool StreamCopy(FileSystemEntry& source, FileSystemEntry& destination)
-{
-    FileAccessor from;
-    FileAccessor to;
-    if (!from.Open(source, kReadPermission) || !to.Open(destination, kWritePermission))
-        return false;
-    const uint64_t size = source.Size();
-    if (size == 0)
-        return true;
-    const uint64_t chunk = std::min(size, kCopyChunkSize);
-    void* buffer = ORVIK_MALLOC(kMemTempAlloc, static_cast<size_t>(chunk));
-    uint64_t copied = 0;
-    bool writeFailed = false;
-    while (copied != size)
-    {
-        uint64_t got = 0;
-        if (!from.Read(chunk, buffer, got) || got == 0)
-            break;
-        uint64_t written = 0;
-        if (!to.Write(got, buffer, written))
-        {
-            writeFailed = true;
-            break;
-        }
-        copied += written;
-    }
-    ORVIK_FREE(kMemTempAlloc, buffer);
-    if (writeFailed)
-        return false;
-    return to.Close() && copied == size;
 }
 
 // Whether path lies inside the tree of folder (byte comparison).
@@ -262,7 +228,7 @@ bool FileSystemEntry::CopyTo(FileSystemEntry& destination)
     // Linked folders are copied as links by the handler, never walked.
     if (sameHandler)
         return m_Handler->Copy(*this, destination);
-    return StreamCopy(*this, destination);
+    return CopyFileContents(*this, destination);
 }
 
 bool FileSystemEntry::DeleteSourceAfterCopy()

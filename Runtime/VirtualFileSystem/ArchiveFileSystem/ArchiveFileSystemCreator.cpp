@@ -12,7 +12,6 @@ namespace
 const char* const kPlayerVersion = "5.x.x";
 const char* const kEngineVersion = "5.0.0f2";
 const uint32_t kDirectoryOffset = 46;
-const uint64_t kCopyPieceSize = 0x8000;
 
 void PutU32(dynamic_array<uint8_t>& out, uint32_t value)
 {
@@ -263,22 +262,8 @@ bool ArchiveFileSystemCreator::Finalize()
         return false;
     if (!WriteSigAndHeaderOffset(archive, 0) || !WriteHeader(archive) || !m_Accessor.Seek(0, kBeginning))
         return false;
-    uint8_t* buffer = static_cast<uint8_t*>(ORVIK_MALLOC(kMemTempAlloc, kCopyPieceSize));
-    bool ok = true;
-    for (;;)
-    {
-        uint64_t got = 0;
-        m_Accessor.Read(kCopyPieceSize, buffer, got);
-        if (got == 0)
-            break;
-        uint64_t written = 0;
-        if (!archive.Write(got, buffer, written) || written != got)
-        {
-            ok = false;
-            break;
-        }
-    }
-    ORVIK_FREE(kMemTempAlloc, buffer);
+    // The temporary file holds the stored blocks only.
+    const bool ok = CopyFileBytes(m_Accessor, archive, m_StoredSize);
     if (!ok || !m_Accessor.Close())
         return false;
     GetFileSystem().Delete((m_ArchivePath + ".tmp").c_str(), true);

@@ -361,34 +361,7 @@ bool LocalFileSystemPosix::Target(FileEntryData& entry, FileSystemEntry& target)
 
 bool LocalFileSystemPosix::Copy(FileEntryData& source, FileEntryData& destination)
 {
-    FileAccessor from;
-    FileAccessor to;
-    if (!from.Open(source.m_Path, kReadPermission) || !to.Open(destination.m_Path, kWritePermission))
-        return false;
-    const uint64_t size = from.Size();
-    if (size == 0)
-        return true;
-    const uint64_t chunk = std::min<uint64_t>(size, 65536);
-    void* buffer = ORVIK_MALLOC(kMemTempAlloc, static_cast<size_t>(chunk));
-    uint64_t copied = 0;
-    bool writeFailed = false;
-    while (copied != size)
-    {
-        uint64_t got = 0;
-        if (!from.Read(chunk, buffer, got))
-            break;
-        uint64_t written = 0;
-        if (!to.Write(got, buffer, written))
-        {
-            writeFailed = true;
-            break;
-        }
-        copied += written;
-    }
-    ORVIK_FREE(kMemTempAlloc, buffer);
-    if (writeFailed)
-        return false;
-    return to.Close() && copied == size;
+    return CopyFileContents(source, destination);
 }
 
 bool LocalFileSystemPosix::AtomicMove(FileEntryData& source, FileEntryData& destination)
