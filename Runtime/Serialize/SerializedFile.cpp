@@ -18,10 +18,11 @@ UInt32 ReadBigEndian32(const UInt8* p)
 {
     return (static_cast<UInt32>(p[0]) << 24) | (static_cast<UInt32>(p[1]) << 16) | (static_cast<UInt32>(p[2]) << 8) | p[3];
 }
+} // namespace
 
 // Reads the metadata block from memory. Every read is checked against the
 // end of the block; the first that does not fit fails the cursor for good.
-template <bool kSwap> struct MetadataCursor
+template <bool kSwap> struct SerializedFile::MetadataCursor
 {
     const UInt8* base;
     const UInt8* cursor;
@@ -56,6 +57,15 @@ template <bool kSwap> struct MetadataCursor
             return ok = false;
         return true;
     }
+    bool ReadHash(Hash128& hash)
+    {
+        for (UInt32& word : hash.hashData.u32)
+        {
+            if (!Read(word))
+                return false;
+        }
+        return true;
+    }
     void Align()
     {
         if (ok)
@@ -70,16 +80,8 @@ template <bool kSwap> struct MetadataCursor
     }
 };
 
-template <bool kSwap> bool ReadHash(MetadataCursor<kSwap>& in, Hash128& hash)
+namespace
 {
-    for (int i = 0; i < 4; ++i)
-    {
-        if (!in.Read(hash.hashData.u32[i]))
-            return false;
-    }
-    return true;
-}
-
 void OutOfBoundsReadingError(int classID, UInt64 expected, UInt64 read)
 {
     if (classID == CLASS_ZeruVizorozud)
@@ -128,9 +130,9 @@ template <bool kSwap>
 bool SerializedFile::Type::ReadType(SInt32 typeID, bool hasTypeTree, int version, const UInt8*& cursor, const UInt8* end)
 {
     MetadataCursor<kSwap> in(cursor, static_cast<size_t>(end - cursor));
-    if (IsTypeIDScript(typeID) && !ReadHash(in, m_ScriptID))
+    if (IsTypeIDScript(typeID) && !in.ReadHash(m_ScriptID))
         return false;
-    if (HasTypeTreeHashes(version) && !ReadHash(in, m_OldTypeHash))
+    if (HasTypeTreeHashes(version) && !in.ReadHash(m_OldTypeHash))
         return false;
     cursor = in.cursor;
     if (!hasTypeTree)
@@ -285,22 +287,53 @@ template <bool kSwap> bool SerializedFile::ReadMetadata(int version, UInt32 data
     OrvikStr engineVersion;
     if (version >= 7 && !in.ReadString(engineVersion))
         return false;
+    if (version >= 8 && !ReadTargetPlatform(in))
+        return false;
+    if (!ReadTypes(in, version))
+        return false;
+    if (version >= 7 && version <= 13 && !in.Skip(4))
+        return false;
+    if (!ReadObjects(in, version, dataOffset, dataEnd))
+        return false;
 
-    if (version >= 8)
+    if (!m_Object.empty() && m_HasTypeTrees == 0 && (m_Options & kIsBuiltinResourcesFile) == 0 && !EngineVersionMatches(engineVersion))
     {
-        if (!in.Read(m_TargetPlatform))
-            return false;
-        if (!IsAcceptedTargetPlatform(m_TargetPlatform))
-        {
-            ErrorStringMsg("The file can not be loaded because it was created for another build target that is not compatible with this "
-                           "platform.\nPlease make sure to build asset bundles using the build target platform that it is used by.\nFile's "
-                           "Build target is: %d\n",
-                           m_TargetPlatform);
-            return false;
-        }
+        ErrorStringMsg("Invalid serialized file version. File: \"%s\". Expected version: %s. Actual version: %s.",
+                       m_ReadFile != nullptr ? m_ReadFile->GetPathName().c_str() : "", kExpectedEngineVersion, engineVersion.c_str());
+        return false;
     }
 
-    // Types.
+    if (HasScriptTypeIndex(version) && !ReadScriptTypes(in, version))
+        return false;
+    if (!ReadExternals(in, version))
+        return false;
+
+    if (version >= 5)
+    {
+        OrvikStr trailing;
+        if (!in.ReadString(trailing))
+            return false;
+    }
+    return in.ok;
+}
+
+template <bool kSwap> bool SerializedFile::ReadTargetPlatform(MetadataCursor<kSwap>& in)
+{
+    if (!in.Read(m_TargetPlatform))
+        return false;
+    if (!IsAcceptedTargetPlatform(m_TargetPlatform))
+    {
+        ErrorStringMsg("The file can not be loaded because it was created for another build target that is not compatible with this "
+                       "platform.\nPlease make sure to build asset bundles using the build target platform that it is used by.\nFile's "
+                       "Build target is: %d\n",
+                       m_TargetPlatform);
+        return false;
+    }
+    return true;
+}
+
+template <bool kSwap> bool SerializedFile::ReadTypes(MetadataCursor<kSwap>& in, int version)
+{
     SInt32 typeCount = 0;
     if (version >= 13)
     {
@@ -314,31 +347,32 @@ template <bool kSwap> bool SerializedFile::ReadMetadata(int version, UInt32 data
             if (!m_Type[typeID].ReadType<kSwap>(typeID, m_HasTypeTrees != 0, version, in.cursor, in.end))
                 return false;
         }
-    }
-    else
-    {
-        if (!in.Read(typeCount) || !in.CountFits(typeCount, sizeof(SInt32) + 1))
-            return false;
-        m_HasTypeTrees = typeCount > 0 ? 1 : 0;
-        for (SInt32 i = 0; i < typeCount; ++i)
-        {
-            SInt32 classID;
-            if (!in.Read(classID))
-                return false;
-            TypeTree* tree = ORVIK_NEW(TypeTree, kMemTypeTree)(kMemTypeTree);
-            if (!ReadTypeTree(*tree, in.cursor, in.end, version, kSwap))
-            {
-                ORVIK_DELETE(tree, kMemTypeTree);
-                return false;
-            }
-            m_Type[classID].SetOldType(tree);
-        }
+        return true;
     }
 
-    if (version >= 7 && version <= 13 && !in.Skip(4))
+    // Older files: each record is a class ID and its tree; a file with types has type trees.
+    if (!in.Read(typeCount) || !in.CountFits(typeCount, sizeof(SInt32) + 1))
         return false;
+    m_HasTypeTrees = typeCount > 0 ? 1 : 0;
+    for (SInt32 i = 0; i < typeCount; ++i)
+    {
+        SInt32 classID;
+        if (!in.Read(classID))
+            return false;
+        TypeTree* tree = ORVIK_NEW(TypeTree, kMemTypeTree)(kMemTypeTree);
+        if (!ReadTypeTree(*tree, in.cursor, in.end, version, kSwap))
+        {
+            ORVIK_DELETE(tree, kMemTypeTree);
+            return false;
+        }
+        m_Type[classID].SetOldType(tree);
+    }
+    return true;
+}
 
-    // Objects. The byte range is checked in 64 bits so that it cannot wrap.
+template <bool kSwap> bool SerializedFile::ReadObjects(MetadataCursor<kSwap>& in, int version, UInt32 dataOffset, size_t dataEnd)
+{
+    // The byte range is checked in 64 bits so that it cannot wrap.
     SInt32 objectCount;
     const size_t recordSize = (version >= 14 ? sizeof(SInt64) : sizeof(SInt32)) + 16;
     if (!in.Read(objectCount) || !in.CountFits(objectCount, recordSize))
@@ -379,47 +413,45 @@ template <bool kSwap> bool SerializedFile::ReadMetadata(int version, UInt32 data
             return false;
         m_Object.push_back(ObjectEntry(localID, info));
     }
+    return true;
+}
 
-    if (!m_Object.empty() && m_HasTypeTrees == 0 && (m_Options & kIsBuiltinResourcesFile) == 0 && !EngineVersionMatches(engineVersion))
-    {
-        ErrorStringMsg("Invalid serialized file version. File: \"%s\". Expected version: %s. Actual version: %s.",
-                       m_ReadFile != nullptr ? m_ReadFile->GetPathName().c_str() : "", kExpectedEngineVersion, engineVersion.c_str());
+template <bool kSwap> bool SerializedFile::ReadScriptTypes(MetadataCursor<kSwap>& in, int version)
+{
+    SInt32 scriptCount;
+    if (!in.Read(scriptCount) || !in.CountFits(scriptCount, version >= 14 ? 12 : 8))
         return false;
-    }
-
-    if (HasScriptTypeIndex(version))
+    for (SInt32 i = 0; i < scriptCount; ++i)
     {
-        SInt32 scriptCount;
-        if (!in.Read(scriptCount) || !in.CountFits(scriptCount, version >= 14 ? 12 : 8))
+        m_ScriptTypes.push_back(LocalSerializedObjectIdentifier());
+        LocalSerializedObjectIdentifier& script = m_ScriptTypes.back();
+        if (!in.Read(script.localSerializedFileIndex))
             return false;
-        for (SInt32 i = 0; i < scriptCount; ++i)
+        if (version >= 14)
         {
-            m_ScriptTypes.push_back(LocalSerializedObjectIdentifier());
-            LocalSerializedObjectIdentifier& script = m_ScriptTypes.back();
-            if (!in.Read(script.localSerializedFileIndex))
+            in.Align();
+            if (!in.Read(script.localIdentifierInFile))
                 return false;
-            if (version >= 14)
-            {
-                in.Align();
-                if (!in.Read(script.localIdentifierInFile))
-                    return false;
-            }
-            else
-            {
-                SInt32 shortID;
-                if (!in.Read(shortID))
-                    return false;
-                script.localIdentifierInFile = shortID;
-            }
         }
-        // An index that names no script type is corrupt.
-        for (const ObjectEntry& entry : m_Object)
+        else
         {
-            if (entry.second.scriptTypeIndex < -1 || entry.second.scriptTypeIndex >= scriptCount)
+            SInt32 shortID;
+            if (!in.Read(shortID))
                 return false;
+            script.localIdentifierInFile = shortID;
         }
     }
+    // An index that names no script type is corrupt.
+    for (const ObjectEntry& entry : m_Object)
+    {
+        if (entry.second.scriptTypeIndex < -1 || entry.second.scriptTypeIndex >= scriptCount)
+            return false;
+    }
+    return true;
+}
 
+template <bool kSwap> bool SerializedFile::ReadExternals(MetadataCursor<kSwap>& in, int version)
+{
     SInt32 externalCount;
     const size_t externalSize = version >= 6 ? 22 : version >= 5 ? 21 : 1;
     if (!in.Read(externalCount) || !in.CountFits(externalCount, externalSize))
@@ -447,14 +479,7 @@ template <bool kSwap> bool SerializedFile::ReadMetadata(int version, UInt32 data
             return false;
         external.pathName.assign(text.c_str(), text.size());
     }
-
-    if (version >= 5)
-    {
-        OrvikStr trailing;
-        if (!in.ReadString(trailing))
-            return false;
-    }
-    return in.ok;
+    return true;
 }
 
 template bool SerializedFile::ReadMetadata<false>(int, UInt32, const UInt8*, size_t, size_t);

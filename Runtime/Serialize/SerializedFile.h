@@ -216,6 +216,15 @@ private:
     SerializedFile(const SerializedFile&) = delete;
     SerializedFile& operator=(const SerializedFile&) = delete;
 
+    // The metadata block being read, checked against its end (SerializedFile.cpp).
+    template <bool kSwap> struct MetadataCursor;
+    // The parts of the metadata block, in the order they are stored.
+    template <bool kSwap> bool ReadTargetPlatform(MetadataCursor<kSwap>& in);
+    template <bool kSwap> bool ReadTypes(MetadataCursor<kSwap>& in, int version);
+    template <bool kSwap> bool ReadObjects(MetadataCursor<kSwap>& in, int version, UInt32 dataOffset, size_t dataEnd);
+    template <bool kSwap> bool ReadScriptTypes(MetadataCursor<kSwap>& in, int version);
+    template <bool kSwap> bool ReadExternals(MetadataCursor<kSwap>& in, int version);
+
     const ObjectInfo* FindObject(SInt64 localID) const;
     bool ExtractLegacyScriptReferences();
     void PatchRemapDeprecatedClasses();
