@@ -9,13 +9,13 @@
 #include <cstring>
 #include <malloc.h>
 
-#include "Runtime/Allocator/BucketAllocator.h"
-#include "Runtime/Allocator/DualThreadAllocator.h"
-#include "Runtime/Allocator/DynamicHeapAllocator.h"
-#include "Runtime/Allocator/MemoryStatistics.h"
+#include "Runtime/Allocator/Internal/BucketAllocator.h"
+#include "Runtime/Allocator/Internal/DualThreadAllocator.h"
+#include "Runtime/Allocator/Internal/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/Internal/MemoryStatistics.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
-#include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
+#include "Runtime/Allocator/Internal/ThreadsafeLinearAllocator.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/Allocator/BucketAllocator.h"
+#include "Runtime/Allocator/Internal/BucketAllocator.h"
 #include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
 
 struct BucketCase

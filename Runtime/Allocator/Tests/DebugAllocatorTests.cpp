@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Allocator/DebugAllocator.h"
+#include "Runtime/Allocator/Internal/DebugAllocator.h"
 #include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
 
 TEST(DebugAllocator, BlocksAreAlignedSizedAndOwned)

@@ -3,7 +3,7 @@
 #include <functional>
 #include <thread>
 
-#include "Runtime/Allocator/DualThreadAllocator.h"
+#include "Runtime/Allocator/Internal/DualThreadAllocator.h"
 #include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
 
 namespace

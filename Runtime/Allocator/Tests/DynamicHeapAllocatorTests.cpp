@@ -4,8 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/Allocator/BucketAllocator.h"
-#include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/Internal/BucketAllocator.h"
+#include "Runtime/Allocator/Internal/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
 
 namespace

@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Allocator/BucketAllocator.h"
-#include "Runtime/Allocator/DualThreadAllocator.h"
-#include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/Internal/BucketAllocator.h"
+#include "Runtime/Allocator/Internal/DualThreadAllocator.h"
+#include "Runtime/Allocator/Internal/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Allocator/MemoryStatistics.h"
+#include "Runtime/Allocator/Internal/MemoryStatistics.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Allocator/Tests/AllocatorTestSupport.h"

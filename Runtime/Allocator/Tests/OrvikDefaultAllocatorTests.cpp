@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/Allocator/OrvikDefaultAllocator.h"
+#include "Runtime/Allocator/Internal/OrvikDefaultAllocator.h"
 #include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
 
 namespace

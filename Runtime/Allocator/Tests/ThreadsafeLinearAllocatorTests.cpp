@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
-#include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
+#include "Runtime/Allocator/Internal/ThreadsafeLinearAllocator.h"
 
 namespace
 {

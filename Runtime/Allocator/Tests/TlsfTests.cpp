@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
-#include "Runtime/Allocator/tlsf/tlsf.h"
+#include "Runtime/Allocator/Internal/tlsf/tlsf.h"
 
 namespace
 {

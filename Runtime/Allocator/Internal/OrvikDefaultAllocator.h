@@ -12,9 +12,9 @@
 
 #include <cstring>
 
-#include "Runtime/Allocator/AllocationHeader.h"
+#include "Runtime/Allocator/Internal/AllocationHeader.h"
 #include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Allocator/LowLevelDefaultAllocator.h"
+#include "Runtime/Allocator/Internal/LowLevelDefaultAllocator.h"
 #include "Runtime/Threads/Mutex.h"
 
 void LogOrvikDefaultAllocatorAddressError();

@@ -1,4 +1,4 @@
-#include "Runtime/Allocator/LowLevelDefaultAllocator.h"
+#include "Runtime/Allocator/Internal/LowLevelDefaultAllocator.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
 

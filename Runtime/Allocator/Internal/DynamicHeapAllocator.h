@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Runtime/Allocator/AllocationHeader.h"
+#include "Runtime/Allocator/Internal/AllocationHeader.h"
 #include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Allocator/BucketAllocator.h"
-#include "Runtime/Allocator/LowLevelDefaultAllocator.h"
-#include "Runtime/Allocator/tlsf/tlsf.h"
+#include "Runtime/Allocator/Internal/BucketAllocator.h"
+#include "Runtime/Allocator/Internal/LowLevelDefaultAllocator.h"
+#include "Runtime/Allocator/Internal/tlsf/tlsf.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Allocator/DebugAllocator.h"
+#include "Runtime/Allocator/Internal/DebugAllocator.h"
 
 #include <cstring>
 #include <new>

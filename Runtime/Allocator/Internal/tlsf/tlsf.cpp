@@ -2,7 +2,7 @@
 // Ripoll, Crespo, Real), with the physical block layout used by its common
 // implementations: a block's previous-block pointer lives in the last word of
 // the previous block and is valid only while that block is free.
-#include "Runtime/Allocator/tlsf/tlsf.h"
+#include "Runtime/Allocator/Internal/tlsf/tlsf.h"
 
 #include <climits>
 #include <cstdint>

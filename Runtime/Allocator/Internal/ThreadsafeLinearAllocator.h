@@ -7,7 +7,7 @@
 #include <atomic>
 
 #include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Allocator/PointerSet.h"
+#include "Runtime/Allocator/Internal/PointerSet.h"
 #include "Runtime/Threads/Mutex.h"
 
 class ThreadsafeLinearAllocator : public BaseAllocator

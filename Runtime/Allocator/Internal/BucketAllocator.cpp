@@ -1,4 +1,4 @@
-#include "Runtime/Allocator/BucketAllocator.h"
+#include "Runtime/Allocator/Internal/BucketAllocator.h"
 
 #include <cstring>
 #include <new>

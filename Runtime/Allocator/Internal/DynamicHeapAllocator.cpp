@@ -1,4 +1,4 @@
-#include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/Internal/DynamicHeapAllocator.h"
 
 #include "Runtime/Utilities/LogAssert.h"
 

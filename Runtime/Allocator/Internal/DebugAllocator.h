@@ -7,7 +7,7 @@
 
 
 #include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Allocator/PointerSet.h"
+#include "Runtime/Allocator/Internal/PointerSet.h"
 #include "Runtime/Threads/Mutex.h"
 
 class DebugAllocator : public BaseAllocator

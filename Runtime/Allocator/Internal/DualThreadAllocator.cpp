@@ -1,4 +1,4 @@
-#include "Runtime/Allocator/DualThreadAllocator.h"
+#include "Runtime/Allocator/Internal/DualThreadAllocator.h"
 
 #include "Runtime/Utilities/LogAssert.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Allocator/OrvikDefaultAllocator.h"
+#include "Runtime/Allocator/Internal/OrvikDefaultAllocator.h"
 
 #include "Runtime/Utilities/LogAssert.h"
 

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Allocator/BucketAllocator.h"
-#include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/Internal/BucketAllocator.h"
+#include "Runtime/Allocator/Internal/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"

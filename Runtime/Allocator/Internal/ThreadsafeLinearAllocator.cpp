@@ -1,4 +1,4 @@
-#include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
+#include "Runtime/Allocator/Internal/ThreadsafeLinearAllocator.h"
 
 #include <cstring>
 
