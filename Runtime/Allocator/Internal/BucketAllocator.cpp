@@ -166,7 +166,8 @@ size_t BucketAllocator::GetAllocatedMemorySize() const
 {
     size_t total = 0;
     for (int i = 0; i < m_BucketsCount; ++i)
-        total += static_cast<size_t>(m_Buckets[i]->usedCount.load(std::memory_order_relaxed)) * static_cast<size_t>(m_Buckets[i]->bucketSize);
+        total +=
+            static_cast<size_t>(m_Buckets[i]->usedCount.load(std::memory_order_relaxed)) * static_cast<size_t>(m_Buckets[i]->bucketSize);
     return total;
 }
 
@@ -174,7 +175,8 @@ size_t BucketAllocator::GetPeakAllocatedMemorySize() const
 {
     size_t total = 0;
     for (int i = 0; i < m_BucketsCount; ++i)
-        total += static_cast<size_t>(m_Buckets[i]->peakUsedCount.load(std::memory_order_relaxed)) * static_cast<size_t>(m_Buckets[i]->bucketSize);
+        total += static_cast<size_t>(m_Buckets[i]->peakUsedCount.load(std::memory_order_relaxed)) *
+                 static_cast<size_t>(m_Buckets[i]->bucketSize);
     return total;
 }
 

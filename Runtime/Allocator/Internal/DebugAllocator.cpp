@@ -40,7 +40,8 @@ void* DebugAllocator::Allocate(size_t size, int align)
     bool againstEnd = (count & 1) != 0;
     char* user;
     if (againstEnd)
-        user = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start + mappingSize - m_PageSize) - size) & ~(uintptr_t(alignment) - 1));
+        user =
+            reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start + mappingSize - m_PageSize) - size) & ~(uintptr_t(alignment) - 1));
     else
         user = reinterpret_cast<char*>(AlignAddress(reinterpret_cast<uintptr_t>(start + m_PageSize), alignment));
 

@@ -5,7 +5,6 @@
 // never unmapped, so any later access faults.
 #pragma once
 
-
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/Internal/PointerSet.h"
 #include "Runtime/Threads/Mutex.h"

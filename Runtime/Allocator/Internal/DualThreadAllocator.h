@@ -43,8 +43,7 @@ private:
     void* m_OverflowList;
 };
 
-template<class UnderlyingAllocator>
-class DualThreadAllocator : public BaseAllocator
+template <class UnderlyingAllocator> class DualThreadAllocator : public BaseAllocator
 {
 public:
     DualThreadAllocator(const char* name, BucketAllocator* bucketAllocator, UnderlyingAllocator* mainAllocator,
@@ -83,10 +82,7 @@ public:
     void ThreadCleanup() override;
     void FrameMaintenance(bool cleanup) override;
 
-    UnderlyingAllocator* GetCurrentAllocator() const
-    {
-        return Thread::CurrentThreadIsMainThread() ? m_MainAllocator : m_ThreadAllocator;
-    }
+    UnderlyingAllocator* GetCurrentAllocator() const { return Thread::CurrentThreadIsMainThread() ? m_MainAllocator : m_ThreadAllocator; }
     UnderlyingAllocator* GetMainAllocator() const { return m_MainAllocator; }
     UnderlyingAllocator* GetThreadAllocator() const { return m_ThreadAllocator; }
     DelayedPointerDeletionManager* CreateDelayedDeletionManager();
@@ -107,7 +103,7 @@ private:
     std::atomic<DelayedPointerDeletionManager*> m_DelayedDeletion;
 };
 
-template<class UnderlyingAllocator>
+template <class UnderlyingAllocator>
 DualThreadAllocator<UnderlyingAllocator>::DualThreadAllocator(const char* name, BucketAllocator* bucketAllocator,
                                                               UnderlyingAllocator* mainAllocator, UnderlyingAllocator* threadAllocator)
     : BaseAllocator(name), m_BucketAllocator(bucketAllocator), m_MainAllocator(mainAllocator), m_ThreadAllocator(threadAllocator),
@@ -115,15 +111,13 @@ DualThreadAllocator<UnderlyingAllocator>::DualThreadAllocator(const char* name, 
 {
 }
 
-template<class UnderlyingAllocator>
-DualThreadAllocator<UnderlyingAllocator>::~DualThreadAllocator()
+template <class UnderlyingAllocator> DualThreadAllocator<UnderlyingAllocator>::~DualThreadAllocator()
 {
     if (DelayedPointerDeletionManager* manager = m_DelayedDeletion.exchange(nullptr))
         ORVIK_DELETE(manager, kMemManager);
 }
 
-template<class UnderlyingAllocator>
-void* DualThreadAllocator<UnderlyingAllocator>::Allocate(size_t size, int align)
+template <class UnderlyingAllocator> void* DualThreadAllocator<UnderlyingAllocator>::Allocate(size_t size, int align)
 {
     if (m_BucketAllocator && align <= 16 && size <= m_BucketAllocator->GetMaxBucketSize())
     {
@@ -138,8 +132,7 @@ void* DualThreadAllocator<UnderlyingAllocator>::Allocate(size_t size, int align)
     return m_ThreadAllocator->Allocate(size, align);
 }
 
-template<class UnderlyingAllocator>
-bool DualThreadAllocator<UnderlyingAllocator>::TryDeallocate(void* p)
+template <class UnderlyingAllocator> bool DualThreadAllocator<UnderlyingAllocator>::TryDeallocate(void* p)
 {
     if (p == nullptr)
         return true;
@@ -161,8 +154,7 @@ bool DualThreadAllocator<UnderlyingAllocator>::TryDeallocate(void* p)
     return true;
 }
 
-template<class UnderlyingAllocator>
-void* DualThreadAllocator<UnderlyingAllocator>::Reallocate(void* p, size_t size, int align)
+template <class UnderlyingAllocator> void* DualThreadAllocator<UnderlyingAllocator>::Reallocate(void* p, size_t size, int align)
 {
     if (p == nullptr)
         return Allocate(size, align);
@@ -202,8 +194,7 @@ void* DualThreadAllocator<UnderlyingAllocator>::Reallocate(void* p, size_t size,
     return q;
 }
 
-template<class UnderlyingAllocator>
-bool DualThreadAllocator<UnderlyingAllocator>::Contains(const void* p)
+template <class UnderlyingAllocator> bool DualThreadAllocator<UnderlyingAllocator>::Contains(const void* p)
 {
     if (InBuckets(p))
         return true;
@@ -212,8 +203,7 @@ bool DualThreadAllocator<UnderlyingAllocator>::Contains(const void* p)
     return current->Contains(p) || other->Contains(p);
 }
 
-template<class UnderlyingAllocator>
-size_t DualThreadAllocator<UnderlyingAllocator>::GetPtrSize(const void* p)
+template <class UnderlyingAllocator> size_t DualThreadAllocator<UnderlyingAllocator>::GetPtrSize(const void* p)
 {
     if (InBuckets(p))
         return m_BucketAllocator->GetPtrSize(p);
@@ -222,8 +212,7 @@ size_t DualThreadAllocator<UnderlyingAllocator>::GetPtrSize(const void* p)
     return current->Contains(p) ? current->GetPtrSize(p) : other->GetPtrSize(p);
 }
 
-template<class UnderlyingAllocator>
-bool DualThreadAllocator<UnderlyingAllocator>::CheckIntegrity()
+template <class UnderlyingAllocator> bool DualThreadAllocator<UnderlyingAllocator>::CheckIntegrity()
 {
     bool sound = m_ThreadAllocator->CheckIntegrity();
     if (Thread::CurrentThreadIsMainThread())
@@ -231,8 +220,7 @@ bool DualThreadAllocator<UnderlyingAllocator>::CheckIntegrity()
     return sound;
 }
 
-template<class UnderlyingAllocator>
-void DualThreadAllocator<UnderlyingAllocator>::FrameMaintenance(bool cleanup)
+template <class UnderlyingAllocator> void DualThreadAllocator<UnderlyingAllocator>::FrameMaintenance(bool cleanup)
 {
     if (!Thread::CurrentThreadIsMainThread())
         return;
@@ -244,8 +232,7 @@ void DualThreadAllocator<UnderlyingAllocator>::FrameMaintenance(bool cleanup)
         manager->DeallocateLocalMemory();
 }
 
-template<class UnderlyingAllocator>
-void DualThreadAllocator<UnderlyingAllocator>::ThreadCleanup()
+template <class UnderlyingAllocator> void DualThreadAllocator<UnderlyingAllocator>::ThreadCleanup()
 {
     if (!Thread::CurrentThreadIsMainThread())
         return;
@@ -256,8 +243,7 @@ void DualThreadAllocator<UnderlyingAllocator>::ThreadCleanup()
     }
 }
 
-template<class UnderlyingAllocator>
-DelayedPointerDeletionManager* DualThreadAllocator<UnderlyingAllocator>::CreateDelayedDeletionManager()
+template <class UnderlyingAllocator> DelayedPointerDeletionManager* DualThreadAllocator<UnderlyingAllocator>::CreateDelayedDeletionManager()
 {
     if (DelayedPointerDeletionManager* manager = GetDelayedDeletionManager())
         return manager;

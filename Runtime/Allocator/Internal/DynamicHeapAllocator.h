@@ -16,8 +16,7 @@
 
 void PrintDynamicHeapOutOfMemory();
 
-template<class LLAllocator>
-class DynamicHeapAllocator : public BaseAllocator
+template <class LLAllocator> class DynamicHeapAllocator : public BaseAllocator
 {
 public:
     struct ListNode
@@ -169,7 +168,7 @@ private:
     size_t m_PoolIndexCapacity;
 };
 
-template<class LLAllocator>
+template <class LLAllocator>
 DynamicHeapAllocator<LLAllocator>::DynamicHeapAllocator(uint32_t poolIncrementSize, size_t splitLimit, bool useLocking,
                                                         BucketAllocator* bucketAllocator, const char* name)
     : BaseAllocator(name), m_BucketAllocator(bucketAllocator), m_SplitLimit(splitLimit), m_UseLocking(useLocking),
@@ -178,8 +177,7 @@ DynamicHeapAllocator<LLAllocator>::DynamicHeapAllocator(uint32_t poolIncrementSi
 {
 }
 
-template<class LLAllocator>
-DynamicHeapAllocator<LLAllocator>::~DynamicHeapAllocator()
+template <class LLAllocator> DynamicHeapAllocator<LLAllocator>::~DynamicHeapAllocator()
 {
     Mutex::AutoLock lock(m_DHAMutex);
     for (PoolList* list : {&m_SmallTLSFPools, &m_LargeTLSFPools})
@@ -204,8 +202,7 @@ DynamicHeapAllocator<LLAllocator>::~DynamicHeapAllocator()
         LLAllocator::Free(m_PoolIndex, m_PoolIndexCapacity * sizeof(PoolElement*));
 }
 
-template<class LLAllocator>
-size_t DynamicHeapAllocator<LLAllocator>::RoundToClassBoundary(size_t size, size_t align)
+template <class LLAllocator> size_t DynamicHeapAllocator<LLAllocator>::RoundToClassBoundary(size_t size, size_t align)
 {
     size_t realSize = AlignSize(size, align);
     if (realSize >= 33)
@@ -216,8 +213,7 @@ size_t DynamicHeapAllocator<LLAllocator>::RoundToClassBoundary(size_t size, size
     return realSize;
 }
 
-template<class LLAllocator>
-void* DynamicHeapAllocator<LLAllocator>::Allocate(size_t size, int align)
+template <class LLAllocator> void* DynamicHeapAllocator<LLAllocator>::Allocate(size_t size, int align)
 {
     if (size >= kMaxAllocationSize)
         return nullptr;
@@ -250,8 +246,7 @@ void* DynamicHeapAllocator<LLAllocator>::Allocate(size_t size, int align)
     return p;
 }
 
-template<class LLAllocator>
-void* DynamicHeapAllocator<LLAllocator>::AllocateFromPools(PoolList& list, size_t realSize, size_t align)
+template <class LLAllocator> void* DynamicHeapAllocator<LLAllocator>::AllocateFromPools(PoolList& list, size_t realSize, size_t align)
 {
     if (realSize >= m_RequestedPoolSize)
         return nullptr;
@@ -292,8 +287,7 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateFromPools(PoolList& list, size_
     return p;
 }
 
-template<class LLAllocator>
-void DynamicHeapAllocator<LLAllocator>::RemoveFromBin(PoolElement* pool)
+template <class LLAllocator> void DynamicHeapAllocator<LLAllocator>::RemoveFromBin(PoolElement* pool)
 {
     if (pool->bin < 0)
         return;
@@ -308,8 +302,7 @@ void DynamicHeapAllocator<LLAllocator>::RemoveFromBin(PoolElement* pool)
     pool->bin = -1;
 }
 
-template<class LLAllocator>
-void DynamicHeapAllocator<LLAllocator>::UpdatePoolBin(PoolElement* pool)
+template <class LLAllocator> void DynamicHeapAllocator<LLAllocator>::UpdatePoolBin(PoolElement* pool)
 {
     pool->maxFreeClass = tlsf_max_free_class(pool->tlsfPool);
     int bin = pool->maxFreeClass < 0 ? -1 : pool->maxFreeClass / 32;
@@ -328,7 +321,7 @@ void DynamicHeapAllocator<LLAllocator>::UpdatePoolBin(PoolElement* pool)
     list->binBitmap |= 1u << bin;
 }
 
-template<class LLAllocator>
+template <class LLAllocator>
 typename DynamicHeapAllocator<LLAllocator>::PoolElement* DynamicHeapAllocator<LLAllocator>::FindPoolInBins(PoolList& list, int searchClass)
 {
     if (searchClass < 0 || searchClass / 32 >= kPoolBins)
@@ -347,7 +340,7 @@ typename DynamicHeapAllocator<LLAllocator>::PoolElement* DynamicHeapAllocator<LL
     return nullptr;
 }
 
-template<class LLAllocator>
+template <class LLAllocator>
 typename DynamicHeapAllocator<LLAllocator>::PoolElement* DynamicHeapAllocator<LLAllocator>::CreatePool(PoolList& list, size_t realSize)
 {
     size_t request = m_RequestedPoolSize;
@@ -397,8 +390,7 @@ typename DynamicHeapAllocator<LLAllocator>::PoolElement* DynamicHeapAllocator<LL
     return nullptr;
 }
 
-template<class LLAllocator>
-bool DynamicHeapAllocator<LLAllocator>::AddToPoolIndex(PoolElement* pool)
+template <class LLAllocator> bool DynamicHeapAllocator<LLAllocator>::AddToPoolIndex(PoolElement* pool)
 {
     if (m_PoolIndexCount == m_PoolIndexCapacity)
     {
@@ -424,8 +416,7 @@ bool DynamicHeapAllocator<LLAllocator>::AddToPoolIndex(PoolElement* pool)
     return true;
 }
 
-template<class LLAllocator>
-void DynamicHeapAllocator<LLAllocator>::RemoveFromPoolIndex(PoolElement* pool)
+template <class LLAllocator> void DynamicHeapAllocator<LLAllocator>::RemoveFromPoolIndex(PoolElement* pool)
 {
     for (size_t i = 0; i < m_PoolIndexCount; ++i)
     {
@@ -438,8 +429,7 @@ void DynamicHeapAllocator<LLAllocator>::RemoveFromPoolIndex(PoolElement* pool)
     }
 }
 
-template<class LLAllocator>
-void DynamicHeapAllocator<LLAllocator>::ReleasePool(PoolElement* pool)
+template <class LLAllocator> void DynamicHeapAllocator<LLAllocator>::ReleasePool(PoolElement* pool)
 {
     {
         Mutex::AutoLock lock(m_DHAMutex);
@@ -453,8 +443,7 @@ void DynamicHeapAllocator<LLAllocator>::ReleasePool(PoolElement* pool)
     LLAllocator::Free(pool, sizeof(PoolElement));
 }
 
-template<class LLAllocator>
-void* DynamicHeapAllocator<LLAllocator>::AllocateLarge(size_t size, size_t align, bool& systemFailed)
+template <class LLAllocator> void* DynamicHeapAllocator<LLAllocator>::AllocateLarge(size_t size, size_t align, bool& systemFailed)
 {
     LargeAllocations* large = static_cast<LargeAllocations*>(LLAllocator::Malloc(sizeof(LargeAllocations)));
     if (large == nullptr)
@@ -485,7 +474,7 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateLarge(size_t size, size_t align
     return large->userPtr;
 }
 
-template<class LLAllocator>
+template <class LLAllocator>
 typename DynamicHeapAllocator<LLAllocator>::LargeAllocations* DynamicHeapAllocator<LLAllocator>::FindLarge(const void* p) const
 {
     for (LargeAllocations* large = m_FirstLargeAllocation; large; large = large->next)
@@ -496,7 +485,7 @@ typename DynamicHeapAllocator<LLAllocator>::LargeAllocations* DynamicHeapAllocat
     return nullptr;
 }
 
-template<class LLAllocator>
+template <class LLAllocator>
 typename DynamicHeapAllocator<LLAllocator>::PoolElement* DynamicHeapAllocator<LLAllocator>::FindPoolFromPtr(const void* p)
 {
     // The last pool starting at or below p is the only one that may hold it.
@@ -517,8 +506,7 @@ typename DynamicHeapAllocator<LLAllocator>::PoolElement* DynamicHeapAllocator<LL
     return pool->Contains(p) ? pool : nullptr;
 }
 
-template<class LLAllocator>
-bool DynamicHeapAllocator<LLAllocator>::TryDeallocate(void* p)
+template <class LLAllocator> bool DynamicHeapAllocator<LLAllocator>::TryDeallocate(void* p)
 {
     if (p == nullptr)
         return true;
@@ -558,8 +546,7 @@ bool DynamicHeapAllocator<LLAllocator>::TryDeallocate(void* p)
     return true;
 }
 
-template<class LLAllocator>
-void* DynamicHeapAllocator<LLAllocator>::Reallocate(void* p, size_t size, int align)
+template <class LLAllocator> void* DynamicHeapAllocator<LLAllocator>::Reallocate(void* p, size_t size, int align)
 {
     if (p == nullptr)
         return Allocate(size, align);
@@ -627,8 +614,7 @@ void* DynamicHeapAllocator<LLAllocator>::Reallocate(void* p, size_t size, int al
     return q;
 }
 
-template<class LLAllocator>
-bool DynamicHeapAllocator<LLAllocator>::Contains(const void* p)
+template <class LLAllocator> bool DynamicHeapAllocator<LLAllocator>::Contains(const void* p)
 {
     if (m_BucketAllocator && m_BucketAllocator->Contains(p))
         return true;
@@ -636,8 +622,7 @@ bool DynamicHeapAllocator<LLAllocator>::Contains(const void* p)
     return FindPoolFromPtr(p) != nullptr || FindLarge(p) != nullptr;
 }
 
-template<class LLAllocator>
-size_t DynamicHeapAllocator<LLAllocator>::GetPtrSize(const void* p)
+template <class LLAllocator> size_t DynamicHeapAllocator<LLAllocator>::GetPtrSize(const void* p)
 {
     if (m_BucketAllocator && m_BucketAllocator->Contains(p))
         return m_BucketAllocator->GetPtrSize(p);
@@ -649,8 +634,7 @@ size_t DynamicHeapAllocator<LLAllocator>::GetPtrSize(const void* p)
     return 0;
 }
 
-template<class LLAllocator>
-void DynamicHeapAllocator<LLAllocator>::WalkPools(tlsf_walker walker, void* user)
+template <class LLAllocator> void DynamicHeapAllocator<LLAllocator>::WalkPools(tlsf_walker walker, void* user)
 {
     for (PoolList* list : {&m_SmallTLSFPools, &m_LargeTLSFPools})
     {
@@ -659,8 +643,7 @@ void DynamicHeapAllocator<LLAllocator>::WalkPools(tlsf_walker walker, void* user
     }
 }
 
-template<class LLAllocator>
-bool DynamicHeapAllocator<LLAllocator>::CheckIntegrity()
+template <class LLAllocator> bool DynamicHeapAllocator<LLAllocator>::CheckIntegrity()
 {
     OptionalLock lock(m_DHAMutex, LocksForQuery());
     bool sound = true;
@@ -673,16 +656,14 @@ bool DynamicHeapAllocator<LLAllocator>::CheckIntegrity()
     return sound;
 }
 
-template<class LLAllocator>
-void DynamicHeapAllocator<LLAllocator>::GetFreeBlockCount(int* counts, int length)
+template <class LLAllocator> void DynamicHeapAllocator<LLAllocator>::GetFreeBlockCount(int* counts, int length)
 {
     OptionalLock lock(m_DHAMutex, LocksForQuery());
     TlsfBlockHistogram histogram = {counts, length};
     WalkPools(tlsf_count_free_blocks, &histogram);
 }
 
-template<class LLAllocator>
-void DynamicHeapAllocator<LLAllocator>::GetUsedBlockCount(int* counts, int length)
+template <class LLAllocator> void DynamicHeapAllocator<LLAllocator>::GetUsedBlockCount(int* counts, int length)
 {
     OptionalLock lock(m_DHAMutex, LocksForQuery());
     TlsfBlockHistogram histogram = {counts, length};

@@ -19,8 +19,7 @@
 
 void LogOrvikDefaultAllocatorAddressError();
 
-template<class LLAllocator>
-class OrvikDefaultAllocator : public BaseAllocator
+template <class LLAllocator> class OrvikDefaultAllocator : public BaseAllocator
 {
 public:
     explicit OrvikDefaultAllocator(const char* name) : BaseAllocator(name), m_Regions(nullptr) {}
@@ -66,8 +65,7 @@ private:
         uint64_t count;
     };
 
-    template<class Node>
-    Node* NewNode()
+    template <class Node> Node* NewNode()
     {
         Node* node = static_cast<Node*>(LLAllocator::Malloc(sizeof(Node)));
         if (node)
@@ -77,14 +75,16 @@ private:
         }
         return node;
     }
-    template<class Node>
-    void FreeNode(Node* node)
+    template <class Node> void FreeNode(Node* node)
     {
         Sub(m_BookKeepingMemoryUsage, sizeof(Node));
         LLAllocator::Free(node, sizeof(Node));
     }
 
-    void* AddHeaderAndFooter(void* systemBlock, size_t size, size_t align) const { return AllocationSizeHeader::Init(systemBlock, size, align); }
+    void* AddHeaderAndFooter(void* systemBlock, size_t size, size_t align) const
+    {
+        return AllocationSizeHeader::Init(systemBlock, size, align);
+    }
     bool RegisterAllocation(const void* p) { return AllocationPage(p, kRegister); }
     bool RegisterDeallocation(const void* p) { return AllocationPage(p, kUnregister); }
     // Register: true when the bit could be set. Unregister: true when it was
@@ -96,8 +96,7 @@ private:
     Mutex m_Mutex;
 };
 
-template<class LLAllocator>
-OrvikDefaultAllocator<LLAllocator>::~OrvikDefaultAllocator()
+template <class LLAllocator> OrvikDefaultAllocator<LLAllocator>::~OrvikDefaultAllocator()
 {
     if (m_Regions == nullptr)
         return;
@@ -109,8 +108,7 @@ OrvikDefaultAllocator<LLAllocator>::~OrvikDefaultAllocator()
     LLAllocator::Free(m_Regions, sizeof(RootNode*) * kRegionCount);
 }
 
-template<class LLAllocator>
-void OrvikDefaultAllocator<LLAllocator>::FreeTree(RootNode* root)
+template <class LLAllocator> void OrvikDefaultAllocator<LLAllocator>::FreeTree(RootNode* root)
 {
     for (SecondLevel* second : root->children)
     {
@@ -132,8 +130,7 @@ void OrvikDefaultAllocator<LLAllocator>::FreeTree(RootNode* root)
     FreeNode(root);
 }
 
-template<class LLAllocator>
-bool OrvikDefaultAllocator<LLAllocator>::AllocationPage(const void* p, RequestType type)
+template <class LLAllocator> bool OrvikDefaultAllocator<LLAllocator>::AllocationPage(const void* p, RequestType type)
 {
     uintptr_t address = reinterpret_cast<uintptr_t>(p);
     if ((address >> (32 + kRegionBits)) != 0)
@@ -212,8 +209,7 @@ bool OrvikDefaultAllocator<LLAllocator>::AllocationPage(const void* p, RequestTy
     return true;
 }
 
-template<class LLAllocator>
-void* OrvikDefaultAllocator<LLAllocator>::Allocate(size_t size, int align)
+template <class LLAllocator> void* OrvikDefaultAllocator<LLAllocator>::Allocate(size_t size, int align)
 {
     if (size >= kMaxAllocationSize)
         return nullptr;
@@ -243,8 +239,7 @@ void* OrvikDefaultAllocator<LLAllocator>::Allocate(size_t size, int align)
     return p;
 }
 
-template<class LLAllocator>
-void OrvikDefaultAllocator<LLAllocator>::Deallocate(void* p)
+template <class LLAllocator> void OrvikDefaultAllocator<LLAllocator>::Deallocate(void* p)
 {
     if (p == nullptr)
         return;
@@ -259,8 +254,7 @@ void OrvikDefaultAllocator<LLAllocator>::Deallocate(void* p)
     LLAllocator::Free(AllocationSizeHeader::GetSystemBlock(p), 0);
 }
 
-template<class LLAllocator>
-void* OrvikDefaultAllocator<LLAllocator>::Reallocate(void* p, size_t size, int align)
+template <class LLAllocator> void* OrvikDefaultAllocator<LLAllocator>::Reallocate(void* p, size_t size, int align)
 {
     if (p == nullptr)
         return Allocate(size, align);
@@ -329,8 +323,7 @@ void* OrvikDefaultAllocator<LLAllocator>::Reallocate(void* p, size_t size, int a
     return q;
 }
 
-template<class LLAllocator>
-bool OrvikDefaultAllocator<LLAllocator>::Contains(const void* p)
+template <class LLAllocator> bool OrvikDefaultAllocator<LLAllocator>::Contains(const void* p)
 {
     Mutex::AutoLock lock(m_Mutex);
     return AllocationPage(p, kTest);

@@ -18,15 +18,11 @@ public:
 
 private:
     // Never the memory manager: these sets serve allocators behind it.
-    template<class T>
-    struct SystemAllocator
+    template <class T> struct SystemAllocator
     {
         typedef T value_type;
         SystemAllocator() = default;
-        template<class U>
-        SystemAllocator(const SystemAllocator<U>&)
-        {
-        }
+        template <class U> SystemAllocator(const SystemAllocator<U>&) {}
         T* allocate(size_t n)
         {
             void* p = std::malloc(n * sizeof(T));

@@ -92,7 +92,8 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, int align)
 
     if (start == nullptr)
     {
-        start = static_cast<char*>(malloc_internal(reserve, 16, kMemTempOverflow, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
+        start =
+            static_cast<char*>(malloc_internal(reserve, 16, kMemTempOverflow, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
         if (start == nullptr)
             return nullptr;
         m_OverflowAllocationCount.fetch_add(1, std::memory_order_acq_rel);

@@ -56,7 +56,10 @@ private:
         std::atomic<uint32_t> allocationCount;
     };
 
-    static Header* HeaderOf(const void* p) { return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(Header)); }
+    static Header* HeaderOf(const void* p)
+    {
+        return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(Header));
+    }
     bool SelectFreeBlock();
     bool InBlocks(const void* p) const;
 

@@ -32,7 +32,7 @@ struct DualFixture : public ::testing::Test
     Heap threadHeap;
     Dual dual;
 };
-}
+} // namespace
 
 TEST_F(DualFixture, SmallBlocksComeFromTheBucketsLargerFromTheCallersHeap)
 {
@@ -83,10 +83,9 @@ TEST_P(DelayedRelease, MainThreadBlockFreedByAWorkerWaitsForTheMainThread)
 }
 
 INSTANTIATE_TEST_SUITE_P(Triggers, DelayedRelease,
-                         ::testing::Values(
-                             ReleaseTrigger{"heap allocation", [](Dual& d) { d.Deallocate(d.Allocate(500, 16)); }, true},
-                             ReleaseTrigger{"frame maintenance", [](Dual& d) { d.FrameMaintenance(false); }, true},
-                             ReleaseTrigger{"bucket allocation", [](Dual& d) { d.Deallocate(d.Allocate(32, 16)); }, false}),
+                         ::testing::Values(ReleaseTrigger{"heap allocation", [](Dual& d) { d.Deallocate(d.Allocate(500, 16)); }, true},
+                                           ReleaseTrigger{"frame maintenance", [](Dual& d) { d.FrameMaintenance(false); }, true},
+                                           ReleaseTrigger{"bucket allocation", [](Dual& d) { d.Deallocate(d.Allocate(32, 16)); }, false}),
                          [](const ::testing::TestParamInfo<ReleaseTrigger>& info)
                          {
                              std::string name = info.param.name;

@@ -29,7 +29,7 @@ struct LimitGuard
 };
 
 const uint32_t kPool = 64 * 1024;
-}
+} // namespace
 
 template class DynamicHeapAllocator<LimitedLowLevel>;
 

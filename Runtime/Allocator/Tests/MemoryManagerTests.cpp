@@ -51,7 +51,7 @@ void OnEngineThread(void (*work)(void*), void* data)
         &call);
     thread.WaitForExit();
 }
-}
+} // namespace
 
 TEST(MemoryManager, ZeroSizeAndAlignments)
 {
@@ -128,13 +128,20 @@ struct RouteCase
 TEST(MemoryManager, LabelsRouteToTheirAllocators)
 {
     const RouteCase cases[] = {
-        {kMemDefault, "ALLOC_DEFAULT", false},          {kMemNewDelete, "ALLOC_DEFAULT", false},
-        {kMemString, "ALLOC_DEFAULT", false},           {kMemTexture, "ALLOC_GFX", false},
-        {kMemVertexData, "ALLOC_GFX", false},           {kMemFile, "ALLOC_CACHEOBJECTS", false},
-        {kMemSerialization, "ALLOC_CACHEOBJECTS", false}, {kMemTypeTree, "ALLOC_TYPETREE", false},
-        {kMemProfiler, "ALLOC_PROFILER", false},        {kMemThread, "ALLOC_DEFAULT_THREAD", false},
-        {kMemGfxThread, "ALLOC_GFX_THREAD", false},     {kMemTempAlloc, "ALLOC_TEMP_THREAD", true},
-        {kMemTempJobAlloc, "ALLOC_TEMP_JOB", true},     {kMemTempOverflow, "ALLOC_DEFAULT", true},
+        {kMemDefault, "ALLOC_DEFAULT", false},
+        {kMemNewDelete, "ALLOC_DEFAULT", false},
+        {kMemString, "ALLOC_DEFAULT", false},
+        {kMemTexture, "ALLOC_GFX", false},
+        {kMemVertexData, "ALLOC_GFX", false},
+        {kMemFile, "ALLOC_CACHEOBJECTS", false},
+        {kMemSerialization, "ALLOC_CACHEOBJECTS", false},
+        {kMemTypeTree, "ALLOC_TYPETREE", false},
+        {kMemProfiler, "ALLOC_PROFILER", false},
+        {kMemThread, "ALLOC_DEFAULT_THREAD", false},
+        {kMemGfxThread, "ALLOC_GFX_THREAD", false},
+        {kMemTempAlloc, "ALLOC_TEMP_THREAD", true},
+        {kMemTempJobAlloc, "ALLOC_TEMP_JOB", true},
+        {kMemTempOverflow, "ALLOC_DEFAULT", true},
     };
     for (const RouteCase& c : cases)
     {
@@ -149,8 +156,8 @@ TEST(MemoryManager, AllocationsLandInTheLabelsAllocator)
 {
     SKIP_WITHOUT_ROUTING();
     const RouteCase cases[] = {
-        {kMemDefault, "ALLOC_DEFAULT", false},    {kMemTexture, "ALLOC_GFX", false},     {kMemFile, "ALLOC_CACHEOBJECTS", false},
-        {kMemTypeTree, "ALLOC_TYPETREE", false},  {kMemProfiler, "ALLOC_PROFILER", false}, {kMemThread, "ALLOC_DEFAULT", false},
+        {kMemDefault, "ALLOC_DEFAULT", false},      {kMemTexture, "ALLOC_GFX", false},          {kMemFile, "ALLOC_CACHEOBJECTS", false},
+        {kMemTypeTree, "ALLOC_TYPETREE", false},    {kMemProfiler, "ALLOC_PROFILER", false},    {kMemThread, "ALLOC_DEFAULT", false},
         {kMemTempJobAlloc, "ALLOC_TEMP_JOB", true}, {kMemTempAlloc, "ALLOC_TEMP_THREAD", true},
     };
     for (const RouteCase& c : cases)

@@ -42,7 +42,7 @@ BlockCount Walk(tlsf_t tlsf)
     tlsf_walk_heap(tlsf, CountBlocks, &count);
     return count;
 }
-}
+} // namespace
 
 TEST(Tlsf, PoolSizeMinimumIs6576Bytes)
 {
@@ -165,14 +165,13 @@ TEST(Tlsf, ReallocGrowsIntoFreeNextBlockAndShrinksInPlace)
     void* reused = tlsf_malloc(tlsf, 300);
     EXPECT_GT(reused, shrunk);
     EXPECT_LT(reused, guard);
-
 }
 
 TEST(Tlsf, HistogramWalkersCountByHighestBit)
 {
     Pool pool(64 * 1024);
     tlsf_t tlsf = tlsf_create(pool.memory, pool.bytes);
-    void* small = tlsf_malloc(tlsf, 24);  // highest bit 4
+    void* small = tlsf_malloc(tlsf, 24);    // highest bit 4
     void* medium = tlsf_malloc(tlsf, 1000); // 1000 -> highest bit 9
     ASSERT_TRUE(small && medium);
     int used[12] = {};

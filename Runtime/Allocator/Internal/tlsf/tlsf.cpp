@@ -343,7 +343,7 @@ inline BlockHeader* FirstBlock(tlsf_t tlsf)
 {
     return OffsetToBlock(static_cast<char*>(tlsf) + kControlSize, -static_cast<ptrdiff_t>(kBlockHeaderOverhead));
 }
-}
+} // namespace
 
 tlsf_t tlsf_create(void* mem, size_t bytes)
 {
@@ -388,9 +388,7 @@ tlsf_t tlsf_create(void* mem, size_t bytes)
     return mem;
 }
 
-void tlsf_destroy(tlsf_t)
-{
-}
+void tlsf_destroy(tlsf_t) {}
 
 void* tlsf_malloc(tlsf_t tlsf, size_t size)
 {
@@ -592,7 +590,7 @@ void CountInto(const TlsfBlockHistogram* histogram, size_t size)
         index = histogram->length - 1;
     ++histogram->counts[index];
 }
-}
+} // namespace
 
 void tlsf_walk_heap(tlsf_t tlsf, tlsf_walker walker, void* user)
 {
@@ -614,6 +612,4 @@ void tlsf_count_used_blocks(void*, size_t size, int used, void* user)
         CountInto(static_cast<const TlsfBlockHistogram*>(user), size);
 }
 
-void tlsf_null_walker(void*, size_t, int, void*)
-{
-}
+void tlsf_null_walker(void*, size_t, int, void*) {}

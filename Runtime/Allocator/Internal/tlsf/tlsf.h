@@ -31,7 +31,7 @@ size_t tlsf_block_size(const void* ptr);
 // Size classes as one number (first level * 32 + second level). A pool can
 // serve a request exactly when its largest free class is at least the
 // request's search class, so callers may skip pools without touching them.
-int tlsf_max_free_class(tlsf_t tlsf); // -1 when nothing is free
+int tlsf_max_free_class(tlsf_t tlsf);             // -1 when nothing is free
 int tlsf_search_class(size_t align, size_t size); // INT_MAX when nothing can serve it
 size_t tlsf_overhead();
 size_t tlsf_size();
