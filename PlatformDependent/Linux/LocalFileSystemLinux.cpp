@@ -179,6 +179,9 @@ bool LocalFileSystemLinux::Copy(FileEntryData& source, FileEntryData& destinatio
     close(in);
     if (close(out) != 0)
         ok = false;
+    // As every file copy of the file system: a failed copy leaves no cut-off file behind.
+    if (!ok)
+        unlink(to.c_str());
     return ok;
 }
 

@@ -20,7 +20,9 @@ public:
     bool Target(FileEntryData& entry, FileSystemEntry& target) override;
     // Takes or releases an flock on the entry's own stream, never waiting.
     bool Lock(FileEntryData& entry, FileLockMode mode) override;
-    // Copies a file's bytes and mode; a symbolic link is copied as a link.
+    // Copies a file's bytes and mode (its own loop: the destination is created
+    // with the mode); a symbolic link is copied as a link. A failed copy
+    // deletes the destination.
     bool Copy(FileEntryData& source, FileEntryData& destination) override;
     bool Touch(FileEntryData& entry) override;
 

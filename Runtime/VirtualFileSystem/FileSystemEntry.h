@@ -53,7 +53,8 @@ public:
     bool Lock(FileLockMode mode, FileAccessor* accessor = nullptr);
 
     bool Delete(bool recursive);
-    // Replaces the destination by a copy of this file or tree.
+    // Replaces the destination by a copy of this file or tree. A file copy
+    // that fails part way deletes the destination.
     bool CopyTo(FileSystemEntry& destination);
     // Renames within one handler, else copies and deletes the source.
     bool Move(FileSystemEntry& destination);
