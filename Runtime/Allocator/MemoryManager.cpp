@@ -119,7 +119,7 @@ size_t AppendFormat(char* buffer, size_t capacity, size_t used, const char* form
     size_t total = used + static_cast<size_t>(written);
     return total < capacity ? total : capacity - 1;
 }
-}
+} // namespace
 
 void* GetPreallocatedMemory(size_t size)
 {
@@ -142,8 +142,7 @@ MemoryManager& GetMemoryManager()
     return CreateMemoryManager();
 }
 
-template<class T, class... Args>
-T* MemoryManager::CreatePreallocated(Args&&... args)
+template <class T, class... Args> T* MemoryManager::CreatePreallocated(Args&&... args)
 {
     return new (GetPreallocatedMemory(sizeof(T))) T(std::forward<Args>(args)...);
 }
@@ -196,8 +195,10 @@ void MemoryManager::InitializeMainThreadAllocators()
 
     m_BucketAllocator = CreatePreallocated<BucketAllocator>("ALLOC_BUCKET", 16, 8, 4 * kMiB, 1);
 
-    HeapAllocator* defaultMain = CreatePreallocated<HeapAllocator>(static_cast<uint32_t>(4 * kMiB), 1024, false, nullptr, "ALLOC_DEFAULT_MAIN");
-    HeapAllocator* defaultThread = CreatePreallocated<HeapAllocator>(static_cast<uint32_t>(1 * kMiB), 1024, true, nullptr, "ALLOC_DEFAULT_THREAD");
+    HeapAllocator* defaultMain =
+        CreatePreallocated<HeapAllocator>(static_cast<uint32_t>(4 * kMiB), 1024, false, nullptr, "ALLOC_DEFAULT_MAIN");
+    HeapAllocator* defaultThread =
+        CreatePreallocated<HeapAllocator>(static_cast<uint32_t>(1 * kMiB), 1024, true, nullptr, "ALLOC_DEFAULT_THREAD");
     DualAllocator* defaultAllocator = CreatePreallocated<DualAllocator>("ALLOC_DEFAULT", m_BucketAllocator, defaultMain, defaultThread);
     RegisterAllocator(defaultAllocator, defaultMain, defaultThread);
     for (int i = 0; i < kMemLabelCount; ++i)
@@ -231,13 +232,16 @@ void MemoryManager::InitializeMainThreadAllocators()
     HeapAllocator* threadHeaps[4];
     for (int i = 0; i < 4; ++i)
     {
-        HeapAllocator* mainHeap = CreatePreallocated<HeapAllocator>(static_cast<uint32_t>(setups[i].mainPool), 0, false, nullptr, setups[i].mainName);
-        threadHeaps[i] = CreatePreallocated<HeapAllocator>(static_cast<uint32_t>(setups[i].threadPool), 0, true, nullptr, setups[i].threadName);
+        HeapAllocator* mainHeap =
+            CreatePreallocated<HeapAllocator>(static_cast<uint32_t>(setups[i].mainPool), 0, false, nullptr, setups[i].mainName);
+        threadHeaps[i] =
+            CreatePreallocated<HeapAllocator>(static_cast<uint32_t>(setups[i].threadPool), 0, true, nullptr, setups[i].threadName);
         duals[i] = CreatePreallocated<DualAllocator>(setups[i].name, m_BucketAllocator, mainHeap, threadHeaps[i]);
         RegisterAllocator(duals[i], mainHeap, threadHeaps[i]);
     }
 
-    for (MemLabelIdentifier id : {kMemDynamicGeometryId, kMemVertexDataId, kMemImmediateGeometryId, kMemGeometryId, kMemBatchedGeometryId, kMemTextureId})
+    for (MemLabelIdentifier id :
+         {kMemDynamicGeometryId, kMemVertexDataId, kMemImmediateGeometryId, kMemGeometryId, kMemBatchedGeometryId, kMemTextureId})
         m_AllocatorMap[id].alloc = duals[0];
     for (MemLabelIdentifier id : {kMemTextureCacheId, kMemSerializationId, kMemFileId})
         m_AllocatorMap[id].alloc = duals[1];
@@ -715,8 +719,9 @@ size_t PrintShortMemoryStats(char* buffer, size_t capacity)
         BaseAllocator* allocator = manager.GetAllocatorAtIndex(i);
         if (allocator == nullptr)
             continue;
-        used = AppendFormat(buffer, capacity, used, "[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n", allocator->GetName(),
-                            allocator->GetAllocatedMemorySize(), allocator->GetPeakAllocatedMemorySize(), allocator->GetReservedMemorySize());
+        used =
+            AppendFormat(buffer, capacity, used, "[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n", allocator->GetName(),
+                         allocator->GetAllocatedMemorySize(), allocator->GetPeakAllocatedMemorySize(), allocator->GetReservedMemorySize());
     }
     return used;
 }
@@ -811,7 +816,7 @@ void* NewOrThrow(size_t size, int align, const char* file)
         throw std::bad_alloc();
     return p;
 }
-}
+} // namespace
 
 void* operator new(size_t size)
 {
@@ -895,3 +900,5 @@ void operator delete[](void* ptr, std::align_val_t, const std::nothrow_t&) noexc
     GetMemoryManager().Deallocate(ptr, kMemNewDelete);
 }
 #endif
+
+#undef ORVIK_SYSTEM_ALLOCATIONS

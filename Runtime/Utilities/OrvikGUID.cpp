@@ -11,7 +11,7 @@
 
 namespace
 {
-const char kHexDigits[] = "0123456789abcdef";
+const char kGUIDHexDigits[] = "0123456789abcdef";
 
 bool FillRandom(uint8_t* bytes, size_t size)
 {
@@ -70,7 +70,7 @@ void GUIDToString(const OrvikGUID& guid, char* buffer)
     for (int i = 0; i < 4; ++i)
     {
         for (int k = 0; k < 8; ++k)
-            buffer[8 * i + k] = kHexDigits[(guid.data[i] >> (4 * k)) & 0xF];
+            buffer[8 * i + k] = kGUIDHexDigits[(guid.data[i] >> (4 * k)) & 0xF];
     }
 }
 

@@ -4,14 +4,14 @@
 
 namespace
 {
-const char kHexDigits[] = "0123456789abcdef";
+const char kPathHexDigits[] = "0123456789abcdef";
 
-inline char ToLowerASCII(char c)
+inline char PathToLowerASCII(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-inline bool IsDigitASCII(char c)
+inline bool IsPathDigitASCII(char c)
 {
     return c >= '0' && c <= '9';
 }
@@ -35,8 +35,8 @@ inline int HexValue(char c)
 void AppendEscapedByte(std::string& out, unsigned char byte)
 {
     out += '_';
-    out += kHexDigits[byte >> 4];
-    out += kHexDigits[byte & 0xF];
+    out += kPathHexDigits[byte >> 4];
+    out += kPathHexDigits[byte & 0xF];
 }
 } // namespace
 
@@ -185,7 +185,7 @@ bool StartsWithPath(const std::string& path, const std::string& prefix)
         return false;
     for (size_t i = 0; i < prefix.size(); ++i)
     {
-        if (ToLowerASCII(path[i]) != ToLowerASCII(prefix[i]))
+        if (PathToLowerASCII(path[i]) != PathToLowerASCII(prefix[i]))
             return false;
     }
     return path.size() == prefix.size() || prefix.empty() || prefix.back() == '/' || path[prefix.size()] == '/';
@@ -234,7 +234,7 @@ std::string EncodePath(const std::string& text)
     for (size_t i = 0; i < n; ++i)
     {
         char c = text[i];
-        if (IsLetterASCII(c) || IsDigitASCII(c) || c == ' ')
+        if (IsLetterASCII(c) || IsPathDigitASCII(c) || c == ' ')
         {
             out += c;
         }
@@ -252,8 +252,8 @@ std::string EncodePath(const std::string& text)
         {
             int hi = HexValue(text[i + 1]);
             int lo = HexValue(text[i + 2]);
-            char decoded = ToLowerASCII(static_cast<char>((hi < 0 ? 0 : hi) * 16 + (lo < 0 ? 0 : lo)));
-            if (decoded == ' ' || IsDigitASCII(decoded) || (decoded >= 'a' && decoded <= 'z'))
+            char decoded = PathToLowerASCII(static_cast<char>((hi < 0 ? 0 : hi) * 16 + (lo < 0 ? 0 : lo)));
+            if (decoded == ' ' || IsPathDigitASCII(decoded) || (decoded >= 'a' && decoded <= 'z'))
                 out += decoded;
             else if (decoded == '/')
                 out += '-';

@@ -237,7 +237,7 @@ inline bool CanSplit(const BlockHeader* block, size_t size)
 }
 
 // Cuts block to size and returns the remainder as a new free block.
-BlockHeader* Split(BlockHeader* block, size_t size)
+BlockHeader* SplitBlock(BlockHeader* block, size_t size)
 {
     BlockHeader* remaining = OffsetToBlock(ToPtr(block), static_cast<ptrdiff_t>(size - kBlockHeaderOverhead));
     size_t remainSize = BlockSize(block) - (size + kBlockHeaderOverhead);
@@ -280,7 +280,7 @@ void TrimFree(Control* control, BlockHeader* block, size_t size)
 {
     if (CanSplit(block, size))
     {
-        BlockHeader* remaining = Split(block, size);
+        BlockHeader* remaining = SplitBlock(block, size);
         LinkNext(block);
         SetPrevFree(remaining);
         BlockInsert(control, remaining);
@@ -291,7 +291,7 @@ void TrimUsed(Control* control, BlockHeader* block, size_t size)
 {
     if (CanSplit(block, size))
     {
-        BlockHeader* remaining = Split(block, size);
+        BlockHeader* remaining = SplitBlock(block, size);
         SetPrevUsed(remaining);
         remaining = MergeNext(control, remaining);
         BlockInsert(control, remaining);
@@ -303,7 +303,7 @@ BlockHeader* TrimFreeLeading(Control* control, BlockHeader* block, size_t size)
     BlockHeader* remaining = block;
     if (CanSplit(block, size))
     {
-        remaining = Split(block, size - kBlockHeaderOverhead);
+        remaining = SplitBlock(block, size - kBlockHeaderOverhead);
         SetPrevFree(remaining);
         LinkNext(block);
         BlockInsert(control, block);
@@ -343,7 +343,7 @@ inline BlockHeader* FirstBlock(tlsf_t tlsf)
 {
     return OffsetToBlock(static_cast<char*>(tlsf) + kControlSize, -static_cast<ptrdiff_t>(kBlockHeaderOverhead));
 }
-}
+} // namespace
 
 tlsf_t tlsf_create(void* mem, size_t bytes)
 {
@@ -388,9 +388,7 @@ tlsf_t tlsf_create(void* mem, size_t bytes)
     return mem;
 }
 
-void tlsf_destroy(tlsf_t)
-{
-}
+void tlsf_destroy(tlsf_t) {}
 
 void* tlsf_malloc(tlsf_t tlsf, size_t size)
 {
@@ -592,7 +590,7 @@ void CountInto(const TlsfBlockHistogram* histogram, size_t size)
         index = histogram->length - 1;
     ++histogram->counts[index];
 }
-}
+} // namespace
 
 void tlsf_walk_heap(tlsf_t tlsf, tlsf_walker walker, void* user)
 {
@@ -614,6 +612,4 @@ void tlsf_count_used_blocks(void*, size_t size, int used, void* user)
         CountInto(static_cast<const TlsfBlockHistogram*>(user), size);
 }
 
-void tlsf_null_walker(void*, size_t, int, void*)
-{
-}
+void tlsf_null_walker(void*, size_t, int, void*) {}
