@@ -14,12 +14,12 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/LevelLoading.h"
@@ -29,12 +29,11 @@
 #include "Runtime/Misc/PlayerScreenSetup.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Testing/ConsoleCapture.h"
+#include "Testing/LogCapture.h"
 #include "Testing/TestSupport.h"
 
 namespace
 {
-
 // The slots in field order; a recorder per slot notes its number (1-based,
 // as the slot table counts them).
 std::vector<int> s_Calls;
@@ -117,7 +116,7 @@ TEST_F(PlayerLifeTest, StartupLoadsTheManagersAndTheFirstScene)
 
 TEST_F(PlayerLifeTest, SecondGraphicsStartReturnsAtOnceWithoutALine)
 {
-    ConsoleCapture console;
+    LogCapture console(LogCapture::kConsole);
     EXPECT_TRUE(InitializeEngineGraphics(true));
     EXPECT_TRUE(console.Lines().empty()) << console.Lines().front();
 }
@@ -162,7 +161,7 @@ TEST_F(PlayerLifeTest, RecursiveFrameIsRefusedAndTheRunningFrameGoesOn)
 {
     gPlayerLoopCallbacks.NScreenUpdate = RecurseIntoTheLoop;
     gPlayerLoopCallbacks.WillRenderCanvases = Record<21>;
-    ConsoleCapture console;
+    LogCapture console(LogCapture::kConsole);
     PlayerLoop(true, true, nullptr);
     EXPECT_EQ(1, console.Count("PlayerLoop called recursively!"));
     EXPECT_EQ((std::vector<int>{-1, 21}), s_Calls);

@@ -13,7 +13,7 @@ public:
 };
 
 ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new MemoryManagerEnvironment);
-}
+} // namespace
 
 // Forced out-of-memory tests ask the system for absurd sizes; the sanitizers
 // must then answer null rather than stop the program.

@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
 #include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {

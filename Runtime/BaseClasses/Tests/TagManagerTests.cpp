@@ -5,36 +5,11 @@
 
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestEnvironment.h"
-#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TransferTestSupport.h"
 
 namespace
 {
-// Plain log lines (the already-registered messages) and errors.
-class MessageCapture
-{
-public:
-    MessageCapture()
-    {
-        s_Active = this;
-        RegisterLogCallback(Capture, true);
-    }
-    ~MessageCapture()
-    {
-        RegisterLogCallback(nullptr, false);
-        s_Active = nullptr;
-    }
-    std::vector<std::string> messages;
-
-private:
-    static void Capture(const std::string& message, const std::string&, int logType)
-    {
-        if (s_Active != nullptr && (logType == LogType_Log || logType == LogType_Error))
-            s_Active->messages.push_back(message);
-    }
-    static MessageCapture* s_Active;
-};
-MessageCapture* MessageCapture::s_Active = nullptr;
-
 typedef std::vector<OrvikStr> Names;
 
 Names LayerNames(std::initializer_list<std::pair<int, const char*>> named, size_t count = TagManager::kLayerCount)
@@ -176,9 +151,9 @@ TEST_F(TagManagerTest, BuiltInVocabulary)
     EXPECT_EQ(1, manager.GetSortingLayerCount());
     EXPECT_EQ("Default", manager.GetSortingLayerName(0));
 
-    MessageCapture capture;
+    LogCapture capture;
     EXPECT_EQ("", manager.LayerToString(32));
-    EXPECT_EQ(std::vector<std::string>{"Layer index out of bounds"}, capture.messages);
+    EXPECT_EQ(std::vector<std::string>{"Layer index out of bounds"}, capture.Lines());
 }
 
 TEST_F(TagManagerTest, ReadsTheProjectVocabularyWithEitherReader)
@@ -249,7 +224,7 @@ TEST_F(TagManagerTest, ProjectNamesThatRepeatBuiltInNamesKeepTheBuiltInNumbers)
     StoredTags stored;
     stored.tags = {"Player"};
     stored.layers = LayerNames({{8, "Water"}});
-    MessageCapture capture;
+    LogCapture capture;
     TagManager& manager = Read(stored, kStreamed);
 
     EXPECT_EQ(6u, manager.StringToTag("Player"));
@@ -258,7 +233,7 @@ TEST_F(TagManagerTest, ProjectNamesThatRepeatBuiltInNamesKeepTheBuiltInNumbers)
     EXPECT_EQ("Water", manager.LayerToString(8));
     const std::vector<std::string> expected = {"Default GameObject Tag: Player already registered",
                                                "Default GameObject BitMask: Water already registered"};
-    EXPECT_EQ(expected, capture.messages);
+    EXPECT_EQ(expected, capture.Lines());
 }
 
 TEST_F(TagManagerTest, SortingLayersWithoutDefaultGetOneInFront)

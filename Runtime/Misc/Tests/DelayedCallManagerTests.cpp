@@ -10,6 +10,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Testing/EngineClasses.h"
 
 namespace
 {
@@ -18,14 +19,7 @@ namespace
 class DelayedCallEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        if (Object::ClassIDToRTTI(CLASS_GameObject) != nullptr)
-            return;
-        RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-    }
+    void SetUp() override { RegisterEngineClassesOnce(); }
 };
 ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new DelayedCallEnvironment);
 

@@ -7,9 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
 #include "Runtime/Serialize/Tests/SerializedFileTestSupport.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TransferTestSupport.h"
 
 namespace
 {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystemStorage.h"
-#include "Runtime/VirtualFileSystem/Tests/ArchiveTestWriter.h"
 #include "Runtime/VirtualFileSystem/Tests/VirtualFileSystemTestSupport.h"
+#include "Testing/ArchiveTestWriter.h"
 
 using namespace archivetest;
 
@@ -20,7 +20,7 @@ const uint32_t kInvalid = ArchiveFileSystemStorage::kParseInvalid;
 
 std::string WriteArchive(const std::string& name, const Bytes& bytes)
 {
-    const std::string path = vfstest::Scratch("archive-storage") + "/" + name;
+    const std::string path = ScratchFolder("vfs-archive-storage") + "/" + name;
     EXPECT_TRUE(WriteFile(path, bytes));
     return path;
 }
