@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -30,6 +29,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ManualClock.h"
 #include "Testing/TestSupport.h"
 
 namespace
@@ -78,6 +78,12 @@ protected:
         const std::string command = std::string("'") + ORVIK_DEMO_GAME_BUILDER_PATH + "' '" + s_DataFolder + "'";
         ASSERT_EQ(0, std::system(command.c_str()));
 
+        // The game clock runs on a clock the tests move (the time manager
+        // reads it from its creation on), so frames see exactly the time a
+        // test lets pass.
+        ManualClock::Set(0.0);
+        TimeManager::SetClockForTesting(&ManualClock::Now, &ManualClock::Advance);
+
         // The console stays on standard output, as with "-logfile" and no
         // value, instead of moving to the player log once settings exist.
         LogOutputToSpecificFile("");
@@ -89,6 +95,8 @@ protected:
         PlayerLoadFirstLevel();
         PlayerInitState();
     }
+
+    static void TearDownTestSuite() { TimeManager::SetClockForTesting(nullptr, nullptr); }
 
     void TearDown() override
     {
@@ -126,14 +134,15 @@ TEST_F(PlayerLifeTest, FrameCallsEveryFilledSlotInItsPlace)
     // Enough time for a few fixed steps (0.02 s each).
     for (int frame = 0; frame < 3; ++frame)
         PlayerLoop(true, true, nullptr);
-    usleep(70000);
+    ManualClock::Advance(0.07);
     FillAllSlots();
     const int frameBefore = GetTimeManager().GetFrameCount();
     PlayerLoop(true, true, nullptr);
     EXPECT_EQ(frameBefore + 1, GetTimeManager().GetFrameCount());
 
+    // The 0.07 s let pass (and the frames' pacing before it) make three steps due.
     const int fixedSteps = GetFrameStats().fixedStepCount;
-    EXPECT_GE(fixedSteps, 2);
+    EXPECT_EQ(3, fixedSteps);
     // Reserved 23 and 22, NScreen, text GC, canvas rect transforms.
     std::vector<int> expected = {23, 22, 30, 24, 19};
     for (int step = 0; step < fixedSteps; ++step)
@@ -176,7 +185,7 @@ TEST_F(PlayerLifeTest, TimeScaleZeroRunsNoFixedStep)
     gPlayerLoopCallbacks.PhysicsFixedUpdate = Record<7>;
     for (int frame = 0; frame < 3; ++frame)
     {
-        usleep(30000);
+        ManualClock::Advance(0.03);
         PlayerLoop(true, true, nullptr);
         EXPECT_EQ(0, GetFrameStats().fixedStepCount);
     }
