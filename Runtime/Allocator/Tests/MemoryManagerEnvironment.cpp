@@ -12,7 +12,7 @@ public:
     void SetUp() override { MemoryManager::StaticInitialize(); }
 };
 
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new MemoryManagerEnvironment);
+::testing::Environment* const s_MemoryManagerEnvironment = ::testing::AddGlobalTestEnvironment(new MemoryManagerEnvironment);
 } // namespace
 
 // Forced out-of-memory tests ask the system for absurd sizes; the sanitizers

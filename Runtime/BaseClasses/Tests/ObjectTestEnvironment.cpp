@@ -19,7 +19,7 @@ public:
     }
 };
 
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ObjectTestEnvironment);
+::testing::Environment* const s_ObjectTestEnvironment = ::testing::AddGlobalTestEnvironment(new ObjectTestEnvironment);
 } // namespace
 
 MessageHandler& GetTestMessageHandler()

@@ -10,11 +10,11 @@
 
 namespace
 {
-typedef std::vector<OrvikStr> Names;
+typedef std::vector<OrvikStr> NameList;
 
-Names LayerNames(std::initializer_list<std::pair<int, const char*>> named, size_t count = TagManager::kLayerCount)
+NameList LayerNames(std::initializer_list<std::pair<int, const char*>> named, size_t count = TagManager::kLayerCount)
 {
-    Names layers(count);
+    NameList layers(count);
     for (const auto& layer : named)
         layers[static_cast<size_t>(layer.first)] = layer.second;
     return layers;
@@ -23,8 +23,8 @@ Names LayerNames(std::initializer_list<std::pair<int, const char*>> named, size_
 // The stored layout of the current version.
 struct StoredTags
 {
-    Names tags;
-    Names layers;
+    NameList tags;
+    NameList layers;
     std::vector<SortingLayerEntry> sortingLayers;
 
     static const char* GetTypeString() { return "TagManager"; }
@@ -40,7 +40,7 @@ struct StoredTags
 // Version 1: one field per layer.
 struct StoredTagsVersion1
 {
-    Names tags;
+    NameList tags;
     OrvikStr layers[TagManager::kLayerCount];
     std::vector<SortingLayerEntry> sortingLayers;
 
@@ -261,7 +261,7 @@ TEST_F(TagManagerTest, StoredLayerArraysOfAnyLengthNameOnlyUserLayers)
     for (const Case& c : cases)
     {
         StoredTags stored;
-        stored.layers = Names(c.count);
+        stored.layers = NameList(c.count);
         for (size_t i = 0; i < c.count; ++i)
             stored.layers[i] = ("L" + std::to_string(i)).c_str();
         TagManager& manager = Read(stored, kTypeTreeMatching);
@@ -294,7 +294,7 @@ TEST_F(TagManagerTest, WritesWhatItReads)
     }
     StoredTags written;
     ReadFromBytes(written, bytes);
-    EXPECT_EQ((Names{"Enemy", "Boss"}), written.tags);
+    EXPECT_EQ((NameList{"Enemy", "Boss"}), written.tags);
     EXPECT_EQ(
         LayerNames({{0, "Default"}, {1, "TransparentFX"}, {2, "Ignore Raycast"}, {4, "Water"}, {5, "UI"}, {8, "Ground"}, {30, "Sky"}}),
         written.layers);

@@ -36,7 +36,7 @@ class CaptureScreenshotEnvironment : public ::testing::Environment
 public:
     void SetUp() override { RegisterEngineClassesOnce(); }
 };
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new CaptureScreenshotEnvironment);
+::testing::Environment* const s_CaptureScreenshotEnvironment = ::testing::AddGlobalTestEnvironment(new CaptureScreenshotEnvironment);
 
 // Reads the rectangle as a pattern: red and green from the pixel's window
 // position, blue the number of the read, so tiles can be told apart.

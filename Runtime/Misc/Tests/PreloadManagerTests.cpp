@@ -15,7 +15,7 @@
 namespace
 {
 // What the operations of one test did, in order; shared with the loading thread.
-struct Journal
+struct OperationJournal
 {
     Mutex mutex;
     std::vector<std::string> performed;
@@ -36,7 +36,7 @@ struct Journal
 class TestOperation : public PreloadManagerOperation
 {
 public:
-    TestOperation(Journal& journal, const std::string& name, int priority = 0) : m_Journal(journal), m_Name(name)
+    TestOperation(OperationJournal& journal, const std::string& name, int priority = 0) : m_Journal(journal), m_Name(name)
     {
         SetPriority(priority);
     }
@@ -67,7 +67,7 @@ public:
     std::string threadName;
 
 private:
-    Journal& m_Journal;
+    OperationJournal& m_Journal;
     std::string m_Name;
 };
 
@@ -104,7 +104,7 @@ protected:
             }));
     }
 
-    Journal m_Journal;
+    OperationJournal m_Journal;
     std::vector<TestOperation*> m_Operations;
 };
 } // namespace

@@ -38,7 +38,7 @@ public:
         PlayerSettings::InitializeClass();
     }
 };
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ProjectSettingsEnvironment);
+::testing::Environment* const s_ProjectSettingsEnvironment = ::testing::AddGlobalTestEnvironment(new ProjectSettingsEnvironment);
 
 Hash128 MakeHash(UInt64 first, UInt64 second)
 {

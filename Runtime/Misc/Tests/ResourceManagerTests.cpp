@@ -15,7 +15,7 @@
 
 namespace
 {
-std::vector<int> AsVector(const dynamic_array<int>& list)
+std::vector<int> AsStdVector(const dynamic_array<int>& list)
 {
     return std::vector<int>(list.begin(), list.end());
 }
@@ -74,21 +74,21 @@ TEST(ResourceManager, FindDependenciesWalksDepthFirstListingEachObjectOnce)
 
     dynamic_array<int> list(kMemDynamicArray);
     manager.FindDependencies(10, list);
-    EXPECT_EQ(AsVector(list), (std::vector<int>{10, 20, 30, 40}));
+    EXPECT_EQ(AsStdVector(list), (std::vector<int>{10, 20, 30, 40}));
     // An object already listed (with what it needs) is not walked again.
     manager.FindDependencies(20, list);
     manager.FindDependencies(50, list);
-    EXPECT_EQ(AsVector(list), (std::vector<int>{10, 20, 30, 40, 50}));
+    EXPECT_EQ(AsStdVector(list), (std::vector<int>{10, 20, 30, 40, 50}));
 
     dynamic_array<int> seeded(kMemDynamicArray);
     seeded.push_back(20);
     manager.FindDependencies(10, seeded);
-    EXPECT_EQ(AsVector(seeded), (std::vector<int>{20, 10, 30}));
+    EXPECT_EQ(AsStdVector(seeded), (std::vector<int>{20, 10, 30}));
 
     manager.ClearDependencyInfo();
     dynamic_array<int> cleared(kMemDynamicArray);
     manager.FindDependencies(10, cleared);
-    EXPECT_EQ(AsVector(cleared), std::vector<int>{10});
+    EXPECT_EQ(AsStdVector(cleared), std::vector<int>{10});
 }
 
 namespace
@@ -193,7 +193,7 @@ TEST_F(ResourcesFolderTest, TheTableIsReadWithEntriesInStoredOrderAndRecordsSort
     EXPECT_LT(records[0].object.GetInstanceID(), records[1].object.GetInstanceID());
     dynamic_array<int> list(kMemDynamicArray);
     m_Resources->FindDependencies(ID(6), list);
-    EXPECT_EQ(AsVector(list), (std::vector<int>{ID(6), ID(7), ID(kScriptLocalID)}));
+    EXPECT_EQ(AsStdVector(list), (std::vector<int>{ID(6), ID(7), ID(kScriptLocalID)}));
     // Listing assets keeps nothing loaded.
     EXPECT_TRUE(m_Resources->ShouldIgnoreInGarbageDependencyTracking());
     EXPECT_EQ(Object::IDToPointer(ID(1)), nullptr);

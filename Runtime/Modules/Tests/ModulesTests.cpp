@@ -19,7 +19,7 @@ class ModulesEnvironment : public ::testing::Environment
 public:
     void SetUp() override { RegisterRuntimeInitializeAndCleanup::ExecuteInitializations(); }
 };
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ModulesEnvironment);
+::testing::Environment* const s_ModulesEnvironment = ::testing::AddGlobalTestEnvironment(new ModulesEnvironment);
 
 template <class T> int CountFilled(T* (&entries)[ModuleManager::kMaxModuleCount])
 {

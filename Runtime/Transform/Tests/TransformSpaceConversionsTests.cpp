@@ -70,12 +70,12 @@ void Randomize(Transform& t, std::mt19937& rng)
 }
 
 // A root with one listening child, messages cleared.
-struct Pair
+struct RootWithChild
 {
     TestScene scene;
     Transform& root = scene.Make("root");
     Transform& child = scene.Make("child", &root);
-    Pair() { MessageLog().clear(); }
+    RootWithChild() { MessageLog().clear(); }
 };
 } // namespace
 
@@ -236,7 +236,7 @@ TEST(TransformSpace, SettersCompareAndNotifyWithTheirMasks)
     };
     for (const Case& c : cases)
     {
-        Pair p;
+        RootWithChild p;
         p.root.SetLocalPosition(Vector3f(-1, 0, 0));
         p.child.SetLocalTRS(Vector3f(1, 2, 3), turn, Vector3f(1, 1, 1));
         MessageLog().clear();
@@ -253,7 +253,7 @@ TEST(TransformSpace, SettersCompareAndNotifyWithTheirMasks)
 
 TEST(TransformSpace, WorldSettersLandWhereAsked)
 {
-    Pair p;
+    RootWithChild p;
     p.root.SetLocalTRS(Vector3f(3, -2, 1), EulerToQuaternion(Vector3f(0.4f, 1.2f, -0.3f)), Vector3f(2, 2, 2));
     const Quaternionf target = EulerToQuaternion(Vector3f(-0.5f, 0.25f, 2.0f));
     p.child.SetPositionAndRotation(Vector3f(7, 8, 9), target);
@@ -290,7 +290,7 @@ TEST(TransformSpace, EulerAnglesRoundTripInDegrees)
 
 TEST(TransformSpace, CacheIsStaleAfterSilentWritesUntilInvalidated)
 {
-    Pair p;
+    RootWithChild p;
     Matrix4x4f before;
     p.child.CalculateTransformMatrix(before);
     p.child.SetPositionWithoutNotification(Vector3f(50, 0, 0));
@@ -310,7 +310,7 @@ TEST(TransformSpace, CacheIsStaleAfterSilentWritesUntilInvalidated)
 
 TEST(TransformSpace, OtherMatricesAgreeWithTheWorldMatrix)
 {
-    Pair p;
+    RootWithChild p;
     p.root.SetLocalTRS(Vector3f(3, -2, 1), EulerToQuaternion(Vector3f(0.4f, 1.2f, -0.3f)), Vector3f(2, 2, 2));
     p.child.SetLocalTRS(Vector3f(1, 0, 4), EulerToQuaternion(Vector3f(0.1f, 0.2f, 0.3f)), Vector3f(1, 3, 0.5f));
     const glm::mat4 world = GlmWorld(p.child);
