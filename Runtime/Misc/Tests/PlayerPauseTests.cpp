@@ -19,6 +19,7 @@
 #include "Runtime/Misc/Tests/GOCreationTestsSupport.h"
 #include "Runtime/Misc/Tests/GameObjectUtilityTestsSupport.h"
 #include "Runtime/PluginInterface/Interfaces/IAudio.h"
+#include "Testing/EngineClasses.h"
 
 extern ScreenManager* gScreenManager;
 
@@ -62,6 +63,8 @@ class PauseEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
+        // Its base class first: the environments of other files may run later.
+        RegisterEngineClassesOnce();
         PauseListener::RegisterClass();
         Object::InitializeAllClasses();
     }
