@@ -8,7 +8,7 @@
 
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystemCreator.h"
-#include "Runtime/VirtualFileSystem/Tests/ArchiveTestWriter.h"
+#include "Testing/ArchiveTestWriter.h"
 
 using namespace archivetest;
 

@@ -900,3 +900,5 @@ void operator delete[](void* ptr, std::align_val_t, const std::nothrow_t&) noexc
     GetMemoryManager().Deallocate(ptr, kMemNewDelete);
 }
 #endif
+
+#undef ORVIK_SYSTEM_ALLOCATIONS

@@ -50,6 +50,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/AsciiCase.h"
 #include "Runtime/Utilities/FileVFS.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -66,17 +67,6 @@ HardwareInfoReporter s_HardwareInfoReport;
 
 // Hide-flags value that keeps an object out of the first destruction passes.
 const int kHideFlagDontSave = 4;
-
-// ASCII A-Z only: the remap key must not depend on the locale.
-std::string ToLowerASCII(std::string text)
-{
-    for (char& c : text)
-    {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
 
 bool HasHideFlag(const Object& object, int flag)
 {

@@ -12,15 +12,11 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Utilities/AsciiCase.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 namespace
 {
-char ToLowerASCII(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool DependencyLess(const ResourceManager::Dependency& a, const ResourceManager::Dependency& b)
 {
     return a.object.GetInstanceID() < b.object.GetInstanceID();
@@ -101,7 +97,8 @@ void ResourceManager::SortDependencies()
 ResourceManager::range ResourceManager::GetPathRange(const std::string& path) const
 {
     OrvikStr key(path.c_str(), path.size());
-    std::transform(key.begin(), key.end(), key.begin(), ToLowerASCII);
+    for (char& c : key)
+        c = ToLowerASCII(c);
     return m_Container.equal_range(key);
 }
 
@@ -262,8 +259,7 @@ std::vector<Object*> ResourcesLoadAll(const std::string& path, int classID)
     ResourceManager* manager = GetResourceManagerPtr();
     if (manager == nullptr)
         return result;
-    std::string lowered(path);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(), ToLowerASCII);
+    const std::string lowered = ToLowerASCII(path);
     dynamic_array<int> ids(kMemTempAlloc);
     const ResourceManager::range entries = manager->GetAll();
     for (ResourceManager::iterator i = entries.first; i != entries.second; ++i)

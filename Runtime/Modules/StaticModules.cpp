@@ -174,6 +174,7 @@ void RegisterModuleClasses_Umbra(ClassRegistrationContext&)
     RegisterClass_SceneSettings();
 }
 ORVIK_DEFINE_STATIC_MODULE(Umbra)
+#undef ORVIK_DEFINE_STATIC_MODULE
 
 void RegisterStaticallyLinkedModules()
 {

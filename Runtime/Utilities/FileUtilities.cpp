@@ -1,23 +1,11 @@
 #include "Runtime/Utilities/FileUtilities.h"
 
+#include "Runtime/Utilities/AsciiCase.h"
 #include "Runtime/Utilities/FileVFS.h"
 #include "Runtime/Utilities/OrvikGUID.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
-
-namespace
-{
-std::string ToLowerASCII(std::string text)
-{
-    for (char& c : text)
-    {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-} // namespace
 
 bool IsParentDirectoryCreated(const std::string& path)
 {

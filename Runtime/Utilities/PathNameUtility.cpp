@@ -2,16 +2,12 @@
 
 #include <cstring>
 
+#include "Runtime/Utilities/AsciiCase.h"
 #include "Runtime/Utilities/HexUtility.h"
 
 namespace
 {
-inline char ToLowerASCII(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-inline bool IsDigitASCII(char c)
+inline bool IsPathDigitASCII(char c)
 {
     return c >= '0' && c <= '9';
 }
@@ -224,7 +220,7 @@ std::string EncodePath(const std::string& text)
     for (size_t i = 0; i < n; ++i)
     {
         char c = text[i];
-        if (IsLetterASCII(c) || IsDigitASCII(c) || c == ' ')
+        if (IsLetterASCII(c) || IsPathDigitASCII(c) || c == ' ')
         {
             out += c;
         }
@@ -241,7 +237,7 @@ std::string EncodePath(const std::string& text)
         else if (c == '%' && i + 2 < n)
         {
             char decoded = ToLowerASCII(static_cast<char>(HexPairToByte(text[i + 1], text[i + 2])));
-            if (decoded == ' ' || IsDigitASCII(decoded) || (decoded >= 'a' && decoded <= 'z'))
+            if (decoded == ' ' || IsPathDigitASCII(decoded) || (decoded >= 'a' && decoded <= 'z'))
                 out += decoded;
             else if (decoded == '/')
                 out += '-';

@@ -11,7 +11,8 @@
 #include "PlatformDependent/Linux/QuitSignals.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Input/Tests/ManagerTransferTestSupport.h"
+#include "Testing/EngineClasses.h"
+#include "Testing/TransferTestSupport.h"
 
 namespace
 {
@@ -33,7 +34,7 @@ class QuitSignalsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        EnsureClassesRegistered();
+        RegisterEngineClassesOnce();
         m_Input = ProduceObject<InputManager>();
         ASSERT_TRUE(InstallQuitSignalHandlers());
     }

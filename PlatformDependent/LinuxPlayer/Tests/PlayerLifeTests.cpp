@@ -8,18 +8,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/LevelLoading.h"
@@ -29,12 +28,12 @@
 #include "Runtime/Misc/PlayerScreenSetup.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Testing/ConsoleCapture.h"
+#include "Testing/LogCapture.h"
+#include "Testing/ManualClock.h"
 #include "Testing/TestSupport.h"
 
 namespace
 {
-
 // The slots in field order; a recorder per slot notes its number (1-based,
 // as the slot table counts them).
 std::vector<int> s_Calls;
@@ -79,6 +78,12 @@ protected:
         const std::string command = std::string("'") + ORVIK_DEMO_GAME_BUILDER_PATH + "' '" + s_DataFolder + "'";
         ASSERT_EQ(0, std::system(command.c_str()));
 
+        // The game clock runs on a clock the tests move (the time manager
+        // reads it from its creation on), so frames see exactly the time a
+        // test lets pass.
+        ManualClock::Set(0.0);
+        TimeManager::SetClockForTesting(&ManualClock::Now, &ManualClock::Advance);
+
         // The console stays on standard output, as with "-logfile" and no
         // value, instead of moving to the player log once settings exist.
         LogOutputToSpecificFile("");
@@ -90,6 +95,8 @@ protected:
         PlayerLoadFirstLevel();
         PlayerInitState();
     }
+
+    static void TearDownTestSuite() { TimeManager::SetClockForTesting(nullptr, nullptr); }
 
     void TearDown() override
     {
@@ -117,7 +124,7 @@ TEST_F(PlayerLifeTest, StartupLoadsTheManagersAndTheFirstScene)
 
 TEST_F(PlayerLifeTest, SecondGraphicsStartReturnsAtOnceWithoutALine)
 {
-    ConsoleCapture console;
+    LogCapture console(LogCapture::kConsole);
     EXPECT_TRUE(InitializeEngineGraphics(true));
     EXPECT_TRUE(console.Lines().empty()) << console.Lines().front();
 }
@@ -127,14 +134,15 @@ TEST_F(PlayerLifeTest, FrameCallsEveryFilledSlotInItsPlace)
     // Enough time for a few fixed steps (0.02 s each).
     for (int frame = 0; frame < 3; ++frame)
         PlayerLoop(true, true, nullptr);
-    usleep(70000);
+    ManualClock::Advance(0.07);
     FillAllSlots();
     const int frameBefore = GetTimeManager().GetFrameCount();
     PlayerLoop(true, true, nullptr);
     EXPECT_EQ(frameBefore + 1, GetTimeManager().GetFrameCount());
 
+    // The 0.07 s let pass (and the frames' pacing before it) make three steps due.
     const int fixedSteps = GetFrameStats().fixedStepCount;
-    EXPECT_GE(fixedSteps, 2);
+    EXPECT_EQ(3, fixedSteps);
     // Reserved 23 and 22, NScreen, text GC, canvas rect transforms.
     std::vector<int> expected = {23, 22, 30, 24, 19};
     for (int step = 0; step < fixedSteps; ++step)
@@ -162,7 +170,7 @@ TEST_F(PlayerLifeTest, RecursiveFrameIsRefusedAndTheRunningFrameGoesOn)
 {
     gPlayerLoopCallbacks.NScreenUpdate = RecurseIntoTheLoop;
     gPlayerLoopCallbacks.WillRenderCanvases = Record<21>;
-    ConsoleCapture console;
+    LogCapture console(LogCapture::kConsole);
     PlayerLoop(true, true, nullptr);
     EXPECT_EQ(1, console.Count("PlayerLoop called recursively!"));
     EXPECT_EQ((std::vector<int>{-1, 21}), s_Calls);
@@ -177,7 +185,7 @@ TEST_F(PlayerLifeTest, TimeScaleZeroRunsNoFixedStep)
     gPlayerLoopCallbacks.PhysicsFixedUpdate = Record<7>;
     for (int frame = 0; frame < 3; ++frame)
     {
-        usleep(30000);
+        ManualClock::Advance(0.03);
         PlayerLoop(true, true, nullptr);
         EXPECT_EQ(0, GetFrameStats().fixedStepCount);
     }

@@ -12,8 +12,8 @@ public:
     void SetUp() override { MemoryManager::StaticInitialize(); }
 };
 
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new MemoryManagerEnvironment);
-}
+::testing::Environment* const s_MemoryManagerEnvironment = ::testing::AddGlobalTestEnvironment(new MemoryManagerEnvironment);
+} // namespace
 
 // Forced out-of-memory tests ask the system for absurd sizes; the sanitizers
 // must then answer null rather than stop the program.

@@ -14,6 +14,7 @@
 #include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
 #include "Runtime/Threads/Thread.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {
@@ -314,7 +315,7 @@ TEST(MemoryManager, TemporaryBlockReleasedOnAnotherThreadIsReportedNotCorrupted)
         OnEngineThread([](void* p) { ORVIK_FREE(kMemTempAlloc, p); }, block);
         std::thread outside([block] { ORVIK_FREE(kMemTempAlloc, block); });
         outside.join();
-        std::vector<std::string> messages = log.All();
+        std::vector<std::string> messages = log.Lines();
         int reports = 0;
         for (const std::string& message : messages)
             reports += message.find("released on a thread that does not own it") != std::string::npos;
@@ -397,7 +398,7 @@ TEST(MemoryManager, FailedAllocationWithTheNullOptionWritesNoReport)
 {
     LogCapture log;
     EXPECT_EQ(ORVIK_MALLOC_NULL(kMemDefault, size_t(1) << 47), nullptr);
-    EXPECT_TRUE(log.All().empty());
+    EXPECT_TRUE(log.Lines().empty());
 }
 
 TEST(MemoryManager, OutOfMemoryReportListsTheAllocatorsInOrder)
@@ -406,7 +407,7 @@ TEST(MemoryManager, OutOfMemoryReportListsTheAllocatorsInOrder)
     int line = __LINE__ + 1;
     void* p = ORVIK_MALLOC(kMemTexture, size_t(1) << 47);
     EXPECT_EQ(p, nullptr);
-    std::vector<std::string> messages = log.All();
+    std::vector<std::string> messages = log.Lines();
     ASSERT_EQ(messages.size(), 1u);
     const std::string& report = messages[0];
     EXPECT_EQ(report.find("Could not allocate memory: System out of memory!\n"), 0u);

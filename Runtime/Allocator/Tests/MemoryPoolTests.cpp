@@ -12,32 +12,7 @@
 #include "Runtime/Allocator/MemoryPool.h"
 #include "Runtime/Allocator/MemoryPoolAllocator.h"
 #include "Runtime/Utilities/LogAssert.h"
-
-namespace
-{
-std::vector<std::string>* s_PoolErrors = nullptr;
-
-void CapturePoolErrors(const std::string& message, const std::string&, int logType)
-{
-    if (s_PoolErrors != nullptr && logType == LogType_Error)
-        s_PoolErrors->push_back(message);
-}
-
-struct PoolErrorCapture
-{
-    std::vector<std::string> errors;
-    PoolErrorCapture()
-    {
-        s_PoolErrors = &errors;
-        RegisterLogCallback(CapturePoolErrors, true);
-    }
-    ~PoolErrorCapture()
-    {
-        RegisterLogCallback(nullptr, false);
-        s_PoolErrors = nullptr;
-    }
-};
-} // namespace
+#include "Testing/LogCapture.h"
 
 TEST(MemoryPool, SizesAreRaisedToTheMinimumsAndBubblesRoundedToPages)
 {
@@ -84,13 +59,13 @@ TEST(MemoryPool, BubbleBlocksComeInAddressOrderAndTheNextAllocationAddsABubble)
 TEST(MemoryPool, AllocateWithSizeRefusesMoreThanTheBlockSize)
 {
     MemoryPool pool(true, "test", 24, 4096, kMemPoolAlloc, 16);
-    PoolErrorCapture capture;
+    LogCapture capture;
     EXPECT_EQ(pool.Allocate(25), nullptr);
-    ASSERT_EQ(capture.errors.size(), 1u);
-    EXPECT_EQ(capture.errors[0], "requested larger amount than block size! requested: 25, blocksize: 24");
+    ASSERT_EQ(capture.Errors().size(), 1u);
+    EXPECT_EQ(capture.Errors()[0], "requested larger amount than block size! requested: 25, blocksize: 24");
     EXPECT_EQ(pool.GetBubbleCount(), 0u);
     EXPECT_NE(pool.Allocate(24), nullptr);
-    EXPECT_EQ(capture.errors.size(), 1u);
+    EXPECT_EQ(capture.Errors().size(), 1u);
 }
 
 TEST(MemoryPool, FreedBlocksAreReusedLastInFirstOut)

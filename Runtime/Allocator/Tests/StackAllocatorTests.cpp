@@ -2,12 +2,13 @@
 
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {
 const size_t kKiB = 1024;
 const size_t kMiB = 1024 * 1024;
-}
+} // namespace
 
 TEST(StackAllocator, OutOfOrderReleaseIsReclaimedWithTheBlocksAbove)
 {

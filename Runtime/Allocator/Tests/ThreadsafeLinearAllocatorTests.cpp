@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
 #include "Runtime/Allocator/Internal/ThreadsafeLinearAllocator.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestEnvironment.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {
@@ -371,10 +372,10 @@ void RegisterOrphan()
 TEST_F(FreshClassRegistry, DuplicateCallbacksAreReportedAndTheLaterOnesKept)
 {
     RegisterClass_EditorExtension();
-    ErrorCapture errors;
+    LogCapture errors;
     RegisterInitializeClassCallback(250, RegisterFirst, nullptr, nullptr, nullptr);
     RegisterInitializeClassCallback(250, RegisterSecond, nullptr, nullptr, nullptr);
-    EXPECT_EQ(errors.Count("ClassID: 250 is already registered. ClassID's have to be unique"), 1);
+    EXPECT_EQ(errors.Count("ClassID: 250 is already registered. ClassID's have to be unique", LogType_Error), 1);
 
     Object::InitializeAllClasses();
     EXPECT_STREQ(Object::ClassIDToString(250), "Second");

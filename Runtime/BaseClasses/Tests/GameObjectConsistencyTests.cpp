@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/Tests/GameObjectTestsSupport.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestEnvironment.h"
+#include "Testing/LogCapture.h"
 
 using Orvik::Component;
 using Orvik::GameObject;
@@ -81,10 +82,10 @@ TEST_F(GameObjectTest, CheckConsistencyRepairsLoadedComponentLists)
         Component& b = MakeComponent(kRecorderClassID, "b");
         c.build(go, a, b, other);
 
-        ErrorCapture errors;
+        LogCapture errors;
         go.CheckConsistency();
         if (c.error != nullptr)
-            EXPECT_EQ(errors.Count(c.error), 1) << c.name;
+            EXPECT_EQ(errors.Count(c.error, LogType_Error), 1) << c.name;
         else
             EXPECT_TRUE(errors.Errors().empty()) << c.name;
 
@@ -105,7 +106,7 @@ TEST_F(GameObjectTest, AComponentClaimedByAnotherGameObjectIsHiddenNotDestroyed)
     GameObject::AddComponentInternal(other, a);
     go.GetComponentContainerInternal().push_back(GameObject::ComponentPair(kRecorderClassID, &a));
 
-    ErrorCapture errors;
+    LogCapture errors;
     go.CheckConsistency();
     EXPECT_EQ(a.GetHideFlags(), kHideAndDontSaveEngineFlags);
     EXPECT_EQ(a.GetGameObjectPtr(), &other);
@@ -120,9 +121,9 @@ TEST_F(GameObjectTest, AnEntryThatIsNotAComponentIsDroppedWhenWoken)
     go.GetComponentContainerInternal().push_back(GameObject::ComponentPair(CLASS_Transform, reinterpret_cast<Component*>(&texture)));
     GameObject::AddComponentInternal(go, a);
 
-    ErrorCapture errors;
+    LogCapture errors;
     go.AwakeFromLoad(kAwakeLoadedFromDisk);
-    EXPECT_EQ(errors.Count("holds an object of class Texture2D, which is not a Component. Removing it!"), 1);
+    EXPECT_EQ(errors.Count("holds an object of class Texture2D, which is not a Component. Removing it!", LogType_Error), 1);
     EXPECT_EQ(go.GetComponentCount(), 1);
     EXPECT_EQ(go.QueryComponentTransform(), nullptr);
     EXPECT_EQ(go.GetComponentPtrAtIndex(0), &a);
@@ -135,9 +136,9 @@ TEST_F(GameObjectTest, AComponentMissingFromItsGameObjectsListIsAddedBack)
     GameObject::AddComponentInternal(go, a);
     go.GetComponentContainerInternal().clear();
 
-    ErrorCapture errors;
+    LogCapture errors;
     a.CheckConsistency();
-    EXPECT_EQ(errors.Count("CheckConsistency: GameObject does not reference component GameObjectTestRecorder. Fixing."), 1);
+    EXPECT_EQ(errors.Count("CheckConsistency: GameObject does not reference component GameObjectTestRecorder. Fixing.", LogType_Error), 1);
     EXPECT_EQ(go.GetComponentIndex(&a), 0);
 }
 
@@ -146,10 +147,10 @@ TEST_F(GameObjectTest, AMissingTransformIsAddedAndTheTransformIsAlwaysFirst)
     GameObject& bare = MakeBare("bare");
     GameObject::AddComponentInternal(bare, MakeComponent(kRecorderClassID, "a"));
     {
-        ErrorCapture errors;
+        LogCapture errors;
         bare.CheckConsistency();
-        EXPECT_EQ(errors.Count("Transform component could not be found on game object. Adding one!"), 1);
-        EXPECT_EQ(errors.Count("multiple Transform"), 0);
+        EXPECT_EQ(errors.Count("Transform component could not be found on game object. Adding one!", LogType_Error), 1);
+        EXPECT_EQ(errors.Count("multiple Transform", LogType_Error), 0);
     }
     EXPECT_EQ(StoredClassIDs(bare), (std::vector<int>{CLASS_Transform, kRecorderClassID}));
     Track(bare.GetComponentPtrAtIndex(0));
@@ -189,17 +190,19 @@ TEST_F(GameObjectTest, ATransformAndARectTransformMergeIntoTheRectTransformUnles
             go.SetIsPersistent(persistent);
             const int plainID = plain.GetInstanceID();
 
-            ErrorCapture errors;
+            LogCapture errors;
             go.CheckConsistency();
             const std::string label = std::string(rectFirst ? "rect first" : "plain first") + (persistent ? ", persistent" : "");
             if (persistent)
             {
-                EXPECT_EQ(errors.Count("Prefab has multiple Transform components! Removing them automatically would not be safe."), 1)
+                EXPECT_EQ(
+                    errors.Count("Prefab has multiple Transform components! Removing them automatically would not be safe.", LogType_Error),
+                    1)
                     << label;
                 EXPECT_EQ(go.GetComponentCount(), 2) << label;
                 continue;
             }
-            EXPECT_EQ(errors.Count("GameObject has multiple Transform components! Merged into single one."), 1) << label;
+            EXPECT_EQ(errors.Count("GameObject has multiple Transform components! Merged into single one.", LogType_Error), 1) << label;
             EXPECT_EQ(Object::IDToPointer(plainID), nullptr) << label;
             ASSERT_EQ(go.GetComponentCount(), 1) << label;
             EXPECT_EQ(go.QueryComponentTransform(), &rect) << label;

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Tests/GameObjectTestsSupport.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestEnvironment.h"
+#include "Testing/LogCapture.h"
 
 using Orvik::GameObject;
 using Orvik::GameObjectManager;
@@ -59,10 +60,11 @@ TEST_F(GameObjectTest, SetLayerAcceptsOnlyZeroToThirtyOne)
     for (const auto& c : cases)
     {
         Journal().clear();
-        ErrorCapture errors;
+        LogCapture errors;
         go.SetLayer(c.layer);
         EXPECT_EQ(go.GetLayer(), c.expected) << c.layer;
-        EXPECT_EQ(errors.Count("A game object can only be in one layer. The layer needs to be in the range [0...31]"), c.refused ? 1 : 0)
+        EXPECT_EQ(errors.Count("A game object can only be in one layer. The layer needs to be in the range [0...31]", LogType_Error),
+                  c.refused ? 1 : 0)
             << c.layer;
         EXPECT_EQ(EntriesStartingWith("message go OnLayersChanged").size(), c.refused ? 0u : 1u) << c.layer;
     }
@@ -130,9 +132,9 @@ TEST_F(GameObjectTest, ASwitchFromInsideTheGameObjectsOwnPassIsRefused)
     Recorder& recorder = static_cast<Recorder&>(*go.GetComponentPtrAtIndex(1));
     recorder.onDeactivate = [&go](Recorder&) { go.SetSelfActive(true); };
 
-    ErrorCapture errors;
+    LogCapture errors;
     go.SetSelfActive(false);
-    EXPECT_EQ(errors.Count("GameObject is already being activated or deactivated."), 1);
+    EXPECT_EQ(errors.Count("GameObject is already being activated or deactivated.", LogType_Error), 1);
     EXPECT_FALSE(go.IsSelfActive());
     EXPECT_FALSE(go.IsActive());
 

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/Tests/GameObjectTestsSupport.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestEnvironment.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Testing/LogCapture.h"
 
 using Orvik::Component;
 using Orvik::GameObject;
@@ -92,9 +93,9 @@ TEST_F(GameObjectTest, ReadComponentListsKeepOnlyComponentsWithTheirOwnClassIDs)
         Stream({{CLASS_Transform, texture.GetInstanceID()}, {kOtherRecorderClassID, recorder.GetInstanceID()}}, "x");
 
     GameObject& go = MakeBare("");
-    ErrorCapture errors;
+    LogCapture errors;
     ReadObjectFromVector(&go, data, kNoTransferInstructionFlags);
-    EXPECT_EQ(errors.Count("holds an object of class Texture2D, which is not a Component. Removing it!"), 1);
+    EXPECT_EQ(errors.Count("holds an object of class Texture2D, which is not a Component. Removing it!", LogType_Error), 1);
     ASSERT_EQ(go.GetComponentCount(), 1);
     EXPECT_EQ(go.GetComponentPtrAtIndex(0), &recorder);
     EXPECT_EQ(go.GetComponentClassIDAtIndex(0), kRecorderClassID);
@@ -109,6 +110,6 @@ TEST_F(GameObjectTest, ReadComponentListsKeepOnlyComponentsWithTheirOwnClassIDs)
     Component& loaded = MakeComponent(kRecorderClassID, "loaded");
     ReadObjectFromVector(&loaded, ownerData, kNoTransferInstructionFlags);
     EXPECT_EQ(loaded.GetGameObjectPtr(), nullptr);
-    EXPECT_EQ(errors.Count("as its GameObject. Removing the reference!"), 1);
+    EXPECT_EQ(errors.Count("as its GameObject. Removing the reference!", LogType_Error), 1);
     go.GetComponentContainerInternal().clear();
 }

@@ -12,13 +12,12 @@
 #include "Runtime/Utilities/FileVFS.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
-#include "Testing/ConsoleCapture.h"
+#include "Testing/LogCapture.h"
 #include "Testing/TestSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
-
 class ManagerContextLoadingTest : public ManagerContextTest
 {
 protected:
@@ -69,7 +68,7 @@ protected:
 TEST_F(ManagerContextLoadingTest, MainDataFillsTheGlobalSlotsAndAMissingManagerIsCreatedFromCode)
 {
     WriteMainData(ManagerContext::kTagManager, 0);
-    ConsoleCapture console;
+    LogCapture console(LogCapture::kConsole);
     EXPECT_EQ("", PlayerLoadGlobalManagers(m_MainData.c_str()));
 
     EXPECT_EQ(std::vector<std::string>{"Loading manager failed, creating from code 78\n"}, console.Lines());
@@ -99,7 +98,7 @@ TEST_F(ManagerContextLoadingTest, TwoStoredInstancesOfAGlobalManagerAreRefused)
     WriteMainData(-1, CLASS_TimeManager);
     // The player has read the whole first data file.
     ASSERT_EQ(0, GetPersistentManager().LoadFileCompletely(m_MainData));
-    ConsoleCapture console;
+    LogCapture console(LogCapture::kConsole);
     EXPECT_EQ("PlayerLoadGlobalManagers:  Too many instances of TimeManager\n", PlayerLoadGlobalManagers(m_MainData.c_str()));
     EXPECT_TRUE(console.Lines().empty());
     EXPECT_FALSE(IsManagerContextAvailable(ManagerContext::kTimeManager));

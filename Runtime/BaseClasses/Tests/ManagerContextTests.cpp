@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/Tests/ManagerContextTestSupport.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestEnvironment.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {
@@ -76,7 +77,7 @@ TEST_F(ManagerContextTest, SlotsOfAbsentModulesStayEmptyWithoutError)
     EXPECT_FALSE(IsManagerContextAvailable(ManagerContext::kNavMeshAreas));
 
     AwakeFromLoadQueue queue(kMemTempAlloc);
-    ErrorCapture errors;
+    LogCapture errors;
     LoadManagers(queue);
     EXPECT_FALSE(IsManagerContextAvailable(ManagerContext::kNavMeshAreas));
     EXPECT_FALSE(IsManagerContextAvailable(ManagerContext::kNavMeshSettings));
@@ -94,7 +95,7 @@ TEST_F(ManagerContextTest, LoadManagersCreatesMissingManagersAndUsesOneOfSeveral
     queue.Add(*second);
 
     {
-        ErrorCapture errors;
+        LogCapture errors;
         LoadManagers(queue);
         EXPECT_EQ(std::vector<std::string>{"Multiple managers are loaded of type: RenderSettings"}, errors.Errors());
     }
@@ -112,7 +113,7 @@ TEST_F(ManagerContextTest, LoadManagersCreatesMissingManagersAndUsesOneOfSeveral
     Object* unused = used == first ? second : first;
     const int unusedID = unused->GetInstanceID();
     {
-        ErrorCapture errors;
+        LogCapture errors;
         RemoveDuplicateGameManagers();
         EXPECT_EQ(std::vector<std::string>{"Removing duplicate game manager (RenderSettings)!"}, errors.Errors());
     }
@@ -121,7 +122,7 @@ TEST_F(ManagerContextTest, LoadManagersCreatesMissingManagersAndUsesOneOfSeveral
 
     // A manager short: the count check complains.
     DestroySingleObject(GetManagerPtrFromContext(ManagerContext::kHaloManager));
-    ErrorCapture errors;
+    LogCapture errors;
     RemoveDuplicateGameManagers();
     EXPECT_EQ(std::vector<std::string>{"Object::FindAllDerivedObjects (ClassID (GameManager), NULL) != ManagerContext::kManagerCount"},
               errors.Errors());

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestEnvironment.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {
@@ -111,7 +112,7 @@ TEST(Messages, AreNumberedBySortedName)
 
 TEST(Messages, ConflictingDefinitionsAreReported)
 {
-    ErrorCapture errors;
+    LogCapture errors;
     {
         MessageIdentifier otherParameter("OnTriggerEnter", MessageIdentifier::kMessageToScripts, kMessageParamInt);
         MessageIdentifier otherOptions("OnJointBreak", MessageIdentifier::kNoOptions, kMessageParamFloat);
@@ -127,10 +128,11 @@ TEST(Messages, ConflictingDefinitionsAreReported)
     }
     EXPECT_EQ(
         errors.Count("There are conflicting definitions of the message: OnTriggerEnter. The parameter of one message has to be the same "
-                     "across all definitions of that message."),
+                     "across all definitions of that message.",
+                     LogType_Error),
         1);
-    EXPECT_EQ(errors.Count("There are conflicting definitions of the message: OnServerInitialized."), 1);
-    EXPECT_EQ(errors.Count("There are conflicting options of the message: OnJointBreak"), 1);
+    EXPECT_EQ(errors.Count("There are conflicting definitions of the message: OnServerInitialized.", LogType_Error), 1);
+    EXPECT_EQ(errors.Count("There are conflicting options of the message: OnJointBreak", LogType_Error), 1);
     EXPECT_EQ(errors.Errors().size(), 3u);
 }
 
@@ -206,10 +208,11 @@ TEST(Messages, HandlerMatrixAndDispatch)
 {
     MessageHandler handler;
     handler.InitializeMessageIdentifiers();
-    ErrorCapture errors;
+    LogCapture errors;
     handler.Initialize(MakeForwarders());
     EXPECT_EQ(errors.Count("The message: OnDidAddComponent in the class with classID: 8 uses a parameter type that is different from the "
-                           "message's parameter type: 100002 != 2."),
+                           "message's parameter type: 100002 != 2.",
+                           LogType_Error),
               1);
     EXPECT_EQ(errors.Errors().size(), 1u);
 

@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestEnvironment.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {
@@ -129,10 +130,10 @@ TEST(Object, ReservedInstanceIDsAreRefused)
 {
     for (int id : {-1, -2})
     {
-        ErrorCapture errors;
+        LogCapture errors;
         Object* object = Make(CLASS_Transform, id);
         ASSERT_NE(object, nullptr);
-        EXPECT_EQ(errors.Count("cannot be registered"), 1);
+        EXPECT_EQ(errors.Count("cannot be registered", LogType_Error), 1);
         EXPECT_EQ(Object::IDToPointer(id), nullptr);
         EXPECT_EQ(InstanceIDToObject(id), nullptr);
         delete_object_internal(object);
@@ -395,10 +396,10 @@ TEST(Object, RunTimeIDsThatRunOutSkipLiveObjects)
     Object* last = Make(CLASS_Transform);
     EXPECT_EQ(last->GetInstanceID(), INT_MIN);
 
-    ErrorCapture errors;
+    LogCapture errors;
     Object* wrapped = Make(CLASS_Transform);
     Object* next = Make(CLASS_Transform);
-    EXPECT_EQ(errors.Count("Run-time instance IDs are exhausted"), 1);
+    EXPECT_EQ(errors.Count("Run-time instance IDs are exhausted", LogType_Error), 1);
     EXPECT_EQ(errors.Errors().size(), 1u);
     // -12 and -14 are still alive, so the new IDs pass them by.
     EXPECT_EQ(wrapped->GetInstanceID(), -16);

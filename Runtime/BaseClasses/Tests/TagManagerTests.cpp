@@ -5,41 +5,16 @@
 
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestEnvironment.h"
-#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TransferTestSupport.h"
 
 namespace
 {
-// Plain log lines (the already-registered messages) and errors.
-class MessageCapture
+typedef std::vector<OrvikStr> NameList;
+
+NameList LayerNames(std::initializer_list<std::pair<int, const char*>> named, size_t count = TagManager::kLayerCount)
 {
-public:
-    MessageCapture()
-    {
-        s_Active = this;
-        RegisterLogCallback(Capture, true);
-    }
-    ~MessageCapture()
-    {
-        RegisterLogCallback(nullptr, false);
-        s_Active = nullptr;
-    }
-    std::vector<std::string> messages;
-
-private:
-    static void Capture(const std::string& message, const std::string&, int logType)
-    {
-        if (s_Active != nullptr && (logType == LogType_Log || logType == LogType_Error))
-            s_Active->messages.push_back(message);
-    }
-    static MessageCapture* s_Active;
-};
-MessageCapture* MessageCapture::s_Active = nullptr;
-
-typedef std::vector<OrvikStr> Names;
-
-Names LayerNames(std::initializer_list<std::pair<int, const char*>> named, size_t count = TagManager::kLayerCount)
-{
-    Names layers(count);
+    NameList layers(count);
     for (const auto& layer : named)
         layers[static_cast<size_t>(layer.first)] = layer.second;
     return layers;
@@ -48,8 +23,8 @@ Names LayerNames(std::initializer_list<std::pair<int, const char*>> named, size_
 // The stored layout of the current version.
 struct StoredTags
 {
-    Names tags;
-    Names layers;
+    NameList tags;
+    NameList layers;
     std::vector<SortingLayerEntry> sortingLayers;
 
     static const char* GetTypeString() { return "TagManager"; }
@@ -65,7 +40,7 @@ struct StoredTags
 // Version 1: one field per layer.
 struct StoredTagsVersion1
 {
-    Names tags;
+    NameList tags;
     OrvikStr layers[TagManager::kLayerCount];
     std::vector<SortingLayerEntry> sortingLayers;
 
@@ -176,9 +151,9 @@ TEST_F(TagManagerTest, BuiltInVocabulary)
     EXPECT_EQ(1, manager.GetSortingLayerCount());
     EXPECT_EQ("Default", manager.GetSortingLayerName(0));
 
-    MessageCapture capture;
+    LogCapture capture;
     EXPECT_EQ("", manager.LayerToString(32));
-    EXPECT_EQ(std::vector<std::string>{"Layer index out of bounds"}, capture.messages);
+    EXPECT_EQ(std::vector<std::string>{"Layer index out of bounds"}, capture.Lines());
 }
 
 TEST_F(TagManagerTest, ReadsTheProjectVocabularyWithEitherReader)
@@ -249,7 +224,7 @@ TEST_F(TagManagerTest, ProjectNamesThatRepeatBuiltInNamesKeepTheBuiltInNumbers)
     StoredTags stored;
     stored.tags = {"Player"};
     stored.layers = LayerNames({{8, "Water"}});
-    MessageCapture capture;
+    LogCapture capture;
     TagManager& manager = Read(stored, kStreamed);
 
     EXPECT_EQ(6u, manager.StringToTag("Player"));
@@ -258,7 +233,7 @@ TEST_F(TagManagerTest, ProjectNamesThatRepeatBuiltInNamesKeepTheBuiltInNumbers)
     EXPECT_EQ("Water", manager.LayerToString(8));
     const std::vector<std::string> expected = {"Default GameObject Tag: Player already registered",
                                                "Default GameObject BitMask: Water already registered"};
-    EXPECT_EQ(expected, capture.messages);
+    EXPECT_EQ(expected, capture.Lines());
 }
 
 TEST_F(TagManagerTest, SortingLayersWithoutDefaultGetOneInFront)
@@ -286,7 +261,7 @@ TEST_F(TagManagerTest, StoredLayerArraysOfAnyLengthNameOnlyUserLayers)
     for (const Case& c : cases)
     {
         StoredTags stored;
-        stored.layers = Names(c.count);
+        stored.layers = NameList(c.count);
         for (size_t i = 0; i < c.count; ++i)
             stored.layers[i] = ("L" + std::to_string(i)).c_str();
         TagManager& manager = Read(stored, kTypeTreeMatching);
@@ -319,7 +294,7 @@ TEST_F(TagManagerTest, WritesWhatItReads)
     }
     StoredTags written;
     ReadFromBytes(written, bytes);
-    EXPECT_EQ((Names{"Enemy", "Boss"}), written.tags);
+    EXPECT_EQ((NameList{"Enemy", "Boss"}), written.tags);
     EXPECT_EQ(
         LayerNames({{0, "Default"}, {1, "TransparentFX"}, {2, "Ignore Raycast"}, {4, "Water"}, {5, "UI"}, {8, "Ground"}, {30, "Sky"}}),
         written.layers);

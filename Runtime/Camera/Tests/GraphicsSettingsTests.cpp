@@ -6,7 +6,9 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/GraphicsSettings.h"
-#include "Runtime/Input/Tests/ManagerTransferTestSupport.h"
+#include "Testing/EngineClasses.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TransferTestSupport.h"
 
 namespace
 {
@@ -15,7 +17,7 @@ class GraphicsSettingsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        EnsureClassesRegistered();
+        RegisterEngineClassesOnce();
         m_Settings = ProduceObject<GraphicsSettings>();
     }
     void TearDown() override { DestroySingleObject(m_Settings); }

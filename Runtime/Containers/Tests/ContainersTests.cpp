@@ -19,7 +19,7 @@ class ContainersEnvironment : public ::testing::Environment
 public:
     void SetUp() override { RegisterRuntimeInitializeAndCleanup::ExecuteInitializations(); }
 };
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ContainersEnvironment);
+::testing::Environment* const s_ContainersEnvironment = ::testing::AddGlobalTestEnvironment(new ContainersEnvironment);
 
 // Type trees refer to these literals by byte offset.
 const struct

@@ -10,7 +10,7 @@
 
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/Tests/RecordingFileSystem.h"
-#include "Runtime/Utilities/Tests/LogAssertTestsSupport.h"
+#include "Testing/LogCapture.h"
 #include "Testing/TestSupport.h"
 
 namespace
@@ -116,13 +116,13 @@ TEST(AsyncReadManager, FailedReads)
     files.AddFile("async:/short", std::string(50, 's'));
     AsyncReadManagerThreaded manager;
 
-    logtest::ConsoleCapture console;
+    LogCapture console(LogCapture::kConsole);
     Read missing("async:/missing", 0, 4);
     manager.Request(&missing.command);
     manager.WaitDone(&missing.command);
     EXPECT_EQ(AsyncReadCommand::kReadFailed, missing.command.status.load());
     int openErrors = 0;
-    for (const logtest::CapturedLine& line : console.Take())
+    for (const LogCapture::Line& line : console.Take())
         openErrors += line.text.find("Could not open file async:/missing for read") != std::string::npos;
     EXPECT_EQ(1, openErrors);
 

@@ -7,7 +7,7 @@
 #include "Runtime/File/File.h"
 #include "Runtime/File/StreamedResource.h"
 #include "Runtime/File/Tests/RecordingFileSystem.h"
-#include "Runtime/Utilities/Tests/LogAssertTestsSupport.h"
+#include "Testing/LogCapture.h"
 #include "Testing/TestSupport.h"
 
 namespace
@@ -75,13 +75,13 @@ TEST(File, RetriesAFailedOpenOnlyWhenAsked)
     for (int behavior : {File::kNormalBehavior, File::kSilentReturnOnOpenFail, File::kRetryOnOpenFail})
     {
         files.Clear();
-        logtest::ConsoleCapture console;
+        LogCapture console(LogCapture::kConsole);
         File file;
         EXPECT_FALSE(file.Open("retry:/missing", File::kReadPermission, behavior));
         EXPECT_FALSE(file.IsValid());
         EXPECT_EQ(behavior == File::kRetryOnOpenFail ? 5u : 1u, files.Opens().size()) << behavior;
         // Memory files refuse to close what never opened, which is reported.
-        std::vector<logtest::CapturedLine> lines = console.Take();
+        std::vector<LogCapture::Line> lines = console.Take();
         ASSERT_EQ(1u, lines.size());
         EXPECT_NE(std::string::npos, lines[0].text.find("Closing file retry:/missing"));
     }

@@ -17,7 +17,7 @@ namespace
 {
 const int kTestBehaviourClassID = 16;
 
-std::vector<std::string>& Journal()
+std::vector<std::string>& BehaviourJournal()
 {
     static std::vector<std::string> s_Journal;
     return s_Journal;
@@ -40,12 +40,12 @@ public:
     void LateUpdate() override { Called("late"); }
     void AddToManager() override
     {
-        Journal().push_back("add " + label + (IsAddedToManager() ? " flag" : " noflag"));
+        BehaviourJournal().push_back("add " + label + (IsAddedToManager() ? " flag" : " noflag"));
         manager->AddBehaviour(m_Node, executionOrder);
     }
     void RemoveFromManager() override
     {
-        Journal().push_back("remove " + label + (IsAddedToManager() ? " flag" : " noflag"));
+        BehaviourJournal().push_back("remove " + label + (IsAddedToManager() ? " flag" : " noflag"));
         manager->RemoveBehaviour(m_Node);
     }
 
@@ -58,7 +58,7 @@ public:
 private:
     void Called(const char* what)
     {
-        Journal().push_back(label);
+        BehaviourJournal().push_back(label);
         (void)what;
         if (onUpdate)
             onUpdate(*this);
@@ -79,7 +79,7 @@ public:
         GameObject::InitializeMessageHandlers();
     }
 };
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new BehaviourEnvironment);
+::testing::Environment* const s_BehaviourEnvironment = ::testing::AddGlobalTestEnvironment(new BehaviourEnvironment);
 
 class BehaviourTest : public ::testing::Test
 {
@@ -91,7 +91,7 @@ protected:
             if (Object* object = Object::IDToPointer(id))
                 delete_object_internal(object);
         }
-        Journal().clear();
+        BehaviourJournal().clear();
     }
 
     TestBehaviour& MakeBehaviour(const char* label, BaseBehaviourManager& manager, int executionOrder = -1)
@@ -128,10 +128,10 @@ protected:
     }
     std::vector<std::string> Pass()
     {
-        Journal().clear();
+        BehaviourJournal().clear();
         m_Manager.Update();
-        std::vector<std::string> result = Journal();
-        Journal().clear();
+        std::vector<std::string> result = BehaviourJournal();
+        BehaviourJournal().clear();
         return result;
     }
 
@@ -148,26 +148,26 @@ TEST_F(BehaviourTest, ABehaviourIsInItsListsExactlyWhileEnabledOnAnActiveGameObj
     TestBehaviour& b = MakeBehaviour("b", m_Manager);
     b.SetEnabled(false);
     go.AddComponentInternal(&b);
-    EXPECT_TRUE(Journal().empty());
+    EXPECT_TRUE(BehaviourJournal().empty());
 
     // Enabling on an inactive game object only sets the flag.
     b.SetEnabled(true);
     EXPECT_TRUE(b.GetEnabled());
-    EXPECT_TRUE(Journal().empty());
+    EXPECT_TRUE(BehaviourJournal().empty());
 
     // Activation wakes it into its list; the flag is set before the subclass runs.
     go.Activate();
-    EXPECT_EQ(Journal(), (Calls{"add b flag"}));
+    EXPECT_EQ(BehaviourJournal(), (Calls{"add b flag"}));
     EXPECT_TRUE(b.IsAddedToManager());
 
-    Journal().clear();
+    BehaviourJournal().clear();
     b.SetEnabled(true);
-    EXPECT_TRUE(Journal().empty());
+    EXPECT_TRUE(BehaviourJournal().empty());
     b.SetEnabled(false);
-    EXPECT_EQ(Journal(), (Calls{"remove b noflag"}));
+    EXPECT_EQ(BehaviourJournal(), (Calls{"remove b noflag"}));
     b.SetEnabled(true);
     go.Deactivate(Orvik::kDeactivateNormal);
-    EXPECT_EQ(Journal(), (Calls{"remove b noflag", "add b flag", "remove b noflag"}));
+    EXPECT_EQ(BehaviourJournal(), (Calls{"remove b noflag", "add b flag", "remove b noflag"}));
     EXPECT_FALSE(b.IsAddedToManager());
     EXPECT_TRUE(Pass().empty());
 }

@@ -4,16 +4,7 @@
 #include <random>
 
 #include "Runtime/Geometry/AABB.h"
-
-namespace
-{
-void ExpectVector(const Vector3f& expected, const Vector3f& actual, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(expected.x, actual.x, tolerance);
-    EXPECT_NEAR(expected.y, actual.y, tolerance);
-    EXPECT_NEAR(expected.z, actual.z, tolerance);
-}
-} // namespace
+#include "Testing/NearEquality.h"
 
 TEST(AABB, CornerOrders)
 {
@@ -21,10 +12,10 @@ TEST(AABB, CornerOrders)
     Vector3f bits[8], ring[8];
     box.GetVertices(bits);
     MinMaxAABB(box).GetVertices(ring);
-    ExpectVector(Vector3f(1, -2, 3), bits[5]);
-    ExpectVector(Vector3f(-1, 2, 3), bits[6]);
-    ExpectVector(Vector3f(1, 2, -3), ring[2]);
-    ExpectVector(Vector3f(1, 2, 3), ring[6]);
+    EXPECT_VECTOR3_NEAR(Vector3f(1, -2, 3), bits[5], 1e-5f);
+    EXPECT_VECTOR3_NEAR(Vector3f(-1, 2, 3), bits[6], 1e-5f);
+    EXPECT_VECTOR3_NEAR(Vector3f(1, 2, -3), ring[2], 1e-5f);
+    EXPECT_VECTOR3_NEAR(Vector3f(1, 2, 3), ring[6], 1e-5f);
     // Bit i of the index is the sign of axis i; the ring's first face is at low z.
     for (int i = 0; i < 8; ++i)
     {
@@ -48,8 +39,8 @@ TEST(AABB, AddAABBIgnoresEmptyBoxes)
     MinMaxAABB partly(Vector3f(Vector3f::infinity, Vector3f::infinity, 0), Vector3f(1, 1, 1));
     EXPECT_FALSE(partly.IsEmpty());
     MinMaxAABB grown = AddAABB(b, MinMaxAABB(Vector3f(-1, 3, 3), Vector3f(2, 9, 4)));
-    ExpectVector(Vector3f(-1, 2, 3), grown.m_Min);
-    ExpectVector(Vector3f(4, 9, 6), grown.m_Max);
+    EXPECT_VECTOR3_NEAR(Vector3f(-1, 2, 3), grown.m_Min, 1e-5f);
+    EXPECT_VECTOR3_NEAR(Vector3f(4, 9, 6), grown.m_Max, 1e-5f);
 }
 
 TEST(AABB, ClosestPointAndDistance)
@@ -59,15 +50,15 @@ TEST(AABB, ClosestPointAndDistance)
     float sqrDistance;
     CalculateClosestPoint(Vector3f(0.5f, -0.2f, 0.9f), unit, point, sqrDistance);
     EXPECT_EQ(0.0f, sqrDistance);
-    ExpectVector(Vector3f(0.5f, -0.2f, 0.9f), point, 0.0f);
+    EXPECT_VECTOR3_NEAR(Vector3f(0.5f, -0.2f, 0.9f), point, 0.0f);
     CalculateClosestPoint(Vector3f(5, 0, 0), unit, point, sqrDistance);
     EXPECT_EQ(16.0f, sqrDistance);
-    ExpectVector(Vector3f(1, 0, 0), point);
+    EXPECT_VECTOR3_NEAR(Vector3f(1, 0, 0), point, 1e-5f);
     EXPECT_EQ(16.0f + 4.0f, CalculateSqrDistance(Vector3f(5, -3, 0), unit));
 
     AABB shifted(Vector3f(10, 0, 0), Vector3f(1, 2, 3));
     CalculateClosestPoint(Vector3f(0, 5, -5), shifted, point, sqrDistance);
-    ExpectVector(Vector3f(9, 2, -3), point);
+    EXPECT_VECTOR3_NEAR(Vector3f(9, 2, -3), point, 1e-5f);
     EXPECT_FLOAT_EQ(81.0f + 9.0f + 4.0f, sqrDistance);
 }
 
@@ -83,8 +74,8 @@ TEST(AABB, ContainmentAndInside)
 
     AABB grown(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     grown.Encapsulate(Vector3f(2, -4, 1));
-    ExpectVector(Vector3f(1, -2, 0.5f), grown.m_Center);
-    ExpectVector(Vector3f(1, 2, 0.5f), grown.m_Extent);
+    EXPECT_VECTOR3_NEAR(Vector3f(1, -2, 0.5f), grown.m_Center, 1e-5f);
+    EXPECT_VECTOR3_NEAR(Vector3f(1, 2, 0.5f), grown.m_Extent, 1e-5f);
 }
 
 TEST(AABB, TransformsAgreeWithTheCornersTransformed)
@@ -94,14 +85,14 @@ TEST(AABB, TransformsAgreeWithTheCornersTransformed)
     Quaternionf quarter = AxisAngleToQuaternion(Vector3f::zAxis, 1.5707964f);
     AABB turned;
     TransformAABB(box, Vector3f(0, 0, 0), quarter, turned);
-    ExpectVector(Vector3f(5, 4, 6), turned.m_Extent, 1e-5f);
-    ExpectVector(Vector3f(-2, 1, 3), turned.m_Center, 1e-5f);
+    EXPECT_VECTOR3_NEAR(Vector3f(5, 4, 6), turned.m_Extent, 1e-5f);
+    EXPECT_VECTOR3_NEAR(Vector3f(-2, 1, 3), turned.m_Center, 1e-5f);
     Matrix4x4f m;
     m.SetTR(Vector3f(0, 0, 0), quarter);
     AABB slow;
     TransformAABBSlow(box, m, slow);
-    ExpectVector(turned.m_Extent, slow.m_Extent, 1e-5f);
-    ExpectVector(turned.m_Center, slow.m_Center, 1e-5f);
+    EXPECT_VECTOR3_NEAR(turned.m_Extent, slow.m_Extent, 1e-5f);
+    EXPECT_VECTOR3_NEAR(turned.m_Center, slow.m_Center, 1e-5f);
 
     // Random affine transforms: the fast form equals the box around the eight corners.
     std::mt19937 engine(5u);
@@ -116,14 +107,14 @@ TEST(AABB, TransformsAgreeWithTheCornersTransformed)
         AABB fast, reference;
         TransformAABB(b, trs, fast);
         TransformAABBSlow(b, trs, reference);
-        ExpectVector(reference.m_Center, fast.m_Center, 1e-4f);
-        ExpectVector(reference.m_Extent, fast.m_Extent, 1e-4f);
+        EXPECT_VECTOR3_NEAR(reference.m_Center, fast.m_Center, 1e-4f);
+        EXPECT_VECTOR3_NEAR(reference.m_Extent, fast.m_Extent, 1e-4f);
 
         // Moving a box out and back in gives a box around the original.
         AABB moved, back;
         TransformAABB(b, position, q, moved);
         InverseTransformAABB(moved, position, q, back);
-        ExpectVector(b.m_Center, back.m_Center, 1e-4f);
+        EXPECT_VECTOR3_NEAR(b.m_Center, back.m_Center, 1e-4f);
         EXPECT_TRUE(IsContainedInAABB(AABB(b.m_Center, b.m_Extent * 0.9999f), back));
     }
 }

@@ -8,34 +8,11 @@
 #include "Runtime/Geometry/BoundingUtils.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Testing/LogCapture.h"
+#include "Testing/NearEquality.h"
 
 namespace
 {
-void ExpectVector(const Vector3f& expected, const Vector3f& actual, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(expected.x, actual.x, tolerance);
-    EXPECT_NEAR(expected.y, actual.y, tolerance);
-    EXPECT_NEAR(expected.z, actual.z, tolerance);
-}
-
-// Counts the asserts logged while it lives.
-int s_Asserts = 0;
-void CountAsserts(const std::string&, const std::string&, int logType)
-{
-    if (logType == LogType_Assert)
-        ++s_Asserts;
-}
-struct AssertCounter
-{
-    AssertCounter()
-    {
-        s_Asserts = 0;
-        RegisterLogCallback(CountAsserts, true);
-    }
-    ~AssertCounter() { RegisterLogCallback(nullptr, false); }
-    int Count() const { return s_Asserts; }
-};
-
 Matrix4x4f InverseViewProjection(const Matrix4x4f& projection)
 {
     Matrix4x4f inverse;
@@ -50,8 +27,8 @@ TEST(BoundingUtils, FrustumPointsOfAnOrthographicCamera)
     ortho.SetOrtho(-1, 1, -1, 1, 1, 10);
     Vector3f corners[8];
     GetFrustumPoints(InverseViewProjection(ortho), corners);
-    ExpectVector(Vector3f(-1, -1, -1), corners[0]);
-    ExpectVector(Vector3f(1, 1, -10), corners[6]);
+    EXPECT_VECTOR3_NEAR(Vector3f(-1, -1, -1), corners[0], 1e-5f);
+    EXPECT_VECTOR3_NEAR(Vector3f(1, 1, -10), corners[6], 1e-5f);
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_NEAR(-1.0f, corners[i].z, 1e-5f);
@@ -62,17 +39,17 @@ TEST(BoundingUtils, FrustumPointsOfAnOrthographicCamera)
     Matrix4x4f perspective;
     perspective.SetPerspective(90.0f, 2.0f, 1.0f, 100.0f);
     GetFrustumPoints(InverseViewProjection(perspective), corners);
-    ExpectVector(Vector3f(-2, -1, -1), corners[0], 1e-4f);
-    ExpectVector(Vector3f(200, 100, -100), corners[6], 0.05f);
+    EXPECT_VECTOR3_NEAR(Vector3f(-2, -1, -1), corners[0], 1e-4f);
+    EXPECT_VECTOR3_NEAR(Vector3f(200, 100, -100), corners[6], 0.05f);
 
     // Slices: 0 and 1 give the frustum; 0.5 and 0.5 collapse onto the middle.
     Vector3f portion[8];
     GetFrustumPortion(corners, 0.0f, 1.0f, portion);
     for (int i = 0; i < 8; ++i)
-        ExpectVector(corners[i], portion[i], 0.0f);
+        EXPECT_VECTOR3_NEAR(corners[i], portion[i], 0.0f);
     GetFrustumPortion(corners, 0.5f, 0.5f, portion);
     for (int i = 0; i < 4; ++i)
-        ExpectVector((corners[i] + corners[i + 4]) * 0.5f, portion[i + 4], 1e-4f);
+        EXPECT_VECTOR3_NEAR((corners[i] + corners[i + 4]) * 0.5f, portion[i + 4], 1e-4f);
 }
 
 TEST(BoundingUtils, SphereThroughFourPoints)
@@ -93,7 +70,7 @@ TEST(BoundingUtils, SphereThroughFourPoints)
         float volume = std::fabs(Dot(p[1] - p[0], Cross(p[2] - p[0], p[3] - p[0])));
         if (volume < radius * radius * radius * 0.1f)
             continue;
-        ExpectVector(center, c, 2e-2f);
+        EXPECT_VECTOR3_NEAR(center, c, 2e-2f);
         EXPECT_NEAR(radius, r, 2e-2f);
     }
 }
@@ -106,7 +83,7 @@ TEST(BoundingUtils, CoplanarPointsGetTheSphereAroundTheirBox)
     CalculateSphereFrom4Points(flat, c, r);
     ASSERT_TRUE(IsFinite(c));
     ASSERT_TRUE(std::isfinite(r));
-    ExpectVector(Vector3f(2, 1, 5), c);
+    EXPECT_VECTOR3_NEAR(Vector3f(2, 1, 5), c, 1e-5f);
     EXPECT_NEAR(std::sqrt(5.0f), r, 1e-5f);
 
     // A flat frustum (near and far slices together) goes the same way.
@@ -143,13 +120,13 @@ TEST(BoundingUtils, SpotLightBounds)
     CalculateSpotLightBounds(10.0f, 1.0f, Matrix4x4f::identity, bounds);
     const Vector3f expected[5] = {{0, 0, 0}, {-10, -10, 10}, {10, -10, 10}, {10, 10, 10}, {-10, 10, 10}};
     for (int i = 0; i < 5; ++i)
-        ExpectVector(expected[i], bounds.points[i]);
+        EXPECT_VECTOR3_NEAR(expected[i], bounds.points[i], 1e-5f);
 
     Matrix4x4f moved;
     moved.SetTR(Vector3f(1, 2, 3), AxisAngleToQuaternion(Vector3f::yAxis, 1.5707964f));
     CalculateSpotLightBounds(4.0f, 2.0f, moved, bounds);
-    ExpectVector(Vector3f(1, 2, 3), bounds.points[0]);
-    ExpectVector(moved.MultiplyPoint3(Vector3f(2, 2, 4)), bounds.points[3]);
+    EXPECT_VECTOR3_NEAR(Vector3f(1, 2, 3), bounds.points[0], 1e-5f);
+    EXPECT_VECTOR3_NEAR(moved.MultiplyPoint3(Vector3f(2, 2, 4)), bounds.points[3], 1e-5f);
 }
 
 TEST(BoundingUtils, ClipPolysByPlane)
@@ -205,10 +182,10 @@ TEST(BoundingUtils, HullBoundsStopAtTheWorkAreaLimits)
         points.push_back(Vector3f(0.9f, 0, -2));
         points.push_back(Vector3f(0, 0.9f, -2));
         counts.push_back(3);
-        AssertCounter asserts;
+        LogCapture asserts;
         MinMaxAABB bounds;
         CalcHullBounds(points.data(), counts.data(), (int)counts.size(), all, ortho, bounds);
-        EXPECT_EQ(1, asserts.Count());
+        EXPECT_EQ(1, asserts.Count("", LogType_Assert));
         EXPECT_TRUE(bounds.IsEmpty());
     }
     {
@@ -222,22 +199,22 @@ TEST(BoundingUtils, HullBoundsStopAtTheWorkAreaLimits)
             points.push_back(Vector3f(0, 0.5f, -2));
         }
         // 42 triangles fill 126 of the 128 vertices; the 43rd does not fit and is left out.
-        AssertCounter asserts;
+        LogCapture asserts;
         MinMaxAABB bounds;
         CalcHullBounds(points.data(), counts.data(), 43, all, ortho, bounds);
-        EXPECT_EQ(1, asserts.Count());
+        EXPECT_EQ(1, asserts.Count("", LogType_Assert));
         EXPECT_EQ(0.5f, bounds.m_Max.x);
-        AssertCounter none;
+        LogCapture none;
         CalcHullBounds(points.data(), counts.data(), 42, all, ortho, bounds);
-        EXPECT_EQ(0, none.Count());
+        EXPECT_EQ(0, none.Count("", LogType_Assert));
     }
     {
         std::vector<Vector3f> big(300, Vector3f(0, 0, -2));
         int bigCount[1] = {300};
-        AssertCounter asserts;
+        LogCapture asserts;
         MinMaxAABB bounds;
         CalcHullBounds(big.data(), bigCount, 1, all, ortho, bounds);
-        EXPECT_EQ(1, asserts.Count());
+        EXPECT_EQ(1, asserts.Count("", LogType_Assert));
         EXPECT_TRUE(bounds.IsEmpty());
     }
 }
@@ -261,8 +238,8 @@ TEST(BoundingUtils, FocusedLightHull)
     MinMaxAABB hull;
     for (size_t i = 1; i < points.size(); ++i)
         hull.Encapsulate(points[i]);
-    ExpectVector(Vector3f(-1, -1, -3), hull.m_Min);
-    ExpectVector(Vector3f(1, 10, -1), hull.m_Max);
+    EXPECT_VECTOR3_NEAR(Vector3f(-1, -1, -3), hull.m_Min, 1e-5f);
+    EXPECT_VECTOR3_NEAR(Vector3f(1, 10, -1), hull.m_Max, 1e-5f);
     for (const Vector3f& corner : corners)
     {
         bool found = false;

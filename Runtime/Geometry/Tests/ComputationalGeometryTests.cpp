@@ -6,16 +6,7 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/ComputationalGeometry.h"
 #include "Runtime/Geometry/TangentSpace.h"
-
-namespace
-{
-void ExpectVector(const Vector3f& expected, const Vector3f& actual, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(expected.x, actual.x, tolerance);
-    EXPECT_NEAR(expected.y, actual.y, tolerance);
-    EXPECT_NEAR(expected.z, actual.z, tolerance);
-}
-} // namespace
+#include "Testing/NearEquality.h"
 
 TEST(ComputationalGeometry, TriangleAreas)
 {
@@ -125,9 +116,9 @@ TEST(TangentSpace, QuadFramesAndMirroring)
     CreateTangentSpaceTangents(positions, uvs, normals, frames, 4, indices, 2);
     for (const Matrix3x3f& f : frames)
     {
-        ExpectVector(Vector3f(1, 0, 0), f.GetColumn(0));
-        ExpectVector(Vector3f(0, 1, 0), f.GetColumn(1));
-        ExpectVector(Vector3f(0, 0, 1), f.GetColumn(2));
+        EXPECT_VECTOR3_NEAR(Vector3f(1, 0, 0), f.GetColumn(0), 1e-5f);
+        EXPECT_VECTOR3_NEAR(Vector3f(0, 1, 0), f.GetColumn(1), 1e-5f);
+        EXPECT_VECTOR3_NEAR(Vector3f(0, 0, 1), f.GetColumn(2), 1e-5f);
     }
 
     // Scaled texture coordinates do not change the directions; mirrored u flips the tangent.
@@ -135,8 +126,8 @@ TEST(TangentSpace, QuadFramesAndMirroring)
     CreateTangentSpaceTangents(positions, mirrored, normals, frames, 4, indices, 2);
     for (const Matrix3x3f& f : frames)
     {
-        ExpectVector(Vector3f(-1, 0, 0), f.GetColumn(0));
-        ExpectVector(Vector3f(0, 1, 0), f.GetColumn(1));
+        EXPECT_VECTOR3_NEAR(Vector3f(-1, 0, 0), f.GetColumn(0), 1e-5f);
+        EXPECT_VECTOR3_NEAR(Vector3f(0, 1, 0), f.GetColumn(1), 1e-5f);
         EXPECT_LT(f.GetDeterminant(), 0.0f); // left-handed
     }
 }
@@ -152,9 +143,9 @@ TEST(TangentSpace, CollinearCoordinatesAndBadIndicesContributeNothing)
     for (int i = 0; i < 4; ++i)
     {
         // Fall-back binormal (0, 1, 0) and tangent binormal × normal.
-        ExpectVector(Vector3f(0, 1, 0), frames[i].GetColumn(1));
-        ExpectVector(NormalizeRobust(Cross(Vector3f(0, 1, 0), normals[i])), frames[i].GetColumn(0));
-        ExpectVector(normals[i], frames[i].GetColumn(2));
+        EXPECT_VECTOR3_NEAR(Vector3f(0, 1, 0), frames[i].GetColumn(1), 1e-5f);
+        EXPECT_VECTOR3_NEAR(NormalizeRobust(Cross(Vector3f(0, 1, 0), normals[i])), frames[i].GetColumn(0), 1e-5f);
+        EXPECT_VECTOR3_NEAR(normals[i], frames[i].GetColumn(2), 1e-5f);
     }
 }
 

@@ -425,3 +425,5 @@ TEST(Intersection, TriangleTriangleOnRandomPairs)
     EXPECT_GT(hits, 1000);
     EXPECT_LE(disagreements, 2);
 }
+
+#undef ORVIK_TEST_SANITIZED

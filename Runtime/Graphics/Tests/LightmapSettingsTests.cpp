@@ -8,7 +8,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Graphics/LightmapSettings.h"
-#include "Runtime/Input/Tests/ManagerTransferTestSupport.h"
+#include "Testing/EngineClasses.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TransferTestSupport.h"
 
 namespace
 {
@@ -17,7 +19,7 @@ class LightmapSettingsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        EnsureClassesRegistered();
+        RegisterEngineClassesOnce();
         m_Settings = ProduceObject<LightmapSettings>();
     }
     void TearDown() override { DestroySingleObject(m_Settings); }

@@ -20,7 +20,7 @@ class ScreenManagerEnvironment : public ::testing::Environment
 public:
     void SetUp() override { RegisterEngineClassesOnce(); }
 };
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ScreenManagerEnvironment);
+::testing::Environment* const s_ScreenManagerEnvironment = ::testing::AddGlobalTestEnvironment(new ScreenManagerEnvironment);
 
 // Records what the platform would be asked to do.
 class RecordingScreenManager : public ScreenManagerOSX

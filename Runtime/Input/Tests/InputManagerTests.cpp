@@ -9,7 +9,8 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Input/Tests/ManagerTransferTestSupport.h"
+#include "Testing/EngineClasses.h"
+#include "Testing/TransferTestSupport.h"
 
 namespace
 {
@@ -18,7 +19,7 @@ class InputManagerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        EnsureClassesRegistered();
+        RegisterEngineClassesOnce();
         m_Input = ProduceObject<InputManager>();
     }
     void TearDown() override

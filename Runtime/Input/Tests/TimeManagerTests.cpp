@@ -10,6 +10,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {
@@ -17,7 +18,6 @@ double s_Now = 0.0;
 // Added to the clock at every read, so that busy-waits see time pass.
 double s_TickPerRead = 0.0;
 std::vector<double> s_Sleeps;
-std::vector<std::string> s_Errors;
 
 double FakeClock()
 {
@@ -31,12 +31,6 @@ void FakeSleep(double seconds)
     s_Now += seconds;
 }
 
-bool CaptureLog(LogType, const char* format, va_list args)
-{
-    s_Errors.push_back(VFormat(format, args));
-    return true;
-}
-
 class TimeManagerTest : public ::testing::Test
 {
 protected:
@@ -45,7 +39,6 @@ protected:
         s_Now = 100.0;
         s_TickPerRead = 0.0;
         s_Sleeps.clear();
-        s_Errors.clear();
         TimeManager::SetClockForTesting(FakeClock, FakeSleep);
         m_Time = new TimeManager(kMemBaseObject, kCreateRegistered);
     }
@@ -53,7 +46,6 @@ protected:
     {
         delete m_Time;
         TimeManager::SetClockForTesting(nullptr, nullptr);
-        SetLogEntryHandler(nullptr);
     }
 
     // One frame of `seconds` real time, then the fixed steps it makes due.
@@ -190,7 +182,6 @@ TEST_F(TimeManagerTest, LevelLoadRestartsAndOffsetsTheLevelTime)
 
 TEST_F(TimeManagerTest, SetTimeScaleAcceptsOnlyZeroToHundred)
 {
-    SetLogEntryHandler(CaptureLog);
     const struct
     {
         float value;
@@ -199,13 +190,14 @@ TEST_F(TimeManagerTest, SetTimeScaleAcceptsOnlyZeroToHundred)
     } cases[] = {{100.0f, 100.0f, false}, {100.5f, 100.0f, true}, {-1.0f, 100.0f, true}, {0.0f, 0.0f, false}, {NAN, 0.0f, true}};
     for (const auto& c : cases)
     {
-        s_Errors.clear();
+        LogCapture console(LogCapture::kConsole);
         m_Time->SetTimeScale(c.value);
         EXPECT_EQ(c.expected, m_Time->GetTimeScale()) << c.value;
-        ASSERT_EQ(c.refused ? 1u : 0u, s_Errors.size()) << c.value;
+        const std::vector<std::string> lines = console.Lines();
+        ASSERT_EQ(c.refused ? 1u : 0u, lines.size()) << c.value;
         if (c.refused)
         {
-            EXPECT_NE(std::string::npos, s_Errors[0].find("Time.timeScale is out of range. Needs to be between 0 and 100."));
+            EXPECT_NE(std::string::npos, lines[0].find("Time.timeScale is out of range. Needs to be between 0 and 100."));
         }
     }
 }

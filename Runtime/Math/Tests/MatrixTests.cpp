@@ -5,17 +5,11 @@
 
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Testing/NearEquality.h"
 
 namespace
 {
 const float kPi = 3.14159265f;
-
-void ExpectVector(const Vector3f& expected, const Vector3f& actual, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(expected.x, actual.x, tolerance);
-    EXPECT_NEAR(expected.y, actual.y, tolerance);
-    EXPECT_NEAR(expected.z, actual.z, tolerance);
-}
 
 Matrix4x4f Diagonal(float a, float b, float c, float d)
 {
@@ -45,7 +39,7 @@ TEST(Matrix4x4, StorageIsColumnMajorWithTranslationAt12To14)
     Matrix4x4f t, s;
     t.SetTranslate(Vector3f(1, 0, 0));
     s.SetScale(Vector3f(10, 10, 10));
-    ExpectVector(Vector3f(11, 0, 0), (t * s).MultiplyPoint3(Vector3f(1, 0, 0)));
+    EXPECT_VECTOR3_NEAR(Vector3f(11, 0, 0), (t * s).MultiplyPoint3(Vector3f(1, 0, 0)), 1e-5f);
 }
 
 TEST(Matrix4x4, TranslateAndScaleActInLocalSpace)
@@ -110,7 +104,7 @@ TEST(Matrix4x4, General3DInverseIgnoresBottomRowAndRejectsTinyScale)
     ASSERT_TRUE(InvertMatrix4x4_General3D(m.m_Data, out.m_Data));
     EXPECT_EQ(0.0f, out.Get(3, 0));
     EXPECT_EQ(1.0f, out.Get(3, 3));
-    ExpectVector(Vector3f(0, 0, 0), out.MultiplyPoint3(Vector3f(1, 2, 3)));
+    EXPECT_VECTOR3_NEAR(Vector3f(0, 0, 0), out.MultiplyPoint3(Vector3f(1, 2, 3)), 1e-5f);
 
     // Determinant 1e-15, squared 1e-30 < 1e-25: singular.
     m.SetScale(Vector3f(1e-5f, 1e-5f, 1e-5f));
@@ -234,9 +228,9 @@ TEST(Rotation, LookRotation)
 
     // +Z is the view, +X = up × view.
     ASSERT_TRUE(LookRotationToMatrix(Vector3f(1, 0, 0), Vector3f(0, 1, 0), &m));
-    ExpectVector(Vector3f(1, 0, 0), m.GetColumn(2));
-    ExpectVector(Vector3f(0, 0, -1), m.GetColumn(0));
-    ExpectVector(Vector3f(0, 1, 0), m.GetColumn(1));
+    EXPECT_VECTOR3_NEAR(Vector3f(1, 0, 0), m.GetColumn(2), 1e-5f);
+    EXPECT_VECTOR3_NEAR(Vector3f(0, 0, -1), m.GetColumn(0), 1e-5f);
+    EXPECT_VECTOR3_NEAR(Vector3f(0, 1, 0), m.GetColumn(1), 1e-5f);
 }
 
 TEST(Rotation, FromToRotation)
@@ -259,9 +253,9 @@ TEST(Rotation, FromToRotation)
     Vector3f from = Normalize(Vector3f(1, 2, 3)), to = Normalize(Vector3f(-2, 1, 0.5f));
     Matrix3x3f m;
     m.SetFromToRotation(from, to);
-    ExpectVector(to, m.MultiplyVector3(from));
+    EXPECT_VECTOR3_NEAR(to, m.MultiplyVector3(from), 1e-5f);
     EXPECT_NEAR(1.0f, m.GetDeterminant(), 1e-5f);
-    ExpectVector(to, RotateVectorByQuat(FromToQuaternionSafe(from * 5.0f, to * 0.1f), from));
+    EXPECT_VECTOR3_NEAR(to, RotateVectorByQuat(FromToQuaternionSafe(from * 5.0f, to * 0.1f), from), 1e-5f);
     EXPECT_EQ(Quaternionf::identity(), FromToQuaternionSafe(Vector3f(0, 0, 1e-6f), to));
 }
 
@@ -288,22 +282,22 @@ TEST(Quaternion, SlerpTakesTheShortArcAndLerpsWhenClose)
 
 TEST(Vector3, RotateTowardsMoveTowardsAndSlerp)
 {
-    ExpectVector(Vector3f(0, 1, 0), OrthoNormalVectorFast(Vector3f(1, 0, 0)));
-    ExpectVector(Vector3f(0, 0, -1.5f), RotateTowards(Vector3f(1, 0, 0), Vector3f(-2, 0, 0), kPi / 2.0f, 0.5f));
+    EXPECT_VECTOR3_NEAR(Vector3f(0, 1, 0), OrthoNormalVectorFast(Vector3f(1, 0, 0)), 1e-5f);
+    EXPECT_VECTOR3_NEAR(Vector3f(0, 0, -1.5f), RotateTowards(Vector3f(1, 0, 0), Vector3f(-2, 0, 0), kPi / 2.0f, 0.5f), 1e-5f);
     // Shrinking by at most maxMagnitudeDelta while turning by at most maxRadiansDelta.
     Vector3f r = RotateTowards(Vector3f(3, 0, 0), Vector3f(0, 1, 0), 0.1f, 0.5f);
     EXPECT_NEAR(2.5f, Magnitude(r), 1e-5f);
     EXPECT_NEAR(0.1f, std::acos(r.x / Magnitude(r)), 1e-5f);
 
-    ExpectVector(Vector3f(1, 0, 0), MoveTowards(Vector3f(0, 0, 0), Vector3f(10, 0, 0), 1.0f));
-    ExpectVector(Vector3f(10, 0, 0), MoveTowards(Vector3f(9.5f, 0, 0), Vector3f(10, 0, 0), 1.0f));
-    ExpectVector(Vector3f(-1, 0, 0), MoveTowards(Vector3f(0, 0, 0), Vector3f(10, 0, 0), -1.0f));
+    EXPECT_VECTOR3_NEAR(Vector3f(1, 0, 0), MoveTowards(Vector3f(0, 0, 0), Vector3f(10, 0, 0), 1.0f), 1e-5f);
+    EXPECT_VECTOR3_NEAR(Vector3f(10, 0, 0), MoveTowards(Vector3f(9.5f, 0, 0), Vector3f(10, 0, 0), 1.0f), 1e-5f);
+    EXPECT_VECTOR3_NEAR(Vector3f(-1, 0, 0), MoveTowards(Vector3f(0, 0, 0), Vector3f(10, 0, 0), -1.0f), 1e-5f);
 
     // Vector slerp turns the direction and interpolates the length.
     Vector3f s = Slerp(Vector3f(2, 0, 0), Vector3f(0, 4, 0), 0.5f);
     EXPECT_NEAR(3.0f, Magnitude(s), 1e-5f);
-    ExpectVector(Normalize(Vector3f(1, 1, 0)), Normalize(s));
-    ExpectVector(Vector3f(0, 0, -1), Normalize(Slerp(Vector3f(1, 0, 0), Vector3f(-1, 0, 0), 0.5f)) * 1.0f, 1e-5f);
+    EXPECT_VECTOR3_NEAR(Normalize(Vector3f(1, 1, 0)), Normalize(s), 1e-5f);
+    EXPECT_VECTOR3_NEAR(Vector3f(0, 0, -1), Normalize(Slerp(Vector3f(1, 0, 0), Vector3f(-1, 0, 0), 0.5f)) * 1.0f, 1e-5f);
 }
 
 TEST(Vector3, NormalizeRobust)
@@ -324,7 +318,7 @@ TEST(Vector3, NormalizeRobust)
     {
         float invLength = -1.0f;
         Vector3f n = NormalizeRobust(c.input, invLength);
-        ExpectVector(c.expected, n, 1e-6f);
+        EXPECT_VECTOR3_NEAR(c.expected, n, 1e-6f);
         float length = Magnitude(Vector3f(c.input.x / 1e20f, c.input.y / 1e20f, c.input.z / 1e20f)) * 1e20f;
         if (c.expected == Vector3f(0, 1, 0))
         {
@@ -341,15 +335,15 @@ TEST(Vector3, OrthoNormalize)
 {
     Vector3f u(0, 0, 0), v(0, 3, 0), w(1, 1, 1);
     OrthoNormalize(&u, &v, &w);
-    ExpectVector(Vector3f(1, 0, 0), u);
-    ExpectVector(Vector3f(0, 1, 0), v);
-    ExpectVector(Vector3f(0, 0, 1), w);
+    EXPECT_VECTOR3_NEAR(Vector3f(1, 0, 0), u, 1e-5f);
+    EXPECT_VECTOR3_NEAR(Vector3f(0, 1, 0), v, 1e-5f);
+    EXPECT_VECTOR3_NEAR(Vector3f(0, 0, 1), w, 1e-5f);
 
     // v parallel to u falls back to an orthogonal vector; w then to u × v.
     Vector3f a(2, 0, 0), b(5, 0, 0), c(7, 0, 0);
     OrthoNormalize(&a, &b, &c);
     EXPECT_NEAR(0.0f, Dot(a, b), 1e-6f);
-    ExpectVector(Cross(a, b), c);
+    EXPECT_VECTOR3_NEAR(Cross(a, b), c, 1e-5f);
 
     Matrix3x3f m(1, 0.1f, 0, 0.2f, 1, 0, 0, 0.3f, 2);
     OrthoNormalize(m);

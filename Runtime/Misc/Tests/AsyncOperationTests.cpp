@@ -6,8 +6,6 @@
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/Tests/LoadingTestSupport.h"
 
-using namespace LoadingTesting;
-
 namespace
 {
 class PlainOperation : public AsyncOperation
@@ -26,22 +24,14 @@ private:
     bool* m_Destroyed;
 };
 
-struct Waiter
-{
-    std::vector<Object*> calls;
-    int cleanups = 0;
-    static void Resume(Object* target, void* data) { static_cast<Waiter*>(data)->calls.push_back(target); }
-    static void Cleanup(void* data) { ++static_cast<Waiter*>(data)->cleanups; }
-};
-
 class AsyncOperationTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { RegisterLoadTestAssetClass(); }
+    static void SetUpTestSuite() { RegisterLoadingTestClasses(); }
 
-    static LoadTestAsset* MakeTarget()
+    static TestAsset* MakeTarget()
     {
-        LoadTestAsset* target = ORVIK_NEW(LoadTestAsset, kMemBaseObject)(kMemBaseObject, kCreateRegistered);
+        TestAsset* target = ORVIK_NEW(TestAsset, kMemBaseObject)(kMemBaseObject, kCreateRegistered);
         Object::AllocateAndAssignInstanceID(target);
         return target;
     }
@@ -63,7 +53,7 @@ TEST_F(AsyncOperationTest, TheLastReleaseDeletesTheOperation)
 
 TEST_F(AsyncOperationTest, TheCallbackRunsOnceWithItsTargetAndTheCleanupFollows)
 {
-    LoadTestAsset* target = MakeTarget();
+    TestAsset* target = MakeTarget();
     PlainOperation* operation = new PlainOperation();
     Waiter waiter;
     operation->SetCoroutineCallback(&Waiter::Resume, target, &waiter, &Waiter::Cleanup);
@@ -82,7 +72,7 @@ TEST_F(AsyncOperationTest, TheCallbackRunsOnceWithItsTargetAndTheCleanupFollows)
 TEST_F(AsyncOperationTest, WithoutALiveTargetOnlyTheCleanupRuns)
 {
     // A target destroyed while waiting, and no target at all.
-    LoadTestAsset* destroyedTarget = MakeTarget();
+    TestAsset* destroyedTarget = MakeTarget();
     for (bool withTarget : {true, false})
     {
         PlainOperation* operation = new PlainOperation();
@@ -99,7 +89,7 @@ TEST_F(AsyncOperationTest, WithoutALiveTargetOnlyTheCleanupRuns)
 
 TEST_F(AsyncOperationTest, CleanupWithoutCompletionAndRemovingARegistration)
 {
-    LoadTestAsset* target = MakeTarget();
+    TestAsset* target = MakeTarget();
     PlainOperation* operation = new PlainOperation();
     Waiter waiter;
     operation->SetCoroutineCallback(&Waiter::Resume, target, &waiter, &Waiter::Cleanup);

@@ -26,6 +26,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Testing/EngineClasses.h"
+#include "Testing/LogCapture.h"
 #include "Testing/TestSupport.h"
 
 namespace
@@ -35,46 +36,7 @@ class CaptureScreenshotEnvironment : public ::testing::Environment
 public:
     void SetUp() override { RegisterEngineClassesOnce(); }
 };
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new CaptureScreenshotEnvironment);
-
-// Messages logged while it lives, from any thread.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_Active = this;
-        RegisterLogCallback(Capture, true);
-    }
-    ~LogCapture()
-    {
-        RegisterLogCallback(nullptr, false);
-        s_Active = nullptr;
-    }
-    int Count(const std::string& text)
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        int count = 0;
-        for (const std::string& message : m_Messages)
-            count += message.find(text) != std::string::npos ? 1 : 0;
-        return count;
-    }
-    size_t Size()
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        return m_Messages.size();
-    }
-
-private:
-    static void Capture(const std::string& message, const std::string&, int)
-    {
-        std::lock_guard<std::mutex> lock(s_Active->m_Mutex);
-        s_Active->m_Messages.push_back(message);
-    }
-    static inline LogCapture* s_Active = nullptr;
-    std::mutex m_Mutex;
-    std::vector<std::string> m_Messages;
-};
+::testing::Environment* const s_CaptureScreenshotEnvironment = ::testing::AddGlobalTestEnvironment(new CaptureScreenshotEnvironment);
 
 // Reads the rectangle as a pattern: red and green from the pixel's window
 // position, blue the number of the read, so tiles can be told apart.
@@ -275,9 +237,9 @@ TEST_F(CaptureScreenshotTest, DeviceThatCannotReadLogsAndClearsTheRequest)
     UpdateCaptureScreenshot();
     EXPECT_EQ(1, log.Count("Failed to capture screen shot"));
     EXPECT_FALSE(IsScreenshotQueued());
-    const size_t logged = log.Size();
+    const size_t logged = log.Lines().size();
     UpdateCaptureScreenshot();
-    EXPECT_EQ(logged, log.Size());
+    EXPECT_EQ(logged, log.Lines().size());
     FinishAllCaptureScreenshot();
     EXPECT_FALSE(std::filesystem::exists(Path("none.png")));
     DestroyGfxDevice();

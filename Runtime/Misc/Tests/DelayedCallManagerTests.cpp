@@ -10,6 +10,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Testing/EngineClasses.h"
 
 namespace
 {
@@ -18,21 +19,14 @@ namespace
 class DelayedCallEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        if (Object::ClassIDToRTTI(CLASS_GameObject) != nullptr)
-            return;
-        RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-    }
+    void SetUp() override { RegisterEngineClassesOnce(); }
 };
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new DelayedCallEnvironment);
+::testing::Environment* const s_DelayedCallEnvironment = ::testing::AddGlobalTestEnvironment(new DelayedCallEnvironment);
 
 typedef DelayedCallManager DCM;
 
 // What the calls did, in order.
-struct Journal
+struct CallJournal
 {
     std::vector<std::string> entries;
     int cleanups = 0;
@@ -41,7 +35,7 @@ struct Journal
 // The user data of one scheduled call.
 struct Entry
 {
-    Journal* journal;
+    CallJournal* journal;
     std::string name;
     DCM* manager = nullptr;
     // Scheduled by the call itself, with this mode and delay 0.
@@ -140,7 +134,7 @@ protected:
     TimeManager* m_Time = nullptr;
     DCM* m_Calls = nullptr;
     Object* m_Target = nullptr;
-    Journal m_Journal;
+    CallJournal m_Journal;
     std::vector<std::unique_ptr<Entry>> m_Entries;
 };
 

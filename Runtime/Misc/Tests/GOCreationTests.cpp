@@ -93,7 +93,7 @@ TEST_F(GOCreationTest, PrimitivesHaveTheirNameFilterColliderAndRenderer)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Errors().clear();
+        m_Log->Clear();
         GameObject* go = CreatePrimitive(c.type);
         ASSERT_NE(go, nullptr);
         Track(*go);

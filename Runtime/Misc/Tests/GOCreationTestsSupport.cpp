@@ -4,24 +4,8 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Tests/GameObjectUtilityTestsSupport.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Utilities/LogAssert.h"
 
 using Orvik::GameObject;
-
-namespace
-{
-std::vector<std::string>& CapturedErrors()
-{
-    static std::vector<std::string> s_Lines;
-    return s_Lines;
-}
-
-void CaptureErrors(const std::string& message, const std::string&, int logType)
-{
-    if (logType == LogType_Error)
-        CapturedErrors().push_back(message);
-}
-} // namespace
 
 Object* CreationProbe::PRODUCE(MemLabelId label, ObjectCreationMode mode)
 {
@@ -39,13 +23,12 @@ void GOCreationTest::SetUpTestSuite()
 
 void GOCreationTest::SetUp()
 {
-    Errors().clear();
-    RegisterLogCallback(CaptureErrors, true);
+    m_Log = std::make_unique<LogCapture>();
 }
 
 void GOCreationTest::TearDown()
 {
-    RegisterLogCallback(nullptr, false);
+    m_Log.reset();
     for (auto it = m_GameObjects.rbegin(); it != m_GameObjects.rend(); ++it)
     {
         if (GameObject* go = static_cast<GameObject*>(Object::IDToPointer(*it)))
@@ -79,13 +62,5 @@ GameObject& GOCreationTest::Make(const char* name, UInt32 tag, GameObject* paren
 
 int GOCreationTest::ErrorCount(const std::string& text) const
 {
-    int n = 0;
-    for (const std::string& line : Errors())
-        n += line.find(text) != std::string::npos ? 1 : 0;
-    return n;
-}
-
-std::vector<std::string>& GOCreationTest::Errors()
-{
-    return CapturedErrors();
+    return m_Log->Count(text, LogType_Error);
 }

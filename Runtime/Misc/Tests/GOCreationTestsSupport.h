@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Testing/LogCapture.h"
 
 enum
 {
@@ -40,9 +42,9 @@ protected:
     Orvik::GameObject& Track(Orvik::GameObject& go);
     // An active game object with a transform, optionally tagged and parented.
     Orvik::GameObject& Make(const char* name, UInt32 tag = 0, Orvik::GameObject* parent = nullptr);
-    // Error lines logged since the test began that contain the text.
+    // Error lines logged since the test began (or the log was cleared) that contain the text.
     int ErrorCount(const std::string& text) const;
-    static std::vector<std::string>& Errors();
 
     std::vector<int> m_GameObjects;
+    std::unique_ptr<LogCapture> m_Log;
 };

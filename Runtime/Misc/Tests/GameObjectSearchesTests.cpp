@@ -211,7 +211,7 @@ TEST_F(GameObjectSearchesTest, ExtractTagThrowingTranslatesKnownNamesAndRaisesFo
     ICallString null(nullptr);
     EXPECT_EQ(ExtractTagThrowing(mainCamera), 5u);
     EXPECT_EQ(ExtractTagThrowing(enemy), static_cast<UInt32>(TagManager::kFirstUserTag));
-    EXPECT_TRUE(Errors().empty());
+    EXPECT_TRUE(m_Log->Errors().empty());
 
     EXPECT_EQ(ExtractTagThrowing(unknown), TagManager::kUnknownTag);
     EXPECT_EQ(ErrorCount("Tag: Dragon is not defined."), 1);

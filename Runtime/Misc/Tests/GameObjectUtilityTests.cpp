@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/BaseClasses/Tests/ObjectTestEnvironment.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Tests/GameObjectUtilityTestsSupport.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Testing/LogCapture.h"
 
 using Orvik::Component;
 using Orvik::GameObject;
@@ -17,43 +17,10 @@ namespace
 {
 typedef std::vector<std::string> Lines;
 
-// Collects the error lines logged while it lives.
-class Errors
-{
-public:
-    Errors() { RegisterLogCallback(Capture, true); }
-    ~Errors() { RegisterLogCallback(nullptr, false); }
-    Errors(const Errors&) = delete;
-    Errors& operator=(const Errors&) = delete;
-    static Lines& All()
-    {
-        static Lines s_Lines;
-        return s_Lines;
-    }
-    int Count(const std::string& text) const
-    {
-        int n = 0;
-        for (const std::string& line : All())
-            n += line.find(text) != std::string::npos ? 1 : 0;
-        return n;
-    }
-
-private:
-    static void Capture(const std::string& message, const std::string&, int logType)
-    {
-        if (logType == LogType_Error)
-            All().push_back(message);
-    }
-};
-
 class GameObjectUtilityTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        Errors::All().clear();
-        Journal().Take();
-    }
+    void SetUp() override { Journal().Take(); }
     void TearDown() override
     {
         for (auto it = m_GameObjects.rbegin(); it != m_GameObjects.rend(); ++it)
@@ -265,13 +232,12 @@ TEST_F(GameObjectUtilityTest, DestroyObjectHighLevelRefusesTheIllegalCases)
     for (const Case& c : cases)
     {
         const int id = c.object->GetInstanceID();
-        Errors errors;
+        LogCapture errors;
         SetDisableImmediateDestruction(c.disableImmediate);
         DestroyObjectHighLevel(c.object, c.force);
         SetDisableImmediateDestruction(false);
-        EXPECT_EQ(errors.Count(c.message), 1) << c.name;
+        EXPECT_EQ(errors.Count(c.message, LogType_Error), 1) << c.name;
         EXPECT_EQ(Object::IDToPointer(id), c.object) << c.name;
-        Errors::All().clear();
     }
     EXPECT_EQ(go.GetComponentCount(), 4);
     DestroySingleObject(bundle);
@@ -292,13 +258,13 @@ TEST_F(GameObjectUtilityTest, ARectTransformIsNeverDestroyedAlone)
     Component* rect = AddComponentUnchecked(go, CLASS_RectTransform, nullptr, nullptr, nullptr);
     for (bool force : {false, true})
     {
-        Errors errors;
+        LogCapture errors;
         DestroyObjectHighLevel(rect, force);
         EXPECT_EQ(
             errors.Count("Can't destroy RectTransform component of 'go'. If you want to destroy the game object, please call 'Destroy' on "
-                         "the game object instead. Destroying the RectTransform component is not allowed."),
+                         "the game object instead. Destroying the RectTransform component is not allowed.",
+                         LogType_Error),
             1);
-        Errors::All().clear();
     }
     EXPECT_EQ(go.QueryComponentTransform(), rect);
 }
@@ -341,10 +307,11 @@ TEST_F(GameObjectUtilityTest, DestroyingAGameObjectAgainWhileItIsBeingDestroyedI
     GameObject& go = Make("go", nullptr, {"a"});
     Make("child", &go, {"child.a"});
     UtilityRecorder& a = static_cast<UtilityRecorder&>(*go.GetComponentPtrAtIndex(1));
-    Errors errors;
+    LogCapture errors;
     a.onWillDestroy = [&go](UtilityRecorder&) { DestroyObjectHighLevel(&go); };
     DestroyObjectHighLevel(&go);
-    EXPECT_EQ(errors.Count("Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy."),
+    EXPECT_EQ(errors.Count("Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.",
+                           LogType_Error),
               1);
     WaitForBatchDelete();
     EXPECT_EQ(Journal().Starting("freed").size(), 2u);
@@ -357,10 +324,10 @@ TEST_F(GameObjectUtilityTest, AGameObjectInAnActivationPassIsNotDestroyed)
     UtilityRecorder& childRecorder = static_cast<UtilityRecorder&>(*child.GetComponentPtrAtIndex(1));
     const int childID = child.GetInstanceID();
     {
-        Errors errors;
+        LogCapture errors;
         childRecorder.onDeactivate = [&child](UtilityRecorder&) { DestroyObjectHighLevel(&child); };
         child.Deactivate(Orvik::kDeactivateNormal);
-        EXPECT_EQ(errors.Count("Cannot destroy GameObject while it is being activated or deactivated."), 1);
+        EXPECT_EQ(errors.Count("Cannot destroy GameObject while it is being activated or deactivated.", LogType_Error), 1);
         EXPECT_EQ(Object::IDToPointer(childID), &child);
     }
     {
@@ -369,7 +336,7 @@ TEST_F(GameObjectUtilityTest, AGameObjectInAnActivationPassIsNotDestroyed)
         GameObject& grand = Make("grand", nullptr, {"grand.a"});
         parent.GetTransform().SetParent(&grand.GetTransform(), kKeepLocalValues);
         child.Activate();
-        Errors errors;
+        LogCapture errors;
         childRecorder.onDeactivate = [&grand](UtilityRecorder& self)
         {
             self.onDeactivate = nullptr;
@@ -377,7 +344,7 @@ TEST_F(GameObjectUtilityTest, AGameObjectInAnActivationPassIsNotDestroyed)
         };
         child.Deactivate(Orvik::kDeactivateNormal);
         WaitForBatchDelete();
-        EXPECT_GE(errors.Count("Cannot destroy GameObject while it is being activated or deactivated."), 1);
+        EXPECT_GE(errors.Count("Cannot destroy GameObject while it is being activated or deactivated.", LogType_Error), 1);
         EXPECT_EQ(Object::IDToPointer(childID), &child);
         EXPECT_EQ(child.GetTransform().GetParent(), nullptr);
         EXPECT_EQ(Journal().Starting("freed"), (Lines{"freed parent.a", "freed grand.a"}));

@@ -55,7 +55,7 @@ public:
     }
     void TearDown() override { CleanupBatchDelete(); }
 };
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new UtilityEnvironment);
+::testing::Environment* const s_UtilityEnvironment = ::testing::AddGlobalTestEnvironment(new UtilityEnvironment);
 } // namespace
 
 void UtilityJournal::Add(const std::string& entry)

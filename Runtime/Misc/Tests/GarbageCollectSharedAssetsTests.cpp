@@ -24,8 +24,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
-#include "Testing/ConsoleCapture.h"
 #include "Testing/KeepLoadedObjects.h"
+#include "Testing/LogCapture.h"
 #include "Testing/TestSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -152,7 +152,7 @@ protected:
     {
         const int before = MapSize();
         {
-            ConsoleCapture capture;
+            LogCapture capture(LogCapture::kConsole);
             GarbageCollectSharedAssets(includeScripts);
             m_Console = capture.Lines();
             m_Errors = capture.Count("UnloadUnusedAssets incorrect caused some assets to load.");

@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -28,7 +29,6 @@
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/FileVFS.h"
@@ -37,14 +37,11 @@
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Testing/EngineClasses.h"
-#include "Testing/ConsoleCapture.h"
-#include "Testing/TestSupport.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TestAsset.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
-namespace LevelLoadingTesting
-{
 const int kLevelTestRendererClassID = 293;
-const int kLevelTestAssetClassID = 294;
 
 #define LEVEL_TEST_REDIRECT_TRANSFERS()                                                                                                    \
     void VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) override                                                            \
@@ -75,28 +72,6 @@ const int kLevelTestAssetClassID = 294;
     {                                                                                                                                      \
         Transfer(transfer);                                                                                                                \
     }
-
-// An asset with one stored value.
-class LevelTestAsset : public NamedObject
-{
-public:
-    LevelTestAsset(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
-    int GetClassIDVirtualInternal() const override { return kLevelTestAssetClassID; }
-    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode) { return ORVIK_NEW(LevelTestAsset, label)(label, mode); }
-    static void RegisterClass()
-    {
-        Object::RegisterClass(kLevelTestAssetClassID, CLASS_NamedObject, "LevelTestAsset", sizeof(LevelTestAsset), &PRODUCE, false, false);
-    }
-
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        NamedObject::Transfer(transfer);
-        transfer.Transfer(m_Value, "m_Value");
-    }
-    LEVEL_TEST_REDIRECT_TRANSFERS()
-
-    SInt32 m_Value = 0;
-};
 
 // A renderer that stores only its component fields and its lightmap indices.
 class LevelTestRenderer : public Renderer
@@ -168,9 +143,9 @@ public:
         return settings;
     }
 
-    LevelTestAsset& AddAsset(SInt64 localID, int value)
+    TestAsset& AddAsset(SInt64 localID, int value)
     {
-        LevelTestAsset* asset = ORVIK_NEW(LevelTestAsset, kMemBaseObject)(kMemBaseObject, kCreateRegistered);
+        TestAsset* asset = ORVIK_NEW(TestAsset, kMemBaseObject)(kMemBaseObject, kCreateRegistered);
         Object::AllocateAndAssignInstanceID(asset);
         asset->m_Value = value;
         m_Others.push_back(asset);
@@ -208,28 +183,28 @@ private:
     std::vector<Object*> m_Others;
 };
 
-class LevelLoadingTest : public ::testing::Test
+class LevelLoadingTest : public DataFolderTest
 {
 protected:
+    LevelLoadingTest() : DataFolderTest("levels") {}
+
     static void SetUpTestSuite()
     {
         RegisterEngineClassesOnce();
         if (Object::ClassIDToRTTI(kLevelTestRendererClassID) == nullptr)
         {
             RegisterInitializeClassCallback(kLevelTestRendererClassID, &LevelTestRenderer::RegisterClass, nullptr, nullptr, nullptr);
-            RegisterInitializeClassCallback(kLevelTestAssetClassID, &LevelTestAsset::RegisterClass, nullptr, nullptr, nullptr);
             Object::InitializeAllClasses();
         }
+        RegisterTestAssetClass();
         ManagerContextInitializeClasses();
     }
 
     void SetUp() override
     {
-        m_Root = AppendPathName(GetTestHome(), "levels-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        m_DataFolder = AppendPathName(m_Root, "Data");
-        ASSERT_TRUE(CreateDirectoryRecursive(m_DataFolder));
-        m_PreviousDirectory = FileSystem::SetCurrentDirectory(m_DataFolder);
-        InitPathNamePersistentManager();
+        DataFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
 
         for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
             m_PreviousManagers[slot] = GetManagerPtrFromContext(slot);
@@ -262,7 +237,7 @@ protected:
         for (Object* object : objects)
             object->SetHideFlags(0);
         UnloadGameScene();
-        for (int classID : {static_cast<int>(CLASS_LevelGameManager), static_cast<int>(CLASS_PreloadData), kLevelTestAssetClassID})
+        for (int classID : {static_cast<int>(CLASS_LevelGameManager), static_cast<int>(CLASS_PreloadData), kTestAssetClassID})
         {
             objects.clear();
             Object::FindObjectsOfType(classID, &objects, false);
@@ -278,11 +253,8 @@ protected:
                 DestroySingleObject(manager);
             SetManagerPtrInContext(slot, m_PreviousManagers[slot]);
         }
-        CleanupPersistentManager();
-        FileSystem::SetCurrentDirectory(m_PreviousDirectory);
+        DataFolderTest::TearDown();
     }
-
-    std::string DataPath(const std::string& name) const { return AppendPathName(m_DataFolder, name); }
 
     // The main thread's frames until the operation is done (or ~10 s pass).
     static bool RunFramesUntilDone(AsyncOperation& operation)
@@ -335,10 +307,6 @@ protected:
         return Object::FindObjectsOfType(classID, &objects, false);
     }
 
-    std::string m_Root;
-    std::string m_DataFolder;
-    std::string m_PreviousDirectory;
     BuildSettings* m_BuildSettings = nullptr;
     Object* m_PreviousManagers[ManagerContext::kGlobalManagerCount] = {};
 };
-} // namespace LevelLoadingTesting

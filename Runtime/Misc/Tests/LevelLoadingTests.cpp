@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "Runtime/Misc/Tests/LevelLoadingTestSupport.h"
-
-using namespace LevelLoadingTesting;
+#include "Testing/LogCapture.h"
 
 namespace
 {
@@ -41,7 +40,7 @@ TEST_F(LevelLoadingFlowTest, LevelsResolveToTheirSceneAndSharedAssetsFiles)
     };
     for (const auto& c : cases)
     {
-        ConsoleCapture console;
+        LogCapture console(LogCapture::kConsole);
         std::string levelPath = "stale", assetPath = "stale";
         int loadedIndex = 99;
         EXPECT_EQ(GetLevelAndAssetPath(c.name, c.index, &levelPath, &assetPath, &loadedIndex), c.found) << c.name << c.index;
@@ -56,7 +55,7 @@ TEST_F(LevelLoadingFlowTest, LevelsResolveToTheirSceneAndSharedAssetsFiles)
 
     // A scene in the list whose file is missing is not loadable either.
     ASSERT_TRUE(DeleteFileOrDirectory(DataPath("level1")));
-    ConsoleCapture console;
+    LogCapture console(LogCapture::kConsole);
     std::string levelPath, assetPath;
     int loadedIndex = 0;
     EXPECT_FALSE(GetLevelAndAssetPath("Second", -1, &levelPath, &assetPath, &loadedIndex));
@@ -104,7 +103,7 @@ TEST_F(LevelLoadingFlowTest, ASingleLoadKeepsWhatIsMarkedToSurviveAndDestroysThe
     DestroyObjectHighLevel(&other, false);
     EXPECT_EQ(gLoadLevel.dontDestroyOnLoadList.size(), 4u);
 
-    ConsoleCapture console;
+    LogCapture console(LogCapture::kConsole);
     ASSERT_TRUE(GetLevelAndAssetPath("", 2, &levelPath, &assetPath, &index));
     LoadAndWait(levelPath, assetPath, index, LoadLevelOperation::kLoadLevel);
 
@@ -214,7 +213,7 @@ TEST_F(LevelLoadingFlowTest, AddedScenesAppendTheirLightmapsAndShiftTheirRendere
     current.m_LightmapsModeLegacy = LightmapSettings::kDualLightmapsMode;
     SetManagerPtrInContext(ManagerContext::kLightmapSettings, &current);
 
-    ConsoleCapture console;
+    LogCapture console(LogCapture::kConsole);
     LoadAndWait("level0", "", 1, LoadLevelOperation::kLoadAdditiveLevel);
     EXPECT_EQ(current.GetLightmapCount(), 3);
     EXPECT_EQ(GetLightmapSettingsPtr(), &current);
@@ -261,7 +260,7 @@ TEST_F(LevelLoadingFlowTest, TheStartUpSceneBindsItsManagersWithoutUnloadingAnyt
     }
     gLoadLevel.ResetLoadLevel(0);
 
-    ConsoleCapture console;
+    LogCapture console(LogCapture::kConsole);
     LoadAndWait("mainData", "sharedassets0.assets", 0, LoadLevelOperation::kLoadMainData);
     EXPECT_EQ(FindGameObjects("StartObject").size(), 1u);
     EXPECT_EQ(FindGameObjects("BeforeStart").size(), 1u);

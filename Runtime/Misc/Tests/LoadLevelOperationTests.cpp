@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "Runtime/Misc/Tests/LevelLoadingTestSupport.h"
-
-using namespace LevelLoadingTesting;
+#include "Testing/LogCapture.h"
 
 namespace
 {
@@ -91,7 +90,7 @@ TEST_F(LoadLevelOperationTest, OnlyASingleLoadIsFollowedByAnUnloadOfUnusedAssets
     };
     for (const auto& c : cases)
     {
-        ConsoleCapture console;
+        LogCapture console(LogCapture::kConsole);
         LoadAndWait("level0", "sharedassets1.assets", 1, c.mode);
         EXPECT_EQ(console.Count("unused Assets to reduce memory usage"), c.unloads) << c.mode;
         EXPECT_EQ(console.Count("UnloadTime: "), c.unloads) << c.mode;
@@ -204,7 +203,7 @@ TEST_F(LoadLevelOperationTest, LoadingModesNoCallerUsesAreRefused)
 {
     for (int mode : {3, 4, 6, -1})
     {
-        ConsoleCapture console;
+        LogCapture console(LogCapture::kConsole);
         EXPECT_EQ(LoadLevelOperation::LoadLevel("level0", "", 1, static_cast<LoadLevelOperation::LoadingMode>(mode), false), nullptr);
         EXPECT_EQ(console.Count("Loading mode " + std::to_string(mode) + " is not supported", LogType_Error), 1);
     }

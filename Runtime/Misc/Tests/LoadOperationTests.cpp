@@ -11,21 +11,19 @@
 #include "Runtime/Misc/Tests/LoadingTestSupport.h"
 #include "Runtime/Misc/UnloadUnusedAssetsOperation.h"
 
-using namespace LoadingTesting;
-
 namespace
 {
 class LoadOperationTest : public LoadingTest
 {
 protected:
     // Test assets 1..count with values 1..count in "sharedassets0.assets".
-    void WriteAssets(int count, std::vector<AssetEntry> more = {})
+    void WriteAssets(int count, std::vector<TestAssetEntry> more = {})
     {
-        std::vector<AssetEntry> assetEntries;
+        std::vector<TestAssetEntry> assetEntries;
         for (int i = 1; i <= count; ++i)
             assetEntries.push_back({i, i});
         assetEntries.insert(assetEntries.end(), more.begin(), more.end());
-        WriteAssetFile(DataPath("sharedassets0.assets"), assetEntries);
+        WriteTestAssetFile(DataPath("sharedassets0.assets"), assetEntries);
     }
     int ID(SInt64 localID) { return IDOf("sharedassets0.assets", localID); }
 
@@ -48,7 +46,7 @@ TEST_F(LoadOperationTest, ProgressReachesNineTenthsWhileReadingAndOneBeforeTheOp
     // A further object waits to be read after the list; reading it is held,
     // so the list is complete but Perform has not ended.
     ASSERT_NE(PreallocateObjectFromPersistentManager(ID(kCount + 1), true), nullptr);
-    LoadTestAsset::s_GateValue = kGate;
+    TestAsset::s_GateValue = kGate;
 
     EXPECT_EQ(operation->GetProgress(), 0.0f);
     GetPreloadManager().AddToQueue(operation);
@@ -57,7 +55,7 @@ TEST_F(LoadOperationTest, ProgressReachesNineTenthsWhileReadingAndOneBeforeTheOp
     EXPECT_EQ(operation->GetStatus(), PreloadManagerOperation::kStatusPending);
     EXPECT_FALSE(operation->IsDone());
 
-    LoadTestAsset::s_GateOpen = true;
+    TestAsset::s_GateOpen = true;
     ASSERT_TRUE(WaitFor([&] { return operation->GetStatus() == PreloadManagerOperation::kStatusPerformed; }));
     EXPECT_EQ(operation->GetProgress(), 1.0f);
     EXPECT_FALSE(operation->IsDone());
@@ -67,7 +65,7 @@ TEST_F(LoadOperationTest, ProgressReachesNineTenthsWhileReadingAndOneBeforeTheOp
     ASSERT_TRUE(operation->IsDone());
     for (int i = 1; i <= kCount + 1; ++i)
     {
-        LoadTestAsset* asset = AsAsset(Object::IDToPointer(ID(i)));
+        TestAsset* asset = AsAsset(Object::IDToPointer(ID(i)));
         ASSERT_NE(asset, nullptr) << i;
         EXPECT_EQ(asset->m_Value, i <= kCount ? i : kGate);
         EXPECT_EQ(asset->threadName, "OrvikPreload");
@@ -80,7 +78,7 @@ TEST_F(LoadOperationTest, IntegrationTakesNoMoreThanTheSlicePlusOneObjectPerFram
 {
     const int kCount = 60;
     WriteAssets(kCount);
-    LoadTestAsset::s_AwakeMicros = 700;
+    TestAsset::s_AwakeMicros = 700;
     PreloadManager& manager = GetPreloadManager();
     manager.SetThreadPriority(kLowPriority);
     const int slice = manager.GetTimeSliceTimeout();
@@ -96,29 +94,29 @@ TEST_F(LoadOperationTest, IntegrationTakesNoMoreThanTheSlicePlusOneObjectPerFram
     bool sawLastIntegratedBeforeDone = false;
     for (int frame = 0; frame < 10000 && !operation->IsDone(); ++frame)
     {
-        const size_t before = LoadTestAsset::s_AwakeOrder.size();
+        const size_t before = TestAsset::s_AwakeOrder.size();
         const auto start = std::chrono::steady_clock::now();
         manager.UpdatePreloading();
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (LoadTestAsset::s_AwakeOrder.size() != before)
+        if (TestAsset::s_AwakeOrder.size() != before)
         {
             ++framesIntegrating;
             longestFrameMs = std::max(longestFrameMs, ms);
         }
-        if (before < static_cast<size_t>(kCount) && LoadTestAsset::s_AwakeOrder.size() == static_cast<size_t>(kCount))
+        if (before < static_cast<size_t>(kCount) && TestAsset::s_AwakeOrder.size() == static_cast<size_t>(kCount))
         {
             // The frame that integrates the last object does not yet complete the operation.
             sawLastIntegratedBeforeDone = !operation->IsDone();
         }
     }
     ASSERT_TRUE(operation->IsDone());
-    EXPECT_EQ(LoadTestAsset::s_AwakeOrder.size(), static_cast<size_t>(kCount));
+    EXPECT_EQ(TestAsset::s_AwakeOrder.size(), static_cast<size_t>(kCount));
     EXPECT_TRUE(sawLastIntegratedBeforeDone);
     EXPECT_GT(framesIntegrating, 5);
     // Whole milliseconds are counted, so an object may start just under one
     // millisecond after the slice ran out.
-    const double bound = slice + 1.0 + LoadTestAsset::s_LongestAwakeMicros / 1000.0;
-    EXPECT_LT(longestFrameMs, bound + 0.5) << "longest object " << LoadTestAsset::s_LongestAwakeMicros << " us";
+    const double bound = slice + 1.0 + TestAsset::s_LongestAwakeMicros / 1000.0;
+    EXPECT_LT(longestFrameMs, bound + 0.5) << "longest object " << TestAsset::s_LongestAwakeMicros << " us";
     operation->Release();
 }
 
@@ -126,12 +124,12 @@ TEST_F(LoadOperationTest, TexturesAreIntegratedWhileTheThreadIsStillReading)
 {
     const int kTextures = 20;
     const int kGate = 99;
-    std::vector<AssetEntry> assetEntries;
+    std::vector<TestAssetEntry> assetEntries;
     for (int i = 1; i <= kTextures; ++i)
-        assetEntries.push_back({i, 0, 0, CLASS_Texture2D});
+        assetEntries.push_back({i, 0, {}, CLASS_Texture2D});
     assetEntries.push_back({kTextures + 1, kGate});
-    WriteAssetFile(DataPath("sharedassets0.assets"), assetEntries);
-    LoadTestAsset::s_GateValue = kGate;
+    WriteTestAssetFile(DataPath("sharedassets0.assets"), assetEntries);
+    TestAsset::s_GateValue = kGate;
     // Asked now: the loading thread holds the persistent manager while it waits.
     std::vector<int> ids(1, 0);
     for (int i = 1; i <= kTextures + 1; ++i)
@@ -156,7 +154,7 @@ TEST_F(LoadOperationTest, TexturesAreIntegratedWhileTheThreadIsStillReading)
     EXPECT_EQ(Object::IDToPointer(ids[kTextures + 1]), nullptr);
     EXPECT_EQ(Object::IDToPointer(ids[1])->GetClassID(), CLASS_Texture2D);
 
-    LoadTestAsset::s_GateOpen = true;
+    TestAsset::s_GateOpen = true;
     RunFramesUntilDone(*operation);
     ASSERT_TRUE(operation->IsDone());
     ASSERT_NE(Object::IDToPointer(ids[kTextures + 1]), nullptr);
@@ -183,17 +181,17 @@ TEST_F(LoadOperationTest, ObjectsThatCannotBeReadAreSkipped)
 
 TEST(LoadOperation, TimeSliceableClasses)
 {
-    RegisterLoadTestAssetClass();
+    RegisterLoadingTestClasses();
     const struct
     {
         int classID;
         bool timesliceable;
         bool queuedAsRead;
     } cases[] = {
-        {CLASS_Material, true, false},         {CLASS_Sprite, true, false},      {CLASS_AnimationClip, true, true},
-        {CLASS_Texture2D, true, true},         {CLASS_Cubemap, true, true},      {CLASS_Mesh, true, true},
-        {CLASS_GameObject, false, false},      {CLASS_MonoScript, false, false}, {CLASS_Shader, false, false},
-        {kLoadTestAssetClassID, false, false},
+        {CLASS_Material, true, false},     {CLASS_Sprite, true, false},      {CLASS_AnimationClip, true, true},
+        {CLASS_Texture2D, true, true},     {CLASS_Cubemap, true, true},      {CLASS_Mesh, true, true},
+        {CLASS_GameObject, false, false},  {CLASS_MonoScript, false, false}, {CLASS_Shader, false, false},
+        {kTestAssetClassID, false, false},
     };
     for (const auto& c : cases)
     {

@@ -19,6 +19,7 @@
 #include "Runtime/Misc/Tests/GOCreationTestsSupport.h"
 #include "Runtime/Misc/Tests/GameObjectUtilityTestsSupport.h"
 #include "Runtime/PluginInterface/Interfaces/IAudio.h"
+#include "Testing/EngineClasses.h"
 
 extern ScreenManager* gScreenManager;
 
@@ -62,16 +63,18 @@ class PauseEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
+        // Its base class first: the environments of other files may run later.
+        RegisterEngineClassesOnce();
         PauseListener::RegisterClass();
         Object::InitializeAllClasses();
     }
 };
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new PauseEnvironment);
+::testing::Environment* const s_PauseEnvironment = ::testing::AddGlobalTestEnvironment(new PauseEnvironment);
 
-class RecordingScreenManager : public ScreenManager
+class CursorRecordingScreenManager : public ScreenManager
 {
 public:
-    RecordingScreenManager() { SetupScreenManagerEditor(640.0f, 480.0f); }
+    CursorRecordingScreenManager() { SetupScreenManagerEditor(640.0f, 480.0f); }
     bool GetShowCursor() const override { return m_Show; }
     void SetShowCursor(bool show) override { m_Show = show; }
     void SetLockCursor(CursorLockMode mode) override { m_Lock = mode; }
@@ -151,7 +154,7 @@ protected:
     BuildSettings* m_Build = nullptr;
     PlayerSettings* m_Player = nullptr;
     InputManager* m_Input = nullptr;
-    RecordingScreenManager m_Screen;
+    CursorRecordingScreenManager m_Screen;
     RecordingAudio m_Audio;
     ScreenManager* m_PreviousScreen = nullptr;
     std::vector<Object*> m_Previous;

@@ -24,6 +24,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Testing/LogCapture.h"
 #include "Testing/TestSupport.h"
 
 namespace
@@ -92,28 +93,21 @@ TEST(PlayerServices, OpenerMissingReportsFailure)
     setenv("PATH", saved.c_str(), 1);
 }
 
-int s_AlertMessages = 0;
-void CountAlert(const std::string& message, const std::string&, int)
-{
-    if (message.find("You can attach a debugger now if you want") != std::string::npos)
-        ++s_AlertMessages;
-}
-
 TEST(PlayerServices, DebuggerAlertOnlyWhenAskedAndOnce)
 {
     // No person at a terminal: the alert does not wait.
     ASSERT_NE(nullptr, std::freopen("/dev/null", "r", stdin));
-    RegisterLogCallback(CountAlert, true);
+    LogCapture log;
+    const char* const kAlert = "You can attach a debugger now if you want";
     unsetenv("ORVIK_GIVE_CHANCE_TO_ATTACH_DEBUGGER");
     GiveDebuggerChanceToAttachIfRequired();
-    EXPECT_EQ(0, s_AlertMessages);
+    EXPECT_EQ(0, log.Count(kAlert));
 
     setenv("ORVIK_GIVE_CHANCE_TO_ATTACH_DEBUGGER", "", 1);
     GiveDebuggerChanceToAttachIfRequired(); // player start-up
     GiveDebuggerChanceToAttachIfRequired(); // scripting host start-up
-    EXPECT_EQ(1, s_AlertMessages);
+    EXPECT_EQ(1, log.Count(kAlert));
     unsetenv("ORVIK_GIVE_CHANCE_TO_ATTACH_DEBUGGER");
-    RegisterLogCallback(nullptr, false);
 }
 
 TEST(PlayerServices, ScriptStringsBecomePropertyIdentifiers)

@@ -19,7 +19,7 @@ extern ScreenManager* gScreenManager;
 namespace
 {
 // A 1920 x 1080 desktop that records the switch it is asked for.
-class RecordingScreenManager : public ScreenManager
+class ResolutionRecordingScreenManager : public ScreenManager
 {
 public:
     Resolution GetCurrentResolution() const override
@@ -45,7 +45,7 @@ public:
 
 TEST(PlayerStartup, StandaloneResolutionComesFromPreferencesThenPlayerSettings)
 {
-    RecordingScreenManager screen;
+    ResolutionRecordingScreenManager screen;
     ScreenManager* previousScreen = gScreenManager;
     gScreenManager = &screen;
     Object* previousSettings = GetManagerPtrFromContext(ManagerContext::kPlayerSettings);

@@ -12,12 +12,10 @@
 #include "Runtime/Misc/Tests/LoadingTestSupport.h"
 #include "Runtime/Threads/Mutex.h"
 
-using namespace LoadingTesting;
-
 namespace
 {
 // What the operations of one test did, in order; shared with the loading thread.
-struct Journal
+struct OperationJournal
 {
     Mutex mutex;
     std::vector<std::string> performed;
@@ -38,7 +36,10 @@ struct Journal
 class TestOperation : public PreloadManagerOperation
 {
 public:
-    TestOperation(Journal& journal, const std::string& name, int priority = 0) : m_Journal(journal), m_Name(name) { SetPriority(priority); }
+    TestOperation(OperationJournal& journal, const std::string& name, int priority = 0) : m_Journal(journal), m_Name(name)
+    {
+        SetPriority(priority);
+    }
 
     void Perform() override
     {
@@ -66,22 +67,14 @@ public:
     std::string threadName;
 
 private:
-    Journal& m_Journal;
+    OperationJournal& m_Journal;
     std::string m_Name;
-};
-
-struct Waiter
-{
-    int resumed = 0;
-    int cleanups = 0;
-    static void Resume(Object*, void* data) { ++static_cast<Waiter*>(data)->resumed; }
-    static void Cleanup(void* data) { ++static_cast<Waiter*>(data)->cleanups; }
 };
 
 class PreloadManagerTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { RegisterLoadTestAssetClass(); }
+    static void SetUpTestSuite() { RegisterLoadingTestClasses(); }
     void TearDown() override
     {
         ReleasePreloadManager();
@@ -111,7 +104,7 @@ protected:
             }));
     }
 
-    Journal m_Journal;
+    OperationJournal m_Journal;
     std::vector<TestOperation*> m_Operations;
 };
 } // namespace
@@ -265,7 +258,7 @@ TEST_F(PreloadManagerTest, StopCompletesTakenOperationsAndDropsWaitingOnes)
     taken->parallel = false;
     taken->allowActivation = false;
     Waiter takenWaiter;
-    LoadTestAsset* target = ORVIK_NEW(LoadTestAsset, kMemBaseObject)(kMemBaseObject, kCreateRegistered);
+    TestAsset* target = ORVIK_NEW(TestAsset, kMemBaseObject)(kMemBaseObject, kCreateRegistered);
     Object::AllocateAndAssignInstanceID(target);
     taken->SetCoroutineCallback(&Waiter::Resume, target, &takenWaiter, &Waiter::Cleanup);
     ASSERT_TRUE(WaitFor(
@@ -282,9 +275,9 @@ TEST_F(PreloadManagerTest, StopCompletesTakenOperationsAndDropsWaitingOnes)
     EXPECT_FALSE(GetPreloadManager().IsLoadingThreadRunning());
     EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
     EXPECT_TRUE(taken->IsDone());
-    EXPECT_EQ(takenWaiter.resumed, 1);
+    EXPECT_EQ(takenWaiter.calls.size(), 1u);
     EXPECT_FALSE(dropped->IsDone());
-    EXPECT_EQ(droppedWaiter.resumed, 0);
+    EXPECT_TRUE(droppedWaiter.calls.empty());
     EXPECT_EQ(droppedWaiter.cleanups, 1);
     EXPECT_EQ(dropped->GetRefCount(), 1); // the queue's reference was released
     EXPECT_EQ(m_Journal.Performed(), std::vector<std::string>{"taken"});

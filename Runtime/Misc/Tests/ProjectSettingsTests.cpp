@@ -13,14 +13,15 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
 #include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
 #include "Runtime/Utilities/FileVFS.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Utilities/Word.h"
 #include "Testing/EngineClasses.h"
+#include "Testing/LogCapture.h"
 #include "Testing/TestSupport.h"
+#include "Testing/TransferTestSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -37,7 +38,7 @@ public:
         PlayerSettings::InitializeClass();
     }
 };
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ProjectSettingsEnvironment);
+::testing::Environment* const s_ProjectSettingsEnvironment = ::testing::AddGlobalTestEnvironment(new ProjectSettingsEnvironment);
 
 Hash128 MakeHash(UInt64 first, UInt64 second)
 {

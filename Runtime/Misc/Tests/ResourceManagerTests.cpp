@@ -8,15 +8,14 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/Tests/LoadingTestSupport.h"
-#include "Runtime/Utilities/PathNameUtility.h"
-#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
 #include "Runtime/Transform/Transform.h"
-
-using namespace LoadingTesting;
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TransferTestSupport.h"
 
 namespace
 {
-std::vector<int> AsVector(const dynamic_array<int>& list)
+std::vector<int> AsStdVector(const dynamic_array<int>& list)
 {
     return std::vector<int>(list.begin(), list.end());
 }
@@ -40,7 +39,7 @@ TEST(ResourceManager, StartsWithPathStopsAtFolderBoundaries)
 
 TEST(ResourceManager, PathQueriesAreLowerCasedAndFindOnlyLowerCaseKeys)
 {
-    RegisterLoadTestAssetClass();
+    RegisterLoadingTestClasses();
     ResourceManager manager(kMemBaseObject, kCreateRegistered);
     manager.AddResource("textures/wall", 11);
     manager.AddResource("textures/wall", 12);
@@ -66,7 +65,7 @@ TEST(ResourceManager, PathQueriesAreLowerCasedAndFindOnlyLowerCaseKeys)
 
 TEST(ResourceManager, FindDependenciesWalksDepthFirstListingEachObjectOnce)
 {
-    RegisterLoadTestAssetClass();
+    RegisterLoadingTestClasses();
     ResourceManager manager(kMemBaseObject, kCreateRegistered);
     // A cycle (30 -> 10) and a shared dependency (30).
     manager.AddDependencyInfo(30, {10});
@@ -75,21 +74,21 @@ TEST(ResourceManager, FindDependenciesWalksDepthFirstListingEachObjectOnce)
 
     dynamic_array<int> list(kMemDynamicArray);
     manager.FindDependencies(10, list);
-    EXPECT_EQ(AsVector(list), (std::vector<int>{10, 20, 30, 40}));
+    EXPECT_EQ(AsStdVector(list), (std::vector<int>{10, 20, 30, 40}));
     // An object already listed (with what it needs) is not walked again.
     manager.FindDependencies(20, list);
     manager.FindDependencies(50, list);
-    EXPECT_EQ(AsVector(list), (std::vector<int>{10, 20, 30, 40, 50}));
+    EXPECT_EQ(AsStdVector(list), (std::vector<int>{10, 20, 30, 40, 50}));
 
     dynamic_array<int> seeded(kMemDynamicArray);
     seeded.push_back(20);
     manager.FindDependencies(10, seeded);
-    EXPECT_EQ(AsVector(seeded), (std::vector<int>{20, 10, 30}));
+    EXPECT_EQ(AsStdVector(seeded), (std::vector<int>{20, 10, 30}));
 
     manager.ClearDependencyInfo();
     dynamic_array<int> cleared(kMemDynamicArray);
     manager.FindDependencies(10, cleared);
-    EXPECT_EQ(AsVector(cleared), std::vector<int>{10});
+    EXPECT_EQ(AsStdVector(cleared), std::vector<int>{10});
 }
 
 namespace
@@ -110,8 +109,8 @@ protected:
     void SetUp() override
     {
         LoadingTest::SetUp();
-        const std::vector<AssetEntry> assets = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {kScriptLocalID, 0, 0, CLASS_MonoScript},
-                                                {6, 6}, {7, 7}, {8, 8}, {9, 9}};
+        const std::vector<TestAssetEntry> assets = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {kScriptLocalID, 0, {}, CLASS_MonoScript},
+                                                    {6, 6}, {7, 7}, {8, 8}, {9, 9}};
         ResourceManager& table = *ORVIK_NEW(ResourceManager, kMemBaseObject)(kMemBaseObject, kCreateRegistered);
         Object::AllocateAndAssignInstanceID(&table);
         const struct
@@ -128,8 +127,8 @@ protected:
         table.AddDependencyInfo(FileRef(6), {FileRef(7), FileRef(kScriptLocalID)});
         table.AddDependencyInfo(FileRef(1), {FileRef(2)});
 
-        WriteAssetFile(
-            DataPath("sharedassets0.assets"), assets,
+        WriteTestAssetFile(
+            DataPath("sharedassets0.assets"), assets, {},
             [&](SerializedFileWriter& writer, std::map<int, SInt64>&) { writer.AddObject(kResourcesLocalID, table); },
             [&] { DestroySingleObject(&table); });
         m_PreviousResources = GetManagerPtrFromContext(ManagerContext::kResourceManager);
@@ -194,7 +193,7 @@ TEST_F(ResourcesFolderTest, TheTableIsReadWithEntriesInStoredOrderAndRecordsSort
     EXPECT_LT(records[0].object.GetInstanceID(), records[1].object.GetInstanceID());
     dynamic_array<int> list(kMemDynamicArray);
     m_Resources->FindDependencies(ID(6), list);
-    EXPECT_EQ(AsVector(list), (std::vector<int>{ID(6), ID(7), ID(kScriptLocalID)}));
+    EXPECT_EQ(AsStdVector(list), (std::vector<int>{ID(6), ID(7), ID(kScriptLocalID)}));
     // Listing assets keeps nothing loaded.
     EXPECT_TRUE(m_Resources->ShouldIgnoreInGarbageDependencyTracking());
     EXPECT_EQ(Object::IDToPointer(ID(1)), nullptr);
@@ -208,9 +207,9 @@ TEST_F(ResourcesFolderTest, LoadFindsTheFirstStoredEntryOfTheRequestedClass)
         int classID;
         SInt64 expectedLocalID; // 0: nothing
     } cases[] = {
-        {"Folder/A", kLoadTestAssetClassID, 1},
-        {"dup", kLoadTestAssetClassID, 9},
-        {"same", kLoadTestAssetClassID, 8},
+        {"Folder/A", kTestAssetClassID, 1},
+        {"dup", kTestAssetClassID, 9},
+        {"same", kTestAssetClassID, 8},
         {"same", CLASS_GameObject, kPrefabLocalID},
         // A prefab asked for with a component class gives its component.
         {"same", CLASS_Transform, kPrefabTransformLocalID},
@@ -241,18 +240,18 @@ TEST_F(ResourcesFolderTest, LoadAllTakesAFolderItsSubfoldersAndAnEqualKey)
         std::vector<int> expected;
         for (SInt64 localID : c.expected)
             expected.push_back(ID(localID));
-        EXPECT_EQ(IDs(ResourcesLoadAll(c.path, kLoadTestAssetClassID)), expected) << c.path;
+        EXPECT_EQ(IDs(ResourcesLoadAll(c.path, kTestAssetClassID)), expected) << c.path;
     }
     EXPECT_EQ(IDs(ResourcesLoadAll("same", CLASS_Transform)), std::vector<int>{m_PrefabTransformID});
 }
 
 TEST_F(ResourcesFolderTest, ScriptsAreLoadedBeforeTheOtherDependencies)
 {
-    LoadTestAsset::s_WatchID = ID(kScriptLocalID);
-    Object* asset = ResourcesLoad("dep/uses-script", kLoadTestAssetClassID);
+    TestAsset::s_WatchID = ID(kScriptLocalID);
+    Object* asset = ResourcesLoad("dep/uses-script", kTestAssetClassID);
     ASSERT_NE(asset, nullptr);
     ASSERT_NE(Object::IDToPointer(ID(kScriptLocalID)), nullptr);
-    LoadTestAsset* dependency = AsAsset(Object::IDToPointer(ID(7)));
+    TestAsset* dependency = AsAsset(Object::IDToPointer(ID(7)));
     ASSERT_NE(dependency, nullptr);
     EXPECT_TRUE(dependency->watchedWasLoaded);
 }

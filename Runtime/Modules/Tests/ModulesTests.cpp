@@ -10,6 +10,7 @@
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {
@@ -18,7 +19,7 @@ class ModulesEnvironment : public ::testing::Environment
 public:
     void SetUp() override { RegisterRuntimeInitializeAndCleanup::ExecuteInitializations(); }
 };
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ModulesEnvironment);
+::testing::Environment* const s_ModulesEnvironment = ::testing::AddGlobalTestEnvironment(new ModulesEnvironment);
 
 template <class T> int CountFilled(T* (&entries)[ModuleManager::kMaxModuleCount])
 {
@@ -34,13 +35,6 @@ void OnLoad(ModuleManager& manager)
 {
     ++s_LoadCallbackCalls;
     s_LoadCallbackManager = &manager;
-}
-
-std::vector<std::string> s_Errors;
-void CaptureErrors(const std::string& message, const std::string&, int logType)
-{
-    if (logType == LogType_Error)
-        s_Errors.push_back(message);
 }
 } // namespace
 
@@ -155,16 +149,15 @@ TEST(DynamicLibrary, LoadAndLookupSymbolsStopsAtTheFirstMissingSymbol)
     void* first = nullptr;
     void* second = reinterpret_cast<void*>(1);
     void* third = reinterpret_cast<void*>(2);
-    s_Errors.clear();
-    RegisterLogCallback(CaptureErrors, true);
+    LogCapture log;
     bool found = LoadAndLookupSymbols("libm.so.6", "cos", &first, "no_such_symbol_here", &second, "sin", &third, nullptr);
-    RegisterLogCallback(nullptr, false);
+    const std::vector<std::string> errors = log.Errors();
     EXPECT_FALSE(found);
     EXPECT_NE(first, nullptr);
     EXPECT_EQ(second, nullptr);
     EXPECT_EQ(third, reinterpret_cast<void*>(2));
-    ASSERT_EQ(s_Errors.size(), 1u);
-    EXPECT_EQ(s_Errors[0].rfind("Could not load symbol no_such_symbol_here : ", 0), 0u) << s_Errors[0];
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("Could not load symbol no_such_symbol_here : ", 0), 0u) << errors[0];
 
     void* cosine = nullptr;
     EXPECT_TRUE(LoadAndLookupSymbols("libm.so.6", "cos", &cosine, nullptr));

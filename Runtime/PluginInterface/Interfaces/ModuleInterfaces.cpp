@@ -47,4 +47,5 @@ ORVIK_MODULE_INTERFACE(INetwork, gNetwork, GetINetwork, SetINetwork)
 namespace TextRendering
 {
 ORVIK_MODULE_INTERFACE(ITextRendering, gTextRendering, GetITextRendering, SetITextRendering)
+#undef ORVIK_MODULE_INTERFACE
 } // namespace TextRendering

@@ -11,11 +11,12 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/PluginInterface/Plugins.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Testing/LogCapture.h"
 #include "Testing/TestSupport.h"
 
 namespace
@@ -72,23 +73,6 @@ public:
     void BeforePluginRender() override { s_Log.Add("before"); }
     void AfterPluginRender() override { s_Log.Add("after"); }
 };
-
-class ErrorCapture
-{
-public:
-    ErrorCapture() { RegisterLogCallback(Capture, true); }
-    ~ErrorCapture() { RegisterLogCallback(nullptr, false); }
-    static std::vector<std::string> Take() { return s_Errors.Take(); }
-
-private:
-    static void Capture(const std::string& message, const std::string&, int logType)
-    {
-        if (logType == LogType_Error)
-            s_Errors.Add(message);
-    }
-    static EventLog s_Errors;
-};
-EventLog ErrorCapture::s_Errors;
 
 void Shell(const std::string& command)
 {
@@ -229,11 +213,11 @@ TEST_F(NativePlugins, UnloadClosesEveryLibraryAndForgetsNames)
 TEST_F(NativePlugins, FileThatIsNoLibraryLogsAndIsNotRegistered)
 {
     std::ofstream(PluginPath("Broken")) << "not a shared library\n";
-    ErrorCapture capture;
+    LogCapture capture;
     const char* path = FindAndLoadOrvikPlugin("Broken");
     EXPECT_EQ(PluginPath("Broken"), path);
     EXPECT_EQ(0u, PluginsGetCount());
-    std::vector<std::string> errors = ErrorCapture::Take();
+    std::vector<std::string> errors = capture.Errors();
     ASSERT_EQ(1u, errors.size());
     const std::string prefix = "Couldn't open " + PluginPath("Broken") + ", error: ";
     EXPECT_EQ(prefix, errors[0].substr(0, prefix.size())) << errors[0];

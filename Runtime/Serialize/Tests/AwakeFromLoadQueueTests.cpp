@@ -20,7 +20,7 @@ public:
         Object::InitializeAllClasses();
     }
 };
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new SerializeEnvironment);
+::testing::Environment* const s_SerializeEnvironment = ::testing::AddGlobalTestEnvironment(new SerializeEnvironment);
 
 std::vector<std::string> s_Log;
 

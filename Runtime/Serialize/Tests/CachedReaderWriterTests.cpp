@@ -6,8 +6,9 @@
 #include "Runtime/Serialize/SerializationCaching/CachedReader.h"
 #include "Runtime/Serialize/SerializationCaching/CachedWriter.h"
 #include "Runtime/Serialize/SerializationCaching/FileCacherRead.h"
-#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
+#include "Testing/LogCapture.h"
 #include "Testing/TestSupport.h"
+#include "Testing/TransferTestSupport.h"
 
 namespace
 {

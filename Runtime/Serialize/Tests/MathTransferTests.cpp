@@ -6,7 +6,7 @@
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/SphericalHarmonics.h"
-#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
+#include "Testing/TransferTestSupport.h"
 
 namespace
 {

@@ -10,21 +10,12 @@
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/Tests/PersistentManagerTestSupport.h"
-#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
-
-using namespace PersistentManagerTesting;
+#include "Testing/LogCapture.h"
+#include "Testing/TransferTestSupport.h"
 
 namespace
 {
 const int kAwakeLoaded = kAwakeLoadedFromDisk | kAwakeLoadedThreaded;
-
-LocalSerializedObjectIdentifier Local(int fileIndex, SInt64 localID)
-{
-    LocalSerializedObjectIdentifier local;
-    local.localSerializedFileIndex = fileIndex;
-    local.localIdentifierInFile = localID;
-    return local;
-}
 
 struct CollectedIDs
 {
@@ -35,8 +26,9 @@ struct CollectedIDs
 
 TEST_F(PersistentManagerTest, DereferencingAPPtrLoadsTheObjectAndWhatItReferences)
 {
-    WriteTestFile(DataPath("sharedassets0.assets"), {{1, 10, Local(1, 5)}, {2, 20, Local(0, 3)}, {3, 30}}, {"sharedassets1.assets"});
-    WriteTestFile(DataPath("sharedassets1.assets"), {{5, 50}});
+    WriteTestAssetFile(DataPath("sharedassets0.assets"), {{1, 10, LocalRef(1, 5)}, {2, 20, LocalRef(0, 3)}, {3, 30}},
+                       {"sharedassets1.assets"});
+    WriteTestAssetFile(DataPath("sharedassets1.assets"), {{5, 50}});
 
     PPtr<Object> reference(IDOf("sharedassets0.assets", 2));
     TestAsset* asset = AsAsset(reference);
@@ -65,7 +57,7 @@ TEST_F(PersistentManagerTest, DereferencingAPPtrLoadsTheObjectAndWhatItReference
 
 TEST_F(PersistentManagerTest, DereferencingWhileReadingIsRefused)
 {
-    WriteTestFile(DataPath("sharedassets0.assets"), {{1, 10, Local(0, 2)}, {2, 20}});
+    WriteTestAssetFile(DataPath("sharedassets0.assets"), {{1, 10, LocalRef(0, 2)}, {2, 20}});
     LogCapture log;
     TestAsset::s_DereferenceWhileReading = true;
     TestAsset::s_DereferencedWhileReading = 0;
@@ -80,7 +72,7 @@ TEST_F(PersistentManagerTest, DereferencingWhileReadingIsRefused)
 
 TEST_F(PersistentManagerTest, AnObjectReadOnTheLoadingSideIsIntegratedWithoutASecondRead)
 {
-    WriteTestFile(DataPath("sharedassets0.assets"), {{1, 10}});
+    WriteTestAssetFile(DataPath("sharedassets0.assets"), {{1, 10}});
     const int id = IDOf("sharedassets0.assets", 1);
     PersistentManager& manager = Manager();
     Object* threaded = manager.ReadObjectThreaded(id);
@@ -99,7 +91,7 @@ TEST_F(PersistentManagerTest, AnObjectReadOnTheLoadingSideIsIntegratedWithoutASe
 
 TEST_F(PersistentManagerTest, PreallocatedObjectsAreReadBeforeTheyAreWoken)
 {
-    WriteTestFile(DataPath("sharedassets0.assets"), {{1, 10}, {2, 20}});
+    WriteTestAssetFile(DataPath("sharedassets0.assets"), {{1, 10}, {2, 20}});
     PersistentManager& manager = Manager();
     const int id2 = IDOf("sharedassets0.assets", 2);
     Object* shell = PreallocateObjectFromPersistentManager(id2, true);
@@ -119,7 +111,7 @@ TEST_F(PersistentManagerTest, PreallocatedObjectsAreReadBeforeTheyAreWoken)
 
 TEST_F(PersistentManagerTest, ListLoadsSkipObjectsAlreadyLoadedOrWaiting)
 {
-    WriteTestFile(DataPath("sharedassets0.assets"), {{1, 10}, {2, 20}, {3, 30}, {4, 40}});
+    WriteTestAssetFile(DataPath("sharedassets0.assets"), {{1, 10}, {2, 20}, {3, 30}, {4, 40}});
     PersistentManager& manager = Manager();
     const int ids[] = {IDOf("sharedassets0.assets", 1), IDOf("sharedassets0.assets", 2), 0, IDOf("sharedassets0.assets", 3),
                        IDOf("missing.assets", 1)};
@@ -174,10 +166,10 @@ TEST(PersistentManagerProgress, StepsAreScaledAndAnEmptyTotalReportsOne)
 TEST_F(PersistentManagerTest, ASceneLoadedOnAnotherThreadGetsOneRangeAndIsIntegratedInTimeSlices)
 {
     const int kObjects = 200;
-    std::vector<TestObject> objects;
+    std::vector<TestAssetEntry> objects;
     for (int i = 1; i <= kObjects; ++i)
-        objects.push_back({i, i * 10, Local(0, i % kObjects + 1)});
-    WriteTestFile(DataPath("level1"), objects);
+        objects.push_back({i, i * 10, LocalRef(0, i % kObjects + 1)});
+    WriteTestAssetFile(DataPath("level1"), objects);
     PersistentManager& manager = Manager();
     manager.DoneLoadingManagers();
     const int highest = manager.GetRemapper().GetHighestInstanceID();
@@ -235,7 +227,7 @@ TEST_F(PersistentManagerTest, ASceneLoadedOnAnotherThreadGetsOneRangeAndIsIntegr
 
 TEST_F(PersistentManagerTest, ASceneWhoseIDRangeWouldOverflowIsRefused)
 {
-    WriteTestFile(DataPath("level1"), {{1, 10}, {1000, 20}});
+    WriteTestAssetFile(DataPath("level1"), {{1, 10}, {1000, 20}});
     PersistentManager& manager = Manager();
     manager.GetRemapper().RaiseHighestInstanceID(INT_MAX - 1000);
     LogCapture log;
@@ -248,7 +240,7 @@ TEST_F(PersistentManagerTest, ASceneWhoseIDRangeWouldOverflowIsRefused)
 
 TEST_F(PersistentManagerTest, CancelledLoadsReadNothingMoreAndStillSucceed)
 {
-    WriteTestFile(DataPath("level1"), {{1, 10}, {2, 20}});
+    WriteTestAssetFile(DataPath("level1"), {{1, 10}, {2, 20}});
     CancelAndStopPreloadManager();
     PersistentManager& manager = Manager();
     EXPECT_TRUE(manager.IsLoadingCancelled());
@@ -261,7 +253,7 @@ TEST_F(PersistentManagerTest, CancelledLoadsReadNothingMoreAndStillSucceed)
 
 TEST_F(PersistentManagerTest, UnproducibleClassesAreReported)
 {
-    WriteTestFile(DataPath("sharedassets0.assets"), {{1, 0, {}, 299}, {2, 0, {}, CLASS_NamedObject}});
+    WriteTestAssetFile(DataPath("sharedassets0.assets"), {{1, 0, {}, 299}, {2, 0, {}, CLASS_NamedObject}});
     LogCapture log;
     EXPECT_EQ(InstanceIDToObject(IDOf("sharedassets0.assets", 1)), nullptr);
     EXPECT_EQ(log.Count("Could not produce class with ID 299"), 1);
@@ -272,7 +264,7 @@ TEST_F(PersistentManagerTest, UnproducibleClassesAreReported)
 
 TEST_F(PersistentManagerTest, ReloadFromDiskRestoresTheStoredDataOrSaysWhyNot)
 {
-    WriteTestFile(DataPath("sharedassets0.assets"), {{1, 10}});
+    WriteTestAssetFile(DataPath("sharedassets0.assets"), {{1, 10}});
     PersistentManager& manager = Manager();
     TestAsset* asset = AsAsset(InstanceIDToObject(IDOf("sharedassets0.assets", 1)));
     ASSERT_NE(asset, nullptr);
@@ -295,7 +287,7 @@ TEST_F(PersistentManagerTest, ReloadFromDiskRestoresTheStoredDataOrSaysWhyNot)
 TEST_F(PersistentManagerTest, AProducedScriptBehaviourKnowsItsScript)
 {
     SerializedFileWriter writer(14, false, true);
-    const int scriptType = writer.AddScriptType(Local(1, 7));
+    const int scriptType = writer.AddScriptType(LocalRef(1, 7));
     writer.AddExternal(FileIdentifier("scripts.assets", OrvikGUID(), 0));
     writer.AddRawObject(1, CLASS_ZeruVizorozud, std::vector<UInt8>(4, 0), SerializedFileWriter::kTypeIDFromClassID,
                         static_cast<SInt16>(scriptType));

@@ -5,22 +5,10 @@
 
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/Tests/PersistentManagerTestSupport.h"
-#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
-
-using namespace PersistentManagerTesting;
-
-IMPLEMENT_OBJECT_SERIALIZE(TestAsset)
-
-namespace
-{
-LocalSerializedObjectIdentifier Local(int fileIndex, SInt64 localID)
-{
-    LocalSerializedObjectIdentifier local;
-    local.localSerializedFileIndex = fileIndex;
-    local.localIdentifierInFile = localID;
-    return local;
-}
-} // namespace
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TransferTestSupport.h"
 
 TEST_F(PersistentManagerTest, PersistentIDsAreEvenFromTwoAndJumpPast10000AfterTheManagers)
 {
@@ -96,21 +84,21 @@ TEST(PersistentManagerRemapper, RangesThatDoNotFitInt32AreRefused)
 
 TEST_F(PersistentManagerTest, ReadingReferencesTranslatesThroughTheFilesExternals)
 {
-    WriteTestFile(DataPath("level1"), {{1, 10}}, {"sharedassets1.assets"});
+    WriteTestAssetFile(DataPath("level1"), {{1, 10}}, {"sharedassets1.assets"});
     PersistentManager& manager = Manager();
     manager.Lock();
     ASSERT_NE(manager.GetSerializedFileInternal("level1"), nullptr);
     manager.SetActiveNameSpace(StreamOf("level1"), kStreamNameSpaceRead);
     int id = -1;
-    manager.LocalSerializedObjectIdentifierToInstanceIDInternal(Local(0, 0), id);
+    manager.LocalSerializedObjectIdentifierToInstanceIDInternal(LocalRef(0, 0), id);
     EXPECT_EQ(id, 0);
-    manager.LocalSerializedObjectIdentifierToInstanceIDInternal(Local(1, 0), id);
+    manager.LocalSerializedObjectIdentifierToInstanceIDInternal(LocalRef(1, 0), id);
     EXPECT_EQ(id, 0);
-    manager.LocalSerializedObjectIdentifierToInstanceIDInternal(Local(5, 3), id);
+    manager.LocalSerializedObjectIdentifierToInstanceIDInternal(LocalRef(5, 3), id);
     EXPECT_EQ(id, 0);
-    manager.LocalSerializedObjectIdentifierToInstanceIDInternal(Local(1, 3), id);
+    manager.LocalSerializedObjectIdentifierToInstanceIDInternal(LocalRef(1, 3), id);
     EXPECT_EQ(id, IDOf("sharedassets1.assets", 3));
-    manager.LocalSerializedObjectIdentifierToInstanceIDInternal(Local(0, 7), id);
+    manager.LocalSerializedObjectIdentifierToInstanceIDInternal(LocalRef(0, 7), id);
     EXPECT_EQ(id, IDOf("level1", 7));
     manager.ClearActiveNameSpace(kStreamNameSpaceRead);
     manager.Unlock();
@@ -118,7 +106,7 @@ TEST_F(PersistentManagerTest, ReadingReferencesTranslatesThroughTheFilesExternal
 
 TEST_F(PersistentManagerTest, WritingAReferenceToAnUnlistedFileAppendsAnExternal)
 {
-    WriteTestFile(DataPath("level1"), {{1, 10}}, {"sharedassets1.assets"});
+    WriteTestAssetFile(DataPath("level1"), {{1, 10}}, {"sharedassets1.assets"});
     PersistentManager& manager = Manager();
     manager.Lock();
     SerializedFile* file = manager.GetSerializedFileInternal("level1");
@@ -127,21 +115,21 @@ TEST_F(PersistentManagerTest, WritingAReferenceToAnUnlistedFileAppendsAnExternal
 
     LocalSerializedObjectIdentifier local;
     manager.InstanceIDToLocalSerializedObjectIdentifierInternal(IDOf("other.assets", 4), local);
-    EXPECT_EQ(local, Local(2, 4));
+    EXPECT_EQ(local, LocalRef(2, 4));
     ASSERT_EQ(file->GetExternalRefs().size(), 2u);
     EXPECT_EQ(file->GetExternalRefs()[1].pathName, "other.assets");
     manager.InstanceIDToLocalSerializedObjectIdentifierInternal(IDOf("OTHER.assets", 9), local);
-    EXPECT_EQ(local, Local(2, 9));
+    EXPECT_EQ(local, LocalRef(2, 9));
     manager.InstanceIDToLocalSerializedObjectIdentifierInternal(IDOf("sharedassets1.assets", 4), local);
-    EXPECT_EQ(local, Local(1, 4));
+    EXPECT_EQ(local, LocalRef(1, 4));
     manager.InstanceIDToLocalSerializedObjectIdentifierInternal(IDOf("level1", 1), local);
-    EXPECT_EQ(local, Local(0, 1));
+    EXPECT_EQ(local, LocalRef(0, 1));
     EXPECT_EQ(file->GetExternalRefs().size(), 2u);
 
     manager.InstanceIDToLocalSerializedObjectIdentifierInternal(0, local);
-    EXPECT_EQ(local, Local(0, 0));
+    EXPECT_EQ(local, LocalRef(0, 0));
     manager.InstanceIDToLocalSerializedObjectIdentifierInternal(-12, local);
-    EXPECT_EQ(local, Local(0, 0));
+    EXPECT_EQ(local, LocalRef(0, 0));
     manager.ClearActiveNameSpace(kStreamNameSpaceWrite);
     manager.Unlock();
 }
@@ -149,8 +137,8 @@ TEST_F(PersistentManagerTest, WritingAReferenceToAnUnlistedFileAppendsAnExternal
 TEST_F(PersistentManagerTest, ExternalsResolveOnlyInsideTheDataFolderAndKnownPlaces)
 {
     // Files that exist, inside and outside the data folder.
-    WriteTestFile(DataPath("sharedassets0.assets"), {{3, 30}});
-    WriteTestFile(AppendPathName(m_Root, "outside.assets"), {{3, 99}});
+    WriteTestAssetFile(DataPath("sharedassets0.assets"), {{3, 30}});
+    WriteTestAssetFile(AppendPathName(m_Root, "outside.assets"), {{3, 99}});
     Manager().SetPathRemap("library/orvik default resources", AppendPathName(m_Root, "outside.assets"));
     const std::string previousApplication = GetFileSystem().GetApplicationPath();
     FileSystem::SetApplicationPath(AppendPathName(m_Root, "Game"));
@@ -180,7 +168,7 @@ TEST_F(PersistentManagerTest, ExternalsResolveOnlyInsideTheDataFolderAndKnownPla
     std::vector<std::string> externals;
     for (const Case& c : cases)
         externals.push_back(c.external);
-    WriteTestFile(DataPath("level1"), {{1, 10}}, externals);
+    WriteTestAssetFile(DataPath("level1"), {{1, 10}}, externals);
 
     LogCapture log;
     PersistentManager& manager = Manager();
@@ -190,7 +178,7 @@ TEST_F(PersistentManagerTest, ExternalsResolveOnlyInsideTheDataFolderAndKnownPla
     for (size_t i = 0; i < externals.size(); ++i)
     {
         int id = -1;
-        manager.LocalSerializedObjectIdentifierToInstanceIDInternal(Local(static_cast<int>(i) + 1, 3), id);
+        manager.LocalSerializedObjectIdentifierToInstanceIDInternal(LocalRef(static_cast<int>(i) + 1, 3), id);
         EXPECT_EQ(id != 0, cases[i].resolves) << cases[i].external;
         const int expectedErrors = cases[i].resolves ? 0 : 1;
         EXPECT_EQ(log.Count("'" + cases[i].external + "' referenced by 'level1' lies outside the game's data folder"), expectedErrors)
@@ -210,7 +198,7 @@ TEST_F(PersistentManagerTest, ExternalsResolveOnlyInsideTheDataFolderAndKnownPla
 TEST_F(PersistentManagerTest, PathRemapsKeepTheFirstTargetAndAnEmptyTargetRemovesThem)
 {
     const std::string first = AppendPathName(m_Root, "first.assets");
-    WriteTestFile(first, {{1, 1}});
+    WriteTestAssetFile(first, {{1, 1}});
     PersistentManager& manager = Manager();
     manager.SetPathRemap("library/Some Resources", first);
     manager.SetPathRemap("Library/some resources", AppendPathName(m_Root, "second.assets"));
@@ -225,7 +213,7 @@ TEST_F(PersistentManagerTest, PathRemapsKeepTheFirstTargetAndAnEmptyTargetRemove
 TEST_F(PersistentManagerTest, LoadFileStreamRefusesAStreamNameTwice)
 {
     const std::string path = AppendPathName(m_Root, "bundle.bytes");
-    WriteTestFile(path, {{1, 5}});
+    WriteTestAssetFile(path, {{1, 5}});
     PersistentManager& manager = Manager();
     EXPECT_FALSE(manager.LoadFileStream("archive:/CAB-1/CAB-1", AppendPathName(m_Root, "missing"), kNoTransferInstructionFlags));
     ASSERT_TRUE(manager.LoadFileStream("archive:/CAB-1/CAB-1", path, kNoTransferInstructionFlags));
@@ -250,7 +238,7 @@ TEST_F(PersistentManagerTest, LoadFileStreamRefusesAStreamNameTwice)
 
 TEST_F(PersistentManagerTest, ObjectsDestroyedFromTheirFileAreNotProducedAgain)
 {
-    WriteTestFile(DataPath("sharedassets0.assets"), {{1, 11}, {2, 22}});
+    WriteTestAssetFile(DataPath("sharedassets0.assets"), {{1, 11}, {2, 22}});
     const int id = IDOf("sharedassets0.assets", 1);
     Object* object = InstanceIDToObject(id);
     ASSERT_NE(object, nullptr);
@@ -280,7 +268,7 @@ TEST_F(PersistentManagerTest, ObjectsDestroyedFromTheirFileAreNotProducedAgain)
 
 TEST_F(PersistentManagerTest, AnUnloadedFileReopensWithTheSameInstanceIDs)
 {
-    WriteTestFile(DataPath("sharedassets0.assets"), {{1, 11}, {2, 22}, {4, 44, Local(0, 1)}});
+    WriteTestAssetFile(DataPath("sharedassets0.assets"), {{1, 11}, {2, 22}, {4, 44, LocalRef(0, 1)}});
     PersistentManager& manager = Manager();
     ASSERT_EQ(manager.LoadFileCompletely("sharedassets0.assets"), 0);
     std::set<int> loaded;
@@ -309,7 +297,7 @@ TEST_F(PersistentManagerTest, AnUnloadedFileReopensWithTheSameInstanceIDs)
 
 TEST_F(PersistentManagerTest, QueriesAboutMissingFilesAndObjectsGiveNothing)
 {
-    WriteTestFile(DataPath("sharedassets0.assets"), {{1, 11}});
+    WriteTestAssetFile(DataPath("sharedassets0.assets"), {{1, 11}});
     PersistentManager& manager = Manager();
     EXPECT_EQ(manager.GetClassIDFromPathAndFileID("sharedassets0.assets", 1), kTestAssetClassID);
     EXPECT_EQ(manager.GetClassIDFromPathAndFileID("sharedassets0.assets", 2), -1);

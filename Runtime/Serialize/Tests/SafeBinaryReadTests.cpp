@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "Runtime/Serialize/StdConverters.h"
-#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TransferTestSupport.h"
 
 namespace
 {

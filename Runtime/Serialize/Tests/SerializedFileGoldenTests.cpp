@@ -7,21 +7,35 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
 #include "Runtime/Serialize/Tests/SerializedFileTestSupport.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TransferTestSupport.h"
 
 namespace
 {
-std::string TestsFolder()
+// The source tree: CTest passes its path in ORVIK_SOURCE_DIR (set on the
+// "serialize" test), so that no absolute path is compiled in.
+std::string SourceFolder()
 {
-    return ORVIK_SOURCE_DIR "/Runtime/Serialize/Tests";
+    const char* folder = std::getenv("ORVIK_SOURCE_DIR");
+    return folder != nullptr ? folder : "";
 }
 
 std::string GoldenPath(const char* name)
 {
-    return TestsFolder() + "/Data/" + name;
+    return SourceFolder() + "/Runtime/Serialize/Tests/Data/" + name;
 }
+
+// The golden files live in the source tree.
+class SerializedFileGolden : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(SourceFolder().empty()) << "ORVIK_SOURCE_DIR is not set: run the test through ctest, or set it to the source tree";
+    }
+};
 
 struct GoldenAsset
 {
@@ -95,7 +109,7 @@ SInt64 ReadInt(const std::vector<UInt8>& bytes, size_t at, size_t size, bool big
 }
 } // namespace
 
-TEST(SerializedFileGolden, ReaderReadsTheIndependentlyWrittenFiles)
+TEST_F(SerializedFileGolden, ReaderReadsTheIndependentlyWrittenFiles)
 {
     FileTestObjects objects;
     for (const GoldenFile& golden : kGoldenFiles)
@@ -150,7 +164,7 @@ TEST(SerializedFileGolden, ReaderReadsTheIndependentlyWrittenFiles)
     }
 }
 
-TEST(SerializedFileGolden, WriterReproducesTheFilesByteForByte)
+TEST_F(SerializedFileGolden, WriterReproducesTheFilesByteForByte)
 {
     FileTestObjects objects;
     FileTestAsset* one = objects.MakeAsset();
@@ -203,13 +217,12 @@ TEST(SerializedFileGolden, WriterReproducesTheFilesByteForByte)
     }
 }
 
-TEST(SerializedFileGolden, CheckedInFilesAreWhatTheScriptWrites)
+TEST_F(SerializedFileGolden, CheckedInFilesAreWhatTheScriptWrites)
 {
     if (std::system("python3 -c pass > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3 is not available; the checked-in files are used as they are";
     const std::string folder = FileTestPath("golden");
-    const std::string command =
-        "python3 '" + std::string(ORVIK_SOURCE_DIR) + "/Tools/SerializedFileWriter/golden_writer.py' '" + folder + "'";
+    const std::string command = "python3 '" + SourceFolder() + "/Tools/SerializedFileWriter/golden_writer.py' '" + folder + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (const GoldenFile& golden : kGoldenFiles)
     {

@@ -5,9 +5,10 @@
 #include <functional>
 
 #include "Runtime/Serialize/SerializationCaching/FileCacherRead.h"
-#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
 #include "Runtime/Serialize/Tests/SerializedFileTestSupport.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TransferTestSupport.h"
 
 IMPLEMENT_OBJECT_SERIALIZE(FileTestAsset)
 IMPLEMENT_OBJECT_SERIALIZE(FileTestOldAsset)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TransferTestSupport.h"
 
 namespace
 {

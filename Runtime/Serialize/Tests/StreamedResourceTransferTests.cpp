@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/File/StreamedResource.h"
-#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
+#include "Testing/TransferTestSupport.h"
 
 TEST(StreamedResourceTransfer, RoundTripsInBothByteOrdersWithSwappedRanges)
 {

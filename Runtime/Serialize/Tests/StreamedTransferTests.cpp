@@ -16,9 +16,10 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Serialize/StdConverters.h"
-#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
 #include "Runtime/Utilities/Hash128.h"
 #include "Runtime/Utilities/OrvikGUID.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TransferTestSupport.h"
 
 namespace
 {

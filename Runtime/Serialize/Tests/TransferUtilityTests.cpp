@@ -4,8 +4,9 @@
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TransferTestSupport.h"
 
 namespace
 {

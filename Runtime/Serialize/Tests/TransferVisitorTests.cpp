@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
+#include "Testing/LogCapture.h"
 #include "Testing/TestSupport.h"
+#include "Testing/TransferTestSupport.h"
 
 namespace
 {

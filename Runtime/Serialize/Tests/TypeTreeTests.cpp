@@ -3,8 +3,9 @@
 #include <cstring>
 
 #include "Runtime/Containers/CommonString.h"
-#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TransferTestSupport.h"
 
 namespace
 {

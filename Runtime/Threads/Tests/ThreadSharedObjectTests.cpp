@@ -10,10 +10,10 @@ namespace
 {
 std::atomic<int> s_Destroyed{0};
 
-struct Shared : ThreadSharedObject
+struct CountedShared : ThreadSharedObject
 {
     int payload = 0;
-    ~Shared() override { s_Destroyed.fetch_add(1); }
+    ~CountedShared() override { s_Destroyed.fetch_add(1); }
 };
 
 // The shared base is not the first base: the block to free does not start at
@@ -32,7 +32,7 @@ struct SecondBase : Other, ThreadSharedObject
 TEST(ThreadSharedObject, CountStartsAtOneAndLastReleaseDestroys)
 {
     s_Destroyed = 0;
-    Shared* s = ORVIK_NEW(Shared, kMemDefault)();
+    CountedShared* s = ORVIK_NEW(CountedShared, kMemDefault)();
     EXPECT_EQ(1, s->GetRefCount());
     s->AddRef();
     EXPECT_EQ(2, s->GetRefCount());
@@ -60,7 +60,7 @@ TEST(ThreadSharedObject, ConcurrentAddRefAndReleaseDestroyOnce)
     for (int trial = 0; trial < 20; ++trial)
     {
         s_Destroyed = 0;
-        Shared* s = ORVIK_NEW(Shared, kMemDefault)();
+        CountedShared* s = ORVIK_NEW(CountedShared, kMemDefault)();
         for (int i = 0; i < kThreads; ++i)
             s->AddRef();
         std::vector<std::thread> threads;

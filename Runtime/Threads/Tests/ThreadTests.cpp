@@ -13,6 +13,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadHelper.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {
@@ -47,17 +48,7 @@ void* LoopUntilQuit(void* data)
         Thread::Sleep(0.0005);
     return nullptr;
 }
-
-struct Collected
-{
-    static std::string& Text()
-    {
-        static std::string text;
-        return text;
-    }
-    static void Collect(const std::string& message, const std::string&, int) { Text() += message + "\n"; }
-};
-}
+} // namespace
 
 TEST(Thread, RunsWithTheRequestedStackNameAndProcessor)
 {
@@ -155,8 +146,7 @@ TEST(Thread, ObjectIsReusableAfterItsThreadEnded)
 #if !defined(ORVIK_THREAD_SANITIZER) // its pthread_join interceptor cannot take a join of the calling thread
 TEST(Thread, JoiningItselfIsReported)
 {
-    Collected::Text().clear();
-    RegisterLogCallback(&Collected::Collect, true);
+    LogCapture log;
     Thread thread;
     thread.SetName("SelfJoin");
     thread.Run(
@@ -171,9 +161,8 @@ TEST(Thread, JoiningItselfIsReported)
         &thread);
     while (thread.IsRunning())
         Thread::Sleep(0.0005);
-    RegisterLogCallback(nullptr, false);
-    EXPECT_NE(Collected::Text().find("***Thread 'SelfJoin' tried to join itself!***"), std::string::npos);
-    EXPECT_NE(Collected::Text().find("Error joining threads: "), std::string::npos);
+    EXPECT_TRUE(log.Contains("***Thread 'SelfJoin' tried to join itself!***"));
+    EXPECT_TRUE(log.Contains("Error joining threads: "));
 }
 
 #endif

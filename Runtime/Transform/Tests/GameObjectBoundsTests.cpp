@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Transform/GameObjectBounds.h"
 #include "Runtime/Transform/Tests/TransformTestSupport.h"
+#include "Testing/NearEquality.h"
 
 namespace
 {
@@ -57,12 +58,6 @@ template <class T> T& AddRenderer(TestScene& scene, Transform& transform, int cl
     return renderer;
 }
 
-void ExpectNear(const Vector3f& a, const Vector3f& b, float tolerance = 1e-4f)
-{
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
 } // namespace
 
 void RegisterTestRenderers()
@@ -98,7 +93,7 @@ TEST(GameObjectBounds, WithoutRendererOrWithEmptyBoundsThereAreNone)
     EXPECT_EQ(CalculateWorldAABB(t.GetGameObject()), AABB::zero);
     EXPECT_FALSE(CalculateLocalAABB(t.GetGameObject(), box));
     EXPECT_FALSE(CalculateAABBCornerVertices(t.GetGameObject(), corners));
-    ExpectNear(corners[7], Vector3f(4, 5, 6));
+    EXPECT_VECTOR3_NEAR(corners[7], Vector3f(4, 5, 6), 1e-4f);
 }
 
 TEST(GameObjectBounds, BoundsFollowTheTransform)
@@ -113,8 +108,8 @@ TEST(GameObjectBounds, BoundsFollowTheTransform)
     AABB world;
     ASSERT_TRUE(CalculateWorldAABB(t.GetGameObject(), world));
     // Local centre (1, 0, 0) scaled and turned a quarter about z: (0, 2, 0).
-    ExpectNear(world.m_Center, Vector3f(10, 3, 0));
-    ExpectNear(world.m_Extent, Vector3f(4, 2, 6));
+    EXPECT_VECTOR3_NEAR(world.m_Center, Vector3f(10, 3, 0), 1e-4f);
+    EXPECT_VECTOR3_NEAR(world.m_Extent, Vector3f(4, 2, 6), 1e-4f);
     EXPECT_EQ(renderer.updates, 1);
     CalculateWorldAABB(t.GetGameObject(), world);
     EXPECT_EQ(renderer.updates, 1);
@@ -124,13 +119,13 @@ TEST(GameObjectBounds, BoundsFollowTheTransform)
     AABB local;
     ASSERT_TRUE(CalculateLocalAABB(t.GetGameObject(), local));
     EXPECT_EQ(renderer.updates, 2);
-    ExpectNear(local.m_Center, Vector3f(1, 0, 0));
-    ExpectNear(local.m_Extent, Vector3f(1, 2, 3));
+    EXPECT_VECTOR3_NEAR(local.m_Center, Vector3f(1, 0, 0), 1e-4f);
+    EXPECT_VECTOR3_NEAR(local.m_Extent, Vector3f(1, 2, 3), 1e-4f);
 
     Vector3f corners[8];
     ASSERT_TRUE(CalculateAABBCornerVertices(t.GetGameObject(), corners));
-    ExpectNear(corners[0], t.TransformPoint(Vector3f(0, -2, -3)));
-    ExpectNear(corners[7], t.TransformPoint(Vector3f(2, 2, 3)));
+    EXPECT_VECTOR3_NEAR(corners[0], t.TransformPoint(Vector3f(0, -2, -3)), 1e-4f);
+    EXPECT_VECTOR3_NEAR(corners[7], t.TransformPoint(Vector3f(2, 2, 3)), 1e-4f);
 }
 
 TEST(GameObjectBounds, SkinnedRenderersGiveTheCornersOfTheirWorldBox)
@@ -143,6 +138,6 @@ TEST(GameObjectBounds, SkinnedRenderersGiveTheCornersOfTheirWorldBox)
     ASSERT_TRUE(CalculateWorldAABB(t.GetGameObject(), world));
     Vector3f corners[8];
     ASSERT_TRUE(CalculateAABBCornerVertices(t.GetGameObject(), corners));
-    ExpectNear(corners[0], world.GetMin());
-    ExpectNear(corners[7], world.GetMax());
+    EXPECT_VECTOR3_NEAR(corners[0], world.GetMin(), 1e-4f);
+    EXPECT_VECTOR3_NEAR(corners[7], world.GetMax(), 1e-4f);
 }

@@ -5,6 +5,7 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Transform/Tests/TransformTestSupport.h"
+#include "Testing/NearEquality.h"
 
 using UI::RectTransform;
 
@@ -16,13 +17,6 @@ void ExpectRect(const Rectf& r, float x, float y, float width, float height)
     EXPECT_FLOAT_EQ(r.y, y);
     EXPECT_FLOAT_EQ(r.width, width);
     EXPECT_FLOAT_EQ(r.height, height);
-}
-
-void ExpectNear(const Vector3f& a, const Vector3f& b, float tolerance = 1e-3f)
-{
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
 // A root whose rectangle is (-100, -50, 200, 100).
@@ -148,9 +142,9 @@ TEST(RectTransform, ReparentingKeepingTheWorldPoseKeepsTheWorldRectangle)
     Vector3f after[4];
     child.GetWorldCorners(after);
     for (int i = 0; i < 4; ++i)
-        ExpectNear(after[i], before[i]);
+        EXPECT_VECTOR3_NEAR(after[i], before[i], 1e-3f);
     // The local scale takes up the parent's scale; the rectangle keeps its size.
-    ExpectNear(child.GetLocalScale(), Vector3f(0.5f, 0.5f, 0.5f), 1e-5f);
+    EXPECT_VECTOR3_NEAR(child.GetLocalScale(), Vector3f(0.5f, 0.5f, 0.5f), 1e-5f);
     ExpectRect(child.GetRect(), -90, -40, 180, 80);
 }
 

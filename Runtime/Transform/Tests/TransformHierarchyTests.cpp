@@ -3,9 +3,11 @@
 #include <cmath>
 #include <limits>
 
-#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Transform/Tests/TransformTestSupport.h"
+#include "Testing/LogCapture.h"
+#include "Testing/NearEquality.h"
+#include "Testing/TransferTestSupport.h"
 
 namespace
 {
@@ -15,13 +17,6 @@ std::vector<std::string> ChildNames(const Transform& t)
     for (int i = 0; i < t.GetChildrenCount(); ++i)
         names.push_back(t.GetChild(i).GetName());
     return names;
-}
-
-void ExpectNear(const Vector3f& a, const Vector3f& b, float tolerance = 1e-4f)
-{
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
 // A parent and a small subtree below it, with messages cleared.
@@ -55,10 +50,10 @@ TEST(TransformHierarchy, SetParentKeepingWorldPoseKeepsItAndNotifiesTheSubtree)
 
     ASSERT_TRUE(f.t.SetParent(&f.newParent, kKeepWorldPose));
 
-    ExpectNear(f.t.GetPosition(), position);
+    EXPECT_VECTOR3_NEAR(f.t.GetPosition(), position, 1e-4f);
     EXPECT_NEAR(std::fabs(Dot(f.t.GetRotation(), rotation)), 1.0f, 1e-5f);
-    ExpectNear(f.grandchild.GetPosition(), childPosition);
-    ExpectNear(f.t.GetWorldScaleLossy(), Vector3f(1, 1, 1));
+    EXPECT_VECTOR3_NEAR(f.grandchild.GetPosition(), childPosition, 1e-4f);
+    EXPECT_VECTOR3_NEAR(f.t.GetWorldScaleLossy(), Vector3f(1, 1, 1), 1e-4f);
     EXPECT_EQ(ChildNames(f.newParent), (std::vector<std::string>{"sibling", "t"}));
     EXPECT_EQ(f.t.GetParent(), &f.newParent);
     EXPECT_EQ(f.oldParent.GetChildrenCount(), 0);
@@ -84,8 +79,8 @@ TEST(TransformHierarchy, SetParentKeepingLocalValuesMovesTheWorldPose)
     Family f;
     const Vector3f local = f.t.GetLocalPosition();
     ASSERT_TRUE(f.t.SetParent(&f.newParent, kKeepLocalValues));
-    ExpectNear(f.t.GetLocalPosition(), local, 0.0f);
-    ExpectNear(f.t.GetPosition(), f.newParent.TransformPoint(local));
+    EXPECT_VECTOR3_NEAR(f.t.GetLocalPosition(), local, 0.0f);
+    EXPECT_VECTOR3_NEAR(f.t.GetPosition(), f.newParent.TransformPoint(local), 1e-4f);
     const std::vector<ReceivedMessage> changed = MessagesNamed("OnTransformChanged");
     ASSERT_EQ(changed.size(), 3u);
     for (const ReceivedMessage& m : changed)
@@ -101,12 +96,12 @@ TEST(TransformHierarchy, SetParentWithoutMessagesOnlyRelinks)
     f.grandchild.CalculateTransformMatrix(stale);
     ASSERT_TRUE(f.t.SetParent(nullptr, static_cast<SetParentOption>(kNoParentingMessages | kKeepWorldPose)));
     EXPECT_TRUE(MessageLog().empty());
-    ExpectNear(f.t.GetLocalPosition(), local, 0.0f);
+    EXPECT_VECTOR3_NEAR(f.t.GetLocalPosition(), local, 0.0f);
     EXPECT_EQ(f.t.GetParent(), nullptr);
     EXPECT_EQ(f.oldParent.GetChildrenCount(), 0);
     // The caches below are invalidated: the grandchild follows the move.
     EXPECT_FALSE(f.grandchild.HasCachedMatrix());
-    ExpectNear(f.grandchild.GetLocalToWorldMatrix().GetPosition(), f.grandchild.GetPosition());
+    EXPECT_VECTOR3_NEAR(f.grandchild.GetLocalToWorldMatrix().GetPosition(), f.grandchild.GetPosition(), 1e-4f);
     EXPECT_GT(Magnitude(before - f.t.GetPosition()), 1.0f);
 }
 
@@ -423,7 +418,7 @@ TEST(TransformHierarchy, LoadedReferencesThatAreNotTransformsAreDropped)
     realChild.GetParentPtrInternal() = &t;
     t.AwakeFromLoad(kAwakeLoadedFromDisk);
     EXPECT_EQ(log.Errors().size(), 2u);
-    ExpectNear(realChild.GetPosition(), Vector3f(0, 0, 0));
+    EXPECT_VECTOR3_NEAR(realChild.GetPosition(), Vector3f(0, 0, 0), 1e-4f);
 
     // A child that names another father is dropped when woken.
     Transform& u = ReadTransform(scene, {realChild.GetInstanceID()}, 0);

@@ -10,6 +10,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "Runtime/Transform/Tests/TransformTestSupport.h"
+#include "Testing/NearEquality.h"
 
 namespace
 {
@@ -30,23 +31,13 @@ glm::mat4 GlmWorld(const Transform& t)
 
 ::testing::AssertionResult MatchesGlm(const Matrix4x4f& m, const glm::mat4& g, float tolerance = 2e-4f)
 {
+    Matrix4x4f expected;
     for (int c = 0; c < 4; ++c)
     {
         for (int r = 0; r < 4; ++r)
-        {
-            const float expected = g[c][r];
-            if (!(std::fabs(m.Get(r, c) - expected) <= tolerance * std::max(1.0f, std::fabs(expected))))
-                return ::testing::AssertionFailure() << "element (" << r << ", " << c << ") is " << m.Get(r, c) << ", glm has " << expected;
-        }
+            expected.Get(r, c) = g[c][r];
     }
-    return ::testing::AssertionSuccess();
-}
-
-void ExpectNear(const Vector3f& a, const Vector3f& b, float tolerance = 1e-4f)
-{
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
+    return MatricesNear(m, expected, tolerance);
 }
 
 Quaternionf RandomRotation(std::mt19937& rng)
@@ -79,12 +70,12 @@ void Randomize(Transform& t, std::mt19937& rng)
 }
 
 // A root with one listening child, messages cleared.
-struct Pair
+struct RootWithChild
 {
     TestScene scene;
     Transform& root = scene.Make("root");
     Transform& child = scene.Make("child", &root);
-    Pair() { MessageLog().clear(); }
+    RootWithChild() { MessageLog().clear(); }
 };
 } // namespace
 
@@ -94,13 +85,13 @@ TEST(TransformSpace, PointConversionsThroughARotatedScaledParent)
     Transform& root = scene.Make("root");
     Transform& child = scene.Make("child", &root);
     root.SetLocalTRS(Vector3f(10, 0, 0), Quaternionf(0, 0.7071068f, 0, 0.7071068f), Vector3f(2, 2, 2));
-    ExpectNear(child.TransformPoint(Vector3f(1, 0, 0)), Vector3f(10, 0, -2));
-    ExpectNear(child.InverseTransformPoint(Vector3f(10, 0, -2)), Vector3f(1, 0, 0));
-    ExpectNear(child.TransformVector(Vector3f(1, 0, 0)), Vector3f(0, 0, -2));
-    ExpectNear(child.InverseTransformVector(Vector3f(0, 0, -2)), Vector3f(1, 0, 0));
-    ExpectNear(child.TransformDirection(Vector3f(1, 0, 0)), Vector3f(0, 0, -1));
-    ExpectNear(child.InverseTransformDirection(Vector3f(0, 0, -1)), Vector3f(1, 0, 0));
-    ExpectNear(child.TransformPointWithLocalOffset(Vector3f(0, 0, 0), Vector3f(1, 0, 0)), Vector3f(0, 0, 2));
+    EXPECT_VECTOR3_NEAR(child.TransformPoint(Vector3f(1, 0, 0)), Vector3f(10, 0, -2), 1e-4f);
+    EXPECT_VECTOR3_NEAR(child.InverseTransformPoint(Vector3f(10, 0, -2)), Vector3f(1, 0, 0), 1e-4f);
+    EXPECT_VECTOR3_NEAR(child.TransformVector(Vector3f(1, 0, 0)), Vector3f(0, 0, -2), 1e-4f);
+    EXPECT_VECTOR3_NEAR(child.InverseTransformVector(Vector3f(0, 0, -2)), Vector3f(1, 0, 0), 1e-4f);
+    EXPECT_VECTOR3_NEAR(child.TransformDirection(Vector3f(1, 0, 0)), Vector3f(0, 0, -1), 1e-4f);
+    EXPECT_VECTOR3_NEAR(child.InverseTransformDirection(Vector3f(0, 0, -1)), Vector3f(1, 0, 0), 1e-4f);
+    EXPECT_VECTOR3_NEAR(child.TransformPointWithLocalOffset(Vector3f(0, 0, 0), Vector3f(1, 0, 0)), Vector3f(0, 0, 2), 1e-4f);
 }
 
 TEST(TransformSpace, InverseConversionsTreatTypeZeroAsUnscaledAndZeroScaleSafely)
@@ -127,7 +118,7 @@ TEST(TransformSpace, WorldScaleAndMirroring)
     Transform& child = scene.Make("child", &parent);
     parent.SetLocalScale(Vector3f(3, 1, 1));
     child.SetLocalScale(Vector3f(2, 2, 2));
-    ExpectNear(child.GetWorldScaleLossy(), Vector3f(6, 2, 2));
+    EXPECT_VECTOR3_NEAR(child.GetWorldScaleLossy(), Vector3f(6, 2, 2), 1e-4f);
 
     parent.SetLocalScale(Vector3f(-1, -1, -1));
     EXPECT_EQ(parent.GetLocalTransformType(), kTransformNonUniformScale | kTransformMirrored);
@@ -245,7 +236,7 @@ TEST(TransformSpace, SettersCompareAndNotifyWithTheirMasks)
     };
     for (const Case& c : cases)
     {
-        Pair p;
+        RootWithChild p;
         p.root.SetLocalPosition(Vector3f(-1, 0, 0));
         p.child.SetLocalTRS(Vector3f(1, 2, 3), turn, Vector3f(1, 1, 1));
         MessageLog().clear();
@@ -262,14 +253,14 @@ TEST(TransformSpace, SettersCompareAndNotifyWithTheirMasks)
 
 TEST(TransformSpace, WorldSettersLandWhereAsked)
 {
-    Pair p;
+    RootWithChild p;
     p.root.SetLocalTRS(Vector3f(3, -2, 1), EulerToQuaternion(Vector3f(0.4f, 1.2f, -0.3f)), Vector3f(2, 2, 2));
     const Quaternionf target = EulerToQuaternion(Vector3f(-0.5f, 0.25f, 2.0f));
     p.child.SetPositionAndRotation(Vector3f(7, 8, 9), target);
-    ExpectNear(p.child.GetPosition(), Vector3f(7, 8, 9));
+    EXPECT_VECTOR3_NEAR(p.child.GetPosition(), Vector3f(7, 8, 9), 1e-4f);
     EXPECT_NEAR(std::fabs(Dot(p.child.GetRotation(), target)), 1.0f, 1e-5f);
     p.child.SetPositionWithLocalOffset(Vector3f(1, 1, 1), Vector3f(0, 1, 0));
-    ExpectNear(p.child.TransformPoint(Vector3f(0, 1, 0)), Vector3f(1, 1, 1));
+    EXPECT_VECTOR3_NEAR(p.child.TransformPoint(Vector3f(0, 1, 0)), Vector3f(1, 1, 1), 1e-4f);
 
     // RotateAround turns about the world axis.
     const Quaternionf before = p.child.GetRotation();
@@ -289,7 +280,7 @@ TEST(TransformSpace, EulerAnglesRoundTripInDegrees)
     TestScene scene;
     Transform& t = scene.Make("t");
     t.SetLocalEulerAngles(Vector3f(30, 45, 60));
-    ExpectNear(t.GetLocalEulerAngles(), Vector3f(30, 45, 60), 1e-3f);
+    EXPECT_VECTOR3_NEAR(t.GetLocalEulerAngles(), Vector3f(30, 45, 60), 1e-3f);
     const glm::quat expected = glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0)) *
                                glm::angleAxis(glm::radians(30.0f), glm::vec3(1, 0, 0)) *
                                glm::angleAxis(glm::radians(60.0f), glm::vec3(0, 0, 1));
@@ -299,14 +290,14 @@ TEST(TransformSpace, EulerAnglesRoundTripInDegrees)
 
 TEST(TransformSpace, CacheIsStaleAfterSilentWritesUntilInvalidated)
 {
-    Pair p;
+    RootWithChild p;
     Matrix4x4f before;
     p.child.CalculateTransformMatrix(before);
     p.child.SetPositionWithoutNotification(Vector3f(50, 0, 0));
     EXPECT_TRUE(MessageLog().empty());
     EXPECT_EQ(p.child.GetLocalToWorldMatrix().GetPosition(), before.GetPosition());
     p.root.SetCacheDirty();
-    ExpectNear(p.child.GetLocalToWorldMatrix().GetPosition(), Vector3f(50, 0, 0));
+    EXPECT_VECTOR3_NEAR(p.child.GetLocalToWorldMatrix().GetPosition(), Vector3f(50, 0, 0), 1e-4f);
 
     // q and -q are the same rotation: nothing is recorded.
     const Quaternionf q = p.child.GetLocalRotation();
@@ -319,7 +310,7 @@ TEST(TransformSpace, CacheIsStaleAfterSilentWritesUntilInvalidated)
 
 TEST(TransformSpace, OtherMatricesAgreeWithTheWorldMatrix)
 {
-    Pair p;
+    RootWithChild p;
     p.root.SetLocalTRS(Vector3f(3, -2, 1), EulerToQuaternion(Vector3f(0.4f, 1.2f, -0.3f)), Vector3f(2, 2, 2));
     p.child.SetLocalTRS(Vector3f(1, 0, 4), EulerToQuaternion(Vector3f(0.1f, 0.2f, 0.3f)), Vector3f(1, 3, 0.5f));
     const glm::mat4 world = GlmWorld(p.child);

@@ -11,7 +11,7 @@ void RegisterTestRenderers();
 
 namespace
 {
-void Record(void* receiver, const char* message, int mask)
+void RecordMessage(void* receiver, const char* message, int mask)
 {
     TransformListener* listener = static_cast<TransformListener*>(receiver);
     Orvik::GameObject* go = listener->GetGameObjectPtr();
@@ -20,12 +20,12 @@ void Record(void* receiver, const char* message, int mask)
 
 template <const char* kName> void RecordNoParameter(void* receiver, int, MessageData&)
 {
-    Record(receiver, kName, 0);
+    RecordMessage(receiver, kName, 0);
 }
 
 void RecordTransformChanged(void* receiver, int, MessageData& data)
 {
-    Record(receiver, "OnTransformChanged", data.GetData<int>());
+    RecordMessage(receiver, "OnTransformChanged", data.GetData<int>());
 }
 
 constexpr char kParentChanged[] = "OnTransformParentChanged";
@@ -51,7 +51,7 @@ public:
     }
 };
 
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new TransformTestEnvironment);
+::testing::Environment* const s_TransformTestEnvironment = ::testing::AddGlobalTestEnvironment(new TransformTestEnvironment);
 } // namespace
 
 std::vector<ReceivedMessage>& MessageLog()

@@ -2,10 +2,10 @@
 
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/Tests/LogAssertTestsSupport.h"
+#include "Testing/ChildProcess.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TestFiles.h"
 #include "Testing/TestSupport.h"
-
-using namespace logtest;
 
 namespace
 {
@@ -109,9 +109,9 @@ TEST(Argv, BatchmodeOverrideLeavesTheRecordedSwitches)
 TEST(Argv, PrintArgvWritesOneLinePerArgument)
 {
     CommandLine line({"/Game/player", "-logfile", "%s"});
-    ConsoleCapture capture;
+    LogCapture capture(LogCapture::kConsole);
     PrintARGV();
-    std::vector<CapturedLine> lines = capture.Take();
+    std::vector<LogCapture::Line> lines = capture.Take();
     ASSERT_EQ(3u, lines.size());
     EXPECT_EQ("/Game/player\n", lines[0].text);
     EXPECT_EQ("-logfile\n", lines[1].text);
@@ -130,11 +130,11 @@ TEST(Argv, RelaunchArgumentsAreCopied)
 TEST(Argv, BatchModeErrorOutsideBatchModeOnlyLogs)
 {
     CommandLine line({"p"});
-    ConsoleCapture capture;
+    LogCapture capture(LogCapture::kConsole);
     CheckBatchModeErrorString("");
     EXPECT_TRUE(capture.Take().empty());
     CheckBatchModeErrorString("no graphics device");
-    std::vector<CapturedLine> lines = capture.Take();
+    std::vector<LogCapture::Line> lines = capture.Take();
     ASSERT_EQ(1u, lines.size());
     EXPECT_EQ(LogType_Error, lines[0].type);
     EXPECT_EQ(0u, lines[0].text.find("no graphics device\n \n(Filename: "));
@@ -155,7 +155,7 @@ TEST(Argv, BatchModeErrorEndsTheProcess)
         });
     EXPECT_EQ(1, child.exitCode);
     EXPECT_EQ("", child.report);
-    std::string out = ReadFile(dir + "/stdout.txt");
+    std::string out = ReadFileContent(dir + "/stdout.txt");
     EXPECT_EQ(0u, out.find("Failed to load mainData\n \n(Filename: ")) << out;
     EXPECT_NE(std::string::npos, out.find("\nAborting batchmode due to failure:\nFailed to load mainData\n\n")) << out;
 }

@@ -6,32 +6,10 @@
 
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/dynamic_array.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {
-std::vector<std::string>* s_CapturedErrors = nullptr;
-
-void CaptureErrors(const std::string& message, const std::string&, int logType)
-{
-    if (s_CapturedErrors != nullptr && logType == LogType_Error)
-        s_CapturedErrors->push_back(message);
-}
-
-struct ErrorCapture
-{
-    std::vector<std::string> errors;
-    ErrorCapture()
-    {
-        s_CapturedErrors = &errors;
-        RegisterLogCallback(CaptureErrors, true);
-    }
-    ~ErrorCapture()
-    {
-        RegisterLogCallback(nullptr, false);
-        s_CapturedErrors = nullptr;
-    }
-};
-
 // Element that owns heap memory and counts its live instances, so that a
 // missed destructor shows as a count (and a leak under AddressSanitizer) and a
 // double destruction or a use of a moved-from slot shows as a sanitizer error.
@@ -282,10 +260,10 @@ TEST(DynamicArray, SizesThatDoNotFitAreRefusedAndLeaveTheArrayAsItWas)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ErrorCapture capture;
+        LogCapture capture;
         EXPECT_TRUE(c.run());
-        ASSERT_EQ(capture.errors.size(), 1u);
-        EXPECT_NE(capture.errors[0].find("dynamic_array"), std::string::npos);
+        ASSERT_EQ(capture.Errors().size(), 1u);
+        EXPECT_NE(capture.Errors()[0].find("dynamic_array"), std::string::npos);
     }
 }
 

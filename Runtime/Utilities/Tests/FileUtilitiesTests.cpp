@@ -12,32 +12,12 @@
 #include "Runtime/Utilities/FileVFS.h"
 #include "Runtime/Utilities/OrvikGUID.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Testing/TestFiles.h"
 #include "Testing/TestSupport.h"
-
-namespace
-{
-std::string Scratch(const std::string& name)
-{
-    std::string folder = GetTestHome() + "/fileutil-" + name;
-    mkdir(folder.c_str(), 0755);
-    return folder;
-}
-
-void WriteFile(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-} // namespace
 
 TEST(FileUtilities, IsParentDirectoryCreated)
 {
-    const std::string root = Scratch("parent");
+    const std::string root = ScratchFolder("fileutil-parent");
     EXPECT_TRUE(IsParentDirectoryCreated("name"));
     EXPECT_TRUE(IsParentDirectoryCreated(root + "/name"));
     EXPECT_FALSE(IsParentDirectoryCreated(root + "/missing/name"));
@@ -46,26 +26,26 @@ TEST(FileUtilities, IsParentDirectoryCreated)
 
 TEST(FileUtilities, MoveFileOrDirectory)
 {
-    const std::string root = Scratch("move");
-    WriteFile(root + "/a.txt", "A");
+    const std::string root = ScratchFolder("fileutil-move");
+    WriteFileContent(root + "/a.txt", "A");
     EXPECT_FALSE(MoveFileOrDirectory(root + "/a.txt", root + "/missing/b.txt"));
     EXPECT_TRUE(MoveFileOrDirectory(root + "/a.txt", root + "/b.txt"));
-    EXPECT_EQ("A", ReadFile(root + "/b.txt"));
+    EXPECT_EQ("A", ReadFileContent(root + "/b.txt"));
 
     mkdir((root + "/Folder").c_str(), 0755);
-    WriteFile(root + "/Folder/inside", "I");
+    WriteFileContent(root + "/Folder/inside", "I");
     EXPECT_FALSE(MoveFileOrDirectory(root + "/b.txt", root + "/Folder")); // onto an existing folder
-    EXPECT_EQ("A", ReadFile(root + "/b.txt"));
+    EXPECT_EQ("A", ReadFileContent(root + "/b.txt"));
 
     // Only the letter case differs: allowed.
     EXPECT_TRUE(MoveFileOrDirectory(root + "/Folder", root + "/folder"));
-    EXPECT_EQ("I", ReadFile(root + "/folder/inside"));
+    EXPECT_EQ("I", ReadFileContent(root + "/folder/inside"));
     EXPECT_FALSE(MoveFileOrDirectory(root + "/nothing", root + "/other"));
 }
 
 TEST(FileUtilities, UniqueTempPathsAndWritableFolders)
 {
-    const std::string root = Scratch("temp");
+    const std::string root = ScratchFolder("fileutil-temp");
     const std::string prefix = root + "/t-";
     const std::string a = GetUniqueTempPath(prefix);
     ASSERT_EQ(prefix.size() + 32, a.size());
@@ -99,9 +79,9 @@ TEST(FileUtilities, ProjectRelativePath)
 
 TEST(FileUtilities, ModificationDatesAndSymlinks)
 {
-    const std::string root = Scratch("dates");
+    const std::string root = ScratchFolder("fileutil-dates");
     const std::string file = root + "/f";
-    WriteFile(file, "x");
+    WriteFileContent(file, "x");
     struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
     ASSERT_EQ(0, utimensat(AT_FDCWD, file.c_str(), old, 0));
     EXPECT_EQ(DateTime::FromSecondsSinceEpoch(1000000000), GetContentModificationDate(file));

@@ -9,24 +9,14 @@
 #include <unistd.h>
 
 #include "Runtime/Utilities/FileVFS.h"
-#include "Runtime/Utilities/Tests/LogAssertTestsSupport.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Testing/ChildProcess.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TestFiles.h"
 #include "Testing/TestSupport.h"
 
 namespace
 {
-std::string Scratch(const std::string& name)
-{
-    std::string folder = GetTestHome() + "/filevfs-" + name;
-    mkdir(folder.c_str(), 0755);
-    return folder;
-}
-
-void WriteFile(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
-
 // Sets the file system's current directory for one scope.
 class CurrentDirectoryScope
 {
@@ -41,7 +31,7 @@ private:
 
 TEST(FileVFS, CreateDirectoryRecursive)
 {
-    const std::string root = Scratch("mkdir");
+    const std::string root = ScratchFolder("filevfs-mkdir");
     const std::string deep = root + "/a/b/c/d";
     EXPECT_TRUE(CreateDirectoryRecursive(deep));
     EXPECT_TRUE(IsDirectoryCreated(deep));
@@ -49,7 +39,7 @@ TEST(FileVFS, CreateDirectoryRecursive)
     EXPECT_TRUE(CreateDirectoryRecursive(root + "/x//y/")); // doubled and trailing slashes
     EXPECT_TRUE(IsDirectoryCreated(root + "/x/y"));
 
-    WriteFile(root + "/file", "x");
+    WriteFileContent(root + "/file", "x");
     EXPECT_FALSE(CreateDirectoryRecursive(root + "/file"));       // a file stands there
     EXPECT_FALSE(CreateDirectoryRecursive(root + "/file/below")); // or in a parent's place
     EXPECT_FALSE(IsDirectoryCreated(root + "/file"));
@@ -85,23 +75,23 @@ TEST(FileVFS, CreateDirectoryRecursiveEndsForAMissingTopLevelFolder)
 
 TEST(FileVFS, CreateDirectoryNeedsTheParentAndReportsFailure)
 {
-    const std::string root = Scratch("create");
-    logtest::ConsoleCapture console;
+    const std::string root = ScratchFolder("filevfs-create");
+    LogCapture console(LogCapture::kConsole);
     EXPECT_FALSE(CreateDirectory(root + "/missing/child"));
-    std::vector<logtest::CapturedLine> lines = console.Take();
+    std::vector<LogCapture::Line> lines = console.Take();
     ASSERT_EQ(1u, lines.size());
     EXPECT_EQ("CreateDirectory '" + root + "/missing/child' failed: No such file or directory\n", lines[0].text);
 
     EXPECT_TRUE(CreateDirectory(root + "/child"));
     EXPECT_TRUE(CreateDirectory(root + "/child"));
-    WriteFile(root + "/file", "x");
+    WriteFileContent(root + "/file", "x");
     EXPECT_FALSE(CreateDirectory(root + "/file"));
 }
 
 TEST(FileVFS, QueriesResolveRelativePathsAgainstTheCurrentDirectory)
 {
-    const std::string root = Scratch("query");
-    WriteFile(root + "/data.bin", "0123456789");
+    const std::string root = ScratchFolder("filevfs-query");
+    WriteFileContent(root + "/data.bin", "0123456789");
     mkdir((root + "/dir").c_str(), 0755);
 
     EXPECT_TRUE(IsFileCreated(root + "/data.bin"));
@@ -121,7 +111,7 @@ TEST(FileVFS, QueriesResolveRelativePathsAgainstTheCurrentDirectory)
 
 TEST(FileVFS, ReadsAndWritesWholeFiles)
 {
-    const std::string root = Scratch("read");
+    const std::string root = ScratchFolder("filevfs-read");
     const std::string file = root + "/data.bin";
     EXPECT_TRUE(WriteBytesToFile("0123456789", 10, file));
     EXPECT_EQ(10u, GetFileLength(file));
@@ -156,7 +146,7 @@ TEST(FileVFS, ReadsAndWritesWholeFiles)
 
 TEST(FileVFS, LengthsBeyondFourGiB)
 {
-    const std::string file = Scratch("large") + "/sparse";
+    const std::string file = ScratchFolder("filevfs-large") + "/sparse";
     int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
     const off_t length = (off_t(5) << 30) + 3;
@@ -167,10 +157,10 @@ TEST(FileVFS, LengthsBeyondFourGiB)
 
 TEST(FileVFS, FolderContentsAndDeletes)
 {
-    const std::string root = Scratch("contents");
+    const std::string root = ScratchFolder("filevfs-contents");
     mkdir((root + "/sub").c_str(), 0755);
-    WriteFile(root + "/a", "a");
-    WriteFile(root + "/sub/b", "b");
+    WriteFileContent(root + "/a", "a");
+    WriteFileContent(root + "/sub/b", "b");
 
     std::set<std::string> paths;
     EXPECT_TRUE(GetFolderContentsAtPath(root, paths));
@@ -194,9 +184,9 @@ TEST(FileVFS, FolderContentsAndDeletes)
 
 TEST(FileVFS, MoveReplaceFile)
 {
-    const std::string root = Scratch("move");
-    WriteFile(root + "/from", "new");
-    WriteFile(root + "/to", "old contents");
+    const std::string root = ScratchFolder("filevfs-move");
+    WriteFileContent(root + "/from", "new");
+    WriteFileContent(root + "/to", "old contents");
     EXPECT_TRUE(MoveReplaceFile(root + "/from", root + "/to"));
     std::string text;
     EXPECT_TRUE(ReadStringFromFile(text, root + "/to"));
@@ -208,9 +198,9 @@ TEST(FileVFS, MoveReplaceFile)
     EXPECT_TRUE(IsFileCreated(root + "/to"));
 
     mkdir((root + "/dir").c_str(), 0755);
-    logtest::ConsoleCapture console;
+    LogCapture console(LogCapture::kConsole);
     EXPECT_FALSE(MoveReplaceFile(root + "/dir", root + "/to"));
-    std::vector<logtest::CapturedLine> lines = console.Take();
+    std::vector<LogCapture::Line> lines = console.Take();
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(std::string::npos, lines[0].text.find("Path " + root + "/dir is a directory"));
 }
@@ -221,10 +211,10 @@ TEST(FileVFS, SetupFileLimits)
     getrlimit(RLIMIT_NOFILE, &before);
     if (geteuid() != 0 && before.rlim_max < 10240)
         GTEST_SKIP() << "the hard limit cannot be raised here";
-    logtest::ChildResult child = logtest::RunInChild(
+    ChildResult child = RunInChild(
         []
         {
-            logtest::Report report;
+            ChildReport report;
             SetupFileLimits();
             struct rlimit limit;
             getrlimit(RLIMIT_NOFILE, &limit);

@@ -5,10 +5,8 @@
 #include <fstream>
 
 #include "Runtime/Utilities/GlobalPreferences.h"
-#include "Runtime/Utilities/Tests/LogAssertTestsSupport.h"
+#include "Testing/TestFiles.h"
 #include "Testing/TestSupport.h"
-
-using namespace logtest;
 
 namespace
 {
@@ -39,7 +37,7 @@ protected:
     // that the values must be read back from the file.
     void ReopenFromCopy()
     {
-        std::string content = ReadFile(PrefsFile());
+        std::string content = ReadFileContent(PrefsFile());
         SetUp();
         WritePrefsFile(content);
     }

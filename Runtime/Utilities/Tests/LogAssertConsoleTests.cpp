@@ -9,10 +9,9 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/Tests/LogAssertTestsSupport.h"
+#include "Testing/ChildProcess.h"
+#include "Testing/TestFiles.h"
 #include "Testing/TestSupport.h"
-
-using namespace logtest;
 
 namespace
 {
@@ -38,7 +37,7 @@ TEST(LogAssertConsole, LogfileSwitchSendsStdoutAndStderrIntoTheFile)
     ExpectChildPassed(RunInChild(
         []
         {
-            Report r;
+            ChildReport r;
             std::string dir = MakeTempFolder(GetTestHome(), "logfile");
             std::string path = dir + "/x.log";
             setenv("HOME", dir.c_str(), 1);
@@ -55,10 +54,10 @@ TEST(LogAssertConsole, LogfileSwitchSendsStdoutAndStderrIntoTheFile)
             SetPlayerSettingsPtr(&settings);
             printf_console("later\n");
 
-            r.Equal(ReadFile(path),
+            r.Equal(ReadFileContent(path),
                     std::string("console line\nstdout line\nstderr line\nan error\n \n(Filename: f.cpp Line: 4)\n\nlater\n"), "log file");
             r.Equal(GetConsoleLogPath(), path, "console path");
-            r.Check(!FileExists(PlayerLogPath(dir)), "no Player.log");
+            r.Check(!PathExists(PlayerLogPath(dir)), "no Player.log");
             SetPlayerSettingsPtr(nullptr);
             return r.Text();
         }));
@@ -75,7 +74,7 @@ TEST(LogAssertConsole, LogfileWithoutValueSelectsStandardOutput)
         ExpectChildPassed(RunInChild(
             [&args]
             {
-                Report r;
+                ChildReport r;
                 std::string dir = MakeTempFolder(GetTestHome(), "novalue");
                 setenv("HOME", dir.c_str(), 1);
                 r.Check(RedirectStdoutTo(dir + "/stdout.txt"), "redirect");
@@ -87,8 +86,8 @@ TEST(LogAssertConsole, LogfileWithoutValueSelectsStandardOutput)
                 SetPlayerSettingsPtr(&settings);
                 printf_console("to stdout\n");
 
-                r.Equal(ReadFile(dir + "/stdout.txt"), std::string("to stdout\n"), "standard output");
-                r.Check(!FileExists(PlayerLogPath(dir)), "no Player.log");
+                r.Equal(ReadFileContent(dir + "/stdout.txt"), std::string("to stdout\n"), "standard output");
+                r.Check(!PathExists(PlayerLogPath(dir)), "no Player.log");
                 r.Equal(GetConsoleLogPath(), std::string(), "console path");
                 SetPlayerSettingsPtr(nullptr);
                 return r.Text();
@@ -127,7 +126,7 @@ TEST(LogAssertConsole, PlayerLogDecision)
         ChildResult child = RunInChild(
             [&c]
             {
-                Report r;
+                ChildReport r;
                 std::string dir = MakeTempFolder(GetTestHome(), "playerlog");
                 std::string stdoutPath = dir + "/stdout.txt";
                 std::string customPath = dir + "/custom.log";
@@ -156,25 +155,25 @@ TEST(LogAssertConsole, PlayerLogDecision)
                 switch (c.where)
                 {
                 case kStdout:
-                    r.Equal(ReadFile(stdoutPath), "early\n" + logged, "standard output");
-                    r.Check(!FileExists(PlayerLogPath(dir)) && !FileExists(customPath), "no log file");
+                    r.Equal(ReadFileContent(stdoutPath), "early\n" + logged, "standard output");
+                    r.Check(!PathExists(PlayerLogPath(dir)) && !PathExists(customPath), "no log file");
                     r.Equal(GetConsoleLogPath(), std::string(), "console path");
                     break;
                 case kPlayerLog:
-                    r.Equal(ReadFile(stdoutPath), std::string("early\n"), "standard output");
-                    r.Equal(ReadFile(PlayerLogPath(dir)), logged, "Player.log");
+                    r.Equal(ReadFileContent(stdoutPath), std::string("early\n"), "standard output");
+                    r.Equal(ReadFileContent(PlayerLogPath(dir)), logged, "Player.log");
                     r.Equal(GetConsoleLogPath(), PlayerLogPath(dir), "console path");
                     break;
                 case kCustomFile:
-                    r.Equal(ReadFile(stdoutPath), std::string("early\n"), "standard output");
-                    r.Equal(ReadFile(customPath), logged, "custom log");
-                    r.Check(FileExists(dir + "/Library/Logs/Orvik"), "log folder created anyway");
-                    r.Check(!FileExists(PlayerLogPath(dir)), "no Player.log");
+                    r.Equal(ReadFileContent(stdoutPath), std::string("early\n"), "standard output");
+                    r.Equal(ReadFileContent(customPath), logged, "custom log");
+                    r.Check(PathExists(dir + "/Library/Logs/Orvik"), "log folder created anyway");
+                    r.Check(!PathExists(PlayerLogPath(dir)), "no Player.log");
                     r.Equal(GetConsoleLogPath(), customPath, "console path");
                     break;
                 case kDropped:
-                    r.Equal(ReadFile(stdoutPath), std::string("early\nraw\n"), "standard output");
-                    r.Check(!FileExists(dir + "/Library"), "no log folder");
+                    r.Equal(ReadFileContent(stdoutPath), std::string("early\nraw\n"), "standard output");
+                    r.Check(!PathExists(dir + "/Library"), "no log folder");
                     r.Equal(GetConsoleLogPath(), std::string(), "console path");
                     break;
                 }
@@ -191,7 +190,7 @@ TEST(LogAssertConsole, FailedLogFileIsRetriedWithoutLeaks)
     ExpectChildPassed(RunInChild(
         []
         {
-            Report r;
+            ChildReport r;
             std::string dir = MakeTempFolder(GetTestHome(), "retry");
             std::string stdoutPath = dir + "/stdout.txt";
             std::string logPath = dir + "/later/log.txt"; // its folder does not exist yet
@@ -209,14 +208,14 @@ TEST(LogAssertConsole, FailedLogFileIsRetriedWithoutLeaks)
             mkdir((dir + "/later").c_str(), 0700);
             printf_console("kept\n");
             WriteRaw(STDOUT_FILENO, "raw\n");
-            r.Equal(ReadFile(logPath), std::string("kept\nraw\n"), "log file");
+            r.Equal(ReadFileContent(logPath), std::string("kept\nraw\n"), "log file");
             // The log file and one saved copy of standard output.
             r.Equal(CountOpenDescriptors(), before + 2, "descriptors once opened");
 
             ResetStdout();
             r.Equal(CountOpenDescriptors(), before + 1, "descriptors after ResetStdout");
             WriteRaw(STDOUT_FILENO, "back\n");
-            r.Equal(ReadFile(stdoutPath), std::string("back\n"), "standard output: dropped lines never reached it");
+            r.Equal(ReadFileContent(stdoutPath), std::string("back\n"), "standard output: dropped lines never reached it");
             SetPlayerSettingsPtr(nullptr);
             return r.Text();
         }));
@@ -227,7 +226,7 @@ TEST(LogAssertConsole, UnopenableLogfileLeavesTheChoiceToPlayerLog)
     ExpectChildPassed(RunInChild(
         []
         {
-            Report r;
+            ChildReport r;
             std::string dir = MakeTempFolder(GetTestHome(), "unopenable");
             std::string stdoutPath = dir + "/stdout.txt";
             r.Check(RedirectStdoutTo(stdoutPath), "redirect");
@@ -241,13 +240,13 @@ TEST(LogAssertConsole, UnopenableLogfileLeavesTheChoiceToPlayerLog)
             SetPlayerSettingsPtr(&settings);
             printf_console("b\n");
 
-            r.Equal(ReadFile(stdoutPath), std::string("a\n"), "standard output");
-            r.Equal(ReadFile(PlayerLogPath(dir)), std::string("b\n"), "Player.log");
+            r.Equal(ReadFileContent(stdoutPath), std::string("a\n"), "standard output");
+            r.Equal(ReadFileContent(PlayerLogPath(dir)), std::string("b\n"), "Player.log");
             // Standard output is saved once although both paths redirect it.
             r.Equal(CountOpenDescriptors(), before + 2, "descriptors");
             ResetStdout();
             WriteRaw(STDOUT_FILENO, "c\n");
-            r.Equal(ReadFile(stdoutPath), std::string("a\nc\n"), "standard output restored at its position");
+            r.Equal(ReadFileContent(stdoutPath), std::string("a\nc\n"), "standard output restored at its position");
             SetPlayerSettingsPtr(nullptr);
             return r.Text();
         }));
@@ -258,7 +257,7 @@ TEST(LogAssertConsole, ThreadsRacingToDecideOpenOneLogFile)
     ExpectChildPassed(RunInChild(
         []
         {
-            Report r;
+            ChildReport r;
             std::string dir = MakeTempFolder(GetTestHome(), "race");
             setenv("HOME", dir.c_str(), 1);
             unsetenv("ORVIK_LOG_FILE");
@@ -285,7 +284,7 @@ TEST(LogAssertConsole, ThreadsRacingToDecideOpenOneLogFile)
             for (std::thread& t : threads)
                 t.join();
 
-            std::string content = ReadFile(PlayerLogPath(dir));
+            std::string content = ReadFileContent(PlayerLogPath(dir));
             size_t lines = 0;
             for (char ch : content)
                 lines += ch == '\n';

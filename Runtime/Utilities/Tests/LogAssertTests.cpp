@@ -8,10 +8,10 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
-#include "Runtime/Utilities/Tests/LogAssertTestsSupport.h"
+#include "Testing/ChildProcess.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TestFiles.h"
 #include "Testing/TestSupport.h"
-
-using namespace logtest;
 
 namespace
 {
@@ -38,12 +38,12 @@ TEST(LogAssert, ConsoleEntryForms)
     };
     for (const ConsoleFormCase& c : cases)
     {
-        ConsoleCapture capture;
+        LogCapture capture(LogCapture::kConsole);
         if (c.postprocessed)
             DebugStringToFilePostprocessedStacktrace("Something broke", nullptr, c.consoleTrace, c.errorNum, "a", 3, kError);
         else
             DebugStringToFile("Something broke", c.errorNum, "a", 3, kError);
-        std::vector<CapturedLine> lines = capture.Take();
+        std::vector<LogCapture::Line> lines = capture.Take();
         ASSERT_EQ(1u, lines.size());
         EXPECT_EQ(c.expected, lines[0].text) << "postprocessed " << c.postprocessed << " error " << c.errorNum;
     }
@@ -96,13 +96,13 @@ void RecordTypeCallback(const std::string&, const std::string&, int logType)
 
 TEST(LogAssert, CallbackGetsLogTypeConsoleGetsStreamType)
 {
-    ConsoleCapture capture;
+    LogCapture capture(LogCapture::kConsole);
     s_CallbackType = -1;
     RegisterLogCallback(RecordTypeCallback, false);
     DebugStringToFile("assembly problem", 0, "f", 1, 0x804);
     RegisterLogCallback(nullptr, false);
     EXPECT_EQ(LogType_Error, s_CallbackType.load());
-    std::vector<CapturedLine> lines = capture.Take();
+    std::vector<LogCapture::Line> lines = capture.Take();
     ASSERT_EQ(1u, lines.size());
     EXPECT_EQ(LogType_Log, lines[0].type);
 }
@@ -119,7 +119,7 @@ void LoggingCallback(const std::string& message, const std::string&, int)
 
 TEST(LogAssert, MessageLoggedFromInsideCallbackIsDropped)
 {
-    ConsoleCapture capture;
+    LogCapture capture(LogCapture::kConsole);
     s_CallbackMessages.clear();
     RegisterLogCallback(LoggingCallback, true);
     DebugStringToFile("outer", 0, "f", 1, kLog);
@@ -127,7 +127,7 @@ TEST(LogAssert, MessageLoggedFromInsideCallbackIsDropped)
     DebugStringToFile("inner", 0, "f", 2, kLog);
 
     EXPECT_EQ(std::vector<std::string>{"outer"}, s_CallbackMessages);
-    std::vector<CapturedLine> lines = capture.Take();
+    std::vector<LogCapture::Line> lines = capture.Take();
     ASSERT_EQ(2u, lines.size());
     EXPECT_EQ("outer\n \n(Filename: f Line: 1)\n\n", lines[0].text);
     EXPECT_EQ("inner\n \n(Filename: f Line: 2)\n\n", lines[1].text);
@@ -137,7 +137,7 @@ TEST(LogAssert, CallbackNotThreadSafeIsSkippedOnWorkerThreads)
 {
     for (bool threadSafe : {false, true})
     {
-        ConsoleCapture capture;
+        LogCapture capture(LogCapture::kConsole);
         s_CallbackCalls = 0;
         RegisterLogCallback(RecordTypeCallback, threadSafe);
         std::thread worker([] { DebugStringToFile("from worker", 0, "w", 9, kLog); });
@@ -145,7 +145,7 @@ TEST(LogAssert, CallbackNotThreadSafeIsSkippedOnWorkerThreads)
         RegisterLogCallback(nullptr, false);
 
         EXPECT_EQ(threadSafe ? 1 : 0, s_CallbackCalls.load()) << "thread-safe " << threadSafe;
-        std::vector<CapturedLine> lines = capture.Take();
+        std::vector<LogCapture::Line> lines = capture.Take();
         ASSERT_EQ(1u, lines.size());
         EXPECT_EQ("from worker\n \n(Filename: w Line: 9)\n\n", lines[0].text);
     }
@@ -181,7 +181,7 @@ void OtherHook(const std::string&, int, const char*, int, int, int, int, LogEntr
 
 TEST(LogAssert, PreprocessorTracesReachCallbackConsoleAndHook)
 {
-    ConsoleCapture capture;
+    LogCapture capture(LogCapture::kConsole);
     s_HookCalls.clear();
     RegisterLogPreprocessor(Preprocess);
     RegisterLogCallback(TraceCallback, true);
@@ -196,7 +196,7 @@ TEST(LogAssert, PreprocessorTracesReachCallbackConsoleAndHook)
     RegisterLogPreprocessor(nullptr);
 
     EXPECT_EQ("callback trace of Unhooked", s_CallbackTrace);
-    std::vector<CapturedLine> lines = capture.Take();
+    std::vector<LogCapture::Line> lines = capture.Take();
     ASSERT_EQ(3u, lines.size());
     EXPECT_EQ("Oops\nconsole trace \n(Error: 5 Filename: Assets/Script.cs Line: 42)\n\n", lines[0].text);
     ASSERT_EQ(2u, s_HookCalls.size());
@@ -239,7 +239,7 @@ TEST(LogAssert, CleanedLogHoldsBareMessages)
     FILE* file = std::fopen(path.c_str(), "w");
     ASSERT_NE(nullptr, file);
     {
-        ConsoleCapture capture; // keep the console quiet
+        LogCapture capture(LogCapture::kConsole); // keep the console quiet
         s_CleanEntries.clear();
         InitializeCleanedLogFile(file);
         AddCleanLogEntryHandler(RecordCleanEntry);
@@ -252,13 +252,13 @@ TEST(LogAssert, CleanedLogHoldsBareMessages)
         DebugStringToFile("no file", 0, "e.cpp", 50, kLog);
     }
     std::fclose(file);
-    EXPECT_EQ("first\n\nsecond (Error: 5)\n\nthird\n\n", ReadFile(path));
+    EXPECT_EQ("first\n\nsecond (Error: 5)\n\nthird\n\n", ReadFileContent(path));
     EXPECT_EQ((std::vector<std::string>{"3:first\n\n", "0:second (Error: 5)\n\n", "2:third\n\n"}), s_CleanEntries);
 }
 
 TEST(LogAssert, EntryPointsUseTheirTypes)
 {
-    ConsoleCapture capture;
+    LogCapture capture(LogCapture::kConsole);
     __msl_assertion_failed("x != 0", "math.c", "unused", 12);
     printf_console("plain %d\n", 1);
     // printf_console_log takes a va_list; go through a variadic forwarder.
@@ -270,7 +270,7 @@ TEST(LogAssert, EntryPointsUseTheirTypes)
         va_end(va);
     };
     logLine("runtime %s\n", "line");
-    std::vector<CapturedLine> lines = capture.Take();
+    std::vector<LogCapture::Line> lines = capture.Take();
     ASSERT_EQ(3u, lines.size());
     EXPECT_EQ(LogType_Assert, lines[0].type);
     EXPECT_EQ("x != 0\n \n(Filename: math.c Line: 12)\n\n", lines[0].text);
@@ -290,8 +290,8 @@ TEST(LogAssert, RepeatingMessagesAreLoggedOnce)
     ChildResult child = RunInChild(
         []
         {
-            Report r;
-            ConsoleCapture capture;
+            ChildReport r;
+            LogCapture capture(LogCapture::kConsole);
             LogRepeatingStringWithFlags("before init", kError);
             LogRepeatingStringWithFlags("before init", kError);
             r.Equal(capture.Take().size(), 2u, "without the set every message is logged");
@@ -311,7 +311,7 @@ TEST(LogAssert, RepeatingMessagesAreLoggedOnce)
             for (const Step& s : steps)
             {
                 LogRepeatingStringWithFlags(s.message, s.mode, s.instanceID);
-                std::vector<CapturedLine> lines = capture.Take();
+                std::vector<LogCapture::Line> lines = capture.Take();
                 r.Equal(lines.size(), s.logged ? 1u : 0u,
                         std::string("logged count of '") + s.message + "' " + std::to_string(s.instanceID));
                 if (!lines.empty())
@@ -353,10 +353,10 @@ TEST(LogAssert, DebugTextLineByLine)
     };
     for (const Case& c : cases)
     {
-        ConsoleCapture capture;
+        LogCapture capture(LogCapture::kConsole);
         DebugTextLineByLine(c.text.c_str(), c.maxLength);
         std::vector<std::string> written;
-        for (const CapturedLine& line : capture.Take())
+        for (const LogCapture::Line& line : capture.Take())
         {
             EXPECT_EQ(LogType_Debug, line.type);
             ASSERT_FALSE(line.text.empty());
@@ -449,7 +449,7 @@ TEST(LogAssert, DebuggerPresenceIsAskedOnce)
         ChildResult child = RunInChild(
             [askFirst]
             {
-                Report r;
+                ChildReport r;
                 if (askFirst)
                     r.Check(!IsDebuggerPresent(), "not traced yet");
                 if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)

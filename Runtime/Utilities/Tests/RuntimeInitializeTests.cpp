@@ -5,9 +5,7 @@
 #include <utility>
 
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
-#include "Runtime/Utilities/Tests/LogAssertTestsSupport.h"
-
-using namespace logtest;
+#include "Testing/ChildProcess.h"
 
 namespace
 {
@@ -64,7 +62,7 @@ TEST(RuntimeInitialize, OrderRerunsAndReverseCleanup)
     ChildResult child = RunInChild(
         []
         {
-            Report r;
+            ChildReport r;
             s_Calls.clear();
             RegisterRuntimeInitializeAndCleanup a(InitA, CleanA, 1);
             RegisterRuntimeInitializeAndCleanup b(InitB, CleanB, 0);
@@ -97,7 +95,7 @@ TEST(RuntimeInitialize, EntriesRegisteredWhileInitialisingRunInTheSameWalk)
     ChildResult child = RunInChild(
         []
         {
-            Report r;
+            ChildReport r;
             s_Calls.clear();
             RegisterRuntimeInitializeAndCleanup registering(InitRegistering, nullptr, 5);
             RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
@@ -133,7 +131,7 @@ TEST(RuntimeInitialize, EqualOrdersKeepRegistrationOrder)
     ChildResult child = RunInChild(
         []
         {
-            Report r;
+            ChildReport r;
             s_Calls.clear();
             std::string expected = RegisterMany(std::make_integer_sequence<int, 60>());
             RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();

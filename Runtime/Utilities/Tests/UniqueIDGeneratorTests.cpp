@@ -6,32 +6,10 @@
 
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/UniqueIDGenerator.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {
-std::vector<std::string>* s_UniqueIDErrors = nullptr;
-
-void CaptureUniqueIDErrors(const std::string& message, const std::string&, int logType)
-{
-    if (s_UniqueIDErrors != nullptr && logType == LogType_Error)
-        s_UniqueIDErrors->push_back(message);
-}
-
-struct UniqueIDErrorCapture
-{
-    std::vector<std::string> errors;
-    UniqueIDErrorCapture()
-    {
-        s_UniqueIDErrors = &errors;
-        RegisterLogCallback(CaptureUniqueIDErrors, true);
-    }
-    ~UniqueIDErrorCapture()
-    {
-        RegisterLogCallback(nullptr, false);
-        s_UniqueIDErrors = nullptr;
-    }
-};
-
 UniqueSmallID ID(uint32_t index, uint32_t version)
 {
     UniqueSmallID id;
@@ -103,14 +81,14 @@ TEST(UniqueIDGenerator, DoubleOrStaleDestroyIsRefusedWithoutCorruption)
     const UniqueSmallID a = gen.CreateID();
     const UniqueSmallID b = gen.CreateID();
     {
-        UniqueIDErrorCapture capture;
+        LogCapture capture;
         gen.DestroyID(a);
-        EXPECT_TRUE(capture.errors.empty());
+        EXPECT_TRUE(capture.Errors().empty());
         gen.DestroyID(a); // twice
         gen.DestroyPureIndex(a.index);
         gen.DestroyPureIndex(0);    // the reserved slot
         gen.DestroyPureIndex(1000); // beyond the table
-        EXPECT_EQ(4u, capture.errors.size());
+        EXPECT_EQ(4u, capture.Errors().size());
     }
     // Had slot 1 entered the free list twice, two owners would get index 1.
     const UniqueSmallID c = gen.CreateID();
@@ -118,9 +96,9 @@ TEST(UniqueIDGenerator, DoubleOrStaleDestroyIsRefusedWithoutCorruption)
     EXPECT_EQ(ID(1, 2), c);
     EXPECT_EQ(ID(3, 1), d);
     {
-        UniqueIDErrorCapture capture;
+        LogCapture capture;
         gen.DestroyID(a); // stale: slot 1 now belongs to c
-        EXPECT_EQ(1u, capture.errors.size());
+        EXPECT_EQ(1u, capture.Errors().size());
     }
     EXPECT_TRUE(gen.Exists(b));
     EXPECT_TRUE(gen.Exists(c));
@@ -160,10 +138,10 @@ TEST(UniqueIDGenerator, RefusesToGrowPastTheIndexRange)
         last = gen.CreatePureIndex();
     EXPECT_EQ(0xFFFFFEu, last);
     {
-        UniqueIDErrorCapture capture;
+        LogCapture capture;
         EXPECT_EQ(ID(0, 0), gen.CreateID());
         EXPECT_EQ(0u, gen.CreatePureIndex());
-        EXPECT_EQ(2u, capture.errors.size());
+        EXPECT_EQ(2u, capture.Errors().size());
     }
     // A freed slot is still handed out, and the end marker stayed intact.
     gen.DestroyPureIndex(0xFFFFFEu);

@@ -21,7 +21,7 @@ ArchiveFileSystemStorage::CachedBlock::CachedBlock()
 {
 }
 
-ArchiveFileSystemStorage::ArchiveFileSystemStorage() : m_BytesRead(0), m_CachedBlocks(kMemFile)
+ArchiveFileSystemStorage::ArchiveFileSystemStorage() : m_Clock(&GetTimeSinceStartup), m_BytesRead(0), m_CachedBlocks(kMemFile)
 {
     std::fill(m_Decompressors, m_Decompressors + kDecompressorSlots, nullptr);
 }
@@ -206,7 +206,7 @@ ArchiveFileSystemStorage::CachedBlock* ArchiveFileSystemStorage::AcquireAndPrefi
     CachedBlock* candidate = nullptr;
     {
         Mutex::AutoLock lock(m_CacheMutex);
-        const double now = GetTimeSinceStartup();
+        const double now = m_Clock();
         for (CachedBlock* cached : m_CachedBlocks)
         {
             int32_t idle = 0;
@@ -252,7 +252,7 @@ ArchiveFileSystemStorage::CachedBlock* ArchiveFileSystemStorage::AcquireAndPrefi
 void ArchiveFileSystemStorage::ReleaseCachedBlock(CachedBlock* cached)
 {
     const bool stream = cached->blockIndex != kInvalidBlockIndex && IsStreamBlock(cached->blockIndex);
-    cached->lastUsed.store(GetTimeSinceStartup());
+    cached->lastUsed.store(m_Clock());
     cached->users.fetch_sub(1);
     if (stream)
         cached->busy.store(0);

@@ -139,6 +139,11 @@ public:
     uint64_t GetUncompressedSize() const { return m_Header.m_BlockCount == 0 ? 0 : m_Header.m_BlockOffsets[m_Header.m_BlockCount]; }
     uint64_t GetBytesRead() const { return m_BytesRead.load(std::memory_order_relaxed); }
 
+    // The clock that ages the cached windows: seconds, GetTimeSinceStartup
+    // unless another is set (before the first read).
+    typedef double ClockFunction();
+    void SetClock(ClockFunction* clock) { m_Clock = clock; }
+
     std::string m_MountPrefix;
 
 private:
@@ -158,6 +163,7 @@ private:
 
     Header m_Header;
     FileAccessor m_Accessor;
+    ClockFunction* m_Clock;
     std::atomic<uint64_t> m_BytesRead;
     Mutex m_FileMutex;
     dynamic_array<CachedBlock*> m_CachedBlocks;

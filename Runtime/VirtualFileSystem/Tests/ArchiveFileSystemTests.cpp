@@ -15,8 +15,8 @@
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystemCreator.h"
 #include "Runtime/VirtualFileSystem/AssetBundleFileSystem/AssetBundleFileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
-#include "Runtime/VirtualFileSystem/Tests/ArchiveTestWriter.h"
 #include "Runtime/VirtualFileSystem/Tests/VirtualFileSystemTestSupport.h"
+#include "Testing/ArchiveTestWriter.h"
 
 using namespace archivetest;
 
@@ -24,7 +24,7 @@ namespace
 {
 std::string Folder()
 {
-    return vfstest::Scratch("archive-fs");
+    return ScratchFolder("vfs-archive-fs");
 }
 
 std::string Source(const std::string& name, const Bytes& bytes)

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystemStorage.h"
-#include "Runtime/VirtualFileSystem/Tests/ArchiveTestWriter.h"
 #include "Runtime/VirtualFileSystem/Tests/VirtualFileSystemTestSupport.h"
+#include "Testing/ArchiveTestWriter.h"
+#include "Testing/ManualClock.h"
 
 using namespace archivetest;
 
@@ -20,7 +20,7 @@ const uint32_t kInvalid = ArchiveFileSystemStorage::kParseInvalid;
 
 std::string WriteArchive(const std::string& name, const Bytes& bytes)
 {
-    const std::string path = vfstest::Scratch("archive-storage") + "/" + name;
+    const std::string path = ScratchFolder("vfs-archive-storage") + "/" + name;
     EXPECT_TRUE(WriteFile(path, bytes));
     return path;
 }
@@ -228,19 +228,40 @@ TEST(ArchiveStorage, CompressedKindsNeedADecompressorUnlessStoredAsIs)
 
 TEST(ArchiveStorage, AnIdleWindowIsRefilledForAnotherBlock)
 {
-    // Two blocks that go through the window cache; once the first window has
-    // been idle long enough it is the one re-targeted to the second block.
+    // Two blocks that go through the window cache. Once the first block's
+    // window has been idle long enough it is re-targeted to the second block,
+    // and the first must then be read from the file again; a window used
+    // more recently stays, and a second window is made.
     BlockArchive archive;
     archive.data = Text("first-blocksecond-block");
     archive.rows = {{0, 0, 4, 0}, {11, 11, 4, 0}, {23, 23, 0, 0x80000000u}};
     archive.entries = {{0, 23, 0, "both"}};
-    ArchiveFileSystemStorage storage;
-    ASSERT_TRUE(storage.Initialize(WriteArchive("reuse.bin", archive.Build()).c_str()));
-    EXPECT_EQ("first-block", ReadAll(storage, 0, 11));
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    EXPECT_EQ("second-block", ReadAll(storage, 11, 12));
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    EXPECT_EQ("t-blocksec", ReadAll(storage, 4, 10));
+    const std::string path = WriteArchive("reuse.bin", archive.Build());
+    const struct
+    {
+        double idle; // seconds between the reads
+        uint64_t bytesRead;
+    } cases[] = {
+        {0.0, 11 + 12},           // the first window stays: both blocks cached
+        {0.49, 11 + 12},          // not idle long enough
+        {0.5, 11 + 12 + 11 + 12}, // re-targeted twice: every block read again
+        {2.0, 11 + 12 + 11 + 12},
+    };
+    for (const auto& c : cases)
+    {
+        ManualClock::Set(100.0);
+        ArchiveFileSystemStorage storage;
+        storage.SetClock(&ManualClock::Now);
+        ASSERT_TRUE(storage.Initialize(path.c_str()));
+        const uint64_t opened = storage.GetBytesRead();
+        EXPECT_EQ("first-block", ReadAll(storage, 0, 11)) << c.idle;
+        ManualClock::Advance(c.idle);
+        EXPECT_EQ("second-block", ReadAll(storage, 11, 12)) << c.idle;
+        EXPECT_EQ(11u + 12u, storage.GetBytesRead() - opened) << c.idle;
+        ManualClock::Advance(c.idle);
+        EXPECT_EQ("t-blocksec", ReadAll(storage, 4, 10)) << c.idle;
+        EXPECT_EQ(c.bytesRead, storage.GetBytesRead() - opened) << c.idle;
+    }
 }
 
 TEST(ArchiveStorage, ConcurrentReadersShareCachedWindowsAndPositionedReads)

@@ -14,8 +14,8 @@
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystem/LocalFileSystemHandler.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFileSystem.h"
-#include "Runtime/VirtualFileSystem/Tests/ArchiveTestWriter.h"
 #include "Runtime/VirtualFileSystem/Tests/VirtualFileSystemTestSupport.h"
+#include "Testing/ArchiveTestWriter.h"
 
 using namespace archivetest;
 
@@ -43,7 +43,7 @@ private:
 
 std::string ArchiveWith(const std::string& name, const std::string& entry, const std::string& text)
 {
-    const std::string path = vfstest::Scratch("bundles") + "/" + name;
+    const std::string path = ScratchFolder("vfs-bundles") + "/" + name;
     EXPECT_TRUE(WriteFile(path, BlockArchive::Stored({{entry, Text(text)}}).Build()));
     return path;
 }

@@ -69,7 +69,7 @@ private:
 
 TEST(FileCopy, EveryByteArrivesWhateverTheSizeAndHandlers)
 {
-    const std::string local = vfstest::Scratch("copy-sizes");
+    const std::string local = ScratchFolder("copy-sizes");
     GetFileSystem().MountMemoryFileSystem();
     // The local disk copies within itself through its own handler; the
     // other directions stream across handlers.
@@ -107,7 +107,7 @@ TEST(FileCopy, EveryByteArrivesWhateverTheSizeAndHandlers)
 
 TEST(FileCopy, FailingSourceOrDestinationFailsTheCopyAndLeavesNoDestination)
 {
-    const std::string local = vfstest::Scratch("copy-faults");
+    const std::string local = ScratchFolder("copy-faults");
     const std::string bytes = Pattern(3 * kPiece + 5);
     ASSERT_TRUE(WriteThrough(local + "/src", bytes));
     const struct

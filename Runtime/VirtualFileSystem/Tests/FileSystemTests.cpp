@@ -8,22 +8,11 @@
 #include <unistd.h>
 
 #include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Testing/TestFiles.h"
 #include "Testing/TestSupport.h"
 
 namespace
 {
-std::string Scratch(const std::string& name)
-{
-    std::string folder = GetTestHome() + "/fs-" + name;
-    mkdir(folder.c_str(), 0755);
-    return folder;
-}
-
-void WriteFile(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
-
 bool Present(const std::string& path)
 {
     struct stat st;
@@ -33,8 +22,8 @@ bool Present(const std::string& path)
 
 TEST(FileSystemEntry, QueriesOfFilesFoldersAndEmptyEntries)
 {
-    const std::string root = Scratch("query");
-    WriteFile(root + "/f", "12345");
+    const std::string root = ScratchFolder("fs-query");
+    WriteFileContent(root + "/f", "12345");
 
     FileSystemEntry file((root + "/f").c_str());
     EXPECT_STREQ((root + "/f").c_str(), file.Path());
@@ -62,18 +51,18 @@ TEST(FileSystemEntry, QueriesOfFilesFoldersAndEmptyEntries)
 
 TEST(FileSystemEntry, CreateAndDeleteWithoutFollowingLinks)
 {
-    const std::string root = Scratch("delete");
+    const std::string root = ScratchFolder("fs-delete");
     FileSystemEntry created((root + "/new").c_str());
     EXPECT_TRUE(created.CreateAsFile());
     EXPECT_TRUE(created.Exists());
     EXPECT_EQ(0u, created.Size());
 
     // A folder outside, reached through a link from inside the tree.
-    const std::string outside = Scratch("outside");
-    WriteFile(outside + "/keep", "k");
+    const std::string outside = ScratchFolder("fs-outside");
+    WriteFileContent(outside + "/keep", "k");
     mkdir((root + "/tree").c_str(), 0755);
     mkdir((root + "/tree/sub").c_str(), 0755);
-    WriteFile(root + "/tree/sub/a", "a");
+    WriteFileContent(root + "/tree/sub/a", "a");
     ASSERT_EQ(0, symlink(outside.c_str(), (root + "/tree/link").c_str()));
     ASSERT_EQ(0, symlink("/nonexistent", (root + "/tree/dangling").c_str()));
 
@@ -95,8 +84,8 @@ TEST(FileSystemEntry, CreateAndDeleteWithoutFollowingLinks)
 
 TEST(FileSystemEntry, MoveRenamesAndCopiesAcrossDevices)
 {
-    const std::string root = Scratch("move");
-    WriteFile(root + "/a", "A");
+    const std::string root = ScratchFolder("fs-move");
+    WriteFileContent(root + "/a", "A");
     FileSystemEntry a((root + "/a").c_str());
     FileSystemEntry b((root + "/b").c_str());
     EXPECT_TRUE(a.Move(b));
@@ -109,7 +98,7 @@ TEST(FileSystemEntry, MoveRenamesAndCopiesAcrossDevices)
     if (stat("/dev/shm", &shmStat) != 0 || stat(root.c_str(), &homeStat) != 0 || homeStat.st_dev == shmStat.st_dev)
         GTEST_SKIP() << "no second file system to move across";
     mkdir((root + "/tree").c_str(), 0755);
-    WriteFile(root + "/tree/x", "xyz");
+    WriteFileContent(root + "/tree/x", "xyz");
     ASSERT_EQ(0, symlink("x", (root + "/tree/l").c_str()));
     const std::string target = "/dev/shm/orvik-move-" + std::to_string(getpid());
     FileSystemEntry from((root + "/tree").c_str());
@@ -123,8 +112,8 @@ TEST(FileSystemEntry, MoveRenamesAndCopiesAcrossDevices)
 
 TEST(FileSystemEntry, TouchAndTarget)
 {
-    const std::string root = Scratch("touch");
-    WriteFile(root + "/f", "x");
+    const std::string root = ScratchFolder("fs-touch");
+    WriteFileContent(root + "/f", "x");
     FileSystemEntry f((root + "/f").c_str());
     struct timespec old[2] = {{1000, 0}, {1000, 0}};
     ASSERT_EQ(0, utimensat(AT_FDCWD, f.Path(), old, 0));

@@ -37,7 +37,7 @@ std::string RootFor(const HandlerCase& c)
 {
     if (c.memory)
         return "mem:/seq";
-    return vfstest::Scratch("seq");
+    return ScratchFolder("vfs-seq");
 }
 
 std::set<std::string> List(const std::string& path, bool recursive)
@@ -134,7 +134,7 @@ TEST(VirtualFileSystem, MoveAcrossHandlersCopiesAndDeletes)
 {
     FileSystem& fs = GetFileSystem();
     fs.MountMemoryFileSystem();
-    const std::string local = vfstest::Scratch("across");
+    const std::string local = ScratchFolder("vfs-across");
     ASSERT_TRUE(WriteThrough("mem:/across/data.bin", std::string(70000, 'x') + "end"));
     FileSystemEntry from("mem:/across/data.bin");
     FileSystemEntry to((local + "/data.bin").c_str());

@@ -11,10 +11,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "Runtime/Utilities/Tests/LogAssertTestsSupport.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystem/LocalFileSystemHandler.h"
 #include "Runtime/VirtualFileSystem/Tests/VirtualFileSystemTestSupport.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TestSupport.h"
 
 using vfstest::ReadThrough;
 using vfstest::WriteThrough;
@@ -40,7 +41,7 @@ std::set<std::string> ListSet(const std::string& path, bool recursive, int flags
 
 TEST(LocalFileSystem, OpenPermissions)
 {
-    const std::string root = vfstest::Scratch("open");
+    const std::string root = ScratchFolder("vfs-open");
     const std::string file = root + "/f";
     EXPECT_TRUE(WriteThrough(file, "0123456789", kReadWritePermission)); // created when missing
     EXPECT_TRUE(WriteThrough(file, "ab", kReadWritePermission));         // overwrites in place
@@ -62,7 +63,7 @@ TEST(LocalFileSystem, OpenPermissions)
 
 TEST(LocalFileSystem, ReadsAtAPositionLeaveTheFileAfterTheRange)
 {
-    const std::string file = vfstest::Scratch("positioned") + "/f";
+    const std::string file = ScratchFolder("vfs-positioned") + "/f";
     ASSERT_TRUE(WriteThrough(file, "0123456789"));
     FileAccessor accessor;
     ASSERT_TRUE(accessor.Open(file.c_str(), kReadWritePermission));
@@ -86,7 +87,7 @@ TEST(LocalFileSystem, ReadsAtAPositionLeaveTheFileAfterTheRange)
 
 TEST(LocalFileSystem, SizeOfAFileBeingWrittenCountsBufferedBytes)
 {
-    const std::string file = vfstest::Scratch("size") + "/f";
+    const std::string file = ScratchFolder("vfs-size") + "/f";
     FileAccessor writer;
     ASSERT_TRUE(writer.Open(file.c_str(), kWritePermission));
     uint64_t written = 0;
@@ -143,7 +144,7 @@ TEST(LocalFileSystem, Parent)
 
 TEST(LocalFileSystem, EnumerationFlagsAndOrder)
 {
-    const std::string root = vfstest::Scratch("enum");
+    const std::string root = ScratchFolder("vfs-enum");
     mkdir((root + "/dir").c_str(), 0755);
     mkdir((root + "/.hiddendir").c_str(), 0755);
     ASSERT_TRUE(WriteThrough(root + "/file", "f"));
@@ -171,7 +172,7 @@ TEST(LocalFileSystem, RecursiveWorkDoesNotFollowLinkedFolders)
 {
     // A link back to an ancestor would make a recursive listing, a lock
     // search or a copy go round forever.
-    const std::string root = vfstest::Scratch("loop");
+    const std::string root = ScratchFolder("vfs-loop");
     mkdir((root + "/tree").c_str(), 0755);
     ASSERT_TRUE(WriteThrough(root + "/tree/file", "f"));
     ASSERT_EQ(0, symlink((root + "/tree").c_str(), (root + "/tree/up").c_str()));
@@ -187,7 +188,7 @@ TEST(LocalFileSystem, RecursiveWorkDoesNotFollowLinkedFolders)
 
 TEST(LocalFileSystem, IsLockedAsksForAnExclusiveLock)
 {
-    const std::string root = vfstest::Scratch("locked");
+    const std::string root = ScratchFolder("vfs-locked");
     mkdir((root + "/dir").c_str(), 0755);
     const std::string file = root + "/dir/f";
     ASSERT_TRUE(WriteThrough(file, "x"));
@@ -216,7 +217,7 @@ TEST(LocalFileSystem, IsLockedAsksForAnExclusiveLock)
 
 TEST(LocalFileSystem, LockHoldsAnAdvisoryLockOnItsOwnHandle)
 {
-    const std::string file = vfstest::Scratch("lock") + "/__lock";
+    const std::string file = ScratchFolder("vfs-lock") + "/__lock";
     FileSystemEntry first(file.c_str());
     FileSystemEntry second(file.c_str());
     FileAccessor through;
@@ -241,11 +242,11 @@ TEST(LocalFileSystem, LockHoldsAnAdvisoryLockOnItsOwnHandle)
 
 TEST(LocalFileSystem, LinuxSpecifics)
 {
-    const std::string root = vfstest::Scratch("linux");
-    logtest::ConsoleCapture console;
+    const std::string root = ScratchFolder("vfs-linux");
+    LogCapture console(LogCapture::kConsole);
     FileSystemEntry tooLong((root + "/" + std::string(255, 'n')).c_str());
     EXPECT_FALSE(tooLong.CreateAsFile());
-    std::vector<logtest::CapturedLine> lines = console.Take();
+    std::vector<LogCapture::Line> lines = console.Take();
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(std::string::npos, lines[0].text.find("str.length >= 255"));
     // Units are UTF-16 ones: 127 two-byte letters are fine.
@@ -292,7 +293,7 @@ TEST(LocalFileSystem, UserFolders)
 
 TEST(LocalFileSystem, CopyTo)
 {
-    const std::string root = vfstest::Scratch("copy");
+    const std::string root = ScratchFolder("vfs-copy");
     ASSERT_TRUE(WriteThrough(root + "/dest", "keep me"));
     FileSystemEntry missing((root + "/missing").c_str());
     FileSystemEntry dest((root + "/dest").c_str());

@@ -120,14 +120,14 @@ TEST(Mounting, CreatePathTriesTheWholePathThenEveryPrefix)
     recorder.created.clear();
     EXPECT_TRUE(GetFileSystem().CreatePath("x/rec/y"));
     EXPECT_EQ((std::vector<std::string>{"x/rec", "x/rec/y"}), recorder.created);
-    const std::string root = vfstest::Scratch("createpath");
+    const std::string root = ScratchFolder("vfs-createpath");
     EXPECT_TRUE(GetFileSystem().CreatePath((root + "/made").c_str()));
     EXPECT_TRUE(FileSystemEntry((root + "/made").c_str()).FolderExists());
 }
 
 TEST(Mounting, FastHashesAreNotTakenForLocalFiles)
 {
-    const std::string root = vfstest::Scratch("hash");
+    const std::string root = ScratchFolder("vfs-hash");
     ASSERT_TRUE(vfstest::WriteThrough(root + "/file", "x"));
     RecordingHandler recorder(root.c_str());
     MountScope scope(&recorder);
@@ -178,7 +178,7 @@ TEST(Mounting, HandlerChainAsksEveryLink)
 
 TEST(Mounting, AccessorClosesTwice)
 {
-    const std::string root = vfstest::Scratch("close");
+    const std::string root = ScratchFolder("vfs-close");
     FileAccessor local;
     ASSERT_TRUE(local.Open((root + "/f").c_str(), kWritePermission));
     EXPECT_TRUE(local.Close());
@@ -254,7 +254,7 @@ TEST(Mounting, ConcurrentMountingAndBinding)
 
 TEST(Mounting, EnumeratorWalksTreesWhereTheCallbackDescends)
 {
-    const std::string root = vfstest::Scratch("walk");
+    const std::string root = ScratchFolder("vfs-walk");
     for (const char* folder : {"/a", "/a/deep", "/skip", "/skip/hidden"})
         mkdir((root + folder).c_str(), 0755);
     struct Visit

@@ -2,21 +2,12 @@
 #pragma once
 
 #include <string>
-#include <sys/stat.h>
 
 #include "Runtime/VirtualFileSystem/FileSystem.h"
-#include "Testing/TestSupport.h"
+#include "Testing/TestFiles.h"
 
 namespace vfstest
 {
-// A fresh folder below the test HOME.
-inline std::string Scratch(const std::string& name)
-{
-    std::string folder = GetTestHome() + "/vfs-" + name;
-    mkdir(folder.c_str(), 0755);
-    return folder;
-}
-
 // Writes text through the file system with the given permission.
 inline bool WriteThrough(const std::string& path, const std::string& text, FilePermission permission = kWritePermission)
 {

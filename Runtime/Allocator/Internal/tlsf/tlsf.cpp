@@ -237,7 +237,7 @@ inline bool CanSplit(const BlockHeader* block, size_t size)
 }
 
 // Cuts block to size and returns the remainder as a new free block.
-BlockHeader* Split(BlockHeader* block, size_t size)
+BlockHeader* SplitBlock(BlockHeader* block, size_t size)
 {
     BlockHeader* remaining = OffsetToBlock(ToPtr(block), static_cast<ptrdiff_t>(size - kBlockHeaderOverhead));
     size_t remainSize = BlockSize(block) - (size + kBlockHeaderOverhead);
@@ -280,7 +280,7 @@ void TrimFree(Control* control, BlockHeader* block, size_t size)
 {
     if (CanSplit(block, size))
     {
-        BlockHeader* remaining = Split(block, size);
+        BlockHeader* remaining = SplitBlock(block, size);
         LinkNext(block);
         SetPrevFree(remaining);
         BlockInsert(control, remaining);
@@ -291,7 +291,7 @@ void TrimUsed(Control* control, BlockHeader* block, size_t size)
 {
     if (CanSplit(block, size))
     {
-        BlockHeader* remaining = Split(block, size);
+        BlockHeader* remaining = SplitBlock(block, size);
         SetPrevUsed(remaining);
         remaining = MergeNext(control, remaining);
         BlockInsert(control, remaining);
@@ -303,7 +303,7 @@ BlockHeader* TrimFreeLeading(Control* control, BlockHeader* block, size_t size)
     BlockHeader* remaining = block;
     if (CanSplit(block, size))
     {
-        remaining = Split(block, size - kBlockHeaderOverhead);
+        remaining = SplitBlock(block, size - kBlockHeaderOverhead);
         SetPrevFree(remaining);
         LinkNext(block);
         BlockInsert(control, block);

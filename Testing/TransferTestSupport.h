@@ -1,55 +1,17 @@
-// Shared helpers of the serialization tests: logged-error capture and short
-// ways to write, read and describe a value with each visitor.
+// Short ways to write, read and describe values and objects with each of the
+// serialization visitors, as the persistent manager does, for the tests of
+// serialized classes.
 #pragma once
 
+#include <initializer_list>
 #include <string>
-#include <vector>
 
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
-#include "Runtime/Utilities/LogAssert.h"
 
-// Collects the errors logged while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        Active() = this;
-        RegisterLogCallback(Capture, true);
-    }
-    ~LogCapture()
-    {
-        RegisterLogCallback(nullptr, false);
-        Active() = nullptr;
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    const std::vector<std::string>& Errors() const { return m_Errors; }
-    int Count(const std::string& fragment) const
-    {
-        int count = 0;
-        for (const std::string& error : m_Errors)
-            count += error.find(fragment) != std::string::npos ? 1 : 0;
-        return count;
-    }
-
-private:
-    static LogCapture*& Active()
-    {
-        static LogCapture* s_Active = nullptr;
-        return s_Active;
-    }
-    static void Capture(const std::string& message, const std::string&, int logType)
-    {
-        if (Active() != nullptr && (logType == LogType_Error || logType == LogType_Assert))
-            Active()->m_Errors.push_back(message);
-    }
-    std::vector<std::string> m_Errors;
-};
-
+// The error a reader logs when the data ends before the value does.
 inline const char* const kCorruptMessage = "is corrupted! Remove it and launch orvik again!\n[Position out of bounds!]";
 
 template <bool kSwap = false, class T>
@@ -117,4 +79,49 @@ template <class T> void AppendRaw(dynamic_array<UInt8>& bytes, const T& value)
 {
     const UInt8* p = reinterpret_cast<const UInt8*>(&value);
     bytes.insert(bytes.end(), p, p + sizeof(T));
+}
+
+template <bool kSwap = false> dynamic_array<UInt8> WriteObjectToBytes(Object& object)
+{
+    dynamic_array<UInt8> bytes(kMemTempAlloc);
+    MemoryCacheWriter memory(bytes);
+    StreamedBinaryWrite<kSwap> write;
+    write.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget());
+    write.GetCachedWriter().InitWrite(memory);
+    object.VirtualRedirectTransfer(write);
+    write.GetCachedWriter().CompleteWriting();
+    return bytes;
+}
+
+// Returns the reader's final position.
+template <bool kSwap = false> size_t ReadObjectFromBytes(Object& object, const dynamic_array<UInt8>& bytes)
+{
+    MemoryCacheReader memory(bytes);
+    StreamedBinaryRead<kSwap> read;
+    CachedReader& reader = read.Init(kNoTransferInstructionFlags);
+    reader.InitRead(memory, 0, bytes.size());
+    object.VirtualRedirectTransfer(read);
+    return reader.End();
+}
+
+inline void GenerateObjectTree(Object& object, TypeTree& tree)
+{
+    ProxyTransfer proxy(tree, kNoTransferInstructionFlags, &object, 0);
+    object.VirtualRedirectTransfer(proxy);
+}
+
+// `stored` and `bytes` describe the data as an older layout wrote it.
+inline void SafeReadObjectFromBytes(Object& object, const TypeTree& stored, const dynamic_array<UInt8>& bytes)
+{
+    MemoryCacheReader memory(bytes);
+    SafeBinaryRead read;
+    CachedReader& reader = read.Init(stored.Root(), 0, static_cast<SInt64>(bytes.size()), kNoTransferInstructionFlags, kMemTempAlloc);
+    reader.InitRead(memory, 0, bytes.size());
+    object.VirtualRedirectTransfer(read);
+}
+
+// An object of the class, produced through the class registry.
+template <class T> T* ProduceObject()
+{
+    return static_cast<T*>(Object::Produce(T::GetClassIDStatic(), 0, kMemBaseObject, kCreateRegistered));
 }

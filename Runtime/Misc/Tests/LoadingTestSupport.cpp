@@ -1,6 +1,0 @@
-#include "Runtime/Misc/Tests/LoadingTestSupport.h"
-
-namespace LoadingTesting
-{
-IMPLEMENT_OBJECT_SERIALIZE(LoadTestAsset)
-}
