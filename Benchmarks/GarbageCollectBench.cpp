@@ -20,6 +20,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Testing/KeepLoadedObjects.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
 
 namespace
 {

@@ -9,6 +9,7 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
 
 Object* SmallBenchAsset::PRODUCE(MemLabelId label, ObjectCreationMode mode)
 {

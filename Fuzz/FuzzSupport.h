@@ -7,6 +7,7 @@
 #include "Runtime/Serialize/StdConverters.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
 
 enum FuzzEngineParts
 {

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
 
 IMPLEMENT_OBJECT_SERIALIZE(FuzzSerializedAsset)
 

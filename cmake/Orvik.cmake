@@ -1,37 +1,121 @@
-# orvik_library(<Name> [DEPS lib...] [LINK extra...] [LABEL label])
+# orvik_library(<Name> [GROUP group] [SOURCES file...] [HEADERS file...]
+#               [DEPS lib...] [LINK extra...] [TEST_LINK lib...] [EXCLUDE regex...] [LABEL label])
 #
-# Builds the static library Orvik<Name> from every .cpp/.c file of the calling
-# folder (recursively, Tests/ excluded) and, when a Tests/ folder exists, the
-# GoogleTest executable <label>_tests registered with CTest under the label
-# <label> (the folder name in lower case unless given).
+# Builds the static library Orvik<Name> (or Orvik<group> when GROUP is given)
+# from every .cpp/.c file of the calling folder (recursively, Tests/ excluded),
+# minus the EXCLUDE patterns, plus SOURCES (files of other folders that belong
+# to this library's layer). Folders that share a GROUP build one library
+# together: their code calls each other both ways, so it is one layer.
+# HEADERS names header-only files of other folders that belong to this layer.
+#
+# When a Tests/ folder exists, the GoogleTest executable <label>_tests (from
+# its files, minus the TEST_EXCLUDE patterns) is
+# registered with CTest under the label <label> (the folder name in lower case
+# unless given); it links only this library (and, through it, the ones below)
+# plus the test tools of TEST_LINK.
+#
+# Every library, its sources, dependencies and test programs are written to
+# <build>/orvik_layers.txt, which scripts/check_layers.py checks against the
+# layer order of ARCHITECTURE.md.
+set(ORVIK_LAYERS_MANIFEST ${CMAKE_BINARY_DIR}/orvik_layers.txt)
+file(WRITE ${ORVIK_LAYERS_MANIFEST} "")
+
+function(_orvik_manifest)
+  string(JOIN " " _line ${ARGN})
+  file(APPEND ${ORVIK_LAYERS_MANIFEST} "${_line}\n")
+endfunction()
+
+function(_orvik_relative OUT)
+  set(_rel)
+  foreach(_f ${ARGN})
+    get_filename_component(_abs ${_f} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH _r ${CMAKE_SOURCE_DIR} ${_abs})
+    list(APPEND _rel ${_r})
+  endforeach()
+  set(${OUT} ${_rel} PARENT_SCOPE)
+endfunction()
+
 function(orvik_library NAME)
-  cmake_parse_arguments(ARG "" "LABEL" "DEPS;LINK;TEST_LINK;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;GROUP" "DEPS;LINK;TEST_LINK;EXCLUDE;TEST_EXCLUDE;SOURCES;HEADERS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER _srcs EXCLUDE REGEX "/Tests/")
   foreach(_ex ${ARG_EXCLUDE})
     list(FILTER _srcs EXCLUDE REGEX "${_ex}")
   endforeach()
+  foreach(_extra ${ARG_SOURCES})
+    get_filename_component(_abs ${_extra} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND _srcs ${_abs})
+  endforeach()
   if(NOT ARG_LABEL)
     get_filename_component(_dir ${CMAKE_CURRENT_SOURCE_DIR} NAME)
     string(TOLOWER ${_dir} ARG_LABEL)
   endif()
-  set(_lib Orvik${NAME})
-  if(_srcs)
-    add_library(${_lib} STATIC ${_srcs})
-    target_link_libraries(${_lib} PUBLIC ${ARG_DEPS} ${ARG_LINK} Threads::Threads)
+  if(ARG_GROUP)
+    set(_lib Orvik${ARG_GROUP})
   else()
-    add_library(${_lib} INTERFACE)
-    target_link_libraries(${_lib} INTERFACE ${ARG_DEPS} ${ARG_LINK} Threads::Threads)
+    set(_lib Orvik${NAME})
   endif()
-  set_property(GLOBAL APPEND PROPERTY ORVIK_LIBRARIES ${_lib})
+
+  if(NOT TARGET ${_lib})
+    # A group's library is made by its first folder; every folder adds its
+    # sources. A folder without sources gives an interface library.
+    if(_srcs OR ARG_GROUP)
+      add_library(${_lib} STATIC)
+      target_link_libraries(${_lib} PUBLIC Threads::Threads)
+    else()
+      add_library(${_lib} INTERFACE)
+      target_link_libraries(${_lib} INTERFACE Threads::Threads)
+    endif()
+    set_property(GLOBAL APPEND PROPERTY ORVIK_LIBRARIES ${_lib})
+  endif()
+  get_target_property(_type ${_lib} TYPE)
+  if(_type STREQUAL "INTERFACE_LIBRARY")
+    target_link_libraries(${_lib} INTERFACE ${ARG_DEPS} ${ARG_LINK})
+  else()
+    target_sources(${_lib} PRIVATE ${_srcs})
+    target_link_libraries(${_lib} PUBLIC ${ARG_DEPS} ${ARG_LINK})
+  endif()
+
+  file(RELATIVE_PATH _folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  _orvik_relative(_rel_srcs ${_srcs})
+  _orvik_relative(_rel_headers ${ARG_HEADERS})
+  _orvik_manifest(folder ${_lib} ${_folder})
+  foreach(_f ${_rel_srcs} ${_rel_headers})
+    _orvik_manifest(file ${_lib} ${_f})
+  endforeach()
+  foreach(_d ${ARG_DEPS})
+    _orvik_manifest(dep ${_lib} ${_d})
+  endforeach()
 
   file(GLOB_RECURSE _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/*.cpp)
+  foreach(_ex ${ARG_TEST_EXCLUDE})
+    list(FILTER _tests EXCLUDE REGEX "${_ex}")
+  endforeach()
   if(_tests AND BUILD_TESTING)
     set(_exe ${ARG_LABEL}_tests)
     add_executable(${_exe} ${_tests})
     target_link_libraries(${_exe} PRIVATE ${_lib} OrvikTestSupport ${ARG_TEST_LINK} GTest::gtest GTest::gmock)
     add_test(NAME ${ARG_LABEL} COMMAND ${_exe})
     set_tests_properties(${ARG_LABEL} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 600)
+    _orvik_manifest(test ${_exe} ${_lib} ${_folder}/Tests ${ARG_TEST_LINK})
+  endif()
+endfunction()
+
+# orvik_tool(<target>): marks a library as test tooling (fixture writers, the
+# demo game's builder, test support). Tests of a lower library may link a tool
+# whose own engine dependencies are no higher than that library.
+function(orvik_tool TARGET)
+  _orvik_manifest(tool ${TARGET})
+endfunction()
+
+# orvik_test_sources(<label> file...): compiles shared test helpers of
+# Testing/ that need engine libraries above the foundation into a test program.
+function(orvik_test_sources LABEL)
+  if(TARGET ${LABEL}_tests)
+    foreach(_f ${ARGN})
+      target_sources(${LABEL}_tests PRIVATE ${CMAKE_SOURCE_DIR}/${_f})
+      _orvik_manifest(testfile ${_f})
+    endforeach()
   endif()
 endfunction()

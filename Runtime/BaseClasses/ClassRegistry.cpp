@@ -110,6 +110,12 @@ void RegisterInitializeClassCallback(int classID, ClassCallback* registerClass, 
     entry = RegisterClassCallbackStruct{registerClass, initializeClass, postInitializeClass, cleanupClass};
 }
 
+bool HasInitializeClassCallback(int classID)
+{
+    return gRegisterClassCallbacks != nullptr && classID >= 0 && static_cast<size_t>(classID) < gRegisterClassCallbacks->size() &&
+           HasAnyCallback((*gRegisterClassCallbacks)[classID]);
+}
+
 void Object::RegisterClass()
 {
     RegisterClass(CLASS_Object, -1, "Object", sizeof(Object), nullptr, true, false);

@@ -8,7 +8,11 @@ typedef void ClassCallback();
 // Records the four optional callbacks of one class ID.
 void RegisterInitializeClassCallback(int classID, ClassCallback* registerClass, ClassCallback* initializeClass,
                                      ClassCallback* postInitializeClass, ClassCallback* cleanupClass);
+// True once callbacks are recorded for the class ID.
+bool HasInitializeClassCallback(int classID);
 
-// Records the callbacks of the core classes and of every statically linked
-// module's classes.
-void RegisterAllClasses();
+// Records the callbacks of the object model's classes and of every
+// placeholder of a class not built yet. Start-up's RegisterAllClasses
+// (Runtime/Misc/RegisterAllClasses.h) adds those of the libraries above and
+// of the statically linked modules.
+void RegisterObjectModelClasses();

@@ -476,6 +476,45 @@ void GameObject::AwakeFromLoad(AwakeFromLoadMode)
     if (s_SetGONameCallback != nullptr)
         s_SetGONameCallback(*this);
 }
+Component* ProduceAndAddComponent(GameObject& go, int classID, std::string* error, BindAddedComponentFunc* bind, void* userData)
+{
+    auto fail = [error](const std::string& message) -> Component*
+    {
+        if (error != nullptr)
+            *error = message;
+        return nullptr;
+    };
+    if (classID == CLASS_Transform && go.QueryComponentExactTypeImplementation(CLASS_Transform) != nullptr)
+        return fail(Format("Can't add a %s component because one is already added.", "Transform"));
+    // Only components can join a game object's list.
+    if (!Object::IsDerivedFromClassID(classID, CLASS_Component))
+        return fail(Format("Can't add component because '%s' is not derived from Component.", Object::ClassIDToString(classID)));
+    Object* produced = Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered);
+    if (produced == nullptr)
+        return fail(Format("Can't add component because the component '%s' can't be produced.", Object::ClassIDToString(classID)));
+    Component* component = static_cast<Component*>(produced);
+    const int instanceID = component->GetInstanceID();
+    component->Reset();
+    go.AddComponentInternal(component);
+
+    if (bind != nullptr && (!bind(*component, userData) || Object::IDToPointer(instanceID) != component))
+        return nullptr;
+
+    component->Reset();
+    component->SmartReset();
+
+    if (classID == CLASS_Transform || classID == CLASS_RectTransform)
+    {
+        go.EnsureUniqueTransform(classID == CLASS_Transform, true);
+        // Merged into a transform of the same kind that was already there.
+        if (Object::IDToPointer(instanceID) != component)
+            return nullptr;
+    }
+
+    component->AwakeFromLoad(kAwakeCreatedFromCode);
+    return component;
+}
+
 } // namespace Orvik
 
 void RegisterClass_GameObject()

@@ -255,6 +255,16 @@ bool CheckMessageDataType(int messageID, MessageData& data);
 // The largest class ID derived from Component, computed once.
 int GetHighestGOComponentClassID();
 
+// Produces a component of a native class and adds it to the game object
+// without checking requirements or conflicts: reset, joined to the game
+// object, `bind` (when given) run on it (a script component binds its class
+// there; false means it is gone), reset again, transforms merged into one,
+// then woken as made from code. Null with `error` set when the class cannot
+// be a component or cannot be produced, or when the component is gone.
+typedef bool BindAddedComponentFunc(Component& component, void* userData);
+Component* ProduceAndAddComponent(GameObject& go, int classID, std::string* error, BindAddedComponentFunc* bind = nullptr,
+                                  void* userData = nullptr);
+
 template <class T> T* GameObject::QueryComponent() const
 {
     return static_cast<T*>(QueryComponentImplementation(T::GetClassIDStatic()));

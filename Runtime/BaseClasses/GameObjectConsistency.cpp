@@ -2,7 +2,6 @@
 // components; a single transform, first in the list) and the serialized
 // layout of game objects and components.
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -179,7 +178,7 @@ bool GameObject::EnsureUniqueTransform(bool preferLater, bool force)
     {
         ErrorStringObjectRef("Transform component could not be found on game object. Adding one!", *this);
         // Adding a transform already moves it first; find where it is.
-        Component* added = AddComponentUnchecked(*this, CLASS_Transform, nullptr, nullptr, nullptr);
+        Component* added = ProduceAndAddComponent(*this, CLASS_Transform, nullptr);
         keptIndex = GetComponentIndex(added);
     }
 

@@ -6,7 +6,6 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -216,7 +215,7 @@ void DestroyLevelManagers()
     dynamic_array<int> managers(kMemDynamicArray);
     CollectLevelGameManagers(managers, false);
     for (int instanceID : managers)
-        DestroyObjectHighLevel(Object::IDToPointer(instanceID), false);
+        DestroySingleObject(Object::IDToPointer(instanceID));
 }
 
 void RemoveDuplicateGameManagers()
@@ -235,7 +234,7 @@ void RemoveDuplicateGameManagers()
         Object* again = Object::IDToPointer(instanceID);
         if (again != nullptr && again->IsPersistent())
             ErrorString("PPtr<Object> (managers[m])->IsPersistent ()");
-        DestroyObjectHighLevel(again, false);
+        DestroySingleObject(again);
     }
     if (Object::FindAllDerivedObjects(CLASS_GameManager, nullptr, false) != ManagerContext::kManagerCount)
         ErrorString("Object::FindAllDerivedObjects (ClassID (GameManager), NULL) != ManagerContext::kManagerCount");

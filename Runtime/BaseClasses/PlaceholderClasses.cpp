@@ -9,7 +9,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/GameCode/Behaviour.h"
-#include "Runtime/Mono/ZeruVizorozud.h"
 
 namespace
 {
@@ -104,10 +103,20 @@ template <int kClassID> void RegisterPlaceholderClass()
 }
 } // namespace
 
+// A placeholder may be named by several registration lists (the object
+// model registers them all, the modules their own): the first one counts.
 #define ORVIK_PLACEHOLDER_REGISTER_FUNCTION(id, className, superID, CppBase, flags)                                                        \
     void RegisterClass_##className()                                                                                                       \
     {                                                                                                                                      \
-        RegisterInitializeClassCallback(id, &RegisterPlaceholderClass<id>, nullptr, nullptr, nullptr);                                     \
+        if (!HasInitializeClassCallback(id))                                                                                               \
+            RegisterInitializeClassCallback(id, &RegisterPlaceholderClass<id>, nullptr, nullptr, nullptr);                                 \
     }
 ORVIK_PLACEHOLDER_CLASSES(ORVIK_PLACEHOLDER_REGISTER_FUNCTION)
 #undef ORVIK_PLACEHOLDER_REGISTER_FUNCTION
+
+void RegisterPlaceholderClasses()
+{
+#define ORVIK_PLACEHOLDER_CALL(id, className, superID, CppBase, flags) RegisterClass_##className();
+    ORVIK_PLACEHOLDER_CLASSES(ORVIK_PLACEHOLDER_CALL)
+#undef ORVIK_PLACEHOLDER_CALL
+}

@@ -64,7 +64,6 @@
     X(108, Light, 8, Behaviour, kPlaceholderSealed)                                                                                        \
     X(109, CGProgram, 49, NamedObject, kPlaceholderConcrete)                                                                               \
     X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \
-    X(114, ZeruVizorozud, 8, ZeruVizorozud, kPlaceholderSealed)                                                                            \
     X(115, MonoScript, 49, NamedObject, kPlaceholderConcrete)                                                                              \
     X(116, MonoManager, 6, GlobalGameManager, kPlaceholderConcrete)                                                                        \
     X(117, Texture3D, 27, NamedObject, kPlaceholderConcrete)                                                                               \
@@ -161,3 +160,6 @@
     X(273, AudioMixerGroup, 130, NamedObject, kPlaceholderConcrete)                                                                        \
     X(280, NScreenBridge, 0, Object, kPlaceholderConcrete)                                                                                 \
     X(290, AssetBundleManifest, 130, NamedObject, kPlaceholderConcrete)
+
+// Records the callbacks of every placeholder class.
+void RegisterPlaceholderClasses();

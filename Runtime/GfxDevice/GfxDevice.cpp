@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/PluginInterface/Plugins.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -25,11 +24,26 @@ std::atomic<GfxDevice*> s_GfxDevice{nullptr};
 // The device InitializeGfxDevice made; main thread only.
 GfxDevice* s_OwnedGfxDevice = nullptr;
 GfxDeviceCreator* s_GfxDeviceCreator = nullptr;
+std::atomic<GfxDevicePluginEventFunc*> s_PluginDeviceEvent{nullptr};
+std::atomic<GfxDevicePluginMarkerFunc*> s_PluginRenderMarker{nullptr};
+
+void TellPlugins(GfxDevice& device, GfxDeviceEventType event)
+{
+    if (GfxDevicePluginEventFunc* deviceEvent = s_PluginDeviceEvent.load(std::memory_order_acquire))
+        deviceEvent(device.GetNativeGfxDevice(), device.GetRenderer(), event);
+}
 } // namespace
+
+void SetGfxDevicePluginCallbacks(GfxDevicePluginEventFunc* deviceEvent, GfxDevicePluginMarkerFunc* renderMarker)
+{
+    s_PluginDeviceEvent.store(deviceEvent, std::memory_order_release);
+    s_PluginRenderMarker.store(renderMarker, std::memory_order_release);
+}
 
 void GfxDevice::InsertCustomMarker(int eventID)
 {
-    PluginsRenderMarker(eventID);
+    if (GfxDevicePluginMarkerFunc* renderMarker = s_PluginRenderMarker.load(std::memory_order_acquire))
+        renderMarker(eventID);
 }
 
 bool IsGfxDevice()
@@ -73,7 +87,7 @@ bool InitializeGfxDevice()
         return false;
     s_OwnedGfxDevice = device;
     SetGfxDevice(device);
-    PluginsSetGraphicsDevice(device->GetNativeGfxDevice(), device->GetRenderer(), kGfxDeviceEventInitialize);
+    TellPlugins(*device, kGfxDeviceEventInitialize);
     return true;
 }
 
@@ -82,7 +96,7 @@ void DestroyGfxDevice()
     GfxDevice* device = s_GfxDevice.load(std::memory_order_acquire);
     if (device == nullptr)
         return;
-    PluginsSetGraphicsDevice(device->GetNativeGfxDevice(), device->GetRenderer(), kGfxDeviceEventShutdown);
+    TellPlugins(*device, kGfxDeviceEventShutdown);
     SetGfxDevice(nullptr);
     if (device == s_OwnedGfxDevice)
     {

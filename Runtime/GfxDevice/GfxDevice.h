@@ -94,3 +94,10 @@ void SetGfxDevice(GfxDevice* device);
 // kMemGfxDevice; DestroyGfxDevice frees it). Null restores the null device.
 typedef GfxDevice* GfxDeviceCreator();
 void SetGfxDeviceCreator(GfxDeviceCreator* creator);
+
+// How device events and custom markers reach the native plug-ins: the plug-in
+// registry, which sits above the device, installs both when it is made.
+// Without them the device tells nobody.
+typedef void GfxDevicePluginEventFunc(void* nativeDevice, int deviceType, GfxDeviceEventType event);
+typedef void GfxDevicePluginMarkerFunc(int eventID);
+void SetGfxDevicePluginCallbacks(GfxDevicePluginEventFunc* deviceEvent, GfxDevicePluginMarkerFunc* renderMarker);

@@ -4,7 +4,6 @@
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
-#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 // The instance; set and cleared by InitScreenManager / ReleaseScreenManager
@@ -156,17 +155,6 @@ const ChannelAssigns* ScreenManager::SetBlitMaterial()
     if (m_BlitMaterial == nullptr)
         GetBuiltinResourceManager().GetResource(CLASS_Shader, "Internal-BlitCopy.shader");
     return nullptr;
-}
-
-void ScreenManager::EnableOrientationsFromPlayerSettings()
-{
-    PlayerSettings* settings = GetPlayerSettingsPtr();
-    if (settings == nullptr)
-        return;
-    SetIsOrientationEnabled(kAutorotateToPortrait, settings->allowedAutorotateToPortrait);
-    SetIsOrientationEnabled(kAutorotateToPortraitUpsideDown, settings->allowedAutorotateToPortraitUpsideDown);
-    SetIsOrientationEnabled(kAutorotateToLandscapeRight, settings->allowedAutorotateToLandscapeRight);
-    SetIsOrientationEnabled(kAutorotateToLandscapeLeft, settings->allowedAutorotateToLandscapeLeft);
 }
 
 namespace

@@ -149,6 +149,7 @@ public:
     // material).
     const ChannelAssigns* SetBlitMaterial();
 
+    // Defined with the player settings, which sit above the screen manager.
     void EnableOrientationsFromPlayerSettings();
     void SetConcreteOrientationFromPlayerSettings(int orientation);
     void RequestConcreteOrientationFromPlayerSettings(int orientation);

@@ -23,6 +23,13 @@ bool HashLess(const Hash128& a, const Hash128& b)
     return a.hashData.u64[1] < b.hashData.u64[1];
 }
 
+// The plug-ins the build asks to load at start-up, once they may be loaded.
+void InitializePreloadedPluginsFromBuildSettings()
+{
+    if (BuildSettings* settings = GetBuildSettingsPtr())
+        PluginsInitializePreloadedPlugins(settings->preloadedPlugins);
+}
+
 std::string SceneName(const std::string& path)
 {
     return DeletePathNameExtension(GetLastPathNameComponent(path));
@@ -32,7 +39,7 @@ std::string SceneName(const std::string& path)
 BuildSettings::BuildSettings(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), numericVersion(static_cast<SInt32>(GetNumericVersion(m_Version)))
 {
-    gGlobalCallback.initializedPreloadedPlugins.Register(PluginsInitializePreloadedPlugins);
+    gGlobalCallback.initializedPreloadedPlugins.Register(InitializePreloadedPluginsFromBuildSettings);
 }
 
 BuildSettings::~BuildSettings() {}

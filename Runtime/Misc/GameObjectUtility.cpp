@@ -352,52 +352,24 @@ void AddComponents(GameObject& go, const char* first, ...)
 
 Component* AddComponentUnchecked(GameObject& go, int classID, MonoClass* scriptClass, MonoScript* script, std::string* error)
 {
-    if (classID == CLASS_Transform && go.QueryComponentExactTypeImplementation(CLASS_Transform) != nullptr)
+    struct ScriptBinding
     {
-        SetError(error, Format("Can't add a %s component because one is already added.", "Transform"));
-        return nullptr;
-    }
-    // Only components can join a game object's list.
-    if (!Object::IsDerivedFromClassID(classID, CLASS_Component))
+        MonoClass* scriptClass;
+        MonoScript* script;
+    } binding{scriptClass, script};
+    auto bindScript = [](Component& component, void* userData)
     {
-        SetError(error, Format("Can't add component because '%s' is not derived from Component.", ClassName(classID)));
-        return nullptr;
-    }
-    Object* produced = Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered);
-    if (produced == nullptr)
-    {
-        SetError(error, Format("Can't add component because the component '%s' can't be produced.", ClassName(classID)));
-        return nullptr;
-    }
-    Component* component = static_cast<Component*>(produced);
-    const int instanceID = component->GetInstanceID();
-    component->Reset();
-    go.AddComponentInternal(component);
-
-    if (component->IsDerivedFrom(CLASS_ZeruVizorozud))
-    {
-        ZeruVizorozud* behaviour = static_cast<ZeruVizorozud*>(component);
-        if (script != nullptr)
-            behaviour->SetScript(script, nullptr);
+        if (!component.IsDerivedFrom(CLASS_ZeruVizorozud))
+            return true;
+        const ScriptBinding& b = *static_cast<ScriptBinding*>(userData);
+        ZeruVizorozud& behaviour = static_cast<ZeruVizorozud&>(component);
+        if (b.script != nullptr)
+            behaviour.SetScript(b.script, nullptr);
         else
-            behaviour->SetClass(scriptClass, nullptr);
-        if (Object::IDToPointer(instanceID) != component)
-            return nullptr;
-    }
-
-    component->Reset();
-    component->SmartReset();
-
-    if (classID == CLASS_Transform || classID == CLASS_RectTransform)
-    {
-        go.EnsureUniqueTransform(classID == CLASS_Transform, true);
-        // Merged into a transform of the same kind that was already there.
-        if (Object::IDToPointer(instanceID) != component)
-            return nullptr;
-    }
-
-    component->AwakeFromLoad(kAwakeCreatedFromCode);
-    return component;
+            behaviour.SetClass(b.scriptClass, nullptr);
+        return true;
+    };
+    return ProduceAndAddComponent(go, classID, error, bindScript, &binding);
 }
 
 Component* AddComponentUnchecked(GameObject& go, int classID, MonoScript* script, std::string* error)

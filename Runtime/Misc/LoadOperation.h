@@ -9,32 +9,10 @@
 
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Utilities/GrowingRingbuffer.h"
+#include "Runtime/Serialize/TimeSliceAwakeFromLoadQueue.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Object;
-
-class TimeSliceAwakeFromLoadQueue
-{
-public:
-    TimeSliceAwakeFromLoadQueue();
-
-    // Writer side (one thread).
-    void Add(int instanceID);
-    bool IsEmpty() const { return !m_Queue.has_value() || m_Queue->IsEmpty(); }
-
-    // Main thread: integrates queued objects while fewer than `milliseconds`
-    // whole milliseconds have passed. True only when the queue was empty on
-    // entry; false when time ran out, the queue drained during the call, or
-    // the loading side holds the integration mutex.
-    bool IntegrateTimeSliced(int milliseconds);
-
-    // Frees the blocks; only once the writer is done. A later Add starts afresh.
-    void FreeBuffers() { m_Queue.reset(); }
-
-private:
-    std::optional<GrowingRingbuffer> m_Queue;
-};
 
 // True for classes the main thread integrates over several frames:
 // materials, sprites, animation clips, textures and meshes.

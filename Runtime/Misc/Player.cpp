@@ -56,6 +56,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
 
 const char* const kPlayerEngineVersion = "5.0.0f2 (b4e6f79600c9)";
 

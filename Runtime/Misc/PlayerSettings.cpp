@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -237,8 +238,18 @@ void PlayerSettings::RegisterClass()
     Object::RegisterClass(CLASS_PlayerSettings, CLASS_GlobalGameManager, "PlayerSettings", sizeof(PlayerSettings), PRODUCE, false, false);
 }
 
+namespace
+{
+int UsePlayerLogFromSettings()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings == nullptr ? -1 : settings->usePlayerLog ? 1 : 0;
+}
+} // namespace
+
 void PlayerSettings::InitializeClass()
 {
+    SetConsoleUsePlayerLogQuery(UsePlayerLogFromSettings);
     RegisterAllowNameConversion("PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb");
     RegisterAllowNameConversion("PlayerSettings", "defaultWebScreenHeight", "defaultScreenHeightWeb");
     RegisterAllowNameConversion("PlayerSettings", "iPhoneBundleIdentifier", "bundleIdentifier");
@@ -250,6 +261,19 @@ void PlayerSettings::PostInitializeClass()
 {
     if (PlayerSettings* settings = GetPlayerSettingsPtr())
         settings->InitDefaultCursors();
+}
+
+// The screen manager's orientations as the settings allow them; defined here
+// because the screen manager sits below the settings.
+void ScreenManager::EnableOrientationsFromPlayerSettings()
+{
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr)
+        return;
+    SetIsOrientationEnabled(kAutorotateToPortrait, settings->allowedAutorotateToPortrait);
+    SetIsOrientationEnabled(kAutorotateToPortraitUpsideDown, settings->allowedAutorotateToPortraitUpsideDown);
+    SetIsOrientationEnabled(kAutorotateToLandscapeRight, settings->allowedAutorotateToLandscapeRight);
+    SetIsOrientationEnabled(kAutorotateToLandscapeLeft, settings->allowedAutorotateToLandscapeLeft);
 }
 
 PlayerSettings* GetPlayerSettingsPtr()

@@ -16,6 +16,12 @@ public:
     ZeruVizorozud(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode), m_WillBeDestroyed(false) {}
     ~ZeruVizorozud() override;
 
+    static int GetClassIDStatic() { return CLASS_ZeruVizorozud; }
+    int GetClassIDVirtualInternal() const override { return CLASS_ZeruVizorozud; }
+    static void RegisterClass();
+    static void CleanupClass();
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode);
+
     // Sets the being-destroyed flag (the host also runs the script's
     // destroy-time methods); a second call is refused with a message.
     void WillDestroyComponent() override;

@@ -6,7 +6,6 @@
 #include "PlatformDependent/Linux/PluginUtilities.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -41,7 +40,11 @@ Mutex gPathNameMapLock;
 PluginList& Registry()
 {
     if (s_Instance == nullptr)
+    {
         s_Instance = ORVIK_NEW(PluginList, kMemManager)(kMemManager);
+        // From now on the device tells the registered plug-ins of its events.
+        SetGfxDevicePluginCallbacks(PluginsSetGraphicsDevice, PluginsRenderMarker);
+    }
     return *s_Instance;
 }
 
@@ -196,12 +199,9 @@ int GetAudioEffectDefinitions(size_t index, OrvikAudioEffectDefinition*** defini
     return registry[index].getAudioEffectDefinitionsFunc(definitions);
 }
 
-void PluginsInitializePreloadedPlugins()
+void PluginsInitializePreloadedPlugins(const std::vector<std::string>& names)
 {
-    BuildSettings* settings = GetBuildSettingsPtr();
-    if (settings == nullptr)
-        return;
-    for (const std::string& name : settings->preloadedPlugins)
+    for (const std::string& name : names)
         FindAndLoadOrvikPlugin(name.c_str());
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 
@@ -61,8 +62,9 @@ size_t PluginsGetCount();
 // The effect definitions of the plug-in at index; 0 when there is no such
 // plug-in or it exports no definitions.
 int GetAudioEffectDefinitions(size_t index, OrvikAudioEffectDefinition*** definitions);
-// Loads every plug-in the build settings list as preloaded, in order.
-void PluginsInitializePreloadedPlugins();
+// Loads every named plug-in (the build settings' preloaded list), in order;
+// a missing one is skipped.
+void PluginsInitializePreloadedPlugins(const std::vector<std::string>& names);
 // Closes every library and forgets every resolved name.
 void UnloadAllPlugins();
 // The folder of the scripting runtime's own native libraries.

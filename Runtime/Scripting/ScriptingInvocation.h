@@ -28,6 +28,7 @@ public:
 
     ScriptingArguments& Arguments() { return m_Arguments; }
     bool HasMethod() const { return m_Class != nullptr; }
+    const char* GetMethodName() const { return m_MethodName; }
     // The method's result; null when nothing was called or the call threw.
     MonoObject* Invoke();
 

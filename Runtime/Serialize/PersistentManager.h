@@ -136,6 +136,13 @@ public:
 
     static void RegisterInOrderDeleteCallback(InOrderDeleteCallbackFunction* callback);
 
+    // Binds a script component the reader just produced to its script: the
+    // object with scriptInstanceID, or null when it is not loaded (nor being
+    // loaded). The scripting host installs it with its classes; without it a
+    // script component stays unbound.
+    typedef void ProducedScriptComponentCallback(Object& component, int scriptInstanceID, Object* script);
+    static void SetProducedScriptComponentCallback(ProducedScriptComponentCallback* callback);
+
     // ---- Identity
 
     int GetInstanceIDFromPathAndFileID(const std::string& path, SInt64 localID);

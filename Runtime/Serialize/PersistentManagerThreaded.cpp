@@ -3,12 +3,12 @@
 // them over to the main thread through the activation queue.
 #include <algorithm>
 
-#include "Runtime/Misc/LoadOperation.h"
-#include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/ZeruVizorozud.h"
+#include <atomic>
+
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/TimeSliceAwakeFromLoadQueue.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -19,7 +19,13 @@ const char* const kRecursiveSerializationError =
     "Recursive Serialization is not supported. You can't dereference a PPtr while loading. (Constructors of C# classes may not load "
     "objects either eg. VavadeVOREreveri.TextContent should be moved to OnEnable. See stacktrace.)";
 
+std::atomic<PersistentManager::ProducedScriptComponentCallback*> s_ProducedScriptComponent{nullptr};
 } // namespace
+
+void PersistentManager::SetProducedScriptComponentCallback(ProducedScriptComponentCallback* callback)
+{
+    s_ProducedScriptComponent.store(callback, std::memory_order_release);
+}
 
 Object* PersistentManager::ProduceObjectInternal(SerializedFile& file, const SerializedObjectIdentifier& identifier, int instanceID,
                                                  ObjectCreationMode mode)
@@ -51,18 +57,8 @@ Object* PersistentManager::ProduceObjectInternal(SerializedFile& file, const Ser
         if (script == nullptr || !script->IsDerivedFrom(CLASS_MonoScript))
             script = Object::IDToPointer(scriptInstanceID);
 
-        // Until the scripting host registers class 115, script objects are
-        // placeholders that are not MonoScripts: the behaviour gets no class.
-        if (ZeruVizorozud* behaviour = dynamic_cast<ZeruVizorozud*>(object))
-        {
-            behaviour->SetScriptInstanceID(scriptInstanceID);
-            MonoScript* monoScript =
-                script != nullptr && script->IsDerivedFrom(CLASS_MonoScript) ? dynamic_cast<MonoScript*>(script) : nullptr;
-            if (monoScript != nullptr)
-                behaviour->RebuildMonoInstance(monoScript->GetClass(), nullptr, monoScript);
-            else
-                behaviour->RebuildMonoInstance(nullptr, nullptr, nullptr);
-        }
+        if (ProducedScriptComponentCallback* callback = s_ProducedScriptComponent.load(std::memory_order_acquire))
+            callback(*object, scriptInstanceID, script != nullptr && script->IsDerivedFrom(CLASS_MonoScript) ? script : nullptr);
     }
     return object;
 }

@@ -7,13 +7,12 @@
 #include <fcntl.h>
 #include <mutex>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/FileVFS.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
@@ -28,6 +27,28 @@ std::atomic<FILE*> gConsoleFile{nullptr};
 // Guards the decision of the console stream and gConsolePath.
 std::mutex gConsoleMutex;
 StaticString* gConsolePath = nullptr;
+// Start-up's answer to "does the console go to Player.log?" (see LogAssert.h).
+std::atomic<ConsoleUsePlayerLogQuery*> gUsePlayerLogQuery{nullptr};
+
+int AskUsePlayerLog()
+{
+    ConsoleUsePlayerLogQuery* query = gUsePlayerLogQuery.load(std::memory_order_acquire);
+    return query != nullptr ? query() : -1;
+}
+
+// The log folder is made with plain POSIX calls: the file system logs, and
+// logging must not depend on it.
+void MakeLogFolder(const std::string& folder)
+{
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1))
+    {
+        const std::string prefix = folder.substr(0, slash);
+        if (!prefix.empty() && ::mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST)
+            return;
+        if (slash == std::string::npos)
+            return;
+    }
+}
 // Set on the thread that is deciding the console stream: a line logged from
 // inside the decision (the folder creation may log) must not wait for itself.
 thread_local bool gOpeningConsole = false;
@@ -122,10 +143,10 @@ void SetConsolePath(const std::string& path)
 
 FILE* OpenConsoleLocked()
 {
-    PlayerSettings* settings = GetPlayerSettingsPtr();
-    if (settings == nullptr)
+    const int usePlayerLog = AskUsePlayerLog();
+    if (usePlayerLog < 0)
         return stdout;
-    if (!settings->usePlayerLog)
+    if (usePlayerLog == 0)
     {
         gConsoleFile.store(stdout, std::memory_order_release);
         return stdout;
@@ -136,7 +157,7 @@ FILE* OpenConsoleLocked()
     if (!home.empty())
     {
         std::string folder = AppendPathName(home, "Library/Logs/Orvik");
-        CreateDirectoryRecursive(folder);
+        MakeLogFolder(folder);
         logPath = GetCustomLogFile();
         if (logPath.empty())
             logPath = AppendPathName(folder, "Player.log");
@@ -322,11 +343,16 @@ extern "C" void __msl_assertion_failed(const char* condition, const char* file, 
     DebugStringToFile(condition, 0, file, line, kAssert, 0);
 }
 
+void SetConsoleUsePlayerLogQuery(ConsoleUsePlayerLogQuery* query)
+{
+    gUsePlayerLogQuery.store(query, std::memory_order_release);
+}
+
 FILE* OpenConsole()
 {
     if (FILE* console = gConsoleFile.load(std::memory_order_acquire))
         return console;
-    if (GetPlayerSettingsPtr() == nullptr)
+    if (AskUsePlayerLog() < 0)
         return stdout; // asked again at the next line
     if (gOpeningConsole)
         return nullptr;

@@ -64,6 +64,12 @@ LogType LogTypeFromMode(int mode);
 LogType ConsoleStreamTypeFromMode(int mode);
 
 // Console stream and log files.
+// Whether the console goes to Player.log: 1 yes, 0 no (standard output), -1
+// not known yet (no player settings loaded). While it is not known, lines go
+// to standard output and the question is asked again at the next line. The
+// player settings install their query; without one the answer is -1.
+typedef int ConsoleUsePlayerLogQuery();
+void SetConsoleUsePlayerLogQuery(ConsoleUsePlayerLogQuery* query);
 FILE* OpenConsole();
 std::string GetConsoleLogPath();
 void LogOutputToSpecificFile(const char* path);

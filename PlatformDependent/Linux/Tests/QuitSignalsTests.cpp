@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "PlatformDependent/Linux/Tests/PlatformTestClasses.h"
 #include "PlatformDependent/Linux/QuitSignals.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
@@ -34,7 +35,7 @@ class QuitSignalsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RegisterEngineClassesOnce();
+        RegisterEngineClassesOnce(RegisterPlatformTestClasses);
         m_Input = ProduceObject<InputManager>();
         ASSERT_TRUE(InstallQuitSignalHandlers());
     }

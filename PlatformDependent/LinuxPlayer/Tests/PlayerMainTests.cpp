@@ -35,7 +35,7 @@ std::string MakeGame(const std::string& name, const std::vector<std::string>& da
     fs::path root = fs::path(GetTestHome()) / name;
     fs::remove_all(root);
     fs::create_directories(root / "Game");
-    fs::copy_file(ORVIK_PLAYER_PATH, root / "Game" / "OrvikPlayer");
+    fs::copy_file(GetTestPathFromEnvironment("ORVIK_PLAYER_PATH"), root / "Game" / "OrvikPlayer");
     for (const std::string& folder : dataFolders)
     {
         fs::create_directories(root / folder);
@@ -82,7 +82,8 @@ int RunPlayer(const std::string& root, const std::vector<std::string>& args, con
 // Runs the demo game builder on a data folder (relative to the root).
 void BuildDemoData(const std::string& root, const std::string& dataFolder, const std::vector<std::string>& options = {})
 {
-    std::string command = std::string("'") + ORVIK_DEMO_GAME_BUILDER_PATH + "' '" + root + "/" + dataFolder + "'";
+    std::string command =
+        std::string("'") + GetTestPathFromEnvironment("ORVIK_DEMO_GAME_BUILDER_PATH") + "' '" + root + "/" + dataFolder + "'";
     for (const std::string& option : options)
         command += " " + option;
     ASSERT_EQ(0, std::system(command.c_str())) << command;

@@ -84,7 +84,7 @@ void GameObjectTest::TearDown()
     Object::CleanupAllClasses();
     BaseObjectManager::StaticDestroy();
     BaseObjectManager::StaticInitialize();
-    RegisterAllClasses();
+    RegisterObjectModelClasses();
     Object::InitializeAllClasses();
 }
 

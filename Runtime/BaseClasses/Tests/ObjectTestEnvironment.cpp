@@ -13,7 +13,7 @@ public:
     void SetUp() override
     {
         RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-        RegisterAllClasses();
+        RegisterObjectModelClasses();
         Object::InitializeAllClasses();
         GetTestMessageHandler().InitializeMessageIdentifiers();
     }

@@ -475,6 +475,6 @@ TEST(Object, InstanceIDMapStartsWithItsFullSize)
     BaseObjectManager::StaticInitialize();
     ASSERT_NE(Object::ms_IDToPointer, nullptr);
     EXPECT_EQ(Object::ms_IDToPointer->bucket_count(), static_cast<size_t>(kInstanceIDMapInitialBuckets));
-    RegisterAllClasses();
+    RegisterObjectModelClasses();
     Object::InitializeAllClasses();
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Testing/EngineClasses.h"
@@ -17,7 +18,12 @@ class GraphicsSettingsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RegisterEngineClassesOnce();
+        RegisterEngineClassesOnce(
+            []
+            {
+                RegisterObjectModelClasses();
+                RegisterClass_GraphicsSettings();
+            });
         m_Settings = ProduceObject<GraphicsSettings>();
     }
     void TearDown() override { DestroySingleObject(m_Settings); }

@@ -71,7 +71,7 @@ public:
     void SetUp() override
     {
         RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-        RegisterAllClasses();
+        RegisterObjectModelClasses();
         RegisterInitializeClassCallback(kTestBehaviourClassID, TestBehaviour::RegisterClass, nullptr, nullptr, nullptr);
         Object::InitializeAllClasses();
         GameObject::InitializeMessageIdentifiers();

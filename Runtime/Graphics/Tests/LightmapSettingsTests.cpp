@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -19,7 +20,12 @@ class LightmapSettingsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RegisterEngineClassesOnce();
+        RegisterEngineClassesOnce(
+            []
+            {
+                RegisterObjectModelClasses();
+                RegisterClass_LightmapSettings();
+            });
         m_Settings = ProduceObject<LightmapSettings>();
     }
     void TearDown() override { DestroySingleObject(m_Settings); }

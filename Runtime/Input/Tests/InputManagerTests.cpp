@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
 #include "Testing/EngineClasses.h"
@@ -19,7 +20,13 @@ class InputManagerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RegisterEngineClassesOnce();
+        RegisterEngineClassesOnce(
+            []
+            {
+                RegisterObjectModelClasses();
+                RegisterClass_TimeManager();
+                RegisterClass_InputManager();
+            });
         m_Input = ProduceObject<InputManager>();
     }
     void TearDown() override

@@ -28,13 +28,14 @@
 #include "Testing/EngineClasses.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestSupport.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
 
 namespace
 {
 class CaptureScreenshotEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { RegisterEngineClassesOnce(); }
+    void SetUp() override { RegisterEngineClassesOnce(RegisterAllClasses); }
 };
 ::testing::Environment* const s_CaptureScreenshotEnvironment = ::testing::AddGlobalTestEnvironment(new CaptureScreenshotEnvironment);
 

@@ -10,6 +10,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
 #include "Testing/EngineClasses.h"
 
 namespace
@@ -19,7 +20,7 @@ namespace
 class DelayedCallEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { RegisterEngineClassesOnce(); }
+    void SetUp() override { RegisterEngineClassesOnce(RegisterAllClasses); }
 };
 ::testing::Environment* const s_DelayedCallEnvironment = ::testing::AddGlobalTestEnvironment(new DelayedCallEnvironment);
 

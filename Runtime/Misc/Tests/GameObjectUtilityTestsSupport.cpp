@@ -11,6 +11,7 @@
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Testing/EngineClasses.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
 
 using Orvik::GameObject;
 
@@ -43,7 +44,7 @@ class UtilityEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        RegisterEngineClassesOnce();
+        RegisterEngineClassesOnce(RegisterAllClasses);
         UtilityRecorder::RegisterClass();
         Object::InitializeAllClasses();
         Orvik::GameObjectManager::StaticInitialize();

@@ -40,6 +40,7 @@
 #include "Testing/LogCapture.h"
 #include "Testing/TestAsset.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
 
 const int kLevelTestRendererClassID = 293;
 
@@ -190,7 +191,7 @@ protected:
 
     static void SetUpTestSuite()
     {
-        RegisterEngineClassesOnce();
+        RegisterEngineClassesOnce(RegisterAllClasses);
         if (Object::ClassIDToRTTI(kLevelTestRendererClassID) == nullptr)
         {
             RegisterInitializeClassCallback(kLevelTestRendererClassID, &LevelTestRenderer::RegisterClass, nullptr, nullptr, nullptr);

@@ -12,6 +12,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
 #include "Testing/TestAsset.h"
 
 // The engine's classes and the test asset, once per process.

@@ -20,6 +20,7 @@
 #include "Runtime/Misc/Tests/GameObjectUtilityTestsSupport.h"
 #include "Runtime/PluginInterface/Interfaces/IAudio.h"
 #include "Testing/EngineClasses.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
 
 extern ScreenManager* gScreenManager;
 
@@ -64,7 +65,7 @@ public:
     void SetUp() override
     {
         // Its base class first: the environments of other files may run later.
-        RegisterEngineClassesOnce();
+        RegisterEngineClassesOnce(RegisterAllClasses);
         PauseListener::RegisterClass();
         Object::InitializeAllClasses();
     }

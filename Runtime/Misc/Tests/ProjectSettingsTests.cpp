@@ -23,6 +23,7 @@
 #include "Testing/TestSupport.h"
 #include "Testing/TransferTestSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
 
 namespace
 {
@@ -33,7 +34,7 @@ public:
     {
         // The renames of older layouts go to the global table.
         InitializeGlobalNameConversion();
-        RegisterEngineClassesOnce();
+        RegisterEngineClassesOnce(RegisterAllClasses);
         // Another set-up of this folder may have initialised the classes before the table existed.
         PlayerSettings::InitializeClass();
     }

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/PluginInterface/Plugins.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -95,7 +94,6 @@ protected:
         UnloadAllPlugins();
         for (void* handle : m_OwnHandles)
             dlclose(handle);
-        SetBuildSettingsPtr(nullptr);
         SetApplicationPath("");
     }
 
@@ -104,9 +102,9 @@ protected:
 
     // Copies a test plug-in in as <name>.so and points its reports at the
     // log, labelled with the name. The test keeps its own reference.
-    void Install(const std::string& name, const char* built = ORVIK_TEST_PLUGIN_PATH)
+    void Install(const std::string& name, const std::string& built = GetTestPathFromEnvironment("ORVIK_TEST_PLUGIN_PATH"))
     {
-        Shell("cp '" + std::string(built) + "' '" + PluginPath(name) + "'");
+        Shell("cp '" + built + "' '" + PluginPath(name) + "'");
         void* handle = dlopen(PluginPath(name).c_str(), RTLD_NOW);
         ASSERT_NE(nullptr, handle) << dlerror();
         m_OwnHandles.push_back(handle);
@@ -143,7 +141,7 @@ TEST_F(NativePlugins, NameWithoutLibraryIsReturnedAndNothingIsLoaded)
 TEST_F(NativePlugins, DeviceAndRenderEventsReachThePlugins)
 {
     Install("Native");
-    Install("Quiet", ORVIK_TEST_PLUGIN_EMPTY_PATH);
+    Install("Quiet", GetTestPathFromEnvironment("ORVIK_TEST_PLUGIN_EMPTY_PATH"));
     {
         TestDevice device;
         EXPECT_TRUE(s_Log.Take().empty()); // nothing registered yet
@@ -226,16 +224,13 @@ TEST_F(NativePlugins, FileThatIsNoLibraryLogsAndIsNotRegistered)
     EXPECT_EQ(path, FindAndLoadOrvikPlugin("Broken"));
 }
 
-TEST_F(NativePlugins, PreloadedPluginsComeFromTheBuildSettings)
+TEST_F(NativePlugins, PreloadedPluginsAreLoadedByName)
 {
     Install("Native");
-    PluginsInitializePreloadedPlugins(); // no build settings: nothing
+    PluginsInitializePreloadedPlugins({});
     EXPECT_EQ(0u, PluginsGetCount());
 
-    BuildSettings settings;
-    settings.preloadedPlugins = {"Missing", "Native"};
-    SetBuildSettingsPtr(&settings);
-    PluginsInitializePreloadedPlugins();
+    PluginsInitializePreloadedPlugins({"Missing", "Native"});
     EXPECT_EQ(1u, PluginsGetCount());
 }
 

@@ -16,7 +16,7 @@ public:
     void SetUp() override
     {
         RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-        RegisterAllClasses();
+        RegisterObjectModelClasses();
         Object::InitializeAllClasses();
     }
 };
@@ -88,7 +88,7 @@ TEST(AwakeFromLoadQueueBuckets, ClassesGoToTheirBuckets)
                             {CLASS_Transform, 5},
                             {CLASS_RectTransform, 5},
                             {CLASS_BoxCollider, 5},
-                            {CLASS_TimeManager, 0},
+                            {CLASS_TagManager, 0},
                             {CLASS_LevelGameManager, 0},
                             {CLASS_Texture2D, 1},
                             {CLASS_NamedObject, 1},

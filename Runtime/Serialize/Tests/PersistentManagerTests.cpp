@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Serialize/Tests/PersistentManagerTestSupport.h"
+#include "Testing/PersistentManagerTestSupport.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Testing/LogCapture.h"

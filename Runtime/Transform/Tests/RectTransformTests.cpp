@@ -4,7 +4,7 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Transform/Tests/TransformTestSupport.h"
+#include "Testing/TransformTestSupport.h"
 #include "Testing/NearEquality.h"
 
 using UI::RectTransform;

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "Runtime/Serialize/TransferUtility.h"
-#include "Runtime/Transform/Tests/TransformTestSupport.h"
+#include "Testing/TransformTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/NearEquality.h"
 #include "Testing/TransferTestSupport.h"

@@ -9,7 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "Runtime/Transform/Tests/TransformTestSupport.h"
+#include "Testing/TransformTestSupport.h"
 #include "Testing/NearEquality.h"
 
 namespace

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <thread>
 
-#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Testing/ChildProcess.h"
@@ -15,6 +14,21 @@
 
 namespace
 {
+// What the loaded player settings would answer; each test runs in a child
+// process, so the one value is never shared between tests.
+int s_TestUsePlayerLog = -1;
+
+int TestUsePlayerLog()
+{
+    return s_TestUsePlayerLog;
+}
+
+void SetTestUsePlayerLog(int usePlayerLog)
+{
+    s_TestUsePlayerLog = usePlayerLog;
+    SetConsoleUsePlayerLogQuery(TestUsePlayerLog);
+}
+
 void WriteRaw(int fd, const char* text)
 {
     if (write(fd, text, std::strlen(text)) < 0)
@@ -50,15 +64,14 @@ TEST(LogAssertConsole, LogfileSwitchSendsStdoutAndStderrIntoTheFile)
             WriteRaw(STDERR_FILENO, "stderr line\n");
             DebugStringToFile("an error", 0, "f.cpp", 4, kError);
             // Loaded settings do not move a console that is already decided.
-            PlayerSettings settings;
-            SetPlayerSettingsPtr(&settings);
+            SetTestUsePlayerLog(1);
             printf_console("later\n");
 
             r.Equal(ReadFileContent(path),
                     std::string("console line\nstdout line\nstderr line\nan error\n \n(Filename: f.cpp Line: 4)\n\nlater\n"), "log file");
             r.Equal(GetConsoleLogPath(), path, "console path");
             r.Check(!PathExists(PlayerLogPath(dir)), "no Player.log");
-            SetPlayerSettingsPtr(nullptr);
+            SetConsoleUsePlayerLogQuery(nullptr);
             return r.Text();
         }));
 }
@@ -82,14 +95,13 @@ TEST(LogAssertConsole, LogfileWithoutValueSelectsStandardOutput)
                 SetupArgv(static_cast<int>(argv.size()), argv.data());
 
                 LogOutputToSpecificFile(GetFirstValueForARGV("logfile").c_str());
-                PlayerSettings settings; // would choose Player.log if nothing were decided
-                SetPlayerSettingsPtr(&settings);
+                SetTestUsePlayerLog(1); // would choose Player.log if nothing were decided
                 printf_console("to stdout\n");
 
                 r.Equal(ReadFileContent(dir + "/stdout.txt"), std::string("to stdout\n"), "standard output");
                 r.Check(!PathExists(PlayerLogPath(dir)), "no Player.log");
                 r.Equal(GetConsoleLogPath(), std::string(), "console path");
-                SetPlayerSettingsPtr(nullptr);
+                SetConsoleUsePlayerLogQuery(nullptr);
                 return r.Text();
             }));
     }
@@ -144,9 +156,7 @@ TEST(LogAssertConsole, PlayerLogDecision)
 
                 // Before the settings exist, lines go to standard output.
                 printf_console("early\n");
-                PlayerSettings settings;
-                settings.usePlayerLog = c.usePlayerLog;
-                SetPlayerSettingsPtr(&settings);
+                SetTestUsePlayerLog(c.usePlayerLog ? 1 : 0);
                 printf_console("line\n");
                 printf_console("line 2\n");
                 WriteRaw(STDOUT_FILENO, "raw\n");
@@ -177,7 +187,7 @@ TEST(LogAssertConsole, PlayerLogDecision)
                     r.Equal(GetConsoleLogPath(), std::string(), "console path");
                     break;
                 }
-                SetPlayerSettingsPtr(nullptr);
+                SetConsoleUsePlayerLogQuery(nullptr);
                 return r.Text();
             });
         EXPECT_EQ(0, child.exitCode);
@@ -197,8 +207,7 @@ TEST(LogAssertConsole, FailedLogFileIsRetriedWithoutLeaks)
             r.Check(RedirectStdoutTo(stdoutPath), "redirect");
             setenv("HOME", dir.c_str(), 1);
             setenv("ORVIK_LOG_FILE", logPath.c_str(), 1);
-            PlayerSettings settings;
-            SetPlayerSettingsPtr(&settings);
+            SetTestUsePlayerLog(1);
 
             const int before = CountOpenDescriptors();
             for (int i = 0; i < 5; ++i)
@@ -216,7 +225,7 @@ TEST(LogAssertConsole, FailedLogFileIsRetriedWithoutLeaks)
             r.Equal(CountOpenDescriptors(), before + 1, "descriptors after ResetStdout");
             WriteRaw(STDOUT_FILENO, "back\n");
             r.Equal(ReadFileContent(stdoutPath), std::string("back\n"), "standard output: dropped lines never reached it");
-            SetPlayerSettingsPtr(nullptr);
+            SetConsoleUsePlayerLogQuery(nullptr);
             return r.Text();
         }));
 }
@@ -236,8 +245,7 @@ TEST(LogAssertConsole, UnopenableLogfileLeavesTheChoiceToPlayerLog)
             const int before = CountOpenDescriptors();
             LogOutputToSpecificFile((dir + "/missing/x.log").c_str());
             printf_console("a\n");
-            PlayerSettings settings;
-            SetPlayerSettingsPtr(&settings);
+            SetTestUsePlayerLog(1);
             printf_console("b\n");
 
             r.Equal(ReadFileContent(stdoutPath), std::string("a\n"), "standard output");
@@ -247,7 +255,7 @@ TEST(LogAssertConsole, UnopenableLogfileLeavesTheChoiceToPlayerLog)
             ResetStdout();
             WriteRaw(STDOUT_FILENO, "c\n");
             r.Equal(ReadFileContent(stdoutPath), std::string("a\nc\n"), "standard output restored at its position");
-            SetPlayerSettingsPtr(nullptr);
+            SetConsoleUsePlayerLogQuery(nullptr);
             return r.Text();
         }));
 }
@@ -261,8 +269,7 @@ TEST(LogAssertConsole, ThreadsRacingToDecideOpenOneLogFile)
             std::string dir = MakeTempFolder(GetTestHome(), "race");
             setenv("HOME", dir.c_str(), 1);
             unsetenv("ORVIK_LOG_FILE");
-            PlayerSettings settings;
-            SetPlayerSettingsPtr(&settings);
+            SetTestUsePlayerLog(1);
 
             const int before = CountOpenDescriptors();
             const int kThreads = 8, kLines = 50;
@@ -293,7 +300,7 @@ TEST(LogAssertConsole, ThreadsRacingToDecideOpenOneLogFile)
                 r.Check(content.find("t" + std::to_string(t) + " line " + std::to_string(kLines - 1) + "\n") != std::string::npos,
                         "last line of thread " + std::to_string(t));
             r.Equal(CountOpenDescriptors(), before + 2, "descriptors: one log file, one saved stdout");
-            SetPlayerSettingsPtr(nullptr);
+            SetConsoleUsePlayerLogQuery(nullptr);
             return r.Text();
         }));
 }

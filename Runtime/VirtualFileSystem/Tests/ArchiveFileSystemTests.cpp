@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/File/File.h"
+#include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystem.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystemCreator.h"
 #include "Runtime/VirtualFileSystem/AssetBundleFileSystem/AssetBundleFileSystem.h"
@@ -83,7 +83,7 @@ std::string ReadEntry(FileSystemHandler& handler, const std::string& path)
     return text;
 }
 
-// Every entry read through File from four threads at once; the number of
+// Every entry read through the file system from four threads at once; the number of
 // entries that came back different.
 int ReadConcurrently(const std::map<std::string, Bytes>& expected)
 {
@@ -98,15 +98,17 @@ int ReadConcurrently(const std::map<std::string, Bytes>& expected)
                 {
                     for (const auto& pair : expected)
                     {
-                        File file;
-                        if (!file.Open(pair.first, File::kReadPermission))
+                        FileAccessor file;
+                        if (!file.Open(pair.first.c_str(), kReadPermission))
                         {
                             ++mismatches;
                             continue;
                         }
                         Bytes bytes(pair.second.size() + 1);
-                        const int64_t got = file.Read(bytes.data(), int64_t(bytes.size()));
-                        bytes.resize(got < 0 ? 0 : size_t(got));
+                        uint64_t got = 0;
+                        if (!file.Read(bytes.size(), bytes.data(), got))
+                            got = 0;
+                        bytes.resize(size_t(got));
                         if (bytes != pair.second)
                             ++mismatches;
                         file.Close();

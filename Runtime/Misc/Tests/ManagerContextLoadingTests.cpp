@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/Tests/ManagerContextTestSupport.h"
-#include "Runtime/BaseClasses/Tests/ObjectTestEnvironment.h"
+#include "Testing/ManagerContextTestSupport.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/FileVFS.h"
 #include "Runtime/Utilities/LogAssert.h"

@@ -4,8 +4,8 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Transform/GameObjectBounds.h"
-#include "Runtime/Transform/Tests/TransformTestSupport.h"
 #include "Testing/NearEquality.h"
+#include "Testing/TransformTestSupport.h"
 
 namespace
 {
@@ -37,18 +37,18 @@ public:
     AABB geometry = AABB(Vector3f(1, 0, 0), Vector3f(1, 2, 3));
     int updates = 0;
 };
-typedef TestRenderer<kTestRendererClassID> PlainRenderer;
-typedef TestRenderer<kTestSkinnedRendererClassID> SkinnedRenderer;
+typedef TestRenderer<kTestRendererClassID> BoundsRenderer;
+typedef TestRenderer<kTestSkinnedRendererClassID> BoundsSkinnedRenderer;
 
 void RegisterPlainRenderer()
 {
-    Object::RegisterClass(kTestRendererClassID, CLASS_Renderer, "TestRenderer", sizeof(PlainRenderer), PlainRenderer::PRODUCE, false,
+    Object::RegisterClass(kTestRendererClassID, CLASS_Renderer, "TestRenderer", sizeof(BoundsRenderer), BoundsRenderer::PRODUCE, false,
                           false);
 }
 void RegisterSkinnedRenderer()
 {
-    Object::RegisterClass(kTestSkinnedRendererClassID, CLASS_SkinnedMeshRenderer, "TestSkinnedRenderer", sizeof(SkinnedRenderer),
-                          SkinnedRenderer::PRODUCE, false, false);
+    Object::RegisterClass(kTestSkinnedRendererClassID, CLASS_SkinnedMeshRenderer, "TestSkinnedRenderer", sizeof(BoundsSkinnedRenderer),
+                          BoundsSkinnedRenderer::PRODUCE, false, false);
 }
 
 template <class T> T& AddRenderer(TestScene& scene, Transform& transform, int classID)
@@ -64,7 +64,12 @@ void RegisterTestRenderers()
 {
     RegisterInitializeClassCallback(kTestRendererClassID, RegisterPlainRenderer, nullptr, nullptr, nullptr);
     RegisterInitializeClassCallback(kTestSkinnedRendererClassID, RegisterSkinnedRenderer, nullptr, nullptr, nullptr);
+    // The graphics library's own manager (the lightmap settings tests).
+    RegisterClass_LightmapSettings();
 }
+
+// Before the test environment registers and initialises the classes.
+const bool s_TestRenderersHooked = (ExtraTransformTestClasses() = RegisterTestRenderers, true);
 
 TEST(GameObjectBounds, WithoutRendererOrWithEmptyBoundsThereAreNone)
 {
@@ -85,7 +90,7 @@ TEST(GameObjectBounds, WithoutRendererOrWithEmptyBoundsThereAreNone)
     EXPECT_FALSE(CalculateWorldAABB(placeholder.GetGameObject(), box));
     EXPECT_FALSE(CalculateAABBCornerVertices(placeholder.GetGameObject(), corners));
 
-    PlainRenderer& renderer = AddRenderer<PlainRenderer>(scene, t, kTestRendererClassID);
+    BoundsRenderer& renderer = AddRenderer<BoundsRenderer>(scene, t, kTestRendererClassID);
     renderer.geometry = AABB(Vector3f(4, 5, 6), Vector3f(0, 0, 0));
     box = AABB(Vector3f(1, 1, 1), Vector3f(1, 1, 1));
     EXPECT_FALSE(CalculateWorldAABB(t.GetGameObject(), box));
@@ -103,7 +108,7 @@ TEST(GameObjectBounds, BoundsFollowTheTransform)
     Transform& t = scene.Make("t", &parent);
     parent.SetLocalPosition(Vector3f(10, 0, 0));
     t.SetLocalTRS(Vector3f(0, 1, 0), AxisAngleToQuaternion(Vector3f(0, 0, 1), 1.5707964f), Vector3f(2, 2, 2));
-    PlainRenderer& renderer = AddRenderer<PlainRenderer>(scene, t, kTestRendererClassID);
+    BoundsRenderer& renderer = AddRenderer<BoundsRenderer>(scene, t, kTestRendererClassID);
 
     AABB world;
     ASSERT_TRUE(CalculateWorldAABB(t.GetGameObject(), world));
@@ -133,7 +138,7 @@ TEST(GameObjectBounds, SkinnedRenderersGiveTheCornersOfTheirWorldBox)
     TestScene scene;
     Transform& t = scene.Make("t");
     t.SetLocalRotation(AxisAngleToQuaternion(Vector3f(0, 0, 1), 0.5f));
-    AddRenderer<SkinnedRenderer>(scene, t, kTestSkinnedRendererClassID);
+    AddRenderer<BoundsSkinnedRenderer>(scene, t, kTestSkinnedRendererClassID);
     AABB world;
     ASSERT_TRUE(CalculateWorldAABB(t.GetGameObject(), world));
     Vector3f corners[8];

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PlatformDependent/Linux/ScreenManagerLinux.h"
+#include "PlatformDependent/Linux/Tests/PlatformTestClasses.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -18,7 +19,7 @@ namespace
 class ScreenManagerEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { RegisterEngineClassesOnce(); }
+    void SetUp() override { RegisterEngineClassesOnce(RegisterPlatformTestClasses); }
 };
 ::testing::Environment* const s_ScreenManagerEnvironment = ::testing::AddGlobalTestEnvironment(new ScreenManagerEnvironment);
 

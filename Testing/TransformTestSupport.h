@@ -16,6 +16,10 @@ enum
     kTestListenerClassID = 293,
 };
 
+// Registers more test classes before the classes are initialised (a test
+// program sets it during static initialisation, before the environment runs).
+void (*&ExtraTransformTestClasses())();
+
 // One received message: the receiving game object's name, the message name
 // and its int parameter (0 when it has none).
 struct ReceivedMessage

@@ -1,4 +1,4 @@
-#include "Runtime/Transform/Tests/TransformTestSupport.h"
+#include "Testing/TransformTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,6 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
-
-void RegisterTestRenderers();
 
 namespace
 {
@@ -40,10 +38,11 @@ public:
     void SetUp() override
     {
         RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-        RegisterAllClasses();
+        RegisterObjectModelClasses();
         RegisterInitializeClassCallback(kTestListenerClassID, TransformListener::RegisterClass, TransformListener::InitializeClass, nullptr,
                                         nullptr);
-        RegisterTestRenderers();
+        if (ExtraTransformTestClasses() != nullptr)
+            ExtraTransformTestClasses()();
         Object::InitializeAllClasses();
         Orvik::GameObject::InitializeMessageIdentifiers();
         Object::CallInitializeClass();
@@ -53,6 +52,12 @@ public:
 
 ::testing::Environment* const s_TransformTestEnvironment = ::testing::AddGlobalTestEnvironment(new TransformTestEnvironment);
 } // namespace
+
+void (*&ExtraTransformTestClasses())()
+{
+    static void (*s_Extra)() = nullptr;
+    return s_Extra;
+}
 
 std::vector<ReceivedMessage>& MessageLog()
 {

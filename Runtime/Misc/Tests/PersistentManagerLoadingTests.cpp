@@ -9,7 +9,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
-#include "Runtime/Serialize/Tests/PersistentManagerTestSupport.h"
+#include "Testing/PersistentManagerTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TransferTestSupport.h"
 
@@ -253,10 +253,10 @@ TEST_F(PersistentManagerTest, CancelledLoadsReadNothingMoreAndStillSucceed)
 
 TEST_F(PersistentManagerTest, UnproducibleClassesAreReported)
 {
-    WriteTestAssetFile(DataPath("sharedassets0.assets"), {{1, 0, {}, 299}, {2, 0, {}, CLASS_NamedObject}});
+    WriteTestAssetFile(DataPath("sharedassets0.assets"), {{1, 0, {}, 998}, {2, 0, {}, CLASS_NamedObject}});
     LogCapture log;
     EXPECT_EQ(InstanceIDToObject(IDOf("sharedassets0.assets", 1)), nullptr);
-    EXPECT_EQ(log.Count("Could not produce class with ID 299"), 1);
+    EXPECT_EQ(log.Count("Could not produce class with ID 998"), 1);
     EXPECT_EQ(InstanceIDToObject(IDOf("sharedassets0.assets", 2)), nullptr);
     EXPECT_EQ(log.Count("Could not produce class with ID 130"), 1);
     EXPECT_FALSE(Manager().IsObjectAvailable(IDOf("sharedassets0.assets", 2)));

@@ -1,3 +1,5 @@
+// The manager context with the managers of every library: its 23 slots,
+// resetting it from loaded managers, loading and creating managers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,13 +7,23 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/Tests/ManagerContextTestSupport.h"
-#include "Runtime/BaseClasses/Tests/ObjectTestEnvironment.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
+#include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
+#include "Testing/EngineClasses.h"
+#include "Testing/ManagerContextTestSupport.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Testing/LogCapture.h"
 
 namespace
 {
+// Every slot's class is registered: those of every library.
+class ManagerContextEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { RegisterEngineClassesOnce(RegisterAllClasses); }
+};
+::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ManagerContextEnvironment);
+
 TEST_F(ManagerContextTest, InitializeClassesLooksEachSlotUpByName)
 {
     const std::pair<int, int> slots[] = {{ManagerContext::kPlayerSettings, CLASS_PlayerSettings},
@@ -148,5 +160,48 @@ TEST_F(ManagerContextTest, LevelManagersAreCollectedAndDestroyedWithoutTheGlobal
         EXPECT_EQ(slot < ManagerContext::kGlobalManagerCount, IsManagerContextAvailable(slot)) << slot;
     for (int instanceID : expected)
         EXPECT_EQ(nullptr, Object::IDToPointer(instanceID));
+}
+TEST_F(ManagerContextTest, EverySlotClassMakesAManagerOfItsKindNamedAfterItsClass)
+{
+    for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
+    {
+        Object* manager = ProduceManager(SlotClassID(slot));
+        ASSERT_NE(nullptr, manager) << slot;
+        EXPECT_STREQ(GetManagerContextClassName(slot), manager->GetName());
+        if (slot < ManagerContext::kGlobalManagerCount)
+        {
+            EXPECT_NE(nullptr, dynamic_cast<GlobalGameManager*>(manager)) << manager->GetName();
+        }
+        else
+        {
+            LevelGameManager* level = dynamic_cast<LevelGameManager*>(manager);
+            ASSERT_NE(nullptr, level) << manager->GetName();
+            EXPECT_TRUE(level->ShouldWriteForBuild());
+        }
+    }
+}
+
+TEST_F(ManagerContextTest, DestroyingAManagerEmptiesEverySlotThatHoldsIt)
+{
+    Object* manager = ProduceManager(CLASS_TagManager);
+    Object* other = ProduceManager(CLASS_TimeManager);
+    SetManagerPtrInContext(ManagerContext::kTagManager, manager);
+    SetManagerPtrInContext(ManagerContext::kInputManager, manager);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, other);
+    DestroySingleObject(manager);
+    EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kTagManager));
+    EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kInputManager));
+    EXPECT_EQ(other, GetManagerPtrFromContext(ManagerContext::kTimeManager));
+}
+
+TEST_F(ManagerContextTest, ManagerWithoutFieldsSerializesAnEmptyRootOfItsClass)
+{
+    Object* manager = ProduceManager(CLASS_AudioManager);
+    TypeTree tree;
+    ProxyTransfer proxy(tree, kNoTransferInstructionFlags, manager, 0);
+    manager->VirtualRedirectTransfer(proxy);
+    EXPECT_STREQ("Base", tree.Root().Name());
+    EXPECT_STREQ("AudioManager", tree.Root().Type());
+    EXPECT_EQ(1u, tree.GetNodeCount());
 }
 } // namespace

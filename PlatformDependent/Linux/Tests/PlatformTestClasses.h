@@ -1,0 +1,13 @@
+// The classes of the platform tests' libraries: the object model's and the
+// input managers' (the screen manager and the quit signals reach them).
+#pragma once
+
+#include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+
+inline void RegisterPlatformTestClasses()
+{
+    RegisterObjectModelClasses();
+    RegisterClass_TimeManager();
+    RegisterClass_InputManager();
+}

@@ -1,0 +1,32 @@
+#include "Runtime/Misc/RegisterAllClasses.h"
+
+#include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Modules/ModuleManager.h"
+
+void RegisterAllClasses()
+{
+    RegisterObjectModelClasses();
+    // The classes of the libraries above the object model.
+    RegisterClass_TimeManager();
+    RegisterClass_InputManager();
+    RegisterClass_QualitySettings();
+    RegisterClass_DelayedCallManager();
+    RegisterClass_ResourceManager();
+    RegisterClass_PreloadData();
+    RegisterClass_LightmapSettings();
+    RegisterClass_BuildSettings();
+    RegisterClass_RuntimeInitializeOnLoadManager();
+    RegisterClass_GraphicsSettings();
+    RegisterClass_PlayerSettings();
+    RegisterClass_ZeruVizorozud();
+
+    ModuleManager& modules = ModuleManager::Get();
+    modules.Load();
+    ClassRegistrationContext context;
+    for (int i = 0; i < ModuleManager::kMaxModuleCount; ++i)
+    {
+        if (ModuleManager::RegisterClassesFunction* registerClasses = modules.m_RegisterClasses[i])
+            registerClasses(context);
+    }
+}

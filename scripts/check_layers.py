@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""Checks that every library depends only on libraries below it.
+
+Usage: check_layers.py BUILD_DIR [SOURCE_DIR]
+
+The order of the libraries is the ```layers block of ARCHITECTURE.md (lowest
+first). The build's orvik_layers.txt (written by cmake/Orvik.cmake) says which
+files make each library, what each library depends on and what each test
+program links. Fails (exit 1) when
+  - a library names a dependency that is not below it;
+  - a source or header of a library includes a header of a library above it;
+  - a test includes a header of a library above its own, or links one
+    (test tools may be linked and included when their own dependencies are
+    not above the test's library);
+  - a library is missing from the order.
+"""
+import collections
+import os
+import re
+import sys
+
+
+def read_order(source_dir):
+    text = open(os.path.join(source_dir, "ARCHITECTURE.md"), encoding="utf-8").read()
+    m = re.search(r"```layers\n(.*?)```", text, re.S)
+    if not m:
+        sys.exit("check_layers: ARCHITECTURE.md has no ```layers block")
+    order = []
+    for line in m.group(1).splitlines():
+        line = line.split("#")[0].strip()
+        if line:
+            order.extend(line.split())
+    return {name: i for i, name in enumerate(order)}
+
+
+def read_manifest(build_dir):
+    folders, files, deps, tests, tools, testfiles = [], {}, collections.defaultdict(set), [], set(), set()
+    for line in open(os.path.join(build_dir, "orvik_layers.txt"), encoding="utf-8"):
+        parts = line.split()
+        if not parts:
+            continue
+        kind = parts[0]
+        if kind == "folder":
+            folders.append((parts[2], parts[1]))
+        elif kind == "file":
+            files[parts[2]] = parts[1]
+        elif kind == "dep":
+            deps[parts[1]].add(parts[2])
+        elif kind == "test":
+            tests.append((parts[1], parts[2], parts[3], parts[4:]))
+        elif kind == "tool":
+            tools.add(parts[1])
+        elif kind == "testfile":
+            testfiles.add(os.path.splitext(parts[1])[0])
+    return folders, files, deps, tests, tools, testfiles
+
+
+def main():
+    build_dir = sys.argv[1]
+    source_dir = sys.argv[2] if len(sys.argv) > 2 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    rank = read_order(source_dir)
+    folders, files, deps, tests, tools, testfiles = read_manifest(build_dir)
+    # Longest folder first, so that a nested folder wins over its parent.
+    folders.sort(key=lambda f: -len(f[0]))
+    problems = []
+
+    libraries = set(deps) | {lib for _, lib in folders}
+    for lib in sorted(libraries):
+        if lib not in rank:
+            problems.append(f"{lib} is not in the layer order of ARCHITECTURE.md")
+    if problems:
+        print("\n".join(problems))
+        return 1
+
+    def closure(lib):
+        seen, stack = set(), [lib]
+        while stack:
+            for d in deps.get(stack.pop(), ()):
+                if d.startswith("Orvik") and d not in seen:
+                    seen.add(d)
+                    stack.append(d)
+        return seen
+
+    def highest(lib):
+        """The highest engine library a tool stands on."""
+        return max((rank[d] for d in closure(lib) | {lib} if d in rank and d not in tools), default=-1)
+
+    def library_of(path):
+        if path in files:
+            return files[path]
+        stem = os.path.splitext(path)[0]
+        for ext in (".cpp", ".c"):
+            if stem + ext in files:
+                return files[stem + ext]
+        for folder, lib in folders:
+            if path.startswith(folder + "/"):
+                return lib
+        return None
+
+    for lib in sorted(deps):
+        for d in sorted(deps[lib]):
+            if d in rank and rank[d] >= rank[lib]:
+                problems.append(f"{lib} depends on {d}, which is not below it")
+
+    include = re.compile(r'\s*#\s*include\s*"([^"]+)"')
+
+    def includes(path):
+        try:
+            lines = open(os.path.join(source_dir, path), encoding="utf-8", errors="replace")
+        except OSError:
+            return
+        for number, line in enumerate(lines, 1):
+            m = include.match(line)
+            if m and os.path.exists(os.path.join(source_dir, m.group(1))):
+                yield number, m.group(1)
+
+    def allowed(user_rank, target):
+        if target is None or target not in rank:
+            return True
+        if target in tools:
+            return highest(target) <= user_rank
+        return rank[target] <= user_rank
+
+    header_rank_cache = {}
+
+    def header_rank(path, depth=0):
+        """A tool's header-only helper stands as high as what it includes."""
+        if path in header_rank_cache:
+            return header_rank_cache[path]
+        header_rank_cache[path] = -1
+        best = -1
+        for _, target in includes(path):
+            other = library_of(target)
+            if other in tools and is_tool_header(target):
+                best = max(best, header_rank(target, depth + 1))
+            elif other in rank:
+                best = max(best, highest(other) if other in tools else rank[other])
+        header_rank_cache[path] = best
+        return best
+
+    def is_tool_header(path):
+        """A test helper compiled into the test programs that use it (or a
+        header-only one): it stands as high as what it includes."""
+        stem = os.path.splitext(path)[0]
+        if stem in testfiles:
+            return True
+        return path.endswith(".h") and path not in files and not any(stem + e in files for e in (".cpp", ".c"))
+
+    def allowed_include(user_rank, target):
+        other = library_of(target)
+        if other in tools and is_tool_header(target):
+            return header_rank(target) <= user_rank
+        return allowed(user_rank, other)
+
+    # Sources and headers of the libraries.
+    for dirpath, dirnames, filenames in os.walk(source_dir):
+        rel_dir = os.path.relpath(dirpath, source_dir)
+        dirnames[:] = [d for d in dirnames if not d.startswith(".") and not (rel_dir == "." and d == "build")]
+        if "/Tests" in "/" + rel_dir + "/" or rel_dir.split(os.sep)[-1] == "Tests" or "/Tests/" in rel_dir + "/":
+            continue
+        for name in filenames:
+            if not name.endswith((".h", ".cpp", ".c")):
+                continue
+            path = os.path.normpath(os.path.join(rel_dir, name))
+            lib = library_of(path)
+            if lib is None or lib not in rank or (lib in tools and is_tool_header(path)):
+                continue
+            user_rank = highest(lib) if lib in tools else rank[lib]
+            for number, target in includes(path):
+                other = library_of(target)
+                if other != lib and not allowed_include(user_rank, target):
+                    problems.append(f"{path}:{number} ({lib}) includes {target} ({other}), which is above it")
+
+    # Test programs: what they include and what they link.
+    for exe, lib, test_dir, links in tests:
+        for d in links:
+            if d.startswith("Orvik") and not allowed(rank[lib], d):
+                problems.append(f"{exe} ({lib}) links {d}, which is above it")
+        for dirpath, _, filenames in os.walk(os.path.join(source_dir, test_dir)):
+            for name in filenames:
+                if not name.endswith((".h", ".cpp", ".c")):
+                    continue
+                path = os.path.relpath(os.path.join(dirpath, name), source_dir)
+                for number, target in includes(path):
+                    if "/Tests/" in target and not target.startswith(test_dir + "/"):
+                        problems.append(f"{path}:{number} includes {target}, a test header of another folder")
+                        continue
+                    other = library_of(target)
+                    if other is not None and not allowed_include(rank[lib], target):
+                        problems.append(f"{path}:{number} (test of {lib}) includes {target} ({other}), which is above it")
+
+    for p in problems:
+        print(p)
+    print(f"layers: {len(rank)} libraries in order, {len(problems)} problem(s)")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
