@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -22,8 +23,11 @@ struct sigaction s_PreviousInterrupt;
 
 extern "C" void HandleQuitSignal(int signalNumber)
 {
-    // Only async-signal-safe work here: note which signal arrived.
+    // Only async-signal-safe work here: note which signal arrived and end
+    // the frame's pacing wait (a lock-free flag too), so that the frame
+    // loop reaches the request at once whatever the frame rate.
     s_PendingQuitSignal.store(signalNumber, std::memory_order_relaxed);
+    TimeManager::WakeFromFrameWait();
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
 
 #include <atomic>
 #include <cmath>
@@ -304,6 +305,12 @@ void InputManager::Reset()
     m_Axes.clear();
     m_CompositionString.clear();
     MakeDefault(m_Axes);
+}
+
+void InputManager::QuitApplication()
+{
+    m_QuitRequested = true;
+    TimeManager::WakeFromFrameWait();
 }
 
 void InputManager::CheckConsistency()

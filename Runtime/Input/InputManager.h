@@ -121,7 +121,8 @@ public:
     // player's quit notification, cleared by a script's cancel; the main loop
     // ends the player when it finds it set after a frame.
     bool ShouldQuit() const { return m_QuitRequested; }
-    void QuitApplication() { m_QuitRequested = true; }
+    // Also ends the frame's pacing wait, so the request is looked at promptly.
+    void QuitApplication();
     void CancelQuitApplication() { m_QuitRequested = false; }
 
     const Axes& GetAxes() const { return m_Axes; }

@@ -1,6 +1,7 @@
 #include "Runtime/Input/TimeManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "PlatformDependent/Linux/TimeSinceStartup.h"
@@ -19,6 +20,17 @@ const float kMinFixedDeltaTime = 0.0001f;
 const float kMaxFixedDeltaTime = 10.0f;
 const float kMinDeltaTime = 0.00001f;
 const float kNominalFirstFrameDelta = 0.02f;
+const float kDefaultMaximumDeltaTime = 1.0f / 3.0f;
+const float kMaxTimeScale = 100.0f;
+// The longest single sleep of Sync: a quit request is looked at between slices.
+const double kSyncSleepSlice = 0.05;
+// No frame makes more fixed steps than this, whatever the clock settings.
+const int kMaxFixedStepsPerFrame = 1000000;
+const char* const kTimeScaleOutOfRange = "Time.timeScale is out of range. Needs to be between 0 and 100.";
+
+// Set by WakeFromFrameWait (possibly from a signal handler), taken by Sync.
+std::atomic<bool> s_FrameWaitWakeUp(false);
+static_assert(std::atomic<bool>::is_always_lock_free, "the wake-up flag is set from a signal handler");
 
 TimeManager::ClockFunction* s_Clock = nullptr;
 TimeManager::SleepFunction* s_Sleep = nullptr;
@@ -38,8 +50,8 @@ double TimeManager::Now()
 TimeManager::TimeManager(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_FirstFrameAfterReset(true), m_FirstFrameAfterPause(true), m_FirstFixedFrameAfterReset(true),
       m_FrameCount(0), m_RenderedFrameCount(0), m_CaptureFramerate(0), m_ZeroTime(0.0), m_RealZeroTime(0.0), m_LevelLoadOffset(0.0),
-      m_RealtimeStartOfFrame(0.0), m_UnscaledDeltaTime(0.0), m_InFixedTimeStep(false), m_TimeScale(1.0f), m_MaximumDeltaTime(1.0f / 3.0f),
-      m_LastSyncEnd(0.0)
+      m_RealtimeStartOfFrame(0.0), m_UnscaledDeltaTime(0.0), m_InFixedTimeStep(false), m_TimeScale(1.0f),
+      m_MaximumDeltaTime(kDefaultMaximumDeltaTime), m_LastSyncEnd(0.0), m_FixedStepsThisFrame(0)
 {
     m_FixedTime.deltaTime = kNominalFirstFrameDelta;
     ResetTime(IsWorldPlaying());
@@ -70,7 +82,17 @@ void TimeManager::CheckConsistency()
     // A NaN from the data becomes the smallest step rather than staying NaN.
     float step = m_FixedTime.deltaTime;
     m_FixedTime.deltaTime = std::isnan(step) ? kMinFixedDeltaTime : std::clamp(step, kMinFixedDeltaTime, kMaxFixedDeltaTime);
-    m_MaximumDeltaTime = std::isnan(m_MaximumDeltaTime) ? m_FixedTime.deltaTime : std::max(m_MaximumDeltaTime, m_FixedTime.deltaTime);
+    // A maximum that is not a finite number would let one frame's clock (and
+    // so its fixed steps) grow without end: the default takes its place.
+    if (!std::isfinite(m_MaximumDeltaTime))
+        m_MaximumDeltaTime = kDefaultMaximumDeltaTime;
+    m_MaximumDeltaTime = std::max(m_MaximumDeltaTime, m_FixedTime.deltaTime);
+    // A stored time scale obeys the setter's rule; a refused one leaves the default.
+    if (!(m_TimeScale >= 0.0f && m_TimeScale <= kMaxTimeScale))
+    {
+        ErrorString(kTimeScaleOutOfRange);
+        m_TimeScale = 1.0f;
+    }
 }
 
 void TimeManager::ResetTime(bool playing)
@@ -114,6 +136,7 @@ void TimeManager::UpdateDynamicDelta(double last, double time)
 
 void TimeManager::Update()
 {
+    m_FixedStepsThisFrame = 0;
     ++m_FrameCount;
     ++m_RenderedFrameCount;
 
@@ -162,18 +185,45 @@ void TimeManager::Update()
     }
 }
 
+int TimeManager::GetMaxFixedStepsPerFrame() const
+{
+    // One frame moves the frame clock by at most its longest frame (the
+    // maximum delta, the first frame after a pause, a captured frame) times
+    // the time scale; one step more covers the remainder of the last frame
+    // and one the first step after a reset.
+    float longest = std::max(m_MaximumDeltaTime, kNominalFirstFrameDelta);
+    if (m_CaptureFramerate > 0)
+        longest = std::max(longest, 1.0f / static_cast<float>(m_CaptureFramerate));
+    const double steps = static_cast<double>(longest) * m_TimeScale / m_FixedTime.deltaTime;
+    if (!(steps >= 0.0))
+        return 2;
+    return steps < kMaxFixedStepsPerFrame ? static_cast<int>(std::ceil(steps)) + 2 : kMaxFixedStepsPerFrame;
+}
+
 bool TimeManager::StepFixedTime()
 {
     const double next = m_FixedTime.curFrameTime + m_FixedTime.deltaTime;
     // A step that does not advance (zero, negative or NaN, from data that
-    // skipped the consistency pass) would never catch up: no step is due.
+    // skipped the consistency pass) would never catch up: no step is due;
+    // neither is one against a frame clock that is not a number.
     const bool advances = m_FixedTime.deltaTime > 0.0f;
-    if ((next > m_DynamicTime.curFrameTime || !advances) && !m_FirstFixedFrameAfterReset)
+    const bool due = next <= m_DynamicTime.curFrameTime;
+    if ((!due || !advances) && !m_FirstFixedFrameAfterReset)
     {
         m_ActiveTime = m_DynamicTime;
         m_InFixedTimeStep = false;
         return false;
     }
+    if (m_FixedStepsThisFrame >= GetMaxFixedStepsPerFrame())
+    {
+        // More steps than the frame can have made due: the fixed clock drops
+        // the rest rather than looping on for the frame.
+        m_FixedTime.curFrameTime = m_DynamicTime.curFrameTime;
+        m_ActiveTime = m_DynamicTime;
+        m_InFixedTimeStep = false;
+        return false;
+    }
+    ++m_FixedStepsThisFrame;
 
     m_FixedTime.lastFrameTime = m_FixedTime.curFrameTime;
     if (!m_FirstFixedFrameAfterReset)
@@ -188,7 +238,9 @@ bool TimeManager::StepFixedTime()
 void TimeManager::Sync(float targetFrameRate)
 {
     double now = Now();
-    if (targetFrameRate <= 0.0f)
+    // A wake-up is taken by the next Sync whether it waits or not, so that a
+    // cancelled quit request leaves no wake-up behind for later frames.
+    if (TakeFrameWaitWakeUp() || targetFrameRate <= 0.0f)
     {
         m_LastSyncEnd = Now();
         return;
@@ -205,16 +257,32 @@ void TimeManager::Sync(float targetFrameRate)
         return;
     }
 
+    // The sleep runs in slices so that a quit request ends it within one;
+    // a request ends the frame's wait at once, and the cadence starts anew.
     const double sleepTime = frameTime - (now - m_LastSyncEnd);
-    if (s_Sleep != nullptr)
-        s_Sleep(sleepTime);
-    else
-        Thread::Sleep(sleepTime);
+    for (double left = sleepTime; left > 0.0; left -= kSyncSleepSlice)
+    {
+        if (TakeFrameWaitWakeUp())
+        {
+            m_LastSyncEnd = Now();
+            return;
+        }
+        const double slice = std::min(left, kSyncSleepSlice);
+        if (s_Sleep != nullptr)
+            s_Sleep(slice);
+        else
+            Thread::Sleep(slice);
+    }
 
     // Spin for the rest; a clock that stops moving ends the wait.
     double previousCheck = Now();
     for (int reads = 1;; ++reads)
     {
+        if (TakeFrameWaitWakeUp())
+        {
+            m_LastSyncEnd = Now();
+            return;
+        }
         const double current = Now();
         if (current - m_LastSyncEnd >= frameTime)
         {
@@ -233,6 +301,21 @@ void TimeManager::Sync(float targetFrameRate)
     }
 }
 
+void TimeManager::WakeFromFrameWait()
+{
+    s_FrameWaitWakeUp.store(true, std::memory_order_relaxed);
+}
+
+bool TimeManager::TakeFrameWaitWakeUp()
+{
+    return s_FrameWaitWakeUp.exchange(false, std::memory_order_relaxed);
+}
+
+bool TimeManager::IsFrameWaitWakeUpPending()
+{
+    return s_FrameWaitWakeUp.load(std::memory_order_relaxed);
+}
+
 void TimeManager::SetFixedDeltaTime(float value)
 {
     value = std::isnan(value) ? kMinFixedDeltaTime : std::clamp(value, kMinFixedDeltaTime, kMaxFixedDeltaTime);
@@ -249,10 +332,10 @@ void TimeManager::SetMaximumDeltaTime(float value)
 
 void TimeManager::SetTimeScale(float value)
 {
-    if (value >= 0.0f && value <= 100.0f)
+    if (value >= 0.0f && value <= kMaxTimeScale)
         m_TimeScale = value;
     else
-        ErrorString("Time.timeScale is out of range. Needs to be between 0 and 100.");
+        ErrorString(kTimeScaleOutOfRange);
 }
 
 void TimeManager::SetPause(bool)

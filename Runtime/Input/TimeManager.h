@@ -26,10 +26,21 @@ public:
 
     // Advances the frame clock; once per frame.
     virtual void Update();
-    // One fixed step when one is due; the caller repeats until false.
+    // One fixed step when one is due; the caller repeats until false. A
+    // frame makes at most GetMaxFixedStepsPerFrame steps.
     bool StepFixedTime();
-    // Waits until 1 / targetFrameRate seconds have passed since the last frame.
+    int GetMaxFixedStepsPerFrame() const;
+    // Waits until 1 / targetFrameRate seconds have passed since the last
+    // frame, or until WakeFromFrameWait is called.
     void Sync(float targetFrameRate);
+    // Ends the current or next wait of Sync (a quit request). Only sets an
+    // atomic flag: safe from a signal handler and from any thread.
+    static void WakeFromFrameWait();
+    // Takes a pending wake-up: true once per WakeFromFrameWait.
+    static bool TakeFrameWaitWakeUp();
+    // Whether a wake-up is pending, without taking it (loops of the frame
+    // that must not outlast a quit request look at it).
+    static bool IsFrameWaitWakeUpPending();
 
     void SetFixedDeltaTime(float value);
     void SetMaximumDeltaTime(float value);
@@ -107,6 +118,7 @@ private:
     float m_TimeScale;
     float m_MaximumDeltaTime;
     double m_LastSyncEnd;
+    int m_FixedStepsThisFrame;
 };
 
 // The manager in context slot 7; it must exist.

@@ -108,7 +108,8 @@ void FixedSteps(bool playing)
     TimeManager& time = GetTimeManager();
     gFrameStats.fixedStepCount = 0;
     IAudio* audio = GetIAudio();
-    while (time.StepFixedTime() && playing)
+    // A quit request ends the catch-up; the frame then ends as usual.
+    while (!TimeManager::IsFrameWaitWakeUpPending() && time.StepFixedTime() && playing)
     {
         if (gFrameStats.fixedStepCount == 0)
             CallSlot(gPlayerLoopCallbacks.PhysicsResetInterpolatedTransformPosition);
@@ -221,6 +222,8 @@ void PlayerUpdateTime()
     // Within the device's range the buffer swap paces the frame.
     if (vSyncCount == 0 || vSyncCount > GetMaxSupportedVSyncCount())
         time.Sync(rate);
+    else
+        TimeManager::TakeFrameWaitWakeUp(); // as Sync would: one frame's worth
     time.Update();
 }
 

@@ -31,6 +31,30 @@ template <class Function> void ForEachItemObject(const dynamic_array<AwakeFromLo
             function(*object);
     }
 }
+
+// The repair pass of loaded objects, before any of them is woken. In the
+// bucket of game objects and components the components go first: a component
+// whose game object lost its list (a list that failed to read) is put back
+// into it, so that the game object's own check then finds its transform
+// instead of adding a second one beside the transform still in the hierarchy.
+void CheckConsistencyOfItems(const dynamic_array<AwakeFromLoadQueue::Item>& items, int queueIndex)
+{
+    if (queueIndex != AwakeFromLoadQueue::kGameObjectAndComponentQueue)
+    {
+        ForEachItemObject(items, [](Object& object) { object.CheckConsistency(); });
+        return;
+    }
+    for (bool gameObjects : {false, true})
+    {
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            if ((items[i].classID == CLASS_GameObject) != gameObjects)
+                continue;
+            if (Object* object = FindItemObject(items[i]))
+                object->CheckConsistency();
+        }
+    }
+}
 } // namespace
 
 bool SortItemByInstanceID(const AwakeFromLoadQueue::Item& lhs, const AwakeFromLoadQueue::Item& rhs)
@@ -140,6 +164,9 @@ void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(int queueIndex, AwakeFro
         return;
     dynamic_array<Item>& items = m_ItemArrays[queueIndex];
     std::sort(items.begin(), items.end(), SortItemByInstanceID);
+    // Data read from files is made consistent before it is used: the whole
+    // bucket first, as on activation, so that repairs see their neighbours.
+    CheckConsistencyOfItems(items, queueIndex);
     ForEachItemObject(items, [mode](Object& object) { PersistentManagerAwakeSingleObject(object, mode); });
 }
 
@@ -151,7 +178,7 @@ void AwakeFromLoadQueue::AwakeFromLoad(AwakeFromLoadMode mode, bool checkConsist
         if (i == kScriptBehaviourQueue)
             std::sort(items.begin(), items.end(), SortBehaviourItemByExecutionOrderAndReverseInstanceID);
         if (checkConsistency)
-            ForEachItemObject(items, [](Object& object) { object.CheckConsistency(); });
+            CheckConsistencyOfItems(items, i);
         ForEachItemObject(items, [mode](Object& object) { object.AwakeFromLoad(mode); });
     }
 }

@@ -43,7 +43,8 @@ public:
 
     // Enters every object into the instance-ID map under the creation lock.
     void RegisterObjectInstanceIDs();
-    // Wakes every bucket in instance-ID order with the loading mode.
+    // Wakes every bucket in instance-ID order with the loading mode; every
+    // object of a bucket has its CheckConsistency before the first is woken.
     void PersistentManagerAwakeFromLoad();
     void PersistentManagerAwakeFromLoad(int queueIndex, AwakeFromLoadMode mode);
     // Wakes every bucket in the order items were added (scripts by execution

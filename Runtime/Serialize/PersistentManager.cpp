@@ -147,7 +147,7 @@ void PersistentManager::AddStream()
 
 StreamNameSpace& PersistentManager::GetStreamNameSpaceInternal(int pathID)
 {
-    if (m_Streams[pathID].stream != nullptr)
+    if (m_Streams[pathID].stream != nullptr || m_Streams[pathID].refused)
         return m_Streams[pathID];
 
     const std::string path = PathIDToPathNameInternal(pathID);
@@ -170,8 +170,10 @@ StreamNameSpace& PersistentManager::GetStreamNameSpaceInternal(int pathID)
     SerializedFile* file = ORVIK_NEW(SerializedFile, kMemSerialization)();
     if (!file->InitializeRead(mapped, images, kCacheBlockSize, m_CacheCount, options, 0, -1))
     {
-        // Tried again at the next request.
+        // The reader has said why; the file stays refused rather than being
+        // read (and its error logged) again at every lookup.
         file->Release();
+        m_Streams[pathID].refused = true;
         return m_Streams[pathID];
     }
     m_Streams[pathID].stream = file;
@@ -275,6 +277,7 @@ bool PersistentManager::LoadFileStream(const std::string& streamName, const std:
         return false;
     }
     file->SetIsCachedFileStream(true);
+    m_Streams[pathID].refused = false;
     m_Streams[pathID].stream = file;
     PostLoadStreamNameSpace(m_Streams[pathID], pathID);
     {
@@ -337,7 +340,11 @@ void PersistentManager::UnloadStream(const std::string& path, bool dropDestroyed
 {
     Mutex::AutoLock lock(m_Mutex);
     const int pathID = InsertPathNameInternal(path, false);
-    if (pathID == -1 || m_Streams[pathID].stream == nullptr)
+    if (pathID == -1)
+        return;
+    // Unloading forgets a refusal: the file may have been replaced.
+    m_Streams[pathID].refused = false;
+    if (m_Streams[pathID].stream == nullptr)
         return;
     StreamNameSpace& nameSpace = m_Streams[pathID];
     if (dropDestroyedIDs && nameSpace.destroyedObjects != nullptr)

@@ -44,6 +44,10 @@ struct StreamNameSpace
     SInt64 highestID = 0;
     // Created on first use; objects listed here are never produced again.
     dynamic_array<SInt64>* destroyedObjects = nullptr;
+    // The file was refused when it was opened (a corrupt header or type
+    // tree): it is not opened again, nor its error logged again, at later
+    // lookups, until the stream is unloaded or loaded explicitly.
+    bool refused = false;
 
     bool IsDestroyed(SInt64 localID) const;
 };

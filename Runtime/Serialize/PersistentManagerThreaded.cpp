@@ -331,7 +331,8 @@ Object* PersistentManager::IntegrateObjectAndUnlockIntegrationMutexInternal(int 
     m_ThreadedObjectActivationQueue.erase(found);
     Object::RegisterInstanceID(object);
     m_IntegrationMutex.Unlock();
-    // Awake code may load further objects.
+    // Made consistent before it is woken; both may load further objects.
+    object->CheckConsistency();
     AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(*object, kAwakeLoaded);
     return object;
 }
@@ -484,6 +485,7 @@ bool PersistentManager::ReloadFromDisk(Object* object)
     file->ReadObject(identifier.localIdentifierInFile, kCreateOnLoadingThread, true, &oldType, &didSafeRead, *object);
     object->AwakeFromLoadThreaded();
     ClearActiveNameSpace(kStreamNameSpaceRead);
+    object->CheckConsistency();
     AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(*object, kAwakeLoaded);
     LoadAndIntegrateAllPreallocatedObjects();
     return true;

@@ -53,6 +53,10 @@ void MakeLogFolder(const std::string& folder)
 // inside the decision (the folder creation may log) must not wait for itself.
 thread_local bool gOpeningConsole = false;
 
+// Whether standard error was told that console lines are being dropped;
+// said once per process (under gConsoleMutex).
+bool gToldConsoleDropped = false;
+
 // Standard output as it was before the first redirection, for ResetStdout.
 bool gStdoutSaved = false;
 fpos_t gStdOutPosition;
@@ -164,11 +168,24 @@ FILE* OpenConsoleLocked()
     }
     SetConsolePath(logPath);
     if (logPath.empty())
+    {
+        // Nowhere to write: the lines are dropped, and standard error says so once.
+        if (!gToldConsoleDropped)
+            std::fputs("No player log: HOME is not set, so console lines are dropped.\n", stderr);
+        gToldConsoleDropped = true;
         return nullptr;
+    }
 
     FILE* file = std::fopen(logPath.c_str(), "w+");
     if (file == nullptr)
-        return nullptr; // tried again at the next line
+    {
+        // Tried again at the next line; until then the lines are dropped.
+        if (!gToldConsoleDropped)
+            std::fprintf(stderr, "Could not open the player log %s (%s): console lines are dropped until it can be opened.\n",
+                         logPath.c_str(), std::strerror(errno));
+        gToldConsoleDropped = true;
+        return nullptr;
+    }
     RedirectStdoutAndStderr(file, logPath.c_str());
     gConsoleFile.store(file, std::memory_order_release);
     return file;
@@ -386,7 +403,12 @@ void LogOutputToSpecificFile(const char* path)
 
     FILE* file = std::fopen(path, "w");
     if (file == nullptr)
-        return; // undecided: OpenConsole applies at the first line
+    {
+        // Undecided: OpenConsole applies at the first line. Said on standard
+        // error, as the console may never reach the file the user named.
+        std::fprintf(stderr, "Could not open the log file %s (%s): the default console is used instead.\n", path, std::strerror(errno));
+        return;
+    }
     SetConsolePath(path);
     RedirectStdoutAndStderr(file, path);
     gConsoleFile.store(file, std::memory_order_release);

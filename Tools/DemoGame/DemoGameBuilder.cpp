@@ -1,6 +1,8 @@
 // Builds the demo game's data folder:
 //     DemoGameBuilder <data folder> [--omit-manager <slot>] [--corrupt-main-data]
-// The options break the data on purpose (start-up failure tests).
+//                     [--vsync-count <n>] [--time-scale <x>] [--child-component-count <n>]
+// The options break the data on purpose (start-up failure and loading tests);
+// a time scale of "nan" or "inf" is accepted.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +19,10 @@ int main(int argc, char** argv)
 
     if (argc < 2)
     {
-        std::fprintf(stderr, "usage: %s <data folder> [--omit-manager <slot>] [--corrupt-main-data]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s <data folder> [--omit-manager <slot>] [--corrupt-main-data] [--vsync-count <n>] [--time-scale <x>] "
+                     "[--child-component-count <n>]\n",
+                     argv[0]);
         return 2;
     }
     DemoGameOptions options;
@@ -27,6 +32,12 @@ int main(int argc, char** argv)
             options.omitManagerSlot = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--corrupt-main-data") == 0)
             options.corruptMainData = true;
+        else if (std::strcmp(argv[i], "--vsync-count") == 0 && i + 1 < argc)
+            options.vSyncCount = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--time-scale") == 0 && i + 1 < argc)
+            options.timeScale = std::strtof(argv[++i], nullptr);
+        else if (std::strcmp(argv[i], "--child-component-count") == 0 && i + 1 < argc)
+            options.firstChildComponentCount = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
         else
         {
             std::fprintf(stderr, "unknown option: %s\n", argv[i]);

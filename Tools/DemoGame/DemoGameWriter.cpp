@@ -1,5 +1,7 @@
 #include "Tools/DemoGame/DemoGameWriter.h"
 
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -9,7 +11,10 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/FileVFS.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -30,6 +35,50 @@ Object* ProduceObject(int classID)
     return object;
 }
 
+// The time manager's stored fields ("Fixed Timestep", "Maximum Allowed
+// Timestep", "m_TimeScale") read back with the given scale: the setter
+// refuses the values the fixtures need.
+void SetStoredTimeScale(TimeManager& time, float timeScale)
+{
+    const float fields[] = {time.GetFixedDeltaTime(), time.GetMaximumDeltaTime(), timeScale};
+    dynamic_array<UInt8> bytes(kMemTempAlloc);
+    bytes.resize_uninitialized(sizeof(fields));
+    std::memcpy(bytes.data(), fields, sizeof(fields));
+    ReadObjectFromVector(&time, bytes, kNoTransferInstructionFlags);
+}
+
+// A game object's data starts with its component count (little-endian).
+bool PatchComponentCount(std::vector<UInt8>& bytes, UInt32 objectStart, SInt32 count, std::string* error)
+{
+    SInt32 stored = 0;
+    if (static_cast<size_t>(objectStart) + sizeof(stored) > bytes.size())
+    {
+        if (error != nullptr)
+            *error = "the game object lies outside the file";
+        return false;
+    }
+    std::memcpy(&stored, bytes.data() + objectStart, sizeof(stored));
+    if (stored != 1)
+    {
+        if (error != nullptr)
+            *error = "the game object does not start with its component count";
+        return false;
+    }
+    std::memcpy(bytes.data() + objectStart, &count, sizeof(count));
+    return true;
+}
+
+bool WriteBytes(const std::string& path, const std::vector<UInt8>& bytes, std::string* error)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const bool written = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (file != nullptr && std::fclose(file) != 0)
+        return false;
+    if (!written && error != nullptr)
+        *error = "cannot write " + path;
+    return written;
+}
+
 bool WriteMainData(const std::string& path, const DemoGameOptions& options, std::string* error)
 {
     SerializedFileWriter writer;
@@ -46,6 +95,13 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, std:
         Object* manager = ProduceObject(classID);
         if (manager == nullptr)
             continue;
+        if (classID == CLASS_QualitySettings && options.vSyncCount.has_value())
+        {
+            for (QualitySettings::QualitySetting& level : static_cast<QualitySettings&>(*manager).GetQualitySettingsMutable())
+                level.vSyncCount = *options.vSyncCount;
+        }
+        if (classID == CLASS_TimeManager && options.timeScale.has_value())
+            SetStoredTimeScale(static_cast<TimeManager&>(*manager), *options.timeScale);
         if (classID == CLASS_BuildSettings)
         {
             BuildSettings& build = static_cast<BuildSettings&>(*manager);
@@ -57,8 +113,11 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, std:
         writer.AddObject(nextID++, *manager);
     }
 
+    SInt64 firstChildID = 0;
     for (int i = 0; i < options.sceneObjectCount; ++i)
     {
+        if (i == 0)
+            firstChildID = nextID + 2;
         Orvik::GameObject& root = CreateGameObject("Demo Object " + std::to_string(i), "Transform", nullptr);
         Orvik::GameObject& child = CreateGameObject("Demo Child " + std::to_string(i), "Transform", nullptr);
         child.GetTransform().SetParent(&root.GetTransform(), kKeepWorldPose);
@@ -72,7 +131,16 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, std:
 
     if (options.corruptMainData)
         writer.GetOverrides().truncateFile = 40;
-    const bool written = writer.WriteToFile(path, error);
+    bool written;
+    if (options.firstChildComponentCount.has_value() && firstChildID != 0)
+    {
+        std::vector<UInt8> bytes;
+        written = writer.Write(bytes, error) &&
+                  PatchComponentCount(bytes, writer.GetLastObjectStart(firstChildID), *options.firstChildComponentCount, error) &&
+                  WriteBytes(path, bytes, error);
+    }
+    else
+        written = writer.WriteToFile(path, error);
 
     for (Orvik::GameObject* root : roots)
         DestroyObjectHighLevel(root, true);

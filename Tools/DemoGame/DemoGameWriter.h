@@ -5,6 +5,7 @@
 // (SetUpDemoGameWriter does it in a process of its own).
 #pragma once
 
+#include <optional>
 #include <string>
 
 struct DemoGameOptions
@@ -15,6 +16,13 @@ struct DemoGameOptions
     bool corruptMainData = false;
     // Root game objects of the first scene, each with one child.
     int sceneObjectCount = 3;
+    // Stored values that the loading must make safe: every quality level's
+    // vSyncCount, the time manager's time scale, and the component count
+    // written for the first child game object (its entries stay in place,
+    // so the fields after the count are read from the wrong bytes).
+    std::optional<int> vSyncCount;
+    std::optional<float> timeScale;
+    std::optional<int> firstChildComponentCount;
 };
 
 // Registers the engine's classes and numbers the messages, once per process.

@@ -188,6 +188,91 @@ TEST(PlayerMain, DemoGameRunsInBatchModeUntilSigterm)
     EXPECT_LT(text.find("Initialize engine version"), text.find("First scene loaded")) << text;
 }
 
+// Sends SIGTERM and waits up to the timeout for the exit; returns the wait
+// status, or -1 (after killing the player) when it did not exit in time.
+int TerminateWithin(pid_t pid, int timeoutMs)
+{
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int waited = 0; waited <= timeoutMs; waited += 10)
+    {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+bool HasSanitizerReport(const std::string& text)
+{
+    return Contains(text, "AddressSanitizer") || Contains(text, "LeakSanitizer") || Contains(text, "runtime error:");
+}
+
+TEST(PlayerMain, StoredValuesThatWouldStallOrCorruptAreRepairedOnLoad)
+{
+    // Each value once hung the frame loop or freed a game object twice at
+    // shutdown; the loading repairs it (saying so where the data was wrong)
+    // and a SIGTERM then ends the player normally within a second.
+    struct Case
+    {
+        std::vector<std::string> options;
+        std::string errorLine;
+    };
+    const Case cases[] = {
+        {{"--vsync-count", "1000"}, ""},
+        {{"--time-scale", "nan"}, "Time.timeScale is out of range. Needs to be between 0 and 100.\n"},
+        {{"--time-scale", "1e9"}, "Time.timeScale is out of range. Needs to be between 0 and 100.\n"},
+        // The count is read, the entries after it are read as the other fields.
+        {{"--child-component-count", "0"}, "CheckConsistency: GameObject does not reference component Transform. Fixing.\n"},
+        {{"--child-component-count", "-1"}, "CheckConsistency: GameObject does not reference component Transform. Fixing.\n"},
+        {{"--child-component-count", "100000000"}, "CheckConsistency: GameObject does not reference component Transform. Fixing.\n"},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        const std::string name = c.options[0] + " " + c.options[1];
+        std::string root = MakeGame("hostile" + std::to_string(index++), {});
+        BuildDemoData(root, "Game/Contents/Resources/Data", c.options);
+        std::string output = root + "/output.txt";
+        std::string log = root + "/player.log";
+        pid_t pid = StartPlayer(root, {"-batchmode", "-logfile", log}, output);
+        ASSERT_GT(pid, 0);
+        const bool started = WaitForText(log, "First scene loaded: mainData (6 game objects)\n", 30000);
+        usleep(300000);
+        const int status = TerminateWithin(pid, 1000);
+        std::string text = ReadFile(log) + ReadFile(output);
+        EXPECT_TRUE(started) << name << "\n" << text;
+        EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << name << ": " << status << "\n" << text;
+        EXPECT_TRUE(Contains(text, "Quit requested by signal 15 (SIGTERM).\n")) << name << "\n" << text;
+        if (!c.errorLine.empty())
+        {
+            EXPECT_TRUE(Contains(text, c.errorLine)) << name << "\n" << text;
+        }
+        EXPECT_FALSE(HasSanitizerReport(text)) << name << "\n" << text;
+    }
+}
+
+TEST(PlayerMain, DemoGameLoadsWithoutRepairs)
+{
+    // The engine's own data needs no repair: nothing but the usual lines.
+    std::string root = MakeGame("clean", {});
+    BuildDemoData(root, "Game/Contents/Resources/Data");
+    std::string output = root + "/output.txt";
+    std::string log = root + "/player.log";
+    pid_t pid = StartPlayer(root, {"-batchmode", "-logfile", log}, output);
+    ASSERT_GT(pid, 0);
+    const bool started = WaitForText(log, "First scene loaded: mainData (6 game objects)\n", 30000);
+    usleep(300000);
+    // Up to the quit, every message would carry its source line.
+    std::string text = ReadFile(log);
+    const int status = TerminateWithin(pid, 1000);
+    EXPECT_TRUE(started) << text;
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text;
+    EXPECT_FALSE(Contains(text, "(Filename:")) << "a message was logged:\n" << text;
+}
+
 TEST(PlayerMain, LogfileSwitchReceivesTheConsole)
 {
     std::string root = MakeGame("logged", {});

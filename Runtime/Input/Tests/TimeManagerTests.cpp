@@ -274,3 +274,108 @@ TEST_F(TimeManagerTest, LoadedStepsAreMadeConsistent)
     EXPECT_FLOAT_EQ(0.05f, m_Time->GetFixedDeltaTime());
 }
 } // namespace
+
+namespace
+{
+// Reads the three stored fields as a file would hand them over.
+void ReadStoredFields(TimeManager& time, float fixedStep, float maximumDelta, float timeScale)
+{
+    const float fields[] = {fixedStep, maximumDelta, timeScale};
+    dynamic_array<UInt8> bytes(kMemTempAlloc);
+    bytes.resize_uninitialized(sizeof(fields));
+    std::memcpy(bytes.data(), fields, sizeof(fields));
+    ReadObjectFromVector(&time, bytes, kNoTransferInstructionFlags);
+}
+
+TEST_F(TimeManagerTest, LoadedTimeScaleAndMaximumFollowTheSettersRules)
+{
+    const float inf = INFINITY;
+    const struct
+    {
+        float maximumDelta, timeScale;
+        float expectedMaximum, expectedScale;
+        bool refused;
+    } cases[] = {
+        {0.5f, 0.0f, 0.5f, 0.0f, false},    {0.5f, 100.0f, 0.5f, 100.0f, false},   {0.5f, NAN, 0.5f, 1.0f, true},
+        {0.5f, inf, 0.5f, 1.0f, true},      {0.5f, -inf, 0.5f, 1.0f, true},        {0.5f, 1e9f, 0.5f, 1.0f, true},
+        {0.5f, -0.5f, 0.5f, 1.0f, true},    {NAN, 1.0f, 1.0f / 3.0f, 1.0f, false}, {inf, 1.0f, 1.0f / 3.0f, 1.0f, false},
+        {0.001f, 1.0f, 0.02f, 1.0f, false},
+    };
+    for (const auto& c : cases)
+    {
+        ReadStoredFields(*m_Time, 0.02f, c.maximumDelta, c.timeScale);
+        LogCapture console(LogCapture::kConsole);
+        m_Time->CheckConsistency();
+        EXPECT_FLOAT_EQ(c.expectedMaximum, m_Time->GetMaximumDeltaTime()) << c.maximumDelta << " " << c.timeScale;
+        EXPECT_EQ(c.expectedScale, m_Time->GetTimeScale()) << c.maximumDelta << " " << c.timeScale;
+        const std::vector<std::string> lines = console.Lines();
+        ASSERT_EQ(c.refused ? 1u : 0u, lines.size()) << c.maximumDelta << " " << c.timeScale;
+        if (c.refused)
+        {
+            EXPECT_NE(std::string::npos, lines[0].find("Time.timeScale is out of range. Needs to be between 0 and 100."));
+        }
+    }
+}
+
+TEST_F(TimeManagerTest, FixedStepsOfOneFrameAreBounded)
+{
+    // Values that skipped the consistency pass: however far the frame clock
+    // got (or whether it is a number at all), one frame makes a bounded
+    // number of steps and the next frame starts without the debt.
+    const float inf = INFINITY;
+    const struct
+    {
+        float maximumDelta, timeScale;
+    } cases[] = {{1.0f / 3.0f, NAN}, {1.0f / 3.0f, inf}, {1e30f, 100.0f}, {1.0f / 3.0f, 1e9f}};
+    for (const auto& c : cases)
+    {
+        ReadStoredFields(*m_Time, 0.0001f, c.maximumDelta, c.timeScale);
+        m_Time->AwakeFromLoad(kAwakeLoadedFromDisk);
+        m_Time->ResetTime(true);
+        m_Time->Update();
+        Frame(0.02);
+        const int bound = m_Time->GetMaxFixedStepsPerFrame();
+        EXPECT_LE(bound, 1000000) << c.timeScale;
+        int steps = 0;
+        s_Now += 5.0;
+        m_Time->Update();
+        while (m_Time->StepFixedTime() && steps <= bound)
+            ++steps;
+        EXPECT_LE(steps, bound) << c.maximumDelta << " " << c.timeScale;
+        EXPECT_FALSE(m_Time->StepFixedTime()) << c.timeScale;
+    }
+}
+
+TEST_F(TimeManagerTest, AWakeUpEndsTheSyncWaitWithinOneSlice)
+{
+    m_Time->Sync(0.5f); // starts the cadence: the next wait is two seconds
+    s_Now += 0.001;
+    TimeManager::SetClockForTesting(FakeClock,
+                                    [](double seconds)
+                                    {
+                                        FakeSleep(seconds);
+                                        TimeManager::WakeFromFrameWait(); // a signal arrives during the sleep
+                                    });
+    m_Time->Sync(0.5f);
+    ASSERT_EQ(1u, s_Sleeps.size());
+    EXPECT_LE(s_Sleeps[0], 0.05);
+    EXPECT_FALSE(TimeManager::IsFrameWaitWakeUpPending());
+
+    // One wake-up ends one wait: the next frame is paced again.
+    TimeManager::SetClockForTesting(FakeClock, FakeSleep);
+    s_Sleeps.clear();
+    const double start = m_Time->GetLastSyncEnd();
+    s_Now += 0.001;
+    s_TickPerRead = 1e-6;
+    m_Time->Sync(0.5f);
+    EXPECT_NEAR(2.0, s_Now - start, 0.01);
+    EXPECT_EQ(40u, s_Sleeps.size()); // in slices
+
+    // A wake-up that came before the wait ends it before it starts.
+    TimeManager::WakeFromFrameWait();
+    s_Sleeps.clear();
+    s_Now += 0.001;
+    m_Time->Sync(0.5f);
+    EXPECT_TRUE(s_Sleeps.empty());
+}
+} // namespace

@@ -114,8 +114,22 @@ TEST_F(AwakeQueue, PersistentLoadWakesBucketByBucketInInstanceIDOrder)
     Add(CLASS_TimeManager, "manager", 1002);
 
     m_Queue.PersistentManagerAwakeFromLoad();
-    EXPECT_EQ(s_Log, (std::vector<std::string>{"manager 3", "texture 3", "rigidbody 3", "collider2d 3", "canvas 3", "transform 3",
-                                               "gameobject 3", "animator 3", "terrain 3", "script 3"}));
+    // Loaded data is checked bucket by bucket before it is woken; in the
+    // bucket of game objects the components are checked first.
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"check manager",   "check texture",    "manager 3",    "texture 3",    "check rigidbody",
+                                               "rigidbody 3",     "check collider2d", "collider2d 3", "check canvas", "canvas 3",
+                                               "check transform", "check gameobject", "transform 3",  "gameobject 3", "check animator",
+                                               "animator 3",      "check terrain",    "terrain 3",    "check script", "script 3"}));
+}
+
+TEST_F(AwakeQueue, ComponentsAreCheckedBeforeTheirGameObjects)
+{
+    // A component puts itself back into a game object whose list failed to
+    // read before the game object checks for its transform.
+    Add(CLASS_Transform, "transform", 1702);
+    Add(CLASS_GameObject, "gameobject", 1700);
+    m_Queue.PersistentManagerAwakeFromLoad();
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"check transform", "check gameobject", "gameobject 3", "transform 3"}));
 }
 
 TEST_F(AwakeQueue, PersistentLoadSortsEachBucketByInstanceID)
@@ -125,7 +139,7 @@ TEST_F(AwakeQueue, PersistentLoadSortsEachBucketByInstanceID)
     Add(CLASS_Material, "b", 1020);
     Add(CLASS_Texture2D, "negative", 0);
     m_Queue.PersistentManagerAwakeFromLoad(AwakeFromLoadQueue::kAssetQueue, kAwakeLoadedFromDisk);
-    EXPECT_EQ(s_Log, (std::vector<std::string>{"negative 1", "a 1", "b 1", "c 1"}));
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"check negative", "check a", "check b", "check c", "negative 1", "a 1", "b 1", "c 1"}));
 }
 
 TEST_F(AwakeQueue, ActivationKeepsTheAddedOrderAndChecksEachBucketFirst)
@@ -158,7 +172,7 @@ TEST_F(AwakeQueue, MissingObjectsAreSkipped)
     DestroySingleObject(gone);
     m_Queue.AwakeFromLoad(kAwakeActivated, false);
     m_Queue.PersistentManagerAwakeFromLoad();
-    EXPECT_EQ(s_Log, (std::vector<std::string>{"kept 8", "kept 3"}));
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"kept 8", "check kept", "kept 3"}));
     delete_object_internal(unnamed);
 }
 

@@ -8,6 +8,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Testing/LogCapture.h"
+#include "Testing/TestFiles.h"
 #include "Testing/TransferTestSupport.h"
 
 TEST_F(PersistentManagerTest, PersistentIDsAreEvenFromTwoAndJumpPast10000AfterTheManagers)
@@ -311,3 +312,39 @@ TEST_F(PersistentManagerTest, QueriesAboutMissingFilesAndObjectsGiveNothing)
     EXPECT_EQ(manager.GetLocalFileID(123456), 0);
     EXPECT_EQ(manager.LoadFileCompletely("missing.assets"), 1);
 }
+
+namespace
+{
+TEST_F(PersistentManagerTest, AFileRefusedWhenOpenedIsNotReadAgainAtLaterLookups)
+{
+    // A file for another build target (the word after the engine version):
+    // the reader refuses it once, and the lookups after that neither read it
+    // nor log its error again.
+    const std::string path = DataPath("sharedassets0.assets");
+    WriteTestAssetFile(path, {{1, 11}});
+    std::string bytes = ReadFileContent(path);
+    const size_t version = bytes.find(std::string("5.0.0f2", 8));
+    ASSERT_NE(version, std::string::npos);
+    bytes.replace(version + 8, 4, "\x7f\x7f\x7f\x7f");
+    ASSERT_TRUE(WriteFileContent(path, bytes));
+    PersistentManager& manager = Manager();
+    {
+        LogCapture log;
+        const int id = IDOf("sharedassets0.assets", 1);
+        EXPECT_EQ(InstanceIDToObject(id), nullptr);
+        EXPECT_FALSE(manager.IsObjectAvailable(id));
+        EXPECT_EQ(manager.GetClassIDFromPathAndFileID("sharedassets0.assets", 1), -1);
+        EXPECT_EQ(InstanceIDToObject(id), nullptr);
+        EXPECT_EQ(log.Errors().size(), 1u);
+        EXPECT_EQ(log.Count("The file can not be loaded because it was created for another build target"), 1);
+        EXPECT_FALSE(manager.IsStreamLoaded("sharedassets0.assets"));
+    }
+
+    // Unloading the stream forgets the refusal: a repaired file is read.
+    WriteTestAssetFile(path, {{1, 12}});
+    manager.UnloadStream("sharedassets0.assets");
+    Object* object = InstanceIDToObject(IDOf("sharedassets0.assets", 1));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(AsAsset(object)->m_Value, 12);
+}
+} // namespace

@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 #include "Runtime/Utilities/Argv.h"
@@ -258,6 +261,97 @@ TEST(LogAssertConsole, UnopenableLogfileLeavesTheChoiceToPlayerLog)
             SetConsoleUsePlayerLogQuery(nullptr);
             return r.Text();
         }));
+}
+
+bool RedirectStderrTo(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const bool redirected = fd >= 0 && dup2(fd, STDERR_FILENO) >= 0;
+    if (fd >= 0)
+        close(fd);
+    return redirected;
+}
+
+TEST(LogAssertConsole, UnopenableLogfileSaysWhyOnStandardError)
+{
+    struct Case
+    {
+        std::string name; // relative to the test folder
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"missing/x.log", "No such file or directory"},
+        {"folder", "Is a directory"},
+        {std::string(300, 'a') + ".log", "File name too long"},
+    };
+    for (const Case& c : cases)
+    {
+        ExpectChildPassed(RunInChild(
+            [&c]
+            {
+                ChildReport r;
+                std::string dir = MakeTempFolder(GetTestHome(), "unopenablewhy");
+                mkdir((dir + "/folder").c_str(), 0700);
+                r.Check(RedirectStdoutTo(dir + "/stdout.txt"), "redirect stdout");
+                r.Check(RedirectStderrTo(dir + "/stderr.txt"), "redirect stderr");
+                setenv("HOME", dir.c_str(), 1);
+                unsetenv("ORVIK_LOG_FILE");
+
+                const std::string path = dir + "/" + c.name;
+                LogOutputToSpecificFile(path.c_str());
+                SetTestUsePlayerLog(1);
+                printf_console("b\n");
+
+                // One line, then the fallback as before.
+                r.Equal(ReadFileContent(dir + "/stderr.txt"),
+                        "Could not open the log file " + path + " (" + c.reason + "): the default console is used instead.\n", "stderr");
+                r.Equal(ReadFileContent(PlayerLogPath(dir)), std::string("b\n"), "Player.log");
+                SetConsoleUsePlayerLogQuery(nullptr);
+                return r.Text();
+            }));
+    }
+}
+
+TEST(LogAssertConsole, DroppedConsoleLinesAreReportedOnce)
+{
+    // No usable home: console lines stay dropped, and standard error says so
+    // once, however many lines follow.
+    for (bool homeIsAFile : {false, true})
+    {
+        ExpectChildPassed(RunInChild(
+            [homeIsAFile]
+            {
+                ChildReport r;
+                std::string dir = MakeTempFolder(GetTestHome(), "dropped");
+                std::string stdoutPath = dir + "/stdout.txt";
+                std::string stderrPath = dir + "/stderr.txt";
+                std::string home = dir + "/home";
+                r.Check(RedirectStdoutTo(stdoutPath), "redirect stdout");
+                r.Check(RedirectStderrTo(stderrPath), "redirect stderr");
+                if (homeIsAFile)
+                {
+                    WriteFileContent(home, "not a folder");
+                    setenv("HOME", home.c_str(), 1);
+                }
+                else
+                    unsetenv("HOME");
+                unsetenv("ORVIK_LOG_FILE");
+
+                SetTestUsePlayerLog(1);
+                for (int i = 0; i < 3; ++i)
+                    printf_console("dropped %d\n", i);
+
+                r.Equal(ReadFileContent(stdoutPath), std::string(), "standard output");
+                const std::string expected =
+                    homeIsAFile
+                        ? "Could not open the player log " + home +
+                              "/Library/Logs/Orvik/Player.log (Not a directory): console lines are dropped until it can be opened.\n"
+                        : std::string("No player log: HOME is not set, so console lines are dropped.\n");
+                r.Equal(ReadFileContent(stderrPath), expected, "stderr");
+                SetConsoleUsePlayerLogQuery(nullptr);
+                return r.Text();
+            }));
+    }
 }
 
 TEST(LogAssertConsole, ThreadsRacingToDecideOpenOneLogFile)
