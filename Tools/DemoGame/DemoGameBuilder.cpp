@@ -1,6 +1,7 @@
 // Builds the demo game's data folder:
-//     DemoGameBuilder <data folder> [--omit-manager <slot>] [--corrupt-main-data]
-// The options break the data on purpose (start-up failure tests).
+//     DemoGameBuilder <data folder> [--omit-manager <slot>] [--corrupt-main-data] [--no-type-trees]
+// The first two options break the data on purpose (start-up failure tests);
+// the last leaves the type trees out of the files.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +18,7 @@ int main(int argc, char** argv)
 
     if (argc < 2)
     {
-        std::fprintf(stderr, "usage: %s <data folder> [--omit-manager <slot>] [--corrupt-main-data]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <data folder> [--omit-manager <slot>] [--corrupt-main-data] [--no-type-trees]\n", argv[0]);
         return 2;
     }
     DemoGameOptions options;
@@ -27,6 +28,8 @@ int main(int argc, char** argv)
             options.omitManagerSlot = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--corrupt-main-data") == 0)
             options.corruptMainData = true;
+        else if (std::strcmp(argv[i], "--no-type-trees") == 0)
+            options.typeTrees = false;
         else
         {
             std::fprintf(stderr, "unknown option: %s\n", argv[i]);

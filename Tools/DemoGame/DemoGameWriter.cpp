@@ -10,6 +10,7 @@
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/FileVFS.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -32,7 +33,7 @@ Object* ProduceObject(int classID)
 
 bool WriteMainData(const std::string& path, const DemoGameOptions& options, std::string* error)
 {
-    SerializedFileWriter writer;
+    SerializedFileWriter writer(kCurrentSerializedFileVersion, false, options.typeTrees);
     std::vector<Object*> managers;
     std::vector<Orvik::GameObject*> roots;
     SInt64 nextID = 1;
@@ -81,9 +82,9 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, std:
     return written;
 }
 
-bool WriteSharedAssets(const std::string& path, std::string* error)
+bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, std::string* error)
 {
-    SerializedFileWriter writer;
+    SerializedFileWriter writer(kCurrentSerializedFileVersion, false, options.typeTrees);
     Object* preload = ProduceObject(CLASS_PreloadData);
     if (preload == nullptr)
     {
@@ -120,5 +121,5 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
         return false;
     }
     return WriteMainData(AppendPathName(dataFolder, "mainData"), options, error) &&
-           WriteSharedAssets(AppendPathName(dataFolder, "sharedassets0.assets"), error);
+           WriteSharedAssets(AppendPathName(dataFolder, "sharedassets0.assets"), options, error);
 }

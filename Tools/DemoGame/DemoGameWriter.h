@@ -15,6 +15,9 @@ struct DemoGameOptions
     bool corruptMainData = false;
     // Root game objects of the first scene, each with one child.
     int sceneObjectCount = 3;
+    // Without type trees the objects are read in the layout the classes have
+    // now, as a player build's files are.
+    bool typeTrees = true;
 };
 
 // Registers the engine's classes and numbers the messages, once per process.

@@ -1,0 +1,210 @@
+// Fuzzes a scene's life in the player: the input is a scene file. The engine
+// starts once, as the player does in batch mode, on a demo game data folder
+// written by a child process. Each input is written into that folder as a
+// level file and loaded through the scene load operation (replacing the
+// current scene, or added to it when the input's size is odd); its root game
+// objects are switched off and on again, a few frames run, and then
+// everything the load made is destroyed: the scene through the engine's scene
+// unload, then what is left the way the player's shutdown destroys objects
+// (game objects with their hierarchies, then every other object but the
+// managers). Every input starts from the same empty scene.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "Fuzz/FuzzSupport.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Misc/LoadLevelOperation.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerScreenSetup.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tools/DemoGame/DemoGameWriter.h"
+
+namespace
+{
+// The scene's file name in the data folder (the working folder once the
+// engine runs).
+const char kSceneFile[] = "fuzzscene";
+const int kFramesPerInput = 3;
+
+std::string s_Root;
+std::string s_DataFolder;
+// Instance IDs alive before any input, sorted: never destroyed by an input.
+std::vector<int> s_Baseline;
+
+// The game clock: it moves only when a frame is due or the engine sleeps, so
+// no input waits on real time.
+double s_Now = 0.0;
+double ClockNow()
+{
+    return s_Now;
+}
+void ClockSleep(double seconds)
+{
+    if (seconds > 0.0 && seconds < 1.0e6)
+        s_Now += seconds;
+}
+
+[[noreturn]] void SetUpFailed(const char* what)
+{
+    std::fprintf(stderr, "fuzz_scene: %s\n", what);
+    std::abort();
+}
+
+// In a child process, so that the writer's class registration and objects
+// leave nothing in the engine this process starts.
+void WriteDemoDataFolder()
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        SetUpDemoGameWriter();
+        std::string error;
+        _exit(WriteDemoGameData(s_DataFolder, DemoGameOptions(), &error) ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        SetUpFailed("cannot write the demo game's data folder");
+}
+
+void RemoveRoot()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(s_Root, ignored);
+}
+
+bool IsBaseline(int instanceID)
+{
+    return std::binary_search(s_Baseline.begin(), s_Baseline.end(), instanceID);
+}
+
+template <class Action> void ForEachNewObject(int classID, Action action)
+{
+    std::vector<int> ids;
+    Object::FindAllDerivedObjects(classID, &ids, false);
+    for (int id : ids)
+    {
+        // Looked up again: an earlier action may have destroyed it.
+        Object* object = IsBaseline(id) ? nullptr : Object::IDToPointer(id);
+        if (object != nullptr)
+            action(object);
+    }
+}
+
+void Initialize()
+{
+    if (!s_Root.empty())
+        return;
+    RuntimeInitialize();
+    InitializeFuzzEngine(kFuzzRuntimeOnly);
+
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/fuzz_scene.XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+        SetUpFailed("cannot make a temporary folder");
+    s_Root = pattern;
+    std::atexit(RemoveRoot);
+    // Preferences go to the temporary folder, not the user's.
+    setenv("HOME", s_Root.c_str(), 1);
+    s_DataFolder = s_Root + "/Data";
+    WriteDemoDataFolder();
+
+    TimeManager::SetClockForTesting(&ClockNow, &ClockSleep);
+    // The console stays where it is instead of moving to a player log.
+    LogOutputToSpecificFile("");
+    if (!PlayerInitEngineNoGraphics(s_DataFolder, s_Root + "/Contents") || !PlayerInitEngineGraphics(true))
+        SetUpFailed("the engine does not start on the demo game");
+    SwitchToBatchmode();
+    GetScreenManager().SetAllowCursorLock(true);
+    PlayerLoadFirstLevel();
+    PlayerInitState();
+    PlayerLoop(true, true, nullptr);
+    // Inputs start from an empty scene.
+    UnloadGameScene();
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    Object::FindAllDerivedObjects(CLASS_Object, &s_Baseline, true);
+}
+
+bool WriteScene(const uint8_t* data, size_t size)
+{
+    const std::string path = s_DataFolder + "/" + kSceneFile;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr)
+        return false;
+    const bool written = size == 0 || std::fwrite(data, 1, size, out) == size;
+    return std::fclose(out) == 0 && written;
+}
+
+// Every root game object of the scene off, then on again.
+void ToggleRootGameObjects()
+{
+    std::vector<int> roots;
+    ForEachNewObject(CLASS_GameObject,
+                     [&](Object* object)
+                     {
+                         Transform* transform = static_cast<Orvik::GameObject*>(object)->QueryComponentTransform();
+                         if (transform == nullptr || transform->GetParent() == nullptr)
+                             roots.push_back(object->GetInstanceID());
+                     });
+    for (bool active : {false, true})
+    {
+        for (int id : roots)
+        {
+            if (Object* object = Object::IDToPointer(id))
+                static_cast<Orvik::GameObject*>(object)->SetSelfActive(active);
+        }
+    }
+}
+
+void DestroyWhatTheInputMade()
+{
+    UnloadGameScene();
+    ForEachNewObject(CLASS_GameObject, [](Object* object) { DestroyObjectHighLevel(object, false); });
+    // The managers stay: the manager context points at them.
+    ForEachNewObject(CLASS_Object,
+                     [](Object* object)
+                     {
+                         if (!object->IsDerivedFrom(CLASS_GameManager))
+                             DestroySingleObject(object);
+                     });
+    GetPersistentManager().UnloadStream(kSceneFile, true);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Initialize();
+    if (!WriteScene(data, size))
+        return 0;
+
+    const LoadLevelOperation::LoadingMode mode = size % 2 == 0 ? LoadLevelOperation::kLoadLevel : LoadLevelOperation::kLoadAdditiveLevel;
+    LoadLevelOperation* operation = LoadLevelOperation::LoadLevel(kSceneFile, "", 1, mode, true);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    if (operation != nullptr)
+        operation->Release();
+
+    ToggleRootGameObjects();
+    for (int frame = 0; frame < kFramesPerInput; ++frame)
+    {
+        s_Now += 0.03;
+        PlayerLoop(true, true, nullptr);
+    }
+
+    DestroyWhatTheInputMade();
+    return 0;
+}
