@@ -472,6 +472,8 @@ def _run(args, work):
     lock = threading.Lock()
     by_outcome = {}
     kinds = {}
+    done = [0]
+    progress_step = max(500, len(indices) // 10)
 
     def one(index):
         mutant = make_mutant(pristine, sweeps, args.seed, index)
@@ -485,6 +487,10 @@ def _run(args, work):
         with lock:
             by_outcome.setdefault(outcome, []).append(index)
             kinds[mutant.kind] = kinds.get(mutant.kind, 0) + 1
+            done[0] += 1
+            if done[0] % progress_step == 0 and done[0] < len(indices):
+                failing = sum(len(v) for k, v in by_outcome.items() if k not in PASSING)
+                print("mutation: %d of %d run, %d failing, %.0f s" % (done[0], len(indices), failing, time.monotonic() - started))
             if failed:
                 print("FAIL %s  seed=%d index=%d (%s, %.1f s): %s" % (outcome, args.seed, index, mutant.kind, run.seconds,
                                                                     mutant.describe()))
