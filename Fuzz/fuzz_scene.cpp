@@ -7,7 +7,9 @@
 // everything the load made is destroyed: the scene through the engine's scene
 // unload, then what is left the way the player's shutdown destroys objects
 // (game objects with their hierarchies, then every other object but the
-// managers). Every input starts from the same empty scene.
+// managers). Every input starts from the same empty scene, and destroyed
+// objects are freed at once (no deletion thread), so that a crash input
+// reproduces on its own.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/LoadLevelOperation.h"
@@ -137,6 +140,10 @@ void Initialize()
     // Inputs start from an empty scene.
     UnloadGameScene();
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    // Without the deletion thread a destroyed object is freed as its batch is
+    // committed, so a later use of it is reported on every run of the input,
+    // not only when that thread happened to be quicker.
+    CleanupBatchDelete();
     Object::FindAllDerivedObjects(CLASS_Object, &s_Baseline, true);
 }
 
