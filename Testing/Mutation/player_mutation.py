@@ -361,11 +361,11 @@ def classify(run, report_lines=8):
 # The whole run
 
 
-def build_pristine(builder, work):
+def build_pristine(builder, work, type_trees=True):
     folder = os.path.join(work, "pristine")
     if os.path.isdir(folder):
         shutil.rmtree(folder)
-    subprocess.run([builder, folder], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run([builder, folder] + ([] if type_trees else ["--no-type-trees"]), check=True, stdout=subprocess.DEVNULL)
     pristine = {}
     for name in DATA_FILES:
         with open(os.path.join(folder, name), "rb") as f:
@@ -386,7 +386,7 @@ exec "$here/Game/OrvikPlayer" -batchmode -logfile "$here/replay.log"
 """ % (SANITIZER_ENV["ASAN_OPTIONS"], SANITIZER_ENV["UBSAN_OPTIONS"])
 
 
-def keep_mutant(keep, slot, mutant, outcome, details):
+def keep_mutant(keep, slot, mutant, outcome, details, type_trees):
     target = os.path.join(keep, "seed%d-%05d-%s" % (mutant.seed, mutant.index, outcome.replace(":", "-")))
     if os.path.isdir(target):
         shutil.rmtree(target)
@@ -395,8 +395,8 @@ def keep_mutant(keep, slot, mutant, outcome, details):
         if os.path.exists(os.path.join(slot, name)):
             shutil.copy2(os.path.join(slot, name), os.path.join(target, name))
     with open(os.path.join(target, "mutant.txt"), "w") as f:
-        f.write("seed %d index %d (%s)\n%s\noutcome %s\n%s\n" % (
-            mutant.seed, mutant.index, mutant.kind, "\n".join(mutant.edits), outcome, "\n".join(details)))
+        f.write("seed %d index %d (%s%s)\n%s\noutcome %s\n%s\n" % (
+            mutant.seed, mutant.index, mutant.kind, ", files without type trees" if not type_trees else "", "\n".join(mutant.edits), outcome, "\n".join(details)))
     script = os.path.join(target, "replay.sh")
     with open(script, "w") as f:
         f.write(REPLAY_SCRIPT)
@@ -407,6 +407,7 @@ def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--player", required=True, help="OrvikPlayer of a sanitizer build")
     parser.add_argument("--builder", required=True, help="DemoGameBuilder")
+    parser.add_argument("--no-type-trees", action="store_true", help="mutate the demo game's files written without type trees")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--count", type=int, default=400, help="mutants 0..count-1")
     parser.add_argument("--index", type=int, action="append", help="run only this mutant (repeatable)")
@@ -434,7 +435,7 @@ def main(argv=None):
 
 def _run(args, work):
     started = time.monotonic()
-    pristine = build_pristine(args.builder, work)
+    pristine = build_pristine(args.builder, work, not args.no_type_trees)
     sweeps = sweep_order(pristine, args.seed)
     indices = args.index if args.index else list(range(args.count))
     jobs = max(1, min(args.jobs, len(indices)))
@@ -464,8 +465,8 @@ def _run(args, work):
             print("    | " + line)
         return 2
 
-    print("mutation: seed %d, %d mutants, %d at a time, %d sweep words in the object data (%s), %.1f s a run" % (
-        args.seed, len(indices), jobs, len(sweeps), ", ".join("%s %d..%d" % ((n,) + object_data_range(pristine[n])) for n in DATA_FILES),
+    print("mutation: seed %d%s, %d mutants, %d at a time, %d sweep words in the object data (%s), %.1f s a run" % (
+        args.seed, " (files without type trees)" if args.no_type_trees else "", len(indices), jobs, len(sweeps), ", ".join("%s %d..%d" % ((n,) + object_data_range(pristine[n])) for n in DATA_FILES),
         args.run_time))
     sys.stdout.flush()
 
@@ -481,7 +482,7 @@ def _run(args, work):
         try:
             failed = outcome not in PASSING
             if failed and args.keep:
-                keep_mutant(args.keep, slot, mutant, outcome, details)
+                keep_mutant(args.keep, slot, mutant, outcome, details, not args.no_type_trees)
         finally:
             slots.put(slot)
         with lock:
