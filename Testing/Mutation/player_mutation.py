@@ -198,6 +198,7 @@ class Run:
         self.sent_term = False
         self.hung = False  # still alive term_grace seconds after SIGTERM
         self.term_grace = 0.0
+        self.hang_stack = []  # of a hung player: its main thread's state and stack
         self.output = ""  # standard output and error
         self.log = ""  # the -logfile file
         self.seconds = 0.0
@@ -250,6 +251,43 @@ def reset_slot(slot, files):
             f.write(data)
 
 
+def main_thread_stack(pid, frames=10):
+    """The state (R: running, S: sleeping, ...) and, when gdb is at hand, the
+    innermost frames of a process's main thread, one line each."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return []
+    lines = ["main thread state %s" % state]
+    gdb = shutil.which("gdb")
+    if gdb is None:
+        return lines
+    try:
+        trace = subprocess.run([gdb, "-p", str(pid), "-batch", "-nx", "-ex", "thread apply 1 bt %d" % frames],
+                               stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60).stdout
+    except (OSError, subprocess.TimeoutExpired):
+        return lines
+    for line in trace.splitlines():
+        match = re.match(r"^#\d+\s+(?:0x[0-9a-f]+ in )?(.*)$", line)
+        # The C library's own frames (a sleep's, a lock's) say little.
+        if match and "/sysdeps/" not in match.group(1):
+            lines.append("  in " + _frame(match.group(1)))
+    return lines
+
+
+def _frame(text):
+    """"f (a=1, b=2) at file.cpp:3" -> "f at file.cpp:3": a gdb frame without its arguments."""
+    text, at, location = text.rpartition(" at ") if " at " in text else (text, "", "")
+    depth = 0
+    for i in range(len(text) - 1, -1, -1):
+        depth += {")": 1, "(": -1}.get(text[i], 0)
+        if depth == 0 and text[i] == "(" and i > 0 and text[i - 1] == " ":
+            text = text[:i - 1]
+            break
+    return text + (at + location if at else "")
+
+
 def run_player(slot, files, run_time=0.3, startup_limit=10.0, term_grace=2.0):
     """Runs <slot>/Game/OrvikPlayer on the files: waits for the first scene
     (or its exit, or startup_limit), lets it run run_time more, sends SIGTERM
@@ -285,6 +323,7 @@ def run_player(slot, files, run_time=0.3, startup_limit=10.0, term_grace=2.0):
                 process.wait(timeout=term_grace)
             except subprocess.TimeoutExpired:
                 run.hung = True
+                run.hang_stack = main_thread_stack(process.pid)
     finally:
         if process.poll() is None:
             os.killpg(process.pid, signal.SIGKILL)
@@ -341,8 +380,8 @@ def classify(run, report_lines=8):
     if index >= 0:
         return "crash", _lines_from(text, index, report_lines)
     if run.hung:
-        return "hang", ["alive %.1f s after SIGTERM%s; last log lines:" % (
-            run.term_grace, "" if run.scene_loaded else ", first scene never loaded")] + run.log.splitlines()[-4:]
+        return "hang", ["alive %.1f s after SIGTERM%s" % (run.term_grace, "" if run.scene_loaded else ", first scene never loaded")] + \
+            run.hang_stack + ["last log lines:"] + run.log.splitlines()[-3:]
     code = run.returncode
     if code is not None and code < 0:
         if code == -signal.SIGTERM and run.sent_term:

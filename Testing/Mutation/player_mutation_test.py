@@ -158,6 +158,20 @@ class JudgeTest(unittest.TestCase):
                 self.assertIn(first_line, details[0], mode)
             self.assertEqual(outcome in pm.PASSING, mode in ("quit", "slow-quit", "refuse"), mode)
 
+    def test_a_hang_reports_the_main_thread(self):
+        _, (outcome, details) = self.judge("ignore-term", term_grace=0.3)
+        self.assertEqual(outcome, "hang")
+        self.assertTrue(any(line.startswith("main thread state S") for line in details), details)
+
+    def test_gdb_frames_lose_their_arguments(self):
+        cases = [
+            ("Sync (this=0x6110, rate=(float)1e-08) at Runtime/Input/TimeManager.cpp:212", "Sync at Runtime/Input/TimeManager.cpp:212"),
+            ("(anonymous namespace)::RunFrames (batchMode=true) at PlayerMain.cpp:95", "(anonymous namespace)::RunFrames at PlayerMain.cpp:95"),
+            ("__nanosleep ()", "__nanosleep"),
+        ]
+        for frame, expected in cases:
+            self.assertEqual(pm._frame(frame), expected)
+
     def test_each_run_gets_a_fresh_home_and_a_hang_is_killed(self):
         # The stand-in exits 3 when its HOME holds a file from an earlier run.
         for mode in ("quit", "quit", "ignore-term", "quit"):
