@@ -7,7 +7,8 @@
 // everything the load made is destroyed: the scene through the engine's scene
 // unload, then what is left the way the player's shutdown destroys objects
 // (game objects with their hierarchies, then every other object but the
-// managers). Every input starts from the same empty scene, and destroyed
+// managers). All that twice per input. Every input starts from the same
+// empty scene, and destroyed
 // objects are freed at once (no deletion thread), so that a crash input
 // reproduces on its own.
 #include <algorithm>
@@ -42,7 +43,8 @@ namespace
 // The scene's file name in the data folder (the working folder once the
 // engine runs).
 const char kSceneFile[] = "fuzzscene";
-const int kFramesPerInput = 3;
+const int kPassesPerInput = 2;
+const int kFramesPerPass = 3;
 
 std::string s_Root;
 std::string s_DataFolder;
@@ -199,19 +201,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!WriteScene(data, size))
         return 0;
 
+    // Twice: a scene loaded again after its first copy was destroyed must
+    // work as well, and what the first copy's destruction left behind is
+    // found by this input, not by whichever input follows it.
     const LoadLevelOperation::LoadingMode mode = size % 2 == 0 ? LoadLevelOperation::kLoadLevel : LoadLevelOperation::kLoadAdditiveLevel;
-    LoadLevelOperation* operation = LoadLevelOperation::LoadLevel(kSceneFile, "", 1, mode, true);
-    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
-    if (operation != nullptr)
-        operation->Release();
-
-    ToggleRootGameObjects();
-    for (int frame = 0; frame < kFramesPerInput; ++frame)
+    for (int pass = 0; pass < kPassesPerInput; ++pass)
     {
-        s_Now += 0.03;
-        PlayerLoop(true, true, nullptr);
-    }
+        LoadLevelOperation* operation = LoadLevelOperation::LoadLevel(kSceneFile, "", 1, mode, true);
+        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+        if (operation != nullptr)
+            operation->Release();
 
-    DestroyWhatTheInputMade();
+        ToggleRootGameObjects();
+        for (int frame = 0; frame < kFramesPerPass; ++frame)
+        {
+            s_Now += 0.03;
+            PlayerLoop(true, true, nullptr);
+        }
+
+        DestroyWhatTheInputMade();
+    }
     return 0;
 }
