@@ -220,12 +220,15 @@ def _link_or_copy(source, target):
 
 
 def prepare_slot(slot, player):
-    """A game folder <slot>/Game holding the player; reused run after run."""
+    """A game folder <slot>/Game holding the player; reused run after run.
+    The player is placed anew: one left by an earlier harness run may be an
+    older build."""
     game = os.path.join(slot, "Game")
     os.makedirs(game, exist_ok=True)
     exe = os.path.join(game, "OrvikPlayer")
-    if not os.path.exists(exe):
-        _link_or_copy(player, exe)
+    if os.path.lexists(exe):
+        os.unlink(exe)
+    _link_or_copy(player, exe)
     return exe
 
 

@@ -172,6 +172,15 @@ class JudgeTest(unittest.TestCase):
         for frame, expected in cases:
             self.assertEqual(pm._frame(frame), expected)
 
+    def test_a_slot_runs_the_player_it_is_prepared_with(self):
+        newer = os.path.join(self.work, "newer.py")
+        with open(newer, "w") as f:
+            f.write(FAKE_PLAYER.replace('print("Failed to initialize engine"', 'print("Failed to initialize engine graphics"'))
+        os.chmod(newer, 0o755)
+        pm.prepare_slot(self.slot, newer)
+        _, (outcome, details) = self.judge("refuse")
+        self.assertEqual((outcome, details), ("refused", ["Failed to initialize engine graphics"]))
+
     def test_each_run_gets_a_fresh_home_and_a_hang_is_killed(self):
         # The stand-in exits 3 when its HOME holds a file from an earlier run.
         for mode in ("quit", "quit", "ignore-term", "quit"):
