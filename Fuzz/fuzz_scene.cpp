@@ -12,6 +12,8 @@
 // objects are freed at once (no deletion thread), so that a crash input
 // reproduces on its own.
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -43,6 +45,8 @@ namespace
 // The scene's file name in the data folder (the working folder once the
 // engine runs).
 const char kSceneFile[] = "fuzzscene";
+// The temporary folder of a run: the prefix and the process ID.
+const char kFolderPrefix[] = "fuzz_scene.";
 const int kPassesPerInput = 2;
 const int kFramesPerPass = 3;
 
@@ -93,6 +97,25 @@ void RemoveRoot()
     std::filesystem::remove_all(s_Root, ignored);
 }
 
+// A run that crashed had no chance to remove its folder: the folders named
+// after processes that no longer exist are removed.
+void RemoveFoldersOfEndedRuns(const std::string& tmpFolder)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(tmpFolder, error))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kFolderPrefix, 0) != 0)
+            continue;
+        const std::string pid = name.substr(sizeof(kFolderPrefix) - 1);
+        if (!pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos && kill(std::stoi(pid), 0) != 0 && errno == ESRCH)
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(entry.path(), ignored);
+        }
+    }
+}
+
 bool IsBaseline(int instanceID)
 {
     return std::binary_search(s_Baseline.begin(), s_Baseline.end(), instanceID);
@@ -119,10 +142,13 @@ void Initialize()
     InitializeFuzzEngine(kFuzzRuntimeOnly);
 
     const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/fuzz_scene.XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
+    const std::string tmpFolder = tmp != nullptr ? tmp : "/tmp";
+    RemoveFoldersOfEndedRuns(tmpFolder);
+    s_Root = tmpFolder + "/" + kFolderPrefix + std::to_string(getpid());
+    RemoveRoot();
+    std::error_code error;
+    if (!std::filesystem::create_directories(s_Root, error))
         SetUpFailed("cannot make a temporary folder");
-    s_Root = pattern;
     std::atexit(RemoveRoot);
     // Preferences go to the temporary folder, not the user's.
     setenv("HOME", s_Root.c_str(), 1);
