@@ -1,8 +1,9 @@
 // Builds the demo game's data folder:
 //     DemoGameBuilder <data folder> [--omit-manager <slot>] [--corrupt-main-data]
-//                     [--vsync-count <n>] [--time-scale <x>] [--child-component-count <n>]
-// The options break the data on purpose (start-up failure and loading tests);
-// a time scale of "nan" or "inf" is accepted.
+//                     [--vsync-count <n>] [--time-scale <x>] [--child-component-count <n>] [--no-type-trees]
+// The options but the last break the data on purpose (start-up failure and
+// loading tests; a time scale of "nan" or "inf" is accepted); the last leaves
+// the type trees out of the files.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +22,7 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr,
                      "usage: %s <data folder> [--omit-manager <slot>] [--corrupt-main-data] [--vsync-count <n>] [--time-scale <x>] "
-                     "[--child-component-count <n>]\n",
+                     "[--child-component-count <n>] [--no-type-trees]\n",
                      argv[0]);
         return 2;
     }
@@ -38,6 +39,8 @@ int main(int argc, char** argv)
             options.timeScale = std::strtof(argv[++i], nullptr);
         else if (std::strcmp(argv[i], "--child-component-count") == 0 && i + 1 < argc)
             options.firstChildComponentCount = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
+        else if (std::strcmp(argv[i], "--no-type-trees") == 0)
+            options.typeTrees = false;
         else
         {
             std::fprintf(stderr, "unknown option: %s\n", argv[i]);

@@ -15,6 +15,7 @@
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/FileVFS.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -81,7 +82,7 @@ bool WriteBytes(const std::string& path, const std::vector<UInt8>& bytes, std::s
 
 bool WriteMainData(const std::string& path, const DemoGameOptions& options, std::string* error)
 {
-    SerializedFileWriter writer;
+    SerializedFileWriter writer(kCurrentSerializedFileVersion, false, options.typeTrees);
     std::vector<Object*> managers;
     std::vector<Orvik::GameObject*> roots;
     SInt64 nextID = 1;
@@ -149,9 +150,9 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, std:
     return written;
 }
 
-bool WriteSharedAssets(const std::string& path, std::string* error)
+bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, std::string* error)
 {
-    SerializedFileWriter writer;
+    SerializedFileWriter writer(kCurrentSerializedFileVersion, false, options.typeTrees);
     Object* preload = ProduceObject(CLASS_PreloadData);
     if (preload == nullptr)
     {
@@ -188,5 +189,5 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
         return false;
     }
     return WriteMainData(AppendPathName(dataFolder, "mainData"), options, error) &&
-           WriteSharedAssets(AppendPathName(dataFolder, "sharedassets0.assets"), error);
+           WriteSharedAssets(AppendPathName(dataFolder, "sharedassets0.assets"), options, error);
 }

@@ -23,6 +23,9 @@ struct DemoGameOptions
     std::optional<int> vSyncCount;
     std::optional<float> timeScale;
     std::optional<int> firstChildComponentCount;
+    // Without type trees the objects are read in the layout the classes have
+    // now, as a player build's files are.
+    bool typeTrees = true;
 };
 
 // Registers the engine's classes and numbers the messages, once per process.
