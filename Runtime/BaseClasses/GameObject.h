@@ -123,7 +123,16 @@ public:
     ~GameObject() override;
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // CheckComponentEntries, then CheckUniqueTransform.
     void CheckConsistency() override;
+    // Repairs the component list without destroying any component: entries
+    // that are not components, duplicates, components that cannot be loaded
+    // and components that belong to another game object are dropped. Afterwards
+    // every entry is a component of this game object only.
+    void CheckComponentEntries();
+    // Merges several transforms into one (destroying the others) and adds
+    // one when there is none.
+    void CheckUniqueTransform();
     void Reset() override;
     const char* GetName() const override { return m_Name.c_str(); }
     void SetName(const char* name) override;

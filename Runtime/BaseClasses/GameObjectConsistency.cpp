@@ -39,6 +39,12 @@ void GameObject::RemoveEntriesThatAreNotComponents()
 
 void GameObject::CheckConsistency()
 {
+    CheckComponentEntries();
+    CheckUniqueTransform();
+}
+
+void GameObject::CheckComponentEntries()
+{
     RemoveEntriesThatAreNotComponents();
 
     // 1. Duplicate entries.
@@ -109,7 +115,10 @@ void GameObject::CheckConsistency()
         }
         ++i;
     }
+}
 
+void GameObject::CheckUniqueTransform()
+{
     // 5. Exactly one transform.
     if (!EnsureUniqueTransform(false, false))
     {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Runtime/BaseClasses/GameObject.h"
+
 namespace
 {
 // The item's object: the mapped one, else loaded from its file; null when
@@ -32,11 +34,17 @@ template <class Function> void ForEachItemObject(const dynamic_array<AwakeFromLo
     }
 }
 
-// The repair pass of loaded objects, before any of them is woken. In the
-// bucket of game objects and components the components go first: a component
-// whose game object lost its list (a list that failed to read) is put back
-// into it, so that the game object's own check then finds its transform
-// instead of adding a second one beside the transform still in the hierarchy.
+// The repair pass of loaded objects, before any of them is woken. The bucket
+// of game objects and components is repaired in three rounds:
+// - components first: a component whose game object lost its list (a list
+//   that failed to read) is put back into it, so that the game object then
+//   finds its transform instead of adding a second one beside the transform
+//   still in the hierarchy;
+// - then every game object's list, which destroys nothing: afterwards no list
+//   holds a component of another game object;
+// - then the transforms of each game object are merged into one. Merging
+//   destroys transforms, and only now can that leave no other list pointing at
+//   a destroyed one.
 void CheckConsistencyOfItems(const dynamic_array<AwakeFromLoadQueue::Item>& items, int queueIndex)
 {
     if (queueIndex != AwakeFromLoadQueue::kGameObjectAndComponentQueue)
@@ -44,16 +52,32 @@ void CheckConsistencyOfItems(const dynamic_array<AwakeFromLoadQueue::Item>& item
         ForEachItemObject(items, [](Object& object) { object.CheckConsistency(); });
         return;
     }
-    for (bool gameObjects : {false, true})
+    auto forEach = [&items](bool gameObjects, auto function)
     {
         for (size_t i = 0; i < items.size(); ++i)
         {
             if ((items[i].classID == CLASS_GameObject) != gameObjects)
                 continue;
             if (Object* object = FindItemObject(items[i]))
-                object->CheckConsistency();
+                function(*object);
         }
-    }
+    };
+    forEach(false, [](Object& component) { component.CheckConsistency(); });
+    // Anything else filed under the game-object class gets its whole check.
+    forEach(true,
+            [](Object& object)
+            {
+                if (GameObject* go = dynamic_cast<GameObject*>(&object))
+                    go->CheckComponentEntries();
+                else
+                    object.CheckConsistency();
+            });
+    forEach(true,
+            [](Object& object)
+            {
+                if (GameObject* go = dynamic_cast<GameObject*>(&object))
+                    go->CheckUniqueTransform();
+            });
 }
 } // namespace
 

@@ -6,6 +6,8 @@
 
 #include "Runtime/BaseClasses/Tests/GameObjectTestsSupport.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestEnvironment.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Transform/Transform.h"
 #include "Testing/LogCapture.h"
 
 using Orvik::Component;
@@ -210,5 +212,48 @@ TEST_F(GameObjectTest, ATransformAndARectTransformMergeIntoTheRectTransformUnles
             EXPECT_EQ(rect.GetChildrenCount(), 1) << label;
             EXPECT_EQ(rect.GetLocalPosition().x, 1.0f) << label;
         }
+    }
+}
+
+// A loaded file can list one transform under two game objects, while the game
+// object that owns it also holds a second transform. Merging the owner's
+// transforms destroys one of them; the other game object's list must not be
+// left pointing at it, whichever game object is checked first.
+TEST_F(GameObjectTest, MergingLoadedTransformsLeavesNoListPointingAtADestroyedOne)
+{
+    for (bool ownerFirst : {true, false})
+    {
+        SCOPED_TRACE(ownerFirst ? "owner made first" : "owner made second");
+        GameObject* owner = nullptr;
+        GameObject* other = nullptr;
+        if (ownerFirst)
+        {
+            owner = &MakeBare("owner");
+            other = &MakeBare("other");
+        }
+        else
+        {
+            other = &MakeBare("other");
+            owner = &MakeBare("owner");
+        }
+        Transform& kept = MakeComponent<Transform>(CLASS_Transform);
+        Transform& shared = MakeComponent<Transform>(CLASS_Transform);
+        Transform& own = MakeComponent<Transform>(CLASS_Transform);
+        GameObject::AddComponentInternal(*owner, kept);
+        GameObject::AddComponentInternal(*owner, shared);
+        GameObject::AddComponentInternal(*other, own);
+        other->GetComponentContainerInternal().push_back(GameObject::ComponentPair(CLASS_Transform, &shared));
+
+        AwakeFromLoadQueue queue(kMemTempAlloc);
+        for (Object* object : std::initializer_list<Object*>{owner, other, &kept, &shared, &own})
+            queue.Add(*object);
+        LogCapture errors;
+        queue.PersistentManagerAwakeFromLoad(AwakeFromLoadQueue::kGameObjectAndComponentQueue, kAwakeLoadedFromDisk);
+
+        ASSERT_EQ(other->GetComponentCount(), 1);
+        EXPECT_EQ(other->GetComponentPtrAtIndex(0), &own);
+        ASSERT_EQ(owner->GetComponentCount(), 1);
+        EXPECT_EQ(owner->QueryComponentTransform()->GetGameObjectPtr(), owner);
+        EXPECT_EQ(errors.Count("Failed to load component (Transform)! Removing it!", LogType_Error), 1);
     }
 }
