@@ -167,23 +167,44 @@ bool WaitForText(const std::string& path, const std::string& text, int timeoutMs
     return false;
 }
 
+// A game folder with the demo data (built with the builder's options) whose
+// player has loaded its first scene (`started`) and run for `runMs` more.
+struct RunningDemo
+{
+    std::string root;
+    std::string log;
+    std::string output;
+    pid_t pid = -1;
+    bool started = false;
+};
+
+RunningDemo StartDemo(const std::string& name, const std::vector<std::string>& builderOptions, int runMs)
+{
+    RunningDemo demo;
+    demo.root = MakeGame(name, {});
+    BuildDemoData(demo.root, "Game/Contents/Resources/Data", builderOptions);
+    demo.output = demo.root + "/output.txt";
+    demo.log = demo.root + "/player.log";
+    demo.pid = StartPlayer(demo.root, {"-batchmode", "-logfile", demo.log}, demo.output);
+    if (demo.pid > 0)
+    {
+        // Frames run once the first scene is in.
+        demo.started = WaitForText(demo.log, "First scene loaded: mainData (6 game objects)\n", 30000);
+        usleep(runMs * 1000);
+    }
+    return demo;
+}
+
 TEST(PlayerMain, DemoGameRunsInBatchModeUntilSigterm)
 {
-    std::string root = MakeGame("demo", {});
-    BuildDemoData(root, "Game/Contents/Resources/Data");
-    std::string output = root + "/output.txt";
-    std::string log = root + "/player.log";
-    pid_t pid = StartPlayer(root, {"-batchmode", "-logfile", log}, output);
-    ASSERT_GT(pid, 0);
-    // Frames run once the first scene is in.
-    const bool started = WaitForText(log, "First scene loaded: mainData (6 game objects)\n", 30000);
-    usleep(200000);
-    kill(pid, SIGTERM);
+    const RunningDemo demo = StartDemo("demo", {}, 200);
+    ASSERT_GT(demo.pid, 0);
+    kill(demo.pid, SIGTERM);
     int status = 0;
-    ASSERT_EQ(pid, waitpid(pid, &status, 0));
-    std::string text = ReadFile(log);
-    EXPECT_TRUE(started) << text;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text << ReadFile(output);
+    ASSERT_EQ(demo.pid, waitpid(demo.pid, &status, 0));
+    std::string text = ReadFile(demo.log);
+    EXPECT_TRUE(demo.started) << text;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text << ReadFile(demo.output);
     EXPECT_TRUE(Contains(text, "Initialize engine version: 5.0.0f2 (b4e6f79600c9)\n")) << text;
     EXPECT_LT(text.find("Initialize engine version"), text.find("First scene loaded")) << text;
 }
@@ -233,17 +254,11 @@ TEST(PlayerMain, StoredValuesThatWouldStallOrCorruptAreRepairedOnLoad)
     for (const Case& c : cases)
     {
         const std::string name = c.options[0] + " " + c.options[1];
-        std::string root = MakeGame("hostile" + std::to_string(index++), {});
-        BuildDemoData(root, "Game/Contents/Resources/Data", c.options);
-        std::string output = root + "/output.txt";
-        std::string log = root + "/player.log";
-        pid_t pid = StartPlayer(root, {"-batchmode", "-logfile", log}, output);
-        ASSERT_GT(pid, 0);
-        const bool started = WaitForText(log, "First scene loaded: mainData (6 game objects)\n", 30000);
-        usleep(300000);
-        const int status = TerminateWithin(pid, 1000);
-        std::string text = ReadFile(log) + ReadFile(output);
-        EXPECT_TRUE(started) << name << "\n" << text;
+        const RunningDemo demo = StartDemo("hostile" + std::to_string(index++), c.options, 300);
+        ASSERT_GT(demo.pid, 0);
+        const int status = TerminateWithin(demo.pid, 1000);
+        std::string text = ReadFile(demo.log) + ReadFile(demo.output);
+        EXPECT_TRUE(demo.started) << name << "\n" << text;
         EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << name << ": " << status << "\n" << text;
         EXPECT_TRUE(Contains(text, "Quit requested by signal 15 (SIGTERM).\n")) << name << "\n" << text;
         if (!c.errorLine.empty())
@@ -257,18 +272,12 @@ TEST(PlayerMain, StoredValuesThatWouldStallOrCorruptAreRepairedOnLoad)
 TEST(PlayerMain, DemoGameLoadsWithoutRepairs)
 {
     // The engine's own data needs no repair: nothing but the usual lines.
-    std::string root = MakeGame("clean", {});
-    BuildDemoData(root, "Game/Contents/Resources/Data");
-    std::string output = root + "/output.txt";
-    std::string log = root + "/player.log";
-    pid_t pid = StartPlayer(root, {"-batchmode", "-logfile", log}, output);
-    ASSERT_GT(pid, 0);
-    const bool started = WaitForText(log, "First scene loaded: mainData (6 game objects)\n", 30000);
-    usleep(300000);
+    const RunningDemo demo = StartDemo("clean", {}, 300);
+    ASSERT_GT(demo.pid, 0);
     // Up to the quit, every message would carry its source line.
-    std::string text = ReadFile(log);
-    const int status = TerminateWithin(pid, 1000);
-    EXPECT_TRUE(started) << text;
+    std::string text = ReadFile(demo.log);
+    const int status = TerminateWithin(demo.pid, 1000);
+    EXPECT_TRUE(demo.started) << text;
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text;
     EXPECT_FALSE(Contains(text, "(Filename:")) << "a message was logged:\n" << text;
 }
