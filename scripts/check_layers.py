@@ -123,7 +123,7 @@ def main():
 
     header_rank_cache = {}
 
-    def header_rank(path, depth=0):
+    def header_rank(path):
         """A tool's header-only helper stands as high as what it includes."""
         if path in header_rank_cache:
             return header_rank_cache[path]
@@ -132,7 +132,7 @@ def main():
         for _, target in includes(path):
             other = library_of(target)
             if other in tools and is_tool_header(target):
-                best = max(best, header_rank(target, depth + 1))
+                best = max(best, header_rank(target))
             elif other in rank:
                 best = max(best, highest(other) if other in tools else rank[other])
         header_rank_cache[path] = best
@@ -156,7 +156,8 @@ def main():
     for dirpath, dirnames, filenames in os.walk(source_dir):
         rel_dir = os.path.relpath(dirpath, source_dir)
         dirnames[:] = [d for d in dirnames if not d.startswith(".") and not (rel_dir == "." and d == "build")]
-        if "/Tests" in "/" + rel_dir + "/" or rel_dir.split(os.sep)[-1] == "Tests" or "/Tests/" in rel_dir + "/":
+        # Tests are checked below, against their own library.
+        if "Tests" in rel_dir.split(os.sep):
             continue
         for name in filenames:
             if not name.endswith((".h", ".cpp", ".c")):
