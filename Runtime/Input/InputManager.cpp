@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 typedef std::map<int, std::string, std::less<int>, stl_allocator<std::pair<const int, std::string>, kMemInputId>> KeyToNameMap;
 typedef std::map<std::string, int, std::less<std::string>, stl_allocator<std::pair<const std::string, int>, kMemInputId>> NameToKeyMap;
@@ -118,9 +119,10 @@ void FillKeyToName()
 
 bool AnyBitSet(const dynamic_bitset& bits)
 {
-    for (size_t i = 0; i < bits.size(); ++i)
+    const dynamic_bitset::block_type* blocks = bits.blocks();
+    for (size_t i = 0; i < bits.num_blocks(); ++i)
     {
-        if (bits.test(i))
+        if (blocks[i] != 0)
             return true;
     }
     return false;
@@ -246,6 +248,154 @@ void InputAxis::MakeJoystick(int joystickAxis)
     invert = false;
 }
 
+void InputAxis::Update()
+{
+    const TimeManager* time = static_cast<const TimeManager*>(GetManagerPtrFromContext(ManagerContext::kTimeManager));
+    Update(GetInputManager(), time != nullptr ? time->GetDeltaTime() : 0.0f);
+}
+
+void InputAxis::Update(const InputManager& input, float deltaTime)
+{
+    // The stored value of an inverted axis is the reported one: undo last
+    // frame's negation first.
+    if (invert)
+        value = -value;
+
+    switch (type)
+    {
+    case kJoystickAxis:
+    {
+        rawValue = input.GetJoystickPosition(joyNum, axis);
+        const float v = rawValue * sensitivity;
+        // The dead zone maps linearly onto the whole range; scaled values
+        // beyond the range are clamped without that mapping.
+        if (v > 1.0f)
+            value = 1.0f;
+        else if (v < -1.0f)
+            value = -1.0f;
+        else if (-dead < v && v < dead)
+            value = 0.0f;
+        else if (v > 0.0f)
+            value = (v - dead) / (1.0f - dead);
+        else
+            value = -((-v - dead) / (1.0f - dead));
+        break;
+    }
+    case kMouseMovement:
+    {
+        float delta;
+        if (axis == 0)
+            delta = input.m_MouseDelta.x;
+        else if (axis == 1)
+            delta = input.m_MouseDelta.y;
+        else if (axis == 3)
+            delta = input.m_ScrollDelta.x;
+        else
+            delta = input.m_ScrollDelta.y;
+        rawValue = delta;
+        value = delta * sensitivity;
+        break;
+    }
+    case kKeyOrButton:
+    {
+        const bool pos = input.GetKey(positiveButton) || input.GetKey(altPositiveButton);
+        const bool neg = input.GetKey(negativeButton) || input.GetKey(altNegativeButton);
+        rawValue = 0.0f;
+        if (pos && neg)
+            break;
+        if (pos)
+        {
+            if (snap && value < 0.0f)
+                value = 0.0f;
+            else
+            {
+                value += sensitivity * deltaTime;
+                if (value < 0.0f)
+                    value += gravity * deltaTime;
+            }
+            if (value > 1.0f)
+                value = 1.0f;
+            rawValue = 1.0f;
+        }
+        else if (neg)
+        {
+            if (snap && value > 0.0f)
+                value = 0.0f;
+            else
+            {
+                value -= sensitivity * deltaTime;
+                if (value > 0.0f)
+                    value -= gravity * deltaTime;
+            }
+            if (value < -1.0f)
+                value = -1.0f;
+            rawValue = -1.0f;
+        }
+        else
+            DoGravity(deltaTime);
+        break;
+    }
+    default:
+        break;
+    }
+
+    if (invert)
+    {
+        value = -value;
+        rawValue = -rawValue;
+    }
+}
+
+void InputAxis::DoGravity(float deltaTime)
+{
+    if (gravity == 0.0f)
+        return;
+    if (value > 0.0f)
+    {
+        value -= gravity * deltaTime;
+        if (value < 0.0f)
+            value = 0.0f;
+    }
+    else if (value < 0.0f)
+    {
+        value += gravity * deltaTime;
+        if (value > 0.0f)
+            value = 0.0f;
+    }
+}
+
+std::string InputAxis::GetDescriptiveName(bool negative) const
+{
+    const std::string& positiveName = descriptiveName.empty() ? m_Name : descriptiveName;
+    if (negative)
+        return descriptiveNegativeName.empty() ? positiveName + " (-)" : descriptiveNegativeName;
+    if (negativeButton == 0 || !descriptiveNegativeName.empty())
+        return positiveName;
+    return positiveName + " (+)";
+}
+
+bool InputAxis::MakeSettingsConsistent()
+{
+    const InputAxis fresh;
+    bool changed = false;
+    if (!std::isfinite(gravity))
+    {
+        gravity = fresh.gravity;
+        changed = true;
+    }
+    if (!std::isfinite(dead) || dead >= 1.0f)
+    {
+        dead = fresh.dead;
+        changed = true;
+    }
+    if (!std::isfinite(sensitivity))
+    {
+        sensitivity = fresh.sensitivity;
+        changed = true;
+    }
+    return changed;
+}
+
 template <class TransferFunction> void InputAxis::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(3);
@@ -316,6 +466,19 @@ void InputManager::QuitApplication()
 void InputManager::CheckConsistency()
 {
     GlobalGameManager::CheckConsistency();
+    // One line for the whole table, however many entries the data spoiled.
+    std::string repaired;
+    for (size_t i = 0; i < m_Axes.size(); ++i)
+    {
+        if (!m_Axes[i].MakeSettingsConsistent())
+            continue;
+        repaired += repaired.empty() ? "" : ", ";
+        repaired += Format("%d \"%s\"", static_cast<int>(i), m_Axes[i].m_Name.c_str());
+    }
+    if (!repaired.empty())
+        WarningStringMsg("Input axes with a gravity, dead zone or sensitivity that is not a finite number, or a dead zone of 1 or more, "
+                         "use the values of a new axis instead: %s",
+                         repaired.c_str());
     ResetInputAxes();
 }
 
@@ -420,6 +583,86 @@ void InputManager::ProcessInput()
                 m_JoystickAxes[0][a] = m_JoystickAxes[j][a];
         }
     }
+
+    const TimeManager* time = static_cast<const TimeManager*>(GetManagerPtrFromContext(ManagerContext::kTimeManager));
+    const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    for (InputAxis& axis : m_Axes)
+        axis.Update(*this, deltaTime);
+}
+
+bool InputManager::GetEnableIMEComposition() const
+{
+    if (m_ImeCompositionMode == 0)
+        return m_TextFieldInput;
+    return m_ImeCompositionMode == 1;
+}
+
+// The largest magnitude over the entries of the name; the earliest wins a tie.
+float InputManager::GetAxis(const std::string& name) const
+{
+    float result = 0.0f;
+    for (const InputAxis& axis : m_Axes)
+    {
+        if (axis.m_Name == name && std::fabs(axis.GetValue()) > std::fabs(result))
+            result = axis.GetValue();
+    }
+    return result;
+}
+
+float InputManager::GetAxisRaw(const std::string& name) const
+{
+    float result = 0.0f;
+    for (const InputAxis& axis : m_Axes)
+    {
+        if (axis.m_Name == name && std::fabs(axis.GetValueRaw()) > std::fabs(result))
+            result = axis.GetValueRaw();
+    }
+    return result;
+}
+
+bool InputManager::GetButton(const std::string& name) const
+{
+    for (const InputAxis& axis : m_Axes)
+    {
+        if (axis.m_Name == name && (GetKey(axis.positiveButton) || GetKey(axis.negativeButton) || GetKey(axis.altPositiveButton) ||
+                                    GetKey(axis.altNegativeButton)))
+            return true;
+    }
+    return false;
+}
+
+bool InputManager::GetButtonDown(const std::string& name) const
+{
+    for (const InputAxis& axis : m_Axes)
+    {
+        if (axis.type == InputAxis::kKeyOrButton && axis.m_Name == name &&
+            (GetKeyDown(axis.positiveButton) || GetKeyDown(axis.negativeButton) || GetKeyDown(axis.altPositiveButton) ||
+             GetKeyDown(axis.altNegativeButton)))
+            return true;
+    }
+    return false;
+}
+
+bool InputManager::GetButtonUp(const std::string& name) const
+{
+    for (const InputAxis& axis : m_Axes)
+    {
+        if (axis.type == InputAxis::kKeyOrButton && axis.m_Name == name &&
+            (GetKeyUp(axis.positiveButton) || GetKeyUp(axis.negativeButton) || GetKeyUp(axis.altPositiveButton) ||
+             GetKeyUp(axis.altNegativeButton)))
+            return true;
+    }
+    return false;
+}
+
+bool InputManager::HasAxisOrButton(const std::string& name) const
+{
+    for (const InputAxis& axis : m_Axes)
+    {
+        if (axis.m_Name == name)
+            return true;
+    }
+    return false;
 }
 
 void InputManager::InputEndFrame()
@@ -487,6 +730,22 @@ bool InputManager::GetAnyKey() const
 bool InputManager::GetAnyKeyThisFrame() const
 {
     return AnyBitSet(m_KeysDownThisFrame);
+}
+
+bool InputManager::ConfigureButton(int* code) const
+{
+    // The any-joystick codes are skipped: a binding names one joystick.
+    for (int c = 0; c < kKeyAndJoyButtonCount; ++c)
+    {
+        if (c == kJoystickButtonKeyCode)
+            c += kJoystickAxisCount;
+        if (m_KeysDownThisFrame.test(c))
+        {
+            *code = c;
+            return true;
+        }
+    }
+    return false;
 }
 
 void InputManager::SetJoystickPosition(int joystick, int joystickAxis, float position)

@@ -23,9 +23,10 @@ enum
     kJoystickAxisCount = 20,
 };
 
+class InputManager;
+
 // One virtual axis or button: a name bound to up to four keys, a mouse
-// movement or a joystick axis. Only its stored form and its construction are
-// here; the per-frame update belongs to the axis code.
+// movement or a joystick axis, turned into a smoothed value once per frame.
 class InputAxis
 {
 public:
@@ -37,6 +38,21 @@ public:
     };
 
     explicit InputAxis(const std::string& name = std::string());
+    virtual ~InputAxis() = default;
+    InputAxis(const InputAxis&) = default;
+    InputAxis& operator=(const InputAxis&) = default;
+
+    // Advances the value by one frame of the time manager's delta time, from
+    // the input manager's device state.
+    virtual void Update();
+    void Update(const InputManager& input, float deltaTime);
+    // A key axis with neither direction pressed returns towards 0.
+    void DoGravity(float deltaTime);
+    // The label of the configuration page.
+    std::string GetDescriptiveName(bool negative) const;
+    // Settings that are not finite, and a dead zone of 1 or more (which would
+    // divide by zero), take a new entry's values; returns whether any did.
+    bool MakeSettingsConsistent();
 
     void MakeAnalogKey(int pos, int neg, int altPos, int altNeg);
     void MakeButton(int pos, int altPos);
@@ -85,7 +101,8 @@ public:
 
     // Destroys all axes, clears the composition string and builds the default axes.
     void Reset() override;
-    // Forgets all input (ResetInputAxes).
+    // Repairs stored axis settings that cannot be used (one warning), then
+    // forgets all input (ResetInputAxes).
     void CheckConsistency() override;
 
     // The default table of eighteen axes, the last three from AddGUIAxes.
@@ -93,7 +110,8 @@ public:
     // Appends the two "Submit" axes and the "Cancel" axis.
     static void AddGUIAxes(Axes& axes);
 
-    // Once per frame while the game plays: merges the joysticks into row 0.
+    // Once per frame while the game plays: merges the joysticks into row 0,
+    // then updates every axis in table order.
     void ProcessInput();
     // End of frame: forgets what only lives for one frame.
     void InputEndFrame();
@@ -101,13 +119,16 @@ public:
     // mouse and scroll movement. The mouse position, strings and flags stay.
     void ResetInputAxes();
 
-    // Records a key transition; the caller keeps the code within 0 to 569.
+    // Records a key transition; codes outside 0 to 569 are ignored.
     void SetKeyState(int code, bool down);
     bool GetKey(int code) const;
     bool GetKeyDown(int code) const;
     bool GetKeyUp(int code) const;
     bool GetAnyKey() const;
     bool GetAnyKeyThisFrame() const;
+    // The first code that went down this frame, skipping the any-joystick
+    // button codes; false when none did.
+    bool ConfigureButton(int* code) const;
     // Out-of-range joystick or axis numbers are ignored / read as 0.
     void SetJoystickPosition(int joystick, int axis, float value);
     float GetJoystickPosition(int joystick, int axis) const;
@@ -116,6 +137,20 @@ public:
     void SetMousePosition(const Vector2f& position) { m_MousePosition = position; }
     bool GetTextFieldInput() const { return m_TextFieldInput; }
     void SetTextFieldInput(bool input) { m_TextFieldInput = input; }
+    // Mode 0 follows the text field, 1 is on, any other value off.
+    bool GetEnableIMEComposition() const;
+    // Whether a key press that gives a text field the focus is swallowed.
+    // The GUI windows are not built yet: the stored answer.
+    bool GetEatKeyPressOnTextFieldFocus() const { return m_EatKeyPressOnTextFieldFocus; }
+
+    // Queries by axis name (exact, case-sensitive). An unknown name gives 0
+    // or false without a message.
+    float GetAxis(const std::string& name) const;
+    float GetAxisRaw(const std::string& name) const;
+    bool GetButton(const std::string& name) const;
+    bool GetButtonDown(const std::string& name) const;
+    bool GetButtonUp(const std::string& name) const;
+    bool HasAxisOrButton(const std::string& name) const;
 
     // The application's quit request: set by a script's quit and by the
     // player's quit notification, cleared by a script's cancel; the main loop
@@ -164,7 +199,7 @@ void SetupKeyNameMapping();
 std::string KeyToString(int code);
 // The code of a name (exact, case-sensitive); 0 for an empty or unknown name.
 int StringToKey(const std::string& name);
-// Maps 3 and 13 to a line feed and 127 to a backspace.
+// Maps 3 and 13 to a line feed and 8 and 127 to a backspace.
 unsigned short NormalizeInputCharacter(unsigned short c);
 
 // The manager in context slot 1; it must exist.

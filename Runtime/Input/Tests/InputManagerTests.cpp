@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -174,9 +175,49 @@ TEST_F(InputManagerTest, KeyTransitionsAndTheEndOfFrame)
     m_Input->SetKeyState(StringToKey("a"), false);
     EXPECT_FALSE(m_Input->GetKeyUp(StringToKey("a")));
     // Codes outside the table are ignored rather than written past the bits.
-    m_Input->SetKeyState(kKeyAndJoyButtonCount, true);
-    m_Input->SetKeyState(-1, true);
-    EXPECT_FALSE(m_Input->GetKey(kKeyAndJoyButtonCount));
+    m_Input->InputEndFrame();
+    for (int code : {int(kKeyAndJoyButtonCount), -1, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()})
+    {
+        m_Input->SetKeyState(code, true);
+        EXPECT_FALSE(m_Input->GetKey(code));
+        EXPECT_FALSE(m_Input->GetKeyDown(code));
+        m_Input->SetKeyState(code, false);
+        EXPECT_FALSE(m_Input->GetKeyUp(code));
+    }
+    EXPECT_FALSE(m_Input->GetAnyKeyThisFrame());
+}
+
+TEST_F(InputManagerTest, ConfigureButtonReportsTheFirstPressSkippingAnyJoystickCodes)
+{
+    int code = -7;
+    EXPECT_FALSE(m_Input->ConfigureButton(&code));
+    EXPECT_EQ(-7, code);
+    // Only the any-joystick code of a button went down: nothing to bind.
+    m_Input->SetKeyState(StringToKey("joystick button 2"), true);
+    EXPECT_FALSE(m_Input->ConfigureButton(&code));
+    m_Input->SetKeyState(StringToKey("joystick 11 button 19"), true);
+    EXPECT_TRUE(m_Input->ConfigureButton(&code));
+    EXPECT_EQ(569, code);
+    m_Input->SetKeyState(StringToKey("mouse 6"), true);
+    EXPECT_TRUE(m_Input->ConfigureButton(&code));
+    EXPECT_EQ(329, code);
+    m_Input->InputEndFrame();
+    EXPECT_FALSE(m_Input->ConfigureButton(&code));
+}
+
+TEST_F(InputManagerTest, CompositionFollowsTheModeAndTheTextField)
+{
+    const struct
+    {
+        int mode;
+        bool textField, enabled;
+    } cases[] = {{0, false, false}, {0, true, true}, {1, false, true}, {2, true, false}, {-1, true, false}};
+    for (const auto& c : cases)
+    {
+        m_Input->m_ImeCompositionMode = c.mode;
+        m_Input->SetTextFieldInput(c.textField);
+        EXPECT_EQ(c.enabled, m_Input->GetEnableIMEComposition()) << c.mode << " " << c.textField;
+    }
 }
 
 TEST_F(InputManagerTest, JoysticksMergeByLargestMagnitude)
