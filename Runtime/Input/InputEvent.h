@@ -80,6 +80,17 @@ struct InputEvent
     std::string GetDebugString() const;
 };
 
+// Drag-and-drop handling of GUI events; nothing in the player implements it.
+class InputInterface
+{
+public:
+    virtual ~InputInterface() = default;
+    // Whether a drop was performed.
+    virtual bool PerformDrag(InputEvent&) { return false; }
+    // The drag state while dragging.
+    virtual int UpdateDrag(InputEvent&) { return 0; }
+};
+
 // Normalises a key event as the platform built it: no character while ctrl
 // is held, the function-key flag cleared for the keypad and set for editing
 // and navigation keys (which lose their character), return typed as line feed.

@@ -233,10 +233,26 @@ TEST_F(InputManagerTest, JoysticksMergeByLargestMagnitude)
         m_Input->ProcessInput();
         EXPECT_FLOAT_EQ(c.merged, m_Input->GetJoystickPosition(0, 0)) << c.second << " " << c.fifth;
     }
-    m_Input->SetJoystickPosition(12, 0, 1.0f);
-    m_Input->SetJoystickPosition(1, 20, 1.0f);
-    EXPECT_EQ(0.0f, m_Input->GetJoystickPosition(12, 0));
-    EXPECT_EQ(0.0f, m_Input->GetJoystickPosition(1, -1));
+    // Joysticks and axes outside the table are ignored and read as 0.
+    const int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    const int outside[][2] = {{12, 0}, {-1, 0}, {1, 20}, {1, -1}, {kMax, 0}, {kMin, 0}, {0, kMax}, {0, kMin}};
+    for (const auto& o : outside)
+    {
+        m_Input->SetJoystickPosition(o[0], o[1], 1.0f);
+        EXPECT_EQ(0.0f, m_Input->GetJoystickPosition(o[0], o[1])) << o[0] << " " << o[1];
+    }
+    // Nothing landed in the table either: only the axes set above are not 0.
+    m_Input->ProcessInput();
+    for (int j = 0; j < kJoystickCount; ++j)
+    {
+        for (int a = 0; a < kJoystickAxisCount; ++a)
+        {
+            if (a != 0 || (j != 0 && j != 2 && j != 5))
+            {
+                EXPECT_EQ(0.0f, m_Input->GetJoystickPosition(j, a)) << j << " " << a;
+            }
+        }
+    }
 }
 
 TEST_F(InputManagerTest, ResetsForgetInputButKeepPositionAndQuitRequest)
