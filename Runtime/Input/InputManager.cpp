@@ -574,14 +574,14 @@ void InputManager::ProcessInput()
     // Row 0 holds, per axis, the value of largest magnitude over all
     // joysticks; the lower-numbered joystick wins a tie.
     for (int a = 0; a < kJoystickAxisCount; ++a)
-        m_JoystickAxes[0][a] = 0.0f;
-    for (int j = 1; j < kJoystickCount; ++j)
     {
-        for (int a = 0; a < kJoystickAxisCount; ++a)
+        float merged = 0.0f;
+        for (int j = 1; j < kJoystickCount; ++j)
         {
-            if (std::fabs(m_JoystickAxes[j][a]) > std::fabs(m_JoystickAxes[0][a]))
-                m_JoystickAxes[0][a] = m_JoystickAxes[j][a];
+            if (std::fabs(m_JoystickAxes[j][a]) > std::fabs(merged))
+                merged = m_JoystickAxes[j][a];
         }
+        m_JoystickAxes[0][a] = merged;
     }
 
     const TimeManager* time = static_cast<const TimeManager*>(GetManagerPtrFromContext(ManagerContext::kTimeManager));
