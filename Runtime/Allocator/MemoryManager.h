@@ -37,6 +37,10 @@ public:
     static const int kMaxCustomAllocators = 512;
     // Label flag: releases go straight to the label's allocator, no search.
     static const uint32_t kDirectReleaseFlag = 2;
+    // Label flag: the label's allocator serves blocks that fit a bucket from
+    // the bucket allocator first (the dual-thread allocators), so the manager
+    // goes there directly.
+    static const uint32_t kBucketsFirstFlag = 4;
 
     MemoryManager();
     MemoryManager(const MemoryManager&) = delete;
@@ -47,6 +51,11 @@ public:
                      int line = 0);
     void Deallocate(void* ptr, MemLabelId label);
     void Deallocate(void* ptr);
+    // The common cases of Allocate and Deallocate(pointer, label) with
+    // nothing else inlined around them: a block of the calling thread's
+    // bucket cache or temporary stack. Null / false: take the full path.
+    void* TryAllocateFast(size_t size, int align, MemLabelId label);
+    bool TryDeallocateFast(void* ptr, MemLabelId label);
 
     // The calling thread must be the main thread (Thread::mainThreadId).
     static void StaticInitialize();
@@ -119,6 +128,7 @@ private:
     bool m_IsActive;
     TLSAllocator<StackAllocator>* m_FrameTempAllocator;
     BucketAllocator* m_BucketAllocator;
+    size_t m_BucketMaxSize;
     DynamicHeapAllocator<LowLevelAllocator>* m_InitialFallbackAllocator;
     BaseAllocator* m_Allocators[kMaxAllocators];
     BaseAllocator* m_MainAllocators[kMaxAllocators];
