@@ -458,18 +458,31 @@ inline bool MemoryManager::TryDeallocateFast(void*, MemLabelId)
 #else
 __attribute__((always_inline)) inline void* MemoryManager::TryAllocateFast(size_t size, int align, MemLabelId label)
 {
-    // Sizes 1 to the largest bucket, alignments up to 16 (0 and negative
-    // alignments mean 1), on an active manager.
-    if (!m_IsActive || size - 1 >= m_BucketMaxSize || align > 16 || static_cast<unsigned>(label.label) >= static_cast<unsigned>(kMemLabelCount) ||
-        (m_AllocatorMap[label.label].flags & kBucketsFirstFlag) == 0)
+    // Sizes from 1, alignments up to 16 (0 and negative alignments mean 1),
+    // on an active manager.
+    if (!m_IsActive || size - 1 >= kMaxAllocationSize || align > 16 ||
+        static_cast<unsigned>(label.label) >= static_cast<unsigned>(kMemLabelCount))
+        return nullptr;
+    if (label.label == kMemTempAllocId)
+    {
+        StackAllocator* stack = static_cast<StackAllocator*>(m_UniqueThreadAllocator);
+        return stack ? stack->AllocateInBlock(size, 16) : nullptr;
+    }
+    if (size > m_BucketMaxSize || (m_AllocatorMap[label.label].flags & kBucketsFirstFlag) == 0)
         return nullptr;
     return m_BucketAllocator->TryAllocateCached(m_BucketAllocator->GetBucketIndex(size));
 }
 
 __attribute__((always_inline)) inline bool MemoryManager::TryDeallocateFast(void* ptr, MemLabelId label)
 {
-    if (!m_IsActive || static_cast<unsigned>(label.label) >= static_cast<unsigned>(kMemLabelCount) ||
-        (m_AllocatorMap[label.label].flags & kBucketsFirstFlag) == 0 || !m_BucketAllocator->IsInLargeBlocks(ptr))
+    if (!m_IsActive || static_cast<unsigned>(label.label) >= static_cast<unsigned>(kMemLabelCount))
+        return false;
+    if (label.label == kMemTempAllocId)
+    {
+        StackAllocator* stack = static_cast<StackAllocator*>(m_UniqueThreadAllocator);
+        return stack && stack->TryDeallocateTop(ptr);
+    }
+    if ((m_AllocatorMap[label.label].flags & kBucketsFirstFlag) == 0 || !m_BucketAllocator->IsInLargeBlocks(ptr))
         return false;
     return m_BucketAllocator->TryDeallocateCached(ptr, m_BucketAllocator->GetBucketIndexOf(ptr));
 }

@@ -6,12 +6,7 @@
 
 Mutex g_AllocatorTableLock;
 
-namespace
-{
-// The calling thread's stack. A plain thread-local pointer: the lookup is on
-// the path of every temporary allocation.
-thread_local BaseAllocator* m_UniqueThreadAllocator = nullptr;
-}
+constinit thread_local BaseAllocator* m_UniqueThreadAllocator = nullptr;
 
 template<class UnderlyingAllocator>
 int TLSAllocator<UnderlyingAllocator>::s_NumberOfInstances = 0;
