@@ -445,6 +445,22 @@ void* BucketAllocator::Reallocate(void* p, size_t size, int align)
     return q;
 }
 
+void* BucketAllocator::ReallocateInBucketsOrMove(void* p, size_t size, int align, BaseAllocator* owner)
+{
+    if (align <= 16 && size <= m_MaxBucketSize)
+    {
+        if (void* q = Reallocate(p, size, align))
+            return q;
+    }
+    void* q = owner->Allocate(size, align);
+    if (q == nullptr)
+        return nullptr;
+    size_t oldSize = GetBucketSizeOf(p);
+    std::memcpy(q, p, oldSize < size ? oldSize : size);
+    Deallocate(p);
+    return q;
+}
+
 size_t BucketAllocator::GetAllocatedMemorySize() const
 {
     Mutex::AutoLock lock(s_CacheLock);

@@ -136,6 +136,11 @@ public:
         return AllocateSlow(index);
     }
 
+    // Reallocate of one of its blocks for an allocator that serves small
+    // blocks from the buckets first: within the buckets when the new size fits
+    // one, otherwise (or when no bucket block can be had) moved into a block of
+    // owner->Allocate. Null when that fails; the old block then stays.
+    void* ReallocateInBucketsOrMove(void* p, size_t size, int align, BaseAllocator* owner);
     // Deallocate of a block known to lie in the large blocks.
     void DeallocateChecked(void* p)
     {

@@ -86,6 +86,14 @@ public:
     void GetFreeBlockCount(int* counts, int length) override;
     void GetUsedBlockCount(int* counts, int length) override;
 
+    uint32_t GetPoolSize() const { return m_RequestedPoolSize; }
+    size_t GetSplitLimit() const { return m_SplitLimit; }
+    bool UsesLocking() const { return m_UseLocking; }
+    // For a caller that wants to know whether the heap is busy before it
+    // allocates: the lock is recursive, so Allocate may run while it is held.
+    bool TryLock() { return m_DHAMutex.TryLock(); }
+    void Unlock() { m_DHAMutex.Unlock(); }
+
     PoolList& GetPoolList(size_t size) { return size < m_SplitLimit ? m_SmallTLSFPools : m_LargeTLSFPools; }
     PoolElement* GetActivePool(size_t size) { return GetPoolList(size).First(); }
     PoolElement* FindPoolFromPtr(const void* p);
@@ -560,20 +568,7 @@ template <class LLAllocator> void* DynamicHeapAllocator<LLAllocator>::Reallocate
     size_t alignment = align < 1 ? 1 : static_cast<size_t>(align);
 
     if (m_BucketAllocator && m_BucketAllocator->Contains(p))
-    {
-        if (alignment <= 16 && size <= m_BucketAllocator->GetMaxBucketSize())
-        {
-            if (void* q = m_BucketAllocator->Reallocate(p, size, align))
-                return q;
-        }
-        void* q = Allocate(size, align);
-        if (q == nullptr)
-            return nullptr;
-        size_t oldSize = m_BucketAllocator->GetPtrSize(p);
-        std::memcpy(q, p, oldSize < size ? oldSize : size);
-        m_BucketAllocator->Deallocate(p);
-        return q;
-    }
+        return m_BucketAllocator->ReallocateInBucketsOrMove(p, size, align, this);
 
     size_t oldSize = 0;
     {
