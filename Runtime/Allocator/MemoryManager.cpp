@@ -150,8 +150,8 @@ template <class T, class... Args> T* MemoryManager::CreatePreallocated(Args&&...
 
 MemoryManager::MemoryManager()
     : m_NumAllocators(0), m_LogAllocations(false), m_IsInitializedMainThreadAllocators(false), m_IsActive(false),
-      m_FrameTempAllocator(nullptr), m_BucketAllocator(nullptr), m_BucketMaxSize(0), m_InitialFallbackAllocator(nullptr), m_NextFreeCustomAllocatorIndex(0),
-      m_LogAllocationsThreshold(0)
+      m_FrameTempAllocator(nullptr), m_BucketAllocator(nullptr), m_BucketMaxSize(0), m_InitialFallbackAllocator(nullptr),
+      m_NextFreeCustomAllocatorIndex(0), m_LogAllocationsThreshold(0)
 {
     for (int i = 0; i < kMaxAllocators; ++i)
     {

@@ -13,7 +13,7 @@ inline size_t NormalizeAlign(int align)
 {
     return align < 1 ? 1 : static_cast<size_t>(align);
 }
-}
+} // namespace
 
 StackAllocator::StackAllocator(size_t blockSize, const char* name)
     : BaseAllocator(name), m_Block(nullptr), m_BlockSize(0), m_LastAlloc(nullptr), m_FreeStart(nullptr), m_CurrentOverflow(0),

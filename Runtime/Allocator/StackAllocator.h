@@ -87,7 +87,10 @@ private:
     };
     static_assert(sizeof(Header) == 16, "stack allocation header must be 16 bytes");
 
-    static Header* HeaderOf(const void* p) { return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(Header)); }
+    static Header* HeaderOf(const void* p)
+    {
+        return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(Header));
+    }
     static size_t SizeOf(const void* p) { return HeaderOf(p)->sizeAndFreed >> 1; }
     static bool IsFreed(const void* p) { return (HeaderOf(p)->sizeAndFreed & 1) != 0; }
     // The end of the top block, or the block start when empty.

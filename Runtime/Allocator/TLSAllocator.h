@@ -13,8 +13,7 @@ extern Mutex g_AllocatorTableLock;
 // temporary allocation.
 extern constinit thread_local BaseAllocator* m_UniqueThreadAllocator;
 
-template<class UnderlyingAllocator>
-class TLSAllocator final : public BaseAllocator
+template <class UnderlyingAllocator> class TLSAllocator final : public BaseAllocator
 {
 public:
     static const int kMaxThreadTempAllocators = 128;

@@ -102,7 +102,6 @@ void BucketAllocator::AddBlockToBuckets(Buckets* bucket, void* memory, size_t si
     bucket->available.PushAll(reinterpret_cast<AtomicNode*>(first), reinterpret_cast<AtomicNode*>(first + (count - 1) * stride));
 }
 
-
 constinit thread_local BucketThreadCache* g_LastBucketThreadCache = nullptr;
 
 namespace

@@ -68,8 +68,14 @@ public:
     size_t GetPtrSize(const void* p) override;
     bool CheckIntegrity() override;
 
-    size_t GetAllocatedMemorySize() const override { return m_MainAllocator->GetAllocatedMemorySize() + SumArenas(&BaseAllocator::GetAllocatedMemorySize); }
-    size_t GetReservedMemorySize() const override { return m_MainAllocator->GetReservedMemorySize() + SumArenas(&BaseAllocator::GetReservedMemorySize); }
+    size_t GetAllocatedMemorySize() const override
+    {
+        return m_MainAllocator->GetAllocatedMemorySize() + SumArenas(&BaseAllocator::GetAllocatedMemorySize);
+    }
+    size_t GetReservedMemorySize() const override
+    {
+        return m_MainAllocator->GetReservedMemorySize() + SumArenas(&BaseAllocator::GetReservedMemorySize);
+    }
     size_t GetPeakAllocatedMemorySize() const override
     {
         return m_MainAllocator->GetPeakAllocatedMemorySize() + SumArenas(&BaseAllocator::GetPeakAllocatedMemorySize);
@@ -197,8 +203,7 @@ template <class UnderlyingAllocator> void* DualThreadAllocator<UnderlyingAllocat
     return arena->Allocate(size, align);
 }
 
-template <class UnderlyingAllocator>
-UnderlyingAllocator* DualThreadAllocator<UnderlyingAllocator>::FindArena(const void* p) const
+template <class UnderlyingAllocator> UnderlyingAllocator* DualThreadAllocator<UnderlyingAllocator>::FindArena(const void* p) const
 {
     int own = g_ThreadHeapArena;
     UnderlyingAllocator* first = GetArena(own);
