@@ -371,9 +371,13 @@ void* BucketAllocator::AllocateSlow(int index)
         }
         if (bin.head == nullptr)
             return nullptr;
-        // The other threads' share of the bucket, for this thread's peak.
-        Mutex::AutoLock lock(s_CacheLock);
-        cache->others[index] = CountUsed(index) - cache->used[index].load(std::memory_order_relaxed);
+        // The other threads' share of the bucket, for this thread's peak;
+        // not worth a wait when another thread holds the lock.
+        if (s_CacheLock.TryLock())
+        {
+            cache->others[index] = CountUsed(index) - cache->used[index].load(std::memory_order_relaxed);
+            s_CacheLock.Unlock();
+        }
     }
     AtomicNode* node = bin.head;
     bin.head = node->_next;

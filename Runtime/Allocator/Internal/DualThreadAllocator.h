@@ -46,8 +46,10 @@ private:
 
 // The arena each thread other than the main thread allocates from (the same
 // index in every dual-thread allocator). 0, the other-thread heap itself,
-// until the thread finds its arena busy.
+// until the thread finds it busy.
 extern constinit thread_local int g_ThreadHeapArena;
+// The arena the next thread that moves takes (modulo the arenas after the first).
+extern std::atomic<unsigned> g_NextThreadHeapArena;
 
 template <class UnderlyingAllocator> class DualThreadAllocator : public BaseAllocator
 {
@@ -192,13 +194,17 @@ template <class UnderlyingAllocator> void* DualThreadAllocator<UnderlyingAllocat
         arena->Unlock();
         return p;
     }
-    // Another thread is in this arena: this thread moves on to the next one
-    // for good, so that threads that allocate at once spread out.
-    int next = (index + 1) % kMaxArenas;
-    if (UnderlyingAllocator* other = GetOrCreateArena(next))
+    // Another thread is in the other-thread heap: this thread moves, once and
+    // for good, to one of the arenas, taken in turn, so that threads that
+    // allocate at once spread out and then stay where their blocks are.
+    if (index == 0)
     {
-        g_ThreadHeapArena = next;
-        arena = other;
+        int next = 1 + static_cast<int>(g_NextThreadHeapArena.fetch_add(1, std::memory_order_relaxed) % (kMaxArenas - 1));
+        if (UnderlyingAllocator* other = GetOrCreateArena(next))
+        {
+            g_ThreadHeapArena = next;
+            arena = other;
+        }
     }
     return arena->Allocate(size, align);
 }

@@ -159,15 +159,17 @@ TEST_F(DualFixture, AWorkerThatFindsTheThreadHeapBusyMovesToAnArena)
     ASSERT_TRUE(threadHeap.TryLock());
     void* first = nullptr;
     void* second = nullptr;
+    Heap* arena = nullptr;
     OnWorker(
         [&]
         {
             first = dual.Allocate(1000, 16);
             second = dual.Allocate(2000, 16);
+            arena = dual.GetCurrentAllocator();
         });
     threadHeap.Unlock();
-    ASSERT_EQ(dual.GetArenaCount(), 2);
-    Heap* arena = dual.GetArena(1);
+    ASSERT_NE(arena, &threadHeap);
+    EXPECT_GE(dual.GetArenaCount(), 2);
     EXPECT_TRUE(arena->Contains(first));
     EXPECT_TRUE(arena->Contains(second));
     EXPECT_FALSE(threadHeap.Contains(first));
