@@ -61,15 +61,19 @@ protected:
     }
     void RegisterAllocationData(size_t allocatedBytes, size_t bookKeeping)
     {
-        Add(m_TotalAllocatedBytes, allocatedBytes);
-        Add(m_BookKeepingMemoryUsage, bookKeeping);
+        uint64_t allocated = m_TotalAllocatedBytes.load(std::memory_order_relaxed) + allocatedBytes;
+        m_TotalAllocatedBytes.store(allocated, std::memory_order_relaxed);
+        if (bookKeeping)
+            Add(m_BookKeepingMemoryUsage, bookKeeping);
         m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        UpdatePeak();
+        if (allocated > m_PeakAllocatedBytes.load(std::memory_order_relaxed))
+            m_PeakAllocatedBytes.store(allocated, std::memory_order_relaxed);
     }
     void RegisterDeallocationData(size_t allocatedBytes, size_t bookKeeping)
     {
         Sub(m_TotalAllocatedBytes, allocatedBytes);
-        Sub(m_BookKeepingMemoryUsage, bookKeeping);
+        if (bookKeeping)
+            Sub(m_BookKeepingMemoryUsage, bookKeeping);
         m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     }
     void UpdatePeak()

@@ -2,6 +2,7 @@
 // the out-of-memory report and the replaced global operator new/delete.
 #include "Runtime/Allocator/MemoryManager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -149,8 +150,8 @@ template <class T, class... Args> T* MemoryManager::CreatePreallocated(Args&&...
 
 MemoryManager::MemoryManager()
     : m_NumAllocators(0), m_LogAllocations(false), m_IsInitializedMainThreadAllocators(false), m_IsActive(false),
-      m_FrameTempAllocator(nullptr), m_BucketAllocator(nullptr), m_InitialFallbackAllocator(nullptr), m_NextFreeCustomAllocatorIndex(0),
-      m_LogAllocationsThreshold(0)
+      m_FrameTempAllocator(nullptr), m_BucketAllocator(nullptr), m_BucketMaxSize(0), m_InitialFallbackAllocator(nullptr),
+      m_NextFreeCustomAllocatorIndex(0), m_LogAllocationsThreshold(0)
 {
     for (int i = 0; i < kMaxAllocators; ++i)
     {
@@ -250,7 +251,13 @@ void MemoryManager::InitializeMainThreadAllocators()
     m_AllocatorMap[kMemTypeTreeId].alloc = duals[2];
     m_AllocatorMap[kMemThreadId].alloc = defaultThread;
     m_AllocatorMap[kMemGfxThreadId].alloc = threadHeaps[0];
+    for (LabelInfo& info : m_AllocatorMap)
+    {
+        if (info.alloc == defaultAllocator || std::find(duals, duals + 4, info.alloc) != duals + 4)
+            info.flags |= kBucketsFirstFlag;
+    }
 
+    m_BucketMaxSize = m_BucketAllocator->GetMaxBucketSize();
     m_IsInitializedMainThreadAllocators = true;
     m_IsActive = true;
 }
@@ -438,6 +445,62 @@ void* MemoryManager::Allocate(size_t size, int align, MemLabelId label, uint32_t
 #endif
 }
 
+#if ORVIK_SYSTEM_ALLOCATIONS
+inline void* MemoryManager::TryAllocateFast(size_t, int, MemLabelId)
+{
+    return nullptr;
+}
+
+inline bool MemoryManager::TryDeallocateFast(void*, MemLabelId)
+{
+    return false;
+}
+#else
+__attribute__((always_inline)) inline void* MemoryManager::TryAllocateFast(size_t size, int align, MemLabelId label)
+{
+    // Sizes from 1, alignments up to 16 (0 and negative alignments mean 1),
+    // on an active manager.
+    if (!m_IsActive || size - 1 >= kMaxAllocationSize || align > 16 ||
+        static_cast<unsigned>(label.label) >= static_cast<unsigned>(kMemLabelCount))
+        return nullptr;
+    if (label.label == kMemTempAllocId)
+    {
+        StackAllocator* stack = static_cast<StackAllocator*>(m_UniqueThreadAllocator);
+        return stack ? stack->AllocateInBlock(size, 16) : nullptr;
+    }
+    if (size > m_BucketMaxSize || (m_AllocatorMap[label.label].flags & kBucketsFirstFlag) == 0)
+        return nullptr;
+    return m_BucketAllocator->TryAllocateCached(m_BucketAllocator->GetBucketIndex(size));
+}
+
+__attribute__((always_inline)) inline bool MemoryManager::TryDeallocateFast(void* ptr, MemLabelId label)
+{
+    if (!m_IsActive || static_cast<unsigned>(label.label) >= static_cast<unsigned>(kMemLabelCount))
+        return false;
+    if (label.label == kMemTempAllocId)
+    {
+        StackAllocator* stack = static_cast<StackAllocator*>(m_UniqueThreadAllocator);
+        return stack && stack->TryDeallocateTop(ptr);
+    }
+    if ((m_AllocatorMap[label.label].flags & kBucketsFirstFlag) == 0 || !m_BucketAllocator->IsInLargeBlocks(ptr))
+        return false;
+    return m_BucketAllocator->TryDeallocateCached(ptr, m_BucketAllocator->GetBucketIndexOf(ptr));
+}
+#endif
+
+namespace
+{
+__attribute__((noinline)) void* AllocateFull(size_t size, int align, MemLabelId label, uint32_t options, const char* file, int line)
+{
+    return GetMemoryManager().Allocate(size, align, label, options, file, line);
+}
+
+__attribute__((noinline)) void DeallocateFull(void* ptr, MemLabelId label)
+{
+    GetMemoryManager().Deallocate(ptr, label);
+}
+} // namespace
+
 void* MemoryManager::AllocateRouted(size_t size, int align, MemLabelId label, uint32_t options, const char* file, int line)
 {
     if (size == 0)
@@ -454,7 +517,23 @@ void* MemoryManager::AllocateRouted(size_t size, int align, MemLabelId label, ui
         return AllocateRouted(size, align, kMemDefault, options, file, line);
     }
 
-    void* p = GetAllocator(label)->Allocate(size, align);
+    BaseAllocator* allocator;
+    if (static_cast<unsigned>(label.label) < static_cast<unsigned>(kMemLabelCount))
+    {
+        const LabelInfo& info = m_AllocatorMap[label.label];
+        // align is normalised: 16 is the smallest.
+        if ((info.flags & kBucketsFirstFlag) && align == 16 && size <= m_BucketAllocator->GetMaxBucketSize())
+        {
+            if (void* p = m_BucketAllocator->AllocateChecked(size))
+                return p;
+        }
+        allocator = info.alloc;
+    }
+    else
+    {
+        allocator = GetAllocator(label);
+    }
+    void* p = allocator->Allocate(size, align);
     if (p == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
         OutOfMemoryError(size, align, label, line, file);
     return p;
@@ -480,6 +559,11 @@ void MemoryManager::DeallocateRouted(void* ptr, MemLabelId label)
         if (static_cast<unsigned>(id) < static_cast<unsigned>(kMemLabelCount))
         {
             const LabelInfo* info = &m_AllocatorMap[id];
+            if ((info->flags & kBucketsFirstFlag) && m_BucketAllocator->IsInLargeBlocks(ptr))
+            {
+                m_BucketAllocator->DeallocateChecked(ptr);
+                return;
+            }
             if (info->flags & kDirectReleaseFlag)
             {
                 if (id != kMemTempAllocId)
@@ -755,7 +839,13 @@ void OutOfMemoryError(size_t size, int align, MemLabelId label, int line, const 
 
 void* malloc_internal(size_t size, int align, MemLabelId label, uint32_t options, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, align, label, options, file, line);
+    MemoryManager* manager = s_MemoryManager.load(std::memory_order_acquire);
+    if (__builtin_expect(manager != nullptr, 1))
+    {
+        if (void* p = manager->TryAllocateFast(size, align, label))
+            return p;
+    }
+    return AllocateFull(size, align, label, options, file, line);
 }
 
 void* calloc_internal(size_t count, size_t size, int align, MemLabelId label, uint32_t options, const char* file, int line)
@@ -779,7 +869,10 @@ void* realloc_internal(void* ptr, size_t size, int align, MemLabelId label, uint
 
 void free_alloc_internal(void* ptr, MemLabelId label)
 {
-    GetMemoryManager().Deallocate(ptr, label);
+    MemoryManager* manager = s_MemoryManager.load(std::memory_order_acquire);
+    if (__builtin_expect(manager != nullptr, 1) && manager->TryDeallocateFast(ptr, label))
+        return;
+    DeallocateFull(ptr, label);
 }
 
 void free_internal(void* ptr)

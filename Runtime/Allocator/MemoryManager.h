@@ -21,10 +21,8 @@ class BaseAllocator;
 class BucketAllocator;
 class StackAllocator;
 class LowLevelAllocator;
-template<class LLAllocator>
-class DynamicHeapAllocator;
-template<class UnderlyingAllocator>
-class TLSAllocator;
+template <class LLAllocator> class DynamicHeapAllocator;
+template <class UnderlyingAllocator> class TLSAllocator;
 
 // Routes every allocation to the allocator its label maps to. Built on first
 // use in static memory; serves everything from a fallback heap until the main
@@ -37,16 +35,26 @@ public:
     static const int kMaxCustomAllocators = 512;
     // Label flag: releases go straight to the label's allocator, no search.
     static const uint32_t kDirectReleaseFlag = 2;
+    // Label flag: the label's allocator serves blocks that fit a bucket from
+    // the bucket allocator first (the dual-thread allocators), so the manager
+    // goes there directly.
+    static const uint32_t kBucketsFirstFlag = 4;
 
     MemoryManager();
     MemoryManager(const MemoryManager&) = delete;
     MemoryManager& operator=(const MemoryManager&) = delete;
 
-    void* Allocate(size_t size, int align, MemLabelId label, uint32_t options = kAllocateOptionNone, const char* file = nullptr, int line = 0);
-    void* Reallocate(void* ptr, size_t size, int align, MemLabelId label, uint32_t options = kAllocateOptionNone, const char* file = nullptr,
-                     int line = 0);
+    void* Allocate(size_t size, int align, MemLabelId label, uint32_t options = kAllocateOptionNone, const char* file = nullptr,
+                   int line = 0);
+    void* Reallocate(void* ptr, size_t size, int align, MemLabelId label, uint32_t options = kAllocateOptionNone,
+                     const char* file = nullptr, int line = 0);
     void Deallocate(void* ptr, MemLabelId label);
     void Deallocate(void* ptr);
+    // The common cases of Allocate and Deallocate(pointer, label) with
+    // nothing else inlined around them: a block of the calling thread's
+    // bucket cache or temporary stack. Null / false: take the full path.
+    void* TryAllocateFast(size_t size, int align, MemLabelId label);
+    bool TryDeallocateFast(void* ptr, MemLabelId label);
 
     // The calling thread must be the main thread (Thread::mainThreadId).
     static void StaticInitialize();
@@ -108,9 +116,11 @@ private:
     void DeallocateRouted(void* ptr, MemLabelId label);
     void* ReallocateRouted(void* ptr, size_t size, int align, MemLabelId label, uint32_t options, const char* file, int line);
     void ReleaseUnowned(void* ptr);
-    bool IsCustomLabel(MemLabelId label) const { return label.label >= kMemFirstCustomLabel && label.label < kMemFirstCustomLabel + kMaxCustomAllocators; }
-    template<class T, class... Args>
-    T* CreatePreallocated(Args&&... args);
+    bool IsCustomLabel(MemLabelId label) const
+    {
+        return label.label >= kMemFirstCustomLabel && label.label < kMemFirstCustomLabel + kMaxCustomAllocators;
+    }
+    template <class T, class... Args> T* CreatePreallocated(Args&&... args);
     int RegisterAllocator(BaseAllocator* allocator, BaseAllocator* mainHeap, BaseAllocator* threadHeap);
 
     int m_NumAllocators;
@@ -119,6 +129,7 @@ private:
     bool m_IsActive;
     TLSAllocator<StackAllocator>* m_FrameTempAllocator;
     BucketAllocator* m_BucketAllocator;
+    size_t m_BucketMaxSize;
     DynamicHeapAllocator<LowLevelAllocator>* m_InitialFallbackAllocator;
     BaseAllocator* m_Allocators[kMaxAllocators];
     BaseAllocator* m_MainAllocators[kMaxAllocators];
@@ -155,19 +166,24 @@ void operator delete(void* ptr, MemLabelId label, bool, int align, const char* f
 #define ORVIK_MALLOC_NULL(label, size) malloc_internal((size), 16, (label), kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__)
 #define ORVIK_CALLOC(label, count, size) calloc_internal((count), (size), 16, (label), kAllocateOptionNone, __FILE__, __LINE__)
 #define ORVIK_REALLOC(label, ptr, size) realloc_internal((ptr), (size), 16, (label), kAllocateOptionNone, __FILE__, __LINE__)
-#define ORVIK_REALLOC_ALIGNED(label, ptr, size, align) realloc_internal((ptr), (size), (align), (label), kAllocateOptionNone, __FILE__, __LINE__)
+#define ORVIK_REALLOC_ALIGNED(label, ptr, size, align)                                                                                     \
+    realloc_internal((ptr), (size), (align), (label), kAllocateOptionNone, __FILE__, __LINE__)
 #define ORVIK_FREE(label, ptr) free_alloc_internal((ptr), (label))
 
 // Constructs a T in memory allocated under a label; ORVIK_DELETE destroys and frees it.
 #define ORVIK_NEW(T, label) new ((label), true, alignof(T) > 16 ? (int)alignof(T) : 16, __FILE__, __LINE__) T
 #define ORVIK_NEW_ALIGNED(T, label, align) new ((label), true, (align), __FILE__, __LINE__) T
 
-template<class T>
-inline void orvik_delete_internal(T* ptr, MemLabelId label)
+template <class T> inline void orvik_delete_internal(T* ptr, MemLabelId label)
 {
     if (ptr == nullptr)
         return;
     ptr->~T();
     free_alloc_internal(const_cast<void*>(static_cast<const void*>(ptr)), label);
 }
-#define ORVIK_DELETE(ptr, label) do { orvik_delete_internal((ptr), (label)); (ptr) = nullptr; } while (0)
+#define ORVIK_DELETE(ptr, label)                                                                                                           \
+    do                                                                                                                                     \
+    {                                                                                                                                      \
+        orvik_delete_internal((ptr), (label));                                                                                             \
+        (ptr) = nullptr;                                                                                                                   \
+    } while (0)

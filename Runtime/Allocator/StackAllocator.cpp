@@ -7,19 +7,20 @@
 
 namespace
 {
-const size_t kMaxStackAllocationSize = size_t(1) << 31; // the header keeps size << 1 in 32 bits
 const size_t kGrowthDoublingLimit = 1024 * 1024;
 
 inline size_t NormalizeAlign(int align)
 {
     return align < 1 ? 1 : static_cast<size_t>(align);
 }
-}
+} // namespace
 
 StackAllocator::StackAllocator(size_t blockSize, const char* name)
-    : BaseAllocator(name), m_Block(nullptr), m_BlockSize(0), m_LastAlloc(nullptr), m_CurrentOverflow(0), m_PeakOverflow(0)
+    : BaseAllocator(name), m_Block(nullptr), m_BlockSize(0), m_LastAlloc(nullptr), m_FreeStart(nullptr), m_CurrentOverflow(0),
+      m_PeakOverflow(0)
 {
     m_Block = static_cast<char*>(MemoryManager::LowLevelAllocate(blockSize));
+    m_FreeStart = m_Block;
     if (m_Block)
         m_BlockSize = blockSize;
     m_TotalReservedBytes.store(m_BlockSize, std::memory_order_relaxed);
@@ -40,22 +41,8 @@ void* StackAllocator::Allocate(size_t size, int align)
     if (size >= kMaxAllocationSize)
         return nullptr;
     size_t alignment = NormalizeAlign(align);
-    uintptr_t freeStart = AlignAddress(reinterpret_cast<uintptr_t>(FreeStart()), alignment);
-    size_t headerSpace = AlignSize(sizeof(Header), alignment);
-    uintptr_t blockStart = reinterpret_cast<uintptr_t>(m_Block);
-    uintptr_t blockEnd = blockStart + m_BlockSize;
-
-    if (size < kMaxStackAllocationSize && freeStart >= blockStart && freeStart <= blockEnd &&
-        AlignSize(headerSpace + size, alignment) <= blockEnd - freeStart)
-    {
-        char* user = reinterpret_cast<char*>(freeStart + headerSpace);
-        Header* header = HeaderOf(user);
-        header->prevTop = m_LastAlloc;
-        header->sizeAndFreed = static_cast<uint32_t>(size << 1);
-        m_LastAlloc = user;
-        RegisterAllocationData(size, sizeof(Header));
+    if (void* user = AllocateInBlock(size, alignment))
         return user;
-    }
 
     BaseAllocator* overflow = GetOverflowAllocator();
     void* p = overflow->Allocate(size, static_cast<int>(((alignment - 1) | 15) + 1));
@@ -76,15 +63,8 @@ bool StackAllocator::TryDeallocate(void* p)
     if (p == nullptr)
         return true;
 
-    if (p == m_LastAlloc)
-    {
-        RegisterDeallocationData(SizeOf(p), sizeof(Header));
-        char* top = HeaderOf(p)->prevTop;
-        while (top && IsFreed(top))
-            top = HeaderOf(top)->prevTop;
-        m_LastAlloc = top;
+    if (TryDeallocateTop(p))
         return true;
-    }
 
     if (InBlock(p))
     {
@@ -93,7 +73,7 @@ bool StackAllocator::TryDeallocate(void* p)
             ErrorString(Format("%s: temporary block %p was released twice", m_Name, p));
             return true;
         }
-        RegisterDeallocationData(SizeOf(p), sizeof(Header));
+        RegisterDeallocationData(SizeOf(p), 0);
         HeaderOf(p)->sizeAndFreed |= 1;
         return true;
     }
@@ -124,6 +104,8 @@ void* StackAllocator::Reallocate(void* p, size_t size, int align)
             static_cast<int64_t>(size) < static_cast<int64_t>(oldSize) + freeSpace)
         {
             HeaderOf(p)->sizeAndFreed = static_cast<uint32_t>(size << 1);
+            if (p == m_LastAlloc)
+                m_FreeStart = static_cast<char*>(p) + size;
             Add(m_TotalAllocatedBytes, size);
             Sub(m_TotalAllocatedBytes, oldSize);
             UpdatePeak();
@@ -187,6 +169,7 @@ void StackAllocator::ManageSize()
         return; // keep the old block; growth is retried next frame
     MemoryManager::LowLevelFree(m_Block, m_BlockSize);
     m_Block = block;
+    m_FreeStart = block;
     m_BlockSize = newSize;
     m_TotalReservedBytes.store(newSize, std::memory_order_relaxed);
     m_CurrentOverflow = 0;
@@ -201,6 +184,7 @@ bool StackAllocator::SetBlockSize(size_t size)
     if (block == nullptr)
         return false;
     m_Block = block;
+    m_FreeStart = block;
     m_BlockSize = size;
     m_TotalReservedBytes.store(size, std::memory_order_relaxed);
     return true;

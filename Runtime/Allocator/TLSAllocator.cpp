@@ -6,18 +6,11 @@
 
 Mutex g_AllocatorTableLock;
 
-namespace
-{
-// The calling thread's stack. A plain thread-local pointer: the lookup is on
-// the path of every temporary allocation.
-thread_local BaseAllocator* m_UniqueThreadAllocator = nullptr;
-}
+constinit thread_local BaseAllocator* m_UniqueThreadAllocator = nullptr;
 
-template<class UnderlyingAllocator>
-int TLSAllocator<UnderlyingAllocator>::s_NumberOfInstances = 0;
+template <class UnderlyingAllocator> int TLSAllocator<UnderlyingAllocator>::s_NumberOfInstances = 0;
 
-template<class UnderlyingAllocator>
-TLSAllocator<UnderlyingAllocator>::TLSAllocator(const char* name) : BaseAllocator(name)
+template <class UnderlyingAllocator> TLSAllocator<UnderlyingAllocator>::TLSAllocator(const char* name) : BaseAllocator(name)
 {
     if (s_NumberOfInstances != 0)
         ErrorString("Only one instance of the TLS allocator is allowed because of TLS implementation");
@@ -26,68 +19,58 @@ TLSAllocator<UnderlyingAllocator>::TLSAllocator(const char* name) : BaseAllocato
         m_ThreadTempAllocators[i] = nullptr;
 }
 
-template<class UnderlyingAllocator>
-TLSAllocator<UnderlyingAllocator>::~TLSAllocator()
+template <class UnderlyingAllocator> TLSAllocator<UnderlyingAllocator>::~TLSAllocator()
 {
     --s_NumberOfInstances;
 }
 
-template<class UnderlyingAllocator>
-UnderlyingAllocator* TLSAllocator<UnderlyingAllocator>::GetCurrentAllocator() const
+template <class UnderlyingAllocator> UnderlyingAllocator* TLSAllocator<UnderlyingAllocator>::GetCurrentAllocator() const
 {
     return static_cast<UnderlyingAllocator*>(m_UniqueThreadAllocator);
 }
 
-template<class UnderlyingAllocator>
-void* TLSAllocator<UnderlyingAllocator>::Allocate(size_t size, int align)
+template <class UnderlyingAllocator> void* TLSAllocator<UnderlyingAllocator>::Allocate(size_t size, int align)
 {
     UnderlyingAllocator* stack = GetCurrentAllocator();
     return stack ? stack->UnderlyingAllocator::Allocate(size, align) : nullptr;
 }
 
-template<class UnderlyingAllocator>
-void* TLSAllocator<UnderlyingAllocator>::Reallocate(void* p, size_t size, int align)
+template <class UnderlyingAllocator> void* TLSAllocator<UnderlyingAllocator>::Reallocate(void* p, size_t size, int align)
 {
     UnderlyingAllocator* stack = GetCurrentAllocator();
     return stack ? stack->UnderlyingAllocator::Reallocate(p, size, align) : nullptr;
 }
 
-template<class UnderlyingAllocator>
-void TLSAllocator<UnderlyingAllocator>::Deallocate(void* p)
+template <class UnderlyingAllocator> void TLSAllocator<UnderlyingAllocator>::Deallocate(void* p)
 {
     if (UnderlyingAllocator* stack = GetCurrentAllocator())
         stack->UnderlyingAllocator::TryDeallocate(p);
 }
 
-template<class UnderlyingAllocator>
-bool TLSAllocator<UnderlyingAllocator>::TryDeallocate(void* p)
+template <class UnderlyingAllocator> bool TLSAllocator<UnderlyingAllocator>::TryDeallocate(void* p)
 {
     UnderlyingAllocator* stack = GetCurrentAllocator();
     return stack ? stack->UnderlyingAllocator::TryDeallocate(p) : false;
 }
 
-template<class UnderlyingAllocator>
-bool TLSAllocator<UnderlyingAllocator>::Contains(const void* p)
+template <class UnderlyingAllocator> bool TLSAllocator<UnderlyingAllocator>::Contains(const void* p)
 {
     UnderlyingAllocator* stack = GetCurrentAllocator();
     return stack ? stack->UnderlyingAllocator::Contains(p) : false;
 }
 
-template<class UnderlyingAllocator>
-size_t TLSAllocator<UnderlyingAllocator>::GetPtrSize(const void* p)
+template <class UnderlyingAllocator> size_t TLSAllocator<UnderlyingAllocator>::GetPtrSize(const void* p)
 {
     UnderlyingAllocator* stack = GetCurrentAllocator();
     return stack ? stack->UnderlyingAllocator::GetPtrSize(p) : 0;
 }
 
-template<class UnderlyingAllocator>
-bool TLSAllocator<UnderlyingAllocator>::IsAssigned() const
+template <class UnderlyingAllocator> bool TLSAllocator<UnderlyingAllocator>::IsAssigned() const
 {
     return GetCurrentAllocator() != nullptr;
 }
 
-template<class UnderlyingAllocator>
-void TLSAllocator<UnderlyingAllocator>::ThreadInitialize(BaseAllocator* allocator)
+template <class UnderlyingAllocator> void TLSAllocator<UnderlyingAllocator>::ThreadInitialize(BaseAllocator* allocator)
 {
     m_UniqueThreadAllocator = allocator;
     Mutex::AutoLock lock(g_AllocatorTableLock);
@@ -101,8 +84,7 @@ void TLSAllocator<UnderlyingAllocator>::ThreadInitialize(BaseAllocator* allocato
     }
 }
 
-template<class UnderlyingAllocator>
-void TLSAllocator<UnderlyingAllocator>::ThreadCleanup()
+template <class UnderlyingAllocator> void TLSAllocator<UnderlyingAllocator>::ThreadCleanup()
 {
     UnderlyingAllocator* stack = GetCurrentAllocator();
     if (stack == nullptr)
@@ -122,8 +104,7 @@ void TLSAllocator<UnderlyingAllocator>::ThreadCleanup()
     ORVIK_DELETE(stack, kMemManager);
 }
 
-template<class UnderlyingAllocator>
-void TLSAllocator<UnderlyingAllocator>::FrameMaintenance(bool cleanup)
+template <class UnderlyingAllocator> void TLSAllocator<UnderlyingAllocator>::FrameMaintenance(bool cleanup)
 {
     if (UnderlyingAllocator* stack = GetCurrentAllocator())
     {
@@ -133,8 +114,7 @@ void TLSAllocator<UnderlyingAllocator>::FrameMaintenance(bool cleanup)
     }
 }
 
-template<class UnderlyingAllocator>
-bool TLSAllocator<UnderlyingAllocator>::SetCurrentBlockSize(size_t size)
+template <class UnderlyingAllocator> bool TLSAllocator<UnderlyingAllocator>::SetCurrentBlockSize(size_t size)
 {
     UnderlyingAllocator* stack = GetCurrentAllocator();
     if (stack == nullptr)
@@ -143,8 +123,7 @@ bool TLSAllocator<UnderlyingAllocator>::SetCurrentBlockSize(size_t size)
     return stack->SetBlockSize(size);
 }
 
-template<class UnderlyingAllocator>
-bool TLSAllocator<UnderlyingAllocator>::IsInOtherThreadStack(const void* p) const
+template <class UnderlyingAllocator> bool TLSAllocator<UnderlyingAllocator>::IsInOtherThreadStack(const void* p) const
 {
     UnderlyingAllocator* own = GetCurrentAllocator();
     Mutex::AutoLock lock(g_AllocatorTableLock);
@@ -157,8 +136,7 @@ bool TLSAllocator<UnderlyingAllocator>::IsInOtherThreadStack(const void* p) cons
     return false;
 }
 
-template<class UnderlyingAllocator>
-size_t TLSAllocator<UnderlyingAllocator>::GetAllocatedMemorySize() const
+template <class UnderlyingAllocator> size_t TLSAllocator<UnderlyingAllocator>::GetAllocatedMemorySize() const
 {
     Mutex::AutoLock lock(g_AllocatorTableLock);
     size_t total = 0;
@@ -170,8 +148,7 @@ size_t TLSAllocator<UnderlyingAllocator>::GetAllocatedMemorySize() const
     return total;
 }
 
-template<class UnderlyingAllocator>
-size_t TLSAllocator<UnderlyingAllocator>::GetBookKeepingMemorySize() const
+template <class UnderlyingAllocator> size_t TLSAllocator<UnderlyingAllocator>::GetBookKeepingMemorySize() const
 {
     Mutex::AutoLock lock(g_AllocatorTableLock);
     size_t total = 0;
@@ -183,8 +160,7 @@ size_t TLSAllocator<UnderlyingAllocator>::GetBookKeepingMemorySize() const
     return total;
 }
 
-template<class UnderlyingAllocator>
-size_t TLSAllocator<UnderlyingAllocator>::GetReservedMemorySize() const
+template <class UnderlyingAllocator> size_t TLSAllocator<UnderlyingAllocator>::GetReservedMemorySize() const
 {
     Mutex::AutoLock lock(g_AllocatorTableLock);
     size_t total = 0;

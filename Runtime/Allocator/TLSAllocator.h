@@ -8,8 +8,12 @@
 
 extern Mutex g_AllocatorTableLock;
 
-template<class UnderlyingAllocator>
-class TLSAllocator final : public BaseAllocator
+// The calling thread's stack. A plain thread-local pointer, visible to the
+// memory manager's inlined temporary path: the lookup is on the path of every
+// temporary allocation.
+extern constinit thread_local BaseAllocator* m_UniqueThreadAllocator;
+
+template <class UnderlyingAllocator> class TLSAllocator final : public BaseAllocator
 {
 public:
     static const int kMaxThreadTempAllocators = 128;

@@ -3,6 +3,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 constinit Mutex g_CreateDelayedDeletionManagerLock;
+constinit thread_local int g_ThreadHeapArena = 0;
+std::atomic<unsigned> g_NextThreadHeapArena{0};
 
 DelayedPointerDeletionManager::DelayedPointerDeletionManager(BaseAllocator* mainAllocator, BaseAllocator* threadAllocator)
     : m_MainThreadPendingPointers(nullptr), m_MainThreadPendingCount(0), m_MainThreadPendingReserved(0), m_HasPendingDeletes(0),

@@ -86,6 +86,14 @@ public:
     void GetFreeBlockCount(int* counts, int length) override;
     void GetUsedBlockCount(int* counts, int length) override;
 
+    uint32_t GetPoolSize() const { return m_RequestedPoolSize; }
+    size_t GetSplitLimit() const { return m_SplitLimit; }
+    bool UsesLocking() const { return m_UseLocking; }
+    // For a caller that wants to know whether the heap is busy before it
+    // allocates: the lock is recursive, so Allocate may run while it is held.
+    bool TryLock() { return m_DHAMutex.TryLock(); }
+    void Unlock() { m_DHAMutex.Unlock(); }
+
     PoolList& GetPoolList(size_t size) { return size < m_SplitLimit ? m_SmallTLSFPools : m_LargeTLSFPools; }
     PoolElement* GetActivePool(size_t size) { return GetPoolList(size).First(); }
     PoolElement* FindPoolFromPtr(const void* p);
@@ -163,7 +171,15 @@ private:
     bool m_UseLocking;
     uint32_t m_RequestedPoolSize;
     LargeAllocations* m_FirstLargeAllocation;
-    PoolElement** m_PoolIndex;
+    // Start and end addresses in the index itself, so that the search reads
+    // one small array and no pool element.
+    struct PoolIndexEntry
+    {
+        uintptr_t start;
+        uintptr_t end;
+        PoolElement* pool;
+    };
+    PoolIndexEntry* m_PoolIndex;
     size_t m_PoolIndexCount;
     size_t m_PoolIndexCapacity;
 };
@@ -199,7 +215,7 @@ template <class LLAllocator> DynamicHeapAllocator<LLAllocator>::~DynamicHeapAllo
         LLAllocator::Free(large, sizeof(LargeAllocations));
     }
     if (m_PoolIndex)
-        LLAllocator::Free(m_PoolIndex, m_PoolIndexCapacity * sizeof(PoolElement*));
+        LLAllocator::Free(m_PoolIndex, m_PoolIndexCapacity * sizeof(PoolIndexEntry));
 }
 
 template <class LLAllocator> size_t DynamicHeapAllocator<LLAllocator>::RoundToClassBoundary(size_t size, size_t align)
@@ -395,23 +411,24 @@ template <class LLAllocator> bool DynamicHeapAllocator<LLAllocator>::AddToPoolIn
     if (m_PoolIndexCount == m_PoolIndexCapacity)
     {
         size_t capacity = m_PoolIndexCapacity ? m_PoolIndexCapacity * 2 : 16;
-        PoolElement** grown = static_cast<PoolElement**>(LLAllocator::Malloc(capacity * sizeof(PoolElement*)));
+        PoolIndexEntry* grown = static_cast<PoolIndexEntry*>(LLAllocator::Malloc(capacity * sizeof(PoolIndexEntry)));
         if (grown == nullptr)
             return false;
         if (m_PoolIndexCount)
-            std::memcpy(grown, m_PoolIndex, m_PoolIndexCount * sizeof(PoolElement*));
+            std::memcpy(grown, m_PoolIndex, m_PoolIndexCount * sizeof(PoolIndexEntry));
         if (m_PoolIndex)
-            LLAllocator::Free(m_PoolIndex, m_PoolIndexCapacity * sizeof(PoolElement*));
+            LLAllocator::Free(m_PoolIndex, m_PoolIndexCapacity * sizeof(PoolIndexEntry));
         m_PoolIndex = grown;
         m_PoolIndexCapacity = capacity;
     }
+    uintptr_t start = reinterpret_cast<uintptr_t>(pool->memory);
     size_t position = m_PoolIndexCount;
-    while (position > 0 && reinterpret_cast<uintptr_t>(m_PoolIndex[position - 1]->memory) > reinterpret_cast<uintptr_t>(pool->memory))
+    while (position > 0 && m_PoolIndex[position - 1].start > start)
     {
         m_PoolIndex[position] = m_PoolIndex[position - 1];
         --position;
     }
-    m_PoolIndex[position] = pool;
+    m_PoolIndex[position] = {start, start + pool->size, pool};
     ++m_PoolIndexCount;
     return true;
 }
@@ -420,9 +437,9 @@ template <class LLAllocator> void DynamicHeapAllocator<LLAllocator>::RemoveFromP
 {
     for (size_t i = 0; i < m_PoolIndexCount; ++i)
     {
-        if (m_PoolIndex[i] == pool)
+        if (m_PoolIndex[i].pool == pool)
         {
-            std::memmove(m_PoolIndex + i, m_PoolIndex + i + 1, (m_PoolIndexCount - i - 1) * sizeof(PoolElement*));
+            std::memmove(m_PoolIndex + i, m_PoolIndex + i + 1, (m_PoolIndexCount - i - 1) * sizeof(PoolIndexEntry));
             --m_PoolIndexCount;
             return;
         }
@@ -495,15 +512,15 @@ typename DynamicHeapAllocator<LLAllocator>::PoolElement* DynamicHeapAllocator<LL
     while (low < high)
     {
         size_t middle = (low + high) / 2;
-        if (reinterpret_cast<uintptr_t>(m_PoolIndex[middle]->memory) <= address)
+        if (m_PoolIndex[middle].start <= address)
             low = middle + 1;
         else
             high = middle;
     }
     if (low == 0)
         return nullptr;
-    PoolElement* pool = m_PoolIndex[low - 1];
-    return pool->Contains(p) ? pool : nullptr;
+    const PoolIndexEntry& entry = m_PoolIndex[low - 1];
+    return address < entry.end ? entry.pool : nullptr;
 }
 
 template <class LLAllocator> bool DynamicHeapAllocator<LLAllocator>::TryDeallocate(void* p)
@@ -560,20 +577,7 @@ template <class LLAllocator> void* DynamicHeapAllocator<LLAllocator>::Reallocate
     size_t alignment = align < 1 ? 1 : static_cast<size_t>(align);
 
     if (m_BucketAllocator && m_BucketAllocator->Contains(p))
-    {
-        if (alignment <= 16 && size <= m_BucketAllocator->GetMaxBucketSize())
-        {
-            if (void* q = m_BucketAllocator->Reallocate(p, size, align))
-                return q;
-        }
-        void* q = Allocate(size, align);
-        if (q == nullptr)
-            return nullptr;
-        size_t oldSize = m_BucketAllocator->GetPtrSize(p);
-        std::memcpy(q, p, oldSize < size ? oldSize : size);
-        m_BucketAllocator->Deallocate(p);
-        return q;
-    }
+        return m_BucketAllocator->ReallocateInBucketsOrMove(p, size, align, this);
 
     size_t oldSize = 0;
     {

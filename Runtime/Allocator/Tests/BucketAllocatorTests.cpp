@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -166,4 +167,112 @@ TEST(BucketAllocator, ConcurrentAllocationAndCrossThreadRelease)
     }
     EXPECT_EQ(corrupted.load(), 0);
     EXPECT_EQ(allocator.GetNumberOfAllocations(), 0u);
+}
+
+TEST(BucketAllocatorThreadCache, ThreadExitReturnsItsCachedBlocks)
+{
+    // Two pages of 32-byte blocks: every one of them must come back to the
+    // buckets when the thread that cached them ends.
+    BucketAllocator allocator("bucket", 16, 8, 64 * 1024, 1);
+    const size_t total = 2u * ((BucketAllocator::kPageSize - 16) / 32);
+    int cachedWhileRunning = 0;
+    std::thread worker(
+        [&]
+        {
+            std::vector<void*> blocks;
+            while (void* p = allocator.Allocate(32, 16))
+                blocks.push_back(p);
+            EXPECT_EQ(blocks.size(), total);
+            for (void* p : blocks)
+                allocator.Deallocate(p);
+            cachedWhileRunning = allocator.GetThreadCachedBlockCount();
+        });
+    worker.join();
+    EXPECT_GT(cachedWhileRunning, 0);
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0u);
+
+    std::vector<void*> blocks;
+    while (void* p = allocator.Allocate(32, 16))
+        blocks.push_back(p);
+    EXPECT_EQ(blocks.size(), total);
+    EXPECT_EQ(allocator.GetPeakAllocatedMemorySize(), total * 32);
+    for (void* p : blocks)
+        allocator.Deallocate(p);
+    allocator.ThreadCleanup();
+    EXPECT_EQ(allocator.GetThreadCachedBlockCount(), 0);
+}
+
+TEST(BucketAllocatorThreadCache, TotalsAreExactAfterAllocationsOnSeveralThreads)
+{
+    BucketAllocator allocator("bucket", 16, 8, 4 * 1024 * 1024, 1);
+    const int kThreads = 4;
+    const int kBlocks = 1000;
+    std::vector<void*> blocks[kThreads];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back(
+            [&allocator, &mine = blocks[t], t]
+            {
+                // Sizes 1 to 128: every bucket, with blocks taken, released
+                // and taken again through the cache.
+                for (int i = 0; i < kBlocks; ++i)
+                {
+                    void* scratch = allocator.Allocate(static_cast<size_t>(1 + (i * 7 + t) % 128), 16);
+                    mine.push_back(allocator.Allocate(static_cast<size_t>(1 + (i + t) % 128), 16));
+                    allocator.Deallocate(scratch);
+                }
+            });
+    }
+    // Totals may be read while the threads run (the figures are only exact
+    // once they are done).
+    for (int i = 0; i < 100; ++i)
+        EXPECT_LE(allocator.GetNumberOfAllocations(), static_cast<uint32_t>(2 * kThreads * kBlocks));
+    for (std::thread& thread : threads)
+        thread.join();
+    size_t expected = 0;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        for (int i = 0; i < kBlocks; ++i)
+            expected += static_cast<size_t>(((i + t) % 128) / 16 + 1) * 16;
+    }
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), expected);
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), static_cast<uint32_t>(kThreads * kBlocks));
+
+    // Released here (another thread than the one that took them), and read
+    // while this thread's cache holds blocks.
+    for (auto& mine : blocks)
+    {
+        for (void* p : mine)
+            allocator.Deallocate(p);
+    }
+    EXPECT_GT(allocator.GetThreadCachedBlockCount(), 0);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0u);
+    allocator.ThreadCleanup();
+}
+
+TEST(BucketAllocatorThreadCache, AllocatorDestroyedWhileAnotherThreadCachesItsBlocks)
+{
+    std::atomic<int> step{0};
+    auto allocator = std::make_unique<BucketAllocator>("bucket", 16, 8, 1024 * 1024, 1);
+    std::thread worker(
+        [&]
+        {
+            allocator->Deallocate(allocator->Allocate(48, 16));
+            step = 1;
+            while (step.load() != 2)
+                std::this_thread::yield();
+            // A new allocator, perhaps at the same address, gets a cache of its own.
+            BucketAllocator other("other", 16, 8, 1024 * 1024, 1);
+            void* p = other.Allocate(48, 16);
+            EXPECT_TRUE(other.Contains(p));
+            other.Deallocate(p);
+            EXPECT_EQ(other.GetNumberOfAllocations(), 0u);
+        });
+    while (step.load() != 1)
+        std::this_thread::yield();
+    allocator.reset();
+    step = 2;
+    worker.join();
 }

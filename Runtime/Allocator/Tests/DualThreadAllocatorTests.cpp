@@ -151,3 +151,40 @@ TEST_F(DualFixture, AWorkerDoesNotQueueBlocksOfOtherAllocators)
     EXPECT_EQ(dual.GetDelayedDeletionManager(), nullptr);
     elsewhere.Deallocate(foreign);
 }
+
+TEST_F(DualFixture, AWorkerThatFindsTheThreadHeapBusyMovesToAnArena)
+{
+    // The main thread holds the other-thread heap's lock: the worker's
+    // allocation goes to a new arena, where it stays.
+    ASSERT_TRUE(threadHeap.TryLock());
+    void* first = nullptr;
+    void* second = nullptr;
+    Heap* arena = nullptr;
+    OnWorker(
+        [&]
+        {
+            first = dual.Allocate(1000, 16);
+            second = dual.Allocate(2000, 16);
+            arena = dual.GetCurrentAllocator();
+        });
+    threadHeap.Unlock();
+    ASSERT_NE(arena, &threadHeap);
+    EXPECT_GE(dual.GetArenaCount(), 2);
+    EXPECT_TRUE(arena->Contains(first));
+    EXPECT_TRUE(arena->Contains(second));
+    EXPECT_FALSE(threadHeap.Contains(first));
+    EXPECT_EQ(dual.GetNumberOfAllocations(), 2u);
+    EXPECT_EQ(dual.GetAllocatedMemorySize(), arena->GetAllocatedMemorySize());
+    EXPECT_EQ(dual.GetReservedMemorySize(), arena->GetReservedMemorySize());
+
+    // Released and reallocated from other threads than the one that made them.
+    EXPECT_TRUE(dual.Contains(first));
+    EXPECT_EQ(dual.GetPtrSize(first), arena->GetPtrSize(first));
+    dual.Deallocate(first);
+    OnWorker([&] { second = dual.Reallocate(second, 5000, 16); });
+    EXPECT_TRUE(arena->Contains(second));
+    OnWorker([&] { dual.Deallocate(second); });
+    EXPECT_EQ(dual.GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(arena->GetReservedMemorySize(), 0u); // its emptied pool went back
+    EXPECT_TRUE(dual.CheckIntegrity());
+}

@@ -441,6 +441,60 @@ TEST(MemoryManager, TotalsCountEveryAllocator)
     EXPECT_TRUE(ValidateAllocatorIntegrity(kMemProfiler));
 }
 
+TEST(MemoryManager, TotalsAreExactAfterSmallAllocationsOnSeveralThreads)
+{
+    SKIP_WITHOUT_ROUTING();
+    // Small blocks come from the threads' bucket caches; the totals count
+    // them whichever thread took or released them, cached or not.
+    const int kThreads = 3;
+    const int kBlocks = 500;
+    std::vector<void*> blocks[kThreads];
+    for (auto& mine : blocks)
+        mine.reserve(kBlocks);
+    std::vector<std::thread> threads;
+    threads.reserve(kThreads);
+    BucketAllocator* bucket = Manager().GetBucketAllocator();
+    size_t bucketBefore = bucket->GetAllocatedMemorySize();
+    uint32_t countBefore = bucket->GetNumberOfAllocations();
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back(
+            [&mine = blocks[t]]
+            {
+                for (int i = 0; i < kBlocks; ++i)
+                {
+                    ORVIK_FREE(kMemDefault, ORVIK_MALLOC(kMemDefault, 24));
+                    mine.push_back(ORVIK_MALLOC(kMemDefault, 64));
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(bucket->GetAllocatedMemorySize(), bucketBefore + kThreads * kBlocks * 64);
+    EXPECT_EQ(bucket->GetNumberOfAllocations(), countBefore + kThreads * kBlocks);
+    size_t totalWhileLive = Manager().GetTotalAllocatedMemory();
+    for (auto& mine : blocks)
+    {
+        for (void* p : mine)
+            ORVIK_FREE(kMemDefault, p);
+    }
+    EXPECT_EQ(bucket->GetAllocatedMemorySize(), bucketBefore);
+    EXPECT_EQ(Manager().GetTotalAllocatedMemory(), totalWhileLive - kThreads * kBlocks * 64);
+}
+
+TEST(MemoryManager, OutOfMemoryOnAWorkerThreadIsReported)
+{
+    LogCapture log;
+    void* p = reinterpret_cast<void*>(1);
+    std::thread worker([&] { p = ORVIK_MALLOC(kMemDefault, size_t(1) << 47); });
+    worker.join();
+    EXPECT_EQ(p, nullptr);
+    std::vector<std::string> messages = log.Lines();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].find("Could not allocate memory: System out of memory!\n"), 0u);
+    EXPECT_NE(messages[0].find("[ ALLOC_DEFAULT ] used: "), std::string::npos);
+}
+
 #if !defined(ORVIK_THREAD_SANITIZER)
 TEST(MemoryManagerDeathTest, MainThreadCleanupReturnsToTheFallbackHeap)
 {
