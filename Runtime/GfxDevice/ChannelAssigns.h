@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-enum ShaderChannel
+enum ShaderChannel : int
 {
     kShaderChannelNone = -1,
     kShaderChannelVertex = 0,
@@ -19,7 +19,7 @@ enum ShaderChannel
 };
 
 // The inputs a program or pass can read; -1 is none.
-enum VertexComponent
+enum VertexComponent : int
 {
     kVertexCompNone = -1,
     kVertexCompVertex = 0,

@@ -11,7 +11,7 @@
 
 // The graphics back end (0 to 14). 0 is OpenGL, the only one this player
 // creates; 4 is the null device.
-enum GfxDeviceRenderer
+enum GfxDeviceRenderer : int
 {
     kGfxRendererOpenGL = 0,
     kGfxRendererNull = 4,
@@ -20,7 +20,7 @@ enum GfxDeviceRenderer
 
 // 0 direct (no client), 1 a threaded client with a render thread, 2 a client
 // without a render thread.
-enum GfxThreadingMode
+enum GfxThreadingMode : int
 {
     kGfxThreadingModeDirect = 0,
     kGfxThreadingModeThreaded = 1,
@@ -51,7 +51,7 @@ enum StereoscopicEye
     kStereoscopicEyeDefault = 2
 };
 
-enum GfxPrimitiveType
+enum GfxPrimitiveType : int
 {
     kPrimitiveTriangles = 0,
     kPrimitiveTriangleStrip = 1,
@@ -62,13 +62,13 @@ enum GfxPrimitiveType
 };
 
 // 0 ordinary buffers, 1 the device's own; totals without a label count 0 only.
-enum GfxBufferLabel
+enum GfxBufferLabel : int
 {
     kGfxBufferLabelDefault = 0,
     kGfxBufferLabelInternal = 1
 };
 
-enum GfxBufferMode
+enum GfxBufferMode : int
 {
     kGfxBufferModeImmutable = 0,
     kGfxBufferModeDynamic = 1,
@@ -77,7 +77,7 @@ enum GfxBufferMode
     kGfxBufferModeClientMemory = 4
 };
 
-enum ShaderType
+enum ShaderType : int
 {
     kShaderNone = 0,
     kShaderVertex = 1,
@@ -88,7 +88,7 @@ enum ShaderType
     kShaderTypeCount = 6
 };
 
-enum TextureDimension
+enum TextureDimension : int
 {
     kTexDimUnknown = -1,
     kTexDimNone = 0,
@@ -99,20 +99,20 @@ enum TextureDimension
     kTexDimAny = 5
 };
 
-enum TextureFilterMode
+enum TextureFilterMode : int
 {
     kTexFilterNearest = 0,
     kTexFilterBilinear = 1,
     kTexFilterTrilinear = 2
 };
 
-enum TextureWrapMode
+enum TextureWrapMode : int
 {
     kTexWrapRepeat = 0,
     kTexWrapClamp = 1
 };
 
-enum TextureColorSpace
+enum TextureColorSpace : int
 {
     kTexColorSpaceLinear = 0,
     kTexColorSpaceSRGB = 1
@@ -131,20 +131,20 @@ enum TextureFormat
 };
 typedef int RenderTextureFormat;
 
-enum DepthBufferFormat
+enum DepthBufferFormat : int
 {
     kDepthFormatNone = 0,
     kDepthFormat16 = 1,
     kDepthFormat24 = 2
 };
 
-enum CubemapFace
+enum CubemapFace : int
 {
     kCubeFaceUnknown = -1,
     kCubeFacePX = 0
 };
 
-enum CullMode
+enum CullMode : int
 {
     kCullUnknown = -1,
     kCullOff = 0,
@@ -152,7 +152,7 @@ enum CullMode
     kCullBack = 2
 };
 
-enum FogMode
+enum FogMode : int
 {
     kFogUnknown = -1,
     kFogDisabled = 0,
@@ -161,7 +161,7 @@ enum FogMode
     kFogExp2 = 3
 };
 
-enum ColorMaterialMode
+enum ColorMaterialMode : int
 {
     kColorMatUnknown = -1,
     kColorMatDisabled = 0,

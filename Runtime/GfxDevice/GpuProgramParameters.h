@@ -24,7 +24,7 @@ class PropertySheet;
 class ShaderPassContext;
 } // namespace Kromel
 
-enum ShaderParamType
+enum ShaderParamType : int
 {
     kShaderParamFloat = 0,
     kShaderParamInt = 1,

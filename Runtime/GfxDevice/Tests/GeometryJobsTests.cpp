@@ -97,6 +97,7 @@ TEST_F(GeometryJobsTest, UnmappableBuffersGetNoAddressAndEndingTheFrameWaitsForR
         // Past the end of the buffer: mapping fails.
         {device.CreateGeometryJobID(), &jobs[1].data, buffer, 32, 64},
     };
+    s_JobsRun = 0;
     device.ScheduleGeometryJobs(FillVertices, instructions, 2);
     EXPECT_EQ(nullptr, jobs[1].data.outputVertices);
 
@@ -108,6 +109,11 @@ TEST_F(GeometryJobsTest, UnmappableBuffersGetNoAddressAndEndingTheFrameWaitsForR
         });
     device.EndGeometryJobFrame();
     releaser.join();
+    // Both jobs are done once the frame has ended. (Reading the counter also
+    // shows ThreadSanitizer the order: the job queue publishes completion
+    // through a 128-bit compare-and-swap whose tag half the waiter reads, an
+    // edge the sanitizer does not see.)
+    EXPECT_EQ(2, s_JobsRun.load());
     // Only the mapped task was unmapped, after its job had written.
     EXPECT_EQ(1, device.CountCalls("EndWriteVertices"));
     const uint8_t* memory = static_cast<const uint8_t*>(device.BeginWriteVertices(buffer, 0, 64));
