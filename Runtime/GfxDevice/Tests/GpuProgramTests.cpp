@@ -179,6 +179,19 @@ TEST_F(PrepareValuesTest, TwoVectorsAndAMatrixTakeAHundredBytesWithPatchesForWha
     EXPECT_EQ(3u, patches.GetPatchCount());
 }
 
+TEST_F(PrepareValuesTest, TwoVectorsAndOneMatrixAreAHundredBytesBeforeTheTextures)
+{
+    GpuProgramParameters params;
+    ASSERT_TRUE(params.AddVectorParam(0, kShaderParamFloat, 4, "_PrepareColor", -1, nullptr));
+    ASSERT_TRUE(params.AddVectorParam(1, kShaderParamFloat, 2, "_PrepareTint", -1, nullptr));
+    ASSERT_TRUE(params.AddMatrixParam(2, kShaderParamFloat, "_PrepareMatrix", 4, 4, -1, nullptr));
+    EXPECT_EQ(100, params.GetValuesSize());
+    ASSERT_TRUE(params.AddTextureParam(0, 0, "_PrepareTex", kTexDim2D, nullptr));
+    std::vector<uint8_t> block(params.GetValuesSize());
+    uint8_t* end = params.PrepareValues(nullptr, Kromel::GetSharedPassContext(), block.data(), block.data(), nullptr, nullptr);
+    EXPECT_EQ(116, end - block.data());
+}
+
 TEST_F(PrepareValuesTest, OneColumnValuesAreAFloatAndThreeZeros)
 {
     GpuProgramParameters params;
