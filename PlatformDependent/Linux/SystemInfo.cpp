@@ -1,6 +1,7 @@
 #include "PlatformDependent/Linux/SystemInfo.h"
 
 #include <sched.h>
+#include <unistd.h>
 
 namespace systeminfo
 {
@@ -13,4 +14,13 @@ int GetNumberOfCores()
     int count = CPU_COUNT(&set);
     return count > 0 ? count : 1;
 }
+
+int GetPhysicalMemoryMB()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    return static_cast<int>(static_cast<long long>(pages) * pageSize / (1024 * 1024));
 }
+} // namespace systeminfo

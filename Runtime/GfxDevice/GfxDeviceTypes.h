@@ -1,12 +1,30 @@
-// Small enumerations shared by the graphics device, its callers and native
-// plug-ins.
+// Enumerations and small records of the graphics device interface, shared by
+// the device, its callers and native plug-ins.
 #pragma once
 
-// The device's renderer type, as told to native plug-ins.
-enum GfxDeviceRenderer
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector4.h"
+
+// The graphics back end (0 to 14). 0 is OpenGL, the only one this player
+// creates; 4 is the null device.
+enum GfxDeviceRenderer : int
 {
     kGfxRendererOpenGL = 0,
-    kGfxRendererNull = 4
+    kGfxRendererNull = 4,
+    kGfxRendererCount = 15
+};
+
+// 0 direct (no client), 1 a threaded client with a render thread, 2 a client
+// without a render thread.
+enum GfxThreadingMode : int
+{
+    kGfxThreadingModeDirect = 0,
+    kGfxThreadingModeThreaded = 1,
+    kGfxThreadingModeNonThreaded = 2
 };
 
 // Events native plug-ins receive about the device.
@@ -31,4 +49,298 @@ enum StereoscopicEye
     kStereoscopicEyeLeft = 0,
     kStereoscopicEyeRight = 1,
     kStereoscopicEyeDefault = 2
+};
+
+enum GfxPrimitiveType : int
+{
+    kPrimitiveTriangles = 0,
+    kPrimitiveTriangleStrip = 1,
+    kPrimitiveQuads = 2,
+    kPrimitiveLines = 3,
+    kPrimitiveLineStrip = 4,
+    kPrimitivePoints = 5
+};
+
+// 0 ordinary buffers, 1 the device's own; totals without a label count 0 only.
+enum GfxBufferLabel : int
+{
+    kGfxBufferLabelDefault = 0,
+    kGfxBufferLabelInternal = 1
+};
+
+enum GfxBufferMode : int
+{
+    kGfxBufferModeImmutable = 0,
+    kGfxBufferModeDynamic = 1,
+    kGfxBufferModeStreamOut = 2,
+    kGfxBufferModeCircular = 3,
+    kGfxBufferModeClientMemory = 4
+};
+
+enum ShaderType : int
+{
+    kShaderNone = 0,
+    kShaderVertex = 1,
+    kShaderFragment = 2,
+    kShaderGeometry = 3,
+    kShaderHull = 4,
+    kShaderDomain = 5,
+    kShaderTypeCount = 6
+};
+
+enum TextureDimension : int
+{
+    kTexDimUnknown = -1,
+    kTexDimNone = 0,
+    kTexDim1D = 1,
+    kTexDim2D = 2,
+    kTexDim3D = 3,
+    kTexDimCUBE = 4,
+    kTexDimAny = 5
+};
+
+enum TextureFilterMode : int
+{
+    kTexFilterNearest = 0,
+    kTexFilterBilinear = 1,
+    kTexFilterTrilinear = 2
+};
+
+enum TextureWrapMode : int
+{
+    kTexWrapRepeat = 0,
+    kTexWrapClamp = 1
+};
+
+enum TextureColorSpace : int
+{
+    kTexColorSpaceLinear = 0,
+    kTexColorSpaceSRGB = 1
+};
+
+enum TextureUsageMode
+{
+    kTexUsageNone = 0
+};
+
+// Pixel formats of textures and images (only those used so far).
+enum TextureFormat
+{
+    kTexFormatRGB24 = 3,
+    kTexFormatRGBA32 = 4
+};
+typedef int RenderTextureFormat;
+
+enum DepthBufferFormat : int
+{
+    kDepthFormatNone = 0,
+    kDepthFormat16 = 1,
+    kDepthFormat24 = 2
+};
+
+enum CubemapFace : int
+{
+    kCubeFaceUnknown = -1,
+    kCubeFacePX = 0
+};
+
+enum CullMode : int
+{
+    kCullUnknown = -1,
+    kCullOff = 0,
+    kCullFront = 1,
+    kCullBack = 2
+};
+
+enum FogMode : int
+{
+    kFogUnknown = -1,
+    kFogDisabled = 0,
+    kFogLinear = 1,
+    kFogExp = 2,
+    kFogExp2 = 3
+};
+
+enum ColorMaterialMode : int
+{
+    kColorMatUnknown = -1,
+    kColorMatDisabled = 0,
+    kColorMatEmission = 1,
+    kColorMatAmbientAndDiffuse = 2
+};
+
+enum ImmediateShapeType
+{
+    kImmediateShapeCube = 0
+};
+
+// Clear flags of GfxDevice::Clear.
+enum GfxClearFlags
+{
+    kGfxClearColor = 1,
+    kGfxClearDepth = 2,
+    kGfxClearStencil = 4,
+    kGfxClearAll = 7
+};
+
+// An engine texture as the device knows it (CreateTextureID); 0 is none.
+struct TextureID
+{
+    TextureID() : m_ID(0) {}
+    explicit TextureID(int id) : m_ID(id) {}
+    bool IsValid() const { return m_ID != 0; }
+    bool operator==(const TextureID& o) const { return m_ID == o.m_ID; }
+    bool operator!=(const TextureID& o) const { return m_ID != o.m_ID; }
+    int m_ID;
+};
+
+// A compute buffer as the device knows it (CreateComputeBufferID); 0 is none.
+typedef uint32_t ComputeBufferID;
+
+// The 16 bytes a draw needs of one bound texture.
+struct TexEnvData
+{
+    TextureID textureID;
+    float mipBias;
+    int32_t texDim;
+    uint32_t flags;
+};
+static_assert(sizeof(TexEnvData) == 16, "the prepared value block holds 16 bytes per texture");
+
+// An opaque handle to a device object.
+struct ObjectHandle
+{
+    ObjectHandle() : object(nullptr) {}
+    explicit ObjectHandle(void* o) : object(o) {}
+    bool IsValid() const { return object != nullptr; }
+    void Reset() { object = nullptr; }
+    void* object;
+};
+typedef ObjectHandle TextureCombinersHandle;
+typedef ObjectHandle RenderSurfaceHandle;
+typedef ObjectHandle ComputeProgramHandle;
+typedef ObjectHandle ConstantBufferHandle;
+
+// Render state descriptions; equal descriptions give the same device object.
+struct GfxBlendState
+{
+    uint8_t srcBlend = 1, dstBlend = 0, srcBlendAlpha = 1, dstBlendAlpha = 0;
+    uint8_t blendOp = 0, blendOpAlpha = 0, renderTargetWriteMask = 15, alphaTest = 0;
+    bool alphaToMask = false;
+    bool operator<(const GfxBlendState& o) const { return std::memcmp(this, &o, sizeof(*this)) < 0; }
+};
+
+struct GfxDepthState
+{
+    bool depthWrite = true;
+    int8_t depthFunc = 4;
+    bool operator<(const GfxDepthState& o) const { return std::memcmp(this, &o, sizeof(*this)) < 0; }
+};
+
+struct GfxStencilState
+{
+    bool stencilEnable = false;
+    uint8_t readMask = 255, writeMask = 255;
+    uint8_t stencilFuncFront = 8, stencilPassOpFront = 0, stencilFailOpFront = 0, stencilZFailOpFront = 0;
+    uint8_t stencilFuncBack = 8, stencilPassOpBack = 0, stencilFailOpBack = 0, stencilZFailOpBack = 0;
+    bool operator<(const GfxStencilState& o) const { return std::memcmp(this, &o, sizeof(*this)) < 0; }
+};
+
+struct GfxRasterState
+{
+    int cullMode = kCullBack;
+    int sliceDepthBias = 0;
+    float slopeScaledDepthBias = 0.0f;
+    bool operator<(const GfxRasterState& o) const { return std::memcmp(this, &o, sizeof(*this)) < 0; }
+};
+
+// The device objects made from those descriptions.
+struct DeviceBlendState
+{
+    GfxBlendState sourceState;
+};
+struct DeviceDepthState
+{
+    GfxDepthState sourceState;
+};
+struct DeviceStencilState
+{
+    GfxStencilState sourceState;
+};
+struct DeviceRasterState
+{
+    GfxRasterState sourceState;
+};
+
+struct GfxFogParams
+{
+    int mode;
+    ColorRGBAf color;
+    float start;
+    float end;
+    float density;
+};
+
+struct GfxMaterialParams
+{
+    Vector4f ambient;
+    Vector4f diffuse;
+    Vector4f specular;
+    Vector4f emissive;
+    float shininess;
+};
+
+enum LightType
+{
+    kLightSpot = 0,
+    kLightDirectional = 1,
+    kLightPoint = 2
+};
+
+// One fixed-function vertex light.
+struct GfxVertexLight
+{
+    Vector4f position; // direction for directional lights
+    Vector4f spotDirection;
+    Vector4f color;
+    float range;
+    float quadAtten;
+    float spotAngle; // degrees; 0 or below: not a spot
+    int type;
+};
+
+// One range of a DrawBuffers call.
+struct DrawBuffersRange
+{
+    GfxPrimitiveType topology = kPrimitiveTriangles;
+    uint32_t firstIndexByte = 0;
+    uint32_t indexCount = 0;
+    uint32_t baseVertex = 0;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+};
+
+class VertexBuffer;
+class IndexBuffer;
+
+struct VertexStreamSource
+{
+    VertexBuffer* buffer = nullptr;
+    uint32_t stride = 0;
+};
+
+class RenderSurfaceBase;
+
+struct GfxRenderTargetSetup
+{
+    enum
+    {
+        kMaxColorSurfaces = 8
+    };
+    RenderSurfaceBase* color[kMaxColorSurfaces] = {};
+    RenderSurfaceBase* depth = nullptr;
+    int colorCount = 0;
+    int mipLevel = 0;
+    CubemapFace cubemapFace = kCubeFaceUnknown;
+    uint32_t flags = 0;
 };

@@ -1,35 +1,71 @@
-// What the graphics device can do, filled in when the device is created.
-// The values here are those of the null device; the OpenGL device overwrites
-// them from the driver.
+// What the graphics hardware and driver can do. The constructor gives every
+// field a conservative default (what the null device reports); the OpenGL
+// device's probe fills it from the driver, and SharedCapsPostInitialize then
+// derives the rendering-path flags.
 #pragma once
 
 #include <string>
 
 struct GraphicsCaps
 {
-    // Empty when the device can run the player, else the reason it cannot.
-    std::string CheckGPUSupported() const;
+    // The driver's renderer text; the first of the record's strings.
+    std::string rendererString;
+    std::string vendorString;
+    // "OpenGL %d.%d [%s]" on the OpenGL device.
+    std::string fixedVersionString;
+    std::string driverVersionString;
+    std::string shaderCapsString;
 
+    int shaderCapsLevel = 20;
+    // Shader channels (bit per ShaderChannel) the device must always be
+    // given: colour by default; the OpenGL probe clears it.
+    unsigned int requiredShaderChannels = 1u << 2;
+    float videoMemoryMB = 16.0f;
+    int maxRenderTextureSize = 128;
+    int maxMRTs = 1;
     // The largest vertical-sync count a quality level may ask for.
     int maxVSyncInterval = 4;
+
+    bool hasMultiSample = false;
+    bool hasRenderToTexture = false;
+    bool hasNativeDepthTexture = false;
+    bool hasPackedDepthStencil = false;
+    // Render targets carry stencil: the last feature the prepass and
+    // deferred paths need.
+    bool hasRenderTargetStencil = false;
+    bool hasNativeQuad = false;
+    bool hasInstancing = false;
+    bool hasComputeShaders = false;
+    // Vertex colours are stored BGRA.
+    bool needsVertexColorSwizzle = false;
+    // Immediate-mode drawing goes through the dynamic vertex buffer.
+    bool hasImmediateThroughDynamicVBO = false;
+    // Derived by SharedCapsPostInitialize; read when a camera picks its path.
+    bool hasPrePassRenderLoop = false;
+    bool hasDeferredRenderLoop = false;
+    // OpenGL version x 10 (2.1 is 21).
+    int glVersion = 0;
+
     // Frames reach the screen through a full-screen blit (the screen
     // manager's blit material).
     bool usesScreenBlitForPresent = false;
     // Framebuffers can be read and written as sRGB (linear rendering).
     bool hasSRGBReadWrite = false;
     bool hasGPUSkinning = false;
-    bool hasMultiSample = false;
-
-    // For the hardware report.
-    std::string rendererString = "Null Device";
-    std::string vendorString;
-    // "OpenGL %d.%d [%s]" on the OpenGL device.
-    std::string fixedVersionString = "NULL 1.0 [1.0]";
-    std::string driverVersionString;
-    // 64 when the driver could not tell.
-    float videoMemoryMB = 64.0f;
-    bool hasNativeDepthTexture = false;
     bool hasNativeShadowMap = false;
+
+    // Derives the rendering-path flags from the filled record.
+    void SharedCapsPostInitialize();
+    // Empty when the GPU can run the player, else the message to show.
+    std::string CheckGPUSupported() const;
 };
 
 extern GraphicsCaps gGraphicsCaps;
+
+// Whole-word search of a space-separated extension list.
+bool FindGLExtension(const char* extensions, const char* name);
+
+// The largest sample count, halving from samples, whose frame buffers fit the
+// video-memory budget; 0 for no multisampling. b and d count once per sample,
+// c once per pixel (bytes per pixel, as the frame statistics' screen sizes).
+int ChooseSuitableFSAALevel(int width, int height, int b, int c, int d, int samples);

@@ -6,11 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-enum TextureFormat
-{
-    kTexFormatRGB24 = 3,
-    kTexFormatRGBA32 = 4
-};
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 // How ReformatImage scales; only the plain copy exists.
 enum BlitMode

@@ -15,7 +15,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -195,10 +195,11 @@ TEST_F(PlayerLifeTest, TimeScaleZeroRunsNoFixedStep)
 }
 
 // Counts the frames it is asked to show; presents before the next update.
-class PresentCountingDevice : public GfxDevice
+class PresentCountingDevice : public GfxDeviceNull
 {
 public:
-    void PresentFrame(const ChannelAssigns*) override { ++presents; }
+    using GfxDeviceNull::PresentFrame;
+    void PresentFrame() override { ++presents; }
     int presents = 0;
 };
 

@@ -18,7 +18,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/File/File.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
@@ -41,10 +42,10 @@ public:
 
 // Reads the rectangle as a pattern: red and green from the pixel's window
 // position, blue the number of the read, so tiles can be told apart.
-class PatternDevice : public GfxDevice
+class PatternDevice : public GfxDeviceNull
 {
 public:
-    bool CaptureScreenshot(int x, int y, int width, int height, unsigned char* pixels) override
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* pixels) override
     {
         const int read = reads++;
         rects.push_back(Rectf(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height)));

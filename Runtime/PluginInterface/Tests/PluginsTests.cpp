@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/PluginInterface/Plugins.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -55,11 +55,12 @@ void ReportFromPlugin(const char* label, const char* event, int a, int b, void* 
 
 // Behaves as the OpenGL device does towards plug-ins: tells them when it is
 // created and destroyed, and carries render events through custom markers.
-class TestDevice : public GfxDevice
+class TestDevice : public GfxDeviceNull
 {
 public:
     TestDevice()
     {
+        m_Renderer = kGfxRendererOpenGL;
         SetGfxDevice(this);
         PluginsSetGraphicsDevice(GetNativeGfxDevice(), GetRenderer(), kGfxDeviceEventInitialize);
     }
