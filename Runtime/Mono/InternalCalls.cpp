@@ -12,11 +12,14 @@
 
 namespace
 {
-// The engine object behind a wrapper, or null when it is gone.
+// The engine object behind a wrapper, or null when it is gone: the cached
+// pointer while the wrapper holds one, else the instance-ID map.
 Object* NativeObjectOf(MonoObject* wrapper)
 {
     if (wrapper == nullptr)
         return nullptr;
+    if (void* cached = Scripting::GetCachedPtrFromScriptingWrapper(wrapper))
+        return static_cast<Object*>(cached);
     return Object::IDToPointer(Scripting::GetInstanceIDFromScriptingWrapper(wrapper));
 }
 
