@@ -8,6 +8,17 @@
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVIK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVIK_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if ORVIK_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace
 {
 MonoImage* s_EngineImage = nullptr;
@@ -24,6 +35,11 @@ void RaiseFormatted(MonoImage* image, const char* nameSpace, const char* name, c
         return;
     }
     MonoException* exception = mono::exception_from_name_msg(image, nameSpace, name, message);
+#if ORVIK_ADDRESS_SANITIZER
+    // The runtime's unwinding skips the native frames below without telling
+    // the address sanitizer, which would keep their stack marks.
+    __asan_handle_no_return();
+#endif
     mono::raise_exception(exception);
 }
 

@@ -4,6 +4,23 @@
 
 #include "Runtime/Utilities/LogAssert.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVIK_LEAK_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVIK_LEAK_SANITIZER 1
+#endif
+#endif
+#if ORVIK_LEAK_SANITIZER
+// The runtime keeps its own allocations until the process ends (it cannot
+// be unloaded): the leak checker leaves blocks it allocated alone, and still
+// reports the engine's.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonosgen-2.0.so\n";
+}
+#endif
+
 namespace mono
 {
 #define ORVIK_MONO_DEFINE(name) decltype(&::mono_##name) name = nullptr;
