@@ -129,6 +129,27 @@ void AppendMonoPath(const std::string& folder)
 }
 } // namespace MonoPathContainer
 
+MonoAssembly* mono_load_assembly_from_any_monopath(const char* name)
+{
+    if (!IsMonoInitialized())
+        return nullptr;
+    for (const std::string& folder : MonoPathContainer::GetMonoPaths())
+    {
+        if (MonoAssembly* assembly = mono::domain_assembly_open(mono::domain_get(), AppendPathName(folder, name).c_str()))
+            return assembly;
+    }
+    return nullptr;
+}
+
+MonoMethod* mono_orvik_find_method(const char* assemblyName, const char* nameSpace, const char* className, const char* methodName)
+{
+    MonoAssembly* assembly = mono_load_assembly_from_any_monopath(assemblyName);
+    MonoManager* manager = GetMonoManagerPtr();
+    if (assembly == nullptr || manager == nullptr)
+        return nullptr;
+    return manager->FindStaticMonoMethod(mono::assembly_get_image(assembly), className, nameSpace, methodName);
+}
+
 void SetMonoNativeLibraryFolder(const std::string& folder)
 {
     if (s_NativeLibraryFolder == nullptr)

@@ -183,10 +183,13 @@ void MonoManager::MainThreadCleanup()
 {
     gClassIDToVTable = nullptr;
     RegisterLogPreprocessor(nullptr);
-    Scripting::SetClassFromFullNameFunction(nullptr);
-    if (scripting_runtime_is_running())
+    // The process-wide hooks belong to the manager in the context slot.
+    if (GetMonoManagerPtr() == this)
+    {
+        Scripting::SetClassFromFullNameFunction(nullptr);
         scripting_set_stack_trace_methods(ScriptingMethodMono::Null(), ScriptingMethodMono::Null());
-    Scripting::SetEngineImageForExceptions(nullptr);
+        Scripting::SetEngineImageForExceptions(nullptr);
+    }
     ScriptingManager::MainThreadCleanup();
 }
 

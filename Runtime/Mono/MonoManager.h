@@ -29,6 +29,13 @@ void SetMonoPaths(const std::vector<std::string>& paths);
 void AppendMonoPath(const std::string& folder);
 } // namespace MonoPathContainer
 
+// The first assembly of that file name that opens from the managed search
+// folders, in order; null when none does.
+MonoAssembly* mono_load_assembly_from_any_monopath(const char* name);
+// A static method of a class of an assembly of the search folders; null when
+// anything is missing.
+MonoMethod* mono_orvik_find_method(const char* assemblyName, const char* nameSpace, const char* className, const char* methodName);
+
 // The folder where the runtime's library fallback looks for native libraries
 // that managed code names.
 void SetMonoNativeLibraryFolder(const std::string& folder);

@@ -101,7 +101,93 @@ bool IsFieldFlagsPublic(uint32_t flags)
 {
     return (flags & kFieldAccessMask) == kFieldPublic;
 }
+
+std::string ErrorMessageForUnsupportedEnumField(MonoClassField* field)
+{
+    char* typeName = mono::type_get_name(mono::field_get_type(field));
+    const std::string message = Format("Unsupported enum type '%s' used for field '%s' in class '%s'", typeName != nullptr ? typeName : "",
+                                       mono::field_get_name(field), mono::class_get_name(mono::field_get_parent(field)));
+    mono::free(typeName);
+    return message;
+}
 } // namespace Scripting
+
+namespace
+{
+int s_DomainUniqueId = 0;
+}
+
+bool IsMonoFieldPrivate(uint32_t flags)
+{
+    return (flags & kFieldAccessMask) == kFieldPrivate;
+}
+
+bool IsMonoFieldProtected(uint32_t flags)
+{
+    return (flags & kFieldAccessMask) == kFieldFamily;
+}
+
+bool IsMonoFieldPublic(uint32_t flags)
+{
+    return Scripting::IsFieldFlagsPublic(flags);
+}
+
+bool IsMonoFieldPrivate(MonoClassField* field)
+{
+    return IsMonoFieldPrivate(mono::field_get_flags(field));
+}
+
+bool IsMonoFieldProtected(MonoClassField* field)
+{
+    return IsMonoFieldProtected(mono::field_get_flags(field));
+}
+
+bool IsMonoFieldPublic(MonoClassField* field)
+{
+    return IsMonoFieldPublic(mono::field_get_flags(field));
+}
+
+MonoClass* FieldTypeOf(MonoClassField* field)
+{
+    return mono::class_from_mono_type(mono::field_get_type(field));
+}
+
+MonoClass* mono_type_get_class_or_element_class(MonoType* type)
+{
+    return mono::type_get_class(type);
+}
+
+MonoMethod* mono_reflection_method_get_method(MonoObject* methodObject)
+{
+    return methodObject != nullptr ? ReadAt<MonoMethod*>(methodObject, Scripting::kObjectHeaderSize) : nullptr;
+}
+
+MonoArray* mono_array_new_2d(int a, int b, MonoClass* elementClass)
+{
+    uintptr_t lengths[2] = {static_cast<uintptr_t>(a), static_cast<uintptr_t>(b)};
+    return mono::array_new_full(mono::domain_get(), mono::array_class_get(elementClass, 2), lengths, nullptr);
+}
+
+MonoArray* mono_array_new_3d(int a, int b, int c, MonoClass* elementClass)
+{
+    uintptr_t lengths[3] = {static_cast<uintptr_t>(a), static_cast<uintptr_t>(b), static_cast<uintptr_t>(c)};
+    return mono::array_new_full(mono::domain_get(), mono::array_class_get(elementClass, 3), lengths, nullptr);
+}
+
+int mono_array_length_safe_wrapper(MonoArray* array)
+{
+    return array != nullptr ? Scripting::GetArrayLength(array) : 0;
+}
+
+int MonoDomainGetUniqueId()
+{
+    return s_DomainUniqueId;
+}
+
+void MonoDomainIncrementUniqueId()
+{
+    ++s_DomainUniqueId;
+}
 
 MonoString* MonoStringNew(const char* text)
 {

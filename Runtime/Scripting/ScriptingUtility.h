@@ -63,7 +63,33 @@ MonoClassField* SizeFieldForListOfT(MonoClass* klass);
 MonoClassField* VersionFieldForListOfT(MonoClass* klass);
 
 bool IsFieldFlagsPublic(uint32_t flags);
+// "Unsupported enum type '<type>' used for field '<field>' in class '<class>'".
+std::string ErrorMessageForUnsupportedEnumField(MonoClassField* field);
 } // namespace Scripting
+
+// Field access: the low bits of the field's flags.
+bool IsMonoFieldPrivate(uint32_t flags);
+bool IsMonoFieldProtected(uint32_t flags);
+bool IsMonoFieldPublic(uint32_t flags);
+bool IsMonoFieldPrivate(MonoClassField* field);
+bool IsMonoFieldProtected(MonoClassField* field);
+bool IsMonoFieldPublic(MonoClassField* field);
+// The class of the field's type.
+MonoClass* FieldTypeOf(MonoClassField* field);
+MonoClass* mono_type_get_class_or_element_class(MonoType* type);
+// The method handle of a managed reflection method object.
+MonoMethod* mono_reflection_method_get_method(MonoObject* methodObject);
+// Rectangular arrays of the element class.
+MonoArray* mono_array_new_2d(int a, int b, MonoClass* elementClass);
+MonoArray* mono_array_new_3d(int a, int b, int c, MonoClass* elementClass);
+int mono_array_length_safe_wrapper(MonoArray* array);
+// A process-wide counter of domains.
+int MonoDomainGetUniqueId();
+void MonoDomainIncrementUniqueId();
+inline void* ResolveMonoMethodPointer(MonoDomain*, MonoMethod*)
+{
+    return nullptr;
+}
 
 // Managed strings. The constructors give an empty managed string (never
 // null) when the runtime refuses the text.

@@ -221,3 +221,32 @@ TEST(ScriptingBackend, NestedAttachOnAWorkerThread)
     EXPECT_FALSE(run.detachedWithoutSlot);
     EXPECT_TRUE(scripting_thread_is_attached());
 }
+
+TEST(ScriptingBackend, FieldsAndArrays)
+{
+    MonoClass* holderClass = TestScriptClass("Holder");
+    MonoClassField* reference = scripting_class_get_field_from_name(holderClass, "reference");
+    MonoClassField* kept = scripting_class_get_field_from_name(holderClass, "kept");
+    EXPECT_TRUE(IsMonoFieldPublic(reference));
+    EXPECT_FALSE(IsMonoFieldPrivate(reference));
+    EXPECT_TRUE(IsMonoFieldPrivate(kept));
+    EXPECT_EQ(GetCommonScriptingClasses().systemObject, FieldTypeOf(reference));
+    EXPECT_EQ(holderClass, FieldTypeOf(kept));
+
+    MonoArray* square = mono_array_new_2d(3, 4, GetCommonScriptingClasses().int32);
+    EXPECT_EQ(12, scripting_array_length(square));
+    EXPECT_EQ(0, mono_array_length_safe_wrapper(nullptr));
+    MonoArray* list = scripting_array_new(GetCommonScriptingClasses().int32, sizeof(int), 5);
+    EXPECT_EQ(5, scripting_array_length_safe(list));
+    // The layout native code relies on is the runtime's own.
+    EXPECT_EQ(5u, mono::array_length(list));
+    EXPECT_EQ(static_cast<void*>(mono::array_addr_with_size(list, sizeof(int), 4)), scripting_array_element_ptr(list, 4, sizeof(int)));
+    MonoString* text = MonoStringNew("abc");
+    EXPECT_EQ(3, mono::string_length(text));
+    EXPECT_EQ(static_cast<void*>(mono::string_chars(text)), reinterpret_cast<char*>(text) + Scripting::kStringCharsOffset);
+
+    EXPECT_NE(nullptr, mono_load_assembly_from_any_monopath("Assembly-CSharp.dll"));
+    EXPECT_EQ(nullptr, mono_load_assembly_from_any_monopath("Missing.dll"));
+    EXPECT_NE(nullptr, mono_orvik_find_method("Assembly-CSharp.dll", "", "Thrower", "Yes"));
+    EXPECT_EQ(nullptr, mono_orvik_find_method("Assembly-CSharp.dll", "", "Thrower", "No"));
+}

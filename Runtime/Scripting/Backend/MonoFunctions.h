@@ -40,7 +40,9 @@ extern "C"
 #define ORVIK_MONO_FUNCTIONS(X)                                                                                                            \
     X(add_internal_call)                                                                                                                   \
     X(array_class_get)                                                                                                                     \
+    X(array_addr_with_size)                                                                                                                \
     X(array_element_size)                                                                                                                  \
+    X(array_length)                                                                                                                        \
     X(array_new)                                                                                                                           \
     X(array_new_full)                                                                                                                      \
     X(assembly_get_image)                                                                                                                  \
@@ -133,6 +135,8 @@ extern "C"
     X(signature_get_return_type)                                                                                                           \
     X(signature_is_instance)                                                                                                               \
     X(string_from_utf16)                                                                                                                   \
+    X(string_chars)                                                                                                                        \
+    X(string_length)                                                                                                                       \
     X(string_new_len)                                                                                                                      \
     X(string_new_wrapper)                                                                                                                  \
     X(string_to_utf8)                                                                                                                      \
