@@ -479,6 +479,20 @@ MonoClass* MonoManager::GetMonoClass(const char* className, const char* nameSpac
     return nullptr;
 }
 
+MonoClass* MonoManager::GetMonoClassCaseInsensitive(const char* className, const char* nameSpace) const
+{
+    if (!scripting_runtime_is_running())
+        return nullptr;
+    for (MonoImage* image : m_ScriptImages)
+    {
+        if (image == nullptr)
+            continue;
+        if (MonoClass* klass = mono::class_from_name_case(image, nameSpace, className))
+            return klass;
+    }
+    return nullptr;
+}
+
 MonoClass* MonoManager::GetBuiltinMonoClass(const char* className, bool optional) const
 {
     return GetBuiltinMonoClass(className, kEngineNamespace, optional);
@@ -520,6 +534,95 @@ MonoObject* MonoManager::MonoInstantiateScriptingWrapperForClassID(int classID) 
     if (classID < 0 || classID >= static_cast<int>(m_ClassIDToVTable.size()) || m_ClassIDToVTable[classID] == nullptr)
         return nullptr;
     return mono::object_new_alloc_specific(m_ClassIDToVTable[classID]);
+}
+
+namespace
+{
+UnloadDomainCallback s_UnloadDomainCallback = nullptr;
+
+MonoObject* CallFoundStaticMethod(MonoMethod* method, void** arguments, MonoException** exceptionOut)
+{
+    if (!scripting_thread_is_attached())
+    {
+        DebugStringToFile("Thread is not attached to scripting runtime", 0, "", 0, kError | kDontExtractStacktrace);
+        return nullptr;
+    }
+    MonoException* thrown = nullptr;
+    MonoObject* result = scripting_method_invoke(scripting_produce_method_from_backend(method), nullptr, arguments, &thrown);
+    if (thrown == nullptr)
+        return result;
+    Scripting::LogException(thrown, 0);
+    if (exceptionOut != nullptr)
+        *exceptionOut = thrown;
+    return nullptr;
+}
+} // namespace
+
+MonoObject* CallStaticMonoMethod(const char* className, const char* methodName, void** arguments, MonoException** exceptionOut)
+{
+    if (exceptionOut != nullptr)
+        *exceptionOut = nullptr;
+    if (!scripting_thread_is_attached())
+        return CallFoundStaticMethod(nullptr, arguments, exceptionOut);
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoMethod* method = manager != nullptr ? manager->FindStaticMonoMethod(className, methodName) : nullptr;
+    if (method == nullptr)
+    {
+        ErrorString(Format("Couldn't call method %s because the class %s or method couldn't be found.", methodName, className));
+        return nullptr;
+    }
+    return CallFoundStaticMethod(method, arguments, exceptionOut);
+}
+
+MonoObject* CallStaticMonoMethod(const char* className, const char* nameSpace, const char* methodName, void** arguments,
+                                 MonoException** exceptionOut)
+{
+    if (exceptionOut != nullptr)
+        *exceptionOut = nullptr;
+    if (!scripting_thread_is_attached())
+        return CallFoundStaticMethod(nullptr, arguments, exceptionOut);
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoMethod* method = manager != nullptr ? manager->FindStaticMonoMethod(nameSpace, className, methodName) : nullptr;
+    if (method == nullptr)
+    {
+        ErrorString(Format(exceptionOut != nullptr ? "Couldn't call method %s because the class %s couldn't be found."
+                                                   : "Couldn't call method %s because the class %s or method couldn't be found.",
+                           methodName, className));
+        return nullptr;
+    }
+    return CallFoundStaticMethod(method, arguments, exceptionOut);
+}
+
+MonoObject* InstantiateScriptingWrapperForClassID(int classID)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    return manager != nullptr ? manager->MonoInstantiateScriptingWrapperForClassID(classID) : nullptr;
+}
+
+void RegisterUnloadDomainCallback(UnloadDomainCallback callback)
+{
+    s_UnloadDomainCallback = callback;
+}
+
+void ClearLogCallback()
+{
+    RegisterLogCallback(nullptr, false);
+}
+
+void MonoPrintfRedirect(const char* format, va_list arguments)
+{
+    printf_consolev(LogType_Debug, format, arguments);
+}
+
+std::string MdbFile(const std::string& assemblyPath)
+{
+    return AppendPathNameExtension(assemblyPath, "mdb");
+}
+
+std::string PdbFile(const std::string& assemblyPath)
+{
+    const size_t dll = assemblyPath.find(".dll");
+    return AppendPathNameExtension(dll == std::string::npos ? assemblyPath : assemblyPath.substr(0, dll), "pdb");
 }
 
 MonoManager* GetMonoManagerPtr()

@@ -3,6 +3,7 @@
 // game's assemblies and ties engine classes to managed classes.
 #pragma once
 
+#include <cstdarg>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,9 @@ public:
 
     MonoClass* GetMonoClassWithAssemblyName(const char* className, const char* nameSpace, const char* assemblyName) const;
     MonoClass* GetMonoClass(const char* className, const char* nameSpace) const;
+    // The first class of that name and namespace, ignoring case, in the
+    // script images in index order.
+    MonoClass* GetMonoClassCaseInsensitive(const char* className, const char* nameSpace) const;
     MonoClass* GetBuiltinMonoClass(const char* className, bool optional = false) const;
     MonoClass* GetBuiltinMonoClass(const char* className, const char* nameSpace, bool optional) const;
     MonoMethod* FindStaticMonoMethod(MonoImage* image, const char* className, const char* nameSpace, const char* methodName) const;
@@ -174,6 +178,25 @@ private:
     std::vector<MonoVTable*> m_ClassIDToVTable;
     double m_ReloadStartTime = 0;
 };
+
+// Static calls of a class found by name (FindStaticMonoMethod): null when the
+// class or method is missing (an error names them), the thread is not
+// attached or the method threw (logged).
+MonoObject* CallStaticMonoMethod(const char* className, const char* methodName, void** arguments = nullptr,
+                                 MonoException** exception = nullptr);
+MonoObject* CallStaticMonoMethod(const char* className, const char* nameSpace, const char* methodName, void** arguments,
+                                 MonoException** exception = nullptr);
+
+MonoObject* InstantiateScriptingWrapperForClassID(int classID);
+typedef void (*UnloadDomainCallback)();
+// Kept for a domain unload, which the player never makes.
+void RegisterUnloadDomainCallback(UnloadDomainCallback callback);
+void ClearLogCallback();
+// The runtime's formatted output, to the console.
+void MonoPrintfRedirect(const char* format, va_list arguments);
+// The debug-symbol files beside an assembly.
+std::string MdbFile(const std::string& assemblyPath);
+std::string PdbFile(const std::string& assemblyPath);
 
 // The manager in slot 5, or null before it exists.
 MonoManager* GetMonoManagerPtr();

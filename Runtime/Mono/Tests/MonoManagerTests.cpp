@@ -146,3 +146,29 @@ TEST(MonoManager, AssemblyInformation)
     EXPECT_NE(nullptr, manager.GetMonoClassWithAssemblyName("String", "System", "mscorlib.dll"));
     EXPECT_EQ(nullptr, manager.FindStaticMonoMethod("Thrower", "NoSuchMethod"));
 }
+
+TEST(MonoManager, ClassesAndStaticMethodsByName)
+{
+    MonoManager& manager = TestMonoManager();
+    EXPECT_EQ(TestScriptClass("Thrower"), manager.GetMonoClassCaseInsensitive("tHROWER", ""));
+    EXPECT_EQ(nullptr, manager.GetMonoClassCaseInsensitive("Thrower", "OrvikEngine"));
+
+    LogCapture messages;
+    EXPECT_GE(MonoObjectToInt(CallStaticMonoMethod("ClassLibraryInitializer", "get_initCount")), 1);
+    EXPECT_TRUE(MonoObjectToBool(CallStaticMonoMethod("Thrower", "", "Yes", nullptr)));
+    EXPECT_EQ(nullptr, CallStaticMonoMethod("Thrower", "Yes"));
+    EXPECT_EQ(1, messages.Count("Couldn't call method Yes because the class Thrower or method couldn't be found.", LogType_Error));
+    MonoException* exception = nullptr;
+    EXPECT_EQ(nullptr, CallStaticMonoMethod("Nowhere", "", "Yes", nullptr, &exception));
+    EXPECT_EQ(1, messages.Count("Couldn't call method Yes because the class Nowhere couldn't be found.", LogType_Error));
+    EXPECT_EQ(nullptr, CallStaticMonoMethod("Thrower", "", "Throw", nullptr, &exception));
+    EXPECT_NE(nullptr, exception);
+}
+
+TEST(MonoManager, DebugSymbolFilesOfAnAssembly)
+{
+    EXPECT_EQ("Managed/Game.dll.mdb", MdbFile("Managed/Game.dll"));
+    EXPECT_EQ("Managed/Game.pdb", PdbFile("Managed/Game.dll"));
+    EXPECT_EQ("Managed/Game.pdb", PdbFile("Managed/Game.dll.extra"));
+    EXPECT_EQ("Managed/Game.pdb", PdbFile("Managed/Game"));
+}
