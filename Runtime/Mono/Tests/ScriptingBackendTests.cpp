@@ -250,3 +250,66 @@ TEST(ScriptingBackend, FieldsAndArrays)
     EXPECT_NE(nullptr, mono_orvik_find_method("Assembly-CSharp.dll", "", "Thrower", "Yes"));
     EXPECT_EQ(nullptr, mono_orvik_find_method("Assembly-CSharp.dll", "", "Thrower", "No"));
 }
+
+namespace
+{
+// Two foreign threads: the first attaches, then the second; the first leaves
+// while the second still runs, and the second's nested attach keeps its slot.
+struct SlotRun
+{
+    MonoDomain* domain = nullptr;
+    std::atomic<int> step{0};
+    void* secondOuter = nullptr;
+    void* secondInner = nullptr;
+    bool secondAttachedAfterFirstLeft = false;
+    bool secondDetachedAtLast = false;
+};
+
+void WaitForStep(const std::atomic<int>& step, int value)
+{
+    while (step.load() < value)
+        Thread::Sleep(0.001);
+}
+
+void* FirstThread(void* userData)
+{
+    SlotRun& run = *static_cast<SlotRun*>(userData);
+    void* handle = AttachScriptingThread(run.domain);
+    run.step = 1;
+    WaitForStep(run.step, 2);
+    DetachScriptingThread(handle);
+    run.step = 3;
+    return nullptr;
+}
+
+void* SecondThread(void* userData)
+{
+    SlotRun& run = *static_cast<SlotRun*>(userData);
+    WaitForStep(run.step, 1);
+    run.secondOuter = AttachScriptingThread(run.domain);
+    run.step = 2;
+    WaitForStep(run.step, 3);
+    run.secondInner = AttachScriptingThread(run.domain);
+    run.secondAttachedAfterFirstLeft = scripting_thread_is_attached();
+    DetachScriptingThread(run.secondInner);
+    DetachScriptingThread(run.secondOuter);
+    run.secondDetachedAtLast = !scripting_thread_is_attached();
+    return nullptr;
+}
+} // namespace
+
+TEST(ScriptingBackend, AThreadKeepsItsSlotWhenALowerOneIsFreed)
+{
+    SlotRun run;
+    run.domain = scripting_domain_get();
+    Thread first;
+    Thread second;
+    first.Run(FirstThread, &run);
+    second.Run(SecondThread, &run);
+    first.WaitForExit();
+    second.WaitForExit();
+    EXPECT_NE(nullptr, run.secondOuter);
+    EXPECT_EQ(run.secondOuter, run.secondInner);
+    EXPECT_TRUE(run.secondAttachedAfterFirstLeft);
+    EXPECT_TRUE(run.secondDetachedAtLast);
+}
