@@ -233,11 +233,9 @@ void SetupSignalHandlers()
 {
     for (int signal : kCrashSignals)
         SetupSignalHandler(signal);
+    // A fault outside managed code goes on to these handlers before the
+    // runtime's own crash report.
     mono::set_signal_chaining(1);
-    // A fault in native code goes on to these handlers (and to the default
-    // action of the others) instead of the runtime's own crash report, which
-    // can end the process with status 0.
-    mono::set_crash_chaining(1);
 }
 
 void SetMonoRootDomainRefusedForTesting(bool refused)

@@ -6,6 +6,7 @@
 
 #include "Runtime/Scripting/Backend/MonoFunctions.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
@@ -54,6 +55,11 @@ void SetReferenceDataOnScriptingWrapper(MonoObject* wrapper, const OrvikEngineOb
 {
     SetInstanceIDOnScriptingWrapper(wrapper, layout.instanceID);
     SetCachedPtrOnScriptingWrapper(wrapper, layout.cachedPtr);
+}
+
+void RuntimeObjectInitLogException(MonoObject* object)
+{
+    mono_runtime_object_init_log_exception(object);
 }
 
 int GetArrayLength(MonoArray* array)
@@ -303,6 +309,16 @@ void mono_runtime_object_init_exception(MonoObject* object, MonoException** exce
     }
     if (exceptionOut != nullptr)
         *exceptionOut = nullptr;
+}
+
+void mono_runtime_object_init_log_exception(MonoObject* object)
+{
+    if (object == nullptr)
+        return;
+    MonoException* exception = nullptr;
+    mono_runtime_object_init_exception(object, &exception);
+    if (exception != nullptr)
+        Scripting::LogException(exception, 0);
 }
 
 std::string SimpleGetExceptionString(MonoException* exception)

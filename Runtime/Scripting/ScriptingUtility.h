@@ -48,6 +48,12 @@ inline MonoObject* ScriptingObjectNULL(MonoClass*)
 {
     return nullptr;
 }
+inline MonoObject* ScriptingObjectNULL(MonoClass*, const char*)
+{
+    return nullptr;
+}
+// Runs the object's parameterless constructor and logs what it throws.
+void RuntimeObjectInitLogException(MonoObject* object);
 
 int GetArrayLength(MonoArray* array);
 // Arrays of references (objects, strings, types).

@@ -140,3 +140,21 @@ TEST(ScriptingInvocation, StaticCallsByName)
     EXPECT_NE(nullptr, exception);
     EXPECT_EQ(1, messages.Count("", LogType_Exception));
 }
+
+TEST(ScriptingInvocation, ParameterlessConstructorsOfTheObjectsOwnClass)
+{
+    MonoClass* built = TestScriptClass("Built");
+    const int before = MonoObjectToInt(CallStaticMonoMethod(built, "Count"));
+    MonoException* exception = nullptr;
+    scripting_object_invoke_default_constructor(scripting_object_new(built), &exception);
+    EXPECT_EQ(nullptr, exception);
+    EXPECT_EQ(before + 1, MonoObjectToInt(CallStaticMonoMethod(built, "Count")));
+    // The base class's constructor is not looked for.
+    scripting_object_invoke_default_constructor(scripting_object_new(TestScriptClass("BuiltDerived")), &exception);
+    EXPECT_EQ(nullptr, exception);
+    EXPECT_EQ(before + 1, MonoObjectToInt(CallStaticMonoMethod(built, "Count")));
+
+    LogCapture messages;
+    Scripting::RuntimeObjectInitLogException(scripting_object_new(TestScriptClass("BuiltThrowing")));
+    EXPECT_EQ(1, messages.Count("NotSupportedException: no construction", LogType_Exception));
+}

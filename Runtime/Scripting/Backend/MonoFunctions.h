@@ -126,7 +126,6 @@ extern "C"
     X(runtime_set_shutting_down)                                                                                                           \
     X(security_set_core_clr_platform_callback)                                                                                             \
     X(set_assemblies_path)                                                                                                                 \
-    X(set_crash_chaining)                                                                                                                  \
     X(set_defaults)                                                                                                                        \
     X(set_dirs)                                                                                                                            \
     X(set_signal_chaining)                                                                                                                 \

@@ -550,7 +550,12 @@ bool scripting_thread_is_attached()
 
 bool scripting_is_debugger_attached()
 {
-    return false;
+    return s_RuntimeRunning && mono::is_debugger_attached() != 0;
+}
+
+void scripting_object_invoke_default_constructor(MonoObject* object, MonoException** exception)
+{
+    mono_runtime_object_init_exception(object, exception);
 }
 
 MonoThread* scripting_thread_attach(MonoDomain* domain)

@@ -100,6 +100,9 @@ bool scripting_get_orvikclassinformation_from_systemtypeinstance(MonoObject* typ
 // Objects, strings, arrays, fields and types.
 MonoObject* scripting_object_new(MonoClass* klass);
 void scripting_object_init(MonoObject* object);
+// The parameterless constructor of the object's own class; its exception goes
+// to the output.
+void scripting_object_invoke_default_constructor(MonoObject* object, MonoException** exception);
 MonoClass* scripting_object_get_class(MonoObject* object);
 unsigned scripting_object_get_size(MonoObject* object);
 void* scripting_object_unbox(MonoObject* object);

@@ -1,6 +1,7 @@
 // The runtime's start-up and shutdown, each case in a forked child of a
 // process that never started the runtime (it starts once per process).
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
@@ -119,4 +120,25 @@ TEST(MonoLifecycle, AnEngineAssemblyWithoutARequiredClassNamesIt)
         });
     EXPECT_EQ(0, result.exitCode) << result.report;
     EXPECT_EQ("", result.report);
+}
+
+TEST(MonoLifecycle, AFaultInNativeCodeReachesTheCrashHandler)
+{
+    const std::string data = DataFolderWith(GetTestPathFromEnvironment("ORVIK_MONO_TEST_MANAGED"));
+    const std::string output = data + "/output.txt";
+    const ChildResult result = RunInChild(
+        [&]()
+        {
+            if (!RedirectStdoutTo(output) || !Start(data))
+                return std::string("the runtime did not start");
+            raise(SIGSEGV);
+            return std::string("the fault was survived");
+        });
+    EXPECT_EQ(SIGABRT, result.signal) << result.report;
+    const std::string text = ReadFileContent(output);
+    const size_t handler = text.find("Receiving unhandled NULL exception\n");
+    EXPECT_NE(std::string::npos, handler) << text;
+    EXPECT_NE(std::string::npos, text.find("stack frames.\n#0  ", handler)) << text;
+    // The engine's handler runs before the runtime's own report.
+    EXPECT_EQ(std::string::npos, text.find("Native Crash Reporting")) << text;
 }

@@ -114,3 +114,32 @@ public static class Garbage
         return total;
     }
 }
+
+// Constructors run by the engine.
+public class Built
+{
+    public static int count;
+
+    public Built()
+    {
+        ++count;
+    }
+
+    public static int Count()
+    {
+        return count;
+    }
+}
+
+public class BuiltThrowing
+{
+    public BuiltThrowing()
+    {
+        throw new NotSupportedException("no construction");
+    }
+}
+
+public class BuiltDerived : Built
+{
+    public BuiltDerived(int unused) {}
+}
