@@ -128,40 +128,64 @@ TEST(ScriptingBackend, ListFieldsAreFoundByName)
     EXPECT_STREQ("_version", scripting_field_get_name(Scripting::VersionFieldForListOfT(listClass)));
 }
 
-// References stored from native code into an old object (one only managed
-// code holds, so the full collection moved it out of the nursery) must survive
-// the young collections that follow: the stores go through the write barrier.
-// Under MONO_GC_DEBUG=check-remset-consistency a bypassed barrier also trips
-// the collector's own check.
-TEST(ScriptingBackend, StoredReferencesSurviveCollections)
+namespace
 {
-    MonoClass* holderClass = TestScriptClass("Holder");
-    CallStaticMonoMethod(holderClass, "Keep");
-    scripting_gc_collect(scripting_gc_maxgeneration());
-    MonoObject* holder = CallStaticMonoMethod(holderClass, "Kept");
-    ASSERT_NE(nullptr, holder);
-    EXPECT_GT(mono::gc_get_generation(holder), 0);
+struct StoreRun
+{
+    MonoDomain* domain = nullptr;
+    MonoClass* holderClass = nullptr;
+    std::string text;
+    int holderGeneration = -1;
+};
 
-    MonoClassField* referenceField = scripting_class_get_field_from_name(holderClass, "reference");
-    MonoClassField* arrayField = scripting_class_get_field_from_name(holderClass, "references");
+// Stores new strings into the old holder's field and array through the write
+// barrier, on a thread of its own: when it ends no native reference to the
+// holder or the strings is left on a stack to pin them.
+void* StoreIntoOldHolder(void* userData)
+{
+    StoreRun& run = *static_cast<StoreRun*>(userData);
+    void* attached = AttachScriptingThread(run.domain);
+    MonoObject* holder = CallStaticMonoMethod(run.holderClass, "Kept");
+    run.holderGeneration = mono::gc_get_generation(holder);
+    MonoClassField* referenceField = scripting_class_get_field_from_name(run.holderClass, "reference");
+    MonoClassField* arrayField = scripting_class_get_field_from_name(run.holderClass, "references");
+    scripting_gc_wbarrier_set_field(holder, reinterpret_cast<char*>(holder) + scripting_field_get_offset(referenceField),
+                                    reinterpret_cast<MonoObject*>(MonoStringNew(run.text)));
     MonoArray* array = nullptr;
     mono::field_get_value(holder, arrayField, &array);
-    ASSERT_NE(nullptr, array);
-    const std::string expected = "kept alive by the holder";
-    scripting_gc_wbarrier_set_field(holder, reinterpret_cast<char*>(holder) + scripting_field_get_offset(referenceField),
-                                    reinterpret_cast<MonoObject*>(MonoStringNew(expected)));
-    for (int i = 0; i < scripting_array_length(array); ++i)
-        Scripting::SetScriptingArrayObjectElementImpl(array, i, reinterpret_cast<MonoObject*>(MonoStringNew(expected)));
-    holder = nullptr;
-    array = nullptr;
+    for (int i = 0; array != nullptr && i < scripting_array_length(array); ++i)
+        Scripting::SetScriptingArrayObjectElementImpl(array, i, reinterpret_cast<MonoObject*>(MonoStringNew(run.text)));
+    DetachScriptingThread(attached);
+    return nullptr;
+}
+} // namespace
+
+// References stored from native code into an old object (one only managed
+// code holds, so the full collection moved it out of the nursery, and whose
+// card the next young collection cleaned) must survive the young collections
+// that follow. Under MONO_GC_DEBUG=check-remset-consistency (the test
+// mono_gc_check) a store that bypassed the write barrier aborts the collection.
+TEST(ScriptingBackend, StoredReferencesSurviveCollections)
+{
+    StoreRun run;
+    run.domain = scripting_domain_get();
+    run.holderClass = TestScriptClass("Holder");
+    run.text = "kept alive by the holder";
+    CallStaticMonoMethod(run.holderClass, "Keep");
+    scripting_gc_collect(scripting_gc_maxgeneration());
+    scripting_gc_collect(0);
+    Thread worker;
+    worker.Run(StoreIntoOldHolder, &run);
+    worker.WaitForExit();
+    EXPECT_GT(run.holderGeneration, 0);
 
     ScriptingInvocation churn(TestScriptClass("Garbage"), "Churn");
     churn.Arguments().AddInt(20000);
     EXPECT_NE(nullptr, churn.Invoke());
     scripting_gc_collect(0);
-    ScriptingInvocation check(holderClass, "Check");
-    check.Arguments().AddObject(CallStaticMonoMethod(holderClass, "Kept"));
-    check.Arguments().AddString(expected);
+    ScriptingInvocation check(run.holderClass, "Check");
+    check.Arguments().AddObject(CallStaticMonoMethod(run.holderClass, "Kept"));
+    check.Arguments().AddString(run.text);
     EXPECT_EQ(5, MonoObjectToInt(check.Invoke()));
 }
 
