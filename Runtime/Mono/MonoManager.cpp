@@ -17,6 +17,7 @@
 #include "Runtime/Utilities/FileVFS.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
 #include "PlatformDependent/Linux/TimeSinceStartup.h"
 
 MonoVTable** gClassIDToVTable = nullptr;
@@ -491,6 +492,26 @@ MonoClass* MonoManager::GetMonoClassCaseInsensitive(const char* className, const
             return klass;
     }
     return nullptr;
+}
+
+std::vector<MonoClass*> MonoManager::GetMonoClassesCaseInsensitive(const char* className) const
+{
+    std::vector<MonoClass*> found;
+    if (!scripting_runtime_is_running())
+        return found;
+    for (MonoImage* image : m_ScriptImages)
+    {
+        if (image == nullptr)
+            continue;
+        const int rows = mono::image_get_table_rows(image, MONO_TABLE_TYPEDEF);
+        for (int row = 1; row <= rows; ++row)
+        {
+            MonoClass* klass = mono::class_get(image, MONO_TOKEN_TYPE_DEF | static_cast<uint32_t>(row));
+            if (klass != nullptr && StrICmp(mono::class_get_name(klass), className) == 0)
+                found.push_back(klass);
+        }
+    }
+    return found;
 }
 
 MonoClass* MonoManager::GetBuiltinMonoClass(const char* className, bool optional) const

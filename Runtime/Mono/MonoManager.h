@@ -147,6 +147,8 @@ public:
     // The first class of that name and namespace, ignoring case, in the
     // script images in index order.
     MonoClass* GetMonoClassCaseInsensitive(const char* className, const char* nameSpace) const;
+    // Every class of that name, any namespace, ignoring case, in image order.
+    std::vector<MonoClass*> GetMonoClassesCaseInsensitive(const char* className) const;
     MonoClass* GetBuiltinMonoClass(const char* className, bool optional = false) const;
     MonoClass* GetBuiltinMonoClass(const char* className, const char* nameSpace, bool optional) const;
     MonoMethod* FindStaticMonoMethod(MonoImage* image, const char* className, const char* nameSpace, const char* methodName) const;

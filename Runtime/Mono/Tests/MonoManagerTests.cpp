@@ -152,6 +152,12 @@ TEST(MonoManager, ClassesAndStaticMethodsByName)
     MonoManager& manager = TestMonoManager();
     EXPECT_EQ(TestScriptClass("Thrower"), manager.GetMonoClassCaseInsensitive("tHROWER", ""));
     EXPECT_EQ(nullptr, manager.GetMonoClassCaseInsensitive("Thrower", "OrvikEngine"));
+    EXPECT_EQ(std::vector<MonoClass*>{TestScriptClass("Thrower")}, manager.GetMonoClassesCaseInsensitive("THROWER"));
+    // The engine's classes of that name in every namespace.
+    const std::vector<MonoClass*> vectors = manager.GetMonoClassesCaseInsensitive("vector3");
+    ASSERT_EQ(1u, vectors.size());
+    EXPECT_STREQ("OrvikEngine", scripting_class_get_namespace(vectors[0]));
+    EXPECT_TRUE(manager.GetMonoClassesCaseInsensitive("NoSuchClass").empty());
 
     LogCapture messages;
     EXPECT_GE(MonoObjectToInt(CallStaticMonoMethod("ClassLibraryInitializer", "get_initCount")), 1);

@@ -21,6 +21,7 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/reflection.h>
 #include <mono/metadata/threads.h>
+#include <mono/metadata/tokentype.h>
 #include <mono/utils/mono-dl-fallback.h>
 
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
@@ -55,6 +56,7 @@ extern "C"
     X(class_from_mono_type)                                                                                                                \
     X(class_from_name)                                                                                                                     \
     X(class_from_name_case)                                                                                                                \
+    X(class_get)                                                                                                                           \
     X(class_get_fields)                                                                                                                    \
     X(class_get_field_from_name)                                                                                                           \
     X(class_get_flags)                                                                                                                     \
@@ -103,6 +105,7 @@ extern "C"
     X(image_close)                                                                                                                         \
     X(image_get_assembly)                                                                                                                  \
     X(image_get_name)                                                                                                                      \
+    X(image_get_table_rows)                                                                                                                \
     X(image_open_from_data_with_name)                                                                                                      \
     X(is_debugger_attached)                                                                                                                \
     X(jit_cleanup)                                                                                                                         \
