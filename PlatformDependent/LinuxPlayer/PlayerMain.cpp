@@ -17,6 +17,7 @@
 #include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/PlayerScreenSetup.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/PluginInterface/Plugins.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/FileVFS.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -111,6 +112,7 @@ void SetupOrvikPlayer(bool batchMode, int argc, char** argv)
 
     // Start-up goes on whether the managed runtime starts or not.
     const std::string applicationPath = fileSystem.GetApplicationPath();
+    SetMonoNativeLibraryFolder(GetApplicationNativeLibsPath());
     InitializeMonoFromMain({AppendPathName(dataFolder, "Managed")}, AppendPathName(applicationPath, "Contents/Data/Managed/etc"), argc,
                            const_cast<const char**>(argv), false);
 

@@ -54,7 +54,7 @@ MonoClass* ScriptClassOf(Component& component)
 
 MonoClass* ManagedClassOfEntry(const AddComponentData& entry)
 {
-    return entry.scriptClass != nullptr ? entry.scriptClass : GetScriptingManager().ClassIDToScriptingClass(entry.classID);
+    return entry.scriptClass != nullptr ? entry.scriptClass : ClassIDToScriptingClassOrNull(entry.classID);
 }
 
 bool EqualsIgnoringCase(const char* a, const char* b)
@@ -419,8 +419,7 @@ bool CanAddScript(GameObject& go, MonoClass* scriptClass, MonoClass** disallowin
 
 bool IsComponentSubclassOfMonoClass(Component& component, MonoClass* type)
 {
-    MonoClass* klass =
-        IsScriptComponent(component) ? ScriptClassOf(component) : GetScriptingManager().ClassIDToScriptingClass(component.GetClassID());
+    MonoClass* klass = IsScriptComponent(component) ? ScriptClassOf(component) : ClassIDToScriptingClassOrNull(component.GetClassID());
     return klass != nullptr && scripting_class_is_subclass_of(klass, type);
 }
 
@@ -523,7 +522,7 @@ bool CanReplaceComponent(Component& component, int replacementClassID, std::stri
             bool stillMet = false;
             if (replacementClassID != -1)
             {
-                MonoClass* replacement = GetScriptingManager().ClassIDToScriptingClass(replacementClassID);
+                MonoClass* replacement = ClassIDToScriptingClassOrNull(replacementClassID);
                 stillMet = replacement != nullptr && scripting_class_is_subclass_of(replacement, type);
             }
             for (int j = 0; !stillMet && j < go->GetComponentCount(); ++j)

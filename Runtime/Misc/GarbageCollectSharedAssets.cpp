@@ -361,7 +361,7 @@ void GarbageCollectSharedAssets(bool includeScriptReferences)
         GarbageCollectorThreadState thread(state);
         if (includeScriptReferences)
         {
-            MonoClass* objectClass = GetScriptingManager().ClassIDToScriptingClass(CLASS_Object);
+            MonoClass* objectClass = ClassIDToScriptingClassOrNull(CLASS_Object);
             thread.livenessHandle = scripting_liveness_calculation_begin(objectClass, static_cast<int>(state.objects.size()),
                                                                          RegisterFilteredObjectCallback, &thread);
             GetMemoryManager().DisallowAllocationsOnThisThread();

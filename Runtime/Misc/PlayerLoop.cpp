@@ -97,10 +97,11 @@ void SendMouseEvents()
     if (build == nullptr || !build->usesOnMouseEvents)
         return;
     GUIManager* gui = GetGUIManagerPtr();
-    ScriptingInvocation invocation(GetCommonScriptingClasses().sendMouseEvents, "DoSendMouseEvents");
+    ScriptingInvocation invocation(GetCommonScriptingClasses().sendMouseEvents_DoSendMouseEvents);
     invocation.Arguments().AddInt(gui != nullptr && gui->GetMouseUsed() ? 1 : 0);
     invocation.Arguments().AddInt(1);
-    invocation.Invoke();
+    if (invocation.HasMethod())
+        invocation.Invoke();
 }
 
 void FixedSteps(bool playing)

@@ -5,30 +5,31 @@
 
 #include <string>
 
+#include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class MonoScript;
 
+#include <set>
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Mono/MonoScript.h"
+
 class MonoScriptManager
 {
 public:
+    // The script assets known at run time.
+    std::set<PPtr<MonoScript>> m_RuntimeScripts;
+
     MonoScript* FindRuntimeScript(MonoClass* klass) const;
     MonoScript* FindRuntimeScript(const std::string& className) const;
 };
 MonoScriptManager& GetMonoScriptManager();
 
-class ScriptingManager
-{
-public:
-    // The managed class bound to an engine class ID, or null.
-    MonoClass* ClassIDToScriptingClass(int classID) const;
-};
-ScriptingManager& GetScriptingManager();
+// The managed class bound to an engine class ID, or null (also while there
+// is no scripting manager).
+MonoClass* ClassIDToScriptingClassOrNull(int classID);
 
 // The component types a script class declares it needs.
 dynamic_array<MonoClass*> RequiredComponentsOf(MonoClass* klass);
-// a derives from b (or is b).
-bool scripting_class_is_subclass_of(MonoClass* a, MonoClass* b);
-const char* scripting_class_get_name(MonoClass* klass);
-const char* scripting_class_get_namespace(MonoClass* klass);

@@ -1,12 +1,16 @@
 // Builds the demo game's data folder:
 //     DemoGameBuilder <data folder> [--omit-manager <slot>] [--corrupt-main-data]
 //                     [--vsync-count <n>] [--time-scale <x>] [--child-component-count <n>] [--no-type-trees]
-// The options but the last break the data on purpose (start-up failure and
-// loading tests; a time scale of "nan" or "inf" is accepted); the last leaves
-// the type trees out of the files.
+//                     [--no-managed]
+// The options but the last two break the data on purpose (start-up failure and
+// loading tests; a time scale of "nan" or "inf" is accepted); --no-type-trees
+// leaves the type trees out of the files, --no-managed the Managed/ folder
+// (otherwise copied from the "Managed" folder beside this program: the core
+// libraries, the engine assembly and the game's scripts).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -22,11 +26,12 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr,
                      "usage: %s <data folder> [--omit-manager <slot>] [--corrupt-main-data] [--vsync-count <n>] [--time-scale <x>] "
-                     "[--child-component-count <n>] [--no-type-trees]\n",
+                     "[--child-component-count <n>] [--no-type-trees] [--no-managed]\n",
                      argv[0]);
         return 2;
     }
     DemoGameOptions options;
+    bool noManaged = false;
     for (int i = 2; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--omit-manager") == 0 && i + 1 < argc)
@@ -41,6 +46,8 @@ int main(int argc, char** argv)
             options.firstChildComponentCount = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
         else if (std::strcmp(argv[i], "--no-type-trees") == 0)
             options.typeTrees = false;
+        else if (std::strcmp(argv[i], "--no-managed") == 0)
+            noManaged = true;
         else
         {
             std::fprintf(stderr, "unknown option: %s\n", argv[i]);
@@ -48,6 +55,13 @@ int main(int argc, char** argv)
         }
     }
 
+    if (!noManaged)
+    {
+        std::error_code failure;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failure);
+        if (!failure && std::filesystem::is_directory(self.parent_path() / "Managed"))
+            options.managedFolder = (self.parent_path() / "Managed").string();
+    }
     SetUpDemoGameWriter();
     std::string error;
     if (!WriteDemoGameData(argv[1], options, &error))

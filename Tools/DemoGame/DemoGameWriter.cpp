@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
@@ -103,6 +105,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, std:
         }
         if (classID == CLASS_TimeManager && options.timeScale.has_value())
             SetStoredTimeScale(static_cast<TimeManager&>(*manager), *options.timeScale);
+        if (classID == CLASS_MonoManager)
+            static_cast<MonoManager&>(*manager).GetAssemblyNames() = {"OrvikEngine.dll", "OrvikEditor.dll", "Assembly-CSharp.dll"};
         if (classID == CLASS_BuildSettings)
         {
             BuildSettings& build = static_cast<BuildSettings&>(*manager);
@@ -150,6 +154,20 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, std:
     return written;
 }
 
+bool CopyManagedFolder(const std::string& from, const std::string& to, std::string* error)
+{
+    if (from.empty())
+        return true;
+    std::error_code failure;
+    std::filesystem::create_directories(to, failure);
+    if (!failure)
+        std::filesystem::copy(from, to, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                              failure);
+    if (failure && error != nullptr)
+        *error = "cannot copy " + from + " to " + to + ": " + failure.message();
+    return !failure;
+}
+
 bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, std::string* error)
 {
     SerializedFileWriter writer(kCurrentSerializedFileVersion, false, options.typeTrees);
@@ -189,5 +207,6 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
         return false;
     }
     return WriteMainData(AppendPathName(dataFolder, "mainData"), options, error) &&
-           WriteSharedAssets(AppendPathName(dataFolder, "sharedassets0.assets"), options, error);
+           WriteSharedAssets(AppendPathName(dataFolder, "sharedassets0.assets"), options, error) &&
+           CopyManagedFolder(options.managedFolder, AppendPathName(dataFolder, "Managed"), error);
 }

@@ -26,6 +26,10 @@ struct DemoGameOptions
     // Without type trees the objects are read in the layout the classes have
     // now, as a player build's files are.
     bool typeTrees = true;
+    // A folder whose files become the game's Managed/ folder (the managed
+    // core libraries, the engine assembly and the game's scripts); none when
+    // empty, and the game then runs without scripts.
+    std::string managedFolder;
 };
 
 // Registers the engine's classes and numbers the messages, once per process.

@@ -207,6 +207,25 @@ TEST(PlayerMain, DemoGameRunsInBatchModeUntilSigterm)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text << ReadFile(demo.output);
     EXPECT_TRUE(Contains(text, "Initialize engine version: 5.0.0f2 (b4e6f79600c9)\n")) << text;
     EXPECT_LT(text.find("Initialize engine version"), text.find("First scene loaded")) << text;
+    // The managed runtime starts from the game's Managed/ folder and the
+    // scripting manager loads the engine assembly, then the game's.
+    const std::string managed = demo.root + "/Game/Contents/Resources/Data/Managed";
+    const std::vector<std::string> inOrder = {
+        "Mono path[0] = '" + managed + "'\n",
+        "Begin MonoManager ReloadAssembly\n",
+        "Loading " + managed + "/OrvikEngine.dll into Orvik Child Domain\n",
+        "Loading " + managed + "/Assembly-CSharp.dll into Orvik Child Domain\n",
+        "- Completed reload, in ",
+        "First scene loaded",
+    };
+    size_t previous = 0;
+    for (const std::string& line : inOrder)
+    {
+        const size_t at = text.find(line);
+        EXPECT_NE(std::string::npos, at) << line << "\n" << text;
+        EXPECT_LE(previous, at) << line << "\n" << text;
+        previous = at == std::string::npos ? previous : at;
+    }
 }
 
 // Sends SIGTERM and waits up to the timeout for the exit; returns the wait

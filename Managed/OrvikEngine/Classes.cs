@@ -1,0 +1,177 @@
+// The engine's managed classes that native code looks up by name. Each grows
+// with the scripting interface; until then it has the members the engine
+// calls and nothing else.
+using System;
+using System.Collections;
+using System.Runtime.InteropServices;
+
+namespace OrvikEngine
+{
+    public class Component : Object {}
+    public class Behaviour : Component {}
+    public class ZeruVizorozud : Behaviour {}
+    public class Transform : Component {}
+    public sealed class GameObject : Object {}
+    public class ScriptableObject : Object {}
+    public class StateMachineBehaviour : ScriptableObject {}
+    public class Texture : Object {}
+    public class RenderTexture : Texture {}
+    public class Font : Object
+    {
+        static void InvokeTextureRebuilt_Internal(Font font) {}
+    }
+    public sealed class Camera : Behaviour
+    {
+        static void FireOnPreCull(Camera camera) {}
+        static void FireOnPreRender(Camera camera) {}
+        static void FireOnPostRender(Camera camera) {}
+    }
+    public sealed class Animator : Behaviour {}
+
+    [StructLayout(LayoutKind.Sequential)] public struct Vector2 { public float x, y; }
+    [StructLayout(LayoutKind.Sequential)] public struct Vector3 { public float x, y, z; }
+    [StructLayout(LayoutKind.Sequential)] public struct Vector4 { public float x, y, z, w; }
+    [StructLayout(LayoutKind.Sequential)] public struct Quaternion { public float x, y, z, w; }
+    [StructLayout(LayoutKind.Sequential)] public struct Rect { public float x, y, width, height; }
+    [StructLayout(LayoutKind.Sequential)] public struct Matrix4x4 { public float m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33; }
+    [StructLayout(LayoutKind.Sequential)] public struct Bounds { public Vector3 center, extents; }
+#if !ORVIK_TEST_OMIT_RESOLUTION
+    [StructLayout(LayoutKind.Sequential)] public struct Resolution { public int width, height, refreshRate; }
+#endif
+    [StructLayout(LayoutKind.Sequential)] public struct Particle { public Vector3 position, velocity; public float size, rotation, angularVelocity, energy, startEnergy; public Color color; }
+    [StructLayout(LayoutKind.Sequential)] public struct Color { public float r, g, b, a; }
+    [StructLayout(LayoutKind.Sequential)] public struct Color32 { public byte r, g, b, a; }
+    [StructLayout(LayoutKind.Sequential)] public struct LayerMask { public int m_Mask; }
+    [StructLayout(LayoutKind.Sequential)] public struct Keyframe { public float time, value, inTangent, outTangent; }
+    [StructLayout(LayoutKind.Sequential)] public struct BoneWeight { public float weight0, weight1, weight2, weight3; public int boneIndex0, boneIndex1, boneIndex2, boneIndex3; }
+    [StructLayout(LayoutKind.Sequential)] public struct CharacterInfo { public int index; public Rect uv, vert; public float width; public int size, style; public bool flipped; }
+    [StructLayout(LayoutKind.Sequential)] public struct GradientColorKey { public Color color; public float time; }
+    [StructLayout(LayoutKind.Sequential)] public struct GradientAlphaKey { public float alpha, time; }
+    [StructLayout(LayoutKind.Sequential)] public struct AnimatorStateInfo { public int name, path, fullPath; public float normalizedTime, length, speed, speedMultiplier; public int tag, loop; }
+    [StructLayout(LayoutKind.Sequential)] public struct AnimatorTransitionInfo { public int fullPath, userName, name; public float normalizedTime; public bool anyState; public int transitionType; }
+    [StructLayout(LayoutKind.Sequential)] public struct AnimatorClipInfo { public int clipInstanceID; public float weight; }
+    [StructLayout(LayoutKind.Sequential)] public struct SkeletonBone { public string name; public Vector3 position; public Quaternion rotation; public Vector3 scale; public int transformModified; }
+    [StructLayout(LayoutKind.Sequential)] public struct HumanBone { public string m_BoneName, m_HumanName; }
+    [StructLayout(LayoutKind.Sequential)] public struct UIVertex { public Vector3 position, normal; public Color32 color; public Vector2 uv0, uv1; public Vector4 tangent; }
+    [StructLayout(LayoutKind.Sequential)] public struct UICharInfo { public Vector2 cursorPos; public float charWidth; }
+    [StructLayout(LayoutKind.Sequential)] public struct UILineInfo { public int startCharIdx, height; }
+    [StructLayout(LayoutKind.Sequential)] public struct WebCamDevice { public string m_Name; public int m_Flags; }
+    [StructLayout(LayoutKind.Sequential)] public struct CacheIndex { public string name; public int bytesUsed, expires; }
+
+    [StructLayout(LayoutKind.Sequential)] public class RectOffset { IntPtr m_Ptr; }
+    [StructLayout(LayoutKind.Sequential)] public sealed class GUIStyle { IntPtr m_Ptr; }
+    [StructLayout(LayoutKind.Sequential)] public sealed class TextGenerator { IntPtr m_Ptr; }
+    [StructLayout(LayoutKind.Sequential)] public sealed class AnimationCurve { IntPtr m_Ptr; }
+    [StructLayout(LayoutKind.Sequential)] public sealed class Gradient { IntPtr m_Ptr; }
+    [StructLayout(LayoutKind.Sequential)] public sealed class AnimationEvent { float m_Time; string m_FunctionName; }
+
+    [StructLayout(LayoutKind.Sequential)] public class YieldInstruction {}
+    [StructLayout(LayoutKind.Sequential)] public sealed class WaitForSeconds : YieldInstruction { internal float m_Seconds; public WaitForSeconds(float seconds) { m_Seconds = seconds; } }
+    public sealed class WaitForFixedUpdate : YieldInstruction {}
+    public sealed class WaitForEndOfFrame : YieldInstruction {}
+    [StructLayout(LayoutKind.Sequential)] public sealed class Coroutine : YieldInstruction { internal IntPtr m_Ptr; }
+    [StructLayout(LayoutKind.Sequential)] public class AsyncOperation : YieldInstruction { internal IntPtr m_Ptr; }
+    public sealed class AssetBundleCreateRequest : AsyncOperation {}
+    public sealed class AssetBundleRequest : AsyncOperation {}
+    public sealed class ResourceRequest : AsyncOperation {}
+
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class Event
+    {
+        IntPtr m_Ptr;
+        static void Internal_MakeMasterEventCurrent() {}
+    }
+
+    [AttributeUsage(AttributeTargets.Field)] public sealed class SerializeField : Attribute {}
+    [AttributeUsage(AttributeTargets.Field)] public sealed class HideInInspector : Attribute {}
+    [AttributeUsage(AttributeTargets.Class)] public sealed class SerializePrivateVariables : Attribute {}
+    [AttributeUsage(AttributeTargets.Assembly)] public class AssemblyIsEditorAssembly : Attribute {}
+    [AttributeUsage(AttributeTargets.Class)] public sealed class SharedBetweenAnimatorsAttribute : Attribute {}
+
+    public interface ISerializationCallbackReceiver
+    {
+        void OnBeforeSerialize();
+        void OnAfterDeserialize();
+    }
+
+    static class SetupCoroutine
+    {
+        static object InvokeMember(object behaviour, string name, object variable)
+        {
+            object[] args = null;
+            if (variable != null)
+                args = new object[] { variable };
+            return behaviour.GetType().InvokeMember(name, System.Reflection.BindingFlags.InvokeMethod | System.Reflection.BindingFlags.Instance |
+                System.Reflection.BindingFlags.Public | System.Reflection.BindingFlags.NonPublic, null, behaviour, args, null, null, null);
+        }
+
+        static object InvokeStatic(Type klass, string name, object variable)
+        {
+            object[] args = null;
+            if (variable != null)
+                args = new object[] { variable };
+            return klass.InvokeMember(name, System.Reflection.BindingFlags.InvokeMethod | System.Reflection.BindingFlags.Static |
+                System.Reflection.BindingFlags.Public | System.Reflection.BindingFlags.NonPublic, null, null, args, null, null, null);
+        }
+    }
+
+    static class AttributeHelperEngine
+    {
+        static bool CheckIsEditorScript(Type klass) { return false; }
+        static Type[] GetRequiredComponents(Type klass) { return null; }
+        static Type GetParentTypeDisallowingMultipleInclusion(Type type) { return null; }
+    }
+
+    public sealed class Application
+    {
+        static void CallLogCallback(string logString, string stackTrace, int type, bool invokedOnMainThread) {}
+    }
+
+    public class GUIUtility
+    {
+        static void BeginGUI(int skin, int layoutType, int instanceID) {}
+        static void EndGUI(int layoutType) {}
+    }
+
+    public class GUI
+    {
+        static void CallWindowDelegate(Delegate func, int id, GUIStyle style, int skinMode, float width, float height) {}
+    }
+
+    sealed class SendMouseEvents
+    {
+        static void DoSendMouseEvents(int mouseUsed, int skipRTCameras) {}
+    }
+
+    public sealed class Display
+    {
+        static void RecreateDisplayList(IntPtr[] nativeDisplays) {}
+        static void FireDisplaysUpdated() {}
+    }
+}
+
+namespace OrvikEngine.Rendering
+{
+    [StructLayout(LayoutKind.Sequential)] public struct SphericalHarmonicsL2 { float c0, c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12, c13, c14, c15, c16, c17, c18, c19, c20, c21, c22, c23, c24, c25, c26; }
+    [StructLayout(LayoutKind.Sequential)] public struct ReflectionProbeBlendInfo { public int probe; public float weight; }
+}
+
+namespace OrvikEngine.Serialization
+{
+    [AttributeUsage(AttributeTargets.Field, AllowMultiple = true)]
+    public class FormerlySerializedAsAttribute : Attribute
+    {
+        string m_oldName;
+        public FormerlySerializedAsAttribute(string oldName) { m_oldName = oldName; }
+        public string oldName { get { return m_oldName; } }
+    }
+}
+
+namespace OrvikEngine.SocialPlatforms.GameCenter
+{
+    public class GameCenterPlatform {}
+    [StructLayout(LayoutKind.Sequential)] public struct GcScoreData { public string m_Category; public int m_ValueLow, m_ValueHigh, m_Date; }
+    [StructLayout(LayoutKind.Sequential)] public struct GcAchievementData { public string m_Identifier; public double m_PercentCompleted; }
+    [StructLayout(LayoutKind.Sequential)] public struct GcAchievementDescriptionData { public string m_Identifier, m_Title; }
+    [StructLayout(LayoutKind.Sequential)] public struct GcUserProfileData { public string userName, userID; public int isFriend; }
+}

@@ -1,0 +1,80 @@
+using System;
+using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
+
+namespace OrvikEngine
+{
+    // The managed side of every engine object. The engine reads and writes
+    // the first two fields directly: the instance ID right after the object
+    // header and the cached native pointer after it.
+    [StructLayout(LayoutKind.Sequential)]
+    public class Object
+    {
+        private int m_InstanceID;
+        private IntPtr m_CachedPtr;
+
+        public int GetInstanceID()
+        {
+            return m_InstanceID;
+        }
+
+        // The engine object's name; a NullReferenceException when the engine
+        // object is gone.
+        public extern string name
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public override int GetHashCode()
+        {
+            return m_InstanceID;
+        }
+
+        public override bool Equals(object other)
+        {
+            Object o = other as Object;
+            return o != null && o.m_InstanceID == m_InstanceID;
+        }
+    }
+
+    // Exceptions the engine raises for errors of scripts.
+    public class OrvikException : SystemException
+    {
+        public OrvikException() : base("An engine error occurred") {}
+        public OrvikException(string message) : base(message) {}
+        public OrvikException(string message, Exception inner) : base(message, inner) {}
+    }
+
+    public static class ClassLibraryInitializer
+    {
+        static int s_InitCount;
+
+        // Called by the engine once the engine assembly is loaded.
+        static void Init()
+        {
+            ++s_InitCount;
+        }
+
+        public static int initCount
+        {
+            get { return s_InitCount; }
+        }
+    }
+
+    public static class Debug
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void Internal_Log(int level, string message, Object context);
+
+        public static void Log(object message)
+        {
+            Internal_Log(0, message != null ? message.ToString() : "Null", null);
+        }
+
+        public static void LogError(object message)
+        {
+            Internal_Log(2, message != null ? message.ToString() : "Null", null);
+        }
+    }
+}
