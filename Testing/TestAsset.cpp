@@ -11,6 +11,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/FileVFS.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Testing/ManualClock.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Testing/TestSupport.h"
 
@@ -19,6 +20,7 @@ std::atomic<bool> TestAsset::s_GateOpen{false};
 std::atomic<bool> TestAsset::s_DereferenceWhileReading{false};
 std::atomic<int> TestAsset::s_DereferencedWhileReading{0};
 int TestAsset::s_AwakeMicros = 0;
+bool TestAsset::s_AwakeOnManualClock = false;
 int TestAsset::s_WatchID = 0;
 double TestAsset::s_LongestAwakeMicros = 0.0;
 std::vector<int> TestAsset::s_AwakeOrder;
@@ -48,6 +50,14 @@ void TestAsset::AwakeFromLoad(AwakeFromLoadMode mode)
     ++awakeCount;
     awokeOnMainThread = Thread::CurrentThreadIsMainThread();
     watchedWasLoaded = s_WatchID != 0 && Object::IDToPointer(s_WatchID) != nullptr;
+    if (s_AwakeMicros > 0 && s_AwakeOnManualClock)
+    {
+        ManualClock::Advance(s_AwakeMicros / 1e6);
+        if (s_AwakeMicros > s_LongestAwakeMicros)
+            s_LongestAwakeMicros = s_AwakeMicros;
+        s_AwakeOrder.push_back(GetInstanceID());
+        return;
+    }
     if (s_AwakeMicros > 0)
     {
         // Busy wait: a sleep may overshoot far more than the slice on a loaded machine.
@@ -74,6 +84,7 @@ void TestAsset::ResetHooks()
     s_DereferenceWhileReading = false;
     s_DereferencedWhileReading = 0;
     s_AwakeMicros = 0;
+    s_AwakeOnManualClock = false;
     s_WatchID = 0;
     s_LongestAwakeMicros = 0.0;
     s_AwakeOrder.clear();

@@ -61,6 +61,9 @@ public:
     static std::atomic<int> s_DereferencedWhileReading;
     // Main-thread state.
     static int s_AwakeMicros;
+    // Set by a test: waking takes s_AwakeMicros on the ManualClock (it moves
+    // the clock on) instead of spinning on the real one.
+    static bool s_AwakeOnManualClock;
     static int s_WatchID;
     static double s_LongestAwakeMicros;
     static std::vector<int> s_AwakeOrder;

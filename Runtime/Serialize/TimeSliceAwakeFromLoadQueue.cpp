@@ -4,6 +4,23 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/RingbufferTemplates.h"
 
+namespace
+{
+TimeSliceAwakeFromLoadQueue::ClockFunction* gTimeSliceClock = nullptr;
+
+double TimeSliceSeconds()
+{
+    if (gTimeSliceClock != nullptr)
+        return gTimeSliceClock();
+    return static_cast<double>(GetProfileTime(GetAbsoluteTime())) / 1e9;
+}
+} // namespace
+
+void TimeSliceAwakeFromLoadQueue::SetClockForTesting(ClockFunction* clock)
+{
+    gTimeSliceClock = clock;
+}
+
 TimeSliceAwakeFromLoadQueue::TimeSliceAwakeFromLoadQueue()
 {
     m_Queue.emplace(kMemSerialization, 4096);
@@ -29,10 +46,11 @@ bool TimeSliceAwakeFromLoadQueue::IntegrateTimeSliced(int milliseconds)
     if (!integrationMutex.TryLock())
         return false;
 
-    const ABSOLUTE_TIME start = GetAbsoluteTime();
+    const double start = TimeSliceSeconds();
     for (;;)
     {
-        const uint64_t elapsedMs = GetProfileTime(SubtractAbsoluteTimeClamp(GetAbsoluteTime(), start)) / 1000000;
+        const double elapsed = TimeSliceSeconds() - start;
+        const uint64_t elapsedMs = elapsed > 0.0 ? static_cast<uint64_t>(elapsed * 1000.0) : 0;
         int instanceID = 0;
         if (elapsedMs >= static_cast<uint64_t>(milliseconds < 0 ? 0 : milliseconds) ||
             !RingbufferTemplates::ReadFromRingBuffer(*m_Queue, instanceID))

@@ -25,6 +25,11 @@ public:
     // Frees the blocks; only once the writer is done. A later Add starts afresh.
     void FreeBuffers() { m_Queue.reset(); }
 
+    // The clock the slice is measured on, in seconds (null: the profiler's
+    // absolute time). Tests install a manual clock.
+    typedef double ClockFunction();
+    static void SetClockForTesting(ClockFunction* clock);
+
 private:
     std::optional<GrowingRingbuffer> m_Queue;
 };

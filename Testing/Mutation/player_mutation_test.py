@@ -3,6 +3,7 @@
 a stand-in player whose behaviour its "mainData" names."""
 
 import os
+import re
 import shutil
 import struct
 import sys
@@ -161,7 +162,8 @@ class JudgeTest(unittest.TestCase):
     def test_a_hang_reports_the_main_thread(self):
         _, (outcome, details) = self.judge("ignore-term", term_grace=0.3)
         self.assertEqual(outcome, "hang")
-        self.assertTrue(any(line.startswith("main thread state S") for line in details), details)
+        # The fake sleeps in a loop: on a loaded machine it may be caught just awake.
+        self.assertTrue(any(re.match(r"main thread state [SR]\b", line) for line in details), details)
 
     def test_gdb_frames_lose_their_arguments(self):
         cases = [

@@ -3,13 +3,13 @@
 // queued unload of unused assets.
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/LoadOperation.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/Tests/LoadingTestSupport.h"
 #include "Runtime/Misc/UnloadUnusedAssetsOperation.h"
+#include "Runtime/Serialize/TimeSliceAwakeFromLoadQueue.h"
+#include "Testing/ManualClock.h"
 
 namespace
 {
@@ -78,7 +78,15 @@ TEST_F(LoadOperationTest, IntegrationTakesNoMoreThanTheSlicePlusOneObjectPerFram
 {
     const int kCount = 60;
     WriteAssets(kCount);
+    // Time is the manual clock's: each wake-up moves it on 0.7 ms, so the
+    // frames measured do not depend on how loaded the machine is.
     TestAsset::s_AwakeMicros = 700;
+    TestAsset::s_AwakeOnManualClock = true;
+    TimeSliceAwakeFromLoadQueue::SetClockForTesting(&ManualClock::Now);
+    struct RealClockAtExit
+    {
+        ~RealClockAtExit() { TimeSliceAwakeFromLoadQueue::SetClockForTesting(nullptr); }
+    } realClockAtExit;
     PreloadManager& manager = GetPreloadManager();
     manager.SetThreadPriority(kLowPriority);
     const int slice = manager.GetTimeSliceTimeout();
@@ -95,9 +103,9 @@ TEST_F(LoadOperationTest, IntegrationTakesNoMoreThanTheSlicePlusOneObjectPerFram
     for (int frame = 0; frame < 10000 && !operation->IsDone(); ++frame)
     {
         const size_t before = TestAsset::s_AwakeOrder.size();
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ManualClock::Now();
         manager.UpdatePreloading();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms = (ManualClock::Now() - start) * 1000.0;
         if (TestAsset::s_AwakeOrder.size() != before)
         {
             ++framesIntegrating;
@@ -116,7 +124,7 @@ TEST_F(LoadOperationTest, IntegrationTakesNoMoreThanTheSlicePlusOneObjectPerFram
     // Whole milliseconds are counted, so an object may start just under one
     // millisecond after the slice ran out.
     const double bound = slice + 1.0 + TestAsset::s_LongestAwakeMicros / 1000.0;
-    EXPECT_LT(longestFrameMs, bound + 0.5) << "longest object " << TestAsset::s_LongestAwakeMicros << " us";
+    EXPECT_LT(longestFrameMs, bound) << "longest object " << TestAsset::s_LongestAwakeMicros << " us";
     operation->Release();
 }
 
