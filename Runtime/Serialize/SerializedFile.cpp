@@ -562,9 +562,23 @@ void SerializedFile::PatchRemapDeprecatedClasses()
 
 const SerializedFile::ObjectInfo* SerializedFile::FindObject(SInt64 localID) const
 {
+    // The entry found last and the one after it first, then the search.
+    const size_t count = m_Object.size();
+    const size_t hint = m_LastFoundObject.load(std::memory_order_relaxed);
+    for (size_t i = hint; i < count && i <= hint + 1; ++i)
+    {
+        if (m_Object[i].first == localID)
+        {
+            m_LastFoundObject.store(i, std::memory_order_relaxed);
+            return &m_Object[i].second;
+        }
+    }
     const ObjectEntry* found =
         std::lower_bound(m_Object.begin(), m_Object.end(), localID, [](const ObjectEntry& e, SInt64 id) { return e.first < id; });
-    return found != m_Object.end() && found->first == localID ? &found->second : nullptr;
+    if (found == m_Object.end() || found->first != localID)
+        return nullptr;
+    m_LastFoundObject.store(static_cast<size_t>(found - m_Object.begin()), std::memory_order_relaxed);
+    return &found->second;
 }
 
 const TypeTree* SerializedFile::GetTypeTree(SInt64 localID) const

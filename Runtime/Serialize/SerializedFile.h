@@ -245,6 +245,9 @@ private:
     CacheReaderBase* m_ReadFile;
     ResourceImageGroup m_ResourceImageGroup;
     std::atomic<SInt32> m_RefCount;
+    // The table index FindObject found last: loads ask for the objects in
+    // table order, several times each.
+    mutable std::atomic<size_t> m_LastFoundObject{0};
 };
 
 inline bool HasScriptTypeIndex(int version)
