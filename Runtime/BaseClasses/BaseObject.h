@@ -141,7 +141,7 @@ public:
 
     size_t size() const { return m_Size; }
     bool empty() const { return m_Size == 0; }
-    size_t bucket_count() const { return m_Table.load(std::memory_order_relaxed)->mask + 1; }
+    size_t bucket_count() const { return m_Table.load(std::memory_order_acquire)->mask + 1; }
     // Counts entries removed or replaced; while it stays the same, every ID
     // still maps to the object it mapped to.
     uint32_t GetRemovalCount() const { return m_Removals.load(std::memory_order_relaxed); }

@@ -267,7 +267,7 @@ bool SerializedFile::ReadHeader()
     // Bounded by the file size checked above.
     UInt8* metadata = static_cast<UInt8*>(ORVIK_MALLOC(kMemSerialization, metadataBytes != 0 ? metadataBytes : 1));
     if (metadataBytes != 0)
-        ReadFileCache(*m_ReadFile, metadata, static_cast<size_t>(m_ReadOffset + metadataStart), static_cast<size_t>(metadataBytes));
+        ReadMetadataBytes(metadata, static_cast<size_t>(m_ReadOffset + metadataStart), static_cast<size_t>(metadataBytes));
     bool ok = endianess == kSerializedFileBigEndian
                   ? ReadMetadata<true>(static_cast<int>(version), dataOffset, metadata, static_cast<size_t>(metadataBytes), dataEnd)
                   : ReadMetadata<false>(static_cast<int>(version), dataOffset, metadata, static_cast<size_t>(metadataBytes), dataEnd);
@@ -278,6 +278,24 @@ bool SerializedFile::ReadHeader()
     if (ok)
         PatchRemapDeprecatedClasses();
     return ok;
+}
+
+// The metadata of a large file spans thousands of cache blocks: the whole
+// blocks inside it are read at once, past the cache, and only the partial
+// blocks at its two ends go through the cache.
+void SerializedFile::ReadMetadataBytes(UInt8* destination, size_t position, size_t size)
+{
+    const size_t blockSize = m_ReadFile->GetCacheSize();
+    const size_t firstWhole = blockSize != 0 ? (position + blockSize - 1) / blockSize * blockSize : 0;
+    const size_t endWhole = blockSize != 0 ? (position + size) / blockSize * blockSize : 0;
+    if (endWhole <= firstWhole || endWhole - firstWhole < 4 * blockSize || endWhole > m_ReadFile->GetFileLength())
+    {
+        ReadFileCache(*m_ReadFile, destination, position, size);
+        return;
+    }
+    ReadFileCache(*m_ReadFile, destination, position, firstWhole - position);
+    m_ReadFile->DirectRead(destination + (firstWhole - position), firstWhole, endWhole - firstWhole);
+    ReadFileCache(*m_ReadFile, destination + (endWhole - position), endWhole, position + size - endWhole);
 }
 
 template <bool kSwap> bool SerializedFile::ReadMetadata(int version, UInt32 dataOffset, const UInt8* data, size_t size, size_t dataEnd)

@@ -226,6 +226,7 @@ private:
     template <bool kSwap> bool ReadExternals(MetadataCursor<kSwap>& in, int version);
 
     const ObjectInfo* FindObject(SInt64 localID) const;
+    void ReadMetadataBytes(UInt8* destination, size_t position, size_t size);
     bool ExtractLegacyScriptReferences();
     void PatchRemapDeprecatedClasses();
     void SetOptions(TransferInstructionFlags options);
