@@ -259,8 +259,9 @@ private:
     Object* ProduceObjectInternal(SerializedFile& file, const SerializedObjectIdentifier& identifier, int instanceID,
                                   ObjectCreationMode mode);
     // Where an activation-queue entry was left: valid while the queue's
-    // generation stays the same (no rehash, erase or reset since), so the
-    // loading thread completes the entry it made without looking it up again.
+    // generation stays the same (no entry inserted or erased, no resize or
+    // reset since), so the loading thread completes the entry it made
+    // without looking it up again.
     struct ActivationQueueSlot
     {
         ThreadedAwakeData* data = nullptr;
@@ -294,8 +295,9 @@ private:
     Mutex m_MemoryStreamsMutex;
 
     ActivationQueue m_ThreadedObjectActivationQueue;
-    // Changes whenever activation-queue entries may have moved or gone;
-    // guarded by the integration mutex.
+    // Changes whenever activation-queue entries may have moved or gone (an
+    // entry inserted, erased, the table resized or replaced); guarded by the
+    // integration mutex.
     UInt32 m_ActivationQueueGeneration;
     std::atomic<bool> m_CancelLoading;
 };

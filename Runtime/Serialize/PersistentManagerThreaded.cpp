@@ -70,10 +70,11 @@ Object* PersistentManager::CreateThreadActivationQueueEntry(SerializedFile& file
     // One probe finds the entry or makes room for it; an empty entry stands
     // in while the object is produced (under this mutex, so no other thread
     // sees it).
-    const size_t buckets = m_ThreadedObjectActivationQueue.bucket_count();
+    // An insertion may rehash the table, even to the same bucket count
+    // (dropping deleted entries): every new entry starts a new generation.
     std::pair<ActivationQueue::iterator, bool> inserted =
         m_ThreadedObjectActivationQueue.insert(ActivationQueue::value_type(instanceID, ThreadedAwakeData()));
-    if (m_ThreadedObjectActivationQueue.bucket_count() != buckets)
+    if (inserted.second)
         ++m_ActivationQueueGeneration;
     ThreadedAwakeData* data = &inserted.first->second;
     if (!inserted.second)
