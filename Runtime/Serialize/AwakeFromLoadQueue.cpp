@@ -15,8 +15,9 @@ int GetExecutionOrder(int instanceID)
     return 0;
 }
 
-// Ascending instance IDs. Large buckets (a loaded scene) are sorted by radix,
-// which takes a few passes over memory instead of n log n comparisons.
+// Ascending instance IDs. Large buckets (a loaded scene) are sorted by radix
+// over the bits in which their IDs differ (those of one load lie close
+// together): two passes over memory instead of n log n comparisons.
 void SortItemsByInstanceID(dynamic_array<AwakeFromLoadQueue::Item>& items)
 {
     const size_t count = items.size();
@@ -27,17 +28,33 @@ void SortItemsByInstanceID(dynamic_array<AwakeFromLoadQueue::Item>& items)
         std::sort(items.begin(), items.end(), SortItemByInstanceID);
         return;
     }
+    // Keys ordered as the signed IDs are, counted from the smallest.
+    auto key = [](const AwakeFromLoadQueue::Item& item) { return static_cast<UInt32>(item.objectPPtr) ^ 0x80000000u; };
+    UInt32 lowest = key(items[0]);
+    UInt32 highest = lowest;
+    for (size_t i = 1; i < count; ++i)
+    {
+        lowest = std::min(lowest, key(items[i]));
+        highest = std::max(highest, key(items[i]));
+    }
+    const UInt32 span = highest - lowest;
+    int bits = 0;
+    while (bits < 32 && (span >> bits) != 0)
+        ++bits;
+
     dynamic_array<AwakeFromLoadQueue::Item> buffer(kMemTempAlloc);
     buffer.resize_uninitialized(count);
     AwakeFromLoadQueue::Item* from = items.data();
     AwakeFromLoadQueue::Item* to = buffer.data();
-    const int kDigitBits = 8;
+    const int kDigitBits = 11;
     const size_t kDigits = size_t(1) << kDigitBits;
-    for (int shift = 0; shift < 32; shift += kDigitBits)
+    dynamic_array<size_t> offsets(kMemTempAlloc);
+    offsets.resize_uninitialized(kDigits);
+    for (int shift = 0; shift < bits; shift += kDigitBits)
     {
-        size_t offsets[kDigits] = {};
+        std::fill(offsets.begin(), offsets.end(), size_t(0));
         for (size_t i = 0; i < count; ++i)
-            ++offsets[((static_cast<UInt32>(from[i].objectPPtr) ^ 0x80000000u) >> shift) & (kDigits - 1)];
+            ++offsets[((key(from[i]) - lowest) >> shift) & (kDigits - 1)];
         size_t total = 0;
         for (size_t d = 0; d < kDigits; ++d)
         {
@@ -46,10 +63,11 @@ void SortItemsByInstanceID(dynamic_array<AwakeFromLoadQueue::Item>& items)
             total += n;
         }
         for (size_t i = 0; i < count; ++i)
-            to[offsets[((static_cast<UInt32>(from[i].objectPPtr) ^ 0x80000000u) >> shift) & (kDigits - 1)]++] = from[i];
+            to[offsets[((key(from[i]) - lowest) >> shift) & (kDigits - 1)]++] = from[i];
         std::swap(from, to);
     }
-    // An even number of passes leaves the result in the items.
+    if (from != items.data())
+        std::copy(from, from + count, items.data());
 }
 } // namespace
 

@@ -611,10 +611,20 @@ const TypeTree* SerializedFile::GetTypeTree(SInt64 localID) const
 void SerializedFile::GetAllFileIDs(dynamic_array<SInt64>* out) const
 {
     out->reserve(out->size() + m_Object.size());
+    // Neighbouring entries mostly share their class: one registry lookup per run.
+    int lastClassID = 0;
+    bool lastProducible = false;
+    bool known = false;
     for (const ObjectEntry& entry : m_Object)
     {
-        const Object::RTTI* rtti = Object::ClassIDToRTTI(entry.second.classID);
-        if (rtti != nullptr && rtti->factory != nullptr)
+        if (!known || entry.second.classID != lastClassID)
+        {
+            const Object::RTTI* rtti = Object::ClassIDToRTTI(entry.second.classID);
+            lastClassID = entry.second.classID;
+            lastProducible = rtti != nullptr && rtti->factory != nullptr;
+            known = true;
+        }
+        if (lastProducible)
             out->push_back(entry.first);
     }
 }

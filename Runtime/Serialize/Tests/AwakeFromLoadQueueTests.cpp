@@ -230,22 +230,39 @@ TEST_F(AwakeQueue, RegistersLoadedObjectsAndExtractsThemInBucketOrder)
 
 TEST_F(AwakeQueue, LargeBucketsWakeInInstanceIDOrder)
 {
-    std::vector<int> ids;
-    for (int i = 0; i < 3000; ++i)
-        ids.push_back(i % 2 != 0 ? 20000 + 2 * i : -20000 - 2 * i);
-    std::shuffle(ids.begin(), ids.end(), std::mt19937(7));
-    for (int id : ids)
-        Add(CLASS_Texture2D, std::to_string(id).c_str(), id);
-
-    m_Queue.PersistentManagerAwakeFromLoad(AwakeFromLoadQueue::kAssetQueue, kAwakeLoadedFromDisk);
-    std::vector<int> woken;
-    for (const std::string& line : s_Log)
+    // IDs spread over few or many bits: sorted in one, two or three rounds.
+    const struct
     {
-        if (line.compare(0, 6, "check ") != 0)
-            woken.push_back(std::stoi(line.substr(0, line.find(' '))));
+        int count;
+        int step;
+        bool bothSigns;
+    } cases[] = {{1024, 2, false}, {3000, 2, true}, {3000, 140000, true}};
+    int caseIndex = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(caseIndex++);
+        std::vector<int> ids;
+        for (int i = 0; i < c.count; ++i)
+            ids.push_back(c.bothSigns && i % 2 == 0 ? -20000 - c.step * i : 20000 + c.step * i);
+        std::shuffle(ids.begin(), ids.end(), std::mt19937(7));
+        AwakeFromLoadQueue queue(kMemTempAlloc);
+        for (int id : ids)
+        {
+            QueuedObject* object = Make(CLASS_Texture2D, std::to_string(id).c_str(), id);
+            m_Objects.push_back(object);
+            queue.Add(*object);
+        }
+        s_Log.clear();
+        queue.PersistentManagerAwakeFromLoad(AwakeFromLoadQueue::kAssetQueue, kAwakeLoadedFromDisk);
+        std::vector<int> woken;
+        for (const std::string& line : s_Log)
+        {
+            if (line.compare(0, 6, "check ") != 0)
+                woken.push_back(std::stoi(line.substr(0, line.find(' '))));
+        }
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(woken, ids);
     }
-    std::sort(ids.begin(), ids.end());
-    EXPECT_EQ(woken, ids);
 }
 
 TEST_F(AwakeQueue, RegisteredObjectsDestroyedOrReplacedWhileWakingAreNotWoken)
