@@ -156,10 +156,8 @@ void InstanceIdToObjectPtrHashMap::DestroyTable(Table* table)
 
 size_t InstanceIdToObjectPtrHashMap::HomeBucket(int instanceID, size_t mask)
 {
-    // IDs are even: halved, consecutive IDs are consecutive numbers.
-    const uint32_t n = static_cast<uint32_t>(instanceID) >> 1;
-    const size_t line = InstanceIDHashFunctor()(static_cast<int>(n >> 2));
-    return ((line << 2) | (n & 3u)) & mask;
+    // Runs of four IDs: one 64-byte line of 16-byte buckets.
+    return InstanceIDRunHashFunctor<2>()(instanceID) & mask;
 }
 
 Object* InstanceIdToObjectPtrHashMap::Lookup(int instanceID) const
