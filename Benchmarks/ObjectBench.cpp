@@ -78,15 +78,14 @@ void LookupStd(benchmark::State& state, const std::unordered_map<int, Object*>& 
     }
 }
 
-// The map alone, without the creation lock that guards it.
+// The map alone, without the thread check in front of it.
 void LookupEngineMapOnly(benchmark::State& state, const std::vector<int>& keys)
 {
     const InstanceIdToObjectPtrHashMap& map = *Object::ms_IDToPointer;
     size_t i = 0;
     for (auto _ : state)
     {
-        auto found = map.find(keys[i]);
-        benchmark::DoNotOptimize(found != map.end() ? found->second : nullptr);
+        benchmark::DoNotOptimize(map.Lookup(keys[i]));
         i = (i + 1) % keys.size();
     }
 }

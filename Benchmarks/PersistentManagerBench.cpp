@@ -1,8 +1,11 @@
 // Loading a serialized file of 1,000,000 small objects through the persistent
 // manager (open, produce, read, integrate and wake, as a scene load does on
-// one thread) against memcpy of the same object bytes.
+// one thread) against memcpy of the same object bytes. The engine's case
+// also reports its wall-clock rate: objects_per_s and ms_per_1m_objects
+// (items_per_second counts CPU time only, without the waits for the file).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -65,8 +68,10 @@ void LoadFileEngine(benchmark::State& state)
         return;
     }
     PersistentManager& manager = GetPersistentManager();
+    double seconds = 0;
     for (auto _ : state)
     {
+        const std::chrono::steady_clock::time_point begin = std::chrono::steady_clock::now();
         const int start = manager.GetRemapper().GetHighestInstanceID() + 2;
         LoadProgress progress;
         if (manager.LoadFileCompletelyThreaded(fixture.path, nullptr, nullptr, -1, true, progress) != 0)
@@ -75,6 +80,7 @@ void LoadFileEngine(benchmark::State& state)
             return;
         }
         manager.IntegrateAllThreadedObjects();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 
         state.PauseTiming();
         int loaded = 0;
@@ -93,6 +99,12 @@ void LoadFileEngine(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kObjectCount);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture.objectBytes.size()));
+    if (seconds > 0)
+    {
+        const double objects = static_cast<double>(state.iterations()) * kObjectCount;
+        state.counters["objects_per_s"] = benchmark::Counter(objects / seconds);
+        state.counters["ms_per_1m_objects"] = benchmark::Counter(seconds * 1000.0 * 1.0e6 / objects);
+    }
 }
 
 void LoadFileMemcpy(benchmark::State& state)

@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/LocalSerializedObjectIdentifier.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
@@ -31,6 +32,17 @@ bool s_RunTimeInstanceIDsWrapped = false;
 
 RegisterRuntimeInitializeAndCleanup s_BaseObjectManagerCallbacks(BaseObjectManager::StaticInitialize, BaseObjectManager::StaticDestroy, 0);
 
+// The calling thread's ID, fetched once per thread.
+thread_local ThreadId t_CurrentThreadID = ThreadId();
+
+bool OnMainThread()
+{
+    ThreadId self = t_CurrentThreadID;
+    if (self == ThreadId())
+        t_CurrentThreadID = self = Thread::GetCurrentThreadID();
+    return self == Thread::mainThreadId;
+}
+
 bool IsReservedInstanceID(int instanceID)
 {
     return instanceID == 0 || instanceID == kInstanceIDMapEmptyKey || instanceID == kInstanceIDMapDeletedKey;
@@ -42,14 +54,13 @@ Object* FindInMapNoLock(int instanceID)
     InstanceIdToObjectPtrHashMap* map = Object::ms_IDToPointer;
     if (map == nullptr || IsReservedInstanceID(instanceID))
         return nullptr;
-    InstanceIdToObjectPtrHashMap::const_iterator i = map->find(instanceID);
-    return i != map->end() ? i->second : nullptr;
+    return map->Lookup(instanceID);
 }
 
 bool IsMappedNoLock(int instanceID)
 {
     InstanceIdToObjectPtrHashMap* map = Object::ms_IDToPointer;
-    return map != nullptr && !IsReservedInstanceID(instanceID) && map->find(instanceID) != map->end();
+    return map != nullptr && !IsReservedInstanceID(instanceID) && map->Contains(instanceID);
 }
 
 // The next run-time ID; the caller holds the creation lock or no other thread
@@ -80,6 +91,200 @@ int AllocateRunTimeInstanceIDNoLock()
     }
 }
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The instance-ID map
+
+InstanceIdToObjectPtrHashMap::const_iterator::const_iterator(const InstanceIdToObjectPtrHashMap* map, size_t index)
+    : m_Map(map), m_Index(index), m_Current(0, nullptr)
+{
+    Settle();
+}
+
+void InstanceIdToObjectPtrHashMap::const_iterator::Settle()
+{
+    const Table* table = m_Map->m_Table.load(std::memory_order_acquire);
+    const size_t count = table->mask + 1;
+    for (; m_Index < count; ++m_Index)
+    {
+        const int key = table->buckets[m_Index].key.load(std::memory_order_acquire);
+        if (key != kInstanceIDMapEmptyKey && key != kInstanceIDMapDeletedKey)
+        {
+            m_Current = value_type(key, table->buckets[m_Index].object.load(std::memory_order_acquire));
+            return;
+        }
+    }
+    m_Index = count;
+}
+
+InstanceIdToObjectPtrHashMap::InstanceIdToObjectPtrHashMap(size_t expectedCount)
+    : m_Table(nullptr), m_Retired(nullptr), m_Size(0), m_Deleted(0), m_Removals(0)
+{
+    size_t buckets = 32;
+    while (buckets / 2 < expectedCount)
+        buckets *= 2;
+    m_Table.store(CreateTable(buckets), std::memory_order_release);
+}
+
+InstanceIdToObjectPtrHashMap::~InstanceIdToObjectPtrHashMap()
+{
+    DestroyTable(m_Table.load(std::memory_order_relaxed));
+    FreeRetiredTables();
+}
+
+InstanceIdToObjectPtrHashMap::Table* InstanceIdToObjectPtrHashMap::CreateTable(size_t bucketCount)
+{
+    Table* table = static_cast<Table*>(ORVIK_MALLOC(kMemSTL, sizeof(Table)));
+    table->mask = bucketCount - 1;
+    table->nextRetired = nullptr;
+    table->buckets = static_cast<Bucket*>(ORVIK_MALLOC_ALIGNED(kMemSTL, bucketCount * sizeof(Bucket), 64));
+    for (size_t i = 0; i < bucketCount; ++i)
+    {
+        new (&table->buckets[i].key) std::atomic<int>(kInstanceIDMapEmptyKey);
+        new (&table->buckets[i].object) std::atomic<Object*>(nullptr);
+    }
+    return table;
+}
+
+void InstanceIdToObjectPtrHashMap::DestroyTable(Table* table)
+{
+    if (table == nullptr)
+        return;
+    ORVIK_FREE(kMemSTL, table->buckets);
+    ORVIK_FREE(kMemSTL, table);
+}
+
+size_t InstanceIdToObjectPtrHashMap::HomeBucket(int instanceID, size_t mask)
+{
+    // Runs of four IDs: one 64-byte line of 16-byte buckets.
+    return InstanceIDRunHashFunctor<2>()(instanceID) & mask;
+}
+
+Object* InstanceIdToObjectPtrHashMap::Lookup(int instanceID) const
+{
+    const Table* table = m_Table.load(std::memory_order_acquire);
+    const size_t mask = table->mask;
+    for (size_t i = HomeBucket(instanceID, mask);; i = (i + 1) & mask)
+    {
+        const int key = table->buckets[i].key.load(std::memory_order_acquire);
+        if (key == instanceID)
+            return table->buckets[i].object.load(std::memory_order_acquire);
+        if (key == kInstanceIDMapEmptyKey)
+            return nullptr;
+    }
+}
+
+bool InstanceIdToObjectPtrHashMap::Contains(int instanceID) const
+{
+    const Table* table = m_Table.load(std::memory_order_acquire);
+    const size_t mask = table->mask;
+    for (size_t i = HomeBucket(instanceID, mask);; i = (i + 1) & mask)
+    {
+        const int key = table->buckets[i].key.load(std::memory_order_acquire);
+        if (key == instanceID)
+            return true;
+        if (key == kInstanceIDMapEmptyKey)
+            return false;
+    }
+}
+
+void InstanceIdToObjectPtrHashMap::Insert(int instanceID, Object* object)
+{
+    // At most half the buckets are used or deleted, so every probe ends.
+    if ((m_Size + m_Deleted + 1) * 2 > bucket_count())
+        Rehash(m_Size + 1);
+    Table* table = m_Table.load(std::memory_order_relaxed);
+    const size_t mask = table->mask;
+    for (size_t i = HomeBucket(instanceID, mask);; i = (i + 1) & mask)
+    {
+        Bucket& bucket = table->buckets[i];
+        const int key = bucket.key.load(std::memory_order_relaxed);
+        if (key == instanceID)
+        {
+            if (bucket.object.load(std::memory_order_relaxed) != object)
+                m_Removals.fetch_add(1, std::memory_order_relaxed);
+            bucket.object.store(object, std::memory_order_release);
+            return;
+        }
+        if (key == kInstanceIDMapEmptyKey)
+        {
+            bucket.object.store(object, std::memory_order_relaxed);
+            bucket.key.store(instanceID, std::memory_order_release);
+            ++m_Size;
+            return;
+        }
+    }
+}
+
+bool InstanceIdToObjectPtrHashMap::Erase(int instanceID, const Object* object)
+{
+    Table* table = m_Table.load(std::memory_order_relaxed);
+    const size_t mask = table->mask;
+    for (size_t i = HomeBucket(instanceID, mask);; i = (i + 1) & mask)
+    {
+        Bucket& bucket = table->buckets[i];
+        const int key = bucket.key.load(std::memory_order_relaxed);
+        if (key == kInstanceIDMapEmptyKey)
+            return false;
+        if (key != instanceID)
+            continue;
+        if (bucket.object.load(std::memory_order_relaxed) != object)
+            return false;
+        m_Removals.fetch_add(1, std::memory_order_relaxed);
+        bucket.object.store(nullptr, std::memory_order_release);
+        bucket.key.store(kInstanceIDMapDeletedKey, std::memory_order_release);
+        --m_Size;
+        ++m_Deleted;
+        return true;
+    }
+}
+
+void InstanceIdToObjectPtrHashMap::Reserve(size_t count)
+{
+    if ((m_Size + m_Deleted + count) * 2 > bucket_count())
+        Rehash(m_Size + count);
+}
+
+void InstanceIdToObjectPtrHashMap::Rehash(size_t liveCount)
+{
+    // Never below the initial size; at most 40% full afterwards, so that a
+    // table grown for a batch takes the whole batch.
+    size_t buckets = kInstanceIDMapInitialBuckets;
+    while (liveCount * 5 > buckets * 2)
+        buckets *= 2;
+    Table* old = m_Table.load(std::memory_order_relaxed);
+    Table* table = CreateTable(buckets);
+    const size_t mask = table->mask;
+    for (size_t j = 0; j <= old->mask; ++j)
+    {
+        const int key = old->buckets[j].key.load(std::memory_order_relaxed);
+        if (key == kInstanceIDMapEmptyKey || key == kInstanceIDMapDeletedKey)
+            continue;
+        size_t i = HomeBucket(key, mask);
+        while (table->buckets[i].key.load(std::memory_order_relaxed) != kInstanceIDMapEmptyKey)
+            i = (i + 1) & mask;
+        table->buckets[i].object.store(old->buckets[j].object.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        table->buckets[i].key.store(key, std::memory_order_relaxed);
+    }
+    m_Deleted = 0;
+    m_Table.store(table, std::memory_order_release);
+    // The main thread reads without the lock: a table it may be walking
+    // waits until it writes itself.
+    old->nextRetired = m_Retired;
+    m_Retired = old;
+    if (OnMainThread())
+        FreeRetiredTables();
+}
+
+void InstanceIdToObjectPtrHashMap::FreeRetiredTables()
+{
+    while (m_Retired != nullptr)
+    {
+        Table* next = m_Retired->nextRetired;
+        DestroyTable(m_Retired);
+        m_Retired = next;
+    }
+}
 
 void LockObjectCreation()
 {
@@ -211,7 +416,7 @@ void Object::InsertObjectInMap(Object* object)
         ErrorString("The instance-ID map is used before the runtime was initialised");
         return;
     }
-    (*ms_IDToPointer)[instanceID] = object;
+    ms_IDToPointer->Insert(instanceID, object);
 }
 
 Object* Object::AllocateAndAssignInstanceIDNoLock(Object* object)
@@ -249,6 +454,9 @@ void Object::DoneLoadingManagers()
 
 Object* Object::IDToPointer(int instanceID)
 {
+    // Only the main thread reads the map without the lock (see the map).
+    if (OnMainThread())
+        return FindInMapNoLock(instanceID);
     Mutex::AutoLock lock(gCreateObjectMutex);
     return FindInMapNoLock(instanceID);
 }
@@ -438,8 +646,11 @@ Object* InstanceIDToObjectPartiallyLoadedThreadSafe(int instanceID, bool threade
 {
     if (!threaded)
         return InstanceIDToObject(instanceID);
-    if (Object* object = Object::IDToPointer(instanceID))
-        return object;
+    {
+        Mutex::AutoLock lock(gCreateObjectMutex);
+        if (Object* object = FindInMapNoLock(instanceID))
+            return object;
+    }
     PersistentManager* manager = GetPersistentManagerPtr();
     return manager != nullptr ? manager->GetPartiallyLoadedObject(instanceID) : nullptr;
 }
@@ -467,11 +678,7 @@ void delete_object_internal_step1(Object* object)
         Mutex::AutoLock lock(gCreateObjectMutex);
         InstanceIdToObjectPtrHashMap* map = Object::ms_IDToPointer;
         if (map != nullptr && !IsReservedInstanceID(instanceID))
-        {
-            InstanceIdToObjectPtrHashMap::iterator i = map->find(instanceID);
-            if (i != map->end() && i->second == object)
-                map->erase(i);
-        }
+            map->Erase(instanceID, object);
     }
 
     if (s_DestroyedCallback != nullptr)
@@ -572,10 +779,8 @@ void BaseObjectManager::StaticInitialize()
     if (Object::ms_IDToPointer == nullptr)
     {
         // The constructor's argument is the expected item count; at the
-        // default maximum load of one half, 0xFFFF items need 131072 buckets.
+        // maximum load of one half, 0xFFFF items need 131072 buckets.
         Object::ms_IDToPointer = ORVIK_NEW(InstanceIdToObjectPtrHashMap, kMemBaseObject)(kInstanceIDMapInitialBuckets / 2 - 1);
-        Object::ms_IDToPointer->set_empty_key(kInstanceIDMapEmptyKey);
-        Object::ms_IDToPointer->set_deleted_key(kInstanceIDMapDeletedKey);
     }
     InitializeClassRegistryContainers();
 }

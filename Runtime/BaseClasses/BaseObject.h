@@ -4,14 +4,14 @@
 // statics, the instance-ID map and the creation and destruction entry points.
 #pragma once
 
+#include <atomic>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include <sparsehash/dense_hash_map>
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -49,10 +49,20 @@ struct InstanceIDHashFunctor
     }
 };
 
-// The map's buckets live under kMemSTL.
-typedef google::dense_hash_map<int, Object*, InstanceIDHashFunctor, std::equal_to<int>,
-                               stl_allocator<std::pair<const int, Object*>, kMemSTLId>>
-    InstanceIdToObjectPtrHashMap;
+// Robert Jenkins' hash over runs of 2^kRunBits consecutive IDs (IDs are
+// even): the IDs of one run hash to neighbouring values, the runs are spread.
+// Objects loaded or created together then share cache lines in a hash table.
+template <int kRunBits> struct InstanceIDRunHashFunctor
+{
+    size_t operator()(int key) const
+    {
+        const uint32_t n = static_cast<uint32_t>(key) >> 1;
+        const size_t run = InstanceIDHashFunctor()(static_cast<int>(n >> kRunBits));
+        return (run << kRunBits) | (n & ((1u << kRunBits) - 1u));
+    }
+};
+
+class InstanceIdToObjectPtrHashMap;
 
 enum
 {
@@ -63,7 +73,110 @@ enum
     kInstanceIDMapInitialBuckets = 131072,
 };
 
-// The creation lock guards the instance-ID map and the run-time ID counter.
+// The instance-ID map: open addressing with linear probing over buckets of
+// (instance ID, object), both read and written atomically, under the label
+// kMemSTL. Writers are serialised by the creation lock (or run while no other
+// thread can). Lookups on the main thread take no lock, so a writer never
+// disturbs a table a reader may be walking:
+// - it fills an empty bucket object first, then key; changes a mapped object
+//   in place; and empties a bucket for good (object null, then the deleted
+//   key), so a bucket never holds another key than the one a reader saw;
+// - it builds a grown or cleaned table aside and publishes it whole; the old
+//   table is freed at once when the writer is the main thread, else by the
+//   next write on the main thread (until then the main thread may still read
+//   it).
+// Other threads look IDs up under the creation lock (Object::IDToPointer).
+// Four consecutive IDs share one 64-byte line of buckets and the lines are
+// spread by the integer hash: objects loaded or created together are mapped
+// and found together.
+class InstanceIdToObjectPtrHashMap
+{
+public:
+    typedef std::pair<int, Object*> value_type;
+
+    // Walks the mapped entries in bucket order; the creation lock must be held
+    // (or no other thread may write) while an iterator is used.
+    class const_iterator
+    {
+    public:
+        const value_type& operator*() const { return m_Current; }
+        const value_type* operator->() const { return &m_Current; }
+        const_iterator& operator++()
+        {
+            ++m_Index;
+            Settle();
+            return *this;
+        }
+        bool operator==(const const_iterator& o) const { return m_Index == o.m_Index; }
+        bool operator!=(const const_iterator& o) const { return m_Index != o.m_Index; }
+
+    private:
+        friend class InstanceIdToObjectPtrHashMap;
+        const_iterator(const InstanceIdToObjectPtrHashMap* map, size_t index);
+        void Settle();
+
+        const InstanceIdToObjectPtrHashMap* m_Map;
+        size_t m_Index;
+        value_type m_Current;
+    };
+    typedef const_iterator iterator;
+
+    // Room for `expectedCount` entries at most half full.
+    explicit InstanceIdToObjectPtrHashMap(size_t expectedCount);
+    ~InstanceIdToObjectPtrHashMap();
+    InstanceIdToObjectPtrHashMap(const InstanceIdToObjectPtrHashMap&) = delete;
+    InstanceIdToObjectPtrHashMap& operator=(const InstanceIdToObjectPtrHashMap&) = delete;
+
+    // The mapped object, or null; never the reserved keys. Takes no lock: see
+    // the class comment for who may call it.
+    Object* Lookup(int instanceID) const;
+    bool Contains(int instanceID) const;
+
+    // Writers. Insert maps the ID to the object, replacing another mapping.
+    void Insert(int instanceID, Object* object);
+    // Removes the ID's entry when it maps to `object`; true when it did.
+    bool Erase(int instanceID, const Object* object);
+    // Makes room for `count` more entries with one rehash at most.
+    void Reserve(size_t count);
+
+    size_t size() const { return m_Size; }
+    bool empty() const { return m_Size == 0; }
+    size_t bucket_count() const { return m_Table.load(std::memory_order_acquire)->mask + 1; }
+    // Counts entries removed or replaced; while it stays the same, every ID
+    // still maps to the object it mapped to.
+    uint32_t GetRemovalCount() const { return m_Removals.load(std::memory_order_relaxed); }
+
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, bucket_count()); }
+
+private:
+    struct Bucket
+    {
+        std::atomic<int> key;
+        std::atomic<Object*> object;
+    };
+    struct Table
+    {
+        size_t mask;
+        Table* nextRetired;
+        Bucket* buckets;
+    };
+
+    static Table* CreateTable(size_t bucketCount);
+    static void DestroyTable(Table* table);
+    static size_t HomeBucket(int instanceID, size_t mask);
+    void Rehash(size_t liveCount);
+    void FreeRetiredTables();
+
+    std::atomic<Table*> m_Table;
+    Table* m_Retired;
+    size_t m_Size;
+    size_t m_Deleted;
+    std::atomic<uint32_t> m_Removals;
+};
+
+// The creation lock serialises the writers of the instance-ID map (and other
+// threads' lookups, see the map) and guards the run-time ID counter.
 void LockObjectCreation();
 void UnlockObjectCreation();
 
@@ -162,8 +275,11 @@ public:
     static void CalculateCachedClassID(Object* object);
     static void DoneLoadingManagers();
     static void CheckInstanceIDsLoaded(int* instanceIDs, int count);
-    // The mapped object of an ID, or null; loads nothing.
+    // The mapped object of an ID, or null; loads nothing. The main thread
+    // reads the map without the lock; other threads take it.
     static Object* IDToPointer(int instanceID);
+    // Entries removed from the map or replaced so far (see the map).
+    static uint32_t GetInstanceIDMapRemovalCount() { return ms_IDToPointer != nullptr ? ms_IDToPointer->GetRemovalCount() : 0; }
     // Gives an object its instance ID without mapping it (loading code).
     void SetInstanceID(int instanceID) { m_InstanceID = instanceID; }
 

@@ -6,16 +6,6 @@
 
 namespace
 {
-// The item's object: the mapped one, else loaded from its file; null when
-// neither can supply it. The stored pointer is not trusted for waking: the
-// object may have been destroyed after it was added.
-Object* FindItemObject(const AwakeFromLoadQueue::Item& item)
-{
-    if (item.objectPPtr == 0)
-        return nullptr;
-    return InstanceIDToObject(item.objectPPtr);
-}
-
 // The execution order of a script behaviour's script; 0 for every other
 // object. Script behaviours and their scripts belong to the scripting host;
 // until it exists every object counts as order 0.
@@ -25,7 +15,77 @@ int GetExecutionOrder(int instanceID)
     return 0;
 }
 
-template <class Function> void ForEachItemObject(const dynamic_array<AwakeFromLoadQueue::Item>& items, Function function)
+// Ascending instance IDs. Large buckets (a loaded scene) are sorted by radix
+// over the bits in which their IDs differ (those of one load lie close
+// together): two passes over memory instead of n log n comparisons.
+void SortItemsByInstanceID(dynamic_array<AwakeFromLoadQueue::Item>& items)
+{
+    const size_t count = items.size();
+    if (std::is_sorted(items.begin(), items.end(), SortItemByInstanceID))
+        return;
+    if (count < 1024)
+    {
+        std::sort(items.begin(), items.end(), SortItemByInstanceID);
+        return;
+    }
+    // Keys ordered as the signed IDs are, counted from the smallest.
+    auto key = [](const AwakeFromLoadQueue::Item& item) { return static_cast<UInt32>(item.objectPPtr) ^ 0x80000000u; };
+    UInt32 lowest = key(items[0]);
+    UInt32 highest = lowest;
+    for (size_t i = 1; i < count; ++i)
+    {
+        lowest = std::min(lowest, key(items[i]));
+        highest = std::max(highest, key(items[i]));
+    }
+    const UInt32 span = highest - lowest;
+    int bits = 0;
+    while (bits < 32 && (span >> bits) != 0)
+        ++bits;
+
+    dynamic_array<AwakeFromLoadQueue::Item> buffer(kMemTempAlloc);
+    buffer.resize_uninitialized(count);
+    AwakeFromLoadQueue::Item* from = items.data();
+    AwakeFromLoadQueue::Item* to = buffer.data();
+    const int kDigitBits = 11;
+    const size_t kDigits = size_t(1) << kDigitBits;
+    dynamic_array<size_t> offsets(kMemTempAlloc);
+    offsets.resize_uninitialized(kDigits);
+    for (int shift = 0; shift < bits; shift += kDigitBits)
+    {
+        std::fill(offsets.begin(), offsets.end(), size_t(0));
+        for (size_t i = 0; i < count; ++i)
+            ++offsets[((key(from[i]) - lowest) >> shift) & (kDigits - 1)];
+        size_t total = 0;
+        for (size_t d = 0; d < kDigits; ++d)
+        {
+            const size_t n = offsets[d];
+            offsets[d] = total;
+            total += n;
+        }
+        for (size_t i = 0; i < count; ++i)
+            to[offsets[((key(from[i]) - lowest) >> shift) & (kDigits - 1)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != items.data())
+        std::copy(from, from + count, items.data());
+}
+} // namespace
+
+// The item's object: the mapped one, else loaded from its file; null when
+// neither can supply it. The stored pointer is not trusted for waking: the
+// object may have been destroyed after it was added. Once every item was
+// registered, and while no entry has left the map since, the map would give
+// each item's own object: the lookup is skipped.
+Object* AwakeFromLoadQueue::FindItemObject(const Item& item) const
+{
+    if (m_AllRegistered && Object::GetInstanceIDMapRemovalCount() == m_RemovalCountAtRegistration)
+        return item.registerObjectPtr;
+    if (item.objectPPtr == 0)
+        return nullptr;
+    return InstanceIDToObject(item.objectPPtr);
+}
+
+template <class Function> void AwakeFromLoadQueue::ForEachItemObject(const dynamic_array<Item>& items, Function function) const
 {
     for (size_t i = 0; i < items.size(); ++i)
     {
@@ -45,14 +105,14 @@ template <class Function> void ForEachItemObject(const dynamic_array<AwakeFromLo
 // - then the transforms of each game object are merged into one. Merging
 //   destroys transforms, and only now can that leave no other list pointing at
 //   a destroyed one.
-void CheckConsistencyOfItems(const dynamic_array<AwakeFromLoadQueue::Item>& items, int queueIndex)
+void AwakeFromLoadQueue::CheckConsistencyOfItems(const dynamic_array<Item>& items, int queueIndex) const
 {
-    if (queueIndex != AwakeFromLoadQueue::kGameObjectAndComponentQueue)
+    if (queueIndex != kGameObjectAndComponentQueue)
     {
         ForEachItemObject(items, [](Object& object) { object.CheckConsistency(); });
         return;
     }
-    auto forEach = [&items](bool gameObjects, auto function)
+    auto forEach = [this, &items](bool gameObjects, auto function)
     {
         for (size_t i = 0; i < items.size(); ++i)
         {
@@ -79,7 +139,6 @@ void CheckConsistencyOfItems(const dynamic_array<AwakeFromLoadQueue::Item>& item
                     go->CheckUniqueTransform();
             });
 }
-} // namespace
 
 bool SortItemByInstanceID(const AwakeFromLoadQueue::Item& lhs, const AwakeFromLoadQueue::Item& rhs)
 {
@@ -146,6 +205,7 @@ void AwakeFromLoadQueue::Reserve(size_t count)
 
 void AwakeFromLoadQueue::Add(Object& object, TypeTree*, bool, int)
 {
+    m_AllRegistered = false;
     Item item;
     item.registerObjectPtr = &object;
     item.objectPPtr = object.GetInstanceID();
@@ -167,13 +227,33 @@ bool AwakeFromLoadQueue::IsInQueue(Object& object) const
 
 void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
 {
+    size_t total = 0;
+    for (const dynamic_array<Item>& items : m_ItemArrays)
+        total += items.size();
+    bool allRegistered = true;
     LockObjectCreation();
+    // One rehash at most for the whole batch.
+    if (Object::ms_IDToPointer != nullptr)
+        Object::ms_IDToPointer->Reserve(total);
     for (const dynamic_array<Item>& items : m_ItemArrays)
     {
         for (const Item& item : items)
+        {
             Object::RegisterInstanceIDNoLock(item.registerObjectPtr);
+            const int id = item.objectPPtr;
+            if (id == 0 || id == kInstanceIDMapEmptyKey || id == kInstanceIDMapDeletedKey || item.registerObjectPtr->GetInstanceID() != id)
+                allRegistered = false;
+        }
     }
+    m_AllRegistered = allRegistered && Object::ms_IDToPointer != nullptr;
+    m_RemovalCountAtRegistration = Object::GetInstanceIDMapRemovalCount();
     UnlockObjectCreation();
+}
+
+void AwakeFromLoadQueue::SortByInstanceID()
+{
+    for (dynamic_array<Item>& items : m_ItemArrays)
+        SortItemsByInstanceID(items);
 }
 
 void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad()
@@ -187,7 +267,7 @@ void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(int queueIndex, AwakeFro
     if (queueIndex < 0 || queueIndex >= kMaxQueues)
         return;
     dynamic_array<Item>& items = m_ItemArrays[queueIndex];
-    std::sort(items.begin(), items.end(), SortItemByInstanceID);
+    SortItemsByInstanceID(items);
     // Data read from files is made consistent before it is used: the whole
     // bucket first, as on activation, so that repairs see their neighbours.
     CheckConsistencyOfItems(items, queueIndex);
@@ -216,6 +296,7 @@ void AwakeFromLoadQueue::ClearQueue(int queueIndex)
 {
     if (queueIndex >= 0 && queueIndex < kMaxQueues)
         m_ItemArrays[queueIndex].clear_dealloc();
+    m_AllRegistered = false;
 }
 
 void AwakeFromLoadQueue::Clear()

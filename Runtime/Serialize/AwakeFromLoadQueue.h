@@ -43,6 +43,9 @@ public:
 
     // Enters every object into the instance-ID map under the creation lock.
     void RegisterObjectInstanceIDs();
+    // Puts every bucket in the order PersistentManagerAwakeFromLoad wakes it
+    // (ascending instance IDs), so that objects are registered in that order.
+    void SortByInstanceID();
     // Wakes every bucket in instance-ID order with the loading mode; every
     // object of a bucket has its CheckConsistency before the first is woken.
     void PersistentManagerAwakeFromLoad();
@@ -62,7 +65,16 @@ public:
     static bool SortBehaviourByExecutionOrderAndInstanceID(int lhs, int rhs);
 
 private:
+    Object* FindItemObject(const Item& item) const;
+    template <class Function> void ForEachItemObject(const dynamic_array<Item>& items, Function function) const;
+    void CheckConsistencyOfItems(const dynamic_array<Item>& items, int queueIndex) const;
+
     dynamic_array<Item> m_ItemArrays[kMaxQueues];
+    // Set when RegisterObjectInstanceIDs mapped every item's object under the
+    // item's ID: while the map's removal count stays at the recorded value,
+    // each item's object is the one the map holds for its ID.
+    bool m_AllRegistered = false;
+    uint32_t m_RemovalCountAtRegistration = 0;
 };
 
 bool SortItemByInstanceID(const AwakeFromLoadQueue::Item& lhs, const AwakeFromLoadQueue::Item& rhs);

@@ -91,7 +91,7 @@ bool PersistentManager::CompareStringInsensitive::operator()(const std::string& 
 
 PersistentManager::PersistentManager(int cacheCount)
     : m_Streams(kMemDynamicArray), m_GlobalToLocalNameSpace(kMemDynamicArray), m_LocalToGlobalNameSpace(kMemDynamicArray),
-      m_Remapper(ORVIK_NEW(Remapper, kMemSerialization)()), m_CacheCount(cacheCount), m_CancelLoading(false)
+      m_Remapper(ORVIK_NEW(Remapper, kMemSerialization)()), m_CacheCount(cacheCount), m_ActivationQueueGeneration(0), m_CancelLoading(false)
 {
     m_ActiveNameSpace[0] = -1;
     m_ActiveNameSpace[1] = -1;
@@ -118,6 +118,7 @@ PersistentManager::~PersistentManager()
             for (ActivationQueue::iterator i = m_ThreadedObjectActivationQueue.begin(); i != m_ThreadedObjectActivationQueue.end(); ++i)
                 delete_object_internal(i->second.object);
             m_ThreadedObjectActivationQueue.clear();
+            ++m_ActivationQueueGeneration;
         }
         for (size_t i = 0; i < m_Streams.size(); ++i)
         {

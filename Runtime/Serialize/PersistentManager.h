@@ -243,7 +243,7 @@ private:
     typedef vector_map<std::string, std::string, CompareStringInsensitive,
                        stl_allocator<std::pair<std::string, std::string>, kMemSerializationId>>
         PathRemap;
-    typedef google::dense_hash_map<int, ThreadedAwakeData, InstanceIDHashFunctor, std::equal_to<int>,
+    typedef google::dense_hash_map<int, ThreadedAwakeData, InstanceIDRunHashFunctor<4>, std::equal_to<int>,
                                    stl_allocator<std::pair<const int, ThreadedAwakeData>, kMemSerializationId>>
         ActivationQueue;
 
@@ -258,12 +258,24 @@ private:
 
     Object* ProduceObjectInternal(SerializedFile& file, const SerializedObjectIdentifier& identifier, int instanceID,
                                   ObjectCreationMode mode);
-    // The entry's object, or null when it could not be produced.
+    // Where an activation-queue entry was left: valid while the queue's
+    // generation stays the same (no entry inserted or erased, no resize or
+    // reset since), so the loading thread completes the entry it made
+    // without looking it up again.
+    struct ActivationQueueSlot
+    {
+        ThreadedAwakeData* data = nullptr;
+        UInt32 generation = 0;
+    };
+    // The entry's object, or null when it could not be produced; `slot`
+    // receives where the entry stands.
     Object* CreateThreadActivationQueueEntry(SerializedFile& file, const SerializedObjectIdentifier& identifier, int instanceID,
-                                             bool loadStarted);
+                                             bool loadStarted, ActivationQueueSlot* slot = nullptr);
     // Reads the object into the entry and completes it; manager mutex held.
     void ReadAndActivateObjectThreaded(Object& object, const SerializedObjectIdentifier& identifier, SerializedFile& file,
-                                       bool isPersistent);
+                                       bool isPersistent, const ActivationQueueSlot* slot = nullptr);
+    // The entry of the ID (the slot's when still valid), or null; integration mutex held.
+    ThreadedAwakeData* FindActivationQueueEntry(int instanceID, const ActivationQueueSlot* slot);
     void CheckInstanceIDsLoadedInActivationQueue(int* instanceIDs, int count);
     static void InitializeActivationQueue(ActivationQueue& queue);
     void ResetActivationQueue();
@@ -283,6 +295,10 @@ private:
     Mutex m_MemoryStreamsMutex;
 
     ActivationQueue m_ThreadedObjectActivationQueue;
+    // Changes whenever activation-queue entries may have moved or gone (an
+    // entry inserted, erased, the table resized or replaced); guarded by the
+    // integration mutex.
+    UInt32 m_ActivationQueueGeneration;
     std::atomic<bool> m_CancelLoading;
 };
 

@@ -64,32 +64,74 @@ Object* PersistentManager::ProduceObjectInternal(SerializedFile& file, const Ser
 }
 
 Object* PersistentManager::CreateThreadActivationQueueEntry(SerializedFile& file, const SerializedObjectIdentifier& identifier,
-                                                            int instanceID, bool loadStarted)
+                                                            int instanceID, bool loadStarted, ActivationQueueSlot* slot)
 {
     Mutex::AutoLock lock(m_IntegrationMutex);
-    ActivationQueue::iterator found = m_ThreadedObjectActivationQueue.find(instanceID);
-    if (found != m_ThreadedObjectActivationQueue.end())
+    // One probe finds the entry or makes room for it; an empty entry stands
+    // in while the object is produced (under this mutex, so no other thread
+    // sees it).
+    // An insertion may rehash the table, even to the same bucket count
+    // (dropping deleted entries): every new entry starts a new generation.
+    std::pair<ActivationQueue::iterator, bool> inserted =
+        m_ThreadedObjectActivationQueue.insert(ActivationQueue::value_type(instanceID, ThreadedAwakeData()));
+    if (inserted.second)
+        ++m_ActivationQueueGeneration;
+    ThreadedAwakeData* data = &inserted.first->second;
+    if (!inserted.second)
     {
         if (loadStarted)
-            found->second.loadStarted = true;
-        return found->second.object;
+            data->loadStarted = true;
+        if (slot != nullptr)
+        {
+            slot->data = data;
+            slot->generation = m_ActivationQueueGeneration;
+        }
+        return data->object;
     }
 
+    const UInt32 generation = m_ActivationQueueGeneration;
     Object* object = ProduceObjectInternal(file, identifier, instanceID, kCreateOnLoadingThread);
+    if (generation != m_ActivationQueueGeneration)
+        data = FindActivationQueueEntry(instanceID, nullptr);
     if (object == nullptr)
+    {
+        if (data != nullptr)
+        {
+            m_ThreadedObjectActivationQueue.erase(instanceID);
+            ++m_ActivationQueueGeneration;
+        }
         return nullptr;
-    ThreadedAwakeData& data = m_ThreadedObjectActivationQueue[instanceID];
-    data.instanceID = instanceID;
-    data.oldType = nullptr;
-    data.object = object;
-    data.safeLoaded = false;
-    data.completedThreadAwake = false;
-    data.loadStarted = loadStarted;
+    }
+    if (data == nullptr)
+    {
+        // Taken out of the queue while the object was produced.
+        data = &m_ThreadedObjectActivationQueue[instanceID];
+        ++m_ActivationQueueGeneration;
+    }
+    data->instanceID = instanceID;
+    data->oldType = nullptr;
+    data->object = object;
+    data->safeLoaded = false;
+    data->completedThreadAwake = false;
+    data->loadStarted = loadStarted;
+    if (slot != nullptr)
+    {
+        slot->data = data;
+        slot->generation = m_ActivationQueueGeneration;
+    }
     return object;
 }
 
+ThreadedAwakeData* PersistentManager::FindActivationQueueEntry(int instanceID, const ActivationQueueSlot* slot)
+{
+    if (slot != nullptr && slot->data != nullptr && slot->generation == m_ActivationQueueGeneration)
+        return slot->data;
+    ActivationQueue::iterator found = m_ThreadedObjectActivationQueue.find(instanceID);
+    return found != m_ThreadedObjectActivationQueue.end() ? &found->second : nullptr;
+}
+
 void PersistentManager::ReadAndActivateObjectThreaded(Object& object, const SerializedObjectIdentifier& identifier, SerializedFile& file,
-                                                      bool isPersistent)
+                                                      bool isPersistent, const ActivationQueueSlot* slot)
 {
     const TypeTree* oldType = nullptr;
     bool didSafeRead = false;
@@ -101,12 +143,12 @@ void PersistentManager::ReadAndActivateObjectThreaded(Object& object, const Seri
 
     Mutex::AutoLock lock(m_IntegrationMutex);
     object.AwakeFromLoadThreaded();
-    ActivationQueue::iterator found = m_ThreadedObjectActivationQueue.find(object.GetInstanceID());
-    if (found != m_ThreadedObjectActivationQueue.end())
+    ThreadedAwakeData* data = FindActivationQueueEntry(object.GetInstanceID(), slot);
+    if (data != nullptr && data->object == &object)
     {
-        found->second.oldType = oldType;
-        found->second.safeLoaded = didSafeRead;
-        found->second.completedThreadAwake = true;
+        data->oldType = oldType;
+        data->safeLoaded = didSafeRead;
+        data->completedThreadAwake = true;
     }
 }
 
@@ -124,10 +166,11 @@ Object* PersistentManager::ReadObjectThreaded(int instanceID)
     SerializedFile* file = GetSerializedFileOfObjectInternal(instanceID, identifier);
     if (file == nullptr)
         return nullptr;
-    Object* object = CreateThreadActivationQueueEntry(*file, identifier, instanceID, true);
+    ActivationQueueSlot slot;
+    Object* object = CreateThreadActivationQueueEntry(*file, identifier, instanceID, true, &slot);
     if (object == nullptr)
         return nullptr;
-    ReadAndActivateObjectThreaded(*object, identifier, *file, true);
+    ReadAndActivateObjectThreaded(*object, identifier, *file, true, &slot);
     return object;
 }
 
@@ -225,10 +268,11 @@ void PersistentManager::LoadObjectsThreaded(const int* instanceIDs, int count, L
         SerializedFile* file = GetSerializedFileOfObjectInternal(instanceID, identifier);
         if (file == nullptr)
             continue;
-        Object* object = CreateThreadActivationQueueEntry(*file, identifier, instanceID, true);
+        ActivationQueueSlot slot;
+        Object* object = CreateThreadActivationQueueEntry(*file, identifier, instanceID, true, &slot);
         if (object == nullptr)
             continue;
-        ReadAndActivateObjectThreaded(*object, identifier, *file, true);
+        ReadAndActivateObjectThreaded(*object, identifier, *file, true, &slot);
         progress.ObjectLoaded(*object);
     }
     LoadRemainingPreallocatedObjectsInternal();
@@ -293,10 +337,11 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, SInt6
         const SerializedObjectIdentifier identifier(pathID, localIDs[i]);
         if (GetSerializedFileInternalIfObjectAvailable(pathID, identifier.localIdentifierInFile) == nullptr)
             continue;
-        Object* object = CreateThreadActivationQueueEntry(*file, identifier, instanceID, true);
+        ActivationQueueSlot slot;
+        Object* object = CreateThreadActivationQueueEntry(*file, identifier, instanceID, true, &slot);
         if (object == nullptr)
             continue;
-        ReadAndActivateObjectThreaded(*object, identifier, *file, !sceneLoad);
+        ReadAndActivateObjectThreaded(*object, identifier, *file, !sceneLoad, &slot);
         progress.ObjectLoaded(*object);
     }
     ClearActiveNameSpace(kStreamNameSpaceRead);
@@ -329,6 +374,7 @@ Object* PersistentManager::IntegrateObjectAndUnlockIntegrationMutexInternal(int 
     }
     Object* object = found->second.object;
     m_ThreadedObjectActivationQueue.erase(found);
+    ++m_ActivationQueueGeneration;
     Object::RegisterInstanceID(object);
     m_IntegrationMutex.Unlock();
     // Made consistent before it is woken; both may load further objects.
@@ -365,6 +411,7 @@ void PersistentManager::ReserveActivationQueue(int count)
     // One rehash up front instead of one per doubling while a file loads.
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
     m_ThreadedObjectActivationQueue.resize(m_ThreadedObjectActivationQueue.size() + static_cast<size_t>(std::max(count, 0)));
+    ++m_ActivationQueueGeneration;
 }
 
 void PersistentManager::ResetActivationQueue()
@@ -373,6 +420,7 @@ void PersistentManager::ResetActivationQueue()
     ActivationQueue empty;
     InitializeActivationQueue(empty);
     m_ThreadedObjectActivationQueue.swap(empty);
+    ++m_ActivationQueueGeneration;
 }
 
 void PersistentManager::ExtractAwakeFromLoadQueue(AwakeFromLoadQueue& queue)
@@ -398,6 +446,7 @@ void PersistentManager::ExtractAwakeFromLoadQueue(const int* instanceIDs, int co
             continue;
         queue.Add(*found->second.object, const_cast<TypeTree*>(found->second.oldType), found->second.safeLoaded, kAwakeLoaded);
         m_ThreadedObjectActivationQueue.erase(found);
+        ++m_ActivationQueueGeneration;
     }
 }
 
@@ -412,6 +461,9 @@ void PersistentManager::IntegrateAllThreadedObjects()
 {
     AwakeFromLoadQueue queue(kMemTempAlloc);
     ExtractAwakeFromLoadQueue(queue);
+    // The order of waking, taken before registering: objects loaded together
+    // are then mapped together.
+    queue.SortByInstanceID();
     queue.RegisterObjectInstanceIDs();
     queue.PersistentManagerAwakeFromLoad();
 }

@@ -267,7 +267,7 @@ bool SerializedFile::ReadHeader()
     // Bounded by the file size checked above.
     UInt8* metadata = static_cast<UInt8*>(ORVIK_MALLOC(kMemSerialization, metadataBytes != 0 ? metadataBytes : 1));
     if (metadataBytes != 0)
-        ReadFileCache(*m_ReadFile, metadata, static_cast<size_t>(m_ReadOffset + metadataStart), static_cast<size_t>(metadataBytes));
+        ReadMetadataBytes(metadata, static_cast<size_t>(m_ReadOffset + metadataStart), static_cast<size_t>(metadataBytes));
     bool ok = endianess == kSerializedFileBigEndian
                   ? ReadMetadata<true>(static_cast<int>(version), dataOffset, metadata, static_cast<size_t>(metadataBytes), dataEnd)
                   : ReadMetadata<false>(static_cast<int>(version), dataOffset, metadata, static_cast<size_t>(metadataBytes), dataEnd);
@@ -278,6 +278,24 @@ bool SerializedFile::ReadHeader()
     if (ok)
         PatchRemapDeprecatedClasses();
     return ok;
+}
+
+// The metadata of a large file spans thousands of cache blocks: the whole
+// blocks inside it are read at once, past the cache, and only the partial
+// blocks at its two ends go through the cache.
+void SerializedFile::ReadMetadataBytes(UInt8* destination, size_t position, size_t size)
+{
+    const size_t blockSize = m_ReadFile->GetCacheSize();
+    const size_t firstWhole = blockSize != 0 ? (position + blockSize - 1) / blockSize * blockSize : 0;
+    const size_t endWhole = blockSize != 0 ? (position + size) / blockSize * blockSize : 0;
+    if (endWhole <= firstWhole || endWhole - firstWhole < 4 * blockSize || endWhole > m_ReadFile->GetFileLength())
+    {
+        ReadFileCache(*m_ReadFile, destination, position, size);
+        return;
+    }
+    ReadFileCache(*m_ReadFile, destination, position, firstWhole - position);
+    m_ReadFile->DirectRead(destination + (firstWhole - position), firstWhole, endWhole - firstWhole);
+    ReadFileCache(*m_ReadFile, destination + (endWhole - position), endWhole, position + size - endWhole);
 }
 
 template <bool kSwap> bool SerializedFile::ReadMetadata(int version, UInt32 dataOffset, const UInt8* data, size_t size, size_t dataEnd)
@@ -562,9 +580,23 @@ void SerializedFile::PatchRemapDeprecatedClasses()
 
 const SerializedFile::ObjectInfo* SerializedFile::FindObject(SInt64 localID) const
 {
+    // The entry found last and the one after it first, then the search.
+    const size_t count = m_Object.size();
+    const size_t hint = m_LastFoundObject.load(std::memory_order_relaxed);
+    for (size_t i = hint; i < count && i <= hint + 1; ++i)
+    {
+        if (m_Object[i].first == localID)
+        {
+            m_LastFoundObject.store(i, std::memory_order_relaxed);
+            return &m_Object[i].second;
+        }
+    }
     const ObjectEntry* found =
         std::lower_bound(m_Object.begin(), m_Object.end(), localID, [](const ObjectEntry& e, SInt64 id) { return e.first < id; });
-    return found != m_Object.end() && found->first == localID ? &found->second : nullptr;
+    if (found == m_Object.end() || found->first != localID)
+        return nullptr;
+    m_LastFoundObject.store(static_cast<size_t>(found - m_Object.begin()), std::memory_order_relaxed);
+    return &found->second;
 }
 
 const TypeTree* SerializedFile::GetTypeTree(SInt64 localID) const
@@ -579,10 +611,20 @@ const TypeTree* SerializedFile::GetTypeTree(SInt64 localID) const
 void SerializedFile::GetAllFileIDs(dynamic_array<SInt64>* out) const
 {
     out->reserve(out->size() + m_Object.size());
+    // Neighbouring entries mostly share their class: one registry lookup per run.
+    int lastClassID = 0;
+    bool lastProducible = false;
+    bool known = false;
     for (const ObjectEntry& entry : m_Object)
     {
-        const Object::RTTI* rtti = Object::ClassIDToRTTI(entry.second.classID);
-        if (rtti != nullptr && rtti->factory != nullptr)
+        if (!known || entry.second.classID != lastClassID)
+        {
+            const Object::RTTI* rtti = Object::ClassIDToRTTI(entry.second.classID);
+            lastClassID = entry.second.classID;
+            lastProducible = rtti != nullptr && rtti->factory != nullptr;
+            known = true;
+        }
+        if (lastProducible)
             out->push_back(entry.first);
     }
 }

@@ -226,6 +226,7 @@ private:
     template <bool kSwap> bool ReadExternals(MetadataCursor<kSwap>& in, int version);
 
     const ObjectInfo* FindObject(SInt64 localID) const;
+    void ReadMetadataBytes(UInt8* destination, size_t position, size_t size);
     bool ExtractLegacyScriptReferences();
     void PatchRemapDeprecatedClasses();
     void SetOptions(TransferInstructionFlags options);
@@ -245,6 +246,9 @@ private:
     CacheReaderBase* m_ReadFile;
     ResourceImageGroup m_ResourceImageGroup;
     std::atomic<SInt32> m_RefCount;
+    // The table index FindObject found last: loads ask for the objects in
+    // table order, several times each.
+    mutable std::atomic<size_t> m_LastFoundObject{0};
 };
 
 inline bool HasScriptTypeIndex(int version)

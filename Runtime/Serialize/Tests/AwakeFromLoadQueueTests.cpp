@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -30,8 +33,14 @@ class QueuedObject : public EditorExtension
 public:
     QueuedObject(int classID, const char* name) : EditorExtension(kMemBaseObject, kCreateRegistered), m_ClassID(classID), m_Name(name) {}
     int GetClassIDVirtualInternal() const override { return m_ClassID; }
-    void AwakeFromLoad(AwakeFromLoadMode mode) override { s_Log.push_back(m_Name + " " + std::to_string(mode)); }
+    void AwakeFromLoad(AwakeFromLoadMode mode) override
+    {
+        s_Log.push_back(m_Name + " " + std::to_string(mode));
+        if (onAwake)
+            onAwake();
+    }
     void CheckConsistency() override { s_Log.push_back("check " + m_Name); }
+    std::function<void()> onAwake;
 
 private:
     int m_ClassID;
@@ -217,4 +226,73 @@ TEST_F(AwakeQueue, RegistersLoadedObjectsAndExtractsThemInBucketOrder)
     m_Queue.Clear();
     EXPECT_FALSE(m_Queue.IsInQueue(*loaded[0]));
     EXPECT_TRUE(m_Queue.GetItems(AwakeFromLoadQueue::kGameObjectAndComponentQueue).empty());
+}
+
+TEST_F(AwakeQueue, LargeBucketsWakeInInstanceIDOrder)
+{
+    // IDs spread over few or many bits: sorted in one, two or three rounds.
+    const struct
+    {
+        int count;
+        int step;
+        bool bothSigns;
+    } cases[] = {{1024, 2, false}, {3000, 2, true}, {3000, 140000, true}};
+    int caseIndex = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(caseIndex++);
+        std::vector<int> ids;
+        for (int i = 0; i < c.count; ++i)
+            ids.push_back(c.bothSigns && i % 2 == 0 ? -20000 - c.step * i : 20000 + c.step * i);
+        std::shuffle(ids.begin(), ids.end(), std::mt19937(7));
+        AwakeFromLoadQueue queue(kMemTempAlloc);
+        for (int id : ids)
+        {
+            QueuedObject* object = Make(CLASS_Texture2D, std::to_string(id).c_str(), id);
+            m_Objects.push_back(object);
+            queue.Add(*object);
+        }
+        s_Log.clear();
+        queue.PersistentManagerAwakeFromLoad(AwakeFromLoadQueue::kAssetQueue, kAwakeLoadedFromDisk);
+        std::vector<int> woken;
+        for (const std::string& line : s_Log)
+        {
+            if (line.compare(0, 6, "check ") != 0)
+                woken.push_back(std::stoi(line.substr(0, line.find(' '))));
+        }
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(woken, ids);
+    }
+}
+
+TEST_F(AwakeQueue, RegisteredObjectsDestroyedOrReplacedWhileWakingAreNotWoken)
+{
+    // Registered by the queue, as the loading thread's objects are.
+    auto addLoaded = [this](const char* name, int instanceID)
+    {
+        QueuedObject* object = ORVIK_NEW(QueuedObject, kMemBaseObject)(CLASS_Texture2D, name);
+        object->SetInstanceID(instanceID);
+        Object::CalculateCachedClassID(object);
+        m_Objects.push_back(object);
+        m_Queue.Add(*object);
+        return object;
+    };
+    QueuedObject* first = addLoaded("first", 1700);
+    QueuedObject* doomed = addLoaded("doomed", 1702);
+    addLoaded("replaced", 1704);
+    addLoaded("last", 1706);
+    m_Queue.RegisterObjectInstanceIDs();
+
+    QueuedObject* replacement = ORVIK_NEW(QueuedObject, kMemBaseObject)(CLASS_Texture2D, "replacement");
+    replacement->SetInstanceID(1704);
+    m_Objects.push_back(replacement);
+    first->onAwake = [this, doomed, replacement]
+    {
+        m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), doomed));
+        DestroySingleObject(doomed);
+        Object::RegisterInstanceID(replacement);
+    };
+    m_Queue.PersistentManagerAwakeFromLoad();
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"check first", "check doomed", "check replaced", "check last", "first 3", "replacement 3",
+                                               "last 3"}));
 }

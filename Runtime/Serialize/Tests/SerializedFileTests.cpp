@@ -742,3 +742,40 @@ TEST(SerializedFile, ExternalsNeverMoveAndRetainKeepsTheFileAlive)
     file->Release();
     EXPECT_EQ(file->GetExternalRefs()[0].pathName, "first");
 }
+
+TEST(SerializedFile, MetadataSpanningManyCacheBlocksIsReadWhole)
+{
+    // Thousands of records: the metadata covers many 7168-byte blocks, and
+    // at an odd offset inside its stream it starts and ends inside blocks.
+    const int kCount = 3000;
+    for (const FormCase& form : {FormCase{14, false, false}, FormCase{14, true, false}, FormCase{8, false, false}})
+    {
+        SCOPED_TRACE(FormName(form));
+        SerializedFileWriter writer(form.version, form.bigEndian, form.typeTrees);
+        for (int i = 1; i <= kCount; ++i)
+            writer.AddRawObject(i, i % 2 != 0 ? CLASS_TextAsset : CLASS_Texture2D,
+                                std::vector<UInt8>(static_cast<size_t>(4 + 4 * (i % 5)), 0));
+        std::vector<UInt8> inner;
+        ASSERT_TRUE(writer.Write(inner));
+        std::vector<UInt8> outer(101 + inner.size() + 7, 0xEE);
+        std::copy(inner.begin(), inner.end(), outer.begin() + 101);
+        const std::string path = FileTestPath("many-" + FormName(form));
+        SaveBytes(path, outer);
+
+        OpenedFile file(path, kNoTransferInstructionFlags, 101, static_cast<SInt32>(101 + inner.size()));
+        ASSERT_TRUE(file.ok);
+        EXPECT_EQ(file->GetHighestID(), kCount);
+        int wrong = 0;
+        for (int i = 1; i <= kCount; ++i)
+        {
+            if (!file->IsAvailable(i))
+            {
+                ++wrong;
+                continue;
+            }
+            wrong += file->GetClassID(i) != (i % 2 != 0 ? CLASS_TextAsset : CLASS_Texture2D);
+            wrong += file->GetByteSize(i) != static_cast<UInt32>(4 + 4 * (i % 5));
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
