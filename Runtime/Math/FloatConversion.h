@@ -87,10 +87,11 @@ extern bool g_FloatToHalfUseF16C;
 // F16C's conversion truncating toward zero gives the tables' result except at
 // the top of the range: magnitudes from 65536 on become infinity through the
 // tables but the largest finite half (0x7BFF) here, and NaNs come out quieted
-// here while the tables keep the top ten payload bits as they are. Results of
-// 0x7BFF and above in magnitude are therefore made again as the tables make
-// them. Only for processors with F16C. The instruction is written out so that
-// this stays inline (no call per value) in code built without -mf16c.
+// here while the tables keep the top ten payload bits as they are. So results
+// of 0x7BFF and above in magnitude are checked against the float, and from
+// 65536 on made as the tables make them. Only for processors with F16C. The
+// instruction is written out so that this stays inline (no call per value) in
+// code built without -mf16c.
 inline uint16_t FloatToHalfF16C(float f)
 {
     // The empty statement hides where the value came from, so that the compiler
