@@ -1,36 +1,98 @@
 #!/usr/bin/env python3
-"""Pairs "<label>/<case>/engine" with "<label>/<case>/<peer>" benchmarks."""
+"""Pairs "<label>/<case>/engine" with "<label>/<case>/<peer>" benchmarks of a
+Google Benchmark JSON file and prints one BENCH line per pair:
+
+    BENCH <label>/<case> engine=<ns> peer=<peer>:<ns> ratio=<engine/peer>
+    BENCH <label>/<case> engine=<ns> peer=none        (an engine side with no peer)
+
+Google Benchmark appends the options a benchmark was registered with to its
+name ("/iterations:3", "/real_time", "/threads:8", ...). Options that only say
+how it was timed are dropped from both sides before pairing; the thread count,
+named arguments ("size:1024") and plain numeric arguments describe the data and
+stay part of the case. With repetitions the median aggregate is used."""
 import json
+import re
+import statistics
 import sys
 
-def main(path):
-    data = json.load(open(path))
-    times = {}
+# How a run was timed, not what it ran.
+TIMING_FLAGS = {"real_time", "process_time", "manual_time"}
+TIMING_PREFIXES = ("iterations:", "repeats:", "min_time:", "min_warmup_time:")
+
+UNITS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def is_timing_option(part):
+    return part in TIMING_FLAGS or part.startswith(TIMING_PREFIXES)
+
+
+def is_case_parameter(part):
+    return ":" in part or re.fullmatch(r"-?[0-9]+", part) is not None
+
+
+def split_name(name):
+    """(label/case, who) of a benchmark name, or None when it is not
+    "<label>/<case>/<who>" followed by options."""
+    parts = [p for p in name.split("/") if not is_timing_option(p)]
+    parameters = []
+    while parts and is_case_parameter(parts[-1]):
+        parameters.insert(0, parts.pop())
+    if len(parts) < 3:
+        return None
+    return "/".join(parts[:-1] + parameters), parts[-1]
+
+
+def to_ns(entry):
+    return float(entry["real_time"]) * UNITS[entry.get("time_unit", "ns")]
+
+
+def collect(data):
+    """{label/case: {who: ns}} from the JSON of one run: the median aggregate of
+    a benchmark when there is one, else the median of its iterations."""
+    medians = {}
+    iterations = {}
     for b in data.get("benchmarks", []):
-        if b.get("run_type", "iteration") != "iteration":
+        if b.get("error_occurred"):
             continue
-        name = b["name"]
-        parts = name.split("/")
-        # Google Benchmark appends options such as "threads:4" or "real_time";
-        # they belong to the case, not to who ran it.
-        suffix = []
-        while parts and (":" in parts[-1] or parts[-1] in ("real_time", "process_time")):
-            suffix.insert(0, parts.pop())
-        if len(parts) < 3:
+        run_name = b.get("run_name", b["name"])
+        run_type = b.get("run_type", "iteration")
+        if run_type == "aggregate":
+            if b.get("aggregate_name") == "median":
+                medians[run_name] = to_ns(b)
+        elif run_type == "iteration":
+            iterations.setdefault(run_name, []).append(to_ns(b))
+    times = {}
+    for run_name in list(medians) + [n for n in iterations if n not in medians]:
+        ns = medians[run_name] if run_name in medians else statistics.median(iterations[run_name])
+        split = split_name(run_name)
+        if split is None:
             continue
-        label, case, who = parts[0], "/".join(parts[1:-1] + suffix), parts[-1]
-        unit = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
-        ns = float(b["real_time"]) * unit
-        times.setdefault((label, case), {})[who] = ns
-    for (label, case), whos in sorted(times.items()):
+        case, who = split
+        times.setdefault(case, {}).setdefault(who, ns)
+    return times
+
+
+def report_lines(data):
+    lines = []
+    for case, whos in sorted(collect(data).items()):
         engine = whos.get("engine")
         if engine is None:
             continue
-        for peer, ns in sorted(whos.items()):
-            if peer == "engine":
-                continue
+        peers = sorted((who, ns) for who, ns in whos.items() if who != "engine")
+        if not peers:
+            lines.append(f"BENCH {case} engine={engine:.1f} peer=none")
+        for peer, ns in peers:
             ratio = engine / ns if ns else float("inf")
-            print(f"BENCH {label}/{case} engine={engine:.1f} peer={peer}:{ns:.1f} ratio={ratio:.3f}")
+            lines.append(f"BENCH {case} engine={engine:.1f} peer={peer}:{ns:.1f} ratio={ratio:.3f}")
+    return lines
+
+
+def main(path):
+    with open(path) as f:
+        data = json.load(f)
+    for line in report_lines(data):
+        print(line)
+
 
 if __name__ == "__main__":
     main(sys.argv[1])

@@ -1,6 +1,11 @@
 #include "Runtime/Math/FloatConversion.h"
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 FloatToHalfConverter g_FloatToHalf;
+bool g_FloatToHalfUseF16C;
 
 void FloatToHalfConverter::InitializePrecomputeTables()
 {
@@ -43,6 +48,22 @@ void FloatToHalfConverter::InitializePrecomputeTables()
 
 namespace
 {
+#if defined(__x86_64__)
+// F16C works on the AVX registers: the system must save their state too.
+bool ProcessorHasF16C()
+{
+    unsigned eax, ebx, ecx, edx;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx))
+        return false;
+    const unsigned needed = bit_F16C | bit_AVX | bit_OSXSAVE;
+    if ((ecx & needed) != needed)
+        return false;
+    unsigned xcr0, xcr0High;
+    asm("xgetbv" : "=a"(xcr0), "=d"(xcr0High) : "c"(0));
+    return (xcr0 & 0x6) == 0x6; // SSE and AVX state
+}
+#endif
+
 // Filled before main so that threads never race on the first conversion.
 struct HalfTablesAtStartup
 {
@@ -50,6 +71,9 @@ struct HalfTablesAtStartup
     {
         if (!__atomic_load_n(&g_FloatToHalf.m_IsInitialized, __ATOMIC_ACQUIRE))
             g_FloatToHalf.InitializePrecomputeTables();
+#if defined(__x86_64__)
+        g_FloatToHalfUseF16C = ProcessorHasF16C();
+#endif
     }
 } s_HalfTablesAtStartup;
 } // namespace

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 constexpr float kPI = 3.14159265358979323846f;
 
 inline float Deg2Rad(float deg)
@@ -74,8 +78,46 @@ struct FloatToHalfConverter
 
 extern FloatToHalfConverter g_FloatToHalf;
 
+// Whether FloatToHalf converts with the processor's F16C instruction; set
+// before main when the processor (and the system) supports it. Until then, and
+// on processors without it, the tables convert.
+extern bool g_FloatToHalfUseF16C;
+
+#if defined(__x86_64__)
+// F16C's conversion truncating toward zero gives the tables' result except at
+// the top of the range: magnitudes from 65536 on become infinity through the
+// tables but the largest finite half (0x7BFF) here, and NaNs come out quieted
+// here while the tables keep the top ten payload bits as they are. So results
+// of 0x7BFF and above in magnitude are checked against the float, and from
+// 65536 on made as the tables make them. Only for processors with F16C. The
+// instruction is written out so that this stays inline (no call per value) in
+// code built without -mf16c.
+inline uint16_t FloatToHalfF16C(float f)
+{
+    // The empty statement hides where the value came from, so that the compiler
+    // loads it into a vector register only, not into an integer one as well.
+    __m128 value = _mm_set_ss(f);
+    asm("" : "+x"(value));
+    __m128i half;
+    asm("vcvtps2ph $3, %1, %0" : "=x"(half) : "x"(value));
+    uint32_t h = (uint32_t)_mm_cvtsi128_si32(half);
+    if (__builtin_expect((h & 0x7FFF) >= 0x7BFF, 0))
+    {
+        const uint32_t bits = (uint32_t)_mm_cvtsi128_si32(_mm_castps_si128(value));
+        const uint32_t magnitude = bits & 0x7FFFFFFF;
+        if (magnitude >= 0x47800000) // 65536 and above, infinity, NaN
+            h = ((bits >> 16) & 0x8000) | 0x7C00 | (magnitude >= 0x7F800000 ? (magnitude >> 13) & 0x3FF : 0);
+    }
+    return (uint16_t)h;
+}
+#endif
+
 inline uint16_t FloatToHalf(float f)
 {
+#if defined(__x86_64__)
+    if (g_FloatToHalfUseF16C)
+        return FloatToHalfF16C(f);
+#endif
     return g_FloatToHalf.Convert(f);
 }
 

@@ -1,7 +1,9 @@
 // Inline bodies of the 4x4 product and inverses (included by Matrix4x4.h).
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -153,133 +155,64 @@ inline bool InvertMatrix4x4_Full(const float* m, float* out)
 }
 #endif
 
-#if defined(__SSE2__)
 namespace MatrixKernels
 {
-// (a.y, a.z, a.x) and (a.z, a.x, a.y) rotations of the first three lanes.
-inline __m128 YZX(__m128 a)
+// The split of the determinant's terms by sign, as selects rather than
+// branches: the signs follow no pattern.
+inline float NonNegativePart(float t)
 {
-    return _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1));
+    return t >= 0.0f ? t : 0.0f;
 }
-inline __m128 ZXY(__m128 a)
+inline float NegativePart(float t)
 {
-    return _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2));
+    return t < 0.0f ? t : 0.0f;
 }
 } // namespace MatrixKernels
 
+// Plain cofactors with no branch and no early exit, so that a loop over many
+// matrices vectorises across them: the inverse is computed whatever the
+// determinant and masked to zero when it is singular.
 inline bool InvertMatrix4x4_General3D(const float* in, float* out)
 {
     using namespace MatrixKernels;
-    // Everything is read before anything is written. Rows of the 3x3 block
-    // (lane 3 holds the translation, which the products below mask out).
-    const __m128 c0 = _mm_loadu_ps(in + 0);
-    const __m128 c1 = _mm_loadu_ps(in + 4);
-    const __m128 c2 = _mm_loadu_ps(in + 8);
-    const __m128 t = _mm_loadu_ps(in + 12);
-    const __m128 lo01 = _mm_unpacklo_ps(c0, c1); // m00 m01 m10 m11
-    const __m128 lo2t = _mm_unpacklo_ps(c2, t);  // m02 t0  m12 t1
-    const __m128 hi01 = _mm_unpackhi_ps(c0, c1); // m20 m21 .   .
-    const __m128 hi2t = _mm_unpackhi_ps(c2, t);  // m22 t2  .   .
-    const __m128 r0 = _mm_movelh_ps(lo01, lo2t);
-    const __m128 r1 = _mm_movehl_ps(lo2t, lo01);
-    const __m128 r2 = _mm_movelh_ps(hi01, hi2t);
-
-    const __m128 r0yzx = YZX(r0), r0zxy = ZXY(r0);
-    const __m128 r1yzx = YZX(r1), r1zxy = ZXY(r1);
-    const __m128 r2yzx = YZX(r2), r2zxy = ZXY(r2);
-    const __m128 r1r2Even = _mm_mul_ps(r1yzx, r2zxy);
-    const __m128 r1r2Odd = _mm_mul_ps(r1zxy, r2yzx);
-
-    // The six signed triple products r0_i·r1_j·r2_k, summed apart by sign to
-    // limit cancellation.
-    const __m128 keepXYZ = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 even = _mm_and_ps(_mm_mul_ps(r0, r1r2Even), keepXYZ);
-    const __m128 minusOdd = _mm_and_ps(_mm_sub_ps(zero, _mm_mul_ps(r0, r1r2Odd)), keepXYZ);
-    const __m128 positive = _mm_add_ps(_mm_max_ps(even, zero), _mm_max_ps(minusOdd, zero));
-    const __m128 negative = _mm_add_ps(_mm_min_ps(even, zero), _mm_min_ps(minusOdd, zero));
-    // Both horizontal sums at once: lanes 0 and 1 end up holding pos and neg.
-    __m128 sums = _mm_add_ps(_mm_unpacklo_ps(positive, negative), _mm_unpackhi_ps(positive, negative));
-    sums = _mm_add_ps(sums, _mm_movehl_ps(sums, sums));
-    const float pos = _mm_cvtss_f32(sums);
-    const float neg = _mm_cvtss_f32(_mm_shuffle_ps(sums, sums, 1));
-    const float det = pos + neg;
-
-    if ((double)(det * det) < 1e-25)
-    {
-        std::memset(out, 0, sizeof(float) * 16);
-        return false;
-    }
-
-    // Columns of the inverse are cross products of the rows, over det.
-    const __m128 invDet = _mm_set1_ps(1.0f / det);
-    const __m128 col0 = _mm_and_ps(_mm_mul_ps(_mm_sub_ps(r1r2Even, r1r2Odd), invDet), keepXYZ);
-    const __m128 col1 = _mm_and_ps(_mm_mul_ps(_mm_sub_ps(_mm_mul_ps(r2yzx, r0zxy), _mm_mul_ps(r2zxy, r0yzx)), invDet), keepXYZ);
-    const __m128 col2 = _mm_and_ps(_mm_mul_ps(_mm_sub_ps(_mm_mul_ps(r0yzx, r1zxy), _mm_mul_ps(r0zxy, r1yzx)), invDet), keepXYZ);
-    // translation = -(inverse 3x3)·t, and the bottom row (0, 0, 0, 1) whatever the input's holds.
-    __m128 translation = _mm_add_ps(_mm_add_ps(_mm_mul_ps(col0, _mm_shuffle_ps(t, t, 0x00)), _mm_mul_ps(col1, _mm_shuffle_ps(t, t, 0x55))),
-                                    _mm_mul_ps(col2, _mm_shuffle_ps(t, t, 0xAA)));
-    translation = _mm_or_ps(_mm_and_ps(_mm_sub_ps(zero, translation), keepXYZ), _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f));
-    _mm_storeu_ps(out + 0, col0);
-    _mm_storeu_ps(out + 4, col1);
-    _mm_storeu_ps(out + 8, col2);
-    _mm_storeu_ps(out + 12, translation);
-    return true;
-}
-#else
-inline bool InvertMatrix4x4_General3D(const float* in, float* out)
-{
-    // The input is read whole first, so the compiler need not reload it after each store.
+    // The input is read whole first (the output may not alias it anyway).
     const float m00 = in[0], m10 = in[1], m20 = in[2];
     const float m01 = in[4], m11 = in[5], m21 = in[6];
     const float m02 = in[8], m12 = in[9], m22 = in[10];
     const float t0 = in[12], t1 = in[13], t2 = in[14];
 
-    // Positive and negative triple products summed apart to limit cancellation
-    // (selects rather than branches: the signs follow no pattern).
-    const float terms[6] = {m00 * m11 * m22, m10 * m21 * m02, m20 * m01 * m12, -m20 * m11 * m02, -m10 * m01 * m22, -m00 * m21 * m12};
-    float pos = 0.0f;
-    float neg = 0.0f;
-    for (float t : terms)
-    {
-        pos += t >= 0.0f ? t : 0.0f;
-        neg += t < 0.0f ? t : 0.0f;
-    }
+    // Positive and negative triple products summed apart to limit cancellation.
+    const float c00 = m11 * m22, c00n = m21 * m12;
+    const float c01 = m21 * m02, c01n = m01 * m22;
+    const float c02 = m01 * m12, c02n = m11 * m02;
+    const float p0 = m00 * c00, p1 = m10 * c01, p2 = m20 * c02;
+    const float n0 = -m20 * c02n, n1 = -m10 * c01n, n2 = -m00 * c00n;
+    const float pos =
+        NonNegativePart(p0) + NonNegativePart(p1) + NonNegativePart(p2) + NonNegativePart(n0) + NonNegativePart(n1) + NonNegativePart(n2);
+    const float neg = NegativePart(p0) + NegativePart(p1) + NegativePart(p2) + NegativePart(n0) + NegativePart(n1) + NegativePart(n2);
     const float det = pos + neg;
-
-    if ((double)(det * det) < 1e-25)
-    {
-        std::memset(out, 0, sizeof(float) * 16);
-        return false;
-    }
+    // 1e-25f is the smallest float not below 1e-25: the same test as comparing
+    // the single-precision square with 1e-25 in double precision.
+    const bool invertible = !(det * det < 1e-25f);
 
     const float invDet = 1.0f / det;
-    const float i00 = (m11 * m22 - m21 * m12) * invDet;
-    const float i01 = -(m01 * m22 - m21 * m02) * invDet;
-    const float i02 = (m01 * m12 - m11 * m02) * invDet;
-    const float i10 = -(m10 * m22 - m20 * m12) * invDet;
+    const float i00 = (c00 - c00n) * invDet;
+    const float i01 = (c01 - c01n) * invDet;
+    const float i02 = (c02 - c02n) * invDet;
+    const float i10 = (m20 * m12 - m10 * m22) * invDet;
     const float i11 = (m00 * m22 - m20 * m02) * invDet;
-    const float i12 = -(m00 * m12 - m10 * m02) * invDet;
+    const float i12 = (m10 * m02 - m00 * m12) * invDet;
     const float i20 = (m10 * m21 - m20 * m11) * invDet;
-    const float i21 = -(m00 * m21 - m20 * m01) * invDet;
+    const float i21 = (m20 * m01 - m00 * m21) * invDet;
     const float i22 = (m00 * m11 - m10 * m01) * invDet;
-
-    out[0] = i00;
-    out[1] = i10;
-    out[2] = i20;
-    out[3] = 0.0f;
-    out[4] = i01;
-    out[5] = i11;
-    out[6] = i21;
-    out[7] = 0.0f;
-    out[8] = i02;
-    out[9] = i12;
-    out[10] = i22;
-    out[11] = 0.0f;
-    out[12] = -(t0 * i00 + t1 * i01 + t2 * i02);
-    out[13] = -(t0 * i10 + t1 * i11 + t2 * i12);
-    out[14] = -(t0 * i20 + t1 * i21 + t2 * i22);
-    out[15] = 1.0f; // whatever the input's bottom row holds
-    return true;
+    const float x = -t0 * i00 - t1 * i01 - t2 * i02;
+    const float y = -t0 * i10 - t1 * i11 - t2 * i12;
+    const float z = -t0 * i20 - t1 * i21 - t2 * i22;
+    // The bottom row is (0, 0, 0, 1) whatever the input's holds.
+    const float result[16] = {i00, i10, i20, 0.0f, i01, i11, i21, 0.0f, i02, i12, i22, 0.0f, x, y, z, 1.0f};
+    // All zero when singular; a mask, not a select, keeps the loop free of branches.
+    const uint32_t keep = 0u - (uint32_t)invertible;
+    for (int i = 0; i < 16; ++i)
+        out[i] = std::bit_cast<float>(std::bit_cast<uint32_t>(result[i]) & keep);
+    return invertible;
 }
-#endif

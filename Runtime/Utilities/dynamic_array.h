@@ -160,7 +160,7 @@ public:
 
     void push_back(const T& value)
     {
-        if (m_size < capacity())
+        if (has_owned_room())
         {
             ::new (static_cast<void*>(m_data + m_size)) T(value);
             ++m_size;
@@ -170,7 +170,7 @@ public:
     }
     void push_back(T&& value)
     {
-        if (m_size < capacity())
+        if (has_owned_room())
         {
             ::new (static_cast<void*>(m_data + m_size)) T(std::move(value));
             ++m_size;
@@ -180,7 +180,7 @@ public:
     }
     template <class... Args> T& emplace_back(Args&&... args)
     {
-        if (m_size < capacity())
+        if (has_owned_room())
         {
             ::new (static_cast<void*>(m_data + m_size)) T(std::forward<Args>(args)...);
             return m_data[m_size++];
@@ -408,17 +408,42 @@ private:
         return relocate(newCapacity, m_label);
     }
 
-    // Growth by one element: 0 -> 1 -> 2 -> 4 ...
-    __attribute__((noinline)) void grow_and_append(T&& value)
+    // Room for one more element in owned storage. The not-owned flag is the
+    // capacity's sign bit, so one signed comparison tests both and the appends'
+    // fast path costs a single compare; outside storage always takes the slow
+    // path (grow_and_append), which still appends in place while it has room.
+    bool has_owned_room() const { return (int64_t)m_size < (int64_t)m_capacity; }
+
+    // Growth by one element: 0 -> 1 -> 2 -> 4 ... The array's fields go to the
+    // out-of-line part by value and come back in its result, so that an array
+    // living in a caller's registers stays there: only growth leaves the loop.
+    void grow_and_append(T&& value)
     {
-        size_t current = capacity();
-        size_t newCapacity = current == 0 ? 1 : current * 2;
-        if (newCapacity > kMaxCount || newCapacity <= current)
-            newCapacity = m_size + 1;
-        if (!relocate(newCapacity, m_label))
-            return;
+        if (m_size >= capacity())
+        {
+            const GrownStorage grown = grow_storage(m_data, m_size, m_capacity, m_label);
+            if (grown.data == nullptr)
+                return;
+            m_data = grown.data;
+            m_capacity = grown.capacity;
+        }
         ::new (static_cast<void*>(m_data + m_size)) T(std::move(value));
         ++m_size;
+    }
+
+    struct GrownStorage
+    {
+        T* data; // null when the storage could not grow (reported)
+        size_t capacity;
+    };
+
+    __attribute__((noinline)) static GrownStorage grow_storage(T* data, size_t size, size_t capacityField, MemLabelId label)
+    {
+        const size_t current = capacityField & ~kNotOwnedBit;
+        size_t newCapacity = current == 0 ? 1 : current * 2;
+        if (newCapacity > kMaxCount || newCapacity <= current)
+            newCapacity = size + 1;
+        return {relocate_storage(data, size, (capacityField & kNotOwnedBit) == 0, label, newCapacity, label), newCapacity};
     }
 
     // Makes room for count elements at index, growing as push_back does.
@@ -454,59 +479,64 @@ private:
     // Moves the storage to a block of newCapacity elements (>= size) under label.
     bool relocate(size_t newCapacity, MemLabelId label)
     {
-        if (newCapacity > kMaxCount)
-        {
-            DynamicArrayReportSizeOverflow(newCapacity, sizeof(T));
-            return false;
-        }
-        size_t bytes = newCapacity * sizeof(T);
-        bool owned = owns_data();
-        T* newData;
-        if constexpr (std::is_trivially_copyable_v<T>)
-        {
-            if (owned && m_data != nullptr && label == m_label)
-            {
-                newData = static_cast<T*>(realloc_internal(m_data, bytes, kAllocAlign, m_label, kAllocateOptionNone, __FILE__, __LINE__));
-                if (newData == nullptr)
-                {
-                    DynamicArrayReportAllocationFailure(newCapacity, sizeof(T));
-                    return false;
-                }
-                m_data = newData;
-                m_capacity = newCapacity;
-                return true;
-            }
-        }
-        newData = static_cast<T*>(malloc_internal(bytes, kAllocAlign, label, kAllocateOptionNone, __FILE__, __LINE__));
+        T* newData = relocate_storage(m_data, m_size, owns_data(), m_label, newCapacity, label);
         if (newData == nullptr)
-        {
-            DynamicArrayReportAllocationFailure(newCapacity, sizeof(T));
             return false;
-        }
-        if constexpr (std::is_trivially_copyable_v<T>)
-        {
-            if (m_size != 0)
-                std::memcpy(static_cast<void*>(newData), m_data, m_size * sizeof(T));
-        }
-        else
-        {
-            for (size_t i = 0; i < m_size; ++i)
-            {
-                if (owned)
-                {
-                    ::new (static_cast<void*>(newData + i)) T(std::move(m_data[i]));
-                    m_data[i].~T();
-                }
-                else
-                    ::new (static_cast<void*>(newData + i)) T(m_data[i]); // outside memory stays as it was
-            }
-        }
-        if (owned && m_data != nullptr)
-            free_alloc_internal(m_data, m_label);
         m_data = newData;
         m_label = label;
         m_capacity = newCapacity;
         return true;
+    }
+
+    // The block of newCapacity elements (>= size) under newLabel that now holds
+    // the size elements of data (allocated under label when owned; outside
+    // memory is copied and left as it was); null, reported, when it cannot be had.
+    static T* relocate_storage(T* data, size_t size, bool owned, MemLabelId label, size_t newCapacity, MemLabelId newLabel)
+    {
+        if (newCapacity > kMaxCount)
+        {
+            DynamicArrayReportSizeOverflow(newCapacity, sizeof(T));
+            return nullptr;
+        }
+        size_t bytes = newCapacity * sizeof(T);
+        T* newData;
+        if constexpr (std::is_trivially_copyable_v<T>)
+        {
+            if (owned && data != nullptr && newLabel == label)
+            {
+                newData = static_cast<T*>(realloc_internal(data, bytes, kAllocAlign, label, kAllocateOptionNone, __FILE__, __LINE__));
+                if (newData == nullptr)
+                    DynamicArrayReportAllocationFailure(newCapacity, sizeof(T));
+                return newData;
+            }
+        }
+        newData = static_cast<T*>(malloc_internal(bytes, kAllocAlign, newLabel, kAllocateOptionNone, __FILE__, __LINE__));
+        if (newData == nullptr)
+        {
+            DynamicArrayReportAllocationFailure(newCapacity, sizeof(T));
+            return nullptr;
+        }
+        if constexpr (std::is_trivially_copyable_v<T>)
+        {
+            if (size != 0)
+                std::memcpy(static_cast<void*>(newData), data, size * sizeof(T));
+        }
+        else
+        {
+            for (size_t i = 0; i < size; ++i)
+            {
+                if (owned)
+                {
+                    ::new (static_cast<void*>(newData + i)) T(std::move(data[i]));
+                    data[i].~T();
+                }
+                else
+                    ::new (static_cast<void*>(newData + i)) T(data[i]); // outside memory stays as it was
+            }
+        }
+        if (owned && data != nullptr)
+            free_alloc_internal(data, label);
+        return newData;
     }
 
     T* m_data;

@@ -3,9 +3,12 @@
 
 #include <Imath/half.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/FloatConversion.h"
@@ -45,6 +48,10 @@ TEST(Half, FloatToHalfTruncatesTowardZero)
         {6.1035156e-5f, 0x0400}, // 2^-14, the smallest normal
         {1e6f, 0x7C00},
         {1.0009765f, 0x3C00}, // just below 1 + 2^-10: truncated, not rounded up
+        {65535.996f, 0x7BFF}, // the largest float below 2^16
+        {65536.0f, 0x7C00},   // from 2^16 on: infinity, never the largest finite half
+        {-65536.0f, 0xFC00},
+        {3.0e38f, 0x7C00},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, FloatToHalf(c.value)) << c.value;
@@ -53,6 +60,56 @@ TEST(Half, FloatToHalfTruncatesTowardZero)
     // the low 13 bits becomes infinity.
     EXPECT_EQ(0x7E00, FloatToHalf(BitsAsFloat(0x7FC00000)));
     EXPECT_EQ(0x7C00, FloatToHalf(BitsAsFloat(0x7F800001)));
+    // A signalling NaN keeps its payload as it is (it is not made quiet).
+    EXPECT_EQ(0x7C01, FloatToHalf(BitsAsFloat(0x7F802000)));
+    EXPECT_EQ(0xFDFF, FloatToHalf(BitsAsFloat(0xFFBFFFFF)));
+}
+
+TEST(Half, F16CConversionEqualsTheTablesForAllFloats)
+{
+#if defined(__x86_64__)
+    if (!g_FloatToHalfUseF16C)
+        GTEST_SKIP() << "no F16C on this processor";
+
+#if defined(__OPTIMIZE__)
+    constexpr uint64_t step = 1;
+#else
+    constexpr uint64_t step = 29;
+#endif
+    // All 2^32 patterns, split across threads. Unoptimised builds (the
+    // sanitizer build) take every 29th only: all of them would take minutes
+    // there, and the optimised build checks them all.
+    struct Range
+    {
+        uint64_t begin, end;
+        uint64_t mismatches = 0;
+        uint32_t first = 0;
+    };
+    const unsigned threadCount = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+    std::vector<Range> ranges;
+    for (unsigned i = 0; i < threadCount; ++i)
+        ranges.push_back({(1ull << 32) * i / threadCount, (1ull << 32) * (i + 1) / threadCount});
+    std::vector<std::thread> threads;
+    for (Range& range : ranges)
+        threads.emplace_back(
+            [&range]()
+            {
+                for (uint64_t bits = range.begin; bits < range.end; bits += step)
+                {
+                    const float f = BitsAsFloat((uint32_t)bits);
+                    if (FloatToHalfF16C(f) != g_FloatToHalf.Convert(f) && range.mismatches++ == 0)
+                        range.first = (uint32_t)bits;
+                }
+            });
+    for (std::thread& t : threads)
+        t.join();
+    for (const Range& range : ranges)
+        EXPECT_EQ(0u, range.mismatches) << "first at float bits 0x" << std::hex << range.first << ": F16C 0x"
+                                        << FloatToHalfF16C(BitsAsFloat(range.first)) << ", tables 0x"
+                                        << g_FloatToHalf.Convert(BitsAsFloat(range.first));
+#else
+    GTEST_SKIP() << "x86-64 only";
+#endif
 }
 
 TEST(Half, FloatToHalfIsTheLargestHalfNotAboveTheMagnitude)

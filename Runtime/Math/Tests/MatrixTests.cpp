@@ -111,6 +111,21 @@ TEST(Matrix4x4, General3DInverseIgnoresBottomRowAndRejectsTinyScale)
     EXPECT_FALSE(InvertMatrix4x4_General3D(m.m_Data, out.m_Data));
     for (float e : out.m_Data)
         EXPECT_EQ(0.0f, e);
+
+    // At the boundary: the determinant's single-precision square against 1e-25
+    // in double precision, for the floats around its square root.
+    int singular = 0;
+    float d = std::nextafter(std::sqrt(1e-25f), 0.0f);
+    for (int i = 0; i < 8; ++i)
+        d = std::nextafter(d, 0.0f);
+    for (int i = 0; i < 16; ++i, d = std::nextafter(d, 1.0f))
+    {
+        const bool expected = (double)(d * d) >= 1e-25;
+        singular += !expected;
+        EXPECT_EQ(expected, InvertMatrix4x4_General3D(Diagonal(d, 1, 1, 1).m_Data, out.m_Data)) << std::hexfloat << d;
+    }
+    EXPECT_GT(singular, 0);
+    EXPECT_LT(singular, 16);
 }
 
 TEST(Matrix3x3, InvertOfSingularBecomesZero)

@@ -96,6 +96,20 @@ TEST(DynamicArray, GrowingOutOfExternalStorageCopiesAndLeavesItUntouched)
     d.assign(other, other + 2);
     EXPECT_EQ(std::vector<int>(d.begin(), d.end()), (std::vector<int>{8, 9}));
     EXPECT_EQ(std::vector<int>(outside, outside + 4), (std::vector<int>{1, 2, 3, 4}));
+
+    // While the outside storage has room, appends go into it; growth only when full.
+    dynamic_array<int> e;
+    e.assign_external(outside, outside + 4);
+    e.resize_uninitialized(2);
+    e.push_back(30);
+    e.emplace_back(40);
+    EXPECT_FALSE(e.owns_data());
+    EXPECT_EQ(e.data(), outside);
+    EXPECT_EQ(std::vector<int>(outside, outside + 4), (std::vector<int>{1, 2, 30, 40}));
+    e.push_back(50);
+    EXPECT_TRUE(e.owns_data());
+    EXPECT_EQ(e.capacity(), 8u);
+    EXPECT_EQ(std::vector<int>(e.begin(), e.end()), (std::vector<int>{1, 2, 30, 40, 50}));
 }
 
 TEST(DynamicArray, ResizeInitializedDoublesOnlyWhenAsked)
