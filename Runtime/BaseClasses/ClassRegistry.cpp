@@ -1,6 +1,8 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -33,6 +35,9 @@ typedef std::map<const char*, int, CompareClassName, stl_allocator<std::pair<con
 typedef std::vector<RegisterClassCallbackStruct, stl_allocator<RegisterClassCallbackStruct, kMemBaseObjectId>> ClassCallbackVector;
 
 RTTIMap* gRTTI = nullptr;
+// The records of the class IDs below kLargestClassIDBound, by ID: the map's
+// nodes never move, so lookups of the common IDs skip the tree walk.
+const Object::RTTI* gRTTIByClassID[kLargestClassIDBound] = {};
 StringToClassIDMap* gStringToClassID = nullptr;
 dynamic_bitset* gRegisteredClassIDs = nullptr;
 ClassCallbackVector* gRegisterClassCallbacks = nullptr;
@@ -86,6 +91,7 @@ void DestroyClassRegistryContainers()
     }
     ORVIK_DELETE(gStringToClassID, kMemBaseObject);
     ORVIK_DELETE(gRTTI, kMemBaseObject);
+    std::fill(std::begin(gRTTIByClassID), std::end(gRTTIByClassID), nullptr);
     ORVIK_DELETE(gRegisteredClassIDs, kMemBaseObject);
     Object::ms_IsDerivedFromBitMap.clear();
     Object::ms_MaxClassID = 0;
@@ -143,6 +149,8 @@ void Object::RegisterClass(int classID, int superClassID, const std::string& nam
     rtti.isSealed = isSealed;
 
     (*gStringToClassID)[rtti.className] = classID;
+    if (classID >= 0 && classID < kLargestClassIDBound)
+        gRTTIByClassID[classID] = &rtti;
 }
 
 void Object::InitializeAllClasses()
@@ -192,6 +200,8 @@ void Object::CleanupAllClasses()
 
 const Object::RTTI* Object::ClassIDToRTTI(int classID)
 {
+    if (classID >= 0 && classID < kLargestClassIDBound)
+        return gRTTIByClassID[classID];
     if (gRTTI == nullptr)
         return nullptr;
     RTTIMap::const_iterator i = gRTTI->find(classID);
