@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <new>
 
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "PlatformDependent/Linux/SystemInfo.h"
 #include "Runtime/Allocator/MemoryManager.h"
 
@@ -29,6 +33,23 @@ std::atomic<uint64_t> g_JobQueueGenerations{0};
 thread_local JobThreadCache* t_JobThreadCache = nullptr;
 thread_local uint64_t t_JobThreadCacheGeneration = 0;
 
+// A scheduler publishes work and then reads whether workers sleep; a worker
+// going to sleep counts itself and then looks for work. Each side needs a
+// full barrier between its write and its read, or both can miss the other.
+// Scheduling is frequent and sleeping is not, so where the system offers it
+// the whole barrier is paid by the sleeper: a process-wide barrier (every
+// running thread of the process passes a full barrier before it returns),
+// which leaves the scheduler only a compiler barrier.
+bool RegisterProcessWideBarrier()
+{
+    return syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+}
+
+void ProcessWideBarrier()
+{
+    syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
+}
+
 // Freed nodes of one kind kept by one thread, in front of a shared pool: the
 // nodes this thread freed (handed back all at once when there are many), and
 // a chain taken whole from the pool when those ran out.
@@ -38,6 +59,7 @@ struct JobNodeCache
     AtomicNode* freedLast = nullptr;
     uint32_t freedCount = 0;
     AtomicNode* taken = nullptr;
+    bool prefetchPayload = false;
 
     AtomicNode* Pop(AtomicStack* pool)
     {
@@ -51,11 +73,17 @@ struct JobNodeCache
         node = taken != nullptr ? taken : pool->PopAll();
         if (node == nullptr)
             return nullptr;
-        // The chain's nodes were last written by other threads: ask for the
-        // next one ahead of its use.
+        // The chain's nodes were last written by other threads: the next
+        // node's line was asked for at the last call, so ask now for the one
+        // after it and for what the next one carries (a group node's group).
         taken = node->_next;
         if (taken != nullptr)
-            __builtin_prefetch(taken, 1);
+        {
+            if (AtomicNode* after = taken->_next)
+                __builtin_prefetch(after, 1);
+            if (prefetchPayload)
+                __builtin_prefetch(taken->data[0], 1);
+        }
         return node;
     }
     void Push(AtomicNode* node, AtomicStack* pool)
@@ -94,13 +122,19 @@ struct alignas(64) JobThreadCache
     // This thread's groups in the shared queue that nobody has taken out yet;
     // while there are any, its new groups go there too.
     alignas(64) std::atomic<uint32_t> spilled{0};
-    // The back of the ring and the rest: written by the owning thread only.
+    // The back of the ring: written by the owning thread only.
     alignas(64) std::atomic<uint64_t> tail{0};
+    // The owning thread's own fields: its copy of the back (the shared one
+    // is only stored to, so polling workers never make it wait for the line)
+    // and the front as it last read it.
+    alignas(64) uint64_t ownTail = 0;
     uint64_t knownHead = 0;
     uint32_t nextVictim = 0;
     JobNodeCache jobs;
     JobNodeCache groups;
     alignas(64) std::atomic<JobGroup*> slots[kGroupCacheSlots];
+
+    JobThreadCache() { groups.prefetchPayload = true; }
 
     bool IsEmpty() const { return head.load(std::memory_order_acquire) >= tail.load(std::memory_order_acquire); }
 
@@ -122,7 +156,7 @@ struct alignas(64) JobThreadCache
     // Owner only: false when the ring is full.
     bool Put(JobGroup* group)
     {
-        uint64_t back = tail.load(std::memory_order_relaxed);
+        uint64_t back = ownTail;
         if (back - knownHead >= kGroupCacheSlots)
         {
             knownHead = head.load(std::memory_order_acquire);
@@ -131,6 +165,7 @@ struct alignas(64) JobThreadCache
         }
         slots[back % kGroupCacheSlots].store(group, std::memory_order_relaxed);
         tail.store(back + 1, std::memory_order_release);
+        ownTail = back + 1;
         return true;
     }
 };
@@ -143,6 +178,7 @@ int JobQueue::WorkerCountForCores(int cores)
 JobQueue::JobQueue(int workerCount, int firstProcessor, const char* threadName)
 {
     m_Generation = g_JobQueueGenerations.fetch_add(1, std::memory_order_relaxed) + 1;
+    m_SleeperBarrier = RegisterProcessWideBarrier();
     for (std::atomic<JobThreadCache*>& cache : m_Caches)
         cache.store(nullptr, std::memory_order_relaxed);
     m_Semaphore.Create();
@@ -336,7 +372,7 @@ JobGroup* JobQueue::CreateJobsForEach(JobForEachFunc function, void* userData, u
 
 static void LinkIntoBatch(JobGroup* group, JobGroup* previous)
 {
-    group->m_Count.fetch_or(kJobGroupQueuedBit, std::memory_order_relaxed);
+    group->m_Count.store(group->m_Count.load(std::memory_order_relaxed) | kJobGroupQueuedBit, std::memory_order_relaxed);
     group->m_Node->data[0] = group;
     if (previous != nullptr)
         previous->m_Node->_next = group->m_Node;
@@ -391,7 +427,8 @@ JobGroupID JobQueue::ScheduleGroup(JobGroup* group, JobPriority priority)
     }
     else
     {
-        group->m_Count.fetch_or(kJobGroupQueuedBit, std::memory_order_relaxed);
+        // Nobody else sees the group yet: no read-modify-write needed.
+        group->m_Count.store(count | kJobGroupQueuedBit, std::memory_order_relaxed);
         group->m_Node->data[0] = group;
         PutGroup(group);
     }
@@ -461,12 +498,15 @@ uint32_t JobQueue::CountGroups(JobGroup* first, JobGroup* last)
 void JobQueue::Wake(uint32_t count)
 {
     // Only sleeping workers are signalled, and not for work that the workers
-    // already searching will pick up. Pairs with the fence of a worker going
-    // to sleep: either it sees the new work or this sees it sleeping.
+    // already searching will pick up. Pairs with the barrier of a worker
+    // going to sleep: either it sees the new work or this sees it sleeping.
     int wanted = static_cast<int>(std::min<uint32_t>(count, static_cast<uint32_t>(m_ThreadCount)));
     if (wanted == 0)
         return;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (m_SleeperBarrier)
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+    else
+        std::atomic_thread_fence(std::memory_order_seq_cst);
     int sleepers = m_Sleepers.load(std::memory_order_relaxed);
     if (sleepers <= 0)
         return;
@@ -653,7 +693,7 @@ void JobQueue::DropTakenGroups(JobThreadCache* own)
     if (own == nullptr)
         return;
     uint64_t front = own->head.load(std::memory_order_acquire);
-    while (front < own->tail.load(std::memory_order_relaxed))
+    while (front < own->ownTail)
     {
         // While the group is in the ring the ring's reference keeps it from
         // being recycled; if another thread took it meanwhile, the swap fails.
@@ -724,8 +764,11 @@ void JobQueue::WaitForJobGroup(const JobGroupID& id)
     if (JobGroup* group = id.group)
     {
         bool done = false;
-        uint64_t tag;
-        JobInfo* first = static_cast<JobInfo*>(group->m_List.Load(tag));
+        uint64_t tag = 0;
+        JobInfo* first = nullptr;
+        // Only a group still scheduled needs the two-word read.
+        if (static_cast<uint32_t>(group->m_List.Tag()) == id.id - 2)
+            first = static_cast<JobInfo*>(group->m_List.Load(tag));
         if (first != nullptr && static_cast<uint32_t>(tag) == id.id - 2 && group->m_List.Clear(first, tag) != nullptr)
         {
             JobInfo* rest = first->NextJob();
@@ -799,7 +842,10 @@ void* JobQueue::WorkLoop(void* argument)
         searching = false;
         queue->m_Searching.fetch_sub(1, std::memory_order_seq_cst);
         queue->m_Sleepers.fetch_add(1, std::memory_order_seq_cst);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (queue->m_SleeperBarrier)
+            ProcessWideBarrier();
+        else
+            std::atomic_thread_fence(std::memory_order_seq_cst);
         if (queue->HasWork() && queue->CancelSleep())
             continue;
         queue->m_Semaphore.WaitForSignal();

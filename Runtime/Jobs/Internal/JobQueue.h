@@ -182,10 +182,14 @@ private:
     JobGroupID m_RootID;
     int m_ThreadCount;
     Thread* m_Threads;
-    PlatformSemaphore m_Semaphore;
-    std::atomic<bool> m_Quit{false};
     uint64_t m_Generation;
-    std::atomic<uint32_t> m_CacheCount{0};
+    // A worker going to sleep pays the barrier for the schedulers too.
+    bool m_SleeperBarrier = false;
+    // Written by every wait and signal: kept off the lines read on each
+    // scheduling.
+    alignas(64) PlatformSemaphore m_Semaphore;
+    std::atomic<bool> m_Quit{false};
+    alignas(64) std::atomic<uint32_t> m_CacheCount{0};
     std::atomic<JobThreadCache*> m_Caches[kMaxThreadCaches];
     // Workers waiting on the semaphore that nobody has signalled yet, and
     // workers awake looking for work; each on a line of its own.
