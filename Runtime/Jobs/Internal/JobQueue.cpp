@@ -312,12 +312,12 @@ JobGroup* JobQueue::CreateGroup(uint32_t jobCount, const JobGroupID& dependency)
     node->_next = nullptr;
     group->SetCompletionFunction(nullptr, nullptr);
     group->SetDependency(dependency);
-    uint64_t tag = group->m_List.Tag();
+    // The tag stays: it only grows, at scheduling and completion.
     if (jobCount == 0)
     {
         group->m_LastJob = nullptr;
         group->m_Count.store(0, std::memory_order_relaxed);
-        group->m_List.Reset(nullptr, tag);
+        group->m_List.SetNode(nullptr);
         return group;
     }
     JobInfo* first = TakeJob();
@@ -333,7 +333,7 @@ JobGroup* JobQueue::CreateGroup(uint32_t jobCount, const JobGroupID& dependency)
     last->_next = nullptr;
     group->m_LastJob = last;
     group->m_Count.store(jobCount, std::memory_order_relaxed);
-    group->m_List.Reset(first, tag);
+    group->m_List.SetNode(first);
     return group;
 }
 
@@ -764,6 +764,7 @@ void JobQueue::WaitForJobGroup(const JobGroupID& id)
     if (JobGroup* group = id.group)
     {
         bool done = false;
+        bool claimed = false;
         uint64_t tag = 0;
         JobInfo* first = nullptr;
         // Only a group still scheduled needs the two-word read.
@@ -771,6 +772,7 @@ void JobQueue::WaitForJobGroup(const JobGroupID& id)
             first = static_cast<JobInfo*>(group->m_List.Load(tag));
         if (first != nullptr && static_cast<uint32_t>(tag) == id.id - 2 && group->m_List.Clear(first, tag) != nullptr)
         {
+            claimed = true;
             JobInfo* rest = first->NextJob();
             if (rest != nullptr)
             {
@@ -786,8 +788,11 @@ void JobQueue::WaitForJobGroup(const JobGroupID& id)
             else
                 AtomicList::Relax();
         }
+        // A group this thread took the jobs of may be at the front of its own
+        // ring; one another thread took from the ring is not there any more.
+        if (claimed)
+            DropTakenGroups(ThreadCache());
     }
-    DropTakenGroups(ThreadCache());
     if (m_ThreadCount == 0)
         Cleanup();
 }
