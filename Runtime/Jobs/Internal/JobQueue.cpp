@@ -138,7 +138,10 @@ struct alignas(64) JobThreadCache
 
     bool IsEmpty() const { return head.load(std::memory_order_acquire) >= tail.load(std::memory_order_acquire); }
 
-    JobGroup* Take()
+    // A thread other than the owner that loses the race for the front gives
+    // up (retry false): another thread is taking from this ring, and racing it
+    // only moves the line back and forth.
+    JobGroup* Take(bool retry)
     {
         uint64_t front = head.load(std::memory_order_acquire);
         for (;;)
@@ -150,6 +153,8 @@ struct alignas(64) JobThreadCache
             JobGroup* group = slots[front % kGroupCacheSlots].load(std::memory_order_relaxed);
             if (head.compare_exchange_weak(front, front + 1, std::memory_order_acq_rel, std::memory_order_acquire))
                 return group;
+            if (!retry)
+                return nullptr;
         }
     }
 
@@ -655,7 +660,7 @@ JobGroup* JobQueue::TakeGroup(JobThreadCache* own)
 {
     if (own != nullptr)
     {
-        if (JobGroup* group = own->Take())
+        if (JobGroup* group = own->Take(true))
             return group;
     }
     uint32_t caches = std::min(m_CacheCount.load(std::memory_order_acquire), kMaxThreadCaches);
@@ -665,7 +670,7 @@ JobGroup* JobQueue::TakeGroup(JobThreadCache* own)
         JobThreadCache* cache = m_Caches[(start + i) % caches].load(std::memory_order_acquire);
         if (cache == nullptr || cache == own)
             continue;
-        if (JobGroup* group = cache->Take())
+        if (JobGroup* group = cache->Take(own == nullptr))
             return group;
     }
     AtomicNode* node = m_GroupQueue->Dequeue();
