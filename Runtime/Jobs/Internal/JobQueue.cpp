@@ -33,6 +33,28 @@ std::atomic<uint64_t> g_JobQueueGenerations{0};
 thread_local JobThreadCache* t_JobThreadCache = nullptr;
 thread_local uint64_t t_JobThreadCacheGeneration = 0;
 
+// Who holds each cache of the current queue: the queue's generation while a
+// live thread owns it, 0 once that thread has ended (another thread may then
+// take it over, with whatever groups it still holds), kCacheNeverOwned for an
+// index not handed out yet. Static, so a thread that ends after the queue is
+// gone touches no freed memory.
+const uint64_t kCacheNeverOwned = ~uint64_t(0);
+std::atomic<uint64_t> g_JobThreadCacheOwners[JobQueue::kMaxThreadCaches];
+
+// Gives the thread's cache up when the thread ends.
+struct JobThreadCacheRelease
+{
+    uint64_t generation = 0;
+    uint32_t index = 0;
+
+    ~JobThreadCacheRelease()
+    {
+        if (generation != 0)
+            g_JobThreadCacheOwners[index].compare_exchange_strong(generation, 0, std::memory_order_acq_rel);
+    }
+};
+thread_local JobThreadCacheRelease t_JobThreadCacheRelease;
+
 // A scheduler publishes work and then reads whether workers sleep; a worker
 // going to sleep counts itself and then looks for work. Each side needs a
 // full barrier between its write and its read, or both can miss the other.
@@ -183,6 +205,8 @@ int JobQueue::WorkerCountForCores(int cores)
 JobQueue::JobQueue(int workerCount, int firstProcessor, const char* threadName)
 {
     m_Generation = g_JobQueueGenerations.fetch_add(1, std::memory_order_relaxed) + 1;
+    for (std::atomic<uint64_t>& owner : g_JobThreadCacheOwners)
+        owner.store(kCacheNeverOwned, std::memory_order_relaxed);
     m_SleeperBarrier = RegisterProcessWideBarrier();
     for (std::atomic<JobThreadCache*>& cache : m_Caches)
         cache.store(nullptr, std::memory_order_relaxed);
@@ -268,15 +292,35 @@ JobThreadCache* JobQueue::ThreadCache()
 JobThreadCache* JobQueue::RegisterThreadCache()
 {
     JobThreadCache* cache = nullptr;
-    uint32_t index = m_CacheCount.fetch_add(1, std::memory_order_acq_rel);
-    if (index < kMaxThreadCaches)
+    uint32_t index = 0;
+    // The cache of a thread that has ended, if there is one.
+    uint32_t count = std::min(m_CacheCount.load(std::memory_order_acquire), kMaxThreadCaches);
+    for (; index < count && cache == nullptr; ++index)
     {
-        cache = ORVIK_NEW(JobThreadCache, kMemThread)();
-        cache->nextVictim = index + 1;
-        m_Caches[index].store(cache, std::memory_order_release);
+        uint64_t released = 0;
+        if (g_JobThreadCacheOwners[index].compare_exchange_strong(released, m_Generation, std::memory_order_acq_rel))
+            cache = m_Caches[index].load(std::memory_order_acquire);
+    }
+    if (cache != nullptr)
+        --index;
+    else
+    {
+        index = m_CacheCount.fetch_add(1, std::memory_order_acq_rel);
+        if (index < kMaxThreadCaches)
+        {
+            cache = ORVIK_NEW(JobThreadCache, kMemThread)();
+            cache->nextVictim = index + 1;
+            g_JobThreadCacheOwners[index].store(m_Generation, std::memory_order_relaxed);
+            m_Caches[index].store(cache, std::memory_order_release);
+        }
     }
     t_JobThreadCache = cache;
     t_JobThreadCacheGeneration = m_Generation;
+    if (cache != nullptr)
+    {
+        t_JobThreadCacheRelease.generation = m_Generation;
+        t_JobThreadCacheRelease.index = index;
+    }
     return cache;
 }
 
@@ -756,12 +800,28 @@ JobInfo* JobQueue::Pop(const JobGroupID& id)
     return found;
 }
 
+// Completion is published with a two-word swap and found by reading the tag
+// word alone. The thread sanitizer pairs accesses by address, so in its build
+// the two-word read follows, to show it that what the jobs wrote is visible.
+static void AcquireCompletion(JobGroup* group)
+{
+#if defined(ORVIK_THREAD_SANITIZER)
+    uint64_t tag;
+    (void)group->m_List.Load(tag);
+#else
+    (void)group;
+#endif
+}
+
 bool JobQueue::HasJobGroupCompleted(const JobGroupID& id)
 {
     if (id.group == nullptr)
         return true;
     uint32_t tag = static_cast<uint32_t>(id.group->m_List.Tag());
-    return tag != id.id - 2 && tag != id.id - 1;
+    if (tag == id.id - 2 || tag == id.id - 1)
+        return false;
+    AcquireCompletion(id.group);
+    return true;
 }
 
 void JobQueue::WaitForJobGroup(const JobGroupID& id)
@@ -797,6 +857,7 @@ void JobQueue::WaitForJobGroup(const JobGroupID& id)
         // ring; one another thread took from the ring is not there any more.
         if (claimed)
             DropTakenGroups(ThreadCache());
+        AcquireCompletion(group);
     }
     if (m_ThreadCount == 0)
         Cleanup();
