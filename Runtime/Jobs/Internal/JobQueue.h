@@ -140,7 +140,7 @@ public:
 
     // At most this many threads get a cache; the others use the shared
     // structures directly.
-    static const uint32_t kMaxThreadCaches = 256;
+    static constexpr uint32_t kMaxThreadCaches = 256;
 
 private:
     static void* WorkLoop(void* queue);
