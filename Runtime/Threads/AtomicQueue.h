@@ -113,7 +113,10 @@ private:
     static atomic_word2 Pack(const AtomicNode* node, uint64_t tag) { return MakeAtomicWord2(reinterpret_cast<uintptr_t>(node), tag); }
     // The head may have been taken and reused by another thread since it was
     // loaded; the tag check of the following swap discards what was read.
-    ORVIK_BENIGN_RACE static AtomicNode* ReadNext(const AtomicNode* node) { return *static_cast<AtomicNode* const volatile*>(&node->_next); }
+    ORVIK_BENIGN_RACE static AtomicNode* ReadNext(const AtomicNode* node)
+    {
+        return *static_cast<AtomicNode* const volatile*>(&node->_next);
+    }
     ORVIK_BENIGN_RACE static void ReadPayload(const AtomicNode* node, void* out[3])
     {
         out[0] = node->data[0];
@@ -159,6 +162,10 @@ public:
     }
     void Touch(uint64_t tag) { Store(nullptr, tag); }
     void Reset(AtomicNode* node, uint64_t tag) { Store(node, tag); }
+    // Stores node and leaves the tag as it is, with one plain word store (no
+    // locked instruction). Only for a list that no other thread changes
+    // meanwhile; other threads may read it.
+    void SetNode(AtomicNode* node) { __atomic_store_n(&m_Parts.node, node, __ATOMIC_RELEASE); }
     // {node, tag} becomes {null, tag + 1}; node on success, null otherwise.
     AtomicNode* Clear(AtomicNode* node, uint64_t tag)
     {
@@ -172,7 +179,10 @@ public:
     }
 
 private:
-    static atomic_word2 Pack(const AtomicNode* node, uint64_t tag) { return MakeAtomicWord2(reinterpret_cast<uintptr_t>(node), tag); }
+    static atomic_word2 Pack(const AtomicNode* node, uint64_t tag)
+    {
+        return MakeAtomicWord2(reinterpret_cast<uintptr_t>(node), tag);
+    }
     void Store(AtomicNode* node, uint64_t tag)
     {
         atomic_word2 desired = Pack(node, tag);

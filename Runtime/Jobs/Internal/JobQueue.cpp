@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <new>
 
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "PlatformDependent/Linux/SystemInfo.h"
 #include "Runtime/Allocator/MemoryManager.h"
 
@@ -18,12 +22,180 @@ template <class T> T* AllocateNode()
     return static_cast<T*>(ORVIK_MALLOC_ALIGNED(kMemThread, sizeof(T), 16));
 }
 
-JobInfo* TakeJob()
+// Slots of a thread's ring of scheduled groups.
+const uint32_t kGroupCacheSlots = 1024;
+// Freed nodes a thread keeps before handing them all back to a shared pool.
+const uint32_t kNodeCacheLimit = 256;
+
+// Each queue gets a new generation, so a thread's cache pointer left from an
+// earlier queue is not used.
+std::atomic<uint64_t> g_JobQueueGenerations{0};
+thread_local JobThreadCache* t_JobThreadCache = nullptr;
+thread_local uint64_t t_JobThreadCacheGeneration = 0;
+
+// Who holds each cache of the current queue: the queue's generation while a
+// live thread owns it, 0 once that thread has ended (another thread may then
+// take it over, with whatever groups it still holds), kCacheNeverOwned for an
+// index not handed out yet. Static, so a thread that ends after the queue is
+// gone touches no freed memory.
+const uint64_t kCacheNeverOwned = ~uint64_t(0);
+std::atomic<uint64_t> g_JobThreadCacheOwners[JobQueue::kMaxThreadCaches];
+
+// Gives the thread's cache up when the thread ends.
+struct JobThreadCacheRelease
 {
-    JobInfo* job = static_cast<JobInfo*>(JobQueue::g_JobPool->Pop());
-    return job ? job : AllocateNode<JobInfo>();
+    uint64_t generation = 0;
+    uint32_t index = 0;
+
+    ~JobThreadCacheRelease()
+    {
+        if (generation != 0)
+            g_JobThreadCacheOwners[index].compare_exchange_strong(generation, 0, std::memory_order_acq_rel);
+    }
+};
+thread_local JobThreadCacheRelease t_JobThreadCacheRelease;
+
+// A scheduler publishes work and then reads whether workers sleep; a worker
+// going to sleep counts itself and then looks for work. Each side needs a
+// full barrier between its write and its read, or both can miss the other.
+// Scheduling is frequent and sleeping is not, so where the system offers it
+// the whole barrier is paid by the sleeper: a process-wide barrier (every
+// running thread of the process passes a full barrier before it returns),
+// which leaves the scheduler only a compiler barrier.
+bool RegisterProcessWideBarrier()
+{
+    return syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
 }
+
+void ProcessWideBarrier()
+{
+    syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
+}
+
+// Freed nodes of one kind kept by one thread, in front of a shared pool: the
+// nodes this thread freed (handed back all at once when there are many), and
+// a chain taken whole from the pool when those ran out.
+struct JobNodeCache
+{
+    AtomicNode* freed = nullptr;
+    AtomicNode* freedLast = nullptr;
+    uint32_t freedCount = 0;
+    AtomicNode* taken = nullptr;
+    bool prefetchPayload = false;
+
+    AtomicNode* Pop(AtomicStack* pool)
+    {
+        AtomicNode* node = freed;
+        if (node != nullptr)
+        {
+            freed = node->_next;
+            --freedCount;
+            return node;
+        }
+        node = taken != nullptr ? taken : pool->PopAll();
+        if (node == nullptr)
+            return nullptr;
+        // The chain's nodes were last written by other threads: the next
+        // node's line was asked for at the last call, so ask now for the one
+        // after it and for what the next one carries (a group node's group).
+        taken = node->_next;
+        if (taken != nullptr)
+        {
+            if (AtomicNode* after = taken->_next)
+                __builtin_prefetch(after, 1);
+            if (prefetchPayload)
+                __builtin_prefetch(taken->data[0], 1);
+        }
+        return node;
+    }
+    void Push(AtomicNode* node, AtomicStack* pool)
+    {
+        node->_next = freed;
+        if (freed == nullptr)
+            freedLast = node;
+        freed = node;
+        if (++freedCount >= kNodeCacheLimit)
+        {
+            pool->PushAll(freed, freedLast);
+            freed = nullptr;
+            freedLast = nullptr;
+            freedCount = 0;
+        }
+    }
+    template <class Free> void FreeAll(Free free)
+    {
+        for (AtomicNode* list : {freed, taken})
+        {
+            for (AtomicNode* node = list; node != nullptr;)
+            {
+                AtomicNode* next = node->_next;
+                free(node);
+                node = next;
+            }
+        }
+    }
+};
 } // namespace
+
+struct alignas(64) JobThreadCache
+{
+    // The front of the ring; any thread takes from it.
+    std::atomic<uint64_t> head{0};
+    // This thread's groups in the shared queue that nobody has taken out yet;
+    // while there are any, its new groups go there too.
+    alignas(64) std::atomic<uint32_t> spilled{0};
+    // The back of the ring: written by the owning thread only.
+    alignas(64) std::atomic<uint64_t> tail{0};
+    // The owning thread's own fields: its copy of the back (the shared one
+    // is only stored to, so polling workers never make it wait for the line)
+    // and the front as it last read it.
+    alignas(64) uint64_t ownTail = 0;
+    uint64_t knownHead = 0;
+    uint32_t nextVictim = 0;
+    JobNodeCache jobs;
+    JobNodeCache groups;
+    alignas(64) std::atomic<JobGroup*> slots[kGroupCacheSlots];
+
+    JobThreadCache() { groups.prefetchPayload = true; }
+
+    bool IsEmpty() const { return head.load(std::memory_order_acquire) >= tail.load(std::memory_order_acquire); }
+
+    // A thread other than the owner that loses the race for the front gives
+    // up (retry false): another thread is taking from this ring, and racing it
+    // only moves the line back and forth.
+    JobGroup* Take(bool retry)
+    {
+        uint64_t front = head.load(std::memory_order_acquire);
+        for (;;)
+        {
+            if (front >= tail.load(std::memory_order_acquire))
+                return nullptr;
+            // The owner reuses a slot only after the front has moved past it,
+            // in which case the swap below fails and the value is dropped.
+            JobGroup* group = slots[front % kGroupCacheSlots].load(std::memory_order_relaxed);
+            if (head.compare_exchange_weak(front, front + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+                return group;
+            if (!retry)
+                return nullptr;
+        }
+    }
+
+    // Owner only: false when the ring is full.
+    bool Put(JobGroup* group)
+    {
+        uint64_t back = ownTail;
+        if (back - knownHead >= kGroupCacheSlots)
+        {
+            knownHead = head.load(std::memory_order_acquire);
+            if (back - knownHead >= kGroupCacheSlots)
+                return false;
+        }
+        slots[back % kGroupCacheSlots].store(group, std::memory_order_relaxed);
+        tail.store(back + 1, std::memory_order_release);
+        ownTail = back + 1;
+        return true;
+    }
+};
 
 int JobQueue::WorkerCountForCores(int cores)
 {
@@ -32,6 +204,12 @@ int JobQueue::WorkerCountForCores(int cores)
 
 JobQueue::JobQueue(int workerCount, int firstProcessor, const char* threadName)
 {
+    m_Generation = g_JobQueueGenerations.fetch_add(1, std::memory_order_relaxed) + 1;
+    for (std::atomic<uint64_t>& owner : g_JobThreadCacheOwners)
+        owner.store(kCacheNeverOwned, std::memory_order_relaxed);
+    m_SleeperBarrier = RegisterProcessWideBarrier();
+    for (std::atomic<JobThreadCache*>& cache : m_Caches)
+        cache.store(nullptr, std::memory_order_relaxed);
     m_Semaphore.Create();
     m_Stack = CreateAtomicStack();
     m_GroupQueue = CreateAtomicQueue();
@@ -61,18 +239,21 @@ JobQueue::~JobQueue()
     // Work nobody waited for (possible only without workers) is dropped.
     while (AtomicNode* job = m_Stack->Pop())
         ORVIK_FREE(kMemThread, job);
-    while (AtomicNode* node = m_GroupQueue->Dequeue())
+    while (JobGroup* group = TakeGroup(nullptr))
     {
-        JobGroup* group = static_cast<JobGroup*>(node->data[0]);
         for (JobInfo* job = group->FirstJob(); job != nullptr;)
         {
             JobInfo* next = job->NextJob();
             ORVIK_FREE(kMemThread, job);
             job = next;
         }
+        AtomicNode* node = group->m_Node;
         ORVIK_DELETE(group, kMemThread);
         ORVIK_FREE(kMemThread, node);
     }
+    uint32_t caches = std::min(m_CacheCount.load(std::memory_order_acquire), kMaxThreadCaches);
+    for (uint32_t i = 0; i < caches; ++i)
+        FreeThreadCache(m_Caches[i].load(std::memory_order_acquire));
     while (AtomicNode* node = g_GroupPool->Pop())
     {
         JobGroup* group = static_cast<JobGroup*>(node->data[0]);
@@ -86,9 +267,87 @@ JobQueue::~JobQueue()
     m_Semaphore.Destroy();
 }
 
+void JobQueue::FreeThreadCache(JobThreadCache* cache)
+{
+    if (cache == nullptr)
+        return;
+    cache->jobs.FreeAll([](AtomicNode* job) { ORVIK_FREE(kMemThread, job); });
+    cache->groups.FreeAll(
+        [](AtomicNode* node)
+        {
+            JobGroup* group = static_cast<JobGroup*>(node->data[0]);
+            ORVIK_DELETE(group, kMemThread);
+            ORVIK_FREE(kMemThread, node);
+        });
+    ORVIK_DELETE(cache, kMemThread);
+}
+
+JobThreadCache* JobQueue::ThreadCache()
+{
+    if (t_JobThreadCacheGeneration == m_Generation)
+        return t_JobThreadCache;
+    return RegisterThreadCache();
+}
+
+JobThreadCache* JobQueue::RegisterThreadCache()
+{
+    JobThreadCache* cache = nullptr;
+    uint32_t index = 0;
+    // The cache of a thread that has ended, if there is one.
+    uint32_t count = std::min(m_CacheCount.load(std::memory_order_acquire), kMaxThreadCaches);
+    for (; index < count && cache == nullptr; ++index)
+    {
+        uint64_t released = 0;
+        if (g_JobThreadCacheOwners[index].compare_exchange_strong(released, m_Generation, std::memory_order_acq_rel))
+            cache = m_Caches[index].load(std::memory_order_acquire);
+    }
+    if (cache != nullptr)
+        --index;
+    else
+    {
+        index = m_CacheCount.fetch_add(1, std::memory_order_acq_rel);
+        if (index < kMaxThreadCaches)
+        {
+            cache = ORVIK_NEW(JobThreadCache, kMemThread)();
+            cache->nextVictim = index + 1;
+            g_JobThreadCacheOwners[index].store(m_Generation, std::memory_order_relaxed);
+            m_Caches[index].store(cache, std::memory_order_release);
+        }
+    }
+    t_JobThreadCache = cache;
+    t_JobThreadCacheGeneration = m_Generation;
+    if (cache != nullptr)
+    {
+        t_JobThreadCacheRelease.generation = m_Generation;
+        t_JobThreadCacheRelease.index = index;
+    }
+    return cache;
+}
+
+JobInfo* JobQueue::TakeJob()
+{
+    JobThreadCache* cache = ThreadCache();
+    AtomicNode* job = cache != nullptr ? cache->jobs.Pop(g_JobPool) : g_JobPool->Pop();
+    return job != nullptr ? static_cast<JobInfo*>(job) : AllocateNode<JobInfo>();
+}
+
+void JobQueue::RecycleJob(JobInfo* job)
+{
+    if (JobThreadCache* cache = ThreadCache())
+        cache->jobs.Push(job, g_JobPool);
+    else
+        g_JobPool->Push(job);
+}
+
+AtomicNode* JobQueue::TakeGroupNode()
+{
+    JobThreadCache* cache = ThreadCache();
+    return cache != nullptr ? cache->groups.Pop(g_GroupPool) : g_GroupPool->Pop();
+}
+
 JobGroup* JobQueue::CreateGroup(uint32_t jobCount, const JobGroupID& dependency)
 {
-    AtomicNode* node = g_GroupPool->Pop();
+    AtomicNode* node = TakeGroupNode();
     JobGroup* group;
     if (node != nullptr)
         group = static_cast<JobGroup*>(node->data[0]);
@@ -102,12 +361,12 @@ JobGroup* JobQueue::CreateGroup(uint32_t jobCount, const JobGroupID& dependency)
     node->_next = nullptr;
     group->SetCompletionFunction(nullptr, nullptr);
     group->SetDependency(dependency);
-    uint64_t tag = group->m_List.Tag();
+    // The tag stays: it only grows, at scheduling and completion.
     if (jobCount == 0)
     {
         group->m_LastJob = nullptr;
         group->m_Count.store(0, std::memory_order_relaxed);
-        group->m_List.Reset(nullptr, tag);
+        group->m_List.SetNode(nullptr);
         return group;
     }
     JobInfo* first = TakeJob();
@@ -123,7 +382,7 @@ JobGroup* JobQueue::CreateGroup(uint32_t jobCount, const JobGroupID& dependency)
     last->_next = nullptr;
     group->m_LastJob = last;
     group->m_Count.store(jobCount, std::memory_order_relaxed);
-    group->m_List.Reset(first, tag);
+    group->m_List.SetNode(first);
     return group;
 }
 
@@ -162,7 +421,7 @@ JobGroup* JobQueue::CreateJobsForEach(JobForEachFunc function, void* userData, u
 
 static void LinkIntoBatch(JobGroup* group, JobGroup* previous)
 {
-    group->m_Count.fetch_or(kJobGroupQueuedBit, std::memory_order_relaxed);
+    group->m_Count.store(group->m_Count.load(std::memory_order_relaxed) | kJobGroupQueuedBit, std::memory_order_relaxed);
     group->m_Node->data[0] = group;
     if (previous != nullptr)
         previous->m_Node->_next = group->m_Node;
@@ -217,17 +476,45 @@ JobGroupID JobQueue::ScheduleGroup(JobGroup* group, JobPriority priority)
     }
     else
     {
-        group->m_Count.fetch_or(kJobGroupQueuedBit, std::memory_order_relaxed);
+        // Nobody else sees the group yet: no read-modify-write needed.
+        group->m_Count.store(count | kJobGroupQueuedBit, std::memory_order_relaxed);
         group->m_Node->data[0] = group;
-        m_GroupQueue->Enqueue(group->m_Node);
+        PutGroup(group);
     }
     Wake(count);
     return id;
 }
 
+void JobQueue::PutGroup(JobGroup* group)
+{
+    JobThreadCache* cache = ThreadCache();
+    if (cache != nullptr)
+    {
+        if (cache->spilled.load(std::memory_order_acquire) == 0 && cache->Put(group))
+            return;
+        cache->spilled.fetch_add(1, std::memory_order_relaxed);
+    }
+    // The node's second payload word names the cache the group stands in
+    // for (the queue carries all payload words to the node it hands out).
+    group->m_Node->data[1] = cache;
+    m_GroupQueue->Enqueue(group->m_Node);
+}
+
 void JobQueue::EnqueueAll(JobGroup* first, JobGroup* last)
 {
-    m_GroupQueue->EnqueueAll(first->m_Node, last->m_Node);
+    // Once put, a group may run and be recycled at once: its link and
+    // whether it ends the chain are read before.
+    AtomicNode* node = first->m_Node;
+    for (;;)
+    {
+        JobGroup* group = static_cast<JobGroup*>(node->data[0]);
+        AtomicNode* next = node->_next;
+        bool isLast = group == last || next == nullptr;
+        PutGroup(group);
+        if (isLast)
+            break;
+        node = next;
+    }
 }
 
 void JobQueue::ScheduleGroups(JobGroup* first, JobGroup* last)
@@ -259,9 +546,71 @@ uint32_t JobQueue::CountGroups(JobGroup* first, JobGroup* last)
 
 void JobQueue::Wake(uint32_t count)
 {
-    uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(m_ThreadCount));
-    for (uint32_t i = 0; i < n; ++i)
-        m_Semaphore.Signal();
+    // Only sleeping workers are signalled, and not for work that the workers
+    // already searching will pick up. Pairs with the barrier of a worker
+    // going to sleep: either it sees the new work or this sees it sleeping.
+    int wanted = static_cast<int>(std::min<uint32_t>(count, static_cast<uint32_t>(m_ThreadCount)));
+    if (wanted == 0)
+        return;
+    if (m_SleeperBarrier)
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+    else
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+    int sleepers = m_Sleepers.load(std::memory_order_relaxed);
+    if (sleepers <= 0)
+        return;
+    wanted -= m_Searching.load(std::memory_order_relaxed);
+    while (wanted > 0 && sleepers > 0)
+    {
+        int n = std::min(wanted, sleepers);
+        if (m_Sleepers.compare_exchange_weak(sleepers, sleepers - n, std::memory_order_acq_rel, std::memory_order_relaxed))
+        {
+            for (int i = 0; i < n; ++i)
+                m_Semaphore.Signal();
+            return;
+        }
+    }
+}
+
+bool JobQueue::CancelSleep()
+{
+    int sleepers = m_Sleepers.load(std::memory_order_relaxed);
+    while (sleepers > 0)
+    {
+        if (m_Sleepers.compare_exchange_weak(sleepers, sleepers - 1, std::memory_order_acq_rel, std::memory_order_relaxed))
+            return true;
+    }
+    // A scheduler has already taken this worker off the count: its signal
+    // is on the way.
+    return false;
+}
+
+void JobQueue::StopSearching(bool& searching)
+{
+    if (!searching)
+        return;
+    searching = false;
+    if (m_Searching.fetch_sub(1, std::memory_order_seq_cst) != 1)
+        return;
+    // The last searching worker found work: more may be waiting for a
+    // sleeping one.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (m_Sleepers.load(std::memory_order_relaxed) > 0 && HasWork())
+        Wake(1);
+}
+
+bool JobQueue::HasWork() const
+{
+    if (!m_Stack->IsEmpty() || !m_GroupQueue->IsEmpty())
+        return true;
+    uint32_t caches = std::min(m_CacheCount.load(std::memory_order_acquire), kMaxThreadCaches);
+    for (uint32_t i = 0; i < caches; ++i)
+    {
+        JobThreadCache* cache = m_Caches[i].load(std::memory_order_acquire);
+        if (cache != nullptr && !cache->IsEmpty())
+            return true;
+    }
+    return false;
 }
 
 void JobQueue::SetThreadPriority(ThreadPriority priority)
@@ -274,13 +623,16 @@ void JobQueue::RecycleGroup(JobGroup* group)
 {
     AtomicNode* node = group->m_Node;
     node->data[0] = group;
-    g_GroupPool->Push(node);
+    if (JobThreadCache* cache = ThreadCache())
+        cache->groups.Push(node, g_GroupPool);
+    else
+        g_GroupPool->Push(node);
 }
 
 bool JobQueue::Exec(JobInfo* job, uint32_t decrement)
 {
     JobGroup* group = job->GetGroup();
-    if (group->m_Dependency.group != nullptr && group->m_Dependency.group != m_RootGroup)
+    if (group->m_DependencyGroup != nullptr && group->m_DependencyGroup != m_RootGroup)
         ResolveDependency(group);
 
     void* function = job->GetFunction();
@@ -304,13 +656,13 @@ bool JobQueue::Exec(JobInfo* job, uint32_t decrement)
         if (remaining == 0)
             RecycleGroup(group);
     }
-    g_JobPool->Push(job);
+    RecycleJob(job);
     return completed;
 }
 
 void JobQueue::ResolveDependency(JobGroup* group)
 {
-    WaitForJobGroup(group->m_Dependency);
+    WaitForJobGroup(group->Dependency());
 }
 
 void JobQueue::ReleaseQueueReference(JobGroup* group)
@@ -348,19 +700,69 @@ bool JobQueue::ExecuteJobFromHighPriorityStack()
     return true;
 }
 
-bool JobQueue::ExecuteJobFromQueue()
+JobGroup* JobQueue::TakeGroup(JobThreadCache* own)
 {
+    if (own != nullptr)
+    {
+        if (JobGroup* group = own->Take(true))
+            return group;
+    }
+    uint32_t caches = std::min(m_CacheCount.load(std::memory_order_acquire), kMaxThreadCaches);
+    uint32_t start = own != nullptr ? own->nextVictim++ : 0;
+    for (uint32_t i = 0; i < caches; ++i)
+    {
+        JobThreadCache* cache = m_Caches[(start + i) % caches].load(std::memory_order_acquire);
+        if (cache == nullptr || cache == own)
+            continue;
+        if (JobGroup* group = cache->Take(own == nullptr))
+            return group;
+    }
     AtomicNode* node = m_GroupQueue->Dequeue();
     if (node == nullptr)
-        return false;
+        return nullptr;
     JobGroup* group = static_cast<JobGroup*>(node->data[0]);
     group->m_Node = node;
+    if (JobThreadCache* from = static_cast<JobThreadCache*>(node->data[1]))
+        from->spilled.fetch_sub(1, std::memory_order_release);
+    return group;
+}
+
+void JobQueue::RunTakenGroup(JobGroup* group)
+{
     uint64_t tag;
     JobInfo* first = static_cast<JobInfo*>(group->m_List.Load(tag));
     if (first != nullptr)
         Steal(group, first, tag, true);
     else
         ReleaseQueueReference(group);
+}
+
+void JobQueue::DropTakenGroups(JobThreadCache* own)
+{
+    if (own == nullptr)
+        return;
+    uint64_t front = own->head.load(std::memory_order_acquire);
+    while (front < own->ownTail)
+    {
+        // While the group is in the ring the ring's reference keeps it from
+        // being recycled; if another thread took it meanwhile, the swap fails.
+        JobGroup* group = own->slots[front % kGroupCacheSlots].load(std::memory_order_relaxed);
+        if (group->m_List.Peek() != nullptr)
+            return;
+        if (own->head.compare_exchange_weak(front, front + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+        {
+            ReleaseQueueReference(group);
+            ++front;
+        }
+    }
+}
+
+bool JobQueue::ExecuteJobFromQueue()
+{
+    JobGroup* group = TakeGroup(ThreadCache());
+    if (group == nullptr)
+        return false;
+    RunTakenGroup(group);
     return true;
 }
 
@@ -398,12 +800,28 @@ JobInfo* JobQueue::Pop(const JobGroupID& id)
     return found;
 }
 
+// Completion is published with a two-word swap and found by reading the tag
+// word alone. The thread sanitizer pairs accesses by address, so in its build
+// the two-word read follows, to show it that what the jobs wrote is visible.
+static void AcquireCompletion(JobGroup* group)
+{
+#if defined(ORVIK_THREAD_SANITIZER)
+    uint64_t tag;
+    (void)group->m_List.Load(tag);
+#else
+    (void)group;
+#endif
+}
+
 bool JobQueue::HasJobGroupCompleted(const JobGroupID& id)
 {
     if (id.group == nullptr)
         return true;
     uint32_t tag = static_cast<uint32_t>(id.group->m_List.Tag());
-    return tag != id.id - 2 && tag != id.id - 1;
+    if (tag == id.id - 2 || tag == id.id - 1)
+        return false;
+    AcquireCompletion(id.group);
+    return true;
 }
 
 void JobQueue::WaitForJobGroup(const JobGroupID& id)
@@ -411,10 +829,15 @@ void JobQueue::WaitForJobGroup(const JobGroupID& id)
     if (JobGroup* group = id.group)
     {
         bool done = false;
-        uint64_t tag;
-        JobInfo* first = static_cast<JobInfo*>(group->m_List.Load(tag));
+        bool claimed = false;
+        uint64_t tag = 0;
+        JobInfo* first = nullptr;
+        // Only a group still scheduled needs the two-word read.
+        if (static_cast<uint32_t>(group->m_List.Tag()) == id.id - 2)
+            first = static_cast<JobInfo*>(group->m_List.Load(tag));
         if (first != nullptr && static_cast<uint32_t>(tag) == id.id - 2 && group->m_List.Clear(first, tag) != nullptr)
         {
+            claimed = true;
             JobInfo* rest = first->NextJob();
             if (rest != nullptr)
             {
@@ -430,6 +853,11 @@ void JobQueue::WaitForJobGroup(const JobGroupID& id)
             else
                 AtomicList::Relax();
         }
+        // A group this thread took the jobs of may be at the front of its own
+        // ring; one another thread took from the ring is not there any more.
+        if (claimed)
+            DropTakenGroups(ThreadCache());
+        AcquireCompletion(group);
     }
     if (m_ThreadCount == 0)
         Cleanup();
@@ -437,11 +865,9 @@ void JobQueue::WaitForJobGroup(const JobGroupID& id)
 
 void JobQueue::Cleanup()
 {
-    AtomicNode* node = m_GroupQueue->Dequeue();
-    if (node == nullptr)
+    JobGroup* group = TakeGroup(ThreadCache());
+    if (group == nullptr)
         return;
-    JobGroup* group = static_cast<JobGroup*>(node->data[0]);
-    group->m_Node = node;
     uint64_t tag;
     AtomicNode* first = group->m_List.Load(tag);
     if (first != nullptr && group->m_List.Clear(first, tag) != nullptr)
@@ -452,21 +878,53 @@ void JobQueue::Cleanup()
 void* JobQueue::WorkLoop(void* argument)
 {
     JobQueue* queue = static_cast<JobQueue*>(argument);
+    JobThreadCache* cache = queue->ThreadCache();
+    bool searching = false;
     while (!queue->m_Quit.load(std::memory_order_acquire))
     {
-        if (queue->ExecuteJobFromHighPriorityStack())
+        if (JobInfo* job = static_cast<JobInfo*>(queue->m_Stack->Pop()))
+        {
+            queue->StopSearching(searching);
+            queue->Exec(job, 1);
             continue;
-        if (queue->ExecuteJobFromQueue())
+        }
+        if (JobGroup* group = queue->TakeGroup(cache))
+        {
+            queue->StopSearching(searching);
+            queue->RunTakenGroup(group);
             continue;
+        }
+        if (!searching)
+        {
+            searching = true;
+            queue->m_Searching.fetch_add(1, std::memory_order_seq_cst);
+        }
         bool found = false;
         for (int i = 0; i < 200 && !found; ++i)
         {
             found = queue->HasWork();
             AtomicList::Relax();
         }
-        if (!found)
-            queue->m_Semaphore.WaitForSignal();
+        if (found)
+            continue;
+        // Going to sleep: counted as a sleeper first, then one more look, so
+        // that a scheduler either sees this worker sleeping or this worker
+        // sees its work.
+        searching = false;
+        queue->m_Searching.fetch_sub(1, std::memory_order_seq_cst);
+        queue->m_Sleepers.fetch_add(1, std::memory_order_seq_cst);
+        if (queue->m_SleeperBarrier)
+            ProcessWideBarrier();
+        else
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (queue->HasWork() && queue->CancelSleep())
+            continue;
+        queue->m_Semaphore.WaitForSignal();
+        searching = true;
+        queue->m_Searching.fetch_add(1, std::memory_order_seq_cst);
     }
+    if (searching)
+        queue->m_Searching.fetch_sub(1, std::memory_order_seq_cst);
     return nullptr;
 }
 

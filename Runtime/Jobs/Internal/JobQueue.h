@@ -1,6 +1,16 @@
 // The job queue: lock-free job groups, a high-priority stack of jobs, a queue
 // of groups, worker threads parked on a semaphore, and waiting threads that
 // run the awaited group's jobs themselves instead of sleeping.
+//
+// In front of the shared group queue each thread that schedules has a cache
+// of its own (JobThreadCache): a ring of the groups it scheduled, which it and
+// the other threads take from the front, so the groups of one thread are
+// taken in the order they were scheduled. A thread takes from its own cache,
+// then from the other threads' caches, then from the shared queue. When a
+// ring is full, that thread's groups go to the shared queue, and they keep
+// going there until every one of them has been taken out, so none of its
+// later groups can overtake them. Each cache also keeps freed jobs and groups
+// for its thread before they go back to the shared pools.
 #pragma once
 
 #include <atomic>
@@ -36,7 +46,11 @@ enum : uint32_t
     kJobGroupQueuedBit = 1u << 31,
 };
 
-class JobGroup
+struct JobThreadCache;
+
+// Groups are written by whichever thread runs their jobs: one cache line each,
+// with the fields a new group sets on that line.
+class alignas(64) JobGroup
 {
 public:
     // {first job not yet taken, tag}. With ID value i handed out for one use,
@@ -44,12 +58,14 @@ public:
     AtomicList m_List;
     // Low 31 bits: jobs not finished; bit 31: referenced by the group queue.
     std::atomic<uint32_t> m_Count{0};
+    // The dependency's ID value; its group is m_DependencyGroup.
+    uint32_t m_DependencyID = 0;
     JobInfo* m_LastJob = nullptr;
     JobCompletionFunc m_CompletionFunction = nullptr;
     void* m_CompletionUserData = nullptr;
     // A pool node whose first payload word points at this group.
     AtomicNode* m_Node = nullptr;
-    JobGroupID m_Dependency;
+    JobGroup* m_DependencyGroup = nullptr;
 
     JobInfo* FirstJob() const { return static_cast<JobInfo*>(m_List.Peek()); }
     JobInfo* LastJob() const { return m_LastJob; }
@@ -58,7 +74,18 @@ public:
         m_CompletionFunction = function;
         m_CompletionUserData = userData;
     }
-    void SetDependency(const JobGroupID& dependency) { m_Dependency = dependency; }
+    void SetDependency(const JobGroupID& dependency)
+    {
+        m_DependencyGroup = dependency.group;
+        m_DependencyID = dependency.id;
+    }
+    JobGroupID Dependency() const
+    {
+        JobGroupID id;
+        id.group = m_DependencyGroup;
+        id.id = m_DependencyID;
+        return id;
+    }
 };
 
 class JobQueue
@@ -111,6 +138,10 @@ public:
     static AtomicStack* g_GroupPool;
     static AtomicStack* g_JobPool;
 
+    // At most this many threads get a cache; the others use the shared
+    // structures directly.
+    static constexpr uint32_t kMaxThreadCaches = 256;
+
 private:
     static void* WorkLoop(void* queue);
     JobInfo* Pop(const JobGroupID& id);
@@ -118,9 +149,32 @@ private:
     bool Exec(JobInfo* job, uint32_t decrement);
     void ResolveDependency(JobGroup* group);
     void ReleaseQueueReference(JobGroup* group);
-    static void RecycleGroup(JobGroup* group);
+    void RecycleGroup(JobGroup* group);
     void Cleanup();
-    bool HasWork() const { return !m_Stack->IsEmpty() || !m_GroupQueue->IsEmpty(); }
+    bool HasWork() const;
+
+    // The calling thread's cache, made on its first use; null when every
+    // cache is taken.
+    JobThreadCache* ThreadCache();
+    JobThreadCache* RegisterThreadCache();
+    void FreeThreadCache(JobThreadCache* cache);
+    JobInfo* TakeJob();
+    void RecycleJob(JobInfo* job);
+    AtomicNode* TakeGroupNode();
+    // Puts a scheduled group (queued bit set) where the workers find it.
+    void PutGroup(JobGroup* group);
+    // The oldest group of the calling thread's cache, else of another
+    // thread's cache, else of the shared queue; null when there is none. The
+    // caller holds the queue's reference to it.
+    JobGroup* TakeGroup(JobThreadCache* own);
+    void RunTakenGroup(JobGroup* group);
+    // Takes the groups at the front of the calling thread's cache whose jobs
+    // have all been taken (a waiter ran them), so the ring stays short.
+    void DropTakenGroups(JobThreadCache* own);
+    // Worker bookkeeping for waking: a worker that stops searching for work
+    // wakes another one if work is left and nobody else is searching.
+    void StopSearching(bool& searching);
+    bool CancelSleep();
 
     AtomicStack* m_Stack;
     AtomicQueue* m_GroupQueue;
@@ -128,8 +182,19 @@ private:
     JobGroupID m_RootID;
     int m_ThreadCount;
     Thread* m_Threads;
-    PlatformSemaphore m_Semaphore;
+    uint64_t m_Generation;
+    // A worker going to sleep pays the barrier for the schedulers too.
+    bool m_SleeperBarrier = false;
+    // Written by every wait and signal: kept off the lines read on each
+    // scheduling.
+    alignas(64) PlatformSemaphore m_Semaphore;
     std::atomic<bool> m_Quit{false};
+    alignas(64) std::atomic<uint32_t> m_CacheCount{0};
+    std::atomic<JobThreadCache*> m_Caches[kMaxThreadCaches];
+    // Workers waiting on the semaphore that nobody has signalled yet, and
+    // workers awake looking for work; each on a line of its own.
+    alignas(64) std::atomic<int> m_Sleepers{0};
+    alignas(64) std::atomic<int> m_Searching{0};
 };
 
 // Creation with the worker count of this machine (workerCount < 0) or a given

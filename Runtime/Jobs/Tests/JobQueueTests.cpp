@@ -63,7 +63,7 @@ void SumCompleted(void* userData)
     data->sumAtCompletion.store(data->sum.load());
     data->completions.fetch_add(1);
 }
-}
+} // namespace
 
 TEST(JobQueue, WorkerCountLeavesOneCoreToTheMainThread)
 {
@@ -118,10 +118,14 @@ TEST_P(JobQueueWorkers, DependentJobRunsAfterItsDependency)
             std::atomic<int>* first;
             std::atomic<int>* seen;
         } check = {&first, &seenBySecond};
-        ScheduleJobDependsInternal(b, [](void* p) {
-            Check* c = static_cast<Check*>(p);
-            c->seen->store(c->first->load());
-        }, &check, a);
+        ScheduleJobDependsInternal(
+            b,
+            [](void* p)
+            {
+                Check* c = static_cast<Check*>(p);
+                c->seen->store(c->first->load());
+            },
+            &check, a);
         CompleteFenceInternal(b);
         EXPECT_EQ(seenBySecond.load(), 1);
         CompleteFenceInternal(a);
@@ -178,10 +182,12 @@ TEST(JobQueue, SchedulingIntoABusyFenceFirstWaitsForItsGroup)
     JobFence fence;
     ScheduleJobInternal(fence, WaitAtGate, &gate);
     JobGroupID first = fence;
-    std::thread opener([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        gate.open.store(true);
-    });
+    std::thread opener(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            gate.open.store(true);
+        });
     std::atomic<int> second{0};
     ScheduleJobInternal(fence, Increment, &second);
     EXPECT_TRUE(JobQueue::HasJobGroupCompleted(first));
@@ -296,10 +302,14 @@ TEST(JobBatchDispatcher, DestructionKicksPendingGroupsWithDependencies)
     {
         JobBatchDispatcher dispatcher;
         dispatcher.ScheduleJobForEachInternal(forEach, AddIndex, &data, 1000, SumCompleted, JobFence());
-        dispatcher.ScheduleJobDependsInternal(dependent, [](void* p) {
-            void** pointers = static_cast<void**>(p);
-            static_cast<std::atomic<int>*>(pointers[1])->store(static_cast<SumData*>(pointers[0])->completions.load());
-        }, pointers, forEach);
+        dispatcher.ScheduleJobDependsInternal(
+            dependent,
+            [](void* p)
+            {
+                void** pointers = static_cast<void**>(p);
+                static_cast<std::atomic<int>*>(pointers[1])->store(static_cast<SumData*>(pointers[0])->completions.load());
+            },
+            pointers, forEach);
     }
     CompleteFenceInternal(dependent);
     EXPECT_EQ(after.load(), 1) << "the dependent job ran after the for-each group's completion";
@@ -319,7 +329,8 @@ TEST(BlockRange, JobCountsFollowWorkersAndMinimumPerJob)
     for (const auto& c : kCases)
     {
         JobSystemScope scope(c.workers);
-        EXPECT_EQ(CalculateJobCountWithMinIndicesPerJob(c.total, c.minimum), c.jobs) << c.workers << " workers, " << c.total << "/" << c.minimum;
+        EXPECT_EQ(CalculateJobCountWithMinIndicesPerJob(c.total, c.minimum), c.jobs)
+            << c.workers << " workers, " << c.total << "/" << c.minimum;
     }
 }
 
@@ -345,4 +356,239 @@ TEST(BlockRange, RangesCoverTheIndicesWithTheRestInTheLast)
         covered += ranges[i].rangeSize;
     }
     EXPECT_EQ(covered, 1000u);
+}
+
+namespace
+{
+// Jobs that record the order in which they ran.
+struct RunOrder
+{
+    std::vector<int> order;
+};
+
+struct OrderedJob
+{
+    RunOrder* log;
+    int value;
+};
+
+void RecordValue(void* userData)
+{
+    OrderedJob* job = static_cast<OrderedJob*>(userData);
+    job->log->order.push_back(job->value);
+}
+
+// More than one thread's ring of groups holds, so some go to the shared
+// queue behind them.
+const int kManyGroups = 1500;
+
+void ScheduleOrdered(RunOrder& log, std::vector<OrderedJob>& jobs, std::vector<JobFence>& fences, int first, int count)
+{
+    for (int i = first; i < first + count; ++i)
+    {
+        jobs[i] = {&log, i};
+        ScheduleJobInternal(fences[i], RecordValue, &jobs[i]);
+    }
+}
+
+// A job that keeps its worker until opened, and tells when it has started.
+struct HeldJob
+{
+    std::atomic<bool> started{false};
+    std::atomic<bool> open{false};
+};
+
+void HoldWorker(void* userData)
+{
+    HeldJob* held = static_cast<HeldJob*>(userData);
+    held->started.store(true);
+    while (!held->open.load())
+        std::this_thread::yield();
+}
+
+void ExpectInOrder(const RunOrder& log, int count)
+{
+    ASSERT_EQ(static_cast<int>(log.order.size()), count);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(log.order[i], i) << "group " << i << " ran out of order";
+}
+} // namespace
+
+TEST(JobQueueOrder, OneThreadsGroupsRunInScheduleOrderPastItsRing)
+{
+    // Without workers only ExecuteOneJobQueueJob runs jobs, one group at a
+    // time. Groups scheduled while earlier ones wait in the shared queue must
+    // queue behind them, not go back to the ring.
+    JobSystemScope scope(0);
+    RunOrder log;
+    std::vector<OrderedJob> jobs(kManyGroups + 10);
+    std::vector<JobFence> fences(kManyGroups + 10);
+    ScheduleOrdered(log, jobs, fences, 0, kManyGroups);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(ExecuteOneJobQueueJob());
+    ScheduleOrdered(log, jobs, fences, kManyGroups, 10);
+    while (ExecuteOneJobQueueJob())
+    {
+    }
+    ExpectInOrder(log, kManyGroups + 10);
+    for (JobFence& fence : fences)
+    {
+        EXPECT_TRUE(IsFenceDone(fence));
+        CompleteFenceInternal(fence);
+    }
+}
+
+TEST(JobQueueOrder, AnotherThreadsGroupsRunInItsScheduleOrder)
+{
+    JobSystemScope scope(0);
+    RunOrder log;
+    std::vector<OrderedJob> jobs(kManyGroups);
+    std::vector<JobFence> fences(kManyGroups);
+    // The scheduling thread ends before anything runs: its groups stay where
+    // the other threads find them.
+    std::thread producer([&] { ScheduleOrdered(log, jobs, fences, 0, kManyGroups); });
+    producer.join();
+    while (ExecuteOneJobQueueJob())
+    {
+    }
+    ExpectInOrder(log, kManyGroups);
+    for (JobFence& fence : fences)
+        CompleteFenceInternal(fence);
+}
+
+TEST(JobQueueOrder, OneWorkerTakesGroupsInScheduleOrder)
+{
+    JobSystemScope scope(1);
+    Gate gate;
+    JobFence blocker;
+    // The worker is held until everything is scheduled, then runs the groups
+    // alone; this thread only watches the fences, which runs nothing.
+    ScheduleJobInternal(blocker, WaitAtGate, &gate);
+    RunOrder log;
+    std::vector<OrderedJob> jobs(kManyGroups);
+    std::vector<JobFence> fences(kManyGroups);
+    ScheduleOrdered(log, jobs, fences, 0, kManyGroups);
+    gate.open.store(true);
+    while (!IsFenceDone(fences.back()))
+        std::this_thread::yield();
+    ExpectInOrder(log, kManyGroups);
+    for (JobFence& fence : fences)
+        CompleteFenceInternal(fence);
+    CompleteFenceInternal(blocker);
+}
+
+TEST(JobQueueWaiter, RunsTheAwaitedGroupItselfWhenTheWorkersAreBusy)
+{
+    JobSystemScope scope(1);
+    HeldJob held;
+    JobFence blocker;
+    ScheduleJobInternal(blocker, HoldWorker, &held);
+    while (!held.started.load())
+        std::this_thread::yield();
+    struct Runs
+    {
+        std::atomic<int> onWaiter{0};
+        std::atomic<int> elsewhere{0};
+        std::thread::id waiter;
+    } runs;
+    runs.waiter = std::this_thread::get_id();
+    auto record = [](void* p, unsigned)
+    {
+        Runs* r = static_cast<Runs*>(p);
+        (std::this_thread::get_id() == r->waiter ? r->onWaiter : r->elsewhere).fetch_add(1);
+    };
+    // One group scheduled here, one in another thread's ring.
+    JobFence own;
+    ScheduleJobForEachInternal(own, record, &runs, 4, nullptr);
+    JobFence other;
+    std::thread producer([&] { ScheduleJobForEachInternal(other, record, &runs, 3, nullptr); });
+    producer.join();
+    CompleteFenceInternal(own);
+    CompleteFenceInternal(other);
+    EXPECT_EQ(runs.onWaiter.load(), 7);
+    EXPECT_EQ(runs.elsewhere.load(), 0);
+    held.open.store(true);
+    CompleteFenceInternal(blocker);
+}
+
+TEST(JobQueueWaiter, DependencyScheduledByAnotherThreadRunsFirst)
+{
+    JobSystemScope scope(3);
+    for (int round = 0; round < 20; ++round)
+    {
+        Gate gate;
+        JobFence a;
+        std::thread producer([&] { ScheduleJobInternal(a, WaitAtGate, &gate); });
+        producer.join();
+        struct Check
+        {
+            Gate* gate;
+            std::atomic<int> seen{-1};
+        } check;
+        check.gate = &gate;
+        JobFence b;
+        ScheduleJobDependsInternal(
+            b,
+            [](void* p)
+            {
+                Check* c = static_cast<Check*>(p);
+                c->seen.store(c->gate->ran.load());
+            },
+            &check, a);
+        if (round % 2)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        gate.open.store(true);
+        CompleteFenceInternal(b);
+        EXPECT_EQ(check.seen.load(), 1);
+        CompleteFenceInternal(a);
+    }
+}
+
+TEST(JobQueueWorkers, JobNobodyWaitsForRunsAfterTheWorkersSlept)
+{
+    // The workers fall asleep between rounds; each job must still wake one.
+    JobSystemScope scope(3);
+    std::atomic<int> counter{0};
+    for (int round = 0; round < 100; ++round)
+    {
+        std::this_thread::sleep_for(std::chrono::microseconds(round % 10 * 50));
+        JobFence fence;
+        ScheduleJobInternal(fence, Increment, &counter, round % 3 == 0 ? kJobPriorityHigh : kJobPriorityNormal);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!IsFenceDone(fence) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        ASSERT_TRUE(IsFenceDone(fence)) << "round " << round << ": no worker ran the job";
+        CompleteFenceInternal(fence);
+    }
+    EXPECT_EQ(counter.load(), 100);
+}
+
+TEST(JobQueueOrder, GroupsOfEndedThreadsAllRunInEachThreadsOrder)
+{
+    // More threads than there are caches come and go; each leaves groups
+    // behind for this thread to run.
+    JobSystemScope scope(0);
+    const int kThreads = JobQueue::kMaxThreadCaches + 44;
+    RunOrder log;
+    std::vector<OrderedJob> jobs(kThreads * 2);
+    std::vector<JobFence> fences(kThreads * 2);
+    for (int t = 0; t < kThreads; ++t)
+    {
+        std::thread producer([&] { ScheduleOrdered(log, jobs, fences, t * 2, 2); });
+        producer.join();
+    }
+    while (ExecuteOneJobQueueJob())
+    {
+    }
+    ASSERT_EQ(static_cast<int>(log.order.size()), kThreads * 2);
+    std::vector<int> position(kThreads * 2, -1);
+    for (int i = 0; i < kThreads * 2; ++i)
+        position[log.order[i]] = i;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        ASSERT_GE(position[t * 2], 0);
+        EXPECT_LT(position[t * 2], position[t * 2 + 1]) << "thread " << t;
+    }
+    for (JobFence& fence : fences)
+        CompleteFenceInternal(fence);
 }
