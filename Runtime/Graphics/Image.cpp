@@ -114,10 +114,10 @@ uint8_t* Image::AllocateBuffer(int width, int height, TextureFormat format)
 {
     if (!CheckImageFormatValid(width, height, format))
         return nullptr;
-    // 64 bits: rows must fit the 32-bit row bytes, the whole the address space.
+    // 64 bits: rows must fit the 32-bit row bytes; no image comes near 64 GB.
     const uint64_t rowBytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(GetBytesFromTextureFormat(format));
     const uint64_t size = rowBytes * static_cast<uint64_t>(height) + static_cast<uint64_t>(GetMaxBytesPerPixel(format));
-    if (rowBytes > INT32_MAX || size > SIZE_MAX / 2)
+    if (rowBytes > INT32_MAX || size > (static_cast<uint64_t>(1) << 36))
     {
         ErrorStringMsg("Image of %d x %d pixels in %s is too large", width, height, GetTextureFormatString(format));
         return nullptr;
