@@ -14,7 +14,6 @@ bool IsImageFormat(TextureFormat format)
     return (format >= 1 && format <= 8) || (format >= 13 && format <= 21);
 }
 
-
 uint32_t BlockSize(int width, int height, int blockWidth, int blockHeight, uint32_t blockBytes)
 {
     const uint32_t bx = (static_cast<uint32_t>(width) + blockWidth - 1) / blockWidth;
@@ -59,7 +58,8 @@ bool ImageReference::NeedsReformat(int width, int height, TextureFormat format) 
 
 bool operator==(const ImageReference& a, const ImageReference& b)
 {
-    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() || a.GetRowBytes() != b.GetRowBytes() || a.GetFormat() != b.GetFormat())
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() || a.GetRowBytes() != b.GetRowBytes() ||
+        a.GetFormat() != b.GetFormat())
         return false;
     if (a.GetImageData() == nullptr || b.GetImageData() == nullptr)
         return a.GetImageData() == b.GetImageData();
@@ -94,7 +94,8 @@ void ImageReference::ClearImage(const ColorRGBA32& color, ClearMode mode)
 {
     if (m_Image == nullptr)
         return;
-    const uint32_t argb = static_cast<uint32_t>(color.a) << 24 | static_cast<uint32_t>(color.r) << 16 | static_cast<uint32_t>(color.g) << 8 | color.b;
+    const uint32_t argb =
+        static_cast<uint32_t>(color.a) << 24 | static_cast<uint32_t>(color.r) << 16 | static_cast<uint32_t>(color.g) << 8 | color.b;
     ClearPixels(*this, argb, mode);
 }
 
@@ -160,7 +161,8 @@ void Image::SetImage(int width, int height, TextureFormat format, bool exact)
     m_Height = height;
     m_Format = format;
     m_RowBytes = rowBytes;
-    const bool keep = m_Image != nullptr && (exact ? oldSize == newSize : oldSize >= newSize) && CheckImageFormatValid(width, height, format);
+    const bool keep =
+        m_Image != nullptr && (exact ? oldSize == newSize : oldSize >= newSize) && CheckImageFormatValid(width, height, format);
     if (keep)
         return;
     FreeBuffer();

@@ -205,8 +205,8 @@ void CopyRows(const ImageReference& destination, int dx, int dy, const ImageRefe
     if (sf == df)
     {
         for (int y = 0; y < height; ++y)
-            std::memmove(destination.GetRowPtr(dy + y) + static_cast<size_t>(dx) * db, source.GetRowPtr(sy + y) + static_cast<size_t>(sx) * sb,
-                         static_cast<size_t>(width) * db);
+            std::memmove(destination.GetRowPtr(dy + y) + static_cast<size_t>(dx) * db,
+                         source.GetRowPtr(sy + y) + static_cast<size_t>(sx) * sb, static_cast<size_t>(width) * db);
         return;
     }
     RowBuffer row;
@@ -303,11 +303,13 @@ void WritePixelRow(TextureFormat format, const ColorRGBA32* in, int count, uint8
         return;
     case kTexFormatARGB4444:
         for (int i = 0; i < count; ++i)
-            StoreWord(d + 2 * i, static_cast<uint16_t>(Reduce(in[i].a, 15) << 12 | Reduce(in[i].r, 15) << 8 | Reduce(in[i].g, 15) << 4 | Reduce(in[i].b, 15)));
+            StoreWord(d + 2 * i, static_cast<uint16_t>(Reduce(in[i].a, 15) << 12 | Reduce(in[i].r, 15) << 8 | Reduce(in[i].g, 15) << 4 |
+                                                       Reduce(in[i].b, 15)));
         return;
     case kTexFormatRGBA4444:
         for (int i = 0; i < count; ++i)
-            StoreWord(d + 2 * i, static_cast<uint16_t>(Reduce(in[i].r, 15) << 12 | Reduce(in[i].g, 15) << 8 | Reduce(in[i].b, 15) << 4 | Reduce(in[i].a, 15)));
+            StoreWord(d + 2 * i, static_cast<uint16_t>(Reduce(in[i].r, 15) << 12 | Reduce(in[i].g, 15) << 8 | Reduce(in[i].b, 15) << 4 |
+                                                       Reduce(in[i].a, 15)));
         return;
     case kTexFormatRGB24:
         for (int i = 0; i < count; ++i)
@@ -521,7 +523,8 @@ void ClearPixels(const ImageReference& destination, uint32_t color, int clearMod
         ErrorStringMsg("Cannot clear an image of format %s: half and float images are not cleared", GetTextureFormatString(format));
         return;
     }
-    const ColorRGBA32 c(static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8), static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 24));
+    const ColorRGBA32 c(static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8), static_cast<uint8_t>(color),
+                        static_cast<uint8_t>(color >> 24));
     const int w = destination.GetWidth();
     RowBuffer row;
     row.Allocate(sizeof(ColorRGBA32) * static_cast<size_t>(w));

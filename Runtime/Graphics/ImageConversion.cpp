@@ -313,7 +313,8 @@ bool WriteJpeg(jpeg_compress_struct& info, JpegErrorManager& errors, JpegDestina
     return true;
 }
 
-bool ReadJpeg(jpeg_decompress_struct& info, JpegErrorManager& errors, const uint8_t* data, size_t size, bool rgba, ImageDecodeTarget& target)
+bool ReadJpeg(jpeg_decompress_struct& info, JpegErrorManager& errors, const uint8_t* data, size_t size, bool rgba,
+              ImageDecodeTarget& target)
 {
     if (setjmp(errors.jump))
         return false;

@@ -12,9 +12,10 @@
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-const char* const kUnsupportedGetPixelOpFormatMessage =
-    "Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, Alpha8, RGBAFloat, RGBAHalf or one of supported compressed formats.";
-const char* const kUnsupportedSetPixelOpFormatMessage = "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats";
+const char* const kUnsupportedGetPixelOpFormatMessage = "Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, Alpha8, "
+                                                        "RGBAFloat, RGBAHalf or one of supported compressed formats.";
+const char* const kUnsupportedSetPixelOpFormatMessage =
+    "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats";
 
 namespace
 {
@@ -78,7 +79,8 @@ void Wrap(int& x, int& y, int width, int height, int wrapMode)
 {
     if (x >= 0 && x < width && y >= 0 && y < height)
         return;
-    auto wrapOne = [wrapMode](int& v, int size) {
+    auto wrapOne = [wrapMode](int& v, int size)
+    {
         if (wrapMode != kTexWrapRepeat)
         {
             v = (size <= 0 || v < 0) ? 0 : std::min(v, size - 1);
@@ -109,8 +111,8 @@ inline ColorRGBAf ToFloat(const ColorRGBA32& c)
 
 inline ColorRGBA32 ToBytes(const ColorRGBAf& c)
 {
-    return ColorRGBA32(static_cast<uint8_t>(ToUNorm(c.r, 255)), static_cast<uint8_t>(ToUNorm(c.g, 255)), static_cast<uint8_t>(ToUNorm(c.b, 255)),
-                       static_cast<uint8_t>(ToUNorm(c.a, 255)));
+    return ColorRGBA32(static_cast<uint8_t>(ToUNorm(c.r, 255)), static_cast<uint8_t>(ToUNorm(c.g, 255)),
+                       static_cast<uint8_t>(ToUNorm(c.b, 255)), static_cast<uint8_t>(ToUNorm(c.a, 255)));
 }
 
 template <class Color> Color White();
@@ -155,15 +157,15 @@ bool ReadStoredPixel(const uint8_t* p, TextureFormat format, ColorRGBA32& bytes,
     case kTexFormatARGB4444:
     {
         const unsigned w = LoadU16(p);
-        bytes = ColorRGBA32(static_cast<uint8_t>(((w >> 8) & 15) * 17), static_cast<uint8_t>(((w >> 4) & 15) * 17), static_cast<uint8_t>((w & 15) * 17),
-                            static_cast<uint8_t>((w >> 12) * 17));
+        bytes = ColorRGBA32(static_cast<uint8_t>(((w >> 8) & 15) * 17), static_cast<uint8_t>(((w >> 4) & 15) * 17),
+                            static_cast<uint8_t>((w & 15) * 17), static_cast<uint8_t>((w >> 12) * 17));
         return true;
     }
     case kTexFormatRGBA4444:
     {
         const unsigned w = LoadU16(p);
-        bytes = ColorRGBA32(static_cast<uint8_t>((w >> 12) * 17), static_cast<uint8_t>(((w >> 8) & 15) * 17), static_cast<uint8_t>(((w >> 4) & 15) * 17),
-                            static_cast<uint8_t>((w & 15) * 17));
+        bytes = ColorRGBA32(static_cast<uint8_t>((w >> 12) * 17), static_cast<uint8_t>(((w >> 8) & 15) * 17),
+                            static_cast<uint8_t>(((w >> 4) & 15) * 17), static_cast<uint8_t>((w & 15) * 17));
         return true;
     }
     case kTexFormatRGB24:
@@ -349,7 +351,8 @@ DecompressedRegion HandleDecompression(const uint8_t* data, int width, int heigh
     const int x0 = x / s * s, y0 = y / s * s;
     const int regionWidth = (x + blockWidth - x0 + s - 1) / s * s;
     const int regionHeight = (y + blockHeight - y0 + s - 1) / s * s;
-    region.pixels = static_cast<ColorRGBA32*>(ORVIK_MALLOC(kMemTempAlloc, sizeof(ColorRGBA32) * static_cast<size_t>(regionWidth) * regionHeight));
+    region.pixels =
+        static_cast<ColorRGBA32*>(ORVIK_MALLOC(kMemTempAlloc, sizeof(ColorRGBA32) * static_cast<size_t>(regionWidth) * regionHeight));
     region.width = regionWidth;
     region.blockSize = s;
     const uint32_t columnOffset = x0 == 0 ? 0 : CalculateImageSize(x0, s, format);
@@ -397,7 +400,8 @@ ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int width, int height, Tex
     if (IsDecodedFormat(format))
     {
         ColorRGBAf block[4];
-        if (x0 >= 0 && y0 >= 0 && x0 + 1 < width && y0 + 1 < height && GetImagePixelBlock<ColorRGBAf>(data, width, height, format, x0, y0, 2, 2, block))
+        if (x0 >= 0 && y0 >= 0 && x0 + 1 < width && y0 + 1 < height &&
+            GetImagePixelBlock<ColorRGBAf>(data, width, height, format, x0, y0, 2, 2, block))
         {
             for (int i = 0; i < 4; ++i)
                 c[i] = block[i];
@@ -457,7 +461,8 @@ bool GetImagePixelBlock(const uint8_t* data, int width, int height, TextureForma
         const int ox = x % region.blockSize, oy = y % region.blockSize;
         for (int j = 0; j < blockHeight; ++j)
             for (int i = 0; i < blockWidth; ++i)
-                colors[static_cast<size_t>(j) * blockWidth + i] = FromBytes<Color>(region.pixels[static_cast<size_t>(oy + j) * region.width + ox + i]);
+                colors[static_cast<size_t>(j) * blockWidth + i] =
+                    FromBytes<Color>(region.pixels[static_cast<size_t>(oy + j) * region.width + ox + i]);
         ORVIK_FREE(kMemTempAlloc, region.pixels);
         return true;
     }
@@ -546,7 +551,8 @@ bool SetImagePixelBlock(uint8_t* data, int width, int height, TextureFormat form
     const size_t bytes = static_cast<size_t>(GetBytesFromTextureFormat(format));
     for (int j = 0; j < blockHeight; ++j)
         for (int i = 0; i < blockWidth; ++i)
-            WriteStoredPixel(data + (static_cast<size_t>(y + j) * width + x + i) * bytes, format, colors[static_cast<size_t>(j) * blockWidth + i]);
+            WriteStoredPixel(data + (static_cast<size_t>(y + j) * width + x + i) * bytes, format,
+                             colors[static_cast<size_t>(j) * blockWidth + i]);
     return true;
 }
 
@@ -572,30 +578,36 @@ float LinearToGammaSpaceSRGB(float c)
 
 void SRGB_GammaToLinear_Job(ImageSliceJobData* slices, unsigned index)
 {
-    ForEachFloatPixel(slices[index], [](float* argb) {
-        for (int i = 1; i < 4; ++i)
-            argb[i] = GammaToLinearSpaceSRGB(argb[i]);
-    });
+    ForEachFloatPixel(slices[index],
+                      [](float* argb)
+                      {
+                          for (int i = 1; i < 4; ++i)
+                              argb[i] = GammaToLinearSpaceSRGB(argb[i]);
+                      });
 }
 
 void SRGB_LinearToGamma_Job(ImageSliceJobData* slices, unsigned index)
 {
-    ForEachFloatPixel(slices[index], [](float* argb) {
-        for (int i = 1; i < 4; ++i)
-            argb[i] = LinearToGammaSpaceSRGB(argb[i]);
-    });
+    ForEachFloatPixel(slices[index],
+                      [](float* argb)
+                      {
+                          for (int i = 1; i < 4; ++i)
+                              argb[i] = LinearToGammaSpaceSRGB(argb[i]);
+                      });
 }
 
 void ConvertImageToRGBM_Job(ImageSliceJobData* slices, unsigned index)
 {
-    ForEachFloatPixel(slices[index], [](float* argb) {
-        const float r = argb[1] * 0.2f, g = argb[2] * 0.2f, b = argb[3] * 0.2f;
-        const float m = std::ceil(255.0f * std::max(0.02f, std::max(b, std::max(g, r)))) / 255.0f;
-        argb[0] = std::min(1.0f, m);
-        argb[1] = std::min(1.0f, r / m);
-        argb[2] = std::min(1.0f, g / m);
-        argb[3] = std::min(1.0f, b / m);
-    });
+    ForEachFloatPixel(slices[index],
+                      [](float* argb)
+                      {
+                          const float r = argb[1] * 0.2f, g = argb[2] * 0.2f, b = argb[3] * 0.2f;
+                          const float m = std::ceil(255.0f * std::max(0.02f, std::max(b, std::max(g, r)))) / 255.0f;
+                          argb[0] = std::min(1.0f, m);
+                          argb[1] = std::min(1.0f, r / m);
+                          argb[2] = std::min(1.0f, g / m);
+                          argb[3] = std::min(1.0f, b / m);
+                      });
 }
 
 void ProcessImageWithFunction(const ImageReference& image, ImageSliceJobFunction function)
@@ -646,11 +658,13 @@ void ConvertImageToRGBM(const ImageReference& image)
 void ConvertImageToDoubleLDR(const ImageReference& image)
 {
     ImageSliceJobData all{image, 0, image.GetHeight()};
-    ForEachFloatPixel(all, [](float* argb) {
-        argb[0] = 0.0f;
-        for (int i = 1; i < 4; ++i)
-            argb[i] = std::min(1.0f, argb[i] * 0.5f);
-    });
+    ForEachFloatPixel(all,
+                      [](float* argb)
+                      {
+                          argb[0] = 0.0f;
+                          for (int i = 1; i < 4; ++i)
+                              argb[i] = std::min(1.0f, argb[i] * 0.5f);
+                      });
 }
 
 ColorRGBAf EncodeRGBM(const ColorRGBAf& color, int range)

@@ -132,7 +132,7 @@ void DecompressDXT(int blocksX, int blocksY, int destinationWidth, int destinati
     }
 }
 
-const int kETCModifiers[8][4] = {{2, 8, -2, -8},     {5, 17, -5, -17},   {9, 29, -9, -29},   {13, 42, -13, -42},
+const int kETCModifiers[8][4] = {{2, 8, -2, -8},     {5, 17, -5, -17},   {9, 29, -9, -29},     {13, 42, -13, -42},
                                  {18, 60, -18, -60}, {24, 80, -24, -80}, {33, 106, -33, -106}, {47, 183, -47, -183}};
 
 const int kETCDistances[8] = {3, 6, 11, 16, 23, 32, 41, 64};
@@ -236,7 +236,8 @@ void DecodeT(uint64_t bits, uint8_t* rgb, uint8_t* alpha, bool transparentIndex2
 
 void DecodeH(uint64_t bits, uint8_t* rgb, uint8_t* alpha, bool transparentIndex2)
 {
-    const unsigned r1 = Bits(bits, 62, 59), g1 = Bits(bits, 58, 56) << 1 | Bits(bits, 52, 52), b1 = Bits(bits, 51, 51) << 3 | Bits(bits, 49, 47);
+    const unsigned r1 = Bits(bits, 62, 59), g1 = Bits(bits, 58, 56) << 1 | Bits(bits, 52, 52),
+                   b1 = Bits(bits, 51, 51) << 3 | Bits(bits, 49, 47);
     const unsigned r2 = Bits(bits, 46, 43), g2 = Bits(bits, 42, 39), b2 = Bits(bits, 38, 35);
     const unsigned order = ((r1 << 8) | (g1 << 4) | b1) >= ((r2 << 8) | (g2 << 4) | b2) ? 1 : 0;
     const int d = kETCDistances[Bits(bits, 34, 34) << 2 | Bits(bits, 32, 32) << 1 | order];
@@ -324,12 +325,15 @@ void GetColorBlockColors(const DXTColBlock& block, ColorRGBA32 colors[4])
     colors[1] = ColorRGBA32(static_cast<uint8_t>(r1), static_cast<uint8_t>(g1), static_cast<uint8_t>(b1), 255);
     if (c0 > c1)
     {
-        colors[2] = ColorRGBA32(static_cast<uint8_t>((2 * r0 + r1) / 3), static_cast<uint8_t>((2 * g0 + g1) / 3), static_cast<uint8_t>((2 * b0 + b1) / 3), 255);
-        colors[3] = ColorRGBA32(static_cast<uint8_t>((r0 + 2 * r1) / 3), static_cast<uint8_t>((g0 + 2 * g1) / 3), static_cast<uint8_t>((b0 + 2 * b1) / 3), 255);
+        colors[2] = ColorRGBA32(static_cast<uint8_t>((2 * r0 + r1) / 3), static_cast<uint8_t>((2 * g0 + g1) / 3),
+                                static_cast<uint8_t>((2 * b0 + b1) / 3), 255);
+        colors[3] = ColorRGBA32(static_cast<uint8_t>((r0 + 2 * r1) / 3), static_cast<uint8_t>((g0 + 2 * g1) / 3),
+                                static_cast<uint8_t>((b0 + 2 * b1) / 3), 255);
     }
     else
     {
-        colors[2] = ColorRGBA32(static_cast<uint8_t>((r0 + r1) >> 1), static_cast<uint8_t>((g0 + g1) >> 1), static_cast<uint8_t>((b0 + b1) >> 1), 255);
+        colors[2] = ColorRGBA32(static_cast<uint8_t>((r0 + r1) >> 1), static_cast<uint8_t>((g0 + g1) >> 1),
+                                static_cast<uint8_t>((b0 + b1) >> 1), 255);
         colors[3] = ColorRGBA32(0, 0, 0, 0);
     }
 }
@@ -423,8 +427,8 @@ void DecompressETC2_RGBA8(ColorRGBA32* destination, const void* source, int widt
     DecompressETC2<kETC2RGBA8>(destination, source, width, height, destinationWidth, destinationHeight);
 }
 
-bool DecompressNativeTextureFormat(TextureFormat format, int width, int height, const void* source, int destinationWidth, int destinationHeight,
-                                   ColorRGBA32* destination)
+bool DecompressNativeTextureFormat(TextureFormat format, int width, int height, const void* source, int destinationWidth,
+                                   int destinationHeight, ColorRGBA32* destination)
 {
     if (width <= 0 || height <= 0 || destinationWidth <= 0 || destinationHeight <= 0 || source == nullptr || destination == nullptr)
         return IsCompressedDXTTextureFormat(format) || IsCompressedETC2TextureFormat(format);

@@ -23,8 +23,8 @@ struct DXTAlphaBlock3BitLinear
 };
 
 // False, with nothing written, for formats other than 10-12 and 45-47.
-bool DecompressNativeTextureFormat(TextureFormat format, int width, int height, const void* source, int destinationWidth, int destinationHeight,
-                                   ColorRGBA32* destination);
+bool DecompressNativeTextureFormat(TextureFormat format, int width, int height, const void* source, int destinationWidth,
+                                   int destinationHeight, ColorRGBA32* destination);
 bool DecompressNativeTextureFormatWithMipLevel(TextureFormat format, int width, int height, int mipLevel, const void* source,
                                                int destinationWidth, int destinationHeight, ColorRGBA32* destination);
 

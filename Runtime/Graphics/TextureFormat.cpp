@@ -1,12 +1,12 @@
 #include "Runtime/Graphics/TextureFormat.h"
 
 const int kTextureByteTable[kTexFormatTotalCount] = {
-    0, 1, 2, 3, 4, 4, 16, 2, 3, 2,                 // 0-9
-    0, 0, 0, 2, 4, 2, 4, 8, 4, 8,                  // 10-19
-    16, 2, 0, 12, 0, 0, 0, 0, 0, 0,                // 20-29
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                  // 30-39
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                  // 40-49
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0                   // 50-59
+    0,  1, 2, 3,  4, 4, 16, 2, 3, 2, // 0-9
+    0,  0, 0, 2,  4, 2, 4,  8, 4, 8, // 10-19
+    16, 2, 0, 12, 0, 0, 0,  0, 0, 0, // 20-29
+    0,  0, 0, 0,  0, 0, 0,  0, 0, 0, // 30-39
+    0,  0, 0, 0,  0, 0, 0,  0, 0, 0, // 40-49
+    0,  0, 0, 0,  0, 0, 0,  0, 0, 0  // 50-59
 };
 
 namespace
@@ -16,39 +16,41 @@ bool InRange(int value, int low, int high)
     return value >= low && value <= high;
 }
 
-const char* const kUncompressedNames[] = {
-    nullptr,       "Alpha 8",        "ARGB 16 bit",  "RGB 24 bit", "RGBA 32 bit", "ARGB 32 bit",  "ARGB float",
-    "RGB 16 bit",  "BGR 24 bit",     "Alpha 16 bit", nullptr,      nullptr,       nullptr,        "RGBA 16 bit",
-    "BGRA 32 bit", "R Half",         "RG Half",      "RGBA Half",  "R FLoat",     "RG Float",     "RGBA Float"};
+const char* const kUncompressedNames[] = {nullptr,      "Alpha 8",     "ARGB 16 bit", "RGB 24 bit",   "RGBA 32 bit", "ARGB 32 bit",
+                                          "ARGB float", "RGB 16 bit",  "BGR 24 bit",  "Alpha 16 bit", nullptr,       nullptr,
+                                          nullptr,      "RGBA 16 bit", "BGRA 32 bit", "R Half",       "RG Half",     "RGBA Half",
+                                          "R FLoat",    "RG Float",    "RGBA Float"};
 
-const char* const kCompressedNames[] = {
-    "RGB Compressed PVRTC 2 bits",           // 30
-    "RGBA Compressed PVRTC 2 bits",          // 31
-    "RGB Compressed PVRTC 4 bits",           // 32
-    "RGBA Compressed PVRTC 4 bits",          // 33
-    "RGB Compressed ETC 4 bits",             // 34
-    "RGB Compressed ATC 4 bits",             // 35
-    "RGBA Compressed ATC 8 bits",            // 36
-    nullptr, nullptr, nullptr, nullptr,      // 37-40
-    "11-bit R Compressed EAC 4 bit",         // 41
-    "11-bit signed R Compressed EAC 4 bit",  // 42
-    "11-bit RG Compressed EAC 8 bit",        // 43
-    "11-bit signed RG Compressed EAC 8 bit", // 44
-    "RGB Compressed ETC2 4 bits",            // 45
-    "RGB + 1-bit Alpha Compressed ETC2 4 bits", // 46
-    "RGBA Compressed ETC2 8 bits",           // 47
-    "RGB Compressed ASTC 4x4 block",         // 48
-    "RGB Compressed ASTC 5x5 block",
-    "RGB Compressed ASTC 6x6 block",
-    "RGB Compressed ASTC 8x8 block",
-    "RGB Compressed ASTC 10x10 block",
-    "RGB Compressed ASTC 12x12 block",
-    "RGBA Compressed ASTC 4x4 block", // 54
-    "RGBA Compressed ASTC 5x5 block",
-    "RGBA Compressed ASTC 6x6 block",
-    "RGBA Compressed ASTC 8x8 block",
-    "RGBA Compressed ASTC 10x10 block",
-    "RGBA Compressed ASTC 12x12 block"};
+const char* const kCompressedNames[] = {"RGB Compressed PVRTC 2 bits",  // 30
+                                        "RGBA Compressed PVRTC 2 bits", // 31
+                                        "RGB Compressed PVRTC 4 bits",  // 32
+                                        "RGBA Compressed PVRTC 4 bits", // 33
+                                        "RGB Compressed ETC 4 bits",    // 34
+                                        "RGB Compressed ATC 4 bits",    // 35
+                                        "RGBA Compressed ATC 8 bits",   // 36
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,                                    // 37-40
+                                        "11-bit R Compressed EAC 4 bit",            // 41
+                                        "11-bit signed R Compressed EAC 4 bit",     // 42
+                                        "11-bit RG Compressed EAC 8 bit",           // 43
+                                        "11-bit signed RG Compressed EAC 8 bit",    // 44
+                                        "RGB Compressed ETC2 4 bits",               // 45
+                                        "RGB + 1-bit Alpha Compressed ETC2 4 bits", // 46
+                                        "RGBA Compressed ETC2 8 bits",              // 47
+                                        "RGB Compressed ASTC 4x4 block",            // 48
+                                        "RGB Compressed ASTC 5x5 block",
+                                        "RGB Compressed ASTC 6x6 block",
+                                        "RGB Compressed ASTC 8x8 block",
+                                        "RGB Compressed ASTC 10x10 block",
+                                        "RGB Compressed ASTC 12x12 block",
+                                        "RGBA Compressed ASTC 4x4 block", // 54
+                                        "RGBA Compressed ASTC 5x5 block",
+                                        "RGBA Compressed ASTC 6x6 block",
+                                        "RGBA Compressed ASTC 8x8 block",
+                                        "RGBA Compressed ASTC 10x10 block",
+                                        "RGBA Compressed ASTC 12x12 block"};
 } // namespace
 
 int GetBytesFromTextureFormat(TextureFormat format)
@@ -116,8 +118,23 @@ bool HasAlphaTextureFormat(TextureFormat format)
 {
     switch (format)
     {
-    case 1: case 2: case 4: case 5: case 6: case 9: case 11: case 12: case 13: case 14: case 17: case 20:
-    case 31: case 33: case 36: case 46: case 47:
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+    case 9:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 17:
+    case 20:
+    case 31:
+    case 33:
+    case 36:
+    case 46:
+    case 47:
         return true;
     default:
         return InRange(format, 54, 59);

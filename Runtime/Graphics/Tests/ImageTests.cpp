@@ -27,10 +27,10 @@ TEST(ImageSize, MatchesTheFormatRules)
     {
         int w, h, format;
         uint32_t bytes;
-    } cases[] = {{1, 1, 10, 8},     {5, 5, 12, 64},   {1, 1, 32, 32},  {1, 1, 34, 8},    {5, 5, 34, 13},   {13, 13, 50, 144},
-                 {3, 2, 4, 24},     {1, 1, 30, 32},   {17, 9, 31, 39}, {4, 4, 47, 16},   {6, 6, 45, 18},   {5, 5, 36, 64},
-                 {10, 10, 52, 16},  {11, 11, 58, 64}, {24, 24, 59, 64}, {8, 8, 51, 16},  {9, 9, 57, 64},   {3, 3, 21, 18},
-                 {7, 3, 35, 16},    {4, 4, 48, 16},   {5, 5, 55, 16},  {0, 5, 10, 0},    {2, 2, 6, 64}};
+    } cases[] = {{1, 1, 10, 8},    {5, 5, 12, 64},   {1, 1, 32, 32},   {1, 1, 34, 8},  {5, 5, 34, 13}, {13, 13, 50, 144},
+                 {3, 2, 4, 24},    {1, 1, 30, 32},   {17, 9, 31, 39},  {4, 4, 47, 16}, {6, 6, 45, 18}, {5, 5, 36, 64},
+                 {10, 10, 52, 16}, {11, 11, 58, 64}, {24, 24, 59, 64}, {8, 8, 51, 16}, {9, 9, 57, 64}, {3, 3, 21, 18},
+                 {7, 3, 35, 16},   {4, 4, 48, 16},   {5, 5, 55, 16},   {0, 5, 10, 0},  {2, 2, 6, 64}};
     for (const auto& c : cases)
         EXPECT_EQ(CalculateImageSize(c.w, c.h, F(c.format)), c.bytes) << c.w << "x" << c.h << " format " << c.format;
     EXPECT_EQ(CalculateImageSizeForTypicalGPU(4, 4, kTexFormatRGB24), 64u);
@@ -85,7 +85,7 @@ TEST(ImageReference, ClipClampsTheStartThenAddsTheSize)
         int x, y, w, h;
         int ew, eh, offset;
         bool data;
-    } cases[] = {{-5, 2, 10, 10, 4, 2, 32, true}, {1, 1, 2, 2, 2, 2, 20, true}, {3, 3, 5, 5, 1, 1, 60, true},
+    } cases[] = {{-5, 2, 10, 10, 4, 2, 32, true}, {1, 1, 2, 2, 2, 2, 20, true},  {3, 3, 5, 5, 1, 1, 60, true},
                  {5, 0, 2, 2, 0, 2, 0, false},    {0, 0, -3, 2, 0, 2, 0, false}, {2, 2, 0, 1, 0, 1, 0, false}};
     for (const auto& c : cases)
     {
@@ -163,18 +163,35 @@ Precision PrecisionOf(int id)
 {
     switch (id)
     {
-    case 1: return {0, 0, 0, 8};
-    case 2: case 13: return {4, 4, 4, 4};
-    case 3: case 8: return {8, 8, 8, 0};
-    case 4: case 5: case 14: return {8, 8, 8, 8};
-    case 6: case 20: return {32, 32, 32, 32};
-    case 7: return {5, 6, 5, 0};
-    case 15: return {16, 0, 0, 0};
-    case 16: return {16, 16, 0, 0};
-    case 17: return {16, 16, 16, 16};
-    case 18: return {32, 0, 0, 0};
-    case 19: return {32, 32, 0, 0};
-    default: return {0, 0, 0, 0};
+    case 1:
+        return {0, 0, 0, 8};
+    case 2:
+    case 13:
+        return {4, 4, 4, 4};
+    case 3:
+    case 8:
+        return {8, 8, 8, 0};
+    case 4:
+    case 5:
+    case 14:
+        return {8, 8, 8, 8};
+    case 6:
+    case 20:
+        return {32, 32, 32, 32};
+    case 7:
+        return {5, 6, 5, 0};
+    case 15:
+        return {16, 0, 0, 0};
+    case 16:
+        return {16, 16, 0, 0};
+    case 17:
+        return {16, 16, 16, 16};
+    case 18:
+        return {32, 0, 0, 0};
+    case 19:
+        return {32, 32, 0, 0};
+    default:
+        return {0, 0, 0, 0};
     }
 }
 
@@ -251,14 +268,11 @@ TEST(ImageBlit, ConvertsIntoEachLayoutsChannelOrder)
     {
         int format;
         std::vector<uint8_t> bytes;
-    } cases[] = {{1, {0x40}},
-                 {3, {0x10, 0x80, 0xF0}},
-                 {5, {0x40, 0x10, 0x80, 0xF0}},
-                 {8, {0xF0, 0x80, 0x10}},
-                 {14, {0xF0, 0x80, 0x10, 0x40}},
-                 {2, {0x8E, 0x41}},  // a 4, r 1, g 8, b 14: 0x418E
-                 {13, {0xE4, 0x18}}, // r 1, g 8, b 14, a 4: 0x18E4
-                 {7, {0x1D, 0x14}}}; // r 2, g 32, b 29: 0x141D
+    } cases[] = {
+        {1, {0x40}},        {3, {0x10, 0x80, 0xF0}}, {5, {0x40, 0x10, 0x80, 0xF0}}, {8, {0xF0, 0x80, 0x10}}, {14, {0xF0, 0x80, 0x10, 0x40}},
+        {2, {0x8E, 0x41}},  // a 4, r 1, g 8, b 14: 0x418E
+        {13, {0xE4, 0x18}}, // r 1, g 8, b 14, a 4: 0x18E4
+        {7, {0x1D, 0x14}}}; // r 2, g 32, b 29: 0x141D
     for (const auto& c : cases)
     {
         Image out(1, 1, F(c.format));
@@ -276,8 +290,9 @@ TEST(ImageBlit, ConvertsIntoEachLayoutsChannelOrder)
     uint8_t a8 = 0x33;
     Image fromAlpha(1, 1, kTexFormatRGBA32);
     fromAlpha.BlitImage(ImageReference(1, 1, 1, kTexFormatAlpha8, &a8));
-    EXPECT_EQ(ColorRGBA32(fromAlpha.GetImageData()[0], fromAlpha.GetImageData()[1], fromAlpha.GetImageData()[2], fromAlpha.GetImageData()[3]),
-              ColorRGBA32(255, 255, 255, 0x33));
+    EXPECT_EQ(
+        ColorRGBA32(fromAlpha.GetImageData()[0], fromAlpha.GetImageData()[1], fromAlpha.GetImageData()[2], fromAlpha.GetImageData()[3]),
+        ColorRGBA32(255, 255, 255, 0x33));
     uint16_t half = FloatToHalf(0.5f);
     Image fromHalf(1, 1, kTexFormatRGBA32);
     fromHalf.BlitImage(ImageReference(1, 1, 2, kTexFormatRHalf, &half));
@@ -328,8 +343,8 @@ TEST(ImageBlit, ExactHalvingAveragesEachTwoByTwoBlock)
         for (int x = 0; x < 4; ++x)
             for (int c = 0; c < 4; ++c)
             {
-                const int sum = source.GetRowPtr(2 * y)[8 * x + c] + source.GetRowPtr(2 * y)[8 * x + 4 + c] + source.GetRowPtr(2 * y + 1)[8 * x + c] +
-                                source.GetRowPtr(2 * y + 1)[8 * x + 4 + c];
+                const int sum = source.GetRowPtr(2 * y)[8 * x + c] + source.GetRowPtr(2 * y)[8 * x + 4 + c] +
+                                source.GetRowPtr(2 * y + 1)[8 * x + c] + source.GetRowPtr(2 * y + 1)[8 * x + 4 + c];
                 EXPECT_EQ(half.GetRowPtr(y)[4 * x + c], (sum + 2) >> 2) << x << "," << y << " channel " << c;
             }
 
