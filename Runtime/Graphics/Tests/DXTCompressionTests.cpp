@@ -82,7 +82,8 @@ TEST(FastCompressImage, EqualsTheRawBlockCompressorBlockForBlock)
             FastCompressImage(size.width, size.height, pixels.data(), ours.data(), dxt5, false);
             const std::vector<uint8_t> reference = ReferenceCompress(pixels, size.width, size.height, dxt5);
             ASSERT_EQ(reference.size(), ours.size() - 16);
-            EXPECT_TRUE(std::equal(reference.begin(), reference.end(), ours.begin())) << size.width << "x" << size.height << (dxt5 ? " DXT5" : " DXT1");
+            EXPECT_TRUE(std::equal(reference.begin(), reference.end(), ours.begin()))
+                << size.width << "x" << size.height << (dxt5 ? " DXT5" : " DXT1");
             for (size_t i = reference.size(); i < ours.size(); ++i)
                 ASSERT_EQ(ours[i], 0xCD) << "written past the output";
             // The installed stb_dxt has no dither mode any more: the same blocks.
