@@ -16,7 +16,7 @@
 
 namespace
 {
-TextureFormat F(int id)
+TextureFormat PixelFormat(int id)
 {
     return static_cast<TextureFormat>(id);
 }
@@ -62,8 +62,8 @@ TEST(GetImagePixel, ReadsEverySupportedLayout)
     };
     for (const auto& c : cases)
     {
-        EXPECT_EQ(GetImagePixel<ColorRGBA32>(c.bytes.data(), 1, 1, F(c.format), 0, 0, 0), c.expected) << c.format;
-        const ColorRGBAf f = GetImagePixel<ColorRGBAf>(c.bytes.data(), 1, 1, F(c.format), 0, 0, 0);
+        EXPECT_EQ(GetImagePixel<ColorRGBA32>(c.bytes.data(), 1, 1, PixelFormat(c.format), 0, 0, 0), c.expected) << c.format;
+        const ColorRGBAf f = GetImagePixel<ColorRGBAf>(c.bytes.data(), 1, 1, PixelFormat(c.format), 0, 0, 0);
         if (c.format == 17 || c.format == 20)
             continue;
         EXPECT_FLOAT_EQ(f.r, c.expected.r / 255.0f) << c.format;
@@ -82,8 +82,8 @@ TEST(GetImagePixel, UnsupportedFormatsLogAndGiveWhite)
     for (int format : {6, 8, 9, 15, 16, 18, 19, 21, 30, 34, 36, 41, 48, 59})
     {
         LogCapture log;
-        EXPECT_EQ(GetImagePixel<ColorRGBA32>(data, 4, 4, F(format), 0, 1, 1), RGBA(255, 255, 255, 255)) << format;
-        EXPECT_EQ(GetImagePixel<ColorRGBAf>(data, 4, 4, F(format), 0, 1, 1), ColorRGBAf(1, 1, 1, 1)) << format;
+        EXPECT_EQ(GetImagePixel<ColorRGBA32>(data, 4, 4, PixelFormat(format), 0, 1, 1), RGBA(255, 255, 255, 255)) << format;
+        EXPECT_EQ(GetImagePixel<ColorRGBAf>(data, 4, 4, PixelFormat(format), 0, 1, 1), ColorRGBAf(1, 1, 1, 1)) << format;
         EXPECT_EQ(log.Count(kUnsupportedGetPixelOpFormatMessage, LogType_Error), 2) << format;
     }
 }
@@ -99,10 +99,10 @@ TEST(SetImagePixel, StoresEachFormatWithRounding)
                  {2, {0x08, 0x3F}}, {13, {0x83, 0xF0}}, {7, {0x10, 0xF8}}};
     for (const auto& c : cases)
     {
-        Image image(2, 2, F(c.format));
-        std::memset(image.GetImageData(), 0xAA, 2 * 2 * GetBytesFromTextureFormat(F(c.format)));
+        Image image(2, 2, PixelFormat(c.format));
+        std::memset(image.GetImageData(), 0xAA, 2 * 2 * GetBytesFromTextureFormat(PixelFormat(c.format)));
         SetImagePixel(image, -1, 2, kTexWrapRepeat, color); // wraps to (1, 0)
-        const uint8_t* p = image.GetImageData() + GetBytesFromTextureFormat(F(c.format));
+        const uint8_t* p = image.GetImageData() + GetBytesFromTextureFormat(PixelFormat(c.format));
         EXPECT_EQ(std::vector<uint8_t>(p, p + c.bytes.size()), c.bytes) << c.format;
     }
     Image halves(1, 1, kTexFormatRGHalf);
@@ -115,8 +115,8 @@ TEST(SetImagePixel, StoresEachFormatWithRounding)
     for (int format : {8, 14, 6})
     {
         LogCapture log;
-        Image image(1, 1, F(format));
-        std::memset(image.GetImageData(), 0x11, GetBytesFromTextureFormat(F(format)));
+        Image image(1, 1, PixelFormat(format));
+        std::memset(image.GetImageData(), 0x11, GetBytesFromTextureFormat(PixelFormat(format)));
         SetImagePixel(image, 0, 0, 0, color);
         EXPECT_EQ(image.GetImageData()[0], 0x11) << format;
         EXPECT_EQ(log.Count(kUnsupportedSetPixelOpFormatMessage, LogType_Error), 1) << format;
@@ -170,7 +170,7 @@ TEST(SetImagePixelBlock, ChecksInOrderAndWrites)
     for (const auto& c : failures)
     {
         LogCapture log;
-        EXPECT_FALSE(SetImagePixelBlock(data, 4, 4, F(c.format), c.x, c.y, c.w, c.h, c.count, colors)) << c.message;
+        EXPECT_FALSE(SetImagePixelBlock(data, 4, 4, PixelFormat(c.format), c.x, c.y, c.w, c.h, c.count, colors)) << c.message;
         ASSERT_EQ(log.Errors().size(), 1u);
         EXPECT_EQ(log.Errors()[0], c.message);
     }

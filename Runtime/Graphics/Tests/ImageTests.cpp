@@ -14,7 +14,7 @@
 
 namespace
 {
-TextureFormat F(int id)
+TextureFormat ImageFormat(int id)
 {
     return static_cast<TextureFormat>(id);
 }
@@ -32,7 +32,7 @@ TEST(ImageSize, MatchesTheFormatRules)
                  {10, 10, 52, 16}, {11, 11, 58, 64}, {24, 24, 59, 64}, {8, 8, 51, 16}, {9, 9, 57, 64}, {3, 3, 21, 18},
                  {7, 3, 35, 16},   {4, 4, 48, 16},   {5, 5, 55, 16},   {0, 5, 10, 0},  {2, 2, 6, 64}};
     for (const auto& c : cases)
-        EXPECT_EQ(CalculateImageSize(c.w, c.h, F(c.format)), c.bytes) << c.w << "x" << c.h << " format " << c.format;
+        EXPECT_EQ(CalculateImageSize(c.w, c.h, ImageFormat(c.format)), c.bytes) << c.w << "x" << c.h << " format " << c.format;
     EXPECT_EQ(CalculateImageSizeForTypicalGPU(4, 4, kTexFormatRGB24), 64u);
     EXPECT_EQ(CalculateImageSizeForTypicalGPU(4, 4, kTexFormatBGR24), 64u);
     EXPECT_EQ(CalculateImageSize(4, 4, kTexFormatRGB24), 48u);
@@ -60,9 +60,9 @@ TEST(ImageReference, HoldsDataOnlyForImageFormats)
     for (int id = -1; id <= 60; ++id)
     {
         const bool imageFormat = (id >= 1 && id <= 8) || (id >= 13 && id <= 21);
-        ImageReference view(2, 2, 8, F(id), pixels);
+        ImageReference view(2, 2, 8, ImageFormat(id), pixels);
         EXPECT_EQ(view.GetImageData() != nullptr, imageFormat) << id;
-        EXPECT_EQ(CheckImageFormatValid(2, 2, F(id)), imageFormat) << id;
+        EXPECT_EQ(CheckImageFormatValid(2, 2, ImageFormat(id)), imageFormat) << id;
     }
     EXPECT_EQ(ImageReference(0, 2, 0, kTexFormatRGBA32, pixels).GetImageData(), nullptr);
     EXPECT_EQ(ImageReference(2, -1, 8, kTexFormatRGBA32, pixels).GetImageData(), nullptr);
@@ -248,11 +248,11 @@ TEST(ImageBlit, RoundTripsBetweenLayoutsThatHoldEveryChannel)
             auto holds = [&](int qc, int pc) { return Holds(qc, pc) || (unormSource && pc > 0 && qc >= 16); };
             if (!holds(q.r, p.r) || !holds(q.g, p.g) || !holds(q.b, p.b) || !holds(q.a, p.a))
                 continue;
-            Image source(5, 3, F(from));
+            Image source(5, 3, ImageFormat(from));
             FillRandom(source, random);
-            Image middle(5, 3, F(through));
+            Image middle(5, 3, ImageFormat(through));
             middle.BlitImage(source);
-            Image back(5, 3, F(from));
+            Image back(5, 3, ImageFormat(from));
             back.BlitImage(middle);
             EXPECT_TRUE(back == source) << from << " -> " << through << " -> " << from;
             ++checked;
@@ -275,7 +275,7 @@ TEST(ImageBlit, ConvertsIntoEachLayoutsChannelOrder)
         {7, {0x1D, 0x14}}}; // r 2, g 32, b 29: 0x141D
     for (const auto& c : cases)
     {
-        Image out(1, 1, F(c.format));
+        Image out(1, 1, ImageFormat(c.format));
         out.BlitImage(source);
         EXPECT_EQ(std::vector<uint8_t>(out.GetImageData(), out.GetImageData() + c.bytes.size()), c.bytes) << c.format;
     }

@@ -7,7 +7,7 @@
 
 namespace
 {
-TextureFormat F(int id)
+TextureFormat FormatId(int id)
 {
     return static_cast<TextureFormat>(id);
 }
@@ -18,12 +18,12 @@ TEST(TextureFormat, ByteTableAndRowBytes)
     for (int id = 0; id < 60; ++id)
     {
         EXPECT_EQ(kTextureByteTable[id], expected[id]) << id;
-        EXPECT_EQ(GetBytesFromTextureFormat(F(id)), expected[id]) << id;
-        EXPECT_EQ(GetBytesForOnePixel(F(id)), IsCompressedTextureFormat(F(id)) ? 0 : expected[id]) << id;
-        EXPECT_EQ(GetMaxBytesPerPixel(F(id)), 16);
+        EXPECT_EQ(GetBytesFromTextureFormat(FormatId(id)), expected[id]) << id;
+        EXPECT_EQ(GetBytesForOnePixel(FormatId(id)), IsCompressedTextureFormat(FormatId(id)) ? 0 : expected[id]) << id;
+        EXPECT_EQ(GetMaxBytesPerPixel(FormatId(id)), 16);
     }
-    EXPECT_EQ(GetBytesFromTextureFormat(F(-1)), 0);
-    EXPECT_EQ(GetBytesFromTextureFormat(F(60)), 0);
+    EXPECT_EQ(GetBytesFromTextureFormat(FormatId(-1)), 0);
+    EXPECT_EQ(GetBytesFromTextureFormat(FormatId(60)), 0);
     EXPECT_EQ(GetRowBytesFromWidthAndFormat(100, kTexFormatDXT5), 0);
     EXPECT_EQ(GetRowBytesFromWidthAndFormat(3, kTexFormatRGB24), 9);
     EXPECT_EQ(GetRowBytesFromWidthAndFormat(7, kTexFormatBGRA32), 28);
@@ -35,12 +35,12 @@ TEST(TextureFormat, ValidityCompressionAndMultiples)
     {
         const bool valid = (id >= 1 && id <= 22) || (id >= 30 && id <= 36) || (id >= 41 && id <= 59);
         const bool compressed = (id >= 10 && id <= 12) || (id >= 30 && id <= 36) || (id >= 41 && id <= 59);
-        EXPECT_EQ(IsValidTextureFormat(F(id)), valid) << id;
-        EXPECT_EQ(IsCompressedTextureFormat(F(id)), compressed) << id;
+        EXPECT_EQ(IsValidTextureFormat(FormatId(id)), valid) << id;
+        EXPECT_EQ(IsCompressedTextureFormat(FormatId(id)), compressed) << id;
         const bool four = (id >= 10 && id <= 12) || (id >= 34 && id <= 36) || (id >= 41 && id <= 47);
-        EXPECT_EQ(GetTextureSizeAllowedMultiple(F(id)), four ? 4 : 1) << id;
+        EXPECT_EQ(GetTextureSizeAllowedMultiple(FormatId(id)), four ? 4 : 1) << id;
         const int minMip = (id == 30 || id == 31) ? 16 : (id == 32 || id == 33) ? 8 : four ? 4 : 1;
-        EXPECT_EQ(GetMinimumTextureMipSizeForFormat(F(id)), minMip) << id;
+        EXPECT_EQ(GetMinimumTextureMipSizeForFormat(FormatId(id)), minMip) << id;
     }
 }
 
@@ -52,10 +52,10 @@ TEST(TextureFormat, AlphaHalfFloatAndRenderTextureClasses)
         bool expected = false;
         for (int a : withAlpha)
             expected = expected || a == id;
-        EXPECT_EQ(HasAlphaTextureFormat(F(id)), expected) << id;
-        EXPECT_EQ(IsHalfTextureFormat(F(id)), id >= 15 && id <= 17) << id;
-        EXPECT_EQ(IsFloatTextureFormat(F(id)), id == 6 || (id >= 18 && id <= 20)) << id;
-        EXPECT_EQ(IsAlphaOnlyTextureFormat(F(id)), id == 1) << id;
+        EXPECT_EQ(HasAlphaTextureFormat(FormatId(id)), expected) << id;
+        EXPECT_EQ(IsHalfTextureFormat(FormatId(id)), id >= 15 && id <= 17) << id;
+        EXPECT_EQ(IsFloatTextureFormat(FormatId(id)), id == 6 || (id >= 18 && id <= 20)) << id;
+        EXPECT_EQ(IsAlphaOnlyTextureFormat(FormatId(id)), id == 1) << id;
     }
     for (int rt = 0; rt < 20; ++rt)
     {
@@ -71,7 +71,7 @@ TEST(TextureFormat, ConvertToAlpha)
         int from, to;
     } cases[] = {{3, 5}, {8, 5}, {7, 2}, {34, 2}, {10, 12}, {30, 31}, {32, 33}, {35, 36}, {45, 47}, {4, 4}, {46, 46}, {48, 48}, {99, 99}};
     for (const auto& c : cases)
-        EXPECT_EQ(ConvertToAlphaTextureFormat(F(c.from)), F(c.to)) << c.from;
+        EXPECT_EQ(ConvertToAlphaTextureFormat(FormatId(c.from)), FormatId(c.to)) << c.from;
     EXPECT_FALSE(HasAlphaTextureFormat(kTexFormatETC1_RGB));
 }
 
@@ -106,8 +106,8 @@ TEST(TextureFormat, NamesAndFamilies)
     };
     for (const auto& c : cases)
     {
-        EXPECT_STREQ(GetTextureFormatString(F(c.id)), c.name) << c.id;
-        EXPECT_STREQ(GetCompressionTypeString(F(c.id)), c.family) << c.id;
+        EXPECT_STREQ(GetTextureFormatString(FormatId(c.id)), c.name) << c.id;
+        EXPECT_STREQ(GetCompressionTypeString(FormatId(c.id)), c.family) << c.id;
     }
 }
 
