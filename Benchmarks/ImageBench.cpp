@@ -311,8 +311,9 @@ void PngDecodeLibpng(benchmark::State& state)
         image.version = PNG_IMAGE_VERSION;
         png_image_begin_read_from_memory(&image, file.data(), file.size());
         image.format = PNG_FORMAT_RGBA;
-        // Bottom row first, as the engine stores it: a negative row stride.
-        png_image_finish_read(&image, nullptr, pixels.data() + (kFileSize - 1) * kFileSize * 4, -kFileSize * 4, nullptr);
+        // Bottom row first, as the engine stores it: a negative row stride (the
+        // buffer argument stays the start of the memory).
+        png_image_finish_read(&image, nullptr, pixels.data(), -kFileSize * 4, nullptr);
         benchmark::DoNotOptimize(pixels.data());
     }
 }

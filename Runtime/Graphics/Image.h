@@ -63,9 +63,6 @@ protected:
 
 bool operator==(const ImageReference& a, const ImageReference& b);
 
-// Kept for the screen-shot code: the copy blit.
-const ImageReference::BlitMode kImageBlitCopy = ImageReference::BLIT_COPY;
-
 class Image : public ImageReference
 {
 public:
