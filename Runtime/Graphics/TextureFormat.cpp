@@ -1,5 +1,7 @@
 #include "Runtime/Graphics/TextureFormat.h"
 
+#include <cstdint>
+
 const int kTextureByteTable[kTexFormatTotalCount] = {
     0,  1, 2, 3,  4, 4, 16, 2, 3, 2, // 0-9
     0,  0, 0, 2,  4, 2, 4,  8, 4, 8, // 10-19
@@ -70,7 +72,9 @@ int GetMaxBytesPerPixel(TextureFormat)
 
 int GetRowBytesFromWidthAndFormat(int width, TextureFormat format)
 {
-    return width * GetBytesFromTextureFormat(format);
+    // Widths whose rows exceed 32 bits saturate; callers refuse such sizes.
+    const int64_t bytes = static_cast<int64_t>(width) * GetBytesFromTextureFormat(format);
+    return static_cast<int>(bytes > INT32_MAX ? INT32_MAX : bytes < INT32_MIN ? INT32_MIN : bytes);
 }
 
 bool IsValidTextureFormat(TextureFormat format)

@@ -27,6 +27,7 @@ TEST(TextureFormat, ByteTableAndRowBytes)
     EXPECT_EQ(GetRowBytesFromWidthAndFormat(100, kTexFormatDXT5), 0);
     EXPECT_EQ(GetRowBytesFromWidthAndFormat(3, kTexFormatRGB24), 9);
     EXPECT_EQ(GetRowBytesFromWidthAndFormat(7, kTexFormatBGRA32), 28);
+    EXPECT_EQ(GetRowBytesFromWidthAndFormat(1 << 30, kTexFormatRGBAFloat), INT32_MAX);
 }
 
 TEST(TextureFormat, ValidityCompressionAndMultiples)
