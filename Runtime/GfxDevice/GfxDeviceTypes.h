@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector4.h"
 
@@ -112,23 +113,12 @@ enum TextureWrapMode : int
     kTexWrapClamp = 1
 };
 
-enum TextureColorSpace : int
-{
-    kTexColorSpaceLinear = 0,
-    kTexColorSpaceSRGB = 1
-};
-
 enum TextureUsageMode
 {
     kTexUsageNone = 0
 };
 
 // Pixel formats of textures and images (only those used so far).
-enum TextureFormat
-{
-    kTexFormatRGB24 = 3,
-    kTexFormatRGBA32 = 4
-};
 typedef int RenderTextureFormat;
 
 enum DepthBufferFormat : int

@@ -1,11 +1,54 @@
-// Encoding images into files.
+// PNG and JPEG: encoding images into files in memory or on disk, and the
+// decode cores that turn PNG or JPEG files held in memory into pixels.
+// Files store the picture's top row first; images store it last.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
-class Image;
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
-// Encodes an 8-bit PNG (RGB for formats without alpha, RGBA otherwise; zlib
-// level 1), top row first so the file is upright, and writes it to the path.
-// False when encoding or writing fails.
-bool ConvertImageToPNGFile(const Image& image, const std::string& path);
+// Appends to buffer: when the capacity is short it grows to the larger of the
+// needed size and 1.5 times the old capacity.
+void AppendToBufferWithSpaceReservation(dynamic_array<uint8_t>& buffer, const void* bytes, size_t count);
+
+// An 8-bit RGBA PNG for formats with alpha, RGB otherwise (other formats are
+// converted first); zlib level 1. False when encoding fails.
+bool ConvertImageToPNGBuffer(const ImageReference& image, dynamic_array<uint8_t>& buffer);
+// Encodes to memory, then writes the file. False when either fails.
+bool ConvertImageToPNGFile(const ImageReference& image, const std::string& path);
+// A baseline-or-progressive RGB JPEG at libjpeg's quality (0-100).
+bool ConvertImageToJPGBuffer(const ImageReference& image, dynamic_array<uint8_t>& buffer, int quality);
+
+// False when width or height exceed 0xFFFFFFFC or width x height overflows 32 bits.
+bool ImageSizeBoundCheck(uint32_t width, uint32_t height);
+
+// Where a decoder writes: asked once the file's size is known, it returns the
+// view to fill (false or a view without data ends the decode). The format is
+// "ARGB 32 bit" for PNG and "RGB 24 bit" for JPEG, or "RGBA 32 bit" for both
+// when the pixels are decoded for compression.
+class ImageDecodeTarget
+{
+public:
+    virtual ~ImageDecodeTarget() = default;
+    virtual bool Prepare(TextureFormat format, int width, int height, ImageReference& view) = 0;
+};
+
+// A target that (re)allocates an Image.
+class ImageDecodeToImage : public ImageDecodeTarget
+{
+public:
+    explicit ImageDecodeToImage(Image& image) : m_Image(image) {}
+    bool Prepare(TextureFormat format, int width, int height, ImageReference& view) override;
+
+private:
+    Image& m_Image;
+};
+
+// The decoded picture's top row lands in the view's last row. rgbaForCompression
+// selects the "RGBA 32 bit" output. False on data that is not a decodable file
+// of the kind, on a refused size, or when the target refuses.
+bool DecodePngFromMemory(const uint8_t* data, size_t size, bool rgbaForCompression, ImageDecodeTarget& target);
+bool DecodeJpegFromMemory(const uint8_t* data, size_t size, bool rgbaForCompression, ImageDecodeTarget& target);

@@ -49,7 +49,8 @@ void FreePendingPath()
 // Drops the alpha channel and writes an upright RGB PNG.
 void WriteImage(Image& image, const char* path)
 {
-    if (!image.ReformatImage(image.GetWidth(), image.GetHeight(), kTexFormatRGB24, kImageBlitCopy) || !ConvertImageToPNGFile(image, path))
+    if (!image.ReformatImage(image.GetWidth(), image.GetHeight(), kTexFormatRGB24, ImageReference::BLIT_COPY) ||
+        !ConvertImageToPNGFile(image, path))
         ErrorString("Failed to store screen shot");
 }
 

@@ -117,6 +117,6 @@ int ScriptingStringToProperty(ICallString& name)
 ColorSpace GetActiveColorSpace()
 {
     if (PlayerSettings* settings = GetPlayerSettingsPtr())
-        return settings->GetValidatedColorSpace();
-    return -1;
+        return static_cast<ColorSpace>(settings->GetValidatedColorSpace());
+    return kUninitializedColorSpace;
 }

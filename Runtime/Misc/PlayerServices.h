@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Scripting/ICallString.h"
 
 // Opens the player log with the system's default application; nothing
@@ -16,10 +17,8 @@ void GiveDebuggerChanceToAttachIfRequired();
 // The interned shader property identifier of a script string; -1 for null.
 int ScriptingStringToProperty(ICallString& name);
 
-// 0 gamma, 1 linear.
-typedef int ColorSpace;
-// The colour space the player renders in; -1 before the player settings
-// exist.
+// The colour space the player renders in; kUninitializedColorSpace (-1)
+// before the player settings exist.
 ColorSpace GetActiveColorSpace();
 
 // Opens the file with the system's default application (xdg-open), the
