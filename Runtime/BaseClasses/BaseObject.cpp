@@ -235,6 +235,13 @@ bool InstanceIdToObjectPtrHashMap::Erase(int instanceID, const Object* object)
         bucket.key.store(kInstanceIDMapDeletedKey, std::memory_order_release);
         --m_Size;
         ++m_Deleted;
+        // After a large scene is gone the table would keep its size and its
+        // deleted buckets, and every later lookup would walk far more memory
+        // than the live entries need: once under a tenth of a grown table is
+        // live, it is rebuilt for what is left (at most 40% full, so it does
+        // not grow straight back).
+        if (m_Size * 10 < bucket_count() && bucket_count() > kInstanceIDMapInitialBuckets)
+            Rehash(m_Size);
         return true;
     }
 }

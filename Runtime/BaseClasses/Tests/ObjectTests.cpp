@@ -478,3 +478,24 @@ TEST(Object, InstanceIDMapStartsWithItsFullSize)
     RegisterObjectModelClasses();
     Object::InitializeAllClasses();
 }
+
+TEST(Object, InstanceIDMapShrinksWhenAGrownTableIsMostlyEmptied)
+{
+    const int kCount = 300000;
+    const int kKept = 1000;
+    InstanceIdToObjectPtrHashMap map(0);
+    // The map never follows its pointers: any distinct values will do.
+    auto objectFor = [](int id) { return reinterpret_cast<Object*>(static_cast<uintptr_t>(id) * 16u); };
+    for (int id = 2; id < 2 + 2 * kCount; id += 2)
+        map.Insert(id, objectFor(id));
+    const size_t grown = map.bucket_count();
+    ASSERT_GT(grown, static_cast<size_t>(kInstanceIDMapInitialBuckets));
+
+    for (int id = 2 + 2 * kKept; id < 2 + 2 * kCount; id += 2)
+        ASSERT_TRUE(map.Erase(id, objectFor(id)));
+    EXPECT_EQ(map.size(), static_cast<size_t>(kKept));
+    EXPECT_EQ(map.bucket_count(), static_cast<size_t>(kInstanceIDMapInitialBuckets));
+    for (int id = 2; id < 2 + 2 * kKept; id += 2)
+        EXPECT_EQ(map.Lookup(id), objectFor(id)) << id;
+    EXPECT_EQ(map.Lookup(2 + 2 * kKept), nullptr);
+}
