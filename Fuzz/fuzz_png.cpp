@@ -1,44 +1,7 @@
-// Fuzzes the PNG decode core in both output layouts. The input is copied into
-// a buffer of exactly its size, so a read past the end shows under
-// AddressSanitizer; a decoded image must have the size the target was asked for.
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-
-#include "Fuzz/FuzzSupport.h"
-#include "Runtime/Graphics/ImageConversion.h"
-
-namespace
-{
-// Refuses pictures over 4 megapixels so a run stays fast; the size checks
-// before the target are what is fuzzed.
-class BoundedTarget : public ImageDecodeTarget
-{
-public:
-    bool Prepare(TextureFormat format, int width, int height, ImageReference& view) override
-    {
-        if (static_cast<int64_t>(width) * height > (4 << 20))
-            return false;
-        m_Image.SetImage(width, height, format, false);
-        view = m_Image;
-        return !m_Image.IsEmpty();
-    }
-    Image m_Image;
-};
-} // namespace
+// Fuzzes the PNG decode core in both output layouts.
+#include "Fuzz/FuzzImageDecode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    InitializeFuzzEngine(kFuzzRuntimeOnly);
-    uint8_t* copy = static_cast<uint8_t*>(std::malloc(size == 0 ? 1 : size));
-    std::memcpy(copy, data, size);
-    for (bool rgba : {false, true})
-    {
-        BoundedTarget target;
-        if (DecodePngFromMemory(copy, size, rgba, target) && target.m_Image.GetFormat() != (rgba ? kTexFormatRGBA32 : kTexFormatARGB32))
-            __builtin_trap();
-    }
-    std::free(copy);
-    return 0;
+    return FuzzImageDecode(data, size, &DecodePngFromMemory, kTexFormatARGB32);
 }

@@ -4,43 +4,20 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Graphics/PixelMemory.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
-inline uint16_t LoadWord(const uint8_t* p)
-{
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-
-inline void StoreWord(uint8_t* p, uint16_t v)
-{
-    std::memcpy(p, &v, 2);
-}
-
-inline float LoadFloat(const uint8_t* p)
-{
-    float v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-inline void StoreFloat(uint8_t* p, float v)
-{
-    std::memcpy(p, &v, 4);
-}
-
 inline float LoadHalf(const uint8_t* p)
 {
-    return HalfToFloat(LoadWord(p));
+    return HalfToFloat(LoadU16(p));
 }
 
 inline void StoreHalf(uint8_t* p, float v)
 {
-    StoreWord(p, FloatToHalf(v));
+    StoreU16(p, FloatToHalf(v));
 }
 
 inline uint8_t Expand4(unsigned n)
@@ -247,7 +224,7 @@ void ReadPixelRow(TextureFormat format, const uint8_t* s, int count, ColorRGBA32
     case kTexFormatRGBA4444:
         for (int i = 0; i < count; ++i)
         {
-            const unsigned w = LoadWord(s + 2 * i);
+            const unsigned w = LoadU16(s + 2 * i);
             const uint8_t c0 = Expand4(w >> 12), c1 = Expand4((w >> 8) & 15), c2 = Expand4((w >> 4) & 15), c3 = Expand4(w & 15);
             out[i] = format == kTexFormatARGB4444 ? ColorRGBA32(c1, c2, c3, c0) : ColorRGBA32(c0, c1, c2, c3);
         }
@@ -274,7 +251,7 @@ void ReadPixelRow(TextureFormat format, const uint8_t* s, int count, ColorRGBA32
     case kTexFormatRGB565:
         for (int i = 0; i < count; ++i)
         {
-            const unsigned w = LoadWord(s + 2 * i);
+            const unsigned w = LoadU16(s + 2 * i);
             out[i] = ColorRGBA32(Expand5(w >> 11), Expand6((w >> 5) & 63), Expand5(w & 31), 255);
         }
         return;
@@ -303,13 +280,13 @@ void WritePixelRow(TextureFormat format, const ColorRGBA32* in, int count, uint8
         return;
     case kTexFormatARGB4444:
         for (int i = 0; i < count; ++i)
-            StoreWord(d + 2 * i, static_cast<uint16_t>(Reduce(in[i].a, 15) << 12 | Reduce(in[i].r, 15) << 8 | Reduce(in[i].g, 15) << 4 |
-                                                       Reduce(in[i].b, 15)));
+            StoreU16(d + 2 * i, static_cast<uint16_t>(Reduce(in[i].a, 15) << 12 | Reduce(in[i].r, 15) << 8 | Reduce(in[i].g, 15) << 4 |
+                                                      Reduce(in[i].b, 15)));
         return;
     case kTexFormatRGBA4444:
         for (int i = 0; i < count; ++i)
-            StoreWord(d + 2 * i, static_cast<uint16_t>(Reduce(in[i].r, 15) << 12 | Reduce(in[i].g, 15) << 8 | Reduce(in[i].b, 15) << 4 |
-                                                       Reduce(in[i].a, 15)));
+            StoreU16(d + 2 * i, static_cast<uint16_t>(Reduce(in[i].r, 15) << 12 | Reduce(in[i].g, 15) << 8 | Reduce(in[i].b, 15) << 4 |
+                                                      Reduce(in[i].a, 15)));
         return;
     case kTexFormatRGB24:
         for (int i = 0; i < count; ++i)
@@ -350,7 +327,7 @@ void WritePixelRow(TextureFormat format, const ColorRGBA32* in, int count, uint8
         return;
     case kTexFormatRGB565:
         for (int i = 0; i < count; ++i)
-            StoreWord(d + 2 * i, static_cast<uint16_t>(Reduce(in[i].r, 31) << 11 | Reduce(in[i].g, 63) << 5 | Reduce(in[i].b, 31)));
+            StoreU16(d + 2 * i, static_cast<uint16_t>(Reduce(in[i].r, 31) << 11 | Reduce(in[i].g, 63) << 5 | Reduce(in[i].b, 31)));
         return;
     default:
         if (IsFloatPixelLayout(format))
@@ -372,7 +349,7 @@ void ReadPixelRow(TextureFormat format, const uint8_t* s, int count, ColorRGBAf*
     {
     case kTexFormatARGBFloat:
         for (int i = 0; i < count; ++i, s += 16)
-            out[i] = ColorRGBAf(LoadFloat(s + 4), LoadFloat(s + 8), LoadFloat(s + 12), LoadFloat(s));
+            out[i] = ColorRGBAf(LoadF32(s + 4), LoadF32(s + 8), LoadF32(s + 12), LoadF32(s));
         return;
     case kTexFormatRHalf:
         for (int i = 0; i < count; ++i, s += 2)
@@ -388,11 +365,11 @@ void ReadPixelRow(TextureFormat format, const uint8_t* s, int count, ColorRGBAf*
         return;
     case kTexFormatRFloat:
         for (int i = 0; i < count; ++i, s += 4)
-            out[i] = ColorRGBAf(LoadFloat(s), 0.0f, 0.0f, 1.0f);
+            out[i] = ColorRGBAf(LoadF32(s), 0.0f, 0.0f, 1.0f);
         return;
     case kTexFormatRGFloat:
         for (int i = 0; i < count; ++i, s += 8)
-            out[i] = ColorRGBAf(LoadFloat(s), LoadFloat(s + 4), 0.0f, 1.0f);
+            out[i] = ColorRGBAf(LoadF32(s), LoadF32(s + 4), 0.0f, 1.0f);
         return;
     case kTexFormatRGBAFloat:
         std::memcpy(out, s, static_cast<size_t>(count) * 16);
@@ -419,10 +396,10 @@ void WritePixelRow(TextureFormat format, const ColorRGBAf* in, int count, uint8_
     case kTexFormatARGBFloat:
         for (int i = 0; i < count; ++i, d += 16)
         {
-            StoreFloat(d, in[i].a);
-            StoreFloat(d + 4, in[i].r);
-            StoreFloat(d + 8, in[i].g);
-            StoreFloat(d + 12, in[i].b);
+            StoreF32(d, in[i].a);
+            StoreF32(d + 4, in[i].r);
+            StoreF32(d + 8, in[i].g);
+            StoreF32(d + 12, in[i].b);
         }
         return;
     case kTexFormatRHalf:
@@ -447,13 +424,13 @@ void WritePixelRow(TextureFormat format, const ColorRGBAf* in, int count, uint8_
         return;
     case kTexFormatRFloat:
         for (int i = 0; i < count; ++i, d += 4)
-            StoreFloat(d, in[i].r);
+            StoreF32(d, in[i].r);
         return;
     case kTexFormatRGFloat:
         for (int i = 0; i < count; ++i, d += 8)
         {
-            StoreFloat(d, in[i].r);
-            StoreFloat(d + 4, in[i].g);
+            StoreF32(d, in[i].r);
+            StoreF32(d + 4, in[i].g);
         }
         return;
     case kTexFormatRGBAFloat:

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Graphics/PixelMemory.h"
 #include "Runtime/Graphics/TextureDecompression.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/Jobs.h"
@@ -19,42 +20,6 @@ const char* const kUnsupportedSetPixelOpFormatMessage =
 
 namespace
 {
-inline uint16_t LoadU16(const uint8_t* p)
-{
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-
-inline void StoreU16(uint8_t* p, uint16_t v)
-{
-    std::memcpy(p, &v, 2);
-}
-
-inline float LoadF32(const uint8_t* p)
-{
-    float v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-inline void StoreF32(uint8_t* p, float v)
-{
-    std::memcpy(p, &v, 4);
-}
-
-inline uint32_t LoadU32(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-inline void StoreU32(uint8_t* p, uint32_t v)
-{
-    std::memcpy(p, &v, 4);
-}
-
 // A value in [0, 1] to an unsigned channel of the given maximum.
 inline unsigned ToUNorm(float v, unsigned max)
 {
