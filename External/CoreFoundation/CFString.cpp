@@ -163,4 +163,16 @@ void CFRelease(CFTypeRef cf)
         return;
     if (header->typeTag == kCFObjectTypeString)
         delete static_cast<const __CFString*>(header);
+    else if (header->typeTag == kCFObjectTypeNumber)
+        delete static_cast<const __CFNumber*>(header);
+}
+
+CFTypeID CFGetTypeID(CFTypeRef cf)
+{
+    return cf != nullptr ? static_cast<const CFObjectHeader*>(cf)->typeTag : 0;
+}
+
+CFTypeID CFStringGetTypeID()
+{
+    return kCFObjectTypeString;
 }
