@@ -39,6 +39,8 @@ struct __CFNumber : CFObjectHeader
 // A new string (reference count 1) from UTF-8 bytes; null when they are not
 // well-formed UTF-8.
 CFStringRef CFStringCreateWithBytesInternal(const char* bytes, size_t size);
+// Whether the bytes are well-formed UTF-8.
+bool CFIsValidUTF8Internal(const char* bytes, size_t size);
 // The UTF-8 text of a string object; null for null or an object of another type.
 const std::string* CFStringGetUTF8Internal(CFTypeRef cf);
 

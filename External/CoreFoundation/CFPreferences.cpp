@@ -21,6 +21,7 @@
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
+#include <utility>
 #include <unistd.h>
 
 namespace
@@ -81,9 +82,16 @@ std::string DomainPath(CFStringRef applicationID)
 
 void AppendEscaped(std::string& out, const std::string& text)
 {
-    for (char c : text)
+    size_t i = 0;
+    while (i < text.size())
     {
-        switch (c)
+        size_t run = i;
+        while (run < text.size() && text[run] != '\\' && text[run] != '\n' && text[run] != '\r' && text[run] != '=')
+            ++run;
+        out.append(text, i, run - i);
+        if (run == text.size())
+            break;
+        switch (text[run])
         {
         case '\\':
             out += "\\\\";
@@ -94,13 +102,11 @@ void AppendEscaped(std::string& out, const std::string& text)
         case '\r':
             out += "\\r";
             break;
-        case '=':
+        default:
             out += "\\=";
             break;
-        default:
-            out += c;
-            break;
         }
+        i = run + 1;
     }
 }
 
@@ -109,44 +115,43 @@ void AppendEscaped(std::string& out, const std::string& text)
 bool Unescape(const char* text, size_t size, std::string& out)
 {
     out.clear();
-    for (size_t i = 0; i < size; ++i)
+    size_t i = 0;
+    while (i < size)
     {
-        char c = text[i];
-        if (c == '\\')
-        {
-            if (++i >= size)
-                return false;
-            switch (text[i])
-            {
-            case '\\':
-                out += '\\';
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case '=':
-                out += '=';
-                break;
-            default:
-                return false;
-            }
-        }
-        else if (c == '\r' || c == '\0')
+        // Copy the run up to the next backslash or forbidden byte at once.
+        size_t run = i;
+        while (run < size && text[run] != '\\' && text[run] != '\r' && text[run] != '\0')
+            ++run;
+        out.append(text + i, run - i);
+        if (run == size)
+            break;
+        if (text[run] != '\\' || run + 1 >= size)
             return false;
-        else
-            out += c;
+        switch (text[run + 1])
+        {
+        case '\\':
+            out += '\\';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case '=':
+            out += '=';
+            break;
+        default:
+            return false;
+        }
+        i = run + 2;
     }
     return true;
 }
 
 bool IsValidUTF8(const std::string& text)
 {
-    CFStringRef str = CFStringCreateWithBytesInternal(text.data(), text.size());
-    CFRelease(str);
-    return str != nullptr;
+    return CFIsValidUTF8Internal(text.data(), text.size());
 }
 
 // Numbers are written and read in the C locale, whatever locale the process runs in.
@@ -291,14 +296,40 @@ void LoadDomain(const std::string& path, Domain& domain)
         Warn("Preferences file %s: ignored %zu malformed line(s)", path.c_str(), skipped);
 }
 
-Domain* FindDomain(CFStringRef applicationID, std::string& path)
+// The last domain looked up, so that runs of calls on one domain skip
+// building its path and searching the table (guarded by s_Mutex).
+struct LastDomain
 {
-    path = DomainPath(applicationID);
-    if (path.empty())
+    std::string home;
+    std::string name;
+    std::string path;
+    Domain* domain = nullptr;
+};
+LastDomain s_Last;
+
+// path, when given, receives the domain file's path.
+Domain* FindDomain(CFStringRef applicationID, std::string* path = nullptr)
+{
+    const std::string* name = CFStringGetUTF8Internal(applicationID);
+    const char* home = std::getenv("HOME");
+    if (s_Last.domain != nullptr && name != nullptr && home != nullptr && *name == s_Last.name && s_Last.home == home)
+    {
+        if (path != nullptr)
+            *path = s_Last.path;
+        return s_Last.domain;
+    }
+    const std::string found = DomainPath(applicationID);
+    if (found.empty())
         return nullptr;
-    Domain& domain = Domains()[path];
+    Domain& domain = Domains()[found];
     if (!domain.loaded)
-        LoadDomain(path, domain);
+        LoadDomain(found, domain);
+    if (path != nullptr)
+        *path = found;
+    s_Last.home = home != nullptr ? home : "";
+    s_Last.name = *name;
+    s_Last.path = found;
+    s_Last.domain = &domain;
     return &domain;
 }
 
@@ -418,7 +449,7 @@ size_t CFPreferencesParseInternal(const char* data, size_t size, std::map<std::s
         const void* newline = std::memchr(data + start, '\n', size - start);
         const size_t end = newline != nullptr ? static_cast<size_t>(static_cast<const char*>(newline) - data) : size;
         if (ParseLine(data + start, end - start, key, value))
-            values[key] = value;
+            values[key] = std::move(value);
         else if (end > start)
             ++skipped;
         start = end + 1;
@@ -467,8 +498,7 @@ CFPropertyListRef CFPreferencesCopyAppValue(CFStringRef key, CFStringRef applica
     if (keyText == nullptr || domainName == nullptr)
         return nullptr;
     std::lock_guard<std::mutex> lock(s_Mutex);
-    std::string path;
-    Domain* domain = FindDomain(applicationID, path);
+    Domain* domain = FindDomain(applicationID);
     if (domain != nullptr)
     {
         auto it = domain->values.find(*keyText);
@@ -492,8 +522,7 @@ void CFPreferencesSetAppValue(CFStringRef key, CFPropertyListRef value, CFString
     if (value != nullptr && !MakeValue(value, stored))
         return;
     std::lock_guard<std::mutex> lock(s_Mutex);
-    std::string path;
-    Domain* domain = FindDomain(applicationID, path);
+    Domain* domain = FindDomain(applicationID);
     if (domain == nullptr)
         return;
     if (value != nullptr)
@@ -517,8 +546,7 @@ void CFPreferencesRegisterAppDefault(CFStringRef key, CFPropertyListRef value, C
 void CFPreferencesRemoveAllAppValues(CFStringRef applicationID)
 {
     std::lock_guard<std::mutex> lock(s_Mutex);
-    std::string path;
-    Domain* domain = FindDomain(applicationID, path);
+    Domain* domain = FindDomain(applicationID);
     if (domain == nullptr)
         return;
     domain->values.clear();
@@ -534,7 +562,7 @@ Boolean CFPreferencesAppSynchronize(CFStringRef applicationID)
 {
     std::lock_guard<std::mutex> lock(s_Mutex);
     std::string path;
-    Domain* domain = FindDomain(applicationID, path);
+    Domain* domain = FindDomain(applicationID, &path);
     if (domain == nullptr)
         return false;
     if (!domain->dirty)

@@ -87,6 +87,11 @@ CFStringRef CFStringCreateWithBytesInternal(const char* bytes, size_t size)
     return str;
 }
 
+bool CFIsValidUTF8Internal(const char* bytes, size_t size)
+{
+    return Utf16LengthOfUtf8(reinterpret_cast<const unsigned char*>(bytes), size) >= 0;
+}
+
 const std::string* CFStringGetUTF8Internal(CFTypeRef cf)
 {
     const __CFString* str = AsString(cf);
