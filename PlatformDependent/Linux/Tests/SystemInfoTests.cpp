@@ -12,6 +12,7 @@
 
 #include "PlatformDependent/Linux/MessageDigest.h"
 #include "PlatformDependent/Linux/ProxySettings.h"
+#include "PlatformDependent/Linux/StringConversions.h"
 #include "PlatformDependent/Linux/SystemInfo.h"
 
 namespace
@@ -164,6 +165,26 @@ TEST(MessageDigest, PublishedVectors)
     EXPECT_EQ("d41d8cd98f00b204e9800998ecf8427e", Hex(md5, 16));
     EXPECT_TRUE(ComputeSHA1Hash(abc, 0, sha1));
     EXPECT_EQ("da39a3ee5e6b4b0d3255bfef95601890afd80709", Hex(sha1, 20));
+}
+
+TEST(StringConversions, InvalidTextGivesAnEmptyString)
+{
+    const struct
+    {
+        const char* text;
+        const char* expected;
+    } cases[] = {{"caf\xc3\xa9", "caf\xc3\xa9"}, {"", ""}, {"\xc0\xaf", ""}, {nullptr, ""}};
+    for (const auto& c : cases)
+    {
+        CFStringRef string = MakeNSString(c.text);
+        ASSERT_NE(nullptr, string);
+        EXPECT_EQ(c.expected, MakeString(string));
+        CFRelease(string);
+    }
+    CFStringRef withNul = MakeNSString(std::string("a\0b", 3));
+    EXPECT_EQ("", MakeString(withNul));
+    CFRelease(withNul);
+    EXPECT_EQ("", MakeString(nullptr));
 }
 
 TEST(ProxySettings, TheEnvironmentNamesTheProxy)
