@@ -87,6 +87,11 @@ CFStringRef CFStringCreateWithBytesInternal(const char* bytes, size_t size)
     return str;
 }
 
+bool CFIsValidUTF8Internal(const char* bytes, size_t size)
+{
+    return Utf16LengthOfUtf8(reinterpret_cast<const unsigned char*>(bytes), size) >= 0;
+}
+
 const std::string* CFStringGetUTF8Internal(CFTypeRef cf)
 {
     const __CFString* str = AsString(cf);
@@ -163,4 +168,16 @@ void CFRelease(CFTypeRef cf)
         return;
     if (header->typeTag == kCFObjectTypeString)
         delete static_cast<const __CFString*>(header);
+    else if (header->typeTag == kCFObjectTypeNumber)
+        delete static_cast<const __CFNumber*>(header);
+}
+
+CFTypeID CFGetTypeID(CFTypeRef cf)
+{
+    return cf != nullptr ? static_cast<const CFObjectHeader*>(cf)->typeTag : 0;
+}
+
+CFTypeID CFStringGetTypeID()
+{
+    return kCFObjectTypeString;
 }

@@ -31,3 +31,9 @@ void PlatformSemaphore::WaitForSignal()
     {
     }
 }
+
+void PlatformSemaphore::Reset()
+{
+    Destroy();
+    Create();
+}

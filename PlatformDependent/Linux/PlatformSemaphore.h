@@ -16,6 +16,8 @@ public:
     void Destroy();
     void Signal();
     void WaitForSignal();
+    // A fresh semaphore at 0: pending signals are dropped. Not while a thread waits.
+    void Reset();
 
 private:
     sem_t m_Semaphore;

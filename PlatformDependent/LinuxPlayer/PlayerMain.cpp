@@ -58,8 +58,8 @@ bool QuitRequested()
     return input != nullptr && input->ShouldQuit();
 }
 
-// Stores the screen switches into the preferences; values below their bounds
-// are ignored without a message.
+// Stores the screen switches into the preferences and writes them; values
+// below their bounds are ignored without a message.
 void StoreScreenSwitches()
 {
     const std::string fullscreen = GetFirstValueForARGV("screen-fullscreen");
@@ -74,6 +74,8 @@ void StoreScreenSwitches()
         PlayerPrefs::SetInt("Screenmanager Resolution Height", static_cast<int>(std::atol(height.c_str())));
     if (!quality.empty() && std::atol(quality.c_str()) >= 1)
         PlayerPrefs::SetInt("OrvikGraphicsQuality", static_cast<int>(std::atol(quality.c_str())));
+    // They persist for later runs even when the switch to them fails.
+    PlayerPrefs::Sync();
 }
 
 void SetupLogging()

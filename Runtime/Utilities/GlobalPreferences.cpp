@@ -1,16 +1,28 @@
 #include "Runtime/Utilities/GlobalPreferences.h"
 
 #include "External/CoreFoundation/CoreFoundation.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/ScopedCFString.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
 {
 const char* const kPrefsAppID = "com.orvik.OrvikPlayer";
+
+void LogPreferencesWarning(const char* message)
+{
+    WarningString(message);
+}
 } // namespace
+
+void InstallPreferencesWarningHandler()
+{
+    CFPreferencesSetWarningHandler(LogPreferencesWarning);
+}
 
 std::string GetGlobalPreference(const char* key)
 {
+    InstallPreferencesWarningHandler();
     ScopedCFString appID(kPrefsAppID, kCFStringEncodingASCII);
     ScopedCFString cfKey(key, kCFStringEncodingASCII);
     if (cfKey.Get() == nullptr)
@@ -35,6 +47,7 @@ bool GetGlobalBoolPreference(const char* key, bool defaultValue)
 
 bool SetGlobalPreference(const char* key, const std::string& value)
 {
+    InstallPreferencesWarningHandler();
     ScopedCFString appID(kPrefsAppID, kCFStringEncodingASCII);
     ScopedCFString cfKey(key, kCFStringEncodingASCII);
     ScopedCFString cfValue(value, kCFStringEncodingASCII);

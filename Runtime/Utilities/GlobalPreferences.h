@@ -11,3 +11,7 @@ bool GetGlobalBoolPreference(const char* key, bool defaultValue);
 // Stores the text and synchronises; returns whether the synchronisation succeeded.
 bool SetGlobalPreference(const char* key, const std::string& value);
 void SetGlobalBoolPreference(const char* key, bool value);
+
+// Sends the preference store's warnings (unreadable or malformed files) to the
+// engine's log; the preference users call it before their first access.
+void InstallPreferencesWarningHandler();

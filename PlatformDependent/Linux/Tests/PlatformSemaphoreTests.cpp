@@ -33,6 +33,28 @@ TEST(PlatformSemaphore, SignalsAreCountedAndWaitsBlockUntilSignalled)
     semaphore.Destroy();
 }
 
+TEST(PlatformSemaphore, ResetDropsPendingSignals)
+{
+    PlatformSemaphore semaphore;
+    semaphore.Create();
+    semaphore.Signal();
+    semaphore.Signal();
+    semaphore.Reset();
+    std::atomic<int> woken{0};
+    std::thread waiter(
+        [&]
+        {
+            semaphore.WaitForSignal();
+            woken = 1;
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(woken.load(), 0);
+    semaphore.Signal();
+    waiter.join();
+    EXPECT_EQ(woken.load(), 1);
+    semaphore.Destroy();
+}
+
 TEST(SystemInfo, CoresAreTheProcessorsThisProcessMayUse)
 {
     cpu_set_t set;

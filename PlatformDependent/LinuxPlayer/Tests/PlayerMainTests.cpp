@@ -79,14 +79,26 @@ int RunPlayer(const std::string& root, const std::vector<std::string>& args, con
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Runs the demo game builder on a data folder (relative to the root).
+// Runs the demo game builder on a data folder (relative to the root); every
+// path is one argument of its own, no shell is involved.
 void BuildDemoData(const std::string& root, const std::string& dataFolder, const std::vector<std::string>& options = {})
 {
-    std::string command =
-        std::string("'") + GetTestPathFromEnvironment("ORVIK_DEMO_GAME_BUILDER_PATH") + "' '" + root + "/" + dataFolder + "'";
-    for (const std::string& option : options)
-        command += " " + option;
-    ASSERT_EQ(0, std::system(command.c_str())) << command;
+    std::vector<std::string> args = {GetTestPathFromEnvironment("ORVIK_DEMO_GAME_BUILDER_PATH"), root + "/" + dataFolder};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0)) << args[0];
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args[0] << " " << args[1];
 }
 
 bool Contains(const std::string& text, const std::string& part)
@@ -178,14 +190,17 @@ struct RunningDemo
     bool started = false;
 };
 
-RunningDemo StartDemo(const std::string& name, const std::vector<std::string>& builderOptions, int runMs)
+RunningDemo StartDemo(const std::string& name, const std::vector<std::string>& builderOptions, int runMs,
+                      const std::vector<std::string>& extraArgs = {})
 {
     RunningDemo demo;
     demo.root = MakeGame(name, {});
     BuildDemoData(demo.root, "Game/Contents/Resources/Data", builderOptions);
     demo.output = demo.root + "/output.txt";
     demo.log = demo.root + "/player.log";
-    demo.pid = StartPlayer(demo.root, {"-batchmode", "-logfile", demo.log}, demo.output);
+    std::vector<std::string> args = {"-batchmode", "-logfile", demo.log};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    demo.pid = StartPlayer(demo.root, args, demo.output);
     if (demo.pid > 0)
     {
         // Frames run once the first scene is in.
@@ -195,13 +210,78 @@ RunningDemo StartDemo(const std::string& name, const std::vector<std::string>& b
     return demo;
 }
 
+// Every preference file under HOME's store, one after another.
+std::string ReadPreferences(const std::string& home)
+{
+    std::string text;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(home + "/.config/orvik3d", error))
+        text += ReadFile(entry.path().string());
+    return text;
+}
+
+// Without -batchmode and without a window system the start-up stores the
+// screen switches, cannot switch to them and stops; the stored integers stay
+// for the next run. Each case runs with a HOME of its own.
+TEST(PlayerMain, ScreenSwitchesAreStoredBeforeTheResolutionSwitchFails)
+{
+    const std::string root = MakeGame("switches", {});
+    BuildDemoData(root, "Game/Contents/Resources/Data");
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::vector<std::string> stored;    // preference lines that must be present
+        std::vector<std::string> notStored; // keys that must be absent
+    };
+    const std::string width = "Screenmanager Resolution Width";
+    const std::string height = "Screenmanager Resolution Height";
+    const std::string fullscreen = "Screenmanager Is Fullscreen mode";
+    const std::string quality = "OrvikGraphicsQuality";
+    const Case cases[] = {
+        {{"-SCREEN-WIDTH", "300", "-screen-height", "200", "-screen-fullscreen", "0", "-screen-quality", "1"},
+         {"i:" + width + "=300\n", "i:" + height + "=200\n", "i:" + fullscreen + "=0\n", "i:" + quality + "=1\n"},
+         {}},
+        {{"-screen-width", "299", "-screen-height", "199", "-screen-quality", "0", "-screen-fullscreen", "yes"},
+         {"i:" + fullscreen + "=0\n"},
+         {width, height, quality}},
+        {{"-screen-width", "-800", "-screen-height", "1080x", "-screen-fullscreen", "1"},
+         {"i:" + height + "=1080\n", "i:" + fullscreen + "=1\n"},
+         {width, quality}},
+    };
+    const std::string testHome = GetTestHome();
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        const std::string home = root + "/home" + std::to_string(index++);
+        fs::create_directories(home);
+        const std::string output = root + "/output.txt";
+        setenv("HOME", home.c_str(), 1);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-logfile", ""});
+        const int status = RunPlayer(root, args, output);
+        setenv("HOME", testHome.c_str(), 1);
+        const std::string text = ReadFile(output);
+        EXPECT_EQ(1, status) << text;
+        EXPECT_TRUE(Contains(text, "Orvik could not switch resolutions\n")) << text;
+        const std::string preferences = ReadPreferences(home);
+        for (const std::string& line : c.stored)
+            EXPECT_TRUE(Contains(preferences, line)) << line << " in\n" << preferences;
+        for (const std::string& key : c.notStored)
+            EXPECT_FALSE(Contains(preferences, ":" + key + "=")) << key << " in\n" << preferences;
+    }
+}
+
 TEST(PlayerMain, DemoGameRunsInBatchModeUntilSigterm)
 {
-    const RunningDemo demo = StartDemo("demo", {}, 200);
+    // Screen switches are not stored in batch mode.
+    const RunningDemo demo = StartDemo("demo", {}, 200, {"-screen-width", "1234", "-screen-fullscreen", "1"});
     ASSERT_GT(demo.pid, 0);
     kill(demo.pid, SIGTERM);
     int status = 0;
     ASSERT_EQ(demo.pid, waitpid(demo.pid, &status, 0));
+    const std::string preferences = ReadPreferences(GetTestHome());
+    EXPECT_FALSE(Contains(preferences, "1234")) << preferences;
+    EXPECT_FALSE(Contains(preferences, "Screenmanager Is Fullscreen mode")) << preferences;
     std::string text = ReadFile(demo.log);
     EXPECT_TRUE(demo.started) << text;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text << ReadFile(demo.output);

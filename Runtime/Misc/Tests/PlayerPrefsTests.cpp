@@ -1,25 +1,11 @@
-// The game's integer preferences.
+// The game's typed preferences.
 #include <gtest/gtest.h>
 
-#include "External/CoreFoundation/CoreFoundation.h"
-#include "Runtime/Misc/ApplicationDataPaths.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 
 namespace
 {
-// Stores raw text under a key, as a hand-edited preference file would hold it.
-void StoreText(const char* key, const char* text)
-{
-    CFStringRef domain = CFStringCreateWithCString(kCFAllocatorDefault, GetMainBundleIdentifier().c_str(), kCFStringEncodingUTF8);
-    CFStringRef cfKey = CFStringCreateWithCString(kCFAllocatorDefault, key, kCFStringEncodingUTF8);
-    CFStringRef value = CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingUTF8);
-    CFPreferencesSetAppValue(cfKey, value, domain);
-    CFRelease(value);
-    CFRelease(cfKey);
-    CFRelease(domain);
-}
-
-TEST(PlayerPrefs, IntegersRoundTripAndAtSignsBecomeUnderscores)
+TEST(PlayerPrefs, AtSignsBecomeUnderscoresAndBothSpellingsFindTheValue)
 {
     EXPECT_FALSE(PlayerPrefs::HasKey("prefs-test-missing"));
     EXPECT_EQ(-3, PlayerPrefs::GetInt("prefs-test-missing", -3));
@@ -29,14 +15,51 @@ TEST(PlayerPrefs, IntegersRoundTripAndAtSignsBecomeUnderscores)
     EXPECT_EQ(-2147483647 - 1, PlayerPrefs::GetInt("prefs@test", 0));
 }
 
-TEST(PlayerPrefs, TextThatIsNotAnIntegerGivesTheDefault)
+TEST(PlayerPrefs, EachGetterAnswersOnlyItsOwnType)
 {
-    for (const char* text : {"", "12x", "x12", "99999999999", "1.5", " "})
+    PlayerPrefs::SetInt("prefs-int", 12);
+    PlayerPrefs::SetFloat("prefs-float", 2.5f);
+    PlayerPrefs::SetString("prefs-string", "12");
+    struct Case
     {
-        StoreText("prefs-test-bad", text);
-        EXPECT_EQ(7, PlayerPrefs::GetInt("prefs-test-bad", 7)) << '"' << text << '"';
+        const char* key;
+        int asInt;
+        float asFloat;
+        const char* asString;
+    };
+    // Defaults are -1, -1.0f and "default".
+    const Case cases[] = {
+        {"prefs-int", 12, -1.0f, "default"},
+        {"prefs-float", -1, 2.5f, "default"},
+        {"prefs-string", -1, -1.0f, "12"},
+        {"prefs-none", -1, -1.0f, "default"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.asInt, PlayerPrefs::GetInt(c.key, -1)) << c.key;
+        EXPECT_EQ(c.asFloat, PlayerPrefs::GetFloat(c.key, -1.0f)) << c.key;
+        EXPECT_EQ(c.asString, PlayerPrefs::GetString(c.key, "default")) << c.key;
     }
-    StoreText("prefs-test-bad", "-12");
-    EXPECT_EQ(-12, PlayerPrefs::GetInt("prefs-test-bad", 7));
+    // A new value of another type replaces the old one.
+    PlayerPrefs::SetString("prefs-int", "text");
+    EXPECT_EQ(7, PlayerPrefs::GetInt("prefs-int", 7));
+    EXPECT_EQ("text", PlayerPrefs::GetString("prefs-int"));
+}
+
+TEST(PlayerPrefs, RegisteredDefaultsCountAsKeysUntilDeleteAllLeavesOnlyThem)
+{
+    PlayerPrefs::RegisterDefaultInt("Screenmanager Press alt to display", 1);
+    EXPECT_TRUE(PlayerPrefs::HasKey("Screenmanager Press alt to display"));
+    EXPECT_EQ(1, PlayerPrefs::GetInt("Screenmanager Press alt to display", 0));
+    PlayerPrefs::SetInt("Screenmanager Press alt to display", 0);
+    PlayerPrefs::SetString("prefs-delete", "x");
+    EXPECT_EQ(0, PlayerPrefs::GetInt("Screenmanager Press alt to display", 5));
+
+    PlayerPrefs::DeleteKey("prefs-delete");
+    EXPECT_FALSE(PlayerPrefs::HasKey("prefs-delete"));
+    PlayerPrefs::SetString("prefs-delete", "x");
+    PlayerPrefs::DeleteAll();
+    EXPECT_FALSE(PlayerPrefs::HasKey("prefs-delete"));
+    EXPECT_EQ(1, PlayerPrefs::GetInt("Screenmanager Press alt to display", 0));
 }
 } // namespace

@@ -74,15 +74,15 @@ TEST_F(GlobalPreferencesTest, RoundTripThroughTheFile)
 
 TEST_F(GlobalPreferencesTest, OnlyExactYesAndNoAreBooleans)
 {
-    WritePrefsFile("Upper=YES\nLower=yes\nNo=no\nOther=1\nEmpty=\n");
+    WritePrefsFile("s:Upper=YES\ns:Lower=yes\ns:No=no\ns:Other=1\ns:Empty=\ni:Number=1\n");
     struct Case
     {
         const char* key;
         bool whenDefaultFalse, whenDefaultTrue;
     };
     const Case cases[] = {
-        {"Upper", false, true}, {"Lower", true, true},  {"No", false, false},
-        {"Other", false, true}, {"Empty", false, true}, {"Missing", false, true},
+        {"Upper", false, true}, {"Lower", true, true},    {"No", false, false},    {"Other", false, true},
+        {"Empty", false, true}, {"Missing", false, true}, {"Number", false, true},
     };
     for (const Case& c : cases)
     {
@@ -93,14 +93,15 @@ TEST_F(GlobalPreferencesTest, OnlyExactYesAndNoAreBooleans)
 
 TEST_F(GlobalPreferencesTest, MalformedLinesAreSkippedAndNothingCanBeForged)
 {
-    WritePrefsFile("Good=1\n"
-                   "no separator\n"
-                   "=no key\n"
-                   "Bad\\qescape=2\n"
-                   "Trailing=backslash\\\n"
-                   "Bytes=\xff\xfe\n"
-                   "Escaped=a\\nInjected=yes\n"
-                   "Last=ok");
+    WritePrefsFile("s:Good=1\n"
+                   "s:no separator\n"
+                   "s:=no key\n"
+                   "s:Bad\\qescape=2\n"
+                   "s:Trailing=backslash\\\n"
+                   "s:Bytes=\xff\xfe\n"
+                   "s:Escaped=a\\nInjected=yes\n"
+                   "Untyped=yes\n"
+                   "s:Last=ok");
     EXPECT_EQ("1", GetGlobalPreference("Good"));
     EXPECT_EQ("", GetGlobalPreference("Bad\\qescape"));
     EXPECT_EQ("", GetGlobalPreference("Trailing"));
@@ -108,6 +109,7 @@ TEST_F(GlobalPreferencesTest, MalformedLinesAreSkippedAndNothingCanBeForged)
     EXPECT_EQ("a\nInjected=yes", GetGlobalPreference("Escaped"));
     EXPECT_EQ("", GetGlobalPreference("Injected"));
     EXPECT_EQ("ok", GetGlobalPreference("Last"));
+    EXPECT_EQ("", GetGlobalPreference("Untyped"));
 
     // A value holding a line break cannot add a key once written and read back.
     EXPECT_TRUE(SetGlobalPreference("Evil", "x\nForged=yes"));
