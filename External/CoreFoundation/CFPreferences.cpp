@@ -201,10 +201,50 @@ bool ParseReal(const std::string& text, double& value)
     return true;
 }
 
+bool IsTypedLine(const char* line, size_t size)
+{
+    return size >= 2 && line[1] == ':' && line[0] != '\0' && std::strchr("sifd", line[0]) != nullptr;
+}
+
+// Files of earlier players hold untyped "key=value" lines, every value a
+// string: a whole integer is read as an integer and a real number as a float
+// (as they were written by SetInt and SetFloat), anything else as a string.
+bool ParseUntypedLine(const char* line, size_t size, std::string& key, CFPreferenceValue& value)
+{
+    size_t separator = 0;
+    while (separator < size && line[separator] != '=')
+        separator += line[separator] == '\\' ? 2 : 1;
+    if (separator >= size)
+        return false;
+    std::string text;
+    if (!Unescape(line, separator, key) || key.empty() || !IsValidUTF8(key) ||
+        !Unescape(line + separator + 1, size - separator - 1, text) || !IsValidUTF8(text))
+        return false;
+    value = CFPreferenceValue();
+    if (ParseInteger(text, value.integer) && value.integer >= INT32_MIN && value.integer <= INT32_MAX)
+    {
+        value.kind = CFPreferenceValue::kInteger;
+        return true;
+    }
+    value.integer = 0;
+    if (std::strchr("+-.0123456789", text[0]) != nullptr && ParseReal(text, value.real) && std::isfinite(value.real))
+    {
+        value.kind = CFPreferenceValue::kFloat;
+        value.real = static_cast<float>(value.real);
+        return true;
+    }
+    value.real = 0.0;
+    value.kind = CFPreferenceValue::kString;
+    value.text.swap(text);
+    return true;
+}
+
 // Parses one line; false when it is malformed.
 bool ParseLine(const char* line, size_t size, std::string& key, CFPreferenceValue& value)
 {
-    if (size < 4 || line[1] != ':')
+    if (!IsTypedLine(line, size))
+        return ParseUntypedLine(line, size, key, value);
+    if (size < 4)
         return false;
     // The separator is the first '=' that is not escaped.
     size_t separator = 2;

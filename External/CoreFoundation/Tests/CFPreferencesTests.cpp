@@ -253,7 +253,7 @@ TEST(CFPreferences, UntrustedFilesAreReadSafelyAndKeptUntilAValueIsSet)
         {"nul", good + std::string("s:a=b\0c\n", 8), "i:5", true},
         {"invalid utf-8", good + "s:a=\xc0\xaf\ns:\xff=b\n", "i:5", true},
         {"bad numbers", good + "i:a=12x\ni:b=99999999999999999999\nf:c= 1\nd:d=\n", "i:5", true},
-        {"untyped and unknown kinds", good + "plain=1\nq:a=1\n:a=1\ns:=1\ns:noseparator\ns:a=trailing\\\n", "i:5", true},
+        {"unknown kinds and broken lines", good + "plainnoseparator\nq:a\n=1\ns:=1\ns:noseparator\ns:a=trailing\\\n", "i:5", true},
         {"collision: the later line wins", "i:good=1\n" + good, "i:5", false},
     };
     int index = 0;
@@ -283,6 +283,38 @@ TEST(CFPreferences, UntrustedFilesAreReadSafelyAndKeptUntilAValueIsSet)
             });
         EXPECT_EQ(0, child.exitCode) << c.name;
         EXPECT_EQ("", child.report) << c.name;
+    }
+}
+
+TEST(CFPreferences, UntypedLinesOfEarlierPlayersKeepTheirValues)
+{
+    // Earlier players stored every value as text, integers and floats in
+    // their decimal form.
+    const std::string content = "name=Ann\ncount=12\nvolume=0.5\nlarge=99999999999\nword=nan\nescaped\\=key=a\\nb\n";
+    std::map<std::string, CFPreferenceValue> values;
+    EXPECT_EQ(CFPreferencesParseInternal(content.data(), content.size(), values), size_t(0));
+    struct Expected
+    {
+        const char* key;
+        CFPreferenceValue::Kind kind;
+        const char* text;
+        int64_t integer;
+        double real;
+    };
+    const Expected expected[] = {
+        {"name", CFPreferenceValue::kString, "Ann", 0, 0.0}, {"count", CFPreferenceValue::kInteger, "", 12, 0.0},
+        {"volume", CFPreferenceValue::kFloat, "", 0, 0.5},   {"large", CFPreferenceValue::kFloat, "", 0, 99999999999.0},
+        {"word", CFPreferenceValue::kString, "nan", 0, 0.0}, {"escaped=key", CFPreferenceValue::kString, "a\nb", 0, 0.0},
+    };
+    ASSERT_EQ(values.size(), std::size(expected));
+    for (const Expected& e : expected)
+    {
+        ASSERT_EQ(values.count(e.key), 1u) << e.key;
+        const CFPreferenceValue& v = values[e.key];
+        EXPECT_EQ(v.kind, e.kind) << e.key;
+        EXPECT_EQ(v.text, e.text) << e.key;
+        EXPECT_EQ(v.integer, e.integer) << e.key;
+        EXPECT_FLOAT_EQ(v.real, e.real) << e.key;
     }
 }
 

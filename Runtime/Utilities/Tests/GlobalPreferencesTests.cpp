@@ -109,7 +109,8 @@ TEST_F(GlobalPreferencesTest, MalformedLinesAreSkippedAndNothingCanBeForged)
     EXPECT_EQ("a\nInjected=yes", GetGlobalPreference("Escaped"));
     EXPECT_EQ("", GetGlobalPreference("Injected"));
     EXPECT_EQ("ok", GetGlobalPreference("Last"));
-    EXPECT_EQ("", GetGlobalPreference("Untyped"));
+    // An untyped line as earlier players wrote it keeps its value.
+    EXPECT_EQ("yes", GetGlobalPreference("Untyped"));
 
     // A value holding a line break cannot add a key once written and read back.
     EXPECT_TRUE(SetGlobalPreference("Evil", "x\nForged=yes"));
