@@ -1,0 +1,255 @@
+// The OpenGL device against Mesa (llvmpipe) through EGL: creation and the
+// probe's summary, the state cache seen through the counting dispatch table,
+// clears and read-back of the offscreen back buffer, error reporting and
+// thread ownership.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "PlatformDependent/Linux/ContextGL.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Testing/LogCapture.h"
+
+namespace
+{
+// One device for the suite (the context is the process's master).
+GfxDeviceGL& Device()
+{
+    static GfxDeviceGL* device = []
+    {
+        LogCapture console(LogCapture::kConsole);
+        return CreateGLGfxDevice();
+    }();
+    EXPECT_NE(nullptr, device);
+    device->AcquireThreadOwnership();
+    return *device;
+}
+
+// Counts the GL calls of a scope.
+struct CountingScope
+{
+    CountingScope()
+    {
+        SetGLDispatchCounting(true);
+        ResetGLCallCounts();
+    }
+    ~CountingScope() { SetGLDispatchCounting(false); }
+};
+
+TEST(GfxDeviceGL, CreationPrintsTheSummaryAndPassesTheGPUCheck)
+{
+    Device();
+    LogCapture console(LogCapture::kConsole);
+    GfxDeviceGL* device = CreateGLGfxDevice();
+    ASSERT_NE(nullptr, device);
+    const std::vector<std::string> lines = console.Lines();
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ("OpenGL:\n", lines[0]);
+    EXPECT_EQ(0u, lines[1].find("    Version:  OpenGL "));
+    EXPECT_EQ(0u, lines[2].find("    Renderer: "));
+    EXPECT_EQ(0u, lines[3].find("    Vendor:   "));
+    EXPECT_EQ(0u, lines[4].find("    VRAM:     "));
+    EXPECT_EQ(0u, lines[5].find("    Extensions: "));
+    EXPECT_EQ(kGfxRendererOpenGL, device->GetRenderer());
+    EXPECT_TRUE(device->IsThreadable());
+    SetGfxDevice(device);
+    EXPECT_EQ("", gGraphicsCaps.CheckGPUSupported());
+    SetGfxDevice(nullptr);
+    ORVIK_DELETE(device, kMemGfxDevice);
+}
+
+TEST(GfxDeviceGL, ClearReachesTheOffscreenBackBuffer)
+{
+    GfxDeviceGL& device = Device();
+    device.SetViewport(RectT<int>(0, 0, 64, 64));
+    device.Clear(kGfxClearAll, ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f), 1.0f, 0);
+    uint8_t pixels[4 * 4 * 2] = {};
+    ASSERT_TRUE(device.CaptureScreenshot(10, 20, 4, 2, pixels));
+    for (int i = 0; i < 8; ++i)
+    {
+        EXPECT_NEAR(64, pixels[i * 4 + 0], 1) << i;
+        EXPECT_NEAR(128, pixels[i * 4 + 1], 1) << i;
+        EXPECT_NEAR(191, pixels[i * 4 + 2], 1) << i;
+        EXPECT_EQ(255, pixels[i * 4 + 3]) << i;
+    }
+    // The read leaves the back buffer bound.
+    GLint bound = 0;
+    gGL.GetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
+    EXPECT_EQ(static_cast<GLint>(gDefaultFBOGL), bound);
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), gGL.GetError());
+}
+
+TEST(GfxDeviceGL, RepeatedStatesIssueNoGLCalls)
+{
+    GfxDeviceGL& device = Device();
+    device.InvalidateState();
+    GfxBlendState blendDesc;
+    blendDesc.srcBlend = 5;
+    blendDesc.dstBlend = 10;
+    blendDesc.alphaTest = 5;
+    const DeviceBlendState* blend = device.CreateBlendState(blendDesc);
+    EXPECT_EQ(blend, device.CreateBlendState(blendDesc));
+    GfxDepthState depthDesc;
+    depthDesc.depthFunc = 2;
+    const DeviceDepthState* depth = device.CreateDepthState(depthDesc);
+    GfxRasterState rasterDesc;
+    rasterDesc.cullMode = kCullFront;
+    rasterDesc.slopeScaledDepthBias = 1.0f;
+    const DeviceRasterState* raster = device.CreateRasterState(rasterDesc);
+    GfxStencilState stencilDesc;
+    stencilDesc.stencilEnable = true;
+    const DeviceStencilState* stencil = device.CreateStencilState(stencilDesc);
+
+    {
+        CountingScope counting;
+        device.SetBlendState(blend, 0.5f);
+        device.SetDepthState(depth);
+        device.SetRasterState(raster);
+        device.SetStencilState(stencil, 3);
+        EXPECT_GT(GetGLCallCountTotal(), 0u);
+        ResetGLCallCounts();
+        device.SetBlendState(blend, 0.5f);
+        device.SetDepthState(depth);
+        device.SetRasterState(raster);
+        device.SetStencilState(stencil, 3);
+        device.DisableScissor();
+        device.DisableScissor();
+        EXPECT_EQ(1u, GetGLCallCountTotal()) << "only the first DisableScissor reaches GL";
+
+        // Another alpha reference re-issues only the alpha test.
+        ResetGLCallCounts();
+        device.SetBlendState(blend, 0.25f);
+        EXPECT_EQ(1u, GetGLCallCount(kGLEntry_AlphaFunc));
+        EXPECT_EQ(1u, GetGLCallCount(kGLEntry_Enable));
+        EXPECT_EQ(2u, GetGLCallCountTotal());
+    }
+    GLint value = 0;
+    gGL.GetIntegerv(GL_BLEND_SRC_RGB, &value);
+    EXPECT_EQ(GL_SRC_ALPHA, value);
+    gGL.GetIntegerv(GL_DEPTH_FUNC, &value);
+    EXPECT_EQ(GL_LESS, value);
+    gGL.GetIntegerv(GL_CULL_FACE_MODE, &value);
+    EXPECT_EQ(GL_FRONT, value);
+    EXPECT_TRUE(gGL.IsEnabled(GL_POLYGON_OFFSET_FILL));
+    EXPECT_TRUE(gGL.IsEnabled(GL_STENCIL_TEST));
+}
+
+TEST(GfxDeviceGL, ForcedCullModeAndFrontFace)
+{
+    GfxDeviceGL& device = Device();
+    device.InvalidateState();
+    GfxRasterState rasterDesc;
+    rasterDesc.cullMode = kCullBack;
+    device.SetRasterState(device.CreateRasterState(rasterDesc));
+    EXPECT_TRUE(gGL.IsEnabled(GL_CULL_FACE));
+    device.SetForceCullMode(kCullOff);
+    EXPECT_FALSE(gGL.IsEnabled(GL_CULL_FACE));
+    device.SetForceCullMode(kCullUnknown);
+    EXPECT_TRUE(gGL.IsEnabled(GL_CULL_FACE));
+    // Biases that sum to zero switch the fill offset off.
+    EXPECT_FALSE(gGL.IsEnabled(GL_POLYGON_OFFSET_FILL));
+
+    GLint face = 0;
+    gGL.GetIntegerv(GL_FRONT_FACE, &face);
+    EXPECT_EQ(GL_CW, face);
+    device.SetBackfaceMode(true);
+    gGL.GetIntegerv(GL_FRONT_FACE, &face);
+    EXPECT_EQ(GL_CCW, face);
+    device.SetUserBackfaceMode(true);
+    gGL.GetIntegerv(GL_FRONT_FACE, &face);
+    EXPECT_EQ(GL_CW, face);
+    device.SetUserBackfaceMode(false);
+    device.SetBackfaceMode(false);
+}
+
+TEST(GfxDeviceGL, StateIndicesFromDataAreCheckedAgainstTheTables)
+{
+    GfxDeviceGL& device = Device();
+    LogCapture log;
+    GfxBlendState blendDesc;
+    blendDesc.srcBlend = 200;
+    blendDesc.blendOp = 9;
+    const DeviceBlendState* blend = device.CreateBlendState(blendDesc);
+    EXPECT_EQ(1, blend->sourceState.srcBlend);
+    EXPECT_EQ(0, blend->sourceState.blendOp);
+    GfxDepthState depthDesc;
+    depthDesc.depthFunc = -3;
+    EXPECT_EQ(4, device.CreateDepthState(depthDesc)->sourceState.depthFunc);
+    GfxStencilState stencilDesc;
+    stencilDesc.stencilZFailOpBack = 8;
+    EXPECT_EQ(0, device.CreateStencilState(stencilDesc)->sourceState.stencilZFailOpBack);
+    GfxRasterState rasterDesc;
+    rasterDesc.cullMode = 7;
+    EXPECT_EQ(kCullBack, device.CreateRasterState(rasterDesc)->sourceState.cullMode);
+    EXPECT_EQ(5u, log.Errors().size());
+    EXPECT_EQ(1, log.Count("GL: blend mode 200 is out of range; using 1"));
+}
+
+TEST(GfxDeviceGL, ColourClearKeepsTheBlendMaskInStep)
+{
+    GfxDeviceGL& device = Device();
+    device.InvalidateState();
+    GfxBlendState blendDesc;
+    blendDesc.renderTargetWriteMask = 8;
+    const DeviceBlendState* redOnly = device.CreateBlendState(blendDesc);
+    device.SetBlendState(redOnly, 0.0f);
+    device.Clear(kGfxClearColor, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+    // The clear wrote every channel and forgot the blend state, so the same
+    // state applies its mask again.
+    GLboolean mask[4] = {};
+    gGL.GetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_TRUE(mask[1]);
+    device.SetBlendState(redOnly, 0.0f);
+    gGL.GetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_TRUE(mask[0]);
+    EXPECT_FALSE(mask[1]);
+    device.InvalidateState();
+    gGL.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+TEST(GfxDeviceGL, ErrorsAreReportedWithTheirText)
+{
+    Device();
+    LogCapture log;
+    CheckErrorGL("Nothing", __FILE__, __LINE__);
+    EXPECT_TRUE(log.Take().empty());
+    gGL.Enable(0x1234);
+    CheckErrorGL("After enable", __FILE__, __LINE__);
+    EXPECT_EQ(std::vector<std::string>{"After enable: invalid enum"}, log.Lines(LogType_Assert));
+    char buffer[32];
+    EXPECT_STREQ("unknown error 0x507", GetGLErrorText(0x0507, buffer, sizeof(buffer)));
+    EXPECT_STREQ("invalid framebuffer operation", GetGLErrorText(GL_INVALID_FRAMEBUFFER_OPERATION, buffer, sizeof(buffer)));
+}
+
+TEST(GfxDeviceGL, DebugOutputPrintsSourceTypeAndSeverity)
+{
+    LogCapture console(LogCapture::kConsole);
+    DebugOutputGL(GL_DEBUG_SOURCE_SHADER_COMPILER_ARB, GL_DEBUG_TYPE_PERFORMANCE_ARB, 12, GL_DEBUG_SEVERITY_LOW_ARB, 3, "hot", nullptr);
+    DebugOutputGL(0, 0, 1, 0, 1, "x", nullptr);
+    EXPECT_EQ((std::vector<std::string>{"GLDebug: Shader Compiler: performance(low) 12: hot", "GLDebug: : () 1: x"}), console.Lines());
+}
+
+TEST(GfxDeviceGL, OwnershipMovesTheContextBetweenThreads)
+{
+    GfxDeviceGL& device = Device();
+    device.ReleaseThreadOwnership();
+    EXPECT_EQ(nullptr, GetCurrentPlatformContextGL());
+    uint8_t pixel[4] = {};
+    std::thread other(
+        [&]
+        {
+            device.AcquireThreadOwnership();
+            device.Clear(kGfxClearColor, ColorRGBAf(1.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+            device.CaptureScreenshot(0, 0, 1, 1, pixel);
+            device.ReleaseThreadOwnership();
+        });
+    other.join();
+    device.AcquireThreadOwnership();
+    EXPECT_NE(nullptr, GetCurrentPlatformContextGL());
+    EXPECT_EQ(255, pixel[0]);
+    EXPECT_EQ(0, pixel[1]);
+    EXPECT_EQ(255, pixel[2]);
+}
+} // namespace
