@@ -49,11 +49,6 @@ void SetEnabled(GLenum cap, bool on)
     else
         gGL.Disable(cap);
 }
-
-bool SameBits(const Matrix4x4f& a, const Matrix4x4f& b)
-{
-    return std::memcmp(a.GetPtr(), b.GetPtr(), sizeof(float) * 16) == 0;
-}
 } // namespace
 
 void DeviceStateGL::Invalidate()
@@ -73,6 +68,10 @@ void DeviceStateGL::Invalidate()
     depthState = nullptr;
     stencilState = nullptr;
     rasterState = nullptr;
+    arrayBuffer = static_cast<GLuint>(-1);
+    elementArrayBuffer = static_cast<GLuint>(-1);
+    activeTextureUnit = -1;
+    InvalidateVertexAttribs();
 }
 
 GfxDeviceGL::GfxDeviceGL()
@@ -91,7 +90,24 @@ GfxDeviceGL::GfxDeviceGL()
     InvalidateState();
 }
 
-GfxDeviceGL::~GfxDeviceGL() = default;
+GfxDeviceGL::~GfxDeviceGL()
+{
+    // The buffers the base keeps are GL buffers: release them while this
+    // class's operations still run.
+    OnDelete();
+    CleanupSharedBuffers();
+    m_VertexDeclarations.Clear();
+}
+
+GfxDeviceGL& GetRealGfxDeviceGL()
+{
+    return static_cast<GfxDeviceGL&>(GetRealGfxDevice());
+}
+
+DeviceStateGL& GetDeviceStateGL()
+{
+    return GetRealGfxDeviceGL().GetState();
+}
 
 void GfxDeviceGL::InvalidateState()
 {
@@ -109,8 +125,7 @@ void GfxDeviceGL::InvalidateState()
     m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, identity);
     m_BuiltinParamValues.SetMatrixParam(kShaderMatViewProj, identity);
     gGL.ActiveTexture(GL_TEXTURE0);
-    gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
-    gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    UnbindVertexBuffersGL();
     if (gGraphicsCaps.hasSeamlessCubeMap)
         gGL.Enable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
     gGL.Enable(GL_NORMALIZE);
@@ -486,16 +501,36 @@ void GfxDeviceGL::PresentFrame()
     PresentContextGL(GetMainGraphicsContext());
 }
 
+namespace
+{
+// Per thread, whether each open acquisition made the context current (and
+// so its release unbinds it); a thread that already held the context keeps
+// it.
+const int kMaxOwnershipDepth = 16;
+thread_local bool t_OwnershipBound[kMaxOwnershipDepth];
+thread_local int t_OwnershipDepth = 0;
+} // namespace
+
 void GfxDeviceGL::AcquireThreadOwnership()
 {
     GraphicsContextGL* main = GetMainGraphicsContext();
-    if (main != nullptr && GetCurrentPlatformContextGL() != main->context)
-        SetCurrentPlatformContextGL(main->context);
+    bool bound = false;
+    if (main != nullptr && GetCurrentPlatformContextGL() == nullptr)
+        bound = SetCurrentPlatformContextGL(main->context);
+    if (t_OwnershipDepth < kMaxOwnershipDepth)
+        t_OwnershipBound[t_OwnershipDepth] = bound;
+    ++t_OwnershipDepth;
 }
 
 void GfxDeviceGL::ReleaseThreadOwnership()
 {
-    if (GetCurrentPlatformContextGL() != nullptr)
+    bool bound = true;
+    if (t_OwnershipDepth > 0)
+    {
+        --t_OwnershipDepth;
+        bound = t_OwnershipDepth < kMaxOwnershipDepth ? t_OwnershipBound[t_OwnershipDepth] : false;
+    }
+    if (bound && GetCurrentPlatformContextGL() != nullptr)
     {
         gGL.Flush();
         SetCurrentPlatformContextGL(nullptr);

@@ -8,8 +8,25 @@
 // GL's.
 #pragma once
 
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/GfxDevice/opengl/GLDispatch.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+// The last vertex array given to one vertex input.
+struct VertexPointerGL
+{
+    GLuint buffer;
+    GLint dimension;
+    GLenum type;
+    GLsizei stride;
+    const void* pointer;
+    bool operator==(const VertexPointerGL& o) const
+    {
+        return buffer == o.buffer && dimension == o.dimension && type == o.type && stride == o.stride && pointer == o.pointer;
+    }
+};
 
 // The last values handed to GL; -1 (or a value no real one takes) = unset.
 struct DeviceStateGL
@@ -31,8 +48,58 @@ struct DeviceStateGL
     const DeviceDepthState* depthState;
     const DeviceStencilState* stencilState;
     const DeviceRasterState* rasterState;
+    // Bound buffer names; -1 unset.
+    GLuint arrayBuffer;
+    GLuint elementArrayBuffer;
+    int activeTextureUnit;
+    // The vertex-input cache: enabled flag (-1 unset) and the last pointer.
+    int8_t attribEnabled[kVertexCompCount];
+    VertexPointerGL attribPointers[kVertexCompCount];
 
     void Invalidate();
+    void InvalidateVertexAttribs();
+};
+
+// Index and vertex buffers: a GL buffer object, or for the client-memory
+// mode bytes in memory.
+template <class Base, GLenum Target> class GLBuffer : public Base
+{
+public:
+    GfxBufferMode mode = kGfxBufferModeImmutable;
+    size_t size = 0;
+    GLuint name = 0;
+    dynamic_array<uint8_t> clientCopy = dynamic_array<uint8_t>(kMemGfxDevice);
+    bool hasClientCopy = false;
+    uint32_t mappedOffset = 0;
+    uint32_t mappedSize = 0;
+    bool explicitFlush = false;
+
+    ~GLBuffer() override;
+    void Update(GfxBufferMode newMode, GfxBufferLabel label, size_t newSize, const void* data);
+    void* Map(size_t offset, size_t bytes);
+    void Unmap();
+    bool IsEmpty() const { return name == 0 && !hasClientCopy; }
+    // Client-memory data, or null for a GL buffer.
+    const uint8_t* ClientData() const { return hasClientCopy ? clientCopy.data() : nullptr; }
+
+private:
+    void UpdateGLBuffer(size_t newSize, const void* data);
+};
+typedef GLBuffer<IndexBuffer, GL_ELEMENT_ARRAY_BUFFER> IndexBufferGL;
+typedef GLBuffer<VertexBuffer, GL_ARRAY_BUFFER> VertexBufferGL;
+
+class VertexDeclarationGL : public VertexDeclaration
+{
+public:
+    explicit VertexDeclarationGL(const VertexChannelsInfo& info) : channels(info) {}
+    VertexChannelsInfo channels;
+};
+
+class VertexDeclarationCacheGL : public VertexDeclarationCache
+{
+protected:
+    VertexDeclaration* CreateVertexDeclaration(const VertexChannelsInfo& key) override;
+    void DestroyVertexDeclaration(VertexDeclaration* declaration) override;
 };
 
 class GfxDeviceGL : public GfxDeviceNull
@@ -74,6 +141,30 @@ public:
     bool IsScissorEnabled() const override { return m_State.scissor == 1; }
     RectT<int> GetScissorRect() const override { return m_ScissorRect; }
 
+    IndexBuffer* CreateIndexBuffer() override;
+    void UpdateIndexBuffer(IndexBuffer* buffer, GfxBufferMode mode, GfxBufferLabel label, size_t size, const void* data,
+                           uint32_t flags) override;
+    void* BeginWriteIndices(IndexBuffer* buffer, size_t offset, size_t size) override;
+    void EndWriteIndices(IndexBuffer* buffer, size_t bytesWritten) override;
+    void DeleteIndexBuffer(IndexBuffer* buffer) override;
+    VertexBuffer* CreateVertexBuffer() override;
+    void UpdateVertexBuffer(VertexBuffer* buffer, GfxBufferMode mode, GfxBufferLabel label, size_t size, const void* data,
+                            uint32_t flags) override;
+    void* BeginWriteVertices(VertexBuffer* buffer, size_t offset, size_t size) override;
+    void EndWriteVertices(VertexBuffer* buffer, size_t bytesWritten) override;
+    void DeleteVertexBuffer(VertexBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& declKey) override;
+    void DrawBuffers(IndexBuffer* indexBuf, const VertexStreamSource* vertexStreams, int vertexStreamCount,
+                     const DrawBuffersRange* drawRanges, int drawRangeCount, VertexDeclaration* vertexDecl,
+                     const ChannelAssigns& channels) override;
+    // Outside a frame the buffer-binding caches are not trusted.
+    void ExecWorkaroundBufferBindingTracking();
+    // Bind only when the cached name differs.
+    void BindArrayBuffer(GLuint name);
+    void BindElementArrayBuffer(GLuint name);
+    void UnbindVertexBuffersGL();
+    void UnbindObjects() override;
+
     GfxPresentMode GetPresentMode() override { return kPresentBeforeUpdate; }
     void BeginFrame() override { m_InsideFrame = true; }
     void EndFrame() override { m_InsideFrame = false; }
@@ -90,7 +181,7 @@ public:
     RenderTextureFormat GetDefaultRTFormat() const override { return 0; }
     RenderTextureFormat GetDefaultHDRRTFormat() const override { return 2; }
 
-    const DeviceStateGL& GetState() const { return m_State; }
+    DeviceStateGL& GetState() { return m_State; }
 
 private:
     void ApplyFrontFace();
@@ -98,7 +189,14 @@ private:
     // Whether the active render target has colour (the back buffer does).
     bool IsActiveRenderTargetWithColor() const;
 
+    // Points the vertex inputs the channels name at the streams and disables
+    // every other input.
+    void BindDefaultVertexArray(const ChannelAssigns& channels, const VertexDeclarationGL* declaration, const VertexStreamSource* streams,
+                                int streamCount);
+    void DisableVertexAttribs(uint32_t keepMask);
+
     DeviceStateGL m_State;
+    VertexDeclarationCacheGL m_VertexDeclarations;
     Matrix4x4f m_WorldMatrix;
     RectT<int> m_Viewport;
     RectT<int> m_ScissorRect;
@@ -123,3 +221,7 @@ void GLAPIENTRY DebugOutputGL(GLenum source, GLenum type, GLuint id, GLenum seve
                               const void* userParam);
 void CheckErrorGL(const char* prefix, const char* file, long line);
 const char* GetGLErrorText(GLenum error, char* buffer, size_t bufferSize);
+
+// The real device's state record (the OpenGL device must be the real one).
+DeviceStateGL& GetDeviceStateGL();
+GfxDeviceGL& GetRealGfxDeviceGL();

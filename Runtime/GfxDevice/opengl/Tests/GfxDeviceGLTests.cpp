@@ -9,6 +9,7 @@
 
 #include "PlatformDependent/Linux/ContextGL.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Testing/LogCapture.h"
 
@@ -23,7 +24,10 @@ GfxDeviceGL& Device()
         return CreateGLGfxDevice();
     }();
     EXPECT_NE(nullptr, device);
-    device->AcquireThreadOwnership();
+    SetGfxDevice(device);
+    SetRealGfxDevice(device);
+    if (GetCurrentPlatformContextGL() == nullptr)
+        ActivateMasterContextGL();
     return *device;
 }
 
@@ -56,8 +60,8 @@ TEST(GfxDeviceGL, CreationPrintsTheSummaryAndPassesTheGPUCheck)
     EXPECT_TRUE(device->IsThreadable());
     SetGfxDevice(device);
     EXPECT_EQ("", gGraphicsCaps.CheckGPUSupported());
-    SetGfxDevice(nullptr);
     ORVIK_DELETE(device, kMemGfxDevice);
+    Device();
 }
 
 TEST(GfxDeviceGL, ClearReachesTheOffscreenBackBuffer)
@@ -231,11 +235,146 @@ TEST(GfxDeviceGL, DebugOutputPrintsSourceTypeAndSeverity)
     EXPECT_EQ((std::vector<std::string>{"GLDebug: Shader Compiler: performance(low) 12: hot", "GLDebug: : () 1: x"}), console.Lines());
 }
 
+// A quad of four coloured vertices (position, then an RGBA32 colour), drawn
+// indexed over the middle of a 64 x 64 viewport.
+struct QuadVertex
+{
+    float x, y, z;
+    ColorRGBA32 color;
+};
+
+struct QuadFixture
+{
+    GfxDeviceGL& device;
+    VertexBuffer* vertices;
+    IndexBuffer* indices;
+    VertexDeclaration* declaration;
+    ChannelAssigns channels;
+
+    QuadFixture(GfxDeviceGL& d, GfxBufferMode mode) : device(d)
+    {
+        const ColorRGBA32 green(0, 255, 0, 255);
+        const QuadVertex quad[4] = {{-0.5f, -0.5f, 0, green}, {0.5f, -0.5f, 0, green}, {0.5f, 0.5f, 0, green}, {-0.5f, 0.5f, 0, green}};
+        const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+        vertices = device.CreateVertexBuffer();
+        device.UpdateVertexBuffer(vertices, mode, kGfxBufferLabelDefault, sizeof(quad), quad, 0);
+        indices = device.CreateIndexBuffer();
+        device.UpdateIndexBuffer(indices, mode, kGfxBufferLabelDefault, sizeof(triangles), triangles, 0);
+        VertexChannelsInfo info;
+        info[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        info[kShaderChannelColor] = ChannelInfo{0, 12, kChannelFormatColor, 4};
+        declaration = device.GetVertexDeclaration(info);
+        channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+        channels.Bind(kShaderChannelColor, kVertexCompColor);
+    }
+    ~QuadFixture()
+    {
+        device.DeleteVertexBuffer(vertices);
+        device.DeleteIndexBuffer(indices);
+    }
+    void Draw(uint32_t indexCount = 6)
+    {
+        VertexStreamSource stream;
+        stream.buffer = vertices;
+        stream.stride = sizeof(QuadVertex);
+        DrawBuffersRange range;
+        range.indexCount = indexCount;
+        range.vertexCount = 4;
+        device.DrawBuffers(indices, &stream, 1, &range, 1, declaration, channels);
+    }
+};
+
+void PrepareFrame(GfxDeviceGL& device)
+{
+    device.InvalidateState();
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device.SetProjectionMatrix(identity);
+    device.SetViewMatrix(identity);
+    device.SetViewport(RectT<int>(0, 0, 64, 64));
+    device.SetDepthState(device.CreateDepthState(GfxDepthState()));
+    GfxRasterState noCull;
+    noCull.cullMode = kCullOff;
+    device.SetRasterState(device.CreateRasterState(noCull));
+    device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
+    device.Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+}
+
+TEST(GfxDeviceGL, IndexedQuadDrawsFromBufferObjectsAndClientMemory)
+{
+    GfxDeviceGL& device = Device();
+    for (GfxBufferMode mode : {kGfxBufferModeImmutable, kGfxBufferModeDynamic, kGfxBufferModeClientMemory})
+    {
+        PrepareFrame(device);
+        QuadFixture quad(device, mode);
+        quad.Draw();
+        uint8_t centre[4] = {}, corner[4] = {};
+        device.CaptureScreenshot(32, 32, 1, 1, centre);
+        device.CaptureScreenshot(2, 2, 1, 1, corner);
+        EXPECT_EQ(0, centre[0]) << mode;
+        EXPECT_EQ(255, centre[1]) << mode;
+        EXPECT_EQ(0, corner[1]) << mode;
+        EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), gGL.GetError()) << mode;
+    }
+}
+
+TEST(GfxDeviceGL, RepeatedVertexLayoutIssuesOnlyTheDraw)
+{
+    GfxDeviceGL& device = Device();
+    PrepareFrame(device);
+    QuadFixture quad(device, kGfxBufferModeImmutable);
+    quad.Draw();
+    CountingScope counting;
+    quad.Draw();
+    EXPECT_EQ(1u, GetGLCallCount(kGLEntry_DrawElements));
+    EXPECT_EQ(1u, GetGLCallCountTotal());
+}
+
+TEST(GfxDeviceGL, RangesOutsideTheIndexBufferAreRefused)
+{
+    GfxDeviceGL& device = Device();
+    PrepareFrame(device);
+    QuadFixture quad(device, kGfxBufferModeClientMemory);
+    LogCapture log;
+    CountingScope counting;
+    quad.Draw(7);
+    EXPECT_EQ(0u, GetGLCallCount(kGLEntry_DrawElements));
+    EXPECT_EQ(1, log.Count("GL: 7 indices at byte 0 lie outside a 12-byte index buffer; not drawn"));
+}
+
+TEST(GfxDeviceGL, UpdatingABufferOfTheSameSizeReusesItsName)
+{
+    GfxDeviceGL& device = Device();
+    const uint16_t a[4] = {1, 2, 3, 4};
+    IndexBuffer* buffer = device.CreateIndexBuffer();
+    device.UpdateIndexBuffer(buffer, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(a), a, 0);
+    const GLuint name = static_cast<IndexBufferGL*>(buffer)->name;
+    EXPECT_NE(0u, name);
+    {
+        CountingScope counting;
+        device.UpdateIndexBuffer(buffer, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(a), a, 0);
+        EXPECT_EQ(1u, GetGLCallCount(kGLEntry_MapBufferRange));
+        EXPECT_EQ(0u, GetGLCallCount(kGLEntry_GenBuffers));
+    }
+    EXPECT_EQ(name, static_cast<IndexBufferGL*>(buffer)->name);
+    device.UpdateIndexBuffer(buffer, kGfxBufferModeImmutable, kGfxBufferLabelDefault, 4, a, 0);
+    EXPECT_EQ(4u, buffer->GetBufferSize());
+    IndexBuffer* empty = device.CreateIndexBuffer();
+    LogCapture console(LogCapture::kConsole);
+    EXPECT_EQ(nullptr, device.BeginWriteIndices(empty, 0, 0));
+    EXPECT_EQ(std::vector<std::string>{"GL: attempt to use null buffer\n"}, console.Lines());
+    device.DeleteIndexBuffer(empty);
+    device.DeleteIndexBuffer(buffer);
+}
+
 TEST(GfxDeviceGL, OwnershipMovesTheContextBetweenThreads)
 {
     GfxDeviceGL& device = Device();
+    // The main thread holds the context: a nested acquisition keeps it.
+    device.AcquireThreadOwnership();
     device.ReleaseThreadOwnership();
-    EXPECT_EQ(nullptr, GetCurrentPlatformContextGL());
+    EXPECT_NE(nullptr, GetCurrentPlatformContextGL());
+    ActivateGraphicsContextGL(nullptr, kGLContextBareSwitch);
     uint8_t pixel[4] = {};
     std::thread other(
         [&]
@@ -248,6 +387,9 @@ TEST(GfxDeviceGL, OwnershipMovesTheContextBetweenThreads)
     other.join();
     device.AcquireThreadOwnership();
     EXPECT_NE(nullptr, GetCurrentPlatformContextGL());
+    device.ReleaseThreadOwnership();
+    EXPECT_EQ(nullptr, GetCurrentPlatformContextGL());
+    ActivateMasterContextGL();
     EXPECT_EQ(255, pixel[0]);
     EXPECT_EQ(0, pixel[1]);
     EXPECT_EQ(255, pixel[2]);
