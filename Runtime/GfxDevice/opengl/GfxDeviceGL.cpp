@@ -5,6 +5,7 @@
 #include "PlatformDependent/Linux/ContextGL.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengl/GlslGpuProgram.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -71,6 +72,7 @@ void DeviceStateGL::Invalidate()
     arrayBuffer = static_cast<GLuint>(-1);
     elementArrayBuffer = static_cast<GLuint>(-1);
     activeTextureUnit = -1;
+    program = static_cast<GLuint>(-1);
     InvalidateVertexAttribs();
 }
 
@@ -114,6 +116,7 @@ void GfxDeviceGL::InvalidateState()
     GfxDevice::InvalidateState();
     m_State.Invalidate();
     gGL.UseProgram(0);
+    m_State.program = 0;
     gGL.Hint(GL_FOG_HINT, GL_NICEST);
     gGL.LightModelf(GL_LIGHT_MODEL_LOCAL_VIEWER, 1.0f);
     gGL.MatrixMode(GL_MODELVIEW);
@@ -496,6 +499,21 @@ void GfxDeviceGL::DisableScissor()
     }
 }
 
+void GfxDeviceGL::UseProgramGL(GLuint program)
+{
+    if (m_State.program != program)
+    {
+        gGL.UseProgram(program);
+        m_State.program = program;
+    }
+}
+
+void GfxDeviceGL::ForgetProgramGL(GLuint program)
+{
+    if (m_State.program == program)
+        m_State.program = static_cast<GLuint>(-1);
+}
+
 void GfxDeviceGL::PresentFrame()
 {
     PresentContextGL(GetMainGraphicsContext());
@@ -599,6 +617,7 @@ GfxDeviceGL* CreateGLGfxDevice()
         return nullptr;
     gGraphicsCaps.InitGL();
     initDebugOutputGL();
+    InstallGlslGpuProgramFactory();
     BindDefaultFramebufferGL();
     GfxDeviceGL* device = ORVIK_NEW(GfxDeviceGL, kMemGfxDevice)();
     device->SetViewport(RectT<int>(0, 0, GetDefaultFramebufferWidthGL(), GetDefaultFramebufferHeightGL()));

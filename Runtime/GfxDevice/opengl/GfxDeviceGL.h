@@ -52,6 +52,8 @@ struct DeviceStateGL
     GLuint arrayBuffer;
     GLuint elementArrayBuffer;
     int activeTextureUnit;
+    // The GL program in use; -1 unset.
+    GLuint program;
     // The vertex-input cache: enabled flag (-1 unset) and the last pointer.
     int8_t attribEnabled[kVertexCompCount];
     VertexPointerGL attribPointers[kVertexCompCount];
@@ -164,6 +166,10 @@ public:
     void BindElementArrayBuffer(GLuint name);
     void UnbindVertexBuffersGL();
     void UnbindObjects() override;
+    // glUseProgram only when the program in use differs.
+    void UseProgramGL(GLuint program);
+    // A deleted program is no longer the one in use.
+    void ForgetProgramGL(GLuint program);
 
     GfxPresentMode GetPresentMode() override { return kPresentBeforeUpdate; }
     void BeginFrame() override { m_InsideFrame = true; }
