@@ -1,4 +1,5 @@
 // Index and vertex buffers, vertex layouts and draws of the OpenGL device.
+#include <cstdint>
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -30,6 +31,13 @@ int PrimitiveCount(GfxPrimitiveType topology, int count)
     default:
         return count;
     }
+}
+
+// Client data + offset, or for a GL buffer (no client data) the offset
+// itself, as GL takes it.
+const void* OffsetPointer(const uint8_t* base, size_t offset)
+{
+    return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) + offset);
 }
 
 void BindBufferTarget(GLenum target, GLuint name)
@@ -353,7 +361,7 @@ void GfxDeviceGL::BindDefaultVertexArray(const ChannelAssigns& channels, const V
             continue;
         }
         const VertexPointerGL pointer{buffer->name, info.dimension, kTranslateTypeGL[info.format],
-                                      static_cast<GLsizei>(streams[info.stream].stride), buffer->ClientData() + info.offset};
+                                      static_cast<GLsizei>(streams[info.stream].stride), OffsetPointer(buffer->ClientData(), info.offset)};
         boundMask |= 1u << target;
         if (!(pointer == m_State.attribPointers[target]))
         {
@@ -455,7 +463,8 @@ void GfxDeviceGL::DrawBuffers(IndexBuffer* indexBuf, const VertexStreamSource* v
                                range.firstIndexByte, indices->size);
                 continue;
             }
-            gGL.DrawElements(mode, static_cast<GLsizei>(range.indexCount), GL_UNSIGNED_SHORT, indices->ClientData() + range.firstIndexByte);
+            gGL.DrawElements(mode, static_cast<GLsizei>(range.indexCount), GL_UNSIGNED_SHORT,
+                             OffsetPointer(indices->ClientData(), range.firstIndexByte));
             count = static_cast<int>(range.indexCount);
         }
         else

@@ -6,6 +6,8 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GlslGpuProgram.h"
+#include "Runtime/GfxDevice/DrawImmediate.h"
+#include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -512,6 +514,46 @@ void GfxDeviceGL::ForgetProgramGL(GLuint program)
 {
     if (m_State.program == program)
         m_State.program = static_cast<GLuint>(-1);
+}
+
+void GfxDeviceGL::ImmediateVertex(float x, float y, float z)
+{
+    m_Immediate->Vertex(x, y, z);
+}
+
+void GfxDeviceGL::ImmediateNormal(float x, float y, float z)
+{
+    m_Immediate->Normal(x, y, z);
+}
+
+void GfxDeviceGL::ImmediateColor(float r, float g, float b, float a)
+{
+    m_Immediate->Color(r, g, b, a);
+}
+
+void GfxDeviceGL::ImmediateTexCoordAll(float x, float y, float z)
+{
+    m_Immediate->TexCoordAll(x, y, z);
+}
+
+void GfxDeviceGL::ImmediateTexCoord(int unit, float x, float y, float z)
+{
+    m_Immediate->TexCoord(unit, x, y, z);
+}
+
+void GfxDeviceGL::ImmediateBegin(GfxPrimitiveType type, const ChannelAssigns* channels)
+{
+    m_Immediate->Begin(type, channels);
+}
+
+void GfxDeviceGL::ImmediateEnd()
+{
+    m_Immediate->End();
+}
+
+DynamicVBO* GfxDeviceGL::CreateDynamicVBO()
+{
+    return ORVIK_NEW(GenericDynamicVBO, kMemGfxDevice)(*this, kGfxBufferModeClientMemory);
 }
 
 void GfxDeviceGL::PresentFrame()

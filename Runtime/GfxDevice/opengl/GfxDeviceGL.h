@@ -171,6 +171,17 @@ public:
     // A deleted program is no longer the one in use.
     void ForgetProgramGL(GLuint program);
 
+    // Immediate mode goes to the device's collector.
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(GfxPrimitiveType type, const ChannelAssigns* channels) override;
+    void ImmediateEnd() override;
+    // A dynamic vertex buffer over this device's client-memory buffers.
+    DynamicVBO* CreateDynamicVBO() override;
+
     GfxPresentMode GetPresentMode() override { return kPresentBeforeUpdate; }
     void BeginFrame() override { m_InsideFrame = true; }
     void EndFrame() override { m_InsideFrame = false; }

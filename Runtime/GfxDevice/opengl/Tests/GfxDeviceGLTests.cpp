@@ -367,6 +367,42 @@ TEST(GfxDeviceGL, UpdatingABufferOfTheSameSizeReusesItsName)
     device.DeleteIndexBuffer(buffer);
 }
 
+TEST(GfxDeviceGL, ImmediateModeCubeCoversTheMiddle)
+{
+    GfxDeviceGL& device = Device();
+    PrepareFrame(device);
+    device.ImmediateShape(0.0f, 0.0f, 0.0f, 0.25f, kImmediateShapeCube);
+    uint8_t centre[4] = {}, corner[4] = {}, edge[4] = {};
+    device.CaptureScreenshot(32, 32, 1, 1, centre);
+    device.CaptureScreenshot(2, 2, 1, 1, corner);
+    device.CaptureScreenshot(32, 50, 1, 1, edge);
+    EXPECT_EQ(255, centre[0]);
+    EXPECT_EQ(255, centre[1]);
+    EXPECT_EQ(0, corner[0]);
+    EXPECT_EQ(0, edge[0]) << "the cube spans a quarter of the view each way";
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), gGL.GetError());
+}
+
+TEST(GfxDeviceGL, ImmediateStripsContinueAcrossChunks)
+{
+    GfxDeviceGL& device = Device();
+    PrepareFrame(device);
+    CountingScope counting;
+    device.ImmediateVertex(0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(0u, GetGLCallCountTotal()) << "a vertex outside Begin/End is ignored";
+    device.ImmediateBegin(kPrimitiveTriangleStrip, nullptr);
+    device.ImmediateBegin(kPrimitiveLines, nullptr);
+    device.ImmediateColor(1.0f, 0.0f, 0.0f, 1.0f);
+    for (int i = 0; i < 1000; ++i)
+        device.ImmediateVertex(static_cast<float>(i % 2) * 0.1f - 0.9f, static_cast<float>(i) / 1000.0f - 0.5f, 0.0f);
+    device.ImmediateEnd();
+    EXPECT_EQ(2u, GetGLCallCount(kGLEntry_DrawArrays));
+    uint8_t pixel[4] = {};
+    device.CaptureScreenshot(4, 32, 1, 1, pixel);
+    EXPECT_EQ(255, pixel[0]);
+    EXPECT_EQ(0, pixel[1]);
+}
+
 TEST(GfxDeviceGL, OwnershipMovesTheContextBetweenThreads)
 {
     GfxDeviceGL& device = Device();
