@@ -1,18 +1,95 @@
-// The OpenGL contexts of the player: the main context frames are presented
-// from and the master context the others share with. No context is made yet
-// (batch mode draws nothing), so there is nothing to destroy.
+// The OpenGL contexts of the player. The registry half (live contexts, the
+// master context every other shares objects with, the main context frames are
+// presented from, switching and presenting) keeps the device's state cache
+// consistent; the platform half makes and releases the contexts themselves.
+// The platform half draws headless: Mesa's EGL on the surfaceless platform,
+// a desktop compatibility-profile context, and an offscreen framebuffer
+// object as the player's default framebuffer. A windowed backend takes the
+// same calls.
 #pragma once
 
+#include <functional>
+#include <set>
+
+#include "Runtime/Allocator/STLAllocator.h"
+
+struct GraphicsContextGL
+{
+    // The platform context (an EGLContext).
+    void* context = nullptr;
+    // A GL sync object used for presentation (0 = none).
+    void* presentSync = nullptr;
+    // The Apple fence of the last presented frame.
+    unsigned int appleFence = 0;
+    bool appleFenceGenerated = false;
+};
+
+// Flag bits of ActivateGraphicsContextGL.
+enum
+{
+    kGLContextNoInvalidate = 1,
+    kGLContextNoUnbind = 2,
+    kGLContextNoFlush = 8,
+    // The device's own switch: no invalidation, unbinding or flush.
+    kGLContextBareSwitch = kGLContextNoInvalidate | kGLContextNoUnbind | kGLContextNoFlush
+};
+
+// ---- registry ----
+typedef std::set<GraphicsContextGL*, std::less<GraphicsContextGL*>, stl_allocator<GraphicsContextGL*, kMemGfxDeviceId>> GLContextSet;
+const GLContextSet& GetGLContexts();
+// The master context, made by the platform half on first need (null when it
+// cannot be made).
+GraphicsContextGL* GetMasterGraphicsContext();
+bool IsMasterGraphicsContextValid();
+// The platform half hands over the master it made; it joins the live set.
+void AssignMasterGraphicsContextGL(GraphicsContextGL* context);
+GraphicsContextGL* GetMainGraphicsContext();
+void SetMainGraphicsContext(GraphicsContextGL* context);
+// The context current on the calling thread, without sync or fence.
+GraphicsContextGL GetCurrentGraphicsContext();
+// The low-level switch: unbinds the device's objects, flushes, switches and
+// invalidates the device's state cache, as the flags allow. Always true.
+bool ActivateGraphicsContextGL(GraphicsContextGL* context, int flags);
+// The switch callers use: on the main thread it takes the real device's
+// thread ownership for the switch and tells the device (unless quiet).
+bool ActivateGraphicsContext(GraphicsContextGL* context, bool quiet, int flags);
+bool ActivateMasterContextGL();
+bool ActivateMainContextGL();
+void PresentContextGL(GraphicsContextGL* context);
+void DestroyContextGL(GraphicsContextGL** context);
 // Makes the master context the main one, finishing and destroying the
 // previous main context.
-inline void DestroyMainContextGL() {}
-inline bool IsMasterGraphicsContextValid()
-{
-    return false;
-}
-inline void CleanupMasterContext() {}
+void DestroyMainContextGL();
+void CleanupMasterContext();
+void CleanupPresentSync(GraphicsContextGL* context);
+
+// ---- platform half ----
+// Makes the master context (colour 8, depth 24, no stencil) and assigns it;
+// the context is current afterwards. Logs "Unable to create OpenGL context."
+// or "... context format." on failure.
+bool MakeMasterGLContext();
+// Flushes, makes no context current and destroys the master's platform
+// context.
+void CleanupMasterContextOSX(GraphicsContextGL* context);
+// Makes a platform context current on the calling thread (null: none).
+bool SetCurrentPlatformContextGL(void* context);
+void* GetCurrentPlatformContextGL();
+// The text of the platform's last error.
+const char* GetPlatformContextErrorGL();
+// Releases a platform context that is not the master.
+void ReleasePlatformContextGL(void* context);
+// Shows the drawn frame: the offscreen framebuffer is complete once the GL
+// commands have run, so this flushes.
+void FlushDrawableGL();
 // Has no effect on this platform.
-inline void SetGraphicsBatchMode(bool batchMode)
-{
-    (void)batchMode;
-}
+void SetGraphicsBatchMode(bool batchMode);
+
+// The offscreen framebuffer that stands for the window (0 when none): the
+// device binds it as the back buffer and reads screenshots from it.
+extern unsigned int gDefaultFBOGL;
+// Its size; SetDefaultFramebufferSizeGL resizes it (made at 640 x 480).
+int GetDefaultFramebufferWidthGL();
+int GetDefaultFramebufferHeightGL();
+void SetDefaultFramebufferSizeGL(int width, int height);
+// Binds the default framebuffer (the offscreen one, or 0).
+void BindDefaultFramebufferGL();

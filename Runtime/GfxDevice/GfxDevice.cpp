@@ -90,7 +90,7 @@ void GfxDevice::OnCreate()
     m_AllWhiteVertexStream = nullptr;
     // A second run (from an implementation's constructor) keeps one collector.
     if (m_Immediate == nullptr)
-        m_Immediate = ORVIK_NEW(DrawImmediate, kMemGfxDevice)();
+        m_Immediate = ORVIK_NEW(DrawImmediate, kMemGfxDevice)(this);
     TextureIdMap::Initialize();
 }
 
@@ -443,7 +443,25 @@ void GfxDevice::AcquireThreadOwnership() {}
 
 void GfxDevice::ReleaseThreadOwnership() {}
 
-void GfxDevice::ImmediateShape(float, float, float, float, ImmediateShapeType) {}
+void GfxDevice::ImmediateShape(float x, float y, float z, float scale, ImmediateShapeType shape)
+{
+    if (shape != kImmediateShapeCube)
+    {
+        ErrorString("Unknown ImmediateShape");
+        return;
+    }
+    // The six faces in the order z-, z+, x-, x+, y-, y+; per corner the signs
+    // of the x, y and z offsets.
+    static const signed char kCorners[24][3] = {{1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1},   {-1, -1, 1},  {1, -1, 1},
+                                                {1, 1, 1},   {-1, 1, 1},   {-1, 1, -1}, {-1, -1, -1}, {-1, -1, 1},  {-1, 1, 1},
+                                                {1, -1, -1}, {1, 1, -1},   {1, 1, 1},   {1, -1, 1},   {-1, -1, -1}, {1, -1, -1},
+                                                {1, -1, 1},  {-1, -1, 1},  {1, 1, -1},  {-1, 1, -1},  {-1, 1, 1},   {1, 1, 1}};
+    ImmediateBegin(kPrimitiveQuads, nullptr);
+    ImmediateNormal(0.0f, 0.0f, 0.0f);
+    for (const signed char* corner : kCorners)
+        ImmediateVertex(x + corner[0] * scale, y + corner[1] * scale, z + corner[2] * scale);
+    ImmediateEnd();
+}
 
 void GfxDevice::ImmediateVertex(float, float, float) {}
 

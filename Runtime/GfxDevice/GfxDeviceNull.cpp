@@ -330,10 +330,22 @@ DynamicVBO* GfxDeviceNull::CreateDynamicVBO()
     return ORVIK_NEW(NullDynamicVBO, kMemGfxDevice)();
 }
 
+namespace
+{
+OpenGLGfxDeviceFactory* s_OpenGLDeviceFactory = nullptr;
+}
+
+void SetOpenGLGfxDeviceFactory(OpenGLGfxDeviceFactory* factory)
+{
+    s_OpenGLDeviceFactory = factory;
+}
+
 GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, uint32_t flags)
 {
     (void)flags;
     if (renderer != kGfxRendererOpenGL)
         return nullptr;
+    if (s_OpenGLDeviceFactory != nullptr)
+        return s_OpenGLDeviceFactory();
     return ORVIK_NEW(GfxDeviceNull, kMemGfxDevice)();
 }

@@ -137,6 +137,11 @@ private:
     bool m_Backface = false;
 };
 
-// The real device for a renderer: the null device until the OpenGL device
-// exists (renderer 0), else null. The flags are not used.
+// The real device for a renderer: for renderer 0 the OpenGL device when its
+// library installed its factory (null when it cannot be made), else the null
+// device; null for other renderers. The flags are not used.
 GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, uint32_t flags);
+// The OpenGL device's library sits above this one and installs its maker
+// here (null restores the null device).
+typedef GfxDevice* OpenGLGfxDeviceFactory();
+void SetOpenGLGfxDeviceFactory(OpenGLGfxDeviceFactory* factory);

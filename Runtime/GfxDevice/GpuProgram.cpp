@@ -76,14 +76,25 @@ GpuProgramUsability CheckGpuProgramUsable(const char* source, GfxDeviceRenderer 
     return kGpuProgramUsable;
 }
 
+namespace
+{
+GlslGpuProgramFactory* s_GlslFactory = nullptr;
+}
+
+void SetGlslGpuProgramFactory(GlslGpuProgramFactory* factory)
+{
+    s_GlslFactory = factory;
+}
+
 GpuProgram* CreateGpuProgram(const char* source, CreateGpuProgramOutput& output)
 {
-    (void)output;
     if (StartsWith(source, "!!GLSL"))
     {
-        // The GLSL program comes with the OpenGL device; until then no
-        // device can make one.
-        return nullptr;
+        // GLSL programs are the OpenGL device's (its library installs the
+        // maker); other devices make none.
+        if (s_GlslFactory == nullptr || !IsGfxDevice() || GetRealGfxDevice().GetRenderer() != kGfxRendererOpenGL)
+            return nullptr;
+        return s_GlslFactory(source + 6, output);
     }
     if (StartsWithAny(source, kOtherAPIPrefixes, sizeof(kOtherAPIPrefixes) / sizeof(kOtherAPIPrefixes[0])) ||
         StartsWith(source, "agal_vs") || StartsWith(source, "agal_ps"))

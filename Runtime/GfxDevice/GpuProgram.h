@@ -69,3 +69,8 @@ GpuProgramUsability CheckGpuProgramUsable(const char* source, GfxDeviceRenderer 
 // A device program for the text, or null (with a message for texts no
 // device could use).
 GpuProgram* CreateGpuProgram(const char* source, CreateGpuProgramOutput& output);
+
+// The OpenGL device's library sits above this one: it installs the maker of
+// GLSL programs (handed the text after "!!GLSL"); null removes it.
+typedef GpuProgram* GlslGpuProgramFactory(const char* source, CreateGpuProgramOutput& output);
+void SetGlslGpuProgramFactory(GlslGpuProgramFactory* factory);

@@ -15,6 +15,8 @@ struct GraphicsCaps
     std::string fixedVersionString;
     std::string driverVersionString;
     std::string shaderCapsString;
+    // The driver's GL_VERSION text.
+    std::string versionString;
 
     int shaderCapsLevel = 20;
     // Shader channels (bit per ShaderChannel) the device must always be
@@ -54,6 +56,76 @@ struct GraphicsCaps
     bool hasGPUSkinning = false;
     bool hasNativeShadowMap = false;
 
+    // ---- filled by the OpenGL probe (InitGL) ----
+    int vendorID = 0;
+    int rendererID = 0;
+    int maxLights = 8;
+    int maxTextureSize = 256;
+    int maxCubeMapSize = 64;
+    int maxTexUnits = 1;
+    int maxTexImageUnits = 8;
+    int maxTexCoords = 1;
+    int maxVertexAttribs = 0;
+    int maxAnisoLevel = 1;
+    int maxAASamples = 1;
+    // 0 none, 2 full support of non-power-of-two sizes.
+    int npotTextures = 0;
+    int npotRenderTextures = 0;
+    int hasSparseTextures = 0;
+    // Vertex formats the device refuses (bit per format); 0 on OpenGL.
+    unsigned int vertexFormatRestrictions = 0;
+    bool hasAnisoFilter = false;
+    bool hasMipLevelBias = false;
+    bool hasBlendSquare = false;
+    bool hasSeparateAlphaBlend = false;
+    bool hasBlendSub = false;
+    bool hasBlendMinMax = false;
+    bool hasTextureEnvCombine3ATI = false;
+    bool hasTextureEnvCombine4NV = false;
+    bool hasS3TCCompression = false;
+    bool hasMapBufferRange = false;
+    bool hasInvalidateSubdata = false;
+    bool hasFlushBufferRangeAPPLE = false;
+    bool hasAppleFence = false;
+    bool has3DTextures = false;
+    bool hasTimerQuery = false;
+    bool hasRenderToCubemap = false;
+    bool hasShadowCollectorPass = false;
+    bool hasFramebufferBlit = false;
+    bool hasSeamlessCubeMap = false;
+    bool hasHalfFloatVertex = false;
+    bool hasAutoMipMapGeneration = false;
+    bool hasStencil = false;
+    bool hasRenderTargetMipMaps = false;
+    bool supportsHDRRendering = false;
+    // The GLSL programs write every uniform without the value cache.
+    bool disableUniformCache = false;
+    bool isNVIDIA = false;
+    bool isATI = false;
+    // Driver workarounds (DetectDriverBugsGL).
+    bool needsDummyColorForDepthTargets = false;
+    bool buggyPackedDepthStencil = false;
+    bool buggyMipmappedRenderTextures = false;
+    bool buggyDeferredGBuffer = false;
+    bool disableSoftShadows = false;
+
+    enum
+    {
+        kTextureFormatFlagCount = 64,
+        kRenderTextureFormatFlagCount = 17
+    };
+    // One flag per texture format value (true for 0-21 by default).
+    bool supportsTextureFormat[kTextureFormatFlagCount] = {};
+    // One flag per render-texture format value.
+    bool supportsRenderTextureFormat[kRenderTextureFormatFlagCount] = {};
+
+    // Fills the record from the current GL context and prints the console
+    // summary; then DetectDriverBugsGL.
+    void InitGL();
+    // Treats a driver that reports a version it cannot keep as an older one.
+    void AdjustBuggyVersionGL(int& version, int& major, int& minor) const;
+    void DetectDriverBugsGL();
+
     // Derives the rendering-path flags from the filled record.
     void SharedCapsPostInitialize();
     // Empty when the GPU can run the player, else the message to show.
@@ -61,6 +133,15 @@ struct GraphicsCaps
 };
 
 extern GraphicsCaps gGraphicsCaps;
+
+// Whole-word search of the current context's extension list (read once).
+bool QueryExtensionGL(const char* name);
+// Parses "major.minor..." of a GL_VERSION text: major x 10 + minor.
+int ParseGLVersion(const char* text, int& major, int& minor);
+// The video memory of the renderer in MB (0 when unknown): the
+// "ORVIK_VIDEO_MEMORY_MB" environment variable stands for the renderer
+// information of the OS.
+int QueryRendererVideoMemoryMB();
 
 // Whole-word search of a space-separated extension list.
 bool FindGLExtension(const char* extensions, const char* name);

@@ -30,6 +30,7 @@
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/GameObjectSearches.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -222,6 +223,7 @@ bool InitializeEngineGraphics(bool batchMode)
 
     printf_console("Initialize engine version: %s\n", kPlayerEngineVersion);
     SetGraphicsBatchMode(batchMode);
+    InstallGLGfxDeviceFactory();
     if (!InitializeGfxDevice())
         return false;
     CreateJobSystem();

@@ -1,0 +1,179 @@
+// The OpenGL device on Mesa (llvmpipe) through EGL, headless.
+//
+// - gfxdevice/apply_gpu_program: one ApplyGpuProgram of a GLSL program with
+//   16 vec4 and 4 mat4 uniforms whose prepared values do not change, with the
+//   uniform cache (engine) against the cache bypassed (peer "uncached": every
+//   uniform is sent to GL again).
+// - gfxdevice/immediate_vertices: one frame of 100,000 immediate-mode
+//   vertices (Begin, Color and Vertex per vertex, End; triangles of zero area,
+//   so the rasteriser has nothing to fill), against a memcpy of the same
+//   8.8 MB (peer "memcpy"). The counter allocs_per_frame is the change in
+//   live blocks of every labelled allocator per frame.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "PlatformDependent/Linux/ContextGL.h"
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/DrawImmediate.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengl/GlslGpuProgram.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+namespace
+{
+GfxDeviceGL* BenchGLDevice()
+{
+    static GfxDeviceGL* device = CreateGLGfxDevice();
+    // Other benchmarks install devices of their own.
+    if (device != nullptr)
+    {
+        SetGfxDevice(device);
+        SetRealGfxDevice(device);
+    }
+    return device;
+}
+
+const char* const kBenchProgram = "!!GLSL\n"
+                                  "uniform vec4 _BenchV[16];\n"
+                                  "uniform mat4 _BenchM0, _BenchM1, _BenchM2, _BenchM3;\n"
+                                  "#ifdef VERTEX\n"
+                                  "void main() {\n"
+                                  "  vec4 s = vec4(0.0);\n"
+                                  "  for (int i = 0; i < 16; ++i) s += _BenchV[i];\n"
+                                  "  gl_Position = _BenchM0 * _BenchM1 * _BenchM2 * _BenchM3 * gl_Vertex + s;\n"
+                                  "}\n"
+                                  "#endif\n"
+                                  "#ifdef FRAGMENT\n"
+                                  "void main() { gl_FragColor = vec4(1.0); }\n"
+                                  "#endif\n";
+
+struct ApplyData
+{
+    CreateGpuProgramOutput output;
+    GpuProgram* program = nullptr;
+    std::vector<uint8_t> block;
+
+    ApplyData()
+    {
+        if (BenchGLDevice() == nullptr)
+            return;
+        program = CreateGpuProgram(kBenchProgram, output);
+        if (program == nullptr || output.GetParams() == nullptr)
+            return;
+        Kromel::PropertySheet sheet;
+        for (int i = 0; i < 16; ++i)
+            sheet.SetVector(Kromel::FastPropertyName(("_BenchV" + std::to_string(i)).c_str()).index, Vector4f(float(i), 1.0f, 2.0f, 3.0f));
+        Matrix4x4f m;
+        m.SetIdentity();
+        for (int i = 0; i < 4; ++i)
+            sheet.SetMatrix(Kromel::FastPropertyName(("_BenchM" + std::to_string(i)).c_str()).index, m);
+        block.resize(output.GetParams()->GetValuesSize() + 16);
+        bool missing = false;
+        output.GetParams()->PrepareValues(&sheet, Kromel::GetSharedPassContext(), block.data(), block.data(), nullptr, &missing);
+    }
+};
+
+ApplyData& GetApplyData()
+{
+    static ApplyData data;
+    return data;
+}
+
+void RunApply(benchmark::State& state, bool cached)
+{
+    BenchGLDevice();
+    ApplyData& data = GetApplyData();
+    if (data.program == nullptr)
+    {
+        state.SkipWithError("no GL device or program");
+        return;
+    }
+    GlslGpuProgram::SetUniformCacheDisabledForTesting(!cached);
+    data.program->ApplyGpuProgram(*data.output.GetParams(), data.block.data());
+    for (auto _ : state)
+        data.program->ApplyGpuProgram(*data.output.GetParams(), data.block.data());
+    gGL.Finish();
+    GlslGpuProgram::SetUniformCacheDisabledForTesting(false);
+}
+
+void GfxDeviceApplyGpuProgramEngine(benchmark::State& state)
+{
+    RunApply(state, true);
+}
+
+void GfxDeviceApplyGpuProgramUncached(benchmark::State& state)
+{
+    RunApply(state, false);
+}
+
+const int kImmediateVertices = 100000;
+
+size_t LiveBlocks()
+{
+    MemoryManager& manager = GetMemoryManager();
+    size_t count = 0;
+    for (int i = 0; i < manager.GetAllocatorCount(); ++i)
+    {
+        if (BaseAllocator* allocator = manager.GetAllocatorAtIndex(i))
+            count += allocator->GetNumberOfAllocations();
+    }
+    return count;
+}
+
+void GfxDeviceImmediateVerticesEngine(benchmark::State& state)
+{
+    GfxDeviceGL* device = BenchGLDevice();
+    if (device == nullptr)
+    {
+        state.SkipWithError("no GL device");
+        return;
+    }
+    device->InvalidateState();
+    device->SetViewport(RectT<int>(0, 0, 64, 64));
+    size_t before = 0;
+    bool first = true;
+    for (auto _ : state)
+    {
+        device->ImmediateBegin(kPrimitiveTriangles, nullptr);
+        for (int i = 0; i < kImmediateVertices; ++i)
+        {
+            device->ImmediateColor(1.0f, 0.5f, 0.25f, 1.0f);
+            device->ImmediateVertex(0.25f, 0.25f, static_cast<float>(i & 7) * 0.01f);
+        }
+        device->ImmediateEnd();
+        if (first)
+        {
+            before = LiveBlocks();
+            first = false;
+        }
+    }
+    gGL.Finish();
+    state.counters["allocs_per_frame"] =
+        state.iterations() > 1 ? (static_cast<double>(LiveBlocks()) - static_cast<double>(before)) / (state.iterations() - 1) : 0.0;
+    state.SetItemsProcessed(state.iterations() * kImmediateVertices);
+}
+
+void GfxDeviceImmediateVerticesMemcpy(benchmark::State& state)
+{
+    const size_t bytes = sizeof(DrawImmediate::ImmediateVert) * kImmediateVertices;
+    std::vector<uint8_t> source(bytes, 3), target(bytes);
+    for (auto _ : state)
+    {
+        std::memcpy(target.data(), source.data(), bytes);
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kImmediateVertices);
+}
+} // namespace
+
+BENCHMARK(GfxDeviceApplyGpuProgramEngine)->Name("gfxdevice/apply_gpu_program/engine");
+BENCHMARK(GfxDeviceApplyGpuProgramUncached)->Name("gfxdevice/apply_gpu_program/uncached");
+BENCHMARK(GfxDeviceImmediateVerticesEngine)->Name("gfxdevice/immediate_vertices/engine")->Unit(benchmark::kMillisecond);
+BENCHMARK(GfxDeviceImmediateVerticesMemcpy)->Name("gfxdevice/immediate_vertices/memcpy")->Unit(benchmark::kMillisecond);

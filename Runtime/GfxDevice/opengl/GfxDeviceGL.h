@@ -1,0 +1,244 @@
+// The OpenGL device: every state setter keeps the last value handed to GL and
+// calls GL only on a difference. It draws into the current GL context (the
+// master context, headless: its offscreen framebuffer).
+//
+// Buffers, textures, render surfaces, programs and immediate mode still take
+// the null device's bookkeeping (its base); the render states, clears,
+// transforms, viewport and scissor, frames, presentation and read-back are
+// GL's.
+#pragma once
+
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/VertexDeclarationCache.h"
+#include "Runtime/GfxDevice/opengl/GLDispatch.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+// The last vertex array given to one vertex input.
+struct VertexPointerGL
+{
+    GLuint buffer;
+    GLint dimension;
+    GLenum type;
+    GLsizei stride;
+    const void* pointer;
+    bool operator==(const VertexPointerGL& o) const
+    {
+        return buffer == o.buffer && dimension == o.dimension && type == o.type && stride == o.stride && pointer == o.pointer;
+    }
+};
+
+// The last values handed to GL; -1 (or a value no real one takes) = unset.
+struct DeviceStateGL
+{
+    int depthFunc;
+    int depthWrite;
+    int blending;
+    GLenum srcBlend, destBlend, srcBlendAlpha, destBlendAlpha;
+    GLenum blendOp, blendOpAlpha;
+    int alphaFunc;
+    float alphaValue;
+    int culling;
+    int scissor;
+    float offsetFactor, offsetUnits;
+    int colorWriteMask;
+    int polygonOffsetFill;
+    int stencilRef;
+    const DeviceBlendState* blendState;
+    const DeviceDepthState* depthState;
+    const DeviceStencilState* stencilState;
+    const DeviceRasterState* rasterState;
+    // Bound buffer names; -1 unset.
+    GLuint arrayBuffer;
+    GLuint elementArrayBuffer;
+    int activeTextureUnit;
+    // The GL program in use; -1 unset.
+    GLuint program;
+    // The vertex-input cache: enabled flag (-1 unset) and the last pointer.
+    int8_t attribEnabled[kVertexCompCount];
+    VertexPointerGL attribPointers[kVertexCompCount];
+
+    void Invalidate();
+    void InvalidateVertexAttribs();
+};
+
+// Index and vertex buffers: a GL buffer object, or for the client-memory
+// mode bytes in memory.
+template <class Base, GLenum Target> class GLBuffer : public Base
+{
+public:
+    GfxBufferMode mode = kGfxBufferModeImmutable;
+    size_t size = 0;
+    GLuint name = 0;
+    dynamic_array<uint8_t> clientCopy = dynamic_array<uint8_t>(kMemGfxDevice);
+    bool hasClientCopy = false;
+    uint32_t mappedOffset = 0;
+    uint32_t mappedSize = 0;
+    bool explicitFlush = false;
+
+    ~GLBuffer() override;
+    void Update(GfxBufferMode newMode, GfxBufferLabel label, size_t newSize, const void* data);
+    void* Map(size_t offset, size_t bytes);
+    void Unmap();
+    bool IsEmpty() const { return name == 0 && !hasClientCopy; }
+    // Client-memory data, or null for a GL buffer.
+    const uint8_t* ClientData() const { return hasClientCopy ? clientCopy.data() : nullptr; }
+
+private:
+    void UpdateGLBuffer(size_t newSize, const void* data);
+};
+typedef GLBuffer<IndexBuffer, GL_ELEMENT_ARRAY_BUFFER> IndexBufferGL;
+typedef GLBuffer<VertexBuffer, GL_ARRAY_BUFFER> VertexBufferGL;
+
+class VertexDeclarationGL : public VertexDeclaration
+{
+public:
+    explicit VertexDeclarationGL(const VertexChannelsInfo& info) : channels(info) {}
+    VertexChannelsInfo channels;
+};
+
+class VertexDeclarationCacheGL : public VertexDeclarationCache
+{
+protected:
+    VertexDeclaration* CreateVertexDeclaration(const VertexChannelsInfo& key) override;
+    void DestroyVertexDeclaration(VertexDeclaration* declaration) override;
+};
+
+class GfxDeviceGL : public GfxDeviceNull
+{
+public:
+    GfxDeviceGL();
+    ~GfxDeviceGL() override;
+
+    void InvalidateState() override;
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) override;
+    void SetInvertProjectionMatrix(bool) override {}
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override;
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(CullMode mode) override;
+    void SetWireframe(bool wire) override;
+    bool GetWireframe() const override { return m_Wireframe; }
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    const Matrix4x4f& GetWorldViewMatrix() const override;
+    const Matrix4x4f& GetWorldMatrix() const override { return m_WorldMatrix; }
+    const Matrix4x4f& GetViewMatrix() const override;
+    const Matrix4x4f& GetProjectionMatrix() const override;
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override { return GetProjectionMatrix(); }
+    void SetBackfaceMode(bool backface) override;
+    void SetViewport(const RectT<int>& rect) override;
+    RectT<int> GetViewport() const override { return m_Viewport; }
+    void SetScissorRect(const RectT<int>& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return m_State.scissor == 1; }
+    RectT<int> GetScissorRect() const override { return m_ScissorRect; }
+
+    IndexBuffer* CreateIndexBuffer() override;
+    void UpdateIndexBuffer(IndexBuffer* buffer, GfxBufferMode mode, GfxBufferLabel label, size_t size, const void* data,
+                           uint32_t flags) override;
+    void* BeginWriteIndices(IndexBuffer* buffer, size_t offset, size_t size) override;
+    void EndWriteIndices(IndexBuffer* buffer, size_t bytesWritten) override;
+    void DeleteIndexBuffer(IndexBuffer* buffer) override;
+    VertexBuffer* CreateVertexBuffer() override;
+    void UpdateVertexBuffer(VertexBuffer* buffer, GfxBufferMode mode, GfxBufferLabel label, size_t size, const void* data,
+                            uint32_t flags) override;
+    void* BeginWriteVertices(VertexBuffer* buffer, size_t offset, size_t size) override;
+    void EndWriteVertices(VertexBuffer* buffer, size_t bytesWritten) override;
+    void DeleteVertexBuffer(VertexBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& declKey) override;
+    void DrawBuffers(IndexBuffer* indexBuf, const VertexStreamSource* vertexStreams, int vertexStreamCount,
+                     const DrawBuffersRange* drawRanges, int drawRangeCount, VertexDeclaration* vertexDecl,
+                     const ChannelAssigns& channels) override;
+    // Outside a frame the buffer-binding caches are not trusted.
+    void ExecWorkaroundBufferBindingTracking();
+    // Bind only when the cached name differs.
+    void BindArrayBuffer(GLuint name);
+    void BindElementArrayBuffer(GLuint name);
+    void UnbindVertexBuffersGL();
+    void UnbindObjects() override;
+    // glUseProgram only when the program in use differs.
+    void UseProgramGL(GLuint program);
+    // A deleted program is no longer the one in use.
+    void ForgetProgramGL(GLuint program);
+
+    // Immediate mode goes to the device's collector.
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(GfxPrimitiveType type, const ChannelAssigns* channels) override;
+    void ImmediateEnd() override;
+    // A dynamic vertex buffer over this device's client-memory buffers.
+    DynamicVBO* CreateDynamicVBO() override;
+
+    GfxPresentMode GetPresentMode() override { return kPresentBeforeUpdate; }
+    void BeginFrame() override { m_InsideFrame = true; }
+    void EndFrame() override { m_InsideFrame = false; }
+    void PresentFrame() override;
+    using GfxDevice::PresentFrame;
+    bool IsValidState() override { return true; }
+    void FinishRendering() override { gGL.Finish(); }
+    // The context is current on one thread at a time: taking ownership
+    // makes it current on the calling thread, releasing unbinds it.
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
+    void SetActiveContext(void* context) override;
+    RenderTextureFormat GetDefaultRTFormat() const override { return 0; }
+    RenderTextureFormat GetDefaultHDRRTFormat() const override { return 2; }
+
+    DeviceStateGL& GetState() { return m_State; }
+
+private:
+    void ApplyFrontFace();
+    void ApplyCullMode(int mode);
+    // Whether the active render target has colour (the back buffer does).
+    bool IsActiveRenderTargetWithColor() const;
+
+    // Points the vertex inputs the channels name at the streams and disables
+    // every other input.
+    void BindDefaultVertexArray(const ChannelAssigns& channels, const VertexDeclarationGL* declaration, const VertexStreamSource* streams,
+                                int streamCount);
+    void DisableVertexAttribs(uint32_t keepMask);
+
+    DeviceStateGL m_State;
+    VertexDeclarationCacheGL m_VertexDeclarations;
+    Matrix4x4f m_WorldMatrix;
+    RectT<int> m_Viewport;
+    RectT<int> m_ScissorRect;
+    bool m_DeviceBackface = false;
+    bool m_Wireframe = false;
+};
+
+// Makes the master context, loads GL, runs the capability probe and the
+// debug output, and makes the device; null without a master context.
+GfxDeviceGL* CreateGLGfxDevice();
+// Lets CreateRealGfxDevice make the OpenGL device for renderer 0.
+void InstallGLGfxDeviceFactory();
+
+// Reads pixels of the current framebuffer; from the offscreen default
+// framebuffer through a temporary texture and a blit.
+void GLReadPixelsWrapper(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* data);
+
+// GL error reporting: the driver's debug messages go to the console when it
+// offers them; CheckErrorGL logs a pending glGetError code.
+void initDebugOutputGL();
+void GLAPIENTRY DebugOutputGL(GLenum source, GLenum type, GLuint id, GLenum severity, GLsizei length, const GLchar* message,
+                              const void* userParam);
+void CheckErrorGL(const char* prefix, const char* file, long line);
+const char* GetGLErrorText(GLenum error, char* buffer, size_t bufferSize);
+
+// The real device's state record (the OpenGL device must be the real one).
+DeviceStateGL& GetDeviceStateGL();
+GfxDeviceGL& GetRealGfxDeviceGL();
