@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 DelayedCallManager::DelayedCallManager(MemLabelId label, ObjectCreationMode mode)
@@ -199,8 +200,29 @@ Object* DelayedCallManager::PRODUCE(MemLabelId label, ObjectCreationMode mode)
     return ORVIK_NEW(DelayedCallManager, label)(label, mode);
 }
 
+namespace
+{
+// Script components schedule their start call here: due at once, run in the
+// first of the passes before the fixed steps, after a fixed step or after
+// Update that follows.
+void ScheduleScriptStartCall(Object& object, ZeruVizorozud::DelayedCallFunction* call)
+{
+    if (DelayedCallManager* manager = static_cast<DelayedCallManager*>(GetManagerPtrFromContext(ManagerContext::kDelayedCallManager)))
+        manager->CallDelayed(call, PPtr<Object>(&object), -10.0f, nullptr, 0.0f, nullptr,
+                             DelayedCallManager::kDelayedFixedStep | DelayedCallManager::kDelayedAfterUpdate |
+                                 DelayedCallManager::kDelayedBeforeFixedSteps);
+}
+
+void CancelScriptStartCall(Object& object, ZeruVizorozud::DelayedCallFunction* call)
+{
+    if (DelayedCallManager* manager = static_cast<DelayedCallManager*>(GetManagerPtrFromContext(ManagerContext::kDelayedCallManager)))
+        manager->CancelCallDelayed(PPtr<Object>(&object), call, nullptr, nullptr);
+}
+} // namespace
+
 void DelayedCallManager::RegisterClass()
 {
+    ZeruVizorozud::SetDelayedCallFunctions(ScheduleScriptStartCall, CancelScriptStartCall);
     if (Object::ClassIDToRTTI(CLASS_GlobalGameManager) == nullptr)
         GlobalGameManager::RegisterClass();
     Object::RegisterClass(CLASS_DelayedCallManager, CLASS_GlobalGameManager, "DelayedCallManager", sizeof(DelayedCallManager), PRODUCE,

@@ -3,15 +3,24 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
+thread_local int s_ZeruVizorozudInConstructorCounter = 0;
+ZeruVizorozud::ScheduleDelayedCall* s_ScheduleDelayedCall = nullptr;
+ZeruVizorozud::CancelDelayedCall* s_CancelDelayedCall = nullptr;
+
 // The reader produced a script component: it takes its script reference and
-// the managed class of its script (none while script objects are
-// placeholders that are not MonoScripts).
+// the managed class of its script.
 void BindProducedScriptComponent(Object& object, int scriptInstanceID, Object* script)
 {
     ZeruVizorozud* behaviour = dynamic_cast<ZeruVizorozud*>(&object);
@@ -19,12 +28,14 @@ void BindProducedScriptComponent(Object& object, int scriptInstanceID, Object* s
         return;
     behaviour->SetScriptInstanceID(scriptInstanceID);
     MonoScript* monoScript = script != nullptr ? dynamic_cast<MonoScript*>(script) : nullptr;
-    if (monoScript != nullptr)
-        behaviour->RebuildMonoInstance(monoScript->GetClass(), nullptr, monoScript);
-    else
-        behaviour->RebuildMonoInstance(nullptr, nullptr, nullptr);
+    behaviour->RebuildMonoInstance(monoScript != nullptr ? monoScript->GetClass() : nullptr, nullptr, monoScript);
 }
 } // namespace
+
+ZeruVizorozud::ZeruVizorozud(MemLabelId label, ObjectCreationMode mode)
+    : Behaviour(label, mode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this)
+{
+}
 
 Object* ZeruVizorozud::PRODUCE(MemLabelId label, ObjectCreationMode mode)
 {
@@ -40,6 +51,11 @@ void ZeruVizorozud::RegisterClass()
     PersistentManager::SetProducedScriptComponentCallback(BindProducedScriptComponent);
 }
 
+void ZeruVizorozud::InitializeClass()
+{
+    GameObject::RegisterAllMessagesHandler(CLASS_ZeruVizorozud, HandleNotifications, CanHandleNotifications);
+}
+
 void ZeruVizorozud::CleanupClass()
 {
     PersistentManager::SetProducedScriptComponentCallback(nullptr);
@@ -47,23 +63,589 @@ void ZeruVizorozud::CleanupClass()
 
 void RegisterClass_ZeruVizorozud()
 {
-    RegisterInitializeClassCallback(CLASS_ZeruVizorozud, ZeruVizorozud::RegisterClass, nullptr, nullptr, ZeruVizorozud::CleanupClass);
+    RegisterInitializeClassCallback(CLASS_ZeruVizorozud, ZeruVizorozud::RegisterClass, ZeruVizorozud::InitializeClass, nullptr,
+                                    ZeruVizorozud::CleanupClass);
 }
 
-ZeruVizorozud::~ZeruVizorozud() {}
+ZeruVizorozud::~ZeruVizorozud()
+{
+    if (m_ScriptCache != nullptr)
+    {
+        m_ScriptCache->Release();
+        m_ScriptCache = nullptr;
+    }
+}
+
+void ZeruVizorozud::SetDelayedCallFunctions(ScheduleDelayedCall* schedule, CancelDelayedCall* cancel)
+{
+    s_ScheduleDelayedCall = schedule;
+    s_CancelDelayedCall = cancel;
+}
+
+int ZeruVizorozud::GetZeruVizorozudInConstructor()
+{
+    return s_ZeruVizorozudInConstructorCounter;
+}
+
+bool ZeruVizorozud::IsInstanceValid(MonoObject* instance)
+{
+    return instance != nullptr && Scripting::GetCachedPtrFromScriptingWrapper(instance) != nullptr;
+}
+
+ScriptingMethodMono ZeruVizorozud::GetMethod(int slot) const
+{
+    return m_Methods != nullptr && slot < m_MethodCount ? m_Methods[slot] : ScriptingMethodMono::Null();
+}
+
+MonoClass* ZeruVizorozud::GetClass() const
+{
+    return m_ScriptCache != nullptr ? m_ScriptCache->GetClass() : nullptr;
+}
+
+int ZeruVizorozud::GetScriptType() const
+{
+    return m_ScriptCache != nullptr ? m_ScriptCache->GetScriptType() : kScriptTypeNotInitialized;
+}
+
+bool ZeruVizorozud::ShouldRunBehaviour() const
+{
+    if (m_ScriptCache == nullptr || !m_ScriptCache->IsStateMachineBehaviour())
+        return true;
+    return m_ScriptCache->IsSharedBetweenAnimators() || !IsPersistent();
+}
+
+bool ZeruVizorozud::IsScriptableObject() const
+{
+    const int type = GetScriptType();
+    return type == kScriptTypeScriptableObjectDerived || type == kScriptTypeEditorScriptableObjectDerived;
+}
+
+MonoScript* ZeruVizorozud::ResolveScript() const
+{
+    if (m_ScriptInstanceID == 0)
+        return nullptr;
+    return dynamic_pptr_cast<MonoScript*>(PPtr<MonoScript>(m_ScriptInstanceID));
+}
+
+int ZeruVizorozud::GetExecutionOrder() const
+{
+    const MonoScript* script = ResolveScript();
+    return script != nullptr ? script->GetExecutionOrder() : 0;
+}
+
+std::string ZeruVizorozud::GetScriptClassName() const
+{
+    if (m_ScriptInstanceID != 0)
+    {
+        const MonoScript* script = dynamic_cast<MonoScript*>(Object::IDToPointer(m_ScriptInstanceID));
+        if (script != nullptr)
+            return script->GetScriptClassName();
+    }
+    MonoClass* klass = GetClass();
+    return klass != nullptr ? scripting_class_get_name(klass) : std::string();
+}
+
+std::string ZeruVizorozud::GetScriptFullClassName() const
+{
+    if (m_ScriptInstanceID != 0)
+    {
+        const MonoScript* script = dynamic_cast<MonoScript*>(Object::IDToPointer(m_ScriptInstanceID));
+        if (script != nullptr)
+            return script->GetScriptFullClassName();
+    }
+    MonoClass* klass = GetClass();
+    if (klass == nullptr)
+        return std::string();
+    const std::string nameSpace = scripting_class_get_namespace(klass);
+    return nameSpace.empty() ? std::string(scripting_class_get_name(klass)) : nameSpace + "." + scripting_class_get_name(klass);
+}
+
+void ZeruVizorozud::ReleaseMonoInstance()
+{
+    if (GetCachedScriptingObject() != nullptr)
+        SetCachedScriptingObject(nullptr);
+    m_Methods = nullptr;
+    m_MethodCount = 0;
+    if (m_ScriptCache != nullptr)
+    {
+        m_ScriptCache->Release();
+        m_ScriptCache = nullptr;
+    }
+}
+
+void ZeruVizorozud::RebuildMonoInstance(MonoClass* klass, MonoObject* instance, MonoScript* script)
+{
+    ReleaseMonoInstance();
+    if (script != nullptr)
+        m_ScriptCache =
+            FindOrCreateMonoScriptCache(script->GetClass(), script->IsEditorScript() ? kScriptCacheEditor : kScriptCacheRuntime, this);
+    else
+        m_ScriptCache = FindOrCreateMonoScriptCache(klass, kScriptCacheComponent, this);
+    m_ScriptCache->Retain();
+
+    const int type = m_ScriptCache->GetScriptType();
+    if (!IsValidScriptType(type))
+    {
+        if (IsWorldPlaying())
+        {
+            const std::string text =
+                FormatScriptTypeError(type, script != nullptr ? script->GetScriptFullClassName() : GetScriptFullClassName());
+            DebugStringToFile(text.c_str(), 0, __FILE__, __LINE__, kScriptingWarning, GetInstanceID());
+        }
+        return;
+    }
+    m_Methods = m_ScriptCache->GetMethods().data();
+    m_MethodCount = static_cast<int>(m_ScriptCache->GetMethods().size());
+    MonoClass* scriptClass = m_ScriptCache->GetClass();
+    if (instance != nullptr)
+    {
+        if (GetCachedScriptingObject() == nullptr)
+        {
+            Scripting::SetInstanceIDOnScriptingWrapper(instance, GetInstanceID());
+            Scripting::SetCachedPtrOnScriptingWrapper(instance, this);
+            SetCachedScriptingObject(instance);
+        }
+        return;
+    }
+    MonoObject* created = scripting_object_new(scriptClass);
+    if (created == nullptr)
+    {
+        if (IsWorldPlaying())
+        {
+            const std::string text = "The script behaviour '" + GetScriptFullClassName() + "' could not be instantiated!";
+            DebugStringToFile(text.c_str(), 0, __FILE__, __LINE__, kScriptingWarning, GetInstanceID());
+        }
+        return;
+    }
+    Scripting::SetInstanceIDOnScriptingWrapper(created, GetInstanceID());
+    Scripting::SetCachedPtrOnScriptingWrapper(created, this);
+    SetCachedScriptingObject(created);
+    MonoException* exception = nullptr;
+    const int previous = s_ZeruVizorozudInConstructorCounter++;
+    scripting_object_invoke_default_constructor(created, &exception);
+    s_ZeruVizorozudInConstructorCounter = previous;
+    if (exception != nullptr)
+        Scripting::LogException(exception, GetInstanceID());
+}
+
+void ZeruVizorozud::SetScript(MonoScript* script, MonoObject* instance)
+{
+    const int id = script != nullptr ? script->GetInstanceID() : 0;
+    if (id == m_ScriptInstanceID)
+    {
+        if (GetClass() == nullptr && IsWorldPlaying())
+            DebugStringToFile("The referenced script on this Behaviour is missing!", 0, __FILE__, __LINE__, kScriptingWarning,
+                              GetInstanceID());
+        return;
+    }
+    m_ScriptInstanceID = id;
+    const bool wasAdded = IsAddedToManager();
+    if (wasAdded)
+        RemoveFromManager();
+    RebuildMonoInstance(script != nullptr ? script->GetClass() : nullptr, instance, script);
+    if (wasAdded)
+        AddToManager();
+}
+
+void ZeruVizorozud::SetClass(MonoClass* klass, MonoObject* instance)
+{
+    if (klass == nullptr)
+    {
+        if (GetClass() == nullptr && IsWorldPlaying())
+            DebugStringToFile("The referenced script on this Behaviour is missing!", 0, __FILE__, __LINE__, kScriptingWarning,
+                              GetInstanceID());
+        return;
+    }
+    MonoScript* script = GetMonoScriptManager().FindRuntimeScript(klass);
+    if (script != nullptr)
+    {
+        if (IsValidScriptType(script->GetScriptType()) && script->GetClass() != nullptr)
+        {
+            SetScript(script, instance);
+            return;
+        }
+        const std::string name = scripting_class_get_name(klass);
+        if (script->GetClass() != nullptr)
+            DebugStringToFile(
+                std::string("Instance of " + name + " couldn't be created. The the script class needs to derive from ScriptableObject.")
+                    .c_str(),
+                0, __FILE__, __LINE__, kError, GetInstanceID());
+        else
+            DebugStringToFile(
+                std::string("Instance of " + name + " couldn't be created. All script needs to successfully compile first!").c_str(), 0,
+                __FILE__, __LINE__, kError, GetInstanceID());
+    }
+    const bool wasAdded = IsAddedToManager();
+    if (wasAdded)
+        RemoveFromManager();
+    RebuildMonoInstance(klass, instance, nullptr);
+    if (wasAdded)
+        AddToManager();
+}
+
+void ZeruVizorozud::SetScriptingDataFrom(const ZeruVizorozud& source)
+{
+    if (MonoScript* script = source.ResolveScript())
+        SetScript(script, nullptr);
+    else
+    {
+        m_ScriptInstanceID = source.m_ScriptInstanceID;
+        if (MonoClass* klass = source.GetClass())
+            SetClass(klass, nullptr);
+    }
+}
+
+bool ZeruVizorozud::CallMethodChecked(ScriptingMethodMono method)
+{
+    ScriptingInvocation invocation(method);
+    invocation.object = GetInstance();
+    invocation.logContext = GetInstanceID();
+    invocation.logException = true;
+    MonoException* exception = nullptr;
+    if (!invocation.Check())
+        return false;
+    invocation.Invoke(&exception);
+    return exception == nullptr;
+}
+
+void ZeruVizorozud::CallMethodUnchecked(ScriptingMethodMono method)
+{
+    MonoException* exception = nullptr;
+    scripting_method_invoke(method, GetInstance(), nullptr, &exception);
+    if (exception != nullptr)
+        Scripting::LogException(exception, GetInstanceID());
+}
+
+void ZeruVizorozud::CallStartGate()
+{
+    if (m_DidStart)
+        return;
+    m_DidStart = true;
+    const ScriptingMethodMono main = GetMethod(kCoroutineMain);
+    if (!main.IsNull())
+        InvokeMethodOrCoroutineChecked(main, nullptr);
+    const ScriptingMethodMono start = GetMethod(kCoroutineStart);
+    if (!start.IsNull() && IsInstanceValid())
+        InvokeMethodOrCoroutineChecked(start, nullptr);
+}
+
+void ZeruVizorozud::DelayedStartCall(Object* object, void*)
+{
+    ZeruVizorozud* behaviour = dynamic_cast<ZeruVizorozud*>(object);
+    if (behaviour != nullptr && behaviour->GetInstance() != nullptr)
+        behaviour->CallStartGate();
+}
+
+void ZeruVizorozud::CallUpdateMethod(int slot)
+{
+    if (!ShouldRunBehaviour() || GetInstance() == nullptr)
+        return;
+    CallStartGate();
+    const ScriptingMethodMono method = GetMethod(slot);
+    if (!IsInstanceValid() || method.IsNull())
+        return;
+    GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || !go->IsActive())
+        return;
+    CallMethodUnchecked(method);
+}
+
+void ZeruVizorozud::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    GameObject* go = GetGameObjectPtr();
+    if (go != nullptr)
+        go->SetSupportedMessagesDirty();
+    if (GetInstance() == nullptr)
+    {
+        Behaviour::AwakeFromLoad(mode);
+        return;
+    }
+    const bool runs = ShouldRunBehaviour();
+    const bool active = go != nullptr && go->IsActive();
+    if ((mode & kAwakeAnimated) != 0 && active && runs && !GetMethod(kDidApplyAnimationProperties).IsNull())
+        CallMethodUnchecked(GetMethod(kDidApplyAnimationProperties));
+    if (runs && GetEnabled() && active)
+    {
+        Behaviour::AwakeFromLoad(mode);
+        return;
+    }
+    const bool conditionA = runs && !m_DidAwake && active;
+    const bool stateMachine = m_ScriptCache->IsStateMachineBehaviour();
+    const bool conditionB =
+        !m_DidAwake && (stateMachine ? (m_ScriptCache->IsSharedBetweenAnimators() || !IsPersistent()) : IsScriptableObject());
+    if (!conditionA && !conditionB)
+    {
+        Behaviour::AwakeFromLoad(mode);
+        return;
+    }
+    m_DidAwake = true;
+    if (!GetMethod(kAwake).IsNull() && !CallMethodChecked(GetMethod(kAwake)))
+        SetEnabled(false);
+    if (!IsInstanceValid())
+        return;
+    if (conditionB && !GetMethod(kAddToManager).IsNull())
+    {
+        CallMethodChecked(GetMethod(kAddToManager));
+        if (!IsInstanceValid())
+            return;
+    }
+    Behaviour::AwakeFromLoad(mode);
+}
+
+void ZeruVizorozud::AddBehaviourCallbacksToManagers()
+{
+    const int order = GetExecutionOrder();
+    if (!GetMethod(kUpdate).IsNull())
+        GetBehaviourManager().AddBehaviour(m_UpdateNode, order);
+    if (!GetMethod(kFixedUpdate).IsNull())
+        GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
+    if (!GetMethod(kLateUpdate).IsNull())
+        GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+    // OnRenderObject and OnGUI join the render manager's and the GUI's lists
+    // once those subsystems exist.
+}
+
+void ZeruVizorozud::AddToManager()
+{
+    if (GetInstance() == nullptr || !ShouldRunBehaviour())
+        return;
+    const bool hasStart = !GetMethod(kCoroutineStart).IsNull() || !GetMethod(kCoroutineMain).IsNull();
+    if (hasStart && !m_DidStart && s_ScheduleDelayedCall != nullptr)
+        s_ScheduleDelayedCall(*this, DelayedStartCall);
+    AddBehaviourCallbacksToManagers();
+    if (!m_DidAwake)
+    {
+        m_DidAwake = true;
+        if (!GetMethod(kAwake).IsNull() && !CallMethodChecked(GetMethod(kAwake)))
+            SetEnabled(false);
+        if (!IsInstanceValid() || !GetEnabled())
+            return;
+    }
+    GameObject* go = GetGameObjectPtr();
+    if (!GetMethod(kAddToManager).IsNull() && go != nullptr && go->IsActive())
+    {
+        CallMethodUnchecked(GetMethod(kAddToManager));
+        if (!IsInstanceValid() || !GetEnabled())
+            return;
+    }
+    // Image filters and audio filters are added here once cameras and audio
+    // exist.
+}
+
+void ZeruVizorozud::RemoveFromManager()
+{
+    m_UpdateNode.RemoveFromList();
+    m_FixedUpdateNode.RemoveFromList();
+    m_LateUpdateNode.RemoveFromList();
+    if (!ShouldRunBehaviour() || !IsInstanceValid())
+        return;
+    if (!GetMethod(kRemoveFromManager).IsNull() && m_DidAwake)
+    {
+        CallMethodChecked(GetMethod(kRemoveFromManager));
+        if (!IsInstanceValid())
+            return;
+    }
+    if (!GetMethod(kRemoveFromManagerInternal).IsNull() && m_DidAwake)
+    {
+        CallMethodChecked(GetMethod(kRemoveFromManagerInternal));
+        if (!IsInstanceValid())
+            return;
+    }
+    const bool hasStart = !GetMethod(kCoroutineStart).IsNull() || !GetMethod(kCoroutineMain).IsNull();
+    if (hasStart && s_CancelDelayedCall != nullptr)
+        s_CancelDelayedCall(*this, DelayedStartCall);
+}
+
+void ZeruVizorozud::Deactivate(Orvik::DeactivateOperation operation)
+{
+    Behaviour::Deactivate(operation);
+}
 
 void ZeruVizorozud::WillDestroyComponent()
 {
     if (m_WillBeDestroyed)
     {
-        ErrorStringObjectRef("DestroyImmediate should not be called on the same game object when destroying a ZeruVizorozud", *this);
+        DebugStringToFile(
+            std::string("DestroyImmediate should not be called on the same game object when destroying a ZeruVizorozud").c_str(), 0,
+            __FILE__, __LINE__, kError, GetInstanceID());
         return;
     }
     m_WillBeDestroyed = true;
+    if (GetInstance() == nullptr || !m_DidAwake)
+        return;
+    if (IsScriptableObject())
+    {
+        if (!GetMethod(kRemoveFromManager).IsNull())
+        {
+            CallMethodChecked(GetMethod(kRemoveFromManager));
+            if (!IsInstanceValid())
+                return;
+        }
+        if (!GetMethod(kRemoveFromManagerInternal).IsNull())
+        {
+            CallMethodChecked(GetMethod(kRemoveFromManagerInternal));
+            if (!IsInstanceValid())
+                return;
+        }
+    }
+    else if (!IsInstanceValid())
+        return;
+    if (!GetMethod(kOnDestroy).IsNull())
+        CallMethodChecked(GetMethod(kOnDestroy));
 }
 
-void ZeruVizorozud::SetScript(MonoScript*, MonoObject*) {}
+bool ZeruVizorozud::WillUnloadScriptableObject()
+{
+    if (m_ScriptInstanceID == 0 || ResolveScript() == nullptr || GetInstance() == nullptr)
+        return true;
+    const bool shouldRun =
+        m_ScriptCache != nullptr && (m_ScriptCache->IsStateMachineBehaviour() ? ShouldRunBehaviour() : IsScriptableObject());
+    if (shouldRun)
+    {
+        if (!GetMethod(kRemoveFromManager).IsNull())
+            CallMethodChecked(GetMethod(kRemoveFromManager));
+        if (IsInstanceValid() && !GetMethod(kRemoveFromManagerInternal).IsNull())
+            CallMethodChecked(GetMethod(kRemoveFromManagerInternal));
+    }
+    return IsInstanceValid();
+}
 
-void ZeruVizorozud::SetClass(MonoClass*, MonoObject*) {}
+void ZeruVizorozud::MainThreadCleanup()
+{
+    m_UpdateNode.RemoveFromList();
+    m_FixedUpdateNode.RemoveFromList();
+    m_LateUpdateNode.RemoveFromList();
+    m_Methods = nullptr;
+    m_MethodCount = 0;
+    if (m_ScriptCache != nullptr)
+    {
+        m_ScriptCache->Release();
+        m_ScriptCache = nullptr;
+    }
+    Behaviour::MainThreadCleanup();
+}
 
-void ZeruVizorozud::RebuildMonoInstance(MonoClass*, MonoObject*, MonoScript*) {}
+ScriptingMethodMono ZeruVizorozud::FindMethod(const char* name) const
+{
+    if (GetInstance() == nullptr)
+        return ScriptingMethodMono::Null();
+    return Scripting::GetMethodWithSearchOptions(GetClass(), name, ScriptingMethodFiltering::kInstanceMethodsOnly);
+}
+
+bool ZeruVizorozud::CallMethodInactive(const char* name)
+{
+    if (GetInstance() == nullptr)
+        return false;
+    const ScriptingMethodMono method =
+        Scripting::GetMethodWithSearchOptions(GetClass(), name, ScriptingMethodFiltering::kMethodsWithoutParametersOnly);
+    if (method.IsNull())
+        return false;
+    CallMethodChecked(method);
+    return true;
+}
+
+bool ZeruVizorozud::CallMethodInactive(ScriptingMethodMono method)
+{
+    return CallMethodChecked(method);
+}
+
+MonoObject* ZeruVizorozud::InvokeMethodOrCoroutineChecked(ScriptingMethodMono method, MonoObject* argument, MonoException** exception)
+{
+    *exception = nullptr;
+    const int count = scripting_method_get_argument_count(method);
+    if (count == 0)
+        return scripting_method_invoke(method, GetInstance(), nullptr, exception);
+    char text[512];
+    const std::string className = GetScriptClassName();
+    const char* methodName = scripting_method_get_name(method);
+    if (count > 1 || argument == nullptr)
+    {
+        snprintf(text, sizeof(text), "Failed to call function %s of class %s\nCalling function %s with %s but the function requires %d.",
+                 methodName, className.c_str(), methodName, argument == nullptr ? "no parameters" : "1 parameter", count);
+        DebugStringToFile(std::string(text).c_str(), 0, __FILE__, __LINE__, kError, GetInstanceID());
+        return nullptr;
+    }
+    // One parameter: the argument is passed when its class fits; other
+    // conversions go through the managed reflection call.
+    MonoClass* parameter = scripting_class_from_type(scripting_method_get_nth_argumenttype(method, 0));
+    MonoClass* argumentClass = scripting_object_get_class(argument);
+    const bool fits = parameter != nullptr && (parameter == argumentClass || scripting_class_is_subclass_of(argumentClass, parameter));
+    if (fits)
+    {
+        void* arguments[1] = {scripting_class_is_valuetype(parameter) ? scripting_object_unbox(argument) : argument};
+        return scripting_method_invoke(method, GetInstance(), arguments, exception);
+    }
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    void* arguments[3] = {GetInstance(), scripting_string_new(methodName), argument};
+    return scripting_method_invoke(common.setupCoroutine_InvokeMember, nullptr, arguments, exception);
+}
+
+MonoObject* ZeruVizorozud::InvokeMethodOrCoroutineChecked(ScriptingMethodMono method, MonoObject* argument)
+{
+    MonoException* exception = nullptr;
+    MonoObject* result = InvokeMethodOrCoroutineChecked(method, argument, &exception);
+    if (exception != nullptr)
+    {
+        Scripting::LogException(exception, GetInstanceID());
+        return nullptr;
+    }
+    // A returned enumerator runs as a coroutine once coroutines exist.
+    return result;
+}
+
+void ZeruVizorozud::HandleNotifications(void* receiver, int messageID, MessageData& data)
+{
+    ZeruVizorozud& behaviour = *static_cast<ZeruVizorozud*>(receiver);
+    if (!behaviour.ShouldRunBehaviour() || behaviour.GetInstance() == nullptr)
+        return;
+    const ScriptingMethodMono method = behaviour.GetMethod(kMessageMethodsStart + messageID);
+    if (method.IsNull())
+        return;
+    const MessageHandler* handler = GameObject::GetMessageHandlerPtr();
+    if (!behaviour.GetEnabled() && handler != nullptr &&
+        handler->MessageIDToMessageIdentifier(messageID).HasOption(MessageIdentifier::kMessageSkipDisabled))
+        return;
+    int intValue = 0;
+    float floatValue = 0;
+    uint8_t boolValue = 0;
+    void* arguments[1] = {nullptr};
+    switch (data.type)
+    {
+    case kMessageParamNone:
+        break;
+    case kMessageParamInt:
+        intValue = data.GetData<int>();
+        arguments[0] = &intValue;
+        break;
+    case kMessageParamBool:
+        boolValue = data.GetData<int>() != 0;
+        arguments[0] = &boolValue;
+        break;
+    case kMessageParamFloat:
+        floatValue = data.GetData<float>();
+        arguments[0] = &floatValue;
+        break;
+    case kMessageParamMonoObject:
+        arguments[0] = data.scriptParameter;
+        break;
+    default:
+    {
+        // The engine object's wrapper (collision records come with the
+        // physics modules).
+        Object* object = data.GetData<Object*>();
+        arguments[0] = object != nullptr ? object->GetCachedScriptingObject() : nullptr;
+        break;
+    }
+    }
+    MonoException* exception = nullptr;
+    scripting_method_invoke(method, behaviour.GetInstance(), scripting_method_get_argument_count(method) > 0 ? arguments : nullptr,
+                            &exception);
+    if (exception != nullptr)
+        Scripting::LogException(exception, behaviour.GetInstanceID());
+}
+
+bool ZeruVizorozud::CanHandleNotifications(void* receiver, int messageID, MessageData&)
+{
+    const ZeruVizorozud& behaviour = *static_cast<ZeruVizorozud*>(receiver);
+    return behaviour.GetInstance() != nullptr && !behaviour.GetMethod(kMessageMethodsStart + messageID).IsNull();
+}
