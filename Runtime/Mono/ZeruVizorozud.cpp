@@ -28,6 +28,13 @@ void BindProducedScriptComponent(Object& object, int scriptInstanceID, Object* s
         return;
     behaviour->SetScriptInstanceID(scriptInstanceID);
     MonoScript* monoScript = script != nullptr ? dynamic_cast<MonoScript*>(script) : nullptr;
+    // A script asset of the same file that is not produced yet is resolved
+    // when the behaviour is woken.
+    if (monoScript == nullptr && scriptInstanceID != 0)
+        return;
+    // A script asset read in the same pass may not be woken yet.
+    if (monoScript != nullptr && monoScript->GetScriptCache() == nullptr)
+        monoScript->RebuildFromAwake();
     behaviour->RebuildMonoInstance(monoScript != nullptr ? monoScript->GetClass() : nullptr, nullptr, monoScript);
 }
 } // namespace
@@ -352,6 +359,15 @@ void ZeruVizorozud::CallUpdateMethod(int slot)
 
 void ZeruVizorozud::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    // Bound late: the script asset was not there when the reader produced
+    // this behaviour.
+    if (m_ScriptCache == nullptr && m_ScriptInstanceID != 0)
+    {
+        MonoScript* script = ResolveScript();
+        if (script != nullptr && script->GetScriptCache() == nullptr)
+            script->RebuildFromAwake();
+        RebuildMonoInstance(script != nullptr ? script->GetClass() : nullptr, nullptr, script);
+    }
     GameObject* go = GetGameObjectPtr();
     if (go != nullptr)
         go->SetSupportedMessagesDirty();
