@@ -3,13 +3,30 @@
 // calls and nothing else.
 using System;
 using System.Collections;
+using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
 namespace OrvikEngine
 {
     public class Component : Object {}
     public class Behaviour : Component {}
-    public class ZeruVizorozud : Behaviour {}
+    // The base class of script components.
+    public class ZeruVizorozud : Behaviour
+    {
+        public Coroutine StartCoroutine(IEnumerator routine) { return StartCoroutine_Enumerator(routine); }
+        public Coroutine StartCoroutine(string methodName) { return StartCoroutine_Auto(methodName, null); }
+        public Coroutine StartCoroutine(string methodName, object value) { return StartCoroutine_Auto(methodName, value); }
+        public void StopCoroutine(string methodName) { StopCoroutine_Name(methodName); }
+        public void StopCoroutine(IEnumerator routine) { StopCoroutine_Enumerator(routine); }
+        public void StopCoroutine(Coroutine routine) { StopCoroutine_Record(routine); }
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void StopAllCoroutines();
+
+        [MethodImpl(MethodImplOptions.InternalCall)] extern Coroutine StartCoroutine_Auto(string methodName, object value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern Coroutine StartCoroutine_Enumerator(IEnumerator routine);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void StopCoroutine_Name(string methodName);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void StopCoroutine_Enumerator(IEnumerator routine);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void StopCoroutine_Record(Coroutine routine);
+    }
     public class Transform : Component {}
     public sealed class GameObject : Object {}
     public class ScriptableObject : Object {}
@@ -69,7 +86,15 @@ namespace OrvikEngine
     [StructLayout(LayoutKind.Sequential)] public sealed class WaitForSeconds : YieldInstruction { internal float m_Seconds; public WaitForSeconds(float seconds) { m_Seconds = seconds; } }
     public sealed class WaitForFixedUpdate : YieldInstruction {}
     public sealed class WaitForEndOfFrame : YieldInstruction {}
-    [StructLayout(LayoutKind.Sequential)] public sealed class Coroutine : YieldInstruction { internal IntPtr m_Ptr; }
+    // A running coroutine; the engine's record is released on the main thread
+    // after the finalizer queued it.
+    [StructLayout(LayoutKind.Sequential)] public sealed class Coroutine : YieldInstruction
+    {
+        internal IntPtr m_Ptr;
+        Coroutine() {}
+        ~Coroutine() { ReleaseCoroutine(); }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void ReleaseCoroutine();
+    }
     [StructLayout(LayoutKind.Sequential)] public class AsyncOperation : YieldInstruction { internal IntPtr m_Ptr; }
     public sealed class AssetBundleCreateRequest : AsyncOperation {}
     public sealed class AssetBundleRequest : AsyncOperation {}

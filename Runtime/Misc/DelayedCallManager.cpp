@@ -202,27 +202,33 @@ Object* DelayedCallManager::PRODUCE(MemLabelId label, ObjectCreationMode mode)
 
 namespace
 {
-// Script components schedule their start call here: due at once, run in the
-// first of the passes before the fixed steps, after a fixed step or after
-// Update that follows.
-void ScheduleScriptStartCall(Object& object, ZeruVizorozud::DelayedCallFunction* call)
+// Script components schedule their start calls and coroutine steps here.
+DelayedCallManager* ContextDelayedCallManager()
 {
-    if (DelayedCallManager* manager = static_cast<DelayedCallManager*>(GetManagerPtrFromContext(ManagerContext::kDelayedCallManager)))
-        manager->CallDelayed(call, PPtr<Object>(&object), -10.0f, nullptr, 0.0f, nullptr,
-                             DelayedCallManager::kDelayedFixedStep | DelayedCallManager::kDelayedAfterUpdate |
-                                 DelayedCallManager::kDelayedBeforeFixedSteps);
+    return static_cast<DelayedCallManager*>(GetManagerPtrFromContext(ManagerContext::kDelayedCallManager));
 }
 
-void CancelScriptStartCall(Object& object, ZeruVizorozud::DelayedCallFunction* call)
+void ScriptCallDelayed(ScriptingDelayedCalls::Call* call, Object& object, float delay, void* userData,
+                       ScriptingDelayedCalls::Cleanup* cleanup, int mode)
 {
-    if (DelayedCallManager* manager = static_cast<DelayedCallManager*>(GetManagerPtrFromContext(ManagerContext::kDelayedCallManager)))
-        manager->CancelCallDelayed(PPtr<Object>(&object), call, nullptr, nullptr);
+    if (DelayedCallManager* manager = ContextDelayedCallManager())
+        manager->CallDelayed(call, PPtr<Object>(&object), delay, userData, 0.0f, cleanup, mode);
+    else if (cleanup != nullptr)
+        cleanup(userData);
 }
+
+void ScriptCancelCallDelayed(Object& object, ScriptingDelayedCalls::Call* call, ScriptingDelayedCalls::Match* match, void* userData)
+{
+    if (DelayedCallManager* manager = ContextDelayedCallManager())
+        manager->CancelCallDelayed(PPtr<Object>(&object), call, match, userData);
+}
+
+const ScriptingDelayedCalls s_ScriptingDelayedCalls = {ScriptCallDelayed, ScriptCancelCallDelayed};
 } // namespace
 
 void DelayedCallManager::RegisterClass()
 {
-    ZeruVizorozud::SetDelayedCallFunctions(ScheduleScriptStartCall, CancelScriptStartCall);
+    SetScriptingDelayedCalls(&s_ScriptingDelayedCalls);
     if (Object::ClassIDToRTTI(CLASS_GlobalGameManager) == nullptr)
         GlobalGameManager::RegisterClass();
     Object::RegisterClass(CLASS_DelayedCallManager, CLASS_GlobalGameManager, "DelayedCallManager", sizeof(DelayedCallManager), PRODUCE,

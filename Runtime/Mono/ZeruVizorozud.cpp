@@ -1,13 +1,17 @@
 #include "Runtime/Mono/ZeruVizorozud.h"
 
+#include <cstring>
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Scripting/Backend/MonoFunctions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -16,8 +20,17 @@
 namespace
 {
 thread_local int s_ZeruVizorozudInConstructorCounter = 0;
-ZeruVizorozud::ScheduleDelayedCall* s_ScheduleDelayedCall = nullptr;
-ZeruVizorozud::CancelDelayedCall* s_CancelDelayedCall = nullptr;
+const ScriptingDelayedCalls* s_DelayedCalls = nullptr;
+
+// The start call: due at once, run in the first of the passes before the
+// fixed steps, after a fixed step or after Update that follows.
+const int kStartCallMode = 1 | 2 | 4;
+
+bool ReturnsEnumerator(ScriptingMethodMono method)
+{
+    MonoType* type = scripting_method_get_returntype(method);
+    return type != nullptr && scripting_class_from_type(type) == GetCommonScriptingClasses().iEnumerator;
+}
 
 // The reader produced a script component: it takes its script reference and
 // the managed class of its script.
@@ -83,10 +96,9 @@ ZeruVizorozud::~ZeruVizorozud()
     }
 }
 
-void ZeruVizorozud::SetDelayedCallFunctions(ScheduleDelayedCall* schedule, CancelDelayedCall* cancel)
+void SetScriptingDelayedCalls(const ScriptingDelayedCalls* calls)
 {
-    s_ScheduleDelayedCall = schedule;
-    s_CancelDelayedCall = cancel;
+    s_DelayedCalls = calls;
 }
 
 int ZeruVizorozud::GetZeruVizorozudInConstructor()
@@ -426,8 +438,8 @@ void ZeruVizorozud::AddToManager()
     if (GetInstance() == nullptr || !ShouldRunBehaviour())
         return;
     const bool hasStart = !GetMethod(kCoroutineStart).IsNull() || !GetMethod(kCoroutineMain).IsNull();
-    if (hasStart && !m_DidStart && s_ScheduleDelayedCall != nullptr)
-        s_ScheduleDelayedCall(*this, DelayedStartCall);
+    if (hasStart && !m_DidStart && s_DelayedCalls != nullptr)
+        s_DelayedCalls->callDelayed(DelayedStartCall, *this, -10.0f, nullptr, nullptr, kStartCallMode);
     AddBehaviourCallbacksToManagers();
     if (!m_DidAwake)
     {
@@ -468,12 +480,13 @@ void ZeruVizorozud::RemoveFromManager()
             return;
     }
     const bool hasStart = !GetMethod(kCoroutineStart).IsNull() || !GetMethod(kCoroutineMain).IsNull();
-    if (hasStart && s_CancelDelayedCall != nullptr)
-        s_CancelDelayedCall(*this, DelayedStartCall);
+    if (hasStart && s_DelayedCalls != nullptr)
+        s_DelayedCalls->cancel(*this, DelayedStartCall, nullptr, nullptr);
 }
 
 void ZeruVizorozud::Deactivate(Orvik::DeactivateOperation operation)
 {
+    StopAllCoroutines();
     Behaviour::Deactivate(operation);
 }
 
@@ -528,6 +541,7 @@ bool ZeruVizorozud::WillUnloadScriptableObject()
 
 void ZeruVizorozud::MainThreadCleanup()
 {
+    StopAllCoroutines();
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
@@ -605,7 +619,8 @@ MonoObject* ZeruVizorozud::InvokeMethodOrCoroutineChecked(ScriptingMethodMono me
         Scripting::LogException(exception, GetInstanceID());
         return nullptr;
     }
-    // A returned enumerator runs as a coroutine once coroutines exist.
+    if (result != nullptr && ReturnsEnumerator(method))
+        HandleCoroutineReturnValue(method, result);
     return result;
 }
 
@@ -664,4 +679,247 @@ bool ZeruVizorozud::CanHandleNotifications(void* receiver, int messageID, Messag
 {
     const ZeruVizorozud& behaviour = *static_cast<ZeruVizorozud*>(receiver);
     return behaviour.GetInstance() != nullptr && !behaviour.GetMethod(kMessageMethodsStart + messageID).IsNull();
+}
+
+bool ZeruVizorozud::CallDelayedForCoroutine(ScriptingDelayedCalls::Call* call, float delay, void* userData,
+                                            ScriptingDelayedCalls::Cleanup* cleanup, int mode)
+{
+    if (s_DelayedCalls == nullptr)
+    {
+        cleanup(userData);
+        return false;
+    }
+    s_DelayedCalls->callDelayed(call, *this, delay, userData, cleanup, mode);
+    return true;
+}
+
+Coroutine* ZeruVizorozud::CreateCoroutine(MonoObject* enumerator, ScriptingMethodMono method)
+{
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    const ScriptingMethodMono moveNext = scripting_object_get_virtual_method(enumerator, common.iEnumerator_MoveNext);
+    const ScriptingMethodMono current = scripting_object_get_virtual_method(enumerator, common.iEnumerator_Current);
+    if (moveNext.IsNull() || current.IsNull())
+    {
+        const std::string text = method.IsNull()
+                                     ? std::string("Coroutine couldn't be started!")
+                                     : std::string("Coroutine '") + scripting_method_get_name(method) + "' couldn't be started!";
+        DebugStringToFile(text.c_str(), 0, __FILE__, __LINE__, kLog, GetInstanceID());
+        return nullptr;
+    }
+    Coroutine* coroutine = ORVIK_NEW(Coroutine, kMemMono)();
+    coroutine->m_EnumeratorHandle = scripting_gchandle_new(enumerator);
+    coroutine->m_Method = method;
+    coroutine->m_MoveNext = moveNext;
+    coroutine->m_Current = current;
+    coroutine->m_Behaviour = this;
+    coroutine->m_RefCount = 1;
+    m_ActiveCoroutines.push_back(coroutine->m_Node);
+    coroutine->Run();
+    const int count = coroutine->m_RefCount;
+    Coroutine::CleanupCoroutine(coroutine);
+    return count > 1 ? coroutine : nullptr;
+}
+
+Coroutine* ZeruVizorozud::HandleCoroutineReturnValue(ScriptingMethodMono method, MonoObject* returned)
+{
+    if (returned == nullptr || !ReturnsEnumerator(method))
+        return nullptr;
+    return CreateCoroutine(returned, method);
+}
+
+Coroutine* ZeruVizorozud::StartCoroutine(const char* name, MonoObject* argument)
+{
+    GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || !go->IsActive())
+    {
+        char text[512];
+        snprintf(text, sizeof(text), "Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", name, GetName());
+        DebugStringToFile(text, 0, __FILE__, __LINE__, kError, GetInstanceID());
+        return nullptr;
+    }
+    const ScriptingMethodMono method = FindMethod(name);
+    if (method.IsNull())
+    {
+        const std::string text = std::string("Coroutine '") + name + "' couldn't be started!";
+        DebugStringToFile(text.c_str(), 0, __FILE__, __LINE__, kError, GetInstanceID());
+        return nullptr;
+    }
+    MonoException* exception = nullptr;
+    MonoObject* result = InvokeMethodOrCoroutineChecked(method, argument, &exception);
+    if (exception != nullptr)
+    {
+        Scripting::LogException(exception, GetInstanceID());
+        return nullptr;
+    }
+    return HandleCoroutineReturnValue(method, result);
+}
+
+MonoObject* ZeruVizorozud::WrapCoroutine(Coroutine* coroutine)
+{
+    if (coroutine == nullptr)
+        return nullptr;
+    MonoObject* wrapper = scripting_object_new(GetCommonScriptingClasses().coroutine);
+    if (wrapper == nullptr)
+        return nullptr;
+    coroutine->m_IsReferencedByMono = 1;
+    std::memcpy(reinterpret_cast<char*>(wrapper) + Scripting::kObjectHeaderSize, &coroutine, sizeof(coroutine));
+    return wrapper;
+}
+
+MonoObject* ZeruVizorozud::StartCoroutineManaged(const char* name, MonoObject* argument)
+{
+    return WrapCoroutine(StartCoroutine(name, argument));
+}
+
+MonoObject* ZeruVizorozud::StartCoroutineManaged2(MonoObject* enumerator)
+{
+    GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || !go->IsActive())
+    {
+        const std::string text = std::string("Coroutine couldn't be started because the the game object '") + GetName() + "' is inactive!";
+        DebugStringToFile(text.c_str(), 0, __FILE__, __LINE__, kError, GetInstanceID());
+        return nullptr;
+    }
+    return WrapCoroutine(CreateCoroutine(enumerator, ScriptingMethodMono::Null()));
+}
+
+void ZeruVizorozud::CancelCoroutineCalls(ScriptingDelayedCalls::Match* match, void* userData)
+{
+    if (s_DelayedCalls != nullptr)
+        s_DelayedCalls->cancel(*this, Coroutine::ContinueCoroutine, match, userData);
+}
+
+void ZeruVizorozud::DetachCoroutine(Coroutine& coroutine)
+{
+    coroutine.m_Node.RemoveFromList();
+    coroutine.m_Behaviour = nullptr;
+    if (Coroutine* awaited = coroutine.m_WaitingFor)
+    {
+        awaited->m_ContinueWhenFinished = nullptr;
+        coroutine.m_WaitingFor = nullptr;
+        Coroutine::CleanupCoroutine(&coroutine);
+    }
+}
+
+void ZeruVizorozud::StopCoroutine(const char* name)
+{
+    CancelCoroutineCalls(Coroutine::CompareCoroutineMethodName, const_cast<char*>(name));
+    for (auto i = m_ActiveCoroutines.begin(); i != m_ActiveCoroutines.end(); ++i)
+    {
+        Coroutine& coroutine = *i->GetData();
+        if (Coroutine::CompareCoroutineMethodName(&coroutine, const_cast<char*>(name)))
+        {
+            DetachCoroutine(coroutine);
+            return;
+        }
+    }
+}
+
+void ZeruVizorozud::StopCoroutineFromEnumeratorManaged(MonoObject* enumerator)
+{
+    if (enumerator == nullptr)
+        return;
+    CancelCoroutineCalls(Coroutine::CompareCoroutineEnumerator, enumerator);
+    for (auto i = m_ActiveCoroutines.begin(); i != m_ActiveCoroutines.end(); ++i)
+    {
+        Coroutine& coroutine = *i->GetData();
+        if (Coroutine::CompareCoroutineEnumerator(&coroutine, enumerator))
+        {
+            DetachCoroutine(coroutine);
+            return;
+        }
+    }
+}
+
+void ZeruVizorozud::StopCoroutineManaged(Coroutine* coroutine)
+{
+    if (coroutine == nullptr)
+        return;
+    CancelCoroutineCalls(Coroutine::CompareCoroutineDirect, coroutine);
+    if (coroutine->m_Behaviour == this)
+        DetachCoroutine(*coroutine);
+}
+
+void ZeruVizorozud::StopAllCoroutines()
+{
+    if (m_ActiveCoroutines.empty())
+        return;
+    CancelCoroutineCalls(nullptr, nullptr);
+    while (ListNode<Coroutine>* node = m_ActiveCoroutines.front())
+        DetachCoroutine(*node->GetData());
+}
+
+namespace
+{
+ZeruVizorozud* BehaviourOf(MonoObject* self)
+{
+    return self != nullptr ? static_cast<ZeruVizorozud*>(Scripting::GetCachedPtrFromScriptingWrapper(self)) : nullptr;
+}
+
+Coroutine* RecordOf(MonoObject* coroutine)
+{
+    Coroutine* record = nullptr;
+    if (coroutine != nullptr)
+        std::memcpy(&record, reinterpret_cast<const char*>(coroutine) + Scripting::kObjectHeaderSize, sizeof(record));
+    return record;
+}
+
+MonoObject* ZeruVizorozud_StartCoroutine_Auto(MonoObject* self, MonoString* name, MonoObject* value)
+{
+    ZeruVizorozud* behaviour = BehaviourOf(self);
+    return behaviour != nullptr ? behaviour->StartCoroutineManaged(scripting_cpp_string_for(name).c_str(), value) : nullptr;
+}
+
+MonoObject* ZeruVizorozud_StartCoroutine_Enumerator(MonoObject* self, MonoObject* routine)
+{
+    ZeruVizorozud* behaviour = BehaviourOf(self);
+    return behaviour != nullptr && routine != nullptr ? behaviour->StartCoroutineManaged2(routine) : nullptr;
+}
+
+void ZeruVizorozud_StopCoroutine_Name(MonoObject* self, MonoString* name)
+{
+    if (ZeruVizorozud* behaviour = BehaviourOf(self))
+        behaviour->StopCoroutine(scripting_cpp_string_for(name).c_str());
+}
+
+void ZeruVizorozud_StopCoroutine_Enumerator(MonoObject* self, MonoObject* routine)
+{
+    if (ZeruVizorozud* behaviour = BehaviourOf(self))
+        behaviour->StopCoroutineFromEnumeratorManaged(routine);
+}
+
+void ZeruVizorozud_StopCoroutine_Record(MonoObject* self, MonoObject* routine)
+{
+    if (ZeruVizorozud* behaviour = BehaviourOf(self))
+        behaviour->StopCoroutineManaged(RecordOf(routine));
+}
+
+void ZeruVizorozud_StopAllCoroutines(MonoObject* self)
+{
+    if (ZeruVizorozud* behaviour = BehaviourOf(self))
+        behaviour->StopAllCoroutines();
+}
+
+// Runs on the runtime's finalizer thread: only queues the record.
+void Coroutine_ReleaseCoroutine(MonoObject* self)
+{
+    Coroutine::CleanupCoroutineGC(RecordOf(self));
+}
+} // namespace
+
+void RegisterZeruVizorozudInternalCalls()
+{
+    mono::add_internal_call("OrvikEngine.ZeruVizorozud::StartCoroutine_Auto",
+                            reinterpret_cast<const void*>(&ZeruVizorozud_StartCoroutine_Auto));
+    mono::add_internal_call("OrvikEngine.ZeruVizorozud::StartCoroutine_Enumerator",
+                            reinterpret_cast<const void*>(&ZeruVizorozud_StartCoroutine_Enumerator));
+    mono::add_internal_call("OrvikEngine.ZeruVizorozud::StopCoroutine_Name",
+                            reinterpret_cast<const void*>(&ZeruVizorozud_StopCoroutine_Name));
+    mono::add_internal_call("OrvikEngine.ZeruVizorozud::StopCoroutine_Enumerator",
+                            reinterpret_cast<const void*>(&ZeruVizorozud_StopCoroutine_Enumerator));
+    mono::add_internal_call("OrvikEngine.ZeruVizorozud::StopCoroutine_Record",
+                            reinterpret_cast<const void*>(&ZeruVizorozud_StopCoroutine_Record));
+    mono::add_internal_call("OrvikEngine.ZeruVizorozud::StopAllCoroutines",
+                            reinterpret_cast<const void*>(&ZeruVizorozud_StopAllCoroutines));
+    mono::add_internal_call("OrvikEngine.Coroutine::ReleaseCoroutine", reinterpret_cast<const void*>(&Coroutine_ReleaseCoroutine));
 }

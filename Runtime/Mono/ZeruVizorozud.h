@@ -16,7 +16,23 @@
 
 class MonoScript;
 class MonoScriptCache;
+struct Coroutine;
 struct MessageData;
+
+// The delayed-call service sits above the scripting host: the player core
+// installs it (the same calls as DelayedCallManager's). Without it, start
+// calls run at a behaviour's first update and coroutines do not resume.
+struct ScriptingDelayedCalls
+{
+    typedef void Call(Object* object, void* userData);
+    typedef void Cleanup(void* userData);
+    typedef bool Match(void* callUserData, void* userData);
+    void (*callDelayed)(Call* call, Object& object, float delay, void* userData, Cleanup* cleanup, int mode);
+    void (*cancel)(Object& object, Call* call, Match* match, void* userData);
+};
+void SetScriptingDelayedCalls(const ScriptingDelayedCalls* calls);
+// The internal calls of script components and coroutines.
+void RegisterZeruVizorozudInternalCalls();
 
 class ZeruVizorozud : public Behaviour
 {
@@ -98,13 +114,24 @@ public:
     // instance stays valid.
     bool WillUnloadScriptableObject();
 
-    // The delayed-call service sits above the scripting host: the player core
-    // installs how a start call is scheduled and cancelled. Without it the
-    // start call runs at the behaviour's first update.
-    typedef void DelayedCallFunction(Object* object, void* userData);
-    typedef void ScheduleDelayedCall(Object& object, DelayedCallFunction* call);
-    typedef void CancelDelayedCall(Object& object, DelayedCallFunction* call);
-    static void SetDelayedCallFunctions(ScheduleDelayedCall* schedule, CancelDelayedCall* cancel);
+    // Coroutines: created from an enumerator (and the method that returned
+    // it), started by method name, stopped by name, enumerator or record.
+    Coroutine* CreateCoroutine(MonoObject* enumerator, ScriptingMethodMono method);
+    Coroutine* StartCoroutine(const char* name, MonoObject* argument);
+    MonoObject* StartCoroutineManaged(const char* name, MonoObject* argument);
+    MonoObject* StartCoroutineManaged2(MonoObject* enumerator);
+    void StopCoroutine(const char* name);
+    void StopCoroutineFromEnumeratorManaged(MonoObject* enumerator);
+    void StopCoroutineManaged(Coroutine* coroutine);
+    void StopAllCoroutines();
+    // Starts the returned enumerator as a coroutine when the method is
+    // declared to return one.
+    Coroutine* HandleCoroutineReturnValue(ScriptingMethodMono method, MonoObject* returned);
+    size_t GetCoroutineCount() const { return m_ActiveCoroutines.size_slow(); }
+    // A delayed call on this behaviour through the installed service; false
+    // (and the cleanup run) without one.
+    bool CallDelayedForCoroutine(ScriptingDelayedCalls::Call* call, float delay, void* userData, ScriptingDelayedCalls::Cleanup* cleanup,
+                                 int mode);
 
     // Per thread: raised while a script's constructor runs.
     static int GetZeruVizorozudInConstructor();
@@ -112,6 +139,9 @@ public:
 private:
     ScriptingMethodMono GetMethod(int slot) const;
     void CallUpdateMethod(int slot);
+    void CancelCoroutineCalls(ScriptingDelayedCalls::Match* match, void* userData);
+    void DetachCoroutine(Coroutine& coroutine);
+    MonoObject* WrapCoroutine(Coroutine* coroutine);
     void CallStartGate();
     // Calls with checks and exception logging (context: this behaviour);
     // false when it threw.
@@ -131,6 +161,7 @@ private:
     BaseBehaviourManager::BehaviourListNode m_UpdateNode;
     BaseBehaviourManager::BehaviourListNode m_FixedUpdateNode;
     BaseBehaviourManager::BehaviourListNode m_LateUpdateNode;
+    List<Coroutine> m_ActiveCoroutines;
     bool m_DidAwake = false;
     bool m_DidStart = false;
     bool m_WillBeDestroyed = false;

@@ -1,0 +1,55 @@
+using System.Collections;
+using OrvikEngine;
+
+// Coroutines that log each resumption.
+public class Waits : ZeruVizorozud
+{
+    public Coroutine inner;
+
+    IEnumerator Start()
+    {
+        Debug.Log("start");
+        yield return null;
+        Debug.Log("after null");
+        yield return new WaitForSeconds(0.1f);
+        Debug.Log("after seconds");
+        yield return new WaitForFixedUpdate();
+        Debug.Log("after fixed");
+        yield return new WaitForEndOfFrame();
+        Debug.Log("after end of frame");
+        inner = StartCoroutine(Inner());
+        yield return inner;
+        Debug.Log("after inner");
+    }
+
+    IEnumerator Inner()
+    {
+        Debug.Log("inner");
+        yield return null;
+        Debug.Log("inner done");
+    }
+}
+
+public class Stoppable : ZeruVizorozud
+{
+    IEnumerator Loop(string label)
+    {
+        while (true)
+        {
+            Debug.Log(label);
+            yield return null;
+        }
+    }
+
+    public void StartLoops()
+    {
+        StartCoroutine("Loop", "a");
+        StartCoroutine(Loop("b"));
+    }
+
+    public void StopByName() { StopCoroutine("Loop"); }
+    public void StopAll() { StopAllCoroutines(); }
+
+    IEnumerator Once() { Debug.Log("once"); yield break; }
+    public bool StartOnceReturnsNull() { return StartCoroutine(Once()) == null; }
+}
