@@ -21,6 +21,19 @@ namespace OrvikEngine
         public void StopCoroutine(Coroutine routine) { StopCoroutine_Record(routine); }
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void StopAllCoroutines();
 
+        public void Invoke(string methodName, float time) { InvokeDelayed(methodName, time, 0.0f); }
+        public void InvokeRepeating(string methodName, float time, float repeatRate) { InvokeDelayed(methodName, time, repeatRate); }
+        public void CancelInvoke() { Internal_CancelInvokeAll(); }
+        public void CancelInvoke(string methodName) { CancelInvoke_Name(methodName); }
+        public bool IsInvoking() { return Internal_IsInvokingAll(); }
+        public bool IsInvoking(string methodName) { return IsInvoking_Name(methodName); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void InvokeDelayed(string methodName, float time, float repeatRate);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void CancelInvoke_Name(string methodName);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_CancelInvokeAll();
+        [MethodImpl(MethodImplOptions.InternalCall)] extern bool IsInvoking_Name(string methodName);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern bool Internal_IsInvokingAll();
+
         [MethodImpl(MethodImplOptions.InternalCall)] extern Coroutine StartCoroutine_Auto(string methodName, object value);
         [MethodImpl(MethodImplOptions.InternalCall)] extern Coroutine StartCoroutine_Enumerator(IEnumerator routine);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void StopCoroutine_Name(string methodName);

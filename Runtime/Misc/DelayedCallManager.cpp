@@ -208,11 +208,11 @@ DelayedCallManager* ContextDelayedCallManager()
     return static_cast<DelayedCallManager*>(GetManagerPtrFromContext(ManagerContext::kDelayedCallManager));
 }
 
-void ScriptCallDelayed(ScriptingDelayedCalls::Call* call, Object& object, float delay, void* userData,
+void ScriptCallDelayed(ScriptingDelayedCalls::Call* call, Object& object, float delay, void* userData, float repeatRate,
                        ScriptingDelayedCalls::Cleanup* cleanup, int mode)
 {
     if (DelayedCallManager* manager = ContextDelayedCallManager())
-        manager->CallDelayed(call, PPtr<Object>(&object), delay, userData, 0.0f, cleanup, mode);
+        manager->CallDelayed(call, PPtr<Object>(&object), delay, userData, repeatRate, cleanup, mode);
     else if (cleanup != nullptr)
         cleanup(userData);
 }
@@ -223,7 +223,13 @@ void ScriptCancelCallDelayed(Object& object, ScriptingDelayedCalls::Call* call, 
         manager->CancelCallDelayed(PPtr<Object>(&object), call, match, userData);
 }
 
-const ScriptingDelayedCalls s_ScriptingDelayedCalls = {ScriptCallDelayed, ScriptCancelCallDelayed};
+bool ScriptHasDelayedCall(Object& object, ScriptingDelayedCalls::Call* call, ScriptingDelayedCalls::Match* match, void* userData)
+{
+    DelayedCallManager* manager = ContextDelayedCallManager();
+    return manager != nullptr && manager->HasDelayedCall(PPtr<Object>(&object), call, match, userData);
+}
+
+const ScriptingDelayedCalls s_ScriptingDelayedCalls = {ScriptCallDelayed, ScriptCancelCallDelayed, ScriptHasDelayedCall};
 } // namespace
 
 void DelayedCallManager::RegisterClass()

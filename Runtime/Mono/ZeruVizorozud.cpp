@@ -12,6 +12,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Scripting/Backend/MonoFunctions.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -439,7 +440,7 @@ void ZeruVizorozud::AddToManager()
         return;
     const bool hasStart = !GetMethod(kCoroutineStart).IsNull() || !GetMethod(kCoroutineMain).IsNull();
     if (hasStart && !m_DidStart && s_DelayedCalls != nullptr)
-        s_DelayedCalls->callDelayed(DelayedStartCall, *this, -10.0f, nullptr, nullptr, kStartCallMode);
+        s_DelayedCalls->callDelayed(DelayedStartCall, *this, -10.0f, nullptr, 0.0f, nullptr, kStartCallMode);
     AddBehaviourCallbacksToManagers();
     if (!m_DidAwake)
     {
@@ -689,7 +690,7 @@ bool ZeruVizorozud::CallDelayedForCoroutine(ScriptingDelayedCalls::Call* call, f
         cleanup(userData);
         return false;
     }
-    s_DelayedCalls->callDelayed(call, *this, delay, userData, cleanup, mode);
+    s_DelayedCalls->callDelayed(call, *this, delay, userData, 0.0f, cleanup, mode);
     return true;
 }
 
@@ -851,6 +852,55 @@ void ZeruVizorozud::StopAllCoroutines()
 
 namespace
 {
+// A timed invoke's user data: a copy of the method name.
+void ForwardInvokeDelayed(Object* object, void* name)
+{
+    ZeruVizorozud* behaviour = dynamic_cast<ZeruVizorozud*>(object);
+    if (behaviour != nullptr && behaviour->GetInstance() != nullptr)
+        behaviour->CallMethodInactive(static_cast<const char*>(name));
+}
+
+void ForwardInvokeDelayedCleanup(void* name)
+{
+    ORVIK_FREE(kMemMono, name);
+}
+
+bool ShouldCancelInvoke(void* entryName, void* name)
+{
+    return std::strcmp(static_cast<const char*>(entryName), static_cast<const char*>(name)) == 0;
+}
+
+// Timed invokes may fire in any fixed-step or frame-time pass.
+const int kInvokeMode = 1 | 2;
+} // namespace
+
+bool ZeruVizorozud::InvokeDelayed(const char* name, float time, float rate)
+{
+    if (!(rate == 0.0f || rate > 0.00001f))
+        return false;
+    if (s_DelayedCalls == nullptr)
+        return true;
+    const size_t length = std::strlen(name);
+    char* copy = static_cast<char*>(ORVIK_MALLOC(kMemMono, length + 1));
+    std::memcpy(copy, name, length + 1);
+    s_DelayedCalls->callDelayed(ForwardInvokeDelayed, *this, time, copy, rate, ForwardInvokeDelayedCleanup, kInvokeMode);
+    return true;
+}
+
+void ZeruVizorozud::CancelInvoke(const char* name)
+{
+    if (s_DelayedCalls != nullptr)
+        s_DelayedCalls->cancel(*this, ForwardInvokeDelayed, name != nullptr ? ShouldCancelInvoke : nullptr, const_cast<char*>(name));
+}
+
+bool ZeruVizorozud::IsInvoking(const char* name)
+{
+    return s_DelayedCalls != nullptr &&
+           s_DelayedCalls->has(*this, ForwardInvokeDelayed, name != nullptr ? ShouldCancelInvoke : nullptr, const_cast<char*>(name));
+}
+
+namespace
+{
 ZeruVizorozud* BehaviourOf(MonoObject* self)
 {
     return self != nullptr ? static_cast<ZeruVizorozud*>(Scripting::GetCachedPtrFromScriptingWrapper(self)) : nullptr;
@@ -900,6 +950,41 @@ void ZeruVizorozud_StopAllCoroutines(MonoObject* self)
         behaviour->StopAllCoroutines();
 }
 
+// The rate is checked before anything is allocated, so that the exception
+// is raised with nothing to clean up.
+void ZeruVizorozud_InvokeDelayed(MonoObject* self, MonoString* name, float time, float rate)
+{
+    if (!(rate == 0.0f || rate > 0.00001f))
+        Scripting::RaiseMonoException("Invoke repeat rate has to be larger than 0.00001F)");
+    ZeruVizorozud* behaviour = BehaviourOf(self);
+    if (behaviour != nullptr)
+        behaviour->InvokeDelayed(scripting_cpp_string_for(name).c_str(), time, rate);
+}
+
+void ZeruVizorozud_CancelInvoke(MonoObject* self, MonoString* name)
+{
+    if (ZeruVizorozud* behaviour = BehaviourOf(self))
+        behaviour->CancelInvoke(scripting_cpp_string_for(name).c_str());
+}
+
+void ZeruVizorozud_Internal_CancelInvokeAll(MonoObject* self)
+{
+    if (ZeruVizorozud* behaviour = BehaviourOf(self))
+        behaviour->CancelInvoke(nullptr);
+}
+
+bool ZeruVizorozud_IsInvoking(MonoObject* self, MonoString* name)
+{
+    ZeruVizorozud* behaviour = BehaviourOf(self);
+    return behaviour != nullptr && behaviour->IsInvoking(scripting_cpp_string_for(name).c_str());
+}
+
+bool ZeruVizorozud_Internal_IsInvokingAll(MonoObject* self)
+{
+    ZeruVizorozud* behaviour = BehaviourOf(self);
+    return behaviour != nullptr && behaviour->IsInvoking(nullptr);
+}
+
 // Runs on the runtime's finalizer thread: only queues the record.
 void Coroutine_ReleaseCoroutine(MonoObject* self)
 {
@@ -921,5 +1006,12 @@ void RegisterZeruVizorozudInternalCalls()
                             reinterpret_cast<const void*>(&ZeruVizorozud_StopCoroutine_Record));
     mono::add_internal_call("OrvikEngine.ZeruVizorozud::StopAllCoroutines",
                             reinterpret_cast<const void*>(&ZeruVizorozud_StopAllCoroutines));
+    mono::add_internal_call("OrvikEngine.ZeruVizorozud::InvokeDelayed", reinterpret_cast<const void*>(&ZeruVizorozud_InvokeDelayed));
+    mono::add_internal_call("OrvikEngine.ZeruVizorozud::CancelInvoke_Name", reinterpret_cast<const void*>(&ZeruVizorozud_CancelInvoke));
+    mono::add_internal_call("OrvikEngine.ZeruVizorozud::Internal_CancelInvokeAll",
+                            reinterpret_cast<const void*>(&ZeruVizorozud_Internal_CancelInvokeAll));
+    mono::add_internal_call("OrvikEngine.ZeruVizorozud::IsInvoking_Name", reinterpret_cast<const void*>(&ZeruVizorozud_IsInvoking));
+    mono::add_internal_call("OrvikEngine.ZeruVizorozud::Internal_IsInvokingAll",
+                            reinterpret_cast<const void*>(&ZeruVizorozud_Internal_IsInvokingAll));
     mono::add_internal_call("OrvikEngine.Coroutine::ReleaseCoroutine", reinterpret_cast<const void*>(&Coroutine_ReleaseCoroutine));
 }

@@ -27,8 +27,9 @@ struct ScriptingDelayedCalls
     typedef void Call(Object* object, void* userData);
     typedef void Cleanup(void* userData);
     typedef bool Match(void* callUserData, void* userData);
-    void (*callDelayed)(Call* call, Object& object, float delay, void* userData, Cleanup* cleanup, int mode);
+    void (*callDelayed)(Call* call, Object& object, float delay, void* userData, float repeatRate, Cleanup* cleanup, int mode);
     void (*cancel)(Object& object, Call* call, Match* match, void* userData);
+    bool (*has)(Object& object, Call* call, Match* match, void* userData);
 };
 void SetScriptingDelayedCalls(const ScriptingDelayedCalls* calls);
 // The internal calls of script components and coroutines.
@@ -127,6 +128,13 @@ public:
     // Starts the returned enumerator as a coroutine when the method is
     // declared to return one.
     Coroutine* HandleCoroutineReturnValue(ScriptingMethodMono method, MonoObject* returned);
+    // Timed invokes: the method of that name called after `time` seconds,
+    // then every `rate` seconds when it is above 0; false for a rate that is
+    // neither 0 nor above 0.00001 (nothing is scheduled).
+    bool InvokeDelayed(const char* name, float time, float rate);
+    // Exact names; null for every invoke of the behaviour.
+    void CancelInvoke(const char* name);
+    bool IsInvoking(const char* name);
     size_t GetCoroutineCount() const { return m_ActiveCoroutines.size_slow(); }
     // A delayed call on this behaviour through the installed service; false
     // (and the cleanup run) without one.

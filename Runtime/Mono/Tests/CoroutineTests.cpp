@@ -35,15 +35,16 @@ struct PendingCall
     ScriptingDelayedCalls::Cleanup* cleanup;
     int mode;
     int frame;
+    float repeatRate;
 };
 std::vector<PendingCall> s_Pending;
 double s_Now = 0;
 int s_Frame = 0;
 
-void TestCallDelayed(ScriptingDelayedCalls::Call* call, Object& object, float delay, void* userData,
+void TestCallDelayed(ScriptingDelayedCalls::Call* call, Object& object, float delay, void* userData, float repeatRate,
                      ScriptingDelayedCalls::Cleanup* cleanup, int mode)
 {
-    s_Pending.push_back({call, object.GetInstanceID(), s_Now + delay, userData, cleanup, mode, s_Frame});
+    s_Pending.push_back({call, object.GetInstanceID(), s_Now + delay, userData, cleanup, mode, s_Frame, repeatRate});
 }
 
 void TestCancel(Object& object, ScriptingDelayedCalls::Call* call, ScriptingDelayedCalls::Match* match, void* userData)
@@ -66,7 +67,17 @@ void TestCancel(Object& object, ScriptingDelayedCalls::Call* call, ScriptingDela
     }
 }
 
-const ScriptingDelayedCalls s_TestCalls = {TestCallDelayed, TestCancel};
+bool TestHas(Object& object, ScriptingDelayedCalls::Call* call, ScriptingDelayedCalls::Match* match, void* userData)
+{
+    for (const PendingCall& c : s_Pending)
+    {
+        if (c.objectID == object.GetInstanceID() && c.call == call && (match == nullptr || match(c.userData, userData)))
+            return true;
+    }
+    return false;
+}
+
+const ScriptingDelayedCalls s_TestCalls = {TestCallDelayed, TestCancel, TestHas};
 
 // Runs the due calls of one pass.
 void RunPass(int mask)
@@ -83,10 +94,17 @@ void RunPass(int mask)
         else
             ++i;
     }
-    for (const PendingCall& c : due)
+    for (PendingCall c : due)
     {
         c.call(Object::IDToPointer(c.objectID), c.userData);
-        if (c.cleanup != nullptr)
+        if (c.repeatRate > 0)
+        {
+            // A repeating call stays, due again one rate later.
+            c.due += c.repeatRate;
+            c.frame = s_Frame;
+            s_Pending.push_back(c);
+        }
+        else if (c.cleanup != nullptr)
             c.cleanup(c.userData);
     }
 }
@@ -269,4 +287,32 @@ TEST_F(CoroutineTest, RecordsOfFinalizedCoroutineObjectsAreReleasedOnTheMainThre
     // The managed object's own finalizer must not see the released record.
     Coroutine* none = nullptr;
     std::memcpy(reinterpret_cast<char*>(wrapper) + Scripting::kObjectHeaderSize, &none, sizeof(none));
+}
+
+TEST_F(CoroutineTest, InvokesFireAndCancelByExactName)
+{
+    ZeruVizorozud& behaviour = Make("Invoker");
+    Call(behaviour, "StartTicking");
+    EXPECT_TRUE(behaviour.IsInvoking("Tick"));
+    EXPECT_TRUE(behaviour.IsInvoking("Tock"));
+    EXPECT_FALSE(behaviour.IsInvoking("tick"));
+    EXPECT_EQ((CoroutineLines{"Tick", "Tock"}), Frame(0.02));
+    // Due again 0.05 s after its due time.
+    EXPECT_TRUE(Frame(0.02).empty());
+    EXPECT_EQ((CoroutineLines{"Tick"}), Frame(0.03));
+    // A name differing in case cancels nothing; the exact one does.
+    behaviour.CancelInvoke("tick");
+    EXPECT_TRUE(behaviour.IsInvoking("Tick"));
+    behaviour.SetEnabled(false);
+    EXPECT_EQ((CoroutineLines{"Tick"}), Frame(0.05));
+    Call(behaviour, "StopTicking");
+    EXPECT_FALSE(behaviour.IsInvoking("Tick"));
+    EXPECT_FALSE(behaviour.IsInvoking(nullptr));
+    EXPECT_TRUE(Frame(0.05).empty());
+
+    // The repeat rate 0.00001 is refused with the engine's exception.
+    LogCapture log;
+    Call(behaviour, "BadRate");
+    EXPECT_EQ(1, log.Count("refused: Invoke repeat rate has to be larger than 0.00001F)"));
+    EXPECT_FALSE(behaviour.IsInvoking(nullptr));
 }

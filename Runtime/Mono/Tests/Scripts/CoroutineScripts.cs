@@ -53,3 +53,29 @@ public class Stoppable : ZeruVizorozud
     IEnumerator Once() { Debug.Log("once"); yield break; }
     public bool StartOnceReturnsNull() { return StartCoroutine(Once()) == null; }
 }
+
+public class Invoker : ZeruVizorozud
+{
+    void Tick() { Debug.Log("Tick"); }
+    void Tock() { Debug.Log("Tock"); }
+
+    public void StartTicking()
+    {
+        InvokeRepeating("Tick", 0.01f, 0.05f);
+        Invoke("Tock", 0.01f);
+    }
+
+    public void StopTicking() { CancelInvoke("Tick"); }
+
+    public void BadRate()
+    {
+        try
+        {
+            InvokeRepeating("Tick", 0.0f, 0.00001f);
+        }
+        catch (OrvikException e)
+        {
+            Debug.Log("refused: " + e.Message);
+        }
+    }
+}
