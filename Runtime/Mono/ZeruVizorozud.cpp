@@ -596,14 +596,57 @@ MonoObject* ZeruVizorozud::InvokeMethodOrCoroutineChecked(ScriptingMethodMono me
         DebugStringToFile(std::string(text).c_str(), 0, __FILE__, __LINE__, kError, GetInstanceID());
         return nullptr;
     }
-    // One parameter: the argument is passed when its class fits; other
-    // conversions go through the managed reflection call.
-    MonoClass* parameter = scripting_class_from_type(scripting_method_get_nth_argumenttype(method, 0));
+    // One parameter: the argument is converted by the parameter's element
+    // type; when no conversion exists the managed reflection call does it.
+    MonoType* parameterType = scripting_method_get_nth_argumenttype(method, 0);
+    MonoClass* parameter = scripting_class_from_type(parameterType);
     MonoClass* argumentClass = scripting_object_get_class(argument);
-    const bool fits = parameter != nullptr && (parameter == argumentClass || scripting_class_is_subclass_of(argumentClass, parameter));
-    if (fits)
+    const int parameterCode = scripting_type_get_type(parameterType);
+    const int argumentCode = scripting_type_get_type(scripting_class_get_type(argumentClass));
+    void* value = nullptr;
+    double asDouble = 0;
+    float asFloat = 0;
+    int32_t asInt = 0;
+    if (parameterCode >= MONO_TYPE_BOOLEAN && parameterCode <= MONO_TYPE_R8)
     {
-        void* arguments[1] = {scripting_class_is_valuetype(parameter) ? scripting_object_unbox(argument) : argument};
+        if (parameterCode == argumentCode)
+            value = scripting_object_unbox(argument);
+        else if (argumentCode == MONO_TYPE_R4 || argumentCode == MONO_TYPE_R8 || argumentCode == MONO_TYPE_I4)
+        {
+            const void* raw = scripting_object_unbox(argument);
+            const double source = argumentCode == MONO_TYPE_R4   ? *static_cast<const float*>(raw)
+                                  : argumentCode == MONO_TYPE_R8 ? *static_cast<const double*>(raw)
+                                                                 : *static_cast<const int32_t*>(raw);
+            if (parameterCode == MONO_TYPE_R8 && argumentCode != MONO_TYPE_R8)
+            {
+                asDouble = source;
+                value = &asDouble;
+            }
+            else if (parameterCode == MONO_TYPE_R4 && argumentCode != MONO_TYPE_R4)
+            {
+                asFloat = static_cast<float>(source);
+                value = &asFloat;
+            }
+            else if (parameterCode == MONO_TYPE_I4 && argumentCode != MONO_TYPE_I4)
+            {
+                // Toward zero: 2.9 arrives as 2, -2.9 as -2.
+                asInt = static_cast<int32_t>(source);
+                value = &asInt;
+            }
+        }
+    }
+    else if (parameterCode == MONO_TYPE_STRING)
+        value = argumentCode == MONO_TYPE_STRING ? argument : nullptr;
+    else if (parameterCode == MONO_TYPE_VALUETYPE)
+        value = argumentClass == parameter ? scripting_object_unbox(argument) : nullptr;
+    else if (parameterCode == MONO_TYPE_CLASS)
+        value = parameter != nullptr && (argumentClass == parameter || scripting_class_is_subclass_of(argumentClass, parameter)) ? argument
+                                                                                                                                 : nullptr;
+    else if (parameterCode == MONO_TYPE_OBJECT)
+        value = argument;
+    if (value != nullptr)
+    {
+        void* arguments[1] = {value};
         return scripting_method_invoke(method, GetInstance(), arguments, exception);
     }
     const CommonScriptingClasses& common = GetCommonScriptingClasses();

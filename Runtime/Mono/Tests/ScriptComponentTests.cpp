@@ -5,6 +5,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/Tests/MonoTestEnvironment.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -197,4 +198,81 @@ TEST_F(ScriptComponent, UnusableScriptsWarnWhilePlayingAndStaySilent)
         behaviour.SetEnabled(false);
         behaviour.WillDestroyComponent();
     }
+}
+
+TEST_F(ScriptComponent, MessagesByNameConvertTheirArgumentToTheParameter)
+{
+    GameObject& go = MakeGameObject();
+    AddScript(go, Script("Receiver"));
+    go.Activate();
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    float f = 2.9f;
+    double negative = -2.9;
+    int three = 3;
+    const struct
+    {
+        const char* method;
+        MonoObject* argument;
+        const char* line;
+    } cases[] = {
+        {"Take", scripting_value_box(common.floatSingle, &f), "int 2"},
+        {"Take", scripting_value_box(common.floatDouble, &negative), "int -2"},
+        {"TakeFloat", scripting_value_box(common.int32, &three), "float 3"},
+        {"Take", nullptr,
+         "Failed to call function Take of class Receiver\nCalling function Take with no parameters but the function requires 1."},
+    };
+    for (const auto& entry : cases)
+    {
+        LogCapture log;
+        EXPECT_TRUE(Scripting::SendScriptingMessage(go, entry.method, entry.argument));
+        const Lines lines = log.Lines();
+        ASSERT_EQ(1u, lines.size()) << entry.line;
+        EXPECT_EQ(entry.line, lines[0]);
+    }
+    LogCapture log;
+    EXPECT_FALSE(Scripting::SendScriptingMessage(go, "NoSuchMethod", nullptr));
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(ScriptComponent, BroadcastReachesTheActiveSubtreeAndUpwardsTheRoot)
+{
+    GameObject& root = MakeGameObject();
+    GameObject& child = MakeGameObject();
+    GameObject& grandchild = MakeGameObject();
+    GameObject& inactive = MakeGameObject();
+    child.GetTransform().SetParent(&root.GetTransform(), kKeepWorldPose);
+    grandchild.GetTransform().SetParent(&child.GetTransform(), kKeepWorldPose);
+    inactive.GetTransform().SetParent(&root.GetTransform(), kKeepWorldPose);
+    for (GameObject* go : {&root, &child, &grandchild, &inactive})
+        AddScript(*go, Script("Receiver"));
+    root.Activate();
+    child.Activate();
+    grandchild.Activate();
+    int value = 1;
+    MonoObject* argument = scripting_value_box(GetCommonScriptingClasses().int32, &value);
+    {
+        LogCapture log;
+        EXPECT_TRUE(Scripting::BroadcastScriptingMessage(root, "Take", argument));
+        EXPECT_EQ(3u, log.Lines().size());
+    }
+    {
+        LogCapture log;
+        EXPECT_TRUE(Scripting::SendScriptingMessageUpwards(grandchild, "Take", argument));
+        EXPECT_EQ(3u, log.Lines().size());
+        EXPECT_FALSE(Scripting::SendScriptingMessage(inactive, "Take", argument));
+    }
+}
+
+TEST_F(ScriptComponent, WrappersAreMadeOnceAndNeverForScriptComponents)
+{
+    GameObject& go = MakeGameObject();
+    MonoObject* wrapper = Scripting::ScriptingWrapperFor(&go);
+    ASSERT_NE(nullptr, wrapper);
+    EXPECT_EQ(wrapper, Scripting::ScriptingWrapperFor(&go));
+    EXPECT_EQ(go.GetInstanceID(), Scripting::GetInstanceIDFromScriptingWrapper(wrapper));
+    EXPECT_EQ(nullptr, Scripting::ScriptingWrapperFor(nullptr));
+    SetIsWorldPlaying(false);
+    ZeruVizorozud& unbound = AddScript(go, Script("NoSuchScript"));
+    EXPECT_EQ(nullptr, Scripting::ScriptingWrapperFor(&unbound));
+    EXPECT_EQ(nullptr, unbound.GetCachedScriptingObject());
 }
