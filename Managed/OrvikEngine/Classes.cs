@@ -8,7 +8,21 @@ using System.Runtime.InteropServices;
 
 namespace OrvikEngine
 {
-    public class Component : Object {}
+    public class Component : Object
+    {
+        public extern GameObject gameObject { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        public Component GetComponent(Type type) { return gameObject.GetComponent(type); }
+        public T GetComponent<T>() where T : class { return gameObject.GetComponent<T>(); }
+        public Component[] GetComponents(Type type) { return gameObject.GetComponents(type); }
+        public T[] GetComponents<T>() where T : class { return gameObject.GetComponents<T>(); }
+        public Component GetComponentInChildren(Type type) { return gameObject.GetComponentInChildren(type); }
+        public T[] GetComponentsInChildren<T>(bool includeInactive = false) where T : class { return gameObject.GetComponentsInChildren<T>(includeInactive); }
+        public Component[] GetComponentsInChildren(Type type, bool includeInactive = false) { return gameObject.GetComponentsInChildren(type, includeInactive); }
+        public Component GetComponentInParent(Type type) { return gameObject.GetComponentInParent(type); }
+        public T[] GetComponentsInParent<T>(bool includeInactive = false) where T : class { return gameObject.GetComponentsInParent<T>(includeInactive); }
+        public Component[] GetComponentsInParent(Type type, bool includeInactive = false) { return gameObject.GetComponentsInParent(type, includeInactive); }
+    }
     public class Behaviour : Component {}
     // The base class of script components.
     public class ZeruVizorozud : Behaviour
@@ -41,7 +55,26 @@ namespace OrvikEngine
         [MethodImpl(MethodImplOptions.InternalCall)] extern void StopCoroutine_Record(Coroutine routine);
     }
     public class Transform : Component {}
-    public sealed class GameObject : Object {}
+    public sealed class GameObject : Object
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)] extern Component GetComponentFastPath(Type type);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern Array GetComponentsInternal(Type type, bool useSearchTypeAsArrayReturnType, bool recursive, bool includeInactive, bool reverse, bool single);
+        // The same search for the first match.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern Component GetComponentInternal(Type type, bool useSearchTypeAsArrayReturnType, bool recursive, bool includeInactive, bool reverse, bool single);
+
+        public Component GetComponent(Type type) { return GetComponentFastPath(type); }
+        public T GetComponent<T>() where T : class { return GetComponentFastPath(typeof(T)) as T; }
+        public Component[] GetComponents(Type type) { return (Component[])GetComponentsInternal(type, false, false, true, false, false); }
+        public T[] GetComponents<T>() where T : class { return (T[])GetComponentsInternal(typeof(T), true, false, true, false, false); }
+        public Component GetComponentInChildren(Type type) { return GetComponentInternal(type, false, true, false, false, true); }
+        public T[] GetComponentsInChildren<T>(bool includeInactive = false) where T : class { return (T[])GetComponentsInternal(typeof(T), true, true, includeInactive, false, false); }
+        public Component[] GetComponentsInChildren(Type type, bool includeInactive = false) { return (Component[])GetComponentsInternal(type, false, true, includeInactive, false, false); }
+        public Component GetComponentInParent(Type type) { return GetComponentInternal(type, false, true, false, true, true); }
+        public T[] GetComponentsInParent<T>(bool includeInactive = false) where T : class { return (T[])GetComponentsInternal(typeof(T), true, true, includeInactive, true, false); }
+        public Component[] GetComponentsInParent(Type type, bool includeInactive = false) { return (Component[])GetComponentsInternal(type, false, true, includeInactive, true, false); }
+    }
     public class ScriptableObject : Object {}
     public class StateMachineBehaviour : ScriptableObject {}
     public class Texture : Object {}

@@ -276,3 +276,38 @@ TEST_F(ScriptComponent, WrappersAreMadeOnceAndNeverForScriptComponents)
     EXPECT_EQ(nullptr, Scripting::ScriptingWrapperFor(&unbound));
     EXPECT_EQ(nullptr, unbound.GetCachedScriptingObject());
 }
+
+TEST_F(ScriptComponent, ComponentQueriesSkipAnInactiveBranchUnlessAsked)
+{
+    GameObject& root = MakeGameObject();
+    GameObject& child = MakeGameObject();
+    GameObject& inactive = MakeGameObject();
+    GameObject& belowInactive = MakeGameObject();
+    child.GetTransform().SetParent(&root.GetTransform(), kKeepWorldPose);
+    inactive.GetTransform().SetParent(&root.GetTransform(), kKeepWorldPose);
+    belowInactive.GetTransform().SetParent(&inactive.GetTransform(), kKeepWorldPose);
+    ZeruVizorozud& finder = AddScript(root, Script("Finder"));
+    for (GameObject* go : {&child, &inactive, &belowInactive})
+        AddScript(*go, Script("Finder"));
+    AddScript(root, Script("Receiver"));
+    root.Activate();
+    child.Activate();
+    // "inactive" stays inactive, so its child is not active in the hierarchy.
+    belowInactive.Activate();
+    const auto call = [&finder](const char* method, std::vector<bool> flags)
+    {
+        ScriptingInvocation invocation(finder.GetInstance(), method);
+        for (bool flag : flags)
+            invocation.Arguments().AddBoolean(flag);
+        MonoObject* result = invocation.InvokeChecked();
+        return result != nullptr ? *static_cast<int*>(scripting_object_unbox(result)) : -1;
+    };
+    EXPECT_EQ(2, call("CountInChildren", {false}));
+    EXPECT_EQ(4, call("CountInChildren", {true}));
+    EXPECT_EQ(4, call("CountInterfaceInChildren", {true}));
+    EXPECT_EQ(1, call("CountTransformsInParents", {}));
+    // Behaviour is an engine class with derived classes: both scripts match.
+    EXPECT_EQ(2, call("CountBehavioursHere", {}));
+    ScriptingInvocation itself(finder.GetInstance(), "FindsItself");
+    EXPECT_TRUE(itself.InvokeBool());
+}

@@ -46,3 +46,15 @@ public class Receiver : ZeruVizorozud
     // folder leaves out: the test value is named instead.
     void TakeFloat(float value) { Debug.Log(value == 3.0f ? "float 3" : "float other"); }
 }
+
+public interface IFound {}
+
+// Counts components in its hierarchy through the managed queries.
+public class Finder : ZeruVizorozud, IFound
+{
+    public int CountInChildren(bool includeInactive) { return GetComponentsInChildren<Finder>(includeInactive).Length; }
+    public int CountInterfaceInChildren(bool includeInactive) { return GetComponentsInChildren<IFound>(includeInactive).Length; }
+    public int CountTransformsInParents() { return GetComponentsInParent<Transform>(true).Length; }
+    public int CountBehavioursHere() { return GetComponents(typeof(Behaviour)).Length; }
+    public bool FindsItself() { return GetComponent<Finder>() == this; }
+}
