@@ -12,6 +12,10 @@ namespace OrvikEngine
     {
         public extern GameObject gameObject { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
+        public void SendMessage(string methodName, object value = null) { gameObject.SendMessage(methodName, value); }
+        public void SendMessageUpwards(string methodName, object value = null) { gameObject.SendMessageUpwards(methodName, value); }
+        public void BroadcastMessage(string methodName, object value = null) { gameObject.BroadcastMessage(methodName, value); }
+
         public Component GetComponent(Type type) { return gameObject.GetComponent(type); }
         public T GetComponent<T>() where T : class { return gameObject.GetComponent<T>(); }
         public Component[] GetComponents(Type type) { return gameObject.GetComponents(type); }
@@ -63,6 +67,11 @@ namespace OrvikEngine
         // The same search for the first match.
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern Component GetComponentInternal(Type type, bool useSearchTypeAsArrayReturnType, bool recursive, bool includeInactive, bool reverse, bool single);
+
+        public void SendMessage(string methodName, object value = null) { SendMessage_Internal(methodName, value, 0); }
+        public void SendMessageUpwards(string methodName, object value = null) { SendMessage_Internal(methodName, value, 1); }
+        public void BroadcastMessage(string methodName, object value = null) { SendMessage_Internal(methodName, value, 2); }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern bool SendMessage_Internal(string methodName, object value, int direction);
 
         public Component GetComponent(Type type) { return GetComponentFastPath(type); }
         public T GetComponent<T>() where T : class { return GetComponentFastPath(typeof(T)) as T; }

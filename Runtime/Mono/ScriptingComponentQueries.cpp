@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ScriptingComponentQueries.h"
 
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -128,6 +129,21 @@ MonoObject* GameObject_GetComponentsInternal(MonoObject* self, MonoObject* type,
     return ScriptingGetComponentsOfTypeFromGameObject(args);
 }
 
+// Messages by method name: 0 the game object, 1 and its parents, 2 and its
+// subtree.
+bool GameObject_SendMessage_Internal(MonoObject* self, MonoString* name, MonoObject* value, int direction)
+{
+    Orvik::GameObject* go = GameObjectOf(self);
+    if (go == nullptr)
+        return false;
+    const std::string methodName = scripting_cpp_string_for(name);
+    if (direction == 1)
+        return Scripting::SendScriptingMessageUpwards(*go, methodName.c_str(), value);
+    if (direction == 2)
+        return Scripting::BroadcastScriptingMessage(*go, methodName.c_str(), value);
+    return Scripting::SendScriptingMessage(*go, methodName.c_str(), value);
+}
+
 MonoObject* Component_get_gameObject(MonoObject* self)
 {
     Object* native = self != nullptr ? static_cast<Object*>(Scripting::GetCachedPtrFromScriptingWrapper(self)) : nullptr;
@@ -197,5 +213,7 @@ void RegisterComponentQueryInternalCalls()
                             reinterpret_cast<const void*>(&GameObject_GetComponentsInternal));
     mono::add_internal_call("OrvikEngine.GameObject::GetComponentInternal",
                             reinterpret_cast<const void*>(&GameObject_GetComponentsInternal));
+    mono::add_internal_call("OrvikEngine.GameObject::SendMessage_Internal",
+                            reinterpret_cast<const void*>(&GameObject_SendMessage_Internal));
     mono::add_internal_call("OrvikEngine.Component::get_gameObject", reinterpret_cast<const void*>(&Component_get_gameObject));
 }

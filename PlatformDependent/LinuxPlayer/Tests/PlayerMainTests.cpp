@@ -295,11 +295,14 @@ TEST(PlayerMain, DemoGameScriptRunsItsCallbacksInOrder)
     const int status = TerminateWithin(demo.pid, 1000);
     const std::string text = ReadFile(demo.log);
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text;
-    // Awake and OnEnable at load, Start before the first Update, OnDisable and
-    // OnDestroy when the scene goes at the quit.
+    // Awake and OnEnable at load, Start before the first Update,
+    // OnApplicationQuit at the quit, OnDisable and OnDestroy when the scene
+    // goes.
     const std::vector<std::string> inOrder = {
-        "DemoLogger Awake\n",    "DemoLogger OnEnable\n", "First scene loaded",          "DemoLogger Start\n",     "DemoLogger Update 1\n",
-        "DemoLogger Update 2\n", "DemoLogger Update 3\n", "Quit requested by signal 15", "DemoLogger OnDisable\n", "DemoLogger OnDestroy\n",
+        "DemoLogger Awake\n",     "DemoLogger OnEnable\n",       "First scene loaded",
+        "DemoLogger Start\n",     "DemoLogger Update 1\n",       "DemoLogger Update 2\n",
+        "DemoLogger Update 3\n",  "Quit requested by signal 15", "DemoLogger OnApplicationQuit\n",
+        "DemoLogger OnDisable\n", "DemoLogger OnDestroy\n",
     };
     size_t previous = 0;
     for (const std::string& line : inOrder)

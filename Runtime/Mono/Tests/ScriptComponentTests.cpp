@@ -310,4 +310,10 @@ TEST_F(ScriptComponent, ComponentQueriesSkipAnInactiveBranchUnlessAsked)
     EXPECT_EQ(2, call("CountBehavioursHere", {}));
     ScriptingInvocation itself(finder.GetInstance(), "FindsItself");
     EXPECT_TRUE(itself.InvokeBool());
+
+    // The managed SendMessage reaches the Receiver beside it, 2.9 as 2.
+    LogCapture log;
+    ScriptingInvocation send(finder.GetInstance(), "SendF");
+    send.InvokeChecked();
+    EXPECT_EQ((Lines{"int 2"}), log.Lines());
 }

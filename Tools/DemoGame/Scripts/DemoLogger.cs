@@ -16,6 +16,7 @@ public class DemoLogger : ZeruVizorozud
             Debug.Log("DemoLogger Update " + (++m_Updates));
     }
 
+    void OnApplicationQuit() { Debug.Log("DemoLogger OnApplicationQuit"); }
     void OnDisable() { Debug.Log("DemoLogger OnDisable"); }
     void OnDestroy() { Debug.Log("DemoLogger OnDestroy"); }
 }

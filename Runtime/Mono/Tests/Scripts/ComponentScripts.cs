@@ -57,4 +57,5 @@ public class Finder : ZeruVizorozud, IFound
     public int CountTransformsInParents() { return GetComponentsInParent<Transform>(true).Length; }
     public int CountBehavioursHere() { return GetComponents(typeof(Behaviour)).Length; }
     public bool FindsItself() { return GetComponent<Finder>() == this; }
+    public void SendF() { SendMessage("Take", 2.9f); }
 }
