@@ -5,20 +5,36 @@
 // 1,000 reads of Object.name, which the engine answers by taking the native
 // object from the wrapper's cached pointer and making a managed string of its
 // name, against the same loop
-// calling an internal call that returns null.
+// calling an internal call that returns null. scripting/update_1000: 100
+// frames of the Update list holding 1,000 script components (the method
+// taken from each script's cache, no name lookups) against a bare loop of
+// mono_runtime_invoke of the same methods on the same instances.
+// scripting/coroutines_10000: one frame of 10,000 coroutines that yield null,
+// resumed by the delayed-call manager's pass after Update (no peer).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ZeruVizorozud.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Scripting/Backend/MonoFunctions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 
 namespace
 {
@@ -37,6 +53,7 @@ struct ScriptingFixture
     MonoObject* wrapper = nullptr;
     uint32_t wrapperHandle = 0;
     MonoScript* named = nullptr;
+    MonoManager* manager = nullptr;
 
     ScriptingFixture()
     {
@@ -54,13 +71,17 @@ struct ScriptingFixture
         if (!InitializeMonoFromMain({folder}, folder + "/etc", 0, nullptr, false))
             return;
         mono::add_internal_call("Bench::EmptyName", reinterpret_cast<const void*>(&EmptyName));
-        MonoDomain* domain = mono::domain_get();
-        MonoAssembly* engine = mono::domain_assembly_open(domain, (folder + "/OrvikEngine.dll").c_str());
-        MonoAssembly* scripts = mono::domain_assembly_open(domain, (folder + "/Assembly-CSharp.dll").c_str());
-        if (engine == nullptr || scripts == nullptr)
+        // The scripting manager loads the engine and game assemblies from
+        // "Managed/" of the data folder (here the program's folder), as the
+        // player's does.
+        FileSystem::SetCurrentDirectory(folder.substr(0, folder.rfind('/')));
+        manager = static_cast<MonoManager*>(Object::Produce(CLASS_MonoManager, 0, kMemBaseObject, kCreateRegistered));
+        manager->GetAssemblyNames() = {"OrvikEngine.dll", "OrvikEditor.dll", "Assembly-CSharp.dll"};
+        manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+        bench = manager->GetMonoClassWithAssemblyName("Bench", "", "Assembly-CSharp.dll");
+        MonoClass* object = manager->GetMonoClassWithAssemblyName("Object", "OrvikEngine", "OrvikEngine.dll");
+        if (bench == nullptr || object == nullptr)
             return;
-        bench = mono::class_from_name(mono::assembly_get_image(scripts), "", "Bench");
-        MonoClass* object = mono::class_from_name(mono::assembly_get_image(engine), "OrvikEngine", "Object");
         named = static_cast<MonoScript*>(
             Object::AllocateAndAssignInstanceID(ORVIK_NEW(MonoScript, kMemBaseObject)(kMemBaseObject, kCreateRegistered)));
         named->SetName("Bench Object");
@@ -155,4 +176,165 @@ void InternalCallEmpty(benchmark::State& state)
     RunInternalCalls(state, "EmptyNames");
 }
 BENCHMARK(InternalCallEmpty)->Name("scripting/internalcall/empty");
+
+const int kScriptComponents = 1000;
+const int kFramesPerRun = 100;
+
+// 1,000 active game objects, each with one script component of BenchUpdater.
+struct UpdateFixture
+{
+    std::vector<ZeruVizorozud*> behaviours;
+    bool ready = false;
+
+    UpdateFixture()
+    {
+        ScriptingFixture& scripting = GetScriptingFixture();
+        if (scripting.manager == nullptr)
+            return;
+        MonoClass* klass = scripting.manager->GetMonoClassWithAssemblyName("BenchUpdater", "", "Assembly-CSharp.dll");
+        if (klass == nullptr)
+            return;
+        Behaviour::InitializeClass();
+        MonoScript* script = CreateMonoScriptFromScriptingType(klass);
+        for (int i = 0; i < kScriptComponents; ++i)
+        {
+            Orvik::GameObject& go =
+                *static_cast<Orvik::GameObject*>(Object::Produce(CLASS_GameObject, 0, kMemBaseObject, kCreateRegistered));
+            go.Reset();
+            go.AwakeFromLoad(kAwakeCreatedFromCode);
+            Transform& transform = *static_cast<Transform*>(Object::Produce(CLASS_Transform, 0, kMemBaseObject, kCreateRegistered));
+            transform.Reset();
+            go.AddComponentInternal(&transform);
+            ZeruVizorozud& behaviour =
+                *static_cast<ZeruVizorozud*>(Object::Produce(CLASS_ZeruVizorozud, 0, kMemBaseObject, kCreateRegistered));
+            behaviour.Reset();
+            behaviour.SetScript(script, nullptr);
+            go.AddComponentInternal(&behaviour);
+            behaviour.AwakeFromLoad(kAwakeCreatedFromCode);
+            go.Activate();
+            behaviours.push_back(&behaviour);
+        }
+        ready = behaviours.back()->GetInstance() != nullptr;
+    }
+};
+
+UpdateFixture& GetUpdateFixture()
+{
+    static UpdateFixture s_Fixture;
+    return s_Fixture;
+}
+
+void UpdateEngine(benchmark::State& state)
+{
+    if (!GetUpdateFixture().ready)
+    {
+        state.SkipWithError("the managed runtime did not start");
+        return;
+    }
+    BaseBehaviourManager& updates = GetBehaviourManager();
+    for (auto _ : state)
+    {
+        for (int frame = 0; frame < kFramesPerRun; ++frame)
+            updates.Update();
+    }
+    state.SetItemsProcessed(state.iterations() * kFramesPerRun * kScriptComponents);
+}
+BENCHMARK(UpdateEngine)->Name("scripting/update_1000/engine");
+
+void UpdateMono(benchmark::State& state)
+{
+    UpdateFixture& fixture = GetUpdateFixture();
+    if (!fixture.ready)
+    {
+        state.SkipWithError("the managed runtime did not start");
+        return;
+    }
+    std::vector<std::pair<MonoMethod*, MonoObject*>> calls;
+    for (ZeruVizorozud* behaviour : fixture.behaviours)
+        calls.push_back({behaviour->GetScriptCache()->GetMethod(kUpdate).method, behaviour->GetInstance()});
+    for (auto _ : state)
+    {
+        for (int frame = 0; frame < kFramesPerRun; ++frame)
+        {
+            for (const auto& call : calls)
+            {
+                MonoObject* exception = nullptr;
+                mono::runtime_invoke(call.first, call.second, nullptr, &exception);
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kFramesPerRun * kScriptComponents);
+}
+BENCHMARK(UpdateMono)->Name("scripting/update_1000/mono");
+
+const int kCoroutines = 10000;
+
+Orvik::GameObject& MakeScriptObject(MonoScript* script, ZeruVizorozud*& behaviourOut)
+{
+    Orvik::GameObject& go = *static_cast<Orvik::GameObject*>(Object::Produce(CLASS_GameObject, 0, kMemBaseObject, kCreateRegistered));
+    go.Reset();
+    go.AwakeFromLoad(kAwakeCreatedFromCode);
+    Transform& transform = *static_cast<Transform*>(Object::Produce(CLASS_Transform, 0, kMemBaseObject, kCreateRegistered));
+    transform.Reset();
+    go.AddComponentInternal(&transform);
+    ZeruVizorozud& behaviour = *static_cast<ZeruVizorozud*>(Object::Produce(CLASS_ZeruVizorozud, 0, kMemBaseObject, kCreateRegistered));
+    behaviour.Reset();
+    behaviour.SetScript(script, nullptr);
+    go.AddComponentInternal(&behaviour);
+    behaviour.AwakeFromLoad(kAwakeCreatedFromCode);
+    go.Activate();
+    behaviourOut = &behaviour;
+    return go;
+}
+
+// The time and delayed-call managers (made here when no other benchmark
+// made them) and one script component running 10,000 coroutines.
+struct CoroutineFixture
+{
+    ZeruVizorozud* behaviour = nullptr;
+    bool ready = false;
+
+    CoroutineFixture()
+    {
+        ScriptingFixture& scripting = GetScriptingFixture();
+        if (scripting.manager == nullptr)
+            return;
+        MonoClass* klass = scripting.manager->GetMonoClassWithAssemblyName("BenchCoroutines", "", "Assembly-CSharp.dll");
+        if (klass == nullptr)
+            return;
+        for (const auto& slot : {std::make_pair(int(ManagerContext::kTimeManager), int(CLASS_TimeManager)),
+                                 std::make_pair(int(ManagerContext::kDelayedCallManager), int(CLASS_DelayedCallManager))})
+        {
+            if (GetManagerPtrFromContext(slot.first) != nullptr)
+                continue;
+            Object* manager = Object::Produce(slot.second, 0, kMemBaseObject, kCreateRegistered);
+            manager->Reset();
+            manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+            SetManagerPtrInContext(slot.first, manager);
+        }
+        Behaviour::InitializeClass();
+        MakeScriptObject(CreateMonoScriptFromScriptingType(klass), behaviour);
+        ScriptingInvocation start(behaviour->GetInstance(), "StartMany");
+        start.Arguments().AddInt(kCoroutines);
+        start.Invoke();
+        ready = behaviour->GetCoroutineCount() == static_cast<size_t>(kCoroutines);
+    }
+};
+
+void CoroutinesEngine(benchmark::State& state)
+{
+    static CoroutineFixture s_Fixture;
+    if (!s_Fixture.ready)
+    {
+        state.SkipWithError("the coroutines did not start");
+        return;
+    }
+    for (auto _ : state)
+    {
+        GetTimeManager().Update();
+        GetDelayedCallManager().Update(DelayedCallManager::kDelayedAfterUpdate);
+    }
+    state.SetItemsProcessed(state.iterations() * kCoroutines);
+}
+BENCHMARK(CoroutinesEngine)->Name("scripting/coroutines_10000/engine")->Unit(benchmark::kMicrosecond);
 } // namespace

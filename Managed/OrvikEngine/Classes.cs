@@ -3,15 +3,87 @@
 // calls and nothing else.
 using System;
 using System.Collections;
+using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
 namespace OrvikEngine
 {
-    public class Component : Object {}
+    public class Component : Object
+    {
+        public extern GameObject gameObject { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        public void SendMessage(string methodName, object value = null) { gameObject.SendMessage(methodName, value); }
+        public void SendMessageUpwards(string methodName, object value = null) { gameObject.SendMessageUpwards(methodName, value); }
+        public void BroadcastMessage(string methodName, object value = null) { gameObject.BroadcastMessage(methodName, value); }
+
+        public Component GetComponent(Type type) { return gameObject.GetComponent(type); }
+        public T GetComponent<T>() where T : class { return gameObject.GetComponent<T>(); }
+        public Component[] GetComponents(Type type) { return gameObject.GetComponents(type); }
+        public T[] GetComponents<T>() where T : class { return gameObject.GetComponents<T>(); }
+        public Component GetComponentInChildren(Type type) { return gameObject.GetComponentInChildren(type); }
+        public T[] GetComponentsInChildren<T>(bool includeInactive = false) where T : class { return gameObject.GetComponentsInChildren<T>(includeInactive); }
+        public Component[] GetComponentsInChildren(Type type, bool includeInactive = false) { return gameObject.GetComponentsInChildren(type, includeInactive); }
+        public Component GetComponentInParent(Type type) { return gameObject.GetComponentInParent(type); }
+        public T[] GetComponentsInParent<T>(bool includeInactive = false) where T : class { return gameObject.GetComponentsInParent<T>(includeInactive); }
+        public Component[] GetComponentsInParent(Type type, bool includeInactive = false) { return gameObject.GetComponentsInParent(type, includeInactive); }
+    }
     public class Behaviour : Component {}
-    public class ZeruVizorozud : Behaviour {}
+    // The base class of script components.
+    public class ZeruVizorozud : Behaviour
+    {
+        public Coroutine StartCoroutine(IEnumerator routine) { return StartCoroutine_Enumerator(routine); }
+        public Coroutine StartCoroutine(string methodName) { return StartCoroutine_Auto(methodName, null); }
+        public Coroutine StartCoroutine(string methodName, object value) { return StartCoroutine_Auto(methodName, value); }
+        public void StopCoroutine(string methodName) { StopCoroutine_Name(methodName); }
+        public void StopCoroutine(IEnumerator routine) { StopCoroutine_Enumerator(routine); }
+        public void StopCoroutine(Coroutine routine) { StopCoroutine_Record(routine); }
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void StopAllCoroutines();
+
+        public void Invoke(string methodName, float time) { InvokeDelayed(methodName, time, 0.0f); }
+        public void InvokeRepeating(string methodName, float time, float repeatRate) { InvokeDelayed(methodName, time, repeatRate); }
+        public void CancelInvoke() { Internal_CancelInvokeAll(); }
+        public void CancelInvoke(string methodName) { CancelInvoke_Name(methodName); }
+        public bool IsInvoking() { return Internal_IsInvokingAll(); }
+        public bool IsInvoking(string methodName) { return IsInvoking_Name(methodName); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void InvokeDelayed(string methodName, float time, float repeatRate);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void CancelInvoke_Name(string methodName);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_CancelInvokeAll();
+        [MethodImpl(MethodImplOptions.InternalCall)] extern bool IsInvoking_Name(string methodName);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern bool Internal_IsInvokingAll();
+
+        [MethodImpl(MethodImplOptions.InternalCall)] extern Coroutine StartCoroutine_Auto(string methodName, object value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern Coroutine StartCoroutine_Enumerator(IEnumerator routine);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void StopCoroutine_Name(string methodName);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void StopCoroutine_Enumerator(IEnumerator routine);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void StopCoroutine_Record(Coroutine routine);
+    }
     public class Transform : Component {}
-    public sealed class GameObject : Object {}
+    public sealed class GameObject : Object
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)] extern Component GetComponentFastPath(Type type);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern Array GetComponentsInternal(Type type, bool useSearchTypeAsArrayReturnType, bool recursive, bool includeInactive, bool reverse, bool single);
+        // The same search for the first match.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern Component GetComponentInternal(Type type, bool useSearchTypeAsArrayReturnType, bool recursive, bool includeInactive, bool reverse, bool single);
+
+        public void SendMessage(string methodName, object value = null) { SendMessage_Internal(methodName, value, 0); }
+        public void SendMessageUpwards(string methodName, object value = null) { SendMessage_Internal(methodName, value, 1); }
+        public void BroadcastMessage(string methodName, object value = null) { SendMessage_Internal(methodName, value, 2); }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern bool SendMessage_Internal(string methodName, object value, int direction);
+
+        public Component GetComponent(Type type) { return GetComponentFastPath(type); }
+        public T GetComponent<T>() where T : class { return GetComponentFastPath(typeof(T)) as T; }
+        public Component[] GetComponents(Type type) { return (Component[])GetComponentsInternal(type, false, false, true, false, false); }
+        public T[] GetComponents<T>() where T : class { return (T[])GetComponentsInternal(typeof(T), true, false, true, false, false); }
+        public Component GetComponentInChildren(Type type) { return GetComponentInternal(type, false, true, false, false, true); }
+        public T[] GetComponentsInChildren<T>(bool includeInactive = false) where T : class { return (T[])GetComponentsInternal(typeof(T), true, true, includeInactive, false, false); }
+        public Component[] GetComponentsInChildren(Type type, bool includeInactive = false) { return (Component[])GetComponentsInternal(type, false, true, includeInactive, false, false); }
+        public Component GetComponentInParent(Type type) { return GetComponentInternal(type, false, true, false, true, true); }
+        public T[] GetComponentsInParent<T>(bool includeInactive = false) where T : class { return (T[])GetComponentsInternal(typeof(T), true, true, includeInactive, true, false); }
+        public Component[] GetComponentsInParent(Type type, bool includeInactive = false) { return (Component[])GetComponentsInternal(type, false, true, includeInactive, true, false); }
+    }
     public class ScriptableObject : Object {}
     public class StateMachineBehaviour : ScriptableObject {}
     public class Texture : Object {}
@@ -69,7 +141,15 @@ namespace OrvikEngine
     [StructLayout(LayoutKind.Sequential)] public sealed class WaitForSeconds : YieldInstruction { internal float m_Seconds; public WaitForSeconds(float seconds) { m_Seconds = seconds; } }
     public sealed class WaitForFixedUpdate : YieldInstruction {}
     public sealed class WaitForEndOfFrame : YieldInstruction {}
-    [StructLayout(LayoutKind.Sequential)] public sealed class Coroutine : YieldInstruction { internal IntPtr m_Ptr; }
+    // A running coroutine; the engine's record is released on the main thread
+    // after the finalizer queued it.
+    [StructLayout(LayoutKind.Sequential)] public sealed class Coroutine : YieldInstruction
+    {
+        internal IntPtr m_Ptr;
+        Coroutine() {}
+        ~Coroutine() { ReleaseCoroutine(); }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void ReleaseCoroutine();
+    }
     [StructLayout(LayoutKind.Sequential)] public class AsyncOperation : YieldInstruction { internal IntPtr m_Ptr; }
     public sealed class AssetBundleCreateRequest : AsyncOperation {}
     public sealed class AssetBundleRequest : AsyncOperation {}

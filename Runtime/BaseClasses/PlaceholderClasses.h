@@ -64,7 +64,6 @@
     X(108, Light, 8, Behaviour, kPlaceholderSealed)                                                                                        \
     X(109, CGProgram, 49, NamedObject, kPlaceholderConcrete)                                                                               \
     X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \
-    X(115, MonoScript, 49, NamedObject, kPlaceholderConcrete)                                                                              \
     X(117, Texture3D, 27, NamedObject, kPlaceholderConcrete)                                                                               \
     X(119, Projector, 8, Behaviour, kPlaceholderConcrete)                                                                                  \
     X(120, LineRenderer, 25, Component, kPlaceholderConcrete)                                                                              \

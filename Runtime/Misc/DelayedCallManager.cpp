@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 DelayedCallManager::DelayedCallManager(MemLabelId label, ObjectCreationMode mode)
@@ -199,8 +200,41 @@ Object* DelayedCallManager::PRODUCE(MemLabelId label, ObjectCreationMode mode)
     return ORVIK_NEW(DelayedCallManager, label)(label, mode);
 }
 
+namespace
+{
+// Script components schedule their start calls and coroutine steps here.
+DelayedCallManager* ContextDelayedCallManager()
+{
+    return static_cast<DelayedCallManager*>(GetManagerPtrFromContext(ManagerContext::kDelayedCallManager));
+}
+
+void ScriptCallDelayed(ScriptingDelayedCalls::Call* call, Object& object, float delay, void* userData, float repeatRate,
+                       ScriptingDelayedCalls::Cleanup* cleanup, int mode)
+{
+    if (DelayedCallManager* manager = ContextDelayedCallManager())
+        manager->CallDelayed(call, PPtr<Object>(&object), delay, userData, repeatRate, cleanup, mode);
+    else if (cleanup != nullptr)
+        cleanup(userData);
+}
+
+void ScriptCancelCallDelayed(Object& object, ScriptingDelayedCalls::Call* call, ScriptingDelayedCalls::Match* match, void* userData)
+{
+    if (DelayedCallManager* manager = ContextDelayedCallManager())
+        manager->CancelCallDelayed(PPtr<Object>(&object), call, match, userData);
+}
+
+bool ScriptHasDelayedCall(Object& object, ScriptingDelayedCalls::Call* call, ScriptingDelayedCalls::Match* match, void* userData)
+{
+    DelayedCallManager* manager = ContextDelayedCallManager();
+    return manager != nullptr && manager->HasDelayedCall(PPtr<Object>(&object), call, match, userData);
+}
+
+const ScriptingDelayedCalls s_ScriptingDelayedCalls = {ScriptCallDelayed, ScriptCancelCallDelayed, ScriptHasDelayedCall};
+} // namespace
+
 void DelayedCallManager::RegisterClass()
 {
+    SetScriptingDelayedCalls(&s_ScriptingDelayedCalls);
     if (Object::ClassIDToRTTI(CLASS_GlobalGameManager) == nullptr)
         GlobalGameManager::RegisterClass();
     Object::RegisterClass(CLASS_DelayedCallManager, CLASS_GlobalGameManager, "DelayedCallManager", sizeof(DelayedCallManager), PRODUCE,

@@ -23,6 +23,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Misc/OrvikWebStream.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -366,6 +367,9 @@ void PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hookEvent)
     if (playing)
         input.ProcessInput();
 
+    // Coroutine records whose managed objects were finalized (queued on the
+    // runtime's finalizer thread) are released here, on the main thread.
+    Coroutine::ProcessFinalizedCoroutines();
     UpdateDelayedCalls(DelayedCallManager::kDelayedBeforeFixedSteps);
     TimeManager& time = GetTimeManager();
     if (std::fabs(time.GetTimeScale()) <= 0.000001f)

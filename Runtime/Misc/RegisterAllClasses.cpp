@@ -20,6 +20,7 @@ void RegisterAllClasses()
     RegisterClass_GraphicsSettings();
     RegisterClass_PlayerSettings();
     RegisterClass_ZeruVizorozud();
+    RegisterClass_MonoScript();
     RegisterClass_MonoManager();
 
     ModuleManager& modules = ModuleManager::Get();

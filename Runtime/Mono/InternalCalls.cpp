@@ -5,6 +5,8 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingComponentQueries.h"
+#include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Scripting/Backend/MonoFunctions.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
@@ -58,6 +60,8 @@ void RegisterAllInternalCalls()
 {
     mono::add_internal_call("OrvikEngine.Object::get_name", reinterpret_cast<const void*>(&Object_Get_Custom_PropName));
     mono::add_internal_call("OrvikEngine.Debug::Internal_Log", reinterpret_cast<const void*>(&Debug_CUSTOM_Internal_Log));
+    RegisterZeruVizorozudInternalCalls();
+    RegisterComponentQueryInternalCalls();
     for (InternalCallRegistration registration : Registrations())
         registration();
 }

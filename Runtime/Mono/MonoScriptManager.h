@@ -1,30 +1,39 @@
-// What the object model asks the scripting host about scripts and managed
-// classes. No script is loaded and no managed class is known until the host
-// exists, so every lookup answers null or empty.
+// The script assets the scripting manager knows at run time (its stored
+// "m_Scripts"), and what the object model asks the scripting host about
+// managed classes.
 #pragma once
 
+#include <set>
 #include <string>
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class MonoScript;
 
-#include <set>
-
-#include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Mono/MonoScript.h"
-
 class MonoScriptManager
 {
 public:
-    // The script assets known at run time.
-    std::set<PPtr<MonoScript>> m_RuntimeScripts;
+    typedef std::set<PPtr<MonoScript>> Scripts;
+    // The script assets known at run time, ordered by instance ID. Main
+    // thread only.
+    Scripts m_RuntimeScripts;
 
-    MonoScript* FindRuntimeScript(MonoClass* klass) const;
-    MonoScript* FindRuntimeScript(const std::string& className) const;
+    void RegisterRuntimeScript(MonoScript* script);
+    // Each search walks the set in order and drops the references whose asset
+    // can no longer be obtained.
+    MonoScript* FindRuntimeScript(MonoClass* klass);
+    MonoScript* FindRuntimeScript(const std::string& className);
+    MonoScript* FindRuntimeScript(const std::string& className, const std::string& nameSpace, const std::string& assemblyName);
+    std::vector<MonoScript*> GetAllRuntimeScripts();
+
+private:
+    template <class Match> MonoScript* FindFirst(Match match);
 };
+// The scripting manager's set, or a process-wide one while there is no
+// scripting manager.
 MonoScriptManager& GetMonoScriptManager();
 
 // The managed class bound to an engine class ID, or null (also while there

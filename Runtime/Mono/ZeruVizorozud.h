@@ -1,57 +1,176 @@
-// Class 114, the script component. The scripting host builds it; until then
-// it is a behaviour that is bound to no script and keeps only its
-// being-destroyed flag, which the destruction code relies on.
+// Class 114, the script component: the engine object that carries one
+// instance of a game script. It creates and links the managed instance of
+// its script's class, joins the update lists of the callbacks the script
+// defines (in the script's execution order) and calls Awake, OnEnable,
+// Start, FixedUpdate, Update, LateUpdate, engine messages, OnDisable and
+// OnDestroy. A component whose script is missing or unusable stays a silent
+// behaviour.
 #pragma once
 
 #include <string>
 
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
 
 class MonoScript;
+class MonoScriptCache;
+struct Coroutine;
+struct MessageData;
+
+// The delayed-call service sits above the scripting host: the player core
+// installs it (the same calls as DelayedCallManager's). Without it, start
+// calls run at a behaviour's first update and coroutines do not resume.
+struct ScriptingDelayedCalls
+{
+    typedef void Call(Object* object, void* userData);
+    typedef void Cleanup(void* userData);
+    typedef bool Match(void* callUserData, void* userData);
+    void (*callDelayed)(Call* call, Object& object, float delay, void* userData, float repeatRate, Cleanup* cleanup, int mode);
+    void (*cancel)(Object& object, Call* call, Match* match, void* userData);
+    bool (*has)(Object& object, Call* call, Match* match, void* userData);
+};
+void SetScriptingDelayedCalls(const ScriptingDelayedCalls* calls);
+// The internal calls of script components and coroutines.
+void RegisterZeruVizorozudInternalCalls();
 
 class ZeruVizorozud : public Behaviour
 {
 public:
-    ZeruVizorozud(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode), m_WillBeDestroyed(false) {}
+    ZeruVizorozud(MemLabelId label, ObjectCreationMode mode);
     ~ZeruVizorozud() override;
 
     static int GetClassIDStatic() { return CLASS_ZeruVizorozud; }
     int GetClassIDVirtualInternal() const override { return CLASS_ZeruVizorozud; }
     static void RegisterClass();
+    static void InitializeClass();
     static void CleanupClass();
     static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode);
 
-    // Sets the being-destroyed flag (the host also runs the script's
-    // destroy-time methods); a second call is refused with a message.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void MainThreadCleanup() override;
+    void Deactivate(Orvik::DeactivateOperation operation) override;
+    // Sets the being-destroyed flag and runs the script's destroy-time
+    // methods; a second call is refused with a message.
     void WillDestroyComponent() override;
     bool IsDestroying() const { return m_WillBeDestroyed; }
 
-    // Binding to a script or a managed class; no script is bound without a host.
+    void Update() override { CallUpdateMethod(0); }
+    void FixedUpdate() override { CallUpdateMethod(2); }
+    void LateUpdate() override { CallUpdateMethod(1); }
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    // Binding to a script or a managed class.
     void SetScript(MonoScript* script, MonoObject* instance);
     void SetClass(MonoClass* klass, MonoObject* instance);
-    MonoClass* GetClass() const { return nullptr; }
-    // Binds the behaviour to the managed class of its script and creates its
-    // managed instance when a class is given; the loader calls it right after
-    // producing a behaviour, with no instance. Nothing to bind without a host.
+    MonoClass* GetClass() const;
+    // Drops the current instance and cache, takes the cache of the script's
+    // class (or of the class without a script) and creates or adopts the
+    // managed instance. The loader calls it right after producing a behaviour.
     void RebuildMonoInstance(MonoClass* klass, MonoObject* instance, MonoScript* script);
-    // Binds a new behaviour (a clone's) to the same script as `source`;
-    // without a host only the script reference is taken over.
-    void SetScriptingDataFrom(const ZeruVizorozud& source) { m_ScriptInstanceID = source.m_ScriptInstanceID; }
+    void ReleaseMonoInstance();
+    // Binds a new behaviour (a clone's) to the same script as `source`.
+    void SetScriptingDataFrom(const ZeruVizorozud& source);
     // The script reference (its MonoScript's instance ID), set by the loader.
     int GetScriptInstanceID() const { return m_ScriptInstanceID; }
     void SetScriptInstanceID(int instanceID) { m_ScriptInstanceID = instanceID; }
-    std::string GetScriptClassName() const { return std::string(); }
-    // The namespace-qualified class name; empty without a host.
-    std::string GetScriptFullClassName() const { return std::string(); }
+    std::string GetScriptClassName() const;
+    // The namespace-qualified class name.
+    std::string GetScriptFullClassName() const;
+    int GetScriptType() const;
+    MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
+
+    MonoObject* GetInstance() const { return GetCachedScriptingObject(); }
+    // The instance is valid while its native pointer is set; destroying the
+    // behaviour clears it.
+    static bool IsInstanceValid(MonoObject* instance);
+    bool IsInstanceValid() const { return IsInstanceValid(GetInstance()); }
+    bool GetDidAwake() const { return m_DidAwake; }
+    bool GetDidStart() const { return m_DidStart; }
+
+    // A persistent state-machine behaviour that is not shared between
+    // animators runs nothing.
+    bool ShouldRunBehaviour() const;
+    bool IsScriptableObject() const;
+
+    // The instance method of that name (any parameter count, bases
+    // searched), or null without an instance.
+    ScriptingMethodMono FindMethod(const char* name) const;
+    // Finds a method without parameters, static or instance, and calls it with
+    // checks whether or not the behaviour runs; true when one was found.
+    bool CallMethodInactive(const char* name);
+    bool CallMethodInactive(ScriptingMethodMono method);
+    // Calls a script method with at most one argument, converting the
+    // argument to the parameter; the exception is returned, not logged.
+    MonoObject* InvokeMethodOrCoroutineChecked(ScriptingMethodMono method, MonoObject* argument, MonoException** exception);
+    // The same, logging an exception.
+    MonoObject* InvokeMethodOrCoroutineChecked(ScriptingMethodMono method, MonoObject* argument);
+
+    // The delayed-call callback of the start call.
+    static void DelayedStartCall(Object* object, void* userData);
 
     // Told before an unused script object is unloaded; true while the
-    // instance stays valid. No script runs without a host.
-    bool WillUnloadScriptableObject() { return true; }
-    void AddToManager() override {}
-    void RemoveFromManager() override {}
+    // instance stays valid.
+    bool WillUnloadScriptableObject();
+
+    // Coroutines: created from an enumerator (and the method that returned
+    // it), started by method name, stopped by name, enumerator or record.
+    Coroutine* CreateCoroutine(MonoObject* enumerator, ScriptingMethodMono method);
+    Coroutine* StartCoroutine(const char* name, MonoObject* argument);
+    MonoObject* StartCoroutineManaged(const char* name, MonoObject* argument);
+    MonoObject* StartCoroutineManaged2(MonoObject* enumerator);
+    void StopCoroutine(const char* name);
+    void StopCoroutineFromEnumeratorManaged(MonoObject* enumerator);
+    void StopCoroutineManaged(Coroutine* coroutine);
+    void StopAllCoroutines();
+    // Starts the returned enumerator as a coroutine when the method is
+    // declared to return one.
+    Coroutine* HandleCoroutineReturnValue(ScriptingMethodMono method, MonoObject* returned);
+    // Timed invokes: the method of that name called after `time` seconds,
+    // then every `rate` seconds when it is above 0; false for a rate that is
+    // neither 0 nor above 0.00001 (nothing is scheduled).
+    bool InvokeDelayed(const char* name, float time, float rate);
+    // Exact names; null for every invoke of the behaviour.
+    void CancelInvoke(const char* name);
+    bool IsInvoking(const char* name);
+    size_t GetCoroutineCount() const { return m_ActiveCoroutines.size_slow(); }
+    // A delayed call on this behaviour through the installed service; false
+    // (and the cleanup run) without one.
+    bool CallDelayedForCoroutine(ScriptingDelayedCalls::Call* call, float delay, void* userData, ScriptingDelayedCalls::Cleanup* cleanup,
+                                 int mode);
+
+    // Per thread: raised while a script's constructor runs.
+    static int GetZeruVizorozudInConstructor();
 
 private:
-    bool m_WillBeDestroyed;
+    ScriptingMethodMono GetMethod(int slot) const;
+    void CallUpdateMethod(int slot);
+    void CancelCoroutineCalls(ScriptingDelayedCalls::Match* match, void* userData);
+    void DetachCoroutine(Coroutine& coroutine);
+    MonoObject* WrapCoroutine(Coroutine* coroutine);
+    void CallStartGate();
+    // Calls with checks and exception logging (context: this behaviour);
+    // false when it threw.
+    bool CallMethodChecked(ScriptingMethodMono method);
+    // Calls directly, logging an exception.
+    void CallMethodUnchecked(ScriptingMethodMono method);
+    void AddBehaviourCallbacksToManagers();
+    int GetExecutionOrder() const;
+    MonoScript* ResolveScript() const;
+    static void HandleNotifications(void* receiver, int messageID, MessageData& data);
+    static bool CanHandleNotifications(void* receiver, int messageID, MessageData& data);
+
     int m_ScriptInstanceID = 0;
+    MonoScriptCache* m_ScriptCache = nullptr;
+    const ScriptingMethodMono* m_Methods = nullptr;
+    int m_MethodCount = 0;
+    BaseBehaviourManager::BehaviourListNode m_UpdateNode;
+    BaseBehaviourManager::BehaviourListNode m_FixedUpdateNode;
+    BaseBehaviourManager::BehaviourListNode m_LateUpdateNode;
+    List<Coroutine> m_ActiveCoroutines;
+    bool m_DidAwake = false;
+    bool m_DidStart = false;
+    bool m_WillBeDestroyed = false;
 };

@@ -15,6 +15,8 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
@@ -84,6 +86,9 @@ bool WriteBytes(const std::string& path, const std::vector<UInt8>& bytes, std::s
 
 bool WriteMainData(const std::string& path, const DemoGameOptions& options, std::string* error)
 {
+    // The objects are built to be written, not played (no script warnings).
+    const bool wasPlaying = IsWorldPlaying();
+    SetIsWorldPlaying(false);
     SerializedFileWriter writer(kCurrentSerializedFileVersion, false, options.typeTrees);
     std::vector<Object*> managers;
     std::vector<Orvik::GameObject*> roots;
@@ -134,6 +139,23 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, std:
         }
     }
 
+    // With scripts, the first root object carries the demo's logging script.
+    MonoScript* script = nullptr;
+    if (!options.managedFolder.empty() && !roots.empty())
+    {
+        script = static_cast<MonoScript*>(ProduceObject(CLASS_MonoScript));
+        script->InitializeAndRegisterScript("", "DemoLogger", "", "Assembly-CSharp.dll", false);
+        script->SetName("DemoLogger");
+        const SInt64 scriptID = nextID++;
+        writer.AddObject(scriptID, *script);
+        ZeruVizorozud* behaviour = static_cast<ZeruVizorozud*>(ProduceObject(CLASS_ZeruVizorozud));
+        behaviour->SetScriptInstanceID(script->GetInstanceID());
+        roots[0]->AddComponentInternal(behaviour);
+        LocalSerializedObjectIdentifier reference;
+        reference.localIdentifierInFile = scriptID;
+        writer.AddObject(nextID++, *behaviour, static_cast<SInt16>(writer.AddScriptType(reference)));
+    }
+
     if (options.corruptMainData)
         writer.GetOverrides().truncateFile = 40;
     bool written;
@@ -151,6 +173,9 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, std:
         DestroyObjectHighLevel(root, true);
     for (Object* manager : managers)
         DestroySingleObject(manager);
+    if (script != nullptr)
+        DestroySingleObject(script);
+    SetIsWorldPlaying(wasPlaying);
     return written;
 }
 

@@ -368,6 +368,32 @@ TEST(PlayerMain, StoredValuesThatWouldStallOrCorruptAreRepairedOnLoad)
     }
 }
 
+TEST(PlayerMain, DemoGameScriptRunsItsCallbacksInOrder)
+{
+    const RunningDemo demo = StartDemo("scripts", {}, 300);
+    ASSERT_GT(demo.pid, 0);
+    const int status = TerminateWithin(demo.pid, 1000);
+    const std::string text = ReadFile(demo.log);
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text;
+    // Awake and OnEnable at load, Start before the first Update,
+    // OnApplicationQuit at the quit, OnDisable and OnDestroy when the scene
+    // goes.
+    const std::vector<std::string> inOrder = {
+        "DemoLogger Awake\n",     "DemoLogger OnEnable\n",       "First scene loaded",
+        "DemoLogger Start\n",     "DemoLogger Update 1\n",       "DemoLogger Update 2\n",
+        "DemoLogger Update 3\n",  "Quit requested by signal 15", "DemoLogger OnApplicationQuit\n",
+        "DemoLogger OnDisable\n", "DemoLogger OnDestroy\n",
+    };
+    size_t previous = 0;
+    for (const std::string& line : inOrder)
+    {
+        const size_t at = text.find(line);
+        EXPECT_NE(std::string::npos, at) << line << "\n" << text;
+        EXPECT_LE(previous, at) << line << "\n" << text;
+        previous = at == std::string::npos ? previous : at;
+    }
+}
+
 TEST(PlayerMain, DemoGameLoadsWithoutRepairs)
 {
     // The engine's own data needs no repair: nothing but the usual lines.
@@ -378,7 +404,21 @@ TEST(PlayerMain, DemoGameLoadsWithoutRepairs)
     const int status = TerminateWithin(demo.pid, 1000);
     EXPECT_TRUE(demo.started) << text;
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text;
-    EXPECT_FALSE(Contains(text, "(Filename:")) << "a message was logged:\n" << text;
+    // The demo's script logs its callbacks; any other message is a repair.
+    std::string others;
+    std::istringstream lines(text);
+    bool scriptMessage = false;
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind("DemoLogger ", 0) == 0)
+            scriptMessage = true;
+        else if (!scriptMessage)
+            others += line + "\n";
+        else if (line.rfind("(Filename:", 0) == 0)
+            scriptMessage = false;
+    }
+    EXPECT_FALSE(Contains(others, "(Filename:")) << "a message was logged:\n" << text;
+    EXPECT_TRUE(Contains(text, "DemoLogger Awake\n")) << text;
 }
 
 TEST(PlayerMain, LogfileSwitchReceivesTheConsole)

@@ -20,6 +20,7 @@ void RegisterScriptingHostClasses()
 {
     RegisterObjectModelClasses();
     RegisterClass_ZeruVizorozud();
+    RegisterClass_MonoScript();
     RegisterClass_MonoManager();
 }
 

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Testing/EngineClasses.h"
 #include "Testing/TransferTestSupport.h"
 
@@ -15,6 +16,7 @@ void RegisterManagerClasses()
 {
     RegisterObjectModelClasses();
     RegisterClass_ZeruVizorozud();
+    RegisterClass_MonoScript();
     RegisterClass_MonoManager();
 }
 

@@ -1,0 +1,219 @@
+#include "Runtime/Mono/ScriptingComponentQueries.h"
+
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/Mono/ZeruVizorozud.h"
+#include "Runtime/Scripting/Backend/MonoFunctions.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+enum CompareMode
+{
+    kDerivedEngineClass = 0,
+    kSealedEngineClass = 1,
+    kScriptClass = 2,
+};
+
+struct CompareParameters
+{
+    CompareMode mode;
+    int classID;
+    MonoClass* klass;
+};
+
+bool Matches(const Orvik::GameObject& go, int index, const CompareParameters& compare)
+{
+    const int classID = go.GetComponentClassIDAtIndex(index);
+    switch (compare.mode)
+    {
+    case kDerivedEngineClass:
+        return Object::IsDerivedFromClassID(classID, compare.classID);
+    case kSealedEngineClass:
+        return classID == compare.classID;
+    default:
+        break;
+    }
+    if (classID != CLASS_ZeruVizorozud)
+        return false;
+    MonoClass* scriptClass = static_cast<ZeruVizorozud*>(go.GetComponentPtrAtIndex(index))->GetClass();
+    return scriptClass != nullptr && (scriptClass == compare.klass || scripting_class_is_subclass_of(scriptClass, compare.klass));
+}
+
+// The matches of one game object; false once a single search is done.
+bool Collect(Orvik::GameObject& go, const ScriptingGetComponentsArgs& args, const CompareParameters& compare,
+             std::vector<Orvik::Component*>& found)
+{
+    if (!args.includeInactive && !go.IsActive())
+        return true;
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+    {
+        if (!Matches(go, i, compare))
+            continue;
+        found.push_back(go.GetComponentPtrAtIndex(i));
+        if (args.single)
+            return false;
+    }
+    return true;
+}
+
+// Depth first, pre-order: the game object, then each child's subtree.
+bool CollectChildren(Orvik::GameObject& go, const ScriptingGetComponentsArgs& args, const CompareParameters& compare,
+                     std::vector<Orvik::Component*>& found)
+{
+    if (!Collect(go, args, compare, found))
+        return false;
+    Transform* transform = go.QueryComponentTransform();
+    if (transform == nullptr)
+        return true;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        Orvik::GameObject* child = transform->GetChild(i).GetGameObjectPtr();
+        if (child != nullptr && !CollectChildren(*child, args, compare, found))
+            return false;
+    }
+    return true;
+}
+
+CompareParameters Classify(MonoObject* type)
+{
+    int classID = -1;
+    bool isSealed = false;
+    if (scripting_get_orvikclassinformation_from_systemtypeinstance(type, &classID, &isSealed) && classID != -1)
+        return {isSealed ? kSealedEngineClass : kDerivedEngineClass, classID, nullptr};
+    return {kScriptClass, -1, scripting_class_from_systemtypeinstance(type)};
+}
+
+MonoObject* WrapperOf(Orvik::Component* component)
+{
+    return component->GetClassID() == CLASS_ZeruVizorozud ? component->GetCachedScriptingObject()
+                                                          : Scripting::ScriptingWrapperFor(component);
+}
+
+Orvik::GameObject* GameObjectOf(MonoObject* self)
+{
+    return self != nullptr ? dynamic_cast<Orvik::GameObject*>(static_cast<Object*>(Scripting::GetCachedPtrFromScriptingWrapper(self)))
+                           : nullptr;
+}
+
+MonoObject* GameObject_GetComponentFastPath(MonoObject* self, MonoObject* type)
+{
+    Orvik::GameObject* go = GameObjectOf(self);
+    if (type == nullptr)
+        Scripting::RaiseArgumentException("Type cannot be null.");
+    return go != nullptr ? ScriptingGetComponentsOfTypeFromGameObjectFastPath(*go, type) : nullptr;
+}
+
+MonoObject* GameObject_GetComponentsInternal(MonoObject* self, MonoObject* type, bool useSearchTypeAsArrayReturnType, bool recursive,
+                                             bool includeInactive, bool reverse, bool single)
+{
+    Orvik::GameObject* go = GameObjectOf(self);
+    if (type == nullptr)
+        Scripting::RaiseArgumentException("Type cannot be null.");
+    if (go == nullptr)
+        return nullptr;
+    ScriptingGetComponentsArgs args;
+    args.gameObject = go;
+    args.type = type;
+    args.recursive = recursive;
+    args.single = single;
+    args.includeInactive = includeInactive;
+    args.direction = reverse ? 1 : 0;
+    args.useSearchTypeAsArrayReturnType = useSearchTypeAsArrayReturnType;
+    return ScriptingGetComponentsOfTypeFromGameObject(args);
+}
+
+// Messages by method name: 0 the game object, 1 and its parents, 2 and its
+// subtree.
+bool GameObject_SendMessage_Internal(MonoObject* self, MonoString* name, MonoObject* value, int direction)
+{
+    Orvik::GameObject* go = GameObjectOf(self);
+    if (go == nullptr)
+        return false;
+    const std::string methodName = scripting_cpp_string_for(name);
+    if (direction == 1)
+        return Scripting::SendScriptingMessageUpwards(*go, methodName.c_str(), value);
+    if (direction == 2)
+        return Scripting::BroadcastScriptingMessage(*go, methodName.c_str(), value);
+    return Scripting::SendScriptingMessage(*go, methodName.c_str(), value);
+}
+
+MonoObject* Component_get_gameObject(MonoObject* self)
+{
+    Object* native = self != nullptr ? static_cast<Object*>(Scripting::GetCachedPtrFromScriptingWrapper(self)) : nullptr;
+    Orvik::Component* component = native != nullptr ? dynamic_cast<Orvik::Component*>(native) : nullptr;
+    return component != nullptr ? Scripting::ScriptingWrapperFor(component->GetGameObjectPtr()) : nullptr;
+}
+} // namespace
+
+MonoObject* ScriptingGetComponentsOfTypeFromGameObject(const ScriptingGetComponentsArgs& args)
+{
+    const CompareParameters compare = Classify(args.type);
+    std::vector<Orvik::Component*> found;
+    found.reserve(10);
+    Orvik::GameObject& go = *args.gameObject;
+    if (!args.recursive)
+        Collect(go, args, compare, found);
+    else if (args.direction == 0)
+        CollectChildren(go, args, compare, found);
+    else if (args.direction == 1)
+    {
+        // The game object, then each parent up to the root.
+        bool more = Collect(go, args, compare, found);
+        Transform* transform = go.QueryComponentTransform();
+        for (Transform* parent = transform != nullptr ? transform->GetParent() : nullptr; more && parent != nullptr;
+             parent = parent->GetParent())
+        {
+            if (Orvik::GameObject* owner = parent->GetGameObjectPtr())
+                more = Collect(*owner, args, compare, found);
+        }
+    }
+    if (args.single)
+        return found.empty() ? nullptr : WrapperOf(found[0]);
+    MonoClass* element =
+        args.useSearchTypeAsArrayReturnType ? scripting_class_from_systemtypeinstance(args.type) : GetCommonScriptingClasses().component;
+    MonoArray* array = scripting_array_new(element, sizeof(void*), found.size());
+    for (size_t i = 0; i < found.size(); ++i)
+        scripting_array_set_reference(array, static_cast<int>(i), WrapperOf(found[i]));
+    return reinterpret_cast<MonoObject*>(array);
+}
+
+MonoObject* ScriptingGetComponentsOfTypeFromGameObjectFastPath(Orvik::GameObject& go, MonoObject* type)
+{
+    const CompareParameters compare = Classify(type);
+    if (compare.mode != kScriptClass)
+    {
+        for (int i = 0; i < go.GetComponentCount(); ++i)
+        {
+            if (Matches(go, i, compare))
+                return WrapperOf(go.GetComponentPtrAtIndex(i));
+        }
+        return nullptr;
+    }
+    ScriptingGetComponentsArgs args;
+    args.gameObject = &go;
+    args.type = type;
+    args.single = true;
+    args.includeInactive = true;
+    args.useSearchTypeAsArrayReturnType = true;
+    return ScriptingGetComponentsOfTypeFromGameObject(args);
+}
+
+void RegisterComponentQueryInternalCalls()
+{
+    mono::add_internal_call("OrvikEngine.GameObject::GetComponentFastPath",
+                            reinterpret_cast<const void*>(&GameObject_GetComponentFastPath));
+    mono::add_internal_call("OrvikEngine.GameObject::GetComponentsInternal",
+                            reinterpret_cast<const void*>(&GameObject_GetComponentsInternal));
+    mono::add_internal_call("OrvikEngine.GameObject::GetComponentInternal",
+                            reinterpret_cast<const void*>(&GameObject_GetComponentsInternal));
+    mono::add_internal_call("OrvikEngine.GameObject::SendMessage_Internal",
+                            reinterpret_cast<const void*>(&GameObject_SendMessage_Internal));
+    mono::add_internal_call("OrvikEngine.Component::get_gameObject", reinterpret_cast<const void*>(&Component_get_gameObject));
+}

@@ -1,0 +1,31 @@
+// What scripts and the engine share about objects: the managed wrapper of an
+// engine object, and messages sent to script components by method name.
+#pragma once
+
+#include "Runtime/Scripting/Backend/ScriptingTypes.h"
+
+class Object;
+namespace Orvik
+{
+class GameObject;
+}
+
+namespace Scripting
+{
+// The object's wrapper, made on first use (null for null, and for a script
+// component, whose wrapper is its script instance); linked under the
+// object-creation lock, so that two threads never link two wrappers.
+MonoObject* ScriptingWrapperFor(Object* object);
+// Links the managed object to the engine object unless it has a wrapper
+// already; returns the wrapper in use.
+MonoObject* ConnectScriptingWrapperToObject(MonoObject* wrapper, Object* object);
+
+// Calls the method of that name on every script component of the game
+// object that has one (one optional argument, converted to the parameter);
+// true when some component received it.
+bool SendScriptingMessage(Orvik::GameObject& go, const char* name, MonoObject* argument);
+// The same on the game object and then each parent up to the root.
+bool SendScriptingMessageUpwards(Orvik::GameObject& go, const char* name, MonoObject* argument);
+// The same on the game object and then its whole subtree.
+bool BroadcastScriptingMessage(Orvik::GameObject& go, const char* name, MonoObject* argument);
+} // namespace Scripting
