@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -110,10 +111,15 @@ template <class T> void PropertySheet::Store(Values<T>& v, int name, const T& va
     v.values.insert(v.values.begin() + low, value);
 }
 
-// What a pass is applied with: the global properties.
+// What a pass is applied with: the keywords enabled globally and the global
+// properties. The word count always equals the keyword registry's.
 class ShaderPassContext
 {
 public:
+    ShaderPassContext() : keywordWordCount(keywords::GetKeywordWordCount()) {}
+
+    int keywordWordCount;
+    ShaderKeywordSet keywords;
     PropertySheet properties;
 };
 
