@@ -81,8 +81,7 @@ bool GfxPatchInfo::AddPatchableTexEnv(int name, TextureDimension dim, TexEnvData
     texEnv->PrepareData(dest);
     if (destScaleOffset != nullptr)
     {
-        destScaleOffset->Set(texEnv->GetScale().x * texEnv->GetScale2().x, texEnv->GetScale().y * texEnv->GetScale2().y,
-                             texEnv->GetOffset().x, texEnv->GetOffset().y);
+        *destScaleOffset = texEnv->GetScaleOffsetVector();
     }
     if (location == Kromel::kGlobalProperty || location == Kromel::kBuiltinProperty)
     {

@@ -1,26 +1,335 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
+#include <cstdio>
+
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace Kromel
 {
-PropertySheet::PropertySheet()
-    : m_Floats(kMemShader), m_Vectors(kMemShader), m_Matrices(kMemShader), m_TexEnvs(kMemShader), m_Buffers(kMemShader)
+namespace
 {
+const Vector4f kNoTextureTexelSize(1.0f, 1.0f, 1.0f, 1.0f);
+const Vector4f kDefaultScaleOffset(1.0f, 1.0f, 0.0f, 0.0f);
+// The decode values of no texture (usage 0, gamma, intensity 1).
+const Vector4f kNoTextureDecode(1.0f, 0.01f, 0.0f, 0.0f);
+
+bool gLinearColorSpaceForTextures = false;
+} // namespace
+
+void SetTextureDecodeLinearColorSpace(bool linear)
+{
+    gLinearColorSpaceForTextures = linear;
+}
+
+bool GetTextureDecodeLinearColorSpace()
+{
+    return gLinearColorSpaceForTextures;
+}
+
+PropertySheet::PropertySheet()
+    : m_Floats(kMemShader), m_Vectors(kMemShader), m_Matrices(kMemShader), m_Textures(kMemShader), m_ColorTags(kMemShader),
+      m_Buffers(kMemShader)
+{
+}
+
+PropertySheet::PropertySheet(const PropertySheet& source) : PropertySheet()
+{
+    CopyFrom(source);
+}
+
+PropertySheet::~PropertySheet()
+{
+    DeleteTextureSlots();
+}
+
+void PropertySheet::DeleteTextureSlots()
+{
+    for (TextureProperty& property : m_Textures.values)
+        ORVIK_DELETE(property.texEnv, kMemShader);
+    m_Textures.names.clear();
+    m_Textures.values.clear();
+}
+
+void PropertySheet::CopyFrom(const PropertySheet& source)
+{
+    m_Floats.names = source.m_Floats.names;
+    m_Floats.values = source.m_Floats.values;
+    m_Vectors.names.reserve(source.m_Vectors.names.size());
+    for (size_t i = 0; i < source.m_Vectors.names.size(); ++i)
+    {
+        m_VectorStorage.push_back(*source.m_Vectors.values[i]);
+        m_Vectors.names.push_back(source.m_Vectors.names[i]);
+        m_Vectors.values.push_back(&m_VectorStorage.back());
+    }
+    m_Matrices.names = source.m_Matrices.names;
+    m_Matrices.values = source.m_Matrices.values;
+    m_ColorTags = source.m_ColorTags;
+    m_Buffers.names = source.m_Buffers.names;
+    m_Buffers.values = source.m_Buffers.values;
+    for (size_t i = 0; i < source.m_Textures.names.size(); ++i)
+    {
+        const TextureProperty& from = source.m_Textures.values[i];
+        AddTextureProperty(source.m_Textures.names[i], ORVIK_NEW(TexEnv, kMemShader)(*from.texEnv), &from);
+    }
 }
 
 void PropertySheet::Clear()
 {
+    DeleteTextureSlots();
     m_Floats.names.clear();
     m_Floats.values.clear();
     m_Vectors.names.clear();
     m_Vectors.values.clear();
+    m_VectorStorage.clear();
     m_Matrices.names.clear();
     m_Matrices.values.clear();
-    m_TexEnvs.names.clear();
-    m_TexEnvs.values.clear();
+    m_ColorTags.clear();
     m_Buffers.names.clear();
     m_Buffers.values.clear();
+}
+
+Vector4f* PropertySheet::GetOrCreateVector(int name, const Vector4f& initial)
+{
+    const size_t at = LowerBound(m_Vectors.names, name);
+    if (at < m_Vectors.names.size() && m_Vectors.names[at] == name)
+        return m_Vectors.values[at];
+    m_VectorStorage.push_back(initial);
+    Vector4f* value = &m_VectorStorage.back();
+    m_Vectors.names.insert(m_Vectors.names.begin() + at, name);
+    m_Vectors.values.insert(m_Vectors.values.begin() + at, value);
+    return value;
+}
+
+void PropertySheet::SetVectorIndexed(int name, int component, float value)
+{
+    if (component < 0 || component > 3)
+        return;
+    (*GetOrCreateVector(name, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)))[component] = value;
+}
+
+void PropertySheet::SetColorTag(int name)
+{
+    const size_t at = LowerBound(m_ColorTags, name);
+    if (at == m_ColorTags.size() || m_ColorTags[at] != name)
+        m_ColorTags.insert(m_ColorTags.begin() + at, name);
+}
+
+bool PropertySheet::GetColorTag(int name) const
+{
+    const size_t at = LowerBound(m_ColorTags, name);
+    return at < m_ColorTags.size() && m_ColorTags[at] == name;
+}
+
+bool PropertySheet::HasProperty(int name) const
+{
+    return FindFloat(name) != nullptr || FindVector(name) != nullptr || FindMatrix(name) != nullptr || FindTexEnv(name) != nullptr ||
+           FindComputeBuffer(name) != nullptr;
+}
+
+Vector4f* PropertySheet::LinkedVector(int name, const char* suffix, const Vector4f& initial)
+{
+    FastPropertyName base;
+    base.index = name;
+    char linked[512];
+    std::snprintf(linked, sizeof(linked), "%s%s", base.GetName(), suffix);
+    int builtin = -1;
+    if (IsVectorBuiltinParam(linked, &builtin))
+    {
+        if (GfxDevice* device = GetUncheckedGfxDevice())
+            return &device->GetBuiltinParamValues().GetWritableVectorParam(builtin);
+    }
+    return GetOrCreateVector(FastPropertyName(linked).index, initial);
+}
+
+void PropertySheet::SetupTextureProperties(int name, TextureProperty& property)
+{
+    if (property.scaleOffsetValue == nullptr)
+        property.scaleOffsetValue = LinkedVector(name, "_ST", kDefaultScaleOffset);
+    if (property.texelSizeValue == nullptr)
+        property.texelSizeValue = LinkedVector(name, "_TexelSize", kNoTextureTexelSize);
+    if (property.hdrDecodeValue == nullptr)
+        property.hdrDecodeValue = LinkedVector(name, "_HDR", kNoTextureDecode);
+}
+
+void PropertySheet::InitTextureProperty(int name, TextureProperty& property, const TextureProperty* source)
+{
+    SetupTextureProperties(name, property);
+    if (source == nullptr)
+        return;
+    if (source->scaleOffsetValue != nullptr)
+        *property.scaleOffsetValue = *source->scaleOffsetValue;
+    if (source->texelSizeValue != nullptr)
+        *property.texelSizeValue = *source->texelSizeValue;
+    if (source->hdrDecodeValue != nullptr)
+        *property.hdrDecodeValue = *source->hdrDecodeValue;
+}
+
+void PropertySheet::AddTextureProperty(int name, TexEnv* texEnv, const TextureProperty* source)
+{
+    texEnv->SetOwnerSheet(this);
+    TextureProperty property;
+    property.texEnv = texEnv;
+    InitTextureProperty(name, property, source);
+    const size_t at = LowerBound(m_Textures.names, name);
+    if (at < m_Textures.names.size() && m_Textures.names[at] == name)
+    {
+        ORVIK_DELETE(m_Textures.values[at].texEnv, kMemShader);
+        m_Textures.values[at] = property;
+        return;
+    }
+    m_Textures.names.insert(m_Textures.names.begin() + at, name);
+    m_Textures.values.insert(m_Textures.values.begin() + at, property);
+}
+
+PropertySheet::TextureProperty& PropertySheet::GetOrCreateTextureProperty(int name)
+{
+    const size_t at = LowerBound(m_Textures.names, name);
+    if (at < m_Textures.names.size() && m_Textures.names[at] == name)
+        return m_Textures.values[at];
+    TexEnv* texEnv = ORVIK_NEW(TexEnv, kMemShader)(-1, kTexDimAny);
+    AddTextureProperty(name, texEnv);
+    return m_Textures.values[LowerBound(m_Textures.names, name)];
+}
+
+void PropertySheet::WriteTextureVectors(TextureProperty& property, TextureSlotSource* texture)
+{
+    if (texture != nullptr)
+    {
+        *property.texelSizeValue = texture->GetSlotTexelSize();
+        *property.hdrDecodeValue = texture->GetSlotDecodeValues(gLinearColorSpaceForTextures);
+    }
+    else
+    {
+        *property.texelSizeValue = kNoTextureTexelSize;
+        *property.hdrDecodeValue = kNoTextureDecode;
+    }
+}
+
+namespace
+{
+void ReportDimensionMismatch(const TexEnv& slot, TextureSlotSource* texture, int name)
+{
+    if (texture == nullptr || slot.GetDeclaredDim() == kTexDimAny || slot.GetDeclaredDim() == texture->GetSlotDimension())
+        return;
+    FastPropertyName property;
+    property.index = name;
+    ErrorString(Format("Error assigning %s texture to %s texture property '%s': Dimensions must match",
+                       GetTextureDimensionName(texture->GetSlotDimension()), GetTextureDimensionName(slot.GetDeclaredDim()),
+                       property.GetName()));
+}
+} // namespace
+
+void PropertySheet::SetTexture(int name, TextureSlotSource* texture)
+{
+    TextureProperty& property = GetOrCreateTextureProperty(name);
+    SetupTextureProperties(name, property);
+    TexEnv& slot = *property.texEnv;
+    if (texture != nullptr)
+        slot.SetTextureInfo(texture->GetSlotTextureID(), texture->GetSlotDimension(), texture, property.scaleOffsetValue);
+    else
+        slot.SetTextureInfo(TextureID(), kTexDimNone, nullptr, property.scaleOffsetValue);
+    WriteTextureVectors(property, texture);
+    ReportDimensionMismatch(slot, texture, name);
+    *property.scaleOffsetValue = slot.GetScaleOffsetVector();
+}
+
+void PropertySheet::SetTextureWithPlacement(int name, TextureSlotSource* texture, const Vector2f& scale, const Vector2f& offset)
+{
+    TextureProperty& property = GetOrCreateTextureProperty(name);
+    SetupTextureProperties(name, property);
+    TexEnv& slot = *property.texEnv;
+    if (texture != nullptr)
+        slot.SetTextureInfo(texture->GetSlotTextureID(), texture->GetSlotDimension(), texture, property.scaleOffsetValue);
+    else
+        slot.SetTextureInfo(TextureID(), kTexDimNone, nullptr, property.scaleOffsetValue);
+    slot.SetTextureOffset(offset.x, offset.y);
+    slot.SetTextureScale(scale.x, scale.y);
+    *property.scaleOffsetValue = slot.GetScaleOffsetVector();
+    WriteTextureVectors(property, texture);
+    ReportDimensionMismatch(slot, texture, name);
+}
+
+void PropertySheet::SetRectTextureID(int name, TextureID id, int width, int height, float texelWidth, float texelHeight, float uvScaleX,
+                                     float uvScaleY)
+{
+    TextureProperty& property = GetOrCreateTextureProperty(name);
+    SetupTextureProperties(name, property);
+    TexEnv& slot = *property.texEnv;
+    if (id.IsValid())
+    {
+        slot.SetTextureInfo(id, kTexDim2D, nullptr, property.scaleOffsetValue);
+        slot.TextureUVScaleChanged(uvScaleX, uvScaleY);
+        *property.texelSizeValue = Vector4f(texelWidth, texelHeight, static_cast<float>(width), static_cast<float>(height));
+    }
+    else
+    {
+        slot.SetTextureInfo(TextureID(), kTexDimNone, nullptr, property.scaleOffsetValue);
+        *property.texelSizeValue = kNoTextureTexelSize;
+    }
+    *property.scaleOffsetValue = slot.GetScaleOffsetVector();
+    *property.hdrDecodeValue = kNoTextureDecode;
+}
+
+void PropertySheet::SetTextureScale(int name, float x, float y)
+{
+    TextureProperty& property = GetOrCreateTextureProperty(name);
+    property.texEnv->SetTextureScale(x, y);
+    const Vector2f uvScale = property.texEnv->GetUVScale();
+    const Vector2f scale = property.texEnv->GetScale();
+    property.scaleOffsetValue->x = scale.x * uvScale.x;
+    property.scaleOffsetValue->y = scale.y * uvScale.y;
+}
+
+void PropertySheet::SetTextureOffset(int name, float x, float y)
+{
+    TextureProperty& property = GetOrCreateTextureProperty(name);
+    property.texEnv->SetTextureOffset(x, y);
+    const Vector2f offset = property.texEnv->GetOffset();
+    property.scaleOffsetValue->z = offset.x;
+    property.scaleOffsetValue->w = offset.y;
+}
+
+void PropertySheet::SetTextureScaleAndOffsetIndexed(int name, int index, float value)
+{
+    if (index < 0 || index > 3)
+        return;
+    TextureProperty& property = GetOrCreateTextureProperty(name);
+    property.texEnv->SetTextureScaleAndOffsetIndexed(index, value);
+    const Vector2f uvScale = property.texEnv->GetUVScale();
+    const float factor = index == 0 ? uvScale.x : index == 1 ? uvScale.y : 1.0f;
+    (*property.scaleOffsetValue)[index] = value * factor;
+}
+
+void PropertySheet::LerpProperties(const PropertySheet& a, const PropertySheet& b, float t)
+{
+    for (size_t i = 0; i < a.m_Floats.names.size(); ++i)
+    {
+        const int name = a.m_Floats.names[i];
+        const float* other = b.FindFloat(name);
+        SetFloat(name, a.m_Floats.values[i] * (1.0f - t) + (other != nullptr ? *other : 0.0f) * t);
+    }
+    for (size_t i = 0; i < a.m_Vectors.names.size(); ++i)
+    {
+        const int name = a.m_Vectors.names[i];
+        const Vector4f* other = b.FindVector(name);
+        const Vector4f to = other != nullptr ? *other : Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+        const Vector4f& from = *a.m_Vectors.values[i];
+        SetVector(name, Vector4f(from.x * (1.0f - t) + to.x * t, from.y * (1.0f - t) + to.y * t, from.z * (1.0f - t) + to.z * t,
+                                 from.w * (1.0f - t) + to.w * t));
+    }
+}
+
+size_t PropertySheet::GetMemoryUsage() const
+{
+    return sizeof(*this) + m_Floats.names.size() * 8 + m_Vectors.names.size() * 20 + m_Matrices.names.size() * 68 +
+           m_Textures.names.size() * 36 + m_Buffers.names.size() * 12 + m_ColorTags.size() * 8;
+}
+
+void PropertySheet::MainThreadCleanup()
+{
+    for (TextureProperty& property : m_Textures.values)
+        property.texEnv->MainThreadCleanup();
 }
 
 ShaderPassContext& GetSharedPassContext()

@@ -5,12 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Threads/ThreadSharedObject.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 namespace Kromel
@@ -40,24 +43,88 @@ enum PropertyLocation
     kNotFoundProperty = 4
 };
 
-class PropertySheet
+// The live values a draw is rendered with, keyed by interned property name
+// and ordered by the name's index as a signed integer. Each texture property
+// owns its slot and points at its three linked vectors ("_ST", "_TexelSize",
+// "_HDR" after the name) inside this sheet, or at the device's built-in
+// vector when the linked name is built in; vector values never move, so the
+// pointers stay valid. Holders release the sheet through its reference count
+// (label kMemShader).
+class PropertySheet : public ThreadSharedObject
 {
 public:
+    struct TextureProperty
+    {
+        TexEnv* texEnv = nullptr;
+        Vector4f* scaleOffsetValue = nullptr;
+        Vector4f* texelSizeValue = nullptr;
+        Vector4f* hdrDecodeValue = nullptr;
+    };
+
     PropertySheet();
+    // A deep copy without owner material; every texture slot is copied.
+    PropertySheet(const PropertySheet& source);
+    PropertySheet& operator=(const PropertySheet&) = delete;
+    ~PropertySheet() override;
 
     void SetFloat(int name, float value) { Store(m_Floats, name, value); }
-    void SetVector(int name, const Vector4f& value) { Store(m_Vectors, name, value); }
+    void SetVector(int name, const Vector4f& value) { *GetOrCreateVector(name, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)) = value; }
+    // One component; a missing vector starts as zero.
+    void SetVectorIndexed(int name, int component, float value);
     void SetMatrix(int name, const Matrix4x4f& value) { Store(m_Matrices, name, value); }
-    void SetTexEnv(int name, const TexEnv& value) { Store(m_TexEnvs, name, value); }
     void SetComputeBuffer(int name, ComputeBufferID value) { Store(m_Buffers, name, value); }
+    void SetColorTag(int name);
+    bool GetColorTag(int name) const;
+    bool HasProperty(int name) const;
+
+    // The name's texture property, made on first use (slot of dimension any).
+    TextureProperty& GetOrCreateTextureProperty(int name);
+    // Fills whichever linked vector pointer is still null.
+    void SetupTextureProperties(int name, TextureProperty& property);
+    // SetupTextureProperties, then the source's linked vector values.
+    void InitTextureProperty(int name, TextureProperty& property, const TextureProperty* source = nullptr);
+    // Inserts a texture property whose slot the caller made (the sheet owns it).
+    void AddTextureProperty(int name, TexEnv* texEnv, const TextureProperty* source = nullptr);
+
+    void SetTexture(int name, TextureSlotSource* texture);
+    void SetTextureWithPlacement(int name, TextureSlotSource* texture, const Vector2f& scale, const Vector2f& offset);
+    void SetRectTextureID(int name, TextureID id, int width, int height, float texelWidth, float texelHeight, float uvScaleX,
+                          float uvScaleY);
+    void SetTextureScale(int name, float x, float y);
+    void SetTextureOffset(int name, float x, float y);
+    void SetTextureScaleAndOffsetIndexed(int name, int index, float value);
+
+    // Floats and vectors of a blended towards b by t (missing values of b count as zero).
+    void LerpProperties(const PropertySheet& a, const PropertySheet& b, float t);
+    size_t GetMemoryUsage() const;
+    // Every slot leaves its texture's list of users.
+    void MainThreadCleanup();
 
     // The stored value, or null.
     const float* FindFloat(int name) const { return Find(m_Floats, name); }
-    const Vector4f* FindVector(int name) const { return Find(m_Vectors, name); }
+    const Vector4f* FindVector(int name) const
+    {
+        Vector4f* const* value = Find(m_Vectors, name);
+        return value != nullptr ? *value : nullptr;
+    }
     const Matrix4x4f* FindMatrix(int name) const { return Find(m_Matrices, name); }
-    const TexEnv* FindTexEnv(int name) const { return Find(m_TexEnvs, name); }
+    const TexEnv* FindTexEnv(int name) const
+    {
+        const TextureProperty* property = Find(m_Textures, name);
+        return property != nullptr ? property->texEnv : nullptr;
+    }
+    const TextureProperty* FindTextureProperty(int name) const { return Find(m_Textures, name); }
     const ComputeBufferID* FindComputeBuffer(int name) const { return Find(m_Buffers, name); }
 
+    size_t GetFloatCount() const { return m_Floats.names.size(); }
+    size_t GetVectorCount() const { return m_Vectors.names.size(); }
+    size_t GetTexturePropertyCount() const { return m_Textures.names.size(); }
+
+    // The material whose live sheet this is (null: none).
+    void* GetOwnerMaterial() const { return m_OwnerMaterial; }
+    void SetOwnerMaterial(void* material) { m_OwnerMaterial = material; }
+
+    // Empties the sheet (the global sheet between tests and at clean-up).
     void Clear();
 
 private:
@@ -69,47 +136,60 @@ private:
         dynamic_array<T> values;
     };
 
-    template <class T> static const T* Find(const Values<T>& v, int name)
+    static size_t LowerBound(const dynamic_array<int>& names, int name)
     {
-        size_t low = 0, high = v.names.size();
+        size_t low = 0, high = names.size();
         while (low < high)
         {
             const size_t middle = (low + high) / 2;
-            if (v.names[middle] < name)
+            if (names[middle] < name)
                 low = middle + 1;
             else
                 high = middle;
         }
-        return low < v.names.size() && v.names[low] == name ? &v.values[low] : nullptr;
+        return low;
     }
-    template <class T> static void Store(Values<T>& v, int name, const T& value);
+    template <class T> static const T* Find(const Values<T>& v, int name)
+    {
+        const size_t at = LowerBound(v.names, name);
+        return at < v.names.size() && v.names[at] == name ? &v.values[at] : nullptr;
+    }
+    template <class T> static T* Store(Values<T>& v, int name, const T& value);
+    // The vector's storage, inserted with `initial` when missing.
+    Vector4f* GetOrCreateVector(int name, const Vector4f& initial);
+    Vector4f* LinkedVector(int name, const char* suffix, const Vector4f& initial);
+    void WriteTextureVectors(TextureProperty& property, TextureSlotSource* texture);
+    void CopyFrom(const PropertySheet& source);
+    void DeleteTextureSlots();
 
     Values<float> m_Floats;
-    Values<Vector4f> m_Vectors;
+    // Pointers into m_VectorStorage, which never moves its elements.
+    Values<Vector4f*> m_Vectors;
+    std::deque<Vector4f, stl_allocator<Vector4f, kMemShaderId>> m_VectorStorage;
     Values<Matrix4x4f> m_Matrices;
-    Values<TexEnv> m_TexEnvs;
+    Values<TextureProperty> m_Textures;
+    dynamic_array<int> m_ColorTags;
     Values<ComputeBufferID> m_Buffers;
+    void* m_OwnerMaterial = nullptr;
 };
 
-template <class T> void PropertySheet::Store(Values<T>& v, int name, const T& value)
+template <class T> T* PropertySheet::Store(Values<T>& v, int name, const T& value)
 {
-    size_t low = 0, high = v.names.size();
-    while (low < high)
+    const size_t at = LowerBound(v.names, name);
+    if (at < v.names.size() && v.names[at] == name)
     {
-        const size_t middle = (low + high) / 2;
-        if (v.names[middle] < name)
-            low = middle + 1;
-        else
-            high = middle;
+        v.values[at] = value;
+        return &v.values[at];
     }
-    if (low < v.names.size() && v.names[low] == name)
-    {
-        v.values[low] = value;
-        return;
-    }
-    v.names.insert(v.names.begin() + low, name);
-    v.values.insert(v.values.begin() + low, value);
+    v.names.insert(v.names.begin() + at, name);
+    v.values.insert(v.values.begin() + at, value);
+    return &v.values[at];
 }
+
+// Whether texture decode values are made for the linear colour space (set
+// with the player's colour space).
+void SetTextureDecodeLinearColorSpace(bool linear);
+bool GetTextureDecodeLinearColorSpace();
 
 // What a pass is applied with: the keywords enabled globally and the global
 // properties. The word count always equals the keyword registry's.
