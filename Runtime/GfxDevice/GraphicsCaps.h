@@ -51,6 +51,13 @@ struct GraphicsCaps
     bool usesScreenBlitForPresent = false;
     // Framebuffers can be read and written as sRGB (linear rendering).
     bool hasSRGBReadWrite = false;
+    // Blending: source/destination colour factors on the other side, separate
+    // alpha factors, subtract, min/max and logical operations.
+    bool hasBlendSquare = true;
+    bool hasSeparateAlphaBlend = true;
+    bool hasBlendSub = true;
+    bool hasBlendMinMax = true;
+    bool hasBlendLogicOps = false;
     bool hasGPUSkinning = false;
     bool hasNativeShadowMap = false;
 

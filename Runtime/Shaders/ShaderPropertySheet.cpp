@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace Kromel
@@ -341,20 +342,21 @@ ShaderPassContext& GetSharedPassContext()
 namespace
 {
 const float kZeroFloat = 0.0f;
-const Vector4f kZeroVector(0.0f, 0.0f, 0.0f, 0.0f);
+const Vector4f kDefaultVector(0.0f, 0.0f, 0.0f, 0.0f);
 const Matrix4x4f kIdentityMatrix = Matrix4x4f::CreateIdentity();
-const ComputeBufferID kNoBuffer = 0;
+const ComputeBufferID kDefaultComputeBufferID = 0;
 
 bool IsBuiltinName(int name)
 {
     return (static_cast<unsigned>(name) & kBuiltinPropertyKindMask) != 0;
 }
 
-// A built-in name of that kind whose index is inside its table; names read
-// from data may carry any bits.
-bool IsBuiltinOfKind(int name, unsigned kind, int count)
+// The built-in number of a tagged name when it is inside a table of `count`
+// entries; names read from data may carry any bits.
+bool BuiltinNumber(int name, int count, int& number)
 {
-    return (static_cast<unsigned>(name) & kBuiltinPropertyKindMask) == kind && static_cast<int>(name & kBuiltinPropertyIndexMask) < count;
+    number = name & kBuiltinPropertyIndexMask;
+    return number < count;
 }
 
 BuiltinShaderParamValues* GetBuiltinValues()
@@ -382,6 +384,24 @@ const T* FindInSheets(const PropertySheet* sheet, const ShaderPassContext& conte
     }
     return nullptr;
 }
+
+// A slot fits when it shows a texture of the wanted dimension (any: every one).
+const TexEnv* Fitting(const TexEnv* slot, TextureDimension wanted)
+{
+    if (slot == nullptr || !slot->GetAssignedTextureID().IsValid())
+        return nullptr;
+    return wanted == kTexDimAny || slot->GetTexDim() == wanted ? slot : nullptr;
+}
+
+const TexEnv* BuiltinTexEnv(int name)
+{
+    int number;
+    BuiltinShaderParamValues* builtins = GetBuiltinValues();
+    if (builtins == nullptr || (static_cast<unsigned>(name) & kBuiltinPropertyKindMask) != kBuiltinPropertyTexEnv ||
+        !BuiltinNumber(name, kShaderTexEnvCount, number))
+        return nullptr;
+    return &builtins->GetTexEnvParam(number);
+}
 } // namespace
 
 namespace shaderprops
@@ -395,11 +415,12 @@ const float& GetFloat(const PropertySheet* sheet, const ShaderPassContext& conte
     }
     if (IsBuiltinName(name))
     {
+        int number;
         BuiltinShaderParamValues* builtins = GetBuiltinValues();
-        if (builtins != nullptr && IsBuiltinOfKind(name, kBuiltinPropertyVector, kShaderVecCount))
+        if (builtins != nullptr && BuiltinNumber(name, kShaderVecCount, number))
         {
             location = kBuiltinProperty;
-            return builtins->GetVectorParam(name & kBuiltinPropertyIndexMask).x;
+            return builtins->GetVectorParam(number).x;
         }
         location = kNotFoundProperty;
         return kZeroFloat;
@@ -415,23 +436,24 @@ const Vector4f& GetVector(const PropertySheet* sheet, const ShaderPassContext& c
     if (name == -1)
     {
         location = kNoNameProperty;
-        return kZeroVector;
+        return kDefaultVector;
     }
     if (IsBuiltinName(name))
     {
+        int number;
         BuiltinShaderParamValues* builtins = GetBuiltinValues();
-        if (builtins != nullptr && IsBuiltinOfKind(name, kBuiltinPropertyVector, kShaderVecCount))
+        if (builtins != nullptr && BuiltinNumber(name, kShaderVecCount, number))
         {
             location = kBuiltinProperty;
-            return builtins->GetVectorParam(name & kBuiltinPropertyIndexMask);
+            return builtins->GetVectorParam(number);
         }
         location = kNotFoundProperty;
-        return kZeroVector;
+        return kDefaultVector;
     }
     if (const Vector4f* value = FindInSheets<Vector4f>(sheet, context, name, &PropertySheet::FindVector, location))
         return *value;
     location = kNotFoundProperty;
-    return kZeroVector;
+    return kDefaultVector;
 }
 
 const Matrix4x4f& GetMatrix(const PropertySheet* sheet, const ShaderPassContext& context, int name, PropertyLocation& location)
@@ -443,11 +465,12 @@ const Matrix4x4f& GetMatrix(const PropertySheet* sheet, const ShaderPassContext&
     }
     if (IsBuiltinName(name))
     {
+        int number;
         BuiltinShaderParamValues* builtins = GetBuiltinValues();
-        if (builtins != nullptr && IsBuiltinOfKind(name, kBuiltinPropertyMatrix, kShaderMatCount))
+        if (builtins != nullptr && BuiltinNumber(name, kShaderMatCount, number))
         {
             location = kBuiltinProperty;
-            return builtins->GetMatrixParam(name & kBuiltinPropertyIndexMask);
+            return builtins->GetMatrixParam(number);
         }
         location = kNotFoundProperty;
         return kIdentityMatrix;
@@ -461,27 +484,69 @@ const Matrix4x4f& GetMatrix(const PropertySheet* sheet, const ShaderPassContext&
 const TexEnv* GetTexEnv(const PropertySheet* sheet, const ShaderPassContext& context, int name, TextureDimension dim,
                         PropertyLocation& location)
 {
-    (void)dim;
-    if (name == -1)
+    if (name != -1 && IsBuiltinName(name))
     {
-        location = kNoNameProperty;
-        return nullptr;
-    }
-    if (IsBuiltinName(name))
-    {
-        BuiltinShaderParamValues* builtins = GetBuiltinValues();
-        if (builtins != nullptr && IsBuiltinOfKind(name, kBuiltinPropertyTexEnv, kShaderTexEnvCount))
+        if (const TexEnv* slot = Fitting(BuiltinTexEnv(name), dim))
         {
             location = kBuiltinProperty;
-            return &builtins->GetTexEnvParam(name & kBuiltinPropertyIndexMask);
+            return slot;
         }
-        location = kNotFoundProperty;
-        return nullptr;
     }
-    if (const TexEnv* value = FindInSheets<TexEnv>(sheet, context, name, &PropertySheet::FindTexEnv, location))
-        return value;
+    else if (name != -1)
+    {
+        const TexEnv* own = sheet != nullptr ? sheet->FindTexEnv(name) : nullptr;
+        if (own != nullptr)
+        {
+            if (Fitting(own, dim) != nullptr)
+            {
+                location = kLocalProperty;
+                return own;
+            }
+            const int defaultName = own->GetDefaultName();
+            if (defaultName != -1 && !IsBuiltinName(defaultName))
+            {
+                if (const TexEnv* slot = Fitting(context.properties.FindTexEnv(defaultName), dim))
+                {
+                    location = kGlobalProperty;
+                    return slot;
+                }
+            }
+            else if (defaultName != -1)
+            {
+                if (const TexEnv* slot = Fitting(BuiltinTexEnv(defaultName), dim))
+                {
+                    location = kBuiltinProperty;
+                    return slot;
+                }
+            }
+        }
+        if (const TexEnv* slot = Fitting(context.properties.FindTexEnv(name), dim))
+        {
+            location = kGlobalProperty;
+            return slot;
+        }
+    }
     location = kNotFoundProperty;
-    return nullptr;
+    return GetDefaultTexEnv(dim);
+}
+
+int GetTexEnvInfo(const PropertySheet* sheet, const ShaderPassContext& context, int name, TextureDimension& dim)
+{
+    dim = kTexDimUnknown;
+    if (name == -1)
+        return dim;
+    if (IsBuiltinName(name))
+    {
+        if (const TexEnv* slot = BuiltinTexEnv(name))
+            dim = slot->GetTexDim();
+        return dim;
+    }
+    const TexEnv* slot = sheet != nullptr ? sheet->FindTexEnv(name) : nullptr;
+    if (slot == nullptr)
+        slot = context.properties.FindTexEnv(name);
+    if (slot != nullptr)
+        dim = slot->GetTexDim();
+    return dim;
 }
 
 const ComputeBufferID& GetComputeBuffer(const PropertySheet* sheet, const ShaderPassContext& context, int name, PropertyLocation& location)
@@ -489,15 +554,25 @@ const ComputeBufferID& GetComputeBuffer(const PropertySheet* sheet, const Shader
     if (name == -1)
     {
         location = kNoNameProperty;
-        return kNoBuffer;
+        return kDefaultComputeBufferID;
     }
     if (!IsBuiltinName(name))
     {
-        if (const ComputeBufferID* value = FindInSheets<ComputeBufferID>(sheet, context, name, &PropertySheet::FindComputeBuffer, location))
-            return *value;
+        const ComputeBufferID* own = sheet != nullptr ? sheet->FindComputeBuffer(name) : nullptr;
+        if (own != nullptr && *own != 0)
+        {
+            location = kLocalProperty;
+            return *own;
+        }
+        const ComputeBufferID* global = context.properties.FindComputeBuffer(name);
+        if (global != nullptr && *global != 0)
+        {
+            location = kGlobalProperty;
+            return *global;
+        }
     }
     location = kNotFoundProperty;
-    return kNoBuffer;
+    return kDefaultComputeBufferID;
 }
 } // namespace shaderprops
 } // namespace Kromel

@@ -208,14 +208,19 @@ ShaderPassContext& GetSharedPassContext();
 
 namespace shaderprops
 {
-// The property's current value from the sheet (may be null), then the global
-// properties, then the device's built-in values; a default (zero, identity
-// matrix, empty texture, no buffer) when not found. location tells where.
+// The property's current value: a tagged built-in name from the device's
+// values, else the sheet (may be null), then the global properties; a
+// default (zero, identity matrix, no buffer) when not found. location tells
+// where. GetTexEnv returns the slot to draw with: a fitting one of the name
+// or of its slot's default name, else the default slot of the dimension
+// (null only before the shader system's start-up).
 const float& GetFloat(const PropertySheet* sheet, const ShaderPassContext& context, int name, PropertyLocation& location);
 const Vector4f& GetVector(const PropertySheet* sheet, const ShaderPassContext& context, int name, PropertyLocation& location);
 const Matrix4x4f& GetMatrix(const PropertySheet* sheet, const ShaderPassContext& context, int name, PropertyLocation& location);
 const TexEnv* GetTexEnv(const PropertySheet* sheet, const ShaderPassContext& context, int name, TextureDimension dim,
                         PropertyLocation& location);
 const ComputeBufferID& GetComputeBuffer(const PropertySheet* sheet, const ShaderPassContext& context, int name, PropertyLocation& location);
+// The dimension of the slot a name resolves to, kTexDimUnknown (-1) when none.
+int GetTexEnvInfo(const PropertySheet* sheet, const ShaderPassContext& context, int name, TextureDimension& dim);
 } // namespace shaderprops
 } // namespace Kromel
