@@ -14,19 +14,7 @@ const Vector4f kNoTextureTexelSize(1.0f, 1.0f, 1.0f, 1.0f);
 const Vector4f kDefaultScaleOffset(1.0f, 1.0f, 0.0f, 0.0f);
 // The decode values of no texture (usage 0, gamma, intensity 1).
 const Vector4f kNoTextureDecode(1.0f, 0.01f, 0.0f, 0.0f);
-
-bool gLinearColorSpaceForTextures = false;
 } // namespace
-
-void SetTextureDecodeLinearColorSpace(bool linear)
-{
-    gLinearColorSpaceForTextures = linear;
-}
-
-bool GetTextureDecodeLinearColorSpace()
-{
-    return gLinearColorSpaceForTextures;
-}
 
 PropertySheet::PropertySheet()
     : m_Floats(kMemShader), m_Vectors(kMemShader), m_Matrices(kMemShader), m_Textures(kMemShader), m_ColorTags(kMemShader),
@@ -48,26 +36,21 @@ void PropertySheet::DeleteTextureSlots()
 {
     for (TextureProperty& property : m_Textures.values)
         ORVIK_DELETE(property.texEnv, kMemShader);
-    m_Textures.names.clear();
-    m_Textures.values.clear();
+    m_Textures.Clear();
 }
 
 void PropertySheet::CopyFrom(const PropertySheet& source)
 {
-    m_Floats.names = source.m_Floats.names;
-    m_Floats.values = source.m_Floats.values;
-    m_Vectors.names.reserve(source.m_Vectors.names.size());
-    for (size_t i = 0; i < source.m_Vectors.names.size(); ++i)
+    m_Floats.CopyFrom(source.m_Floats);
+    m_Vectors.CopyFrom(source.m_Vectors);
+    for (size_t i = 0; i < m_Vectors.values.size(); ++i)
     {
         m_VectorStorage.push_back(*source.m_Vectors.values[i]);
-        m_Vectors.names.push_back(source.m_Vectors.names[i]);
-        m_Vectors.values.push_back(&m_VectorStorage.back());
+        m_Vectors.values[i] = &m_VectorStorage.back();
     }
-    m_Matrices.names = source.m_Matrices.names;
-    m_Matrices.values = source.m_Matrices.values;
+    m_Matrices.CopyFrom(source.m_Matrices);
     m_ColorTags = source.m_ColorTags;
-    m_Buffers.names = source.m_Buffers.names;
-    m_Buffers.values = source.m_Buffers.values;
+    m_Buffers.CopyFrom(source.m_Buffers);
     for (size_t i = 0; i < source.m_Textures.names.size(); ++i)
     {
         const TextureProperty& from = source.m_Textures.values[i];
@@ -78,27 +61,21 @@ void PropertySheet::CopyFrom(const PropertySheet& source)
 void PropertySheet::Clear()
 {
     DeleteTextureSlots();
-    m_Floats.names.clear();
-    m_Floats.values.clear();
-    m_Vectors.names.clear();
-    m_Vectors.values.clear();
+    m_Floats.Clear();
+    m_Vectors.Clear();
     m_VectorStorage.clear();
-    m_Matrices.names.clear();
-    m_Matrices.values.clear();
+    m_Matrices.Clear();
     m_ColorTags.clear();
-    m_Buffers.names.clear();
-    m_Buffers.values.clear();
+    m_Buffers.Clear();
 }
 
 Vector4f* PropertySheet::GetOrCreateVector(int name, const Vector4f& initial)
 {
-    const size_t at = LowerBound(m_Vectors.names, name);
-    if (at < m_Vectors.names.size() && m_Vectors.names[at] == name)
-        return m_Vectors.values[at];
+    if (Vector4f** present = m_Vectors.Find(name))
+        return *present;
     m_VectorStorage.push_back(initial);
     Vector4f* value = &m_VectorStorage.back();
-    m_Vectors.names.insert(m_Vectors.names.begin() + at, name);
-    m_Vectors.values.insert(m_Vectors.values.begin() + at, value);
+    m_Vectors.Insert(LowerBound(m_Vectors.names, name), name, value);
     return value;
 }
 
@@ -172,25 +149,22 @@ void PropertySheet::AddTextureProperty(int name, TexEnv* texEnv, const TexturePr
     TextureProperty property;
     property.texEnv = texEnv;
     InitTextureProperty(name, property, source);
-    const size_t at = LowerBound(m_Textures.names, name);
-    if (at < m_Textures.names.size() && m_Textures.names[at] == name)
+    if (TextureProperty* present = m_Textures.Find(name))
     {
-        ORVIK_DELETE(m_Textures.values[at].texEnv, kMemShader);
-        m_Textures.values[at] = property;
+        ORVIK_DELETE(present->texEnv, kMemShader);
+        *present = property;
         return;
     }
-    m_Textures.names.insert(m_Textures.names.begin() + at, name);
-    m_Textures.values.insert(m_Textures.values.begin() + at, property);
+    m_Textures.Insert(LowerBound(m_Textures.names, name), name, property);
 }
 
 PropertySheet::TextureProperty& PropertySheet::GetOrCreateTextureProperty(int name)
 {
-    const size_t at = LowerBound(m_Textures.names, name);
-    if (at < m_Textures.names.size() && m_Textures.names[at] == name)
-        return m_Textures.values[at];
+    if (TextureProperty* present = m_Textures.Find(name))
+        return *present;
     TexEnv* texEnv = ORVIK_NEW(TexEnv, kMemShader)(-1, kTexDimAny);
     AddTextureProperty(name, texEnv);
-    return m_Textures.values[LowerBound(m_Textures.names, name)];
+    return *m_Textures.Find(name);
 }
 
 void PropertySheet::WriteTextureVectors(TextureProperty& property, TextureSlotSource* texture)
@@ -198,7 +172,7 @@ void PropertySheet::WriteTextureVectors(TextureProperty& property, TextureSlotSo
     if (texture != nullptr)
     {
         *property.texelSizeValue = texture->GetSlotTexelSize();
-        *property.hdrDecodeValue = texture->GetSlotDecodeValues(gLinearColorSpaceForTextures);
+        *property.hdrDecodeValue = texture->GetSlotDecodeValues(GetShaderColorSpace() == kLinearColorSpace);
     }
     else
     {
@@ -365,19 +339,21 @@ BuiltinShaderParamValues* GetBuiltinValues()
     return device != nullptr ? &device->GetBuiltinParamValues() : nullptr;
 }
 
-// The sheet first, then the global properties.
+// The sheet first, then the global properties (find: a functor, so that the
+// search is inlined here).
 template <class T, class FindFunc>
-const T* FindInSheets(const PropertySheet* sheet, const ShaderPassContext& context, int name, FindFunc find, PropertyLocation& location)
+inline const T* FindInSheets(const PropertySheet* sheet, const ShaderPassContext& context, int name, FindFunc find,
+                             PropertyLocation& location)
 {
     if (sheet != nullptr)
     {
-        if (const T* value = (sheet->*find)(name))
+        if (const T* value = find(*sheet, name))
         {
             location = kLocalProperty;
             return value;
         }
     }
-    if (const T* value = (context.properties.*find)(name))
+    if (const T* value = find(context.properties, name))
     {
         location = kGlobalProperty;
         return value;
@@ -425,7 +401,8 @@ const float& GetFloat(const PropertySheet* sheet, const ShaderPassContext& conte
         location = kNotFoundProperty;
         return kZeroFloat;
     }
-    if (const float* value = FindInSheets<float>(sheet, context, name, &PropertySheet::FindFloat, location))
+    if (const float* value = FindInSheets<float>(
+            sheet, context, name, [](const PropertySheet& p, int n) { return p.FindFloat(n); }, location))
         return *value;
     location = kNotFoundProperty;
     return kZeroFloat;
@@ -450,7 +427,8 @@ const Vector4f& GetVector(const PropertySheet* sheet, const ShaderPassContext& c
         location = kNotFoundProperty;
         return kDefaultVector;
     }
-    if (const Vector4f* value = FindInSheets<Vector4f>(sheet, context, name, &PropertySheet::FindVector, location))
+    if (const Vector4f* value = FindInSheets<Vector4f>(
+            sheet, context, name, [](const PropertySheet& p, int n) { return p.FindVector(n); }, location))
         return *value;
     location = kNotFoundProperty;
     return kDefaultVector;
@@ -475,7 +453,8 @@ const Matrix4x4f& GetMatrix(const PropertySheet* sheet, const ShaderPassContext&
         location = kNotFoundProperty;
         return kIdentityMatrix;
     }
-    if (const Matrix4x4f* value = FindInSheets<Matrix4x4f>(sheet, context, name, &PropertySheet::FindMatrix, location))
+    if (const Matrix4x4f* value = FindInSheets<Matrix4x4f>(
+            sheet, context, name, [](const PropertySheet& p, int n) { return p.FindMatrix(n); }, location))
         return *value;
     location = kNotFoundProperty;
     return kIdentityMatrix;

@@ -128,14 +128,71 @@ public:
     void Clear();
 
 private:
-    // Names sorted, values beside them.
+    // Names sorted, values beside them, and an open-addressing index from
+    // name to position (rebuilt when a name is added; names are added far
+    // less often than looked up).
     template <class T> struct Values
     {
-        explicit Values(MemLabelId label) : names(label), values(label) {}
+        explicit Values(MemLabelId label) : names(label), values(label), slots(label) {}
         dynamic_array<int> names;
         dynamic_array<T> values;
+        dynamic_array<int> slots; // position + 1, 0 empty
+        int shift = 32;
+
+        const T* Find(int name) const
+        {
+            if (slots.empty())
+                return nullptr;
+            const uint32_t mask = static_cast<uint32_t>(slots.size()) - 1;
+            for (uint32_t h = Hash(name) >> shift;; h = (h + 1) & mask)
+            {
+                const int position = slots[h];
+                if (position == 0)
+                    return nullptr;
+                if (names[position - 1] == name)
+                    return &values[position - 1];
+            }
+        }
+        T* Find(int name) { return const_cast<T*>(static_cast<const Values&>(*this).Find(name)); }
+        void Insert(size_t at, int name, const T& value)
+        {
+            names.insert(names.begin() + at, name);
+            values.insert(values.begin() + at, value);
+            Reindex();
+        }
+        void Reindex()
+        {
+            int bits = 3;
+            while ((size_t(1) << bits) < names.size() * 2)
+                ++bits;
+            shift = 32 - bits;
+            slots.clear();
+            slots.resize_initialized(size_t(1) << bits, 0);
+            const uint32_t mask = static_cast<uint32_t>(slots.size()) - 1;
+            for (size_t i = 0; i < names.size(); ++i)
+            {
+                uint32_t h = Hash(names[i]) >> shift;
+                while (slots[h] != 0)
+                    h = (h + 1) & mask;
+                slots[h] = static_cast<int>(i) + 1;
+            }
+        }
+        void CopyFrom(const Values& other)
+        {
+            names = other.names;
+            values = other.values;
+            slots = other.slots;
+            shift = other.shift;
+        }
+        void Clear()
+        {
+            names.clear();
+            values.clear();
+            slots.clear();
+        }
     };
 
+    static uint32_t Hash(int name) { return static_cast<uint32_t>(name) * 2654435769u; }
     static size_t LowerBound(const dynamic_array<int>& names, int name)
     {
         size_t low = 0, high = names.size();
@@ -149,11 +206,7 @@ private:
         }
         return low;
     }
-    template <class T> static const T* Find(const Values<T>& v, int name)
-    {
-        const size_t at = LowerBound(v.names, name);
-        return at < v.names.size() && v.names[at] == name ? &v.values[at] : nullptr;
-    }
+    template <class T> static const T* Find(const Values<T>& v, int name) { return v.Find(name); }
     template <class T> static T* Store(Values<T>& v, int name, const T& value);
     // The vector's storage, inserted with `initial` when missing.
     Vector4f* GetOrCreateVector(int name, const Vector4f& initial);
@@ -175,21 +228,15 @@ private:
 
 template <class T> T* PropertySheet::Store(Values<T>& v, int name, const T& value)
 {
-    const size_t at = LowerBound(v.names, name);
-    if (at < v.names.size() && v.names[at] == name)
+    if (T* present = v.Find(name))
     {
-        v.values[at] = value;
-        return &v.values[at];
+        *present = value;
+        return present;
     }
-    v.names.insert(v.names.begin() + at, name);
-    v.values.insert(v.values.begin() + at, value);
+    const size_t at = LowerBound(v.names, name);
+    v.Insert(at, name, value);
     return &v.values[at];
 }
-
-// Whether texture decode values are made for the linear colour space (set
-// with the player's colour space).
-void SetTextureDecodeLinearColorSpace(bool linear);
-bool GetTextureDecodeLinearColorSpace();
 
 // What a pass is applied with: the keywords enabled globally and the global
 // properties. The word count always equals the keyword registry's.

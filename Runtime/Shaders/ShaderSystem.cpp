@@ -80,6 +80,11 @@ void SetShaderColorSpaceHook(GetShaderColorSpaceFunc hook)
     s_ColorSpaceHook = hook;
 }
 
+ColorSpace GetShaderColorSpace()
+{
+    return s_ColorSpaceHook != nullptr ? s_ColorSpaceHook() : kUninitializedColorSpace;
+}
+
 void UpdateGlobalShaderProperties(float time)
 {
     GfxDevice* device = GetUncheckedGfxDevice();
@@ -99,7 +104,7 @@ void UpdateGlobalShaderProperties(float time)
                           Vector4f(std::fmod(t, pi), std::fmod(2.0f * t, pi), std::fmod(3.0f * t, pi), std::fmod(4.0f * t, pi)));
     values.SetVectorParam(kShaderVecDeltaTime, Vector4f(dt, 1.0f / dt, sdt, 1.0f / sdt));
 
-    const ColorSpace space = s_ColorSpaceHook != nullptr ? s_ColorSpaceHook() : kUninitializedColorSpace;
+    const ColorSpace space = GetShaderColorSpace();
     if (space == kLinearColorSpace)
     {
         const float g = std::pow(0.5260664f, 2.4f);

@@ -40,6 +40,8 @@ typedef ShaderFrameTime (*GetShaderFrameTimeFunc)();
 typedef ColorSpace (*GetShaderColorSpaceFunc)();
 void SetShaderFrameTimeHook(GetShaderFrameTimeFunc hook);
 void SetShaderColorSpaceHook(GetShaderColorSpaceFunc hook);
+// The active colour space (uninitialised while no hook is set).
+ColorSpace GetShaderColorSpace();
 
 // Writes the built-in time and colour-space vectors into the device; a time
 // below 0 takes the time since the level was loaded.
