@@ -58,6 +58,7 @@ struct GraphicsCaps
     bool hasBlendSub = true;
     bool hasBlendMinMax = true;
     bool hasBlendLogicOps = false;
+    bool has3DTextures = true;
     bool hasGPUSkinning = false;
     bool hasNativeShadowMap = false;
 

@@ -554,4 +554,9 @@ const ComputeBufferID& GetComputeBuffer(const PropertySheet* sheet, const Shader
     return kDefaultComputeBufferID;
 }
 } // namespace shaderprops
+
+int GetTexEnvInfoFromName(int name, TextureDimension& dim, const PropertySheet* sheet)
+{
+    return shaderprops::GetTexEnvInfo(sheet, GetSharedPassContext(), name, dim);
+}
 } // namespace Kromel

@@ -253,6 +253,9 @@ public:
 // The pass context used when the caller supplies none.
 ShaderPassContext& GetSharedPassContext();
 
+// The dimension of the slot a name resolves to with the shared context.
+int GetTexEnvInfoFromName(int name, TextureDimension& dim, const PropertySheet* sheet);
+
 namespace shaderprops
 {
 // The property's current value: a tagged built-in name from the device's

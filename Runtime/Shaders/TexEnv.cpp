@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -201,6 +203,57 @@ void TexEnv::SetTextureInfo(TextureID id, TextureDimension dim, TextureSlotSourc
         ErrorString(Format("Error assigning %s texture to %s texture property: Dimensions must match", GetTextureDimensionName(textureDim),
                            GetTextureDimensionName(m_DeclaredDim)));
 }
+
+void TexEnv::InitFromTexture(TextureSlotSource* texture, Vector4f* texelSizeOut, int texelSizeBuiltin, Vector4f* decodeOut,
+                             int decodeBuiltin)
+{
+    if (texture == nullptr)
+    {
+        SetTextureInfo(TextureID(), kTexDimNone, nullptr, nullptr);
+        return;
+    }
+    SetTextureInfo(texture->GetSlotTextureID(), texture->GetSlotDimension(), texture, nullptr);
+    GfxDevice* device = GetUncheckedGfxDevice();
+    const Vector4f texelSize = texture->GetSlotTexelSize();
+    if (texelSizeOut != nullptr)
+        *texelSizeOut = texelSize;
+    if (device != nullptr && texelSizeBuiltin >= 0 && texelSizeBuiltin < kShaderVecCount)
+        device->GetBuiltinParamValues().SetVectorParam(texelSizeBuiltin, texelSize);
+    const Vector4f decode = texture->GetSlotDecodeValues(GetShaderColorSpace() == kLinearColorSpace);
+    if (decodeOut != nullptr)
+        *decodeOut = decode;
+    if (device != nullptr && decodeBuiltin >= 0 && decodeBuiltin < kShaderVecCount)
+        device->GetBuiltinParamValues().SetVectorParam(decodeBuiltin, decode);
+}
+
+bool IsTexEnvSupported(int name, TextureDimension dim)
+{
+    (void)name;
+    return dim != kTexDim3D || gGraphicsCaps.has3DTextures;
+}
+
+namespace combiner
+{
+void DecodeTextureCombinerDescriptor(uint32_t word, int& operation, int sources[3], int operands[3], int& scale)
+{
+    sources[0] = (word >> 16) & 3;
+    operands[0] = (word >> 18) & 0x3F;
+    sources[1] = word & 3;
+    operands[1] = (word >> 2) & 0x3F;
+    scale = (word >> 24) & 0xFF;
+    const int operationByte = (word >> 8) & 0xFF;
+    if ((operationByte & 0x80) == 0)
+    {
+        operation = operationByte;
+        sources[2] = 0;
+        operands[2] = 0;
+        return;
+    }
+    sources[2] = (word >> 8) & 3;
+    operands[2] = (((word >> 11) & 3) << 1) | 1;
+    operation = (operationByte & 0x60) != 0 ? 8 : 5;
+}
+} // namespace combiner
 
 void TexEnv::OverrideTextureInfo(TextureID id, float uvScaleX, float uvScaleY)
 {

@@ -69,6 +69,9 @@ public:
     void SetTextureScaleAndOffsetIndexed(int index, float value);
 
     void SetTextureInfo(TextureID id, TextureDimension dim, TextureSlotSource* texture, Vector4f* tilingTarget);
+    // Assigns a texture and publishes its texel size and decode values (to
+    // the given vectors and to the device's built-in vectors; -1: none).
+    void InitFromTexture(TextureSlotSource* texture, Vector4f* texelSizeOut, int texelSizeBuiltin, Vector4f* decodeOut, int decodeBuiltin);
     void OverrideTextureInfo(TextureID id, float uvScaleX, float uvScaleY);
     void TextureMipBiasChanged(float bias);
     void TextureUVScaleChanged(float x, float y);
@@ -126,6 +129,16 @@ const char* GetTextureDimensionName(int dim);
 // built-in texture set-up (0 until then).
 void SetDefaultTextureForDimension(TextureDimension dim, TextureID id);
 TextureID GetDefaultTextureForDimension(TextureDimension dim);
+
+// Whether the device can show a texture of that dimension in a slot.
+bool IsTexEnvSupported(int name, TextureDimension dim);
+
+namespace combiner
+{
+// Unpacks a fixed-function combiner word: operation, three sources and
+// operands (the third 0 for two-argument combiners) and the scale.
+void DecodeTextureCombinerDescriptor(uint32_t word, int& operation, int sources[3], int operands[3], int& scale);
+} // namespace combiner
 
 // Hook: marks a material's cached pass state out of date (set by the
 // materials, above the device); the argument is the sheet's owner material.

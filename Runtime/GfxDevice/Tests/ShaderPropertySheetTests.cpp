@@ -220,3 +220,31 @@ TEST(TexEnv, AnEmptySlotShowsTheDefaultTextureOfItsDimension)
     EXPECT_EQ(nullptr, b.GetOwnerTexture());
     EXPECT_EQ(nullptr, c.GetOwnerTexture());
 }
+
+TEST(TexEnv, CombinerWordsUnpackIntoTheirFields)
+{
+    struct Case
+    {
+        uint32_t word;
+        int operation, sources[3], operands[3], scale;
+    } const cases[] = {
+        // Two arguments: the operation byte as it is.
+        {(2u << 24) | (0x0Bu << 18) | (2u << 16) | (5u << 8) | (1u << 2) | 1u, 5, {2, 1, 0}, {0x0B, 1, 0}, 2},
+        // Three arguments: operation byte 0xA3 (bit 5 set) gives 8; third source 3, operand 1.
+        {0x0100A300u, 8, {0, 0, 3}, {0, 0, 1}, 1},
+        // Bits 11-12 set: third operand 7; bits 5 and 6 clear: operation 5.
+        {0x00009800u, 5, {0, 0, 0}, {0, 0, 7}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        int operation, sources[3], operands[3], scale;
+        Kromel::combiner::DecodeTextureCombinerDescriptor(c.word, operation, sources, operands, scale);
+        EXPECT_EQ(c.operation, operation) << std::hex << c.word;
+        EXPECT_EQ(c.scale, scale) << std::hex << c.word;
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(c.sources[i], sources[i]) << std::hex << c.word << " argument " << i;
+            EXPECT_EQ(c.operands[i], operands[i]) << std::hex << c.word << " argument " << i;
+        }
+    }
+}

@@ -268,6 +268,35 @@ TEST_F(ShaderStateTest, TextureLookupsFallBackToTheDefaultNameAndTheDefaultSlot)
     EXPECT_EQ(kTexDimUnknown, Kromel::shaderprops::GetTexEnvInfo(&material, context, StateName("_StateNoTex"), dim));
 }
 
+namespace
+{
+class BuiltinTexture : public Kromel::TextureSlotSource
+{
+public:
+    TextureID GetSlotTextureID() const override { return TextureID(21); }
+    TextureDimension GetSlotDimension() const override { return kTexDim2D; }
+    Vector4f GetSlotTexelSize() const override { return Vector4f(0.5f, 0.25f, 2.0f, 4.0f); }
+    Vector4f GetSlotDecodeValues(bool linear) const override { return Vector4f(linear ? 3.0f : 1.0f, 0.0f, 0.0f, 0.0f); }
+};
+} // namespace
+
+TEST_F(ShaderStateTest, ABuiltinSlotPublishesItsTexturesTexelSizeAndDecodeValues)
+{
+    BuiltinTexture texture;
+    Kromel::TexEnv& slot = m_Device.GetBuiltinParamValues().GetWritableTexEnvParam(3);
+    Vector4f texelSize;
+    Kromel::SetShaderColorSpaceHook([] { return kLinearColorSpace; });
+    slot.InitFromTexture(&texture, &texelSize, 40, nullptr, 41);
+    EXPECT_EQ(21, slot.GetTextureID().m_ID);
+    EXPECT_EQ(4.0f, texelSize.w);
+    EXPECT_EQ(2.0f, m_Device.GetBuiltinParamValues().GetVectorParam(40).z);
+    EXPECT_EQ(3.0f, m_Device.GetBuiltinParamValues().GetVectorParam(41).x);
+    slot.InitFromTexture(nullptr, nullptr, -1, nullptr, -1);
+    EXPECT_EQ(0, slot.GetTextureID().m_ID);
+    slot.MainThreadCleanup();
+    EXPECT_EQ(0u, texture.GetTexEnvUserCount());
+}
+
 TEST_F(ShaderStateTest, PerFrameTimeAndColourSpaceValues)
 {
     struct Case
