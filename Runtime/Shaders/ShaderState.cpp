@@ -44,17 +44,6 @@ int ResolveTruncated(const FloatVal& value, const PropertySheet* sheet, const Sh
     return static_cast<int>(f);
 }
 
-Vector4f ResolveVector(const VectorVal& value, const PropertySheet* sheet, const ShaderPassContext& context)
-{
-    if (value.name != -1)
-    {
-        PropertyLocation location;
-        return shaderprops::GetVector(sheet, context, value.name, location);
-    }
-    return Vector4f(ResolveFloat(value.val[0], sheet, context), ResolveFloat(value.val[1], sheet, context),
-                    ResolveFloat(value.val[2], sheet, context), ResolveFloat(value.val[3], sheet, context));
-}
-
 VectorVal MakeVectorVal(float x, float y, float z, float w)
 {
     VectorVal v;
