@@ -73,16 +73,19 @@ bool GfxPatchInfo::AddPatchableTexEnv(int name, TextureDimension dim, TexEnvData
 {
     Kromel::PropertyLocation location;
     const Kromel::TexEnv* texEnv = Kromel::shaderprops::GetTexEnv(props, passContext, name, dim, location);
-    if (texEnv == nullptr)
+    if (texEnv == nullptr || location == Kromel::kNotFoundProperty)
     {
-        std::memset(static_cast<void*>(dest), 0, sizeof(*dest));
+        // The default slot of the dimension shows the default texture.
+        if (texEnv != nullptr)
+            texEnv->PrepareData(dest);
+        else
+            std::memset(static_cast<void*>(dest), 0, sizeof(*dest));
         return false;
     }
     texEnv->PrepareData(dest);
     if (destScaleOffset != nullptr)
     {
-        destScaleOffset->Set(texEnv->GetScale().x * texEnv->GetScale2().x, texEnv->GetScale().y * texEnv->GetScale2().y,
-                             texEnv->GetOffset().x, texEnv->GetOffset().y);
+        *destScaleOffset = texEnv->GetScaleOffsetVector();
     }
     if (location == Kromel::kGlobalProperty || location == Kromel::kBuiltinProperty)
     {

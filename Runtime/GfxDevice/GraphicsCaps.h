@@ -53,6 +53,14 @@ struct GraphicsCaps
     bool usesScreenBlitForPresent = false;
     // Framebuffers can be read and written as sRGB (linear rendering).
     bool hasSRGBReadWrite = false;
+    // Blending: source/destination colour factors on the other side, separate
+    // alpha factors, subtract, min/max and logical operations.
+    bool hasBlendSquare = true;
+    bool hasSeparateAlphaBlend = true;
+    bool hasBlendSub = true;
+    bool hasBlendMinMax = true;
+    bool hasBlendLogicOps = false;
+    bool has3DTextures = true;
     bool hasGPUSkinning = false;
     bool hasNativeShadowMap = false;
 
@@ -76,10 +84,6 @@ struct GraphicsCaps
     unsigned int vertexFormatRestrictions = 0;
     bool hasAnisoFilter = false;
     bool hasMipLevelBias = false;
-    bool hasBlendSquare = false;
-    bool hasSeparateAlphaBlend = false;
-    bool hasBlendSub = false;
-    bool hasBlendMinMax = false;
     bool hasTextureEnvCombine3ATI = false;
     bool hasTextureEnvCombine4NV = false;
     bool hasS3TCCompression = false;
@@ -87,7 +91,6 @@ struct GraphicsCaps
     bool hasInvalidateSubdata = false;
     bool hasFlushBufferRangeAPPLE = false;
     bool hasAppleFence = false;
-    bool has3DTextures = false;
     bool hasTimerQuery = false;
     bool hasRenderToCubemap = false;
     bool hasShadowCollectorPass = false;

@@ -25,6 +25,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Misc/AsyncOperation.h"
@@ -215,6 +216,19 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     return true;
 }
 
+// The frame's time for the shaders' built-in time values.
+static Kromel::ShaderFrameTime GetShaderFrameTimeFromTimeManager()
+{
+    Kromel::ShaderFrameTime frame;
+    if (GetManagerPtrFromContext(ManagerContext::kTimeManager) == nullptr)
+        return frame;
+    const TimeManager& time = GetTimeManager();
+    frame.timeSinceLevelLoad = static_cast<float>(time.GetTimeSinceLevelLoad());
+    frame.deltaTime = time.GetDeltaTime();
+    frame.smoothDeltaTime = time.GetSmoothDeltaTime();
+    return frame;
+}
+
 bool InitializeEngineGraphics(bool batchMode)
 {
     static bool isInitialized = false;
@@ -227,6 +241,8 @@ bool InitializeEngineGraphics(bool batchMode)
     if (!InitializeGfxDevice())
         return false;
     CreateJobSystem();
+    Kromel::SetShaderFrameTimeHook(&GetShaderFrameTimeFromTimeManager);
+    Kromel::SetShaderColorSpaceHook(&GetActiveColorSpace);
     Kromel::InitKromel();
     Object::CallPostInitializeClass();
     Orvik::GameObject::InitializeMessageHandlers();

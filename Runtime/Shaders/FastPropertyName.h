@@ -2,15 +2,13 @@
 // property by name costs one table look-up once. Built-in names (the values
 // the device keeps) carry their kind in the top two bits and their built-in
 // index below: 0x40000000 vectors, 0x80000000 matrices, 0xC0000000 textures;
-// other names get indices from 0 up. The shader subsystem is not built yet:
-// only the interning is here.
+// other names get indices from 0 up in the order they are first interned.
+// The table has no lock: names are interned on the main thread (and by static
+// initialisers); indices are plain integers any thread may copy.
 #pragma once
 
-#include <mutex>
-#include <string>
-#include <unordered_map>
+#include <cstdint>
 
-#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 
 namespace Kromel
@@ -22,32 +20,14 @@ public:
     explicit FastPropertyName(const char* name) { Init(name); }
 
     // Interns the name; the same text always gives the same index. The first
-    // call builds the built-in name lookups.
-    void Init(const char* name)
-    {
-        InitializeBuiltinShaderParamNames();
-        int builtin = -1;
-        if (IsVectorBuiltinParam(name, &builtin))
-        {
-            index = static_cast<int>(kBuiltinPropertyVector | builtin);
-            return;
-        }
-        if (IsMatrixBuiltinParam(name, &builtin))
-        {
-            index = static_cast<int>(kBuiltinPropertyMatrix | builtin);
-            return;
-        }
-        if (IsTexEnvBuiltinParam(name, &builtin))
-        {
-            index = static_cast<int>(kBuiltinPropertyTexEnv | builtin);
-            return;
-        }
-        Table& table = GetTable();
-        // Bindings intern from the main thread and from loading threads.
-        std::lock_guard<std::mutex> lock(table.mutex);
-        auto inserted = table.indices.emplace(name, static_cast<int>(table.indices.size()));
-        index = inserted.first->second;
-    }
+    // call builds the table and the built-in name lookups.
+    void Init(const char* name);
+    // Sets the name whose 28-bit hash is `hash` among the interned ones (the
+    // last in byte order on a collision), or -1; never interns.
+    void InitBy28BitHash(unsigned hash);
+    // The text; "<noninit>" for -1 and for ordinary indices never handed out.
+    const char* GetName() const;
+
     bool IsValid() const { return index != -1; }
     bool IsBuiltin() const { return index != -1 && (static_cast<unsigned>(index) & kBuiltinPropertyKindMask) != 0; }
     bool IsBuiltinVector() const { return (static_cast<unsigned>(index) & kBuiltinPropertyKindMask) == kBuiltinPropertyVector; }
@@ -58,20 +38,20 @@ public:
     }
     int BuiltinIndex() const { return index & kBuiltinPropertyIndexMask; }
 
-    int index = -1;
+    bool operator==(const FastPropertyName& other) const { return index == other.index; }
+    bool operator!=(const FastPropertyName& other) const { return index != other.index; }
+    bool operator<(const FastPropertyName& other) const { return index < other.index; }
 
-private:
-    struct Table
-    {
-        std::mutex mutex;
-        std::unordered_map<std::string, int, std::hash<std::string>, std::equal_to<std::string>,
-                           stl_allocator<std::pair<const std::string, int>, kMemShaderId>>
-            indices;
-    };
-    static Table& GetTable()
-    {
-        static Table s_Table;
-        return s_Table;
-    }
+    int index = -1;
 };
+
+// CRC-32 (zlib's) of the text without its terminator, low 28 bits. Stable
+// across runs: animation bindings store property names this way.
+uint32_t GenerateFastPropertyName28BitHash(const char* name);
+
+// Frees the table at shutdown; nothing is interned afterwards.
+void CleanupFastPropertyNames();
+
+// The number of ordinary names interned so far.
+int GetFastPropertyNameCount();
 } // namespace Kromel

@@ -1,19 +1,13 @@
-// The shader system's process-wide services that start-up, the frame and
+// The shader asset's class-wide operations that start-up, the frame and
 // shutdown call. No shaders can be loaded yet: there are no defaults to
-// load, no shader can fail to compile and nothing is cached to release.
+// load and no shader can fail to compile. The shader system's start-up and
+// per-frame values are in ShaderSystem.h.
 #pragma once
+
+#include "Runtime/Shaders/ShaderSystem.h"
 
 namespace Kromel
 {
-// Starts the shader system (graphics start-up stage).
-inline void InitKromel() {}
-// Re-derives the global shader values from the settings managers; -1 keeps
-// the current time values.
-inline void UpdateGlobalShaderProperties(float time)
-{
-    (void)time;
-}
-
 class Pass
 {
 public:
@@ -33,4 +27,7 @@ public:
 };
 
 // Releases every shader-system resource at shutdown.
-inline void CleanupShaders() {}
+inline void CleanupShaders()
+{
+    Kromel::CleanupKromel();
+}

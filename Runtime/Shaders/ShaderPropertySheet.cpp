@@ -1,26 +1,310 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
+#include <cstdio>
+
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace Kromel
 {
-PropertySheet::PropertySheet()
-    : m_Floats(kMemShader), m_Vectors(kMemShader), m_Matrices(kMemShader), m_TexEnvs(kMemShader), m_Buffers(kMemShader)
+namespace
 {
+const Vector4f kNoTextureTexelSize(1.0f, 1.0f, 1.0f, 1.0f);
+const Vector4f kDefaultScaleOffset(1.0f, 1.0f, 0.0f, 0.0f);
+// The decode values of no texture (usage 0, gamma, intensity 1).
+const Vector4f kNoTextureDecode(1.0f, 0.01f, 0.0f, 0.0f);
+} // namespace
+
+PropertySheet::PropertySheet()
+    : m_Floats(kMemShader), m_Vectors(kMemShader), m_Matrices(kMemShader), m_Textures(kMemShader), m_ColorTags(kMemShader),
+      m_Buffers(kMemShader)
+{
+}
+
+PropertySheet::PropertySheet(const PropertySheet& source) : PropertySheet()
+{
+    CopyFrom(source);
+}
+
+PropertySheet::~PropertySheet()
+{
+    DeleteTextureSlots();
+}
+
+void PropertySheet::DeleteTextureSlots()
+{
+    for (TextureProperty& property : m_Textures.values)
+        ORVIK_DELETE(property.texEnv, kMemShader);
+    m_Textures.Clear();
+}
+
+void PropertySheet::CopyFrom(const PropertySheet& source)
+{
+    m_Floats.CopyFrom(source.m_Floats);
+    m_Vectors.CopyFrom(source.m_Vectors);
+    for (size_t i = 0; i < m_Vectors.values.size(); ++i)
+    {
+        m_VectorStorage.push_back(*source.m_Vectors.values[i]);
+        m_Vectors.values[i] = &m_VectorStorage.back();
+    }
+    m_Matrices.CopyFrom(source.m_Matrices);
+    m_ColorTags = source.m_ColorTags;
+    m_Buffers.CopyFrom(source.m_Buffers);
+    for (size_t i = 0; i < source.m_Textures.names.size(); ++i)
+    {
+        const TextureProperty& from = source.m_Textures.values[i];
+        AddTextureProperty(source.m_Textures.names[i], ORVIK_NEW(TexEnv, kMemShader)(*from.texEnv), &from);
+    }
 }
 
 void PropertySheet::Clear()
 {
-    m_Floats.names.clear();
-    m_Floats.values.clear();
-    m_Vectors.names.clear();
-    m_Vectors.values.clear();
-    m_Matrices.names.clear();
-    m_Matrices.values.clear();
-    m_TexEnvs.names.clear();
-    m_TexEnvs.values.clear();
-    m_Buffers.names.clear();
-    m_Buffers.values.clear();
+    DeleteTextureSlots();
+    m_Floats.Clear();
+    m_Vectors.Clear();
+    m_VectorStorage.clear();
+    m_Matrices.Clear();
+    m_ColorTags.clear();
+    m_Buffers.Clear();
+}
+
+Vector4f* PropertySheet::GetOrCreateVector(int name, const Vector4f& initial)
+{
+    if (Vector4f** present = m_Vectors.Find(name))
+        return *present;
+    m_VectorStorage.push_back(initial);
+    Vector4f* value = &m_VectorStorage.back();
+    m_Vectors.Insert(LowerBound(m_Vectors.names, name), name, value);
+    return value;
+}
+
+void PropertySheet::SetVectorIndexed(int name, int component, float value)
+{
+    if (component < 0 || component > 3)
+        return;
+    (*GetOrCreateVector(name, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)))[component] = value;
+}
+
+void PropertySheet::SetColorTag(int name)
+{
+    const size_t at = LowerBound(m_ColorTags, name);
+    if (at == m_ColorTags.size() || m_ColorTags[at] != name)
+        m_ColorTags.insert(m_ColorTags.begin() + at, name);
+}
+
+bool PropertySheet::GetColorTag(int name) const
+{
+    const size_t at = LowerBound(m_ColorTags, name);
+    return at < m_ColorTags.size() && m_ColorTags[at] == name;
+}
+
+bool PropertySheet::HasProperty(int name) const
+{
+    return FindFloat(name) != nullptr || FindVector(name) != nullptr || FindMatrix(name) != nullptr || FindTexEnv(name) != nullptr ||
+           FindComputeBuffer(name) != nullptr;
+}
+
+Vector4f* PropertySheet::LinkedVector(int name, const char* suffix, const Vector4f& initial)
+{
+    FastPropertyName base;
+    base.index = name;
+    char linked[512];
+    std::snprintf(linked, sizeof(linked), "%s%s", base.GetName(), suffix);
+    int builtin = -1;
+    if (IsVectorBuiltinParam(linked, &builtin))
+    {
+        if (GfxDevice* device = GetUncheckedGfxDevice())
+            return &device->GetBuiltinParamValues().GetWritableVectorParam(builtin);
+    }
+    return GetOrCreateVector(FastPropertyName(linked).index, initial);
+}
+
+void PropertySheet::SetupTextureProperties(int name, TextureProperty& property)
+{
+    if (property.scaleOffsetValue == nullptr)
+        property.scaleOffsetValue = LinkedVector(name, "_ST", kDefaultScaleOffset);
+    if (property.texelSizeValue == nullptr)
+        property.texelSizeValue = LinkedVector(name, "_TexelSize", kNoTextureTexelSize);
+    if (property.hdrDecodeValue == nullptr)
+        property.hdrDecodeValue = LinkedVector(name, "_HDR", kNoTextureDecode);
+}
+
+void PropertySheet::InitTextureProperty(int name, TextureProperty& property, const TextureProperty* source)
+{
+    SetupTextureProperties(name, property);
+    if (source == nullptr)
+        return;
+    if (source->scaleOffsetValue != nullptr)
+        *property.scaleOffsetValue = *source->scaleOffsetValue;
+    if (source->texelSizeValue != nullptr)
+        *property.texelSizeValue = *source->texelSizeValue;
+    if (source->hdrDecodeValue != nullptr)
+        *property.hdrDecodeValue = *source->hdrDecodeValue;
+}
+
+void PropertySheet::AddTextureProperty(int name, TexEnv* texEnv, const TextureProperty* source)
+{
+    texEnv->SetOwnerSheet(this);
+    TextureProperty property;
+    property.texEnv = texEnv;
+    InitTextureProperty(name, property, source);
+    if (TextureProperty* present = m_Textures.Find(name))
+    {
+        ORVIK_DELETE(present->texEnv, kMemShader);
+        *present = property;
+        return;
+    }
+    m_Textures.Insert(LowerBound(m_Textures.names, name), name, property);
+}
+
+PropertySheet::TextureProperty& PropertySheet::GetOrCreateTextureProperty(int name)
+{
+    if (TextureProperty* present = m_Textures.Find(name))
+        return *present;
+    TexEnv* texEnv = ORVIK_NEW(TexEnv, kMemShader)(-1, kTexDimAny);
+    AddTextureProperty(name, texEnv);
+    return *m_Textures.Find(name);
+}
+
+void PropertySheet::WriteTextureVectors(TextureProperty& property, TextureSlotSource* texture)
+{
+    if (texture != nullptr)
+    {
+        *property.texelSizeValue = texture->GetSlotTexelSize();
+        *property.hdrDecodeValue = texture->GetSlotDecodeValues(GetShaderColorSpace() == kLinearColorSpace);
+    }
+    else
+    {
+        *property.texelSizeValue = kNoTextureTexelSize;
+        *property.hdrDecodeValue = kNoTextureDecode;
+    }
+}
+
+namespace
+{
+void ReportDimensionMismatch(const TexEnv& slot, TextureSlotSource* texture, int name)
+{
+    if (texture == nullptr || slot.GetDeclaredDim() == kTexDimAny || slot.GetDeclaredDim() == texture->GetSlotDimension())
+        return;
+    FastPropertyName property;
+    property.index = name;
+    ErrorString(Format("Error assigning %s texture to %s texture property '%s': Dimensions must match",
+                       GetTextureDimensionName(texture->GetSlotDimension()), GetTextureDimensionName(slot.GetDeclaredDim()),
+                       property.GetName()));
+}
+} // namespace
+
+void PropertySheet::SetTexture(int name, TextureSlotSource* texture)
+{
+    TextureProperty& property = GetOrCreateTextureProperty(name);
+    SetupTextureProperties(name, property);
+    TexEnv& slot = *property.texEnv;
+    if (texture != nullptr)
+        slot.SetTextureInfo(texture->GetSlotTextureID(), texture->GetSlotDimension(), texture, property.scaleOffsetValue);
+    else
+        slot.SetTextureInfo(TextureID(), kTexDimNone, nullptr, property.scaleOffsetValue);
+    WriteTextureVectors(property, texture);
+    ReportDimensionMismatch(slot, texture, name);
+    *property.scaleOffsetValue = slot.GetScaleOffsetVector();
+}
+
+void PropertySheet::SetTextureWithPlacement(int name, TextureSlotSource* texture, const Vector2f& scale, const Vector2f& offset)
+{
+    TextureProperty& property = GetOrCreateTextureProperty(name);
+    SetupTextureProperties(name, property);
+    TexEnv& slot = *property.texEnv;
+    if (texture != nullptr)
+        slot.SetTextureInfo(texture->GetSlotTextureID(), texture->GetSlotDimension(), texture, property.scaleOffsetValue);
+    else
+        slot.SetTextureInfo(TextureID(), kTexDimNone, nullptr, property.scaleOffsetValue);
+    slot.SetTextureOffset(offset.x, offset.y);
+    slot.SetTextureScale(scale.x, scale.y);
+    *property.scaleOffsetValue = slot.GetScaleOffsetVector();
+    WriteTextureVectors(property, texture);
+    ReportDimensionMismatch(slot, texture, name);
+}
+
+void PropertySheet::SetRectTextureID(int name, TextureID id, int width, int height, float texelWidth, float texelHeight, float uvScaleX,
+                                     float uvScaleY)
+{
+    TextureProperty& property = GetOrCreateTextureProperty(name);
+    SetupTextureProperties(name, property);
+    TexEnv& slot = *property.texEnv;
+    if (id.IsValid())
+    {
+        slot.SetTextureInfo(id, kTexDim2D, nullptr, property.scaleOffsetValue);
+        slot.TextureUVScaleChanged(uvScaleX, uvScaleY);
+        *property.texelSizeValue = Vector4f(texelWidth, texelHeight, static_cast<float>(width), static_cast<float>(height));
+    }
+    else
+    {
+        slot.SetTextureInfo(TextureID(), kTexDimNone, nullptr, property.scaleOffsetValue);
+        *property.texelSizeValue = kNoTextureTexelSize;
+    }
+    *property.scaleOffsetValue = slot.GetScaleOffsetVector();
+    *property.hdrDecodeValue = kNoTextureDecode;
+}
+
+void PropertySheet::SetTextureScale(int name, float x, float y)
+{
+    TextureProperty& property = GetOrCreateTextureProperty(name);
+    property.texEnv->SetTextureScale(x, y);
+    const Vector2f uvScale = property.texEnv->GetUVScale();
+    const Vector2f scale = property.texEnv->GetScale();
+    property.scaleOffsetValue->x = scale.x * uvScale.x;
+    property.scaleOffsetValue->y = scale.y * uvScale.y;
+}
+
+void PropertySheet::SetTextureOffset(int name, float x, float y)
+{
+    TextureProperty& property = GetOrCreateTextureProperty(name);
+    property.texEnv->SetTextureOffset(x, y);
+    const Vector2f offset = property.texEnv->GetOffset();
+    property.scaleOffsetValue->z = offset.x;
+    property.scaleOffsetValue->w = offset.y;
+}
+
+void PropertySheet::SetTextureScaleAndOffsetIndexed(int name, int index, float value)
+{
+    if (index < 0 || index > 3)
+        return;
+    TextureProperty& property = GetOrCreateTextureProperty(name);
+    property.texEnv->SetTextureScaleAndOffsetIndexed(index, value);
+    const Vector2f uvScale = property.texEnv->GetUVScale();
+    const float factor = index == 0 ? uvScale.x : index == 1 ? uvScale.y : 1.0f;
+    (*property.scaleOffsetValue)[index] = value * factor;
+}
+
+void PropertySheet::LerpProperties(const PropertySheet& a, const PropertySheet& b, float t)
+{
+    for (size_t i = 0; i < a.m_Floats.names.size(); ++i)
+    {
+        const int name = a.m_Floats.names[i];
+        const float* other = b.FindFloat(name);
+        SetFloat(name, a.m_Floats.values[i] * (1.0f - t) + (other != nullptr ? *other : 0.0f) * t);
+    }
+    for (size_t i = 0; i < a.m_Vectors.names.size(); ++i)
+    {
+        const int name = a.m_Vectors.names[i];
+        const Vector4f* other = b.FindVector(name);
+        const Vector4f to = other != nullptr ? *other : Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+        const Vector4f& from = *a.m_Vectors.values[i];
+        SetVector(name, Vector4f(from.x * (1.0f - t) + to.x * t, from.y * (1.0f - t) + to.y * t, from.z * (1.0f - t) + to.z * t,
+                                 from.w * (1.0f - t) + to.w * t));
+    }
+}
+
+size_t PropertySheet::GetMemoryUsage() const
+{
+    return sizeof(*this) + m_Floats.names.size() * 8 + m_Vectors.names.size() * 20 + m_Matrices.names.size() * 68 +
+           m_Textures.names.size() * 36 + m_Buffers.names.size() * 12 + m_ColorTags.size() * 8;
+}
+
+void PropertySheet::MainThreadCleanup()
+{
+    for (TextureProperty& property : m_Textures.values)
+        property.texEnv->MainThreadCleanup();
 }
 
 ShaderPassContext& GetSharedPassContext()
@@ -32,20 +316,21 @@ ShaderPassContext& GetSharedPassContext()
 namespace
 {
 const float kZeroFloat = 0.0f;
-const Vector4f kZeroVector(0.0f, 0.0f, 0.0f, 0.0f);
+const Vector4f kDefaultVector(0.0f, 0.0f, 0.0f, 0.0f);
 const Matrix4x4f kIdentityMatrix = Matrix4x4f::CreateIdentity();
-const ComputeBufferID kNoBuffer = 0;
+const ComputeBufferID kDefaultComputeBufferID = 0;
 
 bool IsBuiltinName(int name)
 {
     return (static_cast<unsigned>(name) & kBuiltinPropertyKindMask) != 0;
 }
 
-// A built-in name of that kind whose index is inside its table; names read
-// from data may carry any bits.
-bool IsBuiltinOfKind(int name, unsigned kind, int count)
+// The built-in number of a tagged name when it is inside a table of `count`
+// entries; names read from data may carry any bits.
+bool BuiltinNumber(int name, int count, int& number)
 {
-    return (static_cast<unsigned>(name) & kBuiltinPropertyKindMask) == kind && static_cast<int>(name & kBuiltinPropertyIndexMask) < count;
+    number = name & kBuiltinPropertyIndexMask;
+    return number < count;
 }
 
 BuiltinShaderParamValues* GetBuiltinValues()
@@ -54,24 +339,44 @@ BuiltinShaderParamValues* GetBuiltinValues()
     return device != nullptr ? &device->GetBuiltinParamValues() : nullptr;
 }
 
-// The sheet first, then the global properties.
+// The sheet first, then the global properties (find: a functor, so that the
+// search is inlined here).
 template <class T, class FindFunc>
-const T* FindInSheets(const PropertySheet* sheet, const ShaderPassContext& context, int name, FindFunc find, PropertyLocation& location)
+inline const T* FindInSheets(const PropertySheet* sheet, const ShaderPassContext& context, int name, FindFunc find,
+                             PropertyLocation& location)
 {
     if (sheet != nullptr)
     {
-        if (const T* value = (sheet->*find)(name))
+        if (const T* value = find(*sheet, name))
         {
             location = kLocalProperty;
             return value;
         }
     }
-    if (const T* value = (context.properties.*find)(name))
+    if (const T* value = find(context.properties, name))
     {
         location = kGlobalProperty;
         return value;
     }
     return nullptr;
+}
+
+// A slot fits when it shows a texture of the wanted dimension (any: every one).
+const TexEnv* Fitting(const TexEnv* slot, TextureDimension wanted)
+{
+    if (slot == nullptr || !slot->GetAssignedTextureID().IsValid())
+        return nullptr;
+    return wanted == kTexDimAny || slot->GetTexDim() == wanted ? slot : nullptr;
+}
+
+const TexEnv* BuiltinTexEnv(int name)
+{
+    int number;
+    BuiltinShaderParamValues* builtins = GetBuiltinValues();
+    if (builtins == nullptr || (static_cast<unsigned>(name) & kBuiltinPropertyKindMask) != kBuiltinPropertyTexEnv ||
+        !BuiltinNumber(name, kShaderTexEnvCount, number))
+        return nullptr;
+    return &builtins->GetTexEnvParam(number);
 }
 } // namespace
 
@@ -86,16 +391,18 @@ const float& GetFloat(const PropertySheet* sheet, const ShaderPassContext& conte
     }
     if (IsBuiltinName(name))
     {
+        int number;
         BuiltinShaderParamValues* builtins = GetBuiltinValues();
-        if (builtins != nullptr && IsBuiltinOfKind(name, kBuiltinPropertyVector, kShaderVecCount))
+        if (builtins != nullptr && BuiltinNumber(name, kShaderVecCount, number))
         {
             location = kBuiltinProperty;
-            return builtins->GetVectorParam(name & kBuiltinPropertyIndexMask).x;
+            return builtins->GetVectorParam(number).x;
         }
         location = kNotFoundProperty;
         return kZeroFloat;
     }
-    if (const float* value = FindInSheets<float>(sheet, context, name, &PropertySheet::FindFloat, location))
+    if (const float* value = FindInSheets<float>(
+            sheet, context, name, [](const PropertySheet& p, int n) { return p.FindFloat(n); }, location))
         return *value;
     location = kNotFoundProperty;
     return kZeroFloat;
@@ -106,23 +413,25 @@ const Vector4f& GetVector(const PropertySheet* sheet, const ShaderPassContext& c
     if (name == -1)
     {
         location = kNoNameProperty;
-        return kZeroVector;
+        return kDefaultVector;
     }
     if (IsBuiltinName(name))
     {
+        int number;
         BuiltinShaderParamValues* builtins = GetBuiltinValues();
-        if (builtins != nullptr && IsBuiltinOfKind(name, kBuiltinPropertyVector, kShaderVecCount))
+        if (builtins != nullptr && BuiltinNumber(name, kShaderVecCount, number))
         {
             location = kBuiltinProperty;
-            return builtins->GetVectorParam(name & kBuiltinPropertyIndexMask);
+            return builtins->GetVectorParam(number);
         }
         location = kNotFoundProperty;
-        return kZeroVector;
+        return kDefaultVector;
     }
-    if (const Vector4f* value = FindInSheets<Vector4f>(sheet, context, name, &PropertySheet::FindVector, location))
+    if (const Vector4f* value = FindInSheets<Vector4f>(
+            sheet, context, name, [](const PropertySheet& p, int n) { return p.FindVector(n); }, location))
         return *value;
     location = kNotFoundProperty;
-    return kZeroVector;
+    return kDefaultVector;
 }
 
 const Matrix4x4f& GetMatrix(const PropertySheet* sheet, const ShaderPassContext& context, int name, PropertyLocation& location)
@@ -134,16 +443,18 @@ const Matrix4x4f& GetMatrix(const PropertySheet* sheet, const ShaderPassContext&
     }
     if (IsBuiltinName(name))
     {
+        int number;
         BuiltinShaderParamValues* builtins = GetBuiltinValues();
-        if (builtins != nullptr && IsBuiltinOfKind(name, kBuiltinPropertyMatrix, kShaderMatCount))
+        if (builtins != nullptr && BuiltinNumber(name, kShaderMatCount, number))
         {
             location = kBuiltinProperty;
-            return builtins->GetMatrixParam(name & kBuiltinPropertyIndexMask);
+            return builtins->GetMatrixParam(number);
         }
         location = kNotFoundProperty;
         return kIdentityMatrix;
     }
-    if (const Matrix4x4f* value = FindInSheets<Matrix4x4f>(sheet, context, name, &PropertySheet::FindMatrix, location))
+    if (const Matrix4x4f* value = FindInSheets<Matrix4x4f>(
+            sheet, context, name, [](const PropertySheet& p, int n) { return p.FindMatrix(n); }, location))
         return *value;
     location = kNotFoundProperty;
     return kIdentityMatrix;
@@ -152,27 +463,69 @@ const Matrix4x4f& GetMatrix(const PropertySheet* sheet, const ShaderPassContext&
 const TexEnv* GetTexEnv(const PropertySheet* sheet, const ShaderPassContext& context, int name, TextureDimension dim,
                         PropertyLocation& location)
 {
-    (void)dim;
-    if (name == -1)
+    if (name != -1 && IsBuiltinName(name))
     {
-        location = kNoNameProperty;
-        return nullptr;
-    }
-    if (IsBuiltinName(name))
-    {
-        BuiltinShaderParamValues* builtins = GetBuiltinValues();
-        if (builtins != nullptr && IsBuiltinOfKind(name, kBuiltinPropertyTexEnv, kShaderTexEnvCount))
+        if (const TexEnv* slot = Fitting(BuiltinTexEnv(name), dim))
         {
             location = kBuiltinProperty;
-            return &builtins->GetTexEnvParam(name & kBuiltinPropertyIndexMask);
+            return slot;
         }
-        location = kNotFoundProperty;
-        return nullptr;
     }
-    if (const TexEnv* value = FindInSheets<TexEnv>(sheet, context, name, &PropertySheet::FindTexEnv, location))
-        return value;
+    else if (name != -1)
+    {
+        const TexEnv* own = sheet != nullptr ? sheet->FindTexEnv(name) : nullptr;
+        if (own != nullptr)
+        {
+            if (Fitting(own, dim) != nullptr)
+            {
+                location = kLocalProperty;
+                return own;
+            }
+            const int defaultName = own->GetDefaultName();
+            if (defaultName != -1 && !IsBuiltinName(defaultName))
+            {
+                if (const TexEnv* slot = Fitting(context.properties.FindTexEnv(defaultName), dim))
+                {
+                    location = kGlobalProperty;
+                    return slot;
+                }
+            }
+            else if (defaultName != -1)
+            {
+                if (const TexEnv* slot = Fitting(BuiltinTexEnv(defaultName), dim))
+                {
+                    location = kBuiltinProperty;
+                    return slot;
+                }
+            }
+        }
+        if (const TexEnv* slot = Fitting(context.properties.FindTexEnv(name), dim))
+        {
+            location = kGlobalProperty;
+            return slot;
+        }
+    }
     location = kNotFoundProperty;
-    return nullptr;
+    return GetDefaultTexEnv(dim);
+}
+
+int GetTexEnvInfo(const PropertySheet* sheet, const ShaderPassContext& context, int name, TextureDimension& dim)
+{
+    dim = kTexDimUnknown;
+    if (name == -1)
+        return dim;
+    if (IsBuiltinName(name))
+    {
+        if (const TexEnv* slot = BuiltinTexEnv(name))
+            dim = slot->GetTexDim();
+        return dim;
+    }
+    const TexEnv* slot = sheet != nullptr ? sheet->FindTexEnv(name) : nullptr;
+    if (slot == nullptr)
+        slot = context.properties.FindTexEnv(name);
+    if (slot != nullptr)
+        dim = slot->GetTexDim();
+    return dim;
 }
 
 const ComputeBufferID& GetComputeBuffer(const PropertySheet* sheet, const ShaderPassContext& context, int name, PropertyLocation& location)
@@ -180,15 +533,30 @@ const ComputeBufferID& GetComputeBuffer(const PropertySheet* sheet, const Shader
     if (name == -1)
     {
         location = kNoNameProperty;
-        return kNoBuffer;
+        return kDefaultComputeBufferID;
     }
     if (!IsBuiltinName(name))
     {
-        if (const ComputeBufferID* value = FindInSheets<ComputeBufferID>(sheet, context, name, &PropertySheet::FindComputeBuffer, location))
-            return *value;
+        const ComputeBufferID* own = sheet != nullptr ? sheet->FindComputeBuffer(name) : nullptr;
+        if (own != nullptr && *own != 0)
+        {
+            location = kLocalProperty;
+            return *own;
+        }
+        const ComputeBufferID* global = context.properties.FindComputeBuffer(name);
+        if (global != nullptr && *global != 0)
+        {
+            location = kGlobalProperty;
+            return *global;
+        }
     }
     location = kNotFoundProperty;
-    return kNoBuffer;
+    return kDefaultComputeBufferID;
 }
 } // namespace shaderprops
+
+int GetTexEnvInfoFromName(int name, TextureDimension& dim, const PropertySheet* sheet)
+{
+    return shaderprops::GetTexEnvInfo(sheet, GetSharedPassContext(), name, dim);
+}
 } // namespace Kromel

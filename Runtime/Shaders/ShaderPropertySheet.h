@@ -5,11 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Threads/ThreadSharedObject.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 namespace Kromel
@@ -39,97 +43,234 @@ enum PropertyLocation
     kNotFoundProperty = 4
 };
 
-class PropertySheet
+// The live values a draw is rendered with, keyed by interned property name
+// and ordered by the name's index as a signed integer. Each texture property
+// owns its slot and points at its three linked vectors ("_ST", "_TexelSize",
+// "_HDR" after the name) inside this sheet, or at the device's built-in
+// vector when the linked name is built in; vector values never move, so the
+// pointers stay valid. Holders release the sheet through its reference count
+// (label kMemShader).
+class PropertySheet : public ThreadSharedObject
 {
 public:
+    struct TextureProperty
+    {
+        TexEnv* texEnv = nullptr;
+        Vector4f* scaleOffsetValue = nullptr;
+        Vector4f* texelSizeValue = nullptr;
+        Vector4f* hdrDecodeValue = nullptr;
+    };
+
     PropertySheet();
+    // A deep copy without owner material; every texture slot is copied.
+    PropertySheet(const PropertySheet& source);
+    PropertySheet& operator=(const PropertySheet&) = delete;
+    ~PropertySheet() override;
 
     void SetFloat(int name, float value) { Store(m_Floats, name, value); }
-    void SetVector(int name, const Vector4f& value) { Store(m_Vectors, name, value); }
+    void SetVector(int name, const Vector4f& value) { *GetOrCreateVector(name, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)) = value; }
+    // One component; a missing vector starts as zero.
+    void SetVectorIndexed(int name, int component, float value);
     void SetMatrix(int name, const Matrix4x4f& value) { Store(m_Matrices, name, value); }
-    void SetTexEnv(int name, const TexEnv& value) { Store(m_TexEnvs, name, value); }
     void SetComputeBuffer(int name, ComputeBufferID value) { Store(m_Buffers, name, value); }
+    void SetColorTag(int name);
+    bool GetColorTag(int name) const;
+    bool HasProperty(int name) const;
+
+    // The name's texture property, made on first use (slot of dimension any).
+    TextureProperty& GetOrCreateTextureProperty(int name);
+    // Fills whichever linked vector pointer is still null.
+    void SetupTextureProperties(int name, TextureProperty& property);
+    // SetupTextureProperties, then the source's linked vector values.
+    void InitTextureProperty(int name, TextureProperty& property, const TextureProperty* source = nullptr);
+    // Inserts a texture property whose slot the caller made (the sheet owns it).
+    void AddTextureProperty(int name, TexEnv* texEnv, const TextureProperty* source = nullptr);
+
+    void SetTexture(int name, TextureSlotSource* texture);
+    void SetTextureWithPlacement(int name, TextureSlotSource* texture, const Vector2f& scale, const Vector2f& offset);
+    void SetRectTextureID(int name, TextureID id, int width, int height, float texelWidth, float texelHeight, float uvScaleX,
+                          float uvScaleY);
+    void SetTextureScale(int name, float x, float y);
+    void SetTextureOffset(int name, float x, float y);
+    void SetTextureScaleAndOffsetIndexed(int name, int index, float value);
+
+    // Floats and vectors of a blended towards b by t (missing values of b count as zero).
+    void LerpProperties(const PropertySheet& a, const PropertySheet& b, float t);
+    size_t GetMemoryUsage() const;
+    // Every slot leaves its texture's list of users.
+    void MainThreadCleanup();
 
     // The stored value, or null.
     const float* FindFloat(int name) const { return Find(m_Floats, name); }
-    const Vector4f* FindVector(int name) const { return Find(m_Vectors, name); }
+    const Vector4f* FindVector(int name) const
+    {
+        Vector4f* const* value = Find(m_Vectors, name);
+        return value != nullptr ? *value : nullptr;
+    }
     const Matrix4x4f* FindMatrix(int name) const { return Find(m_Matrices, name); }
-    const TexEnv* FindTexEnv(int name) const { return Find(m_TexEnvs, name); }
+    const TexEnv* FindTexEnv(int name) const
+    {
+        const TextureProperty* property = Find(m_Textures, name);
+        return property != nullptr ? property->texEnv : nullptr;
+    }
+    const TextureProperty* FindTextureProperty(int name) const { return Find(m_Textures, name); }
     const ComputeBufferID* FindComputeBuffer(int name) const { return Find(m_Buffers, name); }
 
+    size_t GetFloatCount() const { return m_Floats.names.size(); }
+    size_t GetVectorCount() const { return m_Vectors.names.size(); }
+    size_t GetTexturePropertyCount() const { return m_Textures.names.size(); }
+
+    // The material whose live sheet this is (null: none).
+    void* GetOwnerMaterial() const { return m_OwnerMaterial; }
+    void SetOwnerMaterial(void* material) { m_OwnerMaterial = material; }
+
+    // Empties the sheet (the global sheet between tests and at clean-up).
     void Clear();
 
 private:
-    // Names sorted, values beside them.
+    // Names sorted, values beside them, and an open-addressing index from
+    // name to position (rebuilt when a name is added; names are added far
+    // less often than looked up).
     template <class T> struct Values
     {
-        explicit Values(MemLabelId label) : names(label), values(label) {}
+        explicit Values(MemLabelId label) : names(label), values(label), slots(label) {}
         dynamic_array<int> names;
         dynamic_array<T> values;
+        dynamic_array<int> slots; // position + 1, 0 empty
+        int shift = 32;
+
+        const T* Find(int name) const
+        {
+            if (slots.empty())
+                return nullptr;
+            const uint32_t mask = static_cast<uint32_t>(slots.size()) - 1;
+            for (uint32_t h = Hash(name) >> shift;; h = (h + 1) & mask)
+            {
+                const int position = slots[h];
+                if (position == 0)
+                    return nullptr;
+                if (names[position - 1] == name)
+                    return &values[position - 1];
+            }
+        }
+        T* Find(int name) { return const_cast<T*>(static_cast<const Values&>(*this).Find(name)); }
+        void Insert(size_t at, int name, const T& value)
+        {
+            names.insert(names.begin() + at, name);
+            values.insert(values.begin() + at, value);
+            Reindex();
+        }
+        void Reindex()
+        {
+            int bits = 3;
+            while ((size_t(1) << bits) < names.size() * 2)
+                ++bits;
+            shift = 32 - bits;
+            slots.clear();
+            slots.resize_initialized(size_t(1) << bits, 0);
+            const uint32_t mask = static_cast<uint32_t>(slots.size()) - 1;
+            for (size_t i = 0; i < names.size(); ++i)
+            {
+                uint32_t h = Hash(names[i]) >> shift;
+                while (slots[h] != 0)
+                    h = (h + 1) & mask;
+                slots[h] = static_cast<int>(i) + 1;
+            }
+        }
+        void CopyFrom(const Values& other)
+        {
+            names = other.names;
+            values = other.values;
+            slots = other.slots;
+            shift = other.shift;
+        }
+        void Clear()
+        {
+            names.clear();
+            values.clear();
+            slots.clear();
+        }
     };
 
-    template <class T> static const T* Find(const Values<T>& v, int name)
+    static uint32_t Hash(int name) { return static_cast<uint32_t>(name) * 2654435769u; }
+    static size_t LowerBound(const dynamic_array<int>& names, int name)
     {
-        size_t low = 0, high = v.names.size();
+        size_t low = 0, high = names.size();
         while (low < high)
         {
             const size_t middle = (low + high) / 2;
-            if (v.names[middle] < name)
+            if (names[middle] < name)
                 low = middle + 1;
             else
                 high = middle;
         }
-        return low < v.names.size() && v.names[low] == name ? &v.values[low] : nullptr;
+        return low;
     }
-    template <class T> static void Store(Values<T>& v, int name, const T& value);
+    template <class T> static const T* Find(const Values<T>& v, int name) { return v.Find(name); }
+    template <class T> static T* Store(Values<T>& v, int name, const T& value);
+    // The vector's storage, inserted with `initial` when missing.
+    Vector4f* GetOrCreateVector(int name, const Vector4f& initial);
+    Vector4f* LinkedVector(int name, const char* suffix, const Vector4f& initial);
+    void WriteTextureVectors(TextureProperty& property, TextureSlotSource* texture);
+    void CopyFrom(const PropertySheet& source);
+    void DeleteTextureSlots();
 
     Values<float> m_Floats;
-    Values<Vector4f> m_Vectors;
+    // Pointers into m_VectorStorage, which never moves its elements.
+    Values<Vector4f*> m_Vectors;
+    std::deque<Vector4f, stl_allocator<Vector4f, kMemShaderId>> m_VectorStorage;
     Values<Matrix4x4f> m_Matrices;
-    Values<TexEnv> m_TexEnvs;
+    Values<TextureProperty> m_Textures;
+    dynamic_array<int> m_ColorTags;
     Values<ComputeBufferID> m_Buffers;
+    void* m_OwnerMaterial = nullptr;
 };
 
-template <class T> void PropertySheet::Store(Values<T>& v, int name, const T& value)
+template <class T> T* PropertySheet::Store(Values<T>& v, int name, const T& value)
 {
-    size_t low = 0, high = v.names.size();
-    while (low < high)
+    if (T* present = v.Find(name))
     {
-        const size_t middle = (low + high) / 2;
-        if (v.names[middle] < name)
-            low = middle + 1;
-        else
-            high = middle;
+        *present = value;
+        return present;
     }
-    if (low < v.names.size() && v.names[low] == name)
-    {
-        v.values[low] = value;
-        return;
-    }
-    v.names.insert(v.names.begin() + low, name);
-    v.values.insert(v.values.begin() + low, value);
+    const size_t at = LowerBound(v.names, name);
+    v.Insert(at, name, value);
+    return &v.values[at];
 }
 
-// What a pass is applied with: the global properties.
+// What a pass is applied with: the keywords enabled globally and the global
+// properties. The word count always equals the keyword registry's.
 class ShaderPassContext
 {
 public:
+    ShaderPassContext() : keywordWordCount(keywords::GetKeywordWordCount()) {}
+
+    int keywordWordCount;
+    ShaderKeywordSet keywords;
     PropertySheet properties;
 };
 
 // The pass context used when the caller supplies none.
 ShaderPassContext& GetSharedPassContext();
 
+// The dimension of the slot a name resolves to with the shared context.
+int GetTexEnvInfoFromName(int name, TextureDimension& dim, const PropertySheet* sheet);
+
 namespace shaderprops
 {
-// The property's current value from the sheet (may be null), then the global
-// properties, then the device's built-in values; a default (zero, identity
-// matrix, empty texture, no buffer) when not found. location tells where.
+// The property's current value: a tagged built-in name from the device's
+// values, else the sheet (may be null), then the global properties; a
+// default (zero, identity matrix, no buffer) when not found. location tells
+// where. GetTexEnv returns the slot to draw with: a fitting one of the name
+// or of its slot's default name, else the default slot of the dimension
+// (null only before the shader system's start-up).
 const float& GetFloat(const PropertySheet* sheet, const ShaderPassContext& context, int name, PropertyLocation& location);
 const Vector4f& GetVector(const PropertySheet* sheet, const ShaderPassContext& context, int name, PropertyLocation& location);
 const Matrix4x4f& GetMatrix(const PropertySheet* sheet, const ShaderPassContext& context, int name, PropertyLocation& location);
 const TexEnv* GetTexEnv(const PropertySheet* sheet, const ShaderPassContext& context, int name, TextureDimension dim,
                         PropertyLocation& location);
 const ComputeBufferID& GetComputeBuffer(const PropertySheet* sheet, const ShaderPassContext& context, int name, PropertyLocation& location);
+// The dimension of the slot a name resolves to, kTexDimUnknown (-1) when none.
+int GetTexEnvInfo(const PropertySheet* sheet, const ShaderPassContext& context, int name, TextureDimension& dim);
 } // namespace shaderprops
 } // namespace Kromel

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderSystem.h"
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
 
@@ -241,7 +242,9 @@ TEST_F(PrepareValuesTest, BadParametersAndOutOfRangeBuiltinNamesAreRefused)
     EXPECT_EQ(0.0f, value.x);
     Kromel::shaderprops::GetMatrix(nullptr, Kromel::GetSharedPassContext(), static_cast<int>(0x80000000u | 16), location);
     EXPECT_EQ(Kromel::kNotFoundProperty, location);
-    EXPECT_EQ(nullptr, Kromel::shaderprops::GetTexEnv(nullptr, Kromel::GetSharedPassContext(), -2, kTexDim2D, location));
+    // Not found: the default slot of the dimension (none before the shader system starts).
+    EXPECT_EQ(Kromel::GetDefaultTexEnv(kTexDim2D),
+              Kromel::shaderprops::GetTexEnv(nullptr, Kromel::GetSharedPassContext(), -2, kTexDim2D, location));
     EXPECT_EQ(Kromel::kNotFoundProperty, location);
 }
 
@@ -284,9 +287,9 @@ TEST_F(PrepareValuesTest, PatchableValuesFollowWhereTheyWereFound)
     EXPECT_FALSE(
         patches.AddPatchableTexEnv(Name("_PatchNoTex"), kTexDim2D, &data[0], nullptr, data, &material, Kromel::GetSharedPassContext()));
     EXPECT_EQ(0u, patches.GetTexEnvPatches().size());
-    m_Device.GetBuiltinParamValues()
-        .GetWritableTexEnvParam(kShaderTexEnvWhite)
-        .SetScaleOffset(Vector2f(2.0f, 3.0f), Vector2f(0.5f, 2.0f), Vector2f(0.25f, 0.75f));
+    Kromel::TexEnv& white = m_Device.GetBuiltinParamValues().GetWritableTexEnvParam(kShaderTexEnvWhite);
+    white.SetTextureInfo(TextureID(11), kTexDim2D, nullptr, nullptr);
+    white.SetScaleOffset(Vector2f(2.0f, 3.0f), Vector2f(0.5f, 2.0f), Vector2f(0.25f, 0.75f));
     EXPECT_TRUE(
         patches.AddPatchableTexEnv(Name("white"), kTexDim2D, &data[1], &scaleOffset, data, &material, Kromel::GetSharedPassContext()));
     ASSERT_EQ(1u, patches.GetTexEnvPatches().size());
