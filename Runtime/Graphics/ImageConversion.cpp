@@ -8,7 +8,9 @@
 // clang-format on
 
 #include <algorithm>
+#include <climits>
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -323,7 +325,10 @@ bool ReadJpeg(jpeg_decompress_struct& info, JpegErrorManager& errors, const uint
     info.out_color_space = rgba ? JCS_EXT_RGBA : JCS_RGB;
     if (!ImageSizeBoundCheck(info.image_width, info.image_height) || info.image_height == 0 || info.image_width == 0)
         return false;
-    jpeg_start_decompress(&info);
+    // The target takes (or refuses) the picture before the decoder allocates
+    // for it: a few hundred bytes of header can declare a picture whose
+    // whole-image buffers (progressive and multi-scan files) take gigabytes.
+    jpeg_calc_output_dimensions(&info);
     const int width = static_cast<int>(info.output_width), height = static_cast<int>(info.output_height);
     ImageReference view;
     if (!target.Prepare(rgba ? kTexFormatRGBA32 : kTexFormatRGB24, width, height, view))
@@ -331,6 +336,14 @@ bool ReadJpeg(jpeg_decompress_struct& info, JpegErrorManager& errors, const uint
     const int bytes = rgba ? 4 : 3;
     if (view.GetImageData() == nullptr || view.GetWidth() != width || view.GetHeight() != height || view.GetRowBytes() < width * bytes ||
         static_cast<int>(info.output_components) != bytes)
+        return false;
+    // The decoder's own memory stays within a few times the picture (its
+    // coefficient buffers take at most 2 bytes per sample); past that it
+    // fails instead of allocating.
+    info.mem->max_memory_to_use =
+        static_cast<long>(std::min<int64_t>(INT64_C(3) * view.GetRowBytes() * height + (INT64_C(32) << 20), LONG_MAX));
+    jpeg_start_decompress(&info);
+    if (static_cast<int>(info.output_width) != width || static_cast<int>(info.output_height) != height)
         return false;
     int row = height - 1;
     while (info.output_scanline < info.output_height && row >= 0)
