@@ -1,5 +1,7 @@
 #include "Runtime/Mono/MonoScript.h"
 
+#include <climits>
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -7,65 +9,14 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
-
-namespace
-{
-// Whether the runtime would turn the text into a managed string: well-formed
-// UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool IsWellFormedUTF8(const std::string& text)
-{
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
-    const unsigned char* end = p + text.size();
-    while (p < end)
-    {
-        const unsigned char c = *p;
-        int length = 0;
-        uint32_t value = 0;
-        if (c < 0x80)
-        {
-            ++p;
-            continue;
-        }
-        if ((c & 0xE0) == 0xC0)
-        {
-            length = 2;
-            value = c & 0x1F;
-        }
-        else if ((c & 0xF0) == 0xE0)
-        {
-            length = 3;
-            value = c & 0x0F;
-        }
-        else if ((c & 0xF8) == 0xF0)
-        {
-            length = 4;
-            value = c & 0x07;
-        }
-        else
-            return false;
-        if (end - p < length)
-            return false;
-        for (int i = 1; i < length; ++i)
-        {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            value = (value << 6) | (p[i] & 0x3F);
-        }
-        static const uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-            return false;
-        p += length;
-    }
-    return true;
-}
-} // namespace
+#include "Runtime/Utilities/UTF8.h"
 
 TextAsset::~TextAsset() {}
 
 bool TextAsset::SetScript(const std::string& text, bool dontConvert)
 {
     m_Script = text;
-    if (!dontConvert && !IsWellFormedUTF8(text))
+    if (!dontConvert && (text.size() > INT_MAX || !IsStringStrictUTF8(text.data(), static_cast<int>(text.size()))))
     {
         std::string kept;
         kept.reserve(text.size());

@@ -13,6 +13,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/MurmurHash.h"
 
 const char* const kMethodNames[kMessageMethodsStart] = {
     "Update",
@@ -353,52 +354,6 @@ std::string FormatScriptTypeError(int type, const std::string& className)
     std::string text(format);
     text.replace(text.find("%s"), 2, name);
     return text;
-}
-
-uint32_t MurmurHash2A(const void* key, int length, uint32_t seed)
-{
-    const uint32_t m = 0x5bd1e995;
-    const int r = 24;
-    auto mix = [&](uint32_t& h, uint32_t k)
-    {
-        k *= m;
-        k ^= k >> r;
-        k *= m;
-        h *= m;
-        h ^= k;
-    };
-    const unsigned char* data = static_cast<const unsigned char*>(key);
-    const uint32_t total = static_cast<uint32_t>(length);
-    uint32_t h = seed;
-    while (length >= 4)
-    {
-        uint32_t k;
-        std::memcpy(&k, data, 4);
-        mix(h, k);
-        data += 4;
-        length -= 4;
-    }
-    uint32_t tail = 0;
-    switch (length)
-    {
-    case 3:
-        tail ^= static_cast<uint32_t>(data[2]) << 16;
-        [[fallthrough]];
-    case 2:
-        tail ^= static_cast<uint32_t>(data[1]) << 8;
-        [[fallthrough]];
-    case 1:
-        tail ^= data[0];
-        break;
-    default:
-        break;
-    }
-    mix(h, tail);
-    mix(h, total);
-    h ^= h >> 13;
-    h *= m;
-    h ^= h >> 15;
-    return h;
 }
 
 uint32_t GenerateMonoScriptCacheHash(const std::string& classIdentifier)

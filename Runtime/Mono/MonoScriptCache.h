@@ -127,7 +127,6 @@ private:
 MonoScriptCache* FindOrCreateMonoScriptCache(MonoClass* klass, int kind, Object* object);
 // MurmurHash2A of the identifier's bytes, seed 0xD00DD00D.
 uint32_t GenerateMonoScriptCacheHash(const std::string& classIdentifier);
-uint32_t MurmurHash2A(const void* key, int length, uint32_t seed);
 
 // The registry of live caches.
 MonoScriptCache* GetMonoScriptCache(uint32_t hash);

@@ -130,5 +130,4 @@ private:
 bool AddPropertyToArray(const PropertySheet* shaderSheet, dynamic_array<int>& list, const FloatVal& value);
 // The state key of a property list: 0 for none, else the hash of the values.
 uint32_t ComputeStateBlockValuesHash(const dynamic_array<int>& list, const PropertySheet* sheet, const ShaderPassContext& context);
-uint32_t MurmurHash2A(const void* key, int length, uint32_t seed);
 } // namespace Kromel

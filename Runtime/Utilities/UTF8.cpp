@@ -265,7 +265,9 @@ bool ConvertUTF16toUTF8(const UTF16* utf16, int n, char* utf8, int& count)
     return written >= 0;
 }
 
-bool IsStringValidUTF8(const char* bytes, int count)
+namespace
+{
+bool CheckUTF8(const char* bytes, int count, bool strict)
 {
     if (count <= 0)
         return true;
@@ -312,9 +314,20 @@ bool IsStringValidUTF8(const char* bytes, int count)
                 return false;
             value = (value << 6) | (p[i] & 0x3F);
         }
-        if (value < minimum)
+        if (value < minimum || (strict && (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))))
             return false;
         p += length;
     }
     return true;
+}
+} // namespace
+
+bool IsStringValidUTF8(const char* bytes, int count)
+{
+    return CheckUTF8(bytes, count, false);
+}
+
+bool IsStringStrictUTF8(const char* bytes, int count)
+{
+    return CheckUTF8(bytes, count, true);
 }

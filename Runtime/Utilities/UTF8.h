@@ -46,6 +46,9 @@ bool ConvertUTF16toUTF8(const UTF16* utf16, int n, char* utf8, int& count);
 // accepts: encoded surrogates and values up to 0x1FFFFF pass, overlong forms
 // do not. A count of 0 or less is valid.
 bool IsStringValidUTF8(const char* bytes, int count);
+// Well-formed UTF-8 in the strict sense (what the managed runtime turns into
+// a string): no overlong forms, surrogates or values past U+10FFFF.
+bool IsStringStrictUTF8(const char* bytes, int count);
 
 namespace utf8_detail
 {

@@ -221,25 +221,32 @@ TEST(UTF8, IsStringValidUTF8)
     struct Case
     {
         std::string bytes;
-        bool valid;
+        bool valid;  // in the loose sense
+        bool strict; // in the strict sense
     };
     const Case cases[] = {
-        {"", true},
-        {"plain", true},
-        {Bytes({0xC3, 0xA9}), true},
-        {Bytes({0xED, 0xA0, 0x80}), true},       // encoded surrogate
-        {Bytes({0xF4, 0x90, 0x80, 0x80}), true}, // above U+10FFFF
-        {Bytes({0xF7, 0xBF, 0xBF, 0xBF}), true}, // 0x1FFFFF
-        {Bytes({0xC0, 0x80}), false},            // overlong
-        {Bytes({0xE0, 0x9F, 0xBF}), false},      // overlong
-        {Bytes({0xF0, 0x8F, 0xBF, 0xBF}), false},
-        {Bytes({0xE2, 0x82}), false}, // runs past the end
-        {Bytes({0x80}), false},
-        {Bytes({0xF8, 0x88, 0x80, 0x80, 0x80}), false},
-        {Bytes({0xC3, 0x41}), false},
+        {"", true, true},
+        {"plain", true, true},
+        {Bytes({0xC3, 0xA9}), true, true},
+        {Bytes({0xF0, 0x9F, 0x98, 0x80}), true, true},
+        {Bytes({0xF4, 0x8F, 0xBF, 0xBF}), true, true},  // U+10FFFF
+        {Bytes({0xED, 0xA0, 0x80}), true, false},       // encoded surrogate
+        {Bytes({0xF4, 0x90, 0x80, 0x80}), true, false}, // above U+10FFFF
+        {Bytes({0xF7, 0xBF, 0xBF, 0xBF}), true, false}, // 0x1FFFFF
+        {Bytes({0xC0, 0x80}), false, false},            // overlong
+        {Bytes({0xE0, 0x9F, 0xBF}), false, false},      // overlong
+        {Bytes({0xF0, 0x8F, 0xBF, 0xBF}), false, false},
+        {Bytes({0xE2, 0x82}), false, false}, // runs past the end
+        {Bytes({0x80}), false, false},
+        {Bytes({0xF8, 0x88, 0x80, 0x80, 0x80}), false, false},
+        {Bytes({0xC3, 0x41}), false, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.valid, IsStringValidUTF8(c.bytes.data(), static_cast<int>(c.bytes.size()))) << testing::PrintToString(c.bytes);
+    {
+        const int size = static_cast<int>(c.bytes.size());
+        EXPECT_EQ(c.valid, IsStringValidUTF8(c.bytes.data(), size)) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(c.strict, IsStringStrictUTF8(c.bytes.data(), size)) << testing::PrintToString(c.bytes);
+    }
     EXPECT_TRUE(IsStringValidUTF8("\x80", 0));
     EXPECT_TRUE(IsStringValidUTF8("\x80", -1));
 }

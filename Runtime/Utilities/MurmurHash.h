@@ -1,0 +1,7 @@
+// MurmurHash2A (the incremental variant of MurmurHash2, with the length
+// mixed in at the end), 32-bit, over any bytes read in native byte order.
+#pragma once
+
+#include <cstdint>
+
+uint32_t MurmurHash2A(const void* key, int length, uint32_t seed);
