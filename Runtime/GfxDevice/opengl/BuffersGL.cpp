@@ -320,6 +320,12 @@ void GfxDeviceGL::UnbindVertexBuffersGL()
 
 void GfxDeviceGL::UnbindObjects()
 {
+    for (int unit = 0; unit < kMaxTextureUnitsGL; ++unit)
+        ClearTextureUnitGL(m_State, unit);
+    GpuProgram* programs[kShaderTypeCount] = {};
+    const GpuProgramParameters* params[kShaderTypeCount] = {};
+    const uint8_t* buffers[kShaderTypeCount] = {};
+    SetShadersThreadable(programs, params, buffers);
     UnbindVertexBuffersGL();
     m_State.InvalidateVertexAttribs();
 }

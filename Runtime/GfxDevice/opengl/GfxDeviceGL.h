@@ -28,6 +28,26 @@ struct VertexPointerGL
     }
 };
 
+// The last texture state of one texture unit. The enabled target matters
+// for fixed-function drawing only: while a GLSL program is in use nothing is
+// enabled and the target is unset.
+struct TextureUnitStateGL
+{
+    // Bound texture name; -1 unset.
+    int texID;
+    // Enabled target as a texture dimension: kTexDimNone none, -1 unset.
+    int texDim;
+    // Last colour and alpha combiner words; -1 unset.
+    int combColor;
+    int combAlpha;
+    float color[4];
+    float bias;
+
+    void Invalidate();
+};
+
+const int kMaxTextureUnitsGL = 32;
+
 // The last values handed to GL; -1 (or a value no real one takes) = unset.
 struct DeviceStateGL
 {
@@ -54,6 +74,12 @@ struct DeviceStateGL
     int activeTextureUnit;
     // The GL program in use; -1 unset.
     GLuint program;
+    // Whether a GLSL program is in use (1), none (-1).
+    int shaderEnabled;
+    TextureUnitStateGL textures[kMaxTextureUnitsGL];
+    // The diffuse (and specular) colour last given to each fixed-function
+    // light; NaN unset.
+    float lightColors[8][4];
     // The vertex-input cache: enabled flag (-1 unset) and the last pointer.
     int8_t attribEnabled[kVertexCompCount];
     VertexPointerGL attribPointers[kVertexCompCount];
@@ -103,6 +129,8 @@ protected:
     VertexDeclaration* CreateVertexDeclaration(const VertexChannelsInfo& key) override;
     void DestroyVertexDeclaration(VertexDeclaration* declaration) override;
 };
+
+class GlslGpuProgram;
 
 class GfxDeviceGL : public GfxDeviceNull
 {
@@ -200,6 +228,25 @@ public:
 
     DeviceStateGL& GetState() { return m_State; }
 
+    // Texture units and programs.
+    void SetTexture(ShaderType shaderType, int unit, int samplerUnit, TextureID texture, TextureDimension dim, float bias) override;
+    void SetTextureParams(TextureID texture, TextureDimension texDim, TextureFilterMode filter, TextureWrapMode wrap, int anisoLevel,
+                          bool hasMipMap, TextureColorSpace colorSpace) override;
+    void DeleteTexture(TextureID texture) override;
+    // Binds the GLSL program of the vertex entry (none: fixed function) and
+    // applies each stage's prepared values.
+    void SetShadersThreadable(GpuProgram* programs[kShaderTypeCount], const GpuProgramParameters* params[kShaderTypeCount],
+                              uint8_t const* const paramsBuffer[kShaderTypeCount]);
+    bool IsShaderActive(ShaderType type) const override;
+    // Uploads the per-draw world matrices to the program in use, or the
+    // vertex-light colours to fixed-function lighting.
+    void BeforeDrawCall() override;
+    // Makes the main context current on the calling thread.
+    void OnDeviceCreated(bool callingFromRenderThread);
+    // The GL name of a texture, made when it has none yet.
+    static GLuint QueryOrCreateTextureNameGL(TextureID texture);
+    GlslGpuProgram* GetCurrentProgramGL() const { return m_CurrentProgram; }
+
 private:
     void ApplyFrontFace();
     void ApplyCullMode(int mode);
@@ -212,7 +259,11 @@ private:
                                 int streamCount);
     void DisableVertexAttribs(uint32_t keepMask);
 
+    void ActivateTextureUnitGL(int unit);
+
     DeviceStateGL m_State;
+    GlslGpuProgram* m_CurrentProgram = nullptr;
+    const GpuProgramParameters* m_CurrentProgramParams = nullptr;
     VertexDeclarationCacheGL m_VertexDeclarations;
     Matrix4x4f m_WorldMatrix;
     RectT<int> m_Viewport;
@@ -226,6 +277,10 @@ private:
 GfxDeviceGL* CreateGLGfxDevice();
 // Lets CreateRealGfxDevice make the OpenGL device for renderer 0.
 void InstallGLGfxDeviceFactory();
+
+// Disables a unit's enabled texture target (while a program is in use the
+// unit only becomes unset).
+void ClearTextureUnitGL(DeviceStateGL& state, int unit);
 
 // Reads pixels of the current framebuffer; from the offscreen default
 // framebuffer through a temporary texture and a blit.
