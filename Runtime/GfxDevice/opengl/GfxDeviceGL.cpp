@@ -105,6 +105,7 @@ GfxDeviceGL::~GfxDeviceGL()
     // The buffers the base keeps are GL buffers: release them while this
     // class's operations still run.
     OnDelete();
+    GfxDisplayGL_Exit(m_Displays);
     CleanupSharedBuffers();
     m_VertexDeclarations.Clear();
 }
@@ -574,6 +575,24 @@ DynamicVBO* GfxDeviceGL::CreateDynamicVBO()
 void GfxDeviceGL::PresentFrame()
 {
     PresentContextGL(GetMainGraphicsContext());
+    GfxDisplayGL_Present(m_Displays);
+}
+
+void GfxDeviceGL::ActivateDisplay(uint32_t displayId)
+{
+    GfxDisplayGL_Activate(m_Displays, displayId);
+}
+
+void GfxDeviceGL::SetDisplayTarget(uint32_t displayId)
+{
+    if (displayId == 0)
+    {
+        ActivateGraphicsContext(GetMainGraphicsContext(), true, 0);
+        BindDefaultFramebufferGL();
+        SetViewport(RectT<int>(0, 0, GetDefaultFramebufferWidthGL(), GetDefaultFramebufferHeightGL()));
+        return;
+    }
+    GfxDisplayGL_Setup(m_Displays, this, displayId);
 }
 
 namespace

@@ -8,6 +8,7 @@
 // GL's.
 #pragma once
 
+#include "PlatformDependent/Linux/DisplayManager.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
@@ -247,6 +248,11 @@ public:
     static GLuint QueryOrCreateTextureNameGL(TextureID texture);
     GlslGpuProgram* GetCurrentProgramGL() const { return m_CurrentProgram; }
 
+    // Secondary outputs, indexed like the display list.
+    void ActivateDisplay(uint32_t displayId) override;
+    void SetDisplayTarget(uint32_t displayId) override;
+    bool IsDisplayActiveGL(uint32_t displayId) const { return displayId < kMaxDisplayDevices && m_Displays[displayId].window; }
+
 private:
     void ApplyFrontFace();
     void ApplyCullMode(int mode);
@@ -262,6 +268,7 @@ private:
     void ActivateTextureUnitGL(int unit);
 
     DeviceStateGL m_State;
+    GfxDisplayGL m_Displays[kMaxDisplayDevices];
     GlslGpuProgram* m_CurrentProgram = nullptr;
     const GpuProgramParameters* m_CurrentProgramParams = nullptr;
     VertexDeclarationCacheGL m_VertexDeclarations;
