@@ -161,7 +161,8 @@ enum ColorMaterialMode : int
 
 enum ImmediateShapeType
 {
-    kImmediateShapeCube = 0
+    kImmediateShapeCube = 0,
+    kImmediateShapeSphere = 1
 };
 
 // Clear flags of GfxDevice::Clear.
