@@ -179,8 +179,9 @@ void GfxDeviceGL::DeleteTexture(TextureID texture)
 void GfxDeviceGL::SetShadersThreadable(GpuProgram* programs[kShaderTypeCount], const GpuProgramParameters* params[kShaderTypeCount],
                                        uint8_t const* const paramsBuffer[kShaderTypeCount])
 {
-    GlslGpuProgram* program = static_cast<GlslGpuProgram*>(programs[kShaderVertex]);
-    if (program != nullptr)
+    // A program that failed to compile binds nothing.
+    GlslGpuProgram* program = dynamic_cast<GlslGpuProgram*>(programs[kShaderVertex]);
+    if (program != nullptr && program->GetProgramName() != 0)
     {
         UseProgramGL(program->GetProgramName());
         m_State.shaderEnabled = 1;
