@@ -237,13 +237,13 @@ public:
     // Binds the GLSL program of the vertex entry (none: fixed function) and
     // applies each stage's prepared values.
     void SetShadersThreadable(GpuProgram* programs[kShaderTypeCount], const GpuProgramParameters* params[kShaderTypeCount],
-                              uint8_t const* const paramsBuffer[kShaderTypeCount]);
+                              uint8_t const* const paramsBuffer[kShaderTypeCount]) override;
     bool IsShaderActive(ShaderType type) const override;
     // Uploads the per-draw world matrices to the program in use, or the
     // vertex-light colours to fixed-function lighting.
     void BeforeDrawCall() override;
     // Makes the main context current on the calling thread.
-    void OnDeviceCreated(bool callingFromRenderThread);
+    void OnDeviceCreated(bool callingFromRenderThread) override;
     // The GL name of a texture, made when it has none yet.
     static GLuint QueryOrCreateTextureNameGL(TextureID texture);
     GlslGpuProgram* GetCurrentProgramGL() const { return m_CurrentProgram; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "PlatformDependent/Linux/ContextGL.h"
@@ -83,7 +84,9 @@ struct BoundProgram
         programs[kShaderVertex] = program;
         params[kShaderVertex] = output.GetParams();
         buffers[kShaderVertex] = values.data();
-        device.SetShadersThreadable(programs, params, buffers);
+        // As the render thread calls it: through the threadable interface.
+        GfxThreadableDevice& threadable = device;
+        threadable.SetShadersThreadable(programs, params, buffers);
     }
 };
 
@@ -252,5 +255,23 @@ TEST(TexturesBindingGL, FixedFunctionDrawSendsHalfTheVertexLightColour)
     CountingCalls counting;
     device.BeforeDrawCall();
     EXPECT_EQ(0u, GetGLCallCount(kGLEntry_Lightfv));
+}
+TEST(TexturesBindingGL, DeviceCreatedOnTheRenderThreadMakesTheMainContextCurrentThere)
+{
+    GfxDeviceGL& device = BindingDevice();
+    void* main = GetMainGraphicsContext()->context;
+    ASSERT_TRUE(SetCurrentPlatformContextGL(nullptr));
+    void* onThread = nullptr;
+    std::thread renderThread(
+        [&]
+        {
+            GfxThreadableDevice& threadable = device;
+            threadable.OnDeviceCreated(true);
+            onThread = GetCurrentPlatformContextGL();
+            SetCurrentPlatformContextGL(nullptr);
+        });
+    renderThread.join();
+    EXPECT_EQ(main, onThread);
+    EXPECT_TRUE(ActivateMasterContextGL());
 }
 } // namespace
