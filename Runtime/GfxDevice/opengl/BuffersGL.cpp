@@ -320,7 +320,9 @@ void GfxDeviceGL::UnbindVertexBuffersGL()
 
 void GfxDeviceGL::UnbindObjects()
 {
-    for (int unit = 0; unit < kMaxTextureUnitsGL; ++unit)
+    // Targets are only enabled on the fixed-function units.
+    const int units = gGraphicsCaps.maxTexUnits < kMaxTextureUnitsGL ? gGraphicsCaps.maxTexUnits : kMaxTextureUnitsGL;
+    for (int unit = 0; unit < units; ++unit)
         ClearTextureUnitGL(m_State, unit);
     GpuProgram* programs[kShaderTypeCount] = {};
     const GpuProgramParameters* params[kShaderTypeCount] = {};

@@ -108,7 +108,8 @@ void GfxDeviceGL::SetTexture(ShaderType, int unit, int, TextureID texture, Textu
     }
     ActivateTextureUnitGL(unit);
     TextureUnitStateGL& tex = m_State.textures[unit];
-    if (m_State.shaderEnabled == 1)
+    // Units past the fixed-function ones serve programs only.
+    if (m_State.shaderEnabled == 1 || unit >= gGraphicsCaps.maxTexUnits)
         tex.texDim = -1;
     else if (tex.texDim != dim)
     {

@@ -8,6 +8,7 @@
 
 #include "PlatformDependent/Linux/ContextGL.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/GlslGpuProgram.h"
@@ -160,6 +161,20 @@ TEST(TexturesBindingGL, UnknownTexturesAndUnitsOutsideTheTableBindNothing)
     EXPECT_EQ(0u, GetGLCallCountTotal());
     EXPECT_EQ(2u, log.Lines(LogType_Error).size());
     device.DeleteTexture(texture);
+}
+
+TEST(TexturesBindingGL, UnbindingClearsTheFixedFunctionUnitsOnce)
+{
+    GfxDeviceGL& device = BindingDevice();
+    device.InvalidateState();
+    CountingCalls counting;
+    device.UnbindObjects();
+    // Units past the fixed-function ones have no targets to disable.
+    EXPECT_LT(GetGLCallCount(kGLEntry_ActiveTexture), static_cast<size_t>(gGraphicsCaps.maxTexUnits));
+    ResetGLCallCounts();
+    device.UnbindObjects();
+    EXPECT_EQ(0u, GetGLCallCount(kGLEntry_Disable));
+    EXPECT_EQ(0u, GetGLCallCount(kGLEntry_ActiveTexture));
 }
 
 TEST(TexturesBindingGL, ProgramInUseIsActiveForEveryStageAndUnbinds)
