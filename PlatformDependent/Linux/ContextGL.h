@@ -12,6 +12,7 @@
 #include <set>
 
 #include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 struct GraphicsContextGL
 {
@@ -22,6 +23,16 @@ struct GraphicsContextGL
     // The Apple fence of the last presented frame.
     unsigned int appleFence = 0;
     bool appleFenceGenerated = false;
+    // A context made by MakeNewContextGL draws into an offscreen framebuffer
+    // of its own (framebuffer objects are not shared between contexts).
+    unsigned int framebuffer = 0;
+    unsigned int colorBuffer = 0;
+    unsigned int depthBuffer = 0;
+    int width = 0;
+    int height = 0;
+    // The swap interval last set (a surfaceless context has no surface that
+    // would take it).
+    int swapInterval = 0;
 };
 
 // Flag bits of ActivateGraphicsContextGL.
@@ -83,6 +94,29 @@ void ReleasePlatformContextGL(void* context);
 void FlushDrawableGL();
 // Has no effect on this platform.
 void SetGraphicsBatchMode(bool batchMode);
+// Makes a context sharing objects with the master, with a width x height
+// offscreen framebuffer (colour 32 bits, or 16 with color16; depth by the
+// format). The previous context is current again afterwards; switching to
+// the new one through ActivateGraphicsContext applies the device's state. The output's platform context
+// stays null on failure (logged). Multisampled buffers are not made: the
+// sample count written back is 0.
+bool MakeNewContextGL(GraphicsContextGL* output, int width, int height, bool fullscreen, bool doubleBuffer, bool pbuffer, bool color16,
+                      DepthBufferFormat depthFormat, int* samples);
+// A new context (freed under kMemGfxDevice), or null on failure.
+GraphicsContextGL* MakeNewContext(int width, int height, bool fullscreen, bool doubleBuffer, bool pbuffer, DepthBufferFormat depthFormat,
+                                  int* samples);
+// Binds the context's own offscreen framebuffer (the default one for the
+// master); the context must be current.
+void BindContextFramebufferGL(GraphicsContextGL* context);
+// Deletes the offscreen framebuffer of a context made by MakeNewContextGL
+// (it becomes current for this), then the platform context.
+void ReleaseNewContextGL(GraphicsContextGL* context);
+// The swap interval: the smaller of count and the largest the device
+// supports.
+void SetSyncToVBL(GraphicsContextGL* context, int count);
+// The display a full-screen context is made for (0: the main display).
+extern uint32_t gSelectedDisplay;
+void SetDisplayID(uint32_t display);
 
 // The offscreen framebuffer that stands for the window (0 when none): the
 // device binds it as the back buffer and reads screenshots from it.

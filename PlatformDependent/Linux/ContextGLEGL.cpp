@@ -7,6 +7,7 @@
 
 #include "PlatformDependent/Linux/ContextGL.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLDispatch.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -240,4 +241,148 @@ void SetDefaultFramebufferSizeGL(int width, int height)
 void BindDefaultFramebufferGL()
 {
     gGL.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, gDefaultFBOGL);
+}
+
+uint32_t gSelectedDisplay = 0;
+
+void SetDisplayID(uint32_t display)
+{
+    gSelectedDisplay = display;
+}
+
+namespace
+{
+// Renderbuffer storage for a depth format; 0 for none.
+GLenum DepthStorageGL(DepthBufferFormat format, bool color16)
+{
+    if (color16)
+        return GL_DEPTH_COMPONENT16;
+    if (format == kDepthFormat16)
+        return GL_DEPTH_COMPONENT16;
+    if (format == kDepthFormat24)
+        return GL_DEPTH24_STENCIL8_EXT;
+    return 0;
+}
+
+void DeleteContextFramebuffer(GraphicsContextGL* context)
+{
+    if (context->framebuffer != 0)
+        gGL.DeleteFramebuffersEXT(1, &context->framebuffer);
+    if (context->colorBuffer != 0)
+        gGL.DeleteRenderbuffersEXT(1, &context->colorBuffer);
+    if (context->depthBuffer != 0)
+        gGL.DeleteRenderbuffersEXT(1, &context->depthBuffer);
+    context->framebuffer = context->colorBuffer = context->depthBuffer = 0;
+}
+
+bool CreateContextFramebuffer(GraphicsContextGL* context, GLenum colorStorage, GLenum depthStorage)
+{
+    gGL.GenFramebuffersEXT(1, &context->framebuffer);
+    gGL.GenRenderbuffersEXT(1, &context->colorBuffer);
+    gGL.BindRenderbufferEXT(GL_RENDERBUFFER_EXT, context->colorBuffer);
+    gGL.RenderbufferStorageEXT(GL_RENDERBUFFER_EXT, colorStorage, context->width, context->height);
+    gGL.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, context->framebuffer);
+    gGL.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, context->colorBuffer);
+    if (depthStorage != 0)
+    {
+        gGL.GenRenderbuffersEXT(1, &context->depthBuffer);
+        gGL.BindRenderbufferEXT(GL_RENDERBUFFER_EXT, context->depthBuffer);
+        gGL.RenderbufferStorageEXT(GL_RENDERBUFFER_EXT, depthStorage, context->width, context->height);
+        gGL.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, context->depthBuffer);
+        if (depthStorage == GL_DEPTH24_STENCIL8_EXT)
+            gGL.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, context->depthBuffer);
+    }
+    gGL.BindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
+    return gGL.CheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+}
+} // namespace
+
+bool MakeNewContextGL(GraphicsContextGL* output, int width, int height, bool, bool, bool, bool color16, DepthBufferFormat depthFormat,
+                      int* samples)
+{
+    output->context = nullptr;
+    if (samples != nullptr)
+        *samples = 0;
+    GraphicsContextGL* master = GetMasterGraphicsContext();
+    if (master == nullptr || width <= 0 || height <= 0 || width > 16384 || height > 16384)
+    {
+        ErrorString("Unable to create OpenGL context format.");
+        printf_console("%s\n", master == nullptr ? s_LastError : "bad size");
+        return false;
+    }
+    EGLContext previous = eglGetCurrentContext();
+    const EGLint contextAttributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+    EGLContext context = eglCreateContext(s_Display, s_Config, static_cast<EGLContext>(master->context), contextAttributes);
+    if (context == EGL_NO_CONTEXT)
+    {
+        ErrorString("Unable to create OpenGL context.");
+        printf_console("%s\n", EGLErrorText(eglGetError()));
+        return false;
+    }
+    output->context = context;
+    output->width = width;
+    output->height = height;
+    // Bare switch: the device's state cache is the previous context's.
+    eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
+    const bool complete = CreateContextFramebuffer(output, color16 ? GL_RGB565 : GL_RGBA8, DepthStorageGL(depthFormat, color16));
+    if (!complete)
+    {
+        ErrorString("Unable to create OpenGL context.");
+        printf_console("%s\n", "incomplete framebuffer");
+        DeleteContextFramebuffer(output);
+    }
+    eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, previous);
+    if (!complete)
+    {
+        eglDestroyContext(s_Display, context);
+        output->context = nullptr;
+        return false;
+    }
+    return true;
+}
+
+GraphicsContextGL* MakeNewContext(int width, int height, bool fullscreen, bool doubleBuffer, bool pbuffer, DepthBufferFormat depthFormat,
+                                  int* samples)
+{
+    GraphicsContextGL* context = ORVIK_NEW(GraphicsContextGL, kMemGfxDevice)();
+    if (!MakeNewContextGL(context, width, height, fullscreen, doubleBuffer, pbuffer, false, depthFormat, samples))
+    {
+        ORVIK_DELETE(context, kMemGfxDevice);
+        return nullptr;
+    }
+    return context;
+}
+
+void BindContextFramebufferGL(GraphicsContextGL* context)
+{
+    if (context != nullptr && context->framebuffer != 0)
+        gGL.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, context->framebuffer);
+    else
+        BindDefaultFramebufferGL();
+}
+
+void ReleaseNewContextGL(GraphicsContextGL* context)
+{
+    if (context == nullptr || context->context == nullptr)
+        return;
+    EGLContext previous = eglGetCurrentContext();
+    if (previous == context->context)
+        previous = EGL_NO_CONTEXT;
+    if (eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(context->context)))
+        DeleteContextFramebuffer(context);
+    eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, previous);
+    if (!eglDestroyContext(s_Display, static_cast<EGLContext>(context->context)))
+        printf_console("GfxChannelOSX CGLDestroyContext failed: %s!\n", EGLErrorText(eglGetError()));
+    context->context = nullptr;
+}
+
+void SetSyncToVBL(GraphicsContextGL* context, int count)
+{
+    if (context == nullptr)
+        return;
+    const int interval = count < gGraphicsCaps.maxVSyncInterval ? count : gGraphicsCaps.maxVSyncInterval;
+    context->swapInterval = interval < 0 ? 0 : interval;
+    // Only a window surface takes the interval; surfaceless contexts have none.
+    if (eglGetCurrentContext() == context->context && eglGetCurrentSurface(EGL_DRAW) != EGL_NO_SURFACE)
+        eglSwapInterval(s_Display, context->swapInterval);
 }

@@ -443,24 +443,57 @@ void GfxDevice::AcquireThreadOwnership() {}
 
 void GfxDevice::ReleaseThreadOwnership() {}
 
+namespace
+{
+// The box: six faces in the order z-, z+, x-, x+, y-, y+; per corner the
+// signs of the x, y and z offsets.
+const signed char kCubeCorners[24][3] = {{1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1},   {-1, -1, 1},  {1, -1, 1},
+                                         {1, 1, 1},   {-1, 1, 1},   {-1, 1, -1}, {-1, -1, -1}, {-1, -1, 1},  {-1, 1, 1},
+                                         {1, -1, -1}, {1, 1, -1},   {1, 1, 1},   {1, -1, 1},   {-1, -1, -1}, {1, -1, -1},
+                                         {1, -1, 1},  {-1, -1, 1},  {1, 1, -1},  {-1, 1, -1},  {-1, 1, 1},   {1, 1, 1}};
+
+// The "sphere": a regular dodecahedron. Its corner directions, and its
+// faces as corners in counter-clockwise order seen from outside.
+const float kDodecahedronRadius = 1.258408f;
+const float kDodecahedronCorners[20][3] = {
+    {0.607f, 0.0f, 0.795f},      {0.188f, 0.577f, 0.795f},  {-0.491f, 0.357f, 0.795f},   {-0.491f, -0.357f, 0.795f},
+    {0.188f, -0.577f, 0.795f},   {0.982f, 0.0f, 0.188f},    {0.795f, 0.577f, -0.188f},   {0.304f, 0.934f, 0.188f},
+    {-0.304f, 0.934f, -0.188f},  {-0.795f, 0.577f, 0.188f}, {-0.982f, 0.0f, -0.188f},    {-0.795f, -0.577f, 0.188f},
+    {-0.304f, -0.934f, -0.188f}, {0.304f, -0.934f, 0.188f}, {0.795f, -0.577f, -0.188f},  {0.491f, 0.357f, -0.795f},
+    {-0.188f, 0.577f, -0.795f},  {-0.607f, 0.0f, -0.795f},  {-0.188f, -0.577f, -0.795f}, {0.491f, -0.357f, -0.795f}};
+const unsigned char kDodecahedronFaces[12][5] = {{3, 4, 0, 1, 2},    {7, 1, 0, 5, 6},      {14, 5, 0, 4, 13},    {9, 2, 1, 7, 8},
+                                                 {11, 3, 2, 9, 10},  {13, 4, 3, 11, 12},   {15, 6, 5, 14, 19},   {8, 7, 6, 15, 16},
+                                                 {10, 9, 8, 16, 17}, {12, 11, 10, 17, 18}, {14, 13, 12, 18, 19}, {17, 16, 15, 19, 18}};
+} // namespace
+
 void GfxDevice::ImmediateShape(float x, float y, float z, float scale, ImmediateShapeType shape)
 {
-    if (shape != kImmediateShapeCube)
+    if (shape == kImmediateShapeCube)
     {
-        ErrorString("Unknown ImmediateShape");
+        ImmediateBegin(kPrimitiveQuads, nullptr);
+        ImmediateNormal(0.0f, 0.0f, 0.0f);
+        for (const signed char* corner : kCubeCorners)
+            ImmediateVertex(x + corner[0] * scale, y + corner[1] * scale, z + corner[2] * scale);
+        ImmediateEnd();
         return;
     }
-    // The six faces in the order z-, z+, x-, x+, y-, y+; per corner the signs
-    // of the x, y and z offsets.
-    static const signed char kCorners[24][3] = {{1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1},   {-1, -1, 1},  {1, -1, 1},
-                                                {1, 1, 1},   {-1, 1, 1},   {-1, 1, -1}, {-1, -1, -1}, {-1, -1, 1},  {-1, 1, 1},
-                                                {1, -1, -1}, {1, 1, -1},   {1, 1, 1},   {1, -1, 1},   {-1, -1, -1}, {1, -1, -1},
-                                                {1, -1, 1},  {-1, -1, 1},  {1, 1, -1},  {-1, 1, -1},  {-1, 1, 1},   {1, 1, 1}};
-    ImmediateBegin(kPrimitiveQuads, nullptr);
-    ImmediateNormal(0.0f, 0.0f, 0.0f);
-    for (const signed char* corner : kCorners)
-        ImmediateVertex(x + corner[0] * scale, y + corner[1] * scale, z + corner[2] * scale);
-    ImmediateEnd();
+    if (shape == kImmediateShapeSphere)
+    {
+        const float r = kDodecahedronRadius * scale;
+        ImmediateBegin(kPrimitiveTriangles, nullptr);
+        ImmediateNormal(0.0f, 0.0f, 0.0f);
+        // Each pentagon as a fan of three triangles.
+        for (const unsigned char* face : kDodecahedronFaces)
+            for (int t = 1; t <= 3; ++t)
+                for (int corner : {face[0], face[t], face[t + 1]})
+                {
+                    const float* d = kDodecahedronCorners[corner];
+                    ImmediateVertex(x + d[0] * r, y + d[1] * r, z + d[2] * r);
+                }
+        ImmediateEnd();
+        return;
+    }
+    ErrorString("Unknown ImmediateShape");
 }
 
 void GfxDevice::ImmediateVertex(float, float, float) {}

@@ -2,7 +2,8 @@
 // viewport, scissor, render states, buffers in memory) so that callers read
 // back what they set, is never lost and cannot read the back buffer. It is
 // the real device until the OpenGL device exists, and the base of test
-// devices.
+// devices and (for now) of the OpenGL device, hence threadable in type; its
+// threadable operations do nothing and it reports no combiner mode.
 #pragma once
 
 #include <map>
@@ -10,7 +11,7 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
-class GfxDeviceNull : public GfxDevice
+class GfxDeviceNull : public GfxThreadableDevice
 {
 public:
     GfxDeviceNull();
@@ -56,6 +57,7 @@ public:
     void SetShadersMainThread(Kromel::SubProgram* programs[kShaderTypeCount], const Kromel::PropertySheet* props,
                               Kromel::ShaderPassContext& passContext) override;
     bool IsShaderActive(ShaderType type) const override;
+    bool IsCombineModeSupported(unsigned int) override { return false; }
     void DestroySubProgram(Kromel::SubProgram* subprogram) override;
     void DisableLights(int startLight) override;
     void SetLight(int light, const GfxVertexLight& data) override;

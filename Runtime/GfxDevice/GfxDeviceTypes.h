@@ -159,9 +159,11 @@ enum ColorMaterialMode : int
     kColorMatAmbientAndDiffuse = 2
 };
 
-enum ImmediateShapeType
+// Shapes of GfxDevice::ImmediateShape (values from callers are checked).
+enum ImmediateShapeType : int
 {
-    kImmediateShapeCube = 0
+    kImmediateShapeCube = 0,
+    kImmediateShapeSphere = 1
 };
 
 // Clear flags of GfxDevice::Clear.

@@ -320,6 +320,14 @@ void GfxDeviceGL::UnbindVertexBuffersGL()
 
 void GfxDeviceGL::UnbindObjects()
 {
+    // Targets are only enabled on the fixed-function units.
+    const int units = gGraphicsCaps.maxTexUnits < kMaxTextureUnitsGL ? gGraphicsCaps.maxTexUnits : kMaxTextureUnitsGL;
+    for (int unit = 0; unit < units; ++unit)
+        ClearTextureUnitGL(m_State, unit);
+    GpuProgram* programs[kShaderTypeCount] = {};
+    const GpuProgramParameters* params[kShaderTypeCount] = {};
+    const uint8_t* buffers[kShaderTypeCount] = {};
+    SetShadersThreadable(programs, params, buffers);
     UnbindVertexBuffersGL();
     m_State.InvalidateVertexAttribs();
 }

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 
 #include <cstring>
+#include <limits>
 
 #include "PlatformDependent/Linux/ContextGL.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -75,6 +76,11 @@ void DeviceStateGL::Invalidate()
     elementArrayBuffer = static_cast<GLuint>(-1);
     activeTextureUnit = -1;
     program = static_cast<GLuint>(-1);
+    shaderEnabled = -1;
+    for (TextureUnitStateGL& unit : textures)
+        unit.Invalidate();
+    for (float(&color)[4] : lightColors)
+        color[0] = color[1] = color[2] = color[3] = std::numeric_limits<float>::quiet_NaN();
     InvalidateVertexAttribs();
 }
 
@@ -99,6 +105,7 @@ GfxDeviceGL::~GfxDeviceGL()
     // The buffers the base keeps are GL buffers: release them while this
     // class's operations still run.
     OnDelete();
+    GfxDisplayGL_Exit(m_Displays);
     CleanupSharedBuffers();
     m_VertexDeclarations.Clear();
 }
@@ -119,6 +126,8 @@ void GfxDeviceGL::InvalidateState()
     m_State.Invalidate();
     gGL.UseProgram(0);
     m_State.program = 0;
+    m_CurrentProgram = nullptr;
+    m_CurrentProgramParams = nullptr;
     gGL.Hint(GL_FOG_HINT, GL_NICEST);
     gGL.LightModelf(GL_LIGHT_MODEL_LOCAL_VIEWER, 1.0f);
     gGL.MatrixMode(GL_MODELVIEW);
@@ -130,6 +139,7 @@ void GfxDeviceGL::InvalidateState()
     m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, identity);
     m_BuiltinParamValues.SetMatrixParam(kShaderMatViewProj, identity);
     gGL.ActiveTexture(GL_TEXTURE0);
+    m_State.activeTextureUnit = 0;
     UnbindVertexBuffersGL();
     if (gGraphicsCaps.hasSeamlessCubeMap)
         gGL.Enable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
@@ -514,6 +524,12 @@ void GfxDeviceGL::ForgetProgramGL(GLuint program)
 {
     if (m_State.program == program)
         m_State.program = static_cast<GLuint>(-1);
+    if (m_CurrentProgram != nullptr && m_CurrentProgram->GetProgramName() == program)
+    {
+        m_CurrentProgram = nullptr;
+        m_CurrentProgramParams = nullptr;
+        m_State.shaderEnabled = -1;
+    }
 }
 
 void GfxDeviceGL::ImmediateVertex(float x, float y, float z)
@@ -559,6 +575,24 @@ DynamicVBO* GfxDeviceGL::CreateDynamicVBO()
 void GfxDeviceGL::PresentFrame()
 {
     PresentContextGL(GetMainGraphicsContext());
+    GfxDisplayGL_Present(m_Displays);
+}
+
+void GfxDeviceGL::ActivateDisplay(uint32_t displayId)
+{
+    GfxDisplayGL_Activate(m_Displays, displayId);
+}
+
+void GfxDeviceGL::SetDisplayTarget(uint32_t displayId)
+{
+    if (displayId == 0)
+    {
+        ActivateGraphicsContext(GetMainGraphicsContext(), true, 0);
+        BindDefaultFramebufferGL();
+        SetViewport(RectT<int>(0, 0, GetDefaultFramebufferWidthGL(), GetDefaultFramebufferHeightGL()));
+        return;
+    }
+    GfxDisplayGL_Setup(m_Displays, this, displayId);
 }
 
 namespace

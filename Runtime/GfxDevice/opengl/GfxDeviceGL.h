@@ -8,6 +8,7 @@
 // GL's.
 #pragma once
 
+#include "PlatformDependent/Linux/DisplayManager.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
@@ -27,6 +28,26 @@ struct VertexPointerGL
         return buffer == o.buffer && dimension == o.dimension && type == o.type && stride == o.stride && pointer == o.pointer;
     }
 };
+
+// The last texture state of one texture unit. The enabled target matters
+// for fixed-function drawing only: while a GLSL program is in use nothing is
+// enabled and the target is unset.
+struct TextureUnitStateGL
+{
+    // Bound texture name; -1 unset.
+    int texID;
+    // Enabled target as a texture dimension: kTexDimNone none, -1 unset.
+    int texDim;
+    // Last colour and alpha combiner words; -1 unset.
+    int combColor;
+    int combAlpha;
+    float color[4];
+    float bias;
+
+    void Invalidate();
+};
+
+const int kMaxTextureUnitsGL = 32;
 
 // The last values handed to GL; -1 (or a value no real one takes) = unset.
 struct DeviceStateGL
@@ -54,6 +75,12 @@ struct DeviceStateGL
     int activeTextureUnit;
     // The GL program in use; -1 unset.
     GLuint program;
+    // Whether a GLSL program is in use (1), none (-1).
+    int shaderEnabled;
+    TextureUnitStateGL textures[kMaxTextureUnitsGL];
+    // The diffuse (and specular) colour last given to each fixed-function
+    // light; NaN unset.
+    float lightColors[8][4];
     // The vertex-input cache: enabled flag (-1 unset) and the last pointer.
     int8_t attribEnabled[kVertexCompCount];
     VertexPointerGL attribPointers[kVertexCompCount];
@@ -103,6 +130,8 @@ protected:
     VertexDeclaration* CreateVertexDeclaration(const VertexChannelsInfo& key) override;
     void DestroyVertexDeclaration(VertexDeclaration* declaration) override;
 };
+
+class GlslGpuProgram;
 
 class GfxDeviceGL : public GfxDeviceNull
 {
@@ -200,6 +229,30 @@ public:
 
     DeviceStateGL& GetState() { return m_State; }
 
+    // Texture units and programs.
+    void SetTexture(ShaderType shaderType, int unit, int samplerUnit, TextureID texture, TextureDimension dim, float bias) override;
+    void SetTextureParams(TextureID texture, TextureDimension texDim, TextureFilterMode filter, TextureWrapMode wrap, int anisoLevel,
+                          bool hasMipMap, TextureColorSpace colorSpace) override;
+    void DeleteTexture(TextureID texture) override;
+    // Binds the GLSL program of the vertex entry (none: fixed function) and
+    // applies each stage's prepared values.
+    void SetShadersThreadable(GpuProgram* programs[kShaderTypeCount], const GpuProgramParameters* params[kShaderTypeCount],
+                              uint8_t const* const paramsBuffer[kShaderTypeCount]) override;
+    bool IsShaderActive(ShaderType type) const override;
+    // Uploads the per-draw world matrices to the program in use, or the
+    // vertex-light colours to fixed-function lighting.
+    void BeforeDrawCall() override;
+    // Makes the main context current on the calling thread.
+    void OnDeviceCreated(bool callingFromRenderThread) override;
+    // The GL name of a texture, made when it has none yet.
+    static GLuint QueryOrCreateTextureNameGL(TextureID texture);
+    GlslGpuProgram* GetCurrentProgramGL() const { return m_CurrentProgram; }
+
+    // Secondary outputs, indexed like the display list.
+    void ActivateDisplay(uint32_t displayId) override;
+    void SetDisplayTarget(uint32_t displayId) override;
+    bool IsDisplayActiveGL(uint32_t displayId) const { return displayId < kMaxDisplayDevices && m_Displays[displayId].window; }
+
 private:
     void ApplyFrontFace();
     void ApplyCullMode(int mode);
@@ -212,7 +265,12 @@ private:
                                 int streamCount);
     void DisableVertexAttribs(uint32_t keepMask);
 
+    void ActivateTextureUnitGL(int unit);
+
     DeviceStateGL m_State;
+    GfxDisplayGL m_Displays[kMaxDisplayDevices];
+    GlslGpuProgram* m_CurrentProgram = nullptr;
+    const GpuProgramParameters* m_CurrentProgramParams = nullptr;
     VertexDeclarationCacheGL m_VertexDeclarations;
     Matrix4x4f m_WorldMatrix;
     RectT<int> m_Viewport;
@@ -226,6 +284,10 @@ private:
 GfxDeviceGL* CreateGLGfxDevice();
 // Lets CreateRealGfxDevice make the OpenGL device for renderer 0.
 void InstallGLGfxDeviceFactory();
+
+// Disables a unit's enabled texture target (while a program is in use the
+// unit only becomes unset).
+void ClearTextureUnitGL(DeviceStateGL& state, int unit);
 
 // Reads pixels of the current framebuffer; from the offscreen default
 // framebuffer through a temporary texture and a blit.

@@ -383,6 +383,29 @@ TEST(GfxDeviceGL, ImmediateModeCubeCoversTheMiddle)
     EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), gGL.GetError());
 }
 
+TEST(GfxDeviceGL, ImmediateModeSphereIsADodecahedron)
+{
+    GfxDeviceGL& device = Device();
+    PrepareFrame(device);
+    // Scale 0.25: the faces lie 0.25 from the centre (8 pixels), the corners
+    // about 0.31 (10 pixels).
+    device.ImmediateShape(0.0f, 0.0f, 0.0f, 0.25f, kImmediateShapeSphere);
+    const struct
+    {
+        int x, y;
+        bool inside;
+    } probes[] = {{32, 32, true}, {38, 32, true}, {32, 26, true}, {26, 37, true}, {44, 32, false}, {32, 20, false}, {24, 24, false}};
+    for (const auto& probe : probes)
+    {
+        uint8_t pixel[4] = {};
+        device.CaptureScreenshot(probe.x, probe.y, 1, 1, pixel);
+        EXPECT_EQ(probe.inside ? 255 : 0, pixel[0]) << probe.x << "," << probe.y;
+    }
+    LogCapture log;
+    device.ImmediateShape(0.0f, 0.0f, 0.0f, 0.25f, static_cast<ImmediateShapeType>(2));
+    EXPECT_EQ(std::vector<std::string>{"Unknown ImmediateShape"}, log.Lines(LogType_Error));
+}
+
 TEST(GfxDeviceGL, ImmediateStripsContinueAcrossChunks)
 {
     GfxDeviceGL& device = Device();

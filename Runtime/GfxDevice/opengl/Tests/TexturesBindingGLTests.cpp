@@ -1,0 +1,292 @@
+// Texture units, program binding and the per-draw values of the OpenGL
+// device, against Mesa through EGL, with GL calls counted.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "PlatformDependent/Linux/ContextGL.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengl/GlslGpuProgram.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Testing/LogCapture.h"
+
+namespace
+{
+GfxDeviceGL& BindingDevice()
+{
+    static GfxDeviceGL* device = []
+    {
+        LogCapture console(LogCapture::kConsole);
+        return CreateGLGfxDevice();
+    }();
+    EXPECT_NE(nullptr, device);
+    SetGfxDevice(device);
+    SetRealGfxDevice(device);
+    if (GetCurrentPlatformContextGL() == nullptr)
+        ActivateMasterContextGL();
+    return *device;
+}
+
+struct CountingCalls
+{
+    CountingCalls()
+    {
+        SetGLDispatchCounting(true);
+        ResetGLCallCounts();
+    }
+    ~CountingCalls() { SetGLDispatchCounting(false); }
+};
+
+// A texture ID with a GL name (2D, bilinear, clamped).
+TextureID MakeTexture(GfxDeviceGL& device)
+{
+    TextureID id = device.CreateTextureID();
+    device.SetTextureParams(id, kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 1, false, kTexColorSpaceLinear);
+    return id;
+}
+
+GLint CompareMode()
+{
+    GLint mode = -1;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE_ARB, &mode);
+    return mode;
+}
+
+struct BoundProgram
+{
+    CreateGpuProgramOutput output;
+    GpuProgram* program;
+    std::vector<uint8_t> values;
+    explicit BoundProgram(const char* source) : program(CreateGpuProgram(source, output))
+    {
+        values.resize(output.GetParams()->GetValuesSize() + 16);
+        Kromel::PropertySheet sheet;
+        bool missing = false;
+        output.GetParams()->PrepareValues(&sheet, Kromel::GetSharedPassContext(), values.data(), values.data(), nullptr, &missing);
+    }
+    ~BoundProgram()
+    {
+        GpuProgram* none[kShaderTypeCount] = {};
+        const GpuProgramParameters* noParams[kShaderTypeCount] = {};
+        const uint8_t* noValues[kShaderTypeCount] = {};
+        GetRealGfxDeviceGL().SetShadersThreadable(none, noParams, noValues);
+        ORVIK_DELETE(program, kMemGfxDevice);
+    }
+    void Bind(GfxDeviceGL& device)
+    {
+        GpuProgram* programs[kShaderTypeCount] = {};
+        const GpuProgramParameters* params[kShaderTypeCount] = {};
+        const uint8_t* buffers[kShaderTypeCount] = {};
+        programs[kShaderVertex] = program;
+        params[kShaderVertex] = output.GetParams();
+        buffers[kShaderVertex] = values.data();
+        // As the render thread calls it: through the threadable interface.
+        GfxThreadableDevice& threadable = device;
+        threadable.SetShadersThreadable(programs, params, buffers);
+    }
+};
+
+const char* const kWorldProgram = "!!GLSL\n"
+                                  "uniform mat4 _Object2World;\n"
+                                  "#ifdef VERTEX\n"
+                                  "void main() { gl_Position = _Object2World * gl_Vertex; }\n"
+                                  "#endif\n"
+                                  "#ifdef FRAGMENT\n"
+                                  "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n"
+                                  "#endif\n";
+
+TEST(TexturesBindingGL, SameTextureOnTheSameUnitBindsOnce)
+{
+    GfxDeviceGL& device = BindingDevice();
+    device.InvalidateState();
+    const TextureID texture = MakeTexture(device);
+    device.SetTexture(kShaderFragment, 1, 1, texture, kTexDim2D, INFINITY);
+    CountingCalls counting;
+    device.SetTexture(kShaderFragment, 1, 1, texture, kTexDim2D, INFINITY);
+    EXPECT_EQ(0u, GetGLCallCountTotal());
+    device.DeleteTexture(texture);
+}
+
+TEST(TexturesBindingGL, DepthCompareBiasValues)
+{
+    GfxDeviceGL& device = BindingDevice();
+    device.InvalidateState();
+    const TextureID texture = MakeTexture(device);
+    device.SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, 1337.0f);
+    EXPECT_EQ(GL_COMPARE_R_TO_TEXTURE_ARB, CompareMode());
+    device.SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, INFINITY);
+    EXPECT_EQ(GL_COMPARE_R_TO_TEXTURE_ARB, CompareMode());
+    device.SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, -1337.0f);
+    EXPECT_EQ(GL_NONE, CompareMode());
+    device.DeleteTexture(texture);
+}
+
+TEST(TexturesBindingGL, DeletedTextureMakesItsUnitsRebind)
+{
+    GfxDeviceGL& device = BindingDevice();
+    device.InvalidateState();
+    const TextureID first = MakeTexture(device);
+    const GLuint firstName = static_cast<GLuint>(TextureIdMap::QueryNativeTexture(first));
+    device.SetTexture(kShaderFragment, 2, 2, first, kTexDim2D, INFINITY);
+    device.SetTexture(kShaderFragment, 3, 3, first, kTexDim2D, INFINITY);
+    device.DeleteTexture(first);
+    EXPECT_EQ(0, TextureIdMap::QueryNativeTexture(first));
+
+    // A texture registered under the freed name (GL may hand it out again):
+    // the units must not take it for the texture they had.
+    const TextureID second = device.CreateTextureID();
+    TextureIdMap::UpdateTexture(second, static_cast<intptr_t>(firstName));
+    CountingCalls counting;
+    device.SetTexture(kShaderFragment, 2, 2, second, kTexDim2D, INFINITY);
+    device.SetTexture(kShaderFragment, 3, 3, second, kTexDim2D, INFINITY);
+    EXPECT_EQ(2u, GetGLCallCount(kGLEntry_BindTexture));
+    device.DeleteTexture(second);
+}
+
+TEST(TexturesBindingGL, UnknownTexturesAndUnitsOutsideTheTableBindNothing)
+{
+    GfxDeviceGL& device = BindingDevice();
+    device.InvalidateState();
+    const TextureID texture = MakeTexture(device);
+    LogCapture log;
+    CountingCalls counting;
+    device.SetTexture(kShaderFragment, 0, 0, device.CreateTextureID(), kTexDim2D, INFINITY);
+    device.SetTexture(kShaderFragment, 32, 0, texture, kTexDim2D, INFINITY);
+    device.SetTexture(kShaderFragment, 0, 0, texture, static_cast<TextureDimension>(9), INFINITY);
+    EXPECT_EQ(0u, GetGLCallCountTotal());
+    EXPECT_EQ(2u, log.Lines(LogType_Error).size());
+    device.DeleteTexture(texture);
+}
+
+TEST(TexturesBindingGL, UnbindingClearsTheFixedFunctionUnitsOnce)
+{
+    GfxDeviceGL& device = BindingDevice();
+    device.InvalidateState();
+    CountingCalls counting;
+    device.UnbindObjects();
+    // Units past the fixed-function ones have no targets to disable.
+    EXPECT_LT(GetGLCallCount(kGLEntry_ActiveTexture), static_cast<size_t>(gGraphicsCaps.maxTexUnits));
+    ResetGLCallCounts();
+    device.UnbindObjects();
+    EXPECT_EQ(0u, GetGLCallCount(kGLEntry_Disable));
+    EXPECT_EQ(0u, GetGLCallCount(kGLEntry_ActiveTexture));
+}
+
+TEST(TexturesBindingGL, ProgramInUseIsActiveForEveryStageAndUnbinds)
+{
+    GfxDeviceGL& device = BindingDevice();
+    device.InvalidateState();
+    {
+        BoundProgram program(kWorldProgram);
+        ASSERT_TRUE(program.program->IsSupported());
+        program.Bind(device);
+        for (int stage = 0; stage < kShaderTypeCount; ++stage)
+            EXPECT_TRUE(device.IsShaderActive(static_cast<ShaderType>(stage))) << stage;
+        EXPECT_EQ(program.output.GetParams()->GetBuiltinParams().mat[kShaderInstanceMatM].gpuIndex,
+                  device.GetBuiltinParamIndices(kShaderVertex).mat[kShaderInstanceMatM].gpuIndex);
+        device.UnbindObjects();
+        for (int stage = 0; stage < kShaderTypeCount; ++stage)
+            EXPECT_FALSE(device.IsShaderActive(static_cast<ShaderType>(stage))) << stage;
+        GLint current = -1;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+        EXPECT_EQ(0, current);
+    }
+}
+
+TEST(TexturesBindingGL, DrawsUploadTheWorldMatrixOnlyWhenItChanges)
+{
+    GfxDeviceGL& device = BindingDevice();
+    device.InvalidateState();
+    device.SetViewport(RectT<int>(0, 0, 64, 64));
+    GfxRasterState noCull;
+    noCull.cullMode = kCullOff;
+    device.SetRasterState(device.CreateRasterState(noCull));
+    device.SetDepthState(device.CreateDepthState(GfxDepthState()));
+    device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
+    device.Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+
+    BoundProgram program(kWorldProgram);
+    ASSERT_TRUE(program.program->IsSupported());
+    ASSERT_GE(program.output.GetParams()->GetBuiltinParams().mat[kShaderInstanceMatM].gpuIndex, 0);
+    program.Bind(device);
+    Matrix4x4f right;
+    right.SetTranslate(Vector3f(0.5f, 0.0f, 0.0f));
+    device.SetWorldMatrix(right);
+
+    const float quad[12] = {-0.25f, -0.25f, 0, 0.25f, -0.25f, 0, 0.25f, 0.25f, 0, -0.25f, 0.25f, 0};
+    const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    VertexBuffer* vertices = device.CreateVertexBuffer();
+    device.UpdateVertexBuffer(vertices, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(quad), quad, 0);
+    IndexBuffer* indices = device.CreateIndexBuffer();
+    device.UpdateIndexBuffer(indices, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(triangles), triangles, 0);
+    VertexChannelsInfo info;
+    info[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    VertexStreamSource stream;
+    stream.buffer = vertices;
+    stream.stride = 12;
+    DrawBuffersRange range;
+    range.indexCount = 6;
+    range.vertexCount = 4;
+    device.DrawBuffers(indices, &stream, 1, &range, 1, device.GetVertexDeclaration(info), *program.output.GetChannelAssigns());
+    {
+        CountingCalls counting;
+        device.DrawBuffers(indices, &stream, 1, &range, 1, device.GetVertexDeclaration(info), *program.output.GetChannelAssigns());
+        EXPECT_EQ(0u, GetGLCallCount(kGLEntry_UniformMatrix4fv));
+    }
+
+    uint8_t moved[4] = {}, centre[4] = {};
+    device.CaptureScreenshot(48, 32, 1, 1, moved);
+    device.CaptureScreenshot(32, 32, 1, 1, centre);
+    EXPECT_EQ(255, moved[1]);
+    EXPECT_EQ(0, centre[1]);
+    device.DeleteVertexBuffer(vertices);
+    device.DeleteIndexBuffer(indices);
+}
+
+TEST(TexturesBindingGL, FixedFunctionDrawSendsHalfTheVertexLightColour)
+{
+    GfxDeviceGL& device = BindingDevice();
+    device.InvalidateState();
+    GfxVertexLight light = {};
+    light.type = kLightDirectional;
+    light.position = Vector4f(0.0f, 0.0f, 1.0f, 0.0f);
+    light.color = Vector4f(0.5f, 1.0f, 0.25f, 1.0f);
+    device.SetLight(1, light);
+    device.BeforeDrawCall();
+    float diffuse[4] = {}, specular[4] = {};
+    glGetLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
+    glGetLightfv(GL_LIGHT1, GL_SPECULAR, specular);
+    const float expected[4] = {0.25f, 0.5f, 0.125f, 0.5f};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_FLOAT_EQ(expected[i], diffuse[i]) << i;
+        EXPECT_FLOAT_EQ(expected[i], specular[i]) << i;
+    }
+    CountingCalls counting;
+    device.BeforeDrawCall();
+    EXPECT_EQ(0u, GetGLCallCount(kGLEntry_Lightfv));
+}
+TEST(TexturesBindingGL, DeviceCreatedOnTheRenderThreadMakesTheMainContextCurrentThere)
+{
+    GfxDeviceGL& device = BindingDevice();
+    void* main = GetMainGraphicsContext()->context;
+    ASSERT_TRUE(SetCurrentPlatformContextGL(nullptr));
+    void* onThread = nullptr;
+    std::thread renderThread(
+        [&]
+        {
+            GfxThreadableDevice& threadable = device;
+            threadable.OnDeviceCreated(true);
+            onThread = GetCurrentPlatformContextGL();
+            SetCurrentPlatformContextGL(nullptr);
+        });
+    renderThread.join();
+    EXPECT_EQ(main, onThread);
+    EXPECT_TRUE(ActivateMasterContextGL());
+}
+} // namespace

@@ -1,0 +1,259 @@
+// Texture units, sampling parameters, program binding and the per-draw
+// values of the OpenGL device.
+#include <cmath>
+#include <cstring>
+
+#include "PlatformDependent/Linux/ContextGL.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengl/GlslGpuProgram.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+// Texture dimension → GL target; none and unknown have no target.
+const GLenum kTexDimTableGL[] = {0, GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP};
+const GLenum kWrapModeGL[] = {GL_REPEAT, GL_CLAMP_TO_EDGE};
+const GLenum kMinFilterGL[] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR};
+
+// Bias values that request depth comparison instead of a mip bias.
+const float kCompareOffBias = -1337.0f;
+const float kCompareOnBias = 1337.0f;
+
+GLenum TargetOfDimension(int dim)
+{
+    return dim >= kTexDim1D && dim <= kTexDimCUBE ? kTexDimTableGL[dim] : 0;
+}
+
+// Disables every target except the one of keepDim.
+void DisableOtherTargets(int keepDim)
+{
+    if (keepDim != kTexDim1D)
+        gGL.Disable(GL_TEXTURE_1D);
+    if (keepDim != kTexDim2D)
+        gGL.Disable(GL_TEXTURE_2D);
+    if (keepDim != kTexDimCUBE)
+        gGL.Disable(GL_TEXTURE_CUBE_MAP);
+    if (gGraphicsCaps.has3DTextures && keepDim != kTexDim3D)
+        gGL.Disable(GL_TEXTURE_3D);
+}
+} // namespace
+
+void TextureUnitStateGL::Invalidate()
+{
+    texID = -1;
+    texDim = -1;
+    combColor = combAlpha = -1;
+    color[0] = color[1] = color[2] = color[3] = -1.0f;
+    bias = 1000000.0f;
+}
+
+void ClearTextureUnitGL(DeviceStateGL& state, int unit)
+{
+    if (unit < 0 || unit >= kMaxTextureUnitsGL)
+        return;
+    TextureUnitStateGL& tex = state.textures[unit];
+    if (tex.texDim == kTexDimNone)
+        return;
+    if (state.shaderEnabled == 1)
+    {
+        tex.texDim = -1;
+        return;
+    }
+    if (state.activeTextureUnit != unit)
+    {
+        gGL.ActiveTexture(GL_TEXTURE0 + unit);
+        state.activeTextureUnit = unit;
+    }
+    if (tex.texDim == -1)
+        DisableOtherTargets(kTexDimNone);
+    else if (GLenum target = TargetOfDimension(tex.texDim))
+        gGL.Disable(target);
+    tex.texDim = kTexDimNone;
+}
+
+void GfxDeviceGL::ActivateTextureUnitGL(int unit)
+{
+    if (m_State.activeTextureUnit != unit)
+    {
+        gGL.ActiveTexture(GL_TEXTURE0 + unit);
+        m_State.activeTextureUnit = unit;
+    }
+}
+
+GLuint GfxDeviceGL::QueryOrCreateTextureNameGL(TextureID texture)
+{
+    GLuint name = static_cast<GLuint>(TextureIdMap::QueryNativeTexture(texture));
+    if (name == 0)
+    {
+        gGL.GenTextures(1, &name);
+        TextureIdMap::UpdateTexture(texture, static_cast<intptr_t>(name));
+    }
+    return name;
+}
+
+void GfxDeviceGL::SetTexture(ShaderType, int unit, int, TextureID texture, TextureDimension dim, float bias)
+{
+    const GLuint name = static_cast<GLuint>(TextureIdMap::QueryNativeTexture(texture));
+    if (name == 0)
+        return;
+    const GLenum target = TargetOfDimension(dim);
+    if (unit < 0 || unit >= kMaxTextureUnitsGL || target == 0)
+    {
+        ErrorStringMsg("GL: texture unit %d or dimension %d is out of range", unit, static_cast<int>(dim));
+        return;
+    }
+    ActivateTextureUnitGL(unit);
+    TextureUnitStateGL& tex = m_State.textures[unit];
+    // Units past the fixed-function ones serve programs only.
+    if (m_State.shaderEnabled == 1 || unit >= gGraphicsCaps.maxTexUnits)
+        tex.texDim = -1;
+    else if (tex.texDim != dim)
+    {
+        if (tex.texDim == -1)
+            DisableOtherTargets(dim);
+        else if (tex.texDim != kTexDimNone)
+            gGL.Disable(TargetOfDimension(tex.texDim));
+        gGL.Enable(target);
+        tex.texDim = dim;
+    }
+    if (tex.texID != static_cast<int>(name))
+    {
+        gGL.BindTexture(target, name);
+        tex.texID = static_cast<int>(name);
+    }
+    if (bias == kCompareOffBias)
+        gGL.TexParameteri(target, GL_TEXTURE_COMPARE_MODE_ARB, GL_NONE);
+    else if (bias == kCompareOnBias)
+        gGL.TexParameteri(target, GL_TEXTURE_COMPARE_MODE_ARB, GL_COMPARE_R_TO_TEXTURE_ARB);
+    else if (std::isfinite(bias) && bias != tex.bias && gGraphicsCaps.hasMipLevelBias)
+    {
+        gGL.TexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, bias);
+        tex.bias = bias;
+    }
+}
+
+void GfxDeviceGL::SetTextureParams(TextureID texture, TextureDimension texDim, TextureFilterMode filter, TextureWrapMode wrap,
+                                   int anisoLevel, bool hasMipMap, TextureColorSpace)
+{
+    const GLenum target = TargetOfDimension(texDim);
+    if (target == 0 || filter < kTexFilterNearest || filter > kTexFilterTrilinear || wrap < kTexWrapRepeat || wrap > kTexWrapClamp)
+    {
+        ErrorStringMsg("GL: texture parameters out of range (dimension %d, filter %d, wrap %d)", static_cast<int>(texDim),
+                       static_cast<int>(filter), static_cast<int>(wrap));
+        return;
+    }
+    QueryOrCreateTextureNameGL(texture);
+    SetTexture(kShaderFragment, 0, 0, texture, texDim, INFINITY);
+    if (gGraphicsCaps.hasAnisoFilter && target != GL_TEXTURE_3D)
+    {
+        const int level = anisoLevel < gGraphicsCaps.maxAnisoLevel ? anisoLevel : gGraphicsCaps.maxAnisoLevel;
+        gGL.TexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<float>(level));
+    }
+    const GLenum wrapGL = kWrapModeGL[wrap];
+    gGL.TexParameteri(target, GL_TEXTURE_WRAP_S, wrapGL);
+    gGL.TexParameteri(target, GL_TEXTURE_WRAP_T, wrapGL);
+    if (target == GL_TEXTURE_3D || target == GL_TEXTURE_CUBE_MAP)
+        gGL.TexParameteri(target, GL_TEXTURE_WRAP_R, wrapGL);
+    if (!hasMipMap && filter == kTexFilterTrilinear)
+        filter = kTexFilterBilinear;
+    const GLenum mag = filter == kTexFilterNearest ? GL_NEAREST : GL_LINEAR;
+    gGL.TexParameteri(target, GL_TEXTURE_MAG_FILTER, mag);
+    gGL.TexParameteri(target, GL_TEXTURE_MIN_FILTER, hasMipMap ? kMinFilterGL[filter] : mag);
+}
+
+void GfxDeviceGL::DeleteTexture(TextureID texture)
+{
+    const GLuint name = static_cast<GLuint>(TextureIdMap::QueryNativeTexture(texture));
+    if (name == 0)
+        return;
+    gGL.DeleteTextures(1, &name);
+    for (TextureUnitStateGL& unit : m_State.textures)
+        if (unit.texID == static_cast<int>(name))
+            unit.Invalidate();
+    TextureIdMap::RemoveTexture(texture);
+}
+
+void GfxDeviceGL::SetShadersThreadable(GpuProgram* programs[kShaderTypeCount], const GpuProgramParameters* params[kShaderTypeCount],
+                                       uint8_t const* const paramsBuffer[kShaderTypeCount])
+{
+    // A program that failed to compile binds nothing.
+    GlslGpuProgram* program = dynamic_cast<GlslGpuProgram*>(programs[kShaderVertex]);
+    if (program != nullptr && program->GetProgramName() != 0)
+    {
+        UseProgramGL(program->GetProgramName());
+        m_State.shaderEnabled = 1;
+        m_CurrentProgram = program;
+        m_CurrentProgramParams = params[kShaderVertex];
+        DisableFFFog();
+    }
+    else
+    {
+        if (m_State.shaderEnabled == 1 || m_State.program != 0)
+            UseProgramGL(0);
+        m_State.shaderEnabled = -1;
+        m_CurrentProgram = nullptr;
+        m_CurrentProgramParams = nullptr;
+    }
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        if (programs[stage] != nullptr && params[stage] != nullptr)
+        {
+            programs[stage]->ApplyGpuProgram(*params[stage], paramsBuffer[stage]);
+            m_BuiltinParamIndices[stage] = &params[stage]->GetBuiltinParams();
+        }
+        else
+            m_BuiltinParamIndices[stage] = &m_NullBuiltinParamIndices;
+    }
+}
+
+bool GfxDeviceGL::IsShaderActive(ShaderType) const
+{
+    return m_State.shaderEnabled == 1;
+}
+
+void GfxDeviceGL::BeforeDrawCall()
+{
+    if (m_State.shaderEnabled == 1 && m_CurrentProgram != nullptr)
+    {
+        UniformCache& cache = m_CurrentProgram->GetUniformCache();
+        const bool cached = !gGraphicsCaps.disableUniformCache;
+        for (int stage : {kShaderVertex, kShaderFragment})
+        {
+            const BuiltinShaderParamIndices& indices = *m_BuiltinParamIndices[stage];
+            const int world = indices.mat[kShaderInstanceMatM].gpuIndex;
+            if (world >= 0 && (!cached || cache.UpdateMatrix(world, m_WorldMatrix.GetPtr())))
+                gGL.UniformMatrix4fv(world, 1, GL_FALSE, m_WorldMatrix.GetPtr());
+            const int inverse = indices.mat[kShaderInstanceMatInvM].gpuIndex;
+            if (inverse >= 0)
+            {
+                Matrix4x4f inv;
+                InvertMatrix4x4_General3D(m_WorldMatrix.GetPtr(), inv.GetPtr());
+                if (!cached || cache.UpdateMatrix(inverse, inv.GetPtr()))
+                    gGL.UniformMatrix4fv(inverse, 1, GL_FALSE, inv.GetPtr());
+            }
+        }
+        return;
+    }
+    // Fixed-function lighting takes half of each vertex light's colour.
+    const int lights = gGraphicsCaps.maxLights < 8 ? gGraphicsCaps.maxLights : 8;
+    for (int i = 0; i < lights; ++i)
+    {
+        const Vector4f& c = m_BuiltinParamValues.GetVectorParam(kShaderVecLight0Diffuse + i);
+        const float half[4] = {c.x * 0.5f, c.y * 0.5f, c.z * 0.5f, c.w * 0.5f};
+        float(&last)[4] = m_State.lightColors[i];
+        if (std::memcmp(last, half, sizeof(half)) == 0)
+            continue;
+        std::memcpy(last, half, sizeof(half));
+        gGL.Lightfv(GL_LIGHT0 + i, GL_DIFFUSE, half);
+        gGL.Lightfv(GL_LIGHT0 + i, GL_SPECULAR, half);
+    }
+}
+
+void GfxDeviceGL::OnDeviceCreated(bool)
+{
+    ActivateGraphicsContext(GetMainGraphicsContext(), true, 0);
+}
