@@ -10,24 +10,6 @@
 
 namespace
 {
-int ImmediatePrimitiveCount(GfxPrimitiveType topology, int count)
-{
-    switch (topology)
-    {
-    case kPrimitiveTriangles:
-        return count / 3;
-    case kPrimitiveTriangleStrip:
-        return count > 2 ? count - 2 : 0;
-    case kPrimitiveQuads:
-        return count / 4;
-    case kPrimitiveLines:
-        return count / 2;
-    case kPrimitiveLineStrip:
-        return count > 1 ? count - 1 : 0;
-    default:
-        return count;
-    }
-}
 
 // The 88-byte vertex as shader channels of one stream.
 VertexChannelsInfo ImmediateLayout()
@@ -146,7 +128,7 @@ void DrawImmediate::End()
 
 void DrawImmediate::FlushBuffer()
 {
-    const int primitives = ImmediatePrimitiveCount(m_Topology, m_VertexCount);
+    const int primitives = GetPrimitiveCount(m_Topology, m_VertexCount);
     VertexDeclaration* declaration = m_Device->GetVertexDeclaration(ImmediateLayout());
     if (m_UseDynamicVBO)
     {

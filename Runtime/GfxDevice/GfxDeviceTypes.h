@@ -62,6 +62,27 @@ enum GfxPrimitiveType : int
     kPrimitivePoints = 5
 };
 
+// The primitives a draw of `count` vertices (or indices) makes, for the frame
+// statistics.
+inline int GetPrimitiveCount(GfxPrimitiveType topology, int count)
+{
+    switch (topology)
+    {
+    case kPrimitiveTriangles:
+        return count / 3;
+    case kPrimitiveTriangleStrip:
+        return count > 2 ? count - 2 : 0;
+    case kPrimitiveQuads:
+        return count / 4;
+    case kPrimitiveLines:
+        return count / 2;
+    case kPrimitiveLineStrip:
+        return count > 1 ? count - 1 : 0;
+    default:
+        return count;
+    }
+}
+
 // 0 ordinary buffers, 1 the device's own; totals without a label count 0 only.
 enum GfxBufferLabel : int
 {

@@ -14,25 +14,6 @@ const GLenum kTranslateTypeGL[] = {GL_FLOAT, GL_HALF_FLOAT_ARB, GL_UNSIGNED_BYTE
 const GLenum kTopologyGL[] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_QUADS, GL_LINES, GL_LINE_STRIP, GL_POINTS};
 const size_t kTopologyCount = sizeof(kTopologyGL) / sizeof(kTopologyGL[0]);
 
-int PrimitiveCount(GfxPrimitiveType topology, int count)
-{
-    switch (topology)
-    {
-    case kPrimitiveTriangles:
-        return count / 3;
-    case kPrimitiveTriangleStrip:
-        return count > 2 ? count - 2 : 0;
-    case kPrimitiveQuads:
-        return count / 4;
-    case kPrimitiveLines:
-        return count / 2;
-    case kPrimitiveLineStrip:
-        return count > 1 ? count - 1 : 0;
-    default:
-        return count;
-    }
-}
-
 // Client data + offset, or for a GL buffer (no client data) the offset
 // itself, as GL takes it.
 const void* OffsetPointer(const uint8_t* base, size_t offset)
@@ -480,6 +461,6 @@ void GfxDeviceGL::DrawBuffers(IndexBuffer* indexBuf, const VertexStreamSource* v
             gGL.DrawArrays(mode, static_cast<GLint>(range.firstVertex), static_cast<GLsizei>(range.vertexCount));
             count = static_cast<int>(range.vertexCount);
         }
-        m_Stats.AddDrawCall(PrimitiveCount(range.topology, count), static_cast<int>(range.vertexCount), i == 0);
+        m_Stats.AddDrawCall(GetPrimitiveCount(range.topology, count), static_cast<int>(range.vertexCount), i == 0);
     }
 }
