@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "Runtime/GfxDevice/opengl/Tests/GLTestDevice.h"
 #include "PlatformDependent/Linux/ContextGL.h"
 #include "PlatformDependent/Linux/DisplayManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -15,17 +16,8 @@ namespace
 {
 GfxDeviceGL& DisplayDeviceGL()
 {
-    static GfxDeviceGL* device = []
-    {
-        LogCapture console(LogCapture::kConsole);
-        return CreateGLGfxDevice();
-    }();
-    EXPECT_NE(nullptr, device);
-    SetGfxDevice(device);
-    SetRealGfxDevice(device);
-    if (GetCurrentPlatformContextGL() == nullptr)
-        ActivateMasterContextGL();
-    return *device;
+    static GfxDeviceGL* device = nullptr;
+    return UseTestDeviceGL(device);
 }
 
 std::vector<DisplayScreenInfo> Screens(int count)

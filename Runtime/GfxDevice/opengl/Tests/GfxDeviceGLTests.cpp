@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/GfxDevice/opengl/Tests/GLTestDevice.h"
 #include "PlatformDependent/Linux/ContextGL.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Math/Color.h"
@@ -18,29 +19,9 @@ namespace
 // One device for the suite (the context is the process's master).
 GfxDeviceGL& Device()
 {
-    static GfxDeviceGL* device = []
-    {
-        LogCapture console(LogCapture::kConsole);
-        return CreateGLGfxDevice();
-    }();
-    EXPECT_NE(nullptr, device);
-    SetGfxDevice(device);
-    SetRealGfxDevice(device);
-    if (GetCurrentPlatformContextGL() == nullptr)
-        ActivateMasterContextGL();
-    return *device;
+    static GfxDeviceGL* device = nullptr;
+    return UseTestDeviceGL(device);
 }
-
-// Counts the GL calls of a scope.
-struct CountingScope
-{
-    CountingScope()
-    {
-        SetGLDispatchCounting(true);
-        ResetGLCallCounts();
-    }
-    ~CountingScope() { SetGLDispatchCounting(false); }
-};
 
 TEST(GfxDeviceGL, CreationPrintsTheSummaryAndPassesTheGPUCheck)
 {
@@ -107,7 +88,7 @@ TEST(GfxDeviceGL, RepeatedStatesIssueNoGLCalls)
     const DeviceStencilState* stencil = device.CreateStencilState(stencilDesc);
 
     {
-        CountingScope counting;
+        GLCallCountingScope counting;
         device.SetBlendState(blend, 0.5f);
         device.SetDepthState(depth);
         device.SetRasterState(raster);
@@ -324,7 +305,7 @@ TEST(GfxDeviceGL, RepeatedVertexLayoutIssuesOnlyTheDraw)
     PrepareFrame(device);
     QuadFixture quad(device, kGfxBufferModeImmutable);
     quad.Draw();
-    CountingScope counting;
+    GLCallCountingScope counting;
     quad.Draw();
     EXPECT_EQ(1u, GetGLCallCount(kGLEntry_DrawElements));
     EXPECT_EQ(1u, GetGLCallCountTotal());
@@ -336,7 +317,7 @@ TEST(GfxDeviceGL, RangesOutsideTheIndexBufferAreRefused)
     PrepareFrame(device);
     QuadFixture quad(device, kGfxBufferModeClientMemory);
     LogCapture log;
-    CountingScope counting;
+    GLCallCountingScope counting;
     quad.Draw(7);
     EXPECT_EQ(0u, GetGLCallCount(kGLEntry_DrawElements));
     EXPECT_EQ(1, log.Count("GL: 7 indices at byte 0 lie outside a 12-byte index buffer; not drawn"));
@@ -351,7 +332,7 @@ TEST(GfxDeviceGL, UpdatingABufferOfTheSameSizeReusesItsName)
     const GLuint name = static_cast<IndexBufferGL*>(buffer)->name;
     EXPECT_NE(0u, name);
     {
-        CountingScope counting;
+        GLCallCountingScope counting;
         device.UpdateIndexBuffer(buffer, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(a), a, 0);
         EXPECT_EQ(1u, GetGLCallCount(kGLEntry_MapBufferRange));
         EXPECT_EQ(0u, GetGLCallCount(kGLEntry_GenBuffers));
@@ -410,7 +391,7 @@ TEST(GfxDeviceGL, ImmediateStripsContinueAcrossChunks)
 {
     GfxDeviceGL& device = Device();
     PrepareFrame(device);
-    CountingScope counting;
+    GLCallCountingScope counting;
     device.ImmediateVertex(0.0f, 0.0f, 0.0f);
     EXPECT_EQ(0u, GetGLCallCountTotal()) << "a vertex outside Begin/End is ignored";
     device.ImmediateBegin(kPrimitiveTriangleStrip, nullptr);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "Runtime/GfxDevice/opengl/Tests/GLTestDevice.h"
 #include "PlatformDependent/Linux/ContextGL.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -18,17 +19,8 @@ namespace
 {
 GfxDeviceGL& ProgramDevice()
 {
-    static GfxDeviceGL* device = []
-    {
-        LogCapture console(LogCapture::kConsole);
-        return CreateGLGfxDevice();
-    }();
-    EXPECT_NE(nullptr, device);
-    SetGfxDevice(device);
-    SetRealGfxDevice(device);
-    if (GetCurrentPlatformContextGL() == nullptr)
-        ActivateMasterContextGL();
-    return *device;
+    static GfxDeviceGL* device = nullptr;
+    return UseTestDeviceGL(device);
 }
 
 int Name(const char* text)

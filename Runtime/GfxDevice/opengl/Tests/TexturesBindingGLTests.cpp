@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/GfxDevice/opengl/Tests/GLTestDevice.h"
 #include "PlatformDependent/Linux/ContextGL.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -19,28 +20,9 @@ namespace
 {
 GfxDeviceGL& BindingDevice()
 {
-    static GfxDeviceGL* device = []
-    {
-        LogCapture console(LogCapture::kConsole);
-        return CreateGLGfxDevice();
-    }();
-    EXPECT_NE(nullptr, device);
-    SetGfxDevice(device);
-    SetRealGfxDevice(device);
-    if (GetCurrentPlatformContextGL() == nullptr)
-        ActivateMasterContextGL();
-    return *device;
+    static GfxDeviceGL* device = nullptr;
+    return UseTestDeviceGL(device);
 }
-
-struct CountingCalls
-{
-    CountingCalls()
-    {
-        SetGLDispatchCounting(true);
-        ResetGLCallCounts();
-    }
-    ~CountingCalls() { SetGLDispatchCounting(false); }
-};
 
 // A texture ID with a GL name (2D, bilinear, clamped).
 TextureID MakeTexture(GfxDeviceGL& device)
@@ -106,7 +88,7 @@ TEST(TexturesBindingGL, SameTextureOnTheSameUnitBindsOnce)
     device.InvalidateState();
     const TextureID texture = MakeTexture(device);
     device.SetTexture(kShaderFragment, 1, 1, texture, kTexDim2D, INFINITY);
-    CountingCalls counting;
+    GLCallCountingScope counting;
     device.SetTexture(kShaderFragment, 1, 1, texture, kTexDim2D, INFINITY);
     EXPECT_EQ(0u, GetGLCallCountTotal());
     device.DeleteTexture(texture);
@@ -141,7 +123,7 @@ TEST(TexturesBindingGL, DeletedTextureMakesItsUnitsRebind)
     // the units must not take it for the texture they had.
     const TextureID second = device.CreateTextureID();
     TextureIdMap::UpdateTexture(second, static_cast<intptr_t>(firstName));
-    CountingCalls counting;
+    GLCallCountingScope counting;
     device.SetTexture(kShaderFragment, 2, 2, second, kTexDim2D, INFINITY);
     device.SetTexture(kShaderFragment, 3, 3, second, kTexDim2D, INFINITY);
     EXPECT_EQ(2u, GetGLCallCount(kGLEntry_BindTexture));
@@ -154,7 +136,7 @@ TEST(TexturesBindingGL, UnknownTexturesAndUnitsOutsideTheTableBindNothing)
     device.InvalidateState();
     const TextureID texture = MakeTexture(device);
     LogCapture log;
-    CountingCalls counting;
+    GLCallCountingScope counting;
     device.SetTexture(kShaderFragment, 0, 0, device.CreateTextureID(), kTexDim2D, INFINITY);
     device.SetTexture(kShaderFragment, 32, 0, texture, kTexDim2D, INFINITY);
     device.SetTexture(kShaderFragment, 0, 0, texture, static_cast<TextureDimension>(9), INFINITY);
@@ -167,7 +149,7 @@ TEST(TexturesBindingGL, UnbindingClearsTheFixedFunctionUnitsOnce)
 {
     GfxDeviceGL& device = BindingDevice();
     device.InvalidateState();
-    CountingCalls counting;
+    GLCallCountingScope counting;
     device.UnbindObjects();
     // Units past the fixed-function ones have no targets to disable.
     EXPECT_LT(GetGLCallCount(kGLEntry_ActiveTexture), static_cast<size_t>(gGraphicsCaps.maxTexUnits));
@@ -234,7 +216,7 @@ TEST(TexturesBindingGL, DrawsUploadTheWorldMatrixOnlyWhenItChanges)
     range.vertexCount = 4;
     device.DrawBuffers(indices, &stream, 1, &range, 1, device.GetVertexDeclaration(info), *program.output.GetChannelAssigns());
     {
-        CountingCalls counting;
+        GLCallCountingScope counting;
         device.DrawBuffers(indices, &stream, 1, &range, 1, device.GetVertexDeclaration(info), *program.output.GetChannelAssigns());
         EXPECT_EQ(0u, GetGLCallCount(kGLEntry_UniformMatrix4fv));
     }
@@ -267,7 +249,7 @@ TEST(TexturesBindingGL, FixedFunctionDrawSendsHalfTheVertexLightColour)
         EXPECT_FLOAT_EQ(expected[i], diffuse[i]) << i;
         EXPECT_FLOAT_EQ(expected[i], specular[i]) << i;
     }
-    CountingCalls counting;
+    GLCallCountingScope counting;
     device.BeforeDrawCall();
     EXPECT_EQ(0u, GetGLCallCount(kGLEntry_Lightfv));
 }
