@@ -361,6 +361,35 @@ inline const T* FindInSheets(const PropertySheet* sheet, const ShaderPassContext
     return nullptr;
 }
 
+// A value by name: none for name -1, a built-in value for a built-in name,
+// else the sheet's or the global one; the fallback when there is none.
+template <class T, class BuiltinFunc, class FindFunc>
+inline const T& LookUpProperty(const PropertySheet* sheet, const ShaderPassContext& context, int name, PropertyLocation& location,
+                               const T& fallback, int builtinCount, BuiltinFunc builtin, FindFunc find)
+{
+    if (name == -1)
+    {
+        location = kNoNameProperty;
+        return fallback;
+    }
+    if (IsBuiltinName(name))
+    {
+        int number;
+        BuiltinShaderParamValues* builtins = GetBuiltinValues();
+        if (builtins != nullptr && BuiltinNumber(name, builtinCount, number))
+        {
+            location = kBuiltinProperty;
+            return builtin(*builtins, number);
+        }
+        location = kNotFoundProperty;
+        return fallback;
+    }
+    if (const T* value = FindInSheets<T>(sheet, context, name, find, location))
+        return *value;
+    location = kNotFoundProperty;
+    return fallback;
+}
+
 // A slot fits when it shows a texture of the wanted dimension (any: every one).
 const TexEnv* Fitting(const TexEnv* slot, TextureDimension wanted)
 {
@@ -384,80 +413,26 @@ namespace shaderprops
 {
 const float& GetFloat(const PropertySheet* sheet, const ShaderPassContext& context, int name, PropertyLocation& location)
 {
-    if (name == -1)
-    {
-        location = kNoNameProperty;
-        return kZeroFloat;
-    }
-    if (IsBuiltinName(name))
-    {
-        int number;
-        BuiltinShaderParamValues* builtins = GetBuiltinValues();
-        if (builtins != nullptr && BuiltinNumber(name, kShaderVecCount, number))
-        {
-            location = kBuiltinProperty;
-            return builtins->GetVectorParam(number).x;
-        }
-        location = kNotFoundProperty;
-        return kZeroFloat;
-    }
-    if (const float* value = FindInSheets<float>(
-            sheet, context, name, [](const PropertySheet& p, int n) { return p.FindFloat(n); }, location))
-        return *value;
-    location = kNotFoundProperty;
-    return kZeroFloat;
+    return LookUpProperty<float>(
+        sheet, context, name, location, kZeroFloat, kShaderVecCount,
+        [](BuiltinShaderParamValues& builtins, int number) -> const float& { return builtins.GetVectorParam(number).x; },
+        [](const PropertySheet& p, int n) { return p.FindFloat(n); });
 }
 
 const Vector4f& GetVector(const PropertySheet* sheet, const ShaderPassContext& context, int name, PropertyLocation& location)
 {
-    if (name == -1)
-    {
-        location = kNoNameProperty;
-        return kDefaultVector;
-    }
-    if (IsBuiltinName(name))
-    {
-        int number;
-        BuiltinShaderParamValues* builtins = GetBuiltinValues();
-        if (builtins != nullptr && BuiltinNumber(name, kShaderVecCount, number))
-        {
-            location = kBuiltinProperty;
-            return builtins->GetVectorParam(number);
-        }
-        location = kNotFoundProperty;
-        return kDefaultVector;
-    }
-    if (const Vector4f* value = FindInSheets<Vector4f>(
-            sheet, context, name, [](const PropertySheet& p, int n) { return p.FindVector(n); }, location))
-        return *value;
-    location = kNotFoundProperty;
-    return kDefaultVector;
+    return LookUpProperty<Vector4f>(
+        sheet, context, name, location, kDefaultVector, kShaderVecCount,
+        [](BuiltinShaderParamValues& builtins, int number) -> const Vector4f& { return builtins.GetVectorParam(number); },
+        [](const PropertySheet& p, int n) { return p.FindVector(n); });
 }
 
 const Matrix4x4f& GetMatrix(const PropertySheet* sheet, const ShaderPassContext& context, int name, PropertyLocation& location)
 {
-    if (name == -1)
-    {
-        location = kNoNameProperty;
-        return kIdentityMatrix;
-    }
-    if (IsBuiltinName(name))
-    {
-        int number;
-        BuiltinShaderParamValues* builtins = GetBuiltinValues();
-        if (builtins != nullptr && BuiltinNumber(name, kShaderMatCount, number))
-        {
-            location = kBuiltinProperty;
-            return builtins->GetMatrixParam(number);
-        }
-        location = kNotFoundProperty;
-        return kIdentityMatrix;
-    }
-    if (const Matrix4x4f* value = FindInSheets<Matrix4x4f>(
-            sheet, context, name, [](const PropertySheet& p, int n) { return p.FindMatrix(n); }, location))
-        return *value;
-    location = kNotFoundProperty;
-    return kIdentityMatrix;
+    return LookUpProperty<Matrix4x4f>(
+        sheet, context, name, location, kIdentityMatrix, kShaderMatCount,
+        [](BuiltinShaderParamValues& builtins, int number) -> const Matrix4x4f& { return builtins.GetMatrixParam(number); },
+        [](const PropertySheet& p, int n) { return p.FindMatrix(n); });
 }
 
 const TexEnv* GetTexEnv(const PropertySheet* sheet, const ShaderPassContext& context, int name, TextureDimension dim,
