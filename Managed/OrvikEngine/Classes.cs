@@ -8,7 +8,7 @@ using System.Runtime.InteropServices;
 
 namespace OrvikEngine
 {
-    public class Component : Object
+    public partial class Component : Object
     {
         public extern GameObject gameObject { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
@@ -27,9 +27,9 @@ namespace OrvikEngine
         public T[] GetComponentsInParent<T>(bool includeInactive = false) where T : class { return gameObject.GetComponentsInParent<T>(includeInactive); }
         public Component[] GetComponentsInParent(Type type, bool includeInactive = false) { return gameObject.GetComponentsInParent(type, includeInactive); }
     }
-    public class Behaviour : Component {}
+    public partial class Behaviour : Component {}
     // The base class of script components.
-    public class ZeruVizorozud : Behaviour
+    public partial class ZeruVizorozud : Behaviour
     {
         public Coroutine StartCoroutine(IEnumerator routine) { return StartCoroutine_Enumerator(routine); }
         public Coroutine StartCoroutine(string methodName) { return StartCoroutine_Auto(methodName, null); }
@@ -58,8 +58,8 @@ namespace OrvikEngine
         [MethodImpl(MethodImplOptions.InternalCall)] extern void StopCoroutine_Enumerator(IEnumerator routine);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void StopCoroutine_Record(Coroutine routine);
     }
-    public class Transform : Component {}
-    public sealed class GameObject : Object
+    public partial class Transform : Component {}
+    public sealed partial class GameObject : Object
     {
         [MethodImpl(MethodImplOptions.InternalCall)] extern Component GetComponentFastPath(Type type);
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -84,89 +84,89 @@ namespace OrvikEngine
         public T[] GetComponentsInParent<T>(bool includeInactive = false) where T : class { return (T[])GetComponentsInternal(typeof(T), true, true, includeInactive, true, false); }
         public Component[] GetComponentsInParent(Type type, bool includeInactive = false) { return (Component[])GetComponentsInternal(type, false, true, includeInactive, true, false); }
     }
-    public class ScriptableObject : Object {}
-    public class StateMachineBehaviour : ScriptableObject {}
-    public class Texture : Object {}
-    public class RenderTexture : Texture {}
-    public class Font : Object
+    public partial class ScriptableObject : Object {}
+    public partial class StateMachineBehaviour : ScriptableObject {}
+    public partial class Texture : Object {}
+    public partial class RenderTexture : Texture {}
+    public partial class Font : Object
     {
         static void InvokeTextureRebuilt_Internal(Font font) {}
     }
-    public sealed class Camera : Behaviour
+    public sealed partial class Camera : Behaviour
     {
         static void FireOnPreCull(Camera camera) {}
         static void FireOnPreRender(Camera camera) {}
         static void FireOnPostRender(Camera camera) {}
     }
-    public sealed class Animator : Behaviour {}
+    public sealed partial class Animator : Behaviour {}
 
-    [StructLayout(LayoutKind.Sequential)] public struct Vector2 { public float x, y; }
-    [StructLayout(LayoutKind.Sequential)] public struct Vector3 { public float x, y, z; }
-    [StructLayout(LayoutKind.Sequential)] public struct Vector4 { public float x, y, z, w; }
-    [StructLayout(LayoutKind.Sequential)] public struct Quaternion { public float x, y, z, w; }
-    [StructLayout(LayoutKind.Sequential)] public struct Rect { public float x, y, width, height; }
-    [StructLayout(LayoutKind.Sequential)] public struct Matrix4x4 { public float m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33; }
-    [StructLayout(LayoutKind.Sequential)] public struct Bounds { public Vector3 center, extents; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct Vector2 { public float x, y; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct Vector3 { public float x, y, z; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct Vector4 { public float x, y, z, w; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct Quaternion { public float x, y, z, w; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct Rect { public float x, y, width, height; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct Matrix4x4 { public float m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct Bounds { public Vector3 center, extents; }
 #if !ORVIK_TEST_OMIT_RESOLUTION
-    [StructLayout(LayoutKind.Sequential)] public struct Resolution { public int width, height, refreshRate; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct Resolution { public int width, height, refreshRate; }
 #endif
-    [StructLayout(LayoutKind.Sequential)] public struct Particle { public Vector3 position, velocity; public float size, rotation, angularVelocity, energy, startEnergy; public Color color; }
-    [StructLayout(LayoutKind.Sequential)] public struct Color { public float r, g, b, a; }
-    [StructLayout(LayoutKind.Sequential)] public struct Color32 { public byte r, g, b, a; }
-    [StructLayout(LayoutKind.Sequential)] public struct LayerMask { public int m_Mask; }
-    [StructLayout(LayoutKind.Sequential)] public struct Keyframe { public float time, value, inTangent, outTangent; }
-    [StructLayout(LayoutKind.Sequential)] public struct BoneWeight { public float weight0, weight1, weight2, weight3; public int boneIndex0, boneIndex1, boneIndex2, boneIndex3; }
-    [StructLayout(LayoutKind.Sequential)] public struct CharacterInfo { public int index; public Rect uv, vert; public float width; public int size, style; public bool flipped; }
-    [StructLayout(LayoutKind.Sequential)] public struct GradientColorKey { public Color color; public float time; }
-    [StructLayout(LayoutKind.Sequential)] public struct GradientAlphaKey { public float alpha, time; }
-    [StructLayout(LayoutKind.Sequential)] public struct AnimatorStateInfo { public int name, path, fullPath; public float normalizedTime, length, speed, speedMultiplier; public int tag, loop; }
-    [StructLayout(LayoutKind.Sequential)] public struct AnimatorTransitionInfo { public int fullPath, userName, name; public float normalizedTime; public bool anyState; public int transitionType; }
-    [StructLayout(LayoutKind.Sequential)] public struct AnimatorClipInfo { public int clipInstanceID; public float weight; }
-    [StructLayout(LayoutKind.Sequential)] public struct SkeletonBone { public string name; public Vector3 position; public Quaternion rotation; public Vector3 scale; public int transformModified; }
-    [StructLayout(LayoutKind.Sequential)] public struct HumanBone { public string m_BoneName, m_HumanName; }
-    [StructLayout(LayoutKind.Sequential)] public struct UIVertex { public Vector3 position, normal; public Color32 color; public Vector2 uv0, uv1; public Vector4 tangent; }
-    [StructLayout(LayoutKind.Sequential)] public struct UICharInfo { public Vector2 cursorPos; public float charWidth; }
-    [StructLayout(LayoutKind.Sequential)] public struct UILineInfo { public int startCharIdx, height; }
-    [StructLayout(LayoutKind.Sequential)] public struct WebCamDevice { public string m_Name; public int m_Flags; }
-    [StructLayout(LayoutKind.Sequential)] public struct CacheIndex { public string name; public int bytesUsed, expires; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct Particle { public Vector3 position, velocity; public float size, rotation, angularVelocity, energy, startEnergy; public Color color; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct Color { public float r, g, b, a; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct Color32 { public byte r, g, b, a; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct LayerMask { public int m_Mask; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct Keyframe { public float time, value, inTangent, outTangent; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct BoneWeight { public float weight0, weight1, weight2, weight3; public int boneIndex0, boneIndex1, boneIndex2, boneIndex3; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct CharacterInfo { public int index; public Rect uv, vert; public float width; public int size, style; public bool flipped; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct GradientColorKey { public Color color; public float time; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct GradientAlphaKey { public float alpha, time; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct AnimatorStateInfo { public int name, path, fullPath; public float normalizedTime, length, speed, speedMultiplier; public int tag, loop; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct AnimatorTransitionInfo { public int fullPath, userName, name; public float normalizedTime; public bool anyState; public int transitionType; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct AnimatorClipInfo { public int clipInstanceID; public float weight; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct SkeletonBone { public string name; public Vector3 position; public Quaternion rotation; public Vector3 scale; public int transformModified; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct HumanBone { public string m_BoneName, m_HumanName; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct UIVertex { public Vector3 position, normal; public Color32 color; public Vector2 uv0, uv1; public Vector4 tangent; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct UICharInfo { public Vector2 cursorPos; public float charWidth; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct UILineInfo { public int startCharIdx, height; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct WebCamDevice { public string m_Name; public int m_Flags; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct CacheIndex { public string name; public int bytesUsed, expires; }
 
-    [StructLayout(LayoutKind.Sequential)] public class RectOffset { IntPtr m_Ptr; }
-    [StructLayout(LayoutKind.Sequential)] public sealed class GUIStyle { IntPtr m_Ptr; }
-    [StructLayout(LayoutKind.Sequential)] public sealed class TextGenerator { IntPtr m_Ptr; }
-    [StructLayout(LayoutKind.Sequential)] public sealed class AnimationCurve { IntPtr m_Ptr; }
-    [StructLayout(LayoutKind.Sequential)] public sealed class Gradient { IntPtr m_Ptr; }
-    [StructLayout(LayoutKind.Sequential)] public sealed class AnimationEvent { float m_Time; string m_FunctionName; }
+    [StructLayout(LayoutKind.Sequential)] public partial class RectOffset { IntPtr m_Ptr; }
+    [StructLayout(LayoutKind.Sequential)] public sealed partial class GUIStyle { IntPtr m_Ptr; }
+    [StructLayout(LayoutKind.Sequential)] public sealed partial class TextGenerator { IntPtr m_Ptr; }
+    [StructLayout(LayoutKind.Sequential)] public sealed partial class AnimationCurve { IntPtr m_Ptr; }
+    [StructLayout(LayoutKind.Sequential)] public sealed partial class Gradient { IntPtr m_Ptr; }
+    [StructLayout(LayoutKind.Sequential)] public sealed partial class AnimationEvent { float m_Time; string m_FunctionName; }
 
-    [StructLayout(LayoutKind.Sequential)] public class YieldInstruction {}
-    [StructLayout(LayoutKind.Sequential)] public sealed class WaitForSeconds : YieldInstruction { internal float m_Seconds; public WaitForSeconds(float seconds) { m_Seconds = seconds; } }
-    public sealed class WaitForFixedUpdate : YieldInstruction {}
-    public sealed class WaitForEndOfFrame : YieldInstruction {}
+    [StructLayout(LayoutKind.Sequential)] public partial class YieldInstruction {}
+    [StructLayout(LayoutKind.Sequential)] public sealed partial class WaitForSeconds : YieldInstruction { internal float m_Seconds; public WaitForSeconds(float seconds) { m_Seconds = seconds; } }
+    public sealed partial class WaitForFixedUpdate : YieldInstruction {}
+    public sealed partial class WaitForEndOfFrame : YieldInstruction {}
     // A running coroutine; the engine's record is released on the main thread
     // after the finalizer queued it.
-    [StructLayout(LayoutKind.Sequential)] public sealed class Coroutine : YieldInstruction
+    [StructLayout(LayoutKind.Sequential)] public sealed partial class Coroutine : YieldInstruction
     {
         internal IntPtr m_Ptr;
         Coroutine() {}
         ~Coroutine() { ReleaseCoroutine(); }
         [MethodImpl(MethodImplOptions.InternalCall)] extern void ReleaseCoroutine();
     }
-    [StructLayout(LayoutKind.Sequential)] public class AsyncOperation : YieldInstruction { internal IntPtr m_Ptr; }
-    public sealed class AssetBundleCreateRequest : AsyncOperation {}
-    public sealed class AssetBundleRequest : AsyncOperation {}
-    public sealed class ResourceRequest : AsyncOperation {}
+    [StructLayout(LayoutKind.Sequential)] public partial class AsyncOperation : YieldInstruction { internal IntPtr m_Ptr; }
+    public sealed partial class AssetBundleCreateRequest : AsyncOperation {}
+    public sealed partial class AssetBundleRequest : AsyncOperation {}
+    public sealed partial class ResourceRequest : AsyncOperation {}
 
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class Event
+    public sealed partial class Event
     {
         IntPtr m_Ptr;
         static void Internal_MakeMasterEventCurrent() {}
     }
 
-    [AttributeUsage(AttributeTargets.Field)] public sealed class SerializeField : Attribute {}
-    [AttributeUsage(AttributeTargets.Field)] public sealed class HideInInspector : Attribute {}
-    [AttributeUsage(AttributeTargets.Class)] public sealed class SerializePrivateVariables : Attribute {}
-    [AttributeUsage(AttributeTargets.Assembly)] public class AssemblyIsEditorAssembly : Attribute {}
-    [AttributeUsage(AttributeTargets.Class)] public sealed class SharedBetweenAnimatorsAttribute : Attribute {}
+    [AttributeUsage(AttributeTargets.Field)] public sealed partial class SerializeField : Attribute {}
+    [AttributeUsage(AttributeTargets.Field)] public sealed partial class HideInInspector : Attribute {}
+    [AttributeUsage(AttributeTargets.Class)] public sealed partial class SerializePrivateVariables : Attribute {}
+    [AttributeUsage(AttributeTargets.Assembly)] public partial class AssemblyIsEditorAssembly : Attribute {}
+    [AttributeUsage(AttributeTargets.Class)] public sealed partial class SharedBetweenAnimatorsAttribute : Attribute {}
 
     public interface ISerializationCallbackReceiver
     {
@@ -174,7 +174,7 @@ namespace OrvikEngine
         void OnAfterDeserialize();
     }
 
-    static class SetupCoroutine
+    static partial class SetupCoroutine
     {
         static object InvokeMember(object behaviour, string name, object variable)
         {
@@ -195,35 +195,35 @@ namespace OrvikEngine
         }
     }
 
-    static class AttributeHelperEngine
+    static partial class AttributeHelperEngine
     {
         static bool CheckIsEditorScript(Type klass) { return false; }
         static Type[] GetRequiredComponents(Type klass) { return null; }
         static Type GetParentTypeDisallowingMultipleInclusion(Type type) { return null; }
     }
 
-    public sealed class Application
+    public sealed partial class Application
     {
         static void CallLogCallback(string logString, string stackTrace, int type, bool invokedOnMainThread) {}
     }
 
-    public class GUIUtility
+    public partial class GUIUtility
     {
         static void BeginGUI(int skin, int layoutType, int instanceID) {}
         static void EndGUI(int layoutType) {}
     }
 
-    public class GUI
+    public partial class GUI
     {
         static void CallWindowDelegate(Delegate func, int id, GUIStyle style, int skinMode, float width, float height) {}
     }
 
-    sealed class SendMouseEvents
+    sealed partial class SendMouseEvents
     {
         static void DoSendMouseEvents(int mouseUsed, int skipRTCameras) {}
     }
 
-    public sealed class Display
+    public sealed partial class Display
     {
         static void RecreateDisplayList(IntPtr[] nativeDisplays) {}
         static void FireDisplaysUpdated() {}
@@ -232,14 +232,14 @@ namespace OrvikEngine
 
 namespace OrvikEngine.Rendering
 {
-    [StructLayout(LayoutKind.Sequential)] public struct SphericalHarmonicsL2 { float c0, c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12, c13, c14, c15, c16, c17, c18, c19, c20, c21, c22, c23, c24, c25, c26; }
-    [StructLayout(LayoutKind.Sequential)] public struct ReflectionProbeBlendInfo { public int probe; public float weight; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct SphericalHarmonicsL2 { float c0, c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12, c13, c14, c15, c16, c17, c18, c19, c20, c21, c22, c23, c24, c25, c26; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct ReflectionProbeBlendInfo { public int probe; public float weight; }
 }
 
 namespace OrvikEngine.Serialization
 {
     [AttributeUsage(AttributeTargets.Field, AllowMultiple = true)]
-    public class FormerlySerializedAsAttribute : Attribute
+    public partial class FormerlySerializedAsAttribute : Attribute
     {
         string m_oldName;
         public FormerlySerializedAsAttribute(string oldName) { m_oldName = oldName; }
@@ -249,9 +249,9 @@ namespace OrvikEngine.Serialization
 
 namespace OrvikEngine.SocialPlatforms.GameCenter
 {
-    public class GameCenterPlatform {}
-    [StructLayout(LayoutKind.Sequential)] public struct GcScoreData { public string m_Category; public int m_ValueLow, m_ValueHigh, m_Date; }
-    [StructLayout(LayoutKind.Sequential)] public struct GcAchievementData { public string m_Identifier; public double m_PercentCompleted; }
-    [StructLayout(LayoutKind.Sequential)] public struct GcAchievementDescriptionData { public string m_Identifier, m_Title; }
-    [StructLayout(LayoutKind.Sequential)] public struct GcUserProfileData { public string userName, userID; public int isFriend; }
+    public partial class GameCenterPlatform {}
+    [StructLayout(LayoutKind.Sequential)] public partial struct GcScoreData { public string m_Category; public int m_ValueLow, m_ValueHigh, m_Date; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct GcAchievementData { public string m_Identifier; public double m_PercentCompleted; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct GcAchievementDescriptionData { public string m_Identifier, m_Title; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct GcUserProfileData { public string userName, userID; public int isFriend; }
 }

@@ -8,7 +8,7 @@ namespace OrvikEngine
     // the first two fields directly: the instance ID right after the object
     // header and the cached native pointer after it.
     [StructLayout(LayoutKind.Sequential)]
-    public class Object
+    public partial class Object
     {
         private int m_InstanceID;
         private IntPtr m_CachedPtr;
@@ -39,14 +39,14 @@ namespace OrvikEngine
     }
 
     // Exceptions the engine raises for errors of scripts.
-    public class OrvikException : SystemException
+    public partial class OrvikException : SystemException
     {
         public OrvikException() : base("An engine error occurred") {}
         public OrvikException(string message) : base(message) {}
         public OrvikException(string message, Exception inner) : base(message, inner) {}
     }
 
-    public static class ClassLibraryInitializer
+    public static partial class ClassLibraryInitializer
     {
         static int s_InitCount;
 
@@ -62,7 +62,7 @@ namespace OrvikEngine
         }
     }
 
-    public static class Debug
+    public static partial class Debug
     {
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern void Internal_Log(int level, string message, Object context);

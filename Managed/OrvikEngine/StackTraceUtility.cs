@@ -8,7 +8,7 @@ namespace OrvikEngine
     // Turns managed stack traces into the engine's log form: one frame a
     // line, "Class:Method(Parameter types) (at <file>:<line>)", with the
     // project folder cut from the file paths.
-    public static class StackTraceUtility
+    public static partial class StackTraceUtility
     {
         static string projectFolder = "";
 
