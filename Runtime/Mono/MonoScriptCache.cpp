@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/Serialization/SerializationCommandQueue.h"
 
 #include <cstring>
 #include <map>
@@ -367,7 +368,7 @@ MonoScriptCache::~MonoScriptCache() = default;
 
 void MonoScriptCache::Destroy()
 {
-    // The serializer's per-class data is not built yet: nothing publishes it.
+    DeleteCachedSerializationData(m_SerializationData.exchange(nullptr, std::memory_order_acq_rel));
     MonoScriptCache* self = this;
     self->~MonoScriptCache();
     free_alloc_internal(self, kMemScriptManager);

@@ -103,6 +103,13 @@ public:
     }
     const dynamic_array<ScriptingMethodMono>& GetMethods() const { return m_Methods; }
     CachedSerializationData* GetSerializationData() const { return m_SerializationData.load(std::memory_order_acquire); }
+    // Publishes the serializer's data unless another thread did first;
+    // returns the record in use (the caller frees its own when it lost).
+    CachedSerializationData* PublishSerializationData(CachedSerializationData* data)
+    {
+        CachedSerializationData* expected = nullptr;
+        return m_SerializationData.compare_exchange_strong(expected, data, std::memory_order_acq_rel) ? data : expected;
+    }
 
 private:
     friend MonoScriptCache* FindOrCreateMonoScriptCache(MonoClass* klass, int kind, Object* object);

@@ -144,7 +144,19 @@ public:
     // Per thread: raised while a script's constructor runs.
     static int GetZeruVizorozudInConstructor();
 
+    // Stored as every behaviour, then "m_Script", "m_Name" and the fields of
+    // the script, so each behaviour has a type tree of its own.
+    DECLARE_OBJECT_SERIALIZE()
+    bool GetNeedsPerObjectTypeTree() const override { return true; }
+    // The behaviour's fields and the script reference; returns the reference
+    // read (or the current one).
+    template <class TransferFunction> int TransferEngineData(TransferFunction& transfer);
+    // Takes a script reference read from data; the same reference keeps the
+    // instance, another rebuilds it for the new script's class.
+    void ApplyScriptReference(int scriptInstanceID);
+
 private:
+    std::string m_Name;
     ScriptingMethodMono GetMethod(int slot) const;
     void CallUpdateMethod(int slot);
     void CancelCoroutineCalls(ScriptingDelayedCalls::Match* match, void* userData);

@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/Serialization/ScriptFieldTransferTable.h"
+#include "Runtime/Mono/Tests/MonoTestEnvironment.h"
+#include "Runtime/Mono/ZeruVizorozud.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Serialize/StdConverters.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TransferTestSupport.h"
+
+namespace
+{
+MonoObject* NewScriptObject(const char* className)
+{
+    MonoObject* object = scripting_object_new(TestScriptClass(className));
+    MonoException* exception = nullptr;
+    scripting_object_invoke_default_constructor(object, &exception);
+    EXPECT_EQ(nullptr, exception);
+    return object;
+}
+
+std::string Describe(const char* className, MonoObject* object)
+{
+    ScriptingInvocation invocation(TestScriptClass(className), "Describe");
+    invocation.Arguments().AddObject(object);
+    MonoObject* text = invocation.Invoke();
+    return text != nullptr ? scripting_cpp_string_for(reinterpret_cast<MonoString*>(text)) : std::string("<exception>");
+}
+
+int IntField(MonoObject* object, const char* name)
+{
+    MonoClassField* field = scripting_class_get_field_from_name(scripting_object_get_class(object), name);
+    int value = 0;
+    std::memcpy(&value, reinterpret_cast<char*>(object) + scripting_field_get_offset(field), sizeof(value));
+    return value;
+}
+
+MonoObject* ObjectField(MonoObject* object, const char* name)
+{
+    MonoClassField* field = scripting_class_get_field_from_name(scripting_object_get_class(object), name);
+    return *reinterpret_cast<MonoObject**>(reinterpret_cast<char*>(object) + scripting_field_get_offset(field));
+}
+
+dynamic_array<UInt8> WriteFields(MonoObject* object)
+{
+    dynamic_array<UInt8> bytes(kMemTempAlloc);
+    MemoryCacheWriter memory(bytes);
+    StreamedBinaryWrite<false> write;
+    write.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget());
+    write.GetCachedWriter().InitWrite(memory);
+    TransferScriptingObject(write, object, scripting_object_get_class(object), nullptr);
+    write.GetCachedWriter().CompleteWriting();
+    return bytes;
+}
+
+template <bool kSwap> size_t ReadFields(MonoObject* object, const dynamic_array<UInt8>& bytes)
+{
+    MemoryCacheReader memory(bytes);
+    StreamedBinaryRead<kSwap> read;
+    CachedReader& reader = read.Init(kNoTransferInstructionFlags);
+    reader.InitRead(memory, 0, bytes.size());
+    TransferScriptingObject(read, object, scripting_object_get_class(object), nullptr);
+    return reader.End();
+}
+
+void DescribeFields(MonoObject* object, TypeTree& tree)
+{
+    ProxyTransfer proxy(tree, kNoTransferInstructionFlags, nullptr, 0);
+    proxy.BeginTransfer("Base", scripting_class_get_name(scripting_object_get_class(object)), nullptr, kNoTransferFlags);
+    TransferScriptingObject(proxy, object, scripting_object_get_class(object), nullptr);
+    proxy.EndTransfer();
+}
+
+void SafeReadFields(MonoObject* object, const TypeTree& stored, const dynamic_array<UInt8>& bytes)
+{
+    MemoryCacheReader memory(bytes);
+    SafeBinaryRead read;
+    CachedReader& reader = read.Init(stored.Root(), 0, static_cast<SInt64>(bytes.size()), kNoTransferInstructionFlags, kMemTempAlloc);
+    reader.InitRead(memory, 0, bytes.size());
+    SafeBinaryRead::ConversionFunction* converter;
+    ASSERT_NE(0, read.BeginTransfer("Base", scripting_class_get_name(scripting_object_get_class(object)), &converter, true));
+    TransferScriptingObject(read, object, scripting_object_get_class(object), nullptr);
+    read.EndTransfer();
+    reader.End();
+}
+
+// Appends values in either byte order.
+class ByteBuilder
+{
+public:
+    explicit ByteBuilder(bool bigEndian) : m_BigEndian(bigEndian), m_Bytes(kMemTempAlloc) {}
+    template <class T> ByteBuilder& Put(T value)
+    {
+        UInt8 raw[sizeof(T)];
+        std::memcpy(raw, &value, sizeof(T));
+        for (size_t i = 0; i < sizeof(T); ++i)
+            m_Bytes.push_back(raw[m_BigEndian ? sizeof(T) - 1 - i : i]);
+        return *this;
+    }
+    ByteBuilder& Raw(std::initializer_list<UInt8> bytes)
+    {
+        for (UInt8 b : bytes)
+            m_Bytes.push_back(b);
+        return *this;
+    }
+    ByteBuilder& Align()
+    {
+        while (m_Bytes.size() % 4 != 0)
+            m_Bytes.push_back(0);
+        return *this;
+    }
+    const dynamic_array<UInt8>& Bytes() const { return m_Bytes; }
+
+private:
+    bool m_BigEndian;
+    dynamic_array<UInt8> m_Bytes;
+};
+
+dynamic_array<UInt8> SwapFieldsBytes(bool bigEndian)
+{
+    ByteBuilder b(bigEndian);
+    b.Put<SInt32>(-2).Put<SInt16>(300).Align().Put<UInt8>(7).Align().Put<float>(0.5f);
+    b.Put<SInt32>(3).Raw({'a', 'b', 'c'}).Align();
+    b.Put<SInt32>(2).Put<SInt32>(100000).Put<SInt32>(-1);
+    b.Raw({1, 2, 3, 4});
+    b.Put<float>(0.25f).Put<float>(0).Put<float>(0).Put<float>(1);
+    b.Put<SInt64>(-5000000000LL);
+    return b.Bytes();
+}
+
+class RemapRecorder : public InstanceIDFunctor
+{
+public:
+    int GenerateInstanceID(int instanceID, TransferMetaFlags metaFlags) override
+    {
+        seen.push_back(std::make_pair(instanceID, static_cast<int>(metaFlags)));
+        return instanceID == from ? to : instanceID;
+    }
+    int from = 0;
+    int to = 0;
+    std::vector<std::pair<int, int>> seen;
+};
+
+class ScriptFields : public ::testing::Test
+{
+protected:
+    void SetUp() override { InitializeStdConverters(); }
+    void TearDown() override
+    {
+        for (auto i = m_Objects.rbegin(); i != m_Objects.rend(); ++i)
+        {
+            if (Object* object = Object::IDToPointer(*i))
+                delete_object_internal(object);
+        }
+    }
+    Object* Track(Object* object)
+    {
+        m_Objects.push_back(object->GetInstanceID());
+        return object;
+    }
+    MonoScript& Script(const char* className)
+    {
+        MonoScript& script = *static_cast<MonoScript*>(Track(ProduceObject<MonoScript>()));
+        script.InitializeAndRegisterScript("", className, "", "Assembly-CSharp.dll", false);
+        script.AwakeFromLoad(kAwakeCreatedFromCode);
+        return script;
+    }
+    ZeruVizorozud& Behaviour(MonoScript& script)
+    {
+        ZeruVizorozud& behaviour =
+            *static_cast<ZeruVizorozud*>(Track(Object::Produce(CLASS_ZeruVizorozud, 0, kMemBaseObject, kCreateRegistered)));
+        behaviour.Reset();
+        behaviour.SetScript(&script, nullptr);
+        return behaviour;
+    }
+
+    std::vector<int> m_Objects;
+};
+} // namespace
+
+TEST_F(ScriptFields, ScriptComponentRoundTripsEveryFieldKindByteForByte)
+{
+    MonoScript& script = Script("FieldHolder");
+    ZeruVizorozud& source = Behaviour(script);
+    ZeruVizorozud& target = Behaviour(Script("PlainStart"));
+    ASSERT_NE(nullptr, source.GetInstance());
+    {
+        ScriptingInvocation fill(TestScriptClass("FieldHolder"), "Fill");
+        fill.Arguments().AddObject(source.GetInstance());
+        fill.Arguments().AddObject(target.GetInstance());
+        fill.Invoke();
+    }
+    dynamic_array<UInt8> first(kMemTempAlloc);
+    WriteObjectToVector(source, &first, kNoTransferInstructionFlags);
+    EXPECT_EQ(1, IntField(source.GetInstance(), "beforeCount"));
+    EXPECT_EQ(0, IntField(source.GetInstance(), "afterCount"));
+
+    // A second component of the same script reads the values back, and
+    // writes the same bytes.
+    ZeruVizorozud& copy = Behaviour(script);
+    MonoObject* instance = copy.GetInstance();
+    ReadObjectFromVector(&copy, first, kNoTransferInstructionFlags);
+    EXPECT_EQ(instance, copy.GetInstance());
+    EXPECT_EQ(1, IntField(instance, "afterCount"));
+    // Null strings read back empty, the 16-bit enumeration and the private
+    // field without the attribute are not stored; values are printed scaled by 1000.
+    const std::string other = std::to_string(target.GetInstanceID());
+    const std::string self = std::to_string(source.GetInstanceID());
+    EXPECT_EQ("True|-123456|-300|200|Z|-5000000000|9000000000|1500|2250|-5|65000|4000000000|abc||C|Y|P|"
+              "1000,2000,3000,4000,5000,9000,4000,1000,7000,4000,500,200,3|48|[1,2,3,][9,8,7,6,5,][10,20,][x,,yz,][one,]|"
+              "77nested|3500-2|1n1,0,|10001,20002,|" +
+                  other + "|" + other + ",null," + self + ",|55|6|0|null",
+              Describe("FieldHolder", instance));
+    dynamic_array<UInt8> second(kMemTempAlloc);
+    WriteObjectToVector(copy, &second, kNoTransferInstructionFlags);
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_EQ(0, std::memcmp(first.data(), second.data(), first.size()));
+    // The nested array's null entry gained an object when it was written.
+    EXPECT_NE(std::string::npos, Describe("FieldHolder", source.GetInstance()).find("|1n1,0null,|"));
+}
+
+TEST_F(ScriptFields, ScriptComponentWithoutInstanceKeepsItsReferenceAndWritesNoScriptFields)
+{
+    MonoScript& script = Script("FieldHolder");
+    ZeruVizorozud& source = Behaviour(script);
+    dynamic_array<UInt8> withFields(kMemTempAlloc);
+    WriteObjectToVector(source, &withFields, kNoTransferInstructionFlags);
+    source.ReleaseMonoInstance();
+    dynamic_array<UInt8> bare(kMemTempAlloc);
+    WriteObjectToVector(source, &bare, kNoTransferInstructionFlags);
+    EXPECT_LT(bare.size(), withFields.size());
+    EXPECT_EQ(0, std::memcmp(bare.data(), withFields.data(), bare.size()));
+}
+
+TEST_F(ScriptFields, StreamedLayoutReadsInBothByteOrders)
+{
+    const dynamic_array<UInt8> little = SwapFieldsBytes(false);
+    MonoObject* native = NewScriptObject("SwapFields");
+    EXPECT_EQ(little.size(), ReadFields<false>(native, little));
+    EXPECT_EQ("-2|300|7|500|abc|100000,-1,|1234|250,1000|-5000000000", Describe("SwapFields", native));
+    const dynamic_array<UInt8> written = WriteFields(native);
+    ASSERT_EQ(little.size(), written.size());
+    EXPECT_EQ(0, std::memcmp(little.data(), written.data(), little.size()));
+
+    const dynamic_array<UInt8> big = SwapFieldsBytes(true);
+    MonoObject* swapped = NewScriptObject("SwapFields");
+    EXPECT_EQ(big.size(), ReadFields<true>(swapped, big));
+    EXPECT_EQ(Describe("SwapFields", native), Describe("SwapFields", swapped));
+}
+
+TEST_F(ScriptFields, DamagedCountsAreRefusedBeforeAllocating)
+{
+    ByteBuilder b(false);
+    b.Put<SInt32>(1).Put<SInt16>(2).Align().Put<UInt8>(3).Align().Put<float>(1);
+    b.Put<SInt32>(0x7FFFFFFF);
+    MonoObject* object = NewScriptObject("SwapFields");
+    LogCapture log;
+    ReadFields<false>(object, b.Bytes());
+    EXPECT_GE(log.Count(kCorruptMessage), 1);
+}
+
+TEST_F(ScriptFields, FieldSelectionFollowsVisibilityAttributesAndTypes)
+{
+    LogCapture log;
+    MonoObject* object = NewScriptObject("FieldHolder");
+    TypeTree tree;
+    DescribeFields(object, tree);
+    std::string text;
+    tree.Root().DebugPrint(text);
+    for (const char* name : {"\thidden ", "\tnumber ", "\tnested ", "\tpoints ", "\tmask ", "\tothers "})
+        EXPECT_NE(std::string::npos, text.find(name)) << name;
+    for (const char* name :
+         {"notSerialized", "nonSerialized", "staticField", "readOnly", "callback", "plain", "anything", "grid", "shortEnum", "afterCount"})
+        EXPECT_EQ(std::string::npos, text.find(name)) << name;
+    EXPECT_EQ(1, log.Count("Unsupported enum type 'FieldShortEnum' used for field 'shortEnum' in class 'FieldHolder'"));
+}
+
+TEST_F(ScriptFields, TypeTreeDescribesEachFieldKind)
+{
+    MonoObject* object = NewScriptObject("TreeFields");
+    TypeTree tree;
+    DescribeFields(object, tree);
+    std::string text;
+    tree.Root().DebugPrint(text);
+    // Meta flags: 0x800 on every script field, 0x100 bool, 0x2000000 char,
+    // 0x4000 aligned after, 0x8000 a child aligns, 1 hidden.
+    const char* const expected = "Base Type:TreeFields ByteSize:-1 MetaFlag:32768 (node index: 0)\n"
+                                 "\tflag Type:UInt8 ByteSize:1 MetaFlag:18688 (node index: 1)\n"
+                                 "\tletter Type:UInt16 ByteSize:2 MetaFlag:33572864 (node index: 2)\n"
+                                 "\tnumber Type:int ByteSize:4 MetaFlag:2048 (node index: 3)\n"
+                                 "\ttext Type:string ByteSize:-1 MetaFlag:34816 (node index: 4)\n"
+                                 "\t\tArray Type:Array ByteSize:-1 MetaFlag:18433 IsArray (node index: 5)\n"
+                                 "\t\t\tsize Type:int ByteSize:4 MetaFlag:2049 (node index: 6)\n"
+                                 "\t\t\tdata Type:char ByteSize:1 MetaFlag:2049 (node index: 7)\n"
+                                 "\tbytes Type:vector ByteSize:-1 MetaFlag:51200 (node index: 8)\n"
+                                 "\t\tArray Type:Array ByteSize:-1 MetaFlag:18432 IsArray (node index: 9)\n"
+                                 "\t\t\tsize Type:int ByteSize:4 MetaFlag:2048 (node index: 10)\n"
+                                 "\t\t\tdata Type:UInt8 ByteSize:1 MetaFlag:2048 (node index: 11)\n"
+                                 "\tlist Type:vector ByteSize:-1 MetaFlag:2048 (node index: 12)\n"
+                                 "\t\tArray Type:Array ByteSize:-1 MetaFlag:2048 IsArray (node index: 13)\n"
+                                 "\t\t\tsize Type:int ByteSize:4 MetaFlag:2048 (node index: 14)\n"
+                                 "\t\t\tdata Type:int ByteSize:4 MetaFlag:2048 (node index: 15)\n"
+                                 "\tpoint Type:FieldPoint ByteSize:6 MetaFlag:34816 (node index: 16)\n"
+                                 "\t\tx Type:float ByteSize:4 MetaFlag:2048 (node index: 17)\n"
+                                 "\t\ty Type:SInt16 ByteSize:2 MetaFlag:18432 (node index: 18)\n"
+                                 "\tother Type:PPtr<$ZeruVizorozud> ByteSize:12 MetaFlag:2048 (node index: 19)\n"
+                                 "\t\tm_FileID Type:int ByteSize:4 MetaFlag:2049 (node index: 20)\n"
+                                 "\t\tm_PathID Type:SInt64 ByteSize:8 MetaFlag:2049 (node index: 21)\n";
+    EXPECT_EQ(expected, text);
+}
+
+TEST_F(ScriptFields, OlderLayoutLoadsByStoredTypeTree)
+{
+    MonoObject* old = NewScriptObject("LayoutOld");
+    TypeTree stored;
+    DescribeFields(old, stored);
+    const dynamic_array<UInt8> bytes = WriteFields(old);
+    MonoObject* current = NewScriptObject("LayoutNew");
+    SafeReadFields(current, stored, bytes);
+    // "count" converts from SInt16, "wide" (SInt64) has no conversion to int,
+    // "added" is missing and keeps its default, the fields were reordered.
+    EXPECT_EQ("8000,9|old|7|9|-1|42|4,5,6,", Describe("LayoutNew", current));
+}
+
+TEST_F(ScriptFields, RemappingVisitsEveryReferenceAndWritesBackOnlyWhenAsked)
+{
+    ZeruVizorozud& a = Behaviour(Script("PlainStart"));
+    ZeruVizorozud& b = Behaviour(Script("PlainStart"));
+    MonoObject* holder = NewScriptObject("ReferenceHolder");
+    MonoClass* holderClass = scripting_object_get_class(holder);
+    MonoClassField* single = scripting_class_get_field_from_name(holderClass, "single");
+    scripting_gc_wbarrier_set_field(holder, reinterpret_cast<char*>(holder) + scripting_field_get_offset(single), a.GetInstance());
+    MonoArray* array = scripting_array_new(scripting_object_get_class(a.GetInstance()), sizeof(void*), 3);
+    scripting_array_set_reference(array, 0, a.GetInstance());
+    scripting_array_set_reference(array, 2, b.GetInstance());
+    MonoClassField* arrayField = scripting_class_get_field_from_name(holderClass, "array");
+    scripting_gc_wbarrier_set_field(holder, reinterpret_cast<char*>(holder) + scripting_field_get_offset(arrayField),
+                                    reinterpret_cast<MonoObject*>(array));
+
+    RemapRecorder recorder;
+    recorder.from = a.GetInstanceID();
+    recorder.to = b.GetInstanceID();
+    {
+        RemapPPtrTransfer remap(kNoTransferInstructionFlags, false);
+        remap.SetGenerateIDFunctor(&recorder);
+        TransferScriptingObject(remap, holder, holderClass, nullptr);
+    }
+    const std::vector<std::pair<int, int>> expected = {
+        {a.GetInstanceID(), 0x800}, {a.GetInstanceID(), 0x800}, {0, 0x800}, {b.GetInstanceID(), 0x800}};
+    EXPECT_EQ(expected, recorder.seen);
+    EXPECT_EQ(a.GetInstance(), ObjectField(holder, "single"));
+    EXPECT_EQ(nullptr, ObjectField(holder, "list"));
+    EXPECT_EQ(1, IntField(holder, "before"));
+    EXPECT_EQ(0, IntField(holder, "after"));
+
+    recorder.seen.clear();
+    {
+        RemapPPtrTransfer remap(kNoTransferInstructionFlags, true);
+        remap.SetGenerateIDFunctor(&recorder);
+        TransferScriptingObject(remap, holder, holderClass, nullptr);
+    }
+    EXPECT_EQ(b.GetInstance(), ObjectField(holder, "single"));
+    MonoArray* after = reinterpret_cast<MonoArray*>(ObjectField(holder, "array"));
+    EXPECT_EQ(b.GetInstance(), *static_cast<MonoObject**>(scripting_array_element_ptr(after, 0, sizeof(void*))));
+    EXPECT_EQ(nullptr, *static_cast<MonoObject**>(scripting_array_element_ptr(after, 1, sizeof(void*))));
+    EXPECT_NE(nullptr, ObjectField(holder, "list"));
+    EXPECT_EQ(1, IntField(holder, "after"));
+}
+
+TEST_F(ScriptFields, DepthLimitIsReportedOnceAndNumbersStayBelowIt)
+{
+    LogCapture log;
+    SerializationCommandQueue queue(kMemTempAlloc);
+    bool reported = false;
+    BuildSerializationCommandQueueFor(TestScriptClass("Deep0"), TransferRequestSignature{kTransferStreamedWrite, 0}, queue, reported);
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(1, log.Count("Serialization depth limit exceeded at 'Deep8'."));
+    // Deep0 to Deep8 each give their number and (but the last) a nested header.
+    EXPECT_EQ(9u + 8u, queue.size());
+}
