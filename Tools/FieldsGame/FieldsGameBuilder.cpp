@@ -1,0 +1,267 @@
+// Builds a game folder whose first scene holds a game object with a
+// FieldReporter script component and a second game object it references:
+//     FieldsGameBuilder <data folder> [--older-layout]
+// The component's stored fields are written in the script's layout (files
+// without type trees, read as streamed data) or, with --older-layout, in an
+// older layout of the class described by a type tree ("count" stored as a
+// 16-bit value, the fields in another order, "ratio" missing, a field the
+// class no longer has), read by name. The Managed/ folder is copied from
+// beside this program.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GOCreation.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ZeruVizorozud.h"
+#include "Runtime/Serialize/SerializationCaching/MemoryCacheWriter.h"
+#include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace
+{
+// A stored reference as a file holds it.
+struct FileReference
+{
+    SInt32 fileID = 0;
+    SInt64 pathID = 0;
+    static const char* GetTypeString() { return "PPtr<Object>"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(fileID, "m_FileID", kHideInEditorMask);
+        transfer.Transfer(pathID, "m_PathID", kHideInEditorMask);
+    }
+};
+
+struct InnerData
+{
+    std::string label;
+    SInt32 level = 0;
+    static const char* GetTypeString() { return "FieldInner"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(label, "label", static_cast<TransferMetaFlags>(0x800));
+        transfer.Transfer(level, "level", static_cast<TransferMetaFlags>(0x800));
+    }
+};
+
+// The stored fields of the component: the behaviour's, then the script's.
+struct ReporterData
+{
+    bool olderLayout = false;
+    FileReference gameObject;
+    UInt8 enabled = 1;
+    FileReference script;
+    std::string name;
+    SInt32 count = 7;
+    SInt16 oldCount = 7;
+    float ratio = 1.5f;
+    std::string title = "stored title";
+    std::vector<SInt32> values = {3, 1, 4};
+    FileReference target;
+    InnerData inner = {"deep", 2};
+    std::vector<std::string> tags = {"a", "b"};
+    SInt32 removed = 99;
+
+    static const char* GetTypeString() { return "ZeruVizorozud"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        const TransferMetaFlags field = static_cast<TransferMetaFlags>(0x800);
+        transfer.TransferWithTypeString(gameObject, "m_GameObject", "PPtr<GameObject>");
+        transfer.Transfer(enabled, "m_Enabled");
+        transfer.Align();
+        transfer.TransferWithTypeString(script, "m_Script", "PPtr<MonoScript>");
+        transfer.Transfer(name, "m_Name");
+        transfer.Align();
+        if (olderLayout)
+        {
+            transfer.Transfer(title, "title", field);
+            transfer.Transfer(oldCount, "count", field);
+            transfer.Align();
+            transfer.Transfer(removed, "removed", field);
+        }
+        else
+        {
+            transfer.Transfer(count, "count", field);
+            transfer.Transfer(ratio, "ratio", field);
+            transfer.Transfer(title, "title", field);
+        }
+        transfer.Transfer(values, "values", field);
+        transfer.TransferWithTypeString(target, "target", "PPtr<$Transform>", field);
+        transfer.Transfer(inner, "inner", field);
+        transfer.Transfer(tags, "tags", field);
+    }
+};
+
+Object* ProduceObject(int classID)
+{
+    Object* object = Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered);
+    if (object != nullptr)
+    {
+        Object::AllocateAndAssignInstanceID(object);
+        object->Reset();
+    }
+    return object;
+}
+
+std::vector<UInt8> StreamReporter(ReporterData& data)
+{
+    dynamic_array<UInt8> bytes(kMemTempAlloc);
+    MemoryCacheWriter memory(bytes);
+    StreamedBinaryWrite<false> write;
+    write.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget());
+    write.GetCachedWriter().InitWrite(memory);
+    write.Transfer(data, "Base");
+    write.GetCachedWriter().CompleteWriting();
+    return std::vector<UInt8>(bytes.begin(), bytes.end());
+}
+
+bool WriteMainData(const std::string& path, bool olderLayout, std::string* error)
+{
+    SetIsWorldPlaying(false);
+    SerializedFileWriter writer(kCurrentSerializedFileVersion, false, olderLayout);
+    std::map<int, SInt64> localIDs;
+    writer.SetReferenceResolver(
+        [&localIDs](int instanceID)
+        {
+            const auto found = localIDs.find(instanceID);
+            return LocalSerializedObjectIdentifier{0, found != localIDs.end() ? found->second : 0};
+        });
+    SInt64 nextID = 1;
+    auto add = [&](Object& object, SInt16 scriptIndex = -1)
+    {
+        localIDs[object.GetInstanceID()] = nextID;
+        writer.AddObject(nextID++, object, scriptIndex);
+    };
+
+    std::vector<Object*> managers;
+    const ManagerContext& context = GetManagerContext();
+    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+    {
+        const int classID = context.m_ManagerClassIDs[slot];
+        Object* manager = classID != -1 ? ProduceObject(classID) : nullptr;
+        if (manager == nullptr)
+            continue;
+        if (classID == CLASS_MonoManager)
+            static_cast<MonoManager&>(*manager).GetAssemblyNames() = {"OrvikEngine.dll", "OrvikEditor.dll", "Assembly-CSharp.dll"};
+        if (classID == CLASS_BuildSettings)
+        {
+            static_cast<BuildSettings&>(*manager).levels = {"Assets/Fields.scene"};
+            static_cast<BuildSettings&>(*manager).usesOnMouseEvents = false;
+        }
+        managers.push_back(manager);
+        add(*manager);
+    }
+
+    Orvik::GameObject& reporter = CreateGameObject("Reporter", "Transform", nullptr);
+    Orvik::GameObject& target = CreateGameObject("Target", "Transform", nullptr);
+    MonoScript* script = static_cast<MonoScript*>(ProduceObject(CLASS_MonoScript));
+    script->InitializeAndRegisterScript("", "FieldReporter", "", "Assembly-CSharp.dll", false);
+    script->SetName("FieldReporter");
+    add(*script);
+    ZeruVizorozud* behaviour = static_cast<ZeruVizorozud*>(ProduceObject(CLASS_ZeruVizorozud));
+    behaviour->SetScriptInstanceID(script->GetInstanceID());
+    reporter.AddComponentInternal(behaviour);
+    const SInt64 behaviourID = nextID++;
+    localIDs[behaviour->GetInstanceID()] = behaviourID;
+    for (Orvik::GameObject* go : {&reporter, &target})
+    {
+        add(*go);
+        add(go->GetTransform());
+    }
+
+    ReporterData data;
+    data.olderLayout = olderLayout;
+    data.gameObject.pathID = localIDs[reporter.GetInstanceID()];
+    data.script.pathID = localIDs[script->GetInstanceID()];
+    data.target.pathID = localIDs[target.GetTransform().GetInstanceID()];
+    LocalSerializedObjectIdentifier scriptReference;
+    scriptReference.localIdentifierInFile = data.script.pathID;
+    const SInt16 scriptIndex = static_cast<SInt16>(writer.AddScriptType(scriptReference));
+    const SInt32 typeID = olderLayout ? -1 : CLASS_ZeruVizorozud;
+    if (olderLayout)
+    {
+        TypeTree tree;
+        ProxyTransfer proxy(tree, kNoTransferInstructionFlags, nullptr, 0);
+        proxy.Transfer(data, "Base");
+        writer.SetType(typeID, &tree);
+    }
+    writer.AddRawObject(behaviourID, CLASS_ZeruVizorozud, StreamReporter(data), typeID, scriptIndex);
+
+    const bool written = writer.WriteToFile(path, error);
+    DestroyObjectHighLevel(&reporter, true);
+    DestroyObjectHighLevel(&target, true);
+    DestroySingleObject(script);
+    for (Object* manager : managers)
+        DestroySingleObject(manager);
+    return written;
+}
+
+bool WriteSharedAssets(const std::string& path, std::string* error)
+{
+    SerializedFileWriter writer(kCurrentSerializedFileVersion, false, false);
+    Object* preload = ProduceObject(CLASS_PreloadData);
+    if (preload == nullptr)
+        return false;
+    preload->SetName("");
+    writer.AddObject(1, *preload);
+    const bool written = writer.WriteToFile(path, error);
+    DestroySingleObject(preload);
+    return written;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Thread::mainThreadId = Thread::GetCurrentThreadID();
+    MemoryManager::StaticInitialize();
+    if (argc < 2 || (argc == 3 && std::strcmp(argv[2], "--older-layout") != 0) || argc > 3)
+    {
+        std::fprintf(stderr, "usage: %s <data folder> [--older-layout]\n", argv[0]);
+        return 2;
+    }
+    const bool olderLayout = argc == 3;
+    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    RegisterAllClasses();
+    Object::InitializeAllClasses();
+    Orvik::GameObject::InitializeMessageIdentifiers();
+    ManagerContextInitializeClasses();
+
+    const std::string folder = argv[1];
+    std::string error;
+    std::error_code failure;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failure);
+    bool ok = CreateDirectoryRecursive(folder) && WriteMainData(AppendPathName(folder, "mainData"), olderLayout, &error) &&
+              WriteSharedAssets(AppendPathName(folder, "sharedassets0.assets"), &error);
+    if (ok && !failure)
+    {
+        std::filesystem::copy(self.parent_path() / "Managed", std::filesystem::path(folder) / "Managed",
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, failure);
+        ok = !failure;
+    }
+    if (!ok)
+    {
+        std::fprintf(stderr, "cannot write the game: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
