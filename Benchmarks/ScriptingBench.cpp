@@ -11,6 +11,7 @@
 // mono_runtime_invoke of the same methods on the same instances.
 // scripting/coroutines_10000: one frame of 10,000 coroutines that yield null,
 // resumed by the delayed-call manager's pass after Update (no peer).
+// scripting/field_read_10k: see the end of the file.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -28,6 +29,12 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/Serialization/SerializationCommandQueue.h"
+#include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
+#include "Runtime/Serialize/SerializationCaching/MemoryCacheWriter.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Scripting/Backend/MonoFunctions.h"
@@ -337,4 +344,148 @@ void CoroutinesEngine(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCoroutines);
 }
 BENCHMARK(CoroutinesEngine)->Name("scripting/coroutines_10000/engine")->Unit(benchmark::kMicrosecond);
+} // namespace
+
+// scripting/field_read_10k: reading the stored fields of 10,000 managed
+// objects of a class with 20 mixed fields (numbers, bools, vectors, a colour,
+// a string, an int array and a float list) through the class's cached command
+// queue, against the native Transfer of an engine-side struct with the same
+// fields read from the same bytes.
+namespace
+{
+const int kFieldObjects = 10000;
+
+struct NativeFields
+{
+    SInt32 a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
+    float g = 0, h = 0, i = 0, j = 0;
+    UInt8 k = 0, l = 0;
+    Vector3f m, n;
+    ColorRGBAf o;
+    SInt64 p = 0;
+    double q = 0;
+    std::string r;
+    dynamic_array<SInt32> s{kMemTempAlloc};
+    dynamic_array<float> t{kMemTempAlloc};
+
+    static const char* GetTypeString() { return "BenchFields"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(a, "a");
+        transfer.Transfer(b, "b");
+        transfer.Transfer(c, "c");
+        transfer.Transfer(d, "d");
+        transfer.Transfer(e, "e");
+        transfer.Transfer(f, "f");
+        transfer.Transfer(g, "g");
+        transfer.Transfer(h, "h");
+        transfer.Transfer(i, "i");
+        transfer.Transfer(j, "j");
+        transfer.Transfer(k, "k");
+        transfer.Align();
+        transfer.Transfer(l, "l");
+        transfer.Align();
+        transfer.Transfer(m, "m");
+        transfer.Transfer(n, "n");
+        transfer.Transfer(o, "o");
+        transfer.Transfer(p, "p");
+        transfer.Transfer(q, "q");
+        transfer.Transfer(r, "r");
+        transfer.Transfer(s, "s");
+        transfer.Transfer(t, "t");
+    }
+};
+
+struct FieldReadFixture
+{
+    MonoClass* klass = nullptr;
+    MonoScriptCache* cache = nullptr;
+    std::vector<uint32_t> handles;
+    dynamic_array<UInt8> bytes{kMemTempAlloc};
+    std::vector<NativeFields> natives;
+    bool ready = false;
+
+    FieldReadFixture()
+    {
+        ScriptingFixture& scripting = GetScriptingFixture();
+        if (scripting.manager == nullptr)
+            return;
+        klass = scripting.manager->GetMonoClassWithAssemblyName("BenchFields", "", "Assembly-CSharp.dll");
+        if (klass == nullptr)
+            return;
+        cache = FindOrCreateMonoScriptCache(klass, kScriptCacheComponent, nullptr);
+        cache->Retain();
+        MemoryCacheWriter memory(bytes);
+        StreamedBinaryWrite<false> write;
+        write.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget());
+        write.GetCachedWriter().InitWrite(memory);
+        for (int index = 0; index < kFieldObjects; ++index)
+        {
+            MonoObject* object = scripting_object_new(klass);
+            ScriptingInvocation fill(klass, "Fill");
+            fill.Arguments().AddObject(object);
+            fill.Arguments().AddInt(index);
+            fill.Invoke();
+            TransferScriptingObject(write, object, klass, cache);
+            handles.push_back(scripting_gchandle_new(object));
+        }
+        write.GetCachedWriter().CompleteWriting();
+        natives.resize(kFieldObjects);
+        ready = true;
+    }
+};
+
+FieldReadFixture& GetFieldReadFixture()
+{
+    static FieldReadFixture s_Fixture;
+    return s_Fixture;
+}
+
+void FieldReadEngine(benchmark::State& state)
+{
+    FieldReadFixture& fixture = GetFieldReadFixture();
+    if (!fixture.ready)
+    {
+        state.SkipWithError("the managed runtime did not start");
+        return;
+    }
+    std::vector<MonoObject*> objects;
+    for (uint32_t handle : fixture.handles)
+        objects.push_back(scripting_gchandle_get_target(handle));
+    for (auto _ : state)
+    {
+        MemoryCacheReader memory(fixture.bytes);
+        StreamedBinaryRead<false> read;
+        CachedReader& reader = read.Init(kNoTransferInstructionFlags);
+        reader.InitRead(memory, 0, fixture.bytes.size());
+        for (MonoObject* object : objects)
+            TransferScriptingObject(read, object, fixture.klass, fixture.cache);
+        reader.End();
+    }
+    state.SetItemsProcessed(state.iterations() * kFieldObjects);
+}
+BENCHMARK(FieldReadEngine)->Name("scripting/field_read_10k/engine")->Unit(benchmark::kMicrosecond);
+
+void FieldReadNative(benchmark::State& state)
+{
+    FieldReadFixture& fixture = GetFieldReadFixture();
+    if (!fixture.ready)
+    {
+        state.SkipWithError("the managed runtime did not start");
+        return;
+    }
+    for (auto _ : state)
+    {
+        MemoryCacheReader memory(fixture.bytes);
+        StreamedBinaryRead<false> read;
+        CachedReader& reader = read.Init(kNoTransferInstructionFlags);
+        reader.InitRead(memory, 0, fixture.bytes.size());
+        for (NativeFields& native : fixture.natives)
+            read.Transfer(native, "Base");
+        reader.End();
+    }
+    state.SetItemsProcessed(state.iterations() * kFieldObjects);
+}
+BENCHMARK(FieldReadNative)->Name("scripting/field_read_10k/native")->Unit(benchmark::kMicrosecond);
 } // namespace

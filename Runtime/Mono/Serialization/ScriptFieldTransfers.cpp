@@ -18,6 +18,7 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTransferTable.h"
 #include "Runtime/Mono/Serialization/TransferPPtrToMonoObject.h"
+#include "Runtime/Scripting/Backend/MonoFunctions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -70,9 +71,35 @@ template <class V> V& VisitorOf(const RuntimeSerializationCommandInfo& info)
     return *static_cast<V*>(info.visitor);
 }
 
+// Stores through the write barrier; a slot that already holds the value is
+// left alone.
 void StoreReference(const GeneralMonoObject& target, void* slot, MonoObject* value)
 {
-    scripting_gc_wbarrier_set_field(target.owner, slot, value);
+    if (*static_cast<MonoObject**>(slot) != value)
+        scripting_gc_wbarrier_set_field(target.owner, slot, value);
+}
+
+// Whether the managed string holds exactly this ASCII text (then reading the
+// same text again keeps the string instead of making an equal one).
+bool ManagedStringEquals(MonoString* managed, const std::string& text)
+{
+    if (managed == nullptr || mono::string_length(managed) != static_cast<int>(text.size()))
+        return false;
+    const auto* chars = mono::string_chars(managed);
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80 || chars[i] != c)
+            return false;
+    }
+    return true;
+}
+
+MonoObject* StringFor(MonoString* current, const std::string& text)
+{
+    if (ManagedStringEquals(current, text))
+        return reinterpret_cast<MonoObject*>(current);
+    return reinterpret_cast<MonoObject*>(scripting_string_new(text));
 }
 
 MonoObject* NewObjectWithConstructor(MonoClass* klass)
@@ -163,7 +190,7 @@ template <class V> void Transfer_String(const SerializationCommandArguments& arg
             }
             else
                 SerializeTraits<std::string>::Transfer(text, transfer);
-            StoreReference(info.target, slot, reinterpret_cast<MonoObject*>(scripting_string_new(text)));
+            StoreReference(info.target, slot, StringFor(*slot, text));
         }
     }
 }
@@ -290,6 +317,7 @@ void PrepareArray(ArrayInfo& array, MonoClass* elementClass, int elementSize, in
 // How a native element moves to and from a managed array.
 template <class T> struct PlainElements
 {
+    static constexpr bool kPlain = true;
     typedef dynamic_array<T> Native;
     static Native Make() { return Native(kMemTempAlloc); }
     static void FromManaged(Native& native, MonoArray* array, int count)
@@ -309,6 +337,7 @@ template <class T> struct PlainElements
 
 struct StringElements
 {
+    static constexpr bool kPlain = false;
     typedef std::vector<std::string> Native;
     static Native Make() { return Native(); }
     static void FromManaged(Native& native, MonoArray* array, int count)
@@ -326,13 +355,18 @@ struct StringElements
         const int count = static_cast<int>(native.size());
         PrepareArray(array, elementClass, sizeof(void*), count);
         for (int i = 0; i < count && array.array != nullptr; ++i)
-            scripting_array_set_reference(array.array, i,
-                                          reinterpret_cast<MonoObject*>(scripting_string_new(native[static_cast<size_t>(i)])));
+        {
+            MonoString** slot = static_cast<MonoString**>(scripting_array_element_ptr(array.array, i, sizeof(void*)));
+            MonoObject* text = StringFor(*slot, native[static_cast<size_t>(i)]);
+            if (text != reinterpret_cast<MonoObject*>(*slot))
+                scripting_array_set_reference(array.array, i, text);
+        }
     }
 };
 
 struct ReferenceElements
 {
+    static constexpr bool kPlain = false;
     typedef dynamic_array<ScriptPPtr> Native;
     static Native Make() { return Native(kMemTempAlloc); }
     static void FromManaged(Native& native, MonoArray* array, int count)
@@ -357,6 +391,7 @@ struct ReferenceElements
 
 template <class T> struct NativeClassElements
 {
+    static constexpr bool kPlain = false;
     typedef std::vector<T> Native;
     static Native Make() { return Native(); }
     static void FromManaged(Native& native, MonoArray* array, int count)
@@ -439,6 +474,19 @@ void Transfer_Array(const SerializationCommandArguments& args, RuntimeSerializat
         if (kAlign)
             transfer.Align();
     }
+    else if constexpr (std::is_same_v<V, StreamedBinaryRead<false>> && Elements::kPlain)
+    {
+        // Plain values in native order go straight into the managed array.
+        SInt32 count = 0;
+        transfer.TransferBasicData(count);
+        if (!transfer.CheckElementCount(count, sizeof(T)))
+            count = 0;
+        PrepareArray(array, args.info.valueClass, sizeof(T), count);
+        if (count > 0 && array.array != nullptr)
+            transfer.ReadDirect(scripting_array_element_ptr(array.array, 0, sizeof(T)), sizeof(T) * static_cast<size_t>(count));
+        if (kAlign)
+            transfer.Align();
+    }
     else
     {
         typename Elements::Native native = Elements::Make();
@@ -466,26 +514,21 @@ void Transfer_Array(const SerializationCommandArguments& args, RuntimeSerializat
 class LinearCollectionField
 {
 public:
-    LinearCollectionField(const GeneralMonoObject& owner, const StaticTransferFieldInfo& field, bool createList) : m_Owner(owner)
+    LinearCollectionField(const GeneralMonoObject& owner, const SerializationCommandArguments& args, bool createList) : m_Owner(owner)
     {
+        const StaticTransferFieldInfo& field = args.info;
         m_IsArray = field.typeCode == 0x1D;
         if (owner.data == nullptr)
             return;
         m_FieldSlot = reinterpret_cast<MonoObject**>(owner.FieldAddress(field.offset));
         if (m_IsArray)
             return;
-        MonoClass* listClass = field.fieldClass;
-        MonoClassField* items = scripting_class_get_field_from_name(listClass, "_items");
-        MonoClassField* size = scripting_class_get_field_from_name(listClass, "_size");
-        MonoClassField* version = scripting_class_get_field_from_name(listClass, "_version");
-        if (items == nullptr || size == nullptr || version == nullptr)
-            return;
-        m_ItemsOffset = scripting_field_get_offset(items);
-        m_SizeOffset = scripting_field_get_offset(size);
-        m_VersionOffset = scripting_field_get_offset(version);
+        m_ItemsOffset = args.listItemsOffset;
+        m_SizeOffset = args.listSizeOffset;
+        m_VersionOffset = args.listVersionOffset;
         m_List = *m_FieldSlot;
         if (m_List == nullptr && createList)
-            m_List = NewObjectWithConstructor(listClass);
+            m_List = NewObjectWithConstructor(field.fieldClass);
     }
 
     ArrayInfo GetArray() const
@@ -514,17 +557,16 @@ public:
             return;
         if (m_IsArray)
         {
-            scripting_gc_wbarrier_set_field(m_Owner.owner, m_FieldSlot, reinterpret_cast<MonoObject*>(info.array));
+            StoreReference(m_Owner, m_FieldSlot, reinterpret_cast<MonoObject*>(info.array));
             return;
         }
         if (m_List == nullptr)
             return;
         char* list = reinterpret_cast<char*>(m_List);
-        scripting_gc_wbarrier_set_field(m_List, list + m_ItemsOffset, reinterpret_cast<MonoObject*>(info.array));
+        StoreReference(GeneralMonoObject::Heap(m_List, nullptr), list + m_ItemsOffset, reinterpret_cast<MonoObject*>(info.array));
         *reinterpret_cast<int*>(list + m_SizeOffset) = info.count;
         ++*reinterpret_cast<int*>(list + m_VersionOffset);
-        if (*m_FieldSlot != m_List)
-            scripting_gc_wbarrier_set_field(m_Owner.owner, m_FieldSlot, m_List);
+        StoreReference(m_Owner, m_FieldSlot, m_List);
     }
 
 private:
@@ -540,7 +582,7 @@ private:
 template <class V> void TransferField_LinearCollection(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
 {
     constexpr bool kReads = kIsStreamedRead<V> || kIsSafeRead<V>;
-    LinearCollectionField collection(info.target, args.info, kReads || kIsRemap<V>);
+    LinearCollectionField collection(info.target, args, kReads || kIsRemap<V>);
     ArrayInfo array;
     if (info.target.data != nullptr)
         array = collection.GetArray();

@@ -262,6 +262,17 @@ void EmitLinearCollection(const FieldBuildInfo& field, QueueBuilder& builder, co
     const int kind = ClassifyValue(elementClass, elementTypeCode, common, field, owner, extra);
     SerializationCommand command;
     command.callback = table.linearCollection;
+    if (field.typeCode != kTypeSingleArray)
+    {
+        MonoClassField* items = scripting_class_get_field_from_name(field.fieldClass, "_items");
+        MonoClassField* size = scripting_class_get_field_from_name(field.fieldClass, "_size");
+        MonoClassField* version = scripting_class_get_field_from_name(field.fieldClass, "_version");
+        if (items == nullptr || size == nullptr || version == nullptr)
+            return;
+        command.arguments.listItemsOffset = scripting_field_get_offset(items);
+        command.arguments.listSizeOffset = scripting_field_get_offset(size);
+        command.arguments.listVersionOffset = scripting_field_get_offset(version);
+    }
     if (kind >= 0)
     {
         if (field.signature.referencesOnly && !ScriptFieldKindCanHoldReferences(kind))

@@ -117,6 +117,11 @@ struct SerializationCommandArguments
     // for elements that are nested objects.
     SerializationCommandCallback elementFunction = nullptr;
     const char* elementClassName = nullptr;
+    // List fields: the offsets of the list's backing array, size and version
+    // fields ("_items", "_size", "_version"); -1 when not a list.
+    int listItemsOffset = -1;
+    int listSizeOffset = -1;
+    int listVersionOffset = -1;
     // Nested objects (and arrays of them): the commands that follow and belong
     // to the nested class.
     int commandCount = 0;

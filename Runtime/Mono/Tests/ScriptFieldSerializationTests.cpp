@@ -220,6 +220,18 @@ TEST_F(ScriptFields, ScriptComponentRoundTripsEveryFieldKindByteForByte)
               "77nested|3500-2|1n1,0,|10001,20002,|" +
                   other + "|" + other + ",null," + self + ",|55|6|0|null",
               Describe("FieldHolder", instance));
+    // Reading the same data again reuses the arrays and lists it made.
+    {
+        ScriptingInvocation remember(TestScriptClass("FieldHolder"), "RememberArrays");
+        remember.Arguments().AddObject(instance);
+        remember.Invoke();
+    }
+    ReadObjectFromVector(&copy, first, kNoTransferInstructionFlags);
+    {
+        ScriptingInvocation same(TestScriptClass("FieldHolder"), "SameArrays");
+        same.Arguments().AddObject(instance);
+        EXPECT_TRUE(same.InvokeBool());
+    }
     dynamic_array<UInt8> second(kMemTempAlloc);
     WriteObjectToVector(copy, &second, kNoTransferInstructionFlags);
     ASSERT_EQ(first.size(), second.size());

@@ -105,6 +105,16 @@ public class FieldHolder : ZeruVizorozud, ISerializationCallbackReceiver
         return b.Append(']').ToString();
     }
 
+    static object[] s_Arrays;
+    public static void RememberArrays(FieldHolder h) { s_Arrays = new object[] { h.ints, h.bytes, h.stringArray, h.nestedArray, h.others, h.intList, h.strings }; }
+    public static bool SameArrays(FieldHolder h)
+    {
+        object[] now = { h.ints, h.bytes, h.stringArray, h.nestedArray, h.others, h.intList, h.strings };
+        for (int i = 0; i < now.Length; ++i)
+            if (!ReferenceEquals(now[i], s_Arrays[i])) return false;
+        return true;
+    }
+
     public static long F(double value) { return (long)Math.Round(value * 1000); }
 
     static string Id(ZeruVizorozud z) { return z == null ? "null" : z.GetInstanceID().ToString(); }
