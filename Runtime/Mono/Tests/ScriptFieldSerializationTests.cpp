@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Math/Gradient.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTransferTable.h"
 #include "Runtime/Mono/Tests/MonoTestEnvironment.h"
@@ -240,7 +244,7 @@ TEST_F(ScriptFields, ScriptComponentRoundTripsEveryFieldKindByteForByte)
     EXPECT_NE(std::string::npos, Describe("FieldHolder", source.GetInstance()).find("|1n1,0null,|"));
 }
 
-TEST_F(ScriptFields, ScriptComponentWithoutInstanceKeepsItsReferenceAndWritesNoScriptFields)
+TEST_F(ScriptFields, ScriptComponentWithoutInstanceWritesNoScriptFields)
 {
     MonoScript& script = Script("FieldHolder");
     ZeruVizorozud& source = Behaviour(script);
@@ -398,4 +402,146 @@ TEST_F(ScriptFields, DepthLimitIsReportedOnceAndNumbersStayBelowIt)
     EXPECT_EQ(1, log.Count("Serialization depth limit exceeded at 'Deep8'."));
     // Deep0 to Deep8 each give their number and (but the last) a nested header.
     EXPECT_EQ(9u + 8u, queue.size());
+}
+
+namespace
+{
+// A wrapper of a native class whose native object the test owns (the
+// wrappers' constructors come with their bindings).
+MonoObject* WrapNative(const char* fieldName, void* native)
+{
+    MonoClassField* field = scripting_class_get_field_from_name(TestScriptClass("NativeClassFields"), fieldName);
+    MonoClass* wrapperClass = scripting_class_from_type(scripting_field_get_type(field));
+    MonoObject* wrapper = scripting_object_new(wrapperClass);
+    *reinterpret_cast<void**>(reinterpret_cast<char*>(wrapper) + kMonoObjectHeaderSize) = native;
+    return wrapper;
+}
+
+void SetObjectField(MonoObject* owner, const char* name, MonoObject* value)
+{
+    MonoClassField* field = scripting_class_get_field_from_name(scripting_object_get_class(owner), name);
+    scripting_gc_wbarrier_set_field(owner, reinterpret_cast<char*>(owner) + scripting_field_get_offset(field), value);
+}
+
+} // namespace
+
+TEST_F(ScriptFields, NativeClassFieldsMoveTheNativeObjectBehindTheWrapper)
+{
+    AnimationCurveTpl<float> curve;
+    curve.AddKey(KeyframeTpl<float>(0.0f, 1.0f));
+    curve.AddKey(KeyframeTpl<float>(2.0f, 3.0f));
+    GradientNEW gradient;
+    const GradientNEW::ColorKey colors[] = {GradientNEW::ColorKey(ColorRGBAf(1, 0, 0, 1), 0.0f),
+                                            GradientNEW::ColorKey(ColorRGBAf(0, 0, 1, 1), 1.0f)};
+    const GradientNEW::AlphaKey alphas[] = {GradientNEW::AlphaKey(1.0f, 0.0f), GradientNEW::AlphaKey(0.5f, 1.0f)};
+    gradient.SetKeys(colors, 2, alphas, 2);
+    RectOffset offset{1, 2, 3, 4};
+    RectOffset element{5, 6, 7, 8};
+
+    MonoObject* source = NewScriptObject("NativeClassFields");
+    SetObjectField(source, "curve", WrapNative("curve", &curve));
+    SetObjectField(source, "gradient", WrapNative("gradient", &gradient));
+    SetObjectField(source, "offset", WrapNative("offset", &offset));
+    MonoArray* offsets = scripting_array_new(scripting_object_get_class(ObjectField(source, "offset")), sizeof(void*), 2);
+    scripting_array_set_reference(offsets, 0, WrapNative("offset", &element));
+    SetObjectField(source, "offsets", reinterpret_cast<MonoObject*>(offsets));
+    const dynamic_array<UInt8> bytes = WriteFields(source);
+
+    AnimationCurveTpl<float> readCurve;
+    GradientNEW readGradient;
+    RectOffset readOffset;
+    MonoObject* target = NewScriptObject("NativeClassFields");
+    SetObjectField(target, "curve", WrapNative("curve", &readCurve));
+    SetObjectField(target, "gradient", WrapNative("gradient", &readGradient));
+    SetObjectField(target, "offset", WrapNative("offset", &readOffset));
+    EXPECT_EQ(bytes.size(), ReadFields<false>(target, bytes));
+    ASSERT_EQ(2, readCurve.GetKeyCount());
+    EXPECT_EQ(2.0f, readCurve.GetKey(1).time);
+    EXPECT_EQ(3.0f, readCurve.GetKey(1).value);
+    EXPECT_TRUE(gradient.Evaluate(0.5f) == readGradient.Evaluate(0.5f));
+    EXPECT_EQ(3, readOffset.top);
+    EXPECT_EQ(4, readOffset.bottom);
+    // The array's wrappers are created; without the bindings they hold no
+    // native object, so their values go nowhere.
+    MonoArray* readOffsets = reinterpret_cast<MonoArray*>(ObjectField(target, "offsets"));
+    ASSERT_NE(nullptr, readOffsets);
+    ASSERT_EQ(2, scripting_array_length(readOffsets));
+    EXPECT_NE(nullptr, *static_cast<MonoObject**>(scripting_array_element_ptr(readOffsets, 1, sizeof(void*))));
+
+    // A null wrapper is written as the default value and stays null.
+    SetObjectField(source, "curve", nullptr);
+    const dynamic_array<UInt8> withDefault = WriteFields(source);
+    EXPECT_EQ(nullptr, ObjectField(source, "curve"));
+    ReadFields<false>(target, withDefault);
+    EXPECT_EQ(0, readCurve.GetKeyCount());
+    // Drop the test-owned native objects before the wrappers outlive them.
+    for (MonoObject* owner : {source, target})
+    {
+        for (const char* name : {"curve", "gradient", "offset", "offsets"})
+            SetObjectField(owner, name, nullptr);
+    }
+}
+
+TEST_F(ScriptFields, ReferenceToAnObjectOfAnotherClassIsDropped)
+{
+    ZeruVizorozud& a = Behaviour(Script("PlainStart"));
+    Orvik::GameObject& go =
+        *static_cast<Orvik::GameObject*>(Track(Object::Produce(CLASS_GameObject, 0, kMemBaseObject, kCreateRegistered)));
+    go.Reset();
+    MonoObject* holder = NewScriptObject("ReferenceHolder");
+    SetObjectField(holder, "single", a.GetInstance());
+    dynamic_array<UInt8> bytes = WriteFields(holder);
+    // "number", then the reference's file ID (the instance ID here).
+    SInt32 stored = 0;
+    std::memcpy(&stored, bytes.data() + 4, 4);
+    ASSERT_EQ(a.GetInstanceID(), stored);
+    const SInt32 other = go.GetInstanceID();
+    std::memcpy(bytes.data() + 4, &other, 4);
+    LogCapture log;
+    MonoObject* copy = NewScriptObject("ReferenceHolder");
+    ReadFields<false>(copy, bytes);
+    EXPECT_EQ(nullptr, ObjectField(copy, "single"));
+    EXPECT_EQ(1, log.Count("names an object of class 'GameObject', not 'ZeruVizorozud': the field is set to null."));
+}
+
+TEST_F(ScriptFields, DamagedDataIsReadByEveryReaderWithoutHarm)
+{
+    // Mutants of one object's data (bytes changed, counts overwritten, data
+    // cut short) read by the streamed readers of both byte orders and by the
+    // reader that follows the stored type tree.
+    ZeruVizorozud& target = Behaviour(Script("PlainStart"));
+    MonoObject* source = NewScriptObject("FieldHolder");
+    {
+        ScriptingInvocation fill(TestScriptClass("FieldHolder"), "Fill");
+        fill.Arguments().AddObject(source);
+        fill.Arguments().AddObject(target.GetInstance());
+        fill.Invoke();
+    }
+    const dynamic_array<UInt8> original = WriteFields(source);
+    TypeTree stored;
+    DescribeFields(source, stored);
+    std::mt19937 random(24);
+    LogCapture log;
+    for (int round = 0; round < 300; ++round)
+    {
+        dynamic_array<UInt8> bytes(original);
+        const int kind = round % 3;
+        if (kind == 0)
+        {
+            for (int i = 0; i < 4; ++i)
+                bytes[random() % bytes.size()] = static_cast<UInt8>(random());
+        }
+        else if (kind == 1)
+        {
+            const size_t at = (random() % (bytes.size() / 4)) * 4;
+            const SInt32 values[] = {-1, 0x7FFFFFFF, 0x40000000, 1000000, 7};
+            std::memcpy(bytes.data() + at, &values[random() % 5], 4);
+        }
+        else
+            bytes.resize_uninitialized(random() % bytes.size());
+        ReadFields<false>(NewScriptObject("FieldHolder"), bytes);
+        ReadFields<true>(NewScriptObject("FieldHolder"), bytes);
+        SafeReadFields(NewScriptObject("FieldHolder"), stored, bytes);
+    }
+    EXPECT_GT(log.Count(kCorruptMessage), 0);
 }

@@ -241,3 +241,13 @@ public class FieldHolder : ZeruVizorozud, ISerializationCallbackReceiver
 [Serializable] public class Deep7 { public int n; public Deep8 next; }
 [Serializable] public class Deep8 { public int n; public Deep9 next; }
 [Serializable] public class Deep9 { public int n; }
+
+// Fields of the engine's native classes: the serializer reads and writes the
+// native object behind each wrapper.
+[Serializable] public class NativeClassFields
+{
+    public AnimationCurve curve;
+    public Gradient gradient;
+    public RectOffset offset;
+    public RectOffset[] offsets;
+}
