@@ -545,3 +545,69 @@ TEST_F(ScriptFields, DamagedDataIsReadByEveryReaderWithoutHarm)
     }
     EXPECT_GT(log.Count(kCorruptMessage), 0);
 }
+
+namespace
+{
+// An older stored form of a FieldHolder component: no "m_Script" node, the
+// number as a 16-bit value and the layer mask at version 1.
+struct OlderComponentData
+{
+    SInt32 fileID = 0;
+    SInt64 pathID = 0;
+    UInt8 enabled = 1;
+    std::string name;
+    SInt16 number = 1234;
+    UInt32 maskBits = 0x20;
+
+    struct OldMask
+    {
+        UInt32* bits;
+        static const char* GetTypeString() { return "BitField"; }
+        static constexpr bool MightContainPPtr() { return false; }
+        template <class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(*bits, "m_Bits"); }
+    };
+    static const char* GetTypeString() { return "ZeruVizorozud"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.BeginTransfer("m_GameObject", "PPtr<GameObject>", nullptr, kNoTransferFlags);
+        transfer.Transfer(fileID, "m_FileID");
+        transfer.Transfer(pathID, "m_PathID");
+        transfer.EndTransfer();
+        transfer.Transfer(enabled, "m_Enabled");
+        transfer.Align();
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(number, "number");
+        transfer.Align();
+        OldMask mask{&maskBits};
+        transfer.Transfer(mask, "mask");
+    }
+};
+} // namespace
+
+TEST_F(ScriptFields, ComponentReadByStoredTreeKeepsItsScriptWhenTheReferenceIsMissing)
+{
+    OlderComponentData data;
+    TypeTree stored;
+    GenerateTree(data, stored);
+    dynamic_array<UInt8> bytes(kMemTempAlloc);
+    {
+        ByteBuilder b(false);
+        b.Put<SInt32>(0).Put<SInt64>(0).Put<UInt8>(1).Align().Put<SInt32>(0).Put<SInt16>(1234).Align().Put<UInt32>(0x20);
+        bytes = b.Bytes();
+    }
+    ZeruVizorozud& behaviour = Behaviour(Script("FieldHolder"));
+    MonoObject* instance = behaviour.GetInstance();
+    const int script = behaviour.GetScriptInstanceID();
+    MemoryCacheReader memory(bytes);
+    SafeBinaryRead read;
+    CachedReader& reader = read.Init(stored.Root(), 0, static_cast<SInt64>(bytes.size()), kNoTransferInstructionFlags, kMemTempAlloc);
+    reader.InitRead(memory, 0, bytes.size());
+    behaviour.VirtualRedirectTransfer(read);
+    reader.End();
+    EXPECT_EQ(script, behaviour.GetScriptInstanceID());
+    EXPECT_EQ(instance, behaviour.GetInstance());
+    EXPECT_EQ(1234, IntField(instance, "number"));
+    // A version-1 mask with bit 5 set had the upper half set as well.
+    EXPECT_EQ(static_cast<int>(0xFFFF0020u), IntField(instance, "mask"));
+}
