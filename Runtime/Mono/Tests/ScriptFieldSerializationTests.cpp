@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <random>
 #include <string>
 #include <utility>
@@ -11,6 +13,7 @@
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTransferTable.h"
 #include "Runtime/Mono/Tests/MonoTestEnvironment.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
@@ -610,4 +613,34 @@ TEST_F(ScriptFields, ComponentReadByStoredTreeKeepsItsScriptWhenTheReferenceIsMi
     EXPECT_EQ(1234, IntField(instance, "number"));
     // A version-1 mask with bit 5 set had the upper half set as well.
     EXPECT_EQ(static_cast<int>(0xFFFF0020u), IntField(instance, "mask"));
+}
+
+TEST_F(ScriptFields, TwoThreadsBuildingOneClassCacheShareTheRecordThatWasPublished)
+{
+    MonoScriptCache* cache = FindOrCreateMonoScriptCache(TestScriptClass("LayoutNew"), kScriptCacheComponent, nullptr);
+    cache->Retain();
+    ASSERT_EQ(nullptr, cache->GetSerializationData());
+    MonoDomain* domain = scripting_domain_get();
+    std::atomic<int> ready{0};
+    const SerializationCommandQueue* found[2] = {nullptr, nullptr};
+    auto work = [&](int index)
+    {
+        void* attached = AttachScriptingThread(domain);
+        ++ready;
+        while (ready.load() < 2)
+        {
+        }
+        bool reported = false;
+        found[index] = FindCommandsInCache(cache, TransferRequestSignature{kTransferStreamedRead, 0}, reported);
+        DetachScriptingThread(attached);
+    };
+    std::thread first(work, 0);
+    std::thread second(work, 1);
+    first.join();
+    second.join();
+    ASSERT_NE(nullptr, found[0]);
+    EXPECT_EQ(found[0], found[1]);
+    // "point" (a header and its two fields) and six more fields.
+    EXPECT_EQ(9u, found[0]->size());
+    cache->Release();
 }
