@@ -836,6 +836,15 @@ const ScriptFieldFunctionTable s_SafeReadTable = MakeTable<SafeBinaryRead>();
 const ScriptFieldFunctionTable s_ProxyTable = MakeTable<ProxyTransfer>();
 const ScriptFieldFunctionTable s_RemapTable = MakeTable<RemapPPtrTransfer>();
 
+void RunQueue(const SerializationCommandQueue& commands, MonoObject* instance, MonoClass* klass, void* visitor)
+{
+    CommandCursor cursor;
+    cursor.next = commands.begin();
+    cursor.end = commands.end();
+    cursor.total = cursor.remaining = commands.size();
+    RunSerializationCommands(cursor, GeneralMonoObject::Heap(instance, klass), visitor);
+}
+
 template <class V>
 void RunScriptingObjectTransfer(V& transfer, TransferRequestSignature signature, MonoObject* instance, MonoClass* klass,
                                 MonoScriptCache* cache)
@@ -843,20 +852,18 @@ void RunScriptingObjectTransfer(V& transfer, TransferRequestSignature signature,
     if (instance == nullptr || klass == nullptr)
         return;
     bool depthLimitReported = false;
-    const SerializationCommandQueue* commands = nullptr;
     if (signature.kind != kTransferStreamedReadSwapped && cache != nullptr && cache->GetClass() == klass)
-        commands = FindCommandsInCache(cache, signature, depthLimitReported);
-    SerializationCommandQueue local(kMemTempAlloc);
-    if (commands == nullptr)
     {
-        BuildSerializationCommandQueueFor(klass, signature, local, depthLimitReported);
-        commands = &local;
+        if (const SerializationCommandQueue* commands = FindCommandsInCache(cache, signature, depthLimitReported))
+        {
+            RunQueue(*commands, instance, klass, &transfer);
+            return;
+        }
     }
-    CommandCursor cursor;
-    cursor.next = commands->begin();
-    cursor.end = commands->end();
-    cursor.total = cursor.remaining = commands->size();
-    RunSerializationCommands(cursor, GeneralMonoObject::Heap(instance, klass), &transfer);
+    // No cache (or the byte-swapping reader): a queue for this call only.
+    SerializationCommandQueue local(kMemTempAlloc);
+    BuildSerializationCommandQueueFor(klass, signature, local, depthLimitReported);
+    RunQueue(local, instance, klass, &transfer);
 }
 } // namespace
 
