@@ -1,5 +1,4 @@
 #include "Runtime/Mono/MonoScriptCache.h"
-#include "Runtime/Mono/Serialization/SerializationCommandQueue.h"
 
 #include <cstring>
 #include <map>
@@ -10,6 +9,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/Serialization/SerializationCommandQueue.h"
 #include "Runtime/Scripting/Backend/MonoFunctions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Threads/Mutex.h"
