@@ -46,6 +46,7 @@ extern "C"
     X(array_length)                                                                                                                        \
     X(array_new)                                                                                                                           \
     X(array_new_full)                                                                                                                      \
+    X(assembly_foreach)                                                                                                                    \
     X(assembly_get_image)                                                                                                                  \
     X(assembly_load_from_full)                                                                                                             \
     X(assembly_loaded)                                                                                                                     \
@@ -63,7 +64,9 @@ extern "C"
     X(class_get_image)                                                                                                                     \
     X(class_get_method_from_name)                                                                                                          \
     X(class_get_methods)                                                                                                                   \
+    X(class_get_element_class)                                                                                                             \
     X(class_get_name)                                                                                                                      \
+    X(class_get_nesting_type)                                                                                                              \
     X(class_get_namespace)                                                                                                                 \
     X(class_get_parent)                                                                                                                    \
     X(class_get_type)                                                                                                                      \
@@ -90,6 +93,7 @@ extern "C"
     X(field_get_parent)                                                                                                                    \
     X(field_get_type)                                                                                                                      \
     X(field_set_value)                                                                                                                     \
+    X(field_static_get_value)                                                                                                              \
     X(free)                                                                                                                                \
     X(gc_collect)                                                                                                                          \
     X(gc_get_generation)                                                                                                                   \
