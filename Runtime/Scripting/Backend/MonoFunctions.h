@@ -35,6 +35,10 @@ extern "C"
     void* mono_method_get_generic_container(MonoMethod* method);
     uint32_t mono_parse_default_optimizations(const char* options);
     void mono_set_defaults(int verboseLevel, uint32_t optimizations);
+    // A region where the calling thread runs as managed code does: the
+    // collector suspends it before it scans or moves objects.
+    void* mono_threads_enter_gc_unsafe_region(void** stackdata);
+    void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackdata);
 }
 
 // Every runtime function the engine calls, without its "mono_" prefix.
@@ -151,6 +155,8 @@ extern "C"
     X(thread_detach)                                                                                                                       \
     X(thread_internal_current)                                                                                                             \
     X(thread_set_main)                                                                                                                     \
+    X(threads_enter_gc_unsafe_region)                                                                                                      \
+    X(threads_exit_gc_unsafe_region)                                                                                                       \
     X(type_get_class)                                                                                                                      \
     X(type_get_name)                                                                                                                       \
     X(type_get_object)                                                                                                                     \

@@ -196,22 +196,32 @@ ScriptingLivenessState* scripting_liveness_calculation_begin(MonoClass* filterCl
     return state;
 }
 
+// The walks read objects and load classes as managed code does: the thread
+// runs in the runtime's unsafe state, so that a collection started by another
+// thread suspends it instead of moving objects under it, and a contended
+// runtime lock is waited for correctly.
 void scripting_liveness_calculation_from_statics(ScriptingLivenessState* state)
 {
     if (state == nullptr)
         return;
+    void* stackdata = nullptr;
+    void* cookie = mono::threads_enter_gc_unsafe_region(&stackdata);
     mono::assembly_foreach(WalkStaticsOfAssembly, state);
     Walk(*state);
     Flush(*state);
+    mono::threads_exit_gc_unsafe_region(cookie, &stackdata);
 }
 
 void scripting_liveness_calculation_from_root(MonoObject* root, ScriptingLivenessState* state)
 {
     if (state == nullptr || root == nullptr)
         return;
+    void* stackdata = nullptr;
+    void* cookie = mono::threads_enter_gc_unsafe_region(&stackdata);
     Push(*state, root);
     Walk(*state);
     Flush(*state);
+    mono::threads_exit_gc_unsafe_region(cookie, &stackdata);
 }
 
 void scripting_liveness_calculation_end(ScriptingLivenessState* state)
