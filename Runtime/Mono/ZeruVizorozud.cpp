@@ -1011,7 +1011,9 @@ void ZeruVizorozud::HandleNotifications(void* receiver, int messageID, MessageDa
         break;
     }
     default:
-        arguments[0] = Scripting::ScriptingWrapperFor(data.GetData<Object*>());
+        // A class ID names an engine object; the other value records
+        // (vectors, root motion, mixer changes) are never sent to scripts.
+        arguments[0] = data.type > 0 && data.type < kMessageParamInt ? Scripting::ScriptingWrapperFor(data.GetData<Object*>()) : nullptr;
         break;
     }
     MonoException* exception = nullptr;

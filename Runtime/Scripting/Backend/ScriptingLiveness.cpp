@@ -196,32 +196,49 @@ ScriptingLivenessState* scripting_liveness_calculation_begin(MonoClass* filterCl
     return state;
 }
 
+namespace
+{
+void WalkFromStatics(ScriptingLivenessState& state, MonoObject*)
+{
+    mono::assembly_foreach(WalkStaticsOfAssembly, &state);
+    Walk(state);
+    Flush(state);
+}
+
+void WalkFromRoot(ScriptingLivenessState& state, MonoObject* root)
+{
+    Push(state, root);
+    Walk(state);
+    Flush(state);
+}
+
 // The walks read objects and load classes as managed code does: the thread
 // runs in the runtime's unsafe state, so that a collection started by another
 // thread suspends it instead of moving objects under it, and a contended
-// runtime lock is waited for correctly.
-void scripting_liveness_calculation_from_statics(ScriptingLivenessState* state)
+// runtime lock is waited for correctly. Changing state, the runtime copies
+// the stack below `stackdata`: this frame is left out of the address
+// sanitizer's instrumentation, whose guard zones around the local would be
+// read.
+__attribute__((no_sanitize("address"))) void RunInUnsafeRegion(void (*walk)(ScriptingLivenessState&, MonoObject*),
+                                                               ScriptingLivenessState& state, MonoObject* root)
 {
-    if (state == nullptr)
-        return;
     void* stackdata = nullptr;
     void* cookie = mono::threads_enter_gc_unsafe_region(&stackdata);
-    mono::assembly_foreach(WalkStaticsOfAssembly, state);
-    Walk(*state);
-    Flush(*state);
+    walk(state, root);
     mono::threads_exit_gc_unsafe_region(cookie, &stackdata);
+}
+} // namespace
+
+void scripting_liveness_calculation_from_statics(ScriptingLivenessState* state)
+{
+    if (state != nullptr)
+        RunInUnsafeRegion(WalkFromStatics, *state, nullptr);
 }
 
 void scripting_liveness_calculation_from_root(MonoObject* root, ScriptingLivenessState* state)
 {
-    if (state == nullptr || root == nullptr)
-        return;
-    void* stackdata = nullptr;
-    void* cookie = mono::threads_enter_gc_unsafe_region(&stackdata);
-    Push(*state, root);
-    Walk(*state);
-    Flush(*state);
-    mono::threads_exit_gc_unsafe_region(cookie, &stackdata);
+    if (state != nullptr && root != nullptr)
+        RunInUnsafeRegion(WalkFromRoot, *state, root);
 }
 
 void scripting_liveness_calculation_end(ScriptingLivenessState* state)
