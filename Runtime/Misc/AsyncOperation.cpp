@@ -2,6 +2,8 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 AsyncOperation::AsyncOperation()
     : m_RefCount(1), m_CoroutineCallback(nullptr), m_CoroutineCleanup(nullptr), m_CoroutineData(nullptr), m_CoroutineTarget(0)
@@ -69,3 +71,50 @@ void AsyncOperation::CleanupCoroutine()
     if (m_CoroutineCleanup != nullptr)
         m_CoroutineCleanup(m_CoroutineData);
 }
+
+namespace
+{
+// Coroutines of the scripting host wait on operations through these.
+bool ScriptingOperationIsDone(void* operation)
+{
+    return static_cast<AsyncOperation*>(operation)->IsDone();
+}
+
+bool ScriptingOperationHasCoroutineCallback(void* operation)
+{
+    return static_cast<AsyncOperation*>(operation)->HasCoroutineCallback();
+}
+
+void ScriptingOperationSetCoroutineCallback(void* operation, ScriptingContinueCall* callback, Object* target, void* userData,
+                                            ScriptingContinueCleanup* cleanup)
+{
+    static_cast<AsyncOperation*>(operation)->SetCoroutineCallback(callback, target, userData, cleanup);
+}
+
+void ScriptingOperationRetain(void* operation)
+{
+    static_cast<AsyncOperation*>(operation)->Retain();
+}
+
+void ScriptingOperationRelease(void* operation)
+{
+    static_cast<AsyncOperation*>(operation)->Release();
+}
+
+const ScriptingAsyncOperationServices s_ScriptingAsyncOperationServices = {ScriptingOperationIsDone, ScriptingOperationHasCoroutineCallback,
+                                                                           ScriptingOperationSetCoroutineCallback, ScriptingOperationRetain,
+                                                                           ScriptingOperationRelease};
+
+void InstallScriptingAsyncOperationServices()
+{
+    SetScriptingAsyncOperationServices(&s_ScriptingAsyncOperationServices);
+}
+
+void RemoveScriptingAsyncOperationServices()
+{
+    SetScriptingAsyncOperationServices(nullptr);
+}
+
+RegisterRuntimeInitializeAndCleanup s_ScriptingAsyncOperationServicesEntry(InstallScriptingAsyncOperationServices,
+                                                                           RemoveScriptingAsyncOperationServices);
+} // namespace

@@ -172,6 +172,11 @@ void MarkTransformDependencies(Transform& transform, bool persistent, GarbageCol
     MarkInstanceIDAsRoot(transform.GetParentPtrInternal().GetInstanceID(), state);
 }
 
+void WalkFromCoroutine(MonoObject* enumerator, void* livenessHandle)
+{
+    scripting_liveness_calculation_from_root(enumerator, static_cast<ScriptingLivenessState*>(livenessHandle));
+}
+
 // True when the behaviour's references were followed completely.
 bool MarkScriptDependencies(ZeruVizorozud& behaviour, bool persistent, GarbageCollectorThreadState& state)
 {
@@ -180,11 +185,13 @@ bool MarkScriptDependencies(ZeruVizorozud& behaviour, bool persistent, GarbageCo
     if (!state.state->m_IncludeScriptReferences)
         return false;
     MarkInstanceIDAsRoot(behaviour.GetScriptInstanceID(), state);
-    // The managed instance reaches further engine objects through its fields.
-    // Running coroutines would be walked from here too once the host keeps them.
+    // The managed instance and its running coroutines reach further engine
+    // objects through their fields.
     MonoObject* wrapper = behaviour.GetCachedScriptingObject();
     if (wrapper != nullptr && state.livenessHandle != nullptr)
         scripting_liveness_calculation_from_root(wrapper, state.livenessHandle);
+    if (state.livenessHandle != nullptr)
+        behaviour.VisitCoroutineEnumerators(WalkFromCoroutine, state.livenessHandle);
     return true;
 }
 } // namespace

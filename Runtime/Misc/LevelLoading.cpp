@@ -23,6 +23,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/PluginInterface/Interfaces/IAudio.h"
 #include "Runtime/Profiler/TimeHelper.h"
+#include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -237,6 +238,10 @@ void CleanupAfterLoad()
     if (IsGfxDevice())
         GetGfxDevice().InvalidateState();
     ClearRepeatingLogMessageState();
+    // What the previous scene's scripts left behind is collected now, at a
+    // load, rather than in a later frame.
+    if (scripting_domain_get() != nullptr)
+        scripting_gc_collect(scripting_gc_maxgeneration());
     GetRenderManager().UpdateAllRenderers();
     AwakePhysicsManager();
     RunDelayedCallsAfterLevelLoad();

@@ -18,6 +18,31 @@ namespace
 Mutex s_FinalizedMutex;
 std::vector<Coroutine*>* s_Finalized = nullptr;
 int s_LiveCoroutines = 0;
+const ScriptingAsyncOperationServices* s_AsyncOperations = nullptr;
+const ScriptingDownloadServices* s_Downloads = nullptr;
+
+// The engine object behind a managed yield instruction: its first field.
+void* NativePointerOf(MonoObject* value)
+{
+    void* native = nullptr;
+    std::memcpy(&native, reinterpret_cast<const char*>(value) + Scripting::kObjectHeaderSize, sizeof(native));
+    return native;
+}
+
+// Forgets the operation the record waited for: its registration and the
+// record's hold on it.
+void DropAsyncOperation(Coroutine& coroutine)
+{
+    void* operation = coroutine.m_AsyncOperation;
+    if (operation == nullptr)
+        return;
+    coroutine.m_AsyncOperation = nullptr;
+    if (s_AsyncOperations != nullptr)
+    {
+        s_AsyncOperations->setCoroutineCallback(operation, nullptr, nullptr, nullptr, nullptr);
+        s_AsyncOperations->release(operation);
+    }
+}
 
 bool IsOrDerives(MonoClass* klass, MonoClass* base)
 {
@@ -29,6 +54,21 @@ void DeleteCoroutine(Coroutine* coroutine)
     ORVIK_DELETE(coroutine, kMemMono);
 }
 } // namespace
+
+void SetScriptingAsyncOperationServices(const ScriptingAsyncOperationServices* services)
+{
+    s_AsyncOperations = services;
+}
+
+void SetScriptingDownloadServices(const ScriptingDownloadServices* services)
+{
+    s_Downloads = services;
+}
+
+const ScriptingDownloadServices* GetScriptingDownloadServices()
+{
+    return s_Downloads;
+}
 
 Coroutine::Coroutine() : m_Node(this)
 {
@@ -145,8 +185,42 @@ void Coroutine::HandleIEnumerableCurrentReturnValue(MonoObject* value)
         m_WaitingFor = other;
         return;
     }
-    // Anything else (asynchronous operations included, until the loading
-    // operations call back into coroutines): the next frame.
+    if (common.www != nullptr && IsOrDerives(klass, common.www))
+    {
+        // A download without a native request, or without the download
+        // layer, never finishes: the coroutine is not continued.
+        void* download = NativePointerOf(value);
+        if (download == nullptr || s_Downloads == nullptr || s_Downloads->callWhenDone == nullptr)
+            return;
+        ++m_RefCount;
+        s_Downloads->callWhenDone(download, ContinueCoroutine, owner, this, CleanupCoroutine);
+        return;
+    }
+    void* operation = IsOrDerives(klass, common.asyncOperation) && s_AsyncOperations != nullptr ? NativePointerOf(value) : nullptr;
+    if (operation != nullptr)
+    {
+        ++m_RefCount;
+        if (s_AsyncOperations->isDone(operation))
+        {
+            owner.CallDelayedForCoroutine(ContinueCoroutine, 0.0f, this, CleanupCoroutine, kCoroutineNextFrameMode);
+            return;
+        }
+        if (s_AsyncOperations->hasCoroutineCallback(operation))
+        {
+            DebugStringToFile("This asynchronous operation is already being yielded from another coroutine. An asynchronous operation "
+                              "can only be yielded once.",
+                              0, __FILE__, __LINE__, kError, owner.GetInstanceID());
+            owner.CallDelayedForCoroutine(ContinueCoroutine, 0.0f, this, CleanupCoroutine, kCoroutineNextFrameMode);
+            return;
+        }
+        DropAsyncOperation(*this);
+        s_AsyncOperations->setCoroutineCallback(operation, ContinueCoroutine, &owner, this, CleanupCoroutine);
+        s_AsyncOperations->retain(operation);
+        m_AsyncOperation = operation;
+        return;
+    }
+    // Anything else, an operation without a native one included: the next
+    // frame.
     ++m_RefCount;
     owner.CallDelayedForCoroutine(ContinueCoroutine, 0.0f, this, CleanupCoroutine, kCoroutineNextFrameMode);
 }
@@ -158,6 +232,15 @@ void Coroutine::ContinueCoroutine(Object* object, void* userData)
     {
         ErrorString("Coroutine continue failure");
         return;
+    }
+    // An operation that calls back has let go of its registration; the
+    // record's hold on it ends here.
+    if (coroutine->m_AsyncOperation != nullptr && s_AsyncOperations != nullptr &&
+        !s_AsyncOperations->hasCoroutineCallback(coroutine->m_AsyncOperation))
+    {
+        void* operation = coroutine->m_AsyncOperation;
+        coroutine->m_AsyncOperation = nullptr;
+        s_AsyncOperations->release(operation);
     }
     coroutine->Run();
 }
@@ -180,6 +263,7 @@ void Coroutine::CleanupCoroutine(void* userData)
         coroutine->m_WaitingFor = nullptr;
     }
     coroutine->m_Node.RemoveFromList();
+    DropAsyncOperation(*coroutine);
     if (coroutine->m_EnumeratorHandle != 0)
     {
         scripting_gchandle_free(coroutine->m_EnumeratorHandle);
@@ -187,6 +271,14 @@ void Coroutine::CleanupCoroutine(void* userData)
     }
     if (!coroutine->m_IsReferencedByMono)
         DeleteCoroutine(coroutine);
+}
+
+bool Coroutine::ReleaseAsyncOperationWait()
+{
+    if (m_AsyncOperation == nullptr)
+        return false;
+    CleanupCoroutine(this);
+    return true;
 }
 
 bool Coroutine::CompareCoroutineMethodName(void* callUserData, void* name)

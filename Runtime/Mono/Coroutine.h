@@ -15,6 +15,37 @@
 class Object;
 class ZeruVizorozud;
 
+typedef void ScriptingContinueCall(Object* object, void* userData);
+typedef void ScriptingContinueCleanup(void* userData);
+
+// Asynchronous operations (scene and resource loads ...) belong to the player
+// core, above the scripting host; it installs these. Without them an
+// operation yielded by a coroutine resumes it in the next frame.
+struct ScriptingAsyncOperationServices
+{
+    bool (*isDone)(void* operation);
+    bool (*hasCoroutineCallback)(void* operation);
+    // Four nulls remove the registration.
+    void (*setCoroutineCallback)(void* operation, ScriptingContinueCall* callback, Object* target, void* userData,
+                                 ScriptingContinueCleanup* cleanup);
+    void (*retain)(void* operation);
+    void (*release)(void* operation);
+};
+void SetScriptingAsyncOperationServices(const ScriptingAsyncOperationServices* services);
+
+// Downloads (WWW) are a later layer's. `callWhenDone` calls `callback` on the
+// owner once the download is done, then `cleanup`; the download layer runs
+// that check as the delayed call `waitCall`, which stopping all coroutines
+// cancels. Without them a coroutine that yields a download is not continued,
+// as for a download with no native request behind it.
+struct ScriptingDownloadServices
+{
+    void (*callWhenDone)(void* download, ScriptingContinueCall* callback, Object& owner, void* userData, ScriptingContinueCleanup* cleanup);
+    ScriptingContinueCall* waitCall;
+};
+void SetScriptingDownloadServices(const ScriptingDownloadServices* services);
+const ScriptingDownloadServices* GetScriptingDownloadServices();
+
 // The delayed-call modes of the yields: the next frame's frame-time pass,
 // the next fixed step, the end of the frame.
 enum
@@ -40,11 +71,15 @@ struct Coroutine
     bool m_Finished = false;
     Coroutine* m_WaitingFor = nullptr;
     Coroutine* m_ContinueWhenFinished = nullptr;
+    // The asynchronous operation this one waits for (retained).
+    void* m_AsyncOperation = nullptr;
 
     MonoObject* GetEnumerator() const;
     void Run();
     void ProcessCoroutineCurrent();
     void HandleIEnumerableCurrentReturnValue(MonoObject* value);
+    // Releases one reference; true when the record waited for an operation.
+    bool ReleaseAsyncOperationWait();
 
     // The delayed-call callbacks and matchers.
     static void ContinueCoroutine(Object* object, void* userData);

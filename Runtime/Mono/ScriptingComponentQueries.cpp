@@ -5,6 +5,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptManager.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Scripting/Backend/MonoFunctions.h"
@@ -96,6 +98,54 @@ MonoObject* WrapperOf(Orvik::Component* component)
                                                           : Scripting::ScriptingWrapperFor(component);
 }
 
+// A generic list's internals, found by name on its class.
+struct ListFields
+{
+    MonoClassField* items;
+    MonoClassField* size;
+    MonoClassField* version;
+};
+
+bool FindListFields(MonoClass* listClass, ListFields& fields)
+{
+    fields.items = scripting_class_get_field_from_name(listClass, "_items");
+    fields.size = scripting_class_get_field_from_name(listClass, "_size");
+    fields.version = scripting_class_get_field_from_name(listClass, "_version");
+    return fields.items != nullptr && fields.size != nullptr && fields.version != nullptr;
+}
+
+// Writes the matches into the caller's list: its backing array is replaced by
+// one of exactly the right length when it is too short; the elements past the
+// matches are cleared; the count is set and the version raised.
+void FillList(MonoObject* list, const std::vector<Orvik::Component*>& found)
+{
+    ListFields fields;
+    if (!FindListFields(scripting_object_get_class(list), fields))
+    {
+        ErrorString("The result list's internals could not be found.");
+        return;
+    }
+    char* base = reinterpret_cast<char*>(list);
+    MonoArray** itemsSlot = reinterpret_cast<MonoArray**>(base + scripting_field_get_offset(fields.items));
+    int32_t* size = reinterpret_cast<int32_t*>(base + scripting_field_get_offset(fields.size));
+    int32_t* version = reinterpret_cast<int32_t*>(base + scripting_field_get_offset(fields.version));
+    const int count = static_cast<int>(found.size());
+    MonoArray* items = *itemsSlot;
+    if (items == nullptr || scripting_array_length_safe(items) < count)
+    {
+        MonoClass* element = scripting_type_get_class_or_element_class(scripting_field_get_type(fields.items));
+        items = scripting_array_new(element, sizeof(void*), found.size());
+        scripting_gc_wbarrier_set_field(list, itemsSlot, reinterpret_cast<MonoObject*>(items));
+    }
+    for (int i = 0; i < count; ++i)
+        scripting_array_set_reference(items, i, WrapperOf(found[i]));
+    const int length = scripting_array_length_safe(items);
+    for (int i = count; i < length; ++i)
+        scripting_array_set_reference(items, i, nullptr);
+    *size = count;
+    ++*version;
+}
+
 Orvik::GameObject* GameObjectOf(MonoObject* self)
 {
     return self != nullptr ? dynamic_cast<Orvik::GameObject*>(static_cast<Object*>(Scripting::GetCachedPtrFromScriptingWrapper(self)))
@@ -127,6 +177,31 @@ MonoObject* GameObject_GetComponentsInternal(MonoObject* self, MonoObject* type,
     args.direction = reverse ? 1 : 0;
     args.useSearchTypeAsArrayReturnType = useSearchTypeAsArrayReturnType;
     return ScriptingGetComponentsOfTypeFromGameObject(args);
+}
+
+void GameObject_GetComponentsForListInternal(MonoObject* self, MonoObject* type, bool recursive, bool includeInactive, bool reverse,
+                                             MonoObject* resultList)
+{
+    Orvik::GameObject* go = GameObjectOf(self);
+    if (type == nullptr)
+        Scripting::RaiseArgumentException("Type cannot be null.");
+    if (go == nullptr || resultList == nullptr)
+        return;
+    ScriptingGetComponentsArgs args;
+    args.gameObject = go;
+    args.type = type;
+    args.resultList = resultList;
+    args.recursive = recursive;
+    args.includeInactive = includeInactive;
+    args.direction = reverse ? 1 : 0;
+    args.useSearchTypeAsArrayReturnType = true;
+    ScriptingGetComponentsOfTypeFromGameObject(args);
+}
+
+MonoObject* GameObject_GetComponentByName(MonoObject* self, MonoString* name)
+{
+    Orvik::GameObject* go = GameObjectOf(self);
+    return go != nullptr ? Scripting::GetScriptingWrapperOfComponentOfGameObject(*go, scripting_cpp_string_for(name)) : nullptr;
 }
 
 // Messages by method name: 0 the game object, 1 and its parents, 2 and its
@@ -176,12 +251,56 @@ MonoObject* ScriptingGetComponentsOfTypeFromGameObject(const ScriptingGetCompone
     }
     if (args.single)
         return found.empty() ? nullptr : WrapperOf(found[0]);
+    if (args.resultList != nullptr)
+    {
+        FillList(args.resultList, found);
+        return nullptr;
+    }
     MonoClass* element =
         args.useSearchTypeAsArrayReturnType ? scripting_class_from_systemtypeinstance(args.type) : GetCommonScriptingClasses().component;
     MonoArray* array = scripting_array_new(element, sizeof(void*), found.size());
     for (size_t i = 0; i < found.size(); ++i)
         scripting_array_set_reference(array, static_cast<int>(i), WrapperOf(found[i]));
     return reinterpret_cast<MonoObject*>(array);
+}
+
+MonoObject* Scripting::GetScriptingWrapperOfComponentOfGameObject(Orvik::GameObject& go, const std::string& name)
+{
+    const int classID = Object::StringToClassID(name);
+    if (classID != -1 && Object::IsDerivedFromClassID(classID, CLASS_Component))
+    {
+        Orvik::Component* component = go.QueryComponentImplementation(classID);
+        return component != nullptr ? WrapperOf(component) : nullptr;
+    }
+    MonoScript* script = GetMonoScriptManager().FindRuntimeScript(name);
+    MonoClass* klass = script != nullptr ? script->GetClass() : nullptr;
+    if (klass == nullptr)
+    {
+        if (name.empty())
+            return nullptr;
+        for (int i = 0; i < go.GetComponentCount() && klass == nullptr; ++i)
+        {
+            if (!Object::IsDerivedFromClassID(go.GetComponentClassIDAtIndex(i), CLASS_ZeruVizorozud))
+                continue;
+            const ZeruVizorozud& behaviour = *static_cast<ZeruVizorozud*>(go.GetComponentPtrAtIndex(i));
+            if (behaviour.GetScriptFullClassName() == name)
+                klass = behaviour.GetClass();
+        }
+    }
+    if (klass == nullptr)
+        return nullptr;
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+    {
+        if (!Object::IsDerivedFromClassID(go.GetComponentClassIDAtIndex(i), CLASS_ZeruVizorozud))
+            continue;
+        MonoObject* instance = static_cast<ZeruVizorozud*>(go.GetComponentPtrAtIndex(i))->GetInstance();
+        if (instance == nullptr)
+            continue;
+        MonoClass* instanceClass = scripting_object_get_class(instance);
+        if (instanceClass == klass || scripting_class_is_subclass_of(instanceClass, klass))
+            return instance;
+    }
+    return nullptr;
 }
 
 MonoObject* ScriptingGetComponentsOfTypeFromGameObjectFastPath(Orvik::GameObject& go, MonoObject* type)
@@ -213,6 +332,9 @@ void RegisterComponentQueryInternalCalls()
                             reinterpret_cast<const void*>(&GameObject_GetComponentsInternal));
     mono::add_internal_call("OrvikEngine.GameObject::GetComponentInternal",
                             reinterpret_cast<const void*>(&GameObject_GetComponentsInternal));
+    mono::add_internal_call("OrvikEngine.GameObject::GetComponentsForListInternal",
+                            reinterpret_cast<const void*>(&GameObject_GetComponentsForListInternal));
+    mono::add_internal_call("OrvikEngine.GameObject::GetComponentByName", reinterpret_cast<const void*>(&GameObject_GetComponentByName));
     mono::add_internal_call("OrvikEngine.GameObject::SendMessage_Internal",
                             reinterpret_cast<const void*>(&GameObject_SendMessage_Internal));
     mono::add_internal_call("OrvikEngine.Component::get_gameObject", reinterpret_cast<const void*>(&Component_get_gameObject));

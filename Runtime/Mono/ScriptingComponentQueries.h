@@ -5,6 +5,8 @@
 // component.
 #pragma once
 
+#include <string>
+
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
 
 namespace Orvik
@@ -27,9 +29,17 @@ struct ScriptingGetComponentsArgs
 };
 
 // Single: the first match's wrapper or null. Several: a new array of the
-// matches' wrappers. The type must not be null (the caller raises).
+// matches' wrappers, or null when a result list is given (the list is filled
+// instead). The type must not be null (the caller raises).
 MonoObject* ScriptingGetComponentsOfTypeFromGameObject(const ScriptingGetComponentsArgs& args);
 // The first component of the type on the game object alone, active or not.
 MonoObject* ScriptingGetComponentsOfTypeFromGameObjectFastPath(Orvik::GameObject& go, MonoObject* type);
+namespace Scripting
+{
+// The first component whose engine class or script class has that name
+// (script classes also by their namespace-qualified name), or null.
+MonoObject* GetScriptingWrapperOfComponentOfGameObject(Orvik::GameObject& go, const std::string& name);
+} // namespace Scripting
+
 // The internal calls of the managed GameObject and Component queries.
 void RegisterComponentQueryInternalCalls();

@@ -7,10 +7,12 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Scripting/Backend/MonoFunctions.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -22,6 +24,14 @@ namespace
 {
 thread_local int s_ZeruVizorozudInConstructorCounter = 0;
 const ScriptingDelayedCalls* s_DelayedCalls = nullptr;
+const ScriptingSubsystemServices s_NoSubsystems = {};
+const ScriptingSubsystemServices* s_Subsystems = &s_NoSubsystems;
+ScriptingAnimationBindingRegistration* s_AnimationBindingRegistration = nullptr;
+ZeruVizorozudPropertyBinding* s_AnimationBinding = nullptr;
+
+// The event type of an event the GUI used.
+const int kUsedEventType = 12;
+const int kCameraClassID = 20;
 
 // The start call: due at once, run in the first of the passes before the
 // fixed steps, after a fixed step or after Update that follows.
@@ -75,11 +85,66 @@ void ZeruVizorozud::RegisterClass()
 void ZeruVizorozud::InitializeClass()
 {
     GameObject::RegisterAllMessagesHandler(CLASS_ZeruVizorozud, HandleNotifications, CanHandleNotifications);
+    InitializeZeruVizorozudAnimationBindingInterface();
 }
 
 void ZeruVizorozud::CleanupClass()
 {
+    CleanupZeruVizorozudAnimationBindingInterface();
     PersistentManager::SetProducedScriptComponentCallback(nullptr);
+}
+
+void SetScriptingSubsystemServices(const ScriptingSubsystemServices* services)
+{
+    s_Subsystems = services != nullptr ? services : &s_NoSubsystems;
+}
+
+const ScriptingSubsystemServices& GetScriptingSubsystemServices()
+{
+    return *s_Subsystems;
+}
+
+float ZeruVizorozudPropertyBinding::GetFloatValue(const ZeruVizorozud& target) const
+{
+    return target.GetEnabled() ? 1.0f : 0.0f;
+}
+
+void ZeruVizorozudPropertyBinding::SetFloatValue(ZeruVizorozud& target, float value) const
+{
+    target.SetEnabled(value > 0.001f || value < -0.001f);
+}
+
+bool ZeruVizorozudPropertyBinding::GenerateBinding(const char* attribute, bool isObjectReferenceCurve) const
+{
+    return !isObjectReferenceCurve && std::strcmp(attribute, "m_Enabled") == 0;
+}
+
+int ZeruVizorozudPropertyBinding::BindValue(ZeruVizorozud&) const
+{
+    return kMessageParamBool;
+}
+
+void SetScriptingAnimationBindingRegistration(ScriptingAnimationBindingRegistration* registration)
+{
+    s_AnimationBindingRegistration = registration;
+}
+
+void InitializeZeruVizorozudAnimationBindingInterface()
+{
+    if (s_AnimationBindingRegistration == nullptr || s_AnimationBinding != nullptr)
+        return;
+    s_AnimationBinding = ORVIK_NEW(ZeruVizorozudPropertyBinding, kMemMono)();
+    s_AnimationBindingRegistration(CLASS_ZeruVizorozud, kZeruVizorozudAnimationBindingType, s_AnimationBinding);
+}
+
+void CleanupZeruVizorozudAnimationBindingInterface()
+{
+    if (s_AnimationBinding == nullptr)
+        return;
+    if (s_AnimationBindingRegistration != nullptr)
+        s_AnimationBindingRegistration(CLASS_ZeruVizorozud, kZeruVizorozudAnimationBindingType, nullptr);
+    ORVIK_DELETE(s_AnimationBinding, kMemMono);
+    s_AnimationBinding = nullptr;
 }
 
 void RegisterClass_ZeruVizorozud()
@@ -430,8 +495,210 @@ void ZeruVizorozud::AddBehaviourCallbacksToManagers()
         GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
     if (!GetMethod(kLateUpdate).IsNull())
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
-    // OnRenderObject and OnGUI join the render manager's and the GUI's lists
-    // once those subsystems exist.
+    const ScriptingSubsystemServices& services = GetScriptingSubsystemServices();
+    if (!GetMethod(kRenderObject).IsNull() && services.addRenderObject != nullptr)
+    {
+        services.addRenderObject(*this);
+        m_InRenderObjectList = true;
+    }
+    if (!GetMethod(kGUI).IsNull() && services.addGUIScript != nullptr)
+    {
+        services.addGUIScript(*this);
+        m_InGUIList = true;
+    }
+}
+
+void ZeruVizorozud::RemoveFromSubsystemLists()
+{
+    const ScriptingSubsystemServices& services = GetScriptingSubsystemServices();
+    if (m_InRenderObjectList && services.removeRenderObject != nullptr)
+        services.removeRenderObject(*this);
+    if (m_InGUIList && services.removeGUIScript != nullptr)
+        services.removeGUIScript(*this);
+    m_InRenderObjectList = false;
+    m_InGUIList = false;
+}
+
+Object* ZeruVizorozud::FindCamera() const
+{
+    GameObject* go = GetGameObjectPtr();
+    if (go == nullptr)
+        return nullptr;
+    for (int i = 0; i < go->GetComponentCount(); ++i)
+    {
+        if (go->GetComponentClassIDAtIndex(i) == kCameraClassID)
+            return go->GetComponentPtrAtIndex(i);
+    }
+    return nullptr;
+}
+
+void ZeruVizorozud::AddExternalDependencyCallbacksToManagers()
+{
+    const ScriptingSubsystemServices& services = GetScriptingSubsystemServices();
+    const ScriptingMethodMono renderImage = GetMethod(kRenderImageFilter);
+    if (!renderImage.IsNull() && services.addImageFilter != nullptr)
+    {
+        if (Object* camera = FindCamera())
+        {
+            const CommonScriptingClasses& common = GetCommonScriptingClasses();
+            const bool toLDR = common.imageEffectTransformsToLDR != nullptr &&
+                               scripting_method_has_attribute(renderImage, common.imageEffectTransformsToLDR);
+            const bool opaque =
+                common.imageEffectOpaque != nullptr && scripting_method_has_attribute(renderImage, common.imageEffectOpaque);
+            services.addImageFilter(*camera, *this, toLDR, opaque);
+        }
+    }
+    SetByPassOnDSP(false);
+}
+
+void ZeruVizorozud::SmartReset()
+{
+    if (GetInstance() == nullptr || IsWorldPlaying())
+        return;
+    const ScriptingMethodMono reset =
+        Scripting::GetMethodWithSearchOptions(GetClass(), "Reset", ScriptingMethodFiltering::kMethodsWithoutParametersOnly);
+    if (!reset.IsNull())
+        CallMethodChecked(reset);
+}
+
+int ZeruVizorozud::CalculateSupportedMessages()
+{
+    if (GetInstance() == nullptr)
+        return 0;
+    auto handles = [this](const MessageIdentifier& message)
+    { return message.messageID >= 0 && !GetMethod(kMessageMethodsStart + message.messageID).IsNull(); };
+    int mask = 0;
+    if (handles(kEnterContact) || handles(kExitContact))
+        mask |= 2;
+    if (handles(kStayContact))
+        mask |= 1;
+    if (handles(kOnWillRenderObject))
+        mask |= 16;
+    if (handles(kAnimatorMove))
+        mask |= 64;
+    if (handles(kAnimatorIK))
+        mask |= 128;
+    if (handles(kCollisionEnter2D) || handles(kCollisionExit2D) || handles(kCollisionStay2D))
+        mask |= 256;
+    return mask;
+}
+
+bool ZeruVizorozud::DoGUI(int layoutType, int skinMode)
+{
+    const ScriptingMethodMono onGUI = GetMethod(kGUI);
+    if (GetInstance() == nullptr || onGUI.IsNull())
+        return false;
+    CallStartGate();
+    if (!IsInstanceValid())
+        return false;
+    const ScriptingSubsystemServices& services = GetScriptingSubsystemServices();
+    if (services.beginOnGUI != nullptr)
+        services.beginOnGUI(*this);
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    MonoException* ignored = nullptr;
+    int32_t beginArguments[3] = {skinMode, GetInstanceID(), layoutType};
+    void* begin[3] = {&beginArguments[0], &beginArguments[1], &beginArguments[2]};
+    if (!common.guiUtility_BeginGUI.IsNull())
+        scripting_method_invoke(common.guiUtility_BeginGUI, nullptr, begin, &ignored);
+    MonoException* exception = nullptr;
+    scripting_method_invoke(onGUI, GetInstance(), nullptr, &exception);
+    if (exception != nullptr)
+    {
+        // The GUI leaves OnGUI through exceptions of its own; the managed GUI
+        // says whether this was one.
+        bool handled = false;
+        MonoManager* manager = GetMonoManagerPtr();
+        MonoClass* guiUtility =
+            manager != nullptr ? manager->GetMonoClassWithAssemblyName("GUIUtility", "OrvikEngine", "OrvikEngine.dll") : nullptr;
+        const ScriptingMethodMono endFromException = guiUtility != nullptr
+                                                         ? scripting_class_get_method_from_name(guiUtility, "EndGUIFromException", 1)
+                                                         : ScriptingMethodMono::Null();
+        if (!endFromException.IsNull())
+        {
+            void* arguments[1] = {exception};
+            MonoException* inner = nullptr;
+            MonoObject* result = scripting_method_invoke(endFromException, nullptr, arguments, &inner);
+            handled = inner == nullptr && result != nullptr && *static_cast<uint8_t*>(scripting_object_unbox(result)) != 0;
+        }
+        if (services.endOnGUI != nullptr)
+            services.endOnGUI(*this, true);
+        if (!handled)
+            Scripting::LogException(exception, GetInstanceID());
+        return false;
+    }
+    int32_t endLayout = layoutType;
+    void* end[1] = {&endLayout};
+    if (!common.guiUtility_EndGUI.IsNull())
+        scripting_method_invoke(common.guiUtility_EndGUI, nullptr, end, &ignored);
+    if (services.endOnGUI != nullptr)
+        services.endOnGUI(*this, false);
+    return services.currentEventType != nullptr && services.currentEventType() == kUsedEventType;
+}
+
+void ZeruVizorozud::InvokeOnRenderObject()
+{
+    if (GetInstance() == nullptr)
+        return;
+    CallStartGate();
+    const ScriptingMethodMono method = GetMethod(kRenderObject);
+    GameObject* go = GetGameObjectPtr();
+    if (!method.IsNull() && IsInstanceValid() && go != nullptr && go->IsActive())
+        CallMethodUnchecked(method);
+}
+
+void ZeruVizorozud::RenderImageFilter(Orvik::Component* component, Object* source, Object* destination)
+{
+    ZeruVizorozud* behaviour = dynamic_cast<ZeruVizorozud*>(component);
+    if (behaviour == nullptr || !behaviour->ShouldRunBehaviour() || behaviour->GetInstance() == nullptr)
+        return;
+    behaviour->CallStartGate();
+    const ScriptingMethodMono method = behaviour->GetMethod(kRenderImageFilter);
+    if (method.IsNull() || !behaviour->IsInstanceValid())
+        return;
+    void* arguments[2] = {Scripting::ScriptingWrapperFor(source), Scripting::ScriptingWrapperFor(destination)};
+    MonoException* exception = nullptr;
+    scripting_method_invoke(method, behaviour->GetInstance(), arguments, &exception);
+    if (exception != nullptr)
+        Scripting::LogException(exception, behaviour->GetInstanceID());
+}
+
+bool ZeruVizorozud::HaveAudioCallback() const
+{
+    return !GetMethod(kAudioFilterRead).IsNull();
+}
+
+void* ZeruVizorozud::GetOrCreateDSP()
+{
+    const ScriptingSubsystemServices& services = GetScriptingSubsystemServices();
+    if (services.createAudioCustomFilter == nullptr || services.getOrCreateDSPFromCustomFilter == nullptr)
+        return nullptr;
+    if (m_AudioCustomFilter == nullptr)
+    {
+        GameObject* go = GetGameObjectPtr();
+        if (!HaveAudioCallback() || go == nullptr || !go->IsActive())
+            return nullptr;
+        m_AudioCustomFilter = services.createAudioCustomFilter(*this);
+        if (m_AudioCustomFilter == nullptr)
+            return nullptr;
+    }
+    return services.getOrCreateDSPFromCustomFilter(m_AudioCustomFilter);
+}
+
+void* ZeruVizorozud::GetDSP() const
+{
+    const ScriptingSubsystemServices& services = GetScriptingSubsystemServices();
+    if (services.getDSPFromAudioCustomFilter == nullptr || m_AudioCustomFilter == nullptr)
+        return nullptr;
+    return services.getDSPFromAudioCustomFilter(m_AudioCustomFilter);
+}
+
+void ZeruVizorozud::SetByPassOnDSP(bool bypass)
+{
+    const ScriptingSubsystemServices& services = GetScriptingSubsystemServices();
+    if (services.setBypassOnDSP == nullptr)
+        return;
+    if (void* dsp = GetOrCreateDSP())
+        services.setBypassOnDSP(dsp, bypass);
 }
 
 void ZeruVizorozud::AddToManager()
@@ -457,8 +724,7 @@ void ZeruVizorozud::AddToManager()
         if (!IsInstanceValid() || !GetEnabled())
             return;
     }
-    // Image filters and audio filters are added here once cameras and audio
-    // exist.
+    AddExternalDependencyCallbacksToManagers();
 }
 
 void ZeruVizorozud::RemoveFromManager()
@@ -466,6 +732,12 @@ void ZeruVizorozud::RemoveFromManager()
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
+    RemoveFromSubsystemLists();
+    if (GetInstance() != nullptr && !GetMethod(kRenderImageFilter).IsNull() && GetScriptingSubsystemServices().removeImageFilter != nullptr)
+    {
+        if (Object* camera = FindCamera())
+            GetScriptingSubsystemServices().removeImageFilter(*camera, *this);
+    }
     if (!ShouldRunBehaviour() || !IsInstanceValid())
         return;
     if (!GetMethod(kRemoveFromManager).IsNull() && m_DidAwake)
@@ -483,6 +755,8 @@ void ZeruVizorozud::RemoveFromManager()
     const bool hasStart = !GetMethod(kCoroutineStart).IsNull() || !GetMethod(kCoroutineMain).IsNull();
     if (hasStart && s_DelayedCalls != nullptr)
         s_DelayedCalls->cancel(*this, DelayedStartCall, nullptr, nullptr);
+    if (IsInstanceValid())
+        SetByPassOnDSP(true);
 }
 
 void ZeruVizorozud::Deactivate(Orvik::DeactivateOperation operation)
@@ -546,6 +820,13 @@ void ZeruVizorozud::MainThreadCleanup()
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
+    RemoveFromSubsystemLists();
+    if (m_AudioCustomFilter != nullptr)
+    {
+        if (GetScriptingSubsystemServices().deleteAudioCustomFilter != nullptr)
+            GetScriptingSubsystemServices().deleteAudioCustomFilter(m_AudioCustomFilter);
+        m_AudioCustomFilter = nullptr;
+    }
     m_Methods = nullptr;
     m_MethodCount = 0;
     if (m_ScriptCache != nullptr)
@@ -702,21 +983,46 @@ void ZeruVizorozud::HandleNotifications(void* receiver, int messageID, MessageDa
         break;
     case kMessageParamMonoObject:
         arguments[0] = data.scriptParameter;
+        if (data.scriptParameter != nullptr && scripting_method_get_argument_count(method) > 0)
+        {
+            // The object must be of the parameter's class.
+            MonoClass* parameter = scripting_class_from_type(scripting_method_get_nth_argumenttype(method, 0));
+            MonoClass* given = scripting_object_get_class(data.scriptParameter);
+            if (parameter != nullptr && given != parameter && !scripting_class_is_subclass_of(given, parameter))
+            {
+                char text[1024];
+                snprintf(text, sizeof(text), "%s couldn't be called because the expected parameter %s doesn't match %s.",
+                         scripting_method_get_name(method), scripting_class_get_name(parameter), scripting_class_get_name(given));
+                DebugStringToFile(text, 0, __FILE__, __LINE__, kError, behaviour.GetInstanceID());
+                return;
+            }
+        }
         break;
-    default:
+    case kMessageParamCollision:
     {
-        // The engine object's wrapper (collision records come with the
-        // physics modules).
-        Object* object = data.GetData<Object*>();
-        arguments[0] = object != nullptr ? object->GetCachedScriptingObject() : nullptr;
+        MonoObject* (*convert)(void*) = GetScriptingSubsystemServices().convertContact;
+        arguments[0] = convert != nullptr ? convert(data.GetData<void*>()) : nullptr;
         break;
     }
+    case kMessageParamCollision2D:
+    {
+        MonoObject* (*convert)(void*) = GetScriptingSubsystemServices().convertCollision2D;
+        arguments[0] = convert != nullptr ? convert(data.GetData<void*>()) : nullptr;
+        break;
+    }
+    default:
+        // A class ID names an engine object; the other value records
+        // (vectors, root motion, mixer changes) are never sent to scripts.
+        arguments[0] = data.type > 0 && data.type < kMessageParamInt ? Scripting::ScriptingWrapperFor(data.GetData<Object*>()) : nullptr;
+        break;
     }
     MonoException* exception = nullptr;
-    scripting_method_invoke(method, behaviour.GetInstance(), scripting_method_get_argument_count(method) > 0 ? arguments : nullptr,
-                            &exception);
+    MonoObject* result = scripting_method_invoke(method, behaviour.GetInstance(),
+                                                 scripting_method_get_argument_count(method) > 0 ? arguments : nullptr, &exception);
     if (exception != nullptr)
         Scripting::LogException(exception, behaviour.GetInstanceID());
+    else if (result != nullptr && ReturnsEnumerator(method) && behaviour.IsInstanceValid())
+        behaviour.CreateCoroutine(result, method);
 }
 
 bool ZeruVizorozud::CanHandleNotifications(void* receiver, int messageID, MessageData&)
@@ -843,6 +1149,8 @@ void ZeruVizorozud::DetachCoroutine(Coroutine& coroutine)
         coroutine.m_WaitingFor = nullptr;
         Coroutine::CleanupCoroutine(&coroutine);
     }
+    else
+        coroutine.ReleaseAsyncOperationWait();
 }
 
 void ZeruVizorozud::StopCoroutine(const char* name)
@@ -884,11 +1192,24 @@ void ZeruVizorozud::StopCoroutineManaged(Coroutine* coroutine)
         DetachCoroutine(*coroutine);
 }
 
+void ZeruVizorozud::VisitCoroutineEnumerators(void (*visit)(MonoObject* enumerator, void* userData), void* userData) const
+{
+    List<Coroutine>& coroutines = const_cast<List<Coroutine>&>(m_ActiveCoroutines);
+    for (auto i = coroutines.begin(); i != coroutines.end(); ++i)
+    {
+        if (MonoObject* enumerator = i->GetData()->GetEnumerator())
+            visit(enumerator, userData);
+    }
+}
+
 void ZeruVizorozud::StopAllCoroutines()
 {
     if (m_ActiveCoroutines.empty())
         return;
     CancelCoroutineCalls(nullptr, nullptr);
+    const ScriptingDownloadServices* downloads = GetScriptingDownloadServices();
+    if (downloads != nullptr && downloads->waitCall != nullptr && s_DelayedCalls != nullptr)
+        s_DelayedCalls->cancel(*this, downloads->waitCall, nullptr, nullptr);
     while (ListNode<Coroutine>* node = m_ActiveCoroutines.front())
         DetachCoroutine(*node->GetData());
 }

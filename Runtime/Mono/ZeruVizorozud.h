@@ -32,6 +32,69 @@ struct ScriptingDelayedCalls
     bool (*has)(Object& object, Call* call, Match* match, void* userData);
 };
 void SetScriptingDelayedCalls(const ScriptingDelayedCalls* calls);
+
+class ZeruVizorozud;
+
+// What script components need from subsystems above the scripting host: the
+// physics modules' collision records, the immediate-mode GUI, the render
+// manager's OnRenderObject list, cameras' image filters and the audio
+// module's script filters. Each subsystem sets its entries when it starts; a
+// null entry means the subsystem is absent and the call finds nothing.
+struct ScriptingSubsystemServices
+{
+    // A collision record of a message, converted to its managed object.
+    MonoObject* (*convertContact)(void* collision);
+    MonoObject* (*convertCollision2D)(void* collision);
+    // The GUI's list of OnGUI scripts.
+    void (*addGUIScript)(ZeruVizorozud& behaviour);
+    void (*removeGUIScript)(ZeruVizorozud& behaviour);
+    // Around one OnGUI call: the GUI clip and the object's GUI state for the
+    // current event; ended normally or through an exception.
+    void (*beginOnGUI)(ZeruVizorozud& behaviour);
+    void (*endOnGUI)(ZeruVizorozud& behaviour, bool throughException);
+    // The current event's type.
+    int (*currentEventType)();
+    // The render manager's list of OnRenderObject scripts.
+    void (*addRenderObject)(ZeruVizorozud& behaviour);
+    void (*removeRenderObject)(ZeruVizorozud& behaviour);
+    // A camera's image filters.
+    void (*addImageFilter)(Object& camera, ZeruVizorozud& behaviour, bool transformsToLDR, bool opaque);
+    void (*removeImageFilter)(Object& camera, ZeruVizorozud& behaviour);
+    // The audio module's script filter record and its DSP.
+    void* (*createAudioCustomFilter)(ZeruVizorozud& behaviour);
+    void* (*getOrCreateDSPFromCustomFilter)(void* filter);
+    void* (*getDSPFromAudioCustomFilter)(void* filter);
+    void (*setBypassOnDSP)(void* dsp, bool bypass);
+    void (*deleteAudioCustomFilter)(void* filter);
+};
+// Null entries (or a null pointer) leave the subsystems absent.
+void SetScriptingSubsystemServices(const ScriptingSubsystemServices* services);
+const ScriptingSubsystemServices& GetScriptingSubsystemServices();
+
+// The animation binding of script components: curves can drive only the
+// enabled state ("m_Enabled"), as a bool.
+class ZeruVizorozudPropertyBinding
+{
+public:
+    float GetFloatValue(const ZeruVizorozud& target) const;
+    // Enables the target exactly when the value is above 0.001 or below -0.001.
+    void SetFloatValue(ZeruVizorozud& target, float value) const;
+    void SetPPtrValue(ZeruVizorozud&, int) const {}
+    int GetPPtrValue(const ZeruVizorozud&) const { return 0; }
+    bool GenerateBinding(const char* attribute, bool isObjectReferenceCurve) const;
+    // The bound value type (bool).
+    int BindValue(ZeruVizorozud& target) const;
+};
+enum
+{
+    kZeruVizorozudAnimationBindingType = 24,
+};
+// The animation module registers a binding for a class and binding type;
+// without the module nothing is registered.
+typedef void ScriptingAnimationBindingRegistration(int classID, int bindingType, ZeruVizorozudPropertyBinding* binding);
+void SetScriptingAnimationBindingRegistration(ScriptingAnimationBindingRegistration* registration);
+void InitializeZeruVizorozudAnimationBindingInterface();
+void CleanupZeruVizorozudAnimationBindingInterface();
 // The internal calls of script components and coroutines.
 void RegisterZeruVizorozudInternalCalls();
 
@@ -61,6 +124,26 @@ public:
     void LateUpdate() override { CallUpdateMethod(1); }
     void AddToManager() override;
     void RemoveFromManager() override;
+    // Outside play: the script's parameterless Reset method.
+    void SmartReset() override;
+    // The physics, rendering and animation messages the script handles.
+    int CalculateSupportedMessages() override;
+
+    // OnGUI for the current event (the GUI calls it); true when the event
+    // was used.
+    bool DoGUI(int layoutType, int skinMode);
+    bool GetUseGUILayout() const { return m_UseGUILayout; }
+    void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
+    // OnRenderObject (the render manager calls it).
+    void InvokeOnRenderObject();
+    // OnRenderImage with the wrappers of the two render textures (a camera's
+    // image filter calls it).
+    static void RenderImageFilter(Orvik::Component* component, Object* source, Object* destination);
+    // The OnAudioFilterRead filter; null without the audio module.
+    void* GetOrCreateDSP();
+    void* GetDSP() const;
+    void SetByPassOnDSP(bool bypass);
+    bool HaveAudioCallback() const;
 
     // Binding to a script or a managed class.
     void SetScript(MonoScript* script, MonoObject* instance);
@@ -136,6 +219,8 @@ public:
     void CancelInvoke(const char* name);
     bool IsInvoking(const char* name);
     size_t GetCoroutineCount() const { return m_ActiveCoroutines.size_slow(); }
+    // Each running coroutine's enumerator.
+    void VisitCoroutineEnumerators(void (*visit)(MonoObject* enumerator, void* userData), void* userData) const;
     // A delayed call on this behaviour through the installed service; false
     // (and the cleanup run) without one.
     bool CallDelayedForCoroutine(ScriptingDelayedCalls::Call* call, float delay, void* userData, ScriptingDelayedCalls::Cleanup* cleanup,
@@ -169,6 +254,9 @@ private:
     // Calls directly, logging an exception.
     void CallMethodUnchecked(ScriptingMethodMono method);
     void AddBehaviourCallbacksToManagers();
+    void AddExternalDependencyCallbacksToManagers();
+    void RemoveFromSubsystemLists();
+    Object* FindCamera() const;
     int GetExecutionOrder() const;
     MonoScript* ResolveScript() const;
     static void HandleNotifications(void* receiver, int messageID, MessageData& data);
@@ -182,7 +270,12 @@ private:
     BaseBehaviourManager::BehaviourListNode m_FixedUpdateNode;
     BaseBehaviourManager::BehaviourListNode m_LateUpdateNode;
     List<Coroutine> m_ActiveCoroutines;
+    void* m_AudioCustomFilter = nullptr;
     bool m_DidAwake = false;
     bool m_DidStart = false;
+    bool m_UseGUILayout = true;
     bool m_WillBeDestroyed = false;
+    // Subsystem lists this behaviour joined through the services.
+    bool m_InGUIList = false;
+    bool m_InRenderObjectList = false;
 };

@@ -79,6 +79,54 @@ bool TestHas(Object& object, ScriptingDelayedCalls::Call* call, ScriptingDelayed
 
 const ScriptingDelayedCalls s_TestCalls = {TestCallDelayed, TestCancel, TestHas};
 
+// An asynchronous operation as the player core's operations behave towards a
+// waiting coroutine: counted, done or not, with one coroutine registration
+// that completion calls and then cleans up.
+struct TestOperation
+{
+    int references = 1;
+    bool done = false;
+    ScriptingContinueCall* callback = nullptr;
+    Object* target = nullptr;
+    void* userData = nullptr;
+    ScriptingContinueCleanup* cleanup = nullptr;
+
+    void Complete()
+    {
+        done = true;
+        ScriptingContinueCall* call = callback;
+        callback = nullptr;
+        if (call != nullptr)
+        {
+            call(target, userData);
+            cleanup(userData);
+        }
+    }
+};
+
+const ScriptingAsyncOperationServices s_TestOperations = {
+    [](void* operation) { return static_cast<TestOperation*>(operation)->done; },
+    [](void* operation) { return static_cast<TestOperation*>(operation)->callback != nullptr; },
+    [](void* operation, ScriptingContinueCall* callback, Object* target, void* userData, ScriptingContinueCleanup* cleanup)
+    {
+        TestOperation& op = *static_cast<TestOperation*>(operation);
+        op.callback = callback;
+        op.target = target;
+        op.userData = userData;
+        op.cleanup = cleanup;
+    },
+    [](void* operation) { ++static_cast<TestOperation*>(operation)->references; },
+    [](void* operation) { --static_cast<TestOperation*>(operation)->references; },
+};
+
+// A managed AsyncOperation whose native pointer is the test operation.
+MonoObject* ManagedOperation(TestOperation* operation)
+{
+    MonoObject* managed = scripting_object_new(GetCommonScriptingClasses().asyncOperation);
+    std::memcpy(reinterpret_cast<char*>(managed) + Scripting::kObjectHeaderSize, &operation, sizeof(operation));
+    return managed;
+}
+
 // Runs the due calls of one pass.
 void RunPass(int mask)
 {
@@ -315,4 +363,66 @@ TEST_F(CoroutineTest, InvokesFireAndCancelByExactName)
     Call(behaviour, "BadRate");
     EXPECT_EQ(1, log.Count("refused: Invoke repeat rate has to be larger than 0.00001F)"));
     EXPECT_FALSE(behaviour.IsInvoking(nullptr));
+}
+
+TEST_F(CoroutineTest, AnOperationResumesItsCoroutineWhenItCompletes)
+{
+    SetScriptingAsyncOperationServices(&s_TestOperations);
+    ZeruVizorozud& first = Make("OperationWaiter");
+    ZeruVizorozud& second = Make("OperationWaiter");
+    TestOperation pending;
+    const auto startWait = [](ZeruVizorozud& behaviour, MonoObject* operation)
+    {
+        ScriptingInvocation invocation(behaviour.GetInstance(), "StartWait");
+        invocation.Arguments().AddObject(operation);
+        invocation.InvokeChecked();
+    };
+    {
+        LogCapture log;
+        startWait(first, ManagedOperation(&pending));
+        EXPECT_EQ((CoroutineLines{"waiting"}), log.Lines());
+        // A second coroutine on the same operation is refused and resumes in
+        // the next frame instead.
+        startWait(second, ManagedOperation(&pending));
+        EXPECT_EQ(1, log.Count("This asynchronous operation is already being yielded from another coroutine. An asynchronous operation "
+                               "can only be yielded once."));
+    }
+    EXPECT_EQ(2, pending.references);
+    EXPECT_EQ((CoroutineLines{"resumed"}), Frame());
+    EXPECT_TRUE(Frame().empty());
+    {
+        LogCapture log;
+        pending.Complete();
+        EXPECT_EQ((CoroutineLines{"resumed"}), log.Lines());
+    }
+    EXPECT_EQ(1, pending.references);
+    EXPECT_EQ(0u, first.GetCoroutineCount());
+
+    // A finished operation resumes in the next frame.
+    {
+        LogCapture log;
+        startWait(first, ManagedOperation(&pending));
+    }
+    EXPECT_EQ((CoroutineLines{"resumed"}), Frame());
+
+    // Stopping a waiting coroutine takes back its registration and hold.
+    TestOperation stopped;
+    {
+        LogCapture log;
+        startWait(first, ManagedOperation(&stopped));
+    }
+    EXPECT_EQ(2, stopped.references);
+    first.StopAllCoroutines();
+    EXPECT_EQ(1, stopped.references);
+    EXPECT_EQ(nullptr, stopped.callback);
+
+    // Without the player core's operations: the next frame.
+    SetScriptingAsyncOperationServices(nullptr);
+    TestOperation unseen;
+    {
+        LogCapture log;
+        startWait(second, ManagedOperation(&unseen));
+    }
+    EXPECT_EQ((CoroutineLines{"resumed"}), Frame());
+    EXPECT_EQ(1, unseen.references);
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingComponentQueries.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/Tests/MonoTestEnvironment.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
@@ -316,4 +318,212 @@ TEST_F(ScriptComponent, ComponentQueriesSkipAnInactiveBranchUnlessAsked)
     ScriptingInvocation send(finder.GetInstance(), "SendF");
     send.InvokeChecked();
     EXPECT_EQ((Lines{"int 2"}), log.Lines());
+}
+
+namespace
+{
+// What the subsystems above were asked, by entry.
+std::vector<std::string> s_SubsystemCalls;
+MonoObject* s_ConvertedCollision = nullptr;
+
+MonoObject* RecordConvertContact(void*)
+{
+    s_SubsystemCalls.push_back("convertContact");
+    return s_ConvertedCollision;
+}
+void RecordAddGUIScript(ZeruVizorozud&)
+{
+    s_SubsystemCalls.push_back("addGUIScript");
+}
+void RecordRemoveGUIScript(ZeruVizorozud&)
+{
+    s_SubsystemCalls.push_back("removeGUIScript");
+}
+void RecordBeginOnGUI(ZeruVizorozud&)
+{
+    s_SubsystemCalls.push_back("beginOnGUI");
+}
+void RecordEndOnGUI(ZeruVizorozud&, bool throughException)
+{
+    s_SubsystemCalls.push_back(throughException ? "endOnGUI exception" : "endOnGUI");
+}
+int UsedEventType()
+{
+    return 12;
+}
+void RecordAddRenderObject(ZeruVizorozud&)
+{
+    s_SubsystemCalls.push_back("addRenderObject");
+}
+void RecordRemoveRenderObject(ZeruVizorozud&)
+{
+    s_SubsystemCalls.push_back("removeRenderObject");
+}
+} // namespace
+
+TEST_F(ScriptComponent, SupportedMessagesFollowTheScriptsMessageMethods)
+{
+    GameObject& go = MakeGameObject();
+    const struct
+    {
+        const char* className;
+        int mask;
+    } cases[] = {
+        {"ContactScript", 2 | 16},
+        {"AnimatedScript", 64 | 128 | 256},
+        {"Lifecycle", 0},
+        {"NoSuchScript", 0},
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(entry.mask, AddScript(go, Script(entry.className)).CalculateSupportedMessages()) << entry.className;
+}
+
+TEST_F(ScriptComponent, CollisionAndObjectArgumentsReachTheirMethodsOnlyWhenTheyFit)
+{
+    GameObject& go = MakeGameObject();
+    ZeruVizorozud& contact = AddScript(go, Script("ContactScript"));
+    ZeruVizorozud& hit = AddScript(go, Script("HitReceiver"));
+    go.Activate();
+    LogCapture log;
+    // Without the physics module the collision arrives as null.
+    MessageData collision;
+    collision.SetData<void*>(&go, kMessageParamCollision);
+    SendMessageDirect(contact, kEnterContact, collision);
+    EXPECT_EQ((Lines{"enter null"}), log.Lines());
+    // With it, as the module's managed record.
+    ScriptingSubsystemServices services = {};
+    services.convertContact = RecordConvertContact;
+    s_ConvertedCollision = reinterpret_cast<MonoObject*>(scripting_string_new("record"));
+    SetScriptingSubsystemServices(&services);
+    log.Clear();
+    SendMessageDirect(contact, kEnterContact, collision);
+    SetScriptingSubsystemServices(nullptr);
+    s_ConvertedCollision = nullptr;
+    EXPECT_EQ((Lines{"enter record"}), log.Lines());
+
+    // An object argument of another class is refused with the message.
+    const struct
+    {
+        const char* className;
+        const char* line;
+    } cases[] = {
+        {"HitInfo", "hit"},
+        {"OtherInfo", "OnControllerColliderHit couldn't be called because the expected parameter HitInfo doesn't match OtherInfo."},
+    };
+    for (const auto& entry : cases)
+    {
+        MessageData data;
+        data.type = kMessageParamMonoObject;
+        data.scriptParameter = scripting_object_new(TestScriptClass(entry.className));
+        scripting_object_invoke_default_constructor(data.scriptParameter, nullptr);
+        log.Clear();
+        SendMessageDirect(hit, kControllerColliderHit, data);
+        EXPECT_EQ((Lines{entry.line}), log.Lines());
+    }
+}
+
+TEST_F(ScriptComponent, SmartResetCallsResetOnlyOutsidePlay)
+{
+    GameObject& go = MakeGameObject();
+    ZeruVizorozud& behaviour = AddScript(go, Script("Resettable"));
+    LogCapture log;
+    behaviour.SmartReset();
+    EXPECT_EQ((Lines{"Reset"}), log.Lines());
+    log.Clear();
+    SetIsWorldPlaying(true);
+    behaviour.SmartReset();
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(ScriptComponent, GUIAndRenderCallbacksRunAfterStartAndJoinTheSubsystemsLists)
+{
+    ScriptingSubsystemServices services = {};
+    services.addGUIScript = RecordAddGUIScript;
+    services.removeGUIScript = RecordRemoveGUIScript;
+    services.beginOnGUI = RecordBeginOnGUI;
+    services.endOnGUI = RecordEndOnGUI;
+    services.currentEventType = UsedEventType;
+    services.addRenderObject = RecordAddRenderObject;
+    services.removeRenderObject = RecordRemoveRenderObject;
+    SetScriptingSubsystemServices(&services);
+    s_SubsystemCalls.clear();
+    GameObject& go = MakeGameObject();
+    ZeruVizorozud& behaviour = AddScript(go, Script("GUIScript"));
+    go.Activate();
+    EXPECT_EQ((Lines{"addRenderObject", "addGUIScript"}), s_SubsystemCalls);
+    LogCapture log;
+    // The first GUI call runs Start first; the event counts as used.
+    EXPECT_TRUE(behaviour.DoGUI(0, 0));
+    EXPECT_EQ((Lines{"Start", "OnGUI"}), log.Lines());
+    // A throwing OnGUI is logged and ends the GUI through the exception.
+    ScriptingInvocation setThrow(TestScriptClass("GUIScript"), "SetThrow");
+    setThrow.Arguments().AddBoolean(true);
+    setThrow.InvokeChecked();
+    log.Clear();
+    s_SubsystemCalls.clear();
+    EXPECT_FALSE(behaviour.DoGUI(0, 0));
+    ScriptingInvocation clearThrow(TestScriptClass("GUIScript"), "SetThrow");
+    clearThrow.Arguments().AddBoolean(false);
+    clearThrow.InvokeChecked();
+    EXPECT_EQ((Lines{"beginOnGUI", "endOnGUI exception"}), s_SubsystemCalls);
+    EXPECT_EQ(1, log.Count("gui failed"));
+    log.Clear();
+    behaviour.InvokeOnRenderObject();
+    ZeruVizorozud::RenderImageFilter(&behaviour, nullptr, nullptr);
+    EXPECT_EQ((Lines{"OnRenderObject", "OnRenderImage"}), log.Lines());
+    // Without the audio module there is no filter.
+    EXPECT_TRUE(behaviour.HaveAudioCallback());
+    EXPECT_EQ(nullptr, behaviour.GetOrCreateDSP());
+    s_SubsystemCalls.clear();
+    behaviour.SetEnabled(false);
+    EXPECT_EQ((Lines{"removeRenderObject", "removeGUIScript"}), s_SubsystemCalls);
+    SetScriptingSubsystemServices(nullptr);
+}
+
+TEST_F(ScriptComponent, TheAnimationBindingDrivesOnlyTheEnabledState)
+{
+    GameObject& go = MakeGameObject();
+    ZeruVizorozud& behaviour = AddScript(go, Script("Lifecycle"));
+    go.Activate();
+    const ZeruVizorozudPropertyBinding binding;
+    EXPECT_TRUE(binding.GenerateBinding("m_Enabled", false));
+    EXPECT_FALSE(binding.GenerateBinding("m_Enabled", true));
+    EXPECT_FALSE(binding.GenerateBinding("m_Speed", false));
+    const struct
+    {
+        float value;
+        bool enabled;
+    } cases[] = {{0.0005f, false}, {-0.5f, true}, {0.0f, false}, {0.002f, true}};
+    LogCapture log;
+    for (const auto& entry : cases)
+    {
+        binding.SetFloatValue(behaviour, entry.value);
+        EXPECT_EQ(entry.enabled, behaviour.GetEnabled()) << entry.value;
+        EXPECT_EQ(entry.enabled ? 1.0f : 0.0f, binding.GetFloatValue(behaviour));
+    }
+}
+
+TEST_F(ScriptComponent, ListsAreFilledInPlaceAndComponentsFoundByName)
+{
+    GameObject& root = MakeGameObject();
+    GameObject& child = MakeGameObject();
+    GameObject& inactive = MakeGameObject();
+    child.GetTransform().SetParent(&root.GetTransform(), kKeepWorldPose);
+    inactive.GetTransform().SetParent(&root.GetTransform(), kKeepWorldPose);
+    ZeruVizorozud& finder = AddScript(root, Script("ListFinder"));
+    AddScript(child, Script("ListFinder"));
+    AddScript(inactive, Script("ListFinder"));
+    MonoScript& named = *static_cast<MonoScript*>(Track(ProduceObject<MonoScript>()));
+    named.InitializeAndRegisterScript("", "Named", "Tools", "Assembly-CSharp.dll", false);
+    named.AwakeFromLoad(kAwakeCreatedFromCode);
+    AddScript(root, named);
+    root.Activate();
+    child.Activate();
+    // Three found into the list of 8 (5 cleared, version raised); the active
+    // two into a list of capacity 0, which gets an array of exactly 2.
+    ScriptingInvocation fill(finder.GetInstance(), "FillLists");
+    EXPECT_EQ("3 8 5 True 2 True", scripting_cpp_string_for(reinterpret_cast<MonoString*>(fill.InvokeChecked())));
+    ScriptingInvocation byName(finder.GetInstance(), "ByName");
+    EXPECT_EQ("True True True True True", scripting_cpp_string_for(reinterpret_cast<MonoString*>(byName.InvokeChecked())));
+    EXPECT_EQ(finder.GetInstance(), Scripting::GetScriptingWrapperOfComponentOfGameObject(root, "ListFinder"));
 }

@@ -35,6 +35,10 @@ extern "C"
     void* mono_method_get_generic_container(MonoMethod* method);
     uint32_t mono_parse_default_optimizations(const char* options);
     void mono_set_defaults(int verboseLevel, uint32_t optimizations);
+    // A region where the calling thread runs as managed code does: the
+    // collector suspends it before it scans or moves objects.
+    void* mono_threads_enter_gc_unsafe_region(void** stackdata);
+    void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackdata);
 }
 
 // Every runtime function the engine calls, without its "mono_" prefix.
@@ -46,6 +50,7 @@ extern "C"
     X(array_length)                                                                                                                        \
     X(array_new)                                                                                                                           \
     X(array_new_full)                                                                                                                      \
+    X(assembly_foreach)                                                                                                                    \
     X(assembly_get_image)                                                                                                                  \
     X(assembly_load_from_full)                                                                                                             \
     X(assembly_loaded)                                                                                                                     \
@@ -63,7 +68,9 @@ extern "C"
     X(class_get_image)                                                                                                                     \
     X(class_get_method_from_name)                                                                                                          \
     X(class_get_methods)                                                                                                                   \
+    X(class_get_element_class)                                                                                                             \
     X(class_get_name)                                                                                                                      \
+    X(class_get_nesting_type)                                                                                                              \
     X(class_get_namespace)                                                                                                                 \
     X(class_get_parent)                                                                                                                    \
     X(class_get_type)                                                                                                                      \
@@ -90,6 +97,7 @@ extern "C"
     X(field_get_parent)                                                                                                                    \
     X(field_get_type)                                                                                                                      \
     X(field_set_value)                                                                                                                     \
+    X(field_static_get_value)                                                                                                              \
     X(free)                                                                                                                                \
     X(gc_collect)                                                                                                                          \
     X(gc_get_generation)                                                                                                                   \
@@ -147,6 +155,8 @@ extern "C"
     X(thread_detach)                                                                                                                       \
     X(thread_internal_current)                                                                                                             \
     X(thread_set_main)                                                                                                                     \
+    X(threads_enter_gc_unsafe_region)                                                                                                      \
+    X(threads_exit_gc_unsafe_region)                                                                                                       \
     X(type_get_class)                                                                                                                      \
     X(type_get_name)                                                                                                                       \
     X(type_get_object)                                                                                                                     \
