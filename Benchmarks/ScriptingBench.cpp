@@ -20,6 +20,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Misc/Bindings/PlayerBindings.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/BehaviourManager.h"
@@ -68,6 +69,7 @@ struct ScriptingFixture
             return;
         std::string folder = self;
         folder = folder.substr(0, folder.rfind('/')) + "/Managed";
+        InstallPlayerCoreBindings();
         if (!InitializeMonoFromMain({folder}, folder + "/etc", 0, nullptr, false))
             return;
         mono::add_internal_call("Bench::EmptyName", reinterpret_cast<const void*>(&EmptyName));

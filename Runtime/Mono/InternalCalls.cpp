@@ -1,46 +1,32 @@
-// The native functions behind the engine assembly's internal calls. Each
-// raises its managed exception last, after every object it built is gone
-// (raising unwinds these frames without destructors).
+// Registration of every internal call: the core registration functions in
+// their fixed order, then the modules' functions, then those that libraries
+// above the scripting host added.
 #include <vector>
 
-#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Mono/Bindings/BindingsFrame.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptingComponentQueries.h"
-#include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Scripting/Backend/MonoFunctions.h"
-#include "Runtime/Scripting/ScriptingExceptions.h"
-#include "Runtime/Scripting/ScriptingUtility.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 
 namespace
 {
-// The engine object behind a wrapper, or null when it is gone: the cached
-// pointer while the wrapper holds one, else the instance-ID map.
-Object* NativeObjectOf(MonoObject* wrapper)
-{
-    if (wrapper == nullptr)
-        return nullptr;
-    if (void* cached = Scripting::GetCachedPtrFromScriptingWrapper(wrapper))
-        return static_cast<Object*>(cached);
-    return Object::IDToPointer(Scripting::GetInstanceIDFromScriptingWrapper(wrapper));
-}
+BindingsRegistrationFunction sMonoBindingsRegistration[kMonoBindingsSlotCount] = {};
 
-MonoString* Object_Get_Custom_PropName(MonoObject* self)
+void FillScriptingHostSlots()
 {
-    Object* native = NativeObjectOf(self);
-    if (native == nullptr)
-    {
-        Scripting::RaiseNullExceptionObject(self);
-        return nullptr;
-    }
-    return MonoStringNew(native->GetName());
-}
-
-// The managed log levels: 0 log, 1 warning, 2 error.
-void Debug_CUSTOM_Internal_Log(int level, MonoString* message, MonoObject* context)
-{
-    const int mode = level == 2 ? kScriptingError : level == 1 ? kScriptingWarning : kScriptingLog;
-    DebugStringToFile(MonoStringToCpp(message).c_str(), 0, "", 0, mode, Scripting::GetInstanceIDFromScriptingWrapper(context));
+    sMonoBindingsRegistration[kExportBaseClass] = &ExportBaseClass;
+    sMonoBindingsRegistration[kExportCrashReporter] = &ExportCrashReporter;
+    sMonoBindingsRegistration[kExportOrvikEngineObject] = &ExportOrvikEngineObject;
+    sMonoBindingsRegistration[kExportOrvikEngineComponent] = &ExportOrvikEngineComponent;
+    sMonoBindingsRegistration[kExportOrvikEngineGameObject] = &ExportOrvikEngineGameObject;
+    sMonoBindingsRegistration[kExportOrvikEngineZeruVizorozud] = &ExportOrvikEngineZeruVizorozud;
+    sMonoBindingsRegistration[kExportOrvikEngineTransform] = &ExportOrvikEngineTransform;
+    sMonoBindingsRegistration[kExportOrvikEngineBehaviour] = &ExportOrvikEngineBehaviour;
+    sMonoBindingsRegistration[kExportOrvikEngineDebug] = &ExportOrvikEngineDebug;
+    sMonoBindingsRegistration[kExportOrvikEngineRandom] = &ExportOrvikEngineRandom;
+    sMonoBindingsRegistration[kExportRectTransformBindings] = &ExportRectTransformBindings;
+    sMonoBindingsRegistration[kExportSphericalHarmonicsL2Bindings] = &ExportSphericalHarmonicsL2Bindings;
 }
 
 typedef std::vector<InternalCallRegistration> RegistrationList;
@@ -49,7 +35,38 @@ RegistrationList& Registrations()
     static RegistrationList s_Registrations;
     return s_Registrations;
 }
+
+std::vector<std::string>& RegisteredNames()
+{
+    static std::vector<std::string> s_Names;
+    return s_Names;
+}
 } // namespace
+
+namespace Scripting
+{
+void RegisterInternalCall(const char* name, const void* function)
+{
+    mono::add_internal_call(name, function);
+    RegisteredNames().push_back(name);
+}
+
+const std::vector<std::string>& GetRegisteredInternalCallNames()
+{
+    return RegisteredNames();
+}
+
+MonoClass* ClassFromSystemType(MonoObject* type)
+{
+    return type != nullptr ? scripting_class_from_systemtypeinstance(type) : nullptr;
+}
+} // namespace Scripting
+
+void SetMonoBindingsRegistration(MonoBindingsSlot slot, BindingsRegistrationFunction function)
+{
+    if (slot >= 0 && slot < kMonoBindingsSlotCount)
+        sMonoBindingsRegistration[slot] = function;
+}
 
 void AddInternalCallRegistration(InternalCallRegistration registration)
 {
@@ -58,10 +75,15 @@ void AddInternalCallRegistration(InternalCallRegistration registration)
 
 void RegisterAllInternalCalls()
 {
-    mono::add_internal_call("OrvikEngine.Object::get_name", reinterpret_cast<const void*>(&Object_Get_Custom_PropName));
-    mono::add_internal_call("OrvikEngine.Debug::Internal_Log", reinterpret_cast<const void*>(&Debug_CUSTOM_Internal_Log));
-    RegisterZeruVizorozudInternalCalls();
-    RegisterComponentQueryInternalCalls();
+    FillScriptingHostSlots();
+    for (BindingsRegistrationFunction function : sMonoBindingsRegistration)
+    {
+        if (function != nullptr)
+            function();
+    }
+    ModuleManager& modules = ModuleManager::Get();
+    modules.Load();
+    modules.CallRegisterModuleICalls();
     for (InternalCallRegistration registration : Registrations())
         registration();
 }

@@ -55,6 +55,8 @@ public:
     // methods; a second call is refused with a message.
     void WillDestroyComponent() override;
     bool IsDestroying() const { return m_WillBeDestroyed; }
+    bool GetUseGUILayout() const { return m_UseGUILayout; }
+    void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
 
     void Update() override { CallUpdateMethod(0); }
     void FixedUpdate() override { CallUpdateMethod(2); }
@@ -173,4 +175,5 @@ private:
     bool m_DidAwake = false;
     bool m_DidStart = false;
     bool m_WillBeDestroyed = false;
+    bool m_UseGUILayout = true;
 };
