@@ -69,16 +69,12 @@ namespace OrvikEngine
         public static int Range(int min, int max) { return RandomRangeInt(min, max); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern int RandomRangeInt(int min, int max);
         public static extern float value { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public static Vector3 insideUnitSphere { get { Vector3 v; INTERNAL_get_insideUnitSphere(out v); return v; } }
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_get_insideUnitSphere(out Vector3 value);
+        public static extern Vector3 insideUnitSphere { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void GetRandomUnitCircle(out Vector2 output);
         public static Vector2 insideUnitCircle { get { Vector2 v; GetRandomUnitCircle(out v); return v; } }
-        public static Vector3 onUnitSphere { get { Vector3 v; INTERNAL_get_onUnitSphere(out v); return v; } }
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_get_onUnitSphere(out Vector3 value);
-        public static Quaternion rotation { get { Quaternion v; INTERNAL_get_rotation(out v); return v; } }
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_get_rotation(out Quaternion value);
-        public static Quaternion rotationUniform { get { Quaternion v; INTERNAL_get_rotationUniform(out v); return v; } }
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_get_rotationUniform(out Quaternion value);
+        public static extern Vector3 onUnitSphere { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern Quaternion rotation { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern Quaternion rotationUniform { [MethodImpl(MethodImplOptions.InternalCall)] get; }
     }
 }
 

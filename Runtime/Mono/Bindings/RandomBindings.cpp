@@ -38,14 +38,14 @@ float Random_Get_Custom_PropValue()
 {
     return ScriptRand().GetFloat();
 }
-void Random_CUSTOM_INTERNAL_get_insideUnitSphere(Vector3f* value)
+Vector3f Random_Get_Custom_PropInsideUnitSphere()
 {
     Rand& r = ScriptRand();
     const float z = RangedRandom(r, -1.0f, 1.0f);
     const float theta = RangedRandom(r, 0.0f, kTwoPi);
     const float radius = std::pow(r.GetFloat(), 0.33333334f);
     const float planar = std::sqrt(1.0f - z * z) * radius;
-    *value = Vector3f(std::cos(theta) * planar, std::sin(theta) * planar, z * radius);
+    return Vector3f(std::cos(theta) * planar, std::sin(theta) * planar, z * radius);
 }
 void Random_CUSTOM_GetRandomUnitCircle(Vector2fIcall* value)
 {
@@ -55,19 +55,19 @@ void Random_CUSTOM_GetRandomUnitCircle(Vector2fIcall* value)
     value->x = std::cos(theta) * radius;
     value->y = std::sin(theta) * radius;
 }
-void Random_CUSTOM_INTERNAL_get_onUnitSphere(Vector3f* value)
+Vector3f Random_Get_Custom_PropOnUnitSphere()
 {
     Rand& r = ScriptRand();
     const float z = RangedRandom(r, -1.0f, 1.0f);
     const float theta = RangedRandom(r, 0.0f, kTwoPi);
     const float planar = std::sqrt(1.0f - z * z);
-    *value = Vector3f(std::cos(theta) * planar, std::sin(theta) * planar, z);
+    return Vector3f(std::cos(theta) * planar, std::sin(theta) * planar, z);
 }
 Quaternionf PositiveW(const Quaternionf& q)
 {
     return q.w < 0.0f ? Quaternionf(-q.x, -q.y, -q.z, -q.w) : q;
 }
-void Random_CUSTOM_INTERNAL_get_rotation(Quaternionf* value)
+Quaternionf Random_Get_Custom_PropRotation()
 {
     Rand& r = ScriptRand();
     const float x = RangedRandom(r, -1.0f, 1.0f);
@@ -77,9 +77,9 @@ void Random_CUSTOM_INTERNAL_get_rotation(Quaternionf* value)
     const float length = std::sqrt(x * x + y * y + z * z + w * w);
     const Quaternionf q =
         length < 0.00001f ? Quaternionf(0.0f, 0.0f, 0.0f, 1.0f) : Quaternionf(x / length, y / length, z / length, w / length);
-    *value = PositiveW(q);
+    return PositiveW(q);
 }
-void Random_CUSTOM_INTERNAL_get_rotationUniform(Quaternionf* value)
+Quaternionf Random_Get_Custom_PropRotationUniform()
 {
     Rand& r = ScriptRand();
     const float u = RangedRandom(r, 0.0f, 1.0f);
@@ -87,7 +87,7 @@ void Random_CUSTOM_INTERNAL_get_rotationUniform(Quaternionf* value)
     const float theta1 = RangedRandom(r, 0.0f, kTwoPi);
     const float a = std::sqrt(1.0f - u);
     const float b = std::sqrt(u);
-    *value = PositiveW(Quaternionf(std::sin(theta2) * a, std::cos(theta2) * a, std::sin(theta1) * b, std::cos(theta1) * b));
+    return PositiveW(Quaternionf(std::sin(theta2) * a, std::cos(theta2) * a, std::sin(theta1) * b, std::cos(theta1) * b));
 }
 
 void SphericalHarmonicsL2_CUSTOM_INTERNAL_CALL_ClearInternal(SphericalHarmonicsL2& sh)
@@ -113,12 +113,11 @@ void ExportOrvikEngineRandom()
     Scripting::RegisterInternalCall("OrvikEngine.Random::Range", ICALL(Random_CUSTOM_Range));
     Scripting::RegisterInternalCall("OrvikEngine.Random::RandomRangeInt", ICALL(Random_CUSTOM_RandomRangeInt));
     Scripting::RegisterInternalCall("OrvikEngine.Random::get_value", ICALL(Random_Get_Custom_PropValue));
-    Scripting::RegisterInternalCall("OrvikEngine.Random::INTERNAL_get_insideUnitSphere",
-                                    ICALL(Random_CUSTOM_INTERNAL_get_insideUnitSphere));
+    Scripting::RegisterInternalCall("OrvikEngine.Random::get_insideUnitSphere", ICALL(Random_Get_Custom_PropInsideUnitSphere));
     Scripting::RegisterInternalCall("OrvikEngine.Random::GetRandomUnitCircle", ICALL(Random_CUSTOM_GetRandomUnitCircle));
-    Scripting::RegisterInternalCall("OrvikEngine.Random::INTERNAL_get_onUnitSphere", ICALL(Random_CUSTOM_INTERNAL_get_onUnitSphere));
-    Scripting::RegisterInternalCall("OrvikEngine.Random::INTERNAL_get_rotation", ICALL(Random_CUSTOM_INTERNAL_get_rotation));
-    Scripting::RegisterInternalCall("OrvikEngine.Random::INTERNAL_get_rotationUniform", ICALL(Random_CUSTOM_INTERNAL_get_rotationUniform));
+    Scripting::RegisterInternalCall("OrvikEngine.Random::get_onUnitSphere", ICALL(Random_Get_Custom_PropOnUnitSphere));
+    Scripting::RegisterInternalCall("OrvikEngine.Random::get_rotation", ICALL(Random_Get_Custom_PropRotation));
+    Scripting::RegisterInternalCall("OrvikEngine.Random::get_rotationUniform", ICALL(Random_Get_Custom_PropRotationUniform));
 }
 
 void ExportSphericalHarmonicsL2Bindings()

@@ -1,0 +1,380 @@
+// The scripting interface as scripts see it: the engine assembly's internal
+// calls against what the player registers (both against the documented
+// tables), and behaviours of the frame that only show from C#.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/Bindings/PlayerBindings.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
+#include "Runtime/Mono/Bindings/BindingsFrame.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TestFiles.h"
+#include "Testing/TestSupport.h"
+
+namespace
+{
+// The documented members of the classes whose bindings are built.
+const char* const kDocumentedInternalCalls[] = {
+    "OrvikEngine.Object::Internal_CloneSingle",
+    "OrvikEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle",
+    "OrvikEngine.Object::Destroy",
+    "OrvikEngine.Object::DestroyObject",
+    "OrvikEngine.Object::DestroyImmediate",
+    "OrvikEngine.Object::FindObjectsOfType",
+    "OrvikEngine.Object::FindSceneObjectsOfType",
+    "OrvikEngine.Object::FindObjectsOfTypeIncludingAssets",
+    "OrvikEngine.Object::get_name",
+    "OrvikEngine.Object::set_name",
+    "OrvikEngine.Object::get_hideFlags",
+    "OrvikEngine.Object::set_hideFlags",
+    "OrvikEngine.Object::DontDestroyOnLoad",
+    "OrvikEngine.Object::ToString",
+    "OrvikEngine.Object::DoesObjectWithInstanceIDExist",
+    "OrvikEngine.Component::get_transform",
+    "OrvikEngine.Component::get_gameObject",
+    "OrvikEngine.Component::GetComponentFastPath",
+    "OrvikEngine.Component::GetComponent",
+    "OrvikEngine.Component::GetComponentsForListInternal",
+    "OrvikEngine.Component::CompareTag",
+    "OrvikEngine.Component::SendMessageUpwards",
+    "OrvikEngine.Component::SendMessage",
+    "OrvikEngine.Component::BroadcastMessage",
+    "OrvikEngine.GameObject::CreatePrimitive",
+    "OrvikEngine.GameObject::GetComponent",
+    "OrvikEngine.GameObject::GetComponentFastPath",
+    "OrvikEngine.GameObject::GetComponentByName",
+    "OrvikEngine.GameObject::GetComponentsInternal",
+    "OrvikEngine.GameObject::AddComponentInternal",
+    "OrvikEngine.GameObject::get_transform",
+    "OrvikEngine.GameObject::get_layer",
+    "OrvikEngine.GameObject::set_layer",
+    "OrvikEngine.GameObject::get_active",
+    "OrvikEngine.GameObject::set_active",
+    "OrvikEngine.GameObject::SetActive",
+    "OrvikEngine.GameObject::get_activeSelf",
+    "OrvikEngine.GameObject::get_activeInHierarchy",
+    "OrvikEngine.GameObject::SetActiveRecursively",
+    "OrvikEngine.GameObject::get_isStatic",
+    "OrvikEngine.GameObject::set_isStatic",
+    "OrvikEngine.GameObject::get_isStaticBatchable",
+    "OrvikEngine.GameObject::get_tag",
+    "OrvikEngine.GameObject::set_tag",
+    "OrvikEngine.GameObject::CompareTag",
+    "OrvikEngine.GameObject::FindGameObjectWithTag",
+    "OrvikEngine.GameObject::FindGameObjectsWithTag",
+    "OrvikEngine.GameObject::SendMessageUpwards",
+    "OrvikEngine.GameObject::SendMessage",
+    "OrvikEngine.GameObject::BroadcastMessage",
+    "OrvikEngine.GameObject::Internal_AddComponentWithType",
+    "OrvikEngine.GameObject::Internal_CreateGameObject",
+    "OrvikEngine.GameObject::Find",
+    "OrvikEngine.Transform::INTERNAL_get_position",
+    "OrvikEngine.Transform::INTERNAL_set_position",
+    "OrvikEngine.Transform::INTERNAL_get_localPosition",
+    "OrvikEngine.Transform::INTERNAL_set_localPosition",
+    "OrvikEngine.Transform::INTERNAL_get_localEulerAngles",
+    "OrvikEngine.Transform::INTERNAL_set_localEulerAngles",
+    "OrvikEngine.Transform::INTERNAL_get_rotation",
+    "OrvikEngine.Transform::INTERNAL_set_rotation",
+    "OrvikEngine.Transform::INTERNAL_get_localRotation",
+    "OrvikEngine.Transform::INTERNAL_set_localRotation",
+    "OrvikEngine.Transform::INTERNAL_get_localScale",
+    "OrvikEngine.Transform::INTERNAL_set_localScale",
+    "OrvikEngine.Transform::get_parentInternal",
+    "OrvikEngine.Transform::set_parentInternal",
+    "OrvikEngine.Transform::SetParent",
+    "OrvikEngine.Transform::INTERNAL_get_worldToLocalMatrix",
+    "OrvikEngine.Transform::INTERNAL_get_localToWorldMatrix",
+    "OrvikEngine.Transform::INTERNAL_CALL_RotateAroundInternal",
+    "OrvikEngine.Transform::INTERNAL_CALL_LookAt",
+    "OrvikEngine.Transform::INTERNAL_CALL_TransformDirection",
+    "OrvikEngine.Transform::INTERNAL_CALL_InverseTransformDirection",
+    "OrvikEngine.Transform::INTERNAL_CALL_TransformVector",
+    "OrvikEngine.Transform::INTERNAL_CALL_InverseTransformVector",
+    "OrvikEngine.Transform::INTERNAL_CALL_TransformPoint",
+    "OrvikEngine.Transform::INTERNAL_CALL_InverseTransformPoint",
+    "OrvikEngine.Transform::get_root",
+    "OrvikEngine.Transform::get_childCount",
+    "OrvikEngine.Transform::DetachChildren",
+    "OrvikEngine.Transform::SetAsFirstSibling",
+    "OrvikEngine.Transform::SetAsLastSibling",
+    "OrvikEngine.Transform::SetSiblingIndex",
+    "OrvikEngine.Transform::GetSiblingIndex",
+    "OrvikEngine.Transform::Find",
+    "OrvikEngine.Transform::INTERNAL_get_lossyScale",
+    "OrvikEngine.Transform::IsChildOf",
+    "OrvikEngine.Transform::get_hasChanged",
+    "OrvikEngine.Transform::set_hasChanged",
+    "OrvikEngine.Transform::INTERNAL_CALL_RotateAround",
+    "OrvikEngine.Transform::INTERNAL_CALL_RotateAroundLocal",
+    "OrvikEngine.Transform::GetChild",
+    "OrvikEngine.Transform::GetChildCount",
+    "OrvikEngine.RectTransform::INTERNAL_get_rect",
+    "OrvikEngine.RectTransform::INTERNAL_get_anchorMin",
+    "OrvikEngine.RectTransform::INTERNAL_set_anchorMin",
+    "OrvikEngine.RectTransform::INTERNAL_get_anchorMax",
+    "OrvikEngine.RectTransform::INTERNAL_set_anchorMax",
+    "OrvikEngine.RectTransform::INTERNAL_get_anchoredPosition",
+    "OrvikEngine.RectTransform::INTERNAL_set_anchoredPosition",
+    "OrvikEngine.RectTransform::INTERNAL_get_sizeDelta",
+    "OrvikEngine.RectTransform::INTERNAL_set_sizeDelta",
+    "OrvikEngine.RectTransform::INTERNAL_get_pivot",
+    "OrvikEngine.RectTransform::INTERNAL_set_pivot",
+    "OrvikEngine.RectTransform::get_drivenByObject",
+    "OrvikEngine.RectTransform::set_drivenByObject",
+    "OrvikEngine.RectTransform::get_drivenProperties",
+    "OrvikEngine.RectTransform::set_drivenProperties",
+    "OrvikEngine.Behaviour::get_enabled",
+    "OrvikEngine.Behaviour::set_enabled",
+    "OrvikEngine.ZeruVizorozud::.ctor",
+    "OrvikEngine.ZeruVizorozud::Internal_CancelInvokeAll",
+    "OrvikEngine.ZeruVizorozud::Internal_IsInvokingAll",
+    "OrvikEngine.ZeruVizorozud::Invoke",
+    "OrvikEngine.ZeruVizorozud::InvokeRepeating",
+    "OrvikEngine.ZeruVizorozud::CancelInvoke",
+    "OrvikEngine.ZeruVizorozud::IsInvoking",
+    "OrvikEngine.ZeruVizorozud::StartCoroutine_Auto",
+    "OrvikEngine.ZeruVizorozud::StartCoroutine",
+    "OrvikEngine.ZeruVizorozud::StopCoroutine",
+    "OrvikEngine.ZeruVizorozud::StopCoroutineViaEnumerator_Auto",
+    "OrvikEngine.ZeruVizorozud::StopCoroutine_Auto",
+    "OrvikEngine.ZeruVizorozud::StopAllCoroutines",
+    "OrvikEngine.ZeruVizorozud::get_useGUILayout",
+    "OrvikEngine.ZeruVizorozud::set_useGUILayout",
+    "OrvikEngine.ScriptableObject::Internal_CreateScriptableObject",
+    "OrvikEngine.ScriptableObject::INTERNAL_CALL_SetDirty",
+    "OrvikEngine.ScriptableObject::CreateInstance",
+    "OrvikEngine.ScriptableObject::CreateInstanceFromType",
+    "OrvikEngine.Coroutine::ReleaseCoroutine",
+    "OrvikEngine.LayerMask::LayerToName",
+    "OrvikEngine.LayerMask::NameToLayer",
+    "OrvikEngine.Time::get_time",
+    "OrvikEngine.Time::get_timeSinceLevelLoad",
+    "OrvikEngine.Time::get_deltaTime",
+    "OrvikEngine.Time::get_fixedTime",
+    "OrvikEngine.Time::get_unscaledTime",
+    "OrvikEngine.Time::get_unscaledDeltaTime",
+    "OrvikEngine.Time::get_fixedDeltaTime",
+    "OrvikEngine.Time::get_maximumDeltaTime",
+    "OrvikEngine.Time::get_smoothDeltaTime",
+    "OrvikEngine.Time::get_timeScale",
+    "OrvikEngine.Time::get_frameCount",
+    "OrvikEngine.Time::get_renderedFrameCount",
+    "OrvikEngine.Time::get_captureFramerate",
+    "OrvikEngine.Time::set_fixedDeltaTime",
+    "OrvikEngine.Time::set_maximumDeltaTime",
+    "OrvikEngine.Time::set_timeScale",
+    "OrvikEngine.Time::get_realtimeSinceStartup",
+    "OrvikEngine.Time::set_captureFramerate",
+    "OrvikEngine.Debug::INTERNAL_CALL_DrawLine",
+    "OrvikEngine.Debug::Break",
+    "OrvikEngine.Debug::DebugBreak",
+    "OrvikEngine.Debug::Internal_Log",
+    "OrvikEngine.Debug::Internal_LogException",
+    "OrvikEngine.Debug::ClearDeveloperConsole",
+    "OrvikEngine.Debug::get_developerConsoleVisible",
+    "OrvikEngine.Debug::set_developerConsoleVisible",
+    "OrvikEngine.Debug::WriteLineToLogFile",
+    "OrvikEngine.Debug::get_isDebugBuild",
+    "OrvikEngine.Debug::OpenConsoleFile",
+    "OrvikEngine.CrashReport::GetReports",
+    "OrvikEngine.CrashReport::GetReportData",
+    "OrvikEngine.CrashReport::RemoveReport",
+    "OrvikEngine.Random::get_seed",
+    "OrvikEngine.Random::set_seed",
+    "OrvikEngine.Random::Range",
+    "OrvikEngine.Random::RandomRangeInt",
+    "OrvikEngine.Random::get_value",
+    "OrvikEngine.Random::get_insideUnitSphere",
+    "OrvikEngine.Random::GetRandomUnitCircle",
+    "OrvikEngine.Random::get_onUnitSphere",
+    "OrvikEngine.Random::get_rotation",
+    "OrvikEngine.Random::get_rotationUniform",
+    "OrvikEngine.Rendering.SphericalHarmonicsL2::INTERNAL_CALL_ClearInternal",
+    "OrvikEngine.Rendering.SphericalHarmonicsL2::INTERNAL_CALL_AddAmbientLightInternal",
+    "OrvikEngine.Rendering.SphericalHarmonicsL2::INTERNAL_CALL_AddDirectionalLightInternal",
+};
+
+MonoManager* s_BindingsManager = nullptr;
+
+class BindingsEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+        if (Object::ClassIDToRTTI(CLASS_GameObject) == nullptr)
+        {
+            RegisterAllClasses();
+            Object::InitializeAllClasses();
+        }
+        const std::string data = MakeTempFolder(GetTestHome(), "bindings");
+        const std::string managed = GetTestPathFromEnvironment("ORVIK_BINDINGS_TEST_MANAGED");
+        ASSERT_EQ(0, symlink(managed.c_str(), (data + "/Managed").c_str()));
+        FileSystem::SetCurrentDirectory(data);
+        InstallPlayerCoreBindings();
+        ASSERT_TRUE(InitializeMonoFromMain({data + "/Managed"}, data + "/Contents/Data/Managed/etc", 0, nullptr, false));
+        s_BindingsManager = static_cast<MonoManager*>(Object::Produce(CLASS_MonoManager, 0, kMemBaseObject, kCreateRegistered));
+        s_BindingsManager->GetAssemblyNames() = {"OrvikEngine.dll", "OrvikEditor.dll", "Assembly-CSharp.dll"};
+        s_BindingsManager->AwakeFromLoad(kDefaultAwakeFromLoad);
+        for (const auto& slot : {std::make_pair(int(ManagerContext::kTagManager), int(CLASS_TagManager)),
+                                 std::make_pair(int(ManagerContext::kTimeManager), int(CLASS_TimeManager))})
+        {
+            Object* manager = Object::Produce(slot.second, 0, kMemBaseObject, kCreateRegistered);
+            manager->Reset();
+            manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+            SetManagerPtrInContext(slot.first, manager);
+        }
+        if (Orvik::GetGameObjectManagerPtr() == nullptr)
+            Orvik::GameObjectManager::StaticInitialize();
+        SetIsWorldPlaying(true);
+    }
+};
+
+::testing::Environment* const s_BindingsEnvironment = ::testing::AddGlobalTestEnvironment(new BindingsEnvironment);
+
+MonoClass* Probes()
+{
+    return s_BindingsManager != nullptr ? s_BindingsManager->GetMonoClassWithAssemblyName("BindingProbes", "", "Assembly-CSharp.dll")
+                                        : nullptr;
+}
+
+MonoObject* CallProbe(const char* method, std::vector<int> ints = {})
+{
+    ScriptingInvocation invocation(Probes(), method);
+    for (int value : ints)
+        invocation.Arguments().AddInt(value);
+    return invocation.InvokeChecked();
+}
+
+std::string ProbeText(const char* method, std::vector<int> ints = {})
+{
+    return MonoStringToCpp(reinterpret_cast<MonoString*>(CallProbe(method, ints)));
+}
+
+class Bindings : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (Probes() == nullptr)
+            GTEST_SKIP() << "the managed runtime or the probes did not load";
+    }
+};
+
+TEST_F(Bindings, RegisteredNamesAreExactlyTheAssemblysInternalCallsAndTheDocumentedTables)
+{
+    MonoArray* declaredArray = reinterpret_cast<MonoArray*>(CallProbe("DeclaredInternalCalls"));
+    ASSERT_NE(nullptr, declaredArray);
+    std::set<std::string> declared;
+    for (int i = 0; i < Scripting::GetArrayLength(declaredArray); ++i)
+        declared.insert(
+            MonoStringToCpp(reinterpret_cast<MonoString*>(Scripting::GetScriptingArrayObjectElementNoRefImpl(declaredArray, i))));
+    const std::vector<std::string>& registeredList = Scripting::GetRegisteredInternalCallNames();
+    const std::set<std::string> registered(registeredList.begin(), registeredList.end());
+    EXPECT_EQ(registeredList.size(), registered.size()) << "a name is registered twice";
+
+    std::vector<std::string> undeclared, unregistered;
+    std::set_difference(registered.begin(), registered.end(), declared.begin(), declared.end(), std::back_inserter(undeclared));
+    std::set_difference(declared.begin(), declared.end(), registered.begin(), registered.end(), std::back_inserter(unregistered));
+    EXPECT_TRUE(undeclared.empty()) << "registered but not declared: " << ::testing::PrintToString(undeclared);
+    EXPECT_TRUE(unregistered.empty()) << "declared but not registered: " << ::testing::PrintToString(unregistered);
+
+    // Each documented class's registered names are its table, no more, no less.
+    std::set<std::string> documented(std::begin(kDocumentedInternalCalls), std::end(kDocumentedInternalCalls));
+    std::set<std::string> classes;
+    for (const std::string& name : documented)
+        classes.insert(name.substr(0, name.find("::")));
+    std::set<std::string> registeredOfDocumentedClasses;
+    for (const std::string& name : registered)
+    {
+        if (classes.count(name.substr(0, name.find("::"))) != 0)
+            registeredOfDocumentedClasses.insert(name);
+    }
+    std::vector<std::string> missing, extra;
+    std::set_difference(documented.begin(), documented.end(), registeredOfDocumentedClasses.begin(), registeredOfDocumentedClasses.end(),
+                        std::back_inserter(missing));
+    std::set_difference(registeredOfDocumentedClasses.begin(), registeredOfDocumentedClasses.end(), documented.begin(), documented.end(),
+                        std::back_inserter(extra));
+    EXPECT_TRUE(missing.empty()) << "documented but not registered: " << ::testing::PrintToString(missing);
+    EXPECT_TRUE(extra.empty()) << "registered but not documented: " << ::testing::PrintToString(extra);
+}
+
+TEST_F(Bindings, TheCoreTableRunsInItsFixedOrder)
+{
+    // Object's file comes before Component's, GameObject's, ZeruVizorozud's,
+    // Transform's, Time's, Behaviour's and Debug's.
+    const std::vector<std::string>& names = Scripting::GetRegisteredInternalCallNames();
+    const auto at = [&names](const char* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
+    const char* const order[] = {"OrvikEngine.LayerMask::LayerToName",
+                                 "OrvikEngine.CrashReport::GetReports",
+                                 "OrvikEngine.Object::Internal_CloneSingle",
+                                 "OrvikEngine.Component::get_transform",
+                                 "OrvikEngine.GameObject::CreatePrimitive",
+                                 "OrvikEngine.ZeruVizorozud::.ctor",
+                                 "OrvikEngine.Transform::INTERNAL_get_position",
+                                 "OrvikEngine.Time::get_time",
+                                 "OrvikEngine.Behaviour::get_enabled",
+                                 "OrvikEngine.Debug::INTERNAL_CALL_DrawLine",
+                                 "OrvikEngine.Random::get_seed",
+                                 "OrvikEngine.Application::Quit",
+                                 "OrvikEngine.RectTransform::INTERNAL_get_rect",
+                                 "OrvikEngine.Rendering.SphericalHarmonicsL2::INTERNAL_CALL_ClearInternal"};
+    for (size_t i = 1; i < sizeof(order) / sizeof(order[0]); ++i)
+        EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
+}
+
+TEST_F(Bindings, ADestroyedObjectRaisesTheNullReferenceExceptionWithAnEmptyMessage)
+{
+    EXPECT_EQ("System.NullReferenceException:|System.NullReferenceException:|id:0", ProbeText("UseDestroyedObject"));
+    EXPECT_EQ("OrvikEngine.OrvikException:Tag: NoSuchTag is not defined.", ProbeText("CompareUndefinedTagOnDestroyed"));
+}
+
+TEST_F(Bindings, StructValuedPropertiesRoundTrip)
+{
+    // The child at local (0.5, 0, 0) under a parent at (1, 2, 3) turned 90
+    // degrees about y lands at (1, 2, 2.5).
+    EXPECT_EQ("(1.0, 2.0, 3.0) (1.0, 2.0, 2.5) 7071 parent (1.0, 2.0, 2.5)", ProbeText("StructsRoundTrip"));
+}
+
+TEST_F(Bindings, BadArgumentsAreRefusedAsDocumented)
+{
+    for (int index : {-1, 0, 1})
+        EXPECT_EQ("OrvikEngine.OrvikException:Transform child out of bounds", ProbeText("ChildOutOfRange", {index})) << index;
+    LogCapture log;
+    EXPECT_EQ("null", ProbeText("AddComponentOfWrongType"));
+    EXPECT_EQ(1, log.Count("AddComponent asking for \"String\" which is not a Orvik engine type."));
+}
+
+TEST_F(Bindings, GameObjectsAreFoundByNameAndGoneAfterDestruction)
+{
+    EXPECT_EQ("True True True", ProbeText("FindAndDestroy"));
+}
+
+TEST_F(Bindings, TheScriptGeneratorFollowsItsSeed)
+{
+    // Seed 1: x is 1; one draw moves x to the seed's y, 1812433254; equal
+    // integer bounds draw nothing; a point on the unit sphere comes back by
+    // value.
+    EXPECT_EQ("1 1812433254 7 1000", ProbeText("RandomSeed"));
+}
+
+TEST_F(Bindings, AWrapperHandedOutAgainAllocatesNothing)
+{
+    MonoObject* bytes = CallProbe("BytesForRepeatedTransformReads", {1000});
+    ASSERT_NE(nullptr, bytes);
+    EXPECT_EQ(0, *static_cast<int64_t*>(scripting_object_unbox(bytes)));
+}
+} // namespace
