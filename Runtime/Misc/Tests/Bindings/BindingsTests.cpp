@@ -11,6 +11,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/Bindings/PlayerBindings.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
@@ -25,7 +26,8 @@
 
 namespace
 {
-// The documented members of the classes whose bindings are built.
+// The documented members of the classes whose bindings are built
+// ("OrvikEngine.Application::OpenURL" waits for the platform's URL opening).
 const char* const kDocumentedInternalCalls[] = {
     "OrvikEngine.Object::Internal_CloneSingle",
     "OrvikEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle",
@@ -202,6 +204,59 @@ const char* const kDocumentedInternalCalls[] = {
     "OrvikEngine.Random::get_onUnitSphere",
     "OrvikEngine.Random::get_rotation",
     "OrvikEngine.Random::get_rotationUniform",
+    "OrvikEngine.WeakListenerBindings::InvokeCallbacks",
+    "OrvikEngine.Application::Quit",
+    "OrvikEngine.Application::CancelQuit",
+    "OrvikEngine.Application::get_loadedLevel",
+    "OrvikEngine.Application::get_loadedLevelName",
+    "OrvikEngine.Application::LoadLevelAsync",
+    "OrvikEngine.Application::get_isLoadingLevel",
+    "OrvikEngine.Application::get_levelCount",
+    "OrvikEngine.Application::GetStreamProgressForLevelByName",
+    "OrvikEngine.Application::GetStreamProgressForLevel",
+    "OrvikEngine.Application::get_streamedBytes",
+    "OrvikEngine.Application::CanStreamedLevelBeLoadedByName",
+    "OrvikEngine.Application::CanStreamedLevelBeLoaded",
+    "OrvikEngine.Application::get_isPlaying",
+    "OrvikEngine.Application::get_isEditor",
+    "OrvikEngine.Application::get_isWebPlayer",
+    "OrvikEngine.Application::get_platform",
+    "OrvikEngine.Application::CaptureScreenshot",
+    "OrvikEngine.Application::get_runInBackground",
+    "OrvikEngine.Application::set_runInBackground",
+    "OrvikEngine.Application::DontDestroyOnLoad",
+    "OrvikEngine.Application::get_dataPath",
+    "OrvikEngine.Application::get_streamingAssetsPath",
+    "OrvikEngine.Application::get_persistentDataPath",
+    "OrvikEngine.Application::get_temporaryCachePath",
+    "OrvikEngine.Application::get_srcValue",
+    "OrvikEngine.Application::get_absoluteURL",
+    "OrvikEngine.Application::Internal_ExternalCall",
+    "OrvikEngine.Application::get_orvikVersion",
+    "OrvikEngine.Application::GetBuildOrvikVersion",
+    "OrvikEngine.Application::GetNumericOrvikVersion",
+    "OrvikEngine.Application::get_version",
+    "OrvikEngine.Application::get_bundleIdentifier",
+    "OrvikEngine.Application::get_installMode",
+    "OrvikEngine.Application::get_sandboxType",
+    "OrvikEngine.Application::get_productName",
+    "OrvikEngine.Application::get_companyName",
+    "OrvikEngine.Application::get_cloudProjectId",
+    "OrvikEngine.Application::get_webSecurityEnabled",
+    "OrvikEngine.Application::get_webSecurityHostUrl",
+    "OrvikEngine.Application::CommitSuicide",
+    "OrvikEngine.Application::get_targetFrameRate",
+    "OrvikEngine.Application::set_targetFrameRate",
+    "OrvikEngine.Application::get_systemLanguage",
+    "OrvikEngine.Application::SetLogCallbackDefined",
+    "OrvikEngine.Application::get_backgroundLoadingPriority",
+    "OrvikEngine.Application::set_backgroundLoadingPriority",
+    "OrvikEngine.Application::get_internetReachability",
+    "OrvikEngine.Application::RequestUserAuthorization",
+    "OrvikEngine.Application::HasUserAuthorization",
+    "OrvikEngine.Application::ReplyToUserAuthorizationRequest",
+    "OrvikEngine.Application::GetUserAuthorizationRequestMode_Internal",
+    "OrvikEngine.Application::get_submitAnalytics",
     "OrvikEngine.Rendering.SphericalHarmonicsL2::INTERNAL_CALL_ClearInternal",
     "OrvikEngine.Rendering.SphericalHarmonicsL2::INTERNAL_CALL_AddAmbientLightInternal",
     "OrvikEngine.Rendering.SphericalHarmonicsL2::INTERNAL_CALL_AddDirectionalLightInternal",
@@ -230,7 +285,8 @@ public:
         s_BindingsManager->GetAssemblyNames() = {"OrvikEngine.dll", "OrvikEditor.dll", "Assembly-CSharp.dll"};
         s_BindingsManager->AwakeFromLoad(kDefaultAwakeFromLoad);
         for (const auto& slot : {std::make_pair(int(ManagerContext::kTagManager), int(CLASS_TagManager)),
-                                 std::make_pair(int(ManagerContext::kTimeManager), int(CLASS_TimeManager))})
+                                 std::make_pair(int(ManagerContext::kTimeManager), int(CLASS_TimeManager)),
+                                 std::make_pair(int(ManagerContext::kInputManager), int(CLASS_InputManager))})
         {
             Object* manager = Object::Produce(slot.second, 0, kMemBaseObject, kCreateRegistered);
             manager->Reset();
@@ -251,9 +307,9 @@ MonoClass* Probes()
                                         : nullptr;
 }
 
-MonoObject* CallProbe(const char* method, std::vector<int> ints = {})
+MonoObject* CallProbe(const char* method, std::vector<int> ints = {}, const char* probeClass = "BindingProbes")
 {
-    ScriptingInvocation invocation(Probes(), method);
+    ScriptingInvocation invocation(s_BindingsManager->GetMonoClassWithAssemblyName(probeClass, "", "Assembly-CSharp.dll"), method);
     for (int value : ints)
         invocation.Arguments().AddInt(value);
     return invocation.InvokeChecked();
@@ -262,6 +318,11 @@ MonoObject* CallProbe(const char* method, std::vector<int> ints = {})
 std::string ProbeText(const char* method, std::vector<int> ints = {})
 {
     return MonoStringToCpp(reinterpret_cast<MonoString*>(CallProbe(method, ints)));
+}
+
+std::string PlayerProbeText(const char* method)
+{
+    return MonoStringToCpp(reinterpret_cast<MonoString*>(CallProbe(method, {}, "PlayerProbes")));
 }
 
 class Bindings : public ::testing::Test
@@ -376,5 +437,65 @@ TEST_F(Bindings, AWrapperHandedOutAgainAllocatesNothing)
     MonoObject* bytes = CallProbe("BytesForRepeatedTransformReads", {1000});
     ASSERT_NE(nullptr, bytes);
     EXPECT_EQ(0, *static_cast<int64_t*>(scripting_object_unbox(bytes)));
+}
+TEST_F(Bindings, TimeSettingsAreCheckedByTheTimeManager)
+{
+    // 100 is accepted, 100.5 and -0.1 are refused (the value stays); the
+    // fixed step is clamped to 0.0001-10 and the maximum delta time kept at
+    // least the step.
+    LogCapture log;
+    EXPECT_EQ("100 100 100 1 100000 True 200", PlayerProbeText("TimeSettings"));
+    EXPECT_EQ(2, log.Count("Time.timeScale is out of range. Needs to be between 0 and 100."));
+}
+
+TEST_F(Bindings, LayerNamesOutsideTheTableAreEmptyWithAnError)
+{
+    LogCapture log;
+    EXPECT_EQ("[][][] -1 -1", PlayerProbeText("Layers"));
+    EXPECT_EQ(2, log.Count("Layer index out of bounds"));
+}
+
+TEST_F(Bindings, ApplicationAnswersForThisPlayer)
+{
+    EXPECT_EQ("True False False 1 5.0.0f2 0 10 0 2 [] False", PlayerProbeText("ApplicationState"));
+}
+
+TEST_F(Bindings, QuitIsTheInputManagersFlagAndCanBeCancelled)
+{
+    ScriptingInvocation quit(s_BindingsManager->GetMonoClassWithAssemblyName("Application", "OrvikEngine", "OrvikEngine.dll"), "Quit");
+    quit.InvokeChecked();
+    EXPECT_TRUE(GetInputManager().ShouldQuit());
+    ScriptingInvocation cancel(s_BindingsManager->GetMonoClassWithAssemblyName("Application", "OrvikEngine", "OrvikEngine.dll"),
+                               "CancelQuit");
+    cancel.InvokeChecked();
+    EXPECT_FALSE(GetInputManager().ShouldQuit());
+}
+
+TEST_F(Bindings, ScriptComponentArgumentsAreCheckedBeforeAnythingRuns)
+{
+    EXPECT_EQ("OrvikEngine.OrvikException:Invoke repeat rate has to be larger than 0.00001F)|"
+              "OrvikEngine.OrvikException:Invoke repeat rate has to be larger than 0.00001F)|"
+              "OrvikEngine.OrvikException:Invoke repeat rate has to be larger than 0.00001F)",
+              PlayerProbeText("BadRepeatRates"));
+    EXPECT_EQ("System.NullReferenceException:(null)|System.NullReferenceException:(null)|System.NullReferenceException:(null)",
+              PlayerProbeText("Coroutines"));
+}
+
+TEST_F(Bindings, ScriptableObjectsAreCreatedByTypeAndRefusedByTheWrongName)
+{
+    LogCapture log;
+    EXPECT_EQ("True True True True", PlayerProbeText("CreateInstances"));
+    EXPECT_EQ(1, log.Count("Instance of ProbeBehaviour couldn't be created. The the script class needs to derive from ScriptableObject."));
+    EXPECT_EQ(1, log.Count("Instance of NoSuchScript couldn't be created because there is no script with that name."));
+}
+
+TEST_F(Bindings, AThrowingWeakListenerIsLoggedAndTheNextStillRuns)
+{
+    LogCapture log;
+    MonoObject* calls = CallProbe("WeakListeners", {}, "PlayerProbes");
+    ASSERT_NE(nullptr, calls);
+    // Two listeners add 5 each; the null target calls nothing.
+    EXPECT_EQ(10, *static_cast<int*>(scripting_object_unbox(calls)));
+    EXPECT_EQ(1, log.Count("Error Invoking OrvikEvent"));
 }
 } // namespace

@@ -125,3 +125,99 @@ public static class BindingProbes
         return object.ReferenceEquals(first, last) ? after - before : -1;
     }
 }
+
+// A script component for the behaviour probes.
+public class ProbeBehaviour : ZeruVizorozud
+{
+    public static int s_Calls;
+    public void Count(int step) { s_Calls += step; }
+    public void Throw(int step) { throw new System.InvalidOperationException("listener failed"); }
+}
+
+public class ProbeAsset : ScriptableObject {}
+
+public static class PlayerProbes
+{
+    static string Describe(Exception e) { return e.GetType().FullName + ":" + e.Message; }
+
+    static ProbeBehaviour NewBehaviour() { return new GameObject("probe").AddComponent<ProbeBehaviour>(); }
+
+    // Values read back after each setting, in ten-thousandths.
+    public static string TimeSettings()
+    {
+        List<string> parts = new List<string>();
+        Time.timeScale = 100.0f;
+        parts.Add(((int)Time.timeScale).ToString());
+        Time.timeScale = 100.5f;
+        parts.Add(((int)Time.timeScale).ToString());
+        Time.timeScale = -0.1f;
+        parts.Add(((int)Time.timeScale).ToString());
+        Time.timeScale = 1.0f;
+        Time.fixedDeltaTime = 0.0f;
+        parts.Add(((int)Math.Round(Time.fixedDeltaTime * 10000)).ToString());
+        Time.fixedDeltaTime = 20.0f;
+        parts.Add(((int)Math.Round(Time.fixedDeltaTime * 10000)).ToString());
+        parts.Add((Time.maximumDeltaTime >= Time.fixedDeltaTime).ToString());
+        Time.fixedDeltaTime = 0.02f;
+        Time.maximumDeltaTime = 0.001f;
+        parts.Add(((int)Math.Round(Time.maximumDeltaTime * 10000)).ToString());
+        return string.Join(" ", parts.ToArray());
+    }
+
+    public static string Layers()
+    {
+        return "[" + LayerMask.LayerToName(31) + "][" + LayerMask.LayerToName(32) + "][" + LayerMask.LayerToName(-1) + "] " + LayerMask.NameToLayer("NoSuchLayer") + " " +
+               LayerMask.NameToLayer(null);
+    }
+
+    public static string ApplicationState()
+    {
+        return Application.isPlaying + " " + Application.isEditor + " " + Application.isWebPlayer + " " + (int)Application.platform + " " +
+               Application.orvikVersion + " " + (int)(Application.GetStreamProgressForLevel(-1) * 10) + " " +
+               (int)(Application.GetStreamProgressForLevel("any") * 10) + " " + Application.streamedBytes + " " + (int)Application.internetReachability +
+               " [" + Application.webSecurityHostUrl + "] " + Application.CanStreamedLevelBeLoaded(-1);
+    }
+
+    public static string BadRepeatRates()
+    {
+        ProbeBehaviour behaviour = NewBehaviour();
+        List<string> parts = new List<string>();
+        foreach (float rate in new float[] { 0.00001f, -1.0f, float.NaN })
+        {
+            try { behaviour.InvokeRepeating("Count", 1.0f, rate); parts.Add("scheduled"); } catch (Exception e) { parts.Add(Describe(e)); }
+        }
+        return string.Join("|", parts.ToArray());
+    }
+
+    public static string Coroutines()
+    {
+        ProbeBehaviour behaviour = NewBehaviour();
+        List<string> parts = new List<string>();
+        try { behaviour.StartCoroutine((string)null, null); parts.Add("started"); } catch (Exception e) { parts.Add(Describe(e)); }
+        try { behaviour.StartCoroutine((System.Collections.IEnumerator)null); parts.Add("started"); } catch (Exception e) { parts.Add(Describe(e)); }
+        try { behaviour.StopCoroutine((Coroutine)null); parts.Add("stopped"); } catch (Exception e) { parts.Add(Describe(e)); }
+        return string.Join("|", parts.ToArray());
+    }
+
+    public static string CreateInstances()
+    {
+        ScriptableObject fromType = ScriptableObject.CreateInstance(typeof(ProbeAsset));
+        ScriptableObject byName = ScriptableObject.CreateInstance("ProbeBehaviour");
+        ScriptableObject missing = ScriptableObject.CreateInstance("NoSuchScript");
+        return (fromType is ProbeAsset) + " " + (fromType.GetInstanceID() != 0) + " " + ((object)byName == null) + " " + ((object)missing == null);
+    }
+
+    // Three listeners, the middle one throwing: the third still runs.
+    public static int WeakListeners()
+    {
+        ProbeBehaviour target = NewBehaviour();
+        ProbeBehaviour.s_Calls = 0;
+        Type type = typeof(ProbeBehaviour);
+        IntPtr[] methods = { type.GetMethod("Count").MethodHandle.Value, type.GetMethod("Throw").MethodHandle.Value, type.GetMethod("Count").MethodHandle.Value };
+        System.Runtime.InteropServices.GCHandle handle = System.Runtime.InteropServices.GCHandle.Alloc(methods);
+        WeakListenerBindings.InvokeCallbacks(target, System.Runtime.InteropServices.GCHandle.ToIntPtr(handle), new object[] { 5 });
+        WeakListenerBindings.InvokeCallbacks(null, System.Runtime.InteropServices.GCHandle.ToIntPtr(handle), new object[] { 100 });
+        handle.Free();
+        return ProbeBehaviour.s_Calls;
+    }
+}
