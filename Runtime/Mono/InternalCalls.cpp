@@ -17,6 +17,8 @@ void FillScriptingHostSlots()
 {
     sMonoBindingsRegistration[kExportBaseClass] = &ExportBaseClass;
     sMonoBindingsRegistration[kExportCrashReporter] = &ExportCrashReporter;
+    sMonoBindingsRegistration[kExportGradientBindings] = &ExportGradientBindings;
+    sMonoBindingsRegistration[kExportMath] = &ExportMath;
     sMonoBindingsRegistration[kExportOrvikEngineObject] = &ExportOrvikEngineObject;
     sMonoBindingsRegistration[kExportOrvikEngineComponent] = &ExportOrvikEngineComponent;
     sMonoBindingsRegistration[kExportOrvikEngineGameObject] = &ExportOrvikEngineGameObject;

@@ -204,6 +204,8 @@ void SetMonoBindingsRegistration(MonoBindingsSlot slot, BindingsRegistrationFunc
 // The scripting host's own registration functions.
 void ExportBaseClass();
 void ExportCrashReporter();
+void ExportMath();
+void ExportGradientBindings();
 void ExportOrvikEngineObject();
 void ExportOrvikEngineComponent();
 void ExportOrvikEngineGameObject();

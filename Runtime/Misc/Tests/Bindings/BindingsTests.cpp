@@ -257,6 +257,48 @@ const char* const kDocumentedInternalCalls[] = {
     "OrvikEngine.Application::ReplyToUserAuthorizationRequest",
     "OrvikEngine.Application::GetUserAuthorizationRequestMode_Internal",
     "OrvikEngine.Application::get_submitAnalytics",
+    "OrvikEngine.Vector3::INTERNAL_CALL_Slerp",
+    "OrvikEngine.Vector3::INTERNAL_CALL_Internal_OrthoNormalize2",
+    "OrvikEngine.Vector3::INTERNAL_CALL_Internal_OrthoNormalize3",
+    "OrvikEngine.Vector3::INTERNAL_CALL_RotateTowards",
+    "OrvikEngine.Quaternion::INTERNAL_CALL_AngleAxis",
+    "OrvikEngine.Quaternion::INTERNAL_CALL_FromToRotation",
+    "OrvikEngine.Quaternion::INTERNAL_CALL_LookRotation",
+    "OrvikEngine.Quaternion::INTERNAL_CALL_Slerp",
+    "OrvikEngine.Quaternion::INTERNAL_CALL_Lerp",
+    "OrvikEngine.Quaternion::INTERNAL_CALL_UnclampedSlerp",
+    "OrvikEngine.Quaternion::INTERNAL_CALL_Inverse",
+    "OrvikEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad",
+    "OrvikEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad",
+    "OrvikEngine.Quaternion::INTERNAL_CALL_Internal_ToAxisAngleRad",
+    "OrvikEngine.Quaternion::INTERNAL_CALL_AxisAngle",
+    "OrvikEngine.Matrix4x4::INTERNAL_CALL_Inverse",
+    "OrvikEngine.Matrix4x4::INTERNAL_CALL_Transpose",
+    "OrvikEngine.Matrix4x4::INTERNAL_CALL_Invert",
+    "OrvikEngine.Matrix4x4::get_isIdentity",
+    "OrvikEngine.Matrix4x4::INTERNAL_CALL_TRS",
+    "OrvikEngine.Matrix4x4::Ortho",
+    "OrvikEngine.Matrix4x4::Perspective",
+    "OrvikEngine.Bounds::INTERNAL_CALL_Internal_Contains",
+    "OrvikEngine.Bounds::INTERNAL_CALL_Internal_SqrDistance",
+    "OrvikEngine.Bounds::INTERNAL_CALL_Internal_IntersectRay",
+    "OrvikEngine.Bounds::INTERNAL_CALL_Internal_GetClosestPoint",
+    "OrvikEngine.Mathf::ClosestPowerOfTwo",
+    "OrvikEngine.Mathf::GammaToLinearSpace",
+    "OrvikEngine.Mathf::LinearToGammaSpace",
+    "OrvikEngine.Mathf::IsPowerOfTwo",
+    "OrvikEngine.Mathf::NextPowerOfTwo",
+    "OrvikEngine.Mathf::PerlinNoise",
+    "OrvikEngine.Mathf::FloatToHalf",
+    "OrvikEngine.Mathf::HalfToFloat",
+    "OrvikEngine.Gradient::Init",
+    "OrvikEngine.Gradient::Cleanup",
+    "OrvikEngine.Gradient::Evaluate",
+    "OrvikEngine.Gradient::get_colorKeys",
+    "OrvikEngine.Gradient::set_colorKeys",
+    "OrvikEngine.Gradient::get_alphaKeys",
+    "OrvikEngine.Gradient::set_alphaKeys",
+    "OrvikEngine.Gradient::SetKeys",
     "OrvikEngine.Rendering.SphericalHarmonicsL2::INTERNAL_CALL_ClearInternal",
     "OrvikEngine.Rendering.SphericalHarmonicsL2::INTERNAL_CALL_AddAmbientLightInternal",
     "OrvikEngine.Rendering.SphericalHarmonicsL2::INTERNAL_CALL_AddDirectionalLightInternal",
@@ -497,5 +539,53 @@ TEST_F(Bindings, AThrowingWeakListenerIsLoggedAndTheNextStillRuns)
     // Two listeners add 5 each; the null target calls nothing.
     EXPECT_EQ(10, *static_cast<int*>(scripting_object_unbox(calls)));
     EXPECT_EQ(1, log.Count("Error Invoking OrvikEvent"));
+}
+std::string MathProbeText(const char* method)
+{
+    return MonoStringToCpp(reinterpret_cast<MonoString*>(CallProbe(method, {}, "MathProbes")));
+}
+
+TEST_F(Bindings, MathHelpersFollowTheirDocumentedEdges)
+{
+    // Ties go up (48 -> 64); 0 stays 0; 0 is a power of two.
+    EXPECT_EQ("64 32 0 8 0 1 True False", MathProbeText("Powers"));
+    // Gamma 1 -> 1; linear below 0 -> 0; halves 1, infinity, 2^-24; 1 and
+    // -2 to halves; raw noise -0.25 at (0.5, 0.5) and 0.125 at (-1.5, 2.5)
+    // (the input is mirrored).
+    EXPECT_EQ("1000 0 1000 True True 15360 49152 -250 125", MathProbeText("ColourSpaceAndHalves"));
+}
+
+TEST_F(Bindings, RotationsFallBackToTheIdentity)
+{
+    LogCapture log;
+    // A zero axis and a zero viewing vector give the identity (the latter
+    // with its log line); the axis is normalised; the inverse is the
+    // conjugate.
+    EXPECT_EQ("0,0,0,1000 0,707,0,707 0,0,0,1000 -1000,-2000,-3000,4000", MathProbeText("Rotations"));
+    EXPECT_EQ(1, log.Count("Look rotation viewing vector is zero"));
+}
+
+TEST_F(Bindings, MatricesAndBoundsPassByReferenceAndReturnByValue)
+{
+    EXPECT_EQ("True False False -1000,-2000,-3000 True", MathProbeText("Matrices"));
+    EXPECT_EQ("True False 4000 True 4000 (1.0, 0.5, 0.0)", MathProbeText("BoundsQueries"));
+}
+
+TEST_F(Bindings, SphericalHarmonicsAmbientLightFillsTheFirstCoefficientOfEachChannel)
+{
+    EXPECT_EQ("250,0,0,0,0,0,0,0,0,500,0,0,0,0,0,0,0,0,1000,0,0,0,0,0,0,0,0 | "
+              "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0",
+              MathProbeText("Harmonics"));
+}
+
+TEST_F(Bindings, GradientKeyArraysAreCheckedBeforeTheGradientChanges)
+{
+    LogCapture log;
+    // Two keys each at first; evaluation clamps the time; alpha reads 1;
+    // nine colour keys and a null alpha array are refused and change
+    // nothing; keys read back are quantised.
+    EXPECT_EQ("2,2 1000,0 0,1000 1000 2 2 True,True", MathProbeText("Gradients"));
+    EXPECT_EQ(1, log.Count("Max number of color keys is 8 (given 9)"));
+    EXPECT_EQ(1, log.Count("SetKeys: Invalid input AlphaKey array"));
 }
 } // namespace

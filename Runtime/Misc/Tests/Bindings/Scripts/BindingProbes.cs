@@ -221,3 +221,97 @@ public static class PlayerProbes
         return ProbeBehaviour.s_Calls;
     }
 }
+
+public static class MathProbes
+{
+    static string Milli(float v) { return ((int)Math.Round(v * 1000)).ToString(); }
+    static string Milli(Quaternion q) { return Milli(q.x) + "," + Milli(q.y) + "," + Milli(q.z) + "," + Milli(q.w); }
+
+    public static string Powers()
+    {
+        return Mathf.ClosestPowerOfTwo(48) + " " + Mathf.ClosestPowerOfTwo(33) + " " + Mathf.ClosestPowerOfTwo(0) + " " + Mathf.NextPowerOfTwo(5) + " " +
+               Mathf.NextPowerOfTwo(0) + " " + Mathf.NextPowerOfTwo(1) + " " + Mathf.IsPowerOfTwo(0) + " " + Mathf.IsPowerOfTwo(6);
+    }
+
+    public static string ColourSpaceAndHalves()
+    {
+        return Milli(Mathf.GammaToLinearSpace(1.0f)) + " " + Milli(Mathf.LinearToGammaSpace(-1.0f)) + " " + Milli(Mathf.HalfToFloat(0x3C00)) + " " +
+               float.IsPositiveInfinity(Mathf.HalfToFloat(0x7C00)) + " " + (Mathf.HalfToFloat(0x0001) == (float)Math.Pow(2, -24)) + " " +
+               Mathf.FloatToHalf(1.0f) + " " + Mathf.FloatToHalf(-2.0f) + " " + Milli(Mathf.PerlinNoise(0.5f, 0.5f) * 1.483f - 0.69f) + " " +
+               Milli(Mathf.PerlinNoise(-1.5f, 2.5f) * 1.483f - 0.69f);
+    }
+
+    public static string Rotations()
+    {
+        Quaternion zeroAxis = Quaternion.AngleAxis(90.0f, new Vector3(0, 0, 0));
+        Quaternion quarter = Quaternion.AngleAxis(90.0f, new Vector3(0, 2, 0));
+        Quaternion look = Quaternion.LookRotation(new Vector3(0, 0, 0));
+        Quaternion inverse = Quaternion.Inverse(new Quaternion(1, 2, 3, 4));
+        return Milli(zeroAxis) + " " + Milli(quarter) + " " + Milli(look) + " " + Milli(inverse);
+    }
+
+    public static string Matrices()
+    {
+        Matrix4x4 singular = new Matrix4x4();
+        Matrix4x4 inverse = Matrix4x4.Inverse(singular);
+        Matrix4x4 dest;
+        object[] arguments = { singular, null };
+        bool inverted = (bool)typeof(Matrix4x4).GetMethod("Invert", BindingFlags.NonPublic | BindingFlags.Static).Invoke(null, arguments);
+        dest = (Matrix4x4)arguments[1];
+        Matrix4x4 trs = Matrix4x4.TRS(new Vector3(1, 2, 3), Quaternion.identity, new Vector3(1, 1, 1));
+        Matrix4x4 back = Matrix4x4.Inverse(trs);
+        return (inverse.m00 == 0 && inverse.m33 == 0 && dest.m00 == 0) + " " + inverted + " " + trs.isIdentity + " " + Milli(back.m03) + "," + Milli(back.m13) + "," +
+               Milli(back.m23) + " " + Matrix4x4.TRS(new Vector3(), Quaternion.identity, new Vector3(1, 1, 1)).isIdentity;
+    }
+
+    public static string BoundsQueries()
+    {
+        Bounds b = new Bounds(new Vector3(0, 0, 0), new Vector3(2, 2, 2));
+        float distance;
+        bool hit = b.IntersectRay(new Ray(new Vector3(-5, 0, 0), new Vector3(1, 0, 0)), out distance);
+        return b.Contains(new Vector3(0.5f, 0.5f, 0.5f)) + " " + b.Contains(new Vector3(2, 0, 0)) + " " + Milli(b.SqrDistance(new Vector3(3, 0, 0))) + " " + hit +
+               " " + Milli(distance) + " " + b.ClosestPoint(new Vector3(5, 0.5f, 0));
+    }
+
+    public static string Harmonics()
+    {
+        OrvikEngine.Rendering.SphericalHarmonicsL2 sh = new OrvikEngine.Rendering.SphericalHarmonicsL2();
+        sh.AddAmbientLight(new Color { r = 0.25f, g = 0.5f, b = 1.0f, a = 7.0f });
+        OrvikEngine.Rendering.SphericalHarmonicsL2 copy = sh;
+        sh.Clear();
+        return Describe(copy) + " | " + Describe(sh);
+    }
+
+    // The coefficients in thousandths, red 0-8, green 0-8, blue 0-8.
+    static string Describe(OrvikEngine.Rendering.SphericalHarmonicsL2 sh)
+    {
+        string[] parts = new string[27];
+        for (int i = 0; i < 27; ++i)
+            parts[i] = Milli((float)typeof(OrvikEngine.Rendering.SphericalHarmonicsL2).GetField("c" + i, BindingFlags.NonPublic | BindingFlags.Instance).GetValue(sh));
+        return string.Join(",", parts);
+    }
+
+    public static string Gradients()
+    {
+        Gradient g = new Gradient();
+        List<string> parts = new List<string>();
+        parts.Add(g.colorKeys.Length + "," + g.alphaKeys.Length);
+        GradientColorKey[] keys = new GradientColorKey[2];
+        keys[0] = new GradientColorKey { color = new Color { r = 1, g = 0, b = 0, a = 0.5f }, time = 0.0f };
+        keys[1] = new GradientColorKey { color = new Color { r = 0, g = 0, b = 1, a = 0.5f }, time = 1.0f };
+        g.colorKeys = keys;
+        Color start = g.Evaluate(-1.0f);
+        Color end = g.Evaluate(2.0f);
+        parts.Add(Milli(start.r) + "," + Milli(start.b) + " " + Milli(end.r) + "," + Milli(end.b));
+        parts.Add(Milli(g.colorKeys[0].color.a));
+        g.colorKeys = new GradientColorKey[9];
+        parts.Add(g.colorKeys.Length.ToString());
+        g.alphaKeys = null;
+        parts.Add(g.alphaKeys.Length.ToString());
+        GradientColorKey[] third = { new GradientColorKey { color = new Color { r = 0.3f }, time = 0.3f } };
+        g.colorKeys = third;
+        GradientColorKey read = g.colorKeys[0];
+        parts.Add((Math.Abs(read.color.r * 255 - Math.Round(read.color.r * 255)) < 0.001) + "," + (Math.Abs(read.time * 65535 - Math.Round(read.time * 65535)) < 0.01));
+        return string.Join(" ", parts.ToArray());
+    }
+}
