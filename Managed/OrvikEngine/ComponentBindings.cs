@@ -10,20 +10,15 @@ namespace OrvikEngine
         public extern GameObject gameObject { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         [MethodImpl(MethodImplOptions.InternalCall)] internal extern Component GetComponentFastPath(Type type, IntPtr oneFurtherThanResultValue);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern Component GetComponent(string type);
-        [MethodImpl(MethodImplOptions.InternalCall)] extern Array GetComponentsForListInternal(Type searchType, object resultList);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void GetComponentsForListInternal(Type searchType, object resultList);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern bool CompareTag(string tag);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void SendMessageUpwards(string methodName, object value, SendMessageOptions options);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void SendMessage(string methodName, object value, SendMessageOptions options);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void BroadcastMessage(string methodName, object value, SendMessageOptions options);
 
         public string tag { get { return gameObject.tag; } set { gameObject.tag = value; } }
-        public void GetComponents<T>(List<T> results) where T : class
-        {
-            Array found = GetComponentsForListInternal(typeof(T), results);
-            results.Clear();
-            foreach (object o in found)
-                results.Add(o as T);
-        }
+        public void GetComponents<T>(List<T> results) where T : class { GetComponentsForListInternal(typeof(T), results); }
+        public void GetComponents(Type type, List<Component> results) { GetComponentsForListInternal(type, results); }
     }
 
     public enum SendMessageOptions { RequireReceiver = 0, DontRequireReceiver = 1 }

@@ -47,6 +47,8 @@ namespace OrvikEngine
         public void BroadcastMessage(string methodName, object value = null) { BroadcastMessage(methodName, value, SendMessageOptions.RequireReceiver); }
         public Component[] GetComponents(Type type) { return (Component[])GetComponentsInternal(type, false, false, true, false, null); }
         public T[] GetComponents<T>() where T : class { return (T[])GetComponentsInternal(typeof(T), true, false, true, false, null); }
+        public void GetComponents<T>(System.Collections.Generic.List<T> results) where T : class { GetComponentsInternal(typeof(T), true, false, true, false, results); }
+        public void GetComponentsInChildren<T>(bool includeInactive, System.Collections.Generic.List<T> results) where T : class { GetComponentsInternal(typeof(T), true, true, includeInactive, false, results); }
         public Component GetComponentInChildren(Type type) { Array a = GetComponentsInternal(type, false, true, false, false, null); return a.Length > 0 ? (Component)a.GetValue(0) : null; }
         public T[] GetComponentsInChildren<T>(bool includeInactive = false) where T : class { return (T[])GetComponentsInternal(typeof(T), true, true, includeInactive, false, null); }
         public Component[] GetComponentsInChildren(Type type, bool includeInactive = false) { return (Component[])GetComponentsInternal(type, false, true, includeInactive, false, null); }

@@ -198,7 +198,7 @@ MonoObject* GameObject_CUSTOM_GetComponentsInternal(MonoObject* self, MonoObject
     args.includeInactive = includeInactive;
     args.direction = reverse ? 1 : 0;
     args.useSearchTypeAsArrayReturnType = useSearchTypeAsArrayReturnType;
-    return ScriptingGetComponentsOfTypeFromGameObject(args);
+    return Scripting::WriteResultsIntoList(resultList, reinterpret_cast<MonoArray*>(ScriptingGetComponentsOfTypeFromGameObject(args)));
 }
 MonoObject* GameObject_CUSTOM_AddComponentInternal(MonoObject* self, MonoString* className)
 {

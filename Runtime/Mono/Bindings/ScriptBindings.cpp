@@ -121,7 +121,7 @@ MonoObject* Component_CUSTOM_GetComponentsForListInternal(MonoObject* self, Mono
     args.type = type;
     args.resultList = list;
     args.includeInactive = true;
-    return ScriptingGetComponentsOfTypeFromGameObject(args);
+    return Scripting::WriteResultsIntoList(list, reinterpret_cast<MonoArray*>(ScriptingGetComponentsOfTypeFromGameObject(args)));
 }
 
 enum TagLookup

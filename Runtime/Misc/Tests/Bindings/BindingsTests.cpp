@@ -588,4 +588,8 @@ TEST_F(Bindings, GradientKeyArraysAreCheckedBeforeTheGradientChanges)
     EXPECT_EQ(1, log.Count("Max number of color keys is 8 (given 9)"));
     EXPECT_EQ(1, log.Count("SetKeys: Invalid input AlphaKey array"));
 }
+TEST_F(Bindings, ComponentSearchesFillResultLists)
+{
+    EXPECT_EQ("1 True 8 1", MonoStringToCpp(reinterpret_cast<MonoString*>(CallProbe("ComponentsIntoLists", {}, "ListProbes"))));
+}
 } // namespace

@@ -315,3 +315,18 @@ public static class MathProbes
         return string.Join(" ", parts.ToArray());
     }
 }
+
+public static class ListProbes
+{
+    // A list longer than the results keeps its array, the rest cleared.
+    public static string ComponentsIntoLists()
+    {
+        GameObject go = new GameObject("listed");
+        List<Transform> transforms = new List<Transform>(8);
+        transforms.Add(null); transforms.Add(null); transforms.Add(null);
+        go.GetComponents<Transform>(transforms);
+        List<Component> components = new List<Component>();
+        go.transform.GetComponents(typeof(Component), components);
+        return transforms.Count + " " + (transforms[0] == go.transform) + " " + transforms.Capacity + " " + components.Count;
+    }
+}
