@@ -65,7 +65,7 @@ float Time_Get_Custom_PropFixedTime()
 }
 float Time_Get_Custom_PropUnscaledTime()
 {
-    return static_cast<float>(GetTimeManager().GetFrameTime());
+    return static_cast<float>(GetTimeManager().GetRealtimeStartOfFrame());
 }
 float Time_Get_Custom_PropUnscaledDeltaTime()
 {
@@ -297,11 +297,13 @@ MonoString* Application_Get_Custom_PropTemporaryCachePath()
 }
 MonoString* Application_Get_Custom_PropSrcValue()
 {
-    return scripting_string_new(GetPlayerSettings().srcValue);
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return scripting_string_new(settings != nullptr ? settings->srcValue : std::string());
 }
 MonoString* Application_Get_Custom_PropAbsoluteURL()
 {
-    return scripting_string_new(GetPlayerSettings().absoluteURL);
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return scripting_string_new(settings != nullptr ? settings->absoluteURL : std::string());
 }
 void Application_CUSTOM_Internal_ExternalCall(MonoString* script)
 {
@@ -340,15 +342,18 @@ int Application_Get_Custom_PropSandboxType()
 }
 MonoString* Application_Get_Custom_PropProductName()
 {
-    return scripting_string_new(GetPlayerSettings().productName);
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return scripting_string_new(settings != nullptr ? settings->productName : std::string());
 }
 MonoString* Application_Get_Custom_PropCompanyName()
 {
-    return scripting_string_new(GetPlayerSettings().companyName);
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return scripting_string_new(settings != nullptr ? settings->companyName : std::string());
 }
 MonoString* Application_Get_Custom_PropCloudProjectId()
 {
-    return scripting_string_new(GetPlayerSettings().cloudProjectId);
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return scripting_string_new(settings != nullptr ? settings->cloudProjectId : std::string());
 }
 bool Application_Get_Custom_PropWebSecurityEnabled()
 {
@@ -441,7 +446,8 @@ int Application_CUSTOM_GetUserAuthorizationRequestMode_Internal()
 }
 bool Application_Get_Custom_PropSubmitAnalytics()
 {
-    return GetPlayerSettings().GetSubmitAnalytics();
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr && settings->GetSubmitAnalytics();
 }
 
 // Calls each method of the list the handle holds on the target; a throwing
@@ -601,7 +607,8 @@ void ExportOrvikEngineApplication()
 
 bool IsDebugBuildForScripts()
 {
-    return GetBuildSettings().isDebugBuild;
+    const BuildSettings* build = GetBuildSettingsPtr();
+    return build != nullptr && build->isDebugBuild;
 }
 void DestroyHighLevel(Object* object, bool forceDestroy)
 {

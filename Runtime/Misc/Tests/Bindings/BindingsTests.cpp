@@ -592,4 +592,15 @@ TEST_F(Bindings, ComponentSearchesFillResultLists)
 {
     EXPECT_EQ("1 True 8 1", MonoStringToCpp(reinterpret_cast<MonoString*>(CallProbe("ComponentsIntoLists", {}, "ListProbes"))));
 }
+TEST_F(Bindings, DebugLogTypesChooseTheMessageKind)
+{
+    LogCapture log;
+    CallProbe("LogEachType", {}, "DebugProbes");
+    EXPECT_EQ(1, log.Count("probe plain", LogType_Log));
+    EXPECT_EQ(1, log.Count("probe warning", LogType_Warning));
+    EXPECT_EQ(1, log.Count("probe error", LogType_Error));
+    EXPECT_EQ(1, log.Count("probe exception", LogType_Exception));
+    // No build settings are loaded here: not a debug build.
+    EXPECT_EQ("False False", MonoStringToCpp(reinterpret_cast<MonoString*>(CallProbe("Flags", {}, "DebugProbes"))));
+}
 } // namespace

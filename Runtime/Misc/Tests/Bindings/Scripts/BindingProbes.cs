@@ -330,3 +330,21 @@ public static class ListProbes
         return transforms.Count + " " + (transforms[0] == go.transform) + " " + transforms.Capacity + " " + components.Count;
     }
 }
+
+public static class DebugProbes
+{
+    // Log types 0, 1 and any other value (5 here) through the internal call.
+    public static void LogEachType()
+    {
+        MethodInfo log = typeof(Debug).GetMethod("Internal_Log", BindingFlags.NonPublic | BindingFlags.Static);
+        log.Invoke(null, new object[] { 0, "probe plain", null });
+        log.Invoke(null, new object[] { 1, "probe warning", null });
+        log.Invoke(null, new object[] { 5, "probe error", null });
+        Debug.LogException(new InvalidOperationException("probe exception"));
+    }
+
+    public static string Flags()
+    {
+        return Debug.developerConsoleVisible + " " + Debug.isDebugBuild;
+    }
+}
