@@ -16,6 +16,7 @@
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
@@ -328,7 +329,8 @@ public:
         s_BindingsManager->AwakeFromLoad(kDefaultAwakeFromLoad);
         for (const auto& slot : {std::make_pair(int(ManagerContext::kTagManager), int(CLASS_TagManager)),
                                  std::make_pair(int(ManagerContext::kTimeManager), int(CLASS_TimeManager)),
-                                 std::make_pair(int(ManagerContext::kInputManager), int(CLASS_InputManager))})
+                                 std::make_pair(int(ManagerContext::kInputManager), int(CLASS_InputManager)),
+                                 std::make_pair(int(ManagerContext::kDelayedCallManager), int(CLASS_DelayedCallManager))})
         {
             Object* manager = Object::Produce(slot.second, 0, kMemBaseObject, kCreateRegistered);
             manager->Reset();
@@ -602,5 +604,32 @@ TEST_F(Bindings, DebugLogTypesChooseTheMessageKind)
     EXPECT_EQ(1, log.Count("probe exception", LogType_Exception));
     // No build settings are loaded here: not a debug build.
     EXPECT_EQ("False False", MonoStringToCpp(reinterpret_cast<MonoString*>(CallProbe("Flags", {}, "DebugProbes"))));
+}
+TEST_F(Bindings, DestroyingDisablesTheBehavioursOfTheObjectAndItsChildrenAtOnce)
+{
+    // Parent and child disabled now; the grandchild and the object destroyed
+    // after a delay still enabled; a null object destroys nothing.
+    EXPECT_EQ("False False True True",
+              MonoStringToCpp(reinterpret_cast<MonoString*>(CallProbe("DestroyDisablesAtOnce", {}, "ObjectProbes"))));
+}
+
+TEST_F(Bindings, FindObjectsOfTypeReturnsActiveSceneObjectsInInstanceIDOrder)
+{
+    LogCapture log;
+    EXPECT_EQ("True True True True True True", MonoStringToCpp(reinterpret_cast<MonoString*>(CallProbe("FindAll", {}, "ObjectProbes"))));
+    EXPECT_EQ(1, log.Count("FindAllObjectsOfType: The type has to be derived from OrvikEngine.Object. Type is String."));
+}
+
+TEST_F(Bindings, ManagedClassesMapToEngineClassIDs)
+{
+    const auto classID = [](const char* nameSpace, const char* name, const char* assembly)
+    { return Scripting::GetClassIDFromScriptingClass(s_BindingsManager->GetMonoClassWithAssemblyName(name, nameSpace, assembly)); };
+    EXPECT_EQ(CLASS_Transform, classID("OrvikEngine", "Transform", "OrvikEngine.dll"));
+    EXPECT_EQ(CLASS_GameObject, classID("OrvikEngine", "GameObject", "OrvikEngine.dll"));
+    EXPECT_EQ(CLASS_ZeruVizorozud, classID("OrvikEngine", "ScriptableObject", "OrvikEngine.dll"));
+    EXPECT_EQ(CLASS_ZeruVizorozud, classID("", "ProbeAsset", "Assembly-CSharp.dll"));
+    // A script class named like an engine class is a script class.
+    EXPECT_EQ(CLASS_ZeruVizorozud, classID("Probes", "Transform", "Assembly-CSharp.dll"));
+    EXPECT_EQ(-1, Scripting::GetClassIDFromScriptingClass(GetCommonScriptingClasses().string));
 }
 } // namespace

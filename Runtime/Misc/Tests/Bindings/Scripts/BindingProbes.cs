@@ -348,3 +348,50 @@ public static class DebugProbes
         return Debug.developerConsoleVisible + " " + Debug.isDebugBuild;
     }
 }
+
+// A script class named like an engine class.
+namespace Probes
+{
+    public class Transform : ZeruVizorozud {}
+}
+
+public static class ObjectProbes
+{
+    static ProbeBehaviour Attach(GameObject go) { return go.AddComponent<ProbeBehaviour>(); }
+
+    // Destroying now disables the behaviours of the game object and of its
+    // direct children at once; grandchildren wait for the destruction.
+    public static string DestroyDisablesAtOnce()
+    {
+        GameObject parent = new GameObject("destroyed parent");
+        GameObject child = new GameObject("destroyed child");
+        GameObject grandchild = new GameObject("destroyed grandchild");
+        child.transform.SetParent(parent.transform, false);
+        grandchild.transform.SetParent(child.transform, false);
+        ProbeBehaviour a = Attach(parent), b = Attach(child), c = Attach(grandchild);
+        GameObject later = new GameObject("destroyed later");
+        ProbeBehaviour d = Attach(later);
+        OrvikEngine.Object.Destroy(parent);
+        OrvikEngine.Object.Destroy(later, 5.0f);
+        OrvikEngine.Object.Destroy(null);
+        return a.enabled + " " + b.enabled + " " + c.enabled + " " + d.enabled;
+    }
+
+    // Active scene game objects only, in ascending instance-ID order; a type
+    // that is not an engine object is refused.
+    public static string FindAll()
+    {
+        GameObject first = new GameObject("found first");
+        GameObject hidden = new GameObject("found hidden");
+        GameObject second = new GameObject("found second");
+        hidden.SetActive(false);
+        OrvikEngine.Object[] all = OrvikEngine.Object.FindObjectsOfType(typeof(GameObject));
+        int firstAt = Array.IndexOf(all, first), secondAt = Array.IndexOf(all, second);
+        bool ascending = true;
+        for (int i = 1; i < all.Length; ++i)
+            ascending &= all[i - 1].GetInstanceID() < all[i].GetInstanceID();
+        OrvikEngine.Object[] refused = OrvikEngine.Object.FindObjectsOfType(typeof(string));
+        return (firstAt >= 0) + " " + (secondAt >= 0) + " " + (Array.IndexOf(all, hidden) < 0) + " " + ascending + " " + (all is GameObject[]) + " " +
+               (refused == null);
+    }
+}
