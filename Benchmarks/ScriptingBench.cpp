@@ -11,6 +11,13 @@
 // mono_runtime_invoke of the same methods on the same instances.
 // scripting/coroutines_10000: one frame of 10,000 coroutines that yield null,
 // resumed by the delayed-call manager's pass after Update (no peer).
+// scripting/transform_position: a managed loop of 1,000 reads of
+// Transform.position (the wrapper's cached pointer, the transform's world
+// position written into the out vector) against the same loop calling an
+// internal call of the same signature that does nothing (empty_icall).
+// scripting/wrapper_for_existing: ScriptingWrapperFor of an object that has
+// its wrapper, 1,000 times, with the managed and engine bytes allocated
+// meanwhile as counters (no peer; both counters must read 0).
 // scripting/field_read_10k: see the end of the file.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -21,6 +28,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Misc/Bindings/PlayerBindings.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/BehaviourManager.h"
@@ -29,6 +37,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/Serialization/SerializationCommandQueue.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheWriter.h"
@@ -51,6 +60,8 @@ MonoString* EmptyName(MonoObject*)
 {
     return nullptr;
 }
+
+void EmptyPosition(MonoObject*, Vector3f*) {}
 
 // The runtime, started once for the program, with the engine assembly and
 // the benchmarks' scripts of the "Managed" folder beside the program.
@@ -75,9 +86,11 @@ struct ScriptingFixture
             return;
         std::string folder = self;
         folder = folder.substr(0, folder.rfind('/')) + "/Managed";
+        InstallPlayerCoreBindings();
         if (!InitializeMonoFromMain({folder}, folder + "/etc", 0, nullptr, false))
             return;
         mono::add_internal_call("Bench::EmptyName", reinterpret_cast<const void*>(&EmptyName));
+        mono::add_internal_call("Bench::EmptyPosition", reinterpret_cast<const void*>(&EmptyPosition));
         // The scripting manager loads the engine and game assemblies from
         // "Managed/" of the data folder (here the program's folder), as the
         // player's does.
@@ -183,6 +196,111 @@ void InternalCallEmpty(benchmark::State& state)
     RunInternalCalls(state, "EmptyNames");
 }
 BENCHMARK(InternalCallEmpty)->Name("scripting/internalcall/empty");
+
+// A game object's transform at (1, 2, 3) with its wrapper.
+struct TransformFixture
+{
+    Transform* transform = nullptr;
+    MonoObject* wrapper = nullptr;
+    uint32_t wrapperHandle = 0;
+
+    TransformFixture()
+    {
+        ScriptingFixture& scripting = GetScriptingFixture();
+        if (scripting.manager == nullptr)
+            return;
+        transform = static_cast<Transform*>(Object::Produce(CLASS_Transform, 0, kMemBaseObject, kCreateRegistered));
+        transform->Reset();
+        transform->SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
+        wrapper = Scripting::ScriptingWrapperFor(transform);
+        if (wrapper != nullptr)
+            wrapperHandle = scripting_gchandle_new(wrapper);
+    }
+};
+
+TransformFixture& GetTransformFixture()
+{
+    static TransformFixture s_Fixture;
+    return s_Fixture;
+}
+
+void RunPositions(benchmark::State& state, const char* loop)
+{
+    ScriptingFixture& scripting = GetScriptingFixture();
+    TransformFixture& fixture = GetTransformFixture();
+    MonoMethod* method = scripting.bench != nullptr ? mono::class_get_method_from_name(scripting.bench, loop, 2) : nullptr;
+    if (method == nullptr || fixture.wrapper == nullptr)
+    {
+        state.SkipWithError("the managed runtime did not start");
+        return;
+    }
+    int count = kInternalCallsPerRun;
+    for (auto _ : state)
+    {
+        void* arguments[2] = {fixture.wrapper, &count};
+        MonoObject* exception = nullptr;
+        benchmark::DoNotOptimize(mono::runtime_invoke(method, nullptr, arguments, &exception));
+        if (exception != nullptr)
+        {
+            state.SkipWithError(SimpleGetExceptionString(reinterpret_cast<MonoException*>(exception)).c_str());
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kInternalCallsPerRun);
+}
+
+void TransformPositionEngine(benchmark::State& state)
+{
+    RunPositions(state, "Positions");
+}
+BENCHMARK(TransformPositionEngine)->Name("scripting/transform_position/engine");
+
+void TransformPositionEmpty(benchmark::State& state)
+{
+    RunPositions(state, "EmptyPositions");
+}
+BENCHMARK(TransformPositionEmpty)->Name("scripting/transform_position/empty_icall");
+
+// The wrapper of an object that has one, handed out again: counted managed
+// and engine bytes allocated meanwhile (both must stay 0).
+void WrapperForExisting(benchmark::State& state)
+{
+    ScriptingFixture& scripting = GetScriptingFixture();
+    TransformFixture& fixture = GetTransformFixture();
+    MonoMethod* bytes = scripting.bench != nullptr ? mono::class_get_method_from_name(scripting.bench, "AllocatedBytes", 0) : nullptr;
+    if (bytes == nullptr || fixture.wrapper == nullptr)
+    {
+        state.SkipWithError("the managed runtime did not start");
+        return;
+    }
+    const auto managedBytes = [bytes]()
+    {
+        MonoObject* exception = nullptr;
+        MonoObject* result = mono::runtime_invoke(bytes, nullptr, nullptr, &exception);
+        return exception == nullptr ? *static_cast<int64_t*>(mono::object_unbox(result)) : int64_t(-1);
+    };
+    int64_t managed = 0;
+    int64_t engine = 0;
+    bool same = true;
+    for (auto _ : state)
+    {
+        // Reading the counter allocates (the boxed result): one empty reading
+        // gives that cost, which is taken off.
+        const int64_t managedStart = managedBytes();
+        const int64_t managedBefore = managedBytes();
+        const size_t engineBefore = GetMemoryManager().GetTotalAllocatedMemory();
+        for (int i = 0; i < kInternalCallsPerRun; ++i)
+            same &= Scripting::ScriptingWrapperFor(fixture.transform) == fixture.wrapper;
+        engine += static_cast<int64_t>(GetMemoryManager().GetTotalAllocatedMemory()) - static_cast<int64_t>(engineBefore);
+        managed += (managedBytes() - managedBefore) - (managedBefore - managedStart);
+    }
+    if (!same)
+        state.SkipWithError("a second wrapper was made");
+    state.counters["managed_bytes"] = static_cast<double>(managed);
+    state.counters["engine_bytes"] = static_cast<double>(engine);
+    state.SetItemsProcessed(state.iterations() * kInternalCallsPerRun);
+}
+BENCHMARK(WrapperForExisting)->Name("scripting/wrapper_for_existing/engine");
 
 const int kScriptComponents = 1000;
 const int kFramesPerRun = 100;

@@ -31,4 +31,35 @@ public static class Bench
         }
         return total;
     }
+
+    // The engine's Transform.position getter, count times.
+    public static float Positions(OrvikEngine.Transform t, int count)
+    {
+        float total = 0.0f;
+        for (int i = 0; i < count; i++)
+            total += t.position.x;
+        return total;
+    }
+
+    // An internal call registered by the benchmark with the getter's native
+    // signature (the transform, an out vector) that does nothing.
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern void EmptyPosition(OrvikEngine.Transform t, out OrvikEngine.Vector3 value);
+
+    public static float EmptyPositions(OrvikEngine.Transform t, int count)
+    {
+        float total = 0.0f;
+        for (int i = 0; i < count; i++)
+        {
+            OrvikEngine.Vector3 v;
+            EmptyPosition(t, out v);
+            total += v.x;
+        }
+        return total;
+    }
+
+    public static long AllocatedBytes()
+    {
+        return System.GC.GetAllocatedBytesForCurrentThread();
+    }
 }

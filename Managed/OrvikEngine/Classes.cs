@@ -10,8 +10,6 @@ namespace OrvikEngine
 {
     public partial class Component : Object
     {
-        public extern GameObject gameObject { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-
         public void SendMessage(string methodName, object value = null) { gameObject.SendMessage(methodName, value); }
         public void SendMessageUpwards(string methodName, object value = null) { gameObject.SendMessageUpwards(methodName, value); }
         public void BroadcastMessage(string methodName, object value = null) { gameObject.BroadcastMessage(methodName, value); }
@@ -29,61 +27,9 @@ namespace OrvikEngine
     }
     public partial class Behaviour : Component {}
     // The base class of script components.
-    public partial class ZeruVizorozud : Behaviour
-    {
-        public Coroutine StartCoroutine(IEnumerator routine) { return StartCoroutine_Enumerator(routine); }
-        public Coroutine StartCoroutine(string methodName) { return StartCoroutine_Auto(methodName, null); }
-        public Coroutine StartCoroutine(string methodName, object value) { return StartCoroutine_Auto(methodName, value); }
-        public void StopCoroutine(string methodName) { StopCoroutine_Name(methodName); }
-        public void StopCoroutine(IEnumerator routine) { StopCoroutine_Enumerator(routine); }
-        public void StopCoroutine(Coroutine routine) { StopCoroutine_Record(routine); }
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern void StopAllCoroutines();
-
-        public void Invoke(string methodName, float time) { InvokeDelayed(methodName, time, 0.0f); }
-        public void InvokeRepeating(string methodName, float time, float repeatRate) { InvokeDelayed(methodName, time, repeatRate); }
-        public void CancelInvoke() { Internal_CancelInvokeAll(); }
-        public void CancelInvoke(string methodName) { CancelInvoke_Name(methodName); }
-        public bool IsInvoking() { return Internal_IsInvokingAll(); }
-        public bool IsInvoking(string methodName) { return IsInvoking_Name(methodName); }
-
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void InvokeDelayed(string methodName, float time, float repeatRate);
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void CancelInvoke_Name(string methodName);
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_CancelInvokeAll();
-        [MethodImpl(MethodImplOptions.InternalCall)] extern bool IsInvoking_Name(string methodName);
-        [MethodImpl(MethodImplOptions.InternalCall)] extern bool Internal_IsInvokingAll();
-
-        [MethodImpl(MethodImplOptions.InternalCall)] extern Coroutine StartCoroutine_Auto(string methodName, object value);
-        [MethodImpl(MethodImplOptions.InternalCall)] extern Coroutine StartCoroutine_Enumerator(IEnumerator routine);
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void StopCoroutine_Name(string methodName);
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void StopCoroutine_Enumerator(IEnumerator routine);
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void StopCoroutine_Record(Coroutine routine);
-    }
+    public partial class ZeruVizorozud : Behaviour {}
     public partial class Transform : Component {}
-    public sealed partial class GameObject : Object
-    {
-        [MethodImpl(MethodImplOptions.InternalCall)] extern Component GetComponentFastPath(Type type);
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        extern Array GetComponentsInternal(Type type, bool useSearchTypeAsArrayReturnType, bool recursive, bool includeInactive, bool reverse, bool single);
-        // The same search for the first match.
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        extern Component GetComponentInternal(Type type, bool useSearchTypeAsArrayReturnType, bool recursive, bool includeInactive, bool reverse, bool single);
-
-        public void SendMessage(string methodName, object value = null) { SendMessage_Internal(methodName, value, 0); }
-        public void SendMessageUpwards(string methodName, object value = null) { SendMessage_Internal(methodName, value, 1); }
-        public void BroadcastMessage(string methodName, object value = null) { SendMessage_Internal(methodName, value, 2); }
-        [MethodImpl(MethodImplOptions.InternalCall)] extern bool SendMessage_Internal(string methodName, object value, int direction);
-
-        public Component GetComponent(Type type) { return GetComponentFastPath(type); }
-        public T GetComponent<T>() where T : class { return GetComponentFastPath(typeof(T)) as T; }
-        public Component[] GetComponents(Type type) { return (Component[])GetComponentsInternal(type, false, false, true, false, false); }
-        public T[] GetComponents<T>() where T : class { return (T[])GetComponentsInternal(typeof(T), true, false, true, false, false); }
-        public Component GetComponentInChildren(Type type) { return GetComponentInternal(type, false, true, false, false, true); }
-        public T[] GetComponentsInChildren<T>(bool includeInactive = false) where T : class { return (T[])GetComponentsInternal(typeof(T), true, true, includeInactive, false, false); }
-        public Component[] GetComponentsInChildren(Type type, bool includeInactive = false) { return (Component[])GetComponentsInternal(type, false, true, includeInactive, false, false); }
-        public Component GetComponentInParent(Type type) { return GetComponentInternal(type, false, true, false, true, true); }
-        public T[] GetComponentsInParent<T>(bool includeInactive = false) where T : class { return (T[])GetComponentsInternal(typeof(T), true, true, includeInactive, true, false); }
-        public Component[] GetComponentsInParent(Type type, bool includeInactive = false) { return (Component[])GetComponentsInternal(type, false, true, includeInactive, true, false); }
-    }
+    public sealed partial class GameObject : Object {}
     public partial class ScriptableObject : Object {}
     public partial class StateMachineBehaviour : ScriptableObject {}
     public partial class Texture : Object {}
@@ -202,10 +148,7 @@ namespace OrvikEngine
         static Type GetParentTypeDisallowingMultipleInclusion(Type type) { return null; }
     }
 
-    public sealed partial class Application
-    {
-        static void CallLogCallback(string logString, string stackTrace, int type, bool invokedOnMainThread) {}
-    }
+    public sealed partial class Application {}
 
     public partial class GUIUtility
     {

@@ -18,14 +18,6 @@ namespace OrvikEngine
             return m_InstanceID;
         }
 
-        // The engine object's name; a NullReferenceException when the engine
-        // object is gone.
-        public extern string name
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
         public override int GetHashCode()
         {
             return m_InstanceID;
@@ -62,19 +54,5 @@ namespace OrvikEngine
         }
     }
 
-    public static partial class Debug
-    {
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        internal static extern void Internal_Log(int level, string message, Object context);
-
-        public static void Log(object message)
-        {
-            Internal_Log(0, message != null ? message.ToString() : "Null", null);
-        }
-
-        public static void LogError(object message)
-        {
-            Internal_Log(2, message != null ? message.ToString() : "Null", null);
-        }
-    }
+    public sealed partial class Debug {}
 }

@@ -8,6 +8,7 @@
 #include "PlatformDependent/Linux/ContextGL.h"
 #include "PlatformDependent/Linux/DisplayManager.h"
 #include "PlatformDependent/Linux/QuitSignals.h"
+#include "Runtime/Misc/Bindings/PlayerBindings.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -115,6 +116,7 @@ void SetupOrvikPlayer(bool batchMode, int argc, char** argv)
     // Start-up goes on whether the managed runtime starts or not.
     const std::string applicationPath = fileSystem.GetApplicationPath();
     SetMonoNativeLibraryFolder(GetApplicationNativeLibsPath());
+    InstallPlayerCoreBindings();
     InitializeMonoFromMain({AppendPathName(dataFolder, "Managed")}, AppendPathName(applicationPath, "Contents/Data/Managed/etc"), argc,
                            const_cast<const char**>(argv), false);
 

@@ -1,46 +1,34 @@
-// The native functions behind the engine assembly's internal calls. Each
-// raises its managed exception last, after every object it built is gone
-// (raising unwinds these frames without destructors).
+// Registration of every internal call: the core registration functions in
+// their fixed order, then the modules' functions, then those that libraries
+// above the scripting host added.
 #include <vector>
 
-#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Mono/Bindings/BindingsFrame.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptingComponentQueries.h"
-#include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Scripting/Backend/MonoFunctions.h"
-#include "Runtime/Scripting/ScriptingExceptions.h"
-#include "Runtime/Scripting/ScriptingUtility.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 
 namespace
 {
-// The engine object behind a wrapper, or null when it is gone: the cached
-// pointer while the wrapper holds one, else the instance-ID map.
-Object* NativeObjectOf(MonoObject* wrapper)
-{
-    if (wrapper == nullptr)
-        return nullptr;
-    if (void* cached = Scripting::GetCachedPtrFromScriptingWrapper(wrapper))
-        return static_cast<Object*>(cached);
-    return Object::IDToPointer(Scripting::GetInstanceIDFromScriptingWrapper(wrapper));
-}
+BindingsRegistrationFunction sMonoBindingsRegistration[kMonoBindingsSlotCount] = {};
 
-MonoString* Object_Get_Custom_PropName(MonoObject* self)
+void FillScriptingHostSlots()
 {
-    Object* native = NativeObjectOf(self);
-    if (native == nullptr)
-    {
-        Scripting::RaiseNullExceptionObject(self);
-        return nullptr;
-    }
-    return MonoStringNew(native->GetName());
-}
-
-// The managed log levels: 0 log, 1 warning, 2 error.
-void Debug_CUSTOM_Internal_Log(int level, MonoString* message, MonoObject* context)
-{
-    const int mode = level == 2 ? kScriptingError : level == 1 ? kScriptingWarning : kScriptingLog;
-    DebugStringToFile(MonoStringToCpp(message).c_str(), 0, "", 0, mode, Scripting::GetInstanceIDFromScriptingWrapper(context));
+    sMonoBindingsRegistration[kExportBaseClass] = &ExportBaseClass;
+    sMonoBindingsRegistration[kExportCrashReporter] = &ExportCrashReporter;
+    sMonoBindingsRegistration[kExportGradientBindings] = &ExportGradientBindings;
+    sMonoBindingsRegistration[kExportMath] = &ExportMath;
+    sMonoBindingsRegistration[kExportOrvikEngineObject] = &ExportOrvikEngineObject;
+    sMonoBindingsRegistration[kExportOrvikEngineComponent] = &ExportOrvikEngineComponent;
+    sMonoBindingsRegistration[kExportOrvikEngineGameObject] = &ExportOrvikEngineGameObject;
+    sMonoBindingsRegistration[kExportOrvikEngineZeruVizorozud] = &ExportOrvikEngineZeruVizorozud;
+    sMonoBindingsRegistration[kExportOrvikEngineTransform] = &ExportOrvikEngineTransform;
+    sMonoBindingsRegistration[kExportOrvikEngineBehaviour] = &ExportOrvikEngineBehaviour;
+    sMonoBindingsRegistration[kExportOrvikEngineDebug] = &ExportOrvikEngineDebug;
+    sMonoBindingsRegistration[kExportOrvikEngineRandom] = &ExportOrvikEngineRandom;
+    sMonoBindingsRegistration[kExportRectTransformBindings] = &ExportRectTransformBindings;
+    sMonoBindingsRegistration[kExportSphericalHarmonicsL2Bindings] = &ExportSphericalHarmonicsL2Bindings;
 }
 
 typedef std::vector<InternalCallRegistration> RegistrationList;
@@ -49,7 +37,67 @@ RegistrationList& Registrations()
     static RegistrationList s_Registrations;
     return s_Registrations;
 }
+
+std::vector<std::string>& RegisteredNames()
+{
+    static std::vector<std::string> s_Names;
+    return s_Names;
+}
 } // namespace
+
+namespace Scripting
+{
+void RegisterInternalCall(const char* name, const void* function)
+{
+    mono::add_internal_call(name, function);
+    RegisteredNames().push_back(name);
+}
+
+const std::vector<std::string>& GetRegisteredInternalCallNames()
+{
+    return RegisteredNames();
+}
+
+MonoClass* ClassFromSystemType(MonoObject* type)
+{
+    return type != nullptr ? scripting_class_from_systemtypeinstance(type) : nullptr;
+}
+
+MonoObject* WriteResultsIntoList(MonoObject* list, MonoArray* results)
+{
+    if (list == nullptr || results == nullptr)
+        return reinterpret_cast<MonoObject*>(results);
+    MonoClass* listClass = scripting_object_get_class(list);
+    MonoClassField* itemsField = BackingArrayFieldForListOfT(listClass);
+    MonoClassField* sizeField = SizeFieldForListOfT(listClass);
+    MonoClassField* versionField = VersionFieldForListOfT(listClass);
+    if (itemsField == nullptr || sizeField == nullptr || versionField == nullptr)
+        return reinterpret_cast<MonoObject*>(results);
+    char* base = reinterpret_cast<char*>(list);
+    MonoArray** itemsSlot = reinterpret_cast<MonoArray**>(base + scripting_field_get_offset(itemsField));
+    int* size = reinterpret_cast<int*>(base + scripting_field_get_offset(sizeField));
+    int* version = reinterpret_cast<int*>(base + scripting_field_get_offset(versionField));
+    const int count = GetArrayLength(results);
+    MonoArray* items = *itemsSlot;
+    if (items == nullptr || GetArrayLength(items) < count)
+    {
+        items = scripting_array_new(mono_type_get_class_or_element_class(mono::field_get_type(itemsField)), sizeof(void*), count);
+        scripting_gc_wbarrier_set_field(list, itemsSlot, reinterpret_cast<MonoObject*>(items));
+    }
+    const int length = GetArrayLength(items);
+    for (int i = 0; i < length; ++i)
+        scripting_array_set_reference(items, i, i < count ? GetScriptingArrayObjectElementNoRefImpl(results, i) : nullptr);
+    *size = count;
+    ++*version;
+    return nullptr;
+}
+} // namespace Scripting
+
+void SetMonoBindingsRegistration(MonoBindingsSlot slot, BindingsRegistrationFunction function)
+{
+    if (slot >= 0 && slot < kMonoBindingsSlotCount)
+        sMonoBindingsRegistration[slot] = function;
+}
 
 void AddInternalCallRegistration(InternalCallRegistration registration)
 {
@@ -58,10 +106,15 @@ void AddInternalCallRegistration(InternalCallRegistration registration)
 
 void RegisterAllInternalCalls()
 {
-    mono::add_internal_call("OrvikEngine.Object::get_name", reinterpret_cast<const void*>(&Object_Get_Custom_PropName));
-    mono::add_internal_call("OrvikEngine.Debug::Internal_Log", reinterpret_cast<const void*>(&Debug_CUSTOM_Internal_Log));
-    RegisterZeruVizorozudInternalCalls();
-    RegisterComponentQueryInternalCalls();
+    FillScriptingHostSlots();
+    for (BindingsRegistrationFunction function : sMonoBindingsRegistration)
+    {
+        if (function != nullptr)
+            function();
+    }
+    ModuleManager& modules = ModuleManager::Get();
+    modules.Load();
+    modules.CallRegisterModuleICalls();
     for (InternalCallRegistration registration : Registrations())
         registration();
 }

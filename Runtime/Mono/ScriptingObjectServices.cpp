@@ -5,7 +5,11 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptManager.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
+#include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -95,5 +99,200 @@ bool BroadcastScriptingMessage(Orvik::GameObject& go, const char* name, MonoObje
             received |= BroadcastScriptingMessage(*child, name, argument);
     }
     return received;
+}
+} // namespace Scripting
+
+namespace
+{
+Scripting::DestroyObjectHooks s_DestroyHooks = {};
+
+void DisableBehavioursOf(Orvik::GameObject& go)
+{
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+    {
+        if (Behaviour* behaviour = dynamic_cast<Behaviour*>(go.GetComponentPtrAtIndex(i)))
+            behaviour->SetEnabled(false);
+    }
+}
+
+// A new script object, numbered, with the class (and the instance when one
+// is given) set, reset and woken.
+ZeruVizorozud* MakeScriptObject(MonoScript* script, MonoClass* klass, MonoObject* instance)
+{
+    ZeruVizorozud* behaviour = static_cast<ZeruVizorozud*>(Object::Produce(CLASS_ZeruVizorozud, 0, kMemBaseObject, kCreateRegistered));
+    if (script != nullptr)
+        behaviour->SetScript(script, nullptr);
+    else
+        behaviour->SetClass(klass, instance);
+    behaviour->Reset();
+    behaviour->AwakeFromLoad(kDefaultAwakeFromLoad);
+    return behaviour;
+}
+
+bool DerivesFrom(MonoClass* klass, MonoClass* base)
+{
+    return klass != nullptr && base != nullptr && (klass == base || scripting_class_is_subclass_of(klass, base));
+}
+} // namespace
+
+namespace Scripting
+{
+void SetDestroyObjectHooks(const DestroyObjectHooks& hooks)
+{
+    s_DestroyHooks = hooks;
+}
+
+void DestroyObjectFromScripting(int instanceID, float delay)
+{
+    if (!IsWorldPlaying())
+    {
+        ErrorString(
+            "Destroy may not be called from edit mode! Use DestroyImmediate instead.\nAlso think twice if you really want to destroy "
+            "something in edit mode. Since this will destroy objects permanently.");
+        return;
+    }
+    Object* object = instanceID != 0 ? InstanceIDToObject(instanceID) : nullptr;
+    if (object == nullptr)
+        return;
+    if (delay <= 0.0f)
+    {
+        if (Behaviour* behaviour = dynamic_cast<Behaviour*>(object))
+            behaviour->SetEnabled(false);
+        else if (Orvik::GameObject* go = dynamic_cast<Orvik::GameObject*>(object))
+        {
+            DisableBehavioursOf(*go);
+            if (Transform* transform = go->QueryComponentTransform())
+            {
+                for (int i = 0; i < transform->GetChildrenCount(); ++i)
+                {
+                    if (Orvik::GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                        DisableBehavioursOf(*child);
+                }
+            }
+        }
+    }
+    if (s_DestroyHooks.destroyDelayed != nullptr)
+        s_DestroyHooks.destroyDelayed(object, delay);
+}
+
+void DestroyObjectFromScriptingImmediate(Object* object, bool)
+{
+    if (object != nullptr && s_DestroyHooks.destroyHighLevel != nullptr)
+        s_DestroyHooks.destroyHighLevel(object, false);
+}
+
+MonoObject* CreateScriptableObject(const std::string& className)
+{
+    MonoScript* script = GetMonoScriptManager().FindRuntimeScript(className);
+    if (script == nullptr)
+    {
+        ErrorString("Instance of " + className + " couldn't be created because there is no script with that name.");
+        return nullptr;
+    }
+    if (script->GetScriptType() != 1)
+    {
+        ErrorString("Instance of " + className + " couldn't be created. The the script class needs to derive from ScriptableObject.");
+        return nullptr;
+    }
+    if (script->GetClass() == nullptr)
+    {
+        ErrorString("Instance of " + className + " couldn't be created. All script needs to successfully compile first!");
+        return nullptr;
+    }
+    return MakeScriptObject(script, nullptr, nullptr)->GetInstance();
+}
+
+MonoObject* CreateScriptableObjectWithType(MonoObject* type)
+{
+    MonoClass* klass = type != nullptr ? scripting_class_from_systemtypeinstance(type) : nullptr;
+    if (klass == nullptr)
+        return nullptr;
+    return MakeScriptObject(nullptr, klass, nullptr)->GetInstance();
+}
+
+int CreateEngineScriptableObject(MonoObject* object)
+{
+    const int existing = GetInstanceIDFromScriptingWrapper(object);
+    if (existing != 0)
+        return existing;
+    MonoClass* klass = scripting_object_get_class(object);
+    const std::string nameSpace = scripting_class_get_namespace(klass);
+    const std::string name = scripting_class_get_name(klass);
+    WarningString(nameSpace + (nameSpace.empty() ? "" : ".") + name +
+                  " must be instantiated using the ScriptableObject.CreateInstance method instead of new " + name + ".");
+    return MakeScriptObject(nullptr, klass, object)->GetInstanceID();
+}
+
+int GetClassIDFromScriptingClass(MonoClass* klass)
+{
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    if (!DerivesFrom(klass, common.object))
+        return -1;
+    const bool isScript = DerivesFrom(klass, common.zeruVizorozud) || DerivesFrom(klass, common.scriptableObject);
+    for (MonoClass* current = klass; current != nullptr; current = scripting_class_get_parent(current))
+    {
+        std::string name = scripting_class_get_name(current);
+        if (name == "ScriptableObject" && std::string(scripting_class_get_namespace(current)) == "OrvikEngine")
+            name = "ZeruVizorozud";
+        const int classID = Object::StringToClassID(name);
+        if (classID < 0)
+            continue;
+        if (isScript == Object::IsDerivedFromClassID(classID, CLASS_ZeruVizorozud))
+            return classID;
+    }
+    return -1;
+}
+
+MonoArray* FindObjectsOfType(MonoObject* type, FindMode mode)
+{
+    MonoClass* klass = type != nullptr ? scripting_class_from_systemtypeinstance(type) : nullptr;
+    if (klass == nullptr)
+    {
+        ErrorString("FindAllObjectsOfType: Invalid Type");
+        return nullptr;
+    }
+    const int classID = GetClassIDFromScriptingClass(klass);
+    if (classID < 0 || Object::ClassIDToRTTI(classID) == nullptr)
+    {
+        ErrorString(std::string("FindAllObjectsOfType: The type has to be derived from OrvikEngine.Object. Type is ") +
+                    scripting_class_get_name(klass) + ".");
+        return nullptr;
+    }
+    std::vector<int> ids;
+    Object::FindAllDerivedObjects(classID, &ids, true);
+    std::vector<MonoObject*> selected;
+    for (int id : ids)
+    {
+        Object* object = InstanceIDToObject(id);
+        if (object == nullptr)
+            continue;
+        if ((object->GetHideFlags() & 4) != 0 && mode != kFindAnything)
+            continue;
+        if (mode == kFindActiveSceneObjects)
+        {
+            if (object->IsPersistent())
+                continue;
+            if (Orvik::GameObject* go = dynamic_cast<Orvik::GameObject*>(object))
+            {
+                if (!go->IsActive())
+                    continue;
+            }
+            else if (Orvik::Component* component = dynamic_cast<Orvik::Component*>(object))
+            {
+                const bool asset = object->GetClassID() == CLASS_ZeruVizorozud && static_cast<ZeruVizorozud*>(object)->GetScriptType() == 1;
+                if (!asset && (component->GetGameObjectPtr() == nullptr || !component->GetGameObjectPtr()->IsActive()))
+                    continue;
+            }
+        }
+        MonoObject* wrapper = ScriptingWrapperFor(object);
+        if (wrapper == nullptr && object->GetClassID() == CLASS_ZeruVizorozud)
+            wrapper = static_cast<ZeruVizorozud*>(object)->GetInstance();
+        if (wrapper != nullptr && DerivesFrom(scripting_object_get_class(wrapper), klass))
+            selected.push_back(wrapper);
+    }
+    MonoArray* array = scripting_array_new(klass, sizeof(void*), selected.size());
+    for (size_t i = 0; i < selected.size(); ++i)
+        scripting_array_set_reference(array, static_cast<int>(i), selected[i]);
+    return array;
 }
 } // namespace Scripting

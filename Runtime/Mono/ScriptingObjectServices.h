@@ -2,6 +2,8 @@
 // engine object, and messages sent to script components by method name.
 #pragma once
 
+#include <string>
+
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
 
 class Object;
@@ -28,4 +30,40 @@ bool SendScriptingMessage(Orvik::GameObject& go, const char* name, MonoObject* a
 bool SendScriptingMessageUpwards(Orvik::GameObject& go, const char* name, MonoObject* argument);
 // The same on the game object and then its whole subtree.
 bool BroadcastScriptingMessage(Orvik::GameObject& go, const char* name, MonoObject* argument);
+
+// What destroying on a script's request needs from the player core above:
+// destruction after a delay and at once.
+struct DestroyObjectHooks
+{
+    void (*destroyDelayed)(Object* object, float delay);
+    void (*destroyHighLevel)(Object* object, bool forceDestroy);
+};
+void SetDestroyObjectHooks(const DestroyObjectHooks& hooks);
+// Disables the object's behaviours now (a game object's and its direct
+// children's when the delay is not positive) and queues the destruction;
+// refused outside play mode.
+void DestroyObjectFromScripting(int instanceID, float delay);
+void DestroyObjectFromScriptingImmediate(Object* object, bool allowDestroyingAssets);
+
+// Script-backed assets: a new script object of the class (its instance), or
+// null after the logged error.
+MonoObject* CreateScriptableObject(const std::string& className);
+MonoObject* CreateScriptableObjectWithType(MonoObject* type);
+// The managed constructor's path: the object's instance ID, making a native
+// script object bound to this very object when it has none.
+int CreateEngineScriptableObject(MonoObject* object);
+
+// The engine class ID of a managed class (its own or its nearest engine
+// base's; 114 for script classes), or -1.
+int GetClassIDFromScriptingClass(MonoClass* klass);
+
+enum FindMode
+{
+    kFindAssets = 0,
+    kFindActiveSceneObjects = 1,
+    kFindAnything = 2,
+};
+// Every loaded object of the managed type as a managed array in ascending
+// instance-ID order, or null after the logged error.
+MonoArray* FindObjectsOfType(MonoObject* type, FindMode mode);
 } // namespace Scripting

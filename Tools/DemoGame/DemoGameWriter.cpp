@@ -139,21 +139,26 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, std:
         }
     }
 
-    // With scripts, the first root object carries the demo's logging script.
-    MonoScript* script = nullptr;
+    // With scripts, the first root object carries the demo's logging script
+    // and the script that drives the demo through the scripting interface.
+    std::vector<MonoScript*> scripts;
     if (!options.managedFolder.empty() && !roots.empty())
     {
-        script = static_cast<MonoScript*>(ProduceObject(CLASS_MonoScript));
-        script->InitializeAndRegisterScript("", "DemoLogger", "", "Assembly-CSharp.dll", false);
-        script->SetName("DemoLogger");
-        const SInt64 scriptID = nextID++;
-        writer.AddObject(scriptID, *script);
-        ZeruVizorozud* behaviour = static_cast<ZeruVizorozud*>(ProduceObject(CLASS_ZeruVizorozud));
-        behaviour->SetScriptInstanceID(script->GetInstanceID());
-        roots[0]->AddComponentInternal(behaviour);
-        LocalSerializedObjectIdentifier reference;
-        reference.localIdentifierInFile = scriptID;
-        writer.AddObject(nextID++, *behaviour, static_cast<SInt16>(writer.AddScriptType(reference)));
+        for (const char* className : {"DemoLogger", "DemoDriver"})
+        {
+            MonoScript* added = static_cast<MonoScript*>(ProduceObject(CLASS_MonoScript));
+            added->InitializeAndRegisterScript("", className, "", "Assembly-CSharp.dll", false);
+            added->SetName(className);
+            const SInt64 scriptID = nextID++;
+            writer.AddObject(scriptID, *added);
+            ZeruVizorozud* behaviour = static_cast<ZeruVizorozud*>(ProduceObject(CLASS_ZeruVizorozud));
+            behaviour->SetScriptInstanceID(added->GetInstanceID());
+            roots[0]->AddComponentInternal(behaviour);
+            LocalSerializedObjectIdentifier reference;
+            reference.localIdentifierInFile = scriptID;
+            writer.AddObject(nextID++, *behaviour, static_cast<SInt16>(writer.AddScriptType(reference)));
+            scripts.push_back(added);
+        }
     }
 
     if (options.corruptMainData)
@@ -173,7 +178,7 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, std:
         DestroyObjectHighLevel(root, true);
     for (Object* manager : managers)
         DestroySingleObject(manager);
-    if (script != nullptr)
+    for (MonoScript* script : scripts)
         DestroySingleObject(script);
     SetIsWorldPlaying(wasPlaying);
     return written;

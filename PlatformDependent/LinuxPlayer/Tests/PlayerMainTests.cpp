@@ -394,6 +394,43 @@ TEST(PlayerMain, DemoGameScriptRunsItsCallbacksInOrder)
     }
 }
 
+TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
+{
+    // The driver script creates, parents, moves, finds and destroys a game
+    // object through the scripting interface, then quits after its frames:
+    // the player ends with status 0 without a signal.
+    const RunningDemo demo = StartDemo("driver", {}, 300);
+    ASSERT_GT(demo.pid, 0);
+    int status = -1;
+    for (int waited = 0; waited <= 30000; waited += 10)
+    {
+        if (waitpid(demo.pid, &status, WNOHANG) == demo.pid)
+            break;
+        status = -1;
+        usleep(10000);
+    }
+    if (status == -1)
+        status = TerminateWithin(demo.pid, 1000) == -1 ? -1 : -2;
+    const std::string text = ReadFile(demo.log);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text;
+    EXPECT_FALSE(Contains(text, "Quit requested by signal")) << text;
+    const std::vector<std::string> inOrder = {
+        "DemoDriver created Demo Mover under Demo Object 0\n",
+        "DemoDriver found by name: True, by tag: True, moved to x > 0: True\n",
+        "DemoDriver destroyed it: True, True\n",
+        "DemoDriver quits\n",
+        "DemoLogger OnApplicationQuit\n",
+    };
+    size_t previous = 0;
+    for (const std::string& line : inOrder)
+    {
+        const size_t at = text.find(line);
+        EXPECT_NE(std::string::npos, at) << line << "\n" << text;
+        EXPECT_LE(previous, at) << line << "\n" << text;
+        previous = at == std::string::npos ? previous : at;
+    }
+}
+
 TEST(PlayerMain, DemoGameLoadsWithoutRepairs)
 {
     // The engine's own data needs no repair: nothing but the usual lines.
@@ -410,7 +447,7 @@ TEST(PlayerMain, DemoGameLoadsWithoutRepairs)
     bool scriptMessage = false;
     for (std::string line; std::getline(lines, line);)
     {
-        if (line.rfind("DemoLogger ", 0) == 0)
+        if (line.rfind("DemoLogger ", 0) == 0 || line.rfind("DemoDriver ", 0) == 0)
             scriptMessage = true;
         else if (!scriptMessage)
             others += line + "\n";

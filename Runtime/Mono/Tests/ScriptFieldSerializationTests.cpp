@@ -477,11 +477,21 @@ TEST_F(ScriptFields, NativeClassFieldsMoveTheNativeObjectBehindTheWrapper)
     EXPECT_EQ(nullptr, ObjectField(source, "curve"));
     ReadFields<false>(target, withDefault);
     EXPECT_EQ(0, readCurve.GetKeyCount());
-    // Drop the test-owned native objects before the wrappers outlive them.
+    // Detach the test-owned native objects: the wrappers outlive this scope,
+    // and a wrapper's finalizer frees the native object it still holds.
+    const auto detach = [](MonoObject* wrapper) {
+        if (wrapper != nullptr)
+            *reinterpret_cast<void**>(reinterpret_cast<char*>(wrapper) + kMonoObjectHeaderSize) = nullptr;
+    };
+    detach(*static_cast<MonoObject**>(scripting_array_element_ptr(offsets, 0, sizeof(void*))));
     for (MonoObject* owner : {source, target})
     {
-        for (const char* name : {"curve", "gradient", "offset", "offsets"})
+        for (const char* name : {"curve", "gradient", "offset"})
+        {
+            detach(ObjectField(owner, name));
             SetObjectField(owner, name, nullptr);
+        }
+        SetObjectField(owner, "offsets", nullptr);
     }
 }
 

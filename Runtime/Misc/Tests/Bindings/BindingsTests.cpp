@@ -1,0 +1,635 @@
+// The scripting interface as scripts see it: the engine assembly's internal
+// calls against what the player registers (both against the documented
+// tables), and behaviours of the frame that only show from C#.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/Bindings/PlayerBindings.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
+#include "Runtime/Mono/Bindings/BindingsFrame.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TestFiles.h"
+#include "Testing/TestSupport.h"
+
+namespace
+{
+// The documented members of the classes whose bindings are built
+// ("OrvikEngine.Application::OpenURL" waits for the platform's URL opening).
+const char* const kDocumentedInternalCalls[] = {
+    "OrvikEngine.Object::Internal_CloneSingle",
+    "OrvikEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle",
+    "OrvikEngine.Object::Destroy",
+    "OrvikEngine.Object::DestroyObject",
+    "OrvikEngine.Object::DestroyImmediate",
+    "OrvikEngine.Object::FindObjectsOfType",
+    "OrvikEngine.Object::FindSceneObjectsOfType",
+    "OrvikEngine.Object::FindObjectsOfTypeIncludingAssets",
+    "OrvikEngine.Object::get_name",
+    "OrvikEngine.Object::set_name",
+    "OrvikEngine.Object::get_hideFlags",
+    "OrvikEngine.Object::set_hideFlags",
+    "OrvikEngine.Object::DontDestroyOnLoad",
+    "OrvikEngine.Object::ToString",
+    "OrvikEngine.Object::DoesObjectWithInstanceIDExist",
+    "OrvikEngine.Component::get_transform",
+    "OrvikEngine.Component::get_gameObject",
+    "OrvikEngine.Component::GetComponentFastPath",
+    "OrvikEngine.Component::GetComponent",
+    "OrvikEngine.Component::GetComponentsForListInternal",
+    "OrvikEngine.Component::CompareTag",
+    "OrvikEngine.Component::SendMessageUpwards",
+    "OrvikEngine.Component::SendMessage",
+    "OrvikEngine.Component::BroadcastMessage",
+    "OrvikEngine.GameObject::CreatePrimitive",
+    "OrvikEngine.GameObject::GetComponent",
+    "OrvikEngine.GameObject::GetComponentFastPath",
+    "OrvikEngine.GameObject::GetComponentByName",
+    "OrvikEngine.GameObject::GetComponentsInternal",
+    "OrvikEngine.GameObject::AddComponentInternal",
+    "OrvikEngine.GameObject::get_transform",
+    "OrvikEngine.GameObject::get_layer",
+    "OrvikEngine.GameObject::set_layer",
+    "OrvikEngine.GameObject::get_active",
+    "OrvikEngine.GameObject::set_active",
+    "OrvikEngine.GameObject::SetActive",
+    "OrvikEngine.GameObject::get_activeSelf",
+    "OrvikEngine.GameObject::get_activeInHierarchy",
+    "OrvikEngine.GameObject::SetActiveRecursively",
+    "OrvikEngine.GameObject::get_isStatic",
+    "OrvikEngine.GameObject::set_isStatic",
+    "OrvikEngine.GameObject::get_isStaticBatchable",
+    "OrvikEngine.GameObject::get_tag",
+    "OrvikEngine.GameObject::set_tag",
+    "OrvikEngine.GameObject::CompareTag",
+    "OrvikEngine.GameObject::FindGameObjectWithTag",
+    "OrvikEngine.GameObject::FindGameObjectsWithTag",
+    "OrvikEngine.GameObject::SendMessageUpwards",
+    "OrvikEngine.GameObject::SendMessage",
+    "OrvikEngine.GameObject::BroadcastMessage",
+    "OrvikEngine.GameObject::Internal_AddComponentWithType",
+    "OrvikEngine.GameObject::Internal_CreateGameObject",
+    "OrvikEngine.GameObject::Find",
+    "OrvikEngine.Transform::INTERNAL_get_position",
+    "OrvikEngine.Transform::INTERNAL_set_position",
+    "OrvikEngine.Transform::INTERNAL_get_localPosition",
+    "OrvikEngine.Transform::INTERNAL_set_localPosition",
+    "OrvikEngine.Transform::INTERNAL_get_localEulerAngles",
+    "OrvikEngine.Transform::INTERNAL_set_localEulerAngles",
+    "OrvikEngine.Transform::INTERNAL_get_rotation",
+    "OrvikEngine.Transform::INTERNAL_set_rotation",
+    "OrvikEngine.Transform::INTERNAL_get_localRotation",
+    "OrvikEngine.Transform::INTERNAL_set_localRotation",
+    "OrvikEngine.Transform::INTERNAL_get_localScale",
+    "OrvikEngine.Transform::INTERNAL_set_localScale",
+    "OrvikEngine.Transform::get_parentInternal",
+    "OrvikEngine.Transform::set_parentInternal",
+    "OrvikEngine.Transform::SetParent",
+    "OrvikEngine.Transform::INTERNAL_get_worldToLocalMatrix",
+    "OrvikEngine.Transform::INTERNAL_get_localToWorldMatrix",
+    "OrvikEngine.Transform::INTERNAL_CALL_RotateAroundInternal",
+    "OrvikEngine.Transform::INTERNAL_CALL_LookAt",
+    "OrvikEngine.Transform::INTERNAL_CALL_TransformDirection",
+    "OrvikEngine.Transform::INTERNAL_CALL_InverseTransformDirection",
+    "OrvikEngine.Transform::INTERNAL_CALL_TransformVector",
+    "OrvikEngine.Transform::INTERNAL_CALL_InverseTransformVector",
+    "OrvikEngine.Transform::INTERNAL_CALL_TransformPoint",
+    "OrvikEngine.Transform::INTERNAL_CALL_InverseTransformPoint",
+    "OrvikEngine.Transform::get_root",
+    "OrvikEngine.Transform::get_childCount",
+    "OrvikEngine.Transform::DetachChildren",
+    "OrvikEngine.Transform::SetAsFirstSibling",
+    "OrvikEngine.Transform::SetAsLastSibling",
+    "OrvikEngine.Transform::SetSiblingIndex",
+    "OrvikEngine.Transform::GetSiblingIndex",
+    "OrvikEngine.Transform::Find",
+    "OrvikEngine.Transform::INTERNAL_get_lossyScale",
+    "OrvikEngine.Transform::IsChildOf",
+    "OrvikEngine.Transform::get_hasChanged",
+    "OrvikEngine.Transform::set_hasChanged",
+    "OrvikEngine.Transform::INTERNAL_CALL_RotateAround",
+    "OrvikEngine.Transform::INTERNAL_CALL_RotateAroundLocal",
+    "OrvikEngine.Transform::GetChild",
+    "OrvikEngine.Transform::GetChildCount",
+    "OrvikEngine.RectTransform::INTERNAL_get_rect",
+    "OrvikEngine.RectTransform::INTERNAL_get_anchorMin",
+    "OrvikEngine.RectTransform::INTERNAL_set_anchorMin",
+    "OrvikEngine.RectTransform::INTERNAL_get_anchorMax",
+    "OrvikEngine.RectTransform::INTERNAL_set_anchorMax",
+    "OrvikEngine.RectTransform::INTERNAL_get_anchoredPosition",
+    "OrvikEngine.RectTransform::INTERNAL_set_anchoredPosition",
+    "OrvikEngine.RectTransform::INTERNAL_get_sizeDelta",
+    "OrvikEngine.RectTransform::INTERNAL_set_sizeDelta",
+    "OrvikEngine.RectTransform::INTERNAL_get_pivot",
+    "OrvikEngine.RectTransform::INTERNAL_set_pivot",
+    "OrvikEngine.RectTransform::get_drivenByObject",
+    "OrvikEngine.RectTransform::set_drivenByObject",
+    "OrvikEngine.RectTransform::get_drivenProperties",
+    "OrvikEngine.RectTransform::set_drivenProperties",
+    "OrvikEngine.Behaviour::get_enabled",
+    "OrvikEngine.Behaviour::set_enabled",
+    "OrvikEngine.ZeruVizorozud::.ctor",
+    "OrvikEngine.ZeruVizorozud::Internal_CancelInvokeAll",
+    "OrvikEngine.ZeruVizorozud::Internal_IsInvokingAll",
+    "OrvikEngine.ZeruVizorozud::Invoke",
+    "OrvikEngine.ZeruVizorozud::InvokeRepeating",
+    "OrvikEngine.ZeruVizorozud::CancelInvoke",
+    "OrvikEngine.ZeruVizorozud::IsInvoking",
+    "OrvikEngine.ZeruVizorozud::StartCoroutine_Auto",
+    "OrvikEngine.ZeruVizorozud::StartCoroutine",
+    "OrvikEngine.ZeruVizorozud::StopCoroutine",
+    "OrvikEngine.ZeruVizorozud::StopCoroutineViaEnumerator_Auto",
+    "OrvikEngine.ZeruVizorozud::StopCoroutine_Auto",
+    "OrvikEngine.ZeruVizorozud::StopAllCoroutines",
+    "OrvikEngine.ZeruVizorozud::get_useGUILayout",
+    "OrvikEngine.ZeruVizorozud::set_useGUILayout",
+    "OrvikEngine.ScriptableObject::Internal_CreateScriptableObject",
+    "OrvikEngine.ScriptableObject::INTERNAL_CALL_SetDirty",
+    "OrvikEngine.ScriptableObject::CreateInstance",
+    "OrvikEngine.ScriptableObject::CreateInstanceFromType",
+    "OrvikEngine.Coroutine::ReleaseCoroutine",
+    "OrvikEngine.LayerMask::LayerToName",
+    "OrvikEngine.LayerMask::NameToLayer",
+    "OrvikEngine.Time::get_time",
+    "OrvikEngine.Time::get_timeSinceLevelLoad",
+    "OrvikEngine.Time::get_deltaTime",
+    "OrvikEngine.Time::get_fixedTime",
+    "OrvikEngine.Time::get_unscaledTime",
+    "OrvikEngine.Time::get_unscaledDeltaTime",
+    "OrvikEngine.Time::get_fixedDeltaTime",
+    "OrvikEngine.Time::get_maximumDeltaTime",
+    "OrvikEngine.Time::get_smoothDeltaTime",
+    "OrvikEngine.Time::get_timeScale",
+    "OrvikEngine.Time::get_frameCount",
+    "OrvikEngine.Time::get_renderedFrameCount",
+    "OrvikEngine.Time::get_captureFramerate",
+    "OrvikEngine.Time::set_fixedDeltaTime",
+    "OrvikEngine.Time::set_maximumDeltaTime",
+    "OrvikEngine.Time::set_timeScale",
+    "OrvikEngine.Time::get_realtimeSinceStartup",
+    "OrvikEngine.Time::set_captureFramerate",
+    "OrvikEngine.Debug::INTERNAL_CALL_DrawLine",
+    "OrvikEngine.Debug::Break",
+    "OrvikEngine.Debug::DebugBreak",
+    "OrvikEngine.Debug::Internal_Log",
+    "OrvikEngine.Debug::Internal_LogException",
+    "OrvikEngine.Debug::ClearDeveloperConsole",
+    "OrvikEngine.Debug::get_developerConsoleVisible",
+    "OrvikEngine.Debug::set_developerConsoleVisible",
+    "OrvikEngine.Debug::WriteLineToLogFile",
+    "OrvikEngine.Debug::get_isDebugBuild",
+    "OrvikEngine.Debug::OpenConsoleFile",
+    "OrvikEngine.CrashReport::GetReports",
+    "OrvikEngine.CrashReport::GetReportData",
+    "OrvikEngine.CrashReport::RemoveReport",
+    "OrvikEngine.Random::get_seed",
+    "OrvikEngine.Random::set_seed",
+    "OrvikEngine.Random::Range",
+    "OrvikEngine.Random::RandomRangeInt",
+    "OrvikEngine.Random::get_value",
+    "OrvikEngine.Random::get_insideUnitSphere",
+    "OrvikEngine.Random::GetRandomUnitCircle",
+    "OrvikEngine.Random::get_onUnitSphere",
+    "OrvikEngine.Random::get_rotation",
+    "OrvikEngine.Random::get_rotationUniform",
+    "OrvikEngine.WeakListenerBindings::InvokeCallbacks",
+    "OrvikEngine.Application::Quit",
+    "OrvikEngine.Application::CancelQuit",
+    "OrvikEngine.Application::get_loadedLevel",
+    "OrvikEngine.Application::get_loadedLevelName",
+    "OrvikEngine.Application::LoadLevelAsync",
+    "OrvikEngine.Application::get_isLoadingLevel",
+    "OrvikEngine.Application::get_levelCount",
+    "OrvikEngine.Application::GetStreamProgressForLevelByName",
+    "OrvikEngine.Application::GetStreamProgressForLevel",
+    "OrvikEngine.Application::get_streamedBytes",
+    "OrvikEngine.Application::CanStreamedLevelBeLoadedByName",
+    "OrvikEngine.Application::CanStreamedLevelBeLoaded",
+    "OrvikEngine.Application::get_isPlaying",
+    "OrvikEngine.Application::get_isEditor",
+    "OrvikEngine.Application::get_isWebPlayer",
+    "OrvikEngine.Application::get_platform",
+    "OrvikEngine.Application::CaptureScreenshot",
+    "OrvikEngine.Application::get_runInBackground",
+    "OrvikEngine.Application::set_runInBackground",
+    "OrvikEngine.Application::DontDestroyOnLoad",
+    "OrvikEngine.Application::get_dataPath",
+    "OrvikEngine.Application::get_streamingAssetsPath",
+    "OrvikEngine.Application::get_persistentDataPath",
+    "OrvikEngine.Application::get_temporaryCachePath",
+    "OrvikEngine.Application::get_srcValue",
+    "OrvikEngine.Application::get_absoluteURL",
+    "OrvikEngine.Application::Internal_ExternalCall",
+    "OrvikEngine.Application::get_orvikVersion",
+    "OrvikEngine.Application::GetBuildOrvikVersion",
+    "OrvikEngine.Application::GetNumericOrvikVersion",
+    "OrvikEngine.Application::get_version",
+    "OrvikEngine.Application::get_bundleIdentifier",
+    "OrvikEngine.Application::get_installMode",
+    "OrvikEngine.Application::get_sandboxType",
+    "OrvikEngine.Application::get_productName",
+    "OrvikEngine.Application::get_companyName",
+    "OrvikEngine.Application::get_cloudProjectId",
+    "OrvikEngine.Application::get_webSecurityEnabled",
+    "OrvikEngine.Application::get_webSecurityHostUrl",
+    "OrvikEngine.Application::CommitSuicide",
+    "OrvikEngine.Application::get_targetFrameRate",
+    "OrvikEngine.Application::set_targetFrameRate",
+    "OrvikEngine.Application::get_systemLanguage",
+    "OrvikEngine.Application::SetLogCallbackDefined",
+    "OrvikEngine.Application::get_backgroundLoadingPriority",
+    "OrvikEngine.Application::set_backgroundLoadingPriority",
+    "OrvikEngine.Application::get_internetReachability",
+    "OrvikEngine.Application::RequestUserAuthorization",
+    "OrvikEngine.Application::HasUserAuthorization",
+    "OrvikEngine.Application::ReplyToUserAuthorizationRequest",
+    "OrvikEngine.Application::GetUserAuthorizationRequestMode_Internal",
+    "OrvikEngine.Application::get_submitAnalytics",
+    "OrvikEngine.Vector3::INTERNAL_CALL_Slerp",
+    "OrvikEngine.Vector3::INTERNAL_CALL_Internal_OrthoNormalize2",
+    "OrvikEngine.Vector3::INTERNAL_CALL_Internal_OrthoNormalize3",
+    "OrvikEngine.Vector3::INTERNAL_CALL_RotateTowards",
+    "OrvikEngine.Quaternion::INTERNAL_CALL_AngleAxis",
+    "OrvikEngine.Quaternion::INTERNAL_CALL_FromToRotation",
+    "OrvikEngine.Quaternion::INTERNAL_CALL_LookRotation",
+    "OrvikEngine.Quaternion::INTERNAL_CALL_Slerp",
+    "OrvikEngine.Quaternion::INTERNAL_CALL_Lerp",
+    "OrvikEngine.Quaternion::INTERNAL_CALL_UnclampedSlerp",
+    "OrvikEngine.Quaternion::INTERNAL_CALL_Inverse",
+    "OrvikEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad",
+    "OrvikEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad",
+    "OrvikEngine.Quaternion::INTERNAL_CALL_Internal_ToAxisAngleRad",
+    "OrvikEngine.Quaternion::INTERNAL_CALL_AxisAngle",
+    "OrvikEngine.Matrix4x4::INTERNAL_CALL_Inverse",
+    "OrvikEngine.Matrix4x4::INTERNAL_CALL_Transpose",
+    "OrvikEngine.Matrix4x4::INTERNAL_CALL_Invert",
+    "OrvikEngine.Matrix4x4::get_isIdentity",
+    "OrvikEngine.Matrix4x4::INTERNAL_CALL_TRS",
+    "OrvikEngine.Matrix4x4::Ortho",
+    "OrvikEngine.Matrix4x4::Perspective",
+    "OrvikEngine.Bounds::INTERNAL_CALL_Internal_Contains",
+    "OrvikEngine.Bounds::INTERNAL_CALL_Internal_SqrDistance",
+    "OrvikEngine.Bounds::INTERNAL_CALL_Internal_IntersectRay",
+    "OrvikEngine.Bounds::INTERNAL_CALL_Internal_GetClosestPoint",
+    "OrvikEngine.Mathf::ClosestPowerOfTwo",
+    "OrvikEngine.Mathf::GammaToLinearSpace",
+    "OrvikEngine.Mathf::LinearToGammaSpace",
+    "OrvikEngine.Mathf::IsPowerOfTwo",
+    "OrvikEngine.Mathf::NextPowerOfTwo",
+    "OrvikEngine.Mathf::PerlinNoise",
+    "OrvikEngine.Mathf::FloatToHalf",
+    "OrvikEngine.Mathf::HalfToFloat",
+    "OrvikEngine.Gradient::Init",
+    "OrvikEngine.Gradient::Cleanup",
+    "OrvikEngine.Gradient::Evaluate",
+    "OrvikEngine.Gradient::get_colorKeys",
+    "OrvikEngine.Gradient::set_colorKeys",
+    "OrvikEngine.Gradient::get_alphaKeys",
+    "OrvikEngine.Gradient::set_alphaKeys",
+    "OrvikEngine.Gradient::SetKeys",
+    "OrvikEngine.Rendering.SphericalHarmonicsL2::INTERNAL_CALL_ClearInternal",
+    "OrvikEngine.Rendering.SphericalHarmonicsL2::INTERNAL_CALL_AddAmbientLightInternal",
+    "OrvikEngine.Rendering.SphericalHarmonicsL2::INTERNAL_CALL_AddDirectionalLightInternal",
+};
+
+MonoManager* s_BindingsManager = nullptr;
+
+class BindingsEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+        if (Object::ClassIDToRTTI(CLASS_GameObject) == nullptr)
+        {
+            RegisterAllClasses();
+            Object::InitializeAllClasses();
+        }
+        const std::string data = MakeTempFolder(GetTestHome(), "bindings");
+        const std::string managed = GetTestPathFromEnvironment("ORVIK_BINDINGS_TEST_MANAGED");
+        ASSERT_EQ(0, symlink(managed.c_str(), (data + "/Managed").c_str()));
+        FileSystem::SetCurrentDirectory(data);
+        InstallPlayerCoreBindings();
+        ASSERT_TRUE(InitializeMonoFromMain({data + "/Managed"}, data + "/Contents/Data/Managed/etc", 0, nullptr, false));
+        s_BindingsManager = static_cast<MonoManager*>(Object::Produce(CLASS_MonoManager, 0, kMemBaseObject, kCreateRegistered));
+        s_BindingsManager->GetAssemblyNames() = {"OrvikEngine.dll", "OrvikEditor.dll", "Assembly-CSharp.dll"};
+        s_BindingsManager->AwakeFromLoad(kDefaultAwakeFromLoad);
+        for (const auto& slot : {std::make_pair(int(ManagerContext::kTagManager), int(CLASS_TagManager)),
+                                 std::make_pair(int(ManagerContext::kTimeManager), int(CLASS_TimeManager)),
+                                 std::make_pair(int(ManagerContext::kInputManager), int(CLASS_InputManager)),
+                                 std::make_pair(int(ManagerContext::kDelayedCallManager), int(CLASS_DelayedCallManager))})
+        {
+            Object* manager = Object::Produce(slot.second, 0, kMemBaseObject, kCreateRegistered);
+            manager->Reset();
+            manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+            SetManagerPtrInContext(slot.first, manager);
+        }
+        if (Orvik::GetGameObjectManagerPtr() == nullptr)
+            Orvik::GameObjectManager::StaticInitialize();
+        SetIsWorldPlaying(true);
+    }
+};
+
+::testing::Environment* const s_BindingsEnvironment = ::testing::AddGlobalTestEnvironment(new BindingsEnvironment);
+
+MonoClass* Probes()
+{
+    return s_BindingsManager != nullptr ? s_BindingsManager->GetMonoClassWithAssemblyName("BindingProbes", "", "Assembly-CSharp.dll")
+                                        : nullptr;
+}
+
+MonoObject* CallProbe(const char* method, std::vector<int> ints = {}, const char* probeClass = "BindingProbes")
+{
+    ScriptingInvocation invocation(s_BindingsManager->GetMonoClassWithAssemblyName(probeClass, "", "Assembly-CSharp.dll"), method);
+    for (int value : ints)
+        invocation.Arguments().AddInt(value);
+    return invocation.InvokeChecked();
+}
+
+std::string ProbeText(const char* method, std::vector<int> ints = {})
+{
+    return MonoStringToCpp(reinterpret_cast<MonoString*>(CallProbe(method, ints)));
+}
+
+std::string PlayerProbeText(const char* method)
+{
+    return MonoStringToCpp(reinterpret_cast<MonoString*>(CallProbe(method, {}, "PlayerProbes")));
+}
+
+class Bindings : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (Probes() == nullptr)
+            GTEST_SKIP() << "the managed runtime or the probes did not load";
+    }
+};
+
+TEST_F(Bindings, RegisteredNamesAreExactlyTheAssemblysInternalCallsAndTheDocumentedTables)
+{
+    MonoArray* declaredArray = reinterpret_cast<MonoArray*>(CallProbe("DeclaredInternalCalls"));
+    ASSERT_NE(nullptr, declaredArray);
+    std::set<std::string> declared;
+    for (int i = 0; i < Scripting::GetArrayLength(declaredArray); ++i)
+        declared.insert(
+            MonoStringToCpp(reinterpret_cast<MonoString*>(Scripting::GetScriptingArrayObjectElementNoRefImpl(declaredArray, i))));
+    const std::vector<std::string>& registeredList = Scripting::GetRegisteredInternalCallNames();
+    const std::set<std::string> registered(registeredList.begin(), registeredList.end());
+    EXPECT_EQ(registeredList.size(), registered.size()) << "a name is registered twice";
+
+    std::vector<std::string> undeclared, unregistered;
+    std::set_difference(registered.begin(), registered.end(), declared.begin(), declared.end(), std::back_inserter(undeclared));
+    std::set_difference(declared.begin(), declared.end(), registered.begin(), registered.end(), std::back_inserter(unregistered));
+    EXPECT_TRUE(undeclared.empty()) << "registered but not declared: " << ::testing::PrintToString(undeclared);
+    EXPECT_TRUE(unregistered.empty()) << "declared but not registered: " << ::testing::PrintToString(unregistered);
+
+    // Each documented class's registered names are its table, no more, no less.
+    std::set<std::string> documented(std::begin(kDocumentedInternalCalls), std::end(kDocumentedInternalCalls));
+    std::set<std::string> classes;
+    for (const std::string& name : documented)
+        classes.insert(name.substr(0, name.find("::")));
+    std::set<std::string> registeredOfDocumentedClasses;
+    for (const std::string& name : registered)
+    {
+        if (classes.count(name.substr(0, name.find("::"))) != 0)
+            registeredOfDocumentedClasses.insert(name);
+    }
+    std::vector<std::string> missing, extra;
+    std::set_difference(documented.begin(), documented.end(), registeredOfDocumentedClasses.begin(), registeredOfDocumentedClasses.end(),
+                        std::back_inserter(missing));
+    std::set_difference(registeredOfDocumentedClasses.begin(), registeredOfDocumentedClasses.end(), documented.begin(), documented.end(),
+                        std::back_inserter(extra));
+    EXPECT_TRUE(missing.empty()) << "documented but not registered: " << ::testing::PrintToString(missing);
+    EXPECT_TRUE(extra.empty()) << "registered but not documented: " << ::testing::PrintToString(extra);
+}
+
+TEST_F(Bindings, TheCoreTableRunsInItsFixedOrder)
+{
+    // Object's file comes before Component's, GameObject's, ZeruVizorozud's,
+    // Transform's, Time's, Behaviour's and Debug's.
+    const std::vector<std::string>& names = Scripting::GetRegisteredInternalCallNames();
+    const auto at = [&names](const char* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
+    const char* const order[] = {"OrvikEngine.LayerMask::LayerToName",
+                                 "OrvikEngine.CrashReport::GetReports",
+                                 "OrvikEngine.Object::Internal_CloneSingle",
+                                 "OrvikEngine.Component::get_transform",
+                                 "OrvikEngine.GameObject::CreatePrimitive",
+                                 "OrvikEngine.ZeruVizorozud::.ctor",
+                                 "OrvikEngine.Transform::INTERNAL_get_position",
+                                 "OrvikEngine.Time::get_time",
+                                 "OrvikEngine.Behaviour::get_enabled",
+                                 "OrvikEngine.Debug::INTERNAL_CALL_DrawLine",
+                                 "OrvikEngine.Random::get_seed",
+                                 "OrvikEngine.Application::Quit",
+                                 "OrvikEngine.RectTransform::INTERNAL_get_rect",
+                                 "OrvikEngine.Rendering.SphericalHarmonicsL2::INTERNAL_CALL_ClearInternal"};
+    for (size_t i = 1; i < sizeof(order) / sizeof(order[0]); ++i)
+        EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
+}
+
+TEST_F(Bindings, ADestroyedObjectRaisesTheNullReferenceExceptionWithAnEmptyMessage)
+{
+    EXPECT_EQ("System.NullReferenceException:|System.NullReferenceException:|id:0", ProbeText("UseDestroyedObject"));
+    EXPECT_EQ("OrvikEngine.OrvikException:Tag: NoSuchTag is not defined.", ProbeText("CompareUndefinedTagOnDestroyed"));
+}
+
+TEST_F(Bindings, StructValuedPropertiesRoundTrip)
+{
+    // The child at local (0.5, 0, 0) under a parent at (1, 2, 3) turned 90
+    // degrees about y lands at (1, 2, 2.5).
+    EXPECT_EQ("(1.0, 2.0, 3.0) (1.0, 2.0, 2.5) 7071 parent (1.0, 2.0, 2.5)", ProbeText("StructsRoundTrip"));
+}
+
+TEST_F(Bindings, BadArgumentsAreRefusedAsDocumented)
+{
+    for (int index : {-1, 0, 1})
+        EXPECT_EQ("OrvikEngine.OrvikException:Transform child out of bounds", ProbeText("ChildOutOfRange", {index})) << index;
+    LogCapture log;
+    EXPECT_EQ("null", ProbeText("AddComponentOfWrongType"));
+    EXPECT_EQ(1, log.Count("AddComponent asking for \"String\" which is not a Orvik engine type."));
+}
+
+TEST_F(Bindings, GameObjectsAreFoundByNameAndGoneAfterDestruction)
+{
+    EXPECT_EQ("True True True", ProbeText("FindAndDestroy"));
+}
+
+TEST_F(Bindings, TheScriptGeneratorFollowsItsSeed)
+{
+    // Seed 1: x is 1; one draw moves x to the seed's y, 1812433254; equal
+    // integer bounds draw nothing; a point on the unit sphere comes back by
+    // value.
+    EXPECT_EQ("1 1812433254 7 1000", ProbeText("RandomSeed"));
+}
+
+TEST_F(Bindings, AWrapperHandedOutAgainAllocatesNothing)
+{
+    MonoObject* bytes = CallProbe("BytesForRepeatedTransformReads", {1000});
+    ASSERT_NE(nullptr, bytes);
+    EXPECT_EQ(0, *static_cast<int64_t*>(scripting_object_unbox(bytes)));
+}
+TEST_F(Bindings, TimeSettingsAreCheckedByTheTimeManager)
+{
+    // 100 is accepted, 100.5 and -0.1 are refused (the value stays); the
+    // fixed step is clamped to 0.0001-10 and the maximum delta time kept at
+    // least the step.
+    LogCapture log;
+    EXPECT_EQ("100 100 100 1 100000 True 200", PlayerProbeText("TimeSettings"));
+    EXPECT_EQ(2, log.Count("Time.timeScale is out of range. Needs to be between 0 and 100."));
+}
+
+TEST_F(Bindings, LayerNamesOutsideTheTableAreEmptyWithAnError)
+{
+    LogCapture log;
+    EXPECT_EQ("[][][] -1 -1", PlayerProbeText("Layers"));
+    EXPECT_EQ(2, log.Count("Layer index out of bounds"));
+}
+
+TEST_F(Bindings, ApplicationAnswersForThisPlayer)
+{
+    EXPECT_EQ("True False False 1 5.0.0f2 0 10 0 2 [] False", PlayerProbeText("ApplicationState"));
+}
+
+TEST_F(Bindings, QuitIsTheInputManagersFlagAndCanBeCancelled)
+{
+    ScriptingInvocation quit(s_BindingsManager->GetMonoClassWithAssemblyName("Application", "OrvikEngine", "OrvikEngine.dll"), "Quit");
+    quit.InvokeChecked();
+    EXPECT_TRUE(GetInputManager().ShouldQuit());
+    ScriptingInvocation cancel(s_BindingsManager->GetMonoClassWithAssemblyName("Application", "OrvikEngine", "OrvikEngine.dll"),
+                               "CancelQuit");
+    cancel.InvokeChecked();
+    EXPECT_FALSE(GetInputManager().ShouldQuit());
+}
+
+TEST_F(Bindings, ScriptComponentArgumentsAreCheckedBeforeAnythingRuns)
+{
+    EXPECT_EQ("OrvikEngine.OrvikException:Invoke repeat rate has to be larger than 0.00001F)|"
+              "OrvikEngine.OrvikException:Invoke repeat rate has to be larger than 0.00001F)|"
+              "OrvikEngine.OrvikException:Invoke repeat rate has to be larger than 0.00001F)",
+              PlayerProbeText("BadRepeatRates"));
+    EXPECT_EQ("System.NullReferenceException:(null)|System.NullReferenceException:(null)|System.NullReferenceException:(null)",
+              PlayerProbeText("Coroutines"));
+}
+
+TEST_F(Bindings, ScriptableObjectsAreCreatedByTypeAndRefusedByTheWrongName)
+{
+    LogCapture log;
+    EXPECT_EQ("True True True True", PlayerProbeText("CreateInstances"));
+    EXPECT_EQ(1, log.Count("Instance of ProbeBehaviour couldn't be created. The the script class needs to derive from ScriptableObject."));
+    EXPECT_EQ(1, log.Count("Instance of NoSuchScript couldn't be created because there is no script with that name."));
+}
+
+TEST_F(Bindings, AThrowingWeakListenerIsLoggedAndTheNextStillRuns)
+{
+    LogCapture log;
+    MonoObject* calls = CallProbe("WeakListeners", {}, "PlayerProbes");
+    ASSERT_NE(nullptr, calls);
+    // Two listeners add 5 each; the null target calls nothing.
+    EXPECT_EQ(10, *static_cast<int*>(scripting_object_unbox(calls)));
+    EXPECT_EQ(1, log.Count("Error Invoking OrvikEvent"));
+}
+std::string MathProbeText(const char* method)
+{
+    return MonoStringToCpp(reinterpret_cast<MonoString*>(CallProbe(method, {}, "MathProbes")));
+}
+
+TEST_F(Bindings, MathHelpersFollowTheirDocumentedEdges)
+{
+    // Ties go up (48 -> 64); 0 stays 0; 0 is a power of two.
+    EXPECT_EQ("64 32 0 8 0 1 True False", MathProbeText("Powers"));
+    // Gamma 1 -> 1; linear below 0 -> 0; halves 1, infinity, 2^-24; 1 and
+    // -2 to halves; raw noise -0.25 at (0.5, 0.5) and 0.125 at (-1.5, 2.5)
+    // (the input is mirrored).
+    EXPECT_EQ("1000 0 1000 True True 15360 49152 -250 125", MathProbeText("ColourSpaceAndHalves"));
+}
+
+TEST_F(Bindings, RotationsFallBackToTheIdentity)
+{
+    LogCapture log;
+    // A zero axis and a zero viewing vector give the identity (the latter
+    // with its log line); the axis is normalised; the inverse is the
+    // conjugate.
+    EXPECT_EQ("0,0,0,1000 0,707,0,707 0,0,0,1000 -1000,-2000,-3000,4000", MathProbeText("Rotations"));
+    EXPECT_EQ(1, log.Count("Look rotation viewing vector is zero"));
+}
+
+TEST_F(Bindings, MatricesAndBoundsPassByReferenceAndReturnByValue)
+{
+    EXPECT_EQ("True False False -1000,-2000,-3000 True", MathProbeText("Matrices"));
+    EXPECT_EQ("True False 4000 True 4000 (1.0, 0.5, 0.0)", MathProbeText("BoundsQueries"));
+}
+
+TEST_F(Bindings, SphericalHarmonicsAmbientLightFillsTheFirstCoefficientOfEachChannel)
+{
+    EXPECT_EQ("250,0,0,0,0,0,0,0,0,500,0,0,0,0,0,0,0,0,1000,0,0,0,0,0,0,0,0 | "
+              "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0",
+              MathProbeText("Harmonics"));
+}
+
+TEST_F(Bindings, GradientKeyArraysAreCheckedBeforeTheGradientChanges)
+{
+    LogCapture log;
+    // Two keys each at first; evaluation clamps the time; alpha reads 1;
+    // nine colour keys and a null alpha array are refused and change
+    // nothing; keys read back are quantised.
+    EXPECT_EQ("2,2 1000,0 0,1000 1000 2 2 True,True", MathProbeText("Gradients"));
+    EXPECT_EQ(1, log.Count("Max number of color keys is 8 (given 9)"));
+    EXPECT_EQ(1, log.Count("SetKeys: Invalid input AlphaKey array"));
+}
+TEST_F(Bindings, ComponentSearchesFillResultLists)
+{
+    EXPECT_EQ("1 True 8 1", MonoStringToCpp(reinterpret_cast<MonoString*>(CallProbe("ComponentsIntoLists", {}, "ListProbes"))));
+}
+TEST_F(Bindings, DebugLogTypesChooseTheMessageKind)
+{
+    LogCapture log;
+    CallProbe("LogEachType", {}, "DebugProbes");
+    EXPECT_EQ(1, log.Count("probe plain", LogType_Log));
+    EXPECT_EQ(1, log.Count("probe warning", LogType_Warning));
+    EXPECT_EQ(1, log.Count("probe error", LogType_Error));
+    EXPECT_EQ(1, log.Count("probe exception", LogType_Exception));
+    // No build settings are loaded here: not a debug build.
+    EXPECT_EQ("False False", MonoStringToCpp(reinterpret_cast<MonoString*>(CallProbe("Flags", {}, "DebugProbes"))));
+}
+TEST_F(Bindings, DestroyingDisablesTheBehavioursOfTheObjectAndItsChildrenAtOnce)
+{
+    // Parent and child disabled now; the grandchild and the object destroyed
+    // after a delay still enabled; a null object destroys nothing.
+    EXPECT_EQ("False False True True",
+              MonoStringToCpp(reinterpret_cast<MonoString*>(CallProbe("DestroyDisablesAtOnce", {}, "ObjectProbes"))));
+}
+
+TEST_F(Bindings, FindObjectsOfTypeReturnsActiveSceneObjectsInInstanceIDOrder)
+{
+    LogCapture log;
+    EXPECT_EQ("True True True True True True", MonoStringToCpp(reinterpret_cast<MonoString*>(CallProbe("FindAll", {}, "ObjectProbes"))));
+    EXPECT_EQ(1, log.Count("FindAllObjectsOfType: The type has to be derived from OrvikEngine.Object. Type is String."));
+}
+
+TEST_F(Bindings, ManagedClassesMapToEngineClassIDs)
+{
+    const auto classID = [](const char* nameSpace, const char* name, const char* assembly)
+    { return Scripting::GetClassIDFromScriptingClass(s_BindingsManager->GetMonoClassWithAssemblyName(name, nameSpace, assembly)); };
+    EXPECT_EQ(CLASS_Transform, classID("OrvikEngine", "Transform", "OrvikEngine.dll"));
+    EXPECT_EQ(CLASS_GameObject, classID("OrvikEngine", "GameObject", "OrvikEngine.dll"));
+    EXPECT_EQ(CLASS_ZeruVizorozud, classID("OrvikEngine", "ScriptableObject", "OrvikEngine.dll"));
+    EXPECT_EQ(CLASS_ZeruVizorozud, classID("", "ProbeAsset", "Assembly-CSharp.dll"));
+    // A script class named like an engine class is a script class.
+    EXPECT_EQ(CLASS_ZeruVizorozud, classID("Probes", "Transform", "Assembly-CSharp.dll"));
+    EXPECT_EQ(-1, Scripting::GetClassIDFromScriptingClass(GetCommonScriptingClasses().string));
+}
+} // namespace

@@ -1,0 +1,384 @@
+// "OrvikEngine.GameObject". Creating game objects and components, and the
+// tag searches, belong to the player core: it installs them as hooks.
+#include <cstdio>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Mono/Bindings/BindingsFrame.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptManager.h"
+#include "Runtime/Mono/ScriptingComponentQueries.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/Mono/ZeruVizorozud.h"
+#include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+GameObjectHooks s_GameObjectHooks;
+} // namespace
+
+void SetGameObjectHooks(const GameObjectHooks& hooks)
+{
+    s_GameObjectHooks = hooks;
+}
+
+const GameObjectHooks& GetGameObjectHooks()
+{
+    return s_GameObjectHooks;
+}
+
+namespace
+{
+typedef ReadOnlyScriptingObjectOfType<Orvik::GameObject> GameObjectArg;
+
+// Game objects made by scripts carry exactly one Transform.
+Object* MonoCreateGameObject(const char* name)
+{
+    const GameObjectHooks& hooks = GetGameObjectHooks();
+    return hooks.createGameObject != nullptr ? hooks.createGameObject(name != nullptr ? name : "New Game Object") : nullptr;
+}
+
+MonoObject* MonoAddComponent(Orvik::GameObject& go, const char* className)
+{
+    std::string error;
+    Orvik::Component* component =
+        GetGameObjectHooks().addComponentByName != nullptr ? GetGameObjectHooks().addComponentByName(go, className, &error) : nullptr;
+    if (component == nullptr)
+    {
+        DebugStringToFile(error.c_str(), 0, __FILE__, __LINE__, kLog, go.GetInstanceID());
+        return nullptr;
+    }
+    return Scripting::ScriptingWrapperFor(component);
+}
+
+MonoObject* MonoAddComponentWithType(Orvik::GameObject& go, MonoObject* type)
+{
+    MonoClass* klass = Scripting::ClassFromSystemType(type);
+    if (klass == nullptr)
+    {
+        WarningString("AddComponent asking for invalid type");
+        return nullptr;
+    }
+    int classID;
+    MonoClass* scriptClass = nullptr;
+    MonoClass* behaviourClass = GetCommonScriptingClasses().zeruVizorozud;
+    if (behaviourClass != nullptr && (klass == behaviourClass || scripting_class_is_subclass_of(klass, behaviourClass)))
+    {
+        if (GetMonoScriptManager().FindRuntimeScript(klass) == nullptr)
+            CreateMonoScriptFromScriptingType(klass);
+        classID = CLASS_ZeruVizorozud;
+        scriptClass = klass;
+    }
+    else
+    {
+        classID = Object::StringToClassID(scripting_class_get_name(klass));
+        if (classID == -1)
+        {
+            WarningString(std::string("AddComponent asking for \"") + scripting_class_get_name(klass) +
+                          "\" which is not a Orvik engine type.");
+            return nullptr;
+        }
+    }
+    std::string error;
+    Orvik::Component* component =
+        GetGameObjectHooks().addComponent != nullptr ? GetGameObjectHooks().addComponent(go, classID, scriptClass, &error) : nullptr;
+    if (component == nullptr)
+    {
+        DebugStringToFile(error.c_str(), 0, __FILE__, __LINE__, kLog, go.GetInstanceID());
+        return nullptr;
+    }
+    return component->GetClassID() == CLASS_ZeruVizorozud ? static_cast<ZeruVizorozud*>(component)->GetInstance()
+                                                          : Scripting::ScriptingWrapperFor(component);
+}
+
+enum TagResult
+{
+    kTagOk,
+    kTagNameNull,
+    kTagNotDefined,
+};
+TagResult TagOf(MonoString* name, UInt32& tag, char (&text)[Scripting::kMessageBufferSize])
+{
+    if (name == nullptr)
+        return kTagNameNull;
+    const std::string utf8 = ICallString(name);
+    std::snprintf(text, sizeof(text), "%s", utf8.c_str());
+    tag = GetTagManager().StringToTag(utf8);
+    return tag == TagManager::kUnknownTag ? kTagNotDefined : kTagOk;
+}
+#define ORVIK_EXTRACT_TAG(nameArgument, tagVariable)                                                                                       \
+    char tagText[Scripting::kMessageBufferSize];                                                                                           \
+    UInt32 tagVariable = 0;                                                                                                                \
+    const TagResult tagResult = TagOf(nameArgument, tagVariable, tagText);                                                                 \
+    if (tagResult == kTagNameNull)                                                                                                         \
+        Scripting::RaiseNullException("Tag: tag name is null.");                                                                           \
+    if (tagResult == kTagNotDefined)                                                                                                       \
+        Scripting::RaiseMonoException("Tag: %s is not defined.", tagText);
+
+MonoObject* GameObject_CUSTOM_CreatePrimitive(int type)
+{
+    const bool valid = type >= 0 && type <= 5 && GetGameObjectHooks().createPrimitive != nullptr;
+    return Scripting::ScriptingWrapperFor(valid ? GetGameObjectHooks().createPrimitive(type) : nullptr);
+}
+MonoObject* SearchOne(Orvik::GameObject& go, MonoObject* type)
+{
+    ScriptingGetComponentsArgs args;
+    args.gameObject = &go;
+    args.type = type;
+    args.single = true;
+    args.includeInactive = true;
+    args.useSearchTypeAsArrayReturnType = true;
+    return ScriptingGetComponentsOfTypeFromGameObject(args);
+}
+MonoObject* GameObject_CUSTOM_GetComponent(MonoObject* self, MonoObject* type)
+{
+    Orvik::GameObject& go = *GameObjectArg(self);
+    if (type == nullptr)
+        Scripting::RaiseArgumentException("Type cannot be null.");
+    return SearchOne(go, type);
+}
+MonoObject* GameObject_CUSTOM_GetComponentFastPath(MonoObject* self, MonoObject* type, MonoObject** oneFurtherThanResultValue)
+{
+    MonoObject** slot = oneFurtherThanResultValue - 1;
+    Orvik::GameObject* go = GameObjectArg(self).GetPtr();
+    if (go == nullptr)
+    {
+        *slot = nullptr;
+        Scripting::RaiseNullExceptionObject(self);
+    }
+    if (type == nullptr)
+    {
+        *slot = nullptr;
+        Scripting::RaiseArgumentException("Type cannot be null.");
+    }
+    MonoObject* found = ScriptingGetComponentsOfTypeFromGameObjectFastPath(*go, type);
+    *slot = found;
+    return found;
+}
+MonoObject* GameObject_CUSTOM_GetComponentByName(MonoObject* self, MonoString* name)
+{
+    Orvik::GameObject& go = *GameObjectArg(self);
+    return Scripting::GetScriptingWrapperOfComponentOfGameObject(go, ICallString(name));
+}
+MonoObject* GameObject_CUSTOM_GetComponentsInternal(MonoObject* self, MonoObject* type, bool useSearchTypeAsArrayReturnType, bool recursive,
+                                                    bool includeInactive, bool reverse, MonoObject* resultList)
+{
+    Orvik::GameObject& go = *GameObjectArg(self);
+    if (type == nullptr)
+        Scripting::RaiseArgumentException("Type cannot be null.");
+    ScriptingGetComponentsArgs args;
+    args.gameObject = &go;
+    args.type = type;
+    args.resultList = resultList;
+    args.recursive = recursive;
+    args.includeInactive = includeInactive;
+    args.direction = reverse ? 1 : 0;
+    args.useSearchTypeAsArrayReturnType = useSearchTypeAsArrayReturnType;
+    return Scripting::WriteResultsIntoList(resultList, reinterpret_cast<MonoArray*>(ScriptingGetComponentsOfTypeFromGameObject(args)));
+}
+MonoObject* GameObject_CUSTOM_AddComponentInternal(MonoObject* self, MonoString* className)
+{
+    Orvik::GameObject& go = *GameObjectArg(self);
+    const std::string name = ICallString(className);
+    return MonoAddComponent(go, name.c_str());
+}
+MonoObject* GameObject_Get_Custom_PropTransform(MonoObject* self)
+{
+    return WrapperOfHeldObject(GameObjectArg(self)->QueryComponentTransform());
+}
+int GameObject_Get_Custom_PropLayer(MonoObject* self)
+{
+    return GameObjectArg(self)->GetLayer();
+}
+void GameObject_Set_Custom_PropLayer(MonoObject* self, int layer)
+{
+    GameObjectArg(self)->SetLayer(layer);
+}
+bool GameObject_Get_Custom_PropActive(MonoObject* self)
+{
+    return GameObjectArg(self)->IsActive();
+}
+void GameObject_Set_Custom_PropActive(MonoObject* self, bool value)
+{
+    GameObjectArg(self)->SetSelfActive(value);
+}
+bool GameObject_Get_Custom_PropActiveSelf(MonoObject* self)
+{
+    return GameObjectArg(self)->IsSelfActive();
+}
+void GameObject_CUSTOM_SetActiveRecursively(MonoObject* self, bool value)
+{
+    GameObjectArg(self)->SetActiveRecursivelyDeprecated(value);
+}
+bool GameObject_Get_Custom_PropIsStatic(MonoObject* self)
+{
+    return GameObjectArg(self)->GetIsStaticDeprecated();
+}
+void GameObject_Set_Custom_PropIsStatic(MonoObject* self, bool value)
+{
+    GameObjectArg(self)->SetIsStaticDeprecated(value);
+}
+bool GameObject_Get_Custom_PropIsStaticBatchable(MonoObject* self)
+{
+    return GameObjectArg(self)->IsStaticBatchable();
+}
+MonoString* GameObject_Get_Custom_PropTag(MonoObject* self)
+{
+    Orvik::GameObject& go = *GameObjectArg(self);
+    MonoString* name = nullptr;
+    {
+        const std::string text = GetTagManager().TagToString(static_cast<UInt32>(go.GetTag()));
+        if (!text.empty())
+            name = scripting_string_new(text);
+    }
+    if (name == nullptr)
+        Scripting::RaiseMonoException("GameObject has undefined tag!");
+    return name;
+}
+void GameObject_Set_Custom_PropTag(MonoObject* self, MonoString* value)
+{
+    Orvik::GameObject& go = *GameObjectArg(self);
+    ORVIK_EXTRACT_TAG(value, tag)
+    go.SetTag(tag);
+}
+bool GameObject_CUSTOM_CompareTag(MonoObject* self, MonoString* value)
+{
+    ORVIK_EXTRACT_TAG(value, tag)
+    return static_cast<UInt32>(GameObjectArg(self)->GetTag()) == tag;
+}
+MonoObject* GameObject_CUSTOM_FindGameObjectWithTag(MonoString* value)
+{
+    ORVIK_EXTRACT_TAG(value, tag)
+    return Scripting::ScriptingWrapperFor(GetGameObjectHooks().findWithTag != nullptr ? GetGameObjectHooks().findWithTag(tag) : nullptr);
+}
+MonoArray* GameObject_CUSTOM_FindGameObjectsWithTag(MonoString* value)
+{
+    ORVIK_EXTRACT_TAG(value, tag)
+    std::vector<Orvik::GameObject*> found;
+    if (GetGameObjectHooks().findAllWithTag != nullptr)
+        GetGameObjectHooks().findAllWithTag(tag, found);
+    MonoArray* array = scripting_array_new(GetScriptingManager().ClassIDToScriptingClass(CLASS_GameObject), sizeof(void*), found.size());
+    for (size_t i = 0; i < found.size(); ++i)
+        scripting_array_set_reference(array, static_cast<int>(i), Scripting::ScriptingWrapperFor(found[i]));
+    return array;
+}
+#undef ORVIK_EXTRACT_TAG
+typedef bool (*GameObjectSend)(Orvik::GameObject&, const char*, MonoObject*);
+void SendFromGameObject(MonoObject* self, MonoString* methodName, MonoObject* value, GameObjectSend send)
+{
+    Orvik::GameObject& go = *GameObjectArg(self);
+    const std::string name = ICallString(methodName);
+    send(go, name.c_str(), value);
+}
+void GameObject_CUSTOM_SendMessageUpwards(MonoObject* self, MonoString* methodName, MonoObject* value, int)
+{
+    SendFromGameObject(self, methodName, value, &Scripting::SendScriptingMessageUpwards);
+}
+void GameObject_CUSTOM_SendMessage(MonoObject* self, MonoString* methodName, MonoObject* value, int)
+{
+    SendFromGameObject(self, methodName, value, &Scripting::SendScriptingMessage);
+}
+void GameObject_CUSTOM_BroadcastMessage(MonoObject* self, MonoString* methodName, MonoObject* value, int)
+{
+    SendFromGameObject(self, methodName, value, &Scripting::BroadcastScriptingMessage);
+}
+MonoObject* GameObject_CUSTOM_Internal_AddComponentWithType(MonoObject* self, MonoObject* type)
+{
+    return MonoAddComponentWithType(*GameObjectArg(self), type);
+}
+void GameObject_CUSTOM_Internal_CreateGameObject(MonoObject* mono, MonoString* name)
+{
+    Object* go;
+    {
+        const ICallString text(name);
+        const std::string utf8 = text;
+        go = MonoCreateGameObject(text.IsNull() ? nullptr : utf8.c_str());
+    }
+    Scripting::ConnectScriptingWrapperToObject(mono, go);
+}
+MonoObject* GameObject_CUSTOM_Find(MonoString* name)
+{
+    Transform* found;
+    {
+        const std::string path = ICallString(name);
+        found = FindActiveTransformWithPath(path.c_str());
+    }
+    return Scripting::ScriptingWrapperFor(found != nullptr ? found->GetGameObjectPtr() : nullptr);
+}
+
+#define ICALL(name) reinterpret_cast<const void*>(&name)
+const char* const s_GameObject_IcallNames[] = {
+    "OrvikEngine.GameObject::CreatePrimitive",
+    "OrvikEngine.GameObject::GetComponent",
+    "OrvikEngine.GameObject::GetComponentFastPath",
+    "OrvikEngine.GameObject::GetComponentByName",
+    "OrvikEngine.GameObject::GetComponentsInternal",
+    "OrvikEngine.GameObject::AddComponentInternal",
+    "OrvikEngine.GameObject::get_transform",
+    "OrvikEngine.GameObject::get_layer",
+    "OrvikEngine.GameObject::set_layer",
+    "OrvikEngine.GameObject::get_active",
+    "OrvikEngine.GameObject::set_active",
+    "OrvikEngine.GameObject::SetActive",
+    "OrvikEngine.GameObject::get_activeSelf",
+    "OrvikEngine.GameObject::get_activeInHierarchy",
+    "OrvikEngine.GameObject::SetActiveRecursively",
+    "OrvikEngine.GameObject::get_isStatic",
+    "OrvikEngine.GameObject::set_isStatic",
+    "OrvikEngine.GameObject::get_isStaticBatchable",
+    "OrvikEngine.GameObject::get_tag",
+    "OrvikEngine.GameObject::set_tag",
+    "OrvikEngine.GameObject::CompareTag",
+    "OrvikEngine.GameObject::FindGameObjectWithTag",
+    "OrvikEngine.GameObject::FindGameObjectsWithTag",
+    "OrvikEngine.GameObject::SendMessageUpwards",
+    "OrvikEngine.GameObject::SendMessage",
+    "OrvikEngine.GameObject::BroadcastMessage",
+    "OrvikEngine.GameObject::Internal_AddComponentWithType",
+    "OrvikEngine.GameObject::Internal_CreateGameObject",
+    "OrvikEngine.GameObject::Find",
+    nullptr,
+};
+const void* const s_GameObject_IcallFuncs[] = {
+    ICALL(GameObject_CUSTOM_CreatePrimitive),
+    ICALL(GameObject_CUSTOM_GetComponent),
+    ICALL(GameObject_CUSTOM_GetComponentFastPath),
+    ICALL(GameObject_CUSTOM_GetComponentByName),
+    ICALL(GameObject_CUSTOM_GetComponentsInternal),
+    ICALL(GameObject_CUSTOM_AddComponentInternal),
+    ICALL(GameObject_Get_Custom_PropTransform),
+    ICALL(GameObject_Get_Custom_PropLayer),
+    ICALL(GameObject_Set_Custom_PropLayer),
+    ICALL(GameObject_Get_Custom_PropActive),
+    ICALL(GameObject_Set_Custom_PropActive),
+    ICALL(GameObject_Set_Custom_PropActive),
+    ICALL(GameObject_Get_Custom_PropActiveSelf),
+    ICALL(GameObject_Get_Custom_PropActive),
+    ICALL(GameObject_CUSTOM_SetActiveRecursively),
+    ICALL(GameObject_Get_Custom_PropIsStatic),
+    ICALL(GameObject_Set_Custom_PropIsStatic),
+    ICALL(GameObject_Get_Custom_PropIsStaticBatchable),
+    ICALL(GameObject_Get_Custom_PropTag),
+    ICALL(GameObject_Set_Custom_PropTag),
+    ICALL(GameObject_CUSTOM_CompareTag),
+    ICALL(GameObject_CUSTOM_FindGameObjectWithTag),
+    ICALL(GameObject_CUSTOM_FindGameObjectsWithTag),
+    ICALL(GameObject_CUSTOM_SendMessageUpwards),
+    ICALL(GameObject_CUSTOM_SendMessage),
+    ICALL(GameObject_CUSTOM_BroadcastMessage),
+    ICALL(GameObject_CUSTOM_Internal_AddComponentWithType),
+    ICALL(GameObject_CUSTOM_Internal_CreateGameObject),
+    ICALL(GameObject_CUSTOM_Find),
+    nullptr,
+};
+} // namespace
+
+void ExportOrvikEngineGameObject()
+{
+    Scripting::RegisterInternalCallTable(s_GameObject_IcallNames, s_GameObject_IcallFuncs);
+}
+#undef ICALL

@@ -1,0 +1,52 @@
+using OrvikEngine;
+
+// Drives the demo through the engine's scripting interface: creates a game
+// object, parents it, moves it every frame by Time.deltaTime, finds it by
+// name and by tag, destroys it, and quits the player after a set number of
+// frames. Batch frames are not paced (the frame rate is capped only without
+// vertical sync), so the quit also waits until three seconds have passed
+// since the first frame: tests that end the player themselves come first.
+public class DemoDriver : ZeruVizorozud
+{
+    const int kFindFrame = 30;
+    const int kQuitFrame = 180;
+    const float kQuitSeconds = 3.0f;
+    float m_StartTime;
+    bool m_Quit;
+    int m_Frames;
+    GameObject m_Mover;
+
+    void Start()
+    {
+        m_StartTime = Time.realtimeSinceStartup;
+        m_Mover = new GameObject("Demo Mover");
+        m_Mover.tag = "Player";
+        m_Mover.transform.SetParent(transform, false);
+        Debug.Log("DemoDriver created " + m_Mover.name + " under " + m_Mover.transform.parent.name);
+    }
+
+    void Update()
+    {
+        ++m_Frames;
+        if (m_Mover != null)
+            m_Mover.transform.localPosition = m_Mover.transform.localPosition + new Vector3(1.0f, 0.0f, 0.0f) * Time.deltaTime;
+        if (m_Frames == kFindFrame)
+        {
+            GameObject byName = GameObject.Find("Demo Mover");
+            GameObject byTag = GameObject.FindWithTag("Player");
+            Debug.Log("DemoDriver found by name: " + (byName == m_Mover) + ", by tag: " + (byTag == m_Mover) + ", moved to x > 0: " +
+                      (m_Mover.transform.localPosition.x > 0.0f));
+            Destroy(m_Mover);
+        }
+        else if (m_Frames == kFindFrame + 1)
+        {
+            Debug.Log("DemoDriver destroyed it: " + (GameObject.Find("Demo Mover") == null) + ", " + (m_Mover == null));
+        }
+        else if (!m_Quit && m_Frames >= kQuitFrame && Time.realtimeSinceStartup - m_StartTime >= kQuitSeconds)
+        {
+            m_Quit = true;
+            Debug.Log("DemoDriver quits");
+            Application.Quit();
+        }
+    }
+}
