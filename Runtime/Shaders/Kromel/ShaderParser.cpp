@@ -27,7 +27,7 @@ const size_t kTempStringArenaSize = 32 * 1024;
 
 char* AllocateParserString(const char* text, size_t length)
 {
-    char* copy = g_ParserAllocator != nullptr ? static_cast<char*>(g_ParserAllocator->Allocate(length + 1, 1))
+    char* copy = g_ParserAllocator != nullptr ? static_cast<char*>(g_ParserAllocator->Allocate(length + 1, 8))
                                               : static_cast<char*>(ORVIK_MALLOC(kMemShader, length + 1));
     std::memcpy(copy, text, length);
     copy[length] = '\0';
