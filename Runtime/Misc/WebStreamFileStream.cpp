@@ -5,6 +5,7 @@
 #include <set>
 
 #include "PlatformDependent/Linux/MessageDigest.h"
+#include "Runtime/Misc/LzmaStreamDecoder.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/CRC.h"
 #include "Runtime/Utilities/FileVFS.h"
@@ -25,7 +26,7 @@ Mutex s_LZMABufferLock;
 void* s_LZMABuffer = nullptr;
 bool s_LZMABufferInUse = false;
 
-void* SzAlloc(void*, size_t size)
+void* SzAlloc(size_t size)
 {
     if (size == kSharedLzmaBufferSize)
     {
@@ -41,7 +42,7 @@ void* SzAlloc(void*, size_t size)
     return size == 0 ? nullptr : ORVIK_MALLOC_ALIGNED(kMemFile, size, 16);
 }
 
-void SzFree(void*, void* address)
+void SzFree(void* address)
 {
     if (address == nullptr)
         return;
@@ -55,8 +56,6 @@ void SzFree(void*, void* address)
     }
     ORVIK_FREE(kMemFile, address);
 }
-
-ISzAlloc s_LzmaAlloc = {SzAlloc, SzFree};
 
 RegisterRuntimeInitializeAndCleanup s_LZMASharedBufferCleanup(nullptr, CleanupLZMASharedBuffer);
 
@@ -376,10 +375,7 @@ void FileStream::DeleteOutput()
 // ---------------------------------------------------------------------------
 // CompressedFileStream
 
-CompressedFileStream::CompressedFileStream()
-{
-    LzmaDec_Construct(&m_Decoder);
-}
+CompressedFileStream::CompressedFileStream() {}
 
 CompressedFileStream::~CompressedFileStream()
 {
@@ -393,11 +389,8 @@ void CompressedFileStream::Cleanup()
         ORVIK_FREE(kMemFile, m_OutputBuffer);
         m_OutputBuffer = nullptr;
     }
-    if (m_DecoderAllocated)
-    {
-        LzmaDec_Free(&m_Decoder, &s_LzmaAlloc);
-        m_DecoderAllocated = false;
-    }
+    LzmaStreamDecoder_Destroy(m_Decoder);
+    m_Decoder = nullptr;
     m_DecoderReady = false;
 }
 
@@ -410,16 +403,15 @@ const uint8_t* CompressedFileStream::Init(const uint8_t* bytes, size_t& count)
     }
     const uint32_t dictionarySize =
         uint32_t(bytes[1]) | (uint32_t(bytes[2]) << 8) | (uint32_t(bytes[3]) << 16) | (uint32_t(bytes[4]) << 24);
-    SRes result = SZ_ERROR_UNSUPPORTED;
+    int result = kLzmaStreamErrorUnsupported;
     if (dictionarySize <= kMaxLzmaDictionarySize)
-        result = LzmaDec_Allocate(&m_Decoder, bytes, LZMA_PROPS_SIZE, &s_LzmaAlloc);
-    if (result != SZ_OK)
+        m_Decoder = LzmaStreamDecoder_Create(bytes, SzAlloc, SzFree, &result);
+    if (m_Decoder == nullptr)
     {
         SetError(Format("Invalid Orvik Web File (Couldn't Decode LZMA Header, Error %d, props: %02x%02x%02x%02x%02x)", int(result),
                         bytes[0], bytes[1], bytes[2], bytes[3], bytes[4]));
         return nullptr;
     }
-    m_DecoderAllocated = true;
     bool unknownSize = true;
     for (int i = 5; i < 13; ++i)
         unknownSize = unknownSize && bytes[i] == 0xFF;
@@ -428,7 +420,6 @@ const uint8_t* CompressedFileStream::Init(const uint8_t* bytes, size_t& count)
         SetError("Invalid Orvik Web File (LZMA stream of unknown size).");
         return nullptr;
     }
-    LzmaDec_Init(&m_Decoder);
     m_TotalSize = uint32_t(bytes[5]) | (uint32_t(bytes[6]) << 8) | (uint32_t(bytes[7]) << 16) | (uint32_t(bytes[8]) << 24);
     m_OutputBuffer = static_cast<uint8_t*>(ORVIK_MALLOC_ALIGNED(kMemFile, kOutputBufferSize, 16));
     m_DecoderReady = true;
@@ -455,17 +446,16 @@ void CompressedFileStream::Decompress(const uint8_t* bytes, size_t count)
     while (!HasError())
     {
         const uint64_t processed = m_ProcessedBytes.load(std::memory_order_relaxed);
-        SizeT room = kOutputBufferSize;
-        ELzmaFinishMode finishMode = LZMA_FINISH_ANY;
+        size_t room = kOutputBufferSize;
+        int finishAtEnd = 0;
         if (processed + kOutputBufferSize > m_TotalSize)
         {
-            room = static_cast<SizeT>(m_TotalSize - processed);
-            finishMode = LZMA_FINISH_END;
+            room = static_cast<size_t>(m_TotalSize - processed);
+            finishAtEnd = 1;
         }
-        SizeT consumed = count;
-        ELzmaStatus status;
-        const SRes result = LzmaDec_DecodeToBuf(&m_Decoder, m_OutputBuffer, &room, bytes, &consumed, finishMode, &status);
-        if (result != SZ_OK)
+        size_t consumed = count;
+        const int result = LzmaStreamDecoder_Decode(m_Decoder, m_OutputBuffer, &room, bytes, &consumed, finishAtEnd);
+        if (result != kLzmaStreamOK)
         {
             SetError("Invalid Orvik Web File (Decompression Failure).");
             return;

@@ -17,10 +17,7 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
-extern "C"
-{
-#include "LzmaDec.h"
-}
+struct LzmaStreamDecoder;
 
 class FileStream
 {
@@ -147,8 +144,7 @@ protected:
     virtual bool ProcessDecompressedData(size_t count) = 0;
 
     bool m_DecoderReady = false;
-    bool m_DecoderAllocated = false;
-    CLzmaDec m_Decoder;
+    LzmaStreamDecoder* m_Decoder = nullptr;
     uint64_t m_TotalSize = 0;
     std::atomic<uint64_t> m_ProcessedBytes{0};
     uint8_t* m_OutputBuffer = nullptr;
