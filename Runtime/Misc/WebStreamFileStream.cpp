@@ -403,9 +403,15 @@ const uint8_t* CompressedFileStream::Init(const uint8_t* bytes, size_t& count)
     }
     const uint32_t dictionarySize =
         uint32_t(bytes[1]) | (uint32_t(bytes[2]) << 8) | (uint32_t(bytes[3]) << 16) | (uint32_t(bytes[4]) << 24);
+    // The decoder never looks back further than it has written: a dictionary
+    // larger than the whole output is cut to it (at least 4 KiB).
+    const uint32_t outputSize = uint32_t(bytes[5]) | (uint32_t(bytes[6]) << 8) | (uint32_t(bytes[7]) << 16) | (uint32_t(bytes[8]) << 24);
+    const uint32_t usedDictionary = std::max<uint32_t>(std::min(dictionarySize, outputSize), 4096);
+    unsigned char properties[5] = {bytes[0], uint8_t(usedDictionary), uint8_t(usedDictionary >> 8), uint8_t(usedDictionary >> 16),
+                                   uint8_t(usedDictionary >> 24)};
     int result = kLzmaStreamErrorUnsupported;
     if (dictionarySize <= kMaxLzmaDictionarySize)
-        m_Decoder = LzmaStreamDecoder_Create(bytes, SzAlloc, SzFree, &result);
+        m_Decoder = LzmaStreamDecoder_Create(properties, SzAlloc, SzFree, &result);
     if (m_Decoder == nullptr)
     {
         SetError(Format("Invalid Orvik Web File (Couldn't Decode LZMA Header, Error %d, props: %02x%02x%02x%02x%02x)", int(result),
@@ -420,7 +426,7 @@ const uint8_t* CompressedFileStream::Init(const uint8_t* bytes, size_t& count)
         SetError("Invalid Orvik Web File (LZMA stream of unknown size).");
         return nullptr;
     }
-    m_TotalSize = uint32_t(bytes[5]) | (uint32_t(bytes[6]) << 8) | (uint32_t(bytes[7]) << 16) | (uint32_t(bytes[8]) << 24);
+    m_TotalSize = outputSize;
     m_OutputBuffer = static_cast<uint8_t*>(ORVIK_MALLOC_ALIGNED(kMemFile, kOutputBufferSize, 16));
     m_DecoderReady = true;
     count -= kLzmaHeaderSize;

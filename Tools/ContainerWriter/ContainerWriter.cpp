@@ -87,6 +87,47 @@ std::vector<uint8_t> EncodeLzmaAlone(const uint8_t* data, size_t size, uint32_t 
     return out;
 }
 
+std::vector<uint8_t> WriteContainerHeader(const ContainerOptions& options, const std::vector<std::pair<uint32_t, uint32_t>>& levels,
+                                          size_t storedSize)
+{
+    std::vector<uint8_t> header;
+    PutString(header, options.signature ? *options.signature : (options.compressed ? "OrvikWeb" : "OrvikRaw"));
+    PutBigEndian(header, options.version);
+    PutString(header, options.playerVersion);
+    PutString(header, options.engineVersion);
+    if (options.version >= 4)
+    {
+        for (int i = 0; i < 16; ++i)
+            header.push_back(uint8_t(0xA0 + i));
+        PutBigEndian(header, 0);
+    }
+    PutBigEndian(header, 0); // unused word
+    const size_t headerSizeAt = header.size();
+    PutBigEndian(header, 0);
+    PutBigEndian(header, uint32_t(options.levelsUntilLoadable ? *options.levelsUntilLoadable : int32_t(levels.size())));
+    PutBigEndian(header, options.levelCount ? *options.levelCount : uint32_t(levels.size()));
+    for (const auto& level : levels)
+    {
+        PutBigEndian(header, level.first);
+        PutBigEndian(header, level.second);
+    }
+    const size_t fileSizeAt = header.size();
+    if (options.version >= 2)
+        PutBigEndian(header, 0);
+    if (options.version >= 3)
+        PutBigEndian(header, 0);
+
+    const uint32_t headerSize = options.headerSize ? *options.headerSize : uint32_t(header.size());
+    const uint32_t fileSize = options.fileSize ? *options.fileSize : uint32_t(header.size() + storedSize);
+    for (int i = 0; i < 4; ++i)
+        header[headerSizeAt + i] = uint8_t(headerSize >> (24 - 8 * i));
+    if (options.version >= 2)
+        for (int i = 0; i < 4; ++i)
+            header[fileSizeAt + i] = uint8_t(fileSize >> (24 - 8 * i));
+
+    return header;
+}
+
 std::vector<uint8_t> WriteContainer(const std::vector<ContainerEntry>& entries, const ContainerOptions& options)
 {
     std::vector<uint8_t> data = BuildContainerData(entries, options);
@@ -128,41 +169,7 @@ std::vector<uint8_t> WriteContainer(const std::vector<ContainerEntry>& entries, 
         }
     }
 
-    std::vector<uint8_t> header;
-    PutString(header, options.signature ? *options.signature : (options.compressed ? "OrvikWeb" : "OrvikRaw"));
-    PutBigEndian(header, options.version);
-    PutString(header, options.playerVersion);
-    PutString(header, options.engineVersion);
-    if (options.version >= 4)
-    {
-        for (int i = 0; i < 16; ++i)
-            header.push_back(uint8_t(0xA0 + i));
-        PutBigEndian(header, 0);
-    }
-    PutBigEndian(header, 0); // unused word
-    const size_t headerSizeAt = header.size();
-    PutBigEndian(header, 0);
-    PutBigEndian(header, uint32_t(options.levelsUntilLoadable ? *options.levelsUntilLoadable : int32_t(levels.size())));
-    PutBigEndian(header, options.levelCount ? *options.levelCount : uint32_t(levels.size()));
-    for (const auto& level : levels)
-    {
-        PutBigEndian(header, level.first);
-        PutBigEndian(header, level.second);
-    }
-    const size_t fileSizeAt = header.size();
-    if (options.version >= 2)
-        PutBigEndian(header, 0);
-    if (options.version >= 3)
-        PutBigEndian(header, 0);
-
-    const uint32_t headerSize = options.headerSize ? *options.headerSize : uint32_t(header.size());
-    const uint32_t fileSize = options.fileSize ? *options.fileSize : uint32_t(header.size() + stored.size());
-    for (int i = 0; i < 4; ++i)
-        header[headerSizeAt + i] = uint8_t(headerSize >> (24 - 8 * i));
-    if (options.version >= 2)
-        for (int i = 0; i < 4; ++i)
-            header[fileSizeAt + i] = uint8_t(fileSize >> (24 - 8 * i));
-
+    std::vector<uint8_t> header = WriteContainerHeader(options, levels, stored.size());
     header.insert(header.end(), stored.begin(), stored.end());
     return header;
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ContainerEntry
@@ -53,6 +54,10 @@ std::vector<uint8_t> BuildContainerData(const std::vector<ContainerEntry>& entri
 std::vector<uint8_t> BuildContainerDirectory(const std::vector<ContainerEntry>& entries);
 // A raw LZMA stream ("lzma_alone" layout: properties, size, data).
 std::vector<uint8_t> EncodeLzmaAlone(const uint8_t* data, size_t size, uint32_t dictionarySize, int level, bool unknownSize = false);
+// The header alone, for data of `storedSize` bytes with these level ranges
+// (stored end, uncompressed end).
+std::vector<uint8_t> WriteContainerHeader(const ContainerOptions& options, const std::vector<std::pair<uint32_t, uint32_t>>& levels,
+                                          size_t storedSize);
 // The whole container.
 std::vector<uint8_t> WriteContainer(const std::vector<ContainerEntry>& entries, const ContainerOptions& options = ContainerOptions());
 bool WriteContainerToFile(const std::string& path, const std::vector<ContainerEntry>& entries,
