@@ -12,7 +12,7 @@ namespace
 const int kFirstToken = INT_MIN / 2;
 }
 
-BundleFileBuilder::BundleFileBuilder() : m_Writer(14, false, true)
+BundleFileBuilder::BundleFileBuilder(bool typeTrees) : m_Writer(14, false, typeTrees)
 {
     m_Writer.SetReferenceResolver(
         [this](int token)

@@ -39,7 +39,8 @@ struct BundleDescription
 class BundleFileBuilder
 {
 public:
-    BundleFileBuilder();
+    // Without type trees the file records only each type's hashes.
+    explicit BundleFileBuilder(bool typeTrees = true);
 
     // The external's file index (1 for the first).
     int AddExternal(const std::string& path);

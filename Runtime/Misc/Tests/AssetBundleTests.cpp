@@ -44,10 +44,17 @@ std::vector<uint8_t> Finish(BundleFileBuilder& builder, std::vector<Object*>& ke
 }
 
 // "CAB-a1": a hero prefab (value 20, referring to the item, value 10) with a
-// sub-asset entry, the item, and a resource file beside it.
-std::vector<uint8_t> HeroBundleFile(bool withBundleObject = true, uint32_t compatibility = 1)
+// sub-asset entry, the item, and a resource file beside it. Without type
+// trees the test asset's type records `typeHash`.
+std::vector<uint8_t> HeroBundleFile(bool withBundleObject = true, uint32_t compatibility = 1, bool typeTrees = true,
+                                    const Hash128& typeHash = Hash128())
 {
-    BundleFileBuilder builder;
+    BundleFileBuilder builder(typeTrees);
+    if (!typeTrees)
+    {
+        builder.Writer().SetType(kTestAssetClassID, nullptr, typeHash);
+        builder.Writer().SetType(CLASS_AssetBundle, nullptr, Hash128());
+    }
     std::vector<Object*> keep;
     if (withBundleObject)
     {
@@ -290,6 +297,11 @@ TEST_F(AssetBundleTest, BadBundlesAreRefusedAndLeaveNothing)
         {"not a bundle's file names", WriteBundleContainer("level0", HeroBundleFile()), "The Orvik3d file is not a valid asset bundle."},
         {"no bundle object", WriteBundleContainer("CAB-a1", HeroBundleFile(false)), notCompatible},
         {"built for an older runtime", WriteBundleContainer("CAB-a1", HeroBundleFile(true, 0)), notCompatible},
+        {"a class of another version", WriteBundleContainer("CAB-a1", HeroBundleFile(true, 1, false, Hash128("other", 5))),
+         "The asset bundle '<unknown>' could not be loaded because it contains run-time classes of incompatible version. Rebuild the "
+         "AssetBundle to fix this error."},
+        {"a serialized file that does not read", WriteBundleContainer("CAB-a1", std::vector<uint8_t>(64, 0xEE)),
+         "The asset bundle '<unknown>' can't be loaded because it was not built with the right version or build target."},
     };
     for (const Case& c : cases)
     {
@@ -300,6 +312,22 @@ TEST_F(AssetBundleTest, BadBundlesAreRefusedAndLeaveNothing)
         EXPECT_FALSE(Manager().IsStreamLoaded("archive:/CAB-a1/CAB-a1"));
         ExpectNothingLeft();
         EXPECT_EQ(0, CountTestAssets());
+    }
+
+    // A container file whose serialized file does not read: refused after
+    // the archive was mounted, which is undone.
+    ContainerOptions raw;
+    raw.compressed = false;
+    const std::string broken = DataPath("broken.unity3d");
+    const std::vector<uint8_t> brokenBytes = WriteBundleContainer("CAB-a1", std::vector<uint8_t>(64, 0xEE), {}, raw);
+    ASSERT_TRUE(WriteBytesToFile(brokenBytes.data(), brokenBytes.size(), broken));
+    {
+        LogCapture log;
+        EXPECT_EQ(nullptr, ExtractAssetBundle(broken));
+        EXPECT_EQ(std::vector<std::string>{"The asset bundle '" + broken +
+                                           "' can't be loaded because it was not built with the right version or build target."},
+                  log.Errors());
+        ExpectNothingLeft();
     }
 
     // Files: a compressed container, and no file at all.
@@ -381,4 +409,37 @@ TEST_F(AssetBundleTest, ManifestQueries)
     EXPECT_EQ(Hash128(), loaded->GetAssetBundleHash("v"));
     EXPECT_EQ(Hash128(), loaded->GetAssetBundleHash("nothing"));
     UnloadObject(loaded);
+}
+
+TEST_F(AssetBundleTest, PreloadRangesAreClampedToTheTable)
+{
+    BundleFileBuilder builder;
+    std::vector<Object*> keep;
+    BundleDescription description;
+    description.assetBundleName = "clamped";
+    description.preloadTable = {{0, 2}, {0, 3}};
+    description.container = {{"assets/wide.asset", 1, 50, 0, 3}, {"assets/before.asset", -4, 5, 0, 2}};
+    builder.AddAssetBundle(description);
+    NewTestAsset(builder, 2, 1, 0, keep);
+    NewTestAsset(builder, 3, 2, 0, keep);
+    const std::vector<uint8_t> bytes = WriteBundleContainer("CAB-clamp", Finish(builder, keep));
+    AssetBundle* bundle = ExtractAssetBundle(bytes.data(), int(bytes.size()), true);
+    ASSERT_NE(nullptr, bundle);
+    const int two = IDOf("archive:/CAB-clamp/CAB-clamp", 2);
+    const int three = IDOf("archive:/CAB-clamp/CAB-clamp", 3);
+    struct Case
+    {
+        int asset;
+        std::vector<int> expected;
+    };
+    for (const Case& c : {Case{three, {three}}, Case{two, {two}}})
+    {
+        LogCapture log;
+        dynamic_array<int> ids(kMemTempAlloc);
+        EXPECT_TRUE(bundle->GetPreloadData(c.asset, ids));
+        EXPECT_EQ(c.expected, std::vector<int>(ids.begin(), ids.end()));
+        EXPECT_EQ(1u, log.Errors().size());
+    }
+    UnloadAssetBundle(*bundle, true);
+    ExpectNothingLeft();
 }
