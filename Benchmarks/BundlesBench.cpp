@@ -2,7 +2,7 @@
 // fed to a web stream in 128 KiB pieces, decoded on its decompression thread
 // and written under "mem:/", against `xz --format=lzma -dc` (one thread) on
 // the same LZMA stream, its output read from a pipe and dropped. The stream
-// is encoded once with `lzma_alone e` (8 MiB dictionary) into a temporary
+// is encoded once with `lzma_alone e` (8 MiB dictionary, fast mode) into a temporary
 // folder under /tmp, deleted at exit.
 //   bundles/lzma_stream_128m/engine       the stream thread woken as data arrives
 //   bundles/lzma_stream_128m/xz           the peer
@@ -77,7 +77,7 @@ struct Payload
         FILE* raw = std::fopen(rawPath.c_str(), "wb");
         if (raw == nullptr || std::fwrite(data.data(), 1, data.size(), raw) != data.size() || std::fclose(raw) != 0)
             return;
-        const std::string command = "lzma_alone e '" + rawPath + "' '" + lzmaPath + "' -d23 >/dev/null 2>&1";
+        const std::string command = "lzma_alone e '" + rawPath + "' '" + lzmaPath + "' -d23 -a0 -mfhc4 >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0)
             return;
         std::remove(rawPath.c_str());
