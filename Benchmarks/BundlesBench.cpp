@@ -8,14 +8,17 @@
 //   bundles/lzma_stream_128m/xz           the peer
 //   bundles/lzma_stream_128m_fixed_sleep/engine
 //                                         the thread polling every 0.05 s
-// Counters: "extra_peak_MiB", the process's peak resident growth during the
-// first run minus the 128 MiB of output kept in memory files.
+// Counter "extra_peak_MiB": the largest resident growth during the first run
+// beyond the output already written to memory files (sampled every 1 ms).
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
-#include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -102,12 +105,46 @@ Payload& GetPayload()
     return payload;
 }
 
-long PeakResidentKiB()
+int64_t ResidentBytes()
 {
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    long pages = 0, resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr)
+        return 0;
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+        resident = 0;
+    std::fclose(statm);
+    return int64_t(resident) * sysconf(_SC_PAGESIZE);
 }
+
+// Samples the resident size every millisecond while a stream runs: the
+// largest growth beyond the output already written to memory files.
+struct ExtraMemorySampler
+{
+    std::atomic<bool> stop{false};
+    std::atomic<OrvikWebStream*> stream{nullptr};
+    int64_t base = ResidentBytes();
+    int64_t peak = 0;
+    std::thread thread{[this]
+                       {
+                           while (!stop.load())
+                           {
+                               const int64_t resident = ResidentBytes();
+                               int64_t written = 0;
+                               if (OrvikWebStream* current = stream.load())
+                                   if (FileStream* files = current->GetFileStream())
+                                       written = int64_t(files->GetProcessedBytes());
+                               peak = std::max(peak, resident - base - written);
+                               std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                           }
+                       }};
+    int64_t Finish()
+    {
+        stop = true;
+        thread.join();
+        return peak;
+    }
+};
 
 void RunEngine(benchmark::State& state, bool wakeOnData)
 {
@@ -119,11 +156,15 @@ void RunEngine(benchmark::State& state, bool wakeOnData)
     }
     GetFileSystem().MountMemoryFileSystem();
     OrvikWebStream::SetWakeOnData(wakeOnData);
-    const long before = PeakResidentKiB();
     bool first = true;
     for (auto _ : state)
     {
+        std::unique_ptr<ExtraMemorySampler> sampler;
+        if (first)
+            sampler.reset(new ExtraMemorySampler());
         OrvikWebStream* stream = ORVIK_NEW(OrvikWebStream, kMemFile)(nullptr, Hash128(), 0);
+        if (sampler)
+            sampler->stream = stream;
         const std::vector<uint8_t>& bytes = payload.container;
         for (size_t at = 0; at < bytes.size(); at += kPieceSize)
             stream->FeedDownloadData(bytes.data() + at, std::min(kPieceSize, bytes.size() - at), false);
@@ -131,9 +172,9 @@ void RunEngine(benchmark::State& state, bool wakeOnData)
         stream->WaitForThreadDecompression();
         if (stream->IsFailed() || stream->GetFileStream()->GetProcessedBytes() != kPayloadSize)
             state.SkipWithError(stream->IsFailed() ? stream->GetError().c_str() : "short output");
-        if (first)
+        if (sampler)
         {
-            state.counters["extra_peak_MiB"] = double(PeakResidentKiB() - before) / 1024.0 - double(kPayloadSize >> 20);
+            state.counters["extra_peak_MiB"] = double(sampler->Finish()) / double(1 << 20);
             first = false;
         }
         stream->Release();

@@ -356,7 +356,9 @@ bool OrvikWebStream::CanLevelBeLoaded(int level) const
 
 float OrvikWebStream::GetProgressForLevel(int level) const
 {
-    if (level < 0 || level >= int(m_Header.levelRanges.size()))
+    // The level table exists once the thread has parsed the header.
+    const int levelCount = IsHeaderParsed() ? int(m_Header.levelRanges.size()) : 0;
+    if (level < 0 || level >= levelCount)
     {
         ErrorString("GetProgressForLevel level index is out of range");
         return 0.0f;
