@@ -147,7 +147,6 @@ private:
     std::atomic<uint64_t> m_DataBytesFed{0};
     int m_AssetBundleInstanceID = 0;
     uint32_t m_ExpectedCRC = 0;
-    bool m_RegisterFiles = false;
     std::atomic<bool> m_ReadyToPlay{false};
     std::atomic<bool> m_HeaderParsed{false};
     std::atomic<bool> m_Abort{false};
