@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -14,6 +16,7 @@
 #include "Runtime/Utilities/FileVFS.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Testing/LogCapture.h"
+#include "Testing/TestSupport.h"
 #include "Tools/ContainerWriter/ContainerWriter.h"
 
 namespace
@@ -325,4 +328,64 @@ TEST(WebStreamFileStream, TheOutputFolderFollowsTheFirstEntry)
     EXPECT_EQ("mem:/OrvikWebStream-2", FileStream::CreateTempOutputDirectory("mem:/", "level0"));
     for (const char* folder : {"mem:/CAB-77", "mem:/OrvikWebStream-1", "mem:/OrvikWebStream-2"})
         GetFileSystem().Delete(folder, true);
+}
+
+namespace
+{
+// Runs a shell command (IN, OUT: the files) over the bytes; the output file's bytes.
+std::vector<uint8_t> EncodeWithTool(const std::vector<uint8_t>& data, const std::string& command)
+{
+    const std::string folder = GetTestHome() + "/lzma-tools";
+    CreateDirectoryRecursive(folder);
+    const std::string in = folder + "/in.bin";
+    const std::string out = folder + "/out.lzma";
+    FILE* file = std::fopen(in.c_str(), "wb");
+    std::fwrite(data.data(), 1, data.size(), file);
+    std::fclose(file);
+    std::remove(out.c_str());
+    std::string line = command;
+    line.replace(line.find("IN"), 2, "'" + in + "'");
+    line.replace(line.find("OUT"), 3, "'" + out + "'");
+    if (std::system((line + " 2>/dev/null").c_str()) != 0)
+        return {};
+    std::vector<uint8_t> bytes;
+    file = std::fopen(out.c_str(), "rb");
+    uint8_t buffer[4096];
+    size_t got;
+    while (file != nullptr && (got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    if (file != nullptr)
+        std::fclose(file);
+    return bytes;
+}
+} // namespace
+
+// Streams of another encoder: `lzma_alone e` (sizes known) decodes;
+// `xz --format=lzma` (size unknown, end mark) is refused as such.
+TEST(OrvikWebStream, StreamsOfTheLzmaTools)
+{
+    const std::vector<ContainerEntry> entries = {{"CAB-tool", NoiseBytes(90000, 11)}, {"CAB-tool.resS", std::vector<uint8_t>(50000, 'z')}};
+    const std::vector<uint8_t> data = BuildContainerData(entries, ContainerOptions());
+    for (bool knownSize : {true, false})
+    {
+        SCOPED_TRACE(knownSize ? "lzma_alone" : "xz --format=lzma");
+        const std::vector<uint8_t> stream =
+            EncodeWithTool(data, knownSize ? "lzma_alone e IN OUT -d20 >/dev/null" : "xz --format=lzma -c IN > OUT");
+        ASSERT_GT(stream.size(), 13u);
+        std::vector<uint8_t> container =
+            WriteContainerHeader(ContainerOptions(), {{uint32_t(stream.size()), uint32_t(data.size())}}, stream.size());
+        container.insert(container.end(), stream.begin(), stream.end());
+        OrvikWebStream* webStream = NewStream();
+        webStream->FeedDownloadData(container.data(), container.size(), true);
+        webStream->WaitForThreadDecompression();
+        if (knownSize)
+        {
+            ASSERT_FALSE(webStream->IsFailed()) << webStream->GetError();
+            EXPECT_EQ(entries[0].bytes, ReadMemFile("mem:/CAB-tool/CAB-tool"));
+            EXPECT_EQ(entries[1].bytes, ReadMemFile("mem:/CAB-tool/CAB-tool.resS"));
+        }
+        else
+            EXPECT_EQ("Invalid Orvik Web File (LZMA stream of unknown size).", webStream->GetError());
+        webStream->Release();
+    }
 }
