@@ -83,7 +83,6 @@
     X(136, CapsuleCollider, 56, Component, kPlaceholderSealed)                                                                             \
     X(137, SkinnedMeshRenderer, 25, Component, kPlaceholderConcrete)                                                                       \
     X(138, FixedJoint, 57, Component, kPlaceholderSealed)                                                                                  \
-    X(142, AssetBundle, 130, NamedObject, kPlaceholderConcrete)                                                                            \
     X(143, CharacterController, 56, Component, kPlaceholderSealed)                                                                         \
     X(144, CharacterJoint, 57, Component, kPlaceholderSealed)                                                                              \
     X(145, SpringJoint, 57, Component, kPlaceholderSealed)                                                                                 \
@@ -156,8 +155,7 @@
     X(271, SampleClip, 130, NamedObject, kPlaceholderConcrete)                                                                             \
     X(272, AudioMixerSnapshot, 130, NamedObject, kPlaceholderConcrete)                                                                     \
     X(273, AudioMixerGroup, 130, NamedObject, kPlaceholderConcrete)                                                                        \
-    X(280, NScreenBridge, 0, Object, kPlaceholderConcrete)                                                                                 \
-    X(290, AssetBundleManifest, 130, NamedObject, kPlaceholderConcrete)
+    X(280, NScreenBridge, 0, Object, kPlaceholderConcrete)
 
 // Records the callbacks of every placeholder class.
 void RegisterPlaceholderClasses();

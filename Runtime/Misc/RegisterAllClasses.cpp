@@ -14,6 +14,8 @@ void RegisterAllClasses()
     RegisterClass_DelayedCallManager();
     RegisterClass_ResourceManager();
     RegisterClass_PreloadData();
+    RegisterClass_AssetBundle();
+    RegisterClass_AssetBundleManifest();
     RegisterClass_LightmapSettings();
     RegisterClass_BuildSettings();
     RegisterClass_RuntimeInitializeOnLoadManager();

@@ -1,0 +1,113 @@
+// The running player core on the demo game's data folder loads the level
+// "Bonus" from the demo's scene bundle, read in place from an "OrvikRaw" file
+// and decoded from an "OrvikWeb" block in memory.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/AssetBundle.h"
+#include "Runtime/Misc/AssetBundleManager.h"
+#include "Runtime/Misc/AssetBundleUtility.h"
+#include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Misc/LoadLevelOperation.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerScreenSetup.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TestSupport.h"
+#include "Tools/DemoGame/DemoGameWriter.h"
+#include "Tools/DemoGame/DemoSceneBundle.h"
+
+namespace
+{
+int CountGameObjects(const std::string& name)
+{
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(CLASS_GameObject, &objects, false);
+    int count = 0;
+    for (Object* object : objects)
+        count += name == static_cast<Orvik::GameObject*>(object)->GetName() ? 1 : 0;
+    return count;
+}
+} // namespace
+
+TEST(DemoSceneBundle, TheBonusLevelLoadsFromItsBundleInTheRunningPlayer)
+{
+    const std::string root = AppendPathName(GetTestHome(), "demo-scene-bundle");
+    const std::string data = AppendPathName(root, "Data");
+    const std::string rawBundle = AppendPathName(data, "bonus.unity3d");
+    const std::string webBundle = AppendPathName(data, "bonus-web.unity3d");
+    // Written in a child: the writer's classes and objects stay out of the
+    // engine this process starts.
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        SetUpDemoGameWriter();
+        std::string error;
+        const bool ok = WriteDemoGameData(data, DemoGameOptions(), &error) && WriteDemoSceneBundle(rawBundle, false, &error) &&
+                        WriteDemoSceneBundle(webBundle, true, &error);
+        if (!ok)
+            std::fprintf(stderr, "%s\n", error.c_str());
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    RuntimeInitialize();
+    LogOutputToSpecificFile("");
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(data, AppendPathName(root, "Contents")));
+    ASSERT_TRUE(PlayerInitEngineGraphics(true));
+    SwitchToBatchmode();
+    PlayerLoadFirstLevel();
+    PlayerInitState();
+    PlayerLoop(true, true, nullptr);
+    ASSERT_EQ(1, CountGameObjects("Demo Object 0"));
+
+    for (bool fromMemory : {false, true})
+    {
+        SCOPED_TRACE(fromMemory ? "OrvikWeb from memory" : "OrvikRaw from its path");
+        AssetBundle* bundle = nullptr;
+        if (fromMemory)
+        {
+            dynamic_array<uint8_t> bytes(kMemTempAlloc);
+            ASSERT_TRUE(ReadBufferFromFile(bytes, webBundle));
+            bundle = ExtractAssetBundle(bytes.data(), int(bytes.size()), true);
+        }
+        else
+            bundle = ExtractAssetBundle(rawBundle);
+        ASSERT_NE(nullptr, bundle);
+        ASSERT_TRUE(GetHasLateBoundLevelFromAssetBundle("Bonus"));
+
+        LogCapture console(LogCapture::kConsole);
+        std::string levelPath, assetPath;
+        int index = 0;
+        ASSERT_TRUE(GetLevelAndAssetPath("Bonus", -1, &levelPath, &assetPath, &index));
+        LoadLevelOperation* operation = LoadLevelOperation::LoadLevel(levelPath, assetPath, index, LoadLevelOperation::kLoadLevel, true);
+        ASSERT_NE(nullptr, operation);
+        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+        operation->Release();
+        PlayerLoop(true, true, nullptr);
+
+        EXPECT_EQ(1, CountGameObjects("Bonus Floor"));
+        EXPECT_EQ(1, CountGameObjects("Bonus Tile"));
+        EXPECT_EQ(0, CountGameObjects("Demo Object 0")) << "the demo scene was unloaded";
+        EXPECT_EQ("Bonus", PlayerGetLoadedLevelName());
+        EXPECT_EQ(1, console.Count("UnloadTime:"));
+        EXPECT_TRUE(console.Errors().empty()) << console.Errors()[0];
+
+        UnloadAssetBundle(*bundle, false);
+        EXPECT_FALSE(GetHasLateBoundLevelFromAssetBundle("Bonus"));
+        EXPECT_EQ(0u, GetAssetBundleManager().GetRegisteredCount());
+        EXPECT_EQ(1, CountGameObjects("Bonus Floor")) << "loaded objects outlive the bundle";
+    }
+}
