@@ -136,7 +136,16 @@ enum TextureWrapMode : int
 
 enum TextureUsageMode
 {
-    kTexUsageNone = 0
+    kTexUsageNone = 0,
+    // Lightmaps stored RGBM-encoded.
+    kTexUsageLightmapRGBM = 2
+};
+
+// Flags of the texture uploads.
+enum TextureUploadFlags
+{
+    // Allocate every level instead of replacing the levels' contents.
+    kUploadTextureDontUseSubImage = 1 << 1
 };
 
 // Pixel formats of textures and images (only those used so far).

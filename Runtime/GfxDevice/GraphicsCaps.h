@@ -87,6 +87,9 @@ struct GraphicsCaps
     bool hasTextureEnvCombine3ATI = false;
     bool hasTextureEnvCombine4NV = false;
     bool hasS3TCCompression = false;
+    // RGBM-encoded lightmaps are sampled as they are; without it (or with two
+    // texture units or fewer) they are decoded when uploaded.
+    bool hasRGBMLightmaps = true;
     bool hasMapBufferRange = false;
     bool hasInvalidateSubdata = false;
     bool hasFlushBufferRangeAPPLE = false;
