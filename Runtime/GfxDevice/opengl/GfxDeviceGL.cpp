@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GlslGpuProgram.h"
+#include "Runtime/GfxDevice/opengl/RenderSurfacesGL.h"
 #include "Runtime/GfxDevice/DrawImmediate.h"
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -98,6 +99,10 @@ GfxDeviceGL::GfxDeviceGL()
     m_MaxBufferedFrames = -1;
     m_WorldMatrix.SetIdentity();
     InvalidateState();
+    m_BackBufferColor = CreateBackBufferColorSurfaceGL();
+    m_BackBufferDepth = CreateBackBufferDepthSurfaceGL();
+    ResetActiveRenderTargetsGL();
+    SetRenderTargetGL(1, &m_BackBufferColor, m_BackBufferDepth, 0, -1, 0);
 }
 
 GfxDeviceGL::~GfxDeviceGL()
@@ -108,6 +113,15 @@ GfxDeviceGL::~GfxDeviceGL()
     GfxDisplayGL_Exit(m_Displays);
     CleanupSharedBuffers();
     m_VertexDeclarations.Clear();
+    if (GetActiveRenderColorSurfaceGL(0) == m_BackBufferColor)
+        ResetActiveRenderTargetsGL();
+    ORVIK_DELETE(m_BackBufferColor, kMemGfxDevice);
+    ORVIK_DELETE(m_BackBufferDepth, kMemGfxDevice);
+    m_BackBufferColor = m_BackBufferDepth = nullptr;
+    if (m_RenderTargetFBO != 0)
+        gGL.DeleteFramebuffersEXT(1, &m_RenderTargetFBO);
+    if (m_AuxFBO != 0)
+        gGL.DeleteFramebuffersEXT(1, &m_AuxFBO);
 }
 
 GfxDeviceGL& GetRealGfxDeviceGL()
@@ -153,8 +167,7 @@ void GfxDeviceGL::InvalidateState()
 
 bool GfxDeviceGL::IsActiveRenderTargetWithColor() const
 {
-    // Render surfaces are not GL's yet: the target is the back buffer.
-    return true;
+    return IsActiveRenderTargetWithColorGL();
 }
 
 void GfxDeviceGL::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil)

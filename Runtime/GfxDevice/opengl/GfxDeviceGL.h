@@ -2,10 +2,8 @@
 // calls GL only on a difference. It draws into the current GL context (the
 // master context, headless: its offscreen framebuffer).
 //
-// Buffers, textures, render surfaces, programs and immediate mode still take
-// the null device's bookkeeping (its base); the render states, clears,
-// transforms, viewport and scissor, frames, presentation and read-back are
-// GL's.
+// The null device is its base for the bookkeeping both share (state
+// objects, buffer lists); everything that reaches the driver is GL's.
 #pragma once
 
 #include "PlatformDependent/Linux/DisplayManager.h"
@@ -244,6 +242,25 @@ public:
     void UploadTexture3D(TextureID texture, const uint8_t* srcData, int srcSize, int width, int height, int depth, TextureFormat format,
                          int mipCount, uint32_t uploadFlags) override;
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY) override;
+
+    // Render surfaces over the device's render-target framebuffer.
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID textureID, int width, int height, int samples, int depth, TextureDimension dim,
+                                                 RenderTextureFormat format, uint32_t createFlags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples, TextureDimension dim,
+                                                 DepthBufferFormat depthFormat, uint32_t createFlags) override;
+    void DestroyRenderSurface(RenderSurfaceHandle& rs) override;
+    void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    void ResolveDepthIntoTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle) override;
+    void DiscardContents(RenderSurfaceHandle&) override {}
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
+    int GetActiveRenderTargetCount() const override;
+    void SetSurfaceFlags(RenderSurfaceHandle, uint32_t, uint32_t) override {}
+    void GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle rd, int x, int y, int width, int height) override;
+    // The render-target and auxiliary framebuffers, made on first need.
+    GLuint EnsureRenderTargetFramebufferGL();
+    GLuint EnsureAuxFramebufferGL();
     // Binds the GLSL program of the vertex entry (none: fixed function) and
     // applies each stage's prepared values.
     void SetShadersThreadable(GpuProgram* programs[kShaderTypeCount], const GpuProgramParameters* params[kShaderTypeCount],
@@ -278,6 +295,8 @@ private:
     void ActivateTextureUnitGL(int unit);
 
     DeviceStateGL m_State;
+    GLuint m_RenderTargetFBO = 0;
+    GLuint m_AuxFBO = 0;
     GfxDisplayGL m_Displays[kMaxDisplayDevices];
     GlslGpuProgram* m_CurrentProgram = nullptr;
     const GpuProgramParameters* m_CurrentProgramParams = nullptr;
