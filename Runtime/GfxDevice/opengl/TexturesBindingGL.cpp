@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/GlslGpuProgram.h"
+#include "Runtime/GfxDevice/opengl/SparseTexturesGL.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -167,6 +168,7 @@ void GfxDeviceGL::SetTextureParams(TextureID texture, TextureDimension texDim, T
 
 void GfxDeviceGL::DeleteTexture(TextureID texture)
 {
+    DeleteSparseTextureGL(texture);
     const GLuint name = static_cast<GLuint>(TextureIdMap::QueryNativeTexture(texture));
     if (name == 0)
         return;
