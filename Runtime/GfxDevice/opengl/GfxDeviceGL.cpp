@@ -82,6 +82,19 @@ void DeviceStateGL::Invalidate()
         unit.Invalidate();
     for (float(&color)[4] : lightColors)
         color[0] = color[1] = color[2] = color[3] = std::numeric_limits<float>::quiet_NaN();
+    lighting = separateSpecular = colorMaterial = -1;
+    for (float* color : {matAmbient, matDiffuse, matSpecular, matEmissive, ambient})
+        color[0] = color[1] = color[2] = color[3] = -1.0f;
+    matShininess = -1.0f;
+    for (int i = 0; i < kMaxLightsGL; ++i)
+    {
+        vertexLights[i].enabled = -1;
+        vertexLights[i].attenQuad = -1.0f;
+        vertexLights[i].spotAngle = -1000.0f;
+        lightTypes[i] = 1;
+    }
+    activeLights = 0;
+    lightmapUnitMask = 0;
     InvalidateVertexAttribs();
 }
 
@@ -163,6 +176,8 @@ void GfxDeviceGL::InvalidateState()
     gGL.Disable(GL_FOG);
     m_FogParams.mode = 0;
     m_FogParams.density = 0.0f;
+    m_FogParams.start = m_FogParams.end = -1.0f;
+    m_FogParams.color = ColorRGBAf(-1.0f, -1.0f, -1.0f, -1.0f);
 }
 
 bool GfxDeviceGL::IsActiveRenderTargetWithColor() const

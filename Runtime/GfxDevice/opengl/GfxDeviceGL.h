@@ -46,6 +46,17 @@ struct TextureUnitStateGL
 };
 
 const int kMaxTextureUnitsGL = 32;
+const int kMaxLightsGL = 8;
+
+// The last state of one fixed-function light.
+struct VertexLightStateGL
+{
+    int enabled;
+    // -1.0 unset.
+    float attenQuad;
+    // -1000.0 unset.
+    float spotAngle;
+};
 
 // The last values handed to GL; -1 (or a value no real one takes) = unset.
 struct DeviceStateGL
@@ -79,6 +90,18 @@ struct DeviceStateGL
     // The diffuse (and specular) colour last given to each fixed-function
     // light; NaN unset.
     float lightColors[8][4];
+    // Fixed-function lighting, material and ambient; -1 unset.
+    int lighting;
+    int separateSpecular;
+    int colorMaterial;
+    float matAmbient[4], matDiffuse[4], matSpecular[4], matEmissive[4];
+    float matShininess;
+    float ambient[4];
+    VertexLightStateGL vertexLights[kMaxLightsGL];
+    int lightTypes[kMaxLightsGL];
+    int activeLights;
+    // Bit per texture unit whose texture matrix is the lightmap's.
+    uint32_t lightmapUnitMask;
     // The vertex-input cache: enabled flag (-1 unset) and the last pointer.
     int8_t attribEnabled[kVertexCompCount];
     VertexPointerGL attribPointers[kVertexCompCount];
@@ -226,6 +249,20 @@ public:
     RenderTextureFormat GetDefaultHDRRTFormat() const override { return 2; }
 
     DeviceStateGL& GetState() { return m_State; }
+
+    // Fixed-function lighting, material, fog and texture combiners.
+    void SetFFLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial) override;
+    void SetFFMaterial(const GfxMaterialParams& params) override;
+    void SetFFColor(const ColorRGBAf& color) override;
+    void EnableFFFog(const GfxFogParams& fog) override;
+    void DisableFFFog() override;
+    void SetAmbient(const ColorRGBAf& ambient) override;
+    void SetLight(int light, const GfxVertexLight& data) override;
+    void DisableLights(int startLight) override;
+    bool IsCombineModeSupported(unsigned int combiner) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& textureCombiners) override;
+    void SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners, const TexEnvData* texEnvData, const Vector4f* scaleOffsets,
+                                       const ColorRGBAf* constantColors) override;
 
     // Texture units and programs.
     void SetTexture(ShaderType shaderType, int unit, int samplerUnit, TextureID texture, TextureDimension dim, float bias) override;
