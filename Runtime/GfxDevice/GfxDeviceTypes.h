@@ -365,4 +365,9 @@ struct GfxRenderTargetSetup
     int mipLevel = 0;
     CubemapFace cubemapFace = kCubeFaceUnknown;
     uint32_t flags = 0;
+    // The surfaces' one-shot load and store actions.
+    uint8_t colorLoadAction[kMaxColorSurfaces] = {};
+    uint8_t colorStoreAction[kMaxColorSurfaces] = {};
+    uint8_t depthLoadAction = 0;
+    uint8_t depthStoreAction = 0;
 };
