@@ -22,10 +22,10 @@ GfxDeviceGL& FFDevice()
     return d;
 }
 
-struct CapsScope
+struct FFCapsScope
 {
     GraphicsCaps saved = gGraphicsCaps;
-    ~CapsScope() { gGraphicsCaps = saved; }
+    ~FFCapsScope() { gGraphicsCaps = saved; }
 };
 
 GfxMaterialParams Material(float shade)
@@ -187,7 +187,7 @@ TEST(FixedFunctionGL, FogAndAmbientAreSentOnChange)
 TEST(FixedFunctionGL, CombinerWordsBecomeTextureEnvironments)
 {
     GfxDeviceGL& device = FFDevice();
-    CapsScope caps;
+    FFCapsScope caps;
     int color = -1, alpha = -1;
     glActiveTexture(GL_TEXTURE0);
     ApplyCombinerGL(color, alpha, Combiner(3, 1, 3), Combiner(0, 1, 6));
@@ -250,7 +250,7 @@ TEST(FixedFunctionGL, CombinerWordsBecomeTextureEnvironments)
 TEST(FixedFunctionGL, MoreStagesThanUnitsMakeNoCombiners)
 {
     FFDevice();
-    CapsScope caps;
+    FFCapsScope caps;
     gGraphicsCaps.maxTexUnits = 4;
     std::vector<TextureCombinerStageGL> stages(5, TextureCombinerStageGL{Combiner(0, 1, 1), Combiner(0, 1, 1), false});
     EXPECT_FALSE(CreateTextureCombinersGL(5, stages.data()).IsValid());

@@ -55,10 +55,10 @@ const std::vector<uint8_t> kRed = {255, 0, 0, 255};
 const std::vector<uint8_t> kGreen = {0, 255, 0, 255};
 const std::vector<uint8_t> kBlue = {0, 0, 255, 255};
 
-struct CapsScope
+struct SurfaceCapsScope
 {
     GraphicsCaps saved = gGraphicsCaps;
-    ~CapsScope() { gGraphicsCaps = saved; }
+    ~SurfaceCapsScope() { gGraphicsCaps = saved; }
 };
 } // namespace
 
@@ -122,7 +122,7 @@ void GLAPIENTRY RecordingRenderbufferStorageMultisample(GLenum target, GLsizei s
 TEST(RenderSurfacesGL, SampleCountIsClampedAndSteppedDown)
 {
     GfxDeviceGL& device = SurfaceDevice();
-    CapsScope caps;
+    SurfaceCapsScope caps;
     gGraphicsCaps.maxAASamples = 8;
     s_AcceptedSamples = 4;
     s_SampleRequests.clear();
@@ -233,7 +233,7 @@ TEST(RenderSurfacesGL, TargetsAreCachedAndDestroyingTheActiveOneFallsBack)
 TEST(RenderSurfacesGL, DepthFormatsAsColourAndUnsupportedFormats)
 {
     GfxDeviceGL& device = SurfaceDevice();
-    CapsScope caps;
+    SurfaceCapsScope caps;
     gGraphicsCaps.needsDummyColorForDepthTargets = false;
     RenderSurfaceHandle plain = device.CreateRenderColorSurface(device.CreateTextureID(), 8, 8, 1, 1, kTexDim2D, 1, 0);
     ASSERT_TRUE(plain.IsValid());

@@ -78,10 +78,10 @@ int MaxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
     return worst;
 }
 
-struct CapsScope
+struct UploadCapsScope
 {
     GraphicsCaps saved = gGraphicsCaps;
-    ~CapsScope() { gGraphicsCaps = saved; }
+    ~UploadCapsScope() { gGraphicsCaps = saved; }
 };
 
 // A DXT image of the run-time compressor from a smooth RGBA picture.
@@ -197,7 +197,7 @@ TEST(TexturesGL, CompressedFormatsMatchTheCPUDecodeWithAndWithoutS3TC)
         std::vector<std::vector<uint8_t>> compressed, decoded;
         for (bool s3tc : {true, false})
         {
-            CapsScope caps;
+            UploadCapsScope caps;
             gGraphicsCaps.hasS3TCCompression = s3tc;
             TextureID id = device.CreateTextureID();
             {
@@ -345,7 +345,7 @@ TEST(TexturesGL, CubeAndVolumeTexturesReadBack)
 TEST(TexturesGL, RGBMLightmapsAreDecodedWhenTheDeviceCannotSampleThem)
 {
     GfxDeviceGL& device = UploadDevice();
-    CapsScope caps;
+    UploadCapsScope caps;
     gGraphicsCaps.hasRGBMLightmaps = false;
     std::vector<uint8_t> rgbm = Pattern(8 * 8 * 4, 11);
     std::vector<uint8_t> expected = rgbm;
