@@ -165,6 +165,39 @@ TEST(RenderSurfacesGL, DepthTextureWithCompareModeTakesTheDepth)
     glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
     EXPECT_NEAR(0.25f, depths[27], 1e-5f);
     SetTargets(device, RenderSurfaceHandle(device.GetBackBufferColorSurface()), RenderSurfaceHandle(device.GetBackBufferDepthSurface()));
+
+    // Sampled with comparison: references at or below the stored 0.25 give
+    // white, above it black (left half 0.2, right half 0.3).
+    device.InvalidateState();
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device.SetProjectionMatrix(identity);
+    device.SetViewMatrix(identity);
+    device.SetWorldMatrix(identity);
+    device.SetViewport(RectT<int>(0, 0, 32, 32));
+    device.Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+    device.SetTexture(kShaderFragment, 0, 0, depthID, kTexDim2D, 0.0f);
+    for (float reference : {0.2f, 0.3f})
+    {
+        const float left = reference < 0.25f ? -1.0f : 0.0f;
+        device.ImmediateBegin(kPrimitiveQuads, nullptr);
+        device.ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
+        const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (const float(&c)[2] : corners)
+        {
+            device.ImmediateTexCoordAll(c[0], c[1], reference);
+            device.ImmediateVertex(left + c[0], c[1] * 2.0f - 1.0f, 0.0f);
+        }
+        device.ImmediateEnd();
+    }
+    device.UnbindObjects();
+    uint8_t passed[4] = {}, failed[4] = {};
+    device.CaptureScreenshot(8, 16, 1, 1, passed);
+    device.CaptureScreenshot(24, 16, 1, 1, failed);
+    EXPECT_EQ(255, passed[0]);
+    EXPECT_EQ(255, passed[1]);
+    EXPECT_EQ(0, failed[0]);
+    EXPECT_EQ(0, failed[2]);
     device.DestroyRenderSurface(color);
     device.DestroyRenderSurface(depth);
 }
