@@ -306,3 +306,26 @@ TEST(RenderSurfacesGL, GrabCopiesTheBackBufferIntoATexture)
     EXPECT_EQ(static_cast<GLint>(gDefaultFBOGL), bound);
     device.DestroyRenderSurface(grab);
 }
+
+// The depth of a target with a depth renderbuffer is copied into a depth
+// texture.
+TEST(RenderSurfacesGL, DepthIsResolvedIntoATexture)
+{
+    GfxDeviceGL& device = SurfaceDevice();
+    TextureID colorID = device.CreateTextureID(), depthID = device.CreateTextureID();
+    RenderSurfaceHandle color = device.CreateRenderColorSurface(colorID, 8, 8, 1, 1, kTexDim2D, 0, 0);
+    RenderSurfaceHandle depth = device.CreateRenderDepthSurface(TextureID(), 8, 8, 1, kTexDim2D, kDepthFormat24, 0);
+    RenderSurfaceHandle depthTexture = device.CreateRenderDepthSurface(depthID, 8, 8, 1, kTexDim2D, kDepthFormat24, 0);
+    SetTargets(device, color, depth);
+    device.Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 0.5f, 0);
+    device.ResolveDepthIntoTexture(color, depthTexture);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(TextureIdMap::QueryNativeTexture(depthID)));
+    std::vector<float> depths(64);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
+    EXPECT_NEAR(0.5f, depths[0], 1e-5f);
+    EXPECT_NEAR(0.5f, depths[63], 1e-5f);
+    SetTargets(device, RenderSurfaceHandle(device.GetBackBufferColorSurface()), RenderSurfaceHandle(device.GetBackBufferDepthSurface()));
+    device.DestroyRenderSurface(color);
+    device.DestroyRenderSurface(depth);
+    device.DestroyRenderSurface(depthTexture);
+}

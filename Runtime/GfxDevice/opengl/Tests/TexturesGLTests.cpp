@@ -409,3 +409,28 @@ TEST(TexturesGL, ReadbackImageFillsTheImageInItsFormat)
     EXPECT_FALSE(device.ReadbackImage(rgba, 0, 0, 8, 8, 4, 4));
     EXPECT_EQ(1u, log.Errors().size());
 }
+
+// A sub-rectangle replaces only its texels; a texture without a GL name
+// takes nothing.
+TEST(TexturesGL, SubImageUploadReplacesARectangle)
+{
+    GfxDeviceGL& device = UploadDevice();
+    std::vector<uint8_t> base(4 * 4 * 4, 10);
+    TextureID id = device.CreateTextureID();
+    device.UploadTexture2D(id, kTexDim2D, base.data(), static_cast<int>(base.size()), 4, 4, kTexFormatRGBA32, 1, 0, kTexUsageNone,
+                           kTexColorSpaceLinear);
+    const std::vector<uint8_t> patch = Pattern(2 * 2 * 4, 4);
+    device.UploadTextureSubData2D(id, patch.data(), static_cast<int>(patch.size()), 0, 1, 2, 2, 2, kTexFormatRGBA32, kTexColorSpaceLinear);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(TextureIdMap::QueryNativeTexture(id)));
+    std::vector<uint8_t> expected = base;
+    for (int y = 0; y < 2; ++y)
+        std::memcpy(&expected[((2 + y) * 4 + 1) * 4], &patch[y * 8], 8);
+    EXPECT_EQ(expected, ReadRGBA(GL_TEXTURE_2D, 0, 4, 4));
+    device.DeleteTexture(id);
+
+    TextureID nameless = device.CreateTextureID();
+    GLCallCountingScope counting;
+    device.UploadTextureSubData2D(nameless, patch.data(), static_cast<int>(patch.size()), 0, 0, 0, 2, 2, kTexFormatRGBA32,
+                                  kTexColorSpaceLinear);
+    EXPECT_EQ(0u, GetGLCallCountTotal());
+}
