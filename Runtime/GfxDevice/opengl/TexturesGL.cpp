@@ -428,3 +428,8 @@ bool GfxDeviceGL::ReadbackImage(ImageReference& image, int left, int bottom, int
 {
     return ReadbackTextureGL(image, left, bottom, width, height, destX, destY);
 }
+
+void* GfxDeviceGL::GetNativeTexturePointer(TextureID id)
+{
+    return reinterpret_cast<void*>(TextureIdMap::QueryNativeTexture(id));
+}

@@ -426,7 +426,9 @@ TEST(TexturesGL, SubImageUploadReplacesARectangle)
     for (int y = 0; y < 2; ++y)
         std::memcpy(&expected[((2 + y) * 4 + 1) * 4], &patch[y * 8], 8);
     EXPECT_EQ(expected, ReadRGBA(GL_TEXTURE_2D, 0, 4, 4));
+    EXPECT_EQ(TextureIdMap::QueryNativeTexture(id), reinterpret_cast<intptr_t>(device.GetNativeTexturePointer(id)));
     device.DeleteTexture(id);
+    EXPECT_EQ(nullptr, device.GetNativeTexturePointer(id));
 
     TextureID nameless = device.CreateTextureID();
     GLCallCountingScope counting;
