@@ -190,7 +190,7 @@ void GfxDeviceGL::SetTextureCombinersThreadable(TextureCombinersHandle textureCo
                                                 const Vector4f* scaleOffsets, const ColorRGBAf* constantColors)
 {
     const TextureCombinersGL* combiners = static_cast<const TextureCombinersGL*>(textureCombiners.object);
-    if (combiners == nullptr)
+    if (combiners == nullptr || (combiners->count > 0 && (texEnvData == nullptr || scaleOffsets == nullptr || constantColors == nullptr)))
         return;
     const int stages = combiners->count < 4 ? combiners->count : 4;
     gGL.MatrixMode(GL_TEXTURE);

@@ -324,6 +324,28 @@ TEST(TexturesGL, CubeAndVolumeTexturesReadBack)
     }
     device.DeleteTexture(id);
 
+    // DXT faces without S3TC are decoded per face and level.
+    {
+        UploadCapsScope caps;
+        gGraphicsCaps.hasS3TCCompression = false;
+        std::vector<uint8_t> faces;
+        for (int f = 0; f < 6; ++f)
+        {
+            std::vector<uint8_t> blocks = MakeDXT(8, 8, false);
+            blocks[0] ^= static_cast<uint8_t>(f * 40); // a different first colour per face
+            faces.insert(faces.end(), blocks.begin(), blocks.end());
+        }
+        const int faceBytes = static_cast<int>(CalculateImageSize(8, 8, kTexFormatDXT1));
+        TextureID dxt = device.CreateTextureID();
+        device.UploadTextureCube(dxt, faces.data(), static_cast<int>(faces.size()), faceBytes, 8, kTexFormatDXT1, 1, 0,
+                                 kTexColorSpaceLinear);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, static_cast<GLuint>(TextureIdMap::QueryNativeTexture(dxt)));
+        for (int f = 0; f < 6; ++f)
+            EXPECT_EQ(CPUDecode(kTexFormatDXT1, 8, 8, faces.data() + f * faceBytes), ReadRGBA(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, 8, 8))
+                << f;
+        device.DeleteTexture(dxt);
+    }
+
     // A short face size is refused.
     {
         LogCapture log;
