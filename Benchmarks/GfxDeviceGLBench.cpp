@@ -9,6 +9,10 @@
 //   so the rasteriser has nothing to fill), against a memcpy of the same
 //   8.8 MB (peer "memcpy"). The counter allocs_per_frame is the change in
 //   live blocks of every labelled allocator per frame.
+// - gfxdevice/texture_upload_2048: uploading a 2048x2048 RGBA 32 texture with
+//   its 12 mip levels through the device (engine; every level allocated)
+//   against raw glTexImage2D calls for the same levels (peer "gl"), each
+//   followed by glFinish.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -171,9 +175,76 @@ void GfxDeviceImmediateVerticesMemcpy(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kImmediateVertices);
 }
+const int kUploadSize = 2048;
+
+// The 2048² RGBA 32 mip chain, 12 levels.
+const std::vector<uint8_t>& UploadChain()
+{
+    static const std::vector<uint8_t> chain = []
+    {
+        size_t bytes = 0;
+        for (int s = kUploadSize; s >= 1; s /= 2)
+            bytes += static_cast<size_t>(s) * s * 4;
+        std::vector<uint8_t> data(bytes);
+        for (size_t i = 0; i < bytes; ++i)
+            data[i] = static_cast<uint8_t>(i * 7);
+        return data;
+    }();
+    return chain;
+}
+
+void GfxDeviceTextureUpload2048Engine(benchmark::State& state)
+{
+    GfxDeviceGL* device = BenchGLDevice();
+    if (device == nullptr)
+    {
+        state.SkipWithError("no GL device");
+        return;
+    }
+    const std::vector<uint8_t>& chain = UploadChain();
+    TextureID texture = device->CreateTextureID();
+    for (auto _ : state)
+    {
+        device->UploadTexture2D(texture, kTexDim2D, chain.data(), static_cast<int>(chain.size()), kUploadSize, kUploadSize,
+                                kTexFormatRGBA32, 12, kUploadTextureDontUseSubImage, kTexUsageNone, kTexColorSpaceLinear);
+        gGL.Finish();
+    }
+    device->DeleteTexture(texture);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(chain.size()));
+}
+
+void GfxDeviceTextureUpload2048GL(benchmark::State& state)
+{
+    if (BenchGLDevice() == nullptr)
+    {
+        state.SkipWithError("no GL device");
+        return;
+    }
+    const std::vector<uint8_t>& chain = UploadChain();
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (auto _ : state)
+    {
+        const uint8_t* src = chain.data();
+        for (int level = 0, s = kUploadSize; level < 12; ++level, s /= 2)
+        {
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, s, s, 0, GL_RGBA, GL_UNSIGNED_BYTE, src);
+            src += static_cast<size_t>(s) * s * 4;
+        }
+        glFinish();
+    }
+    glDeleteTextures(1, &texture);
+    GetRealGfxDeviceGL().InvalidateState();
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(chain.size()));
+}
 } // namespace
 
 BENCHMARK(GfxDeviceApplyGpuProgramEngine)->Name("gfxdevice/apply_gpu_program/engine");
 BENCHMARK(GfxDeviceApplyGpuProgramUncached)->Name("gfxdevice/apply_gpu_program/uncached");
 BENCHMARK(GfxDeviceImmediateVerticesEngine)->Name("gfxdevice/immediate_vertices/engine")->Unit(benchmark::kMillisecond);
 BENCHMARK(GfxDeviceImmediateVerticesMemcpy)->Name("gfxdevice/immediate_vertices/memcpy")->Unit(benchmark::kMillisecond);
+BENCHMARK(GfxDeviceTextureUpload2048Engine)->Name("gfxdevice/texture_upload_2048/engine")->Unit(benchmark::kMillisecond);
+BENCHMARK(GfxDeviceTextureUpload2048GL)->Name("gfxdevice/texture_upload_2048/gl")->Unit(benchmark::kMillisecond);

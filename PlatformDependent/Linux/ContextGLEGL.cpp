@@ -275,19 +275,28 @@ void DeleteContextFramebuffer(GraphicsContextGL* context)
     context->framebuffer = context->colorBuffer = context->depthBuffer = 0;
 }
 
-bool CreateContextFramebuffer(GraphicsContextGL* context, GLenum colorStorage, GLenum depthStorage)
+// Renderbuffer storage, multisampled for two samples or more.
+void StorageGL(GLenum format, int width, int height, int samples)
+{
+    if (samples > 1)
+        gGL.RenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, samples, format, width, height);
+    else
+        gGL.RenderbufferStorageEXT(GL_RENDERBUFFER_EXT, format, width, height);
+}
+
+bool CreateContextFramebuffer(GraphicsContextGL* context, GLenum colorStorage, GLenum depthStorage, int samples = 0)
 {
     gGL.GenFramebuffersEXT(1, &context->framebuffer);
     gGL.GenRenderbuffersEXT(1, &context->colorBuffer);
     gGL.BindRenderbufferEXT(GL_RENDERBUFFER_EXT, context->colorBuffer);
-    gGL.RenderbufferStorageEXT(GL_RENDERBUFFER_EXT, colorStorage, context->width, context->height);
+    StorageGL(colorStorage, context->width, context->height, samples);
     gGL.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, context->framebuffer);
     gGL.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, context->colorBuffer);
     if (depthStorage != 0)
     {
         gGL.GenRenderbuffersEXT(1, &context->depthBuffer);
         gGL.BindRenderbufferEXT(GL_RENDERBUFFER_EXT, context->depthBuffer);
-        gGL.RenderbufferStorageEXT(GL_RENDERBUFFER_EXT, depthStorage, context->width, context->height);
+        StorageGL(depthStorage, context->width, context->height, samples);
         gGL.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, context->depthBuffer);
         if (depthStorage == GL_DEPTH24_STENCIL8_EXT)
             gGL.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, context->depthBuffer);
@@ -301,6 +310,7 @@ bool MakeNewContextGL(GraphicsContextGL* output, int width, int height, bool, bo
                       int* samples)
 {
     output->context = nullptr;
+    const int requestedSamples = samples != nullptr ? *samples : 0;
     if (samples != nullptr)
         *samples = 0;
     GraphicsContextGL* master = GetMasterGraphicsContext();
@@ -324,7 +334,16 @@ bool MakeNewContextGL(GraphicsContextGL* output, int width, int height, bool, bo
     output->height = height;
     // Bare switch: the device's state cache is the previous context's.
     eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
-    const bool complete = CreateContextFramebuffer(output, color16 ? GL_RGB565 : GL_RGBA8, DepthStorageGL(depthFormat, color16));
+    // Below 0 samples: the quality level's; then what fits the video memory.
+    int sampleCount = requestedSamples;
+    if (sampleCount < 0)
+        sampleCount = GetQualityAntiAliasing();
+    const GLenum depthStorage = DepthStorageGL(depthFormat, color16);
+    const int depthBytes = depthStorage == 0 ? 0 : (depthStorage == GL_DEPTH24_STENCIL8_EXT ? 4 : 2);
+    sampleCount = ChooseSuitableFSAALevel(width, height, color16 ? 2 : 4, 4, depthBytes, sampleCount);
+    if (samples != nullptr)
+        *samples = sampleCount;
+    const bool complete = CreateContextFramebuffer(output, color16 ? GL_RGB565 : GL_RGBA8, depthStorage, sampleCount);
     if (!complete)
     {
         ErrorString("Unable to create OpenGL context.");

@@ -40,7 +40,7 @@ public:
     void Begin(GfxPrimitiveType topology, const ChannelAssigns* channels);
     void Vertex(float x, float y, float z);
     void Normal(float x, float y, float z) { m_Current.normal = Vector3f(x, y, z); }
-    void Color(float r, float g, float b, float a) { m_Current.color = ColorRGBAf(r, g, b, a); }
+    void Color(float r, float g, float b, float a);
     void TexCoord(int unit, float s, float t, float r);
     void TexCoordAll(float s, float t, float r);
     void End();

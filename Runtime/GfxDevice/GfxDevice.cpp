@@ -723,7 +723,7 @@ void GfxThreadableDevice::SetShadersMainThread(Kromel::SubProgram**, const Krome
 
 void GfxThreadableDevice::OnDeviceCreated(bool) {}
 
-void GfxThreadableDevice::SetTextureCombinersThreadable(TextureCombinersHandle, const TexEnvData*, const Vector4f*, const ColorRGBAf&) {}
+void GfxThreadableDevice::SetTextureCombinersThreadable(TextureCombinersHandle, const TexEnvData*, const Vector4f*, const ColorRGBAf*) {}
 
 void GfxThreadableDevice::SetShadersThreadable(GpuProgram**, const GpuProgramParameters**, uint8_t const* const*) {}
 

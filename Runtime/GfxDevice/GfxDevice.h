@@ -437,8 +437,10 @@ public:
 
     virtual void OnDeviceCreated(bool callingFromRenderThread);
     virtual bool IsCombineModeSupported(unsigned int combiner) = 0;
+    // One entry per stage of the combiners: the bound texture, the texture's
+    // scale and offset, the constant colour.
     virtual void SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners, const TexEnvData* texEnvData,
-                                               const Vector4f* texColors, const ColorRGBAf& constantColor);
+                                               const Vector4f* scaleOffsets, const ColorRGBAf* constantColors);
     virtual void SetShadersThreadable(GpuProgram* programs[kShaderTypeCount], const GpuProgramParameters* params[kShaderTypeCount],
                                       uint8_t const* const paramsBuffer[kShaderTypeCount]);
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
@@ -78,4 +79,8 @@ public:
     int samples = 1;
     bool colorSurface = true;
     bool backBuffer = false;
+    // One-shot load and store actions for the next render-target set-up
+    // that uses the surface (0 by default).
+    uint8_t loadAction = 0;
+    uint8_t storeAction = 0;
 };

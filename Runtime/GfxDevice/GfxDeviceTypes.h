@@ -136,7 +136,16 @@ enum TextureWrapMode : int
 
 enum TextureUsageMode
 {
-    kTexUsageNone = 0
+    kTexUsageNone = 0,
+    // Lightmaps stored RGBM-encoded.
+    kTexUsageLightmapRGBM = 2
+};
+
+// Flags of the texture uploads.
+enum TextureUploadFlags
+{
+    // Allocate every level instead of replacing the levels' contents.
+    kUploadTextureDontUseSubImage = 1 << 1
 };
 
 // Pixel formats of textures and images (only those used so far).
@@ -356,4 +365,9 @@ struct GfxRenderTargetSetup
     int mipLevel = 0;
     CubemapFace cubemapFace = kCubeFaceUnknown;
     uint32_t flags = 0;
+    // The surfaces' one-shot load and store actions.
+    uint8_t colorLoadAction[kMaxColorSurfaces] = {};
+    uint8_t colorStoreAction[kMaxColorSurfaces] = {};
+    uint8_t depthLoadAction = 0;
+    uint8_t depthStoreAction = 0;
 };

@@ -87,6 +87,9 @@ struct GraphicsCaps
     bool hasTextureEnvCombine3ATI = false;
     bool hasTextureEnvCombine4NV = false;
     bool hasS3TCCompression = false;
+    // RGBM-encoded lightmaps are sampled as they are; without it (or with two
+    // texture units or fewer) they are decoded when uploaded.
+    bool hasRGBMLightmaps = true;
     bool hasMapBufferRange = false;
     bool hasInvalidateSubdata = false;
     bool hasFlushBufferRangeAPPLE = false;
@@ -153,3 +156,9 @@ bool FindGLExtension(const char* extensions, const char* name);
 // video-memory budget; 0 for no multisampling. b and d count once per sample,
 // c once per pixel (bytes per pixel, as the frame statistics' screen sizes).
 int ChooseSuitableFSAALevel(int width, int height, int b, int c, int d, int samples);
+
+// The current quality level's anti-aliasing sample count; the quality
+// settings sit above the device and install the getter (0 without it).
+typedef int QualityAntiAliasingFunc();
+void SetQualityAntiAliasingHook(QualityAntiAliasingFunc* hook);
+int GetQualityAntiAliasing();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector4.h"
@@ -14,13 +15,8 @@
 extern const char* const kUnsupportedGetPixelOpFormatMessage;
 extern const char* const kUnsupportedSetPixelOpFormatMessage;
 
-// 0 repeats; any other value clamps.
-enum TextureWrapMode
-{
-    kTexWrapRepeat = 0,
-    kTexWrapClamp = 1
-};
-
+// Wrap modes (TextureWrapMode of the device): 0 repeats; any other value
+// clamps.
 // The range of the engine's RGBM encoding.
 enum RGBMRanges
 {

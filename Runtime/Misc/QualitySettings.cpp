@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/TextureLimits.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -447,8 +448,18 @@ Object* QualitySettings::PRODUCE(MemLabelId label, ObjectCreationMode mode)
     return ORVIK_NEW(QualitySettings, label)(label, mode);
 }
 
+namespace
+{
+int CurrentQualityAntiAliasing()
+{
+    QualitySettings* settings = GetQualitySettingsPtr();
+    return settings != nullptr && !settings->GetQualitySettings().empty() ? settings->GetCurrent().antiAliasing : 0;
+}
+} // namespace
+
 void QualitySettings::RegisterClass()
 {
+    SetQualityAntiAliasingHook(CurrentQualityAntiAliasing);
     if (Object::ClassIDToRTTI(CLASS_GlobalGameManager) == nullptr)
         GlobalGameManager::RegisterClass();
     Object::RegisterClass(CLASS_QualitySettings, CLASS_GlobalGameManager, "QualitySettings", sizeof(QualitySettings), PRODUCE, false,

@@ -18,6 +18,9 @@
 
 namespace Kromel
 {
+class PropertySheet;
+class ShaderPassContext;
+
 // A literal float, or the float property name (-1: the literal only).
 struct FloatVal
 {
@@ -31,6 +34,10 @@ struct VectorVal
 {
     FloatVal val[4];
     int name = -1;
+
+    // The named vector property's value, else each component's float
+    // property or literal (defined with the graphics helper).
+    Vector4f Get(const PropertySheet* sheet, const ShaderPassContext& context) const;
 };
 
 // Where a property lookup found its value.

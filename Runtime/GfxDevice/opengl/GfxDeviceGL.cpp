@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GlslGpuProgram.h"
+#include "Runtime/GfxDevice/opengl/RenderSurfacesGL.h"
 #include "Runtime/GfxDevice/DrawImmediate.h"
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -81,6 +82,19 @@ void DeviceStateGL::Invalidate()
         unit.Invalidate();
     for (float(&color)[4] : lightColors)
         color[0] = color[1] = color[2] = color[3] = std::numeric_limits<float>::quiet_NaN();
+    lighting = separateSpecular = colorMaterial = -1;
+    for (float* color : {matAmbient, matDiffuse, matSpecular, matEmissive, ambient})
+        color[0] = color[1] = color[2] = color[3] = -1.0f;
+    matShininess = -1.0f;
+    for (int i = 0; i < kMaxLightsGL; ++i)
+    {
+        vertexLights[i].enabled = -1;
+        vertexLights[i].attenQuad = -1.0f;
+        vertexLights[i].spotAngle = -1000.0f;
+        lightTypes[i] = 1;
+    }
+    activeLights = 0;
+    lightmapUnitMask = 0;
     InvalidateVertexAttribs();
 }
 
@@ -98,6 +112,10 @@ GfxDeviceGL::GfxDeviceGL()
     m_MaxBufferedFrames = -1;
     m_WorldMatrix.SetIdentity();
     InvalidateState();
+    m_BackBufferColor = CreateBackBufferColorSurfaceGL();
+    m_BackBufferDepth = CreateBackBufferDepthSurfaceGL();
+    ResetActiveRenderTargetsGL();
+    SetRenderTargetGL(1, &m_BackBufferColor, m_BackBufferDepth, 0, -1, 0);
 }
 
 GfxDeviceGL::~GfxDeviceGL()
@@ -108,6 +126,15 @@ GfxDeviceGL::~GfxDeviceGL()
     GfxDisplayGL_Exit(m_Displays);
     CleanupSharedBuffers();
     m_VertexDeclarations.Clear();
+    if (GetActiveRenderColorSurfaceGL(0) == m_BackBufferColor)
+        ResetActiveRenderTargetsGL();
+    ORVIK_DELETE(m_BackBufferColor, kMemGfxDevice);
+    ORVIK_DELETE(m_BackBufferDepth, kMemGfxDevice);
+    m_BackBufferColor = m_BackBufferDepth = nullptr;
+    if (m_RenderTargetFBO != 0)
+        gGL.DeleteFramebuffersEXT(1, &m_RenderTargetFBO);
+    if (m_AuxFBO != 0)
+        gGL.DeleteFramebuffersEXT(1, &m_AuxFBO);
 }
 
 GfxDeviceGL& GetRealGfxDeviceGL()
@@ -149,12 +176,13 @@ void GfxDeviceGL::InvalidateState()
     gGL.Disable(GL_FOG);
     m_FogParams.mode = 0;
     m_FogParams.density = 0.0f;
+    m_FogParams.start = m_FogParams.end = -1.0f;
+    m_FogParams.color = ColorRGBAf(-1.0f, -1.0f, -1.0f, -1.0f);
 }
 
 bool GfxDeviceGL::IsActiveRenderTargetWithColor() const
 {
-    // Render surfaces are not GL's yet: the target is the back buffer.
-    return true;
+    return IsActiveRenderTargetWithColorGL();
 }
 
 void GfxDeviceGL::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil)

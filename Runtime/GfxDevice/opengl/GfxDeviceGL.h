@@ -2,10 +2,8 @@
 // calls GL only on a difference. It draws into the current GL context (the
 // master context, headless: its offscreen framebuffer).
 //
-// Buffers, textures, render surfaces, programs and immediate mode still take
-// the null device's bookkeeping (its base); the render states, clears,
-// transforms, viewport and scissor, frames, presentation and read-back are
-// GL's.
+// The null device is its base for the bookkeeping both share (state
+// objects, buffer lists); everything that reaches the driver is GL's.
 #pragma once
 
 #include "PlatformDependent/Linux/DisplayManager.h"
@@ -48,6 +46,17 @@ struct TextureUnitStateGL
 };
 
 const int kMaxTextureUnitsGL = 32;
+const int kMaxLightsGL = 8;
+
+// The last state of one fixed-function light.
+struct VertexLightStateGL
+{
+    int enabled;
+    // -1.0 unset.
+    float attenQuad;
+    // -1000.0 unset.
+    float spotAngle;
+};
 
 // The last values handed to GL; -1 (or a value no real one takes) = unset.
 struct DeviceStateGL
@@ -81,6 +90,18 @@ struct DeviceStateGL
     // The diffuse (and specular) colour last given to each fixed-function
     // light; NaN unset.
     float lightColors[8][4];
+    // Fixed-function lighting, material and ambient; -1 unset.
+    int lighting;
+    int separateSpecular;
+    int colorMaterial;
+    float matAmbient[4], matDiffuse[4], matSpecular[4], matEmissive[4];
+    float matShininess;
+    float ambient[4];
+    VertexLightStateGL vertexLights[kMaxLightsGL];
+    int lightTypes[kMaxLightsGL];
+    int activeLights;
+    // Bit per texture unit whose texture matrix is the lightmap's.
+    uint32_t lightmapUnitMask;
     // The vertex-input cache: enabled flag (-1 unset) and the last pointer.
     int8_t attribEnabled[kVertexCompCount];
     VertexPointerGL attribPointers[kVertexCompCount];
@@ -229,11 +250,60 @@ public:
 
     DeviceStateGL& GetState() { return m_State; }
 
+    // Fixed-function lighting, material, fog and texture combiners.
+    void SetFFLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial) override;
+    void SetFFMaterial(const GfxMaterialParams& params) override;
+    void SetFFColor(const ColorRGBAf& color) override;
+    void EnableFFFog(const GfxFogParams& fog) override;
+    void DisableFFFog() override;
+    void SetAmbient(const ColorRGBAf& ambient) override;
+    void SetLight(int light, const GfxVertexLight& data) override;
+    void DisableLights(int startLight) override;
+    bool IsCombineModeSupported(unsigned int combiner) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& textureCombiners) override;
+    void SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners, const TexEnvData* texEnvData, const Vector4f* scaleOffsets,
+                                       const ColorRGBAf* constantColors) override;
+
     // Texture units and programs.
     void SetTexture(ShaderType shaderType, int unit, int samplerUnit, TextureID texture, TextureDimension dim, float bias) override;
     void SetTextureParams(TextureID texture, TextureDimension texDim, TextureFilterMode filter, TextureWrapMode wrap, int anisoLevel,
                           bool hasMipMap, TextureColorSpace colorSpace) override;
     void DeleteTexture(TextureID texture) override;
+    void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* srcData, int srcSize, int width, int height,
+                         TextureFormat format, int mipCount, uint32_t uploadFlags, TextureUsageMode usageMode,
+                         TextureColorSpace colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* srcData, int srcSize, int mipLevel, int x, int y, int width, int height,
+                                TextureFormat format, TextureColorSpace colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* srcData, int srcSize, int faceDataSize, int size, TextureFormat format,
+                           int mipCount, uint32_t uploadFlags, TextureColorSpace colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* srcData, int srcSize, int width, int height, int depth, TextureFormat format,
+                         int mipCount, uint32_t uploadFlags) override;
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY) override;
+    // The GL texture name as a pointer-sized value, or null.
+    void* GetNativeTexturePointer(TextureID id) override;
+    void CreateSparseTexture(TextureID texture, int width, int height, TextureFormat format, int mipCount, TextureColorSpace colorSpace,
+                             int* tileWidth, int* tileHeight) override;
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* srcData, int srcSize,
+                                 int srcPitch) override;
+
+    // Render surfaces over the device's render-target framebuffer.
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID textureID, int width, int height, int samples, int depth, TextureDimension dim,
+                                                 RenderTextureFormat format, uint32_t createFlags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples, TextureDimension dim,
+                                                 DepthBufferFormat depthFormat, uint32_t createFlags) override;
+    void DestroyRenderSurface(RenderSurfaceHandle& rs) override;
+    void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    void ResolveDepthIntoTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle) override;
+    void DiscardContents(RenderSurfaceHandle&) override {}
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
+    int GetActiveRenderTargetCount() const override;
+    void SetSurfaceFlags(RenderSurfaceHandle, uint32_t, uint32_t) override {}
+    void GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle rd, int x, int y, int width, int height) override;
+    // The render-target and auxiliary framebuffers, made on first need.
+    GLuint EnsureRenderTargetFramebufferGL();
+    GLuint EnsureAuxFramebufferGL();
     // Binds the GLSL program of the vertex entry (none: fixed function) and
     // applies each stage's prepared values.
     void SetShadersThreadable(GpuProgram* programs[kShaderTypeCount], const GpuProgramParameters* params[kShaderTypeCount],
@@ -268,6 +338,8 @@ private:
     void ActivateTextureUnitGL(int unit);
 
     DeviceStateGL m_State;
+    GLuint m_RenderTargetFBO = 0;
+    GLuint m_AuxFBO = 0;
     GfxDisplayGL m_Displays[kMaxDisplayDevices];
     GlslGpuProgram* m_CurrentProgram = nullptr;
     const GpuProgramParameters* m_CurrentProgramParams = nullptr;

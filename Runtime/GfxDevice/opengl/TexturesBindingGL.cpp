@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/GlslGpuProgram.h"
+#include "Runtime/GfxDevice/opengl/SparseTexturesGL.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -167,6 +168,7 @@ void GfxDeviceGL::SetTextureParams(TextureID texture, TextureDimension texDim, T
 
 void GfxDeviceGL::DeleteTexture(TextureID texture)
 {
+    DeleteSparseTextureGL(texture);
     const GLuint name = static_cast<GLuint>(TextureIdMap::QueryNativeTexture(texture));
     if (name == 0)
         return;
@@ -237,6 +239,22 @@ void GfxDeviceGL::BeforeDrawCall()
             }
         }
         return;
+    }
+    // Units showing a lightmap take its scale and offset as texture matrix.
+    if (m_State.lightmapUnitMask != 0)
+    {
+        const Vector4f& st = m_BuiltinParamValues.GetVectorParam(kShaderVecLightmapST);
+        const float matrix[16] = {st.x, 0, 0, 0, 0, st.y, 0, 0, 0, 0, 1, 0, st.z, st.w, 0, 1};
+        gGL.MatrixMode(GL_TEXTURE);
+        for (int unit = 0; unit < 4; ++unit)
+        {
+            if ((m_State.lightmapUnitMask & (1u << unit)) == 0)
+                continue;
+            ActivateTextureUnitGL(unit);
+            gGL.LoadMatrixf(matrix);
+        }
+        ActivateTextureUnitGL(0);
+        gGL.MatrixMode(GL_MODELVIEW);
     }
     // Fixed-function lighting takes half of each vertex light's colour.
     const int lights = gGraphicsCaps.maxLights < 8 ? gGraphicsCaps.maxLights : 8;

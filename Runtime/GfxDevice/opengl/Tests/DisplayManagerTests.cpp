@@ -120,7 +120,7 @@ TEST(ContextGL, NewContextsShareObjectsAndHaveAFramebuffer)
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     void* master = GetCurrentPlatformContextGL();
-    int samples = 4;
+    int samples = 0;
     GraphicsContextGL* context = MakeNewContext(20, 10, false, true, false, kDepthFormat16, &samples);
     ASSERT_NE(nullptr, context);
     EXPECT_EQ(0, samples);
@@ -138,6 +138,47 @@ TEST(ContextGL, NewContextsShareObjectsAndHaveAFramebuffer)
     LogCapture log;
     EXPECT_EQ(nullptr, MakeNewContext(0, 10, false, true, false, kDepthFormat16, &samples));
     EXPECT_EQ(1u, log.Lines(LogType_Error).size());
+}
+
+namespace
+{
+int QualityAntiAliasingOf2()
+{
+    return 2;
+}
+} // namespace
+
+// Anti-aliased contexts: the count asked for, or below 0 the quality
+// level's, lowered to what fits the video memory; the framebuffer is
+// multisampled and complete.
+TEST(ContextGL, NewContextsAreMultisampledAsAskedOrAsTheQualityLevelSays)
+{
+    DisplayDeviceGL();
+    ASSERT_TRUE(gGraphicsCaps.hasMultiSample);
+    SetQualityAntiAliasingHook(QualityAntiAliasingOf2);
+    struct Case
+    {
+        int width, height, asked, expected;
+    } cases[] = {{32, 16, 4, 4}, {32, 16, -1, 2}, {32, 16, 1, 0}, {2048, 2048, 8, 0}};
+    void* master = GetCurrentPlatformContextGL();
+    for (const Case& c : cases)
+    {
+        int samples = c.asked;
+        GraphicsContextGL* context = MakeNewContext(c.width, c.height, false, true, false, kDepthFormat24, &samples);
+        ASSERT_NE(nullptr, context) << c.asked;
+        EXPECT_EQ(c.expected, samples) << c.asked;
+        ASSERT_TRUE(SetCurrentPlatformContextGL(context->context));
+        BindContextFramebufferGL(context);
+        EXPECT_EQ(static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE_EXT), glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT)) << c.asked;
+        GLint stored = -1;
+        glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, context->colorBuffer);
+        glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_SAMPLES_EXT, &stored);
+        EXPECT_EQ(c.expected > 0, stored >= c.expected && stored > 0) << c.asked;
+        SetCurrentPlatformContextGL(master);
+        ReleaseNewContextGL(context);
+        ORVIK_DELETE(context, kMemGfxDevice);
+    }
+    SetQualityAntiAliasingHook(nullptr);
 }
 
 TEST(ContextGL, SwapIntervalIsCappedByTheDevice)

@@ -1,0 +1,180 @@
+#include "Runtime/GfxDevice/GraphicsHelper.h"
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+namespace
+{
+GetScreenClearShaderFunc* s_GetScreenClearShader = nullptr;
+
+float ResolveFloatVal(const Kromel::FloatVal& value, const Kromel::PropertySheet* sheet, const Kromel::ShaderPassContext& context)
+{
+    if (value.name == -1)
+        return value.val;
+    Kromel::PropertyLocation location;
+    return Kromel::shaderprops::GetFloat(sheet, context, value.name, location);
+}
+} // namespace
+
+Vector4f Kromel::VectorVal::Get(const PropertySheet* sheet, const ShaderPassContext& context) const
+{
+    if (name != -1)
+    {
+        PropertyLocation location;
+        return shaderprops::GetVector(sheet, context, name, location);
+    }
+    return Vector4f(ResolveFloatVal(val[0], sheet, context), ResolveFloatVal(val[1], sheet, context),
+                    ResolveFloatVal(val[2], sheet, context), ResolveFloatVal(val[3], sheet, context));
+}
+
+void SetScreenClearShaderHook(GetScreenClearShaderFunc* hook)
+{
+    s_GetScreenClearShader = hook;
+}
+
+namespace GraphicsHelper
+{
+void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil, Kromel::ShaderPassContext&)
+{
+    GetGfxDevice().Clear(clearFlags, color, depth, stencil);
+}
+
+void ClearByDrawingQuad(uint32_t clearFlags, const ColorRGBAf& color, float, uint32_t, Kromel::ShaderPassContext& passContext)
+{
+    ScreenClearShader* shader = s_GetScreenClearShader != nullptr ? s_GetScreenClearShader() : nullptr;
+    if (shader == nullptr || shader->GetPassCount() != 8)
+        return;
+    const ChannelAssigns* channels = shader->ApplyPass(static_cast<int>(clearFlags & 7), passContext);
+    GfxDevice& device = GetGfxDevice();
+    const bool wireframe = device.GetWireframe();
+    device.SetWireframe(false);
+    const Matrix4x4f world = device.GetWorldMatrix(), view = device.GetViewMatrix(), projection = device.GetProjectionMatrix();
+    Matrix4x4f ortho, identity;
+    ortho.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
+    identity.SetIdentity();
+    device.SetProjectionMatrix(ortho);
+    device.SetViewMatrix(identity);
+    device.SetWorldMatrix(identity);
+    device.ImmediateBegin(kPrimitiveQuads, channels);
+    device.ImmediateColor(color.r, color.g, color.b, color.a);
+    device.ImmediateVertex(0.0f, 0.0f, -100.0f);
+    device.ImmediateVertex(0.0f, 1.0f, -100.0f);
+    device.ImmediateVertex(1.0f, 1.0f, -100.0f);
+    device.ImmediateVertex(1.0f, 0.0f, -100.0f);
+    device.ImmediateEnd();
+    device.SetWireframe(wireframe);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(view);
+    device.SetWorldMatrix(world);
+}
+
+void DrawQuad(GfxDevice& device, const ChannelAssigns* channels, bool flipV, float u, float v)
+{
+    const float a = flipV ? v : 0.0f, b = flipV ? 0.0f : v;
+    device.ImmediateBegin(kPrimitiveQuads, channels);
+    device.ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
+    device.ImmediateTexCoordAll(0.0f, a, 0.0f);
+    device.ImmediateVertex(0.0f, 0.0f, 0.1f);
+    device.ImmediateTexCoordAll(0.0f, b, 0.0f);
+    device.ImmediateVertex(0.0f, 1.0f, 0.1f);
+    device.ImmediateTexCoordAll(u, b, 0.0f);
+    device.ImmediateVertex(1.0f, 1.0f, 0.1f);
+    device.ImmediateTexCoordAll(u, a, 0.0f);
+    device.ImmediateVertex(1.0f, 0.0f, 0.1f);
+    device.ImmediateEnd();
+}
+
+void SetRenderTargets(GfxDevice& device, int colorCount, RenderSurfaceHandle* colorSurfaces, RenderSurfaceHandle depthSurface, int mipLevel,
+                      CubemapFace face, uint32_t flags)
+{
+    GfxRenderTargetSetup setup;
+    if (colorCount < 0)
+        colorCount = 0;
+    if (colorCount > GfxRenderTargetSetup::kMaxColorSurfaces)
+        colorCount = GfxRenderTargetSetup::kMaxColorSurfaces;
+    for (int i = 0; i < colorCount; ++i)
+    {
+        RenderSurfaceBase* surface = static_cast<RenderSurfaceBase*>(colorSurfaces[i].object);
+        setup.color[i] = surface;
+        if (surface != nullptr)
+        {
+            setup.colorLoadAction[i] = surface->loadAction;
+            setup.colorStoreAction[i] = surface->storeAction;
+            surface->loadAction = surface->storeAction = 0;
+        }
+    }
+    RenderSurfaceBase* depth = static_cast<RenderSurfaceBase*>(depthSurface.object);
+    setup.depth = depth;
+    if (depth != nullptr)
+    {
+        setup.depthLoadAction = depth->loadAction;
+        setup.depthStoreAction = depth->storeAction;
+        depth->loadAction = depth->storeAction = 0;
+    }
+    setup.colorCount = colorCount;
+    setup.mipLevel = mipLevel;
+    setup.cubemapFace = face;
+    setup.flags = flags;
+    device.SetRenderTargets(setup);
+}
+
+void SetBlendState(const DeviceBlendState* state, const Kromel::FloatVal& alphaRef, const Kromel::PropertySheet* props,
+                   Kromel::ShaderPassContext& passContext)
+{
+    GfxDevice& device = GetGfxDevice();
+    if (device.IsRecording())
+        device.RecordSetBlendState(state, alphaRef, props, passContext);
+    else
+        device.SetBlendState(state, ResolveFloatVal(alphaRef, props, passContext));
+}
+
+void SetFFMaterial(const Kromel::VectorVal& ambient, const Kromel::VectorVal& diffuse, const Kromel::VectorVal& specular,
+                   const Kromel::VectorVal& emissive, const Kromel::FloatVal& shininess, const Kromel::PropertySheet* props,
+                   Kromel::ShaderPassContext& passContext)
+{
+    GfxDevice& device = GetGfxDevice();
+    if (device.IsRecording())
+    {
+        device.RecordSetFFMaterial(ambient, diffuse, specular, emissive, shininess, props, passContext);
+        return;
+    }
+    GfxMaterialParams params;
+    params.ambient = ambient.Get(props, passContext);
+    params.diffuse = diffuse.Get(props, passContext);
+    params.specular = specular.Get(props, passContext);
+    params.emissive = emissive.Get(props, passContext);
+    params.shininess = ResolveFloatVal(shininess, props, passContext);
+    device.SetFFMaterial(params);
+}
+
+void SetFFColor(const Kromel::VectorVal& color, const Kromel::PropertySheet* props, Kromel::ShaderPassContext& passContext)
+{
+    GfxDevice& device = GetGfxDevice();
+    if (device.IsRecording())
+    {
+        device.RecordSetFFColor(color, props, passContext);
+        return;
+    }
+    const Vector4f c = color.Get(props, passContext);
+    device.SetFFColor(ColorRGBAf(c.x, c.y, c.z, c.w));
+}
+
+void EnableFFFog(FogMode mode, const Kromel::FloatVal& start, const Kromel::FloatVal& end, const Kromel::FloatVal& density,
+                 const Kromel::VectorVal& color, const Kromel::PropertySheet* props, Kromel::ShaderPassContext& passContext)
+{
+    GfxDevice& device = GetGfxDevice();
+    if (device.IsRecording())
+    {
+        device.RecordEnableFFFog(mode, start, end, density, color, props, passContext);
+        return;
+    }
+    const Vector4f c = color.Get(props, passContext);
+    GfxFogParams fog;
+    fog.mode = mode;
+    fog.color = ColorRGBAf(c.x, c.y, c.z, c.w);
+    fog.start = ResolveFloatVal(start, props, passContext);
+    fog.end = ResolveFloatVal(end, props, passContext);
+    fog.density = ResolveFloatVal(density, props, passContext);
+    device.EnableFFFog(fog);
+}
+} // namespace GraphicsHelper

@@ -1,0 +1,83 @@
+// The batch player's screenshot step over the OpenGL device on Mesa through
+// EGL: the back buffer cleared to a colour is what the PNG shows.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "PlatformDependent/Linux/ContextGL.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/ImageConversion.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/PlayerScreenSetup.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TestSupport.h"
+
+namespace
+{
+GfxDeviceGL* ScreenshotGLDevice()
+{
+    static GfxDeviceGL* device = []
+    {
+        LogCapture console(LogCapture::kConsole);
+        return CreateGLGfxDevice();
+    }();
+    if (device == nullptr)
+        return nullptr;
+    SetGfxDevice(device);
+    SetRealGfxDevice(device);
+    if (GetCurrentPlatformContextGL() == nullptr)
+        ActivateMasterContextGL();
+    return device;
+}
+} // namespace
+
+TEST(GLScreenshot, TheScreenshotShowsTheClearedBackBuffer)
+{
+    GfxDevice* previousMain = GetUncheckedGfxDevice();
+    GfxDevice* previousReal = GetUncheckedRealGfxDevice();
+    GfxDeviceGL* device = ScreenshotGLDevice();
+    ASSERT_NE(nullptr, device);
+    InitScreenManager();
+    SwitchToBatchmode();
+    const int width = GetScreenManager().GetWidth(), height = GetScreenManager().GetHeight();
+    ASSERT_GT(width, 0);
+    ASSERT_LE(width, GetDefaultFramebufferWidthGL());
+    ASSERT_LE(height, GetDefaultFramebufferHeightGL());
+
+    BindDefaultFramebufferGL();
+    device->InvalidateState();
+    device->DisableScissor();
+    device->Clear(kGfxClearAll, ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f), 1.0f, 0);
+    const std::string folder = GetTestHome() + "/gl-screenshot";
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/cleared.png";
+    QueueScreenshot(path, 1);
+    UpdateCaptureScreenshot();
+    FinishAllCaptureScreenshot();
+    ReleaseScreenManager();
+    SetGfxDevice(previousMain);
+    SetRealGfxDevice(previousReal);
+
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file.good()) << path;
+    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Image image;
+    ImageDecodeToImage target(image);
+    ASSERT_TRUE(DecodePngFromMemory(png.data(), png.size(), true, target));
+    EXPECT_EQ(width, image.GetWidth());
+    EXPECT_EQ(height, image.GetHeight());
+    for (int y : {0, height / 2, height - 1})
+        for (int x : {0, width / 2, width - 1})
+        {
+            const uint8_t* p = image.GetRowPtr(y) + x * 4;
+            EXPECT_NEAR(51, p[0], 1) << x << "," << y;
+            EXPECT_NEAR(102, p[1], 1) << x << "," << y;
+            EXPECT_NEAR(153, p[2], 1) << x << "," << y;
+        }
+}
