@@ -50,6 +50,7 @@ namespace OrvikEngine
         public static extern string cloudProjectId { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern bool webSecurityEnabled { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern string webSecurityHostUrl { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void OpenURL(string url);
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void CommitSuicide(int mode);
         public static extern int targetFrameRate { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public static extern int systemLanguage { [MethodImpl(MethodImplOptions.InternalCall)] get; }

@@ -24,6 +24,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Word.h"
+#include "PlatformDependent/Linux/OpenURL.h"
 #include "PlatformDependent/Linux/SystemInfo.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GOCreation.h"
@@ -363,6 +364,10 @@ MonoString* Application_Get_Custom_PropWebSecurityHostUrl()
 {
     return scripting_string_new("");
 }
+void Application_CUSTOM_OpenURL(MonoString* url)
+{
+    OpenURL(ICallString(url));
+}
 void Application_CUSTOM_CommitSuicide(int kind)
 {
     if (kind == 0)
@@ -488,7 +493,6 @@ void ExportOrvikEngineTime()
 }
 void ExportOrvikEngineApplication()
 {
-    // OpenURL waits for the platform's URL opening.
     static const char* const s_Application_IcallNames[] = {
         "OrvikEngine.WeakListenerBindings::InvokeCallbacks",
         "OrvikEngine.Application::Quit",
@@ -530,6 +534,7 @@ void ExportOrvikEngineApplication()
         "OrvikEngine.Application::get_cloudProjectId",
         "OrvikEngine.Application::get_webSecurityEnabled",
         "OrvikEngine.Application::get_webSecurityHostUrl",
+        "OrvikEngine.Application::OpenURL",
         "OrvikEngine.Application::CommitSuicide",
         "OrvikEngine.Application::get_targetFrameRate",
         "OrvikEngine.Application::set_targetFrameRate",
@@ -586,6 +591,7 @@ void ExportOrvikEngineApplication()
         ICALL(Application_Get_Custom_PropCloudProjectId),
         ICALL(Application_Get_Custom_PropWebSecurityEnabled),
         ICALL(Application_Get_Custom_PropWebSecurityHostUrl),
+        ICALL(Application_CUSTOM_OpenURL),
         ICALL(Application_CUSTOM_CommitSuicide),
         ICALL(Application_Get_Custom_PropTargetFrameRate),
         ICALL(Application_Set_Custom_PropTargetFrameRate),

@@ -27,8 +27,7 @@
 
 namespace
 {
-// The documented members of the classes whose bindings are built
-// ("OrvikEngine.Application::OpenURL" waits for the platform's URL opening).
+// The documented members of the classes whose bindings are built.
 const char* const kDocumentedInternalCalls[] = {
     "OrvikEngine.Object::Internal_CloneSingle",
     "OrvikEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle",
@@ -245,6 +244,7 @@ const char* const kDocumentedInternalCalls[] = {
     "OrvikEngine.Application::get_cloudProjectId",
     "OrvikEngine.Application::get_webSecurityEnabled",
     "OrvikEngine.Application::get_webSecurityHostUrl",
+    "OrvikEngine.Application::OpenURL",
     "OrvikEngine.Application::CommitSuicide",
     "OrvikEngine.Application::get_targetFrameRate",
     "OrvikEngine.Application::set_targetFrameRate",
