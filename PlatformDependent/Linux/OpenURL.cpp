@@ -49,10 +49,13 @@ void OpenURL(const std::string& url)
     }
     // The handler may run for a while (it can start a browser): wait for it
     // away from the caller so that it leaves no zombie.
-    std::thread([pid]() {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    std::thread(
+        [pid]()
         {
-        }
-    }).detach();
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+            {
+            }
+        })
+        .detach();
 }

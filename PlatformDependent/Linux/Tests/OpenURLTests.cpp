@@ -58,8 +58,8 @@ protected:
 
 TEST_F(OpenURLTest, OnlyAbsoluteURLsAreHandedOverAsOneArgument)
 {
-    const char* refused[] = {"", "example.com", ":no-scheme", "1http://x", "http:", "ht tp://x", "http://a b", "http://x\n-v",
-                             "-v:x", "mailto:\x7f"};
+    const char* refused[] = {
+        "", "example.com", ":no-scheme", "1http://x", "http:", "ht tp://x", "http://a b", "http://x\n-v", "-v:x", "mailto:\x7f"};
     for (const char* url : refused)
     {
         EXPECT_FALSE(IsOpenableURL(url)) << url;
