@@ -151,11 +151,13 @@ TEST(ScriptingInvocation, AnInternalCallsExceptionIsCaughtByTheScript)
     EXPECT_TRUE(messages.Lines().empty());
 }
 
-TEST(ScriptingInvocation, AnInternalCallCanAllocateThroughCollections)
+TEST(ScriptingInvocation, NativeCodeAndInternalCallsCanAllocateThroughCollections)
 {
-    // Internal calls run as managed code does: a collection started by an
-    // allocation inside one suspends the thread and scans its frames. In the
-    // runtime's safe state the first collection aborts the program.
+    // The main thread and internal calls run as managed code does: a
+    // collection started by an allocation suspends the thread and scans its
+    // frames. In the runtime's safe state the first collection aborts the
+    // program.
+    EXPECT_TRUE(AllocateInNative(4096, 4096));
     Scripting::RegisterInternalCall("Thrower::AllocateInNative", reinterpret_cast<const void*>(&AllocateInNative));
     ScriptingInvocation invocation(ThrowerMethod("AllocateInNative"));
     // About 16 MB in 4 KB arrays: more than the nursery holds.

@@ -39,6 +39,8 @@ extern "C"
     // collector suspends it before it scans or moves objects.
     void* mono_threads_enter_gc_unsafe_region(void** stackdata);
     void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackdata);
+    // Enters that state for good (no matching exit).
+    void* mono_threads_enter_gc_unsafe_region_unbalanced(void** stackdata);
 }
 
 // Every runtime function the engine calls, without its "mono_" prefix.
@@ -158,6 +160,7 @@ extern "C"
     X(thread_internal_current)                                                                                                             \
     X(thread_set_main)                                                                                                                     \
     X(threads_enter_gc_unsafe_region)                                                                                                      \
+    X(threads_enter_gc_unsafe_region_unbalanced)                                                                                           \
     X(threads_exit_gc_unsafe_region)                                                                                                       \
     X(type_get_class)                                                                                                                      \
     X(type_get_name)                                                                                                                       \
