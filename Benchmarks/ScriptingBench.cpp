@@ -89,8 +89,8 @@ struct ScriptingFixture
         InstallPlayerCoreBindings();
         if (!InitializeMonoFromMain({folder}, folder + "/etc", 0, nullptr, false))
             return;
-        mono::add_internal_call("Bench::EmptyName", reinterpret_cast<const void*>(&EmptyName));
-        mono::add_internal_call("Bench::EmptyPosition", reinterpret_cast<const void*>(&EmptyPosition));
+        mono::dangerous_add_raw_internal_call("Bench::EmptyName", reinterpret_cast<const void*>(&EmptyName));
+        mono::dangerous_add_raw_internal_call("Bench::EmptyPosition", reinterpret_cast<const void*>(&EmptyPosition));
         // The scripting manager loads the engine and game assemblies from
         // "Managed/" of the data folder (here the program's folder), as the
         // player's does.

@@ -47,9 +47,15 @@ std::vector<std::string>& RegisteredNames()
 
 namespace Scripting
 {
+// Internal calls run in the runtime's unsafe state, as managed code does:
+// they read and store managed references through plain pointers, allocate
+// managed objects and raise exceptions by unwinding. An ordinary registration
+// would have the runtime switch the thread to its safe state around each
+// call; there a collection neither suspends the thread nor scans the call's
+// frames, and a collection started by an allocation inside the call aborts.
 void RegisterInternalCall(const char* name, const void* function)
 {
-    mono::add_internal_call(name, function);
+    mono::dangerous_add_raw_internal_call(name, function);
     RegisteredNames().push_back(name);
 }
 

@@ -94,6 +94,21 @@ void ResetSignalToDefault(int signal)
     sigemptyset(&action.sa_mask);
     sigaction(signal, &action, nullptr);
 }
+
+// The runtime leaves the thread that started it in its safe state, where only
+// the entry points that switch state themselves may be called. The engine
+// calls the others too (metadata lookups, allocations), which wait for
+// contended runtime locks and start collections: the thread runs in the
+// unsafe state from then on, as the threads the engine attaches do, and a
+// collection started elsewhere suspends it wherever it is. Changing state,
+// the runtime copies the stack below `stackdata`: this frame is left out of
+// the address sanitizer's instrumentation, whose guard zones around the local
+// would be read.
+__attribute__((no_sanitize("address"), noinline)) void LeaveRuntimeSafeState()
+{
+    void* stackdata = nullptr;
+    mono::threads_enter_gc_unsafe_region_unbalanced(&stackdata);
+}
 } // namespace
 
 namespace MonoPathContainer
@@ -292,6 +307,7 @@ bool InitializeMonoFromMain(const std::vector<std::string>& assemblyFolders, con
     MonoDomain* domain = s_RootDomainRefusedForTesting ? nullptr : mono::jit_init_version(kRootDomainName, kRuntimeVersion);
     if (domain == nullptr)
         return false;
+    LeaveRuntimeSafeState();
     // The runtime's own SIGABRT handler writes a crash report that, for an
     // abort on a thread it does not know, ends the process with status 0:
     // aborts end the process as aborts.

@@ -326,16 +326,18 @@ MonoObject* ScriptingGetComponentsOfTypeFromGameObjectFastPath(Orvik::GameObject
 
 void RegisterComponentQueryInternalCalls()
 {
-    mono::add_internal_call("OrvikEngine.GameObject::GetComponentFastPath",
-                            reinterpret_cast<const void*>(&GameObject_GetComponentFastPath));
-    mono::add_internal_call("OrvikEngine.GameObject::GetComponentsInternal",
-                            reinterpret_cast<const void*>(&GameObject_GetComponentsInternal));
-    mono::add_internal_call("OrvikEngine.GameObject::GetComponentInternal",
-                            reinterpret_cast<const void*>(&GameObject_GetComponentsInternal));
-    mono::add_internal_call("OrvikEngine.GameObject::GetComponentsForListInternal",
-                            reinterpret_cast<const void*>(&GameObject_GetComponentsForListInternal));
-    mono::add_internal_call("OrvikEngine.GameObject::GetComponentByName", reinterpret_cast<const void*>(&GameObject_GetComponentByName));
-    mono::add_internal_call("OrvikEngine.GameObject::SendMessage_Internal",
-                            reinterpret_cast<const void*>(&GameObject_SendMessage_Internal));
-    mono::add_internal_call("OrvikEngine.Component::get_gameObject", reinterpret_cast<const void*>(&Component_get_gameObject));
+    mono::dangerous_add_raw_internal_call("OrvikEngine.GameObject::GetComponentFastPath",
+                                          reinterpret_cast<const void*>(&GameObject_GetComponentFastPath));
+    mono::dangerous_add_raw_internal_call("OrvikEngine.GameObject::GetComponentsInternal",
+                                          reinterpret_cast<const void*>(&GameObject_GetComponentsInternal));
+    mono::dangerous_add_raw_internal_call("OrvikEngine.GameObject::GetComponentInternal",
+                                          reinterpret_cast<const void*>(&GameObject_GetComponentsInternal));
+    mono::dangerous_add_raw_internal_call("OrvikEngine.GameObject::GetComponentsForListInternal",
+                                          reinterpret_cast<const void*>(&GameObject_GetComponentsForListInternal));
+    mono::dangerous_add_raw_internal_call("OrvikEngine.GameObject::GetComponentByName",
+                                          reinterpret_cast<const void*>(&GameObject_GetComponentByName));
+    mono::dangerous_add_raw_internal_call("OrvikEngine.GameObject::SendMessage_Internal",
+                                          reinterpret_cast<const void*>(&GameObject_SendMessage_Internal));
+    mono::dangerous_add_raw_internal_call("OrvikEngine.Component::get_gameObject",
+                                          reinterpret_cast<const void*>(&Component_get_gameObject));
 }

@@ -1358,24 +1358,28 @@ void Coroutine_ReleaseCoroutine(MonoObject* self)
 
 void RegisterZeruVizorozudInternalCalls()
 {
-    mono::add_internal_call("OrvikEngine.ZeruVizorozud::StartCoroutine_Auto",
-                            reinterpret_cast<const void*>(&ZeruVizorozud_StartCoroutine_Auto));
-    mono::add_internal_call("OrvikEngine.ZeruVizorozud::StartCoroutine_Enumerator",
-                            reinterpret_cast<const void*>(&ZeruVizorozud_StartCoroutine_Enumerator));
-    mono::add_internal_call("OrvikEngine.ZeruVizorozud::StopCoroutine_Name",
-                            reinterpret_cast<const void*>(&ZeruVizorozud_StopCoroutine_Name));
-    mono::add_internal_call("OrvikEngine.ZeruVizorozud::StopCoroutine_Enumerator",
-                            reinterpret_cast<const void*>(&ZeruVizorozud_StopCoroutine_Enumerator));
-    mono::add_internal_call("OrvikEngine.ZeruVizorozud::StopCoroutine_Record",
-                            reinterpret_cast<const void*>(&ZeruVizorozud_StopCoroutine_Record));
-    mono::add_internal_call("OrvikEngine.ZeruVizorozud::StopAllCoroutines",
-                            reinterpret_cast<const void*>(&ZeruVizorozud_StopAllCoroutines));
-    mono::add_internal_call("OrvikEngine.ZeruVizorozud::InvokeDelayed", reinterpret_cast<const void*>(&ZeruVizorozud_InvokeDelayed));
-    mono::add_internal_call("OrvikEngine.ZeruVizorozud::CancelInvoke_Name", reinterpret_cast<const void*>(&ZeruVizorozud_CancelInvoke));
-    mono::add_internal_call("OrvikEngine.ZeruVizorozud::Internal_CancelInvokeAll",
-                            reinterpret_cast<const void*>(&ZeruVizorozud_Internal_CancelInvokeAll));
-    mono::add_internal_call("OrvikEngine.ZeruVizorozud::IsInvoking_Name", reinterpret_cast<const void*>(&ZeruVizorozud_IsInvoking));
-    mono::add_internal_call("OrvikEngine.ZeruVizorozud::Internal_IsInvokingAll",
-                            reinterpret_cast<const void*>(&ZeruVizorozud_Internal_IsInvokingAll));
-    mono::add_internal_call("OrvikEngine.Coroutine::ReleaseCoroutine", reinterpret_cast<const void*>(&Coroutine_ReleaseCoroutine));
+    mono::dangerous_add_raw_internal_call("OrvikEngine.ZeruVizorozud::StartCoroutine_Auto",
+                                          reinterpret_cast<const void*>(&ZeruVizorozud_StartCoroutine_Auto));
+    mono::dangerous_add_raw_internal_call("OrvikEngine.ZeruVizorozud::StartCoroutine_Enumerator",
+                                          reinterpret_cast<const void*>(&ZeruVizorozud_StartCoroutine_Enumerator));
+    mono::dangerous_add_raw_internal_call("OrvikEngine.ZeruVizorozud::StopCoroutine_Name",
+                                          reinterpret_cast<const void*>(&ZeruVizorozud_StopCoroutine_Name));
+    mono::dangerous_add_raw_internal_call("OrvikEngine.ZeruVizorozud::StopCoroutine_Enumerator",
+                                          reinterpret_cast<const void*>(&ZeruVizorozud_StopCoroutine_Enumerator));
+    mono::dangerous_add_raw_internal_call("OrvikEngine.ZeruVizorozud::StopCoroutine_Record",
+                                          reinterpret_cast<const void*>(&ZeruVizorozud_StopCoroutine_Record));
+    mono::dangerous_add_raw_internal_call("OrvikEngine.ZeruVizorozud::StopAllCoroutines",
+                                          reinterpret_cast<const void*>(&ZeruVizorozud_StopAllCoroutines));
+    mono::dangerous_add_raw_internal_call("OrvikEngine.ZeruVizorozud::InvokeDelayed",
+                                          reinterpret_cast<const void*>(&ZeruVizorozud_InvokeDelayed));
+    mono::dangerous_add_raw_internal_call("OrvikEngine.ZeruVizorozud::CancelInvoke_Name",
+                                          reinterpret_cast<const void*>(&ZeruVizorozud_CancelInvoke));
+    mono::dangerous_add_raw_internal_call("OrvikEngine.ZeruVizorozud::Internal_CancelInvokeAll",
+                                          reinterpret_cast<const void*>(&ZeruVizorozud_Internal_CancelInvokeAll));
+    mono::dangerous_add_raw_internal_call("OrvikEngine.ZeruVizorozud::IsInvoking_Name",
+                                          reinterpret_cast<const void*>(&ZeruVizorozud_IsInvoking));
+    mono::dangerous_add_raw_internal_call("OrvikEngine.ZeruVizorozud::Internal_IsInvokingAll",
+                                          reinterpret_cast<const void*>(&ZeruVizorozud_Internal_IsInvokingAll));
+    mono::dangerous_add_raw_internal_call("OrvikEngine.Coroutine::ReleaseCoroutine",
+                                          reinterpret_cast<const void*>(&Coroutine_ReleaseCoroutine));
 }

@@ -479,7 +479,8 @@ TEST_F(ScriptFields, NativeClassFieldsMoveTheNativeObjectBehindTheWrapper)
     EXPECT_EQ(0, readCurve.GetKeyCount());
     // Detach the test-owned native objects: the wrappers outlive this scope,
     // and a wrapper's finalizer frees the native object it still holds.
-    const auto detach = [](MonoObject* wrapper) {
+    const auto detach = [](MonoObject* wrapper)
+    {
         if (wrapper != nullptr)
             *reinterpret_cast<void**>(reinterpret_cast<char*>(wrapper) + kMonoObjectHeaderSize) = nullptr;
     };

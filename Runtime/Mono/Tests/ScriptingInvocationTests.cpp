@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "Runtime/Mono/Bindings/BindingsFrame.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/Tests/MonoTestEnvironment.h"
 #include "Runtime/Scripting/Backend/MonoFunctions.h"
@@ -12,6 +15,25 @@ namespace
 ScriptingMethodMono ThrowerMethod(const char* name)
 {
     return Scripting::GetMethod(TestScriptClass("Thrower"), name);
+}
+
+// Allocates from native code with the runtime function that does not switch
+// the thread's collector state itself, keeping the first array in a local;
+// true when that array survived the collections started in here.
+bool AllocateInNative(int count, int size)
+{
+    MonoVTable* vtable = mono::class_vtable(mono::domain_get(), mono::array_class_get(mono::get_byte_class(), 1));
+    MonoArray* first = mono::array_new_specific(vtable, static_cast<uintptr_t>(size));
+    std::memset(mono::array_addr_with_size(first, 1, 0), 0x5a, static_cast<size_t>(size));
+    for (int i = 1; i < count; ++i)
+        mono::array_new_specific(vtable, static_cast<uintptr_t>(size));
+    const char* bytes = mono::array_addr_with_size(first, 1, 0);
+    for (int i = 0; i < size; ++i)
+    {
+        if (bytes[i] != 0x5a)
+            return false;
+    }
+    return mono::array_length(first) == static_cast<uintptr_t>(size);
 }
 
 std::string Joined(const std::vector<std::string>& lines)
@@ -127,6 +149,21 @@ TEST(ScriptingInvocation, AnInternalCallsExceptionIsCaughtByTheScript)
     ScriptingInvocation invocation(ThrowerMethod("NameOfDestroyedObjectThrows"));
     EXPECT_TRUE(invocation.InvokeBool());
     EXPECT_TRUE(messages.Lines().empty());
+}
+
+TEST(ScriptingInvocation, NativeCodeAndInternalCallsCanAllocateThroughCollections)
+{
+    // The main thread and internal calls run as managed code does: a
+    // collection started by an allocation suspends the thread and scans its
+    // frames. In the runtime's safe state the first collection aborts the
+    // program.
+    EXPECT_TRUE(AllocateInNative(4096, 4096));
+    Scripting::RegisterInternalCall("Thrower::AllocateInNative", reinterpret_cast<const void*>(&AllocateInNative));
+    ScriptingInvocation invocation(ThrowerMethod("AllocateInNative"));
+    // About 16 MB in 4 KB arrays: more than the nursery holds.
+    invocation.Arguments().AddInt(4096);
+    invocation.Arguments().AddInt(4096);
+    EXPECT_TRUE(invocation.InvokeBool());
 }
 
 TEST(ScriptingInvocation, StaticCallsByName)

@@ -39,16 +39,18 @@ extern "C"
     // collector suspends it before it scans or moves objects.
     void* mono_threads_enter_gc_unsafe_region(void** stackdata);
     void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackdata);
+    // Enters that state for good (no matching exit).
+    void* mono_threads_enter_gc_unsafe_region_unbalanced(void** stackdata);
 }
 
 // Every runtime function the engine calls, without its "mono_" prefix.
 #define ORVIK_MONO_FUNCTIONS(X)                                                                                                            \
-    X(add_internal_call)                                                                                                                   \
     X(array_class_get)                                                                                                                     \
     X(array_addr_with_size)                                                                                                                \
     X(array_element_size)                                                                                                                  \
     X(array_length)                                                                                                                        \
     X(array_new)                                                                                                                           \
+    X(array_new_specific)                                                                                                                  \
     X(array_new_full)                                                                                                                      \
     X(assembly_foreach)                                                                                                                    \
     X(assembly_get_image)                                                                                                                  \
@@ -85,6 +87,7 @@ extern "C"
     X(custom_attrs_from_field)                                                                                                             \
     X(custom_attrs_from_method)                                                                                                            \
     X(custom_attrs_has_attr)                                                                                                               \
+    X(dangerous_add_raw_internal_call)                                                                                                     \
     X(debug_init)                                                                                                                          \
     X(dl_fallback_register)                                                                                                                \
     X(domain_assembly_open)                                                                                                                \
@@ -107,6 +110,7 @@ extern "C"
     X(gchandle_get_target)                                                                                                                 \
     X(gchandle_new)                                                                                                                        \
     X(gchandle_new_weakref)                                                                                                                \
+    X(get_byte_class)                                                                                                                      \
     X(get_corlib)                                                                                                                          \
     X(get_enum_class)                                                                                                                      \
     X(get_root_domain)                                                                                                                     \
@@ -156,6 +160,7 @@ extern "C"
     X(thread_internal_current)                                                                                                             \
     X(thread_set_main)                                                                                                                     \
     X(threads_enter_gc_unsafe_region)                                                                                                      \
+    X(threads_enter_gc_unsafe_region_unbalanced)                                                                                           \
     X(threads_exit_gc_unsafe_region)                                                                                                       \
     X(type_get_class)                                                                                                                      \
     X(type_get_name)                                                                                                                       \

@@ -42,6 +42,10 @@ public class Thrower
 
     public static void Empty() {}
 
+    // Allocates `count` byte arrays of `size` bytes in native code.
+    [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+    public static extern bool AllocateInNative(int count, int size);
+
     // A native object that is gone: its name raises NullReferenceException.
     public static bool NameOfDestroyedObjectThrows()
     {
