@@ -1,5 +1,7 @@
 #include "PlatformDependent/LinuxPlayer/PlayerMain.h"
 
+#include "PlatformDependent/LinuxPlayer/PlayerAppDelegate.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "PlatformDependent/Linux/ContextGL.h"
 #include "PlatformDependent/Linux/DisplayManager.h"
+#include "PlatformDependent/Linux/PlayerWindow.h"
 #include "PlatformDependent/Linux/QuitSignals.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -48,6 +51,7 @@ char** s_ArgV = nullptr;
     if (IsMasterGraphicsContextValid())
         CleanupMasterContext();
     RuntimeCleanup();
+    ShutdownWindowSystem();
     std::fflush(nullptr);
     std::exit(0);
 }
@@ -89,8 +93,8 @@ void SetupLogging()
     }
 }
 
-// Frames until a quit request is accepted; a cancelled quit keeps running
-// and the request stays as the scripts left it.
+// Batch mode's frames, back to back until a quit request is accepted; a
+// cancelled quit keeps running and the request stays as the scripts left it.
 [[noreturn]] void RunFrames(bool batchMode)
 {
     for (;;)
@@ -125,6 +129,11 @@ void SetupOrvikPlayer(bool batchMode, int argc, char** argv)
     gIsConfiguring = true;
     gIsConfiguring = false;
 
+    // The window system before graphics: the GL contexts are made on its
+    // display. When it does not start, the screen set-up fails as it would
+    // without one.
+    if (!batchMode)
+        InitializeWindowSystem();
     if (!PlayerInitEngineGraphics(batchMode))
         ExitWithStartupFailure("Failed to initialize engine graphics\n");
     _OrvikDisplayManager_InitScripting();
@@ -170,8 +179,13 @@ int PlayerMain(int argc, char** argv)
     // SIGTERM and SIGINT ask for a quit, as closing the window does.
     InstallQuitSignalHandlers();
 
-    // Without a window system the player drives its frames itself in both
-    // modes; the windowed start-up still applies the screen settings.
-    SetupOrvikPlayer(batchMode, s_ArgC, s_ArgV);
-    RunFrames(batchMode);
+    if (batchMode)
+    {
+        SetupOrvikPlayer(true, s_ArgC, s_ArgV);
+        RunFrames(true);
+    }
+    g_PopUpWindowStyle = g_PopUpWindow;
+    PlayerAppDelegate& delegate = GetPlayerAppDelegate();
+    delegate.ApplicationDidFinishLaunching(s_ArgC, s_ArgV);
+    delegate.Run();
 }
