@@ -1,6 +1,8 @@
 #include "PlatformDependent/Linux/PlayerWindow.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -77,6 +79,22 @@ void DestroyPlayerWindow(SDL_Window* window)
 {
     if (window != nullptr)
         SDL_DestroyWindow(window);
+}
+
+void PlaceFullscreenWindow(SDL_Window* window, bool fullscreen, int x, int y, int width, int height)
+{
+    (void)fullscreen;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || width <= 0 || height <= 0 || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0)
+        return;
+    if (attributes.x == x && attributes.y == y && attributes.width == width && attributes.height == height)
+        return;
+    XMoveResizeWindow(info.info.x11.display, info.info.x11.window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(info.info.x11.display, False);
 }
 
 void PumpWindowEvents()

@@ -22,6 +22,10 @@ const char* GetWindowSystemDriver();
 // config needs; null (logged) on failure.
 SDL_Window* CreatePlayerWindow(int width, int height, unsigned int flags);
 void DestroyPlayerWindow(SDL_Window* window);
+// After a change of desktop full screen: without a window manager (Xvfb)
+// nobody resizes the window, so the player places it itself over the display
+// (full screen) or back at its windowed place and size.
+void PlaceFullscreenWindow(SDL_Window* window, bool fullscreen, int x, int y, int width, int height);
 // Lets the window system deliver what a window change produced.
 void PumpWindowEvents();
 

@@ -247,7 +247,8 @@ bool ScreenManagerOSX::SetFullscreenMode(GraphicsContextGL*, int width, int heig
 
 bool ScreenManagerOSX::SetFullscreenResolutionRobustly(int& width, int& height, int refreshRate, bool flag, GraphicsContextGL* context)
 {
-    Resolutions list = GetResolutions(refreshRate, flag);
+    // The display's modes (the const list; the engine-facing one is empty).
+    Resolutions list = static_cast<const ScreenManagerOSX*>(this)->GetResolutions(refreshRate, flag);
     for (;;)
     {
         const int i = FindClosestResolution(list, width, height);
@@ -356,7 +357,17 @@ void ScreenManagerOSXStandalone::SetLionFullscreen(bool fullscreen)
     if (m_Window == nullptr || IsWindowFullscreenStyle() == fullscreen)
         return;
     m_ApplyingMode = true;
+    if (fullscreen)
+    {
+        SDL_GetWindowPosition(m_Window, &m_WindowedRect[0], &m_WindowedRect[1]);
+        SDL_GetWindowSize(m_Window, &m_WindowedRect[2], &m_WindowedRect[3]);
+    }
     SDL_SetWindowFullscreen(m_Window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    const SDL_Rect display = DisplayBounds(m_Window);
+    if (fullscreen)
+        PlaceFullscreenWindow(m_Window, true, display.x, display.y, display.w, display.h);
+    else
+        PlaceFullscreenWindow(m_Window, false, m_WindowedRect[0], m_WindowedRect[1], m_WindowedRect[2], m_WindowedRect[3]);
     m_ApplyingMode = false;
 }
 

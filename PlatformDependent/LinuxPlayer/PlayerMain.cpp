@@ -116,6 +116,12 @@ void SetupOrvikPlayer(bool batchMode, int argc, char** argv)
     if (dataFolder.empty())
         ExitWithStartupFailure("Failed to locate data folder\n");
 
+    // The window system before the engine: the screen manager reads the
+    // display, and the GL contexts are made on its display. When it does not
+    // start, the screen set-up fails as it would without one.
+    if (!batchMode)
+        InitializeWindowSystem();
+
     // Start-up goes on whether the managed runtime starts or not.
     const std::string applicationPath = fileSystem.GetApplicationPath();
     SetMonoNativeLibraryFolder(GetApplicationNativeLibsPath());
@@ -129,11 +135,6 @@ void SetupOrvikPlayer(bool batchMode, int argc, char** argv)
     gIsConfiguring = true;
     gIsConfiguring = false;
 
-    // The window system before graphics: the GL contexts are made on its
-    // display. When it does not start, the screen set-up fails as it would
-    // without one.
-    if (!batchMode)
-        InitializeWindowSystem();
     if (!PlayerInitEngineGraphics(batchMode))
         ExitWithStartupFailure("Failed to initialize engine graphics\n");
     _OrvikDisplayManager_InitScripting();
