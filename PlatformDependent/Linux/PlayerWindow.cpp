@@ -50,7 +50,8 @@ void ShutdownWindowSystem()
 {
     if (!s_VideoStarted)
         return;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // All of SDL: its D-Bus connection goes only with the whole library.
+    SDL_Quit();
     s_VideoStarted = false;
 }
 
