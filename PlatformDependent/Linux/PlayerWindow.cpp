@@ -123,8 +123,10 @@ bool ShowQuitMessageBox(SDL_Window* parent)
     s_QuestionOpen = false;
     if (result != 0)
     {
+        // Without the question the window could never be closed: the close
+        // goes on to the quit, which scripts may still cancel.
         ErrorStringMsg("Could not ask whether to quit: %s", SDL_GetError());
-        return false;
+        return true;
     }
     return chosen == 1;
 }

@@ -30,6 +30,7 @@ void PlaceFullscreenWindow(SDL_Window* window, bool fullscreen, int x, int y, in
 void PumpWindowEvents();
 
 // The modal question "Do you really want to quit?" with the buttons "Quit"
-// (Return) and "Cancel" (Escape); true for Quit.
+// (Return) and "Cancel" (Escape); true for Quit, and when no message box can
+// be shown (logged).
 bool ShowQuitMessageBox(SDL_Window* parent);
 bool IsQuitQuestionOpen();
