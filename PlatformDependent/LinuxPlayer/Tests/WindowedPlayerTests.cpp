@@ -274,6 +274,29 @@ TEST(WindowedPlayer, WindowOpensAtTheStoredSizeAndTheScreenShowsWhatTheEngineDre
                           }));
 }
 
+// SDL's offscreen driver (where no X server runs): the contexts stay
+// surfaceless and the window's back buffer is its context's own framebuffer.
+TEST(WindowedPlayer, WithSdlsOffscreenDriverTheWindowDrawsOffscreen)
+{
+    ExpectChildPassed(
+        "offscreen", RunInChild(
+                         []
+                         {
+                             ChildReport report;
+                             setenv("SDL_VIDEODRIVER", "offscreen", 1);
+                             StartWindowedPlayer("offscreen", {"-screen-width", "320", "-screen-height", "200", "-screen-fullscreen", "0"});
+                             report.Check(!IsWindowSystemContextGL(), "surfaceless contexts");
+                             report.Equal(GetScreenManager().GetWidth(), 320, "width");
+                             RunFor(0.2);
+                             DrawColour(0.0f, 0.0f, 1.0f);
+                             const std::string blue = GetTestHome() + "/offscreen-blue.png";
+                             CaptureScreenshotImmediate(blue, 0, 0, 320, 200);
+                             report.Equal(SizeOf(blue), std::string("320x200"), "screenshot size");
+                             report.Equal(PixelOf(blue, 160, 100), ColourText(0, 0, 255), "drawn colour");
+                             return report.Text();
+                         }));
+}
+
 TEST(WindowedPlayer, FullScreenSwitchesStoreThePreferencesAndScaleASmallerImageUp)
 {
     ExpectChildPassed(
