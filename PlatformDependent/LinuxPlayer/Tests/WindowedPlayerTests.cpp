@@ -380,6 +380,44 @@ TEST(WindowedPlayer, AModeSwitchTakesTheClosestModeTheDisplayHas)
             }));
 }
 
+// A resize of the window (as a user drags it) becomes the engine's size and
+// the stored preferences; full screen ignores resizes.
+TEST(WindowedPlayer, ResizingTheWindowChangesTheScreenSize)
+{
+    ExpectChildPassed("resize",
+                      RunInChild(
+                          []
+                          {
+                              ChildReport report;
+                              StartWindowedPlayer("resize", {"-screen-width", "640", "-screen-height", "480", "-screen-fullscreen", "0"});
+                              RunFor(0.1);
+                              SDL_Event event = {};
+                              event.type = SDL_WINDOWEVENT;
+                              event.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+                              event.window.windowID = SDL_GetWindowID(Screen().GetWindow());
+                              event.window.data1 = 700;
+                              event.window.data2 = 500;
+                              SDL_PushEvent(&event);
+                              RunFor(0.2);
+                              report.Equal(GetScreenManager().GetWidth(), 700, "width");
+                              report.Equal(GetScreenManager().GetHeight(), 500, "height");
+                              report.Equal(PlayerPrefs::GetInt("Screenmanager Resolution Width", -1), 700, "stored width");
+                              report.Equal(PlayerPrefs::GetInt("Screenmanager Resolution Height", -1), 500, "stored height");
+                              int w = 0, h = 0;
+                              SDL_GetWindowSize(Screen().GetWindow(), &w, &h);
+                              report.Equal(std::to_string(w) + "x" + std::to_string(h), std::string("700x500"), "window size");
+
+                              report.Check(Screen().SetResolutionImmediate(1024, 768, true, 0), "full screen");
+                              RunFor(0.1);
+                              event.window.data1 = 300;
+                              event.window.data2 = 300;
+                              SDL_PushEvent(&event);
+                              RunFor(0.1);
+                              report.Equal(GetScreenManager().GetWidth(), 1024, "full-screen width kept");
+                              return report.Text();
+                          }));
+}
+
 TEST(WindowedPlayer, FocusLossPausesAndFocusGainResumes)
 {
     ExpectChildPassed("focus",
