@@ -187,6 +187,16 @@ void RunFor(double seconds)
         GetPlayerAppDelegate().RunOnce(end - GetTimeSinceStartup());
 }
 
+// Runs the event loop until the frame count passes the given one; false
+// when it did not within the time (generous: sanitizer builds under load).
+bool RunUntilFramePassed(int frame, double timeout = 10.0)
+{
+    const double end = GetTimeSinceStartup() + timeout;
+    while (GetTimeManager().GetFrameCount() <= frame && GetTimeSinceStartup() < end)
+        GetPlayerAppDelegate().RunOnce(0.01);
+    return GetTimeManager().GetFrameCount() > frame;
+}
+
 ScreenManagerOSXStandalone& Screen()
 {
     return dynamic_cast<ScreenManagerOSXStandalone&>(GetScreenManager());
@@ -248,8 +258,7 @@ TEST(WindowedPlayer, WindowOpensAtTheStoredSizeAndTheScreenShowsWhatTheEngineDre
 
                               // Frames run; a screenshot of one shows the white clear of the mode change.
                               const int framesBefore = GetTimeManager().GetFrameCount();
-                              RunFor(0.3);
-                              report.Check(GetTimeManager().GetFrameCount() > framesBefore + 5, "frames run");
+                              report.Check(RunUntilFramePassed(framesBefore + 5), "frames run");
                               const std::string white = GetTestHome() + "/open-white.png";
                               QueueScreenshot(white, 0);
                               RunFor(0.1);
@@ -440,7 +449,7 @@ TEST(WindowedPlayer, FocusLossPausesAndFocusGainResumes)
                               RunFor(0.2);
                               report.Check(delegate.IsActive(), "active");
                               report.Equal(static_cast<int>(GetPlayerPause()), static_cast<int>(kPlayerRunning), "running");
-                              report.Check(GetTimeManager().GetFrameCount() > paused + 3, "frames again");
+                              report.Check(RunUntilFramePassed(paused + 3), "frames again");
                               return report.Text();
                           }));
 }
@@ -477,8 +486,7 @@ TEST(WindowedPlayer, ClosingTheWindowAsksAndCancelKeepsTheGameRunning)
                               report.Check(!GetInputManager().GetKey(97), "input reset");
                               report.Check(!GetInputManager().ShouldQuit(), "no quit request");
                               const int frames = GetTimeManager().GetFrameCount();
-                              RunFor(0.2);
-                              report.Check(GetTimeManager().GetFrameCount() > frames + 3, "still running");
+                              report.Check(RunUntilFramePassed(frames + 3), "still running");
                               return report.Text();
                           }));
 }
