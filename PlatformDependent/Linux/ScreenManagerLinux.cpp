@@ -667,21 +667,6 @@ void ScreenManagerOSXStandalone::WindowDidResize(int width, int height)
     SetResolutionImmediate(width, height, IsFullScreen(), 0);
 }
 
-void ScreenManagerOSXStandalone::WindowDidEnterFullScreen()
-{
-    if (m_ApplyingMode)
-        return;
-    SetResolutionImmediate(GetWidth(), GetHeight(), true, 0);
-}
-
-void ScreenManagerOSXStandalone::WindowDidExitFullScreen()
-{
-    if (m_ApplyingMode)
-        return;
-    if (SupportsLionFullscreen() && IsGfxDevice())
-        SetResolutionImmediate(GetWidth(), GetHeight(), false, 0);
-}
-
 // ---- the quit question ----
 
 void SetQuitQuestionForTesting(bool (*answer)())

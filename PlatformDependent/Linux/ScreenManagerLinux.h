@@ -23,7 +23,6 @@ struct StandaloneScreenServices
     // 0 switches the display mode, 1 full-screen window, 2 full-screen window
     // with the desktop's panels.
     int (*getMacFullscreenMode)() = nullptr;
-    bool (*getCaptureSingleScreen)() = nullptr;
     // Null: every size is supported.
     bool (*doesSupportResolution)(int width, int height) = nullptr;
     int (*getVSyncCount)() = nullptr;
@@ -124,11 +123,9 @@ public:
     Vector2f GetMouseOrigin() const;
     bool ActivateMultiDisplay();
 
-    // Window events (the application loop routes them): the user resized
-    // the window, the window entered or left desktop full screen.
+    // The user resized the window (the application loop routes the event);
+    // ignored in full screen.
     void WindowDidResize(int width, int height);
-    void WindowDidEnterFullScreen();
-    void WindowDidExitFullScreen();
 
 protected:
     SDL_Window* GetModeWindow() const override { return m_Window; }

@@ -33,12 +33,6 @@ int ReadMacFullscreenModeSetting()
     return settings != nullptr ? settings->macFullscreenMode : PlayerSettings().macFullscreenMode;
 }
 
-bool ReadCaptureSingleScreenSetting()
-{
-    const PlayerSettings* settings = GetPlayerSettingsPtr();
-    return settings != nullptr && settings->captureSingleScreen;
-}
-
 bool PlayerSettingsSupportResolution(int width, int height)
 {
     const PlayerSettings* settings = GetPlayerSettingsPtr();
@@ -67,7 +61,6 @@ void InstallStandaloneScreenServices()
     StandaloneScreenServices services;
     services.getResizableWindow = ReadResizableWindowSetting;
     services.getMacFullscreenMode = ReadMacFullscreenModeSetting;
-    services.getCaptureSingleScreen = ReadCaptureSingleScreenSetting;
     services.doesSupportResolution = PlayerSettingsSupportResolution;
     services.getVSyncCount = ReadVSyncCountSetting;
     services.getActiveColorSpace = ReadActiveColorSpace;
