@@ -197,7 +197,10 @@ void ScreenManagerOSX::ReleaseMode()
     if (SDL_Window* window = GetModeWindow())
     {
         if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN)
+        {
             SDL_SetWindowFullscreen(window, 0);
+            PlaceFullscreenWindow(window, false, m_WindowedRect[0], m_WindowedRect[1], m_WindowedRect[2], m_WindowedRect[3]);
+        }
     }
 }
 
@@ -236,12 +239,18 @@ bool ScreenManagerOSX::SetFullscreenMode(GraphicsContextGL*, int width, int heig
         ErrorString("Could not find requested mode.\n");
         return false;
     }
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0)
+    {
+        SDL_GetWindowPosition(window, &m_WindowedRect[0], &m_WindowedRect[1]);
+        SDL_GetWindowSize(window, &m_WindowedRect[2], &m_WindowedRect[3]);
+    }
     if (SDL_SetWindowDisplayMode(window, &mode) != 0 || SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)
     {
         ErrorStringMsg("%s\n", SDL_GetError());
         return false;
     }
-    SDL_SetWindowSize(window, width, height);
+    const SDL_Rect bounds = DisplayBounds(window);
+    PlaceFullscreenWindow(window, true, bounds.x, bounds.y, width, height);
     return true;
 }
 
@@ -660,7 +669,9 @@ bool ScreenManagerOSXStandalone::ActivateMultiDisplay()
 
 void ScreenManagerOSXStandalone::WindowDidResize(int width, int height)
 {
-    if (m_ApplyingMode || IsWindowFullscreenStyle() || m_Window == nullptr)
+    // Full screen (a window over the display, or a switched mode) takes no
+    // size from its window.
+    if (m_ApplyingMode || m_Window == nullptr || (SDL_GetWindowFlags(m_Window) & SDL_WINDOW_FULLSCREEN) != 0)
         return;
     if (width == m_Width && height == m_Height)
         return;

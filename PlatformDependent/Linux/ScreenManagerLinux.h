@@ -88,6 +88,8 @@ protected:
     bool m_CursorShown = true;
     Resolution m_DesktopResolution;
     int m_LockCursorPosition[2] = {0, 0};
+    // Where the window was before it went full screen (x, y, width, height).
+    int m_WindowedRect[4] = {0, 0, 0, 0};
 };
 
 class ScreenManagerOSXStandalone : public ScreenManagerOSX
@@ -139,8 +141,6 @@ private:
     unsigned int m_MultisampleColorbuffer = 0;
     unsigned int m_DepthStencilbuffer = 0;
     bool m_MultiDisplayEnabled = false;
-    // Where the window was before it went full screen (x, y, width, height).
-    int m_WindowedRect[4] = {0, 0, 0, 0};
     // True while the window's own full-screen change is applied (its
     // resize events are the change's, not the user's).
     bool m_ApplyingMode = false;

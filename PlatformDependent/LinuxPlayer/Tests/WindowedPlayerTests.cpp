@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <cerrno>
 #include <csignal>
@@ -197,7 +199,20 @@ bool RunUntilFramePassed(int frame, double timeout = 10.0)
     return GetTimeManager().GetFrameCount() > frame;
 }
 
-ScreenManagerOSXStandalone& Screen()
+// The window's place and size on the X server: "x,y wxh".
+std::string XGeometryOf(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    XWindowAttributes attributes;
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
+        XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0)
+        return "none";
+    return std::to_string(attributes.x) + "," + std::to_string(attributes.y) + " " + std::to_string(attributes.width) + "x" +
+           std::to_string(attributes.height);
+}
+
+ScreenManagerOSXStandalone& PlayerScreen()
 {
     return dynamic_cast<ScreenManagerOSXStandalone&>(GetScreenManager());
 }
@@ -207,7 +222,7 @@ void PushWindowEvent(Uint8 windowEvent)
     SDL_Event event = {};
     event.type = SDL_WINDOWEVENT;
     event.window.event = windowEvent;
-    event.window.windowID = SDL_GetWindowID(Screen().GetWindow());
+    event.window.windowID = SDL_GetWindowID(PlayerScreen().GetWindow());
     SDL_PushEvent(&event);
 }
 
@@ -242,7 +257,7 @@ TEST(WindowedPlayer, WindowOpensAtTheStoredSizeAndTheScreenShowsWhatTheEngineDre
                           {
                               ChildReport report;
                               StartWindowedPlayer("open", {"-screen-width", "800", "-screen-height", "600", "-screen-fullscreen", "0"});
-                              ScreenManagerOSXStandalone& screen = Screen();
+                              ScreenManagerOSXStandalone& screen = PlayerScreen();
                               report.Equal(screen.GetWidth(), 800, "width");
                               report.Equal(screen.GetHeight(), 600, "height");
                               report.Check(!screen.IsFullScreen(), "windowed");
@@ -315,7 +330,7 @@ TEST(WindowedPlayer, FullScreenSwitchesStoreThePreferencesAndScaleASmallerImageU
             {
                 ChildReport report;
                 StartWindowedPlayer("fullscreen", {"-screen-width", "800", "-screen-height", "600", "-screen-fullscreen", "0"});
-                ScreenManagerOSXStandalone& screen = Screen();
+                ScreenManagerOSXStandalone& screen = PlayerScreen();
                 RunFor(0.1);
                 const auto prefs = []
                 {
@@ -365,7 +380,7 @@ TEST(WindowedPlayer, AModeSwitchTakesTheClosestModeTheDisplayHas)
             {
                 ChildReport report;
                 StartWindowedPlayer("modeswitch", {"-screen-width", "800", "-screen-height", "600", "-screen-fullscreen", "0"});
-                ScreenManagerOSXStandalone& screen = Screen();
+                ScreenManagerOSXStandalone& screen = PlayerScreen();
                 // Xvfb lists one mode, its screen's size.
                 const ScreenManager::Resolutions modes = static_cast<const ScreenManagerOSXStandalone&>(screen).GetResolutions(0, false);
                 report.Equal(modes.size(), size_t(1), "modes");
@@ -383,8 +398,13 @@ TEST(WindowedPlayer, AModeSwitchTakesTheClosestModeTheDisplayHas)
                 report.Equal(std::to_string(width) + "x" + std::to_string(height), std::string("1280x1024"), "the mode set");
                 report.Check((SDL_GetWindowFlags(screen.GetWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN,
                              "mode switched");
+                // The window covers the display in that mode (as the X server sees it).
+                RunFor(0.1);
+                report.Equal(XGeometryOf(screen.GetWindow()), std::string("0,0 1280x1024"), "window over the display");
                 screen.ReleaseMode();
                 report.Check((SDL_GetWindowFlags(screen.GetWindow()) & SDL_WINDOW_FULLSCREEN) == 0, "a window again");
+                RunFor(0.1);
+                report.Equal(XGeometryOf(screen.GetWindow()), std::string("240,50 800x600"), "the window's place again");
                 return report.Text();
             }));
 }
@@ -403,7 +423,7 @@ TEST(WindowedPlayer, ResizingTheWindowChangesTheScreenSize)
                               SDL_Event event = {};
                               event.type = SDL_WINDOWEVENT;
                               event.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-                              event.window.windowID = SDL_GetWindowID(Screen().GetWindow());
+                              event.window.windowID = SDL_GetWindowID(PlayerScreen().GetWindow());
                               event.window.data1 = 700;
                               event.window.data2 = 500;
                               SDL_PushEvent(&event);
@@ -413,10 +433,10 @@ TEST(WindowedPlayer, ResizingTheWindowChangesTheScreenSize)
                               report.Equal(PlayerPrefs::GetInt("Screenmanager Resolution Width", -1), 700, "stored width");
                               report.Equal(PlayerPrefs::GetInt("Screenmanager Resolution Height", -1), 500, "stored height");
                               int w = 0, h = 0;
-                              SDL_GetWindowSize(Screen().GetWindow(), &w, &h);
+                              SDL_GetWindowSize(PlayerScreen().GetWindow(), &w, &h);
                               report.Equal(std::to_string(w) + "x" + std::to_string(h), std::string("700x500"), "window size");
 
-                              report.Check(Screen().SetResolutionImmediate(1024, 768, true, 0), "full screen");
+                              report.Check(PlayerScreen().SetResolutionImmediate(1024, 768, true, 0), "full screen");
                               RunFor(0.1);
                               event.window.data1 = 300;
                               event.window.data2 = 300;
