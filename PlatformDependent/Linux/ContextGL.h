@@ -4,8 +4,10 @@
 // consistent; the platform half makes and releases the contexts themselves.
 // The platform half draws headless: Mesa's EGL on the surfaceless platform,
 // a desktop compatibility-profile context, and an offscreen framebuffer
-// object as the player's default framebuffer. A windowed backend takes the
-// same calls.
+// object as the player's default framebuffer. The windowed player puts every
+// context on the window system's EGL display instead (UseWindowSystemForContextsGL
+// before the master is made); window contexts present through their window's
+// surface and take the swap interval.
 #pragma once
 
 #include <functional>
@@ -114,6 +116,23 @@ void ReleaseNewContextGL(GraphicsContextGL* context);
 // The swap interval: the smaller of count and the largest the device
 // supports.
 void SetSyncToVBL(GraphicsContextGL* context, int count);
+// ---- window system ----
+// Called before the master context exists: every context is made on the X11
+// EGL display of $DISPLAY, so that window contexts share objects with the
+// master. False (logged) when there is none; contexts stay surfaceless.
+bool UseWindowSystemForContextsGL();
+bool IsWindowSystemContextGL();
+// The X visual windows must have for the contexts' config (0 when unknown).
+int GetWindowVisualIDGL();
+// A context sharing objects with the master that draws into the window
+// (an X window id) through its window surface: its framebuffer 0 is the
+// window's back buffer, presenting swaps it. Logs and leaves the platform
+// context null on failure.
+bool MakeWindowContextGL(GraphicsContextGL* output, unsigned long nativeWindow, int width, int height);
+// Called by the present step just before a window surface is swapped (the
+// screen manager scales a lower-resolution image up there); null clears it.
+void SetPresentHookGL(void (*hook)());
+
 // The display a full-screen context is made for (0: the main display).
 extern uint32_t gSelectedDisplay;
 void SetDisplayID(uint32_t display);

@@ -1,7 +1,11 @@
-// The platform half of the GL contexts over Mesa's EGL on the surfaceless
-// platform: no window system, no server. Contexts are desktop
-// compatibility-profile contexts made current without a surface; the
-// player's default framebuffer is an offscreen framebuffer object.
+// The platform half of the GL contexts over Mesa's EGL. Headless (batch mode,
+// tests) it uses the surfaceless platform: no window system, no server;
+// contexts are desktop compatibility-profile contexts made current without a
+// surface, and the player's default framebuffer is an offscreen framebuffer
+// object. The windowed player asks for the X11 platform before the master is
+// made: every context lives on that one display (so they share objects with
+// the master), the master still draws surfaceless, and a window context is
+// made current with the EGL window surface of its window.
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
@@ -17,6 +21,10 @@ namespace
 {
 EGLDisplay s_Display = EGL_NO_DISPLAY;
 EGLConfig s_Config = nullptr;
+bool s_WindowSystem = false;
+// The master's offscreen framebuffer; gDefaultFBOGL names it until a window
+// takes over the back buffer.
+GLuint s_MasterFramebuffer = 0;
 GLuint s_DefaultColorBuffer = 0;
 GLuint s_DefaultDepthBuffer = 0;
 int s_DefaultWidth = 640;
@@ -70,7 +78,10 @@ bool InitializeDisplay()
         s_LastError = "no EGL platform displays";
         return false;
     }
-    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    // X11: Mesa opens its own connection to $DISPLAY; window surfaces name
+    // windows by their server-side id, whichever connection made them.
+    EGLDisplay display =
+        getPlatformDisplay(s_WindowSystem ? EGL_PLATFORM_X11_KHR : EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     EGLint major = 0, minor = 0;
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
     {
@@ -83,18 +94,21 @@ bool InitializeDisplay()
 
 void DestroyDefaultFramebuffer()
 {
-    if (gDefaultFBOGL != 0)
-        gGL.DeleteFramebuffersEXT(1, &gDefaultFBOGL);
+    if (s_MasterFramebuffer != 0)
+        gGL.DeleteFramebuffersEXT(1, &s_MasterFramebuffer);
     if (s_DefaultColorBuffer != 0)
         gGL.DeleteRenderbuffersEXT(1, &s_DefaultColorBuffer);
     if (s_DefaultDepthBuffer != 0)
         gGL.DeleteRenderbuffersEXT(1, &s_DefaultDepthBuffer);
-    gDefaultFBOGL = s_DefaultColorBuffer = s_DefaultDepthBuffer = 0;
+    if (gDefaultFBOGL == s_MasterFramebuffer)
+        gDefaultFBOGL = 0;
+    s_MasterFramebuffer = s_DefaultColorBuffer = s_DefaultDepthBuffer = 0;
 }
 
 bool CreateDefaultFramebuffer()
 {
-    gGL.GenFramebuffersEXT(1, &gDefaultFBOGL);
+    gGL.GenFramebuffersEXT(1, &s_MasterFramebuffer);
+    gDefaultFBOGL = s_MasterFramebuffer;
     gGL.GenRenderbuffersEXT(1, &s_DefaultColorBuffer);
     gGL.GenRenderbuffersEXT(1, &s_DefaultDepthBuffer);
     gGL.BindRenderbufferEXT(GL_RENDERBUFFER_EXT, s_DefaultColorBuffer);
@@ -115,6 +129,54 @@ bool CreateDefaultFramebuffer()
     }
     return true;
 }
+
+// Window contexts and their surfaces (a context is made current with its
+// window's surface; every other context without one).
+struct WindowSurfaceEntry
+{
+    EGLContext context;
+    EGLSurface surface;
+    unsigned long window;
+};
+const int kMaxWindowSurfaces = 16;
+WindowSurfaceEntry s_WindowSurfaces[kMaxWindowSurfaces];
+
+EGLSurface WindowSurfaceOf(void* context)
+{
+    if (context == nullptr)
+        return EGL_NO_SURFACE;
+    for (const WindowSurfaceEntry& entry : s_WindowSurfaces)
+        if (entry.context == context)
+            return entry.surface;
+    return EGL_NO_SURFACE;
+}
+
+// A window has one surface, shared by the contexts made for it in turn (the
+// new mode's context exists before the old one goes); it goes with the last.
+void ForgetWindowSurface(void* context)
+{
+    for (WindowSurfaceEntry& entry : s_WindowSurfaces)
+    {
+        if (entry.context != context)
+            continue;
+        bool shared = false;
+        for (const WindowSurfaceEntry& other : s_WindowSurfaces)
+            shared = shared || (&other != &entry && other.context != EGL_NO_CONTEXT && other.surface == entry.surface);
+        if (!shared)
+            eglDestroySurface(s_Display, entry.surface);
+        entry = WindowSurfaceEntry{EGL_NO_CONTEXT, EGL_NO_SURFACE, 0};
+    }
+}
+
+EGLSurface FindWindowSurface(unsigned long window)
+{
+    for (const WindowSurfaceEntry& entry : s_WindowSurfaces)
+        if (entry.context != EGL_NO_CONTEXT && entry.window == window)
+            return entry.surface;
+    return EGL_NO_SURFACE;
+}
+
+void (*s_PresentHook)() = nullptr;
 } // namespace
 
 bool MakeMasterGLContext()
@@ -125,10 +187,26 @@ bool MakeMasterGLContext()
         printf_console("%s\n", s_Display == EGL_NO_DISPLAY ? s_LastError : EGLErrorText(eglGetError()));
         return false;
     }
+    // On the window system every context takes a window-capable config, so
+    // that any of them can be made current with a window surface.
     const EGLint configAttributes[] = {
         EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 24, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+    const EGLint windowConfigAttributes[] = {EGL_RED_SIZE,
+                                             8,
+                                             EGL_GREEN_SIZE,
+                                             8,
+                                             EGL_BLUE_SIZE,
+                                             8,
+                                             EGL_DEPTH_SIZE,
+                                             24,
+                                             EGL_RENDERABLE_TYPE,
+                                             EGL_OPENGL_BIT,
+                                             EGL_SURFACE_TYPE,
+                                             EGL_WINDOW_BIT,
+                                             EGL_NONE};
     EGLint configCount = 0;
-    if (!eglChooseConfig(s_Display, configAttributes, &s_Config, 1, &configCount) || configCount == 0)
+    if (!eglChooseConfig(s_Display, s_WindowSystem ? windowConfigAttributes : configAttributes, &s_Config, 1, &configCount) ||
+        configCount == 0)
     {
         // The surfaceless platform may list no configs; a context without
         // one draws into framebuffer objects all the same.
@@ -177,7 +255,8 @@ bool SetCurrentPlatformContextGL(void* context)
         s_LastError = EGLErrorText(EGL_NOT_INITIALIZED);
         return context == nullptr;
     }
-    if (eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, context != nullptr ? static_cast<EGLContext>(context) : EGL_NO_CONTEXT))
+    EGLSurface surface = WindowSurfaceOf(context);
+    if (eglMakeCurrent(s_Display, surface, surface, context != nullptr ? static_cast<EGLContext>(context) : EGL_NO_CONTEXT))
         return true;
     s_LastError = EGLErrorText(eglGetError());
     return false;
@@ -200,12 +279,22 @@ void ReleasePlatformContextGL(void* context)
         return;
     if (eglGetCurrentContext() == context)
         eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    ForgetWindowSurface(context);
     eglDestroyContext(s_Display, static_cast<EGLContext>(context));
 }
 
 void FlushDrawableGL()
 {
-    gGL.Flush();
+    EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    if (surface == EGL_NO_SURFACE)
+    {
+        gGL.Flush();
+        return;
+    }
+    if (s_PresentHook != nullptr)
+        s_PresentHook();
+    if (!eglSwapBuffers(s_Display, surface))
+        printf_console("eglSwapBuffers failed: %s\n", EGLErrorText(eglGetError()));
 }
 
 void SetGraphicsBatchMode(bool batchMode)
@@ -350,7 +439,7 @@ bool MakeNewContextGL(GraphicsContextGL* output, int width, int height, bool, bo
         printf_console("%s\n", "incomplete framebuffer");
         DeleteContextFramebuffer(output);
     }
-    eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, previous);
+    eglMakeCurrent(s_Display, WindowSurfaceOf(previous), WindowSurfaceOf(previous), previous);
     if (!complete)
     {
         eglDestroyContext(s_Display, context);
@@ -389,7 +478,7 @@ void ReleaseNewContextGL(GraphicsContextGL* context)
         previous = EGL_NO_CONTEXT;
     if (eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(context->context)))
         DeleteContextFramebuffer(context);
-    eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, previous);
+    eglMakeCurrent(s_Display, WindowSurfaceOf(previous), WindowSurfaceOf(previous), previous);
     if (!eglDestroyContext(s_Display, static_cast<EGLContext>(context->context)))
         printf_console("GfxChannelOSX CGLDestroyContext failed: %s!\n", EGLErrorText(eglGetError()));
     context->context = nullptr;
@@ -401,7 +490,89 @@ void SetSyncToVBL(GraphicsContextGL* context, int count)
         return;
     const int interval = count < gGraphicsCaps.maxVSyncInterval ? count : gGraphicsCaps.maxVSyncInterval;
     context->swapInterval = interval < 0 ? 0 : interval;
-    // Only a window surface takes the interval; surfaceless contexts have none.
-    if (eglGetCurrentContext() == context->context && eglGetCurrentSurface(EGL_DRAW) != EGL_NO_SURFACE)
-        eglSwapInterval(s_Display, context->swapInterval);
+    // Only a window surface takes the interval (it belongs to the surface
+    // current with the context); surfaceless contexts have none.
+    EGLSurface surface = WindowSurfaceOf(context->context);
+    if (surface == EGL_NO_SURFACE)
+        return;
+    EGLContext previous = eglGetCurrentContext();
+    EGLSurface previousSurface = eglGetCurrentSurface(EGL_DRAW);
+    if (previous != context->context)
+        eglMakeCurrent(s_Display, surface, surface, static_cast<EGLContext>(context->context));
+    eglSwapInterval(s_Display, context->swapInterval);
+    if (previous != context->context)
+        eglMakeCurrent(s_Display, previousSurface, previousSurface, previous);
+}
+
+bool UseWindowSystemForContextsGL()
+{
+    if (s_Display != EGL_NO_DISPLAY)
+        return s_WindowSystem;
+    s_WindowSystem = true;
+    if (InitializeDisplay())
+        return true;
+    printf_console("No EGL display on the window system (%s); drawing offscreen.\n", s_LastError);
+    s_WindowSystem = false;
+    return false;
+}
+
+bool IsWindowSystemContextGL()
+{
+    return s_WindowSystem;
+}
+
+int GetWindowVisualIDGL()
+{
+    if (!s_WindowSystem || s_Display == EGL_NO_DISPLAY || s_Config == nullptr)
+        return 0;
+    EGLint visual = 0;
+    eglGetConfigAttrib(s_Display, s_Config, EGL_NATIVE_VISUAL_ID, &visual);
+    return visual;
+}
+
+bool MakeWindowContextGL(GraphicsContextGL* output, unsigned long nativeWindow, int width, int height)
+{
+    output->context = nullptr;
+    GraphicsContextGL* master = GetMasterGraphicsContext();
+    if (master == nullptr || !s_WindowSystem || s_Config == nullptr)
+    {
+        ErrorString("Unable to create OpenGL context format.");
+        printf_console("%s\n", master == nullptr ? s_LastError : "no window system");
+        return false;
+    }
+    int slot = -1;
+    for (int i = 0; i < kMaxWindowSurfaces && slot < 0; ++i)
+        if (s_WindowSurfaces[i].context == EGL_NO_CONTEXT)
+            slot = i;
+    const EGLSurface existing = FindWindowSurface(nativeWindow);
+    EGLSurface surface = existing;
+    if (slot >= 0 && surface == EGL_NO_SURFACE)
+        surface = eglCreateWindowSurface(s_Display, s_Config, static_cast<EGLNativeWindowType>(nativeWindow), nullptr);
+    if (surface == EGL_NO_SURFACE || slot < 0)
+    {
+        ErrorString("Unable to create OpenGL context format.");
+        printf_console("%s\n", slot < 0 ? "too many windows" : EGLErrorText(eglGetError()));
+        return false;
+    }
+    const EGLint contextAttributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+    EGLContext context = eglCreateContext(s_Display, s_Config, static_cast<EGLContext>(master->context), contextAttributes);
+    if (context == EGL_NO_CONTEXT)
+    {
+        ErrorString("Unable to create OpenGL context.");
+        printf_console("%s\n", EGLErrorText(eglGetError()));
+        if (existing == EGL_NO_SURFACE)
+            eglDestroySurface(s_Display, surface);
+        return false;
+    }
+    s_WindowSurfaces[slot] = WindowSurfaceEntry{context, surface, nativeWindow};
+    output->context = context;
+    output->width = width;
+    output->height = height;
+    output->framebuffer = output->colorBuffer = output->depthBuffer = 0;
+    return true;
+}
+
+void SetPresentHookGL(void (*hook)())
+{
+    s_PresentHook = hook;
 }

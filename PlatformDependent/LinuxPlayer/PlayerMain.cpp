@@ -1,5 +1,7 @@
 #include "PlatformDependent/LinuxPlayer/PlayerMain.h"
 
+#include "PlatformDependent/LinuxPlayer/PlayerAppDelegate.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "PlatformDependent/Linux/ContextGL.h"
 #include "PlatformDependent/Linux/DisplayManager.h"
+#include "PlatformDependent/Linux/PlayerWindow.h"
 #include "PlatformDependent/Linux/QuitSignals.h"
 #include "Runtime/Misc/Bindings/PlayerBindings.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -49,6 +52,7 @@ char** s_ArgV = nullptr;
     if (IsMasterGraphicsContextValid())
         CleanupMasterContext();
     RuntimeCleanup();
+    ShutdownWindowSystem();
     std::fflush(nullptr);
     std::exit(0);
 }
@@ -90,8 +94,8 @@ void SetupLogging()
     }
 }
 
-// Frames until a quit request is accepted; a cancelled quit keeps running
-// and the request stays as the scripts left it.
+// Batch mode's frames, back to back until a quit request is accepted; a
+// cancelled quit keeps running and the request stays as the scripts left it.
 [[noreturn]] void RunFrames(bool batchMode)
 {
     for (;;)
@@ -112,6 +116,12 @@ void SetupOrvikPlayer(bool batchMode, int argc, char** argv)
     const std::string dataFolder = SelectDataFolder();
     if (dataFolder.empty())
         ExitWithStartupFailure("Failed to locate data folder\n");
+
+    // The window system before the engine: the screen manager reads the
+    // display, and the GL contexts are made on its display. When it does not
+    // start, the screen set-up fails as it would without one.
+    if (!batchMode)
+        InitializeWindowSystem();
 
     // Start-up goes on whether the managed runtime starts or not.
     const std::string applicationPath = fileSystem.GetApplicationPath();
@@ -172,8 +182,13 @@ int PlayerMain(int argc, char** argv)
     // SIGTERM and SIGINT ask for a quit, as closing the window does.
     InstallQuitSignalHandlers();
 
-    // Without a window system the player drives its frames itself in both
-    // modes; the windowed start-up still applies the screen settings.
-    SetupOrvikPlayer(batchMode, s_ArgC, s_ArgV);
-    RunFrames(batchMode);
+    if (batchMode)
+    {
+        SetupOrvikPlayer(true, s_ArgC, s_ArgV);
+        RunFrames(true);
+    }
+    g_PopUpWindowStyle = g_PopUpWindow;
+    PlayerAppDelegate& delegate = GetPlayerAppDelegate();
+    delegate.ApplicationDidFinishLaunching(s_ArgC, s_ArgV);
+    delegate.Run();
 }

@@ -151,9 +151,13 @@ const ChannelAssigns* ScreenManager::SetBlitMaterial()
 
     // The material is made from the built-in blit-copy shader; until the
     // shader subsystem can build materials from it, the present goes without
-    // one and the lookup reports the missing resource.
-    if (m_BlitMaterial == nullptr)
+    // one (reported once, not on every present).
+    static bool s_MissingReported = false;
+    if (m_BlitMaterial == nullptr && !s_MissingReported)
+    {
+        s_MissingReported = true;
         GetBuiltinResourceManager().GetResource(CLASS_Shader, "Internal-BlitCopy.shader");
+    }
     return nullptr;
 }
 

@@ -1,9 +1,11 @@
 #include "Runtime/Misc/Player.h"
 
+#include <limits>
 #include <vector>
 
 #include "PlatformDependent/Linux/ContextGL.h"
 #include "PlatformDependent/Linux/DisplayManager.h"
+#include "Runtime/Misc/PlayerScreenSetup.h"
 #include "PlatformDependent/Linux/PlatformCursors.h"
 #include "PlatformDependent/Linux/PlatformInput.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -179,6 +181,7 @@ bool InitializeEngineNoGraphics()
     modules.CallInitializeModules();
 
     InitScreenManager();
+    InstallStandaloneScreenServices();
     _OrvikDisplayManager_Initialize();
     InitFloatExceptions();
     InitGUIManager();
@@ -320,6 +323,24 @@ int GetPluginVersion()
     return gPluginVersion;
 }
 
+// A stored window size: a missing key gives the default quietly; a value that
+// is not a whole number, or not a size a window can have, gives it with a
+// warning.
+static int ReadStoredScreenSize(const char* key, int defaultValue)
+{
+    if (!PlayerPrefs::HasKey(key))
+        return defaultValue;
+    const int kNotANumber = std::numeric_limits<int>::min();
+    const int stored = PlayerPrefs::GetInt(key, kNotANumber);
+    if (stored > 0 && stored <= 16384)
+        return stored;
+    if (stored == kNotANumber)
+        WarningStringMsg("The preference \"%s\" is not a number; the default %d is used.", key, defaultValue);
+    else
+        WarningStringMsg("The preference \"%s\" holds %d, no usable size; the default %d is used.", key, stored, defaultValue);
+    return defaultValue;
+}
+
 bool SwitchToStandaloneDefaultSettings()
 {
     if (QualitySettings* quality = GetQualitySettingsPtr())
@@ -328,8 +349,8 @@ bool SwitchToStandaloneDefaultSettings()
     const PlayerSettings* settings = GetPlayerSettingsPtr();
     const PlayerSettings defaults;
     const PlayerSettings& source = settings != nullptr ? *settings : defaults;
-    int width = PlayerPrefs::GetInt("Screenmanager Resolution Width", source.defaultScreenWidth);
-    int height = PlayerPrefs::GetInt("Screenmanager Resolution Height", source.defaultScreenHeight);
+    int width = ReadStoredScreenSize("Screenmanager Resolution Width", source.defaultScreenWidth);
+    int height = ReadStoredScreenSize("Screenmanager Resolution Height", source.defaultScreenHeight);
     const int fullscreen = PlayerPrefs::GetInt("Screenmanager Is Fullscreen mode", source.defaultIsFullScreen ? 1 : 0);
 
     ScreenManager& screen = GetScreenManager();

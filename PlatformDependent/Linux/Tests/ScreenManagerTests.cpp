@@ -115,6 +115,31 @@ TEST(ScreenManager, FindClosestResolution)
         EXPECT_EQ(c.expected, ScreenManager::FindClosestResolution(c.list, c.width, c.height)) << c.width << "x" << c.height;
 }
 
+// Modes of one size give one entry: the preferred refresh rate when a mode
+// has it, otherwise the highest; the order of the modes does not matter.
+TEST(ScreenManagerOSX, ResolutionListKeepsOneEntryPerSize)
+{
+    struct Case
+    {
+        std::vector<int> rates; // of 1024 x 768 modes, in the order listed
+        int preferred;
+        int expected;
+    } cases[] = {
+        {{60, 75}, 0, 75}, {{75, 60}, 0, 75}, {{60, 75}, 60, 60}, {{75, 60}, 60, 60}, {{75, 85}, 60, 75},
+    };
+    for (const Case& c : cases)
+    {
+        ScreenManager::Resolutions list;
+        AddResolutionOrReplace({800, 600, 0}, 60, list, c.preferred);
+        for (int rate : c.rates)
+            AddResolutionOrReplace({1024, 768, 0}, rate, list, c.preferred);
+        ASSERT_EQ(2u, list.size());
+        EXPECT_EQ(1024, list[1].width);
+        EXPECT_EQ(c.expected, list[1].refreshRate) << c.rates[0] << " then " << c.rates[1] << ", preferred " << c.preferred;
+        EXPECT_EQ(60, list[0].refreshRate);
+    }
+}
+
 TEST(ScreenManager, DisallowingCursorLockReleasesTheLock)
 {
     RecordingScreenManager screen(800, 600, false);

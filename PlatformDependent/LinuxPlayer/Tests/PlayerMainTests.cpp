@@ -20,6 +20,16 @@ namespace
 {
 namespace fs = std::filesystem;
 
+// The players these tests start have no window system: SDL finds no video
+// driver of that name, so a run without -batchmode stops at the screen set-up.
+// (The windowed player's own tests start an X server.)
+class NoWindowSystemEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { setenv("SDL_VIDEODRIVER", "none", 1); }
+};
+const ::testing::Environment* const s_NoWindowSystem = ::testing::AddGlobalTestEnvironment(new NoWindowSystemEnvironment);
+
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -3,6 +3,7 @@
 // path remaps.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Testing/LogCapture.h"
 
 // The instance GetScreenManager hands out.
 extern ScreenManager* gScreenManager;
@@ -80,6 +82,61 @@ TEST(PlayerStartup, StandaloneResolutionComesFromPreferencesThenPlayerSettings)
 
     EXPECT_EQ((std::vector<std::string>{"1024x768 window @0", "1920x1080 full @0", "1280x720 full @0", "1280x720 window @0"}),
               screen.switches);
+
+    SetPlayerSettingsPtr(nullptr);
+    SetManagerPtrInContext(ManagerContext::kPlayerSettings, previousSettings);
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, previousQuality);
+    gScreenManager = previousScreen;
+}
+
+// Stored sizes that are no window size fall back to the settings' default,
+// with a warning naming the preference.
+TEST(PlayerStartup, UnusableStoredSizesFallBackToTheDefault)
+{
+    ResolutionRecordingScreenManager screen;
+    ScreenManager* previousScreen = gScreenManager;
+    gScreenManager = &screen;
+    Object* previousSettings = GetManagerPtrFromContext(ManagerContext::kPlayerSettings);
+    Object* previousQuality = GetManagerPtrFromContext(ManagerContext::kQualitySettings);
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
+    PlayerSettings settings;
+    settings.defaultScreenWidth = 1024;
+    settings.defaultScreenHeight = 768;
+    settings.defaultIsFullScreen = false;
+    SetPlayerSettingsPtr(&settings);
+
+    struct Case
+    {
+        const char* width; // stored as an integer unless it is "text"
+        const char* height;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"0", "600", "1024x600 window @0"},    {"-5", "-1", "1024x768 window @0"},          {"800", "100000", "800x768 window @0"},
+        {"text", "600", "1024x600 window @0"}, {"2147483647", "480", "1024x480 window @0"},
+    };
+    for (const Case& c : cases)
+    {
+        const auto store = [](const char* key, const char* value)
+        {
+            if (std::string(value) == "text")
+                PlayerPrefs::SetString(key, "1280");
+            else
+                PlayerPrefs::SetInt(key, std::atoi(value));
+        };
+        store("Screenmanager Resolution Width", c.width);
+        store("Screenmanager Resolution Height", c.height);
+        PlayerPrefs::SetInt("Screenmanager Is Fullscreen mode", 0);
+        screen.switches.clear();
+        LogCapture log(LogCapture::kMessages);
+        EXPECT_TRUE(SwitchToStandaloneDefaultSettings());
+        ASSERT_EQ(1u, screen.switches.size());
+        EXPECT_EQ(c.expected, screen.switches[0]) << c.width << " " << c.height;
+        EXPECT_FALSE(log.Lines().empty()) << c.width << " " << c.height;
+    }
+    PlayerPrefs::DeleteKey("Screenmanager Resolution Width");
+    PlayerPrefs::DeleteKey("Screenmanager Resolution Height");
+    PlayerPrefs::DeleteKey("Screenmanager Is Fullscreen mode");
 
     SetPlayerSettingsPtr(nullptr);
     SetManagerPtrInContext(ManagerContext::kPlayerSettings, previousSettings);

@@ -1,0 +1,587 @@
+// The windowed player under an X server the tests start themselves (Xvfb,
+// 1280 x 1024, 24 bits). Each test starts the player in a forked child (the
+// engine and the managed runtime start once per process; the quit ends the
+// process) on a demo game, drives its event loop and pushes window events
+// through SDL; what is on the screen is read back with xwd.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "PlatformDependent/Linux/ContextGL.h"
+#include "PlatformDependent/Linux/QuitSignals.h"
+#include "PlatformDependent/Linux/ScreenManagerLinux.h"
+#include "PlatformDependent/Linux/TimeSinceStartup.h"
+#include "PlatformDependent/LinuxPlayer/PlayerAppDelegate.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Misc/PlayerPrefs.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Testing/ChildProcess.h"
+#include "Testing/TestSupport.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+const int kScreenWidth = 1280;
+const int kScreenHeight = 1024;
+
+// Xvfb on a display number it picks itself (-displayfd); DISPLAY names it
+// for the whole program.
+class XvfbEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        int fds[2];
+        ASSERT_EQ(0, pipe(fds));
+        const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+        const std::string fd = std::to_string(fds[1]);
+        m_Pid = fork();
+        if (m_Pid == 0)
+        {
+            close(fds[0]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset", nullptr);
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd wait = {fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&wait, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+    }
+    void TearDown() override
+    {
+        if (m_Pid > 0)
+        {
+            kill(m_Pid, SIGTERM);
+            waitpid(m_Pid, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t m_Pid = -1;
+};
+const ::testing::Environment* const s_Xvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The demo game laid out as <root>/Game/OrvikPlayer with its data; built once.
+const std::string& DemoGameRoot()
+{
+    static std::string s_Root;
+    if (s_Root.empty())
+    {
+        s_Root = GetTestHome() + "/windowed";
+        fs::create_directories(s_Root + "/Game");
+        const std::string command = "'" + GetTestPathFromEnvironment("ORVIK_DEMO_GAME_BUILDER_PATH") + "' '" + s_Root +
+                                    "/Game/Contents/Resources/Data' > /dev/null";
+        if (std::system(command.c_str()) != 0)
+            ADD_FAILURE() << "the demo game was not built";
+        fs::copy_file(GetTestPathFromEnvironment("ORVIK_PLAYER_PATH"), s_Root + "/Game/OrvikPlayer", fs::copy_options::overwrite_existing);
+    }
+    return s_Root;
+}
+
+// The "r,g,b" of a pixel of an image file (ImageMagick reads xwd and PNG).
+std::string PixelOf(const std::string& image, int x, int y)
+{
+    const std::string p = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
+    const std::string command = "convert '" + image + "' -format '%[fx:int(255*" + p + ".r+0.5)],%[fx:int(255*" + p +
+                                ".g+0.5)],%[fx:int(255*" + p + ".b+0.5)]' info: 2>&1";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[256];
+        while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
+            out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+std::string SizeOf(const std::string& image)
+{
+    std::string out;
+    if (FILE* pipe = popen(("identify -format '%wx%h' '" + image + "' 2>&1").c_str(), "r"))
+    {
+        char buffer[256];
+        while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
+            out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+// The whole X screen as the server shows it.
+std::string GrabScreen(const std::string& name)
+{
+    const std::string path = GetTestHome() + "/" + name + ".xwd";
+    const std::string command = "xwd -root -silent > '" + path + "'";
+    return std::system(command.c_str()) == 0 ? path : std::string();
+}
+
+// Starts the windowed player in this (child) process as PlayerMain does, with
+// a HOME of its own, console output in <home>/console.txt.
+void StartWindowedPlayer(const std::string& name, std::vector<std::string> args)
+{
+    const std::string& root = DemoGameRoot();
+    const std::string home = GetTestHome() + "/home-" + name;
+    fs::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    LogOutputToSpecificFile((home + "/console.txt").c_str());
+    RuntimeInitialize();
+    // The application path is the folder that holds the executable.
+    FileSystem::SetApplicationPath(root + "/Game");
+    static std::vector<std::string> s_Args;
+    s_Args = args;
+    s_Args.insert(s_Args.begin(), root + "/Game/OrvikPlayer");
+    static std::vector<char*> s_Argv;
+    s_Argv.clear();
+    for (std::string& arg : s_Args)
+        s_Argv.push_back(arg.data());
+    s_Argv.push_back(nullptr);
+    SetupArgv(static_cast<int>(s_Args.size()), const_cast<const char**>(s_Argv.data()));
+    ParseGfxDeviceArgs();
+    InstallQuitSignalHandlers();
+    GetPlayerAppDelegate().ApplicationDidFinishLaunching(static_cast<int>(s_Args.size()), s_Argv.data());
+}
+
+// Runs the event loop for a while.
+void RunFor(double seconds)
+{
+    const double end = GetTimeSinceStartup() + seconds;
+    while (GetTimeSinceStartup() < end)
+        GetPlayerAppDelegate().RunOnce(end - GetTimeSinceStartup());
+}
+
+// Runs the event loop until the frame count passes the given one; false
+// when it did not within the time (generous: sanitizer builds under load).
+bool RunUntilFramePassed(int frame, double timeout = 10.0)
+{
+    const double end = GetTimeSinceStartup() + timeout;
+    while (GetTimeManager().GetFrameCount() <= frame && GetTimeSinceStartup() < end)
+        GetPlayerAppDelegate().RunOnce(0.01);
+    return GetTimeManager().GetFrameCount() > frame;
+}
+
+// The window's place and size on the X server: "x,y wxh".
+std::string XGeometryOf(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    XWindowAttributes attributes;
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
+        XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0)
+        return "none";
+    return std::to_string(attributes.x) + "," + std::to_string(attributes.y) + " " + std::to_string(attributes.width) + "x" +
+           std::to_string(attributes.height);
+}
+
+ScreenManagerOSXStandalone& PlayerScreen()
+{
+    return dynamic_cast<ScreenManagerOSXStandalone&>(GetScreenManager());
+}
+
+void PushWindowEvent(Uint8 windowEvent)
+{
+    SDL_Event event = {};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = windowEvent;
+    event.window.windowID = SDL_GetWindowID(PlayerScreen().GetWindow());
+    SDL_PushEvent(&event);
+}
+
+std::string ColourText(int r, int g, int b)
+{
+    return std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
+}
+
+// Clears the back buffer with a colour through the device.
+void DrawColour(float r, float g, float b)
+{
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewport(RectT<int>(0, 0, GetScreenManager().GetWidth(), GetScreenManager().GetHeight()));
+    device.Clear(kGfxClearColor, ColorRGBAf(r, g, b, 1.0f), 1.0f, 0);
+}
+
+// A child's outcome; its console is shown when something failed.
+void ExpectChildPassed(const std::string& name, const ChildResult& result)
+{
+    const std::string console = ReadText(GetTestHome() + "/home-" + name + "/console.txt");
+    EXPECT_EQ(0, result.signal) << console;
+    EXPECT_EQ(0, result.exitCode) << console;
+    EXPECT_EQ("", result.report) << console;
+}
+} // namespace
+
+TEST(WindowedPlayer, WindowOpensAtTheStoredSizeAndTheScreenShowsWhatTheEngineDrew)
+{
+    ExpectChildPassed("open",
+                      RunInChild(
+                          []
+                          {
+                              ChildReport report;
+                              StartWindowedPlayer("open", {"-screen-width", "800", "-screen-height", "600", "-screen-fullscreen", "0"});
+                              ScreenManagerOSXStandalone& screen = PlayerScreen();
+                              report.Equal(screen.GetWidth(), 800, "width");
+                              report.Equal(screen.GetHeight(), 600, "height");
+                              report.Check(!screen.IsFullScreen(), "windowed");
+                              report.Check(screen.GetWindow() != nullptr, "a window");
+                              if (screen.GetWindow() == nullptr)
+                                  return report.Text();
+                              int w = 0, h = 0;
+                              SDL_GetWindowSize(screen.GetWindow(), &w, &h);
+                              report.Equal(w, 800, "window width");
+                              report.Equal(h, 600, "window height");
+                              report.Equal(std::string(SDL_GetWindowTitle(screen.GetWindow())), std::string("Orvik Player"), "title");
+                              report.Check(IsWindowSystemContextGL(), "the contexts are on the window system");
+
+                              // Frames run; a screenshot of one shows the white clear of the mode change.
+                              const int framesBefore = GetTimeManager().GetFrameCount();
+                              report.Check(RunUntilFramePassed(framesBefore + 5), "frames run");
+                              const std::string white = GetTestHome() + "/open-white.png";
+                              QueueScreenshot(white, 0);
+                              RunFor(0.1);
+                              FinishAllCaptureScreenshot();
+                              report.Equal(SizeOf(white), std::string("800x600"), "screenshot size");
+                              for (const auto& point : {std::pair<int, int>{0, 0}, {799, 599}, {400, 300}})
+                                  report.Equal(PixelOf(white, point.first, point.second), ColourText(255, 255, 255), "white screenshot");
+
+                              // A colour drawn through the device after a frame: in the device's
+                              // screenshot, and on the X screen once presented.
+                              DrawColour(1.0f, 0.0f, 0.0f);
+                              const std::string red = GetTestHome() + "/open-red.png";
+                              CaptureScreenshotImmediate(red, 0, 0, 800, 600);
+                              report.Equal(PixelOf(red, 400, 300), ColourText(255, 0, 0), "red screenshot");
+                              PresentFrame();
+                              const std::string grab = GrabScreen("open");
+                              // Centred, its top 50 below the screen's top.
+                              report.Equal(PixelOf(grab, 240 + 400, 50 + 300), ColourText(255, 0, 0), "red on screen");
+                              report.Equal(PixelOf(grab, 240 + 1, 50 + 1), ColourText(255, 0, 0), "window's corner");
+                              report.Equal(PixelOf(grab, 5, 5), ColourText(0, 0, 0), "outside the window");
+                              return report.Text();
+                          }));
+}
+
+// SDL's offscreen driver (where no X server runs): the contexts stay
+// surfaceless and the window's back buffer is its context's own framebuffer.
+TEST(WindowedPlayer, WithSdlsOffscreenDriverTheWindowDrawsOffscreen)
+{
+    ExpectChildPassed(
+        "offscreen", RunInChild(
+                         []
+                         {
+                             ChildReport report;
+                             setenv("SDL_VIDEODRIVER", "offscreen", 1);
+                             StartWindowedPlayer("offscreen", {"-screen-width", "320", "-screen-height", "200", "-screen-fullscreen", "0"});
+                             report.Check(!IsWindowSystemContextGL(), "surfaceless contexts");
+                             report.Equal(GetScreenManager().GetWidth(), 320, "width");
+                             RunFor(0.2);
+                             DrawColour(0.0f, 0.0f, 1.0f);
+                             const std::string blue = GetTestHome() + "/offscreen-blue.png";
+                             CaptureScreenshotImmediate(blue, 0, 0, 320, 200);
+                             report.Equal(SizeOf(blue), std::string("320x200"), "screenshot size");
+                             report.Equal(PixelOf(blue, 160, 100), ColourText(0, 0, 255), "drawn colour");
+                             return report.Text();
+                         }));
+}
+
+TEST(WindowedPlayer, FullScreenSwitchesStoreThePreferencesAndScaleASmallerImageUp)
+{
+    ExpectChildPassed(
+        "fullscreen",
+        RunInChild(
+            []
+            {
+                ChildReport report;
+                StartWindowedPlayer("fullscreen", {"-screen-width", "800", "-screen-height", "600", "-screen-fullscreen", "0"});
+                ScreenManagerOSXStandalone& screen = PlayerScreen();
+                RunFor(0.1);
+                const auto prefs = []
+                {
+                    return std::to_string(PlayerPrefs::GetInt("Screenmanager Resolution Width", -1)) + " " +
+                           std::to_string(PlayerPrefs::GetInt("Screenmanager Resolution Height", -1)) + " " +
+                           std::to_string(PlayerPrefs::GetInt("Screenmanager Is Fullscreen mode", -1));
+                };
+                report.Equal(prefs(), std::string("800 600 0"), "windowed preferences");
+
+                // Full screen smaller than the display: drawn at 1024 x 768 offscreen
+                // and scaled to the whole screen.
+                report.Check(screen.SetResolutionImmediate(1024, 768, true, 0), "full screen 1024 x 768");
+                report.Equal(prefs(), std::string("1024 768 1"), "full-screen preferences");
+                report.Check(screen.IsFullScreen() && screen.IsWindowFullscreenStyle(), "full screen");
+                report.Check(screen.HasDownscaledFramebuffer(), "a smaller framebuffer");
+                report.Equal(screen.GetWidth(), 1024, "engine width");
+                RunFor(0.1);
+                DrawColour(0.0f, 1.0f, 0.0f);
+                const std::string green = GetTestHome() + "/fullscreen-green.png";
+                CaptureScreenshotImmediate(green, 0, 0, 1024, 768);
+                report.Equal(SizeOf(green), std::string("1024x768"), "screenshot of the smaller image");
+                PresentFrame();
+                const std::string grab = GrabScreen("fullscreen");
+                report.Equal(PixelOf(grab, 2, 2), ColourText(0, 255, 0), "scaled image's corner");
+                report.Equal(PixelOf(grab, kScreenWidth - 3, kScreenHeight - 3), ColourText(0, 255, 0), "scaled image's far corner");
+
+                // At the display's size no smaller framebuffer is made.
+                report.Check(screen.SetResolutionImmediate(kScreenWidth, kScreenHeight, true, 0), "full screen at the display's size");
+                report.Check(!screen.HasDownscaledFramebuffer(), "no smaller framebuffer");
+
+                // Back to a window through the toggle.
+                screen.SetIsFullScreenImmediate(false);
+                report.Check(!screen.IsFullScreen() && !screen.IsWindowFullscreenStyle(), "windowed again");
+                report.Equal(PlayerPrefs::GetInt("Screenmanager Is Fullscreen mode", -1), 0, "windowed flag stored");
+                RunFor(0.1);
+                report.Check(GetTimeManager().GetFrameCount() > 0, "frames run");
+                return report.Text();
+            }));
+}
+
+TEST(WindowedPlayer, AModeSwitchTakesTheClosestModeTheDisplayHas)
+{
+    ExpectChildPassed(
+        "modeswitch",
+        RunInChild(
+            []
+            {
+                ChildReport report;
+                StartWindowedPlayer("modeswitch", {"-screen-width", "800", "-screen-height", "600", "-screen-fullscreen", "0"});
+                ScreenManagerOSXStandalone& screen = PlayerScreen();
+                // Xvfb lists one mode, its screen's size.
+                const ScreenManager::Resolutions modes = static_cast<const ScreenManagerOSXStandalone&>(screen).GetResolutions(0, false);
+                report.Equal(modes.size(), size_t(1), "modes");
+                if (!modes.empty())
+                    report.Equal(std::to_string(modes[0].width) + "x" + std::to_string(modes[0].height), std::string("1280x1024"),
+                                 "the mode");
+                report.Check(!screen.SetFullscreenMode(nullptr, 1100, 800, 0), "no 1100 x 800 mode");
+                report.Check(ReadText(GetTestHome() + "/home-modeswitch/console.txt").find("Could not find requested mode.") !=
+                                 std::string::npos,
+                             "the missing mode is logged");
+                // The closest mode is taken instead, and the display's mode comes
+                // back when the mode is given up.
+                int width = 1100, height = 800;
+                report.Check(screen.SetFullscreenResolutionRobustly(width, height, 0, false, nullptr), "closest mode");
+                report.Equal(std::to_string(width) + "x" + std::to_string(height), std::string("1280x1024"), "the mode set");
+                report.Check((SDL_GetWindowFlags(screen.GetWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN,
+                             "mode switched");
+                // The window covers the display in that mode (as the X server sees it).
+                RunFor(0.1);
+                report.Equal(XGeometryOf(screen.GetWindow()), std::string("0,0 1280x1024"), "window over the display");
+                screen.ReleaseMode();
+                report.Check((SDL_GetWindowFlags(screen.GetWindow()) & SDL_WINDOW_FULLSCREEN) == 0, "a window again");
+                RunFor(0.1);
+                report.Equal(XGeometryOf(screen.GetWindow()), std::string("240,50 800x600"), "the window's place again");
+                return report.Text();
+            }));
+}
+
+// A resize of the window (as a user drags it) becomes the engine's size and
+// the stored preferences; full screen ignores resizes.
+TEST(WindowedPlayer, ResizingTheWindowChangesTheScreenSize)
+{
+    ExpectChildPassed("resize",
+                      RunInChild(
+                          []
+                          {
+                              ChildReport report;
+                              StartWindowedPlayer("resize", {"-screen-width", "640", "-screen-height", "480", "-screen-fullscreen", "0"});
+                              RunFor(0.1);
+                              SDL_Event event = {};
+                              event.type = SDL_WINDOWEVENT;
+                              event.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+                              event.window.windowID = SDL_GetWindowID(PlayerScreen().GetWindow());
+                              event.window.data1 = 700;
+                              event.window.data2 = 500;
+                              SDL_PushEvent(&event);
+                              RunFor(0.2);
+                              report.Equal(GetScreenManager().GetWidth(), 700, "width");
+                              report.Equal(GetScreenManager().GetHeight(), 500, "height");
+                              report.Equal(PlayerPrefs::GetInt("Screenmanager Resolution Width", -1), 700, "stored width");
+                              report.Equal(PlayerPrefs::GetInt("Screenmanager Resolution Height", -1), 500, "stored height");
+                              int w = 0, h = 0;
+                              SDL_GetWindowSize(PlayerScreen().GetWindow(), &w, &h);
+                              report.Equal(std::to_string(w) + "x" + std::to_string(h), std::string("700x500"), "window size");
+
+                              report.Check(PlayerScreen().SetResolutionImmediate(1024, 768, true, 0), "full screen");
+                              RunFor(0.1);
+                              event.window.data1 = 300;
+                              event.window.data2 = 300;
+                              SDL_PushEvent(&event);
+                              RunFor(0.1);
+                              report.Equal(GetScreenManager().GetWidth(), 1024, "full-screen width kept");
+                              return report.Text();
+                          }));
+}
+
+TEST(WindowedPlayer, FocusLossPausesAndFocusGainResumes)
+{
+    ExpectChildPassed("focus",
+                      RunInChild(
+                          []
+                          {
+                              ChildReport report;
+                              StartWindowedPlayer("focus", {"-screen-width", "640", "-screen-height", "480", "-screen-fullscreen", "0"});
+                              RunFor(0.1);
+                              PlayerAppDelegate& delegate = GetPlayerAppDelegate();
+                              report.Equal(delegate.GetTimerFrameRate(), static_cast<int>(GetActualTargetFrameRate()), "timer rate");
+                              PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+                              RunFor(0.2);
+                              report.Check(!delegate.IsActive(), "inactive");
+                              report.Equal(static_cast<int>(GetPlayerPause()), static_cast<int>(kPlayerPaused), "paused");
+                              const int paused = GetTimeManager().GetFrameCount();
+                              RunFor(0.2);
+                              report.Equal(GetTimeManager().GetFrameCount(), paused, "no frames while paused");
+                              PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+                              RunFor(0.2);
+                              report.Check(delegate.IsActive(), "active");
+                              report.Equal(static_cast<int>(GetPlayerPause()), static_cast<int>(kPlayerRunning), "running");
+                              report.Check(RunUntilFramePassed(paused + 3), "frames again");
+                              return report.Text();
+                          }));
+}
+
+namespace
+{
+int s_QuestionsAsked = 0;
+bool AnswerCancel()
+{
+    ++s_QuestionsAsked;
+    return false;
+}
+bool AnswerQuit()
+{
+    ++s_QuestionsAsked;
+    return true;
+}
+} // namespace
+
+TEST(WindowedPlayer, ClosingTheWindowAsksAndCancelKeepsTheGameRunning)
+{
+    ExpectChildPassed("cancel",
+                      RunInChild(
+                          []
+                          {
+                              ChildReport report;
+                              StartWindowedPlayer("cancel", {"-screen-width", "640", "-screen-height", "480", "-screen-fullscreen", "0"});
+                              RunFor(0.1);
+                              SetQuitQuestionForTesting(AnswerCancel);
+                              GetInputManager().SetKeyState(97, true);
+                              PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+                              RunFor(0.1);
+                              report.Equal(s_QuestionsAsked, 1, "asked once");
+                              report.Check(!GetInputManager().GetKey(97), "input reset");
+                              report.Check(!GetInputManager().ShouldQuit(), "no quit request");
+                              const int frames = GetTimeManager().GetFrameCount();
+                              report.Check(RunUntilFramePassed(frames + 3), "still running");
+                              return report.Text();
+                          }));
+}
+
+TEST(WindowedPlayer, ClosingTheWindowAndAnsweringQuitEndsTheProcessWithStatus0)
+{
+    ExpectChildPassed("quit",
+                      RunInChild(
+                          []
+                          {
+                              StartWindowedPlayer("quit", {"-screen-width", "640", "-screen-height", "480", "-screen-fullscreen", "0"});
+                              RunFor(0.1);
+                              SetQuitQuestionForTesting(AnswerQuit);
+                              PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+                              RunFor(2.0);
+                              // The quit ends the process inside the loop: reaching here fails.
+                              return std::string("still running after Quit\n");
+                          }));
+    EXPECT_NE(std::string::npos, ReadText(GetTestHome() + "/home-quit/console.txt").find("OnApplicationQuit"));
+}
+
+TEST(WindowedPlayer, SigtermQuitsTheWindowedPlayerWithStatus0)
+{
+    const std::string& root = DemoGameRoot();
+    const std::string home = GetTestHome() + "/home-sigterm";
+    fs::create_directories(home);
+    const std::string log = home + "/Player.log";
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        setenv("HOME", home.c_str(), 1);
+        if (chdir(root.c_str()) != 0)
+            _exit(127);
+        const std::string exe = root + "/Game/OrvikPlayer";
+        execl(exe.c_str(), exe.c_str(), "-logfile", log.c_str(), "-screen-fullscreen", "0", nullptr);
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // Up once the first scene is in and frames run.
+    const double start = GetTimeSinceStartup();
+    while (ReadText(log).find("DemoLogger Update 3") == std::string::npos && GetTimeSinceStartup() - start < 60.0)
+        usleep(50000);
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    const std::string text = ReadText(log);
+    ASSERT_TRUE(WIFEXITED(status)) << text;
+    EXPECT_EQ(0, WEXITSTATUS(status)) << text;
+    EXPECT_NE(std::string::npos, text.find("Window system: x11")) << text;
+    EXPECT_NE(std::string::npos, text.find("Quit requested by signal 15 (SIGTERM).")) << text;
+    EXPECT_NE(std::string::npos, text.find("DemoLogger OnApplicationQuit")) << text;
+}
+
+// The timer keeps a fixed schedule: ticks come at start + k x interval, and
+// a late frame skips the ticks it missed instead of bunching them.
+TEST(FrameTimer, TicksOnAFixedScheduleAndSkipsMissedTicks)
+{
+    FrameTimer timer;
+    EXPECT_FALSE(timer.Fire(10.0));
+    timer.Arm(0.25, 1.0);
+    struct Step
+    {
+        double now;
+        bool fires;
+        double untilDue; // after the step
+    };
+    const Step steps[] = {
+        {1.1, false, 0.15}, {1.25, true, 0.25}, {1.26, false, 0.24}, {1.5, true, 0.25},
+        {2.3, true, 0.2},   {2.3, false, 0.2},  {2.5, true, 0.25},
+    };
+    for (const Step& step : steps)
+    {
+        EXPECT_EQ(step.fires, timer.Fire(step.now)) << step.now;
+        EXPECT_NEAR(step.untilDue, timer.SecondsUntilDue(step.now), 1e-9) << step.now;
+    }
+    timer.Disarm();
+    EXPECT_FALSE(timer.Fire(100.0));
+}
