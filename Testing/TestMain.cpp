@@ -15,6 +15,14 @@ namespace
 std::string s_TestHome;
 }
 
+// Mesa's software rasterizer is not instrumented: its own threads synchronise
+// through locks ThreadSanitizer cannot see, so calls made from inside it are
+// not checked (our calls into it still are).
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:swrast_dri.so\n";
+}
+
 const std::string& GetTestHome()
 {
     return s_TestHome;
