@@ -57,3 +57,10 @@ const ScriptFieldFunctionTable& GetScriptFieldFunctionTable(int requestKind);
 // the object itself).
 void BuildSerializationCommandQueueFor(MonoClass* klass, TransferRequestSignature signature, SerializationCommandQueue& out,
                                        bool& depthLimitReported);
+// The same with the transfer functions of a visitor that has no request
+// signature of its own (functions the table lacks leave their fields out).
+void BuildSerializationCommandQueueFor(MonoClass* klass, TransferRequestSignature signature, const ScriptFieldFunctionTable& table,
+                                       SerializationCommandQueue& out, bool& depthLimitReported);
+
+// The report visitor's functions: nested objects and arrays of them only.
+const ScriptFieldFunctionTable& GetReportScriptingObjectsFunctionTable();

@@ -16,6 +16,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/Serialization/ReportScriptingObjectsTransfer.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTransferTable.h"
 #include "Runtime/Mono/Serialization/TransferPPtrToMonoObject.h"
 #include "Runtime/Scripting/Backend/MonoFunctions.h"
@@ -65,6 +66,7 @@ template <class V> constexpr bool kIsStreamedWrite = std::is_same_v<V, StreamedB
 template <class V> constexpr bool kIsSafeRead = std::is_same_v<V, SafeBinaryRead>;
 template <class V> constexpr bool kIsProxy = std::is_same_v<V, ProxyTransfer>;
 template <class V> constexpr bool kIsRemap = std::is_same_v<V, RemapPPtrTransfer>;
+template <class V> constexpr bool kIsReport = std::is_same_v<V, ReportScriptingObjectsTransfer>;
 
 template <class V> V& VisitorOf(const RuntimeSerializationCommandInfo& info)
 {
@@ -663,13 +665,18 @@ template <class V> void Transfer_ManagedObject(const SerializationCommandArgumen
         if (args.info.metaFlags != kNoTransferFlags)
             transfer.PopMetaFlag();
     }
+    else if constexpr (kIsReport<V>)
+    {
+        ManagedObjectTransferer object{nested, target};
+        SerializeTraits<ManagedObjectTransferer>::Transfer(object, transfer);
+    }
     else
         RunSerializationCommands(nested, target, info.visitor);
 }
 
-// The target of element `index`: value-type elements in place, class
-// elements created (constructor run) and stored when null.
-GeneralMonoObject SetupManagedObjectTransferer(MonoArray* array, int index, MonoClass* elementClass, bool valueType, int elementSize)
+} // namespace
+
+GeneralMonoObject SetupManagedArrayElement(MonoArray* array, int index, MonoClass* elementClass, bool valueType, int elementSize)
 {
     void* address = scripting_array_element_ptr(array, index, elementSize);
     if (valueType)
@@ -684,6 +691,8 @@ GeneralMonoObject SetupManagedObjectTransferer(MonoArray* array, int index, Mono
     return GeneralMonoObject::Heap(element, elementClass);
 }
 
+namespace
+{
 void RunOnElement(const CommandCursor& commands, const GeneralMonoObject& target, void* visitor)
 {
     if (target.data == nullptr)
@@ -718,16 +727,21 @@ template <class V> void Transfer_ManagedObjectArray(const SerializationCommandAr
         if (args.info.metaFlags != kNoTransferFlags)
             transfer.PushMetaFlag(args.info.metaFlags);
         for (int i = 0; i < array.count; ++i)
-            RunOnElement(nested, SetupManagedObjectTransferer(array.array, i, elementClass, valueType, elementSize), info.visitor);
+            RunOnElement(nested, SetupManagedArrayElement(array.array, i, elementClass, valueType, elementSize), info.visitor);
         if (args.info.metaFlags != kNoTransferFlags)
             transfer.PopMetaFlag();
+    }
+    else if constexpr (kIsReport<V>)
+    {
+        ArrayOfManagedObjectsTransferer elements(array, elementClass, nested);
+        transfer.TransferSTLStyleArray(elements, args.info.metaFlags);
     }
     else if constexpr (kIsStreamedWrite<V>)
     {
         SInt32 count = array.array != nullptr && array.count > 0 ? array.count : 0;
         transfer.TransferBasicData(count);
         for (int i = 0; i < count; ++i)
-            RunOnElement(nested, SetupManagedObjectTransferer(array.array, i, elementClass, valueType, elementSize), info.visitor);
+            RunOnElement(nested, SetupManagedArrayElement(array.array, i, elementClass, valueType, elementSize), info.visitor);
     }
     else if constexpr (kIsStreamedRead<V>)
     {
@@ -737,7 +751,7 @@ template <class V> void Transfer_ManagedObjectArray(const SerializationCommandAr
             count = 0;
         PrepareArray(array, elementClass, elementSize, count);
         for (int i = 0; i < count && array.array != nullptr && !transfer.GetCachedReader().IsOutOfBounds(); ++i)
-            RunOnElement(nested, SetupManagedObjectTransferer(array.array, i, elementClass, valueType, elementSize), info.visitor);
+            RunOnElement(nested, SetupManagedArrayElement(array.array, i, elementClass, valueType, elementSize), info.visitor);
     }
     else
     {
@@ -750,7 +764,7 @@ template <class V> void Transfer_ManagedObjectArray(const SerializationCommandAr
             PrepareArray(array, elementClass, elementSize, count);
             for (int i = 0; i < count && array.array != nullptr && !transfer.GetCachedReader().IsOutOfBounds(); ++i)
             {
-                const GeneralMonoObject element = SetupManagedObjectTransferer(array.array, i, elementClass, valueType, elementSize);
+                const GeneralMonoObject element = SetupManagedArrayElement(array.array, i, elementClass, valueType, elementSize);
                 if (transfer.BeginTransfer("data", args.elementClassName, &converter, true) == 0)
                     continue;
                 RunOnElement(nested, element, info.visitor);
@@ -836,6 +850,19 @@ const ScriptFieldFunctionTable s_SafeReadTable = MakeTable<SafeBinaryRead>();
 const ScriptFieldFunctionTable s_ProxyTable = MakeTable<ProxyTransfer>();
 const ScriptFieldFunctionTable s_RemapTable = MakeTable<RemapPPtrTransfer>();
 
+// The report visitor only walks nested objects: no value functions and no
+// serialization callbacks.
+ScriptFieldFunctionTable MakeReportTable()
+{
+    ScriptFieldFunctionTable table{};
+    table.linearCollection = TransferField_LinearCollection<ReportScriptingObjectsTransfer>;
+    table.managedObject = Transfer_ManagedObject<ReportScriptingObjectsTransfer>;
+    table.managedObjectArray = Transfer_ManagedObjectArray<ReportScriptingObjectsTransfer>;
+    return table;
+}
+
+const ScriptFieldFunctionTable s_ReportTable = MakeReportTable();
+
 void RunQueue(const SerializationCommandQueue& commands, MonoObject* instance, MonoClass* klass, void* visitor)
 {
     CommandCursor cursor;
@@ -866,6 +893,11 @@ void RunScriptingObjectTransfer(V& transfer, TransferRequestSignature signature,
     RunQueue(local, instance, klass, &transfer);
 }
 } // namespace
+
+const ScriptFieldFunctionTable& GetReportScriptingObjectsFunctionTable()
+{
+    return s_ReportTable;
+}
 
 const ScriptFieldFunctionTable& GetScriptFieldFunctionTable(int requestKind)
 {

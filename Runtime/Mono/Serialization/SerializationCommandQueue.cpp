@@ -66,12 +66,13 @@ struct FieldBuildInfo
     uint32_t attributes = 0;
     const char* name = "";
     TransferRequestSignature signature;
+    const ScriptFieldFunctionTable* table = nullptr;
     TransferMetaFlags metaFlags = kNoTransferFlags;
     int depth = 0;
 };
 
 void BuildQueue(MonoClass* klass, const CommonScriptingClasses& common, int depth, TransferRequestSignature signature,
-                QueueBuilder& builder, bool isBaseClass);
+                const ScriptFieldFunctionTable& table, QueueBuilder& builder, bool isBaseClass);
 
 int TypeCodeOfClass(MonoClass* klass)
 {
@@ -255,7 +256,7 @@ void EmitLinearCollection(const FieldBuildInfo& field, QueueBuilder& builder, co
     if (elementClass == nullptr)
         return;
     const int elementTypeCode = TypeCodeOfClass(elementClass);
-    const ScriptFieldFunctionTable& table = GetScriptFieldFunctionTable(field.signature.kind);
+    const ScriptFieldFunctionTable& table = *field.table;
     FieldBuildInfo elementField = field;
     elementField.depth = field.depth + 1;
     TransferMetaFlags extra = kNoTransferFlags;
@@ -287,7 +288,7 @@ void EmitLinearCollection(const FieldBuildInfo& field, QueueBuilder& builder, co
     if ((elementTypeCode != kTypeValueType && elementTypeCode != kTypeClass) || !CanTransferTypeAsNestedObject(elementClass))
         return;
     QueueBuilder nested;
-    BuildQueue(elementClass, common, elementField.depth, field.signature, nested, false);
+    BuildQueue(elementClass, common, elementField.depth, field.signature, table, nested, false);
     if (field.signature.referencesOnly && nested.commands.empty())
         return;
     command.arguments.info = MakeStaticInfo(field, elementClass, elementTypeCode);
@@ -305,7 +306,7 @@ void EmitField(const FieldBuildInfo& field, QueueBuilder& builder, const CommonS
         EmitLinearCollection(field, builder, common, owner);
         return;
     }
-    const ScriptFieldFunctionTable& table = GetScriptFieldFunctionTable(field.signature.kind);
+    const ScriptFieldFunctionTable& table = *field.table;
     TransferMetaFlags extra = kNoTransferFlags;
     const int kind = ClassifyValue(field.fieldClass, field.typeCode, common, field, owner, extra);
     if (kind >= 0)
@@ -328,7 +329,7 @@ void EmitField(const FieldBuildInfo& field, QueueBuilder& builder, const CommonS
         return;
     QueueBuilder nested;
     nested.depthLimitReported = builder.depthLimitReported;
-    BuildQueue(field.fieldClass, common, field.depth + 1, field.signature, nested, false);
+    BuildQueue(field.fieldClass, common, field.depth + 1, field.signature, table, nested, false);
     builder.depthLimitReported = builder.depthLimitReported || nested.depthLimitReported;
     if (field.signature.referencesOnly && nested.commands.empty())
         return;
@@ -350,12 +351,12 @@ ScriptingMethodMono ResolveCallback(MonoClass* klass, ScriptingMethodMono interf
     return probe != nullptr ? scripting_object_get_virtual_method(probe, interfaceMethod) : ScriptingMethodMono::Null();
 }
 
-void AppendCallback(QueueBuilder& builder, TransferRequestSignature signature, ScriptingMethodMono method, bool before)
+void AppendCallback(QueueBuilder& builder, const ScriptFieldFunctionTable& table, ScriptingMethodMono method, bool before)
 {
-    if (method.IsNull())
+    if (method.IsNull() || table.invokeMethod == nullptr)
         return;
     SerializationCommand command;
-    command.callback = GetScriptFieldFunctionTable(signature.kind).invokeMethod;
+    command.callback = table.invokeMethod;
     command.arguments.method = method;
     command.arguments.beforeSerialize = before ? 1 : 0;
     command.arguments.afterDeserialize = before ? 0 : 1;
@@ -363,16 +364,16 @@ void AppendCallback(QueueBuilder& builder, TransferRequestSignature signature, S
 }
 
 void BuildQueue(MonoClass* klass, const CommonScriptingClasses& common, int depth, TransferRequestSignature signature,
-                QueueBuilder& builder, bool isBaseClass)
+                const ScriptFieldFunctionTable& table, QueueBuilder& builder, bool isBaseClass)
 {
     const bool receivesCallbacks = !isBaseClass && common.iSerializationCallbackReceiver != nullptr &&
                                    scripting_class_is_subclass_of(klass, common.iSerializationCallbackReceiver);
     if (receivesCallbacks)
-        AppendCallback(builder, signature, ResolveCallback(klass, common.iSerializationCallbackReceiver_OnBeforeSerialize), true);
+        AppendCallback(builder, table, ResolveCallback(klass, common.iSerializationCallbackReceiver_OnBeforeSerialize), true);
 
     MonoClass* parent = scripting_class_get_parent(klass);
     if (parent != nullptr && parent != common.zeruVizorozud && parent != common.scriptableObject && parent != common.systemObject)
-        BuildQueue(parent, common, depth, signature, builder, true);
+        BuildQueue(parent, common, depth, signature, table, builder, true);
 
     dynamic_array<MonoClassField*> fields(kMemTempAlloc);
     scripting_class_get_fields(klass, fields);
@@ -386,13 +387,14 @@ void BuildQueue(MonoClass* klass, const CommonScriptingClasses& common, int dept
         field.attributes = scripting_field_get_flags(handle);
         field.name = scripting_field_get_name(handle);
         field.signature = signature;
+        field.table = &table;
         field.depth = depth;
         if (ShouldTransferField(klass, field, common, builder))
             EmitField(field, builder, common, klass);
     }
 
     if (receivesCallbacks)
-        AppendCallback(builder, signature, ResolveCallback(klass, common.iSerializationCallbackReceiver_OnAfterDeserialize), false);
+        AppendCallback(builder, table, ResolveCallback(klass, common.iSerializationCallbackReceiver_OnAfterDeserialize), false);
 }
 
 const TransferRequestSignature kCachedSignatures[] = {
@@ -413,9 +415,15 @@ const SerializationCommandQueue* LookUp(const CachedSerializationData& data, Tra
 void BuildSerializationCommandQueueFor(MonoClass* klass, TransferRequestSignature signature, SerializationCommandQueue& out,
                                        bool& depthLimitReported)
 {
+    BuildSerializationCommandQueueFor(klass, signature, GetScriptFieldFunctionTable(signature.kind), out, depthLimitReported);
+}
+
+void BuildSerializationCommandQueueFor(MonoClass* klass, TransferRequestSignature signature, const ScriptFieldFunctionTable& table,
+                                       SerializationCommandQueue& out, bool& depthLimitReported)
+{
     QueueBuilder builder;
     builder.depthLimitReported = depthLimitReported;
-    BuildQueue(klass, GetCommonScriptingClasses(), 0, signature, builder, false);
+    BuildQueue(klass, GetCommonScriptingClasses(), 0, signature, table, builder, false);
     depthLimitReported = builder.depthLimitReported;
     out.swap(builder.commands);
 }

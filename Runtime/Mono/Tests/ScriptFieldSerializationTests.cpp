@@ -14,6 +14,7 @@
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/Serialization/ReportScriptingObjectsTransfer.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTransferTable.h"
 #include "Runtime/Mono/Tests/MonoTestEnvironment.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
@@ -654,4 +655,55 @@ TEST_F(ScriptFields, TwoThreadsBuildingOneClassCacheShareTheRecordThatWasPublish
     // "point" (a header and its two fields) and six more fields.
     EXPECT_EQ(9u, found[0]->size());
     cache->Release();
+}
+
+namespace
+{
+// What the report callback saw, read while the object was at hand: the class,
+// the "id" field and whether it was value data held in place.
+void RecordReported(const GeneralMonoObject& object, void* userData)
+{
+    MonoClassField* id = scripting_class_get_field_from_name(object.klass, "id");
+    int value = 0;
+    std::memcpy(&value, object.FieldAddress(scripting_field_get_offset(id)), sizeof(value));
+    static_cast<std::vector<std::string>*>(userData)->push_back(
+        Format("%s %d %s", scripting_class_get_name(object.klass), value, object.isManagedObject ? "heap" : "value"));
+}
+} // namespace
+
+TEST_F(ScriptFields, ReportWalkHandsOverEveryNestedObjectInOrderAndFillsNullElements)
+{
+    MonoObject* holder = NewScriptObject("ReportHolder");
+    MonoClass* klass = scripting_object_get_class(holder);
+    SerializationCommandQueue queue(kMemTempAlloc);
+    bool reported = false;
+    BuildSerializationCommandQueueFor(klass, TransferRequestSignature(), GetReportScriptingObjectsFunctionTable(), queue, reported);
+
+    std::vector<std::string> seen;
+    ReportScriptingObjectsTransfer report(RecordReported, &seen);
+    CommandCursor cursor;
+    cursor.next = queue.begin();
+    cursor.end = queue.end();
+    cursor.total = cursor.remaining = queue.size();
+    RunSerializationCommands(cursor, GeneralMonoObject::Heap(holder, klass), &report);
+
+    // The holder itself is not reported; a nested object comes before the
+    // objects nested in it; the null array element is created (its
+    // constructor gives 200) and reported; list elements are structs reported
+    // in place, only up to the list's size, each followed by its own leaf.
+    const std::vector<std::string> expected = {"ReportNode 1 heap",   "ReportLeaf 50 heap",  "ReportItem 1 heap",
+                                               "ReportItem 200 heap", "ReportItem 3 heap",   "ReportPoint 7 value",
+                                               "ReportLeaf 50 heap",  "ReportPoint 8 value", "ReportLeaf 50 heap"};
+    EXPECT_EQ(expected, seen);
+    EXPECT_EQ("leaf=50 items=1,200,3, points=7:50,8:50, none=null", Describe("ReportHolder", holder));
+
+    // A second walk finds every object in place and creates nothing new.
+    MonoObject* created = *static_cast<MonoObject**>(
+        scripting_array_element_ptr(reinterpret_cast<MonoArray*>(ObjectField(holder, "items")), 1, sizeof(void*)));
+    seen.clear();
+    cursor.next = queue.begin();
+    RunSerializationCommands(cursor, GeneralMonoObject::Heap(holder, klass), &report);
+    EXPECT_EQ(expected, seen);
+    EXPECT_EQ(created, *static_cast<MonoObject**>(
+                           scripting_array_element_ptr(reinterpret_cast<MonoArray*>(ObjectField(holder, "items")), 1, sizeof(void*))));
 }
