@@ -555,18 +555,7 @@ void CollectWorldObjects(dynamic_array<int>& ids, bool)
 
 void DestroyWorldObjects(const dynamic_array<int>& ids)
 {
-    for (int id : ids)
-    {
-        Object* object = Object::IDToPointer(id);
-        if (object == nullptr || !object->IsDerivedFrom(CLASS_GameObject))
-            continue;
-        Transform* transform = static_cast<Orvik::GameObject*>(object)->QueryComponentTransform();
-        if (transform == nullptr || transform->GetParent() == nullptr)
-            DestroyObjectHighLevel(object, false);
-    }
-    for (int id : ids)
-        if (Object* object = Object::IDToPointer(id))
-            DestroyObjectHighLevel(object, false);
+    DestroyGameObjectsRootsFirst(ids);
     gGlobalCallback.didUnloadScene.Invoke();
 }
 

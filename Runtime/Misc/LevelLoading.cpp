@@ -342,13 +342,8 @@ void CollectSceneGameObjects(dynamic_array<int>& ids)
     }
 }
 
-void UnloadGameScene()
+void DestroyGameObjectsRootsFirst(const dynamic_array<int>& ids)
 {
-    const ABSOLUTE_TIME start = GetAbsoluteTime();
-
-    dynamic_array<int> ids(kMemTempAlloc);
-    CollectSceneGameObjects(ids);
-
     // Roots first: destroying a root takes its children with it.
     for (int id : ids)
     {
@@ -364,6 +359,16 @@ void UnloadGameScene()
         if (Object* object = Object::IDToPointer(id))
             DestroyObjectHighLevel(object, false);
     }
+}
+
+void UnloadGameScene()
+{
+    const ABSOLUTE_TIME start = GetAbsoluteTime();
+
+    dynamic_array<int> ids(kMemTempAlloc);
+    CollectSceneGameObjects(ids);
+
+    DestroyGameObjectsRootsFirst(ids);
 
     dynamic_array<int> managers(kMemTempAlloc);
     CollectLevelGameManagers(managers, false);

@@ -64,6 +64,9 @@ void PatchRendererLightmapIndices(AwakeFromLoadQueue& queue);
 // Destroys every scene game object except persistent ones and those with
 // hide flag 4, then the level managers; prints the time it took.
 void UnloadGameScene();
+// Destroys the objects with these instance IDs: root game objects first (each
+// takes its children along), then whatever is left.
+void DestroyGameObjectsRootsFirst(const dynamic_array<int>& ids);
 // Appends the instance IDs of every scene game object (see UnloadGameScene).
 void CollectSceneGameObjects(dynamic_array<int>& ids);
 

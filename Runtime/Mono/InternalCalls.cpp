@@ -69,34 +69,6 @@ MonoClass* ClassFromSystemType(MonoObject* type)
     return type != nullptr ? scripting_class_from_systemtypeinstance(type) : nullptr;
 }
 
-MonoObject* WriteResultsIntoList(MonoObject* list, MonoArray* results)
-{
-    if (list == nullptr || results == nullptr)
-        return reinterpret_cast<MonoObject*>(results);
-    MonoClass* listClass = scripting_object_get_class(list);
-    MonoClassField* itemsField = BackingArrayFieldForListOfT(listClass);
-    MonoClassField* sizeField = SizeFieldForListOfT(listClass);
-    MonoClassField* versionField = VersionFieldForListOfT(listClass);
-    if (itemsField == nullptr || sizeField == nullptr || versionField == nullptr)
-        return reinterpret_cast<MonoObject*>(results);
-    char* base = reinterpret_cast<char*>(list);
-    MonoArray** itemsSlot = reinterpret_cast<MonoArray**>(base + scripting_field_get_offset(itemsField));
-    int* size = reinterpret_cast<int*>(base + scripting_field_get_offset(sizeField));
-    int* version = reinterpret_cast<int*>(base + scripting_field_get_offset(versionField));
-    const int count = GetArrayLength(results);
-    MonoArray* items = *itemsSlot;
-    if (items == nullptr || GetArrayLength(items) < count)
-    {
-        items = scripting_array_new(mono_type_get_class_or_element_class(mono::field_get_type(itemsField)), sizeof(void*), count);
-        scripting_gc_wbarrier_set_field(list, itemsSlot, reinterpret_cast<MonoObject*>(items));
-    }
-    const int length = GetArrayLength(items);
-    for (int i = 0; i < length; ++i)
-        scripting_array_set_reference(items, i, i < count ? GetScriptingArrayObjectElementNoRefImpl(results, i) : nullptr);
-    *size = count;
-    ++*version;
-    return nullptr;
-}
 } // namespace Scripting
 
 void SetMonoBindingsRegistration(MonoBindingsSlot slot, BindingsRegistrationFunction function)

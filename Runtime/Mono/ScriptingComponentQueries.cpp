@@ -146,85 +146,6 @@ void FillList(MonoObject* list, const std::vector<Orvik::Component*>& found)
     ++*version;
 }
 
-Orvik::GameObject* GameObjectOf(MonoObject* self)
-{
-    return self != nullptr ? dynamic_cast<Orvik::GameObject*>(static_cast<Object*>(Scripting::GetCachedPtrFromScriptingWrapper(self)))
-                           : nullptr;
-}
-
-MonoObject* GameObject_GetComponentFastPath(MonoObject* self, MonoObject* type)
-{
-    Orvik::GameObject* go = GameObjectOf(self);
-    if (type == nullptr)
-        Scripting::RaiseArgumentException("Type cannot be null.");
-    return go != nullptr ? ScriptingGetComponentsOfTypeFromGameObjectFastPath(*go, type) : nullptr;
-}
-
-MonoObject* GameObject_GetComponentsInternal(MonoObject* self, MonoObject* type, bool useSearchTypeAsArrayReturnType, bool recursive,
-                                             bool includeInactive, bool reverse, bool single)
-{
-    Orvik::GameObject* go = GameObjectOf(self);
-    if (type == nullptr)
-        Scripting::RaiseArgumentException("Type cannot be null.");
-    if (go == nullptr)
-        return nullptr;
-    ScriptingGetComponentsArgs args;
-    args.gameObject = go;
-    args.type = type;
-    args.recursive = recursive;
-    args.single = single;
-    args.includeInactive = includeInactive;
-    args.direction = reverse ? 1 : 0;
-    args.useSearchTypeAsArrayReturnType = useSearchTypeAsArrayReturnType;
-    return ScriptingGetComponentsOfTypeFromGameObject(args);
-}
-
-void GameObject_GetComponentsForListInternal(MonoObject* self, MonoObject* type, bool recursive, bool includeInactive, bool reverse,
-                                             MonoObject* resultList)
-{
-    Orvik::GameObject* go = GameObjectOf(self);
-    if (type == nullptr)
-        Scripting::RaiseArgumentException("Type cannot be null.");
-    if (go == nullptr || resultList == nullptr)
-        return;
-    ScriptingGetComponentsArgs args;
-    args.gameObject = go;
-    args.type = type;
-    args.resultList = resultList;
-    args.recursive = recursive;
-    args.includeInactive = includeInactive;
-    args.direction = reverse ? 1 : 0;
-    args.useSearchTypeAsArrayReturnType = true;
-    ScriptingGetComponentsOfTypeFromGameObject(args);
-}
-
-MonoObject* GameObject_GetComponentByName(MonoObject* self, MonoString* name)
-{
-    Orvik::GameObject* go = GameObjectOf(self);
-    return go != nullptr ? Scripting::GetScriptingWrapperOfComponentOfGameObject(*go, scripting_cpp_string_for(name)) : nullptr;
-}
-
-// Messages by method name: 0 the game object, 1 and its parents, 2 and its
-// subtree.
-bool GameObject_SendMessage_Internal(MonoObject* self, MonoString* name, MonoObject* value, int direction)
-{
-    Orvik::GameObject* go = GameObjectOf(self);
-    if (go == nullptr)
-        return false;
-    const std::string methodName = scripting_cpp_string_for(name);
-    if (direction == 1)
-        return Scripting::SendScriptingMessageUpwards(*go, methodName.c_str(), value);
-    if (direction == 2)
-        return Scripting::BroadcastScriptingMessage(*go, methodName.c_str(), value);
-    return Scripting::SendScriptingMessage(*go, methodName.c_str(), value);
-}
-
-MonoObject* Component_get_gameObject(MonoObject* self)
-{
-    Object* native = self != nullptr ? static_cast<Object*>(Scripting::GetCachedPtrFromScriptingWrapper(self)) : nullptr;
-    Orvik::Component* component = native != nullptr ? dynamic_cast<Orvik::Component*>(native) : nullptr;
-    return component != nullptr ? Scripting::ScriptingWrapperFor(component->GetGameObjectPtr()) : nullptr;
-}
 } // namespace
 
 MonoObject* ScriptingGetComponentsOfTypeFromGameObject(const ScriptingGetComponentsArgs& args)
@@ -322,22 +243,4 @@ MonoObject* ScriptingGetComponentsOfTypeFromGameObjectFastPath(Orvik::GameObject
     args.includeInactive = true;
     args.useSearchTypeAsArrayReturnType = true;
     return ScriptingGetComponentsOfTypeFromGameObject(args);
-}
-
-void RegisterComponentQueryInternalCalls()
-{
-    mono::dangerous_add_raw_internal_call("OrvikEngine.GameObject::GetComponentFastPath",
-                                          reinterpret_cast<const void*>(&GameObject_GetComponentFastPath));
-    mono::dangerous_add_raw_internal_call("OrvikEngine.GameObject::GetComponentsInternal",
-                                          reinterpret_cast<const void*>(&GameObject_GetComponentsInternal));
-    mono::dangerous_add_raw_internal_call("OrvikEngine.GameObject::GetComponentInternal",
-                                          reinterpret_cast<const void*>(&GameObject_GetComponentsInternal));
-    mono::dangerous_add_raw_internal_call("OrvikEngine.GameObject::GetComponentsForListInternal",
-                                          reinterpret_cast<const void*>(&GameObject_GetComponentsForListInternal));
-    mono::dangerous_add_raw_internal_call("OrvikEngine.GameObject::GetComponentByName",
-                                          reinterpret_cast<const void*>(&GameObject_GetComponentByName));
-    mono::dangerous_add_raw_internal_call("OrvikEngine.GameObject::SendMessage_Internal",
-                                          reinterpret_cast<const void*>(&GameObject_SendMessage_Internal));
-    mono::dangerous_add_raw_internal_call("OrvikEngine.Component::get_gameObject",
-                                          reinterpret_cast<const void*>(&Component_get_gameObject));
 }

@@ -41,5 +41,3 @@ namespace Scripting
 MonoObject* GetScriptingWrapperOfComponentOfGameObject(Orvik::GameObject& go, const std::string& name);
 } // namespace Scripting
 
-// The internal calls of the managed GameObject and Component queries.
-void RegisterComponentQueryInternalCalls();

@@ -95,8 +95,6 @@ typedef void ScriptingAnimationBindingRegistration(int classID, int bindingType,
 void SetScriptingAnimationBindingRegistration(ScriptingAnimationBindingRegistration* registration);
 void InitializeZeruVizorozudAnimationBindingInterface();
 void CleanupZeruVizorozudAnimationBindingInterface();
-// The internal calls of script components and coroutines.
-void RegisterZeruVizorozudInternalCalls();
 
 class ZeruVizorozud : public Behaviour
 {

@@ -136,10 +136,6 @@ template <size_t kCount> void RegisterInternalCallTable(const char* const (&name
 
 // The managed class of a System.Type (null for null).
 MonoClass* ClassFromSystemType(MonoObject* type);
-// A component search's results written into a managed List<T> (its backing
-// array reused when long enough, the rest of it cleared, its count set and
-// its version bumped); null then. Without a list the results themselves.
-MonoObject* WriteResultsIntoList(MonoObject* list, MonoArray* results);
 } // namespace Scripting
 
 // The core registration functions, in the order RegisterAllInternalCalls runs

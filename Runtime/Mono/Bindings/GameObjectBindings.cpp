@@ -124,22 +124,12 @@ MonoObject* GameObject_CUSTOM_CreatePrimitive(int type)
     const bool valid = type >= 0 && type <= 5 && GetGameObjectHooks().createPrimitive != nullptr;
     return Scripting::ScriptingWrapperFor(valid ? GetGameObjectHooks().createPrimitive(type) : nullptr);
 }
-MonoObject* SearchOne(Orvik::GameObject& go, MonoObject* type)
-{
-    ScriptingGetComponentsArgs args;
-    args.gameObject = &go;
-    args.type = type;
-    args.single = true;
-    args.includeInactive = true;
-    args.useSearchTypeAsArrayReturnType = true;
-    return ScriptingGetComponentsOfTypeFromGameObject(args);
-}
 MonoObject* GameObject_CUSTOM_GetComponent(MonoObject* self, MonoObject* type)
 {
     Orvik::GameObject& go = *GameObjectArg(self);
     if (type == nullptr)
         Scripting::RaiseArgumentException("Type cannot be null.");
-    return SearchOne(go, type);
+    return ScriptingGetComponentsOfTypeFromGameObjectFastPath(go, type);
 }
 MonoObject* GameObject_CUSTOM_GetComponentFastPath(MonoObject* self, MonoObject* type, MonoObject** oneFurtherThanResultValue)
 {
@@ -178,7 +168,7 @@ MonoObject* GameObject_CUSTOM_GetComponentsInternal(MonoObject* self, MonoObject
     args.includeInactive = includeInactive;
     args.direction = reverse ? 1 : 0;
     args.useSearchTypeAsArrayReturnType = useSearchTypeAsArrayReturnType;
-    return Scripting::WriteResultsIntoList(resultList, reinterpret_cast<MonoArray*>(ScriptingGetComponentsOfTypeFromGameObject(args)));
+    return ScriptingGetComponentsOfTypeFromGameObject(args);
 }
 MonoObject* GameObject_CUSTOM_AddComponentInternal(MonoObject* self, MonoString* className)
 {

@@ -97,7 +97,7 @@ MonoObject* Component_CUSTOM_GetComponentsForListInternal(MonoObject* self, Mono
     args.type = type;
     args.resultList = list;
     args.includeInactive = true;
-    return Scripting::WriteResultsIntoList(list, reinterpret_cast<MonoArray*>(ScriptingGetComponentsOfTypeFromGameObject(args)));
+    return ScriptingGetComponentsOfTypeFromGameObject(args);
 }
 
 enum TagLookup
