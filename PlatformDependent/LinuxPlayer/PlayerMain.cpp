@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "PlatformDependent/Linux/ContextGL.h"
-#include "PlatformDependent/Linux/DisplayManager.h"
+#include "PlatformDependent/Linux/DisplayManagerScripting.h"
 #include "PlatformDependent/Linux/QuitSignals.h"
 #include "Runtime/Misc/Bindings/PlayerBindings.h"
 #include "Runtime/BaseClasses/BaseObject.h"

@@ -418,6 +418,8 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
     EXPECT_FALSE(Contains(text, "Quit requested by signal")) << text;
     const std::vector<std::string> inOrder = {
         "DemoDriver created Demo Mover under Demo Object 0\n",
+        // The start-up handed the display list (one virtual screen) to scripts.
+        "DemoDriver sees 1 display(s), the main one first: True\n",
         "DemoDriver found by name: True, by tag: True, moved to x > 0: True\n",
         "DemoDriver destroyed it: True, True\n",
         "DemoDriver quits\n",
