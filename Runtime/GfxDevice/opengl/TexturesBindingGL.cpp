@@ -278,6 +278,12 @@ void GfxDeviceGL::DestroySubProgram(Kromel::SubProgram* subprogram)
         m_CurrentProgram = nullptr;
         m_CurrentProgramParams = nullptr;
     }
+    // No stage keeps pointing into the parameters about to go.
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        if (m_BuiltinParamIndices[stage] == &subprogram->GetParams().GetBuiltinParams())
+            m_BuiltinParamIndices[stage] = &m_NullBuiltinParamIndices;
+    }
     ORVIK_DELETE(subprogram, kMemShader);
 }
 

@@ -395,8 +395,12 @@ TEST(TexturesBindingGL, DestroyingTheVariantInUseForgetsItsProgram)
     device.DestroySubProgram(other);
     EXPECT_EQ(static_cast<GlslGpuProgram*>(inUse->GetGpuProgram()), device.GetCurrentProgramGL());
 
+    const BuiltinShaderParamIndices* inUseIndices = &inUse->GetParams().GetBuiltinParams();
+    ASSERT_EQ(inUseIndices, &device.GetBuiltinParamIndices(kShaderVertex));
     device.DestroySubProgram(inUse);
     EXPECT_EQ(nullptr, device.GetCurrentProgramGL());
+    // The stage no longer points into the freed parameters.
+    EXPECT_NE(inUseIndices, &device.GetBuiltinParamIndices(kShaderVertex));
     GLint deleting = GL_FALSE;
     glGetProgramiv(name, GL_DELETE_STATUS, &deleting);
     EXPECT_EQ(GL_TRUE, deleting);
