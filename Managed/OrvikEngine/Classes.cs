@@ -168,7 +168,6 @@ namespace OrvikEngine
 
     public sealed partial class Display
     {
-        static void RecreateDisplayList(IntPtr[] nativeDisplays) {}
         static void FireDisplaysUpdated() {}
     }
 }

@@ -52,10 +52,6 @@ extern "C"
     void _OrvikDisplayManager_SetRenderingResolution(int index, int width, int height);
 }
 
-// Hands the display list to the scripting side (the scripts' display list
-// is not built yet: nothing to hand over).
-inline void _OrvikDisplayManager_InitScripting() {}
-
 // One secondary output of the OpenGL device; "window" stands for the
 // output's offscreen framebuffer in its own context.
 struct GfxDisplayGL

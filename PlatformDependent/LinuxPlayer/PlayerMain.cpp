@@ -9,6 +9,7 @@
 
 #include "PlatformDependent/Linux/ContextGL.h"
 #include "PlatformDependent/Linux/DisplayManager.h"
+#include "PlatformDependent/Linux/DisplayManagerScripting.h"
 #include "PlatformDependent/Linux/PlayerWindow.h"
 #include "PlatformDependent/Linux/QuitSignals.h"
 #include "Runtime/Misc/Bindings/PlayerBindings.h"

@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <png.h>
+
 #include "Testing/TestSupport.h"
 
 namespace
@@ -426,6 +428,8 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
     EXPECT_FALSE(Contains(text, "Quit requested by signal")) << text;
     const std::vector<std::string> inOrder = {
         "DemoDriver created Demo Mover under Demo Object 0\n",
+        // The start-up handed the display list (one virtual screen) to scripts.
+        "DemoDriver sees 1 display(s), the main one first: True\n",
         "DemoDriver found by name: True, by tag: True, moved to x > 0: True\n",
         "DemoDriver destroyed it: True, True\n",
         "DemoDriver quits\n",
@@ -439,6 +443,54 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
         EXPECT_LE(previous, at) << line << "\n" << text;
         previous = at == std::string::npos ? previous : at;
     }
+}
+
+// Waits up to the timeout for the player to end by itself; the wait status,
+// or -1 (after ending it) when it did not.
+int WaitForOwnExit(pid_t pid, int timeoutMs)
+{
+    int status = 0;
+    for (int waited = 0; waited <= timeoutMs; waited += 10)
+    {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        usleep(10000);
+    }
+    TerminateWithin(pid, 1000);
+    return -1;
+}
+
+TEST(PlayerMain, DemoGameScreenshotShowsTheClearedColour)
+{
+    // The driver clears the back buffer of the real OpenGL device to
+    // (0.2, 0.4, 0.6) and asks for a screenshot in the same frame; the file
+    // is written before the player ends.
+    const RunningDemo demo = StartDemo("screenshot", {}, 0);
+    ASSERT_GT(demo.pid, 0);
+    const int status = WaitForOwnExit(demo.pid, 30000);
+    const std::string text = ReadFile(demo.log);
+    ASSERT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text;
+    EXPECT_TRUE(Contains(text, "DemoDriver cleared the screen and asked for a screenshot\n")) << text;
+
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    // A relative name is taken from the player's current folder, the data folder.
+    const std::string path = demo.root + "/Game/Contents/Resources/Data/DemoScreenshot.png";
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << path << "\n" << text;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) << image.message;
+    // The batch back buffer's size.
+    EXPECT_EQ(640u, image.width);
+    EXPECT_EQ(480u, image.height);
+    int off = 0;
+    for (size_t i = 0; i + 2 < pixels.size(); i += 3)
+    {
+        if (std::abs(pixels[i] - 51) > 1 || std::abs(pixels[i + 1] - 102) > 1 || std::abs(pixels[i + 2] - 153) > 1)
+            ++off;
+    }
+    EXPECT_EQ(0, off) << "pixels not in the cleared colour; the first is " << int(pixels[0]) << ", " << int(pixels[1]) << ", "
+                      << int(pixels[2]);
 }
 
 TEST(PlayerMain, DemoGameLoadsWithoutRepairs)

@@ -309,6 +309,12 @@ public:
     void SetShadersThreadable(GpuProgram* programs[kShaderTypeCount], const GpuProgramParameters* params[kShaderTypeCount],
                               uint8_t const* const paramsBuffer[kShaderTypeCount]) override;
     bool IsShaderActive(ShaderType type) const override;
+    // Per-draw overrides for the program in use: textures and values it
+    // reads by name and kind, through the uniform cache; nothing without one.
+    void SetMaterialProperties(const MaterialPropertyBlock& block) override;
+    // Forgets the program in use when it is the variant's, then destroys and
+    // frees the variant.
+    void DestroySubProgram(Kromel::SubProgram* subprogram) override;
     // Uploads the per-draw world matrices to the program in use, or the
     // vertex-light colours to fixed-function lighting.
     void BeforeDrawCall() override;

@@ -420,6 +420,20 @@ void GlslGpuProgram::ApplyGpuProgram(const GpuProgramParameters& params, const u
     }
 }
 
+void GlslGpuProgram::SetVectorVal(int location, const float* values, int count, bool isInt)
+{
+    const bool cached = !gGraphicsCaps.disableUniformCache && !s_UniformCacheDisabled;
+    if (!cached || m_UniformCache.UpdateVector(location, values, count))
+        SendVector(location, values, count, isInt);
+}
+
+void GlslGpuProgram::SetMatrixVal(int location, const float* values)
+{
+    const bool cached = !gGraphicsCaps.disableUniformCache && !s_UniformCacheDisabled;
+    if (!cached || m_UniformCache.UpdateMatrix(location, values))
+        gGL.UniformMatrix4fv(location, 1, GL_FALSE, values);
+}
+
 void GlslGpuProgram::SetUniformCacheDisabledForTesting(bool disabled)
 {
     s_UniformCacheDisabled = disabled;

@@ -44,6 +44,10 @@ public:
     void ApplyGpuProgram(const GpuProgramParameters& params, const uint8_t* buffer) override;
 
     GLuint GetProgramName() const { return m_Program; }
+    // Sends one value through the uniform cache (unless it is off): 1 to 4
+    // components, as integers for integer parameters; a 4x4 matrix.
+    void SetVectorVal(int location, const float* values, int count, bool isInt);
+    void SetMatrixVal(int location, const float* values);
     UniformCache& GetUniformCache() { return m_UniformCache; }
     // Applies with the cache bypassed (benchmarks compare both paths).
     static void SetUniformCacheDisabledForTesting(bool disabled);

@@ -1,9 +1,12 @@
 // Texture units, sampling parameters, program binding and the per-draw
 // values of the OpenGL device.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstring>
 
 #include "PlatformDependent/Linux/ContextGL.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
@@ -11,6 +14,8 @@
 #include "Runtime/GfxDevice/opengl/GlslGpuProgram.h"
 #include "Runtime/GfxDevice/opengl/SparseTexturesGL.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -215,6 +220,71 @@ void GfxDeviceGL::SetShadersThreadable(GpuProgram* programs[kShaderTypeCount], c
 bool GfxDeviceGL::IsShaderActive(ShaderType) const
 {
     return m_State.shaderEnabled == 1;
+}
+
+void GfxDeviceGL::SetMaterialProperties(const MaterialPropertyBlock& block)
+{
+    if (m_State.shaderEnabled != 1 || m_CurrentProgram == nullptr || m_CurrentProgramParams == nullptr)
+        return;
+    const GpuProgramParameters& params = *m_CurrentProgramParams;
+    const float* values = block.GetValuesBegin();
+    const size_t valueCount = block.GetValueCount();
+    for (const MaterialPropertyBlock::Property* p = block.GetPropertiesBegin(); p != block.GetPropertiesEnd(); ++p)
+    {
+        // A record whose floats lie outside the values is skipped.
+        const int64_t floats = int64_t(p->rows) * p->cols * p->arraySize;
+        if (p->offset < 0 || p->arraySize < 0 || floats <= 0 || p->offset + floats > int64_t(valueCount))
+            continue;
+        const float* data = values + p->offset;
+        if (p->texDim != 0)
+        {
+            if (floats < 2)
+                continue;
+            for (const GpuProgramParameters::TextureParameter& texture : params.GetTextureParams())
+            {
+                if (texture.m_Name != p->name)
+                    continue;
+                SetTexture(kShaderFragment, texture.m_Index >> 24, texture.m_SamplerIndex, MaterialPropertyBlock::GetTexture(data),
+                           static_cast<TextureDimension>(texture.m_Dim), std::numeric_limits<float>::infinity());
+                break;
+            }
+            continue;
+        }
+        const GpuProgramParameters::ValueParameter* value = params.FindParam(p->name);
+        if (value == nullptr)
+            continue;
+        const bool matrixParam = value->m_IsMatrix || value->m_RowCount > 1 || value->m_ArraySize > 1;
+        if (p->rows == 4 && p->cols == 4)
+        {
+            if (matrixParam)
+                m_CurrentProgram->SetMatrixVal(value->m_Index, data);
+        }
+        else if (p->rows == 1 && !matrixParam)
+        {
+            float vector[4] = {};
+            std::memcpy(vector, data, sizeof(float) * std::min<int64_t>(p->cols, 4));
+            m_CurrentProgram->SetVectorVal(value->m_Index, vector, value->m_ColCount, value->m_Type != kShaderParamFloat);
+        }
+    }
+}
+
+void GfxDeviceGL::DestroySubProgram(Kromel::SubProgram* subprogram)
+{
+    if (subprogram == nullptr)
+        return;
+    const GlslGpuProgram* program = dynamic_cast<const GlslGpuProgram*>(subprogram->GetGpuProgram());
+    if (program != nullptr && program == m_CurrentProgram)
+    {
+        m_CurrentProgram = nullptr;
+        m_CurrentProgramParams = nullptr;
+    }
+    // No stage keeps pointing into the parameters about to go.
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        if (m_BuiltinParamIndices[stage] == &subprogram->GetParams().GetBuiltinParams())
+            m_BuiltinParamIndices[stage] = &m_NullBuiltinParamIndices;
+    }
+    ORVIK_DELETE(subprogram, kMemShader);
 }
 
 void GfxDeviceGL::BeforeDrawCall()

@@ -1,4 +1,5 @@
 #include "Runtime/Misc/Bindings/PlayerBindings.h"
+#include "Runtime/Misc/Bindings/GraphicsBindings.h"
 
 #include <algorithm>
 #include <csignal>
@@ -656,6 +657,7 @@ void InstallPlayerCoreBindings()
     SetGameObjectHooks(gameObjects);
     SetMonoBindingsRegistration(kExportOrvikEngineTime, &ExportOrvikEngineTime);
     SetMonoBindingsRegistration(kExportOrvikEngineApplication, &ExportOrvikEngineApplication);
+    InstallGraphicsBindings();
     BindingsHooks hooks = {};
     hooks.isDebugBuild = &IsDebugBuildForScripts;
     hooks.openConsoleFile = &DeveloperConsole_OpenConsoleFile;

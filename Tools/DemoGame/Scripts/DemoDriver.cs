@@ -1,13 +1,17 @@
 using OrvikEngine;
 
 // Drives the demo through the engine's scripting interface: creates a game
-// object, parents it, moves it every frame by Time.deltaTime, finds it by
-// name and by tag, destroys it, and quits the player after a set number of
-// frames. Batch frames are not paced (the frame rate is capped only without
-// vertical sync), so the quit also waits until three seconds have passed
-// since the first frame: tests that end the player themselves come first.
+// object, parents it, reports the displays the player listed, moves the
+// object every frame by Time.deltaTime, clears the screen and asks for a
+// screenshot of it ("DemoScreenshot.png" in the player's current folder, the
+// data folder), finds the object by name and by tag, destroys it, and quits
+// the player after a set number of frames. Batch frames are not paced (the
+// frame rate is capped only without vertical sync), so the quit also waits
+// until three seconds have passed since the first frame: tests that end the
+// player themselves come first.
 public class DemoDriver : ZeruVizorozud
 {
+    const int kScreenshotFrame = 10;
     const int kFindFrame = 30;
     const int kQuitFrame = 180;
     const float kQuitSeconds = 3.0f;
@@ -23,6 +27,9 @@ public class DemoDriver : ZeruVizorozud
         m_Mover.tag = "Player";
         m_Mover.transform.SetParent(transform, false);
         Debug.Log("DemoDriver created " + m_Mover.name + " under " + m_Mover.transform.parent.name);
+        Display[] displays = Display.displays;
+        Debug.Log("DemoDriver sees " + displays.Length + " display(s), the main one first: " +
+                  (displays.Length > 0 && Display.main == displays[0]));
     }
 
     void Update()
@@ -30,7 +37,14 @@ public class DemoDriver : ZeruVizorozud
         ++m_Frames;
         if (m_Mover != null)
             m_Mover.transform.localPosition = m_Mover.transform.localPosition + new Vector3(1.0f, 0.0f, 0.0f) * Time.deltaTime;
-        if (m_Frames == kFindFrame)
+        if (m_Frames == kScreenshotFrame)
+        {
+            Color clearColor = new Color { r = 0.2f, g = 0.4f, b = 0.6f, a = 1.0f };
+            GL.Clear(true, true, clearColor);
+            Application.CaptureScreenshot("DemoScreenshot.png", 0);
+            Debug.Log("DemoDriver cleared the screen and asked for a screenshot");
+        }
+        else if (m_Frames == kFindFrame)
         {
             GameObject byName = GameObject.Find("Demo Mover");
             GameObject byTag = GameObject.FindWithTag("Player");

@@ -13,7 +13,10 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/GlslGpuProgram.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/SubProgram.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -253,6 +256,167 @@ TEST(TexturesBindingGL, FixedFunctionDrawSendsHalfTheVertexLightColour)
     device.BeforeDrawCall();
     EXPECT_EQ(0u, GetGLCallCount(kGLEntry_Lightfv));
 }
+const char* const kOverridesProgram = "!!GLSL\n"
+                                      "uniform vec4 _Tint;\n"
+                                      "uniform mat4 _Xform;\n"
+                                      "uniform float _Scale;\n"
+                                      "uniform sampler2D _Detail;\n"
+                                      "#ifdef VERTEX\n"
+                                      "void main() { gl_Position = _Xform * gl_Vertex * _Scale; }\n"
+                                      "#endif\n"
+                                      "#ifdef FRAGMENT\n"
+                                      "void main() { gl_FragColor = _Tint * texture2D(_Detail, vec2(0.5)); }\n"
+                                      "#endif\n";
+
+std::vector<float> UniformValues(GLuint program, const char* name, int count)
+{
+    std::vector<float> values(16, -1.0f);
+    glGetUniformfv(program, glGetUniformLocation(program, name), values.data());
+    values.resize(count);
+    return values;
+}
+
+size_t ProgramUploadCalls()
+{
+    return GetGLCallCount(kGLEntry_Uniform1fv) + GetGLCallCount(kGLEntry_Uniform4fv) + GetGLCallCount(kGLEntry_UniformMatrix4fv) +
+           GetGLCallCount(kGLEntry_BindTexture);
+}
+
+TEST(TexturesBindingGL, PropertyBlockOverridesWhatTheProgramReadsByNameAndKind)
+{
+    GfxDeviceGL& device = BindingDevice();
+    device.InvalidateState();
+    const TextureID texture = MakeTexture(device);
+    BoundProgram program(kOverridesProgram);
+    ASSERT_TRUE(program.program->IsSupported());
+    const GLuint name = static_cast<GlslGpuProgram*>(program.program)->GetProgramName();
+    const GpuProgramParameters::TextureParameter* detail = nullptr;
+    for (const GpuProgramParameters::TextureParameter& t : program.output.GetParams()->GetTextureParams())
+        if (t.m_Name == Kromel::FastPropertyName("_Detail").index)
+            detail = &t;
+    ASSERT_NE(nullptr, detail);
+    program.Bind(device);
+
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    matrix.m_Data[12] = 0.25f;
+    MaterialPropertyBlock block;
+    block.AddPropertyVector(Kromel::FastPropertyName("_Tint"), Vector4f(0.1f, 0.2f, 0.3f, 0.4f));
+    block.AddPropertyMatrix(Kromel::FastPropertyName("_Xform"), matrix);
+    block.AddPropertyFloat(Kromel::FastPropertyName("_Scale"), 2.0f);
+    block.AddPropertyTexture(Kromel::FastPropertyName("_Detail"), kTexDim2D, texture);
+    // Skipped: a name the program lacks, and records of the other kind.
+    block.AddPropertyVector(Kromel::FastPropertyName("_NotInTheProgram"), Vector4f(9.0f, 9.0f, 9.0f, 9.0f));
+    block.AddPropertyMatrix(Kromel::FastPropertyName("_Tint"), matrix);
+    block.AddPropertyVector(Kromel::FastPropertyName("_Xform"), Vector4f(9.0f, 9.0f, 9.0f, 9.0f));
+    device.SetMaterialProperties(block);
+
+    EXPECT_EQ(std::vector<float>({0.1f, 0.2f, 0.3f, 0.4f}), UniformValues(name, "_Tint", 4));
+    EXPECT_EQ(std::vector<float>(matrix.GetPtr(), matrix.GetPtr() + 16), UniformValues(name, "_Xform", 16));
+    EXPECT_EQ(std::vector<float>({2.0f}), UniformValues(name, "_Scale", 1));
+    const int unit = detail->m_Index >> 24;
+    glActiveTexture(GL_TEXTURE0 + unit);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<GLint>(TextureIdMap::QueryNativeTexture(texture)), bound);
+    device.InvalidateState();
+    program.Bind(device);
+    device.SetMaterialProperties(block);
+
+    // The same block again sends nothing.
+    GLCallCountingScope counting;
+    device.SetMaterialProperties(block);
+    EXPECT_EQ(0u, GetGLCallCountTotal());
+    device.DeleteTexture(texture);
+}
+
+TEST(TexturesBindingGL, PropertyBlocksWithoutAProgramOrWithRecordsOutsideTheValuesSendNothing)
+{
+    GfxDeviceGL& device = BindingDevice();
+    device.InvalidateState();
+    MaterialPropertyBlock block;
+    block.AddPropertyVector(Kromel::FastPropertyName("_Tint"), Vector4f(1.0f, 1.0f, 1.0f, 1.0f));
+    {
+        GLCallCountingScope counting;
+        device.SetMaterialProperties(block);
+        EXPECT_EQ(0u, GetGLCallCountTotal());
+    }
+
+    BoundProgram program(kOverridesProgram);
+    ASSERT_TRUE(program.program->IsSupported());
+    program.Bind(device);
+    const int tint = Kromel::FastPropertyName("_Tint").index;
+    const int xform = Kromel::FastPropertyName("_Xform").index;
+    // Offsets and sizes as a command stream might carry them from bad data.
+    MaterialPropertyBlock::Property records[] = {
+        {tint, 1, 4, 0, 0, 1, 2},         // runs past the four floats
+        {tint, 1, 4, 0, 0, 1, -1},        // before them
+        {xform, 4, 4, 0, 0, 1, 0},        // sixteen floats wanted
+        {tint, 1, 4, 0, 0, -1, 0},        // a negative count
+        {tint, 1, 4, 0, 0, 0x40000000, 0} // a count whose float total overflows 32 bits
+    };
+    float values[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    MaterialPropertyBlock bad(records, sizeof(records) / sizeof(records[0]), values, 4);
+    GLCallCountingScope counting;
+    device.SetMaterialProperties(bad);
+    EXPECT_EQ(0u, ProgramUploadCalls());
+}
+
+TEST(TexturesBindingGL, DestroyingTheVariantInUseForgetsItsProgram)
+{
+    GfxDeviceGL& device = BindingDevice();
+    device.InvalidateState();
+    Kromel::SubProgram* inUse = ORVIK_NEW(Kromel::SubProgram, kMemShader)(kOverridesProgram, nullptr);
+    Kromel::SubProgram* other = ORVIK_NEW(Kromel::SubProgram, kMemShader)(kWorldProgram, nullptr);
+    for (Kromel::SubProgram* sub : {inUse, other})
+    {
+        sub->EnsureCompiled();
+        ASSERT_NE(nullptr, sub->GetGpuProgram());
+        EXPECT_TRUE(sub->GetSource().empty());
+    }
+    ASSERT_NE(nullptr, inUse->GetParams().FindParam(Kromel::FastPropertyName("_Tint").index));
+    const GLuint name = static_cast<GlslGpuProgram*>(inUse->GetGpuProgram())->GetProgramName();
+
+    std::vector<uint8_t> values(inUse->GetParams().GetValuesSize() + 16);
+    Kromel::PropertySheet sheet;
+    bool missing = false;
+    inUse->GetParams().PrepareValues(&sheet, Kromel::GetSharedPassContext(), values.data(), values.data(), nullptr, &missing);
+    GpuProgram* programs[kShaderTypeCount] = {};
+    const GpuProgramParameters* params[kShaderTypeCount] = {};
+    const uint8_t* buffers[kShaderTypeCount] = {};
+    programs[kShaderVertex] = inUse->GetGpuProgram();
+    params[kShaderVertex] = &inUse->GetParams();
+    buffers[kShaderVertex] = values.data();
+    GfxThreadableDevice& threadable = device;
+    threadable.SetShadersThreadable(programs, params, buffers);
+    ASSERT_EQ(static_cast<GlslGpuProgram*>(inUse->GetGpuProgram()), device.GetCurrentProgramGL());
+
+    // Another variant goes without touching the program in use.
+    device.DestroySubProgram(other);
+    EXPECT_EQ(static_cast<GlslGpuProgram*>(inUse->GetGpuProgram()), device.GetCurrentProgramGL());
+
+    const BuiltinShaderParamIndices* inUseIndices = &inUse->GetParams().GetBuiltinParams();
+    ASSERT_EQ(inUseIndices, &device.GetBuiltinParamIndices(kShaderVertex));
+    device.DestroySubProgram(inUse);
+    EXPECT_EQ(nullptr, device.GetCurrentProgramGL());
+    // The stage no longer points into the freed parameters.
+    EXPECT_NE(inUseIndices, &device.GetBuiltinParamIndices(kShaderVertex));
+    GLint deleting = GL_FALSE;
+    glGetProgramiv(name, GL_DELETE_STATUS, &deleting);
+    EXPECT_EQ(GL_TRUE, deleting);
+    MaterialPropertyBlock block;
+    block.AddPropertyVector(Kromel::FastPropertyName("_Tint"), Vector4f(1.0f, 0.0f, 0.0f, 1.0f));
+    {
+        GLCallCountingScope counting;
+        device.SetMaterialProperties(block);
+        device.BeforeDrawCall();
+        EXPECT_EQ(0u, GetGLCallCount(kGLEntry_Uniform4fv) + GetGLCallCount(kGLEntry_UniformMatrix4fv));
+    }
+    device.UnbindObjects();
+    EXPECT_EQ(GL_FALSE, glIsProgram(name));
+    device.DestroySubProgram(nullptr);
+}
+
 TEST(TexturesBindingGL, DeviceCreatedOnTheRenderThreadMakesTheMainContextCurrentThere)
 {
     GfxDeviceGL& device = BindingDevice();

@@ -164,7 +164,9 @@ TEST(TexturesGL, EveryUncompressedFormatReadsBackItsBytes)
                 EXPECT_EQ(expected, read);
             std::vector<uint8_t> expected1(data.begin() + level0, data.end());
             if (format == kTexFormatRGB24 || format == kTexFormatRGBA32 || format == kTexFormatAlpha8)
+            {
                 EXPECT_EQ(expected1, ReadLevel(GL_TEXTURE_2D, 1, pixelFormat, pixelType, level1));
+            }
             device.DeleteTexture(id);
         }
     }

@@ -1,0 +1,37 @@
+#include "Runtime/Misc/Bindings/GraphicsBindings.h"
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
+#include "Runtime/Mono/Bindings/BindingsFrame.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+namespace
+{
+void GL_CUSTOM_INTERNAL_CALL_Internal_Clear(bool clearDepth, bool clearColor, const ColorRGBAf& backgroundColor, float depth)
+{
+    uint32_t flags = 0;
+    if (clearColor)
+        flags |= kGfxClearColor;
+    if (clearDepth)
+        flags |= kGfxClearDepth | kGfxClearStencil;
+    GraphicsHelper::Clear(flags, backgroundColor, depth, 0, Kromel::GetSharedPassContext());
+}
+
+void ExportGraphicsBindings()
+{
+    static const char* const s_GL_IcallNames[] = {
+        "OrvikEngine.GL::INTERNAL_CALL_Internal_Clear",
+        nullptr,
+    };
+    static const void* const s_GL_IcallFuncs[] = {
+        reinterpret_cast<const void*>(&GL_CUSTOM_INTERNAL_CALL_Internal_Clear),
+        nullptr,
+    };
+    Scripting::RegisterInternalCallTable(s_GL_IcallNames, s_GL_IcallFuncs);
+}
+} // namespace
+
+void InstallGraphicsBindings()
+{
+    SetMonoBindingsRegistration(kExportGraphicsBindings, &ExportGraphicsBindings);
+}
