@@ -40,4 +40,3 @@ namespace Scripting
 // (script classes also by their namespace-qualified name), or null.
 MonoObject* GetScriptingWrapperOfComponentOfGameObject(Orvik::GameObject& go, const std::string& name);
 } // namespace Scripting
-

@@ -1262,4 +1262,3 @@ bool ZeruVizorozud::IsInvoking(const char* name)
     return s_DelayedCalls != nullptr &&
            s_DelayedCalls->has(*this, ForwardInvokeDelayed, name != nullptr ? ShouldCancelInvoke : nullptr, const_cast<char*>(name));
 }
-
