@@ -20,6 +20,7 @@
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Misc/Tests/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -28,29 +29,6 @@ const int kFrameSize = 64;
 // Rasterizers may differ by a step of rounding on edges and colours.
 const int kChannelTolerance = 3;
 const int kMaxOffPixels = 24;
-
-// CTest passes the source tree in ORVIK_SOURCE_DIR (set on the "misc" test).
-std::string GoldenPath(const char* name)
-{
-    const char* folder = std::getenv("ORVIK_SOURCE_DIR");
-    return std::string(folder != nullptr ? folder : "") + "/Runtime/Misc/Tests/Data/" + name;
-}
-
-GfxDeviceGL* DrawDevice()
-{
-    static GfxDeviceGL* device = []
-    {
-        LogCapture console(LogCapture::kConsole);
-        return CreateGLGfxDevice();
-    }();
-    if (device == nullptr)
-        return nullptr;
-    SetGfxDevice(device);
-    SetRealGfxDevice(device);
-    if (GetCurrentPlatformContextGL() == nullptr)
-        ActivateMasterContextGL();
-    return device;
-}
 
 const char* const kMaterialColorProgram = "!!GLSL\n"
                                           "#ifdef VERTEX\n"
@@ -110,22 +88,10 @@ Matrix4x4f CubeWorld()
     return world;
 }
 
-// The other tests of this program keep the devices they had.
-struct KeepDevices
-{
-    GfxDevice* main = GetUncheckedGfxDevice();
-    GfxDevice* real = GetUncheckedRealGfxDevice();
-    ~KeepDevices()
-    {
-        SetGfxDevice(main);
-        SetRealGfxDevice(real);
-    }
-};
-
 TEST(GLDrawGolden, ClearQuadAndCubeMatchThePicture)
 {
-    KeepDevices keep;
-    GfxDeviceGL* device = DrawDevice();
+    KeepGfxDevices keep;
+    GfxDeviceGL* device = SharedTestGLDevice();
     ASSERT_NE(nullptr, device);
     device->InvalidateState();
     Matrix4x4f identity;
@@ -149,30 +115,13 @@ TEST(GLDrawGolden, ClearQuadAndCubeMatchThePicture)
     std::vector<uint8_t> actual(kFrameSize * kFrameSize * 4);
     ASSERT_TRUE(device->CaptureScreenshot(0, 0, kFrameSize, kFrameSize, actual.data()));
 
-    std::ifstream file(GoldenPath("GLDrawGolden.png"), std::ios::binary);
-    ASSERT_TRUE(file.good()) << "no golden at " << GoldenPath("GLDrawGolden.png") << " (is ORVIK_SOURCE_DIR set?)";
-    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     Image golden;
-    ImageDecodeToImage target(golden);
-    ASSERT_TRUE(DecodePngFromMemory(png.data(), png.size(), true, target));
+    ASSERT_TRUE(ReadPngFile(MiscTestDataPath("GLDrawGolden.png"), golden))
+        << "no golden at " << MiscTestDataPath("GLDrawGolden.png") << " (is ORVIK_SOURCE_DIR set?)";
     ASSERT_EQ(kFrameSize, golden.GetWidth());
     ASSERT_EQ(kFrameSize, golden.GetHeight());
-
-    // Both hold the bottom row first.
-    int off = 0;
-    for (int y = 0; y < kFrameSize; ++y)
-        for (int x = 0; x < kFrameSize; ++x)
-        {
-            const uint8_t* expected = golden.GetRowPtr(y) + x * 4;
-            const uint8_t* got = actual.data() + (y * kFrameSize + x) * 4;
-            for (int c = 0; c < 4; ++c)
-                if (std::abs(expected[c] - got[c]) > kChannelTolerance)
-                {
-                    ++off;
-                    break;
-                }
-        }
-    EXPECT_LE(off, kMaxOffPixels) << "pixels differing from the golden";
+    EXPECT_LE(CountPixelsOffGolden(golden, actual.data(), kFrameSize, kChannelTolerance), kMaxOffPixels)
+        << "pixels differing from the golden";
     // The parts of the picture, as a readable check of the golden itself.
     auto pixel = [&](int x, int y) { return actual.data() + (y * kFrameSize + x) * 4; };
     EXPECT_NEAR(51, pixel(2, 62)[0], 1);

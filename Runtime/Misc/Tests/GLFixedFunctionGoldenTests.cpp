@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageConversion.h"
+#include "Runtime/Misc/Tests/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -23,39 +24,6 @@ namespace
 const int kFFFrameSize = 64;
 const int kFFChannelTolerance = 3;
 const int kFFMaxOffPixels = 24;
-
-std::string FFGoldenPath(const char* name)
-{
-    const char* folder = std::getenv("ORVIK_SOURCE_DIR");
-    return std::string(folder != nullptr ? folder : "") + "/Runtime/Misc/Tests/Data/" + name;
-}
-
-GfxDeviceGL* FFDrawDevice()
-{
-    static GfxDeviceGL* device = []
-    {
-        LogCapture console(LogCapture::kConsole);
-        return CreateGLGfxDevice();
-    }();
-    if (device == nullptr)
-        return nullptr;
-    SetGfxDevice(device);
-    SetRealGfxDevice(device);
-    if (GetCurrentPlatformContextGL() == nullptr)
-        ActivateMasterContextGL();
-    return device;
-}
-
-struct KeepFFDevices
-{
-    GfxDevice* main = GetUncheckedGfxDevice();
-    GfxDevice* real = GetUncheckedRealGfxDevice();
-    ~KeepFFDevices()
-    {
-        SetGfxDevice(main);
-        SetRealGfxDevice(real);
-    }
-};
 
 // Stage words: sources A (bits 0-1) and B (bits 16-17), function (bits
 // 8-15), scale 1.
@@ -116,8 +84,8 @@ void DrawLitQuad(GfxDeviceGL& device, TextureID texture)
 
 TEST(GLFixedFunctionGolden, LitQuadWithTwoCombinerStagesMatchesThePicture)
 {
-    KeepFFDevices keep;
-    GfxDeviceGL* device = FFDrawDevice();
+    KeepGfxDevices keep;
+    GfxDeviceGL* device = SharedTestGLDevice();
     ASSERT_NE(nullptr, device);
     device->InvalidateState();
     Matrix4x4f identity;
@@ -147,28 +115,13 @@ TEST(GLFixedFunctionGolden, LitQuadWithTwoCombinerStagesMatchesThePicture)
     if (const char* folder = std::getenv("ORVIK_WRITE_GOLDEN"))
         ConvertImageToPNGFile(actual, std::string(folder) + "/GLFixedFunctionGolden.png");
 
-    std::ifstream file(FFGoldenPath("GLFixedFunctionGolden.png"), std::ios::binary);
-    ASSERT_TRUE(file.good()) << "no golden at " << FFGoldenPath("GLFixedFunctionGolden.png") << " (is ORVIK_SOURCE_DIR set?)";
-    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     Image golden;
-    ImageDecodeToImage target(golden);
-    ASSERT_TRUE(DecodePngFromMemory(png.data(), png.size(), true, target));
+    ASSERT_TRUE(ReadPngFile(MiscTestDataPath("GLFixedFunctionGolden.png"), golden))
+        << "no golden at " << MiscTestDataPath("GLFixedFunctionGolden.png") << " (is ORVIK_SOURCE_DIR set?)";
     ASSERT_EQ(kFFFrameSize, golden.GetWidth());
     ASSERT_EQ(kFFFrameSize, golden.GetHeight());
-    int off = 0;
-    for (int y = 0; y < kFFFrameSize; ++y)
-        for (int x = 0; x < kFFFrameSize; ++x)
-        {
-            const uint8_t* expected = golden.GetRowPtr(y) + x * 4;
-            const uint8_t* got = actual.GetRowPtr(y) + x * 4;
-            for (int c = 0; c < 4; ++c)
-                if (std::abs(expected[c] - got[c]) > kFFChannelTolerance)
-                {
-                    ++off;
-                    break;
-                }
-        }
-    EXPECT_LE(off, kFFMaxOffPixels) << "pixels differing from the golden";
+    EXPECT_LE(CountPixelsOffGolden(golden, actual.GetImageData(), kFFFrameSize, kFFChannelTolerance), kFFMaxOffPixels)
+        << "pixels differing from the golden";
 
     // The picture's parts as numbers: the background is black; the lit
     // colour falls from right to left (normals turn away from the light);

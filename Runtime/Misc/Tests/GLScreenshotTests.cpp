@@ -15,33 +15,14 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/PlayerScreenSetup.h"
+#include "Runtime/Misc/Tests/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestSupport.h"
 
-namespace
-{
-GfxDeviceGL* ScreenshotGLDevice()
-{
-    static GfxDeviceGL* device = []
-    {
-        LogCapture console(LogCapture::kConsole);
-        return CreateGLGfxDevice();
-    }();
-    if (device == nullptr)
-        return nullptr;
-    SetGfxDevice(device);
-    SetRealGfxDevice(device);
-    if (GetCurrentPlatformContextGL() == nullptr)
-        ActivateMasterContextGL();
-    return device;
-}
-} // namespace
-
 TEST(GLScreenshot, TheScreenshotShowsTheClearedBackBuffer)
 {
-    GfxDevice* previousMain = GetUncheckedGfxDevice();
-    GfxDevice* previousReal = GetUncheckedRealGfxDevice();
-    GfxDeviceGL* device = ScreenshotGLDevice();
+    KeepGfxDevices keep;
+    GfxDeviceGL* device = SharedTestGLDevice();
     ASSERT_NE(nullptr, device);
     InitScreenManager();
     SwitchToBatchmode();
@@ -61,15 +42,9 @@ TEST(GLScreenshot, TheScreenshotShowsTheClearedBackBuffer)
     UpdateCaptureScreenshot();
     FinishAllCaptureScreenshot();
     ReleaseScreenManager();
-    SetGfxDevice(previousMain);
-    SetRealGfxDevice(previousReal);
 
-    std::ifstream file(path, std::ios::binary);
-    ASSERT_TRUE(file.good()) << path;
-    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     Image image;
-    ImageDecodeToImage target(image);
-    ASSERT_TRUE(DecodePngFromMemory(png.data(), png.size(), true, target));
+    ASSERT_TRUE(ReadPngFile(path, image)) << path;
     EXPECT_EQ(width, image.GetWidth());
     EXPECT_EQ(height, image.GetHeight());
     for (int y : {0, height / 2, height - 1})
