@@ -5,6 +5,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 struct ChildResult
 {
@@ -64,3 +65,14 @@ template <class Body> ChildResult RunInChild(Body body)
 int CountOpenDescriptors();
 // Points standard output at a file (in a child), so that what reaches it can be read.
 bool RedirectStdoutTo(const std::string& path);
+
+// Starts a program (args[0] is its path; no shell is involved) with its
+// standard output and error sent to outputPath and its working folder set,
+// each unless empty; the child's pid, or -1 when it could not fork.
+int StartProgram(const std::vector<std::string>& args, const std::string& outputPath = std::string(),
+                 const std::string& workingFolder = std::string());
+// Waits for a started program: its exit status, or -1 when it did not exit.
+int WaitForProgram(int pid);
+// Starts a program and waits for it.
+int RunProgram(const std::vector<std::string>& args, const std::string& outputPath = std::string(),
+               const std::string& workingFolder = std::string());

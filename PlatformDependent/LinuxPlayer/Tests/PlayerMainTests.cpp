@@ -16,6 +16,7 @@
 
 #include <png.h>
 
+#include "Testing/ChildProcess.h"
 #include "Testing/TestSupport.h"
 
 namespace
@@ -60,35 +61,15 @@ std::string MakeGame(const std::string& name, const std::vector<std::string>& da
 // the root folder.
 pid_t StartPlayer(const std::string& root, const std::vector<std::string>& args, const std::string& outputPath)
 {
-    std::string exe = root + "/Game/OrvikPlayer";
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(exe.c_str()));
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-
-    std::fflush(stdout);
-    pid_t pid = fork();
-    if (pid == 0)
-    {
-        int fd = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0 || dup2(fd, STDERR_FILENO) < 0 || chdir(root.c_str()) != 0)
-            _exit(127);
-        close(fd);
-        execv(exe.c_str(), argv.data());
-        _exit(127);
-    }
-    return pid;
+    std::vector<std::string> command = {root + "/Game/OrvikPlayer"};
+    command.insert(command.end(), args.begin(), args.end());
+    return StartProgram(command, outputPath, root);
 }
 
 // Runs the player; returns its exit status, or -1 when it did not exit.
 int RunPlayer(const std::string& root, const std::vector<std::string>& args, const std::string& outputPath)
 {
-    pid_t pid = StartPlayer(root, args, outputPath);
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WaitForProgram(StartPlayer(root, args, outputPath));
 }
 
 // Runs the demo game builder on a data folder (relative to the root); every
@@ -97,20 +78,7 @@ void BuildDemoData(const std::string& root, const std::string& dataFolder, const
 {
     std::vector<std::string> args = {GetTestPathFromEnvironment("ORVIK_DEMO_GAME_BUILDER_PATH"), root + "/" + dataFolder};
     args.insert(args.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(pid, waitpid(pid, &status, 0)) << args[0];
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args[0] << " " << args[1];
+    ASSERT_EQ(0, RunProgram(args)) << args[0] << " " << args[1];
 }
 
 bool Contains(const std::string& text, const std::string& part)

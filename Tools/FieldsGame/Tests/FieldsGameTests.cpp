@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Testing/ChildProcess.h"
 #include "Testing/TestSupport.h"
 
 namespace
@@ -26,25 +27,6 @@ std::string ReadText(const std::string& path)
     return s.str();
 }
 
-int RunTool(std::vector<std::string> args)
-{
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Builds the game, runs the player in batch mode for a moment, ends it with
 // SIGTERM and returns its log.
 std::string RunFieldsGame(const std::string& name, const std::vector<std::string>& builderOptions)
@@ -56,27 +38,12 @@ std::string RunFieldsGame(const std::string& name, const std::vector<std::string
     std::vector<std::string> build = {GetTestPathFromEnvironment("ORVIK_FIELDS_GAME_BUILDER_PATH"),
                                       (root / "Game/Contents/Resources/Data").string()};
     build.insert(build.end(), builderOptions.begin(), builderOptions.end());
-    EXPECT_EQ(0, RunTool(build));
+    EXPECT_EQ(0, RunProgram(build));
 
     const std::string exe = (root / "Game" / "OrvikPlayer").string();
     const std::string log = (root / "player.log").string();
     const std::string output = (root / "output.txt").string();
-    std::vector<std::string> args = {exe, "-batchmode", "-logfile", log};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0 || dup2(fd, STDERR_FILENO) < 0 || chdir(root.c_str()) != 0)
-            _exit(127);
-        close(fd);
-        execv(exe.c_str(), argv.data());
-        _exit(127);
-    }
+    const pid_t pid = StartProgram({exe, "-batchmode", "-logfile", log}, output, root.string());
     // Up to ten seconds for the first scene, then the quit.
     for (int waited = 0; waited < 10000 && ReadText(log).find("First scene loaded") == std::string::npos; waited += 20)
         usleep(20000);
