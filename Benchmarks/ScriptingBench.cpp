@@ -161,11 +161,12 @@ void InvokeMono(benchmark::State& state)
 }
 BENCHMARK(InvokeMono)->Name("scripting/invoke/mono");
 
-void RunInternalCalls(benchmark::State& state, const char* loop)
+// Runs the managed loop `loop(wrapper, count)` of the benchmark class.
+void RunManagedLoop(benchmark::State& state, const char* loop, MonoObject* wrapper)
 {
     ScriptingFixture& fixture = GetScriptingFixture();
     MonoMethod* method = fixture.bench != nullptr ? mono::class_get_method_from_name(fixture.bench, loop, 2) : nullptr;
-    if (method == nullptr)
+    if (method == nullptr || wrapper == nullptr)
     {
         state.SkipWithError("the managed runtime did not start");
         return;
@@ -173,7 +174,7 @@ void RunInternalCalls(benchmark::State& state, const char* loop)
     int count = kInternalCallsPerRun;
     for (auto _ : state)
     {
-        void* arguments[2] = {fixture.wrapper, &count};
+        void* arguments[2] = {wrapper, &count};
         MonoObject* exception = nullptr;
         benchmark::DoNotOptimize(mono::runtime_invoke(method, nullptr, arguments, &exception));
         if (exception != nullptr)
@@ -183,6 +184,11 @@ void RunInternalCalls(benchmark::State& state, const char* loop)
         }
     }
     state.SetItemsProcessed(state.iterations() * kInternalCallsPerRun);
+}
+
+void RunInternalCalls(benchmark::State& state, const char* loop)
+{
+    RunManagedLoop(state, loop, GetScriptingFixture().wrapper);
 }
 
 void InternalCallEngine(benchmark::State& state)
@@ -226,27 +232,7 @@ TransformFixture& GetTransformFixture()
 
 void RunPositions(benchmark::State& state, const char* loop)
 {
-    ScriptingFixture& scripting = GetScriptingFixture();
-    TransformFixture& fixture = GetTransformFixture();
-    MonoMethod* method = scripting.bench != nullptr ? mono::class_get_method_from_name(scripting.bench, loop, 2) : nullptr;
-    if (method == nullptr || fixture.wrapper == nullptr)
-    {
-        state.SkipWithError("the managed runtime did not start");
-        return;
-    }
-    int count = kInternalCallsPerRun;
-    for (auto _ : state)
-    {
-        void* arguments[2] = {fixture.wrapper, &count};
-        MonoObject* exception = nullptr;
-        benchmark::DoNotOptimize(mono::runtime_invoke(method, nullptr, arguments, &exception));
-        if (exception != nullptr)
-        {
-            state.SkipWithError(SimpleGetExceptionString(reinterpret_cast<MonoException*>(exception)).c_str());
-            return;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kInternalCallsPerRun);
+    RunManagedLoop(state, loop, GetTransformFixture().wrapper);
 }
 
 void TransformPositionEngine(benchmark::State& state)
