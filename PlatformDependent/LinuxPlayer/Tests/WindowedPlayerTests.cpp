@@ -9,8 +9,10 @@
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,12 +25,15 @@
 #include <vector>
 
 #include "PlatformDependent/Linux/ContextGL.h"
+#include "PlatformDependent/Linux/PlatformInput.h"
 #include "PlatformDependent/Linux/QuitSignals.h"
 #include "PlatformDependent/Linux/ScreenManagerLinux.h"
 #include "PlatformDependent/Linux/TimeSinceStartup.h"
 #include "PlatformDependent/LinuxPlayer/PlayerAppDelegate.h"
+#include "PlatformDependent/LinuxPlayer/PlayerMain.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
@@ -584,4 +589,341 @@ TEST(FrameTimer, TicksOnAFixedScheduleAndSkipsMissedTicks)
     }
     timer.Disarm();
     EXPECT_FALSE(timer.Fire(100.0));
+}
+
+namespace
+{
+Uint32 PlayerWindowID()
+{
+    return SDL_GetWindowID(PlayerScreen().GetWindow());
+}
+
+SDL_Event KeyEvent(bool down, int scancode, SDL_Keycode sym, Uint16 mod = 0)
+{
+    SDL_Event event = {};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = PlayerWindowID();
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+    event.key.keysym.sym = sym;
+    event.key.keysym.mod = mod;
+    return event;
+}
+
+// Text of up to 32 bytes; 32 leaves SDL's buffer without a terminator.
+SDL_Event TextEvent(Uint32 type, const std::string& text)
+{
+    SDL_Event event = {};
+    event.type = type;
+    event.text.windowID = PlayerWindowID();
+    std::memcpy(event.text.text, text.data(), std::min(text.size(), sizeof(event.text.text)));
+    return event;
+}
+
+SDL_Event ButtonEvent(bool down, int button, int x, int y, int clicks = 1)
+{
+    SDL_Event event = {};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = PlayerWindowID();
+    event.button.button = static_cast<Uint8>(button);
+    event.button.x = x;
+    event.button.y = y;
+    event.button.clicks = static_cast<Uint8>(clicks);
+    return event;
+}
+
+SDL_Event WheelEvent(float x, float y)
+{
+    SDL_Event event = {};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.windowID = PlayerWindowID();
+    event.wheel.preciseX = x;
+    event.wheel.preciseY = y;
+    event.wheel.x = static_cast<Sint32>(x);
+    event.wheel.y = static_cast<Sint32>(y);
+    return event;
+}
+
+// The GUI queue as "type:keycode:character:modifiers" per event, then empty.
+std::string TakeGUIEvents()
+{
+    std::string text;
+    InputEvent e;
+    while (GetGUIEventManager().PopEvent(e))
+        text += (text.empty() ? "" : " ") + std::to_string(e.type) + ":" + std::to_string(e.keycode) + ":" + std::to_string(e.character) +
+                ":" + std::to_string(e.modifiers);
+    return text;
+}
+
+// Forgets everything the last events left: held keys, the frame's strings and the queue.
+void ForgetInput()
+{
+    GetInputManager().ResetInputAxes();
+    GetInputManager().InputEndFrame();
+    GetGUIEventManager().ClearEvents();
+}
+
+std::string HeldKeys()
+{
+    std::string text;
+    for (int code = 0; code < kKeyAndJoyButtonCount; ++code)
+        if (GetInputManager().GetKey(code))
+            text += (text.empty() ? "" : " ") + std::to_string(code);
+    return text;
+}
+} // namespace
+
+// Key events become key states through the scancode table (scancodes outside
+// it are ignored), and key and text events the GUI's key and character events
+// and the frame's input string, with the command-key and eat rules.
+TEST(WindowedPlayer, KeyAndTextEventsReachTheInputManagerAndTheGuiQueue)
+{
+    ExpectChildPassed("keys",
+                      RunInChild(
+                          []
+                          {
+                              ChildReport report;
+                              StartWindowedPlayer("keys", {"-screen-width", "640", "-screen-height", "480", "-screen-fullscreen", "0"});
+                              RunFor(0.1);
+                              PlayerAppDelegate& delegate = GetPlayerAppDelegate();
+                              InputManager& input = GetInputManager();
+                              struct KeyCase
+                              {
+                                  int scancode;
+                                  std::string held; // the key codes held while the key is down
+                              };
+                              const KeyCase keys[] = {
+                                  {SDL_SCANCODE_A, "97"},
+                                  {SDL_SCANCODE_Z, "122"},
+                                  {SDL_SCANCODE_1, "49"},
+                                  {SDL_SCANCODE_0, "48"},
+                                  {SDL_SCANCODE_F1, "282"},
+                                  {SDL_SCANCODE_F15, "296"},
+                                  {SDL_SCANCODE_KP_0, "256"},
+                                  {SDL_SCANCODE_KP_9, "265"},
+                                  {SDL_SCANCODE_KP_ENTER, "271"},
+                                  {SDL_SCANCODE_RETURN, "13"},
+                                  {SDL_SCANCODE_DELETE, "127"},
+                                  {SDL_SCANCODE_UP, "273"},
+                                  {SDL_SCANCODE_LSHIFT, "304"},
+                                  {SDL_SCANCODE_RGUI, "309"},
+                                  {SDL_SCANCODE_GRAVE, "96"},
+                                  {SDL_SCANCODE_SLASH, "47"},
+                                  {SDL_SCANCODE_SCROLLLOCK, "302"},
+                                  // Outside the table, or in it without a key.
+                                  {SDL_SCANCODE_MUTE, ""},
+                                  {300, ""},
+                                  {SDL_NUM_SCANCODES + 7, ""},
+                                  {-3, ""},
+                              };
+                              for (const KeyCase& key : keys)
+                              {
+                                  const std::string what = "scancode " + std::to_string(key.scancode);
+                                  ForgetInput();
+                                  delegate.HandleEvent(KeyEvent(true, key.scancode, 0));
+                                  report.Equal(HeldKeys(), key.held, what + " down");
+                                  delegate.HandleEvent(KeyEvent(false, key.scancode, 0));
+                                  input.InputEndFrame();
+                                  report.Equal(HeldKeys(), std::string(), what + " up");
+                              }
+
+                              // Typing "a": the key event, then the character event; its key up.
+                              ForgetInput();
+                              delegate.HandleEvent(KeyEvent(true, SDL_SCANCODE_A, SDLK_a));
+                              delegate.HandleEvent(TextEvent(SDL_TEXTINPUT, "a"));
+                              delegate.HandleEvent(KeyEvent(false, SDL_SCANCODE_A, SDLK_a));
+                              report.Equal(TakeGUIEvents(), std::string("4:97:0:0 4:0:97:0 5:97:0:0"), "typing a");
+                              report.Equal(input.m_InputString, std::string("a"), "typed a");
+                              report.Check(input.GetKeyDown(97) && input.GetKeyUp(97), "a pressed and released");
+
+                              // Control keys type their own character: return as a line feed,
+                              // backspace and delete as a backspace (no GUI character).
+                              ForgetInput();
+                              delegate.HandleEvent(KeyEvent(true, SDL_SCANCODE_RETURN, SDLK_RETURN));
+                              delegate.HandleEvent(KeyEvent(true, SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE));
+                              delegate.HandleEvent(KeyEvent(true, SDL_SCANCODE_DELETE, SDLK_DELETE));
+                              report.Equal(input.m_InputString, std::string("\n\b\b"), "control characters");
+                              report.Equal(TakeGUIEvents(), std::string("4:13:0:0 4:0:10:0 4:8:0:64 4:127:0:64"), "control key events");
+
+                              // Command keys type nothing and queue only the key event, unless a
+                              // text field has input and the key is a, c or v.
+                              ForgetInput();
+                              delegate.HandleEvent(KeyEvent(true, SDL_SCANCODE_Q, SDLK_q, KMOD_LGUI));
+                              delegate.HandleEvent(TextEvent(SDL_TEXTINPUT, "q"));
+                              delegate.HandleEvent(KeyEvent(true, SDL_SCANCODE_V, SDLK_v, KMOD_LGUI));
+                              report.Equal(input.m_InputString, std::string(), "command keys without a text field");
+                              report.Equal(TakeGUIEvents(), std::string("4:113:0:8 4:118:0:8"), "command key events");
+                              input.SetTextFieldInput(true);
+                              delegate.HandleEvent(KeyEvent(true, SDL_SCANCODE_Q, SDLK_q, KMOD_LGUI));
+                              delegate.HandleEvent(KeyEvent(true, SDL_SCANCODE_V, SDLK_v, KMOD_LGUI));
+                              delegate.HandleEvent(TextEvent(SDL_TEXTINPUT, "v"));
+                              report.Equal(input.m_InputString, std::string("v"), "command-v in a text field");
+
+                              // With a text field that eats key presses the keys are not held,
+                              // but they still type.
+                              ForgetInput();
+                              input.m_EatKeyPressOnTextFieldFocus = true;
+                              delegate.HandleEvent(KeyEvent(true, SDL_SCANCODE_B, SDLK_b));
+                              delegate.HandleEvent(TextEvent(SDL_TEXTINPUT, "b"));
+                              report.Equal(HeldKeys(), std::string(), "eaten key");
+                              report.Equal(input.m_InputString, std::string("b"), "eaten key types");
+                              input.m_EatKeyPressOnTextFieldFocus = false;
+                              input.SetTextFieldInput(false);
+
+                              // A key of another window is neither typed nor queued as text.
+                              ForgetInput();
+                              SDL_Event other = KeyEvent(true, SDL_SCANCODE_C, SDLK_c);
+                              other.key.windowID += 100;
+                              delegate.HandleEvent(other);
+                              SDL_Event otherText = TextEvent(SDL_TEXTINPUT, "c");
+                              otherText.text.windowID += 100;
+                              delegate.HandleEvent(otherText);
+                              report.Equal(input.m_InputString, std::string(), "another window's text");
+
+                              // Composition shows in the composition string; the commit types
+                              // one character event per UTF-16 unit and clears it. Bad UTF-8 is
+                              // dropped and text cut off in the middle of a character ends before it.
+                              ForgetInput();
+                              delegate.HandleEvent(TextEvent(SDL_TEXTEDITING, "\xE3\x81\x8B\xE3\x81\xAA"));
+                              report.Equal(input.m_CompositionString, std::string("\xE3\x81\x8B\xE3\x81\xAA"), "composition");
+                              delegate.HandleEvent(TextEvent(SDL_TEXTINPUT, "\xE4\xBB\xAE\xF0\x9F\x98\x80"));
+                              report.Equal(input.m_CompositionString, std::string(), "composition committed");
+                              report.Equal(input.m_InputString, std::string("\xE4\xBB\xAE\xF0\x9F\x98\x80"), "committed text");
+                              report.Equal(TakeGUIEvents(), std::string("4:0:20206:0 4:0:55357:0 4:0:56832:0"), "committed characters");
+                              ForgetInput();
+                              std::string bad = "x\xFFy\xC3";
+                              // 32 bytes (no terminator) ending in the first byte of a character.
+                              const std::string full = std::string(31, 'k') + "\xE4";
+                              delegate.HandleEvent(TextEvent(SDL_TEXTINPUT, bad));
+                              delegate.HandleEvent(TextEvent(SDL_TEXTINPUT, full));
+                              report.Equal(input.m_InputString, "xy" + std::string(31, 'k'), "cleaned text");
+                              return report.Text();
+                          }));
+}
+
+// Mouse buttons become the key codes 323 + n (only for the player's window),
+// wheel movement adds up into the scroll delta, motion into the frame's mouse
+// delta, and each is a GUI event; while the start-up dialog may be up only the
+// buttons count.
+TEST(WindowedPlayer, MouseButtonWheelAndMotionEventsReachTheInputManager)
+{
+    ExpectChildPassed(
+        "mouse",
+        RunInChild(
+            []
+            {
+                ChildReport report;
+                StartWindowedPlayer("mouse", {"-screen-width", "640", "-screen-height", "480", "-screen-fullscreen", "0"});
+                RunFor(0.1);
+                PlayerAppDelegate& delegate = GetPlayerAppDelegate();
+                InputManager& input = GetInputManager();
+                const std::pair<int, std::string> buttons[] = {
+                    {SDL_BUTTON_LEFT, "323"},
+                    {SDL_BUTTON_RIGHT, "324"},
+                    {SDL_BUTTON_MIDDLE, "325"},
+                    {SDL_BUTTON_X1, "326"},
+                    {SDL_BUTTON_X2, "327"},
+                    {7, "329"},
+                    {8, ""},
+                    {255, ""},
+                    {0, ""},
+                };
+                for (const auto& button : buttons)
+                {
+                    ForgetInput();
+                    delegate.HandleEvent(ButtonEvent(true, button.first, 10, 20));
+                    report.Equal(HeldKeys(), button.second, "button " + std::to_string(button.first));
+                    delegate.HandleEvent(ButtonEvent(false, button.first, 10, 20));
+                    input.InputEndFrame();
+                    report.Equal(HeldKeys(), std::string(), "button " + std::to_string(button.first) + " up");
+                }
+
+                ForgetInput();
+                delegate.HandleEvent(ButtonEvent(true, SDL_BUTTON_RIGHT, 30, 40, 2));
+                delegate.HandleEvent(ButtonEvent(false, SDL_BUTTON_RIGHT, 31, 41, 2));
+                InputEvent e;
+                report.Check(GetGUIEventManager().PopEvent(e), "mouse down queued");
+                report.Equal(std::to_string(e.type) + " " + std::to_string(e.button) + " " + std::to_string(e.clickCount) + " " +
+                                 std::to_string(e.mousePosition.x) + "," + std::to_string(e.mousePosition.y),
+                             std::string("0 1 2 30.000000,40.000000"), "mouse down event");
+                report.Check(GetGUIEventManager().PopEvent(e), "mouse up queued");
+                report.Equal(std::to_string(e.type) + " " + std::to_string(e.clickCount), std::string("1 1"), "mouse up: one click");
+
+                // Another window's click is queued but changes no button.
+                ForgetInput();
+                SDL_Event other = ButtonEvent(true, SDL_BUTTON_LEFT, 1, 1);
+                other.button.windowID += 100;
+                delegate.HandleEvent(other);
+                report.Equal(HeldKeys(), std::string(), "another window's click");
+                report.Equal(GetGUIEventManager().GetEventCount(), 1, "another window's click queued");
+
+                // Wheel: sums in the scroll delta (up and left positive); the GUI
+                // event's delta points the other way; no movement is no event.
+                ForgetInput();
+                delegate.HandleEvent(WheelEvent(0.0f, 1.0f));
+                delegate.HandleEvent(WheelEvent(0.5f, 2.0f));
+                delegate.HandleEvent(WheelEvent(0.0f, 0.0000005f));
+                report.Equal(std::to_string(input.m_ScrollDelta.x) + "," + std::to_string(input.m_ScrollDelta.y),
+                             std::string("-0.500000,3.000000"), "scroll delta");
+                report.Equal(GetGUIEventManager().GetEventCount(), 2, "wheel events queued");
+                report.Check(GetGUIEventManager().PopEvent(e) && e.type == InputEvent::kScrollWheel && e.delta.y == -1.0f,
+                             "wheel event delta");
+
+                // Motion: a quarter of the pixels, up positive, in the next frame's delta.
+                ForgetInput();
+                SDL_Event motion = {};
+                motion.type = SDL_MOUSEMOTION;
+                motion.motion.windowID = PlayerWindowID();
+                motion.motion.xrel = 8;
+                motion.motion.yrel = 4;
+                delegate.HandleEvent(motion);
+                motion.motion.state = SDL_BUTTON_LMASK;
+                delegate.HandleEvent(motion);
+                InputReadMouseState();
+                report.Equal(std::to_string(input.m_MouseDelta.x) + "," + std::to_string(input.m_MouseDelta.y),
+                             std::string("4.000000,-2.000000"), "mouse delta");
+                report.Check(GetGUIEventManager().PopEvent(e) && e.type == InputEvent::kMouseMove && e.delta.x == 8.0f, "move event");
+                report.Check(GetGUIEventManager().PopEvent(e) && e.type == InputEvent::kMouseDrag, "drag event");
+                InputReadMouseState();
+                report.Equal(input.m_MouseDelta.x, 0.0f, "delta used once");
+
+                // The pointer's place on the X server, origin at the bottom left.
+                SDL_WarpMouseInWindow(PlayerScreen().GetWindow(), 100, 50);
+                RunFor(0.1);
+                InputReadMousePosition();
+                report.Equal(std::to_string(input.GetMousePosition().x) + "," + std::to_string(input.GetMousePosition().y),
+                             std::string("100.000000,430.000000"), "mouse position");
+
+                // Configuring: buttons only.
+                ForgetInput();
+                gIsConfiguring = true;
+                delegate.HandleEvent(KeyEvent(true, SDL_SCANCODE_A, SDLK_a));
+                delegate.HandleEvent(ButtonEvent(true, SDL_BUTTON_MIDDLE, 1, 1));
+                delegate.HandleEvent(WheelEvent(0.0f, 1.0f));
+                gIsConfiguring = false;
+                report.Equal(HeldKeys(), std::string("325"), "configuring: buttons only");
+                report.Equal(GetGUIEventManager().GetEventCount(), 0, "configuring: nothing queued");
+                return report.Text();
+            }));
+}
+
+// A pushed key reaches the input manager before the next frame runs.
+TEST(WindowedPlayer, APushedKeyIsDownInTheNextFrame)
+{
+    ExpectChildPassed("latency",
+                      RunInChild(
+                          []
+                          {
+                              ChildReport report;
+                              StartWindowedPlayer("latency", {"-screen-width", "640", "-screen-height", "480", "-screen-fullscreen", "0"});
+                              RunFor(0.1);
+                              SDL_Event key = KeyEvent(true, SDL_SCANCODE_X, SDLK_x);
+                              SDL_PushEvent(&key);
+                              const int frame = GetTimeManager().GetFrameCount();
+                              report.Check(RunUntilFramePassed(frame), "a frame ran");
+                              // Held, and no longer new: the frame that ran had it down.
+                              report.Check(GetInputManager().GetKey(120), "x held");
+                              report.Check(!GetInputManager().GetKeyDown(120), "x went down before that frame ended");
+                              return report.Text();
+                          }));
 }
