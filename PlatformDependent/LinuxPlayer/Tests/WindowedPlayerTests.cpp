@@ -927,3 +927,64 @@ TEST(WindowedPlayer, APushedKeyIsDownInTheNextFrame)
                               return report.Text();
                           }));
 }
+
+namespace
+{
+// Runs the event loop for a while and collects what the frames' input
+// strings held (each frame's string is cleared at its end).
+std::string RunAndCollectTyped(double seconds)
+{
+    std::string typed;
+    size_t seen = 0;
+    const double end = GetTimeSinceStartup() + seconds;
+    while (GetTimeSinceStartup() < end)
+    {
+        GetPlayerAppDelegate().RunOnce(0.01);
+        const std::string& now = GetInputManager().m_InputString;
+        if (now.size() < seen)
+            seen = 0;
+        typed += now.substr(seen);
+        seen = now.size();
+    }
+    return typed;
+}
+
+bool Xdotool(const std::string& args)
+{
+    return std::system(("xdotool " + args + " > /dev/null 2>&1").c_str()) == 0;
+}
+} // namespace
+
+// Real key presses and clicks from the X server (xdotool) through SDL, the
+// routing and the scancode table into the input manager.
+TEST(WindowedPlayer, KeysAndClicksFromTheXServerReachTheInputManager)
+{
+    ExpectChildPassed("xdotool",
+                      RunInChild(
+                          []
+                          {
+                              ChildReport report;
+                              StartWindowedPlayer("xdotool", {"-screen-width", "640", "-screen-height", "480", "-screen-fullscreen", "0"});
+                              InputManager& input = GetInputManager();
+                              // Without a window manager the keyboard follows the pointer.
+                              SDL_WarpMouseInWindow(PlayerScreen().GetWindow(), 320, 240);
+                              RunFor(0.2);
+                              report.Check(Xdotool("keydown shift"), "xdotool shift down");
+                              RunFor(0.2);
+                              report.Check(input.GetKey(304), "left shift held");
+                              report.Check(Xdotool("keyup shift"), "xdotool shift up");
+                              RunFor(0.2);
+                              report.Check(!input.GetKey(304), "left shift released");
+                              report.Check(Xdotool("type --delay 20 'hi 5'") && Xdotool("key Return"), "xdotool typing");
+                              report.Equal(RunAndCollectTyped(1.0), std::string("hi 5\n"), "typed text");
+                              report.Check(Xdotool("mousedown 3"), "xdotool right button down");
+                              RunFor(0.2);
+                              report.Check(input.GetKey(324), "right button held");
+                              report.Check(Xdotool("mouseup 3"), "xdotool right button up");
+                              RunFor(0.2);
+                              report.Check(!input.GetKey(324), "right button released");
+                              report.Equal(std::to_string(input.GetMousePosition().x) + "," + std::to_string(input.GetMousePosition().y),
+                                           std::string("320.000000,240.000000"), "mouse position");
+                              return report.Text();
+                          }));
+}
