@@ -24,6 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "PlatformDependent/Linux/Clipboard.h"
 #include "PlatformDependent/Linux/ContextGL.h"
 #include "PlatformDependent/Linux/PlatformInput.h"
 #include "PlatformDependent/Linux/QuitSignals.h"
@@ -797,6 +798,12 @@ TEST(WindowedPlayer, KeyAndTextEventsReachTheInputManagerAndTheGuiQueue)
                               delegate.HandleEvent(TextEvent(SDL_TEXTINPUT, bad));
                               delegate.HandleEvent(TextEvent(SDL_TEXTINPUT, full));
                               report.Equal(input.m_InputString, "xy" + std::string(31, 'k'), "cleaned text");
+
+                              // The clipboard keeps UTF-8 text through the X server's selection.
+                              SetCopyBuffer("copy \xE4\xBB\xAE");
+                              report.Equal(GetCopyBuffer(), std::string("copy \xE4\xBB\xAE"), "clipboard");
+                              SetCopyBuffer("");
+                              report.Equal(GetCopyBuffer(), std::string(), "empty clipboard");
                               return report.Text();
                           }));
 }
