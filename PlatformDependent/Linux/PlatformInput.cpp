@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "PlatformDependent/Linux/JoystickInput.h"
 #include "PlatformDependent/Linux/ScreenManagerLinux.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputEvent.h"
@@ -113,6 +114,7 @@ void InputInit()
 
 void InputShutdown()
 {
+    ShutdownJoysticks();
     s_MouseAccumulatedX = s_MouseAccumulatedY = 0.0f;
 }
 

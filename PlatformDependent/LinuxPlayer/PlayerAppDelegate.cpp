@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "PlatformDependent/Linux/JoystickInput.h"
 #include "PlatformDependent/Linux/PlatformInput.h"
 #include "PlatformDependent/Linux/QuitSignals.h"
 #include "PlatformDependent/Linux/ScreenManagerLinux.h"
@@ -86,7 +87,10 @@ void PlayerAppDelegate::UpdatePlayer()
     InputReadMouseState();
     InputReadMousePosition();
     if (m_Active)
+    {
+        InputReadJoysticks();
         InputGetKeyboardIMEMode();
+    }
     PlayerLoop(false, true, nullptr);
     CheckQuit();
 }
@@ -163,6 +167,8 @@ void PlayerAppDelegate::HandleEvent(const SDL_Event& event)
         }
         break;
     default:
+        if (InputProcessJoystickEvent(event))
+            break;
         if (ShouldCaptureEvent(event) || gIsConfiguring)
             DidSendEvent(event);
         break;

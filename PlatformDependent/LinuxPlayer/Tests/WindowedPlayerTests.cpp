@@ -26,6 +26,7 @@
 
 #include "PlatformDependent/Linux/Clipboard.h"
 #include "PlatformDependent/Linux/ContextGL.h"
+#include "PlatformDependent/Linux/JoystickInput.h"
 #include "PlatformDependent/Linux/PlatformInput.h"
 #include "PlatformDependent/Linux/QuitSignals.h"
 #include "PlatformDependent/Linux/ScreenManagerLinux.h"
@@ -994,4 +995,164 @@ TEST(WindowedPlayer, KeysAndClicksFromTheXServerReachTheInputManager)
                                            std::string("320.000000,240.000000"), "mouse position");
                               return report.Text();
                           }));
+}
+
+namespace
+{
+std::string JoystickAxes(int joystick, int count)
+{
+    std::string text;
+    for (int axis = 0; axis < count; ++axis)
+    {
+        char value[32];
+        std::snprintf(value, sizeof(value), "%s%g", axis == 0 ? "" : " ", GetInputManager().GetJoystickPosition(joystick, axis));
+        text += value;
+    }
+    return text;
+}
+
+std::string JoystickNames()
+{
+    std::vector<std::string> names;
+    GetJoystickNames(names);
+    std::string text;
+    for (const std::string& name : names)
+        text += "[" + name + "]";
+    return text;
+}
+
+SDL_Joystick* OpenedVirtualJoystick(int deviceIndex)
+{
+    return SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(deviceIndex));
+}
+} // namespace
+
+// SDL's virtual joysticks stand in for devices: buttons 0 to 19 become the
+// joystick's and the any-joystick key codes, axes and hats joystick
+// positions; attaching and removing a device rebuilds the list and resets input.
+TEST(WindowedPlayer, VirtualJoysticksDriveKeysAndAxesAndHotPlugRebuildsTheList)
+{
+    ExpectChildPassed("joystick",
+                      RunInChild(
+                          []
+                          {
+                              ChildReport report;
+                              StartWindowedPlayer("joystick", {"-screen-width", "320", "-screen-height", "240", "-screen-fullscreen", "0"});
+                              RunFor(0.1);
+                              InputManager& input = GetInputManager();
+                              report.Equal(JoystickNames(), std::string(), "no joysticks");
+                              const int first = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 24, 1);
+                              report.Check(first >= 0, std::string("virtual joystick: ") + SDL_GetError());
+                              RunFor(0.2);
+                              report.Equal(JoystickNames(), std::string("[Virtual Controller]"), "one joystick");
+                              SDL_Joystick* pad = OpenedVirtualJoystick(first);
+                              report.Check(pad != nullptr, "the list opened the joystick");
+                              if (pad == nullptr)
+                                  return report.Text();
+                              SDL_JoystickSetVirtualButton(pad, 3, SDL_PRESSED);
+                              SDL_JoystickSetVirtualButton(pad, 22, SDL_PRESSED);
+                              SDL_JoystickSetVirtualAxis(pad, 0, 32767);
+                              SDL_JoystickSetVirtualAxis(pad, 1, -32768);
+                              SDL_JoystickSetVirtualHat(pad, 0, SDL_HAT_RIGHTUP);
+                              RunFor(0.2);
+                              report.Equal(HeldKeys(), std::string("333 353"), "button 3 of joystick 1 (button 22 has no key)");
+                              report.Equal(JoystickAxes(1, 4), std::string("1 -1 1 -1"), "axes, then the hat's two axes");
+                              report.Equal(JoystickAxes(0, 4), std::string("1 -1 1 -1"), "any joystick");
+                              SDL_JoystickSetVirtualButton(pad, 3, SDL_RELEASED);
+                              SDL_JoystickSetVirtualHat(pad, 0, SDL_HAT_CENTERED);
+                              RunFor(0.2);
+                              report.Equal(HeldKeys(), std::string(), "button released");
+                              report.Equal(JoystickAxes(1, 4), std::string("1 -1 0 0"), "hat centred");
+
+                              // A second device: joystick 2; attaching it resets input.
+                              const int second = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 1, 2, 0);
+                              RunFor(0.2);
+                              report.Equal(JoystickNames(), std::string("[Virtual Controller][Virtual Controller]"), "two joysticks");
+                              report.Equal(JoystickAxes(1, 2), std::string("0 0"), "input reset after the attach");
+                              SDL_Joystick* stick = OpenedVirtualJoystick(second);
+                              if (stick != nullptr)
+                                  SDL_JoystickSetVirtualButton(stick, 1, SDL_PRESSED);
+                              RunFor(0.2);
+                              report.Equal(HeldKeys(), std::string("331 371"), "button 1 of joystick 2");
+
+                              // A press and release between two reads shows for one read.
+                              const SDL_JoystickID instance = SDL_JoystickInstanceID(pad);
+                              SDL_Event button = {};
+                              button.type = SDL_JOYBUTTONDOWN;
+                              button.jbutton.which = instance;
+                              button.jbutton.button = 5;
+                              GetPlayerAppDelegate().HandleEvent(button);
+                              button.type = SDL_JOYBUTTONUP;
+                              GetPlayerAppDelegate().HandleEvent(button);
+                              // Out-of-range buttons, axes and hats, and unknown devices, change nothing.
+                              SDL_Event bad = button;
+                              bad.jbutton.button = 200;
+                              GetPlayerAppDelegate().HandleEvent(bad);
+                              bad.jbutton.which = instance + 1000;
+                              GetPlayerAppDelegate().HandleEvent(bad);
+                              SDL_Event axis = {};
+                              axis.type = SDL_JOYAXISMOTION;
+                              axis.jaxis.which = instance;
+                              axis.jaxis.axis = 9;
+                              axis.jaxis.value = 100;
+                              GetPlayerAppDelegate().HandleEvent(axis);
+                              SDL_Event hat = {};
+                              hat.type = SDL_JOYHATMOTION;
+                              hat.jhat.which = instance;
+                              hat.jhat.hat = 4;
+                              hat.jhat.value = SDL_HAT_UP;
+                              GetPlayerAppDelegate().HandleEvent(hat);
+                              InputReadJoysticks();
+                              report.Check(input.GetKey(335) && input.GetKey(355), "pressed for one read");
+                              input.InputEndFrame();
+                              InputReadJoysticks();
+                              input.InputEndFrame();
+                              report.Check(!input.GetKey(335) && !input.GetKey(355), "released at the next read");
+                              report.Equal(JoystickAxes(1, 20), std::string("0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"),
+                                           "nothing else written");
+
+                              // Removing the first makes the second joystick 1.
+                              SDL_JoystickDetachVirtual(first);
+                              RunFor(0.2);
+                              report.Equal(JoystickNames(), std::string("[Virtual Controller]"), "one left");
+                              report.Equal(HeldKeys(), std::string(), "input reset after the removal");
+                              return report.Text();
+                          }));
+}
+
+TEST(JoystickInput, AxisAndHatTables)
+{
+    const struct
+    {
+        int value, min, max;
+        float position;
+    } axes[] = {
+        {0, 0, 255, -1.0f},
+        {128, 0, 255, 0.003921628f},
+        {255, 0, 255, 1.0f},
+        {-32768, -32768, 32767, -1.0f},
+        {32767, -32768, 32767, 1.0f},
+        {7, 7, 7, 0.0f},
+        {-2147483647 - 1, -2147483647 - 1, 2147483647, -1.0f},
+    };
+    for (const auto& axis : axes)
+        EXPECT_NEAR(axis.position, NormalizeJoystickAxis(axis.value, axis.min, axis.max), 1e-6) << axis.value << " " << axis.min;
+    const struct
+    {
+        int value;
+        float x, y;
+    } hats[] = {{0, 0, -1}, {1, 1, -1}, {2, 1, 0}, {3, 1, 1}, {4, 0, 1}, {5, -1, 1}, {6, -1, 0}, {7, -1, -1}, {8, 0, 0}, {15, 0, 0}};
+    for (const auto& hat : hats)
+    {
+        float x = 5, y = 5;
+        EXPECT_TRUE(HatToAxes(hat.value, x, y));
+        EXPECT_EQ(hat.x, x) << hat.value;
+        EXPECT_EQ(hat.y, y) << hat.value;
+    }
+    float x = 5, y = 5;
+    EXPECT_FALSE(HatToAxes(-1, x, y));
+    EXPECT_EQ(5.0f, x);
+    EXPECT_EQ(7, SDLHatToDirection(SDL_HAT_LEFTUP));
+    EXPECT_EQ(8, SDLHatToDirection(SDL_HAT_CENTERED));
+    EXPECT_EQ(8, SDLHatToDirection(SDL_HAT_UP | SDL_HAT_DOWN));
 }
