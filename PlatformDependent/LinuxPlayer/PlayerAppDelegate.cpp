@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "PlatformDependent/Linux/JoystickInput.h"
+#include "PlatformDependent/Linux/PlatformCursors.h"
 #include "PlatformDependent/Linux/PlatformInput.h"
 #include "PlatformDependent/Linux/QuitSignals.h"
 #include "PlatformDependent/Linux/ScreenManagerLinux.h"
@@ -78,6 +79,7 @@ void PlayerAppDelegate::UpdateTimer()
 
 void PlayerAppDelegate::UpdatePlayer()
 {
+    Cursors::ResetCursor();
     if (GetPlayerPause() == kPlayerPaused)
         return;
     if (!m_Active && !GetPlayerRunInBackground() && GetPlayerPause() == kPlayerRunning)

@@ -27,6 +27,7 @@
 #include "PlatformDependent/Linux/Clipboard.h"
 #include "PlatformDependent/Linux/ContextGL.h"
 #include "PlatformDependent/Linux/JoystickInput.h"
+#include "PlatformDependent/Linux/PlatformCursors.h"
 #include "PlatformDependent/Linux/PlatformInput.h"
 #include "PlatformDependent/Linux/QuitSignals.h"
 #include "PlatformDependent/Linux/ScreenManagerLinux.h"
@@ -35,6 +36,7 @@
 #include "PlatformDependent/LinuxPlayer/PlayerMain.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -1155,4 +1157,103 @@ TEST(JoystickInput, AxisAndHatTables)
     EXPECT_EQ(7, SDLHatToDirection(SDL_HAT_LEFTUP));
     EXPECT_EQ(8, SDLHatToDirection(SDL_HAT_CENTERED));
     EXPECT_EQ(8, SDLHatToDirection(SDL_HAT_UP | SDL_HAT_DOWN));
+}
+
+namespace
+{
+// A texture's pixels as the cursor table takes them: the bottom row red,
+// the top row green, the rest blue.
+class TestCursorTexture : public CursorTexture
+{
+public:
+    TestCursorTexture(int id, int width, int height) : m_ID(id), m_Width(width), m_Height(height) {}
+    int GetTextureID() const override { return m_ID; }
+    int GetInstanceID() const override { return m_ID + 1000; }
+    int GetDataWidth() const override { return m_Width; }
+    int GetDataHeight() const override { return m_Height; }
+    void ExtractImage(ImageReference& image) const override
+    {
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+            {
+                uint8_t* p = image.GetRowPtr(y) + x * 4;
+                p[0] = y == 0 ? 255 : 0;
+                p[1] = y == image.GetHeight() - 1 ? 255 : 0;
+                p[2] = y != 0 && y != image.GetHeight() - 1 ? 255 : 0;
+                p[3] = 255;
+            }
+    }
+
+private:
+    int m_ID, m_Width, m_Height;
+};
+} // namespace
+
+// Cursors are cached per texture and mode; the image's top row comes first;
+// show, hide and lock reach SDL.
+TEST(WindowedPlayer, CursorsAreCachedPerTextureAndShownHiddenAndLocked)
+{
+    ExpectChildPassed(
+        "cursor",
+        RunInChild(
+            []
+            {
+                ChildReport report;
+                StartWindowedPlayer("cursor", {"-screen-width", "320", "-screen-height", "240", "-screen-fullscreen", "0"});
+                RunFor(0.1);
+                const TestCursorTexture hand(7, 32, 32), empty(9, 0, 0);
+                Cursors::SetCursor(&hand, Vector2f(3, 4), Cursors::kAutoHardwareCursor);
+                SDL_Cursor* made = Cursors::GetHardwareCursor();
+                report.Check(made != nullptr && made != SDL_GetDefaultCursor(), "a colour cursor");
+                report.Check(SDL_GetCursor() == made, "shown");
+                Cursors::SetCursor(nullptr, Vector2f(), Cursors::kAutoHardwareCursor);
+                report.Check(Cursors::GetHardwareCursor() == SDL_GetDefaultCursor(), "no texture: the arrow");
+                Cursors::SetCursor(&hand, Vector2f(3, 4), Cursors::kAutoHardwareCursor);
+                report.Check(Cursors::GetHardwareCursor() == made, "the same texture and hotspot reuse the cursor");
+                Cursors::SetCursor(&hand, Vector2f(5, 4), Cursors::kAutoHardwareCursor);
+                report.Check(Cursors::GetHardwareCursor() != nullptr && Cursors::GetHardwareCursor() != made,
+                             "another hotspot makes a new cursor");
+                report.Equal(Cursors::GetSoftwareCursorInstanceID(), 0, "hardware cursor");
+                // Software mode: an invisible system cursor, the texture drawn by the engine.
+                Cursors::SetCursor(&hand, Vector2f(1, 1), Cursors::kForceSoftwareCursor);
+                report.Equal(Cursors::GetSoftwareCursorInstanceID(), 1007, "software cursor texture");
+                report.Equal(Cursors::GetCursorHotspot().x, 1.0f, "hotspot");
+                // A texture without pixels makes no cursor (and says so).
+                Cursors::SetCursor(&empty, Vector2f(0, 0), Cursors::kAutoHardwareCursor);
+                report.Check(Cursors::GetHardwareCursor() == nullptr, "no cursor from an empty texture");
+                report.Check(ReadText(GetTestHome() + "/home-cursor/console.txt").find("Cursor texture has no pixels") != std::string::npos,
+                             "empty texture logged");
+                // A hotspot outside the image is kept inside it.
+                Cursors::SetCursor(&hand, Vector2f(500, -3), Cursors::kAutoHardwareCursor);
+                report.Check(Cursors::GetHardwareCursor() != nullptr, "far hotspot still gives a cursor");
+                Cursors::ResetCursor();
+                report.Check(SDL_GetCursor() == Cursors::GetHardwareCursor(), "reset shows the current cursor");
+
+                // The picture's top row is the image's last row.
+                Image image(2, 3, kTexFormatRGBA32);
+                hand.ExtractImage(image);
+                SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 2, 3, 32, SDL_PIXELFORMAT_RGBA32);
+                Cursors::CopyImageTopRowFirst(image, surface);
+                const uint8_t* top = static_cast<const uint8_t*>(surface->pixels);
+                const uint8_t* bottom = top + 2 * surface->pitch;
+                report.Equal(std::to_string(top[0]) + "," + std::to_string(top[1]), std::string("0,255"), "top row green");
+                report.Equal(std::to_string(bottom[0]) + "," + std::to_string(bottom[1]), std::string("255,0"), "bottom row red");
+                SDL_FreeSurface(surface);
+
+                // Show, hide and lock with the pointer in the window.
+                ScreenManagerOSXStandalone& screen = PlayerScreen();
+                screen.SetCursorInsideWindow(true);
+                screen.SetShowCursor(false);
+                report.Equal(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE, "hidden");
+                screen.SetShowCursor(true);
+                report.Equal(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE, "shown again");
+                screen.SetAllowCursorLock(true);
+                screen.SetLockCursor(kCursorLocked);
+                report.Check(SDL_GetRelativeMouseMode() == SDL_TRUE, "locked: relative mode");
+                screen.SetLockCursor(kCursorLockNone);
+                report.Check(SDL_GetRelativeMouseMode() == SDL_FALSE, "unlocked");
+                Cursors::CleanupCursors();
+                report.Check(SDL_GetCursor() == SDL_GetDefaultCursor(), "cleanup restores the arrow");
+                return report.Text();
+            }));
 }
