@@ -1242,9 +1242,18 @@ TEST(WindowedPlayer, CursorsAreCachedPerTextureAndShownHiddenAndLocked)
 
                 // Show, hide and lock with the pointer in the window.
                 ScreenManagerOSXStandalone& screen = PlayerScreen();
-                screen.SetCursorInsideWindow(true);
+                // Hidden only while the pointer is over the window (from the
+                // mouse position the frames read).
+                SDL_WarpMouseInWindow(screen.GetWindow(), 160, 120);
+                RunFor(0.2);
                 screen.SetShowCursor(false);
                 report.Equal(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE, "hidden");
+                SDL_WarpMouseGlobal(5, 5);
+                RunFor(0.2);
+                report.Equal(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE, "shown outside the window");
+                SDL_WarpMouseInWindow(screen.GetWindow(), 160, 120);
+                RunFor(0.2);
+                report.Equal(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE, "hidden inside again");
                 screen.SetShowCursor(true);
                 report.Equal(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE, "shown again");
                 screen.SetAllowCursorLock(true);
