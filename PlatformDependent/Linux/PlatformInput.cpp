@@ -273,10 +273,16 @@ void InputEventFromSDL(const SDL_Event& event, float viewHeight, InputEvent& out
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         out.type = event.type == SDL_KEYDOWN ? InputEvent::kKeyDown : InputEvent::kKeyUp;
-        out.keycode = static_cast<uint16_t>(MapSDLScancodeToKey(event.key.keysym.scancode));
-        out.modifiers = ConvertSDLModifiers(event.key.keysym.mod);
-        SanitizeKeyEvent(out);
-        break;
+        {
+            // The raw number: an event from elsewhere may carry any value.
+            int scancode = 0;
+            static_assert(sizeof(scancode) == sizeof(event.key.keysym.scancode), "scancodes are ints");
+            std::memcpy(&scancode, &event.key.keysym.scancode, sizeof(scancode));
+            out.keycode = static_cast<uint16_t>(MapSDLScancodeToKey(scancode));
+            out.modifiers = ConvertSDLModifiers(event.key.keysym.mod);
+            SanitizeKeyEvent(out);
+            break;
+        }
     default:
         out.type = InputEvent::kIgnore;
         break;

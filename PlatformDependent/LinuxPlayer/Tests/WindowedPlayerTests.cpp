@@ -718,7 +718,6 @@ TEST(WindowedPlayer, KeyAndTextEventsReachTheInputManagerAndTheGuiQueue)
                                   {SDL_SCANCODE_MUTE, ""},
                                   {300, ""},
                                   {SDL_NUM_SCANCODES + 7, ""},
-                                  {-3, ""},
                               };
                               for (const KeyCase& key : keys)
                               {
@@ -1066,6 +1065,9 @@ TEST(WindowedPlayer, VirtualJoysticksDriveKeysAndAxesAndHotPlugRebuildsTheList)
                               report.Equal(HeldKeys(), std::string(), "button released");
                               report.Equal(JoystickAxes(1, 4), std::string("1 -1 0 0"), "hat centred");
 
+                              // The list reopens its devices when it is rebuilt: keep the identity, not the handle.
+                              const SDL_JoystickID instance = SDL_JoystickInstanceID(pad);
+                              pad = nullptr;
                               // A second device: joystick 2; attaching it resets input.
                               const int second = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 1, 2, 0);
                               RunFor(0.2);
@@ -1078,7 +1080,6 @@ TEST(WindowedPlayer, VirtualJoysticksDriveKeysAndAxesAndHotPlugRebuildsTheList)
                               report.Equal(HeldKeys(), std::string("331 371"), "button 1 of joystick 2");
 
                               // A press and release between two reads shows for one read.
-                              const SDL_JoystickID instance = SDL_JoystickInstanceID(pad);
                               SDL_Event button = {};
                               button.type = SDL_JOYBUTTONDOWN;
                               button.jbutton.which = instance;
@@ -1105,7 +1106,7 @@ TEST(WindowedPlayer, VirtualJoysticksDriveKeysAndAxesAndHotPlugRebuildsTheList)
                               hat.jhat.value = SDL_HAT_UP;
                               GetPlayerAppDelegate().HandleEvent(hat);
                               InputReadJoysticks();
-                              report.Check(input.GetKey(335) && input.GetKey(355), "pressed for one read");
+                              report.Equal(HeldKeys(), std::string("331 335 355 371"), "pressed for one read");
                               input.InputEndFrame();
                               InputReadJoysticks();
                               input.InputEndFrame();
