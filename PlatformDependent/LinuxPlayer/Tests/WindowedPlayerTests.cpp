@@ -1267,3 +1267,25 @@ TEST(WindowedPlayer, CursorsAreCachedPerTextureAndShownHiddenAndLocked)
                 return report.Text();
             }));
 }
+
+// The character keys carry what the keyboard layout prints: on a German
+// layout Y and Z swap and "ß" takes the first "world" key code.
+TEST(WindowedPlayer, TheKeyboardLayoutMapsTheCharacterKeys)
+{
+    ASSERT_EQ(0, std::system("setxkbmap de"));
+    ExpectChildPassed("layout",
+                      RunInChild(
+                          []
+                          {
+                              ChildReport report;
+                              StartWindowedPlayer("layout", {"-screen-width", "320", "-screen-height", "240", "-screen-fullscreen", "0"});
+                              report.Equal(MapSDLScancodeToKey(SDL_SCANCODE_Z), 121, "z key prints y");
+                              report.Equal(MapSDLScancodeToKey(SDL_SCANCODE_Y), 122, "y key prints z");
+                              report.Equal(MapSDLScancodeToKey(SDL_SCANCODE_A), 97, "a stays");
+                              report.Equal(MapSDLScancodeToKey(SDL_SCANCODE_MINUS), 160, "sharp s is world 0");
+                              report.Equal(MapSDLScancodeToKey(SDL_SCANCODE_KP_1), 257, "keypad stays");
+                              report.Equal(MapSDLScancodeToKey(SDL_SCANCODE_F1), 282, "function keys stay");
+                              return report.Text();
+                          }));
+    EXPECT_EQ(0, std::system("setxkbmap us"));
+}
