@@ -13,12 +13,20 @@
 //   and the 99th percentile of the intervals between presents (aim 16.667
 //   ms). Peer "std": 600 periods of 1/60 s paced by
 //   std::this_thread::sleep_until, their intervals measured the same way.
+// - platform/events_1000: draining 1,000 queued SDL input events (keys,
+//   text, motion, wheel, buttons) through the application's event routing
+//   into the input manager and the GUI queue, then the frame's mouse read and
+//   end of frame. Peer "naive": the same events drained by a plain handler
+//   (a std::map of key states, a string per event). The engine's counter
+//   latency_frames: frames from a pushed key to the input manager's state
+//   (1: the next frame sees it).
 #include <benchmark/benchmark.h>
 
 #include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <csignal>
 #include <cstdlib>
 #include <poll.h>
@@ -28,7 +36,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "PlatformDependent/Linux/PlatformInput.h"
 #include "PlatformDependent/Linux/PlayerWindow.h"
+#include "PlatformDependent/Linux/ScreenManagerLinux.h"
 #include "PlatformDependent/Linux/TimeSinceStartup.h"
 #include "PlatformDependent/LinuxPlayer/PlayerAppDelegate.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -41,6 +51,8 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/Player.h"
@@ -58,6 +70,8 @@ namespace
 {
 const int kWindowedMeasuredFrames = 1000;
 const int kWindowedPacedFrames = 600;
+const int kQueuedEvents = 1000;
+const int kEventRounds = 200;
 
 struct WindowedResults
 {
@@ -65,6 +79,9 @@ struct WindowedResults
     double batchFrameNs = 0.0;
     double meanIntervalMs = 0.0;
     double p99IntervalMs = 0.0;
+    double events1000Ns = 0.0;
+    double events1000NaiveNs = 0.0;
+    int latencyFrames = -1;
     bool ok = false;
 };
 
@@ -96,6 +113,150 @@ void IntervalStatistics(std::vector<double> intervals, double& mean, double& p99
     mean = sum / static_cast<double>(intervals.size());
     std::sort(intervals.begin(), intervals.end());
     p99 = intervals[std::min(intervals.size() - 1, static_cast<size_t>(0.99 * static_cast<double>(intervals.size())))];
+}
+
+// A frame's worth of mixed input events for the player's window.
+std::vector<SDL_Event> MakeInputEvents(Uint32 window)
+{
+    std::vector<SDL_Event> events;
+    for (int i = 0; events.size() < static_cast<size_t>(kQueuedEvents); ++i)
+    {
+        SDL_Event event = {};
+        switch (i % 8)
+        {
+        case 0:
+        case 1:
+            event.type = i % 8 == 0 ? SDL_KEYDOWN : SDL_KEYUP;
+            event.key.windowID = window;
+            event.key.keysym.scancode = static_cast<SDL_Scancode>(SDL_SCANCODE_A + i % 26);
+            event.key.keysym.sym = SDLK_a + i % 26;
+            break;
+        case 2:
+            event.type = SDL_TEXTINPUT;
+            event.text.windowID = window;
+            event.text.text[0] = static_cast<char>('a' + i % 26);
+            break;
+        case 3:
+        case 4:
+        case 5:
+            event.type = SDL_MOUSEMOTION;
+            event.motion.windowID = window;
+            event.motion.x = i % 640;
+            event.motion.y = i % 480;
+            event.motion.xrel = 1;
+            event.motion.yrel = -1;
+            break;
+        case 6:
+            event.type = SDL_MOUSEWHEEL;
+            event.wheel.windowID = window;
+            event.wheel.y = 1;
+            event.wheel.preciseY = 1.0f;
+            break;
+        default:
+            event.type = (i / 8) % 2 == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            event.button.windowID = window;
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.clicks = 1;
+            break;
+        }
+        events.push_back(event);
+    }
+    return events;
+}
+
+void PushEvents(std::vector<SDL_Event>& events)
+{
+    for (SDL_Event& event : events)
+        SDL_PushEvent(&event);
+}
+
+// The plain handler of the peer.
+struct NaiveInput
+{
+    std::map<int, bool> keys;
+    std::vector<std::string> events;
+    std::string text;
+    float scroll = 0.0f, moveX = 0.0f, moveY = 0.0f;
+
+    void Handle(const SDL_Event& event)
+    {
+        switch (event.type)
+        {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            keys[event.key.keysym.scancode] = event.type == SDL_KEYDOWN;
+            events.push_back("key " + std::to_string(event.key.keysym.scancode));
+            break;
+        case SDL_TEXTINPUT:
+            text += event.text.text;
+            events.push_back(std::string("text ") + event.text.text);
+            break;
+        case SDL_MOUSEMOTION:
+            moveX += static_cast<float>(event.motion.xrel);
+            moveY += static_cast<float>(event.motion.yrel);
+            events.push_back("move");
+            break;
+        case SDL_MOUSEWHEEL:
+            scroll += event.wheel.preciseY;
+            events.push_back("wheel");
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            keys[1000 + event.button.button] = event.type == SDL_MOUSEBUTTONDOWN;
+            events.push_back("button");
+            break;
+        default:
+            break;
+        }
+    }
+};
+
+void MeasureInputEvents(WindowedResults& results)
+{
+    PlayerAppDelegate& delegate = GetPlayerAppDelegate();
+    ScreenManagerOSXStandalone* screen = dynamic_cast<ScreenManagerOSXStandalone*>(GetScreenManagerPtr());
+    InputManager* input = GetInputManagerPtr();
+    if (screen == nullptr || screen->GetWindow() == nullptr || input == nullptr)
+        return;
+    std::vector<SDL_Event> events = MakeInputEvents(SDL_GetWindowID(screen->GetWindow()));
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+    {
+    }
+    double engine = 0.0, naive = 0.0;
+    for (int round = 0; round < kEventRounds; ++round)
+    {
+        PushEvents(events);
+        double start = GetTimeSinceStartup();
+        while (SDL_PollEvent(&event))
+            delegate.HandleEvent(event);
+        InputReadMouseState();
+        input->InputEndFrame();
+        GetGUIEventManager().ClearEvents();
+        engine += GetTimeSinceStartup() - start;
+
+        PushEvents(events);
+        start = GetTimeSinceStartup();
+        NaiveInput plain;
+        while (SDL_PollEvent(&event))
+            plain.Handle(event);
+        naive += GetTimeSinceStartup() - start;
+    }
+    results.events1000Ns = engine * 1e9 / kEventRounds;
+    results.events1000NaiveNs = naive * 1e9 / kEventRounds;
+
+    // Frames from a pushed key to the input manager's state.
+    input->ResetInputAxes();
+    SDL_Event key = events[0];
+    key.key.keysym.scancode = SDL_SCANCODE_Z;
+    key.key.keysym.sym = SDLK_z;
+    SDL_PushEvent(&key);
+    const int pushedAt = GetTimeManager().GetFrameCount();
+    const double end = GetTimeSinceStartup() + 5.0;
+    while (GetTimeSinceStartup() < end && !(input->GetKey(122) && GetTimeManager().GetFrameCount() > pushedAt))
+        delegate.RunOnce(0.01);
+    if (input->GetKey(122))
+        results.latencyFrames = GetTimeManager().GetFrameCount() - pushedAt;
 }
 
 // The child's half: engine start-up from code on the window system, then the
@@ -165,6 +326,7 @@ WindowedResults MeasureInChild()
     for (size_t i = 1; i < s_PresentTimes.size(); ++i)
         intervals.push_back((s_PresentTimes[i] - s_PresentTimes[i - 1]) * 1000.0);
     IntervalStatistics(intervals, results.meanIntervalMs, results.p99IntervalMs);
+    MeasureInputEvents(results);
     results.ok = true;
     return results;
 }
@@ -292,4 +454,29 @@ void WindowedPacingStd(benchmark::State& state)
     state.counters["p99_interval_ms"] = p99;
 }
 BENCHMARK(WindowedPacingStd)->Name("platform/windowed_pacing_60hz/std")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void Events1000Engine(benchmark::State& state)
+{
+    const WindowedResults& results = MeasureWindowedPlayer();
+    if (!results.ok)
+    {
+        state.SkipWithError("the windowed player could not start under Xvfb");
+        return;
+    }
+    ReportWindowedTime(state, results.events1000Ns);
+    state.counters["latency_frames"] = results.latencyFrames;
+}
+BENCHMARK(Events1000Engine)->Name("platform/events_1000/engine")->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+
+void Events1000Naive(benchmark::State& state)
+{
+    const WindowedResults& results = MeasureWindowedPlayer();
+    if (!results.ok)
+    {
+        state.SkipWithError("the windowed player could not start under Xvfb");
+        return;
+    }
+    ReportWindowedTime(state, results.events1000NaiveNs);
+}
+BENCHMARK(Events1000Naive)->Name("platform/events_1000/naive")->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 } // namespace

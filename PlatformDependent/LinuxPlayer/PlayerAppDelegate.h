@@ -3,6 +3,8 @@
 // application is inactive, the window's events, and the quit.
 #pragma once
 
+#include <string>
+
 union SDL_Event;
 
 // A repeating timer on a fixed schedule: ticks are due at start + k x
@@ -41,6 +43,12 @@ public:
     void UpdatePlayer();
     // Routes a window-system event.
     void HandleEvent(const SDL_Event& event);
+    // Whether an input event goes to DidSendEvent: once started, all of them
+    // (SDL has no other receiver of the player's events).
+    bool ShouldCaptureEvent(const SDL_Event& event) const;
+    // Feeds a mouse, wheel, key or text event to the input manager and the
+    // GUI's event queue; true when the event was used up.
+    bool DidSendEvent(const SDL_Event& event);
     // Waits for events and ticks and handles them, for one pass; false when
     // nothing happened within maxWait seconds.
     bool RunOnce(double maxWait);
@@ -56,6 +64,9 @@ public:
 
 private:
     void CheckQuit();
+    // Appends typed text to the input string and queues one character event
+    // per UTF-16 unit.
+    void TypeText(const std::string& utf8, int modifiers);
 
     FrameTimer m_Timer;
     int m_TargetFrameRate = 0;
@@ -63,6 +74,9 @@ private:
     // The application counts as active from its launch until its window
     // loses the focus.
     bool m_Active = true;
+    // The text that SDL sends after the last key down is not typed (a
+    // command key, or a key of another window).
+    bool m_TextBlocked = false;
 };
 
 // The process's delegate (the windowed player's only one).

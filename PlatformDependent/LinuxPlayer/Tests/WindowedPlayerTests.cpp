@@ -9,8 +9,10 @@
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,13 +24,20 @@
 #include <unistd.h>
 #include <vector>
 
+#include "PlatformDependent/Linux/Clipboard.h"
 #include "PlatformDependent/Linux/ContextGL.h"
+#include "PlatformDependent/Linux/JoystickInput.h"
+#include "PlatformDependent/Linux/PlatformCursors.h"
+#include "PlatformDependent/Linux/PlatformInput.h"
 #include "PlatformDependent/Linux/QuitSignals.h"
 #include "PlatformDependent/Linux/ScreenManagerLinux.h"
 #include "PlatformDependent/Linux/TimeSinceStartup.h"
 #include "PlatformDependent/LinuxPlayer/PlayerAppDelegate.h"
+#include "PlatformDependent/LinuxPlayer/PlayerMain.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
@@ -584,4 +593,699 @@ TEST(FrameTimer, TicksOnAFixedScheduleAndSkipsMissedTicks)
     }
     timer.Disarm();
     EXPECT_FALSE(timer.Fire(100.0));
+}
+
+namespace
+{
+Uint32 PlayerWindowID()
+{
+    return SDL_GetWindowID(PlayerScreen().GetWindow());
+}
+
+SDL_Event KeyEvent(bool down, int scancode, SDL_Keycode sym, Uint16 mod = 0)
+{
+    SDL_Event event = {};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = PlayerWindowID();
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+    event.key.keysym.sym = sym;
+    event.key.keysym.mod = mod;
+    return event;
+}
+
+// Text of up to 32 bytes; 32 leaves SDL's buffer without a terminator.
+SDL_Event TextEvent(Uint32 type, const std::string& text)
+{
+    SDL_Event event = {};
+    event.type = type;
+    event.text.windowID = PlayerWindowID();
+    std::memcpy(event.text.text, text.data(), std::min(text.size(), sizeof(event.text.text)));
+    return event;
+}
+
+SDL_Event ButtonEvent(bool down, int button, int x, int y, int clicks = 1)
+{
+    SDL_Event event = {};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = PlayerWindowID();
+    event.button.button = static_cast<Uint8>(button);
+    event.button.x = x;
+    event.button.y = y;
+    event.button.clicks = static_cast<Uint8>(clicks);
+    return event;
+}
+
+SDL_Event WheelEvent(float x, float y)
+{
+    SDL_Event event = {};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.windowID = PlayerWindowID();
+    event.wheel.preciseX = x;
+    event.wheel.preciseY = y;
+    event.wheel.x = static_cast<Sint32>(x);
+    event.wheel.y = static_cast<Sint32>(y);
+    return event;
+}
+
+// The GUI queue as "type:keycode:character:modifiers" per event, then empty.
+std::string TakeGUIEvents()
+{
+    std::string text;
+    InputEvent e;
+    while (GetGUIEventManager().PopEvent(e))
+        text += (text.empty() ? "" : " ") + std::to_string(e.type) + ":" + std::to_string(e.keycode) + ":" + std::to_string(e.character) +
+                ":" + std::to_string(e.modifiers);
+    return text;
+}
+
+// Forgets everything the last events left: held keys, the frame's strings and the queue.
+void ForgetInput()
+{
+    GetInputManager().ResetInputAxes();
+    GetInputManager().InputEndFrame();
+    GetGUIEventManager().ClearEvents();
+}
+
+std::string HeldKeys()
+{
+    std::string text;
+    for (int code = 0; code < kKeyAndJoyButtonCount; ++code)
+        if (GetInputManager().GetKey(code))
+            text += (text.empty() ? "" : " ") + std::to_string(code);
+    return text;
+}
+} // namespace
+
+// Key events become key states through the scancode table (scancodes outside
+// it are ignored), and key and text events the GUI's key and character events
+// and the frame's input string, with the command-key and eat rules.
+TEST(WindowedPlayer, KeyAndTextEventsReachTheInputManagerAndTheGuiQueue)
+{
+    ExpectChildPassed("keys",
+                      RunInChild(
+                          []
+                          {
+                              ChildReport report;
+                              StartWindowedPlayer("keys", {"-screen-width", "640", "-screen-height", "480", "-screen-fullscreen", "0"});
+                              RunFor(0.1);
+                              PlayerAppDelegate& delegate = GetPlayerAppDelegate();
+                              InputManager& input = GetInputManager();
+                              struct KeyCase
+                              {
+                                  int scancode;
+                                  std::string held; // the key codes held while the key is down
+                              };
+                              const KeyCase keys[] = {
+                                  {SDL_SCANCODE_A, "97"},
+                                  {SDL_SCANCODE_Z, "122"},
+                                  {SDL_SCANCODE_1, "49"},
+                                  {SDL_SCANCODE_0, "48"},
+                                  {SDL_SCANCODE_F1, "282"},
+                                  {SDL_SCANCODE_F15, "296"},
+                                  {SDL_SCANCODE_KP_0, "256"},
+                                  {SDL_SCANCODE_KP_9, "265"},
+                                  {SDL_SCANCODE_KP_ENTER, "271"},
+                                  {SDL_SCANCODE_RETURN, "13"},
+                                  {SDL_SCANCODE_DELETE, "127"},
+                                  {SDL_SCANCODE_UP, "273"},
+                                  {SDL_SCANCODE_LSHIFT, "304"},
+                                  {SDL_SCANCODE_RGUI, "309"},
+                                  {SDL_SCANCODE_GRAVE, "96"},
+                                  {SDL_SCANCODE_SLASH, "47"},
+                                  {SDL_SCANCODE_SCROLLLOCK, "302"},
+                                  // Outside the table, or in it without a key.
+                                  {SDL_SCANCODE_MUTE, ""},
+                                  {300, ""},
+                                  {SDL_NUM_SCANCODES + 7, ""},
+                              };
+                              for (const KeyCase& key : keys)
+                              {
+                                  const std::string what = "scancode " + std::to_string(key.scancode);
+                                  ForgetInput();
+                                  delegate.HandleEvent(KeyEvent(true, key.scancode, 0));
+                                  report.Equal(HeldKeys(), key.held, what + " down");
+                                  delegate.HandleEvent(KeyEvent(false, key.scancode, 0));
+                                  input.InputEndFrame();
+                                  report.Equal(HeldKeys(), std::string(), what + " up");
+                              }
+
+                              // Typing "a": the key event, then the character event; its key up.
+                              ForgetInput();
+                              delegate.HandleEvent(KeyEvent(true, SDL_SCANCODE_A, SDLK_a));
+                              delegate.HandleEvent(TextEvent(SDL_TEXTINPUT, "a"));
+                              delegate.HandleEvent(KeyEvent(false, SDL_SCANCODE_A, SDLK_a));
+                              report.Equal(TakeGUIEvents(), std::string("4:97:0:0 4:0:97:0 5:97:0:0"), "typing a");
+                              report.Equal(input.m_InputString, std::string("a"), "typed a");
+                              report.Check(input.GetKeyDown(97) && input.GetKeyUp(97), "a pressed and released");
+
+                              // Control keys type their own character: return as a line feed,
+                              // backspace and delete as a backspace (no GUI character).
+                              ForgetInput();
+                              delegate.HandleEvent(KeyEvent(true, SDL_SCANCODE_RETURN, SDLK_RETURN));
+                              delegate.HandleEvent(KeyEvent(true, SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE));
+                              delegate.HandleEvent(KeyEvent(true, SDL_SCANCODE_DELETE, SDLK_DELETE));
+                              report.Equal(input.m_InputString, std::string("\n\b\b"), "control characters");
+                              report.Equal(TakeGUIEvents(), std::string("4:13:0:0 4:0:10:0 4:8:0:64 4:127:0:64"), "control key events");
+
+                              // Command keys type nothing and queue only the key event, unless a
+                              // text field has input and the key is a, c or v.
+                              ForgetInput();
+                              delegate.HandleEvent(KeyEvent(true, SDL_SCANCODE_Q, SDLK_q, KMOD_LGUI));
+                              delegate.HandleEvent(TextEvent(SDL_TEXTINPUT, "q"));
+                              delegate.HandleEvent(KeyEvent(true, SDL_SCANCODE_V, SDLK_v, KMOD_LGUI));
+                              report.Equal(input.m_InputString, std::string(), "command keys without a text field");
+                              report.Equal(TakeGUIEvents(), std::string("4:113:0:8 4:118:0:8"), "command key events");
+                              input.SetTextFieldInput(true);
+                              delegate.HandleEvent(KeyEvent(true, SDL_SCANCODE_Q, SDLK_q, KMOD_LGUI));
+                              delegate.HandleEvent(KeyEvent(true, SDL_SCANCODE_V, SDLK_v, KMOD_LGUI));
+                              delegate.HandleEvent(TextEvent(SDL_TEXTINPUT, "v"));
+                              report.Equal(input.m_InputString, std::string("v"), "command-v in a text field");
+
+                              // With a text field that eats key presses the keys are not held,
+                              // but they still type.
+                              ForgetInput();
+                              input.m_EatKeyPressOnTextFieldFocus = true;
+                              delegate.HandleEvent(KeyEvent(true, SDL_SCANCODE_B, SDLK_b));
+                              delegate.HandleEvent(TextEvent(SDL_TEXTINPUT, "b"));
+                              report.Equal(HeldKeys(), std::string(), "eaten key");
+                              report.Equal(input.m_InputString, std::string("b"), "eaten key types");
+                              input.m_EatKeyPressOnTextFieldFocus = false;
+                              input.SetTextFieldInput(false);
+
+                              // A key of another window is neither typed nor queued as text.
+                              ForgetInput();
+                              SDL_Event other = KeyEvent(true, SDL_SCANCODE_C, SDLK_c);
+                              other.key.windowID += 100;
+                              delegate.HandleEvent(other);
+                              SDL_Event otherText = TextEvent(SDL_TEXTINPUT, "c");
+                              otherText.text.windowID += 100;
+                              delegate.HandleEvent(otherText);
+                              report.Equal(input.m_InputString, std::string(), "another window's text");
+
+                              // Composition shows in the composition string; the commit types
+                              // one character event per UTF-16 unit and clears it. Bad UTF-8 is
+                              // dropped and text cut off in the middle of a character ends before it.
+                              ForgetInput();
+                              delegate.HandleEvent(TextEvent(SDL_TEXTEDITING, "\xE3\x81\x8B\xE3\x81\xAA"));
+                              report.Equal(input.m_CompositionString, std::string("\xE3\x81\x8B\xE3\x81\xAA"), "composition");
+                              delegate.HandleEvent(TextEvent(SDL_TEXTINPUT, "\xE4\xBB\xAE\xF0\x9F\x98\x80"));
+                              report.Equal(input.m_CompositionString, std::string(), "composition committed");
+                              report.Equal(input.m_InputString, std::string("\xE4\xBB\xAE\xF0\x9F\x98\x80"), "committed text");
+                              report.Equal(TakeGUIEvents(), std::string("4:0:20206:0 4:0:55357:0 4:0:56832:0"), "committed characters");
+                              ForgetInput();
+                              std::string bad = "x\xFFy\xC3";
+                              // 32 bytes (no terminator) ending in the first byte of a character.
+                              const std::string full = std::string(31, 'k') + "\xE4";
+                              delegate.HandleEvent(TextEvent(SDL_TEXTINPUT, bad));
+                              delegate.HandleEvent(TextEvent(SDL_TEXTINPUT, full));
+                              report.Equal(input.m_InputString, "xy" + std::string(31, 'k'), "cleaned text");
+
+                              // The clipboard keeps UTF-8 text through the X server's selection.
+                              SetCopyBuffer("copy \xE4\xBB\xAE");
+                              report.Equal(GetCopyBuffer(), std::string("copy \xE4\xBB\xAE"), "clipboard");
+                              SetCopyBuffer("");
+                              report.Equal(GetCopyBuffer(), std::string(), "empty clipboard");
+                              return report.Text();
+                          }));
+}
+
+// Mouse buttons become the key codes 323 + n (only for the player's window),
+// wheel movement adds up into the scroll delta, motion into the frame's mouse
+// delta, and each is a GUI event; while the start-up dialog may be up only the
+// buttons count.
+TEST(WindowedPlayer, MouseButtonWheelAndMotionEventsReachTheInputManager)
+{
+    ExpectChildPassed(
+        "mouse",
+        RunInChild(
+            []
+            {
+                ChildReport report;
+                StartWindowedPlayer("mouse", {"-screen-width", "640", "-screen-height", "480", "-screen-fullscreen", "0"});
+                RunFor(0.1);
+                PlayerAppDelegate& delegate = GetPlayerAppDelegate();
+                InputManager& input = GetInputManager();
+                const std::pair<int, std::string> buttons[] = {
+                    {SDL_BUTTON_LEFT, "323"},
+                    {SDL_BUTTON_RIGHT, "324"},
+                    {SDL_BUTTON_MIDDLE, "325"},
+                    {SDL_BUTTON_X1, "326"},
+                    {SDL_BUTTON_X2, "327"},
+                    {7, "329"},
+                    {8, ""},
+                    {255, ""},
+                    {0, ""},
+                };
+                for (const auto& button : buttons)
+                {
+                    ForgetInput();
+                    delegate.HandleEvent(ButtonEvent(true, button.first, 10, 20));
+                    report.Equal(HeldKeys(), button.second, "button " + std::to_string(button.first));
+                    delegate.HandleEvent(ButtonEvent(false, button.first, 10, 20));
+                    input.InputEndFrame();
+                    report.Equal(HeldKeys(), std::string(), "button " + std::to_string(button.first) + " up");
+                }
+
+                ForgetInput();
+                delegate.HandleEvent(ButtonEvent(true, SDL_BUTTON_RIGHT, 30, 40, 2));
+                delegate.HandleEvent(ButtonEvent(false, SDL_BUTTON_RIGHT, 31, 41, 2));
+                InputEvent e;
+                report.Check(GetGUIEventManager().PopEvent(e), "mouse down queued");
+                report.Equal(std::to_string(e.type) + " " + std::to_string(e.button) + " " + std::to_string(e.clickCount) + " " +
+                                 std::to_string(e.mousePosition.x) + "," + std::to_string(e.mousePosition.y),
+                             std::string("0 1 2 30.000000,40.000000"), "mouse down event");
+                report.Check(GetGUIEventManager().PopEvent(e), "mouse up queued");
+                report.Equal(std::to_string(e.type) + " " + std::to_string(e.clickCount), std::string("1 1"), "mouse up: one click");
+
+                // Another window's click is queued but changes no button.
+                ForgetInput();
+                SDL_Event other = ButtonEvent(true, SDL_BUTTON_LEFT, 1, 1);
+                other.button.windowID += 100;
+                delegate.HandleEvent(other);
+                report.Equal(HeldKeys(), std::string(), "another window's click");
+                report.Equal(GetGUIEventManager().GetEventCount(), 1, "another window's click queued");
+
+                // Wheel: sums in the scroll delta (up and left positive); the GUI
+                // event's delta points the other way; no movement is no event.
+                ForgetInput();
+                delegate.HandleEvent(WheelEvent(0.0f, 1.0f));
+                delegate.HandleEvent(WheelEvent(0.5f, 2.0f));
+                delegate.HandleEvent(WheelEvent(0.0f, 0.0000005f));
+                report.Equal(std::to_string(input.m_ScrollDelta.x) + "," + std::to_string(input.m_ScrollDelta.y),
+                             std::string("-0.500000,3.000000"), "scroll delta");
+                report.Equal(GetGUIEventManager().GetEventCount(), 2, "wheel events queued");
+                report.Check(GetGUIEventManager().PopEvent(e) && e.type == InputEvent::kScrollWheel && e.delta.y == -1.0f,
+                             "wheel event delta");
+
+                // Motion: a quarter of the pixels, up positive, in the next frame's delta.
+                ForgetInput();
+                SDL_Event motion = {};
+                motion.type = SDL_MOUSEMOTION;
+                motion.motion.windowID = PlayerWindowID();
+                motion.motion.xrel = 8;
+                motion.motion.yrel = 4;
+                delegate.HandleEvent(motion);
+                motion.motion.state = SDL_BUTTON_LMASK;
+                delegate.HandleEvent(motion);
+                InputReadMouseState();
+                report.Equal(std::to_string(input.m_MouseDelta.x) + "," + std::to_string(input.m_MouseDelta.y),
+                             std::string("4.000000,-2.000000"), "mouse delta");
+                report.Check(GetGUIEventManager().PopEvent(e) && e.type == InputEvent::kMouseMove && e.delta.x == 8.0f, "move event");
+                report.Check(GetGUIEventManager().PopEvent(e) && e.type == InputEvent::kMouseDrag, "drag event");
+                InputReadMouseState();
+                report.Equal(input.m_MouseDelta.x, 0.0f, "delta used once");
+
+                // The pointer's place on the X server, origin at the bottom left.
+                SDL_WarpMouseInWindow(PlayerScreen().GetWindow(), 100, 50);
+                RunFor(0.1);
+                InputReadMousePosition();
+                report.Equal(std::to_string(input.GetMousePosition().x) + "," + std::to_string(input.GetMousePosition().y),
+                             std::string("100.000000,430.000000"), "mouse position");
+
+                // Configuring: buttons only.
+                ForgetInput();
+                gIsConfiguring = true;
+                delegate.HandleEvent(KeyEvent(true, SDL_SCANCODE_A, SDLK_a));
+                delegate.HandleEvent(ButtonEvent(true, SDL_BUTTON_MIDDLE, 1, 1));
+                delegate.HandleEvent(WheelEvent(0.0f, 1.0f));
+                gIsConfiguring = false;
+                report.Equal(HeldKeys(), std::string("325"), "configuring: buttons only");
+                report.Equal(GetGUIEventManager().GetEventCount(), 0, "configuring: nothing queued");
+                return report.Text();
+            }));
+}
+
+// A pushed key reaches the input manager before the next frame runs.
+TEST(WindowedPlayer, APushedKeyIsDownInTheNextFrame)
+{
+    ExpectChildPassed("latency",
+                      RunInChild(
+                          []
+                          {
+                              ChildReport report;
+                              StartWindowedPlayer("latency", {"-screen-width", "640", "-screen-height", "480", "-screen-fullscreen", "0"});
+                              RunFor(0.1);
+                              SDL_Event key = KeyEvent(true, SDL_SCANCODE_X, SDLK_x);
+                              SDL_PushEvent(&key);
+                              const int frame = GetTimeManager().GetFrameCount();
+                              report.Check(RunUntilFramePassed(frame), "a frame ran");
+                              // Held, and no longer new: the frame that ran had it down.
+                              report.Check(GetInputManager().GetKey(120), "x held");
+                              report.Check(!GetInputManager().GetKeyDown(120), "x went down before that frame ended");
+                              return report.Text();
+                          }));
+}
+
+namespace
+{
+// Runs the event loop for a while and collects what the frames' input
+// strings held (each frame's string is cleared at its end).
+std::string RunAndCollectTyped(double seconds)
+{
+    std::string typed;
+    size_t seen = 0;
+    const double end = GetTimeSinceStartup() + seconds;
+    while (GetTimeSinceStartup() < end)
+    {
+        GetPlayerAppDelegate().RunOnce(0.01);
+        const std::string& now = GetInputManager().m_InputString;
+        if (now.size() < seen)
+            seen = 0;
+        typed += now.substr(seen);
+        seen = now.size();
+    }
+    return typed;
+}
+
+bool Xdotool(const std::string& args)
+{
+    return std::system(("xdotool " + args + " > /dev/null 2>&1").c_str()) == 0;
+}
+} // namespace
+
+// Real key presses and clicks from the X server (xdotool) through SDL, the
+// routing and the scancode table into the input manager.
+TEST(WindowedPlayer, KeysAndClicksFromTheXServerReachTheInputManager)
+{
+    ExpectChildPassed("xdotool",
+                      RunInChild(
+                          []
+                          {
+                              ChildReport report;
+                              StartWindowedPlayer("xdotool", {"-screen-width", "640", "-screen-height", "480", "-screen-fullscreen", "0"});
+                              InputManager& input = GetInputManager();
+                              // Without a window manager the keyboard follows the pointer.
+                              SDL_WarpMouseInWindow(PlayerScreen().GetWindow(), 320, 240);
+                              RunFor(0.2);
+                              report.Check(Xdotool("keydown shift"), "xdotool shift down");
+                              RunFor(0.2);
+                              report.Check(input.GetKey(304), "left shift held");
+                              report.Check(Xdotool("keyup shift"), "xdotool shift up");
+                              RunFor(0.2);
+                              report.Check(!input.GetKey(304), "left shift released");
+                              report.Check(Xdotool("type --delay 20 'hi 5'") && Xdotool("key Return"), "xdotool typing");
+                              report.Equal(RunAndCollectTyped(1.0), std::string("hi 5\n"), "typed text");
+                              report.Check(Xdotool("mousedown 3"), "xdotool right button down");
+                              RunFor(0.2);
+                              report.Check(input.GetKey(324), "right button held");
+                              report.Check(Xdotool("mouseup 3"), "xdotool right button up");
+                              RunFor(0.2);
+                              report.Check(!input.GetKey(324), "right button released");
+                              report.Equal(std::to_string(input.GetMousePosition().x) + "," + std::to_string(input.GetMousePosition().y),
+                                           std::string("320.000000,240.000000"), "mouse position");
+                              return report.Text();
+                          }));
+}
+
+namespace
+{
+std::string JoystickAxes(int joystick, int count)
+{
+    std::string text;
+    for (int axis = 0; axis < count; ++axis)
+    {
+        char value[32];
+        std::snprintf(value, sizeof(value), "%s%g", axis == 0 ? "" : " ", GetInputManager().GetJoystickPosition(joystick, axis));
+        text += value;
+    }
+    return text;
+}
+
+std::string JoystickNames()
+{
+    std::vector<std::string> names;
+    GetJoystickNames(names);
+    std::string text;
+    for (const std::string& name : names)
+        text += "[" + name + "]";
+    return text;
+}
+
+SDL_Joystick* OpenedVirtualJoystick(int deviceIndex)
+{
+    return SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(deviceIndex));
+}
+} // namespace
+
+// SDL's virtual joysticks stand in for devices: buttons 0 to 19 become the
+// joystick's and the any-joystick key codes, axes and hats joystick
+// positions; attaching and removing a device rebuilds the list and resets input.
+TEST(WindowedPlayer, VirtualJoysticksDriveKeysAndAxesAndHotPlugRebuildsTheList)
+{
+    ExpectChildPassed("joystick",
+                      RunInChild(
+                          []
+                          {
+                              ChildReport report;
+                              StartWindowedPlayer("joystick", {"-screen-width", "320", "-screen-height", "240", "-screen-fullscreen", "0"});
+                              RunFor(0.1);
+                              InputManager& input = GetInputManager();
+                              report.Equal(JoystickNames(), std::string(), "no joysticks");
+                              const int first = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 24, 1);
+                              report.Check(first >= 0, std::string("virtual joystick: ") + SDL_GetError());
+                              RunFor(0.2);
+                              report.Equal(JoystickNames(), std::string("[Virtual Controller]"), "one joystick");
+                              SDL_Joystick* pad = OpenedVirtualJoystick(first);
+                              report.Check(pad != nullptr, "the list opened the joystick");
+                              if (pad == nullptr)
+                                  return report.Text();
+                              SDL_JoystickSetVirtualButton(pad, 3, SDL_PRESSED);
+                              SDL_JoystickSetVirtualButton(pad, 22, SDL_PRESSED);
+                              SDL_JoystickSetVirtualAxis(pad, 0, 32767);
+                              SDL_JoystickSetVirtualAxis(pad, 1, -32768);
+                              SDL_JoystickSetVirtualHat(pad, 0, SDL_HAT_RIGHTUP);
+                              RunFor(0.2);
+                              report.Equal(HeldKeys(), std::string("333 353"), "button 3 of joystick 1 (button 22 has no key)");
+                              report.Equal(JoystickAxes(1, 4), std::string("1 -1 1 -1"), "axes, then the hat's two axes");
+                              report.Equal(JoystickAxes(0, 4), std::string("1 -1 1 -1"), "any joystick");
+                              SDL_JoystickSetVirtualButton(pad, 3, SDL_RELEASED);
+                              SDL_JoystickSetVirtualHat(pad, 0, SDL_HAT_CENTERED);
+                              RunFor(0.2);
+                              report.Equal(HeldKeys(), std::string(), "button released");
+                              report.Equal(JoystickAxes(1, 4), std::string("1 -1 0 0"), "hat centred");
+
+                              // The list reopens its devices when it is rebuilt: keep the identity, not the handle.
+                              const SDL_JoystickID instance = SDL_JoystickInstanceID(pad);
+                              pad = nullptr;
+                              // A second device: joystick 2; attaching it resets input.
+                              const int second = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 1, 2, 0);
+                              RunFor(0.2);
+                              report.Equal(JoystickNames(), std::string("[Virtual Controller][Virtual Controller]"), "two joysticks");
+                              report.Equal(JoystickAxes(1, 2), std::string("0 0"), "input reset after the attach");
+                              SDL_Joystick* stick = OpenedVirtualJoystick(second);
+                              if (stick != nullptr)
+                                  SDL_JoystickSetVirtualButton(stick, 1, SDL_PRESSED);
+                              RunFor(0.2);
+                              report.Equal(HeldKeys(), std::string("331 371"), "button 1 of joystick 2");
+
+                              // A press and release between two reads shows for one read.
+                              SDL_Event button = {};
+                              button.type = SDL_JOYBUTTONDOWN;
+                              button.jbutton.which = instance;
+                              button.jbutton.button = 5;
+                              GetPlayerAppDelegate().HandleEvent(button);
+                              button.type = SDL_JOYBUTTONUP;
+                              GetPlayerAppDelegate().HandleEvent(button);
+                              // Out-of-range buttons, axes and hats, and unknown devices, change nothing.
+                              SDL_Event bad = button;
+                              bad.jbutton.button = 200;
+                              GetPlayerAppDelegate().HandleEvent(bad);
+                              bad.jbutton.which = instance + 1000;
+                              GetPlayerAppDelegate().HandleEvent(bad);
+                              SDL_Event axis = {};
+                              axis.type = SDL_JOYAXISMOTION;
+                              axis.jaxis.which = instance;
+                              axis.jaxis.axis = 9;
+                              axis.jaxis.value = 100;
+                              GetPlayerAppDelegate().HandleEvent(axis);
+                              SDL_Event hat = {};
+                              hat.type = SDL_JOYHATMOTION;
+                              hat.jhat.which = instance;
+                              hat.jhat.hat = 4;
+                              hat.jhat.value = SDL_HAT_UP;
+                              GetPlayerAppDelegate().HandleEvent(hat);
+                              InputReadJoysticks();
+                              report.Equal(HeldKeys(), std::string("331 335 355 371"), "pressed for one read");
+                              input.InputEndFrame();
+                              InputReadJoysticks();
+                              input.InputEndFrame();
+                              report.Check(!input.GetKey(335) && !input.GetKey(355), "released at the next read");
+                              report.Equal(JoystickAxes(1, 20), std::string("0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"),
+                                           "nothing else written");
+
+                              // Removing the first makes the second joystick 1.
+                              SDL_JoystickDetachVirtual(first);
+                              RunFor(0.2);
+                              report.Equal(JoystickNames(), std::string("[Virtual Controller]"), "one left");
+                              report.Equal(HeldKeys(), std::string(), "input reset after the removal");
+                              return report.Text();
+                          }));
+}
+
+TEST(JoystickInput, AxisAndHatTables)
+{
+    const struct
+    {
+        int value, min, max;
+        float position;
+    } axes[] = {
+        {0, 0, 255, -1.0f},
+        {128, 0, 255, 0.003921628f},
+        {255, 0, 255, 1.0f},
+        {-32768, -32768, 32767, -1.0f},
+        {32767, -32768, 32767, 1.0f},
+        {7, 7, 7, 0.0f},
+        {-2147483647 - 1, -2147483647 - 1, 2147483647, -1.0f},
+    };
+    for (const auto& axis : axes)
+        EXPECT_NEAR(axis.position, NormalizeJoystickAxis(axis.value, axis.min, axis.max), 1e-6) << axis.value << " " << axis.min;
+    const struct
+    {
+        int value;
+        float x, y;
+    } hats[] = {{0, 0, -1}, {1, 1, -1}, {2, 1, 0}, {3, 1, 1}, {4, 0, 1}, {5, -1, 1}, {6, -1, 0}, {7, -1, -1}, {8, 0, 0}, {15, 0, 0}};
+    for (const auto& hat : hats)
+    {
+        float x = 5, y = 5;
+        EXPECT_TRUE(HatToAxes(hat.value, x, y));
+        EXPECT_EQ(hat.x, x) << hat.value;
+        EXPECT_EQ(hat.y, y) << hat.value;
+    }
+    float x = 5, y = 5;
+    EXPECT_FALSE(HatToAxes(-1, x, y));
+    EXPECT_EQ(5.0f, x);
+    EXPECT_EQ(7, SDLHatToDirection(SDL_HAT_LEFTUP));
+    EXPECT_EQ(8, SDLHatToDirection(SDL_HAT_CENTERED));
+    EXPECT_EQ(8, SDLHatToDirection(SDL_HAT_UP | SDL_HAT_DOWN));
+}
+
+namespace
+{
+// A texture's pixels as the cursor table takes them: the bottom row red,
+// the top row green, the rest blue.
+class TestCursorTexture : public CursorTexture
+{
+public:
+    TestCursorTexture(int id, int width, int height) : m_ID(id), m_Width(width), m_Height(height) {}
+    int GetTextureID() const override { return m_ID; }
+    int GetInstanceID() const override { return m_ID + 1000; }
+    int GetDataWidth() const override { return m_Width; }
+    int GetDataHeight() const override { return m_Height; }
+    void ExtractImage(ImageReference& image) const override
+    {
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+            {
+                uint8_t* p = image.GetRowPtr(y) + x * 4;
+                p[0] = y == 0 ? 255 : 0;
+                p[1] = y == image.GetHeight() - 1 ? 255 : 0;
+                p[2] = y != 0 && y != image.GetHeight() - 1 ? 255 : 0;
+                p[3] = 255;
+            }
+    }
+
+private:
+    int m_ID, m_Width, m_Height;
+};
+} // namespace
+
+// Cursors are cached per texture and mode; the image's top row comes first;
+// show, hide and lock reach SDL.
+TEST(WindowedPlayer, CursorsAreCachedPerTextureAndShownHiddenAndLocked)
+{
+    ExpectChildPassed(
+        "cursor",
+        RunInChild(
+            []
+            {
+                ChildReport report;
+                StartWindowedPlayer("cursor", {"-screen-width", "320", "-screen-height", "240", "-screen-fullscreen", "0"});
+                RunFor(0.1);
+                const TestCursorTexture hand(7, 32, 32), empty(9, 0, 0);
+                Cursors::SetCursor(&hand, Vector2f(3, 4), Cursors::kAutoHardwareCursor);
+                SDL_Cursor* made = Cursors::GetHardwareCursor();
+                report.Check(made != nullptr && made != SDL_GetDefaultCursor(), "a colour cursor");
+                report.Check(SDL_GetCursor() == made, "shown");
+                Cursors::SetCursor(nullptr, Vector2f(), Cursors::kAutoHardwareCursor);
+                report.Check(Cursors::GetHardwareCursor() == SDL_GetDefaultCursor(), "no texture: the arrow");
+                Cursors::SetCursor(&hand, Vector2f(3, 4), Cursors::kAutoHardwareCursor);
+                report.Check(Cursors::GetHardwareCursor() == made, "the same texture and hotspot reuse the cursor");
+                Cursors::SetCursor(&hand, Vector2f(5, 4), Cursors::kAutoHardwareCursor);
+                report.Check(Cursors::GetHardwareCursor() != nullptr && Cursors::GetHardwareCursor() != made,
+                             "another hotspot makes a new cursor");
+                report.Equal(Cursors::GetSoftwareCursorInstanceID(), 0, "hardware cursor");
+                // Software mode: an invisible system cursor, the texture drawn by the engine.
+                Cursors::SetCursor(&hand, Vector2f(1, 1), Cursors::kForceSoftwareCursor);
+                report.Equal(Cursors::GetSoftwareCursorInstanceID(), 1007, "software cursor texture");
+                report.Equal(Cursors::GetCursorHotspot().x, 1.0f, "hotspot");
+                // A texture without pixels makes no cursor (and says so).
+                Cursors::SetCursor(&empty, Vector2f(0, 0), Cursors::kAutoHardwareCursor);
+                report.Check(Cursors::GetHardwareCursor() == nullptr, "no cursor from an empty texture");
+                report.Check(ReadText(GetTestHome() + "/home-cursor/console.txt").find("Cursor texture has no pixels") != std::string::npos,
+                             "empty texture logged");
+                // A hotspot outside the image is kept inside it.
+                Cursors::SetCursor(&hand, Vector2f(500, -3), Cursors::kAutoHardwareCursor);
+                report.Check(Cursors::GetHardwareCursor() != nullptr, "far hotspot still gives a cursor");
+                Cursors::ResetCursor();
+                report.Check(SDL_GetCursor() == Cursors::GetHardwareCursor(), "reset shows the current cursor");
+
+                // The picture's top row is the image's last row.
+                Image image(2, 3, kTexFormatRGBA32);
+                hand.ExtractImage(image);
+                SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 2, 3, 32, SDL_PIXELFORMAT_RGBA32);
+                Cursors::CopyImageTopRowFirst(image, surface);
+                const uint8_t* top = static_cast<const uint8_t*>(surface->pixels);
+                const uint8_t* bottom = top + 2 * surface->pitch;
+                report.Equal(std::to_string(top[0]) + "," + std::to_string(top[1]), std::string("0,255"), "top row green");
+                report.Equal(std::to_string(bottom[0]) + "," + std::to_string(bottom[1]), std::string("255,0"), "bottom row red");
+                SDL_FreeSurface(surface);
+
+                // Show, hide and lock with the pointer in the window.
+                ScreenManagerOSXStandalone& screen = PlayerScreen();
+                // Hidden only while the pointer is over the window (from the
+                // mouse position the frames read).
+                SDL_WarpMouseInWindow(screen.GetWindow(), 160, 120);
+                RunFor(0.2);
+                screen.SetShowCursor(false);
+                report.Equal(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE, "hidden");
+                SDL_WarpMouseGlobal(5, 5);
+                RunFor(0.2);
+                report.Equal(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE, "shown outside the window");
+                SDL_WarpMouseInWindow(screen.GetWindow(), 160, 120);
+                RunFor(0.2);
+                report.Equal(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE, "hidden inside again");
+                screen.SetShowCursor(true);
+                report.Equal(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE, "shown again");
+                screen.SetAllowCursorLock(true);
+                screen.SetLockCursor(kCursorLocked);
+                report.Check(SDL_GetRelativeMouseMode() == SDL_TRUE, "locked: relative mode");
+                screen.SetLockCursor(kCursorLockNone);
+                report.Check(SDL_GetRelativeMouseMode() == SDL_FALSE, "unlocked");
+                Cursors::CleanupCursors();
+                report.Check(SDL_GetCursor() == SDL_GetDefaultCursor(), "cleanup restores the arrow");
+                return report.Text();
+            }));
+}
+
+// The character keys carry what the keyboard layout prints: on a German
+// layout Y and Z swap and "ß" takes the first "world" key code.
+TEST(WindowedPlayer, TheKeyboardLayoutMapsTheCharacterKeys)
+{
+    ASSERT_EQ(0, std::system("setxkbmap de"));
+    ExpectChildPassed("layout",
+                      RunInChild(
+                          []
+                          {
+                              ChildReport report;
+                              StartWindowedPlayer("layout", {"-screen-width", "320", "-screen-height", "240", "-screen-fullscreen", "0"});
+                              report.Equal(MapSDLScancodeToKey(SDL_SCANCODE_Z), 121, "z key prints y");
+                              report.Equal(MapSDLScancodeToKey(SDL_SCANCODE_Y), 122, "y key prints z");
+                              report.Equal(MapSDLScancodeToKey(SDL_SCANCODE_A), 97, "a stays");
+                              report.Equal(MapSDLScancodeToKey(SDL_SCANCODE_MINUS), 160, "sharp s is world 0");
+                              report.Equal(MapSDLScancodeToKey(SDL_SCANCODE_KP_1), 257, "keypad stays");
+                              report.Equal(MapSDLScancodeToKey(SDL_SCANCODE_F1), 282, "function keys stay");
+                              return report.Text();
+                          }));
+    EXPECT_EQ(0, std::system("setxkbmap us"));
 }
