@@ -134,7 +134,9 @@ public:
     void SetLocalScaleOnCompareWithoutNotification(const Vector3f& scale);
 
     // ---- World values ----
-    Vector3f GetPosition() const;
+    // A root's world position is its local one; read inline so callers get
+    // it without a call (the walk up the parents stays out of line).
+    Vector3f GetPosition() const { return m_Father.GetPtr() == nullptr ? m_LocalPosition : GetPositionWithParents(); }
     Quaternionf GetRotation() const;
     void GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
     TransformType GetPositionAndRotationWithTransformType(Vector3f& position, Quaternionf& rotation) const;
@@ -189,6 +191,8 @@ protected:
 
     template <bool kNormalize, bool kNotify> void SetPositionAndRotationInternal(const Vector3f& position, const Quaternionf& rotation);
     TransformType CalculateTransformMatrixIterative(Matrix4x4f& matrix) const;
+    // World position of a transform that has a father.
+    Vector3f GetPositionWithParents() const;
     // A child or father that is not a transform leaves with an error.
     void DropReferencesThatAreNotTransforms();
     // Loaded references: the class check above, and a father chain that loops

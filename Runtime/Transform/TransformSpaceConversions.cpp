@@ -61,7 +61,7 @@ Matrix3x3f RotationAndScaleMatrix(const Quaternionf& rotation, const Vector3f& s
 
 // ---- World getters ----
 
-Vector3f Transform::GetPosition() const
+Vector3f Transform::GetPositionWithParents() const
 {
     Vector3f p = m_LocalPosition;
     for (const Transform* a = m_Father; a != nullptr; a = a->m_Father)
