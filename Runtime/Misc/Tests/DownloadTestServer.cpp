@@ -13,13 +13,13 @@
 
 namespace
 {
-size_t AppendToString(char* data, size_t size, size_t count, void* text)
+size_t AppendDownloadTestBody(char* data, size_t size, size_t count, void* text)
 {
     static_cast<std::string*>(text)->append(data, size * count);
     return size * count;
 }
 
-std::string ServerScriptPath()
+std::string DownloadTestServerScript()
 {
     const char* source = std::getenv("ORVIK_SOURCE_DIR");
     return std::string(source != nullptr ? source : ".") + "/Runtime/Misc/Tests/Data/download_test_server.py";
@@ -48,7 +48,7 @@ DownloadTestServer::DownloadTestServer(bool withTLS, const std::string& filesFol
         m_Failure = "pipe failed";
         return;
     }
-    std::string script = ServerScriptPath();
+    std::string script = DownloadTestServerScript();
     m_Pid = fork();
     if (m_Pid == 0)
     {
@@ -142,7 +142,7 @@ std::string FetchWithCurl(const std::string& url)
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendToString);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendDownloadTestBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     if (curl_easy_perform(curl) != CURLE_OK)
         body.clear();

@@ -31,7 +31,7 @@ public:
 };
 ::testing::Environment* const s_WWWEnvironment = ::testing::AddGlobalTestEnvironment(new WWWEnvironment);
 
-bool WaitFor(const std::function<bool()>& condition, double seconds = 20.0)
+bool WaitForDownload(const std::function<bool()>& condition, double seconds = 20.0)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end)
@@ -44,7 +44,7 @@ bool WaitFor(const std::function<bool()>& condition, double seconds = 20.0)
 }
 
 // The body the server sends for "/bytes/N".
-std::string PatternBytes(size_t n)
+std::string DownloadPattern(size_t n)
 {
     std::string bytes(n, '\0');
     for (size_t i = 0; i < n; ++i)
@@ -52,13 +52,13 @@ std::string PatternBytes(size_t n)
     return bytes;
 }
 
-std::string Body(WWW& download)
+std::string DownloadBody(WWW& download)
 {
     const uint8_t* data = download.GetData();
     return data != nullptr ? std::string(reinterpret_cast<const char*>(data), download.GetSize()) : std::string();
 }
 
-WWWCurl* Get(const std::string& url, const WWW::WWWHeaders& headers = WWW::WWWHeaders())
+WWWCurl* StartGet(const std::string& url, const WWW::WWWHeaders& headers = WWW::WWWHeaders())
 {
     return static_cast<WWWCurl*>(WWW::Create(url.c_str(), nullptr, -1, headers));
 }
@@ -88,8 +88,8 @@ DownloadTestServer* WWWTest::s_Server = nullptr;
 
 TEST_F(WWWTest, GetWithContentLengthMakesOneBodyAllocationOfThatSize)
 {
-    WWWCurl* download = Get(m_Server.Url("/bytes/1000"));
-    EXPECT_EQ(PatternBytes(1000), Body(*download));
+    WWWCurl* download = StartGet(m_Server.Url("/bytes/1000"));
+    EXPECT_EQ(DownloadPattern(1000), DownloadBody(*download));
     EXPECT_EQ("", download->GetError());
     EXPECT_EQ(1, download->GetBufferAllocationCount());
     EXPECT_EQ(1000u, download->GetCapacity());
@@ -108,8 +108,8 @@ TEST_F(WWWTest, GetWithContentLengthMakesOneBodyAllocationOfThatSize)
 TEST_F(WWWTest, BodyWithoutContentLengthGrowsByHalves)
 {
     const size_t size = 3 * 1024 * 1024 + 17;
-    WWWCurl* download = Get(m_Server.Url("/nolength/" + std::to_string(size)));
-    EXPECT_EQ(PatternBytes(size), Body(*download));
+    WWWCurl* download = StartGet(m_Server.Url("/nolength/" + std::to_string(size)));
+    EXPECT_EQ(DownloadPattern(size), DownloadBody(*download));
     EXPECT_EQ("", download->GetError());
     // Growth by half the capacity plus the new piece: a logarithmic count.
     EXPECT_LT(download->GetBufferAllocationCount(), 40);
@@ -137,10 +137,10 @@ TEST_F(WWWTest, ErrorTextsComeFromTheFinalStatusLine)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.path);
-        WWWCurl* download = Get(m_Server.Url(c.path));
+        WWWCurl* download = StartGet(m_Server.Url(c.path));
         download->BlockUntilDone();
         EXPECT_EQ(c.error, download->GetError());
-        EXPECT_EQ(c.body != nullptr ? std::string(c.body) : PatternBytes(10),
+        EXPECT_EQ(c.body != nullptr ? std::string(c.body) : DownloadPattern(10),
                   std::string(reinterpret_cast<const char*>(download->GetPartialData()), download->GetPartialSize()));
         if (c.error[0] != '\0')
         {
@@ -158,7 +158,7 @@ TEST_F(WWWTest, PostCarriesItsLengthTheVersionAndTheUserAgent)
     const std::string body = "field=value&other=1";
     WWW::WWWHeaders headers{{"X-Orvik-Version", "caller's"}, {"X-Extra", "yes"}};
     WWW* download = WWW::Create(m_Server.Url("/echo").c_str(), body.data(), int(body.size()), headers);
-    const std::string echo = Body(*download);
+    const std::string echo = DownloadBody(*download);
     EXPECT_EQ("", download->GetError());
     EXPECT_NE(std::string::npos, echo.find("Content-Length: " + std::to_string(body.size()) + "\n")) << echo;
     EXPECT_NE(std::string::npos, echo.find("X-Orvik-Version: 5.0.0f2\n")) << echo;
@@ -173,7 +173,7 @@ TEST_F(WWWTest, PostCarriesItsLengthTheVersionAndTheUserAgent)
     // Only URLs starting with "http" in lower case get the version header.
     const std::string upper = "HTTP" + m_Server.Url("/echo").substr(4);
     download = WWW::Create(upper.c_str(), body.data(), int(body.size()), WWW::WWWHeaders());
-    const std::string upperEcho = Body(*download);
+    const std::string upperEcho = DownloadBody(*download);
     EXPECT_NE(std::string::npos, upperEcho.find("Content-Length:")) << upperEcho;
     EXPECT_EQ(std::string::npos, upperEcho.find("X-Orvik-Version")) << upperEcho;
     download->Release();
@@ -207,13 +207,13 @@ TEST_F(WWWTest, ProgressRisesAndCancelStopsTheWorker)
 {
     // 200 KiB at 1 KiB every 10 ms: about two seconds.
     const size_t size = 200 * 1024;
-    WWWCurl* download = Get(m_Server.Url("/drip/" + std::to_string(size) + "/10"));
-    ASSERT_TRUE(WaitFor([&] { return download->GetProgress() > 0.05f; }));
+    WWWCurl* download = StartGet(m_Server.Url("/drip/" + std::to_string(size) + "/10"));
+    ASSERT_TRUE(WaitForDownload([&] { return download->GetProgress() > 0.05f; }));
     const float early = download->GetProgress();
     EXPECT_LT(early, 1.0f);
     EXPECT_FALSE(download->IsDone());
     EXPECT_GT(download->GetETA(), 0.0);
-    ASSERT_TRUE(WaitFor([&] { return download->GetProgress() > early; }));
+    ASSERT_TRUE(WaitForDownload([&] { return download->GetProgress() > early; }));
     EXPECT_EQ(size, download->GetEstimatedDownloadSize());
     {
         LogCapture log;
@@ -222,7 +222,7 @@ TEST_F(WWWTest, ProgressRisesAndCancelStopsTheWorker)
     }
 
     download->Cancel();
-    EXPECT_TRUE(WaitFor([&] { return download->IsDownloadingDone(); }, 5.0)) << "the worker stops at its next callback";
+    EXPECT_TRUE(WaitForDownload([&] { return download->IsDownloadingDone(); }, 5.0)) << "the worker stops at its next callback";
     EXPECT_EQ("WWW request was cancelled", download->GetError());
     EXPECT_LT(download->GetPartialSize(), size);
     download->Release();
@@ -230,19 +230,19 @@ TEST_F(WWWTest, ProgressRisesAndCancelStopsTheWorker)
 
 TEST_F(WWWTest, CancelAfterCompletionOnlySetsTheError)
 {
-    WWWCurl* download = Get(m_Server.Url("/bytes/100"));
+    WWWCurl* download = StartGet(m_Server.Url("/bytes/100"));
     download->BlockUntilDone();
     download->Cancel();
     EXPECT_EQ("WWW request was cancelled", download->GetError());
     EXPECT_EQ(100u, download->GetPartialSize());
-    EXPECT_EQ(PatternBytes(100), std::string(reinterpret_cast<const char*>(download->GetPartialData()), 100));
+    EXPECT_EQ(DownloadPattern(100), std::string(reinterpret_cast<const char*>(download->GetPartialData()), 100));
     download->Release();
 }
 
 TEST_F(WWWTest, TheLastReleaseAbortsARunningTransfer)
 {
-    WWWCurl* download = Get(m_Server.Url("/drip/1048576/20"));
-    ASSERT_TRUE(WaitFor([&] { return download->GetPartialSize() > 0; }));
+    WWWCurl* download = StartGet(m_Server.Url("/drip/1048576/20"));
+    ASSERT_TRUE(WaitForDownload([&] { return download->GetPartialSize() > 0; }));
     const auto start = std::chrono::steady_clock::now();
     download->Release();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
@@ -255,7 +255,7 @@ TEST_F(WWWTest, BodiesOverTheLimitFailWithoutBeingAllocated)
     {
         SCOPED_TRACE(path);
         LogCapture log;
-        WWWCurl* download = Get(m_Server.Url(path));
+        WWWCurl* download = StartGet(m_Server.Url(path));
         download->BlockUntilDone();
         EXPECT_EQ(1, log.Count("WWW: out of memory"));
         EXPECT_NE("", download->GetError());
@@ -263,8 +263,8 @@ TEST_F(WWWTest, BodiesOverTheLimitFailWithoutBeingAllocated)
         download->Release();
     }
     // A body at the limit still fits.
-    WWWCurl* download = Get(m_Server.Url("/nolength/4096"));
-    EXPECT_EQ(PatternBytes(4096), Body(*download));
+    WWWCurl* download = StartGet(m_Server.Url("/nolength/4096"));
+    EXPECT_EQ(DownloadPattern(4096), DownloadBody(*download));
     download->Release();
 }
 
@@ -272,7 +272,7 @@ TEST_F(WWWTest, SelfSignedCertificateIsRefused)
 {
     DownloadTestServer secure(true);
     ASSERT_TRUE(secure.IsRunning()) << secure.Failure();
-    WWWCurl* download = Get(secure.SecureUrl("/bytes/10"));
+    WWWCurl* download = StartGet(secure.SecureUrl("/bytes/10"));
     download->BlockUntilDone();
     EXPECT_NE("", download->GetError());
     EXPECT_EQ(0u, download->GetPartialSize());
@@ -285,7 +285,7 @@ TEST_F(WWWTest, ProxyFromTheEnvironmentIsUsedAndItsPasswordMasked)
     LogCapture console(LogCapture::kConsole);
     // Nothing listens on port 9 of the loopback: the transfer fails there.
     setenv("ORVIK_PROXYSERVER", "http://user:secret@127.0.0.1:9", 1);
-    WWWCurl* download = Get(m_Server.Url("/bytes/10"));
+    WWWCurl* download = StartGet(m_Server.Url("/bytes/10"));
     download->BlockUntilDone();
     unsetenv("ORVIK_PROXYSERVER");
     EXPECT_EQ(1, console.Count("Setting up proxyserver from ORVIK_PROXYSERVER environment variable. Setting to: http://***@127.0.0.1:9"));
@@ -303,7 +303,7 @@ TEST_F(WWWTest, WebStreamIsFedWhileTheBytesArrive)
     DownloadTestServer files(false, folder);
     ASSERT_TRUE(files.IsRunning()) << files.Failure();
 
-    WWWCurl* download = Get(files.Url("/file/bundle.orvik"));
+    WWWCurl* download = StartGet(files.Url("/file/bundle.orvik"));
     download->BlockUntilDone();
     ASSERT_EQ("", download->GetError());
     OrvikWebStream* stream = download->GetOrvikWebStream();
@@ -314,8 +314,8 @@ TEST_F(WWWTest, WebStreamIsFedWhileTheBytesArrive)
     EXPECT_TRUE(download->IsDone());
     download->Release();
 
-    WWWCurl* plain = Get(files.Url("/file/plain.txt"));
-    EXPECT_EQ("not a web stream", Body(*plain));
+    WWWCurl* plain = StartGet(files.Url("/file/plain.txt"));
+    EXPECT_EQ("not a web stream", DownloadBody(*plain));
     EXPECT_EQ(nullptr, plain->GetOrvikWebStream());
     plain->Release();
 }
@@ -326,7 +326,7 @@ TEST_F(WWWTest, FileUrlsMayBeReadBeforeTheyReportDone)
     ASSERT_TRUE(WriteFileContent(path, "local bytes"));
     WWW* download = WWW::Create(("FILE://" + path).c_str(), nullptr, -1, WWW::WWWHeaders());
     EXPECT_TRUE(download->HasDownloadedOrMayBlock());
-    EXPECT_EQ("local bytes", Body(*download));
+    EXPECT_EQ("local bytes", DownloadBody(*download));
     download->Release();
 }
 
@@ -351,7 +351,7 @@ TEST_F(WWWTest, CallWhenDoneRunsOnceOnAFrameAfterCompletion)
     Object* target = Object::Produce(CLASS_EditorExtension, 0, kMemBaseObject, kCreateRegistered);
 
     DoneJournal journal;
-    WWWCurl* download = Get(m_Server.Url("/drip/20480/10"));
+    WWWCurl* download = StartGet(m_Server.Url("/drip/20480/10"));
     download->CallWhenDone(
         [](Object* object, void* userData)
         {
@@ -374,7 +374,7 @@ TEST_F(WWWTest, CallWhenDoneRunsOnceOnAFrameAfterCompletion)
     };
     runFrame();
     EXPECT_EQ(0, journal.calls) << "not done yet";
-    EXPECT_TRUE(WaitFor(
+    EXPECT_TRUE(WaitForDownload(
         [&]
         {
             runFrame();
