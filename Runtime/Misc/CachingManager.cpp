@@ -401,13 +401,11 @@ bool Cache::ReadCacheInfoFile()
     std::string text;
     if (folder.empty() || !ReadStringFromFile(text, AppendPathName(folder, kInfoFileName)))
         return false;
-    const std::vector<std::string> lines = SplitInfoLines(text);
-    if (lines.empty())
-        return false;
-    m_Expires = int64_t(StringToInt(lines[0]));
-    if (lines.size() >= 2 && (StringToInt(lines[1]) < 1 || lines.size() < 3))
-        return false;
-    return true;
+    // The expiry is taken even when the rest of the file does not read.
+    int64_t expires = m_Expires.load();
+    const bool complete = ParseCacheInfo(text, expires);
+    m_Expires.store(expires);
+    return complete;
 }
 
 void Cache::DidLoadAssetBundle(const std::string& entryFolder)
@@ -570,11 +568,8 @@ bool CachingManager::CleanCache(const std::string& path)
     return DeleteFileOrDirectory(folder);
 }
 
-bool CachingManager::ReadInfoFile(const std::string& folder, int64_t* lastUse, std::vector<std::string>* names)
+bool ParseCacheEntryInfo(const std::string& text, int64_t* lastUse, std::vector<std::string>* names, const std::string& folder)
 {
-    std::string text;
-    if (folder.empty() || !ReadStringFromFile(text, AppendPathName(folder, kInfoFileName)))
-        return false;
     const std::vector<std::string> lines = SplitInfoLines(text);
     if (lines.empty() || StringToInt(lines[0]) >= 0 || lines.size() < 2)
         return false;
@@ -600,6 +595,25 @@ bool CachingManager::ReadInfoFile(const std::string& folder, int64_t* lastUse, s
         names->push_back(name);
     }
     return true;
+}
+
+bool ParseCacheInfo(const std::string& text, int64_t& expires)
+{
+    const std::vector<std::string> lines = SplitInfoLines(text);
+    if (lines.empty())
+        return false;
+    expires = int64_t(StringToInt(lines[0]));
+    if (lines.size() >= 2 && (StringToInt(lines[1]) < 1 || lines.size() < 3))
+        return false;
+    return true;
+}
+
+bool CachingManager::ReadInfoFile(const std::string& folder, int64_t* lastUse, std::vector<std::string>* names)
+{
+    std::string text;
+    if (folder.empty() || !ReadStringFromFile(text, AppendPathName(folder, kInfoFileName)))
+        return false;
+    return ParseCacheEntryInfo(text, lastUse, names, folder);
 }
 
 int CachingManager::WriteInfoFile(const std::string& folder, const std::vector<std::string>& names, int64_t time)

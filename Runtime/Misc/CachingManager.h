@@ -35,6 +35,13 @@ bool IsValidCacheEntryName(const std::string& name);
 // Whether any file below the folder (or the file) is locked by another holder.
 bool IsCacheFolderInUse(const std::string& path);
 
+// The two "__info" forms from their text. An entry's names that could reach
+// outside its folder are refused (logged with the folder) and fail the read.
+bool ParseCacheEntryInfo(const std::string& text, int64_t* lastUse, std::vector<std::string>* names, const std::string& folder);
+// A cache's: the expiry (line 1) is set whenever there is a line; false when
+// the rest is malformed.
+bool ParseCacheInfo(const std::string& text, int64_t& expires);
+
 // An exclusive flock on "<folder>/__lock", created when missing, held until
 // Release (which closes and deletes the file).
 class CacheFolderLock
