@@ -114,6 +114,9 @@ uint64_t WWW::GetMaxBodySize()
 
 void WWW::FeedOrvikWebStream(bool last)
 {
+    // Nothing received yet: nothing to classify or feed.
+    if (!m_WebStreamHeaderChecked && GetPartialSize() == 0)
+        return;
     if (!m_WebStreamHeaderChecked)
     {
         LockPartialData();
