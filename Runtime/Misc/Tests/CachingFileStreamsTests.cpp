@@ -7,6 +7,8 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Misc/OrvikWebStream.h"
+#include "Runtime/Misc/Tests/DownloadTestServer.h"
+#include "Runtime/Misc/WWW.h"
 #include "Runtime/Utilities/FileVFS.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestFiles.h"
@@ -116,4 +118,25 @@ TEST_F(CachingFileStreamsTest, AnEntryInUseIsNotReplaced)
     EXPECT_TRUE(GetCachingManager().IsCached(kCachedBundleURL, Version())) << "the loaded entry stays";
     GetCachingManager().DidUnloadAssetBundle(m_Entry);
     EXPECT_EQ("", FeedCachingStream(bytes, Version()));
+}
+
+TEST_F(CachingFileStreamsTest, ACachedDownloadWritesItsEntryWhileItArrives)
+{
+    ClearProxyEnvironment();
+    const std::string folder = MakeTempFolder(ScratchFolder("cached-downloads"), "served");
+    ASSERT_TRUE(WriteContainerToFile(folder + "/cached.orvik", CachedEntries()));
+    DownloadTestServer server(false, folder);
+    ASSERT_TRUE(server.IsRunning()) << server.Failure();
+
+    // The query does not count: the entry is the one of the file name.
+    WWW* download = WWW::Create(server.Url("/file/cached.orvik?x=1").c_str(), nullptr, -1, WWW::WWWHeaders(), true, Version());
+    download->BlockUntilDone();
+    EXPECT_EQ("", download->GetError());
+    EXPECT_TRUE(download->IsCached());
+    EXPECT_TRUE(download->IsDone());
+    download->Release();
+    EXPECT_TRUE(GetCachingManager().IsCached("cached.orvik", Version()));
+    EXPECT_TRUE(IsFileCreated(m_Entry + "/__info"));
+    EXPECT_TRUE(IsFileCreated(m_Entry + "/CAB-c1.resS"));
+    EXPECT_TRUE(TempFolders().empty());
 }

@@ -57,7 +57,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
 
     def do_GET(self):
-        parts = self.path.strip("/").split("/")
+        # The query is ignored.
+        parts = self.path.split("?")[0].strip("/").split("/")
         kind = parts[0]
         if kind != "hits":
             self.count()
