@@ -11,6 +11,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/OrvikWebStream.h"
+#include "Runtime/Misc/WWW.h"
 #include "Runtime/Misc/WebStreamFileStream.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
@@ -114,6 +115,17 @@ AssetBundle* ExtractAssetBundle(const void* bytes, int size, bool checkCompatibi
     // A bundle keeps a reference of its own; a stream that made none is freed here.
     stream->Release();
     return bundle;
+}
+
+AssetBundle* ExtractAssetBundle(WWW& download)
+{
+    if (!download.HasDownloadedOrMayBlock())
+        return nullptr;
+    download.BlockUntilDone();
+    OrvikWebStream* stream = download.GetOrvikWebStream();
+    if (stream == nullptr)
+        return nullptr;
+    return ExtractAssetBundle(stream, download.GetUrl(), true);
 }
 
 AssetBundle* ExtractAssetBundle(OrvikWebStream* stream, const std::string& name, bool checkCompatibility)

@@ -14,6 +14,7 @@ class AssetBundle;
 class ArchiveFileSystemStorage;
 class Object;
 class OrvikWebStream;
+class WWW;
 
 // "CAB…"/"CustomAssetBundle…": the name and "/"; "BuildPlayer…": the last
 // component without its extension and "/"; anything else: empty.
@@ -24,6 +25,10 @@ bool IsSerializedFileAssetFilePath(const std::string& path);
 bool IsAssetBundleFilename(const std::string& name);
 void UnloadAssetBundleFileStreams(const std::vector<std::string>& paths);
 
+// From a finished download: null (the download's own error logged) when it
+// may not be read yet, and null without a message when its data was not a web
+// stream.
+AssetBundle* ExtractAssetBundle(WWW& download);
 // From a memory block: waits for its decompression.
 AssetBundle* ExtractAssetBundle(const void* bytes, int size, bool checkCompatibility);
 // From an uncompressed container file, read in place.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Misc/CachingFileStreams.h"
 #include "Runtime/Misc/WebStreamFileStream.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
@@ -471,13 +472,14 @@ bool OrvikWebStream::CreateCompressedStream()
 {
     Mutex::AutoLock lock(s_OrvikWebStreamsMutex);
     FileStream* stream = nullptr;
-    // Disk-cached file streams belong to the bundle cache; every stream made
-    // here keeps its files in memory.
+    // A stream with a URL writes its files into the bundle cache.
     if (m_Header.compressed)
-        stream = ORVIK_NEW(CompressedFileStreamMemory, kMemFile)();
+        stream = m_CacheURL.empty() ? ORVIK_NEW(CompressedFileStreamMemory, kMemFile)()
+                                    : ORVIK_NEW(CompressedFileStreamDiskCache, kMemFile)(m_CacheURL, m_Hash);
     else
     {
-        UncompressedFileStream* raw = ORVIK_NEW(UncompressedFileStream, kMemFile)();
+        UncompressedFileStream* raw = m_CacheURL.empty() ? ORVIK_NEW(UncompressedFileStream, kMemFile)()
+                                                         : ORVIK_NEW(UncompressedFileStreamDiskCache, kMemFile)(m_CacheURL, m_Hash);
         uint64_t total = 0;
         if (m_Header.version >= 2)
             total = uint64_t(m_Header.fileSize) - m_Header.headerSize;

@@ -92,6 +92,8 @@ public:
     float GetProgressUntilLoadable() const;
     uint32_t GetTotalBytesUntilLoadable() const;
     int GetLevelsLoaded() const { return m_LevelsLoaded; }
+    // The stream writes its files into the bundle cache.
+    bool IsCaching() const { return !m_CacheURL.empty(); }
     bool IsHeaderParsed() const { return m_HeaderParsed.load(std::memory_order_acquire); }
     // Valid once the header is parsed.
     const OrvikWebStreamHeader& GetHeader() const { return m_Header; }

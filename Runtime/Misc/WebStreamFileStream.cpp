@@ -279,24 +279,23 @@ bool FileStream::ProcessPiece(const uint8_t* piece, uint64_t position, size_t le
         m_DirectoryParsed = true;
         m_DirectoryBuffer.clear_dealloc();
 
-        GetFileSystem().MountMemoryFileSystem();
         std::string firstName;
         {
             Mutex::AutoLock lock(m_EntriesMutex);
             if (!m_Entries.empty())
                 firstName = m_Entries[0].name;
         }
-        std::string folder = CreateTempOutputDirectory(kMemoryFileSystemMountPoint, firstName);
+        std::string folder = PrepareOutputFolder(firstName);
         if (folder.empty())
         {
-            m_Error = "Couldn't create cache directory!";
+            if (m_Error.empty())
+                m_Error = "Couldn't create cache directory!";
             return false;
         }
         {
             Mutex::AutoLock lock(m_EntriesMutex);
             m_OutputFolder = folder;
         }
-        SetFileFlags(folder, 3, 3);
         if (m_LockFile.Open(AppendPathName(folder, "__lock"), File::kWritePermission))
             m_LockFile.Lock(File::kExclusive, false);
         BeginCrcCheck();
@@ -349,6 +348,15 @@ bool FileStream::ProcessPiece(const uint8_t* piece, uint64_t position, size_t le
         m_Entries[m_NextEntry].writtenPath = path;
         ++m_NextEntry;
     }
+}
+
+std::string FileStream::PrepareOutputFolder(const std::string& firstName)
+{
+    GetFileSystem().MountMemoryFileSystem();
+    std::string folder = CreateTempOutputDirectory(kMemoryFileSystemMountPoint, firstName);
+    if (!folder.empty())
+        SetFileFlags(folder, 3, 3);
+    return folder;
 }
 
 void FileStream::DeleteOutput()

@@ -100,6 +100,10 @@ protected:
     void SetError(const std::string& error) { m_Error = error; }
     // Closes and deletes the output folder and everything written to it.
     void DeleteOutput();
+    // The folder the entries are written to, made once the directory is
+    // read; empty on failure (error set). By default a new folder under
+    // "mem:/" named after the first entry.
+    virtual std::string PrepareOutputFolder(const std::string& firstName);
 
     mutable Mutex m_EntriesMutex;
     std::vector<Data> m_Entries;
@@ -184,7 +188,7 @@ public:
     uint64_t GetProcessedBytes() const override { return m_ProcessedBytes.load(std::memory_order_acquire); }
     void SetTotalSize(uint64_t size) { m_TotalSize = size; }
 
-private:
+protected:
     uint64_t m_TotalSize = 0;
     std::atomic<uint64_t> m_ProcessedBytes{0};
     uint8_t* m_StagingBuffer = nullptr;

@@ -10,12 +10,15 @@
 #include "Runtime/Misc/AssetBundleManifest.h"
 #include "Runtime/Misc/AssetBundleUtility.h"
 #include "Runtime/Misc/OrvikWebStream.h"
+#include "Runtime/Misc/Tests/DownloadTestServer.h"
+#include "Runtime/Misc/WWW.h"
 #include "Runtime/Utilities/FileVFS.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystemStorage.h"
 #include "Runtime/VirtualFileSystem/AssetBundleFileSystem/AssetBundleFileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Testing/LogCapture.h"
+#include "Testing/TestFiles.h"
 #include "Runtime/Misc/Tests/LoadingTestSupport.h"
 #include "Tools/BundleWriter/BundleWriter.h"
 
@@ -442,4 +445,47 @@ TEST_F(AssetBundleTest, PreloadRangesAreClampedToTheTable)
     }
     UnloadAssetBundle(*bundle, true);
     ExpectNothingLeft();
+}
+
+TEST_F(AssetBundleTest, ABundleFromAFinishedDownload)
+{
+    ClearProxyEnvironment();
+    const std::string folder = MakeTempFolder(ScratchFolder("bundles"), "served");
+    const std::vector<uint8_t> bytes = WriteBundleContainer("CAB-w1", HeroBundleFile());
+    ASSERT_TRUE(WriteFileContent(folder + "/hero.orvik", std::string(bytes.begin(), bytes.end())));
+    ASSERT_TRUE(WriteFileContent(folder + "/plain.txt", "plain text"));
+    DownloadTestServer server(false, folder);
+    ASSERT_TRUE(server.IsRunning()) << server.Failure();
+
+    WWW* download = WWW::Create(server.Url("/file/hero.orvik").c_str(), nullptr, -1, WWW::WWWHeaders());
+    download->BlockUntilDone();
+    AssetBundle* bundle = ExtractAssetBundle(*download);
+    ASSERT_NE(nullptr, bundle);
+    EXPECT_EQ(bundle, GetAssetBundleManager().FindAssetBundle("a"));
+    EXPECT_TRUE(Manager().IsStreamLoaded("archive:/CAB-w1/CAB-w1"));
+    Object* hero = LoadMainObjectFromAssetBundle(*bundle);
+    ASSERT_NE(nullptr, hero);
+    EXPECT_EQ(20, static_cast<TestAsset*>(hero)->m_Value);
+    UnloadAssetBundle(*bundle, true);
+    download->Release();
+    ExpectNothingLeft();
+
+    // Not a web stream: null without a message; a failed download: its error.
+    struct Case
+    {
+        const char* path;
+        int errors;
+    };
+    for (Case c : {Case{"/file/plain.txt", 0}, Case{"/file/missing.orvik", 1}})
+    {
+        SCOPED_TRACE(c.path);
+        LogCapture log;
+        download = WWW::Create(server.Url(c.path).c_str(), nullptr, -1, WWW::WWWHeaders());
+        download->BlockUntilDone();
+        EXPECT_EQ(nullptr, ExtractAssetBundle(*download));
+        EXPECT_EQ(size_t(c.errors), log.Errors().size());
+        EXPECT_EQ(c.errors,
+                  log.Count("You are trying to load data from a www stream which had the following error when downloading.\n404"));
+        download->Release();
+    }
 }

@@ -1,0 +1,45 @@
+// Fuzzes the readers of the bundle cache's "__info" files: any bytes are
+// read without a fault, every name read back is one that stays inside its
+// entry folder, and names written by the writer read back unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Fuzz/FuzzSupport.h"
+#include "Runtime/Misc/CachingManager.h"
+
+namespace
+{
+void Check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    InitializeFuzzEngine(kFuzzRuntimeOnly);
+    if (size > (1 << 16))
+        return 0;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    int64_t expires = 0;
+    ParseCacheInfo(text, expires);
+    int64_t lastUse = 0;
+    std::vector<std::string> names;
+    if (ParseCacheEntryInfo(text, &lastUse, &names, "fuzz") && !names.empty())
+    {
+        for (const std::string& name : names)
+            Check(IsValidCacheEntryName(name));
+        // What was read writes back to the same names and time.
+        std::string written = "-1\n" + std::to_string(int32_t(lastUse)) + "\n" + std::to_string(names.size()) + "\n";
+        for (const std::string& name : names)
+            written += name + "\n";
+        std::vector<std::string> again;
+        int64_t time = 0;
+        Check(ParseCacheEntryInfo(written, &time, &again, "fuzz"));
+        Check(again == names && time == lastUse);
+    }
+    return 0;
+}

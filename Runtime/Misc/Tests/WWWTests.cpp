@@ -1,0 +1,392 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/OrvikWebStream.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
+#include "Runtime/Misc/Tests/DownloadTestServer.h"
+#include "Runtime/Misc/WWWCurl.h"
+#include "Runtime/Misc/WebStreamFileStream.h"
+#include "Runtime/Utilities/FileVFS.h"
+#include "Testing/EngineClasses.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TestFiles.h"
+#include "Tools/ContainerWriter/ContainerWriter.h"
+
+namespace
+{
+class WWWEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { RegisterEngineClassesOnce(RegisterAllClasses); }
+};
+::testing::Environment* const s_WWWEnvironment = ::testing::AddGlobalTestEnvironment(new WWWEnvironment);
+
+bool WaitForDownload(const std::function<bool()>& condition, double seconds = 20.0)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return condition();
+}
+
+// The body the server sends for "/bytes/N".
+std::string DownloadPattern(size_t n)
+{
+    std::string bytes(n, '\0');
+    for (size_t i = 0; i < n; ++i)
+        bytes[i] = char(i % 251);
+    return bytes;
+}
+
+std::string DownloadBody(WWW& download)
+{
+    const uint8_t* data = download.GetData();
+    return data != nullptr ? std::string(reinterpret_cast<const char*>(data), download.GetSize()) : std::string();
+}
+
+WWWCurl* StartGet(const std::string& url, const WWW::WWWHeaders& headers = WWW::WWWHeaders())
+{
+    return static_cast<WWWCurl*>(WWW::Create(url.c_str(), nullptr, -1, headers));
+}
+
+// One server for the whole suite (starting Python takes a while).
+class WWWTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_Server = new DownloadTestServer(); }
+    static void TearDownTestSuite()
+    {
+        delete s_Server;
+        s_Server = nullptr;
+    }
+    void SetUp() override
+    {
+        ClearProxyEnvironment();
+        ASSERT_TRUE(m_Server.IsRunning()) << m_Server.Failure();
+    }
+    void TearDown() override { WWW::SetMaxBodySize(uint64_t(2) << 30); }
+
+    static DownloadTestServer* s_Server;
+    DownloadTestServer& m_Server = *s_Server;
+};
+DownloadTestServer* WWWTest::s_Server = nullptr;
+} // namespace
+
+TEST_F(WWWTest, GetWithContentLengthMakesOneBodyAllocationOfThatSize)
+{
+    WWWCurl* download = StartGet(m_Server.Url("/bytes/1000"));
+    EXPECT_EQ(DownloadPattern(1000), DownloadBody(*download));
+    EXPECT_EQ("", download->GetError());
+    EXPECT_EQ(1, download->GetBufferAllocationCount());
+    EXPECT_EQ(1000u, download->GetCapacity());
+    EXPECT_EQ(1000u, download->GetEstimatedDownloadSize());
+    EXPECT_FLOAT_EQ(1.0f, download->GetProgress());
+    EXPECT_EQ(0.0, download->GetETA());
+    EXPECT_TRUE(download->IsDone());
+    EXPECT_TRUE(download->HasDownloadedOrMayBlock());
+    // Every line as received, each followed by one more line end.
+    const std::string headers = download->GetResponseHeaders();
+    EXPECT_EQ(0u, headers.find("HTTP/1.1 200 OK\r\n\r\n")) << headers;
+    EXPECT_NE(std::string::npos, headers.find("Content-Length: 1000\r\n\r\n")) << headers;
+    download->Release();
+}
+
+TEST_F(WWWTest, BodyWithoutContentLengthGrowsByHalves)
+{
+    const size_t size = 3 * 1024 * 1024 + 17;
+    WWWCurl* download = StartGet(m_Server.Url("/nolength/" + std::to_string(size)));
+    EXPECT_EQ(DownloadPattern(size), DownloadBody(*download));
+    EXPECT_EQ("", download->GetError());
+    // Growth by half the capacity plus the new piece: a logarithmic count.
+    EXPECT_LT(download->GetBufferAllocationCount(), 40);
+    EXPECT_GE(download->GetCapacity(), size);
+    download->Release();
+}
+
+TEST_F(WWWTest, ErrorTextsComeFromTheFinalStatusLine)
+{
+    struct Case
+    {
+        const char* path;
+        const char* error;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"/status/404", "404 Reason 404\r", "status body"},
+        {"/status/500", "500 Reason 500\r", "status body"},
+        {"/status/399", "", "status body"},
+        {"/redirect/bytes/10", "", nullptr},
+        // The redirect is followed; the final response's failure is reported.
+        {"/redirect/status/404", "404 Reason 404\r", "status body"},
+        {"/redirect/redirect/status/500", "500 Reason 500\r", "status body"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        WWWCurl* download = StartGet(m_Server.Url(c.path));
+        download->BlockUntilDone();
+        EXPECT_EQ(c.error, download->GetError());
+        EXPECT_EQ(c.body != nullptr ? std::string(c.body) : DownloadPattern(10),
+                  std::string(reinterpret_cast<const char*>(download->GetPartialData()), download->GetPartialSize()));
+        if (c.error[0] != '\0')
+        {
+            LogCapture log;
+            EXPECT_FALSE(download->HasDownloadedOrMayBlock());
+            EXPECT_EQ(1, log.Count("You are trying to load data from a www stream which had the following error when downloading.\n" +
+                                   std::string(c.error)));
+        }
+        download->Release();
+    }
+}
+
+TEST_F(WWWTest, PostCarriesItsLengthTheVersionAndTheUserAgent)
+{
+    const std::string body = "field=value&other=1";
+    WWW::WWWHeaders headers{{"X-Orvik-Version", "caller's"}, {"X-Extra", "yes"}};
+    WWW* download = WWW::Create(m_Server.Url("/echo").c_str(), body.data(), int(body.size()), headers);
+    const std::string echo = DownloadBody(*download);
+    EXPECT_EQ("", download->GetError());
+    EXPECT_NE(std::string::npos, echo.find("Content-Length: " + std::to_string(body.size()) + "\n")) << echo;
+    EXPECT_NE(std::string::npos, echo.find("X-Orvik-Version: 5.0.0f2\n")) << echo;
+    EXPECT_EQ(std::string::npos, echo.find("caller's")) << echo;
+    EXPECT_NE(std::string::npos, echo.find("X-Extra: yes\n")) << echo;
+    EXPECT_NE(std::string::npos, echo.find("User-Agent: " + std::string(kWWWUserAgent) + "\n")) << echo;
+    EXPECT_EQ(0u, std::string(kWWWUserAgent).find("OrvikPlayer/5.0.0f2 ("));
+    EXPECT_EQ(echo.size() - body.size(), echo.rfind(body)) << "the body comes back last";
+    EXPECT_FLOAT_EQ(1.0f, download->GetUploadProgress());
+    download->Release();
+
+    // Only URLs starting with "http" in lower case get the version header.
+    const std::string upper = "HTTP" + m_Server.Url("/echo").substr(4);
+    download = WWW::Create(upper.c_str(), body.data(), int(body.size()), WWW::WWWHeaders());
+    const std::string upperEcho = DownloadBody(*download);
+    EXPECT_NE(std::string::npos, upperEcho.find("Content-Length:")) << upperEcho;
+    EXPECT_EQ(std::string::npos, upperEcho.find("X-Orvik-Version")) << upperEcho;
+    download->Release();
+}
+
+TEST_F(WWWTest, RefusedBodiesAreDoneAtOnceWithTheirError)
+{
+    const int hitsBefore = m_Server.Hits();
+    struct Case
+    {
+        const char* data;
+        int length;
+        const char* error;
+    };
+    const Case cases[] = {
+        {nullptr, 5, "Internal error when creating request. Post data is NULL but length is larger than 0"},
+        {"abc", 0, "Error when creating request. POST request with a zero-sized post buffer is not supported."},
+    };
+    for (const Case& c : cases)
+    {
+        WWW* download = WWW::Create(m_Server.Url("/echo").c_str(), c.data, c.length, WWW::WWWHeaders());
+        EXPECT_TRUE(download->IsDone());
+        EXPECT_EQ(c.error, download->GetError());
+        EXPECT_FLOAT_EQ(1.0f, download->GetProgress());
+        download->Release();
+    }
+    EXPECT_EQ(hitsBefore, m_Server.Hits()) << "no request was sent";
+}
+
+TEST_F(WWWTest, ProgressRisesAndCancelStopsTheWorker)
+{
+    // 200 KiB at 1 KiB every 10 ms: about two seconds.
+    const size_t size = 200 * 1024;
+    WWWCurl* download = StartGet(m_Server.Url("/drip/" + std::to_string(size) + "/10"));
+    ASSERT_TRUE(WaitForDownload([&] { return download->GetProgress() > 0.05f; }));
+    const float early = download->GetProgress();
+    EXPECT_LT(early, 1.0f);
+    EXPECT_FALSE(download->IsDone());
+    EXPECT_GT(download->GetETA(), 0.0);
+    ASSERT_TRUE(WaitForDownload([&] { return download->GetProgress() > early; }));
+    EXPECT_EQ(size, download->GetEstimatedDownloadSize());
+    {
+        LogCapture log;
+        EXPECT_FALSE(download->HasDownloadedOrMayBlock());
+        EXPECT_EQ(1, log.Count("You are trying to load data from a www stream which has not completed the download yet."));
+    }
+
+    download->Cancel();
+    EXPECT_TRUE(WaitForDownload([&] { return download->IsDownloadingDone(); }, 5.0)) << "the worker stops at its next callback";
+    EXPECT_EQ("WWW request was cancelled", download->GetError());
+    EXPECT_LT(download->GetPartialSize(), size);
+    download->Release();
+}
+
+TEST_F(WWWTest, CancelAfterCompletionOnlySetsTheError)
+{
+    WWWCurl* download = StartGet(m_Server.Url("/bytes/100"));
+    download->BlockUntilDone();
+    download->Cancel();
+    EXPECT_EQ("WWW request was cancelled", download->GetError());
+    EXPECT_EQ(100u, download->GetPartialSize());
+    EXPECT_EQ(DownloadPattern(100), std::string(reinterpret_cast<const char*>(download->GetPartialData()), 100));
+    download->Release();
+}
+
+TEST_F(WWWTest, TheLastReleaseAbortsARunningTransfer)
+{
+    WWWCurl* download = StartGet(m_Server.Url("/drip/1048576/20"));
+    ASSERT_TRUE(WaitForDownload([&] { return download->GetPartialSize() > 0; }));
+    const auto start = std::chrono::steady_clock::now();
+    download->Release();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST_F(WWWTest, BodiesOverTheLimitFailWithoutBeingAllocated)
+{
+    WWW::SetMaxBodySize(4096);
+    for (const char* path : {"/bytes/5000", "/nolength/300000"})
+    {
+        SCOPED_TRACE(path);
+        LogCapture log;
+        WWWCurl* download = StartGet(m_Server.Url(path));
+        download->BlockUntilDone();
+        EXPECT_EQ(1, log.Count("WWW: out of memory"));
+        EXPECT_NE("", download->GetError());
+        EXPECT_LE(download->GetCapacity(), 4096u);
+        download->Release();
+    }
+    // A body at the limit still fits.
+    WWWCurl* download = StartGet(m_Server.Url("/nolength/4096"));
+    EXPECT_EQ(DownloadPattern(4096), DownloadBody(*download));
+    download->Release();
+}
+
+TEST_F(WWWTest, SelfSignedCertificateIsRefused)
+{
+    DownloadTestServer secure(true);
+    ASSERT_TRUE(secure.IsRunning()) << secure.Failure();
+    WWWCurl* download = StartGet(secure.SecureUrl("/bytes/10"));
+    download->BlockUntilDone();
+    EXPECT_NE("", download->GetError());
+    EXPECT_EQ(0u, download->GetPartialSize());
+    EXPECT_FALSE(download->HasDownloadedOrMayBlock());
+    download->Release();
+}
+
+TEST_F(WWWTest, ProxyFromTheEnvironmentIsUsedAndItsPasswordMasked)
+{
+    LogCapture console(LogCapture::kConsole);
+    // Nothing listens on port 9 of the loopback: the transfer fails there.
+    setenv("ORVIK_PROXYSERVER", "http://user:secret@127.0.0.1:9", 1);
+    WWWCurl* download = StartGet(m_Server.Url("/bytes/10"));
+    download->BlockUntilDone();
+    unsetenv("ORVIK_PROXYSERVER");
+    EXPECT_EQ(1, console.Count("Setting up proxyserver from ORVIK_PROXYSERVER environment variable. Setting to: http://***@127.0.0.1:9"));
+    EXPECT_EQ(0, console.Count("secret"));
+    EXPECT_NE("", download->GetError()) << "the request went to the proxy";
+    download->Release();
+}
+
+TEST_F(WWWTest, WebStreamIsFedWhileTheBytesArrive)
+{
+    const std::string folder = MakeTempFolder(ScratchFolder("www"), "files");
+    std::vector<ContainerEntry> entries{{"CAB-www1", std::vector<uint8_t>(5000, 7)}, {"CAB-www1.resS", std::vector<uint8_t>(300000, 9)}};
+    ASSERT_TRUE(WriteContainerToFile(folder + "/bundle.orvik", entries));
+    ASSERT_TRUE(WriteFileContent(folder + "/plain.txt", "not a web stream"));
+    DownloadTestServer files(false, folder);
+    ASSERT_TRUE(files.IsRunning()) << files.Failure();
+
+    WWWCurl* download = StartGet(files.Url("/file/bundle.orvik"));
+    download->BlockUntilDone();
+    ASSERT_EQ("", download->GetError());
+    OrvikWebStream* stream = download->GetOrvikWebStream();
+    ASSERT_NE(nullptr, stream);
+    EXPECT_TRUE(stream->IsFinished());
+    EXPECT_FALSE(stream->IsFailed()) << stream->GetError();
+    EXPECT_FALSE(download->IsCached());
+    EXPECT_TRUE(download->IsDone());
+    download->Release();
+
+    WWWCurl* plain = StartGet(files.Url("/file/plain.txt"));
+    EXPECT_EQ("not a web stream", DownloadBody(*plain));
+    EXPECT_EQ(nullptr, plain->GetOrvikWebStream());
+    plain->Release();
+}
+
+TEST_F(WWWTest, FileUrlsMayBeReadBeforeTheyReportDone)
+{
+    const std::string path = ScratchFolder("www") + "/local.bin";
+    ASSERT_TRUE(WriteFileContent(path, "local bytes"));
+    WWW* download = WWW::Create(("FILE://" + path).c_str(), nullptr, -1, WWW::WWWHeaders());
+    EXPECT_TRUE(download->HasDownloadedOrMayBlock());
+    EXPECT_EQ("local bytes", DownloadBody(*download));
+    download->Release();
+}
+
+namespace
+{
+struct DoneJournal
+{
+    int calls = 0;
+    int cleanups = 0;
+    Object* object = nullptr;
+};
+} // namespace
+
+TEST_F(WWWTest, CallWhenDoneRunsOnceOnAFrameAfterCompletion)
+{
+    GetManagerContext().InitializeClasses();
+    TimeManager* time = static_cast<TimeManager*>(Object::Produce(CLASS_TimeManager, 0, kMemBaseObject, kCreateRegistered));
+    DelayedCallManager* calls =
+        static_cast<DelayedCallManager*>(Object::Produce(CLASS_DelayedCallManager, 0, kMemBaseObject, kCreateRegistered));
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    SetManagerPtrInContext(ManagerContext::kDelayedCallManager, calls);
+    Object* target = Object::Produce(CLASS_EditorExtension, 0, kMemBaseObject, kCreateRegistered);
+
+    DoneJournal journal;
+    WWWCurl* download = StartGet(m_Server.Url("/drip/20480/10"));
+    download->CallWhenDone(
+        [](Object* object, void* userData)
+        {
+            DoneJournal& j = *static_cast<DoneJournal*>(userData);
+            ++j.calls;
+            j.object = object;
+        },
+        target, &journal, [](void* userData) { ++static_cast<DoneJournal*>(userData)->cleanups; });
+    download->Release(); // the delayed call keeps its own reference
+
+    int frame = 0;
+    auto runFrame = [&]
+    {
+        ++frame;
+        time->SetCurTime(frame * 0.02);
+        time->SetFrameTime(frame * 0.02);
+        time->SetFixedTime(frame * 0.02);
+        time->SetFrameCount(frame);
+        calls->Update(0xff);
+    };
+    runFrame();
+    EXPECT_EQ(0, journal.calls) << "not done yet";
+    EXPECT_TRUE(WaitForDownload(
+        [&]
+        {
+            runFrame();
+            return journal.calls > 0;
+        }));
+    EXPECT_EQ(target, journal.object);
+    EXPECT_EQ(1, journal.cleanups);
+    runFrame();
+    EXPECT_EQ(1, journal.calls);
+    EXPECT_EQ(0u, calls->GetCallCount());
+
+    DestroySingleObject(calls);
+    DestroySingleObject(time);
+    DestroySingleObject(target);
+}

@@ -1,0 +1,376 @@
+#include "Runtime/Misc/WWWCurl.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <mutex>
+
+#include <curl/curl.h>
+
+#include "PlatformDependent/Linux/ProxySettings.h"
+#include "PlatformDependent/Linux/TimeSinceStartup.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Misc/OrvikWebStream.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+std::once_flag s_CurlGlobalInit;
+
+// The proxy text as printed: a "user:password@" part is masked.
+std::string MaskProxyCredentials(const std::string& proxy)
+{
+    size_t at = proxy.rfind('@');
+    if (at == std::string::npos)
+        return proxy;
+    size_t scheme = proxy.find("://");
+    size_t start = scheme != std::string::npos && scheme < at ? scheme + 3 : 0;
+    return proxy.substr(0, start) + "***@" + proxy.substr(at + 1);
+}
+
+bool StartsWithNoCase(const char* text, const char* prefix)
+{
+    return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
+}
+} // namespace
+
+WWWCurl::WWWCurl(const char* url, const char* postData, int postLength, const WWWHeaders& headers, bool cached, const Hash128& cacheVersion,
+                 uint32_t crc)
+    : WWW(cached, cacheVersion, crc), m_ETA(std::numeric_limits<double>::infinity()), m_StartTime(GetTimeSinceStartup()),
+      m_Url(url != nullptr ? url : "")
+{
+    m_ErrorBuffer[0] = '\0';
+    std::call_once(s_CurlGlobalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    if (postData == nullptr && postLength > 0)
+    {
+        SetError("Internal error when creating request. Post data is NULL but length is larger than 0");
+        m_Progress = 1.0f;
+        return;
+    }
+    if (postData != nullptr && postLength == 0)
+    {
+        SetError("Error when creating request. POST request with a zero-sized post buffer is not supported.");
+        m_Progress = 1.0f;
+        return;
+    }
+    m_Headers = headers;
+    if (postData != nullptr && postLength > 0)
+    {
+        m_PostData = static_cast<char*>(ORVIK_MALLOC(kMemNetwork, size_t(postLength)));
+        std::memcpy(m_PostData, postData, size_t(postLength));
+        m_PostLength = postLength;
+    }
+    m_Thread.SetName("WWW");
+    m_Thread.Run(WWW_ThreadEntryPoint, this, 0, -1);
+}
+
+WWWCurl::~WWWCurl()
+{
+    m_Abort.store(true);
+    m_Thread.WaitForExit();
+    OrvikWebStream* stream = GetOrvikWebStream();
+    if (stream != nullptr)
+        stream->AbortThreadDecompression();
+    if (m_PartialData != nullptr)
+        ORVIK_FREE(kMemNetwork, m_PartialData);
+    if (m_PostData != nullptr)
+        ORVIK_FREE(kMemNetwork, m_PostData);
+    if (m_HeaderList != nullptr)
+        curl_slist_free_all(m_HeaderList);
+}
+
+void* WWWCurl::WWW_ThreadEntryPoint(void* userData)
+{
+    WWWCurl& download = *static_cast<WWWCurl*>(userData);
+    int result = download.GetURL(download.m_Url.c_str());
+    if (result != CURLE_OK || !download.GetSetError().empty())
+    {
+        {
+            Mutex::AutoLock lock(download.m_Mutex);
+            download.m_TransferError = download.m_ErrorBuffer;
+            if (download.m_TransferError.empty() && result != CURLE_OK)
+                download.m_TransferError = curl_easy_strerror(CURLcode(result));
+        }
+        download.m_TransferFailed.store(true);
+        // A web stream that got part of the data ends too: it fails on the
+        // missing bytes, so that the download counts as done.
+        OrvikWebStream* stream = download.GetOrvikWebStream();
+        if (stream != nullptr)
+            stream->FeedDownloadData(nullptr, 0, true);
+        return nullptr;
+    }
+    if (!download.m_Abort.load())
+        download.FeedOrvikWebStream(true);
+    return nullptr;
+}
+
+int WWWCurl::GetURL(const char* url)
+{
+    CURL* curl = curl_easy_init();
+    CURLcode result = CURLE_FAILED_INIT;
+    if (curl != nullptr)
+    {
+        curl_easy_setopt(curl, CURLOPT_URL, url);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteCallback);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "identity");
+        if (m_PostData != nullptr)
+        {
+            curl_easy_setopt(curl, CURLOPT_POST, 1L);
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(m_PostLength));
+            curl_easy_setopt(curl, CURLOPT_READDATA, this);
+            curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadCallback);
+            m_PostOffset = 0;
+            char length[16];
+            std::snprintf(length, sizeof(length), "%d", m_PostLength);
+            m_Headers["Content-Length"] = length;
+        }
+        if (!m_Headers.empty())
+        {
+            if (m_HeaderList != nullptr)
+                curl_slist_free_all(m_HeaderList);
+            m_HeaderList = nullptr;
+            // std::map keeps the names in ascending byte order.
+            for (const auto& header : m_Headers)
+                m_HeaderList = curl_slist_append(m_HeaderList, (header.first + ": " + header.second).c_str());
+            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, m_HeaderList);
+        }
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, m_ErrorBuffer);
+        curl_easy_setopt(curl, CURLOPT_USERAGENT, kWWWUserAgent);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, HeaderCallback);
+
+        const char* proxyServer = std::getenv("ORVIK_PROXYSERVER");
+        if (proxyServer != nullptr)
+        {
+            printf_console("Setting up proxyserver from ORVIK_PROXYSERVER environment variable. Setting to: %s\n",
+                           MaskProxyCredentials(proxyServer).c_str());
+            curl_easy_setopt(curl, CURLOPT_PROXY, proxyServer);
+        }
+        else
+        {
+            std::string proxy, credentials;
+            if (GetProxyForURL(m_Url, proxy, credentials))
+            {
+                curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
+                if (!credentials.empty())
+                    curl_easy_setopt(curl, CURLOPT_PROXYUSERPWD, credentials.c_str());
+            }
+            else
+            {
+                // No proxy (an empty text also keeps libcurl from reading
+                // the environment again).
+                curl_easy_setopt(curl, CURLOPT_PROXY, "");
+            }
+        }
+        result = curl_easy_perform(curl);
+        curl_easy_cleanup(curl);
+    }
+    m_Progress.store(1.0f);
+    m_UploadProgress.store(1.0f);
+    m_ETA.store(0.0);
+    return result;
+}
+
+bool WWWCurl::ResizeBufferLocked(uint64_t capacity)
+{
+    if (capacity > GetMaxBodySize())
+    {
+        ErrorString("WWW: out of memory");
+        return false;
+    }
+    void* moved =
+        realloc_internal(m_PartialData, size_t(capacity), 16, kMemNetwork, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    if (moved == nullptr)
+    {
+        ErrorString("WWW: out of memory");
+        return false;
+    }
+    m_PartialData = static_cast<uint8_t*>(moved);
+    m_Capacity = capacity;
+    m_BufferAllocations.fetch_add(1);
+    return true;
+}
+
+size_t WWWCurl::AppendBytes(const char* data, size_t length)
+{
+    const uint64_t size = m_PartialSize.load(std::memory_order_relaxed);
+    if (size + length > m_Capacity)
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        uint64_t expected = GetEstimatedDownloadSize();
+        uint64_t capacity = m_Capacity + length > expected ? uint64_t(double(m_Capacity) * 1.5 + double(length)) : expected;
+        // Growth is capped at the limit: a body that still fits is taken.
+        if (capacity > GetMaxBodySize() && size + length <= GetMaxBodySize())
+            capacity = GetMaxBodySize();
+        if (!ResizeBufferLocked(capacity))
+            return 0;
+    }
+    if (data == nullptr || length == 0)
+        return 0;
+    std::memcpy(m_PartialData + size, data, length);
+    m_PartialSize.store(size + length, std::memory_order_release);
+    return length;
+}
+
+size_t WWWCurl::WriteCallback(char* data, size_t size, size_t count, void* userData)
+{
+    WWWCurl& download = *static_cast<WWWCurl*>(userData);
+    const size_t bytes = size * count;
+    if (download.m_Abort.load(std::memory_order_relaxed))
+        return bytes + 1;
+    size_t taken = download.AppendBytes(data, bytes);
+    download.FeedOrvikWebStream(false);
+    return taken;
+}
+
+size_t WWWCurl::HeaderCallback(char* data, size_t size, size_t count, void* userData)
+{
+    WWWCurl& download = *static_cast<WWWCurl*>(userData);
+    const size_t bytes = size * count;
+    if (download.m_Abort.load(std::memory_order_relaxed))
+        return bytes + 1;
+    std::string line(data, bytes);
+    unsigned long long length = 0;
+    if (std::sscanf(line.c_str(), "Content-Length:%llu", &length) == 1 && length > download.m_Capacity)
+    {
+        Mutex::AutoLock lock(download.m_Mutex);
+        if (!download.ResizeBufferLocked(length))
+            return 0;
+        download.m_ContentLength.store(length);
+    }
+    {
+        Mutex::AutoLock lock(download.m_Mutex);
+        if (line.compare(0, 4, "HTTP") == 0)
+            download.m_LastStatusLine = download.m_ResponseHeaders.size();
+        download.m_ResponseHeaders += line;
+        download.m_ResponseHeaders += "\r\n";
+    }
+    download.SetErrorFromResponseHeaders();
+    return bytes;
+}
+
+size_t WWWCurl::ReadCallback(char* buffer, size_t size, size_t count, void* userData)
+{
+    WWWCurl& download = *static_cast<WWWCurl*>(userData);
+    if (download.m_Abort.load(std::memory_order_relaxed))
+        return CURL_READFUNC_ABORT;
+    size_t piece = std::min<size_t>(size_t(download.m_PostLength - download.m_PostOffset), size * count);
+    std::memcpy(buffer, download.m_PostData + download.m_PostOffset, piece);
+    download.m_PostOffset += int(piece);
+    return piece;
+}
+
+int WWWCurl::ProgressCallback(void* userData, int64_t totalDown, int64_t nowDown, int64_t totalUp, int64_t nowUp)
+{
+    WWWCurl& download = *static_cast<WWWCurl*>(userData);
+    if (download.m_Abort.load(std::memory_order_relaxed))
+        return 1;
+    if (totalDown > 0)
+    {
+        download.m_ContentLength.store(uint64_t(totalDown));
+        download.m_Progress.store(float(double(nowDown) / double(totalDown)));
+        const double received = std::floor(double(nowDown) + 0.5);
+        const double total = std::floor(double(totalDown) + 0.5);
+        const double remaining = std::max(0.0, total - received);
+        const double rate = received / std::max(0.1, GetTimeSinceStartup() - download.m_StartTime);
+        download.m_ETA.store(rate == 0.0 ? std::numeric_limits<double>::infinity() : remaining / rate);
+        download.m_UploadProgress.store(1.0f);
+    }
+    else if (totalUp > 0)
+        download.m_UploadProgress.store(float(double(nowUp) / double(totalUp)));
+    return 0;
+}
+
+const uint8_t* WWWCurl::GetData()
+{
+    BlockUntilDone();
+    return m_PartialData;
+}
+
+size_t WWWCurl::GetSize()
+{
+    BlockUntilDone();
+    return GetPartialSize();
+}
+
+double WWWCurl::GetETA() const
+{
+    if (IsDone())
+        return 0.0;
+    return m_ETA.load();
+}
+
+void WWWCurl::Cancel()
+{
+    SetError("WWW request was cancelled");
+    if (m_Thread.IsRunning())
+        m_Abort.store(true);
+}
+
+std::string WWWCurl::GetError()
+{
+    std::string error = GetSetError();
+    if (!error.empty())
+        return error;
+    OrvikWebStream* stream = GetOrvikWebStream();
+    if (stream != nullptr && stream->IsFailed())
+    {
+        error = stream->GetError() + " URL: " + m_Url;
+        SetError(error);
+        return error;
+    }
+    if (m_TransferFailed.load())
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        return m_TransferError;
+    }
+    return std::string();
+}
+
+std::string WWWCurl::GetResponseHeaders()
+{
+    Mutex::AutoLock lock(m_Mutex);
+    return m_ResponseHeaders;
+}
+
+bool WWWCurl::HasDownloadedOrMayBlock()
+{
+    std::string error = GetError();
+    if (!error.empty())
+    {
+        ErrorStringMsg("You are trying to load data from a www stream which had the following error when downloading.\n%s", error.c_str());
+        return false;
+    }
+    if (IsDone())
+        return true;
+    if (StartsWithNoCase(m_Url.c_str(), "file://"))
+        return true;
+    ErrorString("You are trying to load data from a www stream which has not completed the download yet.\nYou need to yield the download "
+                "or wait until isDone returns true.");
+    return false;
+}
+
+void WWWCurl::BlockUntilDone()
+{
+    m_Thread.WaitForExit();
+    OrvikWebStream* stream = GetOrvikWebStream();
+    if (stream != nullptr)
+        stream->WaitForThreadDecompression();
+}
+
+void WWWCurl::SetThreadPriority(ThreadPriority priority)
+{
+    m_ThreadPriority = priority;
+    OrvikWebStream* stream = GetOrvikWebStream();
+    if (stream != nullptr)
+        stream->GetDecompressionThread().SetPriority(priority);
+    m_Thread.SetPriority(priority);
+}

@@ -1,0 +1,74 @@
+// The download over libcurl: one worker thread per transfer.
+#pragma once
+
+#include <atomic>
+
+#include "Runtime/Misc/WWW.h"
+
+class WWWCurl : public WWW
+{
+public:
+    WWWCurl(const char* url, const char* postData, int postLength, const WWWHeaders& headers, bool cached, const Hash128& cacheVersion,
+            uint32_t crc);
+    ~WWWCurl() override;
+
+    const uint8_t* GetData() override;
+    const uint8_t* GetPartialData() const override { return m_PartialData; }
+    size_t GetSize() override;
+    size_t GetPartialSize() const override { return m_PartialSize.load(std::memory_order_acquire); }
+    double GetETA() const override;
+    void LockPartialData() override { m_Mutex.Lock(); }
+    void UnlockPartialData() override { m_Mutex.Unlock(); }
+    void Cancel() override;
+    float GetProgress() const override { return m_Progress.load(std::memory_order_relaxed); }
+    float GetUploadProgress() const override { return m_UploadProgress.load(std::memory_order_relaxed); }
+    std::string GetError() override;
+    const char* GetUrl() const override { return m_Url.c_str(); }
+    std::string GetResponseHeaders() override;
+    bool HasDownloadedOrMayBlock() override;
+    void BlockUntilDone() override;
+    int GetType() const override { return kWWWTypeCurl; }
+    void SetThreadPriority(ThreadPriority priority) override;
+    bool IsDownloadingDone() const override { return !m_Thread.IsRunning(); }
+
+    // The number of times the body buffer was allocated or moved.
+    int GetBufferAllocationCount() const { return m_BufferAllocations.load(); }
+    // The body buffer's allocated size.
+    uint64_t GetCapacity() const { return m_Capacity; }
+
+    static size_t WriteCallback(char* data, size_t size, size_t count, void* download);
+    static size_t HeaderCallback(char* data, size_t size, size_t count, void* download);
+    static size_t ReadCallback(char* buffer, size_t size, size_t count, void* download);
+    static int ProgressCallback(void* download, int64_t totalDown, int64_t nowDown, int64_t totalUp, int64_t nowUp);
+    static void* WWW_ThreadEntryPoint(void* download);
+
+private:
+    int GetURL(const char* url);
+    size_t AppendBytes(const char* data, size_t length);
+    // Moves the body buffer to the new capacity (under m_Mutex); false, with
+    // the buffer unchanged, when the memory is not there or the size is over
+    // the limit.
+    bool ResizeBufferLocked(uint64_t capacity);
+
+    uint64_t m_Capacity = 0;
+    struct curl_slist* m_HeaderList = nullptr;
+    Mutex m_Mutex;
+    std::atomic<uint64_t> m_PartialSize{0};
+    uint8_t* m_PartialData = nullptr;
+    std::atomic<bool> m_Abort{false};
+    std::atomic<float> m_Progress{0.0f};
+    std::atomic<float> m_UploadProgress{0.0f};
+    std::atomic<double> m_ETA;
+    double m_StartTime;
+    char* m_PostData = nullptr;
+    int m_PostLength = -1;
+    int m_PostOffset = 0;
+    WWWHeaders m_Headers;
+    Thread m_Thread;
+    std::string m_Url;
+    char m_ErrorBuffer[256];
+    // libcurl's error text, copied from m_ErrorBuffer once the transfer ended.
+    std::string m_TransferError;
+    std::atomic<bool> m_TransferFailed{false};
+    std::atomic<int> m_BufferAllocations{0};
+};
