@@ -15,9 +15,16 @@ namespace
 GfxDeviceFactory* s_DeviceFactory = nullptr;
 int s_ProcessorCountForTesting = 0;
 
+// The player still draws on the real device in every mode: the client is
+// not yet complete enough to stand in front of it at start-up.
+GfxDevice* CreatePlayerDevice(GfxDeviceRenderer renderer, uint32_t flags)
+{
+    return CreateRealGfxDevice(renderer, flags);
+}
+
 GfxDevice* CreateDevice(GfxDeviceRenderer renderer, uint32_t flags)
 {
-    return (s_DeviceFactory != nullptr ? s_DeviceFactory : CreateClientGfxDevice)(renderer, flags);
+    return (s_DeviceFactory != nullptr ? s_DeviceFactory : CreatePlayerDevice)(renderer, flags);
 }
 } // namespace
 
@@ -31,13 +38,6 @@ void ParseGfxDeviceArgs()
         g_ForcedGfxThreadingMode = kGfxThreadingModeThreaded;
     if (HasARGV("force-opengl"))
         g_ForcedGfxRenderer = kGfxRendererOpenGL;
-}
-
-GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, uint32_t flags)
-{
-    // No client yet: every request gets the real device, as with
-    // kGfxCreateRealDevice, and the threading mode stays direct.
-    return CreateRealGfxDevice(renderer, flags);
 }
 
 bool InitializeGfxDevice()
