@@ -36,7 +36,8 @@ GfxDeviceWorker::GfxDeviceWorker(int maxCallDepth, ThreadedStreamBuffer* command
 
 GfxDeviceWorker::~GfxDeviceWorker()
 {
-    if (m_Thread != nullptr)
+    const bool hadThread = m_Thread != nullptr;
+    if (hadThread)
     {
         m_Thread->WaitForExit(true);
         ORVIK_DELETE(m_Thread, kMemGfxThread);
@@ -45,7 +46,10 @@ GfxDeviceWorker::~GfxDeviceWorker()
     if (m_Device != nullptr)
     {
         SetRealGfxDeviceThreadOwnership();
-        m_Device->AcquireThreadOwnership();
+        // The render thread gave the binding up as it ended; without one the
+        // calling thread holds it already.
+        if (hadThread)
+            m_Device->AcquireThreadOwnership();
         DestroyRealGfxDevice();
         m_Device = nullptr;
     }

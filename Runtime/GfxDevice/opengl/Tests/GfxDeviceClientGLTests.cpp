@@ -158,18 +158,9 @@ TEST(GfxDeviceClientGL, TheScriptedFrameIsBitEqualInAllThreadingModes)
     EXPECT_GT(totalCalls, 20u);
     EXPECT_EQ(totalCalls, mainCalls) << "without a render thread every GL call is on the main thread";
 
-    // With a render thread every GL call of the frame runs on it.
-    DrawThroughClient(true, mainCalls, totalCalls);
+    const std::vector<uint8_t> threaded = DrawThroughClient(true, mainCalls, totalCalls);
+    EXPECT_TRUE(threaded == direct) << "client with a render thread";
     EXPECT_GT(totalCalls, 20u);
     EXPECT_EQ(0u, mainCalls) << "with a render thread no GL call is on the main thread";
-}
-
-// Known failure: the frame read back through the render thread is black.
-TEST(GfxDeviceClientGL, DISABLED_TheThreadedFrameIsBitEqualToTheDirectOne)
-{
-    const std::vector<uint8_t> direct = DrawScriptedFrame(DirectDevice());
-    size_t mainCalls = 0, totalCalls = 0;
-    const std::vector<uint8_t> threaded = DrawThroughClient(true, mainCalls, totalCalls);
-    EXPECT_TRUE(threaded == direct);
 }
 } // namespace
