@@ -15,11 +15,13 @@ namespace
 GfxDeviceFactory* s_DeviceFactory = nullptr;
 int s_ProcessorCountForTesting = 0;
 
-// The player still draws on the real device in every mode: the client is
-// not yet complete enough to stand in front of it at start-up.
+// The render thread cannot yet take over a window's GL context: only
+// -force-gfx-mt starts it; otherwise the client runs without one.
 GfxDevice* CreatePlayerDevice(GfxDeviceRenderer renderer, uint32_t flags)
 {
-    return CreateRealGfxDevice(renderer, flags);
+    if (g_ForcedGfxThreadingMode != kGfxThreadingModeThreaded)
+        flags &= ~static_cast<uint32_t>(kGfxCreateThreaded);
+    return CreateClientGfxDevice(renderer, flags);
 }
 
 GfxDevice* CreateDevice(GfxDeviceRenderer renderer, uint32_t flags)

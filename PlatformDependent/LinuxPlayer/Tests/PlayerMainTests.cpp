@@ -441,6 +441,27 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
     }
 }
 
+TEST(PlayerMain, DemoGameRunsWithTheRenderThreadWhenForced)
+{
+    const RunningDemo demo = StartDemo("driver-mt", {}, 300, {"-force-gfx-mt"});
+    ASSERT_GT(demo.pid, 0);
+    int status = -1;
+    for (int waited = 0; waited <= 30000; waited += 10)
+    {
+        if (waitpid(demo.pid, &status, WNOHANG) == demo.pid)
+            break;
+        status = -1;
+        usleep(10000);
+    }
+    if (status == -1)
+        status = TerminateWithin(demo.pid, 1000) == -1 ? -1 : -2;
+    const std::string text = ReadFile(demo.log);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text;
+    EXPECT_TRUE(Contains(text, "GfxDevice: creating device client; threaded=1\n")) << text;
+    EXPECT_TRUE(Contains(text, "DemoDriver quits\n")) << text;
+    EXPECT_TRUE(Contains(text, "DemoLogger OnApplicationQuit\n")) << text;
+}
+
 TEST(PlayerMain, DemoGameLoadsWithoutRepairs)
 {
     // The engine's own data needs no repair: nothing but the usual lines.

@@ -125,20 +125,20 @@ public:
 // multiple of 4 bytes; pointers and 64-bit values start on 8 bytes.
 namespace gfxstream
 {
-inline uint32_t AlignFor(uint32_t size, uint32_t alignment)
+inline uint32_t AlignFor(uint32_t alignment)
 {
     return alignment > 4 ? alignment : 4;
 }
 
 template <class T> inline void Write(ThreadedStreamBuffer& stream, const T& value, uint32_t alignment = alignof(T) >= 8 ? 8 : 4)
 {
-    std::memcpy(stream.GetWriteDataPointer(sizeof(T), AlignFor(sizeof(T), alignment)), &value, sizeof(T));
+    std::memcpy(stream.GetWriteDataPointer(sizeof(T), AlignFor(alignment)), &value, sizeof(T));
 }
 
 template <class T> inline T Read(ThreadedStreamBuffer& stream, uint32_t alignment = alignof(T) >= 8 ? 8 : 4)
 {
     T value{};
-    if (const void* p = stream.GetReadDataPointer(sizeof(T), AlignFor(sizeof(T), alignment)))
+    if (const void* p = stream.GetReadDataPointer(sizeof(T), AlignFor(alignment)))
         std::memcpy(&value, p, sizeof(T));
     return value;
 }
@@ -146,6 +146,6 @@ template <class T> inline T Read(ThreadedStreamBuffer& stream, uint32_t alignmen
 // A record read in place; null past the end of a non-threaded stream.
 template <class T> inline const T* ReadInPlace(ThreadedStreamBuffer& stream, uint32_t alignment = alignof(T) >= 8 ? 8 : 4)
 {
-    return static_cast<const T*>(stream.GetReadDataPointer(sizeof(T), AlignFor(sizeof(T), alignment)));
+    return static_cast<const T*>(stream.GetReadDataPointer(sizeof(T), AlignFor(alignment)));
 }
 } // namespace gfxstream

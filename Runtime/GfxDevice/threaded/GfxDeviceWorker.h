@@ -45,6 +45,7 @@ public:
     void WaitOnCPUFence(uint32_t fence);
     uint32_t GetExecutedCPUFence() const { return m_FenceCounter.load(std::memory_order_acquire); }
     bool IsRunningThread() const { return m_Thread != nullptr; }
+    int GetMaxCallDepth() const { return m_MaxCallDepth; }
 
     // A block of data written by the client's WriteBufferData: by address,
     // in place, or read in chunks into the scratch buffer.
