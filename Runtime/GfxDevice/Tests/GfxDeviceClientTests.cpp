@@ -170,6 +170,37 @@ TEST(GfxDeviceClient, CallsReachTheRealDeviceOnTheRenderThreadOrDirectly)
     }
 }
 
+TEST(GfxDeviceClient, ASmallRingWrapsAndStreamsALargeUpload)
+{
+    SetOpenGLGfxDeviceFactory(MakeRecordingDevice);
+    GfxDeviceClient* client = ORVIK_NEW(GfxDeviceClient, kMemGfxDevice)(true, 1024 * 1024);
+    ASSERT_TRUE(client->Startup(kGfxRendererOpenGL));
+    RecordingDevice* real = s_Recording;
+    // Enough matrices to go round the 1 MiB ring several times.
+    Matrix4x4f world;
+    world.SetIdentity();
+    for (int i = 0; i < 50000; ++i)
+    {
+        world.Get(0, 3) = static_cast<float>(i);
+        client->SetWorldMatrix(world);
+    }
+    // 3 MiB is more than half the ring: it crosses in 4 KiB chunks.
+    std::vector<uint8_t> data(3 * 1024 * 1024);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i ^ (i >> 12));
+    VertexBuffer* buffer = client->CreateVertexBuffer();
+    client->UpdateVertexBuffer(buffer, kGfxBufferModeDynamic, kGfxBufferLabelDefault, data.size(), data.data(), 0);
+    client->FinishRendering();
+    EXPECT_EQ(50000u, real->Calls("SetWorldMatrix").size());
+    EXPECT_EQ(49999.0f, real->GetWorldMatrix().Get(0, 3));
+    EXPECT_TRUE(real->lastVertexData == data);
+    client->DeleteVertexBuffer(buffer);
+    ORVIK_DELETE(client, kMemGfxDevice);
+    SetOpenGLGfxDeviceFactory(nullptr);
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+    s_Recording = nullptr;
+}
+
 TEST(GfxDeviceClient, StateObjectsAreMadeOnceAndReachTheRealDevice)
 {
     ClientScope scope(true);

@@ -14,8 +14,6 @@
 
 namespace
 {
-// The live command ring between the main thread and the render thread.
-const uint32_t kClientCommandRingSize = 8 * 1024 * 1024;
 const int kClientMaxCallDepth = 4;
 
 template <class Buffer> auto ClientRealBuffer(Buffer* buffer) -> decltype(buffer->internalBuffer)
@@ -66,10 +64,11 @@ GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, uint32_t flags)
     return client;
 }
 
-GfxDeviceClient::GfxDeviceClient(bool threaded) : m_Threaded(threaded), m_Serialize(threaded), m_CommandQueue(&m_LiveStream)
+GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t ringSize)
+    : m_Threaded(threaded), m_Serialize(threaded), m_CommandQueue(&m_LiveStream), m_SubmitThreshold(ringSize / 4)
 {
     if (threaded)
-        m_LiveStream.Create(ThreadedStreamBuffer::kModeThreaded, kClientCommandRingSize);
+        m_LiveStream.Create(ThreadedStreamBuffer::kModeThreaded, ringSize);
     m_WorldMatrix.SetIdentity();
     m_ViewMatrix.SetIdentity();
     m_ProjectionMatrix.SetIdentity();
@@ -124,6 +123,7 @@ GfxDeviceClient::~GfxDeviceClient()
 
 void GfxDeviceClient::SubmitCommands()
 {
+    m_UnsubmittedBytes = 0;
     if (m_Serialize)
         m_CommandQueue->WriteSubmitData();
 }

@@ -18,7 +18,12 @@ class GfxDeviceWorker;
 class GfxDeviceClient : public GfxDevice
 {
 public:
-    GfxDeviceClient(bool threaded);
+    enum
+    {
+        kCommandRingSize = 8 * 1024 * 1024
+    };
+    // ringSize: bytes of the live command ring (threaded only).
+    explicit GfxDeviceClient(bool threaded, uint32_t ringSize = kCommandRingSize);
     ~GfxDeviceClient() override;
 
     // Starts the worker and the real device; false when there is none.
@@ -260,9 +265,19 @@ private:
         GfxDeviceClient& m_Client;
     };
 
-    void WriteCommand(GfxCommand command) { gfxstream::Write<uint32_t>(*m_CommandQueue, command); }
+    // Commands that do not publish are handed over at the latest after a
+    // quarter of the ring, so that the writer never waits for space the
+    // reader cannot free because it has not seen the data.
+    void WriteCommand(GfxCommand command)
+    {
+        if (m_UnsubmittedBytes > m_SubmitThreshold)
+            SubmitCommands();
+        m_UnsubmittedBytes += 4;
+        gfxstream::Write<uint32_t>(*m_CommandQueue, command);
+    }
     template <class T> void WriteValue(const T& value, uint32_t alignment = alignof(T) >= 8 ? 8 : 4)
     {
+        m_UnsubmittedBytes += sizeof(T) + 8;
         gfxstream::Write<T>(*m_CommandQueue, value, alignment);
     }
     void WriteMatrix(GfxCommand command, const Matrix4x4f& matrix);
@@ -290,6 +305,8 @@ private:
     int m_RecordDepth = 0;
     ThreadedStreamBuffer m_LiveStream;
     ThreadedStreamBuffer* m_CommandQueue;
+    uint32_t m_UnsubmittedBytes = 0;
+    uint32_t m_SubmitThreshold;
     StateMap<GfxBlendState, DeviceBlendState> m_BlendStates;
     StateMap<GfxDepthState, DeviceDepthState> m_DepthStates;
     StateMap<GfxStencilState, DeviceStencilState> m_StencilStates;
