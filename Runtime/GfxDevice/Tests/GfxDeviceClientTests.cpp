@@ -58,9 +58,20 @@ public:
         GfxDeviceNull::DrawBuffers(indexBuf, vertexStreams, vertexStreamCount, drawRanges, drawRangeCount, vertexDecl, channels);
     }
     void PresentFrame() override { Note("PresentFrame"); }
+    void SetTextureParams(TextureID texture, TextureDimension texDim, TextureFilterMode filter, TextureWrapMode wrap, int anisoLevel,
+                          bool hasMipMap, TextureColorSpace colorSpace) override
+    {
+        Note("SetTextureParams");
+        GfxDeviceNull::SetTextureParams(texture, texDim, filter, wrap, anisoLevel, hasMipMap, colorSpace);
+    }
     void AcquireThreadOwnership() override { Note("AcquireThreadOwnership"); }
     void ReleaseThreadOwnership() override { Note("ReleaseThreadOwnership"); }
 
+    std::vector<Call> AllCalls()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Calls;
+    }
     std::vector<Call> Calls(const std::string& name)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -286,6 +297,28 @@ TEST(GfxDeviceClient, OwnershipMovesTheRealDeviceToTheMainThreadAndBack)
     ASSERT_EQ(acquiresBefore + 2, acquires.size());
     EXPECT_TRUE(acquires[acquiresBefore].thread == main);
     EXPECT_FALSE(acquires[acquiresBefore + 1].thread == main);
+}
+
+TEST(GfxDeviceClient, CallsWithoutACommandRunOnTheMainThreadAfterEverythingQueued)
+{
+    ClientScope scope(true);
+    GfxDeviceClient& client = *scope.client;
+    client.Clear(kGfxClearColor, ColorRGBAf(), 1.0f, 0);
+    Matrix4x4f world;
+    world.SetIdentity();
+    client.SetWorldMatrix(world);
+    client.SetTextureParams(TextureID(5), static_cast<TextureDimension>(2), static_cast<TextureFilterMode>(0),
+                            static_cast<TextureWrapMode>(0), 1, false, static_cast<TextureColorSpace>(0));
+    EXPECT_TRUE(client.IsSerializing()) << "the borrowed binding went back to the render thread";
+    client.Clear(kGfxClearColor, ColorRGBAf(), 1.0f, 0);
+    client.FinishRendering();
+    const std::thread::id main = std::this_thread::get_id();
+    std::vector<std::string> order;
+    for (const RecordingDevice::Call& call : scope.real->AllCalls())
+        if (call.name == "Clear" || call.name == "SetWorldMatrix" || call.name == "SetTextureParams")
+            order.push_back(call.name + (call.thread == main ? " on main" : " on render"));
+    EXPECT_EQ((std::vector<std::string>{"Clear on render", "SetWorldMatrix on render", "SetTextureParams on main", "Clear on render"}),
+              order);
 }
 
 TEST(GfxDeviceClient, CommandsWithoutAHandlerAreReportedAndSkipped)
