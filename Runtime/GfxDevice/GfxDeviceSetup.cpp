@@ -15,9 +15,18 @@ namespace
 GfxDeviceFactory* s_DeviceFactory = nullptr;
 int s_ProcessorCountForTesting = 0;
 
+// The render thread cannot yet take over a window's GL context: only
+// -force-gfx-mt starts it; otherwise the client runs without one.
+GfxDevice* CreatePlayerDevice(GfxDeviceRenderer renderer, uint32_t flags)
+{
+    if (g_ForcedGfxThreadingMode != kGfxThreadingModeThreaded)
+        flags &= ~static_cast<uint32_t>(kGfxCreateThreaded);
+    return CreateClientGfxDevice(renderer, flags);
+}
+
 GfxDevice* CreateDevice(GfxDeviceRenderer renderer, uint32_t flags)
 {
-    return (s_DeviceFactory != nullptr ? s_DeviceFactory : CreateClientGfxDevice)(renderer, flags);
+    return (s_DeviceFactory != nullptr ? s_DeviceFactory : CreatePlayerDevice)(renderer, flags);
 }
 } // namespace
 
@@ -31,13 +40,6 @@ void ParseGfxDeviceArgs()
         g_ForcedGfxThreadingMode = kGfxThreadingModeThreaded;
     if (HasARGV("force-opengl"))
         g_ForcedGfxRenderer = kGfxRendererOpenGL;
-}
-
-GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, uint32_t flags)
-{
-    // No client yet: every request gets the real device, as with
-    // kGfxCreateRealDevice, and the threading mode stays direct.
-    return CreateRealGfxDevice(renderer, flags);
 }
 
 bool InitializeGfxDevice()

@@ -39,13 +39,16 @@ inline void CpuPause()
 // one party signals a sleeping side.
 inline bool TakeWaitingFlag(std::atomic<int>& flag)
 {
+    // A plain load first: the common case (nobody sleeps) then leaves the
+    // flag's cache line shared instead of taking it with a locked exchange.
+    if (flag.load(std::memory_order_seq_cst) != 1)
+        return false;
     int expected = 1;
     return flag.compare_exchange_strong(expected, 0, std::memory_order_seq_cst);
 }
-}
+} // namespace
 
-ThreadedStreamBuffer::ThreadedStreamBuffer()
-    : m_Buffer(nullptr), m_ProducerSemaphore(nullptr), m_ConsumerSemaphore(nullptr)
+ThreadedStreamBuffer::ThreadedStreamBuffer() : m_Buffer(nullptr), m_ProducerSemaphore(nullptr), m_ConsumerSemaphore(nullptr)
 {
     SetDefaults();
 }
@@ -291,6 +294,10 @@ void ThreadedStreamBuffer::HandleReadOverflow(uint32_t& start, uint32_t& end)
         m_Reader.bufferEnd = ClampToBufferSize(static_cast<int32_t>(submitted - m_Reader.bufferBase));
         if (end <= m_Reader.bufferEnd)
             return;
+        // Before waiting for data, give back what is read: a writer waiting
+        // for space would otherwise never write it.
+        if (check == 0 && m_Mode == kModeThreaded)
+            ReadReleaseData();
         if (m_Mode != kModeThreaded)
         {
             // Nobody else will ever submit more.

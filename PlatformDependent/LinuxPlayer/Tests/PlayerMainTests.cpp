@@ -461,6 +461,18 @@ TEST(PlayerMain, DemoGameScreenshotShowsTheClearedColour)
                       << int(pixels[2]);
 }
 
+TEST(PlayerMain, DemoGameRunsWithTheRenderThreadWhenForced)
+{
+    const RunningDemo demo = StartDemo("driver-mt", {}, 300, {"-force-gfx-mt"});
+    ASSERT_GT(demo.pid, 0);
+    const int status = WaitForOwnExit(demo.pid, 30000);
+    const std::string text = ReadFile(demo.log);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text;
+    EXPECT_TRUE(Contains(text, "GfxDevice: creating device client; threaded=1\n")) << text;
+    EXPECT_TRUE(Contains(text, "DemoDriver quits\n")) << text;
+    EXPECT_TRUE(Contains(text, "DemoLogger OnApplicationQuit\n")) << text;
+}
+
 TEST(PlayerMain, DemoGameLoadsWithoutRepairs)
 {
     // The engine's own data needs no repair: nothing but the usual lines.

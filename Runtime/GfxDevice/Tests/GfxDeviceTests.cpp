@@ -166,9 +166,11 @@ TEST(GfxDeviceSetup, PlayerStartUpGetsTheNullDeviceAsTheRealDevice)
     CommandLine commandLine({"-batchmode"});
     ASSERT_TRUE(InitializeGfxDevice());
     GfxDevice& device = GetGfxDevice();
-    EXPECT_EQ(&device, &GetRealGfxDevice());
+    // Batch mode: a client without a render thread in front of the device.
+    EXPECT_NE(&device, &GetRealGfxDevice());
+    EXPECT_EQ(kGfxRendererNull, GetRealGfxDevice().GetRenderer());
     EXPECT_EQ(kGfxRendererNull, device.GetRenderer());
-    EXPECT_EQ(kGfxThreadingModeDirect, GetGfxThreadingMode());
+    EXPECT_EQ(kGfxThreadingModeNonThreaded, GetGfxThreadingMode());
     EXPECT_TRUE(device.IsValidState());
     EXPECT_EQ(kPresentBeforeUpdate, device.GetPresentMode());
     device.BeginFrame();
@@ -184,6 +186,8 @@ TEST(GfxDeviceSetup, PlayerStartUpGetsTheNullDeviceAsTheRealDevice)
     EXPECT_EQ(&device, &GetGfxDevice());
     DestroyGfxDevice();
     EXPECT_FALSE(IsGfxDevice());
+    EXPECT_EQ(nullptr, GetUncheckedRealGfxDevice());
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
 }
 
 TEST(GfxDeviceSetup, OnlyOpenGLCanBeMadeAndThreadableRenderersAreTheMasksBits)

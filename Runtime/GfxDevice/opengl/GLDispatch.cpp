@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengl/GLDispatch.h"
 
 #include <atomic>
+#include <thread>
 
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -13,6 +14,14 @@ GLDispatch s_LoadedGL;
 bool s_Loaded = false;
 bool s_Counting = false;
 std::atomic<size_t> s_CallCounts[kGLEntryCount];
+std::atomic<std::thread::id> s_WatchedThread{std::thread::id()};
+std::atomic<size_t> s_WatchedThreadCalls{0};
+
+inline void CountCallThread()
+{
+    if (std::this_thread::get_id() == s_WatchedThread.load(std::memory_order_relaxed))
+        s_WatchedThreadCalls.fetch_add(1, std::memory_order_relaxed);
+}
 
 const char* const kGLEntryNames[kGLEntryCount] = {
 #define GL_ENTRY(ret, name, params, args) "gl" #name,
@@ -24,6 +33,7 @@ const char* const kGLEntryNames[kGLEntryCount] = {
     ret GLAPIENTRY Counting##name params                                                                                                   \
     {                                                                                                                                      \
         s_CallCounts[kGLEntry_##name].fetch_add(1, std::memory_order_relaxed);                                                             \
+        CountCallThread();                                                                                                                 \
         return s_RealGL.name args;                                                                                                         \
     }
 #include "Runtime/GfxDevice/opengl/GLEntryPoints.h"
@@ -121,4 +131,15 @@ void OverrideGLEntryForTesting(GLEntryIndex entry, void* function)
         return;
     *EntrySlot(s_RealGL, entry) = function != nullptr ? function : *EntrySlot(s_LoadedGL, entry);
     InstallTable();
+}
+
+void SetGLCallWatchedThread(std::thread::id thread)
+{
+    s_WatchedThread.store(thread, std::memory_order_relaxed);
+    s_WatchedThreadCalls.store(0, std::memory_order_relaxed);
+}
+
+size_t GetGLCallCountOnWatchedThread()
+{
+    return s_WatchedThreadCalls.load(std::memory_order_relaxed);
 }

@@ -7,6 +7,7 @@
 #include <GL/glew.h>
 
 #include <cstddef>
+#include <thread>
 
 enum GLEntryIndex
 {
@@ -42,6 +43,10 @@ void ResetGLCallCounts();
 size_t GetGLCallCount(GLEntryIndex entry);
 size_t GetGLCallCountTotal();
 const char* GetGLEntryName(GLEntryIndex entry);
+// In counting mode, the calls made on one thread (set, which also clears
+// the count), so tests see which thread a device's GL calls run on.
+void SetGLCallWatchedThread(std::thread::id thread);
+size_t GetGLCallCountOnWatchedThread();
 
 // Replaces one entry of the real table (tests reach paths the driver cannot
 // take, such as the Apple fences); null restores GLEW's. The counting thunks

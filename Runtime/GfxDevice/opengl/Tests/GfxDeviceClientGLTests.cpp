@@ -1,0 +1,166 @@
+// The device client in front of the OpenGL device: one scripted frame drawn
+// directly, through the client without a render thread and through the
+// render thread gives the same pixels, and with a render thread the GL calls
+// run on it.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengl/Tests/GLTestDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
+#include "Runtime/Math/Color.h"
+
+namespace
+{
+GfxDeviceGL& DirectDevice()
+{
+    static GfxDeviceGL* device = nullptr;
+    return UseTestDeviceGL(device);
+}
+
+struct ScriptVertex
+{
+    float x, y, z;
+    ColorRGBA32 color;
+};
+
+const int kFrameSize = 64;
+
+// Draws a frame with states, buffers, an indexed draw, a scissored clear and
+// immediate-mode geometry, and reads it back.
+std::vector<uint8_t> DrawScriptedFrame(GfxDevice& device)
+{
+    device.BeginFrame();
+    device.InvalidateState();
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device.SetProjectionMatrix(identity);
+    device.SetViewMatrix(identity);
+    device.SetViewport(RectT<int>(0, 0, kFrameSize, kFrameSize));
+    device.SetDepthState(device.CreateDepthState(GfxDepthState()));
+    GfxRasterState noCull;
+    noCull.cullMode = kCullOff;
+    device.SetRasterState(device.CreateRasterState(noCull));
+    device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
+    device.Clear(kGfxClearAll, ColorRGBAf(0.1f, 0.2f, 0.3f, 1.0f), 1.0f, 0);
+
+    const ColorRGBA32 green(0, 255, 0, 255), red(255, 0, 0, 255);
+    const ScriptVertex quad[4] = {{-0.8f, -0.8f, 0, green}, {0.2f, -0.8f, 0, red}, {0.2f, 0.3f, 0, green}, {-0.8f, 0.3f, 0, red}};
+    const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    VertexBuffer* vertices = device.CreateVertexBuffer();
+    device.UpdateVertexBuffer(vertices, kGfxBufferModeDynamic, kGfxBufferLabelDefault, sizeof(quad), quad, 0);
+    IndexBuffer* indices = device.CreateIndexBuffer();
+    device.UpdateIndexBuffer(indices, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(triangles), triangles, 0);
+    VertexChannelsInfo info;
+    info[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    info[kShaderChannelColor] = ChannelInfo{0, 12, kChannelFormatColor, 4};
+    VertexDeclaration* declaration = device.GetVertexDeclaration(info);
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    channels.Bind(kShaderChannelColor, kVertexCompColor);
+    VertexStreamSource stream;
+    stream.buffer = vertices;
+    stream.stride = sizeof(ScriptVertex);
+    DrawBuffersRange range;
+    range.indexCount = 6;
+    range.vertexCount = 4;
+    device.DrawBuffers(indices, &stream, 1, &range, 1, declaration, channels);
+
+    // Rewrite two vertices through a staged write and draw again, moved.
+    ScriptVertex* staged = static_cast<ScriptVertex*>(device.BeginWriteVertices(vertices, 0, 0));
+    if (staged != nullptr)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            staged[i] = quad[i];
+            staged[i].x += 0.5f;
+            staged[i].color = ColorRGBA32(0, 0, 255, 255);
+        }
+        device.EndWriteVertices(vertices, sizeof(quad));
+    }
+    Matrix4x4f moved;
+    moved.SetTranslate(Vector3f(0.0f, 0.4f, 0.0f));
+    device.SetWorldMatrix(moved);
+    device.DrawBuffers(indices, &stream, 1, &range, 1, declaration, channels);
+
+    device.SetScissorRect(RectT<int>(40, 4, 16, 12));
+    device.Clear(kGfxClearColor, ColorRGBAf(1.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+    device.DisableScissor();
+    device.SetWorldMatrix(identity);
+    device.ImmediateShape(0.5f, -0.5f, 0.0f, 0.2f, kImmediateShapeCube);
+    device.ImmediateBegin(kPrimitiveTriangles, nullptr);
+    device.ImmediateColor(1.0f, 0.0f, 1.0f, 1.0f);
+    device.ImmediateVertex(-0.9f, 0.9f, 0.0f);
+    device.ImmediateVertex(-0.5f, 0.9f, 0.0f);
+    device.ImmediateVertex(-0.9f, 0.5f, 0.0f);
+    device.ImmediateEnd();
+
+    std::vector<uint8_t> pixels(kFrameSize * kFrameSize * 4);
+    EXPECT_TRUE(device.CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
+    device.DeleteVertexBuffer(vertices);
+    device.DeleteIndexBuffer(indices);
+    device.EndFrame();
+    return pixels;
+}
+
+// Draws the frame through a client; counts the GL calls made on this thread.
+std::vector<uint8_t> DrawThroughClient(bool threaded, size_t& mainThreadCalls, size_t& totalCalls)
+{
+    DirectDevice();
+    InstallGLGfxDeviceFactory();
+    SetGLDispatchCounting(true);
+    ResetGLCallCounts();
+    SetGLCallWatchedThread(std::this_thread::get_id());
+    std::vector<uint8_t> pixels;
+    {
+        LogCapture console(LogCapture::kConsole);
+        GfxDevice* client = CreateClientGfxDevice(kGfxRendererOpenGL, threaded ? kGfxCreateThreaded : 0);
+        EXPECT_NE(nullptr, client);
+        if (client == nullptr)
+            return pixels;
+        EXPECT_EQ(threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeNonThreaded, GetGfxThreadingMode());
+        SetGfxDevice(client);
+        ResetGLCallCounts();
+        SetGLCallWatchedThread(std::this_thread::get_id());
+        pixels = DrawScriptedFrame(*client);
+        mainThreadCalls = GetGLCallCountOnWatchedThread();
+        totalCalls = GetGLCallCountTotal();
+        // The client's destruction destroys the real device behind it.
+        ORVIK_DELETE(client, kMemGfxDevice);
+        SetGfxDevice(nullptr);
+    }
+    SetGLDispatchCounting(false);
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+    DirectDevice();
+    return pixels;
+}
+
+TEST(GfxDeviceClientGL, TheScriptedFrameIsBitEqualInAllThreadingModes)
+{
+    const std::vector<uint8_t> direct = DrawScriptedFrame(DirectDevice());
+    // The frame shows each part: background, both quads, the scissored
+    // clear, the cube and the triangle.
+    auto pixel = [&](int x, int y)
+    { return std::vector<uint8_t>(direct.begin() + (y * kFrameSize + x) * 4, direct.begin() + (y * kFrameSize + x) * 4 + 4); };
+    EXPECT_EQ((std::vector<uint8_t>{26, 51, 76, 255}), pixel(63, 63));
+    EXPECT_EQ((std::vector<uint8_t>{255, 255, 0, 255}), pixel(45, 8));
+    EXPECT_EQ((std::vector<uint8_t>{255, 0, 255, 255}), pixel(4, 60));
+    EXPECT_EQ(0, pixel(30, 30)[0]);
+    EXPECT_EQ(255, pixel(30, 30)[2]) << "the moved, rewritten quad is blue";
+
+    size_t mainCalls = 0, totalCalls = 0;
+    const std::vector<uint8_t> nonThreaded = DrawThroughClient(false, mainCalls, totalCalls);
+    EXPECT_TRUE(nonThreaded == direct) << "client without a render thread";
+    EXPECT_GT(totalCalls, 20u);
+    EXPECT_EQ(totalCalls, mainCalls) << "without a render thread every GL call is on the main thread";
+
+    const std::vector<uint8_t> threaded = DrawThroughClient(true, mainCalls, totalCalls);
+    EXPECT_TRUE(threaded == direct) << "client with a render thread";
+    EXPECT_GT(totalCalls, 20u);
+    EXPECT_EQ(0u, mainCalls) << "with a render thread no GL call is on the main thread";
+}
+} // namespace

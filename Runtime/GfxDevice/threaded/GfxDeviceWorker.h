@@ -1,0 +1,67 @@
+// The render-thread half of the threaded device: it owns the real device,
+// reads the client's commands in order and performs each on the real device.
+// Without a render thread it only makes the real device.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "PlatformDependent/Linux/PlatformSemaphore.h"
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Threads/Thread.h"
+
+class GfxDevice;
+class ThreadedStreamBuffer;
+
+class GfxDeviceWorker
+{
+public:
+    GfxDeviceWorker(int maxCallDepth, ThreadedStreamBuffer* commandQueue);
+    virtual ~GfxDeviceWorker();
+    GfxDeviceWorker(const GfxDeviceWorker&) = delete;
+    GfxDeviceWorker& operator=(const GfxDeviceWorker&) = delete;
+
+    // Makes the real device and, when threaded, the render thread, which
+    // takes the device's thread binding. Null when no device could be made.
+    GfxDevice* Startup(GfxDeviceRenderer renderer, bool threaded, bool realDeviceFlag);
+
+    // Called for an id without a handler; logs it.
+    virtual void RunCommandExt(int lastCommand, int command, ThreadedStreamBuffer& stream);
+    virtual int GetDeviceWorkerProcessor() const { return -1; }
+    virtual ThreadPriority GetDeviceWorkerPriority() const { return kNormalPriority; }
+    // Runs commands until the quit command.
+    virtual void Run();
+
+    // Reads one command and performs it.
+    void RunCommand(ThreadedStreamBuffer& stream);
+
+    void WaitForSignal() { m_SignalSemaphore.WaitForSignal(); }
+    void Signal() { m_SignalSemaphore.Signal(); }
+    // Waits for the present event.
+    void WaitForEvent() { m_PresentEvent.WaitForSignal(); }
+    // Returns once the worker has executed the given CPU fence.
+    void WaitOnCPUFence(uint32_t fence);
+    uint32_t GetExecutedCPUFence() const { return m_FenceCounter.load(std::memory_order_acquire); }
+    bool IsRunningThread() const { return m_Thread != nullptr; }
+    int GetMaxCallDepth() const { return m_MaxCallDepth; }
+
+    // A block of data written by the client's WriteBufferData: by address,
+    // in place, or read in chunks into the scratch buffer.
+    const void* ReadBufferData(ThreadedStreamBuffer& stream, uint32_t size, bool byPointer);
+    void ReadBufferDataComplete();
+
+private:
+    static void* RunGfxDeviceWorker(void* worker);
+
+    std::vector<uint8_t, stl_allocator<uint8_t, kMemDynamicArrayId, 16>> m_Scratch;
+    PlatformSemaphore m_PresentEvent;
+    PlatformSemaphore m_SignalSemaphore;
+    GfxDevice* m_Device = nullptr;
+    Thread* m_Thread = nullptr;
+    ThreadedStreamBuffer* m_CommandQueue;
+    int m_MaxCallDepth;
+    std::atomic<uint32_t> m_FenceCounter{0};
+    bool m_Quit = false;
+};
