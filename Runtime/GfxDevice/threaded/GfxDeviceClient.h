@@ -2,9 +2,12 @@
 // thread performs the calls) or runs through a client without a render
 // thread. It answers getters from state it mirrors, writes the calls into
 // the command ring for the render-thread worker, or calls the real device
-// directly. Calls it does not yet encode as commands borrow the real
-// device's thread binding for the call (the worker has then executed
-// everything written before).
+// directly. Objects the caller gets (state objects, buffers, vertex
+// declarations, render surfaces, combiners, compute programs and constant
+// buffers) are the client's own, standing for the real device's. The few
+// calls that need the real device itself (native pointers, recovery of a
+// lost device) borrow its thread binding for the call (the worker has then
+// executed everything written before).
 #pragma once
 
 #include <map>
@@ -281,6 +284,20 @@ private:
         gfxstream::Write<T>(*m_CommandQueue, value, alignment);
     }
     void WriteMatrix(GfxCommand command, const Matrix4x4f& matrix);
+    // A byte block copied into the stream (a multiple of 4 bytes).
+    void WriteBytes(const void* data, uint64_t size);
+    // A block that always crosses a threaded ring in chunks (copied into a
+    // recording).
+    void WriteStreamedBlock(const void* data, uint64_t size);
+    static ClientDeviceRenderSurface* ClientSurface(RenderSurfaceHandle handle)
+    {
+        return static_cast<ClientDeviceRenderSurface*>(static_cast<RenderSurfaceBase*>(handle.object));
+    }
+    static RenderSurfaceHandle RealSurfaceHandle(RenderSurfaceHandle handle)
+    {
+        ClientDeviceRenderSurface* surface = ClientSurface(handle);
+        return RenderSurfaceHandle(surface != nullptr ? surface->internalHandle : nullptr);
+    }
     void WriteUpdateBuffer(GfxCommand command, void* record, GfxBufferMode mode, GfxBufferLabel label, size_t size, const void* data,
                            uint32_t flags);
     void WriteEndWrite(GfxCommand command, void* record, uint64_t offset, uint64_t size, const void* data);
@@ -329,6 +346,10 @@ private:
     bool m_PresentPending = false;
     bool m_Wireframe = false;
     bool m_SRGBWrite = false;
+    bool m_ActiveShaders[kShaderTypeCount] = {};
+    double m_ProducerBlockedAtFrameStart = 0.0;
+    ClientDeviceRenderSurface* m_ClientBackBufferColor = nullptr;
+    ClientDeviceRenderSurface* m_ClientBackBufferDepth = nullptr;
     std::map<VertexChannelsInfo, ThreadedVertexDeclaration*, ChannelsLess,
              stl_allocator<std::pair<const VertexChannelsInfo, ThreadedVertexDeclaration*>, kMemGfxThreadId>>
         m_VertexDeclCache;
