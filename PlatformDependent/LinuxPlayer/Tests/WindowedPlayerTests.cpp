@@ -31,6 +31,7 @@
 #include "PlatformDependent/Linux/PlatformInput.h"
 #include "PlatformDependent/Linux/QuitSignals.h"
 #include "PlatformDependent/Linux/ScreenManagerLinux.h"
+#include "PlatformDependent/Linux/SystemInfo.h"
 #include "PlatformDependent/Linux/TimeSinceStartup.h"
 #include "PlatformDependent/LinuxPlayer/PlayerAppDelegate.h"
 #include "PlatformDependent/LinuxPlayer/PlayerMain.h"
@@ -279,6 +280,12 @@ TEST(WindowedPlayer, WindowOpensAtTheStoredSizeAndTheScreenShowsWhatTheEngineDre
                               report.Equal(h, 600, "window height");
                               report.Equal(std::string(SDL_GetWindowTitle(screen.GetWindow())), std::string("Orvik Player"), "title");
                               report.Check(IsWindowSystemContextGL(), "the contexts are on the window system");
+                              // A person drives the windowed player on a machine of several
+                              // processors: a render thread draws (-force-gfx-st turns it off).
+                              report.Equal(static_cast<int>(GetGfxThreadingMode()),
+                                           systeminfo::GetNumberOfCores() >= 2 ? static_cast<int>(kGfxThreadingModeThreaded)
+                                                                               : static_cast<int>(kGfxThreadingModeNonThreaded),
+                                           "threading mode");
 
                               // Frames run; a screenshot of one shows the white clear of the mode change.
                               const int framesBefore = GetTimeManager().GetFrameCount();
