@@ -403,19 +403,25 @@ struct ConstantBufferEntry
 
 // Byte-level helpers shared by writer and reader: every value takes a
 // multiple of 4 bytes; pointers and 64-bit values start on 8 bytes.
+#if defined(__GNUC__)
+#define GFXSTREAM_INLINE inline __attribute__((always_inline))
+#else
+#define GFXSTREAM_INLINE inline
+#endif
+
 namespace gfxstream
 {
-inline uint32_t AlignFor(uint32_t alignment)
+GFXSTREAM_INLINE uint32_t AlignFor(uint32_t alignment)
 {
     return alignment > 4 ? alignment : 4;
 }
 
-template <class T> inline void Write(ThreadedStreamBuffer& stream, const T& value, uint32_t alignment = alignof(T) >= 8 ? 8 : 4)
+template <class T> GFXSTREAM_INLINE void Write(ThreadedStreamBuffer& stream, const T& value, uint32_t alignment = alignof(T) >= 8 ? 8 : 4)
 {
     std::memcpy(stream.GetWriteDataPointer(sizeof(T), AlignFor(alignment)), &value, sizeof(T));
 }
 
-template <class T> inline T Read(ThreadedStreamBuffer& stream, uint32_t alignment = alignof(T) >= 8 ? 8 : 4)
+template <class T> GFXSTREAM_INLINE T Read(ThreadedStreamBuffer& stream, uint32_t alignment = alignof(T) >= 8 ? 8 : 4)
 {
     T value{};
     if (const void* p = stream.GetReadDataPointer(sizeof(T), AlignFor(alignment)))
@@ -424,8 +430,16 @@ template <class T> inline T Read(ThreadedStreamBuffer& stream, uint32_t alignmen
 }
 
 // A record read in place; null past the end of a non-threaded stream.
-template <class T> inline const T* ReadInPlace(ThreadedStreamBuffer& stream, uint32_t alignment = alignof(T) >= 8 ? 8 : 4)
+template <class T> GFXSTREAM_INLINE const T* ReadInPlace(ThreadedStreamBuffer& stream, uint32_t alignment = alignof(T) >= 8 ? 8 : 4)
 {
     return static_cast<const T*>(stream.GetReadDataPointer(sizeof(T), AlignFor(alignment)));
+}
+// Gives the read space back to the writer once at least minBytes were read
+// since the last time (and always before the reader waits for data), so that
+// frequent small commands do not each publish.
+GFXSTREAM_INLINE void ReleaseReadBatched(ThreadedStreamBuffer& stream, uint32_t minBytes = 4096)
+{
+    if (stream.GetUnreleasedReadBytes() >= minBytes)
+        stream.ReadReleaseData();
 }
 } // namespace gfxstream

@@ -227,7 +227,7 @@ void GfxDeviceClient::Clear(uint32_t clearFlags, const ColorRGBAf& color, float 
     WriteValue<ColorRGBAf>(color, 4);
     WriteValue<float>(depth);
     WriteValue<uint32_t>(stencil);
-    SubmitCommands();
+    SubmitBatched();
 }
 
 void GfxDeviceClient::SetInvertProjectionMatrix(bool enable)
@@ -397,7 +397,8 @@ void GfxDeviceClient::SetBackfaceMode(bool backface)
 
 void GfxDeviceClient::UpdateWorldView()
 {
-    m_WorldViewMatrix = m_ViewMatrix * m_WorldMatrix;
+    // Bit 0: the world matrix changed, bit 1: the view matrix did.
+    m_TransformDirty |= 1;
 }
 
 void GfxDeviceClient::WriteMatrix(GfxCommand command, const Matrix4x4f& matrix)
@@ -420,7 +421,7 @@ void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
 {
     m_ViewMatrix = matrix;
     m_WorldMatrix.SetIdentity();
-    UpdateWorldView();
+    m_TransformDirty |= 3;
     if (m_Serialize)
         WriteMatrix(kGfxCmd_SetViewMatrix, matrix);
     else
@@ -440,6 +441,11 @@ void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
 
 const Matrix4x4f& GfxDeviceClient::GetWorldViewMatrix() const
 {
+    if ((m_TransformDirty & 3) != 0)
+    {
+        m_WorldViewMatrix = m_ViewMatrix * m_WorldMatrix;
+        m_TransformDirty &= ~3u;
+    }
     return m_WorldViewMatrix;
 }
 
@@ -874,7 +880,7 @@ void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuf, const VertexStreamSourc
         if (drawRangeCount > 0)
             std::memcpy(m_CommandQueue->GetWriteDataPointer(sizeof(DrawBuffersRange) * drawRangeCount, 4), drawRanges,
                         sizeof(DrawBuffersRange) * drawRangeCount);
-        SubmitCommands();
+        SubmitBatched();
         return;
     }
     const int kMaxStreams = 8;
@@ -1089,7 +1095,7 @@ void GfxDeviceClient::ImmediateVertex(float x, float y, float z)
     WriteValue<float>(x);
     WriteValue<float>(y);
     WriteValue<float>(z);
-    SubmitCommands();
+    SubmitBatched();
 }
 
 void GfxDeviceClient::ImmediateNormal(float x, float y, float z)
@@ -1143,7 +1149,7 @@ void GfxDeviceClient::ImmediateBegin(GfxPrimitiveType type, const ChannelAssigns
     WriteValue<uint32_t>(channels != nullptr ? 1 : 0);
     if (channels != nullptr)
         WriteValue<ChannelAssigns>(*channels, 4);
-    SubmitCommands();
+    SubmitBatched();
 }
 
 void GfxDeviceClient::ImmediateEnd()
@@ -1151,7 +1157,7 @@ void GfxDeviceClient::ImmediateEnd()
     if (!m_Serialize)
         return m_RealDevice->ImmediateEnd();
     WriteCommand(kGfxCmd_ImmediateEnd);
-    SubmitCommands();
+    SubmitBatched();
 }
 
 // ---- Read-back, statistics, markers and the rest ----
@@ -1417,7 +1423,7 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiner
         std::memset(block, 0, n * 48);
         m_UnsubmittedBytes += n * 48 + 16;
     }
-    SubmitCommands();
+    SubmitBatched();
 }
 
 // ---- Textures ----
@@ -1435,7 +1441,7 @@ void GfxDeviceClient::SetTextureParams(TextureID texture, TextureDimension texDi
     gfxcmd::SetTextureParams record{texture, texDim, filter, wrap, anisoLevel, hasMipMap ? 1u : 0u, colorSpace};
     WriteCommand(kGfxCmd_SetTextureParams);
     WriteValue(record, 8);
-    SubmitCommands();
+    SubmitBatched();
 }
 
 void GfxDeviceClient::RegisterNativeTexture(TextureID texture, intptr_t nativeTex)
@@ -1612,7 +1618,7 @@ void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexStr
         return m_RealDevice->DynamicBatchMesh(matrix, RealStream(vertices), firstVertex, vertexCount, indices, indexCount);
     WriteCommand(kGfxCmd_DynamicBatchMesh);
     WriteValue(gfxcmd::DynamicBatchMesh{matrix, vertices, firstVertex, vertexCount, indices, indexCount}, 8);
-    SubmitCommands();
+    SubmitBatched();
 }
 
 void GfxDeviceClient::EndDynamicBatching(TransformType transformType)
@@ -1621,7 +1627,7 @@ void GfxDeviceClient::EndDynamicBatching(TransformType transformType)
         return m_RealDevice->EndDynamicBatching(transformType);
     WriteCommand(kGfxCmd_EndDynamicBatching);
     WriteValue<int>(transformType);
-    SubmitCommands();
+    SubmitBatched();
 }
 
 void GfxDeviceClient::DynamicBatchBillboards(const void* billboards, uint32_t count)
@@ -1631,7 +1637,7 @@ void GfxDeviceClient::DynamicBatchBillboards(const void* billboards, uint32_t co
     WriteCommand(kGfxCmd_DynamicBatchBillboards);
     WriteValue<uint32_t>(count);
     WriteValue<const void*>(billboards);
-    SubmitCommands();
+    SubmitBatched();
 }
 
 void GfxDeviceClient::DynamicBatchSprite(const Matrix4x4f* matrix, const void* sprite, ColorRGBA32 color)
@@ -1646,7 +1652,7 @@ void GfxDeviceClient::DynamicBatchSprite(const Matrix4x4f* matrix, const void* s
     record.color = color;
     WriteCommand(kGfxCmd_DynamicBatchSprite);
     WriteValue(record, 8);
-    SubmitCommands();
+    SubmitBatched();
 }
 
 void GfxDeviceClient::AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls)
@@ -1740,7 +1746,7 @@ void GfxDeviceClient::SkinOnGPU(const VertexStreamSource& source, VertexBuffer* 
                                        channelMask, lastThisFrame);
     WriteCommand(kGfxCmd_SkinOnGPU);
     WriteValue(gfxcmd::SkinOnGPU{source, destination, pose, secondSource, vertexCount, boneCount, channelMask, lastThisFrame ? 1u : 0u}, 8);
-    SubmitCommands();
+    SubmitBatched();
 }
 
 // ---- Render surfaces ----
@@ -1838,7 +1844,7 @@ void GfxDeviceClient::SetRenderTargets(const GfxRenderTargetSetup& setup)
         return m_RealDevice->SetRenderTargets(GfxDeviceWorker::RealRenderTargets(checked, *m_RealDevice));
     WriteCommand(kGfxCmd_SetRenderTargets);
     WriteValue(checked, 8);
-    SubmitCommands();
+    SubmitBatched();
 }
 
 void GfxDeviceClient::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
@@ -1848,7 +1854,7 @@ void GfxDeviceClient::ResolveColorSurface(RenderSurfaceHandle source, RenderSurf
     WriteCommand(kGfxCmd_ResolveColorSurface);
     WriteValue<void*>(ClientSurface(source));
     WriteValue<void*>(ClientSurface(destination));
-    SubmitCommands();
+    SubmitBatched();
 }
 
 void GfxDeviceClient::DiscardContents(RenderSurfaceHandle& rs)
@@ -1864,7 +1870,7 @@ void GfxDeviceClient::DiscardContents(RenderSurfaceHandle& rs)
     }
     WriteCommand(kGfxCmd_DiscardContents);
     WriteValue<void*>(surface);
-    SubmitCommands();
+    SubmitBatched();
 }
 
 void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle)
@@ -1873,7 +1879,7 @@ void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceHandle colorHandle, R
         return m_RealDevice->ResolveDepthIntoTexture(RealSurfaceHandle(colorHandle), RealSurfaceHandle(depthHandle));
     WriteCommand(kGfxCmd_ResolveDepthIntoTexture);
     WriteValue(gfxcmd::SurfacePair{ClientSurface(colorHandle), ClientSurface(depthHandle)}, 8);
-    SubmitCommands();
+    SubmitBatched();
 }
 
 void GfxDeviceClient::SetSurfaceFlags(RenderSurfaceHandle surf, uint32_t flags, uint32_t keepFlags)
@@ -1882,7 +1888,7 @@ void GfxDeviceClient::SetSurfaceFlags(RenderSurfaceHandle surf, uint32_t flags, 
         return m_RealDevice->SetSurfaceFlags(RealSurfaceHandle(surf), flags, keepFlags);
     WriteCommand(kGfxCmd_SetSurfaceFlags);
     WriteValue(gfxcmd::SetSurfaceFlags{ClientSurface(surf), flags, keepFlags}, 8);
-    SubmitCommands();
+    SubmitBatched();
 }
 
 void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle rd, int x, int y, int width, int height)
@@ -1891,7 +1897,7 @@ void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfac
         return m_RealDevice->GrabIntoRenderTexture(RealSurfaceHandle(rs), RealSurfaceHandle(rd), x, y, width, height);
     WriteCommand(kGfxCmd_GrabIntoRenderTexture);
     WriteValue(gfxcmd::GrabIntoRenderTexture{ClientSurface(rs), ClientSurface(rd), x, y, width, height}, 8);
-    SubmitCommands();
+    SubmitBatched();
 }
 
 bool GfxDeviceClient::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY)

@@ -271,17 +271,29 @@ private:
     // Commands that do not publish are handed over at the latest after a
     // quarter of the ring, so that the writer never waits for space the
     // reader cannot free because it has not seen the data.
-    void WriteCommand(GfxCommand command)
+    GFXSTREAM_INLINE void WriteCommand(GfxCommand command)
     {
         if (m_UnsubmittedBytes > m_SubmitThreshold)
             SubmitCommands();
         m_UnsubmittedBytes += 4;
         gfxstream::Write<uint32_t>(*m_CommandQueue, command);
     }
-    template <class T> void WriteValue(const T& value, uint32_t alignment = alignof(T) >= 8 ? 8 : 4)
+    template <class T> GFXSTREAM_INLINE void WriteValue(const T& value, uint32_t alignment = alignof(T) >= 8 ? 8 : 4)
     {
         m_UnsubmittedBytes += sizeof(T) + 8;
         gfxstream::Write<T>(*m_CommandQueue, value, alignment);
+    }
+    // Frequent commands (draws, clears, immediate geometry, render-target
+    // changes) hand what is written over in batches of this many bytes; the
+    // frame, data and synchronous commands hand everything over at once.
+    enum
+    {
+        kSubmitBatchBytes = 4096
+    };
+    void SubmitBatched()
+    {
+        if (m_UnsubmittedBytes >= kSubmitBatchBytes)
+            SubmitCommands();
     }
     void WriteMatrix(GfxCommand command, const Matrix4x4f& matrix);
     // A byte block copied into the stream (a multiple of 4 bytes).
@@ -332,7 +344,8 @@ private:
     Matrix4x4f m_ViewMatrix;
     Matrix4x4f m_ProjectionMatrix;
     Matrix4x4f m_DeviceProjectionMatrix;
-    Matrix4x4f m_WorldViewMatrix;
+    mutable Matrix4x4f m_WorldViewMatrix;
+    mutable uint32_t m_TransformDirty = 7;
     RectT<int> m_Viewport;
     RectT<int> m_ScissorRect;
     int m_ScissorEnabled = -1;

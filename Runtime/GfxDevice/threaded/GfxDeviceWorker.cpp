@@ -199,7 +199,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         const float depth = Read<float>(stream);
         const uint32_t stencil = Read<uint32_t>(stream);
         device.Clear(flags, color, depth, stencil);
-        stream.ReadReleaseData();
+        gfxstream::ReleaseReadBatched(stream);
         break;
     }
     case kGfxCmd_SetUserBackfaceMode:
@@ -269,7 +269,8 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         device.SetSRGBWrite(Read<uint32_t>(stream) != 0);
         break;
     case kGfxCmd_SetWorldMatrix:
-        device.SetWorldMatrix(Read<Matrix4x4f>(stream, 4));
+        if (const Matrix4x4f* matrix = gfxstream::ReadInPlace<Matrix4x4f>(stream, 4))
+            device.SetWorldMatrix(*matrix);
         break;
     case kGfxCmd_SetViewMatrix:
         device.SetViewMatrix(Read<Matrix4x4f>(stream, 4));
@@ -383,14 +384,14 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
             device.ImmediateNormal(x, y, z);
         else
             device.ImmediateTexCoordAll(x, y, z);
-        stream.ReadReleaseData();
+        gfxstream::ReleaseReadBatched(stream);
         break;
     }
     case kGfxCmd_ImmediateColor:
     {
         const float r = Read<float>(stream), g = Read<float>(stream), b = Read<float>(stream), a = Read<float>(stream);
         device.ImmediateColor(r, g, b, a);
-        stream.ReadReleaseData();
+        gfxstream::ReleaseReadBatched(stream);
         break;
     }
     case kGfxCmd_ImmediateTexCoord:
@@ -398,7 +399,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         const int unit = Read<int>(stream);
         const float x = Read<float>(stream), y = Read<float>(stream), z = Read<float>(stream);
         device.ImmediateTexCoord(unit, x, y, z);
-        stream.ReadReleaseData();
+        gfxstream::ReleaseReadBatched(stream);
         break;
     }
     case kGfxCmd_ImmediateBegin:
@@ -415,7 +416,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     }
     case kGfxCmd_ImmediateEnd:
         device.ImmediateEnd();
-        stream.ReadReleaseData();
+        gfxstream::ReleaseReadBatched(stream);
         break;
     case kGfxCmd_CaptureScreenshot:
     {
@@ -534,7 +535,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         int streamCount = Read<int>(stream);
         int rangeCount = Read<int>(stream);
         const ThreadedVertexDeclaration* decl = Read<const ThreadedVertexDeclaration*>(stream);
-        const ChannelAssigns channels = Read<ChannelAssigns>(stream, 4);
+        const ChannelAssigns* channels = gfxstream::ReadInPlace<ChannelAssigns>(stream, 4);
         Read<uint32_t>(stream);
         VertexStreamSource streams[kMaxWorkerVertexStreams];
         for (int i = 0; i < streamCount; ++i)
@@ -556,9 +557,10 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
             ranges = static_cast<const DrawBuffersRange*>(stream.GetReadDataPointer(sizeof(DrawBuffersRange) * rangeCount, 4));
         if (ranges == nullptr)
             rangeCount = 0;
-        device.DrawBuffers(RealBuffer<ThreadedIndexBuffer>(indexBuffer), streams, streamCount, ranges, rangeCount,
-                           decl != nullptr ? decl->internalDecl : nullptr, channels);
-        stream.ReadReleaseData();
+        if (channels != nullptr)
+            device.DrawBuffers(RealBuffer<ThreadedIndexBuffer>(indexBuffer), streams, streamCount, ranges, rangeCount,
+                               decl != nullptr ? decl->internalDecl : nullptr, *channels);
+        gfxstream::ReleaseReadBatched(stream);
         break;
     }
     case kGfxCmd_ReleaseThreadOwnership:
@@ -615,7 +617,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
             static_cast<GfxThreadableDevice&>(device).SetTextureCombinersThreadable(
                 combiners->internalHandle, reinterpret_cast<const TexEnvData*>(block), reinterpret_cast<const Vector4f*>(block + n * 16),
                 reinterpret_cast<const ColorRGBAf*>(block + n * 32));
-        stream.ReadReleaseData();
+        gfxstream::ReleaseReadBatched(stream);
         break;
     }
     case kGfxCmd_SetTextureParams:
@@ -624,7 +626,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         device.SetTextureParams(p.texture, static_cast<TextureDimension>(p.dimension), static_cast<TextureFilterMode>(p.filter),
                                 static_cast<TextureWrapMode>(p.wrap), p.anisoLevel, p.hasMipMap != 0,
                                 static_cast<TextureColorSpace>(p.colorSpace));
-        stream.ReadReleaseData();
+        gfxstream::ReleaseReadBatched(stream);
         break;
     }
     case kGfxCmd_SetMaterialProperties:
@@ -700,7 +702,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     {
         const int calls = Read<int>(stream), tris = Read<int>(stream), verts = Read<int>(stream);
         device.AddStaticBatchStats(calls, tris, verts);
-        stream.ReadReleaseData();
+        gfxstream::ReleaseReadBatched(stream);
         break;
     }
     case kGfxCmd_DynamicBatchMesh:
@@ -713,14 +715,14 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
             vertices.stride = p->vertices.stride;
             device.DynamicBatchMesh(p->matrix, vertices, p->firstVertex, p->vertexCount, p->indices, p->indexCount);
         }
-        stream.ReadReleaseData();
+        gfxstream::ReleaseReadBatched(stream);
         break;
     }
     case kGfxCmd_DynamicBatchBillboards:
     {
         const uint32_t count = Read<uint32_t>(stream);
         device.DynamicBatchBillboards(Read<const void*>(stream), count);
-        stream.ReadReleaseData();
+        gfxstream::ReleaseReadBatched(stream);
         break;
     }
     case kGfxCmd_DynamicBatchSprite:
@@ -728,18 +730,18 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         const gfxcmd::DynamicBatchSprite* p = gfxstream::ReadInPlace<gfxcmd::DynamicBatchSprite>(stream, 8);
         if (p != nullptr)
             device.DynamicBatchSprite(p->hasMatrix != 0 ? &p->matrix : nullptr, p->sprite, p->color);
-        stream.ReadReleaseData();
+        gfxstream::ReleaseReadBatched(stream);
         break;
     }
     case kGfxCmd_EndDynamicBatching:
         device.EndDynamicBatching(static_cast<TransformType>(Read<int>(stream)));
-        stream.ReadReleaseData();
+        gfxstream::ReleaseReadBatched(stream);
         break;
     case kGfxCmd_AddBatchingStats:
     {
         const int tris = Read<int>(stream), verts = Read<int>(stream), calls = Read<int>(stream);
         device.AddBatchingStats(tris, verts, calls);
-        stream.ReadReleaseData();
+        gfxstream::ReleaseReadBatched(stream);
         break;
     }
     case kGfxCmd_AddSetPassStat:
@@ -779,7 +781,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         device.SkinOnGPU(source, RealBuffer<ThreadedVertexBuffer>(p.destination),
                          p.poseBuffer != nullptr ? p.poseBuffer->internalBuffer : nullptr, RealBuffer<ThreadedVertexBuffer>(p.secondSource),
                          p.vertexCount, p.boneCount, p.channelMask, p.lastThisFrame != 0);
-        stream.ReadReleaseData();
+        gfxstream::ReleaseReadBatched(stream);
         break;
     }
     case kGfxCmd_CreateRenderColorSurface:
@@ -820,14 +822,14 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     {
         RenderSurfaceHandle real(RealSurface(Read<ClientDeviceRenderSurface*>(stream)));
         device.DiscardContents(real);
-        stream.ReadReleaseData();
+        gfxstream::ReleaseReadBatched(stream);
         break;
     }
     case kGfxCmd_SetRenderTargets:
     {
         const GfxRenderTargetSetup setup = Read<GfxRenderTargetSetup>(stream, 8);
         device.SetRenderTargets(RealRenderTargets(setup, device));
-        stream.ReadReleaseData();
+        gfxstream::ReleaseReadBatched(stream);
         break;
     }
     case kGfxCmd_ResolveColorSurface:
@@ -835,21 +837,21 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         RenderSurfaceBase* source = RealSurface(Read<ClientDeviceRenderSurface*>(stream));
         RenderSurfaceBase* destination = RealSurface(Read<ClientDeviceRenderSurface*>(stream));
         device.ResolveColorSurface(RenderSurfaceHandle(source), RenderSurfaceHandle(destination));
-        stream.ReadReleaseData();
+        gfxstream::ReleaseReadBatched(stream);
         break;
     }
     case kGfxCmd_ResolveDepthIntoTexture:
     {
         const gfxcmd::SurfacePair p = Read<gfxcmd::SurfacePair>(stream, 8);
         device.ResolveDepthIntoTexture(RenderSurfaceHandle(RealSurface(p.first)), RenderSurfaceHandle(RealSurface(p.second)));
-        stream.ReadReleaseData();
+        gfxstream::ReleaseReadBatched(stream);
         break;
     }
     case kGfxCmd_SetSurfaceFlags:
     {
         const gfxcmd::SetSurfaceFlags p = Read<gfxcmd::SetSurfaceFlags>(stream, 8);
         device.SetSurfaceFlags(RenderSurfaceHandle(RealSurface(p.surface)), p.flags, p.keepFlags);
-        stream.ReadReleaseData();
+        gfxstream::ReleaseReadBatched(stream);
         break;
     }
     case kGfxCmd_RegisterNativeTexture:
@@ -936,7 +938,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         const gfxcmd::GrabIntoRenderTexture p = Read<gfxcmd::GrabIntoRenderTexture>(stream, 8);
         device.GrabIntoRenderTexture(RenderSurfaceHandle(RealSurface(p.color)), RenderSurfaceHandle(RealSurface(p.depth)), p.x, p.y,
                                      p.width, p.height);
-        stream.ReadReleaseData();
+        gfxstream::ReleaseReadBatched(stream);
         break;
     }
     case kGfxCmd_SetActiveContext:
