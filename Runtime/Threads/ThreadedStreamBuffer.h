@@ -85,6 +85,20 @@ public:
     {
         std::memcpy(GetWriteDataPointer(sizeof(T), alignment), &value, sizeof(T));
     }
+    // A writer that lays out several items itself: when maxBytes fit from
+    // the write position before the writable end, returns the buffer and
+    // the position; items placed from there by the rules of
+    // GetWriteDataPointer land where it would have put them. CommitWrite
+    // then moves the write position. Null when they may not fit (the
+    // caller then writes item by item).
+    THREADED_STREAM_INLINE uint8_t* TryReserveContiguous(uint32_t maxBytes, uint32_t& position)
+    {
+        if (maxBytes > m_Writer.bufferEnd - m_Writer.bufferPos || m_Writer.bufferPos > m_Writer.bufferEnd)
+            return nullptr;
+        position = m_Writer.bufferPos;
+        return m_Buffer;
+    }
+    THREADED_STREAM_INLINE void CommitWrite(uint32_t position) { m_Writer.bufferPos = position; }
     void WriteSubmitData();
     void SendWriteSignal();
     void WriteStreamingData(const void* data, uint32_t size, uint32_t alignment, uint32_t chunkSize);

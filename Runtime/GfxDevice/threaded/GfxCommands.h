@@ -434,6 +434,26 @@ template <class T> GFXSTREAM_INLINE const T* ReadInPlace(ThreadedStreamBuffer& s
 {
     return static_cast<const T*>(stream.GetReadDataPointer(sizeof(T), AlignFor(alignment)));
 }
+// Lays out values from a position by the rules of Write, into memory
+// reserved with ThreadedStreamBuffer::TryReserveContiguous.
+struct ContiguousWriter
+{
+    uint8_t* buffer;
+    uint32_t position;
+    template <class T> GFXSTREAM_INLINE void Put(const T& value, uint32_t alignment = alignof(T) >= 8 ? 8 : 4)
+    {
+        const uint32_t align = AlignFor(alignment);
+        position = (position + align - 1) & ~(align - 1);
+        std::memcpy(buffer + position, &value, sizeof(T));
+        position += (static_cast<uint32_t>(sizeof(T)) + align - 1) & ~(align - 1);
+    }
+    GFXSTREAM_INLINE void PutBytes(const void* data, uint32_t size)
+    {
+        std::memcpy(buffer + position, data, size);
+        position += (size + 3) & ~3u;
+    }
+};
+
 // Gives the read space back to the writer once at least minBytes were read
 // since the last time (and always before the reader waits for data), so that
 // frequent small commands do not each publish.

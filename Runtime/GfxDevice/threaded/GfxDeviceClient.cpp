@@ -403,8 +403,20 @@ void GfxDeviceClient::UpdateWorldView()
 
 void GfxDeviceClient::WriteMatrix(GfxCommand command, const Matrix4x4f& matrix)
 {
-    WriteCommand(command);
-    WriteValue<Matrix4x4f>(matrix, 4);
+    if (m_UnsubmittedBytes > m_SubmitThreshold)
+        SubmitCommands();
+    m_UnsubmittedBytes += 4 + sizeof(Matrix4x4f);
+    uint32_t position;
+    if (uint8_t* buffer = m_CommandQueue->TryReserveContiguous(4 + sizeof(Matrix4x4f), position))
+    {
+        gfxstream::ContiguousWriter out{buffer, position};
+        out.Put<uint32_t>(command);
+        out.Put<Matrix4x4f>(matrix, 4);
+        m_CommandQueue->CommitWrite(out.position);
+        return;
+    }
+    gfxstream::Write<uint32_t>(*m_CommandQueue, command);
+    gfxstream::Write<Matrix4x4f>(*m_CommandQueue, matrix, 4);
 }
 
 void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
@@ -866,6 +878,36 @@ void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuf, const VertexStreamSourc
 {
     ThreadedIndexBuffer* indices = static_cast<ThreadedIndexBuffer*>(indexBuf);
     ThreadedVertexDeclaration* decl = static_cast<ThreadedVertexDeclaration*>(vertexDecl);
+    if (m_Threaded && m_Serialize && vertexStreamCount >= 0 && drawRangeCount >= 0)
+    {
+        // One reservation for the whole command when it fits as it is.
+        const uint32_t rangeBytes = static_cast<uint32_t>(sizeof(DrawBuffersRange)) * drawRangeCount;
+        const uint64_t maxBytes =
+            4 + 12 + 8 + 12 + sizeof(ChannelAssigns) + 4 + (sizeof(VertexStreamSource) + 8) * uint64_t(vertexStreamCount) + rangeBytes;
+        uint32_t position;
+        uint8_t* buffer = nullptr;
+        if (m_UnsubmittedBytes <= m_SubmitThreshold && maxBytes < m_SubmitThreshold)
+            buffer = m_CommandQueue->TryReserveContiguous(static_cast<uint32_t>(maxBytes), position);
+        if (buffer != nullptr)
+        {
+            gfxstream::ContiguousWriter out{buffer, position};
+            out.Put<uint32_t>(kGfxCmd_DrawBuffers);
+            out.Put<void*>(indices);
+            out.Put<int>(vertexStreamCount);
+            out.Put<int>(drawRangeCount);
+            out.Put<void*>(decl);
+            out.Put<ChannelAssigns>(channels, 4);
+            out.Put<uint32_t>(0);
+            for (int i = 0; i < vertexStreamCount; ++i)
+                out.Put<VertexStreamSource>(vertexStreams[i]);
+            if (rangeBytes > 0)
+                out.PutBytes(drawRanges, rangeBytes);
+            m_UnsubmittedBytes += out.position - position;
+            m_CommandQueue->CommitWrite(out.position);
+            SubmitBatched();
+            return;
+        }
+    }
     if (m_Threaded && m_Serialize)
     {
         WriteCommand(kGfxCmd_DrawBuffers);

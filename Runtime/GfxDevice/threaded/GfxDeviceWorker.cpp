@@ -19,9 +19,6 @@ namespace
 // message about a command without a handler.
 std::atomic<int> s_LastCommand{0};
 
-// Vertex streams one draw may name on the render thread.
-const int kMaxWorkerVertexStreams = 8;
-
 using gfxstream::Read;
 
 template <class Buffer> auto RealBuffer(const void* record) -> decltype(static_cast<const Buffer*>(record)->internalBuffer)
@@ -537,7 +534,11 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         const ThreadedVertexDeclaration* decl = Read<const ThreadedVertexDeclaration*>(stream);
         const ChannelAssigns* channels = gfxstream::ReadInPlace<ChannelAssigns>(stream, 4);
         Read<uint32_t>(stream);
-        VertexStreamSource streams[kMaxWorkerVertexStreams];
+        // A table kept by the worker: a fresh one per draw would be cleared
+        // every time.
+        VertexStreamSource* streams = m_DrawStreams;
+        if (streamCount < 0)
+            streamCount = 0;
         for (int i = 0; i < streamCount; ++i)
         {
             const VertexStreamSource source = Read<VertexStreamSource>(stream);

@@ -80,4 +80,10 @@ private:
     std::atomic<uint32_t> m_FenceCounter{0};
     bool m_Quit = false;
     double m_ConsumerBlockedAtFrameStart = 0.0;
+    // Vertex streams one draw may name on the render thread.
+    enum
+    {
+        kMaxWorkerVertexStreams = 8
+    };
+    VertexStreamSource m_DrawStreams[kMaxWorkerVertexStreams];
 };
