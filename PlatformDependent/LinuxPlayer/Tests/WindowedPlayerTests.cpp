@@ -305,6 +305,8 @@ TEST(WindowedPlayer, WindowOpensAtTheStoredSizeAndTheScreenShowsWhatTheEngineDre
                               CaptureScreenshotImmediate(red, 0, 0, 800, 600);
                               report.Equal(PixelOf(red, 400, 300), ColourText(255, 0, 0), "red screenshot");
                               PresentFrame();
+                              // A render thread presents on its own time: wait for it.
+                              GetGfxDevice().FinishRendering();
                               const std::string grab = GrabScreen("open");
                               // Centred, its top 50 below the screen's top.
                               report.Equal(PixelOf(grab, 240 + 400, 50 + 300), ColourText(255, 0, 0), "red on screen");
@@ -369,6 +371,7 @@ TEST(WindowedPlayer, FullScreenSwitchesStoreThePreferencesAndScaleASmallerImageU
                 CaptureScreenshotImmediate(green, 0, 0, 1024, 768);
                 report.Equal(SizeOf(green), std::string("1024x768"), "screenshot of the smaller image");
                 PresentFrame();
+                GetGfxDevice().FinishRendering();
                 const std::string grab = GrabScreen("fullscreen");
                 report.Equal(PixelOf(grab, 2, 2), ColourText(0, 255, 0), "scaled image's corner");
                 report.Equal(PixelOf(grab, kScreenWidth - 3, kScreenHeight - 3), ColourText(0, 255, 0), "scaled image's far corner");

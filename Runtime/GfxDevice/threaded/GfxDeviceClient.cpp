@@ -193,6 +193,9 @@ void GfxDeviceClient::WriteBufferData(const void* data, uint32_t size, bool byAd
 
 void GfxDeviceClient::InvalidateState()
 {
+    // The mirrored cull, backface and fog values are forgotten as the real
+    // device forgets its own.
+    GfxDevice::InvalidateState();
     if (m_Serialize)
         WriteCommand(kGfxCmd_InvalidateState);
     else
