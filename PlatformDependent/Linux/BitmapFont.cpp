@@ -112,13 +112,6 @@ const uint8_t* GlyphOf(char c)
 }
 } // namespace
 
-bool BitmapGlyphPixel(char c, int column, int row)
-{
-    if (column < 0 || column > 4 || row < 0 || row > 6)
-        return false;
-    return (GlyphOf(c)[row] & (0x10 >> column)) != 0;
-}
-
 int BitmapTextWidth(const std::string& text, int scale)
 {
     return static_cast<int>(text.size()) * kBitmapFontCellWidth * scale;

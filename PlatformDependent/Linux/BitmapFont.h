@@ -20,5 +20,3 @@ int BitmapTextWidth(const std::string& text, int scale = 1);
 // Draws the text with its top-left corner at (x, y), clipped to the
 // surface's clip rectangle; colour is in the surface's pixel format.
 void DrawBitmapText(SDL_Surface* surface, int x, int y, const std::string& text, uint32_t colour, int scale = 1);
-// Whether the glyph of a character sets the pixel (column 0 to 4, row 0 to 6).
-bool BitmapGlyphPixel(char c, int column, int row);

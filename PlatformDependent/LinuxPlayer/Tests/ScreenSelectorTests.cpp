@@ -198,6 +198,11 @@ const InputAxis* FindAxis(const std::string& axisName, int type)
     return nullptr;
 }
 
+int QualityNamesCount()
+{
+    return static_cast<int>(GetQualitySettings().GetQualitySettingsNames().size());
+}
+
 void ExpectChildPassed(const std::string& name, const ChildResult& result, int exitCode = 0)
 {
     const std::string console = ReadText(HomeOf(name) + "/console.txt");
@@ -286,6 +291,13 @@ TEST(ScreenSelector, QuitClosingAndSaveAndQuitEndThePlayerWithStatusOne)
          },
          false},
         {"savequit", [](SDL_Window* w) { PushClick(w, kScreenSelectorSaveAndQuitButton); }, true},
+        {"save-then-quit",
+         [](SDL_Window* w)
+         {
+             PushClick(w, kScreenSelectorSaveButton);
+             PushClick(w, kScreenSelectorQuitButton);
+         },
+         true},
     };
     for (const Case& c : cases)
     {
@@ -307,6 +319,54 @@ TEST(ScreenSelector, QuitClosingAndSaveAndQuitEndThePlayerWithStatusOne)
             for (const auto& entry : fs::directory_iterator(HomeOf(name) + "/.config/orvik3d"))
                 stored += ReadText(entry.path().string());
         EXPECT_EQ(c.saves, stored.find("Screenmanager Is Fullscreen mode") != std::string::npos) << c.name << ": " << stored;
+    }
+}
+
+// A stored quality level past either end of the list selects the nearest
+// level, which Play then stores and applies.
+TEST(ScreenSelector, StoredQualityOutsideTheLevelsSelectsTheNearestOne)
+{
+    const struct Case
+    {
+        int stored, selected;
+    } cases[] = {{7, 5}, {-2, 0}};
+    for (const Case& c : cases)
+    {
+        const std::string name = "quality" + std::to_string(c.stored);
+        static int s_Stored;
+        s_Stored = c.stored;
+        // The first run stores the value and quits; the next one opens with it.
+        ExpectChildPassed(name,
+                          RunInChild(
+                              [&]
+                              {
+                                  s_Script = [](const std::string& loop, int step)
+                                  {
+                                      if (loop != "ScreenSelector" || step != 0)
+                                          return;
+                                      PlayerPrefs::SetInt("OrvikGraphicsQuality", s_Stored);
+                                      PlayerPrefs::Sync();
+                                      PushClick(GetScreenSelectorWindow(), kScreenSelectorQuitButton);
+                                  };
+                                  StartPlayer(name, 1);
+                                  return std::string("start-up went on");
+                              }),
+                          1);
+        ExpectChildPassed(name, RunInChild(
+                                    [&]
+                                    {
+                                        ChildReport report;
+                                        s_Script = [](const std::string& loop, int step)
+                                        {
+                                            if (loop == "ScreenSelector" && step == 0)
+                                                PushClick(GetScreenSelectorWindow(), kScreenSelectorPlayButton);
+                                        };
+                                        StartPlayer(name, 1);
+                                        report.Equal(QualityNamesCount(), 6, "levels");
+                                        report.Equal(PlayerPrefs::GetInt("OrvikGraphicsQuality", -100), c.selected, "stored");
+                                        report.Equal(GetQualitySettings().GetCurrentIndex(), c.selected, "in use");
+                                        return report.Text();
+                                    }));
     }
 }
 
