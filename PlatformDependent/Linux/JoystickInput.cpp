@@ -292,3 +292,18 @@ std::string GetJoystickAxisName(int joystick, int axis)
         std::snprintf(text, sizeof(text), "joystick axis %d", axis);
     return text;
 }
+
+std::string GetNiceKeyname(int key)
+{
+    switch (key)
+    {
+    case kMouseButtonKeyCode:
+        return "Left Mouse";
+    case kMouseButtonKeyCode + 1:
+        return "Right Mouse";
+    case kMouseButtonKeyCode + 2:
+        return "Middle Mouse";
+    default:
+        return KeyToString(key);
+    }
+}

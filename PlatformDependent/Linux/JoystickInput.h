@@ -23,6 +23,10 @@ void GetJoystickNames(std::vector<std::string>& names);
 // "joystick %d axis %d", or "joystick axis %d" for joystick 0 (any joystick):
 // SDL does not name axes.
 std::string GetJoystickAxisName(int joystick, int axis);
+// The label of a key code: "Left Mouse", "Right Mouse" and "Middle Mouse" for
+// mouse buttons 0 to 2, else its name in the key-name table (SDL does not name
+// joystick buttons either).
+std::string GetNiceKeyname(int key);
 
 // An axis value from its range onto -1 to 1; 0 for an empty range.
 float NormalizeJoystickAxis(int value, int min, int max);

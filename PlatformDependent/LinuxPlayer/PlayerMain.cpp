@@ -1,6 +1,7 @@
 #include "PlatformDependent/LinuxPlayer/PlayerMain.h"
 
 #include "PlatformDependent/LinuxPlayer/PlayerAppDelegate.h"
+#include "PlatformDependent/LinuxPlayer/ScreenSelector.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -134,8 +135,10 @@ void SetupOrvikPlayer(bool batchMode, int argc, char** argv)
     if (!PlayerInitEngineNoGraphics(dataFolder, AppendPathName(applicationPath, "Contents")))
         ExitWithStartupFailure("Failed to initialize engine\n");
 
-    // The start-up resolution dialog is not built; batch mode never shows it.
+    // Batch mode never shows the start-up dialog.
     gIsConfiguring = true;
+    if (!batchMode)
+        DisplayScreenSelectorIfNecessary();
     gIsConfiguring = false;
 
     if (!PlayerInitEngineGraphics(batchMode))

@@ -1,12 +1,13 @@
 // Builds the demo game's data folder:
 //     DemoGameBuilder <data folder> [--omit-manager <slot>] [--corrupt-main-data]
 //                     [--vsync-count <n>] [--time-scale <x>] [--child-component-count <n>] [--no-type-trees]
-//                     [--no-managed]
-// The options but the last two break the data on purpose (start-up failure and
+//                     [--no-managed] [--resolution-dialog <n>]
+// The options but the last three break the data on purpose (start-up failure and
 // loading tests; a time scale of "nan" or "inf" is accepted); --no-type-trees
 // leaves the type trees out of the files, --no-managed the Managed/ folder
 // (otherwise copied from the "Managed" folder beside this program: the core
-// libraries, the engine assembly and the game's scripts).
+// libraries, the engine assembly and the game's scripts); --resolution-dialog
+// sets "displayResolutionDialog" (0, the start-up dialog off, by default).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +27,7 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr,
                      "usage: %s <data folder> [--omit-manager <slot>] [--corrupt-main-data] [--vsync-count <n>] [--time-scale <x>] "
-                     "[--child-component-count <n>] [--no-type-trees] [--no-managed]\n",
+                     "[--child-component-count <n>] [--no-type-trees] [--no-managed] [--resolution-dialog <n>]\n",
                      argv[0]);
         return 2;
     }
@@ -44,6 +45,8 @@ int main(int argc, char** argv)
             options.timeScale = std::strtof(argv[++i], nullptr);
         else if (std::strcmp(argv[i], "--child-component-count") == 0 && i + 1 < argc)
             options.firstChildComponentCount = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
+        else if (std::strcmp(argv[i], "--resolution-dialog") == 0 && i + 1 < argc)
+            options.displayResolutionDialog = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--no-type-trees") == 0)
             options.typeTrees = false;
         else if (std::strcmp(argv[i], "--no-managed") == 0)

@@ -17,6 +17,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
@@ -108,6 +109,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, std:
             for (QualitySettings::QualitySetting& level : static_cast<QualitySettings&>(*manager).GetQualitySettingsMutable())
                 level.vSyncCount = *options.vSyncCount;
         }
+        if (classID == CLASS_PlayerSettings)
+            static_cast<PlayerSettings&>(*manager).displayResolutionDialog = options.displayResolutionDialog;
         if (classID == CLASS_TimeManager && options.timeScale.has_value())
             SetStoredTimeScale(static_cast<TimeManager&>(*manager), *options.timeScale);
         if (classID == CLASS_MonoManager)

@@ -30,6 +30,9 @@ struct DemoGameOptions
     // core libraries, the engine assembly and the game's scripts); none when
     // empty, and the game then runs without scripts.
     std::string managedFolder;
+    // The player settings' "displayResolutionDialog": the start-up dialog is
+    // off unless a test asks for it.
+    int displayResolutionDialog = 0;
 };
 
 // Registers the engine's classes and numbers the messages, once per process.
