@@ -369,3 +369,17 @@ TEST_F(CachingTest, TheLegacyCacheFolderIsTakenOnlyWhenItExists)
     DestroyCachingManager();
     SetPlayerSettingsPtr(nullptr);
 }
+
+TEST_F(CachingTest, FolderSizesCountFilesBelowWithoutFollowingLinks)
+{
+    const std::string folder = ScratchFolder("caching-size") + "/entry";
+    DeleteFileOrDirectory(folder);
+    ASSERT_TRUE(CreateDirectoryRecursive(folder + "/sub"));
+    WriteFileContent(folder + "/a", std::string(10, 'a'));
+    WriteFileContent(folder + "/sub/b", std::string(5, 'b'));
+    ASSERT_EQ(0, symlink("..", (folder + "/sub/loop").c_str()));
+    ASSERT_EQ(0, symlink("/", (folder + "/root").c_str()));
+    EXPECT_EQ(15u, GetFolderSizeRecursive(folder));
+    EXPECT_EQ(0u, GetFolderSizeRecursive(folder + "/a")) << "not a folder";
+    EXPECT_EQ(0u, GetFolderSizeRecursive(folder + "/missing"));
+}
