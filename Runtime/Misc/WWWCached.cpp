@@ -239,7 +239,7 @@ void WWWCached::StartDownload(bool intoCache)
     ReleaseDownload();
     printf_console("starting www download: %s\n", m_Url.c_str());
     m_Download = WWW::Create(m_Url.c_str(), nullptr, -1, WWWHeaders(), intoCache, m_CacheVersion, m_RequestedCRC);
-    m_Download->SetThreadPriority(m_ThreadPriority);
+    m_Download->SetThreadPriority(m_ThreadPriority.load());
 }
 
 AssetBundle* WWWCached::FindRestoredBundle() const
