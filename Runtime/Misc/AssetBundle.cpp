@@ -1,9 +1,11 @@
 #include "Runtime/Misc/AssetBundle.h"
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/OrvikWebStream.h"
+#include "Runtime/Misc/WWWCached.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -20,7 +22,7 @@ template <class TransferFunction> void AssetBundle::AssetInfo::Transfer(Transfer
 
 AssetBundle::AssetBundle(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_RuntimeCompatibility(1), m_PreloadTable(kMemDynamicArray), m_WebStream(nullptr),
-      m_ArchiveStorage(nullptr), m_IsStreamedSceneAssetBundle(false)
+      m_ArchiveStorage(nullptr), m_CachedWebStream(nullptr), m_IsStreamedSceneAssetBundle(false)
 {
     SetHideFlags(61);
 }
@@ -31,6 +33,13 @@ AssetBundle::~AssetBundle()
     {
         m_WebStream->Release();
         m_WebStream = nullptr;
+    }
+    if (m_CachedWebStream != nullptr)
+    {
+        // The entry may be evicted again once its lock is gone.
+        GetCachingManager().DidUnloadAssetBundle(m_CachedWebStream->m_Folder);
+        ORVIK_DELETE(m_CachedWebStream, kMemFile);
+        m_CachedWebStream = nullptr;
     }
 }
 

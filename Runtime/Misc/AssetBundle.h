@@ -15,6 +15,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class OrvikWebStream;
+class CachedOrvikWebStream;
 class ArchiveFileSystemStorage;
 
 class AssetBundle : public NamedObject
@@ -65,6 +66,8 @@ public:
     AssetMap m_Container;
     OrvikWebStream* m_WebStream;
     ArchiveFileSystemStorage* m_ArchiveStorage;
+    // The cache entry a bundle restored from the disk cache reads from (owned).
+    CachedOrvikWebStream* m_CachedWebStream;
     ConstantString m_AssetBundleName;
     std::vector<ConstantString> m_Dependencies;
     bool m_IsStreamedSceneAssetBundle;

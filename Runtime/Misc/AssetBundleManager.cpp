@@ -7,8 +7,10 @@
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/AssetBundleUtility.h"
 #include "Runtime/Misc/OrvikWebStream.h"
+#include "Runtime/Misc/WWWCached.h"
 #include "Runtime/Misc/WebStreamFileStream.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/VirtualFileSystem/AssetBundleFileSystem/AssetBundleFileSystem.h"
 
@@ -62,6 +64,13 @@ void AssetBundleManager::RegisterAssetBundle(AssetBundle* bundle)
         const std::string prefix = GetAbsoluteAssetBundlePrefix(entries[0].name);
         for (const FileStream::Data& entry : entries)
             GetAssetBundleFileSystem()->AddPath((prefix + entry.name).c_str(), entry.writtenPath.c_str());
+    }
+    else if (bundle->m_CachedWebStream != nullptr && !bundle->m_CachedWebStream->m_FileNames.empty())
+    {
+        const CachedOrvikWebStream& cached = *bundle->m_CachedWebStream;
+        const std::string prefix = GetAbsoluteAssetBundlePrefix(cached.m_FileNames[0]);
+        for (const std::string& name : cached.m_FileNames)
+            GetAssetBundleFileSystem()->AddPath((prefix + name).c_str(), AppendPathName(cached.m_Folder, name).c_str());
     }
 }
 

@@ -12,6 +12,7 @@
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/OrvikWebStream.h"
 #include "Runtime/Misc/WWW.h"
+#include "Runtime/Misc/WWWCached.h"
 #include "Runtime/Misc/WebStreamFileStream.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
@@ -122,6 +123,8 @@ AssetBundle* ExtractAssetBundle(WWW& download)
     if (!download.HasDownloadedOrMayBlock())
         return nullptr;
     download.BlockUntilDone();
+    if (download.GetType() == WWW::kWWWTypeCached)
+        return static_cast<WWWCached&>(download).GetAssetBundle();
     OrvikWebStream* stream = download.GetOrvikWebStream();
     if (stream == nullptr)
         return nullptr;
@@ -504,6 +507,11 @@ void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects)
         fromStream = true;
         for (const FileStream::Data& entry : files->GetEntries())
             names.push_back(entry.name);
+    }
+    else if (bundle.m_CachedWebStream != nullptr)
+    {
+        fromStream = true;
+        names = bundle.m_CachedWebStream->m_FileNames;
     }
     else if (bundle.m_ArchiveStorage != nullptr)
     {

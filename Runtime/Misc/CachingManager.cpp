@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <random>
@@ -129,18 +131,26 @@ std::string GetDefaultApplicationIdentifierForCache(bool legacy)
 
 uint64_t GetFolderSizeRecursive(const std::string& path)
 {
-    if (!IsDirectory(path))
+    DIR* folder = path.empty() ? nullptr : opendir(path.c_str());
+    if (folder == nullptr)
         return 0;
-    std::set<std::string> members;
-    GetFolderContentsAtPath(path, members);
+    // One stat per member, relative to the open folder; links are not
+    // followed, so a link to a parent cannot make the walk endless.
+    const int fd = dirfd(folder);
     uint64_t size = 0;
-    for (const std::string& member : members)
+    while (const dirent* member = readdir(folder))
     {
-        if (IsDirectory(member))
-            size += GetFolderSizeRecursive(member);
-        else
-            size += GetFileLength(member);
+        if (std::strcmp(member->d_name, ".") == 0 || std::strcmp(member->d_name, "..") == 0)
+            continue;
+        struct stat st;
+        if (fstatat(fd, member->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            size += GetFolderSizeRecursive(AppendPathName(path, member->d_name));
+        else if (S_ISREG(st.st_mode))
+            size += uint64_t(st.st_size);
     }
+    closedir(folder);
     return size;
 }
 

@@ -19,6 +19,8 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Hash128.h"
 
+class AsyncCachedOrvikWebStream;
+
 // "$HOME/Library/Caches"; empty when HOME is unset or empty.
 std::string GetPlatformCachePath();
 // The root joined with the relative path (created with its parents when
@@ -154,6 +156,9 @@ public:
 
     bool IsCached(const std::string& url, const Hash128& version);
     bool MarkAsUsed(const std::string& url, const Hash128& version);
+    // A restore of the entry, queued on the loading thread; the caller holds
+    // one reference.
+    AsyncCachedOrvikWebStream* LoadCached(const std::string& url, const Hash128& version, uint32_t crc);
     // Deletes a cache folder by name (strictly inside the cache root).
     bool CleanCache(const std::string& path);
 

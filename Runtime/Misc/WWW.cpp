@@ -131,7 +131,7 @@ void WWW::FeedOrvikWebStream(bool last)
         {
             OrvikWebStream* stream = m_Cached ? ORVIK_NEW(OrvikWebStream, kMemFile)(GetUrl(), m_CacheVersion, m_RequestedCRC)
                                               : ORVIK_NEW(OrvikWebStream, kMemFile)(nullptr, Hash128(), m_RequestedCRC);
-            stream->GetDecompressionThread().SetPriority(m_ThreadPriority);
+            stream->GetDecompressionThread().SetPriority(m_ThreadPriority.load());
             // Published for the main thread only once complete.
             __atomic_store_n(&m_WebStream, stream, __ATOMIC_RELEASE);
             m_WebStreamHeaderChecked = true;

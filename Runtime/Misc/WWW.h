@@ -93,7 +93,8 @@ protected:
     bool m_Cached;
     Hash128 m_CacheVersion;
     uint32_t m_RequestedCRC;
-    ThreadPriority m_ThreadPriority = kNormalPriority;
+    // Set on the main thread, read by the worker when it makes the web stream.
+    std::atomic<ThreadPriority> m_ThreadPriority{kNormalPriority};
     // Every response header line received, each followed by "\r\n".
     std::string m_ResponseHeaders;
     // Where the last status line starts in m_ResponseHeaders.

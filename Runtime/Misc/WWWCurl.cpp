@@ -368,7 +368,7 @@ void WWWCurl::BlockUntilDone()
 
 void WWWCurl::SetThreadPriority(ThreadPriority priority)
 {
-    m_ThreadPriority = priority;
+    m_ThreadPriority.store(priority);
     OrvikWebStream* stream = GetOrvikWebStream();
     if (stream != nullptr)
         stream->GetDecompressionThread().SetPriority(priority);

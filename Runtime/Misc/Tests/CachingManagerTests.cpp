@@ -10,7 +10,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Runtime/Misc/ApplicationDataPaths.h"
 #include "Runtime/Misc/CachingManager.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/FileVFS.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestFiles.h"
@@ -332,4 +334,52 @@ TEST_F(CachingTest, WithoutHomeCachingIsDisabledAndNothingIsTouched)
     setenv("HOME", home.c_str(), 1);
     EXPECT_TRUE(IsDirectoryCreated(work + "/Temp/abc"));
     EXPECT_TRUE(IsFileCreated(work + "/old/__info"));
+}
+
+TEST_F(CachingTest, TheLegacyCacheFolderIsTakenOnlyWhenItExists)
+{
+    PlayerSettings settings;
+    settings.companyName = "My Co.";
+    settings.productName = "Game: 2";
+    settings.bundleIdentifier = "com.example.cachegame";
+    SetPlayerSettingsPtr(&settings);
+    std::string company = settings.companyName, product = settings.productName;
+    ConvertToLegalPathNameBroken(company);
+    ConvertToLegalPathNameBroken(product);
+    const std::string legacy = "Orvik/" + company + "_" + product;
+    EXPECT_EQ(legacy, GetDefaultApplicationIdentifierForCache(true));
+    EXPECT_EQ("com.example.cachegame", GetDefaultApplicationIdentifierForCache(false));
+
+    struct Case
+    {
+        bool legacyExists;
+        std::string expected;
+    };
+    for (const Case& c : {Case{false, "com.example.cachegame"}, Case{true, legacy}})
+    {
+        SCOPED_TRACE(c.expected);
+        if (c.legacyExists)
+            ASSERT_TRUE(CreateDirectoryRecursive(m_Root + "/" + legacy));
+        DestroyCachingManager();
+        CachingManager& manager = GetCachingManager();
+        manager.GetCurrentCache().WaitForIndex();
+        EXPECT_EQ(c.expected, manager.GetCurrentCache().GetPath());
+        EXPECT_EQ(m_Root + "/" + c.expected + "/x", manager.GetCurrentCache().GetFolder("x", false));
+    }
+    DestroyCachingManager();
+    SetPlayerSettingsPtr(nullptr);
+}
+
+TEST_F(CachingTest, FolderSizesCountFilesBelowWithoutFollowingLinks)
+{
+    const std::string folder = ScratchFolder("caching-size") + "/entry";
+    DeleteFileOrDirectory(folder);
+    ASSERT_TRUE(CreateDirectoryRecursive(folder + "/sub"));
+    WriteFileContent(folder + "/a", std::string(10, 'a'));
+    WriteFileContent(folder + "/sub/b", std::string(5, 'b'));
+    ASSERT_EQ(0, symlink("..", (folder + "/sub/loop").c_str()));
+    ASSERT_EQ(0, symlink("/", (folder + "/root").c_str()));
+    EXPECT_EQ(15u, GetFolderSizeRecursive(folder));
+    EXPECT_EQ(0u, GetFolderSizeRecursive(folder + "/a")) << "not a folder";
+    EXPECT_EQ(0u, GetFolderSizeRecursive(folder + "/missing"));
 }
