@@ -309,8 +309,9 @@ template <class V> void Transfer_String(const SerializationCommandArguments& arg
                     {
                         reader.SkipInBlock(bytes);
                         transfer.Align();
-                        StoreReference(info.target, slot,
-                                       StringFor(*slot, reinterpret_cast<const char*>(stored) + sizeof(SInt32), static_cast<size_t>(count)));
+                        StoreReference(
+                            info.target, slot,
+                            StringFor(*slot, reinterpret_cast<const char*>(stored) + sizeof(SInt32), static_cast<size_t>(count)));
                         return;
                     }
                 }

@@ -317,8 +317,7 @@ std::string ReadFieldsRange(const dynamic_array<UInt8>& bytes, size_t start, siz
     else
         TransferScriptingObject(read, object, klass, nullptr);
     const size_t position = reader.End();
-    return Format("%s @%d errors %d", Describe("SwapFields", object).c_str(), static_cast<int>(position),
-                  log.Count(kCorruptMessage));
+    return Format("%s @%d errors %d", Describe("SwapFields", object).c_str(), static_cast<int>(position), log.Count(kCorruptMessage));
 }
 } // namespace
 
