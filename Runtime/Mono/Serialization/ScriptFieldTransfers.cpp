@@ -218,9 +218,12 @@ inline void CopyPlainValue(char* destination, const UInt8* source, int size)
 // A run of plain values of the native-order streamed reader: exactly what
 // reading them one by one does. When the run's bytes lie in the reader's
 // current block from a 4-byte boundary they are copied in one pass with the
-// offsets found when the queue was built; otherwise value by value, each one
-// that lies in the block copied in place and any other read by its own
-// function (which crosses blocks and reports reads past the end).
+// offsets found when the queue was built (values next to each other in both
+// places in one copy). Otherwise copy by copy where the stream's 4-byte
+// boundaries fall as they do from the run's start and the copy's bytes lie in
+// the block, and value by value elsewhere: a value in the block copied in
+// place, any other read by its own function (which crosses blocks and reports
+// reads past the end).
 void Transfer_PlainRun(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
 {
     StreamedBinaryRead<false>& transfer = VisitorOf<StreamedBinaryRead<false>>(info);
@@ -233,34 +236,53 @@ void Transfer_PlainRun(const SerializationCommandArguments& args, RuntimeSeriali
     cursor.remaining = static_cast<size_t>(cursor.end - cursor.next);
     const bool hasTarget = info.target.data != nullptr;
     const size_t runBytes = static_cast<size_t>(args.plainRunBytes);
-    if (const UInt8* bytes = reader.IsAligned4() ? reader.PeekInBlock(runBytes) : nullptr)
+    if (const UInt8* bytes = reader.GetOffsetPastAlign4() == 0 ? reader.PeekInBlock(runBytes) : nullptr)
     {
         reader.SkipInBlock(runBytes);
         if (!hasTarget)
             return;
-        for (const SerializationCommand* command = first; command != end; ++command)
+        for (const SerializationCommand* command = first; command != end; command += command->arguments.plainCopyCount)
         {
             const SerializationCommandArguments& value = command->arguments;
-            CopyPlainValue(info.target.FieldAddress(value.info.offset), bytes + value.plainRunOffset, value.plainSize);
+            CopyPlainValue(info.target.FieldAddress(value.info.offset), bytes + value.plainRunOffset, value.plainCopyBytes);
         }
         return;
     }
-    for (const SerializationCommand* command = first; command != end; ++command)
+    for (const SerializationCommand* copy = first; copy != end;)
     {
-        const SerializationCommandArguments& value = command->arguments;
-        const size_t size = value.plainSize;
-        if (const UInt8* bytes = reader.PeekInBlock(size))
+        const SerializationCommandArguments& head = copy->arguments;
+        const SerializationCommand* copyEnd = copy + head.plainCopyCount;
+        const size_t copyBytes = static_cast<size_t>(head.plainCopyBytes);
+        const UInt8* bytes =
+            reader.GetOffsetPastAlign4() == (static_cast<size_t>(head.plainRunOffset) & 3) ? reader.PeekInBlock(copyBytes) : nullptr;
+        if (bytes != nullptr)
         {
-            reader.SkipInBlock(size);
+            reader.SkipInBlock(copyBytes);
             if (hasTarget)
-                CopyPlainValue(info.target.FieldAddress(value.info.offset), bytes, value.plainSize);
-            if (size < 4)
+                CopyPlainValue(info.target.FieldAddress(head.info.offset), bytes, head.plainCopyBytes);
+            if ((copyEnd - 1)->arguments.plainSize < 4)
                 transfer.Align();
+            copy = copyEnd;
+            continue;
         }
-        else if (command == first)
-            args.elementFunction(args, info);
-        else
-            command->callback(value, info);
+        for (const SerializationCommand* command = copy; command != copyEnd; ++command)
+        {
+            const SerializationCommandArguments& value = command->arguments;
+            const size_t size = value.plainSize;
+            if (const UInt8* single = reader.PeekInBlock(size))
+            {
+                reader.SkipInBlock(size);
+                if (hasTarget)
+                    CopyPlainValue(info.target.FieldAddress(value.info.offset), single, value.plainSize);
+                if (size < 4)
+                    transfer.Align();
+            }
+            else if (command == first)
+                args.elementFunction(args, info);
+            else
+                command->callback(value, info);
+        }
+        copy = copyEnd;
     }
 }
 

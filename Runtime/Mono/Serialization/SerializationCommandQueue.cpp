@@ -402,7 +402,8 @@ void BuildQueue(MonoClass* klass, const CommonScriptingClasses& common, int dept
 // (nested commands form runs of their own) into one step of the visitor's run
 // function. The stream bytes a value starts at count from the run's start,
 // which the run function requires at a 4-byte boundary; 1- and 2-byte values
-// are followed by alignment.
+// are followed by alignment. Values next to each other in both the stream and
+// the object are copied together.
 void JoinPlainRuns(SerializationCommand* begin, SerializationCommand* end, SerializationCommandCallback runFunction)
 {
     SerializationCommand* command = begin;
@@ -425,6 +426,22 @@ void JoinPlainRuns(SerializationCommand* begin, SerializationCommand* end, Seria
                 bytes = (bytes + 3) & ~3;
         }
         const int count = static_cast<int>(runEnd - command);
+        for (SerializationCommand* copy = command; copy != runEnd;)
+        {
+            SerializationCommandArguments& first = copy->arguments;
+            int copyBytes = first.plainSize;
+            SerializationCommand* next = copy + 1;
+            for (; next != runEnd; ++next)
+            {
+                const SerializationCommandArguments& value = next->arguments;
+                if (value.info.offset != first.info.offset + copyBytes || value.plainRunOffset != first.plainRunOffset + copyBytes)
+                    break;
+                copyBytes += value.plainSize;
+            }
+            first.plainCopyBytes = copyBytes;
+            first.plainCopyCount = static_cast<int>(next - copy);
+            copy = next;
+        }
         if (count >= 2)
         {
             command->arguments.elementFunction = command->callback;

@@ -42,8 +42,8 @@ public:
         return size <= static_cast<size_t>(m_CacheEnd - m_CacheCursor) ? m_CacheCursor : nullptr;
     }
     void SkipInBlock(size_t size) { m_CacheCursor += size; }
-    // Whether the cursor is at a 4-byte boundary, the one Align4Read counts from.
-    bool IsAligned4() const { return (static_cast<size_t>(m_CacheCursor - m_CacheBegin) & 3) == 0; }
+    // How far (0 to 3 bytes) the cursor is past a 4-byte boundary, as Align4Read counts them.
+    size_t GetOffsetPastAlign4() const { return static_cast<size_t>(m_CacheCursor - m_CacheBegin) & 3; }
 
     // Reads `size` bytes at an absolute position and leaves the cursor after
     // them. Positions outside the permitted range yield zeros.
