@@ -40,6 +40,46 @@ inline bool ScriptFieldKindCanHoldReferences(int kind)
     return kind == kFieldEngineObject;
 }
 
+// The bytes of a value of the kind whose streamed form (in native byte
+// order) is its memory form, or 0. A matrix is stored row by row but held
+// column by column, so it is not among them.
+inline int PlainScriptFieldSize(int kind)
+{
+    switch (kind)
+    {
+    case kFieldBool:
+    case kFieldSInt8:
+    case kFieldUInt8:
+        return 1;
+    case kFieldChar:
+    case kFieldSInt16:
+    case kFieldUInt16:
+        return 2;
+    case kFieldSInt32:
+    case kFieldUInt32:
+    case kFieldFloat:
+    case kFieldColor32:
+    case kFieldLayerMask:
+        return 4;
+    case kFieldSInt64:
+    case kFieldUInt64:
+    case kFieldDouble:
+    case kFieldVector2:
+        return 8;
+    case kFieldVector3:
+        return 12;
+    case kFieldVector4:
+    case kFieldRect:
+    case kFieldQuaternion:
+    case kFieldColor:
+        return 16;
+    case kFieldBounds:
+        return 24;
+    default:
+        return 0;
+    }
+}
+
 struct ScriptFieldFunctionTable
 {
     SerializationCommandCallback single[kFieldKindCount];
@@ -48,6 +88,9 @@ struct ScriptFieldFunctionTable
     SerializationCommandCallback managedObject;
     SerializationCommandCallback managedObjectArray;
     SerializationCommandCallback invokeMethod;
+    // Reads a run of plain values (PlainScriptFieldSize) in one step; null
+    // when the visitor reads them one by one.
+    SerializationCommandCallback plainRun;
 };
 
 // The table of the visitor of that request kind.

@@ -1,4 +1,5 @@
 // The transfer functions of the script-field commands, one set per visitor.
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -81,14 +82,28 @@ void StoreReference(const GeneralMonoObject& target, void* slot, MonoObject* val
         scripting_gc_wbarrier_set_field(target.owner, slot, value);
 }
 
+// The managed runtime's object layouts (ScriptingUtility.h), read in place on
+// the paths that run per field.
+int ManagedArrayLength(MonoArray* array)
+{
+    SInt32 length;
+    std::memcpy(&length, reinterpret_cast<const char*>(array) + Scripting::kArrayLengthOffset, sizeof(length));
+    return length;
+}
+
 // Whether the managed string holds exactly this ASCII text (then reading the
 // same text again keeps the string instead of making an equal one).
-bool ManagedStringEquals(MonoString* managed, const std::string& text)
+bool ManagedStringEquals(MonoString* managed, const char* text, size_t size)
 {
-    if (managed == nullptr || mono::string_length(managed) != static_cast<int>(text.size()))
+    if (managed == nullptr)
         return false;
-    const auto* chars = mono::string_chars(managed);
-    for (size_t i = 0; i < text.size(); ++i)
+    const char* bytes = reinterpret_cast<const char*>(managed);
+    SInt32 length;
+    std::memcpy(&length, bytes + Scripting::kStringLengthOffset, sizeof(length));
+    if (length != static_cast<SInt32>(size))
+        return false;
+    const UInt16* chars = reinterpret_cast<const UInt16*>(bytes + Scripting::kStringCharsOffset);
+    for (size_t i = 0; i < size; ++i)
     {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80 || chars[i] != c)
@@ -97,11 +112,16 @@ bool ManagedStringEquals(MonoString* managed, const std::string& text)
     return true;
 }
 
+MonoObject* StringFor(MonoString* current, const char* text, size_t size)
+{
+    if (ManagedStringEquals(current, text, size))
+        return reinterpret_cast<MonoObject*>(current);
+    return reinterpret_cast<MonoObject*>(scripting_string_new(text, static_cast<int>(size)));
+}
+
 MonoObject* StringFor(MonoString* current, const std::string& text)
 {
-    if (ManagedStringEquals(current, text))
-        return reinterpret_cast<MonoObject*>(current);
-    return reinterpret_cast<MonoObject*>(scripting_string_new(text));
+    return StringFor(current, text.data(), text.size());
 }
 
 MonoObject* NewObjectWithConstructor(MonoClass* klass)
@@ -161,6 +181,111 @@ void Transfer_Builtin(const SerializationCommandArguments& args, RuntimeSerializ
     }
 }
 
+// Plain values (PlainScriptFieldSize) in native byte order: the stream bytes
+// are the value's memory.
+static_assert(offsetof(Rectf, y) == 4 && offsetof(Rectf, width) == 8 && offsetof(Rectf, height) == 12, "stream order of Rect");
+static_assert(offsetof(AABB, m_Extent) == 12 && offsetof(Quaternionf, w) == 12 && offsetof(ColorRGBAf, a) == 12, "stream order");
+static_assert(offsetof(Vector4f, w) == 12 && offsetof(Vector3f, z) == 8 && offsetof(Vector2f, y) == 4, "stream order");
+
+inline void CopyPlainValue(char* destination, const UInt8* source, int size)
+{
+    switch (size)
+    {
+    case 1:
+        *destination = static_cast<char>(*source);
+        break;
+    case 2:
+        std::memcpy(destination, source, 2);
+        break;
+    case 4:
+        std::memcpy(destination, source, 4);
+        break;
+    case 8:
+        std::memcpy(destination, source, 8);
+        break;
+    case 12:
+        std::memcpy(destination, source, 12);
+        break;
+    case 16:
+        std::memcpy(destination, source, 16);
+        break;
+    default:
+        std::memcpy(destination, source, static_cast<size_t>(size));
+        break;
+    }
+}
+
+// A run of plain values of the native-order streamed reader: exactly what
+// reading them one by one does. When the run's bytes lie in the reader's
+// current block from a 4-byte boundary they are copied in one pass with the
+// offsets found when the queue was built (values next to each other in both
+// places in one copy). Otherwise copy by copy where the stream's 4-byte
+// boundaries fall as they do from the run's start and the copy's bytes lie in
+// the block, and value by value elsewhere: a value in the block copied in
+// place, any other read by its own function (which crosses blocks and reports
+// reads past the end).
+void Transfer_PlainRun(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
+{
+    StreamedBinaryRead<false>& transfer = VisitorOf<StreamedBinaryRead<false>>(info);
+    CachedReader& reader = transfer.GetCachedReader();
+    // The loop has moved past this command, the run's first.
+    CommandCursor& cursor = *info.cursor;
+    const SerializationCommand* first = cursor.next - 1;
+    const SerializationCommand* end = first + args.plainRunCount;
+    cursor.next = end;
+    cursor.remaining = static_cast<size_t>(cursor.end - cursor.next);
+    const bool hasTarget = info.target.data != nullptr;
+    const size_t runBytes = static_cast<size_t>(args.plainRunBytes);
+    if (const UInt8* bytes = reader.GetOffsetPastAlign4() == 0 ? reader.PeekInBlock(runBytes) : nullptr)
+    {
+        reader.SkipInBlock(runBytes);
+        if (!hasTarget)
+            return;
+        for (const SerializationCommand* command = first; command != end; command += command->arguments.plainCopyCount)
+        {
+            const SerializationCommandArguments& value = command->arguments;
+            CopyPlainValue(info.target.FieldAddress(value.info.offset), bytes + value.plainRunOffset, value.plainCopyBytes);
+        }
+        return;
+    }
+    for (const SerializationCommand* copy = first; copy != end;)
+    {
+        const SerializationCommandArguments& head = copy->arguments;
+        const SerializationCommand* copyEnd = copy + head.plainCopyCount;
+        const size_t copyBytes = static_cast<size_t>(head.plainCopyBytes);
+        const UInt8* bytes =
+            reader.GetOffsetPastAlign4() == (static_cast<size_t>(head.plainRunOffset) & 3) ? reader.PeekInBlock(copyBytes) : nullptr;
+        if (bytes != nullptr)
+        {
+            reader.SkipInBlock(copyBytes);
+            if (hasTarget)
+                CopyPlainValue(info.target.FieldAddress(head.info.offset), bytes, head.plainCopyBytes);
+            if ((copyEnd - 1)->arguments.plainSize < 4)
+                transfer.Align();
+            copy = copyEnd;
+            continue;
+        }
+        for (const SerializationCommand* command = copy; command != copyEnd; ++command)
+        {
+            const SerializationCommandArguments& value = command->arguments;
+            const size_t size = value.plainSize;
+            if (const UInt8* single = reader.PeekInBlock(size))
+            {
+                reader.SkipInBlock(size);
+                if (hasTarget)
+                    CopyPlainValue(info.target.FieldAddress(value.info.offset), single, value.plainSize);
+                if (size < 4)
+                    transfer.Align();
+            }
+            else if (command == first)
+                args.elementFunction(args, info);
+            else
+                command->callback(value, info);
+        }
+        copy = copyEnd;
+    }
+}
+
 template <class V> void Transfer_String(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
 {
     V& transfer = VisitorOf<V>(info);
@@ -191,7 +316,29 @@ template <class V> void Transfer_String(const SerializationCommandArguments& arg
                 transfer.EndTransfer();
             }
             else
+            {
+                if constexpr (std::is_same_v<V, StreamedBinaryRead<false>>)
+                {
+                    // The count and the text in the current block: compared and
+                    // made from the bytes in place, as the string read would.
+                    CachedReader& reader = transfer.GetCachedReader();
+                    const UInt8* head = reader.GetActiveResourceImage() == nullptr ? reader.PeekInBlock(sizeof(SInt32)) : nullptr;
+                    SInt32 count = -1;
+                    if (head != nullptr)
+                        std::memcpy(&count, head, sizeof(count));
+                    const size_t bytes = sizeof(SInt32) + static_cast<size_t>(count);
+                    if (const UInt8* stored = count >= 0 ? reader.PeekInBlock(bytes) : nullptr)
+                    {
+                        reader.SkipInBlock(bytes);
+                        transfer.Align();
+                        StoreReference(
+                            info.target, slot,
+                            StringFor(*slot, reinterpret_cast<const char*>(stored) + sizeof(SInt32), static_cast<size_t>(count)));
+                        return;
+                    }
+                }
                 SerializeTraits<std::string>::Transfer(text, transfer);
+            }
             StoreReference(info.target, slot, StringFor(*slot, text));
         }
     }
@@ -311,7 +458,7 @@ void Transfer_SimpleNativeClass(const SerializationCommandArguments& args, Runti
 // count differs from `count`.
 void PrepareArray(ArrayInfo& array, MonoClass* elementClass, int elementSize, int count)
 {
-    if (array.array == nullptr || array.count != count || scripting_array_length(array.array) < count)
+    if (array.array == nullptr || array.count != count || ManagedArrayLength(array.array) < count)
         array.array = scripting_array_new(elementClass, elementSize, static_cast<uintptr_t>(count));
     array.count = count;
 }
@@ -481,11 +628,25 @@ void Transfer_Array(const SerializationCommandArguments& args, RuntimeSerializat
         // Plain values in native order go straight into the managed array.
         SInt32 count = 0;
         transfer.TransferBasicData(count);
-        if (!transfer.CheckElementCount(count, sizeof(T)))
+        // Elements that lie in the reader's current block are within what
+        // may be read: the count needs no further check.
+        CachedReader& reader = transfer.GetCachedReader();
+        const size_t bytes = sizeof(T) * static_cast<size_t>(count < 0 ? 0 : count);
+        const UInt8* stored = count >= 0 ? reader.PeekInBlock(bytes) : nullptr;
+        if (stored == nullptr && !transfer.CheckElementCount(count, sizeof(T)))
             count = 0;
         PrepareArray(array, args.info.valueClass, sizeof(T), count);
         if (count > 0 && array.array != nullptr)
-            transfer.ReadDirect(scripting_array_element_ptr(array.array, 0, sizeof(T)), sizeof(T) * static_cast<size_t>(count));
+        {
+            void* elements = scripting_array_element_ptr(array.array, 0, sizeof(T));
+            if (stored != nullptr)
+            {
+                std::memcpy(elements, stored, bytes);
+                reader.SkipInBlock(bytes);
+            }
+            else
+                transfer.ReadDirect(elements, bytes);
+        }
         if (kAlign)
             transfer.Align();
     }
@@ -541,7 +702,7 @@ public:
             if (m_FieldSlot != nullptr && *m_FieldSlot != nullptr)
             {
                 info.array = reinterpret_cast<MonoArray*>(*m_FieldSlot);
-                info.count = scripting_array_length(info.array);
+                info.count = ManagedArrayLength(info.array);
             }
         }
         else if (m_List != nullptr)
@@ -843,7 +1004,14 @@ template <class V> ScriptFieldFunctionTable MakeTable()
     return table;
 }
 
-const ScriptFieldFunctionTable s_StreamedReadTable = MakeTable<StreamedBinaryRead<false>>();
+ScriptFieldFunctionTable MakeStreamedReadTable()
+{
+    ScriptFieldFunctionTable table = MakeTable<StreamedBinaryRead<false>>();
+    table.plainRun = Transfer_PlainRun;
+    return table;
+}
+
+const ScriptFieldFunctionTable s_StreamedReadTable = MakeStreamedReadTable();
 const ScriptFieldFunctionTable s_StreamedReadSwappedTable = MakeTable<StreamedBinaryRead<true>>();
 const ScriptFieldFunctionTable s_StreamedWriteTable = MakeTable<StreamedBinaryWrite<false>>();
 const ScriptFieldFunctionTable s_SafeReadTable = MakeTable<SafeBinaryRead>();

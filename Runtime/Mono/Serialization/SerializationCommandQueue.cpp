@@ -320,6 +320,7 @@ void EmitField(const FieldBuildInfo& field, QueueBuilder& builder, const CommonS
         FieldBuildInfo withFlags = field;
         withFlags.metaFlags = field.metaFlags | extra;
         command.arguments.info = MakeStaticInfo(withFlags, field.fieldClass, field.typeCode);
+        command.arguments.plainSize = static_cast<UInt8>(PlainScriptFieldSize(kind));
         builder.commands.push_back(command);
         return;
     }
@@ -397,6 +398,61 @@ void BuildQueue(MonoClass* klass, const CommonScriptingClasses& common, int dept
         AppendCallback(builder, table, ResolveCallback(klass, common.iSerializationCallbackReceiver_OnAfterDeserialize), false);
 }
 
+// Joins each run of two or more plain values in a row within [begin, end)
+// (nested commands form runs of their own) into one step of the visitor's run
+// function. The stream bytes a value starts at count from the run's start,
+// which the run function requires at a 4-byte boundary; 1- and 2-byte values
+// are followed by alignment. Values next to each other in both the stream and
+// the object are copied together.
+void JoinPlainRuns(SerializationCommand* begin, SerializationCommand* end, SerializationCommandCallback runFunction)
+{
+    SerializationCommand* command = begin;
+    while (command != end)
+    {
+        const int nested = command->arguments.commandCount;
+        if (command->arguments.plainSize == 0)
+        {
+            JoinPlainRuns(command + 1, command + 1 + nested, runFunction);
+            command += 1 + nested;
+            continue;
+        }
+        SerializationCommand* runEnd = command;
+        int bytes = 0;
+        for (; runEnd != end && runEnd->arguments.plainSize != 0; ++runEnd)
+        {
+            runEnd->arguments.plainRunOffset = bytes;
+            bytes += runEnd->arguments.plainSize;
+            if (runEnd->arguments.plainSize < 4)
+                bytes = (bytes + 3) & ~3;
+        }
+        const int count = static_cast<int>(runEnd - command);
+        for (SerializationCommand* copy = command; copy != runEnd;)
+        {
+            SerializationCommandArguments& first = copy->arguments;
+            int copyBytes = first.plainSize;
+            SerializationCommand* next = copy + 1;
+            for (; next != runEnd; ++next)
+            {
+                const SerializationCommandArguments& value = next->arguments;
+                if (value.info.offset != first.info.offset + copyBytes || value.plainRunOffset != first.plainRunOffset + copyBytes)
+                    break;
+                copyBytes += value.plainSize;
+            }
+            first.plainCopyBytes = copyBytes;
+            first.plainCopyCount = static_cast<int>(next - copy);
+            copy = next;
+        }
+        if (count >= 2)
+        {
+            command->arguments.elementFunction = command->callback;
+            command->callback = runFunction;
+            command->arguments.plainRunCount = count;
+            command->arguments.plainRunBytes = bytes;
+        }
+        command = runEnd;
+    }
+}
+
 const TransferRequestSignature kCachedSignatures[] = {
     {kTransferStreamedRead, 0}, {kTransferStreamedWrite, 0}, {kTransferProxy, 0}, {kTransferRemapPPtr, 1}, {kTransferSafeBinaryRead, 0},
 };
@@ -424,6 +480,8 @@ void BuildSerializationCommandQueueFor(MonoClass* klass, TransferRequestSignatur
     QueueBuilder builder;
     builder.depthLimitReported = depthLimitReported;
     BuildQueue(klass, GetCommonScriptingClasses(), 0, signature, table, builder, false);
+    if (table.plainRun != nullptr)
+        JoinPlainRuns(builder.commands.begin(), builder.commands.end(), table.plainRun);
     depthLimitReported = builder.depthLimitReported;
     out.swap(builder.commands);
 }

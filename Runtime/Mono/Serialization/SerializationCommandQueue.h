@@ -129,6 +129,20 @@ struct SerializationCommandArguments
     ScriptingMethodMono method;
     UInt8 beforeSerialize = 0;
     UInt8 afterDeserialize = 0;
+    // Single values whose stream form is their memory form: the value's bytes
+    // (0 for every other command). A run of such values in a row is read in
+    // one step by visitors that can (the first command of the run calls the
+    // run function and keeps its own in `elementFunction`): the run's length
+    // and the bytes it takes when it starts at a 4-byte boundary sit in its
+    // first command, each value's offset within those bytes in its own. Values
+    // that follow each other both in the run's bytes and in the object form
+    // one copy, described in the first one's command (its bytes, its values).
+    UInt8 plainSize = 0;
+    int plainRunOffset = 0;
+    int plainRunCount = 0;
+    int plainRunBytes = 0;
+    int plainCopyBytes = 0;
+    int plainCopyCount = 0;
 };
 
 struct SerializationCommand

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -133,9 +134,13 @@ private:
     dynamic_array<UInt8> m_Bytes;
 };
 
-dynamic_array<UInt8> SwapFieldsBytes(bool bigEndian)
+// The fields of a SwapFields, after `prefix` bytes of something else
+// (padding counts from the start of the bytes).
+dynamic_array<UInt8> SwapFieldsBytes(bool bigEndian, size_t prefix = 0)
 {
     ByteBuilder b(bigEndian);
+    for (size_t i = 0; i < prefix; ++i)
+        b.Raw({0xEE});
     b.Put<SInt32>(-2).Put<SInt16>(300).Align().Put<UInt8>(7).Align().Put<float>(0.5f);
     b.Put<SInt32>(3).Raw({'a', 'b', 'c'}).Align();
     b.Put<SInt32>(2).Put<SInt32>(100000).Put<SInt32>(-1);
@@ -275,6 +280,82 @@ TEST_F(ScriptFields, StreamedLayoutReadsInBothByteOrders)
     MonoObject* swapped = NewScriptObject("SwapFields");
     EXPECT_EQ(big.size(), ReadFields<true>(swapped, big));
     EXPECT_EQ(Describe("SwapFields", native), Describe("SwapFields", swapped));
+}
+
+namespace
+{
+// Reads the fields from `bytes` at `start` up to `end` into the object (a new
+// one when null): its description, the end position and the number of
+// corruption messages. `valueByValue` reads with a queue built without the
+// step that reads runs of plain values at once.
+template <bool kSwap>
+std::string ReadFieldsRange(const dynamic_array<UInt8>& bytes, size_t start, size_t end, MonoObject* object = nullptr,
+                            bool valueByValue = false)
+{
+    if (object == nullptr)
+        object = NewScriptObject("SwapFields");
+    MonoClass* klass = scripting_object_get_class(object);
+    LogCapture log;
+    MemoryCacheReader memory(bytes);
+    StreamedBinaryRead<kSwap> read;
+    CachedReader& reader = read.Init(kNoTransferInstructionFlags);
+    reader.InitRead(memory, start, end - start);
+    if (valueByValue)
+    {
+        const TransferRequestSignature signature{kSwap ? kTransferStreamedReadSwapped : kTransferStreamedRead, 0};
+        ScriptFieldFunctionTable table = GetScriptFieldFunctionTable(signature.kind);
+        table.plainRun = nullptr;
+        SerializationCommandQueue queue(kMemTempAlloc);
+        bool reported = false;
+        BuildSerializationCommandQueueFor(klass, signature, table, queue, reported);
+        CommandCursor cursor;
+        cursor.next = queue.begin();
+        cursor.end = queue.end();
+        cursor.total = cursor.remaining = queue.size();
+        RunSerializationCommands(cursor, GeneralMonoObject::Heap(object, klass), &read);
+    }
+    else
+        TransferScriptingObject(read, object, klass, nullptr);
+    const size_t position = reader.End();
+    return Format("%s @%d errors %d", Describe("SwapFields", object).c_str(), static_cast<int>(position), log.Count(kCorruptMessage));
+}
+} // namespace
+
+// The native-order reader takes the values that lie in its current block in
+// place, runs of plain values at once. Wherever the fields start within a
+// block (at a 4-byte boundary or not) they read as the byte-swapping reader
+// reads the swapped bytes; wherever the data ends, as reading value by value
+// does.
+TEST_F(ScriptFields, NativeOrderReadMatchesValueByValueReadAtEveryBlockOffsetAndLength)
+{
+    const std::string expected = "-2|300|7|500|abc|100000,-1,|1234|250,1000|-5000000000";
+    for (size_t prefix = 0; prefix < MemoryCacheReader::kCacheSize + 8; ++prefix)
+    {
+        const dynamic_array<UInt8> little = SwapFieldsBytes(false, prefix);
+        const dynamic_array<UInt8> big = SwapFieldsBytes(true, prefix);
+        const std::string whole = ReadFieldsRange<false>(little, prefix, little.size());
+        ASSERT_EQ(Format("%s @%d errors 0", expected.c_str(), static_cast<int>(little.size())), whole) << prefix;
+        ASSERT_EQ(whole, ReadFieldsRange<true>(big, prefix, big.size())) << prefix;
+    }
+    // Data that ends anywhere, with the fields across a block edge.
+    const size_t prefix = MemoryCacheReader::kCacheSize - 10;
+    const dynamic_array<UInt8> little = SwapFieldsBytes(false, prefix);
+    for (size_t end = prefix; end < little.size(); ++end)
+        ASSERT_EQ(ReadFieldsRange<false>(little, prefix, end, nullptr, true), ReadFieldsRange<false>(little, prefix, end)) << end;
+
+    // Reading the same text again keeps the string; another text replaces it.
+    MonoObject* object = NewScriptObject("SwapFields");
+    ReadFieldsRange<false>(little, prefix, little.size(), object);
+    MonoObject* text = ObjectField(object, "s");
+    ReadFieldsRange<false>(little, prefix, little.size(), object);
+    EXPECT_EQ(text, ObjectField(object, "s"));
+    dynamic_array<UInt8> changed = little;
+    const char abc[] = "abc";
+    UInt8* stored = std::search(changed.begin(), changed.end(), abc, abc + 3);
+    ASSERT_NE(changed.end(), stored);
+    *stored = 'x';
+    EXPECT_EQ(0u, ReadFieldsRange<false>(changed, prefix, changed.size(), object).find("-2|300|7|500|xbc|"));
+    EXPECT_NE(text, ObjectField(object, "s"));
 }
 
 TEST_F(ScriptFields, DamagedCountsAreRefusedBeforeAllocating)

@@ -34,6 +34,17 @@ public:
     }
     template <class T> void Read(T& value) { Read(&value, sizeof(T)); }
 
+    // The next `size` bytes in place when they lie wholly in the current
+    // block (then a Read of them would copy exactly these), else null. The
+    // cursor stays; SkipInBlock moves it past bytes a peek gave.
+    const UInt8* PeekInBlock(size_t size) const
+    {
+        return size <= static_cast<size_t>(m_CacheEnd - m_CacheCursor) ? m_CacheCursor : nullptr;
+    }
+    void SkipInBlock(size_t size) { m_CacheCursor += size; }
+    // How far (0 to 3 bytes) the cursor is past a 4-byte boundary, as Align4Read counts them.
+    size_t GetOffsetPastAlign4() const { return static_cast<size_t>(m_CacheCursor - m_CacheBegin) & 3; }
+
     // Reads `size` bytes at an absolute position and leaves the cursor after
     // them. Positions outside the permitted range yield zeros.
     void ReadAt(void* destination, size_t size, SInt64 position)
