@@ -30,12 +30,18 @@ enum Refusal
     kRefusedKeyCode = 8,
 };
 
-// A rectangle's bytes at 4 per pixel, or -1 for a non-positive side.
-int64_t PixelBytes(int width, int height)
+// Whether a rectangle of 4-byte pixels has positive sides and fits in
+// capacity bytes; its byte count then. Counted in pixels, in 64 bits: the
+// product of two 32-bit sides always fits, four times it may not.
+bool FitsPixels(int width, int height, int64_t capacity, int64_t& bytes)
 {
     if (width <= 0 || height <= 0)
-        return -1;
-    return static_cast<int64_t>(width) * static_cast<int64_t>(height) * 4;
+        return false;
+    const int64_t pixels = static_cast<int64_t>(width) * static_cast<int64_t>(height);
+    if (pixels > capacity / 4)
+        return false;
+    bytes = pixels * 4;
+    return true;
 }
 } // namespace
 
@@ -116,18 +122,18 @@ void NScreenBridge::UpdateClient()
     ScreenManager& screen = GetScreenManager();
     const int wantedWidth = header.width;
     const int wantedHeight = header.height;
-    const int64_t wantedBytes = PixelBytes(wantedWidth, wantedHeight);
     const int64_t capacity = static_cast<int64_t>(m_SharedMem->GetPixelCapacity());
-    if (wantedBytes < 0 || wantedBytes > capacity)
+    int64_t wantedBytes = 0;
+    if (!FitsPixels(wantedWidth, wantedHeight, capacity, wantedBytes))
     {
         ReportOnce(kRefusedSize,
                    "NScreen: the wanted screen size is not positive or its pixels do not fit the shared block; it is ignored");
     }
     else if (wantedWidth == screen.GetWidth() && wantedHeight == screen.GetHeight())
     {
-        const int64_t windowBytes = PixelBytes(width, height);
+        int64_t windowBytes = 0;
         GfxDevice* device = IsGfxDevice() ? &GetGfxDevice() : nullptr;
-        if (device != nullptr && device->IsValidState() && windowBytes > 0 && windowBytes <= capacity)
+        if (device != nullptr && device->IsValidState() && FitsPixels(width, height, capacity, windowBytes))
         {
             unsigned char* pixels = m_SharedMem->GetData();
             if (device->CaptureScreenshot(x, y, width, height, pixels))

@@ -328,9 +328,9 @@ TEST_F(NScreenBridgeTest, ValuesFromThePeerOutsideTheirRangesAreRefused)
         const char* width;
         const char* height;
     };
-    // Non-positive sides, a product that overflows 32 bits, more pixels than the block holds.
-    const SizeCase sizes[] = {{"0", "480"},       {"640", "-480"}, {"-70000", "-70000"},
-                              {"70000", "70000"}, {"1281", "720"}, {"2147483647", "2"}};
+    // Non-positive sides, products that overflow 32 and 64 bits, more pixels than the block holds.
+    const SizeCase sizes[] = {{"0", "480"},    {"640", "-480"},     {"-70000", "-70000"},        {"70000", "70000"},
+                              {"1281", "720"}, {"2147483647", "2"}, {"2147483647", "2147483647"}};
     LogCapture log;
     for (const SizeCase& size : sizes)
     {
