@@ -127,3 +127,7 @@ private:
     uint32_t m_ManagedSelf = 0;
 };
 } // namespace GameCenter
+
+// Installs the internal calls of "GameCenterPlatform" and "GcLeaderboard"
+// (before the managed runtime starts).
+void InstallGameCenterBindings();

@@ -112,6 +112,29 @@ TEST_F(GameCenterTest, QueuedNotificationsArriveOnePerFrameInOrder)
     EXPECT_EQ(1, log.Count("NoSuchCallbackWrapper"));
 }
 
+std::string CallProbe(const char* name)
+{
+    ScriptingInvocation probe("Assembly-CSharp.dll", "", "GameCenterProbes", name);
+    return MonoStringToCppChecked(probe.InvokeChecked());
+}
+
+TEST_F(GameCenterTest, ScriptsAskThroughTheInternalCalls)
+{
+    // The empty list of users is answered with the next frame's notification.
+    EXPECT_EQ("authenticate=0 friends=0 | False [] [] False OrvikEngine.Texture2D | ", CallProbe("AskTheService"));
+    EXPECT_TRUE(GcAchievement::GetShowDefaultAchievementBanner());
+    GcAchievement::ShowDefaultAchievementBanner(false);
+    ASSERT_EQ(1u, GetQueuedCallbackCount());
+    ExecuteGameCenterCallbacks();
+    EXPECT_EQ("users=1", TakeAnswers());
+}
+
+TEST_F(GameCenterTest, AScriptLeaderboardHoldsANativeOneUntilDisposed)
+{
+    // A second load replaces the native leaderboard; a second Dispose does nothing.
+    EXPECT_EQ("none,False native,False native,False none,False none,False", CallProbe("UseALeaderboard"));
+}
+
 TEST_F(GameCenterTest, TheUserImageIsAnEmpty76By76TextureKeptWhileItLives)
 {
     GcLocalUser& user = GcLocalUser::GetInstance();
