@@ -57,14 +57,35 @@ void CloseDevices()
     s_Devices.clear();
 }
 
+// A device that stays attached keeps its open handle: a handle opened again
+// starts with every button up, so SDL would report the buttons still held as
+// new presses at some later pump, possibly after the reset that follows a
+// rebuild has drained the queues. Kept handles report changes only.
+SDL_Joystick* TakeOpenHandle(decltype(s_Devices)& previous, SDL_JoystickID instance)
+{
+    for (JoystickDevice& device : previous)
+    {
+        if (device.joystick != nullptr && device.instance == instance && SDL_JoystickGetAttached(device.joystick))
+        {
+            SDL_Joystick* joystick = device.joystick;
+            device.joystick = nullptr;
+            return joystick;
+        }
+    }
+    return nullptr;
+}
+
 void RebuildDeviceList()
 {
-    CloseDevices();
+    decltype(s_Devices) previous;
+    previous.swap(s_Devices);
     const int count = SDL_NumJoysticks();
     int joystickIndex = 1;
     for (int i = 0; i < count; ++i)
     {
-        SDL_Joystick* joystick = SDL_JoystickOpen(i);
+        SDL_Joystick* joystick = TakeOpenHandle(previous, SDL_JoystickGetDeviceInstanceID(i));
+        if (joystick == nullptr)
+            joystick = SDL_JoystickOpen(i);
         if (joystick == nullptr)
         {
             WarningString(std::string("Could not open joystick: ") + SDL_GetError());
@@ -90,6 +111,9 @@ void RebuildDeviceList()
         }
         s_Devices.push_back(std::move(device));
     }
+    for (JoystickDevice& device : previous)
+        if (device.joystick != nullptr)
+            SDL_JoystickClose(device.joystick);
     s_ForceReset = true;
 }
 

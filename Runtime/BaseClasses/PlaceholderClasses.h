@@ -154,8 +154,7 @@
     X(258, LightProbes, 130, NamedObject, kPlaceholderConcrete)                                                                            \
     X(271, SampleClip, 130, NamedObject, kPlaceholderConcrete)                                                                             \
     X(272, AudioMixerSnapshot, 130, NamedObject, kPlaceholderConcrete)                                                                     \
-    X(273, AudioMixerGroup, 130, NamedObject, kPlaceholderConcrete)                                                                        \
-    X(280, NScreenBridge, 0, Object, kPlaceholderConcrete)
+    X(273, AudioMixerGroup, 130, NamedObject, kPlaceholderConcrete)
 
 // Records the callbacks of every placeholder class.
 void RegisterPlaceholderClasses();

@@ -1,5 +1,6 @@
 #include "Runtime/Misc/RegisterAllClasses.h"
 
+#include "PlatformDependent/Linux/NScreenBridge.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Modules/ModuleManager.h"
@@ -25,6 +26,8 @@ void RegisterAllClasses()
     RegisterClass_MonoScript();
     RegisterClass_MonoManager();
 
+    // The modules whose code sits above the module manager.
+    InstallNScreenModule();
     ModuleManager& modules = ModuleManager::Get();
     modules.Load();
     ClassRegistrationContext context;

@@ -46,6 +46,12 @@ public:
     bool m_Loaded;
 };
 
+// The "NScreen" module's code sits in the platform layer, above this library:
+// its entries forward to the functions installed here, and do nothing while
+// none are (a null function stays a no-op).
+void SetNScreenModuleEntries(ModuleManager::RegisterClassesFunction* registerClasses, ModuleManager::ModuleFunction* registerICalls,
+                             ModuleManager::ModuleFunction* initialize, ModuleManager::ModuleFunction* cleanup);
+
 // Registers the modules linked into the player, in their fixed order.
 void RegisterStaticallyLinkedModules();
 

@@ -23,11 +23,51 @@ void RegisterModuleClasses_UI(ClassRegistrationContext&)
 }
 ORVIK_DEFINE_STATIC_MODULE(UI)
 
-void RegisterModuleClasses_NScreen(ClassRegistrationContext&)
+namespace
 {
-    RegisterClass_NScreenBridge();
+struct NScreenModuleEntries
+{
+    ModuleManager::RegisterClassesFunction* registerClasses = nullptr;
+    ModuleManager::ModuleFunction* registerICalls = nullptr;
+    ModuleManager::ModuleFunction* initialize = nullptr;
+    ModuleManager::ModuleFunction* cleanup = nullptr;
+};
+NScreenModuleEntries s_NScreenEntries;
+} // namespace
+
+void SetNScreenModuleEntries(ModuleManager::RegisterClassesFunction* registerClasses, ModuleManager::ModuleFunction* registerICalls,
+                             ModuleManager::ModuleFunction* initialize, ModuleManager::ModuleFunction* cleanup)
+{
+    s_NScreenEntries = NScreenModuleEntries{registerClasses, registerICalls, initialize, cleanup};
 }
-ORVIK_DEFINE_STATIC_MODULE(NScreen)
+
+// The remote-device bridge lives in the platform layer, which installs its
+// entries (SetNScreenModuleEntries) before the modules load.
+void RegisterModuleClasses_NScreen(ClassRegistrationContext& context)
+{
+    if (s_NScreenEntries.registerClasses != nullptr)
+        s_NScreenEntries.registerClasses(context);
+}
+void RegisterModuleICalls_NScreen()
+{
+    if (s_NScreenEntries.registerICalls != nullptr)
+        s_NScreenEntries.registerICalls();
+}
+void InitializeModule_NScreen()
+{
+    if (s_NScreenEntries.initialize != nullptr)
+        s_NScreenEntries.initialize();
+}
+void CleanupModule_NScreen()
+{
+    if (s_NScreenEntries.cleanup != nullptr)
+        s_NScreenEntries.cleanup();
+}
+void RegisterModule_NScreen()
+{
+    ModuleManager::Get().RegisterModule(RegisterModuleClasses_NScreen, RegisterModuleICalls_NScreen, InitializeModule_NScreen,
+                                        CleanupModule_NScreen);
+}
 
 void RegisterModuleClasses_Animation(ClassRegistrationContext&)
 {

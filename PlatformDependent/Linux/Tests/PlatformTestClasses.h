@@ -1,5 +1,6 @@
-// The classes of the platform tests' libraries: the object model's and the
-// input managers' (the screen manager and the quit signals reach them).
+// The classes of the platform tests' libraries: the object model's, the
+// input managers' (the screen manager and the quit signals reach them) and
+// the remote-device bridge's.
 #pragma once
 
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
@@ -10,4 +11,5 @@ inline void RegisterPlatformTestClasses()
     RegisterObjectModelClasses();
     RegisterClass_TimeManager();
     RegisterClass_InputManager();
+    RegisterClass_NScreenBridge();
 }

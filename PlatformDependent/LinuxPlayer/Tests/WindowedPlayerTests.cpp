@@ -209,6 +209,17 @@ bool RunUntilFramePassed(int frame, double timeout = 10.0)
     return GetTimeManager().GetFrameCount() > frame;
 }
 
+// Runs the event loop until the condition holds; false when it did not
+// within the time (generous: the player, the X server and the tools the
+// tests run share a loaded machine).
+template <class Condition> bool RunUntil(Condition condition, double timeout = 20.0)
+{
+    const double end = GetTimeSinceStartup() + timeout;
+    while (!condition() && GetTimeSinceStartup() < end)
+        GetPlayerAppDelegate().RunOnce(0.01);
+    return condition();
+}
+
 // The window's place and size on the X server: "x,y wxh".
 std::string XGeometryOf(SDL_Window* window)
 {
@@ -418,11 +429,11 @@ TEST(WindowedPlayer, AModeSwitchTakesTheClosestModeTheDisplayHas)
                 report.Check((SDL_GetWindowFlags(screen.GetWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN,
                              "mode switched");
                 // The window covers the display in that mode (as the X server sees it).
-                RunFor(0.1);
+                RunUntil([&] { return XGeometryOf(screen.GetWindow()) == "0,0 1280x1024"; });
                 report.Equal(XGeometryOf(screen.GetWindow()), std::string("0,0 1280x1024"), "window over the display");
                 screen.ReleaseMode();
                 report.Check((SDL_GetWindowFlags(screen.GetWindow()) & SDL_WINDOW_FULLSCREEN) == 0, "a window again");
-                RunFor(0.1);
+                RunUntil([&] { return XGeometryOf(screen.GetWindow()) == "240,50 800x600"; });
                 report.Equal(XGeometryOf(screen.GetWindow()), std::string("240,50 800x600"), "the window's place again");
                 return report.Text();
             }));
@@ -446,7 +457,7 @@ TEST(WindowedPlayer, ResizingTheWindowChangesTheScreenSize)
                               event.window.data1 = 700;
                               event.window.data2 = 500;
                               SDL_PushEvent(&event);
-                              RunFor(0.2);
+                              RunUntil([] { return GetScreenManager().GetWidth() == 700; });
                               report.Equal(GetScreenManager().GetWidth(), 700, "width");
                               report.Equal(GetScreenManager().GetHeight(), 500, "height");
                               report.Equal(PlayerPrefs::GetInt("Screenmanager Resolution Width", -1), 700, "stored width");
@@ -478,14 +489,15 @@ TEST(WindowedPlayer, FocusLossPausesAndFocusGainResumes)
                               PlayerAppDelegate& delegate = GetPlayerAppDelegate();
                               report.Equal(delegate.GetTimerFrameRate(), static_cast<int>(GetActualTargetFrameRate()), "timer rate");
                               PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-                              RunFor(0.2);
+                              // The pause comes with the next tick of the frame timer.
+                              RunUntil([&] { return !delegate.IsActive() && GetPlayerPause() == kPlayerPaused; });
                               report.Check(!delegate.IsActive(), "inactive");
                               report.Equal(static_cast<int>(GetPlayerPause()), static_cast<int>(kPlayerPaused), "paused");
                               const int paused = GetTimeManager().GetFrameCount();
                               RunFor(0.2);
                               report.Equal(GetTimeManager().GetFrameCount(), paused, "no frames while paused");
                               PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
-                              RunFor(0.2);
+                              RunUntil([&] { return delegate.IsActive(); });
                               report.Check(delegate.IsActive(), "active");
                               report.Equal(static_cast<int>(GetPlayerPause()), static_cast<int>(kPlayerRunning), "running");
                               report.Check(RunUntilFramePassed(paused + 3), "frames again");
@@ -520,7 +532,7 @@ TEST(WindowedPlayer, ClosingTheWindowAsksAndCancelKeepsTheGameRunning)
                               SetQuitQuestionForTesting(AnswerCancel);
                               GetInputManager().SetKeyState(97, true);
                               PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
-                              RunFor(0.1);
+                              RunUntil([] { return s_QuestionsAsked > 0; });
                               report.Equal(s_QuestionsAsked, 1, "asked once");
                               report.Check(!GetInputManager().GetKey(97), "input reset");
                               report.Check(!GetInputManager().ShouldQuit(), "no quit request");
@@ -908,8 +920,12 @@ TEST(WindowedPlayer, MouseButtonWheelAndMotionEventsReachTheInputManager)
 
                 // The pointer's place on the X server, origin at the bottom left.
                 SDL_WarpMouseInWindow(PlayerScreen().GetWindow(), 100, 50);
-                RunFor(0.1);
-                InputReadMousePosition();
+                RunUntil(
+                    [&]
+                    {
+                        InputReadMousePosition();
+                        return input.GetMousePosition().x == 100.0f && input.GetMousePosition().y == 430.0f;
+                    });
                 report.Equal(std::to_string(input.GetMousePosition().x) + "," + std::to_string(input.GetMousePosition().y),
                              std::string("100.000000,430.000000"), "mouse position");
 
@@ -949,14 +965,15 @@ TEST(WindowedPlayer, APushedKeyIsDownInTheNextFrame)
 
 namespace
 {
-// Runs the event loop for a while and collects what the frames' input
-// strings held (each frame's string is cleared at its end).
-std::string RunAndCollectTyped(double seconds)
+// Runs the event loop and collects what the frames' input strings held (each
+// frame's string is cleared at its end) until as much as expected came, or
+// the time (generous) ends.
+std::string RunAndCollectTyped(const std::string& expected, double timeout = 20.0)
 {
     std::string typed;
     size_t seen = 0;
-    const double end = GetTimeSinceStartup() + seconds;
-    while (GetTimeSinceStartup() < end)
+    const double end = GetTimeSinceStartup() + timeout;
+    while (GetTimeSinceStartup() < end && typed.size() < expected.size())
     {
         GetPlayerAppDelegate().RunOnce(0.01);
         const std::string& now = GetInputManager().m_InputString;
@@ -989,18 +1006,18 @@ TEST(WindowedPlayer, KeysAndClicksFromTheXServerReachTheInputManager)
                               SDL_WarpMouseInWindow(PlayerScreen().GetWindow(), 320, 240);
                               RunFor(0.2);
                               report.Check(Xdotool("keydown shift"), "xdotool shift down");
-                              RunFor(0.2);
+                              RunUntil([&] { return input.GetKey(304); });
                               report.Check(input.GetKey(304), "left shift held");
                               report.Check(Xdotool("keyup shift"), "xdotool shift up");
-                              RunFor(0.2);
+                              RunUntil([&] { return !input.GetKey(304); });
                               report.Check(!input.GetKey(304), "left shift released");
                               report.Check(Xdotool("type --delay 20 'hi 5'") && Xdotool("key Return"), "xdotool typing");
-                              report.Equal(RunAndCollectTyped(1.0), std::string("hi 5\n"), "typed text");
+                              report.Equal(RunAndCollectTyped("hi 5\n"), std::string("hi 5\n"), "typed text");
                               report.Check(Xdotool("mousedown 3"), "xdotool right button down");
-                              RunFor(0.2);
+                              RunUntil([&] { return input.GetKey(324); });
                               report.Check(input.GetKey(324), "right button held");
                               report.Check(Xdotool("mouseup 3"), "xdotool right button up");
-                              RunFor(0.2);
+                              RunUntil([&] { return !input.GetKey(324); });
                               report.Check(!input.GetKey(324), "right button released");
                               report.Equal(std::to_string(input.GetMousePosition().x) + "," + std::to_string(input.GetMousePosition().y),
                                            std::string("320.000000,240.000000"), "mouse position");
@@ -1054,7 +1071,7 @@ TEST(WindowedPlayer, VirtualJoysticksDriveKeysAndAxesAndHotPlugRebuildsTheList)
                               report.Equal(JoystickNames(), std::string(), "no joysticks");
                               const int first = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 24, 1);
                               report.Check(first >= 0, std::string("virtual joystick: ") + SDL_GetError());
-                              RunFor(0.2);
+                              RunUntil([] { return JoystickNames() == "[Virtual Controller]"; });
                               report.Equal(JoystickNames(), std::string("[Virtual Controller]"), "one joystick");
                               SDL_Joystick* pad = OpenedVirtualJoystick(first);
                               report.Check(pad != nullptr, "the list opened the joystick");
@@ -1065,13 +1082,13 @@ TEST(WindowedPlayer, VirtualJoysticksDriveKeysAndAxesAndHotPlugRebuildsTheList)
                               SDL_JoystickSetVirtualAxis(pad, 0, 32767);
                               SDL_JoystickSetVirtualAxis(pad, 1, -32768);
                               SDL_JoystickSetVirtualHat(pad, 0, SDL_HAT_RIGHTUP);
-                              RunFor(0.2);
+                              RunUntil([] { return HeldKeys() == "333 353" && JoystickAxes(1, 4) == "1 -1 1 -1"; });
                               report.Equal(HeldKeys(), std::string("333 353"), "button 3 of joystick 1 (button 22 has no key)");
                               report.Equal(JoystickAxes(1, 4), std::string("1 -1 1 -1"), "axes, then the hat's two axes");
                               report.Equal(JoystickAxes(0, 4), std::string("1 -1 1 -1"), "any joystick");
                               SDL_JoystickSetVirtualButton(pad, 3, SDL_RELEASED);
                               SDL_JoystickSetVirtualHat(pad, 0, SDL_HAT_CENTERED);
-                              RunFor(0.2);
+                              RunUntil([] { return HeldKeys().empty() && JoystickAxes(1, 4) == "1 -1 0 0"; });
                               report.Equal(HeldKeys(), std::string(), "button released");
                               report.Equal(JoystickAxes(1, 4), std::string("1 -1 0 0"), "hat centred");
 
@@ -1080,13 +1097,15 @@ TEST(WindowedPlayer, VirtualJoysticksDriveKeysAndAxesAndHotPlugRebuildsTheList)
                               pad = nullptr;
                               // A second device: joystick 2; attaching it resets input.
                               const int second = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 1, 2, 0);
-                              RunFor(0.2);
+                              RunUntil([] { return JoystickNames() == "[Virtual Controller][Virtual Controller]"; });
+                              // The reset comes with the next frame's read.
+                              RunUntilFramePassed(GetTimeManager().GetFrameCount() + 1);
                               report.Equal(JoystickNames(), std::string("[Virtual Controller][Virtual Controller]"), "two joysticks");
                               report.Equal(JoystickAxes(1, 2), std::string("0 0"), "input reset after the attach");
                               SDL_Joystick* stick = OpenedVirtualJoystick(second);
                               if (stick != nullptr)
                                   SDL_JoystickSetVirtualButton(stick, 1, SDL_PRESSED);
-                              RunFor(0.2);
+                              RunUntil([] { return HeldKeys() == "331 371"; });
                               report.Equal(HeldKeys(), std::string("331 371"), "button 1 of joystick 2");
 
                               // A press and release between two reads shows for one read.
@@ -1126,7 +1145,10 @@ TEST(WindowedPlayer, VirtualJoysticksDriveKeysAndAxesAndHotPlugRebuildsTheList)
 
                               // Removing the first makes the second joystick 1.
                               SDL_JoystickDetachVirtual(first);
-                              RunFor(0.2);
+                              RunUntil([] { return JoystickNames() == "[Virtual Controller]"; });
+                              // The reset comes with the next frame's read; the button the
+                              // remaining device still holds is not reported again.
+                              RunUntilFramePassed(GetTimeManager().GetFrameCount() + 2);
                               report.Equal(JoystickNames(), std::string("[Virtual Controller]"), "one left");
                               report.Equal(HeldKeys(), std::string(), "input reset after the removal");
                               return report.Text();
@@ -1256,14 +1278,15 @@ TEST(WindowedPlayer, CursorsAreCachedPerTextureAndShownHiddenAndLocked)
                 // Hidden only while the pointer is over the window (from the
                 // mouse position the frames read).
                 SDL_WarpMouseInWindow(screen.GetWindow(), 160, 120);
-                RunFor(0.2);
+                RunUntil([&] { return SDL_GetMouseFocus() == screen.GetWindow(); });
+                RunUntilFramePassed(GetTimeManager().GetFrameCount() + 1);
                 screen.SetShowCursor(false);
                 report.Equal(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE, "hidden");
                 SDL_WarpMouseGlobal(5, 5);
-                RunFor(0.2);
+                RunUntil([] { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; });
                 report.Equal(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE, "shown outside the window");
                 SDL_WarpMouseInWindow(screen.GetWindow(), 160, 120);
-                RunFor(0.2);
+                RunUntil([] { return SDL_ShowCursor(SDL_QUERY) == SDL_DISABLE; });
                 report.Equal(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE, "hidden inside again");
                 screen.SetShowCursor(true);
                 report.Equal(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE, "shown again");

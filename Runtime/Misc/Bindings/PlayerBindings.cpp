@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "PlatformDependent/Linux/GameCenter.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/CloneObject.h"
@@ -658,6 +659,7 @@ void InstallPlayerCoreBindings()
     SetMonoBindingsRegistration(kExportOrvikEngineTime, &ExportOrvikEngineTime);
     SetMonoBindingsRegistration(kExportOrvikEngineApplication, &ExportOrvikEngineApplication);
     InstallGraphicsBindings();
+    InstallGameCenterBindings();
     BindingsHooks hooks = {};
     hooks.isDebugBuild = &IsDebugBuildForScripts;
     hooks.openConsoleFile = &DeveloperConsole_OpenConsoleFile;

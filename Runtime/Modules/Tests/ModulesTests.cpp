@@ -72,9 +72,11 @@ TEST(ModuleManager, ModulesRegisterTheirClassesInTheirFixedOrder)
 {
     // Slot order: UI, NScreen, Animation, ParticleSystem, ParticlesLegacy,
     // Terrain, AI, TerrainPhysics, Physics, Physics2D, Audio, TextRendering, Umbra.
+    // NScreen's class comes from the platform layer's installed entries, which
+    // this library's tests do not link.
     const std::vector<std::vector<int>> expected = {
         {222, 223, 225},
-        {280},
+        {},
         {74, 90, 91, 93, 95, 111, 207, 221},
         {198, 199},
         {12, 15, 26, 76, 87, 88},
@@ -118,6 +120,33 @@ TEST(ModuleManager, ModulesRegisterTheirClassesInTheirFixedOrder)
     Object::CleanupAllClasses();
     BaseObjectManager::StaticDestroy();
     BaseObjectManager::StaticInitialize();
+}
+
+int s_NScreenCalls[4] = {};
+
+TEST(ModuleManager, NScreenEntriesForwardToTheInstalledFunctions)
+{
+    ModuleManager& modules = ModuleManager::Get();
+    modules.Load();
+    ClassRegistrationContext context;
+    // Nothing installed: every entry does nothing.
+    modules.m_RegisterClasses[1](context);
+    modules.m_RegisterICalls[1]();
+    modules.m_Initialize[1]();
+    modules.m_Cleanup[1]();
+
+    SetNScreenModuleEntries([](ClassRegistrationContext&) { ++s_NScreenCalls[0]; }, [] { ++s_NScreenCalls[1]; },
+                            [] { ++s_NScreenCalls[2]; }, [] { ++s_NScreenCalls[3]; });
+    modules.m_RegisterClasses[1](context);
+    modules.m_RegisterICalls[1]();
+    modules.m_Initialize[1]();
+    modules.m_Initialize[1]();
+    modules.m_Cleanup[1]();
+    EXPECT_EQ(1, s_NScreenCalls[0]);
+    EXPECT_EQ(1, s_NScreenCalls[1]);
+    EXPECT_EQ(2, s_NScreenCalls[2]);
+    EXPECT_EQ(1, s_NScreenCalls[3]);
+    SetNScreenModuleEntries(nullptr, nullptr, nullptr, nullptr);
 }
 
 TEST(DynamicLibrary, LoadsEachPathOnce)
