@@ -69,6 +69,7 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t ringSize)
 {
     if (threaded)
         m_LiveStream.Create(ThreadedStreamBuffer::kModeThreaded, ringSize);
+    m_DisplayListStack[1].stream->Create(ThreadedStreamBuffer::kModeGrowable, 0);
     m_WorldMatrix.SetIdentity();
     m_ViewMatrix.SetIdentity();
     m_ProjectionMatrix.SetIdentity();
@@ -314,6 +315,7 @@ void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int stenc
 void GfxDeviceClient::SetStencilRefWhenStencilWasSkipped(int stencilRef)
 {
     m_StencilRefWhenStencilWasSkipped = stencilRef;
+    m_CurrentContext->stencilRefWhenSkipped = stencilRef;
 }
 
 // ---- Simple values ----
@@ -503,6 +505,8 @@ void GfxDeviceClient::EnableFFFog(const GfxFogParams& fog)
     if (m_Serialize)
     {
         WriteCommand(kGfxCmd_EnableFFFog);
+        if (m_IsRecording)
+            m_CurrentContext->fogOffset = static_cast<int>(m_CommandQueue->GetCurrentSize());
         WriteValue<GfxFogParams>(fog, 4);
     }
     else
@@ -512,6 +516,8 @@ void GfxDeviceClient::EnableFFFog(const GfxFogParams& fog)
 void GfxDeviceClient::DisableFFFog()
 {
     m_FogParams.mode = 0;
+    if (m_IsRecording)
+        m_CurrentContext->fogOffset = DisplayListContext::kFogDisabled;
     if (m_Serialize)
         WriteCommand(kGfxCmd_DisableFFFog);
     else
@@ -1055,8 +1061,9 @@ void GfxDeviceClient::AcquireThreadOwnership()
         return;
     if (m_ThreadOwnershipCount++ > 0)
         return;
-    WriteCommand(kGfxCmd_AcquireThreadOwnership);
-    m_CommandQueue->WriteSubmitData();
+    // Through the live ring, also while a display list is recorded.
+    gfxstream::Write<uint32_t>(m_LiveStream, kGfxCmd_AcquireThreadOwnership);
+    m_LiveStream.WriteSubmitData();
     WaitForSignal();
     m_RealDevice->AcquireThreadOwnership();
     SetRealGfxDeviceThreadOwnership();
@@ -1071,8 +1078,8 @@ void GfxDeviceClient::ReleaseThreadOwnership()
         return;
     m_RealDevice->ReleaseThreadOwnership();
     m_Serialize = true;
-    WriteCommand(kGfxCmd_ReleaseThreadOwnership);
-    SubmitCommands();
+    gfxstream::Write<uint32_t>(m_LiveStream, kGfxCmd_ReleaseThreadOwnership);
+    m_LiveStream.WriteSubmitData();
     WaitForSignal();
 }
 
@@ -1234,21 +1241,6 @@ void* GfxDeviceClient::GetNativeGfxDevice()
     return m_RealDevice->GetNativeGfxDevice();
 }
 
-bool GfxDeviceClient::BeginRecording()
-{
-    return false;
-}
-
-bool GfxDeviceClient::EndRecording(GfxDisplayList** outDisplayList, const Kromel::ShaderPassContext& passContext)
-{
-    return GfxDevice::EndRecording(outDisplayList, passContext);
-}
-
-DynamicVBO* GfxDeviceClient::CreateDynamicVBO()
-{
-    return ORVIK_NEW(GenericDynamicVBO, kMemGfxDevice)(*this, kGfxBufferModeDynamic);
-}
-
 void GfxDeviceClient::SynchronizeStats()
 {
     RealDeviceScope scope(*this);
@@ -1258,37 +1250,6 @@ void GfxDeviceClient::SynchronizeStats()
 
 // ---- Calls not encoded as commands: made on the real device under its
 // borrowed thread binding (directly without a render thread). ----
-
-void GfxDeviceClient::RecordSetBlendState(const DeviceBlendState* state, const Kromel::FloatVal& alphaRef,
-                                          const Kromel::PropertySheet* props, Kromel::ShaderPassContext& passContext)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->RecordSetBlendState(state, alphaRef, props, passContext);
-}
-
-void GfxDeviceClient::RecordSetFFMaterial(const Kromel::VectorVal& ambient, const Kromel::VectorVal& diffuse,
-                                          const Kromel::VectorVal& specular, const Kromel::VectorVal& emissive,
-                                          const Kromel::FloatVal& shininess, const Kromel::PropertySheet* props,
-                                          Kromel::ShaderPassContext& passContext)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->RecordSetFFMaterial(ambient, diffuse, specular, emissive, shininess, props, passContext);
-}
-
-void GfxDeviceClient::RecordSetFFColor(const Kromel::VectorVal& color, const Kromel::PropertySheet* props,
-                                       Kromel::ShaderPassContext& passContext)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->RecordSetFFColor(color, props, passContext);
-}
-
-void GfxDeviceClient::RecordEnableFFFog(FogMode mode, const Kromel::FloatVal& start, const Kromel::FloatVal& end,
-                                        const Kromel::FloatVal& density, const Kromel::VectorVal& color, const Kromel::PropertySheet* props,
-                                        Kromel::ShaderPassContext& passContext)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->RecordEnableFFFog(mode, start, end, density, color, props, passContext);
-}
 
 TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const Kromel::TextureBinding* texEnvs,
                                                                const Kromel::PropertySheet* props, bool hasVertexColorOrLighting,

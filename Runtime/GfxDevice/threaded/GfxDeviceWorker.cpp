@@ -7,6 +7,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -28,7 +30,7 @@ template <class Buffer> auto RealBuffer(const void* record) -> decltype(static_c
 } // namespace
 
 GfxDeviceWorker::GfxDeviceWorker(int maxCallDepth, ThreadedStreamBuffer* commandQueue)
-    : m_CommandQueue(commandQueue), m_MaxCallDepth(maxCallDepth)
+    : m_CommandQueue(commandQueue), m_MaxCallDepth(maxCallDepth), m_CallStack(ORVIK_NEW(DisplayListCallStack, kMemGfxThread)(maxCallDepth))
 {
     m_PresentEvent.Create();
     m_SignalSemaphore.Create();
@@ -53,8 +55,19 @@ GfxDeviceWorker::~GfxDeviceWorker()
         DestroyRealGfxDevice();
         m_Device = nullptr;
     }
+    ORVIK_DELETE(m_CallStack, kMemGfxThread);
     m_SignalSemaphore.Destroy();
     m_PresentEvent.Destroy();
+}
+
+void GfxDeviceWorker::CallImmediate(ThreadedDisplayList* list)
+{
+    m_CallStack->CallImmediate(*this, list);
+}
+
+int GfxDeviceWorker::GetCallDepth() const
+{
+    return m_CallStack->GetDepth();
 }
 
 GfxDevice* GfxDeviceWorker::Startup(GfxDeviceRenderer renderer, bool threaded, bool realDeviceFlag)
@@ -510,6 +523,18 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         stream.ReadReleaseData();
         break;
     }
+    case kGfxCmd_DynamicVBOChunk:
+        ThreadedDynamicVBO::RunChunkCommand(device, stream);
+        break;
+    case kGfxCmd_DynamicVBODrawChunk:
+        ThreadedDynamicVBO::RunDrawChunkCommand(device, stream);
+        break;
+    case kGfxCmd_CallDisplayList:
+        m_CallStack->Call(*this, stream);
+        break;
+    case kGfxCmd_DisplayListReturn:
+        m_CallStack->Return();
+        break;
     case kGfxCmd_ReleaseThreadOwnership:
         device.AcquireThreadOwnership();
         SetRealGfxDeviceThreadOwnership();
