@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -299,18 +300,34 @@ TEST(ThreadedDisplayList, FogAndStencilResultsReachTheClient)
     }
 }
 
+// A texture upload cannot be part of a list: the recording fails, and what it
+// recorded is still applied once.
 TEST(ThreadedDisplayList, AFailedRecordingIsAppliedOnceAndNotKept)
 {
-    ClientScope scope(true);
-    Kromel::ShaderPassContext context;
-    ASSERT_TRUE(scope.client->BeginRecording());
-    GraphicsHelper::SetFFColor(NamedVector("_ListFailTint"), nullptr, context);
-    scope.client->GetCurrentContext().recordFailed = true;
-    GfxDisplayList* list = reinterpret_cast<GfxDisplayList*>(1);
-    EXPECT_FALSE(scope.client->EndRecording(&list, context));
-    EXPECT_EQ(nullptr, list);
-    scope.Flush();
-    EXPECT_EQ(1u, scope.real->Colors().size());
+    for (bool threaded : {true, false})
+    {
+        SCOPED_TRACE(threaded ? "render thread" : "no render thread");
+        ClientScope scope(threaded);
+        GfxDeviceClient& client = *scope.client;
+        Kromel::ShaderPassContext context;
+        ASSERT_TRUE(client.BeginRecording());
+        GraphicsHelper::SetFFColor(NamedVector("_ListFailTint"), nullptr, context);
+        const uint8_t texel[4] = {1, 2, 3, 4};
+        client.UploadTexture2D(client.CreateTextureID(), kTexDim2D, texel, sizeof(texel), 1, 1, kTexFormatRGBA32, 1, 0, kTexUsageNone,
+                               kTexColorSpaceLinear);
+        GfxDisplayList* list = reinterpret_cast<GfxDisplayList*>(1);
+        EXPECT_FALSE(client.EndRecording(&list, context));
+        EXPECT_EQ(nullptr, list);
+        EXPECT_FALSE(client.IsRecording());
+        scope.Flush();
+        EXPECT_EQ(1u, scope.real->Colors().size());
+        // The next recording starts afresh.
+        ASSERT_TRUE(client.BeginRecording());
+        GraphicsHelper::SetFFColor(NamedVector("_ListFailTint"), nullptr, context);
+        EXPECT_TRUE(client.EndRecording(&list, context));
+        ASSERT_NE(nullptr, list);
+        list->Release();
+    }
 }
 
 // Lists that call lists: the values of every level are current on each call,

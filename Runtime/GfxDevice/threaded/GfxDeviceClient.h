@@ -270,7 +270,14 @@ private:
     friend struct RealDeviceScope;
     struct RealDeviceScope
     {
-        explicit RealDeviceScope(GfxDeviceClient& client) : m_Client(client) { m_Client.AcquireThreadOwnership(); }
+        // A call made on the real device cannot be replayed: it fails a
+        // display list being recorded.
+        explicit RealDeviceScope(GfxDeviceClient& client) : m_Client(client)
+        {
+            if (m_Client.m_IsRecording)
+                m_Client.m_CurrentContext->recordFailed = true;
+            m_Client.AcquireThreadOwnership();
+        }
         ~RealDeviceScope() { m_Client.ReleaseThreadOwnership(); }
         GfxDeviceClient& m_Client;
     };
