@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -321,9 +322,12 @@ TEST(ThreadedDisplayList, AFailedRecordingIsAppliedOnceAndNotKept)
         EXPECT_FALSE(client.IsRecording());
         scope.Flush();
         EXPECT_EQ(1u, scope.real->Colors().size());
-        // The next recording starts afresh.
+        // The next recording starts afresh; a program made while recording
+        // belongs to no list and keeps it.
         ASSERT_TRUE(client.BeginRecording());
         GraphicsHelper::SetFFColor(NamedVector("_ListFailTint"), nullptr, context);
+        CreateGpuProgramOutput output;
+        client.CreateGpuProgram("!!GLSL", output);
         EXPECT_TRUE(client.EndRecording(&list, context));
         ASSERT_NE(nullptr, list);
         list->Release();

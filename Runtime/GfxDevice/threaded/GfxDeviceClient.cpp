@@ -1237,7 +1237,7 @@ int GfxDeviceClient::GetCurrentGPU() const
 
 void* GfxDeviceClient::GetNativeGfxDevice()
 {
-    RealDeviceScope scope(*this);
+    RealDeviceScope scope(*this, false);
     return m_RealDevice->GetNativeGfxDevice();
 }
 
@@ -1287,7 +1287,7 @@ void GfxDeviceClient::SetMaterialProperties(const MaterialPropertyBlock& block)
 
 GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* source, CreateGpuProgramOutput& output)
 {
-    RealDeviceScope scope(*this);
+    RealDeviceScope scope(*this, false);
     return m_RealDevice->CreateGpuProgram(source, output);
 }
 
@@ -1567,13 +1567,13 @@ void GfxDeviceClient::RestoreDrawStats()
 
 void* GfxDeviceClient::GetNativeTexturePointer(TextureID id)
 {
-    RealDeviceScope scope(*this);
+    RealDeviceScope scope(*this, false);
     return m_RealDevice->GetNativeTexturePointer(id);
 }
 
 uint32_t GfxDeviceClient::GetNativeTextureID(TextureID id)
 {
-    RealDeviceScope scope(*this);
+    RealDeviceScope scope(*this, false);
     return m_RealDevice->GetNativeTextureID(id);
 }
 

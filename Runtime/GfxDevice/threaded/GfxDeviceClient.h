@@ -271,10 +271,10 @@ private:
     struct RealDeviceScope
     {
         // A call made on the real device cannot be replayed: it fails a
-        // display list being recorded.
-        explicit RealDeviceScope(GfxDeviceClient& client) : m_Client(client)
+        // display list being recorded, unless it belongs to no list anyway.
+        explicit RealDeviceScope(GfxDeviceClient& client, bool failsRecording = true) : m_Client(client)
         {
-            if (m_Client.m_IsRecording)
+            if (failsRecording && m_Client.m_IsRecording)
                 m_Client.m_CurrentContext->recordFailed = true;
             m_Client.AcquireThreadOwnership();
         }
