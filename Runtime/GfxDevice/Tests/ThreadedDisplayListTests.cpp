@@ -26,7 +26,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Testing/LogCapture.h"
 
-namespace
+namespace threadedlists
 {
 // A dynamic vertex buffer that keeps the chunks released into it.
 class NotingVBO : public DynamicVBO
@@ -529,4 +529,4 @@ TEST(ThreadedDynamicVBO, TheGenericBufferClampsReleasedCounts)
                                         "Dynamic vertex buffer chunk released with 9 indices, but it holds 3"}),
               log.Lines());
 }
-} // namespace
+} // namespace threadedlists

@@ -20,7 +20,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
-namespace
+namespace threadedlistsgl
 {
 GfxDeviceGL& DirectDevice()
 {
@@ -144,4 +144,4 @@ TEST(ThreadedDisplayListGL, AListTintedByAGlobalPropertyDrawsTheSameInAllThreadi
     EXPECT_TRUE(DrawThroughClient(false) == direct) << "client without a render thread";
     EXPECT_TRUE(DrawThroughClient(true) == direct) << "client with a render thread";
 }
-} // namespace
+} // namespace threadedlistsgl
