@@ -58,7 +58,7 @@ bool GfxDeviceClient::EndRecording(GfxDisplayList** outDisplayList, const Kromel
             *outDisplayList = nullptr;
         return false;
     }
-    WriteCommand(kGfxCmd_DisplayListReturn);
+    WriteCommand(kGfxCmd_EndDisplayList);
     DisplayListContext& context = *m_CurrentContext;
     const bool failed = context.recordFailed;
     ThreadedDisplayList* list =

@@ -523,7 +523,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         stream.ReadReleaseData();
         break;
     }
-    case kGfxCmd_DynamicVBOChunk:
+    case kGfxCmd_DynamicVBOReleaseChunk:
         ThreadedDynamicVBO::RunChunkCommand(device, stream);
         break;
     case kGfxCmd_DynamicVBODrawChunk:
@@ -532,7 +532,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     case kGfxCmd_CallDisplayList:
         m_CallStack->Call(*this, stream);
         break;
-    case kGfxCmd_DisplayListReturn:
+    case kGfxCmd_EndDisplayList:
         m_CallStack->Return();
         break;
     case kGfxCmd_ReleaseThreadOwnership:

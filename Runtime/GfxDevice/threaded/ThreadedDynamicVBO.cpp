@@ -103,7 +103,7 @@ void ThreadedDynamicVBO::ReleaseChunk(uint32_t verticesWritten, uint32_t indices
     if (m_ChunkValid)
     {
         ThreadedStreamBuffer& stream = m_Client.GetCurrentCommandQueue();
-        gfxstream::Write<uint32_t>(stream, kGfxCmd_DynamicVBOChunk);
+        gfxstream::Write<uint32_t>(stream, kGfxCmd_DynamicVBOReleaseChunk);
         const ChunkHeader header = {m_Stride, verticesWritten, indicesWritten, static_cast<int32_t>(m_Topology)};
         gfxstream::Write<ChunkHeader>(stream, header, 4);
         stream.WriteStreamingData(m_VertexMemory, verticesWritten * m_Stride, 4, kChunkStreamSize);
