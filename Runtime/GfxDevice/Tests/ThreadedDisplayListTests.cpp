@@ -246,6 +246,38 @@ TEST(ThreadedDisplayList, ReplaysWithTheCurrentValuesOfGlobalProperties)
     }
 }
 
+// A literal value is recorded as it is: the state, the value and the end of
+// the list, nothing to patch.
+TEST(ThreadedDisplayList, ALiteralBlendStateRecordsItsCommandAndTheEnd)
+{
+    ClientScope scope(false);
+    GfxDeviceClient& client = *scope.client;
+    Kromel::ShaderPassContext context;
+    const DeviceBlendState* blend = client.CreateBlendState(GfxBlendState());
+    Kromel::FloatVal alphaRef;
+    alphaRef.val = 0.5f;
+    ASSERT_TRUE(client.BeginRecording());
+    GraphicsHelper::SetBlendState(blend, alphaRef, nullptr, context);
+    GfxDisplayList* recorded = nullptr;
+    ASSERT_TRUE(client.EndRecording(&recorded, context));
+    const ThreadedDisplayList& list = *static_cast<ThreadedDisplayList*>(recorded);
+    EXPECT_EQ(0u, list.GetThreadedData().patchInfo.GetPatchCount());
+    ASSERT_EQ(24u, list.GetSize());
+    uint32_t command = 0, end = 0;
+    const void* state = nullptr;
+    float value = 0.0f;
+    std::memcpy(&command, list.GetData(), 4);
+    std::memcpy(&state, list.GetData() + 8, 8);
+    std::memcpy(&value, list.GetData() + 16, 4);
+    std::memcpy(&end, list.GetData() + 20, 4);
+    EXPECT_EQ(uint32_t(kGfxCmd_SetBlendState), command);
+    EXPECT_EQ(static_cast<const void*>(blend), state);
+    EXPECT_EQ(0.5f, value);
+    EXPECT_EQ(uint32_t(kGfxCmd_EndDisplayList), end);
+    EXPECT_EQ((std::vector<float>{0.5f}), scope.real->alphaRefs);
+    recorded->Release();
+}
+
 TEST(ThreadedDisplayList, FogAndStencilResultsReachTheClient)
 {
     for (bool threaded : {true, false})
