@@ -55,6 +55,10 @@ public:
     void AddPatchIfPatchable(PatchType type, int name, const void* source, Kromel::PropertyLocation location, const void* dest,
                              const void* bufferStart);
 
+    // Appends a patch as it is (a copy of another recording's).
+    void AddPatch(PatchType type, const Patch& patch) { m_Patches[type].push_back(patch); }
+    void AddTexEnvPatch(const TexEnvPatch& patch) { m_TexEnvPatches.push_back(patch); }
+
     const dynamic_array<Patch>& GetPatches(PatchType type) const { return m_Patches[type]; }
     const dynamic_array<TexEnvPatch>& GetTexEnvPatches() const { return m_TexEnvPatches; }
     size_t GetPatchCount() const;

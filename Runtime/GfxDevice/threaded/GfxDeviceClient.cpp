@@ -74,6 +74,7 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t ringSize)
 {
     if (threaded)
         m_LiveStream.Create(ThreadedStreamBuffer::kModeThreaded, ringSize);
+    m_DisplayListStack[1].stream->Create(ThreadedStreamBuffer::kModeGrowable, 0);
     m_WorldMatrix.SetIdentity();
     m_ViewMatrix.SetIdentity();
     m_ProjectionMatrix.SetIdentity();
@@ -342,6 +343,7 @@ void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int stenc
 void GfxDeviceClient::SetStencilRefWhenStencilWasSkipped(int stencilRef)
 {
     m_StencilRefWhenStencilWasSkipped = stencilRef;
+    m_CurrentContext->stencilRefWhenSkipped = stencilRef;
 }
 
 // ---- Simple values ----
@@ -549,6 +551,8 @@ void GfxDeviceClient::EnableFFFog(const GfxFogParams& fog)
     if (m_Serialize)
     {
         WriteCommand(kGfxCmd_EnableFFFog);
+        if (m_IsRecording)
+            m_CurrentContext->fogOffset = static_cast<int>(m_CommandQueue->GetCurrentSize());
         WriteValue<GfxFogParams>(fog, 4);
     }
     else
@@ -558,6 +562,8 @@ void GfxDeviceClient::EnableFFFog(const GfxFogParams& fog)
 void GfxDeviceClient::DisableFFFog()
 {
     m_FogParams.mode = 0;
+    if (m_IsRecording)
+        m_CurrentContext->fogOffset = DisplayListContext::kFogDisabled;
     if (m_Serialize)
         WriteCommand(kGfxCmd_DisableFFFog);
     else
@@ -1109,8 +1115,9 @@ void GfxDeviceClient::AcquireThreadOwnership()
         return;
     if (m_ThreadOwnershipCount++ > 0)
         return;
-    WriteCommand(kGfxCmd_AcquireThreadOwnership);
-    m_CommandQueue->WriteSubmitData();
+    // Through the live ring, also while a display list is recorded.
+    gfxstream::Write<uint32_t>(m_LiveStream, kGfxCmd_AcquireThreadOwnership);
+    m_LiveStream.WriteSubmitData();
     WaitForSignal();
     m_RealDevice->AcquireThreadOwnership();
     SetRealGfxDeviceThreadOwnership();
@@ -1125,8 +1132,8 @@ void GfxDeviceClient::ReleaseThreadOwnership()
         return;
     m_RealDevice->ReleaseThreadOwnership();
     m_Serialize = true;
-    WriteCommand(kGfxCmd_ReleaseThreadOwnership);
-    SubmitCommands();
+    gfxstream::Write<uint32_t>(m_LiveStream, kGfxCmd_ReleaseThreadOwnership);
+    m_LiveStream.WriteSubmitData();
     WaitForSignal();
 }
 
@@ -1284,23 +1291,8 @@ int GfxDeviceClient::GetCurrentGPU() const
 
 void* GfxDeviceClient::GetNativeGfxDevice()
 {
-    RealDeviceScope scope(*this);
+    RealDeviceScope scope(*this, false);
     return m_RealDevice->GetNativeGfxDevice();
-}
-
-bool GfxDeviceClient::BeginRecording()
-{
-    return false;
-}
-
-bool GfxDeviceClient::EndRecording(GfxDisplayList** outDisplayList, const Kromel::ShaderPassContext& passContext)
-{
-    return GfxDevice::EndRecording(outDisplayList, passContext);
-}
-
-DynamicVBO* GfxDeviceClient::CreateDynamicVBO()
-{
-    return ORVIK_NEW(GenericDynamicVBO, kMemGfxDevice)(*this, kGfxBufferModeDynamic);
 }
 
 // ---- Programs and shader values ----
@@ -1363,13 +1355,27 @@ void GfxDeviceClient::SetShadersMainThread(Kromel::SubProgram* programs[kShaderT
     }
     WriteCommand(kGfxCmd_SetShadersMainThread);
     WriteValue(record, 8);
+    // While a display list is recorded, values from the global properties are
+    // noted as patches (offsets from the recording's start), so that each
+    // call of the list sends the values of that moment.
+    DisplayListContext* recording = m_IsRecording ? m_CurrentContext : nullptr;
     for (int i = 0; i < kShaderTypeCount; ++i)
     {
         if (record.sizes[i] <= 0)
             continue;
         uint8_t* block = static_cast<uint8_t*>(m_CommandQueue->GetWriteDataPointer(record.sizes[i], 4));
         m_UnsubmittedBytes += record.sizes[i] + 4;
-        params[i]->PrepareValues(props, passContext, block, block, nullptr, nullptr);
+        // Read after the write pointer: a recording's stream may have grown.
+        const uint8_t* streamStart = m_CommandQueue->GetBuffer();
+        params[i]->PrepareValues(props, passContext, block, recording != nullptr ? streamStart : block,
+                                 recording != nullptr ? &recording->patchInfo : nullptr,
+                                 recording != nullptr ? &recording->recordFailed : nullptr);
+    }
+    if (recording != nullptr)
+    {
+        recording->shadersSet = true;
+        for (int i = 0; i < kShaderTypeCount; ++i)
+            recording->shaderStageActive[i] = m_ActiveShaders[i];
     }
 }
 
@@ -1380,6 +1386,7 @@ bool GfxDeviceClient::IsShaderActive(ShaderType type) const
 
 void GfxDeviceClient::DestroySubProgram(Kromel::SubProgram* subprogram)
 {
+    FailRecording();
     if (!m_Serialize)
         return m_RealDevice->DestroySubProgram(subprogram);
     WriteCommand(kGfxCmd_DestroySubProgram);
@@ -1414,6 +1421,7 @@ TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const 
                                                                const Kromel::PropertySheet* props, bool hasVertexColorOrLighting,
                                                                bool usesAddSpecular)
 {
+    FailRecording();
     if (count < 0 || count > gGraphicsCaps.maxTexUnits)
         return TextureCombinersHandle();
     ClientDeviceTextureCombiners* combiners = ORVIK_NEW(ClientDeviceTextureCombiners, kMemGfxThread)();
@@ -1511,6 +1519,7 @@ void GfxDeviceClient::UploadTexture2D(TextureID texture, TextureDimension dimens
                                       int height, TextureFormat format, int mipCount, uint32_t uploadFlags, TextureUsageMode usageMode,
                                       TextureColorSpace colorSpace)
 {
+    FailRecording();
     if (!m_Serialize)
         return m_RealDevice->UploadTexture2D(texture, dimension, srcData, srcSize, width, height, format, mipCount, uploadFlags, usageMode,
                                              colorSpace);
@@ -1527,6 +1536,7 @@ void GfxDeviceClient::UploadTexture2D(TextureID texture, TextureDimension dimens
 void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* srcData, int srcSize, int mipLevel, int x, int y, int width,
                                              int height, TextureFormat format, TextureColorSpace colorSpace)
 {
+    FailRecording();
     if (!m_Serialize)
         return m_RealDevice->UploadTextureSubData2D(texture, srcData, srcSize, mipLevel, x, y, width, height, format, colorSpace);
     srcSize = srcData != nullptr && srcSize > 0 ? srcSize : 0;
@@ -1542,6 +1552,7 @@ void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* s
 void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* srcData, int srcSize, int faceDataSize, int size,
                                         TextureFormat format, int mipCount, uint32_t uploadFlags, TextureColorSpace colorSpace)
 {
+    FailRecording();
     if (!m_Serialize)
         return m_RealDevice->UploadTextureCube(texture, srcData, srcSize, faceDataSize, size, format, mipCount, uploadFlags, colorSpace);
     srcSize = srcData != nullptr && srcSize > 0 ? srcSize : 0;
@@ -1557,6 +1568,7 @@ void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* srcDat
 void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* srcData, int srcSize, int width, int height, int depth,
                                       TextureFormat format, int mipCount, uint32_t uploadFlags)
 {
+    FailRecording();
     if (!m_Serialize)
         return m_RealDevice->UploadTexture3D(texture, srcData, srcSize, width, height, depth, format, mipCount, uploadFlags);
     srcSize = srcData != nullptr && srcSize > 0 ? srcSize : 0;
@@ -1571,6 +1583,7 @@ void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* srcData,
 void GfxDeviceClient::CreateSparseTexture(TextureID texture, int width, int height, TextureFormat format, int mipCount,
                                           TextureColorSpace colorSpace, int* tileWidth, int* tileHeight)
 {
+    FailRecording();
     if (!m_Serialize)
         return m_RealDevice->CreateSparseTexture(texture, width, height, format, mipCount, colorSpace, tileWidth, tileHeight);
     int tile[2] = {1, 1};
@@ -1588,6 +1601,7 @@ void GfxDeviceClient::CreateSparseTexture(TextureID texture, int width, int heig
 void GfxDeviceClient::UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* srcData, int srcSize,
                                               int srcPitch)
 {
+    FailRecording();
     if (!m_Serialize)
         return m_RealDevice->UploadSparseTextureTile(texture, tileX, tileY, mip, srcData, srcSize, srcPitch);
     const bool hasData = srcData != nullptr && srcSize > 0;
@@ -2053,6 +2067,7 @@ void GfxDeviceClient::WriteBytes(const void* data, uint64_t size)
 
 void GfxDeviceClient::SetComputeBufferData(ComputeBufferID bufferHandle, const void* data, size_t size)
 {
+    FailRecording();
     if (!m_Serialize)
         return m_RealDevice->SetComputeBufferData(bufferHandle, data, size);
     WriteCommand(kGfxCmd_SetComputeBufferData);
@@ -2112,6 +2127,7 @@ void GfxDeviceClient::ClearRandomWriteTargets()
 
 ComputeProgramHandle GfxDeviceClient::CreateComputeProgram(const uint8_t* code, size_t codeSize)
 {
+    FailRecording();
     ClientDeviceComputeProgram* program = ORVIK_NEW(ClientDeviceComputeProgram, kMemGfxThread)();
     if (!m_Serialize)
         program->internalHandle = m_RealDevice->CreateComputeProgram(code, codeSize);
@@ -2335,41 +2351,12 @@ void GfxDeviceClient::DrawNullGeometryIndirect(GfxPrimitiveType topology, Comput
 
 void* GfxDeviceClient::GetNativeTexturePointer(TextureID id)
 {
-    RealDeviceScope scope(*this);
+    RealDeviceScope scope(*this, false);
     return m_RealDevice->GetNativeTexturePointer(id);
 }
 
 uint32_t GfxDeviceClient::GetNativeTextureID(TextureID id)
 {
-    RealDeviceScope scope(*this);
+    RealDeviceScope scope(*this, false);
     return m_RealDevice->GetNativeTextureID(id);
-}
-
-// The value setters a display list patches are recorded by the display-list
-// recorder; live, they carry their resolved values.
-void GfxDeviceClient::RecordSetBlendState(const DeviceBlendState* state, const Kromel::FloatVal& alphaRef,
-                                          const Kromel::PropertySheet* props, Kromel::ShaderPassContext& passContext)
-{
-    GfxDevice::RecordSetBlendState(state, alphaRef, props, passContext);
-}
-
-void GfxDeviceClient::RecordSetFFMaterial(const Kromel::VectorVal& ambient, const Kromel::VectorVal& diffuse,
-                                          const Kromel::VectorVal& specular, const Kromel::VectorVal& emissive,
-                                          const Kromel::FloatVal& shininess, const Kromel::PropertySheet* props,
-                                          Kromel::ShaderPassContext& passContext)
-{
-    GfxDevice::RecordSetFFMaterial(ambient, diffuse, specular, emissive, shininess, props, passContext);
-}
-
-void GfxDeviceClient::RecordSetFFColor(const Kromel::VectorVal& color, const Kromel::PropertySheet* props,
-                                       Kromel::ShaderPassContext& passContext)
-{
-    GfxDevice::RecordSetFFColor(color, props, passContext);
-}
-
-void GfxDeviceClient::RecordEnableFFFog(FogMode mode, const Kromel::FloatVal& start, const Kromel::FloatVal& end,
-                                        const Kromel::FloatVal& density, const Kromel::VectorVal& color, const Kromel::PropertySheet* props,
-                                        Kromel::ShaderPassContext& passContext)
-{
-    GfxDevice::RecordEnableFFFog(mode, start, end, density, color, props, passContext);
 }

@@ -15,6 +15,7 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 
 class GfxDeviceWorker;
 
@@ -259,11 +260,35 @@ public:
     ThreadedStreamBuffer& GetCommandQueue() { return m_LiveStream; }
     uint32_t GetPresentFrameID() const { return m_PresentFrameID; }
 
+    // Display lists: the stream commands go to now (the live ring, or the
+    // recording), the context of the current recording level, and the state
+    // a replayed list brings the client's mirror up to date with.
+    ThreadedStreamBuffer& GetCurrentCommandQueue() { return *m_CommandQueue; }
+    DisplayListContext& GetCurrentContext() { return *m_CurrentContext; }
+    void UpdateFogDisabled();
+    void UpdateFogEnabled(const GfxFogParams& fog);
+    void UpdateShadersActive(const bool stages[kShaderTypeCount]);
+
 private:
+    // Calls whose effect a display list cannot repeat: the list being
+    // recorded is applied once and not kept.
+    void FailRecording()
+    {
+        if (m_IsRecording)
+            m_CurrentContext->recordFailed = true;
+    }
+
     friend struct RealDeviceScope;
     struct RealDeviceScope
     {
-        explicit RealDeviceScope(GfxDeviceClient& client) : m_Client(client) { m_Client.AcquireThreadOwnership(); }
+        // A call made on the real device cannot be replayed: it fails a
+        // display list being recorded, unless it belongs to no list anyway.
+        explicit RealDeviceScope(GfxDeviceClient& client, bool failsRecording = true) : m_Client(client)
+        {
+            if (failsRecording && m_Client.m_IsRecording)
+                m_Client.m_CurrentContext->recordFailed = true;
+            m_Client.AcquireThreadOwnership();
+        }
         ~RealDeviceScope() { m_Client.ReleaseThreadOwnership(); }
         GfxDeviceClient& m_Client;
     };
@@ -334,6 +359,9 @@ private:
     int m_RecordDepth = 0;
     ThreadedStreamBuffer m_LiveStream;
     ThreadedStreamBuffer* m_CommandQueue;
+    // Level 0 writes to the live ring, level 1 records a display list.
+    DisplayListContext m_DisplayListStack[2] = {DisplayListContext(&m_LiveStream), DisplayListContext(nullptr)};
+    DisplayListContext* m_CurrentContext = &m_DisplayListStack[0];
     uint32_t m_UnsubmittedBytes = 0;
     uint32_t m_SubmitThreshold;
     StateMap<GfxBlendState, DeviceBlendState> m_BlendStates;

@@ -7,6 +7,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Math/Color.h"
@@ -43,7 +45,7 @@ uint32_t ClampStreamCount(uint32_t count, const char* what)
 } // namespace
 
 GfxDeviceWorker::GfxDeviceWorker(int maxCallDepth, ThreadedStreamBuffer* commandQueue)
-    : m_CommandQueue(commandQueue), m_MaxCallDepth(maxCallDepth)
+    : m_CommandQueue(commandQueue), m_MaxCallDepth(maxCallDepth), m_CallStack(ORVIK_NEW(DisplayListCallStack, kMemGfxThread)(maxCallDepth))
 {
     m_PresentEvent.Create();
     m_SignalSemaphore.Create();
@@ -68,8 +70,19 @@ GfxDeviceWorker::~GfxDeviceWorker()
         DestroyRealGfxDevice();
         m_Device = nullptr;
     }
+    ORVIK_DELETE(m_CallStack, kMemGfxThread);
     m_SignalSemaphore.Destroy();
     m_PresentEvent.Destroy();
+}
+
+void GfxDeviceWorker::CallImmediate(ThreadedDisplayList* list)
+{
+    m_CallStack->CallImmediate(*this, list);
+}
+
+int GfxDeviceWorker::GetCallDepth() const
+{
+    return m_CallStack->GetDepth();
 }
 
 GfxDevice* GfxDeviceWorker::Startup(GfxDeviceRenderer renderer, bool threaded, bool realDeviceFlag)
@@ -564,6 +577,18 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         gfxstream::ReleaseReadBatched(stream);
         break;
     }
+    case kGfxCmd_DynamicVBOReleaseChunk:
+        ThreadedDynamicVBO::RunChunkCommand(device, stream);
+        break;
+    case kGfxCmd_DynamicVBODrawChunk:
+        ThreadedDynamicVBO::RunDrawChunkCommand(device, stream);
+        break;
+    case kGfxCmd_CallDisplayList:
+        m_CallStack->Call(*this, stream);
+        break;
+    case kGfxCmd_EndDisplayList:
+        m_CallStack->Return();
+        break;
     case kGfxCmd_ReleaseThreadOwnership:
         device.AcquireThreadOwnership();
         SetRealGfxDeviceThreadOwnership();

@@ -14,7 +14,9 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 
+class DisplayListCallStack;
 class GfxDevice;
+class ThreadedDisplayList;
 class ThreadedStreamBuffer;
 struct GfxRenderTargetSetup;
 
@@ -50,6 +52,12 @@ public:
     bool IsRunningThread() const { return m_Thread != nullptr; }
     int GetMaxCallDepth() const { return m_MaxCallDepth; }
 
+    // Replays a display list whose values are already patched on the calling
+    // thread, which owns the real device.
+    void CallImmediate(ThreadedDisplayList* list);
+    // Display lists being replayed now.
+    int GetCallDepth() const;
+
     // A block of data written by the client's WriteBufferData: by address,
     // in place, or read in chunks into the scratch buffer.
     const void* ReadBufferData(ThreadedStreamBuffer& stream, uint32_t size, bool byPointer);
@@ -77,6 +85,7 @@ private:
     Thread* m_Thread = nullptr;
     ThreadedStreamBuffer* m_CommandQueue;
     int m_MaxCallDepth;
+    DisplayListCallStack* m_CallStack;
     std::atomic<uint32_t> m_FenceCounter{0};
     bool m_Quit = false;
     double m_ConsumerBlockedAtFrameStart = 0.0;

@@ -51,6 +51,8 @@ bool GenericDynamicVBO::GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t
         }
     }
     m_Stride = stride;
+    m_MaxVertices = maxVertices;
+    m_MaxIndices = m_ChunkHasIndices ? maxIndices : 0;
     m_Topology = topology;
     m_ChunkOpen = true;
     return true;
@@ -60,6 +62,17 @@ void GenericDynamicVBO::ReleaseChunk(uint32_t verticesWritten, uint32_t indicesW
 {
     if (!m_ChunkOpen)
         return;
+    // More than the chunk holds would write past what the buffer mapped.
+    if (verticesWritten > m_MaxVertices)
+    {
+        ErrorString(Format("Dynamic vertex buffer chunk released with %u vertices, but it holds %u", verticesWritten, m_MaxVertices));
+        verticesWritten = m_MaxVertices;
+    }
+    if (indicesWritten > m_MaxIndices && m_ChunkHasIndices)
+    {
+        ErrorString(Format("Dynamic vertex buffer chunk released with %u indices, but it holds %u", indicesWritten, m_MaxIndices));
+        indicesWritten = m_MaxIndices;
+    }
     m_Device.EndWriteVertices(m_Vertices, static_cast<size_t>(verticesWritten) * m_Stride);
     if (m_ChunkHasIndices)
         m_Device.EndWriteIndices(m_Indices, static_cast<size_t>(indicesWritten) * 2);

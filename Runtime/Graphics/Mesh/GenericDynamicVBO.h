@@ -19,6 +19,7 @@ public:
 
     bool GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices, GfxPrimitiveType topology, void** outVertices,
                   void** outIndices) override;
+    // Counts above what GetChunk asked for are clamped with an error.
     void ReleaseChunk(uint32_t verticesWritten, uint32_t indicesWritten) override;
     void DrawChunk(const ChannelAssigns& channels, VertexDeclaration* declaration) override;
 
@@ -30,6 +31,8 @@ private:
     size_t m_VertexCapacity = 0;
     size_t m_IndexCapacity = 0;
     uint32_t m_Stride = 0;
+    uint32_t m_MaxVertices = 0;
+    uint32_t m_MaxIndices = 0;
     uint32_t m_VertexCount = 0;
     uint32_t m_IndexCount = 0;
     GfxPrimitiveType m_Topology = kPrimitiveTriangles;

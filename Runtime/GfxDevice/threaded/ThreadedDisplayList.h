@@ -1,0 +1,144 @@
+// Display lists of the device client: the per-level recording state the
+// client keeps (DisplayListContext), the recorded list with its patchable
+// values (ThreadedDisplayList), and the worker's side of replaying lists,
+// nested up to a fixed depth (DisplayListCallStack).
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GfxPatchInfo.h"
+#include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class GfxDeviceClient;
+class GfxDeviceWorker;
+class ThreadedDisplayList;
+class ThreadedStreamBuffer;
+
+// What the client keeps for one recording level: the stream the level writes
+// to, the patches noted so far and the results the client mirrors.
+struct DisplayListContext
+{
+    // stream null: the context owns a stream of its own (whose storage the
+    // client creates); else it writes to the given one.
+    explicit DisplayListContext(ThreadedStreamBuffer* sharedStream = nullptr);
+    ~DisplayListContext();
+    DisplayListContext(const DisplayListContext&) = delete;
+    DisplayListContext& operator=(const DisplayListContext&) = delete;
+
+    // Flags false, fog offset -1, stencil reference 0.
+    void ClearState();
+    // ClearState, the stream and the patch lists emptied, the lists called
+    // while recording released.
+    void Reset();
+
+    enum
+    {
+        kFogUntouched = -1,
+        kFogDisabled = -2
+    };
+
+    ThreadedStreamBuffer* stream;
+    GfxPatchInfo patchInfo;
+    bool recordFailed = false;
+    bool shadersSet = false;
+    bool shaderStageActive[kShaderTypeCount] = {};
+    int fogOffset = kFogUntouched;
+    int stencilRefWhenSkipped = 0;
+    // Lists called while this level recorded: the recording holds one
+    // reference to each for as long as the list made of it lives.
+    dynamic_array<ThreadedDisplayList*> calledLists;
+
+private:
+    bool m_OwnsStream;
+};
+
+class ThreadedDisplayList : public GfxDisplayList
+{
+public:
+    // Recorded bytes and the values to patch into them.
+    struct PatchableData
+    {
+        PatchableData();
+        // Writes the current value of every patch into the stream (the
+        // block that follows a call command).
+        void WriteParameters(ThreadedStreamBuffer& stream, const Kromel::ShaderPassContext& passContext) const;
+        // Reads such a block into the data (discard: only consumes it).
+        void Patch(ThreadedStreamBuffer& stream, bool discard);
+        // Writes the current values straight into the data.
+        void PatchImmediate(const Kromel::ShaderPassContext& passContext);
+
+        dynamic_array<uint8_t> data;
+        GfxPatchInfo patchInfo;
+    };
+
+    ThreadedDisplayList(const void* data, uint32_t size, DisplayListContext& context);
+    ~ThreadedDisplayList() override;
+
+    void Call(const Kromel::ShaderPassContext& passContext) override;
+
+    // Render thread: reads one block of patch values into the recorded data.
+    void Patch(ThreadedStreamBuffer& stream) { m_ThreadedData.Patch(stream, false); }
+    // Consumes one block of patch values without using it.
+    void SkipPatch(ThreadedStreamBuffer& stream) { m_ThreadedData.Patch(stream, true); }
+    // Brings the client's mirrored state up to date (fog, shader stages,
+    // stencil reference).
+    void UpdateClientDevice(GfxDeviceClient& client, const Kromel::ShaderPassContext& passContext);
+    // Appends a range of the recorded data, with its patches, to the data the
+    // client reads itself; returns the range's offset there.
+    int CopyClientData(int offset, int size);
+
+    const uint8_t* GetData() const { return m_ThreadedData.data.data(); }
+    uint32_t GetSize() const { return static_cast<uint32_t>(m_ThreadedData.data.size()); }
+    const PatchableData& GetThreadedData() const { return m_ThreadedData; }
+    const PatchableData& GetClientData() const { return m_ClientData; }
+    int GetFogOffset() const { return m_FogOffset; }
+
+    static float PatchFloat(const GfxPatchInfo::Patch& patch, const Kromel::ShaderPassContext& passContext);
+    static Vector4f PatchVector(const GfxPatchInfo::Patch& patch, const Kromel::ShaderPassContext& passContext);
+    static Matrix4x4f PatchMatrix(const GfxPatchInfo::Patch& patch, const Kromel::ShaderPassContext& passContext);
+    static TexEnvData PatchTexEnv(const GfxPatchInfo::TexEnvPatch& patch);
+    static ComputeBufferID PatchBuffer(const GfxPatchInfo::Patch& patch, const Kromel::ShaderPassContext& passContext);
+
+private:
+    PatchableData m_ThreadedData;
+    PatchableData m_ClientData;
+    bool m_ShadersSet;
+    bool m_ShaderStageActive[kShaderTypeCount];
+    int m_FogOffset;
+    int m_StencilRefWhenSkipped;
+    dynamic_array<ThreadedDisplayList*> m_CalledLists;
+};
+
+// The worker's replay of display lists: one read-only view per allowed
+// nesting depth over the data of the list replayed there. A call runs its
+// list to the list's return command before the caller's stream goes on.
+class DisplayListCallStack
+{
+public:
+    explicit DisplayListCallStack(int maxDepth);
+    ~DisplayListCallStack();
+    DisplayListCallStack(const DisplayListCallStack&) = delete;
+    DisplayListCallStack& operator=(const DisplayListCallStack&) = delete;
+
+    // The call command: reads the list and its patch values from the stream
+    // and replays it. A call nested deeper than the maximum depth is logged,
+    // its values consumed, its reference dropped and the call skipped.
+    void Call(GfxDeviceWorker& worker, ThreadedStreamBuffer& stream);
+    // The return command at the end of every list.
+    void Return();
+    // Replays a list whose values are already patched, on the calling thread.
+    void CallImmediate(GfxDeviceWorker& worker, ThreadedDisplayList* list);
+
+    int GetDepth() const { return m_Depth; }
+    int GetMaxDepth() const { return m_MaxDepth; }
+
+private:
+    void Replay(GfxDeviceWorker& worker, ThreadedDisplayList* list);
+
+    int m_MaxDepth;
+    int m_Depth = 0;
+    ThreadedStreamBuffer** m_Views;
+    ThreadedDisplayList** m_Lists;
+};
