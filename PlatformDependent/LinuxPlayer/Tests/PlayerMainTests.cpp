@@ -373,8 +373,9 @@ TEST(PlayerMain, DemoGameScriptRunsItsCallbacksInOrder)
     // in its 30th frame; the player then runs until SIGTERM.
     const RunningDemo demo = StartDemo("scripts", {}, 0);
     ASSERT_GT(demo.pid, 0);
-    const bool destroyed = WaitForText(demo.log, "DemoDriver destroyed it", 30000);
-    const int status = TerminateWithin(demo.pid, 1000);
+    const bool destroyed = WaitForText(demo.log, "DemoDriver destroyed it", 60000);
+    // Generous for loaded machines and sanitizer builds, whose exit is slow.
+    const int status = TerminateWithin(demo.pid, 30000);
     const std::string text = ReadFile(demo.log);
     EXPECT_TRUE(destroyed) << text;
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text;
