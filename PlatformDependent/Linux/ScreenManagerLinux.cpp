@@ -380,12 +380,36 @@ void ScreenManagerOSXStandalone::SetLionFullscreen(bool fullscreen)
     m_ApplyingMode = false;
 }
 
+namespace
+{
+// A mode switch makes GL calls on the main thread: with a render thread it
+// holds the device's thread binding meanwhile (the render thread has then
+// executed everything before, and takes the new main context back after).
+struct RenderThreadDeviceScope
+{
+    RenderThreadDeviceScope() : device(GetGfxThreadingMode() == kGfxThreadingModeThreaded ? GetUncheckedGfxDevice() : nullptr)
+    {
+        if (device != nullptr)
+            device->AcquireThreadOwnership();
+    }
+    ~RenderThreadDeviceScope()
+    {
+        if (device != nullptr)
+            device->ReleaseThreadOwnership();
+    }
+    RenderThreadDeviceScope(const RenderThreadDeviceScope&) = delete;
+    RenderThreadDeviceScope& operator=(const RenderThreadDeviceScope&) = delete;
+    GfxDevice* device;
+};
+} // namespace
+
 bool ScreenManagerOSXStandalone::SetResolutionImmediate(int width, int height, bool fullscreen, int refreshRate)
 {
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();
     if (IsBatchmode() || !IsWindowSystemInitialized())
         return false;
+    RenderThreadDeviceScope deviceScope;
     // Sizes come from scripts and preferences: a window is at least 1 x 1
     // and at most what a framebuffer holds.
     width = std::clamp(width, 1, 16384);
@@ -471,6 +495,7 @@ ScreenManager::Resolutions ScreenManagerOSXStandalone::GetResolutions(int prefer
 
 void ScreenManagerOSXStandalone::ReleaseMode()
 {
+    RenderThreadDeviceScope deviceScope;
     if (IsGfxDevice() && GetMainGraphicsContext() != nullptr)
     {
         gGL.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
@@ -534,6 +559,7 @@ void ScreenManagerOSXStandalone::ReleaseWindow()
 {
     if (m_Window == nullptr)
         return;
+    RenderThreadDeviceScope deviceScope;
     // The window's surface goes with its contexts, before the window.
     if (m_WindowContext != nullptr && GetMainGraphicsContext() == m_WindowContext)
         DestroyMainContextGL();

@@ -341,6 +341,8 @@ public:
     // Fills the built-in light vectors of light index (0-7).
     void SetupVertexLightParams(int light, const GfxVertexLight& data);
     UniqueSmallID CreateGeometryJobID() { return m_GeometryJobIDs.CreateID(); }
+    // The geometry-job tasks themselves, for a client whose ids name them.
+    GeometryJobTasks& GetGeometryJobTasks() { return m_GeometryJobs; }
     void ScheduleGeometryJobs(GeometryJobFunc* jobFunction, const GeometryJobInstruction* instructions, uint32_t count)
     {
         ScheduleGeometryJobsInternal(jobFunction, instructions, count);

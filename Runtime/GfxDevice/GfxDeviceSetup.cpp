@@ -15,18 +15,9 @@ namespace
 GfxDeviceFactory* s_DeviceFactory = nullptr;
 int s_ProcessorCountForTesting = 0;
 
-// The render thread cannot yet take over a window's GL context: only
-// -force-gfx-mt starts it; otherwise the client runs without one.
-GfxDevice* CreatePlayerDevice(GfxDeviceRenderer renderer, uint32_t flags)
-{
-    if (g_ForcedGfxThreadingMode != kGfxThreadingModeThreaded)
-        flags &= ~static_cast<uint32_t>(kGfxCreateThreaded);
-    return CreateClientGfxDevice(renderer, flags);
-}
-
 GfxDevice* CreateDevice(GfxDeviceRenderer renderer, uint32_t flags)
 {
-    return (s_DeviceFactory != nullptr ? s_DeviceFactory : CreatePlayerDevice)(renderer, flags);
+    return (s_DeviceFactory != nullptr ? s_DeviceFactory : CreateClientGfxDevice)(renderer, flags);
 }
 } // namespace
 

@@ -67,6 +67,9 @@ public:
     void BeginFrameStats();
     void EndClientFrameStats();
     void EndRenderFrameStats();
+    // Takes time spent waiting out of the frame times (never below 0).
+    void SubtractClientFrameTime(float seconds) { m_ClientFrameTime = m_ClientFrameTime > seconds ? m_ClientFrameTime - seconds : 0.0f; }
+    void SubtractRenderFrameTime(float seconds) { m_RenderFrameTime = m_RenderFrameTime > seconds ? m_RenderFrameTime - seconds : 0.0f; }
     void CopyAllDrawStats(const GfxDeviceStats& other);
     void CopyClientStats(const GfxDeviceStats& other);
 

@@ -18,6 +18,8 @@ const double kPassSleep = 0.05;
 Mutex s_OrvikWebStreamsMutex;
 OrvikWebStream* s_CurrentStream = nullptr;
 std::atomic<bool> s_WakeOnData{true};
+// Streams constructed and not yet freed.
+std::atomic<int> s_LiveStreams{0};
 
 RegisterRuntimeInitializeAndCleanup s_WebStreamCallbacks(InitializeOrvikWebStreams, CleanupOrvikWebStreams, 0);
 RegisterRuntimeInitializeAndCleanup s_DownloadBufferCallbacks(CacheDownloadBuffers::StaticInitialize, CacheDownloadBuffers::StaticDestroy,
@@ -234,6 +236,7 @@ void OrvikWebStream::SetWakeOnData(bool wake)
 OrvikWebStream::OrvikWebStream(const char* cacheURL, const Hash128& hash, uint32_t expectedCRC)
     : m_CacheURL(cacheURL != nullptr ? cacheURL : ""), m_Hash(hash), m_ExpectedCRC(expectedCRC)
 {
+    ++s_LiveStreams;
     m_Thread.SetName("WebStreamDecompression");
     m_Thread.Run(RunDecompression, this, 0, -1);
     Mutex::AutoLock lock(s_OrvikWebStreamsMutex);
@@ -249,6 +252,7 @@ OrvikWebStream::~OrvikWebStream()
     for (auto& buffer : m_BufferQueue)
         GetDownloadBuffers().DeallocateBuffer(m_BuffersInUse, buffer.second);
     m_BufferQueue.clear();
+    --s_LiveStreams;
 }
 
 void OrvikWebStream::Retain()
@@ -624,6 +628,11 @@ void OrvikWebStream::UpdateAllOrvikWebStreams()
         stream->UpdateProgress();
         stream = next;
     }
+}
+
+int OrvikWebStream::GetLiveStreamCount()
+{
+    return s_LiveStreams.load();
 }
 
 int OrvikWebStream::GetStreamCount()

@@ -111,6 +111,8 @@ public:
     static void UpdateAllOrvikWebStreams();
     // The number of live streams still being updated.
     static int GetStreamCount();
+    // The number of streams not yet freed (by their last Release).
+    static int GetLiveStreamCount();
 
     const uint8_t* ParseOrvikHeaders(const uint8_t* bytes, size_t& count);
     static int ParseStreamHeader(OrvikWebStreamHeader& header, const uint8_t* begin, const uint8_t* end);

@@ -11,16 +11,6 @@
 
 namespace
 {
-inline uint32_t ItemAlignment(uint32_t alignment)
-{
-    return alignment > 4 ? alignment : 4;
-}
-
-inline uint32_t AlignUp(uint32_t value, uint32_t alignment)
-{
-    return (value + alignment - 1) & ~(alignment - 1);
-}
-
 inline double NowSeconds()
 {
     timespec ts;
@@ -156,37 +146,17 @@ uint32_t ThreadedStreamBuffer::ClampToBufferSize(int64_t n) const
     return n > m_BufferSize ? m_BufferSize : static_cast<uint32_t>(n);
 }
 
-void* ThreadedStreamBuffer::GetWriteDataPointer(uint32_t size, uint32_t alignment)
-{
-    uint32_t align = ItemAlignment(alignment);
-    uint32_t start = AlignUp(m_Writer.bufferPos, align);
-    uint32_t end = start + AlignUp(size, align);
-    if (end > m_Writer.bufferEnd)
-        HandleWriteOverflow(start, end);
-    m_Writer.bufferPos = end;
-    return m_Buffer + start;
-}
-
-const void* ThreadedStreamBuffer::GetReadDataPointer(uint32_t size, uint32_t alignment)
-{
-    uint32_t align = ItemAlignment(alignment);
-    uint32_t start = AlignUp(m_Reader.bufferPos, align);
-    uint32_t end = start + AlignUp(size, align);
-    if (end > m_Reader.bufferEnd)
-    {
-        HandleReadOverflow(start, end);
-        if (end > m_Reader.bufferEnd)
-            return nullptr;
-    }
-    m_Reader.bufferPos = end;
-    return m_Buffer + start;
-}
-
 void ThreadedStreamBuffer::WriteSubmitData()
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    m_Shared.writerPosition.store(m_Writer.bufferBase + m_Writer.bufferPos, std::memory_order_seq_cst);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // The sequentially consistent store is a full barrier: the data written
+    // before it is visible with the position, and the waiting flag read after
+    // it cannot miss a consumer that went to sleep having seen the old
+    // position (the consumer sets its flag the same way before it looks).
+    const uint32_t position = m_Writer.bufferBase + m_Writer.bufferPos;
+    if (m_Shared.writerPosition.load(std::memory_order_relaxed) != position)
+        m_Shared.writerPosition.store(position, std::memory_order_seq_cst);
+    else
+        std::atomic_thread_fence(std::memory_order_seq_cst);
     SendWriteSignal();
 }
 
@@ -198,9 +168,12 @@ void ThreadedStreamBuffer::SendWriteSignal()
 
 void ThreadedStreamBuffer::ReadReleaseData()
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    m_Shared.readerPosition.store(m_Reader.bufferBase + m_Reader.bufferPos, std::memory_order_seq_cst);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // As WriteSubmitData, for the space given back to the producer.
+    const uint32_t position = m_Reader.bufferBase + m_Reader.bufferPos;
+    if (m_Shared.readerPosition.load(std::memory_order_relaxed) != position)
+        m_Shared.readerPosition.store(position, std::memory_order_seq_cst);
+    else
+        std::atomic_thread_fence(std::memory_order_seq_cst);
     SendReadSignal();
 }
 

@@ -10,6 +10,12 @@
 
 class PlatformSemaphore;
 
+#if defined(__GNUC__)
+#define THREADED_STREAM_INLINE inline __attribute__((always_inline))
+#else
+#define THREADED_STREAM_INLINE inline
+#endif
+
 class ThreadedStreamBuffer
 {
 public:
@@ -63,12 +69,36 @@ public:
     double GetProducerBlockedSeconds() const { return m_ProducerBlockedSeconds; }
 
     // Producer side.
-    void* GetWriteDataPointer(uint32_t size, uint32_t alignment);
-    template<class T>
-    void WriteValueType(const T& value, uint32_t alignment = alignof(T))
+    // Inline while the item fits before the writable end; the overflow
+    // handling (growing, wrapping, waiting for space) is out of line.
+    THREADED_STREAM_INLINE void* GetWriteDataPointer(uint32_t size, uint32_t alignment)
+    {
+        const uint32_t align = alignment > 4 ? alignment : 4;
+        uint32_t start = (m_Writer.bufferPos + align - 1) & ~(align - 1);
+        uint32_t end = start + ((size + align - 1) & ~(align - 1));
+        if (end > m_Writer.bufferEnd)
+            HandleWriteOverflow(start, end);
+        m_Writer.bufferPos = end;
+        return m_Buffer + start;
+    }
+    template <class T> void WriteValueType(const T& value, uint32_t alignment = alignof(T))
     {
         std::memcpy(GetWriteDataPointer(sizeof(T), alignment), &value, sizeof(T));
     }
+    // A writer that lays out several items itself: when maxBytes fit from
+    // the write position before the writable end, returns the buffer and
+    // the position; items placed from there by the rules of
+    // GetWriteDataPointer land where it would have put them. CommitWrite
+    // then moves the write position. Null when they may not fit (the
+    // caller then writes item by item).
+    THREADED_STREAM_INLINE uint8_t* TryReserveContiguous(uint32_t maxBytes, uint32_t& position)
+    {
+        if (maxBytes > m_Writer.bufferEnd - m_Writer.bufferPos || m_Writer.bufferPos > m_Writer.bufferEnd)
+            return nullptr;
+        position = m_Writer.bufferPos;
+        return m_Buffer;
+    }
+    THREADED_STREAM_INLINE void CommitWrite(uint32_t position) { m_Writer.bufferPos = position; }
     void WriteSubmitData();
     void SendWriteSignal();
     void WriteStreamingData(const void* data, uint32_t size, uint32_t alignment, uint32_t chunkSize);
@@ -76,9 +106,21 @@ public:
 
     // Consumer side. A read past the data of a buffer that is not threaded
     // logs an error and yields null (a zero value for ReadValueType).
-    const void* GetReadDataPointer(uint32_t size, uint32_t alignment);
-    template<class T>
-    T ReadValueType(uint32_t alignment = alignof(T))
+    THREADED_STREAM_INLINE const void* GetReadDataPointer(uint32_t size, uint32_t alignment)
+    {
+        const uint32_t align = alignment > 4 ? alignment : 4;
+        uint32_t start = (m_Reader.bufferPos + align - 1) & ~(align - 1);
+        uint32_t end = start + ((size + align - 1) & ~(align - 1));
+        if (end > m_Reader.bufferEnd)
+        {
+            HandleReadOverflow(start, end);
+            if (end > m_Reader.bufferEnd)
+                return nullptr;
+        }
+        m_Reader.bufferPos = end;
+        return m_Buffer + start;
+    }
+    template <class T> T ReadValueType(uint32_t alignment = alignof(T))
     {
         T value{};
         if (const void* p = GetReadDataPointer(sizeof(T), alignment))
@@ -86,6 +128,11 @@ public:
         return value;
     }
     void ReadReleaseData();
+    // Bytes read (consumer side) since the last ReadReleaseData.
+    uint32_t GetUnreleasedReadBytes() const
+    {
+        return m_Reader.bufferBase + m_Reader.bufferPos - m_Shared.readerPosition.load(std::memory_order_relaxed);
+    }
     void SendReadSignal();
     // destination may be null to skip the block.
     void ReadStreamingData(void* destination, uint32_t size, uint32_t alignment, uint32_t chunkSize);

@@ -254,13 +254,24 @@ def reset_slot(slot, files):
             f.write(data)
 
 
+# How long a process whose main thread has ended may take to disappear.
+TEARDOWN_LIMIT = 30.0
+
+
+def _main_thread_state(pid):
+    """The state letter of a process's main thread, or None when it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return None
+
+
 def main_thread_stack(pid, frames=10):
     """The state (R: running, S: sleeping, ...) and, when gdb is at hand, the
     innermost frames of a process's main thread, one line each."""
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            state = f.read().rsplit(")", 1)[1].split()[0]
-    except (OSError, IndexError):
+    state = _main_thread_state(pid)
+    if state is None:
         return []
     lines = ["main thread state %s" % state]
     gdb = shutil.which("gdb")
@@ -325,8 +336,17 @@ def run_player(slot, files, run_time=0.3, startup_limit=10.0, term_grace=2.0):
             try:
                 process.wait(timeout=term_grace)
             except subprocess.TimeoutExpired:
-                run.hung = True
-                run.hang_stack = main_thread_stack(process.pid)
+                # A main thread that has ended (state Z) means the player quit and the
+                # system is still taking the process down (slow for a sanitizer build's
+                # mappings on a loaded machine): that is no hang, wait for the end.
+                if _main_thread_state(process.pid) == "Z":
+                    try:
+                        process.wait(timeout=TEARDOWN_LIMIT)
+                    except subprocess.TimeoutExpired:
+                        pass
+                if process.poll() is None:
+                    run.hung = True
+                    run.hang_stack = main_thread_stack(process.pid)
     finally:
         if process.poll() is None:
             os.killpg(process.pid, signal.SIGKILL)

@@ -165,6 +165,18 @@ class JudgeTest(unittest.TestCase):
         # The fake sleeps in a loop: on a loaded machine it may be caught just awake.
         self.assertTrue(any(re.match(r"main thread state [SR]\b", line) for line in details), details)
 
+    def test_a_player_whose_main_thread_ended_is_waited_for(self):
+        # The system may take a while to take down a process whose main thread has
+        # ended; the harness waits for it instead of calling it a hang.
+        state = pm._main_thread_state
+        try:
+            for main_state, outcome in (("Z", "quit"), ("S", "hang")):
+                pm._main_thread_state = lambda pid, main_state=main_state: main_state
+                _, (got, details) = self.judge("slow-quit", term_grace=0.1)
+                self.assertEqual(got, outcome, "%s: %s" % (main_state, details))
+        finally:
+            pm._main_thread_state = state
+
     def test_gdb_frames_lose_their_arguments(self):
         cases = [
             ("Sync (this=0x6110, rate=(float)1e-08) at Runtime/Input/TimeManager.cpp:212", "Sync at Runtime/Input/TimeManager.cpp:212"),

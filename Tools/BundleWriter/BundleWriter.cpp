@@ -20,6 +20,15 @@ BundleFileBuilder::BundleFileBuilder(bool typeTrees) : m_Writer(14, false, typeT
             const int64_t index = int64_t(token) - kFirstToken;
             if (index >= 0 && index < int64_t(m_Tokens.size()))
                 return m_Tokens[size_t(index)];
+            // A reference to an object added to this file (a game object's
+            // components and back) keeps its instance ID.
+            for (const auto& added : m_Added)
+                if (added.first == token)
+                {
+                    LocalSerializedObjectIdentifier local;
+                    local.localIdentifierInFile = added.second;
+                    return local;
+                }
             return LocalSerializedObjectIdentifier();
         });
 }
@@ -72,6 +81,7 @@ void BundleFileBuilder::AddAssetBundle(const BundleDescription& description, SIn
 
 void BundleFileBuilder::AddObject(SInt64 localID, Object& object)
 {
+    m_Added.emplace_back(object.GetInstanceID(), localID);
     m_Writer.AddObject(localID, object);
 }
 

@@ -2,10 +2,13 @@
 // table of contents) and any objects a test adds, with references given as
 // (file index, local ID) pairs. Objects given to the builder hold "reference
 // tokens" (from Ref) in their PPtrs; the writer turns them back into pairs.
+// A PPtr holding the instance ID of another object added to the builder
+// refers to that object in this file.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Serialize/LocalSerializedObjectIdentifier.h"
@@ -57,6 +60,7 @@ public:
 private:
     SerializedFileWriter m_Writer;
     std::vector<LocalSerializedObjectIdentifier> m_Tokens;
+    std::vector<std::pair<int, SInt64>> m_Added;
     std::vector<Object*> m_Owned;
 };
 

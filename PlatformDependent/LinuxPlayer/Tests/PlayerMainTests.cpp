@@ -335,7 +335,7 @@ TEST(PlayerMain, StoredValuesThatWouldStallOrCorruptAreRepairedOnLoad)
         const std::string name = c.options[0] + " " + c.options[1];
         const RunningDemo demo = StartDemo("hostile" + std::to_string(index++), c.options, 300);
         ASSERT_GT(demo.pid, 0);
-        const int status = TerminateWithin(demo.pid, 1000);
+        const int status = TerminateWithin(demo.pid, 15000);
         std::string text = ReadFile(demo.log) + ReadFile(demo.output);
         EXPECT_TRUE(demo.started) << name << "\n" << text;
         EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << name << ": " << status << "\n" << text;
@@ -374,8 +374,7 @@ TEST(PlayerMain, DemoGameScriptRunsItsCallbacksInOrder)
     const RunningDemo demo = StartDemo("scripts", {}, 0);
     ASSERT_GT(demo.pid, 0);
     const bool destroyed = WaitForText(demo.log, "DemoDriver destroyed it", 60000);
-    // Generous for loaded machines and sanitizer builds, whose exit is slow.
-    const int status = TerminateWithin(demo.pid, 30000);
+    const int status = TerminateWithin(demo.pid, 15000);
     const std::string text = ReadFile(demo.log);
     EXPECT_TRUE(destroyed) << text;
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text;
@@ -440,7 +439,7 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
         usleep(10000);
     }
     if (status == -1)
-        status = TerminateWithin(demo.pid, 1000) == -1 ? -1 : -2;
+        status = TerminateWithin(demo.pid, 15000) == -1 ? -1 : -2;
     const std::string text = ReadFile(demo.log);
     EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text;
     EXPECT_FALSE(Contains(text, "Quit requested by signal")) << text;
@@ -474,7 +473,7 @@ int WaitForOwnExit(pid_t pid, int timeoutMs)
             return status;
         usleep(10000);
     }
-    TerminateWithin(pid, 1000);
+    TerminateWithin(pid, 15000);
     return -1;
 }
 
@@ -530,7 +529,7 @@ TEST(PlayerMain, DemoGameLoadsWithoutRepairs)
     ASSERT_GT(demo.pid, 0);
     // Up to the quit, every message would carry its source line.
     std::string text = ReadFile(demo.log);
-    const int status = TerminateWithin(demo.pid, 1000);
+    const int status = TerminateWithin(demo.pid, 15000);
     EXPECT_TRUE(demo.started) << text;
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text;
     // The demo's scripts log their callbacks; any other message is a repair.

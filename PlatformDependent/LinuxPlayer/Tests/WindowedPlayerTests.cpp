@@ -31,6 +31,7 @@
 #include "PlatformDependent/Linux/PlatformInput.h"
 #include "PlatformDependent/Linux/QuitSignals.h"
 #include "PlatformDependent/Linux/ScreenManagerLinux.h"
+#include "PlatformDependent/Linux/SystemInfo.h"
 #include "PlatformDependent/Linux/TimeSinceStartup.h"
 #include "PlatformDependent/LinuxPlayer/PlayerAppDelegate.h"
 #include "PlatformDependent/LinuxPlayer/PlayerMain.h"
@@ -279,6 +280,12 @@ TEST(WindowedPlayer, WindowOpensAtTheStoredSizeAndTheScreenShowsWhatTheEngineDre
                               report.Equal(h, 600, "window height");
                               report.Equal(std::string(SDL_GetWindowTitle(screen.GetWindow())), std::string("Orvik Player"), "title");
                               report.Check(IsWindowSystemContextGL(), "the contexts are on the window system");
+                              // A person drives the windowed player on a machine of several
+                              // processors: a render thread draws (-force-gfx-st turns it off).
+                              report.Equal(static_cast<int>(GetGfxThreadingMode()),
+                                           systeminfo::GetNumberOfCores() >= 2 ? static_cast<int>(kGfxThreadingModeThreaded)
+                                                                               : static_cast<int>(kGfxThreadingModeNonThreaded),
+                                           "threading mode");
 
                               // Frames run; a screenshot of one shows the white clear of the mode change.
                               const int framesBefore = GetTimeManager().GetFrameCount();
@@ -298,6 +305,8 @@ TEST(WindowedPlayer, WindowOpensAtTheStoredSizeAndTheScreenShowsWhatTheEngineDre
                               CaptureScreenshotImmediate(red, 0, 0, 800, 600);
                               report.Equal(PixelOf(red, 400, 300), ColourText(255, 0, 0), "red screenshot");
                               PresentFrame();
+                              // A render thread presents on its own time: wait for it.
+                              GetGfxDevice().FinishRendering();
                               const std::string grab = GrabScreen("open");
                               // Centred, its top 50 below the screen's top.
                               report.Equal(PixelOf(grab, 240 + 400, 50 + 300), ColourText(255, 0, 0), "red on screen");
@@ -362,6 +371,7 @@ TEST(WindowedPlayer, FullScreenSwitchesStoreThePreferencesAndScaleASmallerImageU
                 CaptureScreenshotImmediate(green, 0, 0, 1024, 768);
                 report.Equal(SizeOf(green), std::string("1024x768"), "screenshot of the smaller image");
                 PresentFrame();
+                GetGfxDevice().FinishRendering();
                 const std::string grab = GrabScreen("fullscreen");
                 report.Equal(PixelOf(grab, 2, 2), ColourText(0, 255, 0), "scaled image's corner");
                 report.Equal(PixelOf(grab, kScreenWidth - 3, kScreenHeight - 3), ColourText(0, 255, 0), "scaled image's far corner");

@@ -4,17 +4,24 @@
 // the thread-ownership hand-over and unknown commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/SubProgram.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -27,6 +34,7 @@ public:
     {
         std::string name;
         std::thread::id thread;
+        std::string values;
     };
 
     void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) override
@@ -58,11 +66,260 @@ public:
         GfxDeviceNull::DrawBuffers(indexBuf, vertexStreams, vertexStreamCount, drawRanges, drawRangeCount, vertexDecl, channels);
     }
     void PresentFrame() override { Note("PresentFrame"); }
+    RecordingDevice()
+    {
+        m_BackColor.backBuffer = m_BackDepth.backBuffer = true;
+        m_BackDepth.colorSurface = false;
+        SetBackBufferColorSurface(&m_BackColor);
+        SetBackBufferDepthSurface(&m_BackDepth);
+    }
+    void* GetNativeTexturePointer(TextureID id) override
+    {
+        Note("GetNativeTexturePointer");
+        return GfxDeviceNull::GetNativeTexturePointer(id);
+    }
+    // The calls the table below makes, each noted with the values it got.
     void SetTextureParams(TextureID texture, TextureDimension texDim, TextureFilterMode filter, TextureWrapMode wrap, int anisoLevel,
                           bool hasMipMap, TextureColorSpace colorSpace) override
     {
-        Note("SetTextureParams");
-        GfxDeviceNull::SetTextureParams(texture, texDim, filter, wrap, anisoLevel, hasMipMap, colorSpace);
+        Note("SetTextureParams", Values(texture.m_ID, texDim, filter, wrap, anisoLevel, hasMipMap, colorSpace));
+    }
+    void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* srcData, int srcSize, int width, int height,
+                         TextureFormat format, int mipCount, uint32_t uploadFlags, TextureUsageMode usageMode,
+                         TextureColorSpace colorSpace) override
+    {
+        Note("UploadTexture2D",
+             Values(texture.m_ID, dimension, Bytes(srcData, srcSize), width, height, format, mipCount, uploadFlags, usageMode, colorSpace));
+    }
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* srcData, int srcSize, int mipLevel, int x, int y, int width, int height,
+                                TextureFormat format, TextureColorSpace colorSpace) override
+    {
+        Note("UploadTextureSubData2D", Values(texture.m_ID, Bytes(srcData, srcSize), mipLevel, x, y, width, height, format, colorSpace));
+    }
+    void UploadTextureCube(TextureID texture, const uint8_t* srcData, int srcSize, int faceDataSize, int size, TextureFormat format,
+                           int mipCount, uint32_t uploadFlags, TextureColorSpace colorSpace) override
+    {
+        Note("UploadTextureCube",
+             Values(texture.m_ID, Bytes(srcData, srcSize), faceDataSize, size, format, mipCount, uploadFlags, colorSpace));
+    }
+    void UploadTexture3D(TextureID texture, const uint8_t* srcData, int srcSize, int width, int height, int depth, TextureFormat format,
+                         int mipCount, uint32_t uploadFlags) override
+    {
+        Note("UploadTexture3D", Values(texture.m_ID, Bytes(srcData, srcSize), width, height, depth, format, mipCount, uploadFlags));
+    }
+    void CreateSparseTexture(TextureID texture, int width, int height, TextureFormat format, int mipCount, TextureColorSpace colorSpace,
+                             int* tileWidth, int* tileHeight) override
+    {
+        Note("CreateSparseTexture", Values(texture.m_ID, width, height, format, mipCount, colorSpace));
+        *tileWidth = 32;
+        *tileHeight = 16;
+    }
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* srcData, int srcSize,
+                                 int srcPitch) override
+    {
+        Note("UploadSparseTextureTile", Values(texture.m_ID, tileX, tileY, mip, Bytes(srcData, srcSize), srcPitch));
+    }
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTex) override
+    {
+        Note("RegisterNativeTexture", Values(texture.m_ID, static_cast<int64_t>(nativeTex)));
+    }
+    void UnregisterNativeTexture(TextureID texture) override { Note("UnregisterNativeTexture", Values(texture.m_ID)); }
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID textureID, int width, int height, int samples, int depth, TextureDimension dim,
+                                                 RenderTextureFormat format, uint32_t createFlags) override
+    {
+        Note("CreateRenderColorSurface", Values(textureID.m_ID, width, height, samples, depth, dim, format, createFlags));
+        RenderSurfaceBase* surface = ORVIK_NEW(RenderSurfaceBase, kMemGfxDevice)();
+        surface->width = width;
+        surface->height = height;
+        return RenderSurfaceHandle(surface);
+    }
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples, TextureDimension dim,
+                                                 DepthBufferFormat depthFormat, uint32_t createFlags) override
+    {
+        Note("CreateRenderDepthSurface", Values(textureID.m_ID, width, height, samples, dim, depthFormat, createFlags));
+        RenderSurfaceBase* surface = ORVIK_NEW(RenderSurfaceBase, kMemGfxDevice)();
+        surface->colorSurface = false;
+        surface->width = width;
+        surface->height = height;
+        return RenderSurfaceHandle(surface);
+    }
+    void DestroyRenderSurface(RenderSurfaceHandle& rs) override
+    {
+        Note("DestroyRenderSurface", Surface(rs));
+        RenderSurfaceBase* surface = static_cast<RenderSurfaceBase*>(rs.object);
+        ORVIK_DELETE(surface, kMemGfxDevice);
+        rs.Reset();
+    }
+    void SetRenderTargets(const GfxRenderTargetSetup& setup) override
+    {
+        Note("SetRenderTargets", Values(setup.colorCount, Surface(RenderSurfaceHandle(setup.color[0])),
+                                        Surface(RenderSurfaceHandle(setup.depth)), setup.mipLevel));
+        GfxDeviceNull::SetRenderTargets(setup);
+    }
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override
+    {
+        Note("ResolveColorSurface", Values(Surface(source), Surface(destination)));
+    }
+    void DiscardContents(RenderSurfaceHandle& rs) override { Note("DiscardContents", Surface(rs)); }
+    void ResolveDepthIntoTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle) override
+    {
+        Note("ResolveDepthIntoTexture", Values(Surface(colorHandle), Surface(depthHandle)));
+    }
+    void SetSurfaceFlags(RenderSurfaceHandle surf, uint32_t flags, uint32_t keepFlags) override
+    {
+        Note("SetSurfaceFlags", Values(Surface(surf), flags, keepFlags));
+    }
+    void GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle rd, int x, int y, int width, int height) override
+    {
+        Note("GrabIntoRenderTexture", Values(Surface(rs), Surface(rd), x, y, width, height));
+    }
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY) override
+    {
+        Note("ReadbackImage", Values(left, bottom, width, height, destX, destY));
+        image.GetImageData()[0] = 77;
+        return true;
+    }
+    void SetActiveContext(void* context) override { Note("SetActiveContext", Values(reinterpret_cast<intptr_t>(context))); }
+    void SetMaterialProperties(const MaterialPropertyBlock& block) override
+    {
+        Note("SetMaterialProperties", Values(block.GetPropertiesEnd() - block.GetPropertiesBegin(),
+                                             Bytes(block.GetValuesBegin(), static_cast<int>(block.GetValueCount() * sizeof(float)))));
+    }
+    GpuProgram* CreateGpuProgram(const char* source, CreateGpuProgramOutput& output) override
+    {
+        Note("CreateGpuProgram", source);
+        return GfxDeviceNull::CreateGpuProgram(source, output);
+    }
+    void SetShadersThreadable(GpuProgram* programs[kShaderTypeCount], const GpuProgramParameters* params[kShaderTypeCount],
+                              uint8_t const* const paramsBuffer[kShaderTypeCount]) override
+    {
+        Note("SetShadersThreadable", Values(programs[0] != nullptr, params[0] != nullptr, paramsBuffer[0] != nullptr));
+    }
+    void SetConstantBufferInfo(int id, int size) override { Note("SetConstantBufferInfo", Values(id, size)); }
+    void AddStaticBatchStats(int batchedCalls, int batchedTris, int batchedVerts) override
+    {
+        Note("AddStaticBatchStats", Values(batchedCalls, batchedTris, batchedVerts));
+    }
+    void BeginDynamicBatching(const ChannelAssigns& shaderChannels, uint32_t channelsInVBO, size_t maxVertices, size_t maxIndices,
+                              GfxPrimitiveType topology) override
+    {
+        Note("BeginDynamicBatching", Values(shaderChannels.GetTargetMap(), channelsInVBO, maxVertices, maxIndices, topology));
+    }
+    void DynamicBatchMesh(const Matrix4x4f& matrix, const VertexStreamSource& vertices, uint32_t firstVertex, uint32_t vertexCount,
+                          const uint16_t* indices, uint32_t indexCount) override
+    {
+        Note("DynamicBatchMesh", Values(matrix.Get(0, 3), Buffer(vertices.buffer), vertices.stride, firstVertex, vertexCount,
+                                        Bytes(indices, static_cast<int>(indexCount * 2))));
+    }
+    void EndDynamicBatching(TransformType transformType) override { Note("EndDynamicBatching", Values(static_cast<int>(transformType))); }
+    void DynamicBatchBillboards(const void* billboards, uint32_t count) override
+    {
+        Note("DynamicBatchBillboards", Values(reinterpret_cast<intptr_t>(billboards), count));
+    }
+    void DynamicBatchSprite(const Matrix4x4f* matrix, const void* sprite, ColorRGBA32 color) override
+    {
+        Note("DynamicBatchSprite",
+             Values(matrix != nullptr ? matrix->Get(1, 3) : -1.0f, reinterpret_cast<intptr_t>(sprite), static_cast<int>(color.g)));
+    }
+    void AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls) override
+    {
+        Note("AddBatchingStats", Values(batchedTris, batchedVerts, batchedCalls));
+    }
+    void AddSetPassStat() override { Note("AddSetPassStat"); }
+    void* CreateGPUSkinPoseBuffer() override
+    {
+        Note("CreateGPUSkinPoseBuffer");
+        return &m_PoseBuffer;
+    }
+    void DeleteGPUSkinPoseBuffer(void* poseBuffer) override { Note("DeleteGPUSkinPoseBuffer", Values(poseBuffer == &m_PoseBuffer)); }
+    void UpdateSkinPoseBuffer(void* poseBuffer, const Matrix4x4f* boneMatrices, uint32_t boneCount) override
+    {
+        Note("UpdateSkinPoseBuffer", Values(poseBuffer == &m_PoseBuffer, Bytes(boneMatrices, static_cast<int>(boneCount * 64))));
+    }
+    void SkinOnGPU(const VertexStreamSource& source, VertexBuffer* destination, void* poseBuffer, VertexBuffer* secondSource,
+                   uint32_t vertexCount, uint32_t boneCount, uint32_t channelMask, bool lastThisFrame) override
+    {
+        Note("SkinOnGPU", Values(Buffer(source.buffer), source.stride, Buffer(destination), poseBuffer == &m_PoseBuffer,
+                                 Buffer(secondSource), vertexCount, boneCount, channelMask, lastThisFrame));
+    }
+    void ResetFrameStats() override { Note("ResetFrameStats"); }
+    void SaveDrawStats() override { Note("SaveDrawStats"); }
+    void RestoreDrawStats() override { Note("RestoreDrawStats"); }
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize) override
+    {
+        Note("CreateComputeProgram", Bytes(code, static_cast<int>(codeSize)));
+        return ComputeProgramHandle(&m_ComputeProgram);
+    }
+    void DestroyComputeProgram(ComputeProgramHandle& cpHandle) override
+    {
+        Note("DestroyComputeProgram", Values(cpHandle.object == &m_ComputeProgram));
+    }
+    void SetComputeProgram(ComputeProgramHandle cpHandle) override
+    {
+        Note("SetComputeProgram", Values(cpHandle.object == &m_ComputeProgram));
+    }
+    void DispatchComputeProgram(ComputeProgramHandle cpHandle, unsigned threadsX, unsigned threadsY, unsigned threadsZ) override
+    {
+        Note("DispatchComputeProgram", Values(cpHandle.object == &m_ComputeProgram, threadsX, threadsY, threadsZ));
+    }
+    void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, ConstantBufferHandle* outCBs) override
+    {
+        std::string sizeList;
+        for (unsigned i = 0; i < count; ++i)
+        {
+            sizeList += std::to_string(sizes[i]) + ",";
+            outCBs[i] = ConstantBufferHandle(&m_ConstantBuffers[i % 32]);
+        }
+        Note("CreateComputeConstantBuffers", Values(count, sizeList));
+    }
+    void DestroyComputeConstantBuffers(unsigned count, ConstantBufferHandle* cbs) override
+    {
+        Note("DestroyComputeConstantBuffers", Values(count, cbs[0].object == &m_ConstantBuffers[0]));
+    }
+    void UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* cbs, uint32_t cbDirty, size_t dataSize, const uint8_t* data,
+                                      const uint32_t* cbSizes, const uint32_t* cbOffsets, const int* bindPoints) override
+    {
+        Note("UpdateComputeConstantBuffers",
+             Values(count, cbs[0].object == &m_ConstantBuffers[0], cbDirty, Bytes(data, static_cast<int>(dataSize)), cbSizes[count - 1],
+                    cbOffsets[count - 1], bindPoints[count - 1]));
+    }
+    void UpdateComputeResources(unsigned texCount, const TextureID* textures, const int* texBindPoints, unsigned samplerCount,
+                                const unsigned* samplers, unsigned inBufferCount, const ComputeBufferID* inBuffers,
+                                const int* inBufferBindPoints, unsigned outBufferCount, const ComputeBufferID* outBuffers,
+                                const TextureID* outTextures, const uint32_t* outBufferBindPoints) override
+    {
+        Note("UpdateComputeResources",
+             Values(texCount, textures[texCount - 1].m_ID, texBindPoints[texCount - 1], samplerCount, samplers[samplerCount - 1],
+                    inBufferCount, inBuffers[inBufferCount - 1], inBufferBindPoints[inBufferCount - 1], outBufferCount,
+                    outBuffers[outBufferCount - 1], outTextures[outBufferCount - 1].m_ID, outBufferBindPoints[outBufferCount - 1]));
+    }
+    void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override
+    {
+        Note("CreateComputeBuffer", Values(id, count, stride, flags));
+    }
+    void DestroyComputeBuffer(ComputeBufferID handle) override { Note("DestroyComputeBuffer", Values(handle)); }
+    void SetComputeBufferData(ComputeBufferID bufferHandle, const void* data, size_t size) override
+    {
+        Note("SetComputeBufferData", Values(bufferHandle, Bytes(data, static_cast<int>(size))));
+    }
+    void GetComputeBufferData(ComputeBufferID bufferHandle, void* dest, size_t destSize) override
+    {
+        Note("GetComputeBufferData", Values(bufferHandle, destSize));
+        std::memset(dest, 0x5A, destSize);
+    }
+    void CopyComputeBufferCount(ComputeBufferID srcBuffer, ComputeBufferID dstBuffer, uint32_t dstOffset) override
+    {
+        Note("CopyComputeBufferCount", Values(srcBuffer, dstBuffer, dstOffset));
+    }
+    void SetRandomWriteTargetTexture(int index, TextureID tid) override { Note("SetRandomWriteTargetTexture", Values(index, tid.m_ID)); }
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID bufferHandle) override
+    {
+        Note("SetRandomWriteTargetBuffer", Values(index, bufferHandle));
+    }
+    void ClearRandomWriteTargets() override { Note("ClearRandomWriteTargets"); }
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID bufferHandle, uint32_t bufferOffset) override
+    {
+        Note("DrawNullGeometryIndirect", Values(topology, bufferHandle, bufferOffset));
     }
     void AcquireThreadOwnership() override { Note("AcquireThreadOwnership"); }
     void ReleaseThreadOwnership() override { Note("ReleaseThreadOwnership"); }
@@ -87,12 +344,44 @@ public:
     VertexBuffer* drawnStreamBuffer = nullptr;
     int drawnRangeCount = 0;
 
+    // Names a client surface's real surface by its order of creation.
+    std::string Surface(RenderSurfaceHandle handle)
+    {
+        if (handle.object == nullptr)
+            return "null";
+        if (handle.object == GetBackBufferColorSurface())
+            return "back colour";
+        if (handle.object == GetBackBufferDepthSurface())
+            return "back depth";
+        return "made " + std::to_string(reinterpret_cast<uintptr_t>(handle.object) != 0);
+    }
+    std::string Buffer(const void* buffer) { return buffer == nullptr ? "null" : "buffer"; }
+    static std::string Bytes(const void* data, int size)
+    {
+        if (data == nullptr)
+            return "no data";
+        std::string text;
+        for (int i = 0; i < size; ++i)
+            text += std::to_string(static_cast<const uint8_t*>(data)[i]) + " ";
+        return text;
+    }
+    template <class... T> static std::string Values(const T&... values)
+    {
+        std::ostringstream text;
+        ((text << values << "|"), ...);
+        return text.str();
+    }
+
 private:
-    void Note(const char* name)
+    void Note(const char* name, const std::string& values = std::string())
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Calls.push_back(Call{name, std::this_thread::get_id()});
+        m_Calls.push_back(Call{name, std::this_thread::get_id(), values});
     }
+    RenderSurfaceBase m_BackColor, m_BackDepth;
+    int m_PoseBuffer = 0;
+    int m_ComputeProgram = 0;
+    int m_ConstantBuffers[32] = {};
     std::mutex m_Mutex;
     std::vector<Call> m_Calls;
 };
@@ -307,18 +596,18 @@ TEST(GfxDeviceClient, CallsWithoutACommandRunOnTheMainThreadAfterEverythingQueue
     Matrix4x4f world;
     world.SetIdentity();
     client.SetWorldMatrix(world);
-    client.SetTextureParams(TextureID(5), static_cast<TextureDimension>(2), static_cast<TextureFilterMode>(0),
-                            static_cast<TextureWrapMode>(0), 1, false, static_cast<TextureColorSpace>(0));
+    client.GetNativeTexturePointer(TextureID(5));
     EXPECT_TRUE(client.IsSerializing()) << "the borrowed binding went back to the render thread";
     client.Clear(kGfxClearColor, ColorRGBAf(), 1.0f, 0);
     client.FinishRendering();
     const std::thread::id main = std::this_thread::get_id();
     std::vector<std::string> order;
     for (const RecordingDevice::Call& call : scope.real->AllCalls())
-        if (call.name == "Clear" || call.name == "SetWorldMatrix" || call.name == "SetTextureParams")
+        if (call.name == "Clear" || call.name == "SetWorldMatrix" || call.name == "GetNativeTexturePointer")
             order.push_back(call.name + (call.thread == main ? " on main" : " on render"));
-    EXPECT_EQ((std::vector<std::string>{"Clear on render", "SetWorldMatrix on render", "SetTextureParams on main", "Clear on render"}),
-              order);
+    EXPECT_EQ(
+        (std::vector<std::string>{"Clear on render", "SetWorldMatrix on render", "GetNativeTexturePointer on main", "Clear on render"}),
+        order);
 }
 
 TEST(GfxDeviceClient, CommandsWithoutAHandlerAreReportedAndSkipped)
@@ -341,5 +630,271 @@ TEST(GfxDeviceClient, CommandsWithoutAHandlerAreReportedAndSkipped)
     }
     EXPECT_EQ(expected, log.Lines(LogType_Error));
     EXPECT_EQ(1u, scope.real->Calls("Clear").size()) << "the stream stays in step";
+}
+} // namespace
+
+namespace
+{
+// Every call a device client encodes beyond the frame basics, made once;
+// returns what the client handed back to the caller.
+std::string RunEncodedCalls(GfxDeviceClient& client)
+{
+    std::ostringstream results;
+    const uint8_t texels[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    client.SetTextureParams(TextureID(21), kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 4, true, kTexColorSpaceLinear);
+    client.UploadTexture2D(TextureID(21), kTexDim2D, texels, 12, 3, 1, kTexFormatRGBA32, 1, 0, kTexUsageNone, kTexColorSpaceLinear);
+    client.UploadTexture2D(TextureID(22), kTexDim2D, nullptr, 0, 4, 4, kTexFormatRGBA32, 1, 0, kTexUsageNone, kTexColorSpaceLinear);
+    client.UploadTextureSubData2D(TextureID(21), texels, 4, 0, 1, 0, 1, 1, kTexFormatRGBA32, kTexColorSpaceLinear);
+    client.UploadTextureCube(TextureID(23), texels, 12, 2, 1, kTexFormatRGBA32, 1, 0, kTexColorSpaceLinear);
+    client.UploadTexture3D(TextureID(24), texels, 8, 1, 1, 2, kTexFormatRGBA32, 1, 0);
+    int tileWidth = 0, tileHeight = 0;
+    client.CreateSparseTexture(TextureID(25), 64, 64, kTexFormatRGBA32, 1, kTexColorSpaceLinear, &tileWidth, &tileHeight);
+    results << "tile " << tileWidth << "x" << tileHeight << ";";
+    client.UploadSparseTextureTile(TextureID(25), 1, 2, 0, texels, 12, 12);
+    client.UploadSparseTextureTile(TextureID(25), 1, 2, 0, nullptr, 0, 0);
+    client.RegisterNativeTexture(TextureID(26), 12345);
+    client.UnregisterNativeTexture(TextureID(26));
+
+    RenderSurfaceHandle color = client.CreateRenderColorSurface(TextureID(30), 16, 8, 1, 1, kTexDim2D, 0, 0);
+    RenderSurfaceHandle depth = client.CreateRenderDepthSurface(TextureID(31), 16, 8, 1, kTexDim2D, kDepthFormat24, 0);
+    GfxRenderTargetSetup setup;
+    setup.color[0] = static_cast<RenderSurfaceBase*>(color.object);
+    setup.colorCount = 1;
+    setup.depth = static_cast<RenderSurfaceBase*>(depth.object);
+    setup.mipLevel = 2;
+    client.SetRenderTargets(setup);
+    results << "active " << (client.GetActiveRenderColorSurface(0).object == color.object) << ";";
+    client.SetSurfaceFlags(color, 3, 1);
+    client.DiscardContents(color);
+    client.ResolveColorSurface(color, color);
+    client.ResolveDepthIntoTexture(color, depth);
+    client.GrabIntoRenderTexture(color, RenderSurfaceHandle(), 1, 2, 3, 4);
+    uint8_t pixel[4] = {};
+    ImageReference image(1, 1, 4, kTexFormatRGBA32, pixel);
+    results << "readback " << client.ReadbackImage(image, 1, 2, 1, 1, 0, 0) << " " << int(pixel[0]) << ";";
+    GfxRenderTargetSetup backBuffer;
+    backBuffer.color[0] = client.GetBackBufferColorSurface();
+    backBuffer.colorCount = 1;
+    backBuffer.depth = client.GetBackBufferDepthSurface();
+    client.SetRenderTargets(backBuffer);
+    client.DestroyRenderSurface(color);
+    client.DestroyRenderSurface(depth);
+    results << "destroyed " << color.IsValid() << depth.IsValid() << ";";
+    client.SetActiveContext(reinterpret_cast<void*>(0x40));
+
+    MaterialPropertyBlock::Property property{7, 1, 4, 0, 0, 1, 0};
+    float values[4] = {0.5f, 1.5f, 2.5f, 3.5f};
+    client.SetMaterialProperties(MaterialPropertyBlock(&property, 1, values, 4));
+    CreateGpuProgramOutput output;
+    client.CreateGpuProgram("void main() {}", output);
+    Kromel::SubProgram* none[kShaderTypeCount] = {};
+    Kromel::ShaderPassContext context;
+    client.SetShadersMainThread(none, nullptr, context);
+    results << "shader active " << client.IsShaderActive(kShaderVertex) << ";";
+    client.SetConstantBufferInfo(3, 64);
+
+    client.AddStaticBatchStats(1, 2, 3);
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    client.BeginDynamicBatching(channels, 5, 100, 200, kPrimitiveTriangles);
+    VertexBuffer* vertices = client.CreateVertexBuffer();
+    VertexStreamSource stream;
+    stream.buffer = vertices;
+    stream.stride = 12;
+    Matrix4x4f matrix;
+    matrix.SetTranslate(Vector3f(4.0f, 5.0f, 6.0f));
+    const uint16_t indices[3] = {0, 1, 2};
+    client.DynamicBatchMesh(matrix, stream, 1, 3, indices, 3);
+    client.DynamicBatchSprite(&matrix, reinterpret_cast<void*>(0x80), ColorRGBA32(1, 2, 3, 4));
+    client.DynamicBatchSprite(nullptr, nullptr, ColorRGBA32(1, 9, 3, 4));
+    client.DynamicBatchBillboards(reinterpret_cast<void*>(0x100), 6);
+    client.EndDynamicBatching(kTransformNonUniformScale);
+    client.AddBatchingStats(4, 5, 6);
+    client.AddSetPassStat();
+
+    void* pose = client.CreateGPUSkinPoseBuffer();
+    Matrix4x4f bones[2];
+    bones[0].SetIdentity();
+    bones[1].SetTranslate(Vector3f(1.0f, 2.0f, 3.0f));
+    client.UpdateSkinPoseBuffer(pose, bones, 2);
+    client.SkinOnGPU(stream, vertices, pose, nullptr, 3, 2, 0x11, true);
+    client.DeleteGPUSkinPoseBuffer(pose);
+    client.DeleteVertexBuffer(vertices);
+
+    client.ResetFrameStats();
+    client.SaveDrawStats();
+    client.RestoreDrawStats();
+
+    const uint8_t code[6] = {9, 8, 7, 6, 5, 4};
+    ComputeProgramHandle program = client.CreateComputeProgram(code, sizeof(code));
+    client.SetComputeProgram(program);
+    client.DispatchComputeProgram(program, 1, 2, 3);
+    const uint32_t sizes[2] = {16, 32};
+    ConstantBufferHandle buffers[2];
+    client.CreateComputeConstantBuffers(2, sizes, buffers);
+    const uint8_t constants[8] = {1, 1, 2, 3, 5, 8, 13, 21};
+    const uint32_t offsets[2] = {0, 4};
+    const int bindPoints[2] = {0, 1};
+    client.UpdateComputeConstantBuffers(2, buffers, 3, sizeof(constants), constants, sizes, offsets, bindPoints);
+    const TextureID textures[1] = {TextureID(40)};
+    const int texBind[1] = {2};
+    const unsigned samplers[1] = {7};
+    const ComputeBufferID inBuffers[1] = {9};
+    const int inBind[1] = {3};
+    const ComputeBufferID outBuffers[1] = {10};
+    const TextureID outTextures[1] = {TextureID(41)};
+    const uint32_t outBind[1] = {4};
+    client.UpdateComputeResources(1, textures, texBind, 1, samplers, 1, inBuffers, inBind, 1, outBuffers, outTextures, outBind);
+    client.CreateComputeBuffer(9, 100, 16, 2);
+    client.SetComputeBufferData(9, code, sizeof(code));
+    uint8_t readBack[5] = {};
+    client.GetComputeBufferData(9, readBack, sizeof(readBack));
+    results << "compute data " << int(readBack[4]) << ";";
+    client.CopyComputeBufferCount(9, 10, 8);
+    client.SetRandomWriteTargetTexture(1, TextureID(42));
+    client.SetRandomWriteTargetBuffer(2, 10);
+    client.ClearRandomWriteTargets();
+    client.DrawNullGeometryIndirect(kPrimitivePoints, 10, 16);
+    client.DestroyComputeBuffer(9);
+    client.DestroyComputeBuffer(0);
+    client.DestroyComputeConstantBuffers(2, buffers);
+    results << "cb handles " << buffers[0].IsValid() << buffers[1].IsValid() << ";";
+    client.DestroyComputeProgram(program);
+    results << "program " << program.IsValid() << ";";
+    client.FinishRendering();
+    return results.str();
+}
+
+// The same calls through a client without and with a render thread reach
+// the real device in the same order with the same values, on the main thread
+// or on the render thread, and hand the caller the same results.
+TEST(GfxDeviceClient, EncodedCallsReachTheRealDeviceAlikeInBothModes)
+{
+    std::vector<std::string> seen[2], errors[2];
+    std::string results[2];
+    for (bool threaded : {false, true})
+    {
+        ClientScope scope(threaded);
+        const size_t before = scope.real->AllCalls().size();
+        LogCapture log;
+        results[threaded] = RunEncodedCalls(*scope.client);
+        errors[threaded] = log.Lines(LogType_Error);
+        const std::thread::id main = std::this_thread::get_id();
+        const std::vector<RecordingDevice::Call> calls = scope.real->AllCalls();
+        for (size_t i = before; i < calls.size(); ++i)
+        {
+            if (calls[i].name == "FinishRendering")
+                continue;
+            seen[threaded].push_back(calls[i].name + "(" + calls[i].values + ")");
+            EXPECT_EQ(!threaded, calls[i].thread == main) << calls[i].name << " threaded=" << threaded;
+        }
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(errors[0], errors[1]) << "the null device's own complaints only";
+    EXPECT_EQ("tile 32x16;active 1;readback 1 77;destroyed 00;shader active 0;compute data 90;cb handles 00;program 0;", results[1]);
+    // Each encoded call arrives once.
+    for (const char* name : {"SetTextureParams",
+                             "UploadTextureSubData2D",
+                             "UploadTextureCube",
+                             "UploadTexture3D",
+                             "CreateSparseTexture",
+                             "RegisterNativeTexture",
+                             "UnregisterNativeTexture",
+                             "CreateRenderColorSurface",
+                             "CreateRenderDepthSurface",
+                             "SetSurfaceFlags",
+                             "DiscardContents",
+                             "ResolveColorSurface",
+                             "ResolveDepthIntoTexture",
+                             "GrabIntoRenderTexture",
+                             "ReadbackImage",
+                             "SetActiveContext",
+                             "SetMaterialProperties",
+                             "CreateGpuProgram",
+                             "SetShadersThreadable",
+                             "SetConstantBufferInfo",
+                             "AddStaticBatchStats",
+                             "BeginDynamicBatching",
+                             "DynamicBatchMesh",
+                             "DynamicBatchBillboards",
+                             "EndDynamicBatching",
+                             "AddBatchingStats",
+                             "AddSetPassStat",
+                             "CreateGPUSkinPoseBuffer",
+                             "UpdateSkinPoseBuffer",
+                             "SkinOnGPU",
+                             "DeleteGPUSkinPoseBuffer",
+                             "ResetFrameStats",
+                             "SaveDrawStats",
+                             "RestoreDrawStats",
+                             "CreateComputeProgram",
+                             "SetComputeProgram",
+                             "DispatchComputeProgram",
+                             "CreateComputeConstantBuffers",
+                             "UpdateComputeConstantBuffers",
+                             "UpdateComputeResources",
+                             "CreateComputeBuffer",
+                             "SetComputeBufferData",
+                             "GetComputeBufferData",
+                             "CopyComputeBufferCount",
+                             "SetRandomWriteTargetTexture",
+                             "SetRandomWriteTargetBuffer",
+                             "ClearRandomWriteTargets",
+                             "DrawNullGeometryIndirect",
+                             "DestroyComputeBuffer",
+                             "DestroyComputeConstantBuffers",
+                             "DestroyComputeProgram"})
+        EXPECT_EQ(1, std::count_if(seen[1].begin(), seen[1].end(),
+                                   [&](const std::string& call)
+                                   { return call.compare(0, std::strlen(name) + 1, std::string(name) + "(") == 0; }))
+            << name;
+    // The render-target setups named the made surfaces, then the back buffer.
+    std::vector<std::string> setups;
+    for (const std::string& call : seen[1])
+        if (call.compare(0, 17, "SetRenderTargets(") == 0)
+            setups.push_back(call);
+    EXPECT_EQ((std::vector<std::string>{"SetRenderTargets(1|made 1|made 1|2|)", "SetRenderTargets(1|back colour|back depth|0|)"}), setups);
+}
+
+// Counts that size the 16-entry local tables are clamped with an error, on
+// the client and in the stream (whose dropped entries are still read).
+TEST(GfxDeviceClient, LocalTableCountsAreClampedWithAnError)
+{
+    for (bool threaded : {false, true})
+    {
+        ClientScope scope(threaded);
+        GfxDeviceClient& client = *scope.client;
+        LogCapture log;
+        std::vector<uint32_t> sizes(20, 16);
+        std::vector<ConstantBufferHandle> buffers(20);
+        client.CreateComputeConstantBuffers(20, sizes.data(), buffers.data());
+        client.DestroyComputeConstantBuffers(20, buffers.data());
+        client.FinishRendering();
+        EXPECT_EQ((std::vector<std::string>{"Too many constant buffers in one device call: 20 (at most 16)",
+                                            "Too many constant buffers in one device call: 20 (at most 16)"}),
+                  log.Lines(LogType_Error))
+            << threaded;
+        EXPECT_TRUE(buffers[15].IsValid() == false && buffers[16].IsValid() == false);
+        const std::vector<RecordingDevice::Call> creates = scope.real->Calls("CreateComputeConstantBuffers");
+        ASSERT_EQ(1u, creates.size());
+        EXPECT_EQ(0u, creates[0].values.find("16|")) << creates[0].values;
+    }
+    // A count in the stream beyond the table: the extra entries are read and
+    // dropped, and the commands after it still run.
+    ClientScope scope(true);
+    GfxDeviceClient& client = *scope.client;
+    LogCapture log;
+    ThreadedStreamBuffer& ring = client.GetCommandQueue();
+    gfxstream::Write<uint32_t>(ring, kGfxCmd_DestroyComputeConstantBuffers);
+    gfxstream::Write<uint32_t>(ring, 40);
+    for (int i = 0; i < 40; ++i)
+        gfxstream::Write<void*>(ring, nullptr);
+    client.Clear(kGfxClearColor, ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f), 1.0f, 0);
+    client.FinishRendering();
+    EXPECT_EQ(std::vector<std::string>{"Too many constant buffers in one device command: 40 (at most 16)"}, log.Lines(LogType_Error));
+    EXPECT_EQ(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f), scope.real->lastClearColor);
+    ASSERT_EQ(1u, scope.real->Calls("DestroyComputeConstantBuffers").size());
+    EXPECT_EQ(0u, scope.real->Calls("DestroyComputeConstantBuffers")[0].values.find("16|"));
 }
 } // namespace

@@ -7,6 +7,11 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Math/Color.h"
@@ -90,9 +95,25 @@ bool GfxDeviceClient::Startup(GfxDeviceRenderer renderer)
     m_MaxBufferedFrames = real->GetMaxBufferedFrames();
     m_FramebufferDepthFormat = real->GetFramebufferDepthFormat();
     m_CurrentGPU = real->GetCurrentGPU();
-    // Render surfaces are the real device's own for now: the back buffer too.
-    SetBackBufferColorSurface(real->GetBackBufferColorSurface());
-    SetBackBufferDepthSurface(real->GetBackBufferDepthSurface());
+    // The back buffer: client surfaces without a real surface, which a
+    // render-target setup turns into the real device's back buffer.
+    for (int color = 1; color >= 0; --color)
+    {
+        ClientDeviceRenderSurface* surface = ORVIK_NEW(ClientDeviceRenderSurface, kMemGfxThread)();
+        RenderSurfaceBase* realSurface = color ? real->GetBackBufferColorSurface() : real->GetBackBufferDepthSurface();
+        surface->colorSurface = color != 0;
+        surface->backBuffer = true;
+        surface->samples = 1;
+        surface->dimension = kTexDim2D;
+        if (realSurface != nullptr)
+        {
+            surface->width = realSurface->width;
+            surface->height = realSurface->height;
+        }
+        (color ? m_ClientBackBufferColor : m_ClientBackBufferDepth) = surface;
+    }
+    SetBackBufferColorSurface(m_ClientBackBufferColor);
+    SetBackBufferDepthSurface(m_ClientBackBufferDepth);
     {
         RealDeviceScope scope(*this);
         m_Viewport = real->GetViewport();
@@ -119,6 +140,10 @@ GfxDeviceClient::~GfxDeviceClient()
     m_VertexDeclCache.clear();
     ORVIK_DELETE(m_DeviceWorker, kMemGfxThread);
     m_DeviceWorker = nullptr;
+    SetBackBufferColorSurface(nullptr);
+    SetBackBufferDepthSurface(nullptr);
+    ORVIK_DELETE(m_ClientBackBufferColor, kMemGfxThread);
+    ORVIK_DELETE(m_ClientBackBufferDepth, kMemGfxThread);
 }
 
 void GfxDeviceClient::SubmitCommands()
@@ -168,6 +193,9 @@ void GfxDeviceClient::WriteBufferData(const void* data, uint32_t size, bool byAd
 
 void GfxDeviceClient::InvalidateState()
 {
+    // The mirrored cull, backface and fog values are forgotten as the real
+    // device forgets its own.
+    GfxDevice::InvalidateState();
     if (m_Serialize)
         WriteCommand(kGfxCmd_InvalidateState);
     else
@@ -202,7 +230,7 @@ void GfxDeviceClient::Clear(uint32_t clearFlags, const ColorRGBAf& color, float 
     WriteValue<ColorRGBAf>(color, 4);
     WriteValue<float>(depth);
     WriteValue<uint32_t>(stencil);
-    SubmitCommands();
+    SubmitBatched();
 }
 
 void GfxDeviceClient::SetInvertProjectionMatrix(bool enable)
@@ -372,13 +400,26 @@ void GfxDeviceClient::SetBackfaceMode(bool backface)
 
 void GfxDeviceClient::UpdateWorldView()
 {
-    m_WorldViewMatrix = m_ViewMatrix * m_WorldMatrix;
+    // Bit 0: the world matrix changed, bit 1: the view matrix did.
+    m_TransformDirty |= 1;
 }
 
 void GfxDeviceClient::WriteMatrix(GfxCommand command, const Matrix4x4f& matrix)
 {
-    WriteCommand(command);
-    WriteValue<Matrix4x4f>(matrix, 4);
+    if (m_UnsubmittedBytes > m_SubmitThreshold)
+        SubmitCommands();
+    m_UnsubmittedBytes += 4 + sizeof(Matrix4x4f);
+    uint32_t position;
+    if (uint8_t* buffer = m_CommandQueue->TryReserveContiguous(4 + sizeof(Matrix4x4f), position))
+    {
+        gfxstream::ContiguousWriter out{buffer, position};
+        out.Put<uint32_t>(command);
+        out.Put<Matrix4x4f>(matrix, 4);
+        m_CommandQueue->CommitWrite(out.position);
+        return;
+    }
+    gfxstream::Write<uint32_t>(*m_CommandQueue, command);
+    gfxstream::Write<Matrix4x4f>(*m_CommandQueue, matrix, 4);
 }
 
 void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
@@ -395,7 +436,7 @@ void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
 {
     m_ViewMatrix = matrix;
     m_WorldMatrix.SetIdentity();
-    UpdateWorldView();
+    m_TransformDirty |= 3;
     if (m_Serialize)
         WriteMatrix(kGfxCmd_SetViewMatrix, matrix);
     else
@@ -415,6 +456,11 @@ void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
 
 const Matrix4x4f& GfxDeviceClient::GetWorldViewMatrix() const
 {
+    if ((m_TransformDirty & 3) != 0)
+    {
+        m_WorldViewMatrix = m_ViewMatrix * m_WorldMatrix;
+        m_TransformDirty &= ~3u;
+    }
     return m_WorldViewMatrix;
 }
 
@@ -640,13 +686,6 @@ void GfxDeviceClient::DestroyGpuProgram(const GpuProgram* program)
     GfxDevice::DestroyGpuProgram(program);
 }
 
-bool GfxDeviceClient::IsShaderActive(ShaderType type) const
-{
-    // Read from the real device, whose shader state is only changed by calls
-    // that have already reached it when they borrow its binding.
-    return m_RealDevice->IsShaderActive(type);
-}
-
 // ---- Buffers ----
 
 IndexBuffer* GfxDeviceClient::CreateIndexBuffer()
@@ -842,6 +881,36 @@ void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuf, const VertexStreamSourc
 {
     ThreadedIndexBuffer* indices = static_cast<ThreadedIndexBuffer*>(indexBuf);
     ThreadedVertexDeclaration* decl = static_cast<ThreadedVertexDeclaration*>(vertexDecl);
+    if (m_Threaded && m_Serialize && vertexStreamCount >= 0 && drawRangeCount >= 0)
+    {
+        // One reservation for the whole command when it fits as it is.
+        const uint32_t rangeBytes = static_cast<uint32_t>(sizeof(DrawBuffersRange)) * drawRangeCount;
+        const uint64_t maxBytes =
+            4 + 12 + 8 + 12 + sizeof(ChannelAssigns) + 4 + (sizeof(VertexStreamSource) + 8) * uint64_t(vertexStreamCount) + rangeBytes;
+        uint32_t position;
+        uint8_t* buffer = nullptr;
+        if (m_UnsubmittedBytes <= m_SubmitThreshold && maxBytes < m_SubmitThreshold)
+            buffer = m_CommandQueue->TryReserveContiguous(static_cast<uint32_t>(maxBytes), position);
+        if (buffer != nullptr)
+        {
+            gfxstream::ContiguousWriter out{buffer, position};
+            out.Put<uint32_t>(kGfxCmd_DrawBuffers);
+            out.Put<void*>(indices);
+            out.Put<int>(vertexStreamCount);
+            out.Put<int>(drawRangeCount);
+            out.Put<void*>(decl);
+            out.Put<ChannelAssigns>(channels, 4);
+            out.Put<uint32_t>(0);
+            for (int i = 0; i < vertexStreamCount; ++i)
+                out.Put<VertexStreamSource>(vertexStreams[i]);
+            if (rangeBytes > 0)
+                out.PutBytes(drawRanges, rangeBytes);
+            m_UnsubmittedBytes += out.position - position;
+            m_CommandQueue->CommitWrite(out.position);
+            SubmitBatched();
+            return;
+        }
+    }
     if (m_Threaded && m_Serialize)
     {
         WriteCommand(kGfxCmd_DrawBuffers);
@@ -856,7 +925,7 @@ void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuf, const VertexStreamSourc
         if (drawRangeCount > 0)
             std::memcpy(m_CommandQueue->GetWriteDataPointer(sizeof(DrawBuffersRange) * drawRangeCount, 4), drawRanges,
                         sizeof(DrawBuffersRange) * drawRangeCount);
-        SubmitCommands();
+        SubmitBatched();
         return;
     }
     const int kMaxStreams = 8;
@@ -876,21 +945,6 @@ void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuf, const VertexStreamSourc
 }
 
 // ---- Render targets (the real device's surfaces) ----
-
-void GfxDeviceClient::SetRenderTargets(const GfxRenderTargetSetup& setup)
-{
-    for (int i = 0; i < GfxRenderTargetSetup::kMaxColorSurfaces; ++i)
-        m_ActiveRenderColorSurfaces[i] = i < setup.colorCount ? setup.color[i] : nullptr;
-    m_ActiveRenderDepthSurface = setup.depth;
-    m_ActiveRenderTargetCount = setup.colorCount;
-    m_CurrentCubemapFace = setup.cubemapFace;
-    RenderSurfaceBase* color = setup.colorCount > 0 ? setup.color[0] : nullptr;
-    if (color != nullptr && !color->backBuffer && setup.depth != nullptr &&
-        (setup.depth->width != color->width || setup.depth->height != color->height))
-        ErrorString("Dimensions of color surface does not match dimensions of depth surface");
-    RealDeviceScope scope(*this);
-    m_RealDevice->SetRenderTargets(setup);
-}
 
 RenderSurfaceHandle GfxDeviceClient::GetActiveRenderColorSurface(int index) const
 {
@@ -1086,7 +1140,7 @@ void GfxDeviceClient::ImmediateVertex(float x, float y, float z)
     WriteValue<float>(x);
     WriteValue<float>(y);
     WriteValue<float>(z);
-    SubmitCommands();
+    SubmitBatched();
 }
 
 void GfxDeviceClient::ImmediateNormal(float x, float y, float z)
@@ -1140,7 +1194,7 @@ void GfxDeviceClient::ImmediateBegin(GfxPrimitiveType type, const ChannelAssigns
     WriteValue<uint32_t>(channels != nullptr ? 1 : 0);
     if (channels != nullptr)
         WriteValue<ChannelAssigns>(*channels, 4);
-    SubmitCommands();
+    SubmitBatched();
 }
 
 void GfxDeviceClient::ImmediateEnd()
@@ -1148,7 +1202,7 @@ void GfxDeviceClient::ImmediateEnd()
     if (!m_Serialize)
         return m_RealDevice->ImmediateEnd();
     WriteCommand(kGfxCmd_ImmediateEnd);
-    SubmitCommands();
+    SubmitBatched();
 }
 
 // ---- Read-back, statistics, markers and the rest ----
@@ -1249,360 +1303,1035 @@ DynamicVBO* GfxDeviceClient::CreateDynamicVBO()
     return ORVIK_NEW(GenericDynamicVBO, kMemGfxDevice)(*this, kGfxBufferModeDynamic);
 }
 
-void GfxDeviceClient::SynchronizeStats()
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->SynchronizeStats();
-    m_Stats = m_RealDevice->GetFrameStats();
-}
-
-// ---- Calls not encoded as commands: made on the real device under its
-// borrowed thread binding (directly without a render thread). ----
-
-void GfxDeviceClient::RecordSetBlendState(const DeviceBlendState* state, const Kromel::FloatVal& alphaRef,
-                                          const Kromel::PropertySheet* props, Kromel::ShaderPassContext& passContext)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->RecordSetBlendState(state, alphaRef, props, passContext);
-}
-
-void GfxDeviceClient::RecordSetFFMaterial(const Kromel::VectorVal& ambient, const Kromel::VectorVal& diffuse,
-                                          const Kromel::VectorVal& specular, const Kromel::VectorVal& emissive,
-                                          const Kromel::FloatVal& shininess, const Kromel::PropertySheet* props,
-                                          Kromel::ShaderPassContext& passContext)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->RecordSetFFMaterial(ambient, diffuse, specular, emissive, shininess, props, passContext);
-}
-
-void GfxDeviceClient::RecordSetFFColor(const Kromel::VectorVal& color, const Kromel::PropertySheet* props,
-                                       Kromel::ShaderPassContext& passContext)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->RecordSetFFColor(color, props, passContext);
-}
-
-void GfxDeviceClient::RecordEnableFFFog(FogMode mode, const Kromel::FloatVal& start, const Kromel::FloatVal& end,
-                                        const Kromel::FloatVal& density, const Kromel::VectorVal& color, const Kromel::PropertySheet* props,
-                                        Kromel::ShaderPassContext& passContext)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->RecordEnableFFFog(mode, start, end, density, color, props, passContext);
-}
-
-TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const Kromel::TextureBinding* texEnvs,
-                                                               const Kromel::PropertySheet* props, bool hasVertexColorOrLighting,
-                                                               bool usesAddSpecular)
-{
-    RealDeviceScope scope(*this);
-    return m_RealDevice->CreateTextureCombiners(count, texEnvs, props, hasVertexColorOrLighting, usesAddSpecular);
-}
-
-void GfxDeviceClient::DeleteTextureCombiners(TextureCombinersHandle& textureCombiners)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->DeleteTextureCombiners(textureCombiners);
-}
-
-void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiners, const Kromel::PropertySheet* props,
-                                          Kromel::ShaderPassContext& passContext)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->SetTextureCombiners(textureCombiners, props, passContext);
-}
-
-void GfxDeviceClient::SetTextureParams(TextureID texture, TextureDimension texDim, TextureFilterMode filter, TextureWrapMode wrap,
-                                       int anisoLevel, bool hasMipMap, TextureColorSpace colorSpace)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->SetTextureParams(texture, texDim, filter, wrap, anisoLevel, hasMipMap, colorSpace);
-}
-
-void GfxDeviceClient::SetMaterialProperties(const MaterialPropertyBlock& block)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->SetMaterialProperties(block);
-}
+// ---- Programs and shader values ----
 
 GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* source, CreateGpuProgramOutput& output)
 {
-    RealDeviceScope scope(*this);
-    return m_RealDevice->CreateGpuProgram(source, output);
+    if (!(m_Threaded && m_Serialize))
+        return m_RealDevice->CreateGpuProgram(source, output);
+    // Always into the live ring, so that a program compiled while a display
+    // list is recorded reaches the render thread at once.
+    GpuProgram* result = nullptr;
+    gfxcmd::CreateGpuProgram record{source, &output, &result};
+    gfxstream::Write<uint32_t>(m_LiveStream, kGfxCmd_CreateGpuProgram);
+    gfxstream::Write(m_LiveStream, record, 8);
+    m_LiveStream.WriteSubmitData();
+    m_UnsubmittedBytes = 0;
+    WaitForSignal();
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return result;
 }
 
 void GfxDeviceClient::SetShadersMainThread(Kromel::SubProgram* programs[kShaderTypeCount], const Kromel::PropertySheet* props,
                                            Kromel::ShaderPassContext& passContext)
 {
-    RealDeviceScope scope(*this);
-    m_RealDevice->SetShadersMainThread(programs, props, passContext);
+    gfxcmd::SetShaders record{};
+    GpuProgramParameters* params[kShaderTypeCount] = {};
+    int total = 0;
+    for (int i = 0; i < kShaderTypeCount; ++i)
+    {
+        Kromel::SubProgram* program = programs[i];
+        m_ActiveShaders[i] = false;
+        if (program == nullptr)
+            continue;
+        program->EnsureCompiled();
+        params[i] = &program->GetParams();
+        if (params[i]->GetStatus() != GpuProgramParameters::kStatusReady)
+            params[i]->MakeReady();
+        record.programs[i] = program->GetGpuProgram();
+        record.params[i] = params[i];
+        record.sizes[i] = params[i]->GetValuesSize();
+        total += (record.sizes[i] + 3) & ~3;
+        m_ActiveShaders[i] = record.programs[i] != nullptr;
+    }
+    if (!m_Serialize)
+    {
+        dynamic_array<uint8_t> values(kMemTempAlloc);
+        values.resize_uninitialized(total > 0 ? total : 1);
+        const uint8_t* blocks[kShaderTypeCount] = {};
+        uint8_t* at = values.data();
+        for (int i = 0; i < kShaderTypeCount; ++i)
+        {
+            if (record.sizes[i] <= 0)
+                continue;
+            blocks[i] = at;
+            params[i]->PrepareValues(props, passContext, at, at, nullptr, nullptr);
+            at += (record.sizes[i] + 3) & ~3;
+        }
+        m_RealDevice->SetShadersThreadable(record.programs, record.params, blocks);
+        return;
+    }
+    WriteCommand(kGfxCmd_SetShadersMainThread);
+    WriteValue(record, 8);
+    for (int i = 0; i < kShaderTypeCount; ++i)
+    {
+        if (record.sizes[i] <= 0)
+            continue;
+        uint8_t* block = static_cast<uint8_t*>(m_CommandQueue->GetWriteDataPointer(record.sizes[i], 4));
+        m_UnsubmittedBytes += record.sizes[i] + 4;
+        params[i]->PrepareValues(props, passContext, block, block, nullptr, nullptr);
+    }
+}
+
+bool GfxDeviceClient::IsShaderActive(ShaderType type) const
+{
+    return type >= 0 && type < kShaderTypeCount && m_ActiveShaders[type];
 }
 
 void GfxDeviceClient::DestroySubProgram(Kromel::SubProgram* subprogram)
 {
-    RealDeviceScope scope(*this);
-    m_RealDevice->DestroySubProgram(subprogram);
+    if (!m_Serialize)
+        return m_RealDevice->DestroySubProgram(subprogram);
+    WriteCommand(kGfxCmd_DestroySubProgram);
+    WriteValue<void*>(subprogram);
 }
 
 void GfxDeviceClient::SetConstantBufferInfo(int id, int size)
 {
-    RealDeviceScope scope(*this);
-    m_RealDevice->SetConstantBufferInfo(id, size);
+    if (!m_Serialize)
+        return m_RealDevice->SetConstantBufferInfo(id, size);
+    WriteCommand(kGfxCmd_SetConstantBufferInfo);
+    WriteValue<int>(id);
+    WriteValue<int>(size);
 }
 
-void GfxDeviceClient::ScheduleGeometryJobsInternal(GeometryJobFunc* jobFunction, const GeometryJobInstruction* instructions, uint32_t count)
+void GfxDeviceClient::SetMaterialProperties(const MaterialPropertyBlock& block)
 {
-    RealDeviceScope scope(*this);
-    m_RealDevice->ScheduleGeometryJobsInternal(jobFunction, instructions, count);
+    if (!m_Serialize)
+        return m_RealDevice->SetMaterialProperties(block);
+    const int propertyCount = static_cast<int>(block.GetPropertiesEnd() - block.GetPropertiesBegin());
+    const int floatCount = static_cast<int>(block.GetValueCount());
+    WriteCommand(kGfxCmd_SetMaterialProperties);
+    WriteValue<int>(propertyCount);
+    WriteValue<int>(floatCount);
+    WriteBytes(block.GetPropertiesBegin(), propertyCount * sizeof(MaterialPropertyBlock::Property));
+    WriteBytes(block.GetValuesBegin(), floatCount * sizeof(float));
 }
 
-void GfxDeviceClient::SyncGeometryJob(UniqueSmallID fence)
+// ---- Texture combiners ----
+
+TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const Kromel::TextureBinding* texEnvs,
+                                                               const Kromel::PropertySheet* props, bool hasVertexColorOrLighting,
+                                                               bool usesAddSpecular)
 {
-    RealDeviceScope scope(*this);
-    m_RealDevice->SyncGeometryJob(fence);
+    if (count < 0 || count > gGraphicsCaps.maxTexUnits)
+        return TextureCombinersHandle();
+    ClientDeviceTextureCombiners* combiners = ORVIK_NEW(ClientDeviceTextureCombiners, kMemGfxThread)();
+    combiners->bindings = texEnvs;
+    combiners->count = count;
+    if (m_Serialize)
+    {
+        WriteCommand(kGfxCmd_CreateTextureCombiners);
+        WriteValue<void*>(combiners);
+        WriteValue<int>(count);
+        WriteValue<uint32_t>((hasVertexColorOrLighting ? 1u : 0u) | (usesAddSpecular ? 0x100u : 0u));
+    }
+    else
+        combiners->internalHandle = m_RealDevice->CreateTextureCombiners(count, texEnvs, props, hasVertexColorOrLighting, usesAddSpecular);
+    return TextureCombinersHandle(combiners);
 }
 
-void GfxDeviceClient::EndGeometryJobFrame()
+void GfxDeviceClient::DeleteTextureCombiners(TextureCombinersHandle& textureCombiners)
 {
-    RealDeviceScope scope(*this);
-    m_RealDevice->EndGeometryJobFrame();
+    ClientDeviceTextureCombiners* combiners = static_cast<ClientDeviceTextureCombiners*>(textureCombiners.object);
+    if (combiners == nullptr)
+        return;
+    textureCombiners.Reset();
+    if (m_Serialize)
+    {
+        WriteCommand(kGfxCmd_DeleteTextureCombiners);
+        WriteValue<void*>(combiners);
+        return;
+    }
+    if (combiners->internalHandle.IsValid())
+        m_RealDevice->DeleteTextureCombiners(combiners->internalHandle);
+    ORVIK_DELETE(combiners, kMemGfxThread);
 }
 
-void GfxDeviceClient::AddStaticBatchStats(int batchedCalls, int batchedTris, int batchedVerts)
+void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiners, const Kromel::PropertySheet* props,
+                                          Kromel::ShaderPassContext& passContext)
 {
-    RealDeviceScope scope(*this);
-    m_RealDevice->AddStaticBatchStats(batchedCalls, batchedTris, batchedVerts);
+    ClientDeviceTextureCombiners* combiners = static_cast<ClientDeviceTextureCombiners*>(textureCombiners.object);
+    if (combiners == nullptr)
+        return;
+    if (!m_Serialize)
+        return m_RealDevice->SetTextureCombiners(combiners->internalHandle, props, passContext);
+    // The bindings' texture environments are resolved by the real device's
+    // own combiners; the stream carries room for the prepared entries, which
+    // stay empty while no device here makes combiners of its own.
+    const uint32_t n = static_cast<uint32_t>(combiners->count);
+    WriteCommand(kGfxCmd_SetTextureCombiners);
+    WriteValue<void*>(combiners);
+    if (n > 0)
+    {
+        void* block = m_CommandQueue->GetWriteDataPointer(n * 48, 16);
+        std::memset(block, 0, n * 48);
+        m_UnsubmittedBytes += n * 48 + 16;
+    }
+    SubmitBatched();
 }
 
-void GfxDeviceClient::BeginDynamicBatching(const ChannelAssigns& shaderChannels, uint32_t channelsInVBO, size_t maxVertices,
-                                           size_t maxIndices, GfxPrimitiveType topology)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->BeginDynamicBatching(shaderChannels, channelsInVBO, maxVertices, maxIndices, topology);
-}
+// ---- Textures ----
 
-void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexStreamSource& vertices, uint32_t firstVertex,
-                                       uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount)
+void GfxDeviceClient::SetTextureParams(TextureID texture, TextureDimension texDim, TextureFilterMode filter, TextureWrapMode wrap,
+                                       int anisoLevel, bool hasMipMap, TextureColorSpace colorSpace)
 {
-    RealDeviceScope scope(*this);
-    m_RealDevice->DynamicBatchMesh(matrix, RealStream(vertices), firstVertex, vertexCount, indices, indexCount);
-}
-
-void GfxDeviceClient::EndDynamicBatching(TransformType transformType)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->EndDynamicBatching(transformType);
-}
-
-void GfxDeviceClient::DynamicBatchBillboards(const void* billboards, uint32_t count)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->DynamicBatchBillboards(billboards, count);
-}
-
-void GfxDeviceClient::DynamicBatchSprite(const Matrix4x4f* matrix, const void* sprite, ColorRGBA32 color)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->DynamicBatchSprite(matrix, sprite, color);
-}
-
-void GfxDeviceClient::AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->AddBatchingStats(batchedTris, batchedVerts, batchedCalls);
-}
-
-void GfxDeviceClient::AddSetPassStat()
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->AddSetPassStat();
-}
-
-void GfxDeviceClient::ReleaseSharedMeshData(SharedMeshData* data)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->ReleaseSharedMeshData(data);
-}
-
-void GfxDeviceClient::ReleaseSharedTextureData(SharedTextureData* data)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->ReleaseSharedTextureData(data);
-}
-
-void* GfxDeviceClient::CreateGPUSkinPoseBuffer()
-{
-    RealDeviceScope scope(*this);
-    return m_RealDevice->CreateGPUSkinPoseBuffer();
-}
-
-void GfxDeviceClient::DeleteGPUSkinPoseBuffer(void* poseBuffer)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->DeleteGPUSkinPoseBuffer(poseBuffer);
-}
-
-void GfxDeviceClient::UpdateSkinPoseBuffer(void* poseBuffer, const Matrix4x4f* boneMatrices, uint32_t boneCount)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->UpdateSkinPoseBuffer(poseBuffer, boneMatrices, boneCount);
-}
-
-void GfxDeviceClient::SkinOnGPU(const VertexStreamSource& source, VertexBuffer* destination, void* poseBuffer, VertexBuffer* secondSource,
-                                uint32_t vertexCount, uint32_t boneCount, uint32_t channelMask, bool lastThisFrame)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->SkinOnGPU(RealStream(source), ClientRealBuffer(static_cast<ThreadedVertexBuffer*>(destination)), poseBuffer,
-                            ClientRealBuffer(static_cast<ThreadedVertexBuffer*>(secondSource)), vertexCount, boneCount, channelMask,
-                            lastThisFrame);
-}
-
-RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID textureID, int width, int height, int samples, int depth,
-                                                              TextureDimension dim, RenderTextureFormat format, uint32_t createFlags)
-{
-    RealDeviceScope scope(*this);
-    return m_RealDevice->CreateRenderColorSurface(textureID, width, height, samples, depth, dim, format, createFlags);
-}
-
-RenderSurfaceHandle GfxDeviceClient::CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples, TextureDimension dim,
-                                                              DepthBufferFormat depthFormat, uint32_t createFlags)
-{
-    RealDeviceScope scope(*this);
-    return m_RealDevice->CreateRenderDepthSurface(textureID, width, height, samples, dim, depthFormat, createFlags);
-}
-
-void GfxDeviceClient::DestroyRenderSurface(RenderSurfaceHandle& rs)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->DestroyRenderSurface(rs);
-}
-
-void GfxDeviceClient::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->ResolveColorSurface(source, destination);
-}
-
-void GfxDeviceClient::DiscardContents(RenderSurfaceHandle& rs)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->DiscardContents(rs);
-}
-
-void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->ResolveDepthIntoTexture(colorHandle, depthHandle);
-}
-
-void GfxDeviceClient::SetSurfaceFlags(RenderSurfaceHandle surf, uint32_t flags, uint32_t keepFlags)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->SetSurfaceFlags(surf, flags, keepFlags);
+    if (!(m_Threaded || m_Serialize))
+        return m_RealDevice->SetTextureParams(texture, texDim, filter, wrap, anisoLevel, hasMipMap, colorSpace);
+    if (!m_Serialize)
+    {
+        RealDeviceScope scope(*this);
+        return m_RealDevice->SetTextureParams(texture, texDim, filter, wrap, anisoLevel, hasMipMap, colorSpace);
+    }
+    gfxcmd::SetTextureParams record{texture, texDim, filter, wrap, anisoLevel, hasMipMap ? 1u : 0u, colorSpace};
+    WriteCommand(kGfxCmd_SetTextureParams);
+    WriteValue(record, 8);
+    SubmitBatched();
 }
 
 void GfxDeviceClient::RegisterNativeTexture(TextureID texture, intptr_t nativeTex)
 {
-    RealDeviceScope scope(*this);
-    m_RealDevice->RegisterNativeTexture(texture, nativeTex);
+    if (!m_Serialize)
+        return m_RealDevice->RegisterNativeTexture(texture, nativeTex);
+    WriteCommand(kGfxCmd_RegisterNativeTexture);
+    WriteValue(gfxcmd::RegisterNativeTexture{texture, static_cast<int64_t>(nativeTex)}, 8);
+    SubmitCommands();
 }
 
 void GfxDeviceClient::UnregisterNativeTexture(TextureID texture)
 {
-    RealDeviceScope scope(*this);
-    m_RealDevice->UnregisterNativeTexture(texture);
+    if (!m_Serialize)
+        return m_RealDevice->UnregisterNativeTexture(texture);
+    WriteCommand(kGfxCmd_UnregisterNativeTexture);
+    WriteValue<TextureID>(texture, 8);
+    SubmitCommands();
 }
 
 void GfxDeviceClient::UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* srcData, int srcSize, int width,
                                       int height, TextureFormat format, int mipCount, uint32_t uploadFlags, TextureUsageMode usageMode,
                                       TextureColorSpace colorSpace)
 {
-    RealDeviceScope scope(*this);
-    m_RealDevice->UploadTexture2D(texture, dimension, srcData, srcSize, width, height, format, mipCount, uploadFlags, usageMode,
-                                  colorSpace);
+    if (!m_Serialize)
+        return m_RealDevice->UploadTexture2D(texture, dimension, srcData, srcSize, width, height, format, mipCount, uploadFlags, usageMode,
+                                             colorSpace);
+    srcSize = srcData != nullptr && srcSize > 0 ? srcSize : 0;
+    gfxcmd::UploadTexture2D record{
+        texture, dimension, srcSize, width, height, format, mipCount, uploadFlags, usageMode, colorSpace, srcData != nullptr ? 1u : 0u};
+    WriteCommand(kGfxCmd_UploadTexture2D);
+    WriteValue(record, 8);
+    if (srcData != nullptr)
+        WriteBufferData(srcData, srcSize, (uploadFlags & 1) != 0);
+    SubmitCommands();
 }
 
 void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* srcData, int srcSize, int mipLevel, int x, int y, int width,
                                              int height, TextureFormat format, TextureColorSpace colorSpace)
 {
-    RealDeviceScope scope(*this);
-    m_RealDevice->UploadTextureSubData2D(texture, srcData, srcSize, mipLevel, x, y, width, height, format, colorSpace);
+    if (!m_Serialize)
+        return m_RealDevice->UploadTextureSubData2D(texture, srcData, srcSize, mipLevel, x, y, width, height, format, colorSpace);
+    srcSize = srcData != nullptr && srcSize > 0 ? srcSize : 0;
+    gfxcmd::UploadTextureSubData2D record{texture, srcSize, mipLevel, x,          y,
+                                          width,   height,  format,   colorSpace, srcData != nullptr ? 1u : 0u};
+    WriteCommand(kGfxCmd_UploadTextureSubData2D);
+    WriteValue(record, 8);
+    if (srcData != nullptr)
+        WriteBufferData(srcData, srcSize, false);
+    SubmitCommands();
 }
 
 void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* srcData, int srcSize, int faceDataSize, int size,
                                         TextureFormat format, int mipCount, uint32_t uploadFlags, TextureColorSpace colorSpace)
 {
-    RealDeviceScope scope(*this);
-    m_RealDevice->UploadTextureCube(texture, srcData, srcSize, faceDataSize, size, format, mipCount, uploadFlags, colorSpace);
+    if (!m_Serialize)
+        return m_RealDevice->UploadTextureCube(texture, srcData, srcSize, faceDataSize, size, format, mipCount, uploadFlags, colorSpace);
+    srcSize = srcData != nullptr && srcSize > 0 ? srcSize : 0;
+    gfxcmd::UploadTextureCube record{
+        texture, srcSize, faceDataSize, size, format, mipCount, uploadFlags, colorSpace, srcData != nullptr ? 1u : 0u};
+    WriteCommand(kGfxCmd_UploadTextureCube);
+    WriteValue(record, 8);
+    if (srcData != nullptr)
+        WriteBufferData(srcData, srcSize, (uploadFlags & 1) != 0);
+    SubmitCommands();
 }
 
 void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* srcData, int srcSize, int width, int height, int depth,
                                       TextureFormat format, int mipCount, uint32_t uploadFlags)
 {
-    RealDeviceScope scope(*this);
-    m_RealDevice->UploadTexture3D(texture, srcData, srcSize, width, height, depth, format, mipCount, uploadFlags);
+    if (!m_Serialize)
+        return m_RealDevice->UploadTexture3D(texture, srcData, srcSize, width, height, depth, format, mipCount, uploadFlags);
+    srcSize = srcData != nullptr && srcSize > 0 ? srcSize : 0;
+    gfxcmd::UploadTexture3D record{texture, srcSize, width, height, depth, format, mipCount, uploadFlags, srcData != nullptr ? 1u : 0u};
+    WriteCommand(kGfxCmd_UploadTexture3D);
+    WriteValue(record, 8);
+    if (srcData != nullptr)
+        WriteBufferData(srcData, srcSize, (uploadFlags & 1) != 0);
+    SubmitCommands();
 }
 
 void GfxDeviceClient::CreateSparseTexture(TextureID texture, int width, int height, TextureFormat format, int mipCount,
                                           TextureColorSpace colorSpace, int* tileWidth, int* tileHeight)
 {
-    RealDeviceScope scope(*this);
-    m_RealDevice->CreateSparseTexture(texture, width, height, format, mipCount, colorSpace, tileWidth, tileHeight);
+    if (!m_Serialize)
+        return m_RealDevice->CreateSparseTexture(texture, width, height, format, mipCount, colorSpace, tileWidth, tileHeight);
+    int tile[2] = {1, 1};
+    gfxcmd::CreateSparseTexture record{texture, width, height, format, mipCount, colorSpace, &tile[0], &tile[1]};
+    WriteCommand(kGfxCmd_CreateSparseTexture);
+    WriteValue(record, 8);
+    SubmitCommands();
+    WaitForSignal();
+    if (tileWidth != nullptr)
+        *tileWidth = tile[0];
+    if (tileHeight != nullptr)
+        *tileHeight = tile[1];
 }
 
 void GfxDeviceClient::UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* srcData, int srcSize,
                                               int srcPitch)
 {
-    RealDeviceScope scope(*this);
-    m_RealDevice->UploadSparseTextureTile(texture, tileX, tileY, mip, srcData, srcSize, srcPitch);
+    if (!m_Serialize)
+        return m_RealDevice->UploadSparseTextureTile(texture, tileX, tileY, mip, srcData, srcSize, srcPitch);
+    const bool hasData = srcData != nullptr && srcSize > 0;
+    gfxcmd::UploadSparseTextureTile record{texture, tileX, tileY, mip, hasData ? srcSize : 0, srcPitch, hasData ? 1u : 0u};
+    WriteCommand(kGfxCmd_UploadSparseTextureTile);
+    WriteValue(record, 8);
+    if (hasData)
+    {
+        WriteBufferData(srcData, srcSize, false);
+        SubmitCommands();
+    }
 }
 
-bool GfxDeviceClient::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY)
+// ---- Geometry jobs, batching and statistics counters ----
+
+void GfxDeviceClient::ScheduleGeometryJobsInternal(GeometryJobFunc* jobFunction, const GeometryJobInstruction* instructions, uint32_t count)
 {
-    RealDeviceScope scope(*this);
-    return m_RealDevice->ReadbackImage(image, left, bottom, width, height, destX, destY);
+    if (!(m_Threaded && m_Serialize))
+        return m_RealDevice->ScheduleGeometryJobsInternal(jobFunction, instructions, count);
+    WriteCommand(kGfxCmd_ScheduleGeometryJobsInternal);
+    WriteValue(gfxcmd::ScheduleGeometryJobs{reinterpret_cast<void*>(jobFunction), count}, 8);
+    if (count > 0)
+    {
+        const uint32_t bytes = count * static_cast<uint32_t>(sizeof(GeometryJobInstruction));
+        std::memcpy(m_CommandQueue->GetWriteDataPointer(bytes, 8), instructions, bytes);
+    }
+    SubmitCommands();
+}
+
+void GfxDeviceClient::SyncGeometryJob(UniqueSmallID fence)
+{
+    if (!m_GeometryJobIDs.Exists(fence))
+        return;
+    m_GeometryJobIDs.DestroyID(fence);
+    if (!(m_Threaded && m_Serialize))
+        return m_RealDevice->GetGeometryJobTasks().SyncGeometryJob(*m_RealDevice, fence.index & 0xFFFFFF);
+    WriteCommand(kGfxCmd_SyncGeometryJob);
+    WriteValue<uint32_t>(fence.index & 0xFFFFFF);
+}
+
+void GfxDeviceClient::EndGeometryJobFrame()
+{
+    m_GeometryJobIDs.DestroyAllIndices();
+    if (!(m_Threaded && m_Serialize))
+        return m_RealDevice->GetGeometryJobTasks().EndGeometryJobFrame(*m_RealDevice);
+    WriteCommand(kGfxCmd_EndGeometryJobFrame);
+    SubmitCommands();
+}
+
+void GfxDeviceClient::AddStaticBatchStats(int batchedCalls, int batchedTris, int batchedVerts)
+{
+    if (!(m_Threaded && m_Serialize))
+        return m_RealDevice->AddStaticBatchStats(batchedCalls, batchedTris, batchedVerts);
+    WriteCommand(kGfxCmd_AddStaticBatchStats);
+    WriteValue<int>(batchedCalls);
+    WriteValue<int>(batchedTris);
+    WriteValue<int>(batchedVerts);
+}
+
+void GfxDeviceClient::BeginDynamicBatching(const ChannelAssigns& shaderChannels, uint32_t channelsInVBO, size_t maxVertices,
+                                           size_t maxIndices, GfxPrimitiveType topology)
+{
+    if (!(m_Threaded && m_Serialize))
+        return m_RealDevice->BeginDynamicBatching(shaderChannels, channelsInVBO, maxVertices, maxIndices, topology);
+    WriteCommand(kGfxCmd_BeginDynamicBatching);
+    WriteValue(gfxcmd::BeginDynamicBatching{shaderChannels, channelsInVBO, maxVertices, maxIndices, topology}, 8);
+}
+
+void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexStreamSource& vertices, uint32_t firstVertex,
+                                       uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount)
+{
+    if (!(m_Threaded && m_Serialize))
+        return m_RealDevice->DynamicBatchMesh(matrix, RealStream(vertices), firstVertex, vertexCount, indices, indexCount);
+    WriteCommand(kGfxCmd_DynamicBatchMesh);
+    WriteValue(gfxcmd::DynamicBatchMesh{matrix, vertices, firstVertex, vertexCount, indices, indexCount}, 8);
+    SubmitBatched();
+}
+
+void GfxDeviceClient::EndDynamicBatching(TransformType transformType)
+{
+    if (!(m_Threaded && m_Serialize))
+        return m_RealDevice->EndDynamicBatching(transformType);
+    WriteCommand(kGfxCmd_EndDynamicBatching);
+    WriteValue<int>(transformType);
+    SubmitBatched();
+}
+
+void GfxDeviceClient::DynamicBatchBillboards(const void* billboards, uint32_t count)
+{
+    if (!(m_Threaded && m_Serialize))
+        return m_RealDevice->DynamicBatchBillboards(billboards, count);
+    WriteCommand(kGfxCmd_DynamicBatchBillboards);
+    WriteValue<uint32_t>(count);
+    WriteValue<const void*>(billboards);
+    SubmitBatched();
+}
+
+void GfxDeviceClient::DynamicBatchSprite(const Matrix4x4f* matrix, const void* sprite, ColorRGBA32 color)
+{
+    if (!(m_Threaded && m_Serialize))
+        return m_RealDevice->DynamicBatchSprite(matrix, sprite, color);
+    gfxcmd::DynamicBatchSprite record{};
+    record.hasMatrix = matrix != nullptr ? 1u : 0u;
+    if (matrix != nullptr)
+        record.matrix = *matrix;
+    record.sprite = sprite;
+    record.color = color;
+    WriteCommand(kGfxCmd_DynamicBatchSprite);
+    WriteValue(record, 8);
+    SubmitBatched();
+}
+
+void GfxDeviceClient::AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls)
+{
+    if (!(m_Threaded && m_Serialize))
+        return m_RealDevice->AddBatchingStats(batchedTris, batchedVerts, batchedCalls);
+    WriteCommand(kGfxCmd_AddBatchingStats);
+    WriteValue<int>(batchedTris);
+    WriteValue<int>(batchedVerts);
+    WriteValue<int>(batchedCalls);
+}
+
+void GfxDeviceClient::AddSetPassStat()
+{
+    if (!(m_Threaded && m_Serialize))
+        return m_RealDevice->AddSetPassStat();
+    WriteCommand(kGfxCmd_AddSetPassStat);
+}
+
+void GfxDeviceClient::ReleaseSharedMeshData(SharedMeshData* data)
+{
+    if (!(m_Threaded && m_Serialize))
+        return m_RealDevice->ReleaseSharedMeshData(data);
+    WriteCommand(kGfxCmd_ReleaseSharedMeshData);
+    WriteValue<void*>(data);
+}
+
+void GfxDeviceClient::ReleaseSharedTextureData(SharedTextureData* data)
+{
+    if (!(m_Threaded && m_Serialize))
+        return m_RealDevice->ReleaseSharedTextureData(data);
+    WriteCommand(kGfxCmd_ReleaseSharedTextureData);
+    WriteValue<void*>(data);
+}
+
+// ---- Skinning ----
+
+void* GfxDeviceClient::CreateGPUSkinPoseBuffer()
+{
+    ThreadedGPUSkinPoseBuffer* buffer = ORVIK_NEW(ThreadedGPUSkinPoseBuffer, kMemGfxThread)();
+    if (m_Threaded && m_Serialize)
+    {
+        WriteCommand(kGfxCmd_CreateGPUSkinPoseBuffer);
+        WriteValue<void*>(buffer);
+        SubmitCommands();
+    }
+    else
+        buffer->internalBuffer = m_RealDevice->CreateGPUSkinPoseBuffer();
+    return buffer;
+}
+
+void GfxDeviceClient::DeleteGPUSkinPoseBuffer(void* poseBuffer)
+{
+    ThreadedGPUSkinPoseBuffer* buffer = static_cast<ThreadedGPUSkinPoseBuffer*>(poseBuffer);
+    if (buffer == nullptr)
+        return;
+    if (m_Threaded && m_Serialize)
+    {
+        WriteCommand(kGfxCmd_DeleteGPUSkinPoseBuffer);
+        WriteValue<void*>(buffer);
+        SubmitCommands();
+        return;
+    }
+    if (buffer->internalBuffer != nullptr)
+        m_RealDevice->DeleteGPUSkinPoseBuffer(buffer->internalBuffer);
+    ORVIK_DELETE(buffer, kMemGfxThread);
+}
+
+void GfxDeviceClient::UpdateSkinPoseBuffer(void* poseBuffer, const Matrix4x4f* boneMatrices, uint32_t boneCount)
+{
+    ThreadedGPUSkinPoseBuffer* buffer = static_cast<ThreadedGPUSkinPoseBuffer*>(poseBuffer);
+    if (buffer == nullptr)
+        return;
+    buffer->boneCount = boneCount;
+    if (!(m_Threaded && m_Serialize))
+        return m_RealDevice->UpdateSkinPoseBuffer(buffer->internalBuffer, boneMatrices, boneCount);
+    WriteCommand(kGfxCmd_UpdateSkinPoseBuffer);
+    WriteValue<void*>(buffer);
+    WriteValue<uint32_t>(boneCount);
+    WriteBufferData(boneMatrices, boneCount * static_cast<uint32_t>(sizeof(Matrix4x4f)), false);
+}
+
+void GfxDeviceClient::SkinOnGPU(const VertexStreamSource& source, VertexBuffer* destination, void* poseBuffer, VertexBuffer* secondSource,
+                                uint32_t vertexCount, uint32_t boneCount, uint32_t channelMask, bool lastThisFrame)
+{
+    ThreadedGPUSkinPoseBuffer* pose = static_cast<ThreadedGPUSkinPoseBuffer*>(poseBuffer);
+    if (!(m_Threaded && m_Serialize))
+        return m_RealDevice->SkinOnGPU(RealStream(source), ClientRealBuffer(static_cast<ThreadedVertexBuffer*>(destination)),
+                                       pose != nullptr ? pose->internalBuffer : nullptr,
+                                       ClientRealBuffer(static_cast<ThreadedVertexBuffer*>(secondSource)), vertexCount, boneCount,
+                                       channelMask, lastThisFrame);
+    WriteCommand(kGfxCmd_SkinOnGPU);
+    WriteValue(gfxcmd::SkinOnGPU{source, destination, pose, secondSource, vertexCount, boneCount, channelMask, lastThisFrame ? 1u : 0u}, 8);
+    SubmitBatched();
+}
+
+// ---- Render surfaces ----
+
+RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID textureID, int width, int height, int samples, int depth,
+                                                              TextureDimension dim, RenderTextureFormat format, uint32_t createFlags)
+{
+    ClientDeviceRenderSurface* surface = ORVIK_NEW(ClientDeviceRenderSurface, kMemGfxThread)();
+    surface->textureID = textureID;
+    surface->width = width;
+    surface->height = height;
+    surface->samples = samples;
+    surface->colorSurface = true;
+    surface->dimension = dim;
+    if (m_Serialize)
+    {
+        WriteCommand(kGfxCmd_CreateRenderColorSurface);
+        WriteValue(gfxcmd::CreateRenderColorSurface{surface, textureID, width, height, samples, depth, dim, format, createFlags}, 8);
+        SubmitCommands();
+    }
+    else
+        surface->internalHandle = static_cast<RenderSurfaceBase*>(
+            m_RealDevice->CreateRenderColorSurface(textureID, width, height, samples, depth, dim, format, createFlags).object);
+    return RenderSurfaceHandle(static_cast<RenderSurfaceBase*>(surface));
+}
+
+RenderSurfaceHandle GfxDeviceClient::CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples, TextureDimension dim,
+                                                              DepthBufferFormat depthFormat, uint32_t createFlags)
+{
+    ClientDeviceRenderSurface* surface = ORVIK_NEW(ClientDeviceRenderSurface, kMemGfxThread)();
+    surface->textureID = textureID;
+    surface->width = width;
+    surface->height = height;
+    surface->samples = samples;
+    surface->colorSurface = false;
+    surface->dimension = dim;
+    surface->depthFormat = depthFormat;
+    if (m_Serialize)
+    {
+        WriteCommand(kGfxCmd_CreateRenderDepthSurface);
+        WriteValue(gfxcmd::CreateRenderDepthSurface{surface, textureID, width, height, samples, dim, depthFormat, createFlags}, 8);
+        SubmitCommands();
+    }
+    else
+        surface->internalHandle = static_cast<RenderSurfaceBase*>(
+            m_RealDevice->CreateRenderDepthSurface(textureID, width, height, samples, dim, depthFormat, createFlags).object);
+    return RenderSurfaceHandle(static_cast<RenderSurfaceBase*>(surface));
+}
+
+void GfxDeviceClient::DestroyRenderSurface(RenderSurfaceHandle& rs)
+{
+    ClientDeviceRenderSurface* surface = ClientSurface(rs);
+    if (surface == nullptr)
+        return;
+    rs.Reset();
+    for (RenderSurfaceBase*& active : m_ActiveRenderColorSurfaces)
+        if (active == surface)
+            active = nullptr;
+    if (m_ActiveRenderDepthSurface == surface)
+        m_ActiveRenderDepthSurface = nullptr;
+    if (m_Serialize)
+    {
+        WriteCommand(kGfxCmd_DestroyRenderSurface);
+        WriteValue<void*>(surface);
+        SubmitCommands();
+        return;
+    }
+    if (surface->internalHandle != nullptr)
+    {
+        RenderSurfaceHandle real(surface->internalHandle);
+        m_RealDevice->DestroyRenderSurface(real);
+    }
+    ORVIK_DELETE(surface, kMemGfxThread);
+}
+
+void GfxDeviceClient::SetRenderTargets(const GfxRenderTargetSetup& setup)
+{
+    GfxRenderTargetSetup checked = setup;
+    if (checked.colorCount < 0 || checked.colorCount > GfxRenderTargetSetup::kMaxColorSurfaces)
+    {
+        ErrorString(Format("Too many colour surfaces in a render-target setup: %d (at most %d)", checked.colorCount,
+                           static_cast<int>(GfxRenderTargetSetup::kMaxColorSurfaces)));
+        checked.colorCount = checked.colorCount < 0 ? 0 : GfxRenderTargetSetup::kMaxColorSurfaces;
+    }
+    for (int i = 0; i < GfxRenderTargetSetup::kMaxColorSurfaces; ++i)
+        m_ActiveRenderColorSurfaces[i] = i < checked.colorCount ? checked.color[i] : nullptr;
+    m_ActiveRenderDepthSurface = checked.depth;
+    m_ActiveRenderTargetCount = checked.colorCount;
+    m_CurrentCubemapFace = checked.cubemapFace;
+    RenderSurfaceBase* color = checked.colorCount > 0 ? checked.color[0] : nullptr;
+    if (color != nullptr && !color->backBuffer && checked.depth != nullptr &&
+        (checked.depth->width != color->width || checked.depth->height != color->height))
+        ErrorString("Dimensions of color surface does not match dimensions of depth surface");
+    if (!m_Serialize)
+        return m_RealDevice->SetRenderTargets(GfxDeviceWorker::RealRenderTargets(checked, *m_RealDevice));
+    WriteCommand(kGfxCmd_SetRenderTargets);
+    WriteValue(checked, 8);
+    SubmitBatched();
+}
+
+void GfxDeviceClient::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
+{
+    if (!m_Serialize)
+        return m_RealDevice->ResolveColorSurface(RealSurfaceHandle(source), RealSurfaceHandle(destination));
+    WriteCommand(kGfxCmd_ResolveColorSurface);
+    WriteValue<void*>(ClientSurface(source));
+    WriteValue<void*>(ClientSurface(destination));
+    SubmitBatched();
+}
+
+void GfxDeviceClient::DiscardContents(RenderSurfaceHandle& rs)
+{
+    ClientDeviceRenderSurface* surface = ClientSurface(rs);
+    if (surface == nullptr)
+        return;
+    surface->loadState = 0;
+    if (!m_Serialize)
+    {
+        RenderSurfaceHandle real = RealSurfaceHandle(rs);
+        return m_RealDevice->DiscardContents(real);
+    }
+    WriteCommand(kGfxCmd_DiscardContents);
+    WriteValue<void*>(surface);
+    SubmitBatched();
+}
+
+void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle)
+{
+    if (!m_Serialize)
+        return m_RealDevice->ResolveDepthIntoTexture(RealSurfaceHandle(colorHandle), RealSurfaceHandle(depthHandle));
+    WriteCommand(kGfxCmd_ResolveDepthIntoTexture);
+    WriteValue(gfxcmd::SurfacePair{ClientSurface(colorHandle), ClientSurface(depthHandle)}, 8);
+    SubmitBatched();
+}
+
+void GfxDeviceClient::SetSurfaceFlags(RenderSurfaceHandle surf, uint32_t flags, uint32_t keepFlags)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetSurfaceFlags(RealSurfaceHandle(surf), flags, keepFlags);
+    WriteCommand(kGfxCmd_SetSurfaceFlags);
+    WriteValue(gfxcmd::SetSurfaceFlags{ClientSurface(surf), flags, keepFlags}, 8);
+    SubmitBatched();
 }
 
 void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle rd, int x, int y, int width, int height)
 {
-    RealDeviceScope scope(*this);
-    m_RealDevice->GrabIntoRenderTexture(rs, rd, x, y, width, height);
+    if (!m_Serialize)
+        return m_RealDevice->GrabIntoRenderTexture(RealSurfaceHandle(rs), RealSurfaceHandle(rd), x, y, width, height);
+    WriteCommand(kGfxCmd_GrabIntoRenderTexture);
+    WriteValue(gfxcmd::GrabIntoRenderTexture{ClientSurface(rs), ClientSurface(rd), x, y, width, height}, 8);
+    SubmitBatched();
+}
+
+bool GfxDeviceClient::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY)
+{
+    if (!m_Serialize)
+        return m_RealDevice->ReadbackImage(image, left, bottom, width, height, destX, destY);
+    bool result = false;
+    WriteCommand(kGfxCmd_ReadbackImage);
+    WriteValue(gfxcmd::ReadbackImage{&image, left, bottom, width, height, destX, destY, &result}, 8);
+    SubmitCommands();
+    WaitForSignal();
+    return result;
 }
 
 void GfxDeviceClient::SetActiveContext(void* context)
 {
-    RealDeviceScope scope(*this);
-    m_RealDevice->SetActiveContext(context);
+    if (!m_Serialize)
+        return m_RealDevice->SetActiveContext(context);
+    WriteCommand(kGfxCmd_SetActiveContext);
+    WriteValue<void*>(context);
+    SubmitCommands();
+    WaitForSignal();
 }
+
+// ---- Statistics ----
 
 void GfxDeviceClient::ResetFrameStats()
 {
-    RealDeviceScope scope(*this);
-    m_RealDevice->ResetFrameStats();
+    m_Stats.ResetClientStats();
+    if (!m_Serialize)
+        return m_RealDevice->ResetFrameStats();
+    WriteCommand(kGfxCmd_ResetFrameStats);
 }
 
 void GfxDeviceClient::BeginFrameStats()
 {
-    RealDeviceScope scope(*this);
-    m_RealDevice->BeginFrameStats();
+    for (RenderSurfaceBase* surface : {m_BackBufferColor, m_BackBufferDepth})
+        if (surface != nullptr)
+            static_cast<ClientDeviceRenderSurface*>(surface)->loadState = 0;
+    m_Stats.BeginFrameStats();
+    if (!m_Serialize)
+        return m_RealDevice->BeginFrameStats();
+    m_ProducerBlockedAtFrameStart = m_LiveStream.GetProducerBlockedSeconds();
+    WriteCommand(kGfxCmd_BeginFrameStats);
 }
 
 void GfxDeviceClient::EndFrameStats()
 {
-    RealDeviceScope scope(*this);
-    m_RealDevice->EndFrameStats();
+    m_Stats.EndClientFrameStats();
+    if (!m_Serialize)
+        return m_RealDevice->EndFrameStats();
+    m_Stats.SubtractClientFrameTime(static_cast<float>(m_LiveStream.GetProducerBlockedSeconds() - m_ProducerBlockedAtFrameStart));
+    WriteCommand(kGfxCmd_EndFrameStats);
 }
 
 void GfxDeviceClient::SaveDrawStats()
 {
-    RealDeviceScope scope(*this);
-    m_RealDevice->SaveDrawStats();
+    m_SavedStats.CopyClientStats(m_Stats);
+    m_SavedStats.CopyAllDrawStats(m_Stats);
+    if (!m_Serialize)
+        return m_RealDevice->SaveDrawStats();
+    WriteCommand(kGfxCmd_SaveDrawStats);
 }
 
 void GfxDeviceClient::RestoreDrawStats()
 {
-    RealDeviceScope scope(*this);
-    m_RealDevice->RestoreDrawStats();
+    m_Stats.CopyClientStats(m_SavedStats);
+    m_Stats.CopyAllDrawStats(m_SavedStats);
+    if (!m_Serialize)
+        return m_RealDevice->RestoreDrawStats();
+    WriteCommand(kGfxCmd_RestoreDrawStats);
 }
+
+void GfxDeviceClient::SynchronizeStats()
+{
+    if (m_Threaded && m_Serialize)
+    {
+        GfxDeviceStats last;
+        m_DeviceWorker->GetLastFrameStats(last);
+        m_Stats.CopyAllDrawStats(last);
+        WriteCommand(kGfxCmd_SynchronizeStats);
+        return;
+    }
+    m_RealDevice->SynchronizeStats();
+    m_Stats.CopyAllDrawStats(m_RealDevice->GetFrameStats());
+}
+
+// ---- Compute ----
+
+void GfxDeviceClient::WriteStreamedBlock(const void* data, uint64_t size)
+{
+    if (m_CommandQueue->GetMode() == ThreadedStreamBuffer::kModeThreaded)
+    {
+        m_CommandQueue->WriteStreamingData(data, static_cast<uint32_t>(size), 4, 4096);
+        m_UnsubmittedBytes = 0;
+    }
+    else
+        WriteBytes(data, size);
+}
+
+void GfxDeviceClient::WriteBytes(const void* data, uint64_t size)
+{
+    if (size == 0)
+        return;
+    std::memcpy(m_CommandQueue->GetWriteDataPointer(static_cast<uint32_t>(size), 4), data, size);
+    m_UnsubmittedBytes += static_cast<uint32_t>(size) + 4;
+}
+
+void GfxDeviceClient::SetComputeBufferData(ComputeBufferID bufferHandle, const void* data, size_t size)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetComputeBufferData(bufferHandle, data, size);
+    WriteCommand(kGfxCmd_SetComputeBufferData);
+    WriteValue<uint64_t>(bufferHandle);
+    WriteValue<uint64_t>(data != nullptr ? size : 0);
+    if (data != nullptr)
+        WriteStreamedBlock(data, size);
+    SubmitCommands();
+}
+
+void GfxDeviceClient::GetComputeBufferData(ComputeBufferID bufferHandle, void* dest, size_t destSize)
+{
+    if (!m_Serialize)
+        return m_RealDevice->GetComputeBufferData(bufferHandle, dest, destSize);
+    WriteCommand(kGfxCmd_GetComputeBufferData);
+    WriteValue<uint64_t>(bufferHandle);
+    WriteValue<uint64_t>(destSize);
+    WriteValue<void*>(dest);
+    SubmitCommands();
+    WaitForSignal();
+}
+
+void GfxDeviceClient::CopyComputeBufferCount(ComputeBufferID srcBuffer, ComputeBufferID dstBuffer, uint32_t dstOffset)
+{
+    if (!m_Serialize)
+        return m_RealDevice->CopyComputeBufferCount(srcBuffer, dstBuffer, dstOffset);
+    WriteCommand(kGfxCmd_CopyComputeBufferCount);
+    WriteValue<uint64_t>(srcBuffer);
+    WriteValue<uint64_t>(dstBuffer);
+    WriteValue<uint32_t>(dstOffset);
+}
+
+void GfxDeviceClient::SetRandomWriteTargetTexture(int index, TextureID tid)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetRandomWriteTargetTexture(index, tid);
+    WriteCommand(kGfxCmd_SetRandomWriteTargetTexture);
+    WriteValue<int>(index);
+    WriteValue<TextureID>(tid, 8);
+}
+
+void GfxDeviceClient::SetRandomWriteTargetBuffer(int index, ComputeBufferID bufferHandle)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetRandomWriteTargetBuffer(index, bufferHandle);
+    WriteCommand(kGfxCmd_SetRandomWriteTargetBuffer);
+    WriteValue<int>(index);
+    WriteValue<uint64_t>(bufferHandle);
+}
+
+void GfxDeviceClient::ClearRandomWriteTargets()
+{
+    if (!m_Serialize)
+        return m_RealDevice->ClearRandomWriteTargets();
+    WriteCommand(kGfxCmd_ClearRandomWriteTargets);
+}
+
+ComputeProgramHandle GfxDeviceClient::CreateComputeProgram(const uint8_t* code, size_t codeSize)
+{
+    ClientDeviceComputeProgram* program = ORVIK_NEW(ClientDeviceComputeProgram, kMemGfxThread)();
+    if (!m_Serialize)
+        program->internalHandle = m_RealDevice->CreateComputeProgram(code, codeSize);
+    else
+    {
+        WriteCommand(kGfxCmd_CreateComputeProgram);
+        WriteValue<void*>(program);
+        WriteValue<uint64_t>(code != nullptr ? codeSize : 0);
+        if (code != nullptr)
+            WriteStreamedBlock(code, codeSize);
+        SubmitCommands();
+    }
+    return ComputeProgramHandle(program);
+}
+
+void GfxDeviceClient::DestroyComputeProgram(ComputeProgramHandle& cpHandle)
+{
+    ClientDeviceComputeProgram* program = static_cast<ClientDeviceComputeProgram*>(cpHandle.object);
+    if (program == nullptr)
+        return;
+    cpHandle.Reset();
+    if (m_Serialize)
+    {
+        WriteCommand(kGfxCmd_DestroyComputeProgram);
+        WriteValue<void*>(program);
+        return;
+    }
+    if (program->internalHandle.IsValid())
+        m_RealDevice->DestroyComputeProgram(program->internalHandle);
+    ORVIK_DELETE(program, kMemGfxThread);
+}
+
+namespace
+{
+unsigned ClampLocalTable(unsigned count, const char* what)
+{
+    if (count <= kGfxMaxLocalTableEntries)
+        return count;
+    ErrorString(Format("Too many %s in one device call: %u (at most %u)", what, count, kGfxMaxLocalTableEntries));
+    return kGfxMaxLocalTableEntries;
+}
+} // namespace
+
+void GfxDeviceClient::CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, ConstantBufferHandle* outCBs)
+{
+    count = ClampLocalTable(count, "constant buffers");
+    ClientDeviceConstantBuffer* buffers[kGfxMaxLocalTableEntries] = {};
+    for (unsigned i = 0; i < count; ++i)
+    {
+        buffers[i] = ORVIK_NEW(ClientDeviceConstantBuffer, kMemGfxThread)();
+        buffers[i]->size = sizes[i];
+        outCBs[i] = ConstantBufferHandle(buffers[i]);
+    }
+    if (m_Serialize)
+    {
+        WriteCommand(kGfxCmd_CreateComputeConstantBuffers);
+        WriteValue<uint32_t>(count);
+        for (unsigned i = 0; i < count; ++i)
+            WriteValue<void*>(buffers[i]);
+        return;
+    }
+    ConstantBufferHandle real[kGfxMaxLocalTableEntries];
+    m_RealDevice->CreateComputeConstantBuffers(count, sizes, real);
+    for (unsigned i = 0; i < count; ++i)
+        buffers[i]->internalHandle = real[i];
+}
+
+void GfxDeviceClient::DestroyComputeConstantBuffers(unsigned count, ConstantBufferHandle* cbs)
+{
+    count = ClampLocalTable(count, "constant buffers");
+    if (m_Serialize)
+    {
+        if (count > 0)
+        {
+            WriteCommand(kGfxCmd_DestroyComputeConstantBuffers);
+            WriteValue<uint32_t>(count);
+            for (unsigned i = 0; i < count; ++i)
+                WriteValue<void*>(cbs[i].object);
+        }
+    }
+    else
+    {
+        ConstantBufferHandle real[kGfxMaxLocalTableEntries];
+        for (unsigned i = 0; i < count; ++i)
+        {
+            ClientDeviceConstantBuffer* buffer = static_cast<ClientDeviceConstantBuffer*>(cbs[i].object);
+            if (buffer != nullptr)
+                real[i] = buffer->internalHandle;
+            ORVIK_DELETE(buffer, kMemGfxThread);
+        }
+        m_RealDevice->DestroyComputeConstantBuffers(count, real);
+    }
+    for (unsigned i = 0; i < count; ++i)
+        cbs[i].Reset();
+}
+
+void GfxDeviceClient::CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags)
+{
+    if (!m_Serialize)
+        return m_RealDevice->CreateComputeBuffer(id, count, stride, flags);
+    WriteCommand(kGfxCmd_CreateComputeBuffer);
+    WriteValue<uint64_t>(id);
+    WriteValue<uint64_t>(count);
+    WriteValue<uint64_t>(stride);
+    WriteValue<uint32_t>(flags);
+}
+
+void GfxDeviceClient::DestroyComputeBuffer(ComputeBufferID handle)
+{
+    if (handle == 0)
+        return;
+    if (!m_Serialize)
+        return m_RealDevice->DestroyComputeBuffer(handle);
+    WriteCommand(kGfxCmd_DestroyComputeBuffer);
+    WriteValue<uint64_t>(handle);
+}
+
+void GfxDeviceClient::UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* cbs, uint32_t cbDirty, size_t dataSize,
+                                                   const uint8_t* data, const uint32_t* cbSizes, const uint32_t* cbOffsets,
+                                                   const int* bindPoints)
+{
+    if (count == 0)
+        return;
+    count = ClampLocalTable(count, "constant buffers");
+    if (!m_Serialize)
+    {
+        ConstantBufferHandle real[kGfxMaxLocalTableEntries];
+        for (unsigned i = 0; i < count; ++i)
+            if (ClientDeviceConstantBuffer* buffer = static_cast<ClientDeviceConstantBuffer*>(cbs[i].object))
+                real[i] = buffer->internalHandle;
+        return m_RealDevice->UpdateComputeConstantBuffers(count, real, cbDirty, dataSize, data, cbSizes, cbOffsets, bindPoints);
+    }
+    WriteCommand(kGfxCmd_UpdateComputeConstantBuffers);
+    WriteValue<uint32_t>(count);
+    WriteValue<uint32_t>(cbDirty);
+    for (unsigned i = 0; i < count; ++i)
+        WriteValue(
+            gfxcmd::ConstantBufferEntry{static_cast<ClientDeviceConstantBuffer*>(cbs[i].object), cbSizes[i], cbOffsets[i], bindPoints[i]},
+            8);
+    WriteValue<uint64_t>(data != nullptr ? dataSize : 0);
+    if (data != nullptr)
+        WriteStreamedBlock(data, dataSize);
+    SubmitCommands();
+}
+
+void GfxDeviceClient::UpdateComputeResources(unsigned texCount, const TextureID* textures, const int* texBindPoints, unsigned samplerCount,
+                                             const unsigned* samplers, unsigned inBufferCount, const ComputeBufferID* inBuffers,
+                                             const int* inBufferBindPoints, unsigned outBufferCount, const ComputeBufferID* outBuffers,
+                                             const TextureID* outTextures, const uint32_t* outBufferBindPoints)
+{
+    texCount = ClampLocalTable(texCount, "textures");
+    samplerCount = ClampLocalTable(samplerCount, "samplers");
+    inBufferCount = ClampLocalTable(inBufferCount, "compute buffers");
+    outBufferCount = ClampLocalTable(outBufferCount, "random-write targets");
+    if (!m_Serialize)
+        return m_RealDevice->UpdateComputeResources(texCount, textures, texBindPoints, samplerCount, samplers, inBufferCount, inBuffers,
+                                                    inBufferBindPoints, outBufferCount, outBuffers, outTextures, outBufferBindPoints);
+    WriteCommand(kGfxCmd_UpdateComputeResources);
+    WriteValue<uint32_t>(texCount);
+    for (unsigned i = 0; i < texCount; ++i)
+    {
+        WriteValue<TextureID>(textures[i], 8);
+        WriteValue<int>(texBindPoints[i]);
+    }
+    WriteValue<uint32_t>(samplerCount);
+    for (unsigned i = 0; i < samplerCount; ++i)
+        WriteValue<uint32_t>(samplers[i]);
+    WriteValue<uint32_t>(inBufferCount);
+    for (unsigned i = 0; i < inBufferCount; ++i)
+    {
+        WriteValue<uint64_t>(inBuffers[i]);
+        WriteValue<int>(inBufferBindPoints[i]);
+    }
+    WriteValue<uint32_t>(outBufferCount);
+    for (unsigned i = 0; i < outBufferCount; ++i)
+    {
+        WriteValue<uint64_t>(outBuffers[i]);
+        WriteValue<TextureID>(outTextures[i], 8);
+        WriteValue<uint32_t>(outBufferBindPoints[i]);
+    }
+    SubmitCommands();
+}
+
+void GfxDeviceClient::SetComputeProgram(ComputeProgramHandle cpHandle)
+{
+    ClientDeviceComputeProgram* program = static_cast<ClientDeviceComputeProgram*>(cpHandle.object);
+    if (program == nullptr)
+        return;
+    if (!m_Serialize)
+        return m_RealDevice->SetComputeProgram(program->internalHandle);
+    WriteCommand(kGfxCmd_SetComputeProgram);
+    WriteValue<void*>(program);
+}
+
+void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle cpHandle, unsigned threadsX, unsigned threadsY, unsigned threadsZ)
+{
+    ClientDeviceComputeProgram* program = static_cast<ClientDeviceComputeProgram*>(cpHandle.object);
+    if (program == nullptr)
+        return;
+    if (!m_Serialize)
+        return m_RealDevice->DispatchComputeProgram(program->internalHandle, threadsX, threadsY, threadsZ);
+    WriteCommand(kGfxCmd_DispatchComputeProgram);
+    WriteValue<void*>(program);
+    WriteValue<uint32_t>(threadsX);
+    WriteValue<uint32_t>(threadsY);
+    WriteValue<uint32_t>(threadsZ);
+}
+
+void GfxDeviceClient::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID bufferHandle, uint32_t bufferOffset)
+{
+    if (!m_Serialize)
+        return m_RealDevice->DrawNullGeometryIndirect(topology, bufferHandle, bufferOffset);
+    WriteCommand(kGfxCmd_DrawNullGeometryIndirect);
+    WriteValue<int>(topology);
+    WriteValue<uint64_t>(bufferHandle);
+    WriteValue<uint32_t>(bufferOffset);
+}
+
+// ---- Calls made on the real device under its borrowed thread binding
+// (directly without a render thread). ----
 
 void* GfxDeviceClient::GetNativeTexturePointer(TextureID id)
 {
@@ -1616,110 +2345,31 @@ uint32_t GfxDeviceClient::GetNativeTextureID(TextureID id)
     return m_RealDevice->GetNativeTextureID(id);
 }
 
-void GfxDeviceClient::SetComputeBufferData(ComputeBufferID bufferHandle, const void* data, size_t size)
+// The value setters a display list patches are recorded by the display-list
+// recorder; live, they carry their resolved values.
+void GfxDeviceClient::RecordSetBlendState(const DeviceBlendState* state, const Kromel::FloatVal& alphaRef,
+                                          const Kromel::PropertySheet* props, Kromel::ShaderPassContext& passContext)
 {
-    RealDeviceScope scope(*this);
-    m_RealDevice->SetComputeBufferData(bufferHandle, data, size);
+    GfxDevice::RecordSetBlendState(state, alphaRef, props, passContext);
 }
 
-void GfxDeviceClient::GetComputeBufferData(ComputeBufferID bufferHandle, void* dest, size_t destSize)
+void GfxDeviceClient::RecordSetFFMaterial(const Kromel::VectorVal& ambient, const Kromel::VectorVal& diffuse,
+                                          const Kromel::VectorVal& specular, const Kromel::VectorVal& emissive,
+                                          const Kromel::FloatVal& shininess, const Kromel::PropertySheet* props,
+                                          Kromel::ShaderPassContext& passContext)
 {
-    RealDeviceScope scope(*this);
-    m_RealDevice->GetComputeBufferData(bufferHandle, dest, destSize);
+    GfxDevice::RecordSetFFMaterial(ambient, diffuse, specular, emissive, shininess, props, passContext);
 }
 
-void GfxDeviceClient::CopyComputeBufferCount(ComputeBufferID srcBuffer, ComputeBufferID dstBuffer, uint32_t dstOffset)
+void GfxDeviceClient::RecordSetFFColor(const Kromel::VectorVal& color, const Kromel::PropertySheet* props,
+                                       Kromel::ShaderPassContext& passContext)
 {
-    RealDeviceScope scope(*this);
-    m_RealDevice->CopyComputeBufferCount(srcBuffer, dstBuffer, dstOffset);
+    GfxDevice::RecordSetFFColor(color, props, passContext);
 }
 
-void GfxDeviceClient::SetRandomWriteTargetTexture(int index, TextureID tid)
+void GfxDeviceClient::RecordEnableFFFog(FogMode mode, const Kromel::FloatVal& start, const Kromel::FloatVal& end,
+                                        const Kromel::FloatVal& density, const Kromel::VectorVal& color, const Kromel::PropertySheet* props,
+                                        Kromel::ShaderPassContext& passContext)
 {
-    RealDeviceScope scope(*this);
-    m_RealDevice->SetRandomWriteTargetTexture(index, tid);
-}
-
-void GfxDeviceClient::SetRandomWriteTargetBuffer(int index, ComputeBufferID bufferHandle)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->SetRandomWriteTargetBuffer(index, bufferHandle);
-}
-
-void GfxDeviceClient::ClearRandomWriteTargets()
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->ClearRandomWriteTargets();
-}
-
-ComputeProgramHandle GfxDeviceClient::CreateComputeProgram(const uint8_t* code, size_t codeSize)
-{
-    RealDeviceScope scope(*this);
-    return m_RealDevice->CreateComputeProgram(code, codeSize);
-}
-
-void GfxDeviceClient::DestroyComputeProgram(ComputeProgramHandle& cpHandle)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->DestroyComputeProgram(cpHandle);
-}
-
-void GfxDeviceClient::CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, ConstantBufferHandle* outCBs)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->CreateComputeConstantBuffers(count, sizes, outCBs);
-}
-
-void GfxDeviceClient::DestroyComputeConstantBuffers(unsigned count, ConstantBufferHandle* cbs)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->DestroyComputeConstantBuffers(count, cbs);
-}
-
-void GfxDeviceClient::CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->CreateComputeBuffer(id, count, stride, flags);
-}
-
-void GfxDeviceClient::DestroyComputeBuffer(ComputeBufferID handle)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->DestroyComputeBuffer(handle);
-}
-
-void GfxDeviceClient::UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* cbs, uint32_t cbDirty, size_t dataSize,
-                                                   const uint8_t* data, const uint32_t* cbSizes, const uint32_t* cbOffsets,
-                                                   const int* bindPoints)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->UpdateComputeConstantBuffers(count, cbs, cbDirty, dataSize, data, cbSizes, cbOffsets, bindPoints);
-}
-
-void GfxDeviceClient::UpdateComputeResources(unsigned texCount, const TextureID* textures, const int* texBindPoints, unsigned samplerCount,
-                                             const unsigned* samplers, unsigned inBufferCount, const ComputeBufferID* inBuffers,
-                                             const int* inBufferBindPoints, unsigned outBufferCount, const ComputeBufferID* outBuffers,
-                                             const TextureID* outTextures, const uint32_t* outBufferBindPoints)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->UpdateComputeResources(texCount, textures, texBindPoints, samplerCount, samplers, inBufferCount, inBuffers,
-                                         inBufferBindPoints, outBufferCount, outBuffers, outTextures, outBufferBindPoints);
-}
-
-void GfxDeviceClient::SetComputeProgram(ComputeProgramHandle cpHandle)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->SetComputeProgram(cpHandle);
-}
-
-void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle cpHandle, unsigned threadsX, unsigned threadsY, unsigned threadsZ)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->DispatchComputeProgram(cpHandle, threadsX, threadsY, threadsZ);
-}
-
-void GfxDeviceClient::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID bufferHandle, uint32_t bufferOffset)
-{
-    RealDeviceScope scope(*this);
-    m_RealDevice->DrawNullGeometryIndirect(topology, bufferHandle, bufferOffset);
+    GfxDevice::RecordEnableFFFog(mode, start, end, density, color, props, passContext);
 }

@@ -2,9 +2,12 @@
 // thread performs the calls) or runs through a client without a render
 // thread. It answers getters from state it mirrors, writes the calls into
 // the command ring for the render-thread worker, or calls the real device
-// directly. Calls it does not yet encode as commands borrow the real
-// device's thread binding for the call (the worker has then executed
-// everything written before).
+// directly. Objects the caller gets (state objects, buffers, vertex
+// declarations, render surfaces, combiners, compute programs and constant
+// buffers) are the client's own, standing for the real device's. The few
+// calls that need the real device itself (native pointers, recovery of a
+// lost device) borrow its thread binding for the call (the worker has then
+// executed everything written before).
 #pragma once
 
 #include <map>
@@ -268,19 +271,45 @@ private:
     // Commands that do not publish are handed over at the latest after a
     // quarter of the ring, so that the writer never waits for space the
     // reader cannot free because it has not seen the data.
-    void WriteCommand(GfxCommand command)
+    GFXSTREAM_INLINE void WriteCommand(GfxCommand command)
     {
         if (m_UnsubmittedBytes > m_SubmitThreshold)
             SubmitCommands();
         m_UnsubmittedBytes += 4;
         gfxstream::Write<uint32_t>(*m_CommandQueue, command);
     }
-    template <class T> void WriteValue(const T& value, uint32_t alignment = alignof(T) >= 8 ? 8 : 4)
+    template <class T> GFXSTREAM_INLINE void WriteValue(const T& value, uint32_t alignment = alignof(T) >= 8 ? 8 : 4)
     {
         m_UnsubmittedBytes += sizeof(T) + 8;
         gfxstream::Write<T>(*m_CommandQueue, value, alignment);
     }
+    // Frequent commands (draws, clears, immediate geometry, render-target
+    // changes) hand what is written over in batches of this many bytes; the
+    // frame, data and synchronous commands hand everything over at once.
+    enum
+    {
+        kSubmitBatchBytes = 4096
+    };
+    void SubmitBatched()
+    {
+        if (m_UnsubmittedBytes >= kSubmitBatchBytes)
+            SubmitCommands();
+    }
     void WriteMatrix(GfxCommand command, const Matrix4x4f& matrix);
+    // A byte block copied into the stream (a multiple of 4 bytes).
+    void WriteBytes(const void* data, uint64_t size);
+    // A block that always crosses a threaded ring in chunks (copied into a
+    // recording).
+    void WriteStreamedBlock(const void* data, uint64_t size);
+    static ClientDeviceRenderSurface* ClientSurface(RenderSurfaceHandle handle)
+    {
+        return static_cast<ClientDeviceRenderSurface*>(static_cast<RenderSurfaceBase*>(handle.object));
+    }
+    static RenderSurfaceHandle RealSurfaceHandle(RenderSurfaceHandle handle)
+    {
+        ClientDeviceRenderSurface* surface = ClientSurface(handle);
+        return RenderSurfaceHandle(surface != nullptr ? surface->internalHandle : nullptr);
+    }
     void WriteUpdateBuffer(GfxCommand command, void* record, GfxBufferMode mode, GfxBufferLabel label, size_t size, const void* data,
                            uint32_t flags);
     void WriteEndWrite(GfxCommand command, void* record, uint64_t offset, uint64_t size, const void* data);
@@ -315,7 +344,8 @@ private:
     Matrix4x4f m_ViewMatrix;
     Matrix4x4f m_ProjectionMatrix;
     Matrix4x4f m_DeviceProjectionMatrix;
-    Matrix4x4f m_WorldViewMatrix;
+    mutable Matrix4x4f m_WorldViewMatrix;
+    mutable uint32_t m_TransformDirty = 7;
     RectT<int> m_Viewport;
     RectT<int> m_ScissorRect;
     int m_ScissorEnabled = -1;
@@ -329,6 +359,10 @@ private:
     bool m_PresentPending = false;
     bool m_Wireframe = false;
     bool m_SRGBWrite = false;
+    bool m_ActiveShaders[kShaderTypeCount] = {};
+    double m_ProducerBlockedAtFrameStart = 0.0;
+    ClientDeviceRenderSurface* m_ClientBackBufferColor = nullptr;
+    ClientDeviceRenderSurface* m_ClientBackBufferDepth = nullptr;
     std::map<VertexChannelsInfo, ThreadedVertexDeclaration*, ChannelsLess,
              stl_allocator<std::pair<const VertexChannelsInfo, ThreadedVertexDeclaration*>, kMemGfxThreadId>>
         m_VertexDeclCache;

@@ -7,7 +7,10 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -16,14 +19,26 @@ namespace
 // message about a command without a handler.
 std::atomic<int> s_LastCommand{0};
 
-// Vertex streams one draw may name on the render thread.
-const int kMaxWorkerVertexStreams = 8;
-
 using gfxstream::Read;
 
 template <class Buffer> auto RealBuffer(const void* record) -> decltype(static_cast<const Buffer*>(record)->internalBuffer)
 {
     return record != nullptr ? static_cast<const Buffer*>(record)->internalBuffer : nullptr;
+}
+
+RenderSurfaceBase* RealSurface(const ClientDeviceRenderSurface* surface)
+{
+    return surface != nullptr ? surface->internalHandle : nullptr;
+}
+
+// A count read from the stream that sizes a local table: the entries past
+// the table are read and dropped, so the stream stays in step.
+uint32_t ClampStreamCount(uint32_t count, const char* what)
+{
+    if (count <= kGfxMaxLocalTableEntries)
+        return count;
+    ErrorString(Format("Too many %s in one device command: %u (at most %u)", what, count, kGfxMaxLocalTableEntries));
+    return kGfxMaxLocalTableEntries;
 }
 } // namespace
 
@@ -123,6 +138,39 @@ const void* GfxDeviceWorker::ReadBufferData(ThreadedStreamBuffer& stream, uint32
     return m_Scratch.data();
 }
 
+const void* GfxDeviceWorker::ReadStreamedBlock(ThreadedStreamBuffer& stream, uint64_t size)
+{
+    if (size == 0)
+        return nullptr;
+    if (stream.GetMode() != ThreadedStreamBuffer::kModeThreaded)
+        return stream.GetReadDataPointer(static_cast<uint32_t>(size), 4);
+    m_Scratch.resize(size);
+    stream.ReadStreamingData(m_Scratch.data(), static_cast<uint32_t>(size), 4, 4096);
+    return m_Scratch.data();
+}
+
+void GfxDeviceWorker::GetLastFrameStats(GfxDeviceStats& stats)
+{
+    m_StatsMutex.Lock();
+    stats = m_LastFrameStats;
+    m_StatsMutex.Unlock();
+}
+
+GfxRenderTargetSetup GfxDeviceWorker::RealRenderTargets(const GfxRenderTargetSetup& setup, GfxDevice& device)
+{
+    GfxRenderTargetSetup real = setup;
+    if (real.colorCount < 0 || real.colorCount > GfxRenderTargetSetup::kMaxColorSurfaces)
+        real.colorCount = real.colorCount < 0 ? 0 : GfxRenderTargetSetup::kMaxColorSurfaces;
+    for (int i = 0; i < real.colorCount; ++i)
+    {
+        RenderSurfaceBase* surface = RealSurface(static_cast<ClientDeviceRenderSurface*>(setup.color[i]));
+        real.color[i] = surface != nullptr ? surface : device.GetBackBufferColorSurface();
+    }
+    RenderSurfaceBase* depth = RealSurface(static_cast<ClientDeviceRenderSurface*>(setup.depth));
+    real.depth = depth != nullptr ? depth : device.GetBackBufferDepthSurface();
+    return real;
+}
+
 void GfxDeviceWorker::ReadBufferDataComplete()
 {
     m_Scratch.clear();
@@ -148,7 +196,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         const float depth = Read<float>(stream);
         const uint32_t stencil = Read<uint32_t>(stream);
         device.Clear(flags, color, depth, stencil);
-        stream.ReadReleaseData();
+        gfxstream::ReleaseReadBatched(stream);
         break;
     }
     case kGfxCmd_SetUserBackfaceMode:
@@ -218,7 +266,8 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         device.SetSRGBWrite(Read<uint32_t>(stream) != 0);
         break;
     case kGfxCmd_SetWorldMatrix:
-        device.SetWorldMatrix(Read<Matrix4x4f>(stream, 4));
+        if (const Matrix4x4f* matrix = gfxstream::ReadInPlace<Matrix4x4f>(stream, 4))
+            device.SetWorldMatrix(*matrix);
         break;
     case kGfxCmd_SetViewMatrix:
         device.SetViewMatrix(Read<Matrix4x4f>(stream, 4));
@@ -332,14 +381,14 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
             device.ImmediateNormal(x, y, z);
         else
             device.ImmediateTexCoordAll(x, y, z);
-        stream.ReadReleaseData();
+        gfxstream::ReleaseReadBatched(stream);
         break;
     }
     case kGfxCmd_ImmediateColor:
     {
         const float r = Read<float>(stream), g = Read<float>(stream), b = Read<float>(stream), a = Read<float>(stream);
         device.ImmediateColor(r, g, b, a);
-        stream.ReadReleaseData();
+        gfxstream::ReleaseReadBatched(stream);
         break;
     }
     case kGfxCmd_ImmediateTexCoord:
@@ -347,7 +396,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         const int unit = Read<int>(stream);
         const float x = Read<float>(stream), y = Read<float>(stream), z = Read<float>(stream);
         device.ImmediateTexCoord(unit, x, y, z);
-        stream.ReadReleaseData();
+        gfxstream::ReleaseReadBatched(stream);
         break;
     }
     case kGfxCmd_ImmediateBegin:
@@ -364,7 +413,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     }
     case kGfxCmd_ImmediateEnd:
         device.ImmediateEnd();
-        stream.ReadReleaseData();
+        gfxstream::ReleaseReadBatched(stream);
         break;
     case kGfxCmd_CaptureScreenshot:
     {
@@ -483,9 +532,13 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         int streamCount = Read<int>(stream);
         int rangeCount = Read<int>(stream);
         const ThreadedVertexDeclaration* decl = Read<const ThreadedVertexDeclaration*>(stream);
-        const ChannelAssigns channels = Read<ChannelAssigns>(stream, 4);
+        const ChannelAssigns* channels = gfxstream::ReadInPlace<ChannelAssigns>(stream, 4);
         Read<uint32_t>(stream);
-        VertexStreamSource streams[kMaxWorkerVertexStreams];
+        // A table kept by the worker: a fresh one per draw would be cleared
+        // every time.
+        VertexStreamSource* streams = m_DrawStreams;
+        if (streamCount < 0)
+            streamCount = 0;
         for (int i = 0; i < streamCount; ++i)
         {
             const VertexStreamSource source = Read<VertexStreamSource>(stream);
@@ -505,9 +558,10 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
             ranges = static_cast<const DrawBuffersRange*>(stream.GetReadDataPointer(sizeof(DrawBuffersRange) * rangeCount, 4));
         if (ranges == nullptr)
             rangeCount = 0;
-        device.DrawBuffers(RealBuffer<ThreadedIndexBuffer>(indexBuffer), streams, streamCount, ranges, rangeCount,
-                           decl != nullptr ? decl->internalDecl : nullptr, channels);
-        stream.ReadReleaseData();
+        if (channels != nullptr)
+            device.DrawBuffers(RealBuffer<ThreadedIndexBuffer>(indexBuffer), streams, streamCount, ranges, rangeCount,
+                               decl != nullptr ? decl->internalDecl : nullptr, *channels);
+        gfxstream::ReleaseReadBatched(stream);
         break;
     }
     case kGfxCmd_ReleaseThreadOwnership:
@@ -538,6 +592,593 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         device.SetDisplayTarget(Read<uint32_t>(stream));
         stream.ReadReleaseData();
         break;
+    case kGfxCmd_CreateTextureCombiners:
+    {
+        ClientDeviceTextureCombiners* combiners = Read<ClientDeviceTextureCombiners*>(stream);
+        const int count = Read<int>(stream);
+        const uint32_t flags = Read<uint32_t>(stream);
+        combiners->internalHandle =
+            device.CreateTextureCombiners(count, combiners->bindings, nullptr, (flags & 0xFF) != 0, ((flags >> 8) & 0xFF) != 0);
+        break;
+    }
+    case kGfxCmd_DeleteTextureCombiners:
+    {
+        ClientDeviceTextureCombiners* combiners = Read<ClientDeviceTextureCombiners*>(stream);
+        if (combiners->internalHandle.IsValid())
+            device.DeleteTextureCombiners(combiners->internalHandle);
+        ORVIK_DELETE(combiners, kMemGfxThread);
+        break;
+    }
+    case kGfxCmd_SetTextureCombiners:
+    {
+        const ClientDeviceTextureCombiners* combiners = Read<const ClientDeviceTextureCombiners*>(stream);
+        const uint32_t n = static_cast<uint32_t>(combiners->count);
+        const uint8_t* block = n > 0 ? static_cast<const uint8_t*>(stream.GetReadDataPointer(n * 48, 16)) : nullptr;
+        if (combiners->internalHandle.IsValid() && block != nullptr)
+            static_cast<GfxThreadableDevice&>(device).SetTextureCombinersThreadable(
+                combiners->internalHandle, reinterpret_cast<const TexEnvData*>(block), reinterpret_cast<const Vector4f*>(block + n * 16),
+                reinterpret_cast<const ColorRGBAf*>(block + n * 32));
+        gfxstream::ReleaseReadBatched(stream);
+        break;
+    }
+    case kGfxCmd_SetTextureParams:
+    {
+        const gfxcmd::SetTextureParams p = Read<gfxcmd::SetTextureParams>(stream, 8);
+        device.SetTextureParams(p.texture, static_cast<TextureDimension>(p.dimension), static_cast<TextureFilterMode>(p.filter),
+                                static_cast<TextureWrapMode>(p.wrap), p.anisoLevel, p.hasMipMap != 0,
+                                static_cast<TextureColorSpace>(p.colorSpace));
+        gfxstream::ReleaseReadBatched(stream);
+        break;
+    }
+    case kGfxCmd_SetMaterialProperties:
+    {
+        const int propertyCount = Read<int>(stream);
+        const int floatCount = Read<int>(stream);
+        auto* properties = static_cast<MaterialPropertyBlock::Property*>(
+            propertyCount > 0 ? const_cast<void*>(stream.GetReadDataPointer(propertyCount * sizeof(MaterialPropertyBlock::Property), 4))
+                              : nullptr);
+        float* values =
+            static_cast<float*>(floatCount > 0 ? const_cast<void*>(stream.GetReadDataPointer(floatCount * sizeof(float), 4)) : nullptr);
+        MaterialPropertyBlock block(properties, properties != nullptr ? propertyCount : 0, values, values != nullptr ? floatCount : 0);
+        device.SetMaterialProperties(block);
+        break;
+    }
+    case kGfxCmd_CreateGpuProgram:
+    {
+        const gfxcmd::CreateGpuProgram p = Read<gfxcmd::CreateGpuProgram>(stream, 8);
+        GpuProgram* program = device.CreateGpuProgram(p.source, *p.output);
+        *p.result = program;
+        std::atomic_thread_fence(std::memory_order_release);
+        stream.ReadReleaseData();
+        Signal();
+        break;
+    }
+    case kGfxCmd_SetShadersMainThread:
+    {
+        gfxcmd::SetShaders p = Read<gfxcmd::SetShaders>(stream, 8);
+        const uint8_t* blocks[kShaderTypeCount] = {};
+        for (int i = 0; i < kShaderTypeCount; ++i)
+            if (p.sizes[i] > 0)
+                blocks[i] = static_cast<const uint8_t*>(stream.GetReadDataPointer(p.sizes[i], 4));
+        static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(p.programs, p.params, blocks);
+        break;
+    }
+    case kGfxCmd_DestroySubProgram:
+        device.DestroySubProgram(Read<Kromel::SubProgram*>(stream));
+        break;
+    case kGfxCmd_SetConstantBufferInfo:
+    {
+        const int id = Read<int>(stream);
+        device.SetConstantBufferInfo(id, Read<int>(stream));
+        break;
+    }
+    case kGfxCmd_EndGeometryJobFrame:
+        device.GetGeometryJobTasks().EndGeometryJobFrame(device);
+        stream.ReadReleaseData();
+        break;
+    case kGfxCmd_SyncGeometryJob:
+        device.GetGeometryJobTasks().SyncGeometryJob(device, Read<uint32_t>(stream));
+        break;
+    case kGfxCmd_ScheduleGeometryJobsInternal:
+    {
+        const gfxcmd::ScheduleGeometryJobs p = Read<gfxcmd::ScheduleGeometryJobs>(stream, 8);
+        const GeometryJobInstruction* instructions =
+            p.count > 0 ? static_cast<const GeometryJobInstruction*>(stream.GetReadDataPointer(p.count * sizeof(GeometryJobInstruction), 8))
+                        : nullptr;
+        if (instructions != nullptr)
+            device.GetGeometryJobTasks().ScheduleGeometryJobs(device, reinterpret_cast<GeometryJobFunc*>(p.jobFunction), instructions,
+                                                              p.count);
+        stream.ReadReleaseData();
+        break;
+    }
+    case kGfxCmd_BeginDynamicBatching:
+    {
+        const gfxcmd::BeginDynamicBatching* p = gfxstream::ReadInPlace<gfxcmd::BeginDynamicBatching>(stream, 8);
+        if (p != nullptr)
+            device.BeginDynamicBatching(p->channels, p->channelsInVBO, p->maxVertices, p->maxIndices,
+                                        static_cast<GfxPrimitiveType>(p->topology));
+        break;
+    }
+    case kGfxCmd_AddStaticBatchStats:
+    {
+        const int calls = Read<int>(stream), tris = Read<int>(stream), verts = Read<int>(stream);
+        device.AddStaticBatchStats(calls, tris, verts);
+        gfxstream::ReleaseReadBatched(stream);
+        break;
+    }
+    case kGfxCmd_DynamicBatchMesh:
+    {
+        const gfxcmd::DynamicBatchMesh* p = gfxstream::ReadInPlace<gfxcmd::DynamicBatchMesh>(stream, 8);
+        if (p != nullptr)
+        {
+            VertexStreamSource vertices;
+            vertices.buffer = RealBuffer<ThreadedVertexBuffer>(p->vertices.buffer);
+            vertices.stride = p->vertices.stride;
+            device.DynamicBatchMesh(p->matrix, vertices, p->firstVertex, p->vertexCount, p->indices, p->indexCount);
+        }
+        gfxstream::ReleaseReadBatched(stream);
+        break;
+    }
+    case kGfxCmd_DynamicBatchBillboards:
+    {
+        const uint32_t count = Read<uint32_t>(stream);
+        device.DynamicBatchBillboards(Read<const void*>(stream), count);
+        gfxstream::ReleaseReadBatched(stream);
+        break;
+    }
+    case kGfxCmd_DynamicBatchSprite:
+    {
+        const gfxcmd::DynamicBatchSprite* p = gfxstream::ReadInPlace<gfxcmd::DynamicBatchSprite>(stream, 8);
+        if (p != nullptr)
+            device.DynamicBatchSprite(p->hasMatrix != 0 ? &p->matrix : nullptr, p->sprite, p->color);
+        gfxstream::ReleaseReadBatched(stream);
+        break;
+    }
+    case kGfxCmd_EndDynamicBatching:
+        device.EndDynamicBatching(static_cast<TransformType>(Read<int>(stream)));
+        gfxstream::ReleaseReadBatched(stream);
+        break;
+    case kGfxCmd_AddBatchingStats:
+    {
+        const int tris = Read<int>(stream), verts = Read<int>(stream), calls = Read<int>(stream);
+        device.AddBatchingStats(tris, verts, calls);
+        gfxstream::ReleaseReadBatched(stream);
+        break;
+    }
+    case kGfxCmd_AddSetPassStat:
+        device.AddSetPassStat();
+        break;
+    case kGfxCmd_ReleaseSharedMeshData:
+        device.ReleaseSharedMeshData(Read<SharedMeshData*>(stream));
+        break;
+    case kGfxCmd_ReleaseSharedTextureData:
+        device.ReleaseSharedTextureData(Read<SharedTextureData*>(stream));
+        break;
+    case kGfxCmd_CreateGPUSkinPoseBuffer:
+        Read<ThreadedGPUSkinPoseBuffer*>(stream)->internalBuffer = device.CreateGPUSkinPoseBuffer();
+        break;
+    case kGfxCmd_DeleteGPUSkinPoseBuffer:
+    {
+        ThreadedGPUSkinPoseBuffer* buffer = Read<ThreadedGPUSkinPoseBuffer*>(stream);
+        if (buffer->internalBuffer != nullptr)
+            device.DeleteGPUSkinPoseBuffer(buffer->internalBuffer);
+        ORVIK_DELETE(buffer, kMemGfxThread);
+        break;
+    }
+    case kGfxCmd_UpdateSkinPoseBuffer:
+    {
+        const ThreadedGPUSkinPoseBuffer* buffer = Read<const ThreadedGPUSkinPoseBuffer*>(stream);
+        const uint32_t boneCount = Read<uint32_t>(stream);
+        const void* matrices = ReadBufferData(stream, boneCount * static_cast<uint32_t>(sizeof(Matrix4x4f)), false);
+        device.UpdateSkinPoseBuffer(buffer->internalBuffer, static_cast<const Matrix4x4f*>(matrices), boneCount);
+        break;
+    }
+    case kGfxCmd_SkinOnGPU:
+    {
+        const gfxcmd::SkinOnGPU p = Read<gfxcmd::SkinOnGPU>(stream, 8);
+        VertexStreamSource source;
+        source.buffer = RealBuffer<ThreadedVertexBuffer>(p.source.buffer);
+        source.stride = p.source.stride;
+        device.SkinOnGPU(source, RealBuffer<ThreadedVertexBuffer>(p.destination),
+                         p.poseBuffer != nullptr ? p.poseBuffer->internalBuffer : nullptr, RealBuffer<ThreadedVertexBuffer>(p.secondSource),
+                         p.vertexCount, p.boneCount, p.channelMask, p.lastThisFrame != 0);
+        gfxstream::ReleaseReadBatched(stream);
+        break;
+    }
+    case kGfxCmd_CreateRenderColorSurface:
+    {
+        const gfxcmd::CreateRenderColorSurface p = Read<gfxcmd::CreateRenderColorSurface>(stream, 8);
+        p.surface->internalHandle = static_cast<RenderSurfaceBase*>(
+            device
+                .CreateRenderColorSurface(p.texture, p.width, p.height, p.samples, p.depth, static_cast<TextureDimension>(p.dimension),
+                                          p.format, p.createFlags)
+                .object);
+        stream.ReadReleaseData();
+        break;
+    }
+    case kGfxCmd_CreateRenderDepthSurface:
+    {
+        const gfxcmd::CreateRenderDepthSurface p = Read<gfxcmd::CreateRenderDepthSurface>(stream, 8);
+        p.surface->internalHandle = static_cast<RenderSurfaceBase*>(
+            device
+                .CreateRenderDepthSurface(p.texture, p.width, p.height, p.samples, static_cast<TextureDimension>(p.dimension),
+                                          static_cast<DepthBufferFormat>(p.depthFormat), p.createFlags)
+                .object);
+        stream.ReadReleaseData();
+        break;
+    }
+    case kGfxCmd_DestroyRenderSurface:
+    {
+        ClientDeviceRenderSurface* surface = Read<ClientDeviceRenderSurface*>(stream);
+        if (surface->internalHandle != nullptr)
+        {
+            RenderSurfaceHandle real(surface->internalHandle);
+            device.DestroyRenderSurface(real);
+        }
+        ORVIK_DELETE(surface, kMemGfxThread);
+        stream.ReadReleaseData();
+        break;
+    }
+    case kGfxCmd_DiscardContents:
+    {
+        RenderSurfaceHandle real(RealSurface(Read<ClientDeviceRenderSurface*>(stream)));
+        device.DiscardContents(real);
+        gfxstream::ReleaseReadBatched(stream);
+        break;
+    }
+    case kGfxCmd_SetRenderTargets:
+    {
+        const GfxRenderTargetSetup setup = Read<GfxRenderTargetSetup>(stream, 8);
+        device.SetRenderTargets(RealRenderTargets(setup, device));
+        gfxstream::ReleaseReadBatched(stream);
+        break;
+    }
+    case kGfxCmd_ResolveColorSurface:
+    {
+        RenderSurfaceBase* source = RealSurface(Read<ClientDeviceRenderSurface*>(stream));
+        RenderSurfaceBase* destination = RealSurface(Read<ClientDeviceRenderSurface*>(stream));
+        device.ResolveColorSurface(RenderSurfaceHandle(source), RenderSurfaceHandle(destination));
+        gfxstream::ReleaseReadBatched(stream);
+        break;
+    }
+    case kGfxCmd_ResolveDepthIntoTexture:
+    {
+        const gfxcmd::SurfacePair p = Read<gfxcmd::SurfacePair>(stream, 8);
+        device.ResolveDepthIntoTexture(RenderSurfaceHandle(RealSurface(p.first)), RenderSurfaceHandle(RealSurface(p.second)));
+        gfxstream::ReleaseReadBatched(stream);
+        break;
+    }
+    case kGfxCmd_SetSurfaceFlags:
+    {
+        const gfxcmd::SetSurfaceFlags p = Read<gfxcmd::SetSurfaceFlags>(stream, 8);
+        device.SetSurfaceFlags(RenderSurfaceHandle(RealSurface(p.surface)), p.flags, p.keepFlags);
+        gfxstream::ReleaseReadBatched(stream);
+        break;
+    }
+    case kGfxCmd_RegisterNativeTexture:
+    {
+        const gfxcmd::RegisterNativeTexture p = Read<gfxcmd::RegisterNativeTexture>(stream, 8);
+        device.RegisterNativeTexture(p.texture, static_cast<intptr_t>(p.nativeTexture));
+        stream.ReadReleaseData();
+        break;
+    }
+    case kGfxCmd_UnregisterNativeTexture:
+        device.UnregisterNativeTexture(Read<TextureID>(stream, 8));
+        stream.ReadReleaseData();
+        break;
+    case kGfxCmd_UploadTexture2D:
+    {
+        const gfxcmd::UploadTexture2D p = Read<gfxcmd::UploadTexture2D>(stream, 8);
+        const void* data = p.hasData != 0 ? ReadBufferData(stream, p.dataSize, (p.uploadFlags & 1) != 0) : nullptr;
+        device.UploadTexture2D(p.texture, static_cast<TextureDimension>(p.dimension), static_cast<const uint8_t*>(data), p.dataSize,
+                               p.width, p.height, static_cast<TextureFormat>(p.format), p.mipCount, p.uploadFlags,
+                               static_cast<TextureUsageMode>(p.usageMode), static_cast<TextureColorSpace>(p.colorSpace));
+        stream.ReadReleaseData();
+        ReadBufferDataComplete();
+        break;
+    }
+    case kGfxCmd_UploadTextureSubData2D:
+    {
+        const gfxcmd::UploadTextureSubData2D p = Read<gfxcmd::UploadTextureSubData2D>(stream, 8);
+        const void* data = p.hasData != 0 ? ReadBufferData(stream, p.dataSize, false) : nullptr;
+        device.UploadTextureSubData2D(p.texture, static_cast<const uint8_t*>(data), p.dataSize, p.mipLevel, p.x, p.y, p.width, p.height,
+                                      static_cast<TextureFormat>(p.format), static_cast<TextureColorSpace>(p.colorSpace));
+        stream.ReadReleaseData();
+        ReadBufferDataComplete();
+        break;
+    }
+    case kGfxCmd_UploadTextureCube:
+    {
+        const gfxcmd::UploadTextureCube p = Read<gfxcmd::UploadTextureCube>(stream, 8);
+        const void* data = p.hasData != 0 ? ReadBufferData(stream, p.dataSize, (p.uploadFlags & 1) != 0) : nullptr;
+        device.UploadTextureCube(p.texture, static_cast<const uint8_t*>(data), p.dataSize, p.faceDataSize, p.size,
+                                 static_cast<TextureFormat>(p.format), p.mipCount, p.uploadFlags,
+                                 static_cast<TextureColorSpace>(p.colorSpace));
+        stream.ReadReleaseData();
+        ReadBufferDataComplete();
+        break;
+    }
+    case kGfxCmd_UploadTexture3D:
+    {
+        const gfxcmd::UploadTexture3D p = Read<gfxcmd::UploadTexture3D>(stream, 8);
+        const void* data = p.hasData != 0 ? ReadBufferData(stream, p.dataSize, (p.uploadFlags & 1) != 0) : nullptr;
+        device.UploadTexture3D(p.texture, static_cast<const uint8_t*>(data), p.dataSize, p.width, p.height, p.depth,
+                               static_cast<TextureFormat>(p.format), p.mipCount, p.uploadFlags);
+        stream.ReadReleaseData();
+        ReadBufferDataComplete();
+        break;
+    }
+    case kGfxCmd_CreateSparseTexture:
+    {
+        const gfxcmd::CreateSparseTexture p = Read<gfxcmd::CreateSparseTexture>(stream, 8);
+        device.CreateSparseTexture(p.texture, p.width, p.height, static_cast<TextureFormat>(p.format), p.mipCount,
+                                   static_cast<TextureColorSpace>(p.colorSpace), p.tileWidth, p.tileHeight);
+        stream.ReadReleaseData();
+        Signal();
+        break;
+    }
+    case kGfxCmd_UploadSparseTextureTile:
+    {
+        const gfxcmd::UploadSparseTextureTile p = Read<gfxcmd::UploadSparseTextureTile>(stream, 8);
+        const void* data = p.hasData != 0 ? ReadBufferData(stream, p.dataSize, false) : nullptr;
+        device.UploadSparseTextureTile(p.texture, p.tileX, p.tileY, p.mip, static_cast<const uint8_t*>(data), p.dataSize, p.pitch);
+        stream.ReadReleaseData();
+        ReadBufferDataComplete();
+        break;
+    }
+    case kGfxCmd_ReadbackImage:
+    {
+        const gfxcmd::ReadbackImage p = Read<gfxcmd::ReadbackImage>(stream, 8);
+        *p.result = device.ReadbackImage(*p.image, p.left, p.bottom, p.width, p.height, p.destX, p.destY);
+        stream.ReadReleaseData();
+        Signal();
+        break;
+    }
+    case kGfxCmd_GrabIntoRenderTexture:
+    {
+        const gfxcmd::GrabIntoRenderTexture p = Read<gfxcmd::GrabIntoRenderTexture>(stream, 8);
+        device.GrabIntoRenderTexture(RenderSurfaceHandle(RealSurface(p.color)), RenderSurfaceHandle(RealSurface(p.depth)), p.x, p.y,
+                                     p.width, p.height);
+        gfxstream::ReleaseReadBatched(stream);
+        break;
+    }
+    case kGfxCmd_SetActiveContext:
+        device.SetActiveContext(Read<void*>(stream));
+        stream.ReadReleaseData();
+        Signal();
+        break;
+    case kGfxCmd_ResetFrameStats:
+        device.ResetFrameStats();
+        break;
+    case kGfxCmd_BeginFrameStats:
+        m_ConsumerBlockedAtFrameStart = stream.GetConsumerBlockedSeconds();
+        device.GetFrameStats().BeginFrameStats();
+        break;
+    case kGfxCmd_EndFrameStats:
+        device.GetFrameStats().EndRenderFrameStats();
+        device.GetFrameStats().SubtractRenderFrameTime(
+            static_cast<float>(stream.GetConsumerBlockedSeconds() - m_ConsumerBlockedAtFrameStart));
+        break;
+    case kGfxCmd_SaveDrawStats:
+        device.SaveDrawStats();
+        break;
+    case kGfxCmd_RestoreDrawStats:
+        device.RestoreDrawStats();
+        break;
+    case kGfxCmd_SynchronizeStats:
+        m_StatsMutex.Lock();
+        device.GetFrameStats().AccumulateUsedTextureUsage();
+        m_LastFrameStats = device.GetFrameStats();
+        m_StatsMutex.Unlock();
+        break;
+    case kGfxCmd_SetComputeBufferData:
+    {
+        const ComputeBufferID id = static_cast<ComputeBufferID>(Read<uint64_t>(stream));
+        const uint64_t size = Read<uint64_t>(stream);
+        const void* data = ReadStreamedBlock(stream, size);
+        device.SetComputeBufferData(id, data, data != nullptr ? size : 0);
+        stream.ReadReleaseData();
+        break;
+    }
+    case kGfxCmd_GetComputeBufferData:
+    {
+        const ComputeBufferID id = static_cast<ComputeBufferID>(Read<uint64_t>(stream));
+        const uint64_t size = Read<uint64_t>(stream);
+        device.GetComputeBufferData(id, Read<void*>(stream), size);
+        stream.ReadReleaseData();
+        Signal();
+        break;
+    }
+    case kGfxCmd_CopyComputeBufferCount:
+    {
+        const ComputeBufferID source = static_cast<ComputeBufferID>(Read<uint64_t>(stream));
+        const ComputeBufferID destination = static_cast<ComputeBufferID>(Read<uint64_t>(stream));
+        device.CopyComputeBufferCount(source, destination, Read<uint32_t>(stream));
+        break;
+    }
+    case kGfxCmd_SetRandomWriteTargetTexture:
+    {
+        const int index = Read<int>(stream);
+        device.SetRandomWriteTargetTexture(index, Read<TextureID>(stream, 8));
+        break;
+    }
+    case kGfxCmd_SetRandomWriteTargetBuffer:
+    {
+        const int index = Read<int>(stream);
+        device.SetRandomWriteTargetBuffer(index, static_cast<ComputeBufferID>(Read<uint64_t>(stream)));
+        break;
+    }
+    case kGfxCmd_ClearRandomWriteTargets:
+        device.ClearRandomWriteTargets();
+        break;
+    case kGfxCmd_CreateComputeProgram:
+    {
+        ClientDeviceComputeProgram* program = Read<ClientDeviceComputeProgram*>(stream);
+        const uint64_t size = Read<uint64_t>(stream);
+        const void* code = ReadStreamedBlock(stream, size);
+        program->internalHandle = device.CreateComputeProgram(static_cast<const uint8_t*>(code), code != nullptr ? size : 0);
+        stream.ReadReleaseData();
+        break;
+    }
+    case kGfxCmd_DestroyComputeProgram:
+    {
+        ClientDeviceComputeProgram* program = Read<ClientDeviceComputeProgram*>(stream);
+        if (program->internalHandle.IsValid())
+            device.DestroyComputeProgram(program->internalHandle);
+        ORVIK_DELETE(program, kMemGfxThread);
+        break;
+    }
+    case kGfxCmd_CreateComputeConstantBuffers:
+    {
+        const uint32_t count = Read<uint32_t>(stream);
+        ClientDeviceConstantBuffer* buffers[kGfxMaxLocalTableEntries] = {};
+        uint32_t sizes[kGfxMaxLocalTableEntries] = {};
+        const uint32_t used = ClampStreamCount(count, "constant buffers");
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            ClientDeviceConstantBuffer* buffer = Read<ClientDeviceConstantBuffer*>(stream);
+            if (i < used)
+            {
+                buffers[i] = buffer;
+                sizes[i] = buffer != nullptr ? buffer->size : 0;
+            }
+        }
+        ConstantBufferHandle handles[kGfxMaxLocalTableEntries];
+        device.CreateComputeConstantBuffers(used, sizes, handles);
+        for (uint32_t i = 0; i < used; ++i)
+            if (buffers[i] != nullptr)
+                buffers[i]->internalHandle = handles[i];
+        stream.ReadReleaseData();
+        break;
+    }
+    case kGfxCmd_DestroyComputeConstantBuffers:
+    {
+        const uint32_t count = Read<uint32_t>(stream);
+        const uint32_t used = ClampStreamCount(count, "constant buffers");
+        ConstantBufferHandle handles[kGfxMaxLocalTableEntries];
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            ClientDeviceConstantBuffer* buffer = Read<ClientDeviceConstantBuffer*>(stream);
+            if (i < used && buffer != nullptr)
+                handles[i] = buffer->internalHandle;
+            ORVIK_DELETE(buffer, kMemGfxThread);
+        }
+        device.DestroyComputeConstantBuffers(used, handles);
+        stream.ReadReleaseData();
+        break;
+    }
+    case kGfxCmd_CreateComputeBuffer:
+    {
+        const ComputeBufferID id = static_cast<ComputeBufferID>(Read<uint64_t>(stream));
+        const uint64_t count = Read<uint64_t>(stream);
+        const uint64_t stride = Read<uint64_t>(stream);
+        device.CreateComputeBuffer(id, count, stride, Read<uint32_t>(stream));
+        break;
+    }
+    case kGfxCmd_DestroyComputeBuffer:
+        device.DestroyComputeBuffer(static_cast<ComputeBufferID>(Read<uint64_t>(stream)));
+        break;
+    case kGfxCmd_UpdateComputeConstantBuffers:
+    {
+        const uint32_t count = Read<uint32_t>(stream);
+        const uint32_t dirty = Read<uint32_t>(stream);
+        const uint32_t used = ClampStreamCount(count, "constant buffers");
+        ConstantBufferHandle handles[kGfxMaxLocalTableEntries];
+        uint32_t sizes[kGfxMaxLocalTableEntries] = {}, offsets[kGfxMaxLocalTableEntries] = {};
+        int bindPoints[kGfxMaxLocalTableEntries] = {};
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const gfxcmd::ConstantBufferEntry entry = Read<gfxcmd::ConstantBufferEntry>(stream, 8);
+            if (i >= used)
+                continue;
+            if (entry.buffer != nullptr)
+                handles[i] = entry.buffer->internalHandle;
+            sizes[i] = entry.size;
+            offsets[i] = entry.offset;
+            bindPoints[i] = entry.bindPoint;
+        }
+        const uint64_t size = Read<uint64_t>(stream);
+        const void* data = ReadStreamedBlock(stream, size);
+        device.UpdateComputeConstantBuffers(used, handles, dirty, data != nullptr ? size : 0, static_cast<const uint8_t*>(data), sizes,
+                                            offsets, bindPoints);
+        stream.ReadReleaseData();
+        break;
+    }
+    case kGfxCmd_SetComputeProgram:
+        device.SetComputeProgram(Read<const ClientDeviceComputeProgram*>(stream)->internalHandle);
+        break;
+    case kGfxCmd_UpdateComputeResources:
+    {
+        TextureID textures[kGfxMaxLocalTableEntries], outTextures[kGfxMaxLocalTableEntries];
+        int texBindPoints[kGfxMaxLocalTableEntries] = {}, inBindPoints[kGfxMaxLocalTableEntries] = {};
+        unsigned samplers[kGfxMaxLocalTableEntries] = {};
+        ComputeBufferID inBuffers[kGfxMaxLocalTableEntries] = {}, outBuffers[kGfxMaxLocalTableEntries] = {};
+        uint32_t outBindPoints[kGfxMaxLocalTableEntries] = {};
+        const uint32_t texCount = Read<uint32_t>(stream);
+        const uint32_t texUsed = ClampStreamCount(texCount, "textures");
+        for (uint32_t i = 0; i < texCount; ++i)
+        {
+            const TextureID texture = Read<TextureID>(stream, 8);
+            const int bindPoint = Read<int>(stream);
+            if (i < texUsed)
+            {
+                textures[i] = texture;
+                texBindPoints[i] = bindPoint;
+            }
+        }
+        const uint32_t samplerCount = Read<uint32_t>(stream);
+        const uint32_t samplerUsed = ClampStreamCount(samplerCount, "samplers");
+        for (uint32_t i = 0; i < samplerCount; ++i)
+        {
+            const uint32_t sampler = Read<uint32_t>(stream);
+            if (i < samplerUsed)
+                samplers[i] = sampler;
+        }
+        const uint32_t inCount = Read<uint32_t>(stream);
+        const uint32_t inUsed = ClampStreamCount(inCount, "compute buffers");
+        for (uint32_t i = 0; i < inCount; ++i)
+        {
+            const ComputeBufferID buffer = static_cast<ComputeBufferID>(Read<uint64_t>(stream));
+            const int bindPoint = Read<int>(stream);
+            if (i < inUsed)
+            {
+                inBuffers[i] = buffer;
+                inBindPoints[i] = bindPoint;
+            }
+        }
+        const uint32_t outCount = Read<uint32_t>(stream);
+        const uint32_t outUsed = ClampStreamCount(outCount, "random-write targets");
+        for (uint32_t i = 0; i < outCount; ++i)
+        {
+            const ComputeBufferID buffer = static_cast<ComputeBufferID>(Read<uint64_t>(stream));
+            const TextureID texture = Read<TextureID>(stream, 8);
+            const uint32_t bindPoint = Read<uint32_t>(stream);
+            if (i < outUsed)
+            {
+                outBuffers[i] = buffer;
+                outTextures[i] = texture;
+                outBindPoints[i] = bindPoint;
+            }
+        }
+        device.UpdateComputeResources(texUsed, textures, texBindPoints, samplerUsed, samplers, inUsed, inBuffers, inBindPoints, outUsed,
+                                      outBuffers, outTextures, outBindPoints);
+        stream.ReadReleaseData();
+        break;
+    }
+    case kGfxCmd_DispatchComputeProgram:
+    {
+        const ClientDeviceComputeProgram* program = Read<const ClientDeviceComputeProgram*>(stream);
+        const uint32_t x = Read<uint32_t>(stream), y = Read<uint32_t>(stream), z = Read<uint32_t>(stream);
+        device.DispatchComputeProgram(program->internalHandle, x, y, z);
+        break;
+    }
+    case kGfxCmd_DrawNullGeometryIndirect:
+    {
+        const int topology = Read<int>(stream);
+        const ComputeBufferID buffer = static_cast<ComputeBufferID>(Read<uint64_t>(stream));
+        device.DrawNullGeometryIndirect(static_cast<GfxPrimitiveType>(topology), buffer, Read<uint32_t>(stream));
+        break;
+    }
     default:
         RunCommandExt(s_LastCommand.load(std::memory_order_relaxed), command, stream);
         break;

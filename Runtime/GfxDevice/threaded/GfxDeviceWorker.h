@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "PlatformDependent/Linux/PlatformSemaphore.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 
 class GfxDevice;
 class ThreadedStreamBuffer;
+struct GfxRenderTargetSetup;
 
 class GfxDeviceWorker
 {
@@ -51,12 +54,24 @@ public:
     // in place, or read in chunks into the scratch buffer.
     const void* ReadBufferData(ThreadedStreamBuffer& stream, uint32_t size, bool byPointer);
     void ReadBufferDataComplete();
+    // A block the writer always streams through a threaded ring (in place
+    // in any other stream).
+    const void* ReadStreamedBlock(ThreadedStreamBuffer& stream, uint64_t size);
+
+    // The real device's statistics as of the last synchronisation.
+    void GetLastFrameStats(GfxDeviceStats& stats);
+
+    // The setup with each client surface replaced by its real surface; a
+    // missing surface, or one not made on the device, is the back buffer.
+    static GfxRenderTargetSetup RealRenderTargets(const GfxRenderTargetSetup& setup, GfxDevice& device);
 
 private:
     static void* RunGfxDeviceWorker(void* worker);
 
     std::vector<uint8_t, stl_allocator<uint8_t, kMemDynamicArrayId, 16>> m_Scratch;
     PlatformSemaphore m_PresentEvent;
+    Mutex m_StatsMutex;
+    GfxDeviceStats m_LastFrameStats;
     PlatformSemaphore m_SignalSemaphore;
     GfxDevice* m_Device = nullptr;
     Thread* m_Thread = nullptr;
@@ -64,4 +79,11 @@ private:
     int m_MaxCallDepth;
     std::atomic<uint32_t> m_FenceCounter{0};
     bool m_Quit = false;
+    double m_ConsumerBlockedAtFrameStart = 0.0;
+    // Vertex streams one draw may name on the render thread.
+    enum
+    {
+        kMaxWorkerVertexStreams = 8
+    };
+    VertexStreamSource m_DrawStreams[kMaxWorkerVertexStreams];
 };

@@ -44,20 +44,18 @@ std::string RunFieldsGame(const std::string& name, const std::vector<std::string
     const std::string log = (root / "player.log").string();
     const std::string output = (root / "output.txt").string();
     const pid_t pid = StartProgram({exe, "-batchmode", "-logfile", log}, output, root.string());
-    // Up to a minute for the first scene, then up to half a minute for the
-    // quit: generous for loaded machines, the collector's checks and
-    // sanitizer builds.
+    // Up to a minute for the first scene (sanitizer builds on a loaded machine), then the quit.
     for (int waited = 0; waited < 60000 && ReadText(log).find("First scene loaded") == std::string::npos; waited += 20)
         usleep(20000);
     usleep(200000);
     kill(pid, SIGTERM);
     int status = 0;
-    for (int waited = 0; waited <= 30000; waited += 10)
+    for (int waited = 0; waited <= 15000; waited += 10)
     {
         if (waitpid(pid, &status, WNOHANG) == pid)
             break;
         usleep(10000);
-        if (waited == 30000)
+        if (waited == 15000)
         {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/opengl/Tests/GLTestDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Math/Color.h"
 
 namespace
@@ -87,6 +88,62 @@ std::vector<uint8_t> DrawScriptedFrame(GfxDevice& device)
     device.SetWorldMatrix(moved);
     device.DrawBuffers(indices, &stream, 1, &range, 1, declaration, channels);
 
+    // A render texture: cleared and drawn into, read back, then drawn onto
+    // the frame as a texture; a small texture uploaded and drawn; the frame
+    // statistics gathered around it.
+    device.ResetFrameStats();
+    device.BeginFrameStats();
+    TextureID targetID = device.CreateTextureID();
+    RenderSurfaceHandle targetColor = device.CreateRenderColorSurface(targetID, 16, 16, 1, 1, kTexDim2D, 0, 0);
+    RenderSurfaceHandle targetDepth = device.CreateRenderDepthSurface(TextureID(), 16, 16, 1, kTexDim2D, kDepthFormat24, 0);
+    GfxRenderTargetSetup setup;
+    setup.color[0] = static_cast<RenderSurfaceBase*>(targetColor.object);
+    setup.colorCount = 1;
+    setup.depth = static_cast<RenderSurfaceBase*>(targetDepth.object);
+    device.SetRenderTargets(setup);
+    device.SetViewport(RectT<int>(0, 0, 16, 16));
+    device.Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.5f, 0.5f, 1.0f), 1.0f, 0);
+    device.SetWorldMatrix(identity);
+    device.ImmediateBegin(kPrimitiveTriangles, nullptr);
+    device.ImmediateColor(1.0f, 0.5f, 0.0f, 1.0f);
+    device.ImmediateVertex(-1.0f, -1.0f, 0.0f);
+    device.ImmediateVertex(1.0f, -1.0f, 0.0f);
+    device.ImmediateVertex(-1.0f, 1.0f, 0.0f);
+    device.ImmediateEnd();
+    std::vector<uint8_t> targetPixels(16 * 16 * 4);
+    ImageReference targetImage(16, 16, 16 * 4, kTexFormatRGBA32, targetPixels.data());
+    EXPECT_TRUE(device.ReadbackImage(targetImage, 0, 0, 16, 16, 0, 0));
+    GfxRenderTargetSetup backBuffer;
+    backBuffer.color[0] = device.GetBackBufferColorSurface();
+    backBuffer.colorCount = 1;
+    backBuffer.depth = device.GetBackBufferDepthSurface();
+    device.SetRenderTargets(backBuffer);
+    device.SetViewport(RectT<int>(0, 0, kFrameSize, kFrameSize));
+
+    TextureID checker = device.CreateTextureID();
+    const uint8_t checkerTexels[16] = {255, 255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 255};
+    device.UploadTexture2D(checker, kTexDim2D, checkerTexels, sizeof(checkerTexels), 2, 2, kTexFormatRGBA32, 1, 0, kTexUsageNone,
+                           kTexColorSpaceLinear);
+    for (TextureID texture : {targetID, checker})
+        device.SetTextureParams(texture, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false, kTexColorSpaceLinear);
+    for (TextureID texture : {targetID, checker})
+    {
+        const float left = texture == targetID ? 0.3f : 0.6f;
+        device.SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, 0.0f);
+        device.ImmediateBegin(kPrimitiveQuads, nullptr);
+        device.ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
+        const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (const float(&c)[2] : corners)
+        {
+            device.ImmediateTexCoordAll(c[0], c[1], 0.0f);
+            device.ImmediateVertex(left + c[0] * 0.3f, 0.6f + c[1] * 0.3f, 0.0f);
+        }
+        device.ImmediateEnd();
+    }
+    device.SetTexture(kShaderFragment, 0, 0, TextureID(), kTexDim2D, 0.0f);
+    device.EndFrameStats();
+    device.SynchronizeStats();
+
     device.SetScissorRect(RectT<int>(40, 4, 16, 12));
     device.Clear(kGfxClearColor, ColorRGBAf(1.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
     device.DisableScissor();
@@ -101,6 +158,11 @@ std::vector<uint8_t> DrawScriptedFrame(GfxDevice& device)
 
     std::vector<uint8_t> pixels(kFrameSize * kFrameSize * 4);
     EXPECT_TRUE(device.CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
+    pixels.insert(pixels.end(), targetPixels.begin(), targetPixels.end());
+    device.DestroyRenderSurface(targetColor);
+    device.DestroyRenderSurface(targetDepth);
+    device.DeleteTexture(targetID);
+    device.DeleteTexture(checker);
     device.DeleteVertexBuffer(vertices);
     device.DeleteIndexBuffer(indices);
     device.EndFrame();
@@ -142,6 +204,7 @@ std::vector<uint8_t> DrawThroughClient(bool threaded, size_t& mainThreadCalls, s
 TEST(GfxDeviceClientGL, TheScriptedFrameIsBitEqualInAllThreadingModes)
 {
     const std::vector<uint8_t> direct = DrawScriptedFrame(DirectDevice());
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
     // The frame shows each part: background, both quads, the scissored
     // clear, the cube and the triangle.
     auto pixel = [&](int x, int y)
@@ -151,6 +214,11 @@ TEST(GfxDeviceClientGL, TheScriptedFrameIsBitEqualInAllThreadingModes)
     EXPECT_EQ((std::vector<uint8_t>{255, 0, 255, 255}), pixel(4, 60));
     EXPECT_EQ(0, pixel(30, 30)[0]);
     EXPECT_EQ(255, pixel(30, 30)[2]) << "the moved, rewritten quad is blue";
+    EXPECT_EQ((std::vector<uint8_t>{255, 128, 0, 255}), pixel(44, 53)) << "the render texture's triangle, drawn as a texture";
+    EXPECT_EQ((std::vector<uint8_t>{0, 128, 128, 255}), pixel(50, 58)) << "the render texture's clear colour";
+    EXPECT_EQ((std::vector<uint8_t>{255, 255, 255, 255}), pixel(53, 52)) << "the uploaded texture";
+    EXPECT_EQ((std::vector<uint8_t>{0, 0, 0, 255}), pixel(57, 52));
+    EXPECT_EQ(static_cast<size_t>(kFrameSize * kFrameSize * 4 + 16 * 16 * 4), direct.size()) << "the render texture read back";
 
     size_t mainCalls = 0, totalCalls = 0;
     const std::vector<uint8_t> nonThreaded = DrawThroughClient(false, mainCalls, totalCalls);
@@ -162,5 +230,6 @@ TEST(GfxDeviceClientGL, TheScriptedFrameIsBitEqualInAllThreadingModes)
     EXPECT_TRUE(threaded == direct) << "client with a render thread";
     EXPECT_GT(totalCalls, 20u);
     EXPECT_EQ(0u, mainCalls) << "with a render thread no GL call is on the main thread";
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
 }
 } // namespace

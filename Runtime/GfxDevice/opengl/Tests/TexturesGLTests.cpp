@@ -230,6 +230,79 @@ TEST(TexturesGL, CompressedFormatsMatchTheCPUDecodeWithAndWithoutS3TC)
     }
 }
 
+// ETC2 data is decoded on the CPU (with or without S3TC) and uploaded as
+// RGBA: every level reads back as the driver's own decode of the same blocks
+// (llvmpipe takes ETC2 compressed; its integer rules leave no tolerance) and
+// as the CPU decode. Random blocks reach every ETC2 mode.
+TEST(TexturesGL, ETC2IsDecodedOnTheCPUToTheDriversPixels)
+{
+    GfxDeviceGL& device = UploadDevice();
+    const struct
+    {
+        TextureFormat format;
+        GLenum driverFormat;
+        size_t blockBytes;
+    } cases[] = {
+        {kTexFormatETC2_RGB, GL_COMPRESSED_RGB8_ETC2, 8},
+        {kTexFormatETC2_RGB_A1, GL_COMPRESSED_RGB8_PUNCHTHROUGH_ALPHA1_ETC2, 8},
+        {kTexFormatETC2_RGBA, GL_COMPRESSED_RGBA8_ETC2_EAC, 16},
+    };
+    uint32_t seed = 7;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "format " << c.format);
+        const int size = 16, levels = 5;
+        std::vector<uint8_t> data;
+        std::vector<size_t> offsets;
+        for (int level = 0, s = size; level < levels; ++level, s = std::max(s / 2, 1))
+        {
+            offsets.push_back(data.size());
+            const size_t bytes = CalculateImageSize(s, s, c.format);
+            EXPECT_EQ(static_cast<size_t>((s + 3) / 4) * ((s + 3) / 4) * c.blockBytes, bytes);
+            for (size_t i = 0; i < bytes; ++i)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                data.push_back(static_cast<uint8_t>(seed >> 24));
+            }
+        }
+        for (bool s3tc : {true, false})
+        {
+            UploadCapsScope caps;
+            gGraphicsCaps.hasS3TCCompression = s3tc;
+            TextureID id = device.CreateTextureID();
+            {
+                GLCallCountingScope counting;
+                device.UploadTexture2D(id, kTexDim2D, data.data(), static_cast<int>(data.size()), size, size, c.format, levels, 0,
+                                       kTexUsageNone, kTexColorSpaceLinear);
+                EXPECT_EQ(0u, GetGLCallCount(kGLEntry_CompressedTexImage2DARB));
+                EXPECT_EQ(static_cast<unsigned>(levels), GetGLCallCount(kGLEntry_TexImage2D));
+            }
+            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(TextureIdMap::QueryNativeTexture(id)));
+            GLint isCompressed = -1;
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED, &isCompressed);
+            EXPECT_EQ(0, isCompressed);
+            std::vector<std::vector<uint8_t>> uploaded;
+            for (int level = 0, s = size; level < levels; ++level, s = std::max(s / 2, 1))
+                uploaded.push_back(ReadRGBA(GL_TEXTURE_2D, level, s, s));
+            device.DeleteTexture(id);
+
+            for (int level = 0, s = size; level < levels; ++level, s = std::max(s / 2, 1))
+            {
+                const uint8_t* blocks = data.data() + offsets[static_cast<size_t>(level)];
+                const GLsizei bytes = static_cast<GLsizei>(CalculateImageSize(s, s, c.format));
+                GLuint driver = 0;
+                glGenTextures(1, &driver);
+                glBindTexture(GL_TEXTURE_2D, driver);
+                glCompressedTexImage2D(GL_TEXTURE_2D, 0, c.driverFormat, s, s, 0, bytes, blocks);
+                ASSERT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
+                EXPECT_EQ(ReadRGBA(GL_TEXTURE_2D, 0, s, s), uploaded[static_cast<size_t>(level)]) << "level " << level;
+                glDeleteTextures(1, &driver);
+                EXPECT_EQ(CPUDecode(c.format, s, s, blocks), uploaded[static_cast<size_t>(level)]) << "level " << level;
+            }
+        }
+    }
+}
+
 // Colour space 2 decodes DXT on the CPU and stores it as sRGB RGBA.
 TEST(TexturesGL, DXTInXenonColorSpaceIsDecodedToSRGB)
 {
