@@ -99,8 +99,9 @@ struct ColorRGBA32
     bool operator==(const ColorRGBA32& c) const { return AsUInt32() == c.AsUInt32(); }
 
     // Serialized as "ColorRGBA" (version 2) holding "rgba", an "unsigned int"
-    // whose four bytes are r, g, b, a in that order in every stream: a visitor
-    // that swaps bytes gets the value pre-swapped, so its swap cancels out.
+    // with type-tree flag 1 (hidden in the editor) whose four bytes are r, g,
+    // b, a in that order in every stream: a visitor that swaps bytes gets the
+    // value pre-swapped, so its swap cancels out.
     static const char* GetTypeString() { return "ColorRGBA"; }
     static constexpr bool MightContainPPtr() { return false; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
@@ -109,7 +110,7 @@ struct ColorRGBA32
         uint32_t packed = AsUInt32();
         if (transfer.SwapsBytes())
             packed = __builtin_bswap32(packed);
-        transfer.Transfer(packed, "rgba");
+        transfer.Transfer(packed, "rgba", kHideInEditorMask);
         if (transfer.IsReading())
         {
             if (transfer.SwapsBytes())

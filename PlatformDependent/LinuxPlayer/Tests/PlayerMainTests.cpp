@@ -348,30 +348,79 @@ TEST(PlayerMain, StoredValuesThatWouldStallOrCorruptAreRepairedOnLoad)
     }
 }
 
+// The lines of the log that start with one of the prefixes, in order.
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::vector<std::string>& prefixes)
+{
+    std::vector<std::string> found;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+    {
+        for (const std::string& prefix : prefixes)
+        {
+            if (line.rfind(prefix, 0) == 0)
+            {
+                found.push_back(line);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
 TEST(PlayerMain, DemoGameScriptRunsItsCallbacksInOrder)
 {
-    const RunningDemo demo = StartDemo("scripts", {}, 300);
+    // The driver destroys the object it made, with the logging script on it,
+    // in its 30th frame; the player then runs until SIGTERM.
+    const RunningDemo demo = StartDemo("scripts", {}, 0);
     ASSERT_GT(demo.pid, 0);
+    const bool destroyed = WaitForText(demo.log, "DemoDriver destroyed it", 60000);
     const int status = TerminateWithin(demo.pid, 15000);
     const std::string text = ReadFile(demo.log);
+    EXPECT_TRUE(destroyed) << text;
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text;
-    // Awake and OnEnable at load, Start before the first Update,
-    // OnApplicationQuit at the quit, OnDisable and OnDestroy when the scene
-    // goes.
-    const std::vector<std::string> inOrder = {
-        "DemoLogger Awake\n",     "DemoLogger OnEnable\n",       "First scene loaded",
-        "DemoLogger Start\n",     "DemoLogger Update 1\n",       "DemoLogger Update 2\n",
-        "DemoLogger Update 3\n",  "Quit requested by signal 15", "DemoLogger OnApplicationQuit\n",
-        "DemoLogger OnDisable\n", "DemoLogger OnDestroy\n",
+    // The scene's logging script: Awake and OnEnable at load, Start before
+    // its first frame, in each of its first three frames the fixed updates
+    // (game time moves one fixed step a frame; the first frame also takes
+    // the step at time 0), Update and LateUpdate; OnApplicationQuit at the
+    // quit, then OnDisable and OnDestroy as the scene goes.
+    const std::vector<std::string> expected = {
+        "DemoLogger Awake",
+        "DemoLogger OnEnable",
+        "First scene loaded: mainData (6 game objects)",
+        "DemoLogger Start in frame 1",
+        "DemoLogger FixedUpdate in frame 1",
+        "DemoLogger FixedUpdate in frame 1",
+        "DemoLogger Update 1 in frame 1",
+        "DemoLogger LateUpdate in frame 1",
+        "DemoLogger FixedUpdate in frame 2",
+        "DemoLogger Update 2 in frame 2",
+        "DemoLogger LateUpdate in frame 2",
+        "DemoLogger FixedUpdate in frame 3",
+        "DemoLogger Update 3 in frame 3",
+        "DemoLogger LateUpdate in frame 3",
+        "Quit requested by signal 15 (SIGTERM).",
+        "DemoLogger OnApplicationQuit",
+        "DemoLogger OnDisable",
+        "DemoLogger OnDestroy",
     };
-    size_t previous = 0;
-    for (const std::string& line : inOrder)
-    {
-        const size_t at = text.find(line);
-        EXPECT_NE(std::string::npos, at) << line << "\n" << text;
-        EXPECT_LE(previous, at) << line << "\n" << text;
-        previous = at == std::string::npos ? previous : at;
-    }
+    EXPECT_EQ(expected, LinesStartingWith(text, {"DemoLogger ", "First scene loaded", "Quit requested by signal"})) << text;
+    // The script on the driver's object: Awake and OnEnable when added, Start
+    // before the frames run it, OnDisable and OnDestroy from the driver's
+    // Destroy, before the quit.
+    const std::vector<std::string> mover = {
+        "DemoMoverLogger Awake on Demo Mover",
+        "DemoMoverLogger OnEnable",
+        "DemoDriver created Demo Mover under Demo Object 0",
+        "DemoMoverLogger Start",
+        "DemoDriver found by name: True, by tag: True, moved to x > 0: True",
+        "DemoMoverLogger OnDisable",
+        "DemoMoverLogger OnDestroy",
+        "DemoDriver destroyed it: True, True",
+        "Quit requested by signal 15 (SIGTERM).",
+    };
+    EXPECT_EQ(mover, LinesStartingWith(text, {"DemoMoverLogger ", "DemoDriver created", "DemoDriver found", "DemoDriver destroyed",
+                                              "Quit requested by signal"}))
+        << text;
 }
 
 TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
@@ -483,13 +532,13 @@ TEST(PlayerMain, DemoGameLoadsWithoutRepairs)
     const int status = TerminateWithin(demo.pid, 15000);
     EXPECT_TRUE(demo.started) << text;
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text;
-    // The demo's script logs its callbacks; any other message is a repair.
+    // The demo's scripts log their callbacks; any other message is a repair.
     std::string others;
     std::istringstream lines(text);
     bool scriptMessage = false;
     for (std::string line; std::getline(lines, line);)
     {
-        if (line.rfind("DemoLogger ", 0) == 0 || line.rfind("DemoDriver ", 0) == 0)
+        if (line.rfind("DemoLogger ", 0) == 0 || line.rfind("DemoMoverLogger ", 0) == 0 || line.rfind("DemoDriver ", 0) == 0)
             scriptMessage = true;
         else if (!scriptMessage)
             others += line + "\n";

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <thread>
 #include <random>
 #include <string>
@@ -13,9 +16,11 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/Serialization/ReportScriptingObjectsTransfer.h"
+#include "Runtime/Mono/Serialization/SerializationCommandQueue.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTransferTable.h"
 #include "Runtime/Mono/Tests/MonoTestEnvironment.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
@@ -24,6 +29,7 @@
 #include "Runtime/Serialize/StdConverters.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Testing/LogCapture.h"
+#include "Testing/TestSupport.h"
 #include "Testing/TransferTestSupport.h"
 
 namespace
@@ -787,4 +793,201 @@ TEST_F(ScriptFields, ReportWalkHandsOverEveryNestedObjectInOrderAndFillsNullElem
     EXPECT_EQ(expected, seen);
     EXPECT_EQ(created, *static_cast<MonoObject**>(
                            scripting_array_element_ptr(reinterpret_cast<MonoArray*>(ObjectField(holder, "items")), 1, sizeof(void*))));
+}
+
+namespace
+{
+// Byte-swaps streamed data in place by its type tree alone: each leaf number
+// (of the node's byte size), an array's size before its elements (read in
+// native order), then the alignment of every node that asks for it. A byte
+// colour ("ColorRGBA" holding "rgba") keeps its byte order in every stream.
+// False when the tree describes more bytes than there are.
+bool SwapByTypeTree(const TypeTreeIterator& node, dynamic_array<UInt8>& bytes, size_t& at)
+{
+    const TypeTreeEntry& entry = *node.GetNode();
+    const TypeTreeIterator first = node.Children();
+    if (std::strcmp(node.Type(), "ColorRGBA") == 0 && !first.IsNull() && std::strcmp(first.Name(), "rgba") == 0)
+        at += 4;
+    else if (entry.IsArray())
+    {
+        const TypeTreeIterator size = node.Children();
+        const TypeTreeIterator element = size.Next();
+        SInt32 count = 0;
+        if (element.IsNull() || at + sizeof(count) > bytes.size())
+            return false;
+        std::memcpy(&count, bytes.data() + at, sizeof(count));
+        if (!SwapByTypeTree(size, bytes, at))
+            return false;
+        for (SInt32 i = 0; i < count; ++i)
+        {
+            if (!SwapByTypeTree(element, bytes, at))
+                return false;
+        }
+    }
+    else if (node.Children().IsNull())
+    {
+        if (entry.m_ByteSize <= 0 || at + static_cast<size_t>(entry.m_ByteSize) > bytes.size())
+            return false;
+        std::reverse(bytes.data() + at, bytes.data() + at + entry.m_ByteSize);
+        at += static_cast<size_t>(entry.m_ByteSize);
+    }
+    else
+    {
+        for (TypeTreeIterator child = node.Children(); !child.IsNull(); child = child.Next())
+        {
+            if (!SwapByTypeTree(child, bytes, at))
+                return false;
+        }
+    }
+    if ((entry.m_MetaFlag & kMetaAlignAfter) != 0)
+        at = (at + 3) & ~static_cast<size_t>(3);
+    return at <= bytes.size();
+}
+
+MonoObject* FilledFieldHolder(ZeruVizorozud& target)
+{
+    MonoObject* holder = NewScriptObject("FieldHolder");
+    ScriptingInvocation fill(TestScriptClass("FieldHolder"), "Fill");
+    fill.Arguments().AddObject(holder);
+    fill.Arguments().AddObject(target.GetInstance());
+    fill.Invoke();
+    return holder;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The managed bytes this thread has allocated so far (the query itself
+// allocates a constant amount, which the callers measure).
+SInt64 AllocatedManagedBytes()
+{
+    ScriptingInvocation count(TestScriptClass("AllocationCounter"), "AllocatedBytes");
+    MonoObject* boxed = count.Invoke();
+    return boxed != nullptr ? *static_cast<SInt64*>(scripting_object_unbox(boxed)) : -1;
+}
+} // namespace
+
+TEST_F(ScriptFields, EveryFieldKindReadsFromItsByteSwappedForm)
+{
+    ZeruVizorozud& target = Behaviour(Script("PlainStart"));
+    MonoObject* source = FilledFieldHolder(target);
+    const dynamic_array<UInt8> native = WriteFields(source);
+    TypeTree tree;
+    DescribeFields(source, tree);
+    // The swapped fixture: the same values in the other byte order.
+    dynamic_array<UInt8> swapped(native);
+    size_t end = 0;
+    ASSERT_TRUE(SwapByTypeTree(tree.Root(), swapped, end));
+    ASSERT_EQ(native.size(), end);
+    ASSERT_NE(0, std::memcmp(native.data(), swapped.data(), native.size()));
+
+    MonoObject* fromNative = NewScriptObject("FieldHolder");
+    EXPECT_EQ(native.size(), ReadFields<false>(fromNative, native));
+    MonoObject* fromSwapped = NewScriptObject("FieldHolder");
+    EXPECT_EQ(swapped.size(), ReadFields<true>(fromSwapped, swapped));
+    const std::string values = Describe("FieldHolder", fromNative);
+    EXPECT_NE(std::string::npos, values.find("True|-123456|-300|200|Z|-5000000000|9000000000|1500|2250|-5|65000|4000000000|abc||C|Y|"))
+        << values;
+    EXPECT_EQ(values, Describe("FieldHolder", fromSwapped));
+    // What the swapped read made writes the native bytes again.
+    const dynamic_array<UInt8> rewritten = WriteFields(fromSwapped);
+    ASSERT_EQ(native.size(), rewritten.size());
+    EXPECT_EQ(0, std::memcmp(native.data(), rewritten.data(), native.size()));
+}
+
+TEST_F(ScriptFields, EveryFieldKindTypeTreeMatchesItsGoldenDump)
+{
+    // ORVIK_UPDATE_MONO_GOLDEN=1 rewrites the dump (review it before use).
+    MonoObject* object = NewScriptObject("FieldHolder");
+    TypeTree tree;
+    {
+        LogCapture log; // the unsupported 16-bit enumeration's warning
+        DescribeFields(object, tree);
+    }
+    std::string text;
+    tree.Root().DebugPrint(text);
+    const std::string path = GetTestPathFromEnvironment("ORVIK_SOURCE_DIR") + "/Runtime/Mono/Tests/Data/FieldHolderTypeTree.txt";
+    if (std::getenv("ORVIK_UPDATE_MONO_GOLDEN") != nullptr)
+        std::ofstream(path, std::ios::binary) << text;
+    EXPECT_EQ(ReadText(path), text);
+}
+
+TEST_F(ScriptFields, LongClassNamesGiveTheWholeReferenceTypeName)
+{
+    const char* const longName =
+        "ReferenceTargetWhoseClassNameIsLongerThanOneHundredAndTwentyEightBytesSoThatTheReferenceTypeNameOfAFieldHold"
+        "ingItIsLongTooEvenWithoutIts";
+    ASSERT_GT(std::strlen(longName), 128u);
+    MonoClass* longClass = TestMonoManager().GetMonoClassWithAssemblyName(
+        longName, "Orvik.Tests.Serialization.References.WithA.Long.Namespace", "Assembly-CSharp.dll");
+    ASSERT_NE(nullptr, longClass);
+    EXPECT_EQ(std::string(longName), scripting_class_get_name(longClass));
+    const std::string expected = std::string("PPtr<$") + longName + ">";
+    EXPECT_EQ(expected, CalculateMonoPPtrTypeString(longClass));
+    EXPECT_EQ("PPtr<$ZeruVizorozud>", CalculateMonoPPtrTypeString(GetCommonScriptingClasses().zeruVizorozud));
+
+    // The type tree names the field and the array elements with the same
+    // text, and data read by that tree finds its reference again.
+    MonoObject* holder = NewScriptObject("LongNameReferenceHolder");
+    TypeTree tree;
+    DescribeFields(holder, tree);
+    std::string text;
+    tree.Root().DebugPrint(text);
+    EXPECT_NE(std::string::npos, text.find("\ttarget Type:" + expected + " ByteSize:12 ")) << text;
+    EXPECT_NE(std::string::npos, text.find("\t\t\tdata Type:" + expected + " ByteSize:12 ")) << text;
+    EXPECT_NE(std::string::npos, text.find("\tnormal Type:PPtr<$ZeruVizorozud> ByteSize:12 ")) << text;
+
+    MonoScript& script = *static_cast<MonoScript*>(Track(ProduceObject<MonoScript>()));
+    script.InitializeAndRegisterScript("", longName, "Orvik.Tests.Serialization.References.WithA.Long.Namespace", "Assembly-CSharp.dll",
+                                       false);
+    script.AwakeFromLoad(kAwakeCreatedFromCode);
+    ZeruVizorozud& target = Behaviour(script);
+    ASSERT_NE(nullptr, target.GetInstance());
+    SetObjectField(holder, "target", target.GetInstance());
+    const dynamic_array<UInt8> bytes = WriteFields(holder);
+    MonoObject* copy = NewScriptObject("LongNameReferenceHolder");
+    SafeReadFields(copy, tree, bytes);
+    EXPECT_EQ(target.GetInstance(), ObjectField(copy, "target"));
+}
+
+TEST_F(ScriptFields, ReadingTheSameDataAgainAllocatesNothingManaged)
+{
+    ZeruVizorozud& target = Behaviour(Script("PlainStart"));
+    MonoScript& script = Script("FieldHolder");
+    ZeruVizorozud& source = Behaviour(script);
+    {
+        ScriptingInvocation fill(TestScriptClass("FieldHolder"), "Fill");
+        fill.Arguments().AddObject(source.GetInstance());
+        fill.Arguments().AddObject(target.GetInstance());
+        fill.Invoke();
+    }
+    dynamic_array<UInt8> bytes(kMemTempAlloc);
+    WriteObjectToVector(source, &bytes, kNoTransferInstructionFlags);
+    ZeruVizorozud& copy = Behaviour(script);
+
+    // What two queries in a row count: the cost of the query itself.
+    AllocatedManagedBytes();
+    const SInt64 firstQuery = AllocatedManagedBytes();
+    const SInt64 queryCost = AllocatedManagedBytes() - firstQuery;
+    ASSERT_GE(queryCost, 0);
+    const auto allocatedBy = [&](const auto& work)
+    {
+        const SInt64 before = AllocatedManagedBytes();
+        work();
+        return AllocatedManagedBytes() - before - queryCost;
+    };
+    // The first read makes the arrays, lists, strings and nested objects;
+    // the second finds them all in place (strings equal to the data's, arrays
+    // and lists of the data's length) and allocates not a byte, so no array.
+    const SInt64 first = allocatedBy([&] { ReadObjectFromVector(&copy, bytes, kNoTransferInstructionFlags); });
+    const SInt64 second = allocatedBy([&] { ReadObjectFromVector(&copy, bytes, kNoTransferInstructionFlags); });
+    // At least the five-byte array and the three-int array (32-byte headers).
+    EXPECT_GE(first, 2 * 32 + 5 + 3 * 4);
+    EXPECT_EQ(0, second);
+    EXPECT_EQ(2, IntField(copy.GetInstance(), "afterCount"));
 }

@@ -1,7 +1,7 @@
 using OrvikEngine;
 
 // Drives the demo through the engine's scripting interface: creates a game
-// object, parents it, reports the displays the player listed, moves the
+// object with a logging script, parents it, reports the displays the player listed, moves the
 // object every frame by Time.deltaTime, clears the screen and asks for a
 // screenshot of it ("DemoScreenshot.png" in the player's current folder, the
 // data folder), finds the object by name and by tag, destroys it, and quits
@@ -25,6 +25,7 @@ public class DemoDriver : ZeruVizorozud
         m_StartTime = Time.realtimeSinceStartup;
         m_Mover = new GameObject("Demo Mover");
         m_Mover.tag = "Player";
+        m_Mover.AddComponent<DemoMoverLogger>();
         m_Mover.transform.SetParent(transform, false);
         Debug.Log("DemoDriver created " + m_Mover.name + " under " + m_Mover.transform.parent.name);
         Display[] displays = Display.displays;
