@@ -13,19 +13,37 @@
 //   its 12 mip levels through the device (engine; every level allocated)
 //   against raw glTexImage2D calls for the same levels (peer "gl"), each
 //   followed by glFinish.
+// - gfxdevice/frame_2000_draws_gl: a frame of 2,000 small indexed draws
+//   (world matrix and DrawBuffers of one quad each, fixed function, between
+//   BeginFrame and EndFrame, then PresentFrame), main-thread time per frame:
+//   through the device client with a render thread that replays into its own
+//   OpenGL device (engine), against the same calls made on the OpenGL device
+//   directly (peer "direct"). The time is the wall time of the main thread's
+//   calls: waits for the render thread (BeginFrame waiting for the previous
+//   present, a full command ring) count; the render thread's work while the
+//   main thread is not waiting does not. The counter main_cpu_us is the main
+//   thread's CPU time per frame (blocked waits excluded).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "PlatformDependent/Linux/ContextGL.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/DrawImmediate.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/GlslGpuProgram.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
@@ -240,6 +258,163 @@ void GfxDeviceTextureUpload2048GL(benchmark::State& state)
     GetRealGfxDeviceGL().InvalidateState();
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(chain.size()));
 }
+
+const int kFrameDraws = 2000;
+
+struct FrameVertex
+{
+    float x, y, z;
+    ColorRGBA32 color;
+};
+
+// A quad of a few pixels in a vertex and an index buffer, the states the
+// frame draws with, and the frame itself; made on the device that draws it.
+class DrawFrameScene
+{
+public:
+    explicit DrawFrameScene(GfxDevice& device) : m_Device(device)
+    {
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        device.InvalidateState();
+        device.SetProjectionMatrix(identity);
+        device.SetViewMatrix(identity);
+        device.SetViewport(RectT<int>(0, 0, 64, 64));
+        // No depth test: the depth buffer is never cleared.
+        GfxDepthState noDepth;
+        noDepth.depthWrite = false;
+        noDepth.depthFunc = 0;
+        device.SetDepthState(device.CreateDepthState(noDepth));
+        GfxRasterState noCull;
+        noCull.cullMode = kCullOff;
+        device.SetRasterState(device.CreateRasterState(noCull));
+        device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
+
+        const ColorRGBA32 green(0, 255, 0, 255), red(255, 0, 0, 255);
+        const FrameVertex quad[4] = {
+            {-1.0f, -1.0f, 0, green}, {-0.95f, -1.0f, 0, red}, {-0.95f, -0.95f, 0, green}, {-1.0f, -0.95f, 0, red}};
+        const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+        m_Vertices = device.CreateVertexBuffer();
+        device.UpdateVertexBuffer(m_Vertices, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(quad), quad, 0);
+        m_Indices = device.CreateIndexBuffer();
+        device.UpdateIndexBuffer(m_Indices, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(triangles), triangles, 0);
+        VertexChannelsInfo info;
+        info[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        info[kShaderChannelColor] = ChannelInfo{0, 12, kChannelFormatColor, 4};
+        m_Declaration = device.GetVertexDeclaration(info);
+        m_Channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+        m_Channels.Bind(kShaderChannelColor, kVertexCompColor);
+        m_Stream.buffer = m_Vertices;
+        m_Stream.stride = sizeof(FrameVertex);
+        m_Range.indexCount = 6;
+        m_Range.vertexCount = 4;
+    }
+    ~DrawFrameScene()
+    {
+        m_Device.DeleteVertexBuffer(m_Vertices);
+        m_Device.DeleteIndexBuffer(m_Indices);
+    }
+
+    // Each draw moves the quad to one cell of a 50x40 grid.
+    void Draw()
+    {
+        m_Device.BeginFrame();
+        Matrix4x4f world;
+        for (int i = 0; i < kFrameDraws; ++i)
+        {
+            world.SetTranslate(Vector3f(static_cast<float>(i % 50) * 0.04f, static_cast<float>(i / 50) * 0.05f, 0.0f));
+            m_Device.SetWorldMatrix(world);
+            m_Device.DrawBuffers(m_Indices, &m_Stream, 1, &m_Range, 1, m_Declaration, m_Channels);
+        }
+        m_Device.EndFrame();
+        m_Device.PresentFrame();
+    }
+
+private:
+    GfxDevice& m_Device;
+    VertexBuffer* m_Vertices = nullptr;
+    IndexBuffer* m_Indices = nullptr;
+    VertexDeclaration* m_Declaration = nullptr;
+    ChannelAssigns m_Channels;
+    VertexStreamSource m_Stream;
+    DrawBuffersRange m_Range;
+};
+
+double ThreadCPUSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Draws frames, each timed by the wall clock around the main thread's calls.
+void RunFrames(benchmark::State& state, DrawFrameScene& scene)
+{
+    double cpuSeconds = 0.0;
+    for (auto _ : state)
+    {
+        const double cpuStart = ThreadCPUSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        scene.Draw();
+        const auto end = std::chrono::steady_clock::now();
+        cpuSeconds += ThreadCPUSeconds() - cpuStart;
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    state.counters["main_cpu_us"] = state.iterations() > 0 ? cpuSeconds * 1e6 / static_cast<double>(state.iterations()) : 0.0;
+    state.SetItemsProcessed(state.iterations() * kFrameDraws);
+}
+
+void GfxDeviceFrame2000DrawsGLEngine(benchmark::State& state)
+{
+    if (BenchGLDevice() == nullptr)
+    {
+        state.SkipWithError("no GL device");
+        return;
+    }
+    // The client makes an OpenGL device of its own on the master context and
+    // hands the context to its render thread.
+    InstallGLGfxDeviceFactory();
+    GfxDevice* client = CreateClientGfxDevice(kGfxRendererOpenGL, kGfxCreateThreaded);
+    if (client == nullptr)
+    {
+        SetOpenGLGfxDeviceFactory(nullptr);
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+        BenchGLDevice();
+        state.SkipWithError("no threaded device client");
+        return;
+    }
+    SetGfxDevice(client);
+    {
+        DrawFrameScene scene(*client);
+        RunFrames(state, scene);
+        client->FinishRendering();
+    }
+    // Deleting the client deletes its OpenGL device; the context comes back
+    // to this thread for the other benchmarks' device.
+    ORVIK_DELETE(client, kMemGfxDevice);
+    SetGfxDevice(nullptr);
+    SetOpenGLGfxDeviceFactory(nullptr);
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+    if (GetCurrentPlatformContextGL() == nullptr)
+        ActivateMasterContextGL();
+    BenchGLDevice()->InvalidateState();
+}
+
+void GfxDeviceFrame2000DrawsGLDirect(benchmark::State& state)
+{
+    GfxDeviceGL* device = BenchGLDevice();
+    if (device == nullptr)
+    {
+        state.SkipWithError("no GL device");
+        return;
+    }
+    {
+        DrawFrameScene scene(*device);
+        RunFrames(state, scene);
+        device->FinishRendering();
+    }
+    device->InvalidateState();
+}
 } // namespace
 
 BENCHMARK(GfxDeviceApplyGpuProgramEngine)->Name("gfxdevice/apply_gpu_program/engine");
@@ -248,3 +423,5 @@ BENCHMARK(GfxDeviceImmediateVerticesEngine)->Name("gfxdevice/immediate_vertices/
 BENCHMARK(GfxDeviceImmediateVerticesMemcpy)->Name("gfxdevice/immediate_vertices/memcpy")->Unit(benchmark::kMillisecond);
 BENCHMARK(GfxDeviceTextureUpload2048Engine)->Name("gfxdevice/texture_upload_2048/engine")->Unit(benchmark::kMillisecond);
 BENCHMARK(GfxDeviceTextureUpload2048GL)->Name("gfxdevice/texture_upload_2048/gl")->Unit(benchmark::kMillisecond);
+BENCHMARK(GfxDeviceFrame2000DrawsGLEngine)->Name("gfxdevice/frame_2000_draws_gl/engine")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(GfxDeviceFrame2000DrawsGLDirect)->Name("gfxdevice/frame_2000_draws_gl/direct")->UseManualTime()->Unit(benchmark::kMicrosecond);
