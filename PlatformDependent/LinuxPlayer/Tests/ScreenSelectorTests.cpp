@@ -38,50 +38,13 @@
 #include "Testing/ChildProcess.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestSupport.h"
+#include "Testing/XvfbEnvironment.h"
 
 namespace
 {
 namespace fs = std::filesystem;
 
-class SelectorXvfbEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        int fds[2];
-        ASSERT_EQ(0, pipe(fds));
-        const std::string fd = std::to_string(fds[1]);
-        m_Pid = fork();
-        if (m_Pid == 0)
-        {
-            close(fds[0]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset", nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd wait = {fds[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&wait, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-    }
-    void TearDown() override
-    {
-        if (m_Pid > 0)
-        {
-            kill(m_Pid, SIGTERM);
-            waitpid(m_Pid, nullptr, 0);
-        }
-    }
-
-private:
-    pid_t m_Pid = -1;
-};
-const ::testing::Environment* const s_Xvfb = ::testing::AddGlobalTestEnvironment(new SelectorXvfbEnvironment);
+const ::testing::Environment* const s_Xvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
 
 std::string ReadText(const std::string& path)
 {
