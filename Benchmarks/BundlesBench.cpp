@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Benchmarks/BenchFiles.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/OrvikWebStream.h"
 #include "Runtime/Misc/WebStreamFileStream.h"
@@ -32,20 +33,6 @@ namespace
 {
 const size_t kPayloadSize = size_t(128) << 20;
 const size_t kPieceSize = size_t(128) << 10;
-
-std::vector<uint8_t> ReadAll(const std::string& path)
-{
-    std::vector<uint8_t> bytes;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return bytes;
-    uint8_t buffer[1 << 16];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    std::fclose(file);
-    return bytes;
-}
 
 struct Payload
 {

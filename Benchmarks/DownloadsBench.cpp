@@ -33,6 +33,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Benchmarks/BenchFiles.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Misc/OrvikWebStream.h"
@@ -63,20 +64,6 @@ void RemoveTree(const std::string& folder)
 {
     if (!folder.empty() && folder.compare(0, 5, "/tmp/") == 0)
         std::system(("rm -rf '" + folder + "'").c_str());
-}
-
-std::vector<uint8_t> ReadAll(const std::string& path)
-{
-    std::vector<uint8_t> bytes;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return bytes;
-    uint8_t buffer[1 << 16];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    std::fclose(file);
-    return bytes;
 }
 
 bool SendAll(int fd, const void* data, size_t size)
