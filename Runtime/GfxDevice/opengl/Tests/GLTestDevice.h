@@ -35,3 +35,20 @@ struct GLCallCountingScope
     }
     ~GLCallCountingScope() { SetGLDispatchCounting(false); }
 };
+
+// Starts a frame of size x size pixels drawn straight in clip space: state
+// forgotten, identity projection and view, default depth state, no culling.
+inline void BeginClipSpaceFrame(GfxDevice& device, int size)
+{
+    device.BeginFrame();
+    device.InvalidateState();
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device.SetProjectionMatrix(identity);
+    device.SetViewMatrix(identity);
+    device.SetViewport(RectT<int>(0, 0, size, size));
+    device.SetDepthState(device.CreateDepthState(GfxDepthState()));
+    GfxRasterState noCull;
+    noCull.cullMode = kCullOff;
+    device.SetRasterState(device.CreateRasterState(noCull));
+}

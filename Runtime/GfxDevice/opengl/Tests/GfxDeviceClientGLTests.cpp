@@ -35,17 +35,9 @@ const int kFrameSize = 64;
 // immediate-mode geometry, and reads it back.
 std::vector<uint8_t> DrawScriptedFrame(GfxDevice& device)
 {
-    device.BeginFrame();
-    device.InvalidateState();
+    BeginClipSpaceFrame(device, kFrameSize);
     Matrix4x4f identity;
     identity.SetIdentity();
-    device.SetProjectionMatrix(identity);
-    device.SetViewMatrix(identity);
-    device.SetViewport(RectT<int>(0, 0, kFrameSize, kFrameSize));
-    device.SetDepthState(device.CreateDepthState(GfxDepthState()));
-    GfxRasterState noCull;
-    noCull.cullMode = kCullOff;
-    device.SetRasterState(device.CreateRasterState(noCull));
     device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
     device.Clear(kGfxClearAll, ColorRGBAf(0.1f, 0.2f, 0.3f, 1.0f), 1.0f, 0);
 

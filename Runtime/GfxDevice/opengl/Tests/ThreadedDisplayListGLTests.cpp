@@ -60,17 +60,7 @@ std::vector<uint8_t> DrawTintedFrame(GfxDevice& device)
     context.properties.SetFloat(alphaRef.name, 0.0f);
     context.properties.SetVector(tint.name, Vector4f(1.0f, 0.0f, 0.0f, 1.0f));
 
-    device.BeginFrame();
-    device.InvalidateState();
-    Matrix4x4f identity;
-    identity.SetIdentity();
-    device.SetProjectionMatrix(identity);
-    device.SetViewMatrix(identity);
-    device.SetViewport(RectT<int>(0, 0, kFrameSize, kFrameSize));
-    device.SetDepthState(device.CreateDepthState(GfxDepthState()));
-    GfxRasterState noCull;
-    noCull.cullMode = kCullOff;
-    device.SetRasterState(device.CreateRasterState(noCull));
+    BeginClipSpaceFrame(device, kFrameSize);
     device.Clear(kGfxClearAll, ColorRGBAf(0.1f, 0.2f, 0.3f, 1.0f), 1.0f, 0);
     const DeviceBlendState* blend = device.CreateBlendState(GfxBlendState());
 
