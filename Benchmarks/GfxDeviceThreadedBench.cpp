@@ -11,8 +11,8 @@
 //   the client with a render thread; peer "direct": the same calls made on
 //   the null device directly.
 // - gfxdevice/upload_32mib: a 32 MiB vertex-buffer update through the ring
-//   (streamed in 4 KiB chunks) until the render thread has handed it to the
-//   null device; peer "memcpy": one copy of the same bytes.
+//   (streamed in chunks of 1/256 of the ring) until the render thread has
+//   handed it to the null device; peer "memcpy": one copy of the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <boost/lockfree/spsc_queue.hpp>

@@ -484,7 +484,8 @@ TEST(GfxDeviceClient, ASmallRingWrapsAndStreamsALargeUpload)
         world.Get(0, 3) = static_cast<float>(i);
         client->SetWorldMatrix(world);
     }
-    // 3 MiB is more than half the ring: it crosses in 4 KiB chunks.
+    // 3 MiB is more than half the ring: it crosses in 4 KiB chunks (1/256
+    // of the ring, the smallest chunk).
     std::vector<uint8_t> data(3 * 1024 * 1024);
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<uint8_t>(i ^ (i >> 12));

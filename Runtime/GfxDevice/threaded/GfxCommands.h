@@ -429,6 +429,16 @@ template <class T> GFXSTREAM_INLINE T Read(ThreadedStreamBuffer& stream, uint32_
     return value;
 }
 
+// The chunk size of a block streamed through a threaded ring: 1/256 of the
+// ring, at least 4 KiB. Larger chunks mean fewer hand-overs per large block
+// while the ring still holds many of them. Writer and reader share the ring,
+// so both sides compute the same value.
+GFXSTREAM_INLINE uint32_t StreamedChunkSize(const ThreadedStreamBuffer& stream)
+{
+    const uint32_t chunk = stream.GetBufferSize() / 256;
+    return chunk > 4096 ? chunk & ~3u : 4096;
+}
+
 // A record read in place; null past the end of a non-threaded stream.
 template <class T> GFXSTREAM_INLINE const T* ReadInPlace(ThreadedStreamBuffer& stream, uint32_t alignment = alignof(T) >= 8 ? 8 : 4)
 {

@@ -180,7 +180,7 @@ void GfxDeviceClient::WriteBufferData(const void* data, uint32_t size, bool byAd
     }
     if (size > stream.GetMaxNonStreamSize() && !m_IsRecording && stream.GetMode() == ThreadedStreamBuffer::kModeThreaded)
     {
-        stream.WriteStreamingData(data, size, 4, 4096);
+        stream.WriteStreamingData(data, size, 4, gfxstream::StreamedChunkSize(stream));
         return;
     }
     stream.WriteSubmitData();
@@ -2050,7 +2050,7 @@ void GfxDeviceClient::WriteStreamedBlock(const void* data, uint64_t size)
 {
     if (m_CommandQueue->GetMode() == ThreadedStreamBuffer::kModeThreaded)
     {
-        m_CommandQueue->WriteStreamingData(data, static_cast<uint32_t>(size), 4, 4096);
+        m_CommandQueue->WriteStreamingData(data, static_cast<uint32_t>(size), 4, gfxstream::StreamedChunkSize(*m_CommandQueue));
         m_UnsubmittedBytes = 0;
     }
     else

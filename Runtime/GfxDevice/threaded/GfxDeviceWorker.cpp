@@ -147,7 +147,7 @@ const void* GfxDeviceWorker::ReadBufferData(ThreadedStreamBuffer& stream, uint32
         return stream.GetReadDataPointer(size, 4);
     }
     m_Scratch.resize(size);
-    stream.ReadStreamingData(m_Scratch.data(), size, 4, 4096);
+    stream.ReadStreamingData(m_Scratch.data(), size, 4, gfxstream::StreamedChunkSize(stream));
     return m_Scratch.data();
 }
 
@@ -158,7 +158,7 @@ const void* GfxDeviceWorker::ReadStreamedBlock(ThreadedStreamBuffer& stream, uin
     if (stream.GetMode() != ThreadedStreamBuffer::kModeThreaded)
         return stream.GetReadDataPointer(static_cast<uint32_t>(size), 4);
     m_Scratch.resize(size);
-    stream.ReadStreamingData(m_Scratch.data(), static_cast<uint32_t>(size), 4, 4096);
+    stream.ReadStreamingData(m_Scratch.data(), static_cast<uint32_t>(size), 4, gfxstream::StreamedChunkSize(stream));
     return m_Scratch.data();
 }
 
