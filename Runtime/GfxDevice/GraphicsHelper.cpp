@@ -7,14 +7,15 @@ namespace
 {
 GetScreenClearShaderFunc* s_GetScreenClearShader = nullptr;
 
-float ResolveFloatVal(const Kromel::FloatVal& value, const Kromel::PropertySheet* sheet, const Kromel::ShaderPassContext& context)
-{
-    if (value.name == -1)
-        return value.val;
-    Kromel::PropertyLocation location;
-    return Kromel::shaderprops::GetFloat(sheet, context, value.name, location);
-}
 } // namespace
+
+float Kromel::FloatVal::Get(const PropertySheet* sheet, const ShaderPassContext& context) const
+{
+    if (name == -1)
+        return val;
+    PropertyLocation location;
+    return shaderprops::GetFloat(sheet, context, name, location);
+}
 
 Vector4f Kromel::VectorVal::Get(const PropertySheet* sheet, const ShaderPassContext& context) const
 {
@@ -23,8 +24,7 @@ Vector4f Kromel::VectorVal::Get(const PropertySheet* sheet, const ShaderPassCont
         PropertyLocation location;
         return shaderprops::GetVector(sheet, context, name, location);
     }
-    return Vector4f(ResolveFloatVal(val[0], sheet, context), ResolveFloatVal(val[1], sheet, context),
-                    ResolveFloatVal(val[2], sheet, context), ResolveFloatVal(val[3], sheet, context));
+    return Vector4f(val[0].Get(sheet, context), val[1].Get(sheet, context), val[2].Get(sheet, context), val[3].Get(sheet, context));
 }
 
 void SetScreenClearShaderHook(GetScreenClearShaderFunc* hook)
@@ -125,7 +125,7 @@ void SetBlendState(const DeviceBlendState* state, const Kromel::FloatVal& alphaR
     if (device.IsRecording())
         device.RecordSetBlendState(state, alphaRef, props, passContext);
     else
-        device.SetBlendState(state, ResolveFloatVal(alphaRef, props, passContext));
+        device.SetBlendState(state, alphaRef.Get(props, passContext));
 }
 
 void SetFFMaterial(const Kromel::VectorVal& ambient, const Kromel::VectorVal& diffuse, const Kromel::VectorVal& specular,
@@ -143,7 +143,7 @@ void SetFFMaterial(const Kromel::VectorVal& ambient, const Kromel::VectorVal& di
     params.diffuse = diffuse.Get(props, passContext);
     params.specular = specular.Get(props, passContext);
     params.emissive = emissive.Get(props, passContext);
-    params.shininess = ResolveFloatVal(shininess, props, passContext);
+    params.shininess = shininess.Get(props, passContext);
     device.SetFFMaterial(params);
 }
 
@@ -172,9 +172,9 @@ void EnableFFFog(FogMode mode, const Kromel::FloatVal& start, const Kromel::Floa
     GfxFogParams fog;
     fog.mode = mode;
     fog.color = ColorRGBAf(c.x, c.y, c.z, c.w);
-    fog.start = ResolveFloatVal(start, props, passContext);
-    fog.end = ResolveFloatVal(end, props, passContext);
-    fog.density = ResolveFloatVal(density, props, passContext);
+    fog.start = start.Get(props, passContext);
+    fog.end = end.Get(props, passContext);
+    fog.density = density.Get(props, passContext);
     device.EnableFFFog(fog);
 }
 } // namespace GraphicsHelper

@@ -26,6 +26,10 @@ struct FloatVal
 {
     float val = 0.0f;
     int name = -1;
+
+    // The named float property's value, else the literal (defined with the
+    // graphics helper).
+    float Get(const PropertySheet* sheet, const ShaderPassContext& context) const;
 };
 
 // Four components, or the vector property name for the whole (-1: use the

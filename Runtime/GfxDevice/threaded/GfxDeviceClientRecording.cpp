@@ -14,17 +14,6 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-namespace
-{
-float ResolveFloat(const Kromel::FloatVal& value, const Kromel::PropertySheet* props, const Kromel::ShaderPassContext& passContext)
-{
-    if (value.name == -1)
-        return value.val;
-    Kromel::PropertyLocation location;
-    return Kromel::shaderprops::GetFloat(props, passContext, value.name, location);
-}
-} // namespace
-
 bool GfxDeviceClient::BeginRecording()
 {
     if (m_RecordDepth > 0)
@@ -89,7 +78,7 @@ void GfxDeviceClient::RecordSetBlendState(const DeviceBlendState* state, const K
 {
     if (!m_IsRecording)
     {
-        SetBlendState(state, ResolveFloat(alphaRef, props, passContext));
+        SetBlendState(state, alphaRef.Get(props, passContext));
         return;
     }
     WriteCommand(kGfxCmd_SetBlendState);
@@ -110,7 +99,7 @@ void GfxDeviceClient::RecordSetFFMaterial(const Kromel::VectorVal& ambient, cons
         params.diffuse = diffuse.Get(props, passContext);
         params.specular = specular.Get(props, passContext);
         params.emissive = emissive.Get(props, passContext);
-        params.shininess = ResolveFloat(shininess, props, passContext);
+        params.shininess = shininess.Get(props, passContext);
         SetFFMaterial(params);
         return;
     }
@@ -150,9 +139,9 @@ void GfxDeviceClient::RecordEnableFFFog(FogMode mode, const Kromel::FloatVal& st
         GfxFogParams fog;
         fog.mode = mode;
         fog.color = ColorRGBAf(c.x, c.y, c.z, c.w);
-        fog.start = ResolveFloat(start, props, passContext);
-        fog.end = ResolveFloat(end, props, passContext);
-        fog.density = ResolveFloat(density, props, passContext);
+        fog.start = start.Get(props, passContext);
+        fog.end = end.Get(props, passContext);
+        fog.density = density.Get(props, passContext);
         EnableFFFog(fog);
         return;
     }
