@@ -532,6 +532,8 @@ TEST(PlayerMain, DemoGameLoadsWithoutRepairs)
     const int status = TerminateWithin(demo.pid, 15000);
     EXPECT_TRUE(demo.started) << text;
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text;
+    // Batch mode runs the device client without a render thread.
+    EXPECT_TRUE(Contains(text, "GfxDevice: creating device client; threaded=0\n")) << text;
     // The demo's scripts log their callbacks; any other message is a repair.
     std::string others;
     std::istringstream lines(text);
