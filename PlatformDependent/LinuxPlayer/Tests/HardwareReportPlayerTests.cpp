@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "PlatformDependent/LinuxPlayer/Tests/DemoGameFolder.h"
 #include "Testing/TestSupport.h"
 #include "Testing/XvfbEnvironment.h"
 
@@ -126,12 +127,8 @@ const std::string& ReportGameRoot()
     if (s_Root.empty())
     {
         s_Root = GetTestHome() + "/report-game";
-        fs::create_directories(s_Root + "/Game");
-        const std::string command = "'" + GetTestPathFromEnvironment("ORVIK_DEMO_GAME_BUILDER_PATH") + "' '" + s_Root +
-                                    "/Game/Contents/Resources/Data' > /dev/null";
-        if (std::system(command.c_str()) != 0)
+        if (!BuildDemoGameFolder(s_Root))
             ADD_FAILURE() << "the demo game was not built";
-        fs::copy_file(GetTestPathFromEnvironment("ORVIK_PLAYER_PATH"), s_Root + "/Game/OrvikPlayer", fs::copy_options::overwrite_existing);
     }
     return s_Root;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "PlatformDependent/LinuxPlayer/Tests/DemoGameFolder.h"
 #include "Testing/ChildProcess.h"
 #include "Testing/TestSupport.h"
 
@@ -40,10 +41,7 @@ TEST(NScreenPlayer, TheDemoSendsItsFramesToTheOwnersBlockAndAnswersItsInput)
     const std::string owner = GetTestPathFromEnvironment("ORVIK_NSCREEN_OWNER_PATH");
     const fs::path root = fs::path(GetTestHome()) / "nscreen-player";
     fs::remove_all(root);
-    fs::create_directories(root / "Game");
-    fs::copy_file(GetTestPathFromEnvironment("ORVIK_PLAYER_PATH"), root / "Game" / "OrvikPlayer");
-    ASSERT_EQ(0, RunProgram({GetTestPathFromEnvironment("ORVIK_DEMO_GAME_BUILDER_PATH"), (root / "Game/Contents/Resources/Data").string()},
-                            (root / "builder.txt").string()));
+    ASSERT_TRUE(BuildDemoGameFolder(root.string()));
 
     const std::string id = std::to_string(700000 + getpid() % 100000);
     const std::string name = "OrvikRemoteGameNScreen" + id;

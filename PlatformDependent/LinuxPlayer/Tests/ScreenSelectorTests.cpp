@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "PlatformDependent/LinuxPlayer/Tests/DemoGameFolder.h"
 #include "PlatformDependent/Linux/InputConfiguration.h"
 #include "PlatformDependent/Linux/JoystickInput.h"
 #include "PlatformDependent/Linux/QuitSignals.h"
@@ -59,16 +60,9 @@ std::string ReadText(const std::string& path)
 std::string DemoGameRoot(int displayResolutionDialog)
 {
     const std::string root = GetTestHome() + "/selector" + std::to_string(displayResolutionDialog);
-    if (!fs::exists(root + "/Game/OrvikPlayer"))
-    {
-        fs::create_directories(root + "/Game");
-        const std::string command = "'" + GetTestPathFromEnvironment("ORVIK_DEMO_GAME_BUILDER_PATH") + "' '" + root +
-                                    "/Game/Contents/Resources/Data' --resolution-dialog " + std::to_string(displayResolutionDialog) +
-                                    " > /dev/null";
-        if (std::system(command.c_str()) != 0)
-            ADD_FAILURE() << "the demo game was not built";
-        fs::copy_file(GetTestPathFromEnvironment("ORVIK_PLAYER_PATH"), root + "/Game/OrvikPlayer", fs::copy_options::overwrite_existing);
-    }
+    if (!fs::exists(root + "/Game/OrvikPlayer") &&
+        !BuildDemoGameFolder(root, {"--resolution-dialog", std::to_string(displayResolutionDialog)}))
+        ADD_FAILURE() << "the demo game was not built";
     return root;
 }
 

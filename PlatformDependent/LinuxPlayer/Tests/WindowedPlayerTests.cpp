@@ -24,6 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "PlatformDependent/LinuxPlayer/Tests/DemoGameFolder.h"
 #include "PlatformDependent/Linux/Clipboard.h"
 #include "PlatformDependent/Linux/ContextGL.h"
 #include "PlatformDependent/Linux/JoystickInput.h"
@@ -77,12 +78,8 @@ const std::string& DemoGameRoot()
     if (s_Root.empty())
     {
         s_Root = GetTestHome() + "/windowed";
-        fs::create_directories(s_Root + "/Game");
-        const std::string command = "'" + GetTestPathFromEnvironment("ORVIK_DEMO_GAME_BUILDER_PATH") + "' '" + s_Root +
-                                    "/Game/Contents/Resources/Data' > /dev/null";
-        if (std::system(command.c_str()) != 0)
+        if (!BuildDemoGameFolder(s_Root))
             ADD_FAILURE() << "the demo game was not built";
-        fs::copy_file(GetTestPathFromEnvironment("ORVIK_PLAYER_PATH"), s_Root + "/Game/OrvikPlayer", fs::copy_options::overwrite_existing);
     }
     return s_Root;
 }
