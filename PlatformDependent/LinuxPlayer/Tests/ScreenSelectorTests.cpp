@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "PlatformDependent/LinuxPlayer/Tests/DemoGameFolder.h"
+#include "PlatformDependent/LinuxPlayer/Tests/InProcessPlayer.h"
 #include "PlatformDependent/Linux/InputConfiguration.h"
 #include "PlatformDependent/Linux/JoystickInput.h"
 #include "PlatformDependent/Linux/QuitSignals.h"
@@ -83,26 +84,8 @@ void RunScript(const char* loop, int step)
 // the home of that name; returns once start-up is done (after the dialog).
 void StartPlayer(const std::string& name, int displayResolutionDialog, std::vector<std::string> args = {})
 {
-    const std::string root = DemoGameRoot(displayResolutionDialog);
-    const std::string home = HomeOf(name);
-    fs::create_directories(home);
-    setenv("HOME", home.c_str(), 1);
-    LogOutputToSpecificFile((home + "/console.txt").c_str());
-    RuntimeInitialize();
-    FileSystem::SetApplicationPath(root + "/Game");
-    static std::vector<std::string> s_Args;
-    s_Args = args;
-    s_Args.insert(s_Args.begin(), root + "/Game/OrvikPlayer");
-    static std::vector<char*> s_Argv;
-    s_Argv.clear();
-    for (std::string& arg : s_Args)
-        s_Argv.push_back(arg.data());
-    s_Argv.push_back(nullptr);
-    SetupArgv(static_cast<int>(s_Args.size()), const_cast<const char**>(s_Argv.data()));
-    ParseGfxDeviceArgs();
-    InstallQuitSignalHandlers();
     SetScreenSelectorStepHook(RunScript);
-    GetPlayerAppDelegate().ApplicationDidFinishLaunching(static_cast<int>(s_Args.size()), s_Argv.data());
+    StartPlayerInThisProcess(DemoGameRoot(displayResolutionDialog), HomeOf(name), args);
 }
 
 void PushClick(SDL_Window* window, ScreenSelectorControl control, int index = 0)

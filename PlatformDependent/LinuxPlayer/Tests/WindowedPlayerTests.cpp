@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "PlatformDependent/LinuxPlayer/Tests/DemoGameFolder.h"
+#include "PlatformDependent/LinuxPlayer/Tests/InProcessPlayer.h"
 #include "PlatformDependent/Linux/Clipboard.h"
 #include "PlatformDependent/Linux/ContextGL.h"
 #include "PlatformDependent/Linux/JoystickInput.h"
@@ -122,30 +123,10 @@ std::string GrabScreen(const std::string& name)
     return std::system(command.c_str()) == 0 ? path : std::string();
 }
 
-// Starts the windowed player in this (child) process as PlayerMain does, with
-// a HOME of its own, console output in <home>/console.txt.
+// Starts the windowed player in this (child) process with a HOME of its own.
 void StartWindowedPlayer(const std::string& name, std::vector<std::string> args)
 {
-    const std::string& root = DemoGameRoot();
-    const std::string home = GetTestHome() + "/home-" + name;
-    fs::create_directories(home);
-    setenv("HOME", home.c_str(), 1);
-    LogOutputToSpecificFile((home + "/console.txt").c_str());
-    RuntimeInitialize();
-    // The application path is the folder that holds the executable.
-    FileSystem::SetApplicationPath(root + "/Game");
-    static std::vector<std::string> s_Args;
-    s_Args = args;
-    s_Args.insert(s_Args.begin(), root + "/Game/OrvikPlayer");
-    static std::vector<char*> s_Argv;
-    s_Argv.clear();
-    for (std::string& arg : s_Args)
-        s_Argv.push_back(arg.data());
-    s_Argv.push_back(nullptr);
-    SetupArgv(static_cast<int>(s_Args.size()), const_cast<const char**>(s_Argv.data()));
-    ParseGfxDeviceArgs();
-    InstallQuitSignalHandlers();
-    GetPlayerAppDelegate().ApplicationDidFinishLaunching(static_cast<int>(s_Args.size()), s_Argv.data());
+    StartPlayerInThisProcess(DemoGameRoot(), GetTestHome() + "/home-" + name, args);
 }
 
 // Runs the event loop for a while.
