@@ -18,6 +18,7 @@
 #include <cmath>
 #include <thread>
 
+#include "Benchmarks/BenchEngine.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -57,21 +58,7 @@ struct EngineFixture
         // The console stays on standard output (the player settings would
         // move it to the player log).
         LogOutputToSpecificFile("");
-        RuntimeInitialize();
-        RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-        if (Object::ClassIDToRTTI(CLASS_GameObject) == nullptr)
-        {
-            RegisterAllClasses();
-            Object::InitializeAllClasses();
-        }
-        Orvik::GameObject::InitializeMessageIdentifiers();
-        // The four update managers (made once; a second call keeps them).
-        Behaviour::InitializeClass();
-        ManagerContextInitializeClasses();
-        if (GetPersistentManagerPtr() == nullptr)
-            InitPathNamePersistentManager();
-        InitializeBatchDelete();
-        RenderBufferManager::InitRenderBufferManager();
+        StartEngineCoreForBenchmarks();
         if (GetScreenManagerPtr() == nullptr)
             InitScreenManager();
         InitGUIManager();

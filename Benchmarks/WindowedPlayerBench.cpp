@@ -36,6 +36,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Benchmarks/BenchEngine.h"
 #include "PlatformDependent/Linux/PlatformInput.h"
 #include "PlatformDependent/Linux/PlayerWindow.h"
 #include "PlatformDependent/Linux/ScreenManagerLinux.h"
@@ -267,20 +268,7 @@ WindowedResults MeasureInChild()
     LogOutputToSpecificFile("/dev/null");
     if (!InitializeWindowSystem())
         return results;
-    RuntimeInitialize();
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    if (Object::ClassIDToRTTI(CLASS_GameObject) == nullptr)
-    {
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-    }
-    Orvik::GameObject::InitializeMessageIdentifiers();
-    Behaviour::InitializeClass();
-    ManagerContextInitializeClasses();
-    if (GetPersistentManagerPtr() == nullptr)
-        InitPathNamePersistentManager();
-    InitializeBatchDelete();
-    RenderBufferManager::InitRenderBufferManager();
+    StartEngineCoreForBenchmarks();
     InitScreenManager();
     InstallStandaloneScreenServices();
     InitGUIManager();
