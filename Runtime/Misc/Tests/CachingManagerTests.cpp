@@ -37,7 +37,7 @@ std::string Sha1sumOf(const std::string& text)
 class ForeignLock
 {
 public:
-    explicit ForeignLock(const std::string& file)
+    explicit ForeignLock(const std::string& file) : m_File(file)
     {
         m_Pid = fork();
         if (m_Pid == 0)
@@ -55,10 +55,15 @@ public:
             kill(m_Pid, SIGTERM);
             int status = 0;
             waitpid(m_Pid, &status, 0);
+            // The lock is gone with its holder; wait (bounded) until this
+            // process sees it free, so that the next step starts unlocked.
+            for (int i = 0; i < 500 && IsCacheFolderInUse(m_File); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
 
 private:
+    std::string m_File;
     int m_Pid = -1;
 };
 
