@@ -40,7 +40,7 @@ bool WriteDemoSceneBundle(const std::string& path, bool compressed, std::string*
     BundleDescription description;
     description.assetBundleName = "bonus";
     description.isStreamedScene = true;
-    description.container = {{"assets/scenes/bonus.unity", 0, 0, 0, 0}};
+    description.container = {{"assets/scenes/bonus.scene", 0, 0, 0, 0}};
     shared.AddAssetBundle(description, 2);
     const std::vector<uint8_t> sharedBytes = shared.Write();
     DestroySingleObject(preload);

@@ -295,30 +295,25 @@ TEST_F(ImageFiles, EveryJpegKindDecodesToDjpegsPixels)
     }
 }
 
-// PNG files shipped by packages of scripts/packages.txt: they must be these bytes.
+// PNG files shipped by packages of scripts/packages.txt, whatever their
+// version: each is decoded here and by ImageMagick at test time.
 TEST_F(ImageFiles, DebianPngFilesDecodeLikeImageMagick)
 {
-    const struct
-    {
-        const char* path;
-        uint32_t crc;
-    } files[] = {
-        {"/usr/share/doc/libpng-dev/examples/pngtest.png", 0xF30C515B}, {"/usr/share/doc/libogg-dev/html/fish_xiph_org.png", 0x981F7DDC},
-        {"/usr/share/doc/libogg-dev/html/stream.png", 0xDD698685},      {"/usr/share/doc/libogg-dev/html/white-ogg.png", 0x5D207CFB},
-        {"/usr/share/doc/libvorbis-dev/html/floorval.png", 0x6DBB9313}, {"/usr/share/doc/libvorbis-dev/html/eightphase.png", 0x90ECADED},
+    const char* const files[] = {
+        "/usr/share/doc/libpng-dev/examples/pngtest.png",  "/usr/share/doc/libogg-dev/html/fish_xiph_org.png",
+        "/usr/share/doc/libogg-dev/html/stream.png",       "/usr/share/doc/libogg-dev/html/white-ogg.png",
+        "/usr/share/doc/libvorbis-dev/html/floorval.png", "/usr/share/doc/libvorbis-dev/html/eightphase.png",
     };
-    for (const auto& f : files)
+    for (const char* path : files)
     {
-        const std::vector<uint8_t> bytes = ReadBytes(f.path);
-        ASSERT_FALSE(bytes.empty()) << f.path << " is missing: is its package installed (scripts/setup)?";
-        EXPECT_EQ(static_cast<uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size()))), f.crc)
-            << f.path << " is not the listed file";
+        const std::vector<uint8_t> bytes = ReadBytes(path);
+        ASSERT_FALSE(bytes.empty()) << path << " is missing: is its package installed (scripts/setup)?";
         int tolerance = 0;
-        const std::vector<uint8_t> expected = ExpectedPng(f.path, s_Folder + "/oracle.png", false, tolerance);
+        const std::vector<uint8_t> expected = ExpectedPng(path, s_Folder + "/oracle.png", false, tolerance);
         DecodedImage decoded;
         DecodePngFile(bytes, false, decoded);
-        ASSERT_TRUE(decoded.ok) << f.path;
-        ExpectPixels(decoded.image, expected, tolerance, f.path);
+        ASSERT_TRUE(decoded.ok) << path;
+        ExpectPixels(decoded.image, expected, tolerance, path);
     }
 }
 

@@ -250,7 +250,7 @@ TEST_F(AssetBundleTest, AnUncompressedBundleFileIsReadInPlace)
         big[i] = uint8_t(i * 31);
     ContainerOptions raw;
     raw.compressed = false;
-    const std::string path = DataPath("hero.unity3d");
+    const std::string path = DataPath("hero.bundle");
     const std::vector<uint8_t> bytes = WriteBundleContainer("CAB-r", HeroBundleFile(), {{"CAB-r.resS", big}}, raw);
     ASSERT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), path));
 
@@ -321,7 +321,7 @@ TEST_F(AssetBundleTest, BadBundlesAreRefusedAndLeaveNothing)
     // the archive was mounted, which is undone.
     ContainerOptions raw;
     raw.compressed = false;
-    const std::string broken = DataPath("broken.unity3d");
+    const std::string broken = DataPath("broken.bundle");
     const std::vector<uint8_t> brokenBytes = WriteBundleContainer("CAB-a1", std::vector<uint8_t>(64, 0xEE), {}, raw);
     ASSERT_TRUE(WriteBytesToFile(brokenBytes.data(), brokenBytes.size(), broken));
     {
@@ -334,7 +334,7 @@ TEST_F(AssetBundleTest, BadBundlesAreRefusedAndLeaveNothing)
     }
 
     // Files: a compressed container, and no file at all.
-    const std::string web = DataPath("web.unity3d");
+    const std::string web = DataPath("web.bundle");
     ASSERT_TRUE(WriteBytesToFile(good.data(), good.size(), web));
     struct FileCase
     {
@@ -343,7 +343,7 @@ TEST_F(AssetBundleTest, BadBundlesAreRefusedAndLeaveNothing)
     };
     for (const FileCase& c :
          {FileCase{web, "This asset bundle was not created with UncompressedAssetBundle flag, expected id 'OrvikRaw', got 'OrvikWeb'"},
-          FileCase{DataPath("missing.unity3d"), "Error while reading asset bundle header!"}})
+          FileCase{DataPath("missing.bundle"), "Error while reading asset bundle header!"}})
     {
         LogCapture log;
         EXPECT_EQ(nullptr, ExtractAssetBundle(c.path));

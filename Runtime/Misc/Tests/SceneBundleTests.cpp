@@ -29,7 +29,7 @@ TEST_F(SceneBundleTest, ASceneBundleLoadsAsALevelByItsName)
     BundleDescription description;
     description.assetBundleName = "arena";
     description.isStreamedScene = true;
-    description.container = {{"assets/scenes/arena.unity", 0, 0, 0, 0}};
+    description.container = {{"assets/scenes/arena.scene", 0, 0, 0, 0}};
     shared.AddAssetBundle(description, 2);
     const std::vector<uint8_t> sharedFile = shared.Write();
     DestroySingleObject(preload);
@@ -42,7 +42,7 @@ TEST_F(SceneBundleTest, ASceneBundleLoadsAsALevelByItsName)
     std::vector<std::string> scenes, assets;
     GetAllScenePathsFromAssetBundle(*bundle, scenes);
     GetAllAssetNamesFromAssetBundle(*bundle, assets);
-    EXPECT_EQ(std::vector<std::string>{"assets/scenes/arena.unity"}, scenes);
+    EXPECT_EQ(std::vector<std::string>{"assets/scenes/arena.scene"}, scenes);
     EXPECT_TRUE(assets.empty());
     EXPECT_TRUE(GetHasLateBoundLevelFromAssetBundle("Arena"));
 

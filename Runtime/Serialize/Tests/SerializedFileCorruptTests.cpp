@@ -325,16 +325,23 @@ TEST(SerializedFileCorrupt, SingleByteChangesAreRefusedOrReadSafely)
     {
         for (bool big : {false, true})
         {
+            SCOPED_TRACE("version " + std::to_string(version) + (big ? " big" : " little"));
             const std::vector<UInt8> original = Bytes(fixture.Writer(version, big));
             LogCapture errors;
+            ASSERT_TRUE(OpenAndReadEverything(original));
+            int refused = 0;
             for (int i = 0; i < 100; ++i)
             {
                 std::vector<UInt8> bytes = original;
                 const size_t at = next() % bytes.size();
                 bytes[at] = static_cast<UInt8>(next());
                 SCOPED_TRACE("byte " + std::to_string(at));
-                OpenAndReadEverything(bytes);
+                refused += OpenAndReadEverything(bytes) ? 0 : 1;
             }
+            // The changes reach both outcomes: some break the file's structure,
+            // others only its values.
+            EXPECT_GT(refused, 0);
+            EXPECT_LT(refused, 100);
         }
     }
 }

@@ -43,8 +43,8 @@ TEST(DemoSceneBundle, TheBonusLevelLoadsFromItsBundleInTheRunningPlayer)
 {
     const std::string root = AppendPathName(GetTestHome(), "demo-scene-bundle");
     const std::string data = AppendPathName(root, "Data");
-    const std::string rawBundle = AppendPathName(data, "bonus.unity3d");
-    const std::string webBundle = AppendPathName(data, "bonus-web.unity3d");
+    const std::string rawBundle = AppendPathName(data, "bonus.bundle");
+    const std::string webBundle = AppendPathName(data, "bonus-web.bundle");
     // Written in a child: the writer's classes and objects stay out of the
     // engine this process starts.
     std::fflush(nullptr);

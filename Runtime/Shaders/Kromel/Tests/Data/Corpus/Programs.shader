@@ -31,10 +31,10 @@ SubShader {
                 ConstBuffer "$Globals" 128
                 Vector 0 [_InBuffer]
                 Matrix 16 [_BufferMatrix]
-                ConstBuffer "UnityPerCamera" 64
+                ConstBuffer "OrvikPerCamera" 64
                 Float 4 [_Time]
                 BindCB "$Globals" 0
-                BindCB "UnityPerCamera" 1
+                BindCB "OrvikPerCamera" 1
                 SetBuffer 2 [_Particles]
                 SetTexture 0 [_MainTex] 2D 3
                 SetTexture 1 [_Volume] 3D
