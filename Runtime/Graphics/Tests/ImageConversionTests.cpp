@@ -300,8 +300,8 @@ TEST_F(ImageFiles, EveryJpegKindDecodesToDjpegsPixels)
 TEST_F(ImageFiles, DebianPngFilesDecodeLikeImageMagick)
 {
     const char* const files[] = {
-        "/usr/share/doc/libpng-dev/examples/pngtest.png",  "/usr/share/doc/libogg-dev/html/fish_xiph_org.png",
-        "/usr/share/doc/libogg-dev/html/stream.png",       "/usr/share/doc/libogg-dev/html/white-ogg.png",
+        "/usr/share/doc/libpng-dev/examples/pngtest.png", "/usr/share/doc/libogg-dev/html/fish_xiph_org.png",
+        "/usr/share/doc/libogg-dev/html/stream.png",      "/usr/share/doc/libogg-dev/html/white-ogg.png",
         "/usr/share/doc/libvorbis-dev/html/floorval.png", "/usr/share/doc/libvorbis-dev/html/eightphase.png",
     };
     for (const char* path : files)
