@@ -53,7 +53,7 @@ DrawImmediate::~DrawImmediate()
 
 void DrawImmediate::Invalidate()
 {
-    std::memset(&m_Current, 0, sizeof(m_Current));
+    m_Current = ImmediateVert();
     m_Current.color = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
 }
 

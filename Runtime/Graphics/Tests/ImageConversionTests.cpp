@@ -268,7 +268,9 @@ TEST_F(ImageFiles, EveryJpegKindDecodesToDjpegsPixels)
         ASSERT_EQ(w, 23) << file;
         ASSERT_EQ(h, 17) << file;
         if (std::string(file) == "truncated.jpg")
+        {
             EXPECT_NE(warnings.find("Premature end of JPEG file"), std::string::npos) << warnings;
+        }
         const std::vector<uint8_t> bytes = ReadBytes(path);
         for (bool rgba : {false, true})
         {
@@ -285,12 +287,18 @@ TEST_F(ImageFiles, EveryJpegKindDecodesToDjpegsPixels)
                         worst = std::max(worst, std::abs(image.GetRowPtr(h - 1 - y)[x * bpp + ch] - expected[(y * w + x) * 3 + ch]));
             EXPECT_LE(worst, 1) << file;
             if (rgba)
+            {
                 EXPECT_EQ(image.GetRowPtr(0)[3], 255);
+            }
             if (std::string(file) == "truncated.jpg")
+            {
                 EXPECT_EQ(log.Count("Premature end of JPEG file", LogType_Warning), 1);
+            }
             if (std::string(file) == "grey.jpg")
+            {
                 EXPECT_TRUE(image.GetRowPtr(3)[3 * bpp] == image.GetRowPtr(3)[3 * bpp + 1] &&
                             image.GetRowPtr(3)[3 * bpp + 1] == image.GetRowPtr(3)[3 * bpp + 2]);
+            }
         }
     }
 }
@@ -385,7 +393,9 @@ TEST_F(ImageFiles, HugeDeclaredSizesAreRefusedBeforeAllocating)
         for (bool rgba : {false, true})
             EXPECT_FALSE(DecodePngFromMemory(png.data(), png.size(), rgba, target)) << s.width;
         if (!ImageSizeBoundCheck(s.width, s.height))
+        {
             EXPECT_EQ(target.calls, 0) << s.width;
+        }
     }
 }
 

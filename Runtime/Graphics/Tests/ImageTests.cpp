@@ -95,7 +95,9 @@ TEST(ImageReference, ClipClampsTheStartThenAddsTheSize)
         EXPECT_EQ(clip.GetRowBytes(), 16);
         EXPECT_EQ(clip.GetImageData() != nullptr, c.data);
         if (c.data)
+        {
             EXPECT_EQ(clip.GetImageData(), pixels + c.offset);
+        }
     }
     const ImageReference fromEmpty = ImageReference(4, 4, kTexFormatRGB24).ClipImage(0, 0, 2, 2);
     EXPECT_EQ(fromEmpty.GetWidth(), 0);

@@ -360,7 +360,9 @@ TEST(BlockDecodeOracle, MatchesLlvmpipe)
         }
         // Index 0 and 1 pixels (endpoints) match exactly: at least a third of them.
         if (mismatches == 0)
+        {
             EXPECT_GT(exact, static_cast<int>(ours.size()) / 3) << GetTextureFormatString(c.format);
+        }
     }
 }
 } // namespace
