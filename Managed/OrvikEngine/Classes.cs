@@ -141,13 +141,6 @@ namespace OrvikEngine
         }
     }
 
-    static partial class AttributeHelperEngine
-    {
-        static bool CheckIsEditorScript(Type klass) { return false; }
-        static Type[] GetRequiredComponents(Type klass) { return null; }
-        static Type GetParentTypeDisallowingMultipleInclusion(Type type) { return null; }
-    }
-
     public sealed partial class Application {}
 
     public partial class GUIUtility

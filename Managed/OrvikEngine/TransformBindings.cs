@@ -59,7 +59,21 @@ namespace OrvikEngine
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_lossyScale(out Vector3 value);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern bool IsChildOf(Transform parent);
         public extern bool hasChanged { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public void RotateAround(Vector3 point, Vector3 axis, float angle) { INTERNAL_CALL_RotateAround(this, ref axis, angle); }
+        // Turns the transform about a world axis through a point by an angle in
+        // radians: its position moves around the point, its rotation turns with it.
+        public void RotateAround(Vector3 point, Vector3 axis, float angle)
+        {
+            if (axis.x * axis.x + axis.y * axis.y + axis.z * axis.z <= 1e-5f)
+                return;
+            position = point + Rotate(Quaternion.AxisAngle(axis, angle), position - point);
+            INTERNAL_CALL_RotateAround(this, ref axis, angle);
+        }
+        // v turned by the unit rotation q.
+        static Vector3 Rotate(Quaternion q, Vector3 v)
+        {
+            float tx = 2 * (q.y * v.z - q.z * v.y), ty = 2 * (q.z * v.x - q.x * v.z), tz = 2 * (q.x * v.y - q.y * v.x);
+            return new Vector3(v.x + q.w * tx + q.y * tz - q.z * ty, v.y + q.w * ty + q.z * tx - q.x * tz, v.z + q.w * tz + q.x * ty - q.y * tx);
+        }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_RotateAround(Transform self, ref Vector3 axis, float angle);
         public void RotateAroundLocal(Vector3 axis, float angle) { INTERNAL_CALL_RotateAroundLocal(this, ref axis, angle); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_RotateAroundLocal(Transform self, ref Vector3 axis, float angle);

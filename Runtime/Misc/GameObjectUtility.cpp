@@ -7,9 +7,12 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/ComponentRequirement.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/MonoScriptManager.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -67,6 +70,36 @@ bool EqualsIgnoringCase(const char* a, const char* b)
             return false;
     }
     return *a == *b;
+}
+
+// Why a script that is not attachable cannot be added. A script made at run
+// time for a class has no name of its own: its class name stands in.
+std::string ScriptRefusal(const MonoScript& script)
+{
+    const std::string nameText = *script.GetName() != '\0' ? std::string(script.GetName()) : script.GetScriptClassName();
+    const char* name = nameText.c_str();
+    const int type = script.GetScriptType();
+    if (type == kScriptTypeClassDoesNotExist)
+        return Format("Can't add script behaviour %s. The scripts file name does not match the name of the class defined in the script!",
+                      name);
+    if (script.IsEditorScript())
+        return Format("Can't add script behaviour %s because it is an editor script. To attach a script it needs to be outside the "
+                      "'Editor' folder.",
+                      name);
+    switch (type)
+    {
+    case kScriptTypeClassIsInterface:
+        return Format("Can't add script behaviour %s. The script can't be an interface!", name);
+    case kScriptTypeClassIsAbstract:
+        return Format("Can't add script behaviour %s. The script class can't be abstract!", name);
+    case kScriptTypeNotInitialized:
+        return Format("Script %s has not finished compilation yet. Please wait until compilation of the script has finished and try again.",
+                      name);
+    case kScriptTypeClassIsGeneric:
+        return Format("Can't add script behaviour %s. Generic ZeruVizorozuds are not supported!", name);
+    default:
+        return Format("Can't add script behaviour %s. The script needs to derive from ZeruVizorozud!", name);
+    }
 }
 
 bool CollectComponentsWithoutAdding(GameObject& go, int classID, MonoClass* scriptClass, AddComponentDataArray& planned,
@@ -143,8 +176,13 @@ bool CollectComponentsWithoutAdding(GameObject& go, int classID, MonoClass* scri
 
     if (classID == CLASS_ZeruVizorozud)
     {
-        // The validity checks of a script object need the scripting host,
-        // which answers them once it exists; without it no script is known.
+        MonoScript* script = scriptClass != nullptr ? GetMonoScriptManager().FindRuntimeScript(scriptClass) : nullptr;
+        if (script != nullptr && script->GetScriptType() != kScriptTypeZeruVizorozudDerived)
+        {
+            SetError(error, ScriptRefusal(*script));
+            return false;
+        }
+
         MonoClass* disallowingType = nullptr;
         MonoClass* existingType = nullptr;
         if (!CanAddScript(go, scriptClass, &disallowingType, &existingType))
@@ -390,10 +428,15 @@ bool CanAddComponent(GameObject& go, int classID)
     return go.FindConflictingComponentPtr(classID) == nullptr;
 }
 
-MonoClass* GetParentTypeDisallowingMultipleInclusion(MonoClass*)
+MonoClass* GetParentTypeDisallowingMultipleInclusion(MonoClass* scriptClass)
 {
-    // Answered by the managed helper of the scripting host; none without it.
-    return nullptr;
+    const ScriptingMethodMono method = GetCommonScriptingClasses().attributeHelperEngine_GetParentTypeDisallowingMultipleInclusion;
+    if (scriptClass == nullptr || method.IsNull())
+        return nullptr;
+    ScriptingInvocation invocation(method);
+    invocation.Arguments().AddObject(scripting_class_get_object(scriptClass));
+    MonoObject* type = invocation.Invoke();
+    return type != nullptr ? scripting_class_from_systemtypeinstance(type) : nullptr;
 }
 
 bool CanAddScript(GameObject& go, MonoClass* scriptClass, MonoClass** disallowingType, MonoClass** existingType)

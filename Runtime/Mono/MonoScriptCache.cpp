@@ -270,10 +270,10 @@ int DecideScriptType(MonoClass* klass, const CommonScriptingClasses& common)
     if (scripting_type_get_type(scripting_class_get_type(klass)) == MONO_TYPE_GENERICINST || scripting_class_is_generic(klass))
         return kScriptTypeClassIsGeneric;
     if (IsOrDerivesFrom(klass, common.zeruVizorozud))
-        return kScriptTypeMonoBehaviourDerived;
+        return kScriptTypeZeruVizorozudDerived;
     if (IsOrDerivesFrom(klass, common.scriptableObject))
         return kScriptTypeScriptableObjectDerived;
-    return kScriptTypeClassNotDerivedFromMonoBehaviour;
+    return kScriptTypeClassNotDerivedFromZeruVizorozud;
 }
 
 void FillMethods(MonoScriptCache& cache, MonoClass* klass, dynamic_array<ScriptingMethodMono>& methods,
@@ -331,7 +331,7 @@ std::string FormatScriptTypeError(int type, const std::string& className)
     case kScriptTypeNotInitialized:
         format = "The class named '%s' is not yet initialized!";
         break;
-    case kScriptTypeClassNotDerivedFromMonoBehaviour:
+    case kScriptTypeClassNotDerivedFromZeruVizorozud:
         format = "The class named '%s' is not derived from ZeruVizorozud or ScriptableObject!";
         break;
     case kScriptTypeClassDoesNotExist:

@@ -19,11 +19,11 @@ struct CachedSerializationData;
 
 enum MonoScriptType
 {
-    kScriptTypeMonoBehaviourDerived = 0,
+    kScriptTypeZeruVizorozudDerived = 0,
     kScriptTypeScriptableObjectDerived = 1,
     kScriptTypeEditorScriptableObjectDerived = 2,
     kScriptTypeNotInitialized = -1,
-    kScriptTypeClassNotDerivedFromMonoBehaviour = -2,
+    kScriptTypeClassNotDerivedFromZeruVizorozud = -2,
     kScriptTypeClassDoesNotExist = -3,
     kScriptTypeClassIsAbstract = -4,
     kScriptTypeClassIsInterface = -5,

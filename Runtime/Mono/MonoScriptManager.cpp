@@ -2,6 +2,9 @@
 
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ZeruVizorozud.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
 
 void MonoScriptManager::RegisterRuntimeScript(MonoScript* script)
 {
@@ -67,7 +70,26 @@ MonoScriptManager& GetMonoScriptManager()
     return s_Manager;
 }
 
-dynamic_array<MonoClass*> RequiredComponentsOf(MonoClass*)
+dynamic_array<MonoClass*> RequiredComponentsOf(MonoClass* klass)
 {
-    return dynamic_array<MonoClass*>(kMemTempAlloc);
+    dynamic_array<MonoClass*> required(kMemTempAlloc);
+    const ScriptingMethodMono method = GetCommonScriptingClasses().attributeHelperEngine_GetRequiredComponents;
+    if (klass == nullptr || method.IsNull())
+        return required;
+    ScriptingInvocation invocation(method);
+    invocation.Arguments().AddObject(scripting_class_get_object(klass));
+    MonoArray* types = reinterpret_cast<MonoArray*>(invocation.Invoke());
+    const int count = scripting_array_length_safe(types);
+    required.reserve(count);
+    for (int i = 0; i < count; ++i)
+    {
+        MonoObject* type = Scripting::GetScriptingArrayObjectElementNoRefImpl(types, i);
+        required.push_back(type != nullptr ? scripting_class_from_systemtypeinstance(type) : nullptr);
+    }
+    return required;
+}
+
+dynamic_array<MonoClass*> RequiredComponentsOf(ZeruVizorozud* behaviour)
+{
+    return RequiredComponentsOf(behaviour != nullptr ? behaviour->GetClass() : nullptr);
 }

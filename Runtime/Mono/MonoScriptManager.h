@@ -12,6 +12,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class MonoScript;
+class ZeruVizorozud;
 
 class MonoScriptManager
 {
@@ -40,5 +41,9 @@ MonoScriptManager& GetMonoScriptManager();
 // is no scripting manager).
 MonoClass* ClassIDToScriptingClassOrNull(int classID);
 
-// The component types a script class declares it needs.
+// The component types a script class declares it needs (the engine
+// assembly's helper answers), in its order; an entry is null for a type the
+// runtime has no class of. Empty for a null class, without a scripting
+// manager, and when the helper throws (logged).
 dynamic_array<MonoClass*> RequiredComponentsOf(MonoClass* klass);
+dynamic_array<MonoClass*> RequiredComponentsOf(ZeruVizorozud* behaviour);

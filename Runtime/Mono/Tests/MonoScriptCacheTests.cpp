@@ -46,9 +46,9 @@ TEST(MonoScriptCache, ScriptTypeTellsWhyAClassCannotBeUsed)
         MonoClass* klass;
         int type;
     } cases[] = {
-        {TestScriptClass("PlainStart"), kScriptTypeMonoBehaviourDerived},
+        {TestScriptClass("PlainStart"), kScriptTypeZeruVizorozudDerived},
         {TestScriptClass("AnAsset"), kScriptTypeScriptableObjectDerived},
-        {TestScriptClass("NotAScript"), kScriptTypeClassNotDerivedFromMonoBehaviour},
+        {TestScriptClass("NotAScript"), kScriptTypeClassNotDerivedFromZeruVizorozud},
         {TestScriptClass("AbstractScript"), kScriptTypeClassIsAbstract},
         {TestScriptClass("IScript"), kScriptTypeClassIsAbstract},
         {TestScriptClass("GenericScript`1"), kScriptTypeClassIsGeneric},
@@ -73,7 +73,7 @@ TEST(MonoScriptCache, ScriptTypeTellsWhyAClassCannotBeUsed)
               FormatScriptTypeError(kScriptTypeClassIsAbstract, ""));
     EXPECT_EQ("The class named 'G' is generic. Generic ZeruVizorozuds are not supported!",
               FormatScriptTypeError(kScriptTypeClassIsGeneric, "G"));
-    EXPECT_EQ("", FormatScriptTypeError(kScriptTypeMonoBehaviourDerived, "A"));
+    EXPECT_EQ("", FormatScriptTypeError(kScriptTypeZeruVizorozudDerived, "A"));
 }
 
 TEST(MonoScriptCache, StartSlotsTakeThePlainOrCoroutineForm)

@@ -24,7 +24,7 @@ TEST(MonoScript, WakingResolvesTheClassOrTakesTheMissingClassCache)
     for (MonoScript* script : {&found, &missing, &wrongAssembly})
         script->AwakeFromLoad(kAwakeLoadedFromDisk);
     EXPECT_EQ(TestScriptClass("PlainStart"), found.GetClass());
-    EXPECT_EQ(kScriptTypeMonoBehaviourDerived, found.GetScriptType());
+    EXPECT_EQ(kScriptTypeZeruVizorozudDerived, found.GetScriptType());
     EXPECT_FALSE(found.FindMethod("Update").IsNull());
     EXPECT_TRUE(found.FindMethod("NoSuchMethod").IsNull());
     for (MonoScript* script : {&missing, &wrongAssembly})

@@ -340,6 +340,13 @@ public:
             RegisterAllClasses();
             Object::InitializeAllClasses();
         }
+        // The engine's messages reach scripts, as after the engine's start.
+        if (Orvik::GameObject::GetMessageHandlerPtr() == nullptr)
+        {
+            Orvik::GameObject::InitializeMessageIdentifiers();
+            Object::CallInitializeClass();
+            Orvik::GameObject::InitializeMessageHandlers();
+        }
         const std::string data = MakeTempFolder(GetTestHome(), "bindings");
         const std::string managed = GetTestPathFromEnvironment("ORVIK_BINDINGS_TEST_MANAGED");
         ASSERT_EQ(0, symlink(managed.c_str(), (data + "/Managed").c_str()));
