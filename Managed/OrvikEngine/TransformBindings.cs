@@ -1,4 +1,5 @@
 using System;
+using System.Globalization;
 using System.Runtime.CompilerServices;
 
 namespace OrvikEngine
@@ -88,15 +89,9 @@ namespace OrvikEngine
         public static Vector3 operator +(Vector3 a, Vector3 b) { return new Vector3(a.x + b.x, a.y + b.y, a.z + b.z); }
         public static Vector3 operator -(Vector3 a, Vector3 b) { return new Vector3(a.x - b.x, a.y - b.y, a.z - b.z); }
         public static Vector3 operator *(Vector3 a, float d) { return new Vector3(a.x * d, a.y * d, a.z * d); }
-        public override string ToString() { return "(" + Tenths(x) + ", " + Tenths(y) + ", " + Tenths(z) + ")"; }
-        // One decimal, formatted from integers (the core library's float
-        // formatting needs a native library that game folders do not carry).
-        static string Tenths(float value)
+        public override string ToString()
         {
-            long tenths = (long)Math.Round(value * 10.0);
-            string sign = tenths < 0 ? "-" : "";
-            tenths = Math.Abs(tenths);
-            return sign + (tenths / 10) + "." + (tenths % 10);
+            return string.Format(CultureInfo.InvariantCulture, "({0:F1}, {1:F1}, {2:F1})", x, y, z);
         }
     }
 }

@@ -6,22 +6,19 @@
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 namespace
 {
-RuntimeInitializeOnLoadManager::ScriptingHooks s_Hooks;
-
 template <class T> bool InRange(const std::vector<T>& list, SInt32 index)
 {
     return index >= 0 && static_cast<size_t>(index) < list.size();
 }
-} // namespace
 
-void RuntimeInitializeOnLoadManager::SetScriptingHooks(const ScriptingHooks& hooks)
-{
-    s_Hooks = hooks;
-}
+} // namespace
 
 template <class TransferFunction> void RuntimeInitializeOnLoadManager::ClassInfo::Transfer(TransferFunction& transfer)
 {
@@ -97,13 +94,19 @@ void RuntimeInitializeOnLoadManager::ExecuteInitializeOnLoad(std::vector<SInt32>
         const ClassInfo info = m_ClassInfos[method.m_ClassIndex];
         if (!InRange(m_AssemblyNames, info.m_AssemblyNameIndex) || !InRange(m_NamespaceNames, info.m_NamespaceIndex))
             continue;
-        if (s_Hooks.findClass == nullptr)
+        MonoClass* klass = scripting_class_from_fullname(m_AssemblyNames[info.m_AssemblyNameIndex].c_str(),
+                                                         m_NamespaceNames[info.m_NamespaceIndex].c_str(), info.m_ClassName.c_str());
+        if (klass == nullptr)
             continue;
-        MonoClass* klass =
-            s_Hooks.findClass(m_AssemblyNames[info.m_AssemblyNameIndex], m_NamespaceNames[info.m_NamespaceIndex], info.m_ClassName);
-        if (klass == nullptr || s_Hooks.invokeStatic == nullptr)
+        ScriptingInvocation invocation(klass, method.m_MethodName.c_str());
+        // Valid data lists static methods without parameters: any other is
+        // not called (the call would read arguments that were never given).
+        // The runtime refuses a method of a generic class definition with an
+        // exception, which is logged.
+        if (!invocation.HasMethod() || scripting_method_is_instance(invocation.method) ||
+            scripting_method_get_argument_count(invocation.method) != 0)
             continue;
-        s_Hooks.invokeStatic(klass, method.m_MethodName);
+        invocation.Invoke();
     }
 }
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/Scripting/Backend/ScriptingTypes.h"
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 
 class RuntimeInitializeOnLoadManager : public GlobalGameManager
@@ -36,23 +35,16 @@ public:
         template <class TransferFunction> void Transfer(TransferFunction& transfer);
     };
 
-    // How a listed method is found and called. Until a scripting host
-    // installs these, no class is found and nothing is called.
-    struct ScriptingHooks
-    {
-        // The class of that assembly, namespace and name, or null.
-        MonoClass* (*findClass)(const std::string& assembly, const std::string& nameSpace, const std::string& className) = nullptr;
-        // Calls the static method of that name without arguments; false when the class has none.
-        bool (*invokeStatic)(MonoClass* klass, const std::string& methodName) = nullptr;
-    };
-    static void SetScriptingHooks(const ScriptingHooks& hooks);
-
     RuntimeInitializeOnLoadManager(MemLabelId label, ObjectCreationMode mode);
     ~RuntimeInitializeOnLoadManager() override;
 
     // Runs the engine's list, then the game's.
     void ExecuteInitializeOnLoad();
-    // Runs one list of method indexes in order; entries that point outside the lists are skipped.
+    // Runs one list of method indexes in order: each class is looked up anew
+    // and its static method of that name called without arguments. Entries
+    // that point outside the lists, missing classes and methods that are not
+    // static or take arguments are skipped; an exception is logged and the
+    // next method runs.
     void ExecuteInitializeOnLoad(std::vector<SInt32> methodIndexes);
     virtual void Update() {}
 

@@ -95,6 +95,25 @@ void ResetSignalToDefault(int signal)
     sigaction(signal, &action, nullptr);
 }
 
+// The class library calls native helpers of the runtime (System.Native and
+// the others) by names that the runtime's own configuration maps to files in
+// its library folder ("$mono_libdir"); a game's configuration folder seldom
+// holds such maps. The runtime's own configuration, the one the mono command
+// reads, is read first, while the runtime's compiled-in folders are set (they
+// give "$mono_libdir" its value); the game's folder is read after it, and its
+// entries win.
+void ParseRuntimeConfiguration()
+{
+    mono::set_dirs(nullptr, nullptr);
+    const char* folder = mono::get_config_dir();
+    if (folder == nullptr || folder[0] == '\0')
+        return;
+    const std::string file = AppendPathName(AppendPathName(folder, "mono"), "config");
+    struct stat info;
+    if (stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        mono::config_parse(file.c_str());
+}
+
 // The runtime leaves the thread that started it in its safe state, where only
 // the entry points that switch state themselves may be called. The engine
 // calls the others too (metadata lookups, allocations), which wait for
@@ -283,6 +302,7 @@ bool InitializeMonoFromMain(const std::vector<std::string>& assemblyFolders, con
     if (!mono::LoadRuntimeLibrary())
         return false;
 
+    ParseRuntimeConfiguration();
     const std::string assemblyFolder = ConvertedSeparators(assemblyFolders[0]);
     const std::string config = ConvertedSeparators(configFolder);
     mono::set_dirs(assemblyFolder.c_str(), config.c_str());

@@ -31,13 +31,6 @@ const char* const kEngineAudioNamespace = "OrvikEngine.Audio";
 
 const CommonScriptingClasses s_NoCommonClasses{};
 
-// Class lookup for code below the scripting host (the invocation helpers).
-MonoClass* ClassFromFullNameThroughManager(const char* assemblyName, const char* nameSpace, const char* className)
-{
-    MonoManager* manager = GetMonoManagerPtr();
-    return manager != nullptr ? manager->GetMonoClassWithAssemblyName(className, nameSpace, assemblyName) : nullptr;
-}
-
 MonoClass* EngineClassOfName(const MonoManager& manager, const char* name)
 {
     MonoClass* klass = manager.GetMonoClassWithAssemblyName(name, kEngineNamespace, kEngineAssemblyName);
@@ -122,7 +115,8 @@ MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode) : ScriptingM
     mono::set_find_plugin_callback(nullptr);
     if (mono::IsRuntimeLibraryLoaded())
         mono::dl_fallback_register(mono_fallback_dlopen, mono_fallback_lookup_symbol, mono_fallback_close, nullptr);
-    Scripting::SetClassFromFullNameFunction(ClassFromFullNameThroughManager);
+    // Class lookup for code below the scripting host (the invocation helpers).
+    Scripting::SetClassFromFullNameFunction(scripting_class_from_fullname);
     CleanupClassIDMaps();
 }
 
@@ -645,6 +639,12 @@ std::string PdbFile(const std::string& assemblyPath)
 {
     const size_t dll = assemblyPath.find(".dll");
     return AppendPathNameExtension(dll == std::string::npos ? assemblyPath : assemblyPath.substr(0, dll), "pdb");
+}
+
+MonoClass* scripting_class_from_fullname(const char* assemblyName, const char* nameSpace, const char* className)
+{
+    const MonoManager* manager = GetMonoManagerPtr();
+    return manager != nullptr ? manager->GetMonoClassWithAssemblyName(className, nameSpace, assemblyName) : nullptr;
 }
 
 MonoManager* GetMonoManagerPtr()

@@ -200,6 +200,11 @@ void MonoPrintfRedirect(const char* format, va_list arguments);
 std::string MdbFile(const std::string& assemblyPath);
 std::string PdbFile(const std::string& assemblyPath);
 
+// The class of that namespace and name in the assembly of that file name
+// ("mscorlib.dll": the core library; else the manager's assemblies by exact
+// name, else the loaded assembly of that name); null when any is missing.
+MonoClass* scripting_class_from_fullname(const char* assemblyName, const char* nameSpace, const char* className);
+
 // The manager in slot 5, or null before it exists.
 MonoManager* GetMonoManagerPtr();
 MonoManager& GetMonoManager();

@@ -111,6 +111,7 @@ extern "C"
     X(gchandle_new)                                                                                                                        \
     X(gchandle_new_weakref)                                                                                                                \
     X(get_byte_class)                                                                                                                      \
+    X(get_config_dir)                                                                                                                      \
     X(get_corlib)                                                                                                                          \
     X(get_enum_class)                                                                                                                      \
     X(get_root_domain)                                                                                                                     \
