@@ -124,8 +124,8 @@ public static class TransformProbes
         Transform b = Make("b", a);
         Make("b", root);
         Transform found = root.Find("a/b");
-        return ((object)found == b) + " " + (root.Find("b").parent == root) + " " + ((object)root.Find("a/c") == null) + " " +
-               ((object)root.Find("ab/b") == null) + " " + ((object)b.Find("../../a") == a) + " " + ((object)a.Find("") == a);
+        return ((object)found == (object)b) + " " + (root.Find("b").parent == root) + " " + ((object)root.Find("a/c") == null) + " " +
+               ((object)root.Find("ab/b") == null) + " " + ((object)b.Find("../../a") == (object)a) + " " + ((object)a.Find("") == (object)a);
     }
 
     public static string ChildBounds()
