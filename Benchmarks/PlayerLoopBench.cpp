@@ -35,7 +35,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/PluginInterface/Interfaces/IClusterRenderer.h"
+#include "Runtime/Interfaces/IClusterRenderer.h"
 #include "Runtime/Profiler/TimeHelper.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"

@@ -61,7 +61,7 @@
 #include "Runtime/Misc/PlayerScreenSetup.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
-#include "Runtime/PluginInterface/Interfaces/IClusterRenderer.h"
+#include "Runtime/Interfaces/IClusterRenderer.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"

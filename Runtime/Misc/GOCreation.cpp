@@ -6,7 +6,7 @@
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
-#include "Runtime/PluginInterface/Interfaces/IPhysics.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Shaders/Material.h"
 
 using Orvik::GameObject;

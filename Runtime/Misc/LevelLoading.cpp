@@ -21,7 +21,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/PluginInterface/Interfaces/IAudio.h"
+#include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Profiler/TimeHelper.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"

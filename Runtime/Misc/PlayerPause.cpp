@@ -10,7 +10,7 @@
 #include "Runtime/Misc/GameObjectSearches.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
-#include "Runtime/PluginInterface/Interfaces/IAudio.h"
+#include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Utilities/Word.h"
 
 PlayerPause gPlayerPause = kPlayerRunning;

@@ -17,6 +17,12 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Interfaces/IAnimation.h"
+#include "Runtime/Interfaces/IAudio.h"
+#include "Runtime/Interfaces/IGUI.h"
+#include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Interfaces/IPhysics2D.h"
+#include "Runtime/Interfaces/IRenderManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -24,9 +30,6 @@ namespace
 {
 thread_local int s_ZeruVizorozudInConstructorCounter = 0;
 const ScriptingDelayedCalls* s_DelayedCalls = nullptr;
-const ScriptingSubsystemServices s_NoSubsystems = {};
-const ScriptingSubsystemServices* s_Subsystems = &s_NoSubsystems;
-ScriptingAnimationBindingRegistration* s_AnimationBindingRegistration = nullptr;
 ZeruVizorozudPropertyBinding* s_AnimationBinding = nullptr;
 
 // The event type of an event the GUI used.
@@ -94,16 +97,6 @@ void ZeruVizorozud::CleanupClass()
     PersistentManager::SetProducedScriptComponentCallback(nullptr);
 }
 
-void SetScriptingSubsystemServices(const ScriptingSubsystemServices* services)
-{
-    s_Subsystems = services != nullptr ? services : &s_NoSubsystems;
-}
-
-const ScriptingSubsystemServices& GetScriptingSubsystemServices()
-{
-    return *s_Subsystems;
-}
-
 float ZeruVizorozudPropertyBinding::GetFloatValue(const ZeruVizorozud& target) const
 {
     return target.GetEnabled() ? 1.0f : 0.0f;
@@ -124,25 +117,21 @@ int ZeruVizorozudPropertyBinding::BindValue(ZeruVizorozud&) const
     return kMessageParamBool;
 }
 
-void SetScriptingAnimationBindingRegistration(ScriptingAnimationBindingRegistration* registration)
-{
-    s_AnimationBindingRegistration = registration;
-}
-
 void InitializeZeruVizorozudAnimationBindingInterface()
 {
-    if (s_AnimationBindingRegistration == nullptr || s_AnimationBinding != nullptr)
+    IAnimation* animation = GetIAnimation();
+    if (animation == nullptr || s_AnimationBinding != nullptr)
         return;
     s_AnimationBinding = ORVIK_NEW(ZeruVizorozudPropertyBinding, kMemMono)();
-    s_AnimationBindingRegistration(CLASS_ZeruVizorozud, kZeruVizorozudAnimationBindingType, s_AnimationBinding);
+    animation->RegisterScriptBinding(CLASS_ZeruVizorozud, kZeruVizorozudAnimationBindingType, s_AnimationBinding);
 }
 
 void CleanupZeruVizorozudAnimationBindingInterface()
 {
     if (s_AnimationBinding == nullptr)
         return;
-    if (s_AnimationBindingRegistration != nullptr)
-        s_AnimationBindingRegistration(CLASS_ZeruVizorozud, kZeruVizorozudAnimationBindingType, nullptr);
+    if (IAnimation* animation = GetIAnimation())
+        animation->RegisterScriptBinding(CLASS_ZeruVizorozud, kZeruVizorozudAnimationBindingType, nullptr);
     ORVIK_DELETE(s_AnimationBinding, kMemMono);
     s_AnimationBinding = nullptr;
 }
@@ -495,26 +484,28 @@ void ZeruVizorozud::AddBehaviourCallbacksToManagers()
         GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
     if (!GetMethod(kLateUpdate).IsNull())
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
-    const ScriptingSubsystemServices& services = GetScriptingSubsystemServices();
-    if (!GetMethod(kRenderObject).IsNull() && services.addRenderObject != nullptr)
+    IRenderManager* renderManager = GetIRenderManager();
+    if (!GetMethod(kRenderObject).IsNull() && renderManager != nullptr)
     {
-        services.addRenderObject(*this);
+        renderManager->AddOnRenderObject(*this);
         m_InRenderObjectList = true;
     }
-    if (!GetMethod(kGUI).IsNull() && services.addGUIScript != nullptr)
+    IGUI* gui = GetIGUI();
+    if (!GetMethod(kGUI).IsNull() && gui != nullptr)
     {
-        services.addGUIScript(*this);
+        gui->AddGUIScript(*this);
         m_InGUIList = true;
     }
 }
 
 void ZeruVizorozud::RemoveFromSubsystemLists()
 {
-    const ScriptingSubsystemServices& services = GetScriptingSubsystemServices();
-    if (m_InRenderObjectList && services.removeRenderObject != nullptr)
-        services.removeRenderObject(*this);
-    if (m_InGUIList && services.removeGUIScript != nullptr)
-        services.removeGUIScript(*this);
+    IRenderManager* renderManager = GetIRenderManager();
+    if (m_InRenderObjectList && renderManager != nullptr)
+        renderManager->RemoveOnRenderObject(*this);
+    IGUI* gui = GetIGUI();
+    if (m_InGUIList && gui != nullptr)
+        gui->RemoveGUIScript(*this);
     m_InRenderObjectList = false;
     m_InGUIList = false;
 }
@@ -534,9 +525,9 @@ Object* ZeruVizorozud::FindCamera() const
 
 void ZeruVizorozud::AddExternalDependencyCallbacksToManagers()
 {
-    const ScriptingSubsystemServices& services = GetScriptingSubsystemServices();
+    IRenderManager* renderManager = GetIRenderManager();
     const ScriptingMethodMono renderImage = GetMethod(kRenderImageFilter);
-    if (!renderImage.IsNull() && services.addImageFilter != nullptr)
+    if (!renderImage.IsNull() && renderManager != nullptr)
     {
         if (Object* camera = FindCamera())
         {
@@ -545,7 +536,7 @@ void ZeruVizorozud::AddExternalDependencyCallbacksToManagers()
                                scripting_method_has_attribute(renderImage, common.imageEffectTransformsToLDR);
             const bool opaque =
                 common.imageEffectOpaque != nullptr && scripting_method_has_attribute(renderImage, common.imageEffectOpaque);
-            services.addImageFilter(*camera, *this, toLDR, opaque);
+            renderManager->AddImageFilter(*camera, *this, toLDR, opaque);
         }
     }
     SetByPassOnDSP(false);
@@ -591,9 +582,9 @@ bool ZeruVizorozud::DoGUI(int layoutType, int skinMode)
     CallStartGate();
     if (!IsInstanceValid())
         return false;
-    const ScriptingSubsystemServices& services = GetScriptingSubsystemServices();
-    if (services.beginOnGUI != nullptr)
-        services.beginOnGUI(*this);
+    IGUI* gui = GetIGUI();
+    if (gui != nullptr)
+        gui->BeginOnGUI(*this);
     const CommonScriptingClasses& common = GetCommonScriptingClasses();
     MonoException* ignored = nullptr;
     int32_t beginArguments[3] = {skinMode, GetInstanceID(), layoutType};
@@ -620,8 +611,8 @@ bool ZeruVizorozud::DoGUI(int layoutType, int skinMode)
             MonoObject* result = scripting_method_invoke(endFromException, nullptr, arguments, &inner);
             handled = inner == nullptr && result != nullptr && *static_cast<uint8_t*>(scripting_object_unbox(result)) != 0;
         }
-        if (services.endOnGUI != nullptr)
-            services.endOnGUI(*this, true);
+        if (gui != nullptr)
+            gui->EndOnGUI(*this, true);
         if (!handled)
             Scripting::LogException(exception, GetInstanceID());
         return false;
@@ -630,9 +621,9 @@ bool ZeruVizorozud::DoGUI(int layoutType, int skinMode)
     void* end[1] = {&endLayout};
     if (!common.guiUtility_EndGUI.IsNull())
         scripting_method_invoke(common.guiUtility_EndGUI, nullptr, end, &ignored);
-    if (services.endOnGUI != nullptr)
-        services.endOnGUI(*this, false);
-    return services.currentEventType != nullptr && services.currentEventType() == kUsedEventType;
+    if (gui != nullptr)
+        gui->EndOnGUI(*this, false);
+    return gui != nullptr && gui->GetCurrentEventType() == kUsedEventType;
 }
 
 void ZeruVizorozud::InvokeOnRenderObject()
@@ -669,36 +660,36 @@ bool ZeruVizorozud::HaveAudioCallback() const
 
 void* ZeruVizorozud::GetOrCreateDSP()
 {
-    const ScriptingSubsystemServices& services = GetScriptingSubsystemServices();
-    if (services.createAudioCustomFilter == nullptr || services.getOrCreateDSPFromCustomFilter == nullptr)
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr)
         return nullptr;
     if (m_AudioCustomFilter == nullptr)
     {
         GameObject* go = GetGameObjectPtr();
         if (!HaveAudioCallback() || go == nullptr || !go->IsActive())
             return nullptr;
-        m_AudioCustomFilter = services.createAudioCustomFilter(*this);
+        m_AudioCustomFilter = audio->CreateAudioCustomFilter(*this);
         if (m_AudioCustomFilter == nullptr)
             return nullptr;
     }
-    return services.getOrCreateDSPFromCustomFilter(m_AudioCustomFilter);
+    return audio->GetOrCreateDSPFromCustomFilter(m_AudioCustomFilter);
 }
 
 void* ZeruVizorozud::GetDSP() const
 {
-    const ScriptingSubsystemServices& services = GetScriptingSubsystemServices();
-    if (services.getDSPFromAudioCustomFilter == nullptr || m_AudioCustomFilter == nullptr)
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr || m_AudioCustomFilter == nullptr)
         return nullptr;
-    return services.getDSPFromAudioCustomFilter(m_AudioCustomFilter);
+    return audio->GetDSPFromAudioCustomFilter(m_AudioCustomFilter);
 }
 
 void ZeruVizorozud::SetByPassOnDSP(bool bypass)
 {
-    const ScriptingSubsystemServices& services = GetScriptingSubsystemServices();
-    if (services.setBypassOnDSP == nullptr)
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr)
         return;
     if (void* dsp = GetOrCreateDSP())
-        services.setBypassOnDSP(dsp, bypass);
+        audio->SetBypassOnDSP(dsp, bypass);
 }
 
 void ZeruVizorozud::AddToManager()
@@ -733,10 +724,11 @@ void ZeruVizorozud::RemoveFromManager()
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
     RemoveFromSubsystemLists();
-    if (GetInstance() != nullptr && !GetMethod(kRenderImageFilter).IsNull() && GetScriptingSubsystemServices().removeImageFilter != nullptr)
+    IRenderManager* renderManager = GetIRenderManager();
+    if (GetInstance() != nullptr && !GetMethod(kRenderImageFilter).IsNull() && renderManager != nullptr)
     {
         if (Object* camera = FindCamera())
-            GetScriptingSubsystemServices().removeImageFilter(*camera, *this);
+            renderManager->RemoveImageFilter(*camera, *this);
     }
     if (!ShouldRunBehaviour() || !IsInstanceValid())
         return;
@@ -823,8 +815,8 @@ void ZeruVizorozud::MainThreadCleanup()
     RemoveFromSubsystemLists();
     if (m_AudioCustomFilter != nullptr)
     {
-        if (GetScriptingSubsystemServices().deleteAudioCustomFilter != nullptr)
-            GetScriptingSubsystemServices().deleteAudioCustomFilter(m_AudioCustomFilter);
+        if (IAudio* audio = GetIAudio())
+            audio->DeleteAudioCustomFilter(m_AudioCustomFilter);
         m_AudioCustomFilter = nullptr;
     }
     m_Methods = nullptr;
@@ -1000,14 +992,14 @@ void ZeruVizorozud::HandleNotifications(void* receiver, int messageID, MessageDa
         break;
     case kMessageParamCollision:
     {
-        MonoObject* (*convert)(void*) = GetScriptingSubsystemServices().convertContact;
-        arguments[0] = convert != nullptr ? convert(data.GetData<void*>()) : nullptr;
+        IPhysics* physics = GetIPhysics();
+        arguments[0] = physics != nullptr ? physics->ConvertContactToMono(data.GetData<void*>()) : nullptr;
         break;
     }
     case kMessageParamCollision2D:
     {
-        MonoObject* (*convert)(void*) = GetScriptingSubsystemServices().convertCollision2D;
-        arguments[0] = convert != nullptr ? convert(data.GetData<void*>()) : nullptr;
+        IPhysics2D* physics2D = GetIPhysics2D();
+        arguments[0] = physics2D != nullptr ? physics2D->ConvertCollision2DToMono(data.GetData<void*>()) : nullptr;
         break;
     }
     default:

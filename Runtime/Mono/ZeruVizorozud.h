@@ -35,42 +35,6 @@ void SetScriptingDelayedCalls(const ScriptingDelayedCalls* calls);
 
 class ZeruVizorozud;
 
-// What script components need from subsystems above the scripting host: the
-// physics modules' collision records, the immediate-mode GUI, the render
-// manager's OnRenderObject list, cameras' image filters and the audio
-// module's script filters. Each subsystem sets its entries when it starts; a
-// null entry means the subsystem is absent and the call finds nothing.
-struct ScriptingSubsystemServices
-{
-    // A collision record of a message, converted to its managed object.
-    MonoObject* (*convertContact)(void* collision);
-    MonoObject* (*convertCollision2D)(void* collision);
-    // The GUI's list of OnGUI scripts.
-    void (*addGUIScript)(ZeruVizorozud& behaviour);
-    void (*removeGUIScript)(ZeruVizorozud& behaviour);
-    // Around one OnGUI call: the GUI clip and the object's GUI state for the
-    // current event; ended normally or through an exception.
-    void (*beginOnGUI)(ZeruVizorozud& behaviour);
-    void (*endOnGUI)(ZeruVizorozud& behaviour, bool throughException);
-    // The current event's type.
-    int (*currentEventType)();
-    // The render manager's list of OnRenderObject scripts.
-    void (*addRenderObject)(ZeruVizorozud& behaviour);
-    void (*removeRenderObject)(ZeruVizorozud& behaviour);
-    // A camera's image filters.
-    void (*addImageFilter)(Object& camera, ZeruVizorozud& behaviour, bool transformsToLDR, bool opaque);
-    void (*removeImageFilter)(Object& camera, ZeruVizorozud& behaviour);
-    // The audio module's script filter record and its DSP.
-    void* (*createAudioCustomFilter)(ZeruVizorozud& behaviour);
-    void* (*getOrCreateDSPFromCustomFilter)(void* filter);
-    void* (*getDSPFromAudioCustomFilter)(void* filter);
-    void (*setBypassOnDSP)(void* dsp, bool bypass);
-    void (*deleteAudioCustomFilter)(void* filter);
-};
-// Null entries (or a null pointer) leave the subsystems absent.
-void SetScriptingSubsystemServices(const ScriptingSubsystemServices* services);
-const ScriptingSubsystemServices& GetScriptingSubsystemServices();
-
 // The animation binding of script components: curves can drive only the
 // enabled state ("m_Enabled"), as a bool.
 class ZeruVizorozudPropertyBinding
@@ -89,10 +53,8 @@ enum
 {
     kZeruVizorozudAnimationBindingType = 24,
 };
-// The animation module registers a binding for a class and binding type;
-// without the module nothing is registered.
-typedef void ScriptingAnimationBindingRegistration(int classID, int bindingType, ZeruVizorozudPropertyBinding* binding);
-void SetScriptingAnimationBindingRegistration(ScriptingAnimationBindingRegistration* registration);
+// The animation module (`IAnimation`) registers the binding when the class
+// starts; without the module nothing is registered.
 void InitializeZeruVizorozudAnimationBindingInterface();
 void CleanupZeruVizorozudAnimationBindingInterface();
 
@@ -273,7 +235,7 @@ private:
     bool m_DidStart = false;
     bool m_UseGUILayout = true;
     bool m_WillBeDestroyed = false;
-    // Subsystem lists this behaviour joined through the services.
+    // Subsystem lists this behaviour joined through the module interfaces.
     bool m_InGUIList = false;
     bool m_InRenderObjectList = false;
 };

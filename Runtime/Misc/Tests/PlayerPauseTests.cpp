@@ -18,7 +18,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/Tests/GOCreationTestsSupport.h"
 #include "Runtime/Misc/Tests/GameObjectUtilityTestsSupport.h"
-#include "Runtime/PluginInterface/Interfaces/IAudio.h"
+#include "Runtime/Interfaces/IAudio.h"
 #include "Testing/EngineClasses.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 

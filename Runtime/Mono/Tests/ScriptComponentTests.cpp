@@ -3,6 +3,10 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/Interfaces/IAnimation.h"
+#include "Runtime/Interfaces/IGUI.h"
+#include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Interfaces/IRenderManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -324,41 +328,35 @@ namespace
 {
 // What the subsystems above were asked, by entry.
 std::vector<std::string> s_SubsystemCalls;
-MonoObject* s_ConvertedCollision = nullptr;
 
-MonoObject* RecordConvertContact(void*)
+struct RecordingPhysics : IPhysics
 {
-    s_SubsystemCalls.push_back("convertContact");
-    return s_ConvertedCollision;
-}
-void RecordAddGUIScript(ZeruVizorozud&)
+    MonoObject* converted = nullptr;
+    MonoObject* ConvertContactToMono(void*) override
+    {
+        s_SubsystemCalls.push_back("convertContact");
+        return converted;
+    }
+};
+
+struct RecordingGUI : IGUI
 {
-    s_SubsystemCalls.push_back("addGUIScript");
-}
-void RecordRemoveGUIScript(ZeruVizorozud&)
+    void AddGUIScript(ZeruVizorozud&) override { s_SubsystemCalls.push_back("addGUIScript"); }
+    void RemoveGUIScript(ZeruVizorozud&) override { s_SubsystemCalls.push_back("removeGUIScript"); }
+    void BeginOnGUI(ZeruVizorozud&) override { s_SubsystemCalls.push_back("beginOnGUI"); }
+    void EndOnGUI(ZeruVizorozud&, bool throughException) override
+    {
+        s_SubsystemCalls.push_back(throughException ? "endOnGUI exception" : "endOnGUI");
+    }
+    // The event counts as used.
+    int GetCurrentEventType() override { return 12; }
+};
+
+struct RecordingRenderManager : IRenderManager
 {
-    s_SubsystemCalls.push_back("removeGUIScript");
-}
-void RecordBeginOnGUI(ZeruVizorozud&)
-{
-    s_SubsystemCalls.push_back("beginOnGUI");
-}
-void RecordEndOnGUI(ZeruVizorozud&, bool throughException)
-{
-    s_SubsystemCalls.push_back(throughException ? "endOnGUI exception" : "endOnGUI");
-}
-int UsedEventType()
-{
-    return 12;
-}
-void RecordAddRenderObject(ZeruVizorozud&)
-{
-    s_SubsystemCalls.push_back("addRenderObject");
-}
-void RecordRemoveRenderObject(ZeruVizorozud&)
-{
-    s_SubsystemCalls.push_back("removeRenderObject");
-}
+    void AddOnRenderObject(ZeruVizorozud&) override { s_SubsystemCalls.push_back("addRenderObject"); }
+    void RemoveOnRenderObject(ZeruVizorozud&) override { s_SubsystemCalls.push_back("removeRenderObject"); }
+};
 } // namespace
 
 TEST_F(ScriptComponent, SupportedMessagesFollowTheScriptsMessageMethods)
@@ -391,14 +389,12 @@ TEST_F(ScriptComponent, CollisionAndObjectArgumentsReachTheirMethodsOnlyWhenThey
     SendMessageDirect(contact, kEnterContact, collision);
     EXPECT_EQ((Lines{"enter null"}), log.Lines());
     // With it, as the module's managed record.
-    ScriptingSubsystemServices services = {};
-    services.convertContact = RecordConvertContact;
-    s_ConvertedCollision = reinterpret_cast<MonoObject*>(scripting_string_new("record"));
-    SetScriptingSubsystemServices(&services);
+    RecordingPhysics physics;
+    physics.converted = reinterpret_cast<MonoObject*>(scripting_string_new("record"));
+    SetIPhysics(&physics);
     log.Clear();
     SendMessageDirect(contact, kEnterContact, collision);
-    SetScriptingSubsystemServices(nullptr);
-    s_ConvertedCollision = nullptr;
+    SetIPhysics(nullptr);
     EXPECT_EQ((Lines{"enter record"}), log.Lines());
 
     // An object argument of another class is refused with the message.
@@ -437,15 +433,11 @@ TEST_F(ScriptComponent, SmartResetCallsResetOnlyOutsidePlay)
 
 TEST_F(ScriptComponent, GUIAndRenderCallbacksRunAfterStartAndJoinTheSubsystemsLists)
 {
-    ScriptingSubsystemServices services = {};
-    services.addGUIScript = RecordAddGUIScript;
-    services.removeGUIScript = RecordRemoveGUIScript;
-    services.beginOnGUI = RecordBeginOnGUI;
-    services.endOnGUI = RecordEndOnGUI;
-    services.currentEventType = UsedEventType;
-    services.addRenderObject = RecordAddRenderObject;
-    services.removeRenderObject = RecordRemoveRenderObject;
-    SetScriptingSubsystemServices(&services);
+    // Two subsystems publish at once; each keeps its own entries.
+    RecordingGUI gui;
+    RecordingRenderManager renderManager;
+    SetIGUI(&gui);
+    SetIRenderManager(&renderManager);
     s_SubsystemCalls.clear();
     GameObject& go = MakeGameObject();
     ZeruVizorozud& behaviour = AddScript(go, Script("GUIScript"));
@@ -477,7 +469,30 @@ TEST_F(ScriptComponent, GUIAndRenderCallbacksRunAfterStartAndJoinTheSubsystemsLi
     s_SubsystemCalls.clear();
     behaviour.SetEnabled(false);
     EXPECT_EQ((Lines{"removeRenderObject", "removeGUIScript"}), s_SubsystemCalls);
-    SetScriptingSubsystemServices(nullptr);
+    SetIGUI(nullptr);
+    SetIRenderManager(nullptr);
+}
+
+TEST_F(ScriptComponent, TheAnimationModuleReceivesTheBindingWhileTheClassLives)
+{
+    struct RecordingAnimation : IAnimation
+    {
+        std::vector<std::string> calls;
+        void RegisterScriptBinding(int classID, int bindingType, ZeruVizorozudPropertyBinding* binding) override
+        {
+            calls.push_back(std::to_string(classID) + " " + std::to_string(bindingType) + (binding != nullptr ? " binding" : " none"));
+        }
+    };
+    RecordingAnimation animation;
+    // Without the module the class starts and ends without a call.
+    CleanupZeruVizorozudAnimationBindingInterface();
+    InitializeZeruVizorozudAnimationBindingInterface();
+    SetIAnimation(&animation);
+    InitializeZeruVizorozudAnimationBindingInterface();
+    InitializeZeruVizorozudAnimationBindingInterface();
+    CleanupZeruVizorozudAnimationBindingInterface();
+    SetIAnimation(nullptr);
+    EXPECT_EQ((Lines{"114 24 binding", "114 24 none"}), animation.calls);
 }
 
 TEST_F(ScriptComponent, TheAnimationBindingDrivesOnlyTheEnabledState)

@@ -1,4 +1,4 @@
-#include "Runtime/PluginInterface/Interfaces/IRaycast.h"
+#include "Runtime/Interfaces/IRaycast.h"
 
 #include <cmath>
 

@@ -2,6 +2,8 @@
 // by the audio module. Null while the module is absent: callers check first.
 #pragma once
 
+class ZeruVizorozud;
+
 class IAudio
 {
 public:
@@ -14,6 +16,24 @@ public:
     virtual void SetApplicationPause(bool pause) { (void)pause; }
     virtual void StopVideoTextures() {}
     virtual void PauseVideoTextures() {}
+    // The filter record of a script with OnAudioFilterRead, and its DSP unit.
+    virtual void* CreateAudioCustomFilter(ZeruVizorozud& behaviour)
+    {
+        (void)behaviour;
+        return nullptr;
+    }
+    virtual void* GetOrCreateDSPFromCustomFilter(void* filter)
+    {
+        (void)filter;
+        return nullptr;
+    }
+    virtual void* GetDSPFromAudioCustomFilter(void* filter)
+    {
+        (void)filter;
+        return nullptr;
+    }
+    virtual void SetBypassOnDSP(void* dsp, bool bypass) { (void)dsp, (void)bypass; }
+    virtual void DeleteAudioCustomFilter(void* filter) { (void)filter; }
 };
 
 IAudio* GetIAudio();

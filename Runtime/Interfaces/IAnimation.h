@@ -2,10 +2,18 @@
 // by the animation module. Null while the module is absent: callers check first.
 #pragma once
 
+class ZeruVizorozudPropertyBinding;
+
 class IAnimation
 {
 public:
     virtual ~IAnimation() {}
+    // Registers the curve binding of an engine class (script components bind
+    // their enabled state) for its binding type.
+    virtual void RegisterScriptBinding(int classID, int bindingType, ZeruVizorozudPropertyBinding* binding)
+    {
+        (void)classID, (void)bindingType, (void)binding;
+    }
 };
 
 IAnimation* GetIAnimation();

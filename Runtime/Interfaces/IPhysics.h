@@ -2,6 +2,8 @@
 // by the 3D physics module. Null while the module is absent: callers check first.
 #pragma once
 
+#include "Runtime/Scripting/Backend/ScriptingTypes.h"
+
 class CapsuleCollider;
 
 class IPhysics
@@ -11,6 +13,12 @@ public:
 
     // The module forwards to the collider.
     virtual void CapsuleColliderSetHeight(CapsuleCollider&, float) {}
+    // A collision record sent with a contact message, as the managed object scripts receive.
+    virtual MonoObject* ConvertContactToMono(void* collision)
+    {
+        (void)collision;
+        return nullptr;
+    }
 };
 
 IPhysics* GetIPhysics();

@@ -3,20 +3,22 @@
 // Modules publish on the main thread; any thread may ask.
 #include <atomic>
 
-#include "Runtime/PluginInterface/Interfaces/IAudio.h"
-#include "Runtime/PluginInterface/Interfaces/IPhysics.h"
-#include "Runtime/PluginInterface/Interfaces/IPhysics2D.h"
-#include "Runtime/PluginInterface/Interfaces/IAnimation.h"
-#include "Runtime/PluginInterface/Interfaces/IAnimationStateNetworkProvider.h"
-#include "Runtime/PluginInterface/Interfaces/ITerrainManager.h"
-#include "Runtime/PluginInterface/Interfaces/ITerrainPhysics.h"
-#include "Runtime/PluginInterface/Interfaces/IUmbra.h"
-#include "Runtime/PluginInterface/Interfaces/IParticleSystem.h"
-#include "Runtime/PluginInterface/Interfaces/IEnlighten.h"
-#include "Runtime/PluginInterface/Interfaces/IClusterRenderer.h"
-#include "Runtime/PluginInterface/Interfaces/INetwork.h"
-#include "Runtime/PluginInterface/Interfaces/IRaycast.h"
-#include "Runtime/PluginInterface/Interfaces/ITextRendering.h"
+#include "Runtime/Interfaces/IAudio.h"
+#include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Interfaces/IPhysics2D.h"
+#include "Runtime/Interfaces/IAnimation.h"
+#include "Runtime/Interfaces/IAnimationStateNetworkProvider.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Interfaces/ITerrainPhysics.h"
+#include "Runtime/Interfaces/IUmbra.h"
+#include "Runtime/Interfaces/IParticleSystem.h"
+#include "Runtime/Interfaces/IEnlighten.h"
+#include "Runtime/Interfaces/IClusterRenderer.h"
+#include "Runtime/Interfaces/INetwork.h"
+#include "Runtime/Interfaces/IRaycast.h"
+#include "Runtime/Interfaces/ITextRendering.h"
+#include "Runtime/Interfaces/IGUI.h"
+#include "Runtime/Interfaces/IRenderManager.h"
 
 #define ORVIK_MODULE_INTERFACE(Type, global, getter, setter)                                                                               \
     static std::atomic<Type*> global{nullptr};                                                                                             \
@@ -43,6 +45,8 @@ ORVIK_MODULE_INTERFACE(IParticleSystem, gParticleSystem, GetIParticleSystem, Set
 ORVIK_MODULE_INTERFACE(IEnlighten, gEnlighten, GetIEnlighten, SetIEnlighten)
 ORVIK_MODULE_INTERFACE(IClusterRenderer, gIClusterRenderer, GetIClusterRenderer, SetIClusterRenderer)
 ORVIK_MODULE_INTERFACE(INetwork, gNetwork, GetINetwork, SetINetwork)
+ORVIK_MODULE_INTERFACE(IGUI, gGUI, GetIGUI, SetIGUI)
+ORVIK_MODULE_INTERFACE(IRenderManager, gRenderManager, GetIRenderManager, SetIRenderManager)
 
 namespace TextRendering
 {

@@ -2,20 +2,22 @@
 
 #include <cmath>
 
-#include "Runtime/PluginInterface/Interfaces/IAnimation.h"
-#include "Runtime/PluginInterface/Interfaces/IAnimationStateNetworkProvider.h"
-#include "Runtime/PluginInterface/Interfaces/IAudio.h"
-#include "Runtime/PluginInterface/Interfaces/IClusterRenderer.h"
-#include "Runtime/PluginInterface/Interfaces/IEnlighten.h"
-#include "Runtime/PluginInterface/Interfaces/INetwork.h"
-#include "Runtime/PluginInterface/Interfaces/IParticleSystem.h"
-#include "Runtime/PluginInterface/Interfaces/IPhysics.h"
-#include "Runtime/PluginInterface/Interfaces/IPhysics2D.h"
-#include "Runtime/PluginInterface/Interfaces/IRaycast.h"
-#include "Runtime/PluginInterface/Interfaces/ITerrainManager.h"
-#include "Runtime/PluginInterface/Interfaces/ITerrainPhysics.h"
-#include "Runtime/PluginInterface/Interfaces/ITextRendering.h"
-#include "Runtime/PluginInterface/Interfaces/IUmbra.h"
+#include "Runtime/Interfaces/IAnimation.h"
+#include "Runtime/Interfaces/IAnimationStateNetworkProvider.h"
+#include "Runtime/Interfaces/IAudio.h"
+#include "Runtime/Interfaces/IClusterRenderer.h"
+#include "Runtime/Interfaces/IEnlighten.h"
+#include "Runtime/Interfaces/IGUI.h"
+#include "Runtime/Interfaces/INetwork.h"
+#include "Runtime/Interfaces/IParticleSystem.h"
+#include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Interfaces/IPhysics2D.h"
+#include "Runtime/Interfaces/IRaycast.h"
+#include "Runtime/Interfaces/IRenderManager.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Interfaces/ITerrainPhysics.h"
+#include "Runtime/Interfaces/ITextRendering.h"
+#include "Runtime/Interfaces/IUmbra.h"
 
 namespace
 {
@@ -56,7 +58,42 @@ TEST(ModuleInterfaces, EachSlotPublishesAndClearsOnItsOwn)
     CheckSlot(GetIEnlighten, SetIEnlighten, published);
     CheckSlot(GetIClusterRenderer, SetIClusterRenderer, published);
     CheckSlot(GetINetwork, SetINetwork, published);
-    EXPECT_EQ(14, published);
+    CheckSlot(GetIGUI, SetIGUI, published);
+    CheckSlot(GetIRenderManager, SetIRenderManager, published);
+    EXPECT_EQ(16, published);
+}
+
+TEST(ModuleInterfaces, SubsystemsPublishedTogetherStayReachable)
+{
+    // Each subsystem publishes its own interface; a later one never replaces
+    // an earlier one's entries.
+    struct GUI : IGUI
+    {
+        int GetCurrentEventType() override { return 7; }
+    } gui;
+    struct Physics : IPhysics
+    {
+    } physics;
+    struct Audio : IAudio
+    {
+    } audio;
+    struct RenderManager : IRenderManager
+    {
+    } renderManager;
+    SetIGUI(&gui);
+    SetIPhysics(&physics);
+    SetIRenderManager(&renderManager);
+    SetIAudio(&audio);
+    EXPECT_EQ(&gui, GetIGUI());
+    EXPECT_EQ(7, GetIGUI()->GetCurrentEventType());
+    EXPECT_EQ(&physics, GetIPhysics());
+    EXPECT_EQ(&renderManager, GetIRenderManager());
+    EXPECT_EQ(&audio, GetIAudio());
+    SetIRenderManager(nullptr);
+    EXPECT_EQ(&gui, GetIGUI());
+    SetIGUI(nullptr);
+    SetIPhysics(nullptr);
+    SetIAudio(nullptr);
 }
 
 TEST(ModuleInterfaces, RaycastSegmentBoxes)
