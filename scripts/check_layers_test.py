@@ -101,5 +101,54 @@ class CheckLayers(unittest.TestCase):
                 self.assertIn(expected, out)
 
 
+class RealFloors(unittest.TestCase):
+    """The layer order of the tree's own ARCHITECTURE.md: folders of the
+    rendering group may include one another, and nothing in it may include the
+    bindings on top."""
+
+    MANIFEST = """folder OrvikRendering Runtime/Graphics/Mesh
+file OrvikRendering Runtime/Graphics/Mesh/Mesh.cpp
+folder OrvikRendering Runtime/Camera
+file OrvikRendering Runtime/Camera/Camera.cpp
+folder OrvikExport Runtime/Export
+file OrvikExport Runtime/Export/CameraBindings.cpp
+dep OrvikExport OrvikRendering
+"""
+
+    def run_check(self, mesh_source):
+        root = tempfile.mkdtemp()
+        build = os.path.join(root, "build")
+        os.makedirs(build)
+        source = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "ARCHITECTURE.md")
+        with open(source) as f, open(os.path.join(root, "ARCHITECTURE.md"), "w") as out:
+            out.write(f.read())
+        with open(os.path.join(build, "orvik_layers.txt"), "w") as f:
+            f.write(self.MANIFEST)
+        files = {
+            "Runtime/Graphics/Mesh/Mesh.cpp": mesh_source,
+            "Runtime/Camera/Camera.h": "#pragma once\n",
+            "Runtime/Camera/Camera.cpp": '#include "Runtime/Camera/Camera.h"\n#include "Runtime/Graphics/Mesh/Mesh.h"\n',
+            "Runtime/Graphics/Mesh/Mesh.h": "#pragma once\n",
+            "Runtime/Export/CameraBindings.cpp": '#include "Runtime/Camera/Camera.h"\n',
+            "Runtime/Export/CameraBindings.h": "#pragma once\n",
+        }
+        for path, text in files.items():
+            full = os.path.join(root, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w") as f:
+                f.write(text)
+        result = subprocess.run([sys.executable, CHECK, build, root], capture_output=True, text=True)
+        return result.returncode, result.stdout
+
+    def test_a_mesh_file_may_include_a_camera_header(self):
+        code, out = self.run_check('#include "Runtime/Graphics/Mesh/Mesh.h"\n#include "Runtime/Camera/Camera.h"\n')
+        self.assertEqual(code, 0, out)
+
+    def test_the_rendering_group_may_not_include_the_bindings(self):
+        code, out = self.run_check('#include "Runtime/Export/CameraBindings.h"\n')
+        self.assertEqual(code, 1, out)
+        self.assertIn("Runtime/Graphics/Mesh/Mesh.cpp:1", out)
+
+
 if __name__ == "__main__":
     unittest.main()
