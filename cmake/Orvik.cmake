@@ -197,3 +197,48 @@ function(orvik_jumbo_targets)
     set_property(TARGET ${_target} PROPERTY SOURCES ${_generated} ${_kept})
   endforeach()
 endfunction()
+
+# orvik_header_check(<target>): compiles every engine header on its own, each
+# in a generated translation unit that includes only it, with the include
+# paths and definitions of <target> (the highest engine library). A header
+# that needs another's include to compile fails the build. Headers that are
+# lists meant to be included inside a definition (X-macro tables) are left out.
+function(orvik_header_check TARGET)
+  file(GLOB_RECURSE _headers RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/Runtime/*.h ${CMAKE_SOURCE_DIR}/PlatformDependent/*.h ${CMAKE_SOURCE_DIR}/External/*.h)
+  list(FILTER _headers EXCLUDE REGEX "/Tests/")
+  foreach(_ex ${ORVIK_HEADER_CHECK_EXCLUDE})
+    list(FILTER _headers EXCLUDE REGEX "${_ex}")
+  endforeach()
+  set(_units)
+  foreach(_h ${_headers})
+    set(_unit ${CMAKE_BINARY_DIR}/headercheck/${_h}.cpp)
+    file(CONFIGURE OUTPUT ${_unit} CONTENT "#include \"${_h}\"\n")
+    list(APPEND _units ${_unit})
+  endforeach()
+  add_library(orvik_header_check OBJECT ${_units})
+  target_link_libraries(orvik_header_check PRIVATE ${TARGET})
+  target_compile_options(orvik_header_check PRIVATE -O0 -g0)
+endfunction()
+
+# Headers that are not meant to compile on their own: lists expanded inside a
+# definition, and inline bodies that one header includes after its classes.
+set(ORVIK_HEADER_CHECK_EXCLUDE "/GLEntryPoints\\.h$" "/Matrix4x4Kernels\\.h$" CACHE INTERNAL "")
+
+# orvik_test_programs_optimize(<flag>): the optimisation level of every test
+# program (an executable named <label>_tests) in the tree.
+function(orvik_test_programs_optimize FLAG)
+  set(_dirs ${CMAKE_SOURCE_DIR})
+  while(_dirs)
+    list(POP_FRONT _dirs _dir)
+    get_property(_subs DIRECTORY ${_dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND _dirs ${_subs})
+    get_property(_targets DIRECTORY ${_dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(_t ${_targets})
+      get_target_property(_type ${_t} TYPE)
+      if(_type STREQUAL "EXECUTABLE" AND _t MATCHES "_tests$")
+        target_compile_options(${_t} PRIVATE ${FLAG})
+      endif()
+    endforeach()
+  endwhile()
+endfunction()

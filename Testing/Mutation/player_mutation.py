@@ -472,6 +472,7 @@ def main(argv=None):
     parser.add_argument("--no-type-trees", action="store_true", help="mutate the demo game's files written without type trees")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--count", type=int, default=400, help="mutants 0..count-1")
+    parser.add_argument("--budget", type=float, help="seconds to spend: no mutant starts after them (the count run is printed)")
     parser.add_argument("--index", type=int, action="append", help="run only this mutant (repeatable)")
     parser.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)))
     parser.add_argument("--run-time", type=float, default=0.3, help="seconds the player runs after the first scene")
@@ -538,7 +539,14 @@ def _run(args, work):
     done = [0]
     progress_step = max(500, len(indices) // 10)
 
+    skipped = [0]
+
     def one(index):
+        # Mutants start in index order, so a budget cuts off the highest ones.
+        if args.budget is not None and time.monotonic() - started > args.budget:
+            with lock:
+                skipped[0] += 1
+            return
         mutant = make_mutant(pristine, sweeps, args.seed, index)
         slot, run, (outcome, details) = run_one(mutant.files)
         try:
@@ -566,8 +574,11 @@ def _run(args, work):
             future.result()
 
     failures = sum(len(v) for k, v in by_outcome.items() if k not in PASSING)
+    ran = len(indices) - skipped[0]
+    if skipped[0]:
+        print("mutation: the budget of %.0f s was spent after %d of %d mutants" % (args.budget, ran, len(indices)))
     print("mutation: %d mutants (%s) in %.1f s, seed %d" % (
-        len(indices), ", ".join("%d %s" % (kinds[k], k) for k in sorted(kinds)), time.monotonic() - started, args.seed))
+        ran, ", ".join("%d %s" % (kinds[k], k) for k in sorted(kinds)), time.monotonic() - started, args.seed))
     order = [k for k in PASSING if k in by_outcome] + sorted(k for k in by_outcome if k not in PASSING)
     for outcome in order:
         found = sorted(by_outcome[outcome])

@@ -364,7 +364,9 @@ TEST_F(CachingTest, TheLegacyCacheFolderIsTakenOnlyWhenItExists)
     {
         SCOPED_TRACE(c.expected);
         if (c.legacyExists)
+        {
             ASSERT_TRUE(CreateDirectoryRecursive(m_Root + "/" + legacy));
+        }
         DestroyCachingManager();
         CachingManager& manager = GetCachingManager();
         manager.GetCurrentCache().WaitForIndex();
