@@ -11,6 +11,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/PluginInterface/Interfaces/IAudio.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Word.h"
 
 PlayerPause gPlayerPause = kPlayerRunning;
@@ -150,4 +151,16 @@ bool NotifyPlayerQuit(bool forceQuit)
     }
     StopPreloadManager();
     return true;
+}
+
+bool IsQuitRequestPending()
+{
+    // The signal handler and the input manager's request both post the frame
+    // wake-up; it stays pending until the next frame's wait takes it.
+    if (TimeManager::IsFrameWaitWakeUpPending())
+        return true;
+    if (!Thread::CurrentThreadIsMainThread())
+        return false;
+    const InputManager* input = GetInputManagerPtr();
+    return input != nullptr && input->ShouldQuit();
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/OrvikWebStream.h"
+#include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Misc/Tests/DownloadTestServer.h"
 #include "Runtime/Misc/WWWCurl.h"
@@ -62,6 +63,32 @@ WWWCurl* StartGet(const std::string& url, const WWW::WWWHeaders& headers = WWW::
 {
     return static_cast<WWWCurl*>(WWW::Create(url.c_str(), nullptr, -1, headers));
 }
+
+// Asks for a quit from another thread, as the quit signal's handler does,
+// once the condition holds and the waiting thread has had a moment to start
+// its wait; the request is taken back when the object goes.
+class QuitFromAnotherThread
+{
+public:
+    explicit QuitFromAnotherThread(std::function<bool()> condition)
+        : m_Thread(
+              [condition]
+              {
+                  WaitForDownload(condition);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                  TimeManager::WakeFromFrameWait();
+              })
+    {
+    }
+    ~QuitFromAnotherThread()
+    {
+        m_Thread.join();
+        TimeManager::TakeFrameWaitWakeUp();
+    }
+
+private:
+    std::thread m_Thread;
+};
 
 // One server for the whole suite (starting Python takes a while).
 class WWWTest : public ::testing::Test
@@ -241,11 +268,17 @@ TEST_F(WWWTest, CancelAfterCompletionOnlySetsTheError)
 
 TEST_F(WWWTest, TheLastReleaseAbortsARunningTransfer)
 {
-    WWWCurl* download = StartGet(m_Server.Url("/drip/1048576/20"));
-    ASSERT_TRUE(WaitForDownload([&] { return download->GetPartialSize() > 0; }));
-    const auto start = std::chrono::steady_clock::now();
-    download->Release();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // A transfer that receives data, and one whose server stays silent.
+    for (const char* path : {"/drip/1048576/20", "/stall"})
+    {
+        SCOPED_TRACE(path);
+        const int hits = m_Server.Hits();
+        WWWCurl* download = StartGet(m_Server.Url(path));
+        ASSERT_TRUE(WaitForDownload([&] { return m_Server.Hits() > hits; }));
+        const auto start = std::chrono::steady_clock::now();
+        download->Release();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    }
 }
 
 TEST_F(WWWTest, BodiesOverTheLimitFailWithoutBeingAllocated)
@@ -389,4 +422,64 @@ TEST_F(WWWTest, CallWhenDoneRunsOnceOnAFrameAfterCompletion)
     DestroySingleObject(calls);
     DestroySingleObject(time);
     DestroySingleObject(target);
+}
+
+TEST_F(WWWTest, AQuitRequestEndsEveryWaitOnAStalledDownload)
+{
+    const struct
+    {
+        const char* name;
+        const char* path;
+        std::function<void(WWWCurl&)> wait;
+    } waits[] = {
+        {"the data", "/stall", [](WWWCurl& download) { EXPECT_EQ(0u, DownloadBody(download).size()); }},
+        {"the size", "/stall", [](WWWCurl& download) { EXPECT_EQ(0u, download.GetSize()); }},
+        {"the end", "/stall", [](WWWCurl& download) { download.BlockUntilDone(); }},
+        // An error status arrived, so the data may be read, but the body never comes.
+        {"the data after an error status", "/stallafter/404", [](WWWCurl& download) { download.GetData(); }},
+    };
+    for (const auto& wait : waits)
+    {
+        SCOPED_TRACE(wait.name);
+        const int hits = m_Server.Hits();
+        WWWCurl* download = StartGet(m_Server.Url(wait.path));
+        ASSERT_TRUE(WaitForDownload([&] { return m_Server.Hits() > hits; }));
+        EXPECT_FALSE(download->IsDone()) << "the server sends nothing more";
+        {
+            QuitFromAnotherThread quit([] { return true; });
+            wait.wait(*download);
+            EXPECT_TRUE(IsQuitRequestPending()) << "the wait ended for the quit";
+        }
+        EXPECT_TRUE(download->IsDownloadingDone());
+        EXPECT_TRUE(download->IsDone());
+        EXPECT_EQ("WWW request was cancelled", download->GetError());
+        download->Release();
+    }
+}
+
+TEST_F(WWWTest, AQuitRequestEndsTheWaitForAWebStreamWhoseDataNeverCompletes)
+{
+    const std::vector<uint8_t> bytes = WriteContainer({{"CAB-half", std::vector<uint8_t>(400000, 3)}});
+    OrvikWebStream* stream = ORVIK_NEW(OrvikWebStream, kMemFile)(nullptr, Hash128(), 0);
+    stream->FeedDownloadData(bytes.data(), bytes.size() / 2, false);
+    {
+        QuitFromAnotherThread quit([] { return true; });
+        stream->WaitForThreadDecompression();
+    }
+    EXPECT_FALSE(stream->GetDecompressionThread().IsRunning());
+    EXPECT_FALSE(stream->IsFinished()) << "the data never completed";
+    stream->Release();
+}
+
+TEST_F(WWWTest, ShutdownStopsEveryTransferStillRunning)
+{
+    const int hits = m_Server.Hits();
+    WWWCurl* stalled = StartGet(m_Server.Url("/stall"));
+    WWWCurl* dripping = StartGet(m_Server.Url("/drip/1048576/20"));
+    ASSERT_TRUE(WaitForDownload([&] { return m_Server.Hits() >= hits + 2; }));
+    AbortAllDownloads();
+    EXPECT_TRUE(stalled->IsDownloadingDone());
+    EXPECT_TRUE(dripping->IsDownloadingDone());
+    stalled->Release();
+    dripping->Release();
 }
