@@ -1,5 +1,6 @@
 #include "Runtime/Misc/PlayerPause.h"
 
+#include "PlatformDependent/Linux/QuitSignals.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -155,9 +156,9 @@ bool NotifyPlayerQuit(bool forceQuit)
 
 bool IsQuitRequestPending()
 {
-    // The signal handler and the input manager's request both post the frame
-    // wake-up; it stays pending until the next frame's wait takes it.
-    if (TimeManager::IsFrameWaitWakeUpPending())
+    // A quit signal is pending until the frame loop hands it to the input
+    // manager; the input manager's request stays until a script cancels it.
+    if (IsQuitSignalPending())
         return true;
     if (!Thread::CurrentThreadIsMainThread())
         return false;

@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/AssetBundleManager.h"
 #include "Runtime/Misc/AssetBundleUtility.h"
@@ -16,6 +13,7 @@
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/Tests/DownloadTestServer.h"
 #include "Runtime/Misc/Tests/LoadingTestSupport.h"
+#include "Runtime/Misc/Tests/QuitSignalTestSupport.h"
 #include "Runtime/Misc/WWWCached.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/CRC.h"
@@ -310,22 +308,13 @@ TEST_F(WWWCachedTest, AQuitRequestEndsTheWaitForABundleFromAStalledServer)
     WWW* download = ORVIK_NEW(WWWCached, kMemNetwork)(url.c_str(), Version(), 0);
     // Not in the cache: the restore finds nothing and the download starts,
     // and the server never answers it. A quit ends the wait for the bundle.
-    std::thread quit(
-        [&server]
-        {
-            for (int i = 0; i < 2000 && server.Hits() == 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            TimeManager::WakeFromFrameWait();
-        });
     AssetBundle* bundle = nullptr;
     {
+        QuitSignalFromAnotherThread quit([&server] { return server.Hits() > 0; });
         LogCapture log;
         bundle = ExtractAssetBundle(*download);
+        EXPECT_TRUE(IsQuitRequestPending()) << "the wait ended for the quit";
     }
-    quit.join();
-    EXPECT_TRUE(IsQuitRequestPending()) << "the wait ended for the quit";
-    TimeManager::TakeFrameWaitWakeUp();
     EXPECT_EQ(nullptr, bundle);
     EXPECT_TRUE(download->IsDone());
     EXPECT_EQ("WWW request was cancelled", download->GetError());

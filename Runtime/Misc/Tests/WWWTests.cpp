@@ -15,6 +15,7 @@
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Misc/Tests/DownloadTestServer.h"
+#include "Runtime/Misc/Tests/QuitSignalTestSupport.h"
 #include "Runtime/Misc/WWWCurl.h"
 #include "Runtime/Misc/WebStreamFileStream.h"
 #include "Runtime/Utilities/FileVFS.h"
@@ -63,32 +64,6 @@ WWWCurl* StartGet(const std::string& url, const WWW::WWWHeaders& headers = WWW::
 {
     return static_cast<WWWCurl*>(WWW::Create(url.c_str(), nullptr, -1, headers));
 }
-
-// Asks for a quit from another thread, as the quit signal's handler does,
-// once the condition holds and the waiting thread has had a moment to start
-// its wait; the request is taken back when the object goes.
-class QuitFromAnotherThread
-{
-public:
-    explicit QuitFromAnotherThread(std::function<bool()> condition)
-        : m_Thread(
-              [condition]
-              {
-                  WaitForDownload(condition);
-                  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                  TimeManager::WakeFromFrameWait();
-              })
-    {
-    }
-    ~QuitFromAnotherThread()
-    {
-        m_Thread.join();
-        TimeManager::TakeFrameWaitWakeUp();
-    }
-
-private:
-    std::thread m_Thread;
-};
 
 // One server for the whole suite (starting Python takes a while).
 class WWWTest : public ::testing::Test
@@ -446,7 +421,7 @@ TEST_F(WWWTest, AQuitRequestEndsEveryWaitOnAStalledDownload)
         ASSERT_TRUE(WaitForDownload([&] { return m_Server.Hits() > hits; }));
         EXPECT_FALSE(download->IsDone()) << "the server sends nothing more";
         {
-            QuitFromAnotherThread quit([] { return true; });
+            QuitSignalFromAnotherThread quit;
             wait.wait(*download);
             EXPECT_TRUE(IsQuitRequestPending()) << "the wait ended for the quit";
         }
@@ -463,8 +438,9 @@ TEST_F(WWWTest, AQuitRequestEndsTheWaitForAWebStreamWhoseDataNeverCompletes)
     OrvikWebStream* stream = ORVIK_NEW(OrvikWebStream, kMemFile)(nullptr, Hash128(), 0);
     stream->FeedDownloadData(bytes.data(), bytes.size() / 2, false);
     {
-        QuitFromAnotherThread quit([] { return true; });
+        QuitSignalFromAnotherThread quit;
         stream->WaitForThreadDecompression();
+        EXPECT_TRUE(IsQuitRequestPending()) << "the wait ended for the quit";
     }
     EXPECT_FALSE(stream->GetDecompressionThread().IsRunning());
     EXPECT_FALSE(stream->IsFinished()) << "the data never completed";
