@@ -10,6 +10,7 @@ a time limit. Paths:
   /redirect/PATH    302 to /PATH
   /drip/N/MS        N bytes with Content-Length, 1 KiB every MS milliseconds
   /echo             the request's headers and body, as lines "name: value", a blank line, the body
+                    (a GET: the line "method: GET", then the headers)
   /file/NAME        the file NAME from the folder given with --files
   /stall            nothing at all: the connection stays open and silent until the client closes it
   /stallafter/CODE  that status with Content-Length 1000, then silence as for /stall
@@ -94,6 +95,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.send_body(200, f.read())
             else:
                 self.send_body(404, b"no such file", reason="Not Found")
+        elif kind == "echo":
+            lines = "".join("%s: %s\n" % (k, v) for k, v in self.headers.items())
+            self.send_body(200, ("method: GET\n" + lines).encode())
         elif kind == "stall":
             self.hold_silently()
         elif kind == "stallafter":
