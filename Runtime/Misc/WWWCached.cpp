@@ -10,6 +10,7 @@
 #include "Runtime/Misc/AssetBundleManager.h"
 #include "Runtime/Misc/AssetBundleUtility.h"
 #include "Runtime/Misc/OrvikWebStream.h"
+#include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/CRC.h"
 #include "Runtime/Utilities/FileVFS.h"
@@ -328,7 +329,8 @@ AssetBundle* WWWCached::GetAssetBundle()
     BlockUntilDone();
     if (m_Download != nullptr && !m_Download->IsCached())
         return ExtractAssetBundle(*m_Download);
-    if (m_CacheLoad == nullptr)
+    // A restore still running (the wait ended for a quit) has nothing yet.
+    if (m_CacheLoad == nullptr || !m_CacheLoad->IsDone())
         return nullptr;
     m_AssetBundleTaken = true;
     return FindRestoredBundle();
@@ -336,10 +338,27 @@ AssetBundle* WWWCached::GetAssetBundle()
 
 void WWWCached::BlockUntilDone()
 {
-    while (!IsDone())
+    // The player is quitting: the download stops there (a download the quit
+    // cut short is not followed by another one), and a restore still running
+    // is left to the loading thread's shutdown.
+    const auto stopForQuit = [this]
+    {
+        if (!IsQuitRequestPending())
+            return false;
+        if (m_Download != nullptr)
+            m_Download->Cancel();
+        m_Done = true;
+        return true;
+    };
+    while (!IsDone() && !stopForQuit())
     {
         if (m_Download != nullptr)
+        {
             m_Download->BlockUntilDone();
+            if (stopForQuit())
+                return;
+            continue;
+        }
         if (m_CacheLoad != nullptr && !m_CacheLoad->IsDone())
             GetPreloadManager().UpdatePreloading();
         if (!IsDone())
@@ -353,13 +372,15 @@ void WWWCached::Cancel()
         m_Download->Cancel();
     if (m_CacheLoad != nullptr && !m_AssetBundleTaken)
     {
-        while (!m_CacheLoad->IsDone())
+        while (!m_CacheLoad->IsDone() && !IsQuitRequestPending())
         {
             GetPreloadManager().UpdatePreloading();
             if (!m_CacheLoad->IsDone())
                 SleepWhileBlocking();
         }
-        if (AssetBundle* bundle = FindRestoredBundle())
+        // A quit leaves a restore still running to the loading thread's shutdown.
+        AssetBundle* bundle = m_CacheLoad->IsDone() ? FindRestoredBundle() : nullptr;
+        if (bundle != nullptr)
             UnloadAssetBundle(*bundle, true);
     }
     m_Done = true;

@@ -2,6 +2,9 @@
 // by the audio module. Null while the module is absent: callers check first.
 #pragma once
 
+class Object;
+class WWW;
+
 class IAudio
 {
 public:
@@ -14,6 +17,21 @@ public:
     virtual void SetApplicationPause(bool pause) { (void)pause; }
     virtual void StopVideoTextures() {}
     virtual void PauseVideoTextures() {}
+    // A movie texture streaming from the download, and an audio clip decoding
+    // it (audioType: the clip's sound type); null when nothing can be made.
+    virtual Object* CreateMovieTextureFromWWW(WWW& www)
+    {
+        (void)www;
+        return nullptr;
+    }
+    virtual Object* CreateAudioClipFromWWW(WWW& www, bool threeD, bool stream, int audioType)
+    {
+        (void)www;
+        (void)threeD;
+        (void)stream;
+        (void)audioType;
+        return nullptr;
+    }
 };
 
 IAudio* GetIAudio();
