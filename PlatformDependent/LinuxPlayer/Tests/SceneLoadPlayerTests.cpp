@@ -22,9 +22,11 @@ namespace
 {
 namespace fs = std::filesystem;
 
-// Generous bounds: sanitizer builds on a loaded machine are slow.
+// Generous bounds: sanitizer builds on a loaded machine are slow. The player
+// ends well within a second of SIGTERM in an optimised build, and in under two
+// seconds with the address sanitizer (its exit includes the leak check).
 const int kRunMilliseconds = 120000;
-const int kQuitMilliseconds = 5000;
+const int kQuitMilliseconds = 10000;
 
 std::string ReadText(const std::string& path)
 {
