@@ -150,7 +150,9 @@ bool NotifyPlayerQuit(bool forceQuit)
         screen->SetLockCursor(kCursorLockNone);
         screen->SetAllowCursorLock(false);
     }
-    StopPreloadManager();
+    // The quit stands: a load in progress reads no further objects, so the
+    // loading thread ends promptly.
+    CancelAndStopPreloadManager();
     return true;
 }
 
