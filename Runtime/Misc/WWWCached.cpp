@@ -1,8 +1,6 @@
 #include "Runtime/Misc/WWWCached.h"
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -12,6 +10,7 @@
 #include "Runtime/Misc/OrvikWebStream.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/CRC.h"
 #include "Runtime/Utilities/FileVFS.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -23,9 +22,11 @@ const TransferInstructionFlags kCachedBundleFileFlags = TransferInstructionFlags
 const char* const kDataOnlyAsBundle = "WWWCached data can only be accessed using the assetBundle property!";
 const double kBlockSleepSeconds = 0.05;
 
+// Through the engine's sleep: an attached thread sleeps in the managed
+// runtime's safe state, so a collection on another thread need not wait for it.
 void SleepWhileBlocking()
 {
-    std::this_thread::sleep_for(std::chrono::duration<double>(kBlockSleepSeconds));
+    Thread::Sleep(kBlockSleepSeconds);
 }
 
 // The object of the ID when it is an asset bundle (read when not present).
