@@ -64,6 +64,9 @@ namespace OrvikEngine
         internal static extern bool submitAnalytics { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         public static void ExternalCall(string functionName) { Internal_ExternalCall(functionName); }
+        // Loads the level in the next frame, before that frame's scripts run.
+        public static void LoadLevel(int index) { LoadLevelAsync(null, index, false, true); }
+        public static void LoadLevel(string name) { LoadLevelAsync(name, -1, false, true); }
         public static AsyncOperation LoadLevelAsync(int index) { return LoadLevelAsync(null, index, false, false); }
         public static AsyncOperation LoadLevelAsync(string levelName) { return LoadLevelAsync(levelName, -1, false, false); }
         public static AsyncOperation LoadLevelAdditiveAsync(int index) { return LoadLevelAsync(null, index, true, false); }

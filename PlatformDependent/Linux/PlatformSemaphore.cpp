@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "Runtime/Threads/BlockingWait.h"
+
 void PlatformSemaphore::Create()
 {
     if (m_Created)
@@ -27,9 +29,21 @@ void PlatformSemaphore::WaitForSignal()
 {
     if (!m_Created)
         return;
-    while (sem_wait(&m_Semaphore) != 0 && errno == EINTR)
+    // A signal already given is taken at once; otherwise the wait blocks.
+    int taken;
+    while ((taken = sem_trywait(&m_Semaphore)) != 0 && errno == EINTR)
     {
     }
+    if (taken == 0)
+        return;
+    RunBlockingWait(
+        [](void* semaphore)
+        {
+            while (sem_wait(static_cast<sem_t*>(semaphore)) != 0 && errno == EINTR)
+            {
+            }
+        },
+        &m_Semaphore);
 }
 
 void PlatformSemaphore::Reset()

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Utilities/FileVFS.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -448,4 +449,41 @@ bool DecodeJpegFromMemory(const uint8_t* data, size_t size, bool rgbaForCompress
     const bool ok = ReadJpeg(info, errors, data, size, rgbaForCompression, target);
     jpeg_destroy_decompress(&info);
     return ok;
+}
+
+namespace
+{
+// Notes the picture's size and format and declines the pixels.
+class ImageDecodeSizeOnly : public ImageDecodeTarget
+{
+public:
+    bool Prepare(TextureFormat format, int width, int height, ImageReference&) override
+    {
+        m_Format = format;
+        m_Width = width;
+        m_Height = height;
+        m_Prepared = true;
+        return false;
+    }
+    TextureFormat m_Format = kTexFormatNone;
+    int m_Width = 0;
+    int m_Height = 0;
+    bool m_Prepared = false;
+};
+} // namespace
+
+bool LoadMemoryBufferIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, LoadImageCompression, bool)
+{
+    ImageDecodeSizeOnly picture;
+    if (data != nullptr && size != 0)
+    {
+        if (data[0] == 0xFF)
+            DecodeJpegFromMemory(data, size, false, picture);
+        else if (data[0] == 0x89)
+            DecodePngFromMemory(data, size, false, picture);
+    }
+    if (picture.m_Prepared && texture.InitTexture(picture.m_Width, picture.m_Height, picture.m_Format))
+        return true;
+    texture.InitTexture(8, 8, kTexFormatRGB24);
+    return false;
 }

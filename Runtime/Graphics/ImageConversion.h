@@ -52,3 +52,22 @@ private:
 // of the kind, on a refused size, or when the target refuses.
 bool DecodePngFromMemory(const uint8_t* data, size_t size, bool rgbaForCompression, ImageDecodeTarget& target);
 bool DecodeJpegFromMemory(const uint8_t* data, size_t size, bool rgbaForCompression, ImageDecodeTarget& target);
+
+class Texture2D;
+
+// How LoadMemoryBufferIntoTexture may compress the decoded pixels.
+enum LoadImageCompression
+{
+    kLoadImageUncompressed = 0,
+    kLoadImageDXTCompress = 1,
+    kLoadImageDXTCompressDithered = 2,
+};
+
+// Decodes a JPEG (first byte 0xFF) or PNG (first byte 0x89) file held in
+// memory into the texture; with no data or data of another kind the texture
+// becomes the 8 x 8 "RGB 24 bit" placeholder. True when the data was taken.
+// Textures hold no pixel memory yet: this gives the texture the picture's
+// size and the format its decoder produces ("ARGB 32 bit" for PNG, "RGB 24
+// bit" for JPEG) and keeps no pixels.
+bool LoadMemoryBufferIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, LoadImageCompression compression,
+                                 bool markNonReadable);

@@ -3,6 +3,8 @@
 #pragma once
 
 class ZeruVizorozud;
+class Object;
+class WWW;
 
 class IAudio
 {
@@ -34,6 +36,21 @@ public:
     }
     virtual void SetBypassOnDSP(void* dsp, bool bypass) { (void)dsp, (void)bypass; }
     virtual void DeleteAudioCustomFilter(void* filter) { (void)filter; }
+    // A movie texture streaming from the download, and an audio clip decoding
+    // it (audioType: the clip's sound type); null when nothing can be made.
+    virtual Object* CreateMovieTextureFromWWW(WWW& www)
+    {
+        (void)www;
+        return nullptr;
+    }
+    virtual Object* CreateAudioClipFromWWW(WWW& www, bool threeD, bool stream, int audioType)
+    {
+        (void)www;
+        (void)threeD;
+        (void)stream;
+        (void)audioType;
+        return nullptr;
+    }
 };
 
 IAudio* GetIAudio();

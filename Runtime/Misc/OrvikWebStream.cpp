@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/CachingFileStreams.h"
+#include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/WebStreamFileStream.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
@@ -14,6 +15,8 @@ namespace
 {
 const char* const kCantParseHeader = "Invalid Orvik Web File (Can't parse header).";
 const double kPassSleep = 0.05;
+// The longest slice of a wait for the thread between looks for a quit request.
+const std::chrono::milliseconds kQuitCheckSlice(50);
 
 Mutex s_OrvikWebStreamsMutex;
 OrvikWebStream* s_CurrentStream = nullptr;
@@ -185,7 +188,8 @@ uint8_t* CacheDownloadBuffers::AllocateBuffer(std::atomic<int>& count, const std
     while (count.load() > kMaxBuffersPerStream)
     {
         --count;
-        if (failed.load(std::memory_order_acquire))
+        // An aborted thread gives no buffer back any more.
+        if (failed.load(std::memory_order_acquire) || (waker != nullptr && waker->IsAborting()))
             return nullptr;
         if (waker != nullptr && s_WakeOnData.load(std::memory_order_relaxed))
             waker->WaitForWake(kPassSleep);
@@ -234,7 +238,7 @@ void OrvikWebStream::SetWakeOnData(bool wake)
 }
 
 OrvikWebStream::OrvikWebStream(const char* cacheURL, const Hash128& hash, uint32_t expectedCRC)
-    : m_CacheURL(cacheURL != nullptr ? cacheURL : ""), m_Hash(hash), m_ExpectedCRC(expectedCRC)
+    : m_CacheURL(cacheURL != nullptr ? cacheURL : ""), m_Caching(!m_CacheURL.empty()), m_Hash(hash), m_ExpectedCRC(expectedCRC)
 {
     ++s_LiveStreams;
     m_Thread.SetName("WebStreamDecompression");
@@ -331,6 +335,19 @@ void OrvikWebStream::FeedDownloadData(const uint8_t* bytes, size_t count, bool c
 
 void OrvikWebStream::WaitForThreadDecompression()
 {
+    {
+        std::unique_lock<std::mutex> lock(m_WakeMutex);
+        while (!m_ThreadEnded && m_Thread.IsRunning())
+        {
+            if (IsQuitRequestPending())
+            {
+                lock.unlock();
+                AbortThreadDecompression();
+                return;
+            }
+            m_EndedCondition.wait_for(lock, kQuitCheckSlice);
+        }
+    }
     m_Thread.WaitForExit();
     UpdateProgress();
 }
@@ -506,10 +523,27 @@ bool OrvikWebStream::DecompressBuffer(const uint8_t* bytes, size_t count)
         if (bytes == nullptr)
             return false;
     }
-    if (GetFileStream() == nullptr)
+    const bool created = GetFileStream() == nullptr;
+    if (created)
         CreateCompressedStream();
     FileStream* fileStream = GetFileStream();
     fileStream->Feed(bytes, count);
+    if (fileStream->HasError() && created && !m_CacheURL.empty())
+    {
+        // Writing into the bundle cache failed with the first data: the
+        // stream keeps its files in memory instead, from the same bytes.
+        fileStream->Abort();
+        {
+            Mutex::AutoLock lock(s_OrvikWebStreamsMutex);
+            m_FileStream.store(nullptr, std::memory_order_release);
+            ORVIK_DELETE(fileStream, kMemFile);
+            m_CacheURL.clear();
+            m_Caching.store(false, std::memory_order_release);
+        }
+        CreateCompressedStream();
+        fileStream = GetFileStream();
+        fileStream->Feed(bytes, count);
+    }
     if (fileStream->HasError())
     {
         Fail(fileStream->GetError());
@@ -562,7 +596,11 @@ bool OrvikWebStream::TakeOldestBuffer(bool onlyFull, std::pair<uint64_t, uint8_t
 
 void* OrvikWebStream::RunDecompression(void* userData)
 {
-    static_cast<OrvikWebStream*>(userData)->RunDecompressionLoop();
+    OrvikWebStream& stream = *static_cast<OrvikWebStream*>(userData);
+    stream.RunDecompressionLoop();
+    std::lock_guard<std::mutex> lock(stream.m_WakeMutex);
+    stream.m_ThreadEnded = true;
+    stream.m_EndedCondition.notify_all();
     return nullptr;
 }
 

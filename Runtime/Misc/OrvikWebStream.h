@@ -78,8 +78,12 @@ public:
     void Release();
 
     void FeedDownloadData(const uint8_t* bytes, size_t count, bool complete);
+    // Waits until the thread has ended. A quit request ends the wait too: the
+    // decompression is then aborted (a stream whose data never completes
+    // would otherwise hold the wait forever).
     void WaitForThreadDecompression();
     void AbortThreadDecompression();
+    bool IsAborting() const { return m_Abort.load(std::memory_order_acquire); }
 
     bool IsReadyToPlay() const;
     bool IsFinished() const;
@@ -92,8 +96,9 @@ public:
     float GetProgressUntilLoadable() const;
     uint32_t GetTotalBytesUntilLoadable() const;
     int GetLevelsLoaded() const { return m_LevelsLoaded; }
-    // The stream writes its files into the bundle cache.
-    bool IsCaching() const { return !m_CacheURL.empty(); }
+    // The stream writes its files into the bundle cache (false again once
+    // writing there failed and the stream fell back to memory).
+    bool IsCaching() const { return m_Caching.load(std::memory_order_acquire); }
     bool IsHeaderParsed() const { return m_HeaderParsed.load(std::memory_order_acquire); }
     // Valid once the header is parsed.
     const OrvikWebStreamHeader& GetHeader() const { return m_Header; }
@@ -144,7 +149,9 @@ public:
 
 private:
     std::atomic<int> m_BuffersInUse{0};
+    // Read and emptied on the decompression thread only.
     std::string m_CacheURL;
+    std::atomic<bool> m_Caching{false};
     Hash128 m_Hash;
     std::atomic<int> m_LevelsLoaded{0};
     int m_ReferenceCount = 1;
@@ -167,6 +174,9 @@ private:
     std::mutex m_WakeMutex;
     std::condition_variable m_WakeCondition;
     bool m_WakePending = false;
+    // Set under the wake mutex when the thread's loop has returned.
+    std::condition_variable m_EndedCondition;
+    bool m_ThreadEnded = false;
 };
 
 // Guards the list of live streams, every reference count and the

@@ -1,5 +1,6 @@
 #include "Runtime/Misc/PlayerPause.h"
 
+#include "PlatformDependent/Linux/QuitSignals.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Interfaces/IAudio.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Word.h"
 
 PlayerPause gPlayerPause = kPlayerRunning;
@@ -148,6 +150,20 @@ bool NotifyPlayerQuit(bool forceQuit)
         screen->SetLockCursor(kCursorLockNone);
         screen->SetAllowCursorLock(false);
     }
-    StopPreloadManager();
+    // The quit stands: a load in progress reads no further objects, so the
+    // loading thread ends promptly.
+    CancelAndStopPreloadManager();
     return true;
+}
+
+bool IsQuitRequestPending()
+{
+    // A quit signal is pending until the frame loop hands it to the input
+    // manager; the input manager's request stays until a script cancels it.
+    if (IsQuitSignalPending())
+        return true;
+    if (!Thread::CurrentThreadIsMainThread())
+        return false;
+    const InputManager* input = GetInputManagerPtr();
+    return input != nullptr && input->ShouldQuit();
 }

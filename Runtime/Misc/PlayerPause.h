@@ -38,3 +38,8 @@ void ProcessMouseInWindow();
 // cancelled the quit and forceQuit is false; otherwise the cursor is released,
 // the loading thread stopped, and true is returned.
 bool NotifyPlayerQuit(bool forceQuit);
+// Whether a quit was asked for: a quit signal the frame loop has not handed
+// on yet, or the input manager's quit request that no script cancelled (seen
+// on the main thread only). Waits that could outlast a quit (a download from
+// a silent server) look at it between slices; any thread.
+bool IsQuitRequestPending();

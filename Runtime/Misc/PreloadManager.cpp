@@ -1,6 +1,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
@@ -250,12 +251,17 @@ void PreloadManager::UpdatePreloading()
             mustComplete = m_IntegrateQueue[i]->MustCompleteNextFrame();
     }
     if (mustComplete)
-        WaitForAllAsyncOperationsToComplete();
+        CompleteAllOperations(true);
     else
         UpdatePreloadingSingleStep(false, false);
 }
 
 void PreloadManager::WaitForAllAsyncOperationsToComplete()
+{
+    CompleteAllOperations(false);
+}
+
+void PreloadManager::CompleteAllOperations(bool endOnQuitRequest)
 {
     const ThreadPriority previous = GetThreadPriority();
     SetThreadPriority(kHighPriority);
@@ -264,6 +270,9 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
         // A held scene load could never finish this loop: it is integrated
         // regardless, as Stop does.
         UpdatePreloadingSingleStep(false, true);
+        // The wake-up stays for the frame's own waits (taken by its pacing).
+        if (endOnQuitRequest && TimeManager::IsFrameWaitWakeUpPending())
+            break;
         if (IsLoadingOrQueued())
             Thread::Sleep(kWaitStepSeconds);
     }

@@ -69,7 +69,8 @@ public:
     // Any thread: takes a reference for the queue.
     void AddToQueue(PreloadManagerOperation* operation);
 
-    // Main thread, once per frame.
+    // Main thread, once per frame. An operation that must complete in the
+    // next frame completes all of them, unless a quit request ends the wait.
     void UpdatePreloading();
     void UpdatePreloadingSingleStep(bool stopping);
     // Runs every queued and taken operation to completion, integrating an
@@ -101,6 +102,10 @@ private:
     static void* Run(void* userData);
     PreloadManagerOperation* PrepareProcessingPreloadOperation();
     void UpdatePreloadingSingleStep(bool stopping, bool ignoreSceneActivation);
+    // WaitForAllAsyncOperationsToComplete's loop; with endOnQuitRequest, a
+    // quit request (the frame's wake-up) ends it early, the rest of the work
+    // left to later frames.
+    void CompleteAllOperations(bool endOnQuitRequest);
 
     Thread m_Thread;
     PlatformSemaphore m_RunSemaphore;

@@ -65,6 +65,8 @@ public:
     virtual bool IsDownloadingDone() const = 0;
 
     bool IsDone() const;
+    // The priority new worker and web-stream threads start with.
+    ThreadPriority GetThreadPriority() const { return m_ThreadPriority.load(); }
     void FeedOrvikWebStream(bool last);
     uint64_t GetEstimatedDownloadSize() const;
     std::string GetCachedErrorString() { return GetError(); }

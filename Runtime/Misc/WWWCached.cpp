@@ -1,8 +1,6 @@
 #include "Runtime/Misc/WWWCached.h"
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -10,7 +8,9 @@
 #include "Runtime/Misc/AssetBundleManager.h"
 #include "Runtime/Misc/AssetBundleUtility.h"
 #include "Runtime/Misc/OrvikWebStream.h"
+#include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/CRC.h"
 #include "Runtime/Utilities/FileVFS.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -22,9 +22,11 @@ const TransferInstructionFlags kCachedBundleFileFlags = TransferInstructionFlags
 const char* const kDataOnlyAsBundle = "WWWCached data can only be accessed using the assetBundle property!";
 const double kBlockSleepSeconds = 0.05;
 
+// Through the engine's sleep: an attached thread sleeps in the managed
+// runtime's safe state, so a collection on another thread need not wait for it.
 void SleepWhileBlocking()
 {
-    std::this_thread::sleep_for(std::chrono::duration<double>(kBlockSleepSeconds));
+    Thread::Sleep(kBlockSleepSeconds);
 }
 
 // The object of the ID when it is an asset bundle (read when not present).
@@ -328,7 +330,8 @@ AssetBundle* WWWCached::GetAssetBundle()
     BlockUntilDone();
     if (m_Download != nullptr && !m_Download->IsCached())
         return ExtractAssetBundle(*m_Download);
-    if (m_CacheLoad == nullptr)
+    // A restore still running (the wait ended for a quit) has nothing yet.
+    if (m_CacheLoad == nullptr || !m_CacheLoad->IsDone())
         return nullptr;
     m_AssetBundleTaken = true;
     return FindRestoredBundle();
@@ -336,10 +339,27 @@ AssetBundle* WWWCached::GetAssetBundle()
 
 void WWWCached::BlockUntilDone()
 {
-    while (!IsDone())
+    // The player is quitting: the download stops there (a download the quit
+    // cut short is not followed by another one), and a restore still running
+    // is left to the loading thread's shutdown.
+    const auto stopForQuit = [this]
+    {
+        if (!IsQuitRequestPending())
+            return false;
+        if (m_Download != nullptr)
+            m_Download->Cancel();
+        m_Done = true;
+        return true;
+    };
+    while (!IsDone() && !stopForQuit())
     {
         if (m_Download != nullptr)
+        {
             m_Download->BlockUntilDone();
+            if (stopForQuit())
+                return;
+            continue;
+        }
         if (m_CacheLoad != nullptr && !m_CacheLoad->IsDone())
             GetPreloadManager().UpdatePreloading();
         if (!IsDone())
@@ -353,13 +373,15 @@ void WWWCached::Cancel()
         m_Download->Cancel();
     if (m_CacheLoad != nullptr && !m_AssetBundleTaken)
     {
-        while (!m_CacheLoad->IsDone())
+        while (!m_CacheLoad->IsDone() && !IsQuitRequestPending())
         {
             GetPreloadManager().UpdatePreloading();
             if (!m_CacheLoad->IsDone())
                 SleepWhileBlocking();
         }
-        if (AssetBundle* bundle = FindRestoredBundle())
+        // A quit leaves a restore still running to the loading thread's shutdown.
+        AssetBundle* bundle = m_CacheLoad->IsDone() ? FindRestoredBundle() : nullptr;
+        if (bundle != nullptr)
             UnloadAssetBundle(*bundle, true);
     }
     m_Done = true;

@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <chrono>
 #include <limits>
 #include <mutex>
+#include <vector>
 
 #include <curl/curl.h>
 
@@ -13,7 +16,9 @@
 #include "PlatformDependent/Linux/TimeSinceStartup.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/OrvikWebStream.h"
+#include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
 {
@@ -34,7 +39,28 @@ bool StartsWithNoCase(const char* text, const char* prefix)
 {
     return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
 }
+
+// The longest a transfer sleeps between looks at its abort flag when nothing
+// wakes it (an abort does).
+const int kTransferPollMilliseconds = 1000;
+// The longest slice of a wait for a worker between looks for a quit request.
+const std::chrono::milliseconds kQuitCheckSlice(50);
+
+// Every download whose worker was started, until it is destroyed.
+Mutex s_LiveDownloadsMutex;
+std::vector<WWWCurl*> s_LiveDownloads;
+
+RegisterRuntimeInitializeAndCleanup s_LiveDownloadsCleanup(nullptr, AbortAllDownloads);
 } // namespace
+
+void AbortAllDownloads()
+{
+    Mutex::AutoLock lock(s_LiveDownloadsMutex);
+    for (WWWCurl* download : s_LiveDownloads)
+        download->AbortTransfer();
+    for (WWWCurl* download : s_LiveDownloads)
+        download->m_Thread.WaitForExit();
+}
 
 WWWCurl::WWWCurl(const char* url, const char* postData, int postLength, const WWWHeaders& headers, bool cached, const Hash128& cacheVersion,
                  uint32_t crc)
@@ -62,13 +88,21 @@ WWWCurl::WWWCurl(const char* url, const char* postData, int postLength, const WW
         std::memcpy(m_PostData, postData, size_t(postLength));
         m_PostLength = postLength;
     }
+    {
+        Mutex::AutoLock lock(s_LiveDownloadsMutex);
+        s_LiveDownloads.push_back(this);
+    }
     m_Thread.SetName("WWW");
     m_Thread.Run(WWW_ThreadEntryPoint, this, 0, -1);
 }
 
 WWWCurl::~WWWCurl()
 {
-    m_Abort.store(true);
+    {
+        Mutex::AutoLock lock(s_LiveDownloadsMutex);
+        s_LiveDownloads.erase(std::remove(s_LiveDownloads.begin(), s_LiveDownloads.end(), this), s_LiveDownloads.end());
+    }
+    AbortTransfer();
     m_Thread.WaitForExit();
     OrvikWebStream* stream = GetOrvikWebStream();
     if (stream != nullptr)
@@ -84,6 +118,17 @@ WWWCurl::~WWWCurl()
 void* WWWCurl::WWW_ThreadEntryPoint(void* userData)
 {
     WWWCurl& download = *static_cast<WWWCurl*>(userData);
+    download.RunTransfer();
+    // Waiters look at this; the object stays until they have joined the thread.
+    std::lock_guard<std::mutex> lock(download.m_WorkerMutex);
+    download.m_WorkerDone = true;
+    download.m_WorkerEnded.notify_all();
+    return nullptr;
+}
+
+void WWWCurl::RunTransfer()
+{
+    WWWCurl& download = *this;
     int result = download.GetURL(download.m_Url.c_str());
     if (result != CURLE_OK || !download.GetSetError().empty())
     {
@@ -99,11 +144,72 @@ void* WWWCurl::WWW_ThreadEntryPoint(void* userData)
         OrvikWebStream* stream = download.GetOrvikWebStream();
         if (stream != nullptr)
             stream->FeedDownloadData(nullptr, 0, true);
-        return nullptr;
+        return;
     }
     if (!download.m_Abort.load())
         download.FeedOrvikWebStream(true);
-    return nullptr;
+}
+
+void WWWCurl::AbortTransfer()
+{
+    m_Abort.store(true);
+    std::lock_guard<std::mutex> lock(m_TransferMutex);
+    if (m_Multi != nullptr)
+        curl_multi_wakeup(static_cast<CURLM*>(m_Multi));
+}
+
+int WWWCurl::PerformTransfer(void* easy)
+{
+    CURL* curl = static_cast<CURL*>(easy);
+    CURLM* multi = curl_multi_init();
+    if (multi == nullptr)
+        return CURLE_OUT_OF_MEMORY;
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK)
+    {
+        curl_multi_cleanup(multi);
+        return CURLE_FAILED_INIT;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_TransferMutex);
+        m_Multi = multi;
+    }
+    // libcurl's callbacks look at the abort flag while data moves; this loop
+    // looks at it whenever the transfer waits, and an abort wakes the wait.
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    for (;;)
+    {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK)
+        {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0)
+        {
+            int queued = 0;
+            result = CURLE_FAILED_INIT;
+            while (CURLMsg* message = curl_multi_info_read(multi, &queued))
+            {
+                if (message->msg == CURLMSG_DONE)
+                    result = message->data.result;
+            }
+            break;
+        }
+        if (m_Abort.load())
+            break;
+        if (curl_multi_poll(multi, nullptr, 0, kTransferPollMilliseconds, nullptr) != CURLM_OK)
+        {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_TransferMutex);
+        m_Multi = nullptr;
+    }
+    curl_multi_remove_handle(multi, curl);
+    curl_multi_cleanup(multi);
+    return result;
 }
 
 int WWWCurl::GetURL(const char* url)
@@ -170,7 +276,7 @@ int WWWCurl::GetURL(const char* url)
                 curl_easy_setopt(curl, CURLOPT_PROXY, "");
             }
         }
-        result = curl_easy_perform(curl);
+        result = CURLcode(PerformTransfer(curl));
         curl_easy_cleanup(curl);
     }
     m_Progress.store(1.0f);
@@ -312,7 +418,7 @@ void WWWCurl::Cancel()
 {
     SetError("WWW request was cancelled");
     if (m_Thread.IsRunning())
-        m_Abort.store(true);
+        AbortTransfer();
 }
 
 std::string WWWCurl::GetError()
@@ -358,9 +464,31 @@ bool WWWCurl::HasDownloadedOrMayBlock()
     return false;
 }
 
+void WWWCurl::WaitForWorker()
+{
+    {
+        std::unique_lock<std::mutex> lock(m_WorkerMutex);
+        bool cancelled = false;
+        while (!m_WorkerDone && m_Thread.IsRunning())
+        {
+            // A stalled server would hold the wait, and the player, forever.
+            if (!cancelled && IsQuitRequestPending())
+            {
+                lock.unlock();
+                Cancel();
+                cancelled = true;
+                lock.lock();
+                continue;
+            }
+            m_WorkerEnded.wait_for(lock, kQuitCheckSlice);
+        }
+    }
+    m_Thread.WaitForExit();
+}
+
 void WWWCurl::BlockUntilDone()
 {
-    m_Thread.WaitForExit();
+    WaitForWorker();
     OrvikWebStream* stream = GetOrvikWebStream();
     if (stream != nullptr)
         stream->WaitForThreadDecompression();

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "Runtime/Misc/WWW.h"
 
@@ -31,6 +33,10 @@ public:
     void SetThreadPriority(ThreadPriority priority) override;
     bool IsDownloadingDone() const override { return !m_Thread.IsRunning(); }
 
+    // Stops the transfer at once: a transfer waiting for the network wakes
+    // and ends, whatever the server does.
+    void AbortTransfer();
+
     // The number of times the body buffer was allocated or moved.
     int GetBufferAllocationCount() const { return m_BufferAllocations.load(); }
     // The body buffer's allocated size.
@@ -43,7 +49,14 @@ public:
     static void* WWW_ThreadEntryPoint(void* download);
 
 private:
+    friend void AbortAllDownloads();
+    void RunTransfer();
     int GetURL(const char* url);
+    // Runs the transfer of the easy handle until it ends or is aborted.
+    int PerformTransfer(void* curl);
+    // Waits for the worker to end; a quit request cancels the transfer
+    // first, so that the wait ends promptly.
+    void WaitForWorker();
     size_t AppendBytes(const char* data, size_t length);
     // Moves the body buffer to the new capacity (under m_Mutex); false, with
     // the buffer unchanged, when the memory is not there or the size is over
@@ -71,4 +84,15 @@ private:
     std::string m_TransferError;
     std::atomic<bool> m_TransferFailed{false};
     std::atomic<int> m_BufferAllocations{0};
+    // The transfer's multi handle while it runs (for the wake-up of an abort).
+    std::mutex m_TransferMutex;
+    void* m_Multi = nullptr;
+    // Set and signalled when the worker's entry returns.
+    std::mutex m_WorkerMutex;
+    std::condition_variable m_WorkerEnded;
+    bool m_WorkerDone = false;
 };
+
+// Aborts every running transfer and waits for its worker (engine shutdown:
+// no worker thread outlives the engine, whoever still holds its download).
+void AbortAllDownloads();

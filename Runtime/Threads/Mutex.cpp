@@ -1,5 +1,12 @@
 #include "Runtime/Threads/Mutex.h"
 
+#include "Runtime/Threads/BlockingWait.h"
+
+void Mutex::LockContended()
+{
+    RunBlockingWait([](void* mutex) { static_cast<PlatformMutex*>(mutex)->Lock(); }, &m_Mutex);
+}
+
 bool Mutex::IsLocked()
 {
     if (m_Mutex.TryLock())
@@ -12,6 +19,6 @@ bool Mutex::IsLocked()
 
 void Mutex::BlockUntilUnlocked()
 {
-    m_Mutex.Lock();
+    Lock();
     m_Mutex.Unlock();
 }

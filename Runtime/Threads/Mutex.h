@@ -1,5 +1,5 @@
 // Recursive mutex: the thread that holds it may lock it again and must unlock
-// it as often.
+// it as often. A contended lock waits as a blocking wait (BlockingWait.h).
 #pragma once
 
 #include "Runtime/Threads/Posix/PlatformMutex.h"
@@ -11,7 +11,11 @@ public:
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;
 
-    void Lock() { m_Mutex.Lock(); }
+    void Lock()
+    {
+        if (!m_Mutex.TryLock())
+            LockContended();
+    }
     void Unlock() { m_Mutex.Unlock(); }
     bool TryLock() { return m_Mutex.TryLock(); }
 
@@ -34,5 +38,7 @@ public:
     };
 
 private:
+    void LockContended();
+
     PlatformMutex m_Mutex;
 };

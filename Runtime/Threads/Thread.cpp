@@ -1,6 +1,7 @@
 #include "Runtime/Threads/Thread.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Threads/BlockingWait.h"
 #include "Runtime/Threads/ThreadHelper.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -44,7 +45,7 @@ void Thread::WaitForExit(bool signalQuit)
 {
     if (IsRunning() && signalQuit)
         SignalQuit();
-    m_Thread.Join(this);
+    RunBlockingWait([](void* thread) { static_cast<Thread*>(thread)->m_Thread.Join(static_cast<Thread*>(thread)); }, this);
     m_Running.store(false, std::memory_order_seq_cst);
 }
 
@@ -59,7 +60,8 @@ void Thread::SetPriority(ThreadPriority priority)
 
 void Thread::Sleep(double seconds)
 {
-    ThreadHelper::Sleep(seconds);
+    if (seconds > 0.0)
+        RunBlockingWait([](void* duration) { ThreadHelper::Sleep(*static_cast<double*>(duration)); }, &seconds);
 }
 
 void Thread::SetCurrentThreadProcessor(int processor)

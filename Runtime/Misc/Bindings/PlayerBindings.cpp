@@ -1,4 +1,5 @@
 #include "Runtime/Misc/Bindings/PlayerBindings.h"
+#include "Runtime/Misc/Bindings/DownloadBindings.h"
 #include "Runtime/Misc/Bindings/GraphicsBindings.h"
 
 #include <algorithm>
@@ -659,6 +660,7 @@ void InstallPlayerCoreBindings()
     SetMonoBindingsRegistration(kExportOrvikEngineTime, &ExportOrvikEngineTime);
     SetMonoBindingsRegistration(kExportOrvikEngineApplication, &ExportOrvikEngineApplication);
     InstallGraphicsBindings();
+    InstallDownloadBindings();
     InstallGameCenterBindings();
     BindingsHooks hooks = {};
     hooks.isDebugBuild = &IsDebugBuildForScripts;

@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Misc/CachingFileStreams.h"
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Misc/OrvikWebStream.h"
-#include "Runtime/Misc/Tests/DownloadTestServer.h"
 #include "Runtime/Misc/WWW.h"
 #include "Runtime/Utilities/FileVFS.h"
+#include "Testing/DownloadTestServer.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestFiles.h"
 #include "Tools/ContainerWriter/ContainerWriter.h"
@@ -26,14 +27,41 @@ std::vector<ContainerEntry> CachedEntries()
     return {{"CAB-c1", std::vector<uint8_t>(3000, 5)}, {"CAB-c1.resS", big}};
 }
 
-// Feeds the whole container through a stream that caches; its error, or "".
+// Feeds the whole container through a stream made to cache; its error, or
+// "" (then "in memory" when it fell back to keeping its files in memory).
 std::string FeedCachingStream(const std::vector<uint8_t>& bytes, const Hash128& version, uint32_t crc = 0)
 {
     OrvikWebStream* stream = ORVIK_NEW(OrvikWebStream, kMemFile)(kCachedBundleURL, version, crc);
     stream->FeedDownloadData(bytes.data(), bytes.size(), true);
     stream->WaitForThreadDecompression();
-    const std::string error = stream->IsFailed() ? stream->GetError() : std::string();
+    std::string outcome = stream->IsFailed() ? stream->GetError() : std::string();
+    if (!stream->IsFailed() && !stream->IsCaching())
+    {
+        FileStream* files = stream->GetFileStream();
+        FileStream::Data entry;
+        std::string written;
+        const bool kept = files != nullptr && files->IsKeptInMemory() && files->Find("CAB-c1.resS", &entry) &&
+                          ReadStringFromFile(written, entry.writtenPath) && written.size() == 200000;
+        outcome = kept ? "in memory" : "fell back, but the files are not in memory";
+    }
     stream->Release();
+    return outcome;
+}
+
+// The error of a disk-cache file stream fed the container's data directly.
+std::string DiskCacheFileStreamError(const std::vector<uint8_t>& bytes, const Hash128& version)
+{
+    OrvikWebStreamHeader header;
+    if (OrvikWebStream::ParseStreamHeader(header, bytes.data(), bytes.data() + bytes.size()) != OrvikWebStream::kHeaderParsed)
+        return "no header";
+    FileStream* files = header.compressed
+                            ? static_cast<FileStream*>(ORVIK_NEW(CompressedFileStreamDiskCache, kMemFile)(kCachedBundleURL, version))
+                            : ORVIK_NEW(UncompressedFileStreamDiskCache, kMemFile)(kCachedBundleURL, version);
+    if (!header.compressed)
+        static_cast<UncompressedFileStream*>(files)->SetTotalSize(uint64_t(header.fileSize) - header.headerSize);
+    files->Feed(bytes.data() + header.headerSize, bytes.size() - header.headerSize);
+    const std::string error = files->GetError();
+    ORVIK_DELETE(files, kMemFile);
     return error;
 }
 
@@ -98,15 +126,25 @@ TEST_F(CachingFileStreamsTest, BothKindsMoveAFinishedEntryIntoTheCache)
 
 TEST_F(CachingFileStreamsTest, FailuresLeaveNoEntryAndNoTemporaryFolder)
 {
-    const std::vector<uint8_t> bytes = WriteContainer(CachedEntries());
-    EXPECT_NE(std::string::npos, FeedCachingStream(bytes, Version(), 1).find("CRC Mismatch."));
-    EXPECT_FALSE(IsDirectoryCreated(m_Entry));
-    EXPECT_TRUE(TempFolders().empty());
+    for (bool compressed : {true, false})
+    {
+        SCOPED_TRACE(compressed ? "OrvikWeb" : "OrvikRaw");
+        ContainerOptions options;
+        options.compressed = compressed;
+        const std::vector<uint8_t> bytes = WriteContainer(CachedEntries(), options);
+        GetCachingManager().SetMaximumDiskSpaceAvailable(INT64_MAX);
+        EXPECT_NE(std::string::npos, FeedCachingStream(bytes, Version(), 1).find("CRC Mismatch."));
+        EXPECT_FALSE(IsDirectoryCreated(m_Entry));
+        EXPECT_TRUE(TempFolders().empty());
 
-    GetCachingManager().SetMaximumDiskSpaceAvailable(1000);
-    EXPECT_EQ("Not enough space in cache to write file.", FeedCachingStream(bytes, Version()));
-    EXPECT_FALSE(IsDirectoryCreated(m_Entry));
-    EXPECT_TRUE(TempFolders().empty());
+        // No room in the cache: the file stream fails, and the web stream
+        // keeps the files in memory instead.
+        GetCachingManager().SetMaximumDiskSpaceAvailable(1000);
+        EXPECT_EQ("Not enough space in cache to write file.", DiskCacheFileStreamError(bytes, Version()));
+        EXPECT_EQ("in memory", FeedCachingStream(bytes, Version()));
+        EXPECT_FALSE(IsDirectoryCreated(m_Entry));
+        EXPECT_TRUE(TempFolders().empty());
+    }
 }
 
 TEST_F(CachingFileStreamsTest, AnEntryInUseIsNotReplaced)
@@ -114,7 +152,8 @@ TEST_F(CachingFileStreamsTest, AnEntryInUseIsNotReplaced)
     const std::vector<uint8_t> bytes = WriteContainer(CachedEntries());
     ASSERT_EQ("", FeedCachingStream(bytes, Version()));
     GetCachingManager().DidLoadAssetBundle(m_Entry);
-    EXPECT_EQ("Couldn't remove existing cached file.", FeedCachingStream(bytes, Version()));
+    EXPECT_EQ("Couldn't remove existing cached file.", DiskCacheFileStreamError(bytes, Version()));
+    EXPECT_EQ("in memory", FeedCachingStream(bytes, Version()));
     EXPECT_TRUE(GetCachingManager().IsCached(kCachedBundleURL, Version())) << "the loaded entry stays";
     GetCachingManager().DidUnloadAssetBundle(m_Entry);
     EXPECT_EQ("", FeedCachingStream(bytes, Version()));

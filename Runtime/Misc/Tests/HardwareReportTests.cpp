@@ -11,9 +11,9 @@
 #include "Runtime/Misc/HardwareReport.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
-#include "Runtime/Misc/Tests/DownloadTestServer.h"
 #include "Runtime/Misc/WWW.h"
 #include "Runtime/Utilities/GlobalPreferences.h"
+#include "Testing/DownloadTestServer.h"
 #include "Testing/EngineClasses.h"
 #include "Testing/TestFiles.h"
 

@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/Tests/LoadingTestSupport.h"
 #include "Runtime/Threads/Mutex.h"
@@ -75,6 +77,9 @@ class PreloadManagerTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { RegisterLoadingTestClasses(); }
+    // A quit request of an earlier test (the frame's wake-up, which a frame's
+    // pacing would have taken) must not end this test's waits.
+    void SetUp() override { TimeManager::TakeFrameWaitWakeUp(); }
     void TearDown() override
     {
         ReleasePreloadManager();
@@ -213,6 +218,35 @@ TEST_F(PreloadManagerTest, AnOperationThatMustCompleteNextFrameFinishesEverythin
     EXPECT_TRUE(a->IsDone());
     EXPECT_TRUE(urgent->IsDone());
     EXPECT_TRUE(c->IsDone());
+    EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
+    ReleaseAll();
+}
+
+TEST_F(PreloadManagerTest, AQuitRequestEndsTheWaitForAnOperationThatMustComplete)
+{
+    TestOperation* urgent = Queue("urgent");
+    urgent->mustComplete = true;
+    urgent->holdPerform = true;
+    // Should the wait not end, the operation is let go after a long while,
+    // so that the test fails rather than hangs.
+    std::atomic<bool> returned{false};
+    std::thread watchdog(
+        [&]
+        {
+            for (int waited = 0; waited < 10000 && !returned.load(); waited += 10)
+                Thread::Sleep(0.01);
+            urgent->holdPerform = false;
+        });
+    TimeManager::WakeFromFrameWait();
+    GetPreloadManager().UpdatePreloading();
+    returned = true;
+    EXPECT_FALSE(urgent->IsDone());
+    // The wake-up is left for the frame's own waits.
+    EXPECT_TRUE(TimeManager::TakeFrameWaitWakeUp());
+    watchdog.join();
+    // A cancelled quit: the next frame completes the operation.
+    GetPreloadManager().UpdatePreloading();
+    EXPECT_TRUE(urgent->IsDone());
     EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
     ReleaseAll();
 }

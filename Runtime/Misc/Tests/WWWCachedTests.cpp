@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,12 +10,14 @@
 #include "Runtime/Misc/AssetBundleManager.h"
 #include "Runtime/Misc/AssetBundleUtility.h"
 #include "Runtime/Misc/CachingManager.h"
-#include "Runtime/Misc/Tests/DownloadTestServer.h"
+#include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/Tests/LoadingTestSupport.h"
+#include "Runtime/Misc/Tests/QuitSignalTestSupport.h"
 #include "Runtime/Misc/WWWCached.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/CRC.h"
 #include "Runtime/Utilities/FileVFS.h"
+#include "Testing/DownloadTestServer.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestFiles.h"
 #include "Tools/BundleWriter/BundleWriter.h"
@@ -256,6 +259,65 @@ TEST_F(WWWCachedTest, CancelDuringARestoreUnloadsTheBundleItFound)
     EXPECT_EQ(0u, GetAssetBundleManager().GetRegisteredCount());
     EXPECT_FALSE(Manager().IsStreamLoaded("archive:/CAB-k1/CAB-k1"));
     EXPECT_FALSE(GetCachingManager().GetCurrentCache().IsLoaded(m_Entry));
+    EXPECT_EQ(1, server.Hits());
+    download->Release();
+}
+
+TEST_F(WWWCachedTest, AFailedCacheWriteCompletesFromMemoryWithOneTransfer)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> breakTheCache;
+    } cases[] = {
+        {"a quota smaller than the bundle", [] { GetCachingManager().SetMaximumDiskSpaceAvailable(1000); }},
+        {"a file where the temporary folder must go",
+         [] { ASSERT_TRUE(WriteFileContent(GetPlatformCachePath() + "/Temp", "not a folder")); }},
+    };
+    for (const auto& broken : cases)
+    {
+        SCOPED_TRACE(broken.name);
+        OpenCache();
+        DeleteFileOrDirectory(GetPlatformCachePath() + "/Temp");
+        broken.breakTheCache();
+        DownloadTestServer server(false, m_Served);
+        ASSERT_TRUE(server.IsRunning()) << server.Failure();
+        const std::string url = server.Url("/file/key.orvik");
+
+        LogCapture console(LogCapture::kConsole);
+        WWW* download = ORVIK_NEW(WWWCached, kMemNetwork)(url.c_str(), Version(), FilesCRC());
+        AssetBundle* bundle = Fetch(*download);
+        ASSERT_NE(nullptr, bundle) << download->GetError();
+        EXPECT_EQ("", download->GetError());
+        EXPECT_EQ(20, MainValue(*bundle));
+        EXPECT_EQ(1, server.Hits()) << "the one transfer serves the bundle";
+        EXPECT_EQ(1, console.Count("starting www download: " + url));
+        EXPECT_EQ(0, console.Count("loading from cache: " + url));
+        EXPECT_FALSE(IsDirectoryCreated(m_Entry));
+        download->Release();
+        UnloadAssetBundle(*bundle, true);
+    }
+    DeleteFileOrDirectory(GetPlatformCachePath() + "/Temp");
+}
+
+TEST_F(WWWCachedTest, AQuitRequestEndsTheWaitForABundleFromAStalledServer)
+{
+    DownloadTestServer server;
+    ASSERT_TRUE(server.IsRunning()) << server.Failure();
+    const std::string url = server.Url("/stall");
+    WWW* download = ORVIK_NEW(WWWCached, kMemNetwork)(url.c_str(), Version(), 0);
+    // Not in the cache: the restore finds nothing and the download starts,
+    // and the server never answers it. A quit ends the wait for the bundle.
+    AssetBundle* bundle = nullptr;
+    {
+        QuitSignalFromAnotherThread quit([&server] { return server.Hits() > 0; });
+        LogCapture log;
+        bundle = ExtractAssetBundle(*download);
+        EXPECT_TRUE(IsQuitRequestPending()) << "the wait ended for the quit";
+    }
+    EXPECT_EQ(nullptr, bundle);
+    EXPECT_TRUE(download->IsDone());
+    EXPECT_EQ("WWW request was cancelled", download->GetError());
     EXPECT_EQ(1, server.Hits());
     download->Release();
 }

@@ -12,11 +12,13 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/OrvikWebStream.h"
+#include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
-#include "Runtime/Misc/Tests/DownloadTestServer.h"
+#include "Runtime/Misc/Tests/QuitSignalTestSupport.h"
 #include "Runtime/Misc/WWWCurl.h"
 #include "Runtime/Misc/WebStreamFileStream.h"
 #include "Runtime/Utilities/FileVFS.h"
+#include "Testing/DownloadTestServer.h"
 #include "Testing/EngineClasses.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestFiles.h"
@@ -241,11 +243,17 @@ TEST_F(WWWTest, CancelAfterCompletionOnlySetsTheError)
 
 TEST_F(WWWTest, TheLastReleaseAbortsARunningTransfer)
 {
-    WWWCurl* download = StartGet(m_Server.Url("/drip/1048576/20"));
-    ASSERT_TRUE(WaitForDownload([&] { return download->GetPartialSize() > 0; }));
-    const auto start = std::chrono::steady_clock::now();
-    download->Release();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // A transfer that receives data, and one whose server stays silent.
+    for (const char* path : {"/drip/1048576/20", "/stall"})
+    {
+        SCOPED_TRACE(path);
+        const int hits = m_Server.Hits();
+        WWWCurl* download = StartGet(m_Server.Url(path));
+        ASSERT_TRUE(WaitForDownload([&] { return m_Server.Hits() > hits; }));
+        const auto start = std::chrono::steady_clock::now();
+        download->Release();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    }
 }
 
 TEST_F(WWWTest, BodiesOverTheLimitFailWithoutBeingAllocated)
@@ -389,4 +397,65 @@ TEST_F(WWWTest, CallWhenDoneRunsOnceOnAFrameAfterCompletion)
     DestroySingleObject(calls);
     DestroySingleObject(time);
     DestroySingleObject(target);
+}
+
+TEST_F(WWWTest, AQuitRequestEndsEveryWaitOnAStalledDownload)
+{
+    const struct
+    {
+        const char* name;
+        const char* path;
+        std::function<void(WWWCurl&)> wait;
+    } waits[] = {
+        {"the data", "/stall", [](WWWCurl& download) { EXPECT_EQ(0u, DownloadBody(download).size()); }},
+        {"the size", "/stall", [](WWWCurl& download) { EXPECT_EQ(0u, download.GetSize()); }},
+        {"the end", "/stall", [](WWWCurl& download) { download.BlockUntilDone(); }},
+        // An error status arrived, so the data may be read, but the body never comes.
+        {"the data after an error status", "/stallafter/404", [](WWWCurl& download) { download.GetData(); }},
+    };
+    for (const auto& wait : waits)
+    {
+        SCOPED_TRACE(wait.name);
+        const int hits = m_Server.Hits();
+        WWWCurl* download = StartGet(m_Server.Url(wait.path));
+        ASSERT_TRUE(WaitForDownload([&] { return m_Server.Hits() > hits; }));
+        EXPECT_FALSE(download->IsDone()) << "the server sends nothing more";
+        {
+            QuitSignalFromAnotherThread quit;
+            wait.wait(*download);
+            EXPECT_TRUE(IsQuitRequestPending()) << "the wait ended for the quit";
+        }
+        EXPECT_TRUE(download->IsDownloadingDone());
+        EXPECT_TRUE(download->IsDone());
+        EXPECT_EQ("WWW request was cancelled", download->GetError());
+        download->Release();
+    }
+}
+
+TEST_F(WWWTest, AQuitRequestEndsTheWaitForAWebStreamWhoseDataNeverCompletes)
+{
+    const std::vector<uint8_t> bytes = WriteContainer({{"CAB-half", std::vector<uint8_t>(400000, 3)}});
+    OrvikWebStream* stream = ORVIK_NEW(OrvikWebStream, kMemFile)(nullptr, Hash128(), 0);
+    stream->FeedDownloadData(bytes.data(), bytes.size() / 2, false);
+    {
+        QuitSignalFromAnotherThread quit;
+        stream->WaitForThreadDecompression();
+        EXPECT_TRUE(IsQuitRequestPending()) << "the wait ended for the quit";
+    }
+    EXPECT_FALSE(stream->GetDecompressionThread().IsRunning());
+    EXPECT_FALSE(stream->IsFinished()) << "the data never completed";
+    stream->Release();
+}
+
+TEST_F(WWWTest, ShutdownStopsEveryTransferStillRunning)
+{
+    const int hits = m_Server.Hits();
+    WWWCurl* stalled = StartGet(m_Server.Url("/stall"));
+    WWWCurl* dripping = StartGet(m_Server.Url("/drip/1048576/20"));
+    ASSERT_TRUE(WaitForDownload([&] { return m_Server.Hits() >= hits + 2; }));
+    AbortAllDownloads();
+    EXPECT_TRUE(stalled->IsDownloadingDone());
+    EXPECT_TRUE(dripping->IsDownloadingDone());
+    stalled->Release();
+    dripping->Release();
 }

@@ -41,6 +41,11 @@ extern "C"
     void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackdata);
     // Enters that state for good (no matching exit).
     void* mono_threads_enter_gc_unsafe_region_unbalanced(void** stackdata);
+    // A region where the calling thread touches no managed object and calls
+    // no runtime function: the collector goes on without waiting for it.
+    // Regions of this kind do not nest.
+    void* mono_threads_enter_gc_safe_region(void** stackdata);
+    void mono_threads_exit_gc_safe_region(void* cookie, void** stackdata);
 }
 
 // Every runtime function the engine calls, without its "mono_" prefix.
@@ -160,8 +165,10 @@ extern "C"
     X(thread_detach)                                                                                                                       \
     X(thread_internal_current)                                                                                                             \
     X(thread_set_main)                                                                                                                     \
+    X(threads_enter_gc_safe_region)                                                                                                        \
     X(threads_enter_gc_unsafe_region)                                                                                                      \
     X(threads_enter_gc_unsafe_region_unbalanced)                                                                                           \
+    X(threads_exit_gc_safe_region)                                                                                                         \
     X(threads_exit_gc_unsafe_region)                                                                                                       \
     X(type_get_class)                                                                                                                      \
     X(type_get_name)                                                                                                                       \

@@ -6,6 +6,7 @@
 
 #include "Runtime/Scripting/Backend/MonoFunctions.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Threads/BlockingWait.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -65,6 +66,33 @@ enum
 };
 Mutex s_AttachMutex;
 AttachedThreadSlot s_AttachedThreads[kAttachedThreadSlots];
+// A blocking wait of a thread the runtime knows (attached engine threads, the
+// main thread, the runtime's own threads calling engine code) runs in the
+// runtime's safe state: the collector, which stops every thread it knows at a
+// safe point, goes on without the waiting thread instead of waiting for a wait
+// that may be for the collecting thread itself. Safe regions do not nest, and
+// the thread may already be in the safe state, so it first makes sure it runs
+// in the unsafe one (a no-op when it does) and returns to its former state
+// afterwards; leaving the safe state suspends the thread while a collection
+// runs. The runtime copies the stack below the marks when the state changes:
+// the marks' frame is left out of the address sanitizer's instrumentation,
+// whose guard zones around them would be read, and is never inlined into a
+// caller that keeps managed references below them.
+__attribute__((no_sanitize("address"), noinline)) void RunBlockingWaitInSafeState(BlockingWaitFunction* wait, void* userData)
+{
+    if (mono::thread_internal_current() == nullptr)
+    {
+        wait(userData);
+        return;
+    }
+    void* unsafeMark = nullptr;
+    void* unsafeCookie = mono::threads_enter_gc_unsafe_region(&unsafeMark);
+    void* safeMark = nullptr;
+    void* safeCookie = mono::threads_enter_gc_safe_region(&safeMark);
+    wait(userData);
+    mono::threads_exit_gc_safe_region(safeCookie, &safeMark);
+    mono::threads_exit_gc_unsafe_region(unsafeCookie, &unsafeMark);
+}
 } // namespace
 
 namespace ScriptingMethodFiltering
@@ -92,6 +120,7 @@ bool scripting_runtime_is_running()
 void scripting_set_runtime_running(bool running)
 {
     s_RuntimeRunning = running;
+    SetBlockingWaitRunner(running ? RunBlockingWaitInSafeState : nullptr);
     if (!running)
     {
         s_ExtractStringFromException = ScriptingMethodMono::Null();

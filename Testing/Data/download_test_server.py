@@ -10,7 +10,10 @@ a time limit. Paths:
   /redirect/PATH    302 to /PATH
   /drip/N/MS        N bytes with Content-Length, 1 KiB every MS milliseconds
   /echo             the request's headers and body, as lines "name: value", a blank line, the body
+                    (a GET: the line "method: GET", then the headers)
   /file/NAME        the file NAME from the folder given with --files
+  /stall            nothing at all: the connection stays open and silent until the client closes it
+  /stallafter/CODE  that status with Content-Length 1000, then silence as for /stall
   /hits             the number of requests served so far (those of /hits excluded)
 """
 import argparse
@@ -92,12 +95,33 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.send_body(200, f.read())
             else:
                 self.send_body(404, b"no such file", reason="Not Found")
+        elif kind == "echo":
+            lines = "".join("%s: %s\n" % (k, v) for k, v in self.headers.items())
+            self.send_body(200, ("method: GET\n" + lines).encode())
+        elif kind == "stall":
+            self.hold_silently()
+        elif kind == "stallafter":
+            code = int(parts[1])
+            self.send_response(code, "Reason %d" % code)
+            self.send_header("Content-Length", "1000")
+            self.end_headers()
+            self.wfile.flush()
+            self.hold_silently()
         elif kind == "hits":
             with hits_lock:
                 served = hits
             self.send_body(200, str(served).encode())
         else:
             self.send_body(404, b"unknown", reason="Not Found")
+
+    def hold_silently(self):
+        # Until the client goes away (or the server ends).
+        try:
+            while self.rfile.read(1):
+                pass
+        except (OSError, ValueError):
+            pass
+        self.close_connection = True
 
     def do_POST(self):
         self.count()

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/Tests/DownloadTestServer.h"
+#include "Testing/DownloadTestServer.h"
 
 #include <csignal>
 #include <cstdio>
@@ -22,7 +22,7 @@ size_t AppendDownloadTestBody(char* data, size_t size, size_t count, void* text)
 std::string DownloadTestServerScript()
 {
     const char* source = std::getenv("ORVIK_SOURCE_DIR");
-    return std::string(source != nullptr ? source : ".") + "/Runtime/Misc/Tests/Data/download_test_server.py";
+    return std::string(source != nullptr ? source : ".") + "/Testing/Data/download_test_server.py";
 }
 } // namespace
 
