@@ -28,7 +28,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Misc/Bindings/PlayerBindings.h"
+#include "Runtime/Export/BindingsRegistration.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/BehaviourManager.h"
@@ -86,7 +86,7 @@ struct ScriptingFixture
             return;
         std::string folder = self;
         folder = folder.substr(0, folder.rfind('/')) + "/Managed";
-        InstallPlayerCoreBindings();
+        InstallEngineBindings();
         if (!InitializeMonoFromMain({folder}, folder + "/etc", 0, nullptr, false))
             return;
         mono::dangerous_add_raw_internal_call("Bench::EmptyName", reinterpret_cast<const void*>(&EmptyName));

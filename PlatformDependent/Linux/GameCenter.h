@@ -127,7 +127,3 @@ private:
     uint32_t m_ManagedSelf = 0;
 };
 } // namespace GameCenter
-
-// Installs the internal calls of "GameCenterPlatform" and "GcLeaderboard"
-// (before the managed runtime starts).
-void InstallGameCenterBindings();

@@ -13,7 +13,7 @@
 #include "PlatformDependent/Linux/DisplayManagerScripting.h"
 #include "PlatformDependent/Linux/PlayerWindow.h"
 #include "PlatformDependent/Linux/QuitSignals.h"
-#include "Runtime/Misc/Bindings/PlayerBindings.h"
+#include "Runtime/Export/BindingsRegistration.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -128,7 +128,7 @@ void SetupOrvikPlayer(bool batchMode, int argc, char** argv)
     // Start-up goes on whether the managed runtime starts or not.
     const std::string applicationPath = fileSystem.GetApplicationPath();
     SetMonoNativeLibraryFolder(GetApplicationNativeLibsPath());
-    InstallPlayerCoreBindings();
+    InstallEngineBindings();
     InitializeMonoFromMain({AppendPathName(dataFolder, "Managed")}, AppendPathName(applicationPath, "Contents/Data/Managed/etc"), argc,
                            const_cast<const char**>(argv), false);
 

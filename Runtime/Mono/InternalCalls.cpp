@@ -1,6 +1,6 @@
-// Registration of every internal call: the core registration functions in
-// their fixed order, then the modules' functions, then those that libraries
-// above the scripting host added.
+// Registration of every internal call: the registration functions of the
+// list handed to the host (the engine's bindings files in their fixed order),
+// then the modules' functions.
 #include <vector>
 
 #include "Runtime/Modules/ModuleManager.h"
@@ -11,32 +11,26 @@
 
 namespace
 {
-BindingsRegistrationFunction sMonoBindingsRegistration[kMonoBindingsSlotCount] = {};
+// The host's own bindings, in the engine's registration order.
+const BindingsRegistrationFunction kScriptingHostRegistrations[] = {
+    &ExportBaseClass,
+    &ExportCrashReporter,
+    &ExportGradientBindings,
+    &ExportMath,
+    &ExportOrvikEngineObject,
+    &ExportOrvikEngineComponent,
+    &ExportOrvikEngineGameObject,
+    &ExportOrvikEngineZeruVizorozud,
+    &ExportOrvikEngineTransform,
+    &ExportOrvikEngineBehaviour,
+    &ExportOrvikEngineDebug,
+    &ExportOrvikEngineRandom,
+    &ExportRectTransformBindings,
+    &ExportSphericalHarmonicsL2Bindings,
+};
 
-void FillScriptingHostSlots()
-{
-    sMonoBindingsRegistration[kExportBaseClass] = &ExportBaseClass;
-    sMonoBindingsRegistration[kExportCrashReporter] = &ExportCrashReporter;
-    sMonoBindingsRegistration[kExportGradientBindings] = &ExportGradientBindings;
-    sMonoBindingsRegistration[kExportMath] = &ExportMath;
-    sMonoBindingsRegistration[kExportOrvikEngineObject] = &ExportOrvikEngineObject;
-    sMonoBindingsRegistration[kExportOrvikEngineComponent] = &ExportOrvikEngineComponent;
-    sMonoBindingsRegistration[kExportOrvikEngineGameObject] = &ExportOrvikEngineGameObject;
-    sMonoBindingsRegistration[kExportOrvikEngineZeruVizorozud] = &ExportOrvikEngineZeruVizorozud;
-    sMonoBindingsRegistration[kExportOrvikEngineTransform] = &ExportOrvikEngineTransform;
-    sMonoBindingsRegistration[kExportOrvikEngineBehaviour] = &ExportOrvikEngineBehaviour;
-    sMonoBindingsRegistration[kExportOrvikEngineDebug] = &ExportOrvikEngineDebug;
-    sMonoBindingsRegistration[kExportOrvikEngineRandom] = &ExportOrvikEngineRandom;
-    sMonoBindingsRegistration[kExportRectTransformBindings] = &ExportRectTransformBindings;
-    sMonoBindingsRegistration[kExportSphericalHarmonicsL2Bindings] = &ExportSphericalHarmonicsL2Bindings;
-}
-
-typedef std::vector<InternalCallRegistration> RegistrationList;
-RegistrationList& Registrations()
-{
-    static RegistrationList s_Registrations;
-    return s_Registrations;
-}
+BindingsRegistrationList s_Registrations = {kScriptingHostRegistrations,
+                                            sizeof(kScriptingHostRegistrations) / sizeof(kScriptingHostRegistrations[0])};
 
 std::vector<std::string>& RegisteredNames()
 {
@@ -71,28 +65,21 @@ MonoClass* ClassFromSystemType(MonoObject* type)
 
 } // namespace Scripting
 
-void SetMonoBindingsRegistration(MonoBindingsSlot slot, BindingsRegistrationFunction function)
+BindingsRegistrationList GetScriptingHostRegistrations()
 {
-    if (slot >= 0 && slot < kMonoBindingsSlotCount)
-        sMonoBindingsRegistration[slot] = function;
+    return {kScriptingHostRegistrations, sizeof(kScriptingHostRegistrations) / sizeof(kScriptingHostRegistrations[0])};
 }
 
-void AddInternalCallRegistration(InternalCallRegistration registration)
+void SetInternalCallRegistrations(const BindingsRegistrationFunction* functions, size_t count)
 {
-    Registrations().push_back(registration);
+    s_Registrations = functions != nullptr ? BindingsRegistrationList{functions, count} : GetScriptingHostRegistrations();
 }
 
 void RegisterAllInternalCalls()
 {
-    FillScriptingHostSlots();
-    for (BindingsRegistrationFunction function : sMonoBindingsRegistration)
-    {
-        if (function != nullptr)
-            function();
-    }
+    for (size_t i = 0; i < s_Registrations.count; ++i)
+        s_Registrations.functions[i]();
     ModuleManager& modules = ModuleManager::Get();
     modules.Load();
     modules.CallRegisterModuleICalls();
-    for (InternalCallRegistration registration : Registrations())
-        registration();
 }

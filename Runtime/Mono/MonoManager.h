@@ -56,11 +56,9 @@ void SetupSignalHandlers();
 void SetupSignalHandler(int signal);
 
 // Registers every native function of the scripting interface with the
-// runtime: the scripting host's own and those of the libraries above it, which
-// add their registration functions before the runtime starts.
+// runtime: the list of registration functions handed to the host
+// (SetInternalCallRegistrations, Bindings/BindingsFrame.h), then the modules'.
 void RegisterAllInternalCalls();
-typedef void (*InternalCallRegistration)();
-void AddInternalCallRegistration(InternalCallRegistration registration);
 
 // A seam for tests of the start-up path in which the root domain is not
 // created: the next InitializeMonoFromMain behaves as if the runtime refused.

@@ -104,16 +104,6 @@ bool BroadcastScriptingMessage(Orvik::GameObject& go, const char* name, MonoObje
 
 namespace
 {
-Scripting::DestroyObjectHooks s_DestroyHooks = {};
-
-void DisableBehavioursOf(Orvik::GameObject& go)
-{
-    for (int i = 0; i < go.GetComponentCount(); ++i)
-    {
-        if (Behaviour* behaviour = dynamic_cast<Behaviour*>(go.GetComponentPtrAtIndex(i)))
-            behaviour->SetEnabled(false);
-    }
-}
 
 // A new script object, numbered, with the class (and the instance when one
 // is given) set, reset and woken.
@@ -137,50 +127,6 @@ bool DerivesFrom(MonoClass* klass, MonoClass* base)
 
 namespace Scripting
 {
-void SetDestroyObjectHooks(const DestroyObjectHooks& hooks)
-{
-    s_DestroyHooks = hooks;
-}
-
-void DestroyObjectFromScripting(int instanceID, float delay)
-{
-    if (!IsWorldPlaying())
-    {
-        ErrorString(
-            "Destroy may not be called from edit mode! Use DestroyImmediate instead.\nAlso think twice if you really want to destroy "
-            "something in edit mode. Since this will destroy objects permanently.");
-        return;
-    }
-    Object* object = instanceID != 0 ? InstanceIDToObject(instanceID) : nullptr;
-    if (object == nullptr)
-        return;
-    if (delay <= 0.0f)
-    {
-        if (Behaviour* behaviour = dynamic_cast<Behaviour*>(object))
-            behaviour->SetEnabled(false);
-        else if (Orvik::GameObject* go = dynamic_cast<Orvik::GameObject*>(object))
-        {
-            DisableBehavioursOf(*go);
-            if (Transform* transform = go->QueryComponentTransform())
-            {
-                for (int i = 0; i < transform->GetChildrenCount(); ++i)
-                {
-                    if (Orvik::GameObject* child = transform->GetChild(i).GetGameObjectPtr())
-                        DisableBehavioursOf(*child);
-                }
-            }
-        }
-    }
-    if (s_DestroyHooks.destroyDelayed != nullptr)
-        s_DestroyHooks.destroyDelayed(object, delay);
-}
-
-void DestroyObjectFromScriptingImmediate(Object* object, bool)
-{
-    if (object != nullptr && s_DestroyHooks.destroyHighLevel != nullptr)
-        s_DestroyHooks.destroyHighLevel(object, false);
-}
-
 MonoObject* CreateScriptableObject(const std::string& className)
 {
     MonoScript* script = GetMonoScriptManager().FindRuntimeScript(className);

@@ -31,20 +31,6 @@ bool SendScriptingMessageUpwards(Orvik::GameObject& go, const char* name, MonoOb
 // The same on the game object and then its whole subtree.
 bool BroadcastScriptingMessage(Orvik::GameObject& go, const char* name, MonoObject* argument);
 
-// What destroying on a script's request needs from the player core above:
-// destruction after a delay and at once.
-struct DestroyObjectHooks
-{
-    void (*destroyDelayed)(Object* object, float delay);
-    void (*destroyHighLevel)(Object* object, bool forceDestroy);
-};
-void SetDestroyObjectHooks(const DestroyObjectHooks& hooks);
-// Disables the object's behaviours now (a game object's and its direct
-// children's when the delay is not positive) and queues the destruction;
-// refused outside play mode.
-void DestroyObjectFromScripting(int instanceID, float delay);
-void DestroyObjectFromScriptingImmediate(Object* object, bool allowDestroyingAssets);
-
 // Script-backed assets: a new script object of the class (its instance), or
 // null after the logged error.
 MonoObject* CreateScriptableObject(const std::string& className);

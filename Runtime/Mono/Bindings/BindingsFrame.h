@@ -138,70 +138,20 @@ template <size_t kCount> void RegisterInternalCallTable(const char* const (&name
 MonoClass* ClassFromSystemType(MonoObject* type);
 } // namespace Scripting
 
-// The core registration functions, in the order RegisterAllInternalCalls runs
-// them. Those of the libraries above the scripting host are installed into
-// their slot before the runtime starts; an empty slot registers nothing.
-enum MonoBindingsSlot
+// The registration functions RegisterAllInternalCalls runs, in order, before
+// the modules': the library on top hands its list of every bindings file once,
+// before the runtime starts. Without one the scripting host registers only its
+// own bindings (GetScriptingHostRegistrations), as its own tests do.
+void SetInternalCallRegistrations(const BindingsRegistrationFunction* functions, size_t count);
+struct BindingsRegistrationList
 {
-    kExportBaseClass,
-    kExportCrashReporter,
-    kExportAssetBundleBindings,
-    kExportAssetBundleManifestBindings,
-    kExportGradientBindings,
-    kExportGraphicsBindings,
-    kExportReflectionProbeBindings,
-    kExportTextureBindings,
-    kExportGUI,
-    kExportGUIElementBindings,
-    kExportGUIUtility,
-    kExportGUILayoutUtility,
-    kExportGUISkinBindings,
-    kExportGUIStyleBindings,
-    kExportEventBindings,
-    kExportGizmoBindings,
-    kExportFlareLayerBindings,
-    kExportMath,
-    kExportOrvikEngineAsyncOperation,
-    kExportOrvikEngineObject,
-    kExportOrvikEngineCamera,
-    kExportOrvikEngineComponent,
-    kExportOrvikEngineComputeShader,
-    kExportOrvikEngineGameObject,
-    kExportOrvikEngineZeruVizorozud,
-    kExportOrvikEngineTransform,
-    kExportLODBindings,
-    kExportShaderBindings,
-    kExportOrvikEngineTime,
-    kExportOrvikEngineBehaviour,
-    kExportOrvikEngineDebug,
-    kExportOrvikEngineDisplay,
-    kExportOrvikEngineLight,
-    kExportDynamicGIBindings,
-    kExportGIDebugVisualisationBindings,
-    kExportOrvikEngineRandom,
-    kExportOrvikEngineInput,
-    kExportOrvikEngineApplication,
-    kExportSpritesBindings,
-    kExportLightProbeBindings,
-    kExportCursorBindings,
-    kExportPlayerPrefsBindings,
-    kExportBillboardRendererBindings,
-    kExportRenderingCommandBufferBindings,
-    kExportRectTransformBindings,
-    kExportSphericalHarmonicsL2Bindings,
-    kExportRuntimeUndoBindings,
-    kExportResourcesBindings,
-    kExportNetworking,
-    kExportScriptAssets,
-    kExportUtils,
-    kExportSubstanceUtility,
-    kExportGameCenterServices,
-    kExportWindZoneBindings,
-    kMonoBindingsSlotCount
+    const BindingsRegistrationFunction* functions;
+    size_t count;
 };
-void SetMonoBindingsRegistration(MonoBindingsSlot slot, BindingsRegistrationFunction function);
+BindingsRegistrationList GetScriptingHostRegistrations();
 
-// The scripting host's own registration functions.
+// The scripting host's own registration functions (bindings that need nothing
+// above it).
 void ExportBaseClass();
 void ExportCrashReporter();
 void ExportMath();
@@ -217,30 +167,25 @@ void ExportOrvikEngineRandom();
 void ExportRectTransformBindings();
 void ExportSphericalHarmonicsL2Bindings();
 
-// What the debug bindings read from the player core above.
-struct BindingsHooks
+// The tag named by a script's string: kScriptingTagOk with the tag, or why
+// not (the name is copied into the text for the exception's message).
+enum ScriptingTagResult
 {
-    bool (*isDebugBuild)();
-    void (*openConsoleFile)();
-    Object* (*cloneObject)(Object& source);
-    Object* (*instantiateObject)(Object& source, const Vector3f& position, const Quaternionf& rotation);
-    void (*dontDestroyOnLoad)(Object& object);
+    kScriptingTagOk,
+    kScriptingTagNameNull,
+    kScriptingTagNotDefined,
 };
-void SetBindingsHooks(const BindingsHooks& hooks);
-const BindingsHooks& GetBindingsHooks();
-
-// What the game-object bindings need from the player core above.
-struct GameObjectHooks
-{
-    Object* (*createGameObject)(const char* name);
-    Object* (*createPrimitive)(int type);
-    Orvik::Component* (*addComponentByName)(Orvik::GameObject& go, const char* className, std::string* error);
-    Orvik::Component* (*addComponent)(Orvik::GameObject& go, int classID, MonoClass* scriptClass, std::string* error);
-    Orvik::GameObject* (*findWithTag)(UInt32 tag);
-    void (*findAllWithTag)(UInt32 tag, std::vector<Orvik::GameObject*>& out);
-};
-void SetGameObjectHooks(const GameObjectHooks& hooks);
-const GameObjectHooks& GetGameObjectHooks();
+ScriptingTagResult ScriptingTagFromName(MonoString* name, UInt32& tag, char (&text)[Scripting::kMessageBufferSize]);
+// Declares tagVariable with the tag of the name, or raises the exception of a
+// null or undefined name (before anything that owns memory exists).
+#define ORVIK_EXTRACT_SCRIPTING_TAG(nameArgument, tagVariable)                                                                             \
+    char tagText[Scripting::kMessageBufferSize];                                                                                           \
+    UInt32 tagVariable = 0;                                                                                                                \
+    const ScriptingTagResult tagResult = ScriptingTagFromName(nameArgument, tagVariable, tagText);                                         \
+    if (tagResult == kScriptingTagNameNull)                                                                                                \
+        Scripting::RaiseNullException("Tag: tag name is null.");                                                                           \
+    if (tagResult == kScriptingTagNotDefined)                                                                                              \
+        Scripting::RaiseMonoException("Tag: %s is not defined.", tagText);
 
 // Shared by bindings files: the wrapper of a component the caller holds
 // directly (its recorded wrapper first).

@@ -1,5 +1,6 @@
-// "OrvikEngine.GameObject". Creating game objects and components, and the
-// tag searches, belong to the player core: it installs them as hooks.
+// "OrvikEngine.GameObject": what needs nothing above the scripting host; the
+// bindings library on top registers creating game objects and components and
+// the tag searches, which are the player core's.
 #include <cstdio>
 #include <vector>
 
@@ -16,114 +17,20 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-namespace
+ScriptingTagResult ScriptingTagFromName(MonoString* name, UInt32& tag, char (&text)[Scripting::kMessageBufferSize])
 {
-GameObjectHooks s_GameObjectHooks;
-} // namespace
-
-void SetGameObjectHooks(const GameObjectHooks& hooks)
-{
-    s_GameObjectHooks = hooks;
-}
-
-const GameObjectHooks& GetGameObjectHooks()
-{
-    return s_GameObjectHooks;
+    if (name == nullptr)
+        return kScriptingTagNameNull;
+    const std::string utf8 = ICallString(name);
+    std::snprintf(text, sizeof(text), "%s", utf8.c_str());
+    tag = GetTagManager().StringToTag(utf8);
+    return tag == TagManager::kUnknownTag ? kScriptingTagNotDefined : kScriptingTagOk;
 }
 
 namespace
 {
 typedef ReadOnlyScriptingObjectOfType<Orvik::GameObject> GameObjectArg;
 
-// Game objects made by scripts carry exactly one Transform.
-Object* MonoCreateGameObject(const char* name)
-{
-    const GameObjectHooks& hooks = GetGameObjectHooks();
-    return hooks.createGameObject != nullptr ? hooks.createGameObject(name != nullptr ? name : "New Game Object") : nullptr;
-}
-
-MonoObject* MonoAddComponent(Orvik::GameObject& go, const char* className)
-{
-    std::string error;
-    Orvik::Component* component =
-        GetGameObjectHooks().addComponentByName != nullptr ? GetGameObjectHooks().addComponentByName(go, className, &error) : nullptr;
-    if (component == nullptr)
-    {
-        DebugStringToFile(error.c_str(), 0, __FILE__, __LINE__, kLog, go.GetInstanceID());
-        return nullptr;
-    }
-    return Scripting::ScriptingWrapperFor(component);
-}
-
-MonoObject* MonoAddComponentWithType(Orvik::GameObject& go, MonoObject* type)
-{
-    MonoClass* klass = Scripting::ClassFromSystemType(type);
-    if (klass == nullptr)
-    {
-        WarningString("AddComponent asking for invalid type");
-        return nullptr;
-    }
-    int classID;
-    MonoClass* scriptClass = nullptr;
-    MonoClass* behaviourClass = GetCommonScriptingClasses().zeruVizorozud;
-    if (behaviourClass != nullptr && (klass == behaviourClass || scripting_class_is_subclass_of(klass, behaviourClass)))
-    {
-        if (GetMonoScriptManager().FindRuntimeScript(klass) == nullptr)
-            CreateMonoScriptFromScriptingType(klass);
-        classID = CLASS_ZeruVizorozud;
-        scriptClass = klass;
-    }
-    else
-    {
-        classID = Object::StringToClassID(scripting_class_get_name(klass));
-        if (classID == -1)
-        {
-            WarningString(std::string("AddComponent asking for \"") + scripting_class_get_name(klass) +
-                          "\" which is not a Orvik engine type.");
-            return nullptr;
-        }
-    }
-    std::string error;
-    Orvik::Component* component =
-        GetGameObjectHooks().addComponent != nullptr ? GetGameObjectHooks().addComponent(go, classID, scriptClass, &error) : nullptr;
-    if (component == nullptr)
-    {
-        DebugStringToFile(error.c_str(), 0, __FILE__, __LINE__, kLog, go.GetInstanceID());
-        return nullptr;
-    }
-    return component->GetClassID() == CLASS_ZeruVizorozud ? static_cast<ZeruVizorozud*>(component)->GetInstance()
-                                                          : Scripting::ScriptingWrapperFor(component);
-}
-
-enum TagResult
-{
-    kTagOk,
-    kTagNameNull,
-    kTagNotDefined,
-};
-TagResult TagOf(MonoString* name, UInt32& tag, char (&text)[Scripting::kMessageBufferSize])
-{
-    if (name == nullptr)
-        return kTagNameNull;
-    const std::string utf8 = ICallString(name);
-    std::snprintf(text, sizeof(text), "%s", utf8.c_str());
-    tag = GetTagManager().StringToTag(utf8);
-    return tag == TagManager::kUnknownTag ? kTagNotDefined : kTagOk;
-}
-#define ORVIK_EXTRACT_TAG(nameArgument, tagVariable)                                                                                       \
-    char tagText[Scripting::kMessageBufferSize];                                                                                           \
-    UInt32 tagVariable = 0;                                                                                                                \
-    const TagResult tagResult = TagOf(nameArgument, tagVariable, tagText);                                                                 \
-    if (tagResult == kTagNameNull)                                                                                                         \
-        Scripting::RaiseNullException("Tag: tag name is null.");                                                                           \
-    if (tagResult == kTagNotDefined)                                                                                                       \
-        Scripting::RaiseMonoException("Tag: %s is not defined.", tagText);
-
-MonoObject* GameObject_CUSTOM_CreatePrimitive(int type)
-{
-    const bool valid = type >= 0 && type <= 5 && GetGameObjectHooks().createPrimitive != nullptr;
-    return Scripting::ScriptingWrapperFor(valid ? GetGameObjectHooks().createPrimitive(type) : nullptr);
-}
 MonoObject* GameObject_CUSTOM_GetComponent(MonoObject* self, MonoObject* type)
 {
     Orvik::GameObject& go = *GameObjectArg(self);
@@ -169,12 +76,6 @@ MonoObject* GameObject_CUSTOM_GetComponentsInternal(MonoObject* self, MonoObject
     args.direction = reverse ? 1 : 0;
     args.useSearchTypeAsArrayReturnType = useSearchTypeAsArrayReturnType;
     return ScriptingGetComponentsOfTypeFromGameObject(args);
-}
-MonoObject* GameObject_CUSTOM_AddComponentInternal(MonoObject* self, MonoString* className)
-{
-    Orvik::GameObject& go = *GameObjectArg(self);
-    const std::string name = ICallString(className);
-    return MonoAddComponent(go, name.c_str());
 }
 MonoObject* GameObject_Get_Custom_PropTransform(MonoObject* self)
 {
@@ -232,31 +133,14 @@ MonoString* GameObject_Get_Custom_PropTag(MonoObject* self)
 void GameObject_Set_Custom_PropTag(MonoObject* self, MonoString* value)
 {
     Orvik::GameObject& go = *GameObjectArg(self);
-    ORVIK_EXTRACT_TAG(value, tag)
+    ORVIK_EXTRACT_SCRIPTING_TAG(value, tag)
     go.SetTag(tag);
 }
 bool GameObject_CUSTOM_CompareTag(MonoObject* self, MonoString* value)
 {
-    ORVIK_EXTRACT_TAG(value, tag)
+    ORVIK_EXTRACT_SCRIPTING_TAG(value, tag)
     return static_cast<UInt32>(GameObjectArg(self)->GetTag()) == tag;
 }
-MonoObject* GameObject_CUSTOM_FindGameObjectWithTag(MonoString* value)
-{
-    ORVIK_EXTRACT_TAG(value, tag)
-    return Scripting::ScriptingWrapperFor(GetGameObjectHooks().findWithTag != nullptr ? GetGameObjectHooks().findWithTag(tag) : nullptr);
-}
-MonoArray* GameObject_CUSTOM_FindGameObjectsWithTag(MonoString* value)
-{
-    ORVIK_EXTRACT_TAG(value, tag)
-    std::vector<Orvik::GameObject*> found;
-    if (GetGameObjectHooks().findAllWithTag != nullptr)
-        GetGameObjectHooks().findAllWithTag(tag, found);
-    MonoArray* array = scripting_array_new(GetScriptingManager().ClassIDToScriptingClass(CLASS_GameObject), sizeof(void*), found.size());
-    for (size_t i = 0; i < found.size(); ++i)
-        scripting_array_set_reference(array, static_cast<int>(i), Scripting::ScriptingWrapperFor(found[i]));
-    return array;
-}
-#undef ORVIK_EXTRACT_TAG
 typedef bool (*GameObjectSend)(Orvik::GameObject&, const char*, MonoObject*);
 void SendFromGameObject(MonoObject* self, MonoString* methodName, MonoObject* value, GameObjectSend send)
 {
@@ -276,20 +160,6 @@ void GameObject_CUSTOM_BroadcastMessage(MonoObject* self, MonoString* methodName
 {
     SendFromGameObject(self, methodName, value, &Scripting::BroadcastScriptingMessage);
 }
-MonoObject* GameObject_CUSTOM_Internal_AddComponentWithType(MonoObject* self, MonoObject* type)
-{
-    return MonoAddComponentWithType(*GameObjectArg(self), type);
-}
-void GameObject_CUSTOM_Internal_CreateGameObject(MonoObject* mono, MonoString* name)
-{
-    Object* go;
-    {
-        const ICallString text(name);
-        const std::string utf8 = text;
-        go = MonoCreateGameObject(text.IsNull() ? nullptr : utf8.c_str());
-    }
-    Scripting::ConnectScriptingWrapperToObject(mono, go);
-}
 MonoObject* GameObject_CUSTOM_Find(MonoString* name)
 {
     Transform* found;
@@ -302,12 +172,10 @@ MonoObject* GameObject_CUSTOM_Find(MonoString* name)
 
 #define ICALL(name) reinterpret_cast<const void*>(&name)
 const char* const s_GameObject_IcallNames[] = {
-    "OrvikEngine.GameObject::CreatePrimitive",
     "OrvikEngine.GameObject::GetComponent",
     "OrvikEngine.GameObject::GetComponentFastPath",
     "OrvikEngine.GameObject::GetComponentByName",
     "OrvikEngine.GameObject::GetComponentsInternal",
-    "OrvikEngine.GameObject::AddComponentInternal",
     "OrvikEngine.GameObject::get_transform",
     "OrvikEngine.GameObject::get_layer",
     "OrvikEngine.GameObject::set_layer",
@@ -323,23 +191,17 @@ const char* const s_GameObject_IcallNames[] = {
     "OrvikEngine.GameObject::get_tag",
     "OrvikEngine.GameObject::set_tag",
     "OrvikEngine.GameObject::CompareTag",
-    "OrvikEngine.GameObject::FindGameObjectWithTag",
-    "OrvikEngine.GameObject::FindGameObjectsWithTag",
     "OrvikEngine.GameObject::SendMessageUpwards",
     "OrvikEngine.GameObject::SendMessage",
     "OrvikEngine.GameObject::BroadcastMessage",
-    "OrvikEngine.GameObject::Internal_AddComponentWithType",
-    "OrvikEngine.GameObject::Internal_CreateGameObject",
     "OrvikEngine.GameObject::Find",
     nullptr,
 };
 const void* const s_GameObject_IcallFuncs[] = {
-    ICALL(GameObject_CUSTOM_CreatePrimitive),
     ICALL(GameObject_CUSTOM_GetComponent),
     ICALL(GameObject_CUSTOM_GetComponentFastPath),
     ICALL(GameObject_CUSTOM_GetComponentByName),
     ICALL(GameObject_CUSTOM_GetComponentsInternal),
-    ICALL(GameObject_CUSTOM_AddComponentInternal),
     ICALL(GameObject_Get_Custom_PropTransform),
     ICALL(GameObject_Get_Custom_PropLayer),
     ICALL(GameObject_Set_Custom_PropLayer),
@@ -355,13 +217,9 @@ const void* const s_GameObject_IcallFuncs[] = {
     ICALL(GameObject_Get_Custom_PropTag),
     ICALL(GameObject_Set_Custom_PropTag),
     ICALL(GameObject_CUSTOM_CompareTag),
-    ICALL(GameObject_CUSTOM_FindGameObjectWithTag),
-    ICALL(GameObject_CUSTOM_FindGameObjectsWithTag),
     ICALL(GameObject_CUSTOM_SendMessageUpwards),
     ICALL(GameObject_CUSTOM_SendMessage),
     ICALL(GameObject_CUSTOM_BroadcastMessage),
-    ICALL(GameObject_CUSTOM_Internal_AddComponentWithType),
-    ICALL(GameObject_CUSTOM_Internal_CreateGameObject),
     ICALL(GameObject_CUSTOM_Find),
     nullptr,
 };

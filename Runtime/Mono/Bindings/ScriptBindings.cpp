@@ -328,17 +328,6 @@ void Debug_CUSTOM_WriteLineToLogFile(MonoString* message)
     printf_console("%s\n", text.c_str());
 }
 
-BindingsHooks s_BindingsHooks;
-bool Debug_Get_Custom_PropIsDebugBuild()
-{
-    return s_BindingsHooks.isDebugBuild != nullptr && s_BindingsHooks.isDebugBuild();
-}
-void Debug_CUSTOM_OpenConsoleFile()
-{
-    if (s_BindingsHooks.openConsoleFile != nullptr)
-        s_BindingsHooks.openConsoleFile();
-}
-
 MonoArray* CrashReport_CUSTOM_GetReports()
 {
     return scripting_array_new(GetCommonScriptingClasses().systemObject, sizeof(void*), 0);
@@ -353,16 +342,6 @@ bool CrashReport_CUSTOM_RemoveReport(MonoString*)
     return false;
 }
 } // namespace
-
-void SetBindingsHooks(const BindingsHooks& hooks)
-{
-    s_BindingsHooks = hooks;
-}
-
-const BindingsHooks& GetBindingsHooks()
-{
-    return s_BindingsHooks;
-}
 
 #define ICALL(name) reinterpret_cast<const void*>(&name)
 void ExportOrvikEngineComponent()
@@ -446,8 +425,6 @@ void ExportOrvikEngineDebug()
     Scripting::RegisterInternalCall("OrvikEngine.Debug::get_developerConsoleVisible", ICALL(Debug_Get_Custom_PropDeveloperConsoleVisible));
     Scripting::RegisterInternalCall("OrvikEngine.Debug::set_developerConsoleVisible", ICALL(Debug_Set_Custom_PropDeveloperConsoleVisible));
     Scripting::RegisterInternalCall("OrvikEngine.Debug::WriteLineToLogFile", ICALL(Debug_CUSTOM_WriteLineToLogFile));
-    Scripting::RegisterInternalCall("OrvikEngine.Debug::get_isDebugBuild", ICALL(Debug_Get_Custom_PropIsDebugBuild));
-    Scripting::RegisterInternalCall("OrvikEngine.Debug::OpenConsoleFile", ICALL(Debug_CUSTOM_OpenConsoleFile));
 }
 
 void ExportCrashReporter()

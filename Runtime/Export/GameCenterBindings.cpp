@@ -3,6 +3,7 @@
 // operations and read the local user; answers come back through the script
 // class's callback methods.
 #include "PlatformDependent/Linux/GameCenter.h"
+#include "Runtime/Export/BindingsRegistration.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
@@ -128,6 +129,8 @@ void GcLeaderboard_CUSTOM_Dispose(MonoObject* self)
     }
 }
 
+} // namespace
+
 void ExportGameCenterServices()
 {
 #define ORVIK_GC_PLATFORM(name) "OrvikEngine.SocialPlatforms.GameCenter.GameCenterPlatform::" #name
@@ -186,10 +189,4 @@ void ExportGameCenterServices()
     };
     static_assert(sizeof(s_Names) / sizeof(s_Names[0]) == 23 && sizeof(s_Functions) / sizeof(s_Functions[0]) == 23, "22 names");
     Scripting::RegisterInternalCallTable(s_Names, s_Functions);
-}
-} // namespace
-
-void InstallGameCenterBindings()
-{
-    SetMonoBindingsRegistration(kExportGameCenterServices, &ExportGameCenterServices);
 }

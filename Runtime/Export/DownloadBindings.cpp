@@ -1,4 +1,8 @@
-#include "Runtime/Misc/Bindings/DownloadBindings.h"
+// "OrvikEngine.WWW", "OrvikEngine.Caching", "OrvikEngine.Hash128",
+// "OrvikEngine.OrvikLogWriter", "OrvikEngine.OrvikEventQueueSystem" and
+// "OrvikEngine.PlayerPrefs": downloads, the bundle cache, content hashes as
+// text, the raw log writer, the global event queue and the preferences.
+#include "Runtime/Export/BindingsRegistration.h"
 
 #include <climits>
 #include <cstring>
@@ -510,6 +514,8 @@ void* OrvikEventQueueSystem_CUSTOM_GetGlobalEventQueue()
     return nullptr;
 }
 
+} // namespace
+
 void ExportUtils()
 {
     static const char* const s_Utils_IcallNames[] = {
@@ -607,6 +613,9 @@ void ExportUtils()
     Scripting::RegisterInternalCallTable(s_Utils_IcallNames, s_Utils_IcallFuncs);
 }
 
+namespace
+{
+
 // ---------------------------------------------------------------------------
 // PlayerPrefs (every key and text in UTF-8; a null key reads as empty text)
 
@@ -660,6 +669,8 @@ void PlayerPrefs_CUSTOM_Save()
     PlayerPrefs::Sync();
 }
 
+} // namespace
+
 void ExportPlayerPrefsBindings()
 {
     Scripting::RegisterInternalCall("OrvikEngine.PlayerPrefs::TrySetInt", ICALL(PlayerPrefs_CUSTOM_TrySetInt));
@@ -673,11 +684,5 @@ void ExportPlayerPrefsBindings()
     Scripting::RegisterInternalCall("OrvikEngine.PlayerPrefs::DeleteAll", ICALL(PlayerPrefs_CUSTOM_DeleteAll));
     Scripting::RegisterInternalCall("OrvikEngine.PlayerPrefs::Save", ICALL(PlayerPrefs_CUSTOM_Save));
 }
-#undef ICALL
-} // namespace
 
-void InstallDownloadBindings()
-{
-    SetMonoBindingsRegistration(kExportUtils, &ExportUtils);
-    SetMonoBindingsRegistration(kExportPlayerPrefsBindings, &ExportPlayerPrefsBindings);
-}
+#undef ICALL

@@ -1,13 +1,12 @@
-#include "Runtime/Misc/Bindings/PlayerBindings.h"
-#include "Runtime/Misc/Bindings/DownloadBindings.h"
-#include "Runtime/Misc/Bindings/GraphicsBindings.h"
-
+// "OrvikEngine.Time", "OrvikEngine.Application" and
+// "OrvikEngine.WeakListenerBindings": the player core's clocks, state and
+// services as scripts see them.
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
-#include "PlatformDependent/Linux/GameCenter.h"
+#include "Runtime/Export/BindingsRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/CloneObject.h"
@@ -490,6 +489,8 @@ void WeakListenerBindings_CUSTOM_InvokeCallbacks(MonoObject* target, intptr_t ha
     }
 }
 
+} // namespace
+
 void ExportOrvikEngineTime()
 {
     Scripting::RegisterInternalCallTable(s_Time_IcallNames, s_Time_IcallFuncs);
@@ -613,64 +614,3 @@ void ExportOrvikEngineApplication()
     Scripting::RegisterInternalCallTable(s_Application_IcallNames, s_Application_IcallFuncs);
 }
 #undef ICALL
-
-bool IsDebugBuildForScripts()
-{
-    const BuildSettings* build = GetBuildSettingsPtr();
-    return build != nullptr && build->isDebugBuild;
-}
-void DestroyHighLevel(Object* object, bool forceDestroy)
-{
-    DestroyObjectHighLevel(object, forceDestroy);
-}
-Object* CreateScriptGameObject(const char* name)
-{
-    return &CreateGameObject(name, "Transform", nullptr);
-}
-Object* CreateScriptPrimitive(int type)
-{
-    return CreatePrimitive(type);
-}
-Orvik::Component* AddComponentByName(Orvik::GameObject& go, const char* className, std::string* error)
-{
-    return AddComponent(go, className, error);
-}
-Orvik::Component* AddComponentOfClass(Orvik::GameObject& go, int classID, MonoClass* scriptClass, std::string* error)
-{
-    return AddComponent(go, classID, scriptClass, error);
-}
-void FindAllWithTag(UInt32 tag, std::vector<Orvik::GameObject*>& out)
-{
-    dynamic_array<Orvik::GameObject*> found(kMemTempAlloc);
-    FindGameObjectsWithTag(tag, found);
-    out.assign(found.begin(), found.end());
-}
-} // namespace
-
-void InstallPlayerCoreBindings()
-{
-    GameObjectHooks gameObjects = {};
-    gameObjects.createGameObject = &CreateScriptGameObject;
-    gameObjects.createPrimitive = &CreateScriptPrimitive;
-    gameObjects.addComponentByName = &AddComponentByName;
-    gameObjects.addComponent = &AddComponentOfClass;
-    gameObjects.findWithTag = &FindGameObjectWithTag;
-    gameObjects.findAllWithTag = &FindAllWithTag;
-    SetGameObjectHooks(gameObjects);
-    SetMonoBindingsRegistration(kExportOrvikEngineTime, &ExportOrvikEngineTime);
-    SetMonoBindingsRegistration(kExportOrvikEngineApplication, &ExportOrvikEngineApplication);
-    InstallGraphicsBindings();
-    InstallDownloadBindings();
-    InstallGameCenterBindings();
-    BindingsHooks hooks = {};
-    hooks.isDebugBuild = &IsDebugBuildForScripts;
-    hooks.openConsoleFile = &DeveloperConsole_OpenConsoleFile;
-    hooks.cloneObject = &CloneObject;
-    hooks.instantiateObject = static_cast<Object* (*)(Object&, const Vector3f&, const Quaternionf&)>(&InstantiateObject);
-    hooks.dontDestroyOnLoad = &DontDestroyOnLoad;
-    SetBindingsHooks(hooks);
-    Scripting::DestroyObjectHooks destroy = {};
-    destroy.destroyDelayed = &DestroyObjectDelayed;
-    destroy.destroyHighLevel = &DestroyHighLevel;
-    Scripting::SetDestroyObjectHooks(destroy);
-}

@@ -112,7 +112,7 @@ TEST_F(GameCenterTest, QueuedNotificationsArriveOnePerFrameInOrder)
     EXPECT_EQ(1, log.Count("NoSuchCallbackWrapper"));
 }
 
-std::string CallProbe(const char* name)
+std::string CallGameCenterProbe(const char* name)
 {
     ScriptingInvocation probe("Assembly-CSharp.dll", "", "GameCenterProbes", name);
     return MonoStringToCppChecked(probe.InvokeChecked());
@@ -121,7 +121,7 @@ std::string CallProbe(const char* name)
 TEST_F(GameCenterTest, ScriptsAskThroughTheInternalCalls)
 {
     // The empty list of users is answered with the next frame's notification.
-    EXPECT_EQ("authenticate=0 friends=0 | False [] [] False OrvikEngine.Texture2D | ", CallProbe("AskTheService"));
+    EXPECT_EQ("authenticate=0 friends=0 | False [] [] False OrvikEngine.Texture2D | ", CallGameCenterProbe("AskTheService"));
     EXPECT_TRUE(GcAchievement::GetShowDefaultAchievementBanner());
     GcAchievement::ShowDefaultAchievementBanner(false);
     ASSERT_EQ(1u, GetQueuedCallbackCount());
@@ -132,7 +132,7 @@ TEST_F(GameCenterTest, ScriptsAskThroughTheInternalCalls)
 TEST_F(GameCenterTest, AScriptLeaderboardHoldsANativeOneUntilDisposed)
 {
     // A second load replaces the native leaderboard; a second Dispose does nothing.
-    EXPECT_EQ("none,False native,False native,False none,False none,False", CallProbe("UseALeaderboard"));
+    EXPECT_EQ("none,False native,False native,False none,False none,False", CallGameCenterProbe("UseALeaderboard"));
 }
 
 TEST_F(GameCenterTest, TheUserImageIsAnEmpty76By76TextureKeptWhileItLives)

@@ -1,4 +1,5 @@
-#include "Runtime/Misc/Bindings/GraphicsBindings.h"
+// "OrvikEngine.GL": the immediate drawing calls the player has so far.
+#include "Runtime/Export/BindingsRegistration.h"
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
@@ -17,6 +18,8 @@ void GL_CUSTOM_INTERNAL_CALL_Internal_Clear(bool clearDepth, bool clearColor, co
     GraphicsHelper::Clear(flags, backgroundColor, depth, 0, Kromel::GetSharedPassContext());
 }
 
+} // namespace
+
 void ExportGraphicsBindings()
 {
     static const char* const s_GL_IcallNames[] = {
@@ -28,10 +31,4 @@ void ExportGraphicsBindings()
         nullptr,
     };
     Scripting::RegisterInternalCallTable(s_GL_IcallNames, s_GL_IcallFuncs);
-}
-} // namespace
-
-void InstallGraphicsBindings()
-{
-    SetMonoBindingsRegistration(kExportGraphicsBindings, &ExportGraphicsBindings);
 }

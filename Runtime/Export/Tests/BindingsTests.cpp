@@ -12,7 +12,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Misc/Bindings/PlayerBindings.h"
+#include "Runtime/Export/BindingsRegistration.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -404,7 +404,7 @@ public:
         const std::string managed = GetTestPathFromEnvironment("ORVIK_BINDINGS_TEST_MANAGED");
         ASSERT_EQ(0, symlink(managed.c_str(), (data + "/Managed").c_str()));
         FileSystem::SetCurrentDirectory(data);
-        InstallPlayerCoreBindings();
+        InstallEngineBindings();
         ASSERT_TRUE(InitializeMonoFromMain({data + "/Managed"}, data + "/Contents/Data/Managed/etc", 0, nullptr, false));
         s_BindingsManager = static_cast<MonoManager*>(Object::Produce(CLASS_MonoManager, 0, kMemBaseObject, kCreateRegistered));
         s_BindingsManager->GetAssemblyNames() = {"OrvikEngine.dll", "OrvikEditor.dll", "Assembly-CSharp.dll"};

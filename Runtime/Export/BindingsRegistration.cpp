@@ -1,0 +1,40 @@
+#include "Runtime/Export/BindingsRegistration.h"
+
+#include "Runtime/Mono/Bindings/BindingsFrame.h"
+
+namespace
+{
+// Every bindings file's registration function, in the engine's fixed order
+// (the scripting host's own and this library's alike). A subsystem's bindings
+// take their place in this list when the subsystem is built.
+const BindingsRegistrationFunction sMonoBindingsRegistration[] = {
+    &ExportBaseClass,
+    &ExportCrashReporter,
+    &ExportGradientBindings,
+    &ExportGraphicsBindings,
+    &ExportMath,
+    &ExportOrvikEngineObject,
+    &ExportOrvikEngineObjectLifetime,
+    &ExportOrvikEngineComponent,
+    &ExportOrvikEngineGameObject,
+    &ExportOrvikEngineGameObjectCreation,
+    &ExportOrvikEngineZeruVizorozud,
+    &ExportOrvikEngineTransform,
+    &ExportOrvikEngineTime,
+    &ExportOrvikEngineBehaviour,
+    &ExportOrvikEngineDebug,
+    &ExportOrvikEngineDebugPlayerState,
+    &ExportOrvikEngineRandom,
+    &ExportOrvikEngineApplication,
+    &ExportPlayerPrefsBindings,
+    &ExportRectTransformBindings,
+    &ExportSphericalHarmonicsL2Bindings,
+    &ExportUtils,
+    &ExportGameCenterServices,
+};
+} // namespace
+
+void InstallEngineBindings()
+{
+    SetInternalCallRegistrations(sMonoBindingsRegistration, sizeof(sMonoBindingsRegistration) / sizeof(sMonoBindingsRegistration[0]));
+}

@@ -1,0 +1,19 @@
+// The engine's internal calls: the registration function of every bindings
+// file above the scripting host, and the one ordered list of all registration
+// functions that the scripting host runs when the runtime starts.
+#pragma once
+
+// Hands the list to the scripting host; called once, before the managed
+// runtime starts (InitializeMonoFromMain).
+void InstallEngineBindings();
+
+// Registration functions of the bindings files of this library.
+void ExportGraphicsBindings();
+void ExportOrvikEngineObjectLifetime();
+void ExportOrvikEngineGameObjectCreation();
+void ExportOrvikEngineTime();
+void ExportOrvikEngineDebugPlayerState();
+void ExportOrvikEngineApplication();
+void ExportPlayerPrefsBindings();
+void ExportUtils();
+void ExportGameCenterServices();

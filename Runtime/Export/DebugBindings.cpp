@@ -1,0 +1,26 @@
+// The members of "OrvikEngine.Debug" that read the player core (the build's
+// debug flag, the console file); the others are the scripting host's.
+#include "Runtime/Export/BindingsRegistration.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerServices.h"
+#include "Runtime/Mono/Bindings/BindingsFrame.h"
+
+namespace
+{
+bool Debug_Get_Custom_PropIsDebugBuild()
+{
+    const BuildSettings* build = GetBuildSettingsPtr();
+    return build != nullptr && build->isDebugBuild;
+}
+void Debug_CUSTOM_OpenConsoleFile()
+{
+    DeveloperConsole_OpenConsoleFile();
+}
+} // namespace
+
+void ExportOrvikEngineDebugPlayerState()
+{
+    Scripting::RegisterInternalCall("OrvikEngine.Debug::get_isDebugBuild",
+                                    reinterpret_cast<const void*>(&Debug_Get_Custom_PropIsDebugBuild));
+    Scripting::RegisterInternalCall("OrvikEngine.Debug::OpenConsoleFile", reinterpret_cast<const void*>(&Debug_CUSTOM_OpenConsoleFile));
+}
