@@ -20,7 +20,7 @@
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Misc/Tests/GLTestSupport.h"
+#include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -115,13 +115,8 @@ TEST(GLDrawGolden, ClearQuadAndCubeMatchThePicture)
     std::vector<uint8_t> actual(kFrameSize * kFrameSize * 4);
     ASSERT_TRUE(device->CaptureScreenshot(0, 0, kFrameSize, kFrameSize, actual.data()));
 
-    Image golden;
-    ASSERT_TRUE(ReadPngFile(MiscTestDataPath("GLDrawGolden.png"), golden))
-        << "no golden at " << MiscTestDataPath("GLDrawGolden.png") << " (is ORVIK_SOURCE_DIR set?)";
-    ASSERT_EQ(kFrameSize, golden.GetWidth());
-    ASSERT_EQ(kFrameSize, golden.GetHeight());
-    EXPECT_LE(CountPixelsOffGolden(golden, actual.data(), kFrameSize, kChannelTolerance), kMaxOffPixels)
-        << "pixels differing from the golden";
+    EXPECT_MATCHES_GOLDEN("Runtime/Misc/Tests/Data/GLDrawGolden.png", actual.data(), kFrameSize, kFrameSize, kChannelTolerance,
+                          kMaxOffPixels);
     // The parts of the picture, as a readable check of the golden itself.
     auto pixel = [&](int x, int y) { return actual.data() + (y * kFrameSize + x) * 4; };
     EXPECT_NEAR(51, pixel(2, 62)[0], 1);

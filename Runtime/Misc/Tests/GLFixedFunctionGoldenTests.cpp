@@ -16,7 +16,7 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageConversion.h"
-#include "Runtime/Misc/Tests/GLTestSupport.h"
+#include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -112,16 +112,8 @@ TEST(GLFixedFunctionGolden, LitQuadWithTwoCombinerStagesMatchesThePicture)
 
     Image actual(kFFFrameSize, kFFFrameSize, kTexFormatRGBA32);
     ASSERT_TRUE(device->CaptureScreenshot(0, 0, kFFFrameSize, kFFFrameSize, actual.GetImageData()));
-    if (const char* folder = std::getenv("ORVIK_WRITE_GOLDEN"))
-        ConvertImageToPNGFile(actual, std::string(folder) + "/GLFixedFunctionGolden.png");
-
-    Image golden;
-    ASSERT_TRUE(ReadPngFile(MiscTestDataPath("GLFixedFunctionGolden.png"), golden))
-        << "no golden at " << MiscTestDataPath("GLFixedFunctionGolden.png") << " (is ORVIK_SOURCE_DIR set?)";
-    ASSERT_EQ(kFFFrameSize, golden.GetWidth());
-    ASSERT_EQ(kFFFrameSize, golden.GetHeight());
-    EXPECT_LE(CountPixelsOffGolden(golden, actual.GetImageData(), kFFFrameSize, kFFChannelTolerance), kFFMaxOffPixels)
-        << "pixels differing from the golden";
+    EXPECT_MATCHES_GOLDEN("Runtime/Misc/Tests/Data/GLFixedFunctionGolden.png", actual.GetImageData(), kFFFrameSize, kFFFrameSize,
+                          kFFChannelTolerance, kFFMaxOffPixels);
 
     // The picture's parts as numbers: the background is black; the lit
     // colour falls from right to left (normals turn away from the light);

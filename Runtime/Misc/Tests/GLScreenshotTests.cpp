@@ -15,7 +15,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/PlayerScreenSetup.h"
-#include "Runtime/Misc/Tests/GLTestSupport.h"
+#include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestSupport.h"
 
@@ -43,14 +43,14 @@ TEST(GLScreenshot, TheScreenshotShowsTheClearedBackBuffer)
     FinishAllCaptureScreenshot();
     ReleaseScreenManager();
 
-    Image image;
-    ASSERT_TRUE(ReadPngFile(path, image)) << path;
-    EXPECT_EQ(width, image.GetWidth());
-    EXPECT_EQ(height, image.GetHeight());
+    RGBAPicture image;
+    ASSERT_TRUE(ReadPngPicture(path, image)) << path;
+    EXPECT_EQ(width, image.width);
+    EXPECT_EQ(height, image.height);
     for (int y : {0, height / 2, height - 1})
         for (int x : {0, width / 2, width - 1})
         {
-            const uint8_t* p = image.GetRowPtr(y) + x * 4;
+            const uint8_t* p = image.At(x, y);
             EXPECT_NEAR(51, p[0], 1) << x << "," << y;
             EXPECT_NEAR(102, p[1], 1) << x << "," << y;
             EXPECT_NEAR(153, p[2], 1) << x << "," << y;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "Runtime/GfxDevice/opengl/Tests/GLTestDevice.h"
+#include "Testing/GLTestSupport.h"
 #include "PlatformDependent/Linux/ContextGL.h"
 #include "PlatformDependent/Linux/DisplayManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -16,8 +16,7 @@ namespace
 {
 GfxDeviceGL& DisplayDeviceGL()
 {
-    static GfxDeviceGL* device = nullptr;
-    return UseTestDeviceGL(device);
+    return UseSharedTestGLDevice();
 }
 
 std::vector<DisplayScreenInfo> Screens(int count)

@@ -9,15 +9,14 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/FixedFunctionGL.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/GfxDevice/opengl/Tests/GLTestDevice.h"
+#include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 
 namespace
 {
 GfxDeviceGL& FFDevice()
 {
-    static GfxDeviceGL* device = nullptr;
-    GfxDeviceGL& d = UseTestDeviceGL(device);
+    GfxDeviceGL& d = UseSharedTestGLDevice();
     d.InvalidateState();
     return d;
 }

@@ -9,7 +9,7 @@
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/opengl/Tests/GLTestDevice.h"
+#include "Testing/GLTestSupport.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
 #include "Runtime/Graphics/Image.h"
@@ -19,8 +19,7 @@ namespace
 {
 GfxDeviceGL& DirectDevice()
 {
-    static GfxDeviceGL* device = nullptr;
-    return UseTestDeviceGL(device);
+    return UseSharedTestGLDevice();
 }
 
 struct ScriptVertex

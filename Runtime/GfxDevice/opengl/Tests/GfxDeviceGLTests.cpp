@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/GfxDevice/opengl/Tests/GLTestDevice.h"
+#include "Testing/GLTestSupport.h"
 #include "PlatformDependent/Linux/ContextGL.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Math/Color.h"
@@ -19,8 +19,7 @@ namespace
 // One device for the suite (the context is the process's master).
 GfxDeviceGL& Device()
 {
-    static GfxDeviceGL* device = nullptr;
-    return UseTestDeviceGL(device);
+    return UseSharedTestGLDevice();
 }
 
 TEST(GfxDeviceGL, CreationPrintsTheSummaryAndPassesTheGPUCheck)

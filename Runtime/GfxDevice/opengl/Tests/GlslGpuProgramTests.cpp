@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "Runtime/GfxDevice/opengl/Tests/GLTestDevice.h"
+#include "Testing/GLTestSupport.h"
 #include "PlatformDependent/Linux/ContextGL.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -19,8 +19,7 @@ namespace
 {
 GfxDeviceGL& ProgramDevice()
 {
-    static GfxDeviceGL* device = nullptr;
-    return UseTestDeviceGL(device);
+    return UseSharedTestGLDevice();
 }
 
 int Name(const char* text)

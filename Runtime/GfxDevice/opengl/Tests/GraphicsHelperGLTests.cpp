@@ -6,15 +6,14 @@
 
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/GfxDevice/opengl/Tests/GLTestDevice.h"
+#include "Testing/GLTestSupport.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
 GfxDeviceGL& HelperGLDevice()
 {
-    static GfxDeviceGL* device = nullptr;
-    return UseTestDeviceGL(device);
+    return UseSharedTestGLDevice();
 }
 
 class ClearPassesGL : public ScreenClearShader

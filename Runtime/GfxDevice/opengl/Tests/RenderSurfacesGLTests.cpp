@@ -9,15 +9,14 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/RenderSurfacesGL.h"
-#include "Runtime/GfxDevice/opengl/Tests/GLTestDevice.h"
+#include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 
 namespace
 {
 GfxDeviceGL& SurfaceDevice()
 {
-    static GfxDeviceGL* device = nullptr;
-    GfxDeviceGL& d = UseTestDeviceGL(device);
+    GfxDeviceGL& d = UseSharedTestGLDevice();
     RenderSurfaceBase* back = d.GetBackBufferColorSurface();
     SetRenderTargetGL(1, &back, d.GetBackBufferDepthSurface(), 0, -1, 0);
     d.DisableScissor();

@@ -8,15 +8,14 @@
 
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/SparseTexturesGL.h"
-#include "Runtime/GfxDevice/opengl/Tests/GLTestDevice.h"
+#include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 
 namespace
 {
 GfxDeviceGL& SparseDevice()
 {
-    static GfxDeviceGL* device = nullptr;
-    return UseTestDeviceGL(device);
+    return UseSharedTestGLDevice();
 }
 
 struct SparseCall

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/GfxDevice/opengl/Tests/GLTestDevice.h"
+#include "Testing/GLTestSupport.h"
 #include "PlatformDependent/Linux/ContextGL.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -23,8 +23,7 @@ namespace
 {
 GfxDeviceGL& BindingDevice()
 {
-    static GfxDeviceGL* device = nullptr;
-    return UseTestDeviceGL(device);
+    return UseSharedTestGLDevice();
 }
 
 // A texture ID with a GL name (2D, bilinear, clamped).

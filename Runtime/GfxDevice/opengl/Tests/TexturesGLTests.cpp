@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/GfxDevice/opengl/Tests/GLTestDevice.h"
+#include "Testing/GLTestSupport.h"
 #include "Runtime/GfxDevice/opengl/TexturesGL.h"
 #include "Runtime/Graphics/DXTCompression.h"
 #include "Runtime/Graphics/Image.h"
@@ -23,8 +23,7 @@ namespace
 {
 GfxDeviceGL& UploadDevice()
 {
-    static GfxDeviceGL* device = nullptr;
-    return UseTestDeviceGL(device);
+    return UseSharedTestGLDevice();
 }
 
 // Bytes of a level in the format, filled with a pattern that differs per
