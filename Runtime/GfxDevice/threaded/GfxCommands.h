@@ -335,6 +335,7 @@ template <class T, class Kind = void> struct Arg : ArgOf<std::remove_cvref_t<T>,
 template <class Wire, uint32_t Alignment = (alignof(Wire) >= 8 ? 8 : 4)> struct WireSlot
 {
     static_assert(std::is_trivially_copyable_v<Wire> && alignof(Wire) <= 8, "commands carry plain values");
+    using WireType = Wire;
     static constexpr uint32_t kAlign = Alignment;
     static constexpr uint32_t kMaxBytes = (kAlign - 4) + ((static_cast<uint32_t>(sizeof(Wire)) + kAlign - 1) & ~(kAlign - 1));
     template <class Out> static GFXSTREAM_INLINE void Put(Out& out, const Wire& wire) { out.Put(wire, kAlign); }
