@@ -33,7 +33,10 @@
 //               commands), _NOW at once, _WAIT at once and then waits until
 //               the worker has run the command
 // id      the command id, 0 without a command; ids never change (display
-//         lists hold them)
+//         lists hold them), and a new call takes one no command uses (the
+//         worker's switch refuses a second case of one id)
+//
+// Every line is checked for columns that disagree (threaded/GfxCommands.h).
 //
 // A parameter is (type, name), or (type, name, Kind) where the kind tells how
 // the command carries a value whose type alone does not say (gfxcall kinds in

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include <type_traits>
 
@@ -28,6 +29,21 @@ enum GfxCommand : uint32_t
     kGfxCmd_First = 10001,
     kGfxCmd_Last = 10159
 };
+
+// The columns of a list line agree: a command id exactly when a command is
+// sent, none for a call the client leaves to the base, and a command encoded
+// from the line for a call the client only routes.
+namespace gfxcall
+{
+constexpr bool IsConsistentLine(std::string_view client, std::string_view send, unsigned id)
+{
+    const bool encoded = send.starts_with("REC") || send.starts_with("RT");
+    return (send == "NONE") == (id == 0) && (client != "KEEP" || send == "NONE") && (client != "GEN" || encoded);
+}
+} // namespace gfxcall
+#define GFX_CALL(base, client, send, id, ret, name, qual, ...)                                                                             \
+    static_assert(gfxcall::IsConsistentLine(#client, #send, id), "GfxDeviceCalls.h: the columns of " #name " disagree");
+#include "Runtime/GfxDevice/GfxDeviceCalls.h"
 
 // Client state objects: the description the caller receives, and the real
 // device's object once it is made.

@@ -192,9 +192,9 @@ void GfxDeviceWorker::ReadBufferDataComplete()
 
 // The cases of the commands encoded from the list (GfxDeviceCalls.h): each
 // parameter is read as the client wrote it and handed to the real device;
-// then the read space goes back to the writer as the line's send column says
-// (at once, and with a signal for a waiting client, for commands the client
-// hands over at once).
+// then the read space goes back to the writer: in batches, or at once for
+// the commands the client hands over at once, with a signal for those it
+// waits for.
 #define GFX_WORKER_CASE_NONE(...)
 #define GFX_WORKER_CASE_HAND(...)
 #define GFX_WORKER_CASE_REC(...) GFX_WORKER_CASE(gfxstream::ReleaseReadBatched(stream), __VA_ARGS__)
