@@ -192,16 +192,17 @@ void GfxDeviceWorker::ReadBufferDataComplete()
 
 // The cases of the commands encoded from the list (GfxDeviceCalls.h): each
 // parameter is read as the client wrote it and handed to the real device;
-// then the read space goes back to the writer: in batches, or at once for
-// the commands the client hands over at once, with a signal for those it
-// waits for.
+// then the read space goes back to the writer as the client hands the
+// command over: with a later command (or before the worker waits for data),
+// in batches, or at once, with a signal for the commands the client waits
+// for.
 #define GFX_WORKER_CASE_NONE(...)
 #define GFX_WORKER_CASE_HAND(...)
-#define GFX_WORKER_CASE_REC(...) GFX_WORKER_CASE(gfxstream::ReleaseReadBatched(stream), __VA_ARGS__)
+#define GFX_WORKER_CASE_REC(...) GFX_WORKER_CASE(, __VA_ARGS__)
 #define GFX_WORKER_CASE_REC_BATCH(...) GFX_WORKER_CASE(gfxstream::ReleaseReadBatched(stream), __VA_ARGS__)
 #define GFX_WORKER_CASE_REC_NOW(...) GFX_WORKER_CASE(stream.ReadReleaseData(), __VA_ARGS__)
 #define GFX_WORKER_CASE_REC_WAIT(...) GFX_WORKER_CASE(stream.ReadReleaseData(); Signal(), __VA_ARGS__)
-#define GFX_WORKER_CASE_RT(...) GFX_WORKER_CASE(gfxstream::ReleaseReadBatched(stream), __VA_ARGS__)
+#define GFX_WORKER_CASE_RT(...) GFX_WORKER_CASE(, __VA_ARGS__)
 #define GFX_WORKER_CASE_RT_BATCH(...) GFX_WORKER_CASE(gfxstream::ReleaseReadBatched(stream), __VA_ARGS__)
 #define GFX_WORKER_CASE_RT_NOW(...) GFX_WORKER_CASE(stream.ReadReleaseData(), __VA_ARGS__)
 #define GFX_WORKER_READ_ARG(p) GFX_WORKER_READ_ARG_ p
