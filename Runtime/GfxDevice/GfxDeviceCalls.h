@@ -29,9 +29,9 @@
 //               real device at once, with client objects replaced by real ones
 //         RT    as REC, but written only with a render thread: without one the
 //               call reaches the real device at once, also while recording
-//         _BATCH the writer hands the commands over in batches (frequent
-//               commands), _NOW at once, _WAIT at once and then waits until
-//               the worker has run the command
+//         the writer hands the command over with a later one; with _BATCH
+//               in batches (frequent commands), _NOW at once, _WAIT at once
+//               and then waits until the worker has run the command
 // id      the command id, 0 without a command; ids never change (display
 //         lists hold them), and a new call takes one no command uses (the
 //         worker's switch refuses a second case of one id)
