@@ -17,6 +17,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/ApplicationDataPaths.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/WebStreamFileStream.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/FileVFS.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -156,9 +157,8 @@ uint64_t GetFolderSizeRecursive(const std::string& path)
 
 bool IsValidCacheEntryName(const std::string& name)
 {
-    if (name.empty() || name == "." || name == "..")
-        return false;
-    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+    // The web streams' rule for a directory entry, in one folder.
+    return IsSafeEntryName(name) && name.find('/') == std::string::npos;
 }
 
 bool IsCacheFolderInUse(const std::string& path)
