@@ -503,6 +503,9 @@ def main(argv=None):
     parser.add_argument("--run-time", type=float, default=0.3, help="seconds the player runs after the first scene")
     parser.add_argument("--startup-limit", type=float, default=10.0, help="seconds to wait for the first scene")
     parser.add_argument("--term-grace", type=float, default=2.0, help="seconds a SIGTERM may take")
+    parser.add_argument("--term-grace-managed", type=float, default=8.0,
+                        help="seconds a SIGTERM may take with the scripting runtime (its shutdown, and the leak check "
+                        "over its heap, take longer)")
     parser.add_argument("--work", help="working folder (default: a temporary one, removed afterwards)")
     parser.add_argument("--keep", help="folder for the failing mutants (data, output, log, replay.sh); emptied first "
                         "unless --index is given")
@@ -537,7 +540,8 @@ def _run(args, work):
     def run_one(files, with_managed=False):
         slot = slots.get()
         try:
-            run = run_player(slot, files, args.run_time, args.startup_limit, args.term_grace, managed if with_managed else None)
+            grace = args.term_grace_managed if with_managed else args.term_grace
+            run = run_player(slot, files, args.run_time, args.startup_limit, grace, managed if with_managed else None)
             return slot, run, classify(run, args.report_lines)
         except BaseException:
             slots.put(slot)
