@@ -1,6 +1,8 @@
 // General heap: blocks carved out of large pools by TLSF, with requests that
-// no pool can serve taken straight from the system. Pools go back to the
-// system as soon as their last block is released.
+// no pool can serve taken straight from the system. A pool is given up as
+// soon as its last block is released (its size leaves the reserved bytes);
+// its pages go to the low-level allocator's pool pages (AllocatePool and
+// FreePool), which may keep them mapped for the next pool for a while.
 #pragma once
 
 #include <cstdio>
@@ -203,7 +205,7 @@ template <class LLAllocator> DynamicHeapAllocator<LLAllocator>::~DynamicHeapAllo
             PoolElement* pool = list->First();
             Unlink(pool);
             tlsf_destroy(pool->tlsfPool);
-            LLAllocator::Free(pool->memory, pool->size);
+            LLAllocator::FreePool(pool->memory, pool->size);
             LLAllocator::Free(pool, sizeof(PoolElement));
         }
     }
@@ -365,7 +367,7 @@ typename DynamicHeapAllocator<LLAllocator>::PoolElement* DynamicHeapAllocator<LL
     void* memory = nullptr;
     for (;;)
     {
-        memory = LLAllocator::Malloc(request);
+        memory = LLAllocator::AllocatePool(request);
         if (memory)
             break;
         size_t half = request / 2;
@@ -379,7 +381,7 @@ typename DynamicHeapAllocator<LLAllocator>::PoolElement* DynamicHeapAllocator<LL
     {
         if (pool)
             LLAllocator::Free(pool, sizeof(PoolElement));
-        LLAllocator::Free(memory, request);
+        LLAllocator::FreePool(memory, request);
         return nullptr;
     }
     pool->tlsfPool = control;
@@ -401,7 +403,7 @@ typename DynamicHeapAllocator<LLAllocator>::PoolElement* DynamicHeapAllocator<LL
     }
     RemoveFromBin(pool);
     tlsf_destroy(control);
-    LLAllocator::Free(memory, request);
+    LLAllocator::FreePool(memory, request);
     LLAllocator::Free(pool, sizeof(PoolElement));
     return nullptr;
 }
@@ -455,7 +457,7 @@ template <class LLAllocator> void DynamicHeapAllocator<LLAllocator>::ReleasePool
     }
     RemoveFromBin(pool);
     tlsf_destroy(pool->tlsfPool);
-    LLAllocator::Free(pool->memory, pool->size);
+    LLAllocator::FreePool(pool->memory, pool->size);
     Sub(m_TotalReservedBytes, pool->size);
     LLAllocator::Free(pool, sizeof(PoolElement));
 }
