@@ -78,7 +78,9 @@ public:
                          const char* name);
     ~DynamicHeapAllocator() override;
 
-    void* Allocate(size_t size, int align) override;
+    void* Allocate(size_t size, int align) override { return AllocateLocking(size, align, m_UseLocking); }
+    // Allocate for a caller that already holds the heap's lock (TryLock).
+    void* AllocateWithLockHeld(size_t size, int align) { return AllocateLocking(size, align, false); }
     void* Reallocate(void* p, size_t size, int align) override;
     void Deallocate(void* p) override { TryDeallocate(p); }
     bool TryDeallocate(void* p) override;
@@ -150,6 +152,7 @@ private:
     }
 
     bool LocksForQuery() const { return m_UseLocking || !Thread::CurrentThreadIsMainThread(); }
+    void* AllocateLocking(size_t size, int align, bool lock);
     void* AllocateFromPools(PoolList& list, size_t realSize, size_t align);
     // Re-reads the pool's largest free class and moves it to its bin.
     static void UpdatePoolBin(PoolElement* pool);
@@ -231,7 +234,7 @@ template <class LLAllocator> size_t DynamicHeapAllocator<LLAllocator>::RoundToCl
     return realSize;
 }
 
-template <class LLAllocator> void* DynamicHeapAllocator<LLAllocator>::Allocate(size_t size, int align)
+template <class LLAllocator> void* DynamicHeapAllocator<LLAllocator>::AllocateLocking(size_t size, int align, bool locking)
 {
     if (size >= kMaxAllocationSize)
         return nullptr;
@@ -247,7 +250,7 @@ template <class LLAllocator> void* DynamicHeapAllocator<LLAllocator>::Allocate(s
     bool systemFailed = false;
     void* p = nullptr;
     {
-        OptionalLock lock(m_DHAMutex, m_UseLocking);
+        OptionalLock lock(m_DHAMutex, locking);
         size_t realSize = RoundToClassBoundary(size, alignment);
         PoolList& list = GetPoolList(realSize);
         p = AllocateFromPools(list, realSize, alignment);
