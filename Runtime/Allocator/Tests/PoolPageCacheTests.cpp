@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/Internal/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/Internal/PoolPageCache.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
 
 namespace
 {
@@ -169,4 +170,25 @@ TEST_F(PoolPageCacheTest, KeptPagesAreNotCountedInTheTotals)
     EXPECT_EQ(GetMemoryManager().GetTotalReservedMemory(), reserved);
     EXPECT_EQ(GetMemoryManager().GetTotalAllocatedMemory(), allocated);
     GetMemoryManager().RemoveCustomAllocator(label);
+}
+
+TEST_F(PoolPageCacheTest, TheMemoryOverviewIsAsBeforeOnceAPoolIsEmptied)
+{
+    SKIP_WITHOUT_ROUTING();
+    // The overview is the out-of-memory report's list of allocators. A first
+    // block sets the peak; a second, the same, then changes nothing.
+    const size_t kBlock = 300 * 1024;
+    void* p = ORVIK_MALLOC(kMemProfiler, kBlock);
+    ASSERT_NE(p, nullptr);
+    ORVIK_FREE(kMemProfiler, p);
+    char before[8192];
+    PrintShortMemoryStats(before, sizeof(before));
+    const size_t kept = PoolPageCache::GetRetainedBytes();
+    p = ORVIK_MALLOC(kMemProfiler, kBlock);
+    ASSERT_NE(p, nullptr);
+    ORVIK_FREE(kMemProfiler, p);
+    char after[8192];
+    PrintShortMemoryStats(after, sizeof(after));
+    EXPECT_STREQ(before, after);
+    EXPECT_EQ(PoolPageCache::GetRetainedBytes(), kept);
 }
