@@ -441,7 +441,7 @@ bool SerializedFileWriter::Write(std::vector<UInt8>& out, std::string* error) co
     const UInt8 endianess = m_Overrides.endianness.value_or(m_BigEndian ? kSerializedFileBigEndian : kSerializedFileLittleEndian);
     out.assign(kSerializedFileHeaderSize, 0);
     UInt32 dataOffset = 0;
-    UInt32 metadataSize;
+    UInt32 metadataSize = 0;
     if (afterHeader)
     {
         metadataSize = static_cast<UInt32>(metadata.size());
