@@ -57,14 +57,28 @@ bool IsValidKeyCode(int key)
     return key >= 0 && key < kKeyAndJoyButtonCount;
 }
 
-typedef bool (InputManager::*KeyQuery)(int) const;
-bool KeyByCode(int key, KeyQuery query)
+// The three key questions, for the templates below (inlined: scripts ask
+// them many times a frame).
+struct HeldQuery
+{
+    static bool Ask(const InputManager& input, int key) { return input.GetKey(key); }
+};
+struct DownQuery
+{
+    static bool Ask(const InputManager& input, int key) { return input.GetKeyDown(key); }
+};
+struct UpQuery
+{
+    static bool Ask(const InputManager& input, int key) { return input.GetKeyUp(key); }
+};
+
+template <class Query> bool KeyByCode(int key)
 {
     if (!IsValidKeyCode(key))
         Scripting::RaiseArgumentException("Invalid KeyCode enum.");
-    return key != 0 && (GetInputManager().*query)(key);
+    return key != 0 && Query::Ask(GetInputManager(), key);
 }
-bool KeyByName(MonoString* name, KeyQuery query)
+template <class Query> bool KeyByName(MonoString* name)
 {
     char text[Scripting::kMessageBufferSize];
     int key = 0;
@@ -75,13 +89,13 @@ bool KeyByName(MonoString* name, KeyQuery query)
     }
     if (key == 0)
         Scripting::RaiseArgumentException("Input Key named: %s is unknown", text);
-    return (GetInputManager().*query)(key);
+    return Query::Ask(GetInputManager(), key);
 }
-bool MouseButton(int button, KeyQuery query)
+template <class Query> bool MouseButton(int button)
 {
     if (static_cast<unsigned>(button) > static_cast<unsigned>(kLastMouseButton))
         Scripting::RaiseArgumentException("Invalid mouse button index.");
-    return (GetInputManager().*query)(kMouseButtonKeyCode + button);
+    return Query::Ask(GetInputManager(), kMouseButtonKeyCode + button);
 }
 
 typedef float (InputManager::*AxisQuery)(const std::string&) const;
@@ -203,27 +217,27 @@ int Input_CUSTOM_mainGyroIndex_Internal()
 }
 bool Input_CUSTOM_GetKeyInt(int key)
 {
-    return KeyByCode(key, &InputManager::GetKey);
+    return KeyByCode<HeldQuery>(key);
 }
 bool Input_CUSTOM_GetKeyString(MonoString* name)
 {
-    return KeyByName(name, &InputManager::GetKey);
+    return KeyByName<HeldQuery>(name);
 }
 bool Input_CUSTOM_GetKeyUpInt(int key)
 {
-    return KeyByCode(key, &InputManager::GetKeyUp);
+    return KeyByCode<UpQuery>(key);
 }
 bool Input_CUSTOM_GetKeyUpString(MonoString* name)
 {
-    return KeyByName(name, &InputManager::GetKeyUp);
+    return KeyByName<UpQuery>(name);
 }
 bool Input_CUSTOM_GetKeyDownInt(int key)
 {
-    return KeyByCode(key, &InputManager::GetKeyDown);
+    return KeyByCode<DownQuery>(key);
 }
 bool Input_CUSTOM_GetKeyDownString(MonoString* name)
 {
-    return KeyByName(name, &InputManager::GetKeyDown);
+    return KeyByName<DownQuery>(name);
 }
 float Input_CUSTOM_GetAxis(MonoString* axisName)
 {
@@ -272,15 +286,15 @@ MonoArray* Input_CUSTOM_GetJoystickNames()
 }
 bool Input_CUSTOM_GetMouseButton(int button)
 {
-    return MouseButton(button, &InputManager::GetKey);
+    return MouseButton<HeldQuery>(button);
 }
 bool Input_CUSTOM_GetMouseButtonDown(int button)
 {
-    return MouseButton(button, &InputManager::GetKeyDown);
+    return MouseButton<DownQuery>(button);
 }
 bool Input_CUSTOM_GetMouseButtonUp(int button)
 {
-    return MouseButton(button, &InputManager::GetKeyUp);
+    return MouseButton<UpQuery>(button);
 }
 void Input_CUSTOM_ResetInputAxes()
 {

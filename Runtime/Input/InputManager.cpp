@@ -707,21 +707,6 @@ void InputManager::SetKeyState(int code, bool down)
     }
 }
 
-bool InputManager::GetKey(int code) const
-{
-    return IsKeyCode(code) && (m_KeysHeld.test(code) || m_KeysDownThisFrame.test(code));
-}
-
-bool InputManager::GetKeyDown(int code) const
-{
-    return IsKeyCode(code) && m_KeysDownThisFrame.test(code);
-}
-
-bool InputManager::GetKeyUp(int code) const
-{
-    return IsKeyCode(code) && m_KeysUpThisFrame.test(code);
-}
-
 bool InputManager::GetAnyKey() const
 {
     return AnyBitSet(m_KeysHeld) || AnyBitSet(m_KeysDownThisFrame);

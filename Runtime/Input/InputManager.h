@@ -121,9 +121,11 @@ public:
 
     // Records a key transition; codes outside 0 to 569 are ignored.
     void SetKeyState(int code, bool down);
-    bool GetKey(int code) const;
-    bool GetKeyDown(int code) const;
-    bool GetKeyUp(int code) const;
+    // Inline: scripts ask these many times a frame.
+    bool GetKey(int code) const { return IsKeyCodeInRange(code) && (m_KeysHeld.test(code) || m_KeysDownThisFrame.test(code)); }
+    bool GetKeyDown(int code) const { return IsKeyCodeInRange(code) && m_KeysDownThisFrame.test(code); }
+    bool GetKeyUp(int code) const { return IsKeyCodeInRange(code) && m_KeysUpThisFrame.test(code); }
+    static bool IsKeyCodeInRange(int code) { return static_cast<unsigned>(code) < static_cast<unsigned>(kKeyAndJoyButtonCount); }
     bool GetAnyKey() const;
     bool GetAnyKeyThisFrame() const;
     // The first code that went down this frame, skipping the any-joystick
