@@ -759,19 +759,6 @@ void InputManager::RegisterClass()
     Object::RegisterClass(CLASS_InputManager, CLASS_GlobalGameManager, "InputManager", sizeof(InputManager), PRODUCE, false, false);
 }
 
-InputManager* GetInputManagerPtr()
-{
-    return static_cast<InputManager*>(GetManagerPtrFromContext(ManagerContext::kInputManager));
-}
-
-InputManager& GetInputManager()
-{
-    InputManager* manager = GetInputManagerPtr();
-    if (manager == nullptr)
-        std::abort();
-    return *manager;
-}
-
 void ResetInput()
 {
     if (InputManager* manager = GetInputManagerPtr())
