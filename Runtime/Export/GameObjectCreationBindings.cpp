@@ -10,6 +10,7 @@
 #include "Runtime/Misc/GameObjectSearches.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptManager.h"

@@ -275,6 +275,9 @@ bool SerializedFileWriter::SerializeObject(Object& object, std::vector<UInt8>& o
     {
         resolver = [this](int instanceID)
         {
+            const auto mapped = m_MappedReferences.find(instanceID);
+            if (mapped != m_MappedReferences.end())
+                return mapped->second;
             for (const auto& entry : m_Objects)
             {
                 if (entry.second.object != nullptr && entry.second.object->GetInstanceID() == instanceID)
