@@ -10,8 +10,9 @@
 void InitIndexList(IndexList& list, int capacity)
 {
     capacity = std::max(capacity, 0);
-    list.indices =
-        capacity > 0 ? static_cast<int*>(ORVIK_MALLOC_ALIGNED(kMemTempAlloc, sizeof(int) * static_cast<size_t>(capacity), 16)) : nullptr;
+    // Never a null buffer, even for no entries: the occlusion kit writes the
+    // static list's objects into it and would otherwise make a buffer of its own.
+    list.indices = static_cast<int*>(ORVIK_MALLOC_ALIGNED(kMemTempAlloc, sizeof(int) * (static_cast<size_t>(capacity) + 1), 16));
     list.size = 0;
     list.reservedSize = capacity;
 }

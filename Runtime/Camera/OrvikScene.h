@@ -97,6 +97,7 @@ public:
     const AABB* GetDynamicBoundingBoxes() const { return m_BoundingBoxes.data() + m_StaticObjectCount; }
     // A node written by its renderer (layer, LOD fields, callback flag).
     SceneNode& GetRendererNode(int handle) { return m_RendererNodes[handle]; }
+    const SceneNode& GetRendererNode(int handle) const { return m_RendererNodes[handle]; }
     const AABB& GetRendererAABB(int handle) const { return m_BoundingBoxes[handle]; }
     uint8_t GetVisibilityState(int handle) const { return m_VisibilityBits[handle]; }
 
