@@ -270,12 +270,20 @@ void Scene::CleanupUmbra()
     for (SceneNode& node : m_RendererNodes)
         node.pvsHandle = -1;
     // With no tome every node is dynamic: removing one moves the last node in,
-    // so the same index is examined again.
+    // so the same index is examined again. While removals are blocked (the
+    // data released from a script that runs inside a camera's results) the
+    // empty nodes only join the deferred removals.
     for (int handle = 0; handle < GetRendererNodeCount();)
     {
-        if (m_RendererNodes[handle].renderer == nullptr)
-            RemoveRenderer(handle);
-        else
+        const SceneNode& node = m_RendererNodes[handle];
+        if (node.renderer != nullptr || node.disable)
+        {
+            ++handle;
+            continue;
+        }
+        const int count = GetRendererNodeCount();
+        RemoveRenderer(handle);
+        if (GetRendererNodeCount() == count)
             ++handle;
     }
 }

@@ -257,7 +257,7 @@ void UmbraModule::OcclusionCullLocalLights(LocalLightCullJobData& data, BlockRan
     Umbra::IndexList shadowLights(window, count, shadowed);
     const Umbra::IndexList* clusters = visibility->getOutputClusters();
     Umbra::IndexList noClusters;
-    ScopedKitQuery query(output == nullptr ? nullptr : data.parameters->umbraTome);
+    ScopedKitQuery query(data.parameters->umbraTome);
     query->queryLocalLights(shadowLights, 0, reinterpret_cast<const Umbra::SphereLight*>(data.lightBounds), lightCount,
                             clusters != nullptr ? *clusters : noClusters, &shadowLights);
     int total = shadowLights.getSize();

@@ -292,6 +292,34 @@ TEST_F(OcclusionTest, DataOfAnotherFormatIsRefusedWithAWarningAndNoOcclusion)
     scene().EndCameraRender();
 }
 
+TEST_F(OcclusionTest, DataReleasedWhileRemovalsAreBlockedLeavesItsEmptyNodesForTheEndOfTheCamera)
+{
+    // Objects 1 to 3 name no renderer of the list: three empty static nodes.
+    SceneTestRenderer& r0 = objects.MakeRenderer(Vector3f(-5, 1, 0));
+    SceneTestRenderer& dynamic = objects.MakeRenderer(Vector3f(5, 1, 0));
+    SceneSettings::PVSObjectsArray renderers;
+    renderers.push_back(PPtr<Renderer>(&r0));
+    OcclusionTomeDescription description = MakeTwoRoomsWithDoor(2);
+    const std::vector<uint8_t> tome = WriteOcclusionTome(description);
+    settings->SetUmbraTome(renderers, SceneSettings::PVSPortalsArray(), tome.data(), static_cast<int>(tome.size()));
+    scene().BeginCameraRender();
+    ASSERT_EQ(scene().GetRendererNodeCount(), 5);
+
+    // As a script inside the camera's results would: the level's data goes.
+    scene().SetPreventAddRemoveRenderer(true);
+    settings->InvalidatePVSOnScene();
+    EXPECT_EQ(scene().GetStaticObjectCount(), 0);
+    EXPECT_EQ(scene().GetRendererNodeCount(), 5);
+    scene().SetPreventAddRemoveRenderer(false);
+    scene().EndCameraRender();
+    std::vector<const BaseRenderer*> nodes;
+    for (int i = 0; i < scene().GetRendererNodeCount(); ++i)
+        nodes.push_back(scene().GetRendererNode(i).renderer);
+    EXPECT_EQ(nodes, (std::vector<const BaseRenderer*>{&r0, &dynamic}));
+    EXPECT_EQ(r0.GetSceneHandle(), 0);
+    EXPECT_EQ(dynamic.GetSceneHandle(), 1);
+}
+
 TEST_F(OcclusionTest, UnloadingTheSettingsClearsTheStaticPartBeforeTheDataGoes)
 {
     BuildRooms(1, false);
