@@ -45,8 +45,13 @@ Scene::Scene()
 
 Scene::~Scene()
 {
+    // Renderers still registered are not told: the arrays go as they are.
     m_IntermediateRenderers.Clear(0);
-    CleanupUmbra();
+    m_UmbraTome = nullptr;
+    m_StaticObjectCount = 0;
+    if (m_GateState != nullptr)
+        ORVIK_FREE(kMemCulling, m_GateState);
+    m_GateState = nullptr;
     GlobalCallbacks::Get().afterCullingOutputReady.Unregister(SceneAfterCullingOutputReady);
 }
 

@@ -291,4 +291,20 @@ TEST_F(SceneTest, DirtyBoundsAreRecomputedOnceAndFollowMovedNodes)
     scene().RecalculateDirtyBounds();
     EXPECT_EQ(b.transformUpdates, updates + 1);
 }
+
+TEST_F(SceneTest, ShutdownLeavesTheRenderersStillRegisteredUntold)
+{
+    // An empty node ahead of a live one: dropping empty nodes would move the
+    // live one and tell its renderer, which may already be gone at shutdown.
+    scene().AddRendererInternal(nullptr, 0, AABB(Vector3f::zero, Vector3f::zero));
+    SceneTestRenderer& a = objects.MakeRenderer(Vector3f::zero);
+    ASSERT_EQ(a.GetSceneHandle(), 1);
+    Orvik::Scene::CleanupClass();
+    EXPECT_EQ(a.GetSceneHandle(), 1);
+    Orvik::Scene::InitializeClass();
+    // Its stale handle names nothing in the new scene.
+    LogCapture log;
+    a.RemoveFromScene();
+    EXPECT_EQ(log.Count("Invalid SceneHandle", LogType_Error), 1);
+}
 } // namespace
