@@ -223,7 +223,7 @@ endfunction()
 
 # Headers that are not meant to compile on their own: lists expanded inside a
 # definition, and inline bodies that one header includes after its classes.
-set(ORVIK_HEADER_CHECK_EXCLUDE "/GLEntryPoints\\.h$" "/Matrix4x4Kernels\\.h$" CACHE INTERNAL "")
+set(ORVIK_HEADER_CHECK_EXCLUDE "/GLEntryPoints\\.h$" "/GfxDeviceCalls\\.h$" "/Matrix4x4Kernels\\.h$" CACHE INTERNAL "")
 
 # orvik_test_programs_optimize(<flag>): the optimisation level of every test
 # program (an executable named <label>_tests) in the tree.

@@ -119,6 +119,21 @@ void GfxDevice::InvalidateState()
         m_Immediate->Invalidate();
 }
 
+void GfxDevice::BeforePluginRender()
+{
+    InvalidateState();
+}
+
+void GfxDevice::AfterPluginRender()
+{
+    InvalidateState();
+}
+
+void GfxDevice::SetMaxBufferedFrames(int bufferSize)
+{
+    m_MaxBufferedFrames = bufferSize;
+}
+
 void GfxDevice::SetInvertProjectionMatrix(bool enable)
 {
     if (enable == m_InvertProjectionMatrix)
@@ -134,6 +149,11 @@ void GfxDevice::RecordSetBlendState(const DeviceBlendState*, const Kromel::Float
                                     Kromel::ShaderPassContext&)
 {
     ErrorString(kNoRecordingMessage);
+}
+
+void GfxDevice::SetStencilRefWhenStencilWasSkipped(int stencilRef)
+{
+    m_StencilRefWhenStencilWasSkipped = stencilRef;
 }
 
 void GfxDevice::SetWorldMatrixAndType(const Matrix4x4f& matrix, TransformType type)
@@ -155,34 +175,22 @@ void GfxDevice::SetFFLightmapScaleOffset(const Vector4f& scaleOffset)
     m_BuiltinParamValues.SetVectorParam(kShaderVecLightmapST, scaleOffset);
 }
 
-void GfxDevice::SetFFLighting(bool, bool, ColorMaterialMode) {}
-
 void GfxDevice::RecordSetFFMaterial(const Kromel::VectorVal&, const Kromel::VectorVal&, const Kromel::VectorVal&, const Kromel::VectorVal&,
                                     const Kromel::FloatVal&, const Kromel::PropertySheet*, Kromel::ShaderPassContext&)
 {
     ErrorString(kNoRecordingMessage);
 }
 
-void GfxDevice::SetFFMaterial(const GfxMaterialParams&) {}
-
 void GfxDevice::RecordSetFFColor(const Kromel::VectorVal&, const Kromel::PropertySheet*, Kromel::ShaderPassContext&)
 {
     ErrorString(kNoRecordingMessage);
 }
-
-void GfxDevice::SetFFColor(const ColorRGBAf&) {}
 
 void GfxDevice::RecordEnableFFFog(FogMode, const Kromel::FloatVal&, const Kromel::FloatVal&, const Kromel::FloatVal&,
                                   const Kromel::VectorVal&, const Kromel::PropertySheet*, Kromel::ShaderPassContext&)
 {
     ErrorString(kNoRecordingMessage);
 }
-
-void GfxDevice::EnableFFFog(const GfxFogParams&) {}
-
-void GfxDevice::DisableFFFog() {}
-
-void GfxDevice::SetTextureCombiners(TextureCombinersHandle, const Kromel::PropertySheet*, Kromel::ShaderPassContext&) {}
 
 GpuProgram* GfxDevice::CreateGpuProgram(const char* source, CreateGpuProgramOutput& output)
 {
@@ -196,50 +204,6 @@ void GfxDevice::DestroyGpuProgram(const GpuProgram* program)
         GpuProgram* writable = const_cast<GpuProgram*>(program);
         ORVIK_DELETE(writable, kMemGfxDevice);
     }
-}
-
-void GfxDevice::SetConstantBufferInfo(int, int) {}
-
-IndexBuffer* GfxDevice::CreateIndexBuffer()
-{
-    return nullptr;
-}
-
-void GfxDevice::UpdateIndexBuffer(IndexBuffer*, GfxBufferMode, GfxBufferLabel, size_t, const void*, uint32_t) {}
-
-void* GfxDevice::BeginWriteIndices(IndexBuffer*, size_t, size_t)
-{
-    return nullptr;
-}
-
-void GfxDevice::EndWriteIndices(IndexBuffer*, size_t) {}
-
-void GfxDevice::DeleteIndexBuffer(IndexBuffer*) {}
-
-VertexBuffer* GfxDevice::CreateVertexBuffer()
-{
-    return nullptr;
-}
-
-void GfxDevice::UpdateVertexBuffer(VertexBuffer*, GfxBufferMode, GfxBufferLabel, size_t, const void*, uint32_t) {}
-
-void* GfxDevice::BeginWriteVertices(VertexBuffer*, size_t, size_t)
-{
-    return nullptr;
-}
-
-void GfxDevice::EndWriteVertices(VertexBuffer*, size_t) {}
-
-void GfxDevice::DeleteVertexBuffer(VertexBuffer*) {}
-
-VertexDeclaration* GfxDevice::GetVertexDeclaration(const VertexChannelsInfo&)
-{
-    return nullptr;
-}
-
-void GfxDevice::DrawBuffers(IndexBuffer*, const VertexStreamSource*, int, const DrawBuffersRange*, int, VertexDeclaration*,
-                            const ChannelAssigns&)
-{
 }
 
 void GfxDevice::DrawBuffersCustomIndices(const uint16_t* indices, uint32_t indexCount, GfxPrimitiveType topology,
@@ -345,16 +309,6 @@ void GfxDevice::AddStaticBatchStats(int batchedCalls, int batchedTris, int batch
     draw.staticBatchedVerts += batchedVerts;
 }
 
-void GfxDevice::BeginDynamicBatching(const ChannelAssigns&, uint32_t, size_t, size_t, GfxPrimitiveType) {}
-
-void GfxDevice::DynamicBatchMesh(const Matrix4x4f&, const VertexStreamSource&, uint32_t, uint32_t, const uint16_t*, uint32_t) {}
-
-void GfxDevice::EndDynamicBatching(TransformType) {}
-
-void GfxDevice::DynamicBatchBillboards(const void*, uint32_t) {}
-
-void GfxDevice::DynamicBatchSprite(const Matrix4x4f*, const void*, ColorRGBA32) {}
-
 void GfxDevice::AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls)
 {
     if (!m_Stats.IsGathering())
@@ -381,22 +335,25 @@ void GfxDevice::ReleaseSharedTextureData(SharedTextureData* data)
     data->Release(kMemTexture);
 }
 
-void* GfxDevice::CreateGPUSkinPoseBuffer()
+RenderSurfaceBase* GfxDevice::GetBackBufferColorSurface()
 {
-    return nullptr;
+    return m_BackBufferColor;
 }
 
-void GfxDevice::DeleteGPUSkinPoseBuffer(void*) {}
+RenderSurfaceBase* GfxDevice::GetBackBufferDepthSurface()
+{
+    return m_BackBufferDepth;
+}
 
-void GfxDevice::UpdateSkinPoseBuffer(void*, const Matrix4x4f*, uint32_t) {}
+void GfxDevice::SetBackBufferColorSurface(RenderSurfaceBase* color)
+{
+    m_BackBufferColor = color;
+}
 
-void GfxDevice::SkinOnGPU(const VertexStreamSource&, VertexBuffer*, void*, VertexBuffer*, uint32_t, uint32_t, uint32_t, bool) {}
-
-void GfxDevice::IgnoreNextUnresolveOnCurrentRenderTarget() {}
-
-void GfxDevice::IgnoreNextUnresolveOnRS(RenderSurfaceHandle) {}
-
-void GfxDevice::ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle) {}
+void GfxDevice::SetBackBufferDepthSurface(RenderSurfaceBase* depth)
+{
+    m_BackBufferDepth = depth;
+}
 
 bool GfxDevice::IsRenderTargetConfigValid(int width, int height, RenderTextureFormat, DepthBufferFormat)
 {
@@ -407,8 +364,6 @@ TextureID GfxDevice::CreateTextureID()
 {
     return TextureID(ms_TextureIDGenerator.fetch_add(1, std::memory_order_seq_cst) + 1);
 }
-
-void GfxDevice::FreeTextureID(TextureID) {}
 
 void GfxDevice::RegisterNativeTexture(TextureID texture, intptr_t nativeTex)
 {
@@ -428,20 +383,15 @@ void GfxDevice::CreateSparseTexture(TextureID, int, int, TextureFormat, int, Tex
         *tileHeight = 1;
 }
 
-void GfxDevice::UploadSparseTextureTile(TextureID, int, int, int, const uint8_t*, int, int) {}
-
 void GfxDevice::PresentFrame(const ChannelAssigns*)
 {
     PresentFrame();
 }
 
-void GfxDevice::ResetDynamicResources() {}
-
-void GfxDevice::WaitOnCPUFence(uint32_t) {}
-
-void GfxDevice::AcquireThreadOwnership() {}
-
-void GfxDevice::ReleaseThreadOwnership() {}
+bool GfxDevice::HandleInvalidState()
+{
+    return true;
+}
 
 namespace
 {
@@ -496,29 +446,6 @@ void GfxDevice::ImmediateShape(float x, float y, float z, float scale, Immediate
     ErrorString("Unknown ImmediateShape");
 }
 
-void GfxDevice::ImmediateVertex(float, float, float) {}
-
-void GfxDevice::ImmediateNormal(float, float, float) {}
-
-void GfxDevice::ImmediateColor(float, float, float, float) {}
-
-void GfxDevice::ImmediateTexCoordAll(float, float, float) {}
-
-void GfxDevice::ImmediateTexCoord(int, float, float, float) {}
-
-void GfxDevice::ImmediateBegin(GfxPrimitiveType, const ChannelAssigns*) {}
-
-void GfxDevice::ImmediateEnd() {}
-
-bool GfxDevice::EndRecording(GfxDisplayList**, const Kromel::ShaderPassContext&)
-{
-    return false;
-}
-
-void GfxDevice::AfterDrawCall() {}
-
-void GfxDevice::SetActiveContext(void*) {}
-
 void GfxDevice::ResetFrameStats()
 {
     m_Stats.ResetFrame();
@@ -546,8 +473,6 @@ void GfxDevice::RestoreDrawStats()
     m_Stats.CopyClientStats(m_SavedStats);
 }
 
-void GfxDevice::SynchronizeStats() {}
-
 void GfxDevice::SetGlobalDepthBias(float bias, float slopeBias)
 {
     m_GlobalDepthBias = bias;
@@ -568,11 +493,9 @@ void GfxDevice::CalculateDeviceProjectionMatrix(Matrix4x4f& m, bool usesOpenGLTe
         m.Get(2, column) = 0.5f * m.Get(2, column) + 0.5f * m.Get(3, column);
 }
 
-void GfxDevice::UnbindObjects() {}
-
-void* GfxDevice::GetNativeTexturePointer(TextureID)
+RenderTextureFormat GfxDevice::GetDefaultHDRRTFormat() const
 {
-    return nullptr;
+    return 2;
 }
 
 uint32_t GfxDevice::GetNativeTextureID(TextureID id)
@@ -591,58 +514,10 @@ ComputeBufferID GfxDevice::CreateComputeBufferID()
     return ms_ComputeBufferIDGenerator.fetch_add(1, std::memory_order_seq_cst) + 1;
 }
 
-void GfxDevice::FreeComputeBufferID(ComputeBufferID) {}
-
-void GfxDevice::SetComputeBufferData(ComputeBufferID, const void*, size_t) {}
-
-void GfxDevice::GetComputeBufferData(ComputeBufferID, void*, size_t) {}
-
-void GfxDevice::CopyComputeBufferCount(ComputeBufferID, ComputeBufferID, uint32_t) {}
-
-void GfxDevice::SetRandomWriteTargetTexture(int, TextureID) {}
-
-void GfxDevice::SetRandomWriteTargetBuffer(int, ComputeBufferID) {}
-
-void GfxDevice::ClearRandomWriteTargets() {}
-
-ComputeProgramHandle GfxDevice::CreateComputeProgram(const uint8_t*, size_t)
+int GfxDevice::GetMultiGPUCount() const
 {
-    return ComputeProgramHandle();
+    return 1;
 }
-
-void GfxDevice::DestroyComputeProgram(ComputeProgramHandle&) {}
-
-void GfxDevice::CreateComputeConstantBuffers(unsigned, const uint32_t*, ConstantBufferHandle*) {}
-
-void GfxDevice::DestroyComputeConstantBuffers(unsigned, ConstantBufferHandle*) {}
-
-void GfxDevice::CreateComputeBuffer(ComputeBufferID, size_t, size_t, uint32_t) {}
-
-void GfxDevice::DestroyComputeBuffer(ComputeBufferID) {}
-
-void GfxDevice::UpdateComputeConstantBuffers(unsigned, ConstantBufferHandle*, uint32_t, size_t, const uint8_t*, const uint32_t*,
-                                             const uint32_t*, const int*)
-{
-}
-
-void GfxDevice::UpdateComputeResources(unsigned, const TextureID*, const int*, unsigned, const unsigned*, unsigned, const ComputeBufferID*,
-                                       const int*, unsigned, const ComputeBufferID*, const TextureID*, const uint32_t*)
-{
-}
-
-void GfxDevice::SetComputeProgram(ComputeProgramHandle) {}
-
-void GfxDevice::DispatchComputeProgram(ComputeProgramHandle, unsigned, unsigned, unsigned) {}
-
-void GfxDevice::DrawNullGeometry(GfxPrimitiveType, int, int) {}
-
-void GfxDevice::DrawNullGeometryIndirect(GfxPrimitiveType, ComputeBufferID, uint32_t) {}
-
-void GfxDevice::SetStereoTarget(StereoscopicEye) {}
-
-void GfxDevice::ActivateDisplay(uint32_t) {}
-
-void GfxDevice::SetDisplayTarget(uint32_t) {}
 
 DynamicVBO& GfxDevice::GetDynamicVBO()
 {

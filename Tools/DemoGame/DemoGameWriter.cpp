@@ -32,6 +32,11 @@
 #include "Tools/OcclusionTomeWriter/OcclusionTomeWriter.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Serialize/FileIdentifier.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/ImageConversion.h"
+#include "Tools/BundleWriter/BundleWriter.h"
 
 namespace
 {
@@ -90,12 +95,18 @@ bool WriteBytes(const std::string& path, const std::vector<UInt8>& bytes, std::s
     return written;
 }
 
-bool WriteMainData(const std::string& path, const DemoGameOptions& options, std::string* error)
+// The content scene's Resources prefab: "Crate" (local ID 1) and its
+// transform (2) in "resources.assets".
+const SInt64 kCrateLocalID = 1;
+const SInt64 kCrateTransformLocalID = 2;
+
+bool WriteMainData(const std::string& path, const DemoGameOptions& options, const Orvik::GameObject* crate, std::string* error)
 {
     // The objects are built to be written, not played (no script warnings).
     const bool wasPlaying = IsWorldPlaying();
     SetIsWorldPlaying(false);
     SerializedFileWriter writer(kCurrentSerializedFileVersion, false, options.typeTrees);
+    const bool content = crate != nullptr;
     std::vector<Object*> managers;
     std::vector<Orvik::GameObject*> roots;
     SInt64 nextID = 1;
@@ -120,10 +131,21 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, std:
             SetStoredTimeScale(static_cast<TimeManager&>(*manager), *options.timeScale);
         if (classID == CLASS_MonoManager)
             static_cast<MonoManager&>(*manager).GetAssemblyNames() = {"OrvikEngine.dll", "OrvikEditor.dll", "Assembly-CSharp.dll"};
+        if (classID == CLASS_ResourceManager && content)
+        {
+            // The prefab and what it needs, in the file beside.
+            const int resources = writer.AddExternal(FileIdentifier("resources.assets", OrvikGUID(), 0));
+            const Transform& transform = crate->GetTransform();
+            writer.MapReference(crate->GetInstanceID(), resources, kCrateLocalID);
+            writer.MapReference(transform.GetInstanceID(), resources, kCrateTransformLocalID);
+            ResourceManager& table = static_cast<ResourceManager&>(*manager);
+            table.AddResource("prefabs/crate", crate->GetInstanceID());
+            table.AddDependencyInfo(crate->GetInstanceID(), {transform.GetInstanceID()});
+        }
         if (classID == CLASS_BuildSettings)
         {
             BuildSettings& build = static_cast<BuildSettings&>(*manager);
-            build.levels = {"Assets/Demo.scene"};
+            build.levels = {content ? "Assets/Content.scene" : "Assets/Demo.scene"};
             // The demo has no scripts that handle mouse events.
             build.usesOnMouseEvents = false;
         }
@@ -132,7 +154,7 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, std:
     }
 
     SInt64 firstChildID = 0;
-    for (int i = 0; i < options.sceneObjectCount; ++i)
+    for (int i = 0; i < (content ? 0 : options.sceneObjectCount); ++i)
     {
         if (i == 0)
             firstChildID = nextID + 2;
@@ -147,44 +169,58 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, std:
         }
     }
 
-    // The level's occlusion data: two rooms joined by two doors, the second
-    // closed, the static objects standing for no renderer (the demo has none),
-    // and a view volume.
-    OcclusionTomeDescription rooms = MakeTwoRoomsWithDoor(1);
-    rooms.gates.push_back({rooms.gates[0].userID + 1, 0, 1, MinMaxAABB(Vector3f(-0.1f, 0, 2), Vector3f(0.1f, 3, 4))});
-    SceneSettings::PVSPortalsArray portals;
-    for (int door = 0; door < 2; ++door)
+    if (content)
     {
-        Orvik::GameObject& go = CreateGameObject("Demo Door " + std::to_string(door), "Transform", "OcclusionPortal", nullptr);
-        OcclusionPortal* portal = go.QueryComponent<OcclusionPortal>();
-        portal->SetIsOpen(door == 0);
-        portals.push_back(PPtr<OcclusionPortal>(portal));
-        roots.push_back(&go);
-        writer.AddObject(nextID++, go);
-        writer.AddObject(nextID++, go.GetTransform());
-        writer.AddObject(nextID++, *portal);
+        Orvik::GameObject& root = CreateGameObject("Content", "Transform", nullptr);
+        roots.push_back(&root);
+        writer.AddObject(nextID++, root);
+        writer.AddObject(nextID++, root.GetTransform());
     }
-    Orvik::GameObject& viewVolume = CreateGameObject("Demo View Volume", "Transform", "OcclusionArea", nullptr);
-    roots.push_back(&viewVolume);
-    writer.AddObject(nextID++, viewVolume);
-    writer.AddObject(nextID++, viewVolume.GetTransform());
-    writer.AddObject(nextID++, *viewVolume.QueryComponent<OcclusionArea>());
-    SceneSettings* sceneSettings = static_cast<SceneSettings*>(ProduceObject(CLASS_SceneSettings));
-    if (sceneSettings != nullptr)
+
+    // The demo scene carries the level's occlusion data: two rooms joined by
+    // two doors, the second closed, the static objects standing for no
+    // renderer (the demo has none), and a view volume.
+    if (!content)
     {
-        const std::vector<uint8_t> tome = WriteOcclusionTome(rooms);
-        sceneSettings->SetUmbraTome(SceneSettings::PVSObjectsArray(rooms.objects.size()), portals, tome.data(),
-                                    static_cast<int>(tome.size()));
-        managers.push_back(sceneSettings);
-        writer.AddObject(nextID++, *sceneSettings);
+        OcclusionTomeDescription rooms = MakeTwoRoomsWithDoor(1);
+        rooms.gates.push_back({rooms.gates[0].userID + 1, 0, 1, MinMaxAABB(Vector3f(-0.1f, 0, 2), Vector3f(0.1f, 3, 4))});
+        SceneSettings::PVSPortalsArray portals;
+        for (int door = 0; door < 2; ++door)
+        {
+            Orvik::GameObject& go = CreateGameObject("Demo Door " + std::to_string(door), "Transform", "OcclusionPortal", nullptr);
+            OcclusionPortal* portal = go.QueryComponent<OcclusionPortal>();
+            portal->SetIsOpen(door == 0);
+            portals.push_back(PPtr<OcclusionPortal>(portal));
+            roots.push_back(&go);
+            writer.AddObject(nextID++, go);
+            writer.AddObject(nextID++, go.GetTransform());
+            writer.AddObject(nextID++, *portal);
+        }
+        Orvik::GameObject& viewVolume = CreateGameObject("Demo View Volume", "Transform", "OcclusionArea", nullptr);
+        roots.push_back(&viewVolume);
+        writer.AddObject(nextID++, viewVolume);
+        writer.AddObject(nextID++, viewVolume.GetTransform());
+        writer.AddObject(nextID++, *viewVolume.QueryComponent<OcclusionArea>());
+        SceneSettings* sceneSettings = static_cast<SceneSettings*>(ProduceObject(CLASS_SceneSettings));
+        if (sceneSettings != nullptr)
+        {
+            const std::vector<uint8_t> tome = WriteOcclusionTome(rooms);
+            sceneSettings->SetUmbraTome(SceneSettings::PVSObjectsArray(rooms.objects.size()), portals, tome.data(),
+                                        static_cast<int>(tome.size()));
+            managers.push_back(sceneSettings);
+            writer.AddObject(nextID++, *sceneSettings);
+        }
     }
 
     // With scripts, the first root object carries the demo's logging script
-    // and the script that drives the demo through the scripting interface.
+    // and the script that drives the demo through the scripting interface
+    // (the content scene's, the script that loads its content).
     std::vector<MonoScript*> scripts;
+    const std::vector<const char*> scriptNames =
+        content ? std::vector<const char*>{"DemoContent"} : std::vector<const char*>{"DemoLogger", "DemoDriver"};
     if (!options.managedFolder.empty() && !roots.empty())
     {
-        for (const char* className : {"DemoLogger", "DemoDriver"})
+        for (const char* className : scriptNames)
         {
             MonoScript* added = static_cast<MonoScript*>(ProduceObject(CLASS_MonoScript));
             added->InitializeAndRegisterScript("", className, "", "Assembly-CSharp.dll", false);
@@ -254,6 +290,64 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
     DestroySingleObject(preload);
     return written;
 }
+// "Crate" with its transform, written as the Resources file.
+bool WriteResourcesFile(const std::string& path, const Orvik::GameObject& crate, const DemoGameOptions& options, std::string* error)
+{
+    SerializedFileWriter writer(kCurrentSerializedFileVersion, false, options.typeTrees);
+    writer.AddObject(kCrateLocalID, const_cast<Orvik::GameObject&>(crate));
+    writer.AddObject(kCrateTransformLocalID, const_cast<Orvik::GameObject&>(crate).GetTransform());
+    return writer.WriteToFile(path, error);
+}
+
+// The bundle "content": "assets/gem.prefab", the game object "Gem" and its
+// transform, also the main asset.
+bool WriteContentBundle(const std::string& path, std::string* error)
+{
+    BundleFileBuilder builder;
+    BundleDescription description;
+    description.assetBundleName = "content";
+    description.preloadTable = {{0, 2}, {0, 3}};
+    description.container = {{"assets/gem.prefab", 0, 2, 0, 2}};
+    description.mainAsset = {"", 0, 2, 0, 2};
+    builder.AddAssetBundle(description);
+    Orvik::GameObject& gem = CreateGameObject("Gem", "Transform", nullptr);
+    builder.AddObject(2, gem);
+    builder.AddObject(3, gem.GetTransform());
+    const std::vector<uint8_t> file = builder.Write();
+    DestroyObjectHighLevel(&gem, true);
+    ContainerOptions container;
+    container.compressed = false;
+    const std::vector<uint8_t> bytes = WriteBundleContainer("CAB-content", file, {}, container);
+    return WriteBytes(path, std::vector<UInt8>(bytes.begin(), bytes.end()), error);
+}
+
+// What the content scene downloads: a text and a 4 x 2 picture whose
+// bottom-left pixel is (255, 128, 0) and every other one black.
+bool WriteContentFiles(const std::string& folder, std::string* error)
+{
+    if (!CreateDirectoryRecursive(folder))
+    {
+        if (error != nullptr)
+            *error = "cannot create " + folder;
+        return false;
+    }
+    const std::string notes = "Orvik content notes";
+    Image picture(4, 2, kTexFormatRGBA32);
+    uint8_t* first = picture.GetRowPtr(0);
+    first[0] = 255;
+    first[1] = 128;
+    first[2] = 0;
+    first[3] = 255;
+    dynamic_array<uint8_t> png(kMemTempAlloc);
+    if (!ConvertImageToPNGBuffer(picture, png))
+    {
+        if (error != nullptr)
+            *error = "cannot encode the picture";
+        return false;
+    }
+    return WriteBytes(AppendPathName(folder, "notes.txt"), std::vector<UInt8>(notes.begin(), notes.end()), error) &&
+           WriteBytes(AppendPathName(folder, "picture.png"), std::vector<UInt8>(png.begin(), png.end()), error);
+}
 } // namespace
 
 void SetUpDemoGameWriter()
@@ -279,7 +373,24 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
             *error = "cannot create " + dataFolder;
         return false;
     }
-    return WriteMainData(AppendPathName(dataFolder, "mainData"), options, error) &&
-           WriteSharedAssets(AppendPathName(dataFolder, "sharedassets0.assets"), options, error) &&
-           CopyManagedFolder(options.managedFolder, AppendPathName(dataFolder, "Managed"), error);
+    Orvik::GameObject* crate = nullptr;
+    bool written = true;
+    if (!options.contentFilesFolder.empty())
+    {
+        const bool wasPlaying = IsWorldPlaying();
+        SetIsWorldPlaying(false);
+        crate = &CreateGameObject("Crate", "Transform", nullptr);
+        const std::string streamingAssets = AppendPathName(dataFolder, "StreamingAssets");
+        written = WriteResourcesFile(AppendPathName(dataFolder, "resources.assets"), *crate, options, error) &&
+                  CreateDirectoryRecursive(streamingAssets) &&
+                  WriteContentBundle(AppendPathName(streamingAssets, "content.orvik"), error) &&
+                  WriteContentFiles(options.contentFilesFolder, error);
+        SetIsWorldPlaying(wasPlaying);
+    }
+    written = written && WriteMainData(AppendPathName(dataFolder, "mainData"), options, crate, error) &&
+              WriteSharedAssets(AppendPathName(dataFolder, "sharedassets0.assets"), options, error) &&
+              CopyManagedFolder(options.managedFolder, AppendPathName(dataFolder, "Managed"), error);
+    if (crate != nullptr)
+        DestroyObjectHighLevel(crate, true);
+    return written;
 }

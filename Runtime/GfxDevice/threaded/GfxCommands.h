@@ -5,8 +5,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+
+#include <type_traits>
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDeviceCallMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
@@ -14,150 +18,32 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
+// The command ids: those of the device calls in GfxDeviceCalls.h, and those
+// that belong to no call.
 enum GfxCommand : uint32_t
 {
-    kGfxCmd_InvalidateState = 10001,
-    kGfxCmd_SetMaxBufferedFrames = 10003,
-    kGfxCmd_Clear = 10004,
-    kGfxCmd_SetUserBackfaceMode = 10005,
-    kGfxCmd_SetForceCullMode = 10006,
-    kGfxCmd_SetInvertProjectionMatrix = 10007,
-    kGfxCmd_CreateBlendState = 10009,
-    kGfxCmd_CreateDepthState = 10010,
-    kGfxCmd_CreateStencilState = 10011,
-    kGfxCmd_CreateRasterState = 10012,
-    kGfxCmd_SetBlendState = 10013,
-    kGfxCmd_SetDepthState = 10014,
-    kGfxCmd_SetStencilState = 10015,
-    kGfxCmd_SetRasterState = 10016,
-    kGfxCmd_SetSRGBWrite = 10017,
-    kGfxCmd_SetWorldMatrix = 10018,
-    kGfxCmd_SetViewMatrix = 10019,
-    kGfxCmd_SetProjectionMatrix = 10020,
-    kGfxCmd_SetLODFade = 10021,
-    kGfxCmd_SetFFLightmapScaleOffset = 10022,
-    kGfxCmd_SetBackfaceMode = 10023,
-    kGfxCmd_SetFFLighting = 10024,
-    kGfxCmd_SetFFMaterial = 10025,
-    kGfxCmd_SetFFColor = 10026,
-    kGfxCmd_SetViewport = 10027,
-    kGfxCmd_SetScissorRect = 10028,
-    kGfxCmd_DisableScissor = 10029,
-    kGfxCmd_CreateTextureCombiners = 10030,
-    kGfxCmd_DeleteTextureCombiners = 10031,
-    kGfxCmd_SetTextureCombiners = 10032,
-    kGfxCmd_SetTexture = 10033,
-    kGfxCmd_SetTextureParams = 10034,
-    kGfxCmd_SetMaterialProperties = 10035,
-    kGfxCmd_CreateGpuProgram = 10036,
-    kGfxCmd_SetShadersMainThread = 10037,
-    kGfxCmd_DestroySubProgram = 10038,
-    kGfxCmd_SetConstantBufferInfo = 10039,
-    kGfxCmd_DisableLights = 10040,
-    kGfxCmd_SetLight = 10041,
-    kGfxCmd_SetAmbient = 10042,
-    kGfxCmd_EnableFFFog = 10043,
-    kGfxCmd_DisableFFFog = 10044,
-    kGfxCmd_EndGeometryJobFrame = 10045,
-    kGfxCmd_SyncGeometryJob = 10046,
-    kGfxCmd_ScheduleGeometryJobsInternal = 10047,
-    kGfxCmd_BeginDynamicBatching = 10048,
-    kGfxCmd_AddStaticBatchStats = 10049,
-    kGfxCmd_DynamicBatchMesh = 10050,
-    kGfxCmd_DynamicBatchBillboards = 10051,
-    kGfxCmd_DynamicBatchSprite = 10052,
-    kGfxCmd_EndDynamicBatching = 10053,
-    kGfxCmd_AddBatchingStats = 10054,
-    kGfxCmd_AddSetPassStat = 10055,
-    kGfxCmd_ReleaseSharedMeshData = 10056,
-    kGfxCmd_ReleaseSharedTextureData = 10057,
-    kGfxCmd_CreateGPUSkinPoseBuffer = 10058,
-    kGfxCmd_DeleteGPUSkinPoseBuffer = 10059,
-    kGfxCmd_UpdateSkinPoseBuffer = 10060,
-    kGfxCmd_SkinOnGPU = 10061,
-    kGfxCmd_CreateRenderColorSurface = 10062,
-    kGfxCmd_CreateRenderDepthSurface = 10063,
-    kGfxCmd_DestroyRenderSurface = 10064,
-    kGfxCmd_DiscardContents = 10065,
-    kGfxCmd_SetRenderTargets = 10066,
-    kGfxCmd_ResolveColorSurface = 10067,
-    kGfxCmd_ResolveDepthIntoTexture = 10068,
-    kGfxCmd_SetSurfaceFlags = 10069,
-    kGfxCmd_RegisterNativeTexture = 10070,
-    kGfxCmd_UnregisterNativeTexture = 10071,
-    kGfxCmd_UploadTexture2D = 10072,
-    kGfxCmd_UploadTextureSubData2D = 10073,
-    kGfxCmd_UploadTextureCube = 10074,
-    kGfxCmd_UploadTexture3D = 10075,
-    kGfxCmd_DeleteTexture = 10076,
-    kGfxCmd_CreateSparseTexture = 10077,
-    kGfxCmd_UploadSparseTextureTile = 10078,
-    kGfxCmd_BeginFrame = 10079,
-    kGfxCmd_EndFrame = 10080,
-    kGfxCmd_PresentFrame = 10081,
-    kGfxCmd_FinishRendering = 10083,
-    kGfxCmd_InsertCPUFence = 10084,
-    kGfxCmd_ImmediateVertex = 10085,
-    kGfxCmd_ImmediateNormal = 10086,
-    kGfxCmd_ImmediateColor = 10087,
-    kGfxCmd_ImmediateTexCoordAll = 10088,
-    kGfxCmd_ImmediateTexCoord = 10089,
-    kGfxCmd_ImmediateBegin = 10090,
-    kGfxCmd_ImmediateEnd = 10091,
-    kGfxCmd_CaptureScreenshot = 10092,
-    kGfxCmd_ReadbackImage = 10093,
-    kGfxCmd_GrabIntoRenderTexture = 10094,
-    kGfxCmd_SetActiveContext = 10095,
-    kGfxCmd_ResetFrameStats = 10096,
-    kGfxCmd_BeginFrameStats = 10097,
-    kGfxCmd_EndFrameStats = 10098,
-    kGfxCmd_SaveDrawStats = 10099,
-    kGfxCmd_RestoreDrawStats = 10100,
-    kGfxCmd_SynchronizeStats = 10101,
-    kGfxCmd_SetGlobalDepthBias = 10102,
-    kGfxCmd_SetWireframe = 10104,
-    kGfxCmd_Quit = 10105,
-    kGfxCmd_CreateIndexBuffer = 10106,
-    kGfxCmd_UpdateIndexBuffer = 10107,
-    kGfxCmd_EndWriteIndices = 10108,
-    kGfxCmd_DeleteIndexBuffer = 10109,
-    kGfxCmd_CreateVertexBuffer = 10110,
-    kGfxCmd_UpdateVertexBuffer = 10111,
-    kGfxCmd_EndWriteVertices = 10112,
-    kGfxCmd_DeleteVertexBuffer = 10113,
-    kGfxCmd_GetVertexDeclaration = 10114,
-    kGfxCmd_DrawBuffers = 10115,
-    kGfxCmd_DynamicVBOReleaseChunk = 10116,
-    kGfxCmd_DynamicVBODrawChunk = 10117,
-    kGfxCmd_CallDisplayList = 10118,
-    kGfxCmd_EndDisplayList = 10119,
-    kGfxCmd_ReleaseThreadOwnership = 10126,
-    kGfxCmd_AcquireThreadOwnership = 10127,
-    kGfxCmd_InsertCustomMarker = 10137,
-    kGfxCmd_SetComputeBufferData = 10138,
-    kGfxCmd_GetComputeBufferData = 10139,
-    kGfxCmd_CopyComputeBufferCount = 10140,
-    kGfxCmd_SetRandomWriteTargetTexture = 10141,
-    kGfxCmd_SetRandomWriteTargetBuffer = 10142,
-    kGfxCmd_ClearRandomWriteTargets = 10143,
-    kGfxCmd_CreateComputeProgram = 10144,
-    kGfxCmd_DestroyComputeProgram = 10145,
-    kGfxCmd_CreateComputeConstantBuffers = 10146,
-    kGfxCmd_DestroyComputeConstantBuffers = 10147,
-    kGfxCmd_CreateComputeBuffer = 10148,
-    kGfxCmd_DestroyComputeBuffer = 10149,
-    kGfxCmd_UpdateComputeConstantBuffers = 10150,
-    kGfxCmd_SetComputeProgram = 10151,
-    kGfxCmd_UpdateComputeResources = 10152,
-    kGfxCmd_DispatchComputeProgram = 10153,
-    kGfxCmd_DrawNullGeometry = 10154,
-    kGfxCmd_DrawNullGeometryIndirect = 10155,
-    kGfxCmd_SetStereoTarget = 10158,
-    kGfxCmd_SetDisplayTarget = 10159,
+#define GFX_CALL(base, client, send, id, ret, name, qual, ...) GFXCALL_IF_COMMAND(send, kGfxCmd_##name = id, )
+#define GFX_STREAM_COMMAND(id, name) kGfxCmd_##name = id,
+#include "Runtime/GfxDevice/GfxDeviceCalls.h"
 
     kGfxCmd_First = 10001,
     kGfxCmd_Last = 10159
 };
+
+// The columns of a list line agree: a command id exactly when a command is
+// sent, none for a call the client leaves to the base, and a command encoded
+// from the line for a call the client only routes.
+namespace gfxcall
+{
+constexpr bool IsConsistentLine(std::string_view client, std::string_view send, unsigned id)
+{
+    const bool encoded = send.starts_with("REC") || send.starts_with("RT");
+    return (send == "NONE") == (id == 0) && (client != "KEEP" || send == "NONE") && (client != "GEN" || encoded);
+}
+} // namespace gfxcall
+#define GFX_CALL(base, client, send, id, ret, name, qual, ...)                                                                             \
+    static_assert(gfxcall::IsConsistentLine(#client, #send, id), "GfxDeviceCalls.h: the columns of " #name " disagree");
+#include "Runtime/GfxDevice/GfxDeviceCalls.h"
 
 // Client state objects: the description the caller receives, and the real
 // device's object once it is made.
@@ -256,13 +142,6 @@ struct GeometryJobInstruction;
 // reader takes it from the same place.
 namespace gfxcmd
 {
-struct SetTextureParams
-{
-    TextureID texture;
-    int dimension, filter, wrap, anisoLevel;
-    uint32_t hasMipMap;
-    int colorSpace;
-};
 struct UploadTexture2D
 {
     TextureID texture;
@@ -305,11 +184,6 @@ struct UploadSparseTextureTile
     int tileX, tileY, mip, dataSize, pitch;
     uint32_t hasData;
 };
-struct RegisterNativeTexture
-{
-    TextureID texture;
-    int64_t nativeTexture;
-};
 struct CreateRenderColorSurface
 {
     ClientDeviceRenderSurface* surface;
@@ -323,22 +197,6 @@ struct CreateRenderDepthSurface
     TextureID texture;
     int width, height, samples, dimension, depthFormat;
     uint32_t createFlags;
-};
-struct SurfacePair
-{
-    ClientDeviceRenderSurface* first;
-    ClientDeviceRenderSurface* second;
-};
-struct SetSurfaceFlags
-{
-    ClientDeviceRenderSurface* surface;
-    uint32_t flags, keepFlags;
-};
-struct GrabIntoRenderTexture
-{
-    ClientDeviceRenderSurface* color;
-    ClientDeviceRenderSurface* depth;
-    int x, y, width, height;
 };
 struct ReadbackImage
 {
@@ -362,36 +220,6 @@ struct ScheduleGeometryJobs
 {
     void* jobFunction;
     uint32_t count;
-};
-struct BeginDynamicBatching
-{
-    ChannelAssigns channels;
-    uint32_t channelsInVBO;
-    uint64_t maxVertices, maxIndices;
-    int topology;
-};
-struct DynamicBatchMesh
-{
-    Matrix4x4f matrix;
-    VertexStreamSource vertices;
-    uint32_t firstVertex, vertexCount;
-    const uint16_t* indices;
-    uint32_t indexCount;
-};
-struct DynamicBatchSprite
-{
-    Matrix4x4f matrix;
-    uint32_t hasMatrix;
-    const void* sprite;
-    ColorRGBA32 color;
-};
-struct SkinOnGPU
-{
-    VertexStreamSource source;
-    void* destination;
-    ThreadedGPUSkinPoseBuffer* poseBuffer;
-    void* secondSource;
-    uint32_t vertexCount, boneCount, channelMask, lastThisFrame;
 };
 struct ConstantBufferEntry
 {
@@ -464,6 +292,27 @@ struct ContiguousWriter
     }
 };
 
+// The same rules over a stream, for writers that could not reserve contiguous
+// memory.
+struct StreamWriter
+{
+    ThreadedStreamBuffer& stream;
+    template <class T> GFXSTREAM_INLINE void Put(const T& value, uint32_t alignment = alignof(T) >= 8 ? 8 : 4)
+    {
+        Write<T>(stream, value, alignment);
+    }
+};
+
+// A value read in place (it stays valid until the read space is released);
+// a zero value past the end of a stream that is not threaded.
+template <class T> GFXSTREAM_INLINE const T& ReadRef(ThreadedStreamBuffer& stream, uint32_t alignment)
+{
+    if (const void* p = stream.GetReadDataPointer(sizeof(T), AlignFor(alignment)))
+        return *static_cast<const T*>(p);
+    static const T zero{};
+    return zero;
+}
+
 // Gives the read space back to the writer once at least minBytes were read
 // since the last time (and always before the reader waits for data), so that
 // frequent small commands do not each publish.
@@ -473,3 +322,205 @@ GFXSTREAM_INLINE void ReleaseReadBatched(ThreadedStreamBuffer& stream, uint32_t 
         stream.ReadReleaseData();
 }
 } // namespace gfxstream
+
+// How a command of GfxDeviceCalls.h carries each parameter. A parameter's
+// encoding is chosen by its type, or by the kind its list entry names where
+// the type alone does not tell:
+namespace gfxcall
+{
+struct Align8;         // a plain value that starts on 8 bytes
+struct Surface;        // RenderSurfaceHandle: the client's ClientDeviceRenderSurface
+struct ComputeProgram; // ComputeProgramHandle: the client's ClientDeviceComputeProgram
+struct ComputeBuffer;  // ComputeBufferID in a 64-bit slot
+struct PoseBuffer;     // void*: the client's ThreadedGPUSkinPoseBuffer
+struct Optional;       // const T*: a 32-bit flag, then the value when not null
+
+// For a parameter of type T (Value: T without const and reference):
+//   kMaxBytes     the most bytes it takes in the stream, alignment included
+//   Write(out, v) the client writes it (client objects as the client's own)
+//   Real(v)       what the client's direct call hands the real device
+//   Read(stream)  what the worker hands the real device, read back in place
+//                 where the real device takes the value as it was written
+template <class Value, class Kind> struct ArgOf;
+template <class T, class Kind = void> struct Arg : ArgOf<std::remove_cvref_t<T>, Kind>
+{
+};
+
+// One value of type Wire in the stream: 4-byte slots, 8-aligned when it
+// holds 8-byte members (or when asked to).
+template <class Wire, uint32_t Alignment = (alignof(Wire) >= 8 ? 8 : 4)> struct WireSlot
+{
+    static_assert(std::is_trivially_copyable_v<Wire> && alignof(Wire) <= 8, "commands carry plain values");
+    using WireType = Wire;
+    static constexpr uint32_t kAlign = Alignment;
+    static constexpr uint32_t kMaxBytes = (kAlign - 4) + ((static_cast<uint32_t>(sizeof(Wire)) + kAlign - 1) & ~(kAlign - 1));
+    template <class Out> static GFXSTREAM_INLINE void Put(Out& out, const Wire& wire) { out.Put(wire, kAlign); }
+    static GFXSTREAM_INLINE const Wire& Get(ThreadedStreamBuffer& stream) { return gfxstream::ReadRef<Wire>(stream, kAlign); }
+};
+
+// A value the real device takes by reference (and may change): a copy the
+// call may bind to.
+template <class T> struct Held
+{
+    T value;
+    operator T&() { return value; }
+};
+
+// Values that cross as they are.
+template <class V, uint32_t Alignment> struct PlainArg : WireSlot<V, Alignment>
+{
+    using Value = V;
+    template <class Out> static GFXSTREAM_INLINE void Write(Out& out, const V& v) { PlainArg::Put(out, v); }
+    static GFXSTREAM_INLINE const V& Real(const V& v) { return v; }
+    static GFXSTREAM_INLINE const V& Read(ThreadedStreamBuffer& stream) { return PlainArg::Get(stream); }
+};
+template <class V> struct ArgOf<V, void> : PlainArg<V, (alignof(V) >= 8 ? 8 : 4)>
+{
+};
+template <class V> struct ArgOf<V, Align8> : PlainArg<V, 8>
+{
+};
+
+// A bool as a 32-bit 0 or 1.
+template <> struct ArgOf<bool, void> : WireSlot<uint32_t>
+{
+    using Value = bool;
+    template <class Out> static GFXSTREAM_INLINE void Write(Out& out, bool v) { Put(out, v ? 1u : 0u); }
+    static GFXSTREAM_INLINE bool Real(bool v) { return v; }
+    static GFXSTREAM_INLINE bool Read(ThreadedStreamBuffer& stream) { return Get(stream) != 0; }
+};
+
+// Texture and compute-buffer ids in 64-bit slots.
+template <> struct ArgOf<TextureID, void> : WireSlot<int64_t>
+{
+    using Value = TextureID;
+    template <class Out> static GFXSTREAM_INLINE void Write(Out& out, TextureID v) { Put(out, v.m_ID); }
+    static GFXSTREAM_INLINE TextureID Real(TextureID v) { return v; }
+    static GFXSTREAM_INLINE TextureID Read(ThreadedStreamBuffer& stream) { return TextureID(static_cast<int>(Get(stream))); }
+};
+template <> struct ArgOf<ComputeBufferID, ComputeBuffer> : WireSlot<uint64_t>
+{
+    using Value = ComputeBufferID;
+    template <class Out> static GFXSTREAM_INLINE void Write(Out& out, ComputeBufferID v) { Put(out, v); }
+    static GFXSTREAM_INLINE ComputeBufferID Real(ComputeBufferID v) { return v; }
+    static GFXSTREAM_INLINE ComputeBufferID Read(ThreadedStreamBuffer& stream) { return static_cast<ComputeBufferID>(Get(stream)); }
+};
+
+// Client objects: the command carries the client's object, the real device
+// gets the real object it stands for (null for none).
+template <class R, class Client> struct StateArg : WireSlot<const Client*>
+{
+    using Value = const R*;
+    template <class Out> static GFXSTREAM_INLINE void Write(Out& out, const R* v)
+    {
+        StateArg::Put(out, reinterpret_cast<const Client*>(v));
+    }
+    static GFXSTREAM_INLINE const R* RealOf(const Client* c) { return c != nullptr ? c->internalState : nullptr; }
+    static GFXSTREAM_INLINE const R* Real(const R* v) { return RealOf(reinterpret_cast<const Client*>(v)); }
+    static GFXSTREAM_INLINE const R* Read(ThreadedStreamBuffer& stream) { return RealOf(StateArg::Get(stream)); }
+};
+template <> struct ArgOf<const DeviceBlendState*, void> : StateArg<DeviceBlendState, ClientDeviceBlendState>
+{
+};
+template <> struct ArgOf<const DeviceDepthState*, void> : StateArg<DeviceDepthState, ClientDeviceDepthState>
+{
+};
+template <> struct ArgOf<const DeviceStencilState*, void> : StateArg<DeviceStencilState, ClientDeviceStencilState>
+{
+};
+template <> struct ArgOf<const DeviceRasterState*, void> : StateArg<DeviceRasterState, ClientDeviceRasterState>
+{
+};
+
+template <> struct ArgOf<RenderSurfaceHandle, Surface> : WireSlot<ClientDeviceRenderSurface*>
+{
+    using Value = RenderSurfaceHandle;
+    static GFXSTREAM_INLINE ClientDeviceRenderSurface* ClientOf(RenderSurfaceHandle v)
+    {
+        return static_cast<ClientDeviceRenderSurface*>(static_cast<RenderSurfaceBase*>(v.object));
+    }
+    static GFXSTREAM_INLINE RenderSurfaceHandle RealOf(const ClientDeviceRenderSurface* c)
+    {
+        return RenderSurfaceHandle(c != nullptr ? c->internalHandle : nullptr);
+    }
+    template <class Out> static GFXSTREAM_INLINE void Write(Out& out, RenderSurfaceHandle v) { Put(out, ClientOf(v)); }
+    static GFXSTREAM_INLINE Held<RenderSurfaceHandle> Real(RenderSurfaceHandle v) { return {RealOf(ClientOf(v))}; }
+    static GFXSTREAM_INLINE RenderSurfaceHandle Read(ThreadedStreamBuffer& stream) { return RealOf(Get(stream)); }
+};
+
+template <> struct ArgOf<ComputeProgramHandle, ComputeProgram> : WireSlot<const ClientDeviceComputeProgram*>
+{
+    using Value = ComputeProgramHandle;
+    static GFXSTREAM_INLINE const ClientDeviceComputeProgram* ClientOf(ComputeProgramHandle v)
+    {
+        return static_cast<const ClientDeviceComputeProgram*>(v.object);
+    }
+    static GFXSTREAM_INLINE ComputeProgramHandle RealOf(const ClientDeviceComputeProgram* c)
+    {
+        return c != nullptr ? c->internalHandle : ComputeProgramHandle();
+    }
+    template <class Out> static GFXSTREAM_INLINE void Write(Out& out, ComputeProgramHandle v) { Put(out, ClientOf(v)); }
+    static GFXSTREAM_INLINE ComputeProgramHandle Real(ComputeProgramHandle v) { return RealOf(ClientOf(v)); }
+    static GFXSTREAM_INLINE ComputeProgramHandle Read(ThreadedStreamBuffer& stream) { return RealOf(Get(stream)); }
+};
+
+template <> struct ArgOf<VertexBuffer*, void> : WireSlot<const ThreadedVertexBuffer*>
+{
+    using Value = VertexBuffer*;
+    static GFXSTREAM_INLINE VertexBuffer* RealOf(const ThreadedVertexBuffer* c) { return c != nullptr ? c->internalBuffer : nullptr; }
+    template <class Out> static GFXSTREAM_INLINE void Write(Out& out, VertexBuffer* v)
+    {
+        Put(out, static_cast<const ThreadedVertexBuffer*>(v));
+    }
+    static GFXSTREAM_INLINE VertexBuffer* Real(VertexBuffer* v) { return RealOf(static_cast<const ThreadedVertexBuffer*>(v)); }
+    static GFXSTREAM_INLINE VertexBuffer* Read(ThreadedStreamBuffer& stream) { return RealOf(Get(stream)); }
+};
+
+// A vertex stream over a client vertex buffer.
+template <> struct ArgOf<VertexStreamSource, void> : WireSlot<VertexStreamSource>
+{
+    using Value = VertexStreamSource;
+    static GFXSTREAM_INLINE VertexStreamSource RealOf(const VertexStreamSource& client)
+    {
+        VertexStreamSource real;
+        real.buffer = ArgOf<VertexBuffer*, void>::Real(client.buffer);
+        real.stride = client.stride;
+        return real;
+    }
+    template <class Out> static GFXSTREAM_INLINE void Write(Out& out, const VertexStreamSource& v) { Put(out, v); }
+    static GFXSTREAM_INLINE VertexStreamSource Real(const VertexStreamSource& v) { return RealOf(v); }
+    static GFXSTREAM_INLINE VertexStreamSource Read(ThreadedStreamBuffer& stream) { return RealOf(Get(stream)); }
+};
+
+template <> struct ArgOf<void*, PoseBuffer> : WireSlot<const ThreadedGPUSkinPoseBuffer*>
+{
+    using Value = void*;
+    static GFXSTREAM_INLINE void* RealOf(const ThreadedGPUSkinPoseBuffer* c) { return c != nullptr ? c->internalBuffer : nullptr; }
+    template <class Out> static GFXSTREAM_INLINE void Write(Out& out, void* v)
+    {
+        Put(out, static_cast<const ThreadedGPUSkinPoseBuffer*>(v));
+    }
+    static GFXSTREAM_INLINE void* Real(void* v) { return RealOf(static_cast<const ThreadedGPUSkinPoseBuffer*>(v)); }
+    static GFXSTREAM_INLINE void* Read(ThreadedStreamBuffer& stream) { return RealOf(Get(stream)); }
+};
+
+// A value or null: a 32-bit flag, then the value when there is one; the
+// worker passes a pointer to the value in the stream.
+template <class T> struct ArgOf<const T*, Optional>
+{
+    using Value = const T*;
+    using Inner = ArgOf<T, void>;
+    static constexpr uint32_t kMaxBytes = 4 + Inner::kMaxBytes;
+    template <class Out> static GFXSTREAM_INLINE void Write(Out& out, const T* v)
+    {
+        out.Put(v != nullptr ? 1u : 0u, 4);
+        if (v != nullptr)
+            Inner::Write(out, *v);
+    }
+    static GFXSTREAM_INLINE const T* Real(const T* v) { return v; }
+    static GFXSTREAM_INLINE const T* Read(ThreadedStreamBuffer& stream)
+    {
+        return gfxstream::ReadRef<uint32_t>(stream, 4) != 0 ? &Inner::Read(stream) : nullptr;
+    }
+};
+} // namespace gfxcall

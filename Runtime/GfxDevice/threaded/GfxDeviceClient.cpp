@@ -26,14 +26,6 @@ template <class Buffer> auto ClientRealBuffer(Buffer* buffer) -> decltype(buffer
     return buffer != nullptr ? buffer->internalBuffer : nullptr;
 }
 
-VertexStreamSource RealStream(const VertexStreamSource& source)
-{
-    VertexStreamSource real;
-    real.buffer = ClientRealBuffer(static_cast<ThreadedVertexBuffer*>(source.buffer));
-    real.stride = source.stride;
-    return real;
-}
-
 const DeviceBlendState* MakeBlend(GfxDevice& d, const GfxBlendState& s)
 {
     return d.CreateBlendState(s);
@@ -190,6 +182,56 @@ void GfxDeviceClient::WriteBufferData(const void* data, uint32_t size, bool byAd
     stream.WriteSubmitData();
 }
 
+// ---- The commands encoded from the list (GfxDeviceCalls.h) ----
+// WriteName writes the command and hands it over as the line's send column
+// says; RouteName writes it while the call is to be sent, else calls the
+// real device with real objects; a GEN line's override only routes.
+
+#define GFX_CALL(base, client, send, id, ret, name, qual, ...) GFX_CLIENT_ROUTE_##send(client, name, __VA_ARGS__)
+#define GFX_CLIENT_ROUTE_NONE(...)
+#define GFX_CLIENT_ROUTE_HAND(...)
+#define GFX_CLIENT_ROUTE_REC(...) GFX_CLIENT_ROUTE(m_Serialize, , __VA_ARGS__)
+#define GFX_CLIENT_ROUTE_REC_BATCH(...) GFX_CLIENT_ROUTE(m_Serialize, SubmitBatched(), __VA_ARGS__)
+#define GFX_CLIENT_ROUTE_REC_NOW(...) GFX_CLIENT_ROUTE(m_Serialize, SubmitCommands(), __VA_ARGS__)
+#define GFX_CLIENT_ROUTE_REC_WAIT(...) GFX_CLIENT_ROUTE(m_Serialize, SubmitCommands(); WaitForSignal(), __VA_ARGS__)
+#define GFX_CLIENT_ROUTE_RT(...) GFX_CLIENT_ROUTE((m_Threaded && m_Serialize), , __VA_ARGS__)
+#define GFX_CLIENT_ROUTE_RT_BATCH(...) GFX_CLIENT_ROUTE((m_Threaded && m_Serialize), SubmitBatched(), __VA_ARGS__)
+#define GFX_CLIENT_ROUTE_RT_NOW(...) GFX_CLIENT_ROUTE((m_Threaded && m_Serialize), SubmitCommands(), __VA_ARGS__)
+#define GFX_CLIENT_REAL_ARG(p) GFXCALL_ARG(p)::Real(GFXCALL_NAME(p))
+#define GFX_CLIENT_ROUTE(sending, handOver, client, name, ...)                                                                             \
+    void GfxDeviceClient::Write##name(GFXCALL_LIST(GFXCALL_DECL, __VA_ARGS__))                                                             \
+    {                                                                                                                                      \
+        WriteCall<GFXCALL_LIST(GFXCALL_ARG, __VA_ARGS__)>(kGfxCmd_##name __VA_OPT__(, GFXCALL_LIST(GFXCALL_NAME, __VA_ARGS__)));           \
+        handOver;                                                                                                                          \
+    }                                                                                                                                      \
+    void GfxDeviceClient::Route##name(GFXCALL_LIST(GFXCALL_DECL, __VA_ARGS__))                                                             \
+    {                                                                                                                                      \
+        if (!(sending))                                                                                                                    \
+            return m_RealDevice->name(GFXCALL_LIST(GFX_CLIENT_REAL_ARG, __VA_ARGS__));                                                     \
+        Write##name(GFXCALL_LIST(GFXCALL_NAME, __VA_ARGS__));                                                                              \
+    }                                                                                                                                      \
+    GFX_CLIENT_OVERRIDE_##client(name, __VA_ARGS__)
+#define GFX_CLIENT_OVERRIDE_OWN(...)
+#define GFX_CLIENT_OVERRIDE_GEN(name, ...)                                                                                                 \
+    void GfxDeviceClient::name(GFXCALL_LIST(GFXCALL_DECL, __VA_ARGS__))                                                                    \
+    {                                                                                                                                      \
+        Route##name(GFXCALL_LIST(GFXCALL_NAME, __VA_ARGS__));                                                                              \
+    }
+#include "Runtime/GfxDevice/GfxDeviceCalls.h"
+#undef GFX_CLIENT_ROUTE_NONE
+#undef GFX_CLIENT_ROUTE_HAND
+#undef GFX_CLIENT_ROUTE_REC
+#undef GFX_CLIENT_ROUTE_REC_BATCH
+#undef GFX_CLIENT_ROUTE_REC_NOW
+#undef GFX_CLIENT_ROUTE_REC_WAIT
+#undef GFX_CLIENT_ROUTE_RT
+#undef GFX_CLIENT_ROUTE_RT_BATCH
+#undef GFX_CLIENT_ROUTE_RT_NOW
+#undef GFX_CLIENT_REAL_ARG
+#undef GFX_CLIENT_ROUTE
+#undef GFX_CLIENT_OVERRIDE_OWN
+#undef GFX_CLIENT_OVERRIDE_GEN
+
 // ---- Whole-state operations ----
 
 void GfxDeviceClient::InvalidateState()
@@ -197,10 +239,7 @@ void GfxDeviceClient::InvalidateState()
     // The mirrored cull, backface and fog values are forgotten as the real
     // device forgets its own.
     GfxDevice::InvalidateState();
-    if (m_Serialize)
-        WriteCommand(kGfxCmd_InvalidateState);
-    else
-        m_RealDevice->InvalidateState();
+    RouteInvalidateState();
 }
 
 void GfxDeviceClient::BeforePluginRender() {}
@@ -210,28 +249,7 @@ void GfxDeviceClient::AfterPluginRender() {}
 void GfxDeviceClient::SetMaxBufferedFrames(int bufferSize)
 {
     m_MaxBufferedFrames = bufferSize;
-    if (m_Serialize)
-    {
-        WriteCommand(kGfxCmd_SetMaxBufferedFrames);
-        WriteValue<int>(bufferSize);
-    }
-    else
-        m_RealDevice->SetMaxBufferedFrames(bufferSize);
-}
-
-void GfxDeviceClient::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil)
-{
-    if (!m_Serialize)
-    {
-        m_RealDevice->Clear(clearFlags, color, depth, stencil);
-        return;
-    }
-    WriteCommand(kGfxCmd_Clear);
-    WriteValue<uint32_t>(clearFlags);
-    WriteValue<ColorRGBAf>(color, 4);
-    WriteValue<float>(depth);
-    WriteValue<uint32_t>(stencil);
-    SubmitBatched();
+    RouteSetMaxBufferedFrames(bufferSize);
 }
 
 void GfxDeviceClient::SetInvertProjectionMatrix(bool enable)
@@ -239,13 +257,7 @@ void GfxDeviceClient::SetInvertProjectionMatrix(bool enable)
     if (enable == m_InvertProjectionMatrix)
         return;
     GfxDevice::SetInvertProjectionMatrix(enable);
-    if (m_Serialize)
-    {
-        WriteCommand(kGfxCmd_SetInvertProjectionMatrix);
-        WriteValue<uint32_t>(enable ? 1 : 0);
-    }
-    else
-        m_RealDevice->SetInvertProjectionMatrix(enable);
+    RouteSetInvertProjectionMatrix(enable);
 }
 
 // ---- State objects ----
@@ -290,56 +302,6 @@ DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& stat
     return const_cast<DeviceRasterState*>(FindOrCreateState(m_RasterStates, state, kGfxCmd_CreateRasterState, MakeRaster));
 }
 
-void GfxDeviceClient::SetBlendState(const DeviceBlendState* state, float alphaRef)
-{
-    const ClientDeviceBlendState* client = reinterpret_cast<const ClientDeviceBlendState*>(state);
-    if (m_Serialize)
-    {
-        WriteCommand(kGfxCmd_SetBlendState);
-        WriteValue<const void*>(client);
-        WriteValue<float>(alphaRef);
-    }
-    else
-        m_RealDevice->SetBlendState(client != nullptr ? client->internalState : nullptr, alphaRef);
-}
-
-void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
-{
-    const ClientDeviceRasterState* client = reinterpret_cast<const ClientDeviceRasterState*>(state);
-    if (m_Serialize)
-    {
-        WriteCommand(kGfxCmd_SetRasterState);
-        WriteValue<const void*>(client);
-    }
-    else
-        m_RealDevice->SetRasterState(client != nullptr ? client->internalState : nullptr);
-}
-
-void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
-{
-    const ClientDeviceDepthState* client = reinterpret_cast<const ClientDeviceDepthState*>(state);
-    if (m_Serialize)
-    {
-        WriteCommand(kGfxCmd_SetDepthState);
-        WriteValue<const void*>(client);
-    }
-    else
-        m_RealDevice->SetDepthState(client != nullptr ? client->internalState : nullptr);
-}
-
-void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int stencilRef)
-{
-    const ClientDeviceStencilState* client = reinterpret_cast<const ClientDeviceStencilState*>(state);
-    if (m_Serialize)
-    {
-        WriteCommand(kGfxCmd_SetStencilState);
-        WriteValue<const void*>(client);
-        WriteValue<int>(stencilRef);
-    }
-    else
-        m_RealDevice->SetStencilState(client != nullptr ? client->internalState : nullptr, stencilRef);
-}
-
 void GfxDeviceClient::SetStencilRefWhenStencilWasSkipped(int stencilRef)
 {
     m_StencilRefWhenStencilWasSkipped = stencilRef;
@@ -348,22 +310,23 @@ void GfxDeviceClient::SetStencilRefWhenStencilWasSkipped(int stencilRef)
 
 // ---- Simple values ----
 
-#define ORVIK_CLIENT_BOOL_SETTER(Name, Command, Member)                                                                                    \
-    void GfxDeviceClient::Name(bool value)                                                                                                 \
-    {                                                                                                                                      \
-        Member = value;                                                                                                                    \
-        if (m_Serialize)                                                                                                                   \
-        {                                                                                                                                  \
-            WriteCommand(Command);                                                                                                         \
-            WriteValue<uint32_t>(value ? 1 : 0);                                                                                           \
-        }                                                                                                                                  \
-        else                                                                                                                               \
-            m_RealDevice->Name(value);                                                                                                     \
-    }
-ORVIK_CLIENT_BOOL_SETTER(SetSRGBWrite, kGfxCmd_SetSRGBWrite, m_SRGBWrite)
-ORVIK_CLIENT_BOOL_SETTER(SetUserBackfaceMode, kGfxCmd_SetUserBackfaceMode, m_UserBackfaceMode)
-ORVIK_CLIENT_BOOL_SETTER(SetWireframe, kGfxCmd_SetWireframe, m_Wireframe)
-#undef ORVIK_CLIENT_BOOL_SETTER
+void GfxDeviceClient::SetSRGBWrite(bool enable)
+{
+    m_SRGBWrite = enable;
+    RouteSetSRGBWrite(enable);
+}
+
+void GfxDeviceClient::SetUserBackfaceMode(bool enable)
+{
+    m_UserBackfaceMode = enable;
+    RouteSetUserBackfaceMode(enable);
+}
+
+void GfxDeviceClient::SetWireframe(bool wire)
+{
+    m_Wireframe = wire;
+    RouteSetWireframe(wire);
+}
 
 bool GfxDeviceClient::GetSRGBWrite()
 {
@@ -378,24 +341,7 @@ bool GfxDeviceClient::GetWireframe() const
 void GfxDeviceClient::SetForceCullMode(CullMode mode)
 {
     m_ForceCullMode = mode;
-    if (m_Serialize)
-    {
-        WriteCommand(kGfxCmd_SetForceCullMode);
-        WriteValue<int>(mode);
-    }
-    else
-        m_RealDevice->SetForceCullMode(mode);
-}
-
-void GfxDeviceClient::SetBackfaceMode(bool backface)
-{
-    if (m_Serialize)
-    {
-        WriteCommand(kGfxCmd_SetBackfaceMode);
-        WriteValue<uint32_t>(backface ? 1 : 0);
-    }
-    else
-        m_RealDevice->SetBackfaceMode(backface);
+    RouteSetForceCullMode(mode);
 }
 
 // ---- Transforms ----
@@ -406,32 +352,11 @@ void GfxDeviceClient::UpdateWorldView()
     m_TransformDirty |= 1;
 }
 
-void GfxDeviceClient::WriteMatrix(GfxCommand command, const Matrix4x4f& matrix)
-{
-    if (m_UnsubmittedBytes > m_SubmitThreshold)
-        SubmitCommands();
-    m_UnsubmittedBytes += 4 + sizeof(Matrix4x4f);
-    uint32_t position;
-    if (uint8_t* buffer = m_CommandQueue->TryReserveContiguous(4 + sizeof(Matrix4x4f), position))
-    {
-        gfxstream::ContiguousWriter out{buffer, position};
-        out.Put<uint32_t>(command);
-        out.Put<Matrix4x4f>(matrix, 4);
-        m_CommandQueue->CommitWrite(out.position);
-        return;
-    }
-    gfxstream::Write<uint32_t>(*m_CommandQueue, command);
-    gfxstream::Write<Matrix4x4f>(*m_CommandQueue, matrix, 4);
-}
-
 void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
 {
     m_WorldMatrix = matrix;
     UpdateWorldView();
-    if (m_Serialize)
-        WriteMatrix(kGfxCmd_SetWorldMatrix, matrix);
-    else
-        m_RealDevice->SetWorldMatrix(matrix);
+    RouteSetWorldMatrix(matrix);
 }
 
 void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
@@ -439,10 +364,7 @@ void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
     m_ViewMatrix = matrix;
     m_WorldMatrix.SetIdentity();
     m_TransformDirty |= 3;
-    if (m_Serialize)
-        WriteMatrix(kGfxCmd_SetViewMatrix, matrix);
-    else
-        m_RealDevice->SetViewMatrix(matrix);
+    RouteSetViewMatrix(matrix);
 }
 
 void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
@@ -450,10 +372,7 @@ void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
     m_ProjectionMatrix = matrix;
     m_DeviceProjectionMatrix = matrix;
     m_RealDevice->CalculateDeviceProjectionMatrix(m_DeviceProjectionMatrix, m_UsesOpenGLTextureCoords, m_InvertProjectionMatrix);
-    if (m_Serialize)
-        WriteMatrix(kGfxCmd_SetProjectionMatrix, matrix);
-    else
-        m_RealDevice->SetProjectionMatrix(matrix);
+    RouteSetProjectionMatrix(matrix);
 }
 
 const Matrix4x4f& GfxDeviceClient::GetWorldViewMatrix() const
@@ -489,24 +408,7 @@ const Matrix4x4f& GfxDeviceClient::GetDeviceProjectionMatrix() const
 void GfxDeviceClient::SetLODFade(float value)
 {
     GfxDevice::SetLODFade(value);
-    if (m_Serialize)
-    {
-        WriteCommand(kGfxCmd_SetLODFade);
-        WriteValue<float>(value);
-    }
-    else
-        m_RealDevice->SetLODFade(value);
-}
-
-void GfxDeviceClient::SetFFLightmapScaleOffset(const Vector4f& scaleOffset)
-{
-    if (m_Serialize)
-    {
-        WriteCommand(kGfxCmd_SetFFLightmapScaleOffset);
-        WriteValue<Vector4f>(scaleOffset, 4);
-    }
-    else
-        m_RealDevice->SetFFLightmapScaleOffset(scaleOffset);
+    RouteSetLODFade(value);
 }
 
 // ---- Fixed-function lighting and fog ----
@@ -521,28 +423,6 @@ void GfxDeviceClient::SetFFLighting(bool on, bool separateSpecular, ColorMateria
     }
     else
         m_RealDevice->SetFFLighting(on, separateSpecular, colorMaterial);
-}
-
-void GfxDeviceClient::SetFFMaterial(const GfxMaterialParams& params)
-{
-    if (m_Serialize)
-    {
-        WriteCommand(kGfxCmd_SetFFMaterial);
-        WriteValue<GfxMaterialParams>(params, 4);
-    }
-    else
-        m_RealDevice->SetFFMaterial(params);
-}
-
-void GfxDeviceClient::SetFFColor(const ColorRGBAf& color)
-{
-    if (m_Serialize)
-    {
-        WriteCommand(kGfxCmd_SetFFColor);
-        WriteValue<ColorRGBAf>(color, 4);
-    }
-    else
-        m_RealDevice->SetFFColor(color);
 }
 
 void GfxDeviceClient::EnableFFFog(const GfxFogParams& fog)
@@ -564,21 +444,7 @@ void GfxDeviceClient::DisableFFFog()
     m_FogParams.mode = 0;
     if (m_IsRecording)
         m_CurrentContext->fogOffset = DisplayListContext::kFogDisabled;
-    if (m_Serialize)
-        WriteCommand(kGfxCmd_DisableFFFog);
-    else
-        m_RealDevice->DisableFFFog();
-}
-
-void GfxDeviceClient::DisableLights(int startLight)
-{
-    if (m_Serialize)
-    {
-        WriteCommand(kGfxCmd_DisableLights);
-        WriteValue<int>(startLight);
-    }
-    else
-        m_RealDevice->DisableLights(startLight);
+    RouteDisableFFFog();
 }
 
 void GfxDeviceClient::SetLight(int light, const GfxVertexLight& data)
@@ -586,25 +452,7 @@ void GfxDeviceClient::SetLight(int light, const GfxVertexLight& data)
     if (light < 0 || light > 7)
         return;
     SetupVertexLightParams(light, data);
-    if (m_Serialize)
-    {
-        WriteCommand(kGfxCmd_SetLight);
-        WriteValue<int>(light);
-        WriteValue<GfxVertexLight>(data, 4);
-    }
-    else
-        m_RealDevice->SetLight(light, data);
-}
-
-void GfxDeviceClient::SetAmbient(const ColorRGBAf& ambient)
-{
-    if (m_Serialize)
-    {
-        WriteCommand(kGfxCmd_SetAmbient);
-        WriteValue<ColorRGBAf>(ambient, 4);
-    }
-    else
-        m_RealDevice->SetAmbient(ambient);
+    RouteSetLight(light, data);
 }
 
 // ---- Viewport and scissor ----
@@ -612,13 +460,7 @@ void GfxDeviceClient::SetAmbient(const ColorRGBAf& ambient)
 void GfxDeviceClient::SetViewport(const RectT<int>& rect)
 {
     m_Viewport = rect;
-    if (m_Serialize)
-    {
-        WriteCommand(kGfxCmd_SetViewport);
-        WriteValue<RectT<int>>(rect, 4);
-    }
-    else
-        m_RealDevice->SetViewport(rect);
+    RouteSetViewport(rect);
 }
 
 RectT<int> GfxDeviceClient::GetViewport() const
@@ -630,22 +472,13 @@ void GfxDeviceClient::SetScissorRect(const RectT<int>& rect)
 {
     m_ScissorRect = rect;
     m_ScissorEnabled = 1;
-    if (m_Serialize)
-    {
-        WriteCommand(kGfxCmd_SetScissorRect);
-        WriteValue<RectT<int>>(rect, 4);
-    }
-    else
-        m_RealDevice->SetScissorRect(rect);
+    RouteSetScissorRect(rect);
 }
 
 void GfxDeviceClient::DisableScissor()
 {
     m_ScissorEnabled = 0;
-    if (m_Serialize)
-        WriteCommand(kGfxCmd_DisableScissor);
-    else
-        m_RealDevice->DisableScissor();
+    RouteDisableScissor();
 }
 
 bool GfxDeviceClient::IsScissorEnabled() const
@@ -656,40 +489,6 @@ bool GfxDeviceClient::IsScissorEnabled() const
 RectT<int> GfxDeviceClient::GetScissorRect() const
 {
     return m_ScissorRect;
-}
-
-// ---- Textures ----
-
-void GfxDeviceClient::SetTexture(ShaderType shaderType, int unit, int samplerUnit, TextureID texture, TextureDimension dim, float bias)
-{
-    if (!m_Serialize)
-    {
-        m_RealDevice->SetTexture(shaderType, unit, samplerUnit, texture, dim, bias);
-        return;
-    }
-    WriteCommand(kGfxCmd_SetTexture);
-    WriteValue<int>(shaderType, 8);
-    WriteValue<int>(unit);
-    WriteValue<int>(samplerUnit);
-    WriteValue<TextureID>(texture, 8);
-    WriteValue<int>(dim);
-    WriteValue<float>(bias);
-}
-
-void GfxDeviceClient::DeleteTexture(TextureID texture)
-{
-    if (!m_Serialize)
-    {
-        m_RealDevice->DeleteTexture(texture);
-        return;
-    }
-    WriteCommand(kGfxCmd_DeleteTexture);
-    WriteValue<TextureID>(texture, 8);
-}
-
-void GfxDeviceClient::DestroyGpuProgram(const GpuProgram* program)
-{
-    GfxDevice::DestroyGpuProgram(program);
 }
 
 // ---- Buffers ----
@@ -1001,12 +800,8 @@ void GfxDeviceClient::BeginFrame()
 {
     m_InsideFrame = true;
     if (m_Serialize)
-    {
         WaitForPendingPresent();
-        WriteCommand(kGfxCmd_BeginFrame);
-    }
-    else
-        m_RealDevice->BeginFrame();
+    RouteBeginFrame();
     m_CurrentGPU = m_RealDevice->GetCurrentGPU();
 }
 
@@ -1015,10 +810,7 @@ void GfxDeviceClient::EndFrame()
     if (!m_InsideFrame)
         return;
     m_InsideFrame = false;
-    if (m_Serialize)
-        WriteCommand(kGfxCmd_EndFrame);
-    else
-        m_RealDevice->EndFrame();
+    RouteEndFrame();
 }
 
 void GfxDeviceClient::PresentFrame()
@@ -1069,18 +861,6 @@ bool GfxDeviceClient::HandleInvalidState()
 void GfxDeviceClient::ResetDynamicResources()
 {
     GetRealGfxDevice().ResetDynamicResources();
-}
-
-void GfxDeviceClient::FinishRendering()
-{
-    if (!m_Serialize)
-    {
-        m_RealDevice->FinishRendering();
-        return;
-    }
-    WriteCommand(kGfxCmd_FinishRendering);
-    SubmitCommands();
-    WaitForSignal();
 }
 
 uint32_t GfxDeviceClient::InsertCPUFence()
@@ -1137,81 +917,6 @@ void GfxDeviceClient::ReleaseThreadOwnership()
     WaitForSignal();
 }
 
-// ---- Immediate mode ----
-
-void GfxDeviceClient::ImmediateVertex(float x, float y, float z)
-{
-    if (!m_Serialize)
-        return m_RealDevice->ImmediateVertex(x, y, z);
-    WriteCommand(kGfxCmd_ImmediateVertex);
-    WriteValue<float>(x);
-    WriteValue<float>(y);
-    WriteValue<float>(z);
-    SubmitBatched();
-}
-
-void GfxDeviceClient::ImmediateNormal(float x, float y, float z)
-{
-    if (!m_Serialize)
-        return m_RealDevice->ImmediateNormal(x, y, z);
-    WriteCommand(kGfxCmd_ImmediateNormal);
-    WriteValue<float>(x);
-    WriteValue<float>(y);
-    WriteValue<float>(z);
-}
-
-void GfxDeviceClient::ImmediateColor(float r, float g, float b, float a)
-{
-    if (!m_Serialize)
-        return m_RealDevice->ImmediateColor(r, g, b, a);
-    WriteCommand(kGfxCmd_ImmediateColor);
-    WriteValue<float>(r);
-    WriteValue<float>(g);
-    WriteValue<float>(b);
-    WriteValue<float>(a);
-}
-
-void GfxDeviceClient::ImmediateTexCoordAll(float x, float y, float z)
-{
-    if (!m_Serialize)
-        return m_RealDevice->ImmediateTexCoordAll(x, y, z);
-    WriteCommand(kGfxCmd_ImmediateTexCoordAll);
-    WriteValue<float>(x);
-    WriteValue<float>(y);
-    WriteValue<float>(z);
-}
-
-void GfxDeviceClient::ImmediateTexCoord(int unit, float x, float y, float z)
-{
-    if (!m_Serialize)
-        return m_RealDevice->ImmediateTexCoord(unit, x, y, z);
-    WriteCommand(kGfxCmd_ImmediateTexCoord);
-    WriteValue<int>(unit);
-    WriteValue<float>(x);
-    WriteValue<float>(y);
-    WriteValue<float>(z);
-}
-
-void GfxDeviceClient::ImmediateBegin(GfxPrimitiveType type, const ChannelAssigns* channels)
-{
-    if (!m_Serialize)
-        return m_RealDevice->ImmediateBegin(type, channels);
-    WriteCommand(kGfxCmd_ImmediateBegin);
-    WriteValue<int>(type);
-    WriteValue<uint32_t>(channels != nullptr ? 1 : 0);
-    if (channels != nullptr)
-        WriteValue<ChannelAssigns>(*channels, 4);
-    SubmitBatched();
-}
-
-void GfxDeviceClient::ImmediateEnd()
-{
-    if (!m_Serialize)
-        return m_RealDevice->ImmediateEnd();
-    WriteCommand(kGfxCmd_ImmediateEnd);
-    SubmitBatched();
-}
-
 // ---- Read-back, statistics, markers and the rest ----
 
 bool GfxDeviceClient::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
@@ -1237,46 +942,7 @@ void GfxDeviceClient::SetGlobalDepthBias(float bias, float slopeBias)
 {
     m_GlobalDepthBias = bias;
     m_GlobalSlopeDepthBias = slopeBias;
-    if (!m_Serialize)
-        return m_RealDevice->SetGlobalDepthBias(bias, slopeBias);
-    WriteCommand(kGfxCmd_SetGlobalDepthBias);
-    WriteValue<float>(bias);
-    WriteValue<float>(slopeBias);
-}
-
-void GfxDeviceClient::InsertCustomMarker(int eventID)
-{
-    if (!m_Serialize)
-        return m_RealDevice->InsertCustomMarker(eventID);
-    WriteCommand(kGfxCmd_InsertCustomMarker);
-    WriteValue<int>(eventID);
-}
-
-void GfxDeviceClient::DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount)
-{
-    if (!m_Serialize)
-        return m_RealDevice->DrawNullGeometry(topology, vertexCount, instanceCount);
-    WriteCommand(kGfxCmd_DrawNullGeometry);
-    WriteValue<int>(topology);
-    WriteValue<int>(vertexCount);
-    WriteValue<int>(instanceCount);
-}
-
-void GfxDeviceClient::SetStereoTarget(StereoscopicEye eye)
-{
-    if (!m_Serialize)
-        return m_RealDevice->SetStereoTarget(eye);
-    WriteCommand(kGfxCmd_SetStereoTarget);
-    WriteValue<int>(eye);
-}
-
-void GfxDeviceClient::SetDisplayTarget(uint32_t displayId)
-{
-    if (!m_Serialize)
-        return m_RealDevice->SetDisplayTarget(displayId);
-    WriteCommand(kGfxCmd_SetDisplayTarget);
-    WriteValue<uint32_t>(displayId);
-    SubmitCommands();
+    RouteSetGlobalDepthBias(bias, slopeBias);
 }
 
 int GfxDeviceClient::GetMultiGPUCount() const
@@ -1387,19 +1053,7 @@ bool GfxDeviceClient::IsShaderActive(ShaderType type) const
 void GfxDeviceClient::DestroySubProgram(Kromel::SubProgram* subprogram)
 {
     FailRecording();
-    if (!m_Serialize)
-        return m_RealDevice->DestroySubProgram(subprogram);
-    WriteCommand(kGfxCmd_DestroySubProgram);
-    WriteValue<void*>(subprogram);
-}
-
-void GfxDeviceClient::SetConstantBufferInfo(int id, int size)
-{
-    if (!m_Serialize)
-        return m_RealDevice->SetConstantBufferInfo(id, size);
-    WriteCommand(kGfxCmd_SetConstantBufferInfo);
-    WriteValue<int>(id);
-    WriteValue<int>(size);
+    RouteDestroySubProgram(subprogram);
 }
 
 void GfxDeviceClient::SetMaterialProperties(const MaterialPropertyBlock& block)
@@ -1491,28 +1145,7 @@ void GfxDeviceClient::SetTextureParams(TextureID texture, TextureDimension texDi
         RealDeviceScope scope(*this);
         return m_RealDevice->SetTextureParams(texture, texDim, filter, wrap, anisoLevel, hasMipMap, colorSpace);
     }
-    gfxcmd::SetTextureParams record{texture, texDim, filter, wrap, anisoLevel, hasMipMap ? 1u : 0u, colorSpace};
-    WriteCommand(kGfxCmd_SetTextureParams);
-    WriteValue(record, 8);
-    SubmitBatched();
-}
-
-void GfxDeviceClient::RegisterNativeTexture(TextureID texture, intptr_t nativeTex)
-{
-    if (!m_Serialize)
-        return m_RealDevice->RegisterNativeTexture(texture, nativeTex);
-    WriteCommand(kGfxCmd_RegisterNativeTexture);
-    WriteValue(gfxcmd::RegisterNativeTexture{texture, static_cast<int64_t>(nativeTex)}, 8);
-    SubmitCommands();
-}
-
-void GfxDeviceClient::UnregisterNativeTexture(TextureID texture)
-{
-    if (!m_Serialize)
-        return m_RealDevice->UnregisterNativeTexture(texture);
-    WriteCommand(kGfxCmd_UnregisterNativeTexture);
-    WriteValue<TextureID>(texture, 8);
-    SubmitCommands();
+    WriteSetTextureParams(texture, texDim, filter, wrap, anisoLevel, hasMipMap, colorSpace);
 }
 
 void GfxDeviceClient::UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* srcData, int srcSize, int width,
@@ -1651,102 +1284,6 @@ void GfxDeviceClient::EndGeometryJobFrame()
     SubmitCommands();
 }
 
-void GfxDeviceClient::AddStaticBatchStats(int batchedCalls, int batchedTris, int batchedVerts)
-{
-    if (!(m_Threaded && m_Serialize))
-        return m_RealDevice->AddStaticBatchStats(batchedCalls, batchedTris, batchedVerts);
-    WriteCommand(kGfxCmd_AddStaticBatchStats);
-    WriteValue<int>(batchedCalls);
-    WriteValue<int>(batchedTris);
-    WriteValue<int>(batchedVerts);
-}
-
-void GfxDeviceClient::BeginDynamicBatching(const ChannelAssigns& shaderChannels, uint32_t channelsInVBO, size_t maxVertices,
-                                           size_t maxIndices, GfxPrimitiveType topology)
-{
-    if (!(m_Threaded && m_Serialize))
-        return m_RealDevice->BeginDynamicBatching(shaderChannels, channelsInVBO, maxVertices, maxIndices, topology);
-    WriteCommand(kGfxCmd_BeginDynamicBatching);
-    WriteValue(gfxcmd::BeginDynamicBatching{shaderChannels, channelsInVBO, maxVertices, maxIndices, topology}, 8);
-}
-
-void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexStreamSource& vertices, uint32_t firstVertex,
-                                       uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount)
-{
-    if (!(m_Threaded && m_Serialize))
-        return m_RealDevice->DynamicBatchMesh(matrix, RealStream(vertices), firstVertex, vertexCount, indices, indexCount);
-    WriteCommand(kGfxCmd_DynamicBatchMesh);
-    WriteValue(gfxcmd::DynamicBatchMesh{matrix, vertices, firstVertex, vertexCount, indices, indexCount}, 8);
-    SubmitBatched();
-}
-
-void GfxDeviceClient::EndDynamicBatching(TransformType transformType)
-{
-    if (!(m_Threaded && m_Serialize))
-        return m_RealDevice->EndDynamicBatching(transformType);
-    WriteCommand(kGfxCmd_EndDynamicBatching);
-    WriteValue<int>(transformType);
-    SubmitBatched();
-}
-
-void GfxDeviceClient::DynamicBatchBillboards(const void* billboards, uint32_t count)
-{
-    if (!(m_Threaded && m_Serialize))
-        return m_RealDevice->DynamicBatchBillboards(billboards, count);
-    WriteCommand(kGfxCmd_DynamicBatchBillboards);
-    WriteValue<uint32_t>(count);
-    WriteValue<const void*>(billboards);
-    SubmitBatched();
-}
-
-void GfxDeviceClient::DynamicBatchSprite(const Matrix4x4f* matrix, const void* sprite, ColorRGBA32 color)
-{
-    if (!(m_Threaded && m_Serialize))
-        return m_RealDevice->DynamicBatchSprite(matrix, sprite, color);
-    gfxcmd::DynamicBatchSprite record{};
-    record.hasMatrix = matrix != nullptr ? 1u : 0u;
-    if (matrix != nullptr)
-        record.matrix = *matrix;
-    record.sprite = sprite;
-    record.color = color;
-    WriteCommand(kGfxCmd_DynamicBatchSprite);
-    WriteValue(record, 8);
-    SubmitBatched();
-}
-
-void GfxDeviceClient::AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls)
-{
-    if (!(m_Threaded && m_Serialize))
-        return m_RealDevice->AddBatchingStats(batchedTris, batchedVerts, batchedCalls);
-    WriteCommand(kGfxCmd_AddBatchingStats);
-    WriteValue<int>(batchedTris);
-    WriteValue<int>(batchedVerts);
-    WriteValue<int>(batchedCalls);
-}
-
-void GfxDeviceClient::AddSetPassStat()
-{
-    if (!(m_Threaded && m_Serialize))
-        return m_RealDevice->AddSetPassStat();
-    WriteCommand(kGfxCmd_AddSetPassStat);
-}
-
-void GfxDeviceClient::ReleaseSharedMeshData(SharedMeshData* data)
-{
-    if (!(m_Threaded && m_Serialize))
-        return m_RealDevice->ReleaseSharedMeshData(data);
-    WriteCommand(kGfxCmd_ReleaseSharedMeshData);
-    WriteValue<void*>(data);
-}
-
-void GfxDeviceClient::ReleaseSharedTextureData(SharedTextureData* data)
-{
-    if (!(m_Threaded && m_Serialize))
-        return m_RealDevice->ReleaseSharedTextureData(data);
-    WriteCommand(kGfxCmd_ReleaseSharedTextureData);
-    WriteValue<void*>(data);
-}
-
 // ---- Skinning ----
 
 void* GfxDeviceClient::CreateGPUSkinPoseBuffer()
@@ -1792,20 +1329,6 @@ void GfxDeviceClient::UpdateSkinPoseBuffer(void* poseBuffer, const Matrix4x4f* b
     WriteValue<void*>(buffer);
     WriteValue<uint32_t>(boneCount);
     WriteBufferData(boneMatrices, boneCount * static_cast<uint32_t>(sizeof(Matrix4x4f)), false);
-}
-
-void GfxDeviceClient::SkinOnGPU(const VertexStreamSource& source, VertexBuffer* destination, void* poseBuffer, VertexBuffer* secondSource,
-                                uint32_t vertexCount, uint32_t boneCount, uint32_t channelMask, bool lastThisFrame)
-{
-    ThreadedGPUSkinPoseBuffer* pose = static_cast<ThreadedGPUSkinPoseBuffer*>(poseBuffer);
-    if (!(m_Threaded && m_Serialize))
-        return m_RealDevice->SkinOnGPU(RealStream(source), ClientRealBuffer(static_cast<ThreadedVertexBuffer*>(destination)),
-                                       pose != nullptr ? pose->internalBuffer : nullptr,
-                                       ClientRealBuffer(static_cast<ThreadedVertexBuffer*>(secondSource)), vertexCount, boneCount,
-                                       channelMask, lastThisFrame);
-    WriteCommand(kGfxCmd_SkinOnGPU);
-    WriteValue(gfxcmd::SkinOnGPU{source, destination, pose, secondSource, vertexCount, boneCount, channelMask, lastThisFrame ? 1u : 0u}, 8);
-    SubmitBatched();
 }
 
 // ---- Render surfaces ----
@@ -1906,57 +1429,13 @@ void GfxDeviceClient::SetRenderTargets(const GfxRenderTargetSetup& setup)
     SubmitBatched();
 }
 
-void GfxDeviceClient::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
-{
-    if (!m_Serialize)
-        return m_RealDevice->ResolveColorSurface(RealSurfaceHandle(source), RealSurfaceHandle(destination));
-    WriteCommand(kGfxCmd_ResolveColorSurface);
-    WriteValue<void*>(ClientSurface(source));
-    WriteValue<void*>(ClientSurface(destination));
-    SubmitBatched();
-}
-
 void GfxDeviceClient::DiscardContents(RenderSurfaceHandle& rs)
 {
     ClientDeviceRenderSurface* surface = ClientSurface(rs);
     if (surface == nullptr)
         return;
     surface->loadState = 0;
-    if (!m_Serialize)
-    {
-        RenderSurfaceHandle real = RealSurfaceHandle(rs);
-        return m_RealDevice->DiscardContents(real);
-    }
-    WriteCommand(kGfxCmd_DiscardContents);
-    WriteValue<void*>(surface);
-    SubmitBatched();
-}
-
-void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle)
-{
-    if (!m_Serialize)
-        return m_RealDevice->ResolveDepthIntoTexture(RealSurfaceHandle(colorHandle), RealSurfaceHandle(depthHandle));
-    WriteCommand(kGfxCmd_ResolveDepthIntoTexture);
-    WriteValue(gfxcmd::SurfacePair{ClientSurface(colorHandle), ClientSurface(depthHandle)}, 8);
-    SubmitBatched();
-}
-
-void GfxDeviceClient::SetSurfaceFlags(RenderSurfaceHandle surf, uint32_t flags, uint32_t keepFlags)
-{
-    if (!m_Serialize)
-        return m_RealDevice->SetSurfaceFlags(RealSurfaceHandle(surf), flags, keepFlags);
-    WriteCommand(kGfxCmd_SetSurfaceFlags);
-    WriteValue(gfxcmd::SetSurfaceFlags{ClientSurface(surf), flags, keepFlags}, 8);
-    SubmitBatched();
-}
-
-void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle rd, int x, int y, int width, int height)
-{
-    if (!m_Serialize)
-        return m_RealDevice->GrabIntoRenderTexture(RealSurfaceHandle(rs), RealSurfaceHandle(rd), x, y, width, height);
-    WriteCommand(kGfxCmd_GrabIntoRenderTexture);
-    WriteValue(gfxcmd::GrabIntoRenderTexture{ClientSurface(rs), ClientSurface(rd), x, y, width, height}, 8);
-    SubmitBatched();
+    RouteDiscardContents(rs);
 }
 
 bool GfxDeviceClient::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY)
@@ -1971,24 +1450,12 @@ bool GfxDeviceClient::ReadbackImage(ImageReference& image, int left, int bottom,
     return result;
 }
 
-void GfxDeviceClient::SetActiveContext(void* context)
-{
-    if (!m_Serialize)
-        return m_RealDevice->SetActiveContext(context);
-    WriteCommand(kGfxCmd_SetActiveContext);
-    WriteValue<void*>(context);
-    SubmitCommands();
-    WaitForSignal();
-}
-
 // ---- Statistics ----
 
 void GfxDeviceClient::ResetFrameStats()
 {
     m_Stats.ResetClientStats();
-    if (!m_Serialize)
-        return m_RealDevice->ResetFrameStats();
-    WriteCommand(kGfxCmd_ResetFrameStats);
+    RouteResetFrameStats();
 }
 
 void GfxDeviceClient::BeginFrameStats()
@@ -2016,18 +1483,14 @@ void GfxDeviceClient::SaveDrawStats()
 {
     m_SavedStats.CopyClientStats(m_Stats);
     m_SavedStats.CopyAllDrawStats(m_Stats);
-    if (!m_Serialize)
-        return m_RealDevice->SaveDrawStats();
-    WriteCommand(kGfxCmd_SaveDrawStats);
+    RouteSaveDrawStats();
 }
 
 void GfxDeviceClient::RestoreDrawStats()
 {
     m_Stats.CopyClientStats(m_SavedStats);
     m_Stats.CopyAllDrawStats(m_SavedStats);
-    if (!m_Serialize)
-        return m_RealDevice->RestoreDrawStats();
-    WriteCommand(kGfxCmd_RestoreDrawStats);
+    RouteRestoreDrawStats();
 }
 
 void GfxDeviceClient::SynchronizeStats()
@@ -2076,53 +1539,6 @@ void GfxDeviceClient::SetComputeBufferData(ComputeBufferID bufferHandle, const v
     if (data != nullptr)
         WriteStreamedBlock(data, size);
     SubmitCommands();
-}
-
-void GfxDeviceClient::GetComputeBufferData(ComputeBufferID bufferHandle, void* dest, size_t destSize)
-{
-    if (!m_Serialize)
-        return m_RealDevice->GetComputeBufferData(bufferHandle, dest, destSize);
-    WriteCommand(kGfxCmd_GetComputeBufferData);
-    WriteValue<uint64_t>(bufferHandle);
-    WriteValue<uint64_t>(destSize);
-    WriteValue<void*>(dest);
-    SubmitCommands();
-    WaitForSignal();
-}
-
-void GfxDeviceClient::CopyComputeBufferCount(ComputeBufferID srcBuffer, ComputeBufferID dstBuffer, uint32_t dstOffset)
-{
-    if (!m_Serialize)
-        return m_RealDevice->CopyComputeBufferCount(srcBuffer, dstBuffer, dstOffset);
-    WriteCommand(kGfxCmd_CopyComputeBufferCount);
-    WriteValue<uint64_t>(srcBuffer);
-    WriteValue<uint64_t>(dstBuffer);
-    WriteValue<uint32_t>(dstOffset);
-}
-
-void GfxDeviceClient::SetRandomWriteTargetTexture(int index, TextureID tid)
-{
-    if (!m_Serialize)
-        return m_RealDevice->SetRandomWriteTargetTexture(index, tid);
-    WriteCommand(kGfxCmd_SetRandomWriteTargetTexture);
-    WriteValue<int>(index);
-    WriteValue<TextureID>(tid, 8);
-}
-
-void GfxDeviceClient::SetRandomWriteTargetBuffer(int index, ComputeBufferID bufferHandle)
-{
-    if (!m_Serialize)
-        return m_RealDevice->SetRandomWriteTargetBuffer(index, bufferHandle);
-    WriteCommand(kGfxCmd_SetRandomWriteTargetBuffer);
-    WriteValue<int>(index);
-    WriteValue<uint64_t>(bufferHandle);
-}
-
-void GfxDeviceClient::ClearRandomWriteTargets()
-{
-    if (!m_Serialize)
-        return m_RealDevice->ClearRandomWriteTargets();
-    WriteCommand(kGfxCmd_ClearRandomWriteTargets);
 }
 
 ComputeProgramHandle GfxDeviceClient::CreateComputeProgram(const uint8_t* code, size_t codeSize)
@@ -2224,25 +1640,11 @@ void GfxDeviceClient::DestroyComputeConstantBuffers(unsigned count, ConstantBuff
         cbs[i].Reset();
 }
 
-void GfxDeviceClient::CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags)
-{
-    if (!m_Serialize)
-        return m_RealDevice->CreateComputeBuffer(id, count, stride, flags);
-    WriteCommand(kGfxCmd_CreateComputeBuffer);
-    WriteValue<uint64_t>(id);
-    WriteValue<uint64_t>(count);
-    WriteValue<uint64_t>(stride);
-    WriteValue<uint32_t>(flags);
-}
-
 void GfxDeviceClient::DestroyComputeBuffer(ComputeBufferID handle)
 {
     if (handle == 0)
         return;
-    if (!m_Serialize)
-        return m_RealDevice->DestroyComputeBuffer(handle);
-    WriteCommand(kGfxCmd_DestroyComputeBuffer);
-    WriteValue<uint64_t>(handle);
+    RouteDestroyComputeBuffer(handle);
 }
 
 void GfxDeviceClient::UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* cbs, uint32_t cbDirty, size_t dataSize,
@@ -2313,37 +1715,16 @@ void GfxDeviceClient::UpdateComputeResources(unsigned texCount, const TextureID*
 
 void GfxDeviceClient::SetComputeProgram(ComputeProgramHandle cpHandle)
 {
-    ClientDeviceComputeProgram* program = static_cast<ClientDeviceComputeProgram*>(cpHandle.object);
-    if (program == nullptr)
+    if (cpHandle.object == nullptr)
         return;
-    if (!m_Serialize)
-        return m_RealDevice->SetComputeProgram(program->internalHandle);
-    WriteCommand(kGfxCmd_SetComputeProgram);
-    WriteValue<void*>(program);
+    RouteSetComputeProgram(cpHandle);
 }
 
 void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle cpHandle, unsigned threadsX, unsigned threadsY, unsigned threadsZ)
 {
-    ClientDeviceComputeProgram* program = static_cast<ClientDeviceComputeProgram*>(cpHandle.object);
-    if (program == nullptr)
+    if (cpHandle.object == nullptr)
         return;
-    if (!m_Serialize)
-        return m_RealDevice->DispatchComputeProgram(program->internalHandle, threadsX, threadsY, threadsZ);
-    WriteCommand(kGfxCmd_DispatchComputeProgram);
-    WriteValue<void*>(program);
-    WriteValue<uint32_t>(threadsX);
-    WriteValue<uint32_t>(threadsY);
-    WriteValue<uint32_t>(threadsZ);
-}
-
-void GfxDeviceClient::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID bufferHandle, uint32_t bufferOffset)
-{
-    if (!m_Serialize)
-        return m_RealDevice->DrawNullGeometryIndirect(topology, bufferHandle, bufferOffset);
-    WriteCommand(kGfxCmd_DrawNullGeometryIndirect);
-    WriteValue<int>(topology);
-    WriteValue<uint64_t>(bufferHandle);
-    WriteValue<uint32_t>(bufferOffset);
+    RouteDispatchComputeProgram(cpHandle, threadsX, threadsY, threadsZ);
 }
 
 // ---- Calls made on the real device under its borrowed thread binding

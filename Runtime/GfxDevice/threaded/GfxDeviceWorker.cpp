@@ -190,37 +190,43 @@ void GfxDeviceWorker::ReadBufferDataComplete()
     m_Scratch.shrink_to_fit();
 }
 
+// The cases of the commands encoded from the list (GfxDeviceCalls.h): each
+// parameter is read as the client wrote it and handed to the real device;
+// then the read space goes back to the writer as the client hands the
+// command over: with a later command (or before the worker waits for data),
+// in batches, or at once, with a signal for the commands the client waits
+// for.
+#define GFX_WORKER_CASE_NONE(...)
+#define GFX_WORKER_CASE_HAND(...)
+#define GFX_WORKER_CASE_REC(...) GFX_WORKER_CASE(, __VA_ARGS__)
+#define GFX_WORKER_CASE_REC_BATCH(...) GFX_WORKER_CASE(gfxstream::ReleaseReadBatched(stream), __VA_ARGS__)
+#define GFX_WORKER_CASE_REC_NOW(...) GFX_WORKER_CASE(stream.ReadReleaseData(), __VA_ARGS__)
+#define GFX_WORKER_CASE_REC_WAIT(...) GFX_WORKER_CASE(stream.ReadReleaseData(); Signal(), __VA_ARGS__)
+#define GFX_WORKER_CASE_RT(...) GFX_WORKER_CASE(, __VA_ARGS__)
+#define GFX_WORKER_CASE_RT_BATCH(...) GFX_WORKER_CASE(gfxstream::ReleaseReadBatched(stream), __VA_ARGS__)
+#define GFX_WORKER_CASE_RT_NOW(...) GFX_WORKER_CASE(stream.ReadReleaseData(), __VA_ARGS__)
+#define GFX_WORKER_READ_ARG(p) GFX_WORKER_READ_ARG_ p
+#define GFX_WORKER_READ_ARG_(type, name, ...)                                                                                              \
+    decltype(auto) arg_##name = gfxcall::Arg<type __VA_OPT__(, gfxcall::__VA_ARGS__)>::Read(stream);
+#define GFX_WORKER_PASS_ARG(p) GFX_WORKER_PASS_ARG_ p
+#define GFX_WORKER_PASS_ARG_(type, name, ...) arg_##name
+#define GFX_WORKER_CASE(release, name, ...)                                                                                                \
+    case kGfxCmd_##name:                                                                                                                   \
+    {                                                                                                                                      \
+        GFXCALL_EACH(GFX_WORKER_READ_ARG, __VA_ARGS__)                                                                                     \
+        device.name(GFXCALL_LIST(GFX_WORKER_PASS_ARG, __VA_ARGS__));                                                                       \
+        release;                                                                                                                           \
+        break;                                                                                                                             \
+    }
+
 void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
 {
     GfxDevice& device = *m_Device;
     const int command = static_cast<int>(Read<uint32_t>(stream));
     switch (command)
     {
-    case kGfxCmd_InvalidateState:
-        device.InvalidateState();
-        break;
-    case kGfxCmd_SetMaxBufferedFrames:
-        device.SetMaxBufferedFrames(Read<int>(stream));
-        break;
-    case kGfxCmd_Clear:
-    {
-        const uint32_t flags = Read<uint32_t>(stream);
-        const ColorRGBAf color = Read<ColorRGBAf>(stream, 4);
-        const float depth = Read<float>(stream);
-        const uint32_t stencil = Read<uint32_t>(stream);
-        device.Clear(flags, color, depth, stencil);
-        gfxstream::ReleaseReadBatched(stream);
-        break;
-    }
-    case kGfxCmd_SetUserBackfaceMode:
-        device.SetUserBackfaceMode(Read<uint32_t>(stream) != 0);
-        break;
-    case kGfxCmd_SetForceCullMode:
-        device.SetForceCullMode(static_cast<CullMode>(Read<int>(stream)));
-        break;
-    case kGfxCmd_SetInvertProjectionMatrix:
-        device.SetInvertProjectionMatrix(Read<uint32_t>(stream) != 0);
-        break;
+#define GFX_CALL(base, client, send, id, ret, name, qual, ...) GFX_WORKER_CASE_##send(name, __VA_ARGS__)
+#include "Runtime/GfxDevice/GfxDeviceCalls.h"
     case kGfxCmd_CreateBlendState:
     {
         ClientDeviceBlendState* state = Read<ClientDeviceBlendState*>(stream);
@@ -249,54 +255,6 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         stream.ReadReleaseData();
         break;
     }
-    case kGfxCmd_SetBlendState:
-    {
-        const ClientDeviceBlendState* state = Read<const ClientDeviceBlendState*>(stream);
-        const float alphaRef = Read<float>(stream);
-        device.SetBlendState(state != nullptr ? state->internalState : nullptr, alphaRef);
-        break;
-    }
-    case kGfxCmd_SetDepthState:
-    {
-        const ClientDeviceDepthState* state = Read<const ClientDeviceDepthState*>(stream);
-        device.SetDepthState(state != nullptr ? state->internalState : nullptr);
-        break;
-    }
-    case kGfxCmd_SetStencilState:
-    {
-        const ClientDeviceStencilState* state = Read<const ClientDeviceStencilState*>(stream);
-        const int stencilRef = Read<int>(stream);
-        device.SetStencilState(state != nullptr ? state->internalState : nullptr, stencilRef);
-        break;
-    }
-    case kGfxCmd_SetRasterState:
-    {
-        const ClientDeviceRasterState* state = Read<const ClientDeviceRasterState*>(stream);
-        device.SetRasterState(state != nullptr ? state->internalState : nullptr);
-        break;
-    }
-    case kGfxCmd_SetSRGBWrite:
-        device.SetSRGBWrite(Read<uint32_t>(stream) != 0);
-        break;
-    case kGfxCmd_SetWorldMatrix:
-        if (const Matrix4x4f* matrix = gfxstream::ReadInPlace<Matrix4x4f>(stream, 4))
-            device.SetWorldMatrix(*matrix);
-        break;
-    case kGfxCmd_SetViewMatrix:
-        device.SetViewMatrix(Read<Matrix4x4f>(stream, 4));
-        break;
-    case kGfxCmd_SetProjectionMatrix:
-        device.SetProjectionMatrix(Read<Matrix4x4f>(stream, 4));
-        break;
-    case kGfxCmd_SetLODFade:
-        device.SetLODFade(Read<float>(stream));
-        break;
-    case kGfxCmd_SetFFLightmapScaleOffset:
-        device.SetFFLightmapScaleOffset(Read<Vector4f>(stream, 4));
-        break;
-    case kGfxCmd_SetBackfaceMode:
-        device.SetBackfaceMode(Read<uint32_t>(stream) != 0);
-        break;
     case kGfxCmd_SetFFLighting:
     {
         const uint32_t flags = Read<uint32_t>(stream);
@@ -304,60 +262,6 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         device.SetFFLighting((flags & 0xFF) != 0, ((flags >> 8) & 0xFF) != 0, static_cast<ColorMaterialMode>(colorMaterial));
         break;
     }
-    case kGfxCmd_SetFFMaterial:
-        device.SetFFMaterial(Read<GfxMaterialParams>(stream, 4));
-        break;
-    case kGfxCmd_SetFFColor:
-        device.SetFFColor(Read<ColorRGBAf>(stream, 4));
-        break;
-    case kGfxCmd_SetViewport:
-        device.SetViewport(Read<RectT<int>>(stream, 4));
-        break;
-    case kGfxCmd_SetScissorRect:
-        device.SetScissorRect(Read<RectT<int>>(stream, 4));
-        break;
-    case kGfxCmd_DisableScissor:
-        device.DisableScissor();
-        break;
-    case kGfxCmd_SetTexture:
-    {
-        const int stage = Read<int>(stream, 8);
-        const int unit = Read<int>(stream);
-        const int sampler = Read<int>(stream);
-        const TextureID texture = Read<TextureID>(stream, 8);
-        const int dim = Read<int>(stream);
-        const float bias = Read<float>(stream);
-        device.SetTexture(static_cast<ShaderType>(stage), unit, sampler, texture, static_cast<TextureDimension>(dim), bias);
-        break;
-    }
-    case kGfxCmd_DisableLights:
-        device.DisableLights(Read<int>(stream));
-        break;
-    case kGfxCmd_SetLight:
-    {
-        const int light = Read<int>(stream);
-        device.SetLight(light, Read<GfxVertexLight>(stream, 4));
-        break;
-    }
-    case kGfxCmd_SetAmbient:
-        device.SetAmbient(Read<ColorRGBAf>(stream, 4));
-        break;
-    case kGfxCmd_EnableFFFog:
-        device.EnableFFFog(Read<GfxFogParams>(stream, 4));
-        break;
-    case kGfxCmd_DisableFFFog:
-        device.DisableFFFog();
-        break;
-    case kGfxCmd_DeleteTexture:
-        device.DeleteTexture(Read<TextureID>(stream, 8));
-        stream.ReadReleaseData();
-        break;
-    case kGfxCmd_BeginFrame:
-        device.BeginFrame();
-        break;
-    case kGfxCmd_EndFrame:
-        device.EndFrame();
-        break;
     case kGfxCmd_PresentFrame:
     {
         const uint32_t flags = Read<uint32_t>(stream);
@@ -374,59 +278,9 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         stream.ReadReleaseData();
         break;
     }
-    case kGfxCmd_FinishRendering:
-        device.FinishRendering();
-        stream.ReadReleaseData();
-        Signal();
-        break;
     case kGfxCmd_InsertCPUFence:
         stream.ReadReleaseData();
         m_FenceCounter.fetch_add(1, std::memory_order_acq_rel);
-        break;
-    case kGfxCmd_ImmediateVertex:
-    case kGfxCmd_ImmediateNormal:
-    case kGfxCmd_ImmediateTexCoordAll:
-    {
-        const float x = Read<float>(stream), y = Read<float>(stream), z = Read<float>(stream);
-        if (command == kGfxCmd_ImmediateVertex)
-            device.ImmediateVertex(x, y, z);
-        else if (command == kGfxCmd_ImmediateNormal)
-            device.ImmediateNormal(x, y, z);
-        else
-            device.ImmediateTexCoordAll(x, y, z);
-        gfxstream::ReleaseReadBatched(stream);
-        break;
-    }
-    case kGfxCmd_ImmediateColor:
-    {
-        const float r = Read<float>(stream), g = Read<float>(stream), b = Read<float>(stream), a = Read<float>(stream);
-        device.ImmediateColor(r, g, b, a);
-        gfxstream::ReleaseReadBatched(stream);
-        break;
-    }
-    case kGfxCmd_ImmediateTexCoord:
-    {
-        const int unit = Read<int>(stream);
-        const float x = Read<float>(stream), y = Read<float>(stream), z = Read<float>(stream);
-        device.ImmediateTexCoord(unit, x, y, z);
-        gfxstream::ReleaseReadBatched(stream);
-        break;
-    }
-    case kGfxCmd_ImmediateBegin:
-    {
-        const int type = Read<int>(stream);
-        if (Read<uint32_t>(stream) != 0)
-        {
-            const ChannelAssigns channels = Read<ChannelAssigns>(stream, 4);
-            device.ImmediateBegin(static_cast<GfxPrimitiveType>(type), &channels);
-        }
-        else
-            device.ImmediateBegin(static_cast<GfxPrimitiveType>(type), nullptr);
-        break;
-    }
-    case kGfxCmd_ImmediateEnd:
-        device.ImmediateEnd();
-        gfxstream::ReleaseReadBatched(stream);
         break;
     case kGfxCmd_CaptureScreenshot:
     {
@@ -441,15 +295,6 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         Signal();
         break;
     }
-    case kGfxCmd_SetGlobalDepthBias:
-    {
-        const float bias = Read<float>(stream);
-        device.SetGlobalDepthBias(bias, Read<float>(stream));
-        break;
-    }
-    case kGfxCmd_SetWireframe:
-        device.SetWireframe(Read<uint32_t>(stream) != 0);
-        break;
     case kGfxCmd_Quit:
         m_Quit = true;
         stream.ReadReleaseData();
@@ -600,23 +445,6 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         stream.ReadReleaseData();
         Signal();
         break;
-    case kGfxCmd_InsertCustomMarker:
-        device.InsertCustomMarker(Read<int>(stream));
-        break;
-    case kGfxCmd_DrawNullGeometry:
-    {
-        const int topology = Read<int>(stream);
-        const int vertexCount = Read<int>(stream);
-        device.DrawNullGeometry(static_cast<GfxPrimitiveType>(topology), vertexCount, Read<int>(stream));
-        break;
-    }
-    case kGfxCmd_SetStereoTarget:
-        device.SetStereoTarget(static_cast<StereoscopicEye>(Read<int>(stream)));
-        break;
-    case kGfxCmd_SetDisplayTarget:
-        device.SetDisplayTarget(Read<uint32_t>(stream));
-        stream.ReadReleaseData();
-        break;
     case kGfxCmd_CreateTextureCombiners:
     {
         ClientDeviceTextureCombiners* combiners = Read<ClientDeviceTextureCombiners*>(stream);
@@ -643,15 +471,6 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
             static_cast<GfxThreadableDevice&>(device).SetTextureCombinersThreadable(
                 combiners->internalHandle, reinterpret_cast<const TexEnvData*>(block), reinterpret_cast<const Vector4f*>(block + n * 16),
                 reinterpret_cast<const ColorRGBAf*>(block + n * 32));
-        gfxstream::ReleaseReadBatched(stream);
-        break;
-    }
-    case kGfxCmd_SetTextureParams:
-    {
-        const gfxcmd::SetTextureParams p = Read<gfxcmd::SetTextureParams>(stream, 8);
-        device.SetTextureParams(p.texture, static_cast<TextureDimension>(p.dimension), static_cast<TextureFilterMode>(p.filter),
-                                static_cast<TextureWrapMode>(p.wrap), p.anisoLevel, p.hasMipMap != 0,
-                                static_cast<TextureColorSpace>(p.colorSpace));
         gfxstream::ReleaseReadBatched(stream);
         break;
     }
@@ -688,15 +507,6 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(p.programs, p.params, blocks);
         break;
     }
-    case kGfxCmd_DestroySubProgram:
-        device.DestroySubProgram(Read<Kromel::SubProgram*>(stream));
-        break;
-    case kGfxCmd_SetConstantBufferInfo:
-    {
-        const int id = Read<int>(stream);
-        device.SetConstantBufferInfo(id, Read<int>(stream));
-        break;
-    }
     case kGfxCmd_EndGeometryJobFrame:
         device.GetGeometryJobTasks().EndGeometryJobFrame(device);
         stream.ReadReleaseData();
@@ -716,69 +526,6 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         stream.ReadReleaseData();
         break;
     }
-    case kGfxCmd_BeginDynamicBatching:
-    {
-        const gfxcmd::BeginDynamicBatching* p = gfxstream::ReadInPlace<gfxcmd::BeginDynamicBatching>(stream, 8);
-        if (p != nullptr)
-            device.BeginDynamicBatching(p->channels, p->channelsInVBO, p->maxVertices, p->maxIndices,
-                                        static_cast<GfxPrimitiveType>(p->topology));
-        break;
-    }
-    case kGfxCmd_AddStaticBatchStats:
-    {
-        const int calls = Read<int>(stream), tris = Read<int>(stream), verts = Read<int>(stream);
-        device.AddStaticBatchStats(calls, tris, verts);
-        gfxstream::ReleaseReadBatched(stream);
-        break;
-    }
-    case kGfxCmd_DynamicBatchMesh:
-    {
-        const gfxcmd::DynamicBatchMesh* p = gfxstream::ReadInPlace<gfxcmd::DynamicBatchMesh>(stream, 8);
-        if (p != nullptr)
-        {
-            VertexStreamSource vertices;
-            vertices.buffer = RealBuffer<ThreadedVertexBuffer>(p->vertices.buffer);
-            vertices.stride = p->vertices.stride;
-            device.DynamicBatchMesh(p->matrix, vertices, p->firstVertex, p->vertexCount, p->indices, p->indexCount);
-        }
-        gfxstream::ReleaseReadBatched(stream);
-        break;
-    }
-    case kGfxCmd_DynamicBatchBillboards:
-    {
-        const uint32_t count = Read<uint32_t>(stream);
-        device.DynamicBatchBillboards(Read<const void*>(stream), count);
-        gfxstream::ReleaseReadBatched(stream);
-        break;
-    }
-    case kGfxCmd_DynamicBatchSprite:
-    {
-        const gfxcmd::DynamicBatchSprite* p = gfxstream::ReadInPlace<gfxcmd::DynamicBatchSprite>(stream, 8);
-        if (p != nullptr)
-            device.DynamicBatchSprite(p->hasMatrix != 0 ? &p->matrix : nullptr, p->sprite, p->color);
-        gfxstream::ReleaseReadBatched(stream);
-        break;
-    }
-    case kGfxCmd_EndDynamicBatching:
-        device.EndDynamicBatching(static_cast<TransformType>(Read<int>(stream)));
-        gfxstream::ReleaseReadBatched(stream);
-        break;
-    case kGfxCmd_AddBatchingStats:
-    {
-        const int tris = Read<int>(stream), verts = Read<int>(stream), calls = Read<int>(stream);
-        device.AddBatchingStats(tris, verts, calls);
-        gfxstream::ReleaseReadBatched(stream);
-        break;
-    }
-    case kGfxCmd_AddSetPassStat:
-        device.AddSetPassStat();
-        break;
-    case kGfxCmd_ReleaseSharedMeshData:
-        device.ReleaseSharedMeshData(Read<SharedMeshData*>(stream));
-        break;
-    case kGfxCmd_ReleaseSharedTextureData:
-        device.ReleaseSharedTextureData(Read<SharedTextureData*>(stream));
-        break;
     case kGfxCmd_CreateGPUSkinPoseBuffer:
         Read<ThreadedGPUSkinPoseBuffer*>(stream)->internalBuffer = device.CreateGPUSkinPoseBuffer();
         break;
@@ -796,18 +543,6 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         const uint32_t boneCount = Read<uint32_t>(stream);
         const void* matrices = ReadBufferData(stream, boneCount * static_cast<uint32_t>(sizeof(Matrix4x4f)), false);
         device.UpdateSkinPoseBuffer(buffer->internalBuffer, static_cast<const Matrix4x4f*>(matrices), boneCount);
-        break;
-    }
-    case kGfxCmd_SkinOnGPU:
-    {
-        const gfxcmd::SkinOnGPU p = Read<gfxcmd::SkinOnGPU>(stream, 8);
-        VertexStreamSource source;
-        source.buffer = RealBuffer<ThreadedVertexBuffer>(p.source.buffer);
-        source.stride = p.source.stride;
-        device.SkinOnGPU(source, RealBuffer<ThreadedVertexBuffer>(p.destination),
-                         p.poseBuffer != nullptr ? p.poseBuffer->internalBuffer : nullptr, RealBuffer<ThreadedVertexBuffer>(p.secondSource),
-                         p.vertexCount, p.boneCount, p.channelMask, p.lastThisFrame != 0);
-        gfxstream::ReleaseReadBatched(stream);
         break;
     }
     case kGfxCmd_CreateRenderColorSurface:
@@ -844,13 +579,6 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         stream.ReadReleaseData();
         break;
     }
-    case kGfxCmd_DiscardContents:
-    {
-        RenderSurfaceHandle real(RealSurface(Read<ClientDeviceRenderSurface*>(stream)));
-        device.DiscardContents(real);
-        gfxstream::ReleaseReadBatched(stream);
-        break;
-    }
     case kGfxCmd_SetRenderTargets:
     {
         const GfxRenderTargetSetup setup = Read<GfxRenderTargetSetup>(stream, 8);
@@ -858,39 +586,6 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         gfxstream::ReleaseReadBatched(stream);
         break;
     }
-    case kGfxCmd_ResolveColorSurface:
-    {
-        RenderSurfaceBase* source = RealSurface(Read<ClientDeviceRenderSurface*>(stream));
-        RenderSurfaceBase* destination = RealSurface(Read<ClientDeviceRenderSurface*>(stream));
-        device.ResolveColorSurface(RenderSurfaceHandle(source), RenderSurfaceHandle(destination));
-        gfxstream::ReleaseReadBatched(stream);
-        break;
-    }
-    case kGfxCmd_ResolveDepthIntoTexture:
-    {
-        const gfxcmd::SurfacePair p = Read<gfxcmd::SurfacePair>(stream, 8);
-        device.ResolveDepthIntoTexture(RenderSurfaceHandle(RealSurface(p.first)), RenderSurfaceHandle(RealSurface(p.second)));
-        gfxstream::ReleaseReadBatched(stream);
-        break;
-    }
-    case kGfxCmd_SetSurfaceFlags:
-    {
-        const gfxcmd::SetSurfaceFlags p = Read<gfxcmd::SetSurfaceFlags>(stream, 8);
-        device.SetSurfaceFlags(RenderSurfaceHandle(RealSurface(p.surface)), p.flags, p.keepFlags);
-        gfxstream::ReleaseReadBatched(stream);
-        break;
-    }
-    case kGfxCmd_RegisterNativeTexture:
-    {
-        const gfxcmd::RegisterNativeTexture p = Read<gfxcmd::RegisterNativeTexture>(stream, 8);
-        device.RegisterNativeTexture(p.texture, static_cast<intptr_t>(p.nativeTexture));
-        stream.ReadReleaseData();
-        break;
-    }
-    case kGfxCmd_UnregisterNativeTexture:
-        device.UnregisterNativeTexture(Read<TextureID>(stream, 8));
-        stream.ReadReleaseData();
-        break;
     case kGfxCmd_UploadTexture2D:
     {
         const gfxcmd::UploadTexture2D p = Read<gfxcmd::UploadTexture2D>(stream, 8);
@@ -959,22 +654,6 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         Signal();
         break;
     }
-    case kGfxCmd_GrabIntoRenderTexture:
-    {
-        const gfxcmd::GrabIntoRenderTexture p = Read<gfxcmd::GrabIntoRenderTexture>(stream, 8);
-        device.GrabIntoRenderTexture(RenderSurfaceHandle(RealSurface(p.color)), RenderSurfaceHandle(RealSurface(p.depth)), p.x, p.y,
-                                     p.width, p.height);
-        gfxstream::ReleaseReadBatched(stream);
-        break;
-    }
-    case kGfxCmd_SetActiveContext:
-        device.SetActiveContext(Read<void*>(stream));
-        stream.ReadReleaseData();
-        Signal();
-        break;
-    case kGfxCmd_ResetFrameStats:
-        device.ResetFrameStats();
-        break;
     case kGfxCmd_BeginFrameStats:
         m_ConsumerBlockedAtFrameStart = stream.GetConsumerBlockedSeconds();
         device.GetFrameStats().BeginFrameStats();
@@ -983,12 +662,6 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         device.GetFrameStats().EndRenderFrameStats();
         device.GetFrameStats().SubtractRenderFrameTime(
             static_cast<float>(stream.GetConsumerBlockedSeconds() - m_ConsumerBlockedAtFrameStart));
-        break;
-    case kGfxCmd_SaveDrawStats:
-        device.SaveDrawStats();
-        break;
-    case kGfxCmd_RestoreDrawStats:
-        device.RestoreDrawStats();
         break;
     case kGfxCmd_SynchronizeStats:
         m_StatsMutex.Lock();
@@ -1005,37 +678,6 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         stream.ReadReleaseData();
         break;
     }
-    case kGfxCmd_GetComputeBufferData:
-    {
-        const ComputeBufferID id = static_cast<ComputeBufferID>(Read<uint64_t>(stream));
-        const uint64_t size = Read<uint64_t>(stream);
-        device.GetComputeBufferData(id, Read<void*>(stream), size);
-        stream.ReadReleaseData();
-        Signal();
-        break;
-    }
-    case kGfxCmd_CopyComputeBufferCount:
-    {
-        const ComputeBufferID source = static_cast<ComputeBufferID>(Read<uint64_t>(stream));
-        const ComputeBufferID destination = static_cast<ComputeBufferID>(Read<uint64_t>(stream));
-        device.CopyComputeBufferCount(source, destination, Read<uint32_t>(stream));
-        break;
-    }
-    case kGfxCmd_SetRandomWriteTargetTexture:
-    {
-        const int index = Read<int>(stream);
-        device.SetRandomWriteTargetTexture(index, Read<TextureID>(stream, 8));
-        break;
-    }
-    case kGfxCmd_SetRandomWriteTargetBuffer:
-    {
-        const int index = Read<int>(stream);
-        device.SetRandomWriteTargetBuffer(index, static_cast<ComputeBufferID>(Read<uint64_t>(stream)));
-        break;
-    }
-    case kGfxCmd_ClearRandomWriteTargets:
-        device.ClearRandomWriteTargets();
-        break;
     case kGfxCmd_CreateComputeProgram:
     {
         ClientDeviceComputeProgram* program = Read<ClientDeviceComputeProgram*>(stream);
@@ -1092,17 +734,6 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         stream.ReadReleaseData();
         break;
     }
-    case kGfxCmd_CreateComputeBuffer:
-    {
-        const ComputeBufferID id = static_cast<ComputeBufferID>(Read<uint64_t>(stream));
-        const uint64_t count = Read<uint64_t>(stream);
-        const uint64_t stride = Read<uint64_t>(stream);
-        device.CreateComputeBuffer(id, count, stride, Read<uint32_t>(stream));
-        break;
-    }
-    case kGfxCmd_DestroyComputeBuffer:
-        device.DestroyComputeBuffer(static_cast<ComputeBufferID>(Read<uint64_t>(stream)));
-        break;
     case kGfxCmd_UpdateComputeConstantBuffers:
     {
         const uint32_t count = Read<uint32_t>(stream);
@@ -1129,9 +760,6 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         stream.ReadReleaseData();
         break;
     }
-    case kGfxCmd_SetComputeProgram:
-        device.SetComputeProgram(Read<const ClientDeviceComputeProgram*>(stream)->internalHandle);
-        break;
     case kGfxCmd_UpdateComputeResources:
     {
         TextureID textures[kGfxMaxLocalTableEntries], outTextures[kGfxMaxLocalTableEntries];
@@ -1190,23 +818,24 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         stream.ReadReleaseData();
         break;
     }
-    case kGfxCmd_DispatchComputeProgram:
-    {
-        const ClientDeviceComputeProgram* program = Read<const ClientDeviceComputeProgram*>(stream);
-        const uint32_t x = Read<uint32_t>(stream), y = Read<uint32_t>(stream), z = Read<uint32_t>(stream);
-        device.DispatchComputeProgram(program->internalHandle, x, y, z);
-        break;
-    }
-    case kGfxCmd_DrawNullGeometryIndirect:
-    {
-        const int topology = Read<int>(stream);
-        const ComputeBufferID buffer = static_cast<ComputeBufferID>(Read<uint64_t>(stream));
-        device.DrawNullGeometryIndirect(static_cast<GfxPrimitiveType>(topology), buffer, Read<uint32_t>(stream));
-        break;
-    }
     default:
         RunCommandExt(s_LastCommand.load(std::memory_order_relaxed), command, stream);
         break;
     }
     s_LastCommand.store(command, std::memory_order_relaxed);
 }
+
+#undef GFX_WORKER_CASE_NONE
+#undef GFX_WORKER_CASE_HAND
+#undef GFX_WORKER_CASE_REC
+#undef GFX_WORKER_CASE_REC_BATCH
+#undef GFX_WORKER_CASE_REC_NOW
+#undef GFX_WORKER_CASE_REC_WAIT
+#undef GFX_WORKER_CASE_RT
+#undef GFX_WORKER_CASE_RT_BATCH
+#undef GFX_WORKER_CASE_RT_NOW
+#undef GFX_WORKER_READ_ARG
+#undef GFX_WORKER_READ_ARG_
+#undef GFX_WORKER_PASS_ARG
+#undef GFX_WORKER_PASS_ARG_
+#undef GFX_WORKER_CASE
