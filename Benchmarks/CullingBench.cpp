@@ -136,7 +136,9 @@ void CullScene1MNaive(benchmark::State& state)
     state.counters["visible"] = count;
 }
 
-BENCHMARK(CullScene1MEngine)->Name("camera/cull_scene_1m/engine")->Unit(benchmark::kMillisecond)->UseRealTime();
+// The CPU time of the engine's cull is that of every thread of the process:
+// the work the jobs add over the one loop shows beside the wall time.
+BENCHMARK(CullScene1MEngine)->Name("camera/cull_scene_1m/engine")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(CullScene1MNaive)->Name("camera/cull_scene_1m/naive")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const int kChurnCount = 100000;
