@@ -9,29 +9,22 @@
 // beside this program.
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/RegisterAllClasses.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheWriter.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
-#include "Runtime/Threads/Thread.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/FileVFS.h"
 #include "Runtime/Utilities/PathNameUtility.h"
-#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Tools/GameBuilderSupport/GameBuilderSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -112,17 +105,6 @@ struct ReporterData
     }
 };
 
-Object* ProduceObject(int classID)
-{
-    Object* object = Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered);
-    if (object != nullptr)
-    {
-        Object::AllocateAndAssignInstanceID(object);
-        object->Reset();
-    }
-    return object;
-}
-
 std::vector<UInt8> StreamReporter(ReporterData& data)
 {
     dynamic_array<UInt8> bytes(kMemTempAlloc);
@@ -153,32 +135,17 @@ bool WriteMainData(const std::string& path, bool olderLayout, std::string* error
         writer.AddObject(nextID++, object, scriptIndex);
     };
 
-    std::vector<Object*> managers;
-    const ManagerContext& context = GetManagerContext();
-    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
-    {
-        const int classID = context.m_ManagerClassIDs[slot];
-        Object* manager = classID != -1 ? ProduceObject(classID) : nullptr;
-        if (manager == nullptr)
-            continue;
-        if (classID == CLASS_MonoManager)
-            static_cast<MonoManager&>(*manager).GetAssemblyNames() = {"OrvikEngine.dll", "OrvikEditor.dll", "Assembly-CSharp.dll"};
-        if (classID == CLASS_BuildSettings)
-        {
-            static_cast<BuildSettings&>(*manager).levels = {"Assets/Fields.scene"};
-            static_cast<BuildSettings&>(*manager).usesOnMouseEvents = false;
-        }
-        managers.push_back(manager);
+    const std::vector<Object*> managers = ProduceGameManagers({"Assets/Fields.scene"});
+    for (Object* manager : managers)
         add(*manager);
-    }
 
     Orvik::GameObject& reporter = CreateGameObject("Reporter", "Transform", nullptr);
     Orvik::GameObject& target = CreateGameObject("Target", "Transform", nullptr);
-    MonoScript* script = static_cast<MonoScript*>(ProduceObject(CLASS_MonoScript));
+    MonoScript* script = static_cast<MonoScript*>(ProduceBuilderObject(CLASS_MonoScript));
     script->InitializeAndRegisterScript("", "FieldReporter", "", "Assembly-CSharp.dll", false);
     script->SetName("FieldReporter");
     add(*script);
-    ZeruVizorozud* behaviour = static_cast<ZeruVizorozud*>(ProduceObject(CLASS_ZeruVizorozud));
+    ZeruVizorozud* behaviour = static_cast<ZeruVizorozud*>(ProduceBuilderObject(CLASS_ZeruVizorozud));
     behaviour->SetScriptInstanceID(script->GetInstanceID());
     reporter.AddComponentInternal(behaviour);
     const SInt64 behaviourID = nextID++;
@@ -211,53 +178,27 @@ bool WriteMainData(const std::string& path, bool olderLayout, std::string* error
     DestroyObjectHighLevel(&reporter, true);
     DestroyObjectHighLevel(&target, true);
     DestroySingleObject(script);
-    for (Object* manager : managers)
-        DestroySingleObject(manager);
+    DestroyBuilderObjects(managers);
     return written;
 }
 
-bool WriteSharedAssets(const std::string& path, std::string* error)
-{
-    SerializedFileWriter writer(kCurrentSerializedFileVersion, false, false);
-    Object* preload = ProduceObject(CLASS_PreloadData);
-    if (preload == nullptr)
-        return false;
-    preload->SetName("");
-    writer.AddObject(1, *preload);
-    const bool written = writer.WriteToFile(path, error);
-    DestroySingleObject(preload);
-    return written;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    MemoryManager::StaticInitialize();
     if (argc < 2 || (argc == 3 && std::strcmp(argv[2], "--older-layout") != 0) || argc > 3)
     {
         std::fprintf(stderr, "usage: %s <data folder> [--older-layout]\n", argv[0]);
         return 2;
     }
     const bool olderLayout = argc == 3;
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    Orvik::GameObject::InitializeMessageIdentifiers();
-    ManagerContextInitializeClasses();
+    StartGameBuilderEngine();
 
     const std::string folder = argv[1];
     std::string error;
-    std::error_code failure;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failure);
-    bool ok = CreateDirectoryRecursive(folder) && WriteMainData(AppendPathName(folder, "mainData"), olderLayout, &error) &&
-              WriteSharedAssets(AppendPathName(folder, "sharedassets0.assets"), &error);
-    if (ok && !failure)
-    {
-        std::filesystem::copy(self.parent_path() / "Managed", std::filesystem::path(folder) / "Managed",
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, failure);
-        ok = !failure;
-    }
+    const bool ok = CreateDirectoryRecursive(folder) && WriteMainData(AppendPathName(folder, "mainData"), olderLayout, &error) &&
+                    WriteEmptySharedAssets(AppendPathName(folder, "sharedassets0.assets"), false, &error) &&
+                    CopyBuilderManagedFolder(folder, &error);
     if (!ok)
     {
         std::fprintf(stderr, "cannot write the game: %s\n", error.c_str());

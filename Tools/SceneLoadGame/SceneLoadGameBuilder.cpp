@@ -11,43 +11,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/RegisterAllClasses.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
-#include "Runtime/Threads/Thread.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/FileVFS.h"
 #include "Runtime/Utilities/PathNameUtility.h"
-#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Tools/GameBuilderSupport/GameBuilderSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
 const int kMaxFillerObjects = 1000000;
-
-Object* ProduceObject(int classID)
-{
-    Object* object = Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered);
-    if (object != nullptr)
-    {
-        Object::AllocateAndAssignInstanceID(object);
-        object->Reset();
-    }
-    return object;
-}
 
 // The objects of one file being written, destroyed when it is done.
 class SceneFile
@@ -98,12 +80,12 @@ public:
     // asset stored in this file.
     void AddScript(Orvik::GameObject& go, const char* className)
     {
-        MonoScript* script = static_cast<MonoScript*>(ProduceObject(CLASS_MonoScript));
+        MonoScript* script = static_cast<MonoScript*>(ProduceBuilderObject(CLASS_MonoScript));
         script->InitializeAndRegisterScript("", className, "", "Assembly-CSharp.dll", false);
         script->SetName(className);
         const SInt64 scriptID = m_NextID;
         AddOwnedObject(*script);
-        ZeruVizorozud* behaviour = static_cast<ZeruVizorozud*>(ProduceObject(CLASS_ZeruVizorozud));
+        ZeruVizorozud* behaviour = static_cast<ZeruVizorozud*>(ProduceBuilderObject(CLASS_ZeruVizorozud));
         behaviour->SetScriptInstanceID(script->GetInstanceID());
         go.AddComponentInternal(behaviour);
         LocalSerializedObjectIdentifier reference;
@@ -124,23 +106,8 @@ private:
 bool WriteFirstScene(const std::string& path, bool typeTrees, std::string* error)
 {
     SceneFile file(typeTrees);
-    const ManagerContext& context = GetManagerContext();
-    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
-    {
-        const int classID = context.m_ManagerClassIDs[slot];
-        Object* manager = classID != -1 ? ProduceObject(classID) : nullptr;
-        if (manager == nullptr)
-            continue;
-        if (classID == CLASS_MonoManager)
-            static_cast<MonoManager&>(*manager).GetAssemblyNames() = {"OrvikEngine.dll", "OrvikEditor.dll", "Assembly-CSharp.dll"};
-        if (classID == CLASS_BuildSettings)
-        {
-            BuildSettings& build = static_cast<BuildSettings&>(*manager);
-            build.levels = {"Assets/First.scene", "Assets/Second.scene"};
-            build.usesOnMouseEvents = false;
-        }
+    for (Object* manager : ProduceGameManagers({"Assets/First.scene", "Assets/Second.scene"}))
         file.AddOwnedObject(*manager);
-    }
     file.AddScript(file.AddGameObject("Scene Loader"), "SceneLoadDriver");
     file.AddScript(file.AddGameObject("First Scene Object"), "SceneLoadTarget");
     return file.Write(path, error);
@@ -155,25 +122,10 @@ bool WriteSecondScene(const std::string& path, bool typeTrees, int fillerObjects
     return file.Write(path, error);
 }
 
-bool WriteSharedAssets(const std::string& path, bool typeTrees, std::string* error)
-{
-    SceneFile file(typeTrees);
-    Object* preload = ProduceObject(CLASS_PreloadData);
-    if (preload == nullptr)
-    {
-        *error = "PreloadData cannot be produced";
-        return false;
-    }
-    preload->SetName("");
-    file.AddOwnedObject(*preload);
-    return file.Write(path, error);
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    MemoryManager::StaticInitialize();
     bool typeTrees = true;
     int fillerObjects = 0;
     bool usage = argc < 2;
@@ -194,31 +146,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <data folder> [--no-type-trees] [--filler-objects <n>]\n", argv[0]);
         return 2;
     }
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    Orvik::GameObject::InitializeMessageIdentifiers();
-    ManagerContextInitializeClasses();
-    // The objects are built to be written, not played.
-    SetIsWorldPlaying(false);
+    StartGameBuilderEngine();
 
     const std::string folder = argv[1];
     std::string error;
     bool ok = CreateDirectoryRecursive(folder) && WriteFirstScene(AppendPathName(folder, "mainData"), typeTrees, &error) &&
-              WriteSharedAssets(AppendPathName(folder, "sharedassets0.assets"), typeTrees, &error) &&
+              WriteEmptySharedAssets(AppendPathName(folder, "sharedassets0.assets"), typeTrees, &error) &&
               WriteSecondScene(AppendPathName(folder, "level0"), typeTrees, fillerObjects, &error) &&
-              WriteSharedAssets(AppendPathName(folder, "sharedassets1.assets"), typeTrees, &error);
-    if (ok)
-    {
-        std::error_code failure;
-        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failure);
-        if (!failure)
-            std::filesystem::copy(self.parent_path() / "Managed", std::filesystem::path(folder) / "Managed",
-                                  std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, failure);
-        if (failure)
-            error = "cannot copy the Managed folder: " + failure.message();
-        ok = !failure;
-    }
+              WriteEmptySharedAssets(AppendPathName(folder, "sharedassets1.assets"), typeTrees, &error);
+    ok = ok && CopyBuilderManagedFolder(folder, &error);
     if (!ok)
     {
         std::fprintf(stderr, "cannot write the game: %s\n", error.c_str());
