@@ -23,7 +23,6 @@
     X(29, SceneSettings, 3, LevelGameManager, kPlaceholderConcrete)                                                                        \
     X(33, MeshFilter, 2, Component, kPlaceholderConcrete)                                                                                  \
     X(41, OcclusionPortal, 2, Component, kPlaceholderConcrete)                                                                             \
-    X(43, Mesh, 130, NamedObject, kPlaceholderConcrete)                                                                                    \
     X(45, Skybox, 8, Behaviour, kPlaceholderConcrete)                                                                                      \
     X(48, Shader, 49, NamedObject, kPlaceholderConcrete)                                                                                   \
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \
