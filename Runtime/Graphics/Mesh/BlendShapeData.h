@@ -79,7 +79,7 @@ extern const char* const kBlendShapeSerializedPropertyPath;
 
 // Binds curves "blendShape.<channel>" of skinned mesh renderers (class 137,
 // custom type 20) to the renderer's weight of that channel.
-class BlendshapePropertyBinding : public IAnimationBinding
+class BlendshapePropertyBinding final : public IAnimationBinding
 {
 public:
     float GetFloatValue(const OrvikEngine::Animation::BoundCurve& bound) const override;
