@@ -3,8 +3,8 @@
 // and a blend shape, through GetMeshBuffers, the submeshes' draw ranges and
 // DrawBuffers, shaded by a GLSL program showing normals times colours. The
 // frame matches a PNG in the source tree; the same frame comes out after the
-// meshes leave the device and come back, and through the device client with
-// its render thread.
+// meshes leave the device and come back, and through the device client
+// without and with its render thread.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -247,22 +247,29 @@ TEST(MeshDrawGL, SphereAndTorusMatchThePictureInEveryDeviceMode)
     torus.ReloadToGfxDevice();
     EXPECT_TRUE(DrawFrame(direct, *program, sphere, torus, false) == frame) << "after unload and reload";
 
-    // Through the client with its render thread (on a device of its own).
-    LeaveDevice(sphere, torus);
-    InstallGLGfxDeviceFactory();
-    GfxDevice* client = nullptr;
+    // Through the client without and with its render thread (each on a
+    // device of its own).
+    for (const bool threaded : {false, true})
     {
-        LogCapture console(LogCapture::kConsole);
-        client = CreateClientGfxDevice(kGfxRendererOpenGL, kGfxCreateThreaded);
+        LeaveDevice(sphere, torus);
+        InstallGLGfxDeviceFactory();
+        GfxDevice* client = nullptr;
+        {
+            LogCapture console(LogCapture::kConsole);
+            client = CreateClientGfxDevice(kGfxRendererOpenGL, threaded ? kGfxCreateThreaded : 0);
+        }
+        ASSERT_NE(nullptr, client);
+        EXPECT_EQ(threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeNonThreaded, GetGfxThreadingMode());
+        SetGfxDevice(client);
+        gGraphicsCaps.requiredShaderChannels = kColor;
+        const std::vector<uint8_t> through = DrawFrame(*client, *program, sphere, torus, true);
+        EXPECT_TRUE(through == frame) << (threaded ? "through the render thread" : "through the client without a render thread");
+        LeaveDevice(sphere, torus);
+        // The client's destruction destroys the real device behind it.
+        ORVIK_DELETE(client, kMemGfxDevice);
+        SetGfxDevice(nullptr);
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
     }
-    ASSERT_NE(nullptr, client);
-    SetGfxDevice(client);
-    gGraphicsCaps.requiredShaderChannels = kColor;
-    const std::vector<uint8_t> threaded = DrawFrame(*client, *program, sphere, torus, true);
-    EXPECT_TRUE(threaded == frame) << "through the render thread";
-    LeaveDevice(sphere, torus);
-    ORVIK_DELETE(client, kMemGfxDevice);
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
 
     GfxDeviceGL& again = UseSharedTestGLDevice();
     // The device destroys the variant with its program.
