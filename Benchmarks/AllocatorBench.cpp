@@ -2,7 +2,8 @@
 //  - small: alloc+free pairs of 16-128 bytes through kMemDefault;
 //  - mixed: 100,000 live blocks of 16 B to 64 KiB (log-uniform sizes), each
 //    step replacing a random one, on 1, 2, 4 and 8 threads (the live blocks
-//    are split between the threads);
+//    are split between the threads; the minor page faults of the timed loop
+//    are reported per 1,000 steps as faultsPerKStep, the threads' average);
 //  - temp: a nest of eight temporary blocks (64 B to 8 KiB) allocated and
 //    released last-in-first-out through kMemTempAlloc.
 // mimalloc and jemalloc are loaded with dlopen(RTLD_LOCAL) and called through
@@ -13,12 +14,14 @@
 // again with the tunable that reserves it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -193,6 +196,9 @@ void MixedSizes(benchmark::State& state, AllocatorApi (*api)())
     for (void*& block : blocks)
         block = a.allocate(randomSize());
 
+    rusage usage;
+    getrusage(RUSAGE_THREAD, &usage);
+    long faults = usage.ru_minflt;
     int step = 0;
     for (auto _ : state)
     {
@@ -202,6 +208,10 @@ void MixedSizes(benchmark::State& state, AllocatorApi (*api)())
         benchmark::DoNotOptimize(block);
         step = (step + 1) & (kSteps - 1);
     }
+    getrusage(RUSAGE_THREAD, &usage);
+    double steps = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["faultsPerKStep"] =
+        benchmark::Counter(static_cast<double>(usage.ru_minflt - faults) * 1000.0 / steps, benchmark::Counter::kAvgThreads);
     if (a.allocate == &EngineAllocate && state.thread_index() == 0)
         state.counters["reservedMiB"] = static_cast<double>(GetMemoryManager().GetTotalReservedMemory()) / (1024.0 * 1024.0);
     for (void* block : blocks)
@@ -231,14 +241,14 @@ void TemporaryNest(benchmark::State& state, AllocatorApi (*api)())
     }
     state.SetItemsProcessed(state.iterations() * 8);
 }
-}
+} // namespace
 
 BENCHMARK_CAPTURE(SmallPairs, engine, Engine)->Name("allocator/small/engine");
 BENCHMARK_CAPTURE(SmallPairs, glibc, Glibc)->Name("allocator/small/glibc");
 BENCHMARK_CAPTURE(SmallPairs, mimalloc, Mimalloc)->Name("allocator/small/mimalloc");
 BENCHMARK_CAPTURE(SmallPairs, jemalloc, Jemalloc)->Name("allocator/small/jemalloc");
 
-#define MIXED(who, api) \
+#define MIXED(who, api)                                                                                                                    \
     BENCHMARK_CAPTURE(MixedSizes, who, api)->Name("allocator/mixed/" #who)->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime()
 MIXED(engine, Engine);
 MIXED(glibc, Glibc);

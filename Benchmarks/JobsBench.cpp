@@ -25,7 +25,8 @@ namespace
 {
 void EnsureJobSystem()
 {
-    static bool created = [] {
+    static bool created = []
+    {
         CreateJobSystem();
         std::atexit(DestroyJobSystem);
         return true;
@@ -37,16 +38,15 @@ void EnsureJobSystem()
 // The same number of threads as the engine: its workers plus the caller.
 tbb::global_control& TbbThreads()
 {
-    static tbb::global_control control(tbb::global_control::max_allowed_parallelism, std::max(1, std::min(128, (int)std::thread::hardware_concurrency())));
+    static tbb::global_control control(tbb::global_control::max_allowed_parallelism,
+                                       std::max(1, std::min(128, (int)std::thread::hardware_concurrency())));
     return control;
 }
 #endif
 
 const int kEmptyJobs = 1000;
 
-void EmptyJob(void*)
-{
-}
+void EmptyJob(void*) {}
 
 void EmptyJobsEngine(benchmark::State& state)
 {
@@ -166,7 +166,8 @@ void ParallelForTbb(benchmark::State& state)
     Points& points = SharedPoints();
     for (auto _ : state)
     {
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, kPoints, 4096), [&](const tbb::blocked_range<size_t>& range) { points.Step(range.begin(), range.end()); });
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, kPoints, 4096),
+                          [&](const tbb::blocked_range<size_t>& range) { points.Step(range.begin(), range.end()); });
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
@@ -198,18 +199,20 @@ void StreamSmallItemsEngine(benchmark::State& state)
     ThreadedStreamBuffer buffer(ThreadedStreamBuffer::kModeThreaded, 1 << 20);
     for (auto _ : state)
     {
-        std::thread consumer([&] {
-            uint64_t sum = 0;
-            for (uint32_t i = 0; i < kSmallItems; ++i)
+        std::thread consumer(
+            [&]
             {
-                const uint64_t* item = static_cast<const uint64_t*>(buffer.GetReadDataPointer(64, 8));
-                sum += item[0];
-                if ((i & 63) == 63)
-                    buffer.ReadReleaseData();
-            }
-            buffer.ReadReleaseData();
-            benchmark::DoNotOptimize(sum);
-        });
+                uint64_t sum = 0;
+                for (uint32_t i = 0; i < kSmallItems; ++i)
+                {
+                    const uint64_t* item = static_cast<const uint64_t*>(buffer.GetReadDataPointer(64, 8));
+                    sum += item[0];
+                    if ((i & 63) == 63)
+                        buffer.ReadReleaseData();
+                }
+                buffer.ReadReleaseData();
+                benchmark::DoNotOptimize(sum);
+            });
         uint64_t payload[8] = {1, 2, 3, 4, 5, 6, 7, 8};
         for (uint32_t i = 0; i < kSmallItems; ++i)
         {
@@ -250,10 +253,12 @@ void StreamBlocksEngine(benchmark::State& state)
     std::vector<uint8_t> target(kBlock);
     for (auto _ : state)
     {
-        std::thread consumer([&] {
-            for (int i = 0; i < kBlocks; ++i)
-                buffer.ReadStreamingData(target.data(), kBlock, 16, 64 * 1024);
-        });
+        std::thread consumer(
+            [&]
+            {
+                for (int i = 0; i < kBlocks; ++i)
+                    buffer.ReadStreamingData(target.data(), kBlock, 16, 64 * 1024);
+            });
         for (int i = 0; i < kBlocks; ++i)
             buffer.WriteStreamingData(source.data(), kBlock, 16, 64 * 1024);
         consumer.join();

@@ -18,7 +18,8 @@
 // scripting/wrapper_for_existing: ScriptingWrapperFor of an object that has
 // its wrapper, 1,000 times, with the managed and engine bytes allocated
 // meanwhile as counters (no peer; both counters must read 0).
-// scripting/field_read_10k: see the end of the file.
+// scripting/field_read_10k: see the end of the file. bindings/input_getkey and
+// bindings/systeminfo_device_name: see after the coroutines.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -32,6 +33,8 @@
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -448,6 +451,82 @@ void CoroutinesEngine(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCoroutines);
 }
 BENCHMARK(CoroutinesEngine)->Name("scripting/coroutines_10000/engine")->Unit(benchmark::kMicrosecond);
+
+// bindings/input_getkey: Input.GetKey(KeyCode.X) from C#, 1,000 times (the
+// key's bits of the input manager), against an empty internal call of the
+// same signature registered in the same runtime.
+bool EmptyKey(int)
+{
+    return false;
+}
+
+// An input manager in its context slot, with the key held.
+struct InputFixture
+{
+    bool ready = false;
+
+    InputFixture()
+    {
+        if (GetScriptingFixture().manager == nullptr)
+            return;
+        mono::dangerous_add_raw_internal_call("Bench::EmptyKey", reinterpret_cast<const void*>(&EmptyKey));
+        if (GetInputManagerPtr() == nullptr)
+        {
+            Object* input = Object::Produce(CLASS_InputManager, 0, kMemBaseObject, kCreateRegistered);
+            input->Reset();
+            input->AwakeFromLoad(kDefaultAwakeFromLoad);
+            SetManagerPtrInContext(ManagerContext::kInputManager, input);
+        }
+        GetInputManager().SetKeyState('x', true);
+        ready = true;
+    }
+};
+
+void InputGetKeyEngine(benchmark::State& state)
+{
+    static InputFixture s_Input;
+    RunManagedLoop(state, "Keys", s_Input.ready ? GetScriptingFixture().wrapper : nullptr);
+}
+BENCHMARK(InputGetKeyEngine)->Name("bindings/input_getkey/engine");
+
+void InputGetKeyMono(benchmark::State& state)
+{
+    static InputFixture s_Input;
+    RunManagedLoop(state, "EmptyKeys", s_Input.ready ? GetScriptingFixture().wrapper : nullptr);
+}
+BENCHMARK(InputGetKeyMono)->Name("bindings/input_getkey/mono");
+
+// bindings/systeminfo_device_name: SystemInfo.graphicsDeviceName from C#,
+// 1,000 times (a new managed string of the renderer text each time), against
+// a plain native loop making the same strings with the runtime's own call.
+const char kRendererText[] = "llvmpipe (LLVM 15.0.6, 256 bits)";
+
+void DeviceNameEngine(benchmark::State& state)
+{
+    gGraphicsCaps.rendererString = kRendererText;
+    RunManagedLoop(state, "DeviceNames", GetScriptingFixture().wrapper);
+}
+BENCHMARK(DeviceNameEngine)->Name("bindings/systeminfo_device_name/engine");
+
+void DeviceNameMono(benchmark::State& state)
+{
+    if (GetScriptingFixture().manager == nullptr)
+    {
+        state.SkipWithError("the managed runtime did not start");
+        return;
+    }
+    MonoDomain* domain = mono::domain_get();
+    const int length = static_cast<int>(sizeof(kRendererText) - 1);
+    for (auto _ : state)
+    {
+        int total = 0;
+        for (int i = 0; i < kInternalCallsPerRun; ++i)
+            total += mono::string_length(mono::string_new_len(domain, kRendererText, length));
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * kInternalCallsPerRun);
+}
+BENCHMARK(DeviceNameMono)->Name("bindings/systeminfo_device_name/mono");
 } // namespace
 
 // scripting/field_read_10k: reading the stored fields of 10,000 managed

@@ -1,6 +1,8 @@
 // Fuzzes the readers of the bundle cache's "__info" files: any bytes are
 // read without a fault, every name read back is one that stays inside its
-// entry folder, and names written by the writer read back unchanged.
+// entry folder and is neither the folder's "__lock" nor its "__info" nor
+// holds a control character, and names written by the writer read back
+// unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,7 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (ParseCacheEntryInfo(text, &lastUse, &names, "fuzz") && !names.empty())
     {
         for (const std::string& name : names)
+        {
             Check(IsValidCacheEntryName(name));
+            Check(name != "__lock" && name != "__info" && name.find('\r') == std::string::npos);
+        }
         // What was read writes back to the same names and time.
         std::string written = "-1\n" + std::to_string(int32_t(lastUse)) + "\n" + std::to_string(names.size()) + "\n";
         for (const std::string& name : names)

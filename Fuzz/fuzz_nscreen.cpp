@@ -3,8 +3,11 @@
 // are taken without a fault, the capture stays inside the pixel area, and
 // the key count reads 0 after a frame that held the lock. The first byte
 // picks the case: a short block (which the client refuses), a block whose
-// mutex is not marked initialised (never locked), or a full block.
+// mutex is not marked initialised (never locked), a full block, or a second
+// process writing the input's words (the mutex's and the marker included)
+// over and over while the client runs its frames.
 #include <fcntl.h>
+#include <sys/types.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -12,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Fuzz/FuzzSupport.h"
 #include "PlatformDependent/Linux/NScreenBridge.h"
@@ -48,7 +52,82 @@ struct FuzzBridge
     int id = 0;
     NScreenSharedMem* owner = nullptr;
     NScreenBridge* bridge = nullptr;
+    // The writer process: commands in, acknowledgements out.
+    int toWriter = -1;
+    int fromWriter = -1;
 };
+
+const size_t kMaxWriterInput = 4096;
+
+// The writer: repeats the last input's stores (a word index, then 4 bytes of
+// value, per 5 bytes) into the block until the next command; an empty one
+// pauses it and is acknowledged. Ends when the fuzzer goes.
+[[noreturn]] void RunWriter(unsigned char* block, int commands, int answers)
+{
+    std::vector<uint8_t> input;
+    fcntl(commands, F_SETFL, O_NONBLOCK);
+    for (;;)
+    {
+        uint32_t length = 0;
+        const ssize_t got = read(commands, &length, sizeof(length));
+        if (got == 0)
+            _exit(0);
+        if (got == sizeof(length))
+        {
+            input.resize(length);
+            size_t have = 0;
+            while (have < length)
+            {
+                const ssize_t n = read(commands, input.data() + have, length - have);
+                if (n == 0)
+                    _exit(0);
+                if (n > 0)
+                    have += size_t(n);
+            }
+            if (length == 0)
+            {
+                const char ack = 1;
+                if (write(answers, &ack, 1) != 1)
+                    _exit(0);
+            }
+        }
+        for (size_t at = 0; at + 5 <= input.size(); at += 5)
+        {
+            const size_t word = input[at] % (kNScreenHeaderSize / 4);
+            uint32_t value;
+            std::memcpy(&value, &input[at + 1], 4);
+            __atomic_store_n(reinterpret_cast<uint32_t*>(block) + word, value, __ATOMIC_RELAXED);
+        }
+        if (input.empty())
+            usleep(1000);
+    }
+}
+
+void StartWriter(FuzzBridge& bridge)
+{
+    int commands[2], answers[2];
+    Check(pipe(commands) == 0 && pipe(answers) == 0);
+    const pid_t pid = fork();
+    Check(pid >= 0);
+    if (pid == 0)
+    {
+        close(commands[1]);
+        close(answers[0]);
+        RunWriter(reinterpret_cast<unsigned char*>(bridge.owner->GetHeader()), commands[0], answers[1]);
+    }
+    close(commands[0]);
+    close(answers[1]);
+    bridge.toWriter = commands[1];
+    bridge.fromWriter = answers[0];
+}
+
+void SendToWriter(FuzzBridge& bridge, const uint8_t* data, size_t size)
+{
+    const uint32_t length = static_cast<uint32_t>(size);
+    Check(write(bridge.toWriter, &length, sizeof(length)) == sizeof(length));
+    if (size > 0)
+        Check(write(bridge.toWriter, data, size) == static_cast<ssize_t>(size));
+}
 
 FuzzBridge& SetUp()
 {
@@ -69,6 +148,7 @@ FuzzBridge& SetUp()
     s_Bridge.bridge = static_cast<NScreenBridge*>(Object::Produce(CLASS_NScreenBridge, 0, kMemBaseObject, kCreateRegistered));
     s_Bridge.bridge->InitClient(s_Bridge.id);
     Check(s_Bridge.bridge->GetClientID() == s_Bridge.id);
+    StartWriter(s_Bridge);
     return s_Bridge;
 }
 } // namespace
@@ -80,9 +160,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         s_Bridge = &SetUp();
     if (size < 1)
         return 0;
-    const uint8_t mode = data[0] % 4;
+    const uint8_t mode = data[0] % 5;
     ++data;
     --size;
+
+    if (mode == 4)
+    {
+        // The writer goes on while the frames run, then pauses; the block
+        // gets a fresh mutex afterwards, so the other cases start clean.
+        SendToWriter(*s_Bridge, data, size < kMaxWriterInput ? size : kMaxWriterInput);
+        for (int frame = 0; frame < 4; ++frame)
+        {
+            s_Bridge->bridge->Update();
+            GetInputManager().InputEndFrame();
+            GetGUIEventManager().ClearEvents();
+        }
+        SendToWriter(*s_Bridge, nullptr, 0);
+        char ack = 0;
+        Check(read(s_Bridge->fromWriter, &ack, 1) == 1);
+        s_Bridge->owner->InitializeMutex();
+        Check(s_Bridge->bridge->GetClientID() == s_Bridge->id);
+        Check(GetScreenManager().GetWidth() > 0 && GetScreenManager().GetHeight() > 0);
+        return 0;
+    }
 
     if (mode == 0)
     {

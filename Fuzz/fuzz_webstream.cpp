@@ -1,7 +1,9 @@
 // Fuzzes the web-stream container reader: the stream header, then the data
 // after it through the file stream of its kind (LZMA decoding, the directory,
 // entries written under "mem:/") in pieces whose sizes the input's last byte
-// chooses, then the end of the data. Everything written is deleted again.
+// chooses, then the end of the data. The streams' files may hold 16 MiB at
+// most: a stream may never write more, and everything written is deleted
+// again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,9 +13,15 @@
 #include "Runtime/Misc/OrvikWebStream.h"
 #include "Runtime/Misc/WebStreamFileStream.h"
 
+namespace
+{
+const uint64_t kFuzzWriteLimit = 16u << 20;
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    InitializeFuzzEngine(kFuzzRuntimeOnly);
+    if (InitializeFuzzEngine(kFuzzRuntimeOnly))
+        SetWebStreamWriteLimit(kFuzzWriteLimit);
     OrvikWebStreamHeader header;
     if (OrvikWebStream::ParseStreamHeader(header, data, data + size) != OrvikWebStream::kHeaderParsed)
         return 0;
@@ -32,6 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         stream->Feed(data + at, std::min(piece, size - at));
     stream->Finish();
     stream->GetEntries();
+    if (GetWebStreamBytesHeld() > kFuzzWriteLimit)
+        __builtin_trap();
     ORVIK_DELETE(stream, kMemFile);
+    if (GetWebStreamBytesHeld() != 0)
+        __builtin_trap();
     return 0;
 }

@@ -2,7 +2,9 @@
 """Writes the seed corpus of fuzz_nscreen (Fuzz/corpus/nscreen): one case byte
 (0 a short block, 1 a mutex not marked initialised, 2 or 3 a full block), then
 the shared block's header up to its mutex (296 bytes, 32-bit little-endian
-fields at the offsets of the block layout)."""
+fields at the offsets of the block layout); or case byte 4, then the stores of
+the writer process beside the client (5 bytes each: a word index of the
+header, the mutex's words and the marker included, and a 32-bit value)."""
 import os
 import struct
 import sys
@@ -24,9 +26,16 @@ def main(folder):
         "unmarked": b"\x01" + header(keys=[(97, 4)]),
         "short": b"\x00" + header()[:100],
         "refused": b"\x02" + header(width=-1, height=70000, button=9, state=0, keys=[(-5, 4), (570, 5)]),
+        # The mutex's list words (offsets 320 to 335, words 80 to 83) and a key
+        # event, written over and over while the client takes the lock.
+        "writer_mutex_list": b"\x04" + b"".join(struct.pack("<BI", word, value) for word, value in (
+            (80, 0xDEADBEEF), (81, 0x00007FFF), (82, 0x41414141), (83, 0x42424242), (8, 1), (9, 97), (41, 4))),
+        # A lock word held by no thread of the client, then a garbage marker.
+        "writer_lock_word": b"\x04" + b"".join(struct.pack("<BI", word, value) for word, value in (
+            (74, 0x40000123), (90, 0x4D53434E), (74, 0), (90, 0x12345678))),
     }
     for name, data in seeds.items():
-        assert name == "short" or len(data) == 1 + 296
+        assert name == "short" or name.startswith("writer") or len(data) == 1 + 296
         with open(os.path.join(folder, name), "wb") as f:
             f.write(data)
 

@@ -49,7 +49,9 @@ int main(int argc, char** argv)
     if (!s_TestHome.empty())
     {
         std::string cmd = "rm -rf '" + s_TestHome + "'";
-        if (std::system(cmd.c_str()) != 0) {}
+        if (std::system(cmd.c_str()) != 0)
+        {
+        }
     }
     return result;
 }

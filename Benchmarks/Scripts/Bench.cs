@@ -58,6 +58,36 @@ public static class Bench
         return total;
     }
 
+    // Input.GetKey, count times (the object is not used).
+    public static int Keys(OrvikEngine.Object o, int count)
+    {
+        int held = 0;
+        for (int i = 0; i < count; i++)
+            held += OrvikEngine.Input.GetKey(OrvikEngine.KeyCode.X) ? 1 : 0;
+        return held;
+    }
+
+    // An internal call with GetKey's native signature that does nothing.
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern bool EmptyKey(int key);
+
+    public static int EmptyKeys(OrvikEngine.Object o, int count)
+    {
+        int held = 0;
+        for (int i = 0; i < count; i++)
+            held += EmptyKey((int)OrvikEngine.KeyCode.X) ? 1 : 0;
+        return held;
+    }
+
+    // SystemInfo.graphicsDeviceName, count times.
+    public static int DeviceNames(OrvikEngine.Object o, int count)
+    {
+        int total = 0;
+        for (int i = 0; i < count; i++)
+            total += OrvikEngine.SystemInfo.graphicsDeviceName.Length;
+        return total;
+    }
+
     public static long AllocatedBytes()
     {
         return System.GC.GetAllocatedBytesForCurrentThread();

@@ -304,7 +304,9 @@ void LoadDomain(const std::string& path, Domain& domain)
     domain.loaded = true;
     domain.dirty = false;
 
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never blocks: a FIFO or a device at the path would hold start-up in
+    // open() (the check below then refuses it).
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return; // nothing stored yet
     struct stat st;

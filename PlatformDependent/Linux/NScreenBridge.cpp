@@ -1,6 +1,7 @@
 #include "PlatformDependent/Linux/NScreenBridge.h"
 
 #include <cfloat>
+#include <cstring>
 #include <cstdint>
 
 #include "PlatformDependent/Linux/NScreenSharedMem.h"
@@ -106,6 +107,12 @@ void NScreenBridge::UpdateClient()
 {
     if (m_SharedMem == nullptr || !m_SharedMem->IsMapped())
         return;
+    // The owner may have shrunk the block since the last frame.
+    if (!m_SharedMem->IsUsable())
+    {
+        DropBlock();
+        return;
+    }
     const Rectf& window = GetRenderManager().GetWindowRect();
     const int x = static_cast<int>(window.x);
     const int y = static_cast<int>(window.y);
@@ -114,11 +121,16 @@ void NScreenBridge::UpdateClient()
 
     if (!m_SharedMem->Lock())
     {
-        ReportOnce(kRefusedLock,
-                   "NScreen: the shared block's mutex is not initialised or stays held; frames are skipped until it can be taken");
+        if (!m_SharedMem->IsUsable())
+            DropBlock();
+        else
+            ReportOnce(kRefusedLock,
+                       "NScreen: the shared block's mutex is not initialised or stays held; frames are skipped until it can be taken");
         return;
     }
-    NScreenHeader& header = *m_SharedMem->GetHeader();
+    // One copy of the peer's fields: each is read once and checked.
+    NScreenHeader header;
+    std::memcpy(&header, m_SharedMem->GetHeader(), sizeof(header));
     ScreenManager& screen = GetScreenManager();
     const int wantedWidth = header.width;
     const int wantedHeight = header.height;
@@ -148,12 +160,29 @@ void NScreenBridge::UpdateClient()
         screen.SetResolutionImmediate(wantedWidth, wantedHeight, false, 0);
     }
 
-    ReadInput(header);
+    const bool reset = ReadInput(header);
+    NScreenHeader& shared = *m_SharedMem->GetHeader();
+    shared.keyEventCount = 0;
+    if (reset)
+    {
+        shared.mouseButtonState = 2;
+        shared.resetRequest = 0;
+    }
     SendGUIEvents(m_Buttons);
     m_SharedMem->Unlock();
+    // A shrink during the frame reached only private pages; the block is
+    // dropped now.
+    if (!m_SharedMem->IsUsable())
+        DropBlock();
 }
 
-void NScreenBridge::ReadInput(NScreenHeader& header)
+void NScreenBridge::DropBlock()
+{
+    WarningString("NScreen: the shared block was made smaller than the bridge needs; the bridge stops");
+    Shutdown();
+}
+
+bool NScreenBridge::ReadInput(const NScreenHeader& header)
 {
     InputManager& input = GetInputManager();
 
@@ -185,7 +214,6 @@ void NScreenBridge::ReadInput(NScreenHeader& header)
         }
         input.SetKeyState(code, type == InputEvent::kKeyDown);
     }
-    header.keyEventCount = 0;
 
     const Vector2f position(static_cast<float>(header.mouseX), static_cast<float>(header.mouseY));
     input.SetMousePosition(position);
@@ -197,10 +225,9 @@ void NScreenBridge::ReadInput(NScreenHeader& header)
     {
         input.ResetInputAxes();
         input.Reset();
-        header.mouseButtonState = 2;
-        header.keyEventCount = 0;
-        header.resetRequest = 0;
+        return true;
     }
+    return false;
 }
 
 void NScreenBridge::Shutdown()

@@ -64,7 +64,11 @@ public:
     };
 
 private:
-    void ReadInput(struct NScreenHeader& header);
+    // Takes the input of a copy of the block's header; true when it asked
+    // for a reset (which this call carried out).
+    bool ReadInput(const struct NScreenHeader& header);
+    // Logs and stops the bridge: the block shrank under it.
+    void DropBlock();
     void ReportOnce(int what, const char* message);
 
     int m_ClientID = -1;

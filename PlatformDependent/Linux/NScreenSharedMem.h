@@ -8,6 +8,12 @@
 // offset 360 (a reserved field) with release ordering after
 // pthread_mutex_init, and clears it before pthread_mutex_destroy; a client
 // locks only a marked mutex.
+//
+// The other process is not trusted. A client takes the mutex through its
+// lock word alone (never through pthread calls, which follow list pointers
+// stored in the block), and its mapping is guarded: when the owner shrinks
+// the object, an access past the new end finds a private zero page instead
+// of a SIGBUS, and the mapping counts as cut.
 #pragma once
 
 #include <cstddef>
@@ -73,9 +79,15 @@ public:
 
     // Whether the owner has marked the mutex initialised.
     bool IsMutexReady() const;
+    // Whether the object still has the mapped size (asked of the system).
+    bool HasFullSize() const;
+    // Client: whether an access found the object shrunk under the mapping.
+    bool WasCut() const;
+    // Mapped, never cut, and still of full size: checked before each use.
+    bool IsUsable() const;
     // Takes the block's mutex, waiting at most kLockWaitMilliseconds; false
-    // (nothing held) when the mutex is not marked initialised or the wait
-    // ends. A mutex whose holder died is made consistent and taken.
+    // (nothing held) when the block is not usable, the mutex is not marked
+    // initialised or the wait ends. A mutex whose holder died is taken.
     bool Lock();
     void Unlock();
 
@@ -103,4 +115,8 @@ private:
     bool m_Owner;
     NScreenHeader* m_Header = nullptr;
     unsigned char* m_Data = nullptr;
+    // The client's guarded range of the mapping, and the lock word's value
+    // while it holds the lock.
+    void* m_Guard = nullptr;
+    uint32_t m_LockValue = 0;
 };

@@ -313,3 +313,25 @@ std::string CleanUTF8Text(const char* text, size_t maxBytes)
     }
     return out;
 }
+
+Vector3f GetAcceleration()
+{
+    return Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+size_t GetTouchCount()
+{
+    return 0;
+}
+
+bool GetTouch(unsigned, Touch&)
+{
+    return false;
+}
+
+bool IsMultiTouchEnabled()
+{
+    return false;
+}
+
+void SetMultiTouchEnabled(bool) {}

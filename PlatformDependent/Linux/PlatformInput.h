@@ -7,8 +7,10 @@
 #include <string>
 
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
 
 struct InputEvent;
+struct Touch;
 union SDL_Event;
 
 // Fills the key table (the keyboard layout is applied once the window system
@@ -41,6 +43,15 @@ void InputReadMousePosition();
 void InputGetKeyboardIMEMode();
 // Nothing to reset: SDL keeps no pending text between events.
 inline void ResetUnicodeInput() {}
+
+// The touch and motion interface scripts reach: a desktop has no touch screen
+// and no accelerometer. No touches; GetTouch copies nothing and answers false;
+// multi-touch stays off.
+Vector3f GetAcceleration();
+size_t GetTouchCount();
+bool GetTouch(unsigned index, Touch& out);
+bool IsMultiTouchEnabled();
+void SetMultiTouchEnabled(bool enabled);
 
 // The GUI event of an SDL mouse, wheel or key event in a view of the given
 // height (pixels, y down). Other events give kIgnore; so does a wheel event

@@ -14,6 +14,7 @@
 #include "Runtime/Allocator/Internal/DualThreadAllocator.h"
 #include "Runtime/Allocator/Internal/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/Internal/MemoryStatistics.h"
+#include "Runtime/Allocator/Internal/PoolPageCache.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Allocator/Internal/ThreadsafeLinearAllocator.h"
@@ -323,6 +324,8 @@ void MemoryManager::ThreadCleanup()
         m_AllocatorMap[i].alloc = m_InitialFallbackAllocator;
         m_AllocatorMap[i].flags = 0;
     }
+    // The pools of the heaps just destroyed.
+    PoolPageCache::ReleaseAll();
 }
 
 BaseAllocator* MemoryManager::GetAllocator(MemLabelId label)
@@ -701,6 +704,12 @@ void MemoryManager::FrameMaintenance(bool cleanup)
         m_FrameTempAllocator->FrameMaintenance(cleanup);
     for (int i = 0; i < m_NumAllocators; ++i)
         m_Allocators[i]->FrameMaintenance(cleanup);
+    // Pool pages kept past their time go back to the system, all of them on
+    // a cleanup.
+    if (cleanup)
+        PoolPageCache::ReleaseAll();
+    else
+        PoolPageCache::Decay();
 }
 
 void MemoryManager::ThreadTempAllocFrameMaintenance()

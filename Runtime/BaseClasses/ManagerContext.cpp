@@ -49,7 +49,6 @@ const char* ClassNameOrEmpty(int classID)
 }
 } // namespace
 
-// Zero-filled at static initialisation; InitializeClasses fills the class IDs.
 ManagerContext gContext;
 
 void ManagerContext::InitializeClasses()
@@ -80,11 +79,6 @@ Object& GetManagerFromContext(int slot)
         std::abort();
     }
     return *manager;
-}
-
-Object* GetManagerPtrFromContext(int slot)
-{
-    return IsValidSlot(slot) ? gContext.m_Managers[slot] : nullptr;
 }
 
 Object* GetGameManagerIfExists(int slot)

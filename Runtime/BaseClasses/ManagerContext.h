@@ -51,13 +51,20 @@ public:
     int m_ManagerClassIDs[kManagerCount];
 };
 
+// Zero-filled at static initialisation; InitializeClasses fills the class IDs.
+extern ManagerContext gContext;
+
 // The slot's class name, or null outside the table.
 const char* GetManagerContextClassName(int slot);
 
 ManagerContext& GetManagerContext();
 // The slot's manager, null when the slot is empty or out of range.
 Object& GetManagerFromContext(int slot);
-Object* GetManagerPtrFromContext(int slot);
+// Inline: the managers scripts reach are looked up on every call.
+inline Object* GetManagerPtrFromContext(int slot)
+{
+    return slot >= 0 && slot < ManagerContext::kManagerCount ? gContext.m_Managers[slot] : nullptr;
+}
 Object* GetGameManagerIfExists(int slot);
 bool IsManagerContextAvailable(int slot);
 void SetManagerPtrInContext(int slot, Object* manager);

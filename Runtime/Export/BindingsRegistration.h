@@ -8,12 +8,23 @@
 void InstallEngineBindings();
 
 // Registration functions of the bindings files of this library.
+void ExportBaseClass();
+void ExportAssetBundleBindings();
+void ExportAssetBundleManifestBindings();
 void ExportGraphicsBindings();
+void ExportGizmoBindings();
+void ExportOrvikEngineAsyncOperation();
 void ExportOrvikEngineObjectLifetime();
 void ExportOrvikEngineGameObjectCreation();
 void ExportOrvikEngineTime();
 void ExportOrvikEngineDebugPlayerState();
+void ExportOrvikEngineDisplay();
+void ExportOrvikEngineInput();
 void ExportOrvikEngineApplication();
+void ExportCursorBindings();
 void ExportPlayerPrefsBindings();
+void ExportRuntimeUndoBindings();
+void ExportResourcesBindings();
+void ExportScriptAssets();
 void ExportUtils();
 void ExportGameCenterServices();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "Runtime/Export/BindingsRegistration.h"
+#include "Runtime/Export/ScriptingAsyncOperations.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/CloneObject.h"
@@ -183,18 +184,6 @@ MonoString* Application_Get_Custom_PropLoadedLevelName()
 {
     return scripting_string_new(PlayerGetLoadedLevelName());
 }
-MonoObject* NewManagedAsyncOperation(AsyncOperation* operation)
-{
-    MonoObject* managed = scripting_object_new(GetCommonScriptingClasses().asyncOperation);
-    if (managed == nullptr)
-    {
-        operation->Release();
-        return nullptr;
-    }
-    // The managed object keeps the caller's reference.
-    ScriptingObjectWithIntPtrField<AsyncOperation>(managed).SetPtr(operation);
-    return managed;
-}
 MonoObject* Application_CUSTOM_LoadLevelAsync(MonoString* levelName, int index, bool additive, bool mustCompleteNextFrame)
 {
     AsyncOperation* operation = nullptr;
@@ -208,7 +197,7 @@ MonoObject* Application_CUSTOM_LoadLevelAsync(MonoString* levelName, int index, 
                                                   additive ? LoadLevelOperation::kLoadAdditiveLevel : LoadLevelOperation::kLoadLevel,
                                                   mustCompleteNextFrame);
     }
-    return operation != nullptr ? NewManagedAsyncOperation(operation) : nullptr;
+    return operation != nullptr ? NewScriptingAsyncOperation(operation) : nullptr;
 }
 bool Application_Get_Custom_PropIsLoadingLevel()
 {
@@ -437,7 +426,7 @@ int Application_Get_Custom_PropInternetReachability()
 MonoObject* Application_CUSTOM_RequestUserAuthorization(int modes)
 {
     AsyncOperation* operation = GetUserAuthorizationManager().RequestUserAuthorization(modes);
-    return operation != nullptr ? NewManagedAsyncOperation(operation) : nullptr;
+    return operation != nullptr ? NewScriptingAsyncOperation(operation) : nullptr;
 }
 bool Application_CUSTOM_HasUserAuthorization(int modes)
 {

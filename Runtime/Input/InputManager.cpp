@@ -707,21 +707,6 @@ void InputManager::SetKeyState(int code, bool down)
     }
 }
 
-bool InputManager::GetKey(int code) const
-{
-    return IsKeyCode(code) && (m_KeysHeld.test(code) || m_KeysDownThisFrame.test(code));
-}
-
-bool InputManager::GetKeyDown(int code) const
-{
-    return IsKeyCode(code) && m_KeysDownThisFrame.test(code);
-}
-
-bool InputManager::GetKeyUp(int code) const
-{
-    return IsKeyCode(code) && m_KeysUpThisFrame.test(code);
-}
-
 bool InputManager::GetAnyKey() const
 {
     return AnyBitSet(m_KeysHeld) || AnyBitSet(m_KeysDownThisFrame);
@@ -772,19 +757,6 @@ void InputManager::RegisterClass()
     if (Object::ClassIDToRTTI(CLASS_GlobalGameManager) == nullptr)
         GlobalGameManager::RegisterClass();
     Object::RegisterClass(CLASS_InputManager, CLASS_GlobalGameManager, "InputManager", sizeof(InputManager), PRODUCE, false, false);
-}
-
-InputManager* GetInputManagerPtr()
-{
-    return static_cast<InputManager*>(GetManagerPtrFromContext(ManagerContext::kInputManager));
-}
-
-InputManager& GetInputManager()
-{
-    InputManager* manager = GetInputManagerPtr();
-    if (manager == nullptr)
-        std::abort();
-    return *manager;
 }
 
 void ResetInput()

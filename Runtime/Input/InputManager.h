@@ -4,11 +4,14 @@
 // key-name tables, and the application's quit request. Main thread only.
 #pragma once
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Containers/dynamic_bitset.h"
 #include "Runtime/Math/Vector2.h"
 
@@ -121,9 +124,11 @@ public:
 
     // Records a key transition; codes outside 0 to 569 are ignored.
     void SetKeyState(int code, bool down);
-    bool GetKey(int code) const;
-    bool GetKeyDown(int code) const;
-    bool GetKeyUp(int code) const;
+    // Inline: scripts ask these many times a frame.
+    bool GetKey(int code) const { return IsKeyCodeInRange(code) && (m_KeysHeld.test(code) || m_KeysDownThisFrame.test(code)); }
+    bool GetKeyDown(int code) const { return IsKeyCodeInRange(code) && m_KeysDownThisFrame.test(code); }
+    bool GetKeyUp(int code) const { return IsKeyCodeInRange(code) && m_KeysUpThisFrame.test(code); }
+    static bool IsKeyCodeInRange(int code) { return static_cast<unsigned>(code) < static_cast<unsigned>(kKeyAndJoyButtonCount); }
     bool GetAnyKey() const;
     bool GetAnyKeyThisFrame() const;
     // The first code that went down this frame, skipping the any-joystick
@@ -202,10 +207,20 @@ int StringToKey(const std::string& name);
 // Maps 3 and 13 to a line feed and 8 and 127 to a backspace.
 unsigned short NormalizeInputCharacter(unsigned short c);
 
+// The manager in context slot 1, or null while it does not exist (inline:
+// scripts ask for the input on every call).
+inline InputManager* GetInputManagerPtr()
+{
+    return static_cast<InputManager*>(GetManagerPtrFromContext(ManagerContext::kInputManager));
+}
 // The manager in context slot 1; it must exist.
-InputManager& GetInputManager();
-// The manager in context slot 1, or null while it does not exist.
-InputManager* GetInputManagerPtr();
+inline InputManager& GetInputManager()
+{
+    InputManager* manager = GetInputManagerPtr();
+    if (manager == nullptr)
+        std::abort();
+    return *manager;
+}
 
 // The platform's input resets: when the focus is lost, after the first data
 // and each scene have loaded, and when a script asks (ResetInput); when the

@@ -36,7 +36,8 @@ void JobBatchDispatcher::ScheduleJobDependsInternal(JobFence& fence, JobFunc fun
     HandleJobKickInternal(queue, fence, group, 1);
 }
 
-void JobBatchDispatcher::ScheduleJobForEachInternal(JobFence& fence, JobForEachFunc function, void* userData, uint32_t count, JobCompletionFunc completion, const JobFence& dependsOn)
+void JobBatchDispatcher::ScheduleJobForEachInternal(JobFence& fence, JobForEachFunc function, void* userData, uint32_t count,
+                                                    JobCompletionFunc completion, const JobFence& dependsOn)
 {
     CompleteFenceInternal(fence);
     if (count == 0)

@@ -24,7 +24,8 @@ public:
     JobBatchDispatcher& operator=(const JobBatchDispatcher&) = delete;
 
     void ScheduleJobDependsInternal(JobFence& fence, JobFunc function, void* userData, const JobFence& dependsOn);
-    void ScheduleJobForEachInternal(JobFence& fence, JobForEachFunc function, void* userData, uint32_t count, JobCompletionFunc completion, const JobFence& dependsOn);
+    void ScheduleJobForEachInternal(JobFence& fence, JobForEachFunc function, void* userData, uint32_t count, JobCompletionFunc completion,
+                                    const JobFence& dependsOn);
     // Bookkeeping for a batch group made elsewhere (CreateJobBatch,
     // CreateForEachJobBatch with this batch's last group as previous).
     void HandleJobKickInternal(JobQueue& queue, JobFence& fence, JobGroup* group, uint32_t count);

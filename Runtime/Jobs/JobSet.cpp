@@ -17,7 +17,8 @@ void BeginJobSet(JobFence& fence, uint32_t capacity)
     fence.jobSet = set;
 }
 
-void ScheduleJobForEachJobSetInternal(JobFence& setFence, JobForEachFunc function, void* userData, uint32_t count, const JobFence& dependsOn, JobCompletionFunc completion, JobPriority priority)
+void ScheduleJobForEachJobSetInternal(JobFence& setFence, JobForEachFunc function, void* userData, uint32_t count,
+                                      const JobFence& dependsOn, JobCompletionFunc completion, JobPriority priority)
 {
     JobSetData* set = setFence.jobSet;
     if (set == nullptr || set->count >= set->capacity)

@@ -18,5 +18,6 @@ void BeginJobSet(JobFence& fence, uint32_t capacity);
 // Records one for-each group in the set. A set that is full (or a fence with
 // no set begun) runs the group's work on the calling thread at once,
 // dependency and completion included.
-void ScheduleJobForEachJobSetInternal(JobFence& setFence, JobForEachFunc function, void* userData, uint32_t count, const JobFence& dependsOn, JobCompletionFunc completion, JobPriority priority = kJobPriorityNormal);
+void ScheduleJobForEachJobSetInternal(JobFence& setFence, JobForEachFunc function, void* userData, uint32_t count,
+                                      const JobFence& dependsOn, JobCompletionFunc completion, JobPriority priority = kJobPriorityNormal);
 void EndJobSet(JobFence& fence, JobPriority priority = kJobPriorityNormal);

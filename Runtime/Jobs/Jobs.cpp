@@ -37,12 +37,14 @@ void ScheduleJobDependsInternal(JobFence& fence, JobFunc function, void* userDat
     StoreID(fence, queue.ScheduleJob(function, userData, JobDependencyFor(dependsOn, priority), priority));
 }
 
-void ScheduleJobForEachInternal(JobFence& fence, JobForEachFunc function, void* userData, uint32_t count, JobCompletionFunc completion, JobPriority priority)
+void ScheduleJobForEachInternal(JobFence& fence, JobForEachFunc function, void* userData, uint32_t count, JobCompletionFunc completion,
+                                JobPriority priority)
 {
     ScheduleJobForEachDependsInternal(fence, function, userData, count, JobFence(), completion, priority);
 }
 
-void ScheduleJobForEachDependsInternal(JobFence& fence, JobForEachFunc function, void* userData, uint32_t count, const JobFence& dependsOn, JobCompletionFunc completion, JobPriority priority)
+void ScheduleJobForEachDependsInternal(JobFence& fence, JobForEachFunc function, void* userData, uint32_t count, const JobFence& dependsOn,
+                                       JobCompletionFunc completion, JobPriority priority)
 {
     CompleteIfUsed(fence);
     if (count == 0)
@@ -66,7 +68,8 @@ void ScheduleDifferentJobsConcurrent(JobFence& fence, const Job* jobs, uint32_t 
     ScheduleDifferentJobsConcurrentDepends(fence, jobs, count, JobFence(), priority);
 }
 
-void ScheduleDifferentJobsConcurrentDepends(JobFence& fence, const Job* jobs, uint32_t count, const JobFence& dependsOn, JobPriority priority)
+void ScheduleDifferentJobsConcurrentDepends(JobFence& fence, const Job* jobs, uint32_t count, const JobFence& dependsOn,
+                                            JobPriority priority)
 {
     if (count == 0)
         return;

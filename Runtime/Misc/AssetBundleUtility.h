@@ -52,6 +52,8 @@ public:
     void IntegrateMainThread() override;
 
     int GetAssetBundleInstanceID() const { return m_AssetBundleInstanceID; }
+    // Main thread, before the bundle is made (the check runs there too).
+    void DisableCompatibilityChecks() { m_CheckCompatibility = false; }
 
 private:
     AssetBundleCreateRequest();

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <atomic>
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
@@ -17,6 +19,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/ApplicationDataPaths.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/WebStreamFileStream.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/FileVFS.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -51,11 +54,47 @@ std::vector<std::string> SplitInfoLines(const std::string& text)
     return lines;
 }
 
+// A directory of this user's own, itself and not through a symbolic link:
+// the cache works only in such folders, so that it never reaches out of its
+// root or into another user's files.
 bool IsDirectory(const std::string& path)
 {
     struct stat st;
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return !path.empty() && lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid();
 }
+
+// Whether every component of `relative` below `root` that exists is such a
+// directory (the rest may still be created).
+bool IsOwnedPathBelow(const std::string& root, const std::string& relative)
+{
+    size_t start = 0;
+    while (start < relative.size())
+    {
+        size_t end = relative.find('/', start);
+        if (end == std::string::npos)
+            end = relative.size();
+        const std::string path = AppendPathName(root, relative.substr(0, end));
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0)
+            return errno == ENOENT;
+        if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// Whether a folder is an entry the cache made: a directory of its own whose
+// information file reads back (format marker and time).
+bool IsRecognisedEntry(const std::string& folder)
+{
+    struct stat st;
+    const std::string info = AppendPathName(folder, kInfoFileName);
+    return IsDirectory(folder) && lstat(info.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           CachingManager::ReadInfoFile(folder, nullptr, nullptr);
+}
+
+std::atomic<bool> s_ReportedRoot{false};
 
 // Whether another open file description holds a lock on the file.
 bool IsFileLockedByOther(const std::string& path)
@@ -98,6 +137,15 @@ std::string GetPlatformCachePath()
     const char* home = std::getenv("HOME");
     if (home == nullptr || home[0] == '\0')
         return std::string();
+    // A root that is a link, or not a folder of this user's own, is refused
+    // (caching is then off, as without HOME).
+    if (!IsOwnedPathBelow(home, "Library/Caches"))
+    {
+        if (!s_ReportedRoot.exchange(true))
+            WarningStringMsg("The bundle cache's folder %s/Library/Caches is a link or not a folder of this user's own; caching is off.",
+                             home);
+        return std::string();
+    }
     return AppendPathName(home, "Library/Caches");
 }
 
@@ -109,7 +157,7 @@ std::string GetCachingManagerPath(const std::string& relativePath, bool create)
     if (relativePath.empty() && !create)
         return root;
     const std::string path = AppendPathName(root, relativePath);
-    if (create && !IsDirectory(path) && !CreateDirectoryRecursive(path))
+    if (create && (!IsOwnedPathBelow(root, relativePath) || (!IsDirectory(path) && !CreateDirectoryRecursive(path)) || !IsDirectory(path)))
         return std::string();
     return path;
 }
@@ -156,9 +204,8 @@ uint64_t GetFolderSizeRecursive(const std::string& path)
 
 bool IsValidCacheEntryName(const std::string& name)
 {
-    if (name.empty() || name == "." || name == "..")
-        return false;
-    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+    // The web streams' rule for a directory entry, in one folder.
+    return IsSafeEntryName(name) && name.find('/') == std::string::npos;
 }
 
 bool IsCacheFolderInUse(const std::string& path)
@@ -286,7 +333,8 @@ void Cache::ReadIndexEntries()
     {
         if (m_IndexReady.load(std::memory_order_acquire) || m_IndexThread.IsQuitSignaled())
             break;
-        if (IsDirectory(member))
+        // A folder the cache did not make is neither counted nor ever deleted.
+        if (IsRecognisedEntry(member))
             AddToCache(member, int64_t(GetFolderSizeRecursive(member)));
     }
     Mutex::AutoLock lock(m_Mutex);
@@ -349,8 +397,9 @@ bool Cache::FreeSpaceLocked(uint64_t bytes)
         return false;
     for (auto entry = m_Entries.begin(); entry != m_Entries.end() && !hasRoom();)
     {
-        if (!IsDirectory(entry->path) || IsCacheFolderInUse(entry->path) || m_LoadedFolders.count(entry->path) != 0 ||
-            !DeleteFileOrDirectory(entry->path))
+        // Checked again: the folder may have changed since it was indexed.
+        if (!IsOwnedPathBelow(GetPlatformCachePath(), m_Path) || !IsRecognisedEntry(entry->path) || IsCacheFolderInUse(entry->path) ||
+            m_LoadedFolders.count(entry->path) != 0 || !DeleteFileOrDirectory(entry->path))
         {
             ++entry;
             continue;
@@ -532,7 +581,13 @@ void CachingManager::SetCurrentCache(const std::string& path, int64_t maximumSpa
         ORVIK_DELETE(m_CurrentCache, kMemFile);
     m_CurrentCache = ORVIK_NEW(Cache, kMemFile)();
     const std::string root = GetPlatformCachePath();
-    const bool usable = !root.empty() && IsCachePathInsideRoot(path);
+    bool usable = !root.empty() && IsCachePathInsideRoot(path);
+    if (usable && !IsOwnedPathBelow(root, path))
+    {
+        WarningStringMsg("The bundle cache %s is a link or not a folder of this user's own; caching is off.",
+                         AppendPathName(root, path).c_str());
+        usable = false;
+    }
     const std::string cachePath = usable ? path : std::string();
     if (usable && IsDirectory(AppendPathName(root, path)))
     {
@@ -568,7 +623,7 @@ bool CachingManager::MarkAsUsed(const std::string& url, const Hash128& version)
 
 bool CachingManager::CleanCache(const std::string& path)
 {
-    if (GetPlatformCachePath().empty() || !IsCachePathInsideRoot(path))
+    if (GetPlatformCachePath().empty() || !IsCachePathInsideRoot(path) || !IsOwnedPathBelow(GetPlatformCachePath(), path))
         return false;
     const std::string folder = GetCachingManagerPath(path, false);
     if (IsCacheFolderInUse(folder))

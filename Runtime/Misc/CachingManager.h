@@ -31,8 +31,9 @@ std::string GetCachingManagerPath(const std::string& relativePath, bool create);
 std::string GetDefaultApplicationIdentifierForCache(bool legacy);
 // The bytes of the files below the folder; 0 when it is not a folder.
 uint64_t GetFolderSizeRecursive(const std::string& path);
-// Whether the name may name a file inside an entry folder: not empty, not
-// absolute, no "." or ".." component, no backslash, no NUL, no '/'.
+// Whether the name may name a file inside an entry folder: a web stream's
+// entry name (IsSafeEntryName: no control character, not "__lock" or
+// "__info", ...) without any '/'.
 bool IsValidCacheEntryName(const std::string& name);
 // Whether any file below the folder (or the file) is locked by another holder.
 bool IsCacheFolderInUse(const std::string& path);

@@ -1,5 +1,6 @@
 #include "Runtime/Misc/WWWCurl.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,49 @@ bool StartsWithNoCase(const char* text, const char* prefix)
     return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
+// Replaces every occurrence of `secret` in `text` by "***".
+void MaskText(std::string& text, const std::string& secret)
+{
+    if (secret.empty())
+        return;
+    for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
+        text.replace(at, secret.size(), "***");
+}
+
+// The credentials a proxy setting carries: the whole "user:password" part
+// before its last '@', and the password alone.
+void AddProxySecrets(const std::string& proxy, std::vector<std::string>& secrets)
+{
+    const size_t at = proxy.rfind('@');
+    if (at == std::string::npos)
+        return;
+    const size_t scheme = proxy.find("://");
+    const size_t start = scheme != std::string::npos && scheme < at ? scheme + 3 : 0;
+    const std::string credentials = proxy.substr(start, at - start);
+    secrets.push_back(credentials);
+    const size_t colon = credentials.find(':');
+    if (colon != std::string::npos && colon + 1 < credentials.size())
+        secrets.push_back(credentials.substr(colon + 1));
+}
+
+// The scheme of a URL ("http" for "HTTP://host/"), lower case; empty when the
+// URL names none.
+std::string UrlScheme(const std::string& url)
+{
+    const size_t end = url.find("://");
+    if (end == std::string::npos || end == 0)
+        return std::string();
+    std::string scheme;
+    for (size_t i = 0; i < end; ++i)
+    {
+        const char c = url[i];
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+            return std::string();
+        scheme += char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return scheme;
+}
+
 // The longest a transfer sleeps between looks at its abort flag when nothing
 // wakes it (an abort does).
 const int kTransferPollMilliseconds = 1000;
@@ -78,6 +122,15 @@ WWWCurl::WWWCurl(const char* url, const char* postData, int postLength, const WW
     if (postData != nullptr && postLength == 0)
     {
         SetError("Error when creating request. POST request with a zero-sized post buffer is not supported.");
+        m_Progress = 1.0f;
+        return;
+    }
+    // Downloads speak HTTP and HTTPS; a local "file://" read is allowed as
+    // the first request only (never as a redirect's target).
+    const std::string scheme = UrlScheme(m_Url);
+    if (!scheme.empty() && scheme != "http" && scheme != "https" && scheme != "file")
+    {
+        SetError("Unsupported URL scheme \"" + scheme + "\": downloads use http or https only");
         m_Progress = 1.0f;
         return;
     }
@@ -137,6 +190,9 @@ void WWWCurl::RunTransfer()
             download.m_TransferError = download.m_ErrorBuffer;
             if (download.m_TransferError.empty() && result != CURLE_OK)
                 download.m_TransferError = curl_easy_strerror(CURLcode(result));
+            // libcurl quotes a proxy setting it cannot parse whole.
+            for (const std::string& secret : download.m_ProxySecrets)
+                MaskText(download.m_TransferError, secret);
         }
         download.m_TransferFailed.store(true);
         // A web stream that got part of the data ends too: it fails on the
@@ -248,6 +304,12 @@ int WWWCurl::GetURL(const char* url)
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, long(kMaxRedirects));
+        // HTTP and HTTPS only, for the first request and every redirect; the
+        // first may be a local file, a redirect never.
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, UrlScheme(m_Url) == "file" ? "http,https,file" : "http,https");
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_DEFAULT_PROTOCOL, "http");
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, m_ErrorBuffer);
         curl_easy_setopt(curl, CURLOPT_USERAGENT, kWWWUserAgent);
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
@@ -259,6 +321,7 @@ int WWWCurl::GetURL(const char* url)
             printf_console("Setting up proxyserver from ORVIK_PROXYSERVER environment variable. Setting to: %s\n",
                            MaskProxyCredentials(proxyServer).c_str());
             curl_easy_setopt(curl, CURLOPT_PROXY, proxyServer);
+            AddProxySecrets(proxyServer, m_ProxySecrets);
         }
         else
         {
@@ -266,8 +329,12 @@ int WWWCurl::GetURL(const char* url)
             if (GetProxyForURL(m_Url, proxy, credentials))
             {
                 curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
+                AddProxySecrets(proxy, m_ProxySecrets);
                 if (!credentials.empty())
+                {
                     curl_easy_setopt(curl, CURLOPT_PROXYUSERPWD, credentials.c_str());
+                    AddProxySecrets(credentials + "@", m_ProxySecrets);
+                }
             }
             else
             {

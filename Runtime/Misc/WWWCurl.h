@@ -4,6 +4,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "Runtime/Misc/WWW.h"
 
@@ -48,6 +50,12 @@ public:
     static int ProgressCallback(void* download, int64_t totalDown, int64_t nowDown, int64_t totalUp, int64_t nowUp);
     static void* WWW_ThreadEntryPoint(void* download);
 
+    // Redirects followed before a transfer fails.
+    enum
+    {
+        kMaxRedirects = 20
+    };
+
 private:
     friend void AbortAllDownloads();
     void RunTransfer();
@@ -83,6 +91,8 @@ private:
     // libcurl's error text, copied from m_ErrorBuffer once the transfer ended.
     std::string m_TransferError;
     std::atomic<bool> m_TransferFailed{false};
+    // Credentials of the proxy setting in use, masked in every error text.
+    std::vector<std::string> m_ProxySecrets;
     std::atomic<int> m_BufferAllocations{0};
     // The transfer's multi handle while it runs (for the wake-up of an abort).
     std::mutex m_TransferMutex;

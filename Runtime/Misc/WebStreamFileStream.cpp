@@ -17,10 +17,16 @@
 namespace
 {
 const char* const kCantReadDirectory = "Invalid Orvik Web File (Can't read Directory).";
+const char* const kCantWriteCacheFile = "Couldn't write to the cache file!";
 // Dictionaries above this are refused: no container of ours needs one, and
 // the decoder would allocate it whole.
 const uint32_t kMaxLzmaDictionarySize = 1u << 30;
 const size_t kSharedLzmaBufferSize = 0x800000;
+
+// The most bytes the web streams' files may hold, all live streams together;
+// what they hold now.
+std::atomic<uint64_t> s_WriteLimit{uint64_t(512) << 20};
+std::atomic<uint64_t> s_BytesHeld{0};
 
 Mutex s_LZMABufferLock;
 void* s_LZMABuffer = nullptr;
@@ -64,12 +70,15 @@ uint32_t ReadBigEndian32(const uint8_t* p)
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
-// A name that stays inside the output folder: relative, no empty, "." or ".."
-// component, no backslash and no drive or mount colon.
+} // namespace
+
 bool IsSafeEntryName(const std::string& name)
 {
     if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos || name.find(':') != std::string::npos)
         return false;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return false;
     size_t start = 0;
     while (start <= name.size())
     {
@@ -77,13 +86,27 @@ bool IsSafeEntryName(const std::string& name)
         if (slash == std::string::npos)
             slash = name.size();
         const std::string component = name.substr(start, slash - start);
-        if (component.empty() || component == "." || component == "..")
+        if (component.empty() || component == "." || component == ".." || component == "__lock" || component == "__info")
             return false;
         start = slash + 1;
     }
     return true;
 }
-} // namespace
+
+void SetWebStreamWriteLimit(uint64_t bytes)
+{
+    s_WriteLimit.store(bytes);
+}
+
+uint64_t GetWebStreamWriteLimit()
+{
+    return s_WriteLimit.load();
+}
+
+uint64_t GetWebStreamBytesHeld()
+{
+    return s_BytesHeld.load();
+}
 
 void CleanupLZMASharedBuffer()
 {
@@ -115,7 +138,46 @@ std::string GenerateHash(const uint8_t* bytes, size_t count)
 
 FileStream::FileStream() : m_DirectoryBuffer(kMemFile) {}
 
-FileStream::~FileStream() {}
+FileStream::~FileStream()
+{
+    ReleaseCharge();
+}
+
+void FileStream::ReleaseCharge()
+{
+    s_BytesHeld.fetch_sub(m_BytesCharged);
+    m_BytesCharged = 0;
+}
+
+bool FileStream::IsDeclaredSizeAllowed(uint64_t size)
+{
+    const uint64_t limit = GetWebStreamWriteLimit();
+    if (size <= limit)
+        return true;
+    ErrorStringMsg("A web stream declares %llu bytes of files, more than the %llu its files may hold; it is refused.",
+                   (unsigned long long)size, (unsigned long long)limit);
+    m_Error = kCantWriteCacheFile;
+    return false;
+}
+
+bool FileStream::Charge(uint64_t bytes)
+{
+    const uint64_t limit = GetWebStreamWriteLimit();
+    const uint64_t held = s_BytesHeld.fetch_add(bytes) + bytes;
+    if (held <= limit)
+    {
+        m_BytesCharged += bytes;
+        return true;
+    }
+    s_BytesHeld.fetch_sub(bytes);
+    ErrorStringMsg("The web streams' files would hold more than %llu bytes; the stream writing to %s is stopped and its files deleted.",
+                   (unsigned long long)limit, m_OutputFolder.c_str());
+    m_Error = kCantWriteCacheFile;
+    // What it wrote goes at once, not when its owner lets go of it.
+    DeleteOutput();
+    ReleaseCharge();
+    return false;
+}
 
 void FileStream::AddFile(const std::string& name, uint64_t start, uint64_t end)
 {
@@ -262,6 +324,8 @@ bool FileStream::ProcessPiece(const uint8_t* piece, uint64_t position, size_t le
 {
     if (!m_DirectoryParsed)
     {
+        if (position == 0 && !IsDeclaredSizeAllowed(GetTotalSize()))
+            return false;
         m_DirectoryBuffer.insert(m_DirectoryBuffer.end(), piece, piece + length);
         const DirectoryResult result = ParseDirectoryHeaders(m_DirectoryBuffer.data(), m_DirectoryBuffer.size(), GetTotalSize());
         if (result == kDirectoryInvalid)
@@ -332,9 +396,11 @@ bool FileStream::ProcessPiece(const uint8_t* piece, uint64_t position, size_t le
         const uint64_t writeLength = filePosition < size ? std::min<uint64_t>(length - pieceOffset, size - filePosition) : 0;
         if (writeLength > 0)
         {
+            if (!Charge(writeLength))
+                return false;
             if (!m_OpenFile.Write(static_cast<int64_t>(filePosition), piece + pieceOffset, static_cast<int64_t>(writeLength)))
             {
-                m_Error = "Couldn't write to the cache file!";
+                m_Error = kCantWriteCacheFile;
                 return false;
             }
             m_BytesWritten += writeLength;
@@ -411,10 +477,14 @@ const uint8_t* CompressedFileStream::Init(const uint8_t* bytes, size_t& count)
     }
     const uint32_t dictionarySize =
         uint32_t(bytes[1]) | (uint32_t(bytes[2]) << 8) | (uint32_t(bytes[3]) << 16) | (uint32_t(bytes[4]) << 24);
+    // The whole 8-byte size: a size above 4 GiB is refused, never cut to its
+    // low word.
+    uint64_t outputSize = 0;
+    for (int i = 12; i >= 5; --i)
+        outputSize = (outputSize << 8) | bytes[i];
     // The decoder never looks back further than it has written: a dictionary
     // larger than the whole output is cut to it (at least 4 KiB).
-    const uint32_t outputSize = uint32_t(bytes[5]) | (uint32_t(bytes[6]) << 8) | (uint32_t(bytes[7]) << 16) | (uint32_t(bytes[8]) << 24);
-    const uint32_t usedDictionary = std::max<uint32_t>(std::min(dictionarySize, outputSize), 4096);
+    const uint32_t usedDictionary = uint32_t(std::max<uint64_t>(std::min<uint64_t>(dictionarySize, outputSize), 4096));
     unsigned char properties[5] = {bytes[0], uint8_t(usedDictionary), uint8_t(usedDictionary >> 8), uint8_t(usedDictionary >> 16),
                                    uint8_t(usedDictionary >> 24)};
     int result = kLzmaStreamErrorUnsupported;
@@ -434,6 +504,8 @@ const uint8_t* CompressedFileStream::Init(const uint8_t* bytes, size_t& count)
         SetError("Invalid Orvik Web File (LZMA stream of unknown size).");
         return nullptr;
     }
+    if (!IsDeclaredSizeAllowed(outputSize))
+        return nullptr;
     m_TotalSize = outputSize;
     m_OutputBuffer = static_cast<uint8_t*>(ORVIK_MALLOC_ALIGNED(kMemFile, kOutputBufferSize, 16));
     m_DecoderReady = true;

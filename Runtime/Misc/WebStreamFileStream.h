@@ -94,6 +94,13 @@ public:
     static std::string CreateTempOutputDirectory(const std::string& base, const std::string& firstName);
 
 protected:
+    // Whether the stream may write `size` bytes of files (the limit below);
+    // sets the error when not.
+    bool IsDeclaredSizeAllowed(uint64_t size);
+    // Counts bytes about to be written against the limit of all streams; on
+    // refusal sets the error and deletes what the stream wrote.
+    bool Charge(uint64_t bytes);
+    void ReleaseCharge();
     // Writes one piece of the data (directory included) at data offset
     // `position`. Pieces come in order. False on a failure (error set).
     bool ProcessPiece(const uint8_t* piece, uint64_t position, size_t length);
@@ -116,6 +123,8 @@ protected:
     File m_OpenFile;
     File m_LockFile;
     uint64_t m_BytesWritten = 0;
+    // Bytes of entry files counted against the limit of all streams.
+    uint64_t m_BytesCharged = 0;
     dynamic_array<uint8_t> m_DirectoryBuffer;
     bool m_DirectoryParsed = false;
     // The first entry not complete yet: pieces never reach back before it.
@@ -194,6 +203,21 @@ protected:
     uint8_t* m_StagingBuffer = nullptr;
     bool m_Aborted = false;
 };
+
+// The most bytes the files of web streams may hold, all live streams
+// together (512 MiB by default): a stream that declares more is refused at
+// its header, and a write that would pass the limit fails the stream, whose
+// files are deleted at once. Checked as the bytes are written.
+void SetWebStreamWriteLimit(uint64_t bytes);
+uint64_t GetWebStreamWriteLimit();
+// The bytes the live streams' files hold now.
+uint64_t GetWebStreamBytesHeld();
+
+// Whether a directory entry's name may become a file of the stream's folder:
+// relative, no empty, "." or ".." component, no backslash, colon or control
+// character (a line feed would break the cache's list of files), and no
+// component named "__lock" or "__info" (the folder's own files).
+bool IsSafeEntryName(const std::string& name);
 
 // The SHA-1 digest of the bytes as 40 lower-case hexadecimal characters.
 std::string GenerateHash(const uint8_t* bytes, size_t count);

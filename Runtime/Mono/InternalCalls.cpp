@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Mono/Bindings/BaseClassBindings.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/Backend/MonoFunctions.h"
@@ -11,9 +12,10 @@
 
 namespace
 {
-// The host's own bindings, in the engine's registration order.
+// The host's own bindings, in the engine's registration order (of the
+// base-class file, the members that need nothing above the host).
 const BindingsRegistrationFunction kScriptingHostRegistrations[] = {
-    &ExportBaseClass,
+    &ExportScriptingHostBaseClassMembers,
     &ExportCrashReporter,
     &ExportGradientBindings,
     &ExportMath,

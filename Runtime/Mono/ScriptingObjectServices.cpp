@@ -189,6 +189,20 @@ int GetClassIDFromScriptingClass(MonoClass* klass)
     return -1;
 }
 
+MonoArray* CreateScriptingArrayFromOrvikObjects(const std::vector<Object*>& objects, int classID)
+{
+    MonoArray* array = scripting_array_new(GetMonoManager().ClassIDToScriptingClass(classID), sizeof(void*), objects.size());
+    for (size_t i = 0; i < objects.size(); ++i)
+        SetScriptingArrayObjectElementImpl(array, static_cast<int>(i), ScriptingWrapperFor(objects[i]));
+    return array;
+}
+
+void FillScriptingArrayFromOrvikObjects(MonoArray* array, const std::vector<int>& instanceIDs)
+{
+    for (size_t i = 0; i < instanceIDs.size(); ++i)
+        SetScriptingArrayObjectElementImpl(array, static_cast<int>(i), ScriptingWrapperFor(InstanceIDToObject(instanceIDs[i])));
+}
+
 MonoArray* FindObjectsOfType(MonoObject* type, FindMode mode)
 {
     MonoClass* klass = type != nullptr ? scripting_class_from_systemtypeinstance(type) : nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
 
@@ -30,6 +31,14 @@ bool SendScriptingMessage(Orvik::GameObject& go, const char* name, MonoObject* a
 bool SendScriptingMessageUpwards(Orvik::GameObject& go, const char* name, MonoObject* argument);
 // The same on the game object and then its whole subtree.
 bool BroadcastScriptingMessage(Orvik::GameObject& go, const char* name, MonoObject* argument);
+
+// A new array of the managed class of the class ID (OrvikEngine.Object for
+// class ID 0) holding each object's wrapper in order; an element is null for
+// a null object and one without a managed class.
+MonoArray* CreateScriptingArrayFromOrvikObjects(const std::vector<Object*>& objects, int classID);
+// Stores the wrapper of each object, loaded by its instance ID when needed
+// (null when it cannot be), from element 0; the array is as long as the list.
+void FillScriptingArrayFromOrvikObjects(MonoArray* array, const std::vector<int>& instanceIDs);
 
 // Script-backed assets: a new script object of the class (its instance), or
 // null after the logged error.

@@ -14,7 +14,7 @@ struct TimeBase
     uint64_t denominator;
 };
 const TimeBase kTimeBase = {1, 1};
-}
+} // namespace
 
 ABSOLUTE_TIME GetAbsoluteTime()
 {
@@ -50,10 +50,6 @@ size_t GetUsedHeapSize()
     return GetMemoryManager().GetTotalAllocatedMemory();
 }
 
-void SharkBeginRemoteProfiling()
-{
-}
+void SharkBeginRemoteProfiling() {}
 
-void SharkEndRemoteProfiling()
-{
-}
+void SharkEndRemoteProfiling() {}

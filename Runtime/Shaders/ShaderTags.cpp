@@ -46,7 +46,6 @@ std::string GetShaderTagName(int id)
 
 void ClearShaderTags()
 {
-    TagMap empty;
-    GetTagMap().swap(empty);
+    GetTagMap().clear();
 }
 } // namespace Kromel

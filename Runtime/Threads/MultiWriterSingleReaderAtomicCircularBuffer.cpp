@@ -65,7 +65,8 @@ void MultiWriterSingleReaderAtomicCircularBuffer::CopyDataToBuffer(void* handle,
     CopyIn(start + 4 + offset, data, length);
 }
 
-void MultiWriterSingleReaderAtomicCircularBuffer::CopyDataAndMakeAvailableForRead(void* handle, const void* data, uint32_t offset, uint32_t length)
+void MultiWriterSingleReaderAtomicCircularBuffer::CopyDataAndMakeAvailableForRead(void* handle, const void* data, uint32_t offset,
+                                                                                  uint32_t length)
 {
     if (data != nullptr)
         CopyDataToBuffer(handle, data, offset, length);

@@ -20,7 +20,7 @@ SetNameFunc LookUpSetName()
 }
 
 thread_local int t_AffinityTag = 0;
-}
+} // namespace
 
 void ThreadHelper::Sleep(double seconds)
 {

@@ -5,8 +5,7 @@
 
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 
-template<class OpenFileT>
-class OpenFileHandler : public FileSystemHandler
+template <class OpenFileT> class OpenFileHandler : public FileSystemHandler
 {
 public:
     // Defined in OpenFileHandlerImpl.h: the handler's .cpp, which sees the open

@@ -3,7 +3,7 @@
 
 #include "Runtime/VirtualFileSystem/OpenFileHandler.h"
 
-template<class OpenFileT>
+template <class OpenFileT>
 bool OpenFileHandler<OpenFileT>::Read(FileEntryData& entry, uint64_t position, uint64_t size, void* buffer, uint64_t& actual)
 {
     actual = 0;
@@ -11,15 +11,14 @@ bool OpenFileHandler<OpenFileT>::Read(FileEntryData& entry, uint64_t position, u
     return file != nullptr && file->Read(position, size, buffer, actual);
 }
 
-template<class OpenFileT>
-bool OpenFileHandler<OpenFileT>::Read(FileEntryData& entry, uint64_t size, void* buffer, uint64_t& actual)
+template <class OpenFileT> bool OpenFileHandler<OpenFileT>::Read(FileEntryData& entry, uint64_t size, void* buffer, uint64_t& actual)
 {
     actual = 0;
     OpenFileT* file = OpenFile(entry);
     return file != nullptr && file->Read(size, buffer, actual);
 }
 
-template<class OpenFileT>
+template <class OpenFileT>
 bool OpenFileHandler<OpenFileT>::Write(FileEntryData& entry, uint64_t position, uint64_t size, const void* data, uint64_t& actual)
 {
     actual = 0;
@@ -27,8 +26,7 @@ bool OpenFileHandler<OpenFileT>::Write(FileEntryData& entry, uint64_t position, 
     return file != nullptr && file->Write(position, size, data, actual);
 }
 
-template<class OpenFileT>
-bool OpenFileHandler<OpenFileT>::Write(FileEntryData& entry, uint64_t size, const void* data, uint64_t& actual)
+template <class OpenFileT> bool OpenFileHandler<OpenFileT>::Write(FileEntryData& entry, uint64_t size, const void* data, uint64_t& actual)
 {
     actual = 0;
     OpenFileT* file = OpenFile(entry);

@@ -8,6 +8,8 @@ a time limit. Paths:
   /nolength/N       the same without Content-Length (connection closed at the end)
   /status/CODE      that status with reason text "Reason CODE" and a short body
   /redirect/PATH    302 to /PATH
+  /redirectto/URL   302 to URL, given percent-encoded (any scheme)
+  /loop             302 to /loop, forever
   /drip/N/MS        N bytes with Content-Length, 1 KiB every MS milliseconds
   /echo             the request's headers and body, as lines "name: value", a blank line, the body
                     (a GET: the line "method: GET", then the headers)
@@ -23,6 +25,7 @@ import ssl
 import sys
 import threading
 import time
+import urllib.parse
 
 hits = 0
 hits_lock = threading.Lock()
@@ -74,6 +77,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_body(code, b"status body", reason="Reason %d" % code)
         elif kind == "redirect":
             self.send_body(302, b"", extra=[("Location", "/" + "/".join(parts[1:]))])
+        elif kind == "redirectto":
+            target = urllib.parse.unquote(self.path.split("/redirectto/", 1)[1])
+            self.send_body(302, b"", extra=[("Location", target)])
+        elif kind == "loop":
+            self.send_body(302, b"", extra=[("Location", "/loop")])
         elif kind == "drip":
             n, ms = int(parts[1]), int(parts[2])
             self.send_response(200)

@@ -11,7 +11,12 @@ Mutant <index> of a seed is made from the seed and the index alone:
     data set to 0xFFFFFFFF or 0x7FFFFFFF (every such word and value, in an
     order shuffled by the seed; once they are used up, random edits follow);
   - even indices are random edits: a few bytes, bits, words or floats of one
-    file overwritten, in its object data or anywhere in it.
+    file overwritten, in its object data or anywhere in it;
+  - half of each (indices 2 and 3 of every 4) run with the game's "Managed"
+    folder beside the data, so that the scripting runtime starts and the
+    script components read their stored fields from the mutated data. The
+    assemblies themselves are never mutated: they are code the game ships,
+    which the runtime trusts.
 
 Outcomes that pass: "quit" (ran, and exited 0 on SIGTERM), "refused" (exited 1
 by itself with a start-up error line), "terminated" (died of the SIGTERM sent).
@@ -39,6 +44,9 @@ import threading
 import time
 
 DATA_FILES = ("mainData", "sharedassets0.assets")
+MANAGED_FOLDER = "Managed"
+# A line the player logs once the scripting runtime has loaded the game's assemblies.
+RUNTIME_STARTED_LINE = "- Completed reload"
 DATA_FOLDER = os.path.join("Game", "Contents", "Resources", "Data")
 SWEEP_VALUES = (0xFFFFFFFF, 0x7FFFFFFF)
 HEADER_SIZE = 20
@@ -116,6 +124,11 @@ def sweep_order(pristine, seed):
     return entries
 
 
+def runs_with_managed(index):
+    """Whether mutant <index> runs with the game's Managed folder."""
+    return index % 4 >= 2
+
+
 class Mutant:
     def __init__(self, seed, index, kind, files, edits):
         self.seed = seed
@@ -123,9 +136,10 @@ class Mutant:
         self.kind = kind  # "sweep" or "random"
         self.files = files  # name -> bytes, every data file
         self.edits = edits  # one line per edit
+        self.managed = runs_with_managed(index)  # with the scripting runtime
 
     def describe(self):
-        return "; ".join(self.edits)
+        return "; ".join(self.edits) + (" (with Managed)" if self.managed else "")
 
 
 def _where(name, offset, data_range):
@@ -232,8 +246,9 @@ def prepare_slot(slot, player):
     return exe
 
 
-def reset_slot(slot, files):
-    """Leaves only the player in the game folder, writes the data files and
+def reset_slot(slot, files, managed=None):
+    """Leaves only the player in the game folder, writes the data files (and,
+    when given, links the Managed folder's files beside them, unchanged) and
     gives the run an empty HOME (preferences live there)."""
     game = os.path.join(slot, "Game")
     for entry in os.listdir(game):
@@ -252,6 +267,11 @@ def reset_slot(slot, files):
     for name, data in files.items():
         with open(os.path.join(data_folder, name), "wb") as f:
             f.write(data)
+    if managed:
+        target = os.path.join(data_folder, MANAGED_FOLDER)
+        os.makedirs(target)
+        for name in sorted(os.listdir(managed)):
+            _link_or_copy(os.path.join(managed, name), os.path.join(target, name))
 
 
 # How long a process whose main thread has ended may take to disappear.
@@ -302,11 +322,12 @@ def _frame(text):
     return text + (at + location if at else "")
 
 
-def run_player(slot, files, run_time=0.3, startup_limit=10.0, term_grace=2.0):
-    """Runs <slot>/Game/OrvikPlayer on the files: waits for the first scene
-    (or its exit, or startup_limit), lets it run run_time more, sends SIGTERM
-    and waits term_grace for it to end; kills it when it does not."""
-    reset_slot(slot, files)
+def run_player(slot, files, run_time=0.3, startup_limit=10.0, term_grace=2.0, managed=None):
+    """Runs <slot>/Game/OrvikPlayer on the files (with the Managed folder when
+    given): waits for the first scene (or its exit, or startup_limit), lets it
+    run run_time more, sends SIGTERM and waits term_grace for it to end; kills
+    it when it does not."""
+    reset_slot(slot, files, managed)
     exe = os.path.join(slot, "Game", "OrvikPlayer")
     output_path = os.path.join(slot, "output.txt")
     log_path = os.path.join(slot, "player.log")
@@ -424,6 +445,8 @@ def classify(run, report_lines=8):
 
 
 def build_pristine(builder, work, type_trees=True):
+    """The demo game's data files (name -> bytes), and its Managed folder
+    (None when the builder wrote none)."""
     folder = os.path.join(work, "pristine")
     if os.path.isdir(folder):
         shutil.rmtree(folder)
@@ -432,7 +455,8 @@ def build_pristine(builder, work, type_trees=True):
     for name in DATA_FILES:
         with open(os.path.join(folder, name), "rb") as f:
             pristine[name] = f.read()
-    return pristine
+    managed = os.path.join(folder, MANAGED_FOLDER)
+    return pristine, (managed if os.path.isdir(managed) else None)
 
 
 REPLAY_SCRIPT = """#!/usr/bin/env bash
@@ -457,8 +481,9 @@ def keep_mutant(keep, slot, mutant, outcome, details, type_trees):
         if os.path.exists(os.path.join(slot, name)):
             shutil.copy2(os.path.join(slot, name), os.path.join(target, name))
     with open(os.path.join(target, "mutant.txt"), "w") as f:
-        f.write("seed %d index %d (%s%s)\n%s\noutcome %s\n%s\n" % (
-            mutant.seed, mutant.index, mutant.kind, ", files without type trees" if not type_trees else "", "\n".join(mutant.edits), outcome, "\n".join(details)))
+        f.write("seed %d index %d (%s%s%s)\n%s\noutcome %s\n%s\n" % (
+            mutant.seed, mutant.index, mutant.kind, ", files without type trees" if not type_trees else "",
+            ", with the Managed folder" if mutant.managed else "", "\n".join(mutant.edits), outcome, "\n".join(details)))
     script = os.path.join(target, "replay.sh")
     with open(script, "w") as f:
         f.write(REPLAY_SCRIPT)
@@ -478,6 +503,9 @@ def main(argv=None):
     parser.add_argument("--run-time", type=float, default=0.3, help="seconds the player runs after the first scene")
     parser.add_argument("--startup-limit", type=float, default=10.0, help="seconds to wait for the first scene")
     parser.add_argument("--term-grace", type=float, default=2.0, help="seconds a SIGTERM may take")
+    parser.add_argument("--term-grace-managed", type=float, default=8.0,
+                        help="seconds a SIGTERM may take with the scripting runtime (its shutdown, and the leak check "
+                        "over its heap, take longer)")
     parser.add_argument("--work", help="working folder (default: a temporary one, removed afterwards)")
     parser.add_argument("--keep", help="folder for the failing mutants (data, output, log, replay.sh); emptied first "
                         "unless --index is given")
@@ -498,7 +526,7 @@ def main(argv=None):
 
 def _run(args, work):
     started = time.monotonic()
-    pristine = build_pristine(args.builder, work, not args.no_type_trees)
+    pristine, managed = build_pristine(args.builder, work, not args.no_type_trees)
     sweeps = sweep_order(pristine, args.seed)
     indices = args.index if args.index else list(range(args.count))
     jobs = max(1, min(args.jobs, len(indices)))
@@ -509,24 +537,29 @@ def _run(args, work):
         prepare_slot(slot, args.player)
         slots.put(slot)
 
-    def run_one(files):
+    def run_one(files, with_managed=False):
         slot = slots.get()
         try:
-            run = run_player(slot, files, args.run_time, args.startup_limit, args.term_grace)
+            grace = args.term_grace_managed if with_managed else args.term_grace
+            run = run_player(slot, files, args.run_time, args.startup_limit, grace, managed if with_managed else None)
             return slot, run, classify(run, args.report_lines)
         except BaseException:
             slots.put(slot)
             raise
 
-    # The unmutated game must run and quit cleanly, or every mutant would fail.
-    slot, run, (outcome, details) = run_one(pristine)
-    slots.put(slot)
-    if outcome != "quit" or not run.scene_loaded:
-        print("mutation: the unmutated demo game does not run and quit: %s%s" % (
-            outcome, "" if run.scene_loaded else " (no first scene)"))
-        for line in details or (run.output + run.log).splitlines()[-20:]:
-            print("    | " + line)
-        return 2
+    # The unmutated game must run and quit cleanly, or every mutant would fail;
+    # with its Managed folder, the scripting runtime must start too.
+    for with_managed in (False, True) if managed else (False,):
+        slot, run, (outcome, details) = run_one(pristine, with_managed)
+        slots.put(slot)
+        runtime_missing = with_managed and RUNTIME_STARTED_LINE not in run.log
+        if outcome != "quit" or not run.scene_loaded or runtime_missing:
+            print("mutation: the unmutated demo game%s does not run and quit: %s%s%s" % (
+                " with its Managed folder" if with_managed else "", outcome, "" if run.scene_loaded else " (no first scene)",
+                " (the scripting runtime did not start)" if runtime_missing else ""))
+            for line in details or (run.output + run.log).splitlines()[-20:]:
+                print("    | " + line)
+            return 2
 
     print("mutation: seed %d%s, %d mutants, %d at a time, %d sweep words in the object data (%s), %.1f s a run" % (
         args.seed, " (files without type trees)" if args.no_type_trees else "", len(indices), jobs, len(sweeps), ", ".join("%s %d..%d" % ((n,) + object_data_range(pristine[n])) for n in DATA_FILES),
@@ -548,7 +581,7 @@ def _run(args, work):
                 skipped[0] += 1
             return
         mutant = make_mutant(pristine, sweeps, args.seed, index)
-        slot, run, (outcome, details) = run_one(mutant.files)
+        slot, run, (outcome, details) = run_one(mutant.files, mutant.managed and managed is not None)
         try:
             failed = outcome not in PASSING
             if failed and args.keep:
@@ -557,7 +590,8 @@ def _run(args, work):
             slots.put(slot)
         with lock:
             by_outcome.setdefault(outcome, []).append(index)
-            kinds[mutant.kind] = kinds.get(mutant.kind, 0) + 1
+            kind = mutant.kind + (" with Managed" if mutant.managed and managed else "")
+            kinds[kind] = kinds.get(kind, 0) + 1
             done[0] += 1
             if done[0] % progress_step == 0 and done[0] < len(indices):
                 failing = sum(len(v) for k, v in by_outcome.items() if k not in PASSING)

@@ -37,6 +37,15 @@ def on_term(report, code):
 if mode == "refuse":
     print("Failed to initialize engine", flush=True)
     sys.exit(1)
+if mode == "needs-managed":
+    # The runtime's assemblies beside the data, as the harness was given them.
+    managed = os.path.join(here, "Contents/Resources/Data/Managed/Assembly-CSharp.dll")
+    if not os.path.exists(managed) or open(managed).read() != "game code":
+        print("Failed to initialize engine", flush=True)
+        sys.exit(1)
+    with open(log, "a") as f:
+        f.write("- Completed reload, in 0.1 seconds\n")
+    mode = "quit"
 if mode in ("silent-exit1", "early-exit0"):
     sys.exit(1 if mode == "silent-exit1" else 0)
 if mode == "quit":
@@ -115,6 +124,10 @@ class MutantTest(unittest.TestCase):
                 seen.add((name, offset, value))
             else:
                 self.assertEqual(len(mutant.files["mainData"]), len(pristine["mainData"]))
+            # Indices 2 and 3 of every 4 run with the Managed folder; the
+            # mutant's files are the data files alone (the assemblies stay).
+            self.assertEqual(mutant.managed, index % 4 >= 2, index)
+            self.assertEqual(set(mutant.files), set(pm.DATA_FILES), index)
         # Odd indices use up the whole sweep, then random edits follow.
         self.assertEqual(seen, set(sweeps))
         self.assertEqual(pm.make_mutant(pristine, sweeps, 7, 2 * len(sweeps) + 1).kind, "random")
@@ -132,10 +145,28 @@ class JudgeTest(unittest.TestCase):
         self.slot = os.path.join(self.work, "slot")
         pm.prepare_slot(self.slot, player)
 
-    def judge(self, mode, term_grace=1.0):
+    def judge(self, mode, term_grace=1.0, managed=None):
         files = {"mainData": mode.encode() + b"\n", "sharedassets0.assets": b""}
-        run = pm.run_player(self.slot, files, run_time=0.05, startup_limit=5.0, term_grace=term_grace)
+        run = pm.run_player(self.slot, files, run_time=0.05, startup_limit=5.0, term_grace=term_grace, managed=managed)
         return run, pm.classify(run)
+
+    def test_the_managed_folder_goes_beside_the_data_unchanged_and_only_when_asked(self):
+        managed = os.path.join(self.work, "Managed")
+        os.makedirs(managed)
+        for name, text in (("Assembly-CSharp.dll", "game code"), ("OrvikEngine.dll", "engine code")):
+            with open(os.path.join(managed, name), "w") as f:
+                f.write(text)
+        run, (outcome, _) = self.judge("needs-managed", managed=managed)
+        self.assertEqual(outcome, "quit", run.output)
+        self.assertIn(pm.RUNTIME_STARTED_LINE, run.log)
+        target = os.path.join(self.slot, pm.DATA_FOLDER, pm.MANAGED_FOLDER)
+        self.assertEqual(sorted(os.listdir(target)), ["Assembly-CSharp.dll", "OrvikEngine.dll"])
+        # The next run without it finds none left over.
+        _, (outcome, details) = self.judge("needs-managed")
+        self.assertEqual((outcome, details), ("refused", ["Failed to initialize engine"]))
+        self.assertFalse(os.path.exists(target))
+        with open(os.path.join(managed, "Assembly-CSharp.dll")) as f:
+            self.assertEqual(f.read(), "game code")
 
     def test_outcomes(self):
         cases = [

@@ -1,13 +1,15 @@
 // Builds the demo game's data folder:
 //     DemoGameBuilder <data folder> [--omit-manager <slot>] [--corrupt-main-data]
 //                     [--vsync-count <n>] [--time-scale <x>] [--child-component-count <n>] [--no-type-trees]
-//                     [--no-managed] [--resolution-dialog <n>]
+//                     [--no-managed] [--resolution-dialog <n>] [--content-scene <files folder>]
 // The options but the last three break the data on purpose (start-up failure and
 // loading tests; a time scale of "nan" or "inf" is accepted); --no-type-trees
 // leaves the type trees out of the files, --no-managed the Managed/ folder
 // (otherwise copied from the "Managed" folder beside this program: the core
 // libraries, the engine assembly and the game's scripts); --resolution-dialog
-// sets "displayResolutionDialog" (0, the start-up dialog off, by default).
+// sets "displayResolutionDialog" (0, the start-up dialog off, by default);
+// --content-scene writes the content scene in place of the demo scene, with
+// the files its script downloads in the given folder.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +29,8 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr,
                      "usage: %s <data folder> [--omit-manager <slot>] [--corrupt-main-data] [--vsync-count <n>] [--time-scale <x>] "
-                     "[--child-component-count <n>] [--no-type-trees] [--no-managed] [--resolution-dialog <n>]\n",
+                     "[--child-component-count <n>] [--no-type-trees] [--no-managed] [--resolution-dialog <n>] "
+                     "[--content-scene <files folder>]\n",
                      argv[0]);
         return 2;
     }
@@ -47,6 +50,8 @@ int main(int argc, char** argv)
             options.firstChildComponentCount = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
         else if (std::strcmp(argv[i], "--resolution-dialog") == 0 && i + 1 < argc)
             options.displayResolutionDialog = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--content-scene") == 0 && i + 1 < argc)
+            options.contentFilesFolder = argv[++i];
         else if (std::strcmp(argv[i], "--no-type-trees") == 0)
             options.typeTrees = false;
         else if (std::strcmp(argv[i], "--no-managed") == 0)

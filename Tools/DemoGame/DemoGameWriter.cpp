@@ -27,6 +27,11 @@
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Serialize/FileIdentifier.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/ImageConversion.h"
+#include "Tools/BundleWriter/BundleWriter.h"
 
 namespace
 {
@@ -85,12 +90,18 @@ bool WriteBytes(const std::string& path, const std::vector<UInt8>& bytes, std::s
     return written;
 }
 
-bool WriteMainData(const std::string& path, const DemoGameOptions& options, std::string* error)
+// The content scene's Resources prefab: "Crate" (local ID 1) and its
+// transform (2) in "resources.assets".
+const SInt64 kCrateLocalID = 1;
+const SInt64 kCrateTransformLocalID = 2;
+
+bool WriteMainData(const std::string& path, const DemoGameOptions& options, const Orvik::GameObject* crate, std::string* error)
 {
     // The objects are built to be written, not played (no script warnings).
     const bool wasPlaying = IsWorldPlaying();
     SetIsWorldPlaying(false);
     SerializedFileWriter writer(kCurrentSerializedFileVersion, false, options.typeTrees);
+    const bool content = crate != nullptr;
     std::vector<Object*> managers;
     std::vector<Orvik::GameObject*> roots;
     SInt64 nextID = 1;
@@ -115,10 +126,21 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, std:
             SetStoredTimeScale(static_cast<TimeManager&>(*manager), *options.timeScale);
         if (classID == CLASS_MonoManager)
             static_cast<MonoManager&>(*manager).GetAssemblyNames() = {"OrvikEngine.dll", "OrvikEditor.dll", "Assembly-CSharp.dll"};
+        if (classID == CLASS_ResourceManager && content)
+        {
+            // The prefab and what it needs, in the file beside.
+            const int resources = writer.AddExternal(FileIdentifier("resources.assets", OrvikGUID(), 0));
+            const Transform& transform = crate->GetTransform();
+            writer.MapReference(crate->GetInstanceID(), resources, kCrateLocalID);
+            writer.MapReference(transform.GetInstanceID(), resources, kCrateTransformLocalID);
+            ResourceManager& table = static_cast<ResourceManager&>(*manager);
+            table.AddResource("prefabs/crate", crate->GetInstanceID());
+            table.AddDependencyInfo(crate->GetInstanceID(), {transform.GetInstanceID()});
+        }
         if (classID == CLASS_BuildSettings)
         {
             BuildSettings& build = static_cast<BuildSettings&>(*manager);
-            build.levels = {"Assets/Demo.scene"};
+            build.levels = {content ? "Assets/Content.scene" : "Assets/Demo.scene"};
             // The demo has no scripts that handle mouse events.
             build.usesOnMouseEvents = false;
         }
@@ -127,7 +149,7 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, std:
     }
 
     SInt64 firstChildID = 0;
-    for (int i = 0; i < options.sceneObjectCount; ++i)
+    for (int i = 0; i < (content ? 0 : options.sceneObjectCount); ++i)
     {
         if (i == 0)
             firstChildID = nextID + 2;
@@ -142,12 +164,23 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, std:
         }
     }
 
+    if (content)
+    {
+        Orvik::GameObject& root = CreateGameObject("Content", "Transform", nullptr);
+        roots.push_back(&root);
+        writer.AddObject(nextID++, root);
+        writer.AddObject(nextID++, root.GetTransform());
+    }
+
     // With scripts, the first root object carries the demo's logging script
-    // and the script that drives the demo through the scripting interface.
+    // and the script that drives the demo through the scripting interface
+    // (the content scene's, the script that loads its content).
     std::vector<MonoScript*> scripts;
+    const std::vector<const char*> scriptNames =
+        content ? std::vector<const char*>{"DemoContent"} : std::vector<const char*>{"DemoLogger", "DemoDriver"};
     if (!options.managedFolder.empty() && !roots.empty())
     {
-        for (const char* className : {"DemoLogger", "DemoDriver"})
+        for (const char* className : scriptNames)
         {
             MonoScript* added = static_cast<MonoScript*>(ProduceObject(CLASS_MonoScript));
             added->InitializeAndRegisterScript("", className, "", "Assembly-CSharp.dll", false);
@@ -217,6 +250,64 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
     DestroySingleObject(preload);
     return written;
 }
+// "Crate" with its transform, written as the Resources file.
+bool WriteResourcesFile(const std::string& path, const Orvik::GameObject& crate, const DemoGameOptions& options, std::string* error)
+{
+    SerializedFileWriter writer(kCurrentSerializedFileVersion, false, options.typeTrees);
+    writer.AddObject(kCrateLocalID, const_cast<Orvik::GameObject&>(crate));
+    writer.AddObject(kCrateTransformLocalID, const_cast<Orvik::GameObject&>(crate).GetTransform());
+    return writer.WriteToFile(path, error);
+}
+
+// The bundle "content": "assets/gem.prefab", the game object "Gem" and its
+// transform, also the main asset.
+bool WriteContentBundle(const std::string& path, std::string* error)
+{
+    BundleFileBuilder builder;
+    BundleDescription description;
+    description.assetBundleName = "content";
+    description.preloadTable = {{0, 2}, {0, 3}};
+    description.container = {{"assets/gem.prefab", 0, 2, 0, 2}};
+    description.mainAsset = {"", 0, 2, 0, 2};
+    builder.AddAssetBundle(description);
+    Orvik::GameObject& gem = CreateGameObject("Gem", "Transform", nullptr);
+    builder.AddObject(2, gem);
+    builder.AddObject(3, gem.GetTransform());
+    const std::vector<uint8_t> file = builder.Write();
+    DestroyObjectHighLevel(&gem, true);
+    ContainerOptions container;
+    container.compressed = false;
+    const std::vector<uint8_t> bytes = WriteBundleContainer("CAB-content", file, {}, container);
+    return WriteBytes(path, std::vector<UInt8>(bytes.begin(), bytes.end()), error);
+}
+
+// What the content scene downloads: a text and a 4 x 2 picture whose
+// bottom-left pixel is (255, 128, 0) and every other one black.
+bool WriteContentFiles(const std::string& folder, std::string* error)
+{
+    if (!CreateDirectoryRecursive(folder))
+    {
+        if (error != nullptr)
+            *error = "cannot create " + folder;
+        return false;
+    }
+    const std::string notes = "Orvik content notes";
+    Image picture(4, 2, kTexFormatRGBA32);
+    uint8_t* first = picture.GetRowPtr(0);
+    first[0] = 255;
+    first[1] = 128;
+    first[2] = 0;
+    first[3] = 255;
+    dynamic_array<uint8_t> png(kMemTempAlloc);
+    if (!ConvertImageToPNGBuffer(picture, png))
+    {
+        if (error != nullptr)
+            *error = "cannot encode the picture";
+        return false;
+    }
+    return WriteBytes(AppendPathName(folder, "notes.txt"), std::vector<UInt8>(notes.begin(), notes.end()), error) &&
+           WriteBytes(AppendPathName(folder, "picture.png"), std::vector<UInt8>(png.begin(), png.end()), error);
+}
 } // namespace
 
 void SetUpDemoGameWriter()
@@ -239,7 +330,24 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
             *error = "cannot create " + dataFolder;
         return false;
     }
-    return WriteMainData(AppendPathName(dataFolder, "mainData"), options, error) &&
-           WriteSharedAssets(AppendPathName(dataFolder, "sharedassets0.assets"), options, error) &&
-           CopyManagedFolder(options.managedFolder, AppendPathName(dataFolder, "Managed"), error);
+    Orvik::GameObject* crate = nullptr;
+    bool written = true;
+    if (!options.contentFilesFolder.empty())
+    {
+        const bool wasPlaying = IsWorldPlaying();
+        SetIsWorldPlaying(false);
+        crate = &CreateGameObject("Crate", "Transform", nullptr);
+        const std::string streamingAssets = AppendPathName(dataFolder, "StreamingAssets");
+        written = WriteResourcesFile(AppendPathName(dataFolder, "resources.assets"), *crate, options, error) &&
+                  CreateDirectoryRecursive(streamingAssets) &&
+                  WriteContentBundle(AppendPathName(streamingAssets, "content.orvik"), error) &&
+                  WriteContentFiles(options.contentFilesFolder, error);
+        SetIsWorldPlaying(wasPlaying);
+    }
+    written = written && WriteMainData(AppendPathName(dataFolder, "mainData"), options, crate, error) &&
+              WriteSharedAssets(AppendPathName(dataFolder, "sharedassets0.assets"), options, error) &&
+              CopyManagedFolder(options.managedFolder, AppendPathName(dataFolder, "Managed"), error);
+    if (crate != nullptr)
+        DestroyObjectHighLevel(crate, true);
+    return written;
 }

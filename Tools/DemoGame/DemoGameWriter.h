@@ -1,6 +1,7 @@
 // Writes the data folder of the demo game: "mainData" (the global managers
 // and the first scene's game objects) and "sharedassets0.assets" (a
-// PreloadData at local file ID 1). Options break the data on purpose, for the
+// PreloadData at local file ID 1); with the content scene also
+// "resources.assets" and "StreamingAssets/content.orvik". Options break the data on purpose, for the
 // start-up failure tests. The engine's classes must be registered first
 // (SetUpDemoGameWriter does it in a process of its own).
 #pragma once
@@ -33,6 +34,13 @@ struct DemoGameOptions
     // The player settings' "displayResolutionDialog": the start-up dialog is
     // off unless a test asks for it.
     int displayResolutionDialog = 0;
+    // The content scene in place of the demo scene: one root game object
+    // "Content" whose script DemoContent loads the prefab "Prefabs/Crate" of
+    // the Resources table (in "resources.assets"), the prefab "Gem" from the
+    // bundle "content.orvik" beside the data, and downloads the files written
+    // into this folder ("notes.txt", "picture.png"), which a test serves.
+    // Empty: the demo scene.
+    std::string contentFilesFolder;
 };
 
 // Registers the engine's classes and numbers the messages, once per process.

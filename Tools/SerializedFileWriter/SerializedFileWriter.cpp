@@ -275,6 +275,9 @@ bool SerializedFileWriter::SerializeObject(Object& object, std::vector<UInt8>& o
     {
         resolver = [this](int instanceID)
         {
+            const auto mapped = m_MappedReferences.find(instanceID);
+            if (mapped != m_MappedReferences.end())
+                return mapped->second;
             for (const auto& entry : m_Objects)
             {
                 if (entry.second.object != nullptr && entry.second.object->GetInstanceID() == instanceID)
@@ -441,7 +444,7 @@ bool SerializedFileWriter::Write(std::vector<UInt8>& out, std::string* error) co
     const UInt8 endianess = m_Overrides.endianness.value_or(m_BigEndian ? kSerializedFileBigEndian : kSerializedFileLittleEndian);
     out.assign(kSerializedFileHeaderSize, 0);
     UInt32 dataOffset = 0;
-    UInt32 metadataSize;
+    UInt32 metadataSize = 0;
     if (afterHeader)
     {
         metadataSize = static_cast<UInt32>(metadata.size());

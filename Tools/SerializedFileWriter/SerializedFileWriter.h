@@ -97,6 +97,9 @@ public:
     int AddScriptType(const LocalSerializedObjectIdentifier& script);
     // Returns the external's local file index (its position plus one).
     int AddExternal(const FileIdentifier& external);
+    // Without a resolver of the caller's: references holding this instance ID
+    // are written as the given object of the given file (an external's index).
+    void MapReference(int instanceID, int fileIndex, SInt64 localID) { m_MappedReferences[instanceID] = {fileIndex, localID}; }
     // Bytes written beside the file: ".resG", ".res" or ".resS" by index.
     void SetResourceImage(ResourceImageGroupIndex index, const std::vector<UInt8>& bytes);
 
@@ -150,6 +153,7 @@ private:
     std::map<SInt32, PendingType> m_Types;
     std::vector<LocalSerializedObjectIdentifier> m_ScriptTypes;
     std::vector<FileIdentifier> m_Externals;
+    std::map<int, LocalSerializedObjectIdentifier> m_MappedReferences;
     std::optional<std::vector<UInt8>> m_ResourceImages[kResourceImageCount];
     Overrides m_Overrides;
     mutable UInt32 m_LastDataOffset = 0;

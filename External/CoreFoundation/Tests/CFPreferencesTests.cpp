@@ -286,6 +286,48 @@ TEST(CFPreferences, UntrustedFilesAreReadSafelyAndKeptUntilAValueIsSet)
     }
 }
 
+TEST(CFPreferences, OnlyRegularFilesAreOpenedAndNothingElseBlocksTheRead)
+{
+    // A FIFO without a writer would hold a blocking open() for ever.
+    struct Case
+    {
+        const char* name;
+        bool fifo;
+    };
+    int index = 0;
+    for (const Case& c : {Case{"fifo", true}, Case{"folder", false}})
+    {
+        const std::string domain = "test.special" + std::to_string(index++);
+        const std::string path = DomainFile(domain.c_str());
+        ASSERT_TRUE(WriteFileContent(path, ""));
+        ASSERT_EQ(0, unlink(path.c_str()));
+        ASSERT_EQ(0, c.fifo ? mkfifo(path.c_str(), 0600) : mkdir(path.c_str(), 0700)) << c.name;
+        ChildResult child = RunInChild(
+            [&]
+            {
+                // A read that blocks ends the child here, and the test fails.
+                alarm(60);
+                ChildReport report;
+                CFPreferencesSetWarningHandler(RecordWarning);
+                report.Equal(Describe(Copy(domain.c_str(), "any")), std::string("none"), "value");
+                report.Check(s_Warnings.find("not a regular file") != std::string::npos, "warning: [" + s_Warnings + "]");
+                if (c.fifo)
+                {
+                    // A value set replaces it with a file that reads back.
+                    Set(domain.c_str(), "new", Int(3));
+                    report.Check(Sync(domain.c_str()), "sync with a change");
+                    struct stat st;
+                    report.Check(stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode), "a regular file now");
+                }
+                return report.Text();
+            });
+        EXPECT_EQ(0, child.exitCode) << c.name;
+        EXPECT_EQ("", child.report) << c.name;
+        if (!c.fifo)
+            rmdir(path.c_str());
+    }
+}
+
 TEST(CFPreferences, UntypedLinesOfEarlierPlayersKeepTheirValues)
 {
     // Earlier players stored every value as text, integers and floats in

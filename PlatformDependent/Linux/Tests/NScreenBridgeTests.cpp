@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cfloat>
+#include <cstddef>
+#include <cstring>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -431,6 +434,117 @@ TEST_F(NScreenBridgeTest, AFrameWaitsBoundedlyForTheOwnersLockAndSurvivesADeadOw
     ASSERT_EQ(0, status);
     m_Bridge->Update();
     EXPECT_TRUE(m_Input->GetKeyDown(98));
+}
+
+TEST_F(NScreenBridgeTest, AShrunkBlockNeverFaultsAndStopsTheBridge)
+{
+    Create(640, 480);
+    // Cut between two accesses of a mapping: the access finds zeros, no
+    // SIGBUS, and the mapping counts as cut.
+    {
+        NScreenSharedMem client(kNScreenPixelCapacity, false, m_Name);
+        ASSERT_TRUE(client.Init());
+        ASSERT_TRUE(client.IsUsable());
+        int status = -1;
+        RunOwner({"shrink", m_Name, "0"}, &status);
+        ASSERT_EQ(0, status);
+        EXPECT_FALSE(client.HasFullSize());
+        volatile int32_t width = client.GetHeader()->width;
+        EXPECT_EQ(0, width);
+        client.GetData()[kNScreenPixelCapacity - 1] = 7;
+        EXPECT_TRUE(client.WasCut());
+        EXPECT_FALSE(client.IsUsable());
+        EXPECT_FALSE(client.Lock());
+    }
+    // The bridge checks the size before every frame and stops.
+    Create(640, 480);
+    m_Bridge->InitClient(m_ID);
+    m_Bridge->Update();
+    EXPECT_EQ(1u, m_Device.captures.size());
+    int status = -1;
+    RunOwner({"shrink", m_Name, "100"}, &status);
+    ASSERT_EQ(0, status);
+    LogCapture log;
+    m_Bridge->Update();
+    EXPECT_EQ(1, log.Count("the shared block was made smaller than the bridge needs"));
+    EXPECT_EQ(-1, m_Bridge->GetClientID());
+    EXPECT_EQ(nullptr, m_Bridge->GetSharedMem());
+    m_Bridge->Update();
+    EXPECT_EQ(1u, m_Device.captures.size());
+}
+
+TEST_F(NScreenBridgeTest, APeerScribblingOverTheMutexWhileTheFramesRunCannotCrashThePlayer)
+{
+    Create(640, 480);
+    // In a child: before, a peer's list words in the mutex sent the unlock
+    // to any address.
+    ChildResult child = RunInChild(
+        [&]
+        {
+            ChildReport report;
+            m_Bridge->InitClient(m_ID);
+            NScreenSharedMem peer(kNScreenPixelCapacity, false, m_Name);
+            report.Check(peer.Init(), "peer mapping");
+            unsigned char* header = reinterpret_cast<unsigned char*>(peer.GetHeader());
+            std::atomic<bool> stop{false};
+            // Mostly the mutex's list words (where the lock code of a robust
+            // mutex reads and writes) with its kind left as the owner set it,
+            // now and then every word; the input too, while the frames take
+            // and release the lock.
+            uint32_t pristine[8];
+            std::memcpy(pristine, header + offsetof(NScreenHeader, mutex), sizeof(pristine));
+            std::thread scribbler(
+                [&]
+                {
+                    uint32_t state = 12345;
+                    unsigned heldRounds = 0;
+                    for (unsigned round = 0; !stop.load(); ++round)
+                    {
+                        const bool everything = round % 1024 == 1023;
+                        uint32_t* lockWord = reinterpret_cast<uint32_t*>(header + offsetof(NScreenHeader, mutex));
+                        heldRounds = __atomic_load_n(lockWord, __ATOMIC_RELAXED) != 0 ? heldRounds + 1 : 0;
+                        for (size_t offset = 0; offset < kNScreenHeaderSize; offset += 4)
+                        {
+                            state ^= state << 13;
+                            state ^= state >> 17;
+                            state ^= state << 5;
+                            uint32_t value = state;
+                            const size_t inMutex = offset - offsetof(NScreenHeader, mutex);
+                            if (!everything && offset >= offsetof(NScreenHeader, mutex) && inMutex < 20)
+                            {
+                                // The lock word freed only when a random one stays, the other
+                                // words as initialised.
+                                if (inMutex == 0 && heldRounds < 500)
+                                    continue;
+                                value = inMutex == 0 ? 0 : pristine[inMutex / 4];
+                            }
+                            if (offset == offsetof(NScreenHeader, mutexReady) && !everything)
+                                value = kNScreenMutexReady;
+                            __atomic_store_n(reinterpret_cast<uint32_t*>(header + offset), value, __ATOMIC_RELAXED);
+                        }
+                    }
+                });
+            for (int frame = 0; frame < 300; ++frame)
+            {
+                m_Bridge->Update();
+                m_Input->InputEndFrame();
+                GetGUIEventManager().ClearEvents();
+            }
+            stop.store(true);
+            scribbler.join();
+            report.Check(m_Bridge->GetClientID() == m_ID, "the bridge goes on");
+            // A clean block again: the frames go through.
+            std::memset(header, 0, kNScreenHeaderSize);
+            reinterpret_cast<NScreenHeader*>(header)->width = 640;
+            reinterpret_cast<NScreenHeader*>(header)->height = 480;
+            __atomic_store_n(&reinterpret_cast<NScreenHeader*>(header)->mutexReady, uint32_t(kNScreenMutexReady), __ATOMIC_RELEASE);
+            const size_t before = m_Device.captures.size();
+            m_Bridge->Update();
+            report.Check(m_Device.captures.size() == before + 1, "a frame after the scribbling");
+            return report.Text();
+        });
+    EXPECT_EQ(0, child.exitCode);
+    EXPECT_EQ("", child.report);
 }
 
 TEST_F(NScreenBridgeTest, TheModuleRunsOnlyWithTheSwitch)

@@ -4,6 +4,8 @@
 // player's last frame and the answers to the input.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -66,5 +68,92 @@ TEST(NScreenPlayer, TheDemoSendsItsFramesToTheOwnersBlockAndAnswersItsInput)
     EXPECT_EQ("0", block["reset"]);
     EXPECT_EQ("2", block["buttonState"]);
     EXPECT_EQ(block["first"], block["last"]) << "one clear colour";
+}
+
+bool WaitForLogText(const std::string& path, const std::string& text, int timeoutMs)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 20)
+    {
+        std::ifstream file(path);
+        const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (content.find(text) != std::string::npos)
+            return true;
+        usleep(20000);
+    }
+    return false;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream file(path);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// A peer that cuts the block or scribbles over every word of it while the
+// player runs: the player logs, stops the bridge or goes on, and ends
+// normally on SIGTERM.
+TEST(NScreenPlayer, AHostilePeerNeitherCrashesNorStopsThePlayer)
+{
+    const std::string owner = GetTestPathFromEnvironment("ORVIK_NSCREEN_OWNER_PATH");
+    const fs::path root = fs::path(GetTestHome()) / "nscreen-hostile";
+    fs::remove_all(root);
+    ASSERT_TRUE(BuildDemoGameFolder(root.string()));
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> peer; // after the block's name
+        const char* logLine;           // a line the player must log, or none
+    };
+    const Case cases[] = {
+        {"shrink", {"shrink", "", "100"}, "the shared block was made smaller than the bridge needs"},
+        {"scribble", {"scribble", "", "1500", "7"}, nullptr},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string id = std::to_string(800000 + getpid() % 100000) + std::to_string(index++);
+        const std::string name = "OrvikRemoteGameNScreen" + id;
+        const std::string ownerOutput = (root / "owner.txt").string();
+        ASSERT_EQ(0, RunProgram({owner, "create", name, "640", "480"}, ownerOutput));
+        const std::string log = (root / "player.log").string();
+        fs::remove(log);
+        const int pid = StartProgram({(root / "Game/OrvikPlayer").string(), "-batchmode", "-logfile", log, "-nscreenid", id},
+                                     (root / "output.txt").string(), root.string());
+        ASSERT_GT(pid, 0);
+        const bool started = WaitForLogText(log, "First scene loaded", 30000);
+        std::vector<std::string> peer = c.peer;
+        peer.insert(peer.begin(), owner);
+        peer[2] = name;
+        const int peerStatus = RunProgram(peer, ownerOutput);
+        if (c.logLine != nullptr)
+            WaitForLogText(log, c.logLine, 30000);
+        kill(pid, SIGTERM);
+        int status = -1;
+        for (int waited = 0; waited < 60000 && status == -1; waited += 10)
+        {
+            int raw = 0;
+            if (waitpid(pid, &raw, WNOHANG) == pid)
+                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
+            else
+                usleep(10000);
+        }
+        if (status == -1)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        RunProgram({owner, "remove", name});
+        const std::string text = ReadText(log) + ReadText((root / "output.txt").string());
+        EXPECT_TRUE(started) << text;
+        EXPECT_EQ(0, peerStatus) << ReadText(ownerOutput);
+        EXPECT_EQ(0, status) << text;
+        if (c.logLine != nullptr)
+        {
+            EXPECT_NE(std::string::npos, text.find(c.logLine)) << text;
+        }
+        EXPECT_EQ(std::string::npos, text.find("AddressSanitizer")) << text;
+        EXPECT_EQ(std::string::npos, text.find("runtime error:")) << text;
+    }
 }
 } // namespace

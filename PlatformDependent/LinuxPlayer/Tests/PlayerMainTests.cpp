@@ -348,6 +348,41 @@ TEST(PlayerMain, StoredValuesThatWouldStallOrCorruptAreRepairedOnLoad)
     }
 }
 
+TEST(PlayerMain, APreferencesFileThatIsAFifoNeitherBlocksStartupNorTheQuit)
+{
+    const std::string root = MakeGame("prefs-fifo", {});
+    BuildDemoData(root, "Game/Contents/Resources/Data");
+    const std::string testHome = GetTestHome();
+    const std::string home = root + "/home";
+    fs::create_directories(home);
+    // A run that stores screen switches names the preference files the
+    // player reads; each becomes a FIFO that no one writes.
+    setenv("HOME", home.c_str(), 1);
+    RunPlayer(root, {"-screen-width", "300", "-screen-height", "200", "-logfile", ""}, root + "/first.txt");
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(home + "/.config/orvik3d", error))
+        files.push_back(entry.path().string());
+    ASSERT_FALSE(files.empty()) << ReadFile(root + "/first.txt");
+    for (const std::string& file : files)
+    {
+        fs::remove(file);
+        ASSERT_EQ(0, mkfifo(file.c_str(), 0600)) << file;
+    }
+    const std::string log = root + "/player.log";
+    const std::string output = root + "/output.txt";
+    const pid_t pid = StartPlayer(root, {"-batchmode", "-logfile", log}, output);
+    setenv("HOME", testHome.c_str(), 1);
+    ASSERT_GT(pid, 0);
+    const bool started = WaitForText(log, "First scene loaded", 30000);
+    const int status = TerminateWithin(pid, 15000);
+    const std::string text = ReadFile(log) + ReadFile(output);
+    EXPECT_TRUE(started) << text;
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text;
+    EXPECT_TRUE(Contains(text, "not a regular file")) << text;
+    EXPECT_FALSE(HasSanitizerReport(text)) << text;
+}
+
 // The lines of the log that start with one of the prefixes, in order.
 std::vector<std::string> LinesStartingWith(const std::string& text, const std::vector<std::string>& prefixes)
 {

@@ -48,6 +48,8 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerPrefs.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
@@ -961,6 +963,94 @@ TEST(WindowedPlayer, KeysAndClicksFromTheXServerReachTheInputManager)
                                            std::string("320.000000,240.000000"), "mouse position");
                               return report.Text();
                           }));
+}
+
+namespace
+{
+// A static method of the demo game's input watcher script.
+MonoObject* CallInputWatcher(const char* method, std::vector<int> ints = {})
+{
+    ScriptingInvocation invocation("Assembly-CSharp.dll", "", "DemoInputWatcher", method);
+    for (int value : ints)
+        invocation.Arguments().AddInt(value);
+    return invocation.InvokeChecked();
+}
+
+std::string InputWatcherText(const char* method)
+{
+    return MonoStringToCppChecked(CallInputWatcher(method));
+}
+
+bool WatcherSummaryHas(const std::string& fragment)
+{
+    return InputWatcherText("Summary").find(fragment) != std::string::npos;
+}
+} // namespace
+
+// Real key presses, clicks and typing from the X server as scripts see them
+// frame by frame: one key-down, the key held while it is, one key-up; the
+// mouse-button calls alike; the pointer with y up; the typed text. The
+// cursor's lock and visibility set by a script reach the window.
+TEST(WindowedPlayer, ScriptsSeeKeysClicksThePointerAndTextFromTheXServer)
+{
+    ExpectChildPassed(
+        "scriptinput",
+        RunInChild(
+            []
+            {
+                ChildReport report;
+                StartWindowedPlayer("scriptinput", {"-screen-width", "640", "-screen-height", "480", "-screen-fullscreen", "0"});
+                CallInputWatcher("Attach");
+                // Without a window manager the keyboard follows the pointer.
+                SDL_WarpMouseInWindow(PlayerScreen().GetWindow(), 200, 100);
+                RunFor(0.2);
+                report.Check(Xdotool("keydown x"), "xdotool x down");
+                report.Check(RunUntil([] { return WatcherSummaryHas("key 1/"); }), "the key went down");
+                // Held over several frames.
+                const int frame = GetTimeManager().GetFrameCount();
+                RunUntilFramePassed(frame + 3);
+                report.Check(Xdotool("keyup x"), "xdotool x up");
+                report.Check(RunUntil([] { return WatcherSummaryHas("/1 button"); }), "the key came up");
+                RunUntilFramePassed(GetTimeManager().GetFrameCount() + 2);
+                report.Check(Xdotool("mousedown 3"), "xdotool right button down");
+                report.Check(RunUntil([] { return WatcherSummaryHas("button 1/"); }), "the button went down");
+                RunUntilFramePassed(GetTimeManager().GetFrameCount() + 2);
+                report.Check(Xdotool("mouseup 3"), "xdotool right button up");
+                report.Check(RunUntil([] { return WatcherSummaryHas("/1 mouse"); }), "the button came up");
+                report.Check(Xdotool("type --delay 20 'ok 7'"), "xdotool typing");
+                report.Check(RunUntil([] { return WatcherSummaryHas("[xok 7]"); }), "the text arrived");
+                RunUntilFramePassed(GetTimeManager().GetFrameCount() + 2);
+
+                const std::string summary = InputWatcherText("Summary");
+                int keyDowns = 0, keyHeld = 0, keyUps = 0, buttonDowns = 0, buttonHeld = 0, buttonUps = 0;
+                float x = 0, y = 0;
+                char typed[64] = {};
+                const bool parsed = std::sscanf(summary.c_str(), "key %d/%d/%d button %d/%d/%d mouse %f,%f typed [%63[^]]", &keyDowns,
+                                                &keyHeld, &keyUps, &buttonDowns, &buttonHeld, &buttonUps, &x, &y, typed) == 9;
+                report.Check(parsed, "the summary reads: " + summary);
+                report.Equal(keyDowns, 1, "one key-down");
+                report.Check(keyHeld >= 3, "the key held while it was: " + summary);
+                report.Equal(keyUps, 1, "one key-up");
+                report.Equal(buttonDowns, 1, "one button-down");
+                report.Check(buttonHeld >= 2, "the button held while it was: " + summary);
+                report.Equal(buttonUps, 1, "one button-up");
+                // The pointer at (200, 100) of the 480-pixel-high window, y up.
+                report.Equal(std::to_string(int(x)) + "," + std::to_string(int(y)), std::string("200,380"), "mouse position");
+                // The "x" key itself types too.
+                report.Equal(std::string(typed), std::string("xok 7"), "typed text");
+
+                ScreenManagerOSXStandalone& screen = PlayerScreen();
+                screen.SetAllowCursorLock(true);
+                CallInputWatcher("SetCursorState", {1, 0});
+                RunUntilFramePassed(GetTimeManager().GetFrameCount() + 1);
+                report.Check(SDL_GetRelativeMouseMode() == SDL_TRUE, "a script's lock: relative mode");
+                report.Equal(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE, "a script's hidden cursor");
+                report.Equal(InputWatcherText("CursorState"), std::string("Locked False"), "the script reads its state back");
+                CallInputWatcher("SetCursorState", {0, 1});
+                report.Check(SDL_GetRelativeMouseMode() == SDL_FALSE, "unlocked");
+                report.Equal(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE, "shown");
+                return report.Text();
+            }));
 }
 
 namespace

@@ -190,7 +190,7 @@ template <class UnderlyingAllocator> void* DualThreadAllocator<UnderlyingAllocat
     UnderlyingAllocator* arena = GetArena(index);
     if (arena->TryLock())
     {
-        void* p = arena->Allocate(size, align);
+        void* p = arena->AllocateWithLockHeld(size, align);
         arena->Unlock();
         return p;
     }

@@ -1,6 +1,8 @@
 // General heap: blocks carved out of large pools by TLSF, with requests that
-// no pool can serve taken straight from the system. Pools go back to the
-// system as soon as their last block is released.
+// no pool can serve taken straight from the system. A pool is given up as
+// soon as its last block is released (its size leaves the reserved bytes);
+// its pages go to the low-level allocator's pool pages (AllocatePool and
+// FreePool), which may keep them mapped for the next pool for a while.
 #pragma once
 
 #include <cstdio>
@@ -76,7 +78,9 @@ public:
                          const char* name);
     ~DynamicHeapAllocator() override;
 
-    void* Allocate(size_t size, int align) override;
+    void* Allocate(size_t size, int align) override { return AllocateLocking(size, align, m_UseLocking); }
+    // Allocate for a caller that already holds the heap's lock (TryLock).
+    void* AllocateWithLockHeld(size_t size, int align) { return AllocateLocking(size, align, false); }
     void* Reallocate(void* p, size_t size, int align) override;
     void Deallocate(void* p) override { TryDeallocate(p); }
     bool TryDeallocate(void* p) override;
@@ -148,6 +152,7 @@ private:
     }
 
     bool LocksForQuery() const { return m_UseLocking || !Thread::CurrentThreadIsMainThread(); }
+    void* AllocateLocking(size_t size, int align, bool lock);
     void* AllocateFromPools(PoolList& list, size_t realSize, size_t align);
     // Re-reads the pool's largest free class and moves it to its bin.
     static void UpdatePoolBin(PoolElement* pool);
@@ -203,7 +208,7 @@ template <class LLAllocator> DynamicHeapAllocator<LLAllocator>::~DynamicHeapAllo
             PoolElement* pool = list->First();
             Unlink(pool);
             tlsf_destroy(pool->tlsfPool);
-            LLAllocator::Free(pool->memory, pool->size);
+            LLAllocator::FreePool(pool->memory, pool->size);
             LLAllocator::Free(pool, sizeof(PoolElement));
         }
     }
@@ -229,7 +234,7 @@ template <class LLAllocator> size_t DynamicHeapAllocator<LLAllocator>::RoundToCl
     return realSize;
 }
 
-template <class LLAllocator> void* DynamicHeapAllocator<LLAllocator>::Allocate(size_t size, int align)
+template <class LLAllocator> void* DynamicHeapAllocator<LLAllocator>::AllocateLocking(size_t size, int align, bool locking)
 {
     if (size >= kMaxAllocationSize)
         return nullptr;
@@ -245,7 +250,7 @@ template <class LLAllocator> void* DynamicHeapAllocator<LLAllocator>::Allocate(s
     bool systemFailed = false;
     void* p = nullptr;
     {
-        OptionalLock lock(m_DHAMutex, m_UseLocking);
+        OptionalLock lock(m_DHAMutex, locking);
         size_t realSize = RoundToClassBoundary(size, alignment);
         PoolList& list = GetPoolList(realSize);
         p = AllocateFromPools(list, realSize, alignment);
@@ -365,7 +370,7 @@ typename DynamicHeapAllocator<LLAllocator>::PoolElement* DynamicHeapAllocator<LL
     void* memory = nullptr;
     for (;;)
     {
-        memory = LLAllocator::Malloc(request);
+        memory = LLAllocator::AllocatePool(request);
         if (memory)
             break;
         size_t half = request / 2;
@@ -379,7 +384,7 @@ typename DynamicHeapAllocator<LLAllocator>::PoolElement* DynamicHeapAllocator<LL
     {
         if (pool)
             LLAllocator::Free(pool, sizeof(PoolElement));
-        LLAllocator::Free(memory, request);
+        LLAllocator::FreePool(memory, request);
         return nullptr;
     }
     pool->tlsfPool = control;
@@ -401,7 +406,7 @@ typename DynamicHeapAllocator<LLAllocator>::PoolElement* DynamicHeapAllocator<LL
     }
     RemoveFromBin(pool);
     tlsf_destroy(control);
-    LLAllocator::Free(memory, request);
+    LLAllocator::FreePool(memory, request);
     LLAllocator::Free(pool, sizeof(PoolElement));
     return nullptr;
 }
@@ -455,7 +460,7 @@ template <class LLAllocator> void DynamicHeapAllocator<LLAllocator>::ReleasePool
     }
     RemoveFromBin(pool);
     tlsf_destroy(pool->tlsfPool);
-    LLAllocator::Free(pool->memory, pool->size);
+    LLAllocator::FreePool(pool->memory, pool->size);
     Sub(m_TotalReservedBytes, pool->size);
     LLAllocator::Free(pool, sizeof(PoolElement));
 }

@@ -1,5 +1,6 @@
 #include "Runtime/Allocator/Internal/LowLevelDefaultAllocator.h"
 
+#include "Runtime/Allocator/Internal/PoolPageCache.h"
 #include "Runtime/Allocator/MemoryManager.h"
 
 void* LowLevelAllocator::Malloc(size_t size)
@@ -15,4 +16,14 @@ void* LowLevelAllocator::Realloc(void* p, size_t size, size_t oldSize)
 void LowLevelAllocator::Free(void* p, size_t oldSize)
 {
     MemoryManager::LowLevelFree(p, oldSize);
+}
+
+void* LowLevelAllocator::AllocatePool(size_t size)
+{
+    return PoolPageCache::Allocate(size);
+}
+
+void LowLevelAllocator::FreePool(void* p, size_t size)
+{
+    PoolPageCache::Release(p, size);
 }

@@ -10,4 +10,8 @@ public:
     static void* Malloc(size_t size);
     static void* Realloc(void* p, size_t size, size_t oldSize);
     static void Free(void* p, size_t oldSize);
+    // A heap pool's pages (PoolPageCache): page-aligned, kept mapped for a
+    // while after they are freed.
+    static void* AllocatePool(size_t size);
+    static void FreePool(void* p, size_t size);
 };

@@ -93,7 +93,7 @@ void* WorkerEntry(void* data)
     args->first->finished++;
     return nullptr;
 }
-}
+} // namespace
 
 TEST(AllocatorStress, EightThreadsWithSameAndCrossThreadReleases)
 {

@@ -19,6 +19,8 @@ struct LimitedLowLevel
     static void* Malloc(size_t size) { return size <= s_Limit ? std::malloc(size) : nullptr; }
     static void* Realloc(void* p, size_t size, size_t) { return size <= s_Limit ? std::realloc(p, size) : nullptr; }
     static void Free(void* p, size_t) { std::free(p); }
+    static void* AllocatePool(size_t size) { return Malloc(size); }
+    static void FreePool(void* p, size_t size) { Free(p, size); }
 };
 size_t LimitedLowLevel::s_Limit = SIZE_MAX;
 

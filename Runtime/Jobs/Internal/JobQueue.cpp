@@ -26,6 +26,8 @@ template <class T> T* AllocateNode()
 const uint32_t kGroupCacheSlots = 1024;
 // Freed nodes a thread keeps before handing them all back to a shared pool.
 const uint32_t kNodeCacheLimit = 256;
+// Groups a worker takes from another thread's ring at once, at most.
+const uint32_t kWorkerBatch = 8;
 
 // Each queue gets a new generation, so a thread's cache pointer left from an
 // earlier queue is not used.
@@ -75,6 +77,15 @@ void ProcessWideBarrier()
 // Freed nodes of one kind kept by one thread, in front of a shared pool: the
 // nodes this thread freed (handed back all at once when there are many), and
 // a chain taken whole from the pool when those ran out.
+//
+// A chain from the pool was last written by other threads, and walking it
+// would wait for one node's line after the other. So each freed node also
+// carries, in its second payload word, the node that comes kFreedLookahead
+// places after it in the chain (and, for group nodes, in the third word that
+// node's group), and taking a node asks for those lines in advance. They
+// are only hints: a node the words name may have been taken meanwhile.
+const uint32_t kFreedLookahead = 8;
+
 struct JobNodeCache
 {
     AtomicNode* freed = nullptr;
@@ -82,6 +93,11 @@ struct JobNodeCache
     uint32_t freedCount = 0;
     AtomicNode* taken = nullptr;
     bool prefetchPayload = false;
+    // The last nodes freed and what they carry, by their place in the freed
+    // list modulo the lookahead (read from here, never from the nodes, which
+    // may be in use elsewhere by then).
+    AtomicNode* recent[kFreedLookahead] = {};
+    void* recentPayload[kFreedLookahead] = {};
 
     AtomicNode* Pop(AtomicStack* pool)
     {
@@ -90,22 +106,19 @@ struct JobNodeCache
         {
             freed = node->_next;
             --freedCount;
+            recent[freedCount % kFreedLookahead] = nullptr;
             return node;
         }
         node = taken != nullptr ? taken : pool->PopAll();
         if (node == nullptr)
             return nullptr;
-        // The chain's nodes were last written by other threads: the next
-        // node's line was asked for at the last call, so ask now for the one
-        // after it and for what the next one carries (a group node's group).
         taken = node->_next;
         if (taken != nullptr)
-        {
-            if (AtomicNode* after = taken->_next)
-                __builtin_prefetch(after, 1);
-            if (prefetchPayload)
-                __builtin_prefetch(taken->data[0], 1);
-        }
+            __builtin_prefetch(taken, 1);
+        if (node->data[1] != nullptr)
+            __builtin_prefetch(node->data[1], 1);
+        if (prefetchPayload && node->data[2] != nullptr)
+            __builtin_prefetch(node->data[2], 1);
         return node;
     }
     void Push(AtomicNode* node, AtomicStack* pool)
@@ -114,6 +127,17 @@ struct JobNodeCache
         if (freed == nullptr)
             freedLast = node;
         freed = node;
+        // Taken last-in-first-out: the node freed kFreedLookahead frees ago
+        // comes that many places after this one.
+        uint32_t slot = freedCount % kFreedLookahead;
+        AtomicNode* ahead = freedCount >= kFreedLookahead ? recent[slot] : nullptr;
+        node->data[1] = ahead;
+        if (prefetchPayload)
+        {
+            node->data[2] = ahead != nullptr ? recentPayload[slot] : nullptr;
+            recentPayload[slot] = node->data[0];
+        }
+        recent[slot] = node;
         if (++freedCount >= kNodeCacheLimit)
         {
             pool->PushAll(freed, freedLast);
@@ -165,18 +189,31 @@ struct alignas(64) JobThreadCache
     // only moves the line back and forth.
     JobGroup* Take(bool retry)
     {
+        JobGroup* group = nullptr;
+        return TakeSome(&group, 1, 1, retry) != 0 ? group : nullptr;
+    }
+
+    // Takes the groups at the front at once: one per `share` groups waiting,
+    // at least one and at most `most`, so that a long ring is not taken one
+    // swap of the front at a time by every thread, and a short one still
+    // goes to as many threads as it has groups. Returns how many it took.
+    uint32_t TakeSome(JobGroup** taken, uint32_t share, uint32_t most, bool retry)
+    {
         uint64_t front = head.load(std::memory_order_acquire);
         for (;;)
         {
-            if (front >= tail.load(std::memory_order_acquire))
-                return nullptr;
+            uint64_t back = tail.load(std::memory_order_acquire);
+            if (front >= back)
+                return 0;
+            uint32_t count = static_cast<uint32_t>(std::clamp<uint64_t>((back - front) / share, 1, most));
             // The owner reuses a slot only after the front has moved past it,
-            // in which case the swap below fails and the value is dropped.
-            JobGroup* group = slots[front % kGroupCacheSlots].load(std::memory_order_relaxed);
-            if (head.compare_exchange_weak(front, front + 1, std::memory_order_acq_rel, std::memory_order_acquire))
-                return group;
+            // in which case the swap below fails and the values are dropped.
+            for (uint32_t i = 0; i < count; ++i)
+                taken[i] = slots[(front + i) % kGroupCacheSlots].load(std::memory_order_relaxed);
+            if (head.compare_exchange_weak(front, front + count, std::memory_order_acq_rel, std::memory_order_acquire))
+                return count;
             if (!retry)
-                return nullptr;
+                return 0;
         }
     }
 
@@ -702,35 +739,47 @@ bool JobQueue::ExecuteJobFromHighPriorityStack()
 
 JobGroup* JobQueue::TakeGroup(JobThreadCache* own)
 {
+    JobGroup* group = nullptr;
+    return TakeGroups(own, &group, 1) != 0 ? group : nullptr;
+}
+
+uint32_t JobQueue::TakeGroups(JobThreadCache* own, JobGroup** taken, uint32_t most)
+{
     if (own != nullptr)
     {
-        if (JobGroup* group = own->Take(true))
-            return group;
+        if ((taken[0] = own->Take(true)) != nullptr)
+            return 1;
     }
     uint32_t caches = std::min(m_CacheCount.load(std::memory_order_acquire), kMaxThreadCaches);
     uint32_t start = own != nullptr ? own->nextVictim++ : 0;
+    // Another thread's ring is shared with everyone who takes: a thread takes
+    // its part of a long ring in one go.
+    uint32_t share = 2 * static_cast<uint32_t>(m_ThreadCount + 1);
     for (uint32_t i = 0; i < caches; ++i)
     {
         JobThreadCache* cache = m_Caches[(start + i) % caches].load(std::memory_order_acquire);
         if (cache == nullptr || cache == own)
             continue;
-        if (JobGroup* group = cache->Take(own == nullptr))
-            return group;
+        if (uint32_t count = cache->TakeSome(taken, share, most, own == nullptr))
+            return count;
     }
     AtomicNode* node = m_GroupQueue->Dequeue();
     if (node == nullptr)
-        return nullptr;
+        return 0;
     JobGroup* group = static_cast<JobGroup*>(node->data[0]);
     group->m_Node = node;
     if (JobThreadCache* from = static_cast<JobThreadCache*>(node->data[1]))
         from->spilled.fetch_sub(1, std::memory_order_release);
-    return group;
+    taken[0] = group;
+    return 1;
 }
 
 void JobQueue::RunTakenGroup(JobGroup* group)
 {
-    uint64_t tag;
-    JobInfo* first = static_cast<JobInfo*>(group->m_List.Load(tag));
+    // Two plain reads: Steal's swap checks both words again, and the queue's
+    // reference keeps the group from being reused meanwhile.
+    uint64_t tag = group->m_List.Tag();
+    JobInfo* first = static_cast<JobInfo*>(group->m_List.Peek());
     if (first != nullptr)
         Steal(group, first, tag, true);
     else
@@ -830,12 +879,14 @@ void JobQueue::WaitForJobGroup(const JobGroupID& id)
     {
         bool done = false;
         bool claimed = false;
-        uint64_t tag = 0;
+        // The tag, then the first job: both words are checked again by the
+        // claim's swap, so two plain reads do (a locked two-word read would
+        // wait for this thread's pending stores).
+        uint64_t tag = group->m_List.Tag();
         JobInfo* first = nullptr;
-        // Only a group still scheduled needs the two-word read.
-        if (static_cast<uint32_t>(group->m_List.Tag()) == id.id - 2)
-            first = static_cast<JobInfo*>(group->m_List.Load(tag));
-        if (first != nullptr && static_cast<uint32_t>(tag) == id.id - 2 && group->m_List.Clear(first, tag) != nullptr)
+        if (static_cast<uint32_t>(tag) == id.id - 2)
+            first = static_cast<JobInfo*>(group->m_List.Peek());
+        if (first != nullptr && group->m_List.Clear(first, tag) != nullptr)
         {
             claimed = true;
             JobInfo* rest = first->NextJob();
@@ -880,7 +931,12 @@ void* JobQueue::WorkLoop(void* argument)
     JobQueue* queue = static_cast<JobQueue*>(argument);
     JobThreadCache* cache = queue->ThreadCache();
     bool searching = false;
-    while (!queue->m_Quit.load(std::memory_order_acquire))
+    // Groups taken together from another thread's ring, run in their order
+    // (their jobs stay free for a waiter to claim until then).
+    JobGroup* batch[kWorkerBatch];
+    uint32_t batchCount = 0;
+    uint32_t batchNext = 0;
+    while (batchNext < batchCount || !queue->m_Quit.load(std::memory_order_acquire))
     {
         if (JobInfo* job = static_cast<JobInfo*>(queue->m_Stack->Pop()))
         {
@@ -888,10 +944,17 @@ void* JobQueue::WorkLoop(void* argument)
             queue->Exec(job, 1);
             continue;
         }
-        if (JobGroup* group = queue->TakeGroup(cache))
+        if (batchNext < batchCount)
+        {
+            queue->RunTakenGroup(batch[batchNext++]);
+            continue;
+        }
+        batchNext = 0;
+        batchCount = queue->TakeGroups(cache, batch, kWorkerBatch);
+        if (batchCount != 0)
         {
             queue->StopSearching(searching);
-            queue->RunTakenGroup(group);
+            queue->RunTakenGroup(batch[batchNext++]);
             continue;
         }
         if (!searching)

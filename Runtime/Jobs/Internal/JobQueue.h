@@ -167,6 +167,10 @@ private:
     // thread's cache, else of the shared queue; null when there is none. The
     // caller holds the queue's reference to it.
     JobGroup* TakeGroup(JobThreadCache* own);
+    // The same, but from another thread's ring it may take several groups at
+    // once (up to `most`, fewer the shorter the ring), which the caller then
+    // runs in order. Returns how many it took.
+    uint32_t TakeGroups(JobThreadCache* own, JobGroup** taken, uint32_t most);
     void RunTakenGroup(JobGroup* group);
     // Takes the groups at the front of the calling thread's cache whose jobs
     // have all been taken (a waiter ran them), so the ring stays short.

@@ -592,3 +592,39 @@ TEST(JobQueueOrder, GroupsOfEndedThreadsAllRunInEachThreadsOrder)
     for (JobFence& fence : fences)
         CompleteFenceInternal(fence);
 }
+
+TEST(JobQueueWaiter, GroupsWorkersTookTogetherRunOnceWhileTheWaiterClaimsThemBackwards)
+{
+    // Held workers, then a long ring: once let go, each takes several groups
+    // at a time, while this thread waits for the groups from the last one
+    // back and so claims groups the workers hold but have not started.
+    JobSystemScope scope(3);
+    const int kGroups = 800;
+    for (int round = 0; round < 5; ++round)
+    {
+        std::vector<HeldJob> held(3);
+        std::vector<JobFence> blockers(3);
+        for (int i = 0; i < 3; ++i)
+            ScheduleJobInternal(blockers[i], HoldWorker, &held[i], kJobPriorityHigh);
+        for (HeldJob& h : held)
+        {
+            while (!h.started.load())
+                std::this_thread::yield();
+        }
+        std::vector<std::atomic<int>> runs(kGroups);
+        std::vector<JobFence> fences(kGroups);
+        for (int i = 0; i < kGroups; ++i)
+            ScheduleJobInternal(fences[i], Increment, &runs[i]);
+        for (HeldJob& h : held)
+            h.open.store(true);
+        for (int i = kGroups - 1; i >= 0; --i)
+        {
+            CompleteFenceInternal(fences[i]);
+            ASSERT_EQ(runs[i].load(), 1) << "group " << i;
+        }
+        for (int i = 0; i < kGroups; ++i)
+            ASSERT_EQ(runs[i].load(), 1) << "group " << i;
+        for (JobFence& blocker : blockers)
+            CompleteFenceInternal(blocker);
+    }
+}

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
+#include <set>
+#include <sys/stat.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestFiles.h"
 
@@ -143,6 +147,10 @@ TEST_F(CachingTest, EntryInformationFilesReadBackOnlyWhenComplete)
         {"-1\n1700000000\n1\n..\n", false, {}},
         {"-1\n1700000000\n1\na\\b\n", false, {}},
         {"-1\n1700000000\n2\ngood\n.\n", false, {}},
+        // The folder's own files.
+        {"-1\n1700000000\n1\n__lock\n", false, {}},
+        {"-1\n1700000000\n2\ngood\n__info\n", false, {}},
+        {"-1\n1700000000\n1\nCR\r\n", false, {}},
     };
     for (const Case& c : cases)
     {
@@ -164,10 +172,16 @@ TEST_F(CachingTest, EntryInformationFilesReadBackOnlyWhenComplete)
     EXPECT_TRUE(CachingManager::ReadInfoFile(folder, &time, nullptr));
     EXPECT_EQ(-5, time);
 
-    LogCapture log;
-    EXPECT_EQ(0, CachingManager::WriteInfoFile(folder, {"ok", "../escape"}, 1));
-    EXPECT_EQ(1u, log.Errors().size());
-    EXPECT_EQ(std::string("-1\n-5\n"), ReadFileContent(folder + "/__info")) << "nothing written";
+    // Names that would break the list or name the folder's own files are
+    // refused where they enter, and nothing is written.
+    for (const char* name : {"../escape", "two\nlines", "__lock", "__info"})
+    {
+        SCOPED_TRACE(name);
+        LogCapture log;
+        EXPECT_EQ(0, CachingManager::WriteInfoFile(folder, {"ok", name}, 1));
+        EXPECT_EQ(1u, log.Errors().size());
+        EXPECT_EQ(std::string("-1\n-5\n"), ReadFileContent(folder + "/__info")) << "nothing written";
+    }
     const int written = CachingManager::WriteInfoFile(folder, {"x", "y"}, 42);
     EXPECT_EQ("-1\n42\n2\nx\ny\n", ReadFileContent(folder + "/__info"));
     EXPECT_EQ(int(std::string("-1\n42\n2\nx\ny\n").size()), written);
@@ -192,23 +206,23 @@ TEST_F(CachingTest, TheIndexThreadCountsEntriesAndEvictionTakesTheLeastRecentlyU
     ASSERT_TRUE(manager.GetIsReady());
     EXPECT_FALSE(IsDirectoryCreated(expired)) << "an expired entry is deleted by the scan";
     const std::vector<Cache::CachedFile> entries = cache.GetEntries();
-    ASSERT_EQ(5u, entries.size());
-    EXPECT_EQ(noInfo, entries[0].path) << "no information file: time 0, first to go";
-    EXPECT_EQ(oldest, entries[1].path);
-    EXPECT_EQ(newest, entries[4].path);
+    // A folder without an information file is not an entry of the cache.
+    ASSERT_EQ(4u, entries.size());
+    EXPECT_EQ(oldest, entries[0].path);
+    EXPECT_EQ(newest, entries[3].path);
     const uint64_t used = cache.GetBytesUsed();
-    EXPECT_EQ(uint64_t(GetFolderSizeRecursive(noInfo) + 4 * GetFolderSizeRecursive(oldest)), used);
+    EXPECT_EQ(uint64_t(4 * GetFolderSizeRecursive(oldest)), used);
     EXPECT_TRUE(IsFileCreated(cacheFolder + "/__info"));
 
     ForeignLock foreign(locked + "/__lock");
     ASSERT_TRUE(IsCacheFolderInUse(locked));
     manager.DidLoadAssetBundle(loaded);
 
-    // Room for 1000 more bytes under a quota of the bytes used: the entry
-    // without information and the oldest go.
+    // Room for 1000 more bytes under a quota of the bytes used: the oldest
+    // goes, the folder that is no entry stays.
     manager.SetMaximumDiskSpaceAvailable(int64_t(used));
     EXPECT_TRUE(cache.FreeSpace(1000));
-    EXPECT_FALSE(IsDirectoryCreated(noInfo));
+    EXPECT_TRUE(IsDirectoryCreated(noInfo));
     EXPECT_FALSE(IsDirectoryCreated(oldest));
     EXPECT_TRUE(IsDirectoryCreated(locked));
     EXPECT_TRUE(IsDirectoryCreated(loaded));
@@ -219,11 +233,137 @@ TEST_F(CachingTest, TheIndexThreadCountsEntriesAndEvictionTakesTheLeastRecentlyU
     EXPECT_FALSE(IsDirectoryCreated(newest));
     EXPECT_TRUE(IsDirectoryCreated(locked));
     EXPECT_TRUE(IsDirectoryCreated(loaded));
+    EXPECT_TRUE(IsDirectoryCreated(noInfo));
 
     // A quota below the bytes used is no room at all.
     manager.SetMaximumDiskSpaceAvailable(1);
     EXPECT_FALSE(cache.FreeSpace(1));
     EXPECT_TRUE(IsDirectoryCreated(locked));
+}
+
+namespace
+{
+bool IsSymbolicLink(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Every member below a folder, links not followed: its path, kind, mode,
+// owner and contents (a file's bytes, a link's target).
+std::map<std::string, std::string> Snapshot(const std::string& folder)
+{
+    std::map<std::string, std::string> members;
+    std::set<std::string> listed;
+    GetDeepFolderContentsAtPath(folder, listed);
+    listed.insert(folder);
+    for (const std::string& path : listed)
+    {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0)
+            continue;
+        std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + " ";
+        if (S_ISLNK(st.st_mode))
+        {
+            char target[4096];
+            const ssize_t n = readlink(path.c_str(), target, sizeof(target));
+            what += "-> " + std::string(target, n > 0 ? size_t(n) : 0);
+        }
+        else if (S_ISREG(st.st_mode))
+            what += ReadFileContent(path);
+        members[path] = what;
+    }
+    return members;
+}
+
+// Another folder outside the cache root: an old entry look-alike with an
+// information file, a plain folder and an expired cache's information file.
+std::string MakeOutsideFolder(const std::string& name)
+{
+    const std::string outside = ScratchFolder(name);
+    CreateDirectoryRecursive(outside + "/lookalike");
+    CachingManager::WriteInfoFile(outside + "/lookalike", {"CAB-x"}, 1000);
+    WriteFileContent(outside + "/lookalike/CAB-x", std::string(5000, 'o'));
+    CreateDirectoryRecursive(outside + "/plain/inner");
+    WriteFileContent(outside + "/plain/inner/data", "precious");
+    WriteFileContent(outside + "/__info", "1000\n1\n0\n");
+    return outside;
+}
+} // namespace
+
+TEST_F(CachingTest, TheCacheTouchesOnlyItsOwnEntriesAndNeverFollowsALink)
+{
+    LogCapture log;
+    const int64_t now = CachingManager::GenerateTimeStamp();
+    const std::string outside = MakeOutsideFolder("caching-outside-entries");
+    const auto before = Snapshot(outside);
+
+    // A cache holding one entry, a folder that is no entry, one whose
+    // information file is not one, and a link to the outside folder's
+    // look-alike entry.
+    const std::string cacheFolder = m_Root + "/mixed-cache";
+    const std::string entry = MakeEntry(cacheFolder, "entry", 1000, now - 100);
+    const std::string stranger = MakeEntry(cacheFolder, "stranger", 1000, 0, false);
+    const std::string garbled = MakeEntry(cacheFolder, "garbled", 1000, 0, false);
+    WriteFileContent(garbled + "/__info", "not an information file\n");
+    ASSERT_EQ(0, symlink((outside + "/lookalike").c_str(), (cacheFolder + "/linked").c_str()));
+
+    CachingManager& manager = GetCachingManager();
+    manager.SetCurrentCache("mixed-cache", INT64_MAX);
+    Cache& cache = manager.GetCurrentCache();
+    cache.WaitForIndex();
+    ASSERT_EQ(1u, cache.GetEntries().size());
+    EXPECT_EQ(entry, cache.GetEntries()[0].path);
+    manager.SetMaximumDiskSpaceAvailable(0);
+    EXPECT_FALSE(cache.FreeSpace(1u << 30));
+    EXPECT_FALSE(IsDirectoryCreated(entry));
+    EXPECT_TRUE(IsFileCreated(stranger + "/CAB-stranger"));
+    EXPECT_TRUE(IsFileCreated(garbled + "/CAB-garbled"));
+    EXPECT_TRUE(IsSymbolicLink(cacheFolder + "/linked"));
+    EXPECT_EQ(before, Snapshot(outside));
+
+    // A cache folder that is itself a link to the outside folder: refused,
+    // nothing is indexed, evicted, expired or written there.
+    ASSERT_EQ(0, symlink(outside.c_str(), (m_Root + "/linked-cache").c_str()));
+    manager.SetCurrentCache("linked-cache", INT64_MAX);
+    manager.GetCurrentCache().WaitForIndex();
+    EXPECT_FALSE(manager.IsAvailable());
+    EXPECT_TRUE(log.Contains("linked-cache is a link or not a folder of this user's own"));
+    EXPECT_TRUE(manager.GetCurrentCache().GetEntries().empty());
+    manager.SetMaximumDiskSpaceAvailable(0);
+    EXPECT_FALSE(manager.GetCurrentCache().FreeSpace(1u << 30));
+    manager.GetCurrentCache().SetExpirationDelay(1000);
+    EXPECT_FALSE(manager.CleanCache("linked-cache"));
+    GetGlobalCachingManager().ClearAllExpiredCaches();
+    GetGlobalCachingManager().GetCacheIndices();
+    GetGlobalCachingManager().Dispose();
+    manager.Reset();
+    EXPECT_TRUE(IsSymbolicLink(m_Root + "/linked-cache"));
+    EXPECT_EQ(before, Snapshot(outside));
+}
+
+TEST_F(CachingTest, ACacheRootThatIsALinkIsRefused)
+{
+    LogCapture log;
+    const std::string outside = MakeOutsideFolder("caching-outside-root");
+    CreateDirectoryRecursive(outside + "/Temp/0123456789abcdef0123456789abcdef");
+    WriteFileContent(outside + "/Temp/0123456789abcdef0123456789abcdef/data", "temporary");
+    const auto before = Snapshot(outside);
+    const std::string root = m_Root;
+    CreateDirectoryRecursive(DeleteLastPathNameComponent(root));
+    ASSERT_EQ(0, symlink(outside.c_str(), root.c_str()));
+
+    EXPECT_EQ("", GetPlatformCachePath());
+    CachingManager& manager = GetCachingManager();
+    manager.Reset();
+    EXPECT_FALSE(manager.IsAvailable());
+    EXPECT_TRUE(log.Contains("is a link or not a folder of this user's own; caching is off"));
+    EXPECT_EQ("", manager.GetTempFolder());
+    manager.ClearTempFolder();
+    GetGlobalCachingManager().ClearAllExpiredCaches();
+    EXPECT_FALSE(manager.CleanCache("lookalike"));
+    EXPECT_EQ(before, Snapshot(outside));
+    unlink(root.c_str());
 }
 
 TEST_F(CachingTest, MarkAsUsedMovesTheEntryToTheEnd)

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/OrvikWebStream.h"
 #include "Runtime/Misc/WebStreamFileStream.h"
@@ -255,6 +256,11 @@ TEST(OrvikWebStream, BadContainersFailWithTheirMessage)
         {"mount name", withDirectory("mem:/CAB-1"), readDirectory},
         {"backslash", withDirectory("CAB-1\\x"), readDirectory},
         {"empty name", withDirectory(""), readDirectory},
+        {"line feed", withDirectory("CAB-1\nCAB-2"), readDirectory},
+        {"control character", withDirectory("CAB-1\x01"), readDirectory},
+        {"lock file's name", withDirectory("__lock"), readDirectory},
+        {"information file's name", withDirectory("__info"), readDirectory},
+        {"information file in a folder", withDirectory("CAB-1/__info"), readDirectory},
         {"overlapping entries", WriteContainer({{"CAB-1", std::vector<uint8_t>(20)}}, overlapping), readDirectory},
     };
     for (const Case& c : cases)
@@ -265,6 +271,107 @@ TEST(OrvikWebStream, BadContainersFailWithTheirMessage)
         EXPECT_FALSE(IsDirectoryCreated("mem:/CAB-1")) << "nothing stays written";
         EXPECT_FALSE(IsFileCreated("mem:/x"));
     }
+}
+
+namespace
+{
+// Restores the default limit of the streams' files.
+struct WriteLimitScope
+{
+    explicit WriteLimitScope(uint64_t bytes) : previous(GetWebStreamWriteLimit()) { SetWebStreamWriteLimit(bytes); }
+    ~WriteLimitScope() { SetWebStreamWriteLimit(previous); }
+    uint64_t previous;
+};
+
+// The LZMA size field of a compressed container (the 8 bytes after the
+// properties), little-endian.
+void SetLzmaSize(std::vector<uint8_t>& container, uint64_t size)
+{
+    OrvikWebStreamHeader header;
+    ASSERT_EQ(OrvikWebStream::kHeaderParsed,
+              OrvikWebStream::ParseStreamHeader(header, container.data(), container.data() + container.size()));
+    for (int i = 0; i < 8; ++i)
+        container[header.headerSize + 5 + i] = uint8_t(size >> (8 * i));
+}
+
+size_t FileAllocatorPeak()
+{
+    return GetMemoryManager().GetAllocator(kMemFile)->GetPeakAllocatedMemorySize();
+}
+size_t FileAllocatorInUse()
+{
+    return GetMemoryManager().GetAllocator(kMemFile)->GetAllocatedMemorySize();
+}
+} // namespace
+
+TEST(OrvikWebStream, AStreamDeclaringMoreThanTheLimitIsRefusedBeforeItWritesAnything)
+{
+    // 64 MiB of zeros shrink to a few KiB of LZMA.
+    const std::vector<ContainerEntry> zeros = {{"CAB-bomb", std::vector<uint8_t>(64u << 20, 0)}};
+    const std::vector<uint8_t> bomb = WriteContainer(zeros);
+    ASSERT_LT(bomb.size(), 1u << 20);
+    ContainerOptions raw;
+    raw.compressed = false;
+    raw.version = 2;
+    raw.fileSize = 0xFFFFFFF0u;
+    // A stored container claiming almost 4 GiB of data.
+    const std::vector<uint8_t> bigRaw = WriteContainer({{"CAB-bomb", std::vector<uint8_t>(100, 1)}}, raw);
+    // 2^40 + n bytes: a reader of the low word alone sees a valid stream of n.
+    const std::vector<ContainerEntry> small = {{"CAB-bomb", NoiseBytes(5000, 4)}};
+    std::vector<uint8_t> wide = WriteContainer(small);
+    const uint64_t smallSize = BuildContainerData(small, ContainerOptions()).size();
+    SetLzmaSize(wide, (uint64_t(1) << 40) + smallSize);
+
+    WriteLimitScope limit(8u << 20);
+    struct Case
+    {
+        const char* what;
+        const std::vector<uint8_t>& bytes;
+    };
+    for (const Case& c : {Case{"64 MiB of zeros", bomb}, Case{"stored, 4 GiB declared", bigRaw}, Case{"2^40 + n declared", wide}})
+    {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        const size_t inUse = FileAllocatorInUse();
+        const size_t peak = FileAllocatorPeak();
+        EXPECT_EQ("Couldn't write to the cache file!", RunToEnd(c.bytes));
+        EXPECT_TRUE(log.Contains("more than the 8388608 its files may hold"));
+        EXPECT_FALSE(IsDirectoryCreated("mem:/CAB-bomb"));
+        // The decoder's buffers at most, never the declared bytes.
+        EXPECT_LE(FileAllocatorPeak(), std::max(peak, inUse + (24u << 20)));
+        EXPECT_EQ(0u, GetWebStreamBytesHeld());
+    }
+    // The same 2^40 + n stream with its true size goes through.
+    SetLzmaSize(wide, smallSize);
+    EXPECT_EQ("", RunToEnd(wide));
+}
+
+TEST(OrvikWebStream, WritesPastTheLimitOfAllStreamsFailAndDeleteWhatTheStreamWrote)
+{
+    WriteLimitScope limit(3u << 20);
+    // Each declares 2 MiB, under the limit alone; the two together are not.
+    const std::vector<ContainerEntry> first = {{"CAB-keep", std::vector<uint8_t>(1u << 20, 1)},
+                                               {"CAB-keep.resS", std::vector<uint8_t>(1u << 20, 2)}};
+    const std::vector<ContainerEntry> second = {{"CAB-drop", std::vector<uint8_t>(1u << 20, 3)},
+                                                {"CAB-drop.resS", std::vector<uint8_t>(1u << 20, 4)}};
+    OrvikWebStream* kept = NewStream();
+    const std::vector<uint8_t> firstBytes = WriteContainer(first);
+    kept->FeedDownloadData(firstBytes.data(), firstBytes.size(), true);
+    kept->WaitForThreadDecompression();
+    ASSERT_FALSE(kept->IsFailed()) << kept->GetError();
+    EXPECT_EQ(2u << 20, GetWebStreamBytesHeld());
+
+    LogCapture log;
+    const size_t inUse = FileAllocatorInUse();
+    const size_t peak = FileAllocatorPeak();
+    EXPECT_EQ("Couldn't write to the cache file!", RunToEnd(WriteContainer(second)));
+    EXPECT_TRUE(log.Contains("would hold more than 3145728 bytes"));
+    EXPECT_FALSE(IsDirectoryCreated("mem:/CAB-drop")) << "its complete first entry went too";
+    EXPECT_LE(FileAllocatorPeak(), std::max(peak, inUse + (16u << 20)));
+    EXPECT_EQ(first[1].bytes, ReadMemFile("mem:/CAB-keep/CAB-keep.resS")) << "the other stream keeps its files";
+    EXPECT_EQ(2u << 20, GetWebStreamBytesHeld());
+    kept->Release();
+    EXPECT_EQ(0u, GetWebStreamBytesHeld());
 }
 
 TEST(OrvikWebStream, TheCrcIsCheckedOverTheWrittenEntries)

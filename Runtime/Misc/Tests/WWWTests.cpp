@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -299,6 +307,126 @@ TEST_F(WWWTest, ProxyFromTheEnvironmentIsUsedAndItsPasswordMasked)
     EXPECT_EQ(1, console.Count("Setting up proxyserver from ORVIK_PROXYSERVER environment variable. Setting to: http://***@127.0.0.1:9"));
     EXPECT_EQ(0, console.Count("secret"));
     EXPECT_NE("", download->GetError()) << "the request went to the proxy";
+    download->Release();
+}
+
+TEST_F(WWWTest, AMalformedProxySettingKeepsItsPasswordOutOfEveryText)
+{
+    LogCapture console(LogCapture::kConsole);
+    LogCapture log;
+    // An '@' in the password: libcurl cannot parse the setting and quotes it.
+    setenv("ORVIK_PROXYSERVER", "http://user:pa@ss-word@127.0.0.1:9", 1);
+    WWWCurl* download = StartGet(m_Server.Url("/bytes/10"));
+    download->BlockUntilDone();
+    unsetenv("ORVIK_PROXYSERVER");
+    const std::string error = download->GetError();
+    EXPECT_NE("", error);
+    EXPECT_EQ(std::string::npos, error.find("ss-word")) << error;
+    EXPECT_EQ(std::string::npos, error.find("pa@ss")) << error;
+    EXPECT_EQ(0, console.Count("ss-word"));
+    EXPECT_FALSE(download->HasDownloadedOrMayBlock());
+    EXPECT_EQ(0, log.Count("ss-word")) << "the logged error text";
+    download->Release();
+}
+
+namespace
+{
+// A loopback port that only counts the connections made to it.
+class ConnectionTrap
+{
+public:
+    ConnectionTrap()
+    {
+        m_Fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (m_Fd >= 0 && bind(m_Fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && listen(m_Fd, 16) == 0 &&
+            getsockname(m_Fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        {
+            m_Port = ntohs(address.sin_port);
+            fcntl(m_Fd, F_SETFL, O_NONBLOCK);
+        }
+    }
+    ~ConnectionTrap()
+    {
+        if (m_Fd >= 0)
+            close(m_Fd);
+    }
+    int Port() const { return m_Port; }
+    // Connections made so far (a connection the client closed again still counts).
+    int Connections()
+    {
+        for (int fd; (fd = accept(m_Fd, nullptr, nullptr)) >= 0;)
+        {
+            close(fd);
+            ++m_Connections;
+        }
+        return m_Connections;
+    }
+
+private:
+    int m_Fd = -1;
+    int m_Port = 0;
+    int m_Connections = 0;
+};
+
+std::string PercentEncoded(const std::string& text)
+{
+    std::string out;
+    char hex[4];
+    for (unsigned char c : text)
+    {
+        std::snprintf(hex, sizeof(hex), "%%%02X", c);
+        out += std::isalnum(c) ? std::string(1, char(c)) : std::string(hex);
+    }
+    return out;
+}
+} // namespace
+
+TEST_F(WWWTest, DownloadsSpeakHttpAndHttpsOnlyForTheFirstRequestAndEveryRedirect)
+{
+    ConnectionTrap trap;
+    ASSERT_NE(0, trap.Port());
+    const std::string secret = ScratchFolder("www") + "/secret.txt";
+    ASSERT_TRUE(WriteFileContent(secret, "local secret"));
+    const std::string port = std::to_string(trap.Port());
+    const std::string targets[] = {"ftp://127.0.0.1:" + port + "/file", "dict://127.0.0.1:" + port + "/d:word",
+                                   "gopher://127.0.0.1:" + port + "/1", "file://" + secret, "FTP://127.0.0.1:" + port + "/file"};
+    for (const std::string& target : targets)
+    {
+        SCOPED_TRACE(target);
+        WWWCurl* redirected = StartGet(m_Server.Url("/redirectto/" + PercentEncoded(target)));
+        redirected->BlockUntilDone();
+        EXPECT_NE("", redirected->GetError());
+        EXPECT_EQ(std::string::npos, DownloadBody(*redirected).find("local secret"));
+        redirected->Release();
+
+        if (target.compare(0, 7, "file://") == 0)
+            continue;
+        // Not even a first request leaves for another scheme.
+        WWWCurl* direct = StartGet(target);
+        EXPECT_TRUE(direct->IsDone());
+        EXPECT_NE(std::string::npos, direct->GetError().find("downloads use http or https only")) << direct->GetError();
+        direct->Release();
+    }
+    EXPECT_EQ(0, trap.Connections());
+
+    // A local file stays readable as the first request.
+    WWWCurl* local = StartGet("file://" + secret);
+    EXPECT_EQ("local secret", DownloadBody(*local));
+    local->Release();
+}
+
+TEST_F(WWWTest, ARedirectLoopEndsAfterTheBoundWithAnError)
+{
+    const int before = m_Server.Hits();
+    WWWCurl* download = StartGet(m_Server.Url("/loop"));
+    download->BlockUntilDone();
+    EXPECT_NE(std::string::npos, download->GetError().find("redirect")) << download->GetError();
+    const int requests = m_Server.Hits() - before;
+    EXPECT_EQ(int(WWWCurl::kMaxRedirects) + 1, requests);
     download->Release();
 }
 

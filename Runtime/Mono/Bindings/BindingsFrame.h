@@ -152,7 +152,6 @@ BindingsRegistrationList GetScriptingHostRegistrations();
 
 // The scripting host's own registration functions (bindings that need nothing
 // above it).
-void ExportBaseClass();
 void ExportCrashReporter();
 void ExportMath();
 void ExportGradientBindings();

@@ -1,10 +1,13 @@
 // "OrvikEngine.Component", "OrvikEngine.Behaviour", "OrvikEngine.ZeruVizorozud",
-// the base-class file ("OrvikEngine.ScriptableObject", "OrvikEngine.Coroutine",
-// "OrvikEngine.LayerMask"), "OrvikEngine.Debug" and "OrvikEngine.CrashReport".
+// the base-class file's members that need nothing above the host
+// ("OrvikEngine.ScriptableObject", "OrvikEngine.Coroutine",
+// "OrvikEngine.LayerMask"; BaseClassBindings.h), "OrvikEngine.Debug" and
+// "OrvikEngine.CrashReport".
 #include <cstdio>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Mono/Bindings/BaseClassBindings.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
@@ -264,45 +267,6 @@ void ZeruVizorozud_Set_Custom_PropUseGUILayout(MonoObject* self, bool use)
     ScriptArg(self)->SetUseGUILayout(use);
 }
 
-// Runs on the runtime's finalizer thread: only queues the record.
-void Coroutine_CUSTOM_ReleaseCoroutine(MonoObject* self)
-{
-    Coroutine::CleanupCoroutineGC(ScriptingObjectWithIntPtrField<Coroutine>(self).GetPtr());
-}
-
-MonoString* LayerMask_CUSTOM_LayerToName(int layer)
-{
-    if (layer < 0 || layer > 31)
-    {
-        ErrorString("Layer index out of bounds");
-        return scripting_string_new("");
-    }
-    return scripting_string_new(GetTagManager().LayerToString(static_cast<UInt32>(layer)));
-}
-int LayerMask_CUSTOM_NameToLayer(MonoString* name)
-{
-    const std::string text = ICallString(name);
-    return GetTagManager().StringToLayer(text);
-}
-
-void ScriptableObject_CUSTOM_Internal_CreateScriptableObject(MonoObject* self)
-{
-    Scripting::CreateEngineScriptableObject(self);
-}
-void ScriptableObject_CUSTOM_INTERNAL_CALL_SetDirty(MonoObject* object)
-{
-    ReadOnlyScriptingObjectOfType<Object>(object).GetReference();
-}
-MonoObject* ScriptableObject_CUSTOM_CreateInstance(MonoString* className)
-{
-    const std::string name = ICallString(className);
-    return Scripting::CreateScriptableObject(name);
-}
-MonoObject* ScriptableObject_CUSTOM_CreateInstanceFromType(MonoObject* type)
-{
-    return Scripting::CreateScriptableObjectWithType(type);
-}
-
 void Debug_CUSTOM_INTERNAL_CALL_DrawLine(const Vector3f&, const Vector3f&, const ColorRGBAf&, float, bool) {}
 void Debug_CUSTOM_Break() {}
 void Debug_CUSTOM_DebugBreak() {}
@@ -342,6 +306,47 @@ bool CrashReport_CUSTOM_RemoveReport(MonoString*)
     return false;
 }
 } // namespace
+
+namespace ScriptingHostBaseClass
+{
+void Coroutine_CUSTOM_ReleaseCoroutine(MonoObject* self)
+{
+    Coroutine::CleanupCoroutineGC(ScriptingObjectWithIntPtrField<Coroutine>(self).GetPtr());
+}
+
+MonoString* LayerMask_CUSTOM_LayerToName(int layer)
+{
+    if (layer < 0 || layer > 31)
+    {
+        ErrorString("Layer index out of bounds");
+        return scripting_string_new("");
+    }
+    return scripting_string_new(GetTagManager().LayerToString(static_cast<UInt32>(layer)));
+}
+int LayerMask_CUSTOM_NameToLayer(MonoString* name)
+{
+    const std::string text = ICallString(name);
+    return GetTagManager().StringToLayer(text);
+}
+
+void ScriptableObject_CUSTOM_Internal_CreateScriptableObject(MonoObject* self)
+{
+    Scripting::CreateEngineScriptableObject(self);
+}
+void ScriptableObject_CUSTOM_INTERNAL_CALL_SetDirty(MonoObject* object)
+{
+    ReadOnlyScriptingObjectOfType<Object>(object).GetReference();
+}
+MonoObject* ScriptableObject_CUSTOM_CreateInstance(MonoString* className)
+{
+    const std::string name = ICallString(className);
+    return Scripting::CreateScriptableObject(name);
+}
+MonoObject* ScriptableObject_CUSTOM_CreateInstanceFromType(MonoObject* type)
+{
+    return Scripting::CreateScriptableObjectWithType(type);
+}
+} // namespace ScriptingHostBaseClass
 
 #define ICALL(name) reinterpret_cast<const void*>(&name)
 void ExportOrvikEngineComponent()
@@ -386,32 +391,13 @@ void ExportOrvikEngineZeruVizorozud()
     Scripting::RegisterInternalCall("OrvikEngine.ZeruVizorozud::set_useGUILayout", ICALL(ZeruVizorozud_Set_Custom_PropUseGUILayout));
 }
 
-// The base-class file's entries of the classes built so far (system
-// information, the profiler and the reproduction class come with their
-// subsystems).
-void ExportBaseClass()
+void ExportScriptingHostBaseClassMembers()
 {
-    static const char* const s_BaseClass_IcallNames[] = {
-        "OrvikEngine.LayerMask::LayerToName",
-        "OrvikEngine.LayerMask::NameToLayer",
-        "OrvikEngine.Coroutine::ReleaseCoroutine",
-        "OrvikEngine.ScriptableObject::Internal_CreateScriptableObject",
-        "OrvikEngine.ScriptableObject::INTERNAL_CALL_SetDirty",
-        "OrvikEngine.ScriptableObject::CreateInstance",
-        "OrvikEngine.ScriptableObject::CreateInstanceFromType",
-        nullptr,
-    };
-    static const void* const s_BaseClass_IcallFuncs[] = {
-        ICALL(LayerMask_CUSTOM_LayerToName),
-        ICALL(LayerMask_CUSTOM_NameToLayer),
-        ICALL(Coroutine_CUSTOM_ReleaseCoroutine),
-        ICALL(ScriptableObject_CUSTOM_Internal_CreateScriptableObject),
-        ICALL(ScriptableObject_CUSTOM_INTERNAL_CALL_SetDirty),
-        ICALL(ScriptableObject_CUSTOM_CreateInstance),
-        ICALL(ScriptableObject_CUSTOM_CreateInstanceFromType),
-        nullptr,
-    };
-    Scripting::RegisterInternalCallTable(s_BaseClass_IcallNames, s_BaseClass_IcallFuncs);
+#define ORVIK_REGISTER_BASE_CLASS_MEMBER(name, function) Scripting::RegisterInternalCall(name, ICALL(ScriptingHostBaseClass::function))
+    ORVIK_SCRIPTING_HOST_LAYERMASK_ICALLS(ORVIK_REGISTER_BASE_CLASS_MEMBER);
+    ORVIK_SCRIPTING_HOST_COROUTINE_ICALLS(ORVIK_REGISTER_BASE_CLASS_MEMBER);
+    ORVIK_SCRIPTING_HOST_SCRIPTABLEOBJECT_ICALLS(ORVIK_REGISTER_BASE_CLASS_MEMBER);
+#undef ORVIK_REGISTER_BASE_CLASS_MEMBER
 }
 
 void ExportOrvikEngineDebug()

@@ -119,12 +119,30 @@ const ScriptingAsyncOperationServices s_TestOperations = {
     [](void* operation) { --static_cast<TestOperation*>(operation)->references; },
 };
 
+// The managed handles made over test operations, kept until the test lets
+// go of them.
+std::vector<uint32_t> s_ManagedOperations;
+
 // A managed AsyncOperation whose native pointer is the test operation.
 MonoObject* ManagedOperation(TestOperation* operation)
 {
     MonoObject* managed = scripting_object_new(GetCommonScriptingClasses().asyncOperation);
     std::memcpy(reinterpret_cast<char*>(managed) + Scripting::kObjectHeaderSize, &operation, sizeof(operation));
+    s_ManagedOperations.push_back(scripting_gchandle_new(managed));
     return managed;
+}
+
+// Clears the handles' pointers before the test operations go: a handle's
+// finalizer releases what its pointer holds.
+void ForgetManagedOperations()
+{
+    for (uint32_t handle : s_ManagedOperations)
+    {
+        TestOperation* none = nullptr;
+        std::memcpy(reinterpret_cast<char*>(scripting_gchandle_get_target(handle)) + Scripting::kObjectHeaderSize, &none, sizeof(none));
+        scripting_gchandle_free(handle);
+    }
+    s_ManagedOperations.clear();
 }
 
 // Runs the due calls of one pass.
@@ -425,4 +443,5 @@ TEST_F(CoroutineTest, AnOperationResumesItsCoroutineWhenItCompletes)
     }
     EXPECT_EQ((CoroutineLines{"resumed"}), Frame());
     EXPECT_EQ(1, unseen.references);
+    ForgetManagedOperations();
 }

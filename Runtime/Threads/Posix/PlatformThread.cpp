@@ -34,7 +34,7 @@ bool GetSchedulingRange(pthread_t thread, int& current, int& minValue, int& maxV
     maxValue = sched_get_priority_max(policy);
     return minValue != -1 && maxValue != -1;
 }
-}
+} // namespace
 
 bool PlatformThread::Create(Thread* thread, uint32_t stackSize, int processor)
 {
@@ -88,9 +88,7 @@ void PlatformThread::Enter(const Thread*)
     ThreadHelper::SetThreadProcessor(nullptr, m_Processor);
 }
 
-void PlatformThread::Exit(const Thread*, void*)
-{
-}
+void PlatformThread::Exit(const Thread*, void*) {}
 
 void PlatformThread::Join(const Thread* thread)
 {

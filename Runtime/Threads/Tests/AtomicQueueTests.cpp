@@ -18,7 +18,7 @@ AtomicNode* NewNode(uintptr_t payload)
     node->data[2] = reinterpret_cast<void*>(payload + 2);
     return node;
 }
-}
+} // namespace
 
 TEST(AtomicQueue, HandsOutPayloadsInOrderThroughTheOldDummy)
 {
@@ -75,23 +75,27 @@ TEST(AtomicQueue, ConcurrentProducersAndConsumersDeliverEachPayloadOnceInProduce
     std::vector<std::thread> threads;
     for (int p = 0; p < kProducers; ++p)
     {
-        threads.emplace_back([=] {
-            for (uintptr_t i = 0; i < kPerProducer; ++i)
-                queue->Enqueue(NewNode((static_cast<uintptr_t>(p) << 32) | i));
-        });
+        threads.emplace_back(
+            [=]
+            {
+                for (uintptr_t i = 0; i < kPerProducer; ++i)
+                    queue->Enqueue(NewNode((static_cast<uintptr_t>(p) << 32) | i));
+            });
     }
     for (int c = 0; c < kConsumers; ++c)
     {
-        threads.emplace_back([&, c] {
-            while (total.load() < kProducers * kPerProducer)
+        threads.emplace_back(
+            [&, c]
             {
-                if (AtomicNode* node = queue->Dequeue())
+                while (total.load() < kProducers * kPerProducer)
                 {
-                    received[c].push_back(node);
-                    total.fetch_add(1);
+                    if (AtomicNode* node = queue->Dequeue())
+                    {
+                        received[c].push_back(node);
+                        total.fetch_add(1);
+                    }
                 }
-            }
-        });
+            });
     }
     for (std::thread& thread : threads)
         thread.join();

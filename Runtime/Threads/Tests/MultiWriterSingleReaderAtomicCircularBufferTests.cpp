@@ -15,7 +15,7 @@ void Write(MultiWriterSingleReaderAtomicCircularBuffer& ring, const void* data, 
     ASSERT_NE(handle, nullptr);
     ring.CopyDataAndMakeAvailableForRead(handle, data, 0, length);
 }
-}
+} // namespace
 
 TEST(MultiWriterSingleReaderAtomicCircularBuffer, PayloadLargerThanTheDestinationIsRefusedAndSkipped)
 {
@@ -70,23 +70,25 @@ TEST(MultiWriterSingleReaderAtomicCircularBuffer, ConcurrentWritersHandEachPaylo
     std::vector<std::thread> writers;
     for (uint32_t w = 0; w < kWriters; ++w)
     {
-        writers.emplace_back([&ring, w] {
-            for (uint32_t i = 0; i < kPerWriter; ++i)
+        writers.emplace_back(
+            [&ring, w]
             {
-                uint32_t words[8];
-                uint32_t length = 8 + (i % 7) * 4; // header words, then filler
-                for (uint32_t k = 0; k < 8; ++k)
-                    words[k] = w * 1000003u + i + k;
-                words[0] = w;
-                words[1] = i;
-                void* handle;
-                while ((handle = ring.ReserveSpaceForData(length)) == nullptr)
-                    std::this_thread::yield();
-                // Filled in two pieces, as writers may.
-                ring.CopyDataToBuffer(handle, words, 0, 4);
-                ring.CopyDataAndMakeAvailableForRead(handle, reinterpret_cast<uint8_t*>(words) + 4, 4, length - 4);
-            }
-        });
+                for (uint32_t i = 0; i < kPerWriter; ++i)
+                {
+                    uint32_t words[8];
+                    uint32_t length = 8 + (i % 7) * 4; // header words, then filler
+                    for (uint32_t k = 0; k < 8; ++k)
+                        words[k] = w * 1000003u + i + k;
+                    words[0] = w;
+                    words[1] = i;
+                    void* handle;
+                    while ((handle = ring.ReserveSpaceForData(length)) == nullptr)
+                        std::this_thread::yield();
+                    // Filled in two pieces, as writers may.
+                    ring.CopyDataToBuffer(handle, words, 0, 4);
+                    ring.CopyDataAndMakeAvailableForRead(handle, reinterpret_cast<uint8_t*>(words) + 4, 4, length - 4);
+                }
+            });
     }
     std::vector<uint32_t> next(kWriters, 0);
     uint32_t received = 0;

@@ -20,7 +20,7 @@ std::vector<uint8_t> Pattern(size_t size, uint32_t seed)
     }
     return bytes;
 }
-}
+} // namespace
 
 TEST(ThreadedStreamBuffer, StreamsOneMebibyteThroughSixtyFourKibibytesBetweenThreads)
 {
@@ -29,11 +29,13 @@ TEST(ThreadedStreamBuffer, StreamsOneMebibyteThroughSixtyFourKibibytesBetweenThr
     std::vector<uint8_t> target(kSize, 0);
     ThreadedStreamBuffer buffer(ThreadedStreamBuffer::kModeThreaded, 64 * 1024);
 
-    std::thread consumer([&] {
-        buffer.ReadStreamingData(target.data(), kSize, 16, 16 * 1024);
-        EXPECT_EQ(buffer.ReadValueType<uint32_t>(), 0xC0FFEEu);
-        buffer.ReadReleaseData();
-    });
+    std::thread consumer(
+        [&]
+        {
+            buffer.ReadStreamingData(target.data(), kSize, 16, 16 * 1024);
+            EXPECT_EQ(buffer.ReadValueType<uint32_t>(), 0xC0FFEEu);
+            buffer.ReadReleaseData();
+        });
     buffer.WriteStreamingData(source.data(), kSize, 16, 16 * 1024);
     buffer.WriteValueType<uint32_t>(0xC0FFEE);
     buffer.WriteSubmitData();
@@ -51,21 +53,23 @@ TEST(ThreadedStreamBuffer, ItemThatDoesNotFitBeforeTheEndStartsTheNextLap)
     ThreadedStreamBuffer buffer(ThreadedStreamBuffer::kModeThreaded, 32);
     std::vector<uint32_t> offsets;
 
-    std::thread consumer([&] {
-        for (int round = 0; round < kRounds; ++round)
+    std::thread consumer(
+        [&]
         {
-            for (uint32_t i = 0; i < 3; ++i)
+            for (int round = 0; round < kRounds; ++round)
             {
-                const uint8_t* item = static_cast<const uint8_t*>(buffer.GetReadDataPointer(kSizes[i], 4));
-                ASSERT_NE(item, nullptr);
-                if (round == 0)
-                    offsets.push_back(static_cast<uint32_t>(item - buffer.GetBuffer()));
-                for (uint32_t b = 0; b < kSizes[i]; ++b)
-                    ASSERT_EQ(item[b], static_cast<uint8_t>(round * 3 + i + b)) << "round " << round << " item " << i;
-                buffer.ReadReleaseData();
+                for (uint32_t i = 0; i < 3; ++i)
+                {
+                    const uint8_t* item = static_cast<const uint8_t*>(buffer.GetReadDataPointer(kSizes[i], 4));
+                    ASSERT_NE(item, nullptr);
+                    if (round == 0)
+                        offsets.push_back(static_cast<uint32_t>(item - buffer.GetBuffer()));
+                    for (uint32_t b = 0; b < kSizes[i]; ++b)
+                        ASSERT_EQ(item[b], static_cast<uint8_t>(round * 3 + i + b)) << "round " << round << " item " << i;
+                    buffer.ReadReleaseData();
+                }
             }
-        }
-    });
+        });
     for (int round = 0; round < kRounds; ++round)
     {
         for (uint32_t i = 0; i < 3; ++i)
@@ -86,16 +90,18 @@ TEST(ThreadedStreamBuffer, ManySmallItemsArriveInOrder)
 {
     const uint32_t kItems = 100000;
     ThreadedStreamBuffer buffer(ThreadedStreamBuffer::kModeThreaded, 4096);
-    std::thread consumer([&] {
-        for (uint32_t i = 0; i < kItems; ++i)
+    std::thread consumer(
+        [&]
         {
-            const uint64_t* item = static_cast<const uint64_t*>(buffer.GetReadDataPointer(64, 8));
-            ASSERT_EQ(item[0], i);
-            ASSERT_EQ(item[7], ~static_cast<uint64_t>(i));
-            if (i % 16 == 15 || i == kItems - 1)
-                buffer.ReadReleaseData();
-        }
-    });
+            for (uint32_t i = 0; i < kItems; ++i)
+            {
+                const uint64_t* item = static_cast<const uint64_t*>(buffer.GetReadDataPointer(64, 8));
+                ASSERT_EQ(item[0], i);
+                ASSERT_EQ(item[7], ~static_cast<uint64_t>(i));
+                if (i % 16 == 15 || i == kItems - 1)
+                    buffer.ReadReleaseData();
+            }
+        });
     for (uint32_t i = 0; i < kItems; ++i)
     {
         uint64_t* item = static_cast<uint64_t*>(buffer.GetWriteDataPointer(64, 8));
@@ -134,7 +140,7 @@ void ReadChunk(void* userData, const void* chunk, uint32_t length)
     std::vector<uint8_t>* target = static_cast<std::vector<uint8_t>*>(userData);
     target->insert(target->end(), static_cast<const uint8_t*>(chunk), static_cast<const uint8_t*>(chunk) + length);
 }
-}
+} // namespace
 
 TEST(ThreadedStreamBuffer, CallbackStreamingCarriesChunksOfTheProducersLength)
 {
@@ -205,7 +211,7 @@ void ProducerWaitCallback(bool waiting)
 {
     (waiting ? s_ProducerWaits : s_ProducerWakes).fetch_add(1);
 }
-}
+} // namespace
 
 TEST(ThreadedStreamBuffer, FullBufferPutsTheProducerToSleepUntilTheConsumerReleases)
 {
@@ -214,16 +220,18 @@ TEST(ThreadedStreamBuffer, FullBufferPutsTheProducerToSleepUntilTheConsumerRelea
     ThreadedStreamBuffer buffer(ThreadedStreamBuffer::kModeThreaded, 64);
     buffer.SetWaitCallbacks(nullptr, ProducerWaitCallback);
     std::atomic<bool> consumerStarted{false};
-    std::thread consumer([&] {
-        // Late enough that the producer has stopped spinning and sleeps.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        consumerStarted = true;
-        for (uint32_t i = 0; i < 32; ++i)
+    std::thread consumer(
+        [&]
         {
-            EXPECT_EQ(buffer.ReadValueType<uint32_t>(), i);
-            buffer.ReadReleaseData();
-        }
-    });
+            // Late enough that the producer has stopped spinning and sleeps.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            consumerStarted = true;
+            for (uint32_t i = 0; i < 32; ++i)
+            {
+                EXPECT_EQ(buffer.ReadValueType<uint32_t>(), i);
+                buffer.ReadReleaseData();
+            }
+        });
     for (uint32_t i = 0; i < 32; ++i)
     {
         buffer.WriteValueType<uint32_t>(i);

@@ -12,10 +12,14 @@
 //   NScreenOwner hold <name> <release file>       lock, print "held", wait for the file
 //   NScreenOwner lock-and-exit <name>             lock and end without unlocking
 //   NScreenOwner remove <name>                    unmark, destroy the mutex, unlink
+//   NScreenOwner shrink <name> <bytes>            cut the block to that length (no lock)
+//   NScreenOwner scribble <name> <ms> <seed>      for that long, random values into every
+//                                                 header word, the mutex's included (no lock)
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -125,6 +129,43 @@ int main(int argc, char** argv)
             return Fail("create-short");
         close(fd);
         std::printf("created\n");
+        return 0;
+    }
+    if (command == "shrink")
+    {
+        const int fd = shm_open(name.c_str(), O_RDWR, 0600);
+        if (fd < 0 || ftruncate(fd, static_cast<off_t>(argc > 3 ? std::atol(argv[3]) : 0)) != 0)
+            return Fail("shrink");
+        close(fd);
+        std::printf("shrunk\n");
+        return 0;
+    }
+    if (command == "scribble")
+    {
+        if (!Map(name, false, kBlockSize))
+            return Fail("open");
+        const long milliseconds = argc > 3 ? std::atol(argv[3]) : 1000;
+        uint32_t state = argc > 4 ? static_cast<uint32_t>(std::atol(argv[4])) | 1u : 1u;
+        timespec start, now;
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        long rounds = 0;
+        do
+        {
+            for (size_t offset = 0; offset < kHeaderSize; offset += 4)
+            {
+                state ^= state << 13;
+                state ^= state >> 17;
+                state ^= state << 5;
+                __atomic_store_n(reinterpret_cast<uint32_t*>(s_Base + offset), state, __ATOMIC_RELAXED);
+            }
+            // Half the rounds look initialised, so the player tries the lock.
+            if ((state & 1) != 0)
+                __atomic_store_n(reinterpret_cast<uint32_t*>(s_Base + kMarkerOffset), kMarker, __ATOMIC_RELEASE);
+            ++rounds;
+            usleep(200);
+            clock_gettime(CLOCK_MONOTONIC, &now);
+        } while ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000 < milliseconds);
+        std::printf("scribbled %ld rounds\n", rounds);
         return 0;
     }
     if (command == "remove")

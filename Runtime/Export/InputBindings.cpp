@@ -1,0 +1,597 @@
+// "OrvikEngine.Gyroscope", "OrvikEngine.LocationService",
+// "OrvikEngine.Compass" and "OrvikEngine.Input" (the input manager's state;
+// the sensors are inert on a desktop), and "OrvikEngine.Cursor" (the cursor's
+// image, visibility and lock). The motion assets' members stay unregistered
+// on this platform.
+#include "Runtime/Export/BindingsRegistration.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "PlatformDependent/Linux/JoystickInput.h"
+#include "PlatformDependent/Linux/PlatformCursors.h"
+#include "PlatformDependent/Linux/PlatformInput.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/MotionAndLocation.h"
+#include "Runtime/Input/TouchPhaseEmulation.h"
+#include "Runtime/Mono/Bindings/BindingsFrame.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+const int kLastMouseButton = 6;
+const int kLocationRunning = 2;
+
+// The managed touch record.
+struct ScriptingTouch
+{
+    int fingerId;
+    Vector2f position;
+    Vector2f rawPosition;
+    Vector2f positionDelta;
+    float timeDelta;
+    int tapCount;
+    int phase;
+};
+
+// The managed acceleration event.
+struct ScriptingAccelerationEvent
+{
+    Vector3f acceleration;
+    float deltaTime;
+};
+
+Vector3f Vector3fFrom(const Vector2f& v)
+{
+    return Vector3f(v.x, v.y, 0.0f);
+}
+
+// Key codes run from 0 to 569; 0 is no key.
+bool IsValidKeyCode(int key)
+{
+    return key >= 0 && key < kKeyAndJoyButtonCount;
+}
+
+// The three key questions, for the templates below (inlined: scripts ask
+// them many times a frame).
+struct HeldQuery
+{
+    static bool Ask(const InputManager& input, int key) { return input.GetKey(key); }
+};
+struct DownQuery
+{
+    static bool Ask(const InputManager& input, int key) { return input.GetKeyDown(key); }
+};
+struct UpQuery
+{
+    static bool Ask(const InputManager& input, int key) { return input.GetKeyUp(key); }
+};
+
+template <class Query> bool KeyByCode(int key)
+{
+    if (!IsValidKeyCode(key))
+        Scripting::RaiseArgumentException("Invalid KeyCode enum.");
+    return key != 0 && Query::Ask(GetInputManager(), key);
+}
+template <class Query> bool KeyByName(MonoString* name)
+{
+    char text[Scripting::kMessageBufferSize];
+    int key = 0;
+    {
+        const std::string utf8 = ICallString(name);
+        std::snprintf(text, sizeof(text), "%s", utf8.c_str());
+        key = StringToKey(utf8);
+    }
+    if (key == 0)
+        Scripting::RaiseArgumentException("Input Key named: %s is unknown", text);
+    return Query::Ask(GetInputManager(), key);
+}
+template <class Query> bool MouseButton(int button)
+{
+    if (static_cast<unsigned>(button) > static_cast<unsigned>(kLastMouseButton))
+        Scripting::RaiseArgumentException("Invalid mouse button index.");
+    return Query::Ask(GetInputManager(), kMouseButtonKeyCode + button);
+}
+
+typedef float (InputManager::*AxisQuery)(const std::string&) const;
+float Axis(MonoString* name, AxisQuery query)
+{
+    const std::string text = ICallString(name);
+    return (GetInputManager().*query)(text);
+}
+typedef bool (InputManager::*ButtonQuery)(const std::string&) const;
+bool Button(MonoString* name, ButtonQuery query)
+{
+    const std::string text = ICallString(name);
+    return (GetInputManager().*query)(text);
+}
+
+// ---------------------------------------------------------------------------
+// Gyroscope
+
+Vector3f Gyroscope_CUSTOM_rotationRate_Internal(int gyro)
+{
+    return GetGyroRotationRate(gyro);
+}
+Vector3f Gyroscope_CUSTOM_rotationRateUnbiased_Internal(int gyro)
+{
+    return GetGyroRotationRateUnbiased(gyro);
+}
+Vector3f Gyroscope_CUSTOM_gravity_Internal(int gyro)
+{
+    return GetGravity(gyro);
+}
+Vector3f Gyroscope_CUSTOM_userAcceleration_Internal(int gyro)
+{
+    return GetUserAcceleration(gyro);
+}
+Quaternionf Gyroscope_CUSTOM_attitude_Internal(int gyro)
+{
+    return GetAttitude(gyro);
+}
+bool Gyroscope_CUSTOM_getEnabled_Internal(int gyro)
+{
+    return IsGyroEnabled(gyro);
+}
+void Gyroscope_CUSTOM_setEnabled_Internal(int gyro, bool enabled)
+{
+    SetGyroEnabled(gyro, enabled);
+}
+float Gyroscope_CUSTOM_getUpdateInterval_Internal(int gyro)
+{
+    return GetGyroUpdateInterval(gyro);
+}
+void Gyroscope_CUSTOM_setUpdateInterval_Internal(int gyro, float interval)
+{
+    SetGyroUpdateInterval(gyro, interval);
+}
+
+// ---------------------------------------------------------------------------
+// LocationService and Compass (instance members; `this` is not used)
+
+bool LocationService_Get_Custom_PropIsEnabledByUser(MonoObject*)
+{
+    return LocationService::IsServiceEnabledByUser();
+}
+int LocationService_Get_Custom_PropStatus(MonoObject*)
+{
+    return LocationService::GetLocationStatus();
+}
+LocationService::LocationInfo LocationService_Get_Custom_PropLastData(MonoObject*)
+{
+    if (LocationService::GetLocationStatus() != kLocationRunning)
+        printf_console("Location service updates are not enabled. Check LocationService.status before querying last location.\n");
+    return LocationService::GetLastLocation();
+}
+void LocationService_CUSTOM_Start(MonoObject*, float desiredAccuracyInMeters, float updateDistanceInMeters)
+{
+    LocationService::SetDesiredAccuracy(desiredAccuracyInMeters);
+    LocationService::SetDistanceFilter(updateDistanceInMeters);
+    LocationService::StartUpdatingLocation();
+}
+void LocationService_CUSTOM_Stop(MonoObject*)
+{
+    LocationService::StopUpdatingLocation();
+}
+
+float Compass_Get_Custom_PropMagneticHeading(MonoObject*)
+{
+    return LocationService::GetLastHeading().magneticHeading;
+}
+float Compass_Get_Custom_PropTrueHeading(MonoObject*)
+{
+    return LocationService::GetLastHeading().trueHeading;
+}
+float Compass_Get_Custom_PropHeadingAccuracy(MonoObject*)
+{
+    return LocationService::GetLastHeading().headingAccuracy;
+}
+Vector3f Compass_Get_Custom_PropRawVector(MonoObject*)
+{
+    return LocationService::GetLastHeading().rawVector;
+}
+double Compass_Get_Custom_PropTimestamp(MonoObject*)
+{
+    return LocationService::GetLastHeading().timestamp;
+}
+bool Compass_Get_Custom_PropEnabled(MonoObject*)
+{
+    return LocationService::IsHeadingUpdatesEnabled();
+}
+void Compass_Set_Custom_PropEnabled(MonoObject*, bool enabled)
+{
+    LocationService::SetHeadingUpdatesEnabled(enabled);
+}
+
+// ---------------------------------------------------------------------------
+// Input
+
+int Input_CUSTOM_mainGyroIndex_Internal()
+{
+    return GetGyro();
+}
+bool Input_CUSTOM_GetKeyInt(int key)
+{
+    return KeyByCode<HeldQuery>(key);
+}
+bool Input_CUSTOM_GetKeyString(MonoString* name)
+{
+    return KeyByName<HeldQuery>(name);
+}
+bool Input_CUSTOM_GetKeyUpInt(int key)
+{
+    return KeyByCode<UpQuery>(key);
+}
+bool Input_CUSTOM_GetKeyUpString(MonoString* name)
+{
+    return KeyByName<UpQuery>(name);
+}
+bool Input_CUSTOM_GetKeyDownInt(int key)
+{
+    return KeyByCode<DownQuery>(key);
+}
+bool Input_CUSTOM_GetKeyDownString(MonoString* name)
+{
+    return KeyByName<DownQuery>(name);
+}
+float Input_CUSTOM_GetAxis(MonoString* axisName)
+{
+    return Axis(axisName, &InputManager::GetAxis);
+}
+float Input_CUSTOM_GetAxisRaw(MonoString* axisName)
+{
+    return Axis(axisName, &InputManager::GetAxisRaw);
+}
+bool Input_CUSTOM_GetButton(MonoString* buttonName)
+{
+    return Button(buttonName, &InputManager::GetButton);
+}
+bool Input_CUSTOM_GetButtonDown(MonoString* buttonName)
+{
+    return Button(buttonName, &InputManager::GetButtonDown);
+}
+bool Input_CUSTOM_GetButtonUp(MonoString* buttonName)
+{
+    return Button(buttonName, &InputManager::GetButtonUp);
+}
+bool Input_Get_Custom_PropCompensateSensors()
+{
+    return IsCompensatingSensors();
+}
+void Input_Set_Custom_PropCompensateSensors(bool compensate)
+{
+    SetCompensatingSensors(compensate);
+}
+bool Input_Get_Custom_PropIsGyroAvailable()
+{
+    return IsGyroAvailable();
+}
+MonoArray* Input_CUSTOM_GetJoystickNames()
+{
+    MonoArray* array = nullptr;
+    {
+        std::vector<std::string> names;
+        GetJoystickNames(names);
+        array = scripting_array_new(GetCommonScriptingClasses().string, sizeof(void*), names.size());
+        for (size_t i = 0; i < names.size(); ++i)
+            Scripting::SetScriptingArrayObjectElementImpl(array, static_cast<int>(i),
+                                                          reinterpret_cast<MonoObject*>(scripting_string_new(names[i])));
+    }
+    return array;
+}
+bool Input_CUSTOM_GetMouseButton(int button)
+{
+    return MouseButton<HeldQuery>(button);
+}
+bool Input_CUSTOM_GetMouseButtonDown(int button)
+{
+    return MouseButton<DownQuery>(button);
+}
+bool Input_CUSTOM_GetMouseButtonUp(int button)
+{
+    return MouseButton<UpQuery>(button);
+}
+void Input_CUSTOM_ResetInputAxes()
+{
+    ResetInput();
+}
+Vector3f Input_Get_Custom_PropMousePosition()
+{
+    return Vector3fFrom(GetInputManager().m_MousePosition);
+}
+Vector2f Input_Get_Custom_PropMouseScrollDelta()
+{
+    return GetInputManager().m_ScrollDelta;
+}
+bool Input_Get_Custom_PropSimulateMouseWithTouches()
+{
+    return GetInputManager().m_SimulateMouseWithTouches;
+}
+void Input_Set_Custom_PropSimulateMouseWithTouches(bool simulate)
+{
+    GetInputManager().m_SimulateMouseWithTouches = simulate;
+}
+bool Input_Get_Custom_PropAnyKey()
+{
+    return GetInputManager().GetAnyKey();
+}
+bool Input_Get_Custom_PropAnyKeyDown()
+{
+    return GetInputManager().GetAnyKeyThisFrame();
+}
+MonoString* Input_Get_Custom_PropInputString()
+{
+    return scripting_string_new(GetInputManager().m_InputString);
+}
+Vector3f Input_Get_Custom_PropAcceleration()
+{
+    return GetAcceleration();
+}
+ScriptingAccelerationEvent Input_CUSTOM_GetAccelerationEvent(int index)
+{
+    if (index < 0 || index >= GetAccelerationCount())
+        Scripting::RaiseArgumentException("Index out of bounds.");
+    Acceleration sample;
+    GetAcceleration(index, sample);
+    return ScriptingAccelerationEvent{sample.acc, sample.deltaTime};
+}
+int Input_Get_Custom_PropAccelerationEventCount()
+{
+    return GetAccelerationCount();
+}
+ScriptingTouch Input_CUSTOM_GetTouch(int index)
+{
+    ScriptingTouch result = {};
+    if (index < 0 || static_cast<size_t>(index) >= GetTouchCount())
+        Scripting::RaiseArgumentException("Index out of bounds.");
+    Touch touch;
+    if (!GetTouch(static_cast<unsigned>(index), touch))
+        Scripting::RaiseManagedException("System", "Exception", "Internal error.");
+    result.fingerId = touch.fingerId;
+    result.position = touch.position;
+    result.rawPosition = touch.startPosition;
+    result.positionDelta = touch.deltaPosition;
+    result.timeDelta = touch.deltaTime;
+    result.tapCount = touch.tapCount;
+    result.phase = touch.phase;
+    return result;
+}
+int Input_Get_Custom_PropTouchCount()
+{
+    return static_cast<int>(GetTouchCount());
+}
+bool Input_Get_Custom_PropEatKeyPressOnTextFieldFocus()
+{
+    return GetInputManager().GetEatKeyPressOnTextFieldFocus();
+}
+void Input_Set_Custom_PropEatKeyPressOnTextFieldFocus(bool eat)
+{
+    GetInputManager().m_EatKeyPressOnTextFieldFocus = eat;
+}
+bool Input_Get_Custom_PropMultiTouchEnabled()
+{
+    return IsMultiTouchEnabled();
+}
+void Input_Set_Custom_PropMultiTouchEnabled(bool enabled)
+{
+    SetMultiTouchEnabled(enabled);
+}
+int Input_Get_Custom_PropDeviceOrientation()
+{
+    return GetOrientation();
+}
+int Input_Get_Custom_PropImeCompositionMode()
+{
+    return GetInputManager().m_ImeCompositionMode;
+}
+void Input_Set_Custom_PropImeCompositionMode(int mode)
+{
+    GetInputManager().m_ImeCompositionMode = mode;
+}
+MonoString* Input_Get_Custom_PropCompositionString()
+{
+    return scripting_string_new(GetInputManager().m_CompositionString);
+}
+bool Input_Get_Custom_PropImeIsSelected()
+{
+    return GetInputManager().m_ImeIsSelected;
+}
+void Input_CUSTOM_INTERNAL_get_compositionCursorPos(Vector2fIcall& value)
+{
+    value.Set(GetInputManager().m_CompositionCursorPos);
+}
+void Input_CUSTOM_INTERNAL_set_compositionCursorPos(const Vector2fIcall& value)
+{
+    GetInputManager().m_CompositionCursorPos = value.ToVector2f();
+}
+
+// ---------------------------------------------------------------------------
+// Cursor
+
+void Cursor_CUSTOM_INTERNAL_CALL_SetCursor(MonoObject* texture, const Vector2fIcall& hotspot, int cursorMode)
+{
+    // A null or destroyed texture sets the default cursor. The cursor table
+    // takes the textures that can give it their pixels.
+    Texture2D* native = ReadOnlyScriptingObjectOfType<Texture2D>(texture).GetPtr();
+    const CursorTexture* image = dynamic_cast<const CursorTexture*>(native);
+    Cursors::SetCursor(image, hotspot.ToVector2f(), static_cast<Cursors::CursorMode>(cursorMode));
+}
+// Before the screen manager exists the cursor is shown and free.
+bool Cursor_Get_Custom_PropVisible()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    return screen == nullptr || screen->GetShowCursor();
+}
+void Cursor_Set_Custom_PropVisible(bool visible)
+{
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->SetShowCursor(visible);
+}
+int Cursor_Get_Custom_PropLockState()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr ? screen->GetLockCursor() : kCursorLockNone;
+}
+void Cursor_Set_Custom_PropLockState(int mode)
+{
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->SetLockCursor(static_cast<CursorLockMode>(mode));
+}
+} // namespace
+
+#define ICALL(name) reinterpret_cast<const void*>(&name)
+void ExportOrvikEngineInput()
+{
+    static const char* const s_OrvikEngineInput_IcallNames[] = {
+        "OrvikEngine.Gyroscope::rotationRate_Internal",
+        "OrvikEngine.Gyroscope::rotationRateUnbiased_Internal",
+        "OrvikEngine.Gyroscope::gravity_Internal",
+        "OrvikEngine.Gyroscope::userAcceleration_Internal",
+        "OrvikEngine.Gyroscope::attitude_Internal",
+        "OrvikEngine.Gyroscope::getEnabled_Internal",
+        "OrvikEngine.Gyroscope::setEnabled_Internal",
+        "OrvikEngine.Gyroscope::getUpdateInterval_Internal",
+        "OrvikEngine.Gyroscope::setUpdateInterval_Internal",
+        "OrvikEngine.LocationService::get_isEnabledByUser",
+        "OrvikEngine.LocationService::get_status",
+        "OrvikEngine.LocationService::get_lastData",
+        "OrvikEngine.LocationService::Start",
+        "OrvikEngine.LocationService::Stop",
+        "OrvikEngine.Compass::get_magneticHeading",
+        "OrvikEngine.Compass::get_trueHeading",
+        "OrvikEngine.Compass::get_headingAccuracy",
+        "OrvikEngine.Compass::get_rawVector",
+        "OrvikEngine.Compass::get_timestamp",
+        "OrvikEngine.Compass::get_enabled",
+        "OrvikEngine.Compass::set_enabled",
+        "OrvikEngine.Input::mainGyroIndex_Internal",
+        "OrvikEngine.Input::GetKeyInt",
+        "OrvikEngine.Input::GetKeyString",
+        "OrvikEngine.Input::GetKeyUpInt",
+        "OrvikEngine.Input::GetKeyUpString",
+        "OrvikEngine.Input::GetKeyDownInt",
+        "OrvikEngine.Input::GetKeyDownString",
+        "OrvikEngine.Input::GetAxis",
+        "OrvikEngine.Input::GetAxisRaw",
+        "OrvikEngine.Input::GetButton",
+        "OrvikEngine.Input::GetButtonDown",
+        "OrvikEngine.Input::GetButtonUp",
+        "OrvikEngine.Input::get_compensateSensors",
+        "OrvikEngine.Input::set_compensateSensors",
+        "OrvikEngine.Input::get_isGyroAvailable",
+        "OrvikEngine.Input::GetJoystickNames",
+        "OrvikEngine.Input::GetMouseButton",
+        "OrvikEngine.Input::GetMouseButtonDown",
+        "OrvikEngine.Input::GetMouseButtonUp",
+        "OrvikEngine.Input::ResetInputAxes",
+        "OrvikEngine.Input::get_mousePosition",
+        "OrvikEngine.Input::get_mouseScrollDelta",
+        "OrvikEngine.Input::get_simulateMouseWithTouches",
+        "OrvikEngine.Input::set_simulateMouseWithTouches",
+        "OrvikEngine.Input::get_anyKey",
+        "OrvikEngine.Input::get_anyKeyDown",
+        "OrvikEngine.Input::get_inputString",
+        "OrvikEngine.Input::get_acceleration",
+        "OrvikEngine.Input::GetAccelerationEvent",
+        "OrvikEngine.Input::get_accelerationEventCount",
+        "OrvikEngine.Input::GetTouch",
+        "OrvikEngine.Input::get_touchCount",
+        "OrvikEngine.Input::get_eatKeyPressOnTextFieldFocus",
+        "OrvikEngine.Input::set_eatKeyPressOnTextFieldFocus",
+        "OrvikEngine.Input::get_multiTouchEnabled",
+        "OrvikEngine.Input::set_multiTouchEnabled",
+        "OrvikEngine.Input::get_deviceOrientation",
+        "OrvikEngine.Input::get_imeCompositionMode",
+        "OrvikEngine.Input::set_imeCompositionMode",
+        "OrvikEngine.Input::get_compositionString",
+        "OrvikEngine.Input::get_imeIsSelected",
+        "OrvikEngine.Input::INTERNAL_get_compositionCursorPos",
+        "OrvikEngine.Input::INTERNAL_set_compositionCursorPos",
+        nullptr,
+    };
+    static const void* const s_OrvikEngineInput_IcallFuncs[] = {
+        ICALL(Gyroscope_CUSTOM_rotationRate_Internal),
+        ICALL(Gyroscope_CUSTOM_rotationRateUnbiased_Internal),
+        ICALL(Gyroscope_CUSTOM_gravity_Internal),
+        ICALL(Gyroscope_CUSTOM_userAcceleration_Internal),
+        ICALL(Gyroscope_CUSTOM_attitude_Internal),
+        ICALL(Gyroscope_CUSTOM_getEnabled_Internal),
+        ICALL(Gyroscope_CUSTOM_setEnabled_Internal),
+        ICALL(Gyroscope_CUSTOM_getUpdateInterval_Internal),
+        ICALL(Gyroscope_CUSTOM_setUpdateInterval_Internal),
+        ICALL(LocationService_Get_Custom_PropIsEnabledByUser),
+        ICALL(LocationService_Get_Custom_PropStatus),
+        ICALL(LocationService_Get_Custom_PropLastData),
+        ICALL(LocationService_CUSTOM_Start),
+        ICALL(LocationService_CUSTOM_Stop),
+        ICALL(Compass_Get_Custom_PropMagneticHeading),
+        ICALL(Compass_Get_Custom_PropTrueHeading),
+        ICALL(Compass_Get_Custom_PropHeadingAccuracy),
+        ICALL(Compass_Get_Custom_PropRawVector),
+        ICALL(Compass_Get_Custom_PropTimestamp),
+        ICALL(Compass_Get_Custom_PropEnabled),
+        ICALL(Compass_Set_Custom_PropEnabled),
+        ICALL(Input_CUSTOM_mainGyroIndex_Internal),
+        ICALL(Input_CUSTOM_GetKeyInt),
+        ICALL(Input_CUSTOM_GetKeyString),
+        ICALL(Input_CUSTOM_GetKeyUpInt),
+        ICALL(Input_CUSTOM_GetKeyUpString),
+        ICALL(Input_CUSTOM_GetKeyDownInt),
+        ICALL(Input_CUSTOM_GetKeyDownString),
+        ICALL(Input_CUSTOM_GetAxis),
+        ICALL(Input_CUSTOM_GetAxisRaw),
+        ICALL(Input_CUSTOM_GetButton),
+        ICALL(Input_CUSTOM_GetButtonDown),
+        ICALL(Input_CUSTOM_GetButtonUp),
+        ICALL(Input_Get_Custom_PropCompensateSensors),
+        ICALL(Input_Set_Custom_PropCompensateSensors),
+        ICALL(Input_Get_Custom_PropIsGyroAvailable),
+        ICALL(Input_CUSTOM_GetJoystickNames),
+        ICALL(Input_CUSTOM_GetMouseButton),
+        ICALL(Input_CUSTOM_GetMouseButtonDown),
+        ICALL(Input_CUSTOM_GetMouseButtonUp),
+        ICALL(Input_CUSTOM_ResetInputAxes),
+        ICALL(Input_Get_Custom_PropMousePosition),
+        ICALL(Input_Get_Custom_PropMouseScrollDelta),
+        ICALL(Input_Get_Custom_PropSimulateMouseWithTouches),
+        ICALL(Input_Set_Custom_PropSimulateMouseWithTouches),
+        ICALL(Input_Get_Custom_PropAnyKey),
+        ICALL(Input_Get_Custom_PropAnyKeyDown),
+        ICALL(Input_Get_Custom_PropInputString),
+        ICALL(Input_Get_Custom_PropAcceleration),
+        ICALL(Input_CUSTOM_GetAccelerationEvent),
+        ICALL(Input_Get_Custom_PropAccelerationEventCount),
+        ICALL(Input_CUSTOM_GetTouch),
+        ICALL(Input_Get_Custom_PropTouchCount),
+        ICALL(Input_Get_Custom_PropEatKeyPressOnTextFieldFocus),
+        ICALL(Input_Set_Custom_PropEatKeyPressOnTextFieldFocus),
+        ICALL(Input_Get_Custom_PropMultiTouchEnabled),
+        ICALL(Input_Set_Custom_PropMultiTouchEnabled),
+        ICALL(Input_Get_Custom_PropDeviceOrientation),
+        ICALL(Input_Get_Custom_PropImeCompositionMode),
+        ICALL(Input_Set_Custom_PropImeCompositionMode),
+        ICALL(Input_Get_Custom_PropCompositionString),
+        ICALL(Input_Get_Custom_PropImeIsSelected),
+        ICALL(Input_CUSTOM_INTERNAL_get_compositionCursorPos),
+        ICALL(Input_CUSTOM_INTERNAL_set_compositionCursorPos),
+        nullptr,
+    };
+    static_assert(sizeof(s_OrvikEngineInput_IcallNames) == sizeof(s_OrvikEngineInput_IcallFuncs), "one function per name");
+    static_assert(sizeof(s_OrvikEngineInput_IcallNames) / sizeof(s_OrvikEngineInput_IcallNames[0]) == 64 + 1, "the file's 64 names");
+    Scripting::RegisterInternalCallTable(s_OrvikEngineInput_IcallNames, s_OrvikEngineInput_IcallFuncs);
+}
+
+void ExportCursorBindings()
+{
+    Scripting::RegisterInternalCall("OrvikEngine.Cursor::INTERNAL_CALL_SetCursor", ICALL(Cursor_CUSTOM_INTERNAL_CALL_SetCursor));
+    Scripting::RegisterInternalCall("OrvikEngine.Cursor::get_visible", ICALL(Cursor_Get_Custom_PropVisible));
+    Scripting::RegisterInternalCall("OrvikEngine.Cursor::set_visible", ICALL(Cursor_Set_Custom_PropVisible));
+    Scripting::RegisterInternalCall("OrvikEngine.Cursor::get_lockState", ICALL(Cursor_Get_Custom_PropLockState));
+    Scripting::RegisterInternalCall("OrvikEngine.Cursor::set_lockState", ICALL(Cursor_Set_Custom_PropLockState));
+}
+#undef ICALL
