@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
@@ -58,6 +59,12 @@ std::vector<std::string>& MeshMessages()
 {
     static std::vector<std::string> messages;
     return messages;
+}
+
+void ForgetCachedDeclarations()
+{
+    if (MeshVertexFormatManager* formats = GetMeshVertexFormatManagerPtr())
+        formats->ReleaseAll();
 }
 
 Mesh& NewMesh(const char* name)

@@ -103,6 +103,10 @@ private:
     std::vector<std::pair<VertexChannelsInfo, VertexDeclaration*>> m_Declarations;
 };
 
+// Drops the declarations the shared vertex formats cached on the device that
+// is going away, so no later test is handed one of them.
+void ForgetCachedDeclarations();
+
 // Makes the capturing device the main and the real device for the scope.
 struct RecordingDeviceScope
 {
@@ -111,6 +115,7 @@ struct RecordingDeviceScope
         SetGfxDevice(&device);
         SetRealGfxDevice(&device);
     }
+    ~RecordingDeviceScope() { ForgetCachedDeclarations(); }
     KeepGfxDevices keep;
     CapturingGfxDevice device;
 };

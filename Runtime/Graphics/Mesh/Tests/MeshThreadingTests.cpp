@@ -97,6 +97,7 @@ std::vector<CapturingGfxDevice::Upload> DrawThenEditAndDestroy(bool threaded, si
     if (client == nullptr)
         return {};
     SetGfxDevice(client);
+    ForgetCachedDeclarations();
 
     Mesh& mesh = NewMesh("Drawn");
     mesh.ResizeVertices(20000, kPosition);
@@ -118,6 +119,7 @@ std::vector<CapturingGfxDevice::Upload> DrawThenEditAndDestroy(bool threaded, si
     draws = drawn.size();
     if (!drawn.empty())
         drawnIndices = drawn[0].indices;
+    ForgetCachedDeclarations();
     ORVIK_DELETE(client, kMemGfxDevice);
     SetOpenGLGfxDeviceFactory(nullptr);
     SetGfxThreadingMode(kGfxThreadingModeDirect);
