@@ -12,7 +12,9 @@
 //   the null device directly.
 // - gfxdevice/upload_32mib: a 32 MiB vertex-buffer update through the ring
 //   (streamed in chunks of 1/256 of the ring) until the render thread has
-//   handed it to the null device; peer "memcpy": one copy of the same bytes.
+//   handed it to the null device, after one untimed upload that touches the
+//   memory involved for the first time; peer "memcpy": one copy of the same
+//   bytes into a target touched before.
 #include <benchmark/benchmark.h>
 
 #include <boost/lockfree/spsc_queue.hpp>
@@ -201,6 +203,11 @@ void BM_UploadEngine(benchmark::State& state)
     GfxDeviceClient& client = *setup.client;
     std::vector<uint8_t> data(kUploadBytes, 3);
     VertexBuffer* buffer = client.CreateVertexBuffer();
+    // One upload before the timed ones: the first touches fresh memory (the
+    // ring, the render thread's scratch, the null device's buffer), as the
+    // peer's target is touched before its loop.
+    client.UpdateVertexBuffer(buffer, kGfxBufferModeDynamic, kGfxBufferLabelDefault, data.size(), data.data(), 0);
+    client.FinishRendering();
     for (auto _ : state)
     {
         client.UpdateVertexBuffer(buffer, kGfxBufferModeDynamic, kGfxBufferLabelDefault, data.size(), data.data(), 0);

@@ -426,7 +426,7 @@ void GameObject::SetLayer(int layer)
 {
     if (static_cast<unsigned>(layer) >= 32u)
     {
-        ErrorString("A game object can only be in one layer. The layer needs to be in the range [0...31]");
+        ErrorString(kLayerRangeError);
         return;
     }
     m_Layer = static_cast<UInt32>(layer);

@@ -219,6 +219,8 @@ public:
     static MessageHandler* GetMessageHandlerPtr() { return s_MessageHandler; }
 
     // Properties.
+    // Logged for a layer outside 0..31, which SetLayer refuses and loading replaces by 0.
+    static constexpr const char* kLayerRangeError = "A game object can only be in one layer. The layer needs to be in the range [0...31]";
     int GetLayer() const { return static_cast<int>(m_Layer); }
     int GetLayerMask() const { return 1 << m_Layer; }
     void SetLayer(int layer);

@@ -223,6 +223,16 @@ template <class TransferFunction> void GameObject::Transfer(TransferFunction& tr
         return;
 
     transfer.Transfer(m_Layer, "m_Layer");
+    // Culling takes the layer as a bit of 32-bit masks and an index into 32
+    // cull distances: a stored layer outside them is refused as SetLayer does.
+    if constexpr (TransferFunction::IsReading())
+    {
+        if (m_Layer >= 32u)
+        {
+            ErrorString(kLayerRangeError);
+            m_Layer = 0;
+        }
+    }
     TempString name(m_Name.c_str());
     transfer.Transfer(name, "m_Name");
     if constexpr (TransferFunction::IsReading())

@@ -20,9 +20,7 @@
     X(26, ParticleRenderer, 25, Component, kPlaceholderConcrete)                                                                           \
     X(27, Texture, 130, NamedObject, kPlaceholderAbstract)                                                                                 \
     X(28, Texture2D, 27, NamedObject, kPlaceholderConcrete)                                                                                \
-    X(29, SceneSettings, 3, LevelGameManager, kPlaceholderConcrete)                                                                        \
     X(33, MeshFilter, 2, Component, kPlaceholderConcrete)                                                                                  \
-    X(41, OcclusionPortal, 2, Component, kPlaceholderConcrete)                                                                             \
     X(45, Skybox, 8, Behaviour, kPlaceholderConcrete)                                                                                      \
     X(48, Shader, 49, NamedObject, kPlaceholderConcrete)                                                                                   \
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \
@@ -110,7 +108,6 @@
     X(185, ProceduralMaterial, 21, NamedObject, kPlaceholderConcrete)                                                                      \
     X(186, ProceduralTexture, 27, NamedObject, kPlaceholderConcrete)                                                                       \
     X(191, OffMeshLink, 8, Behaviour, kPlaceholderConcrete)                                                                                \
-    X(192, OcclusionArea, 2, Component, kPlaceholderConcrete)                                                                              \
     X(193, Tree, 2, Component, kPlaceholderSealed)                                                                                         \
     X(194, NavMeshObsolete, 130, NamedObject, kPlaceholderConcrete)                                                                        \
     X(195, NavMeshAgent, 8, Behaviour, kPlaceholderConcrete)                                                                               \

@@ -1,9 +1,6 @@
 #include "Runtime/GfxDevice/DrawImmediate.h"
 
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -100,40 +97,10 @@ void DrawImmediate::Begin(GfxPrimitiveType topology, const ChannelAssigns* chann
     Invalidate();
 }
 
-// The colour is stored and read back as one 16-byte block: a read that
-// spans several narrower stores waits until they reach the cache, and at
-// one vertex per call that wait dominates.
-void DrawImmediate::Color(float r, float g, float b, float a)
+void DrawImmediate::ChunkAlmostFull(int count, const ImmediateVert& written)
 {
-#if defined(__SSE2__)
-    _mm_storeu_ps(&m_Current.color.r, _mm_setr_ps(r, g, b, a));
-#else
-    m_Current.color = ColorRGBAf(r, g, b, a);
-#endif
-}
-
-void DrawImmediate::Vertex(float x, float y, float z)
-{
-    if (m_Write == nullptr)
-        return;
-    // Written straight into the chunk, field by field as the fields were
-    // stored (see Color); the current vertex keeps its position too.
-    ImmediateVert* out = m_Write++;
-    out->vertex = Vector3f(x, y, z);
-    out->normal = m_Current.normal;
-#if defined(__SSE2__)
-    _mm_storeu_ps(&out->color.r, _mm_loadu_ps(&m_Current.color.r));
-#else
-    out->color = m_Current.color;
-#endif
-    std::memcpy(out->texCoords, m_Current.texCoords, sizeof(out->texCoords));
-    m_Current.vertex = Vector3f(x, y, z);
-    // The count is tested in a register: a test of the count and the
-    // topology as one wider read of the just-stored count would wait too.
-    const int count = m_VertexCount + 1;
-    m_VertexCount = count;
     if (count == kChunkVertices - 1 && m_Topology == kPrimitiveTriangleStrip)
-        m_Carried = *out;
+        m_Carried = written;
     if (count == kChunkVertices)
     {
         FlushBuffer();

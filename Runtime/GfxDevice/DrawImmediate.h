@@ -5,6 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -38,9 +42,45 @@ public:
     DrawImmediate& operator=(const DrawImmediate&) = delete;
 
     void Begin(GfxPrimitiveType topology, const ChannelAssigns* channels);
-    void Vertex(float x, float y, float z);
-    void Normal(float x, float y, float z) { m_Current.normal = Vector3f(x, y, z); }
-    void Color(float r, float g, float b, float a);
+    // Inline: a device's immediate calls forward here once per vertex.
+    void Vertex(float x, float y, float z)
+    {
+        if (m_Write == nullptr)
+            return;
+        // Written straight into the chunk, field by field as the fields were
+        // stored (see Color); the current vertex keeps its position too.
+        ImmediateVert* out = m_Write++;
+        out->vertex = Vector3f(x, y, z);
+        out->normal = m_Current.normal;
+#if defined(__SSE2__)
+        _mm_storeu_ps(&out->color.r, _mm_loadu_ps(&m_Current.color.r));
+#else
+        out->color = m_Current.color;
+#endif
+        std::memcpy(out->texCoords, m_Current.texCoords, sizeof(out->texCoords));
+        m_Current.vertex = Vector3f(x, y, z);
+        // The count is tested in a register: a test of the count and the
+        // topology as one wider read of the just-stored count would wait too.
+        const int count = m_VertexCount + 1;
+        m_VertexCount = count;
+        if (count >= kChunkVertices - 1)
+            ChunkAlmostFull(count, *out);
+    }
+    void Normal(float x, float y, float z)
+    {
+        m_Current.normal = Vector3f(x, y, z);
+    }
+    // The colour is stored and read back as one 16-byte block: a read that
+    // spans several narrower stores waits until they reach the cache, and at
+    // one vertex per call that wait dominates.
+    void Color(float r, float g, float b, float a)
+    {
+#if defined(__SSE2__)
+        _mm_storeu_ps(&m_Current.color.r, _mm_setr_ps(r, g, b, a));
+#else
+        m_Current.color = ColorRGBAf(r, g, b, a);
+#endif
+    }
     void TexCoord(int unit, float s, float t, float r);
     void TexCoordAll(float s, float t, float r);
     void End();
@@ -48,6 +88,9 @@ public:
     void Invalidate();
 
 private:
+    // Vertex 767 of a strip is kept; vertex 768 flushes the chunk and opens
+    // the next.
+    void ChunkAlmostFull(int count, const ImmediateVert& written);
     bool OpenChunk();
     void FlushBuffer();
 

@@ -194,11 +194,20 @@ uint8_t* GpuProgramParameters::PrepareValues(const Kromel::PropertySheet* props,
         MakeReady();
 
     Kromel::PropertyLocation location;
+    // A value in the material's own sheet is taken straight from it (the
+    // lookup's first step, inline); the rest goes through the full lookup
+    // (built-in values, the global properties, the defaults).
+    const bool sheetFirst = props != nullptr;
     for (const ValueParameter& param : m_ValueParams)
     {
+        const bool inSheet = sheetFirst && param.m_Name != -1 && !Kromel::IsBuiltinPropertyName(param.m_Name);
         if (param.m_IsMatrix || param.m_ArraySize > 1)
         {
-            const Matrix4x4f& value = Kromel::shaderprops::GetMatrix(props, passContext, param.m_Name, location);
+            const Matrix4x4f* found = inSheet ? props->FindMatrix(param.m_Name) : nullptr;
+            if (found != nullptr)
+                location = Kromel::kLocalProperty;
+            const Matrix4x4f& value =
+                found != nullptr ? *found : Kromel::shaderprops::GetMatrix(props, passContext, param.m_Name, location);
             const int32_t floatCount = 16;
             std::memcpy(buffer, &floatCount, sizeof(floatCount));
             std::memcpy(buffer + 4, value.m_Data, sizeof(value.m_Data));
@@ -208,7 +217,10 @@ uint8_t* GpuProgramParameters::PrepareValues(const Kromel::PropertySheet* props,
         }
         else if (param.m_ColCount == 1)
         {
-            const float& value = Kromel::shaderprops::GetFloat(props, passContext, param.m_Name, location);
+            const float* found = inSheet ? props->FindFloat(param.m_Name) : nullptr;
+            if (found != nullptr)
+                location = Kromel::kLocalProperty;
+            const float& value = found != nullptr ? *found : Kromel::shaderprops::GetFloat(props, passContext, param.m_Name, location);
             const float entry[4] = {value, 0.0f, 0.0f, 0.0f};
             std::memcpy(buffer, entry, sizeof(entry));
             if (patchInfo != nullptr)
@@ -217,7 +229,10 @@ uint8_t* GpuProgramParameters::PrepareValues(const Kromel::PropertySheet* props,
         }
         else
         {
-            const Vector4f& value = Kromel::shaderprops::GetVector(props, passContext, param.m_Name, location);
+            const Vector4f* found = inSheet ? props->FindVector(param.m_Name) : nullptr;
+            if (found != nullptr)
+                location = Kromel::kLocalProperty;
+            const Vector4f& value = found != nullptr ? *found : Kromel::shaderprops::GetVector(props, passContext, param.m_Name, location);
             std::memcpy(buffer, &value, sizeof(value));
             if (patchInfo != nullptr)
                 patchInfo->AddPatchIfPatchable(GfxPatchInfo::kPatchVector, param.m_Name, &value, location, buffer, bufferStart);

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Umbra/UmbraModule.h"
 
 void RegisterAllClasses()
 {
@@ -22,6 +23,8 @@ void RegisterAllClasses()
     RegisterClass_BuildSettings();
     RegisterClass_RuntimeInitializeOnLoadManager();
     RegisterClass_GraphicsSettings();
+    RegisterClass_OcclusionPortal();
+    RegisterClass_OcclusionArea();
     RegisterClass_PlayerSettings();
     RegisterClass_ZeruVizorozud();
     RegisterClass_MonoScript();
@@ -29,6 +32,7 @@ void RegisterAllClasses()
 
     // The modules whose code sits above the module manager.
     InstallNScreenModule();
+    InstallUmbraModule();
     ModuleManager& modules = ModuleManager::Get();
     modules.Load();
     ClassRegistrationContext context;

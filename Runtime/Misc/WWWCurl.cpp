@@ -1,6 +1,7 @@
 #include "Runtime/Misc/WWWCurl.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include <curl/curl.h>
+#include <sys/mman.h>
 
 #include "PlatformDependent/Linux/ProxySettings.h"
 #include "PlatformDependent/Linux/TimeSinceStartup.h"
@@ -82,6 +84,30 @@ std::string UrlScheme(const std::string& url)
         scheme += char(std::tolower(static_cast<unsigned char>(c)));
     }
     return scheme;
+}
+
+// Bodies this large sit on huge-page boundaries and ask for huge pages: the
+// first write to fresh memory then faults once per huge page instead of once
+// per small page.
+const uint64_t kHugePageSize = uint64_t(2) << 20;
+const uint64_t kHugeBodySize = 2 * kHugePageSize;
+// Bodies this large get a prefault thread; it runs at most kPrefaultAhead
+// past the received bytes (a Content-Length the server does not honour
+// commits no more than that), a piece of kPrefaultPiece at a time.
+const uint64_t kPrefaultBodySize = uint64_t(32) << 20;
+const uint64_t kPrefaultAhead = uint64_t(64) << 20;
+const uint64_t kPrefaultPiece = uint64_t(4) << 20;
+const uint64_t kSmallPageSize = 4096;
+// libcurl's receive buffer (its default is 16 KiB).
+const long kReceiveBufferSize = 128 * 1024;
+
+// Asks for huge pages over the whole huge pages of [data, data + size).
+void AdviseHugePages(uint8_t* data, uint64_t size)
+{
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + kHugePageSize - 1) & ~uintptr_t(kHugePageSize - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~uintptr_t(kHugePageSize - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
 // The longest a transfer sleeps between looks at its abort flag when nothing
@@ -183,6 +209,7 @@ void WWWCurl::RunTransfer()
 {
     WWWCurl& download = *this;
     int result = download.GetURL(download.m_Url.c_str());
+    download.StopPrefault();
     if (result != CURLE_OK || !download.GetSetError().empty())
     {
         {
@@ -278,6 +305,9 @@ int WWWCurl::GetURL(const char* url)
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteCallback);
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        // Larger reads than libcurl's default: fewer system calls and
+        // callbacks per body.
+        curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
         curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "identity");
         if (m_PostData != nullptr)
         {
@@ -359,8 +389,10 @@ bool WWWCurl::ResizeBufferLocked(uint64_t capacity)
         ErrorString("WWW: out of memory");
         return false;
     }
-    void* moved =
-        realloc_internal(m_PartialData, size_t(capacity), 16, kMemNetwork, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    StopPrefault();
+    const bool huge = capacity >= kHugeBodySize;
+    void* moved = realloc_internal(m_PartialData, size_t(capacity), huge ? int(kHugePageSize) : 16, kMemNetwork,
+                                   kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
     if (moved == nullptr)
     {
         ErrorString("WWW: out of memory");
@@ -368,8 +400,91 @@ bool WWWCurl::ResizeBufferLocked(uint64_t capacity)
     }
     m_PartialData = static_cast<uint8_t*>(moved);
     m_Capacity = capacity;
+    if (huge)
+        AdviseHugePages(m_PartialData, capacity);
     m_BufferAllocations.fetch_add(1);
+    if (capacity >= kPrefaultBodySize)
+        StartPrefault();
     return true;
+}
+
+void WWWCurl::StartPrefault()
+{
+    m_PrefaultData = m_PartialData;
+    m_PrefaultCapacity = m_Capacity;
+    m_PrefaultedSize.store(0);
+    m_PrefaultStop.store(false);
+    m_PrefaultThread.SetName("WWWPrefault");
+    m_PrefaultThread.SetPriority(m_ThreadPriority.load());
+    m_PrefaultThread.Run(PrefaultThreadEntry, this, 0, -1);
+    m_PrefaultStarted = true;
+}
+
+void WWWCurl::StopPrefault()
+{
+    if (!m_PrefaultStarted)
+        return;
+    m_PrefaultStarted = false;
+    {
+        std::lock_guard<std::mutex> lock(m_PrefaultMutex);
+        m_PrefaultStop.store(true);
+    }
+    m_PrefaultWake.notify_one();
+    m_PrefaultThread.WaitForExit();
+}
+
+void WWWCurl::WakePrefaultSlow()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_PrefaultMutex);
+        m_PrefaultWakeAt.store(UINT64_MAX);
+    }
+    m_PrefaultWake.notify_one();
+}
+
+void* WWWCurl::PrefaultThreadEntry(void* download)
+{
+    static_cast<WWWCurl*>(download)->RunPrefault();
+    return nullptr;
+}
+
+void WWWCurl::RunPrefault()
+{
+    const uintptr_t base = reinterpret_cast<uintptr_t>(m_PrefaultData);
+    // A last page the buffer only partly covers is left to the writer.
+    const uintptr_t bufferEnd = (base + m_PrefaultCapacity) & ~uintptr_t(kSmallPageSize - 1);
+    uint64_t done = 0;
+    while (!m_PrefaultStop.load())
+    {
+        const ThreadPriority priority = m_ThreadPriority.load();
+        if (priority != m_PrefaultThread.GetPriority())
+            m_PrefaultThread.SetPriority(priority);
+        // Pages below the received size are written already.
+        const uint64_t received = m_PartialSize.load();
+        const uint64_t from = std::max(done, received);
+        const uintptr_t start = (base + from + kSmallPageSize - 1) & ~uintptr_t(kSmallPageSize - 1);
+        if (start >= bufferEnd)
+            break;
+        const uintptr_t windowEnd = (base + received + kPrefaultAhead) & ~uintptr_t(kSmallPageSize - 1);
+        const uintptr_t end = std::min({start + kPrefaultPiece, windowEnd, bufferEnd});
+        if (end > start)
+        {
+            // Pages already present stay as they are, with the writer's bytes.
+            if (madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE) != 0 && errno != EINTR)
+                break; // not supported here, or no memory: the writer faults the pages in itself
+            done = end - base;
+            m_PrefaultedSize.store(done);
+            continue;
+        }
+        // The window is used up: wait until the bytes received allow a piece more.
+        const uint64_t wakeAt = from + kPrefaultPiece - kPrefaultAhead;
+        std::unique_lock<std::mutex> lock(m_PrefaultMutex);
+        m_PrefaultWakeAt.store(wakeAt);
+        // Sequentially consistent with the writer, which stores the size and
+        // then reads the mark: one of the two sees the other's value.
+        m_PrefaultWake.wait(lock, [&] { return m_PrefaultStop.load() || m_PartialSize.load() >= wakeAt; });
+        m_PrefaultWakeAt.store(UINT64_MAX);
+    }
 }
 
 size_t WWWCurl::AppendBytes(const char* data, size_t length)
@@ -389,7 +504,10 @@ size_t WWWCurl::AppendBytes(const char* data, size_t length)
     if (data == nullptr || length == 0)
         return 0;
     std::memcpy(m_PartialData + size, data, length);
-    m_PartialSize.store(size + length, std::memory_order_release);
+    // Sequentially consistent: the prefault thread stores the size it waits
+    // for, then reads this.
+    m_PartialSize.store(size + length);
+    WakePrefault(size + length);
     return length;
 }
 

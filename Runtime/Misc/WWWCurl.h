@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -43,6 +44,11 @@ public:
     int GetBufferAllocationCount() const { return m_BufferAllocations.load(); }
     // The body buffer's allocated size.
     uint64_t GetCapacity() const { return m_Capacity; }
+    // How far into the body buffer the prefault thread has made the pages
+    // present (0 when it has not run for this buffer).
+    uint64_t GetPrefaultedSize() const { return m_PrefaultedSize.load(); }
+    // The prefault thread has gone as far ahead as it may and waits for bytes.
+    bool IsPrefaultWaiting() const { return m_PrefaultWakeAt.load() != UINT64_MAX; }
 
     static size_t WriteCallback(char* data, size_t size, size_t count, void* download);
     static size_t HeaderCallback(char* data, size_t size, size_t count, void* download);
@@ -70,6 +76,22 @@ private:
     // the buffer unchanged, when the memory is not there or the size is over
     // the limit.
     bool ResizeBufferLocked(uint64_t capacity);
+    // A large body buffer's pages are made present by a thread of its own
+    // ("WWWPrefault") a bounded distance ahead of the received bytes, so that
+    // clearing fresh memory overlaps the transfer. Started and stopped by the
+    // worker only; stopped before the buffer moves and when the transfer ends.
+    void StartPrefault();
+    void StopPrefault();
+    static void* PrefaultThreadEntry(void* download);
+    void RunPrefault();
+    // After the received size grew to `size`: wakes the prefault thread when
+    // it waits for that much.
+    void WakePrefault(uint64_t size)
+    {
+        if (size >= m_PrefaultWakeAt.load())
+            WakePrefaultSlow();
+    }
+    void WakePrefaultSlow();
 
     uint64_t m_Capacity = 0;
     struct curl_slist* m_HeaderList = nullptr;
@@ -94,6 +116,17 @@ private:
     // Credentials of the proxy setting in use, masked in every error text.
     std::vector<std::string> m_ProxySecrets;
     std::atomic<int> m_BufferAllocations{0};
+    // The prefault thread and the buffer it works on (fixed while it runs).
+    Thread m_PrefaultThread;
+    bool m_PrefaultStarted = false;
+    uint8_t* m_PrefaultData = nullptr;
+    uint64_t m_PrefaultCapacity = 0;
+    std::atomic<uint64_t> m_PrefaultedSize{0};
+    // The received size the waiting prefault thread wants to be woken at.
+    std::atomic<uint64_t> m_PrefaultWakeAt{UINT64_MAX};
+    std::atomic<bool> m_PrefaultStop{false};
+    std::mutex m_PrefaultMutex;
+    std::condition_variable m_PrefaultWake;
     // The transfer's multi handle while it runs (for the wake-up of an abort).
     std::mutex m_TransferMutex;
     void* m_Multi = nullptr;

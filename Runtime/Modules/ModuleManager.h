@@ -51,6 +51,10 @@ public:
 // none are (a null function stays a no-op).
 void SetNScreenModuleEntries(ModuleManager::RegisterClassesFunction* registerClasses, ModuleManager::ModuleFunction* registerICalls,
                              ModuleManager::ModuleFunction* initialize, ModuleManager::ModuleFunction* cleanup);
+// The occlusion module's code sits in the rendering group, above this library,
+// and installs its entries the same way.
+void SetUmbraModuleEntries(ModuleManager::RegisterClassesFunction* registerClasses, ModuleManager::ModuleFunction* registerICalls,
+                           ModuleManager::ModuleFunction* initialize, ModuleManager::ModuleFunction* cleanup);
 
 // Registers the modules linked into the player, in their fixed order.
 void RegisterStaticallyLinkedModules();

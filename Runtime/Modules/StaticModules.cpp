@@ -23,51 +23,55 @@ void RegisterModuleClasses_UI(ClassRegistrationContext&)
 }
 ORVIK_DEFINE_STATIC_MODULE(UI)
 
+// A module whose code sits above the module manager: its entries forward to
+// the functions it installs (Set<Name>ModuleEntries) before the modules load,
+// and do nothing while none are.
 namespace
 {
-struct NScreenModuleEntries
+struct ForwardedModuleEntries
 {
     ModuleManager::RegisterClassesFunction* registerClasses = nullptr;
     ModuleManager::ModuleFunction* registerICalls = nullptr;
     ModuleManager::ModuleFunction* initialize = nullptr;
     ModuleManager::ModuleFunction* cleanup = nullptr;
 };
-NScreenModuleEntries s_NScreenEntries;
 } // namespace
 
-void SetNScreenModuleEntries(ModuleManager::RegisterClassesFunction* registerClasses, ModuleManager::ModuleFunction* registerICalls,
-                             ModuleManager::ModuleFunction* initialize, ModuleManager::ModuleFunction* cleanup)
-{
-    s_NScreenEntries = NScreenModuleEntries{registerClasses, registerICalls, initialize, cleanup};
-}
+#define ORVIK_DEFINE_FORWARDED_MODULE(Name)                                                                                                \
+    static ForwardedModuleEntries s_##Name##Entries;                                                                                       \
+    void Set##Name##ModuleEntries(ModuleManager::RegisterClassesFunction* registerClasses, ModuleManager::ModuleFunction* registerICalls,  \
+                                  ModuleManager::ModuleFunction* initialize, ModuleManager::ModuleFunction* cleanup)                       \
+    {                                                                                                                                      \
+        s_##Name##Entries = ForwardedModuleEntries{registerClasses, registerICalls, initialize, cleanup};                                  \
+    }                                                                                                                                      \
+    void RegisterModuleClasses_##Name(ClassRegistrationContext& context)                                                                   \
+    {                                                                                                                                      \
+        if (s_##Name##Entries.registerClasses != nullptr)                                                                                  \
+            s_##Name##Entries.registerClasses(context);                                                                                    \
+    }                                                                                                                                      \
+    void RegisterModuleICalls_##Name()                                                                                                     \
+    {                                                                                                                                      \
+        if (s_##Name##Entries.registerICalls != nullptr)                                                                                   \
+            s_##Name##Entries.registerICalls();                                                                                            \
+    }                                                                                                                                      \
+    void InitializeModule_##Name()                                                                                                         \
+    {                                                                                                                                      \
+        if (s_##Name##Entries.initialize != nullptr)                                                                                       \
+            s_##Name##Entries.initialize();                                                                                                \
+    }                                                                                                                                      \
+    void CleanupModule_##Name()                                                                                                            \
+    {                                                                                                                                      \
+        if (s_##Name##Entries.cleanup != nullptr)                                                                                          \
+            s_##Name##Entries.cleanup();                                                                                                   \
+    }                                                                                                                                      \
+    void RegisterModule_##Name()                                                                                                           \
+    {                                                                                                                                      \
+        ModuleManager::Get().RegisterModule(RegisterModuleClasses_##Name, RegisterModuleICalls_##Name, InitializeModule_##Name,            \
+                                            CleanupModule_##Name);                                                                         \
+    }
 
-// The remote-device bridge lives in the platform layer, which installs its
-// entries (SetNScreenModuleEntries) before the modules load.
-void RegisterModuleClasses_NScreen(ClassRegistrationContext& context)
-{
-    if (s_NScreenEntries.registerClasses != nullptr)
-        s_NScreenEntries.registerClasses(context);
-}
-void RegisterModuleICalls_NScreen()
-{
-    if (s_NScreenEntries.registerICalls != nullptr)
-        s_NScreenEntries.registerICalls();
-}
-void InitializeModule_NScreen()
-{
-    if (s_NScreenEntries.initialize != nullptr)
-        s_NScreenEntries.initialize();
-}
-void CleanupModule_NScreen()
-{
-    if (s_NScreenEntries.cleanup != nullptr)
-        s_NScreenEntries.cleanup();
-}
-void RegisterModule_NScreen()
-{
-    ModuleManager::Get().RegisterModule(RegisterModuleClasses_NScreen, RegisterModuleICalls_NScreen, InitializeModule_NScreen,
-                                        CleanupModule_NScreen);
-}
+// The remote-device bridge lives in the platform layer.
+ORVIK_DEFINE_FORWARDED_MODULE(NScreen)
 
 void RegisterModuleClasses_Animation(ClassRegistrationContext&)
 {
@@ -209,11 +213,9 @@ void RegisterModuleClasses_TextRendering(ClassRegistrationContext&)
 }
 ORVIK_DEFINE_STATIC_MODULE(TextRendering)
 
-void RegisterModuleClasses_Umbra(ClassRegistrationContext&)
-{
-    RegisterClass_SceneSettings();
-}
-ORVIK_DEFINE_STATIC_MODULE(Umbra)
+// The occlusion module lives in the rendering group (Runtime/Umbra).
+ORVIK_DEFINE_FORWARDED_MODULE(Umbra)
+#undef ORVIK_DEFINE_FORWARDED_MODULE
 #undef ORVIK_DEFINE_STATIC_MODULE
 
 void RegisterStaticallyLinkedModules()

@@ -322,7 +322,7 @@ const ComputeBufferID kDefaultComputeBufferID = 0;
 
 bool IsBuiltinName(int name)
 {
-    return (static_cast<unsigned>(name) & kBuiltinPropertyKindMask) != 0;
+    return IsBuiltinPropertyName(name);
 }
 
 // The built-in number of a tagged name when it is inside a table of `count`

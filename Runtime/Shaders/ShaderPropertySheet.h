@@ -267,6 +267,13 @@ ShaderPassContext& GetSharedPassContext();
 // The dimension of the slot a name resolves to with the shared context.
 int GetTexEnvInfoFromName(int name, TextureDimension& dim, const PropertySheet* sheet);
 
+// A name tagged as one of the device's built-in values (the lookups below
+// take those from the device, never from a sheet).
+inline bool IsBuiltinPropertyName(int name)
+{
+    return (static_cast<unsigned>(name) & kBuiltinPropertyKindMask) != 0;
+}
+
 namespace shaderprops
 {
 // The property's current value: a tagged built-in name from the device's

@@ -240,6 +240,15 @@ void ThreadedStreamBuffer::BlockProducer(uint32_t released)
         m_ProducerWaitCallback(false);
 }
 
+bool ThreadedStreamBuffer::RefreshReadableEnd(uint32_t maxBytes)
+{
+    if (m_Mode != kModeThreaded || m_Reader.bufferPos > m_BufferSize)
+        return false;
+    const uint32_t submitted = m_Shared.writerPosition.load(std::memory_order_acquire);
+    m_Reader.bufferEnd = ClampToBufferSize(static_cast<int32_t>(submitted - m_Reader.bufferBase));
+    return m_Reader.bufferPos <= m_Reader.bufferEnd && maxBytes <= m_Reader.bufferEnd - m_Reader.bufferPos;
+}
+
 void ThreadedStreamBuffer::HandleReadOverflow(uint32_t& start, uint32_t& end)
 {
     if (end - start > m_BufferSize)

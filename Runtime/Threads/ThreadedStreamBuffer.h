@@ -120,6 +120,23 @@ public:
         m_Reader.bufferPos = end;
         return m_Buffer + start;
     }
+    // The reader's side of TryReserveContiguous: when maxBytes were handed
+    // over from the read position, returns the buffer and the position;
+    // items taken from there by the rules of GetReadDataPointer are where it
+    // would have found them. CommitRead then moves the read position. Null
+    // when they may not all be there yet (the caller then reads item by
+    // item, waiting as needed).
+    THREADED_STREAM_INLINE const uint8_t* TryReadContiguous(uint32_t maxBytes, uint32_t& position)
+    {
+        if (maxBytes > m_Reader.bufferEnd - m_Reader.bufferPos || m_Reader.bufferPos > m_Reader.bufferEnd)
+        {
+            if (!RefreshReadableEnd(maxBytes))
+                return nullptr;
+        }
+        position = m_Reader.bufferPos;
+        return m_Buffer;
+    }
+    THREADED_STREAM_INLINE void CommitRead(uint32_t position) { m_Reader.bufferPos = position; }
     template <class T> T ReadValueType(uint32_t alignment = alignof(T))
     {
         T value{};
@@ -162,9 +179,15 @@ private:
     };
 
     uint32_t StreamChunkSize(uint32_t chunkSize) const;
+    // Takes in what the producer has handed over since the readable end was
+    // last computed, without waiting; true when maxBytes now follow the read
+    // position before the end.
+    bool RefreshReadableEnd(uint32_t maxBytes);
     void BlockProducer(uint32_t released);
     void BlockConsumer(uint32_t submitted);
 
+    // Set when the buffer is made (and by a growable buffer's only thread):
+    // both sides read these, neither writes them while the other runs.
     Mode m_Mode;
     uint8_t* m_Buffer;
     uint32_t m_BufferSize;
@@ -172,13 +195,19 @@ private:
     uint32_t m_SpinCount;
     PlatformSemaphore* m_ProducerSemaphore;
     PlatformSemaphore* m_ConsumerSemaphore;
-    std::atomic<int> m_ProducerWaiting;
-    std::atomic<int> m_ConsumerWaiting;
-    double m_ConsumerBlockedSeconds;
-    double m_ProducerBlockedSeconds;
-    SharedState m_Shared;
-    BufferState m_Reader;
-    BufferState m_Writer;
     WaitCallback m_ConsumerWaitCallback;
     WaitCallback m_ProducerWaitCallback;
+    // Changed only when a side goes to sleep or wakes the other.
+    std::atomic<int> m_ProducerWaiting;
+    std::atomic<int> m_ConsumerWaiting;
+    SharedState m_Shared;
+    // Each side's own state on a cache line of its own: the producer writes
+    // its position with every item and the consumer its own with every read,
+    // and neither may take the other's line away each time.
+    alignas(64) BufferState m_Reader;
+    double m_ConsumerBlockedSeconds;
+    alignas(64) BufferState m_Writer;
+    // (The buffer's alignment rounds its size up to whole lines, so nothing
+    // that follows it shares this line either.)
+    double m_ProducerBlockedSeconds;
 };

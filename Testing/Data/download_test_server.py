@@ -16,6 +16,8 @@ a time limit. Paths:
   /file/NAME        the file NAME from the folder given with --files
   /stall            nothing at all: the connection stays open and silent until the client closes it
   /stallafter/CODE  that status with Content-Length 1000, then silence as for /stall
+  /lengthwrong/D/N  Content-Length D, then N bytes of /bytes/N and the connection closed
+  /lengthstall/D/N  Content-Length D, then N bytes of /bytes/N and silence as for /stall
   /hits             the number of requests served so far (those of /hits excluded)
 """
 import argparse
@@ -115,6 +117,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.end_headers()
             self.wfile.flush()
             self.hold_silently()
+        elif kind in ("lengthwrong", "lengthstall"):
+            self.send_response(200)
+            self.send_header("Content-Length", parts[1])
+            self.end_headers()
+            try:
+                self.wfile.write(body_bytes(int(parts[2])))
+                self.wfile.flush()
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+            if kind == "lengthstall":
+                self.hold_silently()
+            self.close_connection = True
         elif kind == "hits":
             with hits_lock:
                 served = hits

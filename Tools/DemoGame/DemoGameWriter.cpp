@@ -9,6 +9,9 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/OcclusionArea.h"
+#include "Runtime/Camera/OcclusionPortal.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -25,6 +28,8 @@
 #include "Runtime/Utilities/FileVFS.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Runtime/Umbra/UmbraModule.h"
+#include "Tools/OcclusionTomeWriter/OcclusionTomeWriter.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -170,6 +175,41 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         roots.push_back(&root);
         writer.AddObject(nextID++, root);
         writer.AddObject(nextID++, root.GetTransform());
+    }
+
+    // The demo scene carries the level's occlusion data: two rooms joined by
+    // two doors, the second closed, the static objects standing for no
+    // renderer (the demo has none), and a view volume.
+    if (!content)
+    {
+        OcclusionTomeDescription rooms = MakeTwoRoomsWithDoor(1);
+        rooms.gates.push_back({rooms.gates[0].userID + 1, 0, 1, MinMaxAABB(Vector3f(-0.1f, 0, 2), Vector3f(0.1f, 3, 4))});
+        SceneSettings::PVSPortalsArray portals;
+        for (int door = 0; door < 2; ++door)
+        {
+            Orvik::GameObject& go = CreateGameObject("Demo Door " + std::to_string(door), "Transform", "OcclusionPortal", nullptr);
+            OcclusionPortal* portal = go.QueryComponent<OcclusionPortal>();
+            portal->SetIsOpen(door == 0);
+            portals.push_back(PPtr<OcclusionPortal>(portal));
+            roots.push_back(&go);
+            writer.AddObject(nextID++, go);
+            writer.AddObject(nextID++, go.GetTransform());
+            writer.AddObject(nextID++, *portal);
+        }
+        Orvik::GameObject& viewVolume = CreateGameObject("Demo View Volume", "Transform", "OcclusionArea", nullptr);
+        roots.push_back(&viewVolume);
+        writer.AddObject(nextID++, viewVolume);
+        writer.AddObject(nextID++, viewVolume.GetTransform());
+        writer.AddObject(nextID++, *viewVolume.QueryComponent<OcclusionArea>());
+        SceneSettings* sceneSettings = static_cast<SceneSettings*>(ProduceObject(CLASS_SceneSettings));
+        if (sceneSettings != nullptr)
+        {
+            const std::vector<uint8_t> tome = WriteOcclusionTome(rooms);
+            sceneSettings->SetUmbraTome(SceneSettings::PVSObjectsArray(rooms.objects.size()), portals, tome.data(),
+                                        static_cast<int>(tome.size()));
+            managers.push_back(sceneSettings);
+            writer.AddObject(nextID++, *sceneSettings);
+        }
     }
 
     // With scripts, the first root object carries the demo's logging script
@@ -319,6 +359,9 @@ void SetUpDemoGameWriter()
         Object::InitializeAllClasses();
         Orvik::GameObject::InitializeMessageIdentifiers();
     }
+    // The scene settings load their occlusion data through the module.
+    if (GetIUmbra() == nullptr)
+        InitializeUmbraModule();
     ManagerContextInitializeClasses();
 }
 

@@ -1,7 +1,9 @@
 // Writes the data folder of the demo game: "mainData" (the global managers
-// and the first scene's game objects) and "sharedassets0.assets" (a
-// PreloadData at local file ID 1); with the content scene also
-// "resources.assets" and "StreamingAssets/content.orvik". Options break the data on purpose, for the
+// and the first scene's game objects, in the demo scene with the scene
+// settings' occlusion data of two rooms, two occlusion portals and an
+// occlusion area) and "sharedassets0.assets" (a PreloadData at local file ID
+// 1); with the content scene also "resources.assets" and
+// "StreamingAssets/content.orvik". Options break the data on purpose, for the
 // start-up failure tests. The engine's classes must be registered first
 // (SetUpDemoGameWriter does it in a process of its own).
 #pragma once

@@ -118,7 +118,8 @@ TEST_F(PlayerLifeTest, StartupLoadsTheManagersAndTheFirstScene)
         // Every global manager of the demo comes from "mainData".
         EXPECT_EQ("mainData", GetPersistentManager().GetPathName(manager->GetInstanceID())) << slot;
     }
-    EXPECT_EQ(6, Object::FindAllDerivedObjects(CLASS_GameObject, nullptr, false));
+    // Three roots with a child each, two occlusion portals and a view volume.
+    EXPECT_EQ(9, Object::FindAllDerivedObjects(CLASS_GameObject, nullptr, false));
     EXPECT_EQ(0, gLoadLevel.loadedLevelIndex);
     EXPECT_EQ(kPlayerRunning, GetPlayerPause());
 }

@@ -22,7 +22,7 @@ int32_t ReadInt32(const dynamic_array<UInt8>& data, size_t offset)
 // The stream of a game object: the component list, then layer, name, tag and
 // the own active flag; a reference is (int32 file ID, int64 path ID), and a
 // stream without file-local references keeps the instance ID in the file ID.
-dynamic_array<UInt8> Stream(const std::vector<std::pair<int, int>>& components, const char* name)
+dynamic_array<UInt8> Stream(const std::vector<std::pair<int, int>>& components, const char* name, uint32_t layer = 3)
 {
     dynamic_array<UInt8> data(kMemTempAlloc);
     auto put = [&data](const void* bytes, size_t size)
@@ -39,7 +39,6 @@ dynamic_array<UInt8> Stream(const std::vector<std::pair<int, int>>& components, 
         put(&entry.second, 4);
         put(&pathID, 8);
     }
-    const uint32_t layer = 3;
     put(&layer, 4);
     const int32_t length = static_cast<int32_t>(std::strlen(name));
     put(&length, 4);
@@ -52,6 +51,26 @@ dynamic_array<UInt8> Stream(const std::vector<std::pair<int, int>>& components, 
     return data;
 }
 } // namespace
+
+TEST_F(GameObjectTest, AStoredLayerOutsideTheThirtyTwoLayersBecomesLayerZero)
+{
+    // The layer is a bit of 32-bit masks and an index into 32 distances.
+    const struct
+    {
+        uint32_t stored;
+        int loaded;
+        bool reported;
+    } cases[] = {{31, 31, false}, {32, 0, true}, {0xFFFFFFFFu, 0, true}, {1000, 0, true}};
+    for (const auto& c : cases)
+    {
+        GameObject& go = MakeBare("");
+        LogCapture log;
+        ReadObjectFromVector(&go, Stream({}, "layered", c.stored), kNoTransferInstructionFlags);
+        EXPECT_EQ(go.GetLayer(), c.loaded) << c.stored;
+        EXPECT_EQ(go.GetLayerMask(), 1 << c.loaded) << c.stored;
+        EXPECT_EQ(log.Count("The layer needs to be in the range [0...31]", LogType_Error), c.reported ? 1 : 0) << c.stored;
+    }
+}
 
 TEST_F(GameObjectTest, AGameObjectStreamsItsComponentsLayerNameTagAndActiveFlag)
 {

@@ -60,7 +60,13 @@ public:
                      const DrawBuffersRange* drawRanges, int drawRangeCount, VertexDeclaration* vertexDecl,
                      const ChannelAssigns& channels) override
     {
-        Note("DrawBuffers");
+        std::string ranges;
+        for (int i = 0; i < drawRangeCount; ++i)
+            ranges += std::to_string(drawRanges[i].firstVertex) + "+" + std::to_string(drawRanges[i].vertexCount) + " ";
+        std::string strides;
+        for (int i = 0; i < vertexStreamCount; ++i)
+            strides += std::to_string(vertexStreams[i].stride) + " ";
+        Note("DrawBuffers", Values(strides, ranges, channels.GetSourceMap()));
         drawnStreamBuffer = vertexStreamCount > 0 ? vertexStreams[0].buffer : nullptr;
         drawnRangeCount = drawRangeCount;
         GfxDeviceNull::DrawBuffers(indexBuf, vertexStreams, vertexStreamCount, drawRanges, drawRangeCount, vertexDecl, channels);
@@ -496,6 +502,59 @@ TEST(GfxDeviceClient, ASmallRingWrapsAndStreamsALargeUpload)
     EXPECT_EQ(49999.0f, real->GetWorldMatrix().Get(0, 3));
     EXPECT_TRUE(real->lastVertexData == data);
     client->DeleteVertexBuffer(buffer);
+    ORVIK_DELETE(client, kMemGfxDevice);
+    SetOpenGLGfxDeviceFactory(nullptr);
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+    s_Recording = nullptr;
+}
+
+TEST(GfxDeviceClient, DrawsOfEverySizeArriveWholeWhereTheRingWraps)
+{
+    // Draws of 0 to 3 streams and 1 to 4 ranges between matrices and a
+    // 4-byte command, so that over many laps of a small ring every part of a
+    // draw (its record, its streams, its ranges) meets the ring's end at
+    // every 4-byte offset.
+    SetOpenGLGfxDeviceFactory(MakeRecordingDevice);
+    GfxDeviceClient* client = ORVIK_NEW(GfxDeviceClient, kMemGfxDevice)(true, 16 * 1024);
+    ASSERT_TRUE(client->Startup(kGfxRendererOpenGL));
+    RecordingDevice* real = s_Recording;
+    VertexStreamSource streams[3];
+    DrawBuffersRange ranges[4];
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    std::vector<std::string> expected;
+    Matrix4x4f world;
+    world.SetIdentity();
+    for (int i = 0; i < 3000; ++i)
+    {
+        const int streamCount = i % 4;
+        const int rangeCount = 1 + (i / 4) % 4;
+        std::string strides, drawn;
+        for (int s = 0; s < streamCount; ++s)
+        {
+            streams[s].buffer = nullptr;
+            streams[s].stride = static_cast<uint32_t>(4 * (i + s));
+            strides += std::to_string(streams[s].stride) + " ";
+        }
+        for (int r = 0; r < rangeCount; ++r)
+        {
+            ranges[r].firstVertex = static_cast<uint32_t>(i);
+            ranges[r].vertexCount = static_cast<uint32_t>(3 + r);
+            drawn += std::to_string(i) + "+" + std::to_string(3 + r) + " ";
+        }
+        if (i % 3 == 0)
+            client->SetLODFade(static_cast<float>(i));
+        world.Get(0, 3) = static_cast<float>(i);
+        client->SetWorldMatrix(world);
+        client->DrawBuffers(nullptr, streams, streamCount, ranges, rangeCount, nullptr, channels);
+        expected.push_back(RecordingDevice::Values(strides, drawn, channels.GetSourceMap()));
+    }
+    client->FinishRendering();
+    std::vector<std::string> arrived;
+    for (const RecordingDevice::Call& call : real->Calls("DrawBuffers"))
+        arrived.push_back(call.values);
+    EXPECT_EQ(expected, arrived);
+    EXPECT_EQ(2999.0f, real->GetWorldMatrix().Get(0, 3));
     ORVIK_DELETE(client, kMemGfxDevice);
     SetOpenGLGfxDeviceFactory(nullptr);
     SetGfxThreadingMode(kGfxThreadingModeDirect);

@@ -3,6 +3,7 @@
 // in one process: payloads hold raw pointers in native byte order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -216,6 +217,16 @@ struct SetShaders
     const GpuProgramParameters* params[6];
     int sizes[6];
 };
+// The draw's 64-byte record; its streams and ranges follow.
+struct DrawBuffers
+{
+    ThreadedIndexBuffer* indexBuffer;
+    int streamCount, rangeCount;
+    ThreadedVertexDeclaration* declaration;
+    ChannelAssigns channels;
+    uint32_t unused;
+};
+static_assert(sizeof(DrawBuffers) == 64 && offsetof(DrawBuffers, channels) == 24, "the draw record's layout");
 struct ScheduleGeometryJobs
 {
     void* jobFunction;
@@ -290,6 +301,15 @@ struct ContiguousWriter
         std::memcpy(buffer + position, data, size);
         position += (size + 3) & ~3u;
     }
+    // Room for a record the caller fills field by field.
+    GFXSTREAM_INLINE uint8_t* Reserve(uint32_t size, uint32_t alignment)
+    {
+        const uint32_t align = AlignFor(alignment);
+        position = (position + align - 1) & ~(align - 1);
+        uint8_t* at = buffer + position;
+        position += (size + align - 1) & ~(align - 1);
+        return at;
+    }
 };
 
 // The same rules over a stream, for writers that could not reserve contiguous
@@ -311,6 +331,46 @@ template <class T> GFXSTREAM_INLINE const T& ReadRef(ThreadedStreamBuffer& strea
         return *static_cast<const T*>(p);
     static const T zero{};
     return zero;
+}
+
+// Takes values by the rules of Write from a position, in memory the reader
+// found handed over with ThreadedStreamBuffer::TryReadContiguous; each value
+// is read in place.
+struct ContiguousReader
+{
+    const uint8_t* buffer;
+    uint32_t position;
+    template <class T> GFXSTREAM_INLINE const T& Get(uint32_t alignment)
+    {
+        const uint32_t align = AlignFor(alignment);
+        position = (position + align - 1) & ~(align - 1);
+        const T* value = reinterpret_cast<const T*>(buffer + position);
+        position += (static_cast<uint32_t>(sizeof(T)) + align - 1) & ~(align - 1);
+        return *value;
+    }
+};
+
+// The same over a stream, value by value (waiting for the writer as needed).
+struct StreamReader
+{
+    ThreadedStreamBuffer& stream;
+    template <class T> GFXSTREAM_INLINE const T& Get(uint32_t alignment) { return ReadRef<T>(stream, alignment); }
+};
+
+// Runs read(reader) over the next maxBytes of the stream: in place with one
+// bounds check when they are all handed over, else value by value.
+template <class Body> GFXSTREAM_INLINE void ReadCommand(ThreadedStreamBuffer& stream, uint32_t maxBytes, Body&& read)
+{
+    uint32_t position;
+    if (const uint8_t* buffer = stream.TryReadContiguous(maxBytes, position))
+    {
+        ContiguousReader in{buffer, position};
+        read(in);
+        stream.CommitRead(in.position);
+        return;
+    }
+    StreamReader in{stream};
+    read(in);
 }
 
 // Gives the read space back to the writer once at least minBytes were read
@@ -339,8 +399,9 @@ struct Optional;       // const T*: a 32-bit flag, then the value when not null
 //   kMaxBytes     the most bytes it takes in the stream, alignment included
 //   Write(out, v) the client writes it (client objects as the client's own)
 //   Real(v)       what the client's direct call hands the real device
-//   Read(stream)  what the worker hands the real device, read back in place
+//   Read(in)      what the worker hands the real device, read back in place
 //                 where the real device takes the value as it was written
+//                 (in: a gfxstream ContiguousReader or StreamReader)
 template <class Value, class Kind> struct ArgOf;
 template <class T, class Kind = void> struct Arg : ArgOf<std::remove_cvref_t<T>, Kind>
 {
@@ -355,7 +416,7 @@ template <class Wire, uint32_t Alignment = (alignof(Wire) >= 8 ? 8 : 4)> struct 
     static constexpr uint32_t kAlign = Alignment;
     static constexpr uint32_t kMaxBytes = (kAlign - 4) + ((static_cast<uint32_t>(sizeof(Wire)) + kAlign - 1) & ~(kAlign - 1));
     template <class Out> static GFXSTREAM_INLINE void Put(Out& out, const Wire& wire) { out.Put(wire, kAlign); }
-    static GFXSTREAM_INLINE const Wire& Get(ThreadedStreamBuffer& stream) { return gfxstream::ReadRef<Wire>(stream, kAlign); }
+    template <class In> static GFXSTREAM_INLINE const Wire& Get(In& in) { return in.template Get<Wire>(kAlign); }
 };
 
 // A value the real device takes by reference (and may change): a copy the
@@ -372,7 +433,7 @@ template <class V, uint32_t Alignment> struct PlainArg : WireSlot<V, Alignment>
     using Value = V;
     template <class Out> static GFXSTREAM_INLINE void Write(Out& out, const V& v) { PlainArg::Put(out, v); }
     static GFXSTREAM_INLINE const V& Real(const V& v) { return v; }
-    static GFXSTREAM_INLINE const V& Read(ThreadedStreamBuffer& stream) { return PlainArg::Get(stream); }
+    template <class In> static GFXSTREAM_INLINE const V& Read(In& in) { return PlainArg::Get(in); }
 };
 template <class V> struct ArgOf<V, void> : PlainArg<V, (alignof(V) >= 8 ? 8 : 4)>
 {
@@ -387,7 +448,7 @@ template <> struct ArgOf<bool, void> : WireSlot<uint32_t>
     using Value = bool;
     template <class Out> static GFXSTREAM_INLINE void Write(Out& out, bool v) { Put(out, v ? 1u : 0u); }
     static GFXSTREAM_INLINE bool Real(bool v) { return v; }
-    static GFXSTREAM_INLINE bool Read(ThreadedStreamBuffer& stream) { return Get(stream) != 0; }
+    template <class In> static GFXSTREAM_INLINE bool Read(In& in) { return Get(in) != 0; }
 };
 
 // Texture and compute-buffer ids in 64-bit slots.
@@ -396,14 +457,14 @@ template <> struct ArgOf<TextureID, void> : WireSlot<int64_t>
     using Value = TextureID;
     template <class Out> static GFXSTREAM_INLINE void Write(Out& out, TextureID v) { Put(out, v.m_ID); }
     static GFXSTREAM_INLINE TextureID Real(TextureID v) { return v; }
-    static GFXSTREAM_INLINE TextureID Read(ThreadedStreamBuffer& stream) { return TextureID(static_cast<int>(Get(stream))); }
+    template <class In> static GFXSTREAM_INLINE TextureID Read(In& in) { return TextureID(static_cast<int>(Get(in))); }
 };
 template <> struct ArgOf<ComputeBufferID, ComputeBuffer> : WireSlot<uint64_t>
 {
     using Value = ComputeBufferID;
     template <class Out> static GFXSTREAM_INLINE void Write(Out& out, ComputeBufferID v) { Put(out, v); }
     static GFXSTREAM_INLINE ComputeBufferID Real(ComputeBufferID v) { return v; }
-    static GFXSTREAM_INLINE ComputeBufferID Read(ThreadedStreamBuffer& stream) { return static_cast<ComputeBufferID>(Get(stream)); }
+    template <class In> static GFXSTREAM_INLINE ComputeBufferID Read(In& in) { return static_cast<ComputeBufferID>(Get(in)); }
 };
 
 // Client objects: the command carries the client's object, the real device
@@ -417,7 +478,7 @@ template <class R, class Client> struct StateArg : WireSlot<const Client*>
     }
     static GFXSTREAM_INLINE const R* RealOf(const Client* c) { return c != nullptr ? c->internalState : nullptr; }
     static GFXSTREAM_INLINE const R* Real(const R* v) { return RealOf(reinterpret_cast<const Client*>(v)); }
-    static GFXSTREAM_INLINE const R* Read(ThreadedStreamBuffer& stream) { return RealOf(StateArg::Get(stream)); }
+    template <class In> static GFXSTREAM_INLINE const R* Read(In& in) { return RealOf(StateArg::Get(in)); }
 };
 template <> struct ArgOf<const DeviceBlendState*, void> : StateArg<DeviceBlendState, ClientDeviceBlendState>
 {
@@ -445,7 +506,7 @@ template <> struct ArgOf<RenderSurfaceHandle, Surface> : WireSlot<ClientDeviceRe
     }
     template <class Out> static GFXSTREAM_INLINE void Write(Out& out, RenderSurfaceHandle v) { Put(out, ClientOf(v)); }
     static GFXSTREAM_INLINE Held<RenderSurfaceHandle> Real(RenderSurfaceHandle v) { return {RealOf(ClientOf(v))}; }
-    static GFXSTREAM_INLINE RenderSurfaceHandle Read(ThreadedStreamBuffer& stream) { return RealOf(Get(stream)); }
+    template <class In> static GFXSTREAM_INLINE RenderSurfaceHandle Read(In& in) { return RealOf(Get(in)); }
 };
 
 template <> struct ArgOf<ComputeProgramHandle, ComputeProgram> : WireSlot<const ClientDeviceComputeProgram*>
@@ -461,7 +522,7 @@ template <> struct ArgOf<ComputeProgramHandle, ComputeProgram> : WireSlot<const 
     }
     template <class Out> static GFXSTREAM_INLINE void Write(Out& out, ComputeProgramHandle v) { Put(out, ClientOf(v)); }
     static GFXSTREAM_INLINE ComputeProgramHandle Real(ComputeProgramHandle v) { return RealOf(ClientOf(v)); }
-    static GFXSTREAM_INLINE ComputeProgramHandle Read(ThreadedStreamBuffer& stream) { return RealOf(Get(stream)); }
+    template <class In> static GFXSTREAM_INLINE ComputeProgramHandle Read(In& in) { return RealOf(Get(in)); }
 };
 
 template <> struct ArgOf<VertexBuffer*, void> : WireSlot<const ThreadedVertexBuffer*>
@@ -473,7 +534,7 @@ template <> struct ArgOf<VertexBuffer*, void> : WireSlot<const ThreadedVertexBuf
         Put(out, static_cast<const ThreadedVertexBuffer*>(v));
     }
     static GFXSTREAM_INLINE VertexBuffer* Real(VertexBuffer* v) { return RealOf(static_cast<const ThreadedVertexBuffer*>(v)); }
-    static GFXSTREAM_INLINE VertexBuffer* Read(ThreadedStreamBuffer& stream) { return RealOf(Get(stream)); }
+    template <class In> static GFXSTREAM_INLINE VertexBuffer* Read(In& in) { return RealOf(Get(in)); }
 };
 
 // A vertex stream over a client vertex buffer.
@@ -489,7 +550,7 @@ template <> struct ArgOf<VertexStreamSource, void> : WireSlot<VertexStreamSource
     }
     template <class Out> static GFXSTREAM_INLINE void Write(Out& out, const VertexStreamSource& v) { Put(out, v); }
     static GFXSTREAM_INLINE VertexStreamSource Real(const VertexStreamSource& v) { return RealOf(v); }
-    static GFXSTREAM_INLINE VertexStreamSource Read(ThreadedStreamBuffer& stream) { return RealOf(Get(stream)); }
+    template <class In> static GFXSTREAM_INLINE VertexStreamSource Read(In& in) { return RealOf(Get(in)); }
 };
 
 template <> struct ArgOf<void*, PoseBuffer> : WireSlot<const ThreadedGPUSkinPoseBuffer*>
@@ -501,7 +562,7 @@ template <> struct ArgOf<void*, PoseBuffer> : WireSlot<const ThreadedGPUSkinPose
         Put(out, static_cast<const ThreadedGPUSkinPoseBuffer*>(v));
     }
     static GFXSTREAM_INLINE void* Real(void* v) { return RealOf(static_cast<const ThreadedGPUSkinPoseBuffer*>(v)); }
-    static GFXSTREAM_INLINE void* Read(ThreadedStreamBuffer& stream) { return RealOf(Get(stream)); }
+    template <class In> static GFXSTREAM_INLINE void* Read(In& in) { return RealOf(Get(in)); }
 };
 
 // A value or null: a 32-bit flag, then the value when there is one; the
@@ -518,9 +579,9 @@ template <class T> struct ArgOf<const T*, Optional>
             Inner::Write(out, *v);
     }
     static GFXSTREAM_INLINE const T* Real(const T* v) { return v; }
-    static GFXSTREAM_INLINE const T* Read(ThreadedStreamBuffer& stream)
+    template <class In> static GFXSTREAM_INLINE const T* Read(In& in)
     {
-        return gfxstream::ReadRef<uint32_t>(stream, 4) != 0 ? &Inner::Read(stream) : nullptr;
+        return in.template Get<uint32_t>(4) != 0 ? &Inner::Read(in) : nullptr;
     }
 };
 } // namespace gfxcall

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -686,12 +687,14 @@ void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuf, const VertexStreamSourc
 {
     ThreadedIndexBuffer* indices = static_cast<ThreadedIndexBuffer*>(indexBuf);
     ThreadedVertexDeclaration* decl = static_cast<ThreadedVertexDeclaration*>(vertexDecl);
-    if (m_Threaded && m_Serialize && vertexStreamCount >= 0 && drawRangeCount >= 0)
+    if (m_Threaded && m_Serialize)
     {
-        // One reservation for the whole command when it fits as it is.
-        const uint32_t rangeBytes = static_cast<uint32_t>(sizeof(DrawBuffersRange)) * drawRangeCount;
-        const uint64_t maxBytes =
-            4 + 12 + 8 + 12 + sizeof(ChannelAssigns) + 4 + (sizeof(VertexStreamSource) + 8) * uint64_t(vertexStreamCount) + rangeBytes;
+        const uint32_t streamCount = vertexStreamCount > 0 ? static_cast<uint32_t>(vertexStreamCount) : 0;
+        const uint32_t rangeCount = drawRangeCount > 0 ? static_cast<uint32_t>(drawRangeCount) : 0;
+        // One reservation for the whole command when it fits as it is: the
+        // id, the record (8-aligned), the streams, the ranges.
+        const uint64_t maxBytes = 4 + 4 + sizeof(gfxcmd::DrawBuffers) + uint64_t(sizeof(VertexStreamSource)) * streamCount +
+                                  uint64_t(sizeof(DrawBuffersRange)) * rangeCount;
         uint32_t position;
         uint8_t* buffer = nullptr;
         if (m_UnsubmittedBytes <= m_SubmitThreshold && maxBytes < m_SubmitThreshold)
@@ -700,39 +703,51 @@ void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuf, const VertexStreamSourc
         {
             gfxstream::ContiguousWriter out{buffer, position};
             out.Put<uint32_t>(kGfxCmd_DrawBuffers);
-            out.Put<void*>(indices);
-            out.Put<int>(vertexStreamCount);
-            out.Put<int>(drawRangeCount);
-            out.Put<void*>(decl);
-            out.Put<ChannelAssigns>(channels, 4);
-            out.Put<uint32_t>(0);
-            for (int i = 0; i < vertexStreamCount; ++i)
+            // The record's fields stored where they go, without a copy made
+            // first.
+            uint8_t* record = out.Reserve(sizeof(gfxcmd::DrawBuffers), 8);
+            const uint32_t unused = 0;
+            std::memcpy(record + offsetof(gfxcmd::DrawBuffers, indexBuffer), &indices, sizeof(indices));
+            std::memcpy(record + offsetof(gfxcmd::DrawBuffers, streamCount), &vertexStreamCount, sizeof(int));
+            std::memcpy(record + offsetof(gfxcmd::DrawBuffers, rangeCount), &drawRangeCount, sizeof(int));
+            std::memcpy(record + offsetof(gfxcmd::DrawBuffers, declaration), &decl, sizeof(decl));
+            std::memcpy(record + offsetof(gfxcmd::DrawBuffers, channels), &channels, sizeof(ChannelAssigns));
+            std::memcpy(record + offsetof(gfxcmd::DrawBuffers, unused), &unused, sizeof(unused));
+            for (uint32_t i = 0; i < streamCount; ++i)
                 out.Put<VertexStreamSource>(vertexStreams[i]);
-            if (rangeBytes > 0)
-                out.PutBytes(drawRanges, rangeBytes);
+            if (rangeCount == 1)
+                out.Put<DrawBuffersRange>(*drawRanges, 4);
+            else if (rangeCount > 0)
+                out.PutBytes(drawRanges, static_cast<uint32_t>(sizeof(DrawBuffersRange)) * rangeCount);
             m_UnsubmittedBytes += out.position - position;
             m_CommandQueue->CommitWrite(out.position);
-            SubmitBatched();
-            return;
         }
-    }
-    if (m_Threaded && m_Serialize)
-    {
-        WriteCommand(kGfxCmd_DrawBuffers);
-        WriteValue<void*>(indices);
-        WriteValue<int>(vertexStreamCount);
-        WriteValue<int>(drawRangeCount);
-        WriteValue<void*>(decl);
-        WriteValue<ChannelAssigns>(channels, 4);
-        WriteValue<uint32_t>(0);
-        for (int i = 0; i < vertexStreamCount; ++i)
-            WriteValue<VertexStreamSource>(vertexStreams[i]);
-        if (drawRangeCount > 0)
-            std::memcpy(m_CommandQueue->GetWriteDataPointer(sizeof(DrawBuffersRange) * drawRangeCount, 4), drawRanges,
-                        sizeof(DrawBuffersRange) * drawRangeCount);
+        else
+        {
+            gfxcmd::DrawBuffers record;
+            record.indexBuffer = indices;
+            record.streamCount = vertexStreamCount;
+            record.rangeCount = drawRangeCount;
+            record.declaration = decl;
+            record.channels = channels;
+            record.unused = 0;
+            WriteCommand(kGfxCmd_DrawBuffers);
+            WriteValue(record, 8);
+            for (uint32_t i = 0; i < streamCount; ++i)
+                WriteValue<VertexStreamSource>(vertexStreams[i]);
+            if (rangeCount > 0)
+                WriteBytes(drawRanges, uint64_t(sizeof(DrawBuffersRange)) * rangeCount);
+        }
         SubmitBatched();
         return;
     }
+    DrawBuffersDirect(indices, vertexStreams, vertexStreamCount, drawRanges, drawRangeCount, decl, channels);
+}
+
+void GfxDeviceClient::DrawBuffersDirect(ThreadedIndexBuffer* indices, const VertexStreamSource* vertexStreams, int vertexStreamCount,
+                                        const DrawBuffersRange* drawRanges, int drawRangeCount, ThreadedVertexDeclaration* decl,
+                                        const ChannelAssigns& channels)
+{
     const int kMaxStreams = 8;
     VertexStreamSource streams[kMaxStreams];
     if (vertexStreamCount > kMaxStreams)

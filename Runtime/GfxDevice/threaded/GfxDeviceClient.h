@@ -154,6 +154,10 @@ private:
                            uint32_t flags);
     void WriteEndWrite(GfxCommand command, void* record, uint64_t offset, uint64_t size, const void* data);
     void UpdateWorldView();
+    // DrawBuffers on the real device, with the real buffers and declaration.
+    void DrawBuffersDirect(ThreadedIndexBuffer* indices, const VertexStreamSource* vertexStreams, int vertexStreamCount,
+                           const DrawBuffersRange* drawRanges, int drawRangeCount, ThreadedVertexDeclaration* decl,
+                           const ChannelAssigns& channels);
 
     template <class Description, class Real>
     using StateMap = std::map<Description, ClientDeviceState<Description, Real>, std::less<Description>,

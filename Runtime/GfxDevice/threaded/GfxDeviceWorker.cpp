@@ -13,14 +13,11 @@
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
-// The command executed last, on whichever thread runs commands; only for the
-// message about a command without a handler.
-std::atomic<int> s_LastCommand{0};
-
 using gfxstream::Read;
 
 template <class Buffer> auto RealBuffer(const void* record) -> decltype(static_cast<const Buffer*>(record)->internalBuffer)
@@ -43,6 +40,26 @@ uint32_t ClampStreamCount(uint32_t count, const char* what)
     return kGfxMaxLocalTableEntries;
 }
 } // namespace
+
+void GfxWorkerSemaphore::Signal()
+{
+    if (m_Count.fetch_add(1, std::memory_order_release) < 0)
+        m_Semaphore.Signal();
+}
+
+void GfxWorkerSemaphore::WaitForSignal(int spinCount)
+{
+    for (int spin = 0; spin < spinCount; ++spin)
+    {
+        int count = m_Count.load(std::memory_order_relaxed);
+        if (count > 0 && m_Count.compare_exchange_weak(count, count - 1, std::memory_order_acquire, std::memory_order_relaxed))
+            return;
+        AtomicList::Relax();
+    }
+    if (m_Count.fetch_sub(1, std::memory_order_acquire) > 0)
+        return;
+    m_Semaphore.WaitForSignal();
+}
 
 GfxDeviceWorker::GfxDeviceWorker(int maxCallDepth, ThreadedStreamBuffer* commandQueue)
     : m_CommandQueue(commandQueue), m_MaxCallDepth(maxCallDepth), m_CallStack(ORVIK_NEW(DisplayListCallStack, kMemGfxThread)(maxCallDepth))
@@ -115,14 +132,16 @@ void* GfxDeviceWorker::RunGfxDeviceWorker(void* data)
     return nullptr;
 }
 
-void GfxDeviceWorker::Run()
-{
-    while (!m_Quit)
-        RunCommand(*m_CommandQueue);
-}
-
 void GfxDeviceWorker::WaitOnCPUFence(uint32_t fence)
 {
+    // A fence the render thread is about to reach is waited for by spinning;
+    // an older wait sleeps between looks.
+    for (int spin = 0; spin < GfxWorkerSemaphore::kDefaultSpinCount; ++spin)
+    {
+        if (static_cast<int32_t>(fence - m_FenceCounter.load(std::memory_order_acquire)) <= 0)
+            return;
+        AtomicList::Relax();
+    }
     while (static_cast<int32_t>(fence - m_FenceCounter.load(std::memory_order_acquire)) > 0)
         Thread::Sleep(0.001);
 }
@@ -146,9 +165,19 @@ const void* GfxDeviceWorker::ReadBufferData(ThreadedStreamBuffer& stream, uint32
         stream.ReadReleaseData();
         return stream.GetReadDataPointer(size, 4);
     }
-    m_Scratch.resize(size);
-    stream.ReadStreamingData(m_Scratch.data(), size, 4, gfxstream::StreamedChunkSize(stream));
-    return m_Scratch.data();
+    return ReadIntoScratch(stream, size);
+}
+
+const void* GfxDeviceWorker::ReadIntoScratch(ThreadedStreamBuffer& stream, uint32_t size)
+{
+    // Every byte is overwritten by the read: the scratch grows without
+    // clearing, and keeps its capacity for the next block.
+    m_Scratch.resize_uninitialized(size);
+    uint8_t* target = m_Scratch.size() == size ? m_Scratch.data() : nullptr;
+    // Without room the block is still read (and dropped), so that the stream
+    // stays in step.
+    stream.ReadStreamingData(target, size, 4, gfxstream::StreamedChunkSize(stream));
+    return target;
 }
 
 const void* GfxDeviceWorker::ReadStreamedBlock(ThreadedStreamBuffer& stream, uint64_t size)
@@ -157,9 +186,7 @@ const void* GfxDeviceWorker::ReadStreamedBlock(ThreadedStreamBuffer& stream, uin
         return nullptr;
     if (stream.GetMode() != ThreadedStreamBuffer::kModeThreaded)
         return stream.GetReadDataPointer(static_cast<uint32_t>(size), 4);
-    m_Scratch.resize(size);
-    stream.ReadStreamingData(m_Scratch.data(), static_cast<uint32_t>(size), 4, gfxstream::StreamedChunkSize(stream));
-    return m_Scratch.data();
+    return ReadIntoScratch(stream, static_cast<uint32_t>(size));
 }
 
 void GfxDeviceWorker::GetLastFrameStats(GfxDeviceStats& stats)
@@ -186,8 +213,41 @@ GfxRenderTargetSetup GfxDeviceWorker::RealRenderTargets(const GfxRenderTargetSet
 
 void GfxDeviceWorker::ReadBufferDataComplete()
 {
-    m_Scratch.clear();
-    m_Scratch.shrink_to_fit();
+    m_Scratch.clear_dealloc();
+}
+
+bool GfxDeviceWorker::RunDrawBuffersInPlace(GfxDevice& device, ThreadedStreamBuffer& stream)
+{
+    // The 64-byte record (8-aligned), then the streams and the ranges: all
+    // read in place once the record's counts tell how far the command goes.
+    const uint32_t kRecordBytes = 4 + static_cast<uint32_t>(sizeof(gfxcmd::DrawBuffers));
+    uint32_t position;
+    const uint8_t* buffer = stream.TryReadContiguous(kRecordBytes, position);
+    if (buffer == nullptr)
+        return false;
+    gfxstream::ContiguousReader in{buffer, position};
+    const gfxcmd::DrawBuffers& record = in.Get<gfxcmd::DrawBuffers>(8);
+    const int streamCount = record.streamCount;
+    const int rangeCount = record.rangeCount;
+    if (streamCount < 0 || streamCount > kMaxWorkerVertexStreams || rangeCount < 0 || rangeCount > 0xFFFF)
+        return false;
+    const uint32_t total = kRecordBytes + streamCount * static_cast<uint32_t>(sizeof(VertexStreamSource)) +
+                           rangeCount * static_cast<uint32_t>(sizeof(DrawBuffersRange));
+    if (total > kRecordBytes && stream.TryReadContiguous(total, position) == nullptr)
+        return false;
+    VertexStreamSource* streams = m_DrawStreams;
+    for (int i = 0; i < streamCount; ++i)
+    {
+        const VertexStreamSource& source = in.Get<VertexStreamSource>(8);
+        streams[i].buffer = RealBuffer<ThreadedVertexBuffer>(source.buffer);
+        streams[i].stride = source.stride;
+    }
+    const DrawBuffersRange* ranges = rangeCount > 0 ? reinterpret_cast<const DrawBuffersRange*>(buffer + in.position) : nullptr;
+    stream.CommitRead(in.position + rangeCount * static_cast<uint32_t>(sizeof(DrawBuffersRange)));
+    device.DrawBuffers(RealBuffer<ThreadedIndexBuffer>(record.indexBuffer), streams, streamCount, ranges, rangeCount,
+                       record.declaration != nullptr ? record.declaration->internalDecl : nullptr, record.channels);
+    gfxstream::ReleaseReadBatched(stream);
+    return true;
 }
 
 // The cases of the commands encoded from the list (GfxDeviceCalls.h): each
@@ -205,28 +265,81 @@ void GfxDeviceWorker::ReadBufferDataComplete()
 #define GFX_WORKER_CASE_RT(...) GFX_WORKER_CASE(, __VA_ARGS__)
 #define GFX_WORKER_CASE_RT_BATCH(...) GFX_WORKER_CASE(gfxstream::ReleaseReadBatched(stream), __VA_ARGS__)
 #define GFX_WORKER_CASE_RT_NOW(...) GFX_WORKER_CASE(stream.ReadReleaseData(), __VA_ARGS__)
+// The values are read in place in one go when the whole command is there
+// (the usual case), else value by value.
 #define GFX_WORKER_READ_ARG(p) GFX_WORKER_READ_ARG_ p
-#define GFX_WORKER_READ_ARG_(type, name, ...)                                                                                              \
-    decltype(auto) arg_##name = gfxcall::Arg<type __VA_OPT__(, gfxcall::__VA_ARGS__)>::Read(stream);
+#define GFX_WORKER_READ_ARG_(type, name, ...) decltype(auto) arg_##name = gfxcall::Arg<type __VA_OPT__(, gfxcall::__VA_ARGS__)>::Read(in);
 #define GFX_WORKER_PASS_ARG(p) GFX_WORKER_PASS_ARG_ p
 #define GFX_WORKER_PASS_ARG_(type, name, ...) arg_##name
+#define GFX_WORKER_MAX_BYTES(p) +GFXCALL_ARG(p)::kMaxBytes
 #define GFX_WORKER_CASE(release, name, ...)                                                                                                \
     case kGfxCmd_##name:                                                                                                                   \
     {                                                                                                                                      \
-        GFXCALL_EACH(GFX_WORKER_READ_ARG, __VA_ARGS__)                                                                                     \
-        device.name(GFXCALL_LIST(GFX_WORKER_PASS_ARG, __VA_ARGS__));                                                                       \
+        gfxstream::ReadCommand(stream, 0u GFXCALL_EACH(GFX_WORKER_MAX_BYTES, __VA_ARGS__),                                                 \
+                               [&]([[maybe_unused]] auto& in)                                                                              \
+                               {                                                                                                           \
+                                   GFXCALL_EACH(GFX_WORKER_READ_ARG, __VA_ARGS__)                                                          \
+                                   device.name(GFXCALL_LIST(GFX_WORKER_PASS_ARG, __VA_ARGS__));                                            \
+                               });                                                                                                         \
         release;                                                                                                                           \
         break;                                                                                                                             \
     }
 
+// The ids of the commands written and read by hand, as case labels.
+#define GFX_WORKER_HAND_LABEL_NONE(name)
+#define GFX_WORKER_HAND_LABEL_HAND(name) case kGfxCmd_##name:
+#define GFX_WORKER_HAND_LABEL_REC(name)
+#define GFX_WORKER_HAND_LABEL_REC_BATCH(name)
+#define GFX_WORKER_HAND_LABEL_REC_NOW(name)
+#define GFX_WORKER_HAND_LABEL_REC_WAIT(name)
+#define GFX_WORKER_HAND_LABEL_RT(name)
+#define GFX_WORKER_HAND_LABEL_RT_BATCH(name)
+#define GFX_WORKER_HAND_LABEL_RT_NOW(name)
+
 void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
+{
+    RunCommandInline(stream);
+}
+
+GFXSTREAM_INLINE void GfxDeviceWorker::RunCommandInline(ThreadedStreamBuffer& stream)
 {
     GfxDevice& device = *m_Device;
     const int command = static_cast<int>(Read<uint32_t>(stream));
+    // One switch over every id, so that an id given twice does not compile.
+    // The commands read by hand run in a function of their own: their large
+    // locals would otherwise make every command pay for setting up a large
+    // frame.
     switch (command)
     {
 #define GFX_CALL(base, client, send, id, ret, name, qual, ...) GFX_WORKER_CASE_##send(name, __VA_ARGS__)
 #include "Runtime/GfxDevice/GfxDeviceCalls.h"
+#define GFX_CALL(base, client, send, id, ret, name, qual, ...) GFX_WORKER_HAND_LABEL_##send(name)
+#define GFX_STREAM_COMMAND(id, name) case kGfxCmd_##name:
+#include "Runtime/GfxDevice/GfxDeviceCalls.h"
+        if (command == kGfxCmd_DrawBuffers && RunDrawBuffersInPlace(device, stream))
+            break;
+        RunHandWrittenCommand(command, stream);
+        break;
+    default:
+        RunCommandExt(m_LastCommand.load(std::memory_order_relaxed), command, stream);
+        break;
+    }
+    m_LastCommand.store(command, std::memory_order_relaxed);
+}
+
+// Run is defined after the command body it inlines.
+void GfxDeviceWorker::Run()
+{
+    ThreadedStreamBuffer& stream = *m_CommandQueue;
+    while (!m_Quit)
+        RunCommandInline(stream);
+}
+
+void GfxDeviceWorker::RunHandWrittenCommand(int command, ThreadedStreamBuffer& stream)
+{
+    GfxDevice& device = *m_Device;
+    switch (command)
+    {
     case kGfxCmd_CreateBlendState:
     {
         ClientDeviceBlendState* state = Read<ClientDeviceBlendState*>(stream);
@@ -386,12 +499,16 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     }
     case kGfxCmd_DrawBuffers:
     {
-        const ThreadedIndexBuffer* indexBuffer = Read<const ThreadedIndexBuffer*>(stream);
-        int streamCount = Read<int>(stream);
-        int rangeCount = Read<int>(stream);
-        const ThreadedVertexDeclaration* decl = Read<const ThreadedVertexDeclaration*>(stream);
-        const ChannelAssigns* channels = gfxstream::ReadInPlace<ChannelAssigns>(stream, 4);
-        Read<uint32_t>(stream);
+        // Read item by item: the whole command was not there yet. The record
+        // is one item, as it was written.
+        const gfxcmd::DrawBuffers* record = gfxstream::ReadInPlace<gfxcmd::DrawBuffers>(stream, 8);
+        if (record == nullptr)
+            break;
+        const ThreadedIndexBuffer* indexBuffer = record->indexBuffer;
+        int streamCount = record->streamCount;
+        int rangeCount = record->rangeCount;
+        const ThreadedVertexDeclaration* decl = record->declaration;
+        const ChannelAssigns* channels = &record->channels;
         // A table kept by the worker: a fresh one per draw would be cleared
         // every time.
         VertexStreamSource* streams = m_DrawStreams;
@@ -819,12 +936,20 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         break;
     }
     default:
-        RunCommandExt(s_LastCommand.load(std::memory_order_relaxed), command, stream);
+        RunCommandExt(m_LastCommand.load(std::memory_order_relaxed), command, stream);
         break;
     }
-    s_LastCommand.store(command, std::memory_order_relaxed);
 }
 
+#undef GFX_WORKER_HAND_LABEL_NONE
+#undef GFX_WORKER_HAND_LABEL_HAND
+#undef GFX_WORKER_HAND_LABEL_REC
+#undef GFX_WORKER_HAND_LABEL_REC_BATCH
+#undef GFX_WORKER_HAND_LABEL_REC_NOW
+#undef GFX_WORKER_HAND_LABEL_REC_WAIT
+#undef GFX_WORKER_HAND_LABEL_RT
+#undef GFX_WORKER_HAND_LABEL_RT_BATCH
+#undef GFX_WORKER_HAND_LABEL_RT_NOW
 #undef GFX_WORKER_CASE_NONE
 #undef GFX_WORKER_CASE_HAND
 #undef GFX_WORKER_CASE_REC
@@ -838,4 +963,5 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
 #undef GFX_WORKER_READ_ARG_
 #undef GFX_WORKER_PASS_ARG
 #undef GFX_WORKER_PASS_ARG_
+#undef GFX_WORKER_MAX_BYTES
 #undef GFX_WORKER_CASE

@@ -5,20 +5,44 @@
 
 #include <atomic>
 #include <cstdint>
-#include <vector>
 
 #include "PlatformDependent/Linux/PlatformSemaphore.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
-#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 class DisplayListCallStack;
 class GfxDevice;
 class ThreadedDisplayList;
 class ThreadedStreamBuffer;
 struct GfxRenderTargetSetup;
+
+// A semaphore whose signal often comes just after the wait begins (the
+// render thread finishing the last few commands the main thread handed
+// over): the waiter looks a few more times before it sleeps, and a signal
+// nobody sleeps on costs no system call. The spin is short: on a busy
+// machine a longer one only takes processor time from the render thread.
+class GfxWorkerSemaphore
+{
+public:
+    enum
+    {
+        // Some microseconds.
+        kDefaultSpinCount = 400
+    };
+    void Create() { m_Semaphore.Create(); }
+    // Only while no thread waits.
+    void Destroy() { m_Semaphore.Destroy(); }
+    void Signal();
+    void WaitForSignal(int spinCount = kDefaultSpinCount);
+
+private:
+    // Signals not yet taken, or minus the number of sleeping waiters.
+    std::atomic<int> m_Count{0};
+    PlatformSemaphore m_Semaphore;
+};
 
 class GfxDeviceWorker
 {
@@ -65,6 +89,9 @@ public:
     // A block the writer always streams through a threaded ring (in place
     // in any other stream).
     const void* ReadStreamedBlock(ThreadedStreamBuffer& stream, uint64_t size);
+    // A streamed block read into the scratch buffer; null (the block read
+    // and dropped) when the scratch cannot grow to its size.
+    const void* ReadIntoScratch(ThreadedStreamBuffer& stream, uint32_t size);
 
     // The real device's statistics as of the last synchronisation.
     void GetLastFrameStats(GfxDeviceStats& stats);
@@ -75,12 +102,23 @@ public:
 
 private:
     static void* RunGfxDeviceWorker(void* worker);
+    // RunCommand, inlined into the render thread's loop.
+    void RunCommandInline(ThreadedStreamBuffer& stream);
+    // A draw whose whole command has been handed over, read in place; false
+    // (nothing read) otherwise.
+    bool RunDrawBuffersInPlace(GfxDevice& device, ThreadedStreamBuffer& stream);
+    // The commands written and read by hand (not from the device-call list).
+#if defined(__GNUC__)
+    __attribute__((noinline))
+#endif
+    void
+    RunHandWrittenCommand(int command, ThreadedStreamBuffer& stream);
 
-    std::vector<uint8_t, stl_allocator<uint8_t, kMemDynamicArrayId, 16>> m_Scratch;
-    PlatformSemaphore m_PresentEvent;
+    dynamic_array<uint8_t, 16> m_Scratch;
+    GfxWorkerSemaphore m_PresentEvent;
     Mutex m_StatsMutex;
     GfxDeviceStats m_LastFrameStats;
-    PlatformSemaphore m_SignalSemaphore;
+    GfxWorkerSemaphore m_SignalSemaphore;
     GfxDevice* m_Device = nullptr;
     Thread* m_Thread = nullptr;
     ThreadedStreamBuffer* m_CommandQueue;
@@ -95,4 +133,9 @@ private:
         kMaxWorkerVertexStreams = 8
     };
     VertexStreamSource m_DrawStreams[kMaxWorkerVertexStreams];
+    // The command executed last, by whichever thread runs commands (a
+    // command that hands the device over may still store it while the other
+    // thread starts); only for the message about a command without a
+    // handler.
+    std::atomic<int> m_LastCommand{0};
 };

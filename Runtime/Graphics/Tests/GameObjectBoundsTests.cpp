@@ -32,7 +32,7 @@ public:
         info.localAABB = geometry;
         TransformAABB(geometry, info.worldMatrix, info.worldAABB);
     }
-    void MarkDirty() { GetWritableTransformInfo().transformDirty = 1; }
+    void MarkDirty() { SetTransformDirty(); }
 
     AABB geometry = AABB(Vector3f(1, 0, 0), Vector3f(1, 2, 3));
     int updates = 0;

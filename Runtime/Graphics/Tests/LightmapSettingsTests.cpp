@@ -293,6 +293,11 @@ TEST_F(LightmapSettingsTest, TheSceneManagerIsReachedThroughItsSlot)
 class PlainRenderer : public BaseRenderer
 {
 public:
+    PlainRenderer() : BaseRenderer(kRendererUnknown) {}
+    void Render(int, const ChannelAssigns&) override {}
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 0; }
+    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
     void UpdateTransformInfo() override {}
 };
 

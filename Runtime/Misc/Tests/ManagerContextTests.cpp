@@ -153,7 +153,8 @@ TEST_F(ManagerContextTest, LevelManagersAreCollectedAndDestroyedWithoutTheGlobal
     for (int slot = ManagerContext::kSceneSettings; slot < ManagerContext::kManagerCount; ++slot)
         expected.push_back(GetManagerPtrFromContext(slot)->GetInstanceID());
     EXPECT_EQ(expected, std::vector<int>(all.begin(), all.end()));
-    EXPECT_EQ(expected, std::vector<int>(forBuild.begin(), forBuild.end()));
+    // Scene settings without occlusion data are not written for a build.
+    EXPECT_EQ(std::vector<int>(expected.begin() + 1, expected.end()), std::vector<int>(forBuild.begin(), forBuild.end()));
 
     DestroyLevelManagers();
     for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
@@ -176,7 +177,8 @@ TEST_F(ManagerContextTest, EverySlotClassMakesAManagerOfItsKindNamedAfterItsClas
         {
             LevelGameManager* level = dynamic_cast<LevelGameManager*>(manager);
             ASSERT_NE(nullptr, level) << manager->GetName();
-            EXPECT_TRUE(level->ShouldWriteForBuild());
+            // Scene settings are written for a build only with occlusion data.
+            EXPECT_EQ(slot != ManagerContext::kSceneSettings, level->ShouldWriteForBuild()) << manager->GetName();
         }
     }
 }

@@ -3,13 +3,16 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -124,6 +127,131 @@ TEST_F(WWWTest, BodyWithoutContentLengthGrowsByHalves)
     // Growth by half the capacity plus the new piece: a logarithmic count.
     EXPECT_LT(download->GetBufferAllocationCount(), 40);
     EXPECT_GE(download->GetCapacity(), size);
+    download->Release();
+}
+
+TEST_F(WWWTest, BodiesAroundPageAndHugePageBoundariesArriveWhole)
+{
+    const size_t kPage = 4096;
+    const size_t kHugePage = size_t(2) << 20;
+    // Small and huge pages, the size from which a body asks for huge pages
+    // (two huge pages) and the one from which it gets a prefault thread.
+    const size_t sizes[] = {
+        kPage - 1,         kPage, kPage + 1, kHugePage - 1, kHugePage + 1, 2 * kHugePage - 1, 2 * kHugePage, 2 * kHugePage + kPage + 1,
+        16 * kHugePage + 1};
+    for (size_t size : sizes)
+    {
+        for (const char* kind : {"/bytes/", "/nolength/"})
+        {
+            SCOPED_TRACE(kind + std::to_string(size));
+            WWWCurl* download = StartGet(m_Server.Url(kind + std::to_string(size)));
+            const std::string body = DownloadBody(*download);
+            EXPECT_EQ("", download->GetError());
+            EXPECT_EQ(size, body.size());
+            EXPECT_TRUE(body == DownloadPattern(size)) << "the bytes differ";
+            if (kind[1] == 'b')
+            {
+                EXPECT_EQ(1, download->GetBufferAllocationCount());
+                EXPECT_EQ(size, download->GetCapacity());
+            }
+            EXPECT_LE(download->GetPrefaultedSize(), download->GetCapacity());
+            download->Release();
+        }
+    }
+}
+
+TEST_F(WWWTest, AWrongContentLengthKeepsExactlyTheBytesSent)
+{
+    struct Case
+    {
+        size_t declared;
+        size_t sent;
+    };
+    // Short bodies end with libcurl's error and keep the bytes that came;
+    // long ones are cut at the declared length.
+    const Case cases[] = {{5000, 3001},
+                          {3001, 5000},
+                          {(size_t(8) << 20) + 3, (size_t(5) << 20) + 1},
+                          {(size_t(5) << 20) + 1, (size_t(8) << 20) + 3},
+                          {size_t(40) << 20, (size_t(33) << 20) + 7}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.declared) + " declared, " + std::to_string(c.sent) + " sent");
+        WWWCurl* download = StartGet(m_Server.Url("/lengthwrong/" + std::to_string(c.declared) + "/" + std::to_string(c.sent)));
+        download->BlockUntilDone();
+        const size_t kept = std::min(c.declared, c.sent);
+        EXPECT_EQ(kept, download->GetPartialSize());
+        EXPECT_TRUE(std::string(reinterpret_cast<const char*>(download->GetPartialData()), download->GetPartialSize()) ==
+                    DownloadPattern(kept))
+            << "the bytes differ";
+        EXPECT_EQ(c.declared, download->GetCapacity());
+        EXPECT_EQ(1, download->GetBufferAllocationCount());
+        if (c.sent < c.declared)
+            EXPECT_NE(std::string::npos, download->GetError().find("bytes remaining")) << download->GetError();
+        else
+            EXPECT_EQ("", download->GetError());
+        download->Release();
+    }
+}
+
+namespace
+{
+// The resident size of the mapping that holds `address` (from
+// /proc/self/smaps), 0 when none is found.
+uint64_t ResidentBytesOfMappingAt(const void* address)
+{
+    FILE* smaps = std::fopen("/proc/self/smaps", "r");
+    if (smaps == nullptr)
+        return 0;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(address);
+    bool inside = false;
+    uint64_t resident = 0;
+    char line[512];
+    while (std::fgets(line, sizeof(line), smaps) != nullptr)
+    {
+        unsigned long long start = 0, end = 0, kib = 0;
+        // A mapping's first line starts "start-end"; its fields follow.
+        if (std::sscanf(line, "%llx-%llx ", &start, &end) == 2)
+            inside = start <= at && at < end;
+        else if (inside && std::sscanf(line, "Rss: %llu kB", &kib) == 1)
+        {
+            resident = uint64_t(kib) * 1024;
+            break;
+        }
+    }
+    std::fclose(smaps);
+    return resident;
+}
+} // namespace
+
+TEST_F(WWWTest, PagesAreMadePresentOnlyABoundedWayAheadOfTheReceivedBytes)
+{
+    // Without MADV_POPULATE_WRITE (before Linux 5.14) the writer faults every page in itself.
+    void* probe = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(MAP_FAILED, probe);
+    const bool populates = madvise(probe, 4096, MADV_POPULATE_WRITE) == 0;
+    munmap(probe, 4096);
+    if (!populates)
+        GTEST_SKIP() << "the kernel cannot populate pages ahead";
+
+    // A server that announces 256 MiB, sends 1 MiB and falls silent.
+    const uint64_t kReceived = uint64_t(1) << 20;
+    const uint64_t kAhead = uint64_t(64) << 20;
+    WWWCurl* download = StartGet(m_Server.Url("/lengthstall/268435456/" + std::to_string(kReceived)));
+    ASSERT_TRUE(WaitForDownload([&] { return download->GetPartialSize() == kReceived; }));
+    // The pages run ahead of the writer up to the window, and stop there.
+    ASSERT_TRUE(WaitForDownload([&] { return download->IsPrefaultWaiting(); })) << download->GetPrefaultedSize();
+    EXPECT_GE(download->GetPrefaultedSize(), kAhead);
+    EXPECT_LE(download->GetPrefaultedSize(), kReceived + kAhead);
+    EXPECT_EQ(uint64_t(256) << 20, download->GetCapacity());
+    // What is resident is the window and at most a huge page at each end,
+    // not the announced size.
+    const uint64_t resident = ResidentBytesOfMappingAt(download->GetPartialData());
+    EXPECT_GE(resident, kAhead);
+    EXPECT_LE(resident, kReceived + kAhead + (uint64_t(4) << 20));
+    download->LockPartialData();
+    EXPECT_TRUE(std::string(reinterpret_cast<const char*>(download->GetPartialData()), kReceived) == DownloadPattern(kReceived));
+    download->UnlockPartialData();
     download->Release();
 }
 

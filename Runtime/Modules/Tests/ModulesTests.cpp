@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include <dlfcn.h>
 #include <string>
 #include <vector>
@@ -72,8 +75,8 @@ TEST(ModuleManager, ModulesRegisterTheirClassesInTheirFixedOrder)
 {
     // Slot order: UI, NScreen, Animation, ParticleSystem, ParticlesLegacy,
     // Terrain, AI, TerrainPhysics, Physics, Physics2D, Audio, TextRendering, Umbra.
-    // NScreen's class comes from the platform layer's installed entries, which
-    // this library's tests do not link.
+    // NScreen's class comes from the platform layer's installed entries and
+    // Umbra's from the rendering group's, which this library's tests do not link.
     const std::vector<std::vector<int>> expected = {
         {222, 223, 225},
         {},
@@ -87,7 +90,7 @@ TEST(ModuleManager, ModulesRegisterTheirClassesInTheirFixedOrder)
         {19, 50, 53, 58, 60, 61, 62, 68, 229, 230, 231, 232, 233, 234, 235, 246, 247, 248, 249, 250, 251, 252},
         {11, 81, 82, 83, 152, 158, 164, 165, 166, 167, 168, 169, 170, 180, 181, 237, 240, 271, 272, 273},
         {102, 128, 132},
-        {29},
+        {},
     };
     ModuleManager& modules = ModuleManager::Get();
     modules.Load();
@@ -122,31 +125,44 @@ TEST(ModuleManager, ModulesRegisterTheirClassesInTheirFixedOrder)
     BaseObjectManager::StaticInitialize();
 }
 
-int s_NScreenCalls[4] = {};
+int s_ForwardedCalls[4] = {};
 
-TEST(ModuleManager, NScreenEntriesForwardToTheInstalledFunctions)
+TEST(ModuleManager, ModulesAboveThisLibraryForwardToTheInstalledFunctions)
 {
+    typedef void SetEntries(ModuleManager::RegisterClassesFunction*, ModuleManager::ModuleFunction*, ModuleManager::ModuleFunction*,
+                            ModuleManager::ModuleFunction*);
+    const struct
+    {
+        int slot;
+        SetEntries* set;
+    } modulesAbove[] = {{1, SetNScreenModuleEntries}, {12, SetUmbraModuleEntries}};
+
     ModuleManager& modules = ModuleManager::Get();
     modules.Load();
     ClassRegistrationContext context;
-    // Nothing installed: every entry does nothing.
-    modules.m_RegisterClasses[1](context);
-    modules.m_RegisterICalls[1]();
-    modules.m_Initialize[1]();
-    modules.m_Cleanup[1]();
+    for (const auto& module : modulesAbove)
+    {
+        SCOPED_TRACE(module.slot);
+        std::fill(std::begin(s_ForwardedCalls), std::end(s_ForwardedCalls), 0);
+        // Nothing installed: every entry does nothing.
+        modules.m_RegisterClasses[module.slot](context);
+        modules.m_RegisterICalls[module.slot]();
+        modules.m_Initialize[module.slot]();
+        modules.m_Cleanup[module.slot]();
 
-    SetNScreenModuleEntries([](ClassRegistrationContext&) { ++s_NScreenCalls[0]; }, [] { ++s_NScreenCalls[1]; },
-                            [] { ++s_NScreenCalls[2]; }, [] { ++s_NScreenCalls[3]; });
-    modules.m_RegisterClasses[1](context);
-    modules.m_RegisterICalls[1]();
-    modules.m_Initialize[1]();
-    modules.m_Initialize[1]();
-    modules.m_Cleanup[1]();
-    EXPECT_EQ(1, s_NScreenCalls[0]);
-    EXPECT_EQ(1, s_NScreenCalls[1]);
-    EXPECT_EQ(2, s_NScreenCalls[2]);
-    EXPECT_EQ(1, s_NScreenCalls[3]);
-    SetNScreenModuleEntries(nullptr, nullptr, nullptr, nullptr);
+        module.set([](ClassRegistrationContext&) { ++s_ForwardedCalls[0]; }, [] { ++s_ForwardedCalls[1]; }, [] { ++s_ForwardedCalls[2]; },
+                   [] { ++s_ForwardedCalls[3]; });
+        modules.m_RegisterClasses[module.slot](context);
+        modules.m_RegisterICalls[module.slot]();
+        modules.m_Initialize[module.slot]();
+        modules.m_Initialize[module.slot]();
+        modules.m_Cleanup[module.slot]();
+        EXPECT_EQ(1, s_ForwardedCalls[0]);
+        EXPECT_EQ(1, s_ForwardedCalls[1]);
+        EXPECT_EQ(2, s_ForwardedCalls[2]);
+        EXPECT_EQ(1, s_ForwardedCalls[3]);
+        module.set(nullptr, nullptr, nullptr, nullptr);
+    }
 }
 
 TEST(DynamicLibrary, LoadsEachPathOnce)

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/OcclusionPortal.h"
+#include "Runtime/Camera/OrvikScene.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/AssetBundleManager.h"
 #include "Runtime/Misc/AssetBundleUtility.h"
@@ -73,6 +76,29 @@ TEST(DemoSceneBundle, TheBonusLevelLoadsFromItsBundleInTheRunningPlayer)
     PlayerLoop(true, true, nullptr);
     ASSERT_EQ(1, CountGameObjects("Demo Object 0"));
 
+    // The demo level's occlusion data: two rooms, two doors (the second
+    // closed), a view volume. A camera render builds the static part.
+    SceneSettings* settings = GetSceneSettingsPtr();
+    ASSERT_NE(nullptr, settings);
+    ASSERT_NE(nullptr, settings->GetUmbraTome());
+    std::vector<Object*> portals;
+    Object::FindObjectsOfType(CLASS_OcclusionPortal, &portals, false);
+    ASSERT_EQ(2u, portals.size());
+    int closed = 0;
+    for (Object* portal : portals)
+        closed += static_cast<OcclusionPortal*>(portal)->GetIsOpen() ? 0 : 1;
+    EXPECT_EQ(1, closed);
+    std::vector<Object*> areas;
+    Object::FindObjectsOfType(CLASS_OcclusionArea, &areas, false);
+    EXPECT_EQ(1u, areas.size());
+    Orvik::Scene& renderScene = Orvik::GetScene();
+    renderScene.BeginCameraRender();
+    EXPECT_EQ(settings->GetUmbraTome(), renderScene.GetUmbraTome());
+    EXPECT_EQ(2, renderScene.GetStaticObjectCount());
+    renderScene.EndCameraRender();
+    for (Object* portal : portals)
+        EXPECT_NE(-1, static_cast<OcclusionPortal*>(portal)->GetPortalIndex());
+
     for (bool fromMemory : {false, true})
     {
         SCOPED_TRACE(fromMemory ? "OrvikWeb from memory" : "OrvikRaw from its path");
@@ -101,6 +127,9 @@ TEST(DemoSceneBundle, TheBonusLevelLoadsFromItsBundleInTheRunningPlayer)
         EXPECT_EQ(1, CountGameObjects("Bonus Floor"));
         EXPECT_EQ(1, CountGameObjects("Bonus Tile"));
         EXPECT_EQ(0, CountGameObjects("Demo Object 0")) << "the demo scene was unloaded";
+        // Its scene settings went with it: the render scene let go of their data first.
+        EXPECT_EQ(nullptr, Orvik::GetScene().GetUmbraTome());
+        EXPECT_EQ(0, Orvik::GetScene().GetStaticObjectCount());
         EXPECT_EQ("Bonus", PlayerGetLoadedLevelName());
         EXPECT_EQ(1, console.Count("UnloadTime:"));
         EXPECT_TRUE(console.Errors().empty()) << console.Errors()[0];
