@@ -299,8 +299,8 @@ public:
         m_Indices = device.CreateIndexBuffer();
         device.UpdateIndexBuffer(m_Indices, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(triangles), triangles, 0);
         VertexChannelsInfo info;
-        info[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-        info[kShaderChannelColor] = ChannelInfo{0, 12, kChannelFormatColor, 4};
+        info[kShaderChannelVertex] = ChannelInfo{0, 0, kFormatFloat32, 3};
+        info[kShaderChannelColor] = ChannelInfo{0, 12, kFormatColor8, 4};
         m_Declaration = device.GetVertexDeclaration(info);
         m_Channels.Bind(kShaderChannelVertex, kVertexCompVertex);
         m_Channels.Bind(kShaderChannelColor, kVertexCompColor);

@@ -21,7 +21,6 @@
     X(27, Texture, 130, NamedObject, kPlaceholderAbstract)                                                                                 \
     X(28, Texture2D, 27, NamedObject, kPlaceholderConcrete)                                                                                \
     X(33, MeshFilter, 2, Component, kPlaceholderConcrete)                                                                                  \
-    X(43, Mesh, 130, NamedObject, kPlaceholderConcrete)                                                                                    \
     X(45, Skybox, 8, Behaviour, kPlaceholderConcrete)                                                                                      \
     X(48, Shader, 49, NamedObject, kPlaceholderConcrete)                                                                                   \
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \

@@ -2,9 +2,6 @@
 
 #include <cstring>
 
-const char* const kShaderChannelNames[kShaderChannelCount] = {"vertex",    "normal",    "color",     "texcoord",
-                                                              "texcoord1", "texcoord2", "texcoord3", "tangent"};
-
 namespace
 {
 const char* const kShaderChannelUpperNames[kShaderChannelCount] = {"VERTEX",    "NORMAL",    "COLOR",     "TEXCOORD",

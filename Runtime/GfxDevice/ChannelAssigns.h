@@ -4,19 +4,7 @@
 
 #include <cstdint>
 
-enum ShaderChannel : int
-{
-    kShaderChannelNone = -1,
-    kShaderChannelVertex = 0,
-    kShaderChannelNormal,
-    kShaderChannelColor,
-    kShaderChannelTexCoord0,
-    kShaderChannelTexCoord1,
-    kShaderChannelTexCoord2,
-    kShaderChannelTexCoord3,
-    kShaderChannelTangent,
-    kShaderChannelCount
-};
+#include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
 
 // The inputs a program or pass can read; -1 is none.
 enum VertexComponent : int
@@ -53,9 +41,6 @@ enum VertexComponent : int
     kVertexCompCount
 };
 static_assert(kVertexCompCount == 28, "28 vertex components");
-
-// Lower-case channel names, for display and parsing.
-extern const char* const kShaderChannelNames[kShaderChannelCount];
 
 // The channel whose upper-case name ("VERTEX", "NORMAL", "COLOR", "TEXCOORD",
 // "TEXCOORD1" … "TEXCOORD3", "TANGENT") equals name in any ASCII case; -1.

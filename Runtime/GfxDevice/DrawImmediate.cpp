@@ -15,11 +15,11 @@ namespace
 VertexChannelsInfo ImmediateLayout()
 {
     VertexChannelsInfo info;
-    info[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-    info[kShaderChannelNormal] = ChannelInfo{0, 12, kChannelFormatFloat, 3};
-    info[kShaderChannelColor] = ChannelInfo{0, 24, kChannelFormatFloat, 4};
+    info[kShaderChannelVertex] = ChannelInfo{0, 0, kFormatFloat32, 3};
+    info[kShaderChannelNormal] = ChannelInfo{0, 12, kFormatFloat32, 3};
+    info[kShaderChannelColor] = ChannelInfo{0, 24, kFormatFloat32, 4};
     for (int set = 0; set < 4; ++set)
-        info[kShaderChannelTexCoord0 + set] = ChannelInfo{0, static_cast<uint8_t>(40 + set * 12), kChannelFormatFloat, 3};
+        info[kShaderChannelTexCoord0 + set] = ChannelInfo{0, static_cast<uint8_t>(40 + set * 12), kFormatFloat32, 3};
     return info;
 }
 

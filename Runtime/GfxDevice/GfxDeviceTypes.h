@@ -90,12 +90,16 @@ enum GfxBufferLabel : int
     kGfxBufferLabelInternal = 1
 };
 
+// How a buffer is used: 0 written once; 1 rewritten often (dynamic meshes,
+// CPU-skinned output); 2 written piece after piece, wrapping around (the
+// dynamic vertex buffer); 3 written by the GPU (skinning output); 4 kept in
+// main memory without a buffer object (the OpenGL device's dynamic buffer).
 enum GfxBufferMode : int
 {
     kGfxBufferModeImmutable = 0,
     kGfxBufferModeDynamic = 1,
-    kGfxBufferModeStreamOut = 2,
-    kGfxBufferModeCircular = 3,
+    kGfxBufferModeCircular = 2,
+    kGfxBufferModeStreamOut = 3,
     kGfxBufferModeClientMemory = 4
 };
 

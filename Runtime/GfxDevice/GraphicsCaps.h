@@ -100,6 +100,9 @@ struct GraphicsCaps
     bool hasFramebufferBlit = false;
     bool hasSeamlessCubeMap = false;
     bool hasHalfFloatVertex = false;
+    // Vertex components may be signed bytes (normalised); meshes convert
+    // such channels to floats without it.
+    bool hasSignedByteVertex = false;
     bool hasAutoMipMapGeneration = false;
     bool hasStencil = false;
     bool hasRenderTargetMipMaps = false;

@@ -2,6 +2,7 @@
 // by the animation module. Null while the module is absent: callers check first.
 #pragma once
 
+class IAnimationBinding;
 class ZeruVizorozudPropertyBinding;
 
 class IAnimation
@@ -13,6 +14,12 @@ public:
     virtual void RegisterScriptBinding(int classID, int bindingType, ZeruVizorozudPropertyBinding* binding)
     {
         (void)classID, (void)bindingType, (void)binding;
+    }
+    // Registers a custom curve binding of an engine class (blend-shape
+    // weights, renderer materials, sprites) under its custom type.
+    virtual void RegisterIAnimationBinding(int classID, int customType, IAnimationBinding* binding)
+    {
+        (void)classID, (void)customType, (void)binding;
     }
 };
 

@@ -2,9 +2,15 @@
 // by the 3D physics module. Null while the module is absent: callers check first.
 #pragma once
 
+#include <cstddef>
+
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
 
 class CapsuleCollider;
+class Mesh;
+// A cooked mesh of the physics kit (triangle or convex).
+struct PhysicsModuleMesh;
 
 class IPhysics
 {
@@ -17,6 +23,21 @@ public:
     virtual MonoObject* ConvertContactToMono(void* collision)
     {
         (void)collision;
+        return nullptr;
+    }
+    // Cooks an engine mesh into a kit mesh (convex or triangle) under a scale
+    // matrix; null when the kit refuses.
+    virtual PhysicsModuleMesh* CreateNxMeshFromOrvikMesh(Mesh& mesh, bool convex, const Matrix4x4f& scale, TransformType transformType)
+    {
+        (void)mesh, (void)convex, (void)scale, (void)transformType;
+        return nullptr;
+    }
+    virtual void ReleaseNxTriangleMesh(PhysicsModuleMesh* mesh) { (void)mesh; }
+    virtual void ReleaseNxConvexMesh(PhysicsModuleMesh* mesh) { (void)mesh; }
+    // A kit mesh from baked (already cooked) bytes; null when the kit refuses.
+    virtual PhysicsModuleMesh* CreateNxMeshFromNxStream(bool convex, const void* data, size_t size)
+    {
+        (void)convex, (void)data, (void)size;
         return nullptr;
     }
 };

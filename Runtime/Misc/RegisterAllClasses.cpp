@@ -19,6 +19,7 @@ void RegisterAllClasses()
     RegisterClass_AssetBundle();
     RegisterClass_AssetBundleManifest();
     RegisterClass_LightmapSettings();
+    RegisterClass_Mesh();
     RegisterClass_BuildSettings();
     RegisterClass_RuntimeInitializeOnLoadManager();
     RegisterClass_GraphicsSettings();

@@ -487,7 +487,7 @@ TEST(ThreadedDynamicVBO, ChunksCrossTheCommandStreamToTheRealBuffer)
         DynamicVBO& vbo = client.GetDynamicVBO();
         EXPECT_EQ(threaded, dynamic_cast<ThreadedDynamicVBO*>(&vbo) != nullptr && client.IsSerializing());
         VertexChannelsInfo info;
-        info[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        info[kShaderChannelVertex] = ChannelInfo{0, 0, kFormatFloat32, 3};
         VertexDeclaration* declaration = client.GetVertexDeclaration(info);
         ChannelAssigns channels;
         channels.Bind(kShaderChannelVertex, kVertexCompVertex);
@@ -554,7 +554,7 @@ TEST(ThreadedDynamicVBO, ReleasingMoreThanTheChunkHoldsIsClamped)
 TEST(ThreadedDynamicVBO, TheGenericBufferClampsReleasedCounts)
 {
     GfxDeviceNull device;
-    GenericDynamicVBO vbo(device, kGfxBufferModeDynamic);
+    GenericDynamicVBO vbo(device, kGfxBufferModeDynamic, 0, 0);
     LogCapture log;
     WriteChunk(vbo, 4, 3, 9, 100);
     EXPECT_EQ((std::vector<std::string>{"Dynamic vertex buffer chunk released with 100 vertices, but it holds 4",

@@ -10,7 +10,7 @@
 namespace
 {
 // Channel format → GL type; formats from data are checked against it.
-const GLenum kTranslateTypeGL[] = {GL_FLOAT, GL_HALF_FLOAT_ARB, GL_UNSIGNED_BYTE, GL_BYTE, GL_UNSIGNED_INT};
+const GLenum kTranslateTypeGL[kChannelFormatCount] = {GL_FLOAT, GL_HALF_FLOAT_ARB, GL_UNSIGNED_BYTE, GL_BYTE};
 const GLenum kTopologyGL[] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_QUADS, GL_LINES, GL_LINE_STRIP, GL_POINTS};
 const size_t kTopologyCount = sizeof(kTopologyGL) / sizeof(kTopologyGL[0]);
 
@@ -343,7 +343,7 @@ void GfxDeviceGL::BindDefaultVertexArray(const ChannelAssigns& channels, const V
         const VertexBufferGL* buffer = static_cast<const VertexBufferGL*>(streams[info.stream].buffer);
         if (buffer->IsEmpty())
             continue;
-        if (info.format >= sizeof(kTranslateTypeGL) / sizeof(kTranslateTypeGL[0]) || info.dimension > 4)
+        if (info.format >= kChannelFormatCount || info.dimension > 4)
         {
             ErrorStringMsg("GL: vertex channel %d has format %d and dimension %d; not bound", static_cast<int>(source), info.format,
                            info.dimension);

@@ -597,7 +597,7 @@ void GfxDeviceGL::ImmediateEnd()
 
 DynamicVBO* GfxDeviceGL::CreateDynamicVBO()
 {
-    return ORVIK_NEW(GenericDynamicVBO, kMemGfxDevice)(*this, kGfxBufferModeClientMemory);
+    return ORVIK_NEW(GenericDynamicVBO, kMemGfxDevice)(*this, kGfxBufferModeClientMemory, 0, 0);
 }
 
 void GfxDeviceGL::PresentFrame()

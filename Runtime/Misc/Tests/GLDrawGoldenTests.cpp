@@ -60,7 +60,7 @@ void DrawProgramQuad(GfxDeviceGL& device)
     IndexBuffer* indices = device.CreateIndexBuffer();
     device.UpdateIndexBuffer(indices, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(triangles), triangles, 0);
     VertexChannelsInfo info;
-    info[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    info[kShaderChannelVertex] = ChannelInfo{0, 0, kFormatFloat32, 3};
     VertexStreamSource stream;
     stream.buffer = vertices;
     stream.stride = 12;

@@ -48,8 +48,8 @@ std::vector<uint8_t> DrawScriptedFrame(GfxDevice& device)
     IndexBuffer* indices = device.CreateIndexBuffer();
     device.UpdateIndexBuffer(indices, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(triangles), triangles, 0);
     VertexChannelsInfo info;
-    info[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-    info[kShaderChannelColor] = ChannelInfo{0, 12, kChannelFormatColor, 4};
+    info[kShaderChannelVertex] = ChannelInfo{0, 0, kFormatFloat32, 3};
+    info[kShaderChannelColor] = ChannelInfo{0, 12, kFormatColor8, 4};
     VertexDeclaration* declaration = device.GetVertexDeclaration(info);
     ChannelAssigns channels;
     channels.Bind(kShaderChannelVertex, kVertexCompVertex);

@@ -241,8 +241,8 @@ struct QuadFixture
         indices = device.CreateIndexBuffer();
         device.UpdateIndexBuffer(indices, mode, kGfxBufferLabelDefault, sizeof(triangles), triangles, 0);
         VertexChannelsInfo info;
-        info[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-        info[kShaderChannelColor] = ChannelInfo{0, 12, kChannelFormatColor, 4};
+        info[kShaderChannelVertex] = ChannelInfo{0, 0, kFormatFloat32, 3};
+        info[kShaderChannelColor] = ChannelInfo{0, 12, kFormatColor8, 4};
         declaration = device.GetVertexDeclaration(info);
         channels.Bind(kShaderChannelVertex, kVertexCompVertex);
         channels.Bind(kShaderChannelColor, kVertexCompColor);

@@ -64,7 +64,7 @@ std::vector<uint8_t> DrawTintedFrame(GfxDevice& device)
     const DeviceBlendState* blend = device.CreateBlendState(GfxBlendState());
 
     VertexChannelsInfo info;
-    info[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    info[kShaderChannelVertex] = ChannelInfo{0, 0, kFormatFloat32, 3};
     VertexDeclaration* declaration = device.GetVertexDeclaration(info);
     ChannelAssigns channels;
     channels.Bind(kShaderChannelVertex, kVertexCompVertex);

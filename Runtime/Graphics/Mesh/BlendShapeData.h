@@ -1,0 +1,104 @@
+// Blend shapes of a mesh: named channels whose weights (set on a skinned mesh
+// renderer) add sparse per-vertex offsets of position, normal and tangent
+// before skinning; a channel holds one or more frames. Also the animation
+// binding through which curves drive the weights by channel name.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Containers/ConstantString.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+struct BlendShapeVertex
+{
+    Vector3f vertex;
+    Vector3f normal;
+    // Without w.
+    Vector3f tangent;
+    // The base vertex it changes.
+    uint32_t index;
+};
+typedef dynamic_array<BlendShapeVertex> BlendShapeVertices;
+
+// One frame.
+struct BlendShape
+{
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    bool hasNormals = false;
+    bool hasTangents = false;
+
+    // Recomputes both flags from the frame's entries.
+    void UpdateFlags(const BlendShapeVertices& vertices);
+};
+
+struct BlendShapeChannel
+{
+    ConstantString name;
+    // CRC-32 of the name: the key by which animation curves find the channel.
+    uint32_t nameHash = 0;
+    int32_t frameIndex = 0;
+    int32_t frameCount = 0;
+};
+
+struct BlendShapeData
+{
+    BlendShapeData();
+    BlendShapeData(const BlendShapeData& other);
+    BlendShapeData& operator=(const BlendShapeData& other);
+
+    // The entries of every frame, frame after frame.
+    BlendShapeVertices vertices;
+    // One per frame of every channel.
+    dynamic_array<BlendShape> shapes;
+    dynamic_array<BlendShapeChannel> channels;
+    // Per frame: the channel weight at which it applies fully.
+    dynamic_array<float> fullWeights;
+};
+
+// Appends the frame's moved vertices (position offset longer than 1e-5, or a
+// normal or tangent offset that is) and fills the frame; normals and tangents
+// may be empty. Returns the number of entries appended.
+uint32_t SetBlendShapeVertices(const dynamic_array<Vector3f>& deltaVertices, const dynamic_array<Vector3f>& deltaNormals,
+                               const dynamic_array<Vector3f>& deltaTangents, BlendShapeVertices& vertices, BlendShape& shape);
+void InitializeChannel(const char* name, int frameIndex, int frameCount, BlendShapeChannel& channel);
+// CRC-32 of the name's bytes.
+uint32_t ComputeBlendShapeNameHash(const char* name);
+// The empty string for an index outside the channels.
+const char* GetChannelName(const BlendShapeData& data, int index);
+int GetChannelIndex(const BlendShapeData& data, const char* name);
+int GetChannelIndex(const BlendShapeData& data, uint32_t nameHash);
+void ClearBlendShapes(BlendShapeData& data);
+
+// "blendShape." followed by a channel name.
+extern const char* const kBlendShapePrefix;
+// The renderer's weight array as a serialized property path.
+extern const char* const kBlendShapeSerializedPropertyPath;
+
+// Binds curves "blendShape.<channel>" of skinned mesh renderers (class 137,
+// custom type 20) to the renderer's weight of that channel.
+class BlendshapePropertyBinding final : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const OrvikEngine::Animation::BoundCurve& bound) const override;
+    void SetFloatValue(const OrvikEngine::Animation::BoundCurve& bound, float value) const override;
+    void SetPPtrValue(const OrvikEngine::Animation::BoundCurve&, int) const override {}
+    int GetPPtrValue(const OrvikEngine::Animation::BoundCurve&) const override { return 0; }
+    bool GenerateBinding(const OrvikStr& attribute, bool isPPtrCurve, OrvikEngine::Animation::GenericBinding& binding) const override;
+    int BindValue(Object& target, const OrvikEngine::Animation::GenericBinding& binding,
+                  OrvikEngine::Animation::BoundCurve& bound) const override;
+    OrvikStr SerializedPropertyPathToCurveAttribute(Object& target, const char* path) const override;
+    OrvikStr CurveAttributeToSerializedPath(const OrvikEngine::Animation::BoundCurve& bound) const override;
+};
+
+enum
+{
+    kBlendShapeWeightAnimationBindingType = 20
+};
+
+// Registers the binding with the animation module when it is present (the
+// skinned mesh renderer's class initialisation calls it).
+void InitializeBlendShapeAnimationBindingInterface();
+void CleanupBlendShapeAnimationBindingInterface();
