@@ -347,7 +347,7 @@ template <class TransferFunction> void Texture2D::Transfer(TransferFunction& tra
     // Every stored size is made consistent before it sizes storage: a record
     // that does not describe its own pixels loads without data.
     const TextureFormat textureFormat = static_cast<TextureFormat>(format);
-    const bool empty = width == 0 && height == 0 && completeImageSize == 0 && imageCount == 0;
+    bool empty = width == 0 && height == 0 && completeImageSize == 0 && imageCount == 0;
     const char* problem = nullptr;
     if (!empty)
     {
@@ -362,6 +362,16 @@ template <class TransferFunction> void Texture2D::Transfer(TransferFunction& tra
         else if (static_cast<uint64_t>(completeImageSize) * static_cast<uint64_t>(imageCount) + GetBytesForOnePixel(textureFormat) >
                  0xFFFFFFFFull)
             problem = "image size too large";
+    }
+    // The reader refused a byte count beyond the file's end (it reads 0 then):
+    // the record is cut short, and nothing is allocated for it.
+    if constexpr (TransferFunction::IsReading())
+    {
+        if (problem == nullptr && transfer.GetCachedReader().IsOutOfBounds())
+        {
+            problem = "image data runs past the end of the file";
+            empty = false;
+        }
     }
 
     DestroyTexture();

@@ -143,6 +143,11 @@ TEST_F(TexturePixelsTest, EncodedFilesDecodeToTheTexturePixels)
     for (int y = 0; y < 8; ++y)
         EXPECT_EQ(0, std::memcmp(&decoded[(7 - y) * 16 * 4], &pixels[y * 16], 16 * 4)) << y;
 
+    // JPEG: a smooth picture (chroma is subsampled) comes back within 2.
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            pixels[y * 16 + x] = ColorRGBA32(static_cast<uint8_t>(100 + x), static_cast<uint8_t>(90 + y), 70, 255);
+    texture.SetPixels32(0, pixels.data(), static_cast<int>(pixels.size()));
     dynamic_array<uint8_t> jpg(kMemTempAlloc);
     ASSERT_TRUE(texture.EncodeToJPG(jpg, 100));
     Texture2D& loaded = Make();
@@ -153,7 +158,7 @@ TEST_F(TexturePixelsTest, EncodedFilesDecodeToTheTexturePixels)
     int worst = 0;
     for (size_t i = 0; i < back.size(); ++i)
         worst = std::max({worst, std::abs(back[i].r - pixels[i].r), std::abs(back[i].g - pixels[i].g), std::abs(back[i].b - pixels[i].b)});
-    EXPECT_LE(worst, 8);
+    EXPECT_LE(worst, 2);
 }
 
 TEST_F(TexturePixelsTest, CompressPicksDXT5ForAlphaAndLeavesCompressedAlone)
@@ -165,7 +170,7 @@ TEST_F(TexturePixelsTest, CompressPicksDXT5ForAlphaAndLeavesCompressedAlone)
     for (const Case& c : cases)
     {
         Texture2D& texture = Make();
-        ASSERT_TRUE(texture.InitTexture(8, 8, c.format));
+        ASSERT_TRUE(texture.InitTexture(8, 8, static_cast<TextureFormat>(c.format)));
         texture.Compress(false);
         EXPECT_EQ(c.expected, texture.GetTextureFormat());
     }
@@ -289,7 +294,7 @@ TEST_F(TexturePixelsTest, Texture3DInitChecksAndSizes)
     {
         LogCapture log;
         Texture3D& texture = Make<Texture3D>();
-        EXPECT_FALSE(texture.InitTexture(c.width, c.height, c.depth, c.format, false));
+        EXPECT_FALSE(texture.InitTexture(c.width, c.height, c.depth, static_cast<TextureFormat>(c.format), false));
         EXPECT_EQ(1, log.Count(c.message)) << c.message;
     }
     Texture3D& alpha = Make<Texture3D>();

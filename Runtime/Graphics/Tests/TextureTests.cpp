@@ -164,15 +164,17 @@ TEST_F(TextureTest, DeviceSizesFollowTheNonPowerOfTwoSupport)
         int npot;
         bool compressedNeedPOT;
         int width, height, format, flags, usageMode;
-        int glWidth, glHeight, scaledFormat, uploads;
+        // The device size, and the scaled copy's width and format (sized
+        // for its own format: RGBA32 needs no multiple of 4).
+        int glWidth, glHeight, scaledWidth, scaledFormat, uploads;
     } cases[] = {
-        {"full", 2, false, 100, 60, kTexFormatARGB32, 0, 0, 100, 60, kTexFormatARGB32, 1},
-        {"restricted, no mips", 1, false, 100, 60, kTexFormatARGB32, 0, 0, 100, 60, kTexFormatARGB32, 1},
-        {"restricted, mips", 1, false, 100, 60, kTexFormatARGB32, Texture2D::kMipmapMask, 0, 128, 64, kTexFormatARGB32, 2},
-        {"none", 0, false, 100, 60, kTexFormatARGB32, 0, 0, 128, 64, kTexFormatARGB32, 2},
-        {"DXT5 30x30", 2, false, 30, 30, kTexFormatDXT5, 0, 0, 32, 32, kTexFormatRGBA32, 2},
-        {"DXT1 restricted", 1, true, 100, 60, kTexFormatDXT1, 0, 0, 128, 64, kTexFormatRGBA32, 2},
-        {"padded usage", 0, false, 100, 60, kTexFormatARGB32, 0, 6, 128, 64, kTexFormatARGB32, 1},
+        {"full", 2, false, 100, 60, kTexFormatARGB32, 0, 0, 100, 60, 100, kTexFormatARGB32, 1},
+        {"restricted, no mips", 1, false, 100, 60, kTexFormatARGB32, 0, 0, 100, 60, 100, kTexFormatARGB32, 1},
+        {"restricted, mips", 1, false, 100, 60, kTexFormatARGB32, Texture2D::kMipmapMask, 0, 128, 64, 128, kTexFormatARGB32, 2},
+        {"none", 0, false, 100, 60, kTexFormatARGB32, 0, 0, 128, 64, 128, kTexFormatARGB32, 2},
+        {"DXT5 30x30", 2, false, 30, 30, kTexFormatDXT5, 0, 0, 32, 32, 30, kTexFormatRGBA32, 2},
+        {"DXT1 restricted", 1, true, 100, 60, kTexFormatDXT1, 0, 0, 128, 64, 100, kTexFormatRGBA32, 2},
+        {"padded usage", 0, false, 100, 60, kTexFormatARGB32, 0, 6, 128, 64, 128, kTexFormatARGB32, 1},
     };
     for (const Case& c : cases)
     {
@@ -182,7 +184,7 @@ TEST_F(TextureTest, DeviceSizesFollowTheNonPowerOfTwoSupport)
         m_Scope.device.uploads.clear();
         Texture2D& texture = Make2D();
         texture.SetUsageModeNoDirtyNoApply(static_cast<TextureUsageMode>(c.usageMode));
-        ASSERT_TRUE(texture.InitTexture(c.width, c.height, c.format, c.flags));
+        ASSERT_TRUE(texture.InitTexture(c.width, c.height, static_cast<TextureFormat>(c.format), c.flags));
         texture.Apply(false, false);
         EXPECT_EQ(c.glWidth, texture.GetGLWidth());
         EXPECT_EQ(c.glHeight, texture.GetGLHeight());
@@ -190,7 +192,7 @@ TEST_F(TextureTest, DeviceSizesFollowTheNonPowerOfTwoSupport)
         EXPECT_FLOAT_EQ(1.0f / c.glHeight, texture.GetTexelSizeY());
         ASSERT_EQ(static_cast<size_t>(c.uploads), m_Scope.device.uploads.size());
         EXPECT_EQ(texture.GetTextureID(), m_Scope.device.uploads[0].id);
-        EXPECT_EQ(c.glWidth, m_Scope.device.uploads[0].width);
+        EXPECT_EQ(c.scaledWidth, m_Scope.device.uploads[0].width);
         EXPECT_EQ(c.scaledFormat, m_Scope.device.uploads[0].format);
         if (c.uploads == 2)
         {
@@ -262,13 +264,19 @@ TEST_F(TextureTest, InitTextureRefusesSizesAndFormatsOutOfRange)
     {
         LogCapture log;
         Texture2D& texture = Make2D();
-        EXPECT_EQ(c.ok, texture.InitTexture(c.width, c.height, c.format)) << c.width;
+        EXPECT_EQ(c.ok, texture.InitTexture(c.width, c.height, static_cast<TextureFormat>(c.format))) << c.width;
         if (c.message != nullptr)
+        {
             EXPECT_EQ(1, log.Count(c.message));
+        }
         else
+        {
             EXPECT_TRUE(log.Errors().empty());
+        }
         if (!c.ok)
+        {
             EXPECT_FALSE(texture.HasTextureData());
+        }
     }
 }
 
@@ -378,7 +386,9 @@ TEST_F(TextureTest, LoadingRefusesRecordsThatDoNotDescribeTheirPixels)
             EXPECT_EQ(0, texture.GetDataWidth());
         }
         if (c.storedCount < 0 && !c.loads)
+        {
             EXPECT_EQ(1, log.Count("Texture 'Stored' has invalid stored data"));
+        }
     }
 }
 
