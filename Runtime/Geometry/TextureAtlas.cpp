@@ -37,8 +37,13 @@ Node::~Node()
 
 Node* Node::Insert(float w, float h, float p, bool alignTo4)
 {
+    // A child is at most half a texel larger than its parent (a fit within
+    // the padding): what the parent cannot hold with that margin, no child
+    // can (this cuts the walk through full atlases short).
     if (left != nullptr)
     {
+        if (w > width - p + 1.0f || h > height - p + 1.0f)
+            return nullptr;
         if (Node* placed = left->Insert(w, h, p, alignTo4))
             return placed;
         return right->Insert(w, h, p, alignTo4);
