@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Serialize/TransferUtility.h"
 
 namespace
 {
@@ -26,7 +27,7 @@ template <class T> void ReadRecord(T& texture, int reader, const dynamic_array<U
         StreamedBinaryRead<false> read;
         CachedReader& cache = read.Init(kNoTransferInstructionFlags);
         cache.InitRead(memory, 0, bytes.size());
-        read.Transfer(texture, "Base");
+        texture.VirtualRedirectTransfer(read);
         cache.End();
     }
     else if (reader == 1)
@@ -34,19 +35,18 @@ template <class T> void ReadRecord(T& texture, int reader, const dynamic_array<U
         StreamedBinaryRead<true> read;
         CachedReader& cache = read.Init(kByteSwap);
         cache.InitRead(memory, 0, bytes.size());
-        read.Transfer(texture, "Base");
+        texture.VirtualRedirectTransfer(read);
         cache.End();
     }
     else
     {
         T* model = static_cast<T*>(Object::Produce(T::GetClassIDStatic(), 0, kMemBaseObject, kCreateRegistered));
         TypeTree tree;
-        ProxyTransfer proxy(tree, kNoTransferInstructionFlags, model, sizeof(T));
-        proxy.Transfer(*model, "Base");
+        GenerateTypeTree(*model, &tree, kNoTransferInstructionFlags);
         SafeBinaryRead read;
         CachedReader& cache = read.Init(tree.Root(), 0, static_cast<SInt64>(bytes.size()), kNoTransferInstructionFlags, kMemTempAlloc);
         cache.InitRead(memory, 0, bytes.size());
-        read.Transfer(texture, "Base");
+        texture.VirtualRedirectTransfer(read);
         cache.End();
         DestroySingleObject(model);
     }

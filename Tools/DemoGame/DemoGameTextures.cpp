@@ -66,6 +66,7 @@ struct SparseRecord
     std::string name = "DemoSparse";
     int width = 1000, height = 600, mipCount = 10, format = kTexFormatRGBA32, colorSpace = 0;
     TextureSettings settings;
+    static const char* GetTypeString() { return "SparseTexture"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(name, "m_Name");
@@ -122,7 +123,7 @@ void AddDemoTextures(SerializedFileWriter& writer, DemoTextures& made)
         StreamedBinaryRead<false> read;
         CachedReader& reader = read.Init(kNoTransferInstructionFlags);
         reader.InitRead(memory, 0, bytes.size());
-        read.Transfer(sparse, "Base");
+        sparse.VirtualRedirectTransfer(read);
         reader.End();
     }
     writer.AddObject(id++, sparse);
