@@ -108,6 +108,9 @@ std::map<std::string, Texture*> TexturesByName()
 std::vector<uint8_t> DrawEveryTexture(GfxDeviceGL& device)
 {
     const std::map<std::string, Texture*> textures = TexturesByName();
+    // The player's device (a client without a render thread in batch mode)
+    // hands the context to the main thread while the test draws directly.
+    GetGfxDevice().AcquireThreadOwnership();
     device.InvalidateState();
     Matrix4x4f identity;
     identity.SetIdentity();
@@ -138,6 +141,7 @@ std::vector<uint8_t> DrawEveryTexture(GfxDeviceGL& device)
     device.UnbindObjects();
     std::vector<uint8_t> frame(kFrameWidth * kFrameHeight * 4);
     EXPECT_TRUE(device.CaptureScreenshot(0, 0, kFrameWidth, kFrameHeight, frame.data()));
+    GetGfxDevice().ReleaseThreadOwnership();
     return frame;
 }
 } // namespace
