@@ -122,9 +122,9 @@ bool PackTextureAtlas(Texture2D* atlas, int maxAtlasSize, int count, Texture2D**
 
     std::vector<int> order(count);
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return static_cast<int64_t>(widths[a]) * heights[a] > static_cast<int64_t>(widths[b]) * heights[b];
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b)
+                     { return static_cast<int64_t>(widths[a]) * heights[a] > static_cast<int64_t>(widths[b]) * heights[b]; });
 
     int64_t totalArea = 0;
     for (int i = 0; i < count; ++i)
@@ -142,8 +142,8 @@ bool PackTextureAtlas(Texture2D* atlas, int maxAtlasSize, int count, Texture2D**
         bool fits = true;
         for (int index : order)
         {
-            nodes[index] = root->Insert(static_cast<float>(widths[index]), static_cast<float>(heights[index]), static_cast<float>(padding),
-                                        mode != 0);
+            nodes[index] =
+                root->Insert(static_cast<float>(widths[index]), static_cast<float>(heights[index]), static_cast<float>(padding), mode != 0);
             if (nodes[index] == nullptr)
             {
                 fits = false;
@@ -212,9 +212,10 @@ bool PackTextureAtlas(Texture2D* atlas, int maxAtlasSize, int count, Texture2D**
             Texture2D& texture = *textures[index];
             if (!texture.HasTextureData())
             {
-                ErrorString(Format("Could not read texture data for texture '%s'. Make sure that Read/Write access is enabled in the texture "
-                                   "importer advanced settings\n",
-                                   texture.GetName()));
+                ErrorString(
+                    Format("Could not read texture data for texture '%s'. Make sure that Read/Write access is enabled in the texture "
+                           "importer advanced settings\n",
+                           texture.GetName()));
                 continue;
             }
             const int levels = std::min(texture.CountDataMipmaps(), atlasLevels);
@@ -226,8 +227,8 @@ bool PackTextureAtlas(Texture2D* atlas, int maxAtlasSize, int count, Texture2D**
             {
                 uint8_t* destination = atlasData->GetData() + CalculateMipMapOffset(width, height, atlasFormat, level) +
                                        (static_cast<size_t>(y / 4) * (levelWidth / 4) + x / 4) * blockBytes;
-                const uint8_t* source =
-                    texture.GetRawImageData(0) + CalculateMipMapOffset(texture.GetDataWidth(), texture.GetDataHeight(), texture.GetTextureFormat(), level);
+                const uint8_t* source = texture.GetRawImageData(0) + CalculateMipMapOffset(texture.GetDataWidth(), texture.GetDataHeight(),
+                                                                                           texture.GetTextureFormat(), level);
                 if (texture.GetTextureFormat() == atlasFormat)
                     BlitCopyCompressedImage(atlasFormat, source, inWidth, inHeight, destination, levelWidth, levelHeight, false);
                 else
@@ -353,7 +354,8 @@ bool PackAtlases(dynamic_array<Vector2f>& sizes, int atlasWidth, int atlasHeight
         return true;
 
     std::vector<Node*> atlases;
-    auto freeAll = [&atlases]() {
+    auto freeAll = [&atlases]()
+    {
         for (Node* node : atlases)
             delete node;
         atlases.clear();

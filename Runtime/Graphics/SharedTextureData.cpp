@@ -106,8 +106,9 @@ bool SharedTextureData::ExtractImage(ImageReference* dst, bool bilinear, int ima
         const int paddedWidth = (width + 3) & ~3;
         const int paddedHeight = (height + 3) & ~3;
         decompressed.SetImage(paddedWidth, paddedHeight, kTexFormatRGBA32, true);
-        if (decompressed.IsEmpty() || !DecompressNativeTextureFormatWithMipLevel(m_Format, width, height, level, start, paddedWidth,
-                                                                                 paddedHeight, reinterpret_cast<ColorRGBA32*>(decompressed.GetImageData())))
+        if (decompressed.IsEmpty() ||
+            !DecompressNativeTextureFormatWithMipLevel(m_Format, width, height, level, start, paddedWidth, paddedHeight,
+                                                       reinterpret_cast<ColorRGBA32*>(decompressed.GetImageData())))
             return false;
         source = ImageReference(width, height, decompressed.GetRowBytes(), kTexFormatRGBA32, decompressed.GetImageData());
     }

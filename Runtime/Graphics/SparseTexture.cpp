@@ -73,7 +73,8 @@ bool SparseTexture::InitTexture(int width, int height, TextureFormat format, int
         ErrorString("SparseTexture has out of range width / height");
         return false;
     }
-    if (static_cast<int>(format) < 0 || static_cast<int>(format) >= static_cast<int>(GraphicsCaps::kTextureFormatFlagCount) || !gGraphicsCaps.supportsTextureFormat[format])
+    if (static_cast<int>(format) < 0 || static_cast<int>(format) >= static_cast<int>(GraphicsCaps::kTextureFormatFlagCount) ||
+        !gGraphicsCaps.supportsTextureFormat[format])
     {
         ErrorString("SparseTexture format is not supported on this platform");
         return false;

@@ -385,8 +385,8 @@ template <class TransferFunction> void Texture2D::Transfer(TransferFunction& tra
     }
 
     const MemLabelId label = GetMemoryLabel().label == kMemTextureCacheId ? kMemTextureCache : kMemTexture;
-    m_TexData = SharedTextureData::Create(label, width, height, textureFormat, static_cast<uint32_t>(completeImageSize), imageCount,
-                                          mipMap, true);
+    m_TexData =
+        SharedTextureData::Create(label, width, height, textureFormat, static_cast<uint32_t>(completeImageSize), imageCount, mipMap, true);
     UpdateSizesAndPOTStatus(width, height, textureFormat, mipMap);
 
     const uint32_t dataSize = m_TexData->GetDataSize();

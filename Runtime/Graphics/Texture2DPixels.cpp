@@ -32,8 +32,9 @@ bool Texture2D::CheckHasPixelData() const
         TextureErrorRef(Format("Texture '%s' has no data", GetName()), *this);
     else
         TextureErrorRef(Format("Texture '%s' is not readable, the texture memory can not be accessed from scripts. You can make the "
-                                 "texture readable in the Texture Import Settings.",
-                                 GetName()), *this);
+                               "texture readable in the Texture Import Settings.",
+                               GetName()),
+                        *this);
     return false;
 }
 
@@ -50,7 +51,8 @@ void Texture2D::SetPixel(int imageIndex, int x, int y, const ColorRGBAf& color)
     ImageReference view;
     if (!GetImageReferenceInternal(&view, imageIndex, 0))
     {
-        TextureErrorRef(IsCompressedTextureFormat(GetTextureFormat()) ? kUnsupportedFormatMessage : "Unable to retrieve image reference", *this);
+        TextureErrorRef(IsCompressedTextureFormat(GetTextureFormat()) ? kUnsupportedFormatMessage : "Unable to retrieve image reference",
+                        *this);
         return;
     }
     SetImagePixel(view, x, y, m_TextureSettings.m_WrapMode, color);
@@ -183,8 +185,8 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* colors, int count) const
     const int roundedHeight = (height + minimum - 1) / minimum * minimum;
     if (static_cast<int64_t>(count) < static_cast<int64_t>(roundedWidth) * roundedHeight)
     {
-        ErrorString(Format("GetPixels32 failed: insufficent pixel buffer size (%d), must be at least %d x %d", count, roundedWidth,
-                           roundedHeight));
+        ErrorString(
+            Format("GetPixels32 failed: insufficent pixel buffer size (%d), must be at least %d x %d", count, roundedWidth, roundedHeight));
         return false;
     }
     std::vector<ColorRGBA32> temporary(static_cast<size_t>(roundedWidth) * roundedHeight);
@@ -218,7 +220,8 @@ void Texture2D::SetPixels32(int x, int y, int blockWidth, int blockHeight, int m
     ImageReference view;
     if (!GetImageReferenceInternal(&view, 0, mipLevel))
         return;
-    if (x < 0 || y < 0 || static_cast<int64_t>(x) + blockWidth > view.GetWidth() || static_cast<int64_t>(y) + blockHeight > view.GetHeight())
+    if (x < 0 || y < 0 || static_cast<int64_t>(x) + blockWidth > view.GetWidth() ||
+        static_cast<int64_t>(y) + blockHeight > view.GetHeight())
         return;
     ImageReference source(blockWidth, blockHeight, blockWidth * 4, kTexFormatRGBA32, const_cast<ColorRGBA32*>(colors));
     view.BlitImage(x, y, source);
@@ -243,7 +246,8 @@ void Texture2D::ReadPixels(int imageIndex, int x, int y, int width, int height, 
     if (imageIndex < 0 || imageIndex >= GetImageCount())
     {
         TextureErrorRef(
-            Format("ReadPixels called on undefined image %d (valid values are 0 - %d", imageIndex, std::max(GetImageCount(), 1) - 1), *this);
+            Format("ReadPixels called on undefined image %d (valid values are 0 - %d", imageIndex, std::max(GetImageCount(), 1) - 1),
+            *this);
         return;
     }
     const TextureFormat format = GetTextureFormat();
@@ -334,8 +338,9 @@ void Texture2D::Compress(bool highQuality)
     if (!m_IsReadable)
     {
         TextureErrorRef(Format("Texture '%s' is not readable, Compress will not work. You can make the texture readable in the Texture "
-                                 "Import Settings.",
-                                 GetName()), *this);
+                               "Import Settings.",
+                               GetName()),
+                        *this);
         return;
     }
     const TextureFormat oldFormat = GetTextureFormat();
@@ -344,10 +349,10 @@ void Texture2D::Compress(bool highQuality)
     const int width = m_DataWidth, height = m_DataHeight;
     const bool mipMaps = HasMipMap();
     const int levels = mipMaps ? CountDataMipmaps() : 1;
-    SharedTextureData* rgba = SharedTextureData::Create(
-        kMemTexture, width, height, kTexFormatRGBA32,
-        mipMaps ? CalculateImageMipMapSize(width, height, kTexFormatRGBA32) : CalculateImageSize(width, height, kTexFormatRGBA32), 1,
-        mipMaps, false);
+    SharedTextureData* rgba = SharedTextureData::Create(kMemTexture, width, height, kTexFormatRGBA32,
+                                                        mipMaps ? CalculateImageMipMapSize(width, height, kTexFormatRGBA32)
+                                                                : CalculateImageSize(width, height, kTexFormatRGBA32),
+                                                        1, mipMaps, false);
     for (int level = 0; level < levels; ++level)
         m_TexData->ExtractMipLevel(rgba, 0, level, false, false);
 

@@ -85,7 +85,8 @@ int Texture3D::CountMipmaps() const
 uint8_t* Texture3D::AllocateTextureData(size_t size, TextureFormat format, bool initialize)
 {
     const size_t total = size + static_cast<size_t>(GetBytesFromTextureFormat(format));
-    uint8_t* buffer = static_cast<uint8_t*>(malloc_internal(total, 32, kMemTexture, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
+    uint8_t* buffer =
+        static_cast<uint8_t*>(malloc_internal(total, 32, kMemTexture, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
     if (buffer != nullptr && initialize)
         std::memset(buffer, 0xCD, total);
     return buffer;
@@ -158,7 +159,8 @@ uint8_t* Texture3D::GetLevel(int mipLevel, int& width, int& heightTimesDepth) co
     const int texel = GetBytesFromTextureFormat(m_Format);
     size_t offset = 0;
     for (int level = 0; level < mipLevel; ++level)
-        offset += static_cast<size_t>(texel) * std::max(m_Width >> level, 1) * std::max(m_Height >> level, 1) * std::max(m_Depth >> level, 1);
+        offset +=
+            static_cast<size_t>(texel) * std::max(m_Width >> level, 1) * std::max(m_Height >> level, 1) * std::max(m_Depth >> level, 1);
     width = std::max(m_Width >> mipLevel, 1);
     heightTimesDepth = std::max(m_Height >> mipLevel, 1) * std::max(m_Depth >> mipLevel, 1);
     return m_Data + offset;
@@ -279,8 +281,9 @@ template <class TransferFunction> void Texture3D::Transfer(TransferFunction& tra
     if (valid && byteCount != CalculateVolumeSize(m_Width, m_Height, m_Depth, m_Format, m_MipMap))
     {
         TextureErrorRef(Format("Texture3D '%s' has %u bytes of image data where its size needs %llu; it is loaded without data", GetName(),
-                                 byteCount,
-                                 static_cast<unsigned long long>(CalculateVolumeSize(m_Width, m_Height, m_Depth, m_Format, m_MipMap))), *this);
+                               byteCount,
+                               static_cast<unsigned long long>(CalculateVolumeSize(m_Width, m_Height, m_Depth, m_Format, m_MipMap))),
+                        *this);
         valid = false;
     }
     if (valid)

@@ -32,10 +32,9 @@ std::vector<ColorRGBA32> Pattern(int width, int height, int seed)
         for (int x = 0; x < width; ++x)
         {
             const bool checker = ((x / 4) + (y / 4)) % 2 == 0;
-            pixels.push_back(ColorRGBA32(static_cast<uint8_t>(x * 255 / std::max(width - 1, 1)),
-                                         static_cast<uint8_t>(y * 255 / std::max(height - 1, 1)),
-                                         static_cast<uint8_t>(checker ? 40 * seed : 255 - 40 * seed),
-                                         static_cast<uint8_t>(255 - x * 128 / std::max(width - 1, 1))));
+            pixels.push_back(ColorRGBA32(
+                static_cast<uint8_t>(x * 255 / std::max(width - 1, 1)), static_cast<uint8_t>(y * 255 / std::max(height - 1, 1)),
+                static_cast<uint8_t>(checker ? 40 * seed : 255 - 40 * seed), static_cast<uint8_t>(255 - x * 128 / std::max(width - 1, 1))));
         }
     return pixels;
 }
@@ -55,8 +54,7 @@ Texture2D& MakeCompressed(DemoTextures& made, const char* name, TextureFormat fo
     Texture2D& texture = Make<Texture2D>(made, name);
     texture.InitTexture(32, 32, format);
     std::vector<ColorRGBA32> pixels = Pattern(32, 32, seed);
-    FastCompressImage(32, 32, reinterpret_cast<const uint8_t*>(pixels.data()), texture.GetRawImageData(), format == kTexFormatDXT5,
-                      false);
+    FastCompressImage(32, 32, reinterpret_cast<const uint8_t*>(pixels.data()), texture.GetRawImageData(), format == kTexFormatDXT5, false);
     return texture;
 }
 

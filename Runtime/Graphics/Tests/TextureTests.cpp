@@ -86,9 +86,8 @@ TEST_F(TextureTest, EffectiveAnisotropyFollowsTheLimitsInForce)
     {
         int setting, aniso, filter, expected;
     } cases[] = {
-        {2, 0, kTexFilterBilinear, 1},  {2, 1, kTexFilterBilinear, 9},  {2, 12, kTexFilterBilinear, 12},
-        {2, 20, kTexFilterBilinear, 16}, {2, 12, kTexFilterNearest, 1}, {1, 12, kTexFilterBilinear, 12},
-        {0, 12, kTexFilterBilinear, 1},
+        {2, 0, kTexFilterBilinear, 1}, {2, 1, kTexFilterBilinear, 9},   {2, 12, kTexFilterBilinear, 12}, {2, 20, kTexFilterBilinear, 16},
+        {2, 12, kTexFilterNearest, 1}, {1, 12, kTexFilterBilinear, 12}, {0, 12, kTexFilterBilinear, 1},
     };
     for (const Case& c : cases)
     {
@@ -424,8 +423,8 @@ TEST_F(TextureTest, LoadingSkipsASurplusAndLeavesAShortfallFilled)
 
 TEST_F(TextureTest, SharedDataIsFilledWithSlackAndRefusesCompressedViews)
 {
-    SharedTextureData* data = SharedTextureData::Create(kMemTexture, 5, 3, kTexFormatRGBA32,
-                                                        CalculateImageMipMapSize(5, 3, kTexFormatRGBA32), 1, true, true);
+    SharedTextureData* data =
+        SharedTextureData::Create(kMemTexture, 5, 3, kTexFormatRGBA32, CalculateImageMipMapSize(5, 3, kTexFormatRGBA32), 1, true, true);
     EXPECT_EQ(data->GetDataSize() + 4u, data->GetStorageSize());
     for (size_t i = 0; i < data->GetStorageSize(); ++i)
         ASSERT_EQ(0xCD, data->GetData()[i]) << i;
