@@ -4,7 +4,7 @@
 
 bool Stripify(const uint32_t* triangles, int n, std::vector<uint32_t>& strip)
 {
-    strip.clear();
+    std::vector<uint32_t>().swap(strip);
     if (n <= 0 || triangles == nullptr)
         return false;
     STRIPERCREATE create;
