@@ -5,44 +5,6 @@
 
 namespace Orvik
 {
-uint8_t AdjTriangle::FindEdge(uint32_t a, uint32_t b) const
-{
-    if ((vref[0] == a && vref[1] == b) || (vref[0] == b && vref[1] == a))
-        return 0;
-    if ((vref[0] == a && vref[2] == b) || (vref[0] == b && vref[2] == a))
-        return 1;
-    if ((vref[1] == a && vref[2] == b) || (vref[1] == b && vref[2] == a))
-        return 2;
-    return 255;
-}
-
-uint8_t AdjTriangle::FindEdgeDirectional(uint32_t a, uint32_t b, bool reversed) const
-{
-    const uint32_t p = reversed ? b : a, q = reversed ? a : b;
-    if (p == vref[0] && q == vref[1])
-        return 0;
-    if (p == vref[2] && q == vref[0])
-        return 1;
-    if (p == vref[1] && q == vref[2])
-        return 2;
-    return 255;
-}
-
-uint32_t AdjTriangle::OppositeVertex(uint32_t a, uint32_t b) const
-{
-    switch (FindEdge(a, b))
-    {
-    case 0:
-        return vref[2];
-    case 1:
-        return vref[1];
-    case 2:
-        return vref[0];
-    default:
-        return 0xFFFFFFFFu;
-    }
-}
-
 Adjacencies::Adjacencies() : m_NbEdges(0), m_CurrentNbFaces(0), m_Edges(nullptr), m_NbFaces(0), m_Faces(nullptr) {}
 
 Adjacencies::~Adjacencies()
@@ -116,20 +78,20 @@ bool Adjacencies::CreateDatabase()
     const uint32_t count = m_NbEdges;
     if (count == 0)
         return true;
-    uint32_t* keys = static_cast<uint32_t*>(ORVIK_MALLOC_NULL(kMemTempAlloc, size_t(count) * 3 * sizeof(uint32_t)));
+    // One key array serves the three sorts in turn.
+    uint32_t* keys = static_cast<uint32_t*>(ORVIK_MALLOC_NULL(kMemTempAlloc, size_t(count) * sizeof(uint32_t)));
     if (keys == nullptr)
         return false;
-    uint32_t* faceNumbers = keys;
-    uint32_t* firstRefs = keys + count;
-    uint32_t* secondRefs = keys + size_t(count) * 2;
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        faceNumbers[i] = m_Edges[i].faceNumber;
-        firstRefs[i] = m_Edges[i].ref0;
-        secondRefs[i] = m_Edges[i].ref1;
-    }
     RadixSorter sorter;
-    const uint32_t* sorted = sorter.Sort(faceNumbers, count, true).Sort(firstRefs, count, true).Sort(secondRefs, count, true).GetRanks();
+    for (uint32_t i = 0; i < count; ++i)
+        keys[i] = m_Edges[i].faceNumber;
+    sorter.Sort(keys, count, true);
+    for (uint32_t i = 0; i < count; ++i)
+        keys[i] = m_Edges[i].ref0;
+    sorter.Sort(keys, count, true);
+    for (uint32_t i = 0; i < count; ++i)
+        keys[i] = m_Edges[i].ref1;
+    const uint32_t* sorted = sorter.Sort(keys, count, true).GetRanks();
     bool ok = sorted != nullptr;
 
     uint32_t runFaces[3];

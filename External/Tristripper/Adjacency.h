@@ -34,12 +34,44 @@ struct AdjTriangle
     uint32_t links[3];
 
     // 0 for {r0, r1}, 1 for {r0, r2}, 2 for {r1, r2}, else 255.
-    uint8_t FindEdge(uint32_t a, uint32_t b) const;
+    uint8_t FindEdge(uint32_t a, uint32_t b) const
+    {
+        if ((vref[0] == a && vref[1] == b) || (vref[0] == b && vref[1] == a))
+            return 0;
+        if ((vref[0] == a && vref[2] == b) || (vref[0] == b && vref[2] == a))
+            return 1;
+        if ((vref[1] == a && vref[2] == b) || (vref[1] == b && vref[2] == a))
+            return 2;
+        return 255;
+    }
     // The edge running along the face's own winding from a to b (from b to a
     // when reversed): 0 r0->r1, 1 r2->r0, 2 r1->r2; else 255.
-    uint8_t FindEdgeDirectional(uint32_t a, uint32_t b, bool reversed) const;
+    uint8_t FindEdgeDirectional(uint32_t a, uint32_t b, bool reversed) const
+    {
+        const uint32_t p = reversed ? b : a, q = reversed ? a : b;
+        if (p == vref[0] && q == vref[1])
+            return 0;
+        if (p == vref[2] && q == vref[0])
+            return 1;
+        if (p == vref[1] && q == vref[2])
+            return 2;
+        return 255;
+    }
     // The reference not on the edge {a, b}; 0xFFFFFFFF when it is no edge.
-    uint32_t OppositeVertex(uint32_t a, uint32_t b) const;
+    uint32_t OppositeVertex(uint32_t a, uint32_t b) const
+    {
+        switch (FindEdge(a, b))
+        {
+        case 0:
+            return vref[2];
+        case 1:
+            return vref[1];
+        case 2:
+            return vref[0];
+        default:
+            return 0xFFFFFFFFu;
+        }
+    }
 };
 
 struct AdjEdge

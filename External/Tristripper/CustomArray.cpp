@@ -43,7 +43,7 @@ bool CustomArray::CheckArray(size_t bytes)
     return m_Last->used + bytes <= m_Last->capacity;
 }
 
-CustomArray& CustomArray::StoreU32(uint32_t value)
+CustomArray& CustomArray::StoreU32Slow(uint32_t value)
 {
     if (CheckArray(sizeof(value)))
     {

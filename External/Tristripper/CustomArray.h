@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class CustomArray
 {
@@ -15,7 +16,16 @@ public:
     CustomArray& operator=(const CustomArray&) = delete;
 
     // Appends four bytes in native order.
-    CustomArray& StoreU32(uint32_t value);
+    CustomArray& StoreU32(uint32_t value)
+    {
+        if (m_Last->used + sizeof(value) <= m_Last->capacity)
+        {
+            std::memcpy(m_Last->buffer + m_Last->used, &value, sizeof(value));
+            m_Last->used += sizeof(value);
+            return *this;
+        }
+        return StoreU32Slow(value);
+    }
     // Copies every block in order into destination, or (null) into a buffer
     // the array owns (a previous one freed first). Null when empty.
     void* Collapse(void* destination = nullptr);
@@ -33,6 +43,7 @@ private:
         size_t capacity;
     };
     Cell* NewBlock(Cell* previous, size_t size);
+    CustomArray& StoreU32Slow(uint32_t value);
 
     Cell* m_First;
     Cell* m_Last;

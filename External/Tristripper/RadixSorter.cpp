@@ -61,23 +61,51 @@ void RadixSorter::SwapRanks()
 
 namespace
 {
-template <class Less> bool BuildHistograms(const uint8_t* bytes, const uint32_t* ranks, uint32_t count, uint32_t* histogram, Less less,
-                                           const uint32_t* keys)
+// The byte histograms, walking the keys in memory order. A byte that is the
+// same in every key gets its one full bucket without a walk (its pass is
+// skipped anyway), which spares the long chains of increments of one counter.
+void BuildHistograms(const uint32_t* keys, uint32_t count, uint32_t* histogram)
 {
     std::memset(histogram, 0, 4 * 256 * sizeof(uint32_t));
-    bool sorted = true;
+    uint32_t varying = 0;
+    const uint32_t first = keys[0];
     for (uint32_t i = 0; i < count; ++i)
+        varying |= keys[i] ^ first;
+    for (int pass = 0; pass < 4; ++pass)
     {
-        const uint32_t id = ranks[i];
-        if (sorted && i > 0 && less(keys[id], keys[ranks[i - 1]]))
-            sorted = false;
-        const uint8_t* b = bytes + size_t(id) * 4;
-        histogram[b[0]]++;
-        histogram[256 + b[1]]++;
-        histogram[512 + b[2]]++;
-        histogram[768 + b[3]]++;
+        uint32_t* counts = histogram + pass * 256;
+        const int shift = pass * 8;
+        if (((varying >> shift) & 0xFF) == 0)
+        {
+            counts[(first >> shift) & 0xFF] = count;
+            continue;
+        }
+        // Four partial counts, so that runs of one byte value do not wait
+        // on one counter.
+        uint32_t partial[4][256];
+        std::memset(partial, 0, sizeof(partial));
+        uint32_t i = 0;
+        for (; i + 4 <= count; i += 4)
+        {
+            partial[0][(keys[i] >> shift) & 0xFF]++;
+            partial[1][(keys[i + 1] >> shift) & 0xFF]++;
+            partial[2][(keys[i + 2] >> shift) & 0xFF]++;
+            partial[3][(keys[i + 3] >> shift) & 0xFF]++;
+        }
+        for (; i < count; ++i)
+            partial[0][(keys[i] >> shift) & 0xFF]++;
+        for (int b = 0; b < 256; ++b)
+            counts[b] = partial[0][b] + partial[1][b] + partial[2][b] + partial[3][b];
     }
-    return sorted;
+}
+
+// Whether the keys already ascend in the current rank order.
+template <class Key> bool AlreadySorted(const Key* keys, const uint32_t* ranks, uint32_t count)
+{
+    for (uint32_t i = 1; i < count; ++i)
+        if (keys[ranks[i]] < keys[ranks[i - 1]])
+            return false;
+    return true;
 }
 
 inline uint32_t ByteOf(uint32_t key, int pass)
@@ -90,13 +118,11 @@ RadixSorter& RadixSorter::Sort(const uint32_t* keys, uint32_t count, bool signed
 {
     if (keys == nullptr || count == 0 || !PrepareRanks(count))
         return *this;
-    const bool sorted =
-        signedValues ? BuildHistograms(reinterpret_cast<const uint8_t*>(keys), m_Ranks, count, m_Histogram,
-                                       [](uint32_t a, uint32_t b) { return int32_t(a) < int32_t(b); }, keys)
-                     : BuildHistograms(reinterpret_cast<const uint8_t*>(keys), m_Ranks, count, m_Histogram,
-                                       [](uint32_t a, uint32_t b) { return a < b; }, keys);
+    const bool sorted = signedValues ? AlreadySorted(reinterpret_cast<const int32_t*>(keys), m_Ranks, count)
+                                     : AlreadySorted(keys, m_Ranks, count);
     if (sorted)
         return *this;
+    BuildHistograms(keys, count, m_Histogram);
     for (int pass = 0; pass < 4; ++pass)
     {
         const uint32_t* counts = m_Histogram + pass * 256;
@@ -137,18 +163,9 @@ RadixSorter& RadixSorter::Sort(const float* floatKeys, uint32_t count)
     if (floatKeys == nullptr || count == 0 || !PrepareRanks(count))
         return *this;
     const uint32_t* keys = reinterpret_cast<const uint32_t*>(floatKeys);
-    std::memset(m_Histogram, 0, sizeof(m_Histogram));
-    bool sorted = true;
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        const uint32_t id = m_Ranks[i];
-        if (sorted && i > 0 && floatKeys[id] < floatKeys[m_Ranks[i - 1]])
-            sorted = false;
-        for (int pass = 0; pass < 4; ++pass)
-            m_Histogram[pass * 256 + ByteOf(keys[id], pass)]++;
-    }
-    if (sorted)
+    if (AlreadySorted(floatKeys, m_Ranks, count))
         return *this;
+    BuildHistograms(keys, count, m_Histogram);
     for (int pass = 0; pass < 3; ++pass)
     {
         const uint32_t* counts = m_Histogram + pass * 256;

@@ -51,10 +51,12 @@ void VertexCacheOptimizer<T, CacheSize>::OptimizeTriangles(T* dest, uint32_t ver
         offsets[uint32_t(source[i]) + 1]++;
     for (uint32_t v = 0; v < vertexCount; ++v)
         offsets[v + 1] += offsets[v];
-    dynamic_array<uint32_t> fill(offsets.begin(), offsets.end() - 1, kMemTempAlloc);
+    // Each vertex's live triangles are adjacency[offsets[v] .. ends[v]); an
+    // emitted triangle leaves the lists of its vertices.
+    dynamic_array<uint32_t> ends(offsets.begin(), offsets.end() - 1, kMemTempAlloc);
     dynamic_array<uint32_t> adjacency(indexCount, kMemTempAlloc);
     for (uint32_t i = 0; i < indexCount; ++i)
-        adjacency[fill[uint32_t(source[i])]++] = i / 3;
+        adjacency[ends[uint32_t(source[i])]++] = i / 3;
     dynamic_array<uint8_t> emitted(triangleCount, uint8_t(0), kMemTempAlloc);
     dynamic_array<uint8_t> inCache(vertexCount, uint8_t(0), kMemTempAlloc);
 
@@ -68,11 +70,9 @@ void VertexCacheOptimizer<T, CacheSize>::OptimizeTriangles(T* dest, uint32_t ver
             const T v = m_Cache[c];
             if (v == T(-1))
                 continue;
-            for (uint32_t k = offsets[v]; k < offsets[uint32_t(v) + 1]; ++k)
+            for (uint32_t k = offsets[v]; k < ends[v]; ++k)
             {
                 const uint32_t t = adjacency[k];
-                if (emitted[t])
-                    continue;
                 const T* tri = source + size_t(t) * 3;
                 const uint32_t score = 1u + inCache[tri[0]] + inCache[tri[1]] + inCache[tri[2]];
                 if (score > bestScore || (score == bestScore && t < best))
@@ -97,17 +97,29 @@ void VertexCacheOptimizer<T, CacheSize>::OptimizeTriangles(T* dest, uint32_t ver
                 const T v = m_Cache[c];
                 if (v == T(-1))
                     continue;
-                for (uint32_t k = offsets[v]; k < offsets[uint32_t(v) + 1]; ++k)
+                for (uint32_t k = offsets[v]; k < ends[v]; ++k)
                 {
                     const uint32_t t = adjacency[k];
                     const T* tri = source + size_t(t) * 3;
-                    if (!emitted[t] && t < best && inCache[tri[0]] && inCache[tri[1]] && inCache[tri[2]])
+                    if (t < best && inCache[tri[0]] && inCache[tri[1]] && inCache[tri[2]])
                         best = t;
                 }
             }
         }
         emitted[best] = 1;
         const T* tri = source + size_t(best) * 3;
+        for (int k = 0; k < 3; ++k)
+        {
+            // Swap-remove from the vertex's live list (a vertex named twice
+            // by the triangle lists it twice).
+            const uint32_t v = uint32_t(tri[k]);
+            for (uint32_t j = offsets[v]; j < ends[v]; ++j)
+                if (adjacency[j] == best)
+                {
+                    adjacency[j] = adjacency[--ends[v]];
+                    break;
+                }
+        }
         dest[out * 3] = tri[0];
         dest[out * 3 + 1] = tri[1];
         dest[out * 3 + 2] = tri[2];
