@@ -118,8 +118,8 @@ RadixSorter& RadixSorter::Sort(const uint32_t* keys, uint32_t count, bool signed
 {
     if (keys == nullptr || count == 0 || !PrepareRanks(count))
         return *this;
-    const bool sorted = signedValues ? AlreadySorted(reinterpret_cast<const int32_t*>(keys), m_Ranks, count)
-                                     : AlreadySorted(keys, m_Ranks, count);
+    const bool sorted =
+        signedValues ? AlreadySorted(reinterpret_cast<const int32_t*>(keys), m_Ranks, count) : AlreadySorted(keys, m_Ranks, count);
     if (sorted)
         return *this;
     BuildHistograms(keys, count, m_Histogram);

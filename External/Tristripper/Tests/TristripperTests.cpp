@@ -33,8 +33,7 @@ TEST(RadixSorterTest, OrdersKeysAsStableSortDoesAndContinuesFromThePreviousSort)
                 first[i] = random() % 3 == 0 ? random() : uint32_t(int32_t(random() % 9) - 4);
                 second[i] = random() % 2 == 0 ? uint32_t(int32_t(random() % 5) - 2) * 0x01010101u : uint32_t(random() % 4);
             }
-            auto less = [&](const std::vector<uint32_t>& keys)
-            {
+            auto less = [&](const std::vector<uint32_t>& keys) {
                 return [&keys, signedKeys](uint32_t a, uint32_t b)
                 { return signedKeys ? int32_t(keys[a]) < int32_t(keys[b]) : keys[a] < keys[b]; };
             };

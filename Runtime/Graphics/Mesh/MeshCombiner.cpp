@@ -30,7 +30,8 @@ bool IsUsable(const CombineInstance& instance)
         return false;
     if (instance.subMeshIndex < 0 || uint32_t(instance.subMeshIndex) >= mesh->GetSubMeshCount())
         return false;
-    return instance.additionalVertexStreamsMesh == nullptr || instance.additionalVertexStreamsMesh->GetVertexCount() == mesh->GetVertexCount();
+    return instance.additionalVertexStreamsMesh == nullptr ||
+           instance.additionalVertexStreamsMesh->GetVertexCount() == mesh->GetVertexCount();
 }
 
 // The mesh an instance reads the channel from, or null when neither has it.
@@ -83,8 +84,8 @@ bool CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
     const uint64_t total64 = UsableVertexTotal(instances);
     if (total64 > kMaxCombinedVertices)
     {
-        ErrorString(Format("Cannot combine into mesh %s: the combined mesh would have %llu vertices, more than 65535.", destination.GetName(),
-                           static_cast<unsigned long long>(total64)));
+        ErrorString(Format("Cannot combine into mesh %s: the combined mesh would have %llu vertices, more than 65535.",
+                           destination.GetName(), static_cast<unsigned long long>(total64)));
         return false;
     }
     const uint32_t total = uint32_t(total64);
@@ -103,7 +104,8 @@ bool CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
         {
             const Mesh* source = ChannelSource(instance, ShaderChannel(kShaderChannelTexCoord0 + set));
             if (source != nullptr)
-                dimensions[set] = std::max<int>(dimensions[set], source->GetVertexData().GetChannel(kShaderChannelTexCoord0 + set).dimension);
+                dimensions[set] =
+                    std::max<int>(dimensions[set], source->GetVertexData().GetChannel(kShaderChannelTexCoord0 + set).dimension);
         }
         const uint32_t uv0 = 1u << kShaderChannelTexCoord0;
         const int uv0Dimension = dimensions[0];
@@ -298,7 +300,8 @@ bool CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
                     out.m_Skinning.m_Skin[base + v] = w;
                 }
             }
-            std::copy(shared.m_Skinning.m_BindPose.begin(), shared.m_Skinning.m_BindPose.end(), out.m_Skinning.m_BindPose.begin() + bindPoseBase);
+            std::copy(shared.m_Skinning.m_BindPose.begin(), shared.m_Skinning.m_BindPose.end(),
+                      out.m_Skinning.m_BindPose.begin() + bindPoseBase);
             const dynamic_array<uint32_t>& hashes = mesh.GetBoneNameHashes();
             if (hashes.size() == poses)
                 std::copy(hashes.begin(), hashes.end(), destination.GetWritableBoneNameHashes().begin() + bindPoseBase);
@@ -413,8 +416,8 @@ void CombineMeshes(const CombineInstances& instances, Mesh& destination, bool me
     // Indices are 16-bit: refuse before anything changes.
     if (total > kMaxCombinedVertices)
     {
-        ErrorString(Format("Cannot combine into mesh %s: the combined mesh would have %llu vertices, more than 65535.", destination.GetName(),
-                           static_cast<unsigned long long>(total)));
+        ErrorString(Format("Cannot combine into mesh %s: the combined mesh would have %llu vertices, more than 65535.",
+                           destination.GetName(), static_cast<unsigned long long>(total)));
         return;
     }
     const std::string name = destination.GetName();

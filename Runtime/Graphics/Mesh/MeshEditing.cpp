@@ -126,9 +126,9 @@ void CopyStrided(uint8_t* out, uint32_t stride, const void* in, size_t elementSi
 
 // The common body of the channel setters; returns false when refused.
 #define ORVIK_CHANNEL_SETTER_CHECK(data, count, name)                                                                                      \
-    if ((data) != nullptr && (count) != 0 && (count) != GetVertexCount())                                                                 \
+    if ((data) != nullptr && (count) != 0 && (count) != GetVertexCount())                                                                  \
     {                                                                                                                                      \
-        ErrorString(Format("Mesh.%s is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.", name));  \
+        ErrorString(Format("Mesh.%s is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.", name));   \
         return;                                                                                                                            \
     }
 
@@ -266,7 +266,8 @@ bool Mesh::SetVertexData(const void* data, size_t elementSize, size_t count, siz
     const StreamInfo& info = GetVertexData().GetStream(stream);
     if (elementSize != info.bytesPerVertex)
     {
-        ErrorString(Format("Array in SetVertexData() has wrong element size. Got %zu but expected %d.", elementSize, int(info.bytesPerVertex)));
+        ErrorString(
+            Format("Array in SetVertexData() has wrong element size. Got %zu but expected %d.", elementSize, int(info.bytesPerVertex)));
         return false;
     }
     const size_t vertexCount = GetVertexCount();
@@ -298,7 +299,8 @@ bool Mesh::GetVertexData(void* dest, size_t elementSize, size_t count, int strea
     const StreamInfo& info = GetVertexData().GetStream(stream);
     if (elementSize != info.bytesPerVertex)
     {
-        ErrorString(Format("Array in GetVertexData() has wrong element size. Got %zu but expected %d.", elementSize, int(info.bytesPerVertex)));
+        ErrorString(
+            Format("Array in GetVertexData() has wrong element size. Got %zu but expected %d.", elementSize, int(info.bytesPerVertex)));
         return false;
     }
     if (count != GetVertexCount())
@@ -362,14 +364,16 @@ bool Mesh::SetIndicesComplex(const void* data, uint32_t count, uint32_t submesh,
         }
         if (!inRange)
         {
-            ErrorOnMesh(Format("Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: %d, VertexCount: %d",
-                               int(count), int(vertexCount)));
+            ErrorOnMesh(
+                Format("Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: %d, VertexCount: %d",
+                       int(count), int(vertexCount)));
             return false;
         }
     }
     // The byte offsets are 32-bit: a buffer past 4 GB cannot be described.
     const SubMesh& current = m_SubMeshes[submesh];
-    const uint64_t otherBytes = uint64_t(m_SharedMeshData->m_IndexBuffer.size()) - std::min<uint64_t>(uint64_t(current.indexCount) * 2, m_SharedMeshData->m_IndexBuffer.size());
+    const uint64_t otherBytes = uint64_t(m_SharedMeshData->m_IndexBuffer.size()) -
+                                std::min<uint64_t>(uint64_t(current.indexCount) * 2, m_SharedMeshData->m_IndexBuffer.size());
     if (otherBytes + uint64_t(count) * 2 > 0xFFFFFFF0ull)
     {
         ErrorOnMesh(Format("Failed setting triangles. %u indices do not fit the index buffer.", count));
@@ -681,8 +685,8 @@ void Mesh::RecalculateNormals()
         const uint8_t* positions = data.GetChannelDataPtr(kShaderChannelVertex);
         uint8_t* normals = data.GetChannelDataPtr(kShaderChannelNormal);
         if (positions != nullptr && normals != nullptr)
-            CalculateNormals(StrideIterator<Vector3f>(positions, data.GetChannelStride(kShaderChannelVertex)), triangles.data(), int(vertexCount),
-                             int(triangles.size() / 3), normals, data.GetChannelStride(kShaderChannelNormal));
+            CalculateNormals(StrideIterator<Vector3f>(positions, data.GetChannelStride(kShaderChannelVertex)), triangles.data(),
+                             int(vertexCount), int(triangles.size() / 3), normals, data.GetChannelStride(kShaderChannelNormal));
     }
     m_VertexUploadPending = true;
     NotifyObjectUsers(kDidModifyMesh);

@@ -159,7 +159,8 @@ Indices Sphere(int rings, int segments)
     }
     for (int r = 1; r < rings - 1; ++r)
         for (int s = 0; s < segments; ++s)
-            triangles.insert(triangles.end(), {ring(r, s), ring(r, s + 1), ring(r + 1, s + 1), ring(r, s), ring(r + 1, s + 1), ring(r + 1, s)});
+            triangles.insert(triangles.end(),
+                             {ring(r, s), ring(r, s + 1), ring(r + 1, s + 1), ring(r, s), ring(r + 1, s + 1), ring(r + 1, s)});
     return triangles;
 }
 

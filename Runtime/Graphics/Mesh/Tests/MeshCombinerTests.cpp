@@ -153,7 +153,8 @@ TEST_F(MeshEditingTest, CombineRefusalsAndSkippedInstances)
         instances.push_back(Instance(&cube));
         instances.push_back(Instance(&destination));
         CombineMeshes(instances, destination, true, true);
-        EXPECT_EQ((std::vector<std::string>{"Cannot combine into a mesh that is also in the CombineInstances input: Destination"}), log.Errors());
+        EXPECT_EQ((std::vector<std::string>{"Cannot combine into a mesh that is also in the CombineInstances input: Destination"}),
+                  log.Errors());
         EXPECT_EQ(3u, destination.GetVertexCount());
         EXPECT_EQ((std::vector<uint32_t>{0, 1, 2}), Triangles(destination, 0));
     }

@@ -179,17 +179,17 @@ TEST(MeshEditingGL, EditedCombinedAndOptimisedMeshesDrawTheSameFrame)
     ASSERT_NE(nullptr, program->GetGpuProgram());
 
     const std::vector<uint8_t> separate = DrawFrame(device, *program, copies);
-    EXPECT_MATCHES_GOLDEN("Runtime/Graphics/Mesh/Tests/Data/MeshEditingGolden.png", separate.data(), kFrameSize, kFrameSize, kChannelTolerance,
-                          kMaxOffPixels);
+    EXPECT_MATCHES_GOLDEN("Runtime/Graphics/Mesh/Tests/Data/MeshEditingGolden.png", separate.data(), kFrameSize, kFrameSize,
+                          kChannelTolerance, kMaxOffPixels);
     auto pixel = [&](int x, int y) { return separate.data() + (y * kFrameSize + x) * 4; };
     EXPECT_NEAR(26, pixel(1, 1)[0], 1) << "the background";
     EXPECT_GT(pixel(24, 69)[1], 100) << "the first dome";
     const std::vector<uint8_t> combined = DrawFrame(device, *program, {&batch});
-    EXPECT_MATCHES_GOLDEN("Runtime/Graphics/Mesh/Tests/Data/MeshEditingGolden.png", combined.data(), kFrameSize, kFrameSize, kChannelTolerance,
-                          kMaxOffPixels);
+    EXPECT_MATCHES_GOLDEN("Runtime/Graphics/Mesh/Tests/Data/MeshEditingGolden.png", combined.data(), kFrameSize, kFrameSize,
+                          kChannelTolerance, kMaxOffPixels);
     const std::vector<uint8_t> reordered = DrawFrame(device, *program, {&optimised});
-    EXPECT_MATCHES_GOLDEN("Runtime/Graphics/Mesh/Tests/Data/MeshEditingGolden.png", reordered.data(), kFrameSize, kFrameSize, kChannelTolerance,
-                          kMaxOffPixels);
+    EXPECT_MATCHES_GOLDEN("Runtime/Graphics/Mesh/Tests/Data/MeshEditingGolden.png", reordered.data(), kFrameSize, kFrameSize,
+                          kChannelTolerance, kMaxOffPixels);
 
     for (Object* object : objects)
         static_cast<Mesh*>(object)->UnloadFromGfxDevice();

@@ -46,7 +46,9 @@ TEST_F(MeshEditingTest, ShrinkingGrowingAndReassigningVertices)
     const std::vector<Vector3f> three = Line(3, 5.0f);
     mesh.SetVertices(three.data(), three.size());
     EXPECT_EQ(4u, mesh.GetVertexCount());
-    EXPECT_EQ(1, log.Count("Mesh.vertices is too small. The supplied vertex array has less vertices than are referenced by the triangles array."));
+    EXPECT_EQ(
+        1,
+        log.Count("Mesh.vertices is too small. The supplied vertex array has less vertices than are referenced by the triangles array."));
     // The same count with new positions keeps the old bounds.
     const AABB before = mesh.GetLocalAABB();
     const std::vector<Vector3f> moved = Line(4, 10.0f);
@@ -112,12 +114,9 @@ TEST_F(MeshEditingTest, ChannelSettersRefuseWrongLengthsByName)
         const char* name;
     };
     const Case cases[] = {
-        {[&] { mesh.SetNormals(two.data(), 2); }, "normals"},
-        {[&] { mesh.SetTangents(tangents.data(), 2); }, "tangents"},
-        {[&] { mesh.SetColors(colors.data(), 2); }, "colors"},
-        {[&] { mesh.SetUv(0, uvs.data(), 2); }, "uv"},
-        {[&] { mesh.SetUv(1, uvs.data(), 2); }, "uv2"},
-        {[&] { mesh.SetUv(2, uvs.data(), 2); }, "uv"},
+        {[&] { mesh.SetNormals(two.data(), 2); }, "normals"},  {[&] { mesh.SetTangents(tangents.data(), 2); }, "tangents"},
+        {[&] { mesh.SetColors(colors.data(), 2); }, "colors"}, {[&] { mesh.SetUv(0, uvs.data(), 2); }, "uv"},
+        {[&] { mesh.SetUv(1, uvs.data(), 2); }, "uv2"},        {[&] { mesh.SetUv(2, uvs.data(), 2); }, "uv"},
         {[&] { mesh.SetUv(3, uvs.data(), 2); }, "uv"},
     };
     for (const Case& c : cases)
@@ -261,9 +260,9 @@ TEST_F(MeshEditingTest, PrimitiveCountsPerTopology)
         uint32_t primitives;
     };
     const Case cases[] = {
-        {kPrimitiveTriangles, 6, 2},        {kPrimitiveQuads, 8, 4},      {kPrimitiveQuads, 7, 2},
-        {kPrimitiveTriangleStrip, 0, 0},    {kPrimitiveTriangleStrip, 5, 3}, {kPrimitiveLines, 5, 2},
-        {kPrimitiveLineStrip, 1, 0},        {kPrimitiveLineStrip, 4, 3},  {kPrimitivePoints, 3, 3},
+        {kPrimitiveTriangles, 6, 2},     {kPrimitiveQuads, 8, 4},         {kPrimitiveQuads, 7, 2},
+        {kPrimitiveTriangleStrip, 0, 0}, {kPrimitiveTriangleStrip, 5, 3}, {kPrimitiveLines, 5, 2},
+        {kPrimitiveLineStrip, 1, 0},     {kPrimitiveLineStrip, 4, 3},     {kPrimitivePoints, 3, 3},
     };
     Mesh& mesh = Make();
     const std::vector<Vector3f> eight = Line(8);
@@ -298,7 +297,8 @@ TEST_F(MeshEditingTest, SetIndicesRefusalsInOrder)
         {nullptr, 3, 0, kPrimitiveTriangles, 0, "failed setting triangles. triangles is NULL"},
         {nullptr, 3, 1, kPrimitiveTriangles, 0, "failed setting triangles. triangles is NULL"},
         {quad.data(), 3, 1, kPrimitiveTriangles, 0, "Failed setting triangles. Submesh index is out of bounds."},
-        {quad.data(), 4, 0, kPrimitiveTriangles, 0, "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3."},
+        {quad.data(), 4, 0, kPrimitiveTriangles, 0,
+         "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3."},
         {far.data(), 3, 0, kPrimitiveTriangles, 0,
          "Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: 3, VertexCount: 4"},
     };

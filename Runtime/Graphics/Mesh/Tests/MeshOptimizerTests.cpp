@@ -194,8 +194,8 @@ TEST_F(MeshEditingTest, ReorderingVerticesDropsUnusedOnesWithTheirSkinAndShapes)
     EXPECT_EQ((std::vector<Vector3f>{positions[4], positions[3], positions[2], positions[0]}), ReadPositions(mesh));
     const dynamic_array<BoneInfluence, 16>& outSkin = mesh.GetSharedMeshData().m_Skinning.m_Skin;
     ASSERT_EQ(4u, outSkin.size());
-    EXPECT_EQ((std::vector<int>{4, 3, 2, 0}), (std::vector<int>{outSkin[0].boneIndex[0], outSkin[1].boneIndex[0], outSkin[2].boneIndex[0],
-                                                                 outSkin[3].boneIndex[0]}));
+    EXPECT_EQ((std::vector<int>{4, 3, 2, 0}),
+              (std::vector<int>{outSkin[0].boneIndex[0], outSkin[1].boneIndex[0], outSkin[2].boneIndex[0], outSkin[3].boneIndex[0]}));
     const BlendShapeData& out = mesh.GetBlendShapeData();
     ASSERT_EQ(5u, out.vertices.size());
     EXPECT_EQ(4u, out.shapes[0].vertexCount);

@@ -88,7 +88,8 @@ TEST_F(MeshEditingTest, UVDistributionMetric)
     {
         const float s = i == 9 ? 10.0f : 1.0f;
         const uint32_t base = uint32_t(tenPositions.size());
-        tenPositions.insert(tenPositions.end(), {Vector3f(float(i) * 20, 0, 0), Vector3f(float(i) * 20 + s, 0, 0), Vector3f(float(i) * 20, s, 0)});
+        tenPositions.insert(tenPositions.end(),
+                            {Vector3f(float(i) * 20, 0, 0), Vector3f(float(i) * 20 + s, 0, 0), Vector3f(float(i) * 20, s, 0)});
         tenUvs.insert(tenUvs.end(), {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1)});
         tenIndices.insert(tenIndices.end(), {base, base + 1, base + 2});
     }
