@@ -114,7 +114,9 @@ void WeldVertices(const VertexDataInfo& vertexData, const dynamic_array<uint32_t
     WeldVerticesInput input;
     input.m_Channels.set_memory_label(kMemTempAlloc);
     const uint8_t* block = vertexData.GetDataPtr();
-    for (int c = 0; c < kShaderChannelCount; ++c)
+    // Without bytes in memory there is nothing to compare: no channels, so
+    // the call is refused like any input without positions.
+    for (int c = 0; c < kShaderChannelCount && block != nullptr; ++c)
     {
         const ChannelInfo& info = vertexData.GetChannel(c);
         if (info.dimension == 0)
