@@ -81,6 +81,16 @@ Vector3f NormalizeOrZero(const Vector3f& v)
 
 bool CombineMeshVerticesForStaticBatching(const CombineInstances& instances, const char* name, Mesh& destination, bool useMatrices)
 {
+    // The destination is cleared first: a source that is the destination
+    // would be read after it was emptied.
+    for (const CombineInstance& instance : instances)
+    {
+        if (instance.mesh == &destination || instance.additionalVertexStreamsMesh == &destination)
+        {
+            ErrorString(Format("Cannot combine into a mesh that is also in the CombineInstances input: %s", destination.GetName()));
+            return false;
+        }
+    }
     const uint64_t total64 = UsableVertexTotal(instances);
     if (total64 > kMaxCombinedVertices)
     {

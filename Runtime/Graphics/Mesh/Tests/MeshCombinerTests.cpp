@@ -157,6 +157,12 @@ TEST_F(MeshEditingTest, CombineRefusalsAndSkippedInstances)
                   log.Errors());
         EXPECT_EQ(3u, destination.GetVertexCount());
         EXPECT_EQ((std::vector<uint32_t>{0, 1, 2}), Triangles(destination, 0));
+        // Static batching's vertex step refuses the same way (it clears the
+        // destination before it reads the sources).
+        EXPECT_FALSE(CombineMeshVerticesForStaticBatching(instances, "Batch", destination, true));
+        EXPECT_EQ(2u, log.Errors().size());
+        EXPECT_EQ(3u, destination.GetVertexCount());
+        EXPECT_EQ(std::string("Destination"), destination.GetName());
     }
     {
         // Four instances, the second null, not merged: four submeshes.
