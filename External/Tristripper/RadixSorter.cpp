@@ -112,6 +112,20 @@ inline uint32_t ByteOf(uint32_t key, int pass)
 {
     return (key >> (pass * 8)) & 0xFF;
 }
+
+// One pass: the ranks in order into their byte's bucket. Locals, so that the
+// stores into the ranks need not reload the offsets.
+void Scatter(const uint32_t* keys, const uint32_t* ranks, uint32_t* out, uint32_t count, const uint32_t* offsets, int pass)
+{
+    uint32_t offset[256];
+    std::memcpy(offset, offsets, sizeof(offset));
+    const int shift = pass * 8;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint32_t id = ranks[i];
+        out[offset[(keys[id] >> shift) & 0xFF]++] = id;
+    }
+}
 } // namespace
 
 RadixSorter& RadixSorter::Sort(const uint32_t* keys, uint32_t count, bool signedValues)
@@ -148,11 +162,7 @@ RadixSorter& RadixSorter::Sort(const uint32_t* keys, uint32_t count, bool signed
             for (int b = 1; b < 256; ++b)
                 m_Offset[b] = m_Offset[b - 1] + counts[b - 1];
         }
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            const uint32_t id = m_Ranks[i];
-            m_Ranks2[m_Offset[ByteOf(keys[id], pass)]++] = id;
-        }
+        Scatter(keys, m_Ranks, m_Ranks2, count, m_Offset, pass);
         SwapRanks();
     }
     return *this;
@@ -174,11 +184,7 @@ RadixSorter& RadixSorter::Sort(const float* floatKeys, uint32_t count)
         m_Offset[0] = 0;
         for (int b = 1; b < 256; ++b)
             m_Offset[b] = m_Offset[b - 1] + counts[b - 1];
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            const uint32_t id = m_Ranks[i];
-            m_Ranks2[m_Offset[ByteOf(keys[id], pass)]++] = id;
-        }
+        Scatter(keys, m_Ranks, m_Ranks2, count, m_Offset, pass);
         SwapRanks();
     }
     // Top byte: negative values first, their buckets in descending order and
