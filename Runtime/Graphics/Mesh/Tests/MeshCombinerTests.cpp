@@ -231,6 +231,23 @@ TEST_F(MeshEditingTest, CombiningMoreThan65535VerticesIsRefusedBeforeAnythingCha
     EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 39997, 39998, 39999}), Triangles(destination, 0));
 }
 
+TEST_F(MeshEditingTest, IndicesPastSixteenBitsAreRefusedNotWrapped)
+{
+    Mesh& cube = Make("Cube");
+    BuildCube(cube);
+    Mesh& batch = Make("Batch");
+    CombineInstances instances;
+    instances.push_back(Instance(&cube));
+    ASSERT_TRUE(CombineMeshVerticesForStaticBatching(instances, "Batch", batch, true));
+    // A caller's vertex offset that would carry an index past 65535: wrapped
+    // to 16 bits it would land inside the 24 vertices.
+    instances[0].vertexOffset = 65536;
+    LogCapture log;
+    CombineMeshIndicesForStaticBatching(instances, batch, true, true);
+    EXPECT_EQ(1, log.Count("Failed setting triangles. Some indices are referencing out of bounds vertices."));
+    EXPECT_EQ(0u, batch.GetSubMesh(0).indexCount);
+}
+
 TEST_F(MeshEditingTest, ExtractMeshIndicesConvertsQuadsAndUsesTheGivenOffset)
 {
     Mesh& quads = Make("Quads");

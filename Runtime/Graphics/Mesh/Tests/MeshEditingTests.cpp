@@ -251,6 +251,25 @@ TEST_F(MeshEditingTest, TrianglesOfEveryTopology)
     EXPECT_EQ(1u + 2u, mesh.CalculateTriangleCount());
 }
 
+TEST_F(MeshEditingTest, ASubmeshRunningPastTheIndexBufferIsReadOnlyAsFarAsItGoes)
+{
+    Mesh& mesh = Make();
+    BuildMesh(mesh, Line(4), {0, 1, 2, 1, 2, 3});
+    // As damaged data may leave it: six indices from byte 6 of a 12-byte buffer.
+    mesh.GetWritableSubMeshes()[0].firstByte = 6;
+    EXPECT_EQ((std::vector<uint32_t>{1, 2, 3}), Triangles(mesh, 0));
+    dynamic_array<uint32_t> indices;
+    EXPECT_TRUE(mesh.GetIndices(indices, 0));
+    EXPECT_EQ(3u, indices.size());
+    uint32_t triangle[3];
+    EXPECT_FALSE(mesh.ExtractTriangle(1, triangle));
+    // Setting new indices replaces what lies in the buffer.
+    const std::vector<uint32_t> one = {3, 2, 1};
+    ASSERT_TRUE(mesh.SetIndices(one.data(), 3, 0, kPrimitiveTriangles));
+    EXPECT_EQ(one, Triangles(mesh, 0));
+    EXPECT_EQ(6u, mesh.GetTotalIndexCount());
+}
+
 TEST_F(MeshEditingTest, PrimitiveCountsPerTopology)
 {
     struct Case

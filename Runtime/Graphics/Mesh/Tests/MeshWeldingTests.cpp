@@ -154,7 +154,12 @@ TEST(MeshWeldingTest, WeldVertexArrayRefusesWhatItsSixteenBitsCannotHold)
     EXPECT_FALSE(WeldVertexArray(two, far, remap));
     EXPECT_EQ(2u, two.size());
     EXPECT_EQ((std::vector<uint16_t>{0, 1, 2}), std::vector<uint16_t>(far.begin(), far.end()));
-    EXPECT_EQ(2u, log.Errors().size());
+    // Influences that are not one per position.
+    dynamic_array<BoneInfluence> one = {BoneInfluence{}};
+    dynamic_array<uint16_t> pair = {0, 1};
+    EXPECT_FALSE(WeldVertexArray(two, one, pair, remap));
+    EXPECT_EQ(2u, two.size());
+    EXPECT_EQ(3u, log.Errors().size());
     // Exactly 65536 positions fit.
     dynamic_array<Vector3f> most(65536);
     for (size_t i = 0; i < most.size(); ++i)
