@@ -134,23 +134,15 @@ void CopyStrided(uint8_t* out, uint32_t stride, const void* in, size_t elementSi
 
 namespace
 {
-struct ChannelWrite
-{
-    ShaderChannel channel;
-    VertexChannelFormat format;
-    uint8_t dimension;
-    const void* data;
-    size_t elementSize;
-};
-} // namespace
-
-static void WriteChannel(Mesh& mesh, const ChannelWrite& write)
+// The values, one element per vertex, into the channel at its stride.
+void WriteChannel(Mesh& mesh, ShaderChannel channel, const void* values, size_t elementSize)
 {
     VertexData& data = mesh.GetWritableVertexData();
-    uint8_t* out = data.GetChannelDataPtr(write.channel);
+    uint8_t* out = data.GetChannelDataPtr(channel);
     if (out != nullptr)
-        CopyStrided(out, data.GetChannelStride(write.channel), write.data, write.elementSize, data.GetVertexCount());
+        CopyStrided(out, data.GetChannelStride(channel), values, elementSize, data.GetVertexCount());
 }
+} // namespace
 
 void Mesh::SetNormals(const Vector3f* normals, size_t count)
 {
@@ -161,7 +153,7 @@ void Mesh::SetNormals(const Vector3f* normals, size_t count)
     else
     {
         EnsureChannelFormat(kShaderChannelNormal, kFormatFloat32, 3);
-        WriteChannel(*this, {kShaderChannelNormal, kFormatFloat32, 3, normals, sizeof(Vector3f)});
+        WriteChannel(*this, kShaderChannelNormal, normals, sizeof(Vector3f));
     }
     m_VertexUploadPending = true;
     NotifyObjectUsers(kDidModifyMesh);
@@ -176,7 +168,7 @@ void Mesh::SetTangents(const Vector4f* tangents, size_t count)
     else
     {
         EnsureChannelFormat(kShaderChannelTangent, kFormatFloat32, 4);
-        WriteChannel(*this, {kShaderChannelTangent, kFormatFloat32, 4, tangents, sizeof(Vector4f)});
+        WriteChannel(*this, kShaderChannelTangent, tangents, sizeof(Vector4f));
     }
     m_VertexUploadPending = true;
     NotifyObjectUsers(kDidModifyMesh);
@@ -224,7 +216,7 @@ void Mesh::SetColors(const ColorRGBAf* colors, size_t count)
     else
     {
         EnsureChannelFormat(kShaderChannelColor, kFormatFloat32, 4);
-        WriteChannel(*this, {kShaderChannelColor, kFormatFloat32, 4, colors, sizeof(ColorRGBAf)});
+        WriteChannel(*this, kShaderChannelColor, colors, sizeof(ColorRGBAf));
     }
     m_ColorsInDeviceOrder = false;
     m_VertexUploadPending = true;
@@ -248,7 +240,7 @@ void Mesh::SetUv(int set, const float* uvs, int dimension, size_t count)
     else
     {
         EnsureChannelFormat(channel, kFormatFloat32, uint8_t(dimension));
-        WriteChannel(*this, {channel, kFormatFloat32, uint8_t(dimension), uvs, sizeof(float) * size_t(dimension)});
+        WriteChannel(*this, channel, uvs, sizeof(float) * size_t(dimension));
     }
     m_VertexUploadPending = true;
     NotifyObjectUsers(kDidModifyMesh);
