@@ -457,8 +457,9 @@ TEST_F(TexturePixelsTest, AtlasCases)
         crowd.push_back(&Make());
         ASSERT_TRUE(crowd.back()->InitTexture(40, 40, kTexFormatARGB32));
     }
-    ASSERT_TRUE(PackTextureAtlas(&atlas, 64, 5, crowd.data(), rects, 0, 0));
-    EXPECT_LT(rects[0].width * 64, 40.0f);
+    std::vector<Rectf> crowdRects(crowd.size());
+    ASSERT_TRUE(PackTextureAtlas(&atlas, 64, 5, crowd.data(), crowdRects.data(), 0, 0));
+    EXPECT_LT(crowdRects[0].width * 64, 40.0f);
 }
 
 TEST_F(TexturePixelsTest, AtlasInputsDoNotOverlapAndKeepTheirPixels)
