@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/TextureCursor.h"
+#include "Runtime/Utilities/Argv.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -144,7 +145,8 @@ void PlayerSettings::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void PlayerSettings::InitDefaultCursors()
 {
-    Texture2D* texture = dynamic_cast<Texture2D*>(InstanceIDToObject(defaultCursor.GetInstanceID()));
+    // The batch player shows no cursor: the system arrow stands in.
+    Texture2D* texture = IsBatchmode() ? nullptr : dynamic_cast<Texture2D*>(InstanceIDToObject(defaultCursor.GetInstanceID()));
     if (texture == nullptr)
     {
         Cursors::InitializeCursors(nullptr, cursorHotspot);
