@@ -32,6 +32,14 @@ struct LegacyColor : ColorRGBA32
     LegacyColor() : ColorRGBA32(255, 255, 255, 255) {}
 };
 
+template <class TransferFunction> constexpr bool WriterSwapsBytes()
+{
+    if constexpr (TransferFunction::IsWriting())
+        return TransferFunction::SwapsBytes();
+    else
+        return false;
+}
+
 template <class TransferFunction> bool ReaderSwapsBytes(TransferFunction& transfer)
 {
     if constexpr (TransferFunction::IsSafeBinaryRead())
@@ -148,6 +156,14 @@ template <class TransferFunction> void Mesh::Transfer(TransferFunction& transfer
                               TransferFunction::IsProxyTransfer() || TransferFunction::IsRemapPPtrTransfer();
     if (uncompressed)
     {
+        // A writer of the other byte order stores indices and vertex bytes
+        // swapped (test fixtures); the data is swapped back after.
+        constexpr bool kWriterSwaps = WriterSwapsBytes<TransferFunction>();
+        if constexpr (kWriterSwaps)
+        {
+            ByteSwapIndices();
+            shared.m_VertexData.SwapEndianess();
+        }
         TransferAlignedByteArray(transfer, shared.m_IndexBuffer, "m_IndexBuffer");
         const bool swapBytes = ReaderSwapsBytes(transfer);
         if (swapBytes)
@@ -174,6 +190,11 @@ template <class TransferFunction> void Mesh::Transfer(TransferFunction& transfer
         transfer.Transfer(unused, "m_CompressedMesh");
         if (swapBytes && vertexDataRead && fault == nullptr)
             shared.m_VertexData.SwapEndianess();
+        if constexpr (kWriterSwaps)
+        {
+            ByteSwapIndices();
+            shared.m_VertexData.SwapEndianess();
+        }
     }
     else if constexpr (TransferFunction::IsWriting())
     {
