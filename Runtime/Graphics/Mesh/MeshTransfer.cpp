@@ -273,6 +273,19 @@ template <class TransferFunction> void Mesh::Transfer(TransferFunction& transfer
 
 IMPLEMENT_OBJECT_SERIALIZE(Mesh)
 
+// The nested records for readers of their own (tools, tests).
+#define ORVIK_MESH_RECORD_INSTANCES(VISITOR)                                                                                               \
+    template void SubMesh::Transfer(VISITOR&);                                                                                             \
+    template void BlendShapeData::Transfer(VISITOR&);
+ORVIK_MESH_RECORD_INSTANCES(StreamedBinaryWrite<false>)
+ORVIK_MESH_RECORD_INSTANCES(StreamedBinaryWrite<true>)
+ORVIK_MESH_RECORD_INSTANCES(StreamedBinaryRead<false>)
+ORVIK_MESH_RECORD_INSTANCES(StreamedBinaryRead<true>)
+ORVIK_MESH_RECORD_INSTANCES(SafeBinaryRead)
+ORVIK_MESH_RECORD_INSTANCES(ProxyTransfer)
+ORVIK_MESH_RECORD_INSTANCES(RemapPPtrTransfer)
+#undef ORVIK_MESH_RECORD_INSTANCES
+
 // ---------------------------------------------------------------------------
 // Older records
 
