@@ -27,6 +27,8 @@ const char* CheckChannelRecord(const ChannelInfo& info)
 
 template <class TransferFunction> void VertexData::Transfer(TransferFunction& transfer, const char** loadFault)
 {
+    // The block's size as allocated, before the layout below changes it.
+    const uint32_t blockDataSize = m_DataSize;
     transfer.Transfer(m_CurrentChannels, "m_CurrentChannels", kHideInEditorMask);
     transfer.Transfer(m_VertexCount, "m_VertexCount", kHideInEditorMask);
 
@@ -103,15 +105,21 @@ template <class TransferFunction> void VertexData::Transfer(TransferFunction& tr
         }
         if (fault == nullptr && dataSize < m_DataSize)
             fault = "the vertex bytes are fewer than the channels need";
-        Deallocate();
         if (fault == nullptr)
         {
+            // A block of the same size (the same mesh read again) is reused.
+            if (m_Block == nullptr || blockDataSize != dataSize)
+            {
+                Deallocate();
+                m_DataSize = dataSize;
+                Allocate();
+            }
             m_DataSize = dataSize;
-            Allocate();
             transfer.TransferTypelessData(dataSize, m_Block);
         }
         else
         {
+            Deallocate();
             transfer.TransferTypelessData(dataSize, nullptr);
             VertexData empty;
             Swap(empty);
