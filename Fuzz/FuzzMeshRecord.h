@@ -6,9 +6,9 @@
 
 enum FuzzMeshReader : uint8_t
 {
-    kFuzzMeshNative = 0,    // StreamedBinaryRead<false>
-    kFuzzMeshSwapped = 1,   // StreamedBinaryRead<true>
-    kFuzzMeshTypeTree = 2,  // SafeBinaryRead against the current record's tree
+    kFuzzMeshNative = 0,   // StreamedBinaryRead<false>
+    kFuzzMeshSwapped = 1,  // StreamedBinaryRead<true>
+    kFuzzMeshTypeTree = 2, // SafeBinaryRead against the current record's tree
     kFuzzMeshTypeTreeSwapped = 3,
     kFuzzMeshReaderCount = 4
 };

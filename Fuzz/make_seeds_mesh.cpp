@@ -61,8 +61,10 @@ int main(int argc, char** argv)
     {
         const char* name;
         uint8_t reader;
-    } goldens[] = {{"golden_mesh_plain_le.bin", kFuzzMeshNative},      {"golden_mesh_plain_be.bin", kFuzzMeshTypeTreeSwapped},
-                   {"golden_mesh_compressed_le.bin", kFuzzMeshTypeTree}, {"golden_mesh_compressed_be.bin", kFuzzMeshSwapped},
+    } goldens[] = {{"golden_mesh_plain_le.bin", kFuzzMeshNative},
+                   {"golden_mesh_plain_be.bin", kFuzzMeshTypeTreeSwapped},
+                   {"golden_mesh_compressed_le.bin", kFuzzMeshTypeTree},
+                   {"golden_mesh_compressed_be.bin", kFuzzMeshSwapped},
                    {"golden_mesh_baked_le.bin", kFuzzMeshNative}};
     for (const auto& golden : goldens)
     {

@@ -143,7 +143,8 @@ bool PackedFloatVector::UnpackFloats(float* data, int itemCountInChunk, int chun
         ErrorString(Format("Packed floats: %d items per chunk from item %d is no valid request", itemCountInChunk, start));
         return false;
     }
-    const uint64_t chunks = numChunks == -1 ? m_NumItems / static_cast<uint32_t>(itemCountInChunk) : static_cast<uint64_t>(std::max(numChunks, 0));
+    const uint64_t chunks =
+        numChunks == -1 ? m_NumItems / static_cast<uint32_t>(itemCountInChunk) : static_cast<uint64_t>(std::max(numChunks, 0));
     const uint64_t end = uint64_t(start) + chunks * uint64_t(itemCountInChunk);
     if (end > m_NumItems || !BytesHold(m_Data, end, m_BitSize))
     {

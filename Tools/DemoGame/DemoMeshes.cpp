@@ -8,8 +8,8 @@
 #include "Runtime/Misc/PreloadData.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
-const char* const DemoMeshes::kNames[kCount] = {"DemoSphere", "DemoSphereCompressed1", "DemoSphereCompressed3",
-                                                "DemoSkinnedSphere", "DemoTwoStreamSphere", "DemoNonReadableSphere"};
+const char* const DemoMeshes::kNames[kCount] = {"DemoSphere",        "DemoSphereCompressed1", "DemoSphereCompressed3",
+                                                "DemoSkinnedSphere", "DemoTwoStreamSphere",   "DemoNonReadableSphere"};
 
 namespace
 {

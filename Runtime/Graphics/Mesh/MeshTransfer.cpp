@@ -322,7 +322,8 @@ void Mesh::ReadLegacyVertexArrays(SafeBinaryRead& transfer)
         ResizeVertices(n, set, 0, VertexLayouts::kVertexChannelsDefault, CalculateStreamsLayout());
 
     VertexData& data = m_SharedMeshData->m_VertexData;
-    auto copy = [&](ShaderChannel channel, const void* source, size_t length, uint8_t format, uint8_t dimension, size_t bytes) {
+    auto copy = [&](ShaderChannel channel, const void* source, size_t length, uint8_t format, uint8_t dimension, size_t bytes)
+    {
         const ChannelInfo& info = data.GetChannel(channel);
         uint8_t* out = data.GetChannelDataPtr(channel);
         if (out == nullptr || info.format != format || info.dimension < dimension)
@@ -371,7 +372,8 @@ const char* Mesh::FindLoadFault() const
         if (uint64_t(shape.firstVertex) + shape.vertexCount > shapes.vertices.size())
             return "a blend-shape frame's entries lie past the blend-shape vertices";
     for (const BlendShapeChannel& channel : shapes.channels)
-        if (channel.frameIndex < 0 || channel.frameCount < 0 || int64_t(channel.frameIndex) + channel.frameCount > int64_t(shapes.shapes.size()))
+        if (channel.frameIndex < 0 || channel.frameCount < 0 ||
+            int64_t(channel.frameIndex) + channel.frameCount > int64_t(shapes.shapes.size()))
             return "a blend-shape channel's frames lie past the frames";
     if (shapes.fullWeights.size() != shapes.shapes.size())
         return "the blend-shape full weights do not match the frames";

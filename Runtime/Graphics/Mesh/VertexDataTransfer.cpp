@@ -74,10 +74,9 @@ template <class TransferFunction> void VertexData::Transfer(TransferFunction& tr
         }
         if (fault == nullptr)
         {
-            const bool laidOut =
-                set != 0 ? UpdateStreams(m_VertexCount, set, ~set, streams, layout)
-                         : UpdateStreams(m_VertexCount, m_CurrentChannels, ~m_CurrentChannels, VertexLayouts::kVertexStreamsDefault,
-                                         VertexLayouts::kVertexChannelsDefault);
+            const bool laidOut = set != 0 ? UpdateStreams(m_VertexCount, set, ~set, streams, layout)
+                                          : UpdateStreams(m_VertexCount, m_CurrentChannels, ~m_CurrentChannels,
+                                                          VertexLayouts::kVertexStreamsDefault, VertexLayouts::kVertexChannelsDefault);
             if (!laidOut)
                 fault = "the vertex layout does not fit";
         }

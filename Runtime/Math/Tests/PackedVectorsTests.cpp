@@ -85,12 +85,12 @@ TEST(PackedFloatVector, AdjustedBitSizeFollowsTheRange)
         int expected;
     };
     const Case cases[] = {
-        {0.0f, 1.0f, 16, true, 16},     // texture coordinates over 0..1 keep their bits
-        {-1.0f, 3.0f, 16, true, 18},    // a range of 4 adds 2
-        {0.0f, 0.5f, 10, true, 9},      // a range of 0.5 removes 1
+        {0.0f, 1.0f, 16, true, 16},      // texture coordinates over 0..1 keep their bits
+        {-1.0f, 3.0f, 16, true, 18},     // a range of 4 adds 2
+        {0.0f, 0.5f, 10, true, 9},       // a range of 0.5 removes 1
         {0.0f, 1.0f / 1024, 8, true, 1}, // never below 1 bit
-        {0.0f, 4.0f, 16, false, 16},    // positions are not adjusted
-        {0.0f, 1e30f, 30, true, 32},    // at most 32
+        {0.0f, 4.0f, 16, false, 16},     // positions are not adjusted
+        {0.0f, 1e30f, 30, true, 32},     // at most 32
     };
     for (const Case& c : cases)
     {

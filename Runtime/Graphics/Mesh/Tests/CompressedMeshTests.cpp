@@ -259,27 +259,32 @@ TEST_F(CompressedMeshTest, CorruptFormsLeaveTheMeshAsItWas)
         {"bytes short", [](CompressedMesh& c) { c.m_UV.m_Data.pop_back(); }},
         {"sets past the floats", [](CompressedMesh& c) { c.m_UVInfo |= 7u << 8; }},
         {"weights past the vertices",
-         [](CompressedMesh& c) {
+         [](CompressedMesh& c)
+         {
              std::vector<uint32_t> w(19, 31);
              c.m_Weights.PackInts(w.data(), 19);
          }},
         {"bone indices run out",
-         [](CompressedMesh& c) {
+         [](CompressedMesh& c)
+         {
              std::vector<uint32_t> b(3, 1);
              c.m_BoneIndices.PackInts(b.data(), 3);
          }},
         {"index past the vertices",
-         [](CompressedMesh& c) {
+         [](CompressedMesh& c)
+         {
              const uint32_t indices[] = {0, 1, 6};
              c.m_Triangles.PackInts(indices, 3);
          }},
         {"too many vertices",
-         [](CompressedMesh& c) {
+         [](CompressedMesh& c)
+         {
              c = CompressedMesh();
              c.m_Vertices.m_NumItems = 3 * 65536;
          }},
         {"too many indices",
-         [](CompressedMesh& c) {
+         [](CompressedMesh& c)
+         {
              c.m_Triangles.m_NumItems = CompressedMesh::kMaxIndexCount + 1;
              c.m_Triangles.m_BitSize = 0;
              c.m_Triangles.m_Data.clear();

@@ -45,8 +45,8 @@ struct MeshGoldenTest : ::testing::Test
         mesh.ResizeVertices(4, kPosition | kColor | kUV0, 0, VertexLayouts::kVertexChannelsDefault, streams);
         WriteFloatChannel(mesh, kShaderChannelVertex, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
         WriteFloatChannel(mesh, kShaderChannelTexCoord0, {0, 0, 1, 0, 1, 1, 0, 1});
-        WriteColorChannel(mesh, {ColorRGBA32(0, 20, 30, 255), ColorRGBA32(10, 20, 30, 255), ColorRGBA32(20, 20, 30, 255),
-                                 ColorRGBA32(30, 20, 30, 255)});
+        WriteColorChannel(
+            mesh, {ColorRGBA32(0, 20, 30, 255), ColorRGBA32(10, 20, 30, 255), ColorRGBA32(20, 20, 30, 255), ColorRGBA32(30, 20, 30, 255)});
         SetSubMeshes(mesh, {{kPrimitiveTriangles, {0, 1, 2, 2, 3, 0}}});
         mesh.SetLocalAABB(AABB(Vector3f(0.5f, 0.5f, 0.0f), Vector3f(0.5f, 0.5f, 0.0f)));
         mesh.SetRootBoneNameHash(0x01020304);

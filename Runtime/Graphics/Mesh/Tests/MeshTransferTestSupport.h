@@ -186,8 +186,8 @@ inline void SafeReadMesh(Mesh& mesh, const TypeTree& stored, const dynamic_array
 {
     MemoryCacheReader memory(bytes);
     SafeBinaryRead read;
-    CachedReader& reader = read.Init(stored.Root(), 0, static_cast<SInt64>(bytes.size()), swap ? kByteSwap : kNoTransferInstructionFlags,
-                                     kMemTempAlloc);
+    CachedReader& reader =
+        read.Init(stored.Root(), 0, static_cast<SInt64>(bytes.size()), swap ? kByteSwap : kNoTransferInstructionFlags, kMemTempAlloc);
     reader.InitRead(memory, 0, bytes.size());
     mesh.VirtualRedirectTransfer(read);
     reader.End();

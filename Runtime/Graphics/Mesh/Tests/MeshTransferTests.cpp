@@ -249,10 +249,8 @@ TEST(VertexDataStoredForm, UnusableChannelRecordsLeaveTheDataEmpty)
         const char* fault;
     };
     const Case cases[] = {
-        {{0, 0, 4, 3}, 36, "unknown format"},
-        {{0, 0, 0, 5}, 60, "more than four components"},
-        {{4, 0, 0, 3}, 36, "stream above 3"},
-        {{0, 0, 0, 3}, 35, "fewer than the channels need"},
+        {{0, 0, 4, 3}, 36, "unknown format"}, {{0, 0, 0, 5}, 60, "more than four components"},
+        {{4, 0, 0, 3}, 36, "stream above 3"}, {{0, 0, 0, 3}, 35, "fewer than the channels need"},
         {{0, 0, 0, 3}, 36, nullptr},
     };
     for (const Case& c : cases)
@@ -341,7 +339,8 @@ TEST_F(MeshTransferTest, DataThatWouldIndexPastItsArraysLoadsTheMeshEmpty)
         {"more than four", nullptr, [](dynamic_array<UInt8>& b, size_t at) { b[at + 4 * 3 + 3] = 200; }},
         {"stream above 3", nullptr, [](dynamic_array<UInt8>& b, size_t at) { b[at + 4 * 7] = 9; }},
         {"fewer than the channels", nullptr,
-         [](dynamic_array<UInt8>& b, size_t at) {
+         [](dynamic_array<UInt8>& b, size_t at)
+         {
              // The byte count after the 32 bytes of records, and the bytes,
              // four fewer.
              uint32_t size;
