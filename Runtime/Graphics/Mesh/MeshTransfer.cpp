@@ -2,6 +2,8 @@
 // for every visitor; the conversions of older records for the type-tree
 // reader; and the checks a reader makes once on what it read, so that
 // drawing, skinning and bounds can trust the arrays.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -31,6 +33,23 @@ struct LegacyColor : ColorRGBA32
 {
     LegacyColor() : ColorRGBA32(255, 255, 255, 255) {}
 };
+
+// The largest of the indices, eight at a time (SSE2 has only a signed 16-bit
+// maximum: the values are biased into its range).
+uint32_t LargestIndex(const uint16_t* indices, size_t count)
+{
+    const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
+    __m128i best = bias;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        best = _mm_max_epi16(best, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i)), bias));
+    uint16_t lanes[8];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(best, bias));
+    uint32_t largest = *std::max_element(lanes, lanes + 8);
+    for (; i < count; ++i)
+        largest = std::max<uint32_t>(largest, indices[i]);
+    return largest;
+}
 
 template <class TransferFunction> constexpr bool WriterSwapsBytes()
 {
@@ -361,7 +380,9 @@ const char* Mesh::FindLoadFault() const
         if (uint64_t(submesh.firstVertex) + submesh.vertexCount > vertexCount)
             return "a submesh's vertex range lies past the vertices";
     }
-    if (!ValidateVertexCount(static_cast<uint32_t>(std::min<uint64_t>(vertexCount, 0xFFFFFFFFu)), nullptr, 0))
+    // What ValidateVertexCount tells, at the speed of a load.
+    const uint32_t indexCount = shared.GetIndexCount();
+    if (indexCount != 0 && LargestIndex(shared.GetIndices(), indexCount) >= vertexCount)
         return "an index is not below the vertex count";
     const size_t skinCount = shared.m_Skinning.m_Skin.size();
     if (skinCount != 0 && skinCount != vertexCount)
