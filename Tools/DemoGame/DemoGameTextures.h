@@ -13,8 +13,8 @@ class SerializedFileWriter;
 
 enum
 {
-    kDemoTextureFirstLocalID = 100,
-    kDemoCursorLocalID = 107,
+    kDemoTextureFirstLocalID = 200,
+    kDemoCursorLocalID = 207,
 };
 
 // The textures made for one file; destroyed when the file is written.

@@ -38,6 +38,7 @@
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Tools/BundleWriter/BundleWriter.h"
 #include "Tools/DemoGame/DemoGameTextures.h"
+#include "Tools/DemoGame/DemoMeshes.h"
 
 namespace
 {
@@ -289,6 +290,7 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
         return false;
     }
     preload->SetName("");
+    const DemoMeshes meshes(writer, *preload);
     writer.AddObject(1, *preload);
     DemoTextures textures;
     AddDemoTextures(writer, textures);
