@@ -20,6 +20,9 @@ void RegisterAllClasses()
     RegisterClass_AssetBundleManifest();
     RegisterClass_LightmapSettings();
     RegisterClass_Mesh();
+    RegisterClass_Shader();
+    RegisterClass_CGProgram();
+    RegisterClass_ScriptMapper();
     RegisterClass_BuildSettings();
     RegisterClass_RuntimeInitializeOnLoadManager();
     RegisterClass_GraphicsSettings();
