@@ -169,9 +169,13 @@ void GfxDeviceNull::SetScissorRect(const RectT<int>& rect)
     m_ScissorEnabled = true;
 }
 
-TextureCombinersHandle GfxDeviceNull::CreateTextureCombiners(int, const Kromel::TextureBinding*, const Kromel::PropertySheet*, bool, bool)
+TextureCombinersHandle GfxDeviceNull::CreateTextureCombiners(int count, const Kromel::TextureBinding*, const Kromel::PropertySheet*, bool,
+                                                             bool)
 {
-    return TextureCombinersHandle();
+    // Draws nothing, so any stage count a pass may have (up to four) is
+    // accepted; the handle only has to be valid.
+    static int s_NullCombiners;
+    return count >= 0 && count <= 4 ? TextureCombinersHandle(&s_NullCombiners) : TextureCombinersHandle();
 }
 
 void GfxDeviceNull::SetTexture(ShaderType, int, int, TextureID, TextureDimension, float) {}

@@ -409,6 +409,14 @@ void Shader::InstallScreenClearShaderHook()
     SetScreenClearShaderHook(GetClearShaderForHelper);
 }
 
+void Shader::SetBuiltinShadersForTesting(Shader* errorShader, Shader* clearShader)
+{
+    s_DefaultShader = PPtr<Shader>(errorShader != nullptr ? errorShader->GetInstanceID() : 0);
+    s_DefaultRuntimeShader = errorShader != nullptr ? errorShader->m_Shader : nullptr;
+    s_ScreenClearShader = PPtr<Shader>(clearShader != nullptr ? clearShader->GetInstanceID() : 0);
+    s_LoggedNoDefaultShader = false;
+}
+
 void Shader::SetGlobalMaximumShaderLOD(int lod)
 {
     if (lod == Kromel::g_GlobalMaximumShaderLOD)

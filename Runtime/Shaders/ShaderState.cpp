@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Utilities/MurmurHash.h"
 
@@ -293,7 +294,7 @@ void ShaderState::ApplyDeviceStates(uint32_t key, const PropertySheet* sheet, Sh
     if (entry == nullptr)
         return;
     GfxDevice& device = GetGfxDevice();
-    device.RecordSetBlendState(entry->blend, alphaTestRef, sheet, context);
+    GraphicsHelper::SetBlendState(entry->blend, alphaTestRef, sheet, context);
     device.SetDepthState(entry->depth);
     device.SetRasterState(entry->raster);
     const int reference = ResolveTruncated(stencilRef, sheet, context);
