@@ -44,15 +44,6 @@ bool s_LoggedNoDefaultShader = false;
 const char* const kErrorShaderName = "Internal-ErrorShader.shader";
 const char* const kClearShaderName = "Internal-Clear.shader";
 
-// Logged once: without the built-in resources file nothing stands in for a
-// shader that cannot be used, and such shaders draw nothing.
-void LogNoDefaultShaderOnce()
-{
-    if (s_LoggedNoDefaultShader)
-        return;
-    s_LoggedNoDefaultShader = true;
-    ErrorString("The default shader is not loaded: shaders that cannot be used draw nothing");
-}
 
 Shader* LoadBuiltinShader(const char* name)
 {
@@ -108,6 +99,16 @@ ScreenClearShader* GetClearShaderForHelper()
     return Shader::GetScreenClearShader() != nullptr ? &s_Adapter : nullptr;
 }
 } // namespace
+
+// Without the built-in resources file nothing stands in for a shader that
+// cannot be used.
+void Shader::LogNoDefaultShaderOnce()
+{
+    if (s_LoggedNoDefaultShader)
+        return;
+    s_LoggedNoDefaultShader = true;
+    ErrorString("The default shader is not loaded: shaders that cannot be used draw nothing");
+}
 
 Shader::Shader(MemLabelId label, ObjectCreationMode mode) : TextAsset(label, mode), m_Shader(nullptr)
 {

@@ -81,6 +81,9 @@ public:
     static bool ShaderDisablesBatching(const Shader* shader, float lodFade);
     // Installs the screen-clear shader's getter for the graphics helper.
     static void InstallScreenClearShaderHook();
+    // Logs once that there is no default shader to stand in for shaders that
+    // cannot be used (they draw nothing).
+    static void LogNoDefaultShaderOnce();
     // Tests without the built-in resources file name the error and the
     // screen-clear shader themselves (null: none).
     static void SetBuiltinShadersForTesting(Shader* errorShader, Shader* clearShader);

@@ -354,9 +354,12 @@ void ShaderState::FindSubProgramsToUse(::Shader* shader, Pass* pass, SubProgram*
                 for (const ShaderKeywordSet& set : program->GetUnsupportedVariants())
                     AddUniqueKeywordSet(unsupportedVariants, set);
         RemoveUnsupportedPrograms(shader);
-        if (hasUnsupportedProgram)
-            useErrorShader = true;
     }
+    // A program left unsupported keeps drawing the error shader's programs
+    // (not only on the application that found it) until the shader is moved
+    // to the default one.
+    if (hasUnsupportedProgram)
+        useErrorShader = true;
     if (out[kShaderVertex] == nullptr && out[kShaderFragment] != nullptr)
     {
         out[kShaderFragment]->EnsureCompiled();
@@ -381,6 +384,8 @@ void ShaderState::FindSubProgramsToUse(::Shader* shader, Pass* pass, SubProgram*
             out[stage]->EnsureCompiled();
         }
     }
+    if (errorShader == nullptr)
+        ::Shader::LogNoDefaultShaderOnce();
     if (retried)
         ::Shader::MarkShaderStateNotSupported(shader);
     else
