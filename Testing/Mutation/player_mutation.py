@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Mutation test of the whole player.
 
-Makes mutants of the demo game's data files ("mainData" and
-"sharedassets0.assets", written by DemoGameBuilder) and runs the player on each
+Makes mutants of the demo game's data files ("mainData",
+"sharedassets0.assets" and the built-in resources file beside the data folder,
+"orvik default resources", written by DemoGameBuilder) and runs the player on each
 as a tester would: `OrvikPlayer -batchmode -logfile <file>` in a game folder of
 its own, for a moment once the first scene is in, then SIGTERM.
 
@@ -43,7 +44,8 @@ import tempfile
 import threading
 import time
 
-DATA_FILES = ("mainData", "sharedassets0.assets")
+# Names relative to the data folder.
+DATA_FILES = ("mainData", "sharedassets0.assets", os.path.join(os.pardir, "orvik default resources"))
 MANAGED_FOLDER = "Managed"
 # A line the player logs once the scripting runtime has loaded the game's assemblies.
 RUNTIME_STARTED_LINE = "- Completed reload"
@@ -191,7 +193,8 @@ def make_mutant(pristine, sweeps, seed, index):
         return Mutant(seed, index, "sweep", {n: bytes(d) for n, d in files.items()}, [edit])
 
     rng = random.Random("orvik-mutation:%d:%d" % (seed, index))
-    name = DATA_FILES[0] if rng.random() < 0.85 else DATA_FILES[1]
+    pick = rng.random()
+    name = DATA_FILES[0] if pick < 0.8 else (DATA_FILES[1] if pick < 0.92 else DATA_FILES[2])
     data = files[name]
     data_range = object_data_range(pristine[name])
     count = 1 + min(7, int(rng.expovariate(0.7)))
@@ -476,7 +479,9 @@ def keep_mutant(keep, slot, mutant, outcome, details, type_trees):
     target = os.path.join(keep, "seed%d-%05d-%s" % (mutant.seed, mutant.index, outcome.replace(":", "-")))
     if os.path.isdir(target):
         shutil.rmtree(target)
-    shutil.copytree(os.path.join(slot, DATA_FOLDER), os.path.join(target, DATA_FOLDER))
+    # The data folder and the built-in resources file beside it.
+    resources = os.path.dirname(DATA_FOLDER)
+    shutil.copytree(os.path.join(slot, resources), os.path.join(target, resources))
     for name in ("output.txt", "player.log"):
         if os.path.exists(os.path.join(slot, name)):
             shutil.copy2(os.path.join(slot, name), os.path.join(target, name))
