@@ -17,7 +17,7 @@ namespace Kromel
 {
 // ---- The variant cache ----
 
-ProgramVariantCache::ProgramVariantCache() : m_Entries(nullptr), m_Capacity(32), m_Count(0)
+ProgramVariantCache::ProgramVariantCache() : m_Entries(nullptr), m_Capacity(32), m_Count(0), m_Shift(64 - 5)
 {
     m_Entries = static_cast<Entry*>(ORVIK_MALLOC(kMemShader, sizeof(Entry) * m_Capacity));
     std::memset(static_cast<void*>(m_Entries), 0, sizeof(Entry) * m_Capacity);
@@ -28,25 +28,27 @@ ProgramVariantCache::~ProgramVariantCache()
     ORVIK_FREE(kMemShader, m_Entries);
 }
 
-void ProgramVariantCache::Insert(const ShaderKeywordSet& wanted, SubProgram* variant)
+void ProgramVariantCache::Insert(const ShaderKeywordSet& wanted, SubProgram* variant, const ShaderKeywordSet& used)
 {
     // Kept at most half full, so probes stay short and always end.
     if ((m_Count + 1) * 2 > m_Capacity)
         Grow();
     const uint32_t mask = m_Capacity - 1;
-    for (uint32_t i = static_cast<uint32_t>(Hash(wanted.GetWord(0))) & mask;; i = (i + 1) & mask)
+    for (uint32_t i = Bucket(wanted);; i = (i + 1) & mask)
     {
         Entry& e = m_Entries[i];
-        if (e.used && e.key == wanted)
+        if (e.filled && e.key == wanted)
         {
             e.variant = variant;
+            e.used = used;
             return;
         }
-        if (!e.used)
+        if (!e.filled)
         {
             e.key = wanted;
+            e.used = used;
             e.variant = variant;
-            e.used = true;
+            e.filled = true;
             ++m_Count;
             return;
         }
@@ -58,12 +60,13 @@ void ProgramVariantCache::Grow()
     Entry* old = m_Entries;
     const uint32_t oldCapacity = m_Capacity;
     m_Capacity *= 2;
+    --m_Shift;
     m_Entries = static_cast<Entry*>(ORVIK_MALLOC(kMemShader, sizeof(Entry) * m_Capacity));
     std::memset(static_cast<void*>(m_Entries), 0, sizeof(Entry) * m_Capacity);
     m_Count = 0;
     for (uint32_t i = 0; i < oldCapacity; ++i)
-        if (old[i].used)
-            Insert(old[i].key, old[i].variant);
+        if (old[i].filled)
+            Insert(old[i].key, old[i].variant, old[i].used);
     ORVIK_FREE(kMemShader, old);
 }
 
@@ -219,20 +222,12 @@ SubProgram* Program::FindBestMatchingSubProgram(const ShaderKeywordSet& wanted) 
     return best;
 }
 
-SubProgram* Program::GetMatchingSubProgram(::Shader*, Pass*, const ShaderKeywordSet& wanted, ShaderKeywordSet& used,
-                                           ShaderSnippetResult& result)
+SubProgram* Program::MatchSubProgram(::Shader*, Pass*, const ShaderKeywordSet& wanted, ShaderKeywordSet& used, ShaderSnippetResult& result)
 {
     result = kShaderSnippetSuccess;
     used = wanted;
     if (m_GpuProgramID == -1 && m_Variants.empty())
         return nullptr;
-    SubProgram* cached = nullptr;
-    if (m_Cache.Find(wanted, cached))
-    {
-        if (cached != nullptr)
-            used = cached->GetKeywords();
-        return cached;
-    }
     SubProgram* best = FindBestMatchingSubProgram(wanted);
     if (best != nullptr)
     {
@@ -247,7 +242,7 @@ SubProgram* Program::GetMatchingSubProgram(::Shader*, Pass*, const ShaderKeyword
             return best;
         }
     }
-    m_Cache.Insert(wanted, best);
+    m_Cache.Insert(wanted, best, used);
     return best;
 }
 } // namespace Kromel

@@ -36,23 +36,25 @@ public:
     ProgramVariantCache(const ProgramVariantCache&) = delete;
     ProgramVariantCache& operator=(const ProgramVariantCache&) = delete;
 
-    // True with the cached variant (which may be null) when the set is cached.
-    bool Find(const ShaderKeywordSet& wanted, SubProgram*& variant) const
+    // True with the cached variant (which may be null) and the keywords it
+    // was compiled with (the wanted ones for none) when the set is cached.
+    bool Find(const ShaderKeywordSet& wanted, SubProgram*& variant, ShaderKeywordSet& used) const
     {
         const uint32_t mask = m_Capacity - 1;
-        for (uint32_t i = static_cast<uint32_t>(Hash(wanted.GetWord(0))) & mask;; i = (i + 1) & mask)
+        for (uint32_t i = Bucket(wanted); ; i = (i + 1) & mask)
         {
             const Entry& e = m_Entries[i];
-            if (!e.used)
+            if (!e.filled)
                 return false;
             if (e.key == wanted)
             {
                 variant = e.variant;
+                used = e.used;
                 return true;
             }
         }
     }
-    void Insert(const ShaderKeywordSet& wanted, SubProgram* variant);
+    void Insert(const ShaderKeywordSet& wanted, SubProgram* variant, const ShaderKeywordSet& used);
     void Clear();
     size_t GetCount() const { return m_Count; }
 
@@ -63,19 +65,28 @@ public:
         h = h + (h << 5) + 0x165667B1u;
         return h;
     }
+    // The hash's low bits barely change with keyword numbers above 19: the
+    // bucket takes the top bits of a multiplicative spread of it.
+    uint32_t Bucket(const ShaderKeywordSet& wanted) const
+    {
+        return static_cast<uint32_t>((Hash(wanted.GetWord(0)) * 0x9E3779B97F4A7C15ull) >> m_Shift);
+    }
 
 private:
     struct Entry
     {
         ShaderKeywordSet key;
+        ShaderKeywordSet used;
         SubProgram* variant;
-        bool used;
+        bool filled;
     };
     void Grow();
 
     Entry* m_Entries;
     uint32_t m_Capacity;
     uint32_t m_Count;
+    // 64 - log2(capacity).
+    uint32_t m_Shift;
 };
 
 class Program : public ThreadSharedObject
@@ -101,8 +112,18 @@ public:
     SubProgram* FindBestMatchingSubProgram(const ShaderKeywordSet& wanted) const;
     // The cached or best variant for the wanted set, compiled; a variant that
     // fails marks both sets and comes back uncached with a failed result.
+    // A cached set is answered here; the rest goes to the matching.
     SubProgram* GetMatchingSubProgram(::Shader* shader, Pass* pass, const ShaderKeywordSet& wanted, ShaderKeywordSet& used,
-                                      ShaderSnippetResult& result);
+                                      ShaderSnippetResult& result)
+    {
+        SubProgram* cached;
+        if (m_Cache.Find(wanted, cached, used))
+        {
+            result = kShaderSnippetSuccess;
+            return cached;
+        }
+        return MatchSubProgram(shader, pass, wanted, used, result);
+    }
 
     void SetGpuProgramID(int id) { m_GpuProgramID = id; }
     int GetGpuProgramID() const { return m_GpuProgramID; }
@@ -115,6 +136,9 @@ public:
     const ProgramVariantCache& GetCache() const { return m_Cache; }
 
 private:
+    SubProgram* MatchSubProgram(::Shader* shader, Pass* pass, const ShaderKeywordSet& wanted, ShaderKeywordSet& used,
+                                ShaderSnippetResult& result);
+
     dynamic_array<SubProgram*> m_Variants;
     dynamic_array<ShaderKeywordSet> m_VariantKeywords;
     ProgramVariantCache m_Cache;
