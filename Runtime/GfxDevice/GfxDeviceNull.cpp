@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Shaders/SubProgram.h"
 
 namespace
 {
@@ -191,7 +192,12 @@ bool GfxDeviceNull::IsShaderActive(ShaderType) const
     return false;
 }
 
-void GfxDeviceNull::DestroySubProgram(Kromel::SubProgram*) {}
+void GfxDeviceNull::DestroySubProgram(Kromel::SubProgram* subprogram)
+{
+    // The device owns the variants handed to it for destruction.
+    if (subprogram != nullptr)
+        ORVIK_DELETE(subprogram, kMemShader);
+}
 
 void GfxDeviceNull::DisableLights(int) {}
 
