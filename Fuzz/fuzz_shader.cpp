@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ShaderErrors errors;
     Kromel::ShaderDependencyList dependencies;
     Kromel::ParserShader* parsed = nullptr;
-    Kromel::IntShader* shader = Kromel::ParseShader(reinterpret_cast<const char*>(data), size, dependencies, false, &parsed, errors,
-                                                    kGfxRendererOpenGL, nullptr);
+    Kromel::IntShader* shader =
+        Kromel::ParseShader(reinterpret_cast<const char*>(data), size, dependencies, false, &parsed, errors, kGfxRendererOpenGL, nullptr);
     if (parsed != nullptr)
         Kromel::DestroyParsedShader(parsed);
     if (shader != nullptr)

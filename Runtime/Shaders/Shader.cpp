@@ -44,7 +44,6 @@ bool s_LoggedNoDefaultShader = false;
 const char* const kErrorShaderName = "Internal-ErrorShader.shader";
 const char* const kClearShaderName = "Internal-Clear.shader";
 
-
 Shader* LoadBuiltinShader(const char* name)
 {
     if (gBuiltinResourceManager == nullptr || !BuiltinResourceManager::AreResourcesInitialized())
@@ -216,8 +215,7 @@ void Shader::Parse(const char* text, size_t length)
     Kromel::ParserShader* parsed = nullptr;
     GfxDevice* device = GetUncheckedRealGfxDevice();
     const GfxDeviceRenderer renderer = device != nullptr ? device->GetRenderer() : kGfxRendererNull;
-    Kromel::IntShader* built =
-        Kromel::ParseShader(text, length, m_Dependencies, m_ShaderIsBaked, &parsed, errors, renderer, this);
+    Kromel::IntShader* built = Kromel::ParseShader(text, length, m_Dependencies, m_ShaderIsBaked, &parsed, errors, renderer, this);
     if (parsed != nullptr)
         Kromel::DestroyParsedShader(parsed);
     ClearShadowCaster();

@@ -84,7 +84,6 @@ private:
     int m_RenderQueue = -1;
 };
 
-
 class IntShader
 {
 public:

@@ -19,9 +19,9 @@
 
 namespace Kromel
 {
-const char* const kPassLightModeTypeNames[kPassTypeCount] = {"ALWAYS",      "VERTEX",       "VERTEXLM",     "VERTEXLMRGBM",
-                                                             "FORWARDBASE", "FORWARDADD",   "PREPASSBASE",  "PREPASSFINAL",
-                                                             "SHADOWCASTER", "SHADOWCOLLECTOR", "DEFERRED", "META"};
+const char* const kPassLightModeTypeNames[kPassTypeCount] = {"ALWAYS",       "VERTEX",          "VERTEXLM",    "VERTEXLMRGBM",
+                                                             "FORWARDBASE",  "FORWARDADD",      "PREPASSBASE", "PREPASSFINAL",
+                                                             "SHADOWCASTER", "SHADOWCOLLECTOR", "DEFERRED",    "META"};
 const int kPassLightModeToRenderPath[kPassTypeCount] = {5, 0, 1, 1, 2, 2, 3, 3, 5, 5, 4, 5};
 
 std::string GetTagValueText(const ShaderTagMap& tags, const char* name)

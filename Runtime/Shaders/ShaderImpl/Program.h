@@ -41,7 +41,7 @@ public:
     bool Find(const ShaderKeywordSet& wanted, SubProgram*& variant, ShaderKeywordSet& used) const
     {
         const uint32_t mask = m_Capacity - 1;
-        for (uint32_t i = Bucket(wanted); ; i = (i + 1) & mask)
+        for (uint32_t i = Bucket(wanted);; i = (i + 1) & mask)
         {
             const Entry& e = m_Entries[i];
             if (!e.filled)

@@ -90,8 +90,12 @@ TEST_F(ShaderAssetTest, OldNamesFindTheirCurrentShadersButNotTheOtherWay)
         const char* name;
         Shader* found;
     } const cases[] = {
-        {"Diffuse", diffuse}, {" Diffuse", diffuse}, {"diffuse", nullptr}, {"Legacy Shaders/Diffuse", diffuse},
-        {"Legacy Shaders/VertexLit", nullptr}, {"VertexLit", old},
+        {"Diffuse", diffuse},
+        {" Diffuse", diffuse},
+        {"diffuse", nullptr},
+        {"Legacy Shaders/Diffuse", diffuse},
+        {"Legacy Shaders/VertexLit", nullptr},
+        {"VertexLit", old},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.found, m_Mapper->FindShader(c.name)) << "'" << c.name << "'";
@@ -168,8 +172,9 @@ TEST_F(ShaderAssetTest, LookupsNestAtMost64ParsesDeep)
 
 TEST_F(ShaderAssetTest, TheShaderLevelShadowCasterServesSubShadersWithoutTheirOwn)
 {
-    Shader* shader = Make("Shader \"T/Shadow\" { SubShader { Pass { } } SubShader { Pass { } Pass { Tags { \"LightMode\"=\"ShadowCaster\" } "
-                          "} } }");
+    Shader* shader =
+        Make("Shader \"T/Shadow\" { SubShader { Pass { } } SubShader { Pass { } Pass { Tags { \"LightMode\"=\"ShadowCaster\" } "
+             "} } }");
     ASSERT_TRUE(shader->IsSupported());
     ASSERT_NE(nullptr, shader->GetShadowCasterPass());
     EXPECT_EQ(1, shader->GetShadowCasterPassIndex());

@@ -168,7 +168,10 @@ protected:
         return pixels;
     }
 
-    static const uint8_t* Centre(const std::vector<uint8_t>& frame) { return frame.data() + ((kFrameSize / 2) * kFrameSize + kFrameSize / 2) * 4; }
+    static const uint8_t* Centre(const std::vector<uint8_t>& frame)
+    {
+        return frame.data() + ((kFrameSize / 2) * kFrameSize + kFrameSize / 2) * 4;
+    }
 
     GfxDeviceGL* m_Device = nullptr;
     Shader* m_Error = nullptr;
