@@ -151,3 +151,7 @@
 
 // Records the callbacks of every placeholder class.
 void RegisterPlaceholderClasses();
+// Registers a placeholder class (and its bases) at once, unless it is
+// registered: for a built class whose base is still a placeholder of a higher
+// class ID (registration runs in class ID order).
+void RegisterPlaceholderClassNow(int classID);

@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -155,6 +156,7 @@ Object* Shader::PRODUCE(MemLabelId label, ObjectCreationMode mode)
 
 void Shader::RegisterClass()
 {
+    RegisterPlaceholderClassNow(CLASS_TextAsset);
     Object::RegisterClass(CLASS_Shader, CLASS_TextAsset, "Shader", sizeof(Shader), PRODUCE, false, false);
 }
 
@@ -593,6 +595,7 @@ Object* CGProgram::PRODUCE(MemLabelId label, ObjectCreationMode mode)
 
 void CGProgram::RegisterClass()
 {
+    RegisterPlaceholderClassNow(CLASS_TextAsset);
     Object::RegisterClass(CLASS_CGProgram, CLASS_TextAsset, "CGProgram", sizeof(CGProgram), PRODUCE, false, false);
 }
 

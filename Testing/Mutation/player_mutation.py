@@ -107,7 +107,7 @@ def sweep_entries(pristine):
     """Every (file, offset, value) of the word sweep: each aligned word of each
     file's object data and each sweep value it does not already hold."""
     entries = []
-    for name in DATA_FILES:
+    for name in [n for n in DATA_FILES if n in pristine]:
         data = pristine[name]
         start, end = object_data_range(data)
         offset = (start + 3) & ~3
@@ -193,8 +193,9 @@ def make_mutant(pristine, sweeps, seed, index):
         return Mutant(seed, index, "sweep", {n: bytes(d) for n, d in files.items()}, [edit])
 
     rng = random.Random("orvik-mutation:%d:%d" % (seed, index))
+    names = [n for n in DATA_FILES if n in pristine]
     pick = rng.random()
-    name = DATA_FILES[0] if pick < 0.8 else (DATA_FILES[1] if pick < 0.92 else DATA_FILES[2])
+    name = names[0] if pick < 0.8 or len(names) == 1 else (names[1] if pick < 0.92 or len(names) == 2 else names[2])
     data = files[name]
     data_range = object_data_range(pristine[name])
     count = 1 + min(7, int(rng.expovariate(0.7)))
@@ -567,7 +568,7 @@ def _run(args, work):
             return 2
 
     print("mutation: seed %d%s, %d mutants, %d at a time, %d sweep words in the object data (%s), %.1f s a run" % (
-        args.seed, " (files without type trees)" if args.no_type_trees else "", len(indices), jobs, len(sweeps), ", ".join("%s %d..%d" % ((n,) + object_data_range(pristine[n])) for n in DATA_FILES),
+        args.seed, " (files without type trees)" if args.no_type_trees else "", len(indices), jobs, len(sweeps), ", ".join("%s %d..%d" % ((n,) + object_data_range(pristine[n])) for n in DATA_FILES if n in pristine),
         args.run_time))
     sys.stdout.flush()
 
