@@ -280,6 +280,8 @@ TEST_F(ShaderDrawGLTest, TheSameFrameComesThroughTheRenderThreadAndAfterADeviceR
     KeepGfxDevices keep;
     Shader* shader = Make(kUnlitShader);
     const std::vector<uint8_t> direct = Draw(*m_Device, *shader);
+    Shader* fixedFunction = Make(kBlendFromPropertiesShader);
+    const std::vector<uint8_t> directFixed = Draw(*m_Device, *fixedFunction);
 
     // A device reset between two draws.
     std::vector<int> ids;
@@ -304,6 +306,11 @@ TEST_F(ShaderDrawGLTest, TheSameFrameComesThroughTheRenderThreadAndAfterADeviceR
     const std::vector<uint8_t> through = Draw(*client, *threaded);
     DestroySingleObject(threaded);
     EXPECT_TRUE(through == direct) << "through the render thread";
+    // The fixed-function state travels too.
+    Shader* threadedFixed = NewShader(kBlendFromPropertiesShader);
+    const std::vector<uint8_t> throughFixed = Draw(*client, *threadedFixed);
+    DestroySingleObject(threadedFixed);
+    EXPECT_TRUE(throughFixed == directFixed) << "the fixed-function pass through the render thread";
     ORVIK_DELETE(client, kMemGfxDevice);
     SetGfxDevice(nullptr);
     SetGfxThreadingMode(kGfxThreadingModeDirect);
