@@ -98,8 +98,9 @@ void SetShaders(GfxDevice& device, Kromel::SubProgram* programs[kShaderTypeCount
         offsets[i] = total;
         total += (table.GetValuesSize() + 15) & ~15;
     }
-    // Small value blocks (the usual case) stay on the stack.
-    alignas(16) uint8_t stackBlock[4096];
+    // Small value blocks (the usual case) stay on the stack; the block stays
+    // under a page, so the frame needs no stack probes.
+    alignas(16) uint8_t stackBlock[2048];
     uint8_t* block = total <= static_cast<int>(sizeof(stackBlock)) ? stackBlock : static_cast<uint8_t*>(ORVIK_MALLOC(kMemTempAlloc, total));
     for (int i = 0; i < kShaderTypeCount; ++i)
     {
