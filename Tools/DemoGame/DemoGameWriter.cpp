@@ -38,6 +38,7 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Tools/BundleWriter/BundleWriter.h"
+#include "Tools/DemoGame/DemoMeshes.h"
 
 namespace
 {
@@ -288,6 +289,7 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
         return false;
     }
     preload->SetName("");
+    const DemoMeshes meshes(writer, *preload);
     writer.AddObject(1, *preload);
     AddDemoShadersToSharedAssets(writer, *preload);
     const bool written = writer.WriteToFile(path, error);

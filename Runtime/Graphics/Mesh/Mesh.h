@@ -20,12 +20,14 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Utilities/LinkedList.h"
 #include "Runtime/Utilities/UniqueIDGenerator.h"
 
 class IndexBuffer;
 class MeshVertexFormat;
 class MessageIdentifier;
+class SafeBinaryRead;
 class VertexBuffer;
 class VertexDeclaration;
 
@@ -44,6 +46,12 @@ struct SubMesh
     uint32_t convertedFirstByte = 0;
     uint32_t convertedIndexCount = 0;
     AABB localAABB = AABB(Vector3f::zero, Vector3f::zero);
+
+    // Stored as "SubMesh" version 2 (version 1: a strip flag in place of
+    // the topology); defined in MeshTransfer.cpp.
+    static const char* GetTypeString() { return "SubMesh"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 typedef dynamic_array<SubMesh> SubMeshContainer;
 
@@ -80,6 +88,10 @@ void ComputeBoneBindPoseAABB(const Matrix4x4f* bindPoses, size_t boneCount, Stri
 
 class Mesh : public NamedObject
 {
+    // The stored form (MeshTransfer.cpp). A reader checks what it read once:
+    // a mesh whose data would index past its own arrays is loaded empty.
+    DECLARE_OBJECT_SERIALIZE()
+
 public:
     // The device buffers of an uploaded mesh.
     struct UploadedData
@@ -319,6 +331,12 @@ public:
     static UniqueIDGenerator& GetMeshIDGenerator();
 
 private:
+    // Loading: the first check the data just read fails (null when none),
+    // emptying the mesh after one, and the vertex arrays of older records.
+    const char* FindLoadFault() const;
+    void LoadEmpty(const char* check);
+    void ReadLegacyVertexArrays(SafeBinaryRead& transfer);
+
     // An error with this mesh as its context.
     void ErrorOnMesh(const std::string& message) const;
     void ExtractChannel(ShaderChannel channel, void* out, ChannelFormatDimension format) const;
