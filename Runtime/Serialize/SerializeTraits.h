@@ -284,7 +284,20 @@ template <class C> void Resize(C& c, size_t size, MemLabelId label, bool willOve
         if (willOverwrite)
             c.resize_uninitialized(size, true);
         else
+        {
+            // A type whose default constructor leaves it unset (matrices)
+            // copies that value into the new elements, which the reader then
+            // fills; GCC reports it or not depending on what else a jumbo
+            // batch inlines.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
             c.resize_initialized(size, typename C::value_type(), true);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+        }
     }
     else
     {
