@@ -98,6 +98,9 @@ void RegisterPlaceholderRow(const PlaceholderClassRow& row)
 
 template <int kClassID> void RegisterPlaceholderClass()
 {
+    // A built class deriving from this one may have registered it already.
+    if (Object::ClassIDToRTTI(kClassID) != nullptr)
+        return;
     if (const PlaceholderClassRow* row = FindPlaceholderRow(kClassID))
         RegisterPlaceholderRow(*row);
 }
@@ -113,6 +116,14 @@ template <int kClassID> void RegisterPlaceholderClass()
     }
 ORVIK_PLACEHOLDER_CLASSES(ORVIK_PLACEHOLDER_REGISTER_FUNCTION)
 #undef ORVIK_PLACEHOLDER_REGISTER_FUNCTION
+
+void RegisterPlaceholderClassNow(int classID)
+{
+    if (Object::ClassIDToRTTI(classID) != nullptr)
+        return;
+    if (const PlaceholderClassRow* row = FindPlaceholderRow(classID))
+        RegisterPlaceholderRow(*row);
+}
 
 void RegisterPlaceholderClasses()
 {

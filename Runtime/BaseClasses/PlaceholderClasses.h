@@ -20,7 +20,6 @@
     X(26, ParticleRenderer, 25, Component, kPlaceholderConcrete)                                                                           \
     X(33, MeshFilter, 2, Component, kPlaceholderConcrete)                                                                                  \
     X(45, Skybox, 8, Behaviour, kPlaceholderConcrete)                                                                                      \
-    X(48, Shader, 49, NamedObject, kPlaceholderConcrete)                                                                                   \
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \
     X(50, Rigidbody2D, 2, Component, kPlaceholderSealed)                                                                                   \
     X(53, Collider2D, 8, Behaviour, kPlaceholderAbstract)                                                                                  \
@@ -51,13 +50,11 @@
     X(91, AnimatorController, 93, NamedObject, kPlaceholderConcrete)                                                                       \
     X(92, GUILayer, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(93, RuntimeAnimatorController, 130, NamedObject, kPlaceholderAbstract)                                                               \
-    X(94, ScriptMapper, 6, GlobalGameManager, kPlaceholderConcrete)                                                                        \
     X(95, Animator, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(96, TrailRenderer, 25, Component, kPlaceholderConcrete)                                                                              \
     X(102, TextMesh, 2, Component, kPlaceholderConcrete)                                                                                   \
     X(104, RenderSettings, 3, LevelGameManager, kPlaceholderConcrete)                                                                      \
     X(108, Light, 8, Behaviour, kPlaceholderSealed)                                                                                        \
-    X(109, CGProgram, 49, NamedObject, kPlaceholderConcrete)                                                                               \
     X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \
     X(119, Projector, 8, Behaviour, kPlaceholderConcrete)                                                                                  \
     X(120, LineRenderer, 25, Component, kPlaceholderConcrete)                                                                              \
@@ -150,3 +147,7 @@
 
 // Records the callbacks of every placeholder class.
 void RegisterPlaceholderClasses();
+// Registers a placeholder class (and its bases) at once, unless it is
+// registered: for a built class whose base is still a placeholder of a higher
+// class ID (registration runs in class ID order).
+void RegisterPlaceholderClassNow(int classID);

@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Shaders/SubProgram.h"
 
 namespace
 {
@@ -169,9 +170,13 @@ void GfxDeviceNull::SetScissorRect(const RectT<int>& rect)
     m_ScissorEnabled = true;
 }
 
-TextureCombinersHandle GfxDeviceNull::CreateTextureCombiners(int, const Kromel::TextureBinding*, const Kromel::PropertySheet*, bool, bool)
+TextureCombinersHandle GfxDeviceNull::CreateTextureCombiners(int count, const Kromel::TextureBinding*, const Kromel::PropertySheet*, bool,
+                                                             bool)
 {
-    return TextureCombinersHandle();
+    // Draws nothing, so any stage count a pass may have (up to four) is
+    // accepted; the handle only has to be valid.
+    static int s_NullCombiners;
+    return count >= 0 && count <= 4 ? TextureCombinersHandle(&s_NullCombiners) : TextureCombinersHandle();
 }
 
 void GfxDeviceNull::SetTexture(ShaderType, int, int, TextureID, TextureDimension, float) {}
@@ -187,7 +192,12 @@ bool GfxDeviceNull::IsShaderActive(ShaderType) const
     return false;
 }
 
-void GfxDeviceNull::DestroySubProgram(Kromel::SubProgram*) {}
+void GfxDeviceNull::DestroySubProgram(Kromel::SubProgram* subprogram)
+{
+    // The device owns the variants handed to it for destruction.
+    if (subprogram != nullptr)
+        ORVIK_DELETE(subprogram, kMemShader);
+}
 
 void GfxDeviceNull::DisableLights(int) {}
 

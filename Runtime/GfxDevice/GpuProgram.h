@@ -22,6 +22,11 @@ public:
     // Binds the program with its prepared parameter values.
     virtual void ApplyGpuProgram(const GpuProgramParameters& params, const uint8_t* buffer) = 0;
     virtual bool IsSupported() const { return !m_NotSupported; }
+    // Set when a shader finds the program unusable on this device (too many
+    // textures for its units).
+    void SetNotSupported() { m_NotSupported = true; }
+    // 2 for GLSL, whose fragment part lives in the vertex stage's program.
+    int GetKind() const { return m_Kind; }
 
 protected:
     int m_ImplType = -1;

@@ -1,7 +1,11 @@
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/SubProgram.h"
 
 namespace
 {
@@ -66,6 +70,49 @@ void ClearByDrawingQuad(uint32_t clearFlags, const ColorRGBAf& color, float, uin
     device.SetProjectionMatrix(projection);
     device.SetViewMatrix(view);
     device.SetWorldMatrix(world);
+}
+
+void SetShaders(GfxDevice& device, Kromel::SubProgram* programs[kShaderTypeCount], const Kromel::PropertySheet* props,
+                Kromel::ShaderPassContext& passContext)
+{
+    if (!device.IsThreadable())
+    {
+        device.SetShadersMainThread(programs, props, passContext);
+        return;
+    }
+    GpuProgram* gpuPrograms[kShaderTypeCount] = {};
+    const GpuProgramParameters* params[kShaderTypeCount] = {};
+    const uint8_t* buffers[kShaderTypeCount] = {};
+    int offsets[kShaderTypeCount] = {};
+    int total = 0;
+    for (int i = 0; i < kShaderTypeCount; ++i)
+    {
+        Kromel::SubProgram* program = programs[i];
+        if (program == nullptr)
+            continue;
+        GpuProgramParameters& table = program->GetParams();
+        if (table.GetStatus() != GpuProgramParameters::kStatusReady)
+            table.MakeReady();
+        gpuPrograms[i] = program->GetGpuProgram();
+        params[i] = &table;
+        offsets[i] = total;
+        total += (table.GetValuesSize() + 15) & ~15;
+    }
+    // Small value blocks (the usual case) stay on the stack; the block stays
+    // under a page, so the frame needs no stack probes.
+    alignas(16) uint8_t stackBlock[2048];
+    uint8_t* block = total <= static_cast<int>(sizeof(stackBlock)) ? stackBlock : static_cast<uint8_t*>(ORVIK_MALLOC(kMemTempAlloc, total));
+    for (int i = 0; i < kShaderTypeCount; ++i)
+    {
+        if (params[i] == nullptr || params[i]->GetValuesSize() <= 0)
+            continue;
+        uint8_t* at = block + offsets[i];
+        const_cast<GpuProgramParameters*>(params[i])->PrepareValues(props, passContext, at, at, nullptr, nullptr);
+        buffers[i] = at;
+    }
+    static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(gpuPrograms, params, buffers);
+    if (block != stackBlock)
+        ORVIK_FREE(kMemTempAlloc, block);
 }
 
 void DrawQuad(GfxDevice& device, const ChannelAssigns* channels, bool flipV, float u, float v)

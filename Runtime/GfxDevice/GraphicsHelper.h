@@ -16,6 +16,7 @@ class GfxDevice;
 struct DeviceBlendState;
 namespace Kromel
 {
+class SubProgram;
 struct FloatVal;
 struct VectorVal;
 class PropertySheet;
@@ -48,6 +49,10 @@ void ClearByDrawingQuad(uint32_t clearFlags, const ColorRGBAf& color, float dept
                         Kromel::ShaderPassContext& passContext);
 // A white quad over (0, 0)-(1, 1) at z 0.1 with texture coordinates up to
 // (u, v), flipped vertically on request.
+// Hands one variant per stage (or null) to the device: prepared parameter
+// values for a threadable device, the variants themselves for the client.
+void SetShaders(GfxDevice& device, Kromel::SubProgram* programs[kShaderTypeCount], const Kromel::PropertySheet* props,
+                Kromel::ShaderPassContext& passContext);
 void DrawQuad(GfxDevice& device, const ChannelAssigns* channels, bool flipV, float u, float v);
 // Consumes the surfaces' one-shot actions into the set-up.
 void SetRenderTargets(GfxDevice& device, int colorCount, RenderSurfaceHandle* colorSurfaces, RenderSurfaceHandle depthSurface, int mipLevel,

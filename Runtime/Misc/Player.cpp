@@ -251,6 +251,7 @@ bool InitializeEngineGraphics(bool batchMode)
     Orvik::GameObject::InitializeMessageHandlers();
     GetBuiltinResourceManager().InitializeAllResources();
     Shader::LoadDefaultShaders();
+    Shader::InstallScreenClearShaderHook();
     if (GraphicsSettings* graphicsSettings = GetGraphicsSettingsPtr())
         graphicsSettings->WarmupPreloadedShaders();
 

@@ -23,6 +23,9 @@ void RegisterAllClasses()
     RegisterClass_Texture2D();
     RegisterClass_Texture3D();
     RegisterClass_SparseTexture();
+    RegisterClass_Shader();
+    RegisterClass_CGProgram();
+    RegisterClass_ScriptMapper();
     RegisterClass_BuildSettings();
     RegisterClass_RuntimeInitializeOnLoadManager();
     RegisterClass_GraphicsSettings();

@@ -3,6 +3,8 @@
 // default diffuse material to hand out.
 #pragma once
 
+#include <cstdint>
+
 #include "Runtime/BaseClasses/NamedObject.h"
 
 class Material : public NamedObject
@@ -17,4 +19,14 @@ public:
     static Material* GetDefaultDiffuseMaterial() { return nullptr; }
     // Drops the property values (final teardown); a material holds none yet.
     void ClearProperties() {}
+
+    // What shaders ask of materials. A material holds no shader, sheet or
+    // recorded passes yet: none refers to a shader and there is nothing to
+    // reset or hash.
+    static void ResetAllMaterialsCachedPasses() {}
+    int GetShaderInstanceID() const { return 0; }
+    void BuildProperties() {}
+    uint32_t GetStateKeyHash() const { return 0; }
+    uint32_t GetShadowCasterHash() const { return 0; }
+    void UpdateHashes() {}
 };

@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Utilities/MurmurHash.h"
 
@@ -273,13 +274,13 @@ void ShaderState::ApplyFixedFunctionState(const PropertySheet* sheet, ShaderPass
     GfxDevice& device = GetGfxDevice();
     const FogMode mode = fogMode == kFogUnknown ? g_GlobalFogMode : fogMode;
     if (mode != kFogDisabled)
-        device.RecordEnableFFFog(mode, fogStart, fogEnd, fogDensity, fogColor, sheet, context);
+        GraphicsHelper::EnableFFFog(mode, fogStart, fogEnd, fogDensity, fogColor, sheet, context);
     else
         device.DisableFFFog();
     device.SetFFLighting(lighting, separateSpecular, colorMaterial);
     if (lighting)
-        device.RecordSetFFMaterial(ambient, diffuse, specular, emission, shininess, sheet, context);
-    device.RecordSetFFColor(constantColor, sheet, context);
+        GraphicsHelper::SetFFMaterial(ambient, diffuse, specular, emission, shininess, sheet, context);
+    GraphicsHelper::SetFFColor(constantColor, sheet, context);
 }
 
 void ShaderState::ApplyDeviceStates(uint32_t key, const PropertySheet* sheet, ShaderPassContext& context)
@@ -293,7 +294,7 @@ void ShaderState::ApplyDeviceStates(uint32_t key, const PropertySheet* sheet, Sh
     if (entry == nullptr)
         return;
     GfxDevice& device = GetGfxDevice();
-    device.RecordSetBlendState(entry->blend, alphaTestRef, sheet, context);
+    GraphicsHelper::SetBlendState(entry->blend, alphaTestRef, sheet, context);
     device.SetDepthState(entry->depth);
     device.SetRasterState(entry->raster);
     const int reference = ResolveTruncated(stencilRef, sheet, context);

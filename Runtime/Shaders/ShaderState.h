@@ -12,8 +12,15 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+class ChannelAssigns;
+class Shader;
+
 namespace Kromel
 {
+class Pass;
+class Program;
+class SubProgram;
+
 // Literal-or-property values: the literal when the name is -1.
 FloatVal MakeFloatVal(float value, int name = -1);
 
@@ -100,6 +107,21 @@ public:
     // reads global values) with the resolved references.
     void ApplyDeviceStates(uint32_t key, const PropertySheet* sheet, ShaderPassContext& context);
 
+    // The programs of the pass (defined with the runtime shader objects,
+    // which own the programs): attaching one takes a reference; the pass
+    // releases them all when it goes (ReleasePrograms).
+    void SetProgram(ShaderType stage, Program* program, const ::Shader* shader);
+    void RemoveUnsupportedPrograms(const ::Shader* shader);
+    // One variant per stage for the context's keywords; the error shader's
+    // programs when the pass's own cannot be used.
+    void FindSubProgramsToUse(::Shader* shader, Pass* pass, SubProgram* out[kShaderTypeCount], const ShaderPassContext& context);
+    bool GetSupportsFullForwardShadows() const;
+    // Programs, fixed-function state and device states of the pass; the
+    // vertex variant's channels, or null without one.
+    const ChannelAssigns* ApplyShaderState(uint32_t key, const PropertySheet* sheet, ShaderPassContext& context, ::Shader* shader,
+                                           Pass* pass);
+    void ReleasePrograms();
+
     FloatVal alphaTestRef;
     FloatVal shininess;
     VectorVal constantColor, diffuse, ambient, specular, emission;
@@ -118,6 +140,7 @@ public:
     ShaderStencilStateDesc stencil;
     int lightMode = 0;
     int gpuProgramID = -1;
+    Program* programs[kShaderTypeCount] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 private:
     dynamic_array<DeviceStates> m_DeviceStates;

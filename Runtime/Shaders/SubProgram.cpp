@@ -6,7 +6,10 @@
 
 namespace Kromel
 {
-SubProgram::SubProgram(const char* source, PropertyNamesSet* names) : m_Source(source != nullptr ? source : ""), m_PropertyNames(names) {}
+SubProgram::SubProgram(const char* source, PropertyNamesSet* names, const char* shaderName)
+    : m_Source(source != nullptr ? source : ""), m_ShaderName(shaderName != nullptr ? shaderName : ""), m_PropertyNames(names)
+{
+}
 
 SubProgram::~SubProgram()
 {
@@ -30,6 +33,9 @@ void SubProgram::EnsureCompiled()
     if (output.GetChannelAssigns() != nullptr)
         m_Channels = *output.GetChannelAssigns();
     if (m_GpuProgram != nullptr)
+    {
         std::string().swap(m_Source);
+        std::string().swap(m_ShaderName);
+    }
 }
 } // namespace Kromel

@@ -9,6 +9,7 @@
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/Shaders/ShaderKeywordSet.h"
 
 class GpuProgram;
 struct PropertyNamesSet;
@@ -18,8 +19,9 @@ namespace Kromel
 class SubProgram
 {
 public:
-    // names: the pass's property names the program may read (not owned).
-    SubProgram(const char* source, PropertyNamesSet* names);
+    // names: the pass's property names the program may read (not owned);
+    // shaderName: the shader being loaded (kept for messages until compiled).
+    SubProgram(const char* source, PropertyNamesSet* names, const char* shaderName = nullptr);
     // The device destroys the GPU program, if any.
     ~SubProgram();
     SubProgram(const SubProgram&) = delete;
@@ -35,12 +37,18 @@ public:
     const ChannelAssigns& GetChannels() const { return m_Channels; }
     const std::string& GetSource() const { return m_Source; }
     PropertyNamesSet* GetPropertyNames() const { return m_PropertyNames; }
+    ChannelAssigns& GetChannelsForBuilding() { return m_Channels; }
+    const ShaderKeywordSet& GetKeywords() const { return m_Keywords; }
+    void SetKeywords(const ShaderKeywordSet& keywords) { m_Keywords = keywords; }
+    const std::string& GetShaderName() const { return m_ShaderName; }
 
 private:
     GpuProgramParameters m_Params;
     ChannelAssigns m_Channels;
     GpuProgram* m_GpuProgram = nullptr;
+    ShaderKeywordSet m_Keywords;
     std::string m_Source;
+    std::string m_ShaderName;
     PropertyNamesSet* m_PropertyNames;
 };
 } // namespace Kromel

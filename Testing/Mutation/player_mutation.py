@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Mutation test of the whole player.
 
-Makes mutants of the demo game's data files ("mainData" and
-"sharedassets0.assets", written by DemoGameBuilder) and runs the player on each
+Makes mutants of the demo game's data files ("mainData",
+"sharedassets0.assets" and the built-in resources file beside the data folder,
+"orvik default resources", written by DemoGameBuilder) and runs the player on each
 as a tester would: `OrvikPlayer -batchmode -logfile <file>` in a game folder of
 its own, for a moment once the first scene is in, then SIGTERM.
 
@@ -43,7 +44,8 @@ import tempfile
 import threading
 import time
 
-DATA_FILES = ("mainData", "sharedassets0.assets")
+# Names relative to the data folder.
+DATA_FILES = ("mainData", "sharedassets0.assets", os.path.join(os.pardir, "orvik default resources"))
 MANAGED_FOLDER = "Managed"
 # A line the player logs once the scripting runtime has loaded the game's assemblies.
 RUNTIME_STARTED_LINE = "- Completed reload"
@@ -105,7 +107,7 @@ def sweep_entries(pristine):
     """Every (file, offset, value) of the word sweep: each aligned word of each
     file's object data and each sweep value it does not already hold."""
     entries = []
-    for name in DATA_FILES:
+    for name in [n for n in DATA_FILES if n in pristine]:
         data = pristine[name]
         start, end = object_data_range(data)
         offset = (start + 3) & ~3
@@ -191,7 +193,9 @@ def make_mutant(pristine, sweeps, seed, index):
         return Mutant(seed, index, "sweep", {n: bytes(d) for n, d in files.items()}, [edit])
 
     rng = random.Random("orvik-mutation:%d:%d" % (seed, index))
-    name = DATA_FILES[0] if rng.random() < 0.85 else DATA_FILES[1]
+    names = [n for n in DATA_FILES if n in pristine]
+    pick = rng.random()
+    name = names[0] if pick < 0.8 or len(names) == 1 else (names[1] if pick < 0.92 or len(names) == 2 else names[2])
     data = files[name]
     data_range = object_data_range(pristine[name])
     count = 1 + min(7, int(rng.expovariate(0.7)))
@@ -476,7 +480,9 @@ def keep_mutant(keep, slot, mutant, outcome, details, type_trees):
     target = os.path.join(keep, "seed%d-%05d-%s" % (mutant.seed, mutant.index, outcome.replace(":", "-")))
     if os.path.isdir(target):
         shutil.rmtree(target)
-    shutil.copytree(os.path.join(slot, DATA_FOLDER), os.path.join(target, DATA_FOLDER))
+    # The data folder and the built-in resources file beside it.
+    resources = os.path.dirname(DATA_FOLDER)
+    shutil.copytree(os.path.join(slot, resources), os.path.join(target, resources))
     for name in ("output.txt", "player.log"):
         if os.path.exists(os.path.join(slot, name)):
             shutil.copy2(os.path.join(slot, name), os.path.join(target, name))
@@ -562,7 +568,7 @@ def _run(args, work):
             return 2
 
     print("mutation: seed %d%s, %d mutants, %d at a time, %d sweep words in the object data (%s), %.1f s a run" % (
-        args.seed, " (files without type trees)" if args.no_type_trees else "", len(indices), jobs, len(sweeps), ", ".join("%s %d..%d" % ((n,) + object_data_range(pristine[n])) for n in DATA_FILES),
+        args.seed, " (files without type trees)" if args.no_type_trees else "", len(indices), jobs, len(sweeps), ", ".join("%s %d..%d" % ((n,) + object_data_range(pristine[n])) for n in DATA_FILES if n in pristine),
         args.run_time))
     sys.stdout.flush()
 

@@ -1,4 +1,5 @@
 #include "Tools/DemoGame/DemoGameWriter.h"
+#include "Tools/DemoGame/DemoShaders.h"
 
 #include <cstdio>
 #include <cstring>
@@ -154,6 +155,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
             // The demo has no scripts that handle mouse events.
             build.usesOnMouseEvents = false;
         }
+        if (classID == CLASS_ScriptMapper)
+            AddDemoShadersToScriptMapper(writer, *manager);
         managers.push_back(manager);
         writer.AddObject(nextID++, *manager);
     }
@@ -294,6 +297,7 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
     writer.AddObject(1, *preload);
     DemoTextures textures;
     AddDemoTextures(writer, textures);
+    AddDemoShadersToSharedAssets(writer, *preload);
     const bool written = writer.WriteToFile(path, error);
     DestroySingleObject(preload);
     return written;
@@ -397,7 +401,8 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
     }
     written = written && WriteMainData(AppendPathName(dataFolder, "mainData"), options, crate, error) &&
               WriteSharedAssets(AppendPathName(dataFolder, "sharedassets0.assets"), options, error) &&
-              CopyManagedFolder(options.managedFolder, AppendPathName(dataFolder, "Managed"), error);
+              CopyManagedFolder(options.managedFolder, AppendPathName(dataFolder, "Managed"), error) &&
+              WriteDemoBuiltinResources(dataFolder, error);
     if (crate != nullptr)
         DestroyObjectHighLevel(crate, true);
     return written;

@@ -584,6 +584,13 @@ TEST(PlayerMain, DemoGameLoadsWithoutRepairs)
     }
     EXPECT_FALSE(Contains(others, "(Filename:")) << "a message was logged:\n" << text;
     EXPECT_TRUE(Contains(text, "DemoLogger Awake\n")) << text;
+    // The built-in shaders come from the resources file beside the data; the
+    // demo's own shaders report what this device cannot run.
+    EXPECT_FALSE(Contains(text, "could not be loaded from the resource file!")) << text;
+    EXPECT_TRUE(Contains(text, "WARNING: Shader Unsupported: 'Demo/Five Stages' - Too many SetTexture combiners used (maximum is 4)\n"))
+        << text;
+    EXPECT_TRUE(Contains(text, "WARNING: Shader Unsupported: 'Demo/Five Stages' - Setting to default shader.\n")) << text;
+    EXPECT_TRUE(Contains(text, "Shader 'Demo/Lost Fallback': fallback shader 'Demo/Missing Shader' not found\n")) << text;
 }
 
 TEST(PlayerMain, LogfileSwitchReceivesTheConsole)

@@ -529,6 +529,8 @@ TEST(WindowedPlayer, SigtermQuitsTheWindowedPlayerWithStatus0)
     EXPECT_NE(std::string::npos, text.find("Window system: x11")) << text;
     EXPECT_NE(std::string::npos, text.find("Quit requested by signal 15 (SIGTERM).")) << text;
     EXPECT_NE(std::string::npos, text.find("DemoLogger OnApplicationQuit")) << text;
+    // The built-in resources file beside the data holds the built-in shaders.
+    EXPECT_EQ(std::string::npos, text.find("could not be loaded from the resource file!")) << text;
 }
 
 // The timer keeps a fixed schedule: ticks come at start + k x interval, and

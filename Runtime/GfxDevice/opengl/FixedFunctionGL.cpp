@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/Shaders/TextureBinding.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -173,9 +174,40 @@ TextureCombinersHandle CreateTextureCombinersGL(int count, const TextureCombiner
             return TextureCombinersHandle();
     TextureCombinersGL* combiners = ORVIK_NEW(TextureCombinersGL, kMemGfxDevice)();
     combiners->count = count;
+    combiners->bindings = nullptr;
     for (int i = 0; i < count; ++i)
         combiners->stages[i] = stages[i];
     return TextureCombinersHandle(combiners);
+}
+
+TextureCombinersHandle GfxDeviceGL::CreateTextureCombiners(int count, const Kromel::TextureBinding* texEnvs, const Kromel::PropertySheet*,
+                                                           bool, bool)
+{
+    if (count < 0 || count > kMaxCombinerStagesGL || (count > 0 && texEnvs == nullptr))
+        return TextureCombinersHandle();
+    TextureCombinerStageGL stages[kMaxCombinerStagesGL];
+    for (int i = 0; i < count; ++i)
+        stages[i] = TextureCombinerStageGL{texEnvs[i].combColor, texEnvs[i].combAlpha, texEnvs[i].texGen != 0};
+    TextureCombinersHandle handle = CreateTextureCombinersGL(count, stages);
+    if (handle.IsValid())
+        static_cast<TextureCombinersGL*>(handle.object)->bindings = texEnvs;
+    return handle;
+}
+
+void GfxDeviceGL::SetTextureCombiners(TextureCombinersHandle textureCombiners, const Kromel::PropertySheet* props,
+                                      Kromel::ShaderPassContext& passContext)
+{
+    // The values come from the stages given at creation.
+    const TextureCombinersGL* combiners = static_cast<const TextureCombinersGL*>(textureCombiners.object);
+    if (combiners == nullptr)
+        return;
+    TexEnvData data[kMaxCombinerStagesGL];
+    Vector4f scaleOffsets[kMaxCombinerStagesGL];
+    ColorRGBAf colors[kMaxCombinerStagesGL];
+    const int count = combiners->count;
+    if (combiners->bindings != nullptr)
+        Kromel::PrepareTextureCombinerValues(combiners->bindings, count, props, passContext, data, scaleOffsets, colors);
+    SetTextureCombinersThreadable(textureCombiners, data, scaleOffsets, colors);
 }
 
 void GfxDeviceGL::DeleteTextureCombiners(TextureCombinersHandle& textureCombiners)

@@ -26,10 +26,17 @@ struct TextureCombinerStageGL
 const int kMaxCombinerStagesGL = 8;
 
 // The device object behind a combiners handle.
+namespace Kromel
+{
+struct TextureBinding;
+}
+
 struct TextureCombinersGL
 {
     int count;
     TextureCombinerStageGL stages[kMaxCombinerStagesGL];
+    // The pass's stages when made from them (they live with the pass).
+    const Kromel::TextureBinding* bindings;
 };
 
 // A combiners object for the stages; a null handle when there are more

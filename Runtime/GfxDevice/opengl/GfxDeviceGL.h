@@ -260,6 +260,10 @@ public:
     void SetLight(int light, const GfxVertexLight& data) override;
     void DisableLights(int startLight) override;
     bool IsCombineModeSupported(unsigned int combiner) override;
+    TextureCombinersHandle CreateTextureCombiners(int count, const Kromel::TextureBinding* texEnvs, const Kromel::PropertySheet* props,
+                                                  bool hasVertexColorOrLighting, bool usesAddSpecular) override;
+    void SetTextureCombiners(TextureCombinersHandle textureCombiners, const Kromel::PropertySheet* props,
+                             Kromel::ShaderPassContext& passContext) override;
     void DeleteTextureCombiners(TextureCombinersHandle& textureCombiners) override;
     void SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners, const TexEnvData* texEnvData, const Vector4f* scaleOffsets,
                                        const ColorRGBAf* constantColors) override;

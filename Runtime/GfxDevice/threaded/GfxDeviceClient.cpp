@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/Shaders/TextureBinding.h"
 #include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
@@ -1133,16 +1134,19 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiner
         return;
     if (!m_Serialize)
         return m_RealDevice->SetTextureCombiners(combiners->internalHandle, props, passContext);
-    // The bindings' texture environments are resolved by the real device's
-    // own combiners; the stream carries room for the prepared entries, which
-    // stay empty while no device here makes combiners of its own.
+    // The stages' textures, scales and offsets and constant colours are
+    // resolved here, on the main thread, and travel as prepared entries.
     const uint32_t n = static_cast<uint32_t>(combiners->count);
     WriteCommand(kGfxCmd_SetTextureCombiners);
     WriteValue<void*>(combiners);
     if (n > 0)
     {
-        void* block = m_CommandQueue->GetWriteDataPointer(n * 48, 16);
+        uint8_t* block = static_cast<uint8_t*>(m_CommandQueue->GetWriteDataPointer(n * 48, 16));
         std::memset(block, 0, n * 48);
+        if (combiners->bindings != nullptr)
+            Kromel::PrepareTextureCombinerValues(combiners->bindings, combiners->count, props, passContext,
+                                                 reinterpret_cast<TexEnvData*>(block), reinterpret_cast<Vector4f*>(block + n * 16),
+                                                 reinterpret_cast<ColorRGBAf*>(block + n * 32));
         m_UnsubmittedBytes += n * 48 + 16;
     }
     SubmitBatched();

@@ -1,0 +1,59 @@
+#include "Tools/BuiltinResources/BuiltinResourcesWriter.h"
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace
+{
+#include "BuiltinShaderSources.inc"
+} // namespace
+
+const std::vector<BuiltinShaderResource>& GetBuiltinShaderResources()
+{
+    static const std::vector<BuiltinShaderResource> s_Shaders = {
+        {17, "Internal-ErrorShader.shader", "Hidden/InternalErrorShader", kInternal_ErrorShaderSource},
+        {66, "Internal-BlitCopy.shader", "Hidden/BlitCopy", kInternal_BlitCopySource},
+        {68, "Internal-Clear.shader", "Hidden/InternalClear", kInternal_ClearSource},
+    };
+    return s_Shaders;
+}
+
+Shader* ProduceBuiltinShader(const BuiltinShaderResource& resource)
+{
+    Object* object = Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered);
+    if (object == nullptr || !object->IsDerivedFrom(CLASS_Shader))
+        return nullptr;
+    Shader* shader = static_cast<Shader*>(object);
+    // Written, never parsed here: the writer needs no graphics device.
+    shader->SetScriptDontDirty(resource.source);
+    std::string name = resource.resourceName;
+    name = name.substr(0, name.rfind('.'));
+    shader->NamedObject::SetName(name.c_str());
+    return shader;
+}
+
+bool WriteBuiltinResources(const std::string& path, std::string* error)
+{
+    SerializedFileWriter writer(kCurrentSerializedFileVersion, false, true);
+    std::vector<Shader*> shaders;
+    bool made = true;
+    for (const BuiltinShaderResource& resource : GetBuiltinShaderResources())
+    {
+        Shader* shader = ProduceBuiltinShader(resource);
+        if (shader == nullptr)
+        {
+            made = false;
+            break;
+        }
+        shaders.push_back(shader);
+        writer.AddObject(resource.localID, *shader);
+    }
+    const bool written = made && writer.WriteToFile(path, error);
+    if (!made && error != nullptr)
+        *error = "the shader class is not registered";
+    for (Shader* shader : shaders)
+        DestroySingleObject(shader);
+    return written;
+}

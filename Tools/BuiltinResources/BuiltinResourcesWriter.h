@@ -1,0 +1,30 @@
+// Writes the built-in resources file that the player reads from
+// "Resources/orvik default resources" beside its data folder: shader assets
+// (class 48) at the local IDs of the built-in table, holding our own Kromel
+// sources. Later resources (textures, meshes, the font) join the same table.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Serialize/SerializationMetaFlags.h"
+
+class Shader;
+
+struct BuiltinShaderResource
+{
+    SInt64 localID;
+    // The resource name of the built-in table ("Internal-ErrorShader.shader").
+    const char* resourceName;
+    // The name the source declares ("Hidden/InternalErrorShader").
+    const char* declaredName;
+    const char* source;
+};
+
+const std::vector<BuiltinShaderResource>& GetBuiltinShaderResources();
+
+// A shader asset (not parsed) holding a built-in source; the caller destroys it.
+Shader* ProduceBuiltinShader(const BuiltinShaderResource& resource);
+
+// Writes the file at path (the engine's classes must be registered).
+bool WriteBuiltinResources(const std::string& path, std::string* error);

@@ -1,0 +1,145 @@
+#include "Tools/DemoGame/DemoShaders.h"
+
+#include <vector>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Serialize/FileIdentifier.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Tools/BuiltinResources/BuiltinResourcesWriter.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace
+{
+struct DemoShader
+{
+    SInt64 localID;
+    const char* name;
+    const char* source;
+};
+
+const DemoShader kDemoShaders[] = {
+    {2, "Demo/Unlit Colour", R"(Shader "Demo/Unlit Colour" {
+Properties { _Color ("Color", Color) = (0.9, 0.5, 0.1, 1) }
+SubShader { Pass {
+  Program "vp" {
+    SubProgram "opengl " { Bind "vertex" Vertex Vector 0 [_Color] "!!GLSL
+#ifdef VERTEX
+void main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }
+#endif
+#ifdef FRAGMENT
+uniform vec4 _Color;
+void main () { gl_FragData[0] = _Color; }
+#endif
+" }
+    SubProgram "opengl " { Keywords { "DEMO_TINT" } Bind "vertex" Vertex Vector 0 [_Color] "!!GLSL
+#ifdef VERTEX
+void main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }
+#endif
+#ifdef FRAGMENT
+uniform vec4 _Color;
+void main () { gl_FragData[0] = vec4 (_Color.rgb * 0.5, 1.0); }
+#endif
+" }
+  }
+  Program "fp" { SubProgram "opengl " { "!!GLSL" } SubProgram "opengl " { Keywords { "DEMO_TINT" } "!!GLSL" } }
+} }
+})"},
+    {3, "Demo/Lost Fallback", R"(Shader "Demo/Lost Fallback" {
+SubShader { Pass { Color (0.2, 0.4, 0.6, 1) } }
+Fallback "Demo/Missing Shader"
+})"},
+    {4, "Demo/Five Stages", R"(Shader "Demo/Five Stages" {
+Properties { _MainTex ("Base", 2D) = "white" {} }
+SubShader { Pass {
+  SetTexture [_MainTex] { combine texture }
+  SetTexture [_MainTex] { combine texture * previous }
+  SetTexture [_MainTex] { combine texture * previous }
+  SetTexture [_MainTex] { combine texture * previous }
+  SetTexture [_MainTex] { combine texture * previous }
+} }
+})"},
+};
+
+struct MadeShaders
+{
+    std::vector<Shader*> builtin;
+    std::vector<Shader*> demo;
+};
+
+MadeShaders& Made()
+{
+    static MadeShaders s_Made;
+    if (s_Made.builtin.empty())
+    {
+        for (const BuiltinShaderResource& resource : GetBuiltinShaderResources())
+            s_Made.builtin.push_back(ProduceBuiltinShader(resource));
+        for (const DemoShader& shader : kDemoShaders)
+        {
+            BuiltinShaderResource resource = {shader.localID, shader.name, shader.name, shader.source};
+            Shader* made = ProduceBuiltinShader(resource);
+            made->NamedObject::SetName(shader.name);
+            s_Made.demo.push_back(made);
+        }
+    }
+    return s_Made;
+}
+} // namespace
+
+void AddDemoShadersToScriptMapper(SerializedFileWriter& writer, Object& scriptMapper)
+{
+    if (!scriptMapper.IsDerivedFrom(CLASS_ScriptMapper))
+        return;
+    ScriptMapper& mapper = static_cast<ScriptMapper&>(scriptMapper);
+    MadeShaders& made = Made();
+    const int resources = writer.AddExternal(FileIdentifier(kDefaultResourcesPath, OrvikGUID(), 0));
+    const int shared = writer.AddExternal(FileIdentifier("sharedassets0.assets", OrvikGUID(), 0));
+    const std::vector<BuiltinShaderResource>& builtin = GetBuiltinShaderResources();
+    for (size_t i = 0; i < builtin.size(); ++i)
+    {
+        if (made.builtin[i] == nullptr)
+            continue;
+        writer.MapReference(made.builtin[i]->GetInstanceID(), resources, builtin[i].localID);
+        mapper.AddBuiltinShader(builtin[i].declaredName, PPtr<Shader>(made.builtin[i]->GetInstanceID()));
+    }
+    for (size_t i = 0; i < made.demo.size(); ++i)
+    {
+        if (made.demo[i] == nullptr)
+            continue;
+        writer.MapReference(made.demo[i]->GetInstanceID(), shared, kDemoShaders[i].localID);
+        mapper.AddBuiltinShader(kDemoShaders[i].name, PPtr<Shader>(made.demo[i]->GetInstanceID()));
+    }
+    // Player builds store the registry only when shaders are preloaded.
+    mapper.SetPreloadShaders(true);
+}
+
+void AddDemoShadersToSharedAssets(SerializedFileWriter& writer, Object& preloadData)
+{
+    if (!preloadData.IsDerivedFrom(CLASS_PreloadData))
+        return;
+    PreloadData& preload = static_cast<PreloadData&>(preloadData);
+    MadeShaders& made = Made();
+    for (size_t i = 0; i < made.demo.size(); ++i)
+    {
+        if (made.demo[i] == nullptr)
+            continue;
+        writer.AddObject(kDemoShaders[i].localID, *made.demo[i]);
+        preload.m_Assets.push_back(PPtr<Object>(made.demo[i]->GetInstanceID()));
+    }
+}
+
+bool WriteDemoBuiltinResources(const std::string& dataFolder, std::string* error)
+{
+    const bool written = WriteBuiltinResources(AppendPathName(DeleteLastPathNameComponent(dataFolder), "orvik default resources"), error);
+    MadeShaders& made = Made();
+    for (std::vector<Shader*>* list : {&made.builtin, &made.demo})
+    {
+        for (Shader* shader : *list)
+            if (shader != nullptr)
+                DestroySingleObject(shader);
+        list->clear();
+    }
+    return written;
+}

@@ -1,0 +1,21 @@
+// The demo game's shaders: the built-in resources file beside the data
+// folder (the built-in shaders), the shader name registry listing them under
+// their declared names, and shaders of the game's own in
+// "sharedassets0.assets" (preloaded with the first scene): an unlit colour
+// shader with a keyword variant, one whose fallback names a shader that does
+// not exist, and one whose only pass has five texture stages (unsupported).
+#pragma once
+
+#include <string>
+
+class Object;
+class SerializedFileWriter;
+
+// The registry (the ScriptMapper being written into "mainData") lists the
+// built-in and the demo shaders, referenced in the files they are written to.
+void AddDemoShadersToScriptMapper(SerializedFileWriter& writer, Object& scriptMapper);
+// The demo shaders join "sharedassets0.assets" and its preload table.
+void AddDemoShadersToSharedAssets(SerializedFileWriter& writer, Object& preloadData);
+// Writes "orvik default resources" beside the data folder and releases the
+// shaders made for the other files.
+bool WriteDemoBuiltinResources(const std::string& dataFolder, std::string* error);
