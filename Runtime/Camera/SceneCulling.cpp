@@ -169,8 +169,11 @@ void CullScene(JobFence& occlusionFence, JobFence& cullingFence, const SceneCull
     if (umbra == nullptr || parameters.umbraTome == nullptr || output.umbraVisibility == nullptr)
         output.useUmbraOcclusionCulling = false;
 
+    // Read once, before the query jobs start: their combine job clears the
+    // flag when a query fails, while this thread still lays out the ranges.
+    const bool occlusionRequested = output.useUmbraOcclusionCulling;
     const Umbra::OcclusionBuffer* occlusionBuffer = nullptr;
-    if (output.useUmbraOcclusionCulling)
+    if (occlusionRequested)
     {
         QueryPortalVisibilityJobData* query =
             static_cast<QueryPortalVisibilityJobData*>(ORVIK_MALLOC(kMemTempJobAlloc, sizeof(QueryPortalVisibilityJobData)));
@@ -204,7 +207,7 @@ void CullScene(JobFence& occlusionFence, JobFence& cullingFence, const SceneCull
         data->listIndex = list;
         data->output = &output.visible[list];
         const uint64_t count = static_cast<uint64_t>(output.visible[list].reservedSize);
-        if (list == kStaticRenderers && output.useUmbraOcclusionCulling)
+        if (list == kStaticRenderers && occlusionRequested)
             data->rangeCount = ConfigureBlockRanges(data->ranges, count, 1);
         else
             data->rangeCount = ConfigureBlockRangesWithMinIndicesPerJob(data->ranges, count, kMinIndicesPerCullingJob);

@@ -37,6 +37,7 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Tools/BundleWriter/BundleWriter.h"
+#include "Tools/DemoGame/DemoMeshes.h"
 
 namespace
 {
@@ -285,6 +286,7 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
         return false;
     }
     preload->SetName("");
+    const DemoMeshes meshes(writer, *preload);
     writer.AddObject(1, *preload);
     const bool written = writer.WriteToFile(path, error);
     DestroySingleObject(preload);

@@ -76,15 +76,5 @@ int main(int argc, char** argv)
     }
     StartGameBuilderEngine();
 
-    const std::string folder = argv[1];
-    std::string error;
-    const bool ok = CreateDirectoryRecursive(folder) && WriteWaiterMainData(AppendPathName(folder, "mainData"), &error) &&
-                    WriteEmptySharedAssets(AppendPathName(folder, "sharedassets0.assets"), false, &error) &&
-                    CopyBuilderManagedFolder(folder, &error);
-    if (!ok)
-    {
-        std::fprintf(stderr, "cannot write the game: %s\n", error.c_str());
-        return 1;
-    }
-    return 0;
+    return WriteOneSceneGame(argv[1], WriteWaiterMainData);
 }

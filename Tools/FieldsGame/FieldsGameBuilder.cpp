@@ -194,15 +194,6 @@ int main(int argc, char** argv)
     const bool olderLayout = argc == 3;
     StartGameBuilderEngine();
 
-    const std::string folder = argv[1];
-    std::string error;
-    const bool ok = CreateDirectoryRecursive(folder) && WriteMainData(AppendPathName(folder, "mainData"), olderLayout, &error) &&
-                    WriteEmptySharedAssets(AppendPathName(folder, "sharedassets0.assets"), false, &error) &&
-                    CopyBuilderManagedFolder(folder, &error);
-    if (!ok)
-    {
-        std::fprintf(stderr, "cannot write the game: %s\n", error.c_str());
-        return 1;
-    }
-    return 0;
+    return WriteOneSceneGame(argv[1], [olderLayout](const std::string& path, std::string* error)
+                             { return WriteMainData(path, olderLayout, error); });
 }

@@ -1,5 +1,6 @@
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -12,6 +13,8 @@
 #include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/FileVFS.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 void StartGameBuilderEngine()
@@ -93,4 +96,19 @@ bool CopyBuilderManagedFolder(const std::string& folder, std::string* error)
     if (failure)
         *error = "cannot copy the Managed folder: " + failure.message();
     return !failure;
+}
+
+int WriteOneSceneGame(const std::string& folder,
+                      const std::function<bool(const std::string& mainDataPath, std::string* error)>& writeMainData)
+{
+    std::string error;
+    const bool ok = CreateDirectoryRecursive(folder) && writeMainData(AppendPathName(folder, "mainData"), &error) &&
+                    WriteEmptySharedAssets(AppendPathName(folder, "sharedassets0.assets"), false, &error) &&
+                    CopyBuilderManagedFolder(folder, &error);
+    if (!ok)
+    {
+        std::fprintf(stderr, "cannot write the game: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
 }

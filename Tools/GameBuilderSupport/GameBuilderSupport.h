@@ -4,6 +4,7 @@
 // copied from beside the builder.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,3 +27,9 @@ bool WriteEmptySharedAssets(const std::string& path, bool typeTrees, std::string
 
 // Copies the Managed/ folder beside this program into `folder`.
 bool CopyBuilderManagedFolder(const std::string& folder, std::string* error);
+
+// Writes a game of one scene into the data folder `folder`: "mainData" by
+// `writeMainData`, an empty "sharedassets0.assets" and the Managed/ folder.
+// Prints what failed; answers the builder's exit code (0 or 1).
+int WriteOneSceneGame(const std::string& folder,
+                      const std::function<bool(const std::string& mainDataPath, std::string* error)>& writeMainData);

@@ -5,6 +5,7 @@ object bytes and the whole file from the byte layout alone (standard library
 only), so that the C++ writer and reader cannot share one mistake.
 
 Usage: golden_writer.py <output folder>
+       golden_writer.py --meshes <output folder>   (the mesh records, see below)
 
 The objects are of the test asset class (registered class TextAsset) with
 the fields: m_Name (string), m_Int (int), m_Float (float), m_Values
@@ -19,6 +20,7 @@ the last object's bytes directly; the word skipped by versions 7 to 13 is 0;
 the string before each external and the trailing string are empty.
 """
 
+import math
 import os
 import struct
 import sys
@@ -305,7 +307,266 @@ def golden_file(version, big_endian, type_trees):
     return write_file(version, big_endian, type_trees, objects, types, script_types, [EXTERNAL])
 
 
+# ---------------------------------------------------------------------------
+# Mesh records (class 43, version 8), written from the record's byte layout:
+# the golden files of the mesh tests in Runtime/Graphics/Mesh/Tests/Data.
+
+CLASS_MESH = 43
+
+
+def to_f32(value):
+    return struct.unpack("<f", struct.pack("<f", value))[0]
+
+
+def pack_bits(values, bits):
+    """Values one after another, least significant bit first."""
+    out = bytearray((len(values) * bits + 7) // 8)
+    position = 0
+    for value in values:
+        for bit in range(bits):
+            if (value >> bit) & 1:
+                out[position >> 3] |= 1 << (position & 7)
+            position += 1
+    return bytes(out)
+
+
+def packed_floats(values, bits, adjust):
+    """(item count, range, start, bytes, bit size), in 32-bit float arithmetic."""
+    if not values:
+        return (0, 0.0, 0.0, b"", 0)
+    low, high = min(values), max(values)
+    span = to_f32(high - low)
+    if span > 0 and adjust:
+        bits = max(bits + math.ceil(math.log2(span)), 1)
+    size = 0 if low == high else min(bits, 32)
+    if size == 0:
+        return (len(values), span, low, bytes((len(values) * size + 7) // 8), 0)
+    top = to_f32(float((1 << size) - 1))
+    scale = to_f32(1.0 / span)
+    codes = []
+    for value in values:
+        t = min(max(to_f32(to_f32(value - low) * scale), 0.0), 1.0)
+        codes.append(min(int(to_f32(to_f32(top * t) + 0.5)), (1 << size) - 1))
+    return (len(values), span, low, pack_bits(codes, size), size)
+
+
+def packed_ints(values):
+    bits = max(values).bit_length() if values else 0
+    return (len(values), pack_bits(values, bits), bits)
+
+
+class Record:
+    """A stream of fields; alignment is from the record's start."""
+
+    def __init__(self, e):
+        self.e = e
+        self.out = bytearray()
+
+    def put(self, fmt, *values):
+        self.out += struct.pack(self.e + fmt, *values)
+
+    def align(self):
+        self.out += b"\0" * (-len(self.out) % 4)
+
+    def string(self, text):
+        data = text.encode()
+        self.put("i", len(data))
+        self.out += data
+        self.align()
+
+    def byte_array(self, data):
+        self.put("i", len(data))
+        self.out += data
+        self.align()
+
+    def float_vector(self, packed):
+        count, span, start, data, bits = packed
+        self.put("Iff", count, span, start)
+        self.byte_array(data)
+        self.put("B", bits)
+        self.align()
+
+    def int_vector(self, packed):
+        count, data, bits = packed
+        self.put("I", count)
+        self.byte_array(data)
+        self.put("B", bits)
+        self.align()
+
+
+EMPTY_FLOATS = (0, 0.0, 0.0, b"", 0)
+EMPTY_INTS = (0, b"", 0)
+
+# Four vertices of the unit square: position in stream 0, colour and the
+# first texture coordinates in stream 1 (starting at 48, a multiple of 16).
+GOLDEN_POSITIONS = [(0.0, 0.0, 0.0), (1.0, 0.0, 0.0), (1.0, 1.0, 0.0), (0.0, 1.0, 0.0)]
+GOLDEN_COLORS = [(10 * v, 20, 30, 255) for v in range(4)]
+GOLDEN_INDICES = [0, 1, 2, 2, 3, 0]
+GOLDEN_CHANNELS = [(0, 0, 0, 3), (0, 0, 0, 0), (1, 0, 2, 4), (1, 4, 0, 2)] + [(0, 0, 0, 0)] * 4
+
+
+def golden_vertex_bytes(e):
+    out = b"".join(struct.pack(e + "3f", *p) for p in GOLDEN_POSITIONS)
+    for (x, y, _), color in zip(GOLDEN_POSITIONS, GOLDEN_COLORS):
+        out += bytes(color) + struct.pack(e + "2f", x, y)
+    return out
+
+
+def mesh_record(e, compression=0, baked=(b"", b"")):
+    r = Record(e)
+    r.string("Golden")
+    # One submesh of the six indices; its bounds are the square's.
+    r.put("i", 1)
+    r.put("IIiII", 0, len(GOLDEN_INDICES), 0, 0, 4)
+    r.put("6f", 0.5, 0.5, 0.0, 0.5, 0.5, 0.0)
+    r.put("iiii", 0, 0, 0, 0)  # blend-shape vertices, shapes, channels, full weights
+    r.put("i", 0)  # bind poses
+    r.put("i", 0)  # bone-name hashes
+    r.put("I", 0x01020304)
+    r.put("BBBB", compression, 1, 0, 0)
+    r.align()
+    compressed = compression != 0
+    if compressed:
+        r.byte_array(b"")
+        r.put("i", 0)
+        r.put("IIi", 0, 0, 8)
+        r.out += bytes(32)
+        r.put("i", 0)
+    else:
+        r.byte_array(b"".join(struct.pack(e + "H", i) for i in GOLDEN_INDICES))
+        r.put("i", 0)
+        r.put("IIi", 0x0D, 4, 8)
+        for channel in GOLDEN_CHANNELS:
+            r.out += bytes(channel)
+        r.byte_array(golden_vertex_bytes(e))
+    r.align()
+    if compressed:
+        # Quality row 1: positions 20 bits, normals 8, texture coordinates 16, colours 8.
+        positions = [c for p in GOLDEN_POSITIONS for c in p]
+        uv = [c for p in GOLDEN_POSITIONS for c in p[:2]]
+        colors = [to_f32(c / 255.0) for color in GOLDEN_COLORS for c in color]
+        vectors = [packed_floats(positions, 20, False), packed_floats(uv, 16, True), EMPTY_FLOATS, EMPTY_FLOATS]
+        for vector in vectors:
+            r.float_vector(vector)
+        for vector in (EMPTY_INTS, EMPTY_INTS, EMPTY_INTS):  # weights, normal signs, tangent signs
+            r.int_vector(vector)
+        r.float_vector(packed_floats(colors, 8, False))
+        r.int_vector(EMPTY_INTS)  # bone indices
+        r.int_vector(packed_ints(GOLDEN_INDICES))
+        r.put("I", 0x5)  # set 0, two components
+    else:
+        for _ in range(4):
+            r.float_vector(EMPTY_FLOATS)
+        for _ in range(3):
+            r.int_vector(EMPTY_INTS)
+        r.float_vector(EMPTY_FLOATS)
+        for _ in range(2):
+            r.int_vector(EMPTY_INTS)
+        r.put("I", 0)
+    r.put("6f", 0.5, 0.5, 0.0, 0.5, 0.5, 0.0)
+    r.put("i", 0)
+    r.byte_array(baked[0])
+    r.byte_array(baked[1])
+    return bytes(r.out)
+
+
+def record_node(type_name, name, fields, version=1, flags=0):
+    size = -1 if any(f.byte_size < 0 for f in fields) else sum(f.byte_size for f in fields)
+    node = Node(type_name, name, size, flags, children=fields)
+    node.version = version
+    return node
+
+
+def vector3_node(name):
+    return record_node("Vector3f", name, [Node("float", axis, 4) for axis in "xyz"], flags=0x200000)
+
+
+def aabb_node(name):
+    return record_node("AABB", name, [vector3_node("m_Center"), vector3_node("m_Extent")])
+
+
+def vector_node(name, element, flags=0):
+    return Node("vector", name, -1, flags, children=[array_node(element)])
+
+
+def old_mesh_tree():
+    """A mesh record of version 5: separate vertex arrays, submeshes of version 1."""
+    uint = lambda name: Node("unsigned int", name, 4)
+    submesh = record_node("SubMesh", "data", [uint("firstByte"), uint("indexCount"), uint("isTriStrip"), uint("firstVertex"),
+                                              uint("vertexCount"), aabb_node("localAABB")])
+    keep_indices = Node("bool", "m_KeepIndices", 1, ALIGN_AFTER)
+    index_array = array_node(Node("UInt8", "data", 1))
+    index_array.flags |= ALIGN_AFTER
+    influence = record_node("BoneInfluence", "data", [Node("float", "weight[%d]" % i, 4) for i in range(4)] +
+                            [Node("int", "boneIndex[%d]" % i, 4) for i in range(4)])
+    vector2 = record_node("Vector2f", "data", [Node("float", "x", 4), Node("float", "y", 4)])
+    color = record_node("ColorRGBA", "data", [uint("rgba")], version=2)
+    root = record_node("Mesh", "Base", [
+        string_node("m_Name"),
+        vector_node("m_SubMeshes", submesh),
+        Node("UInt8", "m_MeshCompression", 1),
+        Node("bool", "m_IsReadable", 1),
+        Node("bool", "m_KeepVertices", 1),
+        keep_indices,
+        Node("vector", "m_IndexBuffer", -1, CHILD_ALIGNS, children=[index_array]),
+        vector_node("m_Skin", influence),
+        vector_node("m_Vertices", vector3_node("data")),
+        vector_node("m_UV", vector2),
+        vector_node("m_Colors", color),
+        aabb_node("m_LocalAABB"),
+    ], version=5, flags=CHILD_ALIGNS)
+    return root
+
+
+def old_mesh_bytes(e):
+    r = Record(e)
+    r.string("Old")
+    r.put("i", 1)
+    r.put("IIIII", 0, 4, 1, 0, 4)  # four indices forming one strip
+    r.put("6f", 0.5, 0.5, 0.0, 0.5, 0.5, 0.0)
+    r.put("BBBB", 0, 1, 0, 0)
+    r.align()
+    r.byte_array(b"".join(struct.pack(e + "H", i) for i in (0, 1, 3, 2)))
+    r.put("i", 0)
+    r.put("i", 4)
+    for p in GOLDEN_POSITIONS:
+        r.put("3f", *p)
+    r.put("i", 4)
+    for p in GOLDEN_POSITIONS:
+        r.put("2f", *p[:2])
+    r.put("i", 4)
+    for color in GOLDEN_COLORS:
+        r.out += bytes(color)  # the colour's bytes in stored order
+    r.put("6f", 0.5, 0.5, 0.0, 0.5, 0.5, 0.0)
+    return bytes(r.out)
+
+
+MESH_GOLDEN_RECORDS = [
+    ("golden_mesh_plain_le.bin", "<", 0, (b"", b"")),
+    ("golden_mesh_plain_be.bin", ">", 0, (b"", b"")),
+    ("golden_mesh_compressed_le.bin", "<", 1, (b"", b"")),
+    ("golden_mesh_compressed_be.bin", ">", 1, (b"", b"")),
+    ("golden_mesh_baked_le.bin", "<", 0, (b"\x01\x02\x03", b"\x04\x05\x06\x07\x08")),
+]
+
+
+def write_mesh_goldens(folder):
+    os.makedirs(folder, exist_ok=True)
+    for name, e, compression, baked in MESH_GOLDEN_RECORDS:
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(mesh_record(e, compression, baked))
+    for name, big_endian in (("golden_mesh_v5_le.assets", False), ("golden_mesh_v5_be.assets", True)):
+        e = ">" if big_endian else "<"
+        objects = [(1, CLASS_MESH, CLASS_MESH, -1, old_mesh_bytes(e))]
+        types = [(CLASS_MESH, old_mesh_tree(), bytes(16), bytes(16))]
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(write_file(14, big_endian, True, objects, types, [], []))
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--meshes":
+        write_mesh_goldens(sys.argv[2])
+        return 0
     if len(sys.argv) != 2:
         sys.stderr.write(__doc__)
         return 2

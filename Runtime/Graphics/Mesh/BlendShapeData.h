@@ -19,6 +19,12 @@ struct BlendShapeVertex
     Vector3f tangent;
     // The base vertex it changes.
     uint32_t index;
+
+    // Stored as "BlendShapeVertex": ten plain words (MeshTransfer.cpp).
+    static const char* GetTypeString() { return "BlendShapeVertex"; }
+    static constexpr bool AllowTransferOptimization() { return true; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 typedef dynamic_array<BlendShapeVertex> BlendShapeVertices;
 
@@ -32,6 +38,10 @@ struct BlendShape
 
     // Recomputes both flags from the frame's entries.
     void UpdateFlags(const BlendShapeVertices& vertices);
+
+    static const char* GetTypeString() { return "MeshBlendShape"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 struct BlendShapeChannel
@@ -41,6 +51,10 @@ struct BlendShapeChannel
     uint32_t nameHash = 0;
     int32_t frameIndex = 0;
     int32_t frameCount = 0;
+
+    static const char* GetTypeString() { return "MeshBlendShapeChannel"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 struct BlendShapeData
@@ -56,6 +70,10 @@ struct BlendShapeData
     dynamic_array<BlendShapeChannel> channels;
     // Per frame: the channel weight at which it applies fully.
     dynamic_array<float> fullWeights;
+
+    static const char* GetTypeString() { return "BlendShapeData"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 // Appends the frame's moved vertices (position offset longer than 1e-5, or a

@@ -20,12 +20,14 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Utilities/LinkedList.h"
 #include "Runtime/Utilities/UniqueIDGenerator.h"
 
 class IndexBuffer;
 class MeshVertexFormat;
 class MessageIdentifier;
+class SafeBinaryRead;
 class VertexBuffer;
 class VertexDeclaration;
 
@@ -44,6 +46,12 @@ struct SubMesh
     uint32_t convertedFirstByte = 0;
     uint32_t convertedIndexCount = 0;
     AABB localAABB = AABB(Vector3f::zero, Vector3f::zero);
+
+    // Stored as "SubMesh" version 2 (version 1: a strip flag in place of
+    // the topology); defined in MeshTransfer.cpp.
+    static const char* GetTypeString() { return "SubMesh"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 typedef dynamic_array<SubMesh> SubMeshContainer;
 
@@ -80,6 +88,10 @@ void ComputeBoneBindPoseAABB(const Matrix4x4f* bindPoses, size_t boneCount, Stri
 
 class Mesh : public NamedObject
 {
+    // The stored form (MeshTransfer.cpp). A reader checks what it read once:
+    // a mesh whose data would index past its own arrays is loaded empty.
+    DECLARE_OBJECT_SERIALIZE()
+
 public:
     // The device buffers of an uploaded mesh.
     struct UploadedData
@@ -263,9 +275,68 @@ public:
     // coordinate set present; -1 when none or not a texture coordinate.
     int GetPreferredTexCoordChannel(int channel) const;
 
+    // ---- editing (MeshEditing.cpp): checks log an error and leave the
+    // geometry as it was; channel setters take a null array or a count of 0
+    // as "remove the channel".
+    enum SetIndicesFlags
+    {
+        kSetIndicesSource16Bit = 1,
+        kSetIndicesMarkCollisionChanged = 4,
+        // Size the submesh's range only; the caller writes the indices.
+        kSetIndicesSizeOnly = 8,
+        // Submesh 0 spans the whole mesh (range and bounds without a scan).
+        kSetIndicesWholeMesh = 16,
+        kSetIndicesKeepBounds = 32
+    };
+    enum AppendTrianglesResult
+    {
+        kAppendTrianglesSubMeshOutOfRange,
+        kAppendTrianglesCannotConvert,
+        kAppendTrianglesDone
+    };
+    void SetVertices(const Vector3f* vertices, size_t count);
+    void SetNormals(const Vector3f* normals, size_t count);
+    void SetTangents(const Vector4f* tangents, size_t count);
+    void SetColors(const ColorRGBA32* colors, size_t count);
+    void SetColors(const ColorRGBAf* colors, size_t count);
+    void SetUv(int set, const Vector2f* uvs, size_t count);
+    void SetUv(int set, const float* uvs, int dimension, size_t count);
+    bool SetVertexData(const void* data, size_t elementSize, size_t count, size_t destOffset, int stream);
+    bool GetVertexData(void* dest, size_t elementSize, size_t count, int stream) const;
+    bool SetIndices(const uint32_t* indices, uint32_t count, uint32_t submesh, GfxPrimitiveType topology);
+    bool SetIndices(const uint16_t* indices, uint32_t count, uint32_t submesh, GfxPrimitiveType topology);
+    bool SetIndicesComplex(const void* data, uint32_t count, uint32_t submesh, GfxPrimitiveType topology, int flags);
+    // Unchecked: resizes the submesh's range, moves the later submeshes, and
+    // copies the indices unless kSetIndicesSizeOnly.
+    void SetIndexData(uint32_t submesh, uint32_t count, const void* data, GfxPrimitiveType topology, int flags);
+    bool GetIndices(dynamic_array<uint32_t>& out, uint32_t submesh) const;
+    void GetTriangles(dynamic_array<uint32_t>& out) const;
+    bool GetTriangles(dynamic_array<uint32_t>& out, uint32_t submesh) const;
+    bool AppendTriangles(dynamic_array<uint32_t>& out, uint32_t submesh) const;
+    static AppendTrianglesResult AppendTriangles(dynamic_array<uint32_t>& out, uint32_t submesh, const SubMeshContainer& submeshes,
+                                                 const SharedMeshData& data);
+    // Three indices of one triangle of the triangle list of all submeshes.
+    bool ExtractTriangle(uint32_t triangle, uint32_t* out) const;
+    void SetSubMeshCount(uint32_t count, bool recalculateBoundsOnGrow = true);
+    uint32_t GetPrimitiveCount() const;
+    uint32_t CalculateTriangleCount() const;
+    void SetBindposes(const Matrix4x4f* poses, int count);
+    void SetBounds(const AABB& box);
+    void SetBounds(uint32_t submesh, const AABB& box);
+    void RecalculateNormals();
+    void RebuildCollisionTriangles();
+    dynamic_array<uint32_t>& GetWritableBoneNameHashes() { return m_BoneNameHashes; }
+    void SetColorsInDeviceOrder(bool deviceOrder) { m_ColorsInDeviceOrder = deviceOrder; }
+
     static UniqueIDGenerator& GetMeshIDGenerator();
 
 private:
+    // Loading: the first check the data just read fails (null when none),
+    // emptying the mesh after one, and the vertex arrays of older records.
+    const char* FindLoadFault() const;
+    void LoadEmpty(const char* check);
+    void ReadLegacyVertexArrays(SafeBinaryRead& transfer);
+
     // An error with this mesh as its context.
     void ErrorOnMesh(const std::string& message) const;
     void ExtractChannel(ShaderChannel channel, void* out, ChannelFormatDimension format) const;
@@ -273,6 +344,9 @@ private:
     void DeleteSkinInfluenceBuffers();
     void SwapColorBytes();
     bool GetSubMeshIndexRange(const SubMesh& submesh, uint32_t index, const char* reader) const;
+    // Gives a channel this format unless it has it (editing).
+    void EnsureChannelFormat(ShaderChannel channel, VertexChannelFormat format, uint8_t dimension);
+    void NotifyBoundsChanged();
 
     SharedMeshData* m_SharedMeshData;
     uint8_t m_MeshCompression;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Runtime/Serialize/SerializationMetaFlags.h"
+
 // A channel's bit in every channel mask is 1 << channel.
 enum ShaderChannel : int
 {
@@ -66,6 +68,18 @@ struct ChannelInfo
     uint8_t offset = 0;
     uint8_t format = 0;
     uint8_t dimension = 0;
+
+    // Stored as "ChannelInfo": four "UInt8" fields.
+    static const char* GetTypeString() { return "ChannelInfo"; }
+    static constexpr bool AllowTransferOptimization() { return true; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(stream, "stream", kHideInEditorMask);
+        transfer.Transfer(offset, "offset", kHideInEditorMask);
+        transfer.Transfer(format, "format", kHideInEditorMask);
+        transfer.Transfer(dimension, "dimension", kHideInEditorMask);
+    }
 
     bool IsValid() const { return dimension != 0; }
     // Bytes of the channel in one vertex.

@@ -155,6 +155,17 @@ public:
     void Deallocate();
     void SwapEndianess();
     void Swap(VertexData& other);
+    // The stored record: the channel mask, the vertex count, the eight
+    // channel records and the bytes. Readers rebuild the layout from the
+    // records (older lists of six or no records converted). A record a reader
+    // cannot use (a format, dimension or stream no layout has, bytes fewer
+    // than the layout needs) leaves the data empty and names the check in
+    // loadFault when given. Defined in VertexDataTransfer.cpp for every
+    // visitor.
+    template <class TransferFunction> void Transfer(TransferFunction& transfer, const char** loadFault = nullptr);
+    static const char* GetTypeString() { return "VertexData"; }
+    static constexpr bool MightContainPPtr() { return false; }
+
     // Rebuilds the channel records from the old six-channel order (position,
     // normal, colour, texcoord 0, texcoord 1, tangent): legacy holds count + 1
     // records, the last of them the tangent.
