@@ -18,8 +18,6 @@
     X(23, MeshRenderer, 25, Component, kPlaceholderSealed)                                                                                 \
     X(25, Renderer, 2, Component, kPlaceholderAbstract)                                                                                    \
     X(26, ParticleRenderer, 25, Component, kPlaceholderConcrete)                                                                           \
-    X(27, Texture, 130, NamedObject, kPlaceholderAbstract)                                                                                 \
-    X(28, Texture2D, 27, NamedObject, kPlaceholderConcrete)                                                                                \
     X(33, MeshFilter, 2, Component, kPlaceholderConcrete)                                                                                  \
     X(45, Skybox, 8, Behaviour, kPlaceholderConcrete)                                                                                      \
     X(48, Shader, 49, NamedObject, kPlaceholderConcrete)                                                                                   \
@@ -61,7 +59,6 @@
     X(108, Light, 8, Behaviour, kPlaceholderSealed)                                                                                        \
     X(109, CGProgram, 49, NamedObject, kPlaceholderConcrete)                                                                               \
     X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \
-    X(117, Texture3D, 27, NamedObject, kPlaceholderConcrete)                                                                               \
     X(119, Projector, 8, Behaviour, kPlaceholderConcrete)                                                                                  \
     X(120, LineRenderer, 25, Component, kPlaceholderConcrete)                                                                              \
     X(121, Flare, 130, NamedObject, kPlaceholderConcrete)                                                                                  \
@@ -99,7 +96,6 @@
     X(168, AudioEchoFilter, 181, Behaviour, kPlaceholderConcrete)                                                                          \
     X(169, AudioLowPassFilter, 181, Behaviour, kPlaceholderConcrete)                                                                       \
     X(170, AudioDistortionFilter, 181, Behaviour, kPlaceholderConcrete)                                                                    \
-    X(171, SparseTexture, 27, NamedObject, kPlaceholderConcrete)                                                                           \
     X(180, AudioBehaviour, 8, Behaviour, kPlaceholderAbstract)                                                                             \
     X(181, AudioFilter, 8, Behaviour, kPlaceholderAbstract)                                                                                \
     X(182, WindZone, 8, Behaviour, kPlaceholderConcrete)                                                                                   \

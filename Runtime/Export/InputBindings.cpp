@@ -17,6 +17,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/MotionAndLocation.h"
 #include "Runtime/Input/TouchPhaseEmulation.h"
+#include "Runtime/Misc/TextureCursor.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
@@ -418,8 +419,13 @@ void Cursor_CUSTOM_INTERNAL_CALL_SetCursor(MonoObject* texture, const Vector2fIc
     // A null or destroyed texture sets the default cursor. The cursor table
     // takes the textures that can give it their pixels.
     Texture2D* native = ReadOnlyScriptingObjectOfType<Texture2D>(texture).GetPtr();
-    const CursorTexture* image = dynamic_cast<const CursorTexture*>(native);
-    Cursors::SetCursor(image, hotspot.ToVector2f(), static_cast<Cursors::CursorMode>(cursorMode));
+    if (native == nullptr)
+    {
+        Cursors::SetCursor(nullptr, hotspot.ToVector2f(), static_cast<Cursors::CursorMode>(cursorMode));
+        return;
+    }
+    const Texture2DCursorTexture image(*native);
+    Cursors::SetCursor(&image, hotspot.ToVector2f(), static_cast<Cursors::CursorMode>(cursorMode));
 }
 // Before the screen manager exists the cursor is shown and free.
 bool Cursor_Get_Custom_PropVisible()

@@ -138,7 +138,7 @@ enum TextureWrapMode : int
     kTexWrapClamp = 1
 };
 
-enum TextureUsageMode
+enum TextureUsageMode : int
 {
     kTexUsageNone = 0,
     // Lightmaps stored RGBM-encoded.

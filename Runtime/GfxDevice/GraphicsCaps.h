@@ -76,8 +76,10 @@ struct GraphicsCaps
     int maxVertexAttribs = 0;
     int maxAnisoLevel = 1;
     int maxAASamples = 1;
-    // 0 none, 2 full support of non-power-of-two sizes.
+    // 0 none, 1 restricted (no mip maps), 2 full support of non-power-of-two sizes.
     int npotTextures = 0;
+    // Block-compressed textures need power-of-two sizes unless support is full.
+    bool compressedTexturesNeedPOT = false;
     int npotRenderTextures = 0;
     int hasSparseTextures = 0;
     // Vertex formats the device refuses (bit per format); 0 on OpenGL.

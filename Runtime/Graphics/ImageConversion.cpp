@@ -14,6 +14,8 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/DXTCompression.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Utilities/FileVFS.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -453,37 +455,147 @@ bool DecodeJpegFromMemory(const uint8_t* data, size_t size, bool rgbaForCompress
 
 namespace
 {
-// Notes the picture's size and format and declines the pixels.
-class ImageDecodeSizeOnly : public ImageDecodeTarget
+// The 8 x 8 "RGB 24 bit" question mark shown when loading fails, row 0 first.
+const char* const kPlaceholderRows[8] = {"...RR...", "...RR...", "........", "...RR...", "....RR..", ".RR..RR.", ".RR..RR.", "..RRRR.."};
+
+// Where a decoder writes into a texture: the texture's own level 0, or a
+// temporary RGBA buffer (with room for the mip chain) to compress from.
+class TextureImageLoadTarget : public ImageDecodeTarget
 {
 public:
-    bool Prepare(TextureFormat format, int width, int height, ImageReference&) override
+    TextureImageLoadTarget(Texture2D& texture, bool compress, TextureFormat compressedFormat)
+        : m_Texture(texture), m_Compress(compress), m_CompressedFormat(compressedFormat)
     {
-        m_Format = format;
-        m_Width = width;
-        m_Height = height;
-        m_Prepared = true;
-        return false;
     }
-    TextureFormat m_Format = kTexFormatNone;
-    int m_Width = 0;
-    int m_Height = 0;
-    bool m_Prepared = false;
+    bool Prepare(TextureFormat format, int width, int height, ImageReference& view) override
+    {
+        return InitializeTextureImageLoad(m_Texture, m_Compress ? m_CompressedFormat : format, width, height, m_Compress, view, m_Decoded);
+    }
+    Texture2D& m_Texture;
+    bool m_Compress;
+    TextureFormat m_CompressedFormat;
+    uint8_t* m_Decoded = nullptr;
 };
 } // namespace
 
-bool LoadMemoryBufferIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, LoadImageCompression, bool)
+bool InitializeTextureImageLoad(Texture2D& texture, TextureFormat format, int width, int height, bool compress, ImageReference& view,
+                                uint8_t*& decoded)
 {
-    ImageDecodeSizeOnly picture;
+    const bool mipMaps = texture.HasMipMap();
+    const TextureFormat current = texture.HasTextureData() ? texture.GetTextureFormat() : kTexFormatARGB32;
+    if (texture.GetDataWidth() != width || texture.GetDataHeight() != height || current != format || !texture.HasTextureData())
+    {
+        if (!texture.InitTexture(width, height, format, (mipMaps ? Texture2D::kMipmapMask : 0) | Texture2D::kNoFillMask, 1, 0))
+            return false;
+    }
+    if (!compress)
+        return texture.GetWriteImageReference(&view, 0, 0);
+    if (!ImageSizeBoundCheck(static_cast<uint32_t>(width), static_cast<uint32_t>(height)))
+        return false;
+    uint64_t bytes = 0;
+    if (mipMaps)
+    {
+        const int levels = CalculateMipMapCount3D(width, height, 1);
+        for (int level = 0; level < levels; ++level)
+        {
+            bytes += static_cast<uint64_t>(std::max(width >> level, 1)) * static_cast<uint64_t>(std::max(height >> level, 1)) * 4u;
+            if (bytes > 0xFFFFFFFFull)
+                return false;
+        }
+    }
+    else
+    {
+        bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4u;
+        if (bytes > 0xFFFFFFFFull)
+            return false;
+    }
+    delete[] decoded;
+    decoded = new uint8_t[bytes + 16];
+    view = ImageReference(width, height, width * 4, kTexFormatRGBA32, decoded);
+    return true;
+}
+
+bool LoadPngIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, bool compress, uint8_t*& decoded)
+{
+    TextureImageLoadTarget target(texture, compress, kTexFormatDXT5);
+    const bool ok = DecodePngFromMemory(data, size, compress, target);
+    decoded = target.m_Decoded;
+    return ok;
+}
+
+bool LoadJpegIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, bool compress, uint8_t*& decoded)
+{
+    TextureImageLoadTarget target(texture, compress, kTexFormatDXT1);
+    const bool ok = DecodeJpegFromMemory(data, size, compress, target);
+    decoded = target.m_Decoded;
+    return ok;
+}
+
+bool LoadMemoryBufferIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, LoadImageCompression compression,
+                                 bool markNonReadable)
+{
+    if (!gGraphicsCaps.hasS3TCCompression)
+        compression = kLoadImageUncompressed;
+    texture.UnshareTextureData();
+    uint8_t* decoded = nullptr;
+    bool loaded = false;
     if (data != nullptr && size != 0)
     {
         if (data[0] == 0xFF)
-            DecodeJpegFromMemory(data, size, false, picture);
+            loaded = LoadJpegIntoTexture(texture, data, size, compression != kLoadImageUncompressed, decoded);
         else if (data[0] == 0x89)
-            DecodePngFromMemory(data, size, false, picture);
+            loaded = LoadPngIntoTexture(texture, data, size, compression != kLoadImageUncompressed, decoded);
     }
-    if (picture.m_Prepared && texture.InitTexture(picture.m_Width, picture.m_Height, picture.m_Format))
-        return true;
-    texture.InitTexture(8, 8, kTexFormatRGB24);
-    return false;
+    if (!loaded)
+    {
+        delete[] decoded;
+        decoded = nullptr;
+        if (!texture.InitTexture(8, 8, kTexFormatRGB24, 0, 1, 0))
+            return false;
+        ImageReference view;
+        if (texture.GetWriteImageReference(&view, 0, 0))
+        {
+            for (int y = 0; y < 8; ++y)
+            {
+                uint8_t* row = view.GetRowPtr(y);
+                for (int x = 0; x < 8; ++x)
+                {
+                    const bool red = kPlaceholderRows[y][x] == 'R';
+                    row[x * 3 + 0] = 0xFF;
+                    row[x * 3 + 1] = red ? 0x00 : 0xFF;
+                    row[x * 3 + 2] = red ? 0x00 : 0xFF;
+                }
+            }
+        }
+    }
+
+    const TextureFormat format = texture.GetTextureFormat();
+    if (decoded != nullptr && IsCompressedDXTTextureFormat(format))
+    {
+        const int w = texture.GetDataWidth(), h = texture.GetDataHeight();
+        const bool dxt5 = format == kTexFormatDXT5;
+        const bool dither = compression == kLoadImageDXTCompressDithered;
+        texture.UnshareTextureData();
+        uint8_t* destination = texture.GetRawImageData(0);
+        FastCompressImage(w, h, decoded, destination, dxt5, dither);
+        if (texture.HasMipMap())
+        {
+            CreateMipMap(decoded, w, h, 1, kTexFormatRGBA32);
+            for (int level = 1; level < texture.CountDataMipmaps(); ++level)
+                FastCompressImage(std::max(w >> level, 1), std::max(h >> level, 1),
+                                  decoded + CalculateMipMapOffset(w, h, kTexFormatRGBA32, level),
+                                  destination + CalculateMipMapOffset(w, h, format, level), dxt5, dither);
+        }
+    }
+    delete[] decoded;
+    if (markNonReadable)
+    {
+        texture.SetIsReadable(false);
+        texture.SetIsUnreloadable(true);
+    }
+    if (IsCompressedDXTTextureFormat(format))
+        texture.UpdateImageDataDontTouchMipmap();
+    else
+        texture.UpdateImageData();
+    return true;
 }

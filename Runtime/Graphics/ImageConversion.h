@@ -64,10 +64,16 @@ enum LoadImageCompression
 };
 
 // Decodes a JPEG (first byte 0xFF) or PNG (first byte 0x89) file held in
-// memory into the texture; with no data or data of another kind the texture
-// becomes the 8 x 8 "RGB 24 bit" placeholder. True when the data was taken.
-// Textures hold no pixel memory yet: this gives the texture the picture's
-// size and the format its decoder produces ("ARGB 32 bit" for PNG, "RGB 24
-// bit" for JPEG) and keeps no pixels.
+// memory into the texture ("ARGB 32 bit" for PNG, "RGB 24 bit" for JPEG, or
+// DXT5/DXT1 with compression when the device takes DXT) and uploads it; with
+// no data or data that does not decode the texture becomes the 8 x 8 "RGB 24
+// bit" placeholder. False only when even the placeholder cannot be made.
 bool LoadMemoryBufferIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, LoadImageCompression compression,
                                  bool markNonReadable);
+bool LoadPngIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, bool compress, uint8_t*& decoded);
+bool LoadJpegIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, bool compress, uint8_t*& decoded);
+// Readies the texture for a decoded picture and gives the view to fill: the
+// texture's level 0, or with compress a new RGBA buffer (handed out through
+// decoded, freed with delete[]) sized for the mip chain when there is one.
+bool InitializeTextureImageLoad(Texture2D& texture, TextureFormat format, int width, int height, bool compress, ImageReference& view,
+                                uint8_t*& decoded);

@@ -48,7 +48,7 @@ public:
     LowerResBlitTexture(MemLabelId label, ObjectCreationMode mode) : Texture(label, mode) {}
 
     int GetDimension() const override { return 2; }
-    bool ExtractImage() const { return false; }
+    bool ExtractImage(ImageReference*, int = 0) const override { return false; }
     int GetDataWidth() const override { return m_DataWidth; }
     int GetDataHeight() const override { return m_DataHeight; }
     bool HasMipMap() const override { return false; }

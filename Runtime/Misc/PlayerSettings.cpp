@@ -8,7 +8,10 @@
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Misc/TextureCursor.h"
+#include "Runtime/Utilities/Argv.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -134,8 +137,23 @@ IMPLEMENT_OBJECT_SERIALIZE(PlayerSettings)
 void PlayerSettings::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     GlobalGameManager::AwakeFromLoad(mode);
-    // No graphics device exists in this player yet, so there is no cursor to
-    // set up; PostInitializeClass does it once there is one.
+    // At start-up the settings load before the device exists:
+    // PostInitializeClass sets the cursor up then.
+    if ((mode == kAwakeLoadedFromDisk || mode == kAwakeLoadedThreaded) && IsGfxDevice())
+        InitDefaultCursors();
+}
+
+void PlayerSettings::InitDefaultCursors()
+{
+    // The batch player shows no cursor: the system arrow stands in.
+    Texture2D* texture = IsBatchmode() ? nullptr : dynamic_cast<Texture2D*>(InstanceIDToObject(defaultCursor.GetInstanceID()));
+    if (texture == nullptr)
+    {
+        Cursors::InitializeCursors(nullptr, cursorHotspot);
+        return;
+    }
+    const Texture2DCursorTexture cursor(*texture);
+    Cursors::InitializeCursors(&cursor, cursorHotspot);
 }
 
 void PlayerSettings::CheckConsistency()

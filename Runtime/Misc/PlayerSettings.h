@@ -56,8 +56,9 @@ public:
         if (submitAnalytics != value)
             submitAnalytics = value;
     }
-    // Installs the default cursor; there is no cursor support yet.
-    void InitDefaultCursors() {}
+    // Hands the default cursor texture (loaded when needed; none: the system
+    // arrow) and the hotspot to the platform's cursor table.
+    void InitDefaultCursors();
 
     int GetClassIDVirtualInternal() const override { return CLASS_PlayerSettings; }
     static int GetClassIDStatic() { return CLASS_PlayerSettings; }

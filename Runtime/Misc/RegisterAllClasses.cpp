@@ -20,6 +20,9 @@ void RegisterAllClasses()
     RegisterClass_AssetBundleManifest();
     RegisterClass_LightmapSettings();
     RegisterClass_Mesh();
+    RegisterClass_Texture2D();
+    RegisterClass_Texture3D();
+    RegisterClass_SparseTexture();
     RegisterClass_BuildSettings();
     RegisterClass_RuntimeInitializeOnLoadManager();
     RegisterClass_GraphicsSettings();

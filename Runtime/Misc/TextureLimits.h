@@ -1,6 +1,5 @@
-// The texture layer's global limits that the quality settings set: the
-// anisotropic filtering mode and the master texture limit (top mip levels
-// skipped on upload). Stored only until textures exist to apply them.
+// The texture quality knobs the quality settings set (the master texture
+// limit and the anisotropy limits) live with the texture base.
 #pragma once
 
 #include "Runtime/Graphics/Texture.h"

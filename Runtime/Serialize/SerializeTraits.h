@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -282,9 +283,18 @@ template <class C> void Resize(C& c, size_t size, MemLabelId label, bool willOve
         if (c.data() == nullptr && c.capacity() == 0)
             c.set_memory_label(label);
         if (willOverwrite)
+        {
             c.resize_uninitialized(size, true);
+        }
         else
-            c.resize_initialized(size, typename C::value_type(), true);
+        {
+            // Each new element default-constructed in place (a copy of one
+            // would copy the undefined members some element types leave).
+            const size_t previous = c.size();
+            c.resize_uninitialized(size, true);
+            for (size_t i = previous; i < size; ++i)
+                new (&c[i]) typename C::value_type();
+        }
     }
     else
     {

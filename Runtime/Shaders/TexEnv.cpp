@@ -41,8 +41,14 @@ void SetMarkMaterialPropertiesDirtyHook(MarkMaterialPropertiesDirtyFunc hook)
 
 TextureSlotSource::~TextureSlotSource()
 {
+    ClearSlotUsers();
+}
+
+void TextureSlotSource::ClearSlotUsers()
+{
     while (!m_TexEnvUsers.empty())
         m_TexEnvUsers.back()->LeaveOwner();
+    m_TexEnvUsers.clear_dealloc();
 }
 
 void TextureSlotSource::SetUVScale(float x, float y)

@@ -42,6 +42,9 @@ public:
     void AddTexEnvUser(TexEnv* user);
     void RemoveTexEnvUser(TexEnv* user);
     size_t GetTexEnvUserCount() const { return m_TexEnvUsers.size(); }
+    TexEnv* GetTexEnvUser(size_t index) const { return m_TexEnvUsers[index]; }
+    // Every slot that shows the texture lets go of it.
+    void ClearSlotUsers();
 
 private:
     dynamic_array<TexEnv*> m_TexEnvUsers;

@@ -37,6 +37,7 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Tools/BundleWriter/BundleWriter.h"
+#include "Tools/DemoGame/DemoGameTextures.h"
 #include "Tools/DemoGame/DemoMeshes.h"
 
 namespace
@@ -107,6 +108,7 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     const bool wasPlaying = IsWorldPlaying();
     SetIsWorldPlaying(false);
     SerializedFileWriter writer(kCurrentSerializedFileVersion, false, options.typeTrees);
+    DemoTextures cursorReference;
     const bool content = crate != nullptr;
     std::vector<Object*> managers;
     std::vector<Orvik::GameObject*> roots;
@@ -128,6 +130,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         }
         if (classID == CLASS_PlayerSettings)
             static_cast<PlayerSettings&>(*manager).displayResolutionDialog = options.displayResolutionDialog;
+        if (classID == CLASS_PlayerSettings)
+            LinkDemoCursor(writer, static_cast<PlayerSettings&>(*manager), cursorReference);
         if (classID == CLASS_TimeManager && options.timeScale.has_value())
             SetStoredTimeScale(static_cast<TimeManager&>(*manager), *options.timeScale);
         if (classID == CLASS_MonoManager)
@@ -288,6 +292,8 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
     preload->SetName("");
     const DemoMeshes meshes(writer, *preload);
     writer.AddObject(1, *preload);
+    DemoTextures textures;
+    AddDemoTextures(writer, textures);
     const bool written = writer.WriteToFile(path, error);
     DestroySingleObject(preload);
     return written;

@@ -1262,13 +1262,17 @@ TEST(WindowedPlayer, CursorsAreCachedPerTextureAndShownHiddenAndLocked)
                 ChildReport report;
                 StartWindowedPlayer("cursor", {"-screen-width", "320", "-screen-height", "240", "-screen-fullscreen", "0"});
                 RunFor(0.1);
+                // The project's default: a colour cursor made from the demo's cursor texture.
+                SDL_Cursor* projectDefault = Cursors::GetHardwareCursor();
+                report.Check(projectDefault != nullptr && projectDefault != SDL_GetDefaultCursor(), "the demo's default cursor");
+                report.Check(SDL_GetCursor() == projectDefault, "the default cursor shown");
                 const TestCursorTexture hand(7, 32, 32), empty(9, 0, 0);
                 Cursors::SetCursor(&hand, Vector2f(3, 4), Cursors::kAutoHardwareCursor);
                 SDL_Cursor* made = Cursors::GetHardwareCursor();
                 report.Check(made != nullptr && made != SDL_GetDefaultCursor(), "a colour cursor");
                 report.Check(SDL_GetCursor() == made, "shown");
                 Cursors::SetCursor(nullptr, Vector2f(), Cursors::kAutoHardwareCursor);
-                report.Check(Cursors::GetHardwareCursor() == SDL_GetDefaultCursor(), "no texture: the arrow");
+                report.Check(Cursors::GetHardwareCursor() == projectDefault, "no texture: the project's default cursor");
                 Cursors::SetCursor(&hand, Vector2f(3, 4), Cursors::kAutoHardwareCursor);
                 report.Check(Cursors::GetHardwareCursor() == made, "the same texture and hotspot reuse the cursor");
                 Cursors::SetCursor(&hand, Vector2f(5, 4), Cursors::kAutoHardwareCursor);

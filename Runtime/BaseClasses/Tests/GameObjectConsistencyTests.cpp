@@ -118,14 +118,14 @@ TEST_F(GameObjectTest, AComponentClaimedByAnotherGameObjectIsHiddenNotDestroyed)
 TEST_F(GameObjectTest, AnEntryThatIsNotAComponentIsDroppedWhenWoken)
 {
     GameObject& go = MakeBare("go");
-    Object& texture = *Track(Object::Produce(CLASS_Texture2D, 0, kMemBaseObject, kCreateRegistered));
+    Object& texture = *Track(Object::Produce(CLASS_TextAsset, 0, kMemBaseObject, kCreateRegistered));
     Component& a = MakeComponent(kRecorderClassID, "a");
     go.GetComponentContainerInternal().push_back(GameObject::ComponentPair(CLASS_Transform, reinterpret_cast<Component*>(&texture)));
     GameObject::AddComponentInternal(go, a);
 
     LogCapture errors;
     go.AwakeFromLoad(kAwakeLoadedFromDisk);
-    EXPECT_EQ(errors.Count("holds an object of class Texture2D, which is not a Component. Removing it!", LogType_Error), 1);
+    EXPECT_EQ(errors.Count("holds an object of class TextAsset, which is not a Component. Removing it!", LogType_Error), 1);
     EXPECT_EQ(go.GetComponentCount(), 1);
     EXPECT_EQ(go.QueryComponentTransform(), nullptr);
     EXPECT_EQ(go.GetComponentPtrAtIndex(0), &a);

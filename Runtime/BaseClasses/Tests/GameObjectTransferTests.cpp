@@ -105,7 +105,7 @@ TEST_F(GameObjectTest, AGameObjectStreamsItsComponentsLayerNameTagAndActiveFlag)
 
 TEST_F(GameObjectTest, ReadComponentListsKeepOnlyComponentsWithTheirOwnClassIDs)
 {
-    Object& texture = *Track(Object::Produce(CLASS_Texture2D, 0, kMemBaseObject, kCreateRegistered));
+    Object& texture = *Track(Object::Produce(CLASS_TextAsset, 0, kMemBaseObject, kCreateRegistered));
     Component& recorder = MakeComponent(kRecorderClassID, "r");
     // The texture claims to be a transform; the recorder is filed under another class.
     const dynamic_array<UInt8> data =
@@ -114,7 +114,7 @@ TEST_F(GameObjectTest, ReadComponentListsKeepOnlyComponentsWithTheirOwnClassIDs)
     GameObject& go = MakeBare("");
     LogCapture errors;
     ReadObjectFromVector(&go, data, kNoTransferInstructionFlags);
-    EXPECT_EQ(errors.Count("holds an object of class Texture2D, which is not a Component. Removing it!", LogType_Error), 1);
+    EXPECT_EQ(errors.Count("holds an object of class TextAsset, which is not a Component. Removing it!", LogType_Error), 1);
     ASSERT_EQ(go.GetComponentCount(), 1);
     EXPECT_EQ(go.GetComponentPtrAtIndex(0), &recorder);
     EXPECT_EQ(go.GetComponentClassIDAtIndex(0), kRecorderClassID);

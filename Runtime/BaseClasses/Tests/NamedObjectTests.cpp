@@ -6,7 +6,7 @@
 
 TEST(NamedObject, NamesShareCommonLiteralsAndAllocateUnderTheObjectsLabel)
 {
-    NamedObject* texture = dynamic_cast<NamedObject*>(Object::Produce(CLASS_Texture2D, 0, kMemTexture, kCreateRegistered));
+    NamedObject* texture = dynamic_cast<NamedObject*>(Object::Produce(CLASS_TextAsset, 0, kMemTexture, kCreateRegistered));
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetName(), Orvik::CommonString::gLiteralEmpty);
 

@@ -181,7 +181,7 @@ TEST(Object, ClassTestsUseTheCachedClassID)
 
 TEST(Object, PackedWordFieldsStayApart)
 {
-    Object* object = Make(CLASS_Texture2D, 0, kCreateRegistered, kMemTexture);
+    Object* object = Make(CLASS_TextAsset, 0, kCreateRegistered, kMemTexture);
     object->SetHideFlags(0xFFFF);
     object->SetTemporaryFlags(3);
     object->SetIsPersistent(true);
@@ -189,7 +189,7 @@ TEST(Object, PackedWordFieldsStayApart)
     EXPECT_EQ(object->GetTemporaryFlags(), 3);
     EXPECT_TRUE(object->IsPersistent());
     EXPECT_EQ(object->GetMemoryLabel(), kMemTexture);
-    EXPECT_EQ(object->GetClassID(), CLASS_Texture2D);
+    EXPECT_EQ(object->GetClassID(), CLASS_TextAsset);
 
     object->SetHideFlags(kHideAndDontSaveEngineFlags);
     object->SetTemporaryFlags(0);
@@ -198,7 +198,7 @@ TEST(Object, PackedWordFieldsStayApart)
     EXPECT_EQ(object->GetTemporaryFlags(), 0);
     EXPECT_FALSE(object->IsPersistent());
     EXPECT_EQ(object->GetMemoryLabel(), kMemTexture);
-    EXPECT_EQ(object->GetClassID(), CLASS_Texture2D);
+    EXPECT_EQ(object->GetClassID(), CLASS_TextAsset);
     DestroySingleObject(object);
 }
 
@@ -206,7 +206,7 @@ TEST(Object, PPtrResolution)
 {
     EXPECT_EQ(static_cast<Object*>(PPtr<Object>()), nullptr);
 
-    Object* texture = Make(CLASS_Texture2D);
+    Object* texture = Make(CLASS_TextAsset);
     Object* transform = Make(CLASS_Transform);
     PPtr<Object> toTexture(texture);
     EXPECT_EQ(static_cast<Object*>(toTexture), texture);
@@ -221,7 +221,7 @@ TEST(Object, PPtrResolution)
     EXPECT_FALSE(IsObjectAvailable(destroyedID));
 
     // A positive ID is found in memory; without a file it is not available.
-    Object* persistent = Make(CLASS_Texture2D, 4000);
+    Object* persistent = Make(CLASS_TextAsset, 4000);
     EXPECT_EQ(static_cast<Object*>(PPtr<Object>(4000)), persistent);
     EXPECT_TRUE(IsObjectAvailable(4000));
     EXPECT_EQ(static_cast<Object*>(PPtr<Object>(4002)), nullptr);
@@ -239,7 +239,7 @@ TEST(Object, PPtrResolution)
 
 TEST(Object, FindObjectsOfTypeSortsByInstanceID)
 {
-    std::vector<Object*> made = {Make(CLASS_RectTransform, 6000), Make(CLASS_Transform), Make(CLASS_Texture2D), Make(CLASS_Camera),
+    std::vector<Object*> made = {Make(CLASS_RectTransform, 6000), Make(CLASS_Transform), Make(CLASS_TextAsset), Make(CLASS_Camera),
                                  Make(CLASS_Transform, 5998)};
     std::vector<Object*> found;
     EXPECT_EQ(Object::FindObjectsOfType(CLASS_Component, &found, true), 4);
@@ -357,7 +357,7 @@ TEST(Object, DestroyEntryPoints)
     DestroyWithoutLoadingButDontDestroyFromFile(0);
 
     Object* a = Make(CLASS_Transform);
-    Object* b = Make(CLASS_Texture2D, 7000);
+    Object* b = Make(CLASS_TextAsset, 7000);
     Object* c = Make(CLASS_Camera);
     int aID = a->GetInstanceID();
     int cID = c->GetInstanceID();
@@ -427,7 +427,7 @@ TEST(Object, LoadingThreadProducesWhileTheMainThreadLooksUp)
             for (int i = 0; i < kCount; ++i)
             {
                 loadedMapped[i] = Make(CLASS_Transform, 0, kCreateOnLoadingThread);
-                loadedUnmapped[i] = Make(CLASS_Texture2D, 200000 + 2 * i, kCreateOnLoadingThread);
+                loadedUnmapped[i] = Make(CLASS_TextAsset, 200000 + 2 * i, kCreateOnLoadingThread);
                 (void)InstanceIDToObjectPartiallyLoadedThreadSafe(loadedMapped[i]->GetInstanceID(), true);
             }
         });
@@ -456,7 +456,7 @@ TEST(Object, LoadingThreadProducesWhileTheMainThreadLooksUp)
         Object::RegisterInstanceID(loadedUnmapped[i]);
     }
     EXPECT_EQ(ids.size(), static_cast<size_t>(2 * kCount));
-    EXPECT_EQ(Object::FindAllDerivedObjects(CLASS_Texture2D, nullptr, false), kCount);
+    EXPECT_EQ(Object::FindAllDerivedObjects(CLASS_TextAsset, nullptr, false), kCount);
 
     for (Object* object : mainMade)
         DestroySingleObject(object);

@@ -64,8 +64,12 @@ void RegisterTestRenderers()
 {
     RegisterInitializeClassCallback(kTestRendererClassID, RegisterPlainRenderer, nullptr, nullptr, nullptr);
     RegisterInitializeClassCallback(kTestSkinnedRendererClassID, RegisterSkinnedRenderer, nullptr, nullptr, nullptr);
-    // The graphics library's own manager (the lightmap settings tests).
+    // The graphics library's own manager (the lightmap settings tests) and
+    // textures (the texture tests).
     RegisterClass_LightmapSettings();
+    RegisterClass_Texture2D();
+    RegisterClass_Texture3D();
+    RegisterClass_SparseTexture();
 }
 
 // Before the test environment registers and initialises the classes.

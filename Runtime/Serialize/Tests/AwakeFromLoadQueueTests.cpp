@@ -99,7 +99,7 @@ TEST(AwakeFromLoadQueueBuckets, ClassesGoToTheirBuckets)
                             {CLASS_BoxCollider, 5},
                             {CLASS_TagManager, 0},
                             {CLASS_LevelGameManager, 0},
-                            {CLASS_Texture2D, 1},
+                            {CLASS_TextAsset, 1},
                             {CLASS_NamedObject, 1},
                             {CLASS_EditorExtension, 1},
                             {999, 1},
@@ -119,7 +119,7 @@ TEST_F(AwakeQueue, PersistentLoadWakesBucketByBucketInInstanceIDOrder)
     Add(CLASS_Canvas, "canvas", 1010);
     Add(CLASS_BoxCollider2D, "collider2d", 1008);
     Add(CLASS_Rigidbody, "rigidbody", 1006);
-    Add(CLASS_Texture2D, "texture", 1004);
+    Add(CLASS_TextAsset, "texture", 1004);
     Add(CLASS_TimeManager, "manager", 1002);
 
     m_Queue.PersistentManagerAwakeFromLoad();
@@ -143,10 +143,10 @@ TEST_F(AwakeQueue, ComponentsAreCheckedBeforeTheirGameObjects)
 
 TEST_F(AwakeQueue, PersistentLoadSortsEachBucketByInstanceID)
 {
-    Add(CLASS_Texture2D, "c", 1030);
+    Add(CLASS_TextAsset, "c", 1030);
     Add(CLASS_Mesh, "a", 1010);
     Add(CLASS_Material, "b", 1020);
-    Add(CLASS_Texture2D, "negative", 0);
+    Add(CLASS_TextAsset, "negative", 0);
     m_Queue.PersistentManagerAwakeFromLoad(AwakeFromLoadQueue::kAssetQueue, kAwakeLoadedFromDisk);
     EXPECT_EQ(s_Log, (std::vector<std::string>{"check negative", "check a", "check b", "check c", "negative 1", "a 1", "b 1", "c 1"}));
 }
@@ -155,7 +155,7 @@ TEST_F(AwakeQueue, ActivationKeepsTheAddedOrderAndChecksEachBucketFirst)
 {
     Add(CLASS_Transform, "t2", 1100);
     Add(CLASS_Transform, "t1", 1050);
-    Add(CLASS_Texture2D, "tex", 1200);
+    Add(CLASS_TextAsset, "tex", 1200);
     Add(CLASS_ZeruVizorozud, "s1", 1300);
     Add(CLASS_ZeruVizorozud, "s2", 1400);
 
@@ -171,10 +171,10 @@ TEST_F(AwakeQueue, ActivationKeepsTheAddedOrderAndChecksEachBucketFirst)
 
 TEST_F(AwakeQueue, MissingObjectsAreSkipped)
 {
-    Add(CLASS_Texture2D, "kept", 1500);
-    QueuedObject* gone = Add(CLASS_Texture2D, "gone", 1502);
+    Add(CLASS_TextAsset, "kept", 1500);
+    QueuedObject* gone = Add(CLASS_TextAsset, "gone", 1502);
     // Never given an ID: its item holds 0.
-    QueuedObject* unnamed = ORVIK_NEW(QueuedObject, kMemBaseObject)(CLASS_Texture2D, "unnamed");
+    QueuedObject* unnamed = ORVIK_NEW(QueuedObject, kMemBaseObject)(CLASS_TextAsset, "unnamed");
     m_Queue.Add(*unnamed);
 
     m_Objects.pop_back();
@@ -193,7 +193,7 @@ TEST_F(AwakeQueue, RegistersLoadedObjectsAndExtractsThemInBucketOrder)
     {
         int classID;
         int instanceID;
-    } items[] = {{CLASS_Transform, 1604}, {CLASS_TimeManager, 1606}, {CLASS_Texture2D, 1602}, {CLASS_GameObject, 1600}};
+    } items[] = {{CLASS_Transform, 1604}, {CLASS_TimeManager, 1606}, {CLASS_TextAsset, 1602}, {CLASS_GameObject, 1600}};
     for (const auto& item : items)
     {
         QueuedObject* object = ORVIK_NEW(QueuedObject, kMemBaseObject)(item.classID, "loaded");
@@ -248,7 +248,7 @@ TEST_F(AwakeQueue, LargeBucketsWakeInInstanceIDOrder)
         AwakeFromLoadQueue queue(kMemTempAlloc);
         for (int id : ids)
         {
-            QueuedObject* object = Make(CLASS_Texture2D, std::to_string(id).c_str(), id);
+            QueuedObject* object = Make(CLASS_TextAsset, std::to_string(id).c_str(), id);
             m_Objects.push_back(object);
             queue.Add(*object);
         }
@@ -270,7 +270,7 @@ TEST_F(AwakeQueue, RegisteredObjectsDestroyedOrReplacedWhileWakingAreNotWoken)
     // Registered by the queue, as the loading thread's objects are.
     auto addLoaded = [this](const char* name, int instanceID)
     {
-        QueuedObject* object = ORVIK_NEW(QueuedObject, kMemBaseObject)(CLASS_Texture2D, name);
+        QueuedObject* object = ORVIK_NEW(QueuedObject, kMemBaseObject)(CLASS_TextAsset, name);
         object->SetInstanceID(instanceID);
         Object::CalculateCachedClassID(object);
         m_Objects.push_back(object);
@@ -283,7 +283,7 @@ TEST_F(AwakeQueue, RegisteredObjectsDestroyedOrReplacedWhileWakingAreNotWoken)
     addLoaded("last", 1706);
     m_Queue.RegisterObjectInstanceIDs();
 
-    QueuedObject* replacement = ORVIK_NEW(QueuedObject, kMemBaseObject)(CLASS_Texture2D, "replacement");
+    QueuedObject* replacement = ORVIK_NEW(QueuedObject, kMemBaseObject)(CLASS_TextAsset, "replacement");
     replacement->SetInstanceID(1704);
     m_Objects.push_back(replacement);
     first->onAwake = [this, doomed, replacement]

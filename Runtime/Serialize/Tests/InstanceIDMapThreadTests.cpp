@@ -107,7 +107,7 @@ TEST(InstanceIDMapThreads, LoadingThreadMapsObjectsWhileTheMainThreadResolvesThe
             for (int i = 0; i < kCount; ++i)
             {
                 // Without an ID the loading thread's object is mapped at once, under the lock.
-                made[static_cast<size_t>(i)] = Object::Produce(CLASS_Texture2D, 0, kMemBaseObject, kCreateOnLoadingThread);
+                made[static_cast<size_t>(i)] = Object::Produce(CLASS_TextAsset, 0, kMemBaseObject, kCreateOnLoadingThread);
                 published.store(i + 1, std::memory_order_release);
             }
         });
