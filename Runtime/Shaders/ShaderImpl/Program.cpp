@@ -304,6 +304,23 @@ void ShaderState::ReleasePrograms()
 void ShaderState::FindSubProgramsToUse(::Shader* shader, Pass* pass, SubProgram* out[kShaderTypeCount], const ShaderPassContext& context)
 {
     const ShaderKeywordSet wanted = context.keywords;
+    // The usual case: every stage's variant is cached for the wanted set and
+    // nothing calls for the error shader's programs.
+    if (!hasUnsupportedProgram)
+    {
+        bool cached = true;
+        for (int stage = 0; stage < kShaderTypeCount && cached; ++stage)
+        {
+            out[stage] = nullptr;
+            if (const Program* program = programs[stage])
+            {
+                ShaderKeywordSet used;
+                cached = program->GetCache().Find(wanted, out[stage], used);
+            }
+        }
+        if (cached && (out[kShaderVertex] != nullptr || out[kShaderFragment] == nullptr))
+            return;
+    }
     int failures = 0;
     bool retried = false, useErrorShader = false;
     for (int i = 0; i < kShaderTypeCount; ++i)
