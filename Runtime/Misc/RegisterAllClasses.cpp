@@ -23,6 +23,7 @@ void RegisterAllClasses()
     RegisterClass_Texture2D();
     RegisterClass_Texture3D();
     RegisterClass_SparseTexture();
+    RegisterClass_RenderTexture();
     RegisterClass_Shader();
     RegisterClass_CGProgram();
     RegisterClass_ScriptMapper();

@@ -70,6 +70,7 @@ void RegisterTestRenderers()
     RegisterClass_Texture2D();
     RegisterClass_Texture3D();
     RegisterClass_SparseTexture();
+    RegisterClass_RenderTexture();
 }
 
 // Before the test environment registers and initialises the classes.
