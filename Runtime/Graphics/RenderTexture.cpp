@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
@@ -687,10 +688,18 @@ bool RenderTexture::SetActive(RenderTexture* rt, const GfxRenderTargetSetup& set
         }
         else
         {
-            // No camera renders yet: the window rectangle.
-            const Rectf& window = GetRenderManager().GetWindowRect();
-            device.SetViewport(RectT<int>(static_cast<int>(std::lround(window.x)), static_cast<int>(std::lround(window.y)),
-                                          static_cast<int>(std::lround(window.width)), static_cast<int>(std::lround(window.height))));
+            // The current camera's viewport while it renders, else the window.
+            Camera* camera = GetRenderManager().GetCurrentCameraPtr();
+            if (camera != nullptr && camera->IsCurrentlyRendering())
+            {
+                device.SetViewport(camera->GetScreenViewportRectInt());
+            }
+            else
+            {
+                const Rectf& window = GetRenderManager().GetWindowRect();
+                device.SetViewport(RectT<int>(static_cast<int>(std::lround(window.x)), static_cast<int>(std::lround(window.y)),
+                                              static_cast<int>(std::lround(window.width)), static_cast<int>(std::lround(window.height))));
+            }
         }
     }
     device.SetInvertProjectionMatrix(!backBuffer && !RenderTargetsNeedNoFlip(device));

@@ -4,6 +4,7 @@
 // activation (mip levels, the back buffer, one-shot actions, grabs).
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TransferTestSupport.h"
 
@@ -460,6 +463,20 @@ TEST(RenderTextureActivation, MipLevelsViewportAndFlip)
     EXPECT_EQ(RectT<int>(0, 0, 640, 480), scope.device.GetViewport());
     EXPECT_EQ(&scope.device.backDepth, scope.device.setups.back().depth);
     EXPECT_FALSE(scope.device.GetInvertProjection());
+
+    // A camera that is rendering gives its pixel viewport.
+    Camera* camera = ORVIK_NEW(Camera, kMemBaseObject)(kMemBaseObject, kCreateRegistered);
+    Object::AllocateAndAssignInstanceID(camera);
+    camera->SetNormalizedViewportRect(Rectf(0.5f, 0.0f, 0.5f, 0.5f));
+    GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 640.0f, 480.0f));
+    GetRenderManager().SetCurrentCamera(camera);
+    RenderTexture::SetActive(nullptr);
+    EXPECT_EQ(RectT<int>(0, 0, 640, 480), scope.device.GetViewport()) << "not rendering yet";
+    camera->SetCurrentlyRendering(true);
+    RenderTexture::SetActive(nullptr);
+    EXPECT_EQ(RectT<int>(320, 0, 320, 240), scope.device.GetViewport());
+    GetRenderManager().SetCurrentCamera(nullptr);
+    delete_object_internal(camera);
 }
 
 TEST(RenderTextureActivation, SurfacesActionsAndFlags)
@@ -518,4 +535,145 @@ TEST(RenderTextureActivation, GrabClipsTheRectangleAndAntiAliasedGrabsResolved)
     aa.SetAntiAliasing(2);
     aa.GrabPixels(4, 4, 8, 8);
     EXPECT_EQ(aa.GetResolvedColorSurfaceHandle().object, scope.device.grabs.back().destination);
+}
+
+namespace
+{
+// A pool of its own, the surface device, and optionally a current camera
+// covering a 1280 x 720 window.
+struct PoolScope
+{
+    explicit PoolScope(bool withCamera)
+    {
+        if (withCamera)
+        {
+            camera = ORVIK_NEW(Camera, kMemBaseObject)(kMemBaseObject, kCreateRegistered);
+            Object::AllocateAndAssignInstanceID(camera);
+            camera->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+            GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 1280.0f, 720.0f));
+            GetRenderManager().SetCurrentCamera(camera);
+        }
+    }
+    ~PoolScope()
+    {
+        pool.Cleanup();
+        GetRenderManager().SetCurrentCamera(nullptr);
+        if (camera != nullptr)
+            delete_object_internal(camera);
+    }
+    RenderTexture* Get(int width, int height, unsigned flags = 0, int antiAliasing = 1)
+    {
+        return pool.GetTempBuffer(width, height, kDepthFormat24, kRTFormatARGB32, flags, kRTReadWriteLinear, antiAliasing);
+    }
+    RenderTextureScope scope;
+    RenderBufferManager pool;
+    Camera* camera = nullptr;
+};
+} // namespace
+
+TEST(RenderBufferManager, RelativeSizesAndRefusedRequests)
+{
+    struct Case
+    {
+        bool camera;
+        int width, height;
+        unsigned flags;
+        int antiAliasing;
+        int expectedWidth, expectedHeight; // 0: refused
+    };
+    const Case cases[] = {
+        {true, -2, -2, 0, 1, 640, 360},
+        {true, 256, 0, 0, 1, 1280, 720},
+        {true, 0, 0, 0, 1, 1280, 720},
+        {true, INT_MIN, -100000, 0, 1, 1, 1}, // no overflow, a side is at least 1
+        {false, 0, 256, 0, 1, 0, 0},
+        {true, 0, 0, RenderBufferManager::kTempBufferCubemap, 1, 0, 0},
+        {true, 256, 128, RenderBufferManager::kTempBufferCubemap, 1, 0, 0},
+        {true, 128, 128, RenderBufferManager::kTempBufferCubemap, 1, 128, 128},
+        {true, 64, 64, 0, 3, 0, 0},
+        {true, 64, 64, 0, 0, 0, 0},
+        {true, 64, 64, 0, 8, 64, 64},
+    };
+    for (const Case& c : cases)
+    {
+        PoolScope pool(c.camera);
+        LogCapture log;
+        RenderTexture* rt = pool.Get(c.width, c.height, c.flags, c.antiAliasing);
+        EXPECT_EQ(0u, log.Lines().size());
+        if (c.expectedWidth == 0)
+        {
+            EXPECT_EQ(nullptr, rt) << c.width << "x" << c.height;
+            continue;
+        }
+        ASSERT_NE(nullptr, rt) << c.width << "x" << c.height;
+        EXPECT_EQ(c.expectedWidth, rt->GetWidth());
+        EXPECT_EQ(c.expectedHeight, rt->GetHeight());
+        EXPECT_EQ((c.flags & RenderBufferManager::kTempBufferCubemap) ? kTexDimCUBE : kTexDim2D, rt->GetDimension());
+    }
+}
+
+TEST(RenderBufferManager, NamesReuseAndMatching)
+{
+    PoolScope pool(false);
+    RenderTexture* first = pool.Get(256, 256);
+    RenderTexture* second = pool.Get(256, 256);
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(first, second);
+    EXPECT_STREQ("TempBuffer 1 256x256", first->GetName());
+    EXPECT_STREQ("TempBuffer 2 256x256", second->GetName());
+    EXPECT_EQ(61, first->GetHideFlags());
+
+    ASSERT_TRUE(first->Create());
+    first->GetSettings().m_FilterMode = 2;
+    pool.pool.ReleaseTempBuffer(first);
+    // Neither another sample count nor the depth-resolve option reuses it.
+    RenderTexture* aa = pool.Get(256, 256, 0, 2);
+    RenderTexture* resolve = pool.Get(256, 256, RenderBufferManager::kTempBufferDepthResolve);
+    EXPECT_NE(first, aa);
+    EXPECT_NE(first, resolve);
+    EXPECT_TRUE(resolve->GetDepthResolveTarget());
+    // The same request does, with its surfaces and reset sampling settings.
+    const int discards = pool.scope.device.CountCalls("DiscardContents");
+    EXPECT_EQ(first, pool.Get(256, 256, RenderBufferManager::kTempBufferUser));
+    EXPECT_TRUE(first->IsCreated());
+    EXPECT_TRUE(first->GetUserManaged());
+    EXPECT_EQ(1, first->GetSettings().m_FilterMode);
+    EXPECT_EQ(1, first->GetSettings().m_WrapMode);
+    EXPECT_EQ(0, first->GetSettings().m_Aniso);
+    EXPECT_EQ(discards + 2, pool.scope.device.CountCalls("DiscardContents")) << "colour and depth";
+    EXPECT_EQ(4, pool.pool.GetTempBufferCount());
+
+    pool.pool.ReleaseTempBuffer(second);
+    LogCapture log;
+    pool.pool.ReleaseTempBuffer(second);
+    pool.pool.ReleaseTempBuffer(nullptr);
+    EXPECT_EQ(1, log.Count("Attempting to release RenderTexture that were not gotten as a temp buffer"));
+    EXPECT_EQ(1, pool.pool.GetFreeCount());
+}
+
+TEST(RenderBufferManager, CollectionDestroysAfterTheAge)
+{
+    PoolScope pool(false);
+    RenderTexture* rt = pool.Get(64, 64);
+    const int id = rt->GetInstanceID();
+    pool.pool.ReleaseTempBuffer(rt);
+    for (int i = 0; i < 15; ++i)
+        pool.pool.GarbageCollect(15);
+    EXPECT_NE(nullptr, Object::IDToPointer(id)) << "the 15th collection keeps it";
+    pool.pool.GarbageCollect(15);
+    EXPECT_EQ(nullptr, Object::IDToPointer(id)) << "the 16th destroys it";
+    EXPECT_EQ(0, pool.pool.GetFreeCount());
+
+    RenderTexture* a = pool.Get(64, 64);
+    RenderTexture* b = pool.Get(32, 32);
+    const int aID = a->GetInstanceID(), bID = b->GetInstanceID();
+    pool.pool.ReleaseTempBuffer(a);
+    pool.pool.ReleaseTempBuffer(b);
+    // A texture destroyed elsewhere is skipped by reuse and collection.
+    DestroySingleObject(b);
+    EXPECT_NE(bID, pool.Get(32, 32)->GetInstanceID());
+    pool.pool.GarbageCollect(0);
+    EXPECT_EQ(nullptr, Object::IDToPointer(aID));
+    EXPECT_EQ(nullptr, Object::IDToPointer(bID));
+    EXPECT_EQ(0, pool.pool.GetFreeCount());
 }
