@@ -24,6 +24,7 @@ void RegisterAllClasses()
     RegisterClass_Texture3D();
     RegisterClass_SparseTexture();
     RegisterClass_RenderTexture();
+    RegisterClass_Cubemap();
     RegisterClass_Shader();
     RegisterClass_CGProgram();
     RegisterClass_ScriptMapper();

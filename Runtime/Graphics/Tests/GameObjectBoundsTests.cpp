@@ -71,6 +71,7 @@ void RegisterTestRenderers()
     RegisterClass_Texture3D();
     RegisterClass_SparseTexture();
     RegisterClass_RenderTexture();
+    RegisterClass_Cubemap();
 }
 
 // Before the test environment registers and initialises the classes.
