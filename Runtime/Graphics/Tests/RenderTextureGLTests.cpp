@@ -41,9 +41,23 @@ const char* const kSampleProgram = "!!GLSL\n"
                                    "void main() { gl_FragColor = texture2D(_MainTex, uv); }\n"
                                    "#endif\n";
 
-// Three or four corners in clip space with their texture coordinates.
-void DrawPolygon(GfxDeviceGL& device, const char* source, TextureID texture, const std::vector<float>& corners)
+const char* const kCubeSampleProgram = "!!GLSL\n"
+                                       "varying vec3 dir;\n"
+                                       "#ifdef VERTEX\n"
+                                       "void main() { gl_Position = gl_Vertex; dir = gl_MultiTexCoord0.xyz; }\n"
+                                       "#endif\n"
+                                       "#ifdef FRAGMENT\n"
+                                       "uniform samplerCube _Cube;\n"
+                                       "void main() { gl_FragColor = textureCube(_Cube, dir); }\n"
+                                       "#endif\n";
+
+// Three or four corners in clip space with their texture coordinates (two
+// or, for a cube, three components).
+void DrawPolygon(GfxDeviceGL& device, const char* source, TextureID texture, const std::vector<float>& corners,
+                 TextureDimension dimension = kTexDim2D)
 {
+    const int uvComponents = dimension == kTexDimCUBE ? 3 : 2;
+    const int stride = 3 + uvComponents;
     CreateGpuProgramOutput output;
     GpuProgram* program = CreateGpuProgram(source, output);
     ASSERT_NE(nullptr, program);
@@ -54,9 +68,9 @@ void DrawPolygon(GfxDeviceGL& device, const char* source, TextureID texture, con
     params.PrepareValues(&material, Kromel::GetSharedPassContext(), values.data(), values.data(), nullptr, &missing);
     program->ApplyGpuProgram(params, values.data());
     if (texture.IsValid())
-        device.SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, 0.0f);
+        device.SetTexture(kShaderFragment, 0, 0, texture, dimension, 0.0f);
 
-    const int count = static_cast<int>(corners.size() / 5);
+    const int count = static_cast<int>(corners.size()) / stride;
     std::vector<uint16_t> triangles;
     for (int i = 1; i + 1 < count; ++i)
         triangles.insert(triangles.end(), {0, static_cast<uint16_t>(i), static_cast<uint16_t>(i + 1)});
@@ -66,10 +80,10 @@ void DrawPolygon(GfxDeviceGL& device, const char* source, TextureID texture, con
     device.UpdateIndexBuffer(indices, kGfxBufferModeImmutable, kGfxBufferLabelDefault, triangles.size() * 2, triangles.data(), 0);
     VertexChannelsInfo info;
     info[kShaderChannelVertex] = ChannelInfo{0, 0, kFormatFloat32, 3};
-    info[kShaderChannelTexCoord0] = ChannelInfo{0, 12, kFormatFloat32, 2};
+    info[kShaderChannelTexCoord0] = ChannelInfo{0, 12, kFormatFloat32, static_cast<uint8_t>(uvComponents)};
     VertexStreamSource stream;
     stream.buffer = vertices;
-    stream.stride = 20;
+    stream.stride = static_cast<uint32_t>(stride * 4);
     DrawBuffersRange range;
     range.indexCount = static_cast<uint32_t>(triangles.size());
     range.vertexCount = static_cast<uint32_t>(count);
@@ -143,5 +157,55 @@ TEST(RenderTextureGL, QuadDrawnIntoPlainAndAntiAliasedTexturesIsSampled)
 
     DestroySingleObject(plain);
     DestroySingleObject(antiAliased);
+    GetRenderManager().SetWindowRect(savedWindow);
+}
+
+// Each face of a cube render texture cleared to its own colour through
+// SetActive(rt, 0, face), then sampled along the six axes.
+TEST(RenderTextureGL, EveryFaceOfACubeTextureIsATarget)
+{
+    KeepGfxDevices keep;
+    GfxDeviceGL& device = UseSharedTestGLDevice();
+    ASSERT_TRUE(gGraphicsCaps.hasRenderToCubemap);
+    const Rectf savedWindow = GetRenderManager().GetWindowRect();
+    GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 48.0f, 32.0f));
+    RenderTexture* cube = NewTexture<RenderTexture>("CubeTarget");
+    cube->AwakeFromLoad(kAwakeCreatedFromCode);
+    cube->SetWidth(16);
+    cube->SetHeight(16);
+    cube->SetDimension(kTexDimCUBE);
+    const ColorRGBAf colors[6] = {ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 1, 1, 1), ColorRGBAf(0, 1, 0, 1),
+                                  ColorRGBAf(1, 0, 1, 1), ColorRGBAf(0, 0, 1, 1), ColorRGBAf(1, 1, 0, 1)};
+    BeginClipSpaceFrame(device, 48);
+    for (int face = 0; face < 6; ++face)
+    {
+        ASSERT_TRUE(RenderTexture::SetActive(cube, 0, static_cast<CubemapFace>(face)));
+        EXPECT_EQ(face, device.GetCurrentCubemapFace());
+        device.Clear(kGfxClearAll, colors[face], 1.0f, 0);
+    }
+    ASSERT_TRUE(RenderTexture::SetActive(nullptr));
+    device.Clear(kGfxClearAll, ColorRGBAf(0.1f, 0.1f, 0.1f, 1.0f), 1.0f, 0);
+    const float axes[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (int face = 0; face < 6; ++face)
+    {
+        const float x0 = -1.0f + (2.0f / 3.0f) * (face % 3), y0 = -1.0f + (face / 3);
+        const float x1 = x0 + 2.0f / 3.0f, y1 = y0 + 1.0f;
+        const float* d = axes[face];
+        DrawPolygon(device, kCubeSampleProgram, cube->GetTextureID(),
+                    {x0, y0, 0, d[0], d[1], d[2], x1, y0, 0, d[0], d[1], d[2], x1, y1, 0, d[0], d[1], d[2], x0, y1, 0, d[0], d[1], d[2]},
+                    kTexDimCUBE);
+    }
+    std::vector<uint8_t> frame(48 * 32 * 4);
+    ASSERT_TRUE(device.CaptureScreenshot(0, 0, 48, 32, frame.data()));
+    device.EndFrame();
+    EXPECT_MATCHES_GOLDEN("Runtime/Graphics/Tests/Data/CubeRenderTextureGolden.png", frame.data(), 48, 32, kChannelTolerance, 0);
+    for (int face = 0; face < 6; ++face)
+    {
+        const uint8_t* p = frame.data() + ((face / 3) * 16 + 8) * 48 * 4 + ((face % 3) * 16 + 8) * 4;
+        EXPECT_EQ(static_cast<int>(colors[face].r * 255), p[0]) << face;
+        EXPECT_EQ(static_cast<int>(colors[face].g * 255), p[1]) << face;
+        EXPECT_EQ(static_cast<int>(colors[face].b * 255), p[2]) << face;
+    }
+    DestroySingleObject(cube);
     GetRenderManager().SetWindowRect(savedWindow);
 }
