@@ -1,10 +1,12 @@
 #include "Runtime/Graphics/Cubemap.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/CubemapFiltering.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageOperations.h"
 #include "Runtime/Graphics/SharedTextureData.h"
@@ -106,6 +108,40 @@ void Cubemap::RebuildMipMap()
     const int width = m_TexData->GetWidth();
     for (int face = 0; face < 6; ++face)
         CreateMipMap(GetRawImageData(face), width, width, 1, m_TexData->GetFormat());
+}
+
+void Cubemap::FixupEdges(int fixupWidth)
+{
+    if (m_TexData == nullptr)
+        return;
+    UnshareTextureData();
+    if (fixupWidth == 0 || !HasMipMap())
+        return;
+    const int size = m_TexData->GetWidth();
+    const TextureColorSpace colorSpace = GetStoredColorSpace();
+    CImageSurface faces[6];
+    ImageReference images[6];
+    for (int level = 0; level < CountMipmaps(); ++level)
+    {
+        const int levelSize = std::max(size >> level, 1);
+        bool complete = true;
+        for (int face = 0; face < 6 && complete; ++face)
+        {
+            faces[face].Init(levelSize, levelSize, 4);
+            if (!GetWriteImageReference(&images[face], face, level) || images[face].GetWidth() != levelSize ||
+                !ConvertImageToFloatArray(faces[face].data.data(), images[face], colorSpace))
+            {
+                TextureErrorRef("Can't draw into cubemap", *this);
+                complete = false;
+            }
+        }
+        // A level is written back only when all six faces took part.
+        if (!complete)
+            continue;
+        FixupCubeEdges(faces, kCubeFixupHermite, fixupWidth);
+        for (int face = 0; face < 6; ++face)
+            ConvertFloatArrayToImage(images[face], faces[face].data.data(), colorSpace);
+    }
 }
 
 void Cubemap::SetSourceTexture(CubemapFace face, PPtr<Texture2D> texture)

@@ -29,6 +29,8 @@ public:
     // holds six square faces.
     void UploadTexture(bool dontUseSubImage) override;
     void RebuildMipMap() override;
+    // Smooths the seams of every mip level over fixupWidth texels.
+    void FixupEdges(int fixupWidth);
 
     // A face outside 0-5 logs an error (and reads as none).
     void SetSourceTexture(CubemapFace face, PPtr<Texture2D> texture);

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/CubemapFiltering.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -203,6 +204,106 @@ TEST(Cubemap, ColourConversionsRoundTripAndMatchTheCurves)
     ImageReference tiny(1, 1, 4, kTexFormatRGBA32, texel.data());
     float values[4] = {};
     EXPECT_FALSE(ConvertImageToFloatArray(values, tiny, static_cast<TextureColorSpace>(3)));
+}
+
+TEST(CubemapFiltering, MappingsAndSolidAngles)
+{
+    const float diagonal[3] = {1, 1, 1};
+    int face = -1, u = -1, v = -1;
+    VectToTexelCoord(diagonal, 8, face, u, v);
+    EXPECT_EQ(0, face) << "ties go to x";
+    // Every texel centre maps back onto itself, on every face.
+    for (int f = 0; f < 6; ++f)
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+            {
+                float d[3];
+                TexelCoordToVect(f, static_cast<float>(x), static_cast<float>(y), 8, d, kCubeFixupNone);
+                int gf = -1, gu = -1, gv = -1;
+                VectToTexelCoord(d, 8, gf, gu, gv);
+                ASSERT_EQ(f, gf);
+                // The nearest texel to a centre on an 8-wide face by floor((c + 1) * 7 / 2).
+                EXPECT_NEAR(x, gu, 1);
+                EXPECT_NEAR(y, gv, 1);
+            }
+    // The solid angles of a whole cube cover the sphere.
+    double total = 0.0;
+    for (int f = 0; f < 6; ++f)
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                total += TexelCoordSolidAngle(f, static_cast<float>(x), static_cast<float>(y), 16);
+    EXPECT_NEAR(4.0 * 3.14159265358979, total, 1e-4);
+    // The warp of a 1-texel face is the plain centre mapping.
+    float plain[3], warped[3];
+    TexelCoordToVect(3, 0, 0, 1, plain, kCubeFixupNone);
+    TexelCoordToVect(3, 0, 0, 1, warped, kCubeFixupWarp);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(plain[i], warped[i]);
+}
+
+namespace
+{
+void MakeFaces(CImageSurface cube[6], int size)
+{
+    for (int f = 0; f < 6; ++f)
+    {
+        cube[f].Init(size, size, 1);
+        for (int i = 0; i < size * size; ++i)
+            cube[f].data[i] = static_cast<float>(f * 10 + i % 7);
+    }
+}
+} // namespace
+
+TEST(CubemapFiltering, SeamFixupCases)
+{
+    CImageSurface cube[6];
+    MakeFaces(cube, 1);
+    FixupCubeEdges(cube, kCubeFixupHermite, 1);
+    for (int f = 0; f < 6; ++f)
+        EXPECT_FLOAT_EQ(25.0f, cube[f].data[0]) << "the six faces' average";
+
+    // Width 0 changes nothing; size 2 only averages the corners.
+    MakeFaces(cube, 2);
+    FixupCubeEdges(cube, kCubeFixupHermite, 0);
+    EXPECT_FLOAT_EQ(1.0f, cube[0].data[1]);
+    FixupCubeEdges(cube, kCubeFixupHermite, 4);
+    // Corner 7 (+,+,+): face 0 upper-left, face 2 lower-right, face 4 upper-right.
+    const float corner7 = (0.0f + (20.0f + 3.0f) + (40.0f + 1.0f)) / 3.0f;
+    EXPECT_FLOAT_EQ(corner7, cube[0].data[0]);
+    EXPECT_FLOAT_EQ(corner7, cube[2].data[3]);
+    EXPECT_FLOAT_EQ(corner7, cube[4].data[1]);
+
+    // Width 1 on size 4: edge pairs become their mean, the inside is untouched.
+    MakeFaces(cube, 4);
+    const float inside = cube[0].data[1 + 4];
+    const float leftEdge = cube[0].data[4], neighbour = cube[4].data[4 + 3];
+    FixupCubeEdges(cube, kCubeFixupHermite, 1);
+    EXPECT_FLOAT_EQ(inside, cube[0].data[1 + 4]);
+    EXPECT_FLOAT_EQ((leftEdge + neighbour) * 0.5f, cube[0].data[4]) << "face 0 left meets face 4 right in the same sense";
+    EXPECT_FLOAT_EQ(cube[0].data[4], cube[4].data[4 + 3]);
+}
+
+TEST(Cubemap, FixupEdgesOnLevels)
+{
+    CubeScope scope;
+    Cubemap& cube = scope.Make();
+    ASSERT_TRUE(cube.InitTexture(4, 4, kTexFormatRGBA32, Texture2D::kMipmapMask));
+    FillFaces(cube, 4);
+    cube.RebuildMipMap();
+    // Width 0: nothing but the private copy.
+    const std::vector<uint8_t> before(cube.GetRawImageData(0), cube.GetRawImageData(0) + cube.GetTextureData()->GetDataSize());
+    cube.FixupEdges(0);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), cube.GetRawImageData(0)));
+    cube.FixupEdges(1);
+    // The 1 x 1 level of every face is the average of the six colours.
+    for (int face = 0; face < 6; ++face)
+    {
+        ImageReference level;
+        ASSERT_TRUE(cube.GetWriteImageReference(&level, face, 2));
+        EXPECT_NEAR(128, level.GetImageData()[0], 1) << face;
+        EXPECT_NEAR(128, level.GetImageData()[1], 1) << face;
+        EXPECT_NEAR(128, level.GetImageData()[2], 1) << face;
+    }
 }
 
 namespace
