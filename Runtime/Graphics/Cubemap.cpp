@@ -41,7 +41,8 @@ void Cubemap::RegisterClass()
 
 void RegisterClass_Cubemap()
 {
-    RegisterClass_Texture2D();
+    if (!HasInitializeClassCallback(CLASS_Texture2D))
+        RegisterClass_Texture2D();
     RegisterInitializeClassCallback(CLASS_Cubemap, Cubemap::RegisterClass, nullptr, nullptr, nullptr);
 }
 
@@ -142,6 +143,67 @@ void Cubemap::FixupEdges(int fixupWidth)
         for (int face = 0; face < 6; ++face)
             ConvertFloatArrayToImage(images[face], faces[face].data.data(), colorSpace);
     }
+}
+
+void Cubemap::Convolve(bool useConeAngles, int fixupWidth, int fixupMipCount, int angleCount, float angleExponent, float sizeScale,
+                       void (*progressCallback)(float, void*), void* userData)
+{
+    if (m_TexData == nullptr)
+        return;
+    UnshareTextureData();
+    if (!HasMipMap())
+        return;
+    const int size = m_TexData->GetWidth();
+    const int mipCount = CountMipmaps();
+    const TextureColorSpace colorSpace = GetStoredColorSpace();
+    CImageSurface source[6];
+    for (int face = 0; face < 6; ++face)
+    {
+        ImageReference image;
+        source[face].Init(size, size, 4);
+        if (!GetWriteImageReference(&image, face, 0) || !ConvertImageToFloatArray(source[face].data.data(), image, colorSpace))
+        {
+            TextureErrorRef("Can't draw into cubemap", *this);
+            return;
+        }
+    }
+    std::vector<CImageSurface> chain(static_cast<size_t>(mipCount) * 6);
+    for (int level = 0; level < mipCount; ++level)
+        for (int face = 0; face < 6; ++face)
+            chain[level * 6 + face].Init(std::max(size >> level, 1), std::max(size >> level, 1), 4);
+
+    CubemapgenOptions options;
+    options.filterType = 3;
+    options.unusedFlag = useConeAngles ? 0 : 1;
+    options.lightingModel = 0;
+    options.fixupType = fixupWidth >= 1 ? kCubeFixupWarp : kCubeFixupNone;
+    options.fixupWidth = fixupWidth;
+    options.firstFixupMip = mipCount - fixupMipCount;
+    options.maxFilterBox = 32;
+    options.filterSizeScale = 1.0f / std::max(0.1f, sizeScale);
+    options.useSolidAngle = true;
+    options.progress = progressCallback;
+    options.userData = userData;
+    if (useConeAngles)
+    {
+        const int n = std::min(angleCount, 16);
+        const float step = n >= 2 ? 1.0f / static_cast<float>(n - 1) : 1.0f;
+        for (int j = 0; j < n; ++j)
+            options.coneAngles[j] = std::pow(static_cast<float>(j) * step, angleExponent) * 180.0f;
+    }
+    FilterCubeMapMipChain(source, chain.data(), mipCount, options);
+
+    for (int level = 0; level < mipCount; ++level)
+        for (int face = 0; face < 6; ++face)
+        {
+            ImageReference image;
+            if (!GetWriteImageReference(&image, face, level))
+            {
+                TextureErrorRef("Can't draw into cubemap", *this);
+                break;
+            }
+            ConvertFloatArrayToImage(image, chain[level * 6 + face].data.data(), colorSpace);
+        }
 }
 
 void Cubemap::SetSourceTexture(CubemapFace face, PPtr<Texture2D> texture)

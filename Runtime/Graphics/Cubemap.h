@@ -31,6 +31,10 @@ public:
     void RebuildMipMap() override;
     // Smooths the seams of every mip level over fixupWidth texels.
     void FixupEdges(int fixupWidth);
+    // Replaces the mip chain by a blurred reflection chain, each level
+    // filtered from the one above it on the job queue.
+    void Convolve(bool useConeAngles, int fixupWidth, int fixupMipCount, int angleCount, float angleExponent, float sizeScale,
+                  void (*progressCallback)(float progress, void* userData) = nullptr, void* userData = nullptr);
 
     // A face outside 0-5 logs an error (and reads as none).
     void SetSourceTexture(CubemapFace face, PPtr<Texture2D> texture);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Jobs/Jobs.h"
+
 namespace
 {
 enum
@@ -206,5 +209,241 @@ void FixupCubeEdges(CImageSurface cube[6], int fixupType, int fixupWidth)
                 }
             }
         }
+    }
+}
+
+// ---------------------------------------------------------------- mip chain
+
+namespace
+{
+const double kPi = 3.14159265358979323846;
+const int kAngleTableLength = 4096;
+
+struct CBBoxInt32
+{
+    int minX, minY, maxX, maxY;
+    void Clear()
+    {
+        minX = minY = 2147483647;
+        maxX = maxY = -2147483647 - 1;
+    }
+    bool Empty() const { return maxX < minX || maxY < minY; }
+    void Augment(int x, int y)
+    {
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+    }
+    void Clamp(int lo, int hi)
+    {
+        minX = std::max(minX, lo);
+        minY = std::max(minY, lo);
+        maxX = std::min(maxX, hi);
+        maxY = std::min(maxY, hi);
+    }
+};
+
+struct LevelFilter
+{
+    CImageSurface* source;
+    CImageSurface* destination;
+    CImageSurface normalizer[6];
+    std::vector<float> table;
+    int box;
+    float threshold;
+    bool solidAngle;
+    int fixupType;
+    int face;
+    int rowsPerJob;
+    int jobCount;
+};
+
+void DetermineFilterExtents(const float centre[3], int size, int box, CBBoxInt32 extents[6])
+{
+    int face = 0, u = 0, v = 0;
+    VectToTexelCoord(centre, size, face, u, v);
+    extents[face].Augment(u - box, v - box);
+    extents[face].Augment(u + box, v + box);
+    extents[face].Clamp(0, size - 1);
+    const int minU = extents[face].minX, minV = extents[face].minY, maxU = extents[face].maxX, maxV = extents[face].maxY;
+    const int overflow[4] = {box - u, (u + box) - (size - 1), box - v, (v + box) - (size - 1)};
+    const int lo[4] = {minV, minV, minU, minU};
+    const int hi[4] = {maxV, maxV, maxU, maxU};
+    for (int edge = 0; edge < 4; ++edge)
+    {
+        const int a = overflow[edge];
+        if (a <= 0)
+            continue;
+        const int nface = sg_CubeNgh[face][edge][0], nedge = sg_CubeNgh[face][edge][1];
+        int l = lo[edge], h = hi[edge];
+        if (nedge == edge || nedge + edge == 3)
+        {
+            l = (size - 1) - l;
+            h = (size - 1) - h;
+        }
+        CBBoxInt32& b = extents[nface];
+        switch (nedge)
+        {
+        case kEdgeLeft:
+            b.Augment(0, l);
+            b.Augment(a, h);
+            break;
+        case kEdgeRight:
+            b.Augment(size - 1, l);
+            b.Augment(size - 1 - a, h);
+            break;
+        case kEdgeTop:
+            b.Augment(l, 0);
+            b.Augment(h, a);
+            break;
+        default:
+            b.Augment(l, size - 1);
+            b.Augment(h, size - 1 - a);
+            break;
+        }
+        b.Clamp(0, size - 1);
+        if (a > size)
+        {
+            const int opposite = face ^ 1;
+            extents[opposite].Augment(0, 0);
+            extents[opposite].Augment(size - 1, size - 1);
+        }
+    }
+}
+
+void FilterRows(LevelFilter& filter, int firstRow, int endRow)
+{
+    CImageSurface& dst = filter.destination[filter.face];
+    const int size = filter.source[0].width;
+    const int channels = filter.source[0].channels;
+    for (int row = firstRow; row < endRow; ++row)
+        for (int x = 0; x < dst.width; ++x)
+        {
+            float centre[3];
+            TexelCoordToVect(filter.face, static_cast<float>(x), static_cast<float>(row), dst.width, centre, filter.fixupType);
+            CBBoxInt32 extents[6];
+            for (CBBoxInt32& box : extents)
+                box.Clear();
+            DetermineFilterExtents(centre, size, filter.box, extents);
+            double accumulator[4] = {};
+            double sum = 0.0;
+            for (int f = 0; f < 6; ++f)
+            {
+                if (extents[f].Empty())
+                    continue;
+                for (int y = extents[f].minY; y <= extents[f].maxY; ++y)
+                    for (int u = extents[f].minX; u <= extents[f].maxX; ++u)
+                    {
+                        const float* n = filter.normalizer[f].GetSurfaceTexelPtr(u, y);
+                        const float d = n[0] * centre[0] + n[1] * centre[1] + n[2] * centre[2];
+                        if (d < filter.threshold)
+                            continue;
+                        float w = filter.solidAngle ? n[3] : 1.0f;
+                        w *= filter.table[static_cast<int>(d * (kAngleTableLength - 1))];
+                        const float* s = filter.source[f].GetSurfaceTexelPtr(u, y);
+                        for (int c = 0; c < channels; ++c)
+                            accumulator[c] += static_cast<double>(s[c]) * w;
+                        sum += w;
+                    }
+            }
+            float* out = dst.GetSurfaceTexelPtr(x, row);
+            if (sum != 0.0)
+            {
+                for (int c = 0; c < channels; ++c)
+                    out[c] = static_cast<float>(accumulator[c] / sum);
+            }
+            else
+            {
+                int sf = 0, su = 0, sv = 0;
+                VectToTexelCoord(centre, size, sf, su, sv);
+                const float* s = filter.source[sf].GetSurfaceTexelPtr(su, sv);
+                for (int c = 0; c < channels; ++c)
+                    out[c] = s[c];
+            }
+        }
+}
+
+void CubemapConvolutionJob(void* userData, unsigned index)
+{
+    LevelFilter& filter = *static_cast<LevelFilter*>(userData);
+    const int height = filter.destination[filter.face].height;
+    const int first = index == 0 ? 0 : static_cast<int>(index) * filter.rowsPerJob + height % filter.jobCount;
+    const int end = (static_cast<int>(index) + 1) * filter.rowsPerJob + height % filter.jobCount;
+    FilterRows(filter, first, std::min(end, height));
+}
+} // namespace
+
+void FilterCubeMapMipChain(CImageSurface source[6], CImageSurface* destination, int mipCount, const CubemapgenOptions& options)
+{
+    for (int level = 0; level < mipCount; ++level)
+    {
+        const float start = static_cast<float>(level) / static_cast<float>(mipCount);
+        const float end = static_cast<float>(level + 1) / static_cast<float>(mipCount);
+        CImageSurface* dst = destination + level * 6;
+        const int fixupType = level < options.firstFixupMip ? kCubeFixupNone : options.fixupType;
+        if (level == 0)
+        {
+            for (int f = 0; f < 6; ++f)
+                dst[f] = source[f];
+            continue;
+        }
+        LevelFilter filter;
+        filter.source = destination + (level - 1) * 6;
+        filter.destination = dst;
+        const int size = filter.source[0].width;
+        const double texelAngle = std::atan2(1.0, static_cast<double>(filter.source[0].height)) * 180.0 / kPi;
+        const double coneAngle = level < 16 ? options.coneAngles[level] : 0.0;
+        const double half = std::min(90.0, std::max(texelAngle, coneAngle / 2.0));
+        // The Gaussian in the angle, indexed by its cosine.
+        const double sigma = (half * kPi / 180.0) / 3.0;
+        const double c = 1.0 / (2.0 * sigma * sigma);
+        filter.table.resize(kAngleTableLength);
+        for (int i = 0; i < kAngleTableLength; ++i)
+        {
+            const double angle = std::acos(static_cast<double>(i) / (kAngleTableLength - 1));
+            filter.table[i] = static_cast<float>(std::exp(-angle * angle * c));
+        }
+        for (int f = 0; f < 6; ++f)
+        {
+            filter.normalizer[f].Init(size, size, 4);
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x)
+                {
+                    float* n = filter.normalizer[f].GetSurfaceTexelPtr(x, y);
+                    TexelCoordToVect(f, static_cast<float>(x), static_cast<float>(y), size, n, fixupType);
+                    n[3] = TexelCoordSolidAngle(f, static_cast<float>(x), static_cast<float>(y), size);
+                }
+        }
+        const float scale = options.filterSizeScale;
+        int box = static_cast<int>(std::ceil(half / (scale * texelAngle)));
+        if (options.maxFilterBox > 0)
+            box = std::min(box, options.maxFilterBox);
+        filter.box = std::max(box, 1);
+        filter.threshold = static_cast<float>(std::cos(half * kPi / 180.0));
+        filter.solidAngle = options.useSolidAngle;
+        filter.fixupType = fixupType;
+        for (int f = 0; f < 6; ++f)
+        {
+            filter.face = f;
+            const int height = dst[f].height;
+            filter.jobCount = std::min(height, 64);
+            filter.rowsPerJob = height / filter.jobCount;
+            if (HasJobSystem())
+            {
+                JobFence fence;
+                ScheduleJobForEachInternal(fence, CubemapConvolutionJob, &filter, static_cast<uint32_t>(filter.jobCount), nullptr);
+                CompleteFenceInternal(fence);
+            }
+            else
+            {
+                // Without a job queue (tools, early start-up) the bands run here.
+                for (int job = 0; job < filter.jobCount; ++job)
+                    CubemapConvolutionJob(&filter, static_cast<unsigned>(job));
+            }
+            if (options.progress != nullptr)
+                options.progress(start + (end - start) * (static_cast<float>(f + 1) / 6.0f), options.userData);
+        }
+        FixupCubeEdges(dst, fixupType, options.fixupWidth);
     }
 }

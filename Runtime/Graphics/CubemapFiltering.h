@@ -41,3 +41,28 @@ void VectToTexelCoord(const float direction[3], int size, int& face, int& u, int
 float TexelCoordSolidAngle(int face, float u, float v, int size);
 // Blends across the seams of six equally sized surfaces in place.
 void FixupCubeEdges(CImageSurface cube[6], int fixupType, int fixupWidth);
+
+typedef void (*CubemapProgressCallback)(float progress, void* userData);
+
+// The options of the mip-chain filter (the angular Gaussian is the only
+// filter type).
+struct CubemapgenOptions
+{
+    int filterType = 3;
+    float coneAngles[16] = {};
+    int unusedFlag = 0;
+    int lightingModel = 0;
+    int fixupType = kCubeFixupNone;
+    int fixupWidth = 0;
+    int firstFixupMip = 0;
+    int maxFilterBox = 32;
+    float filterSizeScale = 1.0f;
+    bool useSolidAngle = true;
+    CubemapProgressCallback progress = nullptr;
+    void* userData = nullptr;
+};
+
+// Level 0 of destination is a copy of source; every further level is
+// filtered from the one above it on the job queue, a band of rows per job.
+// destination holds mipCount sets of six sized surfaces.
+void FilterCubeMapMipChain(CImageSurface source[6], CImageSurface* destination, int mipCount, const CubemapgenOptions& options);

@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TransferTestSupport.h"
 
@@ -281,6 +282,137 @@ TEST(CubemapFiltering, SeamFixupCases)
     EXPECT_FLOAT_EQ(inside, cube[0].data[1 + 4]);
     EXPECT_FLOAT_EQ((leftEdge + neighbour) * 0.5f, cube[0].data[4]) << "face 0 left meets face 4 right in the same sense";
     EXPECT_FLOAT_EQ(cube[0].data[4], cube[4].data[4 + 3]);
+}
+
+namespace
+{
+// Double-precision brute force of one level: every source texel, exact acos
+// and exp, no box and no table.
+void BruteForceLevel(const CImageSurface source[6], int dstSize, double coneAngle, std::vector<std::vector<double>>& out)
+{
+    const int size = source[0].width;
+    const double pi = 3.14159265358979323846;
+    const double texel = std::atan2(1.0, static_cast<double>(size)) * 180.0 / pi;
+    const double half = std::min(90.0, std::max(texel, coneAngle / 2.0));
+    const double sigma = half * pi / 180.0 / 3.0;
+    const double threshold = std::cos(half * pi / 180.0);
+    out.assign(6, std::vector<double>(static_cast<size_t>(dstSize) * dstSize * 4));
+    for (int f = 0; f < 6; ++f)
+        for (int y = 0; y < dstSize; ++y)
+            for (int x = 0; x < dstSize; ++x)
+            {
+                float centre[3];
+                TexelCoordToVect(f, static_cast<float>(x), static_cast<float>(y), dstSize, centre, kCubeFixupNone);
+                double acc[4] = {}, sum = 0.0;
+                for (int sf = 0; sf < 6; ++sf)
+                    for (int sy = 0; sy < size; ++sy)
+                        for (int sx = 0; sx < size; ++sx)
+                        {
+                            float d3[3];
+                            TexelCoordToVect(sf, static_cast<float>(sx), static_cast<float>(sy), size, d3, kCubeFixupNone);
+                            const double d =
+                                std::min(1.0, double(d3[0]) * centre[0] + double(d3[1]) * centre[1] + double(d3[2]) * centre[2]);
+                            if (d < threshold)
+                                continue;
+                            const double angle = std::acos(d);
+                            const double w = TexelCoordSolidAngle(sf, static_cast<float>(sx), static_cast<float>(sy), size) *
+                                             std::exp(-angle * angle / (2.0 * sigma * sigma));
+                            const float* s = source[sf].data.data() + (static_cast<size_t>(sy) * size + sx) * 4;
+                            for (int c = 0; c < 4; ++c)
+                                acc[c] += s[c] * w;
+                            sum += w;
+                        }
+                // No texel inside the cone: the texel the direction hits.
+                int hf = 0, hu = 0, hv = 0;
+                VectToTexelCoord(centre, size, hf, hu, hv);
+                const float* hit = source[hf].data.data() + (static_cast<size_t>(hv) * size + hu) * 4;
+                for (int c = 0; c < 4; ++c)
+                    out[f][(static_cast<size_t>(y) * dstSize + x) * 4 + c] = sum > 0.0 ? acc[c] / sum : hit[c];
+            }
+}
+
+// The largest difference of every level from the brute force of the level
+// above it.
+double LargestLevelError(CImageSurface source[6], int size, int mipCount, const float* angles)
+{
+    std::vector<CImageSurface> chain(static_cast<size_t>(mipCount) * 6);
+    for (int level = 0; level < mipCount; ++level)
+        for (int f = 0; f < 6; ++f)
+            chain[level * 6 + f].Init(std::max(size >> level, 1), std::max(size >> level, 1), 4);
+    CubemapgenOptions options;
+    for (int i = 0; i < 16; ++i)
+        options.coneAngles[i] = angles[i];
+    FilterCubeMapMipChain(source, chain.data(), mipCount, options);
+    double largest = 0.0;
+    for (int level = 1; level < mipCount; ++level)
+    {
+        std::vector<std::vector<double>> expected;
+        BruteForceLevel(&chain[(level - 1) * 6], chain[level * 6].width, angles[level], expected);
+        for (int f = 0; f < 6; ++f)
+            for (size_t i = 0; i < expected[f].size(); ++i)
+                largest = std::max(largest, std::fabs(expected[f][i] - chain[level * 6 + f].data[i]));
+    }
+    return largest;
+}
+} // namespace
+
+// Both a smooth picture (colour from the direction) and six flat faces,
+// filtered with widening cones and with none (the one-texel half-angle).
+TEST(CubemapFiltering, MipChainMatchesTheBruteForceFilter)
+{
+    const int size = 16;
+    CImageSurface smooth[6], flat[6];
+    for (int f = 0; f < 6; ++f)
+    {
+        smooth[f].Init(size, size, 4);
+        flat[f].Init(size, size, 4);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                float d[3];
+                TexelCoordToVect(f, static_cast<float>(x), static_cast<float>(y), size, d, kCubeFixupNone);
+                float* s = smooth[f].GetSurfaceTexelPtr(x, y);
+                s[0] = 0.5f + 0.5f * d[0];
+                s[1] = 0.5f + 0.5f * d[1] * d[1];
+                s[2] = 0.5f + 0.5f * d[2];
+                s[3] = 1.0f;
+                float* t = flat[f].GetSurfaceTexelPtr(x, y);
+                t[0] = (f & 1) ? 1.0f : 0.0f;
+                t[1] = (f & 2) ? 1.0f : 0.0f;
+                t[2] = (f & 4) ? 1.0f : 0.2f;
+                t[3] = 1.0f;
+            }
+    }
+    const float widening[16] = {0, 30, 60, 120, 180};
+    const float none[16] = {};
+    CreateJobSystem(3);
+    EXPECT_LT(LargestLevelError(smooth, size, 5, widening), 0.01);
+    EXPECT_LT(LargestLevelError(smooth, size, 5, none), 0.01);
+    EXPECT_LT(LargestLevelError(flat, size, 5, widening), 0.05);
+    EXPECT_LT(LargestLevelError(flat, size, 5, none), 0.05);
+    DestroyJobSystem();
+}
+
+TEST(Cubemap, ConvolveWritesEveryLevel)
+{
+    CubeScope scope;
+    Cubemap& cube = scope.Make();
+    ASSERT_TRUE(cube.InitTexture(16, 16, kTexFormatRGBA32, Texture2D::kMipmapMask));
+    FillFaces(cube, 16);
+    std::vector<float> progress;
+    cube.Convolve(
+        true, 0, 0, 5, 1.0f, 1.0f, [](float p, void* user) { static_cast<std::vector<float>*>(user)->push_back(p); }, &progress);
+    ASSERT_EQ(24u, progress.size()) << "six faces of the four filtered levels";
+    EXPECT_FLOAT_EQ(1.0f, progress.back());
+    // Level 0 is kept; the last level (a half-angle of 90 degrees over the
+    // level above) is far from any single face's colour.
+    ImageReference top, last;
+    ASSERT_TRUE(cube.GetWriteImageReference(&top, 0, 0));
+    ASSERT_TRUE(cube.GetWriteImageReference(&last, 0, 4));
+    EXPECT_EQ(255, top.GetImageData()[0]);
+    EXPECT_EQ(0, top.GetImageData()[1]);
+    EXPECT_GT(last.GetImageData()[1], 40);
+    EXPECT_LT(last.GetImageData()[0], 230);
 }
 
 TEST(Cubemap, FixupEdgesOnLevels)
