@@ -1,6 +1,8 @@
 #include "Runtime/Graphics/RenderTexture.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
@@ -403,6 +405,21 @@ int RenderTexture::CountMipmaps() const
 
 // ---------------------------------------------------------------- memory
 
+namespace
+{
+// Sizes saturate instead of wrapping: loaded sides reach 2^31.
+int64_t SaturatingMul(int64_t a, int64_t b)
+{
+    int64_t result = 0;
+    return __builtin_mul_overflow(a, b, &result) ? INT64_MAX : result;
+}
+int64_t SaturatingAdd(int64_t a, int64_t b)
+{
+    int64_t result = 0;
+    return __builtin_add_overflow(a, b, &result) ? INT64_MAX : result;
+}
+} // namespace
+
 int64_t EstimateRenderTextureSize(int width, int height, int depth, RenderTextureFormat format, DepthBufferFormat depthFormat,
                                   TextureDimension dimension, bool mipMaps)
 {
@@ -412,22 +429,22 @@ int64_t EstimateRenderTextureSize(int width, int height, int depth, RenderTextur
         bpp = 0;
     else if (format >= 0 && format < kRTFormatCount)
         bpp = kRenderTextureFormatBPP[format];
-    const int64_t pixels = static_cast<int64_t>(std::max(width, 0)) * std::max(height, 0);
-    int64_t size = bpp * pixels;
+    const int64_t pixels = SaturatingMul(std::max(width, 0), std::max(height, 0));
+    int64_t size = SaturatingMul(bpp, pixels);
     if (dimension == kTexDimCUBE)
-        size *= 6;
+        size = SaturatingMul(size, 6);
     else if (dimension == kTexDim3D)
-        size *= std::max(depth, 0);
+        size = SaturatingMul(size, std::max(depth, 0));
     if (gGraphicsCaps.hasRenderTargetMipMaps && mipMaps)
-        size += size / 3;
+        size = SaturatingAdd(size, size / 3);
     const int depthBPP = (depthFormat >= 0 && depthFormat <= kDepthFormat24) ? kDepthFormatBPP[depthFormat] : 0;
-    return size + pixels * depthBPP;
+    return SaturatingAdd(size, SaturatingMul(pixels, depthBPP));
 }
 
 size_t RenderTexture::GetRuntimeMemorySize() const
 {
     const int64_t size = EstimateRenderTextureSize(m_Width, m_Height, m_VolumeDepth, m_ColorFormat, m_DepthFormat, m_Dimension, m_MipMap);
-    return static_cast<size_t>(size * std::max(m_AntiAliasing, 1));
+    return static_cast<size_t>(SaturatingMul(size, std::max(m_AntiAliasing, 1)));
 }
 
 bool RenderTextureSupportsStencil(RenderTexture* rt)

@@ -399,6 +399,8 @@ TEST(RenderTexture, SizeEstimate)
     // 4 GiB of float colour does not wrap into a negative figure.
     EXPECT_EQ(int64_t(16384) * 16384 * 16,
               EstimateRenderTextureSize(16384, 16384, 1, kRTFormatARGBFloat, kDepthFormatNone, kTexDim2D, false));
+    // Loaded sides near 2^31 saturate instead of wrapping.
+    EXPECT_EQ(INT64_MAX, EstimateRenderTextureSize(INT_MAX, INT_MAX, INT_MAX, kRTFormatARGBFloat, kDepthFormat24, kTexDim3D, true));
     gGraphicsCaps.hasNativeDepthTexture = true;
     EXPECT_EQ(64 * 64 * 2, EstimateRenderTextureSize(64, 64, 1, kRTFormatDepth, kDepthFormat16, kTexDim2D, false));
 }
