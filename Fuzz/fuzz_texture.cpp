@@ -1,4 +1,4 @@
-// Fuzzes the stored forms of 2D, 3D and sparse textures: the first byte picks
+// Fuzzes the stored forms of 2D, 3D, sparse and render textures and cubemaps: the first byte picks
 // the class and the reader (native, other byte order, or by name against the
 // class's own type tree), the rest is the record. The loaded texture is then
 // woken on the null device and its pixels read back whole and as an image.
@@ -9,7 +9,9 @@
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/SparseTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture3D.h"
@@ -77,6 +79,18 @@ template <class T> void FuzzClass(int reader, const dynamic_array<UInt8>& bytes)
     texture->AwakeFromLoad(kAwakeLoadedFromDisk);
     if constexpr (std::is_same_v<T, Texture2D>)
         ReadPixels(*texture);
+    else if constexpr (std::is_same_v<T, Cubemap>)
+    {
+        ReadPixels(*texture);
+        texture->RebuildMipMap();
+        texture->GetSourceTexture(kCubeFaceNZ);
+    }
+    else if constexpr (std::is_same_v<T, RenderTexture>)
+    {
+        // The null device makes no surfaces: creation fails after its checks.
+        texture->Create();
+        texture->GetRuntimeMemorySize();
+    }
     else
         ReadBack(*texture);
     DestroySingleObject(texture);
@@ -93,13 +107,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         gGraphicsCaps.npotTextures = 0;
         gGraphicsCaps.maxTextureSize = 2048;
         gGraphicsCaps.has3DTextures = true;
+        gGraphicsCaps.hasRenderToTexture = true;
+        gGraphicsCaps.maxRenderTextureSize = 4096;
+        gGraphicsCaps.npotRenderTextures = 2;
+        for (bool& supported : gGraphicsCaps.supportsRenderTextureFormat)
+            supported = true;
     }
     if (size < 1)
         return 0;
     dynamic_array<UInt8> bytes(kMemTempAlloc);
     bytes.assign(data + 1, data + size);
     const int reader = data[0] % 3;
-    switch ((data[0] / 3) % 3)
+    switch ((data[0] / 3) % 5)
     {
     case 0:
         FuzzClass<Texture2D>(reader, bytes);
@@ -107,8 +126,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 1:
         FuzzClass<Texture3D>(reader, bytes);
         break;
-    default:
+    case 2:
         FuzzClass<SparseTexture>(reader, bytes);
+        break;
+    case 3:
+        FuzzClass<RenderTexture>(reader, bytes);
+        break;
+    default:
+        FuzzClass<Cubemap>(reader, bytes);
         break;
     }
     return 0;

@@ -42,10 +42,8 @@
     X(81, AudioListener, 180, Behaviour, kPlaceholderConcrete)                                                                             \
     X(82, AudioSource, 180, Behaviour, kPlaceholderConcrete)                                                                               \
     X(83, AudioClip, 271, NamedObject, kPlaceholderConcrete)                                                                               \
-    X(84, RenderTexture, 27, NamedObject, kPlaceholderConcrete)                                                                            \
     X(87, MeshParticleEmitter, 88, Component, kPlaceholderConcrete)                                                                        \
     X(88, ParticleEmitter, 2, Component, kPlaceholderAbstract)                                                                             \
-    X(89, Cubemap, 28, NamedObject, kPlaceholderConcrete)                                                                                  \
     X(90, Avatar, 130, NamedObject, kPlaceholderConcrete)                                                                                  \
     X(91, AnimatorController, 93, NamedObject, kPlaceholderConcrete)                                                                       \
     X(92, GUILayer, 8, Behaviour, kPlaceholderConcrete)                                                                                    \

@@ -3,6 +3,8 @@
 // projection and viewport state that screenshots jitter and restore is here.
 #pragma once
 
+#include <cmath>
+
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -33,6 +35,18 @@ public:
         return Rectf((zeroOrigin ? 0.0f : window.x) + n.x * window.width, (zeroOrigin ? 0.0f : window.y) + n.y * window.height,
                      n.width * window.width, n.height * window.height);
     }
+
+    // The camera's pixel viewport on the screen, rounded to whole pixels.
+    RectT<int> GetScreenViewportRectInt() const
+    {
+        const Rectf rect = GetCameraRect(false);
+        const int x = static_cast<int>(std::lround(rect.x)), y = static_cast<int>(std::lround(rect.y));
+        return RectT<int>(x, y, static_cast<int>(std::lround(rect.x + rect.width)) - x,
+                          static_cast<int>(std::lround(rect.y + rect.height)) - y);
+    }
+    // Set while the camera draws.
+    bool IsCurrentlyRendering() const { return m_IsRendering; }
+    void SetCurrentlyRendering(bool rendering) { m_IsRendering = rendering; }
 
     bool GetOrthographic() const { return m_Orthographic; }
     void SetOrthographic(bool orthographic)
@@ -90,6 +104,7 @@ private:
     float m_NearClip = 0.3f;
     float m_FarClip = 1000.0f;
     bool m_Orthographic = false;
+    bool m_IsRendering = false;
     bool m_ImplicitProjectionMatrix = true;
     bool m_ImplicitSkyboxProjectionMatrix = true;
     mutable bool m_DirtyProjectionMatrix = true;

@@ -29,8 +29,13 @@ public:
 
     CameraContainer& GetOnscreenCameras() { return m_Cameras; }
 
+    // The camera being set up or drawn (null outside camera rendering).
+    Camera* GetCurrentCameraPtr() const { return m_CurrentCamera; }
+    void SetCurrentCamera(Camera* camera) { m_CurrentCamera = camera; }
+
 private:
     Rectf m_WindowRect;
+    Camera* m_CurrentCamera = nullptr;
     CameraContainer m_Cameras;
 };
 

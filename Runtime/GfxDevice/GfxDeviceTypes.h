@@ -155,6 +155,29 @@ enum TextureUploadFlags
 // Pixel formats of textures and images (only those used so far).
 typedef int RenderTextureFormat;
 
+// The named render-texture formats (values 10 and 17-21 have no layout on
+// the OpenGL device and are reported unsupported).
+enum RenderTextureFormatValue : int
+{
+    kRTFormatARGB32 = 0,
+    kRTFormatDepth = 1,
+    kRTFormatARGBHalf = 2,
+    kRTFormatShadowMap = 3,
+    kRTFormatRGB565 = 4,
+    kRTFormatARGB4444 = 5,
+    kRTFormatARGB1555 = 6,
+    kRTFormatDefault = 7,
+    kRTFormatARGB2101010 = 8,
+    kRTFormatDefaultHDR = 9,
+    kRTFormatARGBFloat = 11,
+    kRTFormatRGFloat = 12,
+    kRTFormatRGHalf = 13,
+    kRTFormatRFloat = 14,
+    kRTFormatRHalf = 15,
+    kRTFormatR8 = 16,
+    kRTFormatCount = 22
+};
+
 enum DepthBufferFormat : int
 {
     kDepthFormatNone = 0,
@@ -165,7 +188,12 @@ enum DepthBufferFormat : int
 enum CubemapFace : int
 {
     kCubeFaceUnknown = -1,
-    kCubeFacePX = 0
+    kCubeFacePX = 0,
+    kCubeFaceNX = 1,
+    kCubeFacePY = 2,
+    kCubeFaceNY = 3,
+    kCubeFacePZ = 4,
+    kCubeFaceNZ = 5
 };
 
 enum CullMode : int

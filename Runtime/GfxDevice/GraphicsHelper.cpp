@@ -167,10 +167,10 @@ void DrawQuad(GfxDevice& device, const ChannelAssigns* channels, bool flipV, flo
     device.ImmediateEnd();
 }
 
-void SetRenderTargets(GfxDevice& device, int colorCount, RenderSurfaceHandle* colorSurfaces, RenderSurfaceHandle depthSurface, int mipLevel,
-                      CubemapFace face, uint32_t flags)
+void FillRenderTargetSetup(GfxRenderTargetSetup& setup, int colorCount, RenderSurfaceHandle* colorSurfaces,
+                           RenderSurfaceHandle depthSurface, int mipLevel, CubemapFace face, uint32_t flags, bool colorLoadAction2,
+                           bool depthLoadAction2)
 {
-    GfxRenderTargetSetup setup;
     if (colorCount < 0)
         colorCount = 0;
     if (colorCount > GfxRenderTargetSetup::kMaxColorSurfaces)
@@ -181,7 +181,7 @@ void SetRenderTargets(GfxDevice& device, int colorCount, RenderSurfaceHandle* co
         setup.color[i] = surface;
         if (surface != nullptr)
         {
-            setup.colorLoadAction[i] = surface->loadAction;
+            setup.colorLoadAction[i] = colorLoadAction2 ? 2 : surface->loadAction;
             setup.colorStoreAction[i] = surface->storeAction;
             surface->loadAction = surface->storeAction = 0;
         }
@@ -190,7 +190,7 @@ void SetRenderTargets(GfxDevice& device, int colorCount, RenderSurfaceHandle* co
     setup.depth = depth;
     if (depth != nullptr)
     {
-        setup.depthLoadAction = depth->loadAction;
+        setup.depthLoadAction = depthLoadAction2 ? 2 : depth->loadAction;
         setup.depthStoreAction = depth->storeAction;
         depth->loadAction = depth->storeAction = 0;
     }
@@ -198,6 +198,13 @@ void SetRenderTargets(GfxDevice& device, int colorCount, RenderSurfaceHandle* co
     setup.mipLevel = mipLevel;
     setup.cubemapFace = face;
     setup.flags = flags;
+}
+
+void SetRenderTargets(GfxDevice& device, int colorCount, RenderSurfaceHandle* colorSurfaces, RenderSurfaceHandle depthSurface, int mipLevel,
+                      CubemapFace face, uint32_t flags)
+{
+    GfxRenderTargetSetup setup;
+    FillRenderTargetSetup(setup, colorCount, colorSurfaces, depthSurface, mipLevel, face, flags);
     device.SetRenderTargets(setup);
 }
 

@@ -54,6 +54,12 @@ void ClearByDrawingQuad(uint32_t clearFlags, const ColorRGBAf& color, float dept
 void SetShaders(GfxDevice& device, Kromel::SubProgram* programs[kShaderTypeCount], const Kromel::PropertySheet* props,
                 Kromel::ShaderPassContext& passContext);
 void DrawQuad(GfxDevice& device, const ChannelAssigns* channels, bool flipV, float u, float v);
+// Fills a set-up from surfaces, consuming their one-shot actions (a load
+// action of 2 for every colour or for the depth surface when asked). The
+// count is clamped to the set-up's colour slots.
+void FillRenderTargetSetup(GfxRenderTargetSetup& setup, int colorCount, RenderSurfaceHandle* colorSurfaces,
+                           RenderSurfaceHandle depthSurface, int mipLevel, CubemapFace face, uint32_t flags, bool colorLoadAction2 = false,
+                           bool depthLoadAction2 = false);
 // Consumes the surfaces' one-shot actions into the set-up.
 void SetRenderTargets(GfxDevice& device, int colorCount, RenderSurfaceHandle* colorSurfaces, RenderSurfaceHandle depthSurface, int mipLevel,
                       CubemapFace face, uint32_t flags);

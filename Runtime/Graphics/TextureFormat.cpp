@@ -185,6 +185,9 @@ bool IsDepthRTFormat(int renderTextureFormat)
     return renderTextureFormat == 1 || renderTextureFormat == 3;
 }
 
+const int kRenderTextureFormatBPP[22] = {4, 4, 8, 4, 2, 2, 2, 4, 4, 8, 8, 16, 8, 4, 4, 2, 1, 16, 8, 4, 4, 4};
+const int kDepthFormatBPP[3] = {0, 2, 4};
+
 bool IsHalfRTFormat(int renderTextureFormat)
 {
     return renderTextureFormat == 2 || renderTextureFormat == 13 || renderTextureFormat == 15 || IsDepthRTFormat(renderTextureFormat);

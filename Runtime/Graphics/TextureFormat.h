@@ -94,6 +94,9 @@ bool IsHalfTextureFormat(TextureFormat format);
 bool IsFloatTextureFormat(TextureFormat format);
 bool IsDepthRTFormat(int renderTextureFormat);
 bool IsHalfRTFormat(int renderTextureFormat);
+// Bytes per pixel of the render-texture formats (22) and depth formats (3).
+extern const int kRenderTextureFormatBPP[22];
+extern const int kDepthFormatBPP[3];
 const char* GetTextureFormatString(TextureFormat format);
 const char* GetCompressionTypeString(TextureFormat format);
 const char* GetTextureColorSpaceString(int colorSpace);

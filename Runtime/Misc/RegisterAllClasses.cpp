@@ -23,6 +23,8 @@ void RegisterAllClasses()
     RegisterClass_Texture2D();
     RegisterClass_Texture3D();
     RegisterClass_SparseTexture();
+    RegisterClass_RenderTexture();
+    RegisterClass_Cubemap();
     RegisterClass_Shader();
     RegisterClass_CGProgram();
     RegisterClass_ScriptMapper();

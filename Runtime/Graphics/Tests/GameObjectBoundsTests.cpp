@@ -70,6 +70,8 @@ void RegisterTestRenderers()
     RegisterClass_Texture2D();
     RegisterClass_Texture3D();
     RegisterClass_SparseTexture();
+    RegisterClass_RenderTexture();
+    RegisterClass_Cubemap();
 }
 
 // Before the test environment registers and initialises the classes.
