@@ -12,6 +12,7 @@ inline void RegisterShaderTestClasses()
     RegisterClass_CGProgram();
     RegisterClass_ScriptMapper();
     RegisterClass_Texture2D();
+    RegisterClass_Material();
 }
 
 inline void RegisterShaderTestClassesOnce()
