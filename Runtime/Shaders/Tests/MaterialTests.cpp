@@ -8,6 +8,9 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
 #include "Runtime/Shaders/Kromel/ShaderParser.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -37,6 +40,8 @@ protected:
     void SetUp() override
     {
         RegisterShaderTestClassesOnce();
+        // As the player's start-up does.
+        Material::InitializeClass();
         Kromel::InitKromel();
         SetGfxDevice(&m_Device);
         SetRealGfxDevice(&m_Device);
@@ -337,5 +342,100 @@ TEST_F(MaterialTest, TheMaterialsKeywordsAreAddedForOneCallOnly)
     EXPECT_EQ(0, m_Device.CountCalls("AddSetPassStat"));
     // A device that cannot record: nothing is cached, the material joins no list.
     EXPECT_EQ(0u, Material::GetAllCachedMaterialsCount());
+}
+
+RecordingGfxDevice* s_Real = nullptr;
+
+GfxDevice* MakeRealDevice()
+{
+    s_Real = ORVIK_NEW(RecordingGfxDevice, kMemGfxDevice)();
+    return s_Real;
+}
+
+// The threaded client with its render thread in front of a recording
+// device, installed as the device for the scope.
+struct ThreadedClientScope
+{
+    ThreadedClientScope()
+    {
+        SetOpenGLGfxDeviceFactory(MakeRealDevice);
+        SetGfxThreadingMode(kGfxThreadingModeThreaded);
+        client = ORVIK_NEW(GfxDeviceClient, kMemGfxDevice)(true);
+        EXPECT_TRUE(client->Startup(kGfxRendererOpenGL));
+        SetGfxDevice(client);
+    }
+    ~ThreadedClientScope()
+    {
+        Material::ResetAllMaterialsCachedPasses();
+        client->FinishRendering();
+        SetGfxDevice(nullptr);
+        ORVIK_DELETE(client, kMemGfxDevice);
+        SetOpenGLGfxDeviceFactory(nullptr);
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+        s_Real = nullptr;
+    }
+    GfxDeviceClient* client = nullptr;
+};
+
+TEST_F(MaterialTest, RecordedPassesReplayWhileKeywordsAndFogMatch)
+{
+    ThreadedClientScope scope;
+    Shader* shader = MakeShader("Shader \"T/MatRec\" { Properties { _Gloss (\"g\", Float) = 0.5 } "
+                                "SubShader { Pass { Color (1,0,0,1) } Pass { Color (0,1,0,1) } } "
+                                "SubShader { Pass { } Pass { } Pass { } } }");
+    Shader* other = MakeShader("Shader \"T/MatOther\" { SubShader { Pass { } } }");
+    Material* material = Make(shader);
+    Kromel::ShaderPassContext& context = Kromel::GetSharedPassContext();
+    const ShaderKeywordSet keywordsBefore = context.keywords;
+
+    const ChannelAssigns* first = material->SetPass(0, context, 0, true);
+    ASSERT_EQ(1u, material->GetCachedSubShaders().size());
+    GfxDisplayList* recorded = material->GetCachedSubShaders()[0].passes[0].displayList;
+    ASSERT_NE(nullptr, recorded);
+    EXPECT_EQ(1u, Material::GetAllCachedMaterialsCount());
+    // Kept alive here, so that a new recording cannot reuse its address.
+    recorded->AddRef();
+
+    EXPECT_EQ(first, material->SetPass(0, context, 0, true));
+    EXPECT_EQ(recorded, material->GetCachedSubShaders()[0].passes[0].displayList);
+
+    // With recording off the entry is neither used nor released.
+    EXPECT_EQ(first, material->SetPass(0, context, 0, false));
+    EXPECT_EQ(recorded, material->GetCachedSubShaders()[0].passes[0].displayList);
+
+    // A property change records again.
+    material->SetFloat(N("_Gloss"), 0.75f);
+    material->SetPass(0, context, 0, true);
+    GfxDisplayList* again = material->GetCachedSubShaders()[0].passes[0].displayList;
+    EXPECT_NE(nullptr, again);
+    EXPECT_NE(recorded, again);
+    recorded->Release();
+
+    // A fog-mode change records a normal pass again.
+    again->AddRef();
+    const FogMode fog = Kromel::g_GlobalFogMode;
+    Kromel::g_GlobalFogMode = fog == kFogLinear ? kFogExp : kFogLinear;
+    material->SetPass(0, context, 0, true);
+    EXPECT_NE(again, material->GetCachedSubShaders()[0].passes[0].displayList);
+    Kromel::g_GlobalFogMode = fog;
+    again->Release();
+
+    // A pass of another sub-shader grows the cache to it.
+    material->SetPass(2, context, 1, true);
+    ASSERT_EQ(2u, material->GetCachedSubShaders().size());
+    EXPECT_EQ(3u, material->GetCachedSubShaders()[1].passes.size());
+    EXPECT_NE(nullptr, material->GetCachedSubShaders()[1].passes[2].displayList);
+    EXPECT_EQ(nullptr, material->GetCachedSubShaders()[1].passes[0].displayList);
+
+    // Another shader: never recorded.
+    const size_t cachedBefore = material->GetCachedSubShaders()[0].passes.size();
+    material->SetPassWithShader(0, other, context, 0);
+    EXPECT_EQ(cachedBefore, material->GetCachedSubShaders()[0].passes.size());
+    EXPECT_TRUE(keywordsBefore == context.keywords);
+
+    Material::ResetAllMaterialsCachedPasses();
+    EXPECT_EQ(0u, Material::GetAllCachedMaterialsCount());
+    EXPECT_EQ(nullptr, material->GetCachedSubShaders()[0].passes[0].displayList);
+    scope.client->FinishRendering();
 }
 } // namespace
