@@ -115,6 +115,8 @@ Object* Material::PRODUCE(MemLabelId label, ObjectCreationMode mode)
 
 void Material::RegisterClass()
 {
+    if (Object::ClassIDToRTTI(CLASS_NamedObject) == nullptr)
+        NamedObject::RegisterClass();
     Object::RegisterClass(CLASS_Material, CLASS_NamedObject, "Material", sizeof(Material), PRODUCE, false, false);
 }
 
@@ -662,7 +664,8 @@ Material* Material::GetDefaultDiffuseMaterial()
     if (s_DefaultDiffuseMaterial != 0)
         if (Material* material = dynamic_pptr_cast<Material*>(PPtr<Material>(s_DefaultDiffuseMaterial)))
             return material;
-    Shader* shader = GetScriptMapper().FindShader("Standard");
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->FindShader("Standard") : nullptr;
     if (shader == nullptr)
         shader = Shader::GetDefault();
     if (shader == nullptr)
