@@ -1,5 +1,7 @@
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "Runtime/Math/ColorSpaceConversion.h"
@@ -9,6 +11,10 @@
 #include "Runtime/Utilities/MurmurHash.h"
 
 static_assert(sizeof(MaterialPropertyBlock::Property) == 16, "property records are 16 bytes");
+// Find reads a record's name, rows and columns as the low six bytes of one word.
+static_assert(offsetof(MaterialPropertyBlock::Property, rows) == 4 && offsetof(MaterialPropertyBlock::Property, cols) == 5,
+              "name, rows and columns lead the record");
+static_assert(std::endian::native == std::endian::little, "the record's leading bytes are read as a little-endian word");
 
 namespace
 {
@@ -167,14 +173,6 @@ void MaterialPropertyBlock::ReplacePropertyTexture(const Kromel::FastPropertyNam
         std::memcpy(values, &texture.m_ID, sizeof(texture.m_ID));
         m_Properties[GetPropertyIndex(name)].texDim = static_cast<uint8_t>(dim);
     }
-}
-
-const float* MaterialPropertyBlock::Find(const Kromel::FastPropertyName& name, uint8_t rows, uint8_t cols) const
-{
-    for (const Property& property : m_Properties)
-        if (property.name == name.index && property.rows == rows && property.cols == cols)
-            return m_Values.data() + property.offset;
-    return nullptr;
 }
 
 TextureID MaterialPropertyBlock::FindTexture(const Kromel::FastPropertyName& name) const

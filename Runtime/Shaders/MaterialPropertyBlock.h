@@ -6,17 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Utilities/dynamic_array.h"
-
-namespace Kromel
-{
-class FastPropertyName;
-}
 
 class MaterialPropertyBlock
 {
@@ -68,7 +65,20 @@ public:
     int GetPropertyIndex(const Kromel::FastPropertyName& name) const;
     // The values of the first record of the name with that shape (the array
     // size is not compared); null when none.
-    const float* Find(const Kromel::FastPropertyName& name, uint8_t rows, uint8_t cols) const;
+    const float* Find(const Kromel::FastPropertyName& name, uint8_t rows, uint8_t cols) const
+    {
+        // Inline, one compare per record (name, rows and columns are its
+        // first six bytes): renderers look values up every draw.
+        const uint64_t key = static_cast<uint32_t>(name.index) | (static_cast<uint64_t>(rows) << 32) | (static_cast<uint64_t>(cols) << 40);
+        for (const Property *p = m_Properties.begin(), *end = m_Properties.end(); p != end; ++p)
+        {
+            uint64_t head;
+            std::memcpy(&head, p, sizeof(head));
+            if ((head & 0xFFFFFFFFFFFFull) == key)
+                return m_Values.begin() + p->offset;
+        }
+        return nullptr;
+    }
     const float* FindFloat(const Kromel::FastPropertyName& name) const { return Find(name, 1, 1); }
     const Vector4f* FindVector(const Kromel::FastPropertyName& name) const { return reinterpret_cast<const Vector4f*>(Find(name, 1, 4)); }
     const Matrix4x4f* FindMatrix(const Kromel::FastPropertyName& name) const
