@@ -45,6 +45,20 @@ struct GLCallCountingScope
     ~GLCallCountingScope();
 };
 
+// A GLSL program that draws clip-space positions shaded by the vertex's
+// normal and colour: (normal * 0.5 + 0.5) * colour.
+inline constexpr const char* kNormalShadeProgram = "!!GLSL\n"
+                                                   "varying vec4 shade;\n"
+                                                   "#ifdef VERTEX\n"
+                                                   "void main() {\n"
+                                                   "  gl_Position = vec4(gl_Vertex.xyz, 1.0);\n"
+                                                   "  shade = vec4(gl_Normal * 0.5 + 0.5, 1.0) * gl_Color;\n"
+                                                   "}\n"
+                                                   "#endif\n"
+                                                   "#ifdef FRAGMENT\n"
+                                                   "void main() { gl_FragColor = shade; }\n"
+                                                   "#endif\n";
+
 // Starts a frame of size x size pixels drawn straight in clip space: state
 // forgotten, identity projection and view, default depth state, no culling.
 void BeginClipSpaceFrame(GfxDevice& device, int size);

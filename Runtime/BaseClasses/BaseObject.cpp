@@ -452,6 +452,13 @@ void Object::RegisterInstanceID(Object* object)
     RegisterInstanceIDNoLock(object);
 }
 
+void Object::ReserveInstanceIDs(size_t count)
+{
+    Mutex::AutoLock lock(gCreateObjectMutex);
+    if (ms_IDToPointer != nullptr)
+        ms_IDToPointer->Reserve(count);
+}
+
 void Object::DoneLoadingManagers()
 {
     Mutex::AutoLock lock(gCreateObjectMutex);

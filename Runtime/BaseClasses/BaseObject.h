@@ -271,6 +271,9 @@ public:
     static Object* AllocateAndAssignInstanceIDNoLock(Object* object);
     static void RegisterInstanceID(Object* object);
     static void RegisterInstanceIDNoLock(Object* object);
+    // Makes room in the map for `count` more objects with one rehash at most,
+    // ahead of a batch that is registered one object at a time.
+    static void ReserveInstanceIDs(size_t count);
     static void InsertObjectInMap(Object* object);
     static void CalculateCachedClassID(Object* object);
     static void DoneLoadingManagers();

@@ -54,11 +54,7 @@ template <class Operation> void BaseBehaviourManager::CommonUpdate(Operation ope
         // the pending list.
         BehaviourList iteration;
         iteration.append(active);
-        while (BehaviourListNode* node = iteration.front())
-        {
-            active.push_back(*node);
-            operation(*node->GetData());
-        }
+        iteration.move_each_to_back_of(active, [&operation](BehaviourListNode& node) { operation(*node.GetData()); });
     }
 }
 

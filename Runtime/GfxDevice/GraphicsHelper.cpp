@@ -72,6 +72,38 @@ void ClearByDrawingQuad(uint32_t clearFlags, const ColorRGBAf& color, float, uin
     device.SetWorldMatrix(world);
 }
 
+namespace
+{
+// Prepares the values of the programs into a block from the heap (blocks too
+// large for the stack).
+void SetShadersFromHeap(GfxThreadableDevice& device, GpuProgram* gpuPrograms[kShaderTypeCount],
+                        const GpuProgramParameters* params[kShaderTypeCount], const Kromel::PropertySheet* props,
+                        Kromel::ShaderPassContext& passContext)
+{
+    int offsets[kShaderTypeCount] = {};
+    int total = 0;
+    for (int i = 0; i < kShaderTypeCount; ++i)
+    {
+        if (params[i] == nullptr)
+            continue;
+        offsets[i] = total;
+        total += (params[i]->GetValuesSize() + 15) & ~15;
+    }
+    uint8_t* block = static_cast<uint8_t*>(ORVIK_MALLOC(kMemTempAlloc, total));
+    const uint8_t* buffers[kShaderTypeCount] = {};
+    for (int i = 0; i < kShaderTypeCount; ++i)
+    {
+        if (params[i] == nullptr || params[i]->GetValuesSize() <= 0)
+            continue;
+        uint8_t* at = block + offsets[i];
+        const_cast<GpuProgramParameters*>(params[i])->PrepareValues(props, passContext, at, at, nullptr, nullptr);
+        buffers[i] = at;
+    }
+    device.SetShadersThreadable(gpuPrograms, params, buffers);
+    ORVIK_FREE(kMemTempAlloc, block);
+}
+} // namespace
+
 void SetShaders(GfxDevice& device, Kromel::SubProgram* programs[kShaderTypeCount], const Kromel::PropertySheet* props,
                 Kromel::ShaderPassContext& passContext)
 {
@@ -83,8 +115,12 @@ void SetShaders(GfxDevice& device, Kromel::SubProgram* programs[kShaderTypeCount
     GpuProgram* gpuPrograms[kShaderTypeCount] = {};
     const GpuProgramParameters* params[kShaderTypeCount] = {};
     const uint8_t* buffers[kShaderTypeCount] = {};
-    int offsets[kShaderTypeCount] = {};
+    // Small value blocks (the usual case) are prepared straight into a block
+    // on the stack, in one pass over the stages; the block stays under a page,
+    // so the frame needs no stack probes.
+    alignas(16) uint8_t stackBlock[2048];
     int total = 0;
+    bool fits = true;
     for (int i = 0; i < kShaderTypeCount; ++i)
     {
         Kromel::SubProgram* program = programs[i];
@@ -95,24 +131,24 @@ void SetShaders(GfxDevice& device, Kromel::SubProgram* programs[kShaderTypeCount
             table.MakeReady();
         gpuPrograms[i] = program->GetGpuProgram();
         params[i] = &table;
-        offsets[i] = total;
-        total += (table.GetValuesSize() + 15) & ~15;
-    }
-    // Small value blocks (the usual case) stay on the stack; the block stays
-    // under a page, so the frame needs no stack probes.
-    alignas(16) uint8_t stackBlock[2048];
-    uint8_t* block = total <= static_cast<int>(sizeof(stackBlock)) ? stackBlock : static_cast<uint8_t*>(ORVIK_MALLOC(kMemTempAlloc, total));
-    for (int i = 0; i < kShaderTypeCount; ++i)
-    {
-        if (params[i] == nullptr || params[i]->GetValuesSize() <= 0)
+        const int size = table.GetValuesSize();
+        if (size <= 0 || !fits)
             continue;
-        uint8_t* at = block + offsets[i];
-        const_cast<GpuProgramParameters*>(params[i])->PrepareValues(props, passContext, at, at, nullptr, nullptr);
+        const int aligned = (size + 15) & ~15;
+        if (aligned > static_cast<int>(sizeof(stackBlock)) - total)
+        {
+            fits = false;
+            continue;
+        }
+        uint8_t* at = stackBlock + total;
+        table.PrepareValues(props, passContext, at, at, nullptr, nullptr);
         buffers[i] = at;
+        total += aligned;
     }
-    static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(gpuPrograms, params, buffers);
-    if (block != stackBlock)
-        ORVIK_FREE(kMemTempAlloc, block);
+    if (fits)
+        static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(gpuPrograms, params, buffers);
+    else
+        SetShadersFromHeap(static_cast<GfxThreadableDevice&>(device), gpuPrograms, params, props, passContext);
 }
 
 void DrawQuad(GfxDevice& device, const ChannelAssigns* channels, bool flipV, float u, float v)

@@ -48,13 +48,15 @@ protected:
     void PublishLoadProgress();
 
     dynamic_array<int> m_LoadInstanceIDs;
-    TimeSliceAwakeFromLoadQueue m_TimeSliceAwakeQueue;
+    // Shared by both threads; on lines of its own, apart from the progress
+    // record the loading thread updates for every object.
+    alignas(64) TimeSliceAwakeFromLoadQueue m_TimeSliceAwakeQueue;
 
 private:
     static void ObjectLoadedCallback(Object& object, void* operation);
 
     // Loading thread only; published through SetProgress.
-    LoadProgress m_LoadProgress;
+    alignas(64) LoadProgress m_LoadProgress;
 };
 
 // The asynchronous load of Resources-folder entries by path.

@@ -53,8 +53,10 @@ public:
 private:
     std::atomic<int> m_Status;
     std::atomic<int> m_Priority;
-    // Written by the loading thread while the main thread reads it.
-    std::atomic<float> m_Progress;
+    // Written by the loading thread while the main thread reads it: for
+    // every object a load reads, so it keeps off the line of the status,
+    // which the main thread looks at every frame.
+    alignas(64) std::atomic<float> m_Progress;
 };
 
 class PreloadManager

@@ -1,5 +1,6 @@
 #include "Runtime/Serialize/TimeSliceAwakeFromLoadQueue.h"
 
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Profiler/TimeHelper.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/RingbufferTemplates.h"
@@ -45,6 +46,9 @@ bool TimeSliceAwakeFromLoadQueue::IntegrateTimeSliced(int milliseconds)
     Mutex& integrationMutex = manager.GetIntegrationMutex();
     if (!integrationMutex.TryLock())
         return false;
+    // Room in the instance-ID map for what is queued now, so that registering
+    // the objects one by one does not grow it step by step.
+    Object::ReserveInstanceIDs(m_Queue->GetSize() / sizeof(int));
 
     const double start = TimeSliceSeconds();
     for (;;)

@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/Kromel/ParserShader.h"
 #include "Runtime/Shaders/Kromel/ShaderParser.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderBuilder.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/LogAssert.h"

@@ -110,6 +110,39 @@ public:
     void swap_into_empty(ListBase& other) { other.append(*this); }
 
 protected:
+    // Takes the head of this list, moves it to the end of `other` and calls
+    // `visit` on it, until this list is empty. `visit` may unlink, move or
+    // destroy any node, and add nodes to either list: the next node is
+    // always whatever heads this list after the call.
+    template <class Visit> void move_each_to_back_of(ListBase& other, Visit& visit)
+    {
+        ListElement* node = m_Root.m_Next;
+        while (node != &m_Root)
+        {
+            ListElement* next = node->m_Next;
+            m_Root.m_Next = next;
+            next->m_Prev = &m_Root;
+            ListElement* last = other.m_Root.m_Prev;
+            node->m_Prev = last;
+            node->m_Next = &other.m_Root;
+            last->m_Next = node;
+            other.m_Root.m_Prev = node;
+            visit(node);
+            // The head is compared with the node that followed before the
+            // call instead of being taken as it is: the walk then goes on
+            // with a value it already holds (the comparison almost always
+            // holds) and does not wait for the head to be read back.
+            ListElement* head = m_Root.m_Next;
+            if (__builtin_expect(head != next, 0))
+            {
+                // Opaque to the compiler, so the two paths are not merged into one read.
+                __asm__("" : "+r"(head));
+                next = head;
+            }
+            node = next;
+        }
+    }
+
     ListElement m_Root;
 };
 
@@ -125,6 +158,13 @@ public:
         node.InsertBefore(m_Root);
     }
     Node* front() const { return empty() ? nullptr : static_cast<Node*>(m_Root.GetNext()); }
+    // Until this list is empty: moves its first node to the end of `other`,
+    // then calls `visit(node)`. The call may change both lists freely.
+    template <class Visit> void move_each_to_back_of(List& other, Visit visit)
+    {
+        auto call = [&visit](ListElement* element) { visit(*static_cast<Node*>(element)); };
+        ListBase::move_each_to_back_of(other, call);
+    }
     Node* back() const { return empty() ? nullptr : static_cast<Node*>(m_Root.GetPrev()); }
 
     class iterator

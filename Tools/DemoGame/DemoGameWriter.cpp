@@ -40,20 +40,10 @@
 #include "Tools/BundleWriter/BundleWriter.h"
 #include "Tools/DemoGame/DemoGameTextures.h"
 #include "Tools/DemoGame/DemoMeshes.h"
+#include "Tools/GameBuilderSupport/GameBuilderSupport.h"
 
 namespace
 {
-Object* ProduceObject(int classID)
-{
-    Object* object = Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered);
-    if (object != nullptr)
-    {
-        Object::AllocateAndAssignInstanceID(object);
-        object->Reset();
-    }
-    return object;
-}
-
 // The time manager's stored fields ("Fixed Timestep", "Maximum Allowed
 // Timestep", "m_TimeScale") read back with the given scale: the setter
 // refuses the values the fixtures need.
@@ -121,7 +111,7 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         const int classID = context.m_ManagerClassIDs[slot];
         if (slot == options.omitManagerSlot || classID == -1)
             continue;
-        Object* manager = ProduceObject(classID);
+        Object* manager = ProduceBuilderObject(classID);
         if (manager == nullptr)
             continue;
         if (classID == CLASS_QualitySettings && options.vSyncCount.has_value())
@@ -209,7 +199,7 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         writer.AddObject(nextID++, viewVolume);
         writer.AddObject(nextID++, viewVolume.GetTransform());
         writer.AddObject(nextID++, *viewVolume.QueryComponent<OcclusionArea>());
-        SceneSettings* sceneSettings = static_cast<SceneSettings*>(ProduceObject(CLASS_SceneSettings));
+        SceneSettings* sceneSettings = static_cast<SceneSettings*>(ProduceBuilderObject(CLASS_SceneSettings));
         if (sceneSettings != nullptr)
         {
             const std::vector<uint8_t> tome = WriteOcclusionTome(rooms);
@@ -230,12 +220,12 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     {
         for (const char* className : scriptNames)
         {
-            MonoScript* added = static_cast<MonoScript*>(ProduceObject(CLASS_MonoScript));
+            MonoScript* added = static_cast<MonoScript*>(ProduceBuilderObject(CLASS_MonoScript));
             added->InitializeAndRegisterScript("", className, "", "Assembly-CSharp.dll", false);
             added->SetName(className);
             const SInt64 scriptID = nextID++;
             writer.AddObject(scriptID, *added);
-            ZeruVizorozud* behaviour = static_cast<ZeruVizorozud*>(ProduceObject(CLASS_ZeruVizorozud));
+            ZeruVizorozud* behaviour = static_cast<ZeruVizorozud*>(ProduceBuilderObject(CLASS_ZeruVizorozud));
             behaviour->SetScriptInstanceID(added->GetInstanceID());
             roots[0]->AddComponentInternal(behaviour);
             LocalSerializedObjectIdentifier reference;
@@ -285,7 +275,7 @@ bool CopyManagedFolder(const std::string& from, const std::string& to, std::stri
 bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, std::string* error)
 {
     SerializedFileWriter writer(kCurrentSerializedFileVersion, false, options.typeTrees);
-    Object* preload = ProduceObject(CLASS_PreloadData);
+    Object* preload = ProduceBuilderObject(CLASS_PreloadData);
     if (preload == nullptr)
     {
         if (error != nullptr)

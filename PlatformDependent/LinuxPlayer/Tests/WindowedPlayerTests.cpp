@@ -40,6 +40,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/ImageConversion.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -54,6 +55,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Testing/ChildProcess.h"
+#include "Testing/TestFiles.h"
 #include "Testing/TestSupport.h"
 #include "Testing/XvfbEnvironment.h"
 
@@ -983,6 +985,32 @@ std::string InputWatcherText(const char* method)
     return MonoStringToCppChecked(CallInputWatcher(method));
 }
 
+std::string InputWatcherText(const char* method, const std::string& text)
+{
+    ScriptingInvocation invocation("Assembly-CSharp.dll", "", "DemoInputWatcher", method);
+    invocation.Arguments().AddString(text);
+    return MonoStringToCppChecked(invocation.InvokeChecked());
+}
+
+// A 16 x 16 picture of colour stripes, as a PNG file.
+bool WriteCursorPicture(const std::string& path)
+{
+    Image image(16, 16, kTexFormatRGBA32);
+    for (int y = 0; y < 16; ++y)
+    {
+        for (int x = 0; x < 16; ++x)
+        {
+            uint8_t* rgba = image.GetImageData() + y * image.GetRowBytes() + x * 4;
+            rgba[0] = static_cast<uint8_t>(x * 16);
+            rgba[1] = static_cast<uint8_t>(y * 16);
+            rgba[2] = 128;
+            rgba[3] = 255;
+        }
+    }
+    dynamic_array<uint8_t> png(kMemTempAlloc);
+    return ConvertImageToPNGBuffer(image, png) && WriteFileContent(path, std::string(png.begin(), png.end()));
+}
+
 bool WatcherSummaryHas(const std::string& fragment)
 {
     return InputWatcherText("Summary").find(fragment) != std::string::npos;
@@ -1051,6 +1079,21 @@ TEST(WindowedPlayer, ScriptsSeeKeysClicksThePointerAndTextFromTheXServer)
                 CallInputWatcher("SetCursorState", {0, 1});
                 report.Check(SDL_GetRelativeMouseMode() == SDL_FALSE, "unlocked");
                 report.Equal(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE, "shown");
+
+                // A texture the script loads becomes the cursor; the default
+                // cursor and then the same texture again reuse what was made.
+                SDL_Cursor* gameDefault = Cursors::GetHardwareCursor();
+                const std::string picture = GetTestHome() + "/cursor-picture.png";
+                report.Check(WriteCursorPicture(picture), "the picture is written");
+                report.Equal(InputWatcherText("SetCursorFromPicture", "file://" + picture), std::string("cursor set"),
+                             "the script's texture");
+                SDL_Cursor* made = Cursors::GetHardwareCursor();
+                report.Check(made != nullptr && made != gameDefault && made != SDL_GetDefaultCursor(), "a cursor made from the texture");
+                report.Check(SDL_GetCursor() == made, "the texture's cursor is shown");
+                CallInputWatcher("SetDefaultCursor");
+                report.Check(Cursors::GetHardwareCursor() == gameDefault, "no texture: the game's default cursor again");
+                CallInputWatcher("SetPictureCursorAgain");
+                report.Check(Cursors::GetHardwareCursor() == made, "the same texture again reuses its cursor");
                 return report.Text();
             }));
 }

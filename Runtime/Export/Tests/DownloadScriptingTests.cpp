@@ -77,9 +77,28 @@ template <class... Arguments> std::string DownloadProbeText(const char* method, 
 }
 
 // A PNG of the size, in the served folder.
+// The colour of a test picture's pixel: every pixel differs from the others.
+ColorRGBA32 PicturePixel(int x, int y)
+{
+    return ColorRGBA32(static_cast<uint8_t>(40 * x), static_cast<uint8_t>(30 * y), static_cast<uint8_t>(200 - 10 * x),
+                       static_cast<uint8_t>(255 - y));
+}
+
 void WritePicture(const std::string& path, int width, int height)
 {
     Image image(width, height, kTexFormatARGB32);
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            const ColorRGBA32 colour = PicturePixel(x, y);
+            uint8_t* argb = image.GetImageData() + y * image.GetRowBytes() + x * 4;
+            argb[0] = colour.a;
+            argb[1] = colour.r;
+            argb[2] = colour.g;
+            argb[3] = colour.b;
+        }
+    }
     dynamic_array<uint8_t> png(kMemTempAlloc);
     ASSERT_TRUE(ConvertImageToPNGBuffer(image, png));
     ASSERT_TRUE(WriteFileContent(path, std::string(png.begin(), png.end())));
@@ -270,6 +289,19 @@ TEST_F(DownloadScripting, TexturesTakeThePicturesSizeOrThePlaceholder)
     EXPECT_EQ(5, picture->GetDataWidth());
     EXPECT_EQ(3, picture->GetDataHeight());
     EXPECT_EQ(kTexFormatARGB32, picture->GetTextureFormat());
+    // The pixels are the picture's, row for row.
+    ColorRGBA32 pixels[5 * 3];
+    ASSERT_TRUE(picture->GetPixels32(0, pixels, 5 * 3));
+    for (int y = 0; y < 3; ++y)
+    {
+        for (int x = 0; x < 5; ++x)
+        {
+            const ColorRGBA32 expected = PicturePixel(x, y);
+            const ColorRGBA32 got = pixels[y * 5 + x];
+            EXPECT_TRUE(got.r == expected.r && got.g == expected.g && got.b == expected.b && got.a == expected.a)
+                << "pixel " << x << ", " << y << ": " << int(got.r) << " " << int(got.g) << " " << int(got.b) << " " << int(got.a);
+        }
+    }
 
     Texture2D* placeholder = NativeOf<Texture2D>(CallDownloadProbe("Texture", Url("/bytes/20")));
     ASSERT_NE(nullptr, placeholder);

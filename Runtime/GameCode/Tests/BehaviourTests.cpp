@@ -206,6 +206,29 @@ TEST_F(BehaviourTest, ABehaviourRemovedBeforeItsTurnIsNotCalled)
     EXPECT_EQ(Pass(), (Calls{"a", "c", "b"}));
 }
 
+TEST_F(BehaviourTest, APassGoesOnFromWhateverFollowsAfterEachCall)
+{
+    // b destroys the behaviour right behind it; d removes everything after
+    // it, so the pass ends early; a re-joined e is not called again.
+    Join("a");
+    TestBehaviour& b = Join("b");
+    TestBehaviour& c = Join("c");
+    TestBehaviour& d = Join("d");
+    TestBehaviour& e = Join("e");
+    TestBehaviour& f = Join("f");
+    b.onUpdate = [&](TestBehaviour&) { delete_object_internal(&c); };
+    d.onUpdate = [&](TestBehaviour&)
+    {
+        m_Manager.RemoveBehaviour(f.m_Node);
+        m_Manager.RemoveBehaviour(e.m_Node);
+        m_Manager.AddBehaviour(e.m_Node, -1);
+    };
+    EXPECT_EQ(Pass(), (Calls{"a", "b", "d"}));
+    b.onUpdate = nullptr;
+    d.onUpdate = nullptr;
+    EXPECT_EQ(Pass(), (Calls{"a", "b", "d", "e"}));
+}
+
 TEST_F(BehaviourTest, ABehaviourDestroyedInItsOwnUpdateLeavesThePassIntact)
 {
     Join("a");

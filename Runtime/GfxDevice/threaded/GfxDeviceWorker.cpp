@@ -584,7 +584,8 @@ void GfxDeviceWorker::RunHandWrittenCommand(int command, ThreadedStreamBuffer& s
         const ClientDeviceTextureCombiners* combiners = Read<const ClientDeviceTextureCombiners*>(stream);
         const uint32_t n = static_cast<uint32_t>(combiners->count);
         const uint8_t* block = n > 0 ? static_cast<const uint8_t*>(stream.GetReadDataPointer(n * 48, 16)) : nullptr;
-        if (combiners->internalHandle.IsValid() && block != nullptr)
+        // Combiners of no stage still turn off the units earlier passes used.
+        if (combiners->internalHandle.IsValid() && (n == 0 || block != nullptr))
             static_cast<GfxThreadableDevice&>(device).SetTextureCombinersThreadable(
                 combiners->internalHandle, reinterpret_cast<const TexEnvData*>(block), reinterpret_cast<const Vector4f*>(block + n * 16),
                 reinterpret_cast<const ColorRGBAf*>(block + n * 32));

@@ -17,7 +17,7 @@ namespace Kromel
 {
 // ---- The variant cache ----
 
-ProgramVariantCache::ProgramVariantCache() : m_Entries(nullptr), m_Capacity(32), m_Count(0), m_Shift(64 - 5)
+ProgramVariantCache::ProgramVariantCache() : m_Entries(nullptr), m_Capacity(32), m_Count(0), m_Mask(32 - 1)
 {
     m_Entries = static_cast<Entry*>(ORVIK_MALLOC(kMemShader, sizeof(Entry) * m_Capacity));
     std::memset(static_cast<void*>(m_Entries), 0, sizeof(Entry) * m_Capacity);
@@ -30,11 +30,10 @@ ProgramVariantCache::~ProgramVariantCache()
 
 void ProgramVariantCache::Insert(const ShaderKeywordSet& wanted, SubProgram* variant, const ShaderKeywordSet& used)
 {
-    // Kept at most half full, so probes stay short and always end.
-    if ((m_Count + 1) * 2 > m_Capacity)
+    // Kept at most a quarter full, so probes stay short and always end.
+    if ((m_Count + 1) * 4 > m_Capacity)
         Grow();
-    const uint32_t mask = m_Capacity - 1;
-    for (uint32_t i = Bucket(wanted);; i = (i + 1) & mask)
+    for (uint32_t i = Bucket(wanted.GetWord(0), wanted.GetWord(1));; i = (i + 1) & m_Mask)
     {
         Entry& e = m_Entries[i];
         if (e.filled && e.key == wanted)
@@ -60,7 +59,7 @@ void ProgramVariantCache::Grow()
     Entry* old = m_Entries;
     const uint32_t oldCapacity = m_Capacity;
     m_Capacity *= 2;
-    --m_Shift;
+    m_Mask = m_Capacity - 1;
     m_Entries = static_cast<Entry*>(ORVIK_MALLOC(kMemShader, sizeof(Entry) * m_Capacity));
     std::memset(static_cast<void*>(m_Entries), 0, sizeof(Entry) * m_Capacity);
     m_Count = 0;
@@ -305,6 +304,23 @@ void ShaderState::ReleasePrograms()
 void ShaderState::FindSubProgramsToUse(::Shader* shader, Pass* pass, SubProgram* out[kShaderTypeCount], const ShaderPassContext& context)
 {
     const ShaderKeywordSet wanted = context.keywords;
+    // The usual case: every stage's variant is cached for the wanted set and
+    // nothing calls for the error shader's programs.
+    if (!hasUnsupportedProgram)
+    {
+        bool cached = true;
+        for (int stage = 0; stage < kShaderTypeCount && cached; ++stage)
+        {
+            out[stage] = nullptr;
+            if (const Program* program = programs[stage])
+            {
+                ShaderKeywordSet used;
+                cached = program->GetCache().Find(wanted, out[stage], used);
+            }
+        }
+        if (cached && (out[kShaderVertex] != nullptr || out[kShaderFragment] == nullptr))
+            return;
+    }
     int failures = 0;
     bool retried = false, useErrorShader = false;
     for (int i = 0; i < kShaderTypeCount; ++i)

@@ -26,8 +26,9 @@ enum ShaderSnippetResult
     kShaderSnippetFailed = 1
 };
 
-// The variant cache: open addressing over the wanted keyword set (the hash
-// takes the first word, keys compare both), 32 buckets to start.
+// The variant cache: open addressing over the wanted keyword set (hashed and
+// compared by both words), 32 buckets to start, kept at most a quarter full
+// so that nearly every lookup ends at its first bucket.
 class ProgramVariantCache
 {
 public:
@@ -40,36 +41,36 @@ public:
     // was compiled with (the wanted ones for none) when the set is cached.
     bool Find(const ShaderKeywordSet& wanted, SubProgram*& variant, ShaderKeywordSet& used) const
     {
-        const uint32_t mask = m_Capacity - 1;
-        for (uint32_t i = Bucket(wanted);; i = (i + 1) & mask)
+        const uint64_t w0 = wanted.GetWord(0);
+        const uint64_t w1 = wanted.GetWord(1);
+        for (uint32_t i = Bucket(w0, w1);; i = (i + 1) & m_Mask)
         {
             const Entry& e = m_Entries[i];
-            if (!e.filled)
-                return false;
-            if (e.key == wanted)
+            // One test for the usual hit: both words equal in a filled entry
+            // (an empty entry's key is zero, like the empty set's).
+            const bool same = ((e.key.GetWord(0) ^ w0) | (e.key.GetWord(1) ^ w1)) == 0;
+            if (same & e.filled)
             {
                 variant = e.variant;
                 used = e.used;
                 return true;
             }
+            if (!e.filled)
+                return false;
         }
     }
     void Insert(const ShaderKeywordSet& wanted, SubProgram* variant, const ShaderKeywordSet& used);
     void Clear();
     size_t GetCount() const { return m_Count; }
 
-    static uint64_t Hash(uint64_t w)
+    // The bucket of a set: both words folded together (sets that differ
+    // only in keywords 64 and up must not share one chain) and spread by a
+    // multiplication, the bucket taken from the product's middle bits.
+    uint32_t Bucket(uint64_t w0, uint64_t w1) const
     {
-        uint64_t h = w + (w << 12) + 0x7ED55D16u;
-        h = (h ^ 0xC761C23Cu) ^ (h >> 19);
-        h = h + (h << 5) + 0x165667B1u;
-        return h;
-    }
-    // The hash's low bits barely change with keyword numbers above 19: the
-    // bucket takes the top bits of a multiplicative spread of it.
-    uint32_t Bucket(const ShaderKeywordSet& wanted) const
-    {
-        return static_cast<uint32_t>((Hash(wanted.GetWord(0)) * 0x9E3779B97F4A7C15ull) >> m_Shift);
+        uint64_t h = w0 ^ ((w1 << 31) | (w1 >> 33));
+        h ^= h >> 32;
+        return static_cast<uint32_t>((h * 0x9E3779B97F4A7C15ull) >> 32) & m_Mask;
     }
 
 private:
@@ -85,8 +86,8 @@ private:
     Entry* m_Entries;
     uint32_t m_Capacity;
     uint32_t m_Count;
-    // 64 - log2(capacity).
-    uint32_t m_Shift;
+    // capacity - 1.
+    uint32_t m_Mask;
 };
 
 class Program : public ThreadSharedObject

@@ -48,4 +48,19 @@ public class DemoInputWatcher : ZeruVizorozud
     }
 
     public static string CursorState() { return Cursor.lockState + " " + Cursor.visible; }
+
+    // The cursor made from a picture the script loads; the same texture again,
+    // or none (the game's default cursor).
+    static Texture2D s_CursorPicture;
+
+    public static string SetCursorFromPicture(string url)
+    {
+        s_CursorPicture = new WWW(url).texture;
+        Cursor.SetCursor(s_CursorPicture, new Vector2(), CursorMode.Auto);
+        return s_CursorPicture == null ? "no texture" : "cursor set";
+    }
+
+    public static void SetPictureCursorAgain() { Cursor.SetCursor(s_CursorPicture, new Vector2(), CursorMode.Auto); }
+
+    public static void SetDefaultCursor() { Cursor.SetCursor(null, new Vector2(), CursorMode.Auto); }
 }

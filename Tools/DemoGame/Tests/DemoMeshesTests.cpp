@@ -38,18 +38,6 @@ const int kFrameSize = 96;
 const int kChannelTolerance = 3;
 const int kMaxOffPixels = 24;
 
-const char* const kNormalColorProgram = "!!GLSL\n"
-                                        "varying vec4 shade;\n"
-                                        "#ifdef VERTEX\n"
-                                        "void main() {\n"
-                                        "  gl_Position = vec4(gl_Vertex.xyz, 1.0);\n"
-                                        "  shade = vec4(gl_Normal * 0.5 + 0.5, 1.0) * gl_Color;\n"
-                                        "}\n"
-                                        "#endif\n"
-                                        "#ifdef FRAGMENT\n"
-                                        "void main() { gl_FragColor = shade; }\n"
-                                        "#endif\n";
-
 std::vector<uint8_t> DrawFrame(GfxDevice& device, Kromel::SubProgram& program, const std::vector<Mesh*>& meshes, std::string& report)
 {
     BeginClipSpaceFrame(device, kFrameSize);
@@ -122,7 +110,7 @@ std::string LoadAndDrawDemoMeshes(const std::string& root)
 
     GfxDevice& device = GetGfxDevice();
     report.Equal(int(device.GetRenderer()), int(kGfxRendererOpenGL), "the device");
-    Kromel::SubProgram* program = ORVIK_NEW(Kromel::SubProgram, kMemShader)(kNormalColorProgram, nullptr);
+    Kromel::SubProgram* program = ORVIK_NEW(Kromel::SubProgram, kMemShader)(kNormalShadeProgram, nullptr);
     program->EnsureCompiled();
     report.Check(program->GetGpuProgram() != nullptr, "the program compiles");
     std::string drawReport;

@@ -20,6 +20,7 @@
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/SubProgram.h"
+#include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -29,18 +30,6 @@ const int kFrameSize = 96;
 // Rasterizers may differ by a step of rounding on edges and colours.
 const int kChannelTolerance = 3;
 const int kMaxOffPixels = 24;
-
-const char* const kNormalColorProgram = "!!GLSL\n"
-                                        "varying vec4 shade;\n"
-                                        "#ifdef VERTEX\n"
-                                        "void main() {\n"
-                                        "  gl_Position = vec4(gl_Vertex.xyz, 1.0);\n"
-                                        "  shade = vec4(gl_Normal * 0.5 + 0.5, 1.0) * gl_Color;\n"
-                                        "}\n"
-                                        "#endif\n"
-                                        "#ifdef FRAGMENT\n"
-                                        "void main() { gl_FragColor = shade; }\n"
-                                        "#endif\n";
 
 void WriteGeometry(Mesh& mesh, const std::vector<Vector3f>& positions, const std::vector<Vector3f>& normals)
 {
@@ -221,7 +210,7 @@ TEST(MeshDrawGL, SphereAndTorusMatchThePictureInEveryDeviceMode)
     Mesh& torus = NewMesh("Torus");
     BuildSphere(sphere);
     BuildTorus(torus);
-    Kromel::SubProgram* program = ORVIK_NEW(Kromel::SubProgram, kMemShader)(kNormalColorProgram, nullptr);
+    Kromel::SubProgram* program = ORVIK_NEW(Kromel::SubProgram, kMemShader)(kNormalShadeProgram, nullptr);
     program->EnsureCompiled();
     ASSERT_NE(nullptr, program->GetGpuProgram());
     const ChannelAssigns& channels = program->GetChannels();

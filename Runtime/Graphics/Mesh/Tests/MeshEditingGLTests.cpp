@@ -20,6 +20,7 @@
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/SubProgram.h"
+#include "Testing/GLTestSupport.h"
 
 namespace meshedit_gl
 {
@@ -27,18 +28,6 @@ const int kFrameSize = 96;
 // The tolerance of the other mesh drawing test.
 const int kChannelTolerance = 3;
 const int kMaxOffPixels = 24;
-
-const char* const kShadeProgram = "!!GLSL\n"
-                                  "varying vec4 shade;\n"
-                                  "#ifdef VERTEX\n"
-                                  "void main() {\n"
-                                  "  gl_Position = vec4(gl_Vertex.xyz, 1.0);\n"
-                                  "  shade = vec4(gl_Normal * 0.5 + 0.5, 1.0) * gl_Color;\n"
-                                  "}\n"
-                                  "#endif\n"
-                                  "#ifdef FRAGMENT\n"
-                                  "void main() { gl_FragColor = shade; }\n"
-                                  "#endif\n";
 
 struct Shape
 {
@@ -174,7 +163,7 @@ TEST(MeshEditingGL, EditedCombinedAndOptimisedMeshesDrawTheSameFrame)
     ASSERT_EQ(batch.GetVertexCount(), optimised.GetVertexCount());
     ASSERT_NE(Triangles(batch, 0), Triangles(optimised, 0));
 
-    Kromel::SubProgram* program = ORVIK_NEW(Kromel::SubProgram, kMemShader)(kShadeProgram, nullptr);
+    Kromel::SubProgram* program = ORVIK_NEW(Kromel::SubProgram, kMemShader)(kNormalShadeProgram, nullptr);
     program->EnsureCompiled();
     ASSERT_NE(nullptr, program->GetGpuProgram());
 

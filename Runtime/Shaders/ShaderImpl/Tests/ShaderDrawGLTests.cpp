@@ -2,9 +2,9 @@
 // shader's default properties and its keyword variant, a fixed-function pass
 // whose blend and depth test come from properties, a shader whose variants
 // all fail to compile (the error shader's magenta, then the default runtime
-// shader), clears drawn with the built-in clear shader, the frame through the
-// threaded client, and a device reset between two draws. Frames match PNGs
-// in the source tree.
+// shader), clears drawn with the built-in clear shader, grab passes whose
+// grabbed picture shows in the frame, the frame through the threaded client,
+// and a device reset between two draws. Frames match PNGs in the source tree.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -18,7 +18,9 @@
 #include "Runtime/GfxDevice/opengl/GLDispatch.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/GrabPass.h"
 #include "Runtime/Shaders/ShaderImpl/IntShader.h"
+#include "Runtime/Shaders/ShaderImpl/Pass.h"
 #include "Runtime/Shaders/ShaderImpl/Program.h"
 #include "Testing/EngineClasses.h"
 #include "Testing/GLTestSupport.h"
@@ -102,6 +104,34 @@ void main () { nor does this }
 } }
 })";
 
+// Red, then a grab, then green, then a second grab of the same kind (both
+// named "_Screen" or both unnamed), then a pass that copies the grabbed
+// picture of the frame's left half into its right half.
+std::string GrabShaderText(const std::string& grabName)
+{
+    const std::string grab = grabName.empty() ? "GrabPass { }" : "GrabPass { \"" + grabName + "\" }";
+    const std::string sampler = grabName.empty() ? "_GrabTexture" : grabName;
+    return "Shader \"Test/Grab\" {\nSubShader {\n"
+           "Pass { Lighting Off ZTest Always Color (1, 0, 0, 1) }\n" +
+           grab + "\nPass { Lighting Off ZTest Always Color (0, 1, 0, 1) }\n" + grab +
+           "\nPass { ZTest Always\n"
+           "  Program \"vp\" { SubProgram \"opengl \" { Bind \"vertex\" Vertex \"!!GLSL\n"
+           "#ifdef VERTEX\n"
+           "void main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }\n"
+           "#endif\n"
+           "#ifdef FRAGMENT\n"
+           "uniform sampler2D " +
+           sampler +
+           ";\n"
+           "void main () { gl_FragData[0] = texture2D (" +
+           sampler +
+           ", (gl_FragCoord.xy - vec2 (16.0, 0.0)) / 32.0); }\n"
+           "#endif\n"
+           "\" } }\n"
+           "  Program \"fp\" { SubProgram \"opengl \" { SetTexture 0 [" +
+           sampler + "] 2D 0 \"!!GLSL\" } }\n} } }";
+}
+
 class ShaderDrawGLTest : public ::testing::Test
 {
 protected:
@@ -167,6 +197,50 @@ protected:
         device.EndFrame();
         return pixels;
     }
+
+    // One render loop over a grab shader: the given passes in order, the
+    // colour passes over the left half of the frame, the last over the right
+    // half; the loop's grabs end with the frame.
+    // The GL calls that grab are counted when grabs is given (the direct
+    // device only).
+    std::vector<uint8_t> DrawGrabLoop(GfxDevice& device, Shader& shader, const std::vector<int>& passes, size_t* grabs = nullptr)
+    {
+        BeginClipSpaceFrame(device, kFrameSize);
+        device.Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+        Kromel::ShaderPassContext& context = Kromel::GetSharedPassContext();
+        const Kromel::PropertySheet* sheet = shader.GetShader()->GetDefaultProperties();
+        if (grabs != nullptr)
+        {
+            SetGLDispatchCounting(true);
+            ResetGLCallCounts();
+        }
+        for (size_t i = 0; i < passes.size(); ++i)
+        {
+            const ChannelAssigns* channels = shader.SetPass(0, passes[i], 0, sheet, context);
+            if (channels == nullptr)
+                continue;
+            const float left = i + 1 == passes.size() ? 0.0f : -1.0f;
+            device.ImmediateBegin(kPrimitiveQuads, channels);
+            device.ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
+            device.ImmediateVertex(left, -1.0f, 0.5f);
+            device.ImmediateVertex(left, 1.0f, 0.5f);
+            device.ImmediateVertex(left + 1.0f, 1.0f, 0.5f);
+            device.ImmediateVertex(left + 1.0f, -1.0f, 0.5f);
+            device.ImmediateEnd();
+        }
+        if (grabs != nullptr)
+        {
+            *grabs = GetGLCallCount(kGLEntry_BlitFramebufferEXT) + GetGLCallCount(kGLEntry_CopyTexSubImage2D);
+            SetGLDispatchCounting(false);
+        }
+        std::vector<uint8_t> pixels(kFrameSize * kFrameSize * 4);
+        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
+        Kromel::Pass::ClearGrabPassFrameState();
+        device.EndFrame();
+        return pixels;
+    }
+
+    static const uint8_t* At(const std::vector<uint8_t>& frame, int x, int y) { return frame.data() + (y * kFrameSize + x) * 4; }
 
     static const uint8_t* Centre(const std::vector<uint8_t>& frame)
     {
@@ -273,6 +347,74 @@ TEST_F(ShaderDrawGLTest, ClearingByDrawingWritesWhatThePassOfTheFlagsWrites)
             EXPECT_EQ(c.stencil, stencil) << "flags " << c.flags;
         }
     }
+}
+
+TEST_F(ShaderDrawGLTest, GrabPassesOfOneNameGrabOncePerRenderLoopAndUnnamedOnesEachTime)
+{
+    KeepGfxDevices keep;
+    if (!gGraphicsCaps.hasRenderToTexture)
+        GTEST_SKIP() << "no render-to-texture";
+    struct Case
+    {
+        const char* name;
+        const char* golden;
+        int grabsPerLoop;
+        uint8_t copiedRed;
+        uint8_t copiedGreen;
+    } const cases[] = {
+        // The second grab of "_Screen" keeps the red picture of the first.
+        {"_Screen", "Runtime/Shaders/ShaderImpl/Tests/Data/GrabNamedOnce.png", 1, 255, 0},
+        // The second unnamed grab takes the green picture again.
+        {"", "Runtime/Shaders/ShaderImpl/Tests/Data/GrabUnnamedTwice.png", 2, 0, 255},
+    };
+    const std::vector<int> allPasses = {0, 1, 2, 3, 4};
+    for (const Case& c : cases)
+    {
+        Shader* shader = Make(GrabShaderText(c.name));
+        ASSERT_TRUE(shader->IsSupported()) << c.name;
+        ASSERT_EQ(5, shader->GetShader()->GetSubShader(0).GetPassCount()) << c.name;
+        size_t grabs = 0;
+        std::vector<uint8_t> frame = DrawGrabLoop(*m_Device, *shader, allPasses, &grabs);
+        EXPECT_EQ(size_t(c.grabsPerLoop), grabs) << "grabs of the loop, name '" << c.name << "'";
+        EXPECT_MATCHES_GOLDEN(c.golden, frame.data(), kFrameSize, kFrameSize, kChannelTolerance, kMaxOffPixels);
+        EXPECT_EQ(0, At(frame, 8, 16)[0]) << "the left half ends green";
+        EXPECT_EQ(255, At(frame, 8, 16)[1]);
+        EXPECT_EQ(c.copiedRed, At(frame, 24, 16)[0]) << "the right half shows the grabbed picture, name '" << c.name << "'";
+        EXPECT_EQ(c.copiedGreen, At(frame, 24, 16)[1]) << c.name;
+
+        // The next loop grabs again, even under the same name: green from
+        // the start, grabbed once, copied.
+        frame = DrawGrabLoop(*m_Device, *shader, {2, 1, 4}, &grabs);
+        EXPECT_EQ(1u, grabs) << c.name;
+        EXPECT_EQ(0, At(frame, 24, 16)[0]) << "a new loop grabs anew, name '" << c.name << "'";
+        EXPECT_EQ(255, At(frame, 24, 16)[1]) << c.name;
+    }
+
+    // The same frames through the threaded client with its render thread.
+    std::vector<uint8_t> direct[2];
+    for (int i = 0; i < 2; ++i)
+        direct[i] = DrawGrabLoop(*m_Device, *m_Made[size_t(i)], allPasses);
+    Kromel::DestroyGrabPassPool();
+    InstallGLGfxDeviceFactory();
+    GfxDevice* client = nullptr;
+    {
+        LogCapture console(LogCapture::kConsole);
+        client = CreateClientGfxDevice(kGfxRendererOpenGL, kGfxCreateThreaded);
+    }
+    ASSERT_NE(nullptr, client);
+    SetGfxDevice(client);
+    for (int i = 0; i < 2; ++i)
+    {
+        Shader* threaded = NewShader(GrabShaderText(cases[i].name));
+        const std::vector<uint8_t> through = DrawGrabLoop(*client, *threaded, allPasses);
+        DestroySingleObject(threaded);
+        EXPECT_TRUE(through == direct[i]) << "through the render thread, name '" << cases[i].name << "'";
+    }
+    Kromel::DestroyGrabPassPool();
+    ORVIK_DELETE(client, kMemGfxDevice);
+    SetGfxDevice(nullptr);
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+    UseSharedTestGLDevice();
 }
 
 TEST_F(ShaderDrawGLTest, TheSameFrameComesThroughTheRenderThreadAndAfterADeviceReset)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/Kromel/ShaderParser.h"
@@ -285,6 +286,50 @@ TEST_F(ShaderImplTest, VariantsScoreSharedKeywordsAndPayForExtraOnes)
     EXPECT_EQ(first, program->GetMatchingSubProgram(nullptr, nullptr, set({}), used, result));
     EXPECT_TRUE(used == set({a, b}));
     program->Release();
+}
+
+TEST_F(ShaderImplTest, TheVariantCacheFindsEverySetItHoldsAndNoOther)
+{
+    // Sets of one or two keywords over both words, many differing only in
+    // keywords 64 and up; the cache grows several times on the way.
+    std::vector<ShaderKeywordSet> sets;
+    for (int k = 0; k < ShaderKeywordSet::kMaxKeywords; ++k)
+    {
+        ShaderKeywordSet one;
+        one.Enable(k);
+        sets.push_back(one);
+        ShaderKeywordSet two = one;
+        two.Enable((k * 7 + 3) % ShaderKeywordSet::kMaxKeywords);
+        if (two != one)
+            sets.push_back(two);
+    }
+    ProgramVariantCache cache;
+    ShaderKeywordSet used;
+    SubProgram* variant = nullptr;
+    ShaderKeywordSet empty;
+    EXPECT_FALSE(cache.Find(empty, variant, used)) << "an empty bucket is not the empty set";
+    for (size_t i = 0; i < sets.size(); ++i)
+    {
+        // What the entry answers: the next set's keywords, to tell entries apart.
+        cache.Insert(sets[i], nullptr, sets[(i + 1) % sets.size()]);
+    }
+    EXPECT_EQ(sets.size(), cache.GetCount());
+    for (size_t i = 0; i < sets.size(); ++i)
+    {
+        ASSERT_TRUE(cache.Find(sets[i], variant, used)) << "set " << i;
+        EXPECT_TRUE(used == sets[(i + 1) % sets.size()]) << "set " << i;
+    }
+    EXPECT_FALSE(cache.Find(empty, variant, used));
+    ShaderKeywordSet three = sets[0];
+    three.Enable(100);
+    three.Enable(101);
+    EXPECT_FALSE(cache.Find(three, variant, used));
+    cache.Insert(empty, nullptr, sets[0]);
+    ASSERT_TRUE(cache.Find(empty, variant, used));
+    EXPECT_TRUE(used == sets[0]);
+    cache.Clear();
+    EXPECT_FALSE(cache.Find(sets[5], variant, used));
+    EXPECT_EQ(0u, cache.GetCount());
 }
 
 TEST_F(ShaderImplTest, ThePlatformFilterKeepsSubProgramsThatNameTheDevice)
