@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
@@ -299,6 +300,24 @@ TEST_F(MaterialTest, AShaderReferenceToAnotherClassIsNoShader)
     read->AwakeFromLoad(kAwakeLoadedFromDisk);
     EXPECT_EQ(m_Error, read->GetShader());
     EXPECT_EQ(-1, read->GetTag(0, false));
+}
+
+TEST_F(MaterialTest, ATexturesUVScaleChangeAndDroppedSheetsMarkTheMaterialDirty)
+{
+    Material* material = Make(m_Shader);
+    Texture2D* texture = ProduceObject<Texture2D>();
+    m_Made.push_back(texture);
+    material->SetTexture(N("_MainTex"), texture);
+    EXPECT_EQ(texture, material->GetTexture(N("_MainTex")));
+    material->InvalidateDisplayLists();
+    ASSERT_FALSE(material->GetPropertiesDirty());
+    texture->SetUVScale(2.0f, 2.0f);
+    EXPECT_TRUE(material->GetPropertiesDirty());
+
+    material->InvalidateDisplayLists();
+    Material::ReleaseAllMaterialsPropertySheets();
+    EXPECT_TRUE(material->GetPropertiesDirty());
+    EXPECT_NE(nullptr, material->GetProperties());
 }
 
 TEST_F(MaterialTest, PassIndicesOutsideTheShaderApplyNothingAndNeverGrowTheCache)
