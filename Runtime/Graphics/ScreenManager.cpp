@@ -4,6 +4,9 @@
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 // The instance; set and cleared by InitScreenManager / ReleaseScreenManager
@@ -149,16 +152,23 @@ const ChannelAssigns* ScreenManager::SetBlitMaterial()
     texture->SetDataSize(m_Width, m_Height);
     texture->SetTexelSize(1.0f / static_cast<float>(m_Width), 1.0f / static_cast<float>(m_Height));
 
-    // The material is made from the built-in blit-copy shader; until the
-    // shader subsystem can build materials from it, the present goes without
-    // one (reported once, not on every present).
+    // The material is made once from the built-in blit-copy shader; without
+    // that shader (the resource manager reports it, once here) the present
+    // goes without one.
     static bool s_MissingReported = false;
     if (m_BlitMaterial == nullptr && !s_MissingReported)
     {
-        s_MissingReported = true;
-        GetBuiltinResourceManager().GetResource(CLASS_Shader, "Internal-BlitCopy.shader");
+        Object* object = GetBuiltinResourceManager().GetResource(CLASS_Shader, "Internal-BlitCopy.shader");
+        Shader* shader = object != nullptr && object->IsDerivedFrom(CLASS_Shader) ? static_cast<Shader*>(object) : nullptr;
+        if (shader == nullptr)
+        {
+            s_MissingReported = true;
+            return nullptr;
+        }
+        m_BlitMaterial = Material::CreateMaterial(*shader, 61, false);
+        m_BlitMaterial->SetTexture(Kromel::FastPropertyName("_MainTex"), texture);
     }
-    return nullptr;
+    return m_BlitMaterial != nullptr ? m_BlitMaterial->SetPass(0, Kromel::GetSharedPassContext(), 0, true) : nullptr;
 }
 
 namespace

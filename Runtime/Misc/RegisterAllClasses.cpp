@@ -28,6 +28,7 @@ void RegisterAllClasses()
     RegisterClass_Shader();
     RegisterClass_CGProgram();
     RegisterClass_ScriptMapper();
+    RegisterClass_Material();
     RegisterClass_BuildSettings();
     RegisterClass_RuntimeInitializeOnLoadManager();
     RegisterClass_GraphicsSettings();

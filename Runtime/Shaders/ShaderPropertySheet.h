@@ -128,6 +128,14 @@ public:
     const ComputeBufferID* FindComputeBuffer(int name) const { return Find(m_Buffers, name); }
 
     size_t GetFloatCount() const { return m_Floats.names.size(); }
+    // The values by position, in name order (0 to the count above).
+    int GetFloatName(size_t i) const { return m_Floats.names[i]; }
+    float GetFloatValue(size_t i) const { return m_Floats.values[i]; }
+    int GetVectorName(size_t i) const { return m_Vectors.names[i]; }
+    // The vector's storage: a texture property's linked pointers point at it.
+    const Vector4f* GetVectorStorage(size_t i) const { return m_Vectors.values[i]; }
+    int GetTexturePropertyName(size_t i) const { return m_Textures.names[i]; }
+    const TextureProperty& GetTexturePropertyAt(size_t i) const { return m_Textures.values[i]; }
     size_t GetVectorCount() const { return m_Vectors.names.size(); }
     size_t GetTexturePropertyCount() const { return m_Textures.names.size(); }
 

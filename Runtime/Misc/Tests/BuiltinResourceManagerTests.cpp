@@ -164,7 +164,11 @@ TEST_F(BuiltinResourcesTest, TheThreeArialRowsAreToldApartByClass)
     EXPECT_EQ(material->GetClassID(), CLASS_Material);
     EXPECT_EQ(font->GetClassID(), CLASS_Font);
     EXPECT_EQ(texture->GetClassID(), CLASS_Texture2D);
-    EXPECT_TRUE(log.Errors().empty());
+    // The material wakes with the default (error) shader, which this
+    // fixture's file lacks: that lookup is the one error.
+    const std::vector<std::string> errors = log.Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Internal-ErrorShader.shader"), std::string::npos);
 
     // Every row in table order: the four in the fixture file are found.
     const std::vector<Object*> all = Manager().GetAllResources();
@@ -180,7 +184,8 @@ TEST_F(BuiltinResourcesTest, TheThreeArialRowsAreToldApartByClass)
         }
     }
     EXPECT_EQ(found, 4);
-    EXPECT_EQ(log.Count(kNotLoaded), 61);
+    // The 61 rows not in the file, and the error shader's earlier lookup.
+    EXPECT_EQ(log.Count(kNotLoaded), 62);
 }
 
 TEST_F(BuiltinResourcesTest, RequestsThatFindNoMatchingObjectLogTheErrorAndGiveNull)

@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/Kromel/ShaderParser.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Tests/ShaderTestClasses.h"
 #include "Testing/EngineClasses.h"
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
@@ -19,20 +20,12 @@
 
 namespace
 {
-void RegisterShaderClasses()
-{
-    RegisterObjectModelClasses();
-    RegisterClass_Shader();
-    RegisterClass_CGProgram();
-    RegisterClass_ScriptMapper();
-}
-
 class ShaderAssetTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        RegisterEngineClassesOnce(RegisterShaderClasses);
+        RegisterShaderTestClassesOnce();
         Kromel::InitKromel();
         SetGfxDevice(&m_Device);
         SetRealGfxDevice(&m_Device);
