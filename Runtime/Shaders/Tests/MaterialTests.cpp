@@ -155,7 +155,8 @@ TEST_F(MaterialTest, KeywordTextIsRewrittenSortedOnlyWhenTheSetChanges)
     source->SetShaderKeywords(std::string("KW_A KW_B"));
     ASSERT_EQ("KW_A KW_B", source->GetShaderKeywords());
     dynamic_array<UInt8> bytes = WriteObjectToBytes(*source);
-    UInt8* text = std::search(bytes.begin(), bytes.end(), "KW_A KW_B", "KW_A KW_B" + 9);
+    const char kStored[] = "KW_A KW_B";
+    UInt8* text = std::search(bytes.begin(), bytes.end(), kStored, kStored + 9);
     ASSERT_NE(bytes.end(), text);
     std::memcpy(text, "KW_B KW_A", 9);
 
