@@ -608,7 +608,10 @@ void CGProgram::SetCGProgram(const std::string& text)
 
 void CleanupShaders()
 {
-    Shader* shader = Resolve(s_DefaultShader.GetInstanceID());
+    // Only a default shader still in memory: loading it again at shutdown
+    // would build a runtime shader nothing frees.
+    Object* loaded = Object::IDToPointer(s_DefaultShader.GetInstanceID());
+    Shader* shader = loaded != nullptr && loaded->IsDerivedFrom(CLASS_Shader) ? static_cast<Shader*>(loaded) : nullptr;
     if (s_DefaultRuntimeShader != nullptr)
     {
         ORVIK_DELETE(s_DefaultRuntimeShader, kMemShader);

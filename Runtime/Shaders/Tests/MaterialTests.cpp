@@ -4,6 +4,7 @@
 // checks and the material's keywords added for one call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -56,9 +57,11 @@ protected:
     {
         Kromel::SetShaderColorSpaceHook(nullptr);
         Material::ResetAllMaterialsCachedPasses();
+        // The error shader stops being the default first, so that destroying
+        // it frees its runtime shader.
+        Shader::SetBuiltinShadersForTesting(nullptr, nullptr);
         for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
             DestroySingleObject(*it);
-        Shader::SetBuiltinShadersForTesting(nullptr, nullptr);
         SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
         DestroySingleObject(m_Mapper);
         SetGfxDevice(nullptr);
@@ -456,6 +459,12 @@ TEST_F(MaterialTest, RecordedPassesReplayWhileKeywordsAndFogMatch)
     Material::ResetAllMaterialsCachedPasses();
     EXPECT_EQ(0u, Material::GetAllCachedMaterialsCount());
     EXPECT_EQ(nullptr, material->GetCachedSubShaders()[0].passes[0].displayList);
+    // What the client made (the passes' combiners) goes back to the client.
+    for (Object* made : {static_cast<Object*>(material), static_cast<Object*>(other), static_cast<Object*>(shader)})
+    {
+        m_Made.erase(std::find(m_Made.begin(), m_Made.end(), made));
+        DestroySingleObject(made);
+    }
     scope.client->FinishRendering();
 }
 } // namespace
