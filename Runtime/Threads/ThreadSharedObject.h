@@ -33,7 +33,9 @@ public:
         }
     }
 
-    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
+    // Acquires what the other holders did before they let go: an owner that
+    // sees 1 may write in place after their reads.
+    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
 
 private:
     mutable std::atomic<int32_t> m_RefCount;
