@@ -144,8 +144,8 @@ endfunction()
 # test tool and test program in batches of ORVIK_JUMBO_BATCH files. Each batch
 # is a generated file under <build>/jumbo/<target>/ that includes its sources
 # by paths relative to itself: the same batch is the same text in every clone,
-# so the compiler cache serves a clone in another folder (CMake's own unity
-# files name absolute paths). Called once all targets have their sources.
+# so the compiler cache serves a clone in another folder (the batch files
+# CMake itself writes name absolute paths). Called once all targets have their sources.
 function(orvik_jumbo_targets)
   get_property(_libs GLOBAL PROPERTY ORVIK_LIBRARIES)
   get_property(_extra GLOBAL PROPERTY ORVIK_JUMBO_EXTRA_TARGETS)
