@@ -165,6 +165,26 @@ void Mesh::ExtractUvArray(int set, float* out, int dimension) const
     ExtractChannel(static_cast<ShaderChannel>(kShaderChannelTexCoord0 + set), out, {kFormatFloat32, static_cast<uint8_t>(dimension)});
 }
 
+namespace
+{
+// Each vertex's stored one-byte colour in red, green, blue, alpha order,
+// handed to `write` (vertex, bytes).
+template <class Write> void ForEachColor8(const VertexData& data, bool deviceOrder, Write write)
+{
+    const uint8_t* in = data.GetChannelDataPtr(kShaderChannelColor);
+    const uint32_t stride = data.GetChannelStride(kShaderChannelColor);
+    for (uint32_t v = 0; v < data.GetVertexCount(); ++v)
+    {
+        uint8_t bytes[4] = {0, 0, 0, 0};
+        if (in != nullptr)
+            std::memcpy(bytes, in + size_t(v) * stride, 4);
+        if (deviceOrder)
+            std::swap(bytes[0], bytes[2]);
+        write(v, bytes);
+    }
+}
+} // namespace
+
 void Mesh::ExtractColorArray(ColorRGBA32* out) const
 {
     const VertexData& data = GetVertexData();
@@ -176,17 +196,8 @@ void Mesh::ExtractColorArray(ColorRGBA32* out) const
     }
     if (color.dimension < 4)
         return;
-    const uint8_t* in = data.GetChannelDataPtr(kShaderChannelColor);
-    const uint32_t stride = data.GetChannelStride(kShaderChannelColor);
-    for (uint32_t v = 0; v < data.GetVertexCount(); ++v)
-    {
-        uint8_t bytes[4] = {0, 0, 0, 0};
-        if (in != nullptr)
-            std::memcpy(bytes, in + size_t(v) * stride, 4);
-        if (m_ColorsInDeviceOrder)
-            std::swap(bytes[0], bytes[2]);
-        out[v] = ColorRGBA32(bytes[0], bytes[1], bytes[2], bytes[3]);
-    }
+    ForEachColor8(data, m_ColorsInDeviceOrder,
+                  [out](uint32_t v, const uint8_t* bytes) { out[v] = ColorRGBA32(bytes[0], bytes[1], bytes[2], bytes[3]); });
 }
 
 void Mesh::ExtractColorArray(ColorRGBAf* out) const
@@ -200,17 +211,9 @@ void Mesh::ExtractColorArray(ColorRGBAf* out) const
     }
     if (color.dimension < 4)
         return;
-    const uint8_t* in = data.GetChannelDataPtr(kShaderChannelColor);
-    const uint32_t stride = data.GetChannelStride(kShaderChannelColor);
-    for (uint32_t v = 0; v < data.GetVertexCount(); ++v)
-    {
-        uint8_t bytes[4] = {0, 0, 0, 0};
-        if (in != nullptr)
-            std::memcpy(bytes, in + size_t(v) * stride, 4);
-        if (m_ColorsInDeviceOrder)
-            std::swap(bytes[0], bytes[2]);
-        out[v] = ColorRGBAf(bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f, bytes[3] / 255.0f);
-    }
+    ForEachColor8(data, m_ColorsInDeviceOrder,
+                  [out](uint32_t v, const uint8_t* bytes)
+                  { out[v] = ColorRGBAf(bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f, bytes[3] / 255.0f); });
 }
 
 // ---------------------------------------------------------------------------
