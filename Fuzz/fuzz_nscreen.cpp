@@ -168,7 +168,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         // The writer goes on while the frames run, then pauses; the block
         // gets a fresh mutex afterwards, so the other cases start clean.
-        SendToWriter(*s_Bridge, data, size < kMaxWriterInput ? size : kMaxWriterInput);
+        // An empty command is the pause, which the writer acknowledges: only
+        // the one below may be, or a stale acknowledgement would end the next
+        // case's wait while the writer still stores.
+        if (size > 0)
+            SendToWriter(*s_Bridge, data, size < kMaxWriterInput ? size : kMaxWriterInput);
         for (int frame = 0; frame < 4; ++frame)
         {
             s_Bridge->bridge->Update();

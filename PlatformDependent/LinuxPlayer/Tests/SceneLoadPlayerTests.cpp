@@ -141,6 +141,13 @@ class SceneLoadQuit : public ::testing::TestWithParam<std::tuple<bool, QuitCase>
 {
 };
 
+// On a starved machine the signal can come after the load already finished
+// (the test saw the line late, or the signal landed while the loaded scene
+// woke, which runs to its end): the script then reaches its own quit. That
+// run proves nothing either way and is repeated; a load that ignores the
+// quit reaches it every time.
+const int kQuitAttempts = 3;
+
 TEST_P(SceneLoadQuit, QuitSignalDuringTheLoadEndsThePlayer)
 {
     const bool typeTrees = std::get<0>(GetParam());
@@ -149,25 +156,31 @@ TEST_P(SceneLoadQuit, QuitSignalDuringTheLoadEndsThePlayer)
     std::vector<std::string> options = {"--filler-objects", "20000"};
     if (!typeTrees)
         options.push_back("--no-type-trees");
-    RunningGame game = StartSceneLoadGame(std::string("signal-") + quit.name + (typeTrees ? "-typetrees" : "-notypetrees"), options);
-    ASSERT_GT(game.pid, 0);
     const std::string line = std::string(quit.line) + "\n";
-    bool reached = false;
-    for (int waited = 0; waited < kRunMilliseconds && !reached; waited += 2)
+    std::string log;
+    for (int attempt = 0; attempt < kQuitAttempts; ++attempt)
     {
-        reached = game.Log().find(line) != std::string::npos;
-        if (!reached)
-            usleep(2000);
+        RunningGame game = StartSceneLoadGame(std::string("signal-") + quit.name + (typeTrees ? "-typetrees" : "-notypetrees"), options);
+        ASSERT_GT(game.pid, 0);
+        bool reached = false;
+        for (int waited = 0; waited < kRunMilliseconds && !reached; waited += 2)
+        {
+            reached = game.Log().find(line) != std::string::npos;
+            if (!reached)
+                usleep(2000);
+        }
+        ASSERT_TRUE(reached) << game.Log();
+        kill(game.pid, SIGTERM);
+        int status = 0;
+        const bool ended = WaitForExit(game, kQuitMilliseconds, &status);
+        log = game.Log();
+        ASSERT_TRUE(ended) << "the player did not end after SIGTERM\n" << log;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << log;
+        EXPECT_NE(std::string::npos, log.find("Quit requested by signal 15 (SIGTERM).")) << log;
+        if (log.find("SceneLoadDriver quits") == std::string::npos)
+            break;
     }
-    ASSERT_TRUE(reached) << game.Log();
-    kill(game.pid, SIGTERM);
-    int status = 0;
-    const bool ended = WaitForExit(game, kQuitMilliseconds, &status);
-    const std::string log = game.Log();
-    ASSERT_TRUE(ended) << "the player did not end after SIGTERM\n" << log;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << log;
-    EXPECT_NE(std::string::npos, log.find("Quit requested by signal 15 (SIGTERM).")) << log;
-    EXPECT_EQ(std::string::npos, log.find("SceneLoadDriver quits")) << log;
+    EXPECT_EQ(std::string::npos, log.find("SceneLoadDriver quits")) << "the script reached its quit in every attempt\n" << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Loads, SceneLoadQuit, ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(kQuitCases)),

@@ -77,14 +77,15 @@ float ConvertToFloat(uint8_t format, const uint8_t* p)
     }
 }
 
+// A stored NaN converts to 0.
 uint8_t FloatToColor8(float f)
 {
-    return static_cast<uint8_t>(clamp01(f) * 255.0f + 0.5f);
+    return f == f ? static_cast<uint8_t>(clamp01(f) * 255.0f + 0.5f) : 0;
 }
 
 int8_t FloatToSNorm8(float f)
 {
-    return static_cast<int8_t>(std::floor(clamp(f, -1.0f, 1.0f) * 127.0f + 0.5f));
+    return f == f ? static_cast<int8_t>(std::floor(clamp(f, -1.0f, 1.0f) * 127.0f + 0.5f)) : 0;
 }
 
 bool IsSupportedConversion(uint8_t from, uint8_t to)

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -175,6 +176,9 @@ TEST(VertexData, EveryConversionOfTheChannelCopy)
         {kFormatFloat32, kFormatSNorm8, 1.0f, 127},
         {kFormatFloat32, kFormatSNorm8, 0.1f, 13},
         {kFormatFloat32, kFormatSNorm8, -3.0f, -127},
+        // A stored NaN becomes 0 in either byte format.
+        {kFormatFloat32, kFormatColor8, std::numeric_limits<float>::quiet_NaN(), 0},
+        {kFormatFloat32, kFormatSNorm8, -std::numeric_limits<float>::quiet_NaN(), 0},
         {kFormatColor8, kFormatFloat32, 51, 0.2f},
         {kFormatColor8, kFormatFloat32, 255, 1.0f},
         {kFormatSNorm8, kFormatFloat32, -127, -127 * 0.007874016f},
