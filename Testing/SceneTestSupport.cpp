@@ -35,6 +35,7 @@ public:
         RegisterClass_SceneSettings();
         RegisterClass_OcclusionPortal();
         RegisterClass_OcclusionArea();
+        RegisterClass_Renderer();
         RegisterInitializeClassCallback(kSceneTestRendererClassID, SceneTestRenderer::RegisterClass, SceneTestRenderer::InitializeClass,
                                         nullptr, nullptr);
         Object::InitializeAllClasses();

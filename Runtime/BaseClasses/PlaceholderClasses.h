@@ -14,10 +14,7 @@
     X(15, EllipsoidParticleEmitter, 88, Component, kPlaceholderConcrete)                                                                   \
     X(19, Physics2DSettings, 6, GlobalGameManager, kPlaceholderConcrete)                                                                   \
     X(20, Camera, 8, Behaviour, kPlaceholderSealed)                                                                                        \
-    X(23, MeshRenderer, 25, Component, kPlaceholderSealed)                                                                                 \
-    X(25, Renderer, 2, Component, kPlaceholderAbstract)                                                                                    \
     X(26, ParticleRenderer, 25, Component, kPlaceholderConcrete)                                                                           \
-    X(33, MeshFilter, 2, Component, kPlaceholderConcrete)                                                                                  \
     X(45, Skybox, 8, Behaviour, kPlaceholderConcrete)                                                                                      \
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \
     X(50, Rigidbody2D, 2, Component, kPlaceholderSealed)                                                                                   \

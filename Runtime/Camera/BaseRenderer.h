@@ -34,6 +34,14 @@ enum LightmapType
 enum RendererType
 {
     kRendererUnknown = 0,
+    kRendererMesh = 1,
+    kRendererSkinnedMesh = 2,
+    kRendererSprite = 4,
+    kRendererParticle = 5,
+    kRendererTrail = 6,
+    kRendererLine = 7,
+    kRendererParticleSystem = 8,
+    kRendererBillboard = 9,
     kRendererIntermediate = 10,
 };
 

@@ -99,6 +99,8 @@ public:
     SceneNode& GetRendererNode(int handle) { return m_RendererNodes[handle]; }
     const SceneNode& GetRendererNode(int handle) const { return m_RendererNodes[handle]; }
     const AABB& GetRendererAABB(int handle) const { return m_BoundingBoxes[handle]; }
+    // The renderer's per-frame refresh writes its world box.
+    void SetRendererAABB(int handle, const AABB& box) { m_BoundingBoxes[handle] = box; }
     uint8_t GetVisibilityState(int handle) const { return m_VisibilityBits[handle]; }
 
 private:

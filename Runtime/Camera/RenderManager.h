@@ -8,6 +8,7 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Math/Rect.h"
 
 class Camera;
@@ -22,7 +23,8 @@ public:
     // Renders the on-screen cameras in order.
     void RenderCameras(int displayIndex = 0) { (void)displayIndex; }
     void RenderOffscreenCameras() {}
-    void UpdateAllRenderers() {}
+    // Renderers that asked for an update join or leave the scene.
+    void UpdateAllRenderers() { Renderer::UpdateAllRenderersInternal(); }
 
     const Rectf& GetWindowRect() const { return m_WindowRect; }
     void SetWindowRect(const Rectf& rect) { m_WindowRect = rect; }

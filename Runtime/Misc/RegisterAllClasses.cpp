@@ -38,6 +38,9 @@ void RegisterAllClasses()
     RegisterClass_ZeruVizorozud();
     RegisterClass_MonoScript();
     RegisterClass_MonoManager();
+    RegisterClass_Renderer();
+    RegisterClass_MeshRenderer();
+    RegisterClass_MeshFilter();
 
     // The modules whose code sits above the module manager.
     InstallNScreenModule();

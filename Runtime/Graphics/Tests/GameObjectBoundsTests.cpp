@@ -72,6 +72,13 @@ void RegisterTestRenderers()
     RegisterClass_SparseTexture();
     RegisterClass_RenderTexture();
     RegisterClass_Cubemap();
+    // The renderer classes and what they draw.
+    RegisterClass_Mesh();
+    RegisterClass_Shader();
+    RegisterClass_Material();
+    RegisterClass_Renderer();
+    RegisterClass_MeshRenderer();
+    RegisterClass_MeshFilter();
 }
 
 // Before the test environment registers and initialises the classes.

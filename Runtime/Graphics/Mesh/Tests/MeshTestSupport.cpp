@@ -39,6 +39,8 @@ public:
         RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
         RegisterObjectModelClasses();
         RegisterClass_Mesh();
+        // A mesh renderer is among the classes the binding tests meet.
+        RegisterClass_MeshRenderer();
         RegisterInitializeClassCallback(MeshUser::kClassID, RegisterMeshUser, nullptr, nullptr, nullptr);
         Object::InitializeAllClasses();
         Orvik::GameObject::InitializeMessageIdentifiers();
