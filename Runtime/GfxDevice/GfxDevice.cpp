@@ -298,7 +298,7 @@ void GfxDevice::EndGeometryJobFrame()
     m_GeometryJobIDs.DestroyAllIndices();
 }
 
-void GfxDevice::AddStaticBatchStats(int batchedCalls, int batchedTris, int batchedVerts)
+void GfxDevice::AddStaticBatchStats(int batchedTris, int batchedVerts, int batchedCalls)
 {
     if (!m_Stats.IsGathering())
         return;

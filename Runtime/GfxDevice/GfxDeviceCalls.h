@@ -149,7 +149,7 @@ GFX_CALL(BASE, KEEP, NONE,      0,     void, DrawBuffersCustomIndices, , (const 
 GFX_CALL(BASE, OWN,  HAND,      10047, void, ScheduleGeometryJobsInternal, , (GeometryJobFunc*, jobFunction), (const GeometryJobInstruction*, instructions), (uint32_t, count))
 GFX_CALL(BASE, OWN,  HAND,      10046, void, SyncGeometryJob, , (UniqueSmallID, fence))
 GFX_CALL(BASE, OWN,  HAND,      10045, void, EndGeometryJobFrame, )
-GFX_CALL(BASE, GEN,  RT,        10049, void, AddStaticBatchStats, , (int, batchedCalls), (int, batchedTris), (int, batchedVerts))
+GFX_CALL(BASE, GEN,  RT,        10049, void, AddStaticBatchStats, , (int, batchedTris), (int, batchedVerts), (int, batchedCalls))
 GFX_CALL(NOOP, GEN,  RT,        10048, void, BeginDynamicBatching, , (const ChannelAssigns&, shaderChannels), (uint32_t, channelsInVBO), (size_t, maxVertices), (size_t, maxIndices), (GfxPrimitiveType, topology))
 GFX_CALL(NOOP, GEN,  RT_BATCH,  10050, void, DynamicBatchMesh, , (const Matrix4x4f&, matrix), (const VertexStreamSource&, vertices), (uint32_t, firstVertex), (uint32_t, vertexCount), (const uint16_t*, indices), (uint32_t, indexCount))
 GFX_CALL(NOOP, GEN,  RT_BATCH,  10053, void, EndDynamicBatching, , (TransformType, transformType))

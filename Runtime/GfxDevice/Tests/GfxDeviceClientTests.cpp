@@ -202,9 +202,9 @@ public:
         Note("SetShadersThreadable", Values(programs[0] != nullptr, params[0] != nullptr, paramsBuffer[0] != nullptr));
     }
     void SetConstantBufferInfo(int id, int size) override { Note("SetConstantBufferInfo", Values(id, size)); }
-    void AddStaticBatchStats(int batchedCalls, int batchedTris, int batchedVerts) override
+    void AddStaticBatchStats(int batchedTris, int batchedVerts, int batchedCalls) override
     {
-        Note("AddStaticBatchStats", Values(batchedCalls, batchedTris, batchedVerts));
+        Note("AddStaticBatchStats", Values(batchedTris, batchedVerts, batchedCalls));
     }
     void BeginDynamicBatching(const ChannelAssigns& shaderChannels, uint32_t channelsInVBO, size_t maxVertices, size_t maxIndices,
                               GfxPrimitiveType topology) override

@@ -466,7 +466,7 @@ TEST(GfxDeviceStats, DrawsCountOnlyWhileGatheringSetPassAlways)
     device.BeginFrameStats();
     device.DrawBuffers(nullptr, nullptr, 0, ranges, 2, nullptr, ChannelAssigns());
     device.AddBatchingStats(10, 20, 2);
-    device.AddStaticBatchStats(3, 30, 60);
+    device.AddStaticBatchStats(30, 60, 3);
     device.EndFrameStats();
     EXPECT_EQ(1, draw.batches);
     EXPECT_EQ(2, draw.calls);
