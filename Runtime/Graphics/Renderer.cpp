@@ -18,7 +18,8 @@
 namespace
 {
 List<Renderer> s_RenderersToUpdate;
-Transform* s_IdentityTransform = nullptr;
+// The hidden transform standing in for a missing static-batch root (its instance ID).
+int s_IdentityTransformID = 0;
 
 // Supported-message bit of a component that wants OnWillRenderObject.
 const int kSupportsWillRenderObject = 1 << 4;
@@ -92,10 +93,33 @@ void Renderer::InitializeClass()
 
 void Renderer::PostInitializeClass()
 {
+    // The identity transform is made on first use: most games never batch
+    // without a root, and objects made here would outlive the scene they
+    // are counted with.
+}
+
+void Renderer::CleanupClass()
+{
+    if (Object* transform = Object::IDToPointer(s_IdentityTransformID))
+    {
+        // The component first, its game object after.
+        Orvik::GameObject* go = static_cast<Transform*>(transform)->GetGameObjectPtr();
+        DestroySingleObject(transform);
+        if (go != nullptr)
+            DestroySingleObject(go);
+    }
+    s_IdentityTransformID = 0;
+    CleanupRendererAnimationBindingInterface();
+}
+
+Transform* Renderer::GetIdentityTransform()
+{
+    if (Object* existing = Object::IDToPointer(s_IdentityTransformID))
+        return static_cast<Transform*>(existing);
     Orvik::GameObject* go = static_cast<Orvik::GameObject*>(Object::Produce(CLASS_GameObject, 0, kMemBaseObject, kCreateRegistered));
     Transform* transform = static_cast<Transform*>(Object::Produce(CLASS_Transform, 0, kMemBaseObject, kCreateRegistered));
     if (go == nullptr || transform == nullptr)
-        return;
+        return nullptr;
     Object::AllocateAndAssignInstanceID(go);
     Object::AllocateAndAssignInstanceID(transform);
     go->Reset();
@@ -104,18 +128,8 @@ void Renderer::PostInitializeClass()
     transform->AwakeFromLoad(kAwakeCreatedFromCode);
     go->AddComponentInternal(transform);
     go->SetHideFlags(61);
-    s_IdentityTransform = transform;
-}
-
-void Renderer::CleanupClass()
-{
-    s_IdentityTransform = nullptr;
-    CleanupRendererAnimationBindingInterface();
-}
-
-Transform* Renderer::GetIdentityTransform()
-{
-    return s_IdentityTransform;
+    s_IdentityTransformID = transform->GetInstanceID();
+    return transform;
 }
 
 void RegisterClass_Renderer()
@@ -378,7 +392,7 @@ Transform& Renderer::GetTransform() const
         // A root that names no transform counts as none.
         if (Transform* root = dynamic_pptr_cast<Transform*>(m_StaticBatchRoot))
             return *root;
-        return *s_IdentityTransform;
+        return *GetIdentityTransform();
     }
     return Orvik::Component::GetTransform();
 }

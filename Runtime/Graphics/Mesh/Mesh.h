@@ -64,16 +64,6 @@ struct MeshBuffers
     VertexDeclaration* declaration = nullptr;
 };
 
-// The main-memory view handed to dynamic batching.
-struct VertexBufferData
-{
-    ChannelInfo channels[kShaderChannelCount];
-    StreamInfo streams[kMaxVertexStreams];
-    uint8_t* buffer = nullptr;
-    uint32_t bufferSize = 0;
-    uint32_t vertexCount = 0;
-};
-
 // Appends triangle-list copies of the strip and quad submeshes to the indices
 // and records where. A submesh whose indices do not lie wholly inside the
 // array gets an empty range and one error naming the mesh.

@@ -60,6 +60,17 @@ extern const VertexStreamsLayout kVertexStreamsSkinnedHotColdSplit;
 extern const VertexChannelsLayout kVertexChannelsDefault;
 } // namespace VertexLayouts
 
+// The main-memory view of a mesh's vertices handed to dynamic batching
+// (the device reads them, on the render thread when there is one).
+struct VertexBufferData
+{
+    ChannelInfo channels[kShaderChannelCount];
+    StreamInfo streams[kMaxVertexStreams];
+    uint8_t* buffer = nullptr;
+    uint32_t bufferSize = 0;
+    uint32_t vertexCount = 0;
+};
+
 // Bits of the flags of TransformVerticesStridedREF.
 enum GfxTransformVerticesFlags
 {
