@@ -29,6 +29,8 @@ class ImageReference;
 class MaterialPropertyBlock;
 class SharedMeshData;
 class SharedTextureData;
+struct SpriteVertex;
+struct VertexBufferData;
 class VertexChannelsInfo;
 namespace Kromel
 {

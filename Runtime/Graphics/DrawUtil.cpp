@@ -1,11 +1,14 @@
 #include "Runtime/Graphics/DrawUtil.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
@@ -175,6 +178,142 @@ void RenderSingle(const BatchInstanceData& instance, const InstanceMesh& im, con
     SetupObjectMatrix(instance.xform, instance.xformType);
     DrawUtil::DrawMeshBuffersRaw(buffers, *im.mesh, channels, instance.subsetIndex, 0);
 }
+
+// ---- dynamic batching
+
+const uint32_t kColorBit = 1u << kShaderChannelColor;
+const uint32_t kCopiedChannelBits = (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0) | (1u << kShaderChannelTexCoord1) |
+                                    (1u << kShaderChannelTexCoord2) | (1u << kShaderChannelTexCoord3);
+
+// The shader's channels, with every channel between the lowest and highest
+// used colour or texture coordinate added, so the copied block has no gap.
+uint32_t RequestedChannels(const ChannelAssigns& channels)
+{
+    uint32_t requested = channels.GetTargetMap();
+    const uint32_t middle = requested & kCopiedChannelBits;
+    if (middle != 0)
+    {
+        const int lo = std::countr_zero(middle);
+        const int hi = 31 - std::countl_zero(middle);
+        for (int c = lo; c <= hi; ++c)
+            requested |= 1u << c;
+    }
+    return requested;
+}
+
+// One instance as a dynamic batch sees it.
+struct BatchCandidate
+{
+    Mesh* mesh = nullptr;
+    const SubMesh* submesh = nullptr;
+    const uint16_t* indices = nullptr;
+    uint32_t offered = 0;
+};
+
+// Whether the instance's mesh can join a dynamic batch at all; fills the candidate.
+bool GetBatchCandidate(const BatchInstanceData& instance, uint32_t requested, int requestedCount, BatchCandidate& out)
+{
+    if ((instance.xformType & kTransformMirrored) != 0)
+        return false;
+    InstanceMesh im;
+    if (!GetInstanceMesh(instance, im) || im.staticBatchIndex != 0 || im.additionalStreams != nullptr)
+        return false;
+    Mesh& mesh = *im.mesh;
+    if (mesh.GetVertexData().GetDataPtr() == nullptr || mesh.GetSubMeshCount() == 0)
+        return false;
+    const int subset = ClampSubset(mesh, instance.subsetIndex);
+    const SubMesh& sm = mesh.GetSubMesh(static_cast<uint32_t>(subset));
+    if (sm.topology == kPrimitiveLineStrip || sm.vertexCount > kDynamicBatchingMaxVertices ||
+        sm.vertexCount * static_cast<uint32_t>(requestedCount) > kDynamicBatchingMaxVertexChannelProduct)
+        return false;
+    if (sm.indexCount > 31999u + (sm.topology == kPrimitiveTriangleStrip ? 1u : 0u) || sm.indexCount == 0)
+        return false;
+    // The submesh's indices must lie in the index buffer (their values were
+    // checked when the mesh was loaded).
+    const uint16_t* indices = mesh.GetSubMeshBuffer16(subset);
+    if (indices == nullptr || uint64_t(sm.firstByte) + uint64_t(sm.indexCount) * 2 > mesh.GetSharedMeshData().m_IndexBuffer.size())
+        return false;
+    if (mesh.GetMeshBuffers(requested, nullptr).indexBufferHandle == nullptr)
+        return false;
+    out.mesh = &mesh;
+    out.submesh = &sm;
+    out.indices = indices;
+    out.offered = requested & mesh.GetAvailableChannels();
+    return true;
+}
+
+bool SameCopiedFormats(const Mesh& a, const Mesh& b, uint32_t requested)
+{
+    const ChannelInfo* ca = a.GetVertexData().GetChannels();
+    const ChannelInfo* cb = b.GetVertexData().GetChannels();
+    for (int c = kShaderChannelColor; c <= kShaderChannelTexCoord3; ++c)
+    {
+        if ((requested & (1u << c)) == 0)
+            continue;
+        if (ca[c].format != cb[c].format || ca[c].dimension != cb[c].dimension)
+            return false;
+    }
+    return true;
+}
+
+uint32_t JoinCost(const BatchCandidate& c)
+{
+    return c.submesh->indexCount + (c.submesh->topology == kPrimitiveTriangleStrip ? uint32_t(kDynamicBatchingStripJoinIndices) : 0u);
+}
+
+// Draws the run as one dynamic batch; false when it cannot be set up (the
+// caller then draws the instances alone).
+bool DrawDynamicBatch(const BatchInstanceData* instances, const BatchCandidate* candidates, int count, uint32_t requested,
+                      const ChannelAssigns& channels, uint32_t totalVertices, uint32_t totalIndices)
+{
+    const BatchCandidate& first = candidates[0];
+    const bool addColor =
+        (requested & kColorBit) != 0 && (first.offered & kColorBit) == 0 && (gGraphicsCaps.requiredShaderChannels & kColorBit) != 0;
+    const uint32_t mask = first.offered | (addColor ? kColorBit : 0u);
+    // The layout TransformVertices writes: float position and normal, the
+    // colour (copied or white), texture coordinates as the meshes have them,
+    // a float tangent.
+    VertexChannelsLayout layout = VertexLayouts::kVertexChannelsDefault;
+    const ChannelInfo* meshChannels = first.mesh->GetVertexData().GetChannels();
+    layout.channels[kShaderChannelVertex] = {kFormatFloat32, 3};
+    layout.channels[kShaderChannelNormal] = {kFormatFloat32, 3};
+    layout.channels[kShaderChannelTangent] = {kFormatFloat32, 4};
+    for (int c = kShaderChannelColor; c <= kShaderChannelTexCoord3; ++c)
+        if ((first.offered & (1u << c)) != 0)
+            layout.channels[c] = {meshChannels[c].format, meshChannels[c].dimension};
+    if (addColor)
+        layout.channels[kShaderChannelColor] = {kFormatColor8, 4};
+    ChannelInfo outChannels[kShaderChannelCount] = {};
+    const uint32_t stride = BuildSingleStreamChannelInfo(mask, layout, outChannels);
+    MeshVertexFormatManager* formats = GetMeshVertexFormatManagerPtr();
+    if (stride == 0 || formats == nullptr)
+        return false;
+    MeshVertexFormat* format = formats->GetMeshVertexFormat(VertexChannelsInfo(outChannels));
+    if (format == nullptr)
+        return false;
+    VertexDeclaration* declaration = format->GetVertexDeclaration(mask, nullptr);
+
+    GfxDevice& device = GetGfxDevice();
+    const GfxPrimitiveType topology = first.submesh->topology;
+    device.BeginDynamicBatching(channels, mask, stride, declaration, totalVertices, totalIndices, topology);
+    const bool usesNormals = (requested & (1u << kShaderChannelNormal)) != 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const BatchCandidate& c = candidates[i];
+        uint32_t flags = addColor ? uint32_t(kGfxTransformVerticesAddWhiteColor) : 0u;
+        if (usesNormals && (instances[i].xformType & kTransformNonUniformScale) != 0)
+            flags |= kGfxTransformVerticesInverseTransposeNormals;
+        VertexBufferData data;
+        c.mesh->GetVertexBufferData(data);
+        device.DynamicBatchMesh(instances[i].xform, data, c.submesh->firstVertex, c.submesh->vertexCount, c.indices, c.submesh->indexCount,
+                                flags);
+        // A render thread reads the vertices and indices later: the shared
+        // data stays alive until it has.
+        device.ReleaseSharedMeshData(c.mesh->AcquireSharedMeshData());
+    }
+    device.EndDynamicBatching(kTransformNoScale);
+    return true;
+}
 } // namespace
 
 namespace DrawUtil
@@ -295,9 +434,11 @@ void RenderMultipleMeshes(const RenderMultipleMeshData& data, const ChannelAssig
         if (const MaterialPropertyBlock* block = data.instances[0].renderer->GetCustomProperties())
             device.SetMaterialProperties(*block);
     }
-    const uint32_t requested = channels.GetTargetMap();
+    const uint32_t requested = RequestedChannels(channels);
+    const int requestedCount = std::popcount(requested);
     const bool tessellation = IsTessellationActive(device);
     const uint32_t maxStaticIndices = static_cast<uint32_t>(device.GetMaxStaticBatchIndices());
+    dynamic_array<BatchCandidate> candidates(kMemTempAlloc);
 
     int i = 0;
     while (i < data.count)
@@ -334,7 +475,7 @@ void RenderMultipleMeshes(const RenderMultipleMeshData& data, const ChannelAssig
                     break;
                 uint32_t more = JoinedIndexCount(*nm.mesh, next.subsetIndex, tessellation);
                 if (topology == kPrimitiveTriangleStrip)
-                    more += 3;
+                    more += uint32_t(kDynamicBatchingStripJoinIndices);
                 if (indices + more > maxStaticIndices)
                     break;
                 indices += more;
@@ -342,6 +483,46 @@ void RenderMultipleMeshes(const RenderMultipleMeshData& data, const ChannelAssig
             RenderStaticBatchDrawRanges(*im.mesh, buffers, data.instances + i, end - i, channels);
             i = end;
             continue;
+        }
+
+        BatchCandidate head;
+        if (data.allowDynamicBatching && GetBatchCandidate(first, requested, requestedCount, head))
+        {
+            VertexBufferData headData;
+            head.mesh->GetVertexBufferData(headData);
+            if (CanTransformVertices(headData, head.offered))
+            {
+                candidates.clear();
+                candidates.push_back(head);
+                uint32_t vertices = head.submesh->vertexCount;
+                uint32_t indices = JoinCost(head);
+                int end = i + 1;
+                for (; end < data.count; ++end)
+                {
+                    BatchCandidate next;
+                    if (!GetBatchCandidate(data.instances[end], requested, requestedCount, next))
+                        break;
+                    if (next.submesh->topology != head.submesh->topology || next.offered != head.offered ||
+                        !SameCopiedFormats(*head.mesh, *next.mesh, requested))
+                        break;
+                    VertexBufferData nextData;
+                    next.mesh->GetVertexBufferData(nextData);
+                    if (!CanTransformVertices(nextData, next.offered))
+                        break;
+                    if (vertices + next.submesh->vertexCount > kDynamicBatchingMaxBatchVertices ||
+                        indices + JoinCost(next) > kDynamicBatchingMaxBatchIndices)
+                        break;
+                    vertices += next.submesh->vertexCount;
+                    indices += JoinCost(next);
+                    candidates.push_back(next);
+                }
+                if (end - i > 1 && vertices != 0 && indices != 0 &&
+                    DrawDynamicBatch(data.instances + i, candidates.data(), end - i, requested, channels, vertices, indices))
+                {
+                    i = end;
+                    continue;
+                }
+            }
         }
 
         RenderSingle(first, im, buffers, channels);

@@ -206,26 +206,29 @@ public:
     {
         Note("AddStaticBatchStats", Values(batchedTris, batchedVerts, batchedCalls));
     }
-    void BeginDynamicBatching(const ChannelAssigns& shaderChannels, uint32_t channelsInVBO, size_t maxVertices, size_t maxIndices,
-                              GfxPrimitiveType topology) override
+    void BeginDynamicBatching(const ChannelAssigns& shaderChannels, uint32_t channelsInVBO, uint32_t stride, VertexDeclaration* vertexDecl,
+                              size_t maxVertices, size_t maxIndices, GfxPrimitiveType topology) override
     {
-        Note("BeginDynamicBatching", Values(shaderChannels.GetTargetMap(), channelsInVBO, maxVertices, maxIndices, topology));
+        Note("BeginDynamicBatching",
+             Values(shaderChannels.GetTargetMap(), channelsInVBO, stride, vertexDecl != nullptr, maxVertices, maxIndices, topology));
     }
-    void DynamicBatchMesh(const Matrix4x4f& matrix, const VertexStreamSource& vertices, uint32_t firstVertex, uint32_t vertexCount,
-                          const uint16_t* indices, uint32_t indexCount) override
+    void DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, uint32_t firstVertex, uint32_t vertexCount,
+                          const uint16_t* indices, uint32_t indexCount, uint32_t transformFlags) override
     {
-        Note("DynamicBatchMesh", Values(matrix.Get(0, 3), Buffer(vertices.buffer), vertices.stride, firstVertex, vertexCount,
-                                        Bytes(indices, static_cast<int>(indexCount * 2))));
+        Note("DynamicBatchMesh",
+             Values(matrix.Get(0, 3), vertices.vertexCount, Bytes(vertices.buffer, static_cast<int>(vertices.bufferSize)), firstVertex,
+                    vertexCount, Bytes(indices, static_cast<int>(indexCount * 2)), transformFlags));
     }
     void EndDynamicBatching(TransformType transformType) override { Note("EndDynamicBatching", Values(static_cast<int>(transformType))); }
     void DynamicBatchBillboards(const void* billboards, uint32_t count) override
     {
         Note("DynamicBatchBillboards", Values(reinterpret_cast<intptr_t>(billboards), count));
     }
-    void DynamicBatchSprite(const Matrix4x4f* matrix, const void* sprite, ColorRGBA32 color) override
+    void DynamicBatchSprite(const Matrix4x4f& matrix, const SpriteVertex* vertices, uint32_t vertexCount, const uint16_t* indices,
+                            uint32_t indexCount, ColorRGBA32 color) override
     {
-        Note("DynamicBatchSprite",
-             Values(matrix != nullptr ? matrix->Get(1, 3) : -1.0f, reinterpret_cast<intptr_t>(sprite), static_cast<int>(color.g)));
+        Note("DynamicBatchSprite", Values(matrix.Get(1, 3), vertices != nullptr ? vertices[0].uv.x : -1.0f, vertexCount,
+                                          Bytes(indices, static_cast<int>(indexCount * 2)), static_cast<int>(color.g)));
     }
     void AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls) override
     {
@@ -756,7 +759,7 @@ std::string RunEncodedCalls(GfxDeviceClient& client)
     client.AddStaticBatchStats(1, 2, 3);
     ChannelAssigns channels;
     channels.Bind(kShaderChannelVertex, kVertexCompVertex);
-    client.BeginDynamicBatching(channels, 5, 100, 200, kPrimitiveTriangles);
+    client.BeginDynamicBatching(channels, 5, 24, nullptr, 100, 200, kPrimitiveTriangles);
     VertexBuffer* vertices = client.CreateVertexBuffer();
     VertexStreamSource stream;
     stream.buffer = vertices;
@@ -764,9 +767,15 @@ std::string RunEncodedCalls(GfxDeviceClient& client)
     Matrix4x4f matrix;
     matrix.SetTranslate(Vector3f(4.0f, 5.0f, 6.0f));
     const uint16_t indices[3] = {0, 1, 2};
-    client.DynamicBatchMesh(matrix, stream, 1, 3, indices, 3);
-    client.DynamicBatchSprite(&matrix, reinterpret_cast<void*>(0x80), ColorRGBA32(1, 2, 3, 4));
-    client.DynamicBatchSprite(nullptr, nullptr, ColorRGBA32(1, 9, 3, 4));
+    // The render thread reads the caller's vertices and indices in place.
+    uint8_t vertexBytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    VertexBufferData data;
+    data.buffer = vertexBytes;
+    data.bufferSize = sizeof(vertexBytes);
+    data.vertexCount = 4;
+    client.DynamicBatchMesh(matrix, data, 1, 3, indices, 3, 2);
+    const SpriteVertex sprite[1] = {{Vector3f(1, 2, 3), Vector2f(0.25f, 0.5f)}};
+    client.DynamicBatchSprite(matrix, sprite, 1, indices, 3, ColorRGBA32(1, 2, 3, 4));
     client.DynamicBatchBillboards(reinterpret_cast<void*>(0x100), 6);
     client.EndDynamicBatching(kTransformNonUniformScale);
     client.AddBatchingStats(4, 5, 6);
@@ -877,6 +886,7 @@ TEST(GfxDeviceClient, EncodedCallsReachTheRealDeviceAlikeInBothModes)
                              "AddStaticBatchStats",
                              "BeginDynamicBatching",
                              "DynamicBatchMesh",
+                             "DynamicBatchSprite",
                              "DynamicBatchBillboards",
                              "EndDynamicBatching",
                              "AddBatchingStats",

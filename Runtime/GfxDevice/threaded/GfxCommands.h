@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/GfxDevice/GfxDeviceCallMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -535,6 +536,25 @@ template <> struct ArgOf<VertexBuffer*, void> : WireSlot<const ThreadedVertexBuf
     }
     static GFXSTREAM_INLINE VertexBuffer* Real(VertexBuffer* v) { return RealOf(static_cast<const ThreadedVertexBuffer*>(v)); }
     template <class In> static GFXSTREAM_INLINE VertexBuffer* Read(In& in) { return RealOf(Get(in)); }
+};
+
+// A vertex declaration the client made: the real one it stands for.
+template <> struct ArgOf<VertexDeclaration*, void> : WireSlot<const ThreadedVertexDeclaration*>
+{
+    using Value = VertexDeclaration*;
+    static GFXSTREAM_INLINE VertexDeclaration* RealOf(const ThreadedVertexDeclaration* c)
+    {
+        return c != nullptr ? c->internalDecl : nullptr;
+    }
+    template <class Out> static GFXSTREAM_INLINE void Write(Out& out, VertexDeclaration* v)
+    {
+        Put(out, static_cast<const ThreadedVertexDeclaration*>(v));
+    }
+    static GFXSTREAM_INLINE VertexDeclaration* Real(VertexDeclaration* v)
+    {
+        return RealOf(static_cast<const ThreadedVertexDeclaration*>(v));
+    }
+    template <class In> static GFXSTREAM_INLINE VertexDeclaration* Read(In& in) { return RealOf(Get(in)); }
 };
 
 // A vertex stream over a client vertex buffer.

@@ -1,0 +1,156 @@
+// RenderMultipleMeshes deciding between dynamic batches and single draws on
+// the recording device with a working dynamic buffer.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/DynamicBatching.h"
+#include "Runtime/Graphics/DrawUtil.h"
+#include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Testing/GLTestSupport.h"
+#include "Testing/RecordingGfxDevice.h"
+#include "Testing/TransformTestSupport.h"
+
+namespace
+{
+class BatchingDevice : public RecordingGfxDevice
+{
+public:
+    DynamicVBO* CreateDynamicVBO() override { return ORVIK_NEW(GenericDynamicVBO, kMemGfxDevice)(*this, kGfxBufferModeDynamic, 0, 0); }
+};
+
+struct BatchingScope
+{
+    BatchingScope()
+    {
+        SetGfxDevice(&device);
+        SetRealGfxDevice(&device);
+        device.BeginFrameStats();
+    }
+    ~BatchingScope()
+    {
+        if (MeshVertexFormatManager* formats = GetMeshVertexFormatManagerPtr())
+            formats->ReleaseAll();
+    }
+    const GfxDeviceStats::DrawStats& Stats() const { return device.GetFrameStats().GetDrawStats(); }
+    KeepGfxDevices keep;
+    BatchingDevice device;
+};
+
+// A fan of `vertexCount` vertices in one submesh, with position, normal and
+// texture coordinates 0 of `uvDimension` components.
+Mesh& MakeFan(TestScene& scene, uint32_t vertexCount, int uvDimension = 2)
+{
+    Mesh& mesh = scene.Produce<Mesh>(CLASS_Mesh);
+    std::vector<Vector3f> positions(vertexCount), normals(vertexCount, Vector3f(0, 0, 1));
+    std::vector<float> uvs(size_t(vertexCount) * uvDimension, 0.5f);
+    for (uint32_t v = 0; v < vertexCount; ++v)
+        positions[v] = Vector3f(float(v % 7), float(v / 7), 0);
+    mesh.SetVertices(positions.data(), vertexCount);
+    mesh.SetNormals(normals.data(), vertexCount);
+    mesh.SetUv(0, uvs.data(), uvDimension, vertexCount);
+    std::vector<uint16_t> indices;
+    for (uint32_t v = 1; v + 1 < vertexCount; ++v)
+        indices.insert(indices.end(), {0, uint16_t(v), uint16_t(v + 1)});
+    mesh.SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0, kPrimitiveTriangles);
+    mesh.AwakeFromLoad(kAwakeCreatedFromCode);
+    return mesh;
+}
+
+ChannelAssigns PositionNormalUV()
+{
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    channels.Bind(kShaderChannelNormal, kVertexCompNormal);
+    channels.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord0);
+    return channels;
+}
+
+class RenderMultipleMeshesTest : public ::testing::Test
+{
+protected:
+    // One mesh renderer per mesh, each instance moved along x.
+    void Draw(const std::vector<Mesh*>& meshes, const std::vector<int>& mirrored = {}, bool allowBatching = true)
+    {
+        std::vector<BatchInstanceData> instances(meshes.size());
+        for (size_t i = 0; i < meshes.size(); ++i)
+        {
+            Transform& t = scene.Make("r", nullptr, false);
+            MeshRenderer& r = scene.Produce<MeshRenderer>(CLASS_MeshRenderer);
+            t.GetGameObject().AddComponentInternal(&r);
+            r.SetSharedMesh(PPtr<Mesh>(meshes[i]));
+            instances[i].xform.SetTranslate(Vector3f(float(i), 0, 0));
+            instances[i].renderer = &r;
+            instances[i].subsetIndex = 0;
+            instances[i].xformType = 0;
+        }
+        for (int m : mirrored)
+            instances[m].xformType = kTransformMirrored;
+        RenderMultipleMeshData data;
+        data.instances = instances.data();
+        data.count = static_cast<int>(instances.size());
+        data.allowDynamicBatching = allowBatching;
+        RenderMultipleMeshes(data, PositionNormalUV());
+    }
+
+    TestScene scene;
+};
+
+TEST_F(RenderMultipleMeshesTest, SmallMeshesBatchAndTheLimitsSplitRuns)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<uint32_t> vertexCounts;
+        std::vector<int> uvDimensions;
+        std::vector<int> mirrored;
+        bool allow;
+        int draws;
+        int batches;
+        int batchedObjects;
+    };
+    const Case cases[] = {
+        {"three small meshes", {4, 5, 6}, {2, 2, 2}, {}, true, 1, 1, 3},
+        {"batching not allowed", {4, 5, 6}, {2, 2, 2}, {}, false, 3, 0, 0},
+        {"one instance is drawn alone", {4}, {2}, {}, true, 1, 0, 0},
+        {"301 vertices are drawn alone", {301, 301}, {2, 2}, {}, true, 2, 0, 0},
+        // 300 vertices x 3 channels is the most a mesh may bring.
+        {"300 vertices batch", {300, 300}, {2, 2}, {}, true, 1, 1, 2},
+        {"a mirrored instance ends the run", {4, 4, 4, 4}, {2, 2, 2, 2}, {1}, true, 3, 1, 2},
+        {"2- and 3-component UVs stay apart", {4, 4, 4}, {2, 3, 3}, {}, true, 2, 1, 2},
+    };
+    for (const Case& c : cases)
+    {
+        BatchingScope batching;
+        std::vector<Mesh*> meshes;
+        for (size_t i = 0; i < c.vertexCounts.size(); ++i)
+            meshes.push_back(&MakeFan(scene, c.vertexCounts[i], c.uvDimensions[i]));
+        Draw(meshes, c.mirrored, c.allow);
+        EXPECT_EQ(batching.device.CountCalls("DrawBuffers"), c.draws) << c.what;
+        EXPECT_EQ(batching.Stats().dynamicBatches, c.batches) << c.what;
+        EXPECT_EQ(batching.Stats().dynamicBatchedCalls, c.batchedObjects) << c.what;
+    }
+}
+
+TEST_F(RenderMultipleMeshesTest, BatchedVerticesAreInWorldSpace)
+{
+    BatchingScope batching;
+    Mesh& a = MakeFan(scene, 3);
+    Mesh& b = MakeFan(scene, 3);
+    Draw({&a, &b});
+    ASSERT_EQ(batching.Stats().dynamicBatches, 1);
+    // The chunk holds position, normal and uv: 32 bytes a vertex; the
+    // second mesh moved one along x.
+    const DynamicBatchState& state = GetDynamicBatchState();
+    EXPECT_EQ(state.stride, 32u);
+    EXPECT_EQ(state.writtenVertices, 6u);
+    EXPECT_EQ(state.writtenIndices, 6u);
+    const float* second = reinterpret_cast<const float*>(state.vertexWrite + 3 * 32);
+    EXPECT_EQ(second[0], 1.0f);
+    EXPECT_EQ(second[5], 1.0f); // the normal's z
+}
+} // namespace
