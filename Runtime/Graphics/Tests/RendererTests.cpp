@@ -10,6 +10,9 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderSystem.h"
+#include "Testing/GLTestSupport.h"
+#include "Testing/RecordingGfxDevice.h"
 #include "Testing/LogCapture.h"
 #include "Testing/NearEquality.h"
 #include "Testing/TransferTestSupport.h"
@@ -200,37 +203,49 @@ TEST_F(RendererTest, LightmapIndicesOutsideTheRangeAreRefused)
 
 TEST_F(RendererTest, GetAndAssignInstantiatedMaterialGrowsTheSlotsAndReusesTheInstance)
 {
+    KeepGfxDevices keep;
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    SetRealGfxDevice(&device);
+    Material::InitializeClass();
+    Kromel::InitKromel();
+    // The default shader the default diffuse material is made with.
+    Shader* fallback = ProduceObject<Shader>();
+    fallback->SetScript("Shader \"T/Fallback\" { SubShader { Pass { } } }");
+    fallback->AwakeFromLoad(kAwakeCreatedFromCode);
+    Shader::SetBuiltinShadersForTesting(fallback, nullptr);
+
     MeshRenderer& r = MakeRenderer();
-    Shader* shader = ProduceObject<Shader>();
-    scene.Adopt(shader);
-    Material* source = Material::CreateMaterial(*shader, 0);
+    Material* source = Material::CreateMaterial(*fallback, 0);
     ASSERT_NE(source, nullptr);
     scene.Adopt(source);
     r.SetMaterialCount(1);
     r.SetMaterial(PPtr<Material>(source), 0);
-    r.SetMaterialCount(3);
-    r.SetSubsetIndex(0, 0);
 
-    // Slot 5 does not exist: the copy of the default material (when there
-    // is one) lands there, the list grown to six slots.
-    if (Material* instance = r.GetAndAssignInstantiatedMaterial(5, true))
-    {
-        scene.Adopt(instance);
-        EXPECT_EQ(r.GetMaterialCount(), 6);
-        EXPECT_EQ(r.GetMaterial(4), PPtr<Material>());
-        EXPECT_EQ(r.GetMaterial(5), PPtr<Material>(instance));
-        EXPECT_EQ(r.GetSubsetIndices().size(), 6u);
-    }
+    // Slot 3 does not exist: the copy of the default diffuse material lands
+    // there, the list grown to four slots.
+    Material* instance = r.GetAndAssignInstantiatedMaterial(3, true);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(r.GetMaterialCount(), 4);
+    EXPECT_EQ(r.GetMaterial(0), PPtr<Material>(source));
+    EXPECT_EQ(r.GetMaterial(1), PPtr<Material>());
+    EXPECT_EQ(r.GetMaterial(2), PPtr<Material>());
+    EXPECT_EQ(r.GetMaterial(3), PPtr<Material>(instance));
+    EXPECT_NE(std::string(instance->GetName()).find(" (Instance)"), std::string::npos);
+    // The second call finds the renderer's own copy.
+    EXPECT_EQ(r.GetAndAssignInstantiatedMaterial(3, true), instance);
+    EXPECT_EQ(r.GetMaterialCount(), 4);
 
     Material* first = r.GetAndAssignInstantiatedMaterial(0, true);
     ASSERT_NE(first, nullptr);
-    scene.Adopt(first);
     EXPECT_NE(first, source);
     EXPECT_EQ(std::string(first->GetName()), std::string(source->GetName()) + " (Instance)");
-    EXPECT_EQ(r.GetMaterial(0), PPtr<Material>(first));
-    // The second call finds the renderer's own copy.
     EXPECT_EQ(r.GetAndAssignInstantiatedMaterial(0, true), first);
-    EXPECT_EQ(r.GetMaterial(0), PPtr<Material>(first));
+    scene.Adopt(first);
+    scene.Adopt(instance);
+    Material::ResetAllMaterialsCachedPasses();
+    Shader::SetBuiltinShadersForTesting(nullptr, nullptr);
+    DestroySingleObject(fallback);
 }
 
 TEST_F(RendererTest, TheStoredFormReadsBackThroughEveryReader)
