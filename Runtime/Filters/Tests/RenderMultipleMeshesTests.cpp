@@ -12,6 +12,8 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Testing/GLTestSupport.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TransferTestSupport.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/TransformTestSupport.h"
 
@@ -152,5 +154,37 @@ TEST_F(RenderMultipleMeshesTest, BatchedVerticesAreInWorldSpace)
     const float* second = reinterpret_cast<const float*>(state.vertexWrite + 3 * 32);
     EXPECT_EQ(second[0], 1.0f);
     EXPECT_EQ(second[5], 1.0f); // the normal's z
+}
+TEST_F(RenderMultipleMeshesTest, AMeshWhoseIndicesPassItsVerticesLoadsEmptyAndIsNeitherDrawnNorBatched)
+{
+    BatchingScope batching;
+    // Written with an index past its four vertices, then read back as a
+    // file would be.
+    Mesh& written = MakeFan(scene, 4);
+    const uint16_t hostile[6] = {0, 1, 2, 0, 2, 999};
+    written.SetIndexData(0, 6, hostile, kPrimitiveTriangles, Mesh::kSetIndicesSource16Bit);
+    const dynamic_array<UInt8> bytes = WriteObjectToBytes(written);
+    std::vector<Mesh*> loaded;
+    for (int i = 0; i < 2; ++i)
+    {
+        Mesh* mesh = ProduceObject<Mesh>();
+        scene.Adopt(mesh);
+        LogCapture log;
+        ReadObjectFromBytes(*mesh, bytes);
+        mesh->AwakeFromLoad(kAwakeLoadedFromDisk);
+        EXPECT_EQ(log.Count("is corrupt and was loaded empty"), 1);
+        loaded.push_back(mesh);
+    }
+    Draw(loaded);
+    EXPECT_EQ(batching.device.CountCalls("DrawBuffers"), 0);
+    EXPECT_EQ(batching.Stats().dynamicBatches, 0);
+    EXPECT_EQ(batching.device.CountCalls("BeginDynamicBatching"), 0);
+
+    Transform& t = scene.Make("one", nullptr, false);
+    MeshRenderer& r = scene.Produce<MeshRenderer>(CLASS_MeshRenderer);
+    t.GetGameObject().AddComponentInternal(&r);
+    r.SetSharedMesh(PPtr<Mesh>(loaded[0]));
+    r.Render(0, PositionNormalUV());
+    EXPECT_EQ(batching.device.CountCalls("DrawBuffers"), 0);
 }
 } // namespace
