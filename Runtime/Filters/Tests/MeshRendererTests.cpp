@@ -68,6 +68,11 @@ struct RecordingScope
     }
     ~RecordingScope()
     {
+        // Meshes leave this device before the previous one is back.
+        std::vector<Object*> meshes;
+        Object::FindObjectsOfType(CLASS_Mesh, &meshes, false);
+        for (Object* mesh : meshes)
+            static_cast<Mesh*>(mesh)->UnloadFromGfxDevice();
         if (MeshVertexFormatManager* formats = GetMeshVertexFormatManagerPtr())
             formats->ReleaseAll();
     }

@@ -35,6 +35,11 @@ struct BatchingScope
     }
     ~BatchingScope()
     {
+        // Meshes leave this device before the previous one is back.
+        std::vector<Object*> meshes;
+        Object::FindObjectsOfType(CLASS_Mesh, &meshes, false);
+        for (Object* mesh : meshes)
+            static_cast<Mesh*>(mesh)->UnloadFromGfxDevice();
         if (MeshVertexFormatManager* formats = GetMeshVertexFormatManagerPtr())
             formats->ReleaseAll();
     }
