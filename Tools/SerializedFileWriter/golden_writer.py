@@ -6,6 +6,7 @@ only), so that the C++ writer and reader cannot share one mistake.
 
 Usage: golden_writer.py <output folder>
        golden_writer.py --meshes <output folder>   (the mesh records, see below)
+       golden_writer.py --renderers <output folder>   (mesh renderer and filter records)
 
 The objects are of the test asset class (registered class TextAsset) with
 the fields: m_Name (string), m_Int (int), m_Float (float), m_Values
@@ -563,9 +564,63 @@ def write_mesh_goldens(folder):
             out.write(write_file(14, big_endian, True, objects, types, [], []))
 
 
+# A mesh renderer's record in the layout the renderer base stores: the
+# component's game object, the renderer fields with their alignment, then the
+# additional vertex streams. References hold instance IDs (m_FileID) with a
+# zero m_PathID, as records written without file-local references do.
+def pptr(r, instance_id):
+    r.put("iq", instance_id, 0)
+
+
+def mesh_renderer_record(e):
+    r = Record(e)
+    pptr(r, 0)                      # m_GameObject
+    r.put("B", 1)                   # m_Enabled
+    r.align()
+    r.put("BB", 0, 1)               # m_CastShadows, m_ReceiveShadows
+    r.align()
+    r.put("HH", 0xFFFF, 7)          # m_LightmapIndex, m_LightmapIndexDynamic
+    r.put("4f", 2.0, 3.0, 4.0, 5.0)  # m_LightmapTilingOffset
+    r.put("4f", 1.0, 1.0, 0.0, 0.0)  # m_LightmapTilingOffsetDynamic
+    r.put("i", 2)                   # m_Materials
+    pptr(r, 0)
+    pptr(r, 1234)
+    r.put("i", 2)                   # m_SubsetIndices
+    r.put("II", 9, 1)
+    pptr(r, 4321)                   # m_StaticBatchRoot
+    r.put("B", 0)                   # m_UseLightProbes
+    r.align()
+    r.put("i", 3)                   # m_ReflectionProbeUsage
+    pptr(r, 0)                      # m_ProbeAnchor
+    r.align()
+    r.put("ih", 0, -12)             # m_SortingLayerID, m_SortingOrder
+    r.align()
+    pptr(r, 5678)                   # m_AdditionalVertexStreams
+    return bytes(r.out)
+
+
+def mesh_filter_record(e):
+    r = Record(e)
+    pptr(r, 0)                      # m_GameObject
+    pptr(r, 8765)                   # m_Mesh
+    return bytes(r.out)
+
+
+def write_renderer_goldens(folder):
+    os.makedirs(folder, exist_ok=True)
+    for suffix, e in (("le", "<"), ("be", ">")):
+        with open(os.path.join(folder, "golden_mesh_renderer_%s.bin" % suffix), "wb") as out:
+            out.write(mesh_renderer_record(e))
+        with open(os.path.join(folder, "golden_mesh_filter_%s.bin" % suffix), "wb") as out:
+            out.write(mesh_filter_record(e))
+
+
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--meshes":
         write_mesh_goldens(sys.argv[2])
+        return 0
+    if len(sys.argv) == 3 and sys.argv[1] == "--renderers":
+        write_renderer_goldens(sys.argv[2])
         return 0
     if len(sys.argv) != 2:
         sys.stderr.write(__doc__)

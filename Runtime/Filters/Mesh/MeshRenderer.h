@@ -45,6 +45,8 @@ public:
     // Null when unset, unloadable or not a mesh.
     Mesh* GetAdditionalVertexStreams() const;
     void SetAdditionalVertexStreams(Mesh* mesh);
+    int GetAdditionalVertexStreamsInstanceID() const { return m_AdditionalVertexStreams.GetInstanceID(); }
+    void SetAdditionalVertexStreamsInstanceID(int instanceID) { m_AdditionalVertexStreams.SetInstanceID(instanceID); }
     void SetDisableBatching(bool disable) { m_DisableBatching = disable; }
     bool IsInMeshUsers() const { return m_MeshNode.IsInList(); }
 

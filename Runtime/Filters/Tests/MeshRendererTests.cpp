@@ -22,6 +22,7 @@
 #include "Testing/NearEquality.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/TransferTestSupport.h"
+#include "Testing/TestFiles.h"
 #include "Testing/TransformTestSupport.h"
 
 namespace
@@ -112,6 +113,40 @@ ChannelAssigns PositionAndNormal()
     channels.Bind(kShaderChannelVertex, kVertexCompVertex);
     channels.Bind(kShaderChannelNormal, kVertexCompNormal);
     return channels;
+}
+
+std::vector<uint8_t> GoldenRecord(const char* name)
+{
+    const std::string text = ReadFileContent(SourceTreePath(std::string("Runtime/Filters/Tests/Data/") + name));
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+dynamic_array<UInt8> AsBytes(const std::vector<uint8_t>& v)
+{
+    dynamic_array<UInt8> bytes(kMemTempAlloc);
+    bytes.assign(v.begin(), v.end());
+    return bytes;
+}
+
+std::vector<uint8_t> AsVector(const dynamic_array<UInt8>& bytes)
+{
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// The record golden_writer.py --renderers writes, made by the engine.
+void MakeGoldenRenderer(MeshRenderer& renderer)
+{
+    renderer.SetMaterialCount(2);
+    renderer.SetMaterial(PPtr<Material>(1234), 1);
+    renderer.SetSubsetIndex(0, 9);
+    renderer.SetStaticBatchRoot(PPtr<Transform>(4321));
+    renderer.SetShadowCastingMode(0);
+    renderer.SetLightmapIndexInt(7, kDynamicLightmap);
+    renderer.SetLightmapST(Vector4f(2, 3, 4, 5), kStaticLightmap);
+    renderer.SetSortingOrder(-12);
+    renderer.SetReflectionProbeUsage(3);
+    renderer.SetLightProbeUsage(0);
+    renderer.SetAdditionalVertexStreamsInstanceID(5678);
 }
 
 class MeshRendererTest : public ::testing::Test
@@ -409,5 +444,40 @@ TEST_F(MeshRendererTest, AStaticBatchRunIsOneDrawAndOtherInstancesDrawAlone)
     EXPECT_NEAR(recording.device.draws[1].world.Get(0, 3), 2.0f, 1e-6f);
     EXPECT_EQ(recording.device.GetFrameStats().GetDrawStats().staticBatches, 1);
     EXPECT_EQ(recording.device.GetFrameStats().GetDrawStats().staticBatchedCalls, 2);
+}
+TEST_F(MeshRendererTest, TheIndependentlyWrittenRecordsMatchAndReadBack)
+{
+    MeshRenderer& renderer = scene.Produce<MeshRenderer>(CLASS_MeshRenderer);
+    MakeGoldenRenderer(renderer);
+    MeshFilter& filter = scene.Produce<MeshFilter>(CLASS_MeshFilter);
+    filter.SetSharedMesh(PPtr<Mesh>(8765));
+    EXPECT_EQ(AsVector(WriteObjectToBytes(renderer)), GoldenRecord("golden_mesh_renderer_le.bin"));
+    EXPECT_EQ(AsVector(WriteObjectToBytes<true>(renderer)), GoldenRecord("golden_mesh_renderer_be.bin"));
+    EXPECT_EQ(AsVector(WriteObjectToBytes(filter)), GoldenRecord("golden_mesh_filter_le.bin"));
+    EXPECT_EQ(AsVector(WriteObjectToBytes<true>(filter)), GoldenRecord("golden_mesh_filter_be.bin"));
+
+    for (const bool swap : {false, true})
+    {
+        MeshRenderer* read = ProduceObject<MeshRenderer>();
+        MeshFilter* readFilter = ProduceObject<MeshFilter>();
+        scene.Adopt(read);
+        scene.Adopt(readFilter);
+        const dynamic_array<UInt8> bytes = AsBytes(GoldenRecord(swap ? "golden_mesh_renderer_be.bin" : "golden_mesh_renderer_le.bin"));
+        const dynamic_array<UInt8> filterBytes = AsBytes(GoldenRecord(swap ? "golden_mesh_filter_be.bin" : "golden_mesh_filter_le.bin"));
+        EXPECT_EQ(swap ? ReadObjectFromBytes<true>(*read, bytes) : ReadObjectFromBytes(*read, bytes), bytes.size());
+        EXPECT_EQ(swap ? ReadObjectFromBytes<true>(*readFilter, filterBytes) : ReadObjectFromBytes(*readFilter, filterBytes),
+                  filterBytes.size());
+        EXPECT_EQ(read->GetMaterial(1).GetInstanceID(), 1234);
+        EXPECT_EQ(std::vector<UInt32>(read->GetSubsetIndices().begin(), read->GetSubsetIndices().end()), (std::vector<UInt32>{9, 1}));
+        EXPECT_EQ(read->GetStaticBatchRoot().GetInstanceID(), 4321);
+        EXPECT_EQ(read->GetLightmapIndex(kDynamicLightmap), 7);
+        EXPECT_EQ(read->GetLightmapST(kStaticLightmap).w, 5.0f);
+        EXPECT_EQ(read->GetSortingOrder(), -12);
+        EXPECT_EQ(read->GetReflectionProbeUsage(), 3);
+        EXPECT_EQ(read->GetLightProbeUsage(), 0);
+        EXPECT_EQ(read->GetShadowCastingMode(), 0);
+        EXPECT_EQ(read->GetAdditionalVertexStreamsInstanceID(), 5678);
+        EXPECT_EQ(readFilter->GetSharedMesh().GetInstanceID(), 8765);
+    }
 }
 } // namespace
