@@ -7,14 +7,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
 #include "Runtime/Shaders/Kromel/ShaderParser.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderImpl/GrabPass.h"
+#include "Runtime/Shaders/ShaderImpl/Pass.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -375,6 +380,65 @@ GfxDevice* MakeRealDevice()
     return s_Real;
 }
 
+// The threaded client with the name of every device call made on it noted,
+// so that a replayed pass (nothing but its set-pass count) can be told from
+// an applied one.
+class CountingGfxDeviceClient : public GfxDeviceClient
+{
+public:
+    using GfxDeviceClient::GfxDeviceClient;
+    std::vector<const char*> TakeCalls()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        std::vector<const char*> calls;
+        calls.swap(m_Calls);
+        return calls;
+    }
+
+#define GFX_CALL(base, client, send, id, ret, name, qual, ...)                                                                             \
+    ret name(GFXCALL_LIST(GFXCALL_DECL, __VA_ARGS__)) qual override                                                                        \
+    {                                                                                                                                      \
+        Note(#name);                                                                                                                       \
+        return GfxDeviceClient::name(GFXCALL_LIST(GFXCALL_NAME, __VA_ARGS__));                                                             \
+    }
+#include "Runtime/GfxDevice/GfxDeviceCalls.h"
+
+private:
+    void Note(const char* name) const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Calls.push_back(name);
+    }
+    mutable std::mutex m_Mutex;
+    mutable std::vector<const char*> m_Calls;
+};
+
+int Count(const std::vector<const char*>& calls, const char* name)
+{
+    return static_cast<int>(std::count_if(calls.begin(), calls.end(), [name](const char* call) { return std::strcmp(call, name) == 0; }));
+}
+
+// The calls of a pass application: those between the start and the end of
+// its recording.
+std::vector<const char*> AppliedWhileRecording(const std::vector<const char*>& calls)
+{
+    auto begin = std::find_if(calls.begin(), calls.end(), [](const char* call) { return std::strcmp(call, "BeginRecording") == 0; });
+    auto end = std::find_if(begin, calls.end(), [](const char* call) { return std::strcmp(call, "EndRecording") == 0; });
+    return begin == calls.end() ? std::vector<const char*>() : std::vector<const char*>(begin + 1, end);
+}
+
+// A replay: one set-pass counted, nothing of the pass application (program
+// variants, state blocks, values) done again on the client.
+void ExpectReplayOf(const std::vector<const char*>& recording, const std::vector<const char*>& replay)
+{
+    EXPECT_EQ(1, Count(replay, "AddSetPassStat"));
+    EXPECT_EQ(0, Count(replay, "BeginRecording"));
+    const std::vector<const char*> applied = AppliedWhileRecording(recording);
+    ASSERT_FALSE(applied.empty());
+    for (const char* call : applied)
+        EXPECT_EQ(0, Count(replay, call)) << call;
+}
+
 // The threaded client with its render thread in front of a recording
 // device, installed as the device for the scope.
 struct ThreadedClientScope
@@ -383,7 +447,7 @@ struct ThreadedClientScope
     {
         SetOpenGLGfxDeviceFactory(MakeRealDevice);
         SetGfxThreadingMode(kGfxThreadingModeThreaded);
-        client = ORVIK_NEW(GfxDeviceClient, kMemGfxDevice)(true);
+        client = ORVIK_NEW(CountingGfxDeviceClient, kMemGfxDevice)(true);
         EXPECT_TRUE(client->Startup(kGfxRendererOpenGL));
         SetGfxDevice(client);
     }
@@ -397,7 +461,21 @@ struct ThreadedClientScope
         SetGfxThreadingMode(kGfxThreadingModeDirect);
         s_Real = nullptr;
     }
-    GfxDeviceClient* client = nullptr;
+    // The device calls one operation made on the client (returned) and,
+    // once the render thread has run them, on the real device.
+    template <class F> std::vector<const char*> CallsOf(F&& operation, std::vector<const char*>* realCalls = nullptr)
+    {
+        client->FinishRendering();
+        s_Real->ClearCalls();
+        client->TakeCalls();
+        operation();
+        std::vector<const char*> calls = client->TakeCalls();
+        client->FinishRendering();
+        if (realCalls != nullptr)
+            *realCalls = s_Real->GetCalls();
+        return calls;
+    }
+    CountingGfxDeviceClient* client = nullptr;
 };
 
 TEST_F(MaterialTest, RecordedPassesReplayWhileKeywordsAndFogMatch)
@@ -466,5 +544,76 @@ TEST_F(MaterialTest, RecordedPassesReplayWhileKeywordsAndFogMatch)
         DestroySingleObject(made);
     }
     scope.client->FinishRendering();
+}
+
+TEST_F(MaterialTest, AReplayIsOneListCallRepeatingTheRecordedDeviceWork)
+{
+    const GraphicsCaps caps = gGraphicsCaps;
+    gGraphicsCaps.hasRenderToTexture = true;
+    ThreadedClientScope scope;
+    scope.client->SetViewport(RectT<int>(0, 0, 16, 16));
+    Shader* shader = MakeShader("Shader \"T/MatReplay\" { SubShader { Pass { Color (1,0,0,1) } "
+                                "Pass { Tags { \"LightMode\"=\"ShadowCaster\" } Color (0,0,1,1) } GrabPass { } } }");
+    Material* material = Make(shader);
+    Kromel::ShaderPassContext& context = Kromel::GetSharedPassContext();
+    const ChannelAssigns* channels = nullptr;
+
+    std::vector<const char*> recordedReal;
+    const std::vector<const char*> recording = scope.CallsOf([&] { channels = material->SetPass(0, context, 0, true); }, &recordedReal);
+    EXPECT_EQ(1, Count(recording, "BeginRecording"));
+    EXPECT_EQ(1, Count(recording, "EndRecording"));
+    ASSERT_NE(nullptr, material->GetCachedSubShaders()[0].passes[0].displayList);
+    ASSERT_FALSE(recordedReal.empty());
+
+    // The replay repeats nothing of the application on the client; the
+    // render thread does the device work of the recording once more.
+    std::vector<const char*> replayedReal;
+    const ChannelAssigns* replayed = nullptr;
+    ExpectReplayOf(recording, scope.CallsOf([&] { replayed = material->SetPass(0, context, 0, true); }, &replayedReal));
+    EXPECT_EQ(channels, replayed);
+    ASSERT_EQ(recordedReal.size(), replayedReal.size());
+    for (size_t i = 0; i < recordedReal.size(); ++i)
+        EXPECT_STREQ(recordedReal[i], replayedReal[i]) << i;
+
+    // A grab pass is applied on every call and never recorded.
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::vector<const char*> grab = scope.CallsOf([&] { material->SetPass(2, context, 0, true); });
+        EXPECT_EQ(0, Count(grab, "BeginRecording")) << i;
+        EXPECT_EQ(1, Count(grab, "AddSetPassStat")) << i;
+        EXPECT_LT(1u, grab.size()) << i;
+        ASSERT_EQ(3u, material->GetCachedSubShaders()[0].passes.size());
+        EXPECT_EQ(nullptr, material->GetCachedSubShaders()[0].passes[2].displayList) << i;
+        Kromel::Pass::ClearGrabPassFrameState();
+    }
+
+    // The shadow-caster pass is replayed after a fog-mode change; a normal
+    // pass is recorded again.
+    const std::vector<const char*> shadowRecording = scope.CallsOf([&] { material->SetShadowCasterPass(0, context); });
+    GfxDisplayList* shadow = material->GetCachedSubShaders()[0].shadowCaster.displayList;
+    ASSERT_NE(nullptr, shadow);
+    const FogMode fog = Kromel::g_GlobalFogMode;
+    Kromel::g_GlobalFogMode = fog == kFogLinear ? kFogExp : kFogLinear;
+    ExpectReplayOf(shadowRecording, scope.CallsOf([&] { material->SetShadowCasterPass(0, context); }));
+    EXPECT_EQ(shadow, material->GetCachedSubShaders()[0].shadowCaster.displayList);
+    EXPECT_EQ(1, Count(scope.CallsOf([&] { material->SetPass(0, context, 0, true); }), "BeginRecording"));
+    Kromel::g_GlobalFogMode = fog;
+
+    // Another shader's pass: applied, never recorded, no set-pass counted.
+    Shader* other = MakeShader("Shader \"T/MatReplayOther\" { SubShader { Pass { Color (0,1,0,1) } } }");
+    const std::vector<const char*> replacement = scope.CallsOf([&] { material->SetPassWithShader(0, other, context, 0); });
+    EXPECT_EQ(0, Count(replacement, "BeginRecording"));
+    EXPECT_EQ(0, Count(replacement, "AddSetPassStat"));
+    EXPECT_LT(0u, replacement.size());
+
+    Material::ResetAllMaterialsCachedPasses();
+    for (Object* made : {static_cast<Object*>(material), static_cast<Object*>(other), static_cast<Object*>(shader)})
+    {
+        m_Made.erase(std::find(m_Made.begin(), m_Made.end(), made));
+        DestroySingleObject(made);
+    }
+    Kromel::DestroyGrabPassPool();
+    scope.client->FinishRendering();
+    gGraphicsCaps = caps;
 }
 } // namespace
