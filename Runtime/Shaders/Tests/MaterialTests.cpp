@@ -25,8 +25,10 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Shaders/Tests/ShaderTestClasses.h"
+#include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
+#include "Testing/TestFiles.h"
 #include "Testing/TransferTestSupport.h"
 
 namespace
@@ -289,6 +291,85 @@ TEST_F(MaterialTest, TheStoredFormReadsBackEqualThroughEveryReader)
     std::string description;
     tree.Root().DebugPrint(description);
     EXPECT_NE(std::string::npos, description.find("m_SavedProperties"));
+}
+
+// The records under Data/ come from Tools/SerializedFileWriter/golden_writer.py
+// (--materials), written byte by byte from the record's layout.
+dynamic_array<UInt8> GoldenBytes(const char* name)
+{
+    const std::string text = ReadFileContent(SourceTreePath(std::string("Runtime/Shaders/Tests/Data/") + name));
+    dynamic_array<UInt8> bytes(kMemTempAlloc);
+    bytes.assign(text.begin(), text.end());
+    return bytes;
+}
+
+TEST_F(MaterialTest, TheIndependentRecordsAreWhatTheWriterWritesAndEveryReaderReads)
+{
+    const dynamic_array<UInt8> little = GoldenBytes("golden_material_le.bin");
+    const dynamic_array<UInt8> big = GoldenBytes("golden_material_be.bin");
+    ASSERT_FALSE(little.empty());
+    ASSERT_EQ(little.size(), big.size());
+
+    // The golden material as the engine makes it (no shader).
+    Material* source = Make(nullptr);
+    source->SetName("GoldenMaterial");
+    source->SetShaderKeywords(std::string("KW_GOLD_B KW_GOLD_A"));
+    source->SetGlobalIlluminationFlags(kMaterialGIBakedEmissive);
+    source->SetCustomRenderQueue(2450);
+    OrvikPropertySheet::OrvikTexEnv texEnv;
+    texEnv.m_Scale = Vector2f(2.0f, 3.0f);
+    texEnv.m_Offset = Vector2f(0.5f, 0.25f);
+    source->GetSavedProperties().m_TexEnvs[N("_MainTex")] = texEnv;
+    source->GetSavedProperties().m_Floats[N("_Gloss")] = 0.75f;
+    source->GetSavedProperties().m_Colors[N("_Color")] = ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f);
+    const dynamic_array<UInt8> written = WriteObjectToBytes(*source);
+    const dynamic_array<UInt8> writtenBig = WriteObjectToBytes<true>(*source);
+    EXPECT_TRUE(std::equal(little.begin(), little.end(), written.begin(), written.end()));
+    EXPECT_TRUE(std::equal(big.begin(), big.end(), writtenBig.begin(), writtenBig.end()));
+
+    TypeTree tree;
+    GenerateObjectTree(*source, tree);
+    for (int reader = 0; reader < 3; ++reader)
+    {
+        Material* read = ProduceObject<Material>();
+        m_Made.push_back(read);
+        if (reader == 0)
+            EXPECT_EQ(little.size(), ReadObjectFromBytes(*read, little));
+        else if (reader == 1)
+            EXPECT_EQ(big.size(), ReadObjectFromBytes<true>(*read, big));
+        else
+            SafeReadObjectFromBytes(*read, tree, little);
+        read->AwakeFromLoad(kAwakeLoadedFromDisk);
+        EXPECT_STREQ("GoldenMaterial", read->GetName()) << reader;
+        EXPECT_EQ(0, read->GetShaderInstanceID()) << reader;
+        EXPECT_EQ("KW_GOLD_A KW_GOLD_B", read->GetShaderKeywords()) << reader;
+        EXPECT_TRUE(read->IsKeywordEnabled("KW_GOLD_B")) << reader;
+        EXPECT_EQ(static_cast<uint32_t>(kMaterialGIBakedEmissive), read->GetGlobalIlluminationFlags()) << reader;
+        EXPECT_EQ(2450, read->GetCustomRenderQueue()) << reader;
+        const OrvikPropertySheet& saved = read->GetSavedProperties();
+        ASSERT_EQ(1u, saved.m_TexEnvs.count(N("_MainTex"))) << reader;
+        EXPECT_EQ(Vector2f(2.0f, 3.0f), saved.m_TexEnvs.at(N("_MainTex")).m_Scale) << reader;
+        EXPECT_EQ(Vector2f(0.5f, 0.25f), saved.m_TexEnvs.at(N("_MainTex")).m_Offset) << reader;
+        EXPECT_EQ(0, saved.m_TexEnvs.at(N("_MainTex")).m_Texture.GetInstanceID()) << reader;
+        EXPECT_EQ(0.75f, saved.m_Floats.at(N("_Gloss"))) << reader;
+        EXPECT_EQ(ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f), saved.m_Colors.at(N("_Color"))) << reader;
+        EXPECT_EQ(source->ComputeCRC(), read->ComputeCRC()) << reader;
+    }
+}
+
+TEST_F(MaterialTest, TheIndependentSheetWithRepeatedNamesKeepsEachFirstEntry)
+{
+    const dynamic_array<UInt8> bytes = GoldenBytes("golden_property_sheet_repeated_le.bin");
+    ASSERT_FALSE(bytes.empty());
+    OrvikPropertySheet sheet;
+    EXPECT_EQ(bytes.size(), ReadFromBytes(sheet, bytes));
+    ASSERT_EQ(1u, sheet.m_TexEnvs.size());
+    EXPECT_EQ(Vector2f(2.0f, 2.0f), sheet.m_TexEnvs.at(N("_MainTex")).m_Scale);
+    ASSERT_EQ(2u, sheet.m_Floats.size());
+    EXPECT_EQ(0.25f, sheet.m_Floats.at(N("_Gloss")));
+    EXPECT_EQ(1.5f, sheet.m_Floats.at(N("_Other")));
+    ASSERT_EQ(1u, sheet.m_Colors.size());
+    EXPECT_EQ(ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f), sheet.m_Colors.at(N("_Color")));
 }
 
 TEST_F(MaterialTest, AShaderReferenceToAnotherClassIsNoShader)
