@@ -1,7 +1,9 @@
 // Writes the seed corpus of fuzz_material: materials over the fuzzer's colour
 // shader in each reader's form and with each option, a saved sheet alone,
-// and the independent golden records of the material tests.
-// Usage: make_seeds_material <source tree> <corpus folder>
+// and the independent golden records of the material tests. Given a third
+// folder (corpus/scene), also a level file for fuzz_scene holding materials
+// over the demo game's shaders and texture in "sharedassets0.assets".
+// Usage: make_seeds_material <source tree> <corpus folder> [<scene corpus folder>]
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -13,7 +15,12 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Serialize/FileIdentifier.h"
+#include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/Shaders/Material.h"
+#include "Tools/DemoGame/DemoGameTextures.h"
+#include "Tools/DemoGame/DemoShaders.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
@@ -46,9 +53,9 @@ bool Save(const std::string& path, uint8_t reader, uint8_t options, const std::v
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 3 && argc != 4)
     {
-        std::fprintf(stderr, "usage: make_seeds_material <source tree> <corpus folder>\n");
+        std::fprintf(stderr, "usage: make_seeds_material <source tree> <corpus folder> [<scene corpus folder>]\n");
         return 2;
     }
     InitializeFuzzEngine(kFuzzWithClasses);
@@ -101,6 +108,35 @@ int main(int argc, char** argv)
         std::ifstream in(std::string(argv[1]) + "/Runtime/Shaders/Tests/Data/" + golden.name, std::ios::binary);
         const std::vector<uint8_t> record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ok &= !record.empty() && Save(folder + "/" + golden.name, golden.reader, golden.options, record);
+    }
+    if (argc == 4)
+    {
+        // The demo's "Demo/Unlit Colour" shader is local ID 2 of its shared
+        // assets, its first texture local ID kDemoTextureFirstLocalID.
+        SerializedFileWriter writer(kCurrentSerializedFileVersion, false, true);
+        const int shared = writer.AddExternal(FileIdentifier("sharedassets0.assets", OrvikGUID(), 0));
+        writer.MapReference(objects.colorShader->GetInstanceID(), shared, 2);
+        writer.MapReference(objects.texture->GetInstanceID(), shared, kDemoTextureFirstLocalID);
+        Material* tint = Material::CreateMaterial(*objects.colorShader, 0);
+        tint->SetName("LevelTint");
+        tint->GetSavedProperties().m_Colors[Kromel::FastPropertyName("_Color")] = ColorRGBAf(0.2f, 0.6f, 0.9f, 1.0f);
+        tint->GetSavedProperties().m_Floats[Kromel::FastPropertyName("_LevelUndeclared")] = 2.0f;
+        tint->SetShaderKeywords(std::string("DEMO_TINT"));
+        Material* textured = Material::CreateMaterial(*objects.colorShader, 0);
+        textured->SetName("LevelTextured");
+        textured->SetTexture(Kromel::FastPropertyName("_MainTex"), objects.texture);
+        textured->SetTextureOffset(Kromel::FastPropertyName("_MainTex"), Vector2f(0.5f, 0.0f));
+        textured->SetCustomRenderQueue(3000);
+        writer.AddObject(1, *tint);
+        writer.AddObject(2, *textured);
+        std::string error;
+        if (!writer.WriteToFile(std::string(argv[3]) + "/materials_level", &error))
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            ok = false;
+        }
+        DestroySingleObject(textured);
+        DestroySingleObject(tint);
     }
     return ok ? 0 : 1;
 }
