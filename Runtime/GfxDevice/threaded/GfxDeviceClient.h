@@ -61,14 +61,6 @@ public:
     void UpdateFogDisabled();
     void UpdateFogEnabled(const GfxFogParams& fog);
     void UpdateShadersActive(const bool stages[kShaderTypeCount]);
-    // A command of this many bytes written straight into the current stream
-    // (a display-list call): counted and handed over like the frequent
-    // commands.
-    void SubmitBatchedCall(uint32_t bytes)
-    {
-        m_UnsubmittedBytes += bytes;
-        SubmitBatched();
-    }
 
 private:
     // Calls whose effect a display list cannot repeat: the list being

@@ -130,7 +130,7 @@ ComputeBufferID ThreadedDisplayList::PatchBuffer(const GfxPatchInfo::Patch& patc
 
 ThreadedDisplayList::PatchableData::PatchableData() : data(kMemDynamicArray) {}
 
-size_t ThreadedDisplayList::PatchableData::WriteParameters(ThreadedStreamBuffer& stream, const Kromel::ShaderPassContext& passContext) const
+void ThreadedDisplayList::PatchableData::WriteParameters(ThreadedStreamBuffer& stream, const Kromel::ShaderPassContext& passContext) const
 {
     // While the client records, the block lands in the recording: note its
     // entries as patches of the recording too.
@@ -144,7 +144,6 @@ size_t ThreadedDisplayList::PatchableData::WriteParameters(ThreadedStreamBuffer&
     }
 
     size_t offset = 0;
-    size_t written = 0;
     auto note = [&](GfxPatchInfo::PatchType type, const GfxPatchInfo::Patch& patch)
     {
         if (outer != nullptr)
@@ -154,28 +153,24 @@ size_t ThreadedDisplayList::PatchableData::WriteParameters(ThreadedStreamBuffer&
     {
         const float value = PatchFloat(patch, passContext);
         std::memcpy(WriteEntry(stream, kFloatSize, 4, offset), &value, kFloatSize);
-        written += kFloatSize;
         note(GfxPatchInfo::kPatchFloat, patch);
     }
     for (const GfxPatchInfo::Patch& patch : patchInfo.GetPatches(GfxPatchInfo::kPatchVector))
     {
         const Vector4f value = PatchVector(patch, passContext);
         std::memcpy(WriteEntry(stream, kVectorSize, 4, offset), &value, kVectorSize);
-        written += kVectorSize;
         note(GfxPatchInfo::kPatchVector, patch);
     }
     for (const GfxPatchInfo::Patch& patch : patchInfo.GetPatches(GfxPatchInfo::kPatchMatrix))
     {
         const Matrix4x4f value = PatchMatrix(patch, passContext);
         std::memcpy(WriteEntry(stream, kMatrixSize, 4, offset), &value, kMatrixSize);
-        written += kMatrixSize;
         note(GfxPatchInfo::kPatchMatrix, patch);
     }
     for (const GfxPatchInfo::TexEnvPatch& patch : patchInfo.GetTexEnvPatches())
     {
         const TexEnvData value = PatchTexEnv(patch);
         std::memcpy(WriteEntry(stream, kTexEnvSize, 8, offset), &value, kTexEnvSize);
-        written += kTexEnvSize;
         if (outer != nullptr)
             outer->AddTexEnvPatch(GfxPatchInfo::TexEnvPatch{patch.texEnv, patch.texDim, offset});
     }
@@ -185,10 +180,8 @@ size_t ThreadedDisplayList::PatchableData::WriteParameters(ThreadedStreamBuffer&
         const ComputeBufferID value = PatchBuffer(patch, passContext);
         std::memcpy(slot, &value, kBufferSize);
         std::memcpy(WriteEntry(stream, kBufferSlotSize, 8, offset), slot, kBufferSlotSize);
-        written += kBufferSlotSize;
         note(GfxPatchInfo::kPatchBuffer, patch);
     }
-    return written;
 }
 
 void ThreadedDisplayList::PatchableData::Patch(ThreadedStreamBuffer& stream, bool discard)
@@ -303,10 +296,7 @@ void ThreadedDisplayList::Call(const Kromel::ShaderPassContext& passContext)
         ThreadedStreamBuffer& stream = client.GetCurrentCommandQueue();
         gfxstream::Write<uint32_t>(stream, kGfxCmd_CallDisplayList);
         gfxstream::Write<ThreadedDisplayList*>(stream, this);
-        const size_t written = m_ThreadedData.WriteParameters(stream, passContext);
-        // Replayed passes are frequent: handed over in batches, so that the
-        // render thread replays them while the main thread goes on.
-        client.SubmitBatchedCall(static_cast<uint32_t>(written) + 16);
+        m_ThreadedData.WriteParameters(stream, passContext);
     }
     else
     {

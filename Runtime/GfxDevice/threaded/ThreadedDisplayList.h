@@ -62,8 +62,8 @@ public:
     {
         PatchableData();
         // Writes the current value of every patch into the stream (the
-        // block that follows a call command); returns the block's size.
-        size_t WriteParameters(ThreadedStreamBuffer& stream, const Kromel::ShaderPassContext& passContext) const;
+        // block that follows a call command).
+        void WriteParameters(ThreadedStreamBuffer& stream, const Kromel::ShaderPassContext& passContext) const;
         // Reads such a block into the data (discard: only consumes it).
         void Patch(ThreadedStreamBuffer& stream, bool discard);
         // Writes the current values straight into the data.

@@ -25,7 +25,6 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Shaders/Tests/ShaderTestClasses.h"
-#include "Runtime/Threads/Thread.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
@@ -697,40 +696,5 @@ TEST_F(MaterialTest, AReplayIsOneListCallRepeatingTheRecordedDeviceWork)
     Kromel::DestroyGrabPassPool();
     scope.client->FinishRendering();
     gGraphicsCaps = caps;
-}
-
-TEST_F(MaterialTest, ReplayedPassesReachTheRenderThreadWithoutWaitingForTheFrame)
-{
-    ThreadedClientScope scope;
-    Shader* shader = MakeShader("Shader \"T/MatHandOver\" { Properties { _Color (\"c\", Color) = (1,0,0,1) } "
-                                "SubShader { Pass { Color [_Color] } } }");
-    Material* material = Make(shader);
-    Kromel::ShaderPassContext& context = Kromel::GetSharedPassContext();
-    material->SetPass(0, context, 0, true);
-    ASSERT_NE(nullptr, material->GetCachedSubShaders()[0].passes[0].displayList);
-    scope.client->FinishRendering();
-    s_Real->ClearCalls();
-    // Far more than one batch of commands, and nothing that hands them over
-    // but the replays themselves.
-    for (int i = 0; i < 2000; ++i)
-        material->SetPass(0, context, 0, true);
-    bool reached = false;
-    for (int wait = 0; wait < 500 && !reached; ++wait)
-    {
-        reached = s_Real->CountCalls("SetFFColor") > 0;
-        if (!reached)
-            Thread::Sleep(0.01);
-    }
-    EXPECT_TRUE(reached);
-    scope.client->FinishRendering();
-    EXPECT_EQ(2000, s_Real->CountCalls("SetFFColor"));
-
-    Material::ResetAllMaterialsCachedPasses();
-    for (Object* made : {static_cast<Object*>(material), static_cast<Object*>(shader)})
-    {
-        m_Made.erase(std::find(m_Made.begin(), m_Made.end(), made));
-        DestroySingleObject(made);
-    }
-    scope.client->FinishRendering();
 }
 } // namespace
