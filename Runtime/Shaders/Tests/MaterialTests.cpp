@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/TestFiles.h"
+#include "Testing/TestSupport.h"
 #include "Testing/TransferTestSupport.h"
 
 namespace
@@ -370,6 +372,22 @@ TEST_F(MaterialTest, TheIndependentSheetWithRepeatedNamesKeepsEachFirstEntry)
     EXPECT_EQ(1.5f, sheet.m_Floats.at(N("_Other")));
     ASSERT_EQ(1u, sheet.m_Colors.size());
     EXPECT_EQ(ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f), sheet.m_Colors.at(N("_Color")));
+}
+
+TEST_F(MaterialTest, TheCheckedInRecordsAreWhatTheScriptWrites)
+{
+    if (std::system((std::string(GetTestPython()) + " -c pass > /dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "python3 is not available; the checked-in records are used as they are";
+    const std::string folder = GetTestHome() + "/material-goldens";
+    const std::string command = std::string(GetTestPython()) + " '" + SourceTreePath("Tools/SerializedFileWriter/golden_writer.py") +
+                                "' --materials '" + folder + "'";
+    ASSERT_EQ(0, std::system(command.c_str()));
+    for (const char* name : {"golden_material_le.bin", "golden_material_be.bin", "golden_property_sheet_repeated_le.bin"})
+    {
+        const std::string regenerated = ReadFileContent(folder + "/" + name);
+        EXPECT_FALSE(regenerated.empty()) << name;
+        EXPECT_EQ(ReadFileContent(SourceTreePath(std::string("Runtime/Shaders/Tests/Data/") + name)), regenerated) << name;
+    }
 }
 
 TEST_F(MaterialTest, AShaderReferenceToAnotherClassIsNoShader)
