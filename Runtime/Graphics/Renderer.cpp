@@ -175,9 +175,36 @@ IMPLEMENT_OBJECT_SERIALIZE(Renderer)
 // ---------------------------------------------------------------------------
 // Component life
 
+namespace
+{
+// A reference that names a loaded object of another class is dropped; one
+// that cannot be resolved stays (it may load later and is checked again
+// where it is used).
+template <class T> void DropWrongClass(PPtr<T>& reference)
+{
+    if (reference.GetInstanceID() == 0)
+        return;
+    Object* object = InstanceIDToObject(reference.GetInstanceID());
+    if (object != nullptr && !object->IsDerivedFrom(T::GetClassIDStatic()))
+        reference = PPtr<T>();
+}
+} // namespace
+
+void Renderer::DropReferencesOfWrongClass()
+{
+    // The render loops take the slots as materials: a slot naming anything
+    // else counts as empty, so the default material draws it.
+    for (PPtr<Material>& material : m_Materials)
+        DropWrongClass(material);
+    DropWrongClass(m_StaticBatchRoot);
+    DropWrongClass(m_ProbeAnchor);
+}
+
 void Renderer::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Orvik::Component::AwakeFromLoad(mode);
+    if ((mode & kAwakeLoadedFromDisk) != 0)
+        DropReferencesOfWrongClass();
     if ((mode & kAwakeLoadedFromDisk) == 0)
         SetVisible(m_Visible);
     if ((mode & (kAwakeLoadedFromDisk | kAwakeCreatedFromCode | kAwakeActivated)) != 0)

@@ -148,6 +148,8 @@ protected:
     void CacheSortingLayerValue();
     void ResizeMaterials(int count);
     void FreeRendererData();
+    // References read from data that name another class become null.
+    void DropReferencesOfWrongClass();
 
     int m_SceneHandle;
     MaterialArray m_Materials;

@@ -118,8 +118,12 @@ void RendererAnimationBinding::SetPPtrValue(const BoundCurve& bound, int instanc
 {
     Renderer& renderer = BoundRenderer(bound);
     const uint32_t slot = BoundValue(bound);
-    if (slot < static_cast<uint32_t>(renderer.GetMaterialCount()))
-        renderer.SetMaterial(PPtr<Material>(instanceID), static_cast<int>(slot));
+    if (slot >= static_cast<uint32_t>(renderer.GetMaterialCount()))
+        return;
+    // A curve key that names anything but a material empties the slot.
+    Object* object = InstanceIDToObject(instanceID);
+    const bool isMaterial = object == nullptr || object->IsDerivedFrom(CLASS_Material);
+    renderer.SetMaterial(PPtr<Material>(isMaterial ? instanceID : 0), static_cast<int>(slot));
 }
 
 // ---------------------------------------------------------------------------

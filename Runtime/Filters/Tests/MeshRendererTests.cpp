@@ -305,6 +305,23 @@ TEST_F(MeshRendererTest, ReferencesOfTheWrongClassCountAsNone)
     renderer.SetAdditionalVertexStreams(&mesh);
     EXPECT_EQ(renderer.GetAdditionalVertexStreams(), &mesh);
     renderer.SetAdditionalVertexStreams(nullptr);
+
+    // Slots, probe anchor and static-batch root read from data that name
+    // other classes count as none once the renderer wakes from the file.
+    MeshRenderer& loaded = scene.Produce<MeshRenderer>(CLASS_MeshRenderer);
+    loaded.SetMaterialCount(3);
+    loaded.SetMaterial(PPtr<Material>(mesh.GetInstanceID()), 0);
+    loaded.SetMaterial(PPtr<Material>(material), 1);
+    loaded.SetMaterial(PPtr<Material>(987654), 2);
+    loaded.SetProbeAnchor(PPtr<Transform>(material->GetInstanceID()));
+    loaded.SetStaticBatchRoot(PPtr<Transform>(mesh.GetInstanceID()));
+    loaded.AwakeFromLoad(kAwakeLoadedFromDisk);
+    EXPECT_EQ(loaded.GetMaterial(0), PPtr<Material>());
+    EXPECT_EQ(loaded.GetMaterial(1), PPtr<Material>(material));
+    // Nothing of that ID exists now: it is kept and checked where it is used.
+    EXPECT_EQ(loaded.GetMaterial(2).GetInstanceID(), 987654);
+    EXPECT_EQ(loaded.GetProbeAnchor(), PPtr<Transform>());
+    EXPECT_EQ(loaded.GetStaticBatchRoot(), PPtr<Transform>());
 }
 
 TEST_F(MeshRendererTest, StoredFormsReadBackThroughEveryReader)

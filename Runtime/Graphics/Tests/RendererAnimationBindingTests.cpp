@@ -177,6 +177,10 @@ TEST_F(RendererBindingTest, SlotCurvesSwapMaterialsWithinTheSlotsOnly)
     EXPECT_EQ(binding.GetPPtrValue(one), a.GetInstanceID());
     binding.SetPPtrValue(one, b.GetInstanceID());
     EXPECT_EQ(r.GetMaterial(1), PPtr<Material>(&b));
+    // A key naming something other than a material empties the slot.
+    binding.SetPPtrValue(one, r.GetInstanceID());
+    EXPECT_EQ(r.GetMaterial(1), PPtr<Material>());
+    binding.SetPPtrValue(one, b.GetInstanceID());
 
     // Slot 3 of two: reads 0, writes nothing, the list keeps its size.
     const BoundCurve three = Bind(binding, "m_Materials.Array.data[3]", true, r);
