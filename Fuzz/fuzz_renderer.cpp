@@ -124,10 +124,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     go->Reset();
     transform->Reset();
     go->AddComponentInternal(transform);
-    go->Activate();
+    // As a scene loads: the components join the game object their records
+    // are given to (whatever game object the data named), are checked, and
+    // wake when it activates.
+    Orvik::GameObject::AddComponentInternal(*go, *renderer);
+    Orvik::GameObject::AddComponentInternal(*go, *filter);
     renderer->CheckConsistency();
-    go->AddComponentInternal(renderer);
-    go->AddComponentInternal(filter);
+    filter->CheckConsistency();
+    go->Activate();
 
     Renderer::UpdateAllRenderersInternal();
     AABB bounds;
