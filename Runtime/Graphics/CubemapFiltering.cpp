@@ -447,3 +447,90 @@ void FilterCubeMapMipChain(CImageSurface source[6], CImageSurface* destination, 
         FixupCubeEdges(dst, fixupType, options.fixupWidth);
     }
 }
+
+void EvalSHBasis(const float direction[3], double coefficients[kSHCoefficientCount])
+{
+    const double x = direction[0], y = direction[1], z = direction[2];
+    const double length = std::sqrt(x * x + y * y + z * z);
+    const double cosTheta = length > 0.0 ? std::clamp(z / length, -1.0, 1.0) : 1.0;
+    const double sinTheta = std::sqrt(std::max(0.0, 1.0 - cosTheta * cosTheta));
+    const double phi = std::atan2(y, x);
+    // Associated Legendre polynomials P_l^m(cos theta) with the
+    // Condon-Shortley phase, by the usual recurrences.
+    double legendre[kSHBandCount][kSHBandCount] = {};
+    legendre[0][0] = 1.0;
+    for (int m = 1; m < kSHBandCount; ++m)
+        legendre[m][m] = -(2 * m - 1) * sinTheta * legendre[m - 1][m - 1];
+    for (int m = 0; m + 1 < kSHBandCount; ++m)
+        legendre[m + 1][m] = (2 * m + 1) * cosTheta * legendre[m][m];
+    for (int m = 0; m < kSHBandCount; ++m)
+        for (int l = m + 2; l < kSHBandCount; ++l)
+            legendre[l][m] = ((2 * l - 1) * cosTheta * legendre[l - 1][m] - (l + m - 1) * legendre[l - 2][m]) / (l - m);
+    auto factorial = [](int n)
+    {
+        double f = 1.0;
+        for (int i = 2; i <= n; ++i)
+            f *= i;
+        return f;
+    };
+    for (int l = 0; l < kSHBandCount; ++l)
+        for (int m = -l; m <= l; ++m)
+        {
+            const int am = std::abs(m);
+            const double k = std::sqrt((2 * l + 1) / (4.0 * kPi) * factorial(l - am) / factorial(l + am));
+            double value = k * legendre[l][am];
+            if (m > 0)
+                value *= std::sqrt(2.0) * std::cos(m * phi);
+            else if (m < 0)
+                value *= std::sqrt(2.0) * std::sin(am * phi);
+            coefficients[l * l + l + m] = value;
+        }
+}
+
+void SHFilterCubeMap(CImageSurface source[6], CImageSurface destination[6], bool solidAngleWeights, int fixupType)
+{
+    static const double kSHBandFactor[kSHBandCount] = {1.0, 2.0 / 3.0, 1.0 / 4.0, 0.0, -1.0 / 24.0};
+    double projection[kSHCoefficientCount][4] = {};
+    double total = 0.0;
+    double basis[kSHCoefficientCount];
+    const int size = source[0].width;
+    for (int f = 0; f < 6; ++f)
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                float direction[3];
+                TexelCoordToVect(f, static_cast<float>(x), static_cast<float>(y), size, direction, fixupType);
+                const double weight = solidAngleWeights ? TexelCoordSolidAngle(f, static_cast<float>(x), static_cast<float>(y), size) : 1.0;
+                EvalSHBasis(direction, basis);
+                const float* texel = source[f].GetSurfaceTexelPtr(x, y);
+                const int channels = std::min(source[f].channels, 4);
+                for (int i = 0; i < kSHCoefficientCount; ++i)
+                    for (int c = 0; c < channels; ++c)
+                        projection[i][c] += texel[c] * basis[i] * weight;
+                total += weight;
+            }
+    if (total <= 0.0)
+        return;
+    const double normalise = 4.0 * kPi / total;
+    for (int f = 0; f < 6; ++f)
+    {
+        const int width = destination[f].width;
+        const int channels = std::min(destination[f].channels, 4);
+        for (int y = 0; y < destination[f].height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                float direction[3];
+                TexelCoordToVect(f, static_cast<float>(x), static_cast<float>(y), width, direction, fixupType);
+                EvalSHBasis(direction, basis);
+                float* texel = destination[f].GetSurfaceTexelPtr(x, y);
+                for (int c = 0; c < channels; ++c)
+                {
+                    double sum = 0.0;
+                    for (int l = 0; l < kSHBandCount; ++l)
+                        for (int i = l * l; i < (l + 1) * (l + 1); ++i)
+                            sum += projection[i][c] * normalise * basis[i] * kSHBandFactor[l];
+                    texel[c] = static_cast<float>(sum);
+                }
+            }
+    }
+}
