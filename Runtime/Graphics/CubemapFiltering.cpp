@@ -254,10 +254,16 @@ struct LevelFilter
     float threshold;
     bool solidAngle;
     int fixupType;
-    int face;
-    int rowsPerJob;
-    int jobCount;
+    int size;
+    double tableSigmaFactor;
+    // Each face's rows are cut into this many bands; a job filters one band
+    // of one face.
+    int bands;
 };
+
+// Preparing a level: the weight table in kTableChunks pieces, then each
+// face's normaliser rows in the level's bands.
+const int kTableChunks = 8;
 
 void DetermineFilterExtents(const float centre[3], int size, int box, CBBoxInt32 extents[6])
 {
@@ -312,40 +318,57 @@ void DetermineFilterExtents(const float centre[3], int size, int box, CBBoxInt32
     }
 }
 
-void FilterRows(LevelFilter& filter, int firstRow, int endRow)
+void FilterRows(LevelFilter& filter, int face, int firstRow, int endRow)
 {
-    CImageSurface& dst = filter.destination[filter.face];
+    CImageSurface& dst = filter.destination[face];
     const int size = filter.source[0].width;
     const int channels = filter.source[0].channels;
     for (int row = firstRow; row < endRow; ++row)
         for (int x = 0; x < dst.width; ++x)
         {
             float centre[3];
-            TexelCoordToVect(filter.face, static_cast<float>(x), static_cast<float>(row), dst.width, centre, filter.fixupType);
+            TexelCoordToVect(face, static_cast<float>(x), static_cast<float>(row), dst.width, centre, filter.fixupType);
             CBBoxInt32 extents[6];
             for (CBBoxInt32& box : extents)
                 box.Clear();
             DetermineFilterExtents(centre, size, filter.box, extents);
             double accumulator[4] = {};
             double sum = 0.0;
+            const float* table = filter.table.data();
+            const float threshold = filter.threshold;
             for (int f = 0; f < 6; ++f)
             {
                 if (extents[f].Empty())
                     continue;
                 for (int y = extents[f].minY; y <= extents[f].maxY; ++y)
-                    for (int u = extents[f].minX; u <= extents[f].maxX; ++u)
+                {
+                    // One row of the box in float sums (at most a few
+                    // hundred texels), added to the double totals after.
+                    const float* n = filter.normalizer[f].GetSurfaceTexelPtr(extents[f].minX, y);
+                    const float* s = filter.source[f].GetSurfaceTexelPtr(extents[f].minX, y);
+                    float row[4] = {}, rowSum = 0.0f;
+                    for (int u = extents[f].minX; u <= extents[f].maxX; ++u, n += 4, s += channels)
                     {
-                        const float* n = filter.normalizer[f].GetSurfaceTexelPtr(u, y);
                         const float d = n[0] * centre[0] + n[1] * centre[1] + n[2] * centre[2];
-                        if (d < filter.threshold)
+                        if (d < threshold)
                             continue;
-                        float w = filter.solidAngle ? n[3] : 1.0f;
-                        w *= filter.table[static_cast<int>(d * (kAngleTableLength - 1))];
-                        const float* s = filter.source[f].GetSurfaceTexelPtr(u, y);
-                        for (int c = 0; c < channels; ++c)
-                            accumulator[c] += static_cast<double>(s[c]) * w;
-                        sum += w;
+                        const float w = (filter.solidAngle ? n[3] : 1.0f) * table[static_cast<int>(d * (kAngleTableLength - 1))];
+                        if (channels == 4)
+                        {
+                            row[0] += s[0] * w;
+                            row[1] += s[1] * w;
+                            row[2] += s[2] * w;
+                            row[3] += s[3] * w;
+                        }
+                        else
+                            for (int c = 0; c < channels; ++c)
+                                row[c] += s[c] * w;
+                        rowSum += w;
                     }
+                    for (int c = 0; c < channels; ++c)
+                        accumulator[c] += row[c];
+                    sum += rowSum;
+                }
             }
             float* out = dst.GetSurfaceTexelPtr(x, row);
             if (sum != 0.0)
@@ -364,13 +387,62 @@ void FilterRows(LevelFilter& filter, int firstRow, int endRow)
         }
 }
 
+// Rows [first, end) of band `band` of `bands` over `height` rows.
+void BandRows(int band, int bands, int height, int& first, int& end)
+{
+    first = static_cast<int>(static_cast<int64_t>(height) * band / bands);
+    end = static_cast<int>(static_cast<int64_t>(height) * (band + 1) / bands);
+}
+
+void PrepareLevelJob(void* userData, unsigned index)
+{
+    LevelFilter& filter = *static_cast<LevelFilter*>(userData);
+    if (index < static_cast<unsigned>(kTableChunks))
+    {
+        const int first = kAngleTableLength * static_cast<int>(index) / kTableChunks;
+        const int end = kAngleTableLength * (static_cast<int>(index) + 1) / kTableChunks;
+        for (int i = first; i < end; ++i)
+        {
+            const double angle = std::acos(static_cast<double>(i) / (kAngleTableLength - 1));
+            filter.table[i] = static_cast<float>(std::exp(-angle * angle * filter.tableSigmaFactor));
+        }
+        return;
+    }
+    const int job = static_cast<int>(index) - kTableChunks;
+    const int face = job / filter.bands, size = filter.size;
+    int first, end;
+    BandRows(job % filter.bands, filter.bands, size, first, end);
+    for (int y = first; y < end; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            float* n = filter.normalizer[face].GetSurfaceTexelPtr(x, y);
+            TexelCoordToVect(face, static_cast<float>(x), static_cast<float>(y), size, n, filter.fixupType);
+            n[3] = TexelCoordSolidAngle(face, static_cast<float>(x), static_cast<float>(y), size);
+        }
+}
+
 void CubemapConvolutionJob(void* userData, unsigned index)
 {
     LevelFilter& filter = *static_cast<LevelFilter*>(userData);
-    const int height = filter.destination[filter.face].height;
-    const int first = index == 0 ? 0 : static_cast<int>(index) * filter.rowsPerJob + height % filter.jobCount;
-    const int end = (static_cast<int>(index) + 1) * filter.rowsPerJob + height % filter.jobCount;
-    FilterRows(filter, first, std::min(end, height));
+    const int face = static_cast<int>(index) / filter.bands;
+    int first, end;
+    BandRows(static_cast<int>(index) % filter.bands, filter.bands, filter.destination[face].height, first, end);
+    FilterRows(filter, face, first, end);
+}
+
+// Runs count jobs on the job queue, or here without one (tools, early
+// start-up), and waits for them.
+void RunJobs(void (*job)(void*, unsigned), LevelFilter& filter, int count)
+{
+    if (HasJobSystem())
+    {
+        JobFence fence;
+        ScheduleJobForEachInternal(fence, job, &filter, static_cast<uint32_t>(count), nullptr);
+        CompleteFenceInternal(fence);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        job(&filter, static_cast<unsigned>(i));
 }
 } // namespace
 
@@ -395,26 +467,21 @@ void FilterCubeMapMipChain(CImageSurface source[6], CImageSurface* destination, 
         const double texelAngle = std::atan2(1.0, static_cast<double>(filter.source[0].height)) * 180.0 / kPi;
         const double coneAngle = level < 16 ? options.coneAngles[level] : 0.0;
         const double half = std::min(90.0, std::max(texelAngle, coneAngle / 2.0));
-        // The Gaussian in the angle, indexed by its cosine.
+        // The Gaussian in the angle, indexed by its cosine, and the source's
+        // directions and solid angles, made on the job queue.
         const double sigma = (half * kPi / 180.0) / 3.0;
-        const double c = 1.0 / (2.0 * sigma * sigma);
+        filter.tableSigmaFactor = 1.0 / (2.0 * sigma * sigma);
         filter.table.resize(kAngleTableLength);
-        for (int i = 0; i < kAngleTableLength; ++i)
-        {
-            const double angle = std::acos(static_cast<double>(i) / (kAngleTableLength - 1));
-            filter.table[i] = static_cast<float>(std::exp(-angle * angle * c));
-        }
+        filter.size = size;
+        filter.fixupType = fixupType;
         for (int f = 0; f < 6; ++f)
-        {
             filter.normalizer[f].Init(size, size, 4);
-            for (int y = 0; y < size; ++y)
-                for (int x = 0; x < size; ++x)
-                {
-                    float* n = filter.normalizer[f].GetSurfaceTexelPtr(x, y);
-                    TexelCoordToVect(f, static_cast<float>(x), static_cast<float>(y), size, n, fixupType);
-                    n[3] = TexelCoordSolidAngle(f, static_cast<float>(x), static_cast<float>(y), size);
-                }
-        }
+        // A few bands per face, so that the workers share a level without
+        // waking for every row.
+        const int workers = HasJobSystem() ? std::max(1, GetJobQueueThreadCount()) : 1;
+        const int bandsWanted = (workers * 4 + 5) / 6;
+        filter.bands = std::max(1, std::min(size, bandsWanted));
+        RunJobs(PrepareLevelJob, filter, kTableChunks + 6 * filter.bands);
         const float scale = options.filterSizeScale;
         int box = static_cast<int>(std::ceil(half / (scale * texelAngle)));
         if (options.maxFilterBox > 0)
@@ -422,28 +489,12 @@ void FilterCubeMapMipChain(CImageSurface source[6], CImageSurface* destination, 
         filter.box = std::max(box, 1);
         filter.threshold = static_cast<float>(std::cos(half * kPi / 180.0));
         filter.solidAngle = options.useSolidAngle;
-        filter.fixupType = fixupType;
-        for (int f = 0; f < 6; ++f)
-        {
-            filter.face = f;
-            const int height = dst[f].height;
-            filter.jobCount = std::min(height, 64);
-            filter.rowsPerJob = height / filter.jobCount;
-            if (HasJobSystem())
-            {
-                JobFence fence;
-                ScheduleJobForEachInternal(fence, CubemapConvolutionJob, &filter, static_cast<uint32_t>(filter.jobCount), nullptr);
-                CompleteFenceInternal(fence);
-            }
-            else
-            {
-                // Without a job queue (tools, early start-up) the bands run here.
-                for (int job = 0; job < filter.jobCount; ++job)
-                    CubemapConvolutionJob(&filter, static_cast<unsigned>(job));
-            }
-            if (options.progress != nullptr)
+        // Every face's bands in one batch: the faces only read the level above.
+        filter.bands = std::max(1, std::min(dst[0].height, bandsWanted));
+        RunJobs(CubemapConvolutionJob, filter, 6 * filter.bands);
+        if (options.progress != nullptr)
+            for (int f = 0; f < 6; ++f)
                 options.progress(start + (end - start) * (static_cast<float>(f + 1) / 6.0f), options.userData);
-        }
         FixupCubeEdges(dst, fixupType, options.fixupWidth);
     }
 }
