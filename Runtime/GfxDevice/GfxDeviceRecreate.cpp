@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/IntShader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -115,7 +116,13 @@ void CleanupAllGfxDeviceResources()
 void RecreateAllGfxDeviceResources()
 {
     gGraphicsCaps = GraphicsCaps();
-    InitializeGfxDevice();
+    if (!InitializeGfxDevice())
+    {
+        // Nothing can be uploaded without a device; the objects keep their
+        // data for a later attempt.
+        ErrorString("RecreateGfxDevice: no graphics device could be made");
+        return;
+    }
     Kromel::ShaderPassContextStaticInitialize();
     ForEachObject(CLASS_Mesh,
                   [](Object* object)

@@ -18,6 +18,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Testing/ChildProcess.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {
@@ -68,6 +69,12 @@ GfxDevice* MakeRecordingDevice(GfxDeviceRenderer, uint32_t)
 {
     ++s_DevicesMade;
     return ORVIK_NEW(SurfaceDevice, kMemGfxDevice)();
+}
+
+// The first device only.
+GfxDevice* MakeOneDevice(GfxDeviceRenderer renderer, uint32_t flags)
+{
+    return s_DevicesMade == 0 ? MakeRecordingDevice(renderer, flags) : nullptr;
 }
 
 template <int N> void CleanupSlot()
@@ -176,7 +183,36 @@ std::string ReleaseAndRecreate()
     SetGfxDeviceFactoryForTesting(nullptr);
     return report.Text();
 }
+
+// Without a new device the re-creation says so and stops; the textures keep
+// their data for a later attempt.
+std::string RecreateWithoutADevice()
+{
+    ChildReport report;
+    KeepGfxDevices keep;
+    SetGfxDevice(nullptr);
+    SetRealGfxDevice(nullptr);
+    SetGfxDeviceFactoryForTesting(MakeOneDevice);
+    report.Check(InitializeGfxDevice(), "the first device");
+    Texture2D* texture = MakeUploadedTexture("Kept");
+    Kromel::GetSharedPassContext().properties.SetTexture(Kromel::FastPropertyName("_KeptTex").index, texture);
+    LogCapture log;
+    RecreateGfxDevice();
+    report.Equal(log.Count("RecreateGfxDevice: no graphics device could be made"), 1, "the error");
+    report.Check(!IsGfxDevice(), "no device");
+    report.Check(texture->HasTextureData(), "the texture keeps its data");
+    DestroySingleObject(texture);
+    SetGfxDeviceFactoryForTesting(nullptr);
+    return report.Text();
+}
 } // namespace
+
+TEST(GfxDeviceRecreate, WithoutANewDeviceItStopsWithAnError)
+{
+    const ChildResult child = RunInChild(RecreateWithoutADevice);
+    EXPECT_EQ(0, child.exitCode) << "signal " << child.signal;
+    EXPECT_EQ("", child.report);
+}
 
 TEST(GfxDeviceRecreate, ReleasesAndRecreatesOnTheRecordingDevice)
 {
