@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceRecreate.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -79,6 +80,23 @@ const char* const kSolidProgram = "!!GLSL\n"
                                   "#ifdef FRAGMENT\n"
                                   "void main() { gl_FragColor = vec4(0.2, 0.9, 0.4, 1.0); }\n"
                                   "#endif\n";
+const char* const kGradientProgram = "!!GLSL\n"
+                                     "varying vec2 uv;\n"
+                                     "#ifdef VERTEX\n"
+                                     "void main() { gl_Position = gl_Vertex; uv = gl_MultiTexCoord0.xy; }\n"
+                                     "#endif\n"
+                                     "#ifdef FRAGMENT\n"
+                                     "void main() { gl_FragColor = vec4(uv.x, uv.y, 0.25, 1.0); }\n"
+                                     "#endif\n";
+const char* const kSampleProgram = "!!GLSL\n"
+                                   "varying vec2 uv;\n"
+                                   "#ifdef VERTEX\n"
+                                   "void main() { gl_Position = gl_Vertex; uv = gl_MultiTexCoord0.xy; }\n"
+                                   "#endif\n"
+                                   "#ifdef FRAGMENT\n"
+                                   "uniform sampler2D _MainTex;\n"
+                                   "void main() { gl_FragColor = texture2D(_MainTex, uv); }\n"
+                                   "#endif\n";
 const char* const kCubeProgram = "!!GLSL\n"
                                  "varying vec3 dir;\n"
                                  "#ifdef VERTEX\n"
@@ -101,7 +119,15 @@ struct Quad
 // still use them until then).
 std::vector<Kromel::SubProgram*> s_FramePrograms;
 
-void DrawQuads(GfxDevice& device, const char* source, const Kromel::PropertySheet& sheet, const std::vector<Quad>& quads)
+// Convex polygons of corners (x, y in clip space; u, v, w texture
+// coordinates), each drawn as a fan.
+struct Corner
+{
+    float x, y, u, v, w;
+};
+
+void DrawPolygons(GfxDevice& device, const char* source, const Kromel::PropertySheet& sheet,
+                  const std::vector<std::vector<Corner>>& polygons)
 {
     Kromel::SubProgram* program = ORVIK_NEW(Kromel::SubProgram, kMemShader)(source, nullptr);
     s_FramePrograms.push_back(program);
@@ -112,13 +138,13 @@ void DrawQuads(GfxDevice& device, const char* source, const Kromel::PropertyShee
     GraphicsHelper::SetShaders(device, subprograms, &sheet, Kromel::GetSharedPassContext());
     std::vector<float> corners;
     std::vector<uint16_t> triangles;
-    for (const Quad& q : quads)
+    for (const std::vector<Corner>& polygon : polygons)
     {
         const uint16_t base = static_cast<uint16_t>(corners.size() / 6);
-        const float xs[4] = {q.x0, q.x0 + q.w, q.x0 + q.w, q.x0}, ys[4] = {q.y0, q.y0, q.y0 + q.h, q.y0 + q.h};
-        for (int k = 0; k < 4; ++k)
-            corners.insert(corners.end(), {xs[k], ys[k], 0, q.uvw[k][0], q.uvw[k][1], q.uvw[k][2]});
-        triangles.insert(triangles.end(), {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3)});
+        for (const Corner& c : polygon)
+            corners.insert(corners.end(), {c.x, c.y, 0, c.u, c.v, c.w});
+        for (size_t i = 1; i + 1 < polygon.size(); ++i)
+            triangles.insert(triangles.end(), {base, uint16_t(base + i), uint16_t(base + i + 1)});
     }
     VertexBuffer* vertices = device.CreateVertexBuffer();
     device.UpdateVertexBuffer(vertices, kGfxBufferModeImmutable, kGfxBufferLabelDefault, corners.size() * 4, corners.data(), 0);
@@ -136,6 +162,20 @@ void DrawQuads(GfxDevice& device, const char* source, const Kromel::PropertyShee
     device.DrawBuffers(indices, &stream, 1, &range, 1, device.GetVertexDeclaration(info), program->GetChannels());
     device.DeleteVertexBuffer(vertices);
     device.DeleteIndexBuffer(indices);
+}
+
+void DrawQuads(GfxDevice& device, const char* source, const Kromel::PropertySheet& sheet, const std::vector<Quad>& quads)
+{
+    std::vector<std::vector<Corner>> polygons;
+    for (const Quad& q : quads)
+    {
+        const float xs[4] = {q.x0, q.x0 + q.w, q.x0 + q.w, q.x0}, ys[4] = {q.y0, q.y0, q.y0 + q.h, q.y0 + q.h};
+        std::vector<Corner> polygon;
+        for (int k = 0; k < 4; ++k)
+            polygon.push_back(Corner{xs[k], ys[k], q.uvw[k][0], q.uvw[k][1], q.uvw[k][2]});
+        polygons.push_back(polygon);
+    }
+    DrawPolygons(device, source, sheet, polygons);
 }
 
 Quad FlatQuad(float x0, float y0, float w, float h, float cell)
@@ -180,6 +220,18 @@ std::map<std::string, Object*> ObjectsByName(int classID)
         if (NamedObject* n = dynamic_cast<NamedObject*>(object))
             named[n->GetName()] = object;
     return named;
+}
+
+RenderTexture* NewRenderTexture(const char* name, int size, TextureDimension dimension)
+{
+    RenderTexture* rt = static_cast<RenderTexture*>(Object::Produce(CLASS_RenderTexture, 0, kMemBaseObject, kCreateRegistered));
+    rt->SetName(name);
+    rt->AwakeFromLoad(kAwakeCreatedFromCode);
+    rt->SetWidth(size);
+    rt->SetHeight(size);
+    rt->SetDimension(dimension);
+    rt->SetFilterMode(0);
+    return rt;
 }
 
 struct Frames
@@ -279,6 +331,71 @@ Frames DrawFrames(RenderTexture& target, Texture& hidden, Cubemap& cube)
     return frames;
 }
 
+// The frames of the render-texture goldens of the graphics tests, drawn
+// through the player's device: a gradient triangle drawn into a plain and a
+// 4-sample 64 x 64 texture and both sampled; each face of a 16 x 16 cube
+// texture cleared through SetActive(rt, 0, face) and sampled along the axes.
+void DrawRenderTextureGoldens(std::vector<uint8_t>& plainAndResolved, std::vector<uint8_t>& cubeFaces)
+{
+    GfxDevice& device = GetGfxDevice();
+    const Rectf savedWindow = GetRenderManager().GetWindowRect();
+    GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 128.0f, 64.0f));
+    RenderTexture* plain = NewRenderTexture("Plain", 64, kTexDim2D);
+    RenderTexture* antiAliased = NewRenderTexture("AntiAliased", 64, kTexDim2D);
+    antiAliased->SetAntiAliasing(4);
+    const Kromel::PropertySheet none;
+    device.BeginFrame();
+    for (RenderTexture* rt : {plain, antiAliased})
+    {
+        EXPECT_TRUE(RenderTexture::SetActive(rt));
+        SetUpClipSpace(device, 64, 64);
+        device.Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.6f, 1.0f), 1.0f, 0);
+        DrawPolygons(device, kGradientProgram, none, {{{-0.8f, -0.8f, 0, 0, 0}, {0.8f, -0.8f, 1, 0, 0}, {-0.3f, 0.8f, 0, 1, 0}}});
+    }
+    EXPECT_TRUE(RenderTexture::SetActive(nullptr));
+    SetUpClipSpace(device, 128, 64);
+    device.Clear(kGfxClearAll, ColorRGBAf(0.1f, 0.1f, 0.1f, 1.0f), 1.0f, 0);
+    Kromel::PropertySheet left, right;
+    left.SetTexture(Kromel::FastPropertyName("_MainTex").index, plain);
+    right.SetTexture(Kromel::FastPropertyName("_MainTex").index, antiAliased);
+    DrawQuads(device, kSampleProgram, left, {FlatQuad(-1, -1, 1, 2, 0)});
+    DrawQuads(device, kSampleProgram, right, {FlatQuad(0, -1, 1, 2, 0)});
+    plainAndResolved = ReadFrame(device, 128, 64);
+    left.MainThreadCleanup();
+    right.MainThreadCleanup();
+
+    GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 48.0f, 32.0f));
+    RenderTexture* cube = NewRenderTexture("CubeTarget", 16, kTexDimCUBE);
+    const ColorRGBAf colors[6] = {ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 1, 1, 1), ColorRGBAf(0, 1, 0, 1),
+                                  ColorRGBAf(1, 0, 1, 1), ColorRGBAf(0, 0, 1, 1), ColorRGBAf(1, 1, 0, 1)};
+    device.BeginFrame();
+    for (int face = 0; face < 6; ++face)
+    {
+        EXPECT_TRUE(RenderTexture::SetActive(cube, 0, static_cast<CubemapFace>(face)));
+        device.Clear(kGfxClearAll, colors[face], 1.0f, 0);
+    }
+    EXPECT_TRUE(RenderTexture::SetActive(nullptr));
+    SetUpClipSpace(device, 48, 32);
+    device.Clear(kGfxClearAll, ColorRGBAf(0.1f, 0.1f, 0.1f, 1.0f), 1.0f, 0);
+    Kromel::PropertySheet cubeSheet;
+    cubeSheet.SetTexture(Kromel::FastPropertyName("_Cube").index, cube);
+    const float axes[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    std::vector<Quad> cells;
+    for (int face = 0; face < 6; ++face)
+    {
+        cells.push_back(Quad{-1.0f + (2.0f / 3.0f) * (face % 3), -1.0f + (face / 3), 2.0f / 3.0f, 1.0f, {}});
+        for (int k = 0; k < 4; ++k)
+            for (int a = 0; a < 3; ++a)
+                cells.back().uvw[k][a] = axes[face][a];
+    }
+    DrawQuads(device, kCubeProgram, cubeSheet, cells);
+    cubeFaces = ReadFrame(device, 48, 32);
+    cubeSheet.MainThreadCleanup();
+    for (RenderTexture* rt : {plain, antiAliased, cube})
+        DestroySingleObject(rt);
+    GetRenderManager().SetWindowRect(savedWindow);
+}
+
 const uint8_t* CellCentre(const std::vector<uint8_t>& frame, int cell)
 {
     const int x = (cell % 4) * kCell + kCell / 2, y = (cell / 4) * kCell + kCell / 2;
@@ -373,6 +490,12 @@ TEST(DemoRenderTextures, LoadDrawAndSurviveTheDeviceRecreation)
     ExpectSlotColours(before.slots, "before");
     EXPECT_MATCHES_GOLDEN("Runtime/Graphics/Tests/Data/CubemapAxesGolden.png", before.cube.data(), kCubeFrame, kCubeFrame, 3, 0);
     EXPECT_MATCHES_GOLDEN("Tools/DemoGame/Tests/Data/DemoMeshesGolden.png", before.meshes.data(), kMeshFrame, kMeshFrame, 3, 24);
+
+    // The render-texture goldens, pixel for pixel, through this device.
+    std::vector<uint8_t> plainAndResolved, cubeFaces;
+    DrawRenderTextureGoldens(plainAndResolved, cubeFaces);
+    EXPECT_MATCHES_GOLDEN("Runtime/Graphics/Tests/Data/RenderTextureGolden.png", plainAndResolved.data(), 128, 64, 0, 0);
+    EXPECT_MATCHES_GOLDEN("Runtime/Graphics/Tests/Data/CubeRenderTextureGolden.png", cubeFaces.data(), 48, 32, 0, 0);
 
     RecreateGfxDevice();
     ASSERT_TRUE(IsGfxDevice());
