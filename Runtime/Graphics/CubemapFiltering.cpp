@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
 
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/Jobs.h"
@@ -248,8 +253,11 @@ struct LevelFilter
 {
     CImageSurface* source;
     CImageSurface* destination;
-    CImageSurface normalizer[6];
-    std::vector<float> table;
+    // The level's look-ups: its own below, or the cache's.
+    CImageSurface ownNormalizer[6];
+    std::vector<float> ownTable;
+    const CImageSurface* normalizer;
+    const float* table;
     int box;
     float threshold;
     bool solidAngle;
@@ -334,7 +342,7 @@ void FilterRows(LevelFilter& filter, int face, int firstRow, int endRow)
             DetermineFilterExtents(centre, size, filter.box, extents);
             double accumulator[4] = {};
             double sum = 0.0;
-            const float* table = filter.table.data();
+            const float* table = filter.table;
             const float threshold = filter.threshold;
             for (int f = 0; f < 6; ++f)
             {
@@ -387,6 +395,19 @@ void FilterRows(LevelFilter& filter, int face, int firstRow, int endRow)
         }
 }
 
+// The look-ups depend only on the source size and fix-up type (normaliser
+// cube) or the half-angle (weight table), so filtering keeps them: normaliser
+// cubes up to 64 texels a side (at most a few MiB for every size and type)
+// and up to 64 tables. Entries stay until the process ends, so a pointer
+// taken under the lock stays valid.
+const int kCachedNormalizerSize = 64;
+// Below this many samples a level is filtered on the calling thread.
+const int64_t kInlineSamples = 65536;
+const size_t kCachedTables = 64;
+std::mutex s_LookupCacheMutex;
+std::map<std::pair<int, int>, std::unique_ptr<CImageSurface[]>> s_NormalizerCache;
+std::map<double, std::vector<float>> s_TableCache;
+
 // Rows [first, end) of band `band` of `bands` over `height` rows.
 void BandRows(int band, int bands, int height, int& first, int& end)
 {
@@ -399,15 +420,19 @@ void PrepareLevelJob(void* userData, unsigned index)
     LevelFilter& filter = *static_cast<LevelFilter*>(userData);
     if (index < static_cast<unsigned>(kTableChunks))
     {
+        if (filter.table != nullptr)
+            return;
         const int first = kAngleTableLength * static_cast<int>(index) / kTableChunks;
         const int end = kAngleTableLength * (static_cast<int>(index) + 1) / kTableChunks;
         for (int i = first; i < end; ++i)
         {
             const double angle = std::acos(static_cast<double>(i) / (kAngleTableLength - 1));
-            filter.table[i] = static_cast<float>(std::exp(-angle * angle * filter.tableSigmaFactor));
+            filter.ownTable[i] = static_cast<float>(std::exp(-angle * angle * filter.tableSigmaFactor));
         }
         return;
     }
+    if (filter.normalizer != nullptr)
+        return;
     const int job = static_cast<int>(index) - kTableChunks;
     const int face = job / filter.bands, size = filter.size;
     int first, end;
@@ -415,7 +440,7 @@ void PrepareLevelJob(void* userData, unsigned index)
     for (int y = first; y < end; ++y)
         for (int x = 0; x < size; ++x)
         {
-            float* n = filter.normalizer[face].GetSurfaceTexelPtr(x, y);
+            float* n = filter.ownNormalizer[face].GetSurfaceTexelPtr(x, y);
             TexelCoordToVect(face, static_cast<float>(x), static_cast<float>(y), size, n, filter.fixupType);
             n[3] = TexelCoordSolidAngle(face, static_cast<float>(x), static_cast<float>(y), size);
         }
@@ -471,17 +496,48 @@ void FilterCubeMapMipChain(CImageSurface source[6], CImageSurface* destination, 
         // directions and solid angles, made on the job queue.
         const double sigma = (half * kPi / 180.0) / 3.0;
         filter.tableSigmaFactor = 1.0 / (2.0 * sigma * sigma);
-        filter.table.resize(kAngleTableLength);
         filter.size = size;
         filter.fixupType = fixupType;
-        for (int f = 0; f < 6; ++f)
-            filter.normalizer[f].Init(size, size, 4);
+        const std::pair<int, int> normalizerKey(size, fixupType);
+        {
+            std::lock_guard<std::mutex> lock(s_LookupCacheMutex);
+            auto cachedNormalizer = s_NormalizerCache.find(normalizerKey);
+            filter.normalizer = cachedNormalizer != s_NormalizerCache.end() ? cachedNormalizer->second.get() : nullptr;
+            auto cachedTable = s_TableCache.find(half);
+            filter.table = cachedTable != s_TableCache.end() ? cachedTable->second.data() : nullptr;
+        }
         // A few bands per face, so that the workers share a level without
         // waking for every row.
         const int workers = HasJobSystem() ? std::max(1, GetJobQueueThreadCount()) : 1;
         const int bandsWanted = (workers * 4 + 5) / 6;
-        filter.bands = std::max(1, std::min(size, bandsWanted));
-        RunJobs(PrepareLevelJob, filter, kTableChunks + 6 * filter.bands);
+        if (filter.normalizer == nullptr || filter.table == nullptr)
+        {
+            if (filter.table == nullptr)
+                filter.ownTable.resize(kAngleTableLength);
+            if (filter.normalizer == nullptr)
+                for (int f = 0; f < 6; ++f)
+                    filter.ownNormalizer[f].Init(size, size, 4);
+            filter.bands = std::max(1, std::min(size, bandsWanted));
+            RunJobs(PrepareLevelJob, filter, kTableChunks + 6 * filter.bands);
+            std::lock_guard<std::mutex> lock(s_LookupCacheMutex);
+            if (filter.table == nullptr)
+            {
+                filter.table = filter.ownTable.data();
+                if (s_TableCache.size() < kCachedTables)
+                    filter.table = s_TableCache.emplace(half, filter.ownTable).first->second.data();
+            }
+            if (filter.normalizer == nullptr)
+            {
+                filter.normalizer = filter.ownNormalizer;
+                if (size <= kCachedNormalizerSize)
+                {
+                    std::unique_ptr<CImageSurface[]> kept(new CImageSurface[6]);
+                    for (int f = 0; f < 6; ++f)
+                        kept[f] = filter.ownNormalizer[f];
+                    filter.normalizer = s_NormalizerCache.emplace(normalizerKey, std::move(kept)).first->second.get();
+                }
+            }
+        }
         const float scale = options.filterSizeScale;
         int box = static_cast<int>(std::ceil(half / (scale * texelAngle)));
         if (options.maxFilterBox > 0)
@@ -489,9 +545,18 @@ void FilterCubeMapMipChain(CImageSurface source[6], CImageSurface* destination, 
         filter.box = std::max(box, 1);
         filter.threshold = static_cast<float>(std::cos(half * kPi / 180.0));
         filter.solidAngle = options.useSolidAngle;
-        // Every face's bands in one batch: the faces only read the level above.
-        filter.bands = std::max(1, std::min(dst[0].height, bandsWanted));
-        RunJobs(CubemapConvolutionJob, filter, 6 * filter.bands);
+        // Every face's bands in one batch: the faces only read the level
+        // above. A small level (the samples of all its texels, bounded by the
+        // box or the whole cube) runs here: waking the workers costs more.
+        const int64_t texels = 6 * static_cast<int64_t>(dst[0].width) * dst[0].height;
+        const int64_t window = std::min<int64_t>(static_cast<int64_t>(2 * filter.box + 1) * (2 * filter.box + 1), 6LL * size * size);
+        const bool small = texels * window < kInlineSamples;
+        filter.bands = small ? 1 : std::max(1, std::min(dst[0].height, bandsWanted));
+        if (small)
+            for (int job = 0; job < 6; ++job)
+                CubemapConvolutionJob(&filter, static_cast<unsigned>(job));
+        else
+            RunJobs(CubemapConvolutionJob, filter, 6 * filter.bands);
         if (options.progress != nullptr)
             for (int f = 0; f < 6; ++f)
                 options.progress(start + (end - start) * (static_cast<float>(f + 1) / 6.0f), options.userData);

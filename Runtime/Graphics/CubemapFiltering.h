@@ -23,6 +23,10 @@ struct CImageSurface
         data.assign(static_cast<size_t>(w) * h * c, 0.0f);
     }
     float* GetSurfaceTexelPtr(int x, int y) { return data.data() + (static_cast<size_t>(x) + static_cast<size_t>(y) * width) * channels; }
+    const float* GetSurfaceTexelPtr(int x, int y) const
+    {
+        return data.data() + (static_cast<size_t>(x) + static_cast<size_t>(y) * width) * channels;
+    }
 };
 
 enum CubeFixupType
