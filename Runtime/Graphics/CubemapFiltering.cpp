@@ -509,7 +509,7 @@ void FilterCubeMapMipChain(CImageSurface source[6], CImageSurface* destination, 
         // A few bands per face, so that the workers share a level without
         // waking for every row.
         const int workers = HasJobSystem() ? std::max(1, GetJobQueueThreadCount()) : 1;
-        const int bandsWanted = (workers * 4 + 5) / 6;
+        const int bandsWanted = (workers * 2 + 5) / 6;
         if (filter.normalizer == nullptr || filter.table == nullptr)
         {
             if (filter.table == nullptr)
