@@ -513,10 +513,7 @@ TEST(DemoRenderTextures, LoadDrawAndSurviveTheDeviceRecreation)
     for (const std::string& line : log.Errors())
     {
         bool expected = false;
-        // The render thread compiles shaders and interns their names (a
-        // debug build's check says so); not this test's concern.
-        for (const char* known :
-             {"make the cursor", "Internal-ErrorShader", "default shader is not loaded", "'Demo/", "interned on the main thread"})
+        for (const char* known : {"make the cursor", "Internal-ErrorShader", "default shader is not loaded", "'Demo/"})
             expected = expected || line.find(known) != std::string::npos;
         EXPECT_TRUE(expected) << line;
     }
