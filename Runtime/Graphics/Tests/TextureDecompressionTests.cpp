@@ -4,6 +4,8 @@
 // (an EGL surfaceless context, read back with glGetTexImage).
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+// GLEW's header first: in a jumbo batch another file of the program may include it.
+#include <GL/glew.h>
 #include <GL/gl.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
