@@ -39,6 +39,15 @@ void OnLayerChangedHandler(void* receiver, int, MessageData&)
     ReceiverRenderer(receiver).LayerChanged();
 }
 
+// The scene when the handle names one of its nodes; null outside it.
+Orvik::Scene* SceneOfHandle(int handle)
+{
+    Orvik::Scene* scene = Orvik::GetScenePtr();
+    if (handle < 0 || scene == nullptr || handle >= scene->GetRendererNodeCount())
+        return nullptr;
+    return scene;
+}
+
 TagManager* FindTagManager()
 {
     return static_cast<TagManager*>(GetManagerPtrFromContext(ManagerContext::kTagManager));
@@ -249,8 +258,8 @@ void Renderer::SmartReset()
 
 void Renderer::SupportedMessagesDidChange(int mask)
 {
-    if (IsInScene())
-        Orvik::GetScene().GetRendererNode(m_SceneHandle).needsCullCallback = (mask & kSupportsWillRenderObject) != 0;
+    if (Orvik::Scene* scene = SceneOfHandle(m_SceneHandle))
+        scene->GetRendererNode(m_SceneHandle).needsCullCallback = (mask & kSupportsWillRenderObject) != 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -326,8 +335,10 @@ void Renderer::UpdateRenderer()
 
 void Renderer::AddToScene()
 {
-    if (m_SceneHandle == -1)
-        m_SceneHandle = Orvik::GetScene().AddRenderer(this);
+    // Before the scene exists or after it is gone, the renderer stays out.
+    Orvik::Scene* scene = Orvik::GetScenePtr();
+    if (m_SceneHandle == -1 && scene != nullptr)
+        m_SceneHandle = scene->AddRenderer(this);
 }
 
 void Renderer::RemoveFromScene()
@@ -335,7 +346,8 @@ void Renderer::RemoveFromScene()
     if (m_SceneHandle == -1)
         return;
     const bool wasVisible = IsVisibleInScene();
-    Orvik::GetScene().RemoveRenderer(m_SceneHandle);
+    if (Orvik::Scene* scene = Orvik::GetScenePtr())
+        scene->RemoveRenderer(m_SceneHandle);
     m_SceneHandle = -1;
     if (wasVisible)
         RendererBecameInvisible();
@@ -343,9 +355,10 @@ void Renderer::RemoveFromScene()
 
 void Renderer::UpdateSceneHandle()
 {
-    if (m_SceneHandle == -1)
+    Orvik::Scene* scenePtr = SceneOfHandle(m_SceneHandle);
+    if (scenePtr == nullptr)
         return;
-    Orvik::Scene& scene = Orvik::GetScene();
+    Orvik::Scene& scene = *scenePtr;
     AABB bounds;
     GetWorldAABB(bounds);
     scene.SetRendererAABB(m_SceneHandle, bounds);
@@ -359,10 +372,11 @@ void Renderer::UpdateSceneHandle()
 
 void Renderer::UpdateLODGroup()
 {
-    if (m_SceneHandle == -1)
+    Orvik::Scene* scene = SceneOfHandle(m_SceneHandle);
+    if (scene == nullptr)
         return;
     // LOD groups are not built yet: a renderer belongs to none.
-    SceneNode& node = Orvik::GetScene().GetRendererNode(m_SceneHandle);
+    SceneNode& node = scene->GetRendererNode(m_SceneHandle);
     node.lodDataIndex = 0;
     node.lodGroupIndex = 0;
     node.lodIndexMask = 0;
@@ -371,8 +385,8 @@ void Renderer::UpdateLODGroup()
 void Renderer::BoundsChanged()
 {
     SetBoundsDirty();
-    if (m_SceneHandle != -1)
-        Orvik::GetScene().SetDirtyAABB(m_SceneHandle);
+    if (Orvik::Scene* scene = SceneOfHandle(m_SceneHandle))
+        scene->SetDirtyAABB(m_SceneHandle);
 }
 
 void Renderer::TransformChanged(int)
@@ -383,8 +397,8 @@ void Renderer::TransformChanged(int)
 
 void Renderer::LayerChanged()
 {
-    if (m_SceneHandle != -1)
-        Orvik::GetScene().GetRendererNode(m_SceneHandle).layer = static_cast<uint32_t>(GetLayer());
+    if (Orvik::Scene* scene = SceneOfHandle(m_SceneHandle))
+        scene->GetRendererNode(m_SceneHandle).layer = static_cast<uint32_t>(GetLayer());
 }
 
 void Renderer::RendererBecameVisible()
