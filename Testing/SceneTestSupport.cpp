@@ -35,6 +35,8 @@ public:
         RegisterClass_SceneSettings();
         RegisterClass_OcclusionPortal();
         RegisterClass_OcclusionArea();
+        RegisterClass_Camera();
+        RegisterClass_RenderTexture();
         RegisterInitializeClassCallback(kSceneTestRendererClassID, SceneTestRenderer::RegisterClass, SceneTestRenderer::InitializeClass,
                                         nullptr, nullptr);
         Object::InitializeAllClasses();
