@@ -22,6 +22,12 @@ void RecordWillRenderObject(void* receiver, int, MessageData&)
         renderer->onWillRenderObject(*renderer);
 }
 
+template <MessageIdentifier* message> void RecordCameraMessage(void* receiver, int, MessageData&)
+{
+    if (gSceneTestCameraMessageListener)
+        gSceneTestCameraMessageListener(*static_cast<Orvik::Component*>(receiver), message->messageName);
+}
+
 class SceneTestEnvironment : public ::testing::Environment
 {
 public:
@@ -41,6 +47,9 @@ public:
                                         nullptr, nullptr);
         Object::InitializeAllClasses();
         Orvik::GameObject::InitializeMessageIdentifiers();
+        Orvik::GameObject::RegisterMessageHandler(CLASS_Camera, kPreCull, RecordCameraMessage<&kPreCull>, 0);
+        Orvik::GameObject::RegisterMessageHandler(CLASS_Camera, kPreRender, RecordCameraMessage<&kPreRender>, 0);
+        Orvik::GameObject::RegisterMessageHandler(CLASS_Camera, kPostRender, RecordCameraMessage<&kPostRender>, 0);
         Object::CallInitializeClass();
         Orvik::GameObject::InitializeMessageHandlers();
         InitializeUmbraModule();
@@ -50,6 +59,8 @@ public:
 
 ::testing::Environment* const s_SceneTestEnvironment = ::testing::AddGlobalTestEnvironment(new SceneTestEnvironment);
 } // namespace
+
+std::function<void(Orvik::Component& camera, const char* message)> gSceneTestCameraMessageListener;
 
 Object* SceneTestRenderer::PRODUCE(MemLabelId label, ObjectCreationMode mode)
 {

@@ -83,6 +83,11 @@ Camera* RenderManager::GetCurrentCameraPtr() const
     return ResolveCamera(m_CurrentCamera);
 }
 
+void RenderManager::SetCurrentCamera(Camera* camera)
+{
+    m_CurrentCamera = PPtr<Camera>(camera);
+}
+
 void RenderManager::AddCamera(Camera* camera)
 {
     if (camera == nullptr)

@@ -71,7 +71,7 @@ public:
 
     // The camera being set up or drawn (null when none).
     Camera* GetCurrentCameraPtr() const;
-    void SetCurrentCamera(Camera* camera) { m_CurrentCamera = PPtr<Camera>(camera); }
+    void SetCurrentCamera(Camera* camera);
 
     void AddCameraRenderable(Renderable* renderable, int queue);
     void RemoveCameraRenderable(Renderable* renderable);

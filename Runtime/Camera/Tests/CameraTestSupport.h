@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Transform/Transform.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/SceneTestSupport.h"
@@ -39,6 +40,12 @@ struct CameraTestScope
     CameraTestScope() : savedMain(GetUncheckedGfxDevice()), savedCaps(gGraphicsCaps)
     {
         SetGfxDevice(&device);
+        // Culling runs on the job queue.
+        if (!HasJobSystem())
+        {
+            CreateJobSystem(1);
+            ownsJobs = true;
+        }
         // The one virtual display of a headless machine.
         _OrvikDisplayManager_Initialize();
         GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 800.0f, 600.0f));
@@ -52,6 +59,8 @@ struct CameraTestScope
         manager.SetCurrentCamera(nullptr);
         gGraphicsCaps = savedCaps;
         SetGfxDevice(savedMain);
+        if (ownsJobs)
+            DestroyJobSystem();
     }
 
     // A camera (reset to its defaults) on an active game object at the
@@ -70,5 +79,6 @@ struct CameraTestScope
     CameraTestDevice device;
     GfxDevice* savedMain;
     GraphicsCaps savedCaps;
+    bool ownsJobs = false;
     SceneTestObjects objects;
 };
