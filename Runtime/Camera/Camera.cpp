@@ -232,7 +232,8 @@ void Camera::AddToManager()
     m_LastPosition = transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
     m_Velocity = Vector3f(0.0f, 0.0f, 0.0f);
     // A display index read from data may name a display that is not there.
-    if (m_TargetDisplay >= static_cast<UInt32>(std::max(0, _OrvikDisplayManager_DisplayCount())))
+    // The main display always is, even before the display list is built.
+    if (m_TargetDisplay >= static_cast<UInt32>(std::max(1, _OrvikDisplayManager_DisplayCount())))
         SetEnabled(false);
 }
 

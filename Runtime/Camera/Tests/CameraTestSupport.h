@@ -3,6 +3,8 @@
 // objects of their own.
 #pragma once
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "PlatformDependent/Linux/DisplayManager.h"
@@ -28,6 +30,19 @@ public:
         SetBackBufferColorSurface(&color);
         SetBackBufferDepthSurface(&depth);
     }
+    struct ClearCall
+    {
+        uint32_t flags;
+        ColorRGBAf color;
+        RectInt scissor;
+    };
+    void Clear(uint32_t clearFlags, const ColorRGBAf& clearColor, float clearDepth, uint32_t stencil) override
+    {
+        clears.push_back(ClearCall{clearFlags, clearColor, GetScissorRect()});
+        RecordingGfxDevice::Clear(clearFlags, clearColor, clearDepth, stencil);
+    }
+    std::vector<ClearCall> clears;
+
     // As the OpenGL device: viewport and texture origin at the bottom left.
     void SetBottomLeftOrigin(bool bottomLeft) { m_UsesOpenGLTextureCoords = bottomLeft; }
     RenderSurfaceBase color, depth;
