@@ -218,7 +218,7 @@ void Camera::AwakeFromLoad(AwakeFromLoadMode mode)
     if ((mode & kAwakeLoadedFromDisk) == 0 && IsInRenderManager())
         ReAddToManager();
     m_DirtyWorldToCameraMatrix = m_DirtyProjectionMatrix = m_DirtyWorldToClipMatrix = true;
-    m_DirtySkyboxProjectionMatrix = true;
+    m_DirtySkyboxProjectionMatrix = m_DirtyCameraToWorldMatrix = true;
     RecalculateAspectIfImplicit();
     if (m_HDR)
         DisplayHDRWarnings();
@@ -361,6 +361,8 @@ void Camera::ClearIntermediateRenderers(size_t keepCount)
 
 RenderTexture* Camera::GetTargetTexture() const
 {
+    if (m_TargetTexture.GetInstanceID() == 0)
+        return nullptr;
     return dynamic_cast<RenderTexture*>(InstanceIDToObject(m_TargetTexture.GetInstanceID()));
 }
 
@@ -497,6 +499,7 @@ void Camera::CopyFrom(const Camera& other)
     m_ProjectionMatrix = other.m_ProjectionMatrix;
     m_WorldToClipMatrix = other.m_WorldToClipMatrix;
     m_DirtyWorldToCameraMatrix = other.m_DirtyWorldToCameraMatrix;
+    m_DirtyCameraToWorldMatrix = true;
     m_DirtyProjectionMatrix = other.m_DirtyProjectionMatrix;
     m_DirtyWorldToClipMatrix = other.m_DirtyWorldToClipMatrix;
     m_ImplicitWorldToCameraMatrix = other.m_ImplicitWorldToCameraMatrix;

@@ -218,7 +218,7 @@ public:
 
     // Matrices (lazy).
     const Matrix4x4f& GetWorldToCameraMatrix() const;
-    Matrix4x4f GetCameraToWorldMatrix() const;
+    const Matrix4x4f& GetCameraToWorldMatrix() const;
     const Matrix4x4f& GetProjectionMatrix() const;
     const Matrix4x4f& GetWorldToClipMatrix() const;
     void GetClipToWorldMatrix(Matrix4x4f& out) const;
@@ -239,6 +239,7 @@ public:
     void SetDirtyWorldToCameraMatrix()
     {
         m_DirtyWorldToCameraMatrix = true;
+        m_DirtyCameraToWorldMatrix = true;
         m_DirtyWorldToClipMatrix = true;
     }
 
@@ -312,6 +313,9 @@ private:
     mutable Matrix4x4f m_ProjectionMatrix;
     mutable Matrix4x4f m_WorldToClipMatrix;
     mutable Matrix4x4f m_SkyboxProjectionMatrix;
+    // The inverse of the view, kept beside it for the conversions.
+    mutable Matrix4x4f m_CameraToWorldMatrix;
+    mutable bool m_DirtyCameraToWorldMatrix = true;
     RenderLoop* m_RenderLoop;
     ShadowMapCache* m_ShadowCache;
     PPtr<RenderTexture> m_TargetTexture;

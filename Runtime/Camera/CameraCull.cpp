@@ -245,7 +245,7 @@ void Camera::CalculateFrustumPlanes(Plane* out, const Matrix4x4f& worldToClip, f
         baseFarDistance = out[kPlaneFrustumFar].distance - farDistance;
         return;
     }
-    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
+    const Matrix4x4f& cameraToWorld = GetCameraToWorldMatrix();
     Vector3f back = cameraToWorld.GetAxisZ();
     const float length = Magnitude(back);
     back = length > 0.00001f ? back / length : Vector3f(0.0f, 0.0f, 0.0f);

@@ -42,15 +42,20 @@ const Matrix4x4f& Camera::GetWorldToCameraMatrix() const
         const Transform* transform = QueryTransform();
         m_WorldToCameraMatrix = transform != nullptr ? flip * transform->GetWorldToLocalMatrixNoScale() : flip;
         m_DirtyWorldToCameraMatrix = false;
+        m_DirtyCameraToWorldMatrix = true;
     }
     return m_WorldToCameraMatrix;
 }
 
-Matrix4x4f Camera::GetCameraToWorldMatrix() const
+const Matrix4x4f& Camera::GetCameraToWorldMatrix() const
 {
-    Matrix4x4f out;
-    InvertMatrix4x4_Full(GetWorldToCameraMatrix().GetPtr(), out.GetPtr());
-    return out;
+    const Matrix4x4f& worldToCamera = GetWorldToCameraMatrix();
+    if (m_DirtyCameraToWorldMatrix)
+    {
+        InvertMatrix4x4_Full(worldToCamera.GetPtr(), m_CameraToWorldMatrix.GetPtr());
+        m_DirtyCameraToWorldMatrix = false;
+    }
+    return m_CameraToWorldMatrix;
 }
 
 void Camera::GetImplicitProjectionMatrix(float nearPlane, float farPlane, Matrix4x4f& out) const
@@ -96,6 +101,7 @@ void Camera::SetWorldToCameraMatrix(const Matrix4x4f& matrix)
 {
     m_WorldToCameraMatrix = matrix;
     m_ImplicitWorldToCameraMatrix = false;
+    m_DirtyCameraToWorldMatrix = true;
     m_DirtyWorldToClipMatrix = true;
 }
 
@@ -295,7 +301,7 @@ Vector3f Camera::ViewportToCameraPoint(const Vector3f& p) const
 Ray Camera::ScreenPointToRay(const Vector2f& p) const
 {
     const RectInt viewport = GetScreenViewportRectInt();
-    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
+    const Matrix4x4f& cameraToWorld = GetCameraToWorldMatrix();
     Matrix4x4f clipToWorld;
     GetClipToWorldMatrix(clipToWorld);
     const Ray fallback(GetPosition(), Vector3f(0.0f, 0.0f, 1.0f));

@@ -52,9 +52,10 @@ public:
 // and the render manager's lists put back afterwards.
 struct CameraTestScope
 {
-    CameraTestScope() : savedMain(GetUncheckedGfxDevice()), savedCaps(gGraphicsCaps)
+    CameraTestScope() : savedMain(GetUncheckedGfxDevice()), savedReal(GetUncheckedRealGfxDevice()), savedCaps(gGraphicsCaps)
     {
         SetGfxDevice(&device);
+        SetRealGfxDevice(&device);
         // Culling runs on the job queue.
         if (!HasJobSystem())
         {
@@ -74,6 +75,7 @@ struct CameraTestScope
         manager.SetCurrentCamera(nullptr);
         gGraphicsCaps = savedCaps;
         SetGfxDevice(savedMain);
+        SetRealGfxDevice(savedReal);
         if (ownsJobs)
             DestroyJobSystem();
     }
@@ -93,6 +95,7 @@ struct CameraTestScope
 
     CameraTestDevice device;
     GfxDevice* savedMain;
+    GfxDevice* savedReal;
     GraphicsCaps savedCaps;
     bool ownsJobs = false;
     SceneTestObjects objects;
