@@ -13,28 +13,26 @@
 namespace
 {
 // A value truncated toward zero into int range; NaN gives 0.
-int SaturateToInt(double v)
+inline int SaturateToInt(float v)
 {
-    if (!(v == v))
-        return 0;
-    if (v >= static_cast<double>(std::numeric_limits<int>::max()))
+    if (v >= 2147483648.0f)
         return std::numeric_limits<int>::max();
-    if (v <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
+    if (v > -2147483648.0f)
+        return static_cast<int>(v);
+    return v != v ? 0 : std::numeric_limits<int>::min();
 }
 
-int SaturateToInt(int64_t v)
+inline int SaturateToInt(int64_t v)
 {
     return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-int RoundToPixel(float v)
+inline int RoundToPixel(float v)
 {
     float t = v + 0.5f;
     if (t < 0.0f)
         t += -0.99999994f;
-    return SaturateToInt(static_cast<double>(t));
+    return SaturateToInt(t);
 }
 
 // The flip rule with the screen height h; a negative height is normalised.
@@ -78,8 +76,8 @@ RectInt RectfToRectInt(const Rectf& rect)
     RectInt out;
     out.x = RoundToPixel(rect.x);
     out.y = RoundToPixel(rect.y);
-    const int right = SaturateToInt(static_cast<double>(rect.x + rect.width + 0.5f));
-    const int top = SaturateToInt(static_cast<double>(rect.y + rect.height + 0.5f));
+    const int right = SaturateToInt(rect.x + rect.width + 0.5f);
+    const int top = SaturateToInt(rect.y + rect.height + 0.5f);
     out.width = SaturateToInt(static_cast<int64_t>(right) - out.x);
     out.height = SaturateToInt(static_cast<int64_t>(top) - out.y);
     return out;

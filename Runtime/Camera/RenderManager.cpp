@@ -3,13 +3,19 @@
 #include "PlatformDependent/Linux/DisplayManager.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/OrvikScene.h"
 #include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Interfaces/IParticleSystem.h"
 #include "Runtime/Interfaces/IRenderManager.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/IntShader.h"
+#include "Runtime/Shaders/ShaderImpl/Pass.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
@@ -297,4 +303,75 @@ void RenderManager::InvokeOnRenderObjectCallbacks()
 void SetupObjectMatrix(const Matrix4x4f& m, int transformType)
 {
     GetGfxDevice().SetWorldMatrixAndType(m, static_cast<TransformType>(transformType));
+}
+
+int GetCurrentRenderOptions()
+{
+    const CameraSettingsHooks& hooks = GetCameraSettingsHooks();
+    return hooks.softVegetation != nullptr && hooks.softVegetation() ? kRenderOptionSoftVegetation : 0;
+}
+
+bool CheckShouldRenderPass(int passIndex, Material& material)
+{
+    Shader* shader = material.GetShader();
+    Kromel::IntShader* runtime = shader != nullptr ? shader->GetShader() : nullptr;
+    if (runtime == nullptr || runtime->GetSubShaderCount() == 0)
+        return false;
+    Kromel::SubShader& sub = runtime->GetActiveSubShader();
+    if (passIndex < 0 || passIndex >= sub.GetPassCount())
+        return false;
+    const int required = sub.GetPass(passIndex)->GetRequiresSoftVegetation() ? kRenderOptionSoftVegetation : 0;
+    return (required & ~GetCurrentRenderOptions()) == 0;
+}
+
+int CalculateSubShaderIndexToUse(Shader* shader, Shader* replacementShader, int replacementTag)
+{
+    if (replacementShader == nullptr)
+        return shader != nullptr ? shader->GetActiveSubShaderIndex() : 0;
+    if (replacementTag < 0)
+        return 0;
+    Kromel::IntShader* runtime = shader != nullptr ? shader->GetShader() : nullptr;
+    const int value = runtime != nullptr ? runtime->GetTag(replacementTag, true) : -1;
+    if (value < 0)
+        return -1;
+    return replacementShader->GetSubShaderWithTagValue(replacementTag, value);
+}
+
+namespace
+{
+// The built-in lightmap keywords' fixed places in the keyword set.
+enum
+{
+    kKeywordLightmapOff = 13,
+    kKeywordLightmapOn = 14,
+    kKeywordDirLightmapOff = 15,
+    kKeywordDirLightmapCombined = 16,
+    kKeywordDirLightmapSeparate = 17,
+    kKeywordDynamicLightmapOff = 18,
+    kKeywordDynamicLightmapOn = 19,
+};
+
+void EnableOneOf(ShaderKeywordSet& set, std::initializer_list<int> group, int enabled)
+{
+    for (int keyword : group)
+        set.Disable(keyword);
+    set.Enable(enabled);
+}
+} // namespace
+
+void SetupObjectLightmaps(const LightmapSettings& settings, const LightmapIndices& indices)
+{
+    ShaderKeywordSet& keywordSet = Kromel::GetSharedPassContext().keywords;
+    const bool noStatic = indices.staticIndex == 0xFFFE || indices.staticIndex == 0xFFFF;
+    const bool noDynamic = indices.dynamicIndex == 0xFFFF;
+    int directional = kKeywordDirLightmapOff;
+    if (!(noStatic && noDynamic) && settings.GetGIWorkflowMode() == LightmapSettings::kGIWorkflowLegacy)
+        directional = settings.GetLightmapsModeLegacy() == LightmapSettings::kDirectionalLightmapsMode ? kKeywordDirLightmapCombined
+                                                                                                       : kKeywordDirLightmapOff;
+    // The real-time directionality modes come with the GI settings' records;
+    // until then every other case is without directional lightmaps.
+    EnableOneOf(keywordSet, {kKeywordDirLightmapOff, kKeywordDirLightmapCombined, kKeywordDirLightmapSeparate}, directional);
+    EnableOneOf(keywordSet, {kKeywordLightmapOff, kKeywordLightmapOn}, noStatic ? kKeywordLightmapOff : kKeywordLightmapOn);
+    EnableOneOf(keywordSet, {kKeywordDynamicLightmapOff, kKeywordDynamicLightmapOn},
+                noDynamic ? kKeywordDynamicLightmapOff : kKeywordDynamicLightmapOn);
 }

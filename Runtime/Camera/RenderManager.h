@@ -106,5 +106,32 @@ RenderManager& GetRenderManager();
 // Null before InitializeClass (or first use) and after CleanupClass.
 RenderManager* GetRenderManagerPtr();
 
-// Render-queue helper: the object's matrix and its transform type to the device.
+// Render-queue helpers that every render loop uses.
+class LightmapSettings;
+class Material;
+class Shader;
+
+// The object's matrix and its transform type to the device.
 void SetupObjectMatrix(const Matrix4x4f& m, int transformType);
+// The quality level's render options as a bit mask: bit 0 soft vegetation.
+enum
+{
+    kRenderOptionSoftVegetation = 1,
+};
+int GetCurrentRenderOptions();
+// True when every option the pass requires is on; a pass index outside the
+// active sub-shader renders nothing.
+bool CheckShouldRenderPass(int passIndex, Material& material);
+// The sub-shader to draw the object's shader with: its active one without a
+// replacement; with one, 0 for a negative tag, else the replacement's first
+// sub-shader whose tag value matches the object shader's, -1 for none.
+int CalculateSubShaderIndexToUse(Shader* shader, Shader* replacementShader, int replacementTag);
+// An object's two lightmap indices: static then dynamic; 0xFFFF none, and
+// 0xFFFE also no static lightmap.
+struct LightmapIndices
+{
+    UInt16 staticIndex = 0xFFFF;
+    UInt16 dynamicIndex = 0xFFFF;
+};
+// The lightmap keywords of the shared pass context for the object.
+void SetupObjectLightmaps(const LightmapSettings& settings, const LightmapIndices& indices);

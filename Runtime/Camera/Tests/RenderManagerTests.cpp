@@ -10,7 +10,10 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Camera/CameraHooks.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 struct RenderManagerTestAccess
 {
@@ -234,5 +237,60 @@ TEST_F(RenderManagerTest, OnRenderObjectSkipsBehavioursRemovedBeforeTheirTurnAnd
     for (ZeruVizorozud* behaviour : b)
         manager.RemoveOnRenderObject(*behaviour);
     RenderManagerTestAccess::Invoke() = saved;
+}
+} // namespace
+
+namespace
+{
+TEST(RenderQueueHelpersTest, LightmapKeywordsFollowTheIndicesAndTheLegacyMode)
+{
+    SceneTestObjects objects;
+    LightmapSettings& settings = objects.Make<LightmapSettings>(CLASS_LightmapSettings);
+    const ShaderKeywordSet& set = Kromel::GetSharedPassContext().keywords;
+    const ShaderKeywordSet saved = set;
+    auto enabled = [&]
+    {
+        std::vector<int> on;
+        for (int k = 13; k <= 19; ++k)
+            if (set.IsEnabled(k))
+                on.push_back(k);
+        return on;
+    };
+    struct Case
+    {
+        UInt16 staticIndex, dynamicIndex;
+        int workflow;
+        std::vector<int> keywords;
+    };
+    // Without lightmaps every "off" keyword, whatever the workflow; the
+    // on-demand workflow's directionality records are not built: off.
+    const Case cases[] = {
+        {0xFFFE, 0xFFFF, 2, {13, 15, 18}}, {0xFFFF, 0xFFFF, 2, {13, 15, 18}}, {0xFFFF, 0xFFFF, 0, {13, 15, 18}},
+        {3, 0xFFFF, 0, {14, 15, 18}},      {0xFFFE, 5, 0, {13, 15, 19}},      {3, 5, 1, {14, 15, 19}},
+    };
+    for (const Case& c : cases)
+    {
+        settings.SetGIWorkflowMode(static_cast<LightmapSettings::GIWorkflowMode>(c.workflow));
+        LightmapIndices indices;
+        indices.staticIndex = c.staticIndex;
+        indices.dynamicIndex = c.dynamicIndex;
+        SetupObjectLightmaps(settings, indices);
+        EXPECT_EQ(c.keywords, enabled()) << c.staticIndex << " " << c.dynamicIndex << " " << c.workflow;
+    }
+    Kromel::GetSharedPassContext().keywords = saved;
+}
+
+TEST(RenderQueueHelpersTest, AReplacementShaderWithoutATagUsesItsFirstSubShader)
+{
+    SceneTestObjects objects;
+    Shader* replacement = reinterpret_cast<Shader*>(&objects);
+    EXPECT_EQ(0, CalculateSubShaderIndexToUse(nullptr, replacement, -1));
+    EXPECT_EQ(-1, CalculateSubShaderIndexToUse(nullptr, replacement, 7));
+    EXPECT_EQ(0, GetCurrentRenderOptions());
+    CameraSettingsHooks hooks;
+    hooks.softVegetation = [] { return true; };
+    SetCameraSettingsHooks(hooks);
+    EXPECT_EQ(kRenderOptionSoftVegetation, GetCurrentRenderOptions());
+    SetCameraSettingsHooks(CameraSettingsHooks());
 }
 } // namespace
