@@ -73,13 +73,21 @@ Vector3f CameraForward(const Matrix4x4f& cameraToWorld)
 
 RectInt RectfToRectInt(const Rectf& rect)
 {
+    // Values well inside int range (NaN fails these tests) convert directly.
+    const float x = rect.x + 0.5f, y = rect.y + 0.5f;
+    const float right = rect.x + rect.width + 0.5f, top = rect.y + rect.height + 0.5f;
+    const float kDirect = 1.0e9f;
+    if (std::fabs(x) < kDirect && std::fabs(y) < kDirect && std::fabs(right) < kDirect && std::fabs(top) < kDirect)
+    {
+        const int ix = static_cast<int>(x < 0.0f ? x + -0.99999994f : x);
+        const int iy = static_cast<int>(y < 0.0f ? y + -0.99999994f : y);
+        return RectInt(ix, iy, static_cast<int>(right) - ix, static_cast<int>(top) - iy);
+    }
     RectInt out;
     out.x = RoundToPixel(rect.x);
     out.y = RoundToPixel(rect.y);
-    const int right = SaturateToInt(rect.x + rect.width + 0.5f);
-    const int top = SaturateToInt(rect.y + rect.height + 0.5f);
-    out.width = SaturateToInt(static_cast<int64_t>(right) - out.x);
-    out.height = SaturateToInt(static_cast<int64_t>(top) - out.y);
+    out.width = SaturateToInt(static_cast<int64_t>(SaturateToInt(right)) - out.x);
+    out.height = SaturateToInt(static_cast<int64_t>(SaturateToInt(top)) - out.y);
     return out;
 }
 
