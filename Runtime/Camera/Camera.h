@@ -316,6 +316,11 @@ private:
     // The inverse of the view, kept beside it for the conversions.
     mutable Matrix4x4f m_CameraToWorldMatrix;
     mutable bool m_DirtyCameraToWorldMatrix = true;
+    // The integer pixel rectangle of a camera drawing to the window, with the
+    // window and viewport it was made from (the conversions ask for it per point).
+    mutable Rectf m_CachedScreenRectWindow = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+    mutable Rectf m_CachedScreenRectViewport = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+    mutable RectInt m_CachedScreenRect = RectInt(0, 0, 0, 0);
     RenderLoop* m_RenderLoop;
     ShadowMapCache* m_ShadowCache;
     PPtr<RenderTexture> m_TargetTexture;

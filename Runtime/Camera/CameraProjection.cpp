@@ -206,7 +206,18 @@ Rectf Camera::GetCameraRect(bool zeroOrigin) const
 
 RectInt Camera::GetScreenViewportRectInt() const
 {
-    return RectfToRectInt(GetCameraRect(true));
+    const RenderSurfaceBase* surface = static_cast<const RenderSurfaceBase*>(m_TargetColorBuffers[0].object);
+    if (m_TargetTexture.GetInstanceID() != 0 || m_TargetDisplay != 0 || (surface != nullptr && !surface->backBuffer))
+        return RectfToRectInt(GetCameraRect(true));
+    // Drawing to the window: the rectangle follows the window and the viewport
+    // alone (NaN never compares equal, so such values are converted anew).
+    const Rectf& window = GetRenderManager().GetWindowRect();
+    if (window == m_CachedScreenRectWindow && m_NormalizedViewPortRect == m_CachedScreenRectViewport)
+        return m_CachedScreenRect;
+    m_CachedScreenRect = RectfToRectInt(GetCameraRect(true));
+    m_CachedScreenRectWindow = window;
+    m_CachedScreenRectViewport = m_NormalizedViewPortRect;
+    return m_CachedScreenRect;
 }
 
 Rectf GetCameraOrWindowRect(const Camera* camera)
@@ -247,8 +258,8 @@ void Camera::SetScreenViewportRect(const Rectf& pixelRect)
 Vector3f Camera::WorldToScreenPoint(const Vector3f& p, bool* canProject) const
 {
     Vector3f out;
-    const bool ok =
-        CameraProject(p, GetCameraToWorldMatrix(), GetWorldToClipMatrix(), GetScreenViewportRectInt(), out, GetTargetTexture() != nullptr);
+    const bool ok = CameraProject(p, GetCameraToWorldMatrix(), GetWorldToClipMatrix(), GetScreenViewportRectInt(), out,
+                                  m_TargetTexture.GetInstanceID() != 0);
     if (canProject != nullptr)
         *canProject = ok;
     return out;
@@ -259,7 +270,7 @@ Vector3f Camera::ScreenToWorldPoint(const Vector3f& p) const
     Matrix4x4f clipToWorld;
     GetClipToWorldMatrix(clipToWorld);
     Vector3f out;
-    CameraUnProject(p, GetCameraToWorldMatrix(), clipToWorld, GetScreenViewportRectInt(), out, GetTargetTexture() != nullptr);
+    CameraUnProject(p, GetCameraToWorldMatrix(), clipToWorld, GetScreenViewportRectInt(), out, m_TargetTexture.GetInstanceID() != 0);
     return out;
 }
 

@@ -432,6 +432,12 @@ TEST(CameraTest, PixelRectanglesFollowViewportTargetAndClipping)
     camera.SetNormalizedViewportRect(Rectf(0.5f, 0.0f, 0.5f, 1.0f));
     EXPECT_EQ(Rectf(410.0f, 20.0f, 400.0f, 600.0f), camera.GetCameraRect(false));
     EXPECT_EQ(Rectf(400.0f, 0.0f, 400.0f, 600.0f), camera.GetCameraRect(true));
+    // The integer rectangle follows every change of window and viewport.
+    EXPECT_EQ(RectInt(400, 0, 400, 600), camera.GetScreenViewportRectInt());
+    GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 1000.0f, 500.0f));
+    EXPECT_EQ(RectInt(500, 0, 500, 500), camera.GetScreenViewportRectInt());
+    camera.SetNormalizedViewportRect(Rectf(0.0f, 0.5f, 0.25f, 0.5f));
+    EXPECT_EQ(RectInt(0, 250, 250, 250), camera.GetScreenViewportRectInt());
     // A 256 x 256 texture target, whatever the window.
     gGraphicsCaps.hasRenderToTexture = true;
     RenderTexture& rt = scope.objects.Make<RenderTexture>(CLASS_RenderTexture);
@@ -440,8 +446,10 @@ TEST(CameraTest, PixelRectanglesFollowViewportTargetAndClipping)
     camera.SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 1.0f, 1.0f));
     camera.SetTargetTexture(&rt);
     EXPECT_EQ(Rectf(0.0f, 0.0f, 256.0f, 256.0f), camera.GetCameraRect(true));
+    EXPECT_EQ(RectInt(0, 0, 256, 256), camera.GetScreenViewportRectInt());
     EXPECT_EQ(1.0f, camera.GetAspect());
     camera.SetTargetTexture(nullptr);
+    EXPECT_EQ(RectInt(0, 0, 1000, 500), camera.GetScreenViewportRectInt());
 }
 
 TEST(CameraTest, ConversionsAgreeWithGlmAndRoundTrip)
