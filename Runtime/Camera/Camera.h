@@ -217,10 +217,17 @@ public:
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
 
     // Matrices (lazy).
-    const Matrix4x4f& GetWorldToCameraMatrix() const;
-    const Matrix4x4f& GetCameraToWorldMatrix() const;
+    const Matrix4x4f& GetWorldToCameraMatrix() const
+    {
+        return m_DirtyWorldToCameraMatrix && m_ImplicitWorldToCameraMatrix ? UpdateWorldToCameraMatrix() : m_WorldToCameraMatrix;
+    }
+    const Matrix4x4f& GetCameraToWorldMatrix() const
+    {
+        return m_DirtyCameraToWorldMatrix || (m_DirtyWorldToCameraMatrix && m_ImplicitWorldToCameraMatrix) ? UpdateCameraToWorldMatrix()
+                                                                                                           : m_CameraToWorldMatrix;
+    }
     const Matrix4x4f& GetProjectionMatrix() const;
-    const Matrix4x4f& GetWorldToClipMatrix() const;
+    const Matrix4x4f& GetWorldToClipMatrix() const { return m_DirtyWorldToClipMatrix ? UpdateWorldToClipMatrix() : m_WorldToClipMatrix; }
     void GetClipToWorldMatrix(Matrix4x4f& out) const;
     void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
     void SetProjectionMatrix(const Matrix4x4f& matrix);
@@ -299,6 +306,10 @@ public:
     static UInt32 GetClearBitsForFlags(int clearFlags);
 
 private:
+    // The matrices brought up to date (the getters' slow paths).
+    const Matrix4x4f& UpdateWorldToCameraMatrix() const;
+    const Matrix4x4f& UpdateCameraToWorldMatrix() const;
+    const Matrix4x4f& UpdateWorldToClipMatrix() const;
     void RecalculateAspectIfImplicit();
     void SetDirtyProjection()
     {

@@ -33,7 +33,7 @@ Rectf GetCameraTargetRect(const Camera& camera, bool zeroOrigin)
 }
 } // namespace
 
-const Matrix4x4f& Camera::GetWorldToCameraMatrix() const
+const Matrix4x4f& Camera::UpdateWorldToCameraMatrix() const
 {
     if (m_DirtyWorldToCameraMatrix && m_ImplicitWorldToCameraMatrix)
     {
@@ -47,7 +47,7 @@ const Matrix4x4f& Camera::GetWorldToCameraMatrix() const
     return m_WorldToCameraMatrix;
 }
 
-const Matrix4x4f& Camera::GetCameraToWorldMatrix() const
+const Matrix4x4f& Camera::UpdateCameraToWorldMatrix() const
 {
     const Matrix4x4f& worldToCamera = GetWorldToCameraMatrix();
     if (m_DirtyCameraToWorldMatrix)
@@ -82,7 +82,7 @@ const Matrix4x4f& Camera::GetProjectionMatrix() const
     return m_ProjectionMatrix;
 }
 
-const Matrix4x4f& Camera::GetWorldToClipMatrix() const
+const Matrix4x4f& Camera::UpdateWorldToClipMatrix() const
 {
     if (m_DirtyWorldToClipMatrix)
     {
