@@ -30,6 +30,9 @@ struct CameraBenchData
     Camera* camera = nullptr;
     std::vector<Vector3f> worldPoints;
     std::vector<Vector2f> screenPoints;
+    // Where both paths write their results (no sum carried across points).
+    std::vector<Vector3f> results;
+    std::vector<Vector3f> directions;
     glm::mat4 view, projection;
     glm::vec4 viewport;
 
@@ -62,6 +65,8 @@ struct CameraBenchData
             worldPoints.push_back(camera->ViewportToWorldPoint(Vector3f(f, g, 5.0f + 50.0f * f * g)));
             screenPoints.push_back(Vector2f(f * kWidth, g * kHeight));
         }
+        results.resize(kPointCount);
+        directions.resize(kPointCount);
     }
 };
 
@@ -76,13 +81,10 @@ void BM_WorldToScreenEngine(benchmark::State& state)
     CameraBenchData& data = Data();
     for (auto _ : state)
     {
-        float sum = 0.0f;
-        for (const Vector3f& p : data.worldPoints)
-        {
-            const Vector3f s = data.camera->WorldToScreenPoint(p);
-            sum += s.x + s.y + s.z;
-        }
-        benchmark::DoNotOptimize(sum);
+        for (int i = 0; i < kPointCount; ++i)
+            data.results[i] = data.camera->WorldToScreenPoint(data.worldPoints[i]);
+        benchmark::DoNotOptimize(data.results.data());
+        benchmark::ClobberMemory();
     }
 }
 
@@ -91,13 +93,14 @@ void BM_WorldToScreenGlm(benchmark::State& state)
     CameraBenchData& data = Data();
     for (auto _ : state)
     {
-        float sum = 0.0f;
-        for (const Vector3f& p : data.worldPoints)
+        for (int i = 0; i < kPointCount; ++i)
         {
+            const Vector3f& p = data.worldPoints[i];
             const glm::vec3 s = glm::project(glm::vec3(p.x, p.y, p.z), data.view, data.projection, data.viewport);
-            sum += s.x + s.y + s.z;
+            data.results[i] = Vector3f(s.x, s.y, s.z);
         }
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(data.results.data());
+        benchmark::ClobberMemory();
     }
 }
 
@@ -106,13 +109,14 @@ void BM_ScreenPointToRayEngine(benchmark::State& state)
     CameraBenchData& data = Data();
     for (auto _ : state)
     {
-        float sum = 0.0f;
-        for (const Vector2f& p : data.screenPoints)
+        for (int i = 0; i < kPointCount; ++i)
         {
-            const Ray ray = data.camera->ScreenPointToRay(p);
-            sum += ray.GetOrigin().x + ray.GetDirection().y;
+            const Ray ray = data.camera->ScreenPointToRay(data.screenPoints[i]);
+            data.results[i] = ray.GetOrigin();
+            data.directions[i] = ray.GetDirection();
         }
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(data.results.data());
+        benchmark::ClobberMemory();
     }
 }
 
@@ -121,15 +125,17 @@ void BM_ScreenPointToRayGlm(benchmark::State& state)
     CameraBenchData& data = Data();
     for (auto _ : state)
     {
-        float sum = 0.0f;
-        for (const Vector2f& p : data.screenPoints)
+        for (int i = 0; i < kPointCount; ++i)
         {
+            const Vector2f& p = data.screenPoints[i];
             const glm::vec3 a = glm::unProject(glm::vec3(p.x, p.y, 0.0f), data.view, data.projection, data.viewport);
             const glm::vec3 b = glm::unProject(glm::vec3(p.x, p.y, 1.0f), data.view, data.projection, data.viewport);
             const glm::vec3 direction = glm::normalize(b - a);
-            sum += a.x + direction.y;
+            data.results[i] = Vector3f(a.x, a.y, a.z);
+            data.directions[i] = Vector3f(direction.x, direction.y, direction.z);
         }
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(data.results.data());
+        benchmark::ClobberMemory();
     }
 }
 } // namespace

@@ -413,6 +413,7 @@ bool Camera::SetTargetTextureBuffers(RenderTexture* texture, int count, const Re
     m_TargetColorBufferCount = count;
     m_TargetDepthBuffer = depth;
     m_TargetBuffersOriginatingRT = originatingRT;
+    m_CachedScreenRectValid = false;
 
     RecalculateAspectIfImplicit();
     if (IsInRenderManager())
@@ -511,6 +512,7 @@ void Camera::CopyFrom(const Camera& other)
     for (int i = 0; i < kMaxTargetBuffers; ++i)
         m_TargetColorBuffers[i] = other.m_TargetColorBuffers[i];
     m_TargetDepthBuffer = other.m_TargetDepthBuffer;
+    m_CachedScreenRectValid = false;
     m_TargetBuffersOriginatingRT = other.m_TargetBuffersOriginatingRT;
     m_ReplacementShader = other.m_ReplacementShader;
     m_ReplacementTag = other.m_ReplacementTag;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -252,12 +253,30 @@ public:
 
     // Rectangles.
     Rectf GetCameraRect(bool zeroOrigin) const;
-    RectInt GetScreenViewportRectInt() const;
+    // The zero-origin pixel rectangle in whole pixels. A camera drawing to
+    // the window keeps it with the window and viewport it came from (NaN
+    // never compares equal, so such values are converted anew).
+    RectInt GetScreenViewportRectInt() const
+    {
+        if (m_CachedScreenRectValid && m_TargetTexture.GetInstanceID() == 0 && m_TargetDisplay == 0 &&
+            m_NormalizedViewPortRect == m_CachedScreenRectViewport && GetRenderManager().GetWindowRect() == m_CachedScreenRectWindow)
+            return m_CachedScreenRect;
+        return UpdateScreenViewportRectInt();
+    }
     bool IsValidToRender() const;
 
     // Conversions: screen points are pixels from the lower left of the
     // target, z the distance in front of the camera.
-    Vector3f WorldToScreenPoint(const Vector3f& p, bool* canProject = nullptr) const;
+    // Inline: scripts and screen-space code convert many points.
+    Vector3f WorldToScreenPoint(const Vector3f& p, bool* canProject = nullptr) const
+    {
+        Vector3f out;
+        const bool ok = CameraProject(p, GetCameraToWorldMatrix(), GetWorldToClipMatrix(), GetScreenViewportRectInt(), out,
+                                      m_TargetTexture.GetInstanceID() != 0);
+        if (canProject != nullptr)
+            *canProject = ok;
+        return out;
+    }
     Vector3f ScreenToWorldPoint(const Vector3f& p) const;
     Vector3f WorldToViewportPoint(const Vector3f& p) const;
     Vector3f ScreenToViewportPoint(const Vector3f& p) const;
@@ -310,6 +329,7 @@ private:
     const Matrix4x4f& UpdateWorldToCameraMatrix() const;
     const Matrix4x4f& UpdateCameraToWorldMatrix() const;
     const Matrix4x4f& UpdateWorldToClipMatrix() const;
+    RectInt UpdateScreenViewportRectInt() const;
     void RecalculateAspectIfImplicit();
     void SetDirtyProjection()
     {
@@ -332,6 +352,8 @@ private:
     mutable Rectf m_CachedScreenRectWindow = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
     mutable Rectf m_CachedScreenRectViewport = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
     mutable RectInt m_CachedScreenRect = RectInt(0, 0, 0, 0);
+    // Set only while the first colour target is the back buffer (or none).
+    mutable bool m_CachedScreenRectValid = false;
     RenderLoop* m_RenderLoop;
     ShadowMapCache* m_ShadowCache;
     PPtr<RenderTexture> m_TargetTexture;

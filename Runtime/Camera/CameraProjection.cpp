@@ -204,19 +204,18 @@ Rectf Camera::GetCameraRect(bool zeroOrigin) const
     return out;
 }
 
-RectInt Camera::GetScreenViewportRectInt() const
+RectInt Camera::UpdateScreenViewportRectInt() const
 {
     const RenderSurfaceBase* surface = static_cast<const RenderSurfaceBase*>(m_TargetColorBuffers[0].object);
     if (m_TargetTexture.GetInstanceID() != 0 || m_TargetDisplay != 0 || (surface != nullptr && !surface->backBuffer))
+    {
+        m_CachedScreenRectValid = false;
         return RectfToRectInt(GetCameraRect(true));
-    // Drawing to the window: the rectangle follows the window and the viewport
-    // alone (NaN never compares equal, so such values are converted anew).
-    const Rectf& window = GetRenderManager().GetWindowRect();
-    if (window == m_CachedScreenRectWindow && m_NormalizedViewPortRect == m_CachedScreenRectViewport)
-        return m_CachedScreenRect;
+    }
     m_CachedScreenRect = RectfToRectInt(GetCameraRect(true));
-    m_CachedScreenRectWindow = window;
+    m_CachedScreenRectWindow = GetRenderManager().GetWindowRect();
     m_CachedScreenRectViewport = m_NormalizedViewPortRect;
+    m_CachedScreenRectValid = true;
     return m_CachedScreenRect;
 }
 
@@ -253,16 +252,6 @@ void Camera::SetScreenViewportRect(const Rectf& pixelRect)
         normalized = Rectf((pixelRect.x - target.x) / target.width, (pixelRect.y - target.y) / target.height,
                            pixelRect.width / target.width, pixelRect.height / target.height);
     SetNormalizedViewportRect(normalized);
-}
-
-Vector3f Camera::WorldToScreenPoint(const Vector3f& p, bool* canProject) const
-{
-    Vector3f out;
-    const bool ok = CameraProject(p, GetCameraToWorldMatrix(), GetWorldToClipMatrix(), GetScreenViewportRectInt(), out,
-                                  m_TargetTexture.GetInstanceID() != 0);
-    if (canProject != nullptr)
-        *canProject = ok;
-    return out;
 }
 
 Vector3f Camera::ScreenToWorldPoint(const Vector3f& p) const

@@ -181,22 +181,6 @@ void SetupPixelCorrectCoordinates()
     device.SetViewMatrix(Matrix4x4f::CreateIdentity());
 }
 
-bool CameraProject(const Vector3f& p, const Matrix4x4f& cameraToWorld, const Matrix4x4f& worldToClip, const RectInt& viewport,
-                   Vector3f& out, bool)
-{
-    const Vector4f clip = worldToClip.MultiplyVector4(Vector4f(p.x, p.y, p.z, 1.0f));
-    if (std::fabs(clip.w) <= 1e-7f)
-    {
-        out = Vector3f(0.0f, 0.0f, 0.0f);
-        return false;
-    }
-    const float invW = 1.0f / clip.w;
-    out.x = static_cast<float>(viewport.x) + (clip.x * invW + 1.0f) * static_cast<float>(viewport.width) * 0.5f;
-    out.y = static_cast<float>(viewport.y) + (clip.y * invW + 1.0f) * static_cast<float>(viewport.height) * 0.5f;
-    out.z = Dot(p - cameraToWorld.GetPosition(), CameraForward(cameraToWorld));
-    return true;
-}
-
 bool CameraUnProject(const Vector3f& p, const Matrix4x4f& cameraToWorld, const Matrix4x4f& clipToWorld, const RectInt& viewport,
                      Vector3f& out, bool)
 {

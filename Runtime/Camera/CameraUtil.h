@@ -5,10 +5,13 @@
 // planes and saving the device's matrices around a piece of drawing.
 #pragma once
 
+#include <cmath>
+
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
 
 class GfxDevice;
 
@@ -33,9 +36,24 @@ void LoadFullScreenOrthoMatrix(float nearPlane, float farPlane, bool noTexelOffs
 void SetupPixelCorrectCoordinates();
 
 // World point to pixels in the viewport; z is the distance in front of the
-// camera. False (and zero) for a point on the camera plane.
-bool CameraProject(const Vector3f& p, const Matrix4x4f& cameraToWorld, const Matrix4x4f& worldToClip, const RectInt& viewport,
-                   Vector3f& out, bool offscreen);
+// camera. False (and zero) for a point on the camera plane. Inline: the
+// conversions call it per point.
+inline bool CameraProject(const Vector3f& p, const Matrix4x4f& cameraToWorld, const Matrix4x4f& worldToClip, const RectInt& viewport,
+                          Vector3f& out, bool)
+{
+    const Vector4f clip = worldToClip.MultiplyVector4(Vector4f(p.x, p.y, p.z, 1.0f));
+    if (std::fabs(clip.w) <= 1e-7f)
+    {
+        out = Vector3f(0.0f, 0.0f, 0.0f);
+        return false;
+    }
+    const float invW = 1.0f / clip.w;
+    out.x = static_cast<float>(viewport.x) + (clip.x * invW + 1.0f) * static_cast<float>(viewport.width) * 0.5f;
+    out.y = static_cast<float>(viewport.y) + (clip.y * invW + 1.0f) * static_cast<float>(viewport.height) * 0.5f;
+    // The distance along the view direction, the negated third axis.
+    out.z = -Dot(p - cameraToWorld.GetPosition(), cameraToWorld.GetAxisZ());
+    return true;
+}
 // The inverse: a screen point whose z is the wanted distance in front of the camera.
 bool CameraUnProject(const Vector3f& p, const Matrix4x4f& cameraToWorld, const Matrix4x4f& clipToWorld, const RectInt& viewport,
                      Vector3f& out, bool offscreen);

@@ -20,7 +20,6 @@
 
 namespace
 {
-RenderManager* s_RenderManager = nullptr;
 RenderManager::UpdateAllRenderersFunc* s_UpdateAllRenderers = nullptr;
 
 Camera* ResolveCamera(const PPtr<Camera>& camera)
@@ -60,28 +59,30 @@ RenderManager::~RenderManager() {}
 
 void RenderManager::InitializeClass()
 {
-    if (s_RenderManager == nullptr)
-        s_RenderManager = ORVIK_NEW(RenderManager, kMemRenderer)();
+    if (gRenderManager == nullptr)
+        gRenderManager = ORVIK_NEW(RenderManager, kMemRenderer)();
     SetIRenderManager(&s_Interface);
 }
 
 void RenderManager::CleanupClass()
 {
     SetIRenderManager(nullptr);
-    ORVIK_DELETE(s_RenderManager, kMemRenderer);
-    s_RenderManager = nullptr;
+    ORVIK_DELETE(gRenderManager, kMemRenderer);
+    gRenderManager = nullptr;
 }
 
-RenderManager& GetRenderManager()
+RenderManager* gRenderManager = nullptr;
+
+RenderManager& CreateRenderManagerOnFirstUse()
 {
-    if (s_RenderManager == nullptr)
+    if (gRenderManager == nullptr)
         RenderManager::InitializeClass();
-    return *s_RenderManager;
+    return *gRenderManager;
 }
 
 RenderManager* GetRenderManagerPtr()
 {
-    return s_RenderManager;
+    return gRenderManager;
 }
 
 Camera* RenderManager::GetCurrentCameraPtr() const

@@ -101,8 +101,14 @@ private:
     RenderObjectList m_OnRenderObjectPending;
 };
 
+// The instance (null before InitializeClass and after CleanupClass).
+extern RenderManager* gRenderManager;
+RenderManager& CreateRenderManagerOnFirstUse();
 // The instance; made on first use when the class hooks have not run yet.
-RenderManager& GetRenderManager();
+inline RenderManager& GetRenderManager()
+{
+    return gRenderManager != nullptr ? *gRenderManager : CreateRenderManagerOnFirstUse();
+}
 // Null before InitializeClass (or first use) and after CleanupClass.
 RenderManager* GetRenderManagerPtr();
 
