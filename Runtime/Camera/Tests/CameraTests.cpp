@@ -278,6 +278,7 @@ TEST(CameraTest, ScriptTargetsMixingScreenAndTextureLogAndKeepThePreviousTargets
         EXPECT_EQ(&scope.device.color, camera.GetTargetColorBuffer(0).object);
         EXPECT_EQ(1, camera.GetTargetColorBufferCount());
     }
+    EXPECT_EQ(RectInt(0, 0, 800, 600), camera.GetScreenViewportRectInt());
     LogCapture log;
     const ScriptingRenderBuffer colors[2] = {fromTexture, fromTexture};
     camera.SetTargetBuffersScript(2, colors, textureDepth);
@@ -286,6 +287,7 @@ TEST(CameraTest, ScriptTargetsMixingScreenAndTextureLogAndKeepThePreviousTargets
     EXPECT_EQ(&rtDepth, camera.GetTargetDepthBuffer().object);
     // Surfaces that are not the back buffer size the camera's target.
     EXPECT_EQ(Rectf(0.0f, 0.0f, 256.0f, 256.0f), camera.GetCameraRect(true));
+    EXPECT_EQ(RectInt(0, 0, 256, 256), camera.GetScreenViewportRectInt());
 }
 
 TEST(CameraTest, CopyFromTakesTheParametersButNotHDRAndDoesNotResort)
