@@ -5,6 +5,7 @@
 // the render loop of its rendering path. Main thread only.
 #pragma once
 
+#include <cstring>
 #include <string>
 
 #include "Runtime/BaseClasses/PPtr.h"
@@ -254,12 +255,13 @@ public:
     // Rectangles.
     Rectf GetCameraRect(bool zeroOrigin) const;
     // The zero-origin pixel rectangle in whole pixels. A camera drawing to
-    // the window keeps it with the window and viewport it came from (NaN
-    // never compares equal, so such values are converted anew).
+    // the window keeps it with the window and viewport it came from; they
+    // are compared bit for bit, so equal bits give the same rectangle.
     RectInt GetScreenViewportRectInt() const
     {
         if (m_CachedScreenRectValid && m_TargetTexture.GetInstanceID() == 0 && m_TargetDisplay == 0 &&
-            m_NormalizedViewPortRect == m_CachedScreenRectViewport && GetRenderManager().GetWindowRect() == m_CachedScreenRectWindow)
+            std::memcmp(&m_NormalizedViewPortRect, &m_CachedScreenRectViewport, sizeof(Rectf)) == 0 &&
+            std::memcmp(&GetRenderManager().GetWindowRect(), &m_CachedScreenRectWindow, sizeof(Rectf)) == 0)
             return m_CachedScreenRect;
         return UpdateScreenViewportRectInt();
     }
