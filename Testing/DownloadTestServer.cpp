@@ -10,6 +10,7 @@
 #include <curl/curl.h>
 
 #include "Testing/TestFiles.h"
+#include "Testing/TestSupport.h"
 
 namespace
 {
@@ -60,7 +61,7 @@ DownloadTestServer::DownloadTestServer(bool withTLS, const std::string& filesFol
         close(fromChild[1]);
         const char* argv[10];
         int n = 0;
-        argv[n++] = "python3";
+        argv[n++] = GetTestPython();
         argv[n++] = script.c_str();
         if (withTLS)
         {
@@ -75,7 +76,7 @@ DownloadTestServer::DownloadTestServer(bool withTLS, const std::string& filesFol
             argv[n++] = filesFolder.c_str();
         }
         argv[n] = nullptr;
-        execvp("python3", const_cast<char* const*>(argv));
+        execvp(GetTestPython(), const_cast<char* const*>(argv));
         _exit(127);
     }
     close(toChild[0]);

@@ -14,7 +14,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import player_mutation as pm  # noqa: E402
 
 # Stand-in for OrvikPlayer: the first word of its mainData says what it does.
-FAKE_PLAYER = r'''#!/usr/bin/env python3
+# It runs on the interpreter that runs these tests (a version switcher on PATH
+# would add half a second to every start).
+FAKE_PLAYER = "#!" + sys.executable + "\n" + r'''
 import os, signal, sys, time
 here = os.path.dirname(os.path.abspath(sys.argv[0]))
 mode = open(os.path.join(here, "Contents/Resources/Data/mainData"), "rb").read().decode().split()[0]

@@ -46,9 +46,14 @@ public:
         m_Pid = fork();
         if (m_Pid == 0)
         {
+            // Its own process group: flock's child (the sleep) goes with it,
+            // rather than outliving the test with its output pipe open.
+            setpgid(0, 0);
             execlp("flock", "flock", "-o", "-x", file.c_str(), "sleep", "60", static_cast<char*>(nullptr));
             _exit(127);
         }
+        if (m_Pid > 0)
+            setpgid(m_Pid, m_Pid);
         for (int i = 0; i < 500 && !IsCacheFolderInUse(file); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -56,7 +61,7 @@ public:
     {
         if (m_Pid > 0)
         {
-            kill(m_Pid, SIGTERM);
+            kill(-m_Pid, SIGTERM);
             int status = 0;
             waitpid(m_Pid, &status, 0);
             // The lock is gone with its holder; wait (bounded) until this

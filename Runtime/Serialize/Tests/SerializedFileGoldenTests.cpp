@@ -219,10 +219,11 @@ TEST_F(SerializedFileGolden, WriterReproducesTheFilesByteForByte)
 
 TEST_F(SerializedFileGolden, CheckedInFilesAreWhatTheScriptWrites)
 {
-    if (std::system("python3 -c pass > /dev/null 2>&1") != 0)
+    if (std::system((std::string(GetTestPython()) + " -c pass > /dev/null 2>&1").c_str()) != 0)
         GTEST_SKIP() << "python3 is not available; the checked-in files are used as they are";
     const std::string folder = FileTestPath("golden");
-    const std::string command = "python3 '" + SourceFolder() + "/Tools/SerializedFileWriter/golden_writer.py' '" + folder + "'";
+    const std::string command =
+        std::string(GetTestPython()) + " '" + SourceFolder() + "/Tools/SerializedFileWriter/golden_writer.py' '" + folder + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (const GoldenFile& golden : kGoldenFiles)
     {
