@@ -118,6 +118,7 @@ inline void SafeReadObjectFromBytes(Object& object, const TypeTree& stored, cons
     CachedReader& reader = read.Init(stored.Root(), 0, static_cast<SInt64>(bytes.size()), kNoTransferInstructionFlags, kMemTempAlloc);
     reader.InitRead(memory, 0, bytes.size());
     object.VirtualRedirectTransfer(read);
+    reader.End();
 }
 
 // An object of the class, produced through the class registry.

@@ -11,6 +11,8 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/GLDispatch.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Utilities/Argv.h"
@@ -508,7 +510,11 @@ void ScreenManagerOSXStandalone::ReleaseMode()
         if (m_DepthStencilbuffer != 0)
             gGL.DeleteRenderbuffersEXT(1, &m_DepthStencilbuffer);
         if (m_DownscaledTexture != 0)
+        {
+            if (HasBlitTexture())
+                TextureIdMap::RemoveTexture(GetBlitTexture()->GetTextureID());
             gGL.DeleteTextures(1, &m_DownscaledTexture);
+        }
     }
     m_DownscaledFramebuffer = m_MultisampleFramebuffer = m_MultisampleColorbuffer = m_DepthStencilbuffer = m_DownscaledTexture = 0;
     if (gDefaultFBOGL != 0 && m_WindowContext != nullptr && gDefaultFBOGL != m_WindowContext->framebuffer)
@@ -589,6 +595,7 @@ void ScreenManagerOSXStandalone::SetupDownscaledFullscreenFBO(int width, int hei
     gGL.GenFramebuffersEXT(1, &m_DownscaledFramebuffer);
     gGL.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, m_DownscaledFramebuffer);
     gGL.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, m_DownscaledTexture, 0);
+    TextureIdMap::UpdateTexture(blit->GetTextureID(), static_cast<intptr_t>(m_DownscaledTexture));
     gDefaultFBOGL = m_DownscaledFramebuffer;
     gGL.GenRenderbuffersEXT(1, &m_DepthStencilbuffer);
     gGL.BindRenderbufferEXT(GL_RENDERBUFFER_EXT, m_DepthStencilbuffer);
@@ -623,16 +630,41 @@ void ScreenManagerOSXStandalone::PreBlit()
     GLboolean scissor = gGL.IsEnabled(GL_SCISSOR_TEST);
     if (scissor)
         gGL.Disable(GL_SCISSOR_TEST);
-    gGL.BindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, m_DownscaledFramebuffer);
-    gGL.BindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, 0);
-    if (IsLinearColorSpace())
-        gGL.Enable(GL_FRAMEBUFFER_SRGB_EXT);
-    gGL.BlitFramebufferEXT(0, 0, m_Width, m_Height, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    if (IsLinearColorSpace())
-        gGL.Disable(GL_FRAMEBUFFER_SRGB_EXT);
+    gGL.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    GfxDevice* real = GetUncheckedRealGfxDevice();
+    if (m_BlitMaterial != nullptr && real != nullptr)
+    {
+        // One quad over the window with the blit material the present made
+        // current (it samples the blit texture, this framebuffer's colour).
+        GfxDevice& device = *real;
+        Matrix4x4f projection, identity;
+        projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
+        identity.SetIdentity();
+        device.SetProjectionMatrix(projection);
+        device.SetViewMatrix(identity);
+        device.SetWorldMatrix(identity);
+        device.SetViewport(RectT<int>(0, 0, windowWidth, windowHeight));
+        if (IsLinearColorSpace())
+            device.SetSRGBWrite(true);
+        GraphicsHelper::DrawQuad(device, nullptr, false, 1.0f, 1.0f);
+        if (IsLinearColorSpace())
+            device.SetSRGBWrite(false);
+    }
+    else
+    {
+        // Without the blit material (no built-in resources), a plain
+        // filtered copy.
+        gGL.BindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, m_DownscaledFramebuffer);
+        gGL.BindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, 0);
+        if (IsLinearColorSpace())
+            gGL.Enable(GL_FRAMEBUFFER_SRGB_EXT);
+        gGL.BlitFramebufferEXT(0, 0, m_Width, m_Height, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        if (IsLinearColorSpace())
+            gGL.Disable(GL_FRAMEBUFFER_SRGB_EXT);
+        gGL.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    }
     if (scissor)
         gGL.Enable(GL_SCISSOR_TEST);
-    gGL.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     gDefaultFBOGL = entry;
 }
 

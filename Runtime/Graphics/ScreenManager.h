@@ -148,6 +148,8 @@ public:
     // current; returns the channels the present uses (null without the
     // material).
     const ChannelAssigns* SetBlitMaterial();
+    // The blit-copy material, once SetBlitMaterial has made it.
+    Material* GetBlitMaterial() const { return m_BlitMaterial; }
 
     // Defined with the player settings, which sit above the screen manager.
     void EnableOrientationsFromPlayerSettings();

@@ -97,7 +97,16 @@ void ThreadedStreamBuffer::Create(Mode mode, uint32_t size)
 
 void ThreadedStreamBuffer::CreateReadOnly(const void* data, uint32_t size)
 {
-    Destroy();
+    // A view made again over other data (a display list replayed through
+    // the same view) owns nothing: only its positions start over.
+    if (m_Mode == kModeReadOnly)
+    {
+        m_Shared.readerPosition.store(0, std::memory_order_relaxed);
+        m_Reader.Reset();
+        m_Writer.Reset();
+    }
+    else
+        Destroy();
     m_Mode = kModeReadOnly;
     m_Buffer = static_cast<uint8_t*>(const_cast<void*>(data));
     m_BufferSize = size;

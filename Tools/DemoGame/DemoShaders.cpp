@@ -6,6 +6,7 @@
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Serialize/FileIdentifier.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -68,6 +69,7 @@ struct MadeShaders
 {
     std::vector<Shader*> builtin;
     std::vector<Shader*> demo;
+    std::vector<Material*> materials;
 };
 
 MadeShaders& Made()
@@ -86,6 +88,46 @@ MadeShaders& Made()
         }
     }
     return s_Made;
+}
+// A material over a demo shader, its values stored as a project saves them
+// (the shader is not parsed here: no live values).
+Material* MakeDemoMaterial(MadeShaders& made, size_t shader, const char* name)
+{
+    Object* object = Object::Produce(CLASS_Material, 0, kMemBaseObject, kCreateRegistered);
+    if (object == nullptr || shader >= made.demo.size() || made.demo[shader] == nullptr)
+    {
+        if (object != nullptr)
+            DestroySingleObject(object);
+        return nullptr;
+    }
+    Material* material = static_cast<Material*>(object);
+    material->ResetWithShader(made.demo[shader]);
+    material->SetName(name);
+    made.materials.push_back(material);
+    return material;
+}
+
+// The materials of "sharedassets0.assets", preloaded with the shaders:
+// "DemoTint" over the unlit colour shader, its colour saved in gamma space,
+// its keyword choosing the variant that halves the colour, a float the
+// shader does not declare; "DemoLostFallback" over the shader whose fallback
+// is missing, with a render queue of its own.
+void AddDemoMaterials(SerializedFileWriter& writer, PreloadData& preload, MadeShaders& made)
+{
+    if (Material* tint = MakeDemoMaterial(made, 0, "DemoTint"))
+    {
+        tint->GetSavedProperties().m_Colors[Kromel::FastPropertyName("_Color")] = ColorRGBAf(0.2f, 0.6f, 0.9f, 1.0f);
+        tint->GetSavedProperties().m_Floats[Kromel::FastPropertyName("_DemoUndeclared")] = 0.5f;
+        tint->SetShaderKeywords(std::string("DEMO_TINT"));
+        writer.AddObject(kDemoMaterialFirstLocalID, *tint);
+        preload.m_Assets.push_back(PPtr<Object>(tint->GetInstanceID()));
+    }
+    if (Material* lost = MakeDemoMaterial(made, 1, "DemoLostFallback"))
+    {
+        lost->SetCustomRenderQueue(2450);
+        writer.AddObject(kDemoMaterialFirstLocalID + 1, *lost);
+        preload.m_Assets.push_back(PPtr<Object>(lost->GetInstanceID()));
+    }
 }
 } // namespace
 
@@ -129,12 +171,16 @@ void AddDemoShadersToSharedAssets(SerializedFileWriter& writer, Object& preloadD
         writer.AddObject(kDemoShaders[i].localID, *made.demo[i]);
         preload.m_Assets.push_back(PPtr<Object>(made.demo[i]->GetInstanceID()));
     }
+    AddDemoMaterials(writer, preload, made);
 }
 
 bool WriteDemoBuiltinResources(const std::string& dataFolder, std::string* error)
 {
     const bool written = WriteBuiltinResources(AppendPathName(DeleteLastPathNameComponent(dataFolder), "orvik default resources"), error);
     MadeShaders& made = Made();
+    for (Material* material : made.materials)
+        DestroySingleObject(material);
+    made.materials.clear();
     for (std::vector<Shader*>* list : {&made.builtin, &made.demo})
     {
         for (Shader* shader : *list)

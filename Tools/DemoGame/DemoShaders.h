@@ -3,10 +3,17 @@
 // their declared names, and shaders of the game's own in
 // "sharedassets0.assets" (preloaded with the first scene): an unlit colour
 // shader with a keyword variant, one whose fallback names a shader that does
-// not exist, and one whose only pass has five texture stages (unsupported).
+// not exist, and one whose only pass has five texture stages (unsupported);
+// with materials over the first two (local IDs from
+// kDemoMaterialFirstLocalID, also preloaded).
 #pragma once
 
 #include <string>
+
+enum
+{
+    kDemoMaterialFirstLocalID = 300,
+};
 
 class Object;
 class SerializedFileWriter;
@@ -14,7 +21,8 @@ class SerializedFileWriter;
 // The registry (the ScriptMapper being written into "mainData") lists the
 // built-in and the demo shaders, referenced in the files they are written to.
 void AddDemoShadersToScriptMapper(SerializedFileWriter& writer, Object& scriptMapper);
-// The demo shaders join "sharedassets0.assets" and its preload table.
+// The demo shaders and materials join "sharedassets0.assets" and its preload
+// table.
 void AddDemoShadersToSharedAssets(SerializedFileWriter& writer, Object& preloadData);
 // Writes "orvik default resources" beside the data folder and releases the
 // shaders made for the other files.

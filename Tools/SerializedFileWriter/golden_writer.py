@@ -6,6 +6,7 @@ only), so that the C++ writer and reader cannot share one mistake.
 
 Usage: golden_writer.py <output folder>
        golden_writer.py --meshes <output folder>   (the mesh records, see below)
+       golden_writer.py --materials <output folder>   (the material records, see below)
 
 The objects are of the test asset class (registered class TextAsset) with
 the fields: m_Name (string), m_Int (int), m_Float (float), m_Values
@@ -563,9 +564,75 @@ def write_mesh_goldens(folder):
             out.write(write_file(14, big_endian, True, objects, types, [], []))
 
 
+# A material record (class 21, version 5) holds: its name, the shader
+# reference (file ID, then a 64-bit path ID; no alignment between), the
+# keyword text, aligned, the lightmap flags, the custom render queue, then the
+# saved property sheet: three maps (textures, floats, colours), each a count
+# and its pairs. A property name is its text (length, bytes, aligned); a
+# texture entry is the texture reference, the scale and the offset.
+GOLDEN_MATERIAL = {
+    "name": "GoldenMaterial",
+    "keywords": "KW_GOLD_A KW_GOLD_B",
+    "lightmap_flags": 2,
+    "queue": 2450,
+    "textures": [("_MainTex", (2.0, 3.0), (0.5, 0.25))],
+    "floats": [("_Gloss", 0.75)],
+    "colors": [("_Color", (0.1, 0.2, 0.3, 0.4))],
+}
+
+# A sheet whose stream holds one name twice in each map: the reader keeps the
+# first entry of each.
+GOLDEN_REPEATED_SHEET = {
+    "textures": [("_MainTex", (2.0, 2.0), (0.0, 0.0)), ("_MainTex", (4.0, 4.0), (1.0, 1.0))],
+    "floats": [("_Gloss", 0.25), ("_Other", 1.5), ("_Gloss", 0.9)],
+    "colors": [("_Color", (1.0, 0.5, 0.25, 1.0)), ("_Color", (0.0, 0.0, 0.0, 0.0))],
+}
+
+
+def property_sheet_bytes(r, sheet):
+    r.put("i", len(sheet["textures"]))
+    for name, scale, offset in sheet["textures"]:
+        r.string(name)
+        r.put("iq", 0, 0)  # no texture
+        r.put("2f", *scale)
+        r.put("2f", *offset)
+    r.put("i", len(sheet["floats"]))
+    for name, value in sheet["floats"]:
+        r.string(name)
+        r.put("f", value)
+    r.put("i", len(sheet["colors"]))
+    for name, color in sheet["colors"]:
+        r.string(name)
+        r.put("4f", *color)
+
+
+def material_record(e, material):
+    r = Record(e)
+    r.string(material["name"])
+    r.put("iq", 0, 0)  # no shader
+    r.string(material["keywords"])
+    r.put("Ii", material["lightmap_flags"], material["queue"])
+    property_sheet_bytes(r, material)
+    return bytes(r.out)
+
+
+def write_material_goldens(folder):
+    os.makedirs(folder, exist_ok=True)
+    for name, e in (("golden_material_le.bin", "<"), ("golden_material_be.bin", ">")):
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(material_record(e, GOLDEN_MATERIAL))
+    r = Record("<")
+    property_sheet_bytes(r, GOLDEN_REPEATED_SHEET)
+    with open(os.path.join(folder, "golden_property_sheet_repeated_le.bin"), "wb") as out:
+        out.write(bytes(r.out))
+
+
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--meshes":
         write_mesh_goldens(sys.argv[2])
+        return 0
+    if len(sys.argv) == 3 and sys.argv[1] == "--materials":
+        write_material_goldens(sys.argv[2])
         return 0
     if len(sys.argv) != 2:
         sys.stderr.write(__doc__)

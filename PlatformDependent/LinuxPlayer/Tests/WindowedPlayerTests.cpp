@@ -49,6 +49,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerPrefs.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/Argv.h"
@@ -341,6 +342,87 @@ TEST(WindowedPlayer, FullScreenSwitchesStoreThePreferencesAndScaleASmallerImageU
                 report.Check(GetTimeManager().GetFrameCount() > 0, "frames run");
                 return report.Text();
             }));
+}
+
+// The grabbed screen shrunk to 64 x 48 (a box filter) against a PNG in the
+// source tree: "" when at most a few pixels differ by more than 2 %. With
+// ORVIK_UPDATE_GL_GOLDENS=1 the golden is written instead (and reported).
+std::string CompareWithGolden(const std::string& grab, const std::string& golden)
+{
+    const std::string small = grab + ".png";
+    if (std::system(("convert '" + grab + "' -scale '64x48!' 'PNG32:" + small + "' 2>/dev/null").c_str()) != 0)
+        return "the grab could not be shrunk";
+    const char* source = std::getenv("ORVIK_SOURCE_DIR");
+    if (source == nullptr)
+        return "ORVIK_SOURCE_DIR is not set";
+    const std::string path = std::string(source) + "/" + golden;
+    if (std::getenv("ORVIK_UPDATE_GL_GOLDENS") != nullptr)
+    {
+        std::filesystem::copy_file(small, path, std::filesystem::copy_options::overwrite_existing);
+        return "golden written: " + path;
+    }
+    std::string out;
+    if (FILE* pipe = popen(("compare -metric AE -fuzz 2% '" + small + "' '" + path + "' null: 2>&1").c_str(), "r"))
+    {
+        char buffer[256];
+        while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
+            out += buffer;
+        pclose(pipe);
+    }
+    const int differing = std::atoi(out.c_str());
+    return out.empty() || out.find_first_not_of("0123456789. \n") != std::string::npos || differing > 8
+               ? "the screen differs from " + golden + ": " + out
+               : std::string();
+}
+
+TEST(WindowedPlayer, TheSmallerFullScreenImageIsPresentedThroughTheBlitMaterial)
+{
+    ExpectChildPassed("blit",
+                      RunInChild(
+                          []
+                          {
+                              ChildReport report;
+                              StartWindowedPlayer("blit", {"-screen-width", "800", "-screen-height", "600", "-screen-fullscreen", "0"});
+                              ScreenManagerOSXStandalone& screen = PlayerScreen();
+                              RunFor(0.1);
+                              report.Check(screen.SetResolutionImmediate(1024, 768, true, 0), "full screen 1024 x 768");
+                              report.Check(screen.HasDownscaledFramebuffer(), "a smaller framebuffer");
+                              RunFor(0.1);
+                              // Red on the left half of the smaller image, blue on the right,
+                              // a green band along the bottom.
+                              auto draw = []
+                              {
+                                  GfxDevice& device = GetGfxDevice();
+                                  DrawColour(1.0f, 0.0f, 0.0f);
+                                  device.SetScissorRect(RectT<int>(512, 0, 512, 768));
+                                  device.Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+                                  device.SetScissorRect(RectT<int>(0, 0, 1024, 192));
+                                  device.Clear(kGfxClearColor, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+                                  device.DisableScissor();
+                                  PresentFrame();
+                                  device.FinishRendering();
+                              };
+                              draw();
+                              report.Check(screen.GetBlitMaterial() != nullptr, "the blit material was made");
+                              const std::string grab = GrabScreen("blit");
+                              report.Equal(CompareWithGolden(grab, "PlatformDependent/LinuxPlayer/Tests/Data/BlitScaledFullScreen.png"),
+                                           std::string(), "scaled screen");
+
+                              // The material's texture offset moves what the present shows:
+                              // the image goes through the material, half a width to the left
+                              // (the edge texels repeat on the right).
+                              if (Material* blit = screen.GetBlitMaterial())
+                                  blit->SetTextureOffset(Kromel::FastPropertyName("_MainTex"), Vector2f(0.5f, 0.0f));
+                              draw();
+                              const std::string shifted = GrabScreen("blit-shifted");
+                              report.Equal(PixelOf(shifted, kScreenWidth / 4, kScreenHeight / 4), ColourText(0, 0, 255),
+                                           "shifted image's left half");
+                              report.Equal(PixelOf(shifted, kScreenWidth * 3 / 4, kScreenHeight / 4), ColourText(0, 0, 255),
+                                           "shifted image's right half");
+                              if (Material* blit = screen.GetBlitMaterial())
+                                  blit->SetTextureOffset(Kromel::FastPropertyName("_MainTex"), Vector2f(0.0f, 0.0f));
+                              return report.Text();
+                          }));
 }
 
 TEST(WindowedPlayer, AModeSwitchTakesTheClosestModeTheDisplayHas)

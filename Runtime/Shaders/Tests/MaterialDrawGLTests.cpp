@@ -6,7 +6,11 @@
 
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengl/RenderSurfacesGL.h"
+#include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/Shader.h"
@@ -14,6 +18,7 @@
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Shaders/Tests/ShaderTestClasses.h"
 #include "Testing/GLTestSupport.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {
@@ -80,13 +85,19 @@ protected:
     }
 
     // A background, then the material's first pass over a centred quad,
-    // optionally with a property block for the draw.
-    std::vector<uint8_t> Draw(Material& material, const MaterialPropertyBlock* block = nullptr)
+    // optionally with a property block for the draw, on the current device.
+    std::vector<uint8_t> Draw(Material& material, const MaterialPropertyBlock* block = nullptr, bool allowRecording = true,
+                              const GfxRenderTargetSetup* target = nullptr)
     {
-        GfxDevice& device = *m_Device;
+        GfxDevice& device = GetGfxDevice();
         BeginClipSpaceFrame(device, kFrameSize);
+        if (target != nullptr)
+        {
+            device.SetRenderTargets(*target);
+            device.SetSRGBWrite(true);
+        }
         device.Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
-        const ChannelAssigns* channels = material.SetPass(0, Kromel::GetSharedPassContext(), 0, true);
+        const ChannelAssigns* channels = material.SetPass(0, Kromel::GetSharedPassContext(), 0, allowRecording);
         if (block != nullptr)
             device.SetMaterialProperties(*block);
         device.ImmediateBegin(kPrimitiveQuads, channels);
@@ -97,6 +108,15 @@ protected:
         device.ImmediateEnd();
         std::vector<uint8_t> pixels(kFrameSize * kFrameSize * 4);
         EXPECT_TRUE(device.CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
+        if (target != nullptr)
+        {
+            device.SetSRGBWrite(false);
+            GfxRenderTargetSetup back;
+            back.color[0] = device.GetBackBufferColorSurface();
+            back.colorCount = 1;
+            back.depth = device.GetBackBufferDepthSurface();
+            device.SetRenderTargets(back);
+        }
         device.EndFrame();
         return pixels;
     }
@@ -137,5 +157,86 @@ TEST_F(MaterialDrawGLTest, TheMaterialsColourABlockOverrideAndAKeywordVariantDra
     EXPECT_NEAR(230, Centre(swizzled)[0], 2);
     EXPECT_NEAR(51, Centre(swizzled)[1], 2);
     EXPECT_FALSE(Kromel::GetSharedPassContext().keywords.IsEnabled(keywords::Create("ORVIK_MAT_SWIZZLE")));
+}
+
+TEST_F(MaterialDrawGLTest, ALinearSpaceColourStoredThroughAnSRGBTargetMatchesTheGammaSpaceDraw)
+{
+    if (!gGraphicsCaps.hasSRGBReadWrite)
+        GTEST_SKIP() << "no sRGB render targets";
+    KeepGfxDevices keep;
+    const ColorRGBAf colour(0.2f, 0.6f, 0.9f, 1.0f);
+    Material* gamma = MakeMaterial();
+    gamma->SetColor(Kromel::FastPropertyName("_Color"), colour);
+    const std::vector<uint8_t> gammaFrame = Draw(*gamma);
+
+    Kromel::SetShaderColorSpaceHook([] { return kLinearColorSpace; });
+    Material* linear = MakeMaterial();
+    linear->SetColor(Kromel::FastPropertyName("_Color"), colour);
+    GfxDevice& device = *m_Device;
+    RenderSurfaceHandle color =
+        device.CreateRenderColorSurface(device.CreateTextureID(), kFrameSize, kFrameSize, 1, 1, kTexDim2D, 0, kSurfaceCreateSRGB);
+    RenderSurfaceHandle depth =
+        device.CreateRenderDepthSurface(device.CreateTextureID(), kFrameSize, kFrameSize, 1, kTexDim2D, kDepthFormat24, 0);
+    ASSERT_TRUE(color.IsValid());
+    GfxRenderTargetSetup target;
+    target.color[0] = static_cast<RenderSurfaceBase*>(color.object);
+    target.colorCount = 1;
+    target.depth = static_cast<RenderSurfaceBase*>(depth.object);
+    const std::vector<uint8_t> linearFrame = Draw(*linear, nullptr, true, &target);
+    device.DestroyRenderSurface(color);
+    device.DestroyRenderSurface(depth);
+
+    // The live value is the linear one; the target stores it encoded again.
+    EXPECT_NEAR(0.0331f, linear->GetProperties()->FindVector(Kromel::FastPropertyName("_Color").index)->x, 1e-3f);
+    EXPECT_MATCHES_GOLDEN("Runtime/Shaders/Tests/Data/MaterialColor.png", linearFrame.data(), kFrameSize, kFrameSize, kChannelTolerance,
+                          kMaxOffPixels);
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR(Centre(gammaFrame)[channel], Centre(linearFrame)[channel], kChannelTolerance) << channel;
+}
+
+TEST_F(MaterialDrawGLTest, RecordedAndAppliedPassesGiveTheSameFrameThroughTheRenderThread)
+{
+    KeepGfxDevices keep;
+    const Kromel::FastPropertyName colorName("_Color");
+    Material* direct = MakeMaterial();
+    direct->SetColor(colorName, ColorRGBAf(0.2f, 0.6f, 0.9f, 1.0f));
+    const std::vector<uint8_t> first = Draw(*direct);
+    direct->SetColor(colorName, ColorRGBAf(0.8f, 0.4f, 0.1f, 1.0f));
+    const std::vector<uint8_t> second = Draw(*direct);
+
+    InstallGLGfxDeviceFactory();
+    GfxDevice* client = nullptr;
+    {
+        LogCapture console(LogCapture::kConsole);
+        client = CreateClientGfxDevice(kGfxRendererOpenGL, kGfxCreateThreaded);
+    }
+    ASSERT_NE(nullptr, client);
+    SetGfxDevice(client);
+    {
+        // Made on the client, so that what they make goes back to it.
+        Material* threaded = MakeMaterial();
+        threaded->SetColor(colorName, ColorRGBAf(0.2f, 0.6f, 0.9f, 1.0f));
+        EXPECT_TRUE(Draw(*threaded, nullptr, false) == first) << "applied";
+        EXPECT_TRUE(Draw(*threaded) == first) << "recorded";
+        ASSERT_FALSE(threaded->GetCachedSubShaders().empty());
+        GfxDisplayList* recorded = threaded->GetCachedSubShaders()[0].passes[0].displayList;
+        ASSERT_NE(nullptr, recorded);
+        EXPECT_TRUE(Draw(*threaded) == first) << "replayed";
+        EXPECT_EQ(recorded, threaded->GetCachedSubShaders()[0].passes[0].displayList);
+        // A new value records again and reaches the frame.
+        threaded->SetColor(colorName, ColorRGBAf(0.8f, 0.4f, 0.1f, 1.0f));
+        EXPECT_TRUE(Draw(*threaded) == second) << "recorded again";
+        EXPECT_TRUE(Draw(*threaded) == second) << "replayed again";
+        Material::ResetAllMaterialsCachedPasses();
+        for (size_t i = 0; i < 2; ++i)
+        {
+            DestroySingleObject(m_Made.back());
+            m_Made.pop_back();
+        }
+    }
+    ORVIK_DELETE(client, kMemGfxDevice);
+    SetGfxDevice(nullptr);
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+    UseSharedTestGLDevice();
 }
 } // namespace

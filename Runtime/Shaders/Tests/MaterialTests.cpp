@@ -6,22 +6,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
 #include "Runtime/Shaders/Kromel/ShaderParser.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderImpl/GrabPass.h"
+#include "Runtime/Shaders/ShaderImpl/Pass.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Shaders/Tests/ShaderTestClasses.h"
+#include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
+#include "Testing/TestFiles.h"
+#include "Testing/TestSupport.h"
 #include "Testing/TransferTestSupport.h"
 
 namespace
@@ -286,6 +295,101 @@ TEST_F(MaterialTest, TheStoredFormReadsBackEqualThroughEveryReader)
     EXPECT_NE(std::string::npos, description.find("m_SavedProperties"));
 }
 
+// The records under Data/ come from Tools/SerializedFileWriter/golden_writer.py
+// (--materials), written byte by byte from the record's layout.
+dynamic_array<UInt8> GoldenBytes(const char* name)
+{
+    const std::string text = ReadFileContent(SourceTreePath(std::string("Runtime/Shaders/Tests/Data/") + name));
+    dynamic_array<UInt8> bytes(kMemTempAlloc);
+    bytes.assign(text.begin(), text.end());
+    return bytes;
+}
+
+TEST_F(MaterialTest, TheIndependentRecordsAreWhatTheWriterWritesAndEveryReaderReads)
+{
+    const dynamic_array<UInt8> little = GoldenBytes("golden_material_le.bin");
+    const dynamic_array<UInt8> big = GoldenBytes("golden_material_be.bin");
+    ASSERT_FALSE(little.empty());
+    ASSERT_EQ(little.size(), big.size());
+
+    // The golden material as the engine makes it (no shader).
+    Material* source = Make(nullptr);
+    source->SetName("GoldenMaterial");
+    source->SetShaderKeywords(std::string("KW_GOLD_B KW_GOLD_A"));
+    source->SetGlobalIlluminationFlags(kMaterialGIBakedEmissive);
+    source->SetCustomRenderQueue(2450);
+    OrvikPropertySheet::OrvikTexEnv texEnv;
+    texEnv.m_Scale = Vector2f(2.0f, 3.0f);
+    texEnv.m_Offset = Vector2f(0.5f, 0.25f);
+    source->GetSavedProperties().m_TexEnvs[N("_MainTex")] = texEnv;
+    source->GetSavedProperties().m_Floats[N("_Gloss")] = 0.75f;
+    source->GetSavedProperties().m_Colors[N("_Color")] = ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f);
+    const dynamic_array<UInt8> written = WriteObjectToBytes(*source);
+    const dynamic_array<UInt8> writtenBig = WriteObjectToBytes<true>(*source);
+    EXPECT_TRUE(std::equal(little.begin(), little.end(), written.begin(), written.end()));
+    EXPECT_TRUE(std::equal(big.begin(), big.end(), writtenBig.begin(), writtenBig.end()));
+
+    TypeTree tree;
+    GenerateObjectTree(*source, tree);
+    for (int reader = 0; reader < 3; ++reader)
+    {
+        Material* read = ProduceObject<Material>();
+        m_Made.push_back(read);
+        if (reader == 0)
+            EXPECT_EQ(little.size(), ReadObjectFromBytes(*read, little));
+        else if (reader == 1)
+            EXPECT_EQ(big.size(), ReadObjectFromBytes<true>(*read, big));
+        else
+            SafeReadObjectFromBytes(*read, tree, little);
+        read->AwakeFromLoad(kAwakeLoadedFromDisk);
+        EXPECT_STREQ("GoldenMaterial", read->GetName()) << reader;
+        EXPECT_EQ(0, read->GetShaderInstanceID()) << reader;
+        EXPECT_EQ("KW_GOLD_A KW_GOLD_B", read->GetShaderKeywords()) << reader;
+        EXPECT_TRUE(read->IsKeywordEnabled("KW_GOLD_B")) << reader;
+        EXPECT_EQ(static_cast<uint32_t>(kMaterialGIBakedEmissive), read->GetGlobalIlluminationFlags()) << reader;
+        EXPECT_EQ(2450, read->GetCustomRenderQueue()) << reader;
+        const OrvikPropertySheet& saved = read->GetSavedProperties();
+        ASSERT_EQ(1u, saved.m_TexEnvs.count(N("_MainTex"))) << reader;
+        EXPECT_EQ(Vector2f(2.0f, 3.0f), saved.m_TexEnvs.at(N("_MainTex")).m_Scale) << reader;
+        EXPECT_EQ(Vector2f(0.5f, 0.25f), saved.m_TexEnvs.at(N("_MainTex")).m_Offset) << reader;
+        EXPECT_EQ(0, saved.m_TexEnvs.at(N("_MainTex")).m_Texture.GetInstanceID()) << reader;
+        EXPECT_EQ(0.75f, saved.m_Floats.at(N("_Gloss"))) << reader;
+        EXPECT_EQ(ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f), saved.m_Colors.at(N("_Color"))) << reader;
+        EXPECT_EQ(source->ComputeCRC(), read->ComputeCRC()) << reader;
+    }
+}
+
+TEST_F(MaterialTest, TheIndependentSheetWithRepeatedNamesKeepsEachFirstEntry)
+{
+    const dynamic_array<UInt8> bytes = GoldenBytes("golden_property_sheet_repeated_le.bin");
+    ASSERT_FALSE(bytes.empty());
+    OrvikPropertySheet sheet;
+    EXPECT_EQ(bytes.size(), ReadFromBytes(sheet, bytes));
+    ASSERT_EQ(1u, sheet.m_TexEnvs.size());
+    EXPECT_EQ(Vector2f(2.0f, 2.0f), sheet.m_TexEnvs.at(N("_MainTex")).m_Scale);
+    ASSERT_EQ(2u, sheet.m_Floats.size());
+    EXPECT_EQ(0.25f, sheet.m_Floats.at(N("_Gloss")));
+    EXPECT_EQ(1.5f, sheet.m_Floats.at(N("_Other")));
+    ASSERT_EQ(1u, sheet.m_Colors.size());
+    EXPECT_EQ(ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f), sheet.m_Colors.at(N("_Color")));
+}
+
+TEST_F(MaterialTest, TheCheckedInRecordsAreWhatTheScriptWrites)
+{
+    if (std::system((std::string(GetTestPython()) + " -c pass > /dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "python3 is not available; the checked-in records are used as they are";
+    const std::string folder = GetTestHome() + "/material-goldens";
+    const std::string command = std::string(GetTestPython()) + " '" + SourceTreePath("Tools/SerializedFileWriter/golden_writer.py") +
+                                "' --materials '" + folder + "'";
+    ASSERT_EQ(0, std::system(command.c_str()));
+    for (const char* name : {"golden_material_le.bin", "golden_material_be.bin", "golden_property_sheet_repeated_le.bin"})
+    {
+        const std::string regenerated = ReadFileContent(folder + "/" + name);
+        EXPECT_FALSE(regenerated.empty()) << name;
+        EXPECT_EQ(ReadFileContent(SourceTreePath(std::string("Runtime/Shaders/Tests/Data/") + name)), regenerated) << name;
+    }
+}
+
 TEST_F(MaterialTest, AShaderReferenceToAnotherClassIsNoShader)
 {
     Object* other = Object::Produce(CLASS_GameObject, 0, kMemBaseObject, kCreateRegistered);
@@ -375,6 +479,65 @@ GfxDevice* MakeRealDevice()
     return s_Real;
 }
 
+// The threaded client with the name of every device call made on it noted,
+// so that a replayed pass (nothing but its set-pass count) can be told from
+// an applied one.
+class CountingGfxDeviceClient : public GfxDeviceClient
+{
+public:
+    using GfxDeviceClient::GfxDeviceClient;
+    std::vector<const char*> TakeCalls()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        std::vector<const char*> calls;
+        calls.swap(m_Calls);
+        return calls;
+    }
+
+#define GFX_CALL(base, client, send, id, ret, name, qual, ...)                                                                             \
+    ret name(GFXCALL_LIST(GFXCALL_DECL, __VA_ARGS__)) qual override                                                                        \
+    {                                                                                                                                      \
+        Note(#name);                                                                                                                       \
+        return GfxDeviceClient::name(GFXCALL_LIST(GFXCALL_NAME, __VA_ARGS__));                                                             \
+    }
+#include "Runtime/GfxDevice/GfxDeviceCalls.h"
+
+private:
+    void Note(const char* name) const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Calls.push_back(name);
+    }
+    mutable std::mutex m_Mutex;
+    mutable std::vector<const char*> m_Calls;
+};
+
+int Count(const std::vector<const char*>& calls, const char* name)
+{
+    return static_cast<int>(std::count_if(calls.begin(), calls.end(), [name](const char* call) { return std::strcmp(call, name) == 0; }));
+}
+
+// The calls of a pass application: those between the start and the end of
+// its recording.
+std::vector<const char*> AppliedWhileRecording(const std::vector<const char*>& calls)
+{
+    auto begin = std::find_if(calls.begin(), calls.end(), [](const char* call) { return std::strcmp(call, "BeginRecording") == 0; });
+    auto end = std::find_if(begin, calls.end(), [](const char* call) { return std::strcmp(call, "EndRecording") == 0; });
+    return begin == calls.end() ? std::vector<const char*>() : std::vector<const char*>(begin + 1, end);
+}
+
+// A replay: one set-pass counted, nothing of the pass application (program
+// variants, state blocks, values) done again on the client.
+void ExpectReplayOf(const std::vector<const char*>& recording, const std::vector<const char*>& replay)
+{
+    EXPECT_EQ(1, Count(replay, "AddSetPassStat"));
+    EXPECT_EQ(0, Count(replay, "BeginRecording"));
+    const std::vector<const char*> applied = AppliedWhileRecording(recording);
+    ASSERT_FALSE(applied.empty());
+    for (const char* call : applied)
+        EXPECT_EQ(0, Count(replay, call)) << call;
+}
+
 // The threaded client with its render thread in front of a recording
 // device, installed as the device for the scope.
 struct ThreadedClientScope
@@ -383,7 +546,7 @@ struct ThreadedClientScope
     {
         SetOpenGLGfxDeviceFactory(MakeRealDevice);
         SetGfxThreadingMode(kGfxThreadingModeThreaded);
-        client = ORVIK_NEW(GfxDeviceClient, kMemGfxDevice)(true);
+        client = ORVIK_NEW(CountingGfxDeviceClient, kMemGfxDevice)(true);
         EXPECT_TRUE(client->Startup(kGfxRendererOpenGL));
         SetGfxDevice(client);
     }
@@ -397,7 +560,21 @@ struct ThreadedClientScope
         SetGfxThreadingMode(kGfxThreadingModeDirect);
         s_Real = nullptr;
     }
-    GfxDeviceClient* client = nullptr;
+    // The device calls one operation made on the client (returned) and,
+    // once the render thread has run them, on the real device.
+    template <class F> std::vector<const char*> CallsOf(F&& operation, std::vector<const char*>* realCalls = nullptr)
+    {
+        client->FinishRendering();
+        s_Real->ClearCalls();
+        client->TakeCalls();
+        operation();
+        std::vector<const char*> calls = client->TakeCalls();
+        client->FinishRendering();
+        if (realCalls != nullptr)
+            *realCalls = s_Real->GetCalls();
+        return calls;
+    }
+    CountingGfxDeviceClient* client = nullptr;
 };
 
 TEST_F(MaterialTest, RecordedPassesReplayWhileKeywordsAndFogMatch)
@@ -466,5 +643,76 @@ TEST_F(MaterialTest, RecordedPassesReplayWhileKeywordsAndFogMatch)
         DestroySingleObject(made);
     }
     scope.client->FinishRendering();
+}
+
+TEST_F(MaterialTest, AReplayIsOneListCallRepeatingTheRecordedDeviceWork)
+{
+    const GraphicsCaps caps = gGraphicsCaps;
+    gGraphicsCaps.hasRenderToTexture = true;
+    ThreadedClientScope scope;
+    scope.client->SetViewport(RectT<int>(0, 0, 16, 16));
+    Shader* shader = MakeShader("Shader \"T/MatReplay\" { SubShader { Pass { Color (1,0,0,1) } "
+                                "Pass { Tags { \"LightMode\"=\"ShadowCaster\" } Color (0,0,1,1) } GrabPass { } } }");
+    Material* material = Make(shader);
+    Kromel::ShaderPassContext& context = Kromel::GetSharedPassContext();
+    const ChannelAssigns* channels = nullptr;
+
+    std::vector<const char*> recordedReal;
+    const std::vector<const char*> recording = scope.CallsOf([&] { channels = material->SetPass(0, context, 0, true); }, &recordedReal);
+    EXPECT_EQ(1, Count(recording, "BeginRecording"));
+    EXPECT_EQ(1, Count(recording, "EndRecording"));
+    ASSERT_NE(nullptr, material->GetCachedSubShaders()[0].passes[0].displayList);
+    ASSERT_FALSE(recordedReal.empty());
+
+    // The replay repeats nothing of the application on the client; the
+    // render thread does the device work of the recording once more.
+    std::vector<const char*> replayedReal;
+    const ChannelAssigns* replayed = nullptr;
+    ExpectReplayOf(recording, scope.CallsOf([&] { replayed = material->SetPass(0, context, 0, true); }, &replayedReal));
+    EXPECT_EQ(channels, replayed);
+    ASSERT_EQ(recordedReal.size(), replayedReal.size());
+    for (size_t i = 0; i < recordedReal.size(); ++i)
+        EXPECT_STREQ(recordedReal[i], replayedReal[i]) << i;
+
+    // A grab pass is applied on every call and never recorded.
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::vector<const char*> grab = scope.CallsOf([&] { material->SetPass(2, context, 0, true); });
+        EXPECT_EQ(0, Count(grab, "BeginRecording")) << i;
+        EXPECT_EQ(1, Count(grab, "AddSetPassStat")) << i;
+        EXPECT_LT(1u, grab.size()) << i;
+        ASSERT_EQ(3u, material->GetCachedSubShaders()[0].passes.size());
+        EXPECT_EQ(nullptr, material->GetCachedSubShaders()[0].passes[2].displayList) << i;
+        Kromel::Pass::ClearGrabPassFrameState();
+    }
+
+    // The shadow-caster pass is replayed after a fog-mode change; a normal
+    // pass is recorded again.
+    const std::vector<const char*> shadowRecording = scope.CallsOf([&] { material->SetShadowCasterPass(0, context); });
+    GfxDisplayList* shadow = material->GetCachedSubShaders()[0].shadowCaster.displayList;
+    ASSERT_NE(nullptr, shadow);
+    const FogMode fog = Kromel::g_GlobalFogMode;
+    Kromel::g_GlobalFogMode = fog == kFogLinear ? kFogExp : kFogLinear;
+    ExpectReplayOf(shadowRecording, scope.CallsOf([&] { material->SetShadowCasterPass(0, context); }));
+    EXPECT_EQ(shadow, material->GetCachedSubShaders()[0].shadowCaster.displayList);
+    EXPECT_EQ(1, Count(scope.CallsOf([&] { material->SetPass(0, context, 0, true); }), "BeginRecording"));
+    Kromel::g_GlobalFogMode = fog;
+
+    // Another shader's pass: applied, never recorded, no set-pass counted.
+    Shader* other = MakeShader("Shader \"T/MatReplayOther\" { SubShader { Pass { Color (0,1,0,1) } } }");
+    const std::vector<const char*> replacement = scope.CallsOf([&] { material->SetPassWithShader(0, other, context, 0); });
+    EXPECT_EQ(0, Count(replacement, "BeginRecording"));
+    EXPECT_EQ(0, Count(replacement, "AddSetPassStat"));
+    EXPECT_LT(0u, replacement.size());
+
+    Material::ResetAllMaterialsCachedPasses();
+    for (Object* made : {static_cast<Object*>(material), static_cast<Object*>(other), static_cast<Object*>(shader)})
+    {
+        m_Made.erase(std::find(m_Made.begin(), m_Made.end(), made));
+        DestroySingleObject(made);
+    }
+    Kromel::DestroyGrabPassPool();
+    scope.client->FinishRendering();
+    gGraphicsCaps = caps;
 }
 } // namespace
