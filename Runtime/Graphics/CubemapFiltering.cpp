@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
 
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/Jobs.h"
@@ -248,16 +253,25 @@ struct LevelFilter
 {
     CImageSurface* source;
     CImageSurface* destination;
-    CImageSurface normalizer[6];
-    std::vector<float> table;
+    // The level's look-ups: its own below, or the cache's.
+    CImageSurface ownNormalizer[6];
+    std::vector<float> ownTable;
+    const CImageSurface* normalizer;
+    const float* table;
     int box;
     float threshold;
     bool solidAngle;
     int fixupType;
-    int face;
-    int rowsPerJob;
-    int jobCount;
+    int size;
+    double tableSigmaFactor;
+    // Each face's rows are cut into this many bands; a job filters one band
+    // of one face.
+    int bands;
 };
+
+// Preparing a level: the weight table in kTableChunks pieces, then each
+// face's normaliser rows in the level's bands.
+const int kTableChunks = 8;
 
 void DetermineFilterExtents(const float centre[3], int size, int box, CBBoxInt32 extents[6])
 {
@@ -312,40 +326,57 @@ void DetermineFilterExtents(const float centre[3], int size, int box, CBBoxInt32
     }
 }
 
-void FilterRows(LevelFilter& filter, int firstRow, int endRow)
+void FilterRows(LevelFilter& filter, int face, int firstRow, int endRow)
 {
-    CImageSurface& dst = filter.destination[filter.face];
+    CImageSurface& dst = filter.destination[face];
     const int size = filter.source[0].width;
     const int channels = filter.source[0].channels;
     for (int row = firstRow; row < endRow; ++row)
         for (int x = 0; x < dst.width; ++x)
         {
             float centre[3];
-            TexelCoordToVect(filter.face, static_cast<float>(x), static_cast<float>(row), dst.width, centre, filter.fixupType);
+            TexelCoordToVect(face, static_cast<float>(x), static_cast<float>(row), dst.width, centre, filter.fixupType);
             CBBoxInt32 extents[6];
             for (CBBoxInt32& box : extents)
                 box.Clear();
             DetermineFilterExtents(centre, size, filter.box, extents);
             double accumulator[4] = {};
             double sum = 0.0;
+            const float* table = filter.table;
+            const float threshold = filter.threshold;
             for (int f = 0; f < 6; ++f)
             {
                 if (extents[f].Empty())
                     continue;
                 for (int y = extents[f].minY; y <= extents[f].maxY; ++y)
-                    for (int u = extents[f].minX; u <= extents[f].maxX; ++u)
+                {
+                    // One row of the box in float sums (at most a few
+                    // hundred texels), added to the double totals after.
+                    const float* n = filter.normalizer[f].GetSurfaceTexelPtr(extents[f].minX, y);
+                    const float* s = filter.source[f].GetSurfaceTexelPtr(extents[f].minX, y);
+                    float row[4] = {}, rowSum = 0.0f;
+                    for (int u = extents[f].minX; u <= extents[f].maxX; ++u, n += 4, s += channels)
                     {
-                        const float* n = filter.normalizer[f].GetSurfaceTexelPtr(u, y);
                         const float d = n[0] * centre[0] + n[1] * centre[1] + n[2] * centre[2];
-                        if (d < filter.threshold)
+                        if (d < threshold)
                             continue;
-                        float w = filter.solidAngle ? n[3] : 1.0f;
-                        w *= filter.table[static_cast<int>(d * (kAngleTableLength - 1))];
-                        const float* s = filter.source[f].GetSurfaceTexelPtr(u, y);
-                        for (int c = 0; c < channels; ++c)
-                            accumulator[c] += static_cast<double>(s[c]) * w;
-                        sum += w;
+                        const float w = (filter.solidAngle ? n[3] : 1.0f) * table[static_cast<int>(d * (kAngleTableLength - 1))];
+                        if (channels == 4)
+                        {
+                            row[0] += s[0] * w;
+                            row[1] += s[1] * w;
+                            row[2] += s[2] * w;
+                            row[3] += s[3] * w;
+                        }
+                        else
+                            for (int c = 0; c < channels; ++c)
+                                row[c] += s[c] * w;
+                        rowSum += w;
                     }
+                    for (int c = 0; c < channels; ++c)
+                        accumulator[c] += row[c];
+                    sum += rowSum;
+                }
             }
             float* out = dst.GetSurfaceTexelPtr(x, row);
             if (sum != 0.0)
@@ -364,13 +395,79 @@ void FilterRows(LevelFilter& filter, int firstRow, int endRow)
         }
 }
 
+// The look-ups depend only on the source size and fix-up type (normaliser
+// cube) or the half-angle (weight table), so filtering keeps them: normaliser
+// cubes up to 64 texels a side (at most a few MiB for every size and type)
+// and up to 64 tables. Entries stay until the process ends, so a pointer
+// taken under the lock stays valid.
+const int kCachedNormalizerSize = 64;
+// Below this many samples a level is filtered on the calling thread.
+const int64_t kInlineSamples = 65536;
+const size_t kCachedTables = 64;
+std::mutex s_LookupCacheMutex;
+std::map<std::pair<int, int>, std::unique_ptr<CImageSurface[]>> s_NormalizerCache;
+std::map<double, std::vector<float>> s_TableCache;
+
+// Rows [first, end) of band `band` of `bands` over `height` rows.
+void BandRows(int band, int bands, int height, int& first, int& end)
+{
+    first = static_cast<int>(static_cast<int64_t>(height) * band / bands);
+    end = static_cast<int>(static_cast<int64_t>(height) * (band + 1) / bands);
+}
+
+void PrepareLevelJob(void* userData, unsigned index)
+{
+    LevelFilter& filter = *static_cast<LevelFilter*>(userData);
+    if (index < static_cast<unsigned>(kTableChunks))
+    {
+        if (filter.table != nullptr)
+            return;
+        const int first = kAngleTableLength * static_cast<int>(index) / kTableChunks;
+        const int end = kAngleTableLength * (static_cast<int>(index) + 1) / kTableChunks;
+        for (int i = first; i < end; ++i)
+        {
+            const double angle = std::acos(static_cast<double>(i) / (kAngleTableLength - 1));
+            filter.ownTable[i] = static_cast<float>(std::exp(-angle * angle * filter.tableSigmaFactor));
+        }
+        return;
+    }
+    if (filter.normalizer != nullptr)
+        return;
+    const int job = static_cast<int>(index) - kTableChunks;
+    const int face = job / filter.bands, size = filter.size;
+    int first, end;
+    BandRows(job % filter.bands, filter.bands, size, first, end);
+    for (int y = first; y < end; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            float* n = filter.ownNormalizer[face].GetSurfaceTexelPtr(x, y);
+            TexelCoordToVect(face, static_cast<float>(x), static_cast<float>(y), size, n, filter.fixupType);
+            n[3] = TexelCoordSolidAngle(face, static_cast<float>(x), static_cast<float>(y), size);
+        }
+}
+
 void CubemapConvolutionJob(void* userData, unsigned index)
 {
     LevelFilter& filter = *static_cast<LevelFilter*>(userData);
-    const int height = filter.destination[filter.face].height;
-    const int first = index == 0 ? 0 : static_cast<int>(index) * filter.rowsPerJob + height % filter.jobCount;
-    const int end = (static_cast<int>(index) + 1) * filter.rowsPerJob + height % filter.jobCount;
-    FilterRows(filter, first, std::min(end, height));
+    const int face = static_cast<int>(index) / filter.bands;
+    int first, end;
+    BandRows(static_cast<int>(index) % filter.bands, filter.bands, filter.destination[face].height, first, end);
+    FilterRows(filter, face, first, end);
+}
+
+// Runs count jobs on the job queue, or here without one (tools, early
+// start-up), and waits for them.
+void RunJobs(void (*job)(void*, unsigned), LevelFilter& filter, int count)
+{
+    if (HasJobSystem())
+    {
+        JobFence fence;
+        ScheduleJobForEachInternal(fence, job, &filter, static_cast<uint32_t>(count), nullptr);
+        CompleteFenceInternal(fence);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        job(&filter, static_cast<unsigned>(i));
 }
 } // namespace
 
@@ -395,25 +492,51 @@ void FilterCubeMapMipChain(CImageSurface source[6], CImageSurface* destination, 
         const double texelAngle = std::atan2(1.0, static_cast<double>(filter.source[0].height)) * 180.0 / kPi;
         const double coneAngle = level < 16 ? options.coneAngles[level] : 0.0;
         const double half = std::min(90.0, std::max(texelAngle, coneAngle / 2.0));
-        // The Gaussian in the angle, indexed by its cosine.
+        // The Gaussian in the angle, indexed by its cosine, and the source's
+        // directions and solid angles, made on the job queue.
         const double sigma = (half * kPi / 180.0) / 3.0;
-        const double c = 1.0 / (2.0 * sigma * sigma);
-        filter.table.resize(kAngleTableLength);
-        for (int i = 0; i < kAngleTableLength; ++i)
+        filter.tableSigmaFactor = 1.0 / (2.0 * sigma * sigma);
+        filter.size = size;
+        filter.fixupType = fixupType;
+        const std::pair<int, int> normalizerKey(size, fixupType);
         {
-            const double angle = std::acos(static_cast<double>(i) / (kAngleTableLength - 1));
-            filter.table[i] = static_cast<float>(std::exp(-angle * angle * c));
+            std::lock_guard<std::mutex> lock(s_LookupCacheMutex);
+            auto cachedNormalizer = s_NormalizerCache.find(normalizerKey);
+            filter.normalizer = cachedNormalizer != s_NormalizerCache.end() ? cachedNormalizer->second.get() : nullptr;
+            auto cachedTable = s_TableCache.find(half);
+            filter.table = cachedTable != s_TableCache.end() ? cachedTable->second.data() : nullptr;
         }
-        for (int f = 0; f < 6; ++f)
+        // A few bands per face, so that the workers share a level without
+        // waking for every row.
+        const int workers = HasJobSystem() ? std::max(1, GetJobQueueThreadCount()) : 1;
+        const int bandsWanted = (workers * 2 + 5) / 6;
+        if (filter.normalizer == nullptr || filter.table == nullptr)
         {
-            filter.normalizer[f].Init(size, size, 4);
-            for (int y = 0; y < size; ++y)
-                for (int x = 0; x < size; ++x)
+            if (filter.table == nullptr)
+                filter.ownTable.resize(kAngleTableLength);
+            if (filter.normalizer == nullptr)
+                for (int f = 0; f < 6; ++f)
+                    filter.ownNormalizer[f].Init(size, size, 4);
+            filter.bands = std::max(1, std::min(size, bandsWanted));
+            RunJobs(PrepareLevelJob, filter, kTableChunks + 6 * filter.bands);
+            std::lock_guard<std::mutex> lock(s_LookupCacheMutex);
+            if (filter.table == nullptr)
+            {
+                filter.table = filter.ownTable.data();
+                if (s_TableCache.size() < kCachedTables)
+                    filter.table = s_TableCache.emplace(half, filter.ownTable).first->second.data();
+            }
+            if (filter.normalizer == nullptr)
+            {
+                filter.normalizer = filter.ownNormalizer;
+                if (size <= kCachedNormalizerSize)
                 {
-                    float* n = filter.normalizer[f].GetSurfaceTexelPtr(x, y);
-                    TexelCoordToVect(f, static_cast<float>(x), static_cast<float>(y), size, n, fixupType);
-                    n[3] = TexelCoordSolidAngle(f, static_cast<float>(x), static_cast<float>(y), size);
+                    std::unique_ptr<CImageSurface[]> kept(new CImageSurface[6]);
+                    for (int f = 0; f < 6; ++f)
+                        kept[f] = filter.ownNormalizer[f];
+                    filter.normalizer = s_NormalizerCache.emplace(normalizerKey, std::move(kept)).first->second.get();
                 }
+            }
         }
         const float scale = options.filterSizeScale;
         int box = static_cast<int>(std::ceil(half / (scale * texelAngle)));
@@ -422,28 +545,108 @@ void FilterCubeMapMipChain(CImageSurface source[6], CImageSurface* destination, 
         filter.box = std::max(box, 1);
         filter.threshold = static_cast<float>(std::cos(half * kPi / 180.0));
         filter.solidAngle = options.useSolidAngle;
-        filter.fixupType = fixupType;
-        for (int f = 0; f < 6; ++f)
-        {
-            filter.face = f;
-            const int height = dst[f].height;
-            filter.jobCount = std::min(height, 64);
-            filter.rowsPerJob = height / filter.jobCount;
-            if (HasJobSystem())
-            {
-                JobFence fence;
-                ScheduleJobForEachInternal(fence, CubemapConvolutionJob, &filter, static_cast<uint32_t>(filter.jobCount), nullptr);
-                CompleteFenceInternal(fence);
-            }
-            else
-            {
-                // Without a job queue (tools, early start-up) the bands run here.
-                for (int job = 0; job < filter.jobCount; ++job)
-                    CubemapConvolutionJob(&filter, static_cast<unsigned>(job));
-            }
-            if (options.progress != nullptr)
+        // Every face's bands in one batch: the faces only read the level
+        // above. A small level (the samples of all its texels, bounded by the
+        // box or the whole cube) runs here: waking the workers costs more.
+        const int64_t texels = 6 * static_cast<int64_t>(dst[0].width) * dst[0].height;
+        const int64_t window = std::min<int64_t>(static_cast<int64_t>(2 * filter.box + 1) * (2 * filter.box + 1), 6LL * size * size);
+        const bool small = texels * window < kInlineSamples;
+        filter.bands = small ? 1 : std::max(1, std::min(dst[0].height, bandsWanted));
+        if (small)
+            for (int job = 0; job < 6; ++job)
+                CubemapConvolutionJob(&filter, static_cast<unsigned>(job));
+        else
+            RunJobs(CubemapConvolutionJob, filter, 6 * filter.bands);
+        if (options.progress != nullptr)
+            for (int f = 0; f < 6; ++f)
                 options.progress(start + (end - start) * (static_cast<float>(f + 1) / 6.0f), options.userData);
-        }
         FixupCubeEdges(dst, fixupType, options.fixupWidth);
+    }
+}
+
+void EvalSHBasis(const float direction[3], double coefficients[kSHCoefficientCount])
+{
+    const double x = direction[0], y = direction[1], z = direction[2];
+    const double length = std::sqrt(x * x + y * y + z * z);
+    const double cosTheta = length > 0.0 ? std::clamp(z / length, -1.0, 1.0) : 1.0;
+    const double sinTheta = std::sqrt(std::max(0.0, 1.0 - cosTheta * cosTheta));
+    const double phi = std::atan2(y, x);
+    // Associated Legendre polynomials P_l^m(cos theta) with the
+    // Condon-Shortley phase, by the usual recurrences.
+    double legendre[kSHBandCount][kSHBandCount] = {};
+    legendre[0][0] = 1.0;
+    for (int m = 1; m < kSHBandCount; ++m)
+        legendre[m][m] = -(2 * m - 1) * sinTheta * legendre[m - 1][m - 1];
+    for (int m = 0; m + 1 < kSHBandCount; ++m)
+        legendre[m + 1][m] = (2 * m + 1) * cosTheta * legendre[m][m];
+    for (int m = 0; m < kSHBandCount; ++m)
+        for (int l = m + 2; l < kSHBandCount; ++l)
+            legendre[l][m] = ((2 * l - 1) * cosTheta * legendre[l - 1][m] - (l + m - 1) * legendre[l - 2][m]) / (l - m);
+    auto factorial = [](int n)
+    {
+        double f = 1.0;
+        for (int i = 2; i <= n; ++i)
+            f *= i;
+        return f;
+    };
+    for (int l = 0; l < kSHBandCount; ++l)
+        for (int m = -l; m <= l; ++m)
+        {
+            const int am = std::abs(m);
+            const double k = std::sqrt((2 * l + 1) / (4.0 * kPi) * factorial(l - am) / factorial(l + am));
+            double value = k * legendre[l][am];
+            if (m > 0)
+                value *= std::sqrt(2.0) * std::cos(m * phi);
+            else if (m < 0)
+                value *= std::sqrt(2.0) * std::sin(am * phi);
+            coefficients[l * l + l + m] = value;
+        }
+}
+
+void SHFilterCubeMap(CImageSurface source[6], CImageSurface destination[6], bool solidAngleWeights, int fixupType)
+{
+    static const double kSHBandFactor[kSHBandCount] = {1.0, 2.0 / 3.0, 1.0 / 4.0, 0.0, -1.0 / 24.0};
+    double projection[kSHCoefficientCount][4] = {};
+    double total = 0.0;
+    double basis[kSHCoefficientCount];
+    const int size = source[0].width;
+    for (int f = 0; f < 6; ++f)
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                float direction[3];
+                TexelCoordToVect(f, static_cast<float>(x), static_cast<float>(y), size, direction, fixupType);
+                const double weight = solidAngleWeights ? TexelCoordSolidAngle(f, static_cast<float>(x), static_cast<float>(y), size) : 1.0;
+                EvalSHBasis(direction, basis);
+                const float* texel = source[f].GetSurfaceTexelPtr(x, y);
+                const int channels = std::min(source[f].channels, 4);
+                for (int i = 0; i < kSHCoefficientCount; ++i)
+                    for (int c = 0; c < channels; ++c)
+                        projection[i][c] += texel[c] * basis[i] * weight;
+                total += weight;
+            }
+    if (total <= 0.0)
+        return;
+    const double normalise = 4.0 * kPi / total;
+    for (int f = 0; f < 6; ++f)
+    {
+        const int width = destination[f].width;
+        const int channels = std::min(destination[f].channels, 4);
+        for (int y = 0; y < destination[f].height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                float direction[3];
+                TexelCoordToVect(f, static_cast<float>(x), static_cast<float>(y), width, direction, fixupType);
+                EvalSHBasis(direction, basis);
+                float* texel = destination[f].GetSurfaceTexelPtr(x, y);
+                for (int c = 0; c < channels; ++c)
+                {
+                    double sum = 0.0;
+                    for (int l = 0; l < kSHBandCount; ++l)
+                        for (int i = l * l; i < (l + 1) * (l + 1); ++i)
+                            sum += projection[i][c] * normalise * basis[i] * kSHBandFactor[l];
+                    texel[c] = static_cast<float>(sum);
+                }
+            }
     }
 }

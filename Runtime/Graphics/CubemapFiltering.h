@@ -23,6 +23,10 @@ struct CImageSurface
         data.assign(static_cast<size_t>(w) * h * c, 0.0f);
     }
     float* GetSurfaceTexelPtr(int x, int y) { return data.data() + (static_cast<size_t>(x) + static_cast<size_t>(y) * width) * channels; }
+    const float* GetSurfaceTexelPtr(int x, int y) const
+    {
+        return data.data() + (static_cast<size_t>(x) + static_cast<size_t>(y) * width) * channels;
+    }
 };
 
 enum CubeFixupType
@@ -66,3 +70,17 @@ struct CubemapgenOptions
 // filtered from the one above it on the job queue, a band of rows per job.
 // destination holds mipCount sets of six sized surfaces.
 void FilterCubeMapMipChain(CImageSurface source[6], CImageSurface* destination, int mipCount, const CubemapgenOptions& options);
+
+// The real spherical harmonics of bands 0-4 (Condon-Shortley phase), band by
+// band, m from -l to l: coefficient l * l + l + m.
+enum
+{
+    kSHBandCount = 5,
+    kSHCoefficientCount = kSHBandCount * kSHBandCount
+};
+void EvalSHBasis(const float direction[3], double coefficients[kSHCoefficientCount]);
+// Projects the source cube (four channels, texels weighted by solid angle
+// when asked) on the harmonics of bands 0-4 and rebuilds every texel of the
+// destination's faces (sized by the caller; three or four channels) from
+// them, each band scaled by its smoothing factor.
+void SHFilterCubeMap(CImageSurface source[6], CImageSurface destination[6], bool solidAngleWeights, int fixupType);

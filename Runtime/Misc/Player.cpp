@@ -23,6 +23,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIManager.h"
@@ -248,6 +249,9 @@ bool InitializeEngineGraphics(bool batchMode)
     Kromel::SetShaderColorSpaceHook(&GetActiveColorSpace);
     Kromel::InitKromel();
     Object::CallPostInitializeClass();
+    // The render settings' class set-up makes them once it has code of its
+    // own; until then, here, once the device exists.
+    builtintex::GenerateBuiltinTextures();
     Orvik::GameObject::InitializeMessageHandlers();
     GetBuiltinResourceManager().InitializeAllResources();
     Shader::LoadDefaultShaders();

@@ -2,10 +2,10 @@
 
 #include <cstring>
 #include <map>
+#include <mutex>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/CRC.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -27,17 +27,15 @@ int gFastPropertyFreeIndex = 0;
 
 const char kNonInitName[] = "<noninit>";
 
-void CheckInterningThread()
-{
-#if !defined(NDEBUG)
-    AssertMsg(Thread::CurrentThreadIsMainThread(), "Shader property names are interned on the main thread");
-#endif
-}
+// The table's lock: names are interned mostly on the main thread, but also
+// where a render thread makes GPU programs and reads their uniforms' names.
+// Constant-initialised, so static initialisers that intern names may use it.
+std::mutex gFastPropertyMutex;
 } // namespace
 
 void FastPropertyName::Init(const char* name)
 {
-    CheckInterningThread();
+    std::lock_guard<std::mutex> lock(gFastPropertyMutex);
     if (gFastPropertyMap == nullptr)
     {
         InitializeBuiltinShaderParamNames();
@@ -83,6 +81,7 @@ const char* FastPropertyName::GetName() const
         return number < kShaderMatCount ? GetBuiltinMatrixParamName(number) : kNonInitName;
     if (kind == kBuiltinPropertyVector)
         return number < kShaderVecCount ? GetBuiltinVectorParamName(number) : kNonInitName;
+    std::lock_guard<std::mutex> lock(gFastPropertyMutex);
     if (gFastPropertyIndexArray != nullptr && static_cast<size_t>(index) < gFastPropertyIndexArray->size())
         return (*gFastPropertyIndexArray)[index];
     return kNonInitName;
@@ -97,6 +96,7 @@ uint32_t GenerateFastPropertyName28BitHash(const char* name)
 void FastPropertyName::InitBy28BitHash(unsigned hash)
 {
     index = -1;
+    std::lock_guard<std::mutex> lock(gFastPropertyMutex);
     if (gFastPropertyMap == nullptr)
         return;
     for (NameMap::const_iterator it = gFastPropertyMap->begin(); it != gFastPropertyMap->end(); ++it)
@@ -108,11 +108,13 @@ void FastPropertyName::InitBy28BitHash(unsigned hash)
 
 int GetFastPropertyNameCount()
 {
+    std::lock_guard<std::mutex> lock(gFastPropertyMutex);
     return gFastPropertyIndexArray != nullptr ? static_cast<int>(gFastPropertyIndexArray->size()) : 0;
 }
 
 void CleanupFastPropertyNames()
 {
+    std::lock_guard<std::mutex> lock(gFastPropertyMutex);
     if (gFastPropertyMap != nullptr)
     {
         for (NameMap::iterator it = gFastPropertyMap->begin(); it != gFastPropertyMap->end(); ++it)

@@ -3,8 +3,8 @@
 // the device keeps) carry their kind in the top two bits and their built-in
 // index below: 0x40000000 vectors, 0x80000000 matrices, 0xC0000000 textures;
 // other names get indices from 0 up in the order they are first interned.
-// The table has no lock: names are interned on the main thread (and by static
-// initialisers); indices are plain integers any thread may copy.
+// Any thread may intern names and read them back (the table has its lock);
+// indices are plain integers any thread may copy.
 #pragma once
 
 #include <cstdint>

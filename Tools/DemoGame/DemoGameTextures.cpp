@@ -1,9 +1,12 @@
 #include "Tools/DemoGame/DemoGameTextures.h"
 
+#include <cstring>
 #include <vector>
 
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/DXTCompression.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/SparseTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture3D.h"
@@ -78,6 +81,8 @@ struct SparseRecord
 };
 } // namespace
 
+const unsigned char kDemoCubemapFaceColors[6][3] = {{255, 0, 0}, {0, 255, 255}, {0, 255, 0}, {255, 0, 255}, {0, 0, 255}, {255, 255, 0}};
+
 DemoTextures::~DemoTextures()
 {
     for (Object* object : objects)
@@ -135,6 +140,28 @@ void AddDemoTextures(SerializedFileWriter& writer, DemoTextures& made)
             arrow[(31 - row) * 32 + x] = x == row / 2 + 1 || x == 0 ? ColorRGBA32(0, 0, 0, 255) : ColorRGBA32(255, 255, 255, 255);
     cursor.SetPixels32(0, arrow.data(), static_cast<int>(arrow.size()));
     writer.AddObject(kDemoCursorLocalID, cursor);
+
+    RenderTexture& target = Make<RenderTexture>(made, "DemoRenderTexture");
+    target.SetWidth(64);
+    target.SetHeight(32);
+    target.SetDepthFormat(kDepthFormat16);
+    target.SetAntiAliasing(2);
+    writer.AddObject(kDemoRenderTextureLocalID, target);
+
+    Cubemap& cube = Make<Cubemap>(made, "DemoCubemap");
+    cube.InitTexture(8, 8, kTexFormatRGBA32, Texture2D::kMipmapMask);
+    for (int face = 0; face < 6; ++face)
+    {
+        const unsigned char* c = kDemoCubemapFaceColors[face];
+        const std::vector<ColorRGBA32> texels(64, ColorRGBA32(c[0], c[1], c[2], 255));
+        ImageReference image;
+        cube.GetWriteImageReference(&image, face, 0);
+        for (int y = 0; y < 8; ++y)
+            std::memcpy(image.GetImageData() + y * image.GetRowBytes(), texels.data() + y * 8, 8 * sizeof(ColorRGBA32));
+    }
+    cube.RebuildMipMap();
+    cube.GetSettings().m_FilterMode = 0;
+    writer.AddObject(kDemoCubemapLocalID, cube);
 }
 
 void LinkDemoCursor(SerializedFileWriter& writer, PlayerSettings& settings, DemoTextures& made)

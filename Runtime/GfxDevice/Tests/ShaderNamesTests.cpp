@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -98,6 +99,35 @@ TEST(FastPropertyName, CleanupReleasesTheTableAndHashLookupsFindNothing)
             r.Equal(Kromel::GetFastPropertyNameCount(), 0, "names after clean-up");
             return r.Text();
         }));
+}
+
+// A render thread interns the uniform names of the programs it makes while
+// the main thread interns and reads others: every name keeps one index and
+// reads back as itself.
+TEST(FastPropertyName, ThreadsInterningAtOnceAgreeOnEveryIndex)
+{
+    const int kThreads = 4, kNames = 300;
+    std::vector<std::vector<int>> indices(kThreads, std::vector<int>(kNames));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [t, &indices]
+            {
+                for (int n = 0; n < kNames; ++n)
+                {
+                    // Each thread walks the names from another starting point.
+                    const int which = (n + t * 71) % kNames;
+                    const std::string name = "_ThreadedName" + std::to_string(which);
+                    const FastPropertyName interned(name.c_str());
+                    indices[t][which] = interned.index;
+                    EXPECT_EQ(name, interned.GetName());
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int n = 0; n < kNames; ++n)
+        for (int t = 1; t < kThreads; ++t)
+            EXPECT_EQ(indices[0][n], indices[t][n]) << n;
 }
 
 TEST(ShaderKeywords, BuiltinKeywordsComeFirstInTheirFixedOrder)

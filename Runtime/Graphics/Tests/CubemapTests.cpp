@@ -5,6 +5,8 @@
 // axes and diagonals against a PNG golden.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
@@ -391,6 +393,89 @@ TEST(CubemapFiltering, MipChainMatchesTheBruteForceFilter)
     EXPECT_LT(LargestLevelError(flat, size, 5, widening), 0.05);
     EXPECT_LT(LargestLevelError(flat, size, 5, none), 0.05);
     DestroyJobSystem();
+}
+
+// The basis is orthonormal over the sphere (summed over the texels of a 32
+// cube with their solid angles) and carries the Condon-Shortley sign.
+TEST(CubemapFiltering, SphericalHarmonicsBasis)
+{
+    const int size = 32;
+    std::vector<double> gram(kSHCoefficientCount * kSHCoefficientCount, 0.0);
+    double basis[kSHCoefficientCount];
+    for (int f = 0; f < 6; ++f)
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                float d[3];
+                TexelCoordToVect(f, static_cast<float>(x), static_cast<float>(y), size, d, kCubeFixupNone);
+                const double w = TexelCoordSolidAngle(f, static_cast<float>(x), static_cast<float>(y), size);
+                EvalSHBasis(d, basis);
+                for (int i = 0; i < kSHCoefficientCount; ++i)
+                    for (int j = 0; j < kSHCoefficientCount; ++j)
+                        gram[i * kSHCoefficientCount + j] += basis[i] * basis[j] * w;
+            }
+    for (int i = 0; i < kSHCoefficientCount; ++i)
+        for (int j = 0; j < kSHCoefficientCount; ++j)
+            EXPECT_NEAR(i == j ? 1.0 : 0.0, gram[i * kSHCoefficientCount + j], 0.02) << i << " " << j;
+    const double band1 = std::sqrt(3.0 / (4.0 * M_PI));
+    const float px[3] = {1, 0, 0}, py[3] = {0, 1, 0}, pz[3] = {0, 0, 1};
+    EvalSHBasis(px, basis);
+    EXPECT_NEAR(0.5 / std::sqrt(M_PI), basis[0], 1e-9);
+    EXPECT_NEAR(-band1, basis[3], 1e-9);
+    EvalSHBasis(py, basis);
+    EXPECT_NEAR(-band1, basis[1], 1e-9);
+    EvalSHBasis(pz, basis);
+    EXPECT_NEAR(band1, basis[2], 1e-9);
+}
+
+// A picture that lies in one band comes back scaled by that band's factor:
+// a constant by 1, x by 2/3, xy by 1/4, a band-3 harmonic by 0.
+TEST(CubemapFiltering, SphericalHarmonicsFilterScalesEachBand)
+{
+    struct Case
+    {
+        const char* name;
+        float (*picture)(const float d[3]);
+        float factor;
+    };
+    const Case cases[] = {
+        {"constant", [](const float*) { return 0.7f; }, 1.0f},
+        {"x", [](const float* d) { return d[0]; }, 2.0f / 3.0f},
+        {"xy", [](const float* d) { return d[0] * d[1]; }, 0.25f},
+        {"band 3", [](const float* d) { return d[2] * (5.0f * d[2] * d[2] - 3.0f); }, 0.0f},
+    };
+    const int size = 16, out = 8;
+    for (const Case& c : cases)
+    {
+        CImageSurface source[6], destination[6];
+        for (int f = 0; f < 6; ++f)
+        {
+            source[f].Init(size, size, 4);
+            destination[f].Init(out, out, 3);
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x)
+                {
+                    float d[3];
+                    TexelCoordToVect(f, static_cast<float>(x), static_cast<float>(y), size, d, kCubeFixupNone);
+                    float* t = source[f].GetSurfaceTexelPtr(x, y);
+                    t[0] = c.picture(d);
+                    t[1] = 1.0f;
+                }
+        }
+        SHFilterCubeMap(source, destination, true, kCubeFixupNone);
+        double largest = 0.0;
+        for (int f = 0; f < 6; ++f)
+            for (int y = 0; y < out; ++y)
+                for (int x = 0; x < out; ++x)
+                {
+                    float d[3];
+                    TexelCoordToVect(f, static_cast<float>(x), static_cast<float>(y), out, d, kCubeFixupNone);
+                    const float* t = destination[f].GetSurfaceTexelPtr(x, y);
+                    largest = std::max(largest, std::fabs(static_cast<double>(t[0]) - c.factor * c.picture(d)));
+                    largest = std::max(largest, std::fabs(static_cast<double>(t[1]) - 1.0));
+                }
+        EXPECT_LT(largest, 0.01) << c.name;
+    }
 }
 
 TEST(Cubemap, ConvolveWritesEveryLevel)

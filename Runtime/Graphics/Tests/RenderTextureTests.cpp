@@ -15,6 +15,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TransferTestSupport.h"
 
@@ -416,6 +418,31 @@ TEST(RenderTexture, ReleasingTheActiveTextureLogsAndClearsIt)
     EXPECT_EQ(1, log.Count("Releasing render texture that is set to be RenderTexture.active!"));
     EXPECT_EQ(nullptr, RenderTexture::GetActive());
     EXPECT_FALSE(rt.IsCreated());
+}
+
+// A global property shows the texture with its own texel size and without
+// the tiling an earlier texture of that name had.
+TEST(RenderTexture, SetGlobalPropertyBindsTheTextureWithoutTiling)
+{
+    RenderTextureScope scope;
+    RenderTexture& rt = scope.Make(128, 32);
+    RenderTexture& earlier = scope.Make(16, 16);
+    ASSERT_TRUE(rt.Create());
+    ASSERT_TRUE(earlier.Create());
+    Kromel::PropertySheet& globals = Kromel::GetSharedPassContext().properties;
+    const int name = Kromel::FastPropertyName("_GlobalTargetTest").index;
+    globals.SetTextureWithPlacement(name, &earlier, Vector2f(2, 3), Vector2f(0.5f, 0.25f));
+
+    rt.SetGlobalProperty(Kromel::FastPropertyName("_GlobalTargetTest"));
+    const Kromel::PropertySheet::TextureProperty* property = globals.FindTextureProperty(name);
+    ASSERT_NE(nullptr, property);
+    EXPECT_EQ(rt.GetTextureID(), property->texEnv->GetTextureID());
+    EXPECT_EQ(Vector2f(1, 1), property->texEnv->GetScale());
+    EXPECT_EQ(Vector2f(0, 0), property->texEnv->GetOffset());
+    EXPECT_EQ(Vector4f(1, 1, 0, 0), *property->scaleOffsetValue);
+    EXPECT_EQ(Vector4f(1.0f / 128, 1.0f / 32, 128, 32), *property->texelSizeValue);
+    globals.MainThreadCleanup();
+    globals.Clear();
 }
 
 TEST(RenderTexture, LiveListAndSwitchingOff)
