@@ -3,7 +3,8 @@
 // written by a child process. Each input is written into that folder as a
 // level file and loaded through the scene load operation (replacing the
 // current scene, or added to it when the input's size is odd); its root game
-// objects are switched off and on again, a few frames run, and then
+// objects are switched off and on again, a few frames run, the scene's
+// cameras render once, and then
 // everything the load made is destroyed: the scene through the engine's scene
 // unload, then what is left the way the player's shutdown destroys objects
 // (game objects with their hierarchies, then every other object but the
@@ -26,6 +27,7 @@
 
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
@@ -244,6 +246,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             s_Now += 0.03;
             PlayerLoop(true, true, nullptr);
         }
+        // Batch frames draw no cameras: the scene's cameras cull and render
+        // once, so stored camera values go through the render sequence.
+        GetRenderManager().RenderOffscreenCameras();
+        GetRenderManager().RenderCameras();
 
         DestroyWhatTheInputMade();
     }

@@ -22,6 +22,12 @@ void RecordWillRenderObject(void* receiver, int, MessageData&)
         renderer->onWillRenderObject(*renderer);
 }
 
+template <MessageIdentifier* message> void RecordCameraMessage(void* receiver, int, MessageData&)
+{
+    if (gSceneTestCameraMessageListener)
+        gSceneTestCameraMessageListener(*static_cast<Orvik::Component*>(receiver), message->messageName);
+}
+
 class SceneTestEnvironment : public ::testing::Environment
 {
 public:
@@ -36,10 +42,15 @@ public:
         RegisterClass_OcclusionPortal();
         RegisterClass_OcclusionArea();
         RegisterClass_Renderer();
+        RegisterClass_Camera();
+        RegisterClass_RenderTexture();
         RegisterInitializeClassCallback(kSceneTestRendererClassID, SceneTestRenderer::RegisterClass, SceneTestRenderer::InitializeClass,
                                         nullptr, nullptr);
         Object::InitializeAllClasses();
         Orvik::GameObject::InitializeMessageIdentifiers();
+        Orvik::GameObject::RegisterMessageHandler(CLASS_Camera, kPreCull, RecordCameraMessage<&kPreCull>, 0);
+        Orvik::GameObject::RegisterMessageHandler(CLASS_Camera, kPreRender, RecordCameraMessage<&kPreRender>, 0);
+        Orvik::GameObject::RegisterMessageHandler(CLASS_Camera, kPostRender, RecordCameraMessage<&kPostRender>, 0);
         Object::CallInitializeClass();
         Orvik::GameObject::InitializeMessageHandlers();
         InitializeUmbraModule();
@@ -49,6 +60,8 @@ public:
 
 ::testing::Environment* const s_SceneTestEnvironment = ::testing::AddGlobalTestEnvironment(new SceneTestEnvironment);
 } // namespace
+
+std::function<void(Orvik::Component& camera, const char* message)> gSceneTestCameraMessageListener;
 
 Object* SceneTestRenderer::PRODUCE(MemLabelId label, ObjectCreationMode mode)
 {

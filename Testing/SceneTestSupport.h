@@ -74,3 +74,7 @@ private:
 
 // The global render scene emptied and made anew.
 void ResetTestScene();
+
+// Told of every camera message ("OnPreCull", "OnPreRender", "OnPostRender")
+// a camera's game object gets; nothing while empty.
+extern std::function<void(Orvik::Component& camera, const char* message)> gSceneTestCameraMessageListener;

@@ -529,6 +529,13 @@ void* MemoryManager::AllocateRouted(size_t size, int align, MemLabelId label, ui
         {
             if (void* p = m_BucketAllocator->AllocateChecked(size))
                 return p;
+            // The buckets just said no (they are full): the label's
+            // dual-thread allocator goes straight to its heaps rather than
+            // asking them again.
+            void* p = static_cast<DualAllocator*>(info.alloc)->AllocateInHeaps(size, align);
+            if (p == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+                OutOfMemoryError(size, align, label, line, file);
+            return p;
         }
         allocator = info.alloc;
     }

@@ -37,7 +37,7 @@ public:
     static const uint32_t kDirectReleaseFlag = 2;
     // Label flag: the label's allocator serves blocks that fit a bucket from
     // the bucket allocator first (the dual-thread allocators), so the manager
-    // goes there directly.
+    // goes there directly (and, when they are full, straight to its heaps).
     static const uint32_t kBucketsFirstFlag = 4;
 
     MemoryManager();

@@ -13,7 +13,6 @@
     X(12, ParticleAnimator, 2, Component, kPlaceholderConcrete)                                                                            \
     X(15, EllipsoidParticleEmitter, 88, Component, kPlaceholderConcrete)                                                                   \
     X(19, Physics2DSettings, 6, GlobalGameManager, kPlaceholderConcrete)                                                                   \
-    X(20, Camera, 8, Behaviour, kPlaceholderSealed)                                                                                        \
     X(26, ParticleRenderer, 25, Component, kPlaceholderConcrete)                                                                           \
     X(45, Skybox, 8, Behaviour, kPlaceholderConcrete)                                                                                      \
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 template <class TransferFunction> void BuiltinShaderSettings::Transfer(TransferFunction& transfer)
@@ -70,5 +71,7 @@ GraphicsSettings& GetGraphicsSettings()
 
 void RegisterClass_GraphicsSettings()
 {
-    RegisterInitializeClassCallback(CLASS_GraphicsSettings, GraphicsSettings::RegisterClass, nullptr, nullptr, nullptr);
+    // The render manager lives as long as the graphics settings' class.
+    RegisterInitializeClassCallback(CLASS_GraphicsSettings, GraphicsSettings::RegisterClass, RenderManager::InitializeClass, nullptr,
+                                    RenderManager::CleanupClass);
 }

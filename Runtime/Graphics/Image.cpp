@@ -353,14 +353,80 @@ void PadImageBorder(ImageReference& image, int validWidth, int validHeight)
         std::memcpy(image.GetRowPtr(y), lastRow, b * static_cast<size_t>(width));
 }
 
+namespace
+{
+// The blocks a compressed layout is made of, row after row; false for a
+// layout that is not rows of blocks (PVRTC's twiddled order).
+bool GetCompressedBlocks(TextureFormat format, int& blockWidth, int& blockHeight, size_t& blockBytes)
+{
+    blockWidth = blockHeight = 4;
+    blockBytes = 16;
+    switch (format)
+    {
+    case 10:
+    case 34:
+    case 35:
+    case 41:
+    case 42:
+    case 45:
+    case 46:
+        blockBytes = 8;
+        return true;
+    case 11:
+    case 12:
+    case 36:
+    case 43:
+    case 44:
+    case 47:
+    case 48:
+    case 54:
+        return true;
+    case 49:
+    case 55:
+        blockWidth = blockHeight = 5;
+        return true;
+    case 50:
+    case 56:
+        blockWidth = blockHeight = 6;
+        return true;
+    case 51:
+    case 57:
+        blockWidth = blockHeight = 8;
+        return true;
+    case 52:
+    case 58:
+        blockWidth = blockHeight = 10;
+        return true;
+    case 53:
+    case 59:
+        blockWidth = blockHeight = 12;
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 void BlitCopyCompressedImage(TextureFormat format, const uint8_t* source, int sourceWidth, int sourceHeight, uint8_t* destination,
                              int destinationWidth, int destinationHeight, bool clearRest)
 {
-    const bool small = format == 10 || format == 34 || format == 35 || format == 41 || format == 42 || format == 45 || format == 46;
-    const size_t blockBytes = small ? 8 : 16;
-    const size_t sourceRow = blockBytes * static_cast<size_t>((sourceWidth + 3) / 4);
-    const size_t destinationRow = blockBytes * static_cast<size_t>((destinationWidth + 3) / 4);
-    const int sourceRows = (sourceHeight + 3) / 4, destinationRows = (destinationHeight + 3) / 4;
+    int blockWidth = 4, blockHeight = 4;
+    size_t blockBytes = 16;
+    if (!GetCompressedBlocks(format, blockWidth, blockHeight, blockBytes))
+    {
+        // Not rows of blocks: the bytes both images hold, then the rest cleared.
+        const size_t sourceSize = CalculateImageSize(sourceWidth, sourceHeight, format);
+        const size_t destinationSize = CalculateImageSize(destinationWidth, destinationHeight, format);
+        const size_t copy = std::min(sourceSize, destinationSize);
+        std::memcpy(destination, source, copy);
+        if (clearRest)
+            std::memset(destination + copy, 0, destinationSize - copy);
+        return;
+    }
+    const size_t sourceRow = blockBytes * static_cast<size_t>((sourceWidth + blockWidth - 1) / blockWidth);
+    const size_t destinationRow = blockBytes * static_cast<size_t>((destinationWidth + blockWidth - 1) / blockWidth);
+    const int sourceRows = (sourceHeight + blockHeight - 1) / blockHeight;
+    const int destinationRows = (destinationHeight + blockHeight - 1) / blockHeight;
     const size_t copy = std::min(sourceRow, destinationRow);
     for (int row = 0; row < sourceRows && row < destinationRows; ++row)
     {

@@ -91,7 +91,7 @@ void Texture2D::SetPixels(int x, int y, int blockWidth, int blockHeight, int pix
         return;
     if (!CheckHasPixelData())
         return;
-    if (mipLevel < 0 || mipLevel >= CountMipmaps())
+    if (mipLevel < 0 || mipLevel >= CountDataMipmaps())
     {
         TextureErrorRef("Invalid mip level", *this);
         return;
@@ -117,7 +117,7 @@ bool GetPixelsImpl(const Texture2D& texture, int x, int y, int blockWidth, int b
         return true;
     if (!texture.CheckHasPixelData())
         return false;
-    if (mipLevel < 0 || mipLevel >= texture.CountMipmaps())
+    if (mipLevel < 0 || mipLevel >= texture.CountDataMipmaps())
     {
         TextureErrorRef("Invalid mip level", texture);
         return false;
@@ -148,7 +148,7 @@ bool Texture2D::GetPixels(int x, int y, int blockWidth, int blockHeight, int mip
 
 bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* colors, int count) const
 {
-    if (m_TexData == nullptr || mipLevel < 0 || mipLevel >= CountMipmaps())
+    if (m_TexData == nullptr || mipLevel < 0 || mipLevel >= CountDataMipmaps())
         return false;
     const TextureFormat format = GetTextureFormat();
     if (!IsCompressedTextureFormat(format))
@@ -200,7 +200,7 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* colors, int count) const
 
 void Texture2D::SetPixels32(int mipLevel, const ColorRGBA32* colors, int count)
 {
-    if (m_TexData == nullptr || mipLevel < 0 || mipLevel >= CountMipmaps())
+    if (m_TexData == nullptr || mipLevel < 0 || mipLevel >= CountDataMipmaps())
         return;
     UnshareTextureData();
     ImageReference view;
@@ -214,7 +214,7 @@ void Texture2D::SetPixels32(int mipLevel, const ColorRGBA32* colors, int count)
 
 void Texture2D::SetPixels32(int x, int y, int blockWidth, int blockHeight, int mipLevel, const ColorRGBA32* colors)
 {
-    if (blockWidth <= 0 || blockHeight <= 0 || m_TexData == nullptr || mipLevel < 0 || mipLevel >= CountMipmaps())
+    if (blockWidth <= 0 || blockHeight <= 0 || m_TexData == nullptr || mipLevel < 0 || mipLevel >= CountDataMipmaps())
         return;
     UnshareTextureData();
     ImageReference view;

@@ -6,6 +6,8 @@ class IParticleSystem
 {
 public:
     virtual ~IParticleSystem() {}
+    // Finishes the pending particle jobs (before the renderers update).
+    virtual void SyncJobs() {}
 };
 
 IParticleSystem* GetIParticleSystem();

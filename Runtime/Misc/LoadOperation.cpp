@@ -32,6 +32,8 @@ LoadOperation::~LoadOperation() {}
 LoadProgress& LoadOperation::BeginLoadProgress(float total)
 {
     m_LoadProgress = LoadProgress(nullptr, 0.9f, total, &LoadOperation::ObjectLoadedCallback, this);
+    m_LastLoadedClassID = -1;
+    m_LastLoadedClassQueued = false;
     return m_LoadProgress;
 }
 
@@ -44,7 +46,18 @@ void LoadOperation::PublishLoadProgress()
 void LoadOperation::ObjectLoadedCallback(Object& object, void* userData)
 {
     LoadOperation& operation = *static_cast<LoadOperation*>(userData);
-    AddToTimeSliceAwakeFromLoadQueueProgressCallback(object, &operation.m_TimeSliceAwakeQueue);
+    // AddToTimeSliceAwakeFromLoadQueueProgressCallback, with its class test
+    // made once per run of objects of one class (a list is mostly such runs).
+    const int classID = object.GetClassID();
+    if (classID != operation.m_LastLoadedClassID)
+    {
+        operation.m_LastLoadedClassID = classID;
+        operation.m_LastLoadedClassQueued = Object::IsDerivedFromClassID(classID, CLASS_AnimationClip) ||
+                                            Object::IsDerivedFromClassID(classID, CLASS_Texture) ||
+                                            Object::IsDerivedFromClassID(classID, CLASS_Mesh);
+    }
+    if (operation.m_LastLoadedClassQueued)
+        operation.m_TimeSliceAwakeQueue.Add(object.GetInstanceID());
     operation.PublishLoadProgress();
 }
 

@@ -57,6 +57,10 @@ private:
 
     // Loading thread only; published through SetProgress.
     alignas(64) LoadProgress m_LoadProgress;
+    // Loading thread only: the class of the last object read and whether its
+    // objects go to the queue as they are read.
+    int m_LastLoadedClassID = -1;
+    bool m_LastLoadedClassQueued = false;
 };
 
 // The asynchronous load of Resources-folder entries by path.

@@ -31,6 +31,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/FloatConversion.h"
+#include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -220,6 +221,24 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     return true;
 }
 
+// What the cameras read of the player and quality settings.
+static void InstallCameraSettingsHooks()
+{
+    CameraSettingsHooks hooks;
+    hooks.playerRenderingPath = []
+    {
+        PlayerSettings* settings = GetPlayerSettingsPtr();
+        return settings != nullptr ? settings->GetRenderingPathRuntime() : 1;
+    };
+    hooks.shadowDistance = [] { return QualitySettings::GetShadowDistanceForRendering(); };
+    hooks.softVegetation = []
+    {
+        QualitySettings* settings = GetQualitySettingsPtr();
+        return settings != nullptr && !settings->GetQualitySettings().empty() && settings->GetCurrent().softVegetation;
+    };
+    SetCameraSettingsHooks(hooks);
+}
+
 // The frame's time for the shaders' built-in time values.
 static Kromel::ShaderFrameTime GetShaderFrameTimeFromTimeManager()
 {
@@ -247,6 +266,7 @@ bool InitializeEngineGraphics(bool batchMode)
     CreateJobSystem();
     Kromel::SetShaderFrameTimeHook(&GetShaderFrameTimeFromTimeManager);
     Kromel::SetShaderColorSpaceHook(&GetActiveColorSpace);
+    InstallCameraSettingsHooks();
     Kromel::InitKromel();
     Object::CallPostInitializeClass();
     // The render settings' class set-up makes them once it has code of its

@@ -32,6 +32,7 @@ void RegisterAllClasses()
     RegisterClass_BuildSettings();
     RegisterClass_RuntimeInitializeOnLoadManager();
     RegisterClass_GraphicsSettings();
+    RegisterClass_Camera();
     RegisterClass_OcclusionPortal();
     RegisterClass_OcclusionArea();
     RegisterClass_PlayerSettings();

@@ -453,8 +453,19 @@ void PersistentManager::ExtractAwakeFromLoadQueue(const int* instanceIDs, int co
 void PersistentManager::ExtractTimeSliceAwakeFromLoadQueue(TimeSliceAwakeFromLoadQueue& queue)
 {
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
+    // Written to the queue a run at a time rather than one ID per write.
+    int run[256];
+    size_t count = 0;
     for (ActivationQueue::const_iterator i = m_ThreadedObjectActivationQueue.begin(); i != m_ThreadedObjectActivationQueue.end(); ++i)
-        queue.Add(i->first);
+    {
+        run[count++] = i->first;
+        if (count == sizeof(run) / sizeof(run[0]))
+        {
+            queue.AddRange(run, count);
+            count = 0;
+        }
+    }
+    queue.AddRange(run, count);
 }
 
 void PersistentManager::IntegrateAllThreadedObjects()

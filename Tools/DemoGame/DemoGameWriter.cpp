@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/SceneSettings.h"
@@ -210,6 +211,35 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         }
     }
 
+    // Three cameras, drawn in depth order: the left and right halves of the
+    // screen, and one on display 1, which a machine with one display does not
+    // have (the camera disables itself when it starts).
+    struct DemoCamera
+    {
+        float depth;
+        Rectf viewport;
+        UInt32 display;
+    };
+    const DemoCamera demoCameras[] = {
+        {0.0f, Rectf(0.5f, 0.0f, 0.5f, 1.0f), 0}, {-1.0f, Rectf(0.0f, 0.0f, 0.5f, 1.0f), 0}, {2.0f, Rectf(0.0f, 0.5f, 1.0f, 0.5f), 1}};
+    std::vector<Orvik::GameObject*> cameraObjects;
+    for (const DemoCamera& demoCamera :
+         content ? std::vector<DemoCamera>() : std::vector<DemoCamera>(std::begin(demoCameras), std::end(demoCameras)))
+    {
+        Orvik::GameObject& go =
+            CreateGameObject("Demo Camera " + std::to_string(static_cast<int>(demoCamera.depth)), "Transform", "Camera", nullptr);
+        Camera* camera = go.QueryComponent<Camera>();
+        camera->SetDepth(demoCamera.depth);
+        camera->SetNormalizedViewportRect(demoCamera.viewport);
+        camera->SetTargetDisplay(demoCamera.display);
+        go.GetTransform().SetPosition(Vector3f(0.0f, 1.0f, -10.0f));
+        roots.push_back(&go);
+        cameraObjects.push_back(&go);
+        writer.AddObject(nextID++, go);
+        writer.AddObject(nextID++, go.GetTransform());
+        writer.AddObject(nextID++, *camera);
+    }
+
     // With scripts, the first root object carries the demo's logging script
     // and the script that drives the demo through the scripting interface
     // (the content scene's, the script that loads its content).
@@ -232,6 +262,26 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
             reference.localIdentifierInFile = scriptID;
             writer.AddObject(nextID++, *behaviour, static_cast<SInt16>(writer.AddScriptType(reference)));
             scripts.push_back(added);
+        }
+        // Each camera logs its camera messages.
+        if (!cameraObjects.empty())
+        {
+            MonoScript* added = static_cast<MonoScript*>(ProduceBuilderObject(CLASS_MonoScript));
+            added->InitializeAndRegisterScript("", "DemoCameraLogger", "", "Assembly-CSharp.dll", false);
+            added->SetName("DemoCameraLogger");
+            const SInt64 scriptID = nextID++;
+            writer.AddObject(scriptID, *added);
+            scripts.push_back(added);
+            LocalSerializedObjectIdentifier reference;
+            reference.localIdentifierInFile = scriptID;
+            const SInt16 scriptType = static_cast<SInt16>(writer.AddScriptType(reference));
+            for (Orvik::GameObject* go : cameraObjects)
+            {
+                ZeruVizorozud* behaviour = static_cast<ZeruVizorozud*>(ProduceBuilderObject(CLASS_ZeruVizorozud));
+                behaviour->SetScriptInstanceID(added->GetInstanceID());
+                go->AddComponentInternal(behaviour);
+                writer.AddObject(nextID++, *behaviour, scriptType);
+            }
         }
     }
 

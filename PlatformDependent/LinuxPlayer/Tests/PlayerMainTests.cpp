@@ -2,6 +2,7 @@
 // <root>/Game/OrvikPlayer (the application folder is the executable's folder).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -184,7 +185,7 @@ RunningDemo StartDemo(const std::string& name, const std::vector<std::string>& b
     if (demo.pid > 0)
     {
         // Frames run once the first scene is in.
-        demo.started = WaitForText(demo.log, "First scene loaded: mainData (9 game objects)\n", 30000);
+        demo.started = WaitForText(demo.log, "First scene loaded: mainData (12 game objects)\n", 30000);
         usleep(runMs * 1000);
     }
     return demo;
@@ -421,7 +422,7 @@ TEST(PlayerMain, DemoGameScriptRunsItsCallbacksInOrder)
     const std::vector<std::string> expected = {
         "DemoLogger Awake",
         "DemoLogger OnEnable",
-        "First scene loaded: mainData (9 game objects)",
+        "First scene loaded: mainData (12 game objects)",
         "DemoLogger Start in frame 1",
         "DemoLogger FixedUpdate in frame 1",
         "DemoLogger FixedUpdate in frame 1",
@@ -532,9 +533,26 @@ TEST(PlayerMain, DemoGameScreenshotShowsTheClearedColour)
     image.format = PNG_FORMAT_RGB;
     std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
     ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) << image.message;
-    // The batch back buffer's size.
-    EXPECT_EQ(640u, image.width);
-    EXPECT_EQ(480u, image.height);
+    // Twice the batch back buffer's size: the cameras render each of the four
+    // tiles (drawing nothing over the clear yet).
+    EXPECT_EQ(1280u, image.width);
+    EXPECT_EQ(960u, image.height);
+    // For it the cameras rendered in depth order, each with its messages in
+    // order; the one on display 1 had disabled itself and is not drawn.
+    std::vector<std::string> cameraLines;
+    for (const char* name : {"Demo Camera -1", "Demo Camera 0"})
+        for (const char* message : {" OnPreCull", " OnPreRender", " OnPostRender"})
+            cameraLines.push_back(std::string("DemoCameraLogger ") + name + message);
+    std::vector<std::string> expected = {"DemoCameraLogger Demo Camera -1 camera enabled: True",
+                                         "DemoCameraLogger Demo Camera 0 camera enabled: True",
+                                         "DemoCameraLogger Demo Camera 2 camera enabled: False"};
+    std::vector<std::string> started = LinesStartingWith(text, {"DemoCameraLogger "});
+    ASSERT_GE(started.size(), 3u) << text;
+    std::sort(started.begin(), started.begin() + 3);
+    EXPECT_EQ(expected, std::vector<std::string>(started.begin(), started.begin() + 3)) << text;
+    expected = cameraLines;
+    expected.insert(expected.end(), cameraLines.begin(), cameraLines.end());
+    EXPECT_EQ(expected, std::vector<std::string>(started.begin() + 3, started.end())) << text;
     int off = 0;
     for (size_t i = 0; i + 2 < pixels.size(); i += 3)
     {
@@ -575,7 +593,8 @@ TEST(PlayerMain, DemoGameLoadsWithoutRepairs)
     bool scriptMessage = false;
     for (std::string line; std::getline(lines, line);)
     {
-        if (line.rfind("DemoLogger ", 0) == 0 || line.rfind("DemoMoverLogger ", 0) == 0 || line.rfind("DemoDriver ", 0) == 0)
+        if (line.rfind("DemoLogger ", 0) == 0 || line.rfind("DemoMoverLogger ", 0) == 0 || line.rfind("DemoDriver ", 0) == 0 ||
+            line.rfind("DemoCameraLogger ", 0) == 0)
             scriptMessage = true;
         else if (!scriptMessage)
             others += line + "\n";

@@ -613,6 +613,21 @@ TEST(WindowedPlayer, SigtermQuitsTheWindowedPlayerWithStatus0)
     EXPECT_NE(std::string::npos, text.find("Window system: x11")) << text;
     EXPECT_NE(std::string::npos, text.find("Quit requested by signal 15 (SIGTERM).")) << text;
     EXPECT_NE(std::string::npos, text.find("DemoLogger OnApplicationQuit")) << text;
+    // Every frame draws the on-screen cameras in depth order, each with its
+    // messages in order; the one on display 1 disabled itself.
+    std::vector<std::string> cameraLines, expected;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind("DemoCameraLogger ", 0) == 0 && line.find(" On") != std::string::npos)
+            cameraLines.push_back(line);
+    }
+    for (int frame = 0; frame < 2; ++frame)
+        for (const char* name : {"Demo Camera -1", "Demo Camera 0"})
+            for (const char* message : {" OnPreCull", " OnPreRender", " OnPostRender"})
+                expected.push_back(std::string("DemoCameraLogger ") + name + message);
+    EXPECT_EQ(expected, cameraLines) << text;
+    EXPECT_NE(std::string::npos, text.find("DemoCameraLogger Demo Camera 2 camera enabled: False")) << text;
     // The built-in resources file beside the data holds the built-in shaders.
     EXPECT_EQ(std::string::npos, text.find("could not be loaded from the resource file!")) << text;
 }

@@ -353,14 +353,32 @@ void* BucketAllocator::Allocate(size_t size, int align)
 
 void* BucketAllocator::AllocateSlow(int index)
 {
-    BucketThreadCache* cache = index < kCachedBucketsCount ? FindThreadCache() : nullptr;
+    BucketThreadCache* cache = nullptr;
+    if (index < kCachedBucketsCount)
+    {
+        // The inlined path usually just looked at this thread's cache.
+        BucketThreadCache* last = g_LastBucketThreadCache;
+        cache = last != nullptr && last->owner.load(std::memory_order_relaxed) == this ? last : FindThreadCache();
+    }
     if (cache == nullptr)
         return AllocateShared(index);
     BucketThreadCache::Bin& bin = cache->bins[index];
     if (bin.head == nullptr)
     {
         Buckets* bucket = m_Buckets[index];
-        for (int i = 0; i < kCacheBatch; ++i)
+        // A bucket that can grow no more and has no shared block left says
+        // no at once: once the buckets are full, every small request of the
+        // program comes here before it goes to a heap.
+        if (!bucket->canGrow.load(std::memory_order_acquire))
+        {
+            AtomicNode* node = bucket->available.Pop();
+            if (node == nullptr)
+                return nullptr;
+            node->_next = nullptr;
+            bin.head = node;
+            ++bin.count;
+        }
+        for (int i = bin.count; i < kCacheBatch; ++i)
         {
             AtomicNode* node = PopOrGrow(bucket);
             if (node == nullptr)

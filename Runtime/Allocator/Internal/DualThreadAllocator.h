@@ -63,6 +63,8 @@ public:
     ~DualThreadAllocator() override;
 
     void* Allocate(size_t size, int align) override;
+    // Allocate without asking the buckets first, for a caller that just did.
+    void* AllocateInHeaps(size_t size, int align);
     void* Reallocate(void* p, size_t size, int align) override;
     void Deallocate(void* p) override { TryDeallocate(p); }
     bool TryDeallocate(void* p) override;
@@ -232,6 +234,11 @@ template <class UnderlyingAllocator> void* DualThreadAllocator<UnderlyingAllocat
         if (void* p = m_BucketAllocator->Allocate(size, align))
             return p;
     }
+    return AllocateInHeaps(size, align);
+}
+
+template <class UnderlyingAllocator> void* DualThreadAllocator<UnderlyingAllocator>::AllocateInHeaps(size_t size, int align)
+{
     if (Thread::CurrentThreadIsMainThread())
     {
         ReleasePending();

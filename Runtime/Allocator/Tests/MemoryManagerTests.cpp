@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/Internal/BucketAllocator.h"
@@ -496,6 +498,51 @@ TEST(MemoryManager, OutOfMemoryOnAWorkerThreadIsReported)
 }
 
 #if !defined(ORVIK_THREAD_SANITIZER)
+// In a child process: filling a bucket for good leaves the buckets full for
+// every later test.
+TEST(MemoryManagerDeathTest, SmallRequestsOnceTheirBucketIsFullComeFromTheLabelsHeaps)
+{
+    SKIP_WITHOUT_ROUTING();
+    EXPECT_EXIT(
+        {
+            typedef DualThreadAllocator<DynamicHeapAllocator<LowLevelAllocator>> Dual;
+            BucketAllocator* bucket = Manager().GetBucketAllocator();
+            Dual* gfx = static_cast<Dual*>(Manager().GetAllocator(kMemTexture));
+            const size_t before = gfx->GetAllocatedMemorySize() + bucket->GetAllocatedMemorySize();
+            std::vector<void*> blocks;
+            void* spilled = nullptr;
+            while (spilled == nullptr && blocks.size() < (size_t(1) << 20))
+            {
+                void* p = ORVIK_MALLOC(kMemTexture, 100);
+                if (p == nullptr)
+                    _exit(2);
+                if (bucket->IsInLargeBlocks(p))
+                    blocks.push_back(p);
+                else
+                    spilled = p;
+            }
+            bool ok = spilled != nullptr && gfx->GetMainAllocator()->Contains(spilled) && std::string(OwnerName(spilled)) == "ALLOC_GFX" &&
+                      gfx->GetPtrSize(spilled) >= 100;
+            // A worker's request spills into the label's locked heaps, not the main one.
+            void* fromWorker = nullptr;
+            std::thread worker([&fromWorker] { fromWorker = ORVIK_MALLOC(kMemTexture, 100); });
+            worker.join();
+            ok = ok && fromWorker != nullptr && !bucket->IsInLargeBlocks(fromWorker) && !gfx->GetMainAllocator()->Contains(fromWorker) &&
+                 gfx->Contains(fromWorker);
+            ORVIK_FREE(kMemTexture, fromWorker);
+            ORVIK_FREE(kMemTexture, spilled);
+            for (void* p : blocks)
+                ORVIK_FREE(kMemTexture, p);
+            // Released bucket blocks serve again, and the totals are back where they were.
+            void* again = ORVIK_MALLOC(kMemTexture, 100);
+            ok = ok && bucket->IsInLargeBlocks(again);
+            ORVIK_FREE(kMemTexture, again);
+            ok = ok && gfx->GetAllocatedMemorySize() + bucket->GetAllocatedMemorySize() == before;
+            _exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(MemoryManagerDeathTest, MainThreadCleanupReturnsToTheFallbackHeap)
 {
     SKIP_WITHOUT_ROUTING();

@@ -3,6 +3,7 @@
 // mip chains, padding and copies of block-compressed data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -490,6 +491,31 @@ TEST(BlitCopyCompressed, CopiesBlockRowsAndClearsTheRest)
     BlitCopyCompressedImage(kTexFormatDXT1, source.data(), 6, 5, kept.data(), 12, 12, false);
     EXPECT_EQ(kept[16], 0xEE);
     EXPECT_EQ(kept[71], 0xEE);
+
+    // Blocks of other sizes: a 12 x 12 ASTC image is one 16-byte block, and
+    // a PVRTC image (not rows of blocks) is copied as far as both sizes reach.
+    struct Case
+    {
+        TextureFormat format;
+        int sourceWidth, sourceHeight, destinationWidth, destinationHeight;
+    };
+    const Case cases[] = {{kTexFormatASTC_RGB_12x12, 12, 12, 24, 12},
+                          {kTexFormatASTC_RGB_5x5, 10, 5, 16, 16},
+                          {kTexFormatPVRTC4_RGB, 8, 8, 16, 16},
+                          {kTexFormatPVRTC2_RGBA, 16, 8, 32, 16}};
+    for (const Case& c : cases)
+    {
+        const size_t sourceSize = CalculateImageSize(c.sourceWidth, c.sourceHeight, c.format);
+        const size_t destinationSize = CalculateImageSize(c.destinationWidth, c.destinationHeight, c.format);
+        // Exactly sized buffers: AddressSanitizer sees any read or write past them.
+        std::vector<uint8_t> from(source.begin(), source.begin() + std::min(sourceSize, source.size()));
+        from.resize(sourceSize, 7);
+        std::vector<uint8_t> to(destinationSize, 0xEE);
+        BlitCopyCompressedImage(c.format, from.data(), c.sourceWidth, c.sourceHeight, to.data(), c.destinationWidth, c.destinationHeight,
+                                true);
+        EXPECT_EQ(0, std::memcmp(to.data(), from.data(), std::min<size_t>(16, sourceSize))) << c.format;
+        EXPECT_EQ(0, to.back()) << c.format;
+    }
 
     std::vector<uint8_t> dxt5(16 * 9, 0);
     BlitCopyCompressedDXT1ToDXT5(source.data(), 6, 5, dxt5.data(), 12, 12);

@@ -100,6 +100,26 @@ TEST_F(TexturePixelsTest, GetPixels32OfASmallCompressedLevelNeedsAWholeBlock)
     EXPECT_TRUE(texture.GetPixels32(last, colors.data(), 16));
 }
 
+// A non-power-of-two size gets a larger device size with more mip levels
+// than its data holds: pixel access reads only the data's levels.
+TEST_F(TexturePixelsTest, PixelAccessStopsAtTheLevelsTheDataHolds)
+{
+    Texture2D& texture = Make();
+    ASSERT_TRUE(texture.InitTexture(4, 5, kTexFormatDXT1, Texture2D::kMipmapMask));
+    const int levels = texture.CountDataMipmaps();
+    ASSERT_EQ(3, levels);
+    std::vector<ColorRGBA32> colors(64);
+    EXPECT_TRUE(texture.GetPixels32(levels - 1, colors.data(), static_cast<int>(colors.size())));
+    EXPECT_FALSE(texture.GetPixels32(levels, colors.data(), static_cast<int>(colors.size())));
+    Texture2D& plain = Make();
+    ASSERT_TRUE(plain.InitTexture(3, 5, kTexFormatRGBA32, Texture2D::kMipmapMask));
+    LogCapture log;
+    std::vector<ColorRGBAf> block(1);
+    EXPECT_FALSE(plain.GetPixels(0, 0, 1, 1, plain.CountDataMipmaps(), block.data(), 0));
+    plain.SetPixels32(plain.CountDataMipmaps(), colors.data(), static_cast<int>(colors.size()));
+    EXPECT_EQ(1, log.Count("Invalid mip level"));
+}
+
 TEST_F(TexturePixelsTest, ReadPixelsChecksAndCutsTheRectangle)
 {
     Texture2D& texture = Make();

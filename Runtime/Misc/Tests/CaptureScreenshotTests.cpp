@@ -342,6 +342,8 @@ TEST_F(CaptureScreenshotTest, SuperSizeJittersAndRestoresCamerasTexturesAndAniso
     Object::AllocateAndAssignInstanceID(perspective);
     Object::AllocateAndAssignInstanceID(orthographic);
     orthographic->SetOrthographic(true);
+    // An implicit aspect follows the window (the restored viewport recomputes it).
+    orthographic->ResetAspect();
     const Rectf viewport(0.0f, 0.0f, 0.5f, 1.0f); // 320 x 480 pixels
     perspective->SetNormalizedViewportRect(viewport);
     const Matrix4x4f perspectiveImplicit = perspective->GetProjectionMatrix();

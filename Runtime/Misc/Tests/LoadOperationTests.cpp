@@ -132,9 +132,12 @@ TEST_F(LoadOperationTest, TexturesAreIntegratedWhileTheThreadIsStillReading)
 {
     const int kTextures = 20;
     const int kGate = 99;
+    // Textures in runs, with plain assets between them: only the textures
+    // may be passed on while the list is still being read.
+    auto isTexture = [](int i) { return i % 5 != 0; };
     std::vector<TestAssetEntry> assetEntries;
     for (int i = 1; i <= kTextures; ++i)
-        assetEntries.push_back({i, 0, {}, CLASS_Texture2D});
+        assetEntries.push_back({i, i, {}, isTexture(i) ? CLASS_Texture2D : kTestAssetClassID});
     assetEntries.push_back({kTextures + 1, kGate});
     WriteTestAssetFile(DataPath("sharedassets0.assets"), assetEntries);
     TestAsset::s_GateValue = kGate;
@@ -153,7 +156,7 @@ TEST_F(LoadOperationTest, TexturesAreIntegratedWhileTheThreadIsStillReading)
             GetPreloadManager().UpdatePreloading();
             for (int i = 1; i <= kTextures; ++i)
             {
-                if (Object::IDToPointer(ids[i]) == nullptr)
+                if (isTexture(i) && Object::IDToPointer(ids[i]) == nullptr)
                     return false;
             }
             return true;
@@ -161,6 +164,8 @@ TEST_F(LoadOperationTest, TexturesAreIntegratedWhileTheThreadIsStillReading)
     EXPECT_EQ(operation->GetStatus(), PreloadManagerOperation::kStatusPending);
     EXPECT_EQ(Object::IDToPointer(ids[kTextures + 1]), nullptr);
     EXPECT_EQ(Object::IDToPointer(ids[1])->GetClassID(), CLASS_Texture2D);
+    for (int i = 5; i <= kTextures; i += 5)
+        EXPECT_EQ(Object::IDToPointer(ids[i]), nullptr) << i;
 
     TestAsset::s_GateOpen = true;
     RunFramesUntilDone(*operation);
@@ -169,7 +174,11 @@ TEST_F(LoadOperationTest, TexturesAreIntegratedWhileTheThreadIsStillReading)
     EXPECT_EQ(AsAsset(Object::IDToPointer(ids[kTextures + 1]))->awakeCount, 1);
     operation->Release();
     for (int i = 1; i <= kTextures; ++i)
-        DestroySingleObject(Object::IDToPointer(ids[i]));
+    {
+        ASSERT_NE(Object::IDToPointer(ids[i]), nullptr) << i;
+        if (isTexture(i))
+            DestroySingleObject(Object::IDToPointer(ids[i]));
+    }
 }
 
 TEST_F(LoadOperationTest, ObjectsThatCannotBeReadAreSkipped)

@@ -225,6 +225,41 @@ TEST_F(PersistentManagerTest, ASceneLoadedOnAnotherThreadGetsOneRangeAndIsIntegr
     EXPECT_EQ(manager.GetRemapper().GetMappedCount(), 0u);
 }
 
+TEST_F(PersistentManagerTest, TheTimeSliceQueueIntegratesInTheOrderItWasFilledAcrossItsBlocks)
+{
+    // More IDs than the queue's first block holds (1,024) and than the reader
+    // takes out at once, written singly and in runs, in an order unlike the
+    // instance IDs'.
+    const int kObjects = 3000;
+    std::vector<TestAssetEntry> objects;
+    for (int i = 1; i <= kObjects; ++i)
+        objects.push_back({i, i});
+    WriteTestAssetFile(DataPath("sharedassets0.assets"), objects);
+    PersistentManager& manager = Manager();
+    std::vector<int> order;
+    for (int i = kObjects; i >= 1; --i)
+    {
+        const int id = IDOf("sharedassets0.assets", i);
+        ASSERT_NE(manager.ReadObjectThreaded(id), nullptr) << i;
+        order.push_back(id);
+    }
+
+    TimeSliceAwakeFromLoadQueue queue;
+    for (int i = 0; i < 5; ++i)
+        queue.Add(order[static_cast<size_t>(i)]);
+    queue.AddRange(order.data() + 5, 2500);
+    queue.AddRange(order.data() + 2505, 0);
+    for (size_t i = 2505; i < order.size(); ++i)
+        queue.Add(order[i]);
+
+    int calls = 0;
+    while (!queue.IntegrateTimeSliced(1000) && calls < 100000)
+        ++calls;
+    EXPECT_TRUE(queue.IsEmpty());
+    EXPECT_FALSE(manager.HasThreadedObjectsToIntegrate());
+    EXPECT_EQ(TestAsset::s_AwakeOrder, order);
+}
+
 TEST_F(PersistentManagerTest, ASceneWhoseIDRangeWouldOverflowIsRefused)
 {
     WriteTestAssetFile(DataPath("level1"), {{1, 10}, {1000, 20}});

@@ -3,8 +3,8 @@ using OrvikEngine;
 // Drives the demo through the engine's scripting interface: creates a game
 // object with a logging script, parents it, reports the displays the player listed, moves the
 // object every frame by Time.deltaTime, clears the screen and asks for a
-// screenshot of it ("DemoScreenshot.png" in the player's current folder, the
-// data folder), finds the object by name and by tag, destroys it, and quits
+// screenshot of it at twice the size, for which the scene's cameras render
+// ("DemoScreenshot.png" in the player's current folder, the data folder), finds the object by name and by tag, destroys it, and quits
 // the player after a set number of frames. Batch frames are not paced (the
 // frame rate is capped only without vertical sync), so the quit also waits
 // until three seconds have passed since the first frame: tests that end the
@@ -42,7 +42,7 @@ public class DemoDriver : ZeruVizorozud
         {
             Color clearColor = new Color { r = 0.2f, g = 0.4f, b = 0.6f, a = 1.0f };
             GL.Clear(true, true, clearColor);
-            Application.CaptureScreenshot("DemoScreenshot.png", 0);
+            Application.CaptureScreenshot("DemoScreenshot.png", 2);
             Debug.Log("DemoDriver cleared the screen and asked for a screenshot");
         }
         else if (m_Frames == kFindFrame)

@@ -29,6 +29,7 @@
 #include "Testing/LogCapture.h"
 #include "Testing/TestSupport.h"
 #include "Tools/DemoGame/DemoGameWriter.h"
+#include "Tools/DemoGame/Tests/DemoPlayerCore.h"
 
 namespace
 {
@@ -150,30 +151,10 @@ TEST(DemoGameTextures, EveryTextureDrawsAsThePictureAndSurvivesAReload)
 {
     const std::string root = AppendPathName(GetTestHome(), "demo-textures");
     const std::string data = AppendPathName(root, "Data");
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        SetUpDemoGameWriter();
-        std::string error;
-        const bool ok = WriteDemoGameData(data, DemoGameOptions(), &error);
-        if (!ok)
-            std::fprintf(stderr, "%s\n", error.c_str());
-        _exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(WriteDemoGameInChild(data));
 
     LogCapture log;
-    RuntimeInitialize();
-    LogOutputToSpecificFile("");
-    ASSERT_TRUE(PlayerInitEngineNoGraphics(data, AppendPathName(root, "Contents")));
-    ASSERT_TRUE(PlayerInitEngineGraphics(true));
-    SwitchToBatchmode();
-    PlayerLoadFirstLevel();
-    PlayerInitState();
-    PlayerLoop(true, true, nullptr);
+    ASSERT_TRUE(StartDemoPlayerCore(data, root));
     for (const std::string& line : log.Errors())
         EXPECT_EQ(std::string::npos, line.find("exture")) << line;
 

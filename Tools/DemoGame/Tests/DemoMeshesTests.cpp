@@ -30,6 +30,7 @@
 #include "Testing/LogCapture.h"
 #include "Testing/TestSupport.h"
 #include "Tools/DemoGame/DemoGameWriter.h"
+#include "Tools/DemoGame/Tests/DemoPlayerCore.h"
 #include "Tools/DemoGame/DemoMeshes.h"
 
 namespace
@@ -73,15 +74,8 @@ std::string LoadAndDrawDemoMeshes(const std::string& root)
 {
     ChildReport report;
     const std::string data = AppendPathName(root, "Data");
-    RuntimeInitialize();
-    LogOutputToSpecificFile("");
     LogCapture log;
-    report.Check(PlayerInitEngineNoGraphics(data, AppendPathName(root, "Contents")), "the engine starts");
-    report.Check(PlayerInitEngineGraphics(true), "the graphics start");
-    SwitchToBatchmode();
-    PlayerLoadFirstLevel();
-    PlayerInitState();
-    PlayerLoop(true, true, nullptr);
+    report.Check(StartDemoPlayerCore(data, root), "the engine and its graphics start");
 
     std::vector<Object*> found;
     Object::FindObjectsOfType(CLASS_Mesh, &found, false);
@@ -151,20 +145,7 @@ std::string LoadAndDrawDemoMeshes(const std::string& root)
 TEST(DemoMeshes, TheSharedAssetsMeshesLoadAndDrawInThePlayerCore)
 {
     const std::string root = AppendPathName(GetTestHome(), "demo-meshes");
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        SetUpDemoGameWriter();
-        std::string error;
-        const bool ok = WriteDemoGameData(AppendPathName(root, "Data"), DemoGameOptions(), &error);
-        if (!ok)
-            std::fprintf(stderr, "%s\n", error.c_str());
-        _exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(WriteDemoGameInChild(AppendPathName(root, "Data")));
 
     const ChildResult result = RunInChild([&] { return LoadAndDrawDemoMeshes(root); });
     EXPECT_EQ(0, result.exitCode);

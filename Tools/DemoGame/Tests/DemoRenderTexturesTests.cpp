@@ -37,6 +37,7 @@
 #include "Testing/TestSupport.h"
 #include "Tools/DemoGame/DemoGameTextures.h"
 #include "Tools/DemoGame/DemoGameWriter.h"
+#include "Tools/DemoGame/Tests/DemoPlayerCore.h"
 #include "Tools/DemoGame/DemoMeshes.h"
 
 namespace
@@ -432,34 +433,14 @@ TEST(DemoRenderTextures, LoadDrawAndSurviveTheDeviceRecreation)
 {
     const std::string root = AppendPathName(GetTestHome(), "demo-render-textures");
     const std::string data = AppendPathName(root, "Data");
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        SetUpDemoGameWriter();
-        std::string error;
-        const bool ok = WriteDemoGameData(data, DemoGameOptions(), &error);
-        if (!ok)
-            std::fprintf(stderr, "%s\n", error.c_str());
-        _exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(WriteDemoGameInChild(data));
 
     // "mt": a client with a render thread; else the device itself.
     const char* threading = std::getenv("ORVIK_TEST_GFX_THREADING");
     const bool threaded = threading != nullptr && std::string(threading) == "mt";
     g_ForcedGfxThreadingMode = threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeDirect;
     LogCapture log;
-    RuntimeInitialize();
-    LogOutputToSpecificFile("");
-    ASSERT_TRUE(PlayerInitEngineNoGraphics(data, AppendPathName(root, "Contents")));
-    ASSERT_TRUE(PlayerInitEngineGraphics(true));
-    SwitchToBatchmode();
-    PlayerLoadFirstLevel();
-    PlayerInitState();
-    PlayerLoop(true, true, nullptr);
+    ASSERT_TRUE(StartDemoPlayerCore(data, root));
     EXPECT_EQ(threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeDirect, GetGfxThreadingMode());
     ASSERT_NE(nullptr, dynamic_cast<GfxDeviceGL*>(&GetRealGfxDevice()));
 

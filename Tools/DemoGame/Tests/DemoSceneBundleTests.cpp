@@ -27,6 +27,7 @@
 #include "Testing/LogCapture.h"
 #include "Testing/TestSupport.h"
 #include "Tools/DemoGame/DemoGameWriter.h"
+#include "Tools/DemoGame/Tests/DemoPlayerCore.h"
 #include "Tools/DemoGame/DemoSceneBundle.h"
 
 namespace
@@ -48,32 +49,10 @@ TEST(DemoSceneBundle, TheBonusLevelLoadsFromItsBundleInTheRunningPlayer)
     const std::string data = AppendPathName(root, "Data");
     const std::string rawBundle = AppendPathName(data, "bonus.bundle");
     const std::string webBundle = AppendPathName(data, "bonus-web.bundle");
-    // Written in a child: the writer's classes and objects stay out of the
-    // engine this process starts.
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        SetUpDemoGameWriter();
-        std::string error;
-        const bool ok = WriteDemoGameData(data, DemoGameOptions(), &error) && WriteDemoSceneBundle(rawBundle, false, &error) &&
-                        WriteDemoSceneBundle(webBundle, true, &error);
-        if (!ok)
-            std::fprintf(stderr, "%s\n", error.c_str());
-        _exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-
-    RuntimeInitialize();
-    LogOutputToSpecificFile("");
-    ASSERT_TRUE(PlayerInitEngineNoGraphics(data, AppendPathName(root, "Contents")));
-    ASSERT_TRUE(PlayerInitEngineGraphics(true));
-    SwitchToBatchmode();
-    PlayerLoadFirstLevel();
-    PlayerInitState();
-    PlayerLoop(true, true, nullptr);
+    ASSERT_TRUE(
+        WriteDemoGameInChild(data, [&](std::string* error)
+                             { return WriteDemoSceneBundle(rawBundle, false, error) && WriteDemoSceneBundle(webBundle, true, error); }));
+    ASSERT_TRUE(StartDemoPlayerCore(data, root));
     ASSERT_EQ(1, CountGameObjects("Demo Object 0"));
 
     // The demo level's occlusion data: two rooms, two doors (the second

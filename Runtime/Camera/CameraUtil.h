@@ -1,0 +1,95 @@
+// Screen-space helpers every drawing path shares: pixel and full-screen
+// orthographic projections with the device's half-texel convention, rounding
+// float rectangles to pixels, flipping a pixel rectangle to the device's
+// origin, projecting points between world and screen, publishing the clip
+// planes and saving the device's matrices around a piece of drawing.
+#pragma once
+
+#include <cmath>
+
+#include "Runtime/Geometry/Plane.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
+
+class GfxDevice;
+
+// Rounds to whole pixels: x and y to nearest (negative values go down), the
+// far edges truncated. Non-finite and out-of-range values saturate (NaN
+// gives 0), as the rectangles come from data.
+RectInt RectfToRectInt(const Rectf& rect);
+Rectf RectIntToRectf(const RectInt& rect);
+
+// Moves the rectangle to the device's origin (top-left devices, or an
+// inverted projection) unless a render texture is bound.
+void FlipScreenRectIfNeeded(const GfxDevice& device, RectInt& rect);
+// Rounds, flips when needed and sets the device viewport.
+void SetGLViewport(const Rectf& rect);
+
+void CalcPixelMatrix(const Rectf& rect, Matrix4x4f& matrix);
+void GetHalfTexelOffsets(float& x, float& y);
+void ApplyTexelOffsetsToPixelMatrix(bool flipY, Matrix4x4f& matrix);
+void LoadPixelMatrix(const Rectf& rect, GfxDevice& device, bool setIdentityView, bool flipY);
+void LoadFullScreenOrthoMatrix(float nearPlane, float farPlane, bool noTexelOffset, GfxDevice& device);
+// Viewport and pixel projection of the render manager's window rectangle.
+void SetupPixelCorrectCoordinates();
+
+// World point to pixels in the viewport; z is the distance in front of the
+// camera. False (and zero) for a point on the camera plane. Inline: the
+// conversions call it per point.
+inline bool CameraProject(const Vector3f& p, const Matrix4x4f& cameraToWorld, const Matrix4x4f& worldToClip, const RectInt& viewport,
+                          Vector3f& out, bool)
+{
+    const Vector4f clip = worldToClip.MultiplyVector4(Vector4f(p.x, p.y, p.z, 1.0f));
+    if (std::fabs(clip.w) <= 1e-7f)
+    {
+        out = Vector3f(0.0f, 0.0f, 0.0f);
+        return false;
+    }
+    const float invW = 1.0f / clip.w;
+    out.x = static_cast<float>(viewport.x) + (clip.x * invW + 1.0f) * static_cast<float>(viewport.width) * 0.5f;
+    out.y = static_cast<float>(viewport.y) + (clip.y * invW + 1.0f) * static_cast<float>(viewport.height) * 0.5f;
+    // The distance along the view direction, the negated third axis.
+    out.z = -Dot(p - cameraToWorld.GetPosition(), cameraToWorld.GetAxisZ());
+    return true;
+}
+// The inverse: a screen point whose z is the wanted distance in front of the camera.
+bool CameraUnProject(const Vector3f& p, const Matrix4x4f& cameraToWorld, const Matrix4x4f& clipToWorld, const RectInt& viewport,
+                     Vector3f& out, bool offscreen);
+
+void ExtractProjectionNearPlane(const Matrix4x4f& m, Plane* out);
+// The six planes of the device's projection times view, to orvik_CameraWorldClipPlanes0..5.
+void SetClippingPlaneShaderProps(GfxDevice& device);
+
+// Saves world, view and projection; restores projection, view, world and
+// then the clip planes.
+class DeviceMVPMatricesState
+{
+public:
+    explicit DeviceMVPMatricesState(GfxDevice& device);
+    ~DeviceMVPMatricesState();
+    DeviceMVPMatricesState(const DeviceMVPMatricesState&) = delete;
+    DeviceMVPMatricesState& operator=(const DeviceMVPMatricesState&) = delete;
+
+private:
+    GfxDevice& m_Device;
+    Matrix4x4f m_World;
+    Matrix4x4f m_View;
+    Matrix4x4f m_Projection;
+};
+
+// Saves view and projection; restores projection, view and the clip planes.
+class DeviceViewProjMatricesState
+{
+public:
+    explicit DeviceViewProjMatricesState(GfxDevice& device);
+    ~DeviceViewProjMatricesState();
+    DeviceViewProjMatricesState(const DeviceViewProjMatricesState&) = delete;
+    DeviceViewProjMatricesState& operator=(const DeviceViewProjMatricesState&) = delete;
+
+private:
+    GfxDevice& m_Device;
+    Matrix4x4f m_View;
+    Matrix4x4f m_Projection;
+};

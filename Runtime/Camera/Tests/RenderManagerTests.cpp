@@ -1,0 +1,296 @@
+// The render manager: camera order by depth and enabling, changes deferred
+// while cameras render, off-screen cameras first, target displays, camera
+// renderables by queue and the OnRenderObject pass.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Camera/CameraHooks.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+struct RenderManagerTestAccess
+{
+    typedef RenderManager::InvokeFunc InvokeFunc;
+    static InvokeFunc*& Invoke() { return RenderManager::s_InvokeOnRenderObject; }
+};
+
+namespace
+{
+// What the cameras of a test did, in order: "cull:<name>" and "render:<name>".
+std::vector<std::string> s_Events;
+std::function<void(Camera&)> s_OnPreCull;
+std::function<void(Camera&)> s_OnPreRender;
+
+std::string NameOf(const Camera& camera)
+{
+    return std::to_string(static_cast<int>(camera.GetDepth() * 10.0f)) + "/" + std::to_string(camera.GetInstanceID() % 1000);
+}
+
+void Record(Orvik::Component& component, const char* message)
+{
+    Camera& camera = static_cast<Camera&>(component);
+    if (std::string(message) == "OnPreCull")
+    {
+        s_Events.push_back("cull:" + NameOf(camera));
+        if (s_OnPreCull)
+            s_OnPreCull(camera);
+    }
+    else if (std::string(message) == "OnPreRender")
+    {
+        s_Events.push_back("render:" + NameOf(camera));
+        if (s_OnPreRender)
+            s_OnPreRender(camera);
+    }
+}
+
+class RenderManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gSceneTestCameraMessageListener = Record;
+        s_Events.clear();
+    }
+    void TearDown() override
+    {
+        gSceneTestCameraMessageListener = nullptr;
+        s_OnPreCull = nullptr;
+        s_OnPreRender = nullptr;
+    }
+
+    Camera& Make(float depth, bool enabled = true)
+    {
+        Camera& camera = scope.MakeCamera(Vector3f(0.0f, 0.0f, 0.0f), false);
+        camera.SetDepth(depth);
+        camera.SetEnabled(enabled);
+        return camera;
+    }
+    std::string Cull(Camera& c) { return "cull:" + NameOf(c); }
+    std::string Render(Camera& c) { return "render:" + NameOf(c); }
+
+    CameraTestScope scope;
+};
+
+TEST_F(RenderManagerTest, CamerasRenderByDepthThenInTheOrderTheyWereEnabled)
+{
+    Camera& a = Make(0.0f);
+    Camera& b = Make(-1.0f);
+    Camera& c = Make(0.0f);
+    Camera& d = Make(2.0f, false);
+    d.SetEnabled(true);
+    Camera& e = Make(0.0f);
+    GetRenderManager().RenderCameras();
+    const std::vector<std::string> expected = {Cull(b),   Render(b), Cull(a),   Render(a), Cull(c),
+                                               Render(c), Cull(e),   Render(e), Cull(d),   Render(d)};
+    EXPECT_EQ(expected, s_Events);
+
+    // A changed depth re-inserts the camera once, in its new place.
+    s_Events.clear();
+    a.SetDepth(1.0f);
+    GetRenderManager().RenderCameras();
+    const std::vector<std::string> moved = {Cull(b),   Render(b), Cull(c),   Render(c), Cull(e),
+                                            Render(e), Cull(a),   Render(a), Cull(d),   Render(d)};
+    EXPECT_EQ(moved, s_Events);
+}
+
+TEST_F(RenderManagerTest, ChangesDuringAFrameTakeEffectInTheNextOne)
+{
+    Camera& first = Make(0.0f);
+    Camera& later = Make(1.0f);
+    Camera& added = Make(0.5f, false);
+    // While the first camera renders, one camera is enabled and one not yet
+    // rendered is disabled.
+    s_OnPreRender = [&](Camera& camera)
+    {
+        if (&camera != &first)
+            return;
+        added.SetEnabled(true);
+        later.SetEnabled(false);
+    };
+    GetRenderManager().RenderCameras();
+    EXPECT_EQ((std::vector<std::string>{Cull(first), Render(first)}), s_Events);
+    EXPECT_EQ(2u, GetRenderManager().GetOnscreenCameras().size());
+
+    s_Events.clear();
+    s_OnPreRender = nullptr;
+    GetRenderManager().RenderCameras();
+    EXPECT_EQ((std::vector<std::string>{Cull(first), Render(first), Cull(added), Render(added)}), s_Events);
+}
+
+TEST_F(RenderManagerTest, ACameraDisabledByItsOwnPreCullIsNeitherCulledNorRendered)
+{
+    Camera& quitter = Make(0.0f);
+    Camera& other = Make(1.0f);
+    s_OnPreCull = [&](Camera& camera)
+    {
+        if (&camera == &quitter)
+            camera.SetEnabled(false);
+    };
+    GetRenderManager().RenderCameras();
+    // The pre-cull message was sent; nothing after it for that camera.
+    EXPECT_EQ((std::vector<std::string>{Cull(quitter), Cull(other), Render(other)}), s_Events);
+}
+
+TEST_F(RenderManagerTest, OffscreenCamerasRenderFirstAndMoveListsWithTheirTarget)
+{
+    gGraphicsCaps.hasRenderToTexture = true;
+    Camera& screen = Make(-5.0f);
+    Camera& texture = Make(3.0f);
+    RenderTexture& rt = scope.objects.Make<RenderTexture>(CLASS_RenderTexture);
+    rt.SetWidth(64);
+    rt.SetHeight(64);
+    texture.SetTargetTexture(&rt);
+    RenderManager& manager = GetRenderManager();
+    EXPECT_EQ(1u, manager.GetOnscreenCameras().size());
+    ASSERT_EQ(1u, manager.GetOffscreenCameras().size());
+    EXPECT_EQ(texture.GetInstanceID(), manager.GetOffscreenCameras().front().GetInstanceID());
+    manager.RenderOffscreenCameras();
+    manager.RenderCameras();
+    EXPECT_EQ((std::vector<std::string>{Cull(texture), Render(texture), Cull(screen), Render(screen)}), s_Events);
+
+    // The same target again does not re-sort: the lists keep their order.
+    Camera& second = Make(3.0f);
+    second.SetTargetTexture(&rt);
+    texture.SetTargetTexture(&rt);
+    EXPECT_EQ(texture.GetInstanceID(), manager.GetOffscreenCameras().front().GetInstanceID());
+    texture.SetTargetTexture(nullptr);
+    EXPECT_EQ(2u, manager.GetOnscreenCameras().size());
+    EXPECT_EQ(1u, manager.GetOffscreenCameras().size());
+}
+
+TEST_F(RenderManagerTest, CamerasOnAnInactiveDisplayAreSkipped)
+{
+    Camera& main = Make(0.0f);
+    Camera& second = Make(1.0f);
+    // Loaded with display 1 after it was added: it stays listed but is skipped.
+    second.SetTargetDisplay(1);
+    GetRenderManager().RenderCameras();
+    EXPECT_EQ((std::vector<std::string>{Cull(main), Render(main)}), s_Events);
+    EXPECT_FALSE(GetRenderManager().CanRenderCamera(&second));
+    EXPECT_TRUE(GetRenderManager().CanRenderCamera(&main));
+}
+
+struct TestRenderable : Renderable
+{
+    void RenderRenderable(const CullResults&, Kromel::ShaderPassContext&) override {}
+};
+
+TEST_F(RenderManagerTest, RenderablesGoAfterThoseOfTheirKeyAndLeaveWhole)
+{
+    RenderManager& manager = GetRenderManager();
+    TestRenderable a, b, c;
+    manager.AddCameraRenderable(&a, 3000);
+    manager.AddCameraRenderable(&b, 2501);
+    manager.AddCameraRenderable(&c, 3000);
+    manager.AddCameraRenderable(&a, 2501);
+    std::vector<std::pair<int, Renderable*>> order(manager.GetRenderables().begin(), manager.GetRenderables().end());
+    EXPECT_EQ((std::vector<std::pair<int, Renderable*>>{{2501, &b}, {2501, &a}, {3000, &a}, {3000, &c}}), order);
+    manager.RemoveCameraRenderable(&a);
+    order.assign(manager.GetRenderables().begin(), manager.GetRenderables().end());
+    EXPECT_EQ((std::vector<std::pair<int, Renderable*>>{{2501, &b}, {3000, &c}}), order);
+    manager.RemoveCameraRenderable(&b);
+    manager.RemoveCameraRenderable(&c);
+}
+
+// Stand-ins for behaviours: the list only keeps their addresses, and the
+// test's invoker records them.
+TEST_F(RenderManagerTest, OnRenderObjectSkipsBehavioursRemovedBeforeTheirTurnAndNotThoseAddedMeanwhile)
+{
+    RenderManager& manager = GetRenderManager();
+    alignas(16) static char storage[4][16];
+    ZeruVizorozud* b[4];
+    for (int i = 0; i < 4; ++i)
+        b[i] = reinterpret_cast<ZeruVizorozud*>(storage[i]);
+    std::vector<int> calls;
+    static std::function<void(ZeruVizorozud&)> s_Invoke;
+    s_Invoke = [&](ZeruVizorozud& behaviour)
+    {
+        const int index = static_cast<int>(reinterpret_cast<char*>(&behaviour) - storage[0]) / 16;
+        calls.push_back(index);
+        if (index == 0)
+        {
+            manager.RemoveOnRenderObject(*b[2]);
+            manager.AddOnRenderObject(*b[3]);
+        }
+    };
+    RenderManagerTestAccess::InvokeFunc* saved = RenderManagerTestAccess::Invoke();
+    RenderManagerTestAccess::Invoke() = [](ZeruVizorozud& behaviour) { s_Invoke(behaviour); };
+    manager.AddOnRenderObject(*b[0]);
+    manager.AddOnRenderObject(*b[1]);
+    manager.AddOnRenderObject(*b[2]);
+    manager.InvokeOnRenderObjectCallbacks();
+    EXPECT_EQ((std::vector<int>{0, 1}), calls);
+    // The next pass sees the same order, then the one added.
+    calls.clear();
+    manager.RemoveOnRenderObject(*b[3]);
+    manager.AddOnRenderObject(*b[3]);
+    s_Invoke = [&](ZeruVizorozud& behaviour) { calls.push_back(static_cast<int>(reinterpret_cast<char*>(&behaviour) - storage[0]) / 16); };
+    manager.InvokeOnRenderObjectCallbacks();
+    EXPECT_EQ((std::vector<int>{0, 1, 3}), calls);
+    for (ZeruVizorozud* behaviour : b)
+        manager.RemoveOnRenderObject(*behaviour);
+    RenderManagerTestAccess::Invoke() = saved;
+}
+} // namespace
+
+namespace
+{
+TEST(RenderQueueHelpersTest, LightmapKeywordsFollowTheIndicesAndTheLegacyMode)
+{
+    SceneTestObjects objects;
+    LightmapSettings& settings = objects.Make<LightmapSettings>(CLASS_LightmapSettings);
+    const ShaderKeywordSet& set = Kromel::GetSharedPassContext().keywords;
+    const ShaderKeywordSet saved = set;
+    auto enabled = [&]
+    {
+        std::vector<int> on;
+        for (int k = 13; k <= 19; ++k)
+            if (set.IsEnabled(k))
+                on.push_back(k);
+        return on;
+    };
+    struct Case
+    {
+        UInt16 staticIndex, dynamicIndex;
+        int workflow;
+        std::vector<int> keywords;
+    };
+    // Without lightmaps every "off" keyword, whatever the workflow; the
+    // on-demand workflow's directionality records are not built: off.
+    const Case cases[] = {
+        {0xFFFE, 0xFFFF, 2, {13, 15, 18}}, {0xFFFF, 0xFFFF, 2, {13, 15, 18}}, {0xFFFF, 0xFFFF, 0, {13, 15, 18}},
+        {3, 0xFFFF, 0, {14, 15, 18}},      {0xFFFE, 5, 0, {13, 15, 19}},      {3, 5, 1, {14, 15, 19}},
+    };
+    for (const Case& c : cases)
+    {
+        settings.SetGIWorkflowMode(static_cast<LightmapSettings::GIWorkflowMode>(c.workflow));
+        LightmapIndices indices;
+        indices.staticIndex = c.staticIndex;
+        indices.dynamicIndex = c.dynamicIndex;
+        SetupObjectLightmaps(settings, indices);
+        EXPECT_EQ(c.keywords, enabled()) << c.staticIndex << " " << c.dynamicIndex << " " << c.workflow;
+    }
+    Kromel::GetSharedPassContext().keywords = saved;
+}
+
+TEST(RenderQueueHelpersTest, AReplacementShaderWithoutATagUsesItsFirstSubShader)
+{
+    SceneTestObjects objects;
+    Shader* replacement = reinterpret_cast<Shader*>(&objects);
+    EXPECT_EQ(0, CalculateSubShaderIndexToUse(nullptr, replacement, -1));
+    EXPECT_EQ(-1, CalculateSubShaderIndexToUse(nullptr, replacement, 7));
+    EXPECT_EQ(0, GetCurrentRenderOptions());
+    CameraSettingsHooks hooks;
+    hooks.softVegetation = [] { return true; };
+    SetCameraSettingsHooks(hooks);
+    EXPECT_EQ(kRenderOptionSoftVegetation, GetCurrentRenderOptions());
+    SetCameraSettingsHooks(CameraSettingsHooks());
+}
+} // namespace

@@ -1,0 +1,53 @@
+// The demo game's end-to-end tests in the player core: its data written in
+// a child process, then the engine started on it in this one as the batch
+// player starts it.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerScreenSetup.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Tools/DemoGame/DemoGameWriter.h"
+
+// Writes the demo game's data folder, and whatever `more` writes beside it,
+// in a child (the writer's classes and objects stay out of the engine this
+// process starts). True when all was written; the error goes to stderr.
+inline bool WriteDemoGameInChild(const std::string& data, const std::function<bool(std::string* error)>& more = nullptr)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        SetUpDemoGameWriter();
+        std::string error;
+        const bool ok = WriteDemoGameData(data, DemoGameOptions(), &error) && (!more || more(&error));
+        if (!ok)
+            std::fprintf(stderr, "%s\n", error.c_str());
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Starts the engine on the data folder with the GL device as the batch
+// player does (contents in `root`/Contents) and runs the first frame. False
+// when the engine or its graphics do not start.
+inline bool StartDemoPlayerCore(const std::string& data, const std::string& root)
+{
+    RuntimeInitialize();
+    LogOutputToSpecificFile("");
+    if (!PlayerInitEngineNoGraphics(data, AppendPathName(root, "Contents")) || !PlayerInitEngineGraphics(true))
+        return false;
+    SwitchToBatchmode();
+    PlayerLoadFirstLevel();
+    PlayerInitState();
+    PlayerLoop(true, true, nullptr);
+    return true;
+}
