@@ -48,12 +48,6 @@ int PrimitiveCount(GfxPrimitiveType topology, int indices)
     }
 }
 
-// The object matrix of a draw: the device's world matrix and its type.
-void SetupObjectMatrix(const Matrix4x4f& matrix, int transformType)
-{
-    GetGfxDevice().SetWorldMatrixAndType(matrix, static_cast<TransformType>(transformType));
-}
-
 // The camera rendering now, by instance ID (a destroyed camera counts as none).
 Camera* FindCurrentCamera()
 {
@@ -63,24 +57,13 @@ Camera* FindCurrentCamera()
     return dynamic_cast<Camera*>(Object::IDToPointer(camera->GetInstanceID()));
 }
 
-// The view matrix of a camera: its world-to-local matrix looking down -z.
-Matrix4x4f CameraWorldToCameraMatrix(Camera& camera)
-{
-    Matrix4x4f flip;
-    flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
-    Transform* transform = camera.QueryTransform();
-    if (transform == nullptr)
-        return flip;
-    return flip * transform->GetWorldToLocalMatrix();
-}
-
 void DrawMeshWithMatrix(const ChannelAssigns& channels, Mesh& mesh, const Matrix4x4f& matrix, int transformType, int subsetIndex)
 {
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
     if (Camera* camera = FindCurrentCamera())
-        device.SetViewMatrix(CameraWorldToCameraMatrix(*camera));
+        device.SetViewMatrix(camera->GetWorldToCameraMatrix());
     SetupObjectMatrix(matrix, transformType);
     if (subsetIndex == -1)
     {
