@@ -6,8 +6,12 @@
 #include <cstring>
 
 #include "PlatformDependent/Linux/ContextGL.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengl/GLDispatch.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/SubProgram.h"
 #include "Testing/LogCapture.h"
 
 GfxDeviceGL* SharedTestGLDevice()
@@ -146,4 +150,26 @@ int CountPixelsOff(const RGBAPicture& expected, const uint8_t* actual, int width
         return ::testing::AssertionFailure() << off << " pixels differ from the golden " << path << " by more than " << channelTolerance
                                              << " (at most " << maxOffPixels << " may)";
     return ::testing::AssertionSuccess();
+}
+
+void ApplyTestVertexProgram(GfxDevice& device, Kromel::SubProgram& program, bool client)
+{
+    Kromel::SubProgram* subprograms[kShaderTypeCount] = {};
+    subprograms[kShaderVertex] = &program;
+    Kromel::PropertySheet sheet;
+    if (client)
+    {
+        device.SetShadersMainThread(subprograms, &sheet, Kromel::GetSharedPassContext());
+        return;
+    }
+    std::vector<uint8_t> values(program.GetParams().GetValuesSize() + 16);
+    bool missing = false;
+    program.GetParams().PrepareValues(&sheet, Kromel::GetSharedPassContext(), values.data(), values.data(), nullptr, &missing);
+    GpuProgram* programs[kShaderTypeCount] = {};
+    const GpuProgramParameters* params[kShaderTypeCount] = {};
+    const uint8_t* buffers[kShaderTypeCount] = {};
+    programs[kShaderVertex] = program.GetGpuProgram();
+    params[kShaderVertex] = &program.GetParams();
+    buffers[kShaderVertex] = values.data();
+    static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, params, buffers);
 }

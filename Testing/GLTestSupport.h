@@ -63,6 +63,15 @@ inline constexpr const char* kNormalShadeProgram = "!!GLSL\n"
 // forgotten, identity projection and view, default depth state, no culling.
 void BeginClipSpaceFrame(GfxDevice& device, int size);
 
+namespace Kromel
+{
+class SubProgram;
+}
+// Makes a vertex program current with an empty property sheet: on the GL
+// device itself with its prepared values, or on a client (`client`) through
+// its main-thread entry.
+void ApplyTestVertexProgram(GfxDevice& device, Kromel::SubProgram& program, bool client = false);
+
 // A path under the source tree (ORVIK_SOURCE_DIR: a path compiled in would
 // defeat the compiler cache).
 std::string SourceTreePath(const std::string& relative);

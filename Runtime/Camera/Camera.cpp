@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Serialize/BitField.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
 #include "Runtime/Shaders/Shader.h"
@@ -21,26 +22,6 @@
 
 namespace
 {
-// The culling mask as stored: "BitField" version 2 holding "m_Bits"; a
-// version-1 mask with bit 5 set had bits 16 to 31 set as well.
-struct CameraBitField
-{
-    UInt32 m_Bits = 0;
-    static const char* GetTypeString() { return "BitField"; }
-    static constexpr bool MightContainPPtr() { return false; }
-    static constexpr bool AllowTransferOptimization() { return true; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(m_Bits, "m_Bits", static_cast<TransferMetaFlags>(0x400001));
-        if constexpr (TransferFunction::IsReading())
-        {
-            if (transfer.IsOldVersion(1) && (m_Bits & 0x20) != 0)
-                m_Bits |= 0xFFFF0000u;
-        }
-    }
-};
-
 const TransferMetaFlags kCameraFieldFlags = static_cast<TransferMetaFlags>(0x800);
 
 RenderSurfaceHandle BackBufferColor()
@@ -145,7 +126,7 @@ template <class TransferFunction> void Camera::Transfer(TransferFunction& transf
     transfer.Align();
     transfer.Transfer(m_OrthographicSize, "orthographic size");
     transfer.Transfer(m_Depth, "m_Depth");
-    CameraBitField mask;
+    BitField mask;
     mask.m_Bits = m_CullingMask;
     transfer.Transfer(mask, "m_CullingMask");
     m_CullingMask = mask.m_Bits;

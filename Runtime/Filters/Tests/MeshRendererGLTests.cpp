@@ -74,28 +74,6 @@ void BuildCube(Mesh& mesh, float half)
     mesh.AwakeFromLoad(kAwakeCreatedFromCode);
 }
 
-void ApplyProgram(GfxDevice& device, Kromel::SubProgram& program, bool client)
-{
-    Kromel::SubProgram* subprograms[kShaderTypeCount] = {};
-    subprograms[kShaderVertex] = &program;
-    Kromel::PropertySheet sheet;
-    if (client)
-    {
-        device.SetShadersMainThread(subprograms, &sheet, Kromel::GetSharedPassContext());
-        return;
-    }
-    std::vector<uint8_t> values(program.GetParams().GetValuesSize() + 16);
-    bool missing = false;
-    program.GetParams().PrepareValues(&sheet, Kromel::GetSharedPassContext(), values.data(), values.data(), nullptr, &missing);
-    GpuProgram* programs[kShaderTypeCount] = {};
-    const GpuProgramParameters* params[kShaderTypeCount] = {};
-    const uint8_t* buffers[kShaderTypeCount] = {};
-    programs[kShaderVertex] = program.GetGpuProgram();
-    params[kShaderVertex] = &program.GetParams();
-    buffers[kShaderVertex] = values.data();
-    static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, params, buffers);
-}
-
 void BeginFrame(GfxDevice& device)
 {
     BeginClipSpaceFrame(device, kFrameSize);
@@ -164,7 +142,7 @@ TEST_F(MeshRendererGLTest, ACubeDrawnThroughItsRendererMatchesThePicture)
     MeshRenderer& renderer = MakeRenderer(cube, Vector3f(0.1f, -0.05f, 0.0f), turn, 0.9f);
 
     BeginFrame(device);
-    ApplyProgram(device, *m_Program, false);
+    ApplyTestVertexProgram(device, *m_Program, false);
     device.SetWorldMatrixAndType(renderer.GetLocalToWorldMatrix(), kTransformUniformScale);
     renderer.Render(0, m_Program->GetChannels());
     const std::vector<uint8_t> frame = EndFrame(device);
@@ -204,7 +182,7 @@ TEST_F(MeshRendererGLTest, AHundredSmallCubesBatchIntoOneDrawAndMatchDrawnOneByO
     {
         SetGfxDevice(&target);
         BeginFrame(target);
-        ApplyProgram(target, *m_Program, client);
+        ApplyTestVertexProgram(target, *m_Program, client);
         target.GetFrameStats().ResetFrame();
         target.GetFrameStats().BeginFrameStats();
         data.allowDynamicBatching = batched;

@@ -23,31 +23,12 @@
 #include "Runtime/Scripting/Backend/MonoFunctions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Serialize/BitField.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
-// A LayerMask: "BitField" version 2 holding "m_Bits"; a version-1 value with
-// bit 5 set had bits 16 to 31 set as well.
-struct ScriptBitField
-{
-    UInt32 m_Bits = 0;
-    static const char* GetTypeString() { return "BitField"; }
-    static constexpr bool MightContainPPtr() { return false; }
-    static constexpr bool AllowTransferOptimization() { return true; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(m_Bits, "m_Bits", static_cast<TransferMetaFlags>(0x400001));
-        if constexpr (TransferFunction::IsReading())
-        {
-            if (transfer.IsOldVersion(1) && (m_Bits & 0x20) != 0)
-                m_Bits |= 0xFFFF0000u;
-        }
-    }
-};
-
 // An engine-object reference element: its instance ID.
 struct ScriptPPtr
 {
@@ -59,7 +40,7 @@ struct ScriptPPtr
 
 static_assert(sizeof(Vector3f) == 12 && sizeof(Vector2f) == 8 && sizeof(Vector4f) == 16 && sizeof(Rectf) == 16, "managed layouts");
 static_assert(sizeof(Quaternionf) == 16 && sizeof(Matrix4x4f) == 64 && sizeof(AABB) == 24 && sizeof(ColorRGBAf) == 16, "managed layouts");
-static_assert(sizeof(ColorRGBA32) == 4 && sizeof(ScriptBitField) == 4, "managed layouts");
+static_assert(sizeof(ColorRGBA32) == 4 && sizeof(BitField) == 4, "managed layouts");
 
 template <class V>
 constexpr bool kIsStreamedRead = std::is_same_v<V, StreamedBinaryRead<false>> || std::is_same_v<V, StreamedBinaryRead<true>>;
@@ -985,7 +966,7 @@ template <class V> ScriptFieldFunctionTable MakeTable()
     ORVIK_SCRIPT_FIELD_PLAIN(kFieldBounds, AABB, false)
     ORVIK_SCRIPT_FIELD_PLAIN(kFieldColor, ColorRGBAf, false)
     ORVIK_SCRIPT_FIELD_PLAIN(kFieldColor32, ColorRGBA32, false)
-    ORVIK_SCRIPT_FIELD_PLAIN(kFieldLayerMask, ScriptBitField, false)
+    ORVIK_SCRIPT_FIELD_PLAIN(kFieldLayerMask, BitField, false)
 #undef ORVIK_SCRIPT_FIELD_PLAIN
     table.single[kFieldString] = Transfer_String<V>;
     table.array[kFieldString] = Transfer_Array<V, StringElements, std::string, false>;

@@ -141,30 +141,6 @@ void BuildTorus(Mesh& mesh)
     SetSubMeshes(mesh, {{kPrimitiveTriangles, triangles}});
 }
 
-// Makes the program current: on the OpenGL device itself with its prepared
-// values, on a client through its main-thread entry.
-void ApplyProgram(GfxDevice& device, Kromel::SubProgram& program, bool client)
-{
-    Kromel::SubProgram* subprograms[kShaderTypeCount] = {};
-    subprograms[kShaderVertex] = &program;
-    Kromel::PropertySheet sheet;
-    if (client)
-    {
-        device.SetShadersMainThread(subprograms, &sheet, Kromel::GetSharedPassContext());
-        return;
-    }
-    std::vector<uint8_t> values(program.GetParams().GetValuesSize() + 16);
-    bool missing = false;
-    program.GetParams().PrepareValues(&sheet, Kromel::GetSharedPassContext(), values.data(), values.data(), nullptr, &missing);
-    GpuProgram* programs[kShaderTypeCount] = {};
-    const GpuProgramParameters* params[kShaderTypeCount] = {};
-    const uint8_t* buffers[kShaderTypeCount] = {};
-    programs[kShaderVertex] = program.GetGpuProgram();
-    params[kShaderVertex] = &program.GetParams();
-    buffers[kShaderVertex] = values.data();
-    static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, params, buffers);
-}
-
 void DrawMesh(GfxDevice& device, Mesh& mesh, const ChannelAssigns& channels)
 {
     const MeshBuffers buffers = mesh.GetMeshBuffers(channels.GetTargetMap());
@@ -181,7 +157,7 @@ std::vector<uint8_t> DrawFrame(GfxDevice& device, Kromel::SubProgram& program, M
     BeginClipSpaceFrame(device, kFrameSize);
     device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
     device.Clear(kGfxClearAll, ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f), 1.0f, 0);
-    ApplyProgram(device, program, client);
+    ApplyTestVertexProgram(device, program, client);
     DrawMesh(device, sphere, program.GetChannels());
     DrawMesh(device, torus, program.GetChannels());
     std::vector<uint8_t> pixels(kFrameSize * kFrameSize * 4);

@@ -83,27 +83,12 @@ Matrix4x4f Placement(float x, float y, float degrees, float scale)
     return m;
 }
 
-void ApplyProgram(GfxDevice& device, Kromel::SubProgram& program)
-{
-    Kromel::PropertySheet sheet;
-    std::vector<uint8_t> values(program.GetParams().GetValuesSize() + 16);
-    bool missing = false;
-    program.GetParams().PrepareValues(&sheet, Kromel::GetSharedPassContext(), values.data(), values.data(), nullptr, &missing);
-    GpuProgram* programs[kShaderTypeCount] = {};
-    const GpuProgramParameters* params[kShaderTypeCount] = {};
-    const uint8_t* buffers[kShaderTypeCount] = {};
-    programs[kShaderVertex] = program.GetGpuProgram();
-    params[kShaderVertex] = &program.GetParams();
-    buffers[kShaderVertex] = values.data();
-    static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, params, buffers);
-}
-
 std::vector<uint8_t> DrawFrame(GfxDevice& device, Kromel::SubProgram& program, const std::vector<Mesh*>& meshes)
 {
     BeginClipSpaceFrame(device, kFrameSize);
     device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
     device.Clear(kGfxClearAll, ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f), 1.0f, 0);
-    ApplyProgram(device, program);
+    ApplyTestVertexProgram(device, program);
     const ChannelAssigns& channels = program.GetChannels();
     for (Mesh* mesh : meshes)
     {
