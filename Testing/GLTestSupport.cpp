@@ -48,19 +48,26 @@ GLCallCountingScope::~GLCallCountingScope()
     SetGLDispatchCounting(false);
 }
 
-void BeginClipSpaceFrame(GfxDevice& device, int size)
+void SetUpClipSpace(GfxDevice& device, int width, int height)
 {
-    device.BeginFrame();
     device.InvalidateState();
     Matrix4x4f identity;
     identity.SetIdentity();
     device.SetProjectionMatrix(identity);
     device.SetViewMatrix(identity);
-    device.SetViewport(RectT<int>(0, 0, size, size));
+    device.SetWorldMatrix(identity);
+    device.SetViewport(RectT<int>(0, 0, width, height));
     device.SetDepthState(device.CreateDepthState(GfxDepthState()));
     GfxRasterState noCull;
     noCull.cullMode = kCullOff;
     device.SetRasterState(device.CreateRasterState(noCull));
+    device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
+}
+
+void BeginClipSpaceFrame(GfxDevice& device, int size)
+{
+    device.BeginFrame();
+    SetUpClipSpace(device, size, size);
 }
 
 std::string SourceTreePath(const std::string& relative)

@@ -59,8 +59,12 @@ inline constexpr const char* kNormalShadeProgram = "!!GLSL\n"
                                                    "void main() { gl_FragColor = shade; }\n"
                                                    "#endif\n";
 
-// Starts a frame of size x size pixels drawn straight in clip space: state
-// forgotten, identity projection and view, default depth state, no culling.
+// Draws straight in clip space into a width x height viewport of the current
+// target: state forgotten, identity matrices, default depth and blend
+// states, no culling.
+void SetUpClipSpace(GfxDevice& device, int width, int height);
+
+// Starts a frame of size x size pixels drawn straight in clip space.
 void BeginClipSpaceFrame(GfxDevice& device, int size);
 
 namespace Kromel

@@ -112,18 +112,7 @@ std::vector<uint8_t> DrawEveryTexture(GfxDeviceGL& device)
     // The player's device (a client without a render thread in batch mode)
     // hands the context to the main thread while the test draws directly.
     GetGfxDevice().AcquireThreadOwnership();
-    device.InvalidateState();
-    Matrix4x4f identity;
-    identity.SetIdentity();
-    device.SetProjectionMatrix(identity);
-    device.SetViewMatrix(identity);
-    device.SetWorldMatrix(identity);
-    device.SetViewport(RectT<int>(0, 0, kFrameWidth, kFrameHeight));
-    device.SetDepthState(device.CreateDepthState(GfxDepthState()));
-    GfxRasterState noCull;
-    noCull.cullMode = kCullOff;
-    device.SetRasterState(device.CreateRasterState(noCull));
-    device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
+    SetUpClipSpace(device, kFrameWidth, kFrameHeight);
     device.Clear(kGfxClearAll, ColorRGBAf(0.1f, 0.1f, 0.1f, 1.0f), 1.0f, 0);
     const char* const names[] = {"DemoRGBA32", "DemoRGB24", "DemoARGB4444", "DemoDXT1", "DemoDXT5", "DemoCursor"};
     int cell = 0;

@@ -184,23 +184,6 @@ Quad FlatQuad(float x0, float y0, float w, float h, float cell)
     return Quad{x0, y0, w, h, {{0, 0, cell}, {1, 0, cell}, {1, 1, cell}, {0, 1, cell}}};
 }
 
-// Clip-space drawing into a width x height viewport of the current target.
-void SetUpClipSpace(GfxDevice& device, int width, int height)
-{
-    device.InvalidateState();
-    Matrix4x4f identity;
-    identity.SetIdentity();
-    device.SetProjectionMatrix(identity);
-    device.SetViewMatrix(identity);
-    device.SetWorldMatrix(identity);
-    device.SetViewport(RectT<int>(0, 0, width, height));
-    device.SetDepthState(device.CreateDepthState(GfxDepthState()));
-    GfxRasterState noCull;
-    noCull.cullMode = kCullOff;
-    device.SetRasterState(device.CreateRasterState(noCull));
-    device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
-}
-
 std::vector<uint8_t> ReadFrame(GfxDevice& device, int width, int height)
 {
     std::vector<uint8_t> frame(size_t(width) * height * 4);

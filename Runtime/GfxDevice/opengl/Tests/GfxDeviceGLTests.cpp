@@ -266,17 +266,7 @@ struct QuadFixture
 
 void PrepareFrame(GfxDeviceGL& device)
 {
-    device.InvalidateState();
-    Matrix4x4f identity;
-    identity.SetIdentity();
-    device.SetProjectionMatrix(identity);
-    device.SetViewMatrix(identity);
-    device.SetViewport(RectT<int>(0, 0, 64, 64));
-    device.SetDepthState(device.CreateDepthState(GfxDepthState()));
-    GfxRasterState noCull;
-    noCull.cullMode = kCullOff;
-    device.SetRasterState(device.CreateRasterState(noCull));
-    device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
+    SetUpClipSpace(device, 64, 64);
     device.Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
 }
 
