@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Fuzz/FuzzMaterialRecord.h"
+#include "Fuzz/FuzzRecordRead.h"
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -44,34 +45,6 @@ void Initialize()
     ProxyTransfer sheetProxy(*s_SheetTree, kNoTransferInstructionFlags, &material->GetSavedProperties(), sizeof(OrvikPropertySheet));
     sheetProxy.Transfer(material->GetSavedProperties(), "Base");
     DestroySingleObject(material);
-}
-
-template <bool kSwap> void StreamedRead(Material& material, const uint8_t* data, size_t size, bool sheetOnly)
-{
-    MemoryCacheReader memory(data, size);
-    StreamedBinaryRead<kSwap> read;
-    CachedReader& reader = read.Init(kNoTransferInstructionFlags);
-    reader.InitRead(memory, 0, size);
-    if (sheetOnly)
-        read.Transfer(material.GetSavedProperties(), "Base");
-    else
-        material.VirtualRedirectTransfer(read);
-    reader.End();
-}
-
-void SafeRead(Material& material, const uint8_t* data, size_t size, bool swap, bool sheetOnly)
-{
-    MemoryCacheReader memory(data, size);
-    SafeBinaryRead read;
-    const TypeTree& tree = sheetOnly ? *s_SheetTree : *s_MaterialTree;
-    CachedReader& reader =
-        read.Init(tree.Root(), 0, static_cast<SInt64>(size), swap ? kByteSwap : kNoTransferInstructionFlags, kMemTempAlloc);
-    reader.InitRead(memory, 0, size);
-    if (sheetOnly)
-        read.Transfer(material.GetSavedProperties(), "Base");
-    else
-        material.VirtualRedirectTransfer(read);
-    reader.End();
 }
 
 void ApplyEveryPass(Material& material, bool allowRecording)
@@ -113,12 +86,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         material->Reset();
         material->SetShader(s_Objects.colorShader);
     }
-    if (reader == kFuzzMaterialNative || reader == kFuzzSheetNative)
-        StreamedRead<false>(*material, data + 2, size - 2, sheetOnly);
-    else if (reader == kFuzzMaterialSwapped)
-        StreamedRead<true>(*material, data + 2, size - 2, sheetOnly);
-    else
-        SafeRead(*material, data + 2, size - 2, reader == kFuzzMaterialTypeTreeSwapped, sheetOnly);
+    // The sheet alone is read streamed or by name, in the file's byte order.
+    const FuzzRecordReader how = reader == kFuzzSheetNative     ? kFuzzReadStreamed
+                                 : reader == kFuzzSheetTypeTree ? kFuzzReadByName
+                                                                : static_cast<FuzzRecordReader>(reader);
+    ReadFuzzedRecord(how, sheetOnly ? *s_SheetTree : *s_MaterialTree, data + 2, size - 2,
+                     [&](auto& read)
+                     {
+                         if (sheetOnly)
+                             read.Transfer(material->GetSavedProperties(), "Base");
+                         else
+                             material->VirtualRedirectTransfer(read);
+                     });
 
     material->AwakeFromLoad(kAwakeLoadedFromDisk);
     if ((options & kFuzzMaterialSetShader) != 0)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Fuzz/FuzzMeshRecord.h"
+#include "Fuzz/FuzzRecordRead.h"
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -39,26 +40,6 @@ void Initialize()
     MeshTree();
 }
 
-template <bool kSwap> void StreamedRead(Mesh& mesh, const uint8_t* data, size_t size)
-{
-    MemoryCacheReader memory(data, size);
-    StreamedBinaryRead<kSwap> read;
-    CachedReader& reader = read.Init(kNoTransferInstructionFlags);
-    reader.InitRead(memory, 0, size);
-    mesh.VirtualRedirectTransfer(read);
-    reader.End();
-}
-
-void SafeRead(Mesh& mesh, const uint8_t* data, size_t size, bool swap)
-{
-    MemoryCacheReader memory(data, size);
-    SafeBinaryRead read;
-    CachedReader& reader =
-        read.Init(MeshTree().Root(), 0, static_cast<SInt64>(size), swap ? kByteSwap : kNoTransferInstructionFlags, kMemTempAlloc);
-    reader.InitRead(memory, 0, size);
-    mesh.VirtualRedirectTransfer(read);
-    reader.End();
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -68,12 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint8_t reader = data[0] % kFuzzMeshReaderCount;
     Mesh* mesh = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
-    if (reader == kFuzzMeshNative)
-        StreamedRead<false>(*mesh, data + 1, size - 1);
-    else if (reader == kFuzzMeshSwapped)
-        StreamedRead<true>(*mesh, data + 1, size - 1);
-    else
-        SafeRead(*mesh, data + 1, size - 1, reader == kFuzzMeshTypeTreeSwapped);
+    ReadFuzzedRecord(static_cast<FuzzRecordReader>(reader), MeshTree(), data + 1, size - 1,
+                     [&](auto& read) { mesh->VirtualRedirectTransfer(read); });
 
     mesh->AwakeFromLoadThreaded();
     mesh->AwakeFromLoad(kDefaultAwakeFromLoad);

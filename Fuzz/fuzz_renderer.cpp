@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Fuzz/FuzzRecordRead.h"
 #include "Fuzz/FuzzRendererRecord.h"
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -69,32 +70,8 @@ void Initialize()
 
 void Read(Object& object, uint8_t reader, const uint8_t* data, size_t size)
 {
-    MemoryCacheReader memory(data, size);
-    if (reader == kFuzzRendererTypeTree)
-    {
-        SafeBinaryRead read;
-        CachedReader& cached =
-            read.Init(TreeOf(object.GetClassID()).Root(), 0, static_cast<SInt64>(size), kNoTransferInstructionFlags, kMemTempAlloc);
-        cached.InitRead(memory, 0, size);
-        object.VirtualRedirectTransfer(read);
-        cached.End();
-    }
-    else if (reader == kFuzzRendererSwapped)
-    {
-        StreamedBinaryRead<true> read;
-        CachedReader& cached = read.Init(kNoTransferInstructionFlags);
-        cached.InitRead(memory, 0, size);
-        object.VirtualRedirectTransfer(read);
-        cached.End();
-    }
-    else
-    {
-        StreamedBinaryRead<false> read;
-        CachedReader& cached = read.Init(kNoTransferInstructionFlags);
-        cached.InitRead(memory, 0, size);
-        object.VirtualRedirectTransfer(read);
-        cached.End();
-    }
+    ReadFuzzedRecord(static_cast<FuzzRecordReader>(reader), TreeOf(object.GetClassID()), data, size,
+                     [&](auto& read) { object.VirtualRedirectTransfer(read); });
 }
 } // namespace
 
