@@ -410,34 +410,39 @@ bool GetCompressedBlocks(TextureFormat format, int& blockWidth, int& blockHeight
 void BlitCopyCompressedImage(TextureFormat format, const uint8_t* source, int sourceWidth, int sourceHeight, uint8_t* destination,
                              int destinationWidth, int destinationHeight, bool clearRest)
 {
+    const size_t sourceSize = CalculateImageSize(sourceWidth, sourceHeight, format);
+    const size_t destinationSize = CalculateImageSize(destinationWidth, destinationHeight, format);
+    // Not rows of blocks (PVRTC): one row of all the bytes.
+    size_t sourceRow = sourceSize, destinationRow = destinationSize;
+    int sourceRows = 1, destinationRows = 1;
     int blockWidth = 4, blockHeight = 4;
     size_t blockBytes = 16;
-    if (!GetCompressedBlocks(format, blockWidth, blockHeight, blockBytes))
+    if (GetCompressedBlocks(format, blockWidth, blockHeight, blockBytes))
     {
-        // Not rows of blocks: the bytes both images hold, then the rest cleared.
-        const size_t sourceSize = CalculateImageSize(sourceWidth, sourceHeight, format);
-        const size_t destinationSize = CalculateImageSize(destinationWidth, destinationHeight, format);
-        const size_t copy = std::min(sourceSize, destinationSize);
-        std::memcpy(destination, source, copy);
-        if (clearRest)
-            std::memset(destination + copy, 0, destinationSize - copy);
-        return;
+        sourceRow = blockBytes * static_cast<size_t>((sourceWidth + blockWidth - 1) / blockWidth);
+        destinationRow = blockBytes * static_cast<size_t>((destinationWidth + blockWidth - 1) / blockWidth);
+        sourceRows = (sourceHeight + blockHeight - 1) / blockHeight;
+        destinationRows = (destinationHeight + blockHeight - 1) / blockHeight;
     }
-    const size_t sourceRow = blockBytes * static_cast<size_t>((sourceWidth + blockWidth - 1) / blockWidth);
-    const size_t destinationRow = blockBytes * static_cast<size_t>((destinationWidth + blockWidth - 1) / blockWidth);
-    const int sourceRows = (sourceHeight + blockHeight - 1) / blockHeight;
-    const int destinationRows = (destinationHeight + blockHeight - 1) / blockHeight;
-    const size_t copy = std::min(sourceRow, destinationRow);
-    for (int row = 0; row < sourceRows && row < destinationRows; ++row)
+    // Row by row, never past either image's size: a format whose size counts
+    // bits per pixel (ETC) holds less than whole block rows when a side is
+    // not a multiple of four.
+    for (int row = 0; row < destinationRows; ++row)
     {
-        uint8_t* out = destination + destinationRow * row;
-        std::memcpy(out, source + sourceRow * row, copy);
+        const size_t at = destinationRow * static_cast<size_t>(row);
+        if (at >= destinationSize)
+            break;
+        const size_t room = std::min(destinationRow, destinationSize - at);
+        const size_t from = sourceRow * static_cast<size_t>(row);
+        size_t copied = 0;
+        if (row < sourceRows && from < sourceSize)
+        {
+            copied = std::min({sourceRow, room, sourceSize - from});
+            std::memcpy(destination + at, source + from, copied);
+        }
         if (clearRest)
-            std::memset(out + copy, 0, destinationRow - copy);
+            std::memset(destination + at + copied, 0, room - copied);
     }
-    if (clearRest)
-        for (int row = sourceRows; row < destinationRows; ++row)
-            std::memset(destination + destinationRow * row, 0, destinationRow);
 }
 
 void BlitCopyCompressedDXT1ToDXT5(const uint8_t* source, int sourceWidth, int sourceHeight, uint8_t* destination, int destinationWidth,

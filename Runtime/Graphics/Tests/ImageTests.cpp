@@ -492,8 +492,9 @@ TEST(BlitCopyCompressed, CopiesBlockRowsAndClearsTheRest)
     EXPECT_EQ(kept[16], 0xEE);
     EXPECT_EQ(kept[71], 0xEE);
 
-    // Blocks of other sizes: a 12 x 12 ASTC image is one 16-byte block, and
-    // a PVRTC image (not rows of blocks) is copied as far as both sizes reach.
+    // Blocks of other sizes: a 12 x 12 ASTC image is one 16-byte block; a
+    // PVRTC image (not rows of blocks) and an ETC image whose sides are not
+    // whole blocks are copied as far as both sizes reach.
     struct Case
     {
         TextureFormat format;
@@ -502,7 +503,9 @@ TEST(BlitCopyCompressed, CopiesBlockRowsAndClearsTheRest)
     const Case cases[] = {{kTexFormatASTC_RGB_12x12, 12, 12, 24, 12},
                           {kTexFormatASTC_RGB_5x5, 10, 5, 16, 16},
                           {kTexFormatPVRTC4_RGB, 8, 8, 16, 16},
-                          {kTexFormatPVRTC2_RGBA, 16, 8, 32, 16}};
+                          {kTexFormatPVRTC2_RGBA, 16, 8, 32, 16},
+                          // ETC's size counts bits per pixel: 6 x 4 holds 12 bytes, less than its two blocks.
+                          {kTexFormatETC1_RGB, 6, 4, 8, 8}};
     for (const Case& c : cases)
     {
         const size_t sourceSize = CalculateImageSize(c.sourceWidth, c.sourceHeight, c.format);
