@@ -44,6 +44,9 @@ public:
         RegisterClass_Renderer();
         RegisterClass_Camera();
         RegisterClass_RenderTexture();
+        RegisterClass_Texture2D();
+        RegisterClass_Cubemap();
+        RegisterClass_Light();
         RegisterInitializeClassCallback(kSceneTestRendererClassID, SceneTestRenderer::RegisterClass, SceneTestRenderer::InitializeClass,
                                         nullptr, nullptr);
         Object::InitializeAllClasses();

@@ -47,7 +47,6 @@
     X(96, TrailRenderer, 25, Component, kPlaceholderConcrete)                                                                              \
     X(102, TextMesh, 2, Component, kPlaceholderConcrete)                                                                                   \
     X(104, RenderSettings, 3, LevelGameManager, kPlaceholderConcrete)                                                                      \
-    X(108, Light, 8, Behaviour, kPlaceholderSealed)                                                                                        \
     X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \
     X(119, Projector, 8, Behaviour, kPlaceholderConcrete)                                                                                  \
     X(120, LineRenderer, 25, Component, kPlaceholderConcrete)                                                                              \
