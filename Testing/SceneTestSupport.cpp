@@ -47,6 +47,8 @@ public:
         RegisterClass_Texture2D();
         RegisterClass_Cubemap();
         RegisterClass_Light();
+        RegisterClass_Shader();
+        RegisterClass_Material();
         RegisterInitializeClassCallback(kSceneTestRendererClassID, SceneTestRenderer::RegisterClass, SceneTestRenderer::InitializeClass,
                                         nullptr, nullptr);
         Object::InitializeAllClasses();

@@ -130,7 +130,7 @@ void FindActiveLights(const SceneCullingParameters& parameters, dynamic_array<co
             continue;
         if ((light.GetCullingMask() & parameters.cullingMask) == 0)
             continue;
-        if (!(ActiveLightIntensity(light) >= kMinLightIntensity) || !light.IsValidToRender())
+        if (!(light.GetIntensity() >= kMinLightIntensity) || !light.IsValidToRender())
             continue;
         switch (light.GetType())
         {
@@ -460,7 +460,7 @@ Light* FindBrightestDirectionalLight(bool onlyRenderable)
         const Light& light = *node.GetData();
         if (light.GetType() != kLightDirectional)
             continue;
-        if (onlyRenderable && (IsBakedOnly(light) || light.GetCullingMask() == 0 || !(ActiveLightIntensity(light) >= kMinLightIntensity) ||
+        if (onlyRenderable && (IsBakedOnly(light) || light.GetCullingMask() == 0 || !(light.GetIntensity() >= kMinLightIntensity) ||
                                !light.IsValidToRender()))
             continue;
         lights.push_back(&light);
