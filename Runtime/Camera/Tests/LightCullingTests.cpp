@@ -116,30 +116,6 @@ std::vector<Snapshot> Take(const ActiveLights& active)
     return out;
 }
 
-// A renderer that is only culled: a layer and materials of its own.
-class LitNodeOwner : public BaseRenderer
-{
-public:
-    LitNodeOwner() : BaseRenderer(kRendererIntermediate) {}
-    void Render(int, const ChannelAssigns&) override {}
-    int GetLayer() const override { return layer; }
-    int GetMaterialCount() const override { return static_cast<int>(materials.size()); }
-    PPtr<Material> GetMaterial(int i) const override { return materials[i]; }
-    void UpdateTransformInfo() override {}
-    int layer = 0;
-    std::vector<PPtr<Material>> materials;
-};
-
-VisibleNode MakeNode(LitNodeOwner& owner, const Vector3f& position, const Vector3f& halfSize)
-{
-    VisibleNode node;
-    node.renderer = &owner;
-    node.transformInfo.worldMatrix.SetTranslate(position);
-    node.transformInfo.localAABB = AABB(Vector3f::zero, halfSize);
-    node.transformInfo.worldAABB = AABB(position, halfSize);
-    node.transformInfo.transformType = kTransformNoScale;
-    return node;
-}
 } // namespace
 
 TEST(LightCulling, RandomLightsAreClassifiedAsSpheresAgainstTheViewOnAnyWorkerCount)

@@ -4,6 +4,7 @@
 
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/VisibleNode.h"
 #include "Runtime/Camera/LightRenderSettingsHooks.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Math/Quaternion.h"
@@ -38,3 +39,28 @@ struct LightTestScope : CameraTestScope
         return light;
     }
 };
+
+// A renderer that is only culled: a layer and materials of its own.
+class LitNodeOwner : public BaseRenderer
+{
+public:
+    LitNodeOwner() : BaseRenderer(kRendererIntermediate) {}
+    void Render(int, const ChannelAssigns&) override {}
+    int GetLayer() const override { return layer; }
+    int GetMaterialCount() const override { return static_cast<int>(materials.size()); }
+    PPtr<Material> GetMaterial(int i) const override { return materials[i]; }
+    void UpdateTransformInfo() override {}
+    int layer = 0;
+    std::vector<PPtr<Material>> materials;
+};
+
+inline VisibleNode MakeNode(LitNodeOwner& owner, const Vector3f& position, const Vector3f& halfSize)
+{
+    VisibleNode node;
+    node.renderer = &owner;
+    node.transformInfo.worldMatrix.SetTranslate(position);
+    node.transformInfo.localAABB = AABB(Vector3f::zero, halfSize);
+    node.transformInfo.worldAABB = AABB(position, halfSize);
+    node.transformInfo.transformType = kTransformNoScale;
+    return node;
+}
