@@ -70,15 +70,6 @@ const Light* FindMainLight(const Light* const* lights, size_t count)
     return best;
 }
 
-Matrix4x4f LocalToWorldNoScale(const Light& light)
-{
-    if (const Transform* transform = light.QueryTransform())
-        return transform->GetLocalToWorldMatrixNoScale();
-    Matrix4x4f m;
-    m.SetTranslate(light.GetWorldPosition());
-    return m;
-}
-
 void SetupActiveDirectionalLight(const Light& light, ActiveLight& out)
 {
     out = ActiveLight();
@@ -121,7 +112,7 @@ void AddDirectionalLights(const Light* const* lights, size_t count, ActiveLights
 
 void FindActiveLights(const SceneCullingParameters& parameters, dynamic_array<const Light*>& dirLights,
                       dynamic_array<const Light*>& localLights, dynamic_array<Vector4f>& localLightBounds,
-                      dynamic_array<uint8_t>& localLightShadowFlags)
+                      dynamic_array<uint8_t>& localLightShadowFlags, dynamic_array<uint8_t>& localLightHasCookie)
 {
     for (LightManager::Lights::Node& node : GetLightManager().GetAllLights())
     {
@@ -147,6 +138,8 @@ void FindActiveLights(const SceneCullingParameters& parameters, dynamic_array<co
             localLights.push_back(&light);
             localLightBounds.push_back(Vector4f(position.x, position.y, position.z, radius));
             localLightShadowFlags.push_back(light.GetShadows() != 0 ? 1 : 0);
+            // Resolved here: the jobs do not look objects up.
+            localLightHasCookie.push_back(light.GetCookie() != nullptr ? 1 : 0);
             break;
         }
         default:
@@ -155,6 +148,8 @@ void FindActiveLights(const SceneCullingParameters& parameters, dynamic_array<co
         }
     }
 }
+
+void PrepareLocalLight(const LocalLightCullJobData& data, int index, bool onScreen, float fade);
 
 // Local light jobs: each writes its window of the visible and off-screen lists.
 void FrustumAndOcculusionCullLocalLightsJob(void* userData, unsigned index)
@@ -185,6 +180,10 @@ void FrustumAndOcculusionCullLocalLightsJob(void* userData, unsigned index)
     data.offscreenCounts[index] = offscreenCount;
     if (IUmbra* umbra = GetIUmbra())
         umbra->OcclusionCullLocalLights(data, range);
+    for (uint64_t k = 0; k < range.rangeSize; ++k)
+        PrepareLocalLight(data, visible[k], true, 1.0f);
+    for (int k = 0; k < offscreenCount; ++k)
+        PrepareLocalLight(data, offscreen[k], false, fades[k]);
 }
 
 void FrustumAndOcculusionCullLocalLightsCombineJob(void* userData)
@@ -216,16 +215,9 @@ void CullLocalLights(JobFence& fence, const JobFence& dependsOn, LocalLightCullJ
                                       FrustumAndOcculusionCullLocalLightsCombineJob);
 }
 
-struct LocalLightCullingParameters
-{
-    Plane eyePlane;
-    float farClip = 0.0f;
-    bool shadowsInRange = false;
-};
-
 void SetupActiveLocalLight(const LocalLightCullingParameters& parameters, const ShadowCullData& shadowCullData, const Light& light,
-                           const Matrix4x4f& lightMatrix, const Sphere& sphere, bool onScreen, int lightIndex, const Rectf& rect,
-                           float fade, ActiveLight& out)
+                           bool hasCookie, const Matrix4x4f& lightMatrix, const Sphere& sphere, bool onScreen, int lightIndex,
+                           const Rectf& rect, float fade, ActiveLight& out)
 {
     out = ActiveLight();
     out.light = &light;
@@ -238,7 +230,7 @@ void SetupActiveLocalLight(const LocalLightCullingParameters& parameters, const 
     out.intensity = ActiveLightIntensity(light);
     out.lightmappingForRender = LightmappingForRender(light);
     out.cullingMask = light.GetCullingMask();
-    out.hasCookie = light.GetCookie() != nullptr;
+    out.hasCookie = hasCookie;
     out.lightRenderMode = light.GetRenderMode();
     out.lightType = light.GetType();
 
@@ -303,52 +295,72 @@ void SetupActiveLocalLight(const LocalLightCullingParameters& parameters, const 
     }
 }
 
-void AddActiveLocalLights(const LocalLightCullingParameters& parameters, const ShadowCullData& shadowCullData,
-                          const dynamic_array<const Light*>& lights, const dynamic_array<Vector4f>& bounds, const IndexList& visible,
-                          const float* fades, IndexList& offscreen, dynamic_array<float>& offscreenFades, ActiveLights& active)
+// The light's local-to-world matrix without scale, from its cached inverse.
+Matrix4x4f LightMatrix(const Light& light)
+{
+    Matrix4x4f m;
+    if (!InvertMatrix4x4_General3D(light.GetWorldToLocalMatrix().GetPtr(), m.GetPtr()))
+        m.SetTranslate(light.GetWorldPosition());
+    return m;
+}
+
+void PrepareLocalLight(const LocalLightCullJobData& data, int index, bool onScreen, float fade)
+{
+    const Light& light = *data.lights[index];
+    const Vector4f& b = data.lightBounds[index];
+    const Sphere sphere(Vector3f(b.x, b.y, b.z), b.w);
+    const Matrix4x4f lightMatrix = LightMatrix(light);
+    ActiveLight& out = data.prepared[index];
+    Rectf rect(0.0f, 0.0f, 0.0f, 0.0f);
+    if (onScreen)
+    {
+        if (!CalculateLightScreenBounds(*data.shadowCullData, light, lightMatrix, rect))
+        {
+            onScreen = false;
+            rect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+            fade = 1.0f;
+        }
+        else if (!(rect.width > 1e-5f && rect.height > 1e-5f))
+        {
+            out.light = nullptr;
+            return;
+        }
+    }
+    SetupActiveLocalLight(data.localParameters, *data.shadowCullData, light, data.lightHasCookie[index] != 0, lightMatrix, sphere, onScreen,
+                          index, rect, fade, out);
+}
+
+void AddActiveLocalLights(const IndexList& visible, IndexList& offscreen, const ActiveLight* prepared, ActiveLights& active)
 {
     const int types[2] = {kLightSpot, kLightPoint};
     for (int pass = 0; pass < 2; ++pass)
     {
         for (int k = 0; k < visible.size; ++k)
         {
-            const int index = visible[k];
-            const Light& light = *lights[index];
-            if (light.GetType() != types[pass])
+            const ActiveLight& a = prepared[visible[k]];
+            if (a.light == nullptr || a.lightType != types[pass])
                 continue;
-            const Matrix4x4f lightMatrix = LocalToWorldNoScale(light);
-            Rectf rect;
-            const Sphere sphere(Vector3f(bounds[index].x, bounds[index].y, bounds[index].z), bounds[index].w);
-            if (!CalculateLightScreenBounds(shadowCullData, light, lightMatrix, rect))
+            if (a.isOffscreen)
             {
-                offscreen.indices[offscreen.size++] = index;
-                offscreenFades.push_back(1.0f);
+                // Nothing of it in front of the camera: off-screen with fade 1.
+                offscreen.indices[offscreen.size++] = visible[k];
+                continue;
             }
-            else if (rect.width > 1e-5f && rect.height > 1e-5f)
-            {
-                active.lights.push_back(ActiveLight());
-                SetupActiveLocalLight(parameters, shadowCullData, light, lightMatrix, sphere, true, index, rect, 1.0f,
-                                      active.lights.back());
-                if (pass == 0)
-                    ++active.numSpotLights;
-                else
-                    ++active.numPointLights;
-            }
+            active.lights.push_back(a);
+            if (pass == 0)
+                ++active.numSpotLights;
+            else
+                ++active.numPointLights;
         }
     }
     for (int pass = 0; pass < 2; ++pass)
     {
         for (int k = 0; k < offscreen.size; ++k)
         {
-            const int index = offscreen[k];
-            const Light& light = *lights[index];
-            if (light.GetType() != types[pass])
+            const ActiveLight& a = prepared[offscreen[k]];
+            if (a.lightType != types[pass])
                 continue;
-            const float fade = k < static_cast<int>(offscreenFades.size()) ? offscreenFades[k] : fades[k];
-            const Sphere sphere(Vector3f(bounds[index].x, bounds[index].y, bounds[index].z), bounds[index].w);
-            active.lights.push_back(ActiveLight());
-            SetupActiveLocalLight(parameters, shadowCullData, light, LocalToWorldNoScale(light), sphere, false, index,
-                                  Rectf(0.0f, 0.0f, 0.0f, 0.0f), fade, active.lights.back());
+            active.lights.push_back(a);
             if (pass == 0)
                 ++active.numOffScreenSpotLights;
             else
@@ -488,13 +500,14 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
     const ShadowCullData& shadowCullData = results.shadowCullData != nullptr ? *results.shadowCullData : fallback;
 
     dynamic_array<const Light*> dirLights(kMemTempAlloc), localLights(kMemTempAlloc);
-    dynamic_array<uint8_t> shadowFlags(kMemTempAlloc);
+    dynamic_array<uint8_t> shadowFlags(kMemTempAlloc), hasCookie(kMemTempAlloc);
     dirLights.reserve(total);
     localLights.reserve(total);
     shadowFlags.reserve(total);
+    hasCookie.reserve(total);
     results.localLightBounds.clear();
     results.localLightBounds.reserve(total);
-    FindActiveLights(parameters, dirLights, localLights, results.localLightBounds, shadowFlags);
+    FindActiveLights(parameters, dirLights, localLights, results.localLightBounds, shadowFlags, hasCookie);
 
     active.lights.reserve(dirLights.size() + localLights.size());
     AddDirectionalLights(dirLights.data(), dirLights.size(), active);
@@ -510,6 +523,8 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
     InitIndexList(offscreen, localCount);
     dynamic_array<float> fades(kMemTempAlloc);
     fades.resize_uninitialized(static_cast<size_t>(localCount) + 1);
+    dynamic_array<ActiveLight> prepared(kMemTempAlloc);
+    prepared.resize_initialized(static_cast<size_t>(localCount));
     LocalLightCullJobData data;
     data.parameters = &parameters;
     data.lightBounds = results.localLightBounds.data();
@@ -517,19 +532,19 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
     data.visible = &visible;
     data.offscreen = &offscreen;
     data.fades = fades.data();
+    data.lights = localLights.data();
+    data.lightHasCookie = hasCookie.data();
+    data.shadowCullData = &shadowCullData;
+    data.localParameters.eyePlane.SetNormalAndPosition(shadowCullData.viewDir, shadowCullData.eyePos);
+    data.localParameters.farClip = shadowCullData.projectionFar;
+    data.localParameters.shadowsInRange = shadowCullData.shadowDistance > shadowCullData.projectionNear;
+    data.prepared = prepared.data();
     JobFence fence;
     CullLocalLights(fence, results.occlusionCullingFence, data, static_cast<uint64_t>(localCount));
     // The directional lights' shadow casters are culled here meanwhile, once shadows exist.
     CompleteFenceInternal(fence);
 
-    LocalLightCullingParameters localParameters;
-    localParameters.eyePlane.SetNormalAndPosition(shadowCullData.viewDir, shadowCullData.eyePos);
-    localParameters.farClip = shadowCullData.projectionFar;
-    localParameters.shadowsInRange = shadowCullData.shadowDistance > shadowCullData.projectionNear;
-    dynamic_array<float> offscreenFades(kMemTempAlloc);
-    offscreenFades.assign(fades.data(), fades.data() + offscreen.size);
-    AddActiveLocalLights(localParameters, shadowCullData, localLights, results.localLightBounds, visible, fades.data(), offscreen,
-                         offscreenFades, active);
+    AddActiveLocalLights(visible, offscreen, prepared.data(), active);
     DestroyIndexList(visible);
     DestroyIndexList(offscreen);
 

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/VisibleNode.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Geometry/Plane.h"
 #include "Runtime/Geometry/Sphere.h"
 #include "Runtime/Jobs/BlockRangeJob.h"
 #include "Runtime/Jobs/JobTypes.h"
@@ -69,7 +70,18 @@ struct CulledLight
     float sortIntensity;
 };
 
-// The local lights of one cull, split over jobs.
+// What the set-up of a local light reads of the view: the camera's eye plane,
+// its far clip distance, and whether shadows reach past the near plane.
+struct LocalLightCullingParameters
+{
+    Plane eyePlane;
+    float farClip = 0.0f;
+    bool shadowsInRange = false;
+};
+
+// The local lights of one cull, split over jobs. Each job also sets up the
+// active light of every light it keeps (its screen rectangle and bounds), so
+// that the main thread only puts them in order.
 struct LocalLightCullJobData
 {
     const SceneCullingParameters* parameters = nullptr;
@@ -82,6 +94,14 @@ struct LocalLightCullJobData
     BlockRange blockRanges[kMaximumBlockRangeCount];
     int offscreenCounts[kMaximumBlockRangeCount] = {};
     int jobCount = 0;
+    // Per local light: the light, whether its cookie resolves, and its set-up
+    // active light (a null light: dropped; off-screen with fade 1: no part of
+    // it is in front of the camera).
+    const Light* const* lights = nullptr;
+    const uint8_t* lightHasCookie = nullptr;
+    const ShadowCullData* shadowCullData = nullptr;
+    LocalLightCullingParameters localParameters;
+    ActiveLight* prepared = nullptr;
 };
 
 // The camera's lights and their shadow casters; with no lights nothing is culled.
