@@ -295,12 +295,23 @@ void SetupActiveLocalLight(const LocalLightCullingParameters& parameters, const 
     }
 }
 
-// The light's local-to-world matrix without scale, from its cached inverse.
+// The light's local-to-world matrix without scale: its cached world-to-local
+// matrix is a rotation and a translation, so the inverse is the transposed
+// rotation and the light's position.
 Matrix4x4f LightMatrix(const Light& light)
 {
+    const Matrix4x4f& w = light.GetWorldToLocalMatrix();
     Matrix4x4f m;
-    if (!InvertMatrix4x4_General3D(light.GetWorldToLocalMatrix().GetPtr(), m.GetPtr()))
-        m.SetTranslate(light.GetWorldPosition());
+    m.SetIdentity();
+    for (int r = 0; r < 3; ++r)
+    {
+        for (int c = 0; c < 3; ++c)
+            m.Get(r, c) = w.Get(c, r);
+    }
+    const Vector3f& p = light.GetWorldPosition();
+    m.Get(0, 3) = p.x;
+    m.Get(1, 3) = p.y;
+    m.Get(2, 3) = p.z;
     return m;
 }
 
@@ -512,8 +523,14 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
     active.lights.reserve(dirLights.size() + localLights.size());
     AddDirectionalLights(dirLights.data(), dirLights.size(), active);
 
-    // Every candidate may get a shadow record; the active lights point into the array, which must not move.
-    results.shadowedLights.reserve(results.shadowedLights.size() + dirLights.size() + localLights.size());
+    // Every candidate with shadows may get a shadow record; the active lights
+    // point into the array, which must not move.
+    size_t shadowCandidates = 0;
+    for (const Light* light : dirLights)
+        shadowCandidates += light->GetShadows() != 0 ? 1 : 0;
+    for (uint8_t flag : shadowFlags)
+        shadowCandidates += flag;
+    results.shadowedLights.reserve(results.shadowedLights.size() + shadowCandidates);
     for (size_t i = 0; i < active.lights.size(); ++i)
         AddShadowedLight(results, i);
 
@@ -523,8 +540,9 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
     InitIndexList(offscreen, localCount);
     dynamic_array<float> fades(kMemTempAlloc);
     fades.resize_uninitialized(static_cast<size_t>(localCount) + 1);
-    dynamic_array<ActiveLight> prepared(kMemTempAlloc);
-    prepared.resize_initialized(static_cast<size_t>(localCount));
+    // Every entry the ordering reads is written by the jobs first: plain storage.
+    ActiveLight* prepared =
+        static_cast<ActiveLight*>(ORVIK_MALLOC(kMemTempAlloc, sizeof(ActiveLight) * (static_cast<size_t>(localCount) + 1)));
     LocalLightCullJobData data;
     data.parameters = &parameters;
     data.lightBounds = results.localLightBounds.data();
@@ -538,13 +556,14 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
     data.localParameters.eyePlane.SetNormalAndPosition(shadowCullData.viewDir, shadowCullData.eyePos);
     data.localParameters.farClip = shadowCullData.projectionFar;
     data.localParameters.shadowsInRange = shadowCullData.shadowDistance > shadowCullData.projectionNear;
-    data.prepared = prepared.data();
+    data.prepared = prepared;
     JobFence fence;
     CullLocalLights(fence, results.occlusionCullingFence, data, static_cast<uint64_t>(localCount));
     // The directional lights' shadow casters are culled here meanwhile, once shadows exist.
     CompleteFenceInternal(fence);
 
-    AddActiveLocalLights(visible, offscreen, prepared.data(), active);
+    AddActiveLocalLights(visible, offscreen, prepared, active);
+    ORVIK_FREE(kMemTempAlloc, prepared);
     DestroyIndexList(visible);
     DestroyIndexList(offscreen);
 
