@@ -185,7 +185,7 @@ RunningDemo StartDemo(const std::string& name, const std::vector<std::string>& b
     if (demo.pid > 0)
     {
         // Frames run once the first scene is in.
-        demo.started = WaitForText(demo.log, "First scene loaded: mainData (12 game objects)\n", 30000);
+        demo.started = WaitForText(demo.log, "First scene loaded: mainData (17 game objects)\n", 30000);
         usleep(runMs * 1000);
     }
     return demo;
@@ -422,7 +422,7 @@ TEST(PlayerMain, DemoGameScriptRunsItsCallbacksInOrder)
     const std::vector<std::string> expected = {
         "DemoLogger Awake",
         "DemoLogger OnEnable",
-        "First scene loaded: mainData (12 game objects)",
+        "First scene loaded: mainData (17 game objects)",
         "DemoLogger Start in frame 1",
         "DemoLogger FixedUpdate in frame 1",
         "DemoLogger FixedUpdate in frame 1",

@@ -1,0 +1,25 @@
+// The demo scene's lights: one of each kind the player culls and sets up (a
+// directional light with shadows, a spot light with a cookie, a point light,
+// an area light) and a light of intensity 0, which culling leaves out.
+#pragma once
+
+#include <vector>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+
+class SerializedFileWriter;
+
+// The spot light's cookie, written into the scene beside it; destroyed with
+// the scene's objects.
+struct DemoLights
+{
+    DemoLights() = default;
+    ~DemoLights();
+    DemoLights(const DemoLights&) = delete;
+    DemoLights& operator=(const DemoLights&) = delete;
+    std::vector<Object*> objects;
+};
+
+// Adds the light objects at nextID on; their game objects join roots.
+void AddDemoLights(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots, DemoLights& made);
