@@ -485,3 +485,33 @@ TEST(Light, OlderDataIsConverted)
     EXPECT_EQ(2, copy.GetLightmapping());
     EXPECT_EQ(2, copy.GetShadowSettings().m_Resolution);
 }
+
+TEST(Light, ScissorRectanglesFollowTheViewportAndTheDeviceOrigin)
+{
+    LightTestScope scope;
+    GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 800.0f, 600.0f));
+    const Rectf viewport(10.0f, 20.0f, 200.0f, 100.0f);
+    const Rectf rect(0.25f, 0.5f, 0.5f, 0.25f);
+    const struct
+    {
+        bool bottomLeft, relative;
+        RectInt expected;
+    } cases[] = {
+        // (50, 50, 100, 25) in the viewport, moved by its corner unless relative.
+        {true, false, RectInt(60, 70, 100, 25)},
+        {true, true, RectInt(50, 50, 100, 25)},
+        // A top-left device: flipped within the 600 high window.
+        {false, false, RectInt(60, 600 - 95, 100, 25)},
+    };
+    for (const auto& c : cases)
+    {
+        scope.device.SetBottomLeftOrigin(c.bottomLeft);
+        SetLightScissorRect(rect, viewport, c.relative, scope.device);
+        EXPECT_TRUE(scope.device.IsScissorEnabled());
+        EXPECT_EQ(c.expected, scope.device.GetScissorRect()) << c.bottomLeft << c.relative;
+    }
+    ClearScissorRect(true, RectInt(1, 2, 3, 4), scope.device);
+    EXPECT_EQ(RectInt(1, 2, 3, 4), scope.device.GetScissorRect());
+    ClearScissorRect(false, RectInt(1, 2, 3, 4), scope.device);
+    EXPECT_FALSE(scope.device.IsScissorEnabled());
+}
