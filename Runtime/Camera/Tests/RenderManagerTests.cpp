@@ -22,12 +22,6 @@
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Testing/ShaderTestClasses.h"
 
-struct RenderManagerTestAccess
-{
-    typedef RenderManager::InvokeFunc InvokeFunc;
-    static InvokeFunc*& Invoke() { return RenderManager::s_InvokeOnRenderObject; }
-};
-
 namespace
 {
 // What the cameras of a test did, in order: "cull:<name>" and "render:<name>".
