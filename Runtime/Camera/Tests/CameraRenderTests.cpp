@@ -13,6 +13,7 @@
 
 #include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Culling/CullingLoops.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/OrvikScene.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -20,7 +21,9 @@
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Testing/LogCapture.h"
@@ -619,5 +622,71 @@ TEST_F(CameraRenderTest, RenderFlagsChooseTheMessagesTheLateStepsAndWhatIsKept)
         EXPECT_EQ(c.intermediateAfter, camera.GetIntermediateRenderers().GetRendererCount()) << c.flags;
         camera.ClearIntermediateRenderers();
     }
+}
+
+// A terrain module whose trees bring LOD group managers of their own.
+class TerrainWithLODManagers : public ITerrainManager
+{
+public:
+    void CollectLODGroupManagers(LODGroupManager** managers, size_t count) override
+    {
+        for (LODGroupManager* manager : owned)
+            if (manager->GetManagerID() < count)
+                managers[manager->GetManagerID()] = manager;
+    }
+    std::vector<LODGroupManager*> owned;
+};
+
+TEST_F(CameraRenderTest, LODDataHasASetPerManagerIDAndTheTerrainsSetsUnlessSkipped)
+{
+    ASSERT_NE(nullptr, GetLODGroupManagerPtr());
+    Camera& camera = scope.MakeCamera();
+    // A node of a disabled LOD group of a manager shows while that manager's set exists.
+    auto shows = [](const CullResults& results, uint32_t set)
+    {
+        SceneNode node;
+        node.renderer = reinterpret_cast<BaseRenderer*>(const_cast<CullResults*>(&results));
+        node.layer = 0;
+        node.lodDataIndex = set;
+        node.lodGroupIndex = 0;
+        node.lodIndexMask = 1;
+        return IsNodeVisibleFast(node, results.sceneCullParameters);
+    };
+    {
+        CullResults results;
+        camera.Cull(results);
+        ASSERT_EQ(LODGroupManager::GetIDPoolSize(), results.sceneCullParameters.lodDataSetCount);
+        const LODDataSet& global = results.sceneCullParameters.lodDataSets[0];
+        EXPECT_EQ(GetLODGroupManager().GetLODGroupCount(), global.count);
+        EXPECT_EQ(kDisabledLODGroupMask, global.masks[0]);
+        EXPECT_EQ(0.0f, global.fades[0]);
+        EXPECT_TRUE(shows(results, 0));
+        // The global manager's own ID names no set of its own.
+        EXPECT_EQ(0u, results.sceneCullParameters.lodDataSets[GetLODGroupManager().GetManagerID()].count);
+    }
+
+    LODGroupManager uncollected(kMemRenderer);
+    LODGroupManager trees(kMemRenderer);
+    EXPECT_LT(GetLODGroupManager().GetManagerID(), trees.GetManagerID());
+    TerrainWithLODManagers terrain;
+    terrain.owned.push_back(&trees);
+    SetITerrainManager(&terrain);
+    CullResults results;
+    camera.Cull(results);
+    CullResults skipped;
+    camera.CalculateCullingParameters(skipped.sceneCullParameters);
+    camera.PrepareLODCullingData(skipped, true);
+    SetITerrainManager(nullptr);
+
+    ASSERT_EQ(LODGroupManager::GetIDPoolSize(), results.sceneCullParameters.lodDataSetCount);
+    EXPECT_LT(trees.GetManagerID(), LODGroupManager::GetIDPoolSize());
+    EXPECT_EQ(trees.GetLODGroupCount(), results.sceneCullParameters.lodDataSets[trees.GetManagerID()].count);
+    EXPECT_TRUE(shows(results, trees.GetManagerID()));
+    EXPECT_EQ(0u, results.sceneCullParameters.lodDataSets[uncollected.GetManagerID()].count);
+    EXPECT_FALSE(shows(results, uncollected.GetManagerID()));
+    // Without the terrains only the global set is filled.
+    ASSERT_EQ(LODGroupManager::GetIDPoolSize(), skipped.sceneCullParameters.lodDataSetCount);
+    EXPECT_TRUE(shows(skipped, 0));
+    EXPECT_FALSE(shows(skipped, trees.GetManagerID()));
 }
 } // namespace
