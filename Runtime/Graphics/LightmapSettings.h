@@ -1,8 +1,9 @@
 // The lightmap settings (class 157, manager-context slot 21): each scene's
 // list of baked lightmaps that renderers address by index, its lightmap and
-// GI workflow modes, its real-time GI scene mapping and GI settings. Only the
-// stored form and what scene loading needs are here so far; the texture
-// bindings and probe queries belong to the lighting code. Main thread only.
+// GI workflow modes, its real-time GI scene mapping and GI settings. The
+// stored form, what scene loading needs, the decode vectors and the lookup of
+// binding records are here so far; building the records (the lightmaps'
+// device IDs) and the probe queries belong to the lighting code. Main thread only.
 #pragma once
 
 #include <vector>
