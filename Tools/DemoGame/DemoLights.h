@@ -10,6 +10,9 @@
 
 class SerializedFileWriter;
 
+// The lights of the demo scene, each on a game object of its own.
+constexpr int kDemoLightCount = 5;
+
 // The spot light's cookie, written into the scene beside it; destroyed with
 // the scene's objects.
 struct DemoLights

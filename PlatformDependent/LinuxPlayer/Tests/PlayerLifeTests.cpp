@@ -30,6 +30,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ManualClock.h"
+#include "PlatformDependent/LinuxPlayer/Tests/DemoGameFolder.h"
 #include "Testing/TestSupport.h"
 
 namespace
@@ -118,10 +119,8 @@ TEST_F(PlayerLifeTest, StartupLoadsTheManagersAndTheFirstScene)
         // Every global manager of the demo comes from "mainData".
         EXPECT_EQ("mainData", GetPersistentManager().GetPathName(manager->GetInstanceID())) << slot;
     }
-    // Three roots with a child each, two occlusion portals, a view volume,
-    // three cameras and five lights.
-    EXPECT_EQ(17, Object::FindAllDerivedObjects(CLASS_GameObject, nullptr, false));
-    EXPECT_EQ(5, Object::FindAllDerivedObjects(CLASS_Light, nullptr, false));
+    EXPECT_EQ(kDemoSceneGameObjectCount, Object::FindAllDerivedObjects(CLASS_GameObject, nullptr, false));
+    EXPECT_EQ(kDemoLightCount, Object::FindAllDerivedObjects(CLASS_Light, nullptr, false));
     EXPECT_EQ(0, gLoadLevel.loadedLevelIndex);
     EXPECT_EQ(kPlayerRunning, GetPlayerPause());
 }
