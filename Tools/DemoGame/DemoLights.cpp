@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Quaternion.h"
@@ -44,7 +47,7 @@ Texture2D* MakeSpotCookie(DemoLights& made)
 }
 } // namespace
 
-void AddDemoLights(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots, DemoLights& made)
+void AddDemoLights(SerializedFileWriter& writer, int64_t& nextID, std::vector<Orvik::GameObject*>& roots, DemoLights& made)
 {
     Texture2D* cookie = MakeSpotCookie(made);
     if (cookie != nullptr)

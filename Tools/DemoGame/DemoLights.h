@@ -3,12 +3,15 @@
 // an area light) and a light of intensity 0, which culling leaves out.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
-#include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/GameObject.h"
-
+class Object;
 class SerializedFileWriter;
+namespace Orvik
+{
+class GameObject;
+}
 
 // The lights of the demo scene, each on a game object of its own.
 constexpr int kDemoLightCount = 5;
@@ -25,4 +28,4 @@ struct DemoLights
 };
 
 // Adds the light objects at nextID on; their game objects join roots.
-void AddDemoLights(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots, DemoLights& made);
+void AddDemoLights(SerializedFileWriter& writer, int64_t& nextID, std::vector<Orvik::GameObject*>& roots, DemoLights& made);
