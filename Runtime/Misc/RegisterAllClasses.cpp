@@ -43,6 +43,7 @@ void RegisterAllClasses()
     RegisterClass_Renderer();
     RegisterClass_MeshRenderer();
     RegisterClass_MeshFilter();
+    RegisterClass_BillboardAsset();
 
     // The modules whose code sits above the module manager.
     InstallNScreenModule();
