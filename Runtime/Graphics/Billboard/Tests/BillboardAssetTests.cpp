@@ -23,6 +23,8 @@ public:
         RegisterClass_Shader();
         RegisterClass_Material();
         RegisterClass_BillboardAsset();
+        RegisterClass_Mesh();
+        RegisterClass_Camera();
         Object::InitializeAllClasses();
         Object::CallInitializeClass();
     }
