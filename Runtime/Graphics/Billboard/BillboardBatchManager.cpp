@@ -285,6 +285,8 @@ void BillboardBatchManager::Unbatch(AssetEntry& entry)
         if (batch->m_MaterialIntermediate != nullptr)
             DestroySingleObject(batch->m_MaterialIntermediate);
         m_Batches.erase(batch);
+        if (m_CurrentBatch == batch)
+            ResetBatch();
         ORVIK_DELETE(batch, kMemTerrain);
     }
     data.m_Fence = 0;
@@ -547,4 +549,105 @@ void BillboardBatchManager::MakeTempProperties(MaterialPropertyBlock& block, con
     block.AddPropertyVector(Names().instanceData, Vector4f(a, b, c, d));
     FillCameraProperties(block, camera);
     block.ComputeHash();
+}
+
+bool BillboardBatchManager::BeginBatch(Material* material, const ChannelAssigns* channels)
+{
+    if (material == nullptr)
+        return false;
+    for (BillboardBatch* batch : m_Batches)
+    {
+        if (batch->m_Material == material || batch->m_MaterialIntermediate == material)
+        {
+            ResetBatch();
+            m_CurrentBatch = batch;
+            m_CurrentChannels = channels;
+            return true;
+        }
+    }
+    return false;
+}
+
+void BillboardBatchManager::AddBatchInstance(int assetInstanceID, const Vector3f& position, float a, float b, float c, float d)
+{
+    if (m_CurrentBatch == nullptr || !(a > 0.0f) || !(b > 0.0f))
+        return;
+    int slot = -1;
+    for (size_t i = 0; i < m_CurrentBatch->m_Assets.size() && i < static_cast<size_t>(kMaxSlots); ++i)
+    {
+        if (m_CurrentBatch->m_Assets[i] != nullptr && m_CurrentBatch->m_Assets[i]->first == assetInstanceID)
+        {
+            slot = static_cast<int>(i);
+            break;
+        }
+    }
+    // An asset of another batch has no outline here: it adds nothing.
+    if (slot < 0)
+        return;
+    const uint32_t slotWord = static_cast<uint32_t>(slot) << 24;
+    float slotFloat;
+    std::memcpy(&slotFloat, &slotWord, sizeof(slotFloat));
+    const float record[kBillboardInstanceFloats] = {position.x, position.y, position.z, slotFloat, a, b, c, d};
+    m_InstanceData.insert(m_InstanceData.end(), record, record + kBillboardInstanceFloats);
+    const Billboard& copy = m_CurrentBatch->m_Assets[slot]->second.m_BillboardCopy;
+    m_VertexCount += static_cast<uint32_t>(copy.vertices.size());
+    m_IndexCount += static_cast<uint32_t>(copy.indices.size());
+}
+
+void BillboardBatchManager::ResetBatch()
+{
+    m_CurrentBatch = nullptr;
+    m_CurrentChannels = nullptr;
+    m_InstanceData.clear_dealloc();
+    m_VertexCount = m_IndexCount = 0;
+}
+
+namespace
+{
+// The billboard of a record's slot, or null when the slot is out of range or empty.
+const Billboard* RecordBillboard(const Billboard* const* billboards, const float* record, uint32_t& slotWord)
+{
+    std::memcpy(&slotWord, &record[3], sizeof(slotWord));
+    const uint32_t slot = slotWord >> 24;
+    return slot < static_cast<uint32_t>(BillboardBatchManager::kMaxSlots) ? billboards[slot] : nullptr;
+}
+} // namespace
+
+void TransformBillboards(uint8_t* vertices, uint16_t* indices, uint32_t baseVertex, const Billboard* const* billboards, uint32_t,
+                         const float* instanceData, uint32_t floatCount, uint32_t& vertexCount, uint32_t& indexCount)
+{
+    const uint32_t records = floatCount / kBillboardInstanceFloats;
+    uint32_t base = baseVertex;
+    uint32_t indexTotal = 0;
+    for (uint32_t r = 0; r < records; ++r)
+    {
+        uint32_t slotWord;
+        const Billboard* b = RecordBillboard(billboards, instanceData + r * kBillboardInstanceFloats, slotWord);
+        if (b == nullptr)
+            continue;
+        for (UInt16 index : b->indices)
+            *indices++ = static_cast<uint16_t>(index + base);
+        base += static_cast<uint32_t>(b->vertices.size());
+        indexTotal += static_cast<uint32_t>(b->indices.size());
+    }
+    for (uint32_t r = 0; r < records; ++r)
+    {
+        const float* record = instanceData + r * kBillboardInstanceFloats;
+        uint32_t slotWord;
+        const Billboard* b = RecordBillboard(billboards, record, slotWord);
+        if (b == nullptr)
+            continue;
+        // The colour is the slot word with its first and third bytes exchanged.
+        const uint32_t color = (slotWord & 0xFF00FF00u) | ((slotWord & 0xFFu) << 16) | ((slotWord >> 16) & 0xFFu);
+        for (const Vector2f& outline : b->vertices)
+        {
+            std::memcpy(vertices, record, 3 * sizeof(float));
+            std::memcpy(vertices + 12, &color, sizeof(color));
+            std::memcpy(vertices + 16, &outline, sizeof(Vector2f));
+            std::memcpy(vertices + 24, record + 4, 4 * sizeof(float));
+            vertices += kBillboardVertexStride;
+        }
+    }
+    vertexCount = base - baseVertex;
+    indexCount = indexTotal;
 }

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Graphics/Billboard/BillboardAsset.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -79,6 +80,20 @@ public:
     void MakeTempProperties(MaterialPropertyBlock& block, const Camera& camera, PPtr<BillboardAsset> asset, float a, float b, float c,
                             float d);
 
+    // ---- submission of many instances of one batch
+    // Opens a submission for the batch owning `material` (either of its two
+    // materials); false, and nothing changes, when no batch owns it.
+    bool BeginBatch(Material* material, const ChannelAssigns* channels);
+    // One instance: its world position and four values for the shader. Values
+    // with a <= 0 or b <= 0, and assets not in the open batch, add nothing.
+    void AddBatchInstance(int assetInstanceID, const Vector3f& position, float a, float b, float c, float d);
+    BillboardBatch* GetCurrentBatch() const { return m_CurrentBatch; }
+    const dynamic_array<float>& GetInstanceData() const { return m_InstanceData; }
+    uint32_t GetBatchVertexCount() const { return m_VertexCount; }
+    uint32_t GetBatchIndexCount() const { return m_IndexCount; }
+    // Forgets the open submission.
+    void ResetBatch();
+
     // Run through the before-camera-render list.
     static void BeforeRender(const Camera& camera);
     void BeforeRenderInternal(const Camera& camera);
@@ -109,7 +124,24 @@ private:
     std::set<BillboardBatch*> m_Batches;
     bool m_BillboardsFaceCameraPosition = false;
     MaterialPropertyBlock m_CameraProperties;
+    BillboardBatch* m_CurrentBatch = nullptr;
+    const ChannelAssigns* m_CurrentChannels = nullptr;
+    dynamic_array<float> m_InstanceData{kMemTempAlloc};
+    uint32_t m_VertexCount = 0;
+    uint32_t m_IndexCount = 0;
 };
+
+// The floats of one instance record: position, slot word, four values.
+constexpr uint32_t kBillboardInstanceFloats = 8;
+constexpr uint32_t kBillboardVertexStride = 40;
+
+// Expands instance records into 40-byte billboard vertices and 16-bit indices
+// (rebased from `baseVertex`); `billboards` holds the batch's four slots. A
+// record whose slot is not below 4 or whose slot has no billboard adds
+// nothing. Writes the counts it wrote.
+void TransformBillboards(uint8_t* vertices, uint16_t* indices, uint32_t baseVertex, const Billboard* const* billboards,
+                         uint32_t billboardCount, const float* instanceData, uint32_t floatCount, uint32_t& vertexCount,
+                         uint32_t& indexCount);
 
 // Null before initialisation and after clean-up.
 BillboardBatchManager* GetBillboardBatchManager();

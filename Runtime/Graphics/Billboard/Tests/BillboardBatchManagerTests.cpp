@@ -438,3 +438,112 @@ TEST_F(BillboardBatchManagerTest, TemporaryPropertiesDescribeOneBillboard)
     manager->MakeTempProperties(block, camera, PPtr<BillboardAsset>(123456789), 1, 2, 3, 4);
     EXPECT_EQ(block.FindVector(Kromel::FastPropertyName("_InstanceData")), nullptr);
 }
+
+namespace
+{
+struct Expanded
+{
+    std::vector<UInt8> vertices;
+    std::vector<uint16_t> indices;
+    uint32_t vertexCount = 0, indexCount = 0;
+};
+
+Expanded Expand(const BillboardBatchManager& manager, uint32_t baseVertex = 0)
+{
+    const Billboard* pointers[4] = {};
+    for (size_t i = 0; i < manager.GetCurrentBatch()->m_Assets.size(); ++i)
+        if (manager.GetCurrentBatch()->m_Assets[i] != nullptr)
+            pointers[i] = &manager.GetCurrentBatch()->m_Assets[i]->second.m_BillboardCopy;
+    Expanded out;
+    out.vertices.assign(manager.GetBatchVertexCount() * kBillboardVertexStride + 1, 0xEE);
+    out.indices.assign(manager.GetBatchIndexCount() + 1, 0xEEEE);
+    TransformBillboards(out.vertices.data(), out.indices.data(), baseVertex, pointers, 4, manager.GetInstanceData().data(),
+                        static_cast<uint32_t>(manager.GetInstanceData().size()), out.vertexCount, out.indexCount);
+    return out;
+}
+
+template <class T> T At(const Expanded& e, uint32_t vertex, uint32_t offset)
+{
+    T value;
+    std::memcpy(&value, &e.vertices[vertex * kBillboardVertexStride + offset], sizeof(T));
+    return value;
+}
+} // namespace
+
+TEST_F(BillboardBatchManagerTest, InstancesExpandIntoTheirOutlinesRebasedPerInstance)
+{
+    BillboardAsset* asset = MakeAsset(2);
+    const PPtr<BillboardAsset> ref(asset);
+    manager->Register(ref);
+    ASSERT_TRUE(manager->BeginBatch(manager->GetMaterial(ref), nullptr));
+    for (int i = 0; i < 3; ++i)
+        manager->AddBatchInstance(asset->GetInstanceID(), Vector3f(float(i), 1, 2), 1.5f, 2.5f, 0.25f, 0);
+    manager->AddBatchInstance(asset->GetInstanceID(), Vector3f(9, 9, 9), 1.0f, 0.0f, 0, 0); // b = 0: nothing
+    EXPECT_EQ(manager->GetBatchVertexCount(), 12u);
+    EXPECT_EQ(manager->GetBatchIndexCount(), 18u);
+    const Expanded e = Expand(*manager);
+    EXPECT_EQ(e.vertexCount, 12u);
+    EXPECT_EQ(e.indexCount, 18u);
+    const std::vector<uint16_t> expected = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7, 8, 9, 10, 8, 10, 11, 0xEEEE};
+    EXPECT_EQ(e.indices, expected);
+    EXPECT_EQ(e.vertices.back(), 0xEE); // nothing past the reserved range
+    // Vertex 5: the second instance's second outline vertex.
+    EXPECT_EQ(At<float>(e, 5, 0), 1.0f);
+    EXPECT_EQ(At<float>(e, 5, 8), 2.0f);
+    EXPECT_EQ(At<float>(e, 5, 16), 1.0f); // outline (1, 0)
+    EXPECT_EQ(At<float>(e, 5, 24), 1.5f);
+    EXPECT_EQ(At<float>(e, 5, 32), 0.25f);
+    // With a base vertex the indices start there.
+    EXPECT_EQ(Expand(*manager, 100).indices[6], 104);
+    manager->ResetBatch();
+}
+
+TEST_F(BillboardBatchManagerTest, EachSlotCarriesItsAlphaAndItsOwnOutline)
+{
+    BillboardAsset* a = MakeAsset(2);
+    BillboardAsset* b = MakeAsset(2);
+    BillboardAsset* c = MakeAsset(2);
+    // c: a five-sided outline of 9 indices.
+    c->GetDataForEditing().vertices = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 0.5f), Vector2f(0.5f, 1), Vector2f(0, 0.5f)};
+    c->GetDataForEditing().indices = {0, 1, 2, 0, 2, 3, 0, 3, 4};
+    for (BillboardAsset* asset : {a, b, c})
+        manager->Register(PPtr<BillboardAsset>(asset));
+    ASSERT_EQ(SlotOf(c), 2);
+    // The intermediate material opens the same batch.
+    ASSERT_TRUE(manager->BeginBatch(manager->GetMaterialIntermediate(PPtr<BillboardAsset>(a)), nullptr));
+    EXPECT_EQ(manager->GetCurrentBatch(), Data(a).m_Batch);
+    manager->AddBatchInstance(a->GetInstanceID(), Vector3f(0, 0, 0), 1, 1, 0, 0);
+    manager->AddBatchInstance(c->GetInstanceID(), Vector3f(0, 0, 0), 1, 1, 0, 0);
+    manager->AddBatchInstance(c->GetInstanceID(), Vector3f(0, 0, 0), 1, 1, 0, 0);
+    // An asset of no batch here adds nothing.
+    BillboardAsset* stranger = MakeAsset(2);
+    manager->AddBatchInstance(stranger->GetInstanceID(), Vector3f(0, 0, 0), 1, 1, 0, 0);
+    EXPECT_EQ(manager->GetBatchVertexCount(), 14u);
+    EXPECT_EQ(manager->GetBatchIndexCount(), 24u);
+    const Expanded e = Expand(*manager);
+    EXPECT_EQ(e.vertexCount, 14u);
+    EXPECT_EQ(e.indexCount, 24u);
+    EXPECT_EQ(e.vertices[3 * 40 + 12 + 3], 0);
+    EXPECT_EQ(e.vertices[4 * 40 + 12 + 3], 2);
+    EXPECT_EQ(At<float>(e, 7, 16), 0.5f); // c's outline vertex 3
+    EXPECT_EQ(e.indices[6 + 8], 4 + 4);   // c's last index rebased past a
+    EXPECT_EQ(e.indices[15 + 8], 9 + 4);
+
+    // A slot without billboard (its entry gone) and a slot past the four are skipped.
+    const Billboard* pointers[4] = {&Data(a).m_BillboardCopy, nullptr, nullptr, nullptr};
+    std::vector<float> records(manager->GetInstanceData().begin(), manager->GetInstanceData().end());
+    const uint32_t badSlot = 255u << 24;
+    std::memcpy(&records[3], &badSlot, 4);
+    std::vector<UInt8> vertices(14 * 40);
+    std::vector<uint16_t> indices(24);
+    uint32_t vertexCount = 1, indexCount = 1;
+    TransformBillboards(vertices.data(), indices.data(), 0, pointers, 4, records.data(), static_cast<uint32_t>(records.size()), vertexCount,
+                        indexCount);
+    EXPECT_EQ(vertexCount, 0u);
+    EXPECT_EQ(indexCount, 0u);
+    manager->ResetBatch();
+
+    Material* stray = MakeMaterial();
+    EXPECT_FALSE(manager->BeginBatch(stray, nullptr));
+    EXPECT_EQ(manager->GetCurrentBatch(), nullptr);
+}
