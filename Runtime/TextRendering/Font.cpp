@@ -246,14 +246,7 @@ const Font::CharacterInfo* Font::FindEntry(unsigned code, int size, unsigned sty
     }
     if (index <= 255 && size == 0 && style == 0)
         return &m_AsciiCharacterRects[index];
-    CharacterInfo key;
-    key.index = index;
-    key.size = size;
-    key.style = style;
-    auto it = std::lower_bound(m_UnicodeCharacterRects.begin(), m_UnicodeCharacterRects.end(), key);
-    if (it != m_UnicodeCharacterRects.end() && !(key < *it))
-        return &*it;
-    return nullptr;
+    return m_UnicodeCharacterRects.Find(index, size, style);
 }
 
 void Font::GetCharacterRenderInfo(unsigned code, int size, unsigned style, Rectf& vert, Rectf& uv, bool& flipped) const
@@ -327,10 +320,7 @@ void Font::FileEntry(const CharacterInfo& info)
         m_AsciiCharacterRects[info.index] = info;
         return;
     }
-    auto it = std::lower_bound(m_UnicodeCharacterRects.begin(), m_UnicodeCharacterRects.end(), info);
-    if (it != m_UnicodeCharacterRects.end() && !(info < *it))
-        return;
-    m_UnicodeCharacterRects.insert(it, info);
+    m_UnicodeCharacterRects.Insert(info);
 }
 
 void Font::AddCharacterInfoEntry(const Rectf& uv, const Rectf& vert, float advance, int code, bool flipped, int size, unsigned style)
@@ -351,22 +341,63 @@ void Font::AddCharacterInfoEntry(const Rectf& uv, const Rectf& vert, float advan
 void Font::CacheRects()
 {
     m_AsciiCharacterRects.assign(256, CharacterInfo());
-    m_UnicodeCharacterRects.clear();
+    m_UnicodeCharacterRects.Clear();
     for (size_t i = 0; i < m_CharacterRects.size(); ++i)
     {
         CharacterInfo& info = m_CharacterRects[i];
         if (info.index == 0xffffffffu)
             info.index = static_cast<UInt32>(i);
-        if (info.index <= 255 && info.size == 0 && info.style == 0)
-            m_AsciiCharacterRects[info.index] = info;
-        else
-            m_UnicodeCharacterRects.push_back(info);
+        FileEntry(info);
     }
-    // Sorted once; of entries with one key the first stays.
-    std::stable_sort(m_UnicodeCharacterRects.begin(), m_UnicodeCharacterRects.end());
-    m_UnicodeCharacterRects.erase(std::unique(m_UnicodeCharacterRects.begin(), m_UnicodeCharacterRects.end(),
-                                              [](const CharacterInfo& a, const CharacterInfo& b) { return !(a < b) && !(b < a); }),
-                                  m_UnicodeCharacterRects.end());
+}
+
+bool Font::GlyphTable::Insert(const CharacterInfo& info)
+{
+    if (Find(info.index, info.size, info.style) != nullptr)
+        return false;
+    if ((m_Count + 1) * 2 > m_Slots.size())
+        Grow();
+    const size_t mask = m_Slots.size() - 1;
+    size_t i = Hash(info.index, info.size, info.style) & mask;
+    while (m_Used[i])
+        i = (i + 1) & mask;
+    m_Slots[i] = info;
+    m_Used[i] = 1;
+    ++m_Count;
+    return true;
+}
+
+void Font::GlyphTable::Grow()
+{
+    std::vector<CharacterInfo> slots;
+    std::vector<UInt8> used;
+    slots.swap(m_Slots);
+    used.swap(m_Used);
+    const size_t capacity = std::max<size_t>(64, slots.size() * 2);
+    m_Slots.assign(capacity, CharacterInfo());
+    m_Used.assign(capacity, 0);
+    m_Count = 0;
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (used[i])
+            Insert(slots[i]);
+}
+
+void Font::GlyphTable::Clear()
+{
+    m_Slots.clear();
+    m_Used.clear();
+    m_Count = 0;
+}
+
+std::vector<const Font::CharacterInfo*> Font::GlyphTable::Sorted() const
+{
+    std::vector<const CharacterInfo*> entries;
+    entries.reserve(m_Count);
+    for (size_t i = 0; i < m_Slots.size(); ++i)
+        if (m_Used[i])
+            entries.push_back(&m_Slots[i]);
+    std::sort(entries.begin(), entries.end(), [](const CharacterInfo* a, const CharacterInfo* b) { return *a < *b; });
+    return entries;
 }
 
 void Font::AwakeFromLoad(AwakeFromLoadMode mode)

@@ -49,6 +49,50 @@ public:
         bool operator<(const CharacterInfo& other) const;
     };
 
+    // The sorted glyph table: one entry per (index, size, style), found by
+    // hashing (open addressing, never more than half full); its order by
+    // index, size and style is made when it is listed.
+    class GlyphTable
+    {
+    public:
+        const CharacterInfo* Find(UInt32 index, int size, UInt32 style) const
+        {
+            if (m_Count == 0)
+                return nullptr;
+            const size_t mask = m_Slots.size() - 1;
+            for (size_t i = Hash(index, size, style) & mask;; i = (i + 1) & mask)
+            {
+                if (!m_Used[i])
+                    return nullptr;
+                const CharacterInfo& slot = m_Slots[i];
+                if (slot.index == index && slot.size == size && slot.style == style)
+                    return &slot;
+            }
+        }
+        CharacterInfo* Find(UInt32 index, int size, UInt32 style)
+        {
+            return const_cast<CharacterInfo*>(static_cast<const GlyphTable*>(this)->Find(index, size, style));
+        }
+        // False (the table unchanged) when an entry has the key already.
+        bool Insert(const CharacterInfo& info);
+        void Clear();
+        size_t Size() const { return m_Count; }
+        // The entries in table order.
+        std::vector<const CharacterInfo*> Sorted() const;
+
+    private:
+        // Consecutive codes at one size and style fill consecutive slots.
+        static size_t Hash(UInt32 index, int size, UInt32 style)
+        {
+            return static_cast<size_t>(index) ^ (static_cast<size_t>(static_cast<UInt32>(size)) * 0x9E3779B1u) ^
+                   (static_cast<size_t>(style) * 0x85EBCA6Bu);
+        }
+        void Grow();
+        std::vector<CharacterInfo> m_Slots;
+        std::vector<UInt8> m_Used;
+        size_t m_Count = 0;
+    };
+
     struct KerningCompare
     {
         bool operator()(const std::pair<UInt16, UInt16>& a, const std::pair<UInt16, UInt16>& b) const;
@@ -151,8 +195,8 @@ public:
     int m_ConvertCase;
     float m_PixelScale;
     std::vector<CharacterInfo> m_CharacterRects;
-    std::vector<CharacterInfo> m_UnicodeCharacterRects; // sorted glyph table
-    std::vector<CharacterInfo> m_AsciiCharacterRects;   // 256 entries
+    GlyphTable m_UnicodeCharacterRects;
+    std::vector<CharacterInfo> m_AsciiCharacterRects; // 256 entries
     std::vector<char> m_FontData;
     std::vector<std::string> m_FontNames;
     std::vector<PPtr<Font>> m_FallbackFonts;
@@ -178,6 +222,11 @@ private:
 
     DynamicFontData* m_DynamicFontData;
     bool m_LoggedSizeError = false;
+    // The face of the first name at the last style asked, while it is this
+    // font's own: a character it has needs no search.
+    void* m_FirstFace = nullptr;
+    unsigned m_FirstFaceStyle = 0;
+    std::string m_FirstFaceName;
 };
 
 // What the glyph cache calls after a rebuild and that the text-layout code

@@ -106,9 +106,9 @@ UInt16* Font::CollectAllUsedCharacters(const UInt16* text, int& length, int*& si
     for (const CharacterInfo& info : m_AsciiCharacterRects)
         if (info.index != 0xffffffffu && info.lastUsedInFrame == frame)
             used.push_back(&info);
-    for (const CharacterInfo& info : m_UnicodeCharacterRects)
-        if (info.lastUsedInFrame == frame)
-            used.push_back(&info);
+    for (const CharacterInfo* info : m_UnicodeCharacterRects.Sorted())
+        if (info->lastUsedInFrame == frame)
+            used.push_back(info);
     const int total = length + static_cast<int>(used.size());
     UInt16* chars = new UInt16[static_cast<size_t>(std::max(total, 1))];
     sizes = new int[static_cast<size_t>(std::max(total, 1))];
@@ -194,22 +194,24 @@ bool Font::FindCellPosition(int cellWidth, int cellHeight, int& x, int& y)
         IntRect r = {it->x, it->y, cellWidth, cellHeight};
         if (!IsRectFree(r))
             continue;
-        // Slide left, then up, while the cell stays free (never onto 0).
-        while (r.x - 1 > 0)
+        // Slide left, then up, while the cell stays free (never onto 0): a
+        // free cell moving left stops at the right edge of the nearest
+        // placed rectangle beside it, or at 1.
+        if (r.x > 1)
         {
-            IntRect moved = r;
-            moved.x -= 1;
-            if (!IsRectFree(moved))
-                break;
-            r = moved;
+            int stop = 1;
+            for (const IntRect& b : m_IntRects)
+                if (r.y < b.y + b.height && b.y < r.y + r.height && b.x + b.width <= r.x)
+                    stop = std::max(stop, b.x + b.width);
+            r.x = std::min(r.x, stop);
         }
-        while (r.y - 1 > 0)
+        if (r.y > 1)
         {
-            IntRect moved = r;
-            moved.y -= 1;
-            if (!IsRectFree(moved))
-                break;
-            r = moved;
+            int stop = 1;
+            for (const IntRect& b : m_IntRects)
+                if (r.x < b.x + b.width && b.x < r.x + r.width && b.y + b.height <= r.y)
+                    stop = std::max(stop, b.y + b.height);
+            r.y = std::min(r.y, stop);
         }
         m_IntRects.push_back(r);
         auto next = std::next(it);
@@ -306,12 +308,14 @@ bool Font::AddCharacterToTexture(unsigned code, int size, unsigned style)
                                                   UploadColorSpace(*texture));
         else
         {
+            // Rows straight into the CPU image (checked inside it above).
             ImageReference image;
-            if (texture->GetWriteImageReference(&image, 0, 0))
+            if (texture->GetWriteImageReference(&image, 0, 0) && image.GetFormat() == kTexFormatAlpha8 &&
+                tx + padding + static_cast<int>(pitch) <= image.GetWidth() && ty + padding + static_cast<int>(height) <= image.GetHeight())
             {
-                ImageReference glyph(static_cast<int>(pitch), static_cast<int>(height), static_cast<int>(pitch), kTexFormatAlpha8,
-                                     const_cast<UInt8*>(bitmap));
-                image.ClipImage(tx + padding, ty + padding, static_cast<int>(pitch), static_cast<int>(height)).BlitImage(glyph);
+                for (unsigned row = 0; row < height; ++row)
+                    std::memcpy(image.GetRowPtr(ty + padding + static_cast<int>(row)) + tx + padding,
+                                bitmap + static_cast<size_t>(row) * pitch, pitch);
             }
         }
     }

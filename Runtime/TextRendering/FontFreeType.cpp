@@ -30,6 +30,11 @@ int antiAliasingTreshold = -1;
 std::vector<unsigned char> s_GlyphPixels;
 // The library's copy of the memory record (freed after the library).
 FT_Memory s_LibraryMemory = nullptr;
+// The face the last glyph was sized on, with its size and transform; any
+// face closing forgets it (a new face may take the same address).
+FT_Face s_SizedFace = nullptr;
+FT_F26Dot6 s_SizedCharSize = 0;
+FT_Matrix s_SizedMatrix = {0, 0, 0, 0};
 
 void* FTAlloc(FT_Memory, long size)
 {
@@ -175,6 +180,7 @@ DynamicFontData::~DynamicFontData()
 void DynamicFontData::Clear()
 {
     std::lock_guard<std::recursive_mutex> lock(GetFreeTypeLock());
+    s_SizedFace = nullptr;
     for (auto& entry : m_Faces)
     {
         if (entry.second != nullptr)
@@ -302,6 +308,8 @@ bool DynamicFontData::GetFontMetricsForFace(const std::vector<std::string>& name
 
 void Font::CloseFaces()
 {
+    std::lock_guard<std::recursive_mutex> lock(GetFreeTypeLock());
+    m_FirstFace = nullptr;
     m_DynamicFontData->Clear();
 }
 
@@ -326,7 +334,27 @@ const UInt8* Font::GetCharacterBitmap(unsigned& width, unsigned& height, unsigne
     std::lock_guard<std::recursive_mutex> lock(GetFreeTypeLock());
     if (g_ftLib == nullptr)
         return nullptr;
-    FT_Face face = m_DynamicFontData->GetFaceForCharacter(m_FontNames, m_FallbackFonts, style, code);
+    FT_Face face = nullptr;
+    if (m_FirstFace != nullptr && m_FirstFaceStyle == style && !m_FontNames.empty() && m_FontNames[0] == m_FirstFaceName &&
+        FT_Get_Char_Index(static_cast<FT_Face>(m_FirstFace), code) != 0)
+        face = static_cast<FT_Face>(m_FirstFace);
+    else
+    {
+        face = m_DynamicFontData->GetFaceForCharacter(m_FontNames, m_FallbackFonts, style, code);
+        // The search's first try found it in a face of this font: the same
+        // face answers every character it has.
+        m_FirstFace = nullptr;
+        if (face != nullptr && !m_FontNames.empty())
+        {
+            auto own = m_DynamicFontData->m_Faces.find(FontRef(m_FontNames[0], style));
+            if (own != m_DynamicFontData->m_Faces.end() && own->second == face)
+            {
+                m_FirstFace = face;
+                m_FirstFaceStyle = style;
+                m_FirstFaceName = m_FontNames[0];
+            }
+        }
+    }
     if (face == nullptr)
     {
         Font* builtin = GetBuiltinFont();
@@ -341,8 +369,17 @@ const UInt8* Font::GetCharacterBitmap(unsigned& width, unsigned& height, unsigne
     matrix.xy = (style & kStyleItalic) && !(face->style_flags & FT_STYLE_FLAG_ITALIC) ? 0x4000 : 0;
     matrix.yx = 0;
     matrix.yy = 0x10000;
-    FT_Set_Transform(face, &matrix, nullptr);
-    FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(static_cast<float>(size) * 64.0f), 72, 72);
+    const FT_F26Dot6 charSize = static_cast<FT_F26Dot6>(static_cast<float>(size) * 64.0f);
+    // Setting the size again costs FreeType a scaler reset: skipped while
+    // the face keeps the last size and transform it was given.
+    if (face != s_SizedFace || charSize != s_SizedCharSize || matrix.xx != s_SizedMatrix.xx || matrix.xy != s_SizedMatrix.xy)
+    {
+        FT_Set_Transform(face, &matrix, nullptr);
+        FT_Set_Char_Size(face, 0, charSize, 72, 72);
+        s_SizedFace = face;
+        s_SizedCharSize = charSize;
+        s_SizedMatrix = matrix;
+    }
 
     const FT_UInt glyph = FT_Get_Char_Index(face, code);
     if (glyph == 0)
