@@ -159,8 +159,10 @@ bool Font::ResetCachedTexture()
         texture->SetIsReadable(true);
 
     const int width = static_cast<int>(m_TexWidth), height = static_cast<int>(m_TexHeight);
-    if (!(texture->GetDataWidth() == width && texture->GetDataHeight() == height && texture->IsUploaded() &&
-          texture->GetTextureFormat() == kTexFormatAlpha8 && (device || texture->HasTextureData())))
+    // A device-only texture keeps no CPU copy (nor its format) once uploaded.
+    const bool alpha8 = texture->GetTextureFormat() == kTexFormatAlpha8;
+    const bool usable = device ? !texture->HasTextureData() || alpha8 : texture->HasTextureData() && alpha8;
+    if (!(texture->GetDataWidth() == width && texture->GetDataHeight() == height && texture->IsUploaded() && usable))
     {
         if (!texture->InitTexture(width, height, kTexFormatAlpha8, 0, 1, 0))
             return false;

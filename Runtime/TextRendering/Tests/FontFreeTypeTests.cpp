@@ -250,3 +250,33 @@ TEST_F(FontFacesTest, RenderingModesAndTheSystemThreshold)
     EXPECT_EQ(FT_LOAD_NO_HINTING, GetLoadTarget(12, 7));
     EXPECT_EQ(1, log.Count("Unknown font rendering mode."));
 }
+
+TEST_F(FontFacesTest, CreateDynamicFontMakesTheFontItsTextureAndMaterial)
+{
+    // With the CPU copy kept, the texture's format can be read back.
+    SetDeviceCanUpdateTextureRect(false);
+    for (const std::vector<std::string>& names : {std::vector<std::string>{"DejaVu Serif"}, std::vector<std::string>{}})
+    {
+        SCOPED_TRACE(names.size());
+        Font* font = Font::CreateDynamicFont(names, 20);
+        ASSERT_NE(nullptr, font);
+        EXPECT_TRUE(font->IsDynamic());
+        EXPECT_EQ(20, font->m_FontSize);
+        EXPECT_EQ(names, font->m_FontNames);
+        EXPECT_EQ(names.empty() ? std::string() : names[0], font->GetName());
+        EXPECT_GT(font->m_Ascent, 0.0f);
+        Texture2D* texture = dynamic_pptr_cast<Texture2D*>(PPtr<Object>(font->m_Texture.GetInstanceID()));
+        ASSERT_NE(nullptr, texture);
+        EXPECT_EQ(256, texture->GetDataWidth());
+        EXPECT_EQ(kTexFormatAlpha8, texture->GetTextureFormat());
+        EXPECT_TRUE(texture->IsUploaded());
+        Object* material = InstanceIDToObject(font->m_DefaultMaterial.GetInstanceID());
+        ASSERT_NE(nullptr, material);
+        EXPECT_EQ(font->GetName(), std::string(material->GetName()));
+        // Without names the glyphs come from the fallback families.
+        ASSERT_TRUE(CacheText(*font, "Ag"));
+        EXPECT_GT(font->GetCharacterWidth('A'), 0.0f);
+        DestroySingleObject(material);
+        DestroyFont(font);
+    }
+}
