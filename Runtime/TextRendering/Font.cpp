@@ -219,34 +219,9 @@ int Font::RenderedFrameCount() const
     return manager != nullptr ? static_cast<TimeManager*>(manager)->GetRenderedFrameCount() : 0;
 }
 
-unsigned Font::GetGlyphNo(unsigned code) const
+void Font::LogOverrideError()
 {
-    if (m_ConvertCase == kLowerCase || m_ConvertCase == kUpperCase)
-    {
-        int c = static_cast<int>(code & 0xff);
-        if (m_ConvertCase == kLowerCase && c >= 'A' && c <= 'Z')
-            c += 32;
-        else if (m_ConvertCase == kUpperCase && c >= 'a' && c <= 'z')
-            c -= 32;
-        code = static_cast<unsigned>(static_cast<int>(static_cast<signed char>(c)));
-    }
-    return code - static_cast<unsigned>(m_AsciiStartOffset);
-}
-
-const Font::CharacterInfo* Font::FindEntry(unsigned code, int size, unsigned style) const
-{
-    const unsigned index = GetGlyphNo(code);
-    if (size == m_FontSize)
-        size = 0;
-    if (!IsDynamic() && (size != 0 || style != 0))
-    {
-        ErrorString("Font size and style overrides are only supported for dynamic fonts.");
-        size = 0;
-        style = 0;
-    }
-    if (index <= 255 && size == 0 && style == 0)
-        return &m_AsciiCharacterRects[index];
-    return m_UnicodeCharacterRects.Find(index, size, style);
+    ErrorString("Font size and style overrides are only supported for dynamic fonts.");
 }
 
 void Font::GetCharacterRenderInfo(unsigned code, int size, unsigned style, Rectf& vert, Rectf& uv, bool& flipped) const
@@ -276,12 +251,6 @@ bool Font::HasCharacterInTexture(unsigned code, int size, unsigned style)
 bool Font::HasCharacter(unsigned code, int size, unsigned style)
 {
     return IsDynamic() ? HasCharacterDynamic(code) : HasCharacterInTexture(code, size, style);
-}
-
-float Font::GetCharacterWidth(unsigned code, int size, unsigned style) const
-{
-    const CharacterInfo* info = FindEntry(code, size, style);
-    return info != nullptr ? info->width * m_Kerning : 0.0f;
 }
 
 int Font::GetNumCharactersThatFitWithinWidth(const UTF16String& text, float width, int size, unsigned style)

@@ -148,9 +148,25 @@ public:
     bool HasCharacterInTexture(unsigned code, int size, unsigned style);
     bool HasCharacter(unsigned code, int size, unsigned style);
     static bool HasCharacterDynamic(unsigned code) { return code >= 32; }
-    float GetCharacterWidth(unsigned code, int size = 0, unsigned style = 0) const;
+    float GetCharacterWidth(unsigned code, int size = 0, unsigned style = 0) const
+    {
+        const CharacterInfo* info = FindEntry(code, size, style);
+        return info != nullptr ? info->width * m_Kerning : 0.0f;
+    }
     float GetTabWidth() const { return GetCharacterWidth(32, 0, 0); }
-    unsigned GetGlyphNo(unsigned code) const;
+    unsigned GetGlyphNo(unsigned code) const
+    {
+        if (m_ConvertCase == kLowerCase || m_ConvertCase == kUpperCase)
+        {
+            int c = static_cast<int>(code & 0xff);
+            if (m_ConvertCase == kLowerCase && c >= 'A' && c <= 'Z')
+                c += 32;
+            else if (m_ConvertCase == kUpperCase && c >= 'a' && c <= 'z')
+                c -= 32;
+            code = static_cast<unsigned>(static_cast<int>(static_cast<signed char>(c)));
+        }
+        return code - static_cast<unsigned>(m_AsciiStartOffset);
+    }
     float GetFontSizeFromSpacing(float spacing) const { return m_FontSize * spacing / m_LineSpacing; }
     int GetNumCharactersThatFitWithinWidth(const UTF16String& text, float width, int size, unsigned style);
     void SetFontNames(const std::vector<std::string>& names);
@@ -215,7 +231,22 @@ public:
     int m_FontRenderingMode;
 
 private:
-    const CharacterInfo* FindEntry(unsigned code, int size, unsigned style) const;
+    const CharacterInfo* FindEntry(unsigned code, int size, unsigned style) const
+    {
+        const unsigned index = GetGlyphNo(code);
+        if (size == m_FontSize)
+            size = 0;
+        if (!IsDynamic() && (size != 0 || style != 0))
+        {
+            LogOverrideError();
+            size = 0;
+            style = 0;
+        }
+        if (index <= 255 && size == 0 && style == 0)
+            return &m_AsciiCharacterRects[index];
+        return m_UnicodeCharacterRects.Find(index, size, style);
+    }
+    static void LogOverrideError();
     void FileEntry(const CharacterInfo& info);
     int RenderedFrameCount() const;
     bool FindCellPosition(int cellWidth, int cellHeight, int& x, int& y);
