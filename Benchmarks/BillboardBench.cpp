@@ -6,7 +6,10 @@
 
 #include <vector>
 
+#include <cstring>
+
 #include "Runtime/Graphics/Billboard/BillboardAsset.h"
+#include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
 #include "Runtime/Graphics/Billboard/BillboardChecks.h"
 
 namespace
@@ -75,7 +78,73 @@ void ChecksumsZlib(benchmark::State& state)
         benchmark::DoNotOptimize(sum);
     }
 }
+// 100,000 instances of 4-vertex, 6-index outlines spread over four slots.
+struct SubmitData
+{
+    SubmitData()
+    {
+        for (int s = 0; s < 4; ++s)
+        {
+            slots[s].vertices = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
+            slots[s].indices = {0, 1, 2, 0, 2, 3};
+            pointers[s] = &slots[s];
+        }
+        for (uint32_t i = 0; i < kInstances; ++i)
+        {
+            const uint32_t slotWord = (i % 4) << 24;
+            float slotFloat;
+            std::memcpy(&slotFloat, &slotWord, 4);
+            const float record[8] = {float(i % 317), 0.0f, float(i / 317), slotFloat, 1.0f, 2.0f, 0.5f, 0.0f};
+            instances.insert(instances.end(), record, record + 8);
+        }
+        vertices.resize(size_t(kInstances) * 4 * kBillboardVertexStride);
+        indices.resize(size_t(kInstances) * 6);
+        source.resize(vertices.size() + indices.size() * sizeof(uint16_t), 1);
+    }
+    static constexpr uint32_t kInstances = 100000;
+    Billboard slots[4];
+    const Billboard* pointers[4];
+    std::vector<float> instances;
+    std::vector<uint8_t> vertices;
+    std::vector<uint16_t> indices;
+    std::vector<uint8_t> source;
+};
+
+SubmitData& GetSubmitData()
+{
+    static SubmitData data;
+    return data;
+}
+
+// The 16-bit indices overflow past 65,535 vertices; the benchmark measures
+// the expansion, not a drawable batch.
+void SubmitEngine(benchmark::State& state)
+{
+    SubmitData& d = GetSubmitData();
+    for (auto _ : state)
+    {
+        uint32_t vertexCount = 0, indexCount = 0;
+        TransformBillboards(d.vertices.data(), d.indices.data(), 0, d.pointers, 4, d.instances.data(),
+                            static_cast<uint32_t>(d.instances.size()), vertexCount, indexCount);
+        benchmark::DoNotOptimize(vertexCount);
+        benchmark::ClobberMemory();
+    }
+}
+
+// The same output bytes copied from a prepared buffer.
+void SubmitMemcpy(benchmark::State& state)
+{
+    SubmitData& d = GetSubmitData();
+    for (auto _ : state)
+    {
+        std::memcpy(d.vertices.data(), d.source.data(), d.vertices.size());
+        std::memcpy(d.indices.data(), d.source.data() + d.vertices.size(), d.indices.size() * sizeof(uint16_t));
+        benchmark::ClobberMemory();
+    }
+}
 } // namespace
 
+BENCHMARK(SubmitEngine)->Name("graphics/billboard_submit_100k/engine")->Unit(benchmark::kMicrosecond);
+BENCHMARK(SubmitMemcpy)->Name("graphics/billboard_submit_100k/memcpy")->Unit(benchmark::kMicrosecond);
 BENCHMARK(ChecksumsEngine)->Name("graphics/billboard_checksums_1000/engine")->Unit(benchmark::kMicrosecond);
 BENCHMARK(ChecksumsZlib)->Name("graphics/billboard_checksums_1000/zlib")->Unit(benchmark::kMicrosecond);
