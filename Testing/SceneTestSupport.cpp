@@ -44,6 +44,14 @@ public:
         RegisterClass_Renderer();
         RegisterClass_Camera();
         RegisterClass_RenderTexture();
+        RegisterClass_RenderSettings();
+        RegisterClass_Skybox();
+        RegisterClass_Shader();
+        RegisterClass_CGProgram();
+        RegisterClass_ScriptMapper();
+        RegisterClass_Texture2D();
+        RegisterClass_Cubemap();
+        RegisterClass_Material();
         RegisterInitializeClassCallback(kSceneTestRendererClassID, SceneTestRenderer::RegisterClass, SceneTestRenderer::InitializeClass,
                                         nullptr, nullptr);
         Object::InitializeAllClasses();
