@@ -1,0 +1,204 @@
+// Skyboxes drawn by the OpenGL device for a camera: a six-sided material of
+// six colours seen along each axis and by an orthographic camera, a material
+// with a lit pass drawn on the sphere with only its suitable passes, a
+// six-sided material whose fourth pass grabs the screen, and a camera whose
+// far plane is nearer than the sky. Frames match PNGs in the source tree.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Camera/SkyboxGenerator.h"
+#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Math/FloatConversion.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderSystem.h"
+#include "Testing/GLTestSupport.h"
+
+namespace
+{
+const int kSize = 32;
+
+// Face colours of the six-sided material: front, back, +x, -x, up, down.
+const char* const kFaceColors[6] = {"(1,0,0,1)", "(0,1,0,1)", "(0,0,1,1)", "(1,1,0,1)", "(0,1,1,1)", "(1,0,1,1)"};
+const uint8_t kFaceRGB[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+
+std::string SixSidedSource(int grabPass)
+{
+    std::string source = "Shader \"Test/Six Sided Sky\" { SubShader { Tags { \"Queue\"=\"Background\" }\n";
+    for (int face = 0; face < 6; ++face)
+    {
+        if (face == grabPass)
+            source += "GrabPass { }\n";
+        else
+            source += std::string("Pass { Cull Off ZWrite Off Color ") + kFaceColors[face] + " }\n";
+    }
+    return source + "} }";
+}
+
+// Six passes, one of them lit: drawn on the sphere. Only the "ALWAYS",
+// "VERTEX" and "FORWARDBASE" passes add their colour.
+const char* const kLitSixPassSource =
+    "Shader \"Test/Lit Sky\" { SubShader {\n"
+    "Pass { Cull Off ZWrite Off Color (0.25,0,0,1) }\n"
+    "Pass { Tags { \"LightMode\"=\"Vertex\" } Cull Off ZWrite Off Blend One One Color (0,0.25,0,1) }\n"
+    "Pass { Tags { \"LightMode\"=\"ForwardBase\" } Cull Off ZWrite Off Blend One One Color (0,0,0.5,1) }\n"
+    "Pass { Tags { \"LightMode\"=\"ForwardAdd\" } Cull Off ZWrite Off Blend One One Color (1,1,1,1) }\n"
+    "Pass { Tags { \"LightMode\"=\"ShadowCaster\" } Cull Off ZWrite Off Blend One One Color (1,1,1,1) }\n"
+    "Pass { Tags { \"LightMode\"=\"PrePassBase\" } Cull Off ZWrite Off Blend One One Color (1,1,1,1) }\n"
+    "} }";
+
+class SkyboxGLTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_GL = SharedTestGLDevice();
+        if (m_GL == nullptr)
+            GTEST_SKIP() << "no GL device";
+        // After the device: the scope puts back the capabilities it found.
+        m_Scope = std::make_unique<CameraTestScope>();
+        SetGfxDevice(m_GL);
+        SetRealGfxDevice(m_GL);
+        Kromel::InitKromel();
+        Kromel::ShaderPassContextStaticInitialize();
+        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
+    }
+    void TearDown() override
+    {
+        if (m_GL == nullptr)
+            return;
+        SkyboxGenerator::ReleaseSkyboxVertexBuffers();
+        if (MeshVertexFormatManager* formats = GetMeshVertexFormatManagerPtr())
+            formats->ReleaseAll();
+        Material::ResetAllMaterialsCachedPasses();
+        m_GL->InvalidateState();
+    }
+
+    Material& MakeMaterial(const std::string& source)
+    {
+        Shader& shader = m_Scope->objects.Make<Shader>(CLASS_Shader);
+        shader.SetScript(source);
+        m_Materials.push_back(Material::CreateMaterial(shader, 0));
+        return *m_Materials.back();
+    }
+
+    Camera& MakeCamera(const Quaternionf& rotation)
+    {
+        Camera& camera = m_Scope->MakeCamera();
+        camera.GetGameObject().GetComponent<Transform>().SetRotation(rotation);
+        camera.SetClearFlags(Camera::kSkybox);
+        camera.SetFov(90.0f);
+        return camera;
+    }
+
+    std::vector<uint8_t> Draw(Material& material, Camera& camera)
+    {
+        GfxDevice& device = *m_GL;
+        BeginClipSpaceFrame(device, kSize);
+        camera.SetupRender(Kromel::GetSharedPassContext(), kRenderFlagSetRenderTarget);
+        device.SetViewport(RectInt(0, 0, kSize, kSize));
+        device.Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        Skybox::RenderSkybox(&material, camera);
+        std::vector<uint8_t> pixels(kSize * kSize * 4);
+        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
+        device.EndFrame();
+        return pixels;
+    }
+
+    static const uint8_t* Pixel(const std::vector<uint8_t>& frame, int x, int y) { return frame.data() + (y * kSize + x) * 4; }
+    static void ExpectRGB(const uint8_t* pixel, const uint8_t* rgb, const char* what)
+    {
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(rgb[c], pixel[c], 2) << what << " channel " << c;
+    }
+
+    KeepGfxDevices m_Keep;
+    std::unique_ptr<CameraTestScope> m_Scope;
+    GfxDeviceGL* m_GL = nullptr;
+    std::vector<Material*> m_Materials;
+
+public:
+    ~SkyboxGLTest() override
+    {
+        for (Material* material : m_Materials)
+            DestroySingleObject(material);
+        m_Scope.reset();
+    }
+};
+
+TEST_F(SkyboxGLTest, SixSidedSkySeenAlongEachAxisAndOrthographically)
+{
+    Material& sky = MakeMaterial(SixSidedSource(-1));
+    ASSERT_EQ(6, sky.GetPassCount());
+    // Looking along +z, -z, +x, -x, +y, -y shows faces 0 to 5.
+    const Quaternionf views[6] = {
+        Quaternionf::identity(),
+        AxisAngleToQuaternion(Vector3f(0, 1, 0), kPI),
+        AxisAngleToQuaternion(Vector3f(0, 1, 0), kPI / 2),
+        AxisAngleToQuaternion(Vector3f(0, 1, 0), -kPI / 2),
+        AxisAngleToQuaternion(Vector3f(1, 0, 0), -kPI / 2),
+        AxisAngleToQuaternion(Vector3f(1, 0, 0), kPI / 2),
+    };
+    for (int face = 0; face < 6; ++face)
+    {
+        Camera& camera = MakeCamera(views[face]);
+        const std::vector<uint8_t> frame = Draw(sky, camera);
+        ExpectRGB(Pixel(frame, kSize / 2, kSize / 2), kFaceRGB[face], "centre");
+        EXPECT_MATCHES_GOLDEN("Runtime/Camera/Tests/Data/SkyboxSixSided" + std::to_string(face) + ".png", frame.data(), kSize, kSize, 3, 4);
+        camera.SetEnabled(false);
+    }
+    // Orthographic: the identity projection shows the cube from inside, the front face filling the view.
+    Camera& ortho = MakeCamera(AxisAngleToQuaternion(Vector3f(0, 1, 0), kPI / 4));
+    ortho.SetOrthographic(true);
+    const std::vector<uint8_t> frame = Draw(sky, ortho);
+    EXPECT_MATCHES_GOLDEN("Runtime/Camera/Tests/Data/SkyboxSixSidedOrtho.png", frame.data(), kSize, kSize, 3, 4);
+}
+
+TEST_F(SkyboxGLTest, AGrabPassFaceIsSkippedAndTheOthersDraw)
+{
+    Material& sky = MakeMaterial(SixSidedSource(3));
+    // Looking along -x: face 3 is the grab pass, the background stays.
+    Camera& camera = MakeCamera(AxisAngleToQuaternion(Vector3f(0, 1, 0), -kPI / 2));
+    camera.SetFov(120.0f);
+    std::vector<uint8_t> frame = Draw(sky, camera);
+    const uint8_t black[3] = {0, 0, 0};
+    ExpectRGB(Pixel(frame, kSize / 2, kSize / 2), black, "grab face");
+    // The other faces are drawn: at 120 degrees the top row shows face 4.
+    ExpectRGB(Pixel(frame, kSize / 2, kSize - 1), kFaceRGB[4], "up face");
+    EXPECT_MATCHES_GOLDEN("Runtime/Camera/Tests/Data/SkyboxGrabPassFace.png", frame.data(), kSize, kSize, 3, 4);
+}
+
+TEST_F(SkyboxGLTest, ALitSixPassMaterialDrawsOnTheSphereWithItsSuitablePassesOnly)
+{
+    Material& sky = MakeMaterial(kLitSixPassSource);
+    ASSERT_EQ(6, sky.GetPassCount());
+    Camera& camera = MakeCamera(Quaternionf::identity());
+    const std::vector<uint8_t> frame = Draw(sky, camera);
+    // 0.25 red + 0.25 green + 0.5 blue, everywhere: the sphere surrounds the eye.
+    const uint8_t expected[3] = {64, 64, 128};
+    for (int y : {0, kSize / 2, kSize - 1})
+        for (int x : {0, kSize / 2, kSize - 1})
+            ExpectRGB(Pixel(frame, x, y), expected, "sphere");
+}
+
+TEST_F(SkyboxGLTest, ANearFarPlaneStillShowsTheSky)
+{
+    Material& sky = MakeMaterial(SixSidedSource(-1));
+    Camera& camera = MakeCamera(Quaternionf::identity());
+    camera.SetNear(0.01f);
+    camera.SetFar(0.05f);
+    std::vector<uint8_t> frame = Draw(sky, camera);
+    ExpectRGB(Pixel(frame, kSize / 2, kSize / 2), kFaceRGB[0], "near far plane");
+    EXPECT_MATCHES_GOLDEN("Runtime/Camera/Tests/Data/SkyboxSixSided0.png", frame.data(), kSize, kSize, 3, 4);
+}
+} // namespace
