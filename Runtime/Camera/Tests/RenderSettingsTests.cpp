@@ -99,6 +99,8 @@ protected:
     }
     void TearDown() override
     {
+        // The fog state is global: leave it off for the other tests.
+        m_Settings->SetUseFog(false);
         SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
         Kromel::SetShaderColorSpaceHook(nullptr);
         SetRenderSettingsLightHooks(RenderSettingsLightHooks());

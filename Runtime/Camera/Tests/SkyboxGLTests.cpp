@@ -14,6 +14,7 @@
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/SkyboxGenerator.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Math/FloatConversion.h"
@@ -23,6 +24,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Testing/GLTestSupport.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {
@@ -65,7 +67,14 @@ protected:
         m_GL = SharedTestGLDevice();
         if (m_GL == nullptr)
             GTEST_SKIP() << "no GL device";
-        // After the device: the scope puts back the capabilities it found.
+        // Other tests of the program may have put back the capabilities from
+        // before the device was made; the scope below puts back these.
+        {
+            LogCapture console(LogCapture::kConsole);
+            gGraphicsCaps.InitGL();
+        }
+        // No fog from other tests.
+        Kromel::g_GlobalFogMode = kFogDisabled;
         m_Scope = std::make_unique<CameraTestScope>();
         SetGfxDevice(m_GL);
         SetRealGfxDevice(m_GL);
