@@ -156,7 +156,7 @@ void Skybox::RenderSingleFace(Material* material, int face)
     if (channels == nullptr)
         return;
     VertexBuffer* buffer = SkyboxGenerator::GetSixFaceSkyboxVBO();
-    Draw(buffer, kSixFaceStride, face * 6, 6, SkyboxGenerator::GetSixFaceSkyboxVertexDeclaration(channels->GetSourceMap()), *channels);
+    Draw(buffer, kSixFaceStride, face * 6, 6, SkyboxGenerator::GetSixFaceSkyboxVertexDeclaration(channels->GetTargetMap()), *channels);
 }
 
 void Skybox::RenderAllFaces(Material* material)
@@ -182,7 +182,7 @@ void Skybox::RenderAllFaces(Material* material)
         const ChannelAssigns* channels = material->SetPassWithShader(pass, shader, Kromel::GetSharedPassContext(), subShaderIndex);
         if (channels == nullptr)
             continue;
-        Draw(buffer, kSphereStride, 0, vertexCount, SkyboxGenerator::GetCubemapSkyboxVertexDeclaration(channels->GetSourceMap()),
+        Draw(buffer, kSphereStride, 0, vertexCount, SkyboxGenerator::GetCubemapSkyboxVertexDeclaration(channels->GetTargetMap()),
              *channels);
     }
 }

@@ -16,6 +16,8 @@
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Math/Quaternion.h"
@@ -58,6 +60,27 @@ const char* const kLitSixPassSource =
     "Pass { Tags { \"LightMode\"=\"ShadowCaster\" } Cull Off ZWrite Off Blend One One Color (1,1,1,1) }\n"
     "Pass { Tags { \"LightMode\"=\"PrePassBase\" } Cull Off ZWrite Off Blend One One Color (1,1,1,1) }\n"
     "} }";
+
+// The sphere's direction samples a cube of six colours (those of the six faces above).
+const char* const kCubemapSkySource = R"(Shader "Test/Cubemap Sky" {
+Properties { _Tex ("Cube", CUBE) = "" {} }
+SubShader { Pass { Cull Off ZWrite Off
+  Program "vp" { SubProgram "opengl " { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLSL
+#ifdef VERTEX
+varying vec3 dir;
+void main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; dir = gl_MultiTexCoord0.xyz; }
+#endif
+#ifdef FRAGMENT
+uniform samplerCube _Tex;
+varying vec3 dir;
+void main () { gl_FragData[0] = textureCube (_Tex, dir); }
+#endif
+" } }
+  Program "fp" { SubProgram "opengl " { SetTexture 0 [_Tex] CUBE 0 "!!GLSL" } }
+} } })";
+
+// Cube faces in +x, -x, +y, -y, +z, -z order, coloured as the six-sided faces.
+const int kCubeFaceToSkyFace[6] = {2, 3, 4, 5, 0, 1};
 
 class SkyboxGLTest : public ::testing::Test
 {
@@ -171,6 +194,60 @@ TEST_F(SkyboxGLTest, SixSidedSkySeenAlongEachAxisAndOrthographically)
     ortho.SetOrthographic(true);
     const std::vector<uint8_t> frame = Draw(sky, ortho);
     EXPECT_MATCHES_GOLDEN("Runtime/Camera/Tests/Data/SkyboxSixSidedOrtho.png", frame.data(), kSize, kSize, 3, 4);
+}
+
+TEST_F(SkyboxGLTest, ACubemapSkyIsDrawnOnTheSphere)
+{
+    Cubemap& cube = m_Scope->objects.Make<Cubemap>(CLASS_Cubemap);
+    ASSERT_TRUE(cube.InitTexture(4, 4, kTexFormatRGBA32, 0, 6, 0));
+    for (int face = 0; face < 6; ++face)
+    {
+        ImageReference image;
+        ASSERT_TRUE(cube.GetWriteImageReference(&image, face, 0));
+        const uint8_t* rgb = kFaceRGB[kCubeFaceToSkyFace[face]];
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+            {
+                uint8_t* texel = image.GetImageData() + y * image.GetRowBytes() + x * 4;
+                texel[0] = rgb[0], texel[1] = rgb[1], texel[2] = rgb[2], texel[3] = 255;
+            }
+    }
+    cube.SetFilterMode(0);
+    cube.UploadTexture(true);
+    Material& sky = MakeMaterial(kCubemapSkySource);
+    sky.SetTexture(Kromel::FastPropertyName("_Tex"), &cube);
+    // Between +z and +x: the front face colour on the left, the +x one on the right.
+    Camera& camera = MakeCamera(AxisAngleToQuaternion(Vector3f(0, 1, 0), kPI / 4));
+    const std::vector<uint8_t> frame = Draw(sky, camera);
+    ExpectRGB(Pixel(frame, 2, kSize / 2), kFaceRGB[0], "left");
+    ExpectRGB(Pixel(frame, kSize - 3, kSize / 2), kFaceRGB[2], "right");
+    EXPECT_MATCHES_GOLDEN("Runtime/Camera/Tests/Data/SkyboxCubemap.png", frame.data(), kSize, kSize, 3, 8);
+}
+
+TEST_F(SkyboxGLTest, AStoredFogModeOutsideTheTableDrawsWithoutFog)
+{
+    Material& sky = MakeMaterial(SixSidedSource(-1));
+    Camera& camera = MakeCamera(Quaternionf::identity());
+    RenderSettings& settings = m_Scope->objects.Make<RenderSettings>(CLASS_RenderSettings);
+    settings.Reset();
+    settings.m_Fog = true;
+    settings.m_FogColor = ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f);
+    settings.m_LinearFogStart = 0.0f;
+    settings.m_LinearFogEnd = 0.001f;
+    const uint8_t blue[3] = {0, 0, 255};
+    const struct
+    {
+        int mode;
+        const uint8_t* expected;
+    } cases[] = {{7, kFaceRGB[0]}, {1, blue}, {-1, kFaceRGB[0]}, {4, kFaceRGB[0]}};
+    for (const auto& c : cases)
+    {
+        settings.m_FogMode = c.mode;
+        settings.ApplyFogParams();
+        const std::vector<uint8_t> frame = Draw(sky, camera);
+        ExpectRGB(Pixel(frame, kSize / 2, kSize / 2), c.expected, std::to_string(c.mode).c_str());
+    }
+    settings.SetUseFog(false);
 }
 
 TEST_F(SkyboxGLTest, AGrabPassFaceIsSkippedAndTheOthersDraw)
