@@ -121,8 +121,9 @@ SceneTestObjects::~SceneTestObjects()
 
 Object* SceneTestObjects::MakeObject(int classID)
 {
+    // Produced registered: the object already has its instance ID (a second
+    // one would leave the first in the map after the object is destroyed).
     Object* object = Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered);
-    Object::AllocateAndAssignInstanceID(object);
     object->Reset();
     m_Objects.push_back(object);
     return object;

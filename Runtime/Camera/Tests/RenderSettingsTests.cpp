@@ -93,6 +93,7 @@ protected:
     {
         SetGfxDevice(&m_Device);
         SetRealGfxDevice(&m_Device);
+        m_Device.ClearCalls();
         m_Settings = &m_Objects.Make<RenderSettings>(CLASS_RenderSettings);
         m_Settings->Reset();
         SetManagerPtrInContext(ManagerContext::kRenderSettings, m_Settings);
@@ -111,8 +112,17 @@ protected:
         Kromel::SetShaderColorSpaceHook([] { return kLinearColorSpace; });
     }
 
+    // One device for every test: the shared pass context's global texture
+    // properties keep pointers into the built-in values of the device they
+    // were first set with.
+    static AmbientRecordingDevice& Device()
+    {
+        static AmbientRecordingDevice* s_Device = new AmbientRecordingDevice();
+        return *s_Device;
+    }
+
     KeepGfxDevices m_Keep;
-    AmbientRecordingDevice m_Device;
+    AmbientRecordingDevice& m_Device = Device();
     SceneTestObjects m_Objects;
     RenderSettings* m_Settings = nullptr;
 };
