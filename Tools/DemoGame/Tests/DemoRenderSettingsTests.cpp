@@ -1,11 +1,13 @@
 // The demo scene's render settings and skyboxes in the running player core:
 // the fog and ambient built-ins and the fog keyword on the device equal the
-// scene's values, the first camera draws its own sky and the others the
-// scene's, and the sky reaches the GL device's frame.
+// scene's values, the built-in spot cookie stands in for the missing one, the
+// first camera draws its own sky and the others the scene's, and the sky
+// reaches the GL device's frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -52,6 +55,13 @@ TEST(DemoRenderSettings, TheScenesFogAmbientAndSkiesReachTheDevice)
     const std::string root = AppendPathName(GetTestHome(), "demo-render-settings");
     const std::string data = AppendPathName(root, "Data");
     ASSERT_TRUE(WriteDemoGameInChild(data));
+    // The built-in resources where the player reads them.
+    std::error_code failure;
+    std::filesystem::create_directories(AppendPathName(root, "Contents/Resources"), failure);
+    std::filesystem::copy_file(AppendPathName(root, "orvik default resources"),
+                               AppendPathName(root, "Contents/Resources/orvik default resources"),
+                               std::filesystem::copy_options::overwrite_existing, failure);
+    ASSERT_FALSE(failure) << failure.message();
     LogCapture log;
     ASSERT_TRUE(StartDemoPlayerCore(data, root));
     for (const std::string& line : log.Errors())
@@ -84,6 +94,12 @@ TEST(DemoRenderSettings, TheScenesFogAmbientAndSkiesReachTheDevice)
     ExpectVector(ToVector(demo.ambientGround * demo.ambientIntensity), BuiltinVector("orvik_AmbientGround"), "ground");
     // Trilight: the equator colour is the probe's ambient term.
     EXPECT_NEAR(demo.ambientEquator.r * demo.ambientIntensity, settings->GetFinalAmbientProbe().sh[0], 1e-5f);
+
+    // The scene names no spot cookie: waking up chose the built-in "Soft.psd".
+    Texture* cookie = settings->GetDefaultSpotCookie();
+    ASSERT_NE(nullptr, cookie);
+    EXPECT_STREQ("Soft", cookie->GetName());
+    EXPECT_EQ(64, cookie->GetDataWidth());
 
     // The scene's sky, and the first camera's own.
     Material* sceneSky = settings->GetSkyboxMaterial();
