@@ -54,6 +54,8 @@ public:
         RegisterClass_Material();
         RegisterInitializeClassCallback(kSceneTestRendererClassID, SceneTestRenderer::RegisterClass, SceneTestRenderer::InitializeClass,
                                         nullptr, nullptr);
+        if (gSceneTestRegisterMoreClasses != nullptr)
+            gSceneTestRegisterMoreClasses();
         Object::InitializeAllClasses();
         Orvik::GameObject::InitializeMessageIdentifiers();
         Orvik::GameObject::RegisterMessageHandler(CLASS_Camera, kPreCull, RecordCameraMessage<&kPreCull>, 0);
@@ -70,6 +72,7 @@ public:
 } // namespace
 
 std::function<void(Orvik::Component& camera, const char* message)> gSceneTestCameraMessageListener;
+void (*gSceneTestRegisterMoreClasses)() = nullptr;
 
 Object* SceneTestRenderer::PRODUCE(MemLabelId label, ObjectCreationMode mode)
 {
