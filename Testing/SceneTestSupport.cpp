@@ -46,12 +46,7 @@ public:
         RegisterClass_RenderTexture();
         RegisterClass_RenderSettings();
         RegisterClass_Skybox();
-        RegisterClass_Shader();
-        RegisterClass_CGProgram();
-        RegisterClass_ScriptMapper();
-        RegisterClass_Texture2D();
         RegisterClass_Cubemap();
-        RegisterClass_Material();
         RegisterInitializeClassCallback(kSceneTestRendererClassID, SceneTestRenderer::RegisterClass, SceneTestRenderer::InitializeClass,
                                         nullptr, nullptr);
         if (gSceneTestRegisterMoreClasses != nullptr)
