@@ -46,11 +46,12 @@ public:
         RegisterClass_RenderTexture();
         RegisterClass_RenderSettings();
         RegisterClass_Skybox();
-        RegisterClass_Cubemap();
         RegisterInitializeClassCallback(kSceneTestRendererClassID, SceneTestRenderer::RegisterClass, SceneTestRenderer::InitializeClass,
                                         nullptr, nullptr);
         if (gSceneTestRegisterMoreClasses != nullptr)
             gSceneTestRegisterMoreClasses();
+        // After the program's own: it adds the 2D textures only when missing.
+        RegisterClass_Cubemap();
         Object::InitializeAllClasses();
         Orvik::GameObject::InitializeMessageIdentifiers();
         Orvik::GameObject::RegisterMessageHandler(CLASS_Camera, kPreCull, RecordCameraMessage<&kPreCull>, 0);
