@@ -5,6 +5,7 @@
 // far plane is nearer than the sky. Frames match PNGs in the source tree.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/SkyboxGenerator.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Graphics/Cubemap.h"
@@ -133,9 +135,10 @@ protected:
         return camera;
     }
 
+    // On the current device (the GL device unless a test made a client current).
     std::vector<uint8_t> Draw(Material& material, Camera& camera)
     {
-        GfxDevice& device = *m_GL;
+        GfxDevice& device = GetGfxDevice();
         BeginClipSpaceFrame(device, kSize);
         camera.SetupRender(Kromel::GetSharedPassContext(), kRenderFlagSetRenderTarget);
         device.SetViewport(RectInt(0, 0, kSize, kSize));
@@ -248,6 +251,50 @@ TEST_F(SkyboxGLTest, AStoredFogModeOutsideTheTableDrawsWithoutFog)
         ExpectRGB(Pixel(frame, kSize / 2, kSize / 2), c.expected, std::to_string(c.mode).c_str());
     }
     settings.SetUseFog(false);
+}
+
+TEST_F(SkyboxGLTest, TheSameSkiesThroughTheClientWithAndWithoutARenderThread)
+{
+    Camera& camera = MakeCamera(AxisAngleToQuaternion(Vector3f(0, 1, 0), kPI / 4));
+    const auto drawBoth = [&](std::vector<uint8_t>& sixSided, std::vector<uint8_t>& sphere)
+    {
+        // Made on the current device, so that what they make goes back to it.
+        Shader* sixShader = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
+        sixShader->SetScript(SixSidedSource(-1));
+        Shader* litShader = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
+        litShader->SetScript(kLitSixPassSource);
+        Material* six = Material::CreateMaterial(*sixShader, 0);
+        Material* lit = Material::CreateMaterial(*litShader, 0);
+        sixSided = Draw(*six, camera);
+        sphere = Draw(*lit, camera);
+        SkyboxGenerator::ReleaseSkyboxVertexBuffers();
+        GetMeshVertexFormatManager().ReleaseAll();
+        Material::ResetAllMaterialsCachedPasses();
+        for (Object* object : std::initializer_list<Object*>{six, lit, sixShader, litShader})
+            DestroySingleObject(object);
+    };
+    std::vector<uint8_t> sixDirect, sphereDirect;
+    drawBoth(sixDirect, sphereDirect);
+    EXPECT_MATCHES_GOLDEN("Runtime/Camera/Tests/Data/SkyboxSixSidedDiagonal.png", sixDirect.data(), kSize, kSize, 3, 4);
+    for (const bool threaded : {false, true})
+    {
+        InstallGLGfxDeviceFactory();
+        GfxDevice* client = nullptr;
+        {
+            LogCapture console(LogCapture::kConsole);
+            client = CreateClientGfxDevice(kGfxRendererOpenGL, threaded ? kGfxCreateThreaded : 0);
+        }
+        ASSERT_NE(nullptr, client);
+        SetGfxDevice(client);
+        std::vector<uint8_t> six, sphere;
+        drawBoth(six, sphere);
+        EXPECT_TRUE(six == sixDirect) << (threaded ? "six faces through the render thread" : "six faces through the client");
+        EXPECT_TRUE(sphere == sphereDirect) << (threaded ? "sphere through the render thread" : "sphere through the client");
+        ORVIK_DELETE(client, kMemGfxDevice);
+        SetGfxDevice(nullptr);
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+    }
+    UseSharedTestGLDevice();
 }
 
 TEST_F(SkyboxGLTest, AGrabPassFaceIsSkippedAndTheOthersDraw)
