@@ -140,7 +140,8 @@ protected:
     {
         GfxDevice& device = GetGfxDevice();
         BeginClipSpaceFrame(device, kSize);
-        camera.SetupRender(Kromel::GetSharedPassContext(), kRenderFlagSetRenderTarget);
+        // The frame's target stays the current device's back buffer.
+        camera.SetupRender(Kromel::GetSharedPassContext(), 0);
         device.SetViewport(RectInt(0, 0, kSize, kSize));
         device.Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
         Skybox::RenderSkybox(&material, camera);
