@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
+#include <string>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/ReflectionProbes.h"
@@ -559,6 +561,17 @@ TEST_F(RenderSettingsTest, EveryFieldRoundTripsThroughEachReader)
     tree.Root().DebugPrint(text);
     EXPECT_NE(std::string::npos, text.find("m_SkyboxMaterial Type:PPtr<Material>")) << text;
     EXPECT_NE(std::string::npos, text.find("m_Sun Type:PPtr<Light>")) << text;
+    // Version 6; the fog fields, the skybox and the two cubemaps carry meta flag 2048.
+    EXPECT_EQ(6, tree.Root().GetNode()->m_Version);
+    std::map<std::string, UInt32> flags;
+    for (TypeTreeIterator field = tree.Root().Children(); !field.IsNull(); field = field.Next())
+        flags[field.Name()] = field.GetNode()->m_MetaFlag & kMetaReferenceDisplay;
+    for (const char* name : {"m_Fog", "m_FogColor", "m_FogMode", "m_FogDensity", "m_LinearFogStart", "m_LinearFogEnd", "m_SkyboxMaterial",
+                             "m_CustomReflection", "m_GeneratedSkyboxReflection"})
+        EXPECT_EQ(UInt32(kMetaReferenceDisplay), flags[name]) << name;
+    for (const char* name : {"m_AmbientSkyColor", "m_AmbientMode", "m_HaloTexture", "m_SpotCookie", "m_ReflectionBounces", "m_Sun"})
+        EXPECT_EQ(0u, flags[name]) << name;
+    EXPECT_EQ(26u, flags.size());
     const dynamic_array<UInt8> bytes = WriteObjectToBytes(s);
     const dynamic_array<UInt8> swapped = WriteObjectToBytes<true>(s);
     for (int reader = 0; reader < 3; ++reader)
