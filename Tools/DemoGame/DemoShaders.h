@@ -19,6 +19,7 @@ enum
 class Material;
 class Object;
 class SerializedFileWriter;
+class Shader;
 template <class T> class PPtr;
 
 // The demo's skybox materials over its six-sided skybox shader, written into
@@ -38,3 +39,6 @@ void AddDemoShadersToSharedAssets(SerializedFileWriter& writer, Object& preloadD
 // Writes "orvik default resources" beside the data folder and releases the
 // shaders made for the other files.
 bool WriteDemoBuiltinResources(const std::string& dataFolder, std::string* error);
+// The unlit colour shader ("Demo/Unlit Colour") that other demo materials
+// are made over; it lives until WriteDemoBuiltinResources releases it.
+Shader* GetDemoUnlitColourShader();

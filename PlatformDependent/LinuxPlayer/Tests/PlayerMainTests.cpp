@@ -18,6 +18,7 @@
 #include <png.h>
 
 #include "Testing/ChildProcess.h"
+#include "PlatformDependent/LinuxPlayer/Tests/DemoGameFolder.h"
 #include "Testing/TestSupport.h"
 
 namespace
@@ -184,8 +185,12 @@ RunningDemo StartDemo(const std::string& name, const std::vector<std::string>& b
     demo.pid = StartPlayer(demo.root, args, demo.output);
     if (demo.pid > 0)
     {
-        // Frames run once the first scene is in.
-        demo.started = WaitForText(demo.log, "First scene loaded: mainData (12 game objects)\n", 30000);
+        // Frames run once the first scene is in. The wait is for the line
+        // whatever count it shows (a wrong count is checked where it
+        // matters): waiting for one count alone let a scene of another size
+        // run out the wait, and the demo's driver quit the player by itself
+        // before the test could send its signal.
+        demo.started = WaitForText(demo.log, "First scene loaded: mainData (", 30000);
         usleep(runMs * 1000);
     }
     return demo;
@@ -267,6 +272,7 @@ TEST(PlayerMain, DemoGameRunsInBatchModeUntilSigterm)
     EXPECT_TRUE(demo.started) << text;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text << ReadFile(demo.output);
     EXPECT_TRUE(Contains(text, "Initialize engine version: 5.0.0f2 (b4e6f79600c9)\n")) << text;
+    EXPECT_TRUE(Contains(text, DemoSceneLoadedLine() + "\n")) << text;
     EXPECT_LT(text.find("Initialize engine version"), text.find("First scene loaded")) << text;
     // The managed runtime starts from the game's Managed/ folder and the
     // scripting manager loads the engine assembly, then the game's.
@@ -422,7 +428,7 @@ TEST(PlayerMain, DemoGameScriptRunsItsCallbacksInOrder)
     const std::vector<std::string> expected = {
         "DemoLogger Awake",
         "DemoLogger OnEnable",
-        "First scene loaded: mainData (12 game objects)",
+        DemoSceneLoadedLine(),
         "DemoLogger Start in frame 1",
         "DemoLogger FixedUpdate in frame 1",
         "DemoLogger FixedUpdate in frame 1",
