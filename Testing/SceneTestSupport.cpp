@@ -44,14 +44,17 @@ public:
         RegisterClass_Renderer();
         RegisterClass_Camera();
         RegisterClass_RenderTexture();
+        RegisterClass_Texture2D();
+        RegisterClass_Cubemap();
+        RegisterClass_Light();
+        RegisterClass_Shader();
+        RegisterClass_Material();
         RegisterClass_RenderSettings();
         RegisterClass_Skybox();
         RegisterInitializeClassCallback(kSceneTestRendererClassID, SceneTestRenderer::RegisterClass, SceneTestRenderer::InitializeClass,
                                         nullptr, nullptr);
         if (gSceneTestRegisterMoreClasses != nullptr)
             gSceneTestRegisterMoreClasses();
-        // After the program's own: it adds the 2D textures only when missing.
-        RegisterClass_Cubemap();
         Object::InitializeAllClasses();
         Orvik::GameObject::InitializeMessageIdentifiers();
         Orvik::GameObject::RegisterMessageHandler(CLASS_Camera, kPreCull, RecordCameraMessage<&kPreCull>, 0);

@@ -45,7 +45,6 @@
     X(95, Animator, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(96, TrailRenderer, 25, Component, kPlaceholderConcrete)                                                                              \
     X(102, TextMesh, 2, Component, kPlaceholderConcrete)                                                                                   \
-    X(108, Light, 8, Behaviour, kPlaceholderSealed)                                                                                        \
     X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \
     X(119, Projector, 8, Behaviour, kPlaceholderConcrete)                                                                                  \
     X(120, LineRenderer, 25, Component, kPlaceholderConcrete)                                                                              \

@@ -35,6 +35,7 @@ void RegisterAllClasses()
     RegisterClass_Camera();
     RegisterClass_OcclusionPortal();
     RegisterClass_OcclusionArea();
+    RegisterClass_Light();
     RegisterClass_PlayerSettings();
     RegisterClass_ZeruVizorozud();
     RegisterClass_MonoScript();

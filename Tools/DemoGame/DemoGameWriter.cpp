@@ -1,4 +1,5 @@
 #include "Tools/DemoGame/DemoGameWriter.h"
+#include "Tools/DemoGame/DemoLights.h"
 #include "Tools/DemoGame/DemoShaders.h"
 
 #include <cstdio>
@@ -285,6 +286,11 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         if (cameraObjects.size() == 1)
             AddDemoCameraSkybox(writer, nextID, go);
     }
+
+    // The scene's lights, one of each kind.
+    DemoLights demoLights;
+    if (!content)
+        AddDemoLights(writer, nextID, roots, demoLights);
 
     // With scripts, the first root object carries the demo's logging script
     // and the script that drives the demo through the scripting interface
