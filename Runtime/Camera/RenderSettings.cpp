@@ -9,6 +9,10 @@
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/LightRenderSettingsHooks.h"
 #include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -28,7 +32,66 @@
 
 namespace
 {
-RenderSettingsLightHooks s_LightHooks;
+// The lights of this library.
+RenderSettingsLightHooks MakeLightHooks()
+{
+    RenderSettingsLightHooks hooks;
+    hooks.asLight = [](Object* object) -> Light*
+    { return object != nullptr && object->IsDerivedFrom(CLASS_Light) ? static_cast<Light*>(object) : nullptr; };
+    hooks.findBrightestDirectionalLight = FindBrightestDirectionalLight;
+    hooks.applyLightChange = [](Light& light, int updateType)
+    {
+        if (updateType == RenderSettings::kLightsUpdateAll)
+            light.SetupAttenuation();
+        if (updateType == RenderSettings::kLightsUpdateAll || updateType == RenderSettings::kLightsUpdateHalo)
+            light.SetupHalo();
+        if (updateType == RenderSettings::kLightsUpdateAll || updateType == RenderSettings::kLightsUpdateFlare)
+            light.SetupFlare();
+    };
+    hooks.getSunLighting = [](const Light& light, Vector3f& direction, ColorRGBAf& color)
+    {
+        // The transform's -z: the direction towards the light.
+        direction = -light.GetWorldForward();
+        color = light.GetFinalColor();
+    };
+    hooks.initializeLightManager = LightManager::InitializeClass;
+    hooks.cleanupLightManager = LightManager::CleanupClass;
+    return hooks;
+}
+
+RenderSettingsLightHooks s_LightHooks = MakeLightHooks();
+
+// What lights read of the scene's settings (the defaults without settings).
+void InstallLightSettingsHooks()
+{
+    LightSettingsHooks hooks = GetLightSettingsHooks();
+    hooks.defaultSpotCookie = []
+    {
+        RenderSettings* settings = GetRenderSettingsPtr();
+        return settings != nullptr ? settings->GetDefaultSpotCookie() : nullptr;
+    };
+    hooks.haloStrength = []
+    {
+        RenderSettings* settings = GetRenderSettingsPtr();
+        return settings != nullptr ? settings->GetHaloStrength() : 0.5f;
+    };
+    hooks.flareStrength = []
+    {
+        RenderSettings* settings = GetRenderSettingsPtr();
+        return settings != nullptr ? settings->GetFlareStrength() : 1.0f;
+    };
+    hooks.flareFadeSpeed = []
+    {
+        RenderSettings* settings = GetRenderSettingsPtr();
+        return settings != nullptr ? settings->GetFlareFadeSpeed() : 3.0f;
+    };
+    hooks.ffAmbientDeviceColor = []
+    {
+        RenderSettings* settings = GetRenderSettingsPtr();
+        return settings != nullptr ? settings->GetFFAmbientDeviceColor() : ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
+    };
+    SetLightSettingsHooks(hooks);
+}
 
 // Where the settings' built-in vectors live in the device's table.
 struct BuiltinVectorIndices
@@ -116,6 +179,11 @@ void SetRenderSettingsLightHooks(const RenderSettingsLightHooks& hooks)
 const RenderSettingsLightHooks& GetRenderSettingsLightHooks()
 {
     return s_LightHooks;
+}
+
+RenderSettingsLightHooks GetDefaultRenderSettingsLightHooks()
+{
+    return MakeLightHooks();
 }
 
 RenderSettings::RenderSettings(MemLabelId label, ObjectCreationMode mode) : LevelGameManager(label, mode)
@@ -617,6 +685,7 @@ void RenderSettings::InitializeClass()
     if (s_LightHooks.initializeLightManager != nullptr)
         s_LightHooks.initializeLightManager();
     GetReflectionProbes().Initialize();
+    InstallLightSettingsHooks();
 }
 
 void RenderSettings::PostInitializeClass()

@@ -6,8 +6,10 @@
 // them to the device, the shared pass context and the reflection-probe
 // manager. Main thread only.
 //
-// Lights are reached through RenderSettingsLightHooks, which the lights' code
-// fills; without hooks no object counts as a light.
+// Lights are reached through RenderSettingsLightHooks, set to this library's
+// lights by default (tests put fakes in); without hooks no object counts as a
+// light. The class set-up installs what lights read of the settings into the
+// lights' own hooks.
 #pragma once
 
 #include "Runtime/BaseClasses/GameManager.h"
@@ -40,6 +42,8 @@ struct RenderSettingsLightHooks
 };
 void SetRenderSettingsLightHooks(const RenderSettingsLightHooks& hooks);
 const RenderSettingsLightHooks& GetRenderSettingsLightHooks();
+// The hooks over this library's Light and LightManager.
+RenderSettingsLightHooks GetDefaultRenderSettingsLightHooks();
 
 class RenderSettings : public LevelGameManager
 {

@@ -46,7 +46,7 @@ Vector4f BuiltinVector(const GfxDevice& device, const char* name)
     return index >= 0 ? device.GetBuiltinParamValues().GetVectorParam(index) : Vector4f(NAN, NAN, NAN, NAN);
 }
 
-void ExpectVector(const Vector4f& expected, const Vector4f& actual, const char* what, float tolerance = 1e-5f)
+void ExpectNearVector(const Vector4f& expected, const Vector4f& actual, const char* what, float tolerance = 1e-5f)
 {
     EXPECT_NEAR(expected.x, actual.x, tolerance) << what;
     EXPECT_NEAR(expected.y, actual.y, tolerance) << what;
@@ -106,7 +106,7 @@ protected:
         m_Settings->SetUseFog(false);
         SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
         Kromel::SetShaderColorSpaceHook(nullptr);
-        SetRenderSettingsLightHooks(RenderSettingsLightHooks());
+        SetRenderSettingsLightHooks(GetDefaultRenderSettingsLightHooks());
     }
 
     static void UseLinear()
@@ -172,12 +172,12 @@ TEST_F(RenderSettingsTest, FogValuesKeywordAndModeFollowTheSettings)
         m_Settings->m_FogDensity = c.density;
         // The setter applies the fog.
         m_Settings->SetFogColor(fogColor);
-        ExpectVector(c.start4, BuiltinVector(m_Device, "orvik_FogStart"), "start");
-        ExpectVector(c.end4, BuiltinVector(m_Device, "orvik_FogEnd"), "end");
-        ExpectVector(c.density4, BuiltinVector(m_Device, "orvik_FogDensity"), "density");
-        ExpectVector(c.params, BuiltinVector(m_Device, "orvik_FogParams"), "params");
+        ExpectNearVector(c.start4, BuiltinVector(m_Device, "orvik_FogStart"), "start");
+        ExpectNearVector(c.end4, BuiltinVector(m_Device, "orvik_FogEnd"), "end");
+        ExpectNearVector(c.density4, BuiltinVector(m_Device, "orvik_FogDensity"), "density");
+        ExpectNearVector(c.params, BuiltinVector(m_Device, "orvik_FogParams"), "params");
         // The colour goes out with fog on or off.
-        ExpectVector(Vector4f(0.5f, 0.25f, 1.0f, 0.75f), BuiltinVector(m_Device, "orvik_FogColor"), "colour");
+        ExpectNearVector(Vector4f(0.5f, 0.25f, 1.0f, 0.75f), BuiltinVector(m_Device, "orvik_FogColor"), "colour");
         EXPECT_EQ(c.globalMode, static_cast<int>(Kromel::g_GlobalFogMode)) << c.fog << " " << c.mode;
         for (const char* keyword : {"FOG_LINEAR", "FOG_EXP", "FOG_EXP2"})
             EXPECT_EQ(c.keyword != nullptr && std::string(c.keyword) == keyword, KeywordOn(keyword)) << keyword << " mode " << c.mode;
@@ -188,7 +188,7 @@ TEST_F(RenderSettingsTest, TheFogColourIsConvertedInLinearSpaceAndTheFogFactorIg
 {
     UseLinear();
     m_Settings->SetFogColor(ColorRGBAf(0.5f, 0.0f, 1.0f, 0.5f));
-    ExpectVector(Vector4f(0.21404f, 0.0f, 1.0f, 0.5f), BuiltinVector(m_Device, "orvik_FogColor"), "linear colour");
+    ExpectNearVector(Vector4f(0.21404f, 0.0f, 1.0f, 0.5f), BuiltinVector(m_Device, "orvik_FogColor"), "linear colour");
 
     m_Settings->m_FogDensity = 0.1f;
     EXPECT_EQ(0.0f, m_Settings->CalcFogFactor(10.0f));
@@ -291,9 +291,9 @@ TEST_F(RenderSettingsTest, SetupAmbientWritesTheThreeColoursAndHalfTheSky)
     // Independent of the mode.
     m_Settings->m_AmbientMode = 4;
     m_Settings->SetupAmbient();
-    ExpectVector(Vector4f(0.4f, 0.3f, 0.2f, 0.5f), BuiltinVector(m_Device, "orvik_AmbientSky"), "sky");
-    ExpectVector(Vector4f(0.1f, 0.2f, 0.3f, 0.5f), BuiltinVector(m_Device, "orvik_AmbientEquator"), "equator");
-    ExpectVector(Vector4f(0.05f, 0.05f, 0.05f, 0.25f), BuiltinVector(m_Device, "orvik_AmbientGround"), "ground");
+    ExpectNearVector(Vector4f(0.4f, 0.3f, 0.2f, 0.5f), BuiltinVector(m_Device, "orvik_AmbientSky"), "sky");
+    ExpectNearVector(Vector4f(0.1f, 0.2f, 0.3f, 0.5f), BuiltinVector(m_Device, "orvik_AmbientEquator"), "equator");
+    ExpectNearVector(Vector4f(0.05f, 0.05f, 0.05f, 0.25f), BuiltinVector(m_Device, "orvik_AmbientGround"), "ground");
     EXPECT_EQ(1, m_Device.CountCalls("SetAmbient"));
     EXPECT_FLOAT_EQ(0.2f, m_Device.lastAmbient.r);
     EXPECT_FLOAT_EQ(0.1f, m_Device.lastAmbient.b);
@@ -357,7 +357,7 @@ TEST_F(RenderSettingsTest, TheDefaultReflectionReachesTheProbeManager)
     EXPECT_EQ(0, GetReflectionProbes().GetDefaultTextureInstanceID());
 }
 
-// Test lights: objects of class 108 (its placeholder) with a brightness table.
+// Test lights: objects of class 108 handed to fake hooks.
 struct TestLights
 {
     static Object* brightest;
@@ -376,9 +376,11 @@ std::vector<std::pair<Object*, int>> TestLights::changes;
 
 TEST_F(RenderSettingsTest, TheSunIsALightOrTheBrightestDirectionalLight)
 {
-    // Without the lights' hooks there is no sun.
+    // The sun a light of this library; without the lights' hooks there is none.
     Object& light = m_Objects.Make<Object>(CLASS_Light);
     m_Settings->m_Sun = PPtr<Object>(light.GetInstanceID());
+    EXPECT_EQ(static_cast<void*>(&light), static_cast<void*>(m_Settings->GetSun()));
+    SetRenderSettingsLightHooks(RenderSettingsLightHooks());
     EXPECT_EQ(nullptr, m_Settings->GetSun());
 
     Object& other = m_Objects.Make<Object>(CLASS_Light);

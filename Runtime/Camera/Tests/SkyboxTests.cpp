@@ -133,7 +133,7 @@ protected:
     void TearDown() override
     {
         SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
-        SetRenderSettingsLightHooks(RenderSettingsLightHooks());
+        SetRenderSettingsLightHooks(GetDefaultRenderSettingsLightHooks());
         Skybox::m_DisableSun = 0;
     }
 
