@@ -55,7 +55,6 @@
     X(125, HaloLayer, 8, Behaviour, kPlaceholderConcrete)                                                                                  \
     X(126, NavMeshAreas, 6, GlobalGameManager, kPlaceholderConcrete)                                                                       \
     X(127, HaloManager, 3, LevelGameManager, kPlaceholderConcrete)                                                                         \
-    X(128, Font, 130, NamedObject, kPlaceholderConcrete)                                                                                   \
     X(131, GUITexture, 133, Behaviour, kPlaceholderConcrete)                                                                               \
     X(132, GUIText, 133, Behaviour, kPlaceholderConcrete)                                                                                  \
     X(133, GUIElement, 8, Behaviour, kPlaceholderAbstract)                                                                                 \

@@ -1,12 +1,14 @@
 // A sphere lit through the fixed-function path by two point lights that
 // SetupVertexLights hands to the OpenGL device: the picture matches the
-// golden in the source tree.
+// golden in the source tree, drawn directly and through the device client
+// with a render thread.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "Runtime/Camera/Tests/LightTestSupport.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Testing/GLTestSupport.h"
 
@@ -44,6 +46,33 @@ ColorRGBAf DimAmbient()
 {
     return ColorRGBAf(0.1f, 0.1f, 0.1f, 1.0f);
 }
+// The lit sphere drawn on the device (the current device, which the light
+// set-up talks to), read back.
+std::vector<uint8_t> DrawLitSphere(GfxDevice& device, Light& warm, Light& cold)
+{
+    BeginClipSpaceFrame(device, kSphereFrame);
+    // Eye-space +z towards the viewer is nearer in depth.
+    Matrix4x4f flip;
+    flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    device.SetProjectionMatrix(flip);
+    device.Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    device.SetFFLighting(true, false, kColorMatDisabled);
+    GfxMaterialParams material;
+    material.ambient = Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
+    material.diffuse = Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
+    material.specular = Vector4f(0.0f, 0.0f, 0.0f, 1.0f);
+    material.emissive = Vector4f(0.0f, 0.0f, 0.0f, 1.0f);
+    material.shininess = 0.0f;
+    device.SetFFMaterial(material);
+    SetupVertexLights({&warm, &cold});
+    DrawSphere(device, 0.8f);
+    device.DisableLights(0);
+    device.SetFFLighting(false, false, kColorMatDisabled);
+    std::vector<uint8_t> pixels(kSphereFrame * kSphereFrame * 4);
+    EXPECT_TRUE(device.CaptureScreenshot(0, 0, kSphereFrame, kSphereFrame, pixels.data()));
+    device.EndFrame();
+    return pixels;
+}
 } // namespace
 
 TEST(LightGL, SphereLitByTwoVertexLightsMatchesThePicture)
@@ -57,12 +86,6 @@ TEST(LightGL, SphereLitByTwoVertexLightsMatchesThePicture)
     // A scope of an earlier test may have put back the capabilities of before
     // the shared device was made; the capture needs the one Mesa has.
     gGraphicsCaps.hasFramebufferBlit = true;
-    BeginClipSpaceFrame(*gl, kSphereFrame);
-    // Eye-space +z towards the viewer is nearer in depth.
-    Matrix4x4f flip;
-    flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
-    gl->SetProjectionMatrix(flip);
-    gl->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
 
     LightSettingsHooks hooks;
     hooks.ffAmbientDeviceColor = DimAmbient;
@@ -76,25 +99,24 @@ TEST(LightGL, SphereLitByTwoVertexLightsMatchesThePicture)
     cold.SetRange(6.0f);
     cold.SetIntensity(2.0f);
 
-    gl->SetFFLighting(true, false, kColorMatDisabled);
-    GfxMaterialParams material;
-    material.ambient = Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
-    material.diffuse = Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
-    material.specular = Vector4f(0.0f, 0.0f, 0.0f, 1.0f);
-    material.emissive = Vector4f(0.0f, 0.0f, 0.0f, 1.0f);
-    material.shininess = 0.0f;
-    gl->SetFFMaterial(material);
-    SetupVertexLights({&warm, &cold});
-    DrawSphere(*gl, 0.8f);
-    gl->DisableLights(0);
-    gl->SetFFLighting(false, false, kColorMatDisabled);
-
-    std::vector<uint8_t> pixels(kSphereFrame * kSphereFrame * 4);
-    ASSERT_TRUE(gl->CaptureScreenshot(0, 0, kSphereFrame, kSphereFrame, pixels.data()));
+    const std::vector<uint8_t> pixels = DrawLitSphere(*gl, warm, cold);
     EXPECT_MATCHES_GOLDEN("Runtime/Camera/Tests/Data/SphereTwoVertexLights.png", pixels.data(), kSphereFrame, kSphereFrame, 3, 16);
     // The warm light at the top left, the cold one at the bottom right, the corners unlit.
     auto pixel = [&](int x, int y) { return &pixels[(y * kSphereFrame + x) * 4]; };
     EXPECT_GT(pixel(20, 44)[0], pixel(20, 44)[2] + 40);
     EXPECT_GT(pixel(44, 22)[2], pixel(44, 22)[0] + 40);
     EXPECT_EQ(0, pixel(1, 1)[0]);
+
+    // The same frame through the device client with a render thread gives
+    // the same pixels.
+    InstallGLGfxDeviceFactory();
+    GfxDevice* client = CreateClientGfxDevice(kGfxRendererOpenGL, kGfxCreateThreaded);
+    ASSERT_NE(nullptr, client);
+    SetGfxDevice(client);
+    const std::vector<uint8_t> threaded = DrawLitSphere(*client, warm, cold);
+    // The client's destruction destroys the real device behind it.
+    ORVIK_DELETE(client, kMemGfxDevice);
+    SetGfxDevice(nullptr);
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+    EXPECT_TRUE(threaded == pixels) << "the frame through the render thread differs";
 }
