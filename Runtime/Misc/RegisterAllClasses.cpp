@@ -45,6 +45,8 @@ void RegisterAllClasses()
     RegisterClass_MeshRenderer();
     RegisterClass_MeshFilter();
     RegisterClass_BillboardAsset();
+    RegisterClass_RenderSettings();
+    RegisterClass_Skybox();
 
     // The modules whose code sits above the module manager.
     InstallNScreenModule();
