@@ -76,7 +76,7 @@ void SkinnedMeshRenderer::RegisterClass()
     if (Object::ClassIDToRTTI(CLASS_Renderer) == nullptr)
         Renderer::RegisterClass();
     Object::RegisterClass(CLASS_SkinnedMeshRenderer, CLASS_Renderer, "SkinnedMeshRenderer", sizeof(SkinnedMeshRenderer), PRODUCE, false,
-                          true);
+                          false);
 }
 
 void SkinnedMeshRenderer::InitializeClass()
