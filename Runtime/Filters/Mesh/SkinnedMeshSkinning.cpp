@@ -405,7 +405,7 @@ void SkinnedMeshRenderer::Render(int subsetIndex, const ChannelAssigns& channels
     if (m_CustomProperties != nullptr)
         device.SetMaterialProperties(*m_CustomProperties);
     EndCurrentSkinningInstance();
-    MeshBuffers buffers = m_ResolvedMesh->GetMeshBuffers(channels.GetSourceMap());
+    MeshBuffers buffers = m_ResolvedMesh->GetMeshBuffers(channels.GetTargetMap());
     if (buffers.streamCount < 1)
         return;
     buffers.streams[0].buffer = m_SkinOutputBuffer;
