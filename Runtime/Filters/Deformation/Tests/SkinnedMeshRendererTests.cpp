@@ -21,6 +21,7 @@
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
+#include "Testing/TransferTestSupport.h"
 #include "Testing/TransformTestSupport.h"
 
 using namespace SkinningTest;
@@ -204,6 +205,50 @@ ChannelAssigns PositionAndNormal()
     channels.Bind(kShaderChannelVertex, kVertexCompVertex);
     channels.Bind(kShaderChannelNormal, kVertexCompNormal);
     return channels;
+}
+
+// ---------------------------------------------------------------------------
+// Stored form
+
+TEST_F(SkinnedMeshRendererTest, TheStoredFormRoundTripsInBothByteOrders)
+{
+    Mesh& mesh = MakeTube(true);
+    SkinnedMeshRenderer& written = MakeRenderer(mesh);
+    written.SetQuality(2);
+    written.SetUpdateWhenOffscreen(true);
+    written.SetBlendShapeWeight(0, 42);
+    written.SetRootBone(PPtr<Transform>(bone1));
+    written.SetLocalAABB(AABB(Vector3f(1, 2, 3), Vector3f(4, 5, 6)));
+    TypeTree tree;
+    GenerateObjectTree(written, tree);
+    std::string text;
+    tree.Root().DebugPrint(text);
+    // The fields after the renderer's, in their stored order.
+    size_t at = 0;
+    for (const char* field :
+         {"m_Quality", "m_UpdateWhenOffscreen", "m_Mesh", "m_Bones", "m_BlendShapeWeights", "m_RootBone", "m_AABB", "m_DirtyAABB"})
+    {
+        const size_t next = text.find(field, at);
+        ASSERT_NE(std::string::npos, next) << field;
+        at = next;
+    }
+    for (bool swapped : {false, true})
+    {
+        SkinnedMeshRenderer& read = scene.Produce<SkinnedMeshRenderer>(CLASS_SkinnedMeshRenderer);
+        const dynamic_array<UInt8> bytes = swapped ? WriteObjectToBytes<true>(written) : WriteObjectToBytes<false>(written);
+        const size_t end = swapped ? ReadObjectFromBytes<true>(read, bytes) : ReadObjectFromBytes<false>(read, bytes);
+        EXPECT_EQ(bytes.size(), end);
+        EXPECT_EQ(2, read.GetQuality());
+        EXPECT_TRUE(read.GetUpdateWhenOffscreen());
+        EXPECT_EQ(PPtr<Transform>(bone1), read.GetRootBone());
+        ASSERT_EQ(2u, read.GetBones().size());
+        EXPECT_EQ(PPtr<Transform>(bone0), read.GetBones()[0]);
+        EXPECT_EQ(1u, read.GetBlendShapeWeightCount());
+        EXPECT_EQ(Vector3f(4, 5, 6), read.GetStoredAABB().m_Extent);
+        EXPECT_FALSE(read.GetDirtyAABB());
+        read.SetMesh(nullptr);
+        EXPECT_EQ(nullptr, read.GetResolvedMesh());
+    }
 }
 
 // ---------------------------------------------------------------------------
