@@ -77,7 +77,9 @@ public:
     void Setup(Mesh* mesh, const dynamic_array<PPtr<Transform>>& bones);
     void UpdateCachedMesh();
     void DidDeleteMesh();
-    void DidModifyMesh() {}
+    // A deformation job may still read the mesh's blend shapes, which live
+    // outside the shared data the job holds: it finishes first.
+    void DidModifyMesh() { EndCurrentSkinningInstance(); }
 
     // ---- bones
     const dynamic_array<PPtr<Transform>>& GetBones() const { return m_Bones; }

@@ -3,7 +3,10 @@
 // baking, the cloth and GPU branches, the data faults, poses and bounds.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Animation/AnimatorSkinMatrices.h"
@@ -16,6 +19,7 @@
 #include "Runtime/Interfaces/IAnimation.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CRC.h"
 #include "Testing/GLTestSupport.h"
@@ -358,6 +362,45 @@ TEST_F(SkinnedMeshRendererTest, ValidWeightCountEndsAfterTheLastActiveWeight)
     LogCapture log;
     renderer.SetBlendShapeWeight(3, 1);
     EXPECT_EQ(1, log.Count("Array index (3) is out of bounds (size=3)"));
+}
+
+// The job holds the mesh's shared data: the main thread may give the mesh
+// new data (and the old goes when the job lets go) while the job waits.
+TEST_F(SkinnedMeshRendererTest, AJobReadsTheSharedDataItWasGivenWhileTheMeshMovesOn)
+{
+    Mesh& mesh = MakeTube(false);
+    SkinnedMeshRenderer& renderer = MakeRenderer(mesh);
+    renderer.BecameVisible();
+    renderer.Render(0, PositionAndNormal());
+    renderer.EndCurrentSkinningInstance();
+
+    // Every worker busy until released: the deformation cannot start.
+    std::atomic<bool> release{false};
+    const int workers = GetJobQueueThreadCount();
+    std::vector<JobFence> blockers(static_cast<size_t>(workers));
+    for (JobFence& fence : blockers)
+        ScheduleJobInternal(
+            fence,
+            [](void* flag)
+            {
+                while (!static_cast<std::atomic<bool>*>(flag)->load())
+                    std::this_thread::yield();
+            },
+            &release);
+    Bend(90);
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNonCloth, nullptr);
+    // New data for the mesh without a message; its positions moved far away.
+    mesh.UnshareMeshData();
+    VertexData& data = mesh.GetWritableVertexData();
+    std::memset(data.GetDataPtr(), 0x7F, data.GetDataSize());
+    release = true;
+    for (JobFence& fence : blockers)
+        CompleteFenceInternal(fence);
+    const std::vector<Vector3f> out = Output(renderer);
+    // Deformed from the data the job was given.
+    FillTube(mesh, false);
+    ExpectBent(mesh, out, 90);
+    DestroyScene();
 }
 
 // ---------------------------------------------------------------------------
