@@ -46,6 +46,8 @@ public:
         RegisterClass_RenderTexture();
         RegisterInitializeClassCallback(kSceneTestRendererClassID, SceneTestRenderer::RegisterClass, SceneTestRenderer::InitializeClass,
                                         nullptr, nullptr);
+        if (gSceneTestRegisterMoreClasses != nullptr)
+            gSceneTestRegisterMoreClasses();
         Object::InitializeAllClasses();
         Orvik::GameObject::InitializeMessageIdentifiers();
         Orvik::GameObject::RegisterMessageHandler(CLASS_Camera, kPreCull, RecordCameraMessage<&kPreCull>, 0);
@@ -62,6 +64,7 @@ public:
 } // namespace
 
 std::function<void(Orvik::Component& camera, const char* message)> gSceneTestCameraMessageListener;
+void (*gSceneTestRegisterMoreClasses)() = nullptr;
 
 Object* SceneTestRenderer::PRODUCE(MemLabelId label, ObjectCreationMode mode)
 {

@@ -75,6 +75,10 @@ private:
 // The global render scene emptied and made anew.
 void ResetTestScene();
 
+// Set before the tests start (from a static initialiser) by a test program
+// that meets more classes than the scene's: registers them beside those.
+extern void (*gSceneTestRegisterMoreClasses)();
+
 // Told of every camera message ("OnPreCull", "OnPreRender", "OnPostRender")
 // a camera's game object gets; nothing while empty.
 extern std::function<void(Orvik::Component& camera, const char* message)> gSceneTestCameraMessageListener;

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/ShadowMapCache.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Serialize/BitField.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -230,6 +231,7 @@ void Camera::WindowSizeHasChanged()
 
 void Camera::MainThreadCleanup()
 {
+    m_RenderEvents.RemoveAllCommandBuffers();
     if (RenderTexture* target = GetTargetTexture())
         target->Release();
     CleanupAfterRendering();
@@ -238,7 +240,13 @@ void Camera::MainThreadCleanup()
 
 void Camera::CleanupAfterRendering()
 {
+    m_RenderEvents.ReleaseTempRTs();
     m_RenderLoop->CleanupAfterRenderLoop();
+    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+    {
+        pool->ReleaseTempBuffer(m_DepthTexture);
+        pool->ReleaseTempBuffer(m_DepthNormalsTexture);
+    }
     m_DepthTexture = nullptr;
     m_DepthNormalsTexture = nullptr;
     m_ShadowCache->Clear();

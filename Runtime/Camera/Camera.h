@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Geometry/Ray.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -323,6 +324,11 @@ public:
     void DisplayHDRWarnings() const;
     void DoRenderGUILayer();
     void DoRenderPostLayers();
+    // The depth and depth-and-normals textures the depth-texture mode asks
+    // for, drawn before the frame; they come with on-demand renders, until
+    // then a frame has none.
+    void UpdateDepthTextures(const CullResults& results);
+    RenderEventsContext& GetRenderEventsContext() { return m_RenderEvents; }
     // The device clear bits (1 colour, 2 depth, 4 stencil) of a clear-flags value.
     static UInt32 GetClearBitsForFlags(int clearFlags);
 
@@ -405,6 +411,7 @@ private:
     bool m_ClearStencilAfterLightingPass;
     float m_StereoSeparation;
     float m_StereoConvergence;
+    RenderEventsContext m_RenderEvents;
 };
 
 // Immediate drawing's skybox clear for scripts: nothing without a camera or a skybox material.

@@ -1,5 +1,6 @@
 // The camera's culling set-up: whether it may cull, the pre-cull events, the
 // rendering path, and the culling parameters of the scene cull.
+#include <algorithm>
 #include <cmath>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
@@ -198,13 +200,31 @@ void Camera::CalculateFarCullDistances(float* out, float baseFarDistance) const
 
 void Camera::PrepareLODCullingData(CullResults& results, bool skipTerrains)
 {
-    // Only the global LOD group manager exists so far: one data set whose
-    // one entry is the entry of disabled groups.
-    (void)skipTerrains;
-    results.ResizeLODData(1);
-    uint8_t* masks = nullptr;
-    float* fades = nullptr;
-    results.PrepareLODDataSet(0, 1, masks, fades);
+    // One data set per manager ID, set 0 for the global manager; sets of IDs
+    // no live manager holds stay empty.
+    const uint32_t count = std::max<uint32_t>(LODGroupManager::GetIDPoolSize(), 1);
+    results.ResizeLODData(count);
+    dynamic_array<LODGroupManager*> managers(kMemTempAlloc);
+    managers.resize_initialized(count, nullptr);
+    managers[0] = GetLODGroupManagerPtr();
+    if (!skipTerrains)
+    {
+        if (ITerrainManager* terrain = GetITerrainManager())
+            terrain->CollectLODGroupManagers(managers.data(), count);
+    }
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const LODGroupManager* manager = managers[i];
+        if (manager == nullptr)
+            continue;
+        const uint32_t set = i == 0 ? 0 : manager->GetManagerID();
+        if (set >= count)
+            continue;
+        uint8_t* masks = nullptr;
+        float* fades = nullptr;
+        results.PrepareLODDataSet(set, manager->GetLODGroupCount(), masks, fades);
+        manager->CalculateLODMasks(results.sceneCullParameters, masks, fades);
+    }
 }
 
 int Camera::CalculateRenderingPath() const

@@ -180,6 +180,7 @@ void Camera::Render(CullResults& results, Kromel::ShaderPassContext& context, in
         SendMessageAny(kPreRender, data);
         CallCameraScriptingMethod(*this, kCameraMethodPreRender);
     }
+    UpdateDepthTextures(results);
     SetupRender(context, flags | kRenderFlagPrepareImageFilters);
     DoRender(results, nullptr, flags);
 
@@ -192,8 +193,12 @@ void Camera::Render(CullResults& results, Kromel::ShaderPassContext& context, in
     }
     m_CurrentTargetTexture = GetTargetTexture();
     m_IsRendering = false;
-    if (standaloneOrEnabled && (flags & kRenderFlagDontSendMessages) == 0)
-        DoRenderGUILayer();
+    if (standaloneOrEnabled)
+    {
+        if ((flags & kRenderFlagDontSendMessages) == 0)
+            DoRenderGUILayer();
+        m_RenderEvents.ExecuteCommandBuffers(kRenderEventAfterEverything, context);
+    }
     SyncFenceCullResults(results);
     if ((flags & kRenderFlagKeepIntermediateRenderers) == 0)
         ClearIntermediateRenderers();
@@ -416,7 +421,10 @@ void Camera::RenderSkybox()
     Material* material = GetSkyboxMaterial();
     if (material == nullptr)
         return;
+    Kromel::ShaderPassContext& context = Kromel::GetSharedPassContext();
+    m_RenderEvents.ExecuteCommandBuffers(kRenderEventBeforeSkybox, context);
     Skybox::RenderSkybox(material, *this);
+    m_RenderEvents.ExecuteCommandBuffers(kRenderEventAfterSkybox, context);
 }
 
 Material* Camera::GetSkyboxMaterial() const
@@ -454,6 +462,11 @@ void Camera::DisplayHDRWarnings() const
     if (path == kRenderPathDeferred && !DeviceHasMixedBitDepthRenderTargets())
         warn("HDR in combination with Deferred Shading Rendering Path requires mixed bit depth MRTs, which are not available on this "
              "platform. This camera will render without HDR buffers.");
+}
+
+void Camera::UpdateDepthTextures(const CullResults& results)
+{
+    (void)results;
 }
 
 void Camera::DoRenderGUILayer()

@@ -358,21 +358,60 @@ void EnableOneOf(ShaderKeywordSet& set, std::initializer_list<int> group, int en
         set.Disable(keyword);
     set.Enable(enabled);
 }
+
+// A lightmap by its device ID to a built-in texture slot, as a 2D texture.
+void BindBuiltinLightmap(BuiltinShaderParamValues& values, int slot, TextureID id)
+{
+    values.GetWritableTexEnvParam(slot).SetTextureInfo(id, kTexDim2D, nullptr, nullptr);
+}
 } // namespace
 
 void SetupObjectLightmaps(const LightmapSettings& settings, const LightmapIndices& indices)
 {
     ShaderKeywordSet& keywordSet = Kromel::GetSharedPassContext().keywords;
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
     const bool noStatic = indices.staticIndex == 0xFFFE || indices.staticIndex == 0xFFFF;
     const bool noDynamic = indices.dynamicIndex == 0xFFFF;
+    const int directionality = settings.m_LightmapsMode;
     int directional = kKeywordDirLightmapOff;
-    if (!(noStatic && noDynamic) && settings.GetGIWorkflowMode() == LightmapSettings::kGIWorkflowLegacy)
+    if (noStatic && noDynamic)
+        directional = kKeywordDirLightmapOff;
+    else if (settings.GetGIWorkflowMode() == LightmapSettings::kGIWorkflowLegacy)
         directional = settings.GetLightmapsModeLegacy() == LightmapSettings::kDirectionalLightmapsMode ? kKeywordDirLightmapCombined
                                                                                                        : kKeywordDirLightmapOff;
-    // The real-time directionality modes come with the GI settings' records;
-    // until then every other case is without directional lightmaps.
+    else if (directionality == 2)
+        directional = kKeywordDirLightmapSeparate;
+    else if (directionality == 1)
+        directional = kKeywordDirLightmapCombined;
     EnableOneOf(keywordSet, {kKeywordDirLightmapOff, kKeywordDirLightmapCombined, kKeywordDirLightmapSeparate}, directional);
-    EnableOneOf(keywordSet, {kKeywordLightmapOff, kKeywordLightmapOn}, noStatic ? kKeywordLightmapOff : kKeywordLightmapOn);
-    EnableOneOf(keywordSet, {kKeywordDynamicLightmapOff, kKeywordDynamicLightmapOn},
-                noDynamic ? kKeywordDynamicLightmapOff : kKeywordDynamicLightmapOn);
+
+    if (noStatic)
+        EnableOneOf(keywordSet, {kKeywordLightmapOff, kKeywordLightmapOn}, kKeywordLightmapOff);
+    else
+    {
+        EnableOneOf(keywordSet, {kKeywordLightmapOff, kKeywordLightmapOn}, kKeywordLightmapOn);
+        const LightmapIDData& ids = settings.GetLightmapIDs(indices.staticIndex);
+        BindBuiltinLightmap(values, kShaderTexEnvLightmap, ids.m_Lightmap);
+        BindBuiltinLightmap(values, kShaderTexEnvLightmapInd, ids.m_IndirectLightmap);
+    }
+
+    if (noDynamic)
+    {
+        EnableOneOf(keywordSet, {kKeywordDynamicLightmapOff, kKeywordDynamicLightmapOn}, kKeywordDynamicLightmapOff);
+        return;
+    }
+    EnableOneOf(keywordSet, {kKeywordDynamicLightmapOff, kKeywordDynamicLightmapOn}, kKeywordDynamicLightmapOn);
+    const RealtimeLightmapIDData& ids = settings.GetRealtimeLightmapIDs(indices.dynamicIndex);
+    BindBuiltinLightmap(values, kShaderTexEnvDynamicLightmap, ids.m_Lightmap);
+    if (directionality != 0)
+        BindBuiltinLightmap(values, kShaderTexEnvDynamicDirectionality, ids.m_Directionality);
+    if (directionality == 2)
+        BindBuiltinLightmap(values, kShaderTexEnvDynamicNormal, ids.m_Normal);
+}
+
+void SetupLightmaps(const LightmapSettings& settings)
+{
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    values.SetVectorParam(kShaderVecLightmapHDR, settings.GetLightmapDecodeValues());
+    values.SetVectorParam(kShaderVecDynamicLightmapHDR, settings.GetRealtimeLightmapDecodeValues());
 }

@@ -139,5 +139,8 @@ struct LightmapIndices
     UInt16 staticIndex = 0xFFFF;
     UInt16 dynamicIndex = 0xFFFF;
 };
-// The lightmap keywords of the shared pass context for the object.
+// The lightmap keywords of the shared pass context and the device's built-in
+// lightmap textures for the object.
 void SetupObjectLightmaps(const LightmapSettings& settings, const LightmapIndices& indices);
+// The built-in lightmap decode vectors of the settings.
+void SetupLightmaps(const LightmapSettings& settings);

@@ -59,12 +59,19 @@ enum BuiltinShaderVectorParam
     kShaderVecOrthoParams = 39,
     kShaderVecLODFade = 58,
     kShaderVecLightmapST = 59,
+    kShaderVecLightmapHDR = 137,
+    kShaderVecDynamicLightmapHDR = 139,
     kShaderVecCount = 155
 };
 
 enum BuiltinShaderTexEnvParam
 {
     kShaderTexEnvWhite = 0,
+    kShaderTexEnvLightmap = 10,
+    kShaderTexEnvLightmapInd = 11,
+    kShaderTexEnvDynamicLightmap = 12,
+    kShaderTexEnvDynamicDirectionality = 13,
+    kShaderTexEnvDynamicNormal = 14,
     kShaderTexEnvCount = 24
 };
 

@@ -7,6 +7,9 @@
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/ImageOperations.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -118,7 +121,8 @@ template <class TransferFunction> void GISettings::Transfer(TransferFunction& tr
 
 LightmapSettings::LightmapSettings(MemLabelId label, ObjectCreationMode mode)
     : LevelGameManager(label, mode), m_GIWorkflowMode(kGIWorkflowIterative), m_Lightmaps(kMemRenderer),
-      m_LightmapsModeLegacy(kDualLightmapsMode), m_LightmapsMode(1), m_UseDualLightmapsInForward(false), m_RuntimeCPUUsage(25)
+      m_LightmapsModeLegacy(kDualLightmapsMode), m_LightmapsMode(1), m_UseDualLightmapsInForward(false), m_RuntimeCPUUsage(25),
+      m_LightmapIDs(kMemRenderer), m_RealtimeLightmapIDs(kMemRenderer)
 {
 }
 
@@ -160,6 +164,22 @@ void LightmapSettings::AppendLightmaps(const Lightmaps& lightmaps)
 void LightmapSettings::ClearLightmaps()
 {
     m_Lightmaps.clear_dealloc();
+}
+
+Vector4f LightmapSettings::GetLightmapDecodeValues() const
+{
+    const Texture* texture = nullptr;
+    if (!m_Lightmaps.empty())
+        texture = dynamic_cast<const Texture*>(static_cast<Object*>(m_Lightmaps[0].m_Lightmap));
+    if (texture == nullptr)
+        return GetTextureDecodeValues(kTexUsageNone, 0, 1.0f);
+    const int colorSpace = Kromel::GetShaderColorSpace() == kLinearColorSpace ? texture->GetStoredColorSpace() : 0;
+    return GetTextureDecodeValues(texture->GetUsageMode(), colorSpace, 1.0f);
+}
+
+Vector4f LightmapSettings::GetRealtimeLightmapDecodeValues() const
+{
+    return Vector4f(5.0f, Kromel::GetShaderColorSpace() == kGammaColorSpace ? 1.0f / 2.2f : 1.0f, 0.0f, 0.0f);
 }
 
 template <class TransferFunction> void LightmapSettings::Transfer(TransferFunction& transfer)

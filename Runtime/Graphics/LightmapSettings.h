@@ -1,8 +1,9 @@
 // The lightmap settings (class 157, manager-context slot 21): each scene's
 // list of baked lightmaps that renderers address by index, its lightmap and
-// GI workflow modes, its real-time GI scene mapping and GI settings. Only the
-// stored form and what scene loading needs are here so far; the texture
-// bindings and probe queries belong to the lighting code. Main thread only.
+// GI workflow modes, its real-time GI scene mapping and GI settings. The
+// stored form, what scene loading needs, the decode vectors and the lookup of
+// binding records are here so far; building the records (the lightmaps'
+// device IDs) and the probe queries belong to the lighting code. Main thread only.
 #pragma once
 
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Serialize/TransferFunctions/TransferPPtr.h"
 #include "Runtime/Utilities/Hash128.h"
@@ -29,6 +31,22 @@ struct LightmapData
         transfer.TransferWithTypeString(m_Lightmap, "m_Lightmap", "PPtr<Texture2D>");
         transfer.TransferWithTypeString(m_IndirectLightmap, "m_IndirectLightmap", "PPtr<Texture2D>");
     }
+};
+
+// What a renderer's static lightmap index binds: the device IDs of an
+// entry's two textures (0: none).
+struct LightmapIDData
+{
+    TextureID m_Lightmap;
+    TextureID m_IndirectLightmap;
+};
+
+// What a renderer's real-time lightmap index binds.
+struct RealtimeLightmapIDData
+{
+    TextureID m_Lightmap;
+    TextureID m_Directionality;
+    TextureID m_Normal;
 };
 
 // A lit instance (a renderer, or one chunk of a terrain) of the real-time GI scene mapping.
@@ -168,6 +186,22 @@ public:
     int GetLightmapsModeLegacy() const { return m_GIWorkflowMode == kGIWorkflowLegacy ? m_LightmapsModeLegacy : 0; }
     bool GetUseDualLightmapsInForward() const { return m_LightmapsModeLegacy == kDualLightmapsMode && m_UseDualLightmapsInForward; }
 
+    // The binding record of a static or real-time index; an index at or past
+    // the records binds the null record (all IDs 0). The records come with
+    // the baked and real-time lighting; until then there are none.
+    const LightmapIDData& GetLightmapIDs(UInt32 index) const
+    {
+        return index < m_LightmapIDs.size() ? m_LightmapIDs[index] : m_NullLightmapIDs;
+    }
+    const RealtimeLightmapIDData& GetRealtimeLightmapIDs(UInt32 index) const
+    {
+        return index < m_RealtimeLightmapIDs.size() ? m_RealtimeLightmapIDs[index] : m_NullRealtimeLightmapIDs;
+    }
+    // The shader decode values of the baked lightmaps (the first entry's
+    // texture decides for the list) and of the real-time ones.
+    Vector4f GetLightmapDecodeValues() const;
+    Vector4f GetRealtimeLightmapDecodeValues() const;
+
     void SetLightProbes(Object* lightProbes) { m_LightProbes = PPtr<Object>(lightProbes); }
     const EnlightenSceneMapping& GetEnlightenSceneMapping() const { return m_EnlightenSceneMapping; }
     const GISettings& GetGISettings() const { return m_GISettings; }
@@ -191,6 +225,12 @@ public:
     bool m_UseDualLightmapsInForward;
     GISettings m_GISettings;
     SInt32 m_RuntimeCPUUsage;
+
+private:
+    dynamic_array<LightmapIDData> m_LightmapIDs;
+    dynamic_array<RealtimeLightmapIDData> m_RealtimeLightmapIDs;
+    LightmapIDData m_NullLightmapIDs;
+    RealtimeLightmapIDData m_NullRealtimeLightmapIDs;
 };
 
 // The settings in context slot 21; they must exist.

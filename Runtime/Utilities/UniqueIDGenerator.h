@@ -42,6 +42,10 @@ public:
     uint32_t CreatePureIndex();
     void DestroyPureIndex(uint32_t index);
 
+    // Slots of the table, reserved slot 0 included: one more than the highest
+    // index handed out so far (0 before the first).
+    uint32_t GetSlotCount() const { return static_cast<uint32_t>(m_Slots.size()); }
+
     // Frees every slot in use.
     void DestroyAllIndices();
     // Frees the slot storage. A later CreateID reserves slot 0 again.

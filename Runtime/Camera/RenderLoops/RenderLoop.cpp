@@ -12,4 +12,18 @@ void DeleteRenderLoop(RenderLoop* loop)
     ORVIK_DELETE(loop, kMemRenderer);
 }
 
-void DoRenderLoop(RenderLoop&, int, CullResults&, ShadowMapCache*, bool) {}
+namespace
+{
+RenderLoopFunction* s_RenderLoopForTesting = nullptr;
+}
+
+void SetRenderLoopForTesting(RenderLoopFunction* loop)
+{
+    s_RenderLoopForTesting = loop;
+}
+
+void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, ShadowMapCache* shadowCache, bool renderingShaderReplace)
+{
+    if (s_RenderLoopForTesting != nullptr)
+        s_RenderLoopForTesting(loop, renderingPath, results, shadowCache, renderingShaderReplace);
+}

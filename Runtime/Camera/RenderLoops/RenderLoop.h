@@ -27,3 +27,8 @@ RenderLoop* CreateRenderLoop(Camera& camera);
 void DeleteRenderLoop(RenderLoop* loop);
 // Draws the culled frame with the loop of the rendering path.
 void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, ShadowMapCache* shadowCache, bool renderingShaderReplace);
+// A loop tests put in place of the rendering paths' loops (null: none), to
+// see what a camera's render asks of its loop and when.
+typedef void RenderLoopFunction(RenderLoop& loop, int renderingPath, CullResults& results, ShadowMapCache* shadowCache,
+                                bool renderingShaderReplace);
+void SetRenderLoopForTesting(RenderLoopFunction* loop);

@@ -13,12 +13,17 @@
 
 #include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Culling/CullingLoops.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/OrvikScene.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Testing/LogCapture.h"
@@ -55,7 +60,7 @@ void FlushCalls()
         const std::string name = calls[i];
         // The calls the sequence is about.
         for (const char* wanted :
-             {"BeginFrame", "SetRenderTargets", "SetViewport", "SetProjectionMatrix", "SetViewMatrix", "SetBackfaceMode"})
+             {"BeginFrame", "SetRenderTargets", "SetViewport", "SetProjectionMatrix", "SetViewMatrix", "SetBackfaceMode", "Clear"})
             if (name == wanted)
                 s_Sequence.push_back(name);
     }
@@ -453,5 +458,235 @@ TEST_F(CameraRenderTest, OnDemandCullingWorksForACameraOnAnInactiveObject)
     CullResults onDemand;
     camera.StandaloneCull(nullptr, "", onDemand);
     EXPECT_TRUE(onDemand.isValid);
+}
+
+// A render loop standing in for the rendering paths' loops: it notes what the
+// camera asked of it and clears as a loop does.
+struct TestRenderLoop
+{
+    TestRenderLoop()
+    {
+        s_Current = this;
+        SetRenderLoopForTesting(
+            [](RenderLoop& loop, int path, CullResults& results, ShadowMapCache*, bool replace)
+            {
+                TestRenderLoop& self = *s_Current;
+                Camera& camera = loop.GetCamera();
+                FlushCalls();
+                s_Sequence.push_back("loop");
+                self.runs.push_back(Run{&camera, path, replace, results.isValid, camera.IsCurrentlyRendering(),
+                                        GetRenderManager().GetCurrentCameraPtr() == &camera});
+                camera.ClearNoSkybox(false);
+                camera.RenderSkybox();
+            });
+        CameraOverlayHooks hooks;
+        hooks.isAvailable = [] { return true; };
+        hooks.renderOverlays = [](const Camera&)
+        {
+            FlushCalls();
+            s_Sequence.push_back("overlays");
+        };
+        SetCameraOverlayHooks(hooks);
+        saved = RenderManagerTestAccess::Invoke();
+        RenderManagerTestAccess::Invoke() = [](ZeruVizorozud&)
+        {
+            FlushCalls();
+            s_Sequence.push_back(s_Current->camera != nullptr && s_Current->camera->IsCurrentlyRendering() ? "OnRenderObject"
+                                                                                                           : "OnRenderObject late");
+        };
+        // One behaviour with OnRenderObject; the list keeps only its address.
+        GetRenderManager().AddOnRenderObject(*reinterpret_cast<ZeruVizorozud*>(&behaviour));
+    }
+    ~TestRenderLoop()
+    {
+        GetRenderManager().RemoveOnRenderObject(*reinterpret_cast<ZeruVizorozud*>(&behaviour));
+        RenderManagerTestAccess::Invoke() = saved;
+        SetCameraOverlayHooks(CameraOverlayHooks());
+        SetRenderLoopForTesting(nullptr);
+        s_Current = nullptr;
+    }
+    struct Run
+    {
+        Camera* camera;
+        int path;
+        bool replace, validResults, rendering, current;
+    };
+    static TestRenderLoop* s_Current;
+    std::vector<Run> runs;
+    Camera* camera = nullptr;
+    RenderManagerTestAccess::InvokeFunc* saved;
+    alignas(16) char behaviour[16] = {};
+};
+TestRenderLoop* TestRenderLoop::s_Current = nullptr;
+
+void StartSequence(CameraTestDevice& device)
+{
+    s_Sequence.clear();
+    s_SequenceDevice = &device;
+    device.ClearCalls();
+    s_SequenceCalls = 0;
+}
+
+TEST_F(CameraRenderTest, TheRenderLoopRunsBetweenTheSetUpAndThePostRenderSteps)
+{
+    Camera& camera = scope.MakeCamera();
+    camera.SetClearFlags(Camera::kSolidColor);
+    TestRenderLoop loop;
+    loop.camera = &camera;
+    StartSequence(scope.device);
+    Listener listener;
+    listener.onMessage = [](Camera&, const std::string& message)
+    {
+        FlushCalls();
+        s_Sequence.push_back(message);
+    };
+    GetRenderManager().RenderCameras();
+    FlushCalls();
+    const std::vector<std::string> expected = {
+        "OnPreCull", "BeginFrame", "OnPreRender",  "SetRenderTargets", "SetViewport",     "SetProjectionMatrix", "SetViewMatrix",
+        "loop",      "Clear",      "OnPostRender", "overlays",         "SetBackfaceMode", "OnRenderObject"};
+    EXPECT_EQ(expected, s_Sequence);
+    ASSERT_EQ(1u, loop.runs.size());
+    const TestRenderLoop::Run& run = loop.runs[0];
+    EXPECT_EQ(&camera, run.camera);
+    EXPECT_EQ(kRenderPathForward, run.path);
+    EXPECT_FALSE(run.replace);
+    EXPECT_TRUE(run.validResults);
+    EXPECT_TRUE(run.rendering);
+    EXPECT_TRUE(run.current);
+    // The loop's clear covers the camera's rectangle with its colour.
+    ASSERT_EQ(1u, scope.device.clears.size());
+    EXPECT_EQ(7u, scope.device.clears[0].flags);
+    EXPECT_EQ(camera.GetBackgroundColor(), scope.device.clears[0].color);
+    EXPECT_EQ(RectInt(0, 0, 800, 600), scope.device.clears[0].scissor);
+    EXPECT_FALSE(camera.IsCurrentlyRendering());
+}
+
+// A renderer drawn for one camera render.
+class OneFrameRenderer : public BaseRenderer
+{
+public:
+    OneFrameRenderer() : BaseRenderer(kRendererIntermediate) {}
+    void Render(int, const ChannelAssigns&) override {}
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 0; }
+    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
+    void UpdateTransformInfo() override {}
+};
+
+TEST_F(CameraRenderTest, RenderFlagsChooseTheMessagesTheLateStepsAndWhatIsKept)
+{
+    Camera& camera = scope.MakeCamera();
+    TestRenderLoop loop;
+    loop.camera = &camera;
+    Listener listener;
+    listener.onMessage = [](Camera&, const std::string& message) { s_Sequence.push_back(message); };
+    struct Case
+    {
+        int flags;
+        bool enabled, replacement;
+        std::vector<std::string> sequence;
+        size_t intermediateAfter;
+    };
+    const std::vector<std::string> all = {"OnPreRender", "loop", "OnPostRender", "overlays", "OnRenderObject"};
+    const Case cases[] = {
+        {2, true, false, all, 0},
+        // Replacement-shader renders send no messages.
+        {2 | 32, true, false, {"loop", "overlays", "OnRenderObject"}, 0},
+        // The first eye of a pair keeps the camera's one-frame renderers.
+        {2 | 64, true, false, all, 1},
+        // A disabled camera still renders on demand; only an on-demand
+        // render runs its late steps.
+        {2, false, false, {"OnPreRender", "loop", "OnPostRender"}, 0},
+        {3, false, false, all, 0},
+        // Results culled with a replacement shader skip the post layers.
+        {2, true, true, {"OnPreRender", "loop", "OnPostRender", "overlays"}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        camera.SetEnabled(true);
+        CullResults results;
+        camera.StandaloneCull(nullptr, "", results);
+        ASSERT_TRUE(results.isValid);
+        if (c.replacement)
+            results.replacementShader = &c;
+        camera.GetIntermediateRenderers().Add(new OneFrameRenderer());
+        camera.SetEnabled(c.enabled);
+        StartSequence(scope.device);
+        camera.Render(results, Kromel::GetSharedPassContext(), c.flags);
+        std::vector<std::string> seen;
+        for (const std::string& step : s_Sequence)
+            if (step != "Clear" && step != "BeginFrame" && step.rfind("Set", 0) != 0)
+                seen.push_back(step);
+        EXPECT_EQ(c.sequence, seen) << c.flags << " " << c.enabled << " " << c.replacement;
+        EXPECT_EQ(c.intermediateAfter, camera.GetIntermediateRenderers().GetRendererCount()) << c.flags;
+        camera.ClearIntermediateRenderers();
+    }
+}
+
+// A terrain module whose trees bring LOD group managers of their own.
+class TerrainWithLODManagers : public ITerrainManager
+{
+public:
+    void CollectLODGroupManagers(LODGroupManager** managers, size_t count) override
+    {
+        for (LODGroupManager* manager : owned)
+            if (manager->GetManagerID() < count)
+                managers[manager->GetManagerID()] = manager;
+    }
+    std::vector<LODGroupManager*> owned;
+};
+
+TEST_F(CameraRenderTest, LODDataHasASetPerManagerIDAndTheTerrainsSetsUnlessSkipped)
+{
+    ASSERT_NE(nullptr, GetLODGroupManagerPtr());
+    Camera& camera = scope.MakeCamera();
+    // A node of a disabled LOD group of a manager shows while that manager's set exists.
+    auto shows = [](const CullResults& results, uint32_t set)
+    {
+        SceneNode node;
+        node.renderer = reinterpret_cast<BaseRenderer*>(const_cast<CullResults*>(&results));
+        node.layer = 0;
+        node.lodDataIndex = set;
+        node.lodGroupIndex = 0;
+        node.lodIndexMask = 1;
+        return IsNodeVisibleFast(node, results.sceneCullParameters);
+    };
+    {
+        CullResults results;
+        camera.Cull(results);
+        ASSERT_EQ(LODGroupManager::GetIDPoolSize(), results.sceneCullParameters.lodDataSetCount);
+        const LODDataSet& global = results.sceneCullParameters.lodDataSets[0];
+        EXPECT_EQ(GetLODGroupManager().GetLODGroupCount(), global.count);
+        EXPECT_EQ(kDisabledLODGroupMask, global.masks[0]);
+        EXPECT_EQ(0.0f, global.fades[0]);
+        EXPECT_TRUE(shows(results, 0));
+        // The global manager's own ID names no set of its own.
+        EXPECT_EQ(0u, results.sceneCullParameters.lodDataSets[GetLODGroupManager().GetManagerID()].count);
+    }
+
+    LODGroupManager uncollected(kMemRenderer);
+    LODGroupManager trees(kMemRenderer);
+    EXPECT_LT(GetLODGroupManager().GetManagerID(), trees.GetManagerID());
+    TerrainWithLODManagers terrain;
+    terrain.owned.push_back(&trees);
+    SetITerrainManager(&terrain);
+    CullResults results;
+    camera.Cull(results);
+    CullResults skipped;
+    camera.CalculateCullingParameters(skipped.sceneCullParameters);
+    camera.PrepareLODCullingData(skipped, true);
+    SetITerrainManager(nullptr);
+
+    ASSERT_EQ(LODGroupManager::GetIDPoolSize(), results.sceneCullParameters.lodDataSetCount);
+    EXPECT_LT(trees.GetManagerID(), LODGroupManager::GetIDPoolSize());
+    EXPECT_EQ(trees.GetLODGroupCount(), results.sceneCullParameters.lodDataSets[trees.GetManagerID()].count);
+    EXPECT_TRUE(shows(results, trees.GetManagerID()));
+    EXPECT_EQ(0u, results.sceneCullParameters.lodDataSets[uncollected.GetManagerID()].count);
+    EXPECT_FALSE(shows(results, uncollected.GetManagerID()));
+    // Without the terrains only the global set is filled.
+    ASSERT_EQ(LODGroupManager::GetIDPoolSize(), skipped.sceneCullParameters.lodDataSetCount);
+    EXPECT_TRUE(shows(skipped, 0));
+    EXPECT_FALSE(shows(skipped, trees.GetManagerID()));
 }
 } // namespace

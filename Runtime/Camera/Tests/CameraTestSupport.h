@@ -18,6 +18,13 @@
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/SceneTestSupport.h"
 
+// What calls a behaviour's OnRenderObject: tests put a recorder there.
+struct RenderManagerTestAccess
+{
+    typedef RenderManager::InvokeFunc InvokeFunc;
+    static InvokeFunc*& Invoke() { return RenderManager::s_InvokeOnRenderObject; }
+};
+
 class CameraTestDevice : public RecordingGfxDevice
 {
 public:

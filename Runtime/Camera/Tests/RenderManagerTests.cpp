@@ -3,6 +3,7 @@
 // renderables by queue and the OnRenderObject pass.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,14 +13,14 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-
-struct RenderManagerTestAccess
-{
-    typedef RenderManager::InvokeFunc InvokeFunc;
-    static InvokeFunc*& Invoke() { return RenderManager::s_InvokeOnRenderObject; }
-};
+#include "Runtime/Shaders/ShaderSystem.h"
+#include "Testing/ShaderTestClasses.h"
 
 namespace
 {
@@ -242,10 +243,13 @@ TEST_F(RenderManagerTest, OnRenderObjectSkipsBehavioursRemovedBeforeTheirTurnAnd
 
 namespace
 {
-TEST(RenderQueueHelpersTest, LightmapKeywordsFollowTheIndicesAndTheLegacyMode)
+// The camera programs make shaders and materials too.
+const bool s_ShaderClasses = (gSceneTestRegisterMoreClasses = RegisterShaderClasses, true);
+
+TEST(RenderQueueHelpersTest, LightmapKeywordsFollowTheIndicesTheWorkflowAndTheDirectionality)
 {
-    SceneTestObjects objects;
-    LightmapSettings& settings = objects.Make<LightmapSettings>(CLASS_LightmapSettings);
+    CameraTestScope scope;
+    LightmapSettings& settings = scope.objects.Make<LightmapSettings>(CLASS_LightmapSettings);
     const ShaderKeywordSet& set = Kromel::GetSharedPassContext().keywords;
     const ShaderKeywordSet saved = set;
     auto enabled = [&]
@@ -259,25 +263,187 @@ TEST(RenderQueueHelpersTest, LightmapKeywordsFollowTheIndicesAndTheLegacyMode)
     struct Case
     {
         UInt16 staticIndex, dynamicIndex;
-        int workflow;
+        int workflow, legacyMode, directionality;
         std::vector<int> keywords;
     };
-    // Without lightmaps every "off" keyword, whatever the workflow; the
-    // on-demand workflow's directionality records are not built: off.
+    // 13/14 lightmap off/on, 15/16/17 directional off/combined/separate,
+    // 18/19 dynamic lightmap off/on.
     const Case cases[] = {
-        {0xFFFE, 0xFFFF, 2, {13, 15, 18}}, {0xFFFF, 0xFFFF, 2, {13, 15, 18}}, {0xFFFF, 0xFFFF, 0, {13, 15, 18}},
-        {3, 0xFFFF, 0, {14, 15, 18}},      {0xFFFE, 5, 0, {13, 15, 19}},      {3, 5, 1, {14, 15, 19}},
+        // Without lightmaps every "off" keyword, whatever the modes.
+        {0xFFFE, 0xFFFF, 2, 2, 2, {13, 15, 18}},
+        {0xFFFF, 0xFFFF, 1, 0, 2, {13, 15, 18}},
+        // The legacy workflow: directional lightmaps combined, others off.
+        {3, 0xFFFF, 2, 2, 2, {14, 16, 18}},
+        {3, 0xFFFF, 2, 1, 2, {14, 15, 18}},
+        // Otherwise the directionality decides.
+        {3, 0xFFFF, 1, 2, 0, {14, 15, 18}},
+        {0xFFFE, 5, 0, 0, 1, {13, 16, 19}},
+        {3, 5, 1, 0, 2, {14, 17, 19}},
+        {0, 0, 1, 0, 7, {14, 15, 19}},
     };
     for (const Case& c : cases)
     {
         settings.SetGIWorkflowMode(static_cast<LightmapSettings::GIWorkflowMode>(c.workflow));
+        settings.m_LightmapsModeLegacy = c.legacyMode;
+        settings.m_LightmapsMode = c.directionality;
         LightmapIndices indices;
         indices.staticIndex = c.staticIndex;
         indices.dynamicIndex = c.dynamicIndex;
         SetupObjectLightmaps(settings, indices);
-        EXPECT_EQ(c.keywords, enabled()) << c.staticIndex << " " << c.dynamicIndex << " " << c.workflow;
+        EXPECT_EQ(c.keywords, enabled()) << c.staticIndex << " " << c.dynamicIndex << " " << c.workflow << " " << c.directionality;
     }
     Kromel::GetSharedPassContext().keywords = saved;
+}
+
+TEST(RenderQueueHelpersTest, LightmapIndicesBindTheNullRecordToTheSlotsTheirModeUses)
+{
+    // The slots are the device's built-in textures of these names.
+    EXPECT_STREQ("orvik_Lightmap", GetBuiltinTexEnvParamName(kShaderTexEnvLightmap));
+    EXPECT_STREQ("orvik_LightmapInd", GetBuiltinTexEnvParamName(kShaderTexEnvLightmapInd));
+    EXPECT_STREQ("orvik_DynamicLightmap", GetBuiltinTexEnvParamName(kShaderTexEnvDynamicLightmap));
+    EXPECT_STREQ("orvik_DynamicDirectionality", GetBuiltinTexEnvParamName(kShaderTexEnvDynamicDirectionality));
+    EXPECT_STREQ("orvik_DynamicNormal", GetBuiltinTexEnvParamName(kShaderTexEnvDynamicNormal));
+
+    CameraTestScope scope;
+    LightmapSettings& settings = scope.objects.Make<LightmapSettings>(CLASS_LightmapSettings);
+    // Lightmap entries exist, but no binding records are built yet: every
+    // index binds the null record.
+    LightmapSettings::Lightmaps lightmaps;
+    lightmaps.resize_initialized(4, LightmapData());
+    settings.SetLightmaps(lightmaps);
+    const ShaderKeywordSet saved = Kromel::GetSharedPassContext().keywords;
+    BuiltinShaderParamValues& values = scope.device.GetBuiltinParamValues();
+    const int slots[] = {kShaderTexEnvLightmap, kShaderTexEnvLightmapInd, kShaderTexEnvDynamicLightmap, kShaderTexEnvDynamicDirectionality,
+                         kShaderTexEnvDynamicNormal};
+    struct Case
+    {
+        UInt16 staticIndex, dynamicIndex;
+        int directionality;
+        // Which of the five slots the call binds.
+        std::vector<bool> bound;
+    };
+    const Case cases[] = {
+        {0xFFFE, 0xFFFF, 2, {false, false, false, false, false}},
+        {2, 0xFFFF, 2, {true, true, false, false, false}},
+        {0xFFFF, 0, 0, {false, false, true, false, false}},
+        {0xFFFF, 0, 1, {false, false, true, true, false}},
+        {7, 300, 2, {true, true, true, true, true}},
+    };
+    for (const Case& c : cases)
+    {
+        // A texture from an earlier object in every slot.
+        for (int slot : slots)
+            values.GetWritableTexEnvParam(slot).SetTextureInfo(TextureID(77), kTexDimCUBE, nullptr, nullptr);
+        settings.m_LightmapsMode = c.directionality;
+        LightmapIndices indices;
+        indices.staticIndex = c.staticIndex;
+        indices.dynamicIndex = c.dynamicIndex;
+        SetupObjectLightmaps(settings, indices);
+        for (int i = 0; i < 5; ++i)
+        {
+            const Kromel::TexEnv& slot = values.GetTexEnvParam(slots[i]);
+            EXPECT_EQ(c.bound[i] ? 0 : 77, slot.GetTextureID().m_ID) << i << " " << c.staticIndex << " " << c.dynamicIndex;
+            EXPECT_EQ(c.bound[i] ? kTexDim2D : kTexDimCUBE, slot.GetTexDim()) << i;
+        }
+    }
+    Kromel::GetSharedPassContext().keywords = saved;
+}
+
+TEST(RenderQueueHelpersTest, LightmapDecodeVectorsFollowTheFirstLightmapAndTheColourSpace)
+{
+    EXPECT_STREQ("orvik_Lightmap_HDR", GetBuiltinVectorParamName(kShaderVecLightmapHDR));
+    EXPECT_STREQ("orvik_DynamicLightmap_HDR", GetBuiltinVectorParamName(kShaderVecDynamicLightmapHDR));
+
+    CameraTestScope scope;
+    LightmapSettings& settings = scope.objects.Make<LightmapSettings>(CLASS_LightmapSettings);
+    const BuiltinShaderParamValues& values = scope.device.GetBuiltinParamValues();
+    // No lightmaps: the plain decode values of gamma space.
+    Kromel::SetShaderColorSpaceHook([] { return kGammaColorSpace; });
+    SetupLightmaps(settings);
+    EXPECT_EQ(Vector4f(1.0f, 0.01f, 0.0f, 0.0f), values.GetVectorParam(kShaderVecLightmapHDR));
+    EXPECT_EQ(Vector4f(5.0f, 1.0f / 2.2f, 0.0f, 0.0f), values.GetVectorParam(kShaderVecDynamicLightmapHDR));
+
+    // The first entry's texture decides: an RGBM-encoded lightmap.
+    RenderTexture& first = scope.objects.Make<RenderTexture>(CLASS_RenderTexture);
+    first.SetUsageModeNoDirtyNoApply(kTexUsageLightmapRGBM);
+    first.SetStoredColorSpaceNoDirtyNoApply(kTexColorSpaceSRGB);
+    RenderTexture& second = scope.objects.Make<RenderTexture>(CLASS_RenderTexture);
+    LightmapSettings::Lightmaps lightmaps;
+    lightmaps.resize_initialized(2, LightmapData());
+    lightmaps[0].m_Lightmap = PPtr<Object>(&first);
+    lightmaps[1].m_Lightmap = PPtr<Object>(&second);
+    settings.SetLightmaps(lightmaps);
+    SetupLightmaps(settings);
+    // The texture's stored colour space counts only in linear space.
+    EXPECT_EQ(Vector4f(5.0f, 1.0f, 0.0f, 0.0f), values.GetVectorParam(kShaderVecLightmapHDR));
+
+    Kromel::SetShaderColorSpaceHook([] { return kLinearColorSpace; });
+    SetupLightmaps(settings);
+    Kromel::SetShaderColorSpaceHook(nullptr);
+    const Vector4f linear = values.GetVectorParam(kShaderVecLightmapHDR);
+    EXPECT_NEAR(std::pow(5.0f, 2.2f), linear.x, 1e-3f);
+    EXPECT_EQ(2.2f, linear.y);
+    EXPECT_EQ(Vector4f(5.0f, 1.0f, 0.0f, 0.0f), values.GetVectorParam(kShaderVecDynamicLightmapHDR));
+}
+
+// Passes that need options the quality level does not give are skipped.
+class RenderPassOptionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Kromel::InitKromel();
+        m_Mapper = &scope.objects.Make<ScriptMapper>(CLASS_ScriptMapper);
+        SetManagerPtrInContext(ManagerContext::kScriptMapper, m_Mapper);
+    }
+    void TearDown() override
+    {
+        SetCameraSettingsHooks(CameraSettingsHooks());
+        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+            DestroySingleObject(*it);
+        SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+    }
+    Material& MakeMaterial(const char* shaderText)
+    {
+        Shader* shader = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
+        m_Made.push_back(shader);
+        shader->SetScript(shaderText);
+        Material* material = Material::CreateMaterial(*shader, 0);
+        m_Made.push_back(material);
+        return *material;
+    }
+
+    CameraTestScope scope;
+    ScriptMapper* m_Mapper = nullptr;
+    std::vector<Object*> m_Made;
+};
+
+TEST_F(RenderPassOptionsTest, APassThatRequiresSoftVegetationRendersOnlyWithIt)
+{
+    Material& material = MakeMaterial("Shader \"T/Options\" { SubShader { Pass { } "
+                                      "Pass { Tags { \"RequireOptions\"=\"SoftVegetation\" } } "
+                                      "Pass { Tags { \"RequireOptions\"=\"Other\" } } } }");
+    struct Case
+    {
+        bool softVegetation;
+        int pass;
+        bool renders;
+    };
+    const Case cases[] = {
+        {false, 0, true}, {false, 1, false}, {false, 2, true},  {true, 0, true},     {true, 1, true},
+        {true, 2, true},  {true, 3, false},  {true, -1, false}, {false, 100, false},
+    };
+    for (const Case& c : cases)
+    {
+        CameraSettingsHooks hooks;
+        if (c.softVegetation)
+            hooks.softVegetation = [] { return true; };
+        SetCameraSettingsHooks(hooks);
+        EXPECT_EQ(c.renders, CheckShouldRenderPass(c.pass, material)) << c.softVegetation << " " << c.pass;
+    }
+
+    // A material without a shader has no pass to render.
+    EXPECT_FALSE(CheckShouldRenderPass(0, scope.objects.Make<Material>(CLASS_Material)));
 }
 
 TEST(RenderQueueHelpersTest, AReplacementShaderWithoutATagUsesItsFirstSubShader)

@@ -1,9 +1,22 @@
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
 
 #include <algorithm>
+#include <cstdlib>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Runtime/Utilities/UniqueIDGenerator.h"
 
 namespace
 {
+UniqueIDGenerator& IDPool()
+{
+    static UniqueIDGenerator s_IDPool(kMemRenderer);
+    return s_IDPool;
+}
+LODGroupManager* s_LODGroupManager = nullptr;
+RegisterRuntimeInitializeAndCleanup s_LODGroupManagerEntry(InitializeLODGroupManager, CleanupLODGroupManager, 0);
+
 float ClampLODFade(float fade)
 {
     if (fade == 0.5f)
@@ -32,4 +45,51 @@ float LODGroupManager::CalculateLODFade(uint32_t lodGroupIndex, uint32_t rendere
     }
     const float share = (rendererLODMask & nearer) != 0 ? fade : 1.0f - fade;
     return single ? -ClampLODFade(share) : ClampLODFade(share);
+}
+
+LODGroupManager::LODGroupManager(MemLabelId label) : m_ManagerID(IDPool().CreatePureIndex())
+{
+    (void)label;
+}
+
+LODGroupManager::~LODGroupManager()
+{
+    IDPool().DestroyPureIndex(m_ManagerID);
+}
+
+uint32_t LODGroupManager::GetIDPoolSize()
+{
+    return IDPool().GetSlotCount();
+}
+
+void LODGroupManager::CalculateLODMasks(const CullingParameters& parameters, uint8_t* masks, float* fades) const
+{
+    // No groups register yet: only entry 0, whose mask is the caller's.
+    (void)parameters, (void)masks;
+    fades[0] = 0.0f;
+}
+
+void InitializeLODGroupManager()
+{
+    if (s_LODGroupManager == nullptr)
+        s_LODGroupManager = ORVIK_NEW(LODGroupManager, kMemRenderer)(kMemRenderer);
+}
+
+void CleanupLODGroupManager()
+{
+    ORVIK_DELETE(s_LODGroupManager, kMemRenderer);
+    s_LODGroupManager = nullptr;
+    IDPool().Cleanup();
+}
+
+LODGroupManager& GetLODGroupManager()
+{
+    if (s_LODGroupManager == nullptr)
+        std::abort();
+    return *s_LODGroupManager;
+}
+
+LODGroupManager* GetLODGroupManagerPtr()
+{
+    return s_LODGroupManager;
 }

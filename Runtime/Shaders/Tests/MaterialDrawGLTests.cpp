@@ -16,7 +16,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderSystem.h"
-#include "Runtime/Shaders/Tests/ShaderTestClasses.h"
+#include "Testing/ShaderTestClasses.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 

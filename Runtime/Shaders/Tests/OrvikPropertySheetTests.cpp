@@ -10,7 +10,7 @@
 #include "Runtime/Shaders/OrvikPropertySheet.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderSystem.h"
-#include "Runtime/Shaders/Tests/ShaderTestClasses.h"
+#include "Testing/ShaderTestClasses.h"
 #include "Testing/TransferTestSupport.h"
 
 namespace

@@ -12,7 +12,7 @@
 #include "Runtime/Shaders/Kromel/ShaderParser.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/Tests/ShaderTestClasses.h"
+#include "Testing/ShaderTestClasses.h"
 #include "Testing/EngineClasses.h"
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
