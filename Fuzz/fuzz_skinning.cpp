@@ -127,6 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     MinMaxAABB bounds;
     renderer->CalculateRootLocalSpaceBounds(bounds);
+    Orvik::GameObject& body = skeleton.body->GetGameObject();
+    body.RemoveComponentAtIndex(body.GetComponentIndex(renderer));
     DestroySingleObject(renderer);
     DestroySingleObject(mesh);
     return 0;
