@@ -4,6 +4,7 @@
 
 #include "Runtime/Animation/AnimatorSkinMatrices.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Interfaces/IAnimation.h"
 #include "Runtime/Jobs/Jobs.h"
@@ -62,7 +63,8 @@ void SkinnedMeshRenderer::ClearCachedAnimatorBinding()
 
 void SkinnedMeshRenderer::AnimatorModifiedCallback(void* userData, Object*, int event)
 {
-    if (event == kSkinAnimatorClearedEvent)
+    // A destroyed animator must not stay bound either.
+    if (event == kSkinAnimatorClearedEvent || event == kObjectDestroyingEvent)
         static_cast<SkinnedMeshRenderer*>(userData)->ClearCachedAnimatorBinding();
 }
 
@@ -82,8 +84,13 @@ void SkinnedMeshRenderer::CreateCachedAnimatorBinding()
         return;
     Transform& own = Renderer::GetTransform();
     m_BoundAnimator = FindAncestorAnimator(own);
+    if (m_BoundAnimator == nullptr)
+        return;
+    // Registered at once, so that even an unusable binding hears of the
+    // animator's end.
+    m_BoundAnimator->AddEvent(AnimatorModifiedCallback, this);
     IAnimation* animation = GetIAnimation();
-    if (m_BoundAnimator == nullptr || animation == nullptr)
+    if (animation == nullptr)
         return;
     CompleteMatrixJob();
     if (m_BoundAnimator->GetGameObjectPtr() == GetGameObjectPtr())
@@ -102,7 +109,6 @@ void SkinnedMeshRenderer::CreateCachedAnimatorBinding()
     m_BoneSkeletonIndices.resize_initialized(hashes.size(), 0);
     if (!animation->PathHashesToIndices(*m_BoundAnimator, hashes.data(), static_cast<int>(hashes.size()), m_BoneSkeletonIndices.data()))
         m_BoneSkeletonIndices.clear_dealloc();
-    m_BoundAnimator->AddEvent(AnimatorModifiedCallback, this);
 }
 
 Orvik::Component* SkinnedMeshRenderer::GetAnimator()

@@ -604,6 +604,15 @@ TEST_F(SkinnedMeshRendererTest, AnimatorBindingRootNodeAndPathHash)
     below.CreateCachedAnimatorBinding();
     EXPECT_EQ(1, log.Count("Bones do not match bindpose."));
     EXPECT_FALSE(below.HasUsableBinding());
+
+    // An animator that goes away takes its bindings with it.
+    mesh.GetWritableBoneNameHashes().assign({111u, 222u});
+    own.CreateCachedAnimatorBinding();
+    ASSERT_EQ(&animator, own.GetBoundAnimator());
+    animator.InvokeEvent(kObjectDestroyingEvent);
+    EXPECT_EQ(nullptr, own.GetBoundAnimator());
+    // (The scene then destroys the animator before the renderers; under
+    // AddressSanitizer nothing touches it afterwards.)
 }
 
 TEST_F(SkinnedMeshRendererTest, BoundsFromBonesAndTheirFailures)
