@@ -9,7 +9,7 @@
 
 #include "Fuzz/FuzzMeshRecord.h"
 #include "Fuzz/FuzzSupport.h"
-#include "Runtime/Filters/Deformation/Tests/SkinningTestSupport.h"
+#include "Testing/SkinningTestSupport.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "Runtime/Filters/Deformation/Tests/SkinningTestSupport.h"
+#include "Testing/SkinningTestSupport.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"

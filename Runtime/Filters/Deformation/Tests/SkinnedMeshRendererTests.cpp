@@ -11,7 +11,7 @@
 
 #include "Runtime/Animation/AnimatorSkinMatrices.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
-#include "Runtime/Filters/Deformation/Tests/SkinningTestSupport.h"
+#include "Testing/SkinningTestSupport.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
