@@ -61,7 +61,6 @@
     X(134, PhysicMaterial, 130, NamedObject, kPlaceholderConcrete)                                                                         \
     X(135, SphereCollider, 56, Component, kPlaceholderSealed)                                                                              \
     X(136, CapsuleCollider, 56, Component, kPlaceholderSealed)                                                                             \
-    X(137, SkinnedMeshRenderer, 25, Component, kPlaceholderConcrete)                                                                       \
     X(138, FixedJoint, 57, Component, kPlaceholderSealed)                                                                                  \
     X(143, CharacterController, 56, Component, kPlaceholderSealed)                                                                         \
     X(144, CharacterJoint, 57, Component, kPlaceholderSealed)                                                                              \

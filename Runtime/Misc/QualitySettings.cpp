@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/TextureLimits.h"
@@ -281,6 +282,7 @@ void QualitySettings::ApplySettings(int previousIndex, bool applyExpensiveChange
         return;
     Texture::SetAnisoLimit(current->anisotropicTextures);
     Texture::SetMasterTextureLimit(current->textureQuality, true);
+    SkinnedMeshRenderer::SetQualityBlendWeights(current->blendWeights);
     // The LOD bias and GetEffectiveMaximumLODLevel go to the LOD group
     // manager, which this player does not have yet.
 

@@ -43,6 +43,7 @@ void RegisterAllClasses()
     RegisterClass_MonoManager();
     RegisterClass_Renderer();
     RegisterClass_MeshRenderer();
+    RegisterClass_SkinnedMeshRenderer();
     RegisterClass_MeshFilter();
     RegisterClass_BillboardAsset();
     RegisterClass_RenderSettings();
