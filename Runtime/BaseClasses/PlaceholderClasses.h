@@ -101,7 +101,6 @@
     X(198, ParticleSystem, 2, Component, kPlaceholderConcrete)                                                                             \
     X(199, ParticleSystemRenderer, 25, Component, kPlaceholderConcrete)                                                                    \
     X(200, ShaderVariantCollection, 130, NamedObject, kPlaceholderConcrete)                                                                \
-    X(205, LODGroup, 2, Component, kPlaceholderConcrete)                                                                                   \
     X(207, Motion, 130, NamedObject, kPlaceholderAbstract)                                                                                 \
     X(208, NavMeshObstacle, 8, Behaviour, kPlaceholderConcrete)                                                                            \
     X(212, SpriteRenderer, 25, Component, kPlaceholderSealed)                                                                              \

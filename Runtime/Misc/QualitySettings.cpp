@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/TextureLimits.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -281,8 +282,11 @@ void QualitySettings::ApplySettings(int previousIndex, bool applyExpensiveChange
         return;
     Texture::SetAnisoLimit(current->anisotropicTextures);
     Texture::SetMasterTextureLimit(current->textureQuality, true);
-    // The LOD bias and GetEffectiveMaximumLODLevel go to the LOD group
-    // manager, which this player does not have yet.
+    if (LODGroupManager* lods = GetLODGroupManagerPtr())
+    {
+        lods->m_LODBias = current->lodBias;
+        lods->m_MaximumLODLevel = GetEffectiveMaximumLODLevel();
+    }
 
     if (!applyExpensiveChanges)
         return;

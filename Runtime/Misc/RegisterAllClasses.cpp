@@ -41,6 +41,7 @@ void RegisterAllClasses()
     RegisterClass_MonoManager();
     RegisterClass_Renderer();
     RegisterClass_MeshRenderer();
+    RegisterClass_LODGroup();
     RegisterClass_MeshFilter();
 
     // The modules whose code sits above the module manager.
