@@ -44,13 +44,11 @@
     X(92, GUILayer, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(93, RuntimeAnimatorController, 130, NamedObject, kPlaceholderAbstract)                                                               \
     X(95, Animator, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
-    X(96, TrailRenderer, 25, Component, kPlaceholderConcrete)                                                                              \
     X(102, TextMesh, 2, Component, kPlaceholderConcrete)                                                                                   \
     X(104, RenderSettings, 3, LevelGameManager, kPlaceholderConcrete)                                                                      \
     X(108, Light, 8, Behaviour, kPlaceholderSealed)                                                                                        \
     X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \
     X(119, Projector, 8, Behaviour, kPlaceholderConcrete)                                                                                  \
-    X(120, LineRenderer, 25, Component, kPlaceholderConcrete)                                                                              \
     X(121, Flare, 130, NamedObject, kPlaceholderConcrete)                                                                                  \
     X(122, Halo, 8, Behaviour, kPlaceholderConcrete)                                                                                       \
     X(123, LensFlare, 8, Behaviour, kPlaceholderConcrete)                                                                                  \

@@ -3,6 +3,8 @@
 #include "PlatformDependent/Linux/NScreenBridge.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Filters/Misc/TrailRenderer.h"
+#include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Umbra/UmbraModule.h"
 
@@ -42,6 +44,10 @@ void RegisterAllClasses()
     RegisterClass_Renderer();
     RegisterClass_MeshRenderer();
     RegisterClass_LODGroup();
+    RegisterClass_LineRenderer();
+    RegisterClass_TrailRenderer();
+    // An expired trail destroys its game object through the delayed calls.
+    TrailRenderer::SetDestroyObjectDelayedFunction(DestroyObjectDelayed);
     RegisterClass_MeshFilter();
 
     // The modules whose code sits above the module manager.
