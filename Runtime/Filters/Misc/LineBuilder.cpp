@@ -111,5 +111,5 @@ void DrawLineChunk(DynamicVBO& vbo, size_t pointCount, const ChannelAssigns& cha
         s_Formats = &formats;
         s_Format = formats.GetDefault(kLineVertexChannels);
     }
-    vbo.DrawChunk(channels, s_Format->GetVertexDeclaration(channels.GetSourceMap(), nullptr));
+    vbo.DrawChunk(channels, s_Format->GetVertexDeclaration(channels.GetTargetMap(), nullptr));
 }

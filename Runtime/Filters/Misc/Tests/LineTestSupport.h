@@ -10,6 +10,9 @@
 #include "Runtime/Filters/Misc/LineBuilder.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Testing/ManualClock.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/RecordingGfxDevice.h"
@@ -114,3 +117,36 @@ inline ChannelAssigns LineChannels()
     channels.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord0);
     return channels;
 }
+
+// A time manager on the test clock in the manager context for the scope;
+// AdvanceTo makes its frame time exactly the given seconds.
+struct ManualTimeScope
+{
+    ManualTimeScope()
+    {
+        previous = GetManagerPtrFromContext(ManagerContext::kTimeManager);
+        TimeManager::SetClockForTesting(ManualClock::Now, ManualClock::Advance);
+        ManualClock::Set(0.0);
+        time = static_cast<TimeManager*>(Object::Produce(CLASS_TimeManager, 0, kMemBaseObject, kCreateRegistered));
+        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+        time->SetMaximumDeltaTime(1000.0f);
+        time->ResetTime(true);
+        time->Update();     // the first frame after a reset keeps 0
+        time->Update();     // the first after a pause: a nominal step
+        time->SetTime(0.0); // from here the frame time is the clock's
+    }
+    ~ManualTimeScope()
+    {
+        SetManagerPtrInContext(ManagerContext::kTimeManager, previous);
+        DestroySingleObject(time);
+        TimeManager::SetClockForTesting(nullptr, nullptr);
+    }
+    void AdvanceTo(double seconds)
+    {
+        ManualClock::Set(seconds);
+        time->Update();
+        EXPECT_EQ(seconds, time->GetCurTime());
+    }
+    TimeManager* time = nullptr;
+    Object* previous = nullptr;
+};

@@ -6,12 +6,9 @@
 
 #include <vector>
 
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Filters/Misc/Tests/LineTestSupport.h"
 #include "Runtime/Filters/Misc/TrailRenderer.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
-#include "Runtime/Input/TimeManager.h"
-#include "Testing/ManualClock.h"
 #include "Testing/NearEquality.h"
 #include "Testing/TransferTestSupport.h"
 
@@ -28,23 +25,13 @@ void RecordDestroy(Object* object, float delay)
     s_DestroyRequests.push_back(DestroyRequest{object, delay});
 }
 
-// The time manager on the test clock, its time set exactly by AdvanceTo.
+// The time manager on the test clock; the world plays.
 class TrailRendererTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         Renderer::UpdateAllRenderersInternal();
-        m_PreviousTime = GetManagerPtrFromContext(ManagerContext::kTimeManager);
-        TimeManager::SetClockForTesting(ManualClock::Now, ManualClock::Advance);
-        ManualClock::Set(0.0);
-        time = static_cast<TimeManager*>(Object::Produce(CLASS_TimeManager, 0, kMemBaseObject, kCreateRegistered));
-        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
-        time->SetMaximumDeltaTime(1000.0f);
-        time->ResetTime(true);
-        time->Update();     // the first frame after a reset keeps 0
-        time->Update();     // the first after a pause: a nominal step
-        time->SetTime(0.0); // from here the frame time is the clock's
         TrailRenderer::SetDestroyObjectDelayedFunction(RecordDestroy);
         s_DestroyRequests.clear();
         m_WasPlaying = IsWorldPlaying();
@@ -54,21 +41,12 @@ protected:
     {
         SetIsWorldPlaying(m_WasPlaying);
         TrailRenderer::SetDestroyObjectDelayedFunction(nullptr);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, m_PreviousTime);
-        DestroySingleObject(time);
-        TimeManager::SetClockForTesting(nullptr, nullptr);
     }
 
-    void AdvanceTo(double seconds)
-    {
-        ManualClock::Set(seconds);
-        time->Update();
-        ASSERT_EQ(seconds, time->GetCurTime());
-    }
     // One frame: the clock, then the renderer update list.
     void Frame(double seconds)
     {
-        AdvanceTo(seconds);
+        clock.AdvanceTo(seconds);
         Renderer::UpdateAllRenderersInternal();
     }
 
@@ -84,11 +62,10 @@ protected:
         return trail;
     }
 
+    ManualTimeScope clock;
     TestScene scene;
-    TimeManager* time = nullptr;
 
 private:
-    Object* m_PreviousTime = nullptr;
     bool m_WasPlaying = false;
 };
 } // namespace
