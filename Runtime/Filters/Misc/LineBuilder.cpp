@@ -11,33 +11,40 @@
 
 namespace
 {
-uint8_t LerpByte(uint8_t from, uint8_t to, float s)
-{
-    const float v = std::clamp((from / 255.0f) * (1.0f - s) + (to / 255.0f) * s, 0.0f, 1.0f);
-    return static_cast<uint8_t>(v * 255.0f + 0.5f);
-}
-
 uint8_t TableByte(int from, int to, int t)
 {
     // Floor division by 256 (an arithmetic shift).
     return static_cast<uint8_t>(from + (((to - from) * t) >> 8));
 }
 
-ColorRGBA32 ColorAt(const LineParameters& p, float s)
+ColorRGBA32 TableColorAt(const ColorRGBA32* table, float s)
 {
-    if (p.colorTable != nullptr)
-    {
-        const int f = static_cast<int>(s * 262143.0f);
-        const int index = std::clamp(f >> 16, 0, 3);
-        const int t = (f >> 8) & 0xFF;
-        const ColorRGBA32& a = p.colorTable[index];
-        const ColorRGBA32& b = p.colorTable[index + 1];
-        return ColorRGBA32(TableByte(a.r, b.r, t), TableByte(a.g, b.g, t), TableByte(a.b, b.b, t), TableByte(a.a, b.a, t));
-    }
-    const ColorRGBA32& a = p.m_StartColor;
-    const ColorRGBA32& b = p.m_EndColor;
-    return ColorRGBA32(LerpByte(a.r, b.r, s), LerpByte(a.g, b.g, s), LerpByte(a.b, b.b, s), LerpByte(a.a, b.a, s));
+    const int f = static_cast<int>(s * 262143.0f);
+    const int index = std::clamp(f >> 16, 0, 3);
+    const int t = (f >> 8) & 0xFF;
+    const ColorRGBA32& a = table[index];
+    const ColorRGBA32& b = table[index + 1];
+    return ColorRGBA32(TableByte(a.r, b.r, t), TableByte(a.g, b.g, t), TableByte(a.b, b.b, t), TableByte(a.a, b.a, t));
 }
+
+// The start and end colours as fractions, once per line.
+struct ColorRamp
+{
+    explicit ColorRamp(const LineParameters& p)
+        : start{p.m_StartColor.r / 255.0f, p.m_StartColor.g / 255.0f, p.m_StartColor.b / 255.0f, p.m_StartColor.a / 255.0f},
+          end{p.m_EndColor.r / 255.0f, p.m_EndColor.g / 255.0f, p.m_EndColor.b / 255.0f, p.m_EndColor.a / 255.0f}
+    {
+    }
+    static uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+    ColorRGBA32 At(float s) const
+    {
+        const float t = 1.0f - s;
+        return ColorRGBA32(Byte(start[0] * t + end[0] * s), Byte(start[1] * t + end[1] * s), Byte(start[2] * t + end[2] * s),
+                           Byte(start[3] * t + end[3] * s));
+    }
+    float start[4];
+    float end[4];
+};
 } // namespace
 
 void Build3DLine(LineParameters& p, const Vector3f* points, int count)
@@ -45,6 +52,9 @@ void Build3DLine(LineParameters& p, const Vector3f* points, int count)
     const Matrix4x4f& m = p.worldToCamera;
     const bool swizzle = gGraphicsCaps.needsVertexColorSwizzle;
     const float last = static_cast<float>(count - 1);
+    const ColorRamp ramp(p);
+    const ColorRGBA32* table = p.colorTable;
+    MinMaxAABB& bounds = *p.outBounds;
     LineVertex* out = p.outVertices;
     Vector3f direction = Vector3f::zero;
     for (int i = 0; i < count; ++i)
@@ -60,12 +70,12 @@ void Build3DLine(LineParameters& p, const Vector3f* points, int count)
         const float half = ((1.0f - s) * p.startWidth + p.endWidth * s) * 0.5f;
         const float ox = cx * k * half;
         const float oy = cy * k * half;
-        ColorRGBA32 color = ColorAt(p, s);
+        ColorRGBA32 color = table != nullptr ? TableColorAt(table, s) : ramp.At(s);
         if (swizzle)
             std::swap(color.r, color.b);
         out[2 * i] = LineVertex{Vector3f(q.x - ox, q.y - oy, q.z), color, Vector2f(s, 1.0f)};
         out[2 * i + 1] = LineVertex{Vector3f(q.x + ox, q.y + oy, q.z), color, Vector2f(s, 0.0f)};
-        p.outBounds->Encapsulate(points[i]);
+        bounds.Encapsulate(points[i]);
     }
 }
 

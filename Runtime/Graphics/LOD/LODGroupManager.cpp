@@ -29,19 +29,23 @@ float ClampLODFade(float fade)
     return std::min(fade, 0.999f);
 }
 
-// The mask and fade of the chosen LOD j, at `distance` (scaled) from the
-// group, with `previous` where the LOD starts for a percentage fade.
-void FadeOfChosenLOD(const LODGroupManager::LODSelectionData& data, int j, uint32_t bit, float distance, float previous, uint8_t* mask,
-                     float* fade)
+// The mask and fade of the chosen LOD j, `distance` (scaled; squared
+// when `squared`) from the group, with `previous` where the LOD starts for
+// a percentage fade. Without a fade no root is taken.
+inline void FadeOfChosenLOD(const LODGroupManager::LODSelectionData& data, int j, uint32_t bit, float distance, bool squared,
+                            float previous, uint8_t* mask, float* fade)
 {
     const float f = data.fadeDistances[j];
+    *mask = static_cast<uint8_t>(bit);
+    *fade = 0.0f;
+    if (f == 0.0f)
+        return;
+    if (squared)
+        distance = std::sqrt(distance);
     const float end = data.lodDistances[j];
     if (f < 0.0f)
-    {
-        *mask = static_cast<uint8_t>(bit);
         *fade = (distance - previous) / (end - previous);
-    }
-    else if (f > 0.0f)
+    else
     {
         const float remaining = end - distance;
         if (f > remaining)
@@ -51,16 +55,6 @@ void FadeOfChosenLOD(const LODGroupManager::LODSelectionData& data, int j, uint3
             *mask = static_cast<uint8_t>(bit | (bit << 1));
             *fade = remaining / f;
         }
-        else
-        {
-            *mask = static_cast<uint8_t>(bit);
-            *fade = 0.0f;
-        }
-    }
-    else
-    {
-        *mask = static_cast<uint8_t>(bit);
-        *fade = 0.0f;
     }
 }
 
@@ -75,6 +69,38 @@ int ClampedLODCount(const LODGroupManager::LODSelectionData& data)
 {
     return std::clamp(data.lodCount, 0, kMaximumLODLevels);
 }
+inline void PerspectiveLODMask(const LODGroupManager::LODSelectionData& data, const Vector3f& cameraPosition, int startLevel,
+                               uint32_t startBit, float distanceScale, uint8_t* mask, float* fade)
+{
+    if (data.forceLODMask != 0)
+    {
+        *mask = static_cast<uint8_t>(data.forceLODMask);
+        *fade = 0.0f;
+        return;
+    }
+    *mask = 0;
+    *fade = 0.0f;
+    const float dx = data.worldReferencePoint.x - cameraPosition.x;
+    const float dy = data.worldReferencePoint.y - cameraPosition.y;
+    const float dz = data.worldReferencePoint.z - cameraPosition.z;
+    const float distanceSqr = ((dx * dx + dy * dy) + dz * dz) * distanceScale;
+    if (distanceSqr > data.maxDistanceSqr)
+        return;
+    const int count = ClampedLODCount(data);
+    uint32_t bit = startBit;
+    for (int j = startLevel; j < count; ++j, bit <<= 1)
+    {
+        if (data.lodDistances[j] * data.lodDistances[j] > distanceSqr)
+        {
+            float previous = 0.0f;
+            if (data.fadeDistances[j] < 0.0f)
+                previous = j == 0 ? (data.lodGroup != nullptr ? data.lodGroup->GetWorldSpaceSize() : 0.0f) : data.lodDistances[j - 1];
+            FadeOfChosenLOD(data, j, bit, distanceSqr, true, previous, mask, fade);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 float LODGroupManager::CalculateLODFade(uint32_t lodGroupIndex, uint32_t rendererLODMask, const uint8_t* masks, const float* fades)
@@ -187,41 +213,14 @@ void LODGroupManager::CalculateLODMasks(const CullingParameters& parameters, uin
     {
         const float distanceScale = scale * scale;
         for (size_t i = 1; i < count; ++i)
-            CalculatePerspectiveLODMask(m_SelectionData[i], parameters.lodPosition, startLevel, startBit, distanceScale, &masks[i],
-                                        &fades[i]);
+            PerspectiveLODMask(m_SelectionData[i], parameters.lodPosition, startLevel, startBit, distanceScale, &masks[i], &fades[i]);
     }
 }
 
 void LODGroupManager::CalculatePerspectiveLODMask(const LODSelectionData& data, const Vector3f& cameraPosition, int startLevel,
                                                   uint32_t startBit, float distanceScale, uint8_t* mask, float* fade)
 {
-    if (data.forceLODMask != 0)
-    {
-        *mask = static_cast<uint8_t>(data.forceLODMask);
-        *fade = 0.0f;
-        return;
-    }
-    *mask = 0;
-    *fade = 0.0f;
-    const float dx = data.worldReferencePoint.x - cameraPosition.x;
-    const float dy = data.worldReferencePoint.y - cameraPosition.y;
-    const float dz = data.worldReferencePoint.z - cameraPosition.z;
-    const float distanceSqr = ((dx * dx + dy * dy) + dz * dz) * distanceScale;
-    if (distanceSqr > data.maxDistanceSqr)
-        return;
-    const int count = ClampedLODCount(data);
-    uint32_t bit = startBit;
-    for (int j = startLevel; j < count; ++j, bit <<= 1)
-    {
-        if (data.lodDistances[j] * data.lodDistances[j] > distanceSqr)
-        {
-            float previous = 0.0f;
-            if (data.fadeDistances[j] < 0.0f)
-                previous = j == 0 ? (data.lodGroup != nullptr ? data.lodGroup->GetWorldSpaceSize() : 0.0f) : data.lodDistances[j - 1];
-            FadeOfChosenLOD(data, j, bit, std::sqrt(distanceSqr), previous, mask, fade);
-            return;
-        }
-    }
+    PerspectiveLODMask(data, cameraPosition, startLevel, startBit, distanceScale, mask, fade);
 }
 
 void LODGroupManager::CalculateOrthoLODMask(const LODSelectionData& data, int startLevel, uint32_t startBit, float size, uint8_t* mask,
@@ -241,7 +240,7 @@ void LODGroupManager::CalculateOrthoLODMask(const LODSelectionData& data, int st
     {
         if (data.lodDistances[j] > size)
         {
-            FadeOfChosenLOD(data, j, bit, size, j == 0 ? 0.0f : data.lodDistances[j - 1], mask, fade);
+            FadeOfChosenLOD(data, j, bit, size, false, j == 0 ? 0.0f : data.lodDistances[j - 1], mask, fade);
             return;
         }
     }
