@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -97,9 +100,16 @@ uint32_t TransformIndices(uint16_t* dest, const void* source, uint32_t sourceByt
         out[1] = static_cast<uint16_t>(src[0] + offset);
         out += 2;
     }
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    // Eight indices per step; 16-bit lanes wrap on their own.
+    const __m128i offsetLanes = _mm_set1_epi16(static_cast<short>(offset));
+    for (; i + 8 <= count; i += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), offsetLanes));
+#endif
     // Two indices per step.
     const uint32_t offsetPair = (static_cast<uint32_t>(offset) & 0xFFFFu) | (static_cast<uint32_t>(offset) << 16);
-    uint32_t i = 0;
     for (; i + 1 < count; i += 2)
     {
         uint32_t pair;

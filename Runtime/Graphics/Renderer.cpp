@@ -132,10 +132,15 @@ Transform* Renderer::GetIdentityTransform()
         return static_cast<Transform*>(existing);
     Orvik::GameObject* go = static_cast<Orvik::GameObject*>(Object::Produce(CLASS_GameObject, 0, kMemBaseObject, kCreateRegistered));
     Transform* transform = static_cast<Transform*>(Object::Produce(CLASS_Transform, 0, kMemBaseObject, kCreateRegistered));
+    // Produced with instance IDs already: assigning others would leave each
+    // object registered under two IDs, the first never released.
     if (go == nullptr || transform == nullptr)
+    {
+        for (Object* made : {static_cast<Object*>(go), static_cast<Object*>(transform)})
+            if (made != nullptr)
+                DestroySingleObject(made);
         return nullptr;
-    Object::AllocateAndAssignInstanceID(go);
-    Object::AllocateAndAssignInstanceID(transform);
+    }
     go->Reset();
     transform->Reset();
     go->AwakeFromLoad(kAwakeCreatedFromCode);

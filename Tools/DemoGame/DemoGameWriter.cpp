@@ -41,6 +41,7 @@
 #include "Tools/BundleWriter/BundleWriter.h"
 #include "Tools/DemoGame/DemoGameTextures.h"
 #include "Tools/DemoGame/DemoMeshes.h"
+#include "Tools/DemoGame/DemoRenderers.h"
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"
 
 namespace
@@ -211,6 +212,10 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         }
     }
 
+    // The mesh renderers: a cube, small meshes to batch and a static batch.
+    if (!content)
+        AddDemoRenderersToScene(writer, nextID, roots);
+
     // Three cameras, drawn in depth order: the left and right halves of the
     // screen, and one on display 1, which a machine with one display does not
     // have (the camera disables itself when it starts).
@@ -338,6 +343,7 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
     DemoTextures textures;
     AddDemoTextures(writer, textures);
     AddDemoShadersToSharedAssets(writer, *preload);
+    AddDemoRendererAssetsToSharedAssets(writer, *preload);
     const bool written = writer.WriteToFile(path, error);
     DestroySingleObject(preload);
     return written;
@@ -443,6 +449,7 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
               WriteSharedAssets(AppendPathName(dataFolder, "sharedassets0.assets"), options, error) &&
               CopyManagedFolder(options.managedFolder, AppendPathName(dataFolder, "Managed"), error) &&
               WriteDemoBuiltinResources(dataFolder, error);
+    ReleaseDemoRendererAssets();
     if (crate != nullptr)
         DestroyObjectHighLevel(crate, true);
     return written;

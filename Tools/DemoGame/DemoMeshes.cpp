@@ -133,7 +133,6 @@ DemoMeshes::DemoMeshes(SerializedFileWriter& writer, Object& preload)
     for (int i = 0; i < kCount; ++i)
     {
         Mesh* mesh = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
-        Object::AllocateAndAssignInstanceID(mesh);
         mesh->Reset();
         Build(i, *mesh);
         m_Meshes.push_back(mesh);

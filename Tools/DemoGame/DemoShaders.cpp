@@ -190,3 +190,8 @@ bool WriteDemoBuiltinResources(const std::string& dataFolder, std::string* error
     }
     return written;
 }
+
+Shader* GetDemoUnlitColourShader()
+{
+    return Made().demo.empty() ? nullptr : Made().demo[0];
+}

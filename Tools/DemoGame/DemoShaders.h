@@ -17,6 +17,7 @@ enum
 
 class Object;
 class SerializedFileWriter;
+class Shader;
 
 // The registry (the ScriptMapper being written into "mainData") lists the
 // built-in and the demo shaders, referenced in the files they are written to.
@@ -27,3 +28,6 @@ void AddDemoShadersToSharedAssets(SerializedFileWriter& writer, Object& preloadD
 // Writes "orvik default resources" beside the data folder and releases the
 // shaders made for the other files.
 bool WriteDemoBuiltinResources(const std::string& dataFolder, std::string* error);
+// The unlit colour shader ("Demo/Unlit Colour") that other demo materials
+// are made over; it lives until WriteDemoBuiltinResources releases it.
+Shader* GetDemoUnlitColourShader();

@@ -30,6 +30,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ManualClock.h"
+#include "PlatformDependent/LinuxPlayer/Tests/DemoGameFolder.h"
 #include "Testing/TestSupport.h"
 
 namespace
@@ -118,9 +119,7 @@ TEST_F(PlayerLifeTest, StartupLoadsTheManagersAndTheFirstScene)
         // Every global manager of the demo comes from "mainData".
         EXPECT_EQ("mainData", GetPersistentManager().GetPathName(manager->GetInstanceID())) << slot;
     }
-    // Three roots with a child each, two occlusion portals, a view volume
-    // and three cameras.
-    EXPECT_EQ(12, Object::FindAllDerivedObjects(CLASS_GameObject, nullptr, false));
+    EXPECT_EQ(kDemoSceneGameObjectCount, Object::FindAllDerivedObjects(CLASS_GameObject, nullptr, false));
     EXPECT_EQ(0, gLoadLevel.loadedLevelIndex);
     EXPECT_EQ(kPlayerRunning, GetPlayerPause());
 }

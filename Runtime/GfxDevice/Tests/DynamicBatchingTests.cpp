@@ -3,6 +3,7 @@
 // refused writing and drawing nothing.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
@@ -42,7 +43,20 @@ TEST(DynamicBatching, IndicesAreRebasedAndStripsJoinWithTheirWindingKept)
         {{65535, 0, 7}, 0, 1, {0, 1, 8}},
         {{300, 301, 302, 303, 304}, 300, 0, {0, 1, 2, 3, 4}},
     };
-    for (const Case& c : cases)
+    // Long enough for the wide steps, with a remainder of both kinds, and
+    // lanes that wrap past 65535.
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    for (const uint32_t count : {16u, 19u})
+    {
+        Case wide{{}, 3, 65530, {}};
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            wide.source.push_back(uint16_t(3 + i * 2));
+            wide.expected.push_back(uint16_t(65530 + i * 2));
+        }
+        all.push_back(wide);
+    }
+    for (const Case& c : all)
     {
         std::vector<uint16_t> out(c.source.size() + 3, 0xAAAA);
         const uint32_t n = TransformIndices(out.data(), c.source.data(), 0, static_cast<uint32_t>(c.source.size()), c.firstVertex,

@@ -661,6 +661,80 @@ inline __m128 TransformColumns(const __m128& c0, const __m128& c1, const __m128&
     return _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, BroadcastFloat(p)), _mm_mul_ps(c1, BroadcastFloat(p + 4))),
                       _mm_mul_ps(c2, BroadcastFloat(p + 8)));
 }
+
+// The common batching layout: a position, maybe a normal, then a copied
+// block of a fixed size (no white colour, no tangent), every vertex with the
+// reference's arithmetic; the fixed sizes let the copy be plain moves
+// instead of a library call per vertex.
+template <bool kNormals, size_t kCopyBytes>
+void TransformPositionsNormalsCopy(uint8_t*& dest, const __m128 (&m)[4], const __m128 (&n)[3], uint32_t count, const uint8_t*& source,
+                                   int normalOffset, uint32_t sourceStride, const uint8_t*& copySource, uint32_t copyStride)
+{
+    for (uint32_t i = 0; i + 1 < count; ++i)
+    {
+        _mm_storeu_ps(reinterpret_cast<float*>(dest), _mm_add_ps(TransformColumns(m[0], m[1], m[2], source), m[3]));
+        dest += 12;
+        if constexpr (kNormals)
+        {
+            _mm_storeu_ps(reinterpret_cast<float*>(dest), TransformColumns(n[0], n[1], n[2], source + normalOffset));
+            dest += 12;
+        }
+        if constexpr (kCopyBytes != 0)
+        {
+            std::memcpy(dest, copySource, kCopyBytes);
+            dest += kCopyBytes;
+        }
+        if (copySource != nullptr)
+            copySource += copyStride;
+        source += sourceStride;
+    }
+    // The last vertex through a scratch block: its 16-byte stores must not
+    // pass the end of the destination.
+    float scratch[4];
+    _mm_storeu_ps(scratch, _mm_add_ps(TransformColumns(m[0], m[1], m[2], source), m[3]));
+    std::memcpy(dest, scratch, 12);
+    dest += 12;
+    if constexpr (kNormals)
+    {
+        _mm_storeu_ps(scratch, TransformColumns(n[0], n[1], n[2], source + normalOffset));
+        std::memcpy(dest, scratch, 12);
+        dest += 12;
+    }
+    if constexpr (kCopyBytes != 0)
+    {
+        std::memcpy(dest, copySource, kCopyBytes);
+        dest += kCopyBytes;
+    }
+    if (copySource != nullptr)
+        copySource += copyStride;
+    source += sourceStride;
+}
+
+template <bool kNormals>
+bool TransformFixedLayout(uint8_t*& dest, const __m128 (&m)[4], const __m128 (&n)[3], uint32_t count, const uint8_t*& source,
+                          int normalOffset, uint32_t sourceStride, const uint8_t*& copySource, uint32_t copyStride, size_t copyBytes)
+{
+    switch (copyBytes)
+    {
+    case 0:
+        TransformPositionsNormalsCopy<kNormals, 0>(dest, m, n, count, source, normalOffset, sourceStride, copySource, copyStride);
+        return true;
+    case 4:
+        TransformPositionsNormalsCopy<kNormals, 4>(dest, m, n, count, source, normalOffset, sourceStride, copySource, copyStride);
+        return true;
+    case 8:
+        TransformPositionsNormalsCopy<kNormals, 8>(dest, m, n, count, source, normalOffset, sourceStride, copySource, copyStride);
+        return true;
+    case 12:
+        TransformPositionsNormalsCopy<kNormals, 12>(dest, m, n, count, source, normalOffset, sourceStride, copySource, copyStride);
+        return true;
+    case 16:
+        TransformPositionsNormalsCopy<kNormals, 16>(dest, m, n, count, source, normalOffset, sourceStride, copySource, copyStride);
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 #endif
 
@@ -685,6 +759,15 @@ void TransformVerticesStrided(uint8_t* dest, const Matrix4x4f& matrix, uint32_t 
         const uint32_t white = 0xFFFFFFFFu;
         const size_t copyBytes = copySize >= 4 ? size_t(copySize / 4) * 4 : 0;
         const bool addWhite = (flags & kGfxTransformVerticesAddWhiteColor) != 0;
+        const __m128 m[4] = {m0, m1, m2, m3};
+        const __m128 n[3] = {n0, n1, n2};
+        const size_t fixedCopy = copySource != nullptr ? copyBytes : 0;
+        if (!addWhite && tangentOffset < 0 &&
+            (normalOffset >= 0 ? TransformFixedLayout<true>(dest, m, n, vertexCount, source, normalOffset, sourceStride, copySource,
+                                                            copyStride, fixedCopy)
+                               : TransformFixedLayout<false>(dest, m, n, vertexCount, source, normalOffset, sourceStride, copySource,
+                                                             copyStride, fixedCopy)))
+            return;
         for (uint32_t i = 0; i + 1 < vertexCount; ++i)
         {
             _mm_storeu_ps(reinterpret_cast<float*>(dest), _mm_add_ps(TransformColumns(m0, m1, m2, source), m3));

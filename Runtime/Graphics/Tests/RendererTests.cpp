@@ -315,4 +315,34 @@ TEST_F(RendererTest, AStaticBatchRootThatIsNoTransformCountsAsNone)
     r.ClearSubsetIndices();
     EXPECT_EQ(&r.GetTransform(), r.QueryTransform());
 }
+
+TEST_F(RendererTest, TheIdentityTransformIsRegisteredOnceAndGoesWithItsGameObject)
+{
+    // The transform, then its game object, as a clean-up destroys them.
+    auto destroy = [](Transform* transform)
+    {
+        Orvik::GameObject* go = transform->GetGameObjectPtr();
+        DestroySingleObject(transform);
+        DestroySingleObject(go);
+    };
+    // Another test may have made it already: start without one.
+    destroy(Renderer::GetIdentityTransform());
+    const int before = Object::FindAllDerivedObjects(CLASS_Object, nullptr, false);
+    Transform* identity = Renderer::GetIdentityTransform();
+    ASSERT_NE(nullptr, identity);
+    EXPECT_EQ(identity, Renderer::GetIdentityTransform());
+    EXPECT_TRUE(identity->GetLocalToWorldMatrix().IsIdentity());
+    // A game object and its transform, each under one ID.
+    EXPECT_EQ(before + 2, Object::FindAllDerivedObjects(CLASS_Object, nullptr, false));
+    EXPECT_EQ(identity, Object::IDToPointer(identity->GetInstanceID()));
+    // Destroyed, it leaves nothing behind, and the next use makes a new one.
+    const int id = identity->GetInstanceID();
+    destroy(identity);
+    EXPECT_EQ(before, Object::FindAllDerivedObjects(CLASS_Object, nullptr, false));
+    EXPECT_EQ(nullptr, Object::IDToPointer(id));
+    Transform* again = Renderer::GetIdentityTransform();
+    ASSERT_NE(nullptr, again);
+    EXPECT_NE(id, again->GetInstanceID());
+    destroy(again);
+}
 } // namespace

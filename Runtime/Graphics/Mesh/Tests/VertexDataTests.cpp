@@ -348,6 +348,40 @@ TEST(VertexData, LayoutKeysCompareByTheirFirstDifferingByte)
     EXPECT_EQ(12, records[kShaderChannelTexCoord0].offset);
 }
 
+// The batching layouts without a white colour or a tangent (the faster
+// variant's fixed-size copies): with and without normals, each copied block
+// size, a size past the fixed ones, and no copy source; bit for bit.
+TEST(VertexData, TransformLayoutsWithoutColourOrTangentFollowTheReference)
+{
+    Matrix4x4f matrix;
+    matrix.SetTRS(Vector3f(-1, 0.5f, 3), Quaternionf(0.1f, 0.7f, 0.1f, 0.7f), Vector3f(1, 3, 0.25f));
+    // Position, normal, then 24 bytes that may be copied.
+    const uint32_t stride = 48;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> value(-5.0f, 5.0f);
+    std::vector<float> source(size_t(29) * stride / 4);
+    for (float& f : source)
+        f = value(random);
+    const uint8_t* base = reinterpret_cast<const uint8_t*>(source.data());
+    for (const bool normals : {true, false})
+    {
+        for (const int copySize : {-1, 0, 4, 8, 11, 16, 24})
+        {
+            const uint8_t* copy = copySize < 0 ? nullptr : base + 24;
+            const size_t outStride = 12 + (normals ? 12 : 0) + (copySize > 0 ? size_t(copySize / 4) * 4 : 0);
+            std::vector<uint8_t> reference(29 * outStride, 0xAB), fast(reference.size(), 0xAB);
+            for (const uint32_t flags : {0u, uint32_t(kGfxTransformVerticesInverseTransposeNormals)})
+            {
+                TransformVerticesStridedREF(reference.data(), matrix, 29, base, normals ? 12 : -1, -1, stride, copy, stride,
+                                            copySize < 0 ? 0 : copySize, flags);
+                TransformVerticesStrided(fast.data(), matrix, 29, base, normals ? 12 : -1, -1, stride, copy, stride,
+                                         copySize < 0 ? 0 : copySize, flags);
+                EXPECT_TRUE(reference == fast) << "normals " << normals << ", copy " << copySize << ", flags " << flags;
+            }
+        }
+    }
+}
+
 // The reference routine against the formulas, and the faster variant
 // against the reference, bit for bit.
 TEST(VertexData, TransformRoutinesFollowTheReference)

@@ -1,0 +1,217 @@
+#include "Tools/DemoGame/DemoRenderers.h"
+
+#include <cmath>
+#include <string>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/GOCreation.h"
+#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Serialize/FileIdentifier.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tools/DemoGame/DemoShaders.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+const char* const kDemoCubeObjectName = "Demo Cube";
+const char* const kDemoSmallMeshObjectPrefix = "Demo Small Mesh ";
+const char* const kDemoStaticBatchObjectPrefix = "Demo Static ";
+const char* const kDemoCombinedMeshName = "DemoCombinedMesh";
+
+namespace
+{
+enum AssetIndex
+{
+    kCubeMesh,
+    kSmallMesh,
+    kCombinedMesh,
+    kCubeMaterial,
+    kSmallMaterial,
+    kStaticMaterial,
+};
+
+// The statically batched boxes: centres in world space and half size.
+const Vector3f kStaticCentres[kDemoStaticBatchCount] = {Vector3f(1.1f, 3.6f, 0.0f), Vector3f(2.3f, 2.4f, 0.5f)};
+const float kStaticHalf = 0.45f;
+
+// Appends a box (24 vertices with face normals, 12 triangles) rotated about
+// its centre to the arrays.
+void AppendBox(std::vector<Vector3f>& positions, std::vector<Vector3f>& normals, std::vector<uint16_t>& indices, const Vector3f& centre,
+               float half, const Quaternionf& rotation)
+{
+    const Vector3f axes[3] = {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        for (float sign : {1.0f, -1.0f})
+        {
+            const Vector3f n = axes[axis] * sign;
+            const Vector3f u = axes[(axis + 1) % 3] * sign;
+            const Vector3f v = axes[(axis + 2) % 3];
+            const uint16_t base = uint16_t(positions.size());
+            for (int corner = 0; corner < 4; ++corner)
+            {
+                const float su = (corner == 1 || corner == 2) ? 1.0f : -1.0f;
+                const float sv = (corner >= 2) ? 1.0f : -1.0f;
+                positions.push_back(centre + RotateVectorByQuat(rotation, (n + u * su + v * sv) * half));
+                normals.push_back(RotateVectorByQuat(rotation, n));
+            }
+            indices.insert(indices.end(), {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3)});
+        }
+    }
+}
+
+Mesh* NewMesh(const char* name)
+{
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
+    mesh->Reset();
+    mesh->SetName(name);
+    return mesh;
+}
+
+// One box around the origin, one submesh.
+Mesh* MakeBoxMesh(const char* name, float half)
+{
+    std::vector<Vector3f> positions, normals;
+    std::vector<uint16_t> indices;
+    AppendBox(positions, normals, indices, Vector3f::zero, half, Quaternionf::identity());
+    Mesh* mesh = NewMesh(name);
+    mesh->SetVertices(positions.data(), positions.size());
+    mesh->SetNormals(normals.data(), normals.size());
+    mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+// The static batch's combined mesh: each box in world space as a submesh of its own.
+Mesh* MakeCombinedMesh()
+{
+    std::vector<Vector3f> positions, normals;
+    std::vector<uint16_t> boxIndices[kDemoStaticBatchCount];
+    for (int i = 0; i < kDemoStaticBatchCount; ++i)
+        AppendBox(positions, normals, boxIndices[i], kStaticCentres[i], kStaticHalf,
+                  AxisAngleToQuaternion(Normalize(Vector3f(0.3f, 1.0f, 0.2f)), 0.4f + 0.5f * float(i)));
+    Mesh* mesh = NewMesh(kDemoCombinedMeshName);
+    mesh->SetVertices(positions.data(), positions.size());
+    mesh->SetNormals(normals.data(), normals.size());
+    mesh->SetSubMeshCount(kDemoStaticBatchCount);
+    for (int i = 0; i < kDemoStaticBatchCount; ++i)
+        mesh->SetIndices(boxIndices[i].data(), uint32_t(boxIndices[i].size()), uint32_t(i), kPrimitiveTriangles);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+Material* MakeMaterial(const char* name, const ColorRGBAf& color)
+{
+    Material* material = static_cast<Material*>(Object::Produce(CLASS_Material, 0, kMemBaseObject, kCreateRegistered));
+    material->ResetWithShader(GetDemoUnlitColourShader());
+    material->SetName(name);
+    material->GetSavedProperties().m_Colors[Kromel::FastPropertyName("_Color")] = color;
+    return material;
+}
+
+// The assets, made on first use (the scene is written first and refers to them).
+Object* s_Assets[kDemoRendererAssetCount] = {};
+
+Object** Assets()
+{
+    if (s_Assets[0] == nullptr)
+    {
+        s_Assets[kCubeMesh] = MakeBoxMesh("DemoCube", 0.5f);
+        s_Assets[kSmallMesh] = MakeBoxMesh("DemoSmallCube", 0.2f);
+        s_Assets[kCombinedMesh] = MakeCombinedMesh();
+        s_Assets[kCubeMaterial] = MakeMaterial("DemoCubeMaterial", ColorRGBAf(0.95f, 0.55f, 0.15f, 1.0f));
+        s_Assets[kSmallMaterial] = MakeMaterial("DemoSmallMeshMaterial", ColorRGBAf(0.25f, 0.8f, 0.35f, 1.0f));
+        s_Assets[kStaticMaterial] = MakeMaterial("DemoStaticMaterial", ColorRGBAf(0.3f, 0.45f, 0.95f, 1.0f));
+    }
+    return s_Assets;
+}
+
+Mesh& AssetMesh(AssetIndex index)
+{
+    return *static_cast<Mesh*>(Assets()[index]);
+}
+
+PPtr<Material> AssetMaterial(AssetIndex index)
+{
+    return PPtr<Material>(Assets()[index]->GetInstanceID());
+}
+
+// A root game object with a filter over the mesh and a renderer over the
+// material (drawing the given submesh of a static batch when `subset` is
+// not negative); its four objects join the writer.
+Orvik::GameObject& AddRendererObject(SerializedFileWriter& writer, SInt64& nextID, const std::string& name, Mesh& mesh,
+                                     PPtr<Material> material, const Vector3f& position, const Quaternionf& rotation, float scale,
+                                     int subset = -1)
+{
+    Orvik::GameObject& go = CreateGameObject(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    go.GetTransform().SetLocalTRS(position, rotation, Vector3f(scale, scale, scale));
+    go.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(&mesh));
+    MeshRenderer& renderer = *go.QueryComponent<MeshRenderer>();
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterial(material, 0);
+    if (subset >= 0)
+    {
+        Renderer::IndexArray subsets;
+        subsets.push_back(static_cast<UInt32>(subset));
+        renderer.SetMaterialArray(renderer.GetMaterialArray(), subsets);
+    }
+    writer.AddObject(nextID++, go);
+    writer.AddObject(nextID++, go.GetTransform());
+    writer.AddObject(nextID++, *go.QueryComponent<MeshFilter>());
+    writer.AddObject(nextID++, renderer);
+    return go;
+}
+} // namespace
+
+void AddDemoRenderersToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots)
+{
+    Object** assets = Assets();
+    const int shared = writer.AddExternal(FileIdentifier("sharedassets0.assets", OrvikGUID(), 0));
+    for (int i = 0; i < kDemoRendererAssetCount; ++i)
+        writer.MapReference(assets[i]->GetInstanceID(), shared, kDemoRendererFirstLocalID + i);
+
+    roots.push_back(&AddRendererObject(writer, nextID, kDemoCubeObjectName, AssetMesh(kCubeMesh), AssetMaterial(kCubeMaterial),
+                                       Vector3f(-1.6f, 3.0f, 0.0f), AxisAngleToQuaternion(Normalize(Vector3f(1, 1, 0)), 0.6f), 1.6f));
+
+    // Ten by five small cubes below, each turned its own way.
+    for (int i = 0; i < kDemoSmallMeshCount; ++i)
+    {
+        const Vector3f position(-3.15f + 0.7f * float(i % 10), -2.6f + 0.7f * float(i / 10), 0.0f);
+        const Quaternionf turn = AxisAngleToQuaternion(Normalize(Vector3f(1.0f, float(i % 3), 0.5f)), 0.3f + 0.07f * float(i));
+        roots.push_back(&AddRendererObject(writer, nextID, kDemoSmallMeshObjectPrefix + std::to_string(i), AssetMesh(kSmallMesh),
+                                           AssetMaterial(kSmallMaterial), position, turn, 1.0f));
+    }
+
+    // The static batch: slot 0 of each renderer draws its own submesh of the
+    // combined mesh, whose vertices are already in world space.
+    for (int i = 0; i < kDemoStaticBatchCount; ++i)
+        roots.push_back(&AddRendererObject(writer, nextID, kDemoStaticBatchObjectPrefix + std::to_string(i), AssetMesh(kCombinedMesh),
+                                           AssetMaterial(kStaticMaterial), kStaticCentres[i], Quaternionf::identity(), 1.0f, i));
+}
+
+void AddDemoRendererAssetsToSharedAssets(SerializedFileWriter& writer, Object& preloadData)
+{
+    if (!preloadData.IsDerivedFrom(CLASS_PreloadData))
+        return;
+    PreloadData& preload = static_cast<PreloadData&>(preloadData);
+    Object** assets = Assets();
+    for (int i = 0; i < kDemoRendererAssetCount; ++i)
+    {
+        writer.AddObject(kDemoRendererFirstLocalID + i, *assets[i]);
+        preload.m_Assets.push_back(PPtr<Object>(assets[i]->GetInstanceID()));
+    }
+}
+
+void ReleaseDemoRendererAssets()
+{
+    for (Object*& asset : s_Assets)
+    {
+        if (asset != nullptr)
+            DestroySingleObject(asset);
+        asset = nullptr;
+    }
+}

@@ -1,0 +1,53 @@
+// The demo game's mesh renderers: a cube with a mesh filter and a mesh
+// renderer over a material of its own; fifty small cubes sharing one material
+// (small enough to be batched dynamically); and two statically batched
+// renderers drawing the two submeshes of one combined mesh, stored in world
+// space (no static-batch root: the hidden identity transform stands in). The
+// meshes and materials go into "sharedassets0.assets" (preloaded with the
+// first scene), the game objects into the scene in "mainData".
+//
+// The assets are made once per process on first use, written into both
+// files (the scene refers to them in the shared file) and released by
+// ReleaseDemoRendererAssets.
+#pragma once
+
+#include <vector>
+
+#include "Runtime/Serialize/SerializationMetaFlags.h"
+
+class Object;
+class SerializedFileWriter;
+namespace Orvik
+{
+class GameObject;
+}
+
+enum
+{
+    // The meshes (cube, small cube, combined), then the materials (cube,
+    // small cubes, static batch) in "sharedassets0.assets".
+    kDemoRendererFirstLocalID = 600,
+    kDemoRendererAssetCount = 6,
+};
+
+// The scene's renderer game objects, all roots: the cube, the small cubes
+// and the two statically batched ones.
+constexpr int kDemoSmallMeshCount = 50;
+constexpr int kDemoStaticBatchCount = 2;
+constexpr int kDemoRendererGameObjectCount = 1 + kDemoSmallMeshCount + kDemoStaticBatchCount;
+
+// Names the tests look the objects up by.
+extern const char* const kDemoCubeObjectName;          // "Demo Cube"
+extern const char* const kDemoSmallMeshObjectPrefix;   // "Demo Small Mesh " + index
+extern const char* const kDemoStaticBatchObjectPrefix; // "Demo Static " + index
+extern const char* const kDemoCombinedMeshName;        // "DemoCombinedMesh"
+
+// Makes the renderers' game objects and adds them (with their transforms,
+// filters and renderers) to the scene's writer from `nextID` on; their
+// references to the meshes and materials name "sharedassets0.assets". The
+// roots join `roots` (the caller destroys them).
+void AddDemoRenderersToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots);
+// The meshes and materials join "sharedassets0.assets" and its preload table.
+void AddDemoRendererAssetsToSharedAssets(SerializedFileWriter& writer, Object& preloadData);
+// Destroys the meshes and materials made for the files.
+void ReleaseDemoRendererAssets();

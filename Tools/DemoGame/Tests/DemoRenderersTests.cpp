@@ -1,0 +1,348 @@
+// The demo game's mesh renderers in the running player core: after the
+// per-frame renderer update every demo renderer is in the render scene with
+// its layer and world bounds; the cube is drawn through MeshRenderer::Render,
+// the fifty small meshes through RenderMultiple as one dynamic batch, and the
+// statically batched pair as one draw of their combined mesh, each shaded in
+// its material's colour, with camera matrices set here, against a PNG golden.
+// One player start per process: a program of its own, run once with the
+// batch player's device and once with a render thread.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/OrvikScene.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/Graphics/DrawUtil.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Testing/GLTestSupport.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TestSupport.h"
+#include "Tools/DemoGame/DemoRenderers.h"
+#include "Tools/DemoGame/Tests/DemoPlayerCore.h"
+
+namespace
+{
+const int kFrameSize = 128;
+const int kChannelTolerance = 3;
+const int kMaxOffPixels = 40;
+
+// Lit from the upper front in eye space, in the material's colour. Batched
+// vertices arrive in world space under an identity world matrix, so they
+// shade as the same mesh drawn alone.
+const char* const kColourLitProgram = "!!GLSL\n"
+                                      "varying vec3 normal;\n"
+                                      "#ifdef VERTEX\n"
+                                      "void main() {\n"
+                                      "  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;\n"
+                                      "  normal = gl_NormalMatrix * gl_Normal;\n"
+                                      "}\n"
+                                      "#endif\n"
+                                      "#ifdef FRAGMENT\n"
+                                      "uniform vec4 _Color;\n"
+                                      "void main() {\n"
+                                      "  float light = 0.35 + 0.65 * max(dot(normalize(normal), normalize(vec3(0.4, 0.6, 0.7))), 0.0);\n"
+                                      "  gl_FragColor = vec4(_Color.rgb * light, 1.0);\n"
+                                      "}\n"
+                                      "#endif\n";
+
+struct DemoRenderers
+{
+    MeshRenderer* cube = nullptr;
+    std::vector<MeshRenderer*> small;
+    std::vector<MeshRenderer*> statics;
+};
+
+// The scene's mesh renderers by their game objects' names.
+DemoRenderers FindDemoRenderers()
+{
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(CLASS_MeshRenderer, &objects, false);
+    std::map<std::string, MeshRenderer*> named;
+    for (Object* object : objects)
+    {
+        MeshRenderer* renderer = static_cast<MeshRenderer*>(object);
+        if (Orvik::GameObject* go = renderer->GetGameObjectPtr())
+            named[go->GetName()] = renderer;
+    }
+    DemoRenderers found;
+    found.cube = named.count(kDemoCubeObjectName) != 0 ? named[kDemoCubeObjectName] : nullptr;
+    for (int i = 0; i < kDemoSmallMeshCount; ++i)
+    {
+        const std::string name = kDemoSmallMeshObjectPrefix + std::to_string(i);
+        if (named.count(name) != 0)
+            found.small.push_back(named[name]);
+    }
+    for (int i = 0; i < kDemoStaticBatchCount; ++i)
+    {
+        const std::string name = kDemoStaticBatchObjectPrefix + std::to_string(i);
+        if (named.count(name) != 0)
+            found.statics.push_back(named[name]);
+    }
+    return found;
+}
+
+// The box's eight corners through the matrix, boxed again.
+AABB BoxThrough(const AABB& box, const Matrix4x4f& matrix)
+{
+    Vector3f lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const Vector3f sign((corner & 1) ? 1.0f : -1.0f, (corner & 2) ? 1.0f : -1.0f, (corner & 4) ? 1.0f : -1.0f);
+        const Vector3f p = matrix.MultiplyPoint3(box.GetCenter() + Scale(box.GetExtent(), sign));
+        lo = Min(lo, p);
+        hi = Max(hi, p);
+    }
+    return AABB((lo + hi) * 0.5f, (hi - lo) * 0.5f);
+}
+
+void ExpectBoxNear(const AABB& expected, const AABB& actual, const std::string& what)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_NEAR(expected.GetCenter()[axis], actual.GetCenter()[axis], 1e-4f) << what << " axis " << axis;
+        EXPECT_NEAR(expected.GetExtent()[axis], actual.GetExtent()[axis], 1e-4f) << what << " axis " << axis;
+    }
+}
+
+// The renderer's scene node carries its game object's layer and world box.
+void ExpectInScene(MeshRenderer& renderer, const AABB& expected, const std::string& what)
+{
+    ASSERT_TRUE(renderer.IsInScene()) << what;
+    const Orvik::Scene& scene = Orvik::GetScene();
+    const int handle = renderer.GetSceneHandle();
+    EXPECT_EQ(&renderer, static_cast<Renderer*>(scene.GetRendererNode(handle).renderer)) << what;
+    EXPECT_EQ(uint32_t(renderer.GetGameObject().GetLayer()), scene.GetRendererNode(handle).layer) << what;
+    ExpectBoxNear(expected, scene.GetRendererAABB(handle), what);
+}
+
+Kromel::SubProgram* s_Program = nullptr;
+
+// The program with the material's colour.
+void ApplyMaterial(GfxDevice& device, const Renderer& renderer)
+{
+    Material* material = dynamic_pptr_cast<Material*>(renderer.GetMaterial(0));
+    ASSERT_NE(nullptr, material);
+    Kromel::PropertySheet sheet;
+    const ColorRGBAf colour = material->GetColor(Kromel::FastPropertyName("_Color"));
+    sheet.SetVector(Kromel::FastPropertyName("_Color").index, Vector4f(colour.r, colour.g, colour.b, colour.a));
+    Kromel::SubProgram* subprograms[kShaderTypeCount] = {};
+    subprograms[kShaderVertex] = s_Program;
+    GraphicsHelper::SetShaders(device, subprograms, &sheet, Kromel::GetSharedPassContext());
+    sheet.MainThreadCleanup();
+}
+
+std::vector<BatchInstanceData> Instances(const std::vector<MeshRenderer*>& renderers)
+{
+    std::vector<BatchInstanceData> instances;
+    for (MeshRenderer* renderer : renderers)
+    {
+        renderer->RefreshTransformInfo();
+        BatchInstanceData instance;
+        instance.xform = renderer->GetTransformInfo().worldMatrix;
+        instance.xformType = renderer->GetTransformInfo().transformType;
+        instance.renderer = renderer;
+        instance.subsetIndex = renderer->GetSubsetIndex(0);
+        instances.push_back(instance);
+    }
+    return instances;
+}
+
+// Draw calls and DrawBuffers calls (batches) of each group.
+struct DrawCounts
+{
+    int calls[3] = {}, batches[3] = {};
+    int staticBatchedCalls = 0;
+};
+
+// The camera: at (0, 1, -10) looking along +z, 60 degrees high.
+Matrix4x4f Projection()
+{
+    Matrix4x4f projection;
+    projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
+    return projection;
+}
+
+Matrix4x4f WorldToCamera()
+{
+    Matrix4x4f flip, move;
+    flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    move.SetTranslate(Vector3f(0.0f, -1.0f, 10.0f));
+    return flip * move;
+}
+
+// The frame through the camera.
+std::vector<uint8_t> DrawDemoFrame(const DemoRenderers& demo, DrawCounts& counts)
+{
+    GfxDevice& device = GetGfxDevice();
+    BeginClipSpaceFrame(device, kFrameSize);
+    device.Clear(kGfxClearAll, ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f), 1.0f, 0);
+    device.SetProjectionMatrix(Projection());
+    device.SetViewMatrix(WorldToCamera());
+    const ChannelAssigns& channels = s_Program->GetChannels();
+    GfxDeviceStats& stats = device.GetFrameStats();
+    stats.ResetFrame();
+    stats.BeginFrameStats();
+    const GfxDeviceStats::DrawStats& draw = stats.GetDrawStats();
+
+    const std::vector<MeshRenderer*> cube = {demo.cube};
+    const std::vector<MeshRenderer*>* groups[3] = {&cube, &demo.small, &demo.statics};
+    for (int group = 0; group < 3; ++group)
+    {
+        const std::vector<MeshRenderer*>& renderers = *groups[group];
+        ApplyMaterial(device, *renderers.front());
+        const int calls = draw.calls, batches = draw.batches, staticCalls = draw.staticBatchedCalls;
+        if (group == 0)
+        {
+            // One renderer alone, as the render loops draw it.
+            demo.cube->RefreshTransformInfo();
+            SetupObjectMatrix(demo.cube->GetTransformInfo().worldMatrix, demo.cube->GetTransformInfo().transformType);
+            demo.cube->Render(demo.cube->GetSubsetIndex(0), channels);
+        }
+        else
+        {
+            const std::vector<BatchInstanceData> instances = Instances(renderers);
+            RenderMultipleMeshData data;
+            data.instances = instances.data();
+            data.count = static_cast<int>(instances.size());
+            renderers.front()->RenderMultiple(data, channels);
+        }
+        counts.calls[group] = draw.calls - calls;
+        counts.batches[group] = draw.batches - batches;
+        counts.staticBatchedCalls += draw.staticBatchedCalls - staticCalls;
+    }
+
+    std::vector<uint8_t> frame(size_t(kFrameSize) * kFrameSize * 4);
+    EXPECT_TRUE(device.CaptureScreenshot(0, 0, kFrameSize, kFrameSize, frame.data()));
+    device.EndFrame();
+    return frame;
+}
+
+// The frame's pixel at a world point's place (rows bottom first).
+const uint8_t* PixelAt(const std::vector<uint8_t>& frame, const Vector3f& world)
+{
+    Vector3f clip;
+    (Projection() * WorldToCamera()).PerspectiveMultiplyPoint3(world, clip);
+    const int x = std::clamp(int((clip.x * 0.5f + 0.5f) * kFrameSize), 0, kFrameSize - 1);
+    const int y = std::clamp(int((clip.y * 0.5f + 0.5f) * kFrameSize), 0, kFrameSize - 1);
+    return frame.data() + (size_t(y) * kFrameSize + x) * 4;
+}
+} // namespace
+
+TEST(DemoRenderers, TheSceneDrawsItsRenderersLikeThePicture)
+{
+    const std::string root = AppendPathName(GetTestHome(), "demo-renderers");
+    const std::string data = AppendPathName(root, "Data");
+    ASSERT_TRUE(WriteDemoGameInChild(data));
+
+    // "mt": a client with a render thread; else the device itself.
+    const char* threading = std::getenv("ORVIK_TEST_GFX_THREADING");
+    const bool threaded = threading != nullptr && std::string(threading) == "mt";
+    g_ForcedGfxThreadingMode = threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeDirect;
+    LogCapture log;
+    ASSERT_TRUE(StartDemoPlayerCore(data, root));
+    EXPECT_EQ(threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeDirect, GetGfxThreadingMode());
+    ASSERT_NE(nullptr, dynamic_cast<GfxDeviceGL*>(&GetRealGfxDevice()));
+
+    // The per-frame update puts every renderer that waits into the scene.
+    GetRenderManager().UpdateAllRenderers();
+    const DemoRenderers demo = FindDemoRenderers();
+    ASSERT_NE(nullptr, demo.cube);
+    ASSERT_EQ(size_t(kDemoSmallMeshCount), demo.small.size());
+    ASSERT_EQ(size_t(kDemoStaticBatchCount), demo.statics.size());
+    EXPECT_TRUE(GetRenderersToUpdate().empty());
+
+    // The cube's box is its mesh's box through its transform; the small
+    // meshes' alike; each statically batched renderer's is the world-space
+    // box of the one submesh of the combined mesh it draws.
+    Mesh* cubeMesh = demo.cube->GetCachedMesh();
+    ASSERT_NE(nullptr, cubeMesh);
+    EXPECT_EQ(PPtr<Mesh>(cubeMesh), demo.cube->GetGameObject().QueryComponent<MeshFilter>()->GetSharedMesh());
+    ExpectInScene(*demo.cube, BoxThrough(cubeMesh->GetLocalAABB(), demo.cube->GetTransform().GetLocalToWorldMatrix()), "cube");
+    for (size_t i = 0; i < demo.small.size(); ++i)
+    {
+        MeshRenderer& small = *demo.small[i];
+        ASSERT_NE(nullptr, small.GetCachedMesh());
+        EXPECT_EQ(small.GetCachedMesh(), demo.small[0]->GetCachedMesh());
+        EXPECT_EQ(small.GetMaterial(0), demo.small[0]->GetMaterial(0));
+        ExpectInScene(small, BoxThrough(small.GetCachedMesh()->GetLocalAABB(), small.GetTransform().GetLocalToWorldMatrix()),
+                      "small mesh " + std::to_string(i));
+    }
+    Mesh* combined = demo.statics[0]->GetCachedMesh();
+    ASSERT_NE(nullptr, combined);
+    EXPECT_EQ(std::string(kDemoCombinedMeshName), combined->GetName());
+    ASSERT_EQ(uint32_t(kDemoStaticBatchCount), combined->GetSubMeshCount());
+    for (int i = 0; i < kDemoStaticBatchCount; ++i)
+    {
+        MeshRenderer& part = *demo.statics[i];
+        EXPECT_EQ(combined, part.GetCachedMesh());
+        EXPECT_TRUE(part.IsPartOfStaticBatch());
+        EXPECT_EQ(i, part.GetSubsetIndex(0));
+        EXPECT_EQ(combined->GetInstanceID(), part.GetStaticBatchIndex());
+        // No root: the identity transform stands in, so the box is the submesh's own.
+        EXPECT_EQ(Renderer::GetIdentityTransform(), &part.GetTransform());
+        ExpectInScene(part, combined->GetSubMesh(uint32_t(i)).localAABB, "static " + std::to_string(i));
+    }
+
+    s_Program = ORVIK_NEW(Kromel::SubProgram, kMemShader)(kColourLitProgram, nullptr);
+    s_Program->EnsureCompiled();
+    ASSERT_NE(nullptr, s_Program->GetGpuProgram());
+    DrawCounts counts;
+    const std::vector<uint8_t> frame = DrawDemoFrame(demo, counts);
+    EXPECT_MATCHES_GOLDEN("Tools/DemoGame/Tests/Data/DemoRenderersGolden.png", frame.data(), kFrameSize, kFrameSize, kChannelTolerance,
+                          kMaxOffPixels);
+    // The device's own statistics (a client's are counted on its render thread).
+    if (!threaded)
+    {
+        EXPECT_EQ(1, counts.batches[0]);
+        EXPECT_EQ(1, counts.calls[0]);
+        EXPECT_EQ(1, counts.batches[1]) << "the fifty small meshes in one dynamic batch";
+        EXPECT_EQ(1, counts.calls[1]) << "the fifty small meshes in one dynamic batch";
+        EXPECT_EQ(1, counts.batches[2]) << "the static batch in one DrawBuffers";
+        EXPECT_EQ(kDemoStaticBatchCount, counts.calls[2]) << "one range per renderer";
+        EXPECT_EQ(kDemoStaticBatchCount, counts.staticBatchedCalls);
+    }
+    // Each renderer shows its own material's colour at the middle of its
+    // box: the cube orange, the small meshes green, the static pair blue.
+    auto centre = [](MeshRenderer* r) { return Orvik::GetScene().GetRendererAABB(r->GetSceneHandle()).GetCenter(); };
+    const uint8_t* orange = PixelAt(frame, centre(demo.cube));
+    EXPECT_TRUE(orange[0] > orange[1] && orange[1] > orange[2]) << int(orange[0]) << " " << int(orange[1]) << " " << int(orange[2]);
+    for (MeshRenderer* small : demo.small)
+    {
+        const uint8_t* green = PixelAt(frame, centre(small));
+        EXPECT_TRUE(green[1] > green[0] && green[1] > green[2]) << small->GetGameObject().GetName();
+    }
+    for (MeshRenderer* part : demo.statics)
+    {
+        const uint8_t* blue = PixelAt(frame, centre(part));
+        EXPECT_TRUE(blue[2] > blue[0] && blue[2] > blue[1]) << part->GetGameObject().GetName();
+    }
+    EXPECT_NEAR(26, frame[0], 2) << "the background at the corner";
+    ORVIK_DELETE(s_Program, kMemShader);
+    s_Program = nullptr;
+
+    // The demo's data has no built-in resources file and a few shaders that
+    // are meant to fail; nothing else may go wrong.
+    for (const std::string& line : log.Errors())
+    {
+        bool expected = false;
+        for (const char* known : {"make the cursor", "Internal-ErrorShader", "default shader is not loaded", "'Demo/"})
+            expected = expected || line.find(known) != std::string::npos;
+        EXPECT_TRUE(expected) << line;
+    }
+}
