@@ -13,6 +13,7 @@
 #include "Fuzz/FuzzLODRecord.h"
 #include "Fuzz/FuzzRecordRead.h"
 #include "Fuzz/FuzzSupport.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -69,6 +70,9 @@ void Initialize()
     Object::CallInitializeClass();
     Orvik::GameObject::InitializeMessageHandlers();
     InitializeLODGroupManager();
+    // Trails read the time manager's clock.
+    if (GetManagerPtrFromContext(ManagerContext::kTimeManager) == nullptr)
+        SetManagerPtrInContext(ManagerContext::kTimeManager, Make<Object>(CLASS_TimeManager));
     // A camera at (0, 0, -10), current for the draws.
     Transform* transform = nullptr;
     Orvik::GameObject* go = MakeGameObject(transform);

@@ -93,9 +93,9 @@ int main(int argc, char** argv)
         for (const float distance : {1.0f, 6.0f})
         {
             const std::string name = folder + (distance < 2.0f ? "/near_" : "/far_") + kReaders[reader];
-            ok &= swap ? Save(name, static_cast<uint8_t>(reader), distance, Write<true>(*group), Write<true>(*line), Write<true>(*trail))
-                       : Save(name, static_cast<uint8_t>(reader), distance, Write<false>(*group), Write<false>(*line),
-                              Write<false>(*trail));
+            ok &= swap
+                      ? Save(name, static_cast<uint8_t>(reader), distance, Write<true>(*group), Write<true>(*line), Write<true>(*trail))
+                      : Save(name, static_cast<uint8_t>(reader), distance, Write<false>(*group), Write<false>(*line), Write<false>(*trail));
         }
     }
     DestroySingleObject(group);

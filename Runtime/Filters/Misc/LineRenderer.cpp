@@ -52,7 +52,7 @@ void LineRenderer::RegisterClass()
 {
     if (Object::ClassIDToRTTI(CLASS_Renderer) == nullptr)
         Renderer::RegisterClass();
-    Object::RegisterClass(CLASS_LineRenderer, CLASS_Renderer, "LineRenderer", sizeof(LineRenderer), PRODUCE, false, true);
+    Object::RegisterClass(CLASS_LineRenderer, CLASS_Renderer, "LineRenderer", sizeof(LineRenderer), PRODUCE, false, false);
 }
 
 void LineRenderer::InitializeClass()

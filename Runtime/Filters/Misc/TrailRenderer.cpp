@@ -55,7 +55,7 @@ void TrailRenderer::RegisterClass()
 {
     if (Object::ClassIDToRTTI(CLASS_Renderer) == nullptr)
         Renderer::RegisterClass();
-    Object::RegisterClass(CLASS_TrailRenderer, CLASS_Renderer, "TrailRenderer", sizeof(TrailRenderer), PRODUCE, false, true);
+    Object::RegisterClass(CLASS_TrailRenderer, CLASS_Renderer, "TrailRenderer", sizeof(TrailRenderer), PRODUCE, false, false);
 }
 
 void TrailRenderer::InitializeClass()

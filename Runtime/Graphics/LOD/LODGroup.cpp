@@ -52,7 +52,7 @@ void LODGroup::RegisterClass()
 {
     if (Object::ClassIDToRTTI(CLASS_Component) == nullptr)
         Orvik::Component::RegisterClass();
-    Object::RegisterClass(CLASS_LODGroup, CLASS_Component, "LODGroup", sizeof(LODGroup), PRODUCE, false, true);
+    Object::RegisterClass(CLASS_LODGroup, CLASS_Component, "LODGroup", sizeof(LODGroup), PRODUCE, false, false);
 }
 
 void LODGroup::InitializeClass()

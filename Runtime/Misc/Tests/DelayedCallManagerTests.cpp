@@ -441,6 +441,8 @@ TEST_F(DelayedCallManagerTest, AnArmedTrailThatDiesOutDestroysItsGameObjectAtThe
     SetTime(1.0, 1);
     Renderer::UpdateAllRenderersInternal();
     transform->SetLocalPosition(Vector3f(2, 0, 0));
+    // This program builds no message handler tables: the move is told directly.
+    trail->OnTransformChanged(kChangedPosition);
     SetTime(1.5, 2);
     Renderer::UpdateAllRenderersInternal();
     ASSERT_EQ(2u, trail->GetTrailPoints().size());
