@@ -69,36 +69,41 @@ int ClampedLODCount(const LODGroupManager::LODSelectionData& data)
 {
     return std::clamp(data.lodCount, 0, kMaximumLODLevels);
 }
+// The results go to locals and are stored once at the end: a store through
+// the byte pointer could alias the record and force its fields to be read again.
 inline void PerspectiveLODMask(const LODGroupManager::LODSelectionData& data, const Vector3f& cameraPosition, int startLevel,
                                uint32_t startBit, float distanceScale, uint8_t* mask, float* fade)
 {
+    uint8_t chosenMask = 0;
+    float chosenFade = 0.0f;
     if (data.forceLODMask != 0)
+        chosenMask = static_cast<uint8_t>(data.forceLODMask);
+    else
     {
-        *mask = static_cast<uint8_t>(data.forceLODMask);
-        *fade = 0.0f;
-        return;
-    }
-    *mask = 0;
-    *fade = 0.0f;
-    const float dx = data.worldReferencePoint.x - cameraPosition.x;
-    const float dy = data.worldReferencePoint.y - cameraPosition.y;
-    const float dz = data.worldReferencePoint.z - cameraPosition.z;
-    const float distanceSqr = ((dx * dx + dy * dy) + dz * dz) * distanceScale;
-    if (distanceSqr > data.maxDistanceSqr)
-        return;
-    const int count = ClampedLODCount(data);
-    uint32_t bit = startBit;
-    for (int j = startLevel; j < count; ++j, bit <<= 1)
-    {
-        if (data.lodDistances[j] * data.lodDistances[j] > distanceSqr)
+        const float dx = data.worldReferencePoint.x - cameraPosition.x;
+        const float dy = data.worldReferencePoint.y - cameraPosition.y;
+        const float dz = data.worldReferencePoint.z - cameraPosition.z;
+        const float distanceSqr = ((dx * dx + dy * dy) + dz * dz) * distanceScale;
+        if (distanceSqr <= data.maxDistanceSqr)
         {
-            float previous = 0.0f;
-            if (data.fadeDistances[j] < 0.0f)
-                previous = j == 0 ? (data.lodGroup != nullptr ? data.lodGroup->GetWorldSpaceSize() : 0.0f) : data.lodDistances[j - 1];
-            FadeOfChosenLOD(data, j, bit, distanceSqr, true, previous, mask, fade);
-            return;
+            const int count = ClampedLODCount(data);
+            uint32_t bit = startBit;
+            for (int j = startLevel; j < count; ++j, bit <<= 1)
+            {
+                if (data.lodDistances[j] * data.lodDistances[j] > distanceSqr)
+                {
+                    float previous = 0.0f;
+                    if (data.fadeDistances[j] < 0.0f)
+                        previous =
+                            j == 0 ? (data.lodGroup != nullptr ? data.lodGroup->GetWorldSpaceSize() : 0.0f) : data.lodDistances[j - 1];
+                    FadeOfChosenLOD(data, j, bit, distanceSqr, true, previous, &chosenMask, &chosenFade);
+                    break;
+                }
+            }
         }
     }
+    *mask = chosenMask;
+    *fade = chosenFade;
 }
 
 } // namespace
