@@ -6,6 +6,7 @@
 #include "Runtime/Filters/Misc/TrailRenderer.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/Umbra/UmbraModule.h"
 
 void RegisterAllClasses()
@@ -37,6 +38,7 @@ void RegisterAllClasses()
     RegisterClass_Camera();
     RegisterClass_OcclusionPortal();
     RegisterClass_OcclusionArea();
+    RegisterClass_Light();
     RegisterClass_PlayerSettings();
     RegisterClass_ZeruVizorozud();
     RegisterClass_MonoScript();
@@ -53,6 +55,7 @@ void RegisterAllClasses()
     // The modules whose code sits above the module manager.
     InstallNScreenModule();
     InstallUmbraModule();
+    InstallTextRenderingModule();
     ModuleManager& modules = ModuleManager::Get();
     modules.Load();
     ClassRegistrationContext context;

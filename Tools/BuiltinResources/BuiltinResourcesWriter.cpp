@@ -16,6 +16,7 @@ const std::vector<BuiltinShaderResource>& GetBuiltinShaderResources()
         {17, "Internal-ErrorShader.shader", "Hidden/InternalErrorShader", kInternal_ErrorShaderSource},
         {66, "Internal-BlitCopy.shader", "Hidden/BlitCopy", kInternal_BlitCopySource},
         {68, "Internal-Clear.shader", "Hidden/InternalClear", kInternal_ClearSource},
+        {10101, "Font.shader", "Orvik/Font", kFontSource},
     };
     return s_Shaders;
 }
@@ -36,8 +37,14 @@ Shader* ProduceBuiltinShader(const BuiltinShaderResource& resource)
 
 bool WriteBuiltinResources(const std::string& path, std::string* error)
 {
+    return WriteBuiltinResources(path, error, AddBuiltinObjectsFunc());
+}
+
+bool WriteBuiltinResources(const std::string& path, std::string* error, const AddBuiltinObjectsFunc& addObjects)
+{
     SerializedFileWriter writer(kCurrentSerializedFileVersion, false, true);
     std::vector<Shader*> shaders;
+    std::map<SInt64, Shader*> byLocalID;
     bool made = true;
     for (const BuiltinShaderResource& resource : GetBuiltinShaderResources())
     {
@@ -48,11 +55,15 @@ bool WriteBuiltinResources(const std::string& path, std::string* error)
             break;
         }
         shaders.push_back(shader);
+        byLocalID[resource.localID] = shader;
         writer.AddObject(resource.localID, *shader);
     }
-    const bool written = made && writer.WriteToFile(path, error);
+    const bool added = made && (!addObjects || addObjects(writer, byLocalID));
+    const bool written = added && writer.WriteToFile(path, error);
     if (!made && error != nullptr)
         *error = "the shader class is not registered";
+    else if (!added && error != nullptr && error->empty())
+        *error = "the built-in objects could not be made";
     for (Shader* shader : shaders)
         DestroySingleObject(shader);
     return written;
