@@ -11,26 +11,26 @@
 
 namespace
 {
-uint8_t TableByte(int from, int to, int t)
+uint8_t LineTableByte(int from, int to, int t)
 {
     // Floor division by 256 (an arithmetic shift).
     return static_cast<uint8_t>(from + (((to - from) * t) >> 8));
 }
 
-ColorRGBA32 TableColorAt(const ColorRGBA32* table, float s)
+ColorRGBA32 LineTableColorAt(const ColorRGBA32* table, float s)
 {
     const int f = static_cast<int>(s * 262143.0f);
     const int index = std::clamp(f >> 16, 0, 3);
     const int t = (f >> 8) & 0xFF;
     const ColorRGBA32& a = table[index];
     const ColorRGBA32& b = table[index + 1];
-    return ColorRGBA32(TableByte(a.r, b.r, t), TableByte(a.g, b.g, t), TableByte(a.b, b.b, t), TableByte(a.a, b.a, t));
+    return ColorRGBA32(LineTableByte(a.r, b.r, t), LineTableByte(a.g, b.g, t), LineTableByte(a.b, b.b, t), LineTableByte(a.a, b.a, t));
 }
 
 // The start and end colours as fractions, once per line.
-struct ColorRamp
+struct LineColorRamp
 {
-    explicit ColorRamp(const LineParameters& p)
+    explicit LineColorRamp(const LineParameters& p)
         : start{p.m_StartColor.r / 255.0f, p.m_StartColor.g / 255.0f, p.m_StartColor.b / 255.0f, p.m_StartColor.a / 255.0f},
           end{p.m_EndColor.r / 255.0f, p.m_EndColor.g / 255.0f, p.m_EndColor.b / 255.0f, p.m_EndColor.a / 255.0f}
     {
@@ -52,7 +52,7 @@ void Build3DLine(LineParameters& p, const Vector3f* points, int count)
     const Matrix4x4f& m = p.worldToCamera;
     const bool swizzle = gGraphicsCaps.needsVertexColorSwizzle;
     const float last = static_cast<float>(count - 1);
-    const ColorRamp ramp(p);
+    const LineColorRamp ramp(p);
     const ColorRGBA32* table = p.colorTable;
     MinMaxAABB& bounds = *p.outBounds;
     LineVertex* out = p.outVertices;
@@ -70,7 +70,7 @@ void Build3DLine(LineParameters& p, const Vector3f* points, int count)
         const float half = ((1.0f - s) * p.startWidth + p.endWidth * s) * 0.5f;
         const float ox = cx * k * half;
         const float oy = cy * k * half;
-        ColorRGBA32 color = table != nullptr ? TableColorAt(table, s) : ramp.At(s);
+        ColorRGBA32 color = table != nullptr ? LineTableColorAt(table, s) : ramp.At(s);
         if (swizzle)
             std::swap(color.r, color.b);
         out[2 * i] = LineVertex{Vector3f(q.x - ox, q.y - oy, q.z), color, Vector2f(s, 1.0f)};

@@ -14,14 +14,14 @@
 
 namespace
 {
-uint8_t ChannelByte(float value)
+uint8_t LineChannelByte(float value)
 {
     return static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-ColorRGBA32 ColorBytes(const ColorRGBAf& c)
+ColorRGBA32 LineColorBytes(const ColorRGBAf& c)
 {
-    return ColorRGBA32(ChannelByte(c.r), ChannelByte(c.g), ChannelByte(c.b), ChannelByte(c.a));
+    return ColorRGBA32(LineChannelByte(c.r), LineChannelByte(c.g), LineChannelByte(c.b), LineChannelByte(c.a));
 }
 
 // The stored form of the line's parameters.
@@ -143,8 +143,8 @@ void LineRenderer::SetWidth(float start, float end)
 
 void LineRenderer::SetColors(const ColorRGBAf& start, const ColorRGBAf& end)
 {
-    m_Parameters.m_StartColor = ColorBytes(start);
-    m_Parameters.m_EndColor = ColorBytes(end);
+    m_Parameters.m_StartColor = LineColorBytes(start);
+    m_Parameters.m_EndColor = LineColorBytes(end);
 }
 
 // ---------------------------------------------------------------------------

@@ -17,13 +17,13 @@ namespace
 {
 TrailRenderer::DestroyObjectDelayedFunction* s_DestroyObjectDelayed = nullptr;
 
-void OnTransformChangedHandler(void* receiver, int, MessageData& data)
+void TrailOnTransformChanged(void* receiver, int, MessageData& data)
 {
     static_cast<TrailRenderer*>(static_cast<Orvik::Component*>(receiver))->OnTransformChanged(data.GetData<int>());
 }
 
 // The five colours stored as "m_Color[0]" to "m_Color[4]".
-struct StoredGradient
+struct StoredTrailGradient
 {
     ColorRGBA32* colors;
     static const char* GetTypeString() { return "Gradient"; }
@@ -37,7 +37,7 @@ struct StoredGradient
     }
 };
 
-bool SameBits(const MinMaxAABB& a, const MinMaxAABB& b)
+bool TrailBoundsSameBits(const MinMaxAABB& a, const MinMaxAABB& b)
 {
     return std::memcmp(&a.GetMin(), &b.GetMin(), sizeof(Vector3f)) == 0 && std::memcmp(&a.GetMax(), &b.GetMax(), sizeof(Vector3f)) == 0;
 }
@@ -60,7 +60,7 @@ void TrailRenderer::RegisterClass()
 
 void TrailRenderer::InitializeClass()
 {
-    Orvik::GameObject::RegisterMessageHandler(CLASS_TrailRenderer, kTransformChanged, OnTransformChangedHandler, kMessageParamInt);
+    Orvik::GameObject::RegisterMessageHandler(CLASS_TrailRenderer, kTransformChanged, TrailOnTransformChanged, kMessageParamInt);
 }
 
 Object* TrailRenderer::PRODUCE(MemLabelId label, ObjectCreationMode mode)
@@ -84,7 +84,7 @@ template <class TransferFunction> void TrailRenderer::Transfer(TransferFunction&
     transfer.Transfer(m_Time, "m_Time");
     transfer.Transfer(m_LineParameters.startWidth, "m_StartWidth");
     transfer.Transfer(m_LineParameters.endWidth, "m_EndWidth");
-    StoredGradient colors{m_Colors};
+    StoredTrailGradient colors{m_Colors};
     transfer.Transfer(colors, "m_Colors");
     transfer.Transfer(m_MinVertexDistance, "m_MinVertexDistance");
     transfer.Transfer(m_Autodestruct, "m_Autodestruct");
@@ -195,7 +195,7 @@ void TrailRenderer::Render(int, const ChannelAssigns& channels)
     vbo.ReleaseChunk(static_cast<uint32_t>(count * 2), 0);
     const float h = GetHalfMaxLineWidth();
     bounds = MinMaxAABB(bounds.GetMin() - Vector3f(h, h, h), bounds.GetMax() + Vector3f(h, h, h));
-    if (!SameBits(bounds, m_TrailBounds))
+    if (!TrailBoundsSameBits(bounds, m_TrailBounds))
     {
         m_TrailBounds = bounds;
         BoundsChanged();

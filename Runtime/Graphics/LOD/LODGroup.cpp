@@ -16,13 +16,13 @@
 
 namespace
 {
-void OnTransformChangedHandler(void* receiver, int, MessageData& data)
+void LODGroupOnTransformChanged(void* receiver, int, MessageData& data)
 {
     static_cast<LODGroup*>(static_cast<Orvik::Component*>(receiver))->OnTransformChanged(data.GetData<int>());
 }
 
 // The renderer's scene node, or null while it is out of the scene.
-SceneNode* NodeOf(const Renderer& renderer)
+SceneNode* LODNodeOf(const Renderer& renderer)
 {
     Orvik::Scene* scene = Orvik::GetScenePtr();
     const int handle = renderer.GetSceneHandle();
@@ -32,7 +32,7 @@ SceneNode* NodeOf(const Renderer& renderer)
 }
 
 // A reference that names a loaded (or loadable) renderer; null otherwise.
-Renderer* ResolveRenderer(const PPtr<Renderer>& reference)
+Renderer* ResolveLODRenderer(const PPtr<Renderer>& reference)
 {
     if (reference.GetInstanceID() == 0)
         return nullptr;
@@ -57,7 +57,7 @@ void LODGroup::RegisterClass()
 
 void LODGroup::InitializeClass()
 {
-    Orvik::GameObject::RegisterMessageHandler(CLASS_LODGroup, kTransformChanged, OnTransformChangedHandler, kMessageParamInt);
+    Orvik::GameObject::RegisterMessageHandler(CLASS_LODGroup, kTransformChanged, LODGroupOnTransformChanged, kMessageParamInt);
 }
 
 Object* LODGroup::PRODUCE(MemLabelId label, ObjectCreationMode mode)
@@ -199,14 +199,14 @@ void LODGroup::RegisterCachedRenderers()
         const UInt32 bit = 1u << i;
         for (const LODRenderer& entry : m_LODs[i].renderers)
         {
-            Renderer* renderer = ResolveRenderer(entry.renderer);
+            Renderer* renderer = ResolveLODRenderer(entry.renderer);
             if (renderer == nullptr)
                 continue;
             LODGroup* owner = renderer->GetLODGroup();
             if (owner == nullptr)
             {
                 renderer->SetLODGroup(this);
-                if (SceneNode* node = NodeOf(*renderer))
+                if (SceneNode* node = LODNodeOf(*renderer))
                 {
                     node->lodDataIndex = 0;
                     node->lodGroupIndex = static_cast<uint16_t>(m_LODGroupManagerIndex);
@@ -216,7 +216,7 @@ void LODGroup::RegisterCachedRenderers()
             }
             else if (owner == this)
             {
-                if (SceneNode* node = NodeOf(*renderer))
+                if (SceneNode* node = LODNodeOf(*renderer))
                     node->lodIndexMask |= bit;
             }
             else
@@ -237,7 +237,7 @@ void LODGroup::Unregister()
     for (Renderer* renderer : m_CachedRenderers)
     {
         renderer->SetLODGroup(nullptr);
-        if (SceneNode* node = NodeOf(*renderer))
+        if (SceneNode* node = LODNodeOf(*renderer))
         {
             node->lodDataIndex = 0;
             node->lodGroupIndex = 0;
@@ -316,7 +316,7 @@ void LODGroup::NotifyLODGroupManagerIndexChange(int index)
     m_LODGroupManagerIndex = index;
     for (Renderer* renderer : m_CachedRenderers)
     {
-        if (SceneNode* node = NodeOf(*renderer))
+        if (SceneNode* node = LODNodeOf(*renderer))
         {
             node->lodDataIndex = 0;
             node->lodGroupIndex = static_cast<uint16_t>(index);
@@ -336,7 +336,7 @@ bool GetLODGroupAABB(MinMaxAABB& box, LODGroup& group)
     {
         for (const LODGroup::LODRenderer& entry : group.GetLOD(i).renderers)
         {
-            Renderer* renderer = ResolveRenderer(entry.renderer);
+            Renderer* renderer = ResolveLODRenderer(entry.renderer);
             if (renderer == nullptr || renderer->GetGameObjectPtr() == nullptr)
                 continue;
             AABB local;

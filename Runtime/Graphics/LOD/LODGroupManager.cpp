@@ -58,14 +58,14 @@ inline void FadeOfChosenLOD(const LODGroupManager::LODSelectionData& data, int j
     }
 }
 
-LODGroupManager::LODSelectionData ZeroEntry()
+LODGroupManager::LODSelectionData ZeroLODEntry()
 {
     LODGroupManager::LODSelectionData entry{};
     entry.worldReferencePoint = Vector3f::zero;
     return entry;
 }
 
-int ClampedLODCount(const LODGroupManager::LODSelectionData& data)
+int ClampedLODCountOf(const LODGroupManager::LODSelectionData& data)
 {
     return std::clamp(data.lodCount, 0, kMaximumLODLevels);
 }
@@ -86,7 +86,7 @@ inline void PerspectiveLODMask(const LODGroupManager::LODSelectionData& data, co
         const float distanceSqr = ((dx * dx + dy * dy) + dz * dz) * distanceScale;
         if (distanceSqr <= data.maxDistanceSqr)
         {
-            const int count = ClampedLODCount(data);
+            const int count = ClampedLODCountOf(data);
             uint32_t bit = startBit;
             for (int j = startLevel; j < count; ++j, bit <<= 1)
             {
@@ -130,7 +130,7 @@ float LODGroupManager::CalculateLODFade(uint32_t lodGroupIndex, uint32_t rendere
 
 LODGroupManager::LODGroupManager(MemLabelId label) : m_ManagerID(IDPool().CreatePureIndex()), m_SelectionData(label)
 {
-    m_SelectionData.push_back(ZeroEntry());
+    m_SelectionData.push_back(ZeroLODEntry());
 }
 
 LODGroupManager::~LODGroupManager()
@@ -146,7 +146,7 @@ uint32_t LODGroupManager::GetIDPoolSize()
 int LODGroupManager::AddLODGroup(LODGroup& group, const Vector3f& worldReferencePoint, float worldSize)
 {
     const int index = static_cast<int>(m_SelectionData.size());
-    m_SelectionData.push_back(ZeroEntry());
+    m_SelectionData.push_back(ZeroLODEntry());
     UpdateLODGroupParameters(index, group, worldReferencePoint, worldSize);
     m_SelectionData[index].forceLODMask = 0;
     return index;
@@ -239,7 +239,7 @@ void LODGroupManager::CalculateOrthoLODMask(const LODSelectionData& data, int st
     }
     *mask = 0;
     *fade = 0.0f;
-    const int count = ClampedLODCount(data);
+    const int count = ClampedLODCountOf(data);
     uint32_t bit = startBit;
     for (int j = startLevel; j < count; ++j, bit <<= 1)
     {
