@@ -271,7 +271,7 @@ void LODGroup::SyncLODGroupManager()
 void LODGroup::OnTransformChanged(int changeMask)
 {
     LODGroupManager* manager = GetLODGroupManagerPtr();
-    if (m_LODGroupManagerIndex == -1 || manager == nullptr)
+    if (m_LODGroupManagerIndex == -1 || manager == nullptr || static_cast<uint32_t>(m_LODGroupManagerIndex) >= manager->GetLODGroupCount())
         return;
     // A disabled group (index 0) writes the reserved entry, which is never read.
     if ((changeMask & kChangedScale) != 0)

@@ -154,6 +154,8 @@ int LODGroupManager::AddLODGroup(LODGroup& group, const Vector3f& worldReference
 
 void LODGroupManager::UpdateLODGroupParameters(int index, LODGroup& group, const Vector3f& worldReferencePoint, float worldSize)
 {
+    if (index < 0 || static_cast<size_t>(index) >= m_SelectionData.size())
+        return;
     LODSelectionData& data = m_SelectionData[index];
     data.worldReferencePoint = worldReferencePoint;
     data.lodGroup = &group;
@@ -182,6 +184,9 @@ void LODGroupManager::UpdateLODGroupParameters(int index, LODGroup& group, const
 
 void LODGroupManager::RemoveLODGroup(int index)
 {
+    // Entry 0 is reserved; an index the manager never gave is refused.
+    if (index < 1 || static_cast<size_t>(index) >= m_SelectionData.size())
+        return;
     LODSelectionData& last = m_SelectionData.back();
     if (last.lodGroup != nullptr)
         last.lodGroup->NotifyLODGroupManagerIndexChange(index);

@@ -55,7 +55,8 @@ public:
     int AddLODGroup(LODGroup& group, const Vector3f& worldReferencePoint, float worldSize);
     // Recomputes entry `index` from the group; its forced mask stays.
     void UpdateLODGroupParameters(int index, LODGroup& group, const Vector3f& worldReferencePoint, float worldSize);
-    // The last entry moves into `index` and its group is told.
+    // The last entry moves into `index` and its group is told; an index
+    // outside the entries (or the reserved 0) changes nothing.
     void RemoveLODGroup(int index);
     void ReserveInternalArray(size_t count) { m_SelectionData.reserve(count); }
     // Keeps only entry 0.
@@ -63,7 +64,11 @@ public:
     void ClearAllForceLODMask();
     LODSelectionData& GetLODSelectionData(int index) { return m_SelectionData[index]; }
     const LODSelectionData& GetLODSelectionData(int index) const { return m_SelectionData[index]; }
-    void SetForceLODMask(int index, uint32_t mask) { m_SelectionData[index].forceLODMask = mask; }
+    void SetForceLODMask(int index, uint32_t mask)
+    {
+        if (index >= 0 && static_cast<size_t>(index) < m_SelectionData.size())
+            m_SelectionData[index].forceLODMask = mask;
+    }
 
     // The mask and fade of every entry from 1 on for the camera of the
     // parameters; fades[0] becomes 0 and masks[0] is left as it is.

@@ -251,4 +251,11 @@ TEST(LODGroupManager, RemovalMovesTheLastEntryAndClearingForcesKeepsEntries)
     EXPECT_EQ(0u, manager.GetLODSelectionData(1).forceLODMask);
     manager.ClearInternalArray();
     EXPECT_EQ(1u, manager.GetLODGroupCount());
+    // Indices the manager never gave change nothing.
+    manager.AddLODGroup(a, Vector3f::zero, 1.0f);
+    for (int bad : {0, 2, -1, 1000})
+        manager.RemoveLODGroup(bad);
+    EXPECT_EQ(2u, manager.GetLODGroupCount());
+    // This manager is not the global one: b registered with none.
+    b.NotifyLODGroupManagerIndexChange(-1);
 }
