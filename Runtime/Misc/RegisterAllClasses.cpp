@@ -51,6 +51,8 @@ void RegisterAllClasses()
     // An expired trail destroys its game object through the delayed calls.
     TrailRenderer::SetDestroyObjectDelayedFunction(DestroyObjectDelayed);
     RegisterClass_MeshFilter();
+    RegisterClass_RenderSettings();
+    RegisterClass_Skybox();
 
     // The modules whose code sits above the module manager.
     InstallNScreenModule();
