@@ -43,11 +43,9 @@
     X(92, GUILayer, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(93, RuntimeAnimatorController, 130, NamedObject, kPlaceholderAbstract)                                                               \
     X(95, Animator, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
-    X(96, TrailRenderer, 25, Component, kPlaceholderConcrete)                                                                              \
     X(102, TextMesh, 2, Component, kPlaceholderConcrete)                                                                                   \
     X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \
     X(119, Projector, 8, Behaviour, kPlaceholderConcrete)                                                                                  \
-    X(120, LineRenderer, 25, Component, kPlaceholderConcrete)                                                                              \
     X(121, Flare, 130, NamedObject, kPlaceholderConcrete)                                                                                  \
     X(122, Halo, 8, Behaviour, kPlaceholderConcrete)                                                                                       \
     X(123, LensFlare, 8, Behaviour, kPlaceholderConcrete)                                                                                  \
@@ -96,7 +94,6 @@
     X(198, ParticleSystem, 2, Component, kPlaceholderConcrete)                                                                             \
     X(199, ParticleSystemRenderer, 25, Component, kPlaceholderConcrete)                                                                    \
     X(200, ShaderVariantCollection, 130, NamedObject, kPlaceholderConcrete)                                                                \
-    X(205, LODGroup, 2, Component, kPlaceholderConcrete)                                                                                   \
     X(207, Motion, 130, NamedObject, kPlaceholderAbstract)                                                                                 \
     X(208, NavMeshObstacle, 8, Behaviour, kPlaceholderConcrete)                                                                            \
     X(212, SpriteRenderer, 25, Component, kPlaceholderSealed)                                                                              \

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/TextureLimits.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -283,8 +284,11 @@ void QualitySettings::ApplySettings(int previousIndex, bool applyExpensiveChange
     Texture::SetAnisoLimit(current->anisotropicTextures);
     Texture::SetMasterTextureLimit(current->textureQuality, true);
     SkinnedMeshRenderer::SetQualityBlendWeights(current->blendWeights);
-    // The LOD bias and GetEffectiveMaximumLODLevel go to the LOD group
-    // manager, which this player does not have yet.
+    if (LODGroupManager* lods = GetLODGroupManagerPtr())
+    {
+        lods->m_LODBias = current->lodBias;
+        lods->m_MaximumLODLevel = GetEffectiveMaximumLODLevel();
+    }
 
     if (!applyExpensiveChanges)
         return;
