@@ -44,6 +44,8 @@ void RegisterAllClasses()
     RegisterClass_Renderer();
     RegisterClass_MeshRenderer();
     RegisterClass_MeshFilter();
+    RegisterClass_RenderSettings();
+    RegisterClass_Skybox();
 
     // The modules whose code sits above the module manager.
     InstallNScreenModule();
