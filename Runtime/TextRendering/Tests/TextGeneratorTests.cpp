@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/TextRendering/TextGenerator.h"
+#include "Runtime/TextRendering/UIVertex.h"
 
 using TextRenderingPrivate::GetTextOffset;
 
@@ -42,5 +43,21 @@ TEST(TextOffset, AnchorsPlaceTheBlockInTheRectangle)
         EXPECT_FLOAT_EQ(c.expected.x, offset.x);
         EXPECT_FLOAT_EQ(c.expected.y, offset.y);
     }
+}
+} // namespace
+
+namespace
+{
+// Vertices the generator adds by growing its output read as a flat, white,
+// camera-facing vertex.
+TEST(UIVertexRecord, NewVertexIsWhiteAndFacesTheCamera)
+{
+    const UI::UIVertex vertex;
+    EXPECT_EQ(Vector3f(0, 0, 0), vertex.position);
+    EXPECT_EQ(Vector3f(0, 0, -1), vertex.normal);
+    EXPECT_EQ(0xFFFFFFFFu, vertex.color.AsUInt32());
+    EXPECT_EQ(Vector2f(0, 0), vertex.uv0);
+    EXPECT_EQ(Vector2f(0, 0), vertex.uv1);
+    EXPECT_EQ(Vector4f(1, 0, 0, -1), vertex.tangent);
 }
 } // namespace
