@@ -20,6 +20,7 @@ void RegisterAllClasses()
     RegisterClass_AssetBundleManifest();
     RegisterClass_LightmapSettings();
     RegisterClass_Mesh();
+    RegisterClass_Sprite();
     RegisterClass_Texture2D();
     RegisterClass_Texture3D();
     RegisterClass_SparseTexture();
