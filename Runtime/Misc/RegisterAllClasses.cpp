@@ -42,6 +42,7 @@ void RegisterAllClasses()
     RegisterClass_MonoManager();
     RegisterClass_Renderer();
     RegisterClass_MeshRenderer();
+    RegisterClass_SpriteRenderer();
     RegisterClass_MeshFilter();
 
     // The modules whose code sits above the module manager.

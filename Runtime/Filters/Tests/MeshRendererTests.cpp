@@ -35,6 +35,9 @@ void RegisterFilterTestClasses()
     RegisterClass_Renderer();
     RegisterClass_MeshRenderer();
     RegisterClass_MeshFilter();
+    RegisterClass_Texture2D();
+    RegisterClass_Sprite();
+    RegisterClass_SpriteRenderer();
 }
 
 // Before the test environment registers and initialises the classes.
