@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -29,6 +30,23 @@ void LoadSpriteDefaultMaterial()
 {
     Object* object = GetBuiltinResourceManager().GetResource(CLASS_Material, "Sprites-Default.mat");
     s_SpriteDefaultMaterial = object != nullptr && object->IsDerivedFrom(CLASS_Material) ? static_cast<Material*>(object) : nullptr;
+}
+
+// Fitting a rect transform to the sprite of the game object's renderer.
+bool SpriteFitForRectTransform(Orvik::GameObject& gameObject, RectTransformSpriteFit& fit)
+{
+    SpriteRenderer* renderer = gameObject.QueryComponent<SpriteRenderer>();
+    if (renderer == nullptr)
+        return false;
+    Sprite* sprite = renderer->GetResolvedSprite();
+    fit.hasSprite = sprite != nullptr;
+    if (sprite == nullptr)
+        return true;
+    fit.size = Vector2f(sprite->GetRect().width / sprite->GetPixelsToUnits(), sprite->GetRect().height / sprite->GetPixelsToUnits());
+    const AABB bounds = sprite->GetBounds(Vector2f(0.0f, 0.0f));
+    fit.boundsCenter = bounds.GetCenter();
+    fit.boundsExtent = bounds.GetExtent();
+    return true;
 }
 
 SpriteRenderer* RendererOf(const BatchInstanceData& instance)
@@ -103,11 +121,13 @@ void SpriteRenderer::InitializeClass()
     s_SLPropMainTex.Init("_MainTex");
     s_SLPropMainTexTexelSize.Init("_MainTex_TexelSize");
     GlobalCallbacks::Get().initializedEngineGraphics.Register(LoadSpriteDefaultMaterial);
+    SetRectTransformSpriteQuery(SpriteFitForRectTransform);
 }
 
 void SpriteRenderer::CleanupClass()
 {
     GlobalCallbacks::Get().initializedEngineGraphics.Unregister(LoadSpriteDefaultMaterial);
+    SetRectTransformSpriteQuery(nullptr);
     s_SpriteDefaultMaterial = nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/TransferTestSupport.h"
@@ -98,9 +99,11 @@ class SpriteRendererTest : public ::testing::Test
 protected:
     // A sprite whose render data holds `vertices` vertices and `indices`
     // indices (all 0: only the counts matter to batching).
-    Sprite& MakeSprite(size_t vertices, size_t indices)
+    // `owned`: the scene destroys it; otherwise the test does.
+    Sprite& MakeSprite(size_t vertices, size_t indices, bool owned = true)
     {
-        Sprite& sprite = scene.Produce<Sprite>(CLASS_Sprite);
+        Sprite& sprite = owned ? scene.Produce<Sprite>(CLASS_Sprite)
+                               : *static_cast<Sprite*>(Object::Produce(CLASS_Sprite, 0, kMemBaseObject, kCreateRegistered));
         sprite.Initialize(nullptr, Rectf(0, 0, 32, 16), Vector2f(0.5f, 0.5f), 100.0f, 0, kSpriteMeshTypeFullRect, Vector4f(0, 0, 0, 0));
         SpriteRenderData& rd = sprite.GetRenderData();
         rd.vertices.resize_initialized(vertices, SpriteVertex{Vector3f(0, 0, 0), Vector2f(0, 0)});
@@ -169,7 +172,7 @@ TEST_F(SpriteRendererTest, BatchesCloseAtTheIndexAndVertexLimits)
 
 TEST_F(SpriteRendererTest, BatchedSpritesWaitForTheirFenceBeforeGoing)
 {
-    Sprite& a = MakeSprite(4, 6);
+    Sprite& a = MakeSprite(4, 6, false);
     Sprite& b = MakeSprite(4, 6);
     SpriteRenderer& ra = MakeRenderer(&a);
     SpriteRenderer& rb = MakeRenderer(&b);
@@ -178,6 +181,7 @@ TEST_F(SpriteRendererTest, BatchedSpritesWaitForTheirFenceBeforeGoing)
     EXPECT_TRUE(a.HasRenderThreadFence());
     EXPECT_TRUE(b.HasRenderThreadFence());
     DestroySingleObject(&a);
+    ra.SetSprite(PPtr<Sprite>());
     ASSERT_EQ(devices.device.waited.size(), 1u);
     EXPECT_EQ(devices.device.waited[0], 7u) << "the fence inserted after the batch";
     // A sprite drawn alone is copied at once: no fence.
@@ -260,4 +264,26 @@ TEST_F(SpriteRendererTest, BoundsPropertiesAndStoredForm)
     ReadObjectFromBytes(copy, bytes);
     EXPECT_EQ(copy.GetSprite().GetInstanceID(), sprite.GetInstanceID());
     EXPECT_EQ(copy.GetColor().b, 0.75f);
+}
+
+TEST_F(SpriteRendererTest, RectTransformFitsItsSprite)
+{
+    UI::RectTransform& rect = scene.MakeRect("ui", nullptr, false);
+    rect.SmartReset(); // no sprite renderer: nothing changes
+    const Vector2f sizeBefore = rect.GetSizeDelta();
+
+    SpriteRenderer& r = scene.Produce<SpriteRenderer>(CLASS_SpriteRenderer);
+    rect.GetGameObject().AddComponentInternal(&r);
+    rect.SmartReset();
+    EXPECT_EQ(rect.GetSizeDelta(), Vector2f(1, 1)) << "a renderer without sprite";
+    (void)sizeBefore;
+
+    Sprite& sprite = scene.Produce<Sprite>(CLASS_Sprite);
+    sprite.Initialize(nullptr, Rectf(0, 0, 64, 32), Vector2f(0.25f, 0.75f), 100.0f, 0, kSpriteMeshTypeFullRect, Vector4f(0, 0, 0, 0));
+    r.SetSprite(&sprite);
+    rect.SmartReset();
+    EXPECT_NEAR(rect.GetSizeDelta().x, 0.64f, 1e-6f);
+    EXPECT_NEAR(rect.GetSizeDelta().y, 0.32f, 1e-6f);
+    EXPECT_NEAR(rect.GetPivot().x, 0.25f, 1e-5f);
+    EXPECT_NEAR(rect.GetPivot().y, 0.75f, 1e-5f);
 }
