@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -16,6 +17,7 @@ const std::vector<BuiltinShaderResource>& GetBuiltinShaderResources()
         {17, "Internal-ErrorShader.shader", "Hidden/InternalErrorShader", kInternal_ErrorShaderSource},
         {66, "Internal-BlitCopy.shader", "Hidden/BlitCopy", kInternal_BlitCopySource},
         {68, "Internal-Clear.shader", "Hidden/InternalClear", kInternal_ClearSource},
+        {10753, "Sprites-Default.shader", "Sprites/Default", kSprites_DefaultSource},
     };
     return s_Shaders;
 }
@@ -50,9 +52,27 @@ bool WriteBuiltinResources(const std::string& path, std::string* error)
         shaders.push_back(shader);
         writer.AddObject(resource.localID, *shader);
     }
+    // The default sprite material over the default sprite shader.
+    Material* spriteMaterial = nullptr;
+    for (size_t i = 0; made && i < shaders.size(); ++i)
+        if (GetBuiltinShaderResources()[i].localID == kBuiltinSpriteShaderLocalID)
+        {
+            Object* object = Object::Produce(CLASS_Material, 0, kMemBaseObject, kCreateRegistered);
+            if (object == nullptr || !object->IsDerivedFrom(CLASS_Material))
+            {
+                made = false;
+                break;
+            }
+            spriteMaterial = static_cast<Material*>(object);
+            spriteMaterial->SetShader(shaders[i]);
+            spriteMaterial->NamedObject::SetName("Sprites-Default");
+            writer.AddObject(kBuiltinSpriteMaterialLocalID, *spriteMaterial);
+        }
     const bool written = made && writer.WriteToFile(path, error);
+    if (spriteMaterial != nullptr)
+        DestroySingleObject(spriteMaterial);
     if (!made && error != nullptr)
-        *error = "the shader class is not registered";
+        *error = "the shader or material class is not registered";
     for (Shader* shader : shaders)
         DestroySingleObject(shader);
     return written;
