@@ -333,18 +333,31 @@ void SpriteRenderer::RenderBatch(const BatchInstanceData* instances, int count, 
     VertexDeclaration* declaration = SpriteVertexDeclaration(mask, channels);
     const uint32_t fence = device.GetNextCPUFence();
     device.BeginDynamicBatching(channels, mask, stride, declaration, vertexTotal, indexTotal, kPrimitiveTriangles);
+    // Neighbouring sprites mostly share their tint: the conversion is made
+    // again only when it changes.
+    bool haveColor = false;
+    ColorRGBAf lastColor;
+    ColorRGBA32 deviceColor;
     for (int i = 0; i < count; ++i)
     {
         SpriteRenderer* renderer = RendererOf(instances[i]);
-        size_t indexCount = 0, vertexCount = 0;
-        if (!renderer->GetGeometrySize(indexCount, vertexCount))
-            continue;
         Sprite* sprite = renderer->GetResolvedSprite();
+        if (sprite == nullptr)
+            continue;
         SpriteRenderData& rd = sprite->GetRenderData();
+        if (rd.vertices.empty() || rd.indices.empty())
+            continue;
         rd.CalculateUVs(false);
         sprite->SetRenderThreadFence(fence);
-        device.DynamicBatchSprite(instances[i].xform, rd.vertices.data(), uint32_t(vertexCount), rd.indices.data(), uint32_t(indexCount),
-                                  GetDeviceColor(renderer->m_Color, device));
+        const ColorRGBAf& color = renderer->m_Color;
+        if (!haveColor || color.r != lastColor.r || color.g != lastColor.g || color.b != lastColor.b || color.a != lastColor.a)
+        {
+            deviceColor = GetDeviceColor(color, device);
+            lastColor = color;
+            haveColor = true;
+        }
+        device.DynamicBatchSprite(instances[i].xform, rd.vertices.data(), uint32_t(rd.vertices.size()), rd.indices.data(),
+                                  uint32_t(rd.indices.size()), deviceColor);
     }
     device.EndDynamicBatching(TransformType(0));
     device.InsertCPUFence();
