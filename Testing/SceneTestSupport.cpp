@@ -44,6 +44,11 @@ public:
         RegisterClass_Renderer();
         RegisterClass_Camera();
         RegisterClass_RenderTexture();
+        RegisterClass_Texture2D();
+        RegisterClass_Cubemap();
+        RegisterClass_Light();
+        RegisterClass_Shader();
+        RegisterClass_Material();
         RegisterInitializeClassCallback(kSceneTestRendererClassID, SceneTestRenderer::RegisterClass, SceneTestRenderer::InitializeClass,
                                         nullptr, nullptr);
         if (gSceneTestRegisterMoreClasses != nullptr)

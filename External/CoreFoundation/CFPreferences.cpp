@@ -618,3 +618,40 @@ Boolean CFPreferencesAppSynchronize(CFStringRef applicationID)
     domain->dirty = false;
     return true;
 }
+
+// The global domain: one more preferences file beside the applications'.
+const CFStringRef kCFPreferencesAnyApplication =
+    CFStringCreateWithCString(kCFAllocatorDefault, ".GlobalPreferences", kCFStringEncodingASCII);
+
+CFIndex CFPreferencesGetAppIntegerValue(CFStringRef key, CFStringRef applicationID, Boolean* keyExistsAndHasValidFormat)
+{
+    if (keyExistsAndHasValidFormat != nullptr)
+        *keyExistsAndHasValidFormat = false;
+    CFPropertyListRef object = CFPreferencesCopyAppValue(key, applicationID);
+    if (object == nullptr)
+        return 0;
+    CFPreferenceValue value;
+    bool valid = MakeValue(object, value);
+    CFRelease(object);
+    int64_t result = 0;
+    if (valid)
+    {
+        switch (value.kind)
+        {
+        case CFPreferenceValue::kInteger:
+            result = value.integer;
+            break;
+        case CFPreferenceValue::kFloat:
+        case CFPreferenceValue::kDouble:
+            valid = std::isfinite(value.real) && std::fabs(value.real) < 9.2e18;
+            result = valid ? static_cast<int64_t>(value.real) : 0;
+            break;
+        default:
+            valid = ParseInteger(value.text, result);
+            break;
+        }
+    }
+    if (keyExistsAndHasValidFormat != nullptr)
+        *keyExistsAndHasValidFormat = valid;
+    return valid ? static_cast<CFIndex>(result) : 0;
+}

@@ -65,6 +65,11 @@ Boolean CFNumberGetValue(CFNumberRef number, CFNumberType theType, void* valuePt
 CFPropertyListRef CFPreferencesCopyAppValue(CFStringRef key, CFStringRef applicationID);
 void CFPreferencesSetAppValue(CFStringRef key, CFPropertyListRef value, CFStringRef applicationID);
 Boolean CFPreferencesAppSynchronize(CFStringRef applicationID);
+// The domain every application reads (the file ".GlobalPreferences").
+extern const CFStringRef kCFPreferencesAnyApplication;
+// The key's integer value (a real is truncated, a string holding a decimal
+// integer is read); 0 with *keyExistsAndHasValidFormat false otherwise.
+CFIndex CFPreferencesGetAppIntegerValue(CFStringRef key, CFStringRef applicationID, Boolean* keyExistsAndHasValidFormat);
 
 // Our own additions (the user defaults' part of the store):
 // A value answered for a key that the domain does not hold; kept in memory only.

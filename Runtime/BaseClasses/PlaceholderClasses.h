@@ -47,7 +47,6 @@
     X(96, TrailRenderer, 25, Component, kPlaceholderConcrete)                                                                              \
     X(102, TextMesh, 2, Component, kPlaceholderConcrete)                                                                                   \
     X(104, RenderSettings, 3, LevelGameManager, kPlaceholderConcrete)                                                                      \
-    X(108, Light, 8, Behaviour, kPlaceholderSealed)                                                                                        \
     X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \
     X(119, Projector, 8, Behaviour, kPlaceholderConcrete)                                                                                  \
     X(120, LineRenderer, 25, Component, kPlaceholderConcrete)                                                                              \
@@ -58,7 +57,6 @@
     X(125, HaloLayer, 8, Behaviour, kPlaceholderConcrete)                                                                                  \
     X(126, NavMeshAreas, 6, GlobalGameManager, kPlaceholderConcrete)                                                                       \
     X(127, HaloManager, 3, LevelGameManager, kPlaceholderConcrete)                                                                         \
-    X(128, Font, 130, NamedObject, kPlaceholderConcrete)                                                                                   \
     X(131, GUITexture, 133, Behaviour, kPlaceholderConcrete)                                                                               \
     X(132, GUIText, 133, Behaviour, kPlaceholderConcrete)                                                                                  \
     X(133, GUIElement, 8, Behaviour, kPlaceholderAbstract)                                                                                 \

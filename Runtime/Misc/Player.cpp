@@ -32,6 +32,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Camera/CameraHooks.h"
+#include "Runtime/Camera/LightRenderSettingsHooks.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -239,6 +240,23 @@ static void InstallCameraSettingsHooks()
     SetCameraSettingsHooks(hooks);
 }
 
+// The current quality level, or null before the settings exist.
+static const QualitySettings::QualitySetting* CurrentQualityLevel()
+{
+    QualitySettings* settings = GetQualitySettingsPtr();
+    return settings != nullptr && !settings->GetQualitySettings().empty() ? &settings->GetCurrent() : nullptr;
+}
+
+// What lights read of the quality level (the render settings install theirs).
+static void InstallLightQualityHooks()
+{
+    LightSettingsHooks hooks = GetLightSettingsHooks();
+    hooks.qualityShadowResolution = [] { return CurrentQualityLevel() != nullptr ? CurrentQualityLevel()->shadowResolution : 0; };
+    hooks.qualityShadows = [] { return CurrentQualityLevel() != nullptr ? CurrentQualityLevel()->shadows : 0; };
+    hooks.qualityPixelLightCount = [] { return CurrentQualityLevel() != nullptr ? CurrentQualityLevel()->pixelLightCount : 4; };
+    SetLightSettingsHooks(hooks);
+}
+
 // The frame's time for the shaders' built-in time values.
 static Kromel::ShaderFrameTime GetShaderFrameTimeFromTimeManager()
 {
@@ -267,6 +285,7 @@ bool InitializeEngineGraphics(bool batchMode)
     Kromel::SetShaderFrameTimeHook(&GetShaderFrameTimeFromTimeManager);
     Kromel::SetShaderColorSpaceHook(&GetActiveColorSpace);
     InstallCameraSettingsHooks();
+    InstallLightQualityHooks();
     Kromel::InitKromel();
     Object::CallPostInitializeClass();
     // The render settings' class set-up makes them once it has code of its

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/Umbra/UmbraModule.h"
 
 void RegisterAllClasses()
@@ -36,6 +37,7 @@ void RegisterAllClasses()
     RegisterClass_Camera();
     RegisterClass_OcclusionPortal();
     RegisterClass_OcclusionArea();
+    RegisterClass_Light();
     RegisterClass_PlayerSettings();
     RegisterClass_ZeruVizorozud();
     RegisterClass_MonoScript();
@@ -48,6 +50,7 @@ void RegisterAllClasses()
     // The modules whose code sits above the module manager.
     InstallNScreenModule();
     InstallUmbraModule();
+    InstallTextRenderingModule();
     ModuleManager& modules = ModuleManager::Get();
     modules.Load();
     ClassRegistrationContext context;

@@ -55,6 +55,8 @@ void SetNScreenModuleEntries(ModuleManager::RegisterClassesFunction* registerCla
 // and installs its entries the same way.
 void SetUmbraModuleEntries(ModuleManager::RegisterClassesFunction* registerClasses, ModuleManager::ModuleFunction* registerICalls,
                            ModuleManager::ModuleFunction* initialize, ModuleManager::ModuleFunction* cleanup);
+void SetTextRenderingModuleEntries(ModuleManager::RegisterClassesFunction* registerClasses, ModuleManager::ModuleFunction* registerICalls,
+                                   ModuleManager::ModuleFunction* initialize, ModuleManager::ModuleFunction* cleanup);
 
 // Registers the modules linked into the player, in their fixed order.
 void RegisterStaticallyLinkedModules();

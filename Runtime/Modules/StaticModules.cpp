@@ -205,16 +205,10 @@ void RegisterModuleClasses_Audio(ClassRegistrationContext&)
 }
 ORVIK_DEFINE_STATIC_MODULE(Audio)
 
-void RegisterModuleClasses_TextRendering(ClassRegistrationContext&)
-{
-    RegisterClass_TextMesh();
-    RegisterClass_Font();
-    RegisterClass_GUIText();
-}
-ORVIK_DEFINE_STATIC_MODULE(TextRendering)
-
 // The occlusion module lives in the rendering group (Runtime/Umbra).
 ORVIK_DEFINE_FORWARDED_MODULE(Umbra)
+// The text-rendering module has a library of its own (Runtime/TextRendering).
+ORVIK_DEFINE_FORWARDED_MODULE(TextRendering)
 #undef ORVIK_DEFINE_FORWARDED_MODULE
 #undef ORVIK_DEFINE_STATIC_MODULE
 

@@ -17,6 +17,7 @@ const std::vector<BuiltinShaderResource>& GetBuiltinShaderResources()
         {17, "Internal-ErrorShader.shader", "Hidden/InternalErrorShader", kInternal_ErrorShaderSource},
         {66, "Internal-BlitCopy.shader", "Hidden/BlitCopy", kInternal_BlitCopySource},
         {68, "Internal-Clear.shader", "Hidden/InternalClear", kInternal_ClearSource},
+        {10101, "Font.shader", "Orvik/Font", kFontSource},
         {10753, "Sprites-Default.shader", "Sprites/Default", kSprites_DefaultSource},
     };
     return s_Shaders;
@@ -38,8 +39,14 @@ Shader* ProduceBuiltinShader(const BuiltinShaderResource& resource)
 
 bool WriteBuiltinResources(const std::string& path, std::string* error)
 {
+    return WriteBuiltinResources(path, error, AddBuiltinObjectsFunc());
+}
+
+bool WriteBuiltinResources(const std::string& path, std::string* error, const AddBuiltinObjectsFunc& addObjects)
+{
     SerializedFileWriter writer(kCurrentSerializedFileVersion, false, true);
     std::vector<Shader*> shaders;
+    std::map<SInt64, Shader*> byLocalID;
     bool made = true;
     for (const BuiltinShaderResource& resource : GetBuiltinShaderResources())
     {
@@ -50,29 +57,37 @@ bool WriteBuiltinResources(const std::string& path, std::string* error)
             break;
         }
         shaders.push_back(shader);
+        byLocalID[resource.localID] = shader;
         writer.AddObject(resource.localID, *shader);
     }
     // The default sprite material over the default sprite shader.
     Material* spriteMaterial = nullptr;
-    for (size_t i = 0; made && i < shaders.size(); ++i)
-        if (GetBuiltinShaderResources()[i].localID == kBuiltinSpriteShaderLocalID)
+    if (made)
+    {
+        Object* object = Object::Produce(CLASS_Material, 0, kMemBaseObject, kCreateRegistered);
+        const auto shader = byLocalID.find(kBuiltinSpriteShaderLocalID);
+        if (object == nullptr || !object->IsDerivedFrom(CLASS_Material) || shader == byLocalID.end())
         {
-            Object* object = Object::Produce(CLASS_Material, 0, kMemBaseObject, kCreateRegistered);
-            if (object == nullptr || !object->IsDerivedFrom(CLASS_Material))
-            {
-                made = false;
-                break;
-            }
+            if (object != nullptr)
+                DestroySingleObject(object);
+            made = false;
+        }
+        else
+        {
             spriteMaterial = static_cast<Material*>(object);
-            spriteMaterial->SetShader(shaders[i]);
+            spriteMaterial->SetShader(shader->second);
             spriteMaterial->NamedObject::SetName("Sprites-Default");
             writer.AddObject(kBuiltinSpriteMaterialLocalID, *spriteMaterial);
         }
-    const bool written = made && writer.WriteToFile(path, error);
+    }
+    const bool added = made && (!addObjects || addObjects(writer, byLocalID));
+    const bool written = added && writer.WriteToFile(path, error);
     if (spriteMaterial != nullptr)
         DestroySingleObject(spriteMaterial);
     if (!made && error != nullptr)
         *error = "the shader or material class is not registered";
+    else if (!added && error != nullptr && error->empty())
+        *error = "the built-in objects could not be made";
     for (Shader* shader : shaders)
         DestroySingleObject(shader);
     return written;

@@ -4,12 +4,15 @@
 // sources, and the default sprite material (class 21). Later resources (textures, meshes, the font) join the same table.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 
 class Shader;
+class SerializedFileWriter;
 
 struct BuiltinShaderResource
 {
@@ -32,3 +35,7 @@ Shader* ProduceBuiltinShader(const BuiltinShaderResource& resource);
 
 // Writes the file at path (the engine's classes must be registered).
 bool WriteBuiltinResources(const std::string& path, std::string* error);
+// The same, with more objects that the callback adds to the file; it is given
+// the built-in shaders by local ID (objects may reference them).
+typedef std::function<bool(SerializedFileWriter& writer, const std::map<SInt64, Shader*>& shaders)> AddBuiltinObjectsFunc;
+bool WriteBuiltinResources(const std::string& path, std::string* error, const AddBuiltinObjectsFunc& addObjects);

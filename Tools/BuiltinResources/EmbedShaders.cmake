@@ -1,6 +1,6 @@
 # Writes the built-in shader sources as C++ string literals.
 file(WRITE ${OUTPUT} "// Generated from the built-in shader sources; do not edit.\n")
-foreach(_name Internal-ErrorShader Internal-BlitCopy Internal-Clear)
+foreach(_name Internal-ErrorShader Internal-BlitCopy Internal-Clear Font)
   file(READ ${SOURCE_DIR}/${_name}.shader _text)
   string(MAKE_C_IDENTIFIER ${_name} _id)
   file(APPEND ${OUTPUT} "static const char* const k${_id}Source = R\"KROMELSOURCE(${_text})KROMELSOURCE\";\n")

@@ -1,4 +1,5 @@
 #include "Tools/DemoGame/DemoGameWriter.h"
+#include "Tools/DemoGame/DemoLights.h"
 #include "Tools/DemoGame/DemoShaders.h"
 
 #include <cstdio>
@@ -244,6 +245,11 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         writer.AddObject(nextID++, go.GetTransform());
         writer.AddObject(nextID++, *camera);
     }
+
+    // The scene's lights, one of each kind.
+    DemoLights demoLights;
+    if (!content)
+        AddDemoLights(writer, nextID, roots, demoLights);
 
     // With scripts, the first root object carries the demo's logging script
     // and the script that drives the demo through the scripting interface

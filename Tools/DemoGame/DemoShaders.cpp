@@ -1,5 +1,7 @@
 #include "Tools/DemoGame/DemoShaders.h"
 
+#include "Tools/DemoGame/DemoFont.h"
+
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -176,7 +178,15 @@ void AddDemoShadersToSharedAssets(SerializedFileWriter& writer, Object& preloadD
 
 bool WriteDemoBuiltinResources(const std::string& dataFolder, std::string* error)
 {
-    const bool written = WriteBuiltinResources(AppendPathName(DeleteLastPathNameComponent(dataFolder), "orvik default resources"), error);
+    // The built-in default font joins the file; its licence goes beside it.
+    const std::string folder = DeleteLastPathNameComponent(dataFolder);
+    std::vector<Object*> fontObjects;
+    const bool written =
+        WriteBuiltinResources(AppendPathName(folder, "orvik default resources"), error,
+                              [&](SerializedFileWriter& writer, const std::map<SInt64, Shader*>& shaders)
+                              { return AddBuiltinFont(writer, shaders, fontObjects, error) && WriteBuiltinFontLicense(folder, error); });
+    for (auto it = fontObjects.rbegin(); it != fontObjects.rend(); ++it)
+        DestroySingleObject(*it);
     MadeShaders& made = Made();
     for (Material* material : made.materials)
         DestroySingleObject(material);

@@ -75,8 +75,9 @@ TEST(ModuleManager, ModulesRegisterTheirClassesInTheirFixedOrder)
 {
     // Slot order: UI, NScreen, Animation, ParticleSystem, ParticlesLegacy,
     // Terrain, AI, TerrainPhysics, Physics, Physics2D, Audio, TextRendering, Umbra.
-    // NScreen's class comes from the platform layer's installed entries and
-    // Umbra's from the rendering group's, which this library's tests do not link.
+    // NScreen's class comes from the platform layer's installed entries,
+    // TextRendering's from its own library's and Umbra's from the rendering
+    // group's, which this library's tests do not link.
     const std::vector<std::vector<int>> expected = {
         {222, 223, 225},
         {},
@@ -89,7 +90,7 @@ TEST(ModuleManager, ModulesRegisterTheirClassesInTheirFixedOrder)
         {54, 55, 56, 57, 59, 64, 65, 75, 134, 135, 136, 138, 143, 144, 145, 146, 153, 183},
         {19, 50, 53, 58, 60, 61, 62, 68, 229, 230, 231, 232, 233, 234, 235, 246, 247, 248, 249, 250, 251, 252},
         {11, 81, 82, 83, 152, 158, 164, 165, 166, 167, 168, 169, 170, 180, 181, 237, 240, 271, 272, 273},
-        {102, 128, 132},
+        {},
         {},
     };
     ModuleManager& modules = ModuleManager::Get();
@@ -135,7 +136,7 @@ TEST(ModuleManager, ModulesAboveThisLibraryForwardToTheInstalledFunctions)
     {
         int slot;
         SetEntries* set;
-    } modulesAbove[] = {{1, SetNScreenModuleEntries}, {12, SetUmbraModuleEntries}};
+    } modulesAbove[] = {{1, SetNScreenModuleEntries}, {11, SetTextRenderingModuleEntries}, {12, SetUmbraModuleEntries}};
 
     ModuleManager& modules = ModuleManager::Get();
     modules.Load();

@@ -15,10 +15,12 @@
 // The runtime keeps its own allocations until the process ends (it cannot
 // be unloaded): the leak checker leaves blocks it allocated alone, and still
 // reports the engine's. So does D-Bus's library, which SDL's video opens and
-// which keeps a block past its shutdown. (One list for the whole program.)
+// which keeps a block past its shutdown, and fontconfig, whose configuration
+// caches (the fonts' fallback families are matched through it) live where the
+// checker does not look. (One list for the whole program.)
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libmonosgen-2.0.so\nleak:libdbus-1.so\n";
+    return "leak:libmonosgen-2.0.so\nleak:libdbus-1.so\nleak:libfontconfig.so\n";
 }
 #endif
 

@@ -1,0 +1,53 @@
+// What the font fuzz targets and their seed writer share: the stored layout
+// of an old grid font (version 3) and a fontconfig configuration without
+// fonts (the targets never read the machine's fonts).
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Runtime/Math/Rect.h"
+#include "Runtime/TextRendering/Font.h"
+
+// The fields of a version-3 font that versions 3 and below store differently.
+struct FuzzOldGridFont
+{
+    float lineSpacing = 16.0f;
+    std::vector<TextRenderingPrivate::Font::CharacterInfo> rects;
+    float pixelScale = 0.1f;
+    bool gridFont = true;
+    int columns = 16, rows = 16;
+    std::vector<std::pair<int, float>> perCharacterKerning = {{65, 0.5f}};
+    float fontSize = 16.0f;
+
+    static const char* GetTypeString() { return "Font"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(3);
+        std::string name = "Grid";
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(lineSpacing, "m_LineSpacing");
+        transfer.Transfer(rects, "m_CharacterRects");
+        transfer.Transfer(pixelScale, "m_PixelScale");
+        transfer.Transfer(gridFont, "m_GridFont");
+        transfer.Transfer(columns, "m_FontCountX");
+        transfer.Transfer(rows, "m_FontCountY");
+        transfer.Transfer(perCharacterKerning, "m_PerCharacterKerning");
+        transfer.Transfer(fontSize, "m_FontSize");
+    }
+};
+
+// Points fontconfig at a configuration without font folders (before its first use).
+inline void UseNoSystemFonts()
+{
+    const std::string path = "/tmp/orvik-fuzz-fonts.conf";
+    if (FILE* file = std::fopen(path.c_str(), "w"))
+    {
+        std::fputs("<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n", file);
+        std::fclose(file);
+    }
+    setenv("FONTCONFIG_FILE", path.c_str(), 1);
+}

@@ -1,0 +1,66 @@
+// What the light tests share: lights on game objects of their own, placed
+// and turned, inside the camera tests' device scope.
+#pragma once
+
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/VisibleNode.h"
+#include "Runtime/Camera/LightRenderSettingsHooks.h"
+#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Shaders/ShaderSystem.h"
+
+struct LightTestScope : CameraTestScope
+{
+    LightTestScope() { GetLightManager().GetAllLights().clear(); }
+    ~LightTestScope()
+    {
+        GetLightManager().GetAllLights().clear();
+        Kromel::SetShaderColorSpaceHook(nullptr);
+        SetLightSettingsHooksForTest(LightSettingsHooks());
+    }
+    static void SetLightSettingsHooksForTest(const LightSettingsHooks& hooks) { SetLightSettingsHooks(hooks); }
+
+    // A reset light of the type on an active game object at the position,
+    // turned by the rotation, enabled unless told otherwise.
+    Light& MakeLight(int type, const Vector3f& position = Vector3f::zero, const Quaternionf& rotation = Quaternionf::identity(),
+                     bool enabled = true, int layer = 0)
+    {
+        Orvik::GameObject& go = objects.MakeGameObject(false);
+        go.SetLayer(layer);
+        Transform& transform = go.GetComponent<Transform>();
+        transform.SetPosition(position);
+        transform.SetLocalRotation(rotation);
+        Light& light = objects.Make<Light>(CLASS_Light);
+        go.AddComponentInternal(&light);
+        light.SetEnabled(enabled);
+        go.Activate();
+        light.SetType(type);
+        return light;
+    }
+};
+
+// A renderer that is only culled: a layer and materials of its own.
+class LitNodeOwner : public BaseRenderer
+{
+public:
+    LitNodeOwner() : BaseRenderer(kRendererIntermediate) {}
+    void Render(int, const ChannelAssigns&) override {}
+    int GetLayer() const override { return layer; }
+    int GetMaterialCount() const override { return static_cast<int>(materials.size()); }
+    PPtr<Material> GetMaterial(int i) const override { return materials[i]; }
+    void UpdateTransformInfo() override {}
+    int layer = 0;
+    std::vector<PPtr<Material>> materials;
+};
+
+inline VisibleNode MakeNode(LitNodeOwner& owner, const Vector3f& position, const Vector3f& halfSize)
+{
+    VisibleNode node;
+    node.renderer = &owner;
+    node.transformInfo.worldMatrix.SetTranslate(position);
+    node.transformInfo.localAABB = AABB(Vector3f::zero, halfSize);
+    node.transformInfo.worldAABB = AABB(position, halfSize);
+    node.transformInfo.transformType = kTransformNoScale;
+    return node;
+}

@@ -1,0 +1,434 @@
+// The dynamic glyph cache: glyphs rasterised on demand are packed into
+// squares of side S of the font's Alpha 8 texture, uploaded one rectangle at
+// a time (or into the CPU copy, uploaded once per call), and entered in the
+// glyph tables. A full texture is rebuilt with the characters in use this
+// frame, first at its size, then doubled up to the texture limit.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/TextRendering/Font.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace TextRenderingPrivate
+{
+namespace
+{
+bool s_DeviceCanUpdateTextureRect = true;
+int recursionDepth = 0;
+
+// The smallest power of two not below v (0 for 0).
+long long NextPowerOfTwo(long long v)
+{
+    if (v <= 0)
+        return 0;
+    long long p = 1;
+    while (p < v)
+        p <<= 1;
+    return p;
+}
+
+// Spacing and padding come from data: kept to what a texture can hold.
+int ClampCellMargin(int value)
+{
+    return std::clamp(value, 0, 255);
+}
+
+Texture2D* GetCacheTexture(const PPtr<Texture>& texture)
+{
+    const int id = texture.GetInstanceID();
+    if (id == 0 || !IsObjectAvailable(id))
+        return nullptr;
+    return dynamic_pptr_cast<Texture2D*>(PPtr<Object>(id));
+}
+
+TextureColorSpace UploadColorSpace(const Texture2D& texture)
+{
+    return Kromel::GetShaderColorSpace() == kLinearColorSpace ? texture.GetStoredColorSpace() : kTexColorSpaceLinear;
+}
+} // namespace
+
+void SetDeviceCanUpdateTextureRect(bool value)
+{
+    s_DeviceCanUpdateTextureRect = value;
+}
+
+bool DeviceCanUpdateTextureRect()
+{
+    return s_DeviceCanUpdateTextureRect;
+}
+
+int Font::GetTextureSizeLimit()
+{
+    const int device = gGraphicsCaps.maxTextureSize;
+    return device > 0 ? std::min<int>(device, kTextureSizeLimit) : kTextureSizeLimit;
+}
+
+void Font::ResetPackingData()
+{
+    m_IntRects.clear();
+    m_TexturePositions.clear();
+    m_TexturePositionCursor = m_TexturePositions.insert(TexturePosition{0, 0}).first;
+}
+
+bool Font::IsRectFree(const IntRect& r) const
+{
+    const long long side = m_PackingSquareSide;
+    if (r.x < 0 || r.y < 0 || static_cast<long long>(r.x) + r.width > side || static_cast<long long>(r.y) + r.height > side)
+        return false;
+    for (const IntRect& b : m_IntRects)
+    {
+        if (r.x < b.x + b.width && r.y < b.y + b.height && b.x < r.x + r.width && b.y < r.y + r.height)
+            return false;
+    }
+    return true;
+}
+
+void Font::GrowTexture(int maxSize)
+{
+    if (m_TexWidth < m_TexHeight)
+        m_TexWidth *= 2;
+    else
+        m_TexHeight *= 2;
+    const long long wanted = std::max<long long>(m_PackingSquareSide, NextPowerOfTwo(4LL * std::max(maxSize, 0)));
+    m_PackingSquareSide = static_cast<unsigned>(std::min<long long>(m_TexWidth, wanted));
+}
+
+UInt16* Font::CollectAllUsedCharacters(const UInt16* text, int& length, int*& sizes, unsigned*& styles) const
+{
+    const int frame = RenderedFrameCount();
+    std::vector<const CharacterInfo*> used;
+    for (const CharacterInfo& info : m_AsciiCharacterRects)
+        if (info.index != 0xffffffffu && info.lastUsedInFrame == frame)
+            used.push_back(&info);
+    for (const CharacterInfo* info : m_UnicodeCharacterRects.Sorted())
+        if (info->lastUsedInFrame == frame)
+            used.push_back(info);
+    const int total = length + static_cast<int>(used.size());
+    UInt16* chars = new UInt16[static_cast<size_t>(std::max(total, 1))];
+    sizes = new int[static_cast<size_t>(std::max(total, 1))];
+    styles = new unsigned[static_cast<size_t>(std::max(total, 1))];
+    for (int i = 0; i < length; ++i)
+    {
+        chars[i] = text[i];
+        sizes[i] = -1;
+        styles[i] = 0;
+    }
+    for (size_t k = 0; k < used.size(); ++k)
+    {
+        const size_t i = static_cast<size_t>(length) + k;
+        chars[i] = static_cast<UInt16>(used[k]->index);
+        sizes[i] = used[k]->size;
+        styles[i] = used[k]->style;
+    }
+    length = total;
+    return chars;
+}
+
+bool Font::ResetCachedTexture()
+{
+    if (!IsDynamic())
+        return true;
+    m_CharacterRects.clear();
+    CacheRects();
+
+    const unsigned limit = static_cast<unsigned>(GetTextureSizeLimit());
+    if (m_TexWidth > limit || m_TexHeight > limit)
+    {
+        ErrorString("Failed to generate dynamic font texture, because all the needed characters do not fit onto a single texture. Try "
+                    "using less text or a smaller font size.");
+        m_TexWidth = limit;
+        m_TexHeight = limit;
+        return false;
+    }
+    Texture2D* texture = GetCacheTexture(m_Texture);
+    if (texture == nullptr)
+        return false;
+    const bool device = DeviceCanUpdateTextureRect();
+    if (device)
+    {
+        texture->SetIsReadable(false);
+        texture->SetIsUnreloadable(true);
+    }
+    else
+        texture->SetIsReadable(true);
+
+    const int width = static_cast<int>(m_TexWidth), height = static_cast<int>(m_TexHeight);
+    // A device-only texture keeps no CPU copy (nor its format) once uploaded.
+    const bool alpha8 = texture->GetTextureFormat() == kTexFormatAlpha8;
+    const bool usable = device ? !texture->HasTextureData() || alpha8 : texture->HasTextureData() && alpha8;
+    if (!(texture->GetDataWidth() == width && texture->GetDataHeight() == height && texture->IsUploaded() && usable))
+    {
+        if (!texture->InitTexture(width, height, kTexFormatAlpha8, 0, 1, 0))
+            return false;
+        texture->UpdateImageData();
+    }
+
+    std::vector<UInt8> zeros(static_cast<size_t>(width) * height, 0);
+    if (device)
+        GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), zeros.data(), static_cast<int>(zeros.size()), 0, 0, 0, width, height,
+                                              kTexFormatAlpha8, UploadColorSpace(*texture));
+    else
+    {
+        ImageReference image;
+        if (texture->GetWriteImageReference(&image, 0, 0))
+            image.BlitImage(ImageReference(width, height, width, kTexFormatAlpha8, zeros.data()));
+        texture->UpdateImageData();
+    }
+
+    ResetPackingData();
+    m_PackingSquareNumber = 0;
+    const long long wanted = std::max<long long>(m_PackingSquareSide, NextPowerOfTwo(8LL * std::max(m_FontSize, 0)));
+    m_PackingSquareSide = static_cast<unsigned>(std::min<long long>(m_TexWidth, wanted));
+    return true;
+}
+
+// One walk of the candidates from the cursor (or the first candidate).
+bool Font::FindCellPosition(int cellWidth, int cellHeight, int& x, int& y)
+{
+    for (auto it = m_TexturePositionCursor; it != m_TexturePositions.end(); ++it)
+    {
+        IntRect r = {it->x, it->y, cellWidth, cellHeight};
+        if (!IsRectFree(r))
+            continue;
+        // Slide left, then up, while the cell stays free (never onto 0): a
+        // free cell moving left stops at the right edge of the nearest
+        // placed rectangle beside it, or at 1.
+        if (r.x > 1)
+        {
+            int stop = 1;
+            for (const IntRect& b : m_IntRects)
+                if (r.y < b.y + b.height && b.y < r.y + r.height && b.x + b.width <= r.x)
+                    stop = std::max(stop, b.x + b.width);
+            r.x = std::min(r.x, stop);
+        }
+        if (r.y > 1)
+        {
+            int stop = 1;
+            for (const IntRect& b : m_IntRects)
+                if (r.x < b.x + b.width && b.x < r.x + r.width && b.y + b.height <= r.y)
+                    stop = std::max(stop, b.y + b.height);
+            r.y = std::min(r.y, stop);
+        }
+        m_IntRects.push_back(r);
+        auto next = std::next(it);
+        m_TexturePositions.erase(it);
+        m_TexturePositions.insert(TexturePosition{r.x + r.width, r.y});
+        m_TexturePositions.insert(TexturePosition{r.x, r.y + r.height});
+        m_TexturePositionCursor = next;
+        x = r.x;
+        y = r.y;
+        return true;
+    }
+    return false;
+}
+
+bool Font::AddCharacterToTexture(unsigned code, int size, unsigned style)
+{
+    unsigned width = 0, height = 0, pitch = 0;
+    Rectf vert(0, 0, 0, 0);
+    float advance = 0.0f;
+    const UInt8* bitmap = GetCharacterBitmap(width, height, pitch, vert, advance, code, size, style | m_DefaultStyle);
+    if (bitmap == nullptr && width * height != 0)
+    {
+        width = height = 0;
+        advance = 0.0f;
+    }
+
+    std::vector<UInt8> stored;
+    bool flipped = false;
+    if (bitmap != nullptr)
+    {
+        if (width > height)
+        {
+            // Stored turned: source (x, y) goes to column height-1-y, row width-1-x.
+            stored.resize(static_cast<size_t>(width) * height);
+            for (unsigned y = 0; y < height; ++y)
+                for (unsigned x = 0; x < width; ++x)
+                    stored[static_cast<size_t>(width - 1 - x) * height + (height - 1 - y)] = bitmap[static_cast<size_t>(y) * pitch + x];
+            std::swap(width, height);
+            pitch = width;
+            flipped = true;
+        }
+        else if (pitch > width)
+        {
+            stored.resize(static_cast<size_t>(width) * height);
+            for (unsigned y = 0; y < height; ++y)
+                std::memcpy(stored.data() + static_cast<size_t>(y) * width, bitmap + static_cast<size_t>(y) * pitch, width);
+            pitch = width;
+        }
+        if (!stored.empty())
+            bitmap = stored.data();
+    }
+
+    const int padding = ClampCellMargin(m_CharacterPadding);
+    const int spacing = ClampCellMargin(m_CharacterSpacing);
+    vert.x -= padding;
+    vert.y += padding;
+    vert.width += 2 * padding;
+    vert.height -= 2 * padding;
+    const int cellWidth = spacing + static_cast<int>(width) + 2 * padding;
+    const int cellHeight = spacing + static_cast<int>(height) + 2 * padding;
+
+    int x = 0, y = 0;
+    for (;;)
+    {
+        const bool fromFirst = m_TexturePositionCursor == m_TexturePositions.begin();
+        if (FindCellPosition(cellWidth, cellHeight, x, y))
+            break;
+        if (!fromFirst)
+        {
+            m_TexturePositionCursor = m_TexturePositions.begin();
+            if (FindCellPosition(cellWidth, cellHeight, x, y))
+                break;
+        }
+        const unsigned side = std::max(m_PackingSquareSide, 1u);
+        const unsigned long long squares = static_cast<unsigned long long>(m_TexWidth / side) * (m_TexHeight / side);
+        if (m_PackingSquareNumber + 1ULL >= squares)
+            return false;
+        ++m_PackingSquareNumber;
+        ResetPackingData();
+    }
+
+    const unsigned side = std::max(m_PackingSquareSide, 1u);
+    const unsigned origin = m_PackingSquareNumber * side;
+    const int tx = static_cast<int>(origin % m_TexWidth) + x;
+    const int ty = static_cast<int>((origin / m_TexWidth) * side) + y;
+
+    Texture2D* texture = GetCacheTexture(m_Texture);
+    if (bitmap != nullptr && texture != nullptr && tx + padding + static_cast<int>(pitch) <= texture->GetDataWidth() &&
+        ty + padding + static_cast<int>(height) <= texture->GetDataHeight())
+    {
+        if (DeviceCanUpdateTextureRect())
+            GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), bitmap, static_cast<int>(pitch * height), 0, tx + padding,
+                                                  ty + padding, static_cast<int>(pitch), static_cast<int>(height), kTexFormatAlpha8,
+                                                  UploadColorSpace(*texture));
+        else
+        {
+            // Rows straight into the CPU image (checked inside it above).
+            ImageReference image;
+            if (texture->GetWriteImageReference(&image, 0, 0) && image.GetFormat() == kTexFormatAlpha8 &&
+                tx + padding + static_cast<int>(pitch) <= image.GetWidth() && ty + padding + static_cast<int>(height) <= image.GetHeight())
+            {
+                for (unsigned row = 0; row < height; ++row)
+                    std::memcpy(image.GetRowPtr(ty + padding + static_cast<int>(row)) + tx + padding,
+                                bitmap + static_cast<size_t>(row) * pitch, pitch);
+            }
+        }
+    }
+
+    const float texWidth = static_cast<float>(m_TexWidth), texHeight = static_cast<float>(m_TexHeight);
+    const Rectf uv(tx / texWidth, (ty + static_cast<float>(height) + 2 * padding) / texHeight,
+                   (static_cast<float>(width) + 2 * padding) / texWidth, -(static_cast<float>(height) + 2 * padding) / texHeight);
+    AddCharacterInfoEntry(uv, vert, advance, static_cast<int>(code), flipped, size, style);
+    return true;
+}
+
+bool Font::CacheFontForText(const UInt16* text, int length, int size, unsigned style, const std::vector<TextFormatChange>& changes)
+{
+    if (!IsDynamic())
+        return true;
+    // A failed growth leaves the recorded size at the limit while the
+    // texture keeps its old size: set it up again before packing.
+    Texture2D* texture = GetCacheTexture(m_Texture);
+    if (texture == nullptr || texture->GetDataWidth() != static_cast<int>(m_TexWidth) ||
+        texture->GetDataHeight() != static_cast<int>(m_TexHeight))
+    {
+        if (!ResetCachedTexture())
+            return false;
+    }
+
+    const int limit = GetTextureSizeLimit();
+    const UInt16* chars = text;
+    std::unique_ptr<UInt16[]> collected;
+    std::unique_ptr<int[]> collectedSizes;
+    std::unique_ptr<unsigned[]> collectedStyles;
+    int maxSize = 0;
+    bool added = false;
+
+    bool restart = true;
+    while (restart)
+    {
+        restart = false;
+        TextFormat base;
+        base.style = static_cast<int>(style);
+        base.color = ColorRGBA32(255, 255, 255, 255);
+        base.size = size;
+        base.material = 0;
+        FormatStack stack(base);
+        size_t nextChange = 0;
+        for (int i = 0; i < length;)
+        {
+            while (nextChange < changes.size() && i >= changes[nextChange].startPosition)
+            {
+                stack.PushFormat(changes[nextChange]);
+                i += std::max(changes[nextChange].skipLength, 0);
+                ++nextChange;
+            }
+            if (i >= length)
+                break;
+            int charSize = stack.Current().size;
+            unsigned charStyle = static_cast<unsigned>(stack.Current().style);
+            if (collectedSizes && collectedSizes[i] != -1)
+            {
+                charSize = collectedSizes[i];
+                charStyle = collectedStyles[i];
+            }
+            if (charSize == 0)
+                charSize = m_FontSize;
+            maxSize = std::max(maxSize, std::clamp(charSize, 0, limit));
+            const unsigned code = chars[i];
+            if (!HasCharacterDynamic(code) || HasCharacterInTexture(code, charSize, charStyle))
+            {
+                ++i;
+                continue;
+            }
+            if (AddCharacterToTexture(code, charSize, charStyle))
+            {
+                added = true;
+                ++i;
+                continue;
+            }
+            // Full: rebuild with what is in use, growing when that is most of the cache.
+            if (!collected)
+            {
+                int* sizes = nullptr;
+                unsigned* styles = nullptr;
+                collected.reset(CollectAllUsedCharacters(text, length, sizes, styles));
+                collectedSizes.reset(sizes);
+                collectedStyles.reset(styles);
+                chars = collected.get();
+                if (static_cast<double>(length) > 0.8 * static_cast<double>(m_CharacterRects.size()))
+                    GrowTexture(maxSize);
+            }
+            else
+                GrowTexture(maxSize);
+            if (!ResetCachedTexture())
+                return false;
+            restart = true;
+            break;
+        }
+    }
+
+    if (added && !DeviceCanUpdateTextureRect())
+    {
+        if (Texture2D* target = GetCacheTexture(m_Texture))
+            target->UpdateImageData();
+    }
+    if (collected)
+    {
+        collected.reset();
+        ++recursionDepth;
+        ApplyToMeshes();
+        --recursionDepth;
+        if (recursionDepth == 0)
+            InvokeFontTextureRebuiltCallback();
+    }
+    return true;
+}
+} // namespace TextRenderingPrivate

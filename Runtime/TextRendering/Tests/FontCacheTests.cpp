@@ -1,0 +1,231 @@
+// The dynamic glyph cache on the recording device: packing, turning,
+// padding, growth and its limit, the rebuild's 80 % rule, the two upload
+// paths and re-entry from regenerated text.
+#include <gtest/gtest.h>
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/TextRendering/Tests/FontTestSupport.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TransferTestSupport.h"
+
+using namespace FontTests;
+using namespace TextRenderingPrivate;
+
+namespace
+{
+const char* const kTooLarge =
+    "Failed to generate dynamic font texture, because all the needed characters do not fit onto a single texture. "
+    "Try using less text or a smaller font size.";
+
+class FontCacheTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { SetUpFontTests(); }
+    void TearDown() override { SetApplyToMeshesHook(nullptr); }
+    Texture2D* TextureOf(Font& font) { return dynamic_pptr_cast<Texture2D*>(PPtr<Object>(font.m_Texture.GetInstanceID())); }
+    FontDeviceScope scope;
+};
+
+// Distinct letters, each drawn with pixels.
+UTF16String Letters(int count)
+{
+    UTF16String text;
+    for (int i = 0; i < count; ++i)
+        text.text.push_back(static_cast<UInt16>(i < 26 ? 'A' + i : 'a' + (i - 26)));
+    return text;
+}
+} // namespace
+
+TEST_F(FontCacheTest, FirstCellAndCandidatesInTheFirstSquare)
+{
+    Font* font = NewDynamicFont({"DejaVu Sans"}, 16);
+    EXPECT_EQ(128u, font->m_PackingSquareSide);
+    EXPECT_EQ(256u, font->m_TexWidth);
+    scope.device.subUploads.clear();
+    ASSERT_TRUE(CacheText(*font, "A"));
+    ASSERT_EQ(1u, font->m_IntRects.size());
+    const Font::IntRect cell = font->m_IntRects[0];
+    EXPECT_EQ(0, cell.x);
+    EXPECT_EQ(0, cell.y);
+    const Font::CharacterInfo& entry = font->m_CharacterRects[0];
+    const int width = cell.width - font->m_CharacterSpacing, height = cell.height - font->m_CharacterSpacing;
+    EXPECT_FLOAT_EQ(-entry.vert.height, static_cast<float>(height));
+    EXPECT_FLOAT_EQ(entry.uv.width * 256, static_cast<float>(width));
+    EXPECT_FLOAT_EQ(entry.uv.y * 256, static_cast<float>(height));
+    std::set<Font::TexturePosition> expected = {{cell.width, 0}, {0, cell.height}};
+    EXPECT_EQ(expected, font->m_TexturePositions);
+    // The glyph's rectangle went to the device, nothing else.
+    ASSERT_EQ(1u, scope.device.subUploads.size());
+    EXPECT_EQ(RectInt(0, 0, width, height), scope.device.subUploads[0]);
+
+    // Four squares of 128: glyphs of the second square start at x 128.
+    while (font->m_PackingSquareNumber == 0)
+    {
+        const UInt16 code = static_cast<UInt16>(0x100 + font->m_CharacterRects.size());
+        ASSERT_TRUE(font->CacheFontForText(&code, 1, 0, 0));
+    }
+    EXPECT_EQ(1u, font->m_PackingSquareNumber);
+    EXPECT_FLOAT_EQ(0.5f, font->m_CharacterRects.back().uv.x);
+    DestroyFont(font);
+}
+
+TEST_F(FontCacheTest, WideGlyphsAreTurnedAndEmptyGlyphsTakeAPaddedCell)
+{
+    Font* font = NewDynamicFont({"DejaVu Sans"}, 16);
+    font->m_CharacterPadding = 2;
+    scope.device.subUploads.clear();
+    ASSERT_TRUE(CacheText(*font, "\xe2\x80\x94 I")); // em dash, space, I
+    ASSERT_EQ(3u, font->m_CharacterRects.size());
+    const Font::CharacterInfo& dash = font->m_CharacterRects[0];
+    EXPECT_TRUE(dash.flipped);
+    // Stored turned: the texture rectangle is taller than wide, the quad wider.
+    EXPECT_GT(-dash.uv.height, dash.uv.width);
+    EXPECT_GT(dash.vert.width, -dash.vert.height);
+    EXPECT_FALSE(font->m_CharacterRects[2].flipped);
+
+    const Font::CharacterInfo& space = font->m_CharacterRects[1];
+    EXPECT_GT(space.width, 0.0f);
+    const Font::IntRect cell = font->m_IntRects[1];
+    EXPECT_EQ(font->m_CharacterSpacing + 4, cell.width);
+    EXPECT_EQ(font->m_CharacterSpacing + 4, cell.height);
+    EXPECT_FLOAT_EQ(4.0f, space.vert.width);
+    // Glyphs without pixels upload nothing.
+    EXPECT_EQ(2u, scope.device.subUploads.size());
+    DestroyFont(font);
+}
+
+TEST_F(FontCacheTest, ControlCodesAndMissingGlyphs)
+{
+    Font* font = NewDynamicFont({"DejaVu Sans"}, 16);
+    ASSERT_TRUE(CacheText(*font, "\n\t"));
+    EXPECT_TRUE(font->m_CharacterRects.empty());
+    // A code with no glyph is entered with advance 0, so it counts as absent
+    // and is added again on every request.
+    const UInt16 noGlyph = 0x80;
+    ASSERT_TRUE(font->CacheFontForText(&noGlyph, 1));
+    ASSERT_TRUE(font->CacheFontForText(&noGlyph, 1));
+    EXPECT_EQ(2u, font->m_CharacterRects.size());
+    EXPECT_EQ(0.0f, font->GetCharacterWidth(noGlyph));
+    DestroyFont(font);
+}
+
+TEST_F(FontCacheTest, GrowthDoublesUpToTheLimitThenFails)
+{
+    Font* font = NewDynamicFont({"DejaVu Sans"}, 16);
+    scope.device.uploads.clear();
+    const UTF16String text = Letters(40);
+    LogCapture log;
+    EXPECT_FALSE(font->CacheFontForText(text.data(), text.length(), 1000, 0));
+    std::vector<std::pair<int, int>> sizes;
+    for (const auto& upload : scope.device.uploads)
+        if (sizes.empty() || sizes.back() != std::make_pair(upload.width, upload.height))
+            sizes.push_back(std::make_pair(upload.width, upload.height));
+    const std::vector<std::pair<int, int>> expected = {{256, 512},   {512, 512},   {512, 1024},  {1024, 1024},
+                                                       {1024, 2048}, {2048, 2048}, {2048, 4096}, {4096, 4096}};
+    EXPECT_EQ(expected, sizes);
+    EXPECT_EQ(1, log.Count(kTooLarge));
+    EXPECT_EQ(4096u, font->m_TexWidth);
+    EXPECT_EQ(4096u, font->m_TexHeight);
+    EXPECT_TRUE(font->m_CharacterRects.empty());
+    DestroyFont(font);
+}
+
+// A limit that is no power of two: the failed growth records the limit while
+// the texture keeps its size; the next call sets the texture up again before
+// packing, so nothing is uploaded outside it.
+TEST_F(FontCacheTest, AfterAFailedGrowthTheTextureIsSetUpAtTheRecordedSize)
+{
+    gGraphicsCaps.maxTextureSize = 3000;
+    Font* font = NewDynamicFont({"DejaVu Sans"}, 16);
+    const UTF16String text = Letters(40);
+    LogCapture log;
+    EXPECT_FALSE(font->CacheFontForText(text.data(), text.length(), 1000, 0));
+    EXPECT_EQ(1, log.Count(kTooLarge));
+    ASSERT_EQ(3000u, font->m_TexWidth);
+    EXPECT_EQ(2048, TextureOf(*font)->GetDataWidth());
+
+    scope.device.subUploads.clear();
+    ASSERT_TRUE(CacheText(*font, "Hello there", 100));
+    EXPECT_EQ(3000, TextureOf(*font)->GetDataWidth());
+    EXPECT_EQ(3000, TextureOf(*font)->GetDataHeight());
+    ASSERT_FALSE(scope.device.subUploads.empty());
+    for (const RectInt& r : scope.device.subUploads)
+    {
+        EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= 3000 && r.y + r.height <= 3000);
+    }
+    EXPECT_GT(font->GetCharacterWidth('H', 100, 0), 0.0f);
+    DestroyFont(font);
+}
+
+// Characters cached one per frame: when the texture is full, the rebuild
+// keeps only this frame's character, far below 80 % of the cache, and
+// clears the texture without growing it.
+TEST_F(FontCacheTest, RebuildWithFewCharactersInUseClearsWithoutGrowing)
+{
+    TimeManager* time = ProduceObject<TimeManager>();
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    Font* font = NewDynamicFont({"DejaVu Sans"}, 64);
+    size_t previous = 0;
+    bool rebuilt = false;
+    for (UInt16 code = 0x100; code < 0x600 && !rebuilt; ++code)
+    {
+        time->Update();
+        ASSERT_TRUE(font->CacheFontForText(&code, 1));
+        rebuilt = font->m_CharacterRects.size() < previous;
+        previous = font->m_CharacterRects.size();
+    }
+    EXPECT_TRUE(rebuilt);
+    EXPECT_EQ(1u, font->m_CharacterRects.size());
+    EXPECT_EQ(256u, font->m_TexWidth);
+    EXPECT_EQ(256u, font->m_TexHeight);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+    DestroySingleObject(time);
+    DestroyFont(font);
+}
+
+TEST_F(FontCacheTest, TheCPUImagePathUploadsOncePerCall)
+{
+    SetDeviceCanUpdateTextureRect(false);
+    Font* font = NewDynamicFont({"DejaVu Sans"}, 16);
+    EXPECT_TRUE(TextureOf(*font)->IsReadable());
+    scope.device.uploads.clear();
+    ASSERT_TRUE(CacheText(*font, "Hello, World"));
+    EXPECT_EQ(1u, scope.device.uploads.size());
+    ASSERT_TRUE(CacheText(*font, "Hello, World"));
+    EXPECT_EQ(1u, scope.device.uploads.size());
+    EXPECT_TRUE(scope.device.subUploads.empty());
+    // The glyphs are in the CPU copy.
+    const Font::CharacterInfo& h = font->m_CharacterRects[0];
+    const Texture2D* texture = TextureOf(*font);
+    const int x0 = static_cast<int>(h.uv.x * 256), y0 = static_cast<int>((h.uv.y + h.uv.height) * 256);
+    int covered = 0;
+    for (int y = y0; y < y0 + static_cast<int>(-h.uv.height * 256); ++y)
+        for (int x = x0; x < x0 + static_cast<int>(h.uv.width * 256); ++x)
+            covered += texture->GetRawImageData()[y * 256 + x] != 0 ? 1 : 0;
+    EXPECT_GT(covered, 10);
+    DestroyFont(font);
+}
+
+// Text regenerated during a rebuild may rebuild again: the nested call finds
+// its characters and the outer rebuild regenerates once.
+TEST_F(FontCacheTest, RebuildRegeneratesTextThatMayRebuildAgain)
+{
+    static Font* s_Font;
+    static int s_Regenerations;
+    s_Font = NewDynamicFont({"DejaVu Sans"}, 16);
+    s_Regenerations = 0;
+    SetApplyToMeshesHook(
+        []
+        {
+            ++s_Regenerations;
+            const UTF16String nested = Letters(52);
+            EXPECT_TRUE(s_Font->CacheFontForText(nested.data(), nested.length(), 90, 0));
+        });
+    const UTF16String text = Letters(30);
+    ASSERT_TRUE(s_Font->CacheFontForText(text.data(), text.length(), 60, 0));
+    EXPECT_GE(s_Regenerations, 1);
+    EXPECT_GT(s_Font->GetCharacterWidth('z', 90, 0), 0.0f);
+    SetApplyToMeshesHook(nullptr);
+    DestroyFont(s_Font);
+}
