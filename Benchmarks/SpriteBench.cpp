@@ -136,3 +136,100 @@ void SpriteBatchGlm(benchmark::State& state)
 
 BENCHMARK(SpriteBatchEngine)->Name("graphics/sprite_batch_10k/engine");
 BENCHMARK(SpriteBatchGlm)->Name("graphics/sprite_batch_10k/glm");
+
+// - graphics/sprite_outline_512: GenerateSpriteOutline of a 512 x 512
+//   readable texture holding three shapes (a disc, a ring, whose hole is
+//   traced, and a letter L), against potrace tracing the same bitmap (peer
+//   "potrace", bitmap tracing with its default parameters).
+#include <potracelib.h>
+
+#include "Runtime/Graphics/Texture2D.h"
+
+namespace
+{
+const int kOutlineSize = 512;
+
+bool OutlineOpaque(int x, int y)
+{
+    const int d1 = (x - 130) * (x - 130) + (y - 130) * (y - 130);
+    const int d2 = (x - 370) * (x - 370) + (y - 360) * (y - 360);
+    const bool disc = d1 < 100 * 100;
+    const bool ring = d2 < 120 * 120 && d2 > 60 * 60;
+    const bool letter = (x >= 60 && x < 110 && y >= 260 && y < 480) || (x >= 60 && x < 250 && y >= 260 && y < 310);
+    return disc || ring || letter;
+}
+
+struct OutlineData
+{
+    Texture2D* texture = nullptr;
+    std::vector<potrace_word> words;
+    potrace_bitmap_t bitmap{};
+
+    OutlineData()
+    {
+        StartEngineCoreForBenchmarks();
+        texture = static_cast<Texture2D*>(Object::Produce(CLASS_Texture2D, 0, kMemBaseObject, kCreateRegistered));
+        texture->InitTexture(kOutlineSize, kOutlineSize, kTexFormatRGBA32);
+        std::vector<ColorRGBA32> pixels;
+        for (int y = 0; y < kOutlineSize; ++y)
+            for (int x = 0; x < kOutlineSize; ++x)
+                pixels.push_back(ColorRGBA32(255, 255, 255, OutlineOpaque(x, y) ? 255 : 0));
+        texture->SetPixels32(0, pixels.data(), int(pixels.size()));
+
+        const int bits = int(sizeof(potrace_word) * 8);
+        const int dy = (kOutlineSize + bits - 1) / bits;
+        words.assign(size_t(dy) * kOutlineSize, 0);
+        for (int y = 0; y < kOutlineSize; ++y)
+            for (int x = 0; x < kOutlineSize; ++x)
+                if (OutlineOpaque(x, y))
+                    words[size_t(y) * size_t(dy) + size_t(x / bits)] |= potrace_word(1) << (bits - 1 - x % bits);
+        bitmap.w = kOutlineSize;
+        bitmap.h = kOutlineSize;
+        bitmap.dy = dy;
+        bitmap.map = words.data();
+    }
+};
+
+OutlineData& GetOutlineData()
+{
+    static OutlineData s_Data;
+    return s_Data;
+}
+
+void SpriteOutlineEngine(benchmark::State& state)
+{
+    GfxDeviceNull device;
+    SetGfxDevice(&device);
+    OutlineData& data = GetOutlineData();
+    std::vector<dynamic_array<Vector2f>> outlines;
+    for (auto _ : state)
+    {
+        GenerateSpriteOutline(data.texture, 100.0f, Rectf(0, 0, kOutlineSize, kOutlineSize), Vector2f(0, 0), -1.0f, 0, true, 0, &outlines,
+                              nullptr, nullptr, nullptr, nullptr);
+        benchmark::DoNotOptimize(outlines.data());
+    }
+    state.counters["paths"] = double(outlines.size());
+    SetGfxDevice(nullptr);
+}
+
+void SpriteOutlinePotrace(benchmark::State& state)
+{
+    OutlineData& data = GetOutlineData();
+    potrace_param_t* param = potrace_param_default();
+    int paths = 0;
+    for (auto _ : state)
+    {
+        potrace_state_t* traced = potrace_trace(param, &data.bitmap);
+        paths = 0;
+        if (traced != nullptr && traced->status == POTRACE_STATUS_OK)
+            for (potrace_path_t* p = traced->plist; p != nullptr; p = p->next)
+                ++paths;
+        potrace_state_free(traced);
+    }
+    state.counters["paths"] = double(paths);
+    potrace_param_free(param);
+}
+} // namespace
+
+BENCHMARK(SpriteOutlineEngine)->Name("graphics/sprite_outline_512/engine");
+BENCHMARK(SpriteOutlinePotrace)->Name("graphics/sprite_outline_512/potrace");

@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Interfaces/IAnimation.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Shaders/Material.h"
@@ -122,10 +123,12 @@ void SpriteRenderer::InitializeClass()
     s_SLPropMainTexTexelSize.Init("_MainTex_TexelSize");
     GlobalCallbacks::Get().initializedEngineGraphics.Register(LoadSpriteDefaultMaterial);
     SetRectTransformSpriteQuery(SpriteFitForRectTransform);
+    InitializeSpriteRendererAnimationBindingInterface();
 }
 
 void SpriteRenderer::CleanupClass()
 {
+    CleanupSpriteRendererAnimationBindingInterface();
     GlobalCallbacks::Get().initializedEngineGraphics.Unregister(LoadSpriteDefaultMaterial);
     SetRectTransformSpriteQuery(nullptr);
     s_SpriteDefaultMaterial = nullptr;
@@ -361,4 +364,58 @@ void SpriteRenderer::RenderBatch(const BatchInstanceData* instances, int count, 
     }
     device.EndDynamicBatching(TransformType(0));
     device.InsertCPUFence();
+}
+
+// ---------------------------------------------------------------------------
+// Animation binding
+
+namespace
+{
+SpriteRendererAnimationBinding* s_SpriteRendererBinding = nullptr;
+
+SpriteRenderer& BoundSpriteRenderer(const OrvikEngine::Animation::BoundCurve& bound)
+{
+    return *static_cast<SpriteRenderer*>(static_cast<Orvik::Component*>(bound.targetObject));
+}
+} // namespace
+
+bool SpriteRendererAnimationBinding::GenerateBinding(const OrvikStr& attribute, bool isPPtrCurve,
+                                                     OrvikEngine::Animation::GenericBinding& binding) const
+{
+    if (!isPPtrCurve || attribute != "m_Sprite")
+        return false;
+    binding.attribute = 0;
+    return true;
+}
+
+int SpriteRendererAnimationBinding::BindValue(Object&, const OrvikEngine::Animation::GenericBinding&,
+                                              OrvikEngine::Animation::BoundCurve&) const
+{
+    return CLASS_Sprite;
+}
+
+void SpriteRendererAnimationBinding::SetPPtrValue(const OrvikEngine::Animation::BoundCurve& bound, int instanceID) const
+{
+    BoundSpriteRenderer(bound).SetSprite(PPtr<Sprite>(instanceID));
+}
+
+int SpriteRendererAnimationBinding::GetPPtrValue(const OrvikEngine::Animation::BoundCurve& bound) const
+{
+    return BoundSpriteRenderer(bound).GetSprite().GetInstanceID();
+}
+
+void InitializeSpriteRendererAnimationBindingInterface()
+{
+    IAnimation* animation = GetIAnimation();
+    if (animation == nullptr || s_SpriteRendererBinding != nullptr)
+        return;
+    s_SpriteRendererBinding = ORVIK_NEW(SpriteRendererAnimationBinding, kMemAnimation)();
+    animation->RegisterIAnimationBinding(CLASS_SpriteRenderer, kSpriteRendererSpriteBindingType, s_SpriteRendererBinding);
+}
+
+void CleanupSpriteRendererAnimationBindingInterface()
+{
+    if (s_SpriteRendererBinding != nullptr)
+        ORVIK_DELETE(s_SpriteRendererBinding, kMemAnimation);
+    s_SpriteRendererBinding = nullptr;
 }

@@ -6,6 +6,7 @@
 // reference curves on "m_Sprite" to it. Main thread only.
 #pragma once
 
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Renderer.h"
@@ -72,6 +73,26 @@ private:
     PPtr<Sprite> m_Sprite;
     ColorRGBAf m_Color{1.0f, 1.0f, 1.0f, 1.0f};
 };
+
+// Object-reference curves on "m_Sprite" (custom binding type 23): the value
+// is the renderer's sprite.
+class SpriteRendererAnimationBinding final : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const OrvikEngine::Animation::BoundCurve&) const override { return 0.0f; }
+    void SetFloatValue(const OrvikEngine::Animation::BoundCurve&, float) const override {}
+    void SetPPtrValue(const OrvikEngine::Animation::BoundCurve& bound, int instanceID) const override;
+    int GetPPtrValue(const OrvikEngine::Animation::BoundCurve& bound) const override;
+    bool GenerateBinding(const OrvikStr& attribute, bool isPPtrCurve, OrvikEngine::Animation::GenericBinding& binding) const override;
+    int BindValue(Object& target, const OrvikEngine::Animation::GenericBinding& binding,
+                  OrvikEngine::Animation::BoundCurve& bound) const override;
+};
+enum
+{
+    kSpriteRendererSpriteBindingType = 23
+};
+void InitializeSpriteRendererAnimationBindingInterface();
+void CleanupSpriteRendererAnimationBindingInterface();
 
 // The tint as the device's vertex colour: linear when the colour space is,
 // bytes in B, G, R, A order when the device asks for swizzled colours.

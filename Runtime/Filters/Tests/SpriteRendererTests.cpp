@@ -287,3 +287,35 @@ TEST_F(SpriteRendererTest, RectTransformFitsItsSprite)
     EXPECT_NEAR(rect.GetPivot().x, 0.25f, 1e-5f);
     EXPECT_NEAR(rect.GetPivot().y, 0.75f, 1e-5f);
 }
+
+TEST_F(SpriteRendererTest, AnimationBindingTakesOnlyTheSpriteReference)
+{
+    SpriteRendererAnimationBinding binding;
+    struct Case
+    {
+        const char* attribute;
+        bool pptr;
+        bool accepted;
+    } cases[] = {{"m_Sprite", true, true},
+                 {"m_Sprite", false, false},
+                 {"m_sprite", true, false},
+                 {"m_Sprite ", true, false},
+                 {"m_Color", true, false}};
+    for (const Case& c : cases)
+    {
+        OrvikEngine::Animation::GenericBinding generic;
+        generic.attribute = 1234;
+        EXPECT_EQ(binding.GenerateBinding(c.attribute, c.pptr, generic), c.accepted) << c.attribute << " " << c.pptr;
+        EXPECT_EQ(generic.attribute, c.accepted ? 0u : 1234u) << c.attribute;
+    }
+
+    SpriteRenderer& r = MakeRenderer(nullptr);
+    Sprite& sprite = MakeSprite(4, 6);
+    OrvikEngine::Animation::GenericBinding generic;
+    OrvikEngine::Animation::BoundCurve bound;
+    bound.targetObject = &r;
+    EXPECT_EQ(binding.BindValue(r, generic, bound), CLASS_Sprite);
+    binding.SetPPtrValue(bound, sprite.GetInstanceID());
+    EXPECT_EQ(r.GetSprite().GetInstanceID(), sprite.GetInstanceID());
+    EXPECT_EQ(binding.GetPPtrValue(bound), sprite.GetInstanceID());
+}

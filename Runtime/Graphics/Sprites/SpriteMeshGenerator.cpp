@@ -78,31 +78,32 @@ SpriteMeshGenerator::mask::mask(const ColorRGBA32* pixels, int w, int h, uint8_t
         return;
     m_PixelWidth = w;
     m_PixelHeight = h;
-    dynamic_bitset pixelBits{MemLabelId(kMemDefaultId)};
-    pixelBits.resize(size_t(w) * size_t(h));
+    std::vector<uint8_t> pixelBits(size_t(w) * size_t(h));
     for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i)
-        if (pixels[i].a > alphaTolerance)
-            pixelBits.set(i);
+        pixelBits[i] = pixels[i].a > alphaTolerance ? 1 : 0;
     if (extrusion > 0)
         dilate(extrusion, pixelBits);
 
+    // Corner (x, y) is set when any of the up to four pixels around it is
+    // solid: rows of pixels below and above the corner row, then columns.
     width = w + 1;
     height = h + 1;
     bits.resize(size_t(width) * size_t(height));
-    for (int y = 0; y < h; ++y)
+    std::vector<uint8_t> rows(static_cast<size_t>(w));
+    for (int cy = 0; cy <= h; ++cy)
+    {
+        const uint8_t* below = cy > 0 ? &pixelBits[size_t(cy - 1) * size_t(w)] : nullptr;
+        const uint8_t* above = cy < h ? &pixelBits[size_t(cy) * size_t(w)] : nullptr;
         for (int x = 0; x < w; ++x)
-        {
-            if (!pixelBits.test(size_t(x) + size_t(w) * size_t(y)))
-                continue;
-            size_t c = size_t(x) + size_t(width) * size_t(y);
-            bits.set(c);
-            bits.set(c + 1);
-            bits.set(c + size_t(width));
-            bits.set(c + size_t(width) + 1);
-        }
+            rows[size_t(x)] = uint8_t((below != nullptr ? below[x] : 0) | (above != nullptr ? above[x] : 0));
+        const size_t base = size_t(width) * size_t(cy);
+        for (int cx = 0; cx <= w; ++cx)
+            if ((cx > 0 && rows[size_t(cx - 1)] != 0) || (cx < w && rows[size_t(cx)] != 0))
+                bits.set(base + size_t(cx));
+    }
 }
 
-bool SpriteMeshGenerator::mask::mdist(std::vector<uint32_t>* distances, const dynamic_bitset& pixelBits) const
+bool SpriteMeshGenerator::mask::mdist(std::vector<uint32_t>* distances, const std::vector<uint8_t>& pixelBits) const
 {
     const int w = m_PixelWidth, h = m_PixelHeight;
     if (w <= 0 || h <= 0 || distances == nullptr)
@@ -114,7 +115,7 @@ bool SpriteMeshGenerator::mask::mdist(std::vector<uint32_t>* distances, const dy
         for (int x = 0; x < w; ++x)
         {
             size_t i = size_t(x) + size_t(w) * size_t(y);
-            if (pixelBits.test(i))
+            if (pixelBits[i] != 0)
             {
                 d[i] = 0;
                 continue;
@@ -140,7 +141,7 @@ bool SpriteMeshGenerator::mask::mdist(std::vector<uint32_t>* distances, const dy
     return true;
 }
 
-bool SpriteMeshGenerator::mask::dilate(int extrusion, dynamic_bitset& pixelBits) const
+bool SpriteMeshGenerator::mask::dilate(int extrusion, std::vector<uint8_t>& pixelBits) const
 {
     std::vector<uint32_t> distances;
     if (!mdist(&distances, pixelBits))
@@ -151,7 +152,7 @@ bool SpriteMeshGenerator::mask::dilate(int extrusion, dynamic_bitset& pixelBits)
     const uint32_t far = uint32_t(m_PixelWidth) + uint32_t(m_PixelHeight);
     for (size_t i = 0; i < distances.size(); ++i)
         if (distances[i] < far && distances[i] <= uint32_t(extrusion))
-            pixelBits.set(i);
+            pixelBits[i] = 1;
     return true;
 }
 

@@ -37,8 +37,9 @@ public:
         mask() : width(0), height(0), bits(MemLabelId(kMemDefaultId)) {}
         mask(const ColorRGBA32* pixels, int w, int h, uint8_t alphaTolerance, int extrusion);
 
-        bool dilate(int extrusion, dynamic_bitset& pixelBits) const;
-        bool mdist(std::vector<uint32_t>* distances, const dynamic_bitset& pixelBits) const;
+        // Pixel solidity is one byte per pixel while the mask is made.
+        bool dilate(int extrusion, std::vector<uint8_t>& pixelBits) const;
+        bool mdist(std::vector<uint32_t>* distances, const std::vector<uint8_t>& pixelBits) const;
 
         bool test(int x, int y) const
         {
