@@ -55,10 +55,11 @@ SpriteRenderer* RendererOf(const BatchInstanceData& instance)
     return static_cast<SpriteRenderer*>(instance.renderer);
 }
 
-VertexDeclaration* SpriteVertexDeclaration(uint32_t mask, const ChannelAssigns& channels)
+// The declaration of the sprite vertex layout for every channel it holds.
+VertexDeclaration* SpriteVertexDeclaration(uint32_t mask)
 {
     MeshVertexFormat* format = GetMeshVertexFormatManager().GetDefault(mask);
-    return format != nullptr ? format->GetVertexDeclaration(channels.GetSourceMap(), nullptr) : nullptr;
+    return format != nullptr ? format->GetVertexDeclaration(mask, nullptr) : nullptr;
 }
 
 float SpriteGammaToLinear(float v)
@@ -282,7 +283,7 @@ void SpriteRenderer::Render(int, const ChannelAssigns& channels)
     vbo.ReleaseChunk(uint32_t(vertexCount), uint32_t(indexCount));
     if (HasPropertyBlock())
         device.SetMaterialProperties(*GetCustomProperties());
-    vbo.DrawChunk(channels, SpriteVertexDeclaration(mask, channels));
+    vbo.DrawChunk(channels, SpriteVertexDeclaration(mask));
 }
 
 void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns& channels)
@@ -333,7 +334,7 @@ void SpriteRenderer::RenderBatch(const BatchInstanceData* instances, int count, 
         device.SetMaterialProperties(*RendererOf(instances[0])->GetCustomProperties());
     const uint32_t mask = CalculateSpriteChannelMask(channels.GetSourceMap());
     const uint32_t stride = CalculateVertexSize(mask, VertexLayouts::kVertexChannelsDefault);
-    VertexDeclaration* declaration = SpriteVertexDeclaration(mask, channels);
+    VertexDeclaration* declaration = SpriteVertexDeclaration(mask);
     const uint32_t fence = device.GetNextCPUFence();
     device.BeginDynamicBatching(channels, mask, stride, declaration, vertexTotal, indexTotal, kPrimitiveTriangles);
     // Neighbouring sprites mostly share their tint: the conversion is made
