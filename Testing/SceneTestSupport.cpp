@@ -49,6 +49,8 @@ public:
         RegisterClass_Light();
         RegisterClass_Shader();
         RegisterClass_Material();
+        RegisterClass_RenderSettings();
+        RegisterClass_Skybox();
         RegisterInitializeClassCallback(kSceneTestRendererClassID, SceneTestRenderer::RegisterClass, SceneTestRenderer::InitializeClass,
                                         nullptr, nullptr);
         if (gSceneTestRegisterMoreClasses != nullptr)
@@ -121,8 +123,9 @@ SceneTestObjects::~SceneTestObjects()
 
 Object* SceneTestObjects::MakeObject(int classID)
 {
+    // Produced registered: the object already has its instance ID (a second
+    // one would leave the first in the map after the object is destroyed).
     Object* object = Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered);
-    Object::AllocateAndAssignInstanceID(object);
     object->Reset();
     m_Objects.push_back(object);
     return object;

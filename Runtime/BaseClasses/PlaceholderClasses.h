@@ -14,7 +14,6 @@
     X(15, EllipsoidParticleEmitter, 88, Component, kPlaceholderConcrete)                                                                   \
     X(19, Physics2DSettings, 6, GlobalGameManager, kPlaceholderConcrete)                                                                   \
     X(26, ParticleRenderer, 25, Component, kPlaceholderConcrete)                                                                           \
-    X(45, Skybox, 8, Behaviour, kPlaceholderConcrete)                                                                                      \
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \
     X(50, Rigidbody2D, 2, Component, kPlaceholderSealed)                                                                                   \
     X(53, Collider2D, 8, Behaviour, kPlaceholderAbstract)                                                                                  \
@@ -46,7 +45,6 @@
     X(95, Animator, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(96, TrailRenderer, 25, Component, kPlaceholderConcrete)                                                                              \
     X(102, TextMesh, 2, Component, kPlaceholderConcrete)                                                                                   \
-    X(104, RenderSettings, 3, LevelGameManager, kPlaceholderConcrete)                                                                      \
     X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \
     X(119, Projector, 8, Behaviour, kPlaceholderConcrete)                                                                                  \
     X(120, LineRenderer, 25, Component, kPlaceholderConcrete)                                                                              \

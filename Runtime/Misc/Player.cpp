@@ -287,10 +287,8 @@ bool InitializeEngineGraphics(bool batchMode)
     InstallCameraSettingsHooks();
     InstallLightQualityHooks();
     Kromel::InitKromel();
+    // The render settings' post-initialisation generates the built-in textures.
     Object::CallPostInitializeClass();
-    // The render settings' class set-up makes them once it has code of its
-    // own; until then, here, once the device exists.
-    builtintex::GenerateBuiltinTextures();
     Orvik::GameObject::InitializeMessageHandlers();
     GetBuiltinResourceManager().InitializeAllResources();
     Shader::LoadDefaultShaders();

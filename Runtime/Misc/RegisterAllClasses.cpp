@@ -46,6 +46,8 @@ void RegisterAllClasses()
     RegisterClass_MeshRenderer();
     RegisterClass_SpriteRenderer();
     RegisterClass_MeshFilter();
+    RegisterClass_RenderSettings();
+    RegisterClass_Skybox();
 
     // The modules whose code sits above the module manager.
     InstallNScreenModule();

@@ -79,8 +79,10 @@ void GrowingRingbuffer::WritePtrUpdate(void*, uint32_t bytes)
     Block* block = m_WriteBlock;
     if (block == nullptr || bytes == 0)
         return;
-    uint32_t write = block->writePos.fetch_add(bytes, std::memory_order_acq_rel) + bytes;
+    // Counted before they are published: a reader that takes them at once
+    // must find them counted, or its decrement would wrap the count.
     uint32_t used = m_UsedBytes.fetch_add(bytes, std::memory_order_acq_rel) + bytes;
+    uint32_t write = block->writePos.fetch_add(bytes, std::memory_order_acq_rel) + bytes;
 
     if (write - block->readPos.load(std::memory_order_acquire) != block->size)
         return; // still room in this block

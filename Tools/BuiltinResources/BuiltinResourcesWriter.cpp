@@ -1,6 +1,10 @@
 #include "Tools/BuiltinResources/BuiltinResourcesWriter.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -35,6 +39,36 @@ Shader* ProduceBuiltinShader(const BuiltinShaderResource& resource)
     name = name.substr(0, name.rfind('.'));
     shader->NamedObject::SetName(name.c_str());
     return shader;
+}
+
+Texture2D* ProduceDefaultSpotCookie()
+{
+    Object* object = Object::Produce(CLASS_Texture2D, 0, kMemBaseObject, kCreateRegistered);
+    if (object == nullptr || !object->IsDerivedFrom(CLASS_Texture2D))
+        return nullptr;
+    Texture2D* cookie = static_cast<Texture2D*>(object);
+    const int size = kDefaultSpotCookieSize;
+    if (!cookie->InitTexture(size, size, kTexFormatRGBA32, Texture2D::kMipmapMask))
+    {
+        DestroySingleObject(cookie);
+        return nullptr;
+    }
+    // White, its alpha a smooth fall-off from the centre to zero at the
+    // inscribed circle (and beyond, so clamped sampling stays dark).
+    std::vector<ColorRGBA32> pixels(size_t(size) * size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const float dx = (x + 0.5f) / size * 2.0f - 1.0f, dy = (y + 0.5f) / size * 2.0f - 1.0f;
+            const float t = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+            const float falloff = t * t * (3.0f - 2.0f * t);
+            pixels[size_t(y) * size + x] = ColorRGBA32(255, 255, 255, static_cast<uint8_t>(falloff * 255.0f + 0.5f));
+        }
+    cookie->SetPixels32(0, pixels.data(), static_cast<int>(pixels.size()));
+    cookie->RebuildMipMap();
+    cookie->SetWrapMode(1);
+    cookie->SetName("Soft");
+    return cookie;
 }
 
 bool WriteBuiltinResources(const std::string& path, std::string* error)
@@ -80,15 +114,22 @@ bool WriteBuiltinResources(const std::string& path, std::string* error, const Ad
             writer.AddObject(kBuiltinSpriteMaterialLocalID, *spriteMaterial);
         }
     }
-    const bool added = made && (!addObjects || addObjects(writer, byLocalID));
+    Texture2D* cookie = made ? ProduceDefaultSpotCookie() : nullptr;
+    if (cookie != nullptr)
+        writer.AddObject(kDefaultSpotCookieLocalID, *cookie);
+    const bool added = made && cookie != nullptr && (!addObjects || addObjects(writer, byLocalID));
     const bool written = added && writer.WriteToFile(path, error);
     if (spriteMaterial != nullptr)
         DestroySingleObject(spriteMaterial);
     if (!made && error != nullptr)
         *error = "the shader or material class is not registered";
+    else if (cookie == nullptr && error != nullptr)
+        *error = "the default spot cookie cannot be made";
     else if (!added && error != nullptr && error->empty())
         *error = "the built-in objects could not be made";
     for (Shader* shader : shaders)
         DestroySingleObject(shader);
+    if (cookie != nullptr)
+        DestroySingleObject(cookie);
     return written;
 }

@@ -1,7 +1,8 @@
 // Writes the built-in resources file that the player reads from
 // "Resources/orvik default resources" beside its data folder: shader assets
 // (class 48) at the local IDs of the built-in table, holding our own Kromel
-// sources, and the default sprite material (class 21). Later resources (textures, meshes, the font) join the same table.
+// sources, the default spot cookie and the default sprite material (class
+// 21). Later resources (meshes, the font) join the same table.
 #pragma once
 
 #include <functional>
@@ -32,6 +33,17 @@ constexpr SInt64 kBuiltinSpriteMaterialLocalID = 10754;
 
 // A shader asset (not parsed) holding a built-in source; the caller destroys it.
 Shader* ProduceBuiltinShader(const BuiltinShaderResource& resource);
+
+// The default spot cookie "Soft.psd" of the built-in table: a white texture
+// whose alpha falls off smoothly from its centre to its inscribed circle.
+enum
+{
+    kDefaultSpotCookieLocalID = 10001,
+    kDefaultSpotCookieSize = 64
+};
+class Texture2D;
+// The caller destroys it; null when it cannot be made.
+Texture2D* ProduceDefaultSpotCookie();
 
 // Writes the file at path (the engine's classes must be registered).
 bool WriteBuiltinResources(const std::string& path, std::string* error);

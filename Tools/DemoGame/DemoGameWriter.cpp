@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GOCreation.h"
@@ -95,6 +98,40 @@ bool WriteBytes(const std::string& path, const std::vector<UInt8>& bytes, std::s
 // transform (2) in "resources.assets".
 const SInt64 kCrateLocalID = 1;
 const SInt64 kCrateTransformLocalID = 2;
+
+// The demo scene's render settings: trilight ambient, linear fog and the
+// six-sided skybox of the shared assets. Their values are kDemoRenderSettings.
+RenderSettings* AddDemoRenderSettings(SerializedFileWriter& writer, SInt64& nextID)
+{
+    RenderSettings* settings = static_cast<RenderSettings*>(ProduceBuilderObject(CLASS_RenderSettings));
+    if (settings == nullptr)
+        return nullptr;
+    settings->Reset();
+    settings->m_AmbientMode = RenderSettings::kAmbientTrilight;
+    settings->m_AmbientSkyColor = kDemoRenderSettings.ambientSky;
+    settings->m_AmbientEquatorColor = kDemoRenderSettings.ambientEquator;
+    settings->m_AmbientGroundColor = kDemoRenderSettings.ambientGround;
+    settings->m_AmbientIntensity = kDemoRenderSettings.ambientIntensity;
+    settings->m_Fog = true;
+    settings->m_FogMode = kFogLinear;
+    settings->m_FogColor = kDemoRenderSettings.fogColor;
+    settings->m_LinearFogStart = kDemoRenderSettings.fogStart;
+    settings->m_LinearFogEnd = kDemoRenderSettings.fogEnd;
+    settings->m_SkyboxMaterial = ReferenceDemoSkyboxMaterial(writer, false);
+    writer.AddObject(nextID++, *settings);
+    return settings;
+}
+
+// The first demo camera's own sky.
+void AddDemoCameraSkybox(SerializedFileWriter& writer, SInt64& nextID, Orvik::GameObject& camera)
+{
+    Skybox* skybox = static_cast<Skybox*>(ProduceBuilderObject(CLASS_Skybox));
+    if (skybox == nullptr)
+        return;
+    skybox->m_CustomSkybox = ReferenceDemoSkyboxMaterial(writer, true);
+    camera.AddComponentInternal(skybox);
+    writer.AddObject(nextID++, *skybox);
+}
 
 bool WriteMainData(const std::string& path, const DemoGameOptions& options, const Orvik::GameObject* crate, std::string* error)
 {
@@ -211,6 +248,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
             managers.push_back(sceneSettings);
             writer.AddObject(nextID++, *sceneSettings);
         }
+        if (RenderSettings* renderSettings = AddDemoRenderSettings(writer, nextID))
+            managers.push_back(renderSettings);
     }
 
     // The mesh renderers: a cube, small meshes to batch and a static batch.
@@ -244,6 +283,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         writer.AddObject(nextID++, go);
         writer.AddObject(nextID++, go.GetTransform());
         writer.AddObject(nextID++, *camera);
+        if (cameraObjects.size() == 1)
+            AddDemoCameraSkybox(writer, nextID, go);
     }
 
     // The scene's lights, one of each kind.

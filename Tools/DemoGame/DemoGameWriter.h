@@ -1,7 +1,7 @@
 // Writes the data folder of the demo game: "mainData" (the global managers
-// and the first scene's game objects, in the demo scene with the scene
-// settings' occlusion data of two rooms, two occlusion portals and an
-// occlusion area) and "sharedassets0.assets" (a PreloadData at local file ID
+// and the first scene's game objects, in the demo scene with the render
+// settings, the scene settings' occlusion data of two rooms, two occlusion
+// portals and an occlusion area) and "sharedassets0.assets" (a PreloadData at local file ID
 // 1); with the content scene also "resources.assets" and
 // "StreamingAssets/content.orvik". Options break the data on purpose, for the
 // start-up failure tests. The engine's classes must be registered first
@@ -10,6 +10,25 @@
 
 #include <optional>
 #include <string>
+
+#include "Runtime/Math/Color.h"
+
+// The demo scene's render settings (trilight ambient, linear fog, the
+// six-sided skybox; the first camera has a skybox of its own).
+struct DemoRenderSettingsValues
+{
+    ColorRGBAf ambientSky, ambientEquator, ambientGround;
+    float ambientIntensity;
+    ColorRGBAf fogColor;
+    float fogStart, fogEnd;
+};
+inline const DemoRenderSettingsValues kDemoRenderSettings = {ColorRGBAf(0.5f, 0.6f, 0.8f, 1.0f),
+                                                             ColorRGBAf(0.3f, 0.3f, 0.25f, 1.0f),
+                                                             ColorRGBAf(0.1f, 0.08f, 0.05f, 1.0f),
+                                                             0.8f,
+                                                             ColorRGBAf(0.6f, 0.65f, 0.7f, 1.0f),
+                                                             5.0f,
+                                                             60.0f};
 
 struct DemoGameOptions
 {

@@ -2,6 +2,7 @@
 
 #include "Tools/DemoGame/DemoFont.h"
 
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -17,6 +18,36 @@
 
 namespace
 {
+// The six-sided skybox: pass i draws face i (front, back, +x, -x, up, down)
+// in its colour times the material's tint, through GLSL.
+std::string SixSidedSkyboxSource()
+{
+    static const char* const kFaceColours[6] = {"0.35, 0.55, 0.90", "0.30, 0.45, 0.80", "0.40, 0.60, 0.95",
+                                                "0.25, 0.40, 0.75", "0.55, 0.75, 1.00", "0.20, 0.18, 0.15"};
+    std::string source = "Shader \"Demo/Skybox Six Sided\" {\n"
+                         "Properties { _Tint (\"Tint\", Color) = (1, 1, 1, 1) }\n"
+                         "SubShader { Tags { \"Queue\"=\"Background\" \"RenderType\"=\"Background\" }\n";
+    for (const char* colour : kFaceColours)
+    {
+        source += "Pass { Cull Off ZWrite Off\n"
+                  "  Program \"vp\" { SubProgram \"opengl \" { Bind \"vertex\" Vertex Vector 0 [_Tint] \"!!GLSL\n"
+                  "#ifdef VERTEX\n"
+                  "void main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }\n"
+                  "#endif\n"
+                  "#ifdef FRAGMENT\n"
+                  "uniform vec4 _Tint;\n"
+                  "void main () { gl_FragData[0] = vec4 (vec3 (";
+        source += colour;
+        source += ") * _Tint.rgb, 1.0); }\n"
+                  "#endif\n"
+                  "\" } }\n"
+                  "  Program \"fp\" { SubProgram \"opengl \" { \"!!GLSL\" } }\n"
+                  "}\n";
+    }
+    return source + "} }";
+}
+const std::string kSixSidedSkyboxSource = SixSidedSkyboxSource();
+
 struct DemoShader
 {
     SInt64 localID;
@@ -65,13 +96,18 @@ SubShader { Pass {
   SetTexture [_MainTex] { combine texture * previous }
 } }
 })"},
+    {5, "Demo/Skybox Six Sided", kSixSidedSkyboxSource.c_str()},
 };
+const size_t kSixSidedSkyboxShader = 3;
 
 struct MadeShaders
 {
     std::vector<Shader*> builtin;
     std::vector<Shader*> demo;
     std::vector<Material*> materials;
+    // Among the materials, made on first request.
+    Material* sceneSky = nullptr;
+    Material* cameraSky = nullptr;
 };
 
 MadeShaders& Made()
@@ -109,6 +145,11 @@ Material* MakeDemoMaterial(MadeShaders& made, size_t shader, const char* name)
     return material;
 }
 
+SInt64 DemoSkyboxMaterialLocalID(bool cameraSky)
+{
+    return kDemoMaterialFirstLocalID + (cameraSky ? 3 : 2);
+}
+
 // The materials of "sharedassets0.assets", preloaded with the shaders:
 // "DemoTint" over the unlit colour shader, its colour saved in gamma space,
 // its keyword choosing the variant that halves the colour, a float the
@@ -130,8 +171,40 @@ void AddDemoMaterials(SerializedFileWriter& writer, PreloadData& preload, MadeSh
         writer.AddObject(kDemoMaterialFirstLocalID + 1, *lost);
         preload.m_Assets.push_back(PPtr<Object>(lost->GetInstanceID()));
     }
+    for (bool cameraSky : {false, true})
+    {
+        if (Material* sky = GetDemoSkyboxMaterial(cameraSky))
+        {
+            writer.AddObject(DemoSkyboxMaterialLocalID(cameraSky), *sky);
+            preload.m_Assets.push_back(PPtr<Object>(sky->GetInstanceID()));
+        }
+    }
 }
 } // namespace
+
+Material* GetDemoSkyboxMaterial(bool cameraSky)
+{
+    MadeShaders& made = Made();
+    Material*& sky = cameraSky ? made.cameraSky : made.sceneSky;
+    if (sky == nullptr)
+    {
+        sky = MakeDemoMaterial(made, kSixSidedSkyboxShader, cameraSky ? "DemoCameraSky" : "DemoSkybox");
+        // The camera's own sky is a warmer tint of the same faces.
+        if (sky != nullptr && cameraSky)
+            sky->GetSavedProperties().m_Colors[Kromel::FastPropertyName("_Tint")] = ColorRGBAf(1.0f, 0.7f, 0.5f, 1.0f);
+    }
+    return sky;
+}
+
+PPtr<Object> ReferenceDemoSkyboxMaterial(SerializedFileWriter& writer, bool cameraSky)
+{
+    Material* sky = GetDemoSkyboxMaterial(cameraSky);
+    if (sky == nullptr)
+        return PPtr<Object>();
+    const int shared = writer.AddExternal(FileIdentifier("sharedassets0.assets", OrvikGUID(), 0));
+    writer.MapReference(sky->GetInstanceID(), shared, DemoSkyboxMaterialLocalID(cameraSky));
+    return PPtr<Object>(sky->GetInstanceID());
+}
 
 void AddDemoShadersToScriptMapper(SerializedFileWriter& writer, Object& scriptMapper)
 {
@@ -191,6 +264,7 @@ bool WriteDemoBuiltinResources(const std::string& dataFolder, std::string* error
     for (Material* material : made.materials)
         DestroySingleObject(material);
     made.materials.clear();
+    made.sceneSky = made.cameraSky = nullptr;
     for (std::vector<Shader*>* list : {&made.builtin, &made.demo})
     {
         for (Shader* shader : *list)

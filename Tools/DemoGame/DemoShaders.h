@@ -5,7 +5,8 @@
 // shader with a keyword variant, one whose fallback names a shader that does
 // not exist, and one whose only pass has five texture stages (unsupported);
 // with materials over the first two (local IDs from
-// kDemoMaterialFirstLocalID, also preloaded).
+// kDemoMaterialFirstLocalID, also preloaded); a six-sided skybox shader with
+// two materials over it.
 #pragma once
 
 #include <string>
@@ -15,9 +16,19 @@ enum
     kDemoMaterialFirstLocalID = 300,
 };
 
+class Material;
 class Object;
 class SerializedFileWriter;
 class Shader;
+template <class T> class PPtr;
+
+// The demo's skybox materials over its six-sided skybox shader, written into
+// "sharedassets0.assets" after the other two materials: "DemoSkybox", the
+// scene's sky, and "DemoCameraSky" (tinted), the first camera's own. Made on
+// first request; null when they cannot be.
+Material* GetDemoSkyboxMaterial(bool cameraSky);
+// A reference to one from the file the writer writes.
+PPtr<Object> ReferenceDemoSkyboxMaterial(SerializedFileWriter& writer, bool cameraSky);
 
 // The registry (the ScriptMapper being written into "mainData") lists the
 // built-in and the demo shaders, referenced in the files they are written to.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -100,15 +101,21 @@ TEST(GrowingRingbuffer, OneWriterAndOneReaderOnTwoThreadsKeepOrder)
                     std::this_thread::yield();
         });
     int mismatches = 0;
+    // The reader may see bytes before the writer's count of them, never after:
+    // a count behind the data would drop below zero when the reader takes
+    // them (callers size tables by it).
+    uint32_t largestSize = 0;
     for (int expected = 0; expected < kCount; ++expected)
     {
         int value;
         while (!Read(ring, value))
             std::this_thread::yield();
         mismatches += value != expected;
+        largestSize = std::max(largestSize, ring.GetSize());
     }
     writer.join();
     EXPECT_EQ(mismatches, 0);
+    EXPECT_LE(largestSize, ring.GetMaxSize());
     EXPECT_TRUE(ring.IsEmpty());
     uint32_t capacity = ring.GetCapacity(); // drained blocks were freed: one is left
     EXPECT_EQ(capacity & (capacity - 1), 0u);

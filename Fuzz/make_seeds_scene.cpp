@@ -1,0 +1,189 @@
+// Writes level files for fuzz_scene that carry render settings of every
+// stored version (1 to 5 in their older layouts, with the renamed fields, and
+// the current one) and a camera with a skybox component. The skies are the
+// demo game's skybox materials in "sharedassets0.assets"; the sun and halo
+// texture name the camera, which is no light and no texture, and an old
+// version stores a fog mode outside the table.
+// Usage: make_seeds_scene <scene corpus folder>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Fuzz/FuzzSupport.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Misc/GOCreation.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/FileIdentifier.h"
+#include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Transform/Transform.h"
+#include "Testing/TransferTestSupport.h"
+#include "Tools/DemoGame/DemoShaders.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace
+{
+// The demo's skybox materials (see DemoShaders).
+const SInt64 kSceneSkyLocalID = kDemoMaterialFirstLocalID + 2;
+const SInt64 kCameraSkyLocalID = kDemoMaterialFirstLocalID + 3;
+
+// A persistent reference as stored: a file index (0 this file) and a local ID.
+template <const char* kType> struct StoredReference
+{
+    SInt32 m_FileID = 0;
+    SInt64 m_PathID = 0;
+    static const char* GetTypeString() { return kType; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_FileID, "m_FileID");
+        transfer.Transfer(m_PathID, "m_PathID");
+    }
+};
+const char kMaterialReference[] = "PPtr<Material>";
+const char kTextureReference[] = "PPtr<Texture2D>";
+const char kLightReference[] = "PPtr<Light>";
+
+// Render settings as an older version stored them.
+struct OldRenderSettings
+{
+    int version = 1;
+    bool m_Fog = true;
+    ColorRGBAf m_FogColor = ColorRGBAf(0.4f, 0.5f, 0.6f, 1.0f);
+    int m_FogMode = 1;
+    float m_FogDensity = 0.05f;
+    float m_LinearFogStart = 2.0f;
+    float m_LinearFogEnd = 40.0f;
+    ColorRGBAf m_Ambient = ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f);
+    ColorRGBAf m_AmbientEquatorColor = ColorRGBAf(0.3f, 0.25f, 0.2f, 1.0f);
+    ColorRGBAf m_AmbientGroundColor = ColorRGBAf(0.1f, 0.1f, 0.1f, 1.0f);
+    float m_AmbientIntensity = 0.7f;
+    SphericalHarmonicsL2 m_AmbientProbe{};
+    int m_AmbientMode = 3;
+    StoredReference<kMaterialReference> m_SkyboxMaterial;
+    StoredReference<kTextureReference> m_HaloTexture;
+    StoredReference<kLightReference> m_Sun;
+    float m_ReflectionIntensity = 0.5f;
+
+    static const char* GetTypeString() { return "RenderSettings"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(m_Fog, "m_Fog");
+        transfer.Align();
+        transfer.Transfer(m_FogColor, "m_FogColor");
+        transfer.Transfer(m_FogMode, "m_FogMode");
+        transfer.Transfer(m_FogDensity, "m_FogDensity");
+        transfer.Transfer(m_LinearFogStart, "m_LinearFogStart");
+        transfer.Transfer(m_LinearFogEnd, "m_LinearFogEnd");
+        if (version <= 1)
+            transfer.Transfer(m_Ambient, "m_Ambient");
+        else
+        {
+            transfer.Transfer(m_Ambient, "m_AmbientSkyColor");
+            transfer.Transfer(m_AmbientEquatorColor, "m_AmbientEquatorColor");
+            transfer.Transfer(m_AmbientGroundColor, "m_AmbientGroundColor");
+            transfer.Transfer(m_AmbientIntensity, "m_AmbientSkyboxAmount");
+            transfer.Transfer(m_AmbientProbe, "m_AmbientProbe");
+            transfer.Transfer(m_AmbientMode, "m_AmbientMode");
+        }
+        transfer.Transfer(m_SkyboxMaterial, "m_SkyboxMaterial");
+        transfer.Transfer(m_HaloTexture, "m_HaloTexture");
+        if (version >= 4)
+        {
+            transfer.Transfer(m_ReflectionIntensity, "m_ReflectionIntensity");
+            transfer.Transfer(m_Sun, "m_Sun");
+        }
+    }
+};
+
+std::vector<UInt8> ToVector(const dynamic_array<UInt8>& bytes)
+{
+    return std::vector<UInt8>(bytes.begin(), bytes.end());
+}
+
+bool WriteSeed(const std::string& path, int version)
+{
+    SerializedFileWriter writer(kCurrentSerializedFileVersion, false, true);
+    const int shared = writer.AddExternal(FileIdentifier("sharedassets0.assets", OrvikGUID(), 0));
+    Material* sceneSky = static_cast<Material*>(Object::Produce(CLASS_Material, 0, kMemBaseObject, kCreateRegistered));
+    Material* cameraSky = static_cast<Material*>(Object::Produce(CLASS_Material, 0, kMemBaseObject, kCreateRegistered));
+    writer.MapReference(sceneSky->GetInstanceID(), shared, kSceneSkyLocalID);
+    writer.MapReference(cameraSky->GetInstanceID(), shared, kCameraSkyLocalID);
+
+    Orvik::GameObject& go = CreateGameObject("Sky Camera", "Transform", "Camera", "Skybox", nullptr);
+    Skybox* skybox = go.QueryComponent<Skybox>();
+    skybox->SetMaterial(cameraSky);
+    writer.AddObject(2, go);
+    writer.AddObject(3, go.GetTransform());
+    writer.AddObject(4, *go.QueryComponent<Camera>());
+    writer.AddObject(5, *skybox);
+
+    RenderSettings* current = nullptr;
+    if (version >= 6)
+    {
+        current = static_cast<RenderSettings*>(Object::Produce(CLASS_RenderSettings, 0, kMemBaseObject, kCreateRegistered));
+        current->Reset();
+        current->m_Fog = true;
+        current->m_FogMode = kFogExp2;
+        current->m_AmbientMode = RenderSettings::kAmbientTrilight;
+        current->m_SkyboxMaterial = PPtr<Object>(sceneSky->GetInstanceID());
+        current->m_Sun = PPtr<Object>(go.GetInstanceID());
+        current->m_HaloTexture = PPtr<Object>(skybox->GetInstanceID());
+        current->m_DefaultReflectionMode = 1;
+        current->m_ReflectionBounces = 40;
+        writer.AddObject(1, *current);
+    }
+    else
+    {
+        OldRenderSettings old;
+        old.version = version;
+        // Version 3 stores a fog mode the fixed-function table does not have.
+        if (version == 3)
+            old.m_FogMode = 9;
+        old.m_AmbientProbe.SetZero();
+        old.m_AmbientProbe.sh[0] = 0.5f;
+        // The sky in the shared assets; the halo texture and the sun name the
+        // game object and the skybox component of this file.
+        old.m_SkyboxMaterial.m_FileID = shared;
+        old.m_SkyboxMaterial.m_PathID = kSceneSkyLocalID;
+        old.m_HaloTexture.m_PathID = 2;
+        old.m_Sun.m_PathID = 5;
+        TypeTree tree;
+        GenerateTree(old, tree);
+        const int typeID = CLASS_RenderSettings;
+        writer.SetType(typeID, &tree);
+        writer.AddRawObject(1, CLASS_RenderSettings, ToVector(WriteToBytes(old)), typeID);
+    }
+    std::string error;
+    const bool written = writer.WriteToFile(path, &error);
+    if (!written)
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+    DestroyObjectHighLevel(&go, true);
+    if (current != nullptr)
+        DestroySingleObject(current);
+    DestroySingleObject(sceneSky);
+    DestroySingleObject(cameraSky);
+    return written;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: make_seeds_scene <scene corpus folder>\n");
+        return 2;
+    }
+    InitializeFuzzEngine(kFuzzWithClasses);
+    static GfxDeviceNull device;
+    SetGfxDevice(&device);
+    SetRealGfxDevice(&device);
+    bool ok = true;
+    for (int version = 1; version <= 6; ++version)
+        ok &= WriteSeed(std::string(argv[1]) + "/rendersettings_v" + std::to_string(version), version);
+    return ok ? 0 : 1;
+}
