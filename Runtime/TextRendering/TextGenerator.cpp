@@ -400,17 +400,17 @@ bool NativeTextGenerator::InsertTab()
     m_WhitespaceWidth = 0.0f;
     m_WhitespaceCount = 0;
 
-    // The next stop, in 64-bit integers so far pens cannot overflow; a tab of
-    // 0 pixels puts every stop at x = 0.
+    // The next stop, in doubles (whole numbers there are exact as far as a
+    // float pen reaches) so far pens cannot overflow an integer; a tab of 0
+    // pixels puts every stop at x = 0.
     float stop = 0.0f;
     if (m_TabSize != 0)
     {
         double q = static_cast<double>(m_Pen.x) / m_TabSize;
         if (q < 0)
             q -= 0.99999994;
-        q = std::clamp(q, -1e15, 1e15);
-        const int64_t n = static_cast<int64_t>(q) + 1;
-        stop = static_cast<float>(static_cast<int64_t>(m_TabSize) * n);
+        const double n = std::trunc(q) + 1.0;
+        stop = static_cast<float>(static_cast<double>(m_TabSize) * n);
     }
     if (m_Extents.x <= 0.0f || stop <= m_Extents.x)
     {
@@ -521,14 +521,14 @@ RectT<float> NativeTextGenerator::GetBounds() const
     const float w = Roundf(m_MaxLineWidth);
     switch (m_Alignment)
     {
-        case 0:
-            return RectT<float>(0, 0, w, m_Pen.y);
-        case 1:
-            return RectT<float>(-Roundf(m_MaxLineWidth * 0.5f), 0, w, m_Pen.y);
-        case 2:
-            return RectT<float>(-w, 0, w, m_Pen.y);
-        default:
-            return RectT<float>(0, 0, 0, m_Pen.y);
+    case 0:
+        return RectT<float>(0, 0, w, m_Pen.y);
+    case 1:
+        return RectT<float>(-Roundf(m_MaxLineWidth * 0.5f), 0, w, m_Pen.y);
+    case 2:
+        return RectT<float>(-w, 0, w, m_Pen.y);
+    default:
+        return RectT<float>(0, 0, 0, m_Pen.y);
     }
 }
 
@@ -583,9 +583,10 @@ void ScriptingTextGenerator::GetStringRenderInfo(ScriptingTextGenerator& generat
     }
     generator.InitVerts(positions);
 
-    auto make = [&](int size, float scale) {
-        return std::make_unique<NativeTextGenerator>(utf16, font, color, size, layoutExtents, richText, fontStyle, lineSpacing, alignment, 4,
-                                                     true, scale, deviceColorOrder, continuePastHeight, &generator.vertices);
+    auto make = [&](int size, float scale)
+    {
+        return std::make_unique<NativeTextGenerator>(utf16, font, color, size, layoutExtents, richText, fontStyle, lineSpacing, alignment,
+                                                     4, true, scale, deviceColorOrder, continuePastHeight, &generator.vertices);
     };
 
     std::unique_ptr<NativeTextGenerator> result;
