@@ -20,6 +20,18 @@ namespace TextRenderingPrivate
 namespace
 {
 std::vector<TextMeshGenerator*> s_Generators;
+// A font texture rebuilt while an entry is generated flushes the cache from
+// inside Get: entries the caller already holds for this frame then wait here
+// until the next collection instead of being freed under it.
+std::vector<TextMeshGenerator*> s_Retired;
+int s_Generating = 0;
+
+void DestroyRetired()
+{
+    for (TextMeshGenerator* entry : s_Retired)
+        delete entry;
+    s_Retired.clear();
+}
 Font* gDefaultFont = nullptr;
 
 Font* LoadBuiltinDefaultFont()
@@ -107,7 +119,9 @@ TextMeshGenerator* TextMeshGenerator::Get(const UTF16String& text, Font* font, i
     entry->fontStyle = fontStyle;
     entry->color = color;
     entry->text = text;
+    ++s_Generating;
     entry->Generate();
+    --s_Generating;
     entry->lastUsedFrame = frame;
     s_Generators.push_back(entry);
     return entry;
@@ -271,6 +285,7 @@ int TextMeshGenerator::GetCursorIndexAtPosition(const RectT<float>& rect, const 
 
 void TextMeshGenerator::GarbageCollect()
 {
+    DestroyRetired();
     const int frame = CurrentRenderedFrame();
     for (size_t i = s_Generators.size(); i-- > 0;)
     {
@@ -284,6 +299,13 @@ void TextMeshGenerator::GarbageCollect()
 
 void TextMeshGenerator::Flush()
 {
+    if (s_Generating > 0)
+    {
+        s_Retired.insert(s_Retired.end(), s_Generators.begin(), s_Generators.end());
+        s_Generators.clear();
+        return;
+    }
+    DestroyRetired();
     for (size_t i = s_Generators.size(); i-- > 0;)
         delete s_Generators[i];
     s_Generators.clear();

@@ -117,6 +117,33 @@ TEST_F(TextMeshCacheTest, CursorPositionsAndIndices)
     EXPECT_EQ(1, gen->GetCursorIndexAtPosition(rect, Vector2f(b.x + 0.5f, b.y + 1)));
 }
 
+// New characters fill the font texture until it is rebuilt from inside a
+// Get: the entry the caller holds this frame stays alive until the next
+// collection, while the cache itself starts afresh.
+TEST_F(TextMeshCacheTest, RebuildDuringGetKeepsHeldEntriesForTheFrame)
+{
+    Font* big = NewDynamicFont({"DejaVu Sans"}, 64);
+    TextMeshGenerator* held = TextMeshGenerator::Get(UTF16String("held"), big, 0, 0, 0, 4, 1, false, true, ColorRGBA32(), 0, 0);
+    ASSERT_NE(nullptr, held);
+    Mesh* heldMesh = held->mesh;
+    const int heldFont = held->fontID;
+    bool flushed = false;
+    for (UInt16 code = 0x100; code < 0x600 && !flushed; ++code)
+    {
+        const int before = TextMeshGenerator::GetCacheSize();
+        UInt16 units[1] = {code};
+        TextMeshGenerator::Get(UTF16String(units, 1), big, 0, 0, 0, 4, 1, false, true, ColorRGBA32(), 0, 0);
+        flushed = TextMeshGenerator::GetCacheSize() <= before;
+    }
+    ASSERT_TRUE(flushed);
+    EXPECT_EQ(heldFont, held->fontID);
+    EXPECT_EQ(heldMesh, held->mesh);
+    EXPECT_EQ(heldMesh, InstanceIDToObject(heldMesh->GetInstanceID()));
+    TextMeshGenerator::GarbageCollect();
+    TextMeshGenerator::Flush();
+    DestroyFont(big);
+}
+
 Font* NoFont()
 {
     return nullptr;
