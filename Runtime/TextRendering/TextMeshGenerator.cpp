@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -24,6 +25,10 @@ std::vector<TextMeshGenerator*> s_Generators;
 // inside Get: entries the caller already holds for this frame then wait here
 // until the next collection instead of being freed under it.
 std::vector<TextMeshGenerator*> s_Retired;
+// Beside the creation-ordered list: entries by the hash of their key fields,
+// each bucket in creation order, so the first equal entry of a bucket is the
+// first equal entry of the list.
+std::unordered_map<size_t, std::vector<TextMeshGenerator*>> s_Index;
 int s_Generating = 0;
 
 void DestroyRetired()
@@ -44,6 +49,49 @@ int CurrentRenderedFrame()
 {
     Object* manager = GetManagerPtrFromContext(ManagerContext::kTimeManager);
     return manager != nullptr ? static_cast<TimeManager*>(manager)->GetRenderedFrameCount() : 0;
+}
+
+inline void HashMix(size_t& h, size_t value)
+{
+    h ^= value + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+}
+
+inline size_t FloatKey(float f)
+{
+    // 0 and -0 compare equal: they hash alike.
+    if (f == 0.0f)
+        return 0;
+    UInt32 bits;
+    std::memcpy(&bits, &f, 4);
+    return bits;
+}
+
+size_t KeyHash(int fontID, const UTF16String& text, float wordWrapWidth, float tabSize, float lineSpacing, bool richText, bool pixelCorrect,
+               ColorRGBA32 color, int fontSize, int fontStyle)
+{
+    size_t h = 1469598103934665603ull;
+    for (UInt16 unit : text.text)
+        h = (h ^ unit) * 1099511628211ull;
+    HashMix(h, static_cast<size_t>(static_cast<UInt32>(fontID)));
+    HashMix(h, FloatKey(wordWrapWidth));
+    HashMix(h, FloatKey(tabSize));
+    HashMix(h, FloatKey(lineSpacing));
+    HashMix(h, (richText ? 1u : 0u) | (pixelCorrect ? 2u : 0u));
+    HashMix(h, color.AsUInt32());
+    HashMix(h, static_cast<size_t>(static_cast<UInt32>(fontSize)));
+    HashMix(h, static_cast<size_t>(static_cast<UInt32>(fontStyle)));
+    return h;
+}
+
+void RemoveFromIndex(TextMeshGenerator* entry, size_t hash)
+{
+    auto bucket = s_Index.find(hash);
+    if (bucket == s_Index.end())
+        return;
+    std::vector<TextMeshGenerator*>& list = bucket->second;
+    list.erase(std::remove(list.begin(), list.end(), entry), list.end());
+    if (list.empty())
+        s_Index.erase(bucket);
 }
 
 const int kTextAnchorToAlignment[9] = {0, 1, 2, 0, 1, 2, 0, 1, 2};
@@ -86,23 +134,26 @@ TextMeshGenerator* TextMeshGenerator::Get(const UTF16String& text, Font* font, i
 
     const int fontID = font->GetInstanceID();
     const int frame = CurrentRenderedFrame();
-    for (TextMeshGenerator* entry : s_Generators)
-    {
-        if (entry->fontID != fontID)
-            continue;
-        if (anchor != 9 && (entry->anchor != anchor || entry->alignment != alignment))
-            continue;
-        if (!(entry->wordWrapWidth == wordWrapWidth && entry->lineSpacing == lineSpacing && entry->tabSize == tabSize))
-            continue;
-        if (entry->fontSize != fontSize || entry->fontStyle != fontStyle || entry->richText != richText ||
-            entry->pixelCorrect != pixelCorrect || !(entry->color == color))
-            continue;
-        if (entry->text.length() != text.length() ||
-            (text.length() != 0 && std::memcmp(entry->text.data(), text.data(), sizeof(UInt16) * text.text.size()) != 0))
-            continue;
-        entry->lastUsedFrame = frame;
-        return entry;
-    }
+    const size_t hash = KeyHash(fontID, text, wordWrapWidth, tabSize, lineSpacing, richText, pixelCorrect, color, fontSize, fontStyle);
+    auto bucket = s_Index.find(hash);
+    if (bucket != s_Index.end())
+        for (TextMeshGenerator* entry : bucket->second)
+        {
+            if (entry->fontID != fontID)
+                continue;
+            if (anchor != 9 && (entry->anchor != anchor || entry->alignment != alignment))
+                continue;
+            if (!(entry->wordWrapWidth == wordWrapWidth && entry->lineSpacing == lineSpacing && entry->tabSize == tabSize))
+                continue;
+            if (entry->fontSize != fontSize || entry->fontStyle != fontStyle || entry->richText != richText ||
+                entry->pixelCorrect != pixelCorrect || !(entry->color == color))
+                continue;
+            if (entry->text.length() != text.length() ||
+                (text.length() != 0 && std::memcmp(entry->text.data(), text.data(), sizeof(UInt16) * text.text.size()) != 0))
+                continue;
+            entry->lastUsedFrame = frame;
+            return entry;
+        }
 
     if (overridden)
         WarningString("Font size and style overrides are only supported for dynamic fonts.");
@@ -123,7 +174,9 @@ TextMeshGenerator* TextMeshGenerator::Get(const UTF16String& text, Font* font, i
     entry->Generate();
     --s_Generating;
     entry->lastUsedFrame = frame;
+    entry->m_KeyHash = hash;
     s_Generators.push_back(entry);
+    s_Index[hash].push_back(entry);
     return entry;
 }
 
@@ -291,6 +344,7 @@ void TextMeshGenerator::GarbageCollect()
     {
         if (frame - s_Generators[i]->lastUsedFrame > 5)
         {
+            RemoveFromIndex(s_Generators[i], s_Generators[i]->m_KeyHash);
             delete s_Generators[i];
             s_Generators.erase(s_Generators.begin() + static_cast<std::ptrdiff_t>(i));
         }
@@ -303,12 +357,14 @@ void TextMeshGenerator::Flush()
     {
         s_Retired.insert(s_Retired.end(), s_Generators.begin(), s_Generators.end());
         s_Generators.clear();
+        s_Index.clear();
         return;
     }
     DestroyRetired();
     for (size_t i = s_Generators.size(); i-- > 0;)
         delete s_Generators[i];
     s_Generators.clear();
+    s_Index.clear();
 }
 
 int TextMeshGenerator::GetCacheSize()

@@ -4,6 +4,8 @@
 // five rendered frames go at the next GarbageCollect; Flush drops them all.
 #pragma once
 
+#include <cstddef>
+
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
@@ -57,5 +59,8 @@ public:
 
 private:
     void Generate();
+    // The hash of the key fields every lookup compares (all but anchor and
+    // alignment, which anchor 9 ignores).
+    size_t m_KeyHash = 0;
 };
 } // namespace TextRenderingPrivate
