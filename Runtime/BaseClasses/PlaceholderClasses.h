@@ -43,11 +43,9 @@
     X(92, GUILayer, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(93, RuntimeAnimatorController, 130, NamedObject, kPlaceholderAbstract)                                                               \
     X(95, Animator, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
-    X(96, TrailRenderer, 25, Component, kPlaceholderConcrete)                                                                              \
     X(102, TextMesh, 2, Component, kPlaceholderConcrete)                                                                                   \
     X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \
     X(119, Projector, 8, Behaviour, kPlaceholderConcrete)                                                                                  \
-    X(120, LineRenderer, 25, Component, kPlaceholderConcrete)                                                                              \
     X(121, Flare, 130, NamedObject, kPlaceholderConcrete)                                                                                  \
     X(122, Halo, 8, Behaviour, kPlaceholderConcrete)                                                                                       \
     X(123, LensFlare, 8, Behaviour, kPlaceholderConcrete)                                                                                  \
@@ -61,7 +59,6 @@
     X(134, PhysicMaterial, 130, NamedObject, kPlaceholderConcrete)                                                                         \
     X(135, SphereCollider, 56, Component, kPlaceholderSealed)                                                                              \
     X(136, CapsuleCollider, 56, Component, kPlaceholderSealed)                                                                             \
-    X(137, SkinnedMeshRenderer, 25, Component, kPlaceholderConcrete)                                                                       \
     X(138, FixedJoint, 57, Component, kPlaceholderSealed)                                                                                  \
     X(143, CharacterController, 56, Component, kPlaceholderSealed)                                                                         \
     X(144, CharacterJoint, 57, Component, kPlaceholderSealed)                                                                              \
@@ -97,7 +94,6 @@
     X(198, ParticleSystem, 2, Component, kPlaceholderConcrete)                                                                             \
     X(199, ParticleSystemRenderer, 25, Component, kPlaceholderConcrete)                                                                    \
     X(200, ShaderVariantCollection, 130, NamedObject, kPlaceholderConcrete)                                                                \
-    X(205, LODGroup, 2, Component, kPlaceholderConcrete)                                                                                   \
     X(207, Motion, 130, NamedObject, kPlaceholderAbstract)                                                                                 \
     X(208, NavMeshObstacle, 8, Behaviour, kPlaceholderConcrete)                                                                            \
     X(212, SpriteRenderer, 25, Component, kPlaceholderSealed)                                                                              \
@@ -109,7 +105,6 @@
     X(222, CanvasRenderer, 2, Component, kPlaceholderSealed)                                                                               \
     X(223, Canvas, 8, Behaviour, kPlaceholderSealed)                                                                                       \
     X(225, CanvasGroup, 8, Behaviour, kPlaceholderSealed)                                                                                  \
-    X(226, BillboardAsset, 130, NamedObject, kPlaceholderConcrete)                                                                         \
     X(227, BillboardRenderer, 25, Component, kPlaceholderSealed)                                                                           \
     X(228, SpeedTreeWindAsset, 130, NamedObject, kPlaceholderConcrete)                                                                     \
     X(229, AnchoredJoint2D, 230, Behaviour, kPlaceholderAbstract)                                                                          \

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/OrvikScene.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/LOD/LODGroup.h"
 #include "Runtime/Graphics/RendererAnimationBinding.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Shaders/Material.h"
@@ -244,7 +245,10 @@ void Renderer::MainThreadCleanup()
     RemoveFromScene();
     m_RenderersListNode.RemoveFromList();
     if (m_LODGroup != nullptr)
+    {
+        m_LODGroup->RemoveFromCachedRenderers(this);
         m_LODGroup = nullptr;
+    }
     Orvik::Component::MainThreadCleanup();
 }
 
@@ -384,11 +388,16 @@ void Renderer::UpdateLODGroup()
     Orvik::Scene* scene = SceneOfHandle(m_SceneHandle);
     if (scene == nullptr)
         return;
-    // LOD groups are not built yet: a renderer belongs to none.
+    // Outside a LOD group all three fields are 0; a group's renderers name
+    // the global manager (0), the group's entry and their LOD bits.
     SceneNode& node = scene->GetRendererNode(m_SceneHandle);
+    UInt32 index = 0;
+    UInt32 mask = 0;
+    if (m_LODGroup != nullptr)
+        m_LODGroup->GetLODGroupIndexAndMask(*this, index, mask);
     node.lodDataIndex = 0;
-    node.lodGroupIndex = 0;
-    node.lodIndexMask = 0;
+    node.lodGroupIndex = static_cast<uint16_t>(index);
+    node.lodIndexMask = mask;
 }
 
 void Renderer::BoundsChanged()

@@ -2,6 +2,13 @@
 // by the animation module. Null while the module is absent: callers check first.
 #pragma once
 
+#include <cstdint>
+
+namespace Orvik
+{
+class Component;
+}
+struct JobFence;
 class IAnimationBinding;
 class ZeruVizorozudPropertyBinding;
 
@@ -20,6 +27,20 @@ public:
     virtual void RegisterIAnimationBinding(int classID, int customType, IAnimationBinding* binding)
     {
         (void)classID, (void)customType, (void)binding;
+    }
+    // Skeleton node indices of an animator (class 95) for path hashes; false
+    // when one names no node (the module logs it).
+    virtual bool PathHashesToIndices(Orvik::Component& animator, const uint32_t* hashes, int count, uint16_t* outIndices)
+    {
+        (void)animator, (void)hashes, (void)count, (void)outIndices;
+        return false;
+    }
+    // The fence of the job that writes the animator's evaluated skeleton pose;
+    // null when the animator has none.
+    virtual JobFence* GetReadWriteGlobalSpaceSkeletonPoseFence(Orvik::Component& animator)
+    {
+        (void)animator;
+        return nullptr;
     }
 };
 

@@ -7,7 +7,12 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
 
+class AABB;
 class CapsuleCollider;
+namespace Orvik
+{
+class Cloth;
+}
 class Mesh;
 // A cooked mesh of the physics kit (triangle or convex).
 struct PhysicsModuleMesh;
@@ -39,6 +44,19 @@ public:
     {
         (void)convex, (void)data, (void)size;
         return nullptr;
+    }
+    // Hands a cloth the skinned vertices of its renderer (normals and
+    // tangents null when absent); first on the set-up after a mesh change.
+    virtual void SetUpSkinnedBuffersOnSkinnedCloth(Orvik::Cloth& cloth, void* vertices, void* normals, void* tangents, size_t stride,
+                                                   bool first)
+    {
+        (void)cloth, (void)vertices, (void)normals, (void)tangents, (void)stride, (void)first;
+    }
+    // The simulated cloth's world-space bounds; false without any.
+    virtual bool GetClothWorldBounds(Orvik::Cloth& cloth, AABB& out)
+    {
+        (void)cloth, (void)out;
+        return false;
     }
 };
 

@@ -33,6 +33,7 @@
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/LightRenderSettingsHooks.h"
+#include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -255,6 +256,8 @@ static void InstallLightQualityHooks()
     hooks.qualityShadows = [] { return CurrentQualityLevel() != nullptr ? CurrentQualityLevel()->shadows : 0; };
     hooks.qualityPixelLightCount = [] { return CurrentQualityLevel() != nullptr ? CurrentQualityLevel()->pixelLightCount : 4; };
     SetLightSettingsHooks(hooks);
+    BillboardBatchManager::SetFaceCameraPositionHook(
+        [] { return CurrentQualityLevel() != nullptr && CurrentQualityLevel()->billboardsFaceCameraPosition; });
 }
 
 // The frame's time for the shaders' built-in time values.

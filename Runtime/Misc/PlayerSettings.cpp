@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/TextureCursor.h"
@@ -137,6 +138,7 @@ IMPLEMENT_OBJECT_SERIALIZE(PlayerSettings)
 void PlayerSettings::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     GlobalGameManager::AwakeFromLoad(mode);
+    SkinnedMeshRenderer::SetGPUSkinningSetting(gpuSkinning);
     // At start-up the settings load before the device exists:
     // PostInitializeClass sets the cursor up then.
     if ((mode == kAwakeLoadedFromDisk || mode == kAwakeLoadedThreaded) && IsGfxDevice())

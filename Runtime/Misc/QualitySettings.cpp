@@ -8,7 +8,9 @@
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/TextureLimits.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -281,8 +283,12 @@ void QualitySettings::ApplySettings(int previousIndex, bool applyExpensiveChange
         return;
     Texture::SetAnisoLimit(current->anisotropicTextures);
     Texture::SetMasterTextureLimit(current->textureQuality, true);
-    // The LOD bias and GetEffectiveMaximumLODLevel go to the LOD group
-    // manager, which this player does not have yet.
+    SkinnedMeshRenderer::SetQualityBlendWeights(current->blendWeights);
+    if (LODGroupManager* lods = GetLODGroupManagerPtr())
+    {
+        lods->m_LODBias = current->lodBias;
+        lods->m_MaximumLODLevel = GetEffectiveMaximumLODLevel();
+    }
 
     if (!applyExpensiveChanges)
         return;

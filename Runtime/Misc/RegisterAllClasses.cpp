@@ -3,6 +3,8 @@
 #include "PlatformDependent/Linux/NScreenBridge.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Filters/Misc/TrailRenderer.h"
+#include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/Umbra/UmbraModule.h"
@@ -43,7 +45,14 @@ void RegisterAllClasses()
     RegisterClass_MonoManager();
     RegisterClass_Renderer();
     RegisterClass_MeshRenderer();
+    RegisterClass_SkinnedMeshRenderer();
+    RegisterClass_LODGroup();
+    RegisterClass_LineRenderer();
+    RegisterClass_TrailRenderer();
+    // An expired trail destroys its game object through the delayed calls.
+    TrailRenderer::SetDestroyObjectDelayedFunction(DestroyObjectDelayed);
     RegisterClass_MeshFilter();
+    RegisterClass_BillboardAsset();
     RegisterClass_RenderSettings();
     RegisterClass_Skybox();
 

@@ -1,20 +1,98 @@
 #include "Runtime/TextRendering/TextRenderingModule.h"
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/TextRendering/Font.h"
 
+namespace TextRenderingPrivate
+{
 namespace
 {
+TextRenderingModule* gModule = nullptr;
+
+// Stores a callback in the first empty of a device list's slots; a full list
+// leaves it out without a report, and a module initialised again does not
+// add it twice.
+void AddToFirstEmptySlot(GfxDevice::CleanupResourcesCallback** slots, GfxDevice::CleanupResourcesCallback* callback)
+{
+    for (int i = 0; i < GfxDevice::kMaxResourceCallbacks; ++i)
+    {
+        if (slots[i] == callback)
+            return;
+        if (slots[i] == nullptr)
+        {
+            slots[i] = callback;
+            return;
+        }
+    }
+}
+
 void RegisterModuleClasses_TextRendering(ClassRegistrationContext&)
 {
-    RegisterClass_TextMesh();
     RegisterClass_Font();
     RegisterClass_GUIText();
+    RegisterClass_TextMesh();
+}
+
+void InitializeModule_TextRendering()
+{
+    InitializeTextRenderingModule();
+}
+
+void CleanupModule_TextRendering()
+{
+    CleanupTextRenderingModule();
 }
 } // namespace
 
+TextRendering::TextMeshGenerator* TextRenderingModule::TMGenGet(const UTF16String&, TextRendering::Font*, int, int, float, float, float,
+                                                                bool, bool, ColorRGBA32, int, int)
+{
+    // No text mesh cache is built into this module yet: callers treat null
+    // as no text.
+    return nullptr;
+}
+
+Vector2f TextRenderingModule::TMGenGetCursorPosition(TextRendering::TextMeshGenerator*, const RectT<float>& rect, int)
+{
+    return Vector2f(rect.x, rect.y);
+}
+
+int TextRenderingModule::TMGenGetCursorIndexAtPosition(TextRendering::TextMeshGenerator*, const RectT<float>&, const Vector2f&)
+{
+    return 0;
+}
+
+void TextRenderingModule::TMGenFlush() {}
+
+int TextRenderingModule::FontGetNumCharactersThatFitWithinWidth(TextRendering::Font* font, const UTF16String& text, float width, int size,
+                                                                unsigned style)
+{
+    return font->GetNumCharactersThatFitWithinWidth(text, width, size, style);
+}
+
+void InitializeTextRenderingModule()
+{
+    gModule = ORVIK_NEW_ALIGNED(TextRenderingModule, kMemFont, 16)();
+    TextRendering::SetITextRendering(gModule);
+    AddToFirstEmptySlot(GfxDevice::InitializeGfxDeviceResourcesCallbacks, &Font::LoadAllFonts);
+}
+
+void CleanupTextRenderingModule()
+{
+    ORVIK_DELETE(gModule, kMemFont);
+    gModule = nullptr;
+    TextRendering::SetITextRendering(nullptr);
+}
+} // namespace TextRenderingPrivate
+
 void InstallTextRenderingModule()
 {
-    SetTextRenderingModuleEntries(RegisterModuleClasses_TextRendering, nullptr, nullptr, nullptr);
+    using namespace TextRenderingPrivate;
+    SetTextRenderingModuleEntries(RegisterModuleClasses_TextRendering, nullptr, InitializeModule_TextRendering,
+                                  CleanupModule_TextRendering);
 }

@@ -35,6 +35,7 @@ void RegisterFilterTestClasses()
     RegisterClass_Renderer();
     RegisterClass_MeshRenderer();
     RegisterClass_MeshFilter();
+    RegisterClass_SkinnedMeshRenderer();
 }
 
 // Before the test environment registers and initialises the classes.

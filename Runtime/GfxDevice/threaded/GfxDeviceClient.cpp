@@ -1272,7 +1272,15 @@ void GfxDeviceClient::UploadSparseTextureTile(TextureID texture, int tileX, int 
 void GfxDeviceClient::ScheduleGeometryJobsInternal(GeometryJobFunc* jobFunction, const GeometryJobInstruction* instructions, uint32_t count)
 {
     if (!(m_Threaded && m_Serialize))
-        return m_RealDevice->ScheduleGeometryJobsInternal(jobFunction, instructions, count);
+    {
+        // The instructions name this client's buffers; the real device maps its own.
+        dynamic_array<GeometryJobInstruction> real(kMemTempAlloc);
+        real.assign(instructions, instructions + count);
+        for (GeometryJobInstruction& instruction : real)
+            if (instruction.vertexBuffer != nullptr)
+                instruction.vertexBuffer = static_cast<ThreadedVertexBuffer*>(instruction.vertexBuffer)->internalBuffer;
+        return m_RealDevice->ScheduleGeometryJobsInternal(jobFunction, real.data(), count);
+    }
     WriteCommand(kGfxCmd_ScheduleGeometryJobsInternal);
     WriteValue(gfxcmd::ScheduleGeometryJobs{reinterpret_cast<void*>(jobFunction), count}, 8);
     if (count > 0)

@@ -639,8 +639,16 @@ void GfxDeviceWorker::RunHandWrittenCommand(int command, ThreadedStreamBuffer& s
             p.count > 0 ? static_cast<const GeometryJobInstruction*>(stream.GetReadDataPointer(p.count * sizeof(GeometryJobInstruction), 8))
                         : nullptr;
         if (instructions != nullptr)
-            device.GetGeometryJobTasks().ScheduleGeometryJobs(device, reinterpret_cast<GeometryJobFunc*>(p.jobFunction), instructions,
+        {
+            // The client's buffers stand for the device's own.
+            dynamic_array<GeometryJobInstruction> real(kMemTempAlloc);
+            real.assign(instructions, instructions + p.count);
+            for (GeometryJobInstruction& instruction : real)
+                if (instruction.vertexBuffer != nullptr)
+                    instruction.vertexBuffer = static_cast<ThreadedVertexBuffer*>(instruction.vertexBuffer)->internalBuffer;
+            device.GetGeometryJobTasks().ScheduleGeometryJobs(device, reinterpret_cast<GeometryJobFunc*>(p.jobFunction), real.data(),
                                                               p.count);
+        }
         stream.ReadReleaseData();
         break;
     }

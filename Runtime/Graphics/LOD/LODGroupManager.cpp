@@ -1,9 +1,12 @@
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Graphics/LOD/LODGroup.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Utilities/UniqueIDGenerator.h"
 
@@ -25,6 +28,84 @@ float ClampLODFade(float fade)
         return 0.0f;
     return std::min(fade, 0.999f);
 }
+
+// The mask and fade of the chosen LOD j, `distance` (scaled; squared
+// when `squared`) from the group, with `previous` where the LOD starts for
+// a percentage fade. Without a fade no root is taken.
+inline void FadeOfChosenLOD(const LODGroupManager::LODSelectionData& data, int j, uint32_t bit, float distance, bool squared,
+                            float previous, uint8_t* mask, float* fade)
+{
+    const float f = data.fadeDistances[j];
+    *mask = static_cast<uint8_t>(bit);
+    *fade = 0.0f;
+    if (f == 0.0f)
+        return;
+    if (squared)
+        distance = std::sqrt(distance);
+    const float end = data.lodDistances[j];
+    if (f < 0.0f)
+        *fade = (distance - previous) / (end - previous);
+    else
+    {
+        const float remaining = end - distance;
+        if (f > remaining)
+        {
+            // This LOD and the next cross-fade (past the last LOD, the bit
+            // of a LOD that draws nothing: the group fades out).
+            *mask = static_cast<uint8_t>(bit | (bit << 1));
+            *fade = remaining / f;
+        }
+    }
+}
+
+LODGroupManager::LODSelectionData ZeroLODEntry()
+{
+    LODGroupManager::LODSelectionData entry{};
+    entry.worldReferencePoint = Vector3f::zero;
+    return entry;
+}
+
+int ClampedLODCountOf(const LODGroupManager::LODSelectionData& data)
+{
+    return std::clamp(data.lodCount, 0, kMaximumLODLevels);
+}
+// The results go to locals and are stored once at the end: a store through
+// the byte pointer could alias the record and force its fields to be read again.
+inline void PerspectiveLODMask(const LODGroupManager::LODSelectionData& data, const Vector3f& cameraPosition, int startLevel,
+                               uint32_t startBit, float distanceScale, uint8_t* mask, float* fade)
+{
+    uint8_t chosenMask = 0;
+    float chosenFade = 0.0f;
+    if (data.forceLODMask != 0)
+        chosenMask = static_cast<uint8_t>(data.forceLODMask);
+    else
+    {
+        const float dx = data.worldReferencePoint.x - cameraPosition.x;
+        const float dy = data.worldReferencePoint.y - cameraPosition.y;
+        const float dz = data.worldReferencePoint.z - cameraPosition.z;
+        const float distanceSqr = ((dx * dx + dy * dy) + dz * dz) * distanceScale;
+        if (distanceSqr <= data.maxDistanceSqr)
+        {
+            const int count = ClampedLODCountOf(data);
+            uint32_t bit = startBit;
+            for (int j = startLevel; j < count; ++j, bit <<= 1)
+            {
+                if (data.lodDistances[j] * data.lodDistances[j] > distanceSqr)
+                {
+                    float previous = 0.0f;
+                    if (data.fadeDistances[j] < 0.0f)
+                        previous =
+                            j == 0 ? (data.lodGroup != nullptr ? data.lodGroup->GetWorldSpaceSize() : 0.0f) : data.lodDistances[j - 1];
+                    FadeOfChosenLOD(data, j, bit, distanceSqr, true, previous, &chosenMask, &chosenFade);
+                    break;
+                }
+            }
+        }
+    }
+    *mask = chosenMask;
+    *fade = chosenFade;
+}
+
 } // namespace
 
 float LODGroupManager::CalculateLODFade(uint32_t lodGroupIndex, uint32_t rendererLODMask, const uint8_t* masks, const float* fades)
@@ -47,9 +128,9 @@ float LODGroupManager::CalculateLODFade(uint32_t lodGroupIndex, uint32_t rendere
     return single ? -ClampLODFade(share) : ClampLODFade(share);
 }
 
-LODGroupManager::LODGroupManager(MemLabelId label) : m_ManagerID(IDPool().CreatePureIndex())
+LODGroupManager::LODGroupManager(MemLabelId label) : m_ManagerID(IDPool().CreatePureIndex()), m_SelectionData(label)
 {
-    (void)label;
+    m_SelectionData.push_back(ZeroLODEntry());
 }
 
 LODGroupManager::~LODGroupManager()
@@ -62,11 +143,117 @@ uint32_t LODGroupManager::GetIDPoolSize()
     return IDPool().GetSlotCount();
 }
 
+int LODGroupManager::AddLODGroup(LODGroup& group, const Vector3f& worldReferencePoint, float worldSize)
+{
+    const int index = static_cast<int>(m_SelectionData.size());
+    m_SelectionData.push_back(ZeroLODEntry());
+    UpdateLODGroupParameters(index, group, worldReferencePoint, worldSize);
+    m_SelectionData[index].forceLODMask = 0;
+    return index;
+}
+
+void LODGroupManager::UpdateLODGroupParameters(int index, LODGroup& group, const Vector3f& worldReferencePoint, float worldSize)
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_SelectionData.size())
+        return;
+    LODSelectionData& data = m_SelectionData[index];
+    data.worldReferencePoint = worldReferencePoint;
+    data.lodGroup = &group;
+    // Groups keep at most eight LODs; a record never holds more.
+    const int count = std::min(group.GetLODCount(), kMaximumLODLevels);
+    data.lodCount = count;
+    float largest = 0.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        const LODGroup::LOD& lod = group.GetLOD(i);
+        const float height = lod.screenRelativeHeight;
+        data.lodDistances[i] = worldSize / height;
+        largest = std::max(largest, data.lodDistances[i]);
+        float fadeDistance = 0.0f;
+        if (lod.fadeMode == LODGroup::kFadeCrossFade && lod.fadeTransitionWidth > 0.00001f)
+        {
+            const float previous = i == 0 ? 1.0f : group.GetLOD(i - 1).screenRelativeHeight;
+            fadeDistance = worldSize / height - worldSize / ((previous - height) * lod.fadeTransitionWidth + height);
+        }
+        else if (lod.fadeMode == LODGroup::kFadePercentage)
+            fadeDistance = -1.0f;
+        data.fadeDistances[i] = fadeDistance;
+    }
+    data.maxDistanceSqr = largest * largest;
+}
+
+void LODGroupManager::RemoveLODGroup(int index)
+{
+    // Entry 0 is reserved; an index the manager never gave is refused.
+    if (index < 1 || static_cast<size_t>(index) >= m_SelectionData.size())
+        return;
+    LODSelectionData& last = m_SelectionData.back();
+    if (last.lodGroup != nullptr)
+        last.lodGroup->NotifyLODGroupManagerIndexChange(index);
+    m_SelectionData[index] = last;
+    m_SelectionData.pop_back();
+}
+
+void LODGroupManager::ClearAllForceLODMask()
+{
+    for (LODSelectionData& data : m_SelectionData)
+        data.forceLODMask = 0;
+}
+
 void LODGroupManager::CalculateLODMasks(const CullingParameters& parameters, uint8_t* masks, float* fades) const
 {
-    // No groups register yet: only entry 0, whose mask is the caller's.
-    (void)parameters, (void)masks;
+    float scale;
+    if (parameters.isOrthographic)
+        scale = 2.0f * parameters.orthoSize / m_LODBias;
+    else
+    {
+        const float halfAngle = ((parameters.lodFieldOfView / 360.0f) * 2.0f * 3.1415927f) * 0.5f;
+        scale = 2.0f * static_cast<float>(std::tan(static_cast<double>(halfAngle))) / m_LODBias;
+    }
     fades[0] = 0.0f;
+    const int startLevel = std::max(m_MaximumLODLevel, 0);
+    const uint32_t startBit = startLevel < kMaximumLODLevels ? 1u << startLevel : 0u;
+    const size_t count = m_SelectionData.size();
+    if (parameters.isOrthographic)
+    {
+        for (size_t i = 1; i < count; ++i)
+            CalculateOrthoLODMask(m_SelectionData[i], startLevel, startBit, scale, &masks[i], &fades[i]);
+    }
+    else
+    {
+        const float distanceScale = scale * scale;
+        for (size_t i = 1; i < count; ++i)
+            PerspectiveLODMask(m_SelectionData[i], parameters.lodPosition, startLevel, startBit, distanceScale, &masks[i], &fades[i]);
+    }
+}
+
+void LODGroupManager::CalculatePerspectiveLODMask(const LODSelectionData& data, const Vector3f& cameraPosition, int startLevel,
+                                                  uint32_t startBit, float distanceScale, uint8_t* mask, float* fade)
+{
+    PerspectiveLODMask(data, cameraPosition, startLevel, startBit, distanceScale, mask, fade);
+}
+
+void LODGroupManager::CalculateOrthoLODMask(const LODSelectionData& data, int startLevel, uint32_t startBit, float size, uint8_t* mask,
+                                            float* fade)
+{
+    if (data.forceLODMask != 0)
+    {
+        *mask = static_cast<uint8_t>(data.forceLODMask);
+        *fade = 0.0f;
+        return;
+    }
+    *mask = 0;
+    *fade = 0.0f;
+    const int count = ClampedLODCountOf(data);
+    uint32_t bit = startBit;
+    for (int j = startLevel; j < count; ++j, bit <<= 1)
+    {
+        if (data.lodDistances[j] > size)
+        {
+            FadeOfChosenLOD(data, j, bit, size, false, j == 0 ? 0.0f : data.lodDistances[j - 1], mask, fade);
+            return;
+        }
+    }
 }
 
 void InitializeLODGroupManager()

@@ -1,21 +1,42 @@
 // The LOD group manager: per camera, the LOD mask and fade of every LOD group.
 // One global manager serves the LOD group components; the terrain's tree
 // renderers make managers of their own. Every manager holds an ID from one
-// pool, and culling keeps one mask and fade array per ID. The LOD groups, their
-// registration and the mask selection come with the LOD group components:
-// until then a manager holds only its reserved entry 0. Main thread only,
-// except CalculateLODFade.
+// pool, and culling keeps one mask and fade array per ID. Entry 0 of a
+// manager is reserved (zero-filled, never evaluated); entries 1 and up
+// describe groups and stay dense: removing one moves the last into its slot.
+// Main thread only, except CalculateLODFade.
 #pragma once
 
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 struct CullingParameters;
+class LODGroup;
+
+// Records hold this many LODs; groups keep their LOD count at or below it.
+const int kMaximumLODLevels = 8;
 
 class LODGroupManager
 {
 public:
+    struct LODSelectionData
+    {
+        Vector3f worldReferencePoint;
+        // The square of the largest lodDistances entry.
+        float maxDistanceSqr;
+        int lodCount;
+        // Per LOD: world size / screen-relative height, where the LOD ends.
+        float lodDistances[kMaximumLODLevels];
+        // Per LOD: -1 percentage fade, 0 none, > 0 the cross-fade band.
+        float fadeDistances[kMaximumLODLevels];
+        LODGroup* lodGroup;
+        // Non-zero: the group's mask is its low byte and its fade 0.
+        uint32_t forceLODMask;
+    };
+
     explicit LODGroupManager(MemLabelId label);
     ~LODGroupManager();
     LODGroupManager(const LODGroupManager&) = delete;
@@ -25,14 +46,41 @@ public:
     uint32_t GetManagerID() const { return m_ManagerID; }
     // Entries, the reserved entry 0 included: what the mask and fade arrays
     // handed to CalculateLODMasks must hold.
-    uint32_t GetLODGroupCount() const { return m_LODGroupCount; }
+    uint32_t GetLODGroupCount() const { return static_cast<uint32_t>(m_SelectionData.size()); }
     // One more than the highest manager ID handed out; culling sizes its
     // per-manager arrays by it.
     static uint32_t GetIDPoolSize();
 
+    // A new entry (index 1 or more) for the group, forced mask cleared.
+    int AddLODGroup(LODGroup& group, const Vector3f& worldReferencePoint, float worldSize);
+    // Recomputes entry `index` from the group; its forced mask stays.
+    void UpdateLODGroupParameters(int index, LODGroup& group, const Vector3f& worldReferencePoint, float worldSize);
+    // The last entry moves into `index` and its group is told; an index
+    // outside the entries (or the reserved 0) changes nothing.
+    void RemoveLODGroup(int index);
+    void ReserveInternalArray(size_t count) { m_SelectionData.reserve(count); }
+    // Keeps only entry 0.
+    void ClearInternalArray() { m_SelectionData.resize_uninitialized(1); }
+    void ClearAllForceLODMask();
+    LODSelectionData& GetLODSelectionData(int index) { return m_SelectionData[index]; }
+    const LODSelectionData& GetLODSelectionData(int index) const { return m_SelectionData[index]; }
+    void SetForceLODMask(int index, uint32_t mask)
+    {
+        if (index >= 0 && static_cast<size_t>(index) < m_SelectionData.size())
+            m_SelectionData[index].forceLODMask = mask;
+    }
+
     // The mask and fade of every entry from 1 on for the camera of the
     // parameters; fades[0] becomes 0 and masks[0] is left as it is.
     void CalculateLODMasks(const CullingParameters& parameters, uint8_t* masks, float* fades) const;
+    // One entry, seen from a perspective camera; distanceScale is the
+    // squared scale of the camera's field of view and bias.
+    static void CalculatePerspectiveLODMask(const LODSelectionData& data, const Vector3f& cameraPosition, int startLevel, uint32_t startBit,
+                                            float distanceScale, uint8_t* mask, float* fade);
+    // One entry, seen from an orthographic camera: size is the scaled
+    // orthographic size, the same for every group.
+    static void CalculateOrthoLODMask(const LODSelectionData& data, int startLevel, uint32_t startBit, float size, uint8_t* mask,
+                                      float* fade);
 
     // A renderer's signed fade value from its group's entry in the camera's
     // masks and fades: 0 outside LOD groups and for no fade, negative for a
@@ -41,11 +89,12 @@ public:
     static float CalculateLODFade(uint32_t lodGroupIndex, uint32_t rendererLODMask, const uint8_t* masks, const float* fades);
 
     float m_LODBias = 1.0f;
+    // The lowest LOD index selection may choose.
     int m_MaximumLODLevel = 0;
 
 private:
     uint32_t m_ManagerID;
-    uint32_t m_LODGroupCount = 1;
+    dynamic_array<LODSelectionData> m_SelectionData;
 };
 
 // The global manager: made at run-time initialisation, destroyed (and the ID

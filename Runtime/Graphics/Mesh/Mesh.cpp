@@ -292,6 +292,7 @@ void Mesh::Clear(bool keepVertexLayout)
     m_SubMeshes.clear();
     m_SubMeshes.push_back(SubMesh());
     ClearBlendShapes(m_Shapes);
+    m_BlendShapeVertexLimitValid = false;
     m_SharedMeshData->m_IndexBuffer.clear_dealloc();
     const bool hadChannels = GetAvailableChannels() != 0;
     if (GetVertexCount() > 0)
@@ -337,5 +338,28 @@ void Mesh::SwapBlendShapeData(const BlendShapeData& data)
 {
     UnshareMeshData();
     m_Shapes = data;
+    m_BlendShapeVertexLimitValid = false;
     NotifyObjectUsers(kDidModifyMesh);
+}
+
+uint32_t Mesh::GetBlendShapeVertexLimit() const
+{
+    if (m_BlendShapeVertexLimitValid)
+        return m_BlendShapeVertexLimit;
+    uint32_t limit = 0;
+    const BlendShapeData& shapes = m_Shapes;
+    for (const BlendShape& shape : shapes.shapes)
+        if (uint64_t(shape.firstVertex) + shape.vertexCount > shapes.vertices.size())
+            limit = UINT32_MAX;
+    for (const BlendShapeChannel& channel : shapes.channels)
+        if (channel.frameIndex < 0 || channel.frameCount < 0 ||
+            int64_t(channel.frameIndex) + channel.frameCount > int64_t(shapes.shapes.size()) ||
+            int64_t(channel.frameIndex) + channel.frameCount > int64_t(shapes.fullWeights.size()))
+            limit = UINT32_MAX;
+    if (limit == 0)
+        for (const BlendShapeVertex& vertex : shapes.vertices)
+            limit = std::max<uint32_t>(limit, vertex.index == UINT32_MAX ? UINT32_MAX : vertex.index + 1);
+    m_BlendShapeVertexLimit = limit;
+    m_BlendShapeVertexLimitValid = true;
+    return limit;
 }

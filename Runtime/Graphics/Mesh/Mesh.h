@@ -199,7 +199,16 @@ public:
 
     // ---- blend shapes
     const BlendShapeData& GetBlendShapeData() const { return m_Shapes; }
-    BlendShapeData& GetWritableBlendShapeData() { return m_Shapes; }
+    BlendShapeData& GetWritableBlendShapeData()
+    {
+        m_BlendShapeVertexLimitValid = false;
+        return m_Shapes;
+    }
+    // One past the largest vertex a blend-shape entry names, 0 without
+    // entries, UINT32_MAX when a channel or frame names records outside the
+    // data. Skinning compares it with the vertex count, which edits may
+    // lower below it. Cached until the blend shapes are written.
+    uint32_t GetBlendShapeVertexLimit() const;
     int GetBlendShapeChannelCount() const { return static_cast<int>(m_Shapes.channels.size()); }
     void SwapBlendShapeData(const BlendShapeData& data);
 
@@ -347,6 +356,8 @@ private:
     int m_MeshUsageFlags;
     SubMeshContainer m_SubMeshes;
     BlendShapeData m_Shapes;
+    mutable uint32_t m_BlendShapeVertexLimit = 0;
+    mutable bool m_BlendShapeVertexLimitValid = false;
     dynamic_array<uint32_t> m_BoneNameHashes;
     uint32_t m_RootBoneNameHash;
     dynamic_array<MinMaxAABB> m_BoneBoundsCache;

@@ -155,6 +155,7 @@ template <class TransferFunction> void Mesh::Transfer(TransferFunction& transfer
 
     transfer.Transfer(m_SubMeshes, "m_SubMeshes");
     transfer.Transfer(m_Shapes, "m_Shapes");
+    m_BlendShapeVertexLimitValid = false;
     transfer.Transfer(shared.m_Skinning.m_BindPose, "m_BindPose");
     transfer.Transfer(m_BoneNameHashes, "m_BoneNameHashes");
     transfer.Transfer(m_RootBoneNameHash, "m_RootBoneNameHash");
@@ -417,6 +418,7 @@ void Mesh::LoadEmpty(const char* check)
     m_SubMeshes.clear_dealloc();
     m_SubMeshes.push_back(SubMesh());
     ClearBlendShapes(m_Shapes);
+    m_BlendShapeVertexLimitValid = false;
     m_ColorsInDeviceOrder = false;
     m_VertexUploadPending = true;
     m_IndexUploadPending = true;

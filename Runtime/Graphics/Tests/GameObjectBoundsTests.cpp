@@ -78,6 +78,7 @@ void RegisterTestRenderers()
     RegisterClass_Material();
     RegisterClass_Renderer();
     RegisterClass_MeshRenderer();
+    RegisterClass_SkinnedMeshRenderer();
     RegisterClass_MeshFilter();
 }
 

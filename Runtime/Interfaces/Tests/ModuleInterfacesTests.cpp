@@ -18,16 +18,33 @@
 #include "Runtime/Interfaces/ITerrainPhysics.h"
 #include "Runtime/Interfaces/ITextRendering.h"
 #include "Runtime/Interfaces/IUmbra.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
 
 namespace
 {
+// The text interface's operations have no default bodies.
+struct TextRenderingStub : TextRendering::ITextRendering
+{
+    TextRendering::TextMeshGenerator* TMGenGet(const UTF16String&, TextRendering::Font*, int, int, float, float, float, bool, bool,
+                                               ColorRGBA32, int, int) override
+    {
+        return nullptr;
+    }
+    Vector2f TMGenGetCursorPosition(TextRendering::TextMeshGenerator*, const RectT<float>&, int) override { return Vector2f(0, 0); }
+    int TMGenGetCursorIndexAtPosition(TextRendering::TextMeshGenerator*, const RectT<float>&, const Vector2f&) override { return 0; }
+    void TMGenFlush() override {}
+    int FontGetNumCharactersThatFitWithinWidth(TextRendering::Font*, const UTF16String&, float, int, unsigned) override { return 0; }
+};
+
 // Null before the module publishes, the object while published, null after
 // its cleanup; and no interface shares another's slot.
-template <class T> void CheckSlot(T* (*getter)(), void (*setter)(T*), int& published)
+template <class T> struct PlainModule : T
 {
-    struct Module : T
-    {
-    };
+};
+template <class T, class Module = PlainModule<T>> void CheckSlot(T* (*getter)(), void (*setter)(T*), int& published)
+{
     Module module;
     EXPECT_EQ(nullptr, getter());
     setter(&module);
@@ -52,7 +69,8 @@ TEST(ModuleInterfaces, EachSlotPublishesAndClearsOnItsOwn)
     CheckSlot(GetIAnimationStateNetworkProvider, SetIAnimationStateNetworkProvider, published);
     CheckSlot(GetITerrainManager, SetITerrainManager, published);
     CheckSlot(GetITerrainPhysics, SetITerrainPhysics, published);
-    CheckSlot(TextRendering::GetITextRendering, TextRendering::SetITextRendering, published);
+    CheckSlot<TextRendering::ITextRendering, TextRenderingStub>(TextRendering::GetITextRendering, TextRendering::SetITextRendering,
+                                                                published);
     CheckSlot(GetIUmbra, SetIUmbra, published);
     CheckSlot(GetIParticleSystem, SetIParticleSystem, published);
     CheckSlot(GetIEnlighten, SetIEnlighten, published);

@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Filters/Misc/TrailRenderer.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Testing/EngineClasses.h"
@@ -418,3 +421,37 @@ TEST_F(DelayedCallManagerTest, DestroyObjectDelayedDestroysAfterTheDelayOrOnClea
     EXPECT_EQ(nullptr, Object::IDToPointer(clearedID));
 }
 } // namespace
+
+TEST_F(DelayedCallManagerTest, AnArmedTrailThatDiesOutDestroysItsGameObjectAtTheNextRun)
+{
+    const bool playing = IsWorldPlaying();
+    SetIsWorldPlaying(true);
+    Orvik::GameObject* go = static_cast<Orvik::GameObject*>(Object::Produce(CLASS_GameObject, 0, kMemBaseObject, kCreateRegistered));
+    Transform* transform = static_cast<Transform*>(Object::Produce(CLASS_Transform, 0, kMemBaseObject, kCreateRegistered));
+    TrailRenderer* trail = static_cast<TrailRenderer*>(Object::Produce(CLASS_TrailRenderer, 0, kMemBaseObject, kCreateRegistered));
+    go->Reset();
+    transform->Reset();
+    trail->Reset();
+    go->AddComponentInternal(transform);
+    go->AddComponentInternal(trail);
+    go->Activate();
+    trail->SetAutodestruct(true);
+    trail->SetTime(1.0f);
+    const int goID = go->GetInstanceID();
+    SetTime(1.0, 1);
+    Renderer::UpdateAllRenderersInternal();
+    transform->SetLocalPosition(Vector3f(2, 0, 0));
+    // This program builds no message handler tables: the move is told directly.
+    trail->OnTransformChanged(kChangedPosition);
+    SetTime(1.5, 2);
+    Renderer::UpdateAllRenderersInternal();
+    ASSERT_EQ(2u, trail->GetTrailPoints().size());
+    m_Calls->Update(DCM::kDelayedAfterUpdate);
+    ASSERT_NE(nullptr, Object::IDToPointer(goID));
+    SetTime(2.2, 3); // the first point expires: the trail is down to one
+    Renderer::UpdateAllRenderersInternal();
+    EXPECT_NE(nullptr, Object::IDToPointer(goID)) << "destroyed by the delayed calls, not at once";
+    m_Calls->Update(DCM::kDelayedAfterUpdate);
+    EXPECT_EQ(nullptr, Object::IDToPointer(goID));
+    SetIsWorldPlaying(playing);
+}

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TextureLimits.h"
@@ -165,3 +166,26 @@ TEST_F(QualitySettingsTest, AnEmptyListGetsTheSingleGoodLevel)
     EXPECT_EQ(0, m_Settings.GetCurrentIndex());
 }
 } // namespace
+
+TEST_F(QualitySettingsTest, ApplyingALevelHandsItsLODBiasAndMaximumLevelToTheLODGroupManager)
+{
+    InitializeLODGroupManager();
+    LODGroupManager* manager = GetLODGroupManagerPtr();
+    ASSERT_NE(nullptr, manager);
+    const float bias = manager->m_LODBias;
+    const int maximum = manager->m_MaximumLODLevel;
+    m_Settings.GetQualitySettingsMutable()[2].maximumLODLevel = 1;
+    m_Settings.SetCurrentIndex(2, false);
+    EXPECT_EQ(0.7f, manager->m_LODBias);
+    EXPECT_EQ(1, manager->m_MaximumLODLevel);
+    // While the world plays the stripped level is the least maximum.
+    m_Settings.SetStrippedMaximumLODLevel(2);
+    const bool playing = IsWorldPlaying();
+    SetIsWorldPlaying(true);
+    m_Settings.SetCurrentIndex(5, false);
+    EXPECT_EQ(2, manager->m_MaximumLODLevel);
+    EXPECT_EQ(m_Settings.GetQualitySettings()[5].lodBias, manager->m_LODBias);
+    SetIsWorldPlaying(playing);
+    manager->m_LODBias = bias;
+    manager->m_MaximumLODLevel = maximum;
+}

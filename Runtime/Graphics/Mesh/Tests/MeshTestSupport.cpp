@@ -41,6 +41,7 @@ public:
         RegisterClass_Mesh();
         // A mesh renderer is among the classes the binding tests meet.
         RegisterClass_MeshRenderer();
+        RegisterClass_SkinnedMeshRenderer();
         RegisterInitializeClassCallback(MeshUser::kClassID, RegisterMeshUser, nullptr, nullptr, nullptr);
         Object::InitializeAllClasses();
         Orvik::GameObject::InitializeMessageIdentifiers();

@@ -1,0 +1,150 @@
+// The skinning kernels: one template over the influences per vertex (1, 2 or
+// 4) and the channels written (position; position and normal; position,
+// normal and tangent), so the per-vertex loop has no branch on either.
+// Weights are used as stored (no normalisation), normals and tangents are
+// not renormalised, the tangent's w is copied, and every other byte of the
+// destination vertex keeps what it held.
+#pragma once
+
+#include <cstring>
+
+#include "Runtime/Filters/Deformation/SkinMeshInfo.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+
+namespace SkinningDetail
+{
+// The upper 3x4 part of a matrix, columns x, y, z, translation.
+struct Matrix3x4
+{
+    float m[12];
+};
+
+inline void LoadMatrix(const Matrix4x4f& src, float weight, Matrix3x4& out)
+{
+    const float* s = src.m_Data;
+    out.m[0] = s[0] * weight;
+    out.m[1] = s[1] * weight;
+    out.m[2] = s[2] * weight;
+    out.m[3] = s[4] * weight;
+    out.m[4] = s[5] * weight;
+    out.m[5] = s[6] * weight;
+    out.m[6] = s[8] * weight;
+    out.m[7] = s[9] * weight;
+    out.m[8] = s[10] * weight;
+    out.m[9] = s[12] * weight;
+    out.m[10] = s[13] * weight;
+    out.m[11] = s[14] * weight;
+}
+
+inline void AddMatrix(const Matrix4x4f& src, float weight, Matrix3x4& out)
+{
+    const float* s = src.m_Data;
+    out.m[0] += s[0] * weight;
+    out.m[1] += s[1] * weight;
+    out.m[2] += s[2] * weight;
+    out.m[3] += s[4] * weight;
+    out.m[4] += s[5] * weight;
+    out.m[5] += s[6] * weight;
+    out.m[6] += s[8] * weight;
+    out.m[7] += s[9] * weight;
+    out.m[8] += s[10] * weight;
+    out.m[9] += s[12] * weight;
+    out.m[10] += s[13] * weight;
+    out.m[11] += s[14] * weight;
+}
+
+inline void LoadMatrixUnweighted(const Matrix4x4f& src, Matrix3x4& out)
+{
+    const float* s = src.m_Data;
+    out.m[0] = s[0];
+    out.m[1] = s[1];
+    out.m[2] = s[2];
+    out.m[3] = s[4];
+    out.m[4] = s[5];
+    out.m[5] = s[6];
+    out.m[6] = s[8];
+    out.m[7] = s[9];
+    out.m[8] = s[10];
+    out.m[9] = s[12];
+    out.m[10] = s[13];
+    out.m[11] = s[14];
+}
+
+inline void Rotate(const Matrix3x4& m, const float* v, float* out)
+{
+    const float x = v[0], y = v[1], z = v[2];
+    out[0] = m.m[0] * x + m.m[3] * y + m.m[6] * z;
+    out[1] = m.m[1] * x + m.m[4] * y + m.m[7] * z;
+    out[2] = m.m[2] * x + m.m[5] * y + m.m[8] * z;
+}
+
+template <int kBones> struct InfluenceOf;
+template <> struct InfluenceOf<1>
+{
+    typedef int32_t Type;
+    static void Blend(const Type& in, const Matrix4x4f* bones, Matrix3x4& out) { LoadMatrixUnweighted(bones[in], out); }
+};
+template <> struct InfluenceOf<2>
+{
+    typedef TwoBoneInfluence Type;
+    static void Blend(const Type& in, const Matrix4x4f* bones, Matrix3x4& out)
+    {
+        LoadMatrix(bones[in.boneIndex[0]], in.weight[0], out);
+        AddMatrix(bones[in.boneIndex[1]], in.weight[1], out);
+    }
+};
+template <> struct InfluenceOf<4>
+{
+    typedef BoneInfluence Type;
+    static void Blend(const Type& in, const Matrix4x4f* bones, Matrix3x4& out)
+    {
+        LoadMatrix(bones[in.boneIndex[0]], in.weight[0], out);
+        AddMatrix(bones[in.boneIndex[1]], in.weight[1], out);
+        AddMatrix(bones[in.boneIndex[2]], in.weight[2], out);
+        AddMatrix(bones[in.boneIndex[3]], in.weight[3], out);
+    }
+};
+} // namespace SkinningDetail
+
+template <int kBones, bool kNormals, bool kTangents> void SkinGeneric(const SkinMeshInfo& info)
+{
+    using namespace SkinningDetail;
+    typedef typename InfluenceOf<kBones>::Type Influence;
+    const int count = info.vertexCount;
+    if (count < 1)
+        return;
+    const Influence* influence = static_cast<const Influence*>(info.influences);
+    const Matrix4x4f* bones = info.skinMatrices;
+    const uint8_t* src = info.source;
+    uint8_t* dst = info.target;
+    const size_t srcStride = static_cast<size_t>(info.sourceStride);
+    const size_t dstStride = static_cast<size_t>(info.targetStride);
+    const size_t normalOffset = static_cast<size_t>(info.normalByteOffset);
+    const size_t tangentOffset = static_cast<size_t>(info.tangentByteOffset);
+    for (int i = 0; i < count; ++i, src += srcStride, dst += dstStride, ++influence)
+    {
+        Matrix3x4 m;
+        InfluenceOf<kBones>::Blend(*influence, bones, m);
+        float in[4];
+        float out[4];
+        std::memcpy(in, src, 12);
+        Rotate(m, in, out);
+        out[0] += m.m[9];
+        out[1] += m.m[10];
+        out[2] += m.m[11];
+        std::memcpy(dst, out, 12);
+        if constexpr (kNormals)
+        {
+            std::memcpy(in, src + normalOffset, 12);
+            Rotate(m, in, out);
+            std::memcpy(dst + normalOffset, out, 12);
+        }
+        if constexpr (kNormals && kTangents)
+        {
+            std::memcpy(in, src + tangentOffset, 16);
+            Rotate(m, in, out);
+            out[3] = in[3];
+            std::memcpy(dst + tangentOffset, out, 16);
+        }
+    }
+}
