@@ -96,8 +96,6 @@
     X(200, ShaderVariantCollection, 130, NamedObject, kPlaceholderConcrete)                                                                \
     X(207, Motion, 130, NamedObject, kPlaceholderAbstract)                                                                                 \
     X(208, NavMeshObstacle, 8, Behaviour, kPlaceholderConcrete)                                                                            \
-    X(212, SpriteRenderer, 25, Component, kPlaceholderSealed)                                                                              \
-    X(213, Sprite, 130, NamedObject, kPlaceholderConcrete)                                                                                 \
     X(215, ReflectionProbe, 8, Behaviour, kPlaceholderSealed)                                                                              \
     X(218, Terrain, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(220, LightProbeGroup, 8, Behaviour, kPlaceholderConcrete)                                                                            \

@@ -23,6 +23,7 @@ void RegisterAllClasses()
     RegisterClass_AssetBundleManifest();
     RegisterClass_LightmapSettings();
     RegisterClass_Mesh();
+    RegisterClass_Sprite();
     RegisterClass_Texture2D();
     RegisterClass_Texture3D();
     RegisterClass_SparseTexture();
@@ -51,6 +52,7 @@ void RegisterAllClasses()
     RegisterClass_TrailRenderer();
     // An expired trail destroys its game object through the delayed calls.
     TrailRenderer::SetDestroyObjectDelayedFunction(DestroyObjectDelayed);
+    RegisterClass_SpriteRenderer();
     RegisterClass_MeshFilter();
     RegisterClass_BillboardAsset();
     RegisterClass_RenderSettings();

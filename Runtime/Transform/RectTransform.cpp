@@ -94,9 +94,50 @@ void RectTransform::AwakeFromLoad(AwakeFromLoadMode mode)
     SendReapplyDrivenProperties();
 }
 
-// Fitting the rectangle to a sprite needs the sprite renderer's data, which
-// the renderers do not expose yet; without a sprite renderer nothing happens.
-void RectTransform::SmartReset() {}
+namespace
+{
+RectTransformSpriteQuery s_SpriteQuery = nullptr;
+}
+
+void SetRectTransformSpriteQuery(RectTransformSpriteQuery query)
+{
+    s_SpriteQuery = query;
+}
+
+// Fits the rectangle to the sprite of a sprite renderer on the same game
+// object; the renderers' code answers through the query it sets.
+void RectTransform::SmartReset()
+{
+    Orvik::GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || s_SpriteQuery == nullptr)
+        return;
+    RectTransformSpriteFit fit;
+    if (!s_SpriteQuery(*go, fit))
+        return;
+    if (!fit.hasSprite)
+    {
+        if (!Approximately(m_SizeDelta, Vector2f(1.0f, 1.0f)))
+        {
+            m_SizeDelta = Vector2f(1.0f, 1.0f);
+            DirtyRect();
+        }
+        return;
+    }
+    const Vector2f s = fit.size;
+    if (!Approximately(s, m_SizeDelta))
+    {
+        m_SizeDelta = s;
+        DirtyRect();
+    }
+    if (s.x == 0.0f || s.y == 0.0f)
+        return;
+    const Vector2f pivot((fit.boundsExtent.x - fit.boundsCenter.x) / s.x, (fit.boundsExtent.y - fit.boundsCenter.y) / s.y);
+    if (!Approximately(pivot, m_Pivot))
+    {
+        m_Pivot = pivot;
+        DirtyRect();
+    }
+}
 
 void RectTransform::SupportedMessagesDidChange(int)
 {

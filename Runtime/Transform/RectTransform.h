@@ -92,3 +92,21 @@ private:
 
 // |a - b| < max(1e-6 * max(|a|, |b|), 8e-5).
 bool RectTransformApproximately(float a, float b);
+
+// What fitting a rectangle to a sprite needs of the game object's sprite
+// renderer: whether its sprite resolves, the sprite's size in units and its
+// local bounds. The renderers' code (above this library) sets the query;
+// it returns false when the game object has no sprite renderer.
+struct RectTransformSpriteFit
+{
+    bool hasSprite = false;
+    Vector2f size{0.0f, 0.0f};
+    Vector3f boundsCenter{0.0f, 0.0f, 0.0f};
+    Vector3f boundsExtent{0.0f, 0.0f, 0.0f};
+};
+namespace Orvik
+{
+class GameObject;
+}
+typedef bool (*RectTransformSpriteQuery)(Orvik::GameObject& gameObject, RectTransformSpriteFit& fit);
+void SetRectTransformSpriteQuery(RectTransformSpriteQuery query);

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -21,6 +22,7 @@ const std::vector<BuiltinShaderResource>& GetBuiltinShaderResources()
         {66, "Internal-BlitCopy.shader", "Hidden/BlitCopy", kInternal_BlitCopySource},
         {68, "Internal-Clear.shader", "Hidden/InternalClear", kInternal_ClearSource},
         {10101, "Font.shader", "Orvik/Font", kFontSource},
+        {10753, "Sprites-Default.shader", "Sprites/Default", kSprites_DefaultSource},
     };
     return s_Shaders;
 }
@@ -92,13 +94,35 @@ bool WriteBuiltinResources(const std::string& path, std::string* error, const Ad
         byLocalID[resource.localID] = shader;
         writer.AddObject(resource.localID, *shader);
     }
+    // The default sprite material over the default sprite shader.
+    Material* spriteMaterial = nullptr;
+    if (made)
+    {
+        Object* object = Object::Produce(CLASS_Material, 0, kMemBaseObject, kCreateRegistered);
+        const auto shader = byLocalID.find(kBuiltinSpriteShaderLocalID);
+        if (object == nullptr || !object->IsDerivedFrom(CLASS_Material) || shader == byLocalID.end())
+        {
+            if (object != nullptr)
+                DestroySingleObject(object);
+            made = false;
+        }
+        else
+        {
+            spriteMaterial = static_cast<Material*>(object);
+            spriteMaterial->SetShader(shader->second);
+            spriteMaterial->NamedObject::SetName("Sprites-Default");
+            writer.AddObject(kBuiltinSpriteMaterialLocalID, *spriteMaterial);
+        }
+    }
     Texture2D* cookie = made ? ProduceDefaultSpotCookie() : nullptr;
     if (cookie != nullptr)
         writer.AddObject(kDefaultSpotCookieLocalID, *cookie);
     const bool added = made && cookie != nullptr && (!addObjects || addObjects(writer, byLocalID));
     const bool written = added && writer.WriteToFile(path, error);
+    if (spriteMaterial != nullptr)
+        DestroySingleObject(spriteMaterial);
     if (!made && error != nullptr)
-        *error = "the shader class is not registered";
+        *error = "the shader or material class is not registered";
     else if (cookie == nullptr && error != nullptr)
         *error = "the default spot cookie cannot be made";
     else if (!added && error != nullptr && error->empty())

@@ -1,8 +1,8 @@
 // Writes the built-in resources file that the player reads from
 // "Resources/orvik default resources" beside its data folder: shader assets
 // (class 48) at the local IDs of the built-in table, holding our own Kromel
-// sources, and the default spot cookie. Later resources (meshes, the font)
-// join the same table.
+// sources, the default spot cookie and the default sprite material (class
+// 21). Later resources (meshes, the font) join the same table.
 #pragma once
 
 #include <functional>
@@ -26,6 +26,10 @@ struct BuiltinShaderResource
 };
 
 const std::vector<BuiltinShaderResource>& GetBuiltinShaderResources();
+
+// The default sprite shader and the material over it ("Sprites-Default.mat").
+constexpr SInt64 kBuiltinSpriteShaderLocalID = 10753;
+constexpr SInt64 kBuiltinSpriteMaterialLocalID = 10754;
 
 // A shader asset (not parsed) holding a built-in source; the caller destroys it.
 Shader* ProduceBuiltinShader(const BuiltinShaderResource& resource);

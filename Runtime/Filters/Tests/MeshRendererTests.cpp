@@ -36,6 +36,9 @@ void RegisterFilterTestClasses()
     RegisterClass_MeshRenderer();
     RegisterClass_MeshFilter();
     RegisterClass_SkinnedMeshRenderer();
+    RegisterClass_Texture2D();
+    RegisterClass_Sprite();
+    RegisterClass_SpriteRenderer();
 }
 
 // Before the test environment registers and initialises the classes.

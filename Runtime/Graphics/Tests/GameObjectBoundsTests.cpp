@@ -68,6 +68,7 @@ void RegisterTestRenderers()
     // textures (the texture tests).
     RegisterClass_LightmapSettings();
     RegisterClass_Texture2D();
+    RegisterClass_Sprite();
     RegisterClass_Texture3D();
     RegisterClass_SparseTexture();
     RegisterClass_RenderTexture();

@@ -1,0 +1,321 @@
+// The sprite renderer on a recording device: batches and their limits, the
+// render-thread fence, single draws, colours, bounds, the property block and
+// the stored form.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/Filters/Misc/SpriteRenderer.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Testing/GLTestSupport.h"
+#include "Testing/RecordingGfxDevice.h"
+#include "Testing/TransferTestSupport.h"
+#include "Testing/TransformTestSupport.h"
+
+namespace
+{
+class SpriteBatchDevice : public RecordingGfxDevice
+{
+public:
+    struct Batch
+    {
+        size_t maxVertices = 0, maxIndices = 0;
+        int sprites = 0;
+        uint32_t firstIndex = 0;
+    };
+    DynamicVBO* CreateDynamicVBO() override { return ORVIK_NEW(GenericDynamicVBO, kMemGfxDevice)(*this, kGfxBufferModeDynamic, 0, 0); }
+    void BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelsInVBO, uint32_t stride, VertexDeclaration* decl,
+                              size_t maxVertices, size_t maxIndices, GfxPrimitiveType topology) override
+    {
+        batches.push_back(Batch{maxVertices, maxIndices, 0, 0});
+        RecordingGfxDevice::BeginDynamicBatching(channels, channelsInVBO, stride, decl, maxVertices, maxIndices, topology);
+    }
+    void DynamicBatchSprite(const Matrix4x4f& matrix, const SpriteVertex* vertices, uint32_t vertexCount, const uint16_t* indices,
+                            uint32_t indexCount, ColorRGBA32 color) override
+    {
+        ++batches.back().sprites;
+        colors.push_back(color);
+        RecordingGfxDevice::DynamicBatchSprite(matrix, vertices, vertexCount, indices, indexCount, color);
+    }
+    uint32_t GetNextCPUFence() override { return m_NextFence; }
+    uint32_t InsertCPUFence() override
+    {
+        RecordingGfxDevice::InsertCPUFence();
+        return m_NextFence++;
+    }
+    void WaitOnCPUFence(uint32_t fence) override
+    {
+        waited.push_back(fence);
+        RecordingGfxDevice::WaitOnCPUFence(fence);
+    }
+
+    std::vector<Batch> batches;
+    std::vector<ColorRGBA32> colors;
+    std::vector<uint32_t> waited;
+    uint32_t m_NextFence = 7;
+};
+
+struct SpriteDeviceScope
+{
+    SpriteDeviceScope()
+    {
+        SetGfxDevice(&device);
+        SetRealGfxDevice(&device);
+        device.BeginFrameStats();
+    }
+    ~SpriteDeviceScope()
+    {
+        if (MeshVertexFormatManager* formats = GetMeshVertexFormatManagerPtr())
+            formats->ReleaseAll();
+    }
+    KeepGfxDevices keep;
+    SpriteBatchDevice device;
+};
+
+ChannelAssigns SpriteChannels()
+{
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    channels.Bind(kShaderChannelColor, kVertexCompColor);
+    channels.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord0);
+    return channels;
+}
+
+ColorSpace s_SpriteTestColorSpace = kGammaColorSpace;
+ColorSpace SpriteTestColorSpace()
+{
+    return s_SpriteTestColorSpace;
+}
+
+class SpriteRendererTest : public ::testing::Test
+{
+protected:
+    // A sprite whose render data holds `vertices` vertices and `indices`
+    // indices (all 0: only the counts matter to batching).
+    // `owned`: the scene destroys it; otherwise the test does.
+    Sprite& MakeSprite(size_t vertices, size_t indices, bool owned = true)
+    {
+        Sprite& sprite = owned ? scene.Produce<Sprite>(CLASS_Sprite)
+                               : *static_cast<Sprite*>(Object::Produce(CLASS_Sprite, 0, kMemBaseObject, kCreateRegistered));
+        sprite.Initialize(nullptr, Rectf(0, 0, 32, 16), Vector2f(0.5f, 0.5f), 100.0f, 0, kSpriteMeshTypeFullRect, Vector4f(0, 0, 0, 0));
+        SpriteRenderData& rd = sprite.GetRenderData();
+        rd.vertices.resize_initialized(vertices, SpriteVertex{Vector3f(0, 0, 0), Vector2f(0, 0)});
+        rd.indices.resize_initialized(indices, 0);
+        return sprite;
+    }
+    SpriteRenderer& MakeRenderer(Sprite* sprite)
+    {
+        Transform& t = scene.Make("s", nullptr, false);
+        SpriteRenderer& r = scene.Produce<SpriteRenderer>(CLASS_SpriteRenderer);
+        t.GetGameObject().AddComponentInternal(&r);
+        r.SetSprite(PPtr<Sprite>(sprite));
+        return r;
+    }
+    void DrawAll(const std::vector<SpriteRenderer*>& renderers)
+    {
+        std::vector<BatchInstanceData> instances(renderers.size());
+        for (size_t i = 0; i < renderers.size(); ++i)
+        {
+            instances[i].xform.SetTranslate(Vector3f(float(i), 0, 0));
+            instances[i].renderer = renderers[i];
+        }
+        RenderMultipleMeshData data;
+        data.instances = instances.data();
+        data.count = int(instances.size());
+        renderers.empty() ? void() : renderers[0]->RenderMultiple(data, SpriteChannels());
+    }
+
+    SpriteDeviceScope devices;
+    TestScene scene;
+};
+} // namespace
+
+TEST_F(SpriteRendererTest, BatchesCloseAtTheIndexAndVertexLimits)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<size_t, size_t>> sprites; // vertices, indices; (0, 0) = no sprite
+        std::vector<std::pair<size_t, int>> batches;    // indices, sprites
+    } cases[] = {
+        {"1000 x 3", {{4, 1000}, {4, 1000}, {4, 1000}}, {{2000, 2}, {1000, 1}}},
+        {"3000 between two small", {{4, 6}, {600, 3000}, {4, 6}}, {{6, 1}, {3000, 1}, {6, 1}}},
+        {"a renderer without sprite is passed over", {{4, 6}, {0, 0}, {4, 6}}, {{12, 2}}},
+        {"exactly 2048", {{4, 2000}, {4, 48}, {4, 3}}, {{2048, 2}, {3, 1}}},
+        // Many vertices, few indices: 16-bit indices offset by the vertices
+        // already in the batch would wrap.
+        {"vertex total", {{40000, 3}, {40000, 3}, {25535, 3}}, {{3, 1}, {6, 2}}},
+    };
+    for (const Case& c : cases)
+    {
+        devices.device.batches.clear();
+        std::vector<SpriteRenderer*> renderers;
+        for (auto [v, i] : c.sprites)
+            renderers.push_back(&MakeRenderer(v == 0 ? nullptr : &MakeSprite(v, i)));
+        DrawAll(renderers);
+        ASSERT_EQ(devices.device.batches.size(), c.batches.size()) << c.what;
+        for (size_t b = 0; b < c.batches.size(); ++b)
+        {
+            EXPECT_EQ(devices.device.batches[b].maxIndices, c.batches[b].first) << c.what << " batch " << b;
+            EXPECT_EQ(devices.device.batches[b].sprites, c.batches[b].second) << c.what << " batch " << b;
+            EXPECT_LE(devices.device.batches[b].maxVertices, 65535u) << c.what;
+        }
+    }
+}
+
+TEST_F(SpriteRendererTest, BatchedSpritesWaitForTheirFenceBeforeGoing)
+{
+    Sprite& a = MakeSprite(4, 6, false);
+    Sprite& b = MakeSprite(4, 6);
+    SpriteRenderer& ra = MakeRenderer(&a);
+    SpriteRenderer& rb = MakeRenderer(&b);
+    DrawAll({&ra, &rb});
+    EXPECT_EQ(devices.device.CountCalls("InsertCPUFence"), 1);
+    EXPECT_TRUE(a.HasRenderThreadFence());
+    EXPECT_TRUE(b.HasRenderThreadFence());
+    DestroySingleObject(&a);
+    ra.SetSprite(PPtr<Sprite>());
+    ASSERT_EQ(devices.device.waited.size(), 1u);
+    EXPECT_EQ(devices.device.waited[0], 7u) << "the fence inserted after the batch";
+    // A sprite drawn alone is copied at once: no fence.
+    Sprite& c = MakeSprite(4, 6);
+    SpriteRenderer& rc = MakeRenderer(&c);
+    rc.Render(0, SpriteChannels());
+    EXPECT_FALSE(c.HasRenderThreadFence());
+}
+
+TEST_F(SpriteRendererTest, SingleDrawThroughTheDynamicBuffer)
+{
+    Sprite& sprite = MakeSprite(4, 6);
+    SpriteRenderer& r = MakeRenderer(&sprite);
+    devices.device.ClearCalls();
+    r.Render(0, SpriteChannels());
+    EXPECT_EQ(devices.device.CountCalls("DrawBuffers"), 1);
+    // Nothing to draw: no draw call.
+    SpriteRenderer& empty = MakeRenderer(nullptr);
+    devices.device.ClearCalls();
+    empty.Render(0, SpriteChannels());
+    EXPECT_EQ(devices.device.CountCalls("DrawBuffers"), 0);
+}
+
+TEST_F(SpriteRendererTest, DeviceColors)
+{
+    GraphicsCaps saved = gGraphicsCaps;
+    Kromel::SetShaderColorSpaceHook(SpriteTestColorSpace);
+    struct Case
+    {
+        ColorRGBAf colour;
+        ColorSpace space;
+        bool swizzle;
+        ColorRGBA32 bytes;
+    } cases[] = {
+        {{1, 0.5f, 0, 1}, kGammaColorSpace, false, {255, 128, 0, 255}},    {{1, 0.5f, 0, 1}, kLinearColorSpace, false, {255, 55, 0, 255}},
+        {{1, 0.5f, 0, 0.5f}, kLinearColorSpace, false, {255, 55, 0, 128}}, {{1, 0.5f, 0, 1}, kGammaColorSpace, true, {0, 128, 255, 255}},
+        {{-2, 7, 0.02f, 1}, kLinearColorSpace, false, {0, 255, 0, 255}},
+    };
+    for (const Case& c : cases)
+    {
+        s_SpriteTestColorSpace = c.space;
+        gGraphicsCaps.needsVertexColorSwizzle = c.swizzle;
+        ColorRGBA32 got = GetDeviceColor(c.colour, devices.device);
+        EXPECT_EQ(got.AsUInt32(), c.bytes.AsUInt32()) << int(got.r) << "," << int(got.g) << "," << int(got.b) << "," << int(got.a);
+    }
+    gGraphicsCaps = saved;
+    s_SpriteTestColorSpace = kGammaColorSpace;
+}
+
+TEST_F(SpriteRendererTest, BoundsPropertiesAndStoredForm)
+{
+    SpriteRenderer& r = MakeRenderer(nullptr);
+    EXPECT_EQ(r.GetShadowCastingMode(), 0);
+    EXPECT_FALSE(r.GetReceiveShadows());
+    r.UpdateLocalAABB();
+    EXPECT_EQ(r.GetTransformInfo().localAABB.GetExtent(), Vector3f(0, 0, 0));
+
+    Texture2D& texture = scene.Produce<Texture2D>(CLASS_Texture2D);
+    ASSERT_TRUE(texture.InitTexture(64, 32, kTexFormatRGBA32));
+    Sprite& sprite = scene.Produce<Sprite>(CLASS_Sprite);
+    sprite.Initialize(&texture, Rectf(0, 0, 64, 32), Vector2f(0.5f, 0.5f), 100.0f, 0, kSpriteMeshTypeFullRect, Vector4f(0, 0, 0, 0));
+    r.SetSprite(&sprite);
+    r.UpdateLocalAABB();
+    EXPECT_EQ(r.GetTransformInfo().localAABB.GetExtent(), sprite.GetBounds().GetExtent());
+    ASSERT_TRUE(r.HasPropertyBlock());
+    const MaterialPropertyBlock& block = *r.GetCustomProperties();
+    const Vector4f* texel = block.FindVector(Kromel::FastPropertyName("_MainTex_TexelSize"));
+    ASSERT_NE(texel, nullptr);
+    EXPECT_EQ(*texel, Vector4f(1 / 64.0f, 1 / 32.0f, 64, 32));
+    EXPECT_EQ(block.FindTexture(Kromel::FastPropertyName("_MainTex")), texture.GetUnscaledTextureID());
+
+    // The same sprite again leaves the bounds alone.
+    r.RefreshTransformInfo();
+    r.SetSprite(&sprite);
+    EXPECT_FALSE(r.IsTransformInfoDirty());
+
+    r.SetColor(ColorRGBAf(0.25f, 0.5f, 0.75f, 1));
+    dynamic_array<UInt8> bytes = WriteObjectToBytes(r);
+    SpriteRenderer& copy = scene.Produce<SpriteRenderer>(CLASS_SpriteRenderer);
+    ReadObjectFromBytes(copy, bytes);
+    EXPECT_EQ(copy.GetSprite().GetInstanceID(), sprite.GetInstanceID());
+    EXPECT_EQ(copy.GetColor().b, 0.75f);
+}
+
+TEST_F(SpriteRendererTest, RectTransformFitsItsSprite)
+{
+    UI::RectTransform& rect = scene.MakeRect("ui", nullptr, false);
+    rect.SmartReset(); // no sprite renderer: nothing changes
+    const Vector2f sizeBefore = rect.GetSizeDelta();
+
+    SpriteRenderer& r = scene.Produce<SpriteRenderer>(CLASS_SpriteRenderer);
+    rect.GetGameObject().AddComponentInternal(&r);
+    rect.SmartReset();
+    EXPECT_EQ(rect.GetSizeDelta(), Vector2f(1, 1)) << "a renderer without sprite";
+    (void)sizeBefore;
+
+    Sprite& sprite = scene.Produce<Sprite>(CLASS_Sprite);
+    sprite.Initialize(nullptr, Rectf(0, 0, 64, 32), Vector2f(0.25f, 0.75f), 100.0f, 0, kSpriteMeshTypeFullRect, Vector4f(0, 0, 0, 0));
+    r.SetSprite(&sprite);
+    rect.SmartReset();
+    EXPECT_NEAR(rect.GetSizeDelta().x, 0.64f, 1e-6f);
+    EXPECT_NEAR(rect.GetSizeDelta().y, 0.32f, 1e-6f);
+    EXPECT_NEAR(rect.GetPivot().x, 0.25f, 1e-5f);
+    EXPECT_NEAR(rect.GetPivot().y, 0.75f, 1e-5f);
+}
+
+TEST_F(SpriteRendererTest, AnimationBindingTakesOnlyTheSpriteReference)
+{
+    SpriteRendererAnimationBinding binding;
+    struct Case
+    {
+        const char* attribute;
+        bool pptr;
+        bool accepted;
+    } cases[] = {{"m_Sprite", true, true},
+                 {"m_Sprite", false, false},
+                 {"m_sprite", true, false},
+                 {"m_Sprite ", true, false},
+                 {"m_Color", true, false}};
+    for (const Case& c : cases)
+    {
+        OrvikEngine::Animation::GenericBinding generic;
+        generic.attribute = 1234;
+        EXPECT_EQ(binding.GenerateBinding(c.attribute, c.pptr, generic), c.accepted) << c.attribute << " " << c.pptr;
+        EXPECT_EQ(generic.attribute, c.accepted ? 0u : 1234u) << c.attribute;
+    }
+
+    SpriteRenderer& r = MakeRenderer(nullptr);
+    Sprite& sprite = MakeSprite(4, 6);
+    OrvikEngine::Animation::GenericBinding generic;
+    OrvikEngine::Animation::BoundCurve bound;
+    bound.targetObject = &r;
+    EXPECT_EQ(binding.BindValue(r, generic, bound), CLASS_Sprite);
+    binding.SetPPtrValue(bound, sprite.GetInstanceID());
+    EXPECT_EQ(r.GetSprite().GetInstanceID(), sprite.GetInstanceID());
+    EXPECT_EQ(binding.GetPPtrValue(bound), sprite.GetInstanceID());
+}
