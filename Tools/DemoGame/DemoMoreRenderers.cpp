@@ -34,8 +34,8 @@ const char* const kDemoTrailObjectName = "Demo Spinner";
 const char* const kDemoSpriteObjectPrefix = "Demo Sprite ";
 const char* const kDemoQuadSpriteName = "DemoQuadSprite";
 const char* const kDemoTightSpriteName = "DemoTightSprite";
-const float kDemoLinePoints[kDemoLinePointCount][3] = {{-4.0f, 4.5f, 1.0f}, {-3.0f, 5.0f, 1.0f}, {-2.0f, 4.5f, 1.0f},
-                                                         {-1.0f, 5.0f, 1.0f}, {0.0f, 4.5f, 1.0f}};
+const float kDemoLinePoints[kDemoLinePointCount][3] = {
+    {-4.0f, 4.5f, 1.0f}, {-3.0f, 5.0f, 1.0f}, {-2.0f, 4.5f, 1.0f}, {-1.0f, 5.0f, 1.0f}, {0.0f, 4.5f, 1.0f}};
 
 namespace
 {
