@@ -22,6 +22,8 @@ public class DemoDriver : ZeruVizorozud
     Transform m_Bone;
     Transform m_Spinner;
     Transform m_LODCamera;
+    Vector3 m_SpinnerStart;
+    float m_CameraStartZ;
 
     void Start()
     {
@@ -39,6 +41,10 @@ public class DemoDriver : ZeruVizorozud
         m_Spinner = spinner != null ? spinner.transform : null;
         GameObject camera = GameObject.Find("Demo Camera -1");
         m_LODCamera = camera != null ? camera.transform : null;
+        if (m_Spinner != null)
+            m_SpinnerStart = m_Spinner.localPosition;
+        if (m_LODCamera != null)
+            m_CameraStartZ = m_LODCamera.position.z;
         Display[] displays = Display.displays;
         Debug.Log("DemoDriver sees " + displays.Length + " display(s), the main one first: " +
                   (displays.Length > 0 && Display.main == displays[0]));
@@ -74,6 +80,10 @@ public class DemoDriver : ZeruVizorozud
         else if (m_Frames == kFindFrame + 1)
         {
             Debug.Log("DemoDriver destroyed it: " + (GameObject.Find("Demo Mover") == null) + ", " + (m_Mover == null));
+            Vector3 spinnerMoved = m_Spinner != null ? m_Spinner.localPosition - m_SpinnerStart : new Vector3(0.0f, 0.0f, 0.0f);
+            Debug.Log("DemoDriver bent the bone: " + (m_Bone != null && m_Bone.localRotation.z != 0.0f) + ", moved the spinner: " +
+                      (spinnerMoved.x != 0.0f || spinnerMoved.y != 0.0f) + ", backed the camera away: " +
+                      (m_LODCamera != null && m_LODCamera.position.z < m_CameraStartZ));
         }
         else if (!m_Quit && m_Frames >= kQuitFrame && Time.realtimeSinceStartup - m_StartTime >= kQuitSeconds)
         {
