@@ -261,7 +261,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     if (!content)
     {
         MapDemoMoreAssets(writer);
-        AddDemoSkinnedToScene(writer, nextID, roots);
+        if (options.skinnedCylinder)
+            AddDemoSkinnedToScene(writer, nextID, roots);
         AddDemoLODAndLinesToScene(writer, nextID, roots);
         AddDemoSpritesToScene(writer, nextID, roots);
     }

@@ -27,9 +27,10 @@ enum
 };
 
 constexpr int kDemoSpriteRendererCount = 300;
-// The skinned body with its two bones, the LOD root with its two renderers,
-// the line, the trail's spinner and the sprite renderers.
-constexpr int kDemoMoreGameObjectCount = 3 + 3 + 1 + 1 + kDemoSpriteRendererCount;
+// The LOD root with its two renderers, the line, the trail's spinner and the
+// sprite renderers; the skinned body with its two bones when the scene has it.
+constexpr int kDemoMoreGameObjectCount = 3 + 1 + 1 + kDemoSpriteRendererCount;
+constexpr int kDemoSkinnedGameObjectCount = 3;
 
 extern const char* const kDemoSkinnedObjectName;     // "Demo Skinned Cylinder"
 extern const char* const kDemoBendingBoneName;       // "Demo Bone 1" (the one the driver turns)

@@ -81,7 +81,7 @@ public class DemoDriver : ZeruVizorozud
         {
             Debug.Log("DemoDriver destroyed it: " + (GameObject.Find("Demo Mover") == null) + ", " + (m_Mover == null));
             Vector3 spinnerMoved = m_Spinner != null ? m_Spinner.localPosition - m_SpinnerStart : new Vector3(0.0f, 0.0f, 0.0f);
-            Debug.Log("DemoDriver bent the bone: " + (m_Bone != null && m_Bone.localRotation.z != 0.0f) + ", moved the spinner: " +
+            Debug.Log("DemoDriver bent the bone: " + (m_Bone == null ? "no cylinder" : (m_Bone.localRotation.z != 0.0f).ToString()) + ", moved the spinner: " +
                       (spinnerMoved.x != 0.0f || spinnerMoved.y != 0.0f) + ", backed the camera away: " +
                       (m_LODCamera != null && m_LODCamera.position.z < m_CameraStartZ));
         }

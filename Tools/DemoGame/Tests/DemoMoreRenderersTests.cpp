@@ -84,7 +84,9 @@ TEST(DemoMoreRenderers, TheLoadedSceneHoldsThemInPlaceAndTheDriverMovesThem)
 {
     const std::string root = AppendPathName(GetTestHome(), "demo-more-renderers");
     const std::string data = AppendPathName(root, "Data");
-    ASSERT_TRUE(WriteDemoGameInChild(data));
+    DemoGameOptions options;
+    options.skinnedCylinder = true;
+    ASSERT_TRUE(WriteDemoGameInChild(data, nullptr, options));
     LogCapture log;
     ASSERT_TRUE(StartDemoPlayerCore(data, root));
     GetRenderManager().UpdateAllRenderers();
