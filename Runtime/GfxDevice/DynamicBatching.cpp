@@ -199,10 +199,58 @@ uint32_t TransformVertices(uint8_t* dest, const Matrix4x4f& matrix, const Vertex
     return vertexCount;
 }
 
+namespace
+{
+// Sprites drawn without normals or tangents (the usual case): the matrix is
+// read once and each vertex is written with no per-channel tests.
+template <bool kColor, bool kUV>
+void TransformSpriteVertices(uint8_t* out, const Matrix4x4f& matrix, const SpriteVertex* vertices, uint32_t vertexCount, ColorRGBA32 color)
+{
+    const float* m = matrix.GetPtr();
+    const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6];
+    const float m8 = m[8], m9 = m[9], m10 = m[10], m12 = m[12], m13 = m[13], m14 = m[14];
+    for (uint32_t i = 0; i < vertexCount; ++i)
+    {
+        const Vector3f& v = vertices[i].pos;
+        const float p[3] = {m0 * v.x + m4 * v.y + m8 * v.z + m12, m1 * v.x + m5 * v.y + m9 * v.z + m13,
+                            m2 * v.x + m6 * v.y + m10 * v.z + m14};
+        std::memcpy(out, p, 12);
+        out += 12;
+        if constexpr (kColor)
+        {
+            std::memcpy(out, &color, 4);
+            out += 4;
+        }
+        if constexpr (kUV)
+        {
+            std::memcpy(out, &vertices[i].uv, 8);
+            out += 8;
+        }
+    }
+}
+} // namespace
+
 void TransformSprite(uint8_t* destVertices, uint16_t* destIndices, uint32_t channelMask, const Matrix4x4f* matrix,
                      const SpriteVertex* vertices, uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount, ColorRGBA32 color,
                      uint32_t verticesInBatch)
 {
+    const uint32_t normalOrTangent = (1u << kShaderChannelNormal) | (1u << kShaderChannelTangent);
+    if (matrix != nullptr && (channelMask & normalOrTangent) == 0)
+    {
+        const bool hasColor = (channelMask & (1u << kShaderChannelColor)) != 0;
+        const bool hasUV = (channelMask & (1u << kShaderChannelTexCoord0)) != 0;
+        if (hasColor && hasUV)
+            TransformSpriteVertices<true, true>(destVertices, *matrix, vertices, vertexCount, color);
+        else if (hasColor)
+            TransformSpriteVertices<true, false>(destVertices, *matrix, vertices, vertexCount, color);
+        else if (hasUV)
+            TransformSpriteVertices<false, true>(destVertices, *matrix, vertices, vertexCount, color);
+        else
+            TransformSpriteVertices<false, false>(destVertices, *matrix, vertices, vertexCount, color);
+        for (uint32_t i = 0; i < indexCount; ++i)
+            destIndices[i] = static_cast<uint16_t>(indices[i] + verticesInBatch);
+        return;
+    }
     uint8_t* out = destVertices;
     for (uint32_t i = 0; i < vertexCount; ++i)
     {
