@@ -206,7 +206,8 @@ TEST(DynamicBatching, SpriteVerticesWithoutNormalsPackEachChannelMixAndUseTheWho
     Matrix4x4f matrix;
     const float columns[16] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 20, 30, 1};
     std::memcpy(matrix.GetPtr(), columns, sizeof(columns));
-    const float expectedPositions[2][3] = {{1 + 8 + 21 + 10, 2 + 10 + 24 + 20, 3 + 12 + 27 + 30}, {-1 + 14 + 10, -2 + 16 + 20, -3 + 18 + 30}};
+    const float expectedPositions[2][3] = {{1 + 8 + 21 + 10, 2 + 10 + 24 + 20, 3 + 12 + 27 + 30},
+                                           {-1 + 14 + 10, -2 + 16 + 20, -3 + 18 + 30}};
     const ColorRGBA32 tint(9, 8, 7, 6);
     struct Case
     {
