@@ -1,7 +1,9 @@
 #include "Runtime/GfxDevice/DynamicBatching.h"
 
+#include <array>
 #include <chrono>
 #include <cstring>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -201,9 +203,10 @@ uint32_t TransformVertices(uint8_t* dest, const Matrix4x4f& matrix, const Vertex
 
 namespace
 {
-// Sprites drawn without normals or tangents (the usual case): the matrix is
-// read once and each vertex is written with no per-channel tests.
-template <bool kColor, bool kUV>
+// Sprites drawn through a matrix: one loop per channel mix (bit 0 normal,
+// 1 colour, 2 UV, 3 tangent), the matrix read once and each vertex written
+// with no per-channel tests.
+template <unsigned kChannels>
 void TransformSpriteVertices(uint8_t* out, const Matrix4x4f& matrix, const SpriteVertex* vertices, uint32_t vertexCount, ColorRGBA32 color)
 {
     const float* m = matrix.GetPtr();
@@ -216,37 +219,48 @@ void TransformSpriteVertices(uint8_t* out, const Matrix4x4f& matrix, const Sprit
                             m2 * v.x + m6 * v.y + m10 * v.z + m14};
         std::memcpy(out, p, 12);
         out += 12;
-        if constexpr (kColor)
+        if constexpr ((kChannels & 1u) != 0)
+        {
+            const float n[3] = {0.0f, 0.0f, -1.0f};
+            std::memcpy(out, n, 12);
+            out += 12;
+        }
+        if constexpr ((kChannels & 2u) != 0)
         {
             std::memcpy(out, &color, 4);
             out += 4;
         }
-        if constexpr (kUV)
+        if constexpr ((kChannels & 4u) != 0)
         {
             std::memcpy(out, &vertices[i].uv, 8);
             out += 8;
         }
+        if constexpr ((kChannels & 8u) != 0)
+        {
+            const float t[4] = {1.0f, 0.0f, 0.0f, -1.0f};
+            std::memcpy(out, t, 16);
+            out += 16;
+        }
     }
 }
+
+typedef void (*TransformSpriteVerticesFunction)(uint8_t*, const Matrix4x4f&, const SpriteVertex*, uint32_t, ColorRGBA32);
+template <size_t... kMixes> constexpr std::array<TransformSpriteVerticesFunction, 16> SpriteVertexLoops(std::index_sequence<kMixes...>)
+{
+    return {&TransformSpriteVertices<unsigned(kMixes)>...};
+}
+constexpr std::array<TransformSpriteVerticesFunction, 16> kSpriteVertexLoops = SpriteVertexLoops(std::make_index_sequence<16>());
 } // namespace
 
 void TransformSprite(uint8_t* destVertices, uint16_t* destIndices, uint32_t channelMask, const Matrix4x4f* matrix,
                      const SpriteVertex* vertices, uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount, ColorRGBA32 color,
                      uint32_t verticesInBatch)
 {
-    const uint32_t normalOrTangent = (1u << kShaderChannelNormal) | (1u << kShaderChannelTangent);
-    if (matrix != nullptr && (channelMask & normalOrTangent) == 0)
+    if (matrix != nullptr)
     {
-        const bool hasColor = (channelMask & (1u << kShaderChannelColor)) != 0;
-        const bool hasUV = (channelMask & (1u << kShaderChannelTexCoord0)) != 0;
-        if (hasColor && hasUV)
-            TransformSpriteVertices<true, true>(destVertices, *matrix, vertices, vertexCount, color);
-        else if (hasColor)
-            TransformSpriteVertices<true, false>(destVertices, *matrix, vertices, vertexCount, color);
-        else if (hasUV)
-            TransformSpriteVertices<false, true>(destVertices, *matrix, vertices, vertexCount, color);
-        else
-            TransformSpriteVertices<false, false>(destVertices, *matrix, vertices, vertexCount, color);
+        const unsigned mix = ((channelMask >> kShaderChannelNormal) & 1u) | (((channelMask >> kShaderChannelColor) & 1u) << 1) |
+                             (((channelMask >> kShaderChannelTexCoord0) & 1u) << 2) | (((channelMask >> kShaderChannelTangent) & 1u) << 3);
+        kSpriteVertexLoops[mix](destVertices, *matrix, vertices, vertexCount, color);
         for (uint32_t i = 0; i < indexCount; ++i)
             destIndices[i] = static_cast<uint16_t>(indices[i] + verticesInBatch);
         return;

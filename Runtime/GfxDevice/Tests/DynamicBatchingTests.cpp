@@ -198,7 +198,7 @@ TEST(DynamicBatching, SpriteVerticesGetConstantNormalsTangentsAndTheColour)
     EXPECT_EQ((std::vector<uint16_t>(outIndices, outIndices + 3)), (std::vector<uint16_t>{5, 6, 5}));
 }
 
-TEST(DynamicBatching, SpriteVerticesWithoutNormalsPackEachChannelMixAndUseTheWholeMatrix)
+TEST(DynamicBatching, SpriteVerticesPackEachChannelMixAndUseTheWholeMatrix)
 {
     const SpriteVertex sprite[2] = {{Vector3f(1, 2, 3), Vector2f(0.5f, 0.25f)}, {Vector3f(-1, 0, 2), Vector2f(1, 0)}};
     const uint16_t indices[3] = {1, 0, 1};
@@ -211,15 +211,17 @@ TEST(DynamicBatching, SpriteVerticesWithoutNormalsPackEachChannelMixAndUseTheWho
     const ColorRGBA32 tint(9, 8, 7, 6);
     struct Case
     {
+        bool normal;
         bool color;
         bool uv;
     };
-    for (const Case& c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}})
+    for (const Case& c : {Case{false, false, false}, Case{false, true, false}, Case{false, false, true}, Case{false, true, true},
+                          Case{true, true, true}, Case{true, false, false}})
     {
-        SCOPED_TRACE(testing::Message() << "colour " << c.color << " uv " << c.uv);
-        const uint32_t mask =
-            (1u << kShaderChannelVertex) | (c.color ? 1u << kShaderChannelColor : 0u) | (c.uv ? 1u << kShaderChannelTexCoord0 : 0u);
-        const size_t stride = 12 + (c.color ? 4 : 0) + (c.uv ? 8 : 0);
+        SCOPED_TRACE(testing::Message() << "normal " << c.normal << " colour " << c.color << " uv " << c.uv);
+        const uint32_t mask = (1u << kShaderChannelVertex) | (c.normal ? 1u << kShaderChannelNormal : 0u) |
+                              (c.color ? 1u << kShaderChannelColor : 0u) | (c.uv ? 1u << kShaderChannelTexCoord0 : 0u);
+        const size_t stride = 12 + (c.normal ? 12 : 0) + (c.color ? 4 : 0) + (c.uv ? 8 : 0);
         // One spare vertex after the two: nothing may be written past them.
         std::vector<uint8_t> out(3 * stride, 0xAB);
         uint16_t outIndices[3];
@@ -233,6 +235,14 @@ TEST(DynamicBatching, SpriteVerticesWithoutNormalsPackEachChannelMixAndUseTheWho
             EXPECT_EQ(position[1], expectedPositions[v][1]);
             EXPECT_EQ(position[2], expectedPositions[v][2]);
             size_t offset = 12;
+            if (c.normal)
+            {
+                float normal[3];
+                std::memcpy(normal, vertex + offset, 12);
+                EXPECT_EQ(normal[0], 0.0f);
+                EXPECT_EQ(normal[2], -1.0f);
+                offset += 12;
+            }
             if (c.color)
             {
                 ColorRGBA32 color;
