@@ -648,10 +648,45 @@ void BillboardBatchManager::EndBatchAndSubmit()
             pointers[i] = &entry->second.m_BillboardCopy;
         }
         VertexDeclaration* declaration = GetBillboardVertexDeclaration(m_CurrentChannels->GetSourceMap());
-        device.BeginDynamicBatching(*m_CurrentChannels, kBillboardChannels, kBillboardVertexStride, declaration, m_VertexCount,
-                                    m_IndexCount, kPrimitiveTriangles);
-        device.DynamicBatchBillboards(pointers, kMaxSlots, m_InstanceData.data(), static_cast<uint32_t>(m_InstanceData.size()));
-        device.EndDynamicBatching(kTransformNoScale);
+        // The device's chunk holds at most 65,535 vertices (16-bit indices):
+        // a larger submission goes as several batches, each instance whole in
+        // one; an instance too large for any batch is left out.
+        const uint32_t records = static_cast<uint32_t>(m_InstanceData.size()) / kBillboardInstanceFloats;
+        uint32_t first = 0;
+        uint32_t runVertices = 0, runIndices = 0;
+        auto flush = [&](uint32_t end)
+        {
+            if (end > first && runVertices > 0)
+            {
+                device.BeginDynamicBatching(*m_CurrentChannels, kBillboardChannels, kBillboardVertexStride, declaration, runVertices,
+                                            runIndices, kPrimitiveTriangles);
+                device.DynamicBatchBillboards(pointers, kMaxSlots, m_InstanceData.data() + size_t(first) * kBillboardInstanceFloats,
+                                              (end - first) * kBillboardInstanceFloats);
+                device.EndDynamicBatching(kTransformNoScale);
+            }
+            first = end;
+            runVertices = runIndices = 0;
+        };
+        for (uint32_t r = 0; r < records; ++r)
+        {
+            uint32_t slotWord;
+            std::memcpy(&slotWord, &m_InstanceData[size_t(r) * kBillboardInstanceFloats + 3], sizeof(slotWord));
+            const Billboard* b = (slotWord >> 24) < static_cast<uint32_t>(kMaxSlots) ? static_cast<const Billboard*>(pointers[slotWord >> 24])
+                                                                                      : nullptr;
+            const uint32_t v = b != nullptr ? static_cast<uint32_t>(b->vertices.size()) : 0;
+            const uint32_t i = b != nullptr ? static_cast<uint32_t>(b->indices.size()) : 0;
+            if (v > kDynamicBatchingMaxBatchVertices)
+            {
+                flush(r);
+                first = r + 1;
+                continue;
+            }
+            if (runVertices + v > kDynamicBatchingMaxBatchVertices)
+                flush(r);
+            runVertices += v;
+            runIndices += i;
+        }
+        flush(records);
         device.InsertCPUFence();
     }
     ResetBatch();

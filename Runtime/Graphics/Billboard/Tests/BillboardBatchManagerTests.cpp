@@ -565,6 +565,7 @@ public:
                               size_t maxVertices, size_t maxIndices, GfxPrimitiveType topology) override
     {
         begin = {channelsInVBO, stride, static_cast<uint32_t>(maxVertices), static_cast<uint32_t>(maxIndices)};
+        reserved.push_back(static_cast<uint32_t>(maxVertices));
         RecordingGfxDevice::BeginDynamicBatching(channels, channelsInVBO, stride, decl, maxVertices, maxIndices, topology);
     }
     void DynamicBatchBillboards(const void* const* billboards, uint32_t count, const float* instanceData, uint32_t floatCount) override
@@ -574,6 +575,7 @@ public:
         const DynamicBatchState& state = GetDynamicBatchState();
         vertices.assign(state.vertexWrite, state.vertexWrite + size_t(state.writtenVertices) * state.stride);
         indices.assign(state.indexWrite, state.indexWrite + state.writtenIndices);
+        written.push_back(state.writtenVertices);
     }
     uint32_t GetNextCPUFence() override { return nextFence; }
     uint32_t InsertCPUFence() override
@@ -588,6 +590,7 @@ public:
     }
 
     std::vector<uint32_t> begin;
+    std::vector<uint32_t> reserved, written;
     std::vector<const void*> pointers;
     std::vector<UInt8> vertices;
     std::vector<uint16_t> indices;
@@ -681,4 +684,25 @@ TEST_F(BillboardBatchManagerTest, SubmissionIsOneDeviceBatchStampedWithTheNextFe
     manager->Unregister(PPtr<BillboardAsset>(b));
     EXPECT_EQ(scope.device.waited, std::vector<uint32_t>{7u});
     manager->Unregister(PPtr<BillboardAsset>(a));
+}
+
+TEST_F(BillboardBatchManagerTest, ASubmissionPastSixteenBitIndicesGoesAsSeveralWholeBatches)
+{
+    BillboardDeviceScope scope;
+    BillboardAsset* asset = MakeAsset(2);
+    manager->Register(PPtr<BillboardAsset>(asset));
+    const ChannelAssigns channels = BillboardChannels();
+    ASSERT_TRUE(manager->BeginBatch(manager->GetMaterial(PPtr<BillboardAsset>(asset)), &channels));
+    // 16,385 instances of 4 vertices: 65,540 vertices in all.
+    for (int i = 0; i < 16385; ++i)
+        manager->AddBatchInstance(asset->GetInstanceID(), Vector3f(0, 0, 0), 1, 1, 0, 0);
+    manager->EndBatchAndSubmit();
+    const std::vector<uint32_t> reserved = {65532, 8};
+    EXPECT_EQ(scope.device.reserved, reserved);
+    EXPECT_EQ(scope.device.written, reserved);
+    EXPECT_EQ(scope.device.CountCalls("InsertCPUFence"), 1);
+    // The last batch starts again from vertex 0.
+    ASSERT_EQ(scope.device.indices.size(), 12u);
+    EXPECT_EQ(scope.device.indices[11], 7);
+    manager->Unregister(PPtr<BillboardAsset>(asset));
 }
