@@ -86,8 +86,8 @@ void DeviceTransformBillboards(uint8_t* vertices, uint16_t* indices, uint32_t ba
                                uint32_t billboardCount, const float* instanceData, uint32_t floatCount, uint32_t& vertexCount,
                                uint32_t& indexCount)
 {
-    TransformBillboards(vertices, indices, baseVertex, reinterpret_cast<const Billboard* const*>(billboards), billboardCount,
-                        instanceData, floatCount, vertexCount, indexCount);
+    TransformBillboards(vertices, indices, baseVertex, reinterpret_cast<const Billboard* const*>(billboards), billboardCount, instanceData,
+                        floatCount, vertexCount, indexCount);
 }
 } // namespace
 
@@ -671,8 +671,8 @@ void BillboardBatchManager::EndBatchAndSubmit()
         {
             uint32_t slotWord;
             std::memcpy(&slotWord, &m_InstanceData[size_t(r) * kBillboardInstanceFloats + 3], sizeof(slotWord));
-            const Billboard* b = (slotWord >> 24) < static_cast<uint32_t>(kMaxSlots) ? static_cast<const Billboard*>(pointers[slotWord >> 24])
-                                                                                      : nullptr;
+            const Billboard* b =
+                (slotWord >> 24) < static_cast<uint32_t>(kMaxSlots) ? static_cast<const Billboard*>(pointers[slotWord >> 24]) : nullptr;
             const uint32_t v = b != nullptr ? static_cast<uint32_t>(b->vertices.size()) : 0;
             const uint32_t i = b != nullptr ? static_cast<uint32_t>(b->indices.size()) : 0;
             if (v > kDynamicBatchingMaxBatchVertices)
