@@ -189,7 +189,7 @@ void Camera::Render(CullResults& results, Kromel::ShaderPassContext& context, in
     {
         if (results.replacementShader == nullptr)
             DoRenderPostLayers();
-        m_RenderLoop->GetImageFilters().RenderImageFilters(GetTargetTexture());
+        RenderImageFilters(*m_RenderLoop, GetTargetTexture(), false);
     }
     m_CurrentTargetTexture = GetTargetTexture();
     m_IsRendering = false;

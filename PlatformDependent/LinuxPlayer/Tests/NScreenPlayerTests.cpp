@@ -67,7 +67,9 @@ TEST(NScreenPlayer, TheDemoSendsItsFramesToTheOwnersBlockAndAnswersItsInput)
     EXPECT_EQ("0", block["keyCount"]);
     EXPECT_EQ("0", block["reset"]);
     EXPECT_EQ("2", block["buttonState"]);
-    EXPECT_EQ(block["first"], block["last"]) << "one clear colour";
+    // The demo camera's sky: its upper colour in the first pixel, the ground colour in the last.
+    EXPECT_EQ("89,140,230,255", block["first"]);
+    EXPECT_EQ("89,98,115,255", block["last"]);
 }
 
 bool WaitForLogText(const std::string& path, const std::string& text, int timeoutMs)

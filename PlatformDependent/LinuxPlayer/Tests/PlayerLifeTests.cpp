@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Camera/SkyboxGenerator.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -229,6 +230,8 @@ TEST_F(PlayerLifeTest, WindowedFramesShowTheFirstFrameAtOnceThenOneFrameLate)
     EXPECT_FALSE(HasFrameToPresent());
     frame();
     EXPECT_EQ((std::vector<int>{1, 1, 2, 3, 4}), presented);
+    // The cameras drew their sky with this device: its buffers go with it.
+    SkyboxGenerator::ReleaseSkyboxVertexBuffers();
     SetGfxDevice(previous);
 }
 

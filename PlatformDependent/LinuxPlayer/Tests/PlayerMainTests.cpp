@@ -538,7 +538,7 @@ int WaitForOwnExit(pid_t pid, int timeoutMs)
     return -1;
 }
 
-TEST(PlayerMain, DemoGameScreenshotShowsTheClearedColour)
+TEST(PlayerMain, DemoGameScreenshotShowsTheCamerasSkyOverTheClear)
 {
     // The driver clears the back buffer of the real OpenGL device to
     // (0.2, 0.4, 0.6) and asks for a screenshot in the same frame; the file
@@ -559,7 +559,7 @@ TEST(PlayerMain, DemoGameScreenshotShowsTheClearedColour)
     std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
     ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) << image.message;
     // Twice the batch back buffer's size: the cameras render each of the four
-    // tiles (drawing nothing over the clear yet).
+    // tiles.
     EXPECT_EQ(1280u, image.width);
     EXPECT_EQ(960u, image.height);
     // For it the cameras rendered in depth order, each with its messages in
@@ -578,14 +578,20 @@ TEST(PlayerMain, DemoGameScreenshotShowsTheClearedColour)
     expected = cameraLines;
     expected.insert(expected.end(), cameraLines.begin(), cameraLines.end());
     EXPECT_EQ(expected, std::vector<std::string>(started.begin() + 3, started.end())) << text;
-    int off = 0;
+    // The cameras draw their sky over the whole clear: its upper colour at
+    // the top, the ground colour in the last row.
+    int cleared = 0;
     for (size_t i = 0; i + 2 < pixels.size(); i += 3)
     {
-        if (std::abs(pixels[i] - 51) > 1 || std::abs(pixels[i + 1] - 102) > 1 || std::abs(pixels[i + 2] - 153) > 1)
-            ++off;
+        if (std::abs(pixels[i] - 51) <= 1 && std::abs(pixels[i + 1] - 102) <= 1 && std::abs(pixels[i + 2] - 153) <= 1)
+            ++cleared;
     }
-    EXPECT_EQ(0, off) << "pixels not in the cleared colour; the first is " << int(pixels[0]) << ", " << int(pixels[1]) << ", "
-                      << int(pixels[2]);
+    EXPECT_EQ(0, cleared);
+    auto near = [&pixels](size_t at, int r, int g, int b)
+    { return std::abs(pixels[at] - r) <= 1 && std::abs(pixels[at + 1] - g) <= 1 && std::abs(pixels[at + 2] - b) <= 1; };
+    EXPECT_TRUE(near(0, 89, 140, 230)) << int(pixels[0]) << ", " << int(pixels[1]) << ", " << int(pixels[2]);
+    const size_t last = pixels.size() - 3;
+    EXPECT_TRUE(near(last, 89, 98, 115)) << int(pixels[last]) << ", " << int(pixels[last + 1]) << ", " << int(pixels[last + 2]);
 }
 
 TEST(PlayerMain, DemoGameRunsWithTheRenderThreadWhenForced)

@@ -241,16 +241,19 @@ TEST(WindowedPlayer, WindowOpensAtTheStoredSizeAndTheScreenShowsWhatTheEngineDre
                                                                                : static_cast<int>(kGfxThreadingModeNonThreaded),
                                            "threading mode");
 
-                              // Frames run; a screenshot of one shows the white clear of the mode change.
+                              // Frames run; a screenshot of one shows the demo camera's sky over
+                              // the white clear of the mode change: its upper colour at the top,
+                              // the ground colour from the horizon down.
                               const int framesBefore = GetTimeManager().GetFrameCount();
                               report.Check(RunUntilFramePassed(framesBefore + 5), "frames run");
-                              const std::string white = GetTestHome() + "/open-white.png";
-                              QueueScreenshot(white, 0);
+                              const std::string sky = GetTestHome() + "/open-sky.png";
+                              QueueScreenshot(sky, 0);
                               RunFor(0.1);
                               FinishAllCaptureScreenshot();
-                              report.Equal(SizeOf(white), std::string("800x600"), "screenshot size");
-                              for (const auto& point : {std::pair<int, int>{0, 0}, {799, 599}, {400, 300}})
-                                  report.Equal(PixelOf(white, point.first, point.second), ColourText(255, 255, 255), "white screenshot");
+                              report.Equal(SizeOf(sky), std::string("800x600"), "screenshot size");
+                              report.Equal(PixelOf(sky, 0, 0), ColourText(89, 140, 230), "sky at the top");
+                              for (const auto& point : {std::pair<int, int>{799, 599}, {400, 300}})
+                                  report.Equal(PixelOf(sky, point.first, point.second), ColourText(89, 98, 115), "ground");
 
                               // A colour drawn through the device after a frame: in the device's
                               // screenshot, and on the X screen once presented.

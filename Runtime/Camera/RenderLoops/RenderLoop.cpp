@@ -1,6 +1,26 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/DeferredRenderLoops.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ForwardVertexRenderLoop.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/IntShader.h"
+#include "Runtime/Shaders/ShaderImpl/Pass.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderSystem.h"
+
+RenderLoop::RenderLoop(Camera& owner) : opaqueObjects(kMemDynamicArray), transparentObjects(kMemDynamicArray)
+{
+    camera = &owner;
+    renderLoop = this;
+}
 
 RenderLoop* CreateRenderLoop(Camera& camera)
 {
@@ -9,12 +29,158 @@ RenderLoop* CreateRenderLoop(Camera& camera)
 
 void DeleteRenderLoop(RenderLoop* loop)
 {
-    ORVIK_DELETE(loop, kMemRenderer);
+    if (loop != nullptr)
+        ORVIK_DELETE(loop, kMemRenderer);
+}
+
+ImageFilters& GetRenderLoopImageFilters(RenderLoop& loop)
+{
+    return loop.GetImageFilters();
+}
+
+void RenderLoop::PrepareFrame(bool skip, bool replacement)
+{
+    worldToCamera = camera->GetWorldToCameraMatrix();
+    cameraPosition = camera->GetPosition();
+    viewportRect = camera->GetRenderRectangle();
+    const int sortMode = camera->GetSortMode();
+    orthoSorting =
+        sortMode == Camera::kSortOrthographic ? true : (sortMode == Camera::kSortPerspective ? false : camera->GetOrthographic());
+    skipRenderables = skip;
+    hasReplacementShader = replacement;
+    opaqueObjects.resize_uninitialized(0);
+    transparentObjects.resize_uninitialized(0);
+    for (RenderTexture*& slot : tempBuffers)
+        slot = nullptr;
+}
+
+void RenderLoop::CleanupAfterRenderLoop()
+{
+    for (RenderTexture*& slot : tempBuffers)
+    {
+        if (slot != nullptr)
+            GetRenderBufferManager().ReleaseTempBuffer(slot);
+        slot = nullptr;
+    }
+    Kromel::Pass::ClearGrabPassFrameState();
+}
+
+void AddRenderLoopTempBuffer(RenderLoop* loop, int type, RenderTexture* texture)
+{
+    if (loop != nullptr && type >= 0 && type < kRenderLoopTempBufferCount)
+        loop->tempBuffers[type] = texture;
+}
+
+RenderTexture* GetRenderLoopTempBuffer(RenderLoop* loop, int type)
+{
+    if (type == kBuiltinRenderTextureCurrentActive)
+        return RenderTexture::GetActive();
+    if (loop == nullptr || type < 0 || type >= kRenderLoopTempBufferCount)
+        return nullptr;
+    return loop->tempBuffers[type];
+}
+
+namespace
+{
+enum
+{
+    kShadowsOnly = 3,
+    kOpaqueQueueLast = 2500,
+};
+
+void AppendRecord(dynamic_array<RenderObjectData>& objects, const RenderObjectData& record)
+{
+    if (objects.size() == objects.capacity())
+        objects.reserve(objects.capacity() == 0 ? 1 : objects.capacity() * 2);
+    objects.push_back(record);
+}
+} // namespace
+
+void BuildRenderObjects(RenderLoop& loop, CullResults& results)
+{
+    Shader* replacement = loop.hasReplacementShader ? static_cast<Shader*>(const_cast<void*>(results.replacementShader)) : nullptr;
+    for (VisibleNode& node : results.nodes)
+    {
+        BaseRenderer* renderer = node.renderer;
+        if (renderer == nullptr || renderer->GetShadowCastingMode() == kShadowsOnly)
+            continue;
+        const Vector3f center = node.transformInfo.worldAABB.m_Center;
+        const Matrix4x4f& view = loop.worldToCamera;
+        const float depth = view.Get(2, 0) * center.x + view.Get(2, 1) * center.y + view.Get(2, 2) * center.z + view.Get(2, 3);
+        const Vector3f toCenter = center - loop.cameraPosition;
+        float distance = loop.orthoSorting ? depth : -(toCenter.x * toCenter.x + toCenter.y * toCenter.y + toCenter.z * toCenter.z);
+        distance -= renderer->GetSortingFudge();
+        const int materialCount = renderer->GetMaterialCount();
+        if (materialCount <= 0)
+            continue;
+        const int staticBatchIndex = renderer->GetStaticBatchIndex();
+        for (int i = 0; i < materialCount; ++i)
+        {
+            Material* material = renderer->GetMaterial(i);
+            if (material == nullptr)
+                material = Material::GetDefault();
+            if (material == nullptr)
+                continue;
+            Shader* materialShader = material->GetShader();
+            int subShader = -1;
+            if (replacement != nullptr)
+            {
+                subShader = CalculateSubShaderIndexToUse(materialShader, replacement, results.replacementTag);
+                if (subShader < 0)
+                    continue;
+            }
+            int queue = material->GetCustomRenderQueue();
+            if (queue < 0)
+            {
+                Shader* queueShader = replacement != nullptr ? replacement : materialShader;
+                Kromel::IntShader* runtime = queueShader != nullptr ? queueShader->GetShader() : nullptr;
+                queue =
+                    runtime == nullptr ? 2000 : (replacement != nullptr ? runtime->GetRenderQueue(subShader) : runtime->GetRenderQueue());
+            }
+            RenderObjectData record;
+            record.material = material;
+            record.queueIndex = ClampRenderQueueIndex(queue);
+            record.subsetIndex = static_cast<SInt16>(renderer->GetSubsetIndex(i));
+            record.subShaderIndex = static_cast<UInt16>(subShader < 0 ? RenderObjectData::kSubShaderNotChosen : (subShader & 0x7FFF));
+            if ((node.transformInfo.transformType & 4) != 0)
+                record.subShaderIndex |= RenderObjectData::kOddNegativeScaleBit;
+            record.sourceMaterialIndex = static_cast<UInt16>(i);
+            record.lightmapIndices.staticIndex = renderer->GetLightmapIndex(kStaticLightmap);
+            record.lightmapIndices.dynamicIndex = renderer->GetLightmapIndex(kDynamicLightmap);
+            record.staticBatchIndex = staticBatchIndex;
+            record.distance = distance;
+            record.distanceAlongView = -depth;
+            record.visibleNode = &node;
+            record.shader = replacement != nullptr ? replacement : materialShader;
+            record.sortPriority = static_cast<UInt16>(renderer->GetDistanceSortPriority());
+            record.globalLayeringData = renderer->GetSortingKey();
+            // Compared as stored: the clamped queue decides the list.
+            AppendRecord(record.queueIndex > kOpaqueQueueLast ? loop.transparentObjects : loop.opaqueObjects, record);
+        }
+    }
 }
 
 namespace
 {
 RenderLoopFunction* s_RenderLoopForTesting = nullptr;
+RenderLoopPaths s_Paths = GetDefaultRenderLoopPaths();
+} // namespace
+
+RenderLoopPaths GetDefaultRenderLoopPaths()
+{
+    RenderLoopPaths paths;
+    paths.forward = DoForwardShaderRenderLoop;
+    paths.vertexLit = DoForwardVertexRenderLoop;
+    paths.deferred = DoDeferredRenderLoop;
+    paths.prePass = DoPrePassRenderLoop;
+    return paths;
+}
+
+RenderLoopPaths SetRenderLoopPathsForTesting(const RenderLoopPaths& paths)
+{
+    const RenderLoopPaths previous = s_Paths;
+    s_Paths = paths;
+    return previous;
 }
 
 void SetRenderLoopForTesting(RenderLoopFunction* loop)
@@ -22,8 +188,67 @@ void SetRenderLoopForTesting(RenderLoopFunction* loop)
     s_RenderLoopForTesting = loop;
 }
 
-void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, ShadowMapCache* shadowCache, bool renderingShaderReplace)
+void RenderImageFilters(RenderLoop& loop, RenderTexture* finalTarget, bool afterOpaque)
+{
+    Camera& camera = loop.GetCamera();
+    Kromel::ShaderPassContext& context = Kromel::GetSharedPassContext();
+    camera.GetRenderEventsContext().ExecuteCommandBuffers(static_cast<RenderEventType>(afterOpaque ? 12 : 18), context);
+    // The filter chain is always empty: nothing to grab, nothing to run.
+    if (!afterOpaque)
+        loop.GetImageFilters().RenderImageFilters(finalTarget);
+    camera.GetRenderEventsContext().ExecuteCommandBuffers(static_cast<RenderEventType>(afterOpaque ? 13 : 19), context);
+}
+
+void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, ShadowMapCache* shadowCache, bool skipRenderables)
 {
     if (s_RenderLoopForTesting != nullptr)
-        s_RenderLoopForTesting(loop, renderingPath, results, shadowCache, renderingShaderReplace);
+    {
+        s_RenderLoopForTesting(loop, renderingPath, results, shadowCache, skipRenderables);
+        return;
+    }
+    GfxDevice& device = GetGfxDevice();
+    loop.shadowCullData = results.shadowCullData;
+    loop.cullResults = &results;
+    loop.shadowMapCache = shadowCache;
+    const bool wireframe = device.GetWireframe();
+    loop.PrepareFrame(skipRenderables, results.replacementShader != nullptr);
+    BuildRenderObjects(loop, results);
+
+    loop.queueBegin = 0;
+    loop.queueEnd = 2501;
+    const bool linear = Kromel::GetShaderColorSpace() == kLinearColorSpace;
+    const ActiveLights& lights = results.activeLights;
+    RenderTexture* depthTexture = nullptr;
+    RenderTexture* depthNormalsTexture = nullptr;
+    bool depthWasCopied = false;
+    if (renderingPath == 3 || renderingPath == 2)
+    {
+        dynamic_array<RenderObjectData> forwardObjects(kMemTempAlloc);
+        (renderingPath == 3 ? s_Paths.deferred : s_Paths.prePass)(loop, loop.opaqueObjects, forwardObjects, depthTexture,
+                                                                  depthNormalsTexture, lights, linear, depthWasCopied);
+        if (!forwardObjects.empty())
+            s_Paths.forward(loop, forwardObjects, true, true, lights, linear, false);
+    }
+    else if (renderingPath == 0)
+        s_Paths.vertexLit(loop, loop.opaqueObjects, true, lights, linear, true);
+    else
+        s_Paths.forward(loop, loop.opaqueObjects, true, false, lights, linear, true);
+
+    device.SetSRGBWrite(linear);
+    loop.GetCamera().RenderSkybox();
+    device.SetSRGBWrite(false);
+
+    RenderImageFilters(loop, loop.GetCamera().GetTargetTexture(), true);
+
+    loop.queueBegin = 2501;
+    loop.queueEnd = 5000;
+    if (renderingPath == 0)
+        s_Paths.vertexLit(loop, loop.transparentObjects, false, lights, linear, false);
+    else
+        s_Paths.forward(loop, loop.transparentObjects, false, false, lights, linear, false);
+
+    loop.cullResults = nullptr;
+    loop.shadowCullData = nullptr;
+    loop.shadowMapCache = nullptr;
+    device.SetWireframe(wireframe);
 }

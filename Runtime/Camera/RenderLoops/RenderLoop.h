@@ -1,34 +1,167 @@
-// A camera's render-loop state and the entry point of the render loops of
-// the rendering paths. The render loops are not built yet: the state holds
-// only the camera's image-filter chain, and a frame draws nothing.
+// A camera's render loop: the per-frame render records built from the cull
+// results, split at queue 2500 into an opaque and a transparent list, the
+// dispatch to the loop of the rendering path, the skybox and image filters
+// between the two lists, and the loop's temporary render textures.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/VisibleNode.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 class Camera;
+class Material;
+class RenderLoop;
+class RenderTexture;
+class Shader;
 class ShadowMapCache;
+struct ActiveLights;
 struct CullResults;
+struct ShadowCullData;
 
-class RenderLoop
+// Built-in render textures a loop may keep for the frame (0 to 13).
+enum
+{
+    kRenderLoopTempBufferCount = 14,
+    kBuiltinRenderTextureCurrentActive = 1,
+};
+
+// What every path loop of one camera frame reads.
+struct RenderLoopContext
+{
+    Camera* camera = nullptr;
+    CullResults* cullResults = nullptr;
+    ShadowCullData* shadowCullData = nullptr;
+    ShadowMapCache* shadowMapCache = nullptr;
+    Matrix4x4f worldToCamera;
+    Rectf viewportRect;
+    Vector3f cameraPosition;
+    bool orthoSorting = false;
+    bool skipRenderables = false;
+    bool hasReplacementShader = false;
+    int queueBegin = 0;
+    int queueEnd = 0;
+    RenderLoop* renderLoop = nullptr;
+};
+
+// One visible renderer's material slot, with its sort keys cached.
+struct RenderObjectData
+{
+    Material* material;
+    SInt16 queueIndex;
+    SInt16 subsetIndex;
+    // Low 15 bits: the sub-shader (0x7FFF not chosen yet); bit 15: odd negative scale.
+    UInt16 subShaderIndex;
+    UInt16 sourceMaterialIndex;
+    LightmapIndices lightmapIndices;
+    int staticBatchIndex;
+    // Larger is nearer.
+    float distance;
+    float distanceAlongView;
+    VisibleNode* visibleNode;
+    Shader* shader;
+    UInt16 sortPriority;
+    UInt32 globalLayeringData;
+
+    enum
+    {
+        kSubShaderNotChosen = 0x7FFF,
+        kOddNegativeScaleBit = 0x8000,
+    };
+    int GetSubShaderIndex() const
+    {
+        const int index = subShaderIndex & kSubShaderNotChosen;
+        return index == kSubShaderNotChosen ? -1 : index;
+    }
+    bool GetOddNegativeScale() const { return (subShaderIndex & kOddNegativeScaleBit) != 0; }
+};
+
+// A render queue from data stored in a record's 16-bit queue: clamped, never wrapped.
+inline SInt16 ClampRenderQueueIndex(int queue)
+{
+    return static_cast<SInt16>(queue < -32768 ? -32768 : (queue > 32767 ? 32767 : queue));
+}
+
+// Orders two sort distances (larger nearer) totally: -1 when a is farther
+// than b, 1 when nearer, 0 when equal. A NaN distance counts as the farthest
+// of all, so the sorters keep a strict weak order whatever the bounds were.
+inline int CompareSortDistance(float a, float b)
+{
+    const bool nanA = std::isnan(a), nanB = std::isnan(b);
+    if (nanA || nanB)
+        return nanA == nanB ? 0 : (nanA ? -1 : 1);
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+class RenderLoop : public RenderLoopContext
 {
 public:
-    explicit RenderLoop(Camera& camera) : m_Camera(camera) {}
-    Camera& GetCamera() { return m_Camera; }
+    explicit RenderLoop(Camera& camera);
+    Camera& GetCamera() { return *camera; }
     ImageFilters& GetImageFilters() { return m_ImageFilters; }
-    // Drops the per-frame state of the last render.
-    void CleanupAfterRenderLoop() {}
+
+    // The frame's matrices, position, rectangle and sorting mode; empties the
+    // lists and the temporary slots (without releasing what they held).
+    void PrepareFrame(bool skipRenderables, bool hasReplacementShader);
+    // Returns the temporary render textures to the pool and clears the frame's grab state.
+    void CleanupAfterRenderLoop();
+
+    dynamic_array<RenderObjectData> opaqueObjects;
+    dynamic_array<RenderObjectData> transparentObjects;
+    RenderTexture* tempBuffers[kRenderLoopTempBufferCount] = {};
 
 private:
-    Camera& m_Camera;
     ImageFilters m_ImageFilters;
 };
 
 RenderLoop* CreateRenderLoop(Camera& camera);
 void DeleteRenderLoop(RenderLoop* loop);
+ImageFilters& GetRenderLoopImageFilters(RenderLoop& loop);
+inline void CleanupAfterRenderLoop(RenderLoop& loop)
+{
+    loop.CleanupAfterRenderLoop();
+}
+void AddRenderLoopTempBuffer(RenderLoop* loop, int type, RenderTexture* texture);
+RenderTexture* GetRenderLoopTempBuffer(RenderLoop* loop, int type);
+
+// Fills the loop's opaque and transparent lists from the cull results' visible
+// nodes (the records step of a frame, after PrepareFrame).
+void BuildRenderObjects(RenderLoop& loop, CullResults& results);
+
 // Draws the culled frame with the loop of the rendering path.
-void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, ShadowMapCache* shadowCache, bool renderingShaderReplace);
-// A loop tests put in place of the rendering paths' loops (null: none), to
-// see what a camera's render asks of its loop and when.
+void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, ShadowMapCache* shadowCache, bool skipRenderables);
+// Runs the filters after opaque geometry (afterOpaque) or the final ones,
+// with the camera's command buffers around them.
+void RenderImageFilters(RenderLoop& loop, RenderTexture* finalTarget, bool afterOpaque);
+
+// The loops of the rendering paths, as DoRenderLoop calls them.
+struct RenderLoopPaths
+{
+    void (*forward)(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, bool opaque, bool disableDynamicBatching,
+                    const ActiveLights& lights, bool linear, bool clearFirst);
+    void (*vertexLit)(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, bool opaque, const ActiveLights& lights,
+                      bool linear, bool clearFirst);
+    // Deferred (3) and light pre-pass (2): what they cannot draw goes into forwardObjects.
+    void (*deferred)(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, dynamic_array<RenderObjectData>& forwardObjects,
+                     RenderTexture*& depthTexture, RenderTexture*& depthNormalsTexture, const ActiveLights& lights, bool linear,
+                     bool& depthWasCopied);
+    void (*prePass)(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, dynamic_array<RenderObjectData>& forwardObjects,
+                    RenderTexture*& depthTexture, RenderTexture*& depthNormalsTexture, const ActiveLights& lights, bool linear,
+                    bool& depthWasCopied);
+};
+// The engine's path loops.
+RenderLoopPaths GetDefaultRenderLoopPaths();
+// Tests put loops of their own in place of the path loops; returns the previous set.
+RenderLoopPaths SetRenderLoopPathsForTesting(const RenderLoopPaths& paths);
+
+// A loop tests put in place of the whole frame (null: none), to see what a
+// camera's render asks of its loop and when.
 typedef void RenderLoopFunction(RenderLoop& loop, int renderingPath, CullResults& results, ShadowMapCache* shadowCache,
-                                bool renderingShaderReplace);
+                                bool skipRenderables);
 void SetRenderLoopForTesting(RenderLoopFunction* loop);

@@ -103,9 +103,9 @@ TEST_F(CameraRenderTest, CullAndRenderRunTheirStepsInOrder)
     }
     FlushCalls();
     gGlobalCallback.beforeCameraRender.Unregister(BeforeCameraRender);
-    const std::vector<std::string> expected = {"OnPreCull",        "BeginFrame",     "beforeCameraRender",  "OnPreRender",
-                                               "SetRenderTargets", "SetViewport",    "SetProjectionMatrix", "SetViewMatrix",
-                                               "OnPostRender",     "SetBackfaceMode"};
+    const std::vector<std::string> expected = {
+        "OnPreCull",     "BeginFrame", "beforeCameraRender", "OnPreRender",    "SetRenderTargets", "SetViewport", "SetProjectionMatrix",
+        "SetViewMatrix", "Clear",      "OnPostRender",       "SetBackfaceMode"};
     EXPECT_EQ(expected, s_Sequence);
     // The viewport is the camera's half of the 800 x 600 window.
     EXPECT_EQ(RectInt(400, 0, 400, 600), scope.device.GetViewport());
