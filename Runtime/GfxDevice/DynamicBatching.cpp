@@ -383,6 +383,27 @@ void GfxDevice::DynamicBatchSprite(const Matrix4x4f& matrix, const SpriteVertex*
     ++b.batchedObjects;
 }
 
+TransformBillboardsFunc s_TransformBillboards = nullptr;
+
+void SetTransformBillboardsHook(TransformBillboardsFunc hook)
+{
+    s_TransformBillboards = hook;
+}
+
+void GfxDevice::DynamicBatchBillboards(const void* const* billboards, uint32_t count, const float* instanceData, uint32_t floatCount)
+{
+    DynamicBatch& b = s_Batch;
+    if (!b.chunkHeld || s_TransformBillboards == nullptr || billboards == nullptr || instanceData == nullptr || floatCount == 0)
+        return;
+    uint32_t vertices = 0;
+    uint32_t indices = 0;
+    s_TransformBillboards(b.vertexWrite + size_t(b.writtenVertices) * b.stride, b.indexWrite + b.writtenIndices, b.writtenVertices,
+                          billboards, count, instanceData, floatCount, vertices, indices);
+    b.writtenVertices += vertices;
+    b.writtenIndices += indices;
+    b.batchedObjects += floatCount / 8;
+}
+
 void GfxDevice::EndDynamicBatching(TransformType transformType)
 {
     DynamicBatch& b = s_Batch;
