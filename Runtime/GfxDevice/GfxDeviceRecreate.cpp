@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/SkyboxGenerator.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -87,8 +88,9 @@ void CleanupAllGfxDeviceResources()
 {
     SaveGlobalProperties();
     RenderTexture::ReleaseAll();
-    // Compute buffers and compute shaders do not exist yet; skinned mesh
-    // renderers keep no device data (RecreateSkinnedMeshResources).
+    // Compute buffers and compute shaders do not exist yet. Skinned
+    // renderers give back their deformed vertices and pose buffers.
+    SkinnedMeshRenderer::UnloadAllFromGfxDevice();
     Shader::DeleteAllShaders(s_DeletedShaderIDs);
     Shader::UnloadDefaultKromelShader();
     // No video textures exist without the audio module.
@@ -137,8 +139,10 @@ void RecreateAllGfxDeviceResources()
     RestoreGlobalProperties();
     Shader::RecreateAllShaders(s_DeletedShaderIDs);
     s_DeletedShaderIDs.clear();
-    // Skinned renderers, compute shaders and buffers and terrains have
+    // Skinned renderers make their buffers again at their next skinning
+    // (pose buffers now); compute shaders and buffers and terrains have
     // nothing to reload yet.
+    SkinnedMeshRenderer::ReloadAllToGfxDevice();
     builtintex::ReinitBuiltinTextures();
     if (Object* renderSettings = GetManagerPtrFromContext(ManagerContext::kRenderSettings))
         renderSettings->AwakeFromLoad(kDefaultAwakeFromLoad);

@@ -55,6 +55,8 @@ int main(int argc, char** argv)
             options.contentFilesFolder = argv[++i];
         else if (std::strcmp(argv[i], "--skinned-cylinder") == 0)
             options.skinnedCylinder = true;
+        else if (std::strcmp(argv[i], "--no-skinned-cylinder") == 0)
+            options.skinnedCylinder = false;
         else if (std::strcmp(argv[i], "--no-type-trees") == 0)
             options.typeTrees = false;
         else if (std::strcmp(argv[i], "--no-managed") == 0)

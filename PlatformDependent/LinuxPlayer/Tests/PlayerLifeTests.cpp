@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/SkyboxGenerator.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -210,6 +211,9 @@ TEST_F(PlayerLifeTest, WindowedFramesShowTheFirstFrameAtOnceThenOneFrameLate)
 {
     PresentCountingDevice device;
     GfxDevice* previous = &GetGfxDevice();
+    // Device data belongs to the device that made it: the skinned renderers
+    // give theirs back before the swap and take new data after it.
+    SkinnedMeshRenderer::UnloadAllFromGfxDevice();
     SetGfxDevice(&device);
     std::vector<int> presented;
     auto frame = [&]
@@ -230,9 +234,12 @@ TEST_F(PlayerLifeTest, WindowedFramesShowTheFirstFrameAtOnceThenOneFrameLate)
     EXPECT_FALSE(HasFrameToPresent());
     frame();
     EXPECT_EQ((std::vector<int>{1, 1, 2, 3, 4}), presented);
-    // The cameras drew their sky with this device: its buffers go with it.
+    // The cameras drew their sky and the skinned renderers deformed with
+    // this device: their buffers go with it.
     SkyboxGenerator::ReleaseSkyboxVertexBuffers();
+    SkinnedMeshRenderer::UnloadAllFromGfxDevice();
     SetGfxDevice(previous);
+    SkinnedMeshRenderer::ReloadAllToGfxDevice();
 }
 
 // A component that answers "OnApplicationQuit" as a script calling

@@ -1,5 +1,7 @@
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 
+#include <vector>
+
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -380,4 +382,26 @@ void SkinnedMeshRenderer::ReloadToGfxDevice()
 {
     if (m_PoseBuffer == nullptr)
         m_PoseBuffer = GetGfxDevice().CreateGPUSkinPoseBuffer();
+}
+
+void SkinnedMeshRenderer::UnloadAllFromGfxDevice()
+{
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(CLASS_SkinnedMeshRenderer, &objects, false);
+    for (Object* object : objects)
+    {
+        if (SkinnedMeshRenderer* renderer = dynamic_cast<SkinnedMeshRenderer*>(object))
+            renderer->UnloadFromGfxDevice();
+    }
+}
+
+void SkinnedMeshRenderer::ReloadAllToGfxDevice()
+{
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(CLASS_SkinnedMeshRenderer, &objects, false);
+    for (Object* object : objects)
+    {
+        if (SkinnedMeshRenderer* renderer = dynamic_cast<SkinnedMeshRenderer*>(object))
+            renderer->ReloadToGfxDevice();
+    }
 }

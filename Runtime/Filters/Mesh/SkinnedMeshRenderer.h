@@ -155,6 +155,10 @@ public:
     // Pushed down by the settings managers: the quality level's bones per
     // vertex, and the player setting that allows GPU skinning.
     static void SetQualityBlendWeights(int bonesPerVertex);
+    // Every skinned renderer's device data, around a device's re-creation
+    // (and wherever the current device is replaced).
+    static void UnloadAllFromGfxDevice();
+    static void ReloadAllToGfxDevice();
     static void SetGPUSkinningSetting(bool enabled);
 
 private:
