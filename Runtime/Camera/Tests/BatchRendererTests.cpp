@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -27,7 +28,7 @@ public:
     bool AllowsBatching() const override { return m_Batchable; }
     void RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns&) override
     {
-        m_Log.push_back("M" + std::to_string(m_Id) + "x" + std::to_string(data.count));
+        m_Log.push_back("M" + std::to_string(m_Id) + "x" + std::to_string(data.count) + (data.allowDynamicBatching ? "" : "-"));
     }
     int GetLayer() const override { return 0; }
     int GetMaterialCount() const override { return 0; }
@@ -101,6 +102,36 @@ TEST(BatchRenderer, BatchesSplitOnTypeChannelsAndUnbatchableObjects)
         }
         EXPECT_EQ(c.expected, log) << c.name;
     }
+}
+
+TEST(BatchRenderer, DynamicBatchingNeedsTheLoopAndTheBuildSetting)
+{
+    CameraTestScope scope;
+    const CameraSettingsHooks saved = GetCameraSettingsHooks();
+    const ChannelAssigns channels = WithPositions(true);
+    struct Case
+    {
+        bool loopAllows;
+        bool buildSetting;
+        const char* expected;
+    };
+    const Case cases[] = {{true, true, "M1x2"}, {false, true, "M1x2-"}, {true, false, "M1x2-"}};
+    for (const Case& c : cases)
+    {
+        CameraSettingsHooks hooks = saved;
+        hooks.dynamicBatching = c.buildSetting ? +[] { return true; } : +[] { return false; };
+        SetCameraSettingsHooks(hooks);
+        std::vector<std::string> log;
+        LoggingRenderer first(log, 1), second(log, 2);
+        RenderLoopStats stats;
+        BatchRenderer batch(stats);
+        batch.dynamicBatchingAllowed = c.loopAllows;
+        batch.Add(first, first.GetTransformInfo(), 0, &channels);
+        batch.Add(second, second.GetTransformInfo(), 0, &channels);
+        batch.Flush();
+        EXPECT_EQ(std::vector<std::string>{c.expected}, log);
+    }
+    SetCameraSettingsHooks(saved);
 }
 
 TEST(BatchRenderer, SHVectorsArePackedFromTheProbe)
