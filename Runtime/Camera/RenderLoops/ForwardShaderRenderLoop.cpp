@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Shaders/ShaderImpl/Pass.h"
 
@@ -60,6 +62,29 @@ bool operator==(const ForwardShaderRenderState& a, const ForwardShaderRenderStat
     if (a.lights == nullptr || b.lights == nullptr || !SameBlockLights(*a.lights, *b.lights))
         return false;
     return a.passType == b.passType && a.passIndex == b.passIndex && a.receiveShadows == b.receiveShadows;
+}
+
+void PutAdditionalShadowLight(const AABB& receiverBounds, const ActiveLight& light, const Matrix4x4f& worldToCamera,
+                              float maxShadowDistance, dynamic_array<ForwardShadowMap>& shadowMaps)
+{
+    const MinMaxAABB box(receiverBounds);
+    for (ForwardShadowMap& entry : shadowMaps)
+    {
+        if (entry.light == &light)
+        {
+            entry.receiverBounds.Encapsulate(box);
+            return;
+        }
+    }
+    if (light.lightType != kLightDirectional && light.light != nullptr)
+    {
+        const float z = worldToCamera.MultiplyPoint3(light.light->GetWorldPosition()).z;
+        if (-z - light.light->GetRange() > maxShadowDistance)
+            return;
+    }
+    ForwardShadowMap& entry = shadowMaps.emplace_back();
+    entry.light = &light;
+    entry.receiverBounds = box;
 }
 
 bool IsForwardPassUsable(int lightMode, const ForwardPassChoice& choice)

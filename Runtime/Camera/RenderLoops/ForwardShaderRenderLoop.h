@@ -5,7 +5,27 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopSorters.h"
 
+#include "Runtime/Geometry/AABB.h"
+
+struct ActiveLight;
 struct ForwardLightsBlock;
+class Texture;
+
+// A shadowed light's map and the receivers that need it.
+struct ForwardShadowMap
+{
+    const ActiveLight* light = nullptr;
+    Texture* texture = nullptr;
+    Matrix4x4f shadowMatrix;
+    MinMaxAABB receiverBounds;
+};
+
+// Records that a receiver with the bounds needs the light's shadow: merged
+// into the light's entry, else a new entry unless a light that is not
+// directional lies (depth along the view minus its range) beyond the shadow
+// distance.
+void PutAdditionalShadowLight(const AABB& receiverBounds, const ActiveLight& light, const Matrix4x4f& worldToCamera,
+                              float maxShadowDistance, dynamic_array<ForwardShadowMap>& shadowMaps);
 
 // What a pass set-up depends on besides the pass: equal consecutive states
 // draw with the pass already set.

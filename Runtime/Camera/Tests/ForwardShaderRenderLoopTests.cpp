@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/Tests/LightTestSupport.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Shaders/ShaderImpl/Pass.h"
 
@@ -101,4 +103,40 @@ TEST(ForwardShaderRenderLoop, StatesCompareLODFadeByStepOrExactlyWhenNegative)
     BasicShaderRenderState x, y;
     y.lightmapIndices.staticIndex = 2;
     EXPECT_TRUE(BasicShaderRenderState::IsDifferent(x, y));
+}
+
+TEST(ForwardShaderRenderLoop, AdditionalShadowLightsBeyondTheShadowDistanceAreLeftOut)
+{
+    LightTestScope scope;
+    // The camera looks down -z from the origin; shadow distance 50.
+    const Matrix4x4f worldToCamera = Matrix4x4f::identity;
+    struct Case
+    {
+        int type;
+        float z;
+        float range;
+        bool recorded;
+    };
+    const Case cases[] = {{kLightPoint, -40.0f, 5.0f, true},
+                          {kLightPoint, -60.0f, 5.0f, false},
+                          {kLightSpot, -54.0f, 5.0f, true},
+                          {kLightDirectional, -500.0f, 5.0f, true}};
+    for (const Case& c : cases)
+    {
+        Light& light = scope.MakeLight(c.type, Vector3f(0, 0, c.z));
+        light.SetRange(c.range);
+        ActiveLight active;
+        active.light = &light;
+        active.lightType = c.type;
+        dynamic_array<ForwardShadowMap> maps;
+        PutAdditionalShadowLight(AABB(Vector3f(0, 0, -5), Vector3f(1, 1, 1)), active, worldToCamera, 50.0f, maps);
+        ASSERT_EQ(c.recorded ? 1u : 0u, maps.size()) << c.type << " " << c.z;
+        if (!c.recorded)
+            continue;
+        // A second receiver merges into the light's entry.
+        PutAdditionalShadowLight(AABB(Vector3f(4, 0, -5), Vector3f(1, 1, 1)), active, worldToCamera, 50.0f, maps);
+        ASSERT_EQ(1u, maps.size());
+        EXPECT_EQ(Vector3f(-1, -1, -6), maps[0].receiverBounds.GetMin());
+        EXPECT_EQ(Vector3f(5, 1, -4), maps[0].receiverBounds.GetMax());
+    }
 }
