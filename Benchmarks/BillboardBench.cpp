@@ -4,13 +4,18 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <cstring>
 
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/DynamicBatching.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Billboard/BillboardAsset.h"
 #include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
 #include "Runtime/Graphics/Billboard/BillboardChecks.h"
+#include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 
 namespace
 {
@@ -116,19 +121,39 @@ SubmitData& GetSubmitData()
     return data;
 }
 
-// The 16-bit indices overflow past 65,535 vertices; the benchmark measures
-// the expansion, not a drawable batch.
+// The null device with a dynamic buffer in memory: what the expansion
+// writes lands in the device's chunk, nothing is drawn.
+class BenchBatchDevice : public GfxDeviceNull
+{
+public:
+    DynamicVBO* CreateDynamicVBO() override { return ORVIK_NEW(GenericDynamicVBO, kMemGfxDevice)(*this, kGfxBufferModeDynamic, 0, 0); }
+};
+
+// The device's batches hold at most 65,535 vertices: the 100,000 instances go
+// as batches of 16,383 (what a submission of that size does).
 void SubmitEngine(benchmark::State& state)
 {
     SubmitData& d = GetSubmitData();
+    InitializeBillboardBatchManager();
+    BenchBatchDevice device;
+    GfxDevice* previous = GetUncheckedGfxDevice();
+    SetGfxDevice(&device);
+    ChannelAssigns channels;
+    const uint32_t perBatch = 16383;
+    const void* const* pointers = reinterpret_cast<const void* const*>(d.pointers);
     for (auto _ : state)
     {
-        uint32_t vertexCount = 0, indexCount = 0;
-        TransformBillboards(d.vertices.data(), d.indices.data(), 0, d.pointers, 4, d.instances.data(),
-                            static_cast<uint32_t>(d.instances.size()), vertexCount, indexCount);
-        benchmark::DoNotOptimize(vertexCount);
+        for (uint32_t first = 0; first < SubmitData::kInstances; first += perBatch)
+        {
+            const uint32_t count = std::min(perBatch, SubmitData::kInstances - first);
+            device.BeginDynamicBatching(channels, 29, kBillboardVertexStride, nullptr, count * 4, count * 6, kPrimitiveTriangles);
+            device.DynamicBatchBillboards(pointers, 4, d.instances.data() + size_t(first) * 8, count * 8);
+            benchmark::DoNotOptimize(GetDynamicBatchState().writtenVertices);
+            device.EndDynamicBatching(kTransformNoScale);
+        }
         benchmark::ClobberMemory();
     }
+    SetGfxDevice(previous);
 }
 
 // The same output bytes copied from a prepared buffer.

@@ -1,7 +1,9 @@
 #include "Runtime/GfxDevice/DynamicBatching.h"
 
+#include <array>
 #include <chrono>
 #include <cstring>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -199,10 +201,70 @@ uint32_t TransformVertices(uint8_t* dest, const Matrix4x4f& matrix, const Vertex
     return vertexCount;
 }
 
+namespace
+{
+// Sprites drawn through a matrix: one loop per channel mix (bit 0 normal,
+// 1 colour, 2 UV, 3 tangent), the matrix read once and each vertex written
+// with no per-channel tests.
+template <unsigned kChannels>
+void TransformSpriteVertices(uint8_t* out, const Matrix4x4f& matrix, const SpriteVertex* vertices, uint32_t vertexCount, ColorRGBA32 color)
+{
+    const float* m = matrix.GetPtr();
+    const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6];
+    const float m8 = m[8], m9 = m[9], m10 = m[10], m12 = m[12], m13 = m[13], m14 = m[14];
+    for (uint32_t i = 0; i < vertexCount; ++i)
+    {
+        const Vector3f& v = vertices[i].pos;
+        const float p[3] = {m0 * v.x + m4 * v.y + m8 * v.z + m12, m1 * v.x + m5 * v.y + m9 * v.z + m13,
+                            m2 * v.x + m6 * v.y + m10 * v.z + m14};
+        std::memcpy(out, p, 12);
+        out += 12;
+        if constexpr ((kChannels & 1u) != 0)
+        {
+            const float n[3] = {0.0f, 0.0f, -1.0f};
+            std::memcpy(out, n, 12);
+            out += 12;
+        }
+        if constexpr ((kChannels & 2u) != 0)
+        {
+            std::memcpy(out, &color, 4);
+            out += 4;
+        }
+        if constexpr ((kChannels & 4u) != 0)
+        {
+            std::memcpy(out, &vertices[i].uv, 8);
+            out += 8;
+        }
+        if constexpr ((kChannels & 8u) != 0)
+        {
+            const float t[4] = {1.0f, 0.0f, 0.0f, -1.0f};
+            std::memcpy(out, t, 16);
+            out += 16;
+        }
+    }
+}
+
+typedef void (*TransformSpriteVerticesFunction)(uint8_t*, const Matrix4x4f&, const SpriteVertex*, uint32_t, ColorRGBA32);
+template <size_t... kMixes> constexpr std::array<TransformSpriteVerticesFunction, 16> SpriteVertexLoops(std::index_sequence<kMixes...>)
+{
+    return {&TransformSpriteVertices<unsigned(kMixes)>...};
+}
+constexpr std::array<TransformSpriteVerticesFunction, 16> kSpriteVertexLoops = SpriteVertexLoops(std::make_index_sequence<16>());
+} // namespace
+
 void TransformSprite(uint8_t* destVertices, uint16_t* destIndices, uint32_t channelMask, const Matrix4x4f* matrix,
                      const SpriteVertex* vertices, uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount, ColorRGBA32 color,
                      uint32_t verticesInBatch)
 {
+    if (matrix != nullptr)
+    {
+        const unsigned mix = ((channelMask >> kShaderChannelNormal) & 1u) | (((channelMask >> kShaderChannelColor) & 1u) << 1) |
+                             (((channelMask >> kShaderChannelTexCoord0) & 1u) << 2) | (((channelMask >> kShaderChannelTangent) & 1u) << 3);
+        kSpriteVertexLoops[mix](destVertices, *matrix, vertices, vertexCount, color);
+        for (uint32_t i = 0; i < indexCount; ++i)
+            destIndices[i] = static_cast<uint16_t>(indices[i] + verticesInBatch);
+        return;
+    }
     uint8_t* out = destVertices;
     for (uint32_t i = 0; i < vertexCount; ++i)
     {
@@ -319,6 +381,27 @@ void GfxDevice::DynamicBatchSprite(const Matrix4x4f& matrix, const SpriteVertex*
     b.writtenVertices += vertexCount;
     b.writtenIndices += indexCount;
     ++b.batchedObjects;
+}
+
+TransformBillboardsFunc s_TransformBillboards = nullptr;
+
+void SetTransformBillboardsHook(TransformBillboardsFunc hook)
+{
+    s_TransformBillboards = hook;
+}
+
+void GfxDevice::DynamicBatchBillboards(const void* const* billboards, uint32_t count, const float* instanceData, uint32_t floatCount)
+{
+    DynamicBatch& b = s_Batch;
+    if (!b.chunkHeld || s_TransformBillboards == nullptr || billboards == nullptr || instanceData == nullptr || floatCount == 0)
+        return;
+    uint32_t vertices = 0;
+    uint32_t indices = 0;
+    s_TransformBillboards(b.vertexWrite + size_t(b.writtenVertices) * b.stride, b.indexWrite + b.writtenIndices, b.writtenVertices,
+                          billboards, count, instanceData, floatCount, vertices, indices);
+    b.writtenVertices += vertices;
+    b.writtenIndices += indices;
+    b.batchedObjects += floatCount / 8;
 }
 
 void GfxDevice::EndDynamicBatching(TransformType transformType)

@@ -63,6 +63,15 @@ void TransformSprite(uint8_t* destVertices, uint16_t* destIndices, uint32_t chan
                      const SpriteVertex* vertices, uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount, ColorRGBA32 color,
                      uint32_t verticesInBatch);
 
+// Expands billboard instance records into the open batch (the billboard
+// batcher installs it; the device layer does not know billboards). Writes
+// 40-byte vertices and 16-bit indices rebased from `baseVertex` and returns
+// the counts written through the last two arguments.
+typedef void (*TransformBillboardsFunc)(uint8_t* vertices, uint16_t* indices, uint32_t baseVertex, const void* const* billboards,
+                                        uint32_t billboardCount, const float* instanceData, uint32_t floatCount, uint32_t& vertexCount,
+                                        uint32_t& indexCount);
+void SetTransformBillboardsHook(TransformBillboardsFunc hook);
+
 // The batch in progress (for tests and statistics).
 struct DynamicBatchState
 {

@@ -153,7 +153,7 @@ GFX_CALL(BASE, GEN,  RT,        10049, void, AddStaticBatchStats, , (int, batche
 GFX_CALL(BASE, GEN,  RT,        10048, void, BeginDynamicBatching, , (const ChannelAssigns&, shaderChannels), (uint32_t, channelsInVBO), (uint32_t, stride), (VertexDeclaration*, vertexDecl), (size_t, maxVertices), (size_t, maxIndices), (GfxPrimitiveType, topology))
 GFX_CALL(BASE, GEN,  RT_BATCH,  10050, void, DynamicBatchMesh, , (const Matrix4x4f&, matrix), (const VertexBufferData&, vertices), (uint32_t, firstVertex), (uint32_t, vertexCount), (const uint16_t*, indices), (uint32_t, indexCount), (uint32_t, transformFlags))
 GFX_CALL(BASE, GEN,  RT_BATCH,  10053, void, EndDynamicBatching, , (TransformType, transformType))
-GFX_CALL(NOOP, GEN,  RT_BATCH,  10051, void, DynamicBatchBillboards, , (const void*, billboards), (uint32_t, count))
+GFX_CALL(BASE, OWN,  HAND,      10051, void, DynamicBatchBillboards, , (const void* const*, billboards), (uint32_t, count), (const float*, instanceData), (uint32_t, floatCount))
 GFX_CALL(BASE, GEN,  RT_BATCH,  10052, void, DynamicBatchSprite, , (const Matrix4x4f&, matrix), (const SpriteVertex*, vertices), (uint32_t, vertexCount), (const uint16_t*, indices), (uint32_t, indexCount), (ColorRGBA32, color))
 GFX_CALL(BASE, GEN,  RT,        10054, void, AddBatchingStats, , (int, batchedTris), (int, batchedVerts), (int, batchedCalls))
 GFX_CALL(BASE, GEN,  RT,        10055, void, AddSetPassStat, )

@@ -14,9 +14,12 @@ template <class Base> class MemoryBuffer : public Base
 public:
     ~MemoryBuffer() override { Resize(0); }
 
+    // A buffer resized every frame (dynamic buffers follow the size of each
+    // chunk) keeps its storage while it fits, so that no frame pays for fresh
+    // pages; it is given back when the buffer is emptied.
     void Resize(size_t size)
     {
-        if (size == m_Capacity)
+        if (size != 0 && size <= m_Capacity)
             return;
         void* data = size != 0 ? ORVIK_MALLOC(kMemGfxDevice, size) : nullptr;
         if (m_Data != nullptr)

@@ -15,6 +15,7 @@
 #include "Runtime/Serialize/TransferFunctions/TransferPPtr.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/TextRendering/FontFreeType.h"
+#include "Runtime/TextRendering/TextMeshGenerator.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace TextRenderingPrivate
@@ -34,6 +35,8 @@ void SetApplyToMeshesHook(ApplyToMeshesFunc hook)
 
 void ApplyToMeshes()
 {
+    // Cached text meshes hold the old texture coordinates: drop them first.
+    TextMeshGenerator::Flush();
     if (s_ApplyToMeshesHook != nullptr)
         s_ApplyToMeshesHook();
 }

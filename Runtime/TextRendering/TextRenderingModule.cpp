@@ -2,11 +2,14 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/TextMeshGenerator.h"
 
 namespace TextRenderingPrivate
 {
@@ -49,25 +52,30 @@ void CleanupModule_TextRendering()
 }
 } // namespace
 
-TextRendering::TextMeshGenerator* TextRenderingModule::TMGenGet(const UTF16String&, TextRendering::Font*, int, int, float, float, float,
-                                                                bool, bool, ColorRGBA32, int, int)
+TextRendering::TextMeshGenerator* TextRenderingModule::TMGenGet(const UTF16String& text, TextRendering::Font* font, int anchor,
+                                                                int alignment, float wordWrapWidth, float tabSize, float lineSpacing,
+                                                                bool richText, bool pixelCorrect, ColorRGBA32 color, int fontSize,
+                                                                int fontStyle)
 {
-    // No text mesh cache is built into this module yet: callers treat null
-    // as no text.
-    return nullptr;
+    return TextMeshGenerator::Get(text, font, anchor, alignment, wordWrapWidth, tabSize, lineSpacing, richText, pixelCorrect, color,
+                                  fontSize, fontStyle);
 }
 
-Vector2f TextRenderingModule::TMGenGetCursorPosition(TextRendering::TextMeshGenerator*, const RectT<float>& rect, int)
+Vector2f TextRenderingModule::TMGenGetCursorPosition(TextRendering::TextMeshGenerator* generator, const RectT<float>& rect, int charIndex)
 {
-    return Vector2f(rect.x, rect.y);
+    return generator != nullptr ? generator->GetCursorPosition(rect, charIndex) : Vector2f(rect.x, rect.y);
 }
 
-int TextRenderingModule::TMGenGetCursorIndexAtPosition(TextRendering::TextMeshGenerator*, const RectT<float>&, const Vector2f&)
+int TextRenderingModule::TMGenGetCursorIndexAtPosition(TextRendering::TextMeshGenerator* generator, const RectT<float>& rect,
+                                                       const Vector2f& position)
 {
-    return 0;
+    return generator != nullptr ? generator->GetCursorIndexAtPosition(rect, position) : 0;
 }
 
-void TextRenderingModule::TMGenFlush() {}
+void TextRenderingModule::TMGenFlush()
+{
+    TextMeshGenerator::Flush();
+}
 
 int TextRenderingModule::FontGetNumCharactersThatFitWithinWidth(TextRendering::Font* font, const UTF16String& text, float width, int size,
                                                                 unsigned style)
@@ -80,10 +88,17 @@ void InitializeTextRenderingModule()
     gModule = ORVIK_NEW_ALIGNED(TextRenderingModule, kMemFont, 16)();
     TextRendering::SetITextRendering(gModule);
     AddToFirstEmptySlot(GfxDevice::InitializeGfxDeviceResourcesCallbacks, &Font::LoadAllFonts);
+    AddToFirstEmptySlot(GfxDevice::CleanupGfxDeviceResourcesCallbacks, &TextMeshGenerator::Flush);
+    gPlayerLoopCallbacks.TextRenderingGarbageCollect = &TextMeshGenerator::GarbageCollect;
+    GlobalCallbacks::Get().cleanupAfterLoad.Register(&TextMeshGenerator::Flush);
 }
 
 void CleanupTextRenderingModule()
 {
+    TextMeshGenerator::Flush();
+    GlobalCallbacks::Get().cleanupAfterLoad.Unregister(&TextMeshGenerator::Flush);
+    if (gPlayerLoopCallbacks.TextRenderingGarbageCollect == &TextMeshGenerator::GarbageCollect)
+        gPlayerLoopCallbacks.TextRenderingGarbageCollect = nullptr;
     ORVIK_DELETE(gModule, kMemFont);
     gModule = nullptr;
     TextRendering::SetITextRendering(nullptr);

@@ -24,6 +24,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -45,6 +46,7 @@
 #include "Tools/BundleWriter/BundleWriter.h"
 #include "Tools/DemoGame/DemoGameTextures.h"
 #include "Tools/DemoGame/DemoMeshes.h"
+#include "Tools/DemoGame/DemoMoreRenderers.h"
 #include "Tools/DemoGame/DemoRenderers.h"
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"
 
@@ -255,6 +257,15 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     // The mesh renderers: a cube, small meshes to batch and a static batch.
     if (!content)
         AddDemoRenderersToScene(writer, nextID, roots);
+    // The skinned cylinder, the LOD group, the line, the trail and the sprites.
+    if (!content)
+    {
+        MapDemoMoreAssets(writer);
+        if (options.skinnedCylinder)
+            AddDemoSkinnedToScene(writer, nextID, roots);
+        AddDemoLODAndLinesToScene(writer, nextID, roots);
+        AddDemoSpritesToScene(writer, nextID, roots);
+    }
 
     // Three cameras, drawn in depth order: the left and right halves of the
     // screen, and one on display 1, which a machine with one display does not
@@ -391,6 +402,7 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
     AddDemoTextures(writer, textures);
     AddDemoShadersToSharedAssets(writer, *preload);
     AddDemoRendererAssetsToSharedAssets(writer, *preload);
+    AddDemoMoreAssetsToSharedAssets(writer, *preload);
     const bool written = writer.WriteToFile(path, error);
     DestroySingleObject(preload);
     return written;
@@ -463,11 +475,17 @@ void SetUpDemoGameWriter()
         RegisterAllClasses();
         Object::InitializeAllClasses();
         Orvik::GameObject::InitializeMessageIdentifiers();
+        // The classes' own set-up (the sprite renderer's property names among it).
+        Object::CallInitializeClass();
     }
     // The scene settings load their occlusion data through the module.
     if (GetIUmbra() == nullptr)
         InitializeUmbraModule();
     ManagerContextInitializeClasses();
+    // Skinned mesh renderers take a pose buffer from the device when they
+    // wake: the builder draws nothing, so a null device does.
+    if (!IsGfxDevice())
+        SetGfxDevice(ORVIK_NEW(GfxDeviceNull, kMemGfxDevice)());
 }
 
 bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& options, std::string* error)
@@ -497,6 +515,7 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
               CopyManagedFolder(options.managedFolder, AppendPathName(dataFolder, "Managed"), error) &&
               WriteDemoBuiltinResources(dataFolder, error);
     ReleaseDemoRendererAssets();
+    ReleaseDemoMoreAssets();
     if (crate != nullptr)
         DestroyObjectHighLevel(crate, true);
     return written;

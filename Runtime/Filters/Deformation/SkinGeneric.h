@@ -7,6 +7,9 @@
 #pragma once
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "Runtime/Filters/Deformation/SkinMeshInfo.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
@@ -106,6 +109,68 @@ template <> struct InfluenceOf<4>
 };
 } // namespace SkinningDetail
 
+#if defined(__SSE2__)
+namespace SkinningDetail
+{
+// The same blend with a whole matrix column per register: every lane is
+// summed in the same order as the scalar form, so the results are the same
+// bits. Lane 3 carries the matrices' bottom row and is never stored.
+struct Columns
+{
+    __m128 c[4];
+};
+
+inline void LoadColumns(const Matrix4x4f& src, float weight, Columns& out)
+{
+    const __m128 w = _mm_set1_ps(weight);
+    for (int k = 0; k < 4; ++k)
+        out.c[k] = _mm_mul_ps(_mm_loadu_ps(src.m_Data + 4 * k), w);
+}
+
+inline void AddColumns(const Matrix4x4f& src, float weight, Columns& out)
+{
+    const __m128 w = _mm_set1_ps(weight);
+    for (int k = 0; k < 4; ++k)
+        out.c[k] = _mm_add_ps(out.c[k], _mm_mul_ps(_mm_loadu_ps(src.m_Data + 4 * k), w));
+}
+
+inline void BlendColumns(const int32_t& in, const Matrix4x4f* bones, Columns& out)
+{
+    for (int k = 0; k < 4; ++k)
+        out.c[k] = _mm_loadu_ps(bones[in].m_Data + 4 * k);
+}
+
+inline void BlendColumns(const TwoBoneInfluence& in, const Matrix4x4f* bones, Columns& out)
+{
+    LoadColumns(bones[in.boneIndex[0]], in.weight[0], out);
+    AddColumns(bones[in.boneIndex[1]], in.weight[1], out);
+}
+
+inline void BlendColumns(const BoneInfluence& in, const Matrix4x4f* bones, Columns& out)
+{
+    LoadColumns(bones[in.boneIndex[0]], in.weight[0], out);
+    AddColumns(bones[in.boneIndex[1]], in.weight[1], out);
+    AddColumns(bones[in.boneIndex[2]], in.weight[2], out);
+    AddColumns(bones[in.boneIndex[3]], in.weight[3], out);
+}
+
+inline __m128 RotateColumns(const Columns& m, const float* v)
+{
+    const __m128 x = _mm_mul_ps(m.c[0], _mm_set1_ps(v[0]));
+    const __m128 y = _mm_mul_ps(m.c[1], _mm_set1_ps(v[1]));
+    const __m128 z = _mm_mul_ps(m.c[2], _mm_set1_ps(v[2]));
+    return _mm_add_ps(_mm_add_ps(x, y), z);
+}
+
+inline void Store3(uint8_t* dst, __m128 v)
+{
+    float out[4];
+    _mm_storeu_ps(out, v);
+    std::memcpy(dst, out, 12);
+}
+} // namespace SkinningDetail
+#endif
+
 template <int kBones, bool kNormals, bool kTangents> void SkinGeneric(const SkinMeshInfo& info)
 {
     using namespace SkinningDetail;
@@ -121,6 +186,27 @@ template <int kBones, bool kNormals, bool kTangents> void SkinGeneric(const Skin
     const size_t dstStride = static_cast<size_t>(info.targetStride);
     const size_t normalOffset = static_cast<size_t>(info.normalByteOffset);
     const size_t tangentOffset = static_cast<size_t>(info.tangentByteOffset);
+#if defined(__SSE2__)
+    for (int i = 0; i < count; ++i, src += srcStride, dst += dstStride, ++influence)
+    {
+        Columns m;
+        BlendColumns(*influence, bones, m);
+        float in[4];
+        std::memcpy(in, src, 12);
+        Store3(dst, _mm_add_ps(RotateColumns(m, in), m.c[3]));
+        if constexpr (kNormals)
+        {
+            std::memcpy(in, src + normalOffset, 12);
+            Store3(dst + normalOffset, RotateColumns(m, in));
+        }
+        if constexpr (kNormals && kTangents)
+        {
+            std::memcpy(in, src + tangentOffset, 16);
+            Store3(dst + tangentOffset, RotateColumns(m, in));
+            std::memcpy(dst + tangentOffset + 12, in + 3, 4);
+        }
+    }
+#else
     for (int i = 0; i < count; ++i, src += srcStride, dst += dstStride, ++influence)
     {
         Matrix3x4 m;
@@ -147,4 +233,5 @@ template <int kBones, bool kNormals, bool kTangents> void SkinGeneric(const Skin
             std::memcpy(dst + tangentOffset, out, 16);
         }
     }
+#endif
 }

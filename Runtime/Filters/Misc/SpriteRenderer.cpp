@@ -292,10 +292,21 @@ void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const Ch
     const int count = data.count;
     size_t indexTotal = 0, vertexTotal = 0;
     int start = 0;
+    // Neighbouring renderers mostly show the same sprite: its sizes are looked
+    // up again only when the reference changes.
+    int lastSpriteID = 0;
+    bool lastHasGeometry = false;
+    size_t lastIndexCount = 0, lastVertexCount = 0;
     for (int i = 0; i < count;)
     {
-        size_t indexCount = 0, vertexCount = 0;
-        if (!RendererOf(instances[i])->GetGeometrySize(indexCount, vertexCount))
+        const int spriteID = RendererOf(instances[i])->m_Sprite.GetInstanceID();
+        if (i == 0 || spriteID != lastSpriteID)
+        {
+            lastSpriteID = spriteID;
+            lastHasGeometry = RendererOf(instances[i])->GetGeometrySize(lastIndexCount, lastVertexCount);
+        }
+        const size_t indexCount = lastIndexCount, vertexCount = lastVertexCount;
+        if (!lastHasGeometry)
         {
             ++i;
             continue;
@@ -342,17 +353,30 @@ void SpriteRenderer::RenderBatch(const BatchInstanceData* instances, int count, 
     bool haveColor = false;
     ColorRGBAf lastColor;
     ColorRGBA32 deviceColor;
+    // The sprite is resolved, its UVs brought up to date and fenced once per
+    // run of renderers that show it.
+    int lastSpriteID = 0;
+    Sprite* sprite = nullptr;
     for (int i = 0; i < count; ++i)
     {
         SpriteRenderer* renderer = RendererOf(instances[i]);
-        Sprite* sprite = renderer->GetResolvedSprite();
+        const int spriteID = renderer->m_Sprite.GetInstanceID();
+        if (i == 0 || spriteID != lastSpriteID)
+        {
+            lastSpriteID = spriteID;
+            sprite = renderer->GetResolvedSprite();
+            // A sprite without geometry draws nothing and is not fenced.
+            if (sprite != nullptr && (sprite->GetRenderData().vertices.empty() || sprite->GetRenderData().indices.empty()))
+                sprite = nullptr;
+            if (sprite != nullptr)
+            {
+                sprite->GetRenderData().CalculateUVs(false);
+                sprite->SetRenderThreadFence(fence);
+            }
+        }
         if (sprite == nullptr)
             continue;
         SpriteRenderData& rd = sprite->GetRenderData();
-        if (rd.vertices.empty() || rd.indices.empty())
-            continue;
-        rd.CalculateUVs(false);
-        sprite->SetRenderThreadFence(fence);
         const ColorRGBAf& color = renderer->m_Color;
         if (!haveColor || color.r != lastColor.r || color.g != lastColor.g || color.b != lastColor.b || color.a != lastColor.a)
         {

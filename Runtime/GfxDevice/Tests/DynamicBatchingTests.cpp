@@ -197,4 +197,70 @@ TEST(DynamicBatching, SpriteVerticesGetConstantNormalsTangentsAndTheColour)
     EXPECT_EQ(f[5], -1.0f);
     EXPECT_EQ((std::vector<uint16_t>(outIndices, outIndices + 3)), (std::vector<uint16_t>{5, 6, 5}));
 }
+
+TEST(DynamicBatching, SpriteVerticesPackEachChannelMixAndUseTheWholeMatrix)
+{
+    const SpriteVertex sprite[2] = {{Vector3f(1, 2, 3), Vector2f(0.5f, 0.25f)}, {Vector3f(-1, 0, 2), Vector2f(1, 0)}};
+    const uint16_t indices[3] = {1, 0, 1};
+    // Every element of the 3x4 part differs, so a swapped row or column shows.
+    Matrix4x4f matrix;
+    const float columns[16] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 20, 30, 1};
+    std::memcpy(matrix.GetPtr(), columns, sizeof(columns));
+    const float expectedPositions[2][3] = {{1 + 8 + 21 + 10, 2 + 10 + 24 + 20, 3 + 12 + 27 + 30},
+                                           {-1 + 14 + 10, -2 + 16 + 20, -3 + 18 + 30}};
+    const ColorRGBA32 tint(9, 8, 7, 6);
+    struct Case
+    {
+        bool normal;
+        bool color;
+        bool uv;
+    };
+    for (const Case& c : {Case{false, false, false}, Case{false, true, false}, Case{false, false, true}, Case{false, true, true},
+                          Case{true, true, true}, Case{true, false, false}})
+    {
+        SCOPED_TRACE(testing::Message() << "normal " << c.normal << " colour " << c.color << " uv " << c.uv);
+        const uint32_t mask = (1u << kShaderChannelVertex) | (c.normal ? 1u << kShaderChannelNormal : 0u) |
+                              (c.color ? 1u << kShaderChannelColor : 0u) | (c.uv ? 1u << kShaderChannelTexCoord0 : 0u);
+        const size_t stride = 12 + (c.normal ? 12 : 0) + (c.color ? 4 : 0) + (c.uv ? 8 : 0);
+        // One spare vertex after the two: nothing may be written past them.
+        std::vector<uint8_t> out(3 * stride, 0xAB);
+        uint16_t outIndices[3];
+        TransformSprite(out.data(), outIndices, mask, &matrix, sprite, 2, indices, 3, tint, 7);
+        for (int v = 0; v < 2; ++v)
+        {
+            const uint8_t* vertex = out.data() + v * stride;
+            float position[3];
+            std::memcpy(position, vertex, 12);
+            EXPECT_EQ(position[0], expectedPositions[v][0]);
+            EXPECT_EQ(position[1], expectedPositions[v][1]);
+            EXPECT_EQ(position[2], expectedPositions[v][2]);
+            size_t offset = 12;
+            if (c.normal)
+            {
+                float normal[3];
+                std::memcpy(normal, vertex + offset, 12);
+                EXPECT_EQ(normal[0], 0.0f);
+                EXPECT_EQ(normal[2], -1.0f);
+                offset += 12;
+            }
+            if (c.color)
+            {
+                ColorRGBA32 color;
+                std::memcpy(&color, vertex + offset, 4);
+                EXPECT_EQ(color.r, 9);
+                EXPECT_EQ(color.a, 6);
+                offset += 4;
+            }
+            if (c.uv)
+            {
+                float uv[2];
+                std::memcpy(uv, vertex + offset, 8);
+                EXPECT_EQ(uv[0], sprite[v].uv.x);
+                EXPECT_EQ(uv[1], sprite[v].uv.y);
+            }
+        }
+        EXPECT_EQ(std::vector<uint8_t>(out.begin() + 2 * stride, out.end()), std::vector<uint8_t>(stride, 0xAB));
+        EXPECT_EQ((std::vector<uint16_t>(outIndices, outIndices + 3)), (std::vector<uint16_t>{8, 7, 8}));
+    }
+}
 } // namespace

@@ -220,9 +220,10 @@ public:
                     vertexCount, Bytes(indices, static_cast<int>(indexCount * 2)), transformFlags));
     }
     void EndDynamicBatching(TransformType transformType) override { Note("EndDynamicBatching", Values(static_cast<int>(transformType))); }
-    void DynamicBatchBillboards(const void* billboards, uint32_t count) override
+    void DynamicBatchBillboards(const void* const* billboards, uint32_t count, const float* instanceData, uint32_t floatCount) override
     {
-        Note("DynamicBatchBillboards", Values(reinterpret_cast<intptr_t>(billboards), count));
+        Note("DynamicBatchBillboards", Values(reinterpret_cast<intptr_t>(billboards[0]), reinterpret_cast<intptr_t>(billboards[count - 1]),
+                                              count, Bytes(instanceData, static_cast<int>(floatCount * 4))));
     }
     void DynamicBatchSprite(const Matrix4x4f& matrix, const SpriteVertex* vertices, uint32_t vertexCount, const uint16_t* indices,
                             uint32_t indexCount, ColorRGBA32 color) override
@@ -776,7 +777,10 @@ std::string RunEncodedCalls(GfxDeviceClient& client)
     client.DynamicBatchMesh(matrix, data, 1, 3, indices, 3, 2);
     const SpriteVertex sprite[1] = {{Vector3f(1, 2, 3), Vector2f(0.25f, 0.5f)}};
     client.DynamicBatchSprite(matrix, sprite, 1, indices, 3, ColorRGBA32(1, 2, 3, 4));
-    client.DynamicBatchBillboards(reinterpret_cast<void*>(0x100), 6);
+    // The billboard pointers cross as they are, the instance floats as a copy.
+    const void* billboards[4] = {reinterpret_cast<void*>(0x100), nullptr, nullptr, reinterpret_cast<void*>(0x400)};
+    const float instances[8] = {1, 2, 3, 0, 5, 6, 7, 8};
+    client.DynamicBatchBillboards(billboards, 4, instances, 8);
     client.EndDynamicBatching(kTransformNonUniformScale);
     client.AddBatchingStats(4, 5, 6);
     client.AddSetPassStat();

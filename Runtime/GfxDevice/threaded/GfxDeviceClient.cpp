@@ -1358,6 +1358,24 @@ void GfxDeviceClient::UpdateSkinPoseBuffer(void* poseBuffer, const Matrix4x4f* b
     WriteBufferData(boneMatrices, boneCount * static_cast<uint32_t>(sizeof(Matrix4x4f)), false);
 }
 
+void GfxDeviceClient::DynamicBatchBillboards(const void* const* billboards, uint32_t count, const float* instanceData, uint32_t floatCount)
+{
+    if (!(m_Threaded && m_Serialize))
+        return m_RealDevice->DynamicBatchBillboards(billboards, count, instanceData, floatCount);
+    // The pointers go as they are (the caller's fence keeps what they point
+    // at alive); the instance records are copied, the caller reuses them.
+    if (billboards == nullptr)
+        count = 0;
+    if (instanceData == nullptr)
+        floatCount = 0;
+    WriteCommand(kGfxCmd_DynamicBatchBillboards);
+    WriteValue<uint32_t>(count);
+    for (uint32_t i = 0; i < count; ++i)
+        WriteValue<const void*>(billboards[i], 8);
+    WriteValue<uint32_t>(floatCount);
+    WriteBufferData(instanceData, floatCount * static_cast<uint32_t>(sizeof(float)), false);
+}
+
 // ---- Render surfaces ----
 
 RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID textureID, int width, int height, int samples, int depth,

@@ -663,6 +663,24 @@ void GfxDeviceWorker::RunHandWrittenCommand(int command, ThreadedStreamBuffer& s
         ORVIK_DELETE(buffer, kMemGfxThread);
         break;
     }
+    case kGfxCmd_DynamicBatchBillboards:
+    {
+        // The batcher hands at most a batch's four slots; more are read and
+        // dropped so that the stream stays in step.
+        const void* billboards[4] = {};
+        const uint32_t count = Read<uint32_t>(stream);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const void* billboard = Read<const void*>(stream, 8);
+            if (i < 4)
+                billboards[i] = billboard;
+        }
+        const uint32_t floatCount = Read<uint32_t>(stream);
+        const void* data = ReadBufferData(stream, floatCount * static_cast<uint32_t>(sizeof(float)), false);
+        if (data != nullptr)
+            device.DynamicBatchBillboards(billboards, count < 4 ? count : 4, static_cast<const float*>(data), floatCount);
+        break;
+    }
     case kGfxCmd_UpdateSkinPoseBuffer:
     {
         const ThreadedGPUSkinPoseBuffer* buffer = Read<const ThreadedGPUSkinPoseBuffer*>(stream);

@@ -5,9 +5,12 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Billboard/BillboardChecks.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/OrvikPropertySheet.h"
@@ -77,8 +80,20 @@ BillboardBatchManager* GetBillboardBatchManager()
     return s_billboardBatchManager;
 }
 
+namespace
+{
+void DeviceTransformBillboards(uint8_t* vertices, uint16_t* indices, uint32_t baseVertex, const void* const* billboards,
+                               uint32_t billboardCount, const float* instanceData, uint32_t floatCount, uint32_t& vertexCount,
+                               uint32_t& indexCount)
+{
+    TransformBillboards(vertices, indices, baseVertex, reinterpret_cast<const Billboard* const*>(billboards), billboardCount, instanceData,
+                        floatCount, vertexCount, indexCount);
+}
+} // namespace
+
 void InitializeBillboardBatchManager()
 {
+    SetTransformBillboardsHook(DeviceTransformBillboards);
     if (s_billboardBatchManager == nullptr)
         s_billboardBatchManager = ORVIK_NEW(BillboardBatchManager, kMemTerrain)();
 }
@@ -592,6 +607,89 @@ void BillboardBatchManager::AddBatchInstance(int assetInstanceID, const Vector3f
     const Billboard& copy = m_CurrentBatch->m_Assets[slot]->second.m_BillboardCopy;
     m_VertexCount += static_cast<uint32_t>(copy.vertices.size());
     m_IndexCount += static_cast<uint32_t>(copy.indices.size());
+}
+
+namespace
+{
+// The billboard vertex format, kept with the format manager it came from.
+MeshVertexFormat* gBillboardVertexFormat = nullptr;
+MeshVertexFormatManager* gBillboardVertexFormatOwner = nullptr;
+uint32_t gBillboardVertexStride = 0;
+} // namespace
+
+VertexDeclaration* BillboardBatchManager::GetBillboardVertexDeclaration(uint32_t channelMask)
+{
+    MeshVertexFormatManager* formats = GetMeshVertexFormatManagerPtr();
+    if (formats == nullptr)
+        return nullptr;
+    if (gBillboardVertexFormat == nullptr || gBillboardVertexFormatOwner != formats)
+    {
+        ChannelInfo channels[kShaderChannelCount];
+        gBillboardVertexStride = BuildSingleStreamChannelInfo(kBillboardChannels, GetBillboardVertexLayout(), channels);
+        gBillboardVertexFormat = formats->GetMeshVertexFormat(VertexChannelsInfo(channels));
+        gBillboardVertexFormatOwner = formats;
+    }
+    return gBillboardVertexFormat != nullptr ? gBillboardVertexFormat->GetVertexDeclaration(channelMask, nullptr) : nullptr;
+}
+
+void BillboardBatchManager::EndBatchAndSubmit()
+{
+    if (m_CurrentBatch != nullptr && !m_InstanceData.empty() && m_CurrentChannels != nullptr)
+    {
+        GfxDevice& device = GetGfxDevice();
+        const uint32_t fence = device.GetNextCPUFence();
+        const void* pointers[kMaxSlots] = {};
+        for (size_t i = 0; i < m_CurrentBatch->m_Assets.size() && i < static_cast<size_t>(kMaxSlots); ++i)
+        {
+            AssetEntry* entry = m_CurrentBatch->m_Assets[i];
+            if (entry == nullptr || entry->second.m_RefCount <= 0)
+                continue;
+            entry->second.m_Fence = fence;
+            pointers[i] = &entry->second.m_BillboardCopy;
+        }
+        VertexDeclaration* declaration = GetBillboardVertexDeclaration(m_CurrentChannels->GetSourceMap());
+        // The device's chunk holds at most 65,535 vertices (16-bit indices):
+        // a larger submission goes as several batches, each instance whole in
+        // one; an instance too large for any batch is left out.
+        const uint32_t records = static_cast<uint32_t>(m_InstanceData.size()) / kBillboardInstanceFloats;
+        uint32_t first = 0;
+        uint32_t runVertices = 0, runIndices = 0;
+        auto flush = [&](uint32_t end)
+        {
+            if (end > first && runVertices > 0)
+            {
+                device.BeginDynamicBatching(*m_CurrentChannels, kBillboardChannels, kBillboardVertexStride, declaration, runVertices,
+                                            runIndices, kPrimitiveTriangles);
+                device.DynamicBatchBillboards(pointers, kMaxSlots, m_InstanceData.data() + size_t(first) * kBillboardInstanceFloats,
+                                              (end - first) * kBillboardInstanceFloats);
+                device.EndDynamicBatching(kTransformNoScale);
+            }
+            first = end;
+            runVertices = runIndices = 0;
+        };
+        for (uint32_t r = 0; r < records; ++r)
+        {
+            uint32_t slotWord;
+            std::memcpy(&slotWord, &m_InstanceData[size_t(r) * kBillboardInstanceFloats + 3], sizeof(slotWord));
+            const Billboard* b =
+                (slotWord >> 24) < static_cast<uint32_t>(kMaxSlots) ? static_cast<const Billboard*>(pointers[slotWord >> 24]) : nullptr;
+            const uint32_t v = b != nullptr ? static_cast<uint32_t>(b->vertices.size()) : 0;
+            const uint32_t i = b != nullptr ? static_cast<uint32_t>(b->indices.size()) : 0;
+            if (v > kDynamicBatchingMaxBatchVertices)
+            {
+                flush(r);
+                first = r + 1;
+                continue;
+            }
+            if (runVertices + v > kDynamicBatchingMaxBatchVertices)
+                flush(r);
+            runVertices += v;
+            runIndices += i;
+        }
+        flush(records);
+        device.InsertCPUFence();
+    }
+    ResetBatch();
 }
 
 void BillboardBatchManager::ResetBatch()

@@ -23,6 +23,7 @@ class ChannelAssigns;
 class Material;
 class Mesh;
 class OrvikPropertySheet;
+class VertexDeclaration;
 
 class BillboardBatchManager
 {
@@ -91,8 +92,15 @@ public:
     const dynamic_array<float>& GetInstanceData() const { return m_InstanceData; }
     uint32_t GetBatchVertexCount() const { return m_VertexCount; }
     uint32_t GetBatchIndexCount() const { return m_IndexCount; }
+    // Hands the open submission's instances to the device as one dynamic
+    // batch (one draw) and closes it; the entries read are stamped with the
+    // fence the device inserts after it.
+    void EndBatchAndSubmit();
     // Forgets the open submission.
     void ResetBatch();
+    // The device's declaration of the billboard vertex format for the
+    // channels in the mask.
+    static VertexDeclaration* GetBillboardVertexDeclaration(uint32_t channelMask);
 
     // Run through the before-camera-render list.
     static void BeforeRender(const Camera& camera);

@@ -86,19 +86,19 @@ inline void PerspectiveLODMask(const LODGroupManager::LODSelectionData& data, co
         const float distanceSqr = ((dx * dx + dy * dy) + dz * dz) * distanceScale;
         if (distanceSqr <= data.maxDistanceSqr)
         {
+            // The first LOD from startLevel on that ends beyond the distance:
+            // every level is tested without a branch and the lowest hit taken.
             const int count = ClampedLODCountOf(data);
-            uint32_t bit = startBit;
-            for (int j = startLevel; j < count; ++j, bit <<= 1)
+            uint32_t hits = 0;
+            for (int j = 0; j < kMaximumLODLevels; ++j)
+                hits |= uint32_t(j >= startLevel && j < count && data.lodDistances[j] * data.lodDistances[j] > distanceSqr) << j;
+            if (hits != 0 && startBit != 0)
             {
-                if (data.lodDistances[j] * data.lodDistances[j] > distanceSqr)
-                {
-                    float previous = 0.0f;
-                    if (data.fadeDistances[j] < 0.0f)
-                        previous =
-                            j == 0 ? (data.lodGroup != nullptr ? data.lodGroup->GetWorldSpaceSize() : 0.0f) : data.lodDistances[j - 1];
-                    FadeOfChosenLOD(data, j, bit, distanceSqr, true, previous, &chosenMask, &chosenFade);
-                    break;
-                }
+                const int j = __builtin_ctz(hits);
+                float previous = 0.0f;
+                if (data.fadeDistances[j] < 0.0f)
+                    previous = j == 0 ? (data.lodGroup != nullptr ? data.lodGroup->GetWorldSpaceSize() : 0.0f) : data.lodDistances[j - 1];
+                FadeOfChosenLOD(data, j, 1u << j, distanceSqr, true, previous, &chosenMask, &chosenFade);
             }
         }
     }

@@ -22,19 +22,22 @@ const int kMaximumLODLevels = 8;
 class LODGroupManager
 {
 public:
+    // Laid out for the selection walk: what every group needs (its point, its
+    // range and its forced mask) leads, then the LOD ends; the fades and the
+    // group, read only for a group in range, trail.
     struct LODSelectionData
     {
         Vector3f worldReferencePoint;
         // The square of the largest lodDistances entry.
         float maxDistanceSqr;
+        // Non-zero: the group's mask is its low byte and its fade 0.
+        uint32_t forceLODMask;
         int lodCount;
         // Per LOD: world size / screen-relative height, where the LOD ends.
         float lodDistances[kMaximumLODLevels];
+        LODGroup* lodGroup;
         // Per LOD: -1 percentage fade, 0 none, > 0 the cross-fade band.
         float fadeDistances[kMaximumLODLevels];
-        LODGroup* lodGroup;
-        // Non-zero: the group's mask is its low byte and its fade 0.
-        uint32_t forceLODMask;
     };
 
     explicit LODGroupManager(MemLabelId label);

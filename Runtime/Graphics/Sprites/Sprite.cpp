@@ -160,9 +160,30 @@ void Sprite::RegisterClass()
     Object::RegisterClass(CLASS_Sprite, CLASS_NamedObject, "Sprite", sizeof(Sprite), PRODUCE, false, false);
 }
 
+namespace
+{
+// UVs follow the textures' device sizes: once textures are loaded again
+// (a reload or a new master texture limit) every sprite recomputes them.
+void OnTexturesReloaded(bool, bool load)
+{
+    if (load)
+        Sprite::ReloadAll();
+}
+} // namespace
+
+void Sprite::InitializeClass()
+{
+    SetTextureReloadHook(OnTexturesReloaded);
+}
+
+void Sprite::CleanupClass()
+{
+    SetTextureReloadHook(nullptr);
+}
+
 void RegisterClass_Sprite()
 {
-    RegisterInitializeClassCallback(CLASS_Sprite, Sprite::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterInitializeClassCallback(CLASS_Sprite, Sprite::RegisterClass, Sprite::InitializeClass, Sprite::CleanupClass, nullptr);
 }
 
 template <class TransferFunction> void Sprite::Transfer(TransferFunction& transfer)

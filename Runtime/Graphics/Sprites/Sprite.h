@@ -76,6 +76,9 @@ public:
     static int GetClassIDStatic() { return CLASS_Sprite; }
     int GetClassIDVirtualInternal() const override { return CLASS_Sprite; }
     static void RegisterClass();
+    // Ties sprites to texture reloads (and unties them).
+    static void InitializeClass();
+    static void CleanupClass();
     static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode);
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;

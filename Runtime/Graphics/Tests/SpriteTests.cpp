@@ -547,6 +547,66 @@ TEST(Polygon2D, PathsAndQueries)
     EXPECT_EQ(copy.GetPath(0).size(), 4u);
 }
 
+// Texture reloads go through the hook the class sets: every sprite's UVs go
+// stale (they follow the texture's device size), also on a new master
+// texture limit; only a reload that loads again counts.
+TEST_F(SpriteTest, TextureReloadsMarkEverySpritesUVsStale)
+{
+    Sprite::InitializeClass();
+    Texture2D& texture = MakeTexture(64, 32, [](int, int) { return 255; });
+    Sprite& first = MakeSprite();
+    Sprite& second = MakeSprite();
+    for (Sprite* sprite : {&first, &second})
+        sprite->Initialize(&texture, Rectf(0, 0, 16, 16), Vector2f(0.5f, 0.5f), 100.0f, 0, kSpriteMeshTypeFullRect, Vector4f(0, 0, 0, 0));
+    auto calculate = [&]
+    {
+        for (Sprite* sprite : {&first, &second})
+        {
+            sprite->GetRenderData().CalculateUVs(false);
+            ASSERT_FALSE(sprite->GetRenderData().uvDirty);
+        }
+    };
+    calculate();
+    Texture::ReloadAll(true, false, false, false);
+    EXPECT_FALSE(first.GetRenderData().uvDirty) << "unloaded only";
+    Texture::ReloadAll(false, true, false, false);
+    EXPECT_TRUE(first.GetRenderData().uvDirty);
+    EXPECT_TRUE(second.GetRenderData().uvDirty);
+
+    calculate();
+    const int limit = Texture::GetMasterTextureLimit();
+    Texture::SetMasterTextureLimit(limit + 1, true);
+    EXPECT_TRUE(first.GetRenderData().uvDirty);
+    EXPECT_TRUE(second.GetRenderData().uvDirty);
+    Texture::SetMasterTextureLimit(limit, true);
+    Sprite::CleanupClass();
+
+    calculate();
+    Texture::ReloadAll(false, true, false, false);
+    EXPECT_FALSE(first.GetRenderData().uvDirty) << "the hook is gone with the class";
+}
+
+// Intermediate renderers drawing a sprite hear of its deletion and are let go.
+struct SpriteIntermediateUser : IntermediateUser
+{
+    void OnAssetDeleted() override { ++deleted; }
+    int deleted = 0;
+};
+
+TEST_F(SpriteTest, IntermediateUsersHearOfTheDeletion)
+{
+    Sprite* sprite = static_cast<Sprite*>(Object::Produce(CLASS_Sprite, 0, kMemBaseObject, kCreateRegistered));
+    SpriteIntermediateUser first, second;
+    IntermediateUsers::Node firstNode(&first), secondNode(&second);
+    sprite->GetIntermediateUsers().AddUser(firstNode);
+    sprite->GetIntermediateUsers().AddUser(secondNode);
+    DestroySingleObject(sprite);
+    EXPECT_EQ(1, first.deleted);
+    EXPECT_EQ(1, second.deleted);
+    EXPECT_FALSE(firstNode.IsInList());
+    EXPECT_FALSE(secondNode.IsInList());
+}
+
 TEST_F(SpriteTest, PolygonFromSpriteWithOffset)
 {
     Texture2D& texture = MakeTexture(48, 48, [](int x, int y) { return SpriteDiscAlpha(x, y, 24, 24, 14); });

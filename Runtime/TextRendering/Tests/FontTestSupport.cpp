@@ -25,6 +25,7 @@ void RegisterFontTestClasses()
     RegisterClass_Shader();
     RegisterClass_Material();
     RegisterClass_Font();
+    RegisterClass_Mesh();
 }
 
 bool CopyFile(const std::string& from, const std::string& to)

@@ -2,6 +2,8 @@
 // clean-up, and its font operation reaches the font.
 #include <gtest/gtest.h>
 
+#include "Runtime/TextRendering/TextMeshGenerator.h"
+
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/TextRendering/Tests/FontTestSupport.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
@@ -54,8 +56,10 @@ TEST_F(TextRenderingModuleTest, FontWidthQueryReachesTheFont)
     ASSERT_NE(nullptr, textRendering);
     EXPECT_EQ(2, textRendering->FontGetNumCharactersThatFitWithinWidth(font, text, firstTwo + 0.5f, 0, 0));
     EXPECT_EQ(-1, textRendering->FontGetNumCharactersThatFitWithinWidth(font, UTF16String("a\nb"), 1e6f, 0, 0));
-    // No text mesh without the cache: callers read null as no text.
-    EXPECT_EQ(nullptr, textRendering->TMGenGet(text, font, 0, 0, 0.0f, 4.0f, 1.0f, true, true, ColorRGBA32(), 0, 0));
+    // The text mesh comes from the module's cache.
+    TextRendering::TextMeshGenerator* mesh = textRendering->TMGenGet(text, font, 0, 0, 0.0f, 4.0f, 1.0f, true, true, ColorRGBA32(), 0, 0);
+    ASSERT_NE(nullptr, mesh);
+    EXPECT_EQ(mesh, textRendering->TMGenGet(text, font, 0, 0, 0.0f, 4.0f, 1.0f, true, true, ColorRGBA32(), 0, 0));
     TextRenderingPrivate::CleanupTextRenderingModule();
     DestroyFont(font);
 }

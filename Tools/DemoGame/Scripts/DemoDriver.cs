@@ -19,6 +19,11 @@ public class DemoDriver : ZeruVizorozud
     bool m_Quit;
     int m_Frames;
     GameObject m_Mover;
+    Transform m_Bone;
+    Transform m_Spinner;
+    Transform m_LODCamera;
+    Vector3 m_SpinnerStart;
+    float m_CameraStartZ;
 
     void Start()
     {
@@ -28,6 +33,18 @@ public class DemoDriver : ZeruVizorozud
         m_Mover.AddComponent<DemoMoverLogger>();
         m_Mover.transform.SetParent(transform, false);
         Debug.Log("DemoDriver created " + m_Mover.name + " under " + m_Mover.transform.parent.name);
+        // The skinned cylinder's upper bone bends, the trail's spinner circles and,
+        // once the screenshot is taken, the left camera backs away from the LOD group.
+        GameObject bone = GameObject.Find("Demo Bone 1");
+        m_Bone = bone != null ? bone.transform : null;
+        GameObject spinner = GameObject.Find("Demo Spinner");
+        m_Spinner = spinner != null ? spinner.transform : null;
+        GameObject camera = GameObject.Find("Demo Camera -1");
+        m_LODCamera = camera != null ? camera.transform : null;
+        if (m_Spinner != null)
+            m_SpinnerStart = m_Spinner.localPosition;
+        if (m_LODCamera != null)
+            m_CameraStartZ = m_LODCamera.position.z;
         Display[] displays = Display.displays;
         Debug.Log("DemoDriver sees " + displays.Length + " display(s), the main one first: " +
                   (displays.Length > 0 && Display.main == displays[0]));
@@ -38,6 +55,13 @@ public class DemoDriver : ZeruVizorozud
         ++m_Frames;
         if (m_Mover != null)
             m_Mover.transform.localPosition = m_Mover.transform.localPosition + new Vector3(1.0f, 0.0f, 0.0f) * Time.deltaTime;
+        float seconds = Time.realtimeSinceStartup - m_StartTime;
+        if (m_Bone != null)
+            m_Bone.localEulerAngles = new Vector3(0.0f, 0.0f, 90.0f * (float)System.Math.Sin(seconds));
+        if (m_Spinner != null)
+            m_Spinner.localPosition = new Vector3((float)System.Math.Cos(3.0f * seconds), -0.5f + (float)System.Math.Sin(3.0f * seconds), 1.0f);
+        if (m_LODCamera != null && m_Frames > kScreenshotFrame)
+            m_LODCamera.position = m_LODCamera.position + new Vector3(0.0f, 0.0f, -4.0f) * Time.deltaTime;
         if (m_Frames == kScreenshotFrame)
         {
             Color clearColor = new Color { r = 0.2f, g = 0.4f, b = 0.6f, a = 1.0f };
@@ -56,6 +80,10 @@ public class DemoDriver : ZeruVizorozud
         else if (m_Frames == kFindFrame + 1)
         {
             Debug.Log("DemoDriver destroyed it: " + (GameObject.Find("Demo Mover") == null) + ", " + (m_Mover == null));
+            Vector3 spinnerMoved = m_Spinner != null ? m_Spinner.localPosition - m_SpinnerStart : new Vector3(0.0f, 0.0f, 0.0f);
+            Debug.Log("DemoDriver bent the bone: " + (m_Bone == null ? "no cylinder" : (m_Bone.localRotation.z != 0.0f).ToString()) + ", moved the spinner: " +
+                      (spinnerMoved.x != 0.0f || spinnerMoved.y != 0.0f) + ", backed the camera away: " +
+                      (m_LODCamera != null && m_LODCamera.position.z < m_CameraStartZ));
         }
         else if (!m_Quit && m_Frames >= kQuitFrame && Time.realtimeSinceStartup - m_StartTime >= kQuitSeconds)
         {

@@ -19,7 +19,8 @@
 // Writes the demo game's data folder, and whatever `more` writes beside it,
 // in a child (the writer's classes and objects stay out of the engine this
 // process starts). True when all was written; the error goes to stderr.
-inline bool WriteDemoGameInChild(const std::string& data, const std::function<bool(std::string* error)>& more = nullptr)
+inline bool WriteDemoGameInChild(const std::string& data, const std::function<bool(std::string* error)>& more = nullptr,
+                                 const DemoGameOptions& options = DemoGameOptions())
 {
     std::fflush(nullptr);
     const pid_t child = fork();
@@ -27,7 +28,7 @@ inline bool WriteDemoGameInChild(const std::string& data, const std::function<bo
     {
         SetUpDemoGameWriter();
         std::string error;
-        const bool ok = WriteDemoGameData(data, DemoGameOptions(), &error) && (!more || more(&error));
+        const bool ok = WriteDemoGameData(data, options, &error) && (!more || more(&error));
         if (!ok)
             std::fprintf(stderr, "%s\n", error.c_str());
         _exit(ok ? 0 : 1);

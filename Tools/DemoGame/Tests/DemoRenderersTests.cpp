@@ -265,7 +265,13 @@ TEST(DemoRenderers, TheSceneDrawsItsRenderersLikeThePicture)
     ASSERT_NE(nullptr, demo.cube);
     ASSERT_EQ(size_t(kDemoSmallMeshCount), demo.small.size());
     ASSERT_EQ(size_t(kDemoStaticBatchCount), demo.statics.size());
-    EXPECT_TRUE(GetRenderersToUpdate().empty());
+    // Only the demo's line and trail renderers wait again: they follow their
+    // points every frame.
+    for (auto& node : GetRenderersToUpdate())
+    {
+        const int classID = node.GetData()->GetClassID();
+        EXPECT_TRUE(classID == CLASS_LineRenderer || classID == CLASS_TrailRenderer) << classID;
+    }
 
     // The cube's box is its mesh's box through its transform; the small
     // meshes' alike; each statically batched renderer's is the world-space

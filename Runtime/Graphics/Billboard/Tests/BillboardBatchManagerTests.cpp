@@ -7,13 +7,18 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/Graphics/Billboard/BillboardAsset.h"
 #include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
+#include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/OrvikPropertySheet.h"
 #include "Testing/LogCapture.h"
+#include "Testing/RecordingGfxDevice.h"
 #include "Testing/TransferTestSupport.h"
 
 namespace
@@ -546,4 +551,158 @@ TEST_F(BillboardBatchManagerTest, EachSlotCarriesItsAlphaAndItsOwnOutline)
     Material* stray = MakeMaterial();
     EXPECT_FALSE(manager->BeginBatch(stray, nullptr));
     EXPECT_EQ(manager->GetCurrentBatch(), nullptr);
+}
+
+namespace
+{
+// The null device with a real dynamic buffer; it keeps what the billboard
+// transform wrote into the chunk and numbers its fences from 7.
+class BillboardBatchDevice : public RecordingGfxDevice
+{
+public:
+    DynamicVBO* CreateDynamicVBO() override { return ORVIK_NEW(GenericDynamicVBO, kMemGfxDevice)(*this, kGfxBufferModeDynamic, 0, 0); }
+    void BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelsInVBO, uint32_t stride, VertexDeclaration* decl,
+                              size_t maxVertices, size_t maxIndices, GfxPrimitiveType topology) override
+    {
+        begin = {channelsInVBO, stride, static_cast<uint32_t>(maxVertices), static_cast<uint32_t>(maxIndices)};
+        reserved.push_back(static_cast<uint32_t>(maxVertices));
+        RecordingGfxDevice::BeginDynamicBatching(channels, channelsInVBO, stride, decl, maxVertices, maxIndices, topology);
+    }
+    void DynamicBatchBillboards(const void* const* billboards, uint32_t count, const float* instanceData, uint32_t floatCount) override
+    {
+        pointers.assign(billboards, billboards + count);
+        RecordingGfxDevice::DynamicBatchBillboards(billboards, count, instanceData, floatCount);
+        const DynamicBatchState& state = GetDynamicBatchState();
+        vertices.assign(state.vertexWrite, state.vertexWrite + size_t(state.writtenVertices) * state.stride);
+        indices.assign(state.indexWrite, state.indexWrite + state.writtenIndices);
+        written.push_back(state.writtenVertices);
+    }
+    uint32_t GetNextCPUFence() override { return nextFence; }
+    uint32_t InsertCPUFence() override
+    {
+        RecordingGfxDevice::InsertCPUFence();
+        return nextFence++;
+    }
+    void WaitOnCPUFence(uint32_t fence) override
+    {
+        waited.push_back(fence);
+        RecordingGfxDevice::WaitOnCPUFence(fence);
+    }
+
+    std::vector<uint32_t> begin;
+    std::vector<uint32_t> reserved, written;
+    std::vector<const void*> pointers;
+    std::vector<UInt8> vertices;
+    std::vector<uint16_t> indices;
+    std::vector<uint32_t> waited;
+    uint32_t nextFence = 7;
+};
+
+struct BillboardDeviceScope
+{
+    BillboardDeviceScope()
+    {
+        SetGfxDevice(&device);
+        SetRealGfxDevice(&device);
+    }
+    ~BillboardDeviceScope()
+    {
+        if (MeshVertexFormatManager* formats = GetMeshVertexFormatManagerPtr())
+            formats->ReleaseAll();
+        SetGfxDevice(main);
+        SetRealGfxDevice(real);
+    }
+    GfxDevice* main = GetUncheckedGfxDevice();
+    GfxDevice* real = GetUncheckedRealGfxDevice();
+    BillboardBatchDevice device;
+};
+
+ChannelAssigns BillboardChannels()
+{
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    channels.Bind(kShaderChannelColor, kVertexCompColor);
+    channels.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord0);
+    channels.Bind(kShaderChannelTexCoord1, kVertexCompTexCoord1);
+    return channels;
+}
+} // namespace
+
+TEST_F(BillboardBatchManagerTest, SubmissionIsOneDeviceBatchStampedWithTheNextFence)
+{
+    BillboardDeviceScope scope;
+    BillboardAsset* a = MakeAsset(2);
+    BillboardAsset* b = MakeAsset(2);
+    for (BillboardAsset* asset : {a, b})
+        manager->Register(PPtr<BillboardAsset>(asset));
+    ASSERT_EQ(Data(a).m_Batch, Data(b).m_Batch);
+    const ChannelAssigns channels = BillboardChannels();
+    ASSERT_TRUE(manager->BeginBatch(manager->GetMaterial(PPtr<BillboardAsset>(a)), &channels));
+    for (int i = 0; i < 3; ++i)
+        manager->AddBatchInstance(b->GetInstanceID(), Vector3f(float(i), 0, 0), 1, 1, 0, 0);
+    manager->EndBatchAndSubmit();
+
+    const std::vector<const char*> calls = scope.device.GetCalls();
+    const std::vector<std::string> names(calls.begin(), calls.end());
+    const std::vector<std::string> expectedCalls = {"BeginDynamicBatching", "DynamicBatchBillboards", "EndDynamicBatching",
+                                                    "InsertCPUFence"};
+    std::vector<std::string> batching;
+    for (const std::string& name : names)
+        if (name.find("Dynamic") != std::string::npos || name == "InsertCPUFence")
+            batching.push_back(name);
+    EXPECT_EQ(batching, expectedCalls);
+    const std::vector<uint32_t> begin = {29, 40, 12, 18};
+    EXPECT_EQ(scope.device.begin, begin);
+    // The four slots: both entries by their copies, the others null.
+    ASSERT_EQ(scope.device.pointers.size(), 4u);
+    EXPECT_EQ(scope.device.pointers[SlotOf(b)], &Data(b).m_BillboardCopy);
+    EXPECT_EQ(scope.device.pointers[SlotOf(a)], &Data(a).m_BillboardCopy);
+    EXPECT_EQ(scope.device.pointers[2], nullptr);
+    // The chunk holds the expansion, rebased per instance, slot in the alpha.
+    ASSERT_EQ(scope.device.indices.size(), 18u);
+    EXPECT_EQ(scope.device.indices[17], 11);
+    ASSERT_EQ(scope.device.vertices.size(), 12u * 40u);
+    EXPECT_EQ(scope.device.vertices[11 * 40 + 15], SlotOf(b));
+    float x;
+    std::memcpy(&x, &scope.device.vertices[8 * 40], 4);
+    EXPECT_EQ(x, 2.0f);
+    // Both entries carry the submission's fence; the state is closed.
+    EXPECT_EQ(Data(a).m_Fence, 7u);
+    EXPECT_EQ(Data(b).m_Fence, 7u);
+    EXPECT_EQ(manager->GetCurrentBatch(), nullptr);
+    EXPECT_TRUE(manager->GetInstanceData().empty());
+
+    // An empty submission reaches no device and only closes.
+    scope.device.ClearCalls();
+    ASSERT_TRUE(manager->BeginBatch(manager->GetMaterial(PPtr<BillboardAsset>(a)), &channels));
+    manager->AddBatchInstance(a->GetInstanceID(), Vector3f(0, 0, 0), 0, 1, 0, 0);
+    manager->EndBatchAndSubmit();
+    EXPECT_EQ(scope.device.CountCalls("BeginDynamicBatching"), 0);
+    EXPECT_EQ(manager->GetCurrentBatch(), nullptr);
+
+    // Freeing an entry read by the submission waits for its fence first.
+    manager->Unregister(PPtr<BillboardAsset>(b));
+    EXPECT_EQ(scope.device.waited, std::vector<uint32_t>{7u});
+    manager->Unregister(PPtr<BillboardAsset>(a));
+}
+
+TEST_F(BillboardBatchManagerTest, ASubmissionPastSixteenBitIndicesGoesAsSeveralWholeBatches)
+{
+    BillboardDeviceScope scope;
+    BillboardAsset* asset = MakeAsset(2);
+    manager->Register(PPtr<BillboardAsset>(asset));
+    const ChannelAssigns channels = BillboardChannels();
+    ASSERT_TRUE(manager->BeginBatch(manager->GetMaterial(PPtr<BillboardAsset>(asset)), &channels));
+    // 16,385 instances of 4 vertices: 65,540 vertices in all.
+    for (int i = 0; i < 16385; ++i)
+        manager->AddBatchInstance(asset->GetInstanceID(), Vector3f(0, 0, 0), 1, 1, 0, 0);
+    manager->EndBatchAndSubmit();
+    const std::vector<uint32_t> reserved = {65532, 8};
+    EXPECT_EQ(scope.device.reserved, reserved);
+    EXPECT_EQ(scope.device.written, reserved);
+    EXPECT_EQ(scope.device.CountCalls("InsertCPUFence"), 1);
+    // The last batch starts again from vertex 0.
+    ASSERT_EQ(scope.device.indices.size(), 12u);
+    EXPECT_EQ(scope.device.indices[11], 7);
+    manager->Unregister(PPtr<BillboardAsset>(asset));
 }

@@ -106,6 +106,47 @@ TEST(LODGroupManager, PerspectiveSelectionByDistanceStartLevelAndForcing)
     }
 }
 
+// The chosen LOD is the first from the start level whose end lies beyond the
+// distance, whatever the later ends hold: entries written directly, so that
+// the ends need not grow, and a stale end past the count must not be chosen.
+TEST(LODGroupManager, FirstLODEndingBeyondTheDistanceWinsWithinTheCount)
+{
+    TestScene scene;
+    LODGroup& group = MakeGroup(scene, MakeLODs({0.6f, 0.3f, 0.1f}));
+    struct Case
+    {
+        std::vector<float> ends;
+        int count;
+        int maximumLevel;
+        uint8_t mask;
+    };
+    // The camera at 1 sees the group at a scaled squared distance of 1.33.
+    const Case cases[] = {
+        {{1, 5, 2}, 3, 0, 2},                  // not the later, nearer-ending LOD 2
+        {{1, 5, 2}, 3, 2, 4},                  // the start level skips LOD 1
+        {{1, 1, 9}, 2, 0, 0},                  // LOD 2's end is past the count
+        {{1, 1, 1, 1, 1, 1, 1, 9}, 8, 0, 128}, // the eighth LOD
+        {{9, 9}, 2, 8, 0},                     // a start level past every LOD
+    };
+    for (const Case& c : cases)
+    {
+        LODGroupManager manager(kMemRenderer);
+        const int index = manager.AddLODGroup(group, Vector3f::zero, 1.0f);
+        LODGroupManager::LODSelectionData& entry = manager.GetLODSelectionData(index);
+        for (size_t j = 0; j < c.ends.size(); ++j)
+        {
+            entry.lodDistances[j] = c.ends[j];
+            entry.fadeDistances[j] = 0.0f;
+        }
+        entry.lodCount = c.count;
+        entry.maxDistanceSqr = 100.0f;
+        manager.m_MaximumLODLevel = c.maximumLevel;
+        const Selection s = Select(manager, Perspective(1.0f));
+        EXPECT_EQ(c.mask, s.mask) << "count " << c.count << " level " << c.maximumLevel;
+        EXPECT_EQ(0.0f, s.fade);
+    }
+}
+
 TEST(LODGroupManager, EntriesHoldDistancesFadesAndTheLargestSquared)
 {
     TestScene scene;
