@@ -13,6 +13,8 @@ struct CameraSettingsHooks
     float (*shadowDistance)() = nullptr;
     // The quality level's soft-vegetation flag (off without a hook).
     bool (*softVegetation)() = nullptr;
+    // The build settings' dynamic batching flag (on without a hook).
+    bool (*dynamicBatching)() = nullptr;
 };
 
 void SetCameraSettingsHooks(const CameraSettingsHooks& hooks);

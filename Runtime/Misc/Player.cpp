@@ -32,6 +32,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Camera/CameraHooks.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Camera/LightRenderSettingsHooks.h"
 #include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
@@ -237,6 +238,11 @@ static void InstallCameraSettingsHooks()
     {
         QualitySettings* settings = GetQualitySettingsPtr();
         return settings != nullptr && !settings->GetQualitySettings().empty() && settings->GetCurrent().softVegetation;
+    };
+    hooks.dynamicBatching = []
+    {
+        BuildSettings* settings = GetBuildSettingsPtr();
+        return settings == nullptr || settings->enableDynamicBatching;
     };
     SetCameraSettingsHooks(hooks);
 }

@@ -3,7 +3,81 @@
 #pragma once
 
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopSorters.h"
 
-// Not built yet: the loop clears the camera when asked first and draws nothing.
+#include "Runtime/Geometry/AABB.h"
+
+struct ActiveLight;
+struct ForwardLightsBlock;
+class Texture;
+
+// A shadowed light's map and the receivers that need it.
+struct ForwardShadowMap
+{
+    const ActiveLight* light = nullptr;
+    Texture* texture = nullptr;
+    Matrix4x4f shadowMatrix;
+    MinMaxAABB receiverBounds;
+};
+
+// Records that a receiver with the bounds needs the light's shadow: merged
+// into the light's entry, else a new entry unless a light that is not
+// directional lies (depth along the view minus its range) beyond the shadow
+// distance.
+void PutAdditionalShadowLight(const AABB& receiverBounds, const ActiveLight& light, const Matrix4x4f& worldToCamera,
+                              float maxShadowDistance, dynamic_array<ForwardShadowMap>& shadowMaps);
+
+// What a pass set-up depends on besides the pass: equal consecutive states
+// draw with the pass already set.
+struct BasicShaderRenderState
+{
+    Material* material = nullptr;
+    Shader* shader = nullptr;
+    int propertiesHash = 0;
+    int subShaderIndex = 0;
+    int oddNegativeScale = 0;
+    float lodFade = 0.0f;
+    LightmapIndices lightmapIndices;
+
+    // LOD fades of one sign: non-negative ones differ by their 1/16 step,
+    // negative ones by more than 0.000001.
+    static bool IsDifferent(const BasicShaderRenderState& a, const BasicShaderRenderState& b);
+};
+
+struct ForwardShaderRenderState
+{
+    BasicShaderRenderState basic;
+    int passType = 0;
+    int passIndex = 0;
+    const ForwardLightsBlock* lights = nullptr;
+    int receiveShadows = 0;
+
+    // Same object, or equal states with blocks of the same lights (blends
+    // within 0.000001) and the same pass and shadow reception.
+    friend bool operator==(const ForwardShaderRenderState& a, const ForwardShaderRenderState& b);
+};
+
+// What decides which of an object's passes the forward loop draws.
+struct ForwardPassChoice
+{
+    // The object falls back to its shader's vertex-lit sub-shader.
+    bool vertexLitFallback = false;
+    bool lightmapped = false;
+    // The device takes RGBM lightmaps (3 or more fixed-function texture units).
+    bool rgbmLightmaps = true;
+    // The object's light block holds additive lights.
+    bool hasAddLights = false;
+};
+
+// Whether a pass of the light mode is drawn for the object.
+bool IsForwardPassUsable(int lightMode, const ForwardPassChoice& choice);
+
+// Appends one record per usable pass (light modes in pass order): the first
+// carries the first-pass bit, all carry the multi-pass bit when two or more
+// are usable.
+void AppendForwardPassRecords(UInt32 roIndex, const int* passLightModes, int passCount, const ForwardPassChoice& choice,
+                              dynamic_array<RenderPassData>& out);
+
+// Not drawing yet: the loop clears the camera when asked first.
 void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, bool opaque,
                                bool disableDynamicBatching, const ActiveLights& lights, bool linear, bool clearFirst);

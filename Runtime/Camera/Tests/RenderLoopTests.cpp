@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Tests/LightTestSupport.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 
 namespace
 {
