@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Fuzz/FuzzLODRecord.h"
+#include "Fuzz/FuzzSeedWriter.h"
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/Filters/Misc/LineRenderer.h"
 #include "Runtime/Filters/Misc/TrailRenderer.h"
@@ -18,18 +19,6 @@
 
 namespace
 {
-template <bool kSwap> std::vector<uint8_t> Write(Object& object)
-{
-    dynamic_array<UInt8> bytes(kMemTempAlloc);
-    MemoryCacheWriter memory(bytes);
-    StreamedBinaryWrite<kSwap> write;
-    write.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget());
-    write.GetCachedWriter().InitWrite(memory);
-    object.VirtualRedirectTransfer(write);
-    write.GetCachedWriter().CompleteWriting();
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
 void Append(std::vector<uint8_t>& out, const void* data, size_t size)
 {
     const uint8_t* p = static_cast<const uint8_t*>(data);
@@ -93,9 +82,10 @@ int main(int argc, char** argv)
         for (const float distance : {1.0f, 6.0f})
         {
             const std::string name = folder + (distance < 2.0f ? "/near_" : "/far_") + kReaders[reader];
-            ok &= swap
-                      ? Save(name, static_cast<uint8_t>(reader), distance, Write<true>(*group), Write<true>(*line), Write<true>(*trail))
-                      : Save(name, static_cast<uint8_t>(reader), distance, Write<false>(*group), Write<false>(*line), Write<false>(*trail));
+            ok &= swap ? Save(name, static_cast<uint8_t>(reader), distance, WriteObjectRecord<true>(*group), WriteObjectRecord<true>(*line),
+                              WriteObjectRecord<true>(*trail))
+                       : Save(name, static_cast<uint8_t>(reader), distance, WriteObjectRecord<false>(*group),
+                              WriteObjectRecord<false>(*line), WriteObjectRecord<false>(*trail));
         }
     }
     DestroySingleObject(group);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Fuzz/FuzzMeshRecord.h"
+#include "Fuzz/FuzzSeedWriter.h"
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheWriter.h"
@@ -16,18 +17,6 @@
 
 namespace
 {
-template <bool kSwap> std::vector<uint8_t> Write(Mesh& mesh)
-{
-    dynamic_array<UInt8> bytes(kMemTempAlloc);
-    MemoryCacheWriter memory(bytes);
-    StreamedBinaryWrite<kSwap> write;
-    write.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget());
-    write.GetCachedWriter().InitWrite(memory);
-    mesh.VirtualRedirectTransfer(write);
-    write.GetCachedWriter().CompleteWriting();
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
 bool Save(const std::string& path, uint8_t reader, const std::vector<uint8_t>& record)
 {
     std::ofstream out(path, std::ios::binary);
@@ -52,9 +41,9 @@ int main(int argc, char** argv)
         Mesh* mesh = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
         DemoMeshes::Build(i, *mesh);
         const std::string name = folder + "/demo_" + DemoMeshes::kNames[i];
-        ok &= Save(name + "_native", kFuzzMeshNative, Write<false>(*mesh));
-        ok &= Save(name + "_swapped", kFuzzMeshSwapped, Write<true>(*mesh));
-        ok &= Save(name + "_tree", kFuzzMeshTypeTree, Write<false>(*mesh));
+        ok &= Save(name + "_native", kFuzzMeshNative, WriteObjectRecord<false>(*mesh));
+        ok &= Save(name + "_swapped", kFuzzMeshSwapped, WriteObjectRecord<true>(*mesh));
+        ok &= Save(name + "_tree", kFuzzMeshTypeTree, WriteObjectRecord<false>(*mesh));
         DestroySingleObject(mesh);
     }
     const struct

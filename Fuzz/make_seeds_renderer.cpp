@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Fuzz/FuzzRendererRecord.h"
+#include "Fuzz/FuzzSeedWriter.h"
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
@@ -17,18 +18,6 @@
 
 namespace
 {
-template <bool kSwap> std::vector<uint8_t> Write(Object& object)
-{
-    dynamic_array<UInt8> bytes(kMemTempAlloc);
-    MemoryCacheWriter memory(bytes);
-    StreamedBinaryWrite<kSwap> write;
-    write.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget());
-    write.GetCachedWriter().InitWrite(memory);
-    object.VirtualRedirectTransfer(write);
-    write.GetCachedWriter().CompleteWriting();
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
 bool Save(const std::string& path, uint8_t reader, const std::vector<uint8_t>& filter, const std::vector<uint8_t>& renderer)
 {
     std::ofstream out(path, std::ios::binary);
@@ -66,9 +55,9 @@ int main(int argc, char** argv)
             renderer->SetSubsetIndex(1, 0);
         }
         const std::string name = folder + (batched != 0 ? "/static_batch" : "/plain");
-        ok &= Save(name + "_native", kFuzzRendererNative, Write<false>(*filter), Write<false>(*renderer));
-        ok &= Save(name + "_swapped", kFuzzRendererSwapped, Write<true>(*filter), Write<true>(*renderer));
-        ok &= Save(name + "_tree", kFuzzRendererTypeTree, Write<false>(*filter), Write<false>(*renderer));
+        ok &= Save(name + "_native", kFuzzRendererNative, WriteObjectRecord<false>(*filter), WriteObjectRecord<false>(*renderer));
+        ok &= Save(name + "_swapped", kFuzzRendererSwapped, WriteObjectRecord<true>(*filter), WriteObjectRecord<true>(*renderer));
+        ok &= Save(name + "_tree", kFuzzRendererTypeTree, WriteObjectRecord<false>(*filter), WriteObjectRecord<false>(*renderer));
         DestroySingleObject(renderer);
     }
     DestroySingleObject(filter);
