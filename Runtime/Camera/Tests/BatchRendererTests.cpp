@@ -164,6 +164,8 @@ TEST(BatchRenderer, SHVectorsArePackedFromTheProbe)
     batch.Add(renderer, renderer.GetTransformInfo(), 0, &channels);
     EXPECT_EQ(before + 1, scope.device.CountCalls("SetMaterialProperties"));
     EXPECT_FALSE(batch.HasPendingProperties());
+    // The pending draw goes while the renderer it names is alive.
+    batch.Flush();
 }
 
 TEST(BatchRenderer, LightmapScaleOffsetCacheWritesOnlyChanges)
