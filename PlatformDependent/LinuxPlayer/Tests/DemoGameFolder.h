@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -35,5 +37,34 @@ inline bool BuildDemoGameFolder(const std::string& root, const std::vector<std::
     if (RunProgram(args, root + "/builder.txt") != 0)
         return false;
     fs::copy_file(GetTestPathFromEnvironment("ORVIK_PLAYER_PATH"), root + "/Game/OrvikPlayer", fs::copy_options::overwrite_existing);
+    return true;
+}
+
+// Writes a game's data folder with a builder (the program named by the
+// environment variable, run once per set of options in this test program)
+// and copies its output into dataFolder: the "Data" folder it wrote, and
+// what it wrote beside it (the built-in resources file) beside dataFolder.
+inline bool CopyBuiltGameData(const char* builderVariable, const std::vector<std::string>& options, const std::filesystem::path& dataFolder)
+{
+    namespace fs = std::filesystem;
+    static std::map<std::pair<std::string, std::vector<std::string>>, fs::path> s_Built;
+    const auto key = std::make_pair(std::string(builderVariable), options);
+    auto built = s_Built.find(key);
+    if (built == s_Built.end())
+    {
+        const fs::path folder = fs::path(GetTestHome()) / ("built-game-" + std::to_string(s_Built.size()));
+        fs::remove_all(folder);
+        std::vector<std::string> args = {GetTestPathFromEnvironment(builderVariable), (folder / "Data").string()};
+        args.insert(args.end(), options.begin(), options.end());
+        if (RunProgram(args) != 0)
+            return false;
+        built = s_Built.emplace(key, folder).first;
+    }
+    fs::create_directories(dataFolder.parent_path());
+    for (const fs::directory_entry& entry : fs::directory_iterator(built->second))
+    {
+        const fs::path to = entry.path().filename() == "Data" ? dataFolder : dataFolder.parent_path() / entry.path().filename();
+        fs::copy(entry.path(), to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
     return true;
 }

@@ -8,7 +8,6 @@
 #include <vector>
 #include <fcntl.h>
 #include <filesystem>
-#include <map>
 #include <fstream>
 #include <sstream>
 #include <csignal>
@@ -75,31 +74,11 @@ int RunPlayer(const std::string& root, const std::vector<std::string>& args, con
     return WaitForProgram(StartPlayer(root, args, outputPath));
 }
 
-// Writes the demo game's data into a folder (relative to the root). The
-// builder runs once per set of options in this test program (every path is
-// one argument of its own, no shell is involved); later games get a copy.
+// Writes the demo game's data into a folder (relative to the root); the
+// builder runs once per set of options (no shell is involved).
 void BuildDemoData(const std::string& root, const std::string& dataFolder, const std::vector<std::string>& options = {})
 {
-    // The builder also writes the built-in resources file beside the data
-    // folder: everything in the folder it wrote into is copied.
-    static std::map<std::vector<std::string>, fs::path> s_Built;
-    auto built = s_Built.find(options);
-    if (built == s_Built.end())
-    {
-        const fs::path folder = fs::path(GetTestHome()) / ("built-demo-" + std::to_string(s_Built.size()));
-        fs::remove_all(folder);
-        std::vector<std::string> args = {GetTestPathFromEnvironment("ORVIK_DEMO_GAME_BUILDER_PATH"), (folder / "Data").string()};
-        args.insert(args.end(), options.begin(), options.end());
-        ASSERT_EQ(0, RunProgram(args)) << args[0] << " " << args[1];
-        built = s_Built.emplace(options, folder).first;
-    }
-    const fs::path target = fs::path(root) / dataFolder;
-    fs::create_directories(target.parent_path());
-    for (const fs::directory_entry& entry : fs::directory_iterator(built->second))
-    {
-        const fs::path to = entry.path().filename() == "Data" ? target : target.parent_path() / entry.path().filename();
-        fs::copy(entry.path(), to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
+    ASSERT_TRUE(CopyBuiltGameData("ORVIK_DEMO_GAME_BUILDER_PATH", options, fs::path(root) / dataFolder)) << root;
 }
 
 bool Contains(const std::string& text, const std::string& part)

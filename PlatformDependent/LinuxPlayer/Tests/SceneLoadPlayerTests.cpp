@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <ostream>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -16,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "PlatformDependent/LinuxPlayer/Tests/DemoGameFolder.h"
 #include "Testing/ChildProcess.h"
 #include "Testing/TestSupport.h"
 
@@ -44,24 +44,6 @@ struct RunningGame
     std::string Log() const { return ReadText((root / "player.log").string()) + ReadText((root / "output.txt").string()); }
 };
 
-// The game's data for the builder's options, written once per test program
-// (writing the filler objects takes seconds in a sanitizer build) and copied
-// into each game that uses it.
-fs::path BuiltSceneLoadData(const std::vector<std::string>& builderOptions)
-{
-    static std::map<std::vector<std::string>, fs::path> s_Built;
-    auto found = s_Built.find(builderOptions);
-    if (found != s_Built.end())
-        return found->second;
-    const fs::path data = fs::path(GetTestHome()) / ("built-data-" + std::to_string(s_Built.size()));
-    fs::remove_all(data);
-    std::vector<std::string> build = {GetTestPathFromEnvironment("ORVIK_SCENELOAD_GAME_BUILDER_PATH"), data.string()};
-    build.insert(build.end(), builderOptions.begin(), builderOptions.end());
-    EXPECT_EQ(0, RunProgram(build));
-    s_Built.emplace(builderOptions, data);
-    return data;
-}
-
 // Makes the game with the builder's options and starts the batch player on it.
 RunningGame StartSceneLoadGame(const std::string& name, const std::vector<std::string>& builderOptions)
 {
@@ -70,7 +52,7 @@ RunningGame StartSceneLoadGame(const std::string& name, const std::vector<std::s
     fs::remove_all(game.root);
     fs::create_directories(game.root / "Game/Contents/Resources");
     fs::copy_file(GetTestPathFromEnvironment("ORVIK_PLAYER_PATH"), game.root / "Game" / "OrvikPlayer");
-    fs::copy(BuiltSceneLoadData(builderOptions), game.root / "Game/Contents/Resources/Data", fs::copy_options::recursive);
+    EXPECT_TRUE(CopyBuiltGameData("ORVIK_SCENELOAD_GAME_BUILDER_PATH", builderOptions, game.root / "Game/Contents/Resources/Data"));
     game.pid = StartProgram({(game.root / "Game" / "OrvikPlayer").string(), "-batchmode", "-logfile", (game.root / "player.log").string()},
                             (game.root / "output.txt").string(), game.root.string());
     return game;
