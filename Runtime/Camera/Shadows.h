@@ -55,6 +55,8 @@ int GetShadowCascades();
 // The shadows of a camera and one light: the cull data and the cascade split.
 struct ShadowCameraData : ShadowCullData
 {
+    ShadowCameraData() = default;
+    explicit ShadowCameraData(const ShadowCullData& cull) : ShadowCullData(cull) {}
     int cascadeCount = 1;
     float splitDistances[kMaxShadowCascades + 1] = {};
     float splitFractions[kMaxShadowCascades + 1] = {};
