@@ -579,7 +579,7 @@ void RenderDirectionalShadowMap(ShadowCameraData& data, const ActiveLight& activ
     CullDirectionalCascades(gather.casters, cascades, count, rotation, F, data);
 
     const ShadowSettings& settings = light.GetShadowSettings();
-    const float softScale = settings.m_Type == kShadowSoft && GetSoftShadowsEnabled() && gGraphicsCaps.hasShadowCollectorPass &&
+    const float softScale = settings.m_Type == kShadowSoft && GetSoftShadowsEnabled() && gGraphicsCaps.hasScreenSpaceShadows &&
                                     gGraphicsCaps.shaderCapsLevel >= 30
                                 ? 2.5f
                                 : 1.0f;
@@ -640,7 +640,7 @@ RenderTexture* RenderShadowMaps(ShadowCameraData& data, const ActiveLight& activ
     const int type = light.GetType();
     data.resolutionShift = 3 - light.GetFinalShadowResolution();
     const bool orthographic = data.camera != nullptr && data.camera->GetOrthographic();
-    data.cascadeCount = type == kLightDirectional && !orthographic && gGraphicsCaps.hasShadowCollectorPass ? GetShadowCascades() : 1;
+    data.cascadeCount = type == kLightDirectional && !orthographic && gGraphicsCaps.hasScreenSpaceShadows ? GetShadowCascades() : 1;
     const float cameraNear = data.camera != nullptr ? data.camera->GetNear() : data.projectionNear;
     CalculatePSSMDistances(cameraNear, data.shadowDistance, data.cascadeCount, data.splitDistances, data.splitFractions);
     for (int k = data.cascadeCount; k < kMaxShadowCascades; ++k)
@@ -683,7 +683,7 @@ RenderTexture* RenderShadowMaps(ShadowCameraData& data, const ActiveLight& activ
         return nullptr;
     map->SetName("Shadowmap");
     const bool bilinear =
-        format == kRTFormatShadowMap && (gGraphicsCaps.hasShadowCollectorPass || light.GetShadowSettings().m_Type == kShadowSoft);
+        format == kRTFormatShadowMap && (gGraphicsCaps.hasScreenSpaceShadows || light.GetShadowSettings().m_Type == kShadowSoft);
     map->SetFilterMode(bilinear ? kTexFilterBilinear : kTexFilterNearest);
     map->ApplySettings();
     if (EnsureRenderTextureIsCreated(map) == nullptr)
@@ -853,7 +853,7 @@ void SetShadowsKeywords(Kromel::ShaderPassContext& context, int lightType, int s
     if (screenSpace)
     {
         keywords.Enable(kShadowKeywordScreen);
-        if (gGraphicsCaps.hasNativeShadowMap && !gGraphicsCaps.hasShadowCollectorPass)
+        if (gGraphicsCaps.hasNativeShadowMap && !gGraphicsCaps.hasScreenSpaceShadows)
             keywords.Enable(kShadowKeywordNative);
     }
     else if (lightType == kLightPoint)

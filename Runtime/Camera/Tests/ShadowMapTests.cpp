@@ -257,7 +257,7 @@ TEST(ShadowKeywords, ChooseTheReceiverCode)
     ShadowHookScope hooks;
     hooks.Set(kShadowProjStableFit, 1);
     gGraphicsCaps.hasNativeShadowMap = true;
-    gGraphicsCaps.hasShadowCollectorPass = true;
+    gGraphicsCaps.hasScreenSpaceShadows = true;
 
     Kromel::ShaderPassContext context;
     for (int k = 0; k < 16; ++k)
