@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightCulling.h"
@@ -23,7 +26,10 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderSystem.h"
@@ -35,9 +41,14 @@ const int kFrame = 128;
 
 const char* const kCasterSource = R"(Shader "Test/Shadow Caster" {
 SubShader { Pass { Tags { "LightMode"="ShadowCaster" } Cull Off
-  Program "vp" { SubProgram "opengl " { Bind "vertex" Vertex "!!GLSL
+  Program "vp" { SubProgram "opengl " { Bind "vertex" Vertex Vector 0 [orvik_LightShadowBias] "!!GLSL
 #ifdef VERTEX
-void main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }
+uniform vec4 orvik_LightShadowBias;
+void main ()
+{
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position.z += orvik_LightShadowBias.x * gl_Position.w;
+}
 #endif
 #ifdef FRAGMENT
 void main () { gl_FragData[0] = vec4(1.0); }
@@ -228,11 +239,20 @@ protected:
         EXPECT_NE(nullptr, channels);
         if (channels != nullptr)
         {
+            // Texture coordinates that put the first and last frame pixels on
+            // the first and last texels of the map.
+            const float size[2] = {float(map->GetWidth()), float(map->GetHeight())};
+            float a[2], b[2];
+            for (int i = 0; i < 2; ++i)
+            {
+                b[i] = (size[i] - 1.0f) / size[i] * float(kFrame) / float(kFrame - 1);
+                a[i] = 0.5f / size[i] - b[i] * 0.5f / float(kFrame);
+            }
             static const float kCorners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
             device.ImmediateBegin(kPrimitiveQuads, channels);
             for (const float* c : kCorners)
             {
-                device.ImmediateTexCoordAll(c[0], c[1], 0.0f);
+                device.ImmediateTexCoordAll(a[0] + b[0] * c[0], a[1] + b[1] * c[1], 0.0f);
                 device.ImmediateVertex(c[0] * 2.0f - 1.0f, c[1] * 2.0f - 1.0f, 0.0f);
             }
             device.ImmediateEnd();
@@ -246,8 +266,8 @@ protected:
 
     Light& MakeDirectionalLight()
     {
-        // Down and a little sideways.
-        const Quaternionf down = AxisAngleToQuaternion(Normalize(Vector3f(1.0f, 0.0f, 0.3f)), 1.3f);
+        // Down, sideways and a little away from the camera.
+        const Quaternionf down = AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.9f) * AxisAngleToQuaternion(Vector3f(1, 0, 0), 1.1f);
         Light& light = m_Scope->MakeLight(kLightDirectional, Vector3f(0, 10, 0), down);
         light.SetShadows(kShadowHard);
         light.GetWritableShadowSettings().m_Resolution = 3;
@@ -434,4 +454,99 @@ TEST_F(ShadowGLTest, TheSameMapsThroughTheClientWithAndWithoutARenderThread)
         SetGfxDevice(m_GL);
         SetGfxThreadingMode(kGfxThreadingModeDirect);
     }
+}
+
+namespace
+{
+std::string ReadSourceFile(const std::string& relative)
+{
+    std::ifstream file(SourceTreePath(relative));
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+} // namespace
+
+// The built-in collector turns a directional map and the camera's depth into
+// the screen-space shadow texture, hard and soft (its 5 x 5 filter), with the
+// receivers' keywords. Its shading is not compared with a golden yet.
+TEST_F(ShadowGLTest, TheCollectorGathersADirectionalMapIntoScreenSpace)
+{
+    const std::string source = ReadSourceFile("Tools/BuiltinResources/Internal-PrePassCollectShadows.shader");
+    ASSERT_FALSE(source.empty());
+    Shader& collector = m_Scope->objects.Make<Shader>(CLASS_Shader);
+    collector.SetScript(source);
+    collector.NamedObject::SetName("Hidden/Internal-PrePassCollectShadows");
+    ASSERT_EQ(1, collector.GetSubShaderWithTagValue(Kromel::GetShaderTagID("ShadowmapFilter"), Kromel::GetShaderTagID("PCF_5x5")));
+    ScriptMapper& mapper = m_Scope->objects.Make<ScriptMapper>(CLASS_ScriptMapper);
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, &mapper);
+    mapper.AddBuiltinShader("Hidden/Internal-PrePassCollectShadows", PPtr<Shader>(&collector));
+
+    static int s_Shadows = 2;
+    LightSettingsHooks lightHooks;
+    lightHooks.qualityShadows = [] { return s_Shadows; };
+    LightTestScope::SetLightSettingsHooksForTest(lightHooks);
+    gGraphicsCaps.disableSoftShadows = false;
+    s_Projection = kShadowProjStableFit;
+    s_Cascades = 1;
+    Camera& camera = MakeViewCamera(Vector3f(0.0f, 3.0f, -7.0f));
+    GetRenderManager().SetCurrentCamera(&camera);
+    Light& light = MakeDirectionalLight();
+    Kromel::ShaderPassContext& context = Kromel::GetSharedPassContext();
+
+    // The camera's depth: the two boxes drawn with the caster pass.
+    RenderTexture* depth = GetRenderBufferManager().GetTempBuffer(kFrame, kFrame, kDepthFormat24, kRTFormatDepth, 0);
+    ASSERT_NE(nullptr, depth);
+    std::vector<uint8_t> frames[2];
+    for (int soft = 0; soft < 2; ++soft)
+    {
+        light.SetShadows(soft ? kShadowSoft : kShadowHard);
+        ShadowCameraData data;
+        Matrix4x4f matrices[4];
+        RenderTexture* map = RenderMap(camera, light, data, matrices);
+        ASSERT_NE(nullptr, map);
+
+        GfxDevice& device = GetGfxDevice();
+        camera.SetupRender(context, 0);
+        RenderTexture::SetActive(depth);
+        device.SetViewport(RectInt(0, 0, kFrame, kFrame));
+        device.Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
+        for (BoxCaster* box : {&m_Cube, &m_Ground})
+        {
+            const ChannelAssigns* channels = m_Caster->SetShadowCasterPass(0, context);
+            ASSERT_NE(nullptr, channels);
+            device.SetWorldMatrix(box->GetTransformInfo().worldMatrix);
+            box->Render(0, *channels);
+        }
+        static const Kromel::FastPropertyName depthName("_CameraDepthTexture");
+        context.properties.SetTexture(depthName.index, depth);
+
+        GfxDevice& values = device;
+        values.GetBuiltinParamValues().SetMatrixParam(kShaderMatWorldToShadow, matrices[0]);
+        values.GetBuiltinParamValues().SetVectorParam(static_cast<BuiltinShaderVectorParam>(47), Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+        SetCascadedShadowShaderParams(matrices, data, context);
+        RenderTexture* screen = ComputeScreenSpaceShadowMap(camera, map, light.GetShadows(), context);
+        ASSERT_NE(nullptr, screen);
+        EXPECT_EQ(kFrame, screen->GetWidth());
+        // The receivers read the screen-space texture.
+        EXPECT_TRUE(context.keywords.IsEnabled(kShadowKeywordScreen));
+        EXPECT_EQ(soft == 1, context.keywords.IsEnabled(kShadowKeywordSoft));
+        RenderTexture::SetActive(screen);
+        frames[soft].resize(kFrame * kFrame * 4);
+        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kFrame, kFrame, frames[soft].data()));
+        RenderTexture::SetActive(nullptr);
+        context.properties.SetTexture(depthName.index, nullptr);
+        GetRenderBufferManager().ReleaseTempBuffer(screen);
+    }
+    GetRenderBufferManager().ReleaseTempBuffer(depth);
+    // The collector covered the whole target (cleared to magenta, it writes grey).
+    for (int soft = 0; soft < 2; ++soft)
+    {
+        int uncovered = 0;
+        for (int i = 0; i < kFrame * kFrame; ++i)
+            uncovered += frames[soft][i * 4] != frames[soft][i * 4 + 1];
+        EXPECT_EQ(0, uncovered) << (soft ? "soft" : "hard");
+    }
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+    GetRenderManager().SetCurrentCamera(nullptr);
 }
