@@ -433,24 +433,38 @@ void GUIStyle::SetMouseTooltip(GUIState& state, const UTF16String& tooltip, cons
 // ---------------------------------------------------------------------------
 // Materials and the skin
 
+// A shader missing from the built-in resources is looked for once, not at
+// every draw (each failed look-up logs an error).
 Material* GetGUIBlendMaterial()
 {
-    if (kBlendMaterial == nullptr)
+    static bool s_Tried = false;
+    if (kBlendMaterial == nullptr && !s_Tried)
+    {
         kBlendMaterial = MakeGUIMaterial("Internal-GUITextureClip.shader");
+        s_Tried = kBlendMaterial == nullptr && gBuiltinResourceManager != nullptr;
+    }
     return kBlendMaterial;
 }
 
 Material* GetGUIBlitMaterial()
 {
-    if (kBlitMaterial == nullptr)
+    static bool s_Tried = false;
+    if (kBlitMaterial == nullptr && !s_Tried)
+    {
         kBlitMaterial = MakeGUIMaterial("Internal-GUITextureBlit.shader");
+        s_Tried = kBlitMaterial == nullptr && gBuiltinResourceManager != nullptr;
+    }
     return kBlitMaterial;
 }
 
 Material* GetGUITextMaterial()
 {
-    if (kGUITextMaterial == nullptr)
+    static bool s_Tried = false;
+    if (kGUITextMaterial == nullptr && !s_Tried)
+    {
         kGUITextMaterial = MakeGUIMaterial("Internal-GUITextureClipText.shader");
+        s_Tried = kGUITextMaterial == nullptr && gBuiltinResourceManager != nullptr;
+    }
     return kGUITextMaterial;
 }
 

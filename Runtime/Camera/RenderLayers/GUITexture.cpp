@@ -37,13 +37,18 @@ float Snap(float v)
 
 Material* GetGUI2DMaterial()
 {
-    if (gGUI2DMaterial != nullptr)
+    // A missing shader is looked for once (each failed look-up logs).
+    static bool s_Missing = false;
+    if (gGUI2DMaterial != nullptr || s_Missing)
         return gGUI2DMaterial;
     if (gBuiltinResourceManager == nullptr)
         return nullptr;
     Object* object = GetBuiltinResourceManager().GetResource(CLASS_Shader, "Internal-GUITexture.shader");
     if (object == nullptr || !object->IsDerivedFrom(CLASS_Shader))
+    {
+        s_Missing = true;
         return nullptr;
+    }
     gGUI2DShader = static_cast<Shader*>(object);
     gGUI2DMaterial = Material::CreateMaterial(*gGUI2DShader, 61);
     return gGUI2DMaterial;
