@@ -97,7 +97,8 @@ void IMGUIButtonsEngine(benchmark::State& state)
     ObjectGUIState script;
     const InputEvent::Type events[3] = {InputEvent::kLayout, InputEvent::kMouseDown, InputEvent::kRepaint};
     int clicks = 0;
-    auto frame = [&]() {
+    auto frame = [&]()
+    {
         for (InputEvent::Type type : events)
         {
             InputEvent e;
@@ -145,7 +146,8 @@ void IMGUIButtonsDearImGui(benchmark::State& state)
         labels.push_back("Button " + std::to_string(i));
     int clicks = 0;
     bool down = false;
-    auto frame = [&]() {
+    auto frame = [&]()
+    {
         io.MousePos = ImVec2(555, 255);
         down = !down;
         io.MouseDown[0] = down;

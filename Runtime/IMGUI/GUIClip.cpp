@@ -78,7 +78,8 @@ void GUIClipState::EndThroughException()
     m_GUIClips.clear();
 }
 
-void GUIClipState::Push(InputEvent& e, const RectT<float>& screenRect, Vector2f scrollOffset, const Vector2f& renderOffset, bool resetOffset)
+void GUIClipState::Push(InputEvent& e, const RectT<float>& screenRect, Vector2f scrollOffset, const Vector2f& renderOffset,
+                        bool resetOffset)
 {
     if (m_GUIClips.empty())
     {
@@ -108,8 +109,8 @@ void GUIClipState::Push(InputEvent& e, const RectT<float>& screenRect, Vector2f 
         newRenderOffset = Vector2f(x + scrollOffset.x + renderOffset.x, y + scrollOffset.y + renderOffset.y);
     else
         newRenderOffset = parent.renderOffset + renderOffset;
-    m_GUIClips.push_back(GUIClip(screenRect, RectT<float>(x, y, width, height), scrollOffset, newRenderOffset,
-                                 parent.globalScrollOffset + scrollOffset));
+    m_GUIClips.push_back(
+        GUIClip(screenRect, RectT<float>(x, y, width, height), scrollOffset, newRenderOffset, parent.globalScrollOffset + scrollOffset));
     Apply(e, m_GUIClips.back(), Vector2f(1, 1));
 }
 
@@ -216,7 +217,8 @@ void GUIClipState::Apply(InputEvent& e, GUIClip& top, Vector2f scale)
         return;
     const float W = std::max(0.0f, top.physicalRect.width);
     const float H = std::max(0.0f, top.physicalRect.height);
-    const Vector2f origin(std::floor(top.physicalRect.x - top.renderOffset.x + 0.5f), std::floor(top.physicalRect.y - top.renderOffset.y + 0.5f));
+    const Vector2f origin(std::floor(top.physicalRect.x - top.renderOffset.x + 0.5f),
+                          std::floor(top.physicalRect.y - top.renderOffset.y + 0.5f));
     float TW = 0, TH = 0;
     if (RenderTexture* active = RenderTexture::GetActive())
     {

@@ -25,8 +25,8 @@ struct GUIClip
     Vector2f renderOffset;
 
     GUIClip() = default;
-    GUIClip(const RectT<float>& screenRect_, const RectT<float>& physicalRect_, const Vector2f& scrollOffset_, const Vector2f& renderOffset_,
-            const Vector2f& globalScrollOffset_)
+    GUIClip(const RectT<float>& screenRect_, const RectT<float>& physicalRect_, const Vector2f& scrollOffset_,
+            const Vector2f& renderOffset_, const Vector2f& globalScrollOffset_)
         : physicalRect(physicalRect_), screenRect(screenRect_), scrollOffset(scrollOffset_), globalScrollOffset(globalScrollOffset_),
           renderOffset(renderOffset_)
     {

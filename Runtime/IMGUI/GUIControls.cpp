@@ -135,7 +135,8 @@ void GUILabel(GUIState& state, const RectT<float>& rect, GUIContent& content, GU
     if (e.type != InputEvent::kRepaint)
         return;
     style.Draw(state, rect, content, false, false, false, false);
-    if (content.m_Tooltip.length() != 0 && IMGUI::RectContains(rect, e.mousePosition) && IMGUI::RectContains(state.m_ClipState.GetVisibleRect(), e.mousePosition))
+    if (content.m_Tooltip.length() != 0 && IMGUI::RectContains(rect, e.mousePosition) &&
+        IMGUI::RectContains(state.m_ClipState.GetVisibleRect(), e.mousePosition))
         state.m_OnGUIState.SetMouseTooltip(content.m_Tooltip);
 }
 

@@ -217,13 +217,14 @@ void GUIStyle::DrawContent(GUIState& state, const RectT<float>& rect, GUIContent
         SetGUIClipRect(visible);
 }
 
-void GUIStyle::CalcContentRects(const RectT<float>& c, Vector2f imageSize, Vector2f textSize, RectT<float>& imageRect, RectT<float>& textRect,
-                                float& contentWidth, float& contentHeight, int p, int a, Vector2f o)
+void GUIStyle::CalcContentRects(const RectT<float>& c, Vector2f imageSize, Vector2f textSize, RectT<float>& imageRect,
+                                RectT<float>& textRect, float& contentWidth, float& contentHeight, int p, int a, Vector2f o)
 {
     float iw = imageSize.x, ih = imageSize.y;
     const float tw = textSize.x, th = textSize.y;
     contentWidth = contentHeight = 0;
-    auto scaleImage = [&](float scale) {
+    auto scaleImage = [&](float scale)
+    {
         ih = std::floor(ih * scale + 0.5f);
         iw = std::floor(iw * scale + 0.5f);
     };

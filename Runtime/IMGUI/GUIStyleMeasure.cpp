@@ -36,11 +36,20 @@ Vector2f GUIStyle::CalcSize(GUIContent& content) const
     Vector2f size(0, 0);
     switch (m_ImagePosition)
     {
-    case kImageLeft: size = Vector2f(tw + iw, std::max(ih, th)); break;
-    case kImageAbove: size = Vector2f(std::max(iw, tw), th + ih); break;
-    case kImageOnly: size = Vector2f(iw, ih); break;
-    case kTextOnly: size = Vector2f(tw, th); break;
-    default: break;
+    case kImageLeft:
+        size = Vector2f(tw + iw, std::max(ih, th));
+        break;
+    case kImageAbove:
+        size = Vector2f(std::max(iw, tw), th + ih);
+        break;
+    case kImageOnly:
+        size = Vector2f(iw, ih);
+        break;
+    case kTextOnly:
+        size = Vector2f(tw, th);
+        break;
+    default:
+        break;
     }
     // Neither image nor text (as the style would show them): one empty line.
     const bool hasImage = image != nullptr && m_ImagePosition != kTextOnly;
@@ -64,11 +73,20 @@ float GUIStyle::CalcHeight(GUIContent& content, float width) const
     float height = 0;
     switch (m_ImagePosition)
     {
-    case kImageLeft: height = std::max(ih, th); break;
-    case kImageAbove: height = th + ih; break;
-    case kImageOnly: height = ih; break;
-    case kTextOnly: height = th; break;
-    default: break;
+    case kImageLeft:
+        height = std::max(ih, th);
+        break;
+    case kImageAbove:
+        height = th + ih;
+        break;
+    case kImageOnly:
+        height = ih;
+        break;
+    case kTextOnly:
+        height = th;
+        break;
+    default:
+        break;
     }
     return height + m_Padding.top + m_Padding.bottom;
 }
@@ -94,7 +112,9 @@ void GUIStyle::CalcMinMaxWidth(GUIContent& content, float* minWidth, float* maxW
         const float iw = static_cast<float>(image->GetDataWidth());
         switch (m_ImagePosition)
         {
-        case kImageOnly: mn = mx = iw; break;
+        case kImageOnly:
+            mn = mx = iw;
+            break;
         case kImageAbove:
             mn = std::max(mn, iw);
             mx = std::max(mx, iw);
@@ -103,7 +123,8 @@ void GUIStyle::CalcMinMaxWidth(GUIContent& content, float* minWidth, float* maxW
             mn += iw;
             mx += iw;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     *minWidth = mn + m_Padding.left + m_Padding.right;

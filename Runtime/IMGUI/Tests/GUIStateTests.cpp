@@ -110,7 +110,8 @@ TEST_F(GUIStateTest, TabCyclesThroughTheKeyboardControlsOfEveryList)
     // values are the IDs the lists gave.
     ObjectGUIState scriptA, scriptB;
     int a5 = 0, a6 = 0, b9 = 0;
-    auto call = [&](int focus) {
+    auto call = [&](int focus)
+    {
         State().m_MultiFrameGUIState.m_KeyboardControl = focus;
         InputEvent e;
         e.type = InputEvent::kKeyDown;
@@ -136,8 +137,8 @@ TEST_F(GUIStateTest, TabCyclesThroughTheKeyboardControlsOfEveryList)
         int* expected;
     };
     const Case cases[] = {
-        {&a6, true, &b9}, {&b9, true, &a5}, {&a5, false, &b9}, {nullptr, true, &a5}, {nullptr, false, &b9}, {&a5, true, &a6},
-        {&a6, false, &a5},
+        {&a6, true, &b9},      {&b9, true, &a5}, {&a5, false, &b9}, {nullptr, true, &a5},
+        {nullptr, false, &b9}, {&a5, true, &a6}, {&a6, false, &a5},
     };
     for (const Case& c : cases)
     {

@@ -96,13 +96,12 @@ TEST_F(GUIStyleGLTest, NineSliceBordersKeepTheirPixelsAtEverySize)
             ColorRGBA32 color;
         };
         const Probe probes[] = {
-            {x0, cy, kLeft},     {x0 + 2, cy, kLeft},   {x0 + 3, cy, kCentre}, {x1, cy, kRight},     {x1 - 2, cy, kRight},
-            {x1 - 3, cy, kCentre}, {cx, y0, kTop},      {cx, y0 + 2, kTop},    {cx, y0 + 3, kCentre}, {cx, y1, kBottom},
-            {cx, y1 - 2, kBottom}, {cx, y1 - 3, kCentre},
+            {x0, cy, kLeft}, {x0 + 2, cy, kLeft}, {x0 + 3, cy, kCentre}, {x1, cy, kRight},  {x1 - 2, cy, kRight},  {x1 - 3, cy, kCentre},
+            {cx, y0, kTop},  {cx, y0 + 2, kTop},  {cx, y0 + 3, kCentre}, {cx, y1, kBottom}, {cx, y1 - 2, kBottom}, {cx, y1 - 3, kCentre},
         };
         for (const Probe& p : probes)
-            EXPECT_TRUE(Near(PixelAt(frame, p.x, p.y), p.color)) << r.width << " wide at " << p.x << ", " << p.y << ": "
-                                                                  << Describe(PixelAt(frame, p.x, p.y));
+            EXPECT_TRUE(Near(PixelAt(frame, p.x, p.y), p.color))
+                << r.width << " wide at " << p.x << ", " << p.y << ": " << Describe(PixelAt(frame, p.x, p.y));
         EXPECT_FALSE(Near(PixelAt(frame, x0 - 1, cy), kLeft));
         EXPECT_FALSE(Near(PixelAt(frame, x1 + 1, cy), kRight));
     }
