@@ -2,6 +2,8 @@
 // EventProbes.cs against the GUI state and the event queue.
 #include <gtest/gtest.h>
 
+#include "Runtime/IMGUI/GUIControls.h"
+#include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -109,4 +111,17 @@ TEST_F(EventScripting, CleanupDeletesOnlyOwnedRecordsAndOnlyOnce)
     EXPECT_EQ("6 GetRef", EventProbe("WrappedRecordSurvivesCleanup", &record));
     EXPECT_EQ(InputEvent::kScrollWheel, own.type);
     EXPECT_EQ("GetRef", EventProbe("OwnedRecordsAreReleasedOnce"));
+}
+
+TEST_F(EventScripting, AScriptContentIsCopiedSoACollectionCannotTakeItsText)
+{
+    MonoObject* script = ScriptingInvocation("Assembly-CSharp.dll", "", "GUIContentProbes", "MakeContent").InvokeChecked();
+    ASSERT_NE(nullptr, script);
+    GUIContent* content = MonoGUIContentToTempNative(script);
+    script = nullptr;
+    ScriptingInvocation("Assembly-CSharp.dll", "", "GUIContentProbes", "Churn").InvokeChecked();
+    ASSERT_EQ(6, content->m_Text.length());
+    EXPECT_EQ(UTF16String("Näme 0").text, content->m_Text.text);
+    EXPECT_EQ(UTF16String("a tip").text, content->m_Tooltip.text);
+    EXPECT_EQ(0, content->m_Image);
 }

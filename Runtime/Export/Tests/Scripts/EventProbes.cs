@@ -102,3 +102,20 @@ public static class EventProbes
         return text;
     }
 }
+
+// Script-side contents for the native conversion.
+public static class GUIContentProbes
+{
+    public static GUIContent MakeContent() { return new GUIContent("Näme " + DateTime.Now.Ticks % 1, null, "a tip"); }
+
+    // Moves what can move: a full collection after plenty of garbage.
+    public static void Churn()
+    {
+        for (int i = 0; i < 2000; ++i)
+        {
+            string s = new string('x', 64);
+            GC.KeepAlive(s);
+        }
+        GC.Collect();
+    }
+}
