@@ -26,12 +26,8 @@ namespace OrvikEngine
         static Event s_MasterEvent;
 
         public Event() { Init(); }
-        public Event(Event other)
-        {
-            if (other == null)
-                throw new ArgumentException("Event to copy from is null.");
-            InitCopy(other);
-        }
+        // A null event to copy from raises the null-reference "GetRef".
+        public Event(Event other) { InitCopy(other); }
         Event(IntPtr ptr) { InitPtr(ptr); }
         ~Event() { Cleanup(); }
 

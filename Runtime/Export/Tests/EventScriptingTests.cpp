@@ -100,7 +100,7 @@ TEST_F(EventScripting, SetEventFillsTheMasterEventScriptsSee)
 
 TEST_F(EventScripting, AnEventWithoutARecordRaisesGetRef)
 {
-    EXPECT_EQ("GetRef GetRef", EventProbe("NullRecordRaises"));
+    EXPECT_EQ("GetRef GetRef GetRef", EventProbe("NullRecordRaises"));
 }
 
 TEST_F(EventScripting, CleanupDeletesOnlyOwnedRecordsAndOnlyOnce)

@@ -71,6 +71,8 @@ public static class EventProbes
         catch (NullReferenceException ex) { text += ex.Message; }
         try { Event.PopEvent(null); text += " no exception"; }
         catch (NullReferenceException ex) { text += " " + ex.Message; }
+        try { new Event((Event)null); text += " no exception"; }
+        catch (NullReferenceException ex) { text += " " + ex.Message; }
         return text;
     }
 
