@@ -4,6 +4,7 @@
 
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Interfaces/ITextRendering.h"
+#include "Runtime/TextRendering/TextMeshGenerator.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/IMGUI/Tests/IMGUITestSupport.h"
 #include "Testing/TestFiles.h"
@@ -13,7 +14,16 @@ namespace IMGUITests
 namespace
 {
 const char* const kBuiltinFace = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
-}
+
+// The text meshes the tests made stay cached until the program ends; the
+// cache is emptied then, as the module's clean-up does.
+class TextCacheEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override { TextRenderingPrivate::TextMeshGenerator::Flush(); }
+};
+::testing::Environment* const s_TextCacheEnvironment = ::testing::AddGlobalTestEnvironment(new TextCacheEnvironment);
+} // namespace
 
 void InstallTextModule()
 {
