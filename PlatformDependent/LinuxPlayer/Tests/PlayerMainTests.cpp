@@ -531,6 +531,9 @@ TEST(PlayerMain, DemoGameScreenshotShowsTheCamerasSkyOverTheClear)
     const std::string text = ReadFile(demo.log);
     ASSERT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text;
     EXPECT_TRUE(Contains(text, "DemoDriver cleared the screen and asked for a screenshot\n")) << text;
+    // The cameras' render for it culls the lit cube and renders the scene: its script hears both once.
+    EXPECT_TRUE(Contains(text, "DemoRenderObjectLogger Demo Cube OnWillRenderObject\n")) << text;
+    EXPECT_TRUE(Contains(text, "DemoRenderObjectLogger Demo Cube OnRenderObject\n")) << text;
 
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
@@ -607,7 +610,7 @@ TEST(PlayerMain, DemoGameLoadsWithoutRepairs)
     for (std::string line; std::getline(lines, line);)
     {
         if (line.rfind("DemoLogger ", 0) == 0 || line.rfind("DemoMoverLogger ", 0) == 0 || line.rfind("DemoDriver ", 0) == 0 ||
-            line.rfind("DemoCameraLogger ", 0) == 0)
+            line.rfind("DemoCameraLogger ", 0) == 0 || line.rfind("DemoRenderObjectLogger ", 0) == 0)
             scriptMessage = true;
         else if (!scriptMessage)
             others += line + "\n";
