@@ -269,6 +269,25 @@ struct NaiveFrame
 
 // ---- camera/forward_frame_2000 on the null device
 
+// The null device, counting the draws it is asked for (one by one and batched).
+class CountingNullDevice : public GfxDeviceNull
+{
+public:
+    void DrawBuffers(IndexBuffer* indexBuf, const VertexStreamSource* vertexStreams, int vertexStreamCount,
+                     const DrawBuffersRange* drawRanges, int drawRangeCount, VertexDeclaration* vertexDecl,
+                     const ChannelAssigns& channels) override
+    {
+        ++draws;
+        GfxDeviceNull::DrawBuffers(indexBuf, vertexStreams, vertexStreamCount, drawRanges, drawRangeCount, vertexDecl, channels);
+    }
+    void EndDynamicBatching(TransformType transformType) override
+    {
+        ++draws;
+        GfxDeviceNull::EndDynamicBatching(transformType);
+    }
+    int64_t draws = 0;
+};
+
 struct NullDeviceScope
 {
     NullDeviceScope() : previous(GetUncheckedGfxDevice()), previousReal(GetUncheckedRealGfxDevice())
@@ -281,7 +300,7 @@ struct NullDeviceScope
         SetGfxDevice(previous);
         SetRealGfxDevice(previousReal);
     }
-    GfxDeviceNull device;
+    CountingNullDevice device;
     GfxDevice* previous;
     GfxDevice* previousReal;
 };
@@ -299,6 +318,8 @@ void ForwardFrame2000Engine(benchmark::State& state)
     for (auto _ : state)
         RenderEngineFrame(scene);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(scene.renderers.size()));
+    state.counters["device_draws"] =
+        static_cast<double>(devices.device.draws) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
 }
 
 void ForwardFrame2000Naive(benchmark::State& state)
@@ -309,6 +330,8 @@ void ForwardFrame2000Naive(benchmark::State& state)
     for (auto _ : state)
         naive.Render(scene);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(scene.renderers.size()));
+    state.counters["device_draws"] =
+        static_cast<double>(devices.device.draws) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     state.counters["visible"] = static_cast<double>(naive.visible);
     state.counters["draws"] = static_cast<double>(naive.draws);
 }

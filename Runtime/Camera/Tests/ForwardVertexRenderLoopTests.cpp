@@ -29,7 +29,7 @@ const char* const kOnePassShader = "Shader \"Test/VertexOnePassLoop\" { SubShade
 
 // Records what the loop drew: "<id>:<pass>" one by one, "<id>x<count>:<pass>"
 // as a batch, the pass found from the channels the pass set-up returned.
-struct DrawLog
+struct VertexDrawLog
 {
     std::vector<std::string> draws;
     std::vector<const Material*> materials;
@@ -47,10 +47,10 @@ struct DrawLog
     }
 };
 
-class LoggingOwner : public LitNodeOwner
+class VertexLoggingOwner : public LitNodeOwner
 {
 public:
-    LoggingOwner(DrawLog& log, int id) : m_Log(log), m_Id(id) {}
+    VertexLoggingOwner(VertexDrawLog& log, int id) : m_Log(log), m_Id(id) {}
     void Render(int, const ChannelAssigns& channels) override
     {
         m_Log.draws.push_back(std::to_string(m_Id) + ":" + m_Log.PassOf(channels));
@@ -62,7 +62,7 @@ public:
     bool AllowsBatching() const override { return true; }
 
 private:
-    DrawLog& m_Log;
+    VertexDrawLog& m_Log;
     int m_Id;
 };
 
@@ -148,7 +148,7 @@ struct VertexLoopScope : LightTestScope
     Camera& camera;
     LightmapSettings* lightmaps = nullptr;
     std::vector<Material*> made;
-    DrawLog log;
+    VertexDrawLog log;
 };
 } // namespace
 
@@ -177,7 +177,7 @@ TEST(ForwardVertexRenderLoop, LightmapsChooseTheVertexLitPasses)
         Material* material = scope.Make(c.shader);
         scope.SetLightmapList();
         gGraphicsCaps.maxTexUnits = c.texUnits;
-        LoggingOwner owner(scope.log, 1);
+        VertexLoggingOwner owner(scope.log, 1);
         owner.materials = {PPtr<Material>(material)};
         if (c.lightmapIndex >= 0)
             owner.SetLightmapIndexIntNoDirty(c.lightmapIndex, kStaticLightmap);
@@ -208,7 +208,7 @@ TEST(ForwardVertexRenderLoop, EqualStatesBatchOnlySinglePassObjectsAndEveryPassI
     for (const Case& c : cases)
     {
         scope.log.draws.clear();
-        LoggingOwner first(scope.log, 1), second(scope.log, 2);
+        VertexLoggingOwner first(scope.log, 1), second(scope.log, 2);
         first.materials = second.materials = {PPtr<Material>(c.material)};
         CullResults results;
         results.nodes.push_back(MakeNode(first, Vector3f(0, 0, 10), Vector3f(1, 1, 1)));
@@ -231,7 +231,7 @@ TEST(ForwardVertexRenderLoop, UsesTheFirstCulledLightsUpToTheDeviceLimit)
         VertexLoopScope scope;
         gGraphicsCaps.maxLights = c.deviceLimit;
         Material* material = scope.Make(kOnePassShader);
-        LoggingOwner owner(scope.log, 1);
+        VertexLoggingOwner owner(scope.log, 1);
         owner.materials = {PPtr<Material>(material)};
         CullResults results;
         results.nodes.push_back(MakeNode(owner, Vector3f(0, 0, 10), Vector3f(1, 1, 1)));
@@ -268,7 +268,7 @@ TEST(ForwardVertexRenderLoop, PerObjectLightOffsetsPastTheListAreNotRead)
 {
     VertexLoopScope scope;
     Material* material = scope.Make(kOnePassShader);
-    LoggingOwner owner(scope.log, 1);
+    VertexLoggingOwner owner(scope.log, 1);
     owner.materials = {PPtr<Material>(material)};
     CullResults results;
     results.nodes.push_back(MakeNode(owner, Vector3f(0, 0, 10), Vector3f(1, 1, 1)));
@@ -288,7 +288,7 @@ TEST(ForwardVertexRenderLoop, ClearsOnlyWhenAskedFirst)
     {
         VertexLoopScope scope;
         Material* material = scope.Make(kOnePassShader);
-        LoggingOwner owner(scope.log, 1);
+        VertexLoggingOwner owner(scope.log, 1);
         owner.materials = {PPtr<Material>(material)};
         CullResults results;
         results.nodes.push_back(MakeNode(owner, Vector3f(0, 0, 10), Vector3f(1, 1, 1)));
@@ -301,14 +301,14 @@ TEST(ForwardVertexRenderLoop, ClearsOnlyWhenAskedFirst)
 
 namespace
 {
-class LoggingRenderable : public Renderable
+class VertexLoopRenderable : public Renderable
 {
 public:
-    explicit LoggingRenderable(DrawLog& log) : m_Log(log) {}
+    explicit VertexLoopRenderable(VertexDrawLog& log) : m_Log(log) {}
     void RenderRenderable(const CullResults&, Kromel::ShaderPassContext&) override { m_Log.draws.push_back("renderable"); }
 
 private:
-    DrawLog& m_Log;
+    VertexDrawLog& m_Log;
 };
 } // namespace
 
@@ -322,14 +322,14 @@ TEST(ForwardVertexRenderLoop, CameraRenderablesRunOnceWhenTheirQueueIsReached)
     background->SetCustomRenderQueue(1000);
     Material* transparent = Material::CreateMaterial(*material, 0);
     transparent->SetCustomRenderQueue(3000);
-    LoggingOwner first(scope.log, 1), second(scope.log, 2), third(scope.log, 3);
+    VertexLoggingOwner first(scope.log, 1), second(scope.log, 2), third(scope.log, 3);
     first.materials = {PPtr<Material>(background)};
     second.materials = {PPtr<Material>(geometry)};
     third.materials = {PPtr<Material>(transparent)};
-    LoggingRenderable renderable(scope.log);
+    VertexLoopRenderable renderable(scope.log);
     GetRenderManager().AddCameraRenderable(&renderable, 2000);
     CullResults results;
-    for (LoggingOwner* owner : {&first, &second, &third})
+    for (VertexLoggingOwner* owner : {&first, &second, &third})
         results.nodes.push_back(MakeNode(*owner, Vector3f(0, 0, 10), Vector3f(1, 1, 1)));
     scope.Draw(results, true, false);
     scope.Draw(results, false, false);
