@@ -184,7 +184,7 @@ struct ForwardFrameScene
             go->Activate();
             light->SetType(directional ? kLightDirectional : kLightPoint);
             light->SetColor(ColorRGBAf(1.0f, 0.9f - 0.1f * l, 0.6f + 0.05f * l, 1.0f));
-            light->SetRange(18.0f);
+            light->SetRange(6.0f);
             light->SetIntensity(1.0f);
             lights.push_back(light);
         }
