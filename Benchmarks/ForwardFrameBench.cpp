@@ -10,17 +10,22 @@
 //   per pixel light), sets the object's matrix, its light values and its pass
 //   and calls Render.
 // - camera/forward_frame_200_gl: the same with 200 renderers and 4 lights,
-//   128 x 128 pixels, on the OpenGL device through the threaded device client
+//   128 x 128 pixels, with the engine's lit shader (GLSL programs, read from
+//   the source tree), on the OpenGL device through the threaded device client
 //   with a render thread; each iteration ends when the render thread has
 //   handed the frame to GL and GL has finished it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "Benchmarks/BenchEngine.h"
+#include "Benchmarks/BenchFiles.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Light.h"
@@ -121,7 +126,7 @@ Mesh* MakeCubeMesh()
 // benchmark process and size; the renderers stay in the scene.
 struct ForwardFrameScene
 {
-    ForwardFrameScene(int rendererCount, int lightCount, int pixels)
+    ForwardFrameScene(int rendererCount, int lightCount, int pixels, const std::string& shaderSource)
     {
         StartEngineCoreForBenchmarks();
         Kromel::InitKromel();
@@ -137,7 +142,7 @@ struct ForwardFrameScene
         cameraObject->Activate();
 
         mesh = MakeCubeMesh();
-        Material* first = Material::CreateMaterial(kForwardLitShader, 0);
+        Material* first = Material::CreateMaterial(shaderSource.c_str(), 0);
         materials.push_back(first);
         for (int m = 1; m < kMaterialCount; ++m)
             materials.push_back(Material::CreateMaterial(*first, 0));
@@ -307,7 +312,7 @@ struct NullDeviceScope
 
 ForwardFrameScene& Scene2000()
 {
-    static ForwardFrameScene scene(2000, 8, 1280);
+    static ForwardFrameScene scene(2000, 8, 1280, kForwardLitShader);
     return scene;
 }
 
@@ -351,9 +356,28 @@ GfxDevice* ThreadedGLClient()
     return client;
 }
 
-ForwardFrameScene& Scene200()
+// The engine's lit shader (GLSL programs) from the source tree: found through
+// ORVIK_SOURCE_DIR, else three folders above the program (build/<tree>/Benchmarks);
+// empty when it cannot be read.
+std::string ReadLitShader()
 {
-    static ForwardFrameScene scene(200, 4, 128);
+    std::string root;
+    if (const char* dir = std::getenv("ORVIK_SOURCE_DIR"))
+        root = dir;
+    else
+    {
+        char self[4096] = {};
+        if (readlink("/proc/self/exe", self, sizeof(self) - 1) > 0)
+            root = (std::filesystem::path(self).parent_path() / "../../..").lexically_normal().string();
+    }
+    const std::vector<uint8_t> bytes = ReadAll(root + "/Tools/BuiltinResources/Orvik-Lit.shader");
+    return std::string(bytes.begin(), bytes.end());
+}
+
+ForwardFrameScene* Scene200()
+{
+    static const std::string source = ReadLitShader();
+    static ForwardFrameScene* scene = source.empty() ? nullptr : new ForwardFrameScene(200, 4, 128, source);
     return scene;
 }
 
@@ -373,7 +397,14 @@ template <class Frame> void RunGLFrames(benchmark::State& state, Frame&& frame)
         return;
     }
     SetGfxDevice(client);
-    ForwardFrameScene& scene = Scene200();
+    ForwardFrameScene* lit = Scene200();
+    if (lit == nullptr)
+    {
+        state.SkipWithError("no lit shader (set ORVIK_SOURCE_DIR to the source tree)");
+        SetGfxDevice(previous);
+        return;
+    }
+    ForwardFrameScene& scene = *lit;
     for (auto _ : state)
     {
         client->BeginFrame();
