@@ -11,6 +11,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/RenderLoops/RankedPassSort.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -660,12 +661,8 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
         AppendForwardPassRecords(static_cast<UInt32>(i), modes, passCount, choice, loop.plainRenderPasses);
     }
 
-    if (opaque)
-        std::sort(loop.plainRenderPasses.begin(), loop.plainRenderPasses.end(),
-                  ForwardShaderRenderLoop::RenderObjectSorter<true>{objects.data()});
-    else
-        std::sort(loop.plainRenderPasses.begin(), loop.plainRenderPasses.end(),
-                  ForwardShaderRenderLoop::RenderObjectSorter<false>{objects.data()});
+    // The order of ForwardShaderRenderLoop::RenderObjectSorter, sorted through object ranks.
+    SortRenderPasses(loop.plainRenderPasses, objects, opaque ? kForwardOpaquePassOrder : kForwardTransparentPassOrder);
 
     RenderTexture* target = camera.GetTargetTexture();
     const bool sRGBWrite = linear && (target == nullptr || target->GetSRGBReadWrite());

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RankedPassSort.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -216,10 +217,8 @@ void VertexLitLoop::Prepare(bool opaque, const ActiveLights& lights)
         }
     }
 
-    if (opaque)
-        std::sort(m_RenderPasses.begin(), m_RenderPasses.end(), ForwardVertexRenderLoop::RenderObjectSorter<true>{m_Objects.data()});
-    else
-        std::sort(m_RenderPasses.begin(), m_RenderPasses.end(), ForwardVertexRenderLoop::RenderObjectSorter<false>{m_Objects.data()});
+    // The order of ForwardVertexRenderLoop::RenderObjectSorter, sorted through object ranks.
+    SortRenderPasses(m_RenderPasses, m_Objects, opaque ? kVertexLitOpaquePassOrder : kVertexLitTransparentPassOrder);
 }
 
 void VertexLitLoop::PerformRendering(bool sRGBWrite, bool clearFirst, bool opaque)
