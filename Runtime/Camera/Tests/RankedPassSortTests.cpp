@@ -33,11 +33,13 @@ struct RankedSortMaterials : LightTestScope
 };
 
 // Records whose keys take few values each, so that every key decides some
-// pairs and ties go on to the next; a few distances are NaN.
-dynamic_array<RenderObjectData> RandomRecords(const RankedSortMaterials& scope, std::mt19937& random, size_t count)
+// pairs and ties go on to the next; a few distances are NaN or zeros of
+// either sign. With `fewKeys` only the shader, material, distance and object
+// index differ (the sort's packed-key path); else every key does.
+dynamic_array<RenderObjectData> RandomRecords(const RankedSortMaterials& scope, std::mt19937& random, size_t count, bool fewKeys)
 {
     dynamic_array<RenderObjectData> objects(kMemTempAlloc);
-    const float distances[] = {-1.0f, -4.0f, -9.0f, std::numeric_limits<float>::quiet_NaN(), -4.0f};
+    const float distances[] = {-1.0f, -4.0f, -9.0f, std::numeric_limits<float>::quiet_NaN(), -4.0f, 0.0f, -0.0f};
     for (size_t i = 0; i < count; ++i)
     {
         RenderObjectData o = {};
@@ -49,9 +51,18 @@ dynamic_array<RenderObjectData> RandomRecords(const RankedSortMaterials& scope, 
         o.lightmapIndices.staticIndex = static_cast<UInt16>(random() % 4 == 0 ? 1 : 0xFFFF);
         o.lightmapIndices.dynamicIndex = static_cast<UInt16>(random() % 4 == 0 ? 2 : 0xFFFF);
         o.staticBatchIndex = random() % 4 == 0 ? static_cast<int>(random() % 3) - 1 : 0;
-        o.distance = distances[random() % 5];
+        o.distance = distances[random() % 7];
         o.sortPriority = static_cast<UInt16>(random() % 2);
         o.sourceMaterialIndex = static_cast<UInt16>(random() % 2);
+        if (fewKeys)
+        {
+            o.queueIndex = 2000;
+            o.globalLayeringData = 0x80008000u;
+            o.lightmapIndices = LightmapIndices();
+            o.staticBatchIndex = 0;
+            o.sortPriority = 0;
+            o.sourceMaterialIndex = 0;
+        }
         objects.push_back(o);
     }
     return objects;
@@ -96,10 +107,11 @@ void ExpectSameOrder(const dynamic_array<RenderObjectData>& objects, dynamic_arr
 TEST(RankedPassSort, GivesExactlyTheOrderOfEachSorter)
 {
     RankedSortMaterials scope;
-    for (int seed = 1; seed <= 12; ++seed)
+    for (int seed = 1; seed <= 16; ++seed)
     {
         std::mt19937 random(seed);
-        const dynamic_array<RenderObjectData> objects = RandomRecords(scope, random, seed < 4 ? static_cast<size_t>(seed) : 300);
+        const dynamic_array<RenderObjectData> objects =
+            RandomRecords(scope, random, seed < 4 ? static_cast<size_t>(seed) : 300, seed % 2 == 0);
         const dynamic_array<RenderPassData> passes = PassesOf(objects, random);
         ExpectSameOrder<ForwardShaderRenderLoop::RenderObjectSorter<true>>(objects, passes, kForwardOpaquePassOrder, seed);
         ExpectSameOrder<ForwardShaderRenderLoop::RenderObjectSorter<false>>(objects, passes, kForwardTransparentPassOrder, seed);
