@@ -381,7 +381,10 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
     SHConstantCache shCache(batch, stats);
     ReflectionProbeCache reflectionCache(batch, stats);
     LightmapSTCache lightmapSTCache(batch, stats);
+    // Until reflection probes exist every object samples the default
+    // reflection: applied once, not compared again for every pass.
     const ReflectionSample defaultSample;
+    reflectionCache.Apply(defaultSample);
 
     const RenderObjectData* records = objects->data();
     int lastQueue = context->queueBegin;
@@ -441,7 +444,6 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
             shCache.Apply(block.sh);
         else
             shCache.ApplyZero();
-        reflectionCache.Apply(defaultSample);
 
         if (lightMode == Kromel::kPassForwardAdd)
         {

@@ -197,17 +197,19 @@ bool SortObjectsByKey(const OrderParts& parts, const dynamic_array<SortObject>& 
     const size_t count = objects.size();
     SortField fields[kMaxSortFields];
     const int fieldCount = OrderFields(parts, fields);
-    UInt64 first[kMaxSortFields], values[kMaxSortFields];
-    FieldValues(parts, objects[0], first);
+    dynamic_array<UInt64> values(kMemTempAlloc);
+    values.resize_uninitialized(count * kMaxSortFields);
     bool varies[kMaxSortFields] = {};
-    for (const SortObject& o : objects)
+    for (size_t i = 0; i < count; ++i)
     {
+        const SortObject& o = objects[i];
         // Shaders and materials are ordered by their IDs: each ID must name one object.
         if ((o.shader != nullptr && o.shaderID == 0) || (o.material != nullptr && o.materialID == 0))
             return false;
-        FieldValues(parts, o, values);
+        UInt64* mine = values.data() + i * kMaxSortFields;
+        FieldValues(parts, o, mine);
         for (int f = 0; f < fieldCount; ++f)
-            varies[f] = varies[f] || values[f] != first[f];
+            varies[f] = varies[f] || mine[f] != values[f];
     }
     int groupBits[3] = {};
     for (int f = 0; f < fieldCount; ++f)
@@ -220,11 +222,11 @@ bool SortObjectsByKey(const OrderParts& parts, const dynamic_array<SortObject>& 
     keyed.resize_uninitialized(count);
     for (size_t i = 0; i < count; ++i)
     {
-        FieldValues(parts, objects[i], values);
+        const UInt64* mine = values.data() + i * kMaxSortFields;
         Key128 key;
         for (int f = 0; f < fieldCount; ++f)
             if (varies[f])
-                key.Put(values[f], fields[f].width);
+                key.Put(mine[f], fields[f].width);
         key.Put(i, 16);
         keyed[i].key = key;
         keyed[i].index = static_cast<UInt32>(i);
