@@ -371,3 +371,33 @@ TEST(ForwardShaderRenderLoop, CameraRenderablesRunOnceWhenTheirQueueIsReached)
     const std::vector<std::string> lateExpected = {"R1", "renderable", "|"};
     EXPECT_EQ(lateExpected, late.log);
 }
+
+TEST(ForwardShaderRenderLoop, ALightmappedVertexLitFallbackTakesTheLightmapPassesTheDeviceCanDraw)
+{
+    // No forward passes: the loop falls back to the vertex-lit passes. The
+    // RGBM light mode has two passes and the plain one one, so the draw count
+    // tells which the loop took.
+    const char* const kVertexOnly = "Shader \"Test/FwdVertexOnly\" { SubShader { "
+                                    "Pass { Tags { \"LightMode\"=\"Vertex\" } Color (1,1,1,1) } "
+                                    "Pass { Tags { \"LightMode\"=\"VertexLM\" } Color (1,1,1,1) } "
+                                    "Pass { Tags { \"LightMode\"=\"VertexLMRGBM\" } Color (1,1,1,1) } "
+                                    "Pass { Tags { \"LightMode\"=\"VertexLMRGBM\" } Color (1,0,1,1) } } }";
+    struct Case
+    {
+        int textureUnits;
+        bool lightmapped;
+        size_t draws;
+    };
+    const Case cases[] = {{2, true, 1}, {3, true, 2}, {8, true, 2}, {8, false, 1}};
+    for (const Case& c : cases)
+    {
+        ForwardLoopScope scope;
+        gGraphicsCaps.maxTexUnits = c.textureUnits;
+        gGraphicsCaps.hasRGBMLightmaps = true;
+        DrawLogRenderer& renderer = scope.Add(1, scope.MakeMaterial(kVertexOnly), Vector3f(0, 0, 5));
+        if (c.lightmapped)
+            renderer.SetLightmapIndexIntNoDirty(0, kStaticLightmap);
+        scope.Draw();
+        EXPECT_EQ(c.draws, scope.log.size()) << c.textureUnits << " units, lightmapped " << c.lightmapped;
+    }
+}
