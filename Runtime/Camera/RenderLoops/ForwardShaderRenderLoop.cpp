@@ -150,13 +150,13 @@ ForwardShaderRenderLoop::ForwardShaderRenderLoop()
 
 ForwardShaderRenderLoop* CreateForwardShaderRenderLoop()
 {
-    return ORVIK_NEW(ForwardShaderRenderLoop, kMemTempAlloc)();
+    return ORVIK_NEW(ForwardShaderRenderLoop, kMemRenderer)();
 }
 
 void DeleteForwardShaderRenderLoop(ForwardShaderRenderLoop* loop)
 {
     if (loop != nullptr)
-        ORVIK_DELETE(loop, kMemTempAlloc);
+        ORVIK_DELETE(loop, kMemRenderer);
 }
 
 const ForwardLightsBlock& ForwardShaderRenderLoop::GetLightsBlock(UInt32 roIndex) const
