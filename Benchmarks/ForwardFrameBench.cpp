@@ -126,7 +126,9 @@ Mesh* MakeCubeMesh()
 // benchmark process and size; the renderers stay in the scene.
 struct ForwardFrameScene
 {
-    ForwardFrameScene(int rendererCount, int lightCount, int pixels, const std::string& shaderSource)
+    // Each scene keeps to its own layer (its camera and lights see only it):
+    // both live in the one render scene of the process.
+    ForwardFrameScene(int rendererCount, int lightCount, int pixels, const std::string& shaderSource, int layer)
     {
         StartEngineCoreForBenchmarks();
         Kromel::InitKromel();
@@ -139,6 +141,7 @@ struct ForwardFrameScene
         camera->SetEnabled(true);
         camera->SetRenderingPath(1);
         camera->SetFar(200.0f);
+        camera->SetCullingMask(1u << layer);
         cameraObject->Activate();
 
         mesh = MakeCubeMesh();
@@ -167,6 +170,7 @@ struct ForwardFrameScene
             const int row = i / columns, column = i % columns;
             Orvik::GameObject* go = MakeGameObject(
                 Vector3f(-24.5f + 49.0f * column / (columns - 1), -18.0f + 36.0f * row / ((rendererCount - 1) / columns), 2.0f * (i % 7)));
+            go->SetLayer(layer);
             MeshRenderer* renderer = ProduceObject<MeshRenderer>(CLASS_MeshRenderer);
             go->AddComponentInternal(renderer);
             renderer->SetSharedMesh(PPtr<Mesh>(mesh));
@@ -191,6 +195,7 @@ struct ForwardFrameScene
             light->SetColor(ColorRGBAf(1.0f, 0.9f - 0.1f * l, 0.6f + 0.05f * l, 1.0f));
             light->SetRange(6.0f);
             light->SetIntensity(1.0f);
+            light->SetCullingMask(1u << layer);
             lights.push_back(light);
         }
         // The renderers enter the render scene in the renderers' update.
@@ -293,26 +298,34 @@ public:
     int64_t draws = 0;
 };
 
+// The null device of the process (the 2,000-renderer scene's buffers are
+// made on it), current for a scope.
 struct NullDeviceScope
 {
-    NullDeviceScope() : previous(GetUncheckedGfxDevice()), previousReal(GetUncheckedRealGfxDevice())
+    NullDeviceScope() : device(Device()), previous(GetUncheckedGfxDevice()), previousReal(GetUncheckedRealGfxDevice())
     {
         SetGfxDevice(&device);
         SetRealGfxDevice(&device);
+        device.draws = 0;
     }
     ~NullDeviceScope()
     {
         SetGfxDevice(previous);
         SetRealGfxDevice(previousReal);
     }
-    CountingNullDevice device;
+    static CountingNullDevice& Device()
+    {
+        static CountingNullDevice* s_Device = new CountingNullDevice();
+        return *s_Device;
+    }
+    CountingNullDevice& device;
     GfxDevice* previous;
     GfxDevice* previousReal;
 };
 
 ForwardFrameScene& Scene2000()
 {
-    static ForwardFrameScene scene(2000, 8, 1280, kForwardLitShader);
+    static ForwardFrameScene scene(2000, 8, 1280, kForwardLitShader, 8);
     return scene;
 }
 
@@ -377,7 +390,7 @@ std::string ReadLitShader()
 ForwardFrameScene* Scene200()
 {
     static const std::string source = ReadLitShader();
-    static ForwardFrameScene* scene = source.empty() ? nullptr : new ForwardFrameScene(200, 4, 128, source);
+    static ForwardFrameScene* scene = source.empty() ? nullptr : new ForwardFrameScene(200, 4, 128, source, 9);
     return scene;
 }
 
