@@ -16,6 +16,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/TextRendering/GlyphPackingMask.h"
 #include "Runtime/TextRendering/RichText.h"
 #include "Runtime/TextRendering/UTF16String.h"
 #include "Runtime/Utilities/vector_map.h"
@@ -225,6 +226,8 @@ public:
     unsigned m_TexHeight;
     unsigned m_PackingSquareSide;
     unsigned m_PackingSquareNumber;
+    // The pixels the placed rectangles cover, for the cell search.
+    GlyphPackingMask m_PackingMask;
 
     unsigned m_DefaultStyle;
     float m_Ascent;

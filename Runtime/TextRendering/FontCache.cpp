@@ -72,6 +72,8 @@ int Font::GetTextureSizeLimit()
 void Font::ResetPackingData()
 {
     m_IntRects.clear();
+    // Set up again at the square's side by the next search.
+    m_PackingMask.Reset(0);
     m_TexturePositions.clear();
     m_TexturePositionCursor = m_TexturePositions.insert(TexturePosition{0, 0}).first;
 }
@@ -188,34 +190,36 @@ bool Font::ResetCachedTexture()
     return true;
 }
 
-// One walk of the candidates from the cursor (or the first candidate).
+// One walk of the candidates from the cursor (or the first candidate). The
+// placed rectangles are looked up through the square's coverage mask: the
+// same cells IsRectFree and a pixel-by-pixel slide would find, without
+// visiting every placed rectangle for each candidate.
 bool Font::FindCellPosition(int cellWidth, int cellHeight, int& x, int& y)
 {
+    const int side = static_cast<int>(std::min<unsigned>(m_PackingSquareSide, kTextureSizeLimit));
+    if (m_PackingMask.GetSide() != side || m_PackingMask.GetMarkedCount() != m_IntRects.size())
+    {
+        m_PackingMask.Reset(side);
+        for (const IntRect& b : m_IntRects)
+            m_PackingMask.Mark(b.x, b.y, b.width, b.height);
+    }
+    if (cellWidth < 0 || cellHeight < 0 || cellWidth > side || cellHeight > side)
+        return false;
     for (auto it = m_TexturePositionCursor; it != m_TexturePositions.end(); ++it)
     {
         IntRect r = {it->x, it->y, cellWidth, cellHeight};
-        if (!IsRectFree(r))
+        if (r.x < 0 || r.y < 0 || r.x > side - cellWidth || r.y > side - cellHeight ||
+            m_PackingMask.AnyCovered(r.x, r.y, r.width, r.height))
             continue;
         // Slide left, then up, while the cell stays free (never onto 0): a
         // free cell moving left stops at the right edge of the nearest
         // placed rectangle beside it, or at 1.
         if (r.x > 1)
-        {
-            int stop = 1;
-            for (const IntRect& b : m_IntRects)
-                if (r.y < b.y + b.height && b.y < r.y + r.height && b.x + b.width <= r.x)
-                    stop = std::max(stop, b.x + b.width);
-            r.x = std::min(r.x, stop);
-        }
+            r.x = std::min(r.x, std::max(1, m_PackingMask.RightEdgeLeftOf(r.x, r.y, r.height)));
         if (r.y > 1)
-        {
-            int stop = 1;
-            for (const IntRect& b : m_IntRects)
-                if (r.x < b.x + b.width && b.x < r.x + r.width && b.y + b.height <= r.y)
-                    stop = std::max(stop, b.y + b.height);
-            r.y = std::min(r.y, stop);
-        }
+            r.y = std::min(r.y, std::max(1, m_PackingMask.BottomEdgeAbove(r.x, r.width, r.y)));
         m_IntRects.push_back(r);
+        m_PackingMask.Mark(r.x, r.y, r.width, r.height);
         auto next = std::next(it);
         m_TexturePositions.erase(it);
         m_TexturePositions.insert(TexturePosition{r.x + r.width, r.y});
