@@ -5,6 +5,7 @@
 // like the cache.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
