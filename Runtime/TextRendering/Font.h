@@ -20,6 +20,7 @@
 #include "Runtime/TextRendering/RichText.h"
 #include "Runtime/TextRendering/UTF16String.h"
 #include "Runtime/Utilities/vector_map.h"
+#include "Runtime/Utilities/vector_set.h"
 
 class Material;
 class Texture;
@@ -220,8 +221,10 @@ public:
 
     // Packing state.
     std::vector<IntRect> m_IntRects;
-    std::set<TexturePosition> m_TexturePositions;
-    std::set<TexturePosition>::iterator m_TexturePositionCursor;
+    // In order, in one array; the cursor is an index into it (its size
+    // standing for the end).
+    vector_set<TexturePosition> m_TexturePositions;
+    size_t m_TexturePositionCursor = 0;
     unsigned m_TexWidth;
     unsigned m_TexHeight;
     unsigned m_PackingSquareSide;
@@ -253,6 +256,8 @@ private:
     void FileEntry(const CharacterInfo& info);
     int RenderedFrameCount() const;
     bool FindCellPosition(int cellWidth, int cellHeight, int& x, int& y);
+    // Adds a candidate (once), keeping the cursor on its candidate.
+    void InsertTexturePosition(const TexturePosition& position);
 
     DynamicFontData* m_DynamicFontData;
     bool m_LoggedSizeError = false;

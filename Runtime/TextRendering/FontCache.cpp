@@ -75,7 +75,8 @@ void Font::ResetPackingData()
     // Set up again at the square's side by the next search.
     m_PackingMask.Reset(0);
     m_TexturePositions.clear();
-    m_TexturePositionCursor = m_TexturePositions.insert(TexturePosition{0, 0}).first;
+    m_TexturePositions.insert(TexturePosition{0, 0});
+    m_TexturePositionCursor = 0;
 }
 
 bool Font::IsRectFree(const IntRect& r) const
@@ -171,15 +172,24 @@ bool Font::ResetCachedTexture()
         texture->UpdateImageData();
     }
 
-    std::vector<UInt8> zeros(static_cast<size_t>(width) * height, 0);
     if (device)
+    {
+        std::vector<UInt8> zeros(static_cast<size_t>(width) * height, 0);
         GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), zeros.data(), static_cast<int>(zeros.size()), 0, 0, 0, width, height,
                                               kTexFormatAlpha8, UploadColorSpace(*texture));
+    }
     else
     {
+        // The CPU image is cleared where it lies (what blitting a zeroed
+        // image of the texture's size over it leaves).
         ImageReference image;
-        if (texture->GetWriteImageReference(&image, 0, 0))
-            image.BlitImage(ImageReference(width, height, width, kTexFormatAlpha8, zeros.data()));
+        if (texture->GetWriteImageReference(&image, 0, 0) && image.GetFormat() == kTexFormatAlpha8)
+        {
+            const int rows = std::min(height, image.GetHeight());
+            const size_t bytes = static_cast<size_t>(std::min(width, image.GetWidth()));
+            for (int row = 0; row < rows; ++row)
+                std::memset(image.GetRowPtr(row), 0, bytes);
+        }
         texture->UpdateImageData();
     }
 
@@ -205,8 +215,9 @@ bool Font::FindCellPosition(int cellWidth, int cellHeight, int& x, int& y)
     }
     if (cellWidth < 0 || cellHeight < 0 || cellWidth > side || cellHeight > side)
         return false;
-    for (auto it = m_TexturePositionCursor; it != m_TexturePositions.end(); ++it)
+    for (size_t k = m_TexturePositionCursor; k < m_TexturePositions.size(); ++k)
     {
+        const auto it = m_TexturePositions.begin() + static_cast<ptrdiff_t>(k);
         IntRect r = {it->x, it->y, cellWidth, cellHeight};
         if (r.x < 0 || r.y < 0 || r.x > side - cellWidth || r.y > side - cellHeight ||
             m_PackingMask.AnyCovered(r.x, r.y, r.width, r.height))
@@ -220,16 +231,24 @@ bool Font::FindCellPosition(int cellWidth, int cellHeight, int& x, int& y)
             r.y = std::min(r.y, std::max(1, m_PackingMask.BottomEdgeAbove(r.x, r.width, r.y)));
         m_IntRects.push_back(r);
         m_PackingMask.Mark(r.x, r.y, r.width, r.height);
-        auto next = std::next(it);
+        // The cursor goes to the candidate after the chosen one, which takes
+        // the chosen one's place.
         m_TexturePositions.erase(it);
-        m_TexturePositions.insert(TexturePosition{r.x + r.width, r.y});
-        m_TexturePositions.insert(TexturePosition{r.x, r.y + r.height});
-        m_TexturePositionCursor = next;
+        m_TexturePositionCursor = k;
+        InsertTexturePosition(TexturePosition{r.x + r.width, r.y});
+        InsertTexturePosition(TexturePosition{r.x, r.y + r.height});
         x = r.x;
         y = r.y;
         return true;
     }
     return false;
+}
+
+void Font::InsertTexturePosition(const TexturePosition& position)
+{
+    const auto [at, inserted] = m_TexturePositions.insert(position);
+    if (inserted && static_cast<size_t>(at - m_TexturePositions.begin()) <= m_TexturePositionCursor)
+        ++m_TexturePositionCursor;
 }
 
 bool Font::AddCharacterToTexture(unsigned code, int size, unsigned style)
@@ -244,7 +263,8 @@ bool Font::AddCharacterToTexture(unsigned code, int size, unsigned style)
         advance = 0.0f;
     }
 
-    std::vector<UInt8> stored;
+    // The turned or tightened copy, kept between glyphs.
+    static std::vector<UInt8> stored;
     bool flipped = false;
     if (bitmap != nullptr)
     {
@@ -253,11 +273,16 @@ bool Font::AddCharacterToTexture(unsigned code, int size, unsigned style)
             // Stored turned: source (x, y) goes to column height-1-y, row width-1-x.
             stored.resize(static_cast<size_t>(width) * height);
             for (unsigned y = 0; y < height; ++y)
+            {
+                const UInt8* source = bitmap + static_cast<size_t>(y) * pitch;
+                UInt8* column = stored.data() + static_cast<size_t>(width - 1) * height + (height - 1 - y);
                 for (unsigned x = 0; x < width; ++x)
-                    stored[static_cast<size_t>(width - 1 - x) * height + (height - 1 - y)] = bitmap[static_cast<size_t>(y) * pitch + x];
+                    column[-static_cast<ptrdiff_t>(x) * static_cast<ptrdiff_t>(height)] = source[x];
+            }
             std::swap(width, height);
             pitch = width;
             flipped = true;
+            bitmap = stored.data();
         }
         else if (pitch > width)
         {
@@ -265,9 +290,8 @@ bool Font::AddCharacterToTexture(unsigned code, int size, unsigned style)
             for (unsigned y = 0; y < height; ++y)
                 std::memcpy(stored.data() + static_cast<size_t>(y) * width, bitmap + static_cast<size_t>(y) * pitch, width);
             pitch = width;
-        }
-        if (!stored.empty())
             bitmap = stored.data();
+        }
     }
 
     const int padding = ClampCellMargin(m_CharacterPadding);
@@ -282,12 +306,12 @@ bool Font::AddCharacterToTexture(unsigned code, int size, unsigned style)
     int x = 0, y = 0;
     for (;;)
     {
-        const bool fromFirst = m_TexturePositionCursor == m_TexturePositions.begin();
+        const bool fromFirst = m_TexturePositionCursor == 0;
         if (FindCellPosition(cellWidth, cellHeight, x, y))
             break;
         if (!fromFirst)
         {
-            m_TexturePositionCursor = m_TexturePositions.begin();
+            m_TexturePositionCursor = 0;
             if (FindCellPosition(cellWidth, cellHeight, x, y))
                 break;
         }

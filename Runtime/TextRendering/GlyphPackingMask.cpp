@@ -33,11 +33,14 @@ void GlyphPackingMask::Mark(int x, int y, int width, int height)
         return;
     const int x1 = static_cast<int>(right), y1 = static_cast<int>(bottom);
     const int firstWord = x0 / 64, lastWord = (x1 - 1) / 64;
+    const uint64_t firstMask = WordMask(firstWord, x0, x1 - x0), lastMask = WordMask(lastWord, x0, x1 - x0);
     for (int row = y0; row < y1; ++row)
     {
         uint64_t* bits = m_Bits.data() + static_cast<size_t>(row) * m_Words;
-        for (int w = firstWord; w <= lastWord; ++w)
-            bits[w] |= WordMask(w, x0, x1 - x0);
+        bits[firstWord] |= firstMask;
+        bits[lastWord] |= lastMask;
+        for (int w = firstWord + 1; w < lastWord; ++w)
+            bits[w] = ~uint64_t(0);
     }
 }
 

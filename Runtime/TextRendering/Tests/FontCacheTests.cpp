@@ -57,7 +57,7 @@ TEST_F(FontCacheTest, FirstCellAndCandidatesInTheFirstSquare)
     EXPECT_FLOAT_EQ(entry.uv.width * 256, static_cast<float>(width));
     EXPECT_FLOAT_EQ(entry.uv.y * 256, static_cast<float>(height));
     std::set<Font::TexturePosition> expected = {{cell.width, 0}, {0, cell.height}};
-    EXPECT_EQ(expected, font->m_TexturePositions);
+    EXPECT_EQ(expected, std::set<Font::TexturePosition>(font->m_TexturePositions.begin(), font->m_TexturePositions.end()));
     // The glyph's rectangle went to the device, nothing else.
     ASSERT_EQ(1u, scope.device.subUploads.size());
     EXPECT_EQ(RectInt(0, 0, width, height), scope.device.subUploads[0]);
@@ -160,7 +160,8 @@ TEST_F(FontCacheTest, CellsGoWhereThePixelByPixelWalkPutsThemUntilTheSquareIsFul
         EXPECT_EQ(0u, font->m_PackingSquareNumber);
         // Full: far more cells than a row holds, and the same candidates left.
         EXPECT_GT(placed, 60);
-        EXPECT_EQ(reference.Candidates(), font->m_TexturePositions);
+        EXPECT_EQ(reference.Candidates(),
+                  std::set<Font::TexturePosition>(font->m_TexturePositions.begin(), font->m_TexturePositions.end()));
         DestroyFont(font);
     }
 }
