@@ -39,8 +39,9 @@ protected:
         TextRenderingPrivate::Font* font = GetTestFont();
         if (font == nullptr)
             GTEST_SKIP() << "no font";
-        if (builtintex::GetWhiteTexture() == nullptr)
-            builtintex::GenerateBuiltinTextures();
+        // The player makes them at start-up (this program runs apart from
+        // the other drawing tests).
+        builtintex::GenerateBuiltinTextures();
         ASSERT_NE(nullptr, builtintex::GetWhiteTexture());
         m_Style.m_Font = PPtr<TextRenderingPrivate::Font>(font);
         m_Style.m_FontSize = 20;
