@@ -15,6 +15,8 @@ const BindingsRegistrationFunction sMonoBindingsRegistration[] = {
     &ExportGradientBindings,
     &ExportGraphicsBindings,
     &ExportEventBindings,
+    &ExportGUISkinBindings,
+    &ExportGUIStyleBindings,
     &ExportGizmoBindings,
     &ExportMath,
     &ExportOrvikEngineAsyncOperation,

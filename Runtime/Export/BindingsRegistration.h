@@ -21,6 +21,8 @@ void ExportOrvikEngineDebugPlayerState();
 void ExportOrvikEngineDisplay();
 void ExportOrvikEngineInput();
 void ExportEventBindings();
+void ExportGUIStyleBindings();
+void ExportGUISkinBindings();
 void ExportOrvikEngineApplication();
 void ExportCursorBindings();
 void ExportPlayerPrefsBindings();

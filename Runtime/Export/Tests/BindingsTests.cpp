@@ -732,6 +732,8 @@ TEST_F(Bindings, TheCoreTableRunsInItsFixedOrder)
                                  "OrvikEngine.AssetBundleManifest::GetAllAssetBundles",
                                  "OrvikEngine.Gradient::Init",
                                  "OrvikEngine.Event::Init",
+                                 "OrvikEngine.GUISettings::Internal_GetCursorFlashSpeed",
+                                 "OrvikEngine.GUIStyleState::Init",
                                  "OrvikEngine.Gizmos::INTERNAL_CALL_DrawLine",
                                  "OrvikEngine.Vector3::INTERNAL_CALL_Slerp",
                                  "OrvikEngine.AsyncOperation::InternalDestroy",
