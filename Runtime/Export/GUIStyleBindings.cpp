@@ -128,8 +128,14 @@ void RectOffset_CUSTOM_Cleanup(MonoObject* self)
 }
 
 #define RECT_OFFSET_FIELD(field)                                                                                                           \
-    int RectOffset_Get_Custom_Prop_##field(MonoObject* self) { return ScriptingRectOffset(self).GetRef().field; }                          \
-    void RectOffset_Set_Custom_Prop_##field(MonoObject* self, int value) { ScriptingRectOffset(self).GetRef().field = value; }
+    int RectOffset_Get_Custom_Prop_##field(MonoObject* self)                                                                               \
+    {                                                                                                                                      \
+        return ScriptingRectOffset(self).GetRef().field;                                                                                   \
+    }                                                                                                                                      \
+    void RectOffset_Set_Custom_Prop_##field(MonoObject* self, int value)                                                                   \
+    {                                                                                                                                      \
+        ScriptingRectOffset(self).GetRef().field = value;                                                                                  \
+    }
 RECT_OFFSET_FIELD(left)
 RECT_OFFSET_FIELD(right)
 RECT_OFFSET_FIELD(top)
@@ -227,16 +233,37 @@ void GUIStyle_CUSTOM_AssignRectOffset(MonoObject* self, int index, intptr_t sour
 }
 
 #define STYLE_INT_FIELD(prop, field)                                                                                                       \
-    int GUIStyle_Get_Custom_Prop_##prop(MonoObject* self) { return ScriptingStyle(self).GetRef().field; }                                  \
-    void GUIStyle_Set_Custom_Prop_##prop(MonoObject* self, int value) { ScriptingStyle(self).GetRef().field = value; }
+    int GUIStyle_Get_Custom_Prop_##prop(MonoObject* self)                                                                                  \
+    {                                                                                                                                      \
+        return ScriptingStyle(self).GetRef().field;                                                                                        \
+    }                                                                                                                                      \
+    void GUIStyle_Set_Custom_Prop_##prop(MonoObject* self, int value)                                                                      \
+    {                                                                                                                                      \
+        ScriptingStyle(self).GetRef().field = value;                                                                                       \
+    }
 #define STYLE_BOOL_FIELD(prop, field)                                                                                                      \
-    bool GUIStyle_Get_Custom_Prop_##prop(MonoObject* self) { return ScriptingStyle(self).GetRef().field; }                                 \
-    void GUIStyle_Set_Custom_Prop_##prop(MonoObject* self, bool value) { ScriptingStyle(self).GetRef().field = value ? 1 : 0; }
+    bool GUIStyle_Get_Custom_Prop_##prop(MonoObject* self)                                                                                 \
+    {                                                                                                                                      \
+        return ScriptingStyle(self).GetRef().field;                                                                                        \
+    }                                                                                                                                      \
+    void GUIStyle_Set_Custom_Prop_##prop(MonoObject* self, bool value)                                                                     \
+    {                                                                                                                                      \
+        ScriptingStyle(self).GetRef().field = value ? 1 : 0;                                                                               \
+    }
 #define STYLE_FLOAT_FIELD(prop, field)                                                                                                     \
-    float GUIStyle_Get_Custom_Prop_##prop(MonoObject* self) { return ScriptingStyle(self).GetRef().field; }                                \
-    void GUIStyle_Set_Custom_Prop_##prop(MonoObject* self, float value) { ScriptingStyle(self).GetRef().field = value; }
+    float GUIStyle_Get_Custom_Prop_##prop(MonoObject* self)                                                                                \
+    {                                                                                                                                      \
+        return ScriptingStyle(self).GetRef().field;                                                                                        \
+    }                                                                                                                                      \
+    void GUIStyle_Set_Custom_Prop_##prop(MonoObject* self, float value)                                                                    \
+    {                                                                                                                                      \
+        ScriptingStyle(self).GetRef().field = value;                                                                                       \
+    }
 #define STYLE_VECTOR_FIELD(prop, field)                                                                                                    \
-    void GUIStyle_CUSTOM_INTERNAL_get_##prop(MonoObject* self, Vector2fIcall* value) { value->Set(ScriptingStyle(self).GetRef().field); }  \
+    void GUIStyle_CUSTOM_INTERNAL_get_##prop(MonoObject* self, Vector2fIcall* value)                                                       \
+    {                                                                                                                                      \
+        value->Set(ScriptingStyle(self).GetRef().field);                                                                                   \
+    }                                                                                                                                      \
     void GUIStyle_CUSTOM_INTERNAL_set_##prop(MonoObject* self, const Vector2fIcall& value)                                                 \
     {                                                                                                                                      \
         ScriptingStyle(self).GetRef().field = value.ToVector2f();                                                                          \
@@ -317,8 +344,8 @@ void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_Draw2(intptr_t style, const RectT<fl
     target.Draw(GetGUIState(), position, *MonoGUIContentToTempNative(content), controlID, on);
 }
 
-void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawPrefixLabel(intptr_t style, const RectT<float>& position, MonoObject* content, int controlID,
-                                                            bool on)
+void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawPrefixLabel(intptr_t style, const RectT<float>& position, MonoObject* content,
+                                                            int controlID, bool on)
 {
     const GUIStyle& target = StyleFromPointer(style);
     GUIContent& label = GetTempPrefixLabelGUIContent();
@@ -333,7 +360,7 @@ float GUIStyle_CUSTOM_Internal_GetCursorFlashOffset()
 }
 
 void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawCursor(intptr_t style, const RectT<float>& position, MonoObject* content, int pos,
-                                                      const ColorRGBAf& cursorColor)
+                                                       const ColorRGBAf& cursorColor)
 {
     const GUIStyle& target = StyleFromPointer(style);
     target.DrawCursor(GetGUIState(), position, *MonoGUIContentToTempNative(content), pos, cursorColor);
