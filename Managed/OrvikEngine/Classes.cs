@@ -142,16 +142,6 @@ namespace OrvikEngine
 
     public sealed partial class Application {}
 
-    public partial class GUIUtility
-    {
-        static void BeginGUI(int skin, int instanceID, int layoutType) {}
-        static void EndGUI(int layoutType) {}
-    }
-
-    public partial class GUI
-    {
-        static void CallWindowDelegate(Delegate func, int id, ScriptableObject skin, int forceRect, float width, float height, GUIStyle style) {}
-    }
 
     sealed partial class SendMouseEvents
     {
