@@ -268,6 +268,9 @@ protected:
         m_Caps = gGraphicsCaps;
         SetDeviceCanUpdateTextureRect(true);
         InitializeTextRenderingModule();
+        // As the text mesh's class initialisation sets it (other tests of
+        // the program put their own hook in).
+        SetApplyToMeshesHook(&TextMesh::ApplyToAllTextMeshes);
     }
     void TearDown() override
     {
