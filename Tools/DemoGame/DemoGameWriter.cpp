@@ -299,9 +299,9 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
             AddDemoCameraSkybox(writer, nextID, go);
     }
 
-    // A text mesh, a GUI text and the camera that draws the GUI text.
-    if (!content)
-        AddDemoTextToScene(writer, nextID, roots);
+    // A text mesh, and a GUI text drawn by the first camera's GUI layer.
+    if (!content && !cameraObjects.empty())
+        AddDemoTextToScene(writer, nextID, roots, *cameraObjects.front());
 
     // The scene's lights, one of each kind.
     DemoLights demoLights;

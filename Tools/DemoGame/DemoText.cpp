@@ -2,10 +2,10 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/Camera.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GOCreation.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/FileIdentifier.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/TextRendering/Font.h"
@@ -17,7 +17,6 @@
 
 const char* const kDemoTextMeshObjectName = "Demo Text Mesh";
 const char* const kDemoGUITextObjectName = "Demo GUI Text";
-const char* const kDemoTextCameraObjectName = "Demo Text Camera";
 const char* const kDemoTextMeshText = "Orvik\nText";
 const char* const kDemoGUITextText = "GUI text";
 
@@ -37,7 +36,7 @@ Object* StandIn(int classID)
 }
 } // namespace
 
-void AddDemoTextToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots)
+void AddDemoTextToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots, Orvik::GameObject& camera)
 {
     using TextRenderingPrivate::Font;
     using TextRenderingPrivate::GUIText;
@@ -85,17 +84,10 @@ void AddDemoTextToScene(SerializedFileWriter& writer, SInt64& nextID, std::vecto
     writer.AddObject(nextID++, guiObject.GetTransform());
     writer.AddObject(nextID++, guiText);
 
-    // After the demo cameras, over the whole screen, keeping their image.
-    Orvik::GameObject& cameraObject = CreateGameObject(kDemoTextCameraObjectName, "Transform", "Camera", "GUILayer", nullptr);
-    cameraObject.GetTransform().SetLocalPosition(Vector3f(0.0f, 1.0f, -10.0f));
-    Camera& camera = *cameraObject.QueryComponent<Camera>();
-    camera.SetDepth(1.0f);
-    camera.SetClearFlags(Camera::kDepthOnly);
-    roots.push_back(&cameraObject);
-    writer.AddObject(nextID++, cameraObject);
-    writer.AddObject(nextID++, cameraObject.GetTransform());
-    writer.AddObject(nextID++, camera);
-    writer.AddObject(nextID++, *cameraObject.QueryComponentImplementation(CLASS_GUILayer));
+    // The camera's GUI layer draws the GUI text over its image.
+    Orvik::Component* layer = AddComponentUnchecked(camera, CLASS_GUILayer, static_cast<MonoClass*>(nullptr), nullptr);
+    if (layer != nullptr)
+        writer.AddObject(nextID++, *layer);
 }
 
 void ReleaseDemoTextReferences()
