@@ -11,6 +11,7 @@
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/GUIText.h"
 #include "Runtime/TextRendering/TextMesh.h"
+#include "Runtime/TextRendering/TextMeshGenerator.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DemoGame/DemoFont.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -92,6 +93,8 @@ void AddDemoTextToScene(SerializedFileWriter& writer, SInt64& nextID, std::vecto
 
 void ReleaseDemoTextReferences()
 {
+    // The text meshes' generation filled the text mesh cache.
+    TextRenderingPrivate::TextMeshGenerator::Flush();
     DestroySingleObject(s_Font);
     DestroySingleObject(s_Material);
     s_Font = s_Material = nullptr;

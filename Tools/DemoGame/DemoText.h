@@ -27,5 +27,5 @@ extern const char* const kDemoGUITextText;
 // built-in resources file. The roots join `roots` (the caller destroys them).
 void AddDemoTextToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots, Orvik::GameObject& camera);
 // Destroys the stand-ins of the built-in font and material made for the
-// references.
+// references, and the text mesh cache's entries the text meshes made.
 void ReleaseDemoTextReferences();
