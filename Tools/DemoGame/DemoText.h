@@ -15,6 +15,9 @@ namespace Orvik
 class GameObject;
 }
 
+// The scene's text game objects, both roots.
+constexpr int kDemoTextGameObjectCount = 2;
+
 // Names the tests look the objects up by.
 extern const char* const kDemoTextMeshObjectName; // "Demo Text Mesh"
 extern const char* const kDemoGUITextObjectName;  // "Demo GUI Text"
