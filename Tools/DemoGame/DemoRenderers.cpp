@@ -205,8 +205,7 @@ Object** Assets()
         s_Assets[kQuadMesh] = MakeQuadMesh("DemoGlassQuad", Vector3f(0, 0, -1), Vector3f(0.5f, 0, 0), Vector3f(0, 0.5f, 0));
         s_Assets[kGroundMaterial] = MakeMaterial("DemoGroundMaterial", ColorRGBAf(0.55f, 0.55f, 0.5f, 1.0f), GetDemoLitShader());
         s_Assets[kSphereMaterial] = MakeMaterial("DemoSphereMaterial", ColorRGBAf(0.85f, 0.2f, 0.25f, 1.0f), GetDemoLitShader());
-        s_Assets[kGlassMaterial] =
-            MakeMaterial("DemoGlassMaterial", ColorRGBAf(0.2f, 0.85f, 0.9f, 0.45f), GetDemoLitTransparentShader());
+        s_Assets[kGlassMaterial] = MakeMaterial("DemoGlassMaterial", ColorRGBAf(0.2f, 0.85f, 0.9f, 0.45f), GetDemoLitTransparentShader());
     }
     return s_Assets;
 }
