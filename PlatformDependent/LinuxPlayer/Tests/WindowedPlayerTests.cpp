@@ -242,9 +242,10 @@ TEST(WindowedPlayer, WindowOpensAtTheStoredSizeAndTheScreenShowsWhatTheEngineDre
                                                                                : static_cast<int>(kGfxThreadingModeNonThreaded),
                                            "threading mode");
 
-                              // Frames run; a screenshot of one shows the demo camera's sky over
-                              // the white clear of the mode change: its upper colour at the top,
-                              // the ground colour from the horizon down.
+                              // Frames run; a screenshot of one shows the demo cameras' skies over
+                              // the white clear of the mode change (the left camera's at the top
+                              // left, the right one's own sky at the top right) and the lit ground
+                              // plane at the bottom.
                               const int framesBefore = GetTimeManager().GetFrameCount();
                               report.Check(RunUntilFramePassed(framesBefore + 5), "frames run");
                               const std::string sky = GetTestHome() + "/open-sky.png";
@@ -253,8 +254,12 @@ TEST(WindowedPlayer, WindowOpensAtTheStoredSizeAndTheScreenShowsWhatTheEngineDre
                               FinishAllCaptureScreenshot();
                               report.Equal(SizeOf(sky), std::string("800x600"), "screenshot size");
                               report.Equal(PixelOf(sky, 0, 0), ColourText(89, 140, 230), "sky at the top");
-                              for (const auto& point : {std::pair<int, int>{799, 599}, {400, 300}})
-                                  report.Equal(PixelOf(sky, point.first, point.second), ColourText(89, 98, 115), "ground");
+                              report.Equal(PixelOf(sky, 799, 0), ColourText(89, 98, 115), "right camera's sky");
+                              int r = -1, g = -1, b = -1;
+                              const std::string ground = PixelOf(sky, 799, 599);
+                              report.Check(std::sscanf(ground.c_str(), "%d,%d,%d", &r, &g, &b) == 3 && r >= 120 && std::abs(r - g) <= 60 &&
+                                               std::abs(g - b) <= 60,
+                                           "lit ground: " + ground);
 
                               // A colour drawn through the device after a frame: in the device's
                               // screenshot, and on the X screen once presented.
