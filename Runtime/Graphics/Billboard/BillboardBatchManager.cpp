@@ -647,7 +647,9 @@ void BillboardBatchManager::EndBatchAndSubmit()
             entry->second.m_Fence = fence;
             pointers[i] = &entry->second.m_BillboardCopy;
         }
-        VertexDeclaration* declaration = GetBillboardVertexDeclaration(m_CurrentChannels->GetSourceMap());
+        // The declaration covers the shader channels the pass reads (the
+        // target map; the source map names vertex components).
+        VertexDeclaration* declaration = GetBillboardVertexDeclaration(m_CurrentChannels->GetTargetMap());
         // The device's chunk holds at most 65,535 vertices (16-bit indices):
         // a larger submission goes as several batches, each instance whole in
         // one; an instance too large for any batch is left out.

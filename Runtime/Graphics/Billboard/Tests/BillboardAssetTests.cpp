@@ -18,6 +18,9 @@ namespace
 void RegisterBillboardTestClasses()
 {
     RegisterClass_Shader();
+    RegisterClass_CGProgram();
+    RegisterClass_ScriptMapper();
+    RegisterClass_Texture2D();
     RegisterClass_Material();
     RegisterClass_BillboardAsset();
     RegisterClass_Mesh();
