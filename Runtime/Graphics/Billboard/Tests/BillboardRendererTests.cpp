@@ -178,6 +178,8 @@ protected:
         return instance;
     }
 
+    // The device first: the scene's renderers and meshes go while it is current.
+    RendererDeviceScope scope;
     BillboardBatchManager* manager = nullptr;
     Material* material = nullptr;
     Camera* camera = nullptr;
@@ -204,7 +206,6 @@ TEST_F(BillboardRendererTest, AFreshRendererCastsNoShadowsAndUsesNoProbes)
 
 TEST_F(BillboardRendererTest, TheWorldMatrixKeepsScaleAndTheTurnAboutYGoesToTheShader)
 {
-    RendererDeviceScope scope;
     BillboardAsset& asset = MakeAsset();
     struct Case
     {
@@ -346,7 +347,6 @@ TEST_F(BillboardRendererTest, TheBillboardIsOnlyStoredUntilTheRendererIsInTheSce
 
 TEST_F(BillboardRendererTest, BatchedInstancesCarryTheirScaleAndTurnAndCombiningOffDrawsEachAlone)
 {
-    RendererDeviceScope scope;
     BillboardAsset& asset = MakeAsset();
     std::vector<BatchInstanceData> instances;
     for (int i = 0; i < 3; ++i)
@@ -414,7 +414,6 @@ TEST_F(BillboardRendererTest, RunsStayWithinSixteenBitIndices)
 
 TEST_F(BillboardRendererTest, AnInstanceAboveTheLimitsIsDrawnAloneAndTheOthersBatched)
 {
-    RendererDeviceScope scope;
     BillboardAsset& small = MakeAsset();
     BillboardAsset& large = MakeAsset(4, 33000);
     std::vector<BatchInstanceData> instances;
