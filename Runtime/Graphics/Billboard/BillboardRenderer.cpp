@@ -157,6 +157,11 @@ void BillboardRenderer::RemoveFromScene()
     }
 }
 
+PPtr<Material> BillboardRenderer::GetMaterial(int) const
+{
+    return PPtr<Material>(m_BatchMaterial);
+}
+
 void BillboardRenderer::UpdateRenderer()
 {
     Renderer::UpdateRenderer();

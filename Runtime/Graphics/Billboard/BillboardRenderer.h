@@ -34,7 +34,8 @@ public:
     void UpdateTransformInfo() override;
     void UpdateLocalAABB() override;
     int GetMaterialCount() const override { return 1; }
-    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(m_BatchMaterial); }
+    // The batch material for every index (none: instance ID 0).
+    PPtr<Material> GetMaterial(int index) const override;
     void UpdateRenderer() override;
     void AddToScene() override;
     void RemoveFromScene() override;
