@@ -136,7 +136,7 @@ void AddDemoBillboardsToScene(SerializedFileWriter& writer, SInt64& nextID, std:
         const int row = i / kDemoBillboardColumns, column = i % kDemoBillboardColumns;
         Orvik::GameObject& go = CreateGameObject(kDemoBillboardObjectPrefix + std::to_string(i), "Transform", "BillboardRenderer", nullptr);
         Transform& t = go.GetTransform();
-        t.SetLocalPosition(Vector3f(-4.75f + 0.5f * float(column), -5.0f, -1.0f + 0.45f * float(row)));
+        t.SetLocalPosition(Vector3f(-4.75f + 0.5f * float(column), -3.9f, -0.5f + 0.3f * float(row)));
         t.SetLocalRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), float(i * 37 % 360) * 3.14159265f / 180.0f));
         const float s = 0.8f + 0.1f * float(i % 5);
         t.SetLocalScale(Vector3f(s, s * (1.0f + 0.1f * float(row % 3)), s));
