@@ -14,6 +14,7 @@ const BindingsRegistrationFunction sMonoBindingsRegistration[] = {
     &ExportAssetBundleManifestBindings,
     &ExportGradientBindings,
     &ExportGraphicsBindings,
+    &ExportEventBindings,
     &ExportGizmoBindings,
     &ExportMath,
     &ExportOrvikEngineAsyncOperation,
