@@ -1,6 +1,7 @@
 #include "Tools/DemoGame/DemoGameWriter.h"
 #include "Tools/DemoGame/DemoLights.h"
 #include "Tools/DemoGame/DemoShaders.h"
+#include "Tools/DemoGame/DemoBillboards.h"
 
 #include <cstdio>
 #include <cstring>
@@ -267,6 +268,12 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         AddDemoLODAndLinesToScene(writer, nextID, roots);
         AddDemoSpritesToScene(writer, nextID, roots);
     }
+    // The billboards.
+    if (!content)
+    {
+        MapDemoBillboardAssets(writer);
+        AddDemoBillboardsToScene(writer, nextID, roots);
+    }
 
     // Three cameras, drawn in depth order: the left and right halves of the
     // screen, and one on display 1, which a machine with one display does not
@@ -427,6 +434,7 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
     AddDemoShadersToSharedAssets(writer, *preload);
     AddDemoRendererAssetsToSharedAssets(writer, *preload);
     AddDemoMoreAssetsToSharedAssets(writer, *preload);
+    AddDemoBillboardAssetsToSharedAssets(writer, *preload);
     const bool written = writer.WriteToFile(path, error);
     DestroySingleObject(preload);
     return written;
@@ -541,6 +549,7 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
     ReleaseDemoRendererAssets();
     ReleaseDemoTextReferences();
     ReleaseDemoMoreAssets();
+    ReleaseDemoBillboardAssets();
     if (crate != nullptr)
         DestroyObjectHighLevel(crate, true);
     return written;
