@@ -1,6 +1,7 @@
 #include "Runtime/Export/BindingsRegistration.h"
 
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
+#include "Runtime/TextRendering/TextRenderingModule.h"
 
 namespace
 {
@@ -47,4 +48,5 @@ const BindingsRegistrationFunction sMonoBindingsRegistration[] = {
 void InstallEngineBindings()
 {
     SetInternalCallRegistrations(sMonoBindingsRegistration, sizeof(sMonoBindingsRegistration) / sizeof(sMonoBindingsRegistration[0]));
+    SetTextRenderingICallsRegistration(&ExportTextRenderingBindings);
 }

@@ -565,6 +565,40 @@ const char* const kDocumentedInternalCalls[] = {
     "OrvikEngine.Display::RelativeMouseAtImpl",
 };
 
+// The text-rendering module's table, in its order.
+const char* const kTextRenderingInternalCalls[] = {
+    "OrvikEngine.Font::GetOSInstalledFontNames",
+    "OrvikEngine.Font::Internal_CreateFont",
+    "OrvikEngine.Font::Internal_CreateDynamicFont",
+    "OrvikEngine.Font::get_material",
+    "OrvikEngine.Font::set_material",
+    "OrvikEngine.Font::HasCharacter",
+    "OrvikEngine.Font::get_fontNames",
+    "OrvikEngine.Font::set_fontNames",
+    "OrvikEngine.Font::get_characterInfo",
+    "OrvikEngine.Font::set_characterInfo",
+    "OrvikEngine.Font::RequestCharactersInTexture",
+    "OrvikEngine.Font::GetCharacterInfo",
+    "OrvikEngine.Font::get_dynamic",
+    "OrvikEngine.Font::get_ascent",
+    "OrvikEngine.Font::get_lineHeight",
+    "OrvikEngine.Font::get_fontSize",
+    "OrvikEngine.TextGenerator::Init",
+    "OrvikEngine.TextGenerator::Dispose_cpp",
+    "OrvikEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp",
+    "OrvikEngine.TextGenerator::get_rectExtents",
+    "OrvikEngine.TextGenerator::get_vertexCount",
+    "OrvikEngine.TextGenerator::GetVerticesInternal",
+    "OrvikEngine.TextGenerator::GetVerticesArray",
+    "OrvikEngine.TextGenerator::get_characterCount",
+    "OrvikEngine.TextGenerator::GetCharactersInternal",
+    "OrvikEngine.TextGenerator::GetCharactersArray",
+    "OrvikEngine.TextGenerator::get_lineCount",
+    "OrvikEngine.TextGenerator::GetLinesInternal",
+    "OrvikEngine.TextGenerator::GetLinesArray",
+    "OrvikEngine.TextGenerator::get_fontSizeUsedForBestFit",
+};
+
 MonoManager* s_BindingsManager = nullptr;
 
 class BindingsEnvironment : public ::testing::Environment
@@ -666,6 +700,7 @@ TEST_F(Bindings, RegisteredNamesAreExactlyTheAssemblysInternalCallsAndTheDocumen
 
     // Each documented class's registered names are its table, no more, no less.
     std::set<std::string> documented(std::begin(kDocumentedInternalCalls), std::end(kDocumentedInternalCalls));
+    documented.insert(std::begin(kTextRenderingInternalCalls), std::end(kTextRenderingInternalCalls));
     std::set<std::string> classes;
     for (const std::string& name : documented)
         classes.insert(name.substr(0, name.find("::")));
@@ -730,6 +765,17 @@ TEST_F(Bindings, TheCoreTableRunsInItsFixedOrder)
         EXPECT_LT(at(name), static_cast<std::ptrdiff_t>(names.size())) << name << " is registered";
     for (size_t i = 1; i < sizeof(order) / sizeof(order[0]); ++i)
         EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
+}
+
+TEST_F(Bindings, TheTextRenderingModulesTableFollowsTheCoreListInItsOrder)
+{
+    const std::vector<std::string>& names = Scripting::GetRegisteredInternalCallNames();
+    const auto at = [&names](const char* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
+    const std::ptrdiff_t first = at(kTextRenderingInternalCalls[0]);
+    ASSERT_LT(first, static_cast<std::ptrdiff_t>(names.size()));
+    EXPECT_LT(at("OrvikEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_Authenticate"), first);
+    for (size_t i = 0; i < sizeof(kTextRenderingInternalCalls) / sizeof(kTextRenderingInternalCalls[0]); ++i)
+        EXPECT_EQ(first + static_cast<std::ptrdiff_t>(i), at(kTextRenderingInternalCalls[i])) << kTextRenderingInternalCalls[i];
 }
 
 TEST_F(Bindings, NoNameOfAnotherPlatformNorOfTheMotionAssetsIsRegistered)
