@@ -1,5 +1,6 @@
-// "OrvikEngine.Font" and "OrvikEngine.TextGenerator": fonts, their glyph
-// cache and the UI text generator as scripts reach them. The text-rendering
+// "OrvikEngine.GUIText", "OrvikEngine.TextMesh", "OrvikEngine.Font" and
+// "OrvikEngine.TextGenerator": text components, fonts, their glyph cache and
+// the UI text generator as scripts reach them. The text-rendering
 // module registers this table when the modules' internal calls are
 // registered (the bindings library installs it, InstallEngineBindings).
 #include <algorithm>
@@ -12,13 +13,16 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Export/BindingsRegistration.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/GUIText.h"
 #include "Runtime/TextRendering/TextGenerator.h"
+#include "Runtime/TextRendering/TextMesh.h"
 #include "Runtime/TextRendering/UIVertex.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -44,12 +48,16 @@ static_assert(offsetof(ScriptingCharacterInfo, flipped) == 48 && offsetof(Script
 namespace
 {
 using TextRenderingPrivate::Font;
+using TextRenderingPrivate::GUIText;
 using TextRenderingPrivate::ScriptingCharacterInfo;
 using TextRenderingPrivate::ScriptingTextGenerator;
+using TextRenderingPrivate::TextMesh;
 using TextRenderingPrivate::UICharInfo;
 using TextRenderingPrivate::UILineInfo;
 
 typedef ReadOnlyScriptingObjectOfType<Font> FontArg;
+typedef ReadOnlyScriptingObjectOfType<GUIText> GUITextArg;
+typedef ReadOnlyScriptingObjectOfType<TextMesh> TextMeshArg;
 typedef ScriptingObjectWithIntPtrField<ScriptingTextGenerator> TextGeneratorArg;
 
 MonoArray* NewStringArray(const std::vector<std::string>& strings)
@@ -132,6 +140,272 @@ ColorRGBA32 ColorFromScript(const ColorRGBAf& color)
     const auto channel = [](float value)
     { return static_cast<UInt8>(static_cast<int>(std::min(1.0f, std::max(0.0f, value)) * 255.0f + 0.5f)); };
     return ColorRGBA32(channel(color.r), channel(color.g), channel(color.b), channel(color.a));
+}
+
+ColorRGBAf ColorToScript(const ColorRGBA32& color)
+{
+    return ColorRGBAf(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
+}
+
+// ---- OrvikEngine.GUIText: the fields, read and stored with no other effect
+
+MonoString* GUIText_Get_Custom_PropText(MonoObject* self)
+{
+    return scripting_string_new(GUITextArg(self)->GetText());
+}
+
+void GUIText_Set_Custom_PropText(MonoObject* self, MonoString* value)
+{
+    GUIText& text = *GUITextArg(self);
+    text.SetText(MonoStringToCpp(value));
+}
+
+// The material in use, made this GUI text's own copy on first read. The
+// built-in "Font.mat" stands in when there is none; without that either the
+// answer is null (nothing is copied).
+MonoObject* GUIText_Get_Custom_PropMaterial(MonoObject* self)
+{
+    GUIText& text = *GUITextArg(self);
+    Material* material = text.GetMaterial();
+    if (material == nullptr)
+    {
+        const int builtinID = GetBuiltinResourceManager().GetResourceInstanceID(CLASS_Material, "Font.mat");
+        material = builtinID != 0 ? dynamic_pptr_cast<Material*>(PPtr<Object>(builtinID)) : nullptr;
+    }
+    if (material == nullptr)
+        return nullptr;
+    Material* instance = Material::GetInstantiatedMaterial(material, text, false);
+    if (instance != material)
+        text.SetMaterial(instance);
+    return Scripting::ScriptingWrapperFor(instance);
+}
+
+void GUIText_Set_Custom_PropMaterial(MonoObject* self, MonoObject* value)
+{
+    GUITextArg(self)->SetMaterial(ReadOnlyScriptingObjectOfType<Material>(value).GetPtr());
+}
+
+void GUIText_CUSTOM_Internal_GetPixelOffset(MonoObject* self, Vector2fIcall* output)
+{
+    output->Set(GUITextArg(self)->GetPixelOffset());
+}
+
+void GUIText_CUSTOM_INTERNAL_CALL_Internal_SetPixelOffset(MonoObject* self, const Vector2fIcall* offset)
+{
+    GUITextArg(self)->SetPixelOffset(offset->ToVector2f());
+}
+
+MonoObject* GUIText_Get_Custom_PropFont(MonoObject* self)
+{
+    return Scripting::ScriptingWrapperFor(GUITextArg(self)->GetFont());
+}
+
+void GUIText_Set_Custom_PropFont(MonoObject* self, MonoObject* value)
+{
+    GUITextArg(self)->SetFont(FontArg(value).GetPtr());
+}
+
+int GUIText_Get_Custom_PropAlignment(MonoObject* self)
+{
+    return GUITextArg(self)->GetAlignment();
+}
+
+void GUIText_Set_Custom_PropAlignment(MonoObject* self, int value)
+{
+    GUITextArg(self)->SetAlignment(value);
+}
+
+int GUIText_Get_Custom_PropAnchor(MonoObject* self)
+{
+    return GUITextArg(self)->GetAnchor();
+}
+
+void GUIText_Set_Custom_PropAnchor(MonoObject* self, int value)
+{
+    GUITextArg(self)->SetAnchor(value);
+}
+
+float GUIText_Get_Custom_PropLineSpacing(MonoObject* self)
+{
+    return GUITextArg(self)->GetLineSpacing();
+}
+
+void GUIText_Set_Custom_PropLineSpacing(MonoObject* self, float value)
+{
+    GUITextArg(self)->SetLineSpacing(value);
+}
+
+float GUIText_Get_Custom_PropTabSize(MonoObject* self)
+{
+    return GUITextArg(self)->GetTabSize();
+}
+
+void GUIText_Set_Custom_PropTabSize(MonoObject* self, float value)
+{
+    GUITextArg(self)->SetTabSize(value);
+}
+
+int GUIText_Get_Custom_PropFontSize(MonoObject* self)
+{
+    return GUITextArg(self)->GetFontSize();
+}
+
+void GUIText_Set_Custom_PropFontSize(MonoObject* self, int value)
+{
+    GUITextArg(self)->SetFontSize(value);
+}
+
+int GUIText_Get_Custom_PropFontStyle(MonoObject* self)
+{
+    return GUITextArg(self)->GetFontStyle();
+}
+
+void GUIText_Set_Custom_PropFontStyle(MonoObject* self, int value)
+{
+    GUITextArg(self)->SetFontStyle(value);
+}
+
+bool GUIText_Get_Custom_PropRichText(MonoObject* self)
+{
+    return GUITextArg(self)->GetRichText();
+}
+
+void GUIText_Set_Custom_PropRichText(MonoObject* self, UInt8 value)
+{
+    GUITextArg(self)->SetRichText(value != 0);
+}
+
+void GUIText_CUSTOM_INTERNAL_get_color(MonoObject* self, ColorRGBAf* value)
+{
+    *value = ColorToScript(GUITextArg(self)->GetColor());
+}
+
+void GUIText_CUSTOM_INTERNAL_set_color(MonoObject* self, const ColorRGBAf* value)
+{
+    GUITextArg(self)->SetColor(ColorFromScript(*value));
+}
+
+// ---- OrvikEngine.TextMesh: the setters rebuild the mesh when the value changed
+
+MonoString* TextMesh_Get_Custom_PropText(MonoObject* self)
+{
+    return scripting_string_new(TextMeshArg(self)->GetText());
+}
+
+void TextMesh_Set_Custom_PropText(MonoObject* self, MonoString* value)
+{
+    TextMesh& mesh = *TextMeshArg(self);
+    mesh.SetText(MonoStringToCpp(value));
+}
+
+MonoObject* TextMesh_Get_Custom_PropFont(MonoObject* self)
+{
+    return Scripting::ScriptingWrapperFor(TextMeshArg(self)->GetFont());
+}
+
+void TextMesh_Set_Custom_PropFont(MonoObject* self, MonoObject* value)
+{
+    TextMeshArg(self)->SetFont(FontArg(value).GetPtr());
+}
+
+int TextMesh_Get_Custom_PropFontSize(MonoObject* self)
+{
+    return TextMeshArg(self)->GetFontSize();
+}
+
+void TextMesh_Set_Custom_PropFontSize(MonoObject* self, int value)
+{
+    TextMeshArg(self)->SetFontSize(value);
+}
+
+int TextMesh_Get_Custom_PropFontStyle(MonoObject* self)
+{
+    return TextMeshArg(self)->GetFontStyle();
+}
+
+void TextMesh_Set_Custom_PropFontStyle(MonoObject* self, int value)
+{
+    TextMeshArg(self)->SetFontStyle(value);
+}
+
+float TextMesh_Get_Custom_PropOffsetZ(MonoObject* self)
+{
+    return TextMeshArg(self)->GetOffsetZ();
+}
+
+void TextMesh_Set_Custom_PropOffsetZ(MonoObject* self, float value)
+{
+    TextMeshArg(self)->SetOffsetZ(value);
+}
+
+int TextMesh_Get_Custom_PropAlignment(MonoObject* self)
+{
+    return TextMeshArg(self)->GetAlignment();
+}
+
+void TextMesh_Set_Custom_PropAlignment(MonoObject* self, int value)
+{
+    TextMeshArg(self)->SetAlignment(value);
+}
+
+int TextMesh_Get_Custom_PropAnchor(MonoObject* self)
+{
+    return TextMeshArg(self)->GetAnchor();
+}
+
+void TextMesh_Set_Custom_PropAnchor(MonoObject* self, int value)
+{
+    TextMeshArg(self)->SetAnchor(value);
+}
+
+float TextMesh_Get_Custom_PropCharacterSize(MonoObject* self)
+{
+    return TextMeshArg(self)->GetCharacterSize();
+}
+
+void TextMesh_Set_Custom_PropCharacterSize(MonoObject* self, float value)
+{
+    TextMeshArg(self)->SetCharacterSize(value);
+}
+
+float TextMesh_Get_Custom_PropLineSpacing(MonoObject* self)
+{
+    return TextMeshArg(self)->GetLineSpacing();
+}
+
+void TextMesh_Set_Custom_PropLineSpacing(MonoObject* self, float value)
+{
+    TextMeshArg(self)->SetLineSpacing(value);
+}
+
+float TextMesh_Get_Custom_PropTabSize(MonoObject* self)
+{
+    return TextMeshArg(self)->GetTabSize();
+}
+
+void TextMesh_Set_Custom_PropTabSize(MonoObject* self, float value)
+{
+    TextMeshArg(self)->SetTabSize(value);
+}
+
+bool TextMesh_Get_Custom_PropRichText(MonoObject* self)
+{
+    return TextMeshArg(self)->GetRichText();
+}
+
+void TextMesh_Set_Custom_PropRichText(MonoObject* self, UInt8 value)
+{
+    TextMeshArg(self)->SetRichText(value != 0);
+}
+
+void TextMesh_CUSTOM_INTERNAL_get_color(MonoObject* self, ColorRGBAf* value)
+{
+    *value = ColorToScript(TextMeshArg(self)->GetColor());
+}
+
+void TextMesh_CUSTOM_INTERNAL_set_color(MonoObject* self, const ColorRGBAf* value)
+{
+    TextMeshArg(self)->SetColor(ColorFromScript(*value));
 }
 
 // ---- OrvikEngine.Font
@@ -386,6 +660,54 @@ int TextGenerator_Get_Custom_PropFontSizeUsedForBestFit(MonoObject* self)
 void ExportTextRenderingBindings()
 {
     static const char* const s_TextRenderingBindings_IcallNames[] = {
+        "OrvikEngine.GUIText::get_text",
+        "OrvikEngine.GUIText::set_text",
+        "OrvikEngine.GUIText::get_material",
+        "OrvikEngine.GUIText::set_material",
+        "OrvikEngine.GUIText::Internal_GetPixelOffset",
+        "OrvikEngine.GUIText::INTERNAL_CALL_Internal_SetPixelOffset",
+        "OrvikEngine.GUIText::get_font",
+        "OrvikEngine.GUIText::set_font",
+        "OrvikEngine.GUIText::get_alignment",
+        "OrvikEngine.GUIText::set_alignment",
+        "OrvikEngine.GUIText::get_anchor",
+        "OrvikEngine.GUIText::set_anchor",
+        "OrvikEngine.GUIText::get_lineSpacing",
+        "OrvikEngine.GUIText::set_lineSpacing",
+        "OrvikEngine.GUIText::get_tabSize",
+        "OrvikEngine.GUIText::set_tabSize",
+        "OrvikEngine.GUIText::get_fontSize",
+        "OrvikEngine.GUIText::set_fontSize",
+        "OrvikEngine.GUIText::get_fontStyle",
+        "OrvikEngine.GUIText::set_fontStyle",
+        "OrvikEngine.GUIText::get_richText",
+        "OrvikEngine.GUIText::set_richText",
+        "OrvikEngine.GUIText::INTERNAL_get_color",
+        "OrvikEngine.GUIText::INTERNAL_set_color",
+        "OrvikEngine.TextMesh::get_text",
+        "OrvikEngine.TextMesh::set_text",
+        "OrvikEngine.TextMesh::get_font",
+        "OrvikEngine.TextMesh::set_font",
+        "OrvikEngine.TextMesh::get_fontSize",
+        "OrvikEngine.TextMesh::set_fontSize",
+        "OrvikEngine.TextMesh::get_fontStyle",
+        "OrvikEngine.TextMesh::set_fontStyle",
+        "OrvikEngine.TextMesh::get_offsetZ",
+        "OrvikEngine.TextMesh::set_offsetZ",
+        "OrvikEngine.TextMesh::get_alignment",
+        "OrvikEngine.TextMesh::set_alignment",
+        "OrvikEngine.TextMesh::get_anchor",
+        "OrvikEngine.TextMesh::set_anchor",
+        "OrvikEngine.TextMesh::get_characterSize",
+        "OrvikEngine.TextMesh::set_characterSize",
+        "OrvikEngine.TextMesh::get_lineSpacing",
+        "OrvikEngine.TextMesh::set_lineSpacing",
+        "OrvikEngine.TextMesh::get_tabSize",
+        "OrvikEngine.TextMesh::set_tabSize",
+        "OrvikEngine.TextMesh::get_richText",
+        "OrvikEngine.TextMesh::set_richText",
+        "OrvikEngine.TextMesh::INTERNAL_get_color",
+        "OrvikEngine.TextMesh::INTERNAL_set_color",
         "OrvikEngine.Font::GetOSInstalledFontNames",
         "OrvikEngine.Font::Internal_CreateFont",
         "OrvikEngine.Font::Internal_CreateDynamicFont",
@@ -419,6 +741,54 @@ void ExportTextRenderingBindings()
         nullptr,
     };
     static const void* const s_TextRenderingBindings_IcallFuncs[] = {
+        ICALL(GUIText_Get_Custom_PropText),
+        ICALL(GUIText_Set_Custom_PropText),
+        ICALL(GUIText_Get_Custom_PropMaterial),
+        ICALL(GUIText_Set_Custom_PropMaterial),
+        ICALL(GUIText_CUSTOM_Internal_GetPixelOffset),
+        ICALL(GUIText_CUSTOM_INTERNAL_CALL_Internal_SetPixelOffset),
+        ICALL(GUIText_Get_Custom_PropFont),
+        ICALL(GUIText_Set_Custom_PropFont),
+        ICALL(GUIText_Get_Custom_PropAlignment),
+        ICALL(GUIText_Set_Custom_PropAlignment),
+        ICALL(GUIText_Get_Custom_PropAnchor),
+        ICALL(GUIText_Set_Custom_PropAnchor),
+        ICALL(GUIText_Get_Custom_PropLineSpacing),
+        ICALL(GUIText_Set_Custom_PropLineSpacing),
+        ICALL(GUIText_Get_Custom_PropTabSize),
+        ICALL(GUIText_Set_Custom_PropTabSize),
+        ICALL(GUIText_Get_Custom_PropFontSize),
+        ICALL(GUIText_Set_Custom_PropFontSize),
+        ICALL(GUIText_Get_Custom_PropFontStyle),
+        ICALL(GUIText_Set_Custom_PropFontStyle),
+        ICALL(GUIText_Get_Custom_PropRichText),
+        ICALL(GUIText_Set_Custom_PropRichText),
+        ICALL(GUIText_CUSTOM_INTERNAL_get_color),
+        ICALL(GUIText_CUSTOM_INTERNAL_set_color),
+        ICALL(TextMesh_Get_Custom_PropText),
+        ICALL(TextMesh_Set_Custom_PropText),
+        ICALL(TextMesh_Get_Custom_PropFont),
+        ICALL(TextMesh_Set_Custom_PropFont),
+        ICALL(TextMesh_Get_Custom_PropFontSize),
+        ICALL(TextMesh_Set_Custom_PropFontSize),
+        ICALL(TextMesh_Get_Custom_PropFontStyle),
+        ICALL(TextMesh_Set_Custom_PropFontStyle),
+        ICALL(TextMesh_Get_Custom_PropOffsetZ),
+        ICALL(TextMesh_Set_Custom_PropOffsetZ),
+        ICALL(TextMesh_Get_Custom_PropAlignment),
+        ICALL(TextMesh_Set_Custom_PropAlignment),
+        ICALL(TextMesh_Get_Custom_PropAnchor),
+        ICALL(TextMesh_Set_Custom_PropAnchor),
+        ICALL(TextMesh_Get_Custom_PropCharacterSize),
+        ICALL(TextMesh_Set_Custom_PropCharacterSize),
+        ICALL(TextMesh_Get_Custom_PropLineSpacing),
+        ICALL(TextMesh_Set_Custom_PropLineSpacing),
+        ICALL(TextMesh_Get_Custom_PropTabSize),
+        ICALL(TextMesh_Set_Custom_PropTabSize),
+        ICALL(TextMesh_Get_Custom_PropRichText),
+        ICALL(TextMesh_Set_Custom_PropRichText),
+        ICALL(TextMesh_CUSTOM_INTERNAL_get_color),
+        ICALL(TextMesh_CUSTOM_INTERNAL_set_color),
         ICALL(Font_CUSTOM_GetOSInstalledFontNames),
         ICALL(Font_CUSTOM_Internal_CreateFont),
         ICALL(Font_CUSTOM_Internal_CreateDynamicFont),

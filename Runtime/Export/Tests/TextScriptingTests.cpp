@@ -234,3 +234,36 @@ TEST_F(TextScripting, FontNamesComeFromTheSystemIndexAndTheFont)
     Destroy(font);
 }
 } // namespace
+
+namespace
+{
+TEST_F(TextScripting, DestroyedTextComponentsRaiseTheEmptyNullReferenceException)
+{
+    std::string expected;
+    for (int i = 0; i < 7; ++i)
+        expected += std::string(i == 0 ? "" : "|") + "System.NullReferenceException:";
+    EXPECT_EQ(expected, TextProbeText("DestroyedComponents"));
+}
+
+TEST_F(TextScripting, TextComponentFieldsReadBackAsStored)
+{
+    Font* font = MakeFont(16);
+    ASSERT_NE(nullptr, font);
+    // (2, -1, 0.5, 1) is stored as (255, 0, 128, 255); an anchor of 65540
+    // keeps its low 16 bits.
+    EXPECT_EQ("Wörld 255,0,128,255 4 Right 3,-4 1.5 2 20 Italic False True | "
+              "Hello 255,0,128,255 LowerRight Center 0.1 2 2 8 24 Bold False True",
+              TextProbeText("ComponentFields", Scripting::ScriptingWrapperFor(font)));
+    Destroy(font);
+}
+
+TEST_F(TextScripting, AGUITextsMaterialIsItsOwnCopyAndNullWithoutAny)
+{
+    Font* font = MakeFont(16);
+    ASSERT_NE(nullptr, font);
+    LogCapture log;
+    // No font of its own and no default font: no material to copy.
+    EXPECT_EQ("True True True True", TextProbeText("GUITextMaterial", Scripting::ScriptingWrapperFor(font)));
+    Destroy(font);
+}
+} // namespace

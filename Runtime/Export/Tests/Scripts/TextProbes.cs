@@ -181,4 +181,88 @@ public static class TextProbes
         font.fontNames = new string[] { "DejaVu Sans", null };
         return (Array.IndexOf(installed, "DejaVu Sans") >= 0) + " " + string.Join(",", font.fontNames) + " material:" + (font.material != null);
     }
+
+    // Calls on destroyed text components raise the empty null-reference
+    // exception.
+    public static string DestroyedComponents()
+    {
+        GameObject go = new GameObject("doomed text");
+        GUIText guiText = go.AddComponent<GUIText>();
+        GameObject meshObject = new GameObject("doomed mesh");
+        TextMesh textMesh = meshObject.AddComponent<TextMesh>();
+        OrvikEngine.Object.DestroyImmediate(go);
+        OrvikEngine.Object.DestroyImmediate(meshObject);
+        List<string> seen = new List<string>();
+        seen.Add(Try(() => { string t = guiText.text; }));
+        seen.Add(Try(() => { guiText.pixelOffset = new Vector2(); }));
+        seen.Add(Try(() => { Color c = guiText.color; }));
+        seen.Add(Try(() => { Material m = guiText.material; }));
+        seen.Add(Try(() => { textMesh.text = "x"; }));
+        seen.Add(Try(() => { textMesh.color = new Color(); }));
+        seen.Add(Try(() => { float s = textMesh.characterSize; }));
+        return string.Join("|", seen.ToArray());
+    }
+
+    static string Colour(Color c)
+    {
+        return (int)Math.Round(c.r * 255) + "," + (int)Math.Round(c.g * 255) + "," + (int)Math.Round(c.b * 255) + "," + (int)Math.Round(c.a * 255);
+    }
+
+    // Fields read back as stored: colours clamped to bytes, anchor and
+    // alignment as 16-bit values, the pixel offset by reference.
+    public static string ComponentFields(Font font)
+    {
+        GameObject go = new GameObject("gui text");
+        GUIText guiText = go.AddComponent<GUIText>();
+        guiText.text = "Wörld";
+        guiText.color = new Color { r = 2, g = -1, b = 0.5f, a = 1 };
+        guiText.anchor = (TextAnchor)65540;
+        guiText.alignment = TextAlignment.Right;
+        guiText.pixelOffset = new Vector2 { x = 3, y = -4 };
+        guiText.lineSpacing = 1.5f;
+        guiText.tabSize = 2;
+        guiText.fontSize = 20;
+        guiText.fontStyle = FontStyle.Italic;
+        guiText.richText = false;
+        guiText.font = font;
+        string gui = guiText.text + " " + Colour(guiText.color) + " " + (int)guiText.anchor + " " + guiText.alignment + " " + guiText.pixelOffset.x + "," +
+            guiText.pixelOffset.y + " " + guiText.lineSpacing + " " + guiText.tabSize + " " + guiText.fontSize + " " + guiText.fontStyle + " " +
+            guiText.richText + " " + (guiText.font == font);
+
+        GameObject meshObject = new GameObject("text mesh");
+        TextMesh textMesh = meshObject.AddComponent<TextMesh>();
+        textMesh.font = font;
+        textMesh.text = "Hello";
+        textMesh.color = new Color { r = 2, g = -1, b = 0.5f, a = 1 };
+        textMesh.anchor = TextAnchor.LowerRight;
+        textMesh.alignment = TextAlignment.Center;
+        textMesh.characterSize = 0.1f;
+        textMesh.offsetZ = 2;
+        textMesh.lineSpacing = 2;
+        textMesh.tabSize = 8;
+        textMesh.fontSize = 24;
+        textMesh.fontStyle = FontStyle.Bold;
+        textMesh.richText = false;
+        string mesh = textMesh.text + " " + Colour(textMesh.color) + " " + textMesh.anchor + " " + textMesh.alignment + " " + textMesh.characterSize + " " +
+            textMesh.offsetZ + " " + textMesh.lineSpacing + " " + textMesh.tabSize + " " + textMesh.fontSize + " " + textMesh.fontStyle + " " +
+            textMesh.richText + " " + (textMesh.font == font);
+        OrvikEngine.Object.DestroyImmediate(go);
+        OrvikEngine.Object.DestroyImmediate(meshObject);
+        return gui + " | " + mesh;
+    }
+
+    // A GUI text's material is its own copy of the font's material, made on
+    // the first read and kept; without any material it is null.
+    public static string GUITextMaterial(Font font)
+    {
+        GameObject go = new GameObject("gui text material");
+        GUIText guiText = go.AddComponent<GUIText>();
+        Material none = guiText.material;
+        guiText.font = font;
+        Material first = guiText.material;
+        Material second = guiText.material;
+        string result = (none == null) + " " + (first != null) + " " + (first != font.material) + " " + (first == second);
+        OrvikEngine.Object.DestroyImmediate(go);
+        return result;
+    }
 }
