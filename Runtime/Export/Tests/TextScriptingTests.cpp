@@ -267,3 +267,18 @@ TEST_F(TextScripting, AGUITextsMaterialIsItsOwnCopyAndNullWithoutAny)
     Destroy(font);
 }
 } // namespace
+
+namespace
+{
+TEST_F(TextScripting, TheDemosTextScriptChangesTheTextAndReportsTheFontAndGenerator)
+{
+    Font* font = MakeFont(16);
+    ASSERT_NE(nullptr, font);
+    LogCapture log;
+    EXPECT_EQ("Demo -> Changed after 30 frames", TextProbeText("RunDemoTextDriver", Scripting::ScriptingWrapperFor(font)));
+    EXPECT_EQ(1, log.Count("DemoText character in texture before request: False, after: True"));
+    // "Orvik <b>text</b>\nsecond line": 29 positions and the end.
+    EXPECT_EQ(1, log.Count("DemoText generator populated: True, lines: 2, characters: 30"));
+    Destroy(font);
+}
+} // namespace

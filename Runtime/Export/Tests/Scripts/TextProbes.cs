@@ -265,4 +265,24 @@ public static class TextProbes
         OrvikEngine.Object.DestroyImmediate(go);
         return result;
     }
+
+    // The demo's text script on a text mesh, its frames run by hand.
+    public static string RunDemoTextDriver(Font font)
+    {
+        GameObject go = new GameObject("demo text");
+        TextMesh textMesh = go.AddComponent<TextMesh>();
+        textMesh.font = font;
+        textMesh.text = "Demo";
+        DemoTextDriver driver = go.AddComponent<DemoTextDriver>();
+        string seen = "";
+        for (int i = 1; i <= DemoTextDriver.kChangeFrame; ++i)
+        {
+            driver.SendMessage("Update");
+            if (i == DemoTextDriver.kChangeFrame - 1)
+                seen = textMesh.text;
+        }
+        string result = seen + " -> " + textMesh.text;
+        OrvikEngine.Object.DestroyImmediate(go);
+        return result;
+    }
 }
