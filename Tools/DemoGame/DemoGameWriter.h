@@ -33,8 +33,7 @@ inline const DemoRenderSettingsValues kDemoRenderSettings = {ColorRGBAf(0.5f, 0.
 struct DemoGameOptions
 {
     // The scene holds the skinned cylinder (its bones bent by the driver).
-    // Off by default until the player tests expect it.
-    bool skinnedCylinder = false;
+    bool skinnedCylinder = true;
     // A manager-context slot whose manager is left out of "mainData"; -1 for none.
     int omitManagerSlot = -1;
     // "mainData" is cut short after its header, so that it cannot be read.

@@ -18,7 +18,8 @@
 // each, two occlusion portals, a view volume, three cameras, the lights, the
 // renderers' objects (the skinned, LOD, line, trail and sprite ones too), and the hidden object of the identity transform that stands in
 // for the static batch's missing root (made when the batch is first placed).
-constexpr int kDemoSceneGameObjectCount = 3 * 2 + 2 + 1 + 3 + kDemoLightCount + kDemoRendererGameObjectCount + 1 + kDemoMoreGameObjectCount;
+constexpr int kDemoSceneGameObjectCount =
+    3 * 2 + 2 + 1 + 3 + kDemoLightCount + kDemoRendererGameObjectCount + 1 + kDemoMoreGameObjectCount + kDemoSkinnedGameObjectCount;
 
 // The player's line once the demo scene is in.
 inline std::string DemoSceneLoadedLine()

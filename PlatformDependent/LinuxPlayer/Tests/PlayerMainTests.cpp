@@ -489,10 +489,9 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
         "DemoDriver sees 1 display(s), the main one first: True\n",
         "DemoDriver found by name: True, by tag: True, moved to x > 0: True\n",
         "DemoDriver destroyed it: True, True\n",
-        // The trail's spinner and the camera the LOD group is seen by, moved
-        // through the transform bindings (the default demo has no skinned
-        // cylinder; the script bends its bone when it is there).
-        "DemoDriver bent the bone: no cylinder, moved the spinner: True, backed the camera away: True\n",
+        // The skinned cylinder's bone, the trail's spinner and the camera the
+        // LOD group is seen by, moved through the transform bindings.
+        "DemoDriver bent the bone: True, moved the spinner: True, backed the camera away: True\n",
         "DemoDriver quits\n",
         "DemoLogger OnApplicationQuit\n",
     };

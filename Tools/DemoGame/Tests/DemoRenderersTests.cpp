@@ -265,12 +265,12 @@ TEST(DemoRenderers, TheSceneDrawsItsRenderersLikeThePicture)
     ASSERT_NE(nullptr, demo.cube);
     ASSERT_EQ(size_t(kDemoSmallMeshCount), demo.small.size());
     ASSERT_EQ(size_t(kDemoStaticBatchCount), demo.statics.size());
-    // Only the demo's line and trail renderers wait again: they follow their
-    // points every frame.
+    // Only the demo's line, trail and skinned renderers wait again: they
+    // follow their points or bones every frame.
     for (auto& node : GetRenderersToUpdate())
     {
         const int classID = node.GetData()->GetClassID();
-        EXPECT_TRUE(classID == CLASS_LineRenderer || classID == CLASS_TrailRenderer) << classID;
+        EXPECT_TRUE(classID == CLASS_LineRenderer || classID == CLASS_TrailRenderer || classID == CLASS_SkinnedMeshRenderer) << classID;
     }
 
     // The cube's box is its mesh's box through its transform; the small
