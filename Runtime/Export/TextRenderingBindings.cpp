@@ -487,7 +487,10 @@ void Font_Set_Custom_PropCharacterInfo(MonoObject* self, MonoArray* value)
         entry.width = record.width;
         entry.size = record.size;
         entry.style = static_cast<UInt32>(record.style);
-        entry.flipped = record.flipped;
+        // Any non-zero byte is true.
+        UInt8 flipped = 0;
+        std::memcpy(&flipped, reinterpret_cast<const char*>(&record) + offsetof(ScriptingCharacterInfo, flipped), 1);
+        entry.flipped = flipped != 0;
     }
     font.CacheRects();
 }
