@@ -22,6 +22,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/FontFreeType.h"
 #include "Runtime/TextRendering/TextGenerator.h"
 #include "Runtime/TextRendering/TextMeshGenerator.h"
 #include "Runtime/Utilities/UTF8.h"
@@ -45,6 +46,10 @@ void Initialize()
     SetRealGfxDevice(s_Device);
     gGraphicsCaps.maxTextureSize = 512;
     gGraphicsCaps.npotTextures = 2;
+    // FreeType's library, as the class initialisation of start-up makes it
+    // (without it no face loads and every glyph has width 0).
+    if (GetFreeTypeLibrary() == nullptr)
+        Font::InitializeClass();
 
     std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
     std::ostringstream bytes;

@@ -48,6 +48,7 @@
 #include "Tools/DemoGame/DemoMeshes.h"
 #include "Tools/DemoGame/DemoMoreRenderers.h"
 #include "Tools/DemoGame/DemoRenderers.h"
+#include "Tools/DemoGame/DemoText.h"
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"
 
 namespace
@@ -298,6 +299,10 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
             AddDemoCameraSkybox(writer, nextID, go);
     }
 
+    // A text mesh, and a GUI text drawn by the first camera's GUI layer.
+    if (!content && !cameraObjects.empty())
+        AddDemoTextToScene(writer, nextID, roots, *cameraObjects.front());
+
     // The scene's lights, one of each kind.
     DemoLights demoLights;
     if (!content)
@@ -515,6 +520,7 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
               CopyManagedFolder(options.managedFolder, AppendPathName(dataFolder, "Managed"), error) &&
               WriteDemoBuiltinResources(dataFolder, error);
     ReleaseDemoRendererAssets();
+    ReleaseDemoTextReferences();
     ReleaseDemoMoreAssets();
     if (crate != nullptr)
         DestroyObjectHighLevel(crate, true);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -431,5 +432,27 @@ TEST_F(TextComponentTest, StoredFormsHoldTheFieldsInOrderAndRoundTrip)
     EXPECT_EQ(ColorRGBA32(1, 2, 3, 4), read.GetColor());
     EXPECT_FALSE(read.GetPixelCorrect());
     EXPECT_EQ(22, read.GetFontSize());
+}
+} // namespace
+
+namespace
+{
+TEST_F(TextComponentTest, GUITextsJoinAndLeaveTheGUILayerInOrderWhenItNextDraws)
+{
+    GUILayer::ClearElements();
+    Orvik::GameObject& go = MakeGameObject(Vector3f(0.5f, 0.5f, 0.0f));
+    GUIText& text = Add<GUIText>(go, CLASS_GUIText);
+    EXPECT_EQ(1, GUILayer::CountElements());
+    // Disabled and enabled again and disabled before a draw: absent.
+    text.SetEnabled(false);
+    text.SetEnabled(true);
+    text.SetEnabled(false);
+    EXPECT_EQ(0, GUILayer::CountElements());
+    text.SetEnabled(true);
+    go.Deactivate(Orvik::kDeactivateNormal);
+    EXPECT_EQ(0, GUILayer::CountElements());
+    go.Activate();
+    EXPECT_EQ(1, GUILayer::CountElements());
+    GUILayer::ClearElements();
 }
 } // namespace
