@@ -48,5 +48,9 @@ const BindingsRegistrationFunction sMonoBindingsRegistration[] = {
 void InstallEngineBindings()
 {
     SetInternalCallRegistrations(sMonoBindingsRegistration, sizeof(sMonoBindingsRegistration) / sizeof(sMonoBindingsRegistration[0]));
+    // The runtime starts before the player core registers the classes: the
+    // text-rendering module's entries must be in place when the modules'
+    // internal calls are registered.
+    InstallTextRenderingModule();
     SetTextRenderingICallsRegistration(&ExportTextRenderingBindings);
 }

@@ -17,9 +17,10 @@
 // The game objects of the demo scene once loaded: three roots with a child
 // each, two occlusion portals, a view volume, three cameras, the lights, the
 // renderers' objects (the skinned, LOD, line, trail and sprite ones too), and the hidden object of the identity transform that stands in
-// for the static batch's missing root (made when the batch is first placed).
+// for the static batch's missing root (made when the batch is first placed),
+// and the text's two objects (the text mesh and the GUI text).
 constexpr int kDemoSceneGameObjectCount =
-    3 * 2 + 2 + 1 + 3 + kDemoLightCount + kDemoRendererGameObjectCount + 1 + kDemoMoreGameObjectCount + kDemoSkinnedGameObjectCount;
+    3 * 2 + 2 + 1 + 3 + kDemoLightCount + kDemoRendererGameObjectCount + 1 + kDemoMoreGameObjectCount + kDemoSkinnedGameObjectCount + 2;
 
 // The player's line once the demo scene is in.
 inline std::string DemoSceneLoadedLine()
