@@ -102,7 +102,6 @@ namespace OrvikEngine
     public sealed partial class Event
     {
         IntPtr m_Ptr;
-        static void Internal_MakeMasterEventCurrent() {}
     }
 
     [AttributeUsage(AttributeTargets.Field)] public sealed partial class SerializeField : Attribute {}

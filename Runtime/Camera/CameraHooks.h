@@ -15,6 +15,8 @@ struct CameraSettingsHooks
     bool (*softVegetation)() = nullptr;
     // The build settings' dynamic batching flag (on without a hook).
     bool (*dynamicBatching)() = nullptr;
+    // The quality level's pixel light count (4 without a hook).
+    int (*pixelLightCount)() = nullptr;
 };
 
 void SetCameraSettingsHooks(const CameraSettingsHooks& hooks);

@@ -15,6 +15,7 @@ const BindingsRegistrationFunction sMonoBindingsRegistration[] = {
     &ExportAssetBundleManifestBindings,
     &ExportGradientBindings,
     &ExportGraphicsBindings,
+    &ExportEventBindings,
     &ExportGizmoBindings,
     &ExportMath,
     &ExportOrvikEngineAsyncOperation,

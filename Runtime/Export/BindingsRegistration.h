@@ -20,6 +20,7 @@ void ExportOrvikEngineTime();
 void ExportOrvikEngineDebugPlayerState();
 void ExportOrvikEngineDisplay();
 void ExportOrvikEngineInput();
+void ExportEventBindings();
 void ExportOrvikEngineApplication();
 void ExportCursorBindings();
 void ExportPlayerPrefsBindings();

@@ -63,6 +63,8 @@ struct GraphicsCaps
     bool has3DTextures = true;
     bool hasGPUSkinning = false;
     bool hasNativeShadowMap = false;
+    // Directional shadows are collected into a screen-space texture.
+    bool hasScreenSpaceShadows = true;
 
     // ---- filled by the OpenGL probe (InitGL) ----
     int vendorID = 0;

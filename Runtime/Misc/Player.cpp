@@ -244,6 +244,12 @@ static void InstallCameraSettingsHooks()
         BuildSettings* settings = GetBuildSettingsPtr();
         return settings == nullptr || settings->enableDynamicBatching;
     };
+    hooks.pixelLightCount = []
+    {
+        QualitySettings* settings = GetQualitySettingsPtr();
+        return settings != nullptr && !settings->GetQualitySettings().empty() ? static_cast<int>(settings->GetCurrent().pixelLightCount)
+                                                                              : 4;
+    };
     SetCameraSettingsHooks(hooks);
 }
 

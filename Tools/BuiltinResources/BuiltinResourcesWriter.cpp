@@ -27,6 +27,20 @@ const std::vector<BuiltinShaderResource>& GetBuiltinShaderResources()
     return s_Shaders;
 }
 
+const char* GetOrvikSceneShaderSource(OrvikSceneShader shader)
+{
+    switch (shader)
+    {
+    case kOrvikLitShader:
+        return kOrvik_LitSource;
+    case kOrvikLitTransparentShader:
+        return kOrvik_LitTransparentSource;
+    case kOrvikUnlitShader:
+        return kOrvik_UnlitSource;
+    }
+    return "";
+}
+
 Shader* ProduceBuiltinShader(const BuiltinShaderResource& resource)
 {
     Object* object = Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered);

@@ -31,6 +31,17 @@ const std::vector<BuiltinShaderResource>& GetBuiltinShaderResources();
 constexpr SInt64 kBuiltinSpriteShaderLocalID = 10753;
 constexpr SInt64 kBuiltinSpriteMaterialLocalID = 10754;
 
+// Our own lit shaders for scenes ("Orvik/Lit", "Orvik/Lit Transparent",
+// "Orvik/Unlit Colour"), authored beside the writer; games take them into
+// their own assets.
+enum OrvikSceneShader
+{
+    kOrvikLitShader,
+    kOrvikLitTransparentShader,
+    kOrvikUnlitShader,
+};
+const char* GetOrvikSceneShaderSource(OrvikSceneShader shader);
+
 // A shader asset (not parsed) holding a built-in source; the caller destroys it.
 Shader* ProduceBuiltinShader(const BuiltinShaderResource& resource);
 

@@ -351,6 +351,25 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
                 writer.AddObject(nextID++, *behaviour, scriptType);
             }
         }
+        // The lit cube logs its render-object messages once.
+        for (Orvik::GameObject* go : roots)
+        {
+            if (go->GetName() != std::string(kDemoCubeObjectName))
+                continue;
+            MonoScript* added = static_cast<MonoScript*>(ProduceBuilderObject(CLASS_MonoScript));
+            added->InitializeAndRegisterScript("", "DemoRenderObjectLogger", "", "Assembly-CSharp.dll", false);
+            added->SetName("DemoRenderObjectLogger");
+            const SInt64 scriptID = nextID++;
+            writer.AddObject(scriptID, *added);
+            scripts.push_back(added);
+            LocalSerializedObjectIdentifier reference;
+            reference.localIdentifierInFile = scriptID;
+            ZeruVizorozud* behaviour = static_cast<ZeruVizorozud*>(ProduceBuilderObject(CLASS_ZeruVizorozud));
+            behaviour->SetScriptInstanceID(added->GetInstanceID());
+            go->AddComponentInternal(behaviour);
+            writer.AddObject(nextID++, *behaviour, static_cast<SInt16>(writer.AddScriptType(reference)));
+            break;
+        }
     }
 
     if (options.corruptMainData)

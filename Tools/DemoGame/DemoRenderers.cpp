@@ -104,10 +104,10 @@ Mesh* MakeCombinedMesh()
     return mesh;
 }
 
-Material* MakeMaterial(const char* name, const ColorRGBAf& color)
+Material* MakeMaterial(const char* name, const ColorRGBAf& color, Shader* shader = GetDemoUnlitColourShader())
 {
     Material* material = static_cast<Material*>(Object::Produce(CLASS_Material, 0, kMemBaseObject, kCreateRegistered));
-    material->ResetWithShader(GetDemoUnlitColourShader());
+    material->ResetWithShader(shader);
     material->SetName(name);
     material->GetSavedProperties().m_Colors[Kromel::FastPropertyName("_Color")] = color;
     return material;
@@ -123,7 +123,7 @@ Object** Assets()
         s_Assets[kCubeMesh] = MakeBoxMesh("DemoCube", 0.5f);
         s_Assets[kSmallMesh] = MakeBoxMesh("DemoSmallCube", 0.2f);
         s_Assets[kCombinedMesh] = MakeCombinedMesh();
-        s_Assets[kCubeMaterial] = MakeMaterial("DemoCubeMaterial", ColorRGBAf(0.95f, 0.55f, 0.15f, 1.0f));
+        s_Assets[kCubeMaterial] = MakeMaterial("DemoCubeMaterial", ColorRGBAf(0.95f, 0.55f, 0.15f, 1.0f), GetDemoLitShader());
         s_Assets[kSmallMaterial] = MakeMaterial("DemoSmallMeshMaterial", ColorRGBAf(0.25f, 0.8f, 0.35f, 1.0f));
         s_Assets[kStaticMaterial] = MakeMaterial("DemoStaticMaterial", ColorRGBAf(0.3f, 0.45f, 0.95f, 1.0f));
     }

@@ -1,5 +1,5 @@
 // The demo game's mesh renderers: a cube with a mesh filter and a mesh
-// renderer over a material of its own; fifty small cubes sharing one material
+// renderer over a lit material of its own ("Orvik/Lit"); fifty small cubes sharing one material
 // (small enough to be batched dynamically); and two statically batched
 // renderers drawing the two submeshes of one combined mesh, stored in world
 // space (no static-batch root: the hidden identity transform stands in). The

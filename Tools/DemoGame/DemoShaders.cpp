@@ -97,7 +97,12 @@ SubShader { Pass {
 } }
 })"},
     {5, "Demo/Skybox Six Sided", kSixSidedSkyboxSource.c_str()},
+    // The scene's lit, transparent lit and unlit shaders of our own.
+    {6, "Orvik/Lit", GetOrvikSceneShaderSource(kOrvikLitShader)},
+    {7, "Orvik/Lit Transparent", GetOrvikSceneShaderSource(kOrvikLitTransparentShader)},
+    {8, "Orvik/Unlit Colour", GetOrvikSceneShaderSource(kOrvikUnlitShader)},
 };
+const size_t kLitShader = 4;
 const size_t kSixSidedSkyboxShader = 3;
 
 struct MadeShaders
@@ -278,4 +283,9 @@ bool WriteDemoBuiltinResources(const std::string& dataFolder, std::string* error
 Shader* GetDemoUnlitColourShader()
 {
     return Made().demo.empty() ? nullptr : Made().demo[0];
+}
+
+Shader* GetDemoLitShader()
+{
+    return Made().demo.size() <= kLitShader ? nullptr : Made().demo[kLitShader];
 }

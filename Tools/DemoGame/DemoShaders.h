@@ -6,7 +6,7 @@
 // not exist, and one whose only pass has five texture stages (unsupported);
 // with materials over the first two (local IDs from
 // kDemoMaterialFirstLocalID, also preloaded); a six-sided skybox shader with
-// two materials over it.
+// two materials over it; the engine's lit, transparent lit and unlit shaders.
 #pragma once
 
 #include <string>
@@ -42,3 +42,5 @@ bool WriteDemoBuiltinResources(const std::string& dataFolder, std::string* error
 // The unlit colour shader ("Demo/Unlit Colour") that other demo materials
 // are made over; it lives until WriteDemoBuiltinResources releases it.
 Shader* GetDemoUnlitColourShader();
+// The lit shader ("Orvik/Lit") the scene's lit materials are made over.
+Shader* GetDemoLitShader();

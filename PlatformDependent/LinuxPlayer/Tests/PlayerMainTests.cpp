@@ -537,6 +537,9 @@ TEST(PlayerMain, DemoGameScreenshotShowsTheCamerasSkyOverTheClear)
     const std::string text = ReadFile(demo.log);
     ASSERT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text;
     EXPECT_TRUE(Contains(text, "DemoDriver cleared the screen and asked for a screenshot\n")) << text;
+    // The cameras' render for it culls the lit cube and renders the scene: its script hears both once.
+    EXPECT_TRUE(Contains(text, "DemoRenderObjectLogger Demo Cube OnWillRenderObject\n")) << text;
+    EXPECT_TRUE(Contains(text, "DemoRenderObjectLogger Demo Cube OnRenderObject\n")) << text;
 
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
@@ -575,6 +578,21 @@ TEST(PlayerMain, DemoGameScreenshotShowsTheCamerasSkyOverTheClear)
             ++cleared;
     }
     EXPECT_EQ(0, cleared);
+    // The forward loop draws the scene over the sky: the lit cube's orange,
+    // brighter on its lit faces, in both cameras' halves.
+    int orange = 0, brightOrange = 0;
+    for (size_t i = 0; i + 2 < pixels.size(); i += 3)
+    {
+        const int r = pixels[i], g = pixels[i + 1], b = pixels[i + 2];
+        if (r > 150 && r > g + 40 && g > b + 40)
+        {
+            ++orange;
+            brightOrange += g > 150 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(orange, 10000);
+    EXPECT_GT(brightOrange, 1000);
+    EXPECT_GT(orange - brightOrange, 1000);
     auto near = [&pixels](size_t at, int r, int g, int b)
     { return std::abs(pixels[at] - r) <= 1 && std::abs(pixels[at + 1] - g) <= 1 && std::abs(pixels[at + 2] - b) <= 1; };
     EXPECT_TRUE(near(0, 89, 140, 230)) << int(pixels[0]) << ", " << int(pixels[1]) << ", " << int(pixels[2]);
@@ -613,7 +631,7 @@ TEST(PlayerMain, DemoGameLoadsWithoutRepairs)
     for (std::string line; std::getline(lines, line);)
     {
         if (line.rfind("DemoLogger ", 0) == 0 || line.rfind("DemoMoverLogger ", 0) == 0 || line.rfind("DemoDriver ", 0) == 0 ||
-            line.rfind("DemoCameraLogger ", 0) == 0)
+            line.rfind("DemoCameraLogger ", 0) == 0 || line.rfind("DemoRenderObjectLogger ", 0) == 0)
             scriptMessage = true;
         else if (!scriptMessage)
             others += line + "\n";

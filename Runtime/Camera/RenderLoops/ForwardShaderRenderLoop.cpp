@@ -1,12 +1,29 @@
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraHooks.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/IntShader.h"
 #include "Runtime/Shaders/ShaderImpl/Pass.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderSystem.h"
 
 namespace
 {
@@ -125,10 +142,534 @@ void AppendForwardPassRecords(UInt32 roIndex, const int* passLightModes, int pas
     }
 }
 
+ForwardShaderRenderLoop::ForwardShaderRenderLoop()
+    : objectLightOffsets(kMemTempAlloc), lightsBuffer(kMemTempAlloc), plainRenderPasses(kMemTempAlloc), shadowMaps(kMemTempAlloc)
+{
+}
+
+ForwardShaderRenderLoop* CreateForwardShaderRenderLoop()
+{
+    return ORVIK_NEW(ForwardShaderRenderLoop, kMemRenderer)();
+}
+
+void DeleteForwardShaderRenderLoop(ForwardShaderRenderLoop* loop)
+{
+    if (loop != nullptr)
+        ORVIK_DELETE(loop, kMemRenderer);
+}
+
+const ForwardLightsBlock& ForwardShaderRenderLoop::GetLightsBlock(UInt32 roIndex) const
+{
+    return *reinterpret_cast<const ForwardLightsBlock*>(lightsBuffer.data() + objectLightOffsets[roIndex]);
+}
+
+namespace
+{
+// Built-in vectors of the shadow receivers.
+enum
+{
+    kVecLightPositionRange = 40,
+    kVecLightmapFade = 42,
+    kVecShadowOffsets0 = 43,
+    kVecLightShadowData = 47,
+    kVecShadowFadeCenterAndType = 57,
+};
+
+const int kLightmapNone = 0xFFFE;
+
+int QualityPixelLightCount()
+{
+    const CameraSettingsHooks& hooks = GetCameraSettingsHooks();
+    return hooks.pixelLightCount != nullptr ? hooks.pixelLightCount() : FindForwardLightsParams().pixelLightCount;
+}
+
+float QualityShadowDistance()
+{
+    const CameraSettingsHooks& hooks = GetCameraSettingsHooks();
+    return hooks.shadowDistance != nullptr ? hooks.shadowDistance() : 0.0f;
+}
+
+bool PassUsable(const Kromel::SubShader& sub, int pass, int renderOptions)
+{
+    const int required = sub.GetPass(pass)->GetRequiresSoftVegetation() ? kRenderOptionSoftVegetation : 0;
+    return (required & ~renderOptions) == 0;
+}
+
+UInt32 PropertiesHash(const BaseRenderer& renderer)
+{
+    const MaterialPropertyBlock* block = renderer.GetCustomProperties();
+    return block != nullptr ? block->GetHash() : 0;
+}
+
+void Widen(MinMaxAABB& box)
+{
+    if (box.IsEmpty())
+        return;
+    const Vector3f margin(0.01f, 0.01f, 0.01f);
+    box = MinMaxAABB(box.GetMin() - margin, box.GetMax() + margin);
+}
+
+bool IsShadowed(const ActiveLight* light)
+{
+    return light != nullptr && light->light != nullptr && light->light->GetShadows() != 0;
+}
+
+// Renderables keyed by queue, invoked once each in key order.
+struct RenderableCursor
+{
+    RenderManager::Renderables::const_iterator next, end;
+    void InvokeUpTo(int lastKey, int queueBegin, const CullResults& results, Kromel::ShaderPassContext& context, bool inclusive)
+    {
+        for (; next != end && (inclusive ? next->first <= lastKey : next->first < lastKey); ++next)
+        {
+            if (next->first >= queueBegin)
+                next->second->RenderRenderable(results, context);
+        }
+    }
+};
+
+void ExecuteEvent(Camera& camera, int event, Kromel::ShaderPassContext& context)
+{
+    camera.GetRenderEventsContext().ExecuteCommandBuffers(static_cast<RenderEventType>(event), context);
+}
+
+ForwardShadowMap* FindMapWithTexture(ForwardShadowMap& mainMap, dynamic_array<ForwardShadowMap>& maps, const ActiveLight* light)
+{
+    if (mainMap.light == light && mainMap.texture != nullptr)
+        return &mainMap;
+    for (ForwardShadowMap& map : maps)
+    {
+        if (map.light == light)
+            return map.texture != nullptr ? &map : nullptr;
+    }
+    return nullptr;
+}
+} // namespace
+
+void ForwardShaderRenderLoop::SetLightShadowProps(const Light& light, Texture* shadowMap, const Matrix4x4f& shadowMatrix, bool dropFadeZW,
+                                                  Kromel::ShaderPassContext& shaderContext) const
+{
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    values.SetMatrixParam(kShaderMatWorldToShadow, shadowMatrix);
+    static const Kromel::FastPropertyName s_ShadowMapTexture("_ShadowMapTexture");
+    shaderContext.properties.SetTexture(s_ShadowMapTexture.index, shadowMap);
+    if (light.GetType() == kLightPoint)
+    {
+        const Vector3f& p = light.GetWorldPosition();
+        values.SetVectorParam(static_cast<BuiltinShaderVectorParam>(kVecLightPositionRange),
+                              Vector4f(p.x, p.y, p.z, 1.0f / std::max(light.GetRange(), 1e-6f)));
+    }
+    Vector4f fade;
+    CalculateLightShadowFade(*context->camera, light.GetShadowSettings().m_Strength, shadowDistance, shadowRange, fade);
+    values.SetVectorParam(static_cast<BuiltinShaderVectorParam>(kVecLightmapFade), fade);
+    if (dropFadeZW)
+        fade.z = fade.w = 0.0f;
+    values.SetVectorParam(static_cast<BuiltinShaderVectorParam>(kVecLightShadowData), fade);
+    const float w = shadowMap != nullptr ? static_cast<float>(std::max(shadowMap->GetGLWidth(), 1)) : 1.0f;
+    const float h = shadowMap != nullptr ? static_cast<float>(std::max(shadowMap->GetGLHeight(), 1)) : 1.0f;
+    const Vector4f offsets[4] = {Vector4f(-0.5f / w, -0.5f / h, 0, 0), Vector4f(0.5f / w, -0.5f / h, 0, 0),
+                                 Vector4f(-0.5f / w, 0.5f / h, 0, 0), Vector4f(0.5f / w, 0.5f / h, 0, 0)};
+    for (int i = 0; i < 4; ++i)
+        values.SetVectorParam(static_cast<BuiltinShaderVectorParam>(kVecShadowOffsets0 + i), offsets[i]);
+}
+
+RenderTexture* ForwardShaderRenderLoop::CollectShadows(RenderTexture* shadowMap, const Light* light, const Matrix4x4f* shadowMatrix,
+                                                       const ShadowCameraData& cameraData, bool dropFadeZW, bool, bool,
+                                                       Kromel::ShaderPassContext& shaderContext)
+{
+    Camera& camera = *context->camera;
+    camera.SetupRender(shaderContext, 0);
+    SetLightShadowProps(*light, shadowMap, shadowMatrix[0], dropFadeZW, shaderContext);
+    SetCascadedShadowShaderParams(shadowMatrix, cameraData, shaderContext);
+    light->SetPropsToKromel(1.0f);
+    return ComputeScreenSpaceShadowMap(camera, shadowMap, light->GetShadows(), shaderContext);
+}
+
+void ForwardShaderRenderLoop::RenderLightShadowMaps(ForwardShadowMap& map, ShadowCameraData& cameraData, bool softShadows,
+                                                    bool dualLightmapsInForward, bool, Kromel::ShaderPassContext& shaderContext)
+{
+    const Light& light = *map.light->light;
+    GfxDevice& device = GetGfxDevice();
+    SetShadowsKeywords(shaderContext, light.GetType(), light.GetShadows(), false, softShadows);
+    device.SetViewMatrix(context->worldToCamera);
+    Matrix4x4f matrices[4];
+    RenderTexture* texture = RenderShadowMaps(cameraData, *map.light, map.receiverBounds, shaderContext, matrices);
+    map.texture = texture;
+    map.shadowMatrix = matrices[0];
+    if (gGraphicsCaps.hasScreenSpaceShadows && texture != nullptr && light.GetType() == kLightDirectional)
+    {
+        SetShadowsKeywords(shaderContext, kLightDirectional, light.GetShadows(), false, softShadows);
+        texture = CollectShadows(texture, &light, matrices, cameraData, dualLightmapsInForward, false, false, shaderContext);
+        map.texture = texture;
+    }
+    else
+        SetNoShadowsKeywords(shaderContext);
+    if (texture != nullptr)
+        StoreShadowMapInCache(context->shadowMapCache, cameraData, &light, texture, matrices);
+}
+
+void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLight, const ShadowCullData& shadowCullData,
+                                               bool disableDynamicBatching, bool sRGBWrite, bool clearFirst, bool opaque)
+{
+    GfxDevice& device = GetGfxDevice();
+    Kromel::ShaderPassContext& shaderContext = Kromel::GetSharedPassContext();
+    Camera& camera = *context->camera;
+    const CullResults* results = context->cullResults;
+    const RenderManager::Renderables& renderables = GetRenderManager().GetRenderables();
+    RenderableCursor cursor{renderables.begin(), renderables.end()};
+    SetNoShadowsKeywords(shaderContext);
+    const bool scissorWasEnabled = device.IsScissorEnabled();
+    const RectInt scissorRect = device.GetScissorRect();
+    const bool softShadows = GetSoftShadowsEnabled();
+    ShadowCameraData cameraData(shadowCullData);
+
+    const bool restoreSetup = mainShadowLight != nullptr || !shadowMaps.empty();
+    LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
+    const bool dualLightmapsInForward = lightmapSettings != nullptr && lightmapSettings->GetUseDualLightmapsInForward();
+    Vector4f fadeCenter;
+    CalculateLightShadowCenterAndType(camera, fadeCenter, shadowDistance, shadowRange);
+    device.GetBuiltinParamValues().SetVectorParam(static_cast<BuiltinShaderVectorParam>(kVecShadowFadeCenterAndType), fadeCenter);
+
+    bool mainShadowed = false;
+    if (mainShadowLight != nullptr)
+    {
+        if (ShadowMapInfo* cached = FindShadowMapInCache(context->shadowMapCache, mainShadowLight->light))
+        {
+            mainShadowMap.texture = cached->shadowMap;
+            mainShadowMap.shadowMatrix = cached->shadowMatrices[0];
+        }
+        else
+        {
+            Widen(mainShadowMap.receiverBounds);
+            mainShadowMap.light = mainShadowLight;
+            RenderLightShadowMaps(mainShadowMap, cameraData, softShadows, dualLightmapsInForward, clearFirst, shaderContext);
+        }
+        mainShadowMap.light = mainShadowLight;
+        mainShadowed = mainShadowMap.texture != nullptr;
+    }
+    for (ForwardShadowMap& map : shadowMaps)
+    {
+        if (ShadowMapInfo* cached = FindShadowMapInCache(context->shadowMapCache, map.light->light))
+        {
+            map.texture = cached->shadowMap;
+            map.shadowMatrix = cached->shadowMatrices[0];
+            continue;
+        }
+        Widen(map.receiverBounds);
+        RenderLightShadowMaps(map, cameraData, softShadows, false, clearFirst, shaderContext);
+    }
+    if (restoreSetup)
+    {
+        camera.SetupRender(shaderContext, 2);
+        SetNoShadowsKeywords(shaderContext);
+    }
+
+    if (lightmapSettings != nullptr)
+        SetupLightmaps(*lightmapSettings);
+    device.SetViewMatrix(context->worldToCamera);
+    device.SetSRGBWrite(sRGBWrite);
+    if (clearFirst)
+        camera.ClearNoSkybox(false);
+    else
+        device.IgnoreNextUnresolveOnCurrentRenderTarget();
+    if (RenderSettings* renderSettings = GetRenderSettingsPtr())
+        renderSettings->SetupAmbient();
+    ExecuteEvent(camera, opaque ? 10 : 16, shaderContext);
+
+    BatchRenderer batch(stats);
+    SHConstantCache shCache(batch, stats);
+    ReflectionProbeCache reflectionCache(batch, stats);
+    LightmapSTCache lightmapSTCache(batch, stats);
+    const ReflectionSample defaultSample;
+
+    const RenderObjectData* records = objects->data();
+    int lastQueue = context->queueBegin;
+    ForwardShaderRenderState previous;
+    bool hasPrevious = false;
+    const ChannelAssigns* channels = nullptr;
+    const Rectf viewport = context->viewportRect;
+    for (const RenderPassData& pass : plainRenderPasses)
+    {
+        const RenderObjectData& o = records[pass.roIndex];
+        const ForwardLightsBlock& block = GetLightsBlock(pass.roIndex);
+        VisibleNode& node = *o.visibleNode;
+        BaseRenderer& renderer = *node.renderer;
+        if (o.queueIndex > lastQueue)
+        {
+            batch.Flush();
+            if (!context->skipRenderables && results != nullptr)
+                cursor.InvokeUpTo(o.queueIndex, context->queueBegin, *results, shaderContext, true);
+            lastQueue = o.queueIndex;
+        }
+        const int lightMode = pass.GetLightMode();
+        const int passIndex = pass.GetPassIndex();
+        const int subShader = o.GetSubShaderIndex();
+        ForwardShaderRenderState state;
+        state.basic.material = o.material;
+        state.basic.shader = o.shader;
+        state.basic.propertiesHash = static_cast<int>(PropertiesHash(renderer));
+        state.basic.subShaderIndex = subShader;
+        state.basic.oddNegativeScale = o.GetOddNegativeScale() ? 1 : 0;
+        state.basic.lodFade = node.lodFade;
+        state.basic.lightmapIndices = o.lightmapIndices;
+        state.passType = lightMode;
+        state.passIndex = passIndex;
+        state.lights = &block;
+        const bool receiveShadows = restoreSetup && renderer.GetReceiveShadows() &&
+                                    IsObjectWithinShadowRange(*context->shadowCullData, node.transformInfo.worldAABB);
+        state.receiveShadows = receiveShadows ? 1 : 0;
+        const bool singleDraw = o.staticBatchIndex == 0 && ((pass.data & RenderPassData::kMultiPassBit) != 0 || disableDynamicBatching);
+
+        bool setupPass = true;
+        if (lightMode != Kromel::kPassForwardAdd && hasPrevious && state == previous)
+        {
+            if (singleDraw || Shader::ShaderDisablesBatching(o.shader, node.lodFade))
+                batch.Flush();
+            setupPass = false;
+        }
+        else
+        {
+            batch.Flush();
+            previous = state;
+            hasPrevious = true;
+            SetupLODFade(device, shaderContext, node.lodFade);
+        }
+
+        lightmapSTCache.Apply(renderer, o.staticBatchIndex);
+        if (lightMode == Kromel::kPassForwardBase)
+            shCache.Apply(block.sh);
+        else
+            shCache.ApplyZero();
+        reflectionCache.Apply(defaultSample);
+
+        if (lightMode == Kromel::kPassForwardAdd)
+        {
+            const ActiveLight* const* addLights = block.GetLights();
+            for (int i = 0; i < block.addLightCount; ++i)
+            {
+                const ActiveLight& active = *addLights[i];
+                Light* light = const_cast<Light*>(active.light);
+                const float blend = i == block.addLightCount - 1 ? block.lastAddLightBlend : 1.0f;
+                LightManager::SetupForwardAddLight(light, blend);
+                const bool directional = active.lightType == kLightDirectional;
+                if (!directional)
+                    SetLightScissorRect(active.screenRect, viewport, false, device);
+                bool shadowKeywords = false;
+                if (receiveShadows && IsShadowed(&active))
+                {
+                    if (ForwardShadowMap* map = FindMapWithTexture(mainShadowMap, shadowMaps, &active))
+                    {
+                        SetLightShadowProps(*light, map->texture, map->shadowMatrix, false, shaderContext);
+                        SetShadowsKeywords(shaderContext, light->GetType(), light->GetShadows(), directional, softShadows);
+                        shadowKeywords = true;
+                    }
+                }
+                const ChannelAssigns* addChannels = o.material->SetPassWithShader(passIndex, o.shader, shaderContext, subShader);
+                if (addChannels != nullptr)
+                    batch.RenderSingle(renderer, node.transformInfo, o.subsetIndex, addChannels);
+                if (shadowKeywords)
+                    SetNoShadowsKeywords(shaderContext);
+                if (!directional)
+                    ClearScissorRect(scissorWasEnabled, scissorRect, device);
+            }
+            // The next pass sets its state again.
+            hasPrevious = false;
+            continue;
+        }
+
+        if (setupPass)
+        {
+            if (lightMode == Kromel::kPassVertex || lightMode == Kromel::kPassVertexLM || lightMode == Kromel::kPassVertexLMRGBM)
+            {
+                device.SetWorldMatrix(Matrix4x4f::identity);
+                if (lightmapSettings != nullptr)
+                    SetupObjectLightmaps(*lightmapSettings, o.lightmapIndices);
+                LightManager::SetupVertexLights(block.vertexLightCount, block.GetLights() + block.addLightCount);
+            }
+            else if (lightMode == Kromel::kPassForwardBase)
+            {
+                device.SetWorldMatrix(Matrix4x4f::identity);
+                LightManager::SetupForwardBaseLights(block);
+                if (lightmapSettings != nullptr)
+                    SetupObjectLightmaps(*lightmapSettings, o.lightmapIndices);
+                if (receiveShadows && block.mainLight != nullptr)
+                {
+                    const Light& light = *block.mainLight->light;
+                    if (mainShadowed && block.mainLight == mainShadowMap.light)
+                    {
+                        SetLightShadowProps(light, mainShadowMap.texture, mainShadowMap.shadowMatrix, false, shaderContext);
+                        SetShadowsKeywords(shaderContext, light.GetType(), light.GetShadows(), true, softShadows);
+                    }
+                    else if (IsShadowed(block.mainLight))
+                    {
+                        for (ForwardShadowMap& map : shadowMaps)
+                        {
+                            if (map.light != block.mainLight || map.texture == nullptr)
+                                continue;
+                            SetLightShadowProps(light, map.texture, map.shadowMatrix, false, shaderContext);
+                            SetShadowsKeywords(shaderContext, light.GetType(), light.GetShadows(), light.GetType() == kLightDirectional,
+                                               softShadows);
+                            break;
+                        }
+                    }
+                }
+            }
+            else if (lightMode == Kromel::kPassAlways)
+            {
+                device.DisableLights(0);
+                if (lightmapSettings != nullptr)
+                    SetupObjectLightmaps(*lightmapSettings, o.lightmapIndices);
+            }
+            channels = o.material->SetPassWithShader(passIndex, o.shader, shaderContext, subShader);
+        }
+        if (channels != nullptr)
+            batch.Add(renderer, node.transformInfo, o.subsetIndex, channels);
+        if (lightMode == Kromel::kPassForwardBase)
+            SetNoShadowsKeywords(shaderContext);
+    }
+    batch.Flush();
+    SetNoShadowsKeywords(shaderContext);
+    ClearScissorRect(scissorWasEnabled, scissorRect, device);
+    if (!context->skipRenderables && results != nullptr)
+        cursor.InvokeUpTo(context->queueEnd, context->queueBegin, *results, shaderContext, false);
+    device.SetSRGBWrite(false);
+    device.SetViewMatrix(context->worldToCamera);
+    ExecuteEvent(camera, opaque ? 11 : 17, shaderContext);
+}
+
 void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, bool opaque,
                                bool disableDynamicBatching, const ActiveLights& lights, bool linear, bool clearFirst)
 {
-    (void)objects, (void)opaque, (void)disableDynamicBatching, (void)lights, (void)linear;
-    if (clearFirst)
-        context.camera->ClearNoSkybox(false);
+    ForwardShaderRenderLoop loop;
+    loop.context = &context;
+    loop.objects = &objects;
+    Camera& camera = *context.camera;
+
+    const int pixelLightCount = QualityPixelLightCount();
+    const float maxShadowDistance = QualityShadowDistance();
+    const bool shadowsEnabled = opaque && context.shadowCullData != nullptr && camera.CalculateCanDoShadows();
+    const bool rgbmLightmaps = gGraphicsCaps.maxTexUnits >= 3 && gGraphicsCaps.hasRGBMLightmaps;
+    const size_t count = objects.size();
+    loop.objectLightOffsets.reserve(count);
+    loop.lightsBuffer.reserve(count * (sizeof(ForwardLightsBlock) + 3 * sizeof(ActiveLight*)));
+    loop.plainRenderPasses.reserve(count);
+    const int renderOptions = GetCurrentRenderOptions();
+
+    FindForwardLightsParams params;
+    LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
+    const UInt32 dualLightmaps =
+        lightmapSettings != nullptr && lightmapSettings->GetLightmapsModeLegacy() == 1 ? kForwardLightsDualLightmaps : 0;
+    params.pixelLightCount = pixelLightCount;
+    if (RenderSettings* renderSettings = GetRenderSettingsPtr())
+    {
+        renderSettings->UpdateFinalAmbientProbe();
+        params.ambientSH = renderSettings->GetFinalAmbientProbe();
+    }
+    else
+        params.ambientSH.SetZero();
+
+    CullResults* results = context.cullResults;
+    if (results != nullptr)
+        SyncFenceCullResults(*results);
+    const bool hasLightOffsets = results != nullptr && results->perObjectLightOffsets.size() == results->nodes.size() + 1;
+
+    const ActiveLight* mainShadowLight = nullptr;
+    for (size_t i = 0; i < count; ++i)
+    {
+        RenderObjectData& o = objects[i];
+        params.flags = dualLightmaps | (o.lightmapIndices.staticIndex < kLightmapNone ? kForwardLightsStaticLightmap : 0);
+        loop.objectLightOffsets.push_back(static_cast<UInt32>(loop.lightsBuffer.size()));
+        Kromel::IntShader* runtime = o.shader != nullptr ? o.shader->GetShader() : nullptr;
+        int subShader = o.GetSubShaderIndex();
+        if (runtime == nullptr)
+            subShader = -1;
+        else if (subShader < 0)
+        {
+            subShader = runtime->GetSubShaderIndexForRenderPath(2);
+            if (subShader < 0)
+            {
+                subShader = runtime->GetSubShaderIndexForRenderPath((params.flags & kForwardLightsStaticLightmap) != 0 ? 1 : 0);
+                params.flags |= kForwardLightsVertexLitSubShader;
+            }
+            if (subShader >= 0)
+                o.subShaderIndex = static_cast<UInt16>((o.subShaderIndex & RenderObjectData::kOddNegativeScaleBit) | (subShader & 0x7FFF));
+        }
+        else if (subShader >= runtime->GetSubShaderCount())
+            subShader = -1;
+        const VisibleNode& node = *o.visibleNode;
+        const CulledLight* culled = nullptr;
+        unsigned culledCount = 0;
+        if (hasLightOffsets && node.renderer != nullptr)
+        {
+            const size_t nodeIndex = static_cast<size_t>(o.visibleNode - results->nodes.data());
+            if (nodeIndex < results->nodes.size())
+            {
+                const size_t begin = std::min<size_t>(results->perObjectLightOffsets[nodeIndex], results->perObjectLights.size());
+                const size_t end = std::min<size_t>(results->perObjectLightOffsets[nodeIndex + 1], results->perObjectLights.size());
+                if (end > begin)
+                {
+                    culled = results->perObjectLights.data() + begin;
+                    culledCount = static_cast<unsigned>(end - begin);
+                }
+            }
+        }
+        Kromel::SubShader* sub = subShader >= 0 ? &runtime->GetSubShader(subShader) : nullptr;
+        if (sub != nullptr && (params.flags & kForwardLightsVertexLitSubShader) == 0 && !sub->GetHasForwardAdd())
+            params.flags |= kForwardLightsNoAddPass;
+        // Every object keeps a block so that its offset stays valid.
+        LightManager::FindForwardLightsForObject(loop.lightsBuffer, culled, culledCount, lights, node, params);
+        if (sub == nullptr)
+            continue;
+        const ForwardLightsBlock& block = loop.GetLightsBlock(static_cast<UInt32>(i));
+
+        if (shadowsEnabled && node.renderer->GetReceiveShadows() &&
+            IsObjectWithinShadowRange(*context.shadowCullData, node.transformInfo.worldAABB))
+        {
+            if (IsShadowed(block.mainLight))
+            {
+                if (mainShadowLight == nullptr)
+                    mainShadowLight = block.mainLight;
+                if (block.mainLight == mainShadowLight)
+                    loop.mainShadowMap.receiverBounds.Encapsulate(MinMaxAABB(node.transformInfo.worldAABB));
+                else
+                    PutAdditionalShadowLight(node.transformInfo.worldAABB, *block.mainLight, context.worldToCamera, maxShadowDistance,
+                                             loop.shadowMaps);
+            }
+            if (sub->GetSupportsFullForwardShadows())
+            {
+                const ActiveLight* const* addLights = block.GetLights();
+                for (int k = 0; k < block.addLightCount; ++k)
+                {
+                    const ActiveLight* add = addLights[k];
+                    if (IsShadowed(add) && add->insideShadowRange && add != mainShadowLight)
+                        PutAdditionalShadowLight(node.transformInfo.worldAABB, *add, context.worldToCamera, maxShadowDistance,
+                                                 loop.shadowMaps);
+                }
+            }
+        }
+
+        ForwardPassChoice choice;
+        choice.vertexLitFallback = (params.flags & kForwardLightsVertexLitSubShader) != 0;
+        choice.lightmapped = (params.flags & kForwardLightsStaticLightmap) != 0;
+        choice.rgbmLightmaps = rgbmLightmaps;
+        choice.hasAddLights = block.addLightCount > 0;
+        int modes[256];
+        const int passCount = std::min(sub->GetValidPassCount(), 256);
+        for (int p = 0; p < passCount; ++p)
+            modes[p] = PassUsable(*sub, p, renderOptions) ? sub->GetPass(p)->GetLightMode() : -1;
+        AppendForwardPassRecords(static_cast<UInt32>(i), modes, passCount, choice, loop.plainRenderPasses);
+    }
+
+    if (opaque)
+        std::sort(loop.plainRenderPasses.begin(), loop.plainRenderPasses.end(),
+                  ForwardShaderRenderLoop::RenderObjectSorter<true>{objects.data()});
+    else
+        std::sort(loop.plainRenderPasses.begin(), loop.plainRenderPasses.end(),
+                  ForwardShaderRenderLoop::RenderObjectSorter<false>{objects.data()});
+
+    RenderTexture* target = camera.GetTargetTexture();
+    const bool sRGBWrite = linear && (target == nullptr || target->GetSRGBReadWrite());
+    ShadowCullData noShadows;
+    loop.PerformRendering(mainShadowLight, context.shadowCullData != nullptr ? *context.shadowCullData : noShadows, disableDynamicBatching,
+                          sRGBWrite, clearFirst, opaque);
 }

@@ -2,13 +2,16 @@
 // their forward base and additive passes.
 #pragma once
 
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopSorters.h"
 
+#include "Runtime/Camera/RenderLoops/ShadowHooks.h"
 #include "Runtime/Geometry/AABB.h"
 
 struct ActiveLight;
 struct ForwardLightsBlock;
+class Light;
 class Texture;
 
 // A shadowed light's map and the receivers that need it.
@@ -78,6 +81,45 @@ bool IsForwardPassUsable(int lightMode, const ForwardPassChoice& choice);
 void AppendForwardPassRecords(UInt32 roIndex, const int* passLightModes, int passCount, const ForwardPassChoice& choice,
                               dynamic_array<RenderPassData>& out);
 
-// Not drawing yet: the loop clears the camera when asked first.
+// One call of the forward loop: each object's light block, its pass records
+// and the shadow maps its receivers need, then the drawing in sorted order.
+struct ForwardShaderRenderLoop
+{
+    template <bool opaque> using RenderObjectSorter = ForwardShaderRenderObjectSorter<opaque>;
+
+    ForwardShaderRenderLoop();
+
+    // Draws the sorted records: base passes batched, additive passes one
+    // light at a time under the light's scissor, camera renderables by queue.
+    void PerformRendering(const ActiveLight* mainShadowLight, const ShadowCullData& shadowCullData, bool disableDynamicBatching,
+                          bool sRGBWrite, bool clearFirst, bool opaque);
+    // The light's map (and for a directional light its screen-space map),
+    // stored in the camera's cache when one was made.
+    void RenderLightShadowMaps(ForwardShadowMap& map, ShadowCameraData& cameraData, bool softShadows, bool dualLightmapsInForward,
+                               bool clearFirst, Kromel::ShaderPassContext& context);
+    void SetLightShadowProps(const Light& light, Texture* shadowMap, const Matrix4x4f& shadowMatrix, bool dropFadeZW,
+                             Kromel::ShaderPassContext& context) const;
+    RenderTexture* CollectShadows(RenderTexture* shadowMap, const Light* light, const Matrix4x4f* shadowMatrix,
+                                  const ShadowCameraData& cameraData, bool dropFadeZW, bool, bool, Kromel::ShaderPassContext& context);
+
+    const ForwardLightsBlock& GetLightsBlock(UInt32 roIndex) const;
+
+    RenderLoopContext* context = nullptr;
+    dynamic_array<RenderObjectData>* objects = nullptr;
+    dynamic_array<UInt32> objectLightOffsets;
+    dynamic_array<unsigned char> lightsBuffer;
+    dynamic_array<RenderPassData> plainRenderPasses;
+    ForwardShadowMap mainShadowMap;
+    dynamic_array<ForwardShadowMap> shadowMaps;
+    float shadowDistance = 0.0f;
+    float shadowRange = 0.0f;
+    RenderLoopStats stats;
+};
+
+ForwardShaderRenderLoop* CreateForwardShaderRenderLoop();
+void DeleteForwardShaderRenderLoop(ForwardShaderRenderLoop* loop);
+
+// Prepares and draws the list with the objects' forward passes (their
+// vertex-lit passes when their shader has no forward sub-shader).
 void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, bool opaque,
                                bool disableDynamicBatching, const ActiveLights& lights, bool linear, bool clearFirst);

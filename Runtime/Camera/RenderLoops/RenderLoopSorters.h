@@ -62,41 +62,39 @@ inline int MaterialOnly(const RenderObjectData& a, const RenderObjectData& b)
 }
 } // namespace RenderLoopSorting
 
-// The forward loop's pass orders: opaque (true) and transparent (false).
-struct ForwardShaderRenderLoop
+// The forward loop's pass orders: opaque (true) and transparent (false);
+// the loop names them ForwardShaderRenderLoop::RenderObjectSorter.
+template <bool opaque> struct ForwardShaderRenderObjectSorter
 {
-    template <bool opaque> struct RenderObjectSorter
+    const RenderObjectData* objects;
+    bool operator()(const RenderPassData& ra, const RenderPassData& rb) const
     {
-        const RenderObjectData* objects;
-        bool operator()(const RenderPassData& ra, const RenderPassData& rb) const
+        using namespace RenderLoopSorting;
+        const RenderObjectData& a = objects[ra.roIndex];
+        const RenderObjectData& b = objects[rb.roIndex];
+        int c;
+        if ((c = Ascending(a.globalLayeringData, b.globalLayeringData)) != 0)
+            return c < 0;
+        if ((c = Ascending(a.queueIndex, b.queueIndex)) != 0)
+            return c < 0;
+        if (opaque)
         {
-            using namespace RenderLoopSorting;
-            const RenderObjectData& a = objects[ra.roIndex];
-            const RenderObjectData& b = objects[rb.roIndex];
-            int c;
-            if ((c = Ascending(a.globalLayeringData, b.globalLayeringData)) != 0)
+            if ((c = FirstPassFirst(ra, rb)) != 0 || (c = Ascending(LightmapKey(a), LightmapKey(b))) != 0 ||
+                (c = -Ascending(a.staticBatchIndex, b.staticBatchIndex)) != 0 || (c = ShaderThenMaterial(a, b)) != 0 ||
+                (c = Ascending(ra.GetPassIndex(), rb.GetPassIndex())) != 0 || (c = -CompareSortDistance(a.distance, b.distance)) != 0 ||
+                (c = -Ascending(a.sortPriority, b.sortPriority)) != 0)
                 return c < 0;
-            if ((c = Ascending(a.queueIndex, b.queueIndex)) != 0)
-                return c < 0;
-            if (opaque)
-            {
-                if ((c = FirstPassFirst(ra, rb)) != 0 || (c = Ascending(LightmapKey(a), LightmapKey(b))) != 0 ||
-                    (c = -Ascending(a.staticBatchIndex, b.staticBatchIndex)) != 0 || (c = ShaderThenMaterial(a, b)) != 0 ||
-                    (c = Ascending(ra.GetPassIndex(), rb.GetPassIndex())) != 0 || (c = -CompareSortDistance(a.distance, b.distance)) != 0 ||
-                    (c = -Ascending(a.sortPriority, b.sortPriority)) != 0)
-                    return c < 0;
-            }
-            else
-            {
-                if ((c = CompareSortDistance(a.distance, b.distance)) != 0 || (c = Ascending(a.sortPriority, b.sortPriority)) != 0 ||
-                    (c = Ascending(a.sourceMaterialIndex, b.sourceMaterialIndex)) != 0 || (c = FirstPassFirst(ra, rb)) != 0 ||
-                    (c = Ascending(LightmapKey(a), LightmapKey(b))) != 0 || (c = -Ascending(a.staticBatchIndex, b.staticBatchIndex)) != 0 ||
-                    (c = ShaderThenMaterial(a, b)) != 0 || (c = Ascending(ra.GetPassIndex(), rb.GetPassIndex())) != 0)
-                    return c < 0;
-            }
-            return ra.roIndex < rb.roIndex;
         }
-    };
+        else
+        {
+            if ((c = CompareSortDistance(a.distance, b.distance)) != 0 || (c = Ascending(a.sortPriority, b.sortPriority)) != 0 ||
+                (c = Ascending(a.sourceMaterialIndex, b.sourceMaterialIndex)) != 0 || (c = FirstPassFirst(ra, rb)) != 0 ||
+                (c = Ascending(LightmapKey(a), LightmapKey(b))) != 0 || (c = -Ascending(a.staticBatchIndex, b.staticBatchIndex)) != 0 ||
+                (c = ShaderThenMaterial(a, b)) != 0 || (c = Ascending(ra.GetPassIndex(), rb.GetPassIndex())) != 0)
+                return c < 0;
+        }
+        return ra.roIndex < rb.roIndex;
+    }
 };
 
 // The vertex-lit loop's pass orders: only the static lightmap index, static

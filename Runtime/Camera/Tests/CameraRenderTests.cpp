@@ -103,9 +103,12 @@ TEST_F(CameraRenderTest, CullAndRenderRunTheirStepsInOrder)
     }
     FlushCalls();
     gGlobalCallback.beforeCameraRender.Unregister(BeforeCameraRender);
-    const std::vector<std::string> expected = {
-        "OnPreCull",     "BeginFrame", "beforeCameraRender", "OnPreRender",    "SetRenderTargets", "SetViewport", "SetProjectionMatrix",
-        "SetViewMatrix", "Clear",      "OnPostRender",       "SetBackfaceMode"};
+    // The forward loop sets the view before it clears and again when each
+    // of its two lists ends.
+    const std::vector<std::string> expected = {"OnPreCull",        "BeginFrame",   "beforeCameraRender",  "OnPreRender",
+                                               "SetRenderTargets", "SetViewport",  "SetProjectionMatrix", "SetViewMatrix",
+                                               "SetViewMatrix",    "Clear",        "SetViewMatrix",       "SetViewMatrix",
+                                               "SetViewMatrix",    "OnPostRender", "SetBackfaceMode"};
     EXPECT_EQ(expected, s_Sequence);
     // The viewport is the camera's half of the 800 x 600 window.
     EXPECT_EQ(RectInt(400, 0, 400, 600), scope.device.GetViewport());

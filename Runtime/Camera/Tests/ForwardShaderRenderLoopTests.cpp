@@ -1,8 +1,12 @@
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/Tests/LightTestSupport.h"
@@ -138,5 +142,262 @@ TEST(ForwardShaderRenderLoop, AdditionalShadowLightsBeyondTheShadowDistanceAreLe
         ASSERT_EQ(1u, maps.size());
         EXPECT_EQ(Vector3f(-1, -1, -6), maps[0].receiverBounds.GetMin());
         EXPECT_EQ(Vector3f(5, 1, -4), maps[0].receiverBounds.GetMax());
+    }
+}
+
+// The loop itself, on the recording device: hand-made visible nodes with
+// per-object light lists, drawn with passes of test shaders.
+namespace
+{
+const char* const kBaseAndAdd = "Shader \"Test/FwdBaseAdd\" { SubShader { Pass { Tags { \"LightMode\"=\"ForwardBase\" } Color (1,1,1,1) } "
+                                "Pass { Tags { \"LightMode\"=\"ForwardAdd\" } Blend One One Color (1,1,1,1) } } }";
+const char* const kTwoPasses = "Shader \"Test/FwdTwoPasses\" { SubShader { Pass { Color (1,1,1,1) } Pass { Color (1,0,0,1) } } }";
+const char* const kOnePass = "Shader \"Test/FwdOnePass\" { SubShader { Pass { Color (1,1,1,1) } } }";
+
+// Logs its draws: "R<id>" one by one (with "+s" when under a scissor),
+// "M<first id>x<count>" for a batch.
+class DrawLogRenderer : public BaseRenderer
+{
+public:
+    DrawLogRenderer(std::vector<std::string>& log, int id, Material* material, int staticBatch = 0)
+        : BaseRenderer(kRendererMesh), m_Log(log), m_Id(id), m_StaticBatch(staticBatch), m_Material(material)
+    {
+        ClearTransformInfoDirty();
+    }
+    void Render(int, const ChannelAssigns&) override
+    {
+        m_Log.push_back("R" + std::to_string(m_Id) + (GetGfxDevice().IsScissorEnabled() ? "+s" : ""));
+    }
+    bool AllowsBatching() const override { return true; }
+    void RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns&) override
+    {
+        m_Log.push_back("M" + std::to_string(m_Id) + "x" + std::to_string(data.count));
+    }
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 1; }
+    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(m_Material); }
+    int GetStaticBatchIndex() const override { return m_StaticBatch; }
+    void UpdateTransformInfo() override {}
+
+private:
+    std::vector<std::string>& m_Log;
+    int m_Id;
+    int m_StaticBatch;
+    Material* m_Material;
+};
+
+class LoggingRenderable : public Renderable
+{
+public:
+    explicit LoggingRenderable(std::vector<std::string>& log) : m_Log(log) {}
+    void RenderRenderable(const CullResults&, Kromel::ShaderPassContext&) override { m_Log.push_back("renderable"); }
+
+private:
+    std::vector<std::string>& m_Log;
+};
+
+struct ForwardLoopScope : LightTestScope
+{
+    ForwardLoopScope() : camera(MakeCamera()) { results.nodes.reserve(16); }
+    ~ForwardLoopScope()
+    {
+        renderers.clear();
+        for (Material* material : materials)
+        {
+            Shader* shader = material->GetShader();
+            DestroySingleObject(material);
+            if (shader != nullptr && std::find(shaders.begin(), shaders.end(), shader) == shaders.end())
+                shaders.push_back(shader);
+        }
+        for (Shader* shader : shaders)
+            DestroySingleObject(shader);
+    }
+    Material* MakeMaterial(const char* source)
+    {
+        materials.push_back(Material::CreateMaterial(source, 0));
+        return materials.back();
+    }
+    Material* CopyMaterial(Material* source)
+    {
+        Material* copy = Material::CreateMaterial(*source, 0);
+        // The copy shares the shader: destroy only the source's.
+        materials.insert(materials.begin(), copy);
+        return copy;
+    }
+    // A visible object at the position, with the culled lights given by their active indices.
+    DrawLogRenderer& Add(int id, Material* material, const Vector3f& position, std::vector<uint32_t> lights = {}, float lodFade = 0.0f,
+                         int staticBatch = 0)
+    {
+        renderers.emplace_back(new DrawLogRenderer(log, id, material, staticBatch));
+        VisibleNode node;
+        node.renderer = renderers.back().get();
+        node.transformInfo.worldMatrix.SetTranslate(position);
+        node.transformInfo.worldAABB = AABB(position, Vector3f(0.5f, 0.5f, 0.5f));
+        node.transformInfo.localAABB = AABB(Vector3f::zero, Vector3f(0.5f, 0.5f, 0.5f));
+        node.transformInfo.transformType = kTransformNoScale;
+        node.lodFade = lodFade;
+        results.nodes.push_back(node);
+        nodeLights.push_back(lights);
+        return *renderers.back();
+    }
+    // A point light in front of the camera lighting a quarter of the screen.
+    void AddPointLight()
+    {
+        Light& light = MakeLight(kLightPoint, Vector3f(0, 0, 8));
+        light.SetRange(20.0f);
+        ActiveLight active;
+        active.light = &light;
+        active.lightType = kLightPoint;
+        active.cullingMask = 0xFFFFFFFFu;
+        active.intensity = 1.0f;
+        active.isVisible = true;
+        active.screenRect = Rectf(0.25f, 0.25f, 0.5f, 0.5f);
+        results.activeLights.lights.push_back(active);
+        results.activeLights.numPointLights++;
+    }
+    // Culls nothing: draws the nodes as given with the forward loop's opaque
+    // (and, when asked, transparent) list.
+    void Draw(bool withTransparent = false, bool disableDynamicBatching = false)
+    {
+        results.perObjectLightOffsets.clear();
+        results.perObjectLights.clear();
+        for (const std::vector<uint32_t>& lights : nodeLights)
+        {
+            results.perObjectLightOffsets.push_back(static_cast<uint32_t>(results.perObjectLights.size()));
+            for (uint32_t index : lights)
+                results.perObjectLights.push_back(CulledLight{index, 1.0f});
+        }
+        results.perObjectLightOffsets.push_back(static_cast<uint32_t>(results.perObjectLights.size()));
+        RenderLoop loop(camera);
+        loop.PrepareFrame(false, false);
+        loop.cullResults = &results;
+        BuildRenderObjects(loop, results);
+        loop.queueBegin = 0;
+        loop.queueEnd = 2501;
+        DoForwardShaderRenderLoop(loop, loop.opaqueObjects, true, disableDynamicBatching, results.activeLights, false, true);
+        if (withTransparent)
+        {
+            log.push_back("|");
+            loop.queueBegin = 2501;
+            loop.queueEnd = 5000;
+            DoForwardShaderRenderLoop(loop, loop.transparentObjects, false, false, results.activeLights, false, false);
+        }
+    }
+    Camera& camera;
+    CullResults results;
+    std::vector<std::vector<uint32_t>> nodeLights;
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<DrawLogRenderer>> renderers;
+    std::vector<Material*> materials;
+    std::vector<Shader*> shaders;
+};
+} // namespace
+
+TEST(ForwardShaderRenderLoop, AdditivePassesDrawOnlyWithAdditiveLightsOneByOneUnderTheLightsScissor)
+{
+    ForwardLoopScope scope;
+    scope.AddPointLight();
+    Material* material = scope.MakeMaterial(kBaseAndAdd);
+    // Nearest first in the opaque order: 2 at z 5, 1 at z 6, 3 (unlit) at z 7.
+    scope.Add(1, material, Vector3f(0, 0, 6), {0});
+    scope.Add(2, material, Vector3f(0, 0, 5), {0});
+    scope.Add(3, material, Vector3f(0, 0, 7));
+    scope.Draw();
+    // The lit objects' bases are multi-pass, so drawn alone; their additive
+    // passes follow under the light's scissor; the unlit object has its base
+    // pass only, drawn last of the first passes (the first-pass key before
+    // the distance).
+    const std::vector<std::string> expected = {"R2", "R1", "R3", "R2+s", "R1+s"};
+    EXPECT_EQ(expected, scope.log);
+    EXPECT_FALSE(scope.device.IsScissorEnabled()) << "the scissor is put back";
+}
+
+TEST(ForwardShaderRenderLoop, EqualStatesBatchUnlessMultiPassFadeOrSettingsSplitThem)
+{
+    struct Case
+    {
+        const char* name;
+        const char* shader;
+        float fadeA, fadeB;
+        int staticBatch;
+        bool disableDynamicBatching;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"one pass, equal states", kOnePass, 0.0f, 0.0f, 0, false, {"M1x2"}},
+        {"fades in one 1/16 step", kOnePass, 0.50f, 0.52f, 0, false, {"M1x2"}},
+        {"negative fades differ", kOnePass, -0.5f, -0.52f, 0, false, {"R1", "R2"}},
+        {"dynamic batching off", kOnePass, 0.0f, 0.0f, 0, true, {"R1", "R2"}},
+        {"two passes draw one by one", kTwoPasses, 0.0f, 0.0f, 0, false, {"R1", "R2", "R1", "R2"}},
+        {"two passes, statically batched", kTwoPasses, 0.0f, 0.0f, 3, false, {"M1x2", "M1x2"}},
+    };
+    for (const Case& c : cases)
+    {
+        ForwardLoopScope scope;
+        Material* material = scope.MakeMaterial(c.shader);
+        scope.Add(1, material, Vector3f(0, 0, 5), {}, c.fadeA, c.staticBatch);
+        scope.Add(2, material, Vector3f(0, 0, 6), {}, c.fadeB, c.staticBatch);
+        scope.Draw(false, c.disableDynamicBatching);
+        EXPECT_EQ(c.expected, scope.log) << c.name;
+    }
+}
+
+TEST(ForwardShaderRenderLoop, CameraRenderablesRunOnceWhenTheirQueueIsReached)
+{
+    ForwardLoopScope scope;
+    Material* background = scope.MakeMaterial(kOnePass);
+    Material* geometry = scope.CopyMaterial(background);
+    Material* transparent = scope.CopyMaterial(background);
+    background->SetCustomRenderQueue(1000);
+    geometry->SetCustomRenderQueue(2000);
+    transparent->SetCustomRenderQueue(3000);
+    scope.Add(1, background, Vector3f(0, 0, 5));
+    scope.Add(2, geometry, Vector3f(0, 0, 5));
+    scope.Add(3, transparent, Vector3f(0, 0, 5));
+    LoggingRenderable renderable(scope.log);
+    GetRenderManager().AddCameraRenderable(&renderable, 2000);
+    scope.Draw(true);
+    GetRenderManager().RemoveCameraRenderable(&renderable);
+    const std::vector<std::string> expected = {"R1", "renderable", "R2", "|", "R3"};
+    EXPECT_EQ(expected, scope.log);
+
+    // With no object at or above its queue it runs at the end of the opaque list.
+    ForwardLoopScope late;
+    late.Add(1, late.MakeMaterial(kOnePass), Vector3f(0, 0, 5));
+    LoggingRenderable lateRenderable(late.log);
+    GetRenderManager().AddCameraRenderable(&lateRenderable, 2400);
+    late.Draw(true);
+    GetRenderManager().RemoveCameraRenderable(&lateRenderable);
+    const std::vector<std::string> lateExpected = {"R1", "renderable", "|"};
+    EXPECT_EQ(lateExpected, late.log);
+}
+
+TEST(ForwardShaderRenderLoop, ALightmappedVertexLitFallbackTakesTheLightmapPassesTheDeviceCanDraw)
+{
+    // No forward passes: the loop falls back to the vertex-lit passes. The
+    // RGBM light mode has two passes and the plain one one, so the draw count
+    // tells which the loop took.
+    const char* const kVertexOnly = "Shader \"Test/FwdVertexOnly\" { SubShader { "
+                                    "Pass { Tags { \"LightMode\"=\"Vertex\" } Color (1,1,1,1) } "
+                                    "Pass { Tags { \"LightMode\"=\"VertexLM\" } Color (1,1,1,1) } "
+                                    "Pass { Tags { \"LightMode\"=\"VertexLMRGBM\" } Color (1,1,1,1) } "
+                                    "Pass { Tags { \"LightMode\"=\"VertexLMRGBM\" } Color (1,0,1,1) } } }";
+    struct Case
+    {
+        int textureUnits;
+        bool lightmapped;
+        size_t draws;
+    };
+    const Case cases[] = {{2, true, 1}, {3, true, 2}, {8, true, 2}, {8, false, 1}};
+    for (const Case& c : cases)
+    {
+        ForwardLoopScope scope;
+        gGraphicsCaps.maxTexUnits = c.textureUnits;
+        gGraphicsCaps.hasRGBMLightmaps = true;
+        DrawLogRenderer& renderer = scope.Add(1, scope.MakeMaterial(kVertexOnly), Vector3f(0, 0, 5));
+        if (c.lightmapped)
+            renderer.SetLightmapIndexIntNoDirty(0, kStaticLightmap);
+        scope.Draw();
+        EXPECT_EQ(c.draws, scope.log.size()) << c.textureUnits << " units, lightmapped " << c.lightmapped;
     }
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/Tests/LightTestSupport.h"
+#include "Runtime/Shaders/ShaderKeywordSet.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/ColorSpaceConversion.h"

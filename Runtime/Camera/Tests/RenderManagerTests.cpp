@@ -243,8 +243,14 @@ TEST_F(RenderManagerTest, OnRenderObjectSkipsBehavioursRemovedBeforeTheirTurnAnd
 
 namespace
 {
-// The camera programs make shaders and materials too.
-const bool s_ShaderClasses = (gSceneTestRegisterMoreClasses = RegisterShaderClasses, true);
+// The camera programs make shaders and materials too, and meshes drawn by mesh renderers.
+void RegisterCameraTestClasses()
+{
+    RegisterShaderClasses();
+    RegisterClass_Mesh();
+    RegisterClass_MeshRenderer();
+}
+const bool s_ShaderClasses = (gSceneTestRegisterMoreClasses = RegisterCameraTestClasses, true);
 
 TEST(RenderQueueHelpersTest, LightmapKeywordsFollowTheIndicesTheWorkflowAndTheDirectionality)
 {
