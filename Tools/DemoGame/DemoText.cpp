@@ -11,6 +11,7 @@
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/GUIText.h"
 #include "Runtime/TextRendering/TextMesh.h"
+#include "Runtime/TextRendering/TextMeshGenerator.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DemoGame/DemoFont.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -51,18 +52,22 @@ void AddDemoTextToScene(SerializedFileWriter& writer, SInt64& nextID, std::vecto
     writer.MapReference(s_Material->GetInstanceID(), resources, kBuiltinFontMaterialLocalID);
 
     // Upper left of the demo cameras' view, upright, centred on its origin.
-    Orvik::GameObject& textObject = CreateGameObject(kDemoTextMeshObjectName, "Transform", "MeshRenderer", "TextMesh", nullptr);
+    // The text mesh gets its font before it joins the game object, so that
+    // it never looks for the default font here.
+    Orvik::GameObject& textObject = CreateGameObject(kDemoTextMeshObjectName, "Transform", "MeshRenderer", nullptr);
     textObject.GetTransform().SetLocalPosition(Vector3f(-2.5f, 4.2f, 0.0f));
     MeshRenderer& renderer = *textObject.QueryComponent<MeshRenderer>();
     renderer.SetMaterialCount(1);
     renderer.SetMaterial(PPtr<Material>(s_Material->GetInstanceID()), 0);
-    TextMesh& textMesh = *textObject.QueryComponent<TextMesh>();
+    TextMesh& textMesh = *static_cast<TextMesh*>(Object::Produce(CLASS_TextMesh, 0, kMemBaseObject, kCreateRegistered));
+    textMesh.Reset();
     textMesh.SetFont(static_cast<Font*>(s_Font));
     textMesh.SetCharacterSize(0.25f);
     textMesh.SetAnchor(4);
     textMesh.SetAlignment(1);
     textMesh.SetColor(ColorRGBA32(255, 230, 120, 255));
     textMesh.SetText(kDemoTextMeshText);
+    textObject.AddComponentInternal(&textMesh);
     // The text mesh's own mesh is made again when the scene loads.
     renderer.SetSharedMesh(PPtr<Mesh>());
     roots.push_back(&textObject);
@@ -92,6 +97,8 @@ void AddDemoTextToScene(SerializedFileWriter& writer, SInt64& nextID, std::vecto
 
 void ReleaseDemoTextReferences()
 {
+    // The text meshes' generation filled the text mesh cache.
+    TextRenderingPrivate::TextMeshGenerator::Flush();
     DestroySingleObject(s_Font);
     DestroySingleObject(s_Material);
     s_Font = s_Material = nullptr;

@@ -15,6 +15,9 @@ namespace Orvik
 class GameObject;
 }
 
+// The scene's text game objects, both roots.
+constexpr int kDemoTextGameObjectCount = 2;
+
 // Names the tests look the objects up by.
 extern const char* const kDemoTextMeshObjectName; // "Demo Text Mesh"
 extern const char* const kDemoGUITextObjectName;  // "Demo GUI Text"
@@ -27,5 +30,5 @@ extern const char* const kDemoGUITextText;
 // built-in resources file. The roots join `roots` (the caller destroys them).
 void AddDemoTextToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots, Orvik::GameObject& camera);
 // Destroys the stand-ins of the built-in font and material made for the
-// references.
+// references, and the text mesh cache's entries the text meshes made.
 void ReleaseDemoTextReferences();
