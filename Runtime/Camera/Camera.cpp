@@ -54,8 +54,8 @@ RenderTexture* RenderTextureOf(const ScriptingRenderBuffer& buffer)
 } // namespace
 
 Camera::Camera(MemLabelId label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_RenderLoop(CreateRenderLoop(*this)), m_ShadowCache(ORVIK_NEW(ShadowMapCache, kMemRenderer)()),
-      m_TargetColorBufferCount(1), m_TargetDepthBuffer(BackBufferDepth()), m_TargetBuffersOriginatingRT(nullptr), m_DepthTexture(nullptr),
+    : Behaviour(label, mode), m_RenderLoop(CreateRenderLoop(*this)), m_ShadowCache(CreateShadowMapCache()), m_TargetColorBufferCount(1),
+      m_TargetDepthBuffer(BackBufferDepth()), m_TargetBuffersOriginatingRT(nullptr), m_DepthTexture(nullptr),
       m_DepthNormalsTexture(nullptr), m_CurrentTargetTexture(nullptr), m_TargetDisplay(0),
       m_IntermediateRenderers(ORVIK_NEW(IntermediateRenderers, kMemRenderer)()), m_ClearFlags(0), m_CullingMask(0xFFFFFFFFu),
       m_EventMask(0xFFFFFFFFu), m_Depth(0.0f), m_Velocity(0.0f, 0.0f, 0.0f), m_LastPosition(0.0f, 0.0f, 0.0f), m_OrthographicSize(5.0f),
@@ -78,7 +78,7 @@ Camera::~Camera()
 {
     ORVIK_DELETE(m_IntermediateRenderers, kMemRenderer);
     DeleteRenderLoop(m_RenderLoop);
-    ORVIK_DELETE(m_ShadowCache, kMemRenderer);
+    DestroyShadowMapCache(m_ShadowCache);
 }
 
 void Camera::Reset()

@@ -252,7 +252,10 @@ bool Camera::CalculateCanDoShadows() const
 
 float Camera::CalculateShadowDistance() const
 {
-    const float quality = GetCameraSettingsHooks().shadowDistance != nullptr ? GetCameraSettingsHooks().shadowDistance() : m_FarClip;
+    float quality = GetCameraSettingsHooks().shadowDistance != nullptr ? GetCameraSettingsHooks().shadowDistance() : m_FarClip;
+    // A distance from the quality data that is not a finite positive number means no shadows.
+    if (!(quality > 0.0f) || !std::isfinite(quality))
+        quality = 0.0f;
     return std::min(m_FarClip, quality);
 }
 

@@ -559,7 +559,10 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
     data.prepared = prepared;
     JobFence fence;
     CullLocalLights(fence, results.occlusionCullingFence, data, static_cast<uint64_t>(localCount));
-    // The directional lights' shadow casters are culled here meanwhile, once shadows exist.
+    // The directional lights' shadow casters are culled meanwhile.
+    const int directionalShadows = static_cast<int>(results.shadowedLights.size());
+    if (results.shadowCullData != nullptr)
+        CullDirectionalShadowCasters(directionalShadows, parameters, results);
     CompleteFenceInternal(fence);
 
     AddActiveLocalLights(visible, offscreen, prepared, active);
@@ -573,6 +576,9 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
         const size_t end = first + active.numSpotLights + active.numPointLights;
         for (size_t i = first; i < end; ++i)
             AddShadowedLight(results, i);
+        if (results.shadowCullData != nullptr && static_cast<int>(results.shadowedLights.size()) > directionalShadows)
+            CullLocalLightShadowCasters(directionalShadows, static_cast<int>(results.shadowedLights.size()),
+                                        parameters.excludeLightmappedShadowCasters, results);
     }
 }
 

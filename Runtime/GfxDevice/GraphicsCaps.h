@@ -121,6 +121,8 @@ struct GraphicsCaps
     bool buggyMipmappedRenderTextures = false;
     bool buggyDeferredGBuffer = false;
     bool disableSoftShadows = false;
+    // Point-light shadow cube maps must use four 8-bit channels.
+    bool needs8BitCubeShadowMaps = false;
 
     enum
     {

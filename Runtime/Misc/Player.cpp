@@ -34,6 +34,7 @@
 #include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Camera/LightRenderSettingsHooks.h"
+#include "Runtime/Camera/Shadows.h"
 #include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
@@ -268,6 +269,17 @@ static void InstallLightQualityHooks()
     hooks.qualityShadows = [] { return CurrentQualityLevel() != nullptr ? CurrentQualityLevel()->shadows : 0; };
     hooks.qualityPixelLightCount = [] { return CurrentQualityLevel() != nullptr ? CurrentQualityLevel()->pixelLightCount : 4; };
     SetLightSettingsHooks(hooks);
+    ShadowQualityHooks shadows;
+    shadows.shadowProjection = [] { return CurrentQualityLevel() != nullptr ? CurrentQualityLevel()->shadowProjection : 1; };
+    shadows.shadowCascades = [] { return CurrentQualityLevel() != nullptr ? CurrentQualityLevel()->shadowCascades : 1; };
+    shadows.shadowCascade2Split = []
+    { return CurrentQualityLevel() != nullptr ? CurrentQualityLevel()->shadowCascade2Split : 1.0f / 3.0f; };
+    shadows.shadowCascade4Split = []
+    {
+        return CurrentQualityLevel() != nullptr ? CurrentQualityLevel()->shadowCascade4Split
+                                                : Vector3f(1.0f / 15.0f, 3.0f / 15.0f, 7.0f / 15.0f);
+    };
+    SetShadowQualityHooks(shadows);
     BillboardBatchManager::SetFaceCameraPositionHook(
         [] { return CurrentQualityLevel() != nullptr && CurrentQualityLevel()->billboardsFaceCameraPosition; });
 }

@@ -223,7 +223,8 @@ void QualitySettings::CheckConsistency()
         level.shadowProjection = std::clamp(level.shadowProjection, 0, 1);
         level.shadowCascades = ClampOneTwoFour(level.shadowCascades);
         level.antiAliasing = ClampAntiAliasing(level.antiAliasing);
-        if (level.shadowDistance < 0.0f)
+        // NaN and infinity as well as negative distances mean no shadows.
+        if (!(level.shadowDistance >= 0.0f) || !std::isfinite(level.shadowDistance))
             level.shadowDistance = 0.0f;
         level.blendWeights = ClampOneTwoFour(level.blendWeights);
         level.textureQuality = std::clamp(level.textureQuality, 0, 10);
