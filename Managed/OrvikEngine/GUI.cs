@@ -136,10 +136,9 @@ namespace OrvikEngine
         {
             s_SkinMode = skinMode;
             s_OriginalID = instanceID;
+            // The skin is resolved when a control first asks for it, so a
+            // script that draws nothing never loads one.
             GUI.skin = null;
-            GUISkin current = GUI.skin;
-            if (current != null)
-                current.MakeCurrent();
         }
         static void EndGUI(int layoutType) {}
 

@@ -8,9 +8,7 @@ using System.Runtime.InteropServices;
 namespace OrvikEngine
 {
     public enum ImagePosition { ImageLeft = 0, ImageAbove = 1, ImageOnly = 2, TextOnly = 3 }
-    public enum TextAnchor { UpperLeft = 0, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight }
     public enum TextClipping { Overflow = 0, Clip = 1 }
-    public enum FontStyle { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 }
 
     [StructLayout(LayoutKind.Sequential)]
     public sealed partial class GUIStyleState
