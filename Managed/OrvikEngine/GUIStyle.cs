@@ -19,7 +19,7 @@ namespace OrvikEngine
 
         public GUIStyleState() { Init(); }
         internal GUIStyleState(GUIStyle source, IntPtr ptr) { m_SourceStyle = source; m_Ptr = ptr; }
-        ~GUIStyleState() { if (m_SourceStyle == null) Cleanup(); }
+        ~GUIStyleState() { if (m_SourceStyle == null && m_Ptr != IntPtr.Zero) Cleanup(); }
 
         public Texture2D background { get { return GetBackgroundInternal(); } set { SetBackgroundInternal(value); } }
         public Color textColor
@@ -50,7 +50,7 @@ namespace OrvikEngine
             this.bottom = bottom;
         }
         internal RectOffset(GUIStyle source, IntPtr ptr) { m_SourceStyle = source; m_Ptr = ptr; }
-        ~RectOffset() { if (m_SourceStyle == null) Cleanup(); }
+        ~RectOffset() { if (m_SourceStyle == null && m_Ptr != IntPtr.Zero) Cleanup(); }
         internal IntPtr nativePointer { get { return m_Ptr; } }
 
         public Rect Add(Rect rect) { return INTERNAL_CALL_Add(this, ref rect); }
@@ -97,7 +97,8 @@ namespace OrvikEngine
 
         public GUIStyle() { Init(); }
         public GUIStyle(GUIStyle other) { InitCopy(other); }
-        ~GUIStyle() { Cleanup(); }
+        // Nothing to release when no record was ever made.
+        ~GUIStyle() { if (m_Ptr != IntPtr.Zero) Cleanup(); }
 
         public static GUIStyle none { get { if (s_None == null) s_None = new GUIStyle(); return s_None; } }
         internal IntPtr nativePointer { get { return m_Ptr; } }
