@@ -6,6 +6,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
+#include "Runtime/Camera/Shadows.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
@@ -74,6 +75,11 @@ void Camera::UpdateDepthTextures(const CullResults& results, Kromel::ShaderPassC
         context.keywords.Enable(keyword);
 
     int mode = m_DepthTextureMode;
+    // The forward loop gathers a shadowed directional light's map into screen
+    // space from the depth texture.
+    if (path == kRenderPathForward && results.activeLights.hasShadowedDirectionalLight && gGraphicsCaps.hasScreenSpaceShadows &&
+        ShouldUseShadows(true))
+        mode |= 1;
     if (deferred)
         mode &= ~3;
     if (mode == 0 || !gGraphicsCaps.supportsRenderTextureFormat[kRTFormatDepth] || !IsValidToRender())

@@ -285,6 +285,15 @@ TEST_F(CameraDepthTextureGLTest, DepthModeSoftParticlesAndPaths)
     DepthScene scene(*m_Scope, kProbeShader);
     gGraphicsCaps.hasPrePassRenderLoop = true;
     gGraphicsCaps.hasDeferredRenderLoop = true;
+    gGraphicsCaps.hasScreenSpaceShadows = true;
+    static float s_Distance;
+    s_Distance = 15.0f;
+    CameraSettingsHooks hooks = GetCameraSettingsHooks();
+    hooks.shadowDistance = [] { return s_Distance; };
+    SetCameraSettingsHooks(hooks);
+    LightSettingsHooks lightHooks;
+    lightHooks.qualityShadows = [] { return 1; };
+    LightTestScope::SetLightSettingsHooksForTest(lightHooks);
     const int softKeyword = keywords::Create("SOFTPARTICLES_ON");
     struct Case
     {
@@ -292,20 +301,24 @@ TEST_F(CameraDepthTextureGLTest, DepthModeSoftParticlesAndPaths)
         bool orthographic;
         bool softParticles;
         int mode;
+        bool shadowedDirectional;
         bool expectDepth;
         bool expectKeyword;
     };
+    // A shadowed directional light in the forward path needs the depth
+    // texture for its screen-space shadows, whatever the mode.
     const Case cases[] = {
-        {kRenderPathForward, false, false, 1, true, false},   {kRenderPathForward, false, true, 1, true, true},
-        {kRenderPathForward, true, true, 1, true, false},     {kRenderPathForward, false, true, 2, false, false},
-        {kRenderPathForward, false, true, 0, false, false},   {kRenderPathPrePass, false, true, 1, false, true},
-        {kRenderPathDeferred, false, false, 1, false, false}, {kRenderPathDeferred, false, true, 3, false, true},
+        {kRenderPathForward, false, false, 1, false, true, false},   {kRenderPathForward, false, true, 1, false, true, true},
+        {kRenderPathForward, true, true, 1, false, true, false},     {kRenderPathForward, false, true, 2, false, false, false},
+        {kRenderPathForward, false, true, 0, false, false, false},   {kRenderPathPrePass, false, true, 1, false, false, true},
+        {kRenderPathDeferred, false, false, 1, false, false, false}, {kRenderPathDeferred, false, true, 3, false, false, true},
+        {kRenderPathForward, false, false, 0, true, true, false},    {kRenderPathDeferred, false, false, 0, true, false, false},
     };
     Kromel::ShaderPassContext& context = Kromel::GetSharedPassContext();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "path " << c.path << " ortho " << c.orthographic << " soft " << c.softParticles << " mode "
-                                        << c.mode);
+                                        << c.mode << " shadowed directional " << c.shadowedDirectional);
         SetSoftParticles(c.softParticles);
         scene.camera->SetRenderingPath(c.path);
         scene.camera->SetOrthographic(c.orthographic);
@@ -314,6 +327,7 @@ TEST_F(CameraDepthTextureGLTest, DepthModeSoftParticlesAndPaths)
         GetGfxDevice().BeginFrame();
         CullResults results;
         scene.camera->Cull(results);
+        results.activeLights.hasShadowedDirectionalLight = c.shadowedDirectional;
         GetRenderManager().SetCurrentCamera(scene.camera);
         scene.camera->UpdateDepthTextures(results, context);
         EXPECT_EQ(c.expectDepth, scene.camera->GetDepthTexture() != nullptr);
