@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Shadows.h"
 #include "Runtime/Camera/Tests/LightTestSupport.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
@@ -380,5 +381,65 @@ TEST_F(CameraDepthTextureGLTest, TheDepthNormalsTextureMatchesItsGolden)
     EXPECT_GT(ground[1], 140);
     EXPECT_NEAR(ground[0], 128, 12);
     EXPECT_MATCHES_GOLDEN("Runtime/Camera/Tests/Data/CameraDepthNormals.png", pixels.data(), kSize, kSize, 3, 20);
+}
+
+// The forward loop's directional shadows on screen: the cube's hard shadow
+// falls on the ground in front of it (towards the camera and to the right,
+// away from the light), the rest of the ground keeps its light (no acne, no
+// self-shadowing).
+TEST_F(CameraDepthTextureGLTest, ADirectionalLightsHardShadowsReachTheScreen)
+{
+    gGraphicsCaps.videoMemoryMB = 1024.0f;
+    static float s_Distance;
+    s_Distance = 15.0f;
+    CameraSettingsHooks hooks = GetCameraSettingsHooks();
+    hooks.shadowDistance = [] { return s_Distance; };
+    SetCameraSettingsHooks(hooks);
+    LightSettingsHooks lightHooks;
+    lightHooks.qualityShadows = [] { return 1; };
+    LightTestScope::SetLightSettingsHooksForTest(lightHooks);
+    Shader* collector = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
+    collector->SetScript(ReadShader("Internal-PrePassCollectShadows.shader"));
+    collector->NamedObject::SetName("Hidden/Internal-PrePassCollectShadows");
+    ScriptMapper& mapper = m_Scope->objects.Make<ScriptMapper>(CLASS_ScriptMapper);
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, &mapper);
+    mapper.AddBuiltinShader("Hidden/Internal-PrePassCollectShadows", PPtr<Shader>(collector));
+
+    auto draw = [this](bool shadows)
+    {
+        DepthScene scene(*m_Scope, ReadShader("Orvik-Lit.shader"));
+        // Travelling down, towards the camera and to the right.
+        Light& sun = m_Scope->MakeLight(kLightDirectional, Vector3f::zero, EulerToQuaternion(Vector3f(0.9f, 2.6f, 0.0f)));
+        sun.SetShadows(shadows ? kShadowHard : kShadowNone);
+        sun.GetWritableShadowSettings().m_Resolution = 3;
+        std::vector<uint8_t> frame = scene.Draw();
+        sun.GetGameObject().Deactivate(Orvik::kDeactivateNormal);
+        return frame;
+    };
+    const std::vector<uint8_t> lit = draw(false);
+    const std::vector<uint8_t> shadowed = draw(true);
+    EXPECT_MATCHES_GOLDEN("Runtime/Camera/Tests/Data/ForwardDirectionalHardShadow.png", shadowed.data(), kSize, kSize, 3, 20);
+
+    int darker = 0, ground = 0, brighter = 0, darkerLeft = 0;
+    for (int y = 0; y < kSize; ++y)
+    {
+        for (int x = 0; x < kSize; ++x)
+        {
+            const int i = y * kSize + x;
+            const int a = lit[i * 4] + lit[i * 4 + 1] + lit[i * 4 + 2];
+            const int b = shadowed[i * 4] + shadowed[i * 4 + 1] + shadowed[i * 4 + 2];
+            ground += a > 0;
+            darker += b + 30 < a;
+            darkerLeft += b + 30 < a && x < kSize / 4;
+            brighter += b > a + 6;
+        }
+    }
+    EXPECT_GT(darker, 40) << "the cube's shadow on the ground";
+    EXPECT_LT(darker, ground / 4) << "the ground does not shadow itself";
+    EXPECT_EQ(0, darkerLeft) << "nothing casts onto the left of the ground";
+    EXPECT_EQ(0, brighter);
+
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+    DestroySingleObject(collector);
 }
 } // namespace cameradepthtextures
