@@ -56,6 +56,21 @@ public:
     }
 
     const block_type* blocks() const { return m_Blocks.data(); }
+    // Whole-word writes; the bits from size() on must stay 0.
+    block_type* blocks() { return m_Blocks.data(); }
+    // Flips bits [first, last) (last at most size()).
+    void flip_range(size_t first, size_t last)
+    {
+        while (first < last && first % kBitsPerBlock != 0)
+        {
+            m_Blocks[first / kBitsPerBlock] ^= block_type(1) << (first % kBitsPerBlock);
+            ++first;
+        }
+        for (; first + kBitsPerBlock <= last; first += kBitsPerBlock)
+            m_Blocks[first / kBitsPerBlock] = ~m_Blocks[first / kBitsPerBlock];
+        if (first < last)
+            m_Blocks[first / kBitsPerBlock] ^= (block_type(1) << (last - first)) - 1;
+    }
 
 private:
     void clear_unused_bits()

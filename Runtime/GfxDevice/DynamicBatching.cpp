@@ -19,8 +19,18 @@ struct DynamicBatch : DynamicBatchState
 {
     ChannelAssigns channels;
     VertexDeclaration* declaration = nullptr;
+    // The sprite vertex loop of the batch's channels (SpriteChannelMix).
+    unsigned spriteMix = 0;
 };
 DynamicBatch s_Batch;
+
+// Which of the optional sprite channels a mask holds: bit 0 normal, 1
+// colour, 2 UV, 3 tangent.
+unsigned SpriteChannelMix(uint32_t channelMask)
+{
+    return ((channelMask >> kShaderChannelNormal) & 1u) | (((channelMask >> kShaderChannelColor) & 1u) << 1) |
+           (((channelMask >> kShaderChannelTexCoord0) & 1u) << 2) | (((channelMask >> kShaderChannelTangent) & 1u) << 3);
+}
 
 int64_t NowTicks()
 {
@@ -209,15 +219,18 @@ namespace
 template <unsigned kChannels>
 void TransformSpriteVertices(uint8_t* out, const Matrix4x4f& matrix, const SpriteVertex* vertices, uint32_t vertexCount, ColorRGBA32 color)
 {
+    // The matrix's columns: lane k of c0 * x + c1 * y + c2 * z + c3 is
+    // coordinate k, summed in the order MultiplyPoint3 sums it.
     const float* m = matrix.GetPtr();
-    const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6];
-    const float m8 = m[8], m9 = m[9], m10 = m[10], m12 = m[12], m13 = m[13], m14 = m[14];
+    const __m128 c0 = _mm_loadu_ps(m), c1 = _mm_loadu_ps(m + 4), c2 = _mm_loadu_ps(m + 8), c3 = _mm_loadu_ps(m + 12);
     for (uint32_t i = 0; i < vertexCount; ++i)
     {
         const Vector3f& v = vertices[i].pos;
-        const float p[3] = {m0 * v.x + m4 * v.y + m8 * v.z + m12, m1 * v.x + m5 * v.y + m9 * v.z + m13,
-                            m2 * v.x + m6 * v.y + m10 * v.z + m14};
-        std::memcpy(out, p, 12);
+        const __m128 p = _mm_add_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(v.x)), _mm_mul_ps(c1, _mm_set1_ps(v.y))), _mm_mul_ps(c2, _mm_set1_ps(v.z))),
+            c3);
+        _mm_storel_pi(reinterpret_cast<__m64*>(out), p);
+        _mm_store_ss(reinterpret_cast<float*>(out + 8), _mm_movehl_ps(p, p));
         out += 12;
         if constexpr ((kChannels & 1u) != 0)
         {
@@ -258,9 +271,7 @@ void TransformSprite(uint8_t* destVertices, uint16_t* destIndices, uint32_t chan
 {
     if (matrix != nullptr)
     {
-        const unsigned mix = ((channelMask >> kShaderChannelNormal) & 1u) | (((channelMask >> kShaderChannelColor) & 1u) << 1) |
-                             (((channelMask >> kShaderChannelTexCoord0) & 1u) << 2) | (((channelMask >> kShaderChannelTangent) & 1u) << 3);
-        kSpriteVertexLoops[mix](destVertices, *matrix, vertices, vertexCount, color);
+        kSpriteVertexLoops[SpriteChannelMix(channelMask)](destVertices, *matrix, vertices, vertexCount, color);
         for (uint32_t i = 0; i < indexCount; ++i)
             destIndices[i] = static_cast<uint16_t>(indices[i] + verticesInBatch);
         return;
@@ -309,6 +320,7 @@ void GfxDevice::BeginDynamicBatching(const ChannelAssigns& shaderChannels, uint3
     b.startTime = NowTicks();
     b.channels = shaderChannels;
     b.channelMask = channelsInVBO;
+    b.spriteMix = SpriteChannelMix(channelsInVBO);
     b.stride = stride;
     b.declaration = vertexDecl;
     b.topology = topology;
@@ -376,8 +388,11 @@ void GfxDevice::DynamicBatchSprite(const Matrix4x4f& matrix, const SpriteVertex*
         return;
     if (uint64_t(b.writtenVertices) + vertexCount > b.maxVertices || uint64_t(b.writtenIndices) + indexCount > b.maxIndices)
         return;
-    TransformSprite(b.vertexWrite + size_t(b.writtenVertices) * b.stride, b.indexWrite + b.writtenIndices, b.channelMask, &matrix, vertices,
-                    vertexCount, indices, indexCount, color, b.writtenVertices);
+    kSpriteVertexLoops[b.spriteMix](b.vertexWrite + size_t(b.writtenVertices) * b.stride, matrix, vertices, vertexCount, color);
+    uint16_t* indexOut = b.indexWrite + b.writtenIndices;
+    const uint32_t base = b.writtenVertices;
+    for (uint32_t i = 0; i < indexCount; ++i)
+        indexOut[i] = static_cast<uint16_t>(indices[i] + base);
     b.writtenVertices += vertexCount;
     b.writtenIndices += indexCount;
     ++b.batchedObjects;

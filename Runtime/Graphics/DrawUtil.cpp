@@ -15,6 +15,8 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Graphics/Sprites/Sprite.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -356,6 +358,33 @@ void DrawTextMeshRaw(const ChannelAssigns& channels, Mesh& mesh, uint32_t channe
     vbo.ReleaseChunk(vertexCount, indexCount);
     MeshVertexFormat* format = GetMeshVertexFormatManager().GetDefault(channelMask);
     vbo.DrawChunk(channels, format->GetVertexDeclaration(channelMask, nullptr));
+}
+
+void DrawSpriteRaw(const ChannelAssigns& channels, Sprite& sprite, const ColorRGBAf& color)
+{
+    SpriteRenderData& rd = sprite.GetRenderData();
+    if (rd.indices.empty() || rd.vertices.empty())
+        return;
+    rd.CalculateUVs(false);
+    const uint32_t mask = CalculateSpriteChannelMask(channels.GetTargetMap());
+    const uint32_t stride = CalculateVertexSize(mask, VertexLayouts::kVertexChannelsDefault);
+    const uint32_t vertexCount = static_cast<uint32_t>(rd.vertices.size());
+    const uint32_t indexCount = static_cast<uint32_t>(rd.indices.size());
+    DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    if (!vbo.GetChunk(stride, vertexCount, indexCount, kPrimitiveTriangles, &vertices, &indices))
+        return;
+    // Each channel clamped to 0..1 and rounded to a byte, in the order the device reads.
+    // (NaN counts as 0.)
+    auto toByte = [](float v) { return static_cast<uint8_t>((v > 0.0f ? std::min(v, 1.0f) : 0.0f) * 255.0f + 0.5f); };
+    const uint8_t r = toByte(color.r), g = toByte(color.g), b = toByte(color.b), a = toByte(color.a);
+    const ColorRGBA32 deviceColor = gGraphicsCaps.needsVertexColorSwizzle ? ColorRGBA32(b, g, r, a) : ColorRGBA32(r, g, b, a);
+    TransformSprite(static_cast<uint8_t*>(vertices), static_cast<uint16_t*>(indices), mask, nullptr, rd.vertices.data(), vertexCount,
+                    rd.indices.data(), indexCount, deviceColor, 0);
+    vbo.ReleaseChunk(vertexCount, indexCount);
+    MeshVertexFormat* format = GetMeshVertexFormatManager().GetDefault(mask);
+    vbo.DrawChunk(channels, format != nullptr ? format->GetVertexDeclaration(mask, nullptr) : nullptr);
 }
 
 void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount)

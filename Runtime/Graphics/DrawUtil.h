@@ -15,6 +15,8 @@
 class BaseRenderer;
 class ChannelAssigns;
 class Mesh;
+class Sprite;
+struct ColorRGBAf;
 struct MeshBuffers;
 
 // One renderer of a batch (80 bytes, as the render loops lay them out).
@@ -51,6 +53,9 @@ void DrawMesh(const ChannelAssigns& channels, Mesh& mesh, const Vector3f& positi
 void DrawMesh(const ChannelAssigns& channels, Mesh& mesh, const Matrix4x4f& matrix, int subsetIndex);
 // Text meshes go through the dynamic buffer on OpenGL.
 void DrawTextMeshRaw(const ChannelAssigns& channels, Mesh& mesh, uint32_t channelMask);
+// The sprite's mesh tinted with the colour, through the dynamic buffer, as
+// it stands: the device's world matrix places it. Nothing without indices.
+void DrawSpriteRaw(const ChannelAssigns& channels, Sprite& sprite, const ColorRGBAf& color);
 void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount);
 // The buffer's device id; 0 stands for no buffer.
 void DrawProceduralIndirect(GfxPrimitiveType topology, ComputeBufferID buffer, uint32_t bufferOffset);

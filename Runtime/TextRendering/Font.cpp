@@ -356,8 +356,8 @@ void Font::GlyphTable::Grow()
 
 void Font::GlyphTable::Clear()
 {
-    m_Slots.clear();
-    m_Used.clear();
+    // The slots stay: a cache emptied for a rebuild fills up again.
+    std::fill(m_Used.begin(), m_Used.end(), 0);
     m_Count = 0;
 }
 

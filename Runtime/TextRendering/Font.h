@@ -16,9 +16,11 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/TextRendering/GlyphPackingMask.h"
 #include "Runtime/TextRendering/RichText.h"
 #include "Runtime/TextRendering/UTF16String.h"
 #include "Runtime/Utilities/vector_map.h"
+#include "Runtime/Utilities/vector_set.h"
 
 class Material;
 class Texture;
@@ -219,12 +221,16 @@ public:
 
     // Packing state.
     std::vector<IntRect> m_IntRects;
-    std::set<TexturePosition> m_TexturePositions;
-    std::set<TexturePosition>::iterator m_TexturePositionCursor;
+    // In order, in one array; the cursor is an index into it (its size
+    // standing for the end).
+    vector_set<TexturePosition> m_TexturePositions;
+    size_t m_TexturePositionCursor = 0;
     unsigned m_TexWidth;
     unsigned m_TexHeight;
     unsigned m_PackingSquareSide;
     unsigned m_PackingSquareNumber;
+    // The pixels the placed rectangles cover, for the cell search.
+    GlyphPackingMask m_PackingMask;
 
     unsigned m_DefaultStyle;
     float m_Ascent;
@@ -250,6 +256,8 @@ private:
     void FileEntry(const CharacterInfo& info);
     int RenderedFrameCount() const;
     bool FindCellPosition(int cellWidth, int cellHeight, int& x, int& y);
+    // Adds a candidate (once), keeping the cursor on its candidate.
+    void InsertTexturePosition(const TexturePosition& position);
 
     DynamicFontData* m_DynamicFontData;
     bool m_LoggedSizeError = false;

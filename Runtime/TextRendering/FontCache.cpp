@@ -4,8 +4,10 @@
 // glyph tables. A full texture is rebuilt with the characters in use this
 // frame, first at its size, then doubled up to the texture limit.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -72,8 +74,11 @@ int Font::GetTextureSizeLimit()
 void Font::ResetPackingData()
 {
     m_IntRects.clear();
+    // Set up again at the square's side by the next search.
+    m_PackingMask.Reset(0);
     m_TexturePositions.clear();
-    m_TexturePositionCursor = m_TexturePositions.insert(TexturePosition{0, 0}).first;
+    m_TexturePositions.insert(TexturePosition{0, 0});
+    m_TexturePositionCursor = 0;
 }
 
 bool Font::IsRectFree(const IntRect& r) const
@@ -169,15 +174,24 @@ bool Font::ResetCachedTexture()
         texture->UpdateImageData();
     }
 
-    std::vector<UInt8> zeros(static_cast<size_t>(width) * height, 0);
     if (device)
+    {
+        std::vector<UInt8> zeros(static_cast<size_t>(width) * height, 0);
         GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), zeros.data(), static_cast<int>(zeros.size()), 0, 0, 0, width, height,
                                               kTexFormatAlpha8, UploadColorSpace(*texture));
+    }
     else
     {
+        // The CPU image is cleared where it lies (what blitting a zeroed
+        // image of the texture's size over it leaves).
         ImageReference image;
-        if (texture->GetWriteImageReference(&image, 0, 0))
-            image.BlitImage(ImageReference(width, height, width, kTexFormatAlpha8, zeros.data()));
+        if (texture->GetWriteImageReference(&image, 0, 0) && image.GetFormat() == kTexFormatAlpha8)
+        {
+            const int rows = std::min(height, image.GetHeight());
+            const size_t bytes = static_cast<size_t>(std::min(width, image.GetWidth()));
+            for (int row = 0; row < rows; ++row)
+                std::memset(image.GetRowPtr(row), 0, bytes);
+        }
         texture->UpdateImageData();
     }
 
@@ -188,44 +202,55 @@ bool Font::ResetCachedTexture()
     return true;
 }
 
-// One walk of the candidates from the cursor (or the first candidate).
+// One walk of the candidates from the cursor (or the first candidate). The
+// placed rectangles are looked up through the square's coverage mask: the
+// same cells IsRectFree and a pixel-by-pixel slide would find, without
+// visiting every placed rectangle for each candidate.
 bool Font::FindCellPosition(int cellWidth, int cellHeight, int& x, int& y)
 {
-    for (auto it = m_TexturePositionCursor; it != m_TexturePositions.end(); ++it)
+    const int side = static_cast<int>(std::min<unsigned>(m_PackingSquareSide, kTextureSizeLimit));
+    if (m_PackingMask.GetSide() != side || m_PackingMask.GetMarkedCount() != m_IntRects.size())
     {
+        m_PackingMask.Reset(side);
+        for (const IntRect& b : m_IntRects)
+            m_PackingMask.Mark(b.x, b.y, b.width, b.height);
+    }
+    if (cellWidth < 0 || cellHeight < 0 || cellWidth > side || cellHeight > side)
+        return false;
+    for (size_t k = m_TexturePositionCursor; k < m_TexturePositions.size(); ++k)
+    {
+        const auto it = m_TexturePositions.begin() + static_cast<ptrdiff_t>(k);
         IntRect r = {it->x, it->y, cellWidth, cellHeight};
-        if (!IsRectFree(r))
+        if (r.x < 0 || r.y < 0 || r.x > side - cellWidth || r.y > side - cellHeight ||
+            m_PackingMask.AnyCovered(r.x, r.y, r.width, r.height))
             continue;
         // Slide left, then up, while the cell stays free (never onto 0): a
         // free cell moving left stops at the right edge of the nearest
         // placed rectangle beside it, or at 1.
         if (r.x > 1)
-        {
-            int stop = 1;
-            for (const IntRect& b : m_IntRects)
-                if (r.y < b.y + b.height && b.y < r.y + r.height && b.x + b.width <= r.x)
-                    stop = std::max(stop, b.x + b.width);
-            r.x = std::min(r.x, stop);
-        }
+            r.x = std::min(r.x, std::max(1, m_PackingMask.RightEdgeLeftOf(r.x, r.y, r.height)));
         if (r.y > 1)
-        {
-            int stop = 1;
-            for (const IntRect& b : m_IntRects)
-                if (r.x < b.x + b.width && b.x < r.x + r.width && b.y + b.height <= r.y)
-                    stop = std::max(stop, b.y + b.height);
-            r.y = std::min(r.y, stop);
-        }
+            r.y = std::min(r.y, std::max(1, m_PackingMask.BottomEdgeAbove(r.x, r.width, r.y)));
         m_IntRects.push_back(r);
-        auto next = std::next(it);
+        m_PackingMask.Mark(r.x, r.y, r.width, r.height);
+        // The cursor goes to the candidate after the chosen one, which takes
+        // the chosen one's place.
         m_TexturePositions.erase(it);
-        m_TexturePositions.insert(TexturePosition{r.x + r.width, r.y});
-        m_TexturePositions.insert(TexturePosition{r.x, r.y + r.height});
-        m_TexturePositionCursor = next;
+        m_TexturePositionCursor = k;
+        InsertTexturePosition(TexturePosition{r.x + r.width, r.y});
+        InsertTexturePosition(TexturePosition{r.x, r.y + r.height});
         x = r.x;
         y = r.y;
         return true;
     }
     return false;
+}
+
+void Font::InsertTexturePosition(const TexturePosition& position)
+{
+    const auto [at, inserted] = m_TexturePositions.insert(position);
+    if (inserted && static_cast<size_t>(at - m_TexturePositions.begin()) <= m_TexturePositionCursor)
+        ++m_TexturePositionCursor;
 }
 
 bool Font::AddCharacterToTexture(unsigned code, int size, unsigned style)
@@ -240,7 +265,8 @@ bool Font::AddCharacterToTexture(unsigned code, int size, unsigned style)
         advance = 0.0f;
     }
 
-    std::vector<UInt8> stored;
+    // The turned or tightened copy, kept between glyphs.
+    static std::vector<UInt8> stored;
     bool flipped = false;
     if (bitmap != nullptr)
     {
@@ -249,11 +275,16 @@ bool Font::AddCharacterToTexture(unsigned code, int size, unsigned style)
             // Stored turned: source (x, y) goes to column height-1-y, row width-1-x.
             stored.resize(static_cast<size_t>(width) * height);
             for (unsigned y = 0; y < height; ++y)
+            {
+                const UInt8* source = bitmap + static_cast<size_t>(y) * pitch;
+                UInt8* column = stored.data() + static_cast<size_t>(width - 1) * height + (height - 1 - y);
                 for (unsigned x = 0; x < width; ++x)
-                    stored[static_cast<size_t>(width - 1 - x) * height + (height - 1 - y)] = bitmap[static_cast<size_t>(y) * pitch + x];
+                    column[-static_cast<ptrdiff_t>(x) * static_cast<ptrdiff_t>(height)] = source[x];
+            }
             std::swap(width, height);
             pitch = width;
             flipped = true;
+            bitmap = stored.data();
         }
         else if (pitch > width)
         {
@@ -261,9 +292,8 @@ bool Font::AddCharacterToTexture(unsigned code, int size, unsigned style)
             for (unsigned y = 0; y < height; ++y)
                 std::memcpy(stored.data() + static_cast<size_t>(y) * width, bitmap + static_cast<size_t>(y) * pitch, width);
             pitch = width;
-        }
-        if (!stored.empty())
             bitmap = stored.data();
+        }
     }
 
     const int padding = ClampCellMargin(m_CharacterPadding);
@@ -278,12 +308,12 @@ bool Font::AddCharacterToTexture(unsigned code, int size, unsigned style)
     int x = 0, y = 0;
     for (;;)
     {
-        const bool fromFirst = m_TexturePositionCursor == m_TexturePositions.begin();
+        const bool fromFirst = m_TexturePositionCursor == 0;
         if (FindCellPosition(cellWidth, cellHeight, x, y))
             break;
         if (!fromFirst)
         {
-            m_TexturePositionCursor = m_TexturePositions.begin();
+            m_TexturePositionCursor = 0;
             if (FindCellPosition(cellWidth, cellHeight, x, y))
                 break;
         }
@@ -352,9 +382,11 @@ bool Font::CacheFontForText(const UInt16* text, int length, int size, unsigned s
     bool added = false;
 
     bool restart = true;
+    std::unordered_set<uint64_t> enteredEmpty;
     while (restart)
     {
         restart = false;
+        enteredEmpty.clear();
         TextFormat base;
         base.style = static_cast<int>(style);
         base.color = ColorRGBA32(255, 255, 255, 255);
@@ -383,13 +415,20 @@ bool Font::CacheFontForText(const UInt16* text, int length, int size, unsigned s
                 charSize = m_FontSize;
             maxSize = std::max(maxSize, std::clamp(charSize, 0, limit));
             const unsigned code = chars[i];
-            if (!HasCharacterDynamic(code) || HasCharacterInTexture(code, charSize, charStyle))
+            // A code the faces lack is entered with advance 0 and still counts
+            // as absent: one entry per text is enough (every repeat would take
+            // another cell, and a long run of it filled the texture).
+            const uint64_t key =
+                (static_cast<uint64_t>(code) << 40) ^ (static_cast<uint64_t>(static_cast<uint32_t>(charSize)) << 8) ^ charStyle;
+            if (!HasCharacterDynamic(code) || HasCharacterInTexture(code, charSize, charStyle) || enteredEmpty.count(key) != 0)
             {
                 ++i;
                 continue;
             }
             if (AddCharacterToTexture(code, charSize, charStyle))
             {
+                if (!HasCharacterInTexture(code, charSize, charStyle))
+                    enteredEmpty.insert(key);
                 added = true;
                 ++i;
                 continue;

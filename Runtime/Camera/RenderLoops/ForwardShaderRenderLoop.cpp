@@ -11,6 +11,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/RenderLoops/RankedPassSort.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -380,7 +381,10 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
     SHConstantCache shCache(batch, stats);
     ReflectionProbeCache reflectionCache(batch, stats);
     LightmapSTCache lightmapSTCache(batch, stats);
+    // Until reflection probes exist every object samples the default
+    // reflection: applied once, not compared again for every pass.
     const ReflectionSample defaultSample;
+    reflectionCache.Apply(defaultSample);
 
     const RenderObjectData* records = objects->data();
     int lastQueue = context->queueBegin;
@@ -440,7 +444,6 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
             shCache.Apply(block.sh);
         else
             shCache.ApplyZero();
-        reflectionCache.Apply(defaultSample);
 
         if (lightMode == Kromel::kPassForwardAdd)
         {
@@ -660,12 +663,8 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
         AppendForwardPassRecords(static_cast<UInt32>(i), modes, passCount, choice, loop.plainRenderPasses);
     }
 
-    if (opaque)
-        std::sort(loop.plainRenderPasses.begin(), loop.plainRenderPasses.end(),
-                  ForwardShaderRenderLoop::RenderObjectSorter<true>{objects.data()});
-    else
-        std::sort(loop.plainRenderPasses.begin(), loop.plainRenderPasses.end(),
-                  ForwardShaderRenderLoop::RenderObjectSorter<false>{objects.data()});
+    // The order of ForwardShaderRenderLoop::RenderObjectSorter, sorted through object ranks.
+    SortRenderPasses(loop.plainRenderPasses, objects, opaque ? kForwardOpaquePassOrder : kForwardTransparentPassOrder);
 
     RenderTexture* target = camera.GetTargetTexture();
     const bool sRGBWrite = linear && (target == nullptr || target->GetSRGBReadWrite());

@@ -323,4 +323,45 @@ TEST_F(ForwardLoopGLTest, TheSameFrameThroughTheClientWithAndWithoutARenderThrea
     }
     UseSharedTestGLDevice();
 }
+// The same scene with the camera on the vertex-lit path: every object draws
+// with its shader's vertex-lit sub-shader, lit by fixed-function vertex
+// lights; identical directly and through the client with and without a
+// render thread.
+TEST_F(ForwardLoopGLTest, TheLitSceneOnTheVertexLitPathMatchesItsGoldenDirectlyAndThroughTheClient)
+{
+    SetHooks(4, true);
+    std::vector<uint8_t> direct, forward;
+    {
+        LitScene scene(*m_Scope);
+        forward = scene.Draw();
+        scene.camera->SetRenderingPath(0);
+        direct = scene.Draw();
+    }
+    EXPECT_MATCHES_GOLDEN("Runtime/Camera/Tests/Data/VertexLitScene.png", direct.data(), kSize, kSize, kTolerance, kMaxOff);
+    EXPECT_FALSE(direct == forward) << "the vertex-lit path draws other passes";
+    // The ground in the middle of the bottom row is lit, not the clear colour.
+    EXPECT_GT(Pixel(direct, kSize / 2, 4)[0], 60);
+    for (const bool threaded : {false, true})
+    {
+        InstallGLGfxDeviceFactory();
+        GfxDevice* client = nullptr;
+        {
+            LogCapture console(LogCapture::kConsole);
+            client = CreateClientGfxDevice(kGfxRendererOpenGL, threaded ? kGfxCreateThreaded : 0);
+        }
+        ASSERT_NE(nullptr, client);
+        SetGfxDevice(client);
+        std::vector<uint8_t> frame;
+        {
+            LitScene scene(*m_Scope);
+            scene.camera->SetRenderingPath(0);
+            frame = scene.Draw();
+        }
+        EXPECT_TRUE(frame == direct) << (threaded ? "through the render thread" : "through the client");
+        ORVIK_DELETE(client, kMemGfxDevice);
+        SetGfxDevice(nullptr);
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+    }
+    UseSharedTestGLDevice();
+}
 } // namespace

@@ -267,6 +267,32 @@ TEST(DynamicBitset, ResizeKeepsOldBitsAndFillsNewOnes)
     EXPECT_FALSE(bits.test(32));
 }
 
+TEST(DynamicBitset, FlipRangeFlipsExactlyItsBits)
+{
+    struct Range
+    {
+        size_t first, last;
+    } ranges[] = {{3, 5}, {0, 32}, {31, 65}, {64, 70}, {10, 10}, {1, 70}, {33, 64}};
+    dynamic_bitset bits(kMemDefault);
+    bits.resize(70);
+    std::vector<bool> expected(70);
+    for (size_t i = 0; i < 70; i += 3)
+    {
+        bits.set(i);
+        expected[i] = true;
+    }
+    for (const Range& r : ranges)
+    {
+        bits.flip_range(r.first, r.last);
+        for (size_t i = r.first; i < r.last; ++i)
+            expected[i] = !expected[i];
+        for (size_t i = 0; i < 70; ++i)
+            ASSERT_EQ(expected[i], bits.test(i)) << "range " << r.first << "-" << r.last << " bit " << i;
+        // Nothing past the end.
+        EXPECT_EQ(0u, bits.blocks()[2] >> 6);
+    }
+}
+
 TEST(GrowableBuffer, GrowsByTheLargerOfSpanAndIncrement)
 {
     GrowableBuffer buffer(256, 8192);

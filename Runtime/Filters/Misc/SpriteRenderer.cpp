@@ -55,6 +55,10 @@ SpriteRenderer* RendererOf(const BatchInstanceData& instance)
     return static_cast<SpriteRenderer*>(instance.renderer);
 }
 
+// Renderers lie apart in memory: the sprite and colour of the one a few
+// instances ahead are asked for while this one is handled.
+const int kRendererPrefetchDistance = 8;
+
 // The declaration of the sprite vertex layout for every channel it holds.
 VertexDeclaration* SpriteVertexDeclaration(uint32_t mask)
 {
@@ -270,7 +274,7 @@ void SpriteRenderer::Render(int, const ChannelAssigns& channels)
         return;
     SpriteRenderData& rd = sprite->GetRenderData();
     rd.CalculateUVs(false);
-    const uint32_t mask = CalculateSpriteChannelMask(channels.GetSourceMap());
+    const uint32_t mask = CalculateSpriteChannelMask(channels.GetTargetMap());
     const uint32_t stride = CalculateVertexSize(mask, VertexLayouts::kVertexChannelsDefault);
     GfxDevice& device = GetGfxDevice();
     DynamicVBO& vbo = device.GetDynamicVBO();
@@ -299,6 +303,8 @@ void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const Ch
     size_t lastIndexCount = 0, lastVertexCount = 0;
     for (int i = 0; i < count;)
     {
+        if (i + kRendererPrefetchDistance < count)
+            __builtin_prefetch(&RendererOf(instances[i + kRendererPrefetchDistance])->m_Sprite);
         const int spriteID = RendererOf(instances[i])->m_Sprite.GetInstanceID();
         if (i == 0 || spriteID != lastSpriteID)
         {
@@ -343,7 +349,7 @@ void SpriteRenderer::RenderBatch(const BatchInstanceData* instances, int count, 
     GfxDevice& device = GetGfxDevice();
     if (count > 0 && RendererOf(instances[0])->HasPropertyBlock())
         device.SetMaterialProperties(*RendererOf(instances[0])->GetCustomProperties());
-    const uint32_t mask = CalculateSpriteChannelMask(channels.GetSourceMap());
+    const uint32_t mask = CalculateSpriteChannelMask(channels.GetTargetMap());
     const uint32_t stride = CalculateVertexSize(mask, VertexLayouts::kVertexChannelsDefault);
     VertexDeclaration* declaration = SpriteVertexDeclaration(mask);
     const uint32_t fence = device.GetNextCPUFence();
@@ -359,6 +365,8 @@ void SpriteRenderer::RenderBatch(const BatchInstanceData* instances, int count, 
     Sprite* sprite = nullptr;
     for (int i = 0; i < count; ++i)
     {
+        if (i + kRendererPrefetchDistance < count)
+            __builtin_prefetch(&RendererOf(instances[i + kRendererPrefetchDistance])->m_Sprite);
         SpriteRenderer* renderer = RendererOf(instances[i]);
         const int spriteID = renderer->m_Sprite.GetInstanceID();
         if (i == 0 || spriteID != lastSpriteID)

@@ -3,11 +3,14 @@
 // the stored form.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Runtime/Filters/Misc/SpriteRenderer.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -87,6 +90,51 @@ ChannelAssigns SpriteChannels()
     channels.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord0);
     return channels;
 }
+
+// Keeps the bytes written into its chunks and what was drawn.
+class SpriteCapturingVBO : public DynamicVBO
+{
+public:
+    bool GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices, GfxPrimitiveType topology, void** outVertices,
+                  void** outIndices) override
+    {
+        ++requests;
+        chunkStride = stride;
+        chunkTopology = topology;
+        if (refuse)
+            return false;
+        vertexBytes.assign(size_t(stride) * maxVertices, 0xCD);
+        indices.assign(maxIndices, 0xCDCD);
+        *outVertices = vertexBytes.data();
+        *outIndices = indices.data();
+        return true;
+    }
+    void ReleaseChunk(uint32_t verticesWritten, uint32_t indicesWritten) override
+    {
+        releasedVertices = verticesWritten;
+        releasedIndices = indicesWritten;
+    }
+    void DrawChunk(const ChannelAssigns&, VertexDeclaration* declaration) override
+    {
+        ++draws;
+        drawnDeclaration = declaration;
+    }
+
+    int requests = 0, draws = 0;
+    bool refuse = false;
+    uint32_t chunkStride = 0, releasedVertices = 0, releasedIndices = 0;
+    GfxPrimitiveType chunkTopology = kPrimitiveQuads;
+    VertexDeclaration* drawnDeclaration = nullptr;
+    std::vector<uint8_t> vertexBytes;
+    std::vector<uint16_t> indices;
+};
+
+class SpriteCapturingDevice : public RecordingGfxDevice
+{
+public:
+    DynamicVBO* CreateDynamicVBO() override { return ORVIK_NEW(SpriteCapturingVBO, kMemGfxDevice)(); }
+    SpriteCapturingVBO& Capture() { return static_cast<SpriteCapturingVBO&>(GetDynamicVBO()); }
+};
 
 ColorSpace s_SpriteTestColorSpace = kGammaColorSpace;
 ColorSpace SpriteTestColorSpace()
@@ -227,6 +275,84 @@ TEST_F(SpriteRendererTest, DeviceColors)
         ColorRGBA32 got = GetDeviceColor(c.colour, devices.device);
         EXPECT_EQ(got.AsUInt32(), c.bytes.AsUInt32()) << int(got.r) << "," << int(got.g) << "," << int(got.b) << "," << int(got.a);
     }
+    gGraphicsCaps = saved;
+    s_SpriteTestColorSpace = kGammaColorSpace;
+}
+
+TEST_F(SpriteRendererTest, DrawSpriteRawCopiesTheMeshAsItStandsWithItsTint)
+{
+    GraphicsCaps saved = gGraphicsCaps;
+    Kromel::SetShaderColorSpaceHook(SpriteTestColorSpace);
+    s_SpriteTestColorSpace = kLinearColorSpace; // the tint is not converted
+    SpriteCapturingDevice device;
+    SetGfxDevice(&device);
+    SetRealGfxDevice(&device);
+    Sprite& sprite = scene.Produce<Sprite>(CLASS_Sprite);
+    sprite.Initialize(nullptr, Rectf(10, 20, 64, 32), Vector2f(0.5f, 0.5f), 100.0f, 0, kSpriteMeshTypeFullRect, Vector4f(0, 0, 0, 0));
+    const SpriteRenderData& rd = sprite.GetRenderData();
+    ASSERT_EQ(4u, rd.vertices.size());
+    struct Case
+    {
+        ColorRGBAf tint;
+        bool swizzle;
+        ColorRGBA32 bytes; // in stored order
+    } cases[] = {
+        {{1, 0.5f, 0, 0.25f}, false, {255, 128, 0, 64}},
+        {{2, -1, NAN, 1}, false, {255, 0, 0, 255}},
+        {{1, 0.5f, 0, 1}, true, {0, 128, 255, 255}},
+    };
+    for (const Case& c : cases)
+    {
+        gGraphicsCaps.needsVertexColorSwizzle = c.swizzle;
+        device.Capture().draws = 0;
+        DrawUtil::DrawSpriteRaw(SpriteChannels(), sprite, c.tint);
+        SpriteCapturingVBO& vbo = device.Capture();
+        ASSERT_EQ(1, vbo.draws);
+        EXPECT_EQ(kPrimitiveTriangles, vbo.chunkTopology);
+        // Position, colour, UV.
+        ASSERT_EQ(24u, vbo.chunkStride);
+        ASSERT_EQ(4u, vbo.releasedVertices);
+        ASSERT_EQ(6u, vbo.releasedIndices);
+        for (size_t v = 0; v < 4; ++v)
+        {
+            const uint8_t* at = vbo.vertexBytes.data() + v * 24;
+            float position[3], uv[2];
+            ColorRGBA32 colour;
+            std::memcpy(position, at, 12);
+            std::memcpy(&colour, at + 12, 4);
+            std::memcpy(uv, at + 16, 8);
+            EXPECT_EQ(rd.vertices[v].pos, Vector3f(position[0], position[1], position[2])) << v;
+            EXPECT_EQ(c.bytes.AsUInt32(), colour.AsUInt32())
+                << int(colour.r) << "," << int(colour.g) << "," << int(colour.b) << "," << int(colour.a);
+            EXPECT_EQ(rd.vertices[v].uv, Vector2f(uv[0], uv[1])) << v;
+        }
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(rd.indices[i], vbo.indices[i]) << i;
+    }
+    // A shader that reads normals gets them (facing -z) after the position.
+    ChannelAssigns lit = SpriteChannels();
+    lit.Bind(kShaderChannelNormal, kVertexCompNormal);
+    DrawUtil::DrawSpriteRaw(lit, sprite, ColorRGBAf(1, 1, 1, 1));
+    ASSERT_EQ(36u, device.Capture().chunkStride);
+    float normal[3];
+    std::memcpy(normal, device.Capture().vertexBytes.data() + 12, 12);
+    EXPECT_EQ(Vector3f(0, 0, -1), Vector3f(normal[0], normal[1], normal[2]));
+
+    // No indices: no chunk asked for; no chunk granted: no draw.
+    device.Capture().requests = device.Capture().draws = 0;
+    Sprite& bare = MakeSprite(4, 0);
+    DrawUtil::DrawSpriteRaw(SpriteChannels(), bare, ColorRGBAf(1, 1, 1, 1));
+    EXPECT_EQ(0, device.Capture().requests);
+    device.Capture().refuse = true;
+    DrawUtil::DrawSpriteRaw(SpriteChannels(), sprite, ColorRGBAf(1, 1, 1, 1));
+    EXPECT_EQ(1, device.Capture().requests);
+    EXPECT_EQ(0, device.Capture().draws);
+
+    // Declarations made for this device go with it.
+    if (MeshVertexFormatManager* formats = GetMeshVertexFormatManagerPtr())
+        formats->ReleaseAll();
+    SetGfxDevice(&devices.device);
+    SetRealGfxDevice(&devices.device);
     gGraphicsCaps = saved;
     s_SpriteTestColorSpace = kGammaColorSpace;
 }

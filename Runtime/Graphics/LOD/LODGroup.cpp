@@ -277,7 +277,7 @@ void LODGroup::OnTransformChanged(int changeMask)
     if ((changeMask & kChangedScale) != 0)
         manager->UpdateLODGroupParameters(m_LODGroupManagerIndex, *this, GetWorldReferencePoint(), GetWorldSpaceSize());
     else
-        manager->GetLODSelectionData(m_LODGroupManagerIndex).worldReferencePoint = GetWorldReferencePoint();
+        manager->SetWorldReferencePoint(m_LODGroupManagerIndex, GetWorldReferencePoint());
 }
 
 void LODGroup::GetLODGroupIndexAndMask(const Renderer& renderer, UInt32& index, UInt32& mask) const

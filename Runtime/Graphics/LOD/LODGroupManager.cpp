@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/CullingParameters.h"
@@ -128,9 +129,11 @@ float LODGroupManager::CalculateLODFade(uint32_t lodGroupIndex, uint32_t rendere
     return single ? -ClampLODFade(share) : ClampLODFade(share);
 }
 
-LODGroupManager::LODGroupManager(MemLabelId label) : m_ManagerID(IDPool().CreatePureIndex()), m_SelectionData(label)
+LODGroupManager::LODGroupManager(MemLabelId label) : m_ManagerID(IDPool().CreatePureIndex()), m_SelectionData(label), m_Bounds(label)
 {
     m_SelectionData.push_back(ZeroLODEntry());
+    m_Bounds.push_back(LODSelectionBounds{});
+    UpdateBounds(0);
 }
 
 LODGroupManager::~LODGroupManager()
@@ -143,12 +146,45 @@ uint32_t LODGroupManager::GetIDPoolSize()
     return IDPool().GetSlotCount();
 }
 
+void LODGroupManager::UpdateBounds(size_t index)
+{
+    const LODSelectionData& data = m_SelectionData[index];
+    m_Bounds[index].worldReferencePoint = data.worldReferencePoint;
+    m_Bounds[index].rejectDistanceSqr = data.forceLODMask != 0 ? std::numeric_limits<float>::infinity() : data.maxDistanceSqr;
+}
+
+void LODGroupManager::SetLODSelectionData(int index, const LODSelectionData& data)
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_SelectionData.size())
+        return;
+    m_SelectionData[index] = data;
+    UpdateBounds(index);
+}
+
+void LODGroupManager::SetWorldReferencePoint(int index, const Vector3f& worldReferencePoint)
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_SelectionData.size())
+        return;
+    m_SelectionData[index].worldReferencePoint = worldReferencePoint;
+    UpdateBounds(index);
+}
+
+void LODGroupManager::SetForceLODMask(int index, uint32_t mask)
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_SelectionData.size())
+        return;
+    m_SelectionData[index].forceLODMask = mask;
+    UpdateBounds(index);
+}
+
 int LODGroupManager::AddLODGroup(LODGroup& group, const Vector3f& worldReferencePoint, float worldSize)
 {
     const int index = static_cast<int>(m_SelectionData.size());
     m_SelectionData.push_back(ZeroLODEntry());
+    m_Bounds.push_back(LODSelectionBounds{});
     UpdateLODGroupParameters(index, group, worldReferencePoint, worldSize);
     m_SelectionData[index].forceLODMask = 0;
+    UpdateBounds(index);
     return index;
 }
 
@@ -180,6 +216,7 @@ void LODGroupManager::UpdateLODGroupParameters(int index, LODGroup& group, const
         data.fadeDistances[i] = fadeDistance;
     }
     data.maxDistanceSqr = largest * largest;
+    UpdateBounds(index);
 }
 
 void LODGroupManager::RemoveLODGroup(int index)
@@ -192,12 +229,17 @@ void LODGroupManager::RemoveLODGroup(int index)
         last.lodGroup->NotifyLODGroupManagerIndexChange(index);
     m_SelectionData[index] = last;
     m_SelectionData.pop_back();
+    m_Bounds[index] = m_Bounds.back();
+    m_Bounds.pop_back();
 }
 
 void LODGroupManager::ClearAllForceLODMask()
 {
-    for (LODSelectionData& data : m_SelectionData)
-        data.forceLODMask = 0;
+    for (size_t i = 0; i < m_SelectionData.size(); ++i)
+    {
+        m_SelectionData[i].forceLODMask = 0;
+        UpdateBounds(i);
+    }
 }
 
 void LODGroupManager::CalculateLODMasks(const CullingParameters& parameters, uint8_t* masks, float* fades) const
@@ -222,8 +264,24 @@ void LODGroupManager::CalculateLODMasks(const CullingParameters& parameters, uin
     else
     {
         const float distanceScale = scale * scale;
+        const Vector3f camera = parameters.lodPosition;
+        const LODSelectionBounds* bounds = m_Bounds.data();
         for (size_t i = 1; i < count; ++i)
-            PerspectiveLODMask(m_SelectionData[i], parameters.lodPosition, startLevel, startBit, distanceScale, &masks[i], &fades[i]);
+        {
+            // Beyond its range an entry selects nothing (the same distance
+            // PerspectiveLODMask computes); its full record stays unread.
+            const float dx = bounds[i].worldReferencePoint.x - camera.x;
+            const float dy = bounds[i].worldReferencePoint.y - camera.y;
+            const float dz = bounds[i].worldReferencePoint.z - camera.z;
+            const float distanceSqr = ((dx * dx + dy * dy) + dz * dz) * distanceScale;
+            if (distanceSqr > bounds[i].rejectDistanceSqr)
+            {
+                masks[i] = 0;
+                fades[i] = 0.0f;
+                continue;
+            }
+            PerspectiveLODMask(m_SelectionData[i], camera, startLevel, startBit, distanceScale, &masks[i], &fades[i]);
+        }
     }
 }
 

@@ -22,9 +22,8 @@ const int kMaximumLODLevels = 8;
 class LODGroupManager
 {
 public:
-    // Laid out for the selection walk: what every group needs (its point, its
-    // range and its forced mask) leads, then the LOD ends; the fades and the
-    // group, read only for a group in range, trail.
+    // An entry in full: what setters keep and selection reads for a group in
+    // range (or with a forced mask).
     struct LODSelectionData
     {
         Vector3f worldReferencePoint;
@@ -61,17 +60,25 @@ public:
     // The last entry moves into `index` and its group is told; an index
     // outside the entries (or the reserved 0) changes nothing.
     void RemoveLODGroup(int index);
-    void ReserveInternalArray(size_t count) { m_SelectionData.reserve(count); }
-    // Keeps only entry 0.
-    void ClearInternalArray() { m_SelectionData.resize_uninitialized(1); }
-    void ClearAllForceLODMask();
-    LODSelectionData& GetLODSelectionData(int index) { return m_SelectionData[index]; }
-    const LODSelectionData& GetLODSelectionData(int index) const { return m_SelectionData[index]; }
-    void SetForceLODMask(int index, uint32_t mask)
+    void ReserveInternalArray(size_t count)
     {
-        if (index >= 0 && static_cast<size_t>(index) < m_SelectionData.size())
-            m_SelectionData[index].forceLODMask = mask;
+        m_SelectionData.reserve(count);
+        m_Bounds.reserve(count);
     }
+    // Keeps only entry 0.
+    void ClearInternalArray()
+    {
+        m_SelectionData.resize_uninitialized(1);
+        m_Bounds.resize_uninitialized(1);
+    }
+    void ClearAllForceLODMask();
+    // Entries change only through the setters below, which keep the
+    // selection's compact copy of each entry's point and range current.
+    const LODSelectionData& GetLODSelectionData(int index) const { return m_SelectionData[index]; }
+    // Replaces an entry (an index outside the entries changes nothing).
+    void SetLODSelectionData(int index, const LODSelectionData& data);
+    void SetWorldReferencePoint(int index, const Vector3f& worldReferencePoint);
+    void SetForceLODMask(int index, uint32_t mask);
 
     // The mask and fade of every entry from 1 on for the camera of the
     // parameters; fades[0] becomes 0 and masks[0] is left as it is.
@@ -96,8 +103,21 @@ public:
     int m_MaximumLODLevel = 0;
 
 private:
+    // What a perspective camera reads of every entry each frame: the point
+    // and the squared distance beyond which the entry selects nothing
+    // (infinite while a mask is forced). An entry beyond it is settled
+    // without touching its full record, which only entries in range read.
+    struct LODSelectionBounds
+    {
+        Vector3f worldReferencePoint;
+        float rejectDistanceSqr;
+    };
+    void UpdateBounds(size_t index);
+
     uint32_t m_ManagerID;
     dynamic_array<LODSelectionData> m_SelectionData;
+    // One per entry, entry 0 included.
+    dynamic_array<LODSelectionBounds> m_Bounds;
 };
 
 // The global manager: made at run-time initialisation, destroyed (and the ID

@@ -53,6 +53,8 @@ float SpriteSegmentDistance(const Vector2f& b, const Vector2f& a, const Vector2f
 }
 
 const float kSpriteProcessDistance = 0.0001f;
+// Up to this extrusion masks grow step by step; beyond, through a distance map.
+const int kStepwiseDilationLimit = 8;
 } // namespace
 
 bool SpriteMeshAlmostZero(float value)
@@ -96,10 +98,25 @@ SpriteMeshGenerator::mask::mask(const ColorRGBA32* pixels, int w, int h, uint8_t
         const uint8_t* above = cy < h ? &pixelBits[size_t(cy) * size_t(w)] : nullptr;
         for (int x = 0; x < w; ++x)
             rows[size_t(x)] = uint8_t((below != nullptr ? below[x] : 0) | (above != nullptr ? above[x] : 0));
-        const size_t base = size_t(width) * size_t(cy);
-        for (int cx = 0; cx <= w; ++cx)
-            if ((cx > 0 && rows[size_t(cx - 1)] != 0) || (cx < w && rows[size_t(cx)] != 0))
-                bits.set(base + size_t(cx));
+        // Corner cx takes pixels cx - 1 and cx; the row's corners are packed
+        // into the set's words a word at a time.
+        dynamic_bitset::block_type* blocks = bits.blocks();
+        size_t at = size_t(width) * size_t(cy);
+        for (int cx = 0; cx <= w;)
+        {
+            const int shift = int(at % dynamic_bitset::kBitsPerBlock);
+            const int n = std::min(int(dynamic_bitset::kBitsPerBlock) - shift, w + 1 - cx);
+            dynamic_bitset::block_type word = 0;
+            for (int k = 0; k < n; ++k)
+            {
+                const int c = cx + k;
+                const bool set = (c > 0 && rows[size_t(c - 1)] != 0) || (c < w && rows[size_t(c)] != 0);
+                word |= dynamic_bitset::block_type(set) << (shift + k);
+            }
+            blocks[at / dynamic_bitset::kBitsPerBlock] |= word;
+            at += size_t(n);
+            cx += n;
+        }
     }
 }
 
@@ -143,6 +160,35 @@ bool SpriteMeshGenerator::mask::mdist(std::vector<uint32_t>* distances, const st
 
 bool SpriteMeshGenerator::mask::dilate(int extrusion, std::vector<uint8_t>& pixelBits) const
 {
+    const int w = m_PixelWidth, h = m_PixelHeight;
+    if (w <= 0 || h <= 0 || pixelBits.size() != size_t(w) * size_t(h))
+        return false;
+    // A short reach grows the solid pixels by one step to their four
+    // neighbours at a time: a pixel within L1 distance e of a solid pixel is
+    // e such steps from it inside the block (the same pixels the distance
+    // map below selects, at a fraction of its cost).
+    if (extrusion >= 0 && extrusion <= kStepwiseDilationLimit)
+    {
+        std::vector<uint8_t> grown(pixelBits.size());
+        for (int step = 0; step < extrusion; ++step)
+        {
+            for (int y = 0; y < h; ++y)
+            {
+                const uint8_t* row = &pixelBits[size_t(y) * size_t(w)];
+                const uint8_t* below = y > 0 ? row - w : row;
+                const uint8_t* above = y + 1 < h ? row + w : row;
+                uint8_t* out = &grown[size_t(y) * size_t(w)];
+                for (int x = 0; x < w; ++x)
+                    out[x] = uint8_t(row[x] | below[x] | above[x]);
+                for (int x = 1; x < w; ++x)
+                    out[x] = uint8_t(out[x] | row[x - 1]);
+                for (int x = 0; x + 1 < w; ++x)
+                    out[x] = uint8_t(out[x] | row[x + 1]);
+            }
+            pixelBits.swap(grown);
+        }
+        return true;
+    }
     std::vector<uint32_t> distances;
     if (!mdist(&distances, pixelBits))
         return false;
@@ -190,11 +236,9 @@ bool SpriteMeshGenerator::invmask(const std::vector<vertex>& vertices)
     {
         if (row < 0 || row >= work.height)
             return;
-        for (int x = std::max(from, 0); x < to && x < work.width; ++x)
-        {
-            size_t i = size_t(x) + size_t(work.width) * size_t(row);
-            work.bits.set(i, !work.bits.test(i));
-        }
+        const int first = std::max(from, 0), last = std::min(to, work.width);
+        if (first < last)
+            work.bits.flip_range(size_t(first) + size_t(work.width) * size_t(row), size_t(last) + size_t(work.width) * size_t(row));
     };
     const int x0 = int(vertices[0].pos.x);
     Vector2f previous = vertices[n - 1].pos;

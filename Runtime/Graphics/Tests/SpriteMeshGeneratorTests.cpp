@@ -105,6 +105,47 @@ TEST(SpriteMeshGenerator, ExtrusionIsDiamondShaped)
     EXPECT_EQ(SpriteMaskPixels(empty), 0);
 }
 
+// Every extrusion grows the mask by exactly the pixels within that L1
+// distance of a solid pixel, judged here pixel by pixel on scattered pixels
+// (short and long reaches take different paths).
+TEST(SpriteMeshGenerator, ExtrusionReachesThePixelsWithinItsL1Distance)
+{
+    const int w = 23, h = 17;
+    uint32_t seed = 99;
+    std::vector<bool> solid(size_t(w) * size_t(h));
+    for (size_t i = 0; i < solid.size(); ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        solid[i] = (seed >> 24) < 6;
+    }
+    solid[0] = solid[size_t(w) * size_t(h) - 1] = true;
+    std::vector<ColorRGBA32> px = SpriteTestImage(w, h, [&](int x, int y) { return bool(solid[size_t(x + w * y)]); });
+    for (int extrusion : {1, 2, 3, 8, 9, 14})
+    {
+        SpriteMeshGenerator::mask grown(px.data(), w, h, 0, extrusion);
+        ASSERT_EQ(w + 1, grown.width);
+        // A corner is set when a pixel around it is within reach.
+        int corners = 0;
+        for (int cy = 0; cy <= h; ++cy)
+            for (int cx = 0; cx <= w; ++cx)
+            {
+                bool any = false;
+                for (int py = cy - 1; py <= cy && !any; ++py)
+                    for (int pxl = cx - 1; pxl <= cx && !any; ++pxl)
+                    {
+                        if (pxl < 0 || py < 0 || pxl >= w || py >= h)
+                            continue;
+                        for (int sy = 0; sy < h && !any; ++sy)
+                            for (int sx = 0; sx < w && !any; ++sx)
+                                any = solid[size_t(sx + w * sy)] && std::abs(sx - pxl) + std::abs(sy - py) <= extrusion;
+                    }
+                corners += any;
+                ASSERT_EQ(any, grown.test(cx, cy)) << "extrusion " << extrusion << " corner " << cx << "," << cy;
+            }
+        EXPECT_GT(corners, 0);
+    }
+}
+
 TEST(SpriteMeshGenerator, OpaqueBlockGivesTheRectangle)
 {
     for (int size : {2, 7, 40})

@@ -3,6 +3,9 @@
 // paths and re-entry from regenerated text.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/TextRendering/Tests/FontTestSupport.h"
@@ -54,7 +57,7 @@ TEST_F(FontCacheTest, FirstCellAndCandidatesInTheFirstSquare)
     EXPECT_FLOAT_EQ(entry.uv.width * 256, static_cast<float>(width));
     EXPECT_FLOAT_EQ(entry.uv.y * 256, static_cast<float>(height));
     std::set<Font::TexturePosition> expected = {{cell.width, 0}, {0, cell.height}};
-    EXPECT_EQ(expected, font->m_TexturePositions);
+    EXPECT_EQ(expected, std::set<Font::TexturePosition>(font->m_TexturePositions.begin(), font->m_TexturePositions.end()));
     // The glyph's rectangle went to the device, nothing else.
     ASSERT_EQ(1u, scope.device.subUploads.size());
     EXPECT_EQ(RectInt(0, 0, width, height), scope.device.subUploads[0]);
@@ -68,6 +71,99 @@ TEST_F(FontCacheTest, FirstCellAndCandidatesInTheFirstSquare)
     EXPECT_EQ(1u, font->m_PackingSquareNumber);
     EXPECT_FLOAT_EQ(0.5f, font->m_CharacterRects.back().uv.x);
     DestroyFont(font);
+}
+
+// The packing walk written out pixel by pixel: candidates in order from the
+// cursor (once more from the first when that fails), a cell free when it is
+// inside the square and overlaps no placed cell, then slid left and up one
+// pixel at a time while it stays free and above 0.
+class ReferencePacker
+{
+public:
+    explicit ReferencePacker(int side) : m_Side(side), m_Candidates{{0, 0}}, m_Cursor(m_Candidates.begin()) {}
+    bool Place(int width, int height, int& x, int& y)
+    {
+        const bool fromFirst = m_Cursor == m_Candidates.begin();
+        if (Walk(width, height, x, y))
+            return true;
+        m_Cursor = m_Candidates.begin();
+        return !fromFirst && Walk(width, height, x, y);
+    }
+    const std::set<Font::TexturePosition>& Candidates() const { return m_Candidates; }
+
+private:
+    bool Free(int x, int y, int width, int height) const
+    {
+        if (x < 0 || y < 0 || x + width > m_Side || y + height > m_Side)
+            return false;
+        for (const Font::IntRect& b : m_Placed)
+            if (x < b.x + b.width && y < b.y + b.height && b.x < x + width && b.y < y + height)
+                return false;
+        return true;
+    }
+    bool Walk(int width, int height, int& x, int& y)
+    {
+        for (auto it = m_Cursor; it != m_Candidates.end(); ++it)
+        {
+            if (!Free(it->x, it->y, width, height))
+                continue;
+            x = it->x;
+            y = it->y;
+            while (x - 1 > 0 && Free(x - 1, y, width, height))
+                --x;
+            while (y - 1 > 0 && Free(x, y - 1, width, height))
+                --y;
+            m_Placed.push_back({x, y, width, height});
+            m_Cursor = std::next(it);
+            m_Candidates.erase(it);
+            m_Candidates.insert({x + width, y});
+            m_Candidates.insert({x, y + height});
+            return true;
+        }
+        return false;
+    }
+    int m_Side;
+    std::vector<Font::IntRect> m_Placed;
+    std::set<Font::TexturePosition> m_Candidates;
+    std::set<Font::TexturePosition>::iterator m_Cursor;
+};
+
+TEST_F(FontCacheTest, CellsGoWhereThePixelByPixelWalkPutsThemUntilTheSquareIsFull)
+{
+    struct Case
+    {
+        int padding, spacing;
+    };
+    for (const Case c : {Case{0, 1}, Case{2, 3}})
+    {
+        // Font size 32 on a 256 texture: one square of 256.
+        Font* font = NewDynamicFont({"DejaVu Sans"}, 32);
+        font->m_CharacterPadding = c.padding;
+        font->m_CharacterSpacing = c.spacing;
+        ASSERT_EQ(256u, font->m_PackingSquareSide);
+        ReferencePacker reference(256);
+        const int sizes[] = {9, 31, 14, 22, 6, 40};
+        int placed = 0;
+        for (unsigned code = 0x21; placed < 2000; ++code)
+        {
+            const size_t before = font->m_IntRects.size();
+            if (!font->AddCharacterToTexture(code, sizes[code % 6], code % 3 == 0 ? 1 : 0))
+                break;
+            ASSERT_EQ(before + 1, font->m_IntRects.size());
+            const Font::IntRect cell = font->m_IntRects.back();
+            int x = -1, y = -1;
+            ASSERT_TRUE(reference.Place(cell.width, cell.height, x, y)) << "cell " << placed;
+            ASSERT_EQ(x, cell.x) << "cell " << placed;
+            ASSERT_EQ(y, cell.y) << "cell " << placed;
+            ++placed;
+        }
+        EXPECT_EQ(0u, font->m_PackingSquareNumber);
+        // Full: far more cells than a row holds, and the same candidates left.
+        EXPECT_GT(placed, 60);
+        EXPECT_EQ(reference.Candidates(),
+                  std::set<Font::TexturePosition>(font->m_TexturePositions.begin(), font->m_TexturePositions.end()));
+        DestroyFont(font);
+    }
 }
 
 TEST_F(FontCacheTest, WideGlyphsAreTurnedAndEmptyGlyphsTakeAPaddedCell)
@@ -107,6 +203,14 @@ TEST_F(FontCacheTest, ControlCodesAndMissingGlyphs)
     ASSERT_TRUE(font->CacheFontForText(&noGlyph, 1));
     EXPECT_EQ(2u, font->m_CharacterRects.size());
     EXPECT_EQ(0.0f, font->GetCharacterWidth(noGlyph));
+
+    // Within one text it is entered once, however often it repeats (each
+    // entry takes a cell: a long run of it used to fill and grow the texture).
+    const std::vector<UInt16> run(5000, static_cast<UInt16>(0x81));
+    const unsigned textureWidth = font->m_TexWidth;
+    ASSERT_TRUE(font->CacheFontForText(run.data(), static_cast<int>(run.size())));
+    EXPECT_EQ(3u, font->m_CharacterRects.size());
+    EXPECT_EQ(textureWidth, font->m_TexWidth);
     DestroyFont(font);
 }
 

@@ -132,7 +132,7 @@ TEST(LODGroupManager, FirstLODEndingBeyondTheDistanceWinsWithinTheCount)
     {
         LODGroupManager manager(kMemRenderer);
         const int index = manager.AddLODGroup(group, Vector3f::zero, 1.0f);
-        LODGroupManager::LODSelectionData& entry = manager.GetLODSelectionData(index);
+        LODGroupManager::LODSelectionData entry = manager.GetLODSelectionData(index);
         for (size_t j = 0; j < c.ends.size(); ++j)
         {
             entry.lodDistances[j] = c.ends[j];
@@ -140,6 +140,7 @@ TEST(LODGroupManager, FirstLODEndingBeyondTheDistanceWinsWithinTheCount)
         }
         entry.lodCount = c.count;
         entry.maxDistanceSqr = 100.0f;
+        manager.SetLODSelectionData(index, entry);
         manager.m_MaximumLODLevel = c.maximumLevel;
         const Selection s = Select(manager, Perspective(1.0f));
         EXPECT_EQ(c.mask, s.mask) << "count " << c.count << " level " << c.maximumLevel;
@@ -299,4 +300,73 @@ TEST(LODGroupManager, RemovalMovesTheLastEntryAndClearingForcesKeepsEntries)
     EXPECT_EQ(2u, manager.GetLODGroupCount());
     // This manager is not the global one: b registered with none.
     b.NotifyLODGroupManagerIndexChange(-1);
+}
+
+// Every entry's mask and fade from the whole-array selection equal the
+// entry's own selection from its full record, through additions, moves,
+// forced masks, replaced entries and removals.
+TEST(LODGroupManager, ArraySelectionEqualsEachEntrysOwnSelectionThroughChanges)
+{
+    TestScene scene;
+    LODGroup::LODArray crossFaded = MakeLODs({0.6f, 0.3f, 0.1f});
+    crossFaded[0].fadeMode = LODGroup::kFadeCrossFade;
+    crossFaded[0].fadeTransitionWidth = 0.5f;
+    LODGroup::LODArray percentage = MakeLODs({0.5f, 0.05f});
+    percentage[1].fadeMode = LODGroup::kFadePercentage;
+    LODGroup* groups[] = {&MakeGroup(scene, crossFaded), &MakeGroup(scene, percentage), &MakeGroup(scene, MakeLODs({0.2f}))};
+    LODGroupManager manager(kMemRenderer);
+    manager.m_MaximumLODLevel = 0;
+    uint32_t seed = 12345;
+    auto next = [&seed](float range)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return (static_cast<float>(seed >> 8) / 16777216.0f * 2.0f - 1.0f) * range;
+    };
+    for (int i = 0; i < 300; ++i)
+        manager.AddLODGroup(*groups[i % 3], Vector3f(next(30), next(5), next(30)), 0.5f + std::fabs(next(3)));
+
+    auto check = [&](const char* step)
+    {
+        for (const CullingParameters& camera : {Perspective(2.0f), Perspective(15.0f, 40.0f)})
+        {
+            const uint32_t count = manager.GetLODGroupCount();
+            std::vector<uint8_t> masks(count, 0xEE);
+            std::vector<float> fades(count, 7.0f);
+            manager.CalculateLODMasks(camera, masks.data(), fades.data());
+            // The tangent of the half angle in double precision, as selection takes it.
+            const float halfAngle = ((camera.lodFieldOfView / 360.0f) * 2.0f * 3.1415927f) * 0.5f;
+            const float scale = 2.0f * static_cast<float>(std::tan(static_cast<double>(halfAngle))) / manager.m_LODBias;
+            int selected = 0;
+            for (uint32_t i = 1; i < count; ++i)
+            {
+                uint8_t mask = 0xEE;
+                float fade = 7.0f;
+                LODGroupManager::CalculatePerspectiveLODMask(manager.GetLODSelectionData(static_cast<int>(i)), camera.lodPosition, 0, 1,
+                                                             scale * scale, &mask, &fade);
+                ASSERT_EQ(mask, masks[i]) << step << " entry " << i;
+                ASSERT_EQ(fade, fades[i]) << step << " entry " << i;
+                selected += mask != 0;
+            }
+            EXPECT_GT(selected, 0) << step;
+            EXPECT_LT(selected, static_cast<int>(count) - 1) << step;
+        }
+    };
+    check("added");
+    for (int i = 1; i < 300; i += 7)
+        manager.SetWorldReferencePoint(i, Vector3f(next(3), next(3), next(3)));
+    check("moved");
+    for (int i = 2; i < 300; i += 5)
+        manager.SetForceLODMask(i, 4);
+    check("forced");
+    for (int i = 3; i < 300; i += 11)
+        manager.UpdateLODGroupParameters(i, *groups[0], Vector3f(next(3), next(3), next(3)), 2.0f);
+    LODGroupManager::LODSelectionData far = manager.GetLODSelectionData(4);
+    far.worldReferencePoint = Vector3f(0, 0, 1000);
+    manager.SetLODSelectionData(4, far);
+    check("replaced");
+    for (int i = 0; i < 40; ++i)
+        manager.RemoveLODGroup(1 + i * 3);
+    check("removed");
+    manager.ClearAllForceLODMask();
+    check("forces cleared");
 }

@@ -252,7 +252,9 @@ TEST_F(LODGroupTest, ScaleRecomputesTheEntryAndMovingOnlyItsPoint)
     EXPECT_FLOAT_EQ(3.0f / 0.3f, manager.GetLODSelectionData(index).lodDistances[1]);
     EXPECT_EQ(2u, manager.GetLODSelectionData(index).forceLODMask);
     // Moving replaces the point and nothing else.
-    manager.GetLODSelectionData(index).lodDistances[0] = 123.0f;
+    LODGroupManager::LODSelectionData entry = manager.GetLODSelectionData(index);
+    entry.lodDistances[0] = 123.0f;
+    manager.SetLODSelectionData(index, entry);
     t.SetLocalPosition(Vector3f(4, 5, 6));
     EXPECT_EQ(Vector3f(4, 5, 6), manager.GetLODSelectionData(index).worldReferencePoint);
     EXPECT_EQ(123.0f, manager.GetLODSelectionData(index).lodDistances[0]);

@@ -1,0 +1,352 @@
+#include "Runtime/Camera/RenderLoops/RankedPassSort.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+using namespace RenderLoopSorting;
+
+// An object's sort keys side by side.
+struct SortObject
+{
+    UInt32 layering;
+    int queue;
+    float distance;
+    int priority;
+    int sourceMaterialIndex;
+    UInt32 lightmap;
+    int staticBatchIndex;
+    const Object* shader;
+    const Object* material;
+    int shaderID;
+    int materialID;
+    UInt32 index;
+};
+
+// The keys of one order: those before the first-pass bit, those between it
+// and the pass index, and those after the pass index (the object index closes).
+struct OrderParts
+{
+    bool transparent;
+    bool vertexLit;
+
+    int Before(const SortObject& a, const SortObject& b) const
+    {
+        int c;
+        if ((c = Ascending(a.layering, b.layering)) != 0 || (c = Ascending(a.queue, b.queue)) != 0)
+            return c;
+        if (transparent)
+        {
+            if ((c = CompareSortDistance(a.distance, b.distance)) != 0 || (c = Ascending(a.priority, b.priority)) != 0)
+                return c;
+            return Ascending(a.sourceMaterialIndex, b.sourceMaterialIndex);
+        }
+        return 0;
+    }
+    int Between(const SortObject& a, const SortObject& b) const
+    {
+        int c;
+        if ((c = Ascending(a.lightmap, b.lightmap)) != 0)
+            return c;
+        if ((c = vertexLit ? Ascending(a.staticBatchIndex, b.staticBatchIndex) : -Ascending(a.staticBatchIndex, b.staticBatchIndex)) != 0)
+            return c;
+        // As the sorters: differing shaders decide by their IDs alone.
+        if (!vertexLit && a.shader != b.shader)
+            return Ascending(a.shaderID, b.shaderID);
+        return a.material != b.material ? Ascending(a.materialID, b.materialID) : 0;
+    }
+    int After(const SortObject& a, const SortObject& b) const
+    {
+        if (transparent)
+            return 0;
+        int c;
+        if ((c = -CompareSortDistance(a.distance, b.distance)) != 0)
+            return c;
+        return -Ascending(a.priority, b.priority);
+    }
+};
+
+template <class Sorter> void SortWithSorter(dynamic_array<RenderPassData>& passes, const RenderObjectData* objects)
+{
+    std::sort(passes.begin(), passes.end(), Sorter{objects});
+}
+
+struct KeyedPass
+{
+    UInt64 key;
+    RenderPassData pass;
+};
+
+// A sort distance as an unsigned key in CompareSortDistance's order: NaN
+// lowest, both zeros equal.
+UInt64 DistanceKey(float distance)
+{
+    if (std::isnan(distance))
+        return 0;
+    if (distance == 0.0f)
+        distance = 0.0f;
+    UInt32 bits;
+    std::memcpy(&bits, &distance, sizeof(bits));
+    return (bits & 0x80000000u) != 0 ? static_cast<UInt32>(~bits) : (bits | 0x80000000u);
+}
+
+UInt64 SignedKey(int value)
+{
+    return static_cast<UInt32>(value) ^ 0x80000000u;
+}
+
+// The object keys of one order as unsigned fields, most significant first;
+// a descending key is stored complemented.
+enum
+{
+    kMaxSortFields = 11
+};
+struct SortField
+{
+    int group; // 0 before the first-pass bit, 1 up to the pass index, 2 after it
+    int width;
+};
+
+int OrderFields(const OrderParts& parts, SortField* fields)
+{
+    int n = 0;
+    fields[n++] = {0, 32};
+    fields[n++] = {0, 16};
+    if (parts.transparent)
+    {
+        fields[n++] = {0, 32};
+        fields[n++] = {0, 16};
+        fields[n++] = {0, 16};
+    }
+    fields[n++] = {1, parts.vertexLit ? 16 : 32};
+    fields[n++] = {1, 32};
+    if (!parts.vertexLit)
+        fields[n++] = {1, 32};
+    fields[n++] = {1, 32};
+    if (!parts.transparent)
+    {
+        fields[n++] = {2, 32};
+        fields[n++] = {2, 16};
+    }
+    return n;
+}
+
+void FieldValues(const OrderParts& parts, const SortObject& o, UInt64* values)
+{
+    int n = 0;
+    values[n++] = o.layering;
+    values[n++] = static_cast<UInt32>(o.queue + 32768) & 0xFFFF;
+    if (parts.transparent)
+    {
+        values[n++] = DistanceKey(o.distance);
+        values[n++] = static_cast<UInt32>(o.priority) & 0xFFFF;
+        values[n++] = static_cast<UInt32>(o.sourceMaterialIndex) & 0xFFFF;
+    }
+    values[n++] = o.lightmap;
+    values[n++] = parts.vertexLit ? SignedKey(o.staticBatchIndex) : (~SignedKey(o.staticBatchIndex) & 0xFFFFFFFFu);
+    if (!parts.vertexLit)
+        values[n++] = SignedKey(o.shaderID);
+    values[n++] = SignedKey(o.materialID);
+    if (!parts.transparent)
+    {
+        values[n++] = ~DistanceKey(o.distance) & 0xFFFFFFFFu;
+        values[n++] = ~static_cast<UInt32>(o.priority) & 0xFFFF;
+    }
+}
+
+struct Key128
+{
+    UInt64 hi = 0, lo = 0;
+    void Put(UInt64 value, int width)
+    {
+        hi = (hi << width) | (lo >> (64 - width));
+        lo = (lo << width) | value;
+    }
+    Key128 ShiftedRight(int bits) const
+    {
+        Key128 k;
+        if (bits >= 128)
+            return k;
+        if (bits >= 64)
+        {
+            k.lo = bits == 64 ? hi : hi >> (bits - 64);
+            return k;
+        }
+        k.hi = bits == 0 ? hi : hi >> bits;
+        k.lo = bits == 0 ? lo : (lo >> bits) | (hi << (64 - bits));
+        return k;
+    }
+    bool operator<(const Key128& o) const { return hi != o.hi ? hi < o.hi : lo < o.lo; }
+    bool operator!=(const Key128& o) const { return hi != o.hi || lo != o.lo; }
+};
+
+struct KeyedObject
+{
+    Key128 key;
+    UInt32 index;
+};
+
+// Sorts the objects by one 128-bit key of the fields that differ among them
+// (then the object index) and writes each object's ranks and place; false,
+// with nothing written, when those fields need more than 128 bits or an
+// object ID could stand for two objects.
+bool SortObjectsByKey(const OrderParts& parts, const dynamic_array<SortObject>& objects, dynamic_array<UInt64>& objectKeys)
+{
+    const size_t count = objects.size();
+    SortField fields[kMaxSortFields];
+    const int fieldCount = OrderFields(parts, fields);
+    dynamic_array<UInt64> values(kMemTempAlloc);
+    values.resize_uninitialized(count * kMaxSortFields);
+    bool varies[kMaxSortFields] = {};
+    for (size_t i = 0; i < count; ++i)
+    {
+        const SortObject& o = objects[i];
+        // Shaders and materials are ordered by their IDs: each ID must name one object.
+        if ((o.shader != nullptr && o.shaderID == 0) || (o.material != nullptr && o.materialID == 0))
+            return false;
+        UInt64* mine = values.data() + i * kMaxSortFields;
+        FieldValues(parts, o, mine);
+        for (int f = 0; f < fieldCount; ++f)
+            varies[f] = varies[f] || mine[f] != values[f];
+    }
+    int groupBits[3] = {};
+    for (int f = 0; f < fieldCount; ++f)
+        groupBits[fields[f].group] += varies[f] ? fields[f].width : 0;
+    const int total = groupBits[0] + groupBits[1] + groupBits[2] + 16;
+    if (total > 128)
+        return false;
+
+    dynamic_array<KeyedObject> keyed(kMemTempAlloc);
+    keyed.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const UInt64* mine = values.data() + i * kMaxSortFields;
+        Key128 key;
+        for (int f = 0; f < fieldCount; ++f)
+            if (varies[f])
+                key.Put(mine[f], fields[f].width);
+        key.Put(i, 16);
+        keyed[i].key = key;
+        keyed[i].index = static_cast<UInt32>(i);
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const KeyedObject& a, const KeyedObject& b) { return a.key < b.key; });
+
+    UInt64 beforeRank = 0, betweenRank = 0;
+    const int beforeShift = total - groupBits[0], betweenShift = beforeShift - groupBits[1];
+    for (size_t r = 0; r < count; ++r)
+    {
+        if (r > 0)
+        {
+            if (keyed[r - 1].key.ShiftedRight(beforeShift) != keyed[r].key.ShiftedRight(beforeShift))
+                ++beforeRank, ++betweenRank;
+            else if (keyed[r - 1].key.ShiftedRight(betweenShift) != keyed[r].key.ShiftedRight(betweenShift))
+                ++betweenRank;
+        }
+        objectKeys[keyed[r].index] = (beforeRank << 41) | (betweenRank << 24) | static_cast<UInt64>(r);
+    }
+    return true;
+}
+} // namespace
+
+namespace
+{
+void RankObjectsWithComparator(const OrderParts& parts, dynamic_array<SortObject>& sorted, dynamic_array<UInt64>& objectKeys);
+void SortPassesByObjectKeys(dynamic_array<RenderPassData>& passes, const dynamic_array<UInt64>& objectKeys);
+} // namespace
+
+void SortRenderPasses(dynamic_array<RenderPassData>& passes, const dynamic_array<RenderObjectData>& objects, RenderPassOrder order)
+{
+    const size_t count = objects.size();
+    if (passes.size() < 2)
+        return;
+    if (count >= 0x10000)
+    {
+        switch (order)
+        {
+        case kForwardOpaquePassOrder:
+            return SortWithSorter<ForwardShaderRenderObjectSorter<true>>(passes, objects.data());
+        case kForwardTransparentPassOrder:
+            return SortWithSorter<ForwardShaderRenderObjectSorter<false>>(passes, objects.data());
+        case kVertexLitOpaquePassOrder:
+            return SortWithSorter<ForwardVertexRenderLoop::RenderObjectSorter<true>>(passes, objects.data());
+        default:
+            return SortWithSorter<ForwardVertexRenderLoop::RenderObjectSorter<false>>(passes, objects.data());
+        }
+    }
+    const OrderParts parts = {order == kForwardTransparentPassOrder || order == kVertexLitTransparentPassOrder,
+                              order == kVertexLitOpaquePassOrder || order == kVertexLitTransparentPassOrder};
+
+    dynamic_array<SortObject> sorted(kMemTempAlloc);
+    sorted.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const RenderObjectData& o = objects[i];
+        SortObject& s = sorted[i];
+        s.layering = o.globalLayeringData;
+        s.queue = o.queueIndex;
+        s.distance = o.distance;
+        s.priority = o.sortPriority;
+        s.sourceMaterialIndex = o.sourceMaterialIndex;
+        s.lightmap = parts.vertexLit ? o.lightmapIndices.staticIndex : LightmapKey(o);
+        s.staticBatchIndex = o.staticBatchIndex;
+        s.shader = o.shader;
+        s.material = o.material;
+        s.shaderID = InstanceIDOf(o.shader);
+        s.materialID = InstanceIDOf(o.material);
+        s.index = static_cast<UInt32>(i);
+    }
+    dynamic_array<UInt64> objectKeys(kMemTempAlloc);
+    objectKeys.resize_uninitialized(count);
+    if (!SortObjectsByKey(parts, sorted, objectKeys))
+        RankObjectsWithComparator(parts, sorted, objectKeys);
+    SortPassesByObjectKeys(passes, objectKeys);
+}
+
+namespace
+{
+void RankObjectsWithComparator(const OrderParts& parts, dynamic_array<SortObject>& sorted, dynamic_array<UInt64>& objectKeys)
+{
+    const size_t count = sorted.size();
+    std::sort(sorted.begin(), sorted.end(),
+              [&parts](const SortObject& a, const SortObject& b)
+              {
+                  int c;
+                  if ((c = parts.Before(a, b)) != 0 || (c = parts.Between(a, b)) != 0 || (c = parts.After(a, b)) != 0)
+                      return c < 0;
+                  return a.index < b.index;
+              });
+
+    // Per object: the rank of its keys before the first-pass bit (bits 41-56),
+    // of those up to the pass index (bits 24-39) and its place (bits 0-15).
+    UInt64 beforeRank = 0, betweenRank = 0;
+    for (size_t r = 0; r < count; ++r)
+    {
+        if (r > 0)
+        {
+            if (parts.Before(sorted[r - 1], sorted[r]) != 0)
+                ++beforeRank, ++betweenRank;
+            else if (parts.Between(sorted[r - 1], sorted[r]) != 0)
+                ++betweenRank;
+        }
+        objectKeys[sorted[r].index] = (beforeRank << 41) | (betweenRank << 24) | static_cast<UInt64>(r);
+    }
+}
+
+void SortPassesByObjectKeys(dynamic_array<RenderPassData>& passes, const dynamic_array<UInt64>& objectKeys)
+{
+    dynamic_array<KeyedPass> keyed(kMemTempAlloc);
+    keyed.resize_uninitialized(passes.size());
+    for (size_t i = 0; i < passes.size(); ++i)
+    {
+        const RenderPassData& pass = passes[i];
+        const UInt64 notFirst = pass.IsFirstPass() ? 0 : 1;
+        keyed[i].key = objectKeys[pass.roIndex] | (notFirst << 40) | (static_cast<UInt64>(pass.GetPassIndex()) << 16);
+        keyed[i].pass = pass;
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const KeyedPass& a, const KeyedPass& b) { return a.key < b.key; });
+    for (size_t i = 0; i < passes.size(); ++i)
+        passes[i] = keyed[i].pass;
+}
+} // namespace

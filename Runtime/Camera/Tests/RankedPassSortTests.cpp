@@ -1,0 +1,121 @@
+#include <algorithm>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RankedPassSort.h"
+#include "Runtime/Camera/Tests/LightTestSupport.h"
+
+namespace
+{
+// Three materials over two shaders.
+struct RankedSortMaterials : LightTestScope
+{
+    RankedSortMaterials()
+    {
+        Material* a = Material::CreateMaterial("Shader \"Test/RankedA\" { SubShader { Pass { } } }", 0);
+        Material* b = Material::CreateMaterial("Shader \"Test/RankedB\" { SubShader { Pass { } } }", 0);
+        Material* c = Material::CreateMaterial(*b, 0);
+        materials = {a, b, c};
+    }
+    ~RankedSortMaterials()
+    {
+        Shader* shaders[2] = {materials[0]->GetShader(), materials[1]->GetShader()};
+        for (Material* material : materials)
+            DestroySingleObject(material);
+        for (Shader* shader : shaders)
+            DestroySingleObject(shader);
+    }
+    std::vector<Material*> materials;
+};
+
+// Records whose keys take few values each, so that every key decides some
+// pairs and ties go on to the next; a few distances are NaN or zeros of
+// either sign. With `fewKeys` only the shader, material, distance and object
+// index differ (the sort's packed-key path); else every key does.
+dynamic_array<RenderObjectData> RandomRecords(const RankedSortMaterials& scope, std::mt19937& random, size_t count, bool fewKeys)
+{
+    dynamic_array<RenderObjectData> objects(kMemTempAlloc);
+    const float distances[] = {-1.0f, -4.0f, -9.0f, std::numeric_limits<float>::quiet_NaN(), -4.0f, 0.0f, -0.0f};
+    for (size_t i = 0; i < count; ++i)
+    {
+        RenderObjectData o = {};
+        Material* material = scope.materials[random() % 3];
+        o.material = material;
+        o.shader = material->GetShader();
+        o.queueIndex = static_cast<SInt16>(random() % 3 == 0 ? 2450 : 2000);
+        o.globalLayeringData = random() % 5 == 0 ? 0x80018000u : 0x80008000u;
+        o.lightmapIndices.staticIndex = static_cast<UInt16>(random() % 4 == 0 ? 1 : 0xFFFF);
+        o.lightmapIndices.dynamicIndex = static_cast<UInt16>(random() % 4 == 0 ? 2 : 0xFFFF);
+        o.staticBatchIndex = random() % 4 == 0 ? static_cast<int>(random() % 3) - 1 : 0;
+        o.distance = distances[random() % 7];
+        o.sortPriority = static_cast<UInt16>(random() % 2);
+        o.sourceMaterialIndex = static_cast<UInt16>(random() % 2);
+        if (fewKeys)
+        {
+            o.queueIndex = 2000;
+            o.globalLayeringData = 0x80008000u;
+            o.lightmapIndices = LightmapIndices();
+            o.staticBatchIndex = 0;
+            o.sortPriority = 0;
+            o.sourceMaterialIndex = 0;
+        }
+        objects.push_back(o);
+    }
+    return objects;
+}
+
+// One to three passes per object, pass indices rising, first and multi-pass bits as the loops set them.
+dynamic_array<RenderPassData> PassesOf(const dynamic_array<RenderObjectData>& objects, std::mt19937& random)
+{
+    dynamic_array<RenderPassData> passes(kMemTempAlloc);
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        const int count = 1 + static_cast<int>(random() % 3);
+        for (int p = 0; p < count; ++p)
+        {
+            RenderPassData pass;
+            pass.roIndex = static_cast<UInt32>(i);
+            pass.data = static_cast<UInt32>(p * 2 + static_cast<int>(random() % 2)) |
+                        (p == 0 ? static_cast<UInt32>(RenderPassData::kFirstPassBit) : 0u) |
+                        (count >= 2 ? static_cast<UInt32>(RenderPassData::kMultiPassBit) : 0u);
+            passes.push_back(pass);
+        }
+    }
+    std::shuffle(passes.begin(), passes.end(), random);
+    return passes;
+}
+
+template <class Sorter>
+void ExpectSameOrder(const dynamic_array<RenderObjectData>& objects, dynamic_array<RenderPassData> passes, RenderPassOrder order, int seed)
+{
+    dynamic_array<RenderPassData> expected(passes);
+    std::sort(expected.begin(), expected.end(), Sorter{objects.data()});
+    SortRenderPasses(passes, objects, order);
+    ASSERT_EQ(expected.size(), passes.size());
+    for (size_t i = 0; i < passes.size(); ++i)
+    {
+        ASSERT_EQ(expected[i].roIndex, passes[i].roIndex) << "order " << order << " seed " << seed << " at " << i;
+        ASSERT_EQ(expected[i].data, passes[i].data) << "order " << order << " seed " << seed << " at " << i;
+    }
+}
+} // namespace
+
+TEST(RankedPassSort, GivesExactlyTheOrderOfEachSorter)
+{
+    RankedSortMaterials scope;
+    for (int seed = 1; seed <= 16; ++seed)
+    {
+        std::mt19937 random(seed);
+        const dynamic_array<RenderObjectData> objects =
+            RandomRecords(scope, random, seed < 4 ? static_cast<size_t>(seed) : 300, seed % 2 == 0);
+        const dynamic_array<RenderPassData> passes = PassesOf(objects, random);
+        ExpectSameOrder<ForwardShaderRenderLoop::RenderObjectSorter<true>>(objects, passes, kForwardOpaquePassOrder, seed);
+        ExpectSameOrder<ForwardShaderRenderLoop::RenderObjectSorter<false>>(objects, passes, kForwardTransparentPassOrder, seed);
+        ExpectSameOrder<ForwardVertexRenderLoop::RenderObjectSorter<true>>(objects, passes, kVertexLitOpaquePassOrder, seed);
+        ExpectSameOrder<ForwardVertexRenderLoop::RenderObjectSorter<false>>(objects, passes, kVertexLitTransparentPassOrder, seed);
+    }
+}
