@@ -76,9 +76,10 @@ void Camera::UpdateDepthTextures(const CullResults& results, Kromel::ShaderPassC
 
     int mode = m_DepthTextureMode;
     // The forward loop gathers a shadowed directional light's map into screen
-    // space from the depth texture.
+    // space from the depth texture (when the collector is there to read it).
     if (path == kRenderPathForward && results.activeLights.hasShadowedDirectionalLight && gGraphicsCaps.hasScreenSpaceShadows &&
-        ShouldUseShadows(true))
+        ShouldUseShadows(true) && GetScriptMapperPtr() != nullptr &&
+        GetScriptMapper().FindShader("Hidden/Internal-PrePassCollectShadows") != nullptr)
         mode |= 1;
     if (deferred)
         mode &= ~3;

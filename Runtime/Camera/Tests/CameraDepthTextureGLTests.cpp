@@ -295,6 +295,11 @@ TEST_F(CameraDepthTextureGLTest, DepthModeSoftParticlesAndPaths)
     LightSettingsHooks lightHooks;
     lightHooks.qualityShadows = [] { return 1; };
     LightTestScope::SetLightSettingsHooksForTest(lightHooks);
+    Shader* collector = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
+    collector->SetScript(ReadShader("Internal-PrePassCollectShadows.shader"));
+    ScriptMapper& mapper = m_Scope->objects.Make<ScriptMapper>(CLASS_ScriptMapper);
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, &mapper);
+    mapper.AddBuiltinShader("Hidden/Internal-PrePassCollectShadows", PPtr<Shader>(collector));
     const int softKeyword = keywords::Create("SOFTPARTICLES_ON");
     struct Case
     {
@@ -339,6 +344,21 @@ TEST_F(CameraDepthTextureGLTest, DepthModeSoftParticlesAndPaths)
         GetGfxDevice().EndFrame();
     }
     context.keywords.Disable(softKeyword);
+    // Without the collector nothing would read the depth texture.
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+    scene.camera->SetRenderingPath(kRenderPathForward);
+    scene.camera->SetDepthTextureMode(0);
+    GetGfxDevice().BeginFrame();
+    {
+        CullResults results;
+        scene.camera->Cull(results);
+        results.activeLights.hasShadowedDirectionalLight = true;
+        GetRenderManager().SetCurrentCamera(scene.camera);
+        scene.camera->UpdateDepthTextures(results, context);
+        EXPECT_EQ(nullptr, scene.camera->GetDepthTexture());
+    }
+    GetGfxDevice().EndFrame();
+    DestroySingleObject(collector);
 }
 
 TEST_F(CameraDepthTextureGLTest, TheDepthNormalsTextureMatchesItsGolden)
