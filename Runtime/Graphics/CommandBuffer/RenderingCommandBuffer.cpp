@@ -340,6 +340,11 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(Kromel::ShaderPassContext& con
     Kromel::g_GlobalAllowShaderStencil = true;
 
     const uint8_t* data = static_cast<const uint8_t*>(m_Buffer.GetData());
+    // Consecutive draws usually name the same material and mesh: the last
+    // lookups are kept for this replay (nothing the replay runs deletes assets).
+    int lastMaterialID = 0, lastMeshID = 0;
+    Material* lastMaterial = nullptr;
+    Mesh* lastMesh = nullptr;
     bool targetsChanged = false;
     int previous = kRenderCommandCount;
     size_t offset = 0;
@@ -403,8 +408,18 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(Kromel::ShaderPassContext& con
                 values = reinterpret_cast<float*>(const_cast<uint8_t*>(data + offset));
                 offset += valueCount * sizeof(float);
             }
-            Material* material = ResolveID<Material>(materialID);
-            Mesh* mesh = material != nullptr ? ResolveID<Mesh>(meshID) : nullptr;
+            if (materialID != lastMaterialID || lastMaterial == nullptr)
+            {
+                lastMaterial = ResolveID<Material>(materialID);
+                lastMaterialID = materialID;
+            }
+            Material* material = lastMaterial;
+            if (material != nullptr && (meshID != lastMeshID || lastMesh == nullptr))
+            {
+                lastMesh = ResolveID<Mesh>(meshID);
+                lastMeshID = meshID;
+            }
+            Mesh* mesh = material != nullptr ? lastMesh : nullptr;
             if (mesh == nullptr || material->GetShader() == nullptr)
                 break;
             int first = 0, end = 0;
