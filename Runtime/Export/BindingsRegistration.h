@@ -29,3 +29,6 @@ void ExportResourcesBindings();
 void ExportScriptAssets();
 void ExportUtils();
 void ExportGameCenterServices();
+// Run by the text-rendering module when the modules' internal calls are
+// registered (installed there by InstallEngineBindings).
+void ExportTextRenderingBindings();

@@ -19,6 +19,7 @@
 
 #include "Testing/ChildProcess.h"
 #include "PlatformDependent/LinuxPlayer/Tests/DemoGameFolder.h"
+#include "PlatformDependent/LinuxPlayer/Tests/ScreenshotGolden.h"
 #include "Testing/TestSupport.h"
 
 namespace
@@ -503,6 +504,12 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
         EXPECT_LE(previous, at) << line << "\n" << text;
         previous = at == std::string::npos ? previous : at;
     }
+    // The text script changed the text mesh after 30 frames, found its
+    // glyphs in the built-in font's texture only after requesting them and
+    // laid two lines out (29 positions and the end).
+    EXPECT_TRUE(Contains(text, "DemoText character in texture before request: False, after: True\n")) << text;
+    EXPECT_TRUE(Contains(text, "DemoText generator populated: True, lines: 2, characters: 30\n")) << text;
+    EXPECT_FALSE(Contains(text, "cant resolve internal call")) << text;
 }
 
 // Waits up to the timeout for the player to end by itself; the wait status,
@@ -519,6 +526,9 @@ int WaitForOwnExit(pid_t pid, int timeoutMs)
     TerminateWithin(pid, 15000);
     return -1;
 }
+
+// The batch player's super-size screenshot of the demo scene.
+const char* const kBatchScreenshotGolden = "PlatformDependent/LinuxPlayer/Tests/Data/DemoBatchScreenshot.png";
 
 TEST(PlayerMain, DemoGameScreenshotShowsTheCamerasSkyOverTheClear)
 {
@@ -590,8 +600,8 @@ TEST(PlayerMain, DemoGameScreenshotShowsTheCamerasSkyOverTheClear)
     auto near = [&pixels](size_t at, int r, int g, int b)
     { return std::abs(pixels[at] - r) <= 1 && std::abs(pixels[at + 1] - g) <= 1 && std::abs(pixels[at + 2] - b) <= 1; };
     EXPECT_TRUE(near(0, 89, 140, 230)) << int(pixels[0]) << ", " << int(pixels[1]) << ", " << int(pixels[2]);
-    const size_t last = pixels.size() - 3;
-    EXPECT_TRUE(near(last, 89, 98, 115)) << int(pixels[last]) << ", " << int(pixels[last + 1]) << ", " << int(pixels[last + 2]);
+    // The whole lit scene, its moving parts placed by game time: the golden.
+    EXPECT_EQ("", CompareScreenshotWithGolden(path, kBatchScreenshotGolden, 2, 64));
 }
 
 TEST(PlayerMain, DemoGameRunsWithTheRenderThreadWhenForced)
@@ -604,6 +614,9 @@ TEST(PlayerMain, DemoGameRunsWithTheRenderThreadWhenForced)
     EXPECT_TRUE(Contains(text, "GfxDevice: creating device client; threaded=1\n")) << text;
     EXPECT_TRUE(Contains(text, "DemoDriver quits\n")) << text;
     EXPECT_TRUE(Contains(text, "DemoLogger OnApplicationQuit\n")) << text;
+    // The render thread draws the super-size screenshot as the player's own thread does.
+    EXPECT_EQ("",
+              CompareScreenshotWithGolden(demo.root + "/Game/Contents/Resources/Data/DemoScreenshot.png", kBatchScreenshotGolden, 2, 64));
 }
 
 TEST(PlayerMain, DemoGameLoadsWithoutRepairs)
