@@ -209,9 +209,11 @@ TEST_F(ImageFiltersTest, AnEmptyFinalListCopiesOnlyWhenATextureIsNeeded)
         LogCapture log;
         device.ClearCalls();
         filters.DoRender(final, c.needsRT, false, false, false);
-        // No copy shader is loaded here: a copy attempt says so.
-        EXPECT_EQ(c.copies ? 1 : 0, log.Count("Unable to use Blit. Shader is not yet initialized!"));
-        EXPECT_EQ(0, device.CountCalls("DrawBuffers") + device.CountCalls("ImmediateEnd"));
+        // A copy draws a quad, or says it cannot when no copy shader is loaded
+        // (the copy material is the process's once another test made it).
+        const int attempts = log.Count("Unable to use Blit. Shader is not yet initialized!") + device.CountCalls("DrawBuffers") +
+                             device.CountCalls("ImmediateEnd");
+        EXPECT_EQ(c.copies, attempts > 0);
         EXPECT_EQ(c.copies ? final : active, filters.GetTargetFinal());
     }
 }

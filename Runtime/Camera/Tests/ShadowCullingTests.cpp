@@ -24,8 +24,8 @@
 
 namespace
 {
-const float kNear = 0.3f;
-const float kFar = 100.0f;
+const float kShadowTestNear = 0.3f;
+const float kShadowTestFar = 100.0f;
 const float kShadowDistance = 40.0f;
 
 // A camera at the origin looking along +z (60 degrees, square), its planes
@@ -34,14 +34,15 @@ struct TestView
 {
     TestView()
     {
-        worldToClip = MakeTestWorldToClip(Vector3f::zero, Vector3f(0, 0, 1), 60.0f, kNear, kFar);
+        worldToClip = MakeTestWorldToClip(Vector3f::zero, Vector3f(0, 0, 1), 60.0f, kShadowTestNear, kShadowTestFar);
         InvertMatrix4x4_Full(worldToClip.GetPtr(), clipToWorld.GetPtr());
         ExtractProjectionPlanes(worldToClip, planes);
         planes[kPlaneFrustumFar] = Plane(Vector3f(0, 0, -1), kShadowDistance);
     }
     void Volume(int type, const Vector3f& lightVector, ShadowCasterCull& out, const bool* skip = nullptr) const
     {
-        CalculateShadowCasterCull(false, planes, clipToWorld, Vector3f::zero, 1.0f, kShadowDistance / kFar, type, lightVector, out, skip);
+        CalculateShadowCasterCull(false, planes, clipToWorld, Vector3f::zero, 1.0f, kShadowDistance / kShadowTestFar, type, lightVector,
+                                  out, skip);
     }
     Matrix4x4f worldToClip, clipToWorld;
     Plane planes[6];
@@ -96,7 +97,7 @@ TEST(ShadowCasterVolume, HoldsTheViewAndItsSweepTowardsTheLight)
     Vector3f corners[8];
     GetFrustumPoints(view.clipToWorld, corners);
     for (int i = 4; i < 8; ++i)
-        corners[i] = corners[i] * (kShadowDistance / kFar);
+        corners[i] = corners[i] * (kShadowDistance / kShadowTestFar);
     const Vector3f directions[] = {Normalize(Vector3f(0.3f, -1.0f, 0.2f)), Normalize(Vector3f(-1.0f, 0.1f, -0.4f)), Vector3f(0, 0, -1),
                                    Normalize(Vector3f(0.2f, 0.3f, 1.0f))};
     for (const Vector3f& l : directions)
@@ -181,14 +182,14 @@ TEST(ShadowCasterVolume, EdgeAlongTheLightGivesNoPlane)
     b = corners[4];
     const Vector3f along = Normalize(b - a);
     Plane plane;
-    EXPECT_FALSE(AddShadowCasterCullPlane(false, view.planes, view.clipToWorld, Vector3f::zero, 1.0f, kShadowDistance / kFar,
+    EXPECT_FALSE(AddShadowCasterCullPlane(false, view.planes, view.clipToWorld, Vector3f::zero, 1.0f, kShadowDistance / kShadowTestFar,
                                           kPlaneFrustumLeft, kPlaneFrustumBottom, kPlaneFrustumFar, kLightDirectional, along, plane));
-    EXPECT_TRUE(AddShadowCasterCullPlane(false, view.planes, view.clipToWorld, Vector3f::zero, 1.0f, kShadowDistance / kFar,
+    EXPECT_TRUE(AddShadowCasterCullPlane(false, view.planes, view.clipToWorld, Vector3f::zero, 1.0f, kShadowDistance / kShadowTestFar,
                                          kPlaneFrustumLeft, kPlaneFrustumBottom, kPlaneFrustumFar, kLightDirectional,
                                          Normalize(along + Vector3f(0, 0.2f, 0)), plane));
     // The plane holds the edge.
     EXPECT_NEAR(0.0f, plane.GetDistanceToPoint(a), 1e-3f);
-    EXPECT_NEAR(0.0f, plane.GetDistanceToPoint(a + (b - a) * (kShadowDistance / kFar)), 1e-2f);
+    EXPECT_NEAR(0.0f, plane.GetDistanceToPoint(a + (b - a) * (kShadowDistance / kShadowTestFar)), 1e-2f);
 }
 
 TEST(ShadowCasterVolume, PlanesAfterTheTenthAreDropped)
@@ -251,10 +252,10 @@ struct CasterScene
         cull->clipToWorld = view.clipToWorld;
         cull->cullWorldToClip = cull->cameraWorldToClip = view.worldToClip;
         cull->viewDir = Vector3f(0, 0, 1);
-        cull->projectionNear = kNear;
-        cull->projectionFar = kFar;
+        cull->projectionNear = kShadowTestNear;
+        cull->projectionFar = kShadowTestFar;
         cull->shadowDistance = kShadowDistance;
-        cull->farPlaneScale = kShadowDistance / kFar;
+        cull->farPlaneScale = kShadowDistance / kShadowTestFar;
         for (int i = 0; i < 6; ++i)
             cull->shadowCullPlanes[i] = cull->cameraCullPlanes[i] = view.planes[i];
         cull->sceneCullParameters = &results.sceneCullParameters;
@@ -392,8 +393,8 @@ ShadowCullData MakeCascadeCullData(const TestView& view)
 {
     ShadowCullData data;
     data.clipToWorld = view.clipToWorld;
-    data.projectionNear = kNear;
-    data.projectionFar = kFar;
+    data.projectionNear = kShadowTestNear;
+    data.projectionFar = kShadowTestFar;
     data.shadowDistance = kShadowDistance;
     for (int i = 0; i < 6; ++i)
         data.shadowCullPlanes[i] = view.planes[i];
@@ -423,7 +424,7 @@ TEST(ShadowCascades, StableFitKeepsOnlyTheCascadesWhoseCircleHoldsTheCaster)
     const TestView view;
     const ShadowCullData data = MakeCascadeCullData(view);
     ShadowCascadeInfo cascades[4];
-    const float splits[5] = {kNear, 3.0f, 8.0f, 18.0f, kShadowDistance};
+    const float splits[5] = {kShadowTestNear, 3.0f, 8.0f, 18.0f, kShadowDistance};
     const float radii[4] = {2.0f, 4.0f, 8.0f, 30.0f};
     for (int i = 0; i < 4; ++i)
     {

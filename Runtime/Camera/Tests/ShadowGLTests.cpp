@@ -34,6 +34,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Testing/GLTestSupport.h"
+#include "Testing/LogCapture.h"
 
 namespace
 {
