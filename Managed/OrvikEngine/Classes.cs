@@ -144,13 +144,13 @@ namespace OrvikEngine
 
     public partial class GUIUtility
     {
-        static void BeginGUI(int skin, int layoutType, int instanceID) {}
+        static void BeginGUI(int skin, int instanceID, int layoutType) {}
         static void EndGUI(int layoutType) {}
     }
 
     public partial class GUI
     {
-        static void CallWindowDelegate(Delegate func, int id, GUIStyle style, int skinMode, float width, float height) {}
+        static void CallWindowDelegate(Delegate func, int id, ScriptableObject skin, int forceRect, float width, float height, GUIStyle style) {}
     }
 
     sealed partial class SendMouseEvents

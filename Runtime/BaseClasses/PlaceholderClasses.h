@@ -43,7 +43,6 @@
     X(92, GUILayer, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(93, RuntimeAnimatorController, 130, NamedObject, kPlaceholderAbstract)                                                               \
     X(95, Animator, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
-    X(102, TextMesh, 2, Component, kPlaceholderConcrete)                                                                                   \
     X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \
     X(119, Projector, 8, Behaviour, kPlaceholderConcrete)                                                                                  \
     X(121, Flare, 130, NamedObject, kPlaceholderConcrete)                                                                                  \
@@ -54,7 +53,6 @@
     X(126, NavMeshAreas, 6, GlobalGameManager, kPlaceholderConcrete)                                                                       \
     X(127, HaloManager, 3, LevelGameManager, kPlaceholderConcrete)                                                                         \
     X(131, GUITexture, 133, Behaviour, kPlaceholderConcrete)                                                                               \
-    X(132, GUIText, 133, Behaviour, kPlaceholderConcrete)                                                                                  \
     X(133, GUIElement, 8, Behaviour, kPlaceholderAbstract)                                                                                 \
     X(134, PhysicMaterial, 130, NamedObject, kPlaceholderConcrete)                                                                         \
     X(135, SphereCollider, 56, Component, kPlaceholderSealed)                                                                              \
@@ -103,7 +101,6 @@
     X(222, CanvasRenderer, 2, Component, kPlaceholderSealed)                                                                               \
     X(223, Canvas, 8, Behaviour, kPlaceholderSealed)                                                                                       \
     X(225, CanvasGroup, 8, Behaviour, kPlaceholderSealed)                                                                                  \
-    X(227, BillboardRenderer, 25, Component, kPlaceholderSealed)                                                                           \
     X(228, SpeedTreeWindAsset, 130, NamedObject, kPlaceholderConcrete)                                                                     \
     X(229, AnchoredJoint2D, 230, Behaviour, kPlaceholderAbstract)                                                                          \
     X(230, Joint2D, 8, Behaviour, kPlaceholderAbstract)                                                                                    \

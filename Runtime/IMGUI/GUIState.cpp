@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/IMGUI/GUIWindows.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/TextRendering/UTF16String.h"
@@ -429,6 +430,7 @@ void InitGUIState()
         return;
     gGUIState = ORVIK_NEW(GUIState, kMemManager)();
     gGUIState->m_EternalGUIState = GetEternalGUIState();
+    InputManager::s_HasModalWindow = &IMGUI::HasModalWindow;
 }
 
 void CleanupGUIState()

@@ -77,6 +77,18 @@ public:
     void CalcMinMaxWidth(GUIContent& content, float* minWidth, float* maxWidth) const;
     int GetNumCharactersThatFitWithinWidth(const UTF16String& text, float width) const;
 
+    // ---- text cursor and selection (GUIStyleCursor.cpp)
+    Vector2f GetCursorPixelPosition(const RectT<float>& rect, GUIContent& content, int index) const;
+    int GetCursorStringIndex(const RectT<float>& rect, GUIContent& content, const Vector2f& point) const;
+    void DrawCursor(GUIState& state, const RectT<float>& rect, GUIContent& content, int index, const ColorRGBAf& cursorColor) const;
+    void DrawWithTextSelection(GUIState& state, const RectT<float>& rect, GUIContent& content, bool isHover, bool isActive, bool on,
+                               bool hasKeyboardFocus, bool drawSelectionAsComposition, int firstSelectedCharacter,
+                               int lastSelectedCharacter, const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor) const;
+    void DrawTextSelection(GUIState& state, const RectT<float>& rect, GUIContent& content, int first, int last,
+                           const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor) const;
+    void DrawTextUnderline(GUIState& state, const RectT<float>& rect, GUIContent& content, int first, int last,
+                           const GUIStyleState* styleState) const;
+
     // ---- fonts
     TextRenderingPrivate::Font* GetCurrentFont() const;
     static TextRenderingPrivate::Font* GetBuiltinFont();

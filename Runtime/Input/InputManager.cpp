@@ -23,6 +23,8 @@ typedef std::map<std::string, int, std::less<std::string>, stl_allocator<std::pa
 KeyToNameMap* g_KeyToName = nullptr;
 NameToKeyMap* g_NameToKey = nullptr;
 
+bool (*InputManager::s_HasModalWindow)() = nullptr;
+
 namespace
 {
 const TransferMetaFlags kDisplay = kMetaReferenceDisplay;

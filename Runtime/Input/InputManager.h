@@ -144,9 +144,14 @@ public:
     void SetTextFieldInput(bool input) { m_TextFieldInput = input; }
     // Mode 0 follows the text field, 1 is on, any other value off.
     bool GetEnableIMEComposition() const;
-    // Whether a key press that gives a text field the focus is swallowed.
-    // The GUI windows are not built yet: the stored answer.
-    bool GetEatKeyPressOnTextFieldFocus() const { return m_EatKeyPressOnTextFieldFocus; }
+    // Whether a key press that gives a text field the focus is swallowed:
+    // the stored answer, or while a modal GUI window is open.
+    bool GetEatKeyPressOnTextFieldFocus() const
+    {
+        return m_EatKeyPressOnTextFieldFocus || (s_HasModalWindow != nullptr && s_HasModalWindow());
+    }
+    // Set by the GUI, which lies above the input library.
+    static bool (*s_HasModalWindow)();
 
     // Queries by axis name (exact, case-sensitive). An unknown name gives 0
     // or false without a message.

@@ -27,6 +27,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Input/UserAuthorizationManager.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -191,6 +192,7 @@ bool InitializeEngineNoGraphics()
     _OrvikDisplayManager_Initialize();
     InitFloatExceptions();
     InitGUIManager();
+    GUIManager::s_GetAuthorizationDialog = [] { return GetUserAuthorizationManager().GetAuthorizationDialog(); };
     InputInit();
     Object::CallInitializeClass();
     return true;

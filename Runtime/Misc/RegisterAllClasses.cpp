@@ -55,6 +55,7 @@ void RegisterAllClasses()
     RegisterClass_SpriteRenderer();
     RegisterClass_MeshFilter();
     RegisterClass_BillboardAsset();
+    RegisterClass_BillboardRenderer();
     RegisterClass_RenderSettings();
     RegisterClass_Skybox();
 

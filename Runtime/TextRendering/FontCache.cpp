@@ -4,8 +4,10 @@
 // glyph tables. A full texture is rebuilt with the characters in use this
 // frame, first at its size, then doubled up to the texture limit.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -380,9 +382,11 @@ bool Font::CacheFontForText(const UInt16* text, int length, int size, unsigned s
     bool added = false;
 
     bool restart = true;
+    std::unordered_set<uint64_t> enteredEmpty;
     while (restart)
     {
         restart = false;
+        enteredEmpty.clear();
         TextFormat base;
         base.style = static_cast<int>(style);
         base.color = ColorRGBA32(255, 255, 255, 255);
@@ -411,13 +415,20 @@ bool Font::CacheFontForText(const UInt16* text, int length, int size, unsigned s
                 charSize = m_FontSize;
             maxSize = std::max(maxSize, std::clamp(charSize, 0, limit));
             const unsigned code = chars[i];
-            if (!HasCharacterDynamic(code) || HasCharacterInTexture(code, charSize, charStyle))
+            // A code the faces lack is entered with advance 0 and still counts
+            // as absent: one entry per text is enough (every repeat would take
+            // another cell, and a long run of it filled the texture).
+            const uint64_t key =
+                (static_cast<uint64_t>(code) << 40) ^ (static_cast<uint64_t>(static_cast<uint32_t>(charSize)) << 8) ^ charStyle;
+            if (!HasCharacterDynamic(code) || HasCharacterInTexture(code, charSize, charStyle) || enteredEmpty.count(key) != 0)
             {
                 ++i;
                 continue;
             }
             if (AddCharacterToTexture(code, charSize, charStyle))
             {
+                if (!HasCharacterInTexture(code, charSize, charStyle))
+                    enteredEmpty.insert(key);
                 added = true;
                 ++i;
                 continue;

@@ -103,6 +103,13 @@ void TextMeshGenerator::SetDefaultFontLoader(DefaultFontLoader* loader)
     gDefaultFont = nullptr;
 }
 
+Font* TextMeshGenerator::GetDefaultFont()
+{
+    if (gDefaultFont == nullptr)
+        gDefaultFont = s_DefaultFontLoader();
+    return gDefaultFont;
+}
+
 TextMeshGenerator::~TextMeshGenerator()
 {
     if (mesh != nullptr)
@@ -115,9 +122,7 @@ TextMeshGenerator* TextMeshGenerator::Get(const UTF16String& text, Font* font, i
 {
     if (font == nullptr)
     {
-        if (gDefaultFont == nullptr)
-            gDefaultFont = s_DefaultFontLoader();
-        font = gDefaultFont;
+        font = GetDefaultFont();
         // Without any font there is no text to generate.
         if (font == nullptr)
             return nullptr;

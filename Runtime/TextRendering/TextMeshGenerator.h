@@ -42,6 +42,9 @@ public:
     // The default font's loader (the built-in "Arial.ttf" unless replaced).
     typedef Font* DefaultFontLoader();
     static void SetDefaultFontLoader(DefaultFontLoader* loader);
+    // The default font, loaded on first need and kept; null while it cannot
+    // be loaded (the next call tries again).
+    static Font* GetDefaultFont();
 
     float wordWrapWidth = 0;
     int alignment = 0;

@@ -1,6 +1,7 @@
 #include "Tools/DemoGame/DemoGameWriter.h"
 #include "Tools/DemoGame/DemoLights.h"
 #include "Tools/DemoGame/DemoShaders.h"
+#include "Tools/DemoGame/DemoBillboards.h"
 
 #include <cstdio>
 #include <cstring>
@@ -48,6 +49,7 @@
 #include "Tools/DemoGame/DemoMeshes.h"
 #include "Tools/DemoGame/DemoMoreRenderers.h"
 #include "Tools/DemoGame/DemoRenderers.h"
+#include "Tools/DemoGame/DemoText.h"
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"
 
 namespace
@@ -266,6 +268,12 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         AddDemoLODAndLinesToScene(writer, nextID, roots);
         AddDemoSpritesToScene(writer, nextID, roots);
     }
+    // The billboards.
+    if (!content)
+    {
+        MapDemoBillboardAssets(writer);
+        AddDemoBillboardsToScene(writer, nextID, roots);
+    }
 
     // Three cameras, drawn in depth order: the left and right halves of the
     // screen, and one on display 1, which a machine with one display does not
@@ -297,6 +305,10 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         if (cameraObjects.size() == 1)
             AddDemoCameraSkybox(writer, nextID, go);
     }
+
+    // A text mesh, and a GUI text drawn by the first camera's GUI layer.
+    if (!content && !cameraObjects.empty())
+        AddDemoTextToScene(writer, nextID, roots, *cameraObjects.front());
 
     // The scene's lights, one of each kind.
     DemoLights demoLights;
@@ -422,6 +434,7 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
     AddDemoShadersToSharedAssets(writer, *preload);
     AddDemoRendererAssetsToSharedAssets(writer, *preload);
     AddDemoMoreAssetsToSharedAssets(writer, *preload);
+    AddDemoBillboardAssetsToSharedAssets(writer, *preload);
     const bool written = writer.WriteToFile(path, error);
     DestroySingleObject(preload);
     return written;
@@ -534,7 +547,9 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
               CopyManagedFolder(options.managedFolder, AppendPathName(dataFolder, "Managed"), error) &&
               WriteDemoBuiltinResources(dataFolder, error);
     ReleaseDemoRendererAssets();
+    ReleaseDemoTextReferences();
     ReleaseDemoMoreAssets();
+    ReleaseDemoBillboardAssets();
     if (crate != nullptr)
         DestroyObjectHighLevel(crate, true);
     return written;

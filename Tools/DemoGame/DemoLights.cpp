@@ -6,7 +6,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 
 #include "Runtime/Camera/Light.h"
-#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Transform/Transform.h"
@@ -19,39 +18,8 @@ DemoLights::~DemoLights()
         DestroySingleObject(object);
 }
 
-namespace
+void AddDemoLights(SerializedFileWriter& writer, int64_t& nextID, std::vector<Orvik::GameObject*>& roots, DemoLights& /*made*/)
 {
-// A soft round spot: white in the middle, falling to black at the edge.
-Texture2D* MakeSpotCookie(DemoLights& made)
-{
-    Texture2D* cookie = static_cast<Texture2D*>(ProduceBuilderObject(CLASS_Texture2D));
-    if (cookie == nullptr)
-        return nullptr;
-    made.objects.push_back(cookie);
-    cookie->SetName("DemoSpotCookie");
-    const int size = 16;
-    cookie->InitTexture(size, size, kTexFormatRGBA32);
-    std::vector<ColorRGBA32> pixels;
-    for (int y = 0; y < size; ++y)
-    {
-        for (int x = 0; x < size; ++x)
-        {
-            const float dx = (static_cast<float>(x) + 0.5f) / size * 2.0f - 1.0f, dy = (static_cast<float>(y) + 0.5f) / size * 2.0f - 1.0f;
-            const float v = std::max(0.0f, 1.0f - (dx * dx + dy * dy));
-            const uint8_t b = static_cast<uint8_t>(v * 255.0f);
-            pixels.push_back(ColorRGBA32(b, b, b, b));
-        }
-    }
-    cookie->SetPixels32(0, pixels.data(), static_cast<int>(pixels.size()));
-    return cookie;
-}
-} // namespace
-
-void AddDemoLights(SerializedFileWriter& writer, int64_t& nextID, std::vector<Orvik::GameObject*>& roots, DemoLights& made)
-{
-    Texture2D* cookie = MakeSpotCookie(made);
-    if (cookie != nullptr)
-        writer.AddObject(nextID++, *cookie);
     struct DemoLight
     {
         const char* name;
@@ -81,11 +49,10 @@ void AddDemoLights(SerializedFileWriter& writer, int64_t& nextID, std::vector<Or
         light->SetRange(demo.type == kLightSpot ? 12.0f : 8.0f);
         if (demo.type == kLightDirectional)
             light->SetShadows(2);
-        if (demo.type == kLightSpot && cookie != nullptr)
-        {
+        // The spot light has no cookie of its own: it takes the render
+        // settings' default one.
+        if (demo.type == kLightSpot)
             light->SetSpotAngle(50.0f);
-            light->SetCookie(cookie);
-        }
         roots.push_back(&go);
         writer.AddObject(nextID++, go);
         writer.AddObject(nextID++, transform);

@@ -1,5 +1,6 @@
 // The demo scene's lights: one of each kind the player culls and sets up (a
-// directional light with shadows, a spot light with a cookie, a point light,
+// directional light with shadows, a spot light with the render settings'
+// default cookie, a point light,
 // an area light) and a light of intensity 0, which culling leaves out.
 #pragma once
 
@@ -16,8 +17,8 @@ class GameObject;
 // The lights of the demo scene, each on a game object of its own.
 constexpr int kDemoLightCount = 5;
 
-// The spot light's cookie, written into the scene beside it; destroyed with
-// the scene's objects.
+// Objects made for the lights beside their game objects (none at present);
+// destroyed with the scene's objects.
 struct DemoLights
 {
     DemoLights() = default;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -18,6 +19,9 @@
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 const char* const kDemoCubeObjectName = "Demo Cube";
+const char* const kDemoGroundObjectName = "Demo Ground";
+const char* const kDemoSphereObjectName = "Demo Sphere";
+const char* const kDemoGlassObjectName = "Demo Glass";
 const char* const kDemoSmallMeshObjectPrefix = "Demo Small Mesh ";
 const char* const kDemoStaticBatchObjectPrefix = "Demo Static ";
 const char* const kDemoCombinedMeshName = "DemoCombinedMesh";
@@ -32,6 +36,12 @@ enum AssetIndex
     kCubeMaterial,
     kSmallMaterial,
     kStaticMaterial,
+    kGroundMesh,
+    kSphereMesh,
+    kQuadMesh,
+    kGroundMaterial,
+    kSphereMaterial,
+    kGlassMaterial,
 };
 
 // The statically batched boxes: centres in world space and half size.
@@ -64,6 +74,16 @@ void AppendBox(std::vector<Vector3f>& positions, std::vector<Vector3f>& normals,
     }
 }
 
+// Appends a triangle facing away from `inside` (a point behind it).
+void AppendOutward(const std::vector<Vector3f>& positions, std::vector<uint16_t>& indices, uint16_t a, uint16_t b, uint16_t c,
+                   const Vector3f& inside)
+{
+    const Vector3f facing = Cross(positions[b] - positions[a], positions[c] - positions[a]);
+    if (Dot(facing, (positions[a] + positions[b] + positions[c]) * (1.0f / 3.0f) - inside) < 0.0f)
+        std::swap(b, c);
+    indices.insert(indices.end(), {a, b, c});
+}
+
 Mesh* NewMesh(const char* name)
 {
     Mesh* mesh = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
@@ -78,6 +98,60 @@ Mesh* MakeBoxMesh(const char* name, float half)
     std::vector<Vector3f> positions, normals;
     std::vector<uint16_t> indices;
     AppendBox(positions, normals, indices, Vector3f::zero, half, Quaternionf::identity());
+    Mesh* mesh = NewMesh(name);
+    mesh->SetVertices(positions.data(), positions.size());
+    mesh->SetNormals(normals.data(), normals.size());
+    mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+// A flat rectangle around the origin facing `normal`, spanned by `u` and `v`
+// (half sizes).
+Mesh* MakeQuadMesh(const char* name, const Vector3f& normal, const Vector3f& u, const Vector3f& v)
+{
+    const std::vector<Vector3f> positions = {-u - v, u - v, u + v, -u + v};
+    const std::vector<Vector3f> normals(4, normal);
+    std::vector<uint16_t> indices;
+    AppendOutward(positions, indices, 0, 1, 2, -normal);
+    AppendOutward(positions, indices, 0, 2, 3, -normal);
+    Mesh* mesh = NewMesh(name);
+    mesh->SetVertices(positions.data(), positions.size());
+    mesh->SetNormals(normals.data(), normals.size());
+    mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+// A latitude-longitude sphere of the given radius around the origin.
+Mesh* MakeSphereMesh(const char* name, float radius)
+{
+    const int rings = 16, segments = 24;
+    std::vector<Vector3f> positions, normals;
+    for (int ring = 0; ring <= rings; ++ring)
+    {
+        const float theta = 3.1415927f * float(ring) / float(rings);
+        for (int segment = 0; segment <= segments; ++segment)
+        {
+            const float phi = 2.0f * 3.1415927f * float(segment) / float(segments);
+            const Vector3f n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+            positions.push_back(n * radius);
+            normals.push_back(n);
+        }
+    }
+    std::vector<uint16_t> indices;
+    for (int ring = 0; ring < rings; ++ring)
+    {
+        for (int segment = 0; segment < segments; ++segment)
+        {
+            const uint16_t a = uint16_t(ring * (segments + 1) + segment), b = uint16_t(a + 1);
+            const uint16_t c = uint16_t(a + segments + 1), d = uint16_t(c + 1);
+            if (ring != 0)
+                AppendOutward(positions, indices, a, b, d, Vector3f::zero);
+            if (ring != rings - 1)
+                AppendOutward(positions, indices, a, d, c, Vector3f::zero);
+        }
+    }
     Mesh* mesh = NewMesh(name);
     mesh->SetVertices(positions.data(), positions.size());
     mesh->SetNormals(normals.data(), normals.size());
@@ -126,6 +200,12 @@ Object** Assets()
         s_Assets[kCubeMaterial] = MakeMaterial("DemoCubeMaterial", ColorRGBAf(0.95f, 0.55f, 0.15f, 1.0f), GetDemoLitShader());
         s_Assets[kSmallMaterial] = MakeMaterial("DemoSmallMeshMaterial", ColorRGBAf(0.25f, 0.8f, 0.35f, 1.0f));
         s_Assets[kStaticMaterial] = MakeMaterial("DemoStaticMaterial", ColorRGBAf(0.3f, 0.45f, 0.95f, 1.0f));
+        s_Assets[kGroundMesh] = MakeQuadMesh("DemoGround", Vector3f(0, 1, 0), Vector3f(8, 0, 0), Vector3f(0, 0, 8));
+        s_Assets[kSphereMesh] = MakeSphereMesh("DemoLitSphere", 0.5f);
+        s_Assets[kQuadMesh] = MakeQuadMesh("DemoGlassQuad", Vector3f(0, 0, -1), Vector3f(0.5f, 0, 0), Vector3f(0, 0.5f, 0));
+        s_Assets[kGroundMaterial] = MakeMaterial("DemoGroundMaterial", ColorRGBAf(0.55f, 0.55f, 0.5f, 1.0f), GetDemoLitShader());
+        s_Assets[kSphereMaterial] = MakeMaterial("DemoSphereMaterial", ColorRGBAf(0.85f, 0.2f, 0.25f, 1.0f), GetDemoLitShader());
+        s_Assets[kGlassMaterial] = MakeMaterial("DemoGlassMaterial", ColorRGBAf(0.2f, 0.85f, 0.9f, 0.45f), GetDemoLitTransparentShader());
     }
     return s_Assets;
 }
@@ -176,6 +256,15 @@ void AddDemoRenderersToScene(SerializedFileWriter& writer, SInt64& nextID, std::
 
     roots.push_back(&AddRendererObject(writer, nextID, kDemoCubeObjectName, AssetMesh(kCubeMesh), AssetMaterial(kCubeMaterial),
                                        Vector3f(-1.6f, 3.0f, 0.0f), AxisAngleToQuaternion(Normalize(Vector3f(1, 1, 0)), 0.6f), 1.6f));
+
+    // The lit scene: the ground under everything, the sphere up to the
+    // right of the cube and a glass pane half over the cube's lower corner.
+    roots.push_back(&AddRendererObject(writer, nextID, kDemoGroundObjectName, AssetMesh(kGroundMesh), AssetMaterial(kGroundMaterial),
+                                       Vector3f(0.0f, -3.3f, 2.0f), Quaternionf::identity(), 1.0f));
+    roots.push_back(&AddRendererObject(writer, nextID, kDemoSphereObjectName, AssetMesh(kSphereMesh), AssetMaterial(kSphereMaterial),
+                                       Vector3f(0.3f, 5.0f, 0.0f), Quaternionf::identity(), 1.4f));
+    roots.push_back(&AddRendererObject(writer, nextID, kDemoGlassObjectName, AssetMesh(kQuadMesh), AssetMaterial(kGlassMaterial),
+                                       Vector3f(-0.6f, 2.1f, -1.5f), AxisAngleToQuaternion(Vector3f(0, 0, 1), 0.3f), 1.8f));
 
     // Ten by five small cubes below, each turned its own way.
     for (int i = 0; i < kDemoSmallMeshCount; ++i)

@@ -1,5 +1,7 @@
 // The demo game's mesh renderers: a cube with a mesh filter and a mesh
-// renderer over a lit material of its own ("Orvik/Lit"); fifty small cubes sharing one material
+// renderer over a lit material of its own ("Orvik/Lit"); the lit scene's
+// ground plane and sphere over lit materials and a quad over a transparent
+// lit one ("Orvik/Lit Transparent"), in front of the cube; fifty small cubes sharing one material
 // (small enough to be batched dynamically); and two statically batched
 // renderers drawing the two submeshes of one combined mesh, stored in world
 // space (no static-batch root: the hidden identity transform stands in). The
@@ -24,20 +26,26 @@ class GameObject;
 
 enum
 {
-    // The meshes (cube, small cube, combined), then the materials (cube,
-    // small cubes, static batch) in "sharedassets0.assets".
+    // The meshes (cube, small cube, combined), the materials (cube, small
+    // cubes, static batch), then the lit scene's meshes (ground, sphere,
+    // quad) and materials (ground, sphere, quad) in "sharedassets0.assets".
     kDemoRendererFirstLocalID = 600,
-    kDemoRendererAssetCount = 6,
+    kDemoRendererAssetCount = 12,
 };
 
-// The scene's renderer game objects, all roots: the cube, the small cubes
-// and the two statically batched ones.
+// The scene's renderer game objects, all roots: the cube, the ground, the
+// sphere, the transparent quad, the small cubes and the two statically
+// batched ones.
 constexpr int kDemoSmallMeshCount = 50;
 constexpr int kDemoStaticBatchCount = 2;
-constexpr int kDemoRendererGameObjectCount = 1 + kDemoSmallMeshCount + kDemoStaticBatchCount;
+constexpr int kDemoLitSceneObjectCount = 3;
+constexpr int kDemoRendererGameObjectCount = 1 + kDemoLitSceneObjectCount + kDemoSmallMeshCount + kDemoStaticBatchCount;
 
 // Names the tests look the objects up by.
 extern const char* const kDemoCubeObjectName;          // "Demo Cube"
+extern const char* const kDemoGroundObjectName;        // "Demo Ground"
+extern const char* const kDemoSphereObjectName;        // "Demo Sphere"
+extern const char* const kDemoGlassObjectName;         // "Demo Glass" (the transparent quad)
 extern const char* const kDemoSmallMeshObjectPrefix;   // "Demo Small Mesh " + index
 extern const char* const kDemoStaticBatchObjectPrefix; // "Demo Static " + index
 extern const char* const kDemoCombinedMeshName;        // "DemoCombinedMesh"

@@ -103,6 +103,7 @@ SubShader { Pass {
     {8, "Orvik/Unlit Colour", GetOrvikSceneShaderSource(kOrvikUnlitShader)},
 };
 const size_t kLitShader = 4;
+const size_t kLitTransparentShader = 5;
 const size_t kSixSidedSkyboxShader = 3;
 
 struct MadeShaders
@@ -288,4 +289,9 @@ Shader* GetDemoUnlitColourShader()
 Shader* GetDemoLitShader()
 {
     return Made().demo.size() <= kLitShader ? nullptr : Made().demo[kLitShader];
+}
+
+Shader* GetDemoLitTransparentShader()
+{
+    return Made().demo.size() <= kLitTransparentShader ? nullptr : Made().demo[kLitTransparentShader];
 }

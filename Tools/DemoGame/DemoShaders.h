@@ -44,3 +44,5 @@ bool WriteDemoBuiltinResources(const std::string& dataFolder, std::string* error
 Shader* GetDemoUnlitColourShader();
 // The lit shader ("Orvik/Lit") the scene's lit materials are made over.
 Shader* GetDemoLitShader();
+// The transparent lit shader ("Orvik/Lit Transparent").
+Shader* GetDemoLitTransparentShader();

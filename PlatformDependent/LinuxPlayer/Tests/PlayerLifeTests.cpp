@@ -18,6 +18,7 @@
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -207,6 +208,17 @@ public:
     int presents = 0;
 };
 
+// Every mesh gives its buffers back to the current device (meshes upload
+// again on their next draw): billboard meshes drawn alone upload on the
+// device that draws them.
+void UnloadAllMeshesFromGfxDevice()
+{
+    std::vector<Object*> meshes;
+    Object::FindObjectsOfType(CLASS_Mesh, &meshes, false);
+    for (Object* mesh : meshes)
+        static_cast<Mesh*>(mesh)->UnloadFromGfxDevice();
+}
+
 TEST_F(PlayerLifeTest, WindowedFramesShowTheFirstFrameAtOnceThenOneFrameLate)
 {
     PresentCountingDevice device;
@@ -214,6 +226,7 @@ TEST_F(PlayerLifeTest, WindowedFramesShowTheFirstFrameAtOnceThenOneFrameLate)
     // Device data belongs to the device that made it: the skinned renderers
     // give theirs back before the swap and take new data after it.
     SkinnedMeshRenderer::UnloadAllFromGfxDevice();
+    UnloadAllMeshesFromGfxDevice();
     SetGfxDevice(&device);
     std::vector<int> presented;
     auto frame = [&]
@@ -238,6 +251,7 @@ TEST_F(PlayerLifeTest, WindowedFramesShowTheFirstFrameAtOnceThenOneFrameLate)
     // this device: their buffers go with it.
     SkyboxGenerator::ReleaseSkyboxVertexBuffers();
     SkinnedMeshRenderer::UnloadAllFromGfxDevice();
+    UnloadAllMeshesFromGfxDevice();
     SetGfxDevice(previous);
     SkinnedMeshRenderer::ReloadAllToGfxDevice();
 }

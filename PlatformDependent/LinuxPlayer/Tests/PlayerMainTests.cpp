@@ -19,6 +19,7 @@
 
 #include "Testing/ChildProcess.h"
 #include "PlatformDependent/LinuxPlayer/Tests/DemoGameFolder.h"
+#include "PlatformDependent/LinuxPlayer/Tests/ScreenshotGolden.h"
 #include "Testing/TestSupport.h"
 
 namespace
@@ -520,6 +521,9 @@ int WaitForOwnExit(pid_t pid, int timeoutMs)
     return -1;
 }
 
+// The batch player's super-size screenshot of the demo scene.
+const char* const kBatchScreenshotGolden = "PlatformDependent/LinuxPlayer/Tests/Data/DemoBatchScreenshot.png";
+
 TEST(PlayerMain, DemoGameScreenshotShowsTheCamerasSkyOverTheClear)
 {
     // The driver clears the back buffer of the real OpenGL device to
@@ -590,8 +594,8 @@ TEST(PlayerMain, DemoGameScreenshotShowsTheCamerasSkyOverTheClear)
     auto near = [&pixels](size_t at, int r, int g, int b)
     { return std::abs(pixels[at] - r) <= 1 && std::abs(pixels[at + 1] - g) <= 1 && std::abs(pixels[at + 2] - b) <= 1; };
     EXPECT_TRUE(near(0, 89, 140, 230)) << int(pixels[0]) << ", " << int(pixels[1]) << ", " << int(pixels[2]);
-    const size_t last = pixels.size() - 3;
-    EXPECT_TRUE(near(last, 89, 98, 115)) << int(pixels[last]) << ", " << int(pixels[last + 1]) << ", " << int(pixels[last + 2]);
+    // The whole lit scene, its moving parts placed by game time: the golden.
+    EXPECT_EQ("", CompareScreenshotWithGolden(path, kBatchScreenshotGolden, 2, 64));
 }
 
 TEST(PlayerMain, DemoGameRunsWithTheRenderThreadWhenForced)
@@ -604,6 +608,9 @@ TEST(PlayerMain, DemoGameRunsWithTheRenderThreadWhenForced)
     EXPECT_TRUE(Contains(text, "GfxDevice: creating device client; threaded=1\n")) << text;
     EXPECT_TRUE(Contains(text, "DemoDriver quits\n")) << text;
     EXPECT_TRUE(Contains(text, "DemoLogger OnApplicationQuit\n")) << text;
+    // The render thread draws the super-size screenshot as the player's own thread does.
+    EXPECT_EQ("",
+              CompareScreenshotWithGolden(demo.root + "/Game/Contents/Resources/Data/DemoScreenshot.png", kBatchScreenshotGolden, 2, 64));
 }
 
 TEST(PlayerMain, DemoGameLoadsWithoutRepairs)

@@ -26,6 +26,7 @@
 
 #include "PlatformDependent/LinuxPlayer/Tests/DemoGameFolder.h"
 #include "PlatformDependent/LinuxPlayer/Tests/InProcessPlayer.h"
+#include "PlatformDependent/LinuxPlayer/Tests/ScreenshotGolden.h"
 #include "PlatformDependent/Linux/Clipboard.h"
 #include "PlatformDependent/Linux/ContextGL.h"
 #include "PlatformDependent/Linux/JoystickInput.h"
@@ -241,9 +242,10 @@ TEST(WindowedPlayer, WindowOpensAtTheStoredSizeAndTheScreenShowsWhatTheEngineDre
                                                                                : static_cast<int>(kGfxThreadingModeNonThreaded),
                                            "threading mode");
 
-                              // Frames run; a screenshot of one shows the demo camera's sky over
-                              // the white clear of the mode change: its upper colour at the top,
-                              // the ground colour from the horizon down.
+                              // Frames run; a screenshot of one shows the demo cameras' skies over
+                              // the white clear of the mode change (the left camera's at the top
+                              // left, the right one's own sky at the top right) and the lit ground
+                              // plane at the bottom.
                               const int framesBefore = GetTimeManager().GetFrameCount();
                               report.Check(RunUntilFramePassed(framesBefore + 5), "frames run");
                               const std::string sky = GetTestHome() + "/open-sky.png";
@@ -252,8 +254,12 @@ TEST(WindowedPlayer, WindowOpensAtTheStoredSizeAndTheScreenShowsWhatTheEngineDre
                               FinishAllCaptureScreenshot();
                               report.Equal(SizeOf(sky), std::string("800x600"), "screenshot size");
                               report.Equal(PixelOf(sky, 0, 0), ColourText(89, 140, 230), "sky at the top");
-                              for (const auto& point : {std::pair<int, int>{799, 599}, {400, 300}})
-                                  report.Equal(PixelOf(sky, point.first, point.second), ColourText(89, 98, 115), "ground");
+                              report.Equal(PixelOf(sky, 799, 0), ColourText(89, 98, 115), "right camera's sky");
+                              int r = -1, g = -1, b = -1;
+                              const std::string ground = PixelOf(sky, 799, 599);
+                              report.Check(std::sscanf(ground.c_str(), "%d,%d,%d", &r, &g, &b) == 3 && r >= 120 && std::abs(r - g) <= 60 &&
+                                               std::abs(g - b) <= 60,
+                                           "lit ground: " + ground);
 
                               // A colour drawn through the device after a frame: in the device's
                               // screenshot, and on the X screen once presented.
@@ -633,6 +639,65 @@ TEST(WindowedPlayer, SigtermQuitsTheWindowedPlayerWithStatus0)
     EXPECT_NE(std::string::npos, text.find("DemoCameraLogger Demo Camera 2 camera enabled: False")) << text;
     // The built-in resources file beside the data holds the built-in shaders.
     EXPECT_EQ(std::string::npos, text.find("could not be loaded from the resource file!")) << text;
+}
+
+// The demo's driver asks for a screenshot of its tenth frame as drawn
+// (factor 0) in the windowed player; game time moves one fixed step a frame,
+// so that frame is the same on every run. With a render thread and without
+// one the files are identical, and both match the golden.
+TEST(WindowedPlayer, TheDemoScenesScreenshotMatchesTheGoldenWithAndWithoutARenderThread)
+{
+    const std::string& root = DemoGameRoot();
+    const std::string screenshot = root + "/Game/Contents/Resources/Data/DemoScreenshot.png";
+    std::vector<std::string> files;
+    for (const char* threading : {"-force-gfx-mt", "-force-gfx-st"})
+    {
+        const std::string name = std::string("lit") + (threading + std::strlen("-force-gfx"));
+        const std::string home = GetTestHome() + "/home-" + name;
+        fs::create_directories(home);
+        const std::string log = home + "/Player.log";
+        fs::remove(screenshot);
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            setenv("HOME", home.c_str(), 1);
+            if (chdir(root.c_str()) != 0)
+                _exit(127);
+            const std::string exe = root + "/Game/OrvikPlayer";
+            execl(exe.c_str(), exe.c_str(), "-logfile", log.c_str(), "-screen-width", "640", "-screen-height", "480", "-screen-fullscreen",
+                  "0", threading, nullptr);
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        // The driver quits the player by itself some frames after the screenshot.
+        int status = 0;
+        const double start = GetTimeSinceStartup();
+        while (waitpid(pid, &status, WNOHANG) != pid)
+        {
+            if (GetTimeSinceStartup() - start > 60.0)
+            {
+                kill(pid, SIGTERM);
+                waitpid(pid, &status, 0);
+                break;
+            }
+            usleep(50000);
+        }
+        const std::string text = ReadText(log);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << threading << "\n" << text;
+        EXPECT_NE(std::string::npos, text.find("DemoDriver quits")) << text;
+        EXPECT_NE(std::string::npos, text.find(std::string("GfxDevice: creating device client; threaded=") +
+                                               (std::strcmp(threading, "-force-gfx-mt") == 0 ? "1" : "0")))
+            << text;
+        // The render-object messages of the lit cube, once each.
+        EXPECT_NE(std::string::npos, text.find("DemoRenderObjectLogger Demo Cube OnWillRenderObject\n")) << text;
+        EXPECT_NE(std::string::npos, text.find("DemoRenderObjectLogger Demo Cube OnRenderObject\n")) << text;
+        EXPECT_EQ("640x480", SizeOf(screenshot)) << threading;
+        files.push_back(ReadWholeFile(screenshot));
+        ASSERT_FALSE(files.back().empty()) << threading << "\n" << text;
+        EXPECT_EQ("", CompareScreenshotWithGolden(screenshot, "PlatformDependent/LinuxPlayer/Tests/Data/DemoWindowedScreenshot.png", 2, 32))
+            << threading;
+    }
+    EXPECT_TRUE(files[0] == files[1]) << "the screenshots with and without a render thread differ";
 }
 
 // The timer keeps a fixed schedule: ticks come at start + k x interval, and

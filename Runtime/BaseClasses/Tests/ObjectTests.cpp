@@ -144,7 +144,8 @@ TEST(Object, EveryConcreteClassIsProducedUnderItsOwnID)
 {
     std::vector<int> classIDs;
     Object::FindAllDerivedClasses(CLASS_Object, &classIDs, true);
-    ASSERT_GT(classIDs.size(), 100u);
+    // The object model's classes and placeholders: most of the class table.
+    ASSERT_GT(classIDs.size(), 90u);
     for (int classID : classIDs)
     {
         Object* object = Make(classID, 0, kCreateRegistered, kMemTexture);

@@ -73,22 +73,29 @@ TEST(RenderLoop, RecordsSplitAtQueue2500AndClampQueuesFromData)
 TEST(RenderLoop, RecordsLeaveOutShadowsOnlyAndSlotlessRenderersAndFillEmptySlots)
 {
     LoopScope scope;
-    LitNodeOwner shadowsOnly, noSlots, emptySlot, twoSlots;
+    LitNodeOwner shadowsOnly, noSlots, emptySlot, danglingSlot, twoSlots;
     shadowsOnly.materials = {PPtr<Material>(scope.material)};
     shadowsOnly.SetShadowCastingMode(3);
     emptySlot.materials = {PPtr<Material>()};
+    // A reference to an object that was never loaded (or was destroyed).
+    Material* gone = Material::CreateMaterial(*scope.material, 0);
+    const int goneID = gone->GetInstanceID();
+    DestroySingleObject(gone);
+    danglingSlot.materials = {PPtr<Material>(goneID)};
     twoSlots.materials = {PPtr<Material>(scope.material), PPtr<Material>(scope.WithQueue(3000))};
     CullResults results;
-    for (LitNodeOwner* owner : {&shadowsOnly, &noSlots, &emptySlot, &twoSlots})
+    for (LitNodeOwner* owner : {&shadowsOnly, &noSlots, &emptySlot, &danglingSlot, &twoSlots})
         results.nodes.push_back(MakeNode(*owner, Vector3f(0, 0, 10), Vector3f(1, 1, 1)));
     RenderLoop& loop = scope.camera.GetRenderLoop();
     loop.PrepareFrame(false, false);
     BuildRenderObjects(loop, results);
-    ASSERT_EQ(2u, loop.opaqueObjects.size());
+    ASSERT_EQ(3u, loop.opaqueObjects.size());
     EXPECT_EQ(&emptySlot, loop.opaqueObjects[0].visibleNode->renderer);
     EXPECT_EQ(Material::GetDefault(), loop.opaqueObjects[0].material);
     EXPECT_EQ(-1, loop.opaqueObjects[0].GetSubShaderIndex());
-    EXPECT_EQ(&twoSlots, loop.opaqueObjects[1].visibleNode->renderer);
+    EXPECT_EQ(&danglingSlot, loop.opaqueObjects[1].visibleNode->renderer);
+    EXPECT_EQ(Material::GetDefault(), loop.opaqueObjects[1].material);
+    EXPECT_EQ(&twoSlots, loop.opaqueObjects[2].visibleNode->renderer);
     ASSERT_EQ(1u, loop.transparentObjects.size());
     EXPECT_EQ(1, loop.transparentObjects[0].sourceMaterialIndex);
     EXPECT_EQ(1, loop.transparentObjects[0].subsetIndex);

@@ -229,7 +229,8 @@ bool BillboardBatchManager::Batch(AssetEntry& entry)
     const Billboard& billboard = asset->GetData();
     if (billboard.material.GetInstanceID() == 0)
         return false;
-    Material* material = billboard.material;
+    // A reference read from data may name an object of another class.
+    Material* material = dynamic_pptr_cast<Material*>(billboard.material);
     if (material == nullptr)
         return false;
     if (!billboard::CanBatchBillboard(billboard, asset->GetName()))
@@ -389,7 +390,7 @@ void BillboardBatchManager::UpdateBatchMaterial(BillboardBatch& batch, Material*
         if (e != nullptr)
             last = e;
     Material* source = last != nullptr && last->second.m_BillboardCopy.material.GetInstanceID() != 0
-                           ? static_cast<Material*>(last->second.m_BillboardCopy.material)
+                           ? dynamic_pptr_cast<Material*>(last->second.m_BillboardCopy.material)
                            : nullptr;
     if (source == nullptr)
     {
@@ -496,7 +497,7 @@ void BillboardBatchManager::RearrangeBatchesIfAssetChanged()
         }
         const Billboard& billboard = asset->GetData();
         BillboardBatch& batch = *data.m_Batch;
-        Material* material = billboard.material.GetInstanceID() != 0 ? static_cast<Material*>(billboard.material) : nullptr;
+        Material* material = billboard.material.GetInstanceID() != 0 ? dynamic_pptr_cast<Material*>(billboard.material) : nullptr;
         const int hash = ComputeBillboardMaterialHash(material);
         // Data that became malformed (or lost its images or material) leaves its batch.
         if (material == nullptr || !billboard::CanBatchBillboard(billboard, asset->GetName()))
@@ -548,7 +549,7 @@ void BillboardBatchManager::MakeTempProperties(MaterialPropertyBlock& block, con
                                                float b, float c, float d)
 {
     block.Clear();
-    BillboardAsset* resolved = asset.GetInstanceID() != 0 ? static_cast<BillboardAsset*>(asset) : nullptr;
+    BillboardAsset* resolved = asset.GetInstanceID() != 0 ? dynamic_pptr_cast<BillboardAsset*>(asset) : nullptr;
     if (resolved == nullptr)
         return;
     if (resolved->GetImageCount() > kMaxImages)
@@ -647,7 +648,9 @@ void BillboardBatchManager::EndBatchAndSubmit()
             entry->second.m_Fence = fence;
             pointers[i] = &entry->second.m_BillboardCopy;
         }
-        VertexDeclaration* declaration = GetBillboardVertexDeclaration(m_CurrentChannels->GetSourceMap());
+        // The declaration covers the shader channels the pass reads (the
+        // target map; the source map names vertex components).
+        VertexDeclaration* declaration = GetBillboardVertexDeclaration(m_CurrentChannels->GetTargetMap());
         // The device's chunk holds at most 65,535 vertices (16-bit indices):
         // a larger submission goes as several batches, each instance whole in
         // one; an instance too large for any batch is left out.

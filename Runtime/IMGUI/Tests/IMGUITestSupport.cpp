@@ -17,6 +17,7 @@ void RegisterClasses()
     RegisterClass_Material();
     RegisterClass_Font();
     RegisterClass_Mesh();
+    RegisterClass_InputManager();
 }
 } // namespace
 

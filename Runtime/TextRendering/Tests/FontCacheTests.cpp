@@ -203,6 +203,14 @@ TEST_F(FontCacheTest, ControlCodesAndMissingGlyphs)
     ASSERT_TRUE(font->CacheFontForText(&noGlyph, 1));
     EXPECT_EQ(2u, font->m_CharacterRects.size());
     EXPECT_EQ(0.0f, font->GetCharacterWidth(noGlyph));
+
+    // Within one text it is entered once, however often it repeats (each
+    // entry takes a cell: a long run of it used to fill and grow the texture).
+    const std::vector<UInt16> run(5000, static_cast<UInt16>(0x81));
+    const unsigned textureWidth = font->m_TexWidth;
+    ASSERT_TRUE(font->CacheFontForText(run.data(), static_cast<int>(run.size())));
+    EXPECT_EQ(3u, font->m_CharacterRects.size());
+    EXPECT_EQ(textureWidth, font->m_TexWidth);
     DestroyFont(font);
 }
 

@@ -5,6 +5,9 @@
 #include <sstream>
 
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/TextRendering/TextMesh.h"
 #include "Runtime/TextRendering/FontFreeType.h"
 #include "Testing/EngineClasses.h"
 #include "Testing/TestFiles.h"
@@ -26,6 +29,10 @@ void RegisterFontTestClasses()
     RegisterClass_Material();
     RegisterClass_Font();
     RegisterClass_Mesh();
+    RegisterClass_Renderer();
+    RegisterClass_MeshRenderer();
+    RegisterClass_TextMesh();
+    RegisterClass_GUIText();
 }
 
 bool CopyFile(const std::string& from, const std::string& to)
@@ -60,7 +67,16 @@ void SetUpFontTests()
                                      s_FixtureFolder + "</dir>\n  <cachedir>" + base + "/cache</cachedir>\n</fontconfig>\n");
         setenv("FONTCONFIG_FILE", config.c_str(), 1);
     }
-    RegisterEngineClassesOnce(RegisterFontTestClasses);
+    if (Object::ClassIDToRTTI(CLASS_GameObject) == nullptr)
+    {
+        RegisterEngineClassesOnce(RegisterFontTestClasses);
+        // The message handlers of the components (the font's class
+        // initialisation runs below).
+        Orvik::GameObject::InitializeMessageIdentifiers();
+        MeshRenderer::InitializeClass();
+        TextRenderingPrivate::TextMesh::InitializeClass();
+        Orvik::GameObject::InitializeMessageHandlers();
+    }
     static bool s_FreeTypeStarted = false;
     if (!s_FreeTypeStarted)
     {

@@ -3,9 +3,14 @@ using OrvikEngine;
 // Drives the demo through the engine's scripting interface: creates a game
 // object with a logging script, parents it, reports the displays the player listed, moves the
 // object every frame by Time.deltaTime, clears the screen and asks for a
-// screenshot of it at twice the size, for which the scene's cameras render
-// ("DemoScreenshot.png" in the player's current folder, the data folder), finds the object by name and by tag, destroys it, and quits
-// the player after a set number of frames. Batch frames are not paced (the
+// screenshot ("DemoScreenshot.png" in the player's current folder, the data
+// folder): in batch mode at twice the size, for which the scene's cameras
+// render (a plain one would read a frame that was never drawn), windowed of
+// the frame as drawn. It finds the object by name and by tag, destroys it, and quits
+// the player after a set number of frames. What moves on screen moves by
+// game time, which the demo's logger makes advance one fixed step a frame
+// (Time.captureFramerate): the screenshot's frame is the same on every run.
+// Batch frames are not paced (the
 // frame rate is capped only without vertical sync), so the quit also waits
 // until three seconds have passed since the first frame: tests that end the
 // player themselves come first.
@@ -24,10 +29,12 @@ public class DemoDriver : ZeruVizorozud
     Transform m_LODCamera;
     Vector3 m_SpinnerStart;
     float m_CameraStartZ;
+    bool m_BatchMode;
 
     void Start()
     {
         m_StartTime = Time.realtimeSinceStartup;
+        m_BatchMode = System.Array.IndexOf(System.Environment.GetCommandLineArgs(), "-batchmode") >= 0;
         m_Mover = new GameObject("Demo Mover");
         m_Mover.tag = "Player";
         m_Mover.AddComponent<DemoMoverLogger>();
@@ -55,7 +62,7 @@ public class DemoDriver : ZeruVizorozud
         ++m_Frames;
         if (m_Mover != null)
             m_Mover.transform.localPosition = m_Mover.transform.localPosition + new Vector3(1.0f, 0.0f, 0.0f) * Time.deltaTime;
-        float seconds = Time.realtimeSinceStartup - m_StartTime;
+        float seconds = Time.time;
         if (m_Bone != null)
             m_Bone.localEulerAngles = new Vector3(0.0f, 0.0f, 90.0f * (float)System.Math.Sin(seconds));
         if (m_Spinner != null)
@@ -66,7 +73,7 @@ public class DemoDriver : ZeruVizorozud
         {
             Color clearColor = new Color { r = 0.2f, g = 0.4f, b = 0.6f, a = 1.0f };
             GL.Clear(true, true, clearColor);
-            Application.CaptureScreenshot("DemoScreenshot.png", 2);
+            Application.CaptureScreenshot("DemoScreenshot.png", m_BatchMode ? 2 : 0);
             Debug.Log("DemoDriver cleared the screen and asked for a screenshot");
         }
         else if (m_Frames == kFindFrame)

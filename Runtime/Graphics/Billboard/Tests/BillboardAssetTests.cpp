@@ -7,30 +7,28 @@
 
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Graphics/Billboard/BillboardAsset.h"
 #include "Testing/TransferTestSupport.h"
+#include "Testing/TransformTestSupport.h"
 
 namespace
 {
-class BillboardTestEnvironment : public ::testing::Environment
+// The classes the billboard tests use, registered by the shared transform
+// test environment before the classes are initialised.
+void RegisterBillboardTestClasses()
 {
-public:
-    void SetUp() override
-    {
-        RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-        RegisterObjectModelClasses();
-        RegisterClass_Shader();
-        RegisterClass_Material();
-        RegisterClass_BillboardAsset();
-        RegisterClass_Mesh();
-        RegisterClass_Camera();
-        Object::InitializeAllClasses();
-        Object::CallInitializeClass();
-    }
-};
-
-::testing::Environment* const s_BillboardTestEnvironment = ::testing::AddGlobalTestEnvironment(new BillboardTestEnvironment);
+    RegisterClass_Shader();
+    RegisterClass_CGProgram();
+    RegisterClass_ScriptMapper();
+    RegisterClass_Texture2D();
+    RegisterClass_Material();
+    RegisterClass_BillboardAsset();
+    RegisterClass_Mesh();
+    RegisterClass_Camera();
+    RegisterClass_Renderer();
+    RegisterClass_BillboardRenderer();
+}
+const bool s_BillboardClassesHooked = (ExtraTransformTestClasses() = RegisterBillboardTestClasses, true);
 
 struct AssetHolder
 {

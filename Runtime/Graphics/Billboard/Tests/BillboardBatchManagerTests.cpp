@@ -237,8 +237,13 @@ TEST_F(BillboardBatchManagerTest, UnfitAssetsStayRegisteredButUnbatched)
     noMaterial->SetMaterial(nullptr);
     BillboardAsset* badIndices = MakeAsset(2, nullptr, "Broken");
     badIndices->GetDataForEditing().indices[2] = 9;
+    // A material reference (as data may hold) naming an object of another class.
+    Camera* notAMaterial = ProduceObject<Camera>();
+    cameras.push_back(notAMaterial);
+    BillboardAsset* wrongClass = MakeAsset(2);
+    wrongClass->GetDataForEditing().material = PPtr<Material>(notAMaterial->GetInstanceID());
     LogCapture log;
-    for (BillboardAsset* asset : {noImages, noMaterial, badIndices})
+    for (BillboardAsset* asset : {noImages, noMaterial, badIndices, wrongClass})
     {
         manager->Register(PPtr<BillboardAsset>(asset));
         EXPECT_EQ(Data(asset).m_RefCount, 1);
@@ -441,6 +446,9 @@ TEST_F(BillboardBatchManagerTest, TemporaryPropertiesDescribeOneBillboard)
     ASSERT_EQ(log.Errors().size(), 1u);
     EXPECT_NE(log.Errors()[0].find("Tree 'Giant' have too many billboard images (max 32)."), std::string::npos);
     manager->MakeTempProperties(block, camera, PPtr<BillboardAsset>(123456789), 1, 2, 3, 4);
+    EXPECT_EQ(block.FindVector(Kromel::FastPropertyName("_InstanceData")), nullptr);
+    // A reference that names an object of another class resolves to nothing.
+    manager->MakeTempProperties(block, camera, PPtr<BillboardAsset>(material->GetInstanceID()), 1, 2, 3, 4);
     EXPECT_EQ(block.FindVector(Kromel::FastPropertyName("_InstanceData")), nullptr);
 }
 
