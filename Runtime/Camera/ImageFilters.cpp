@@ -172,7 +172,11 @@ RenderTexture* ImageFilters::GetTargetAfterOpaque(bool needsRT, bool usesScreen)
 
 void ImageFilters::Prepare(bool force, bool hdr, int antiAliasing)
 {
-    if (IsEmpty() && !force)
+    // Without filters the camera draws straight into its own target, even
+    // when it asks for a texture: the deferred loops that would need the
+    // intermediate target hand everything to the forward loop for now.
+    (void)force;
+    if (IsEmpty())
         return;
     if (!FiltersUsable())
     {
@@ -217,7 +221,8 @@ void ImageFilters::ReleaseTargetForLDR(RenderTexture** rt)
 
 void ImageFilters::DoRender(RenderTexture* finalRT, bool needsRT, bool afterOpaque, bool usesScreen, bool hdr)
 {
-    if (!FiltersUsable())
+    // Without filters (and so without targets) there is nothing to run.
+    if (!FiltersUsable() || (IsEmpty() && m_TargetBeforeOpaque == nullptr))
         return;
     GfxDevice& device = GetGfxDevice();
     m_TargetFinal = RenderTexture::GetActive();
@@ -307,7 +312,8 @@ void ImageFilters::DoRender(RenderTexture* finalRT, bool needsRT, bool afterOpaq
         source = target;
     }
 
-    const bool copied = !afterOpaque && needsRT && list.empty();
+    // Nothing to copy when the pool gave no source.
+    const bool copied = !afterOpaque && needsRT && list.empty() && source != nullptr;
     if (copied)
         Blit(source, dest);
 

@@ -205,6 +205,8 @@ TEST_F(ImageFiltersTest, AnEmptyFinalListCopiesOnlyWhenATextureIsNeeded)
         SCOPED_TRACE(c.needsRT);
         RenderTexture::SetActive(active);
         ImageFilters filters;
+        // Only an after-opaque filter: the final list is empty.
+        filters.AddImageFilter(MakeFilter(camera, &Record<0>, false, true));
         filters.Prepare(true, false, 1);
         LogCapture log;
         device.ClearCalls();
