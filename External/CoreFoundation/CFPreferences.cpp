@@ -655,3 +655,49 @@ CFIndex CFPreferencesGetAppIntegerValue(CFStringRef key, CFStringRef application
         *keyExistsAndHasValidFormat = valid;
     return valid ? static_cast<CFIndex>(result) : 0;
 }
+
+Boolean CFPreferencesGetAppBooleanValue(CFStringRef key, CFStringRef applicationID, Boolean* keyExistsAndHasValidFormat)
+{
+    if (keyExistsAndHasValidFormat != nullptr)
+        *keyExistsAndHasValidFormat = false;
+    CFPropertyListRef object = CFPreferencesCopyAppValue(key, applicationID);
+    if (object == nullptr)
+        return false;
+    CFPreferenceValue value;
+    bool valid = MakeValue(object, value);
+    CFRelease(object);
+    bool result = false;
+    if (valid)
+    {
+        switch (value.kind)
+        {
+        case CFPreferenceValue::kInteger:
+            result = value.integer != 0;
+            break;
+        case CFPreferenceValue::kFloat:
+        case CFPreferenceValue::kDouble:
+            valid = std::isfinite(value.real);
+            result = valid && value.real != 0;
+            break;
+        default:
+        {
+            std::string lower = value.text;
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            int64_t number = 0;
+            if (lower == "true" || lower == "yes")
+                result = true;
+            else if (lower == "false" || lower == "no")
+                result = false;
+            else if (ParseInteger(value.text, number))
+                result = number != 0;
+            else
+                valid = false;
+            break;
+        }
+        }
+    }
+    if (keyExistsAndHasValidFormat != nullptr)
+        *keyExistsAndHasValidFormat = valid;
+    return valid && result;
+}

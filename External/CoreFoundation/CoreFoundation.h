@@ -70,6 +70,10 @@ extern const CFStringRef kCFPreferencesAnyApplication;
 // The key's integer value (a real is truncated, a string holding a decimal
 // integer is read); 0 with *keyExistsAndHasValidFormat false otherwise.
 CFIndex CFPreferencesGetAppIntegerValue(CFStringRef key, CFStringRef applicationID, Boolean* keyExistsAndHasValidFormat);
+// The key's boolean value (a number is true when not 0; a string reads "true",
+// "yes", "false", "no" in any case, or a decimal integer); false with
+// *keyExistsAndHasValidFormat false otherwise.
+Boolean CFPreferencesGetAppBooleanValue(CFStringRef key, CFStringRef applicationID, Boolean* keyExistsAndHasValidFormat);
 
 // Our own additions (the user defaults' part of the store):
 // A value answered for a key that the domain does not hold; kept in memory only.

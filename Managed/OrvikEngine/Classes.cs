@@ -34,10 +34,7 @@ namespace OrvikEngine
     public partial class StateMachineBehaviour : ScriptableObject {}
     public partial class Texture : Object {}
     public partial class RenderTexture : Texture {}
-    public partial class Font : Object
-    {
-        static void InvokeTextureRebuilt_Internal(Font font) {}
-    }
+    public sealed partial class Font : Object {}
     public sealed partial class Camera : Behaviour
     {
         static void FireOnPreCull(Camera camera) {}
@@ -62,7 +59,7 @@ namespace OrvikEngine
     [StructLayout(LayoutKind.Sequential)] public partial struct LayerMask { public int m_Mask; }
     [StructLayout(LayoutKind.Sequential)] public partial struct Keyframe { public float time, value, inTangent, outTangent; }
     [StructLayout(LayoutKind.Sequential)] public partial struct BoneWeight { public float weight0, weight1, weight2, weight3; public int boneIndex0, boneIndex1, boneIndex2, boneIndex3; }
-    [StructLayout(LayoutKind.Sequential)] public partial struct CharacterInfo { public int index; public Rect uv, vert; public float width; public int size, style; public bool flipped; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct CharacterInfo { public int index; public Rect uv, vert; public float width; public int size, style; public bool flipped; public int ascent; }
     [StructLayout(LayoutKind.Sequential)] public partial struct GradientColorKey { public Color color; public float time; }
     [StructLayout(LayoutKind.Sequential)] public partial struct GradientAlphaKey { public float alpha, time; }
     [StructLayout(LayoutKind.Sequential)] public partial struct AnimatorStateInfo { public int name, path, fullPath; public float normalizedTime, length, speed, speedMultiplier; public int tag, loop; }
@@ -142,16 +139,6 @@ namespace OrvikEngine
 
     public sealed partial class Application {}
 
-    public partial class GUIUtility
-    {
-        static void BeginGUI(int skin, int instanceID, int layoutType) {}
-        static void EndGUI(int layoutType) {}
-    }
-
-    public partial class GUI
-    {
-        static void CallWindowDelegate(Delegate func, int id, ScriptableObject skin, int forceRect, float width, float height, GUIStyle style) {}
-    }
 
     sealed partial class SendMouseEvents
     {

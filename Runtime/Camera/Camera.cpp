@@ -242,13 +242,7 @@ void Camera::CleanupAfterRendering()
 {
     m_RenderEvents.ReleaseTempRTs();
     m_RenderLoop->CleanupAfterRenderLoop();
-    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
-    {
-        pool->ReleaseTempBuffer(m_DepthTexture);
-        pool->ReleaseTempBuffer(m_DepthNormalsTexture);
-    }
-    m_DepthTexture = nullptr;
-    m_DepthNormalsTexture = nullptr;
+    CleanupDepthTextures();
     m_ShadowCache->Clear();
 }
 

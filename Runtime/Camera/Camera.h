@@ -330,9 +330,17 @@ public:
     void DoRenderGUILayer();
     void DoRenderPostLayers();
     // The depth and depth-and-normals textures the depth-texture mode asks
-    // for, drawn before the frame; they come with on-demand renders, until
-    // then a frame has none.
-    void UpdateDepthTextures(const CullResults& results);
+    // for (bit 0 and bit 1), drawn before the frame and kept until the end of
+    // the render; the deferred paths draw neither here.
+    void UpdateDepthTextures(const CullResults& results, Kromel::ShaderPassContext& context);
+    void RenderDepthTexture(const CullResults& results, Kromel::ShaderPassContext& context);
+    void RenderDepthNormalsTexture(const CullResults& results, Kromel::ShaderPassContext& context);
+    // Gives both textures back to the pool.
+    void CleanupDepthTextures();
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+    // Type 2 is the current target; the others are the render loop's temporary buffers.
+    RenderTexture* GetBuiltinRenderTexture(int type);
     RenderEventsContext& GetRenderEventsContext() { return m_RenderEvents; }
     // The device clear bits (1 colour, 2 depth, 4 stencil) of a clear-flags value.
     static UInt32 GetClearBitsForFlags(int clearFlags);
@@ -423,3 +431,5 @@ private:
 void ClearWithSkybox(bool clearDepth, const Camera* camera);
 // The camera's zero-origin pixel rectangle, or the window's without a camera.
 Rectf GetCameraOrWindowRect(const Camera* camera);
+// "Hidden/Camera-DepthNormalTexture" when it is there and supported, else null.
+Shader* GetCameraDepthNormalsTextureShader();

@@ -17,6 +17,8 @@ struct CameraSettingsHooks
     bool (*dynamicBatching)() = nullptr;
     // The quality level's pixel light count (4 without a hook).
     int (*pixelLightCount)() = nullptr;
+    // The quality level's soft-particles switch (off without a hook).
+    bool (*softParticles)() = nullptr;
 };
 
 void SetCameraSettingsHooks(const CameraSettingsHooks& hooks);

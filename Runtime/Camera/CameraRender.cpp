@@ -180,7 +180,7 @@ void Camera::Render(CullResults& results, Kromel::ShaderPassContext& context, in
         SendMessageAny(kPreRender, data);
         CallCameraScriptingMethod(*this, kCameraMethodPreRender);
     }
-    UpdateDepthTextures(results);
+    UpdateDepthTextures(results, context);
     SetupRender(context, flags | kRenderFlagPrepareImageFilters);
     DoRender(results, nullptr, flags);
 
@@ -472,11 +472,6 @@ void Camera::DisplayHDRWarnings() const
     if (path == kRenderPathDeferred && !DeviceHasMixedBitDepthRenderTargets())
         warn("HDR in combination with Deferred Shading Rendering Path requires mixed bit depth MRTs, which are not available on this "
              "platform. This camera will render without HDR buffers.");
-}
-
-void Camera::UpdateDepthTextures(const CullResults& results)
-{
-    (void)results;
 }
 
 void Camera::DoRenderGUILayer()

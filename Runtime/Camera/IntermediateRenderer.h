@@ -1,11 +1,108 @@
 // Draw requests that live for one frame or one camera (intermediate
-// renderers). Only the list that culling reads is here so far: its nodes and
-// boxes, adding and clearing. The list owns the renderers it holds.
+// renderers): draw this mesh with this material at this matrix. They enter
+// culling and the render loops like renderer components, come from block
+// pools of their own, and live until the list that holds them is cleared.
 #pragma once
 
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/IntermediateUsers.h"
 #include "Runtime/Camera/SceneNode.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Utilities/dynamic_array.h"
+
+class Camera;
+class Mesh;
+class MemoryPool;
+
+class IntermediateRenderer : public BaseRenderer, public IntermediateUser
+{
+public:
+    IntermediateRenderer();
+    ~IntermediateRenderer() override;
+
+    void Initialize(const Matrix4x4f& matrix, const AABB& localAABB, PPtr<Material> material, int layer, int shadowCastingMode,
+                    bool receiveShadows);
+
+    int GetLayer() const override { return m_Layer; }
+    int GetMaterialCount() const override { return 1; }
+    PPtr<Material> GetMaterial(int) const override { return m_Material; }
+    // The matrix and bounds are fixed when the request is made.
+    void UpdateTransformInfo() override {}
+
+    uint32_t GetLayerMask() const { return 1u << (m_Layer & 31); }
+    virtual Mesh* GetMesh() const { return nullptr; }
+    void OnAssetDeleted() override = 0;
+    void OnAssetBoundsChanged() override {}
+
+protected:
+    IntermediateUsers::Node m_Node;
+    PPtr<Material> m_Material;
+    MaterialPropertyBlock m_Properties;
+    int m_Layer = 0;
+};
+
+class MeshIntermediateRenderer : public IntermediateRenderer
+{
+public:
+    MeshIntermediateRenderer() = default;
+    ~MeshIntermediateRenderer() override = default;
+
+    void Initialize(const Matrix4x4f& matrix, Mesh* mesh, const AABB& localAABB, PPtr<Material> material, int layer, int shadowCastingMode,
+                    bool receiveShadows, int subMeshIndex);
+
+    void Render(int subsetIndex, const ChannelAssigns& channels) override;
+    bool AllowsBatching() const override { return m_Mesh != nullptr; }
+    void RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns& channels) override;
+    int GetSubsetIndex(int) const override { return m_SubMeshIndex; }
+    Mesh* GetMesh() const override { return m_Mesh; }
+    void OnAssetDeleted() override { m_Mesh = nullptr; }
+    void RenderSubMesh(int subMeshIndex, const ChannelAssigns& channels);
+    int GetSubMeshIndex() const { return m_SubMeshIndex; }
+
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+    static void StaticInitialize();
+    static void StaticDestroy();
+    static MemoryPool* s_PoolAllocator;
+    static const int s_PoolSize = 65536;
+
+protected:
+    void StoreMesh(Mesh* mesh, int subMeshIndex);
+
+    Mesh* m_Mesh = nullptr;
+    int m_SubMeshIndex = 0;
+};
+
+class MeshIntermediateRendererWithDistanceSortingOrder : public MeshIntermediateRenderer
+{
+public:
+    void Initialize(const Matrix4x4f& matrix, Mesh* mesh, uint16_t distanceSortPriority, const AABB& localAABB, PPtr<Material> material,
+                    int layer, int shadowCastingMode, bool receiveShadows, int subMeshIndex);
+    int GetDistanceSortPriority() const override { return m_DistanceSortPriority; }
+
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+    static void StaticInitialize();
+    static void StaticDestroy();
+    static MemoryPool* s_PoolAllocator;
+
+private:
+    uint16_t m_DistanceSortPriority = 0;
+};
+
+// Adds an initialised request to the camera's list, or to the scene-wide
+// list when camera is null; the list owns it from then on.
+void AddIntermediateRenderer(IntermediateRenderer* renderer, Camera* camera);
+// A request for the mesh (its own bounds unless given); null bounds for a null mesh.
+IntermediateRenderer* AddMeshIntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh, PPtr<Material> material, int layer,
+                                                  int shadowCastingMode, bool receiveShadows, int subMeshIndex, Camera* camera);
+IntermediateRenderer* AddMeshIntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh, const AABB& localAABB, PPtr<Material> material,
+                                                  int layer, int shadowCastingMode, bool receiveShadows, int subMeshIndex, Camera* camera);
+IntermediateRenderer* AddMeshIntermediateRendererWithDistanceSortOrder(const Matrix4x4f& matrix, Mesh* mesh, uint16_t distanceSortPriority,
+                                                                       PPtr<Material> material, int layer, int shadowCastingMode,
+                                                                       bool receiveShadows, int subMeshIndex, Camera* camera);
 
 class IntermediateRenderers
 {

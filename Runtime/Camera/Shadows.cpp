@@ -607,12 +607,17 @@ void RenderDirectionalShadowMap(ShadowCameraData& data, const ActiveLight& activ
         tile.Get(0, 3) = static_cast<float>(column) / static_cast<float>(columns);
         tile.Get(1, 3) = static_cast<float>(row) / static_cast<float>(rows);
         out[i] = tile * cascade.shadowMatrix;
-        RectInt viewport(column * tileWidth, row * tileHeight, tileWidth, tileHeight);
-        // A single map keeps a one-texel border at the clear value.
-        if (count == 1)
-            viewport = RectInt(viewport.x + 1, viewport.y + 1, viewport.width - 2, viewport.height - 2);
+        const RectInt viewport(column * tileWidth, row * tileHeight, tileWidth, tileHeight);
         device.SetViewport(viewport);
+        // A single map keeps a one-texel border at the clear value: the
+        // casters are cut there, not squeezed inside, so that lookups through
+        // the matrix meet them where they were drawn.
+        const bool border = count == 1 && tileWidth > 2 && tileHeight > 2;
+        if (border)
+            device.SetScissorRect(RectInt(viewport.x + 1, viewport.y + 1, viewport.width - 2, viewport.height - 2));
         RenderCasters(i, gather.casters, gather.parts, data, context);
+        if (border)
+            device.DisableScissor();
     }
     int lowest = kMaxShadowCascades - 1;
     for (int i = 0; i < count; ++i)
@@ -899,24 +904,25 @@ void SetCascadedShadowShaderParams(const Matrix4x4f* m, const ShadowCameraData& 
 
 namespace
 {
-Material* s_ShadowCollectorMaterial = nullptr;
+PPtr<Material> s_ShadowCollectorMaterial;
 } // namespace
 
 RenderTexture* ComputeScreenSpaceShadowMap(const Camera& camera, RenderTexture* shadowMap, int shadowType,
                                            Kromel::ShaderPassContext& context)
 {
     RenderBufferManager& pool = GetRenderBufferManager();
-    if (s_ShadowCollectorMaterial == nullptr)
+    Shader* collector = GetScriptMapperPtr() != nullptr ? GetScriptMapper().FindShader("Hidden/Internal-PrePassCollectShadows") : nullptr;
+    if (collector == nullptr)
     {
-        Shader* shader = GetScriptMapperPtr() != nullptr ? GetScriptMapper().FindShader("Hidden/Internal-PrePassCollectShadows") : nullptr;
-        if (shader == nullptr)
-        {
-            ErrorString("The shadow collector shader \"Hidden/Internal-PrePassCollectShadows\" is missing: no screen-space shadows");
-            pool.ReleaseTempBuffer(shadowMap);
-            return nullptr;
-        }
-        s_ShadowCollectorMaterial = Material::CreateMaterial(*shader, 61, false);
+        ErrorString("The shadow collector shader \"Hidden/Internal-PrePassCollectShadows\" is missing: no screen-space shadows");
+        pool.ReleaseTempBuffer(shadowMap);
+        return nullptr;
     }
+    // Made once; made again only when the collector shader was replaced (a
+    // material left with a destroyed shader would draw nothing).
+    Material* existing = s_ShadowCollectorMaterial;
+    if (existing == nullptr || existing->GetShader() != collector)
+        s_ShadowCollectorMaterial = Material::CreateMaterial(*collector, 61, false);
     Material& material = *s_ShadowCollectorMaterial;
 
     for (int k = kShadowKeywordOff; k <= kShadowKeywordNative; ++k)

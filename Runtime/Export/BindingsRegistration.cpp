@@ -1,6 +1,7 @@
 #include "Runtime/Export/BindingsRegistration.h"
 
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
+#include "Runtime/TextRendering/TextRenderingModule.h"
 
 namespace
 {
@@ -15,6 +16,11 @@ const BindingsRegistrationFunction sMonoBindingsRegistration[] = {
     &ExportGradientBindings,
     &ExportGraphicsBindings,
     &ExportEventBindings,
+    &ExportGUISkinBindings,
+    &ExportGUIStyleBindings,
+    &ExportGUI,
+    &ExportGUIUtility,
+    &ExportGUILayoutUtility,
     &ExportGizmoBindings,
     &ExportMath,
     &ExportOrvikEngineAsyncOperation,
@@ -48,4 +54,9 @@ const BindingsRegistrationFunction sMonoBindingsRegistration[] = {
 void InstallEngineBindings()
 {
     SetInternalCallRegistrations(sMonoBindingsRegistration, sizeof(sMonoBindingsRegistration) / sizeof(sMonoBindingsRegistration[0]));
+    // The runtime starts before the player core registers the classes: the
+    // text-rendering module's entries must be in place when the modules'
+    // internal calls are registered.
+    InstallTextRenderingModule();
+    SetTextRenderingICallsRegistration(&ExportTextRenderingBindings);
 }

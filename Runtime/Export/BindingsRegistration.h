@@ -21,6 +21,11 @@ void ExportOrvikEngineDebugPlayerState();
 void ExportOrvikEngineDisplay();
 void ExportOrvikEngineInput();
 void ExportEventBindings();
+void ExportGUIStyleBindings();
+void ExportGUISkinBindings();
+void ExportGUI();
+void ExportGUIUtility();
+void ExportGUILayoutUtility();
 void ExportOrvikEngineApplication();
 void ExportCursorBindings();
 void ExportPlayerPrefsBindings();
@@ -29,3 +34,6 @@ void ExportResourcesBindings();
 void ExportScriptAssets();
 void ExportUtils();
 void ExportGameCenterServices();
+// Run by the text-rendering module when the modules' internal calls are
+// registered (installed there by InstallEngineBindings).
+void ExportTextRenderingBindings();

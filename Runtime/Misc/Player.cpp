@@ -253,6 +253,11 @@ static void InstallCameraSettingsHooks()
         return settings != nullptr && !settings->GetQualitySettings().empty() ? static_cast<int>(settings->GetCurrent().pixelLightCount)
                                                                               : 4;
     };
+    hooks.softParticles = []
+    {
+        QualitySettings* settings = GetQualitySettingsPtr();
+        return settings != nullptr && !settings->GetQualitySettings().empty() && settings->GetCurrent().softParticles;
+    };
     SetCameraSettingsHooks(hooks);
 }
 

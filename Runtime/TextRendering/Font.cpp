@@ -33,6 +33,11 @@ void SetApplyToMeshesHook(ApplyToMeshesFunc hook)
     s_ApplyToMeshesHook = hook;
 }
 
+ApplyToMeshesFunc GetApplyToMeshesHook()
+{
+    return s_ApplyToMeshesHook;
+}
+
 void ApplyToMeshes()
 {
     // Cached text meshes hold the old texture coordinates: drop them first.

@@ -272,6 +272,7 @@ private:
 // installs: regenerate every cached text mesh and every text mesh component.
 typedef void (*ApplyToMeshesFunc)();
 void SetApplyToMeshesHook(ApplyToMeshesFunc hook);
+ApplyToMeshesFunc GetApplyToMeshesHook();
 void ApplyToMeshes();
 
 // How the glyph cache updates its texture: on the device one rectangle at a

@@ -16,6 +16,7 @@ namespace TextRenderingPrivate
 namespace
 {
 TextRenderingModule* gModule = nullptr;
+TextRenderingICallsRegistration* s_ICallsRegistration = nullptr;
 
 // Stores a callback in the first empty of a device list's slots; a full list
 // leaves it out without a report, and a module initialised again does not
@@ -39,6 +40,12 @@ void RegisterModuleClasses_TextRendering(ClassRegistrationContext&)
     RegisterClass_Font();
     RegisterClass_GUIText();
     RegisterClass_TextMesh();
+}
+
+void RegisterModuleICalls_TextRendering()
+{
+    if (s_ICallsRegistration != nullptr)
+        s_ICallsRegistration();
 }
 
 void InitializeModule_TextRendering()
@@ -108,6 +115,11 @@ void CleanupTextRenderingModule()
 void InstallTextRenderingModule()
 {
     using namespace TextRenderingPrivate;
-    SetTextRenderingModuleEntries(RegisterModuleClasses_TextRendering, nullptr, InitializeModule_TextRendering,
+    SetTextRenderingModuleEntries(RegisterModuleClasses_TextRendering, RegisterModuleICalls_TextRendering, InitializeModule_TextRendering,
                                   CleanupModule_TextRendering);
+}
+
+void SetTextRenderingICallsRegistration(TextRenderingICallsRegistration* registration)
+{
+    TextRenderingPrivate::s_ICallsRegistration = registration;
 }

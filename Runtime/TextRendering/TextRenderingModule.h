@@ -6,6 +6,12 @@
 
 void InstallTextRenderingModule();
 
+// The module's internal calls live in the bindings library above; it hands
+// their registration function here before the runtime starts, and the module
+// runs it when the modules' internal calls are registered (none while unset).
+typedef void TextRenderingICallsRegistration();
+void SetTextRenderingICallsRegistration(TextRenderingICallsRegistration* registration);
+
 namespace TextRenderingPrivate
 {
 // The module's interface object: it holds no state and forwards each call.

@@ -19,6 +19,7 @@ const std::vector<BuiltinShaderResource>& GetBuiltinShaderResources()
 {
     static const std::vector<BuiltinShaderResource> s_Shaders = {
         {17, "Internal-ErrorShader.shader", "Hidden/InternalErrorShader", kInternal_ErrorShaderSource},
+        {62, "Camera-DepthNormalTexture.shader", "Hidden/Camera-DepthNormalTexture", kCamera_DepthNormalTextureSource},
         {64, "Internal-PrePassCollectShadows.shader", "Hidden/Internal-PrePassCollectShadows", kInternal_PrePassCollectShadowsSource},
         {66, "Internal-BlitCopy.shader", "Hidden/BlitCopy", kInternal_BlitCopySource},
         {68, "Internal-Clear.shader", "Hidden/InternalClear", kInternal_ClearSource},

@@ -65,6 +65,67 @@ void main ()
 "
     }
     SubProgram "opengl " {
+      Keywords { "SHADOWS_SCREEN" "LIGHTMAP_OFF" }
+      Bind "vertex" Vertex
+      Bind "normal" Normal
+      Matrix 0 [_Object2World]
+      Vector 4 [_Color]
+      Vector 5 [_WorldSpaceLightPos0]
+      Vector 6 [_LightColor0]
+      Vector 7 [orvik_SHAr]
+      Vector 8 [orvik_SHAg]
+      Vector 9 [orvik_SHAb]
+      Vector 10 [orvik_SHBr]
+      Vector 11 [orvik_SHBg]
+      Vector 12 [orvik_SHBb]
+      Vector 13 [orvik_SHC]
+      Vector 14 [_ScreenParams]
+      "!!GLSL
+#ifdef VERTEX
+varying vec3 xlv_Normal;
+varying vec3 xlv_World;
+uniform mat4 _Object2World;
+void main ()
+{
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_World = (_Object2World * gl_Vertex).xyz;
+  xlv_Normal = (_Object2World * vec4 (gl_Normal, 0.0)).xyz;
+}
+#endif
+#ifdef FRAGMENT
+varying vec3 xlv_Normal;
+varying vec3 xlv_World;
+uniform vec4 _Color;
+uniform vec4 _WorldSpaceLightPos0;
+uniform vec4 _LightColor0;
+uniform vec4 orvik_SHAr;
+uniform vec4 orvik_SHAg;
+uniform vec4 orvik_SHAb;
+uniform vec4 orvik_SHBr;
+uniform vec4 orvik_SHBg;
+uniform vec4 orvik_SHBb;
+uniform vec4 orvik_SHC;
+uniform vec4 _ScreenParams;
+uniform sampler2D _ShadowMapTexture;
+vec3 ShadeSH9 (vec3 n)
+{
+  vec4 n1 = vec4 (n, 1.0);
+  vec3 x1 = vec3 (dot (orvik_SHAr, n1), dot (orvik_SHAg, n1), dot (orvik_SHAb, n1));
+  vec4 b = n.xyzz * n.yzzx;
+  vec3 x2 = vec3 (dot (orvik_SHBr, b), dot (orvik_SHBg, b), dot (orvik_SHBb, b));
+  return max (x1 + x2 + orvik_SHC.rgb * (n.x * n.x - n.y * n.y), vec3 (0.0));
+}
+void main ()
+{
+  vec3 n = normalize (xlv_Normal);
+  float atten = texture2D (_ShadowMapTexture, gl_FragCoord.xy / _ScreenParams.xy).r;
+  vec3 light = _LightColor0.rgb * max (0.0, dot (n, _WorldSpaceLightPos0.xyz)) * atten + ShadeSH9 (n);
+  gl_FragData[0] = vec4 (_Color.rgb * light, 1.0);
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
       Keywords { "SHADOWS_OFF" "LIGHTMAP_OFF" "VERTEXLIGHT_ON" }
       Bind "vertex" Vertex
       Bind "normal" Normal
@@ -286,6 +347,7 @@ void main ()
   }
   Program "fp" {
     SubProgram "opengl " { Keywords { "SHADOWS_OFF" "LIGHTMAP_OFF" } "!!GLSL" }
+    SubProgram "opengl " { Keywords { "SHADOWS_SCREEN" "LIGHTMAP_OFF" } SetTexture 0 [_ShadowMapTexture] 2D 0 "!!GLSL" }
     SubProgram "opengl " { Keywords { "SHADOWS_OFF" "LIGHTMAP_OFF" "VERTEXLIGHT_ON" } "!!GLSL" }
     SubProgram "opengl " { Keywords { "SHADOWS_OFF" "LIGHTMAP_ON" } "!!GLSL" }
     SubProgram "opengl " { Keywords { "SHADOWS_OFF" "LIGHTMAP_ON" "VERTEXLIGHT_ON" } "!!GLSL" }
@@ -429,9 +491,15 @@ Pass {
   Program "vp" {
     SubProgram "opengl " {
       Bind "vertex" Vertex
+      Vector 0 [orvik_LightShadowBias]
       "!!GLSL
 #ifdef VERTEX
-void main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }
+uniform vec4 orvik_LightShadowBias;
+void main ()
+{
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position.z += orvik_LightShadowBias.x * gl_Position.w;
+}
 #endif
 #ifdef FRAGMENT
 void main () { gl_FragData[0] = vec4 (0.0); }
@@ -469,9 +537,15 @@ Pass {
   Program "vp" {
     SubProgram "opengl " {
       Bind "vertex" Vertex
+      Vector 0 [orvik_LightShadowBias]
       "!!GLSL
 #ifdef VERTEX
-void main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }
+uniform vec4 orvik_LightShadowBias;
+void main ()
+{
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position.z += orvik_LightShadowBias.x * gl_Position.w;
+}
 #endif
 #ifdef FRAGMENT
 void main () { gl_FragData[0] = vec4 (0.0); }

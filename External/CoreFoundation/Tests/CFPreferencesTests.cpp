@@ -438,3 +438,30 @@ TEST(CFNumber, ConversionsTellWhetherTheyWereExact)
     EXPECT_EQ(nullptr, CFNumberCreate(kCFAllocatorDefault, 99, &i32));
 }
 } // namespace
+
+TEST(CFPreferences, BooleanValuesReadNumbersAndWordsAndTellWhetherTheyWereValid)
+{
+    const char* domain = "test.booleans";
+    struct Case
+    {
+        const char* key;
+        CFPropertyListRef value; // null: not set
+        bool expected;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"one", Int(1), true, true},     {"zero", Int(0), false, true},        {"half", Double(0.5), true, true},
+        {"yes", Str("YES"), true, true}, {"true", Str("true"), true, true},    {"no", Str("No"), false, true},
+        {"seven", Str("7"), true, true}, {"word", Str("maybe"), false, false}, {"unset", nullptr, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.value != nullptr)
+            Set(domain, c.key, c.value);
+        CF d(Str(domain)), k(Str(c.key));
+        Boolean valid = !c.valid;
+        const bool value = CFPreferencesGetAppBooleanValue(static_cast<CFStringRef>(k.ref), static_cast<CFStringRef>(d.ref), &valid);
+        EXPECT_EQ(c.expected, value) << c.key;
+        EXPECT_EQ(c.valid, valid != 0) << c.key;
+    }
+}

@@ -504,6 +504,12 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
         EXPECT_LE(previous, at) << line << "\n" << text;
         previous = at == std::string::npos ? previous : at;
     }
+    // The text script changed the text mesh after 30 frames, found its
+    // glyphs in the built-in font's texture only after requesting them and
+    // laid two lines out (29 positions and the end).
+    EXPECT_TRUE(Contains(text, "DemoText character in texture before request: False, after: True\n")) << text;
+    EXPECT_TRUE(Contains(text, "DemoText generator populated: True, lines: 2, characters: 30\n")) << text;
+    EXPECT_FALSE(Contains(text, "cant resolve internal call")) << text;
 }
 
 // Waits up to the timeout for the player to end by itself; the wait status,

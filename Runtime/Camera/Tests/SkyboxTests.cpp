@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/Material.h"
+#include "Testing/GLTestSupport.h"
 #include "Testing/TransferTestSupport.h"
 
 namespace

@@ -595,6 +595,88 @@ const char* const kDocumentedInternalCalls[] = {
     "OrvikEngine.Display::RelativeMouseAtImpl",
 };
 
+// The text-rendering module's table, in its order.
+const char* const kTextRenderingInternalCalls[] = {
+    "OrvikEngine.GUIText::get_text",
+    "OrvikEngine.GUIText::set_text",
+    "OrvikEngine.GUIText::get_material",
+    "OrvikEngine.GUIText::set_material",
+    "OrvikEngine.GUIText::Internal_GetPixelOffset",
+    "OrvikEngine.GUIText::INTERNAL_CALL_Internal_SetPixelOffset",
+    "OrvikEngine.GUIText::get_font",
+    "OrvikEngine.GUIText::set_font",
+    "OrvikEngine.GUIText::get_alignment",
+    "OrvikEngine.GUIText::set_alignment",
+    "OrvikEngine.GUIText::get_anchor",
+    "OrvikEngine.GUIText::set_anchor",
+    "OrvikEngine.GUIText::get_lineSpacing",
+    "OrvikEngine.GUIText::set_lineSpacing",
+    "OrvikEngine.GUIText::get_tabSize",
+    "OrvikEngine.GUIText::set_tabSize",
+    "OrvikEngine.GUIText::get_fontSize",
+    "OrvikEngine.GUIText::set_fontSize",
+    "OrvikEngine.GUIText::get_fontStyle",
+    "OrvikEngine.GUIText::set_fontStyle",
+    "OrvikEngine.GUIText::get_richText",
+    "OrvikEngine.GUIText::set_richText",
+    "OrvikEngine.GUIText::INTERNAL_get_color",
+    "OrvikEngine.GUIText::INTERNAL_set_color",
+    "OrvikEngine.TextMesh::get_text",
+    "OrvikEngine.TextMesh::set_text",
+    "OrvikEngine.TextMesh::get_font",
+    "OrvikEngine.TextMesh::set_font",
+    "OrvikEngine.TextMesh::get_fontSize",
+    "OrvikEngine.TextMesh::set_fontSize",
+    "OrvikEngine.TextMesh::get_fontStyle",
+    "OrvikEngine.TextMesh::set_fontStyle",
+    "OrvikEngine.TextMesh::get_offsetZ",
+    "OrvikEngine.TextMesh::set_offsetZ",
+    "OrvikEngine.TextMesh::get_alignment",
+    "OrvikEngine.TextMesh::set_alignment",
+    "OrvikEngine.TextMesh::get_anchor",
+    "OrvikEngine.TextMesh::set_anchor",
+    "OrvikEngine.TextMesh::get_characterSize",
+    "OrvikEngine.TextMesh::set_characterSize",
+    "OrvikEngine.TextMesh::get_lineSpacing",
+    "OrvikEngine.TextMesh::set_lineSpacing",
+    "OrvikEngine.TextMesh::get_tabSize",
+    "OrvikEngine.TextMesh::set_tabSize",
+    "OrvikEngine.TextMesh::get_richText",
+    "OrvikEngine.TextMesh::set_richText",
+    "OrvikEngine.TextMesh::INTERNAL_get_color",
+    "OrvikEngine.TextMesh::INTERNAL_set_color",
+    "OrvikEngine.Font::GetOSInstalledFontNames",
+    "OrvikEngine.Font::Internal_CreateFont",
+    "OrvikEngine.Font::Internal_CreateDynamicFont",
+    "OrvikEngine.Font::get_material",
+    "OrvikEngine.Font::set_material",
+    "OrvikEngine.Font::HasCharacter",
+    "OrvikEngine.Font::get_fontNames",
+    "OrvikEngine.Font::set_fontNames",
+    "OrvikEngine.Font::get_characterInfo",
+    "OrvikEngine.Font::set_characterInfo",
+    "OrvikEngine.Font::RequestCharactersInTexture",
+    "OrvikEngine.Font::GetCharacterInfo",
+    "OrvikEngine.Font::get_dynamic",
+    "OrvikEngine.Font::get_ascent",
+    "OrvikEngine.Font::get_lineHeight",
+    "OrvikEngine.Font::get_fontSize",
+    "OrvikEngine.TextGenerator::Init",
+    "OrvikEngine.TextGenerator::Dispose_cpp",
+    "OrvikEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp",
+    "OrvikEngine.TextGenerator::get_rectExtents",
+    "OrvikEngine.TextGenerator::get_vertexCount",
+    "OrvikEngine.TextGenerator::GetVerticesInternal",
+    "OrvikEngine.TextGenerator::GetVerticesArray",
+    "OrvikEngine.TextGenerator::get_characterCount",
+    "OrvikEngine.TextGenerator::GetCharactersInternal",
+    "OrvikEngine.TextGenerator::GetCharactersArray",
+    "OrvikEngine.TextGenerator::get_lineCount",
+    "OrvikEngine.TextGenerator::GetLinesInternal",
+    "OrvikEngine.TextGenerator::GetLinesArray",
+    "OrvikEngine.TextGenerator::get_fontSizeUsedForBestFit",
+};
+
 MonoManager* s_BindingsManager = nullptr;
 
 class BindingsEnvironment : public ::testing::Environment
@@ -696,6 +778,7 @@ TEST_F(Bindings, RegisteredNamesAreExactlyTheAssemblysInternalCallsAndTheDocumen
 
     // Each documented class's registered names are its table, no more, no less.
     std::set<std::string> documented(std::begin(kDocumentedInternalCalls), std::end(kDocumentedInternalCalls));
+    documented.insert(std::begin(kTextRenderingInternalCalls), std::end(kTextRenderingInternalCalls));
     std::set<std::string> classes;
     for (const std::string& name : documented)
         classes.insert(name.substr(0, name.find("::")));
@@ -732,6 +815,11 @@ TEST_F(Bindings, TheCoreTableRunsInItsFixedOrder)
                                  "OrvikEngine.AssetBundleManifest::GetAllAssetBundles",
                                  "OrvikEngine.Gradient::Init",
                                  "OrvikEngine.Event::Init",
+                                 "OrvikEngine.GUISettings::Internal_GetCursorFlashSpeed",
+                                 "OrvikEngine.GUIStyleState::Init",
+                                 "OrvikEngine.GUI::INTERNAL_get_color",
+                                 "OrvikEngine.GUIUtility::GetControlID",
+                                 "OrvikEngine.GUILayoutUtility::Internal_GetWindowRect",
                                  "OrvikEngine.Gizmos::INTERNAL_CALL_DrawLine",
                                  "OrvikEngine.Vector3::INTERNAL_CALL_Slerp",
                                  "OrvikEngine.AsyncOperation::InternalDestroy",
@@ -761,6 +849,17 @@ TEST_F(Bindings, TheCoreTableRunsInItsFixedOrder)
         EXPECT_LT(at(name), static_cast<std::ptrdiff_t>(names.size())) << name << " is registered";
     for (size_t i = 1; i < sizeof(order) / sizeof(order[0]); ++i)
         EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
+}
+
+TEST_F(Bindings, TheTextRenderingModulesTableFollowsTheCoreListInItsOrder)
+{
+    const std::vector<std::string>& names = Scripting::GetRegisteredInternalCallNames();
+    const auto at = [&names](const char* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
+    const std::ptrdiff_t first = at(kTextRenderingInternalCalls[0]);
+    ASSERT_LT(first, static_cast<std::ptrdiff_t>(names.size()));
+    EXPECT_LT(at("OrvikEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_Authenticate"), first);
+    for (size_t i = 0; i < sizeof(kTextRenderingInternalCalls) / sizeof(kTextRenderingInternalCalls[0]); ++i)
+        EXPECT_EQ(first + static_cast<std::ptrdiff_t>(i), at(kTextRenderingInternalCalls[i])) << kTextRenderingInternalCalls[i];
 }
 
 TEST_F(Bindings, NoNameOfAnotherPlatformNorOfTheMotionAssetsIsRegistered)

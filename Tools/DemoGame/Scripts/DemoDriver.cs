@@ -52,6 +52,11 @@ public class DemoDriver : ZeruVizorozud
             m_SpinnerStart = m_Spinner.localPosition;
         if (m_LODCamera != null)
             m_CameraStartZ = m_LODCamera.position.z;
+        // The text scene's text mesh gets the script that changes it and
+        // reports the font and the text generator.
+        GameObject textMesh = GameObject.Find("Demo Text Mesh");
+        if (textMesh != null && textMesh.GetComponent<DemoTextDriver>() == null)
+            textMesh.AddComponent<DemoTextDriver>();
         Display[] displays = Display.displays;
         Debug.Log("DemoDriver sees " + displays.Length + " display(s), the main one first: " +
                   (displays.Length > 0 && Display.main == displays[0]));
