@@ -24,7 +24,7 @@ struct FilterCall
 };
 std::vector<FilterCall> s_Calls;
 
-template <int Tag> void Record(Orvik::Component*, Object* source, Object* destination)
+template <int Tag> void RecordFilter(Orvik::Component*, Object* source, Object* destination)
 {
     s_Calls.push_back(FilterCall{Tag, static_cast<RenderTexture*>(source), static_cast<RenderTexture*>(destination)});
 }
@@ -123,24 +123,24 @@ TEST_F(ImageFiltersTest, FiltersRunInComponentOrderThenOrderOfAddition)
     Orvik::Component* at[3] = {go.GetComponentPtrAtIndex(0), go.GetComponentPtrAtIndex(1), go.GetComponentPtrAtIndex(2)};
 
     ImageFilters filters;
-    filters.AddImageFilter(MakeFilter(at[2], &Record<2>));
-    filters.AddImageFilter(MakeFilter(at[0], &Record<0>));
-    filters.AddImageFilter(MakeFilter(at[1], &Record<1>));
-    filters.AddImageFilter(MakeFilter(at[0], &Record<10>));
+    filters.AddImageFilter(MakeFilter(at[2], &RecordFilter<2>));
+    filters.AddImageFilter(MakeFilter(at[0], &RecordFilter<0>));
+    filters.AddImageFilter(MakeFilter(at[1], &RecordFilter<1>));
+    filters.AddImageFilter(MakeFilter(at[0], &RecordFilter<10>));
     // One after-opaque filter lands in the other list only.
-    filters.AddImageFilter(MakeFilter(at[0], &Record<20>, false, true));
+    filters.AddImageFilter(MakeFilter(at[0], &RecordFilter<20>, false, true));
     std::vector<ImageFilter::RenderFunc*> order;
     for (const ImageFilter& filter : filters.GetFinalFilters())
         order.push_back(filter.renderFunc);
-    const std::vector<ImageFilter::RenderFunc*> expected = {&Record<0>, &Record<10>, &Record<1>, &Record<2>};
+    const std::vector<ImageFilter::RenderFunc*> expected = {&RecordFilter<0>, &RecordFilter<10>, &RecordFilter<1>, &RecordFilter<2>};
     EXPECT_EQ(expected, order);
     ASSERT_EQ(1u, filters.GetAfterOpaqueFilters().size());
 
     // Removal takes that component's filters with that callback from both lists.
-    filters.RemoveImageFilter(MakeFilter(at[0], &Record<0>));
-    filters.RemoveImageFilter(MakeFilter(at[0], &Record<20>));
+    filters.RemoveImageFilter(MakeFilter(at[0], &RecordFilter<0>));
+    filters.RemoveImageFilter(MakeFilter(at[0], &RecordFilter<20>));
     ASSERT_EQ(3u, filters.GetFinalFilters().size());
-    EXPECT_EQ(&Record<10>, filters.GetFinalFilters()[0].renderFunc);
+    EXPECT_EQ(&RecordFilter<10>, filters.GetFinalFilters()[0].renderFunc);
     EXPECT_TRUE(filters.GetAfterOpaqueFilters().empty());
 }
 
@@ -149,7 +149,7 @@ TEST_F(ImageFiltersTest, OneFilterWritesStraightIntoTheDestinationWithoutATempor
     RenderTexture* final = GetTemporaryRT(false, false, false, 1);
     ASSERT_NE(nullptr, final);
     ImageFilters filters;
-    filters.AddImageFilter(MakeFilter(camera, &Record<0>));
+    filters.AddImageFilter(MakeFilter(camera, &RecordFilter<0>));
     filters.Prepare(false, false, 1);
     RenderTexture* scene = filters.GetTargetBeforeOpaque();
     ASSERT_NE(nullptr, scene);
@@ -169,9 +169,9 @@ TEST_F(ImageFiltersTest, ThreeFiltersPingPongThroughOneExtraTemporary)
 {
     RenderTexture* final = GetTemporaryRT(false, false, false, 1);
     ImageFilters filters;
-    filters.AddImageFilter(MakeFilter(camera, &Record<0>));
-    filters.AddImageFilter(MakeFilter(camera, &Record<1>));
-    filters.AddImageFilter(MakeFilter(camera, &Record<2>));
+    filters.AddImageFilter(MakeFilter(camera, &RecordFilter<0>));
+    filters.AddImageFilter(MakeFilter(camera, &RecordFilter<1>));
+    filters.AddImageFilter(MakeFilter(camera, &RecordFilter<2>));
     filters.Prepare(false, false, 1);
     RenderTexture* scene = filters.GetTargetBeforeOpaque();
     const int takenBefore = Taken();
@@ -206,7 +206,7 @@ TEST_F(ImageFiltersTest, AnEmptyFinalListCopiesOnlyWhenATextureIsNeeded)
         RenderTexture::SetActive(active);
         ImageFilters filters;
         // Only an after-opaque filter: the final list is empty.
-        filters.AddImageFilter(MakeFilter(camera, &Record<0>, false, true));
+        filters.AddImageFilter(MakeFilter(camera, &RecordFilter<0>, false, true));
         filters.Prepare(true, false, 1);
         LogCapture log;
         device.ClearCalls();
@@ -238,8 +238,8 @@ TEST_F(ImageFiltersTest, TheLDRSwitchHappensOnlyBeforeTheLastFilter)
         SCOPED_TRACE(c.firstToLDR);
         s_Calls.clear();
         ImageFilters filters;
-        filters.AddImageFilter(MakeFilter(camera, &Record<0>, c.firstToLDR));
-        filters.AddImageFilter(MakeFilter(camera, &Record<1>, c.lastToLDR));
+        filters.AddImageFilter(MakeFilter(camera, &RecordFilter<0>, c.firstToLDR));
+        filters.AddImageFilter(MakeFilter(camera, &RecordFilter<1>, c.lastToLDR));
         filters.Prepare(false, true, 1);
         const int takenBefore = Taken();
         filters.DoRender(final, false, false, false, true);
@@ -253,8 +253,8 @@ TEST_F(ImageFiltersTest, TheLDRSwitchHappensOnlyBeforeTheLastFilter)
 TEST_F(ImageFiltersTest, AfterOpaqueFiltersLeaveTheirResultInTheAfterOpaqueTarget)
 {
     ImageFilters filters;
-    filters.AddImageFilter(MakeFilter(camera, &Record<0>, false, true));
-    filters.AddImageFilter(MakeFilter(camera, &Record<1>));
+    filters.AddImageFilter(MakeFilter(camera, &RecordFilter<0>, false, true));
+    filters.AddImageFilter(MakeFilter(camera, &RecordFilter<1>));
     filters.Prepare(false, false, 1);
     RenderTexture* before = filters.GetTargetBeforeOpaque();
     RenderTexture* after = filters.GetTargetAfterOpaque(false, false);
@@ -290,7 +290,7 @@ TEST_F(ImageFiltersTest, AFilterRenderingAnotherChainKeepsTheOuterChainsDepthSha
         }
     };
     ImageFilters inner;
-    inner.AddImageFilter(MakeFilter(camera, &Record<0>));
+    inner.AddImageFilter(MakeFilter(camera, &RecordFilter<0>));
     inner.Prepare(false, false, 1);
     s_Inner = &inner;
     ImageFilters outer;
