@@ -205,6 +205,16 @@ void Camera::Render(CullResults& results, Kromel::ShaderPassContext& context, in
     CleanupAfterRendering();
 }
 
+void Camera::AddImageFilter(const ImageFilter& filter)
+{
+    m_RenderLoop->GetImageFilters().AddImageFilter(filter);
+}
+
+void Camera::RemoveImageFilter(const ImageFilter& filter)
+{
+    m_RenderLoop->GetImageFilters().RemoveImageFilter(filter);
+}
+
 void Camera::DoRender(CullResults& results, PerformRenderFunction* renderFunction, int flags)
 {
     if (!IsValidToRender())

@@ -42,6 +42,27 @@ public:
         if (RenderManager* manager = GetRenderManagerPtr())
             manager->RemoveOnRenderObject(behaviour);
     }
+    void AddImageFilter(Object& camera, ZeruVizorozud& behaviour, bool transformsToLDR, bool opaque) override
+    {
+        if (Camera* target = dynamic_cast<Camera*>(&camera))
+            target->AddImageFilter(ScriptFilter(behaviour, transformsToLDR, opaque));
+    }
+    void RemoveImageFilter(Object& camera, ZeruVizorozud& behaviour) override
+    {
+        if (Camera* target = dynamic_cast<Camera*>(&camera))
+            target->RemoveImageFilter(ScriptFilter(behaviour, false, false));
+    }
+
+private:
+    static ImageFilter ScriptFilter(ZeruVizorozud& behaviour, bool transformsToLDR, bool opaque)
+    {
+        ImageFilter filter;
+        filter.component = &behaviour;
+        filter.renderFunc = &ZeruVizorozud::RenderImageFilter;
+        filter.transformsToLDR = transformsToLDR;
+        filter.afterOpaque = opaque;
+        return filter;
+    }
 };
 RenderManagerInterface s_Interface;
 

@@ -1,7 +1,10 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
+#include <algorithm>
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoops.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
@@ -193,9 +196,24 @@ void RenderImageFilters(RenderLoop& loop, RenderTexture* finalTarget, bool after
     Camera& camera = loop.GetCamera();
     Kromel::ShaderPassContext& context = Kromel::GetSharedPassContext();
     camera.GetRenderEventsContext().ExecuteCommandBuffers(static_cast<RenderEventType>(afterOpaque ? 12 : 18), context);
-    // The filter chain is always empty: nothing to grab, nothing to run.
-    if (!afterOpaque)
-        loop.GetImageFilters().RenderImageFilters(finalTarget);
+    ImageFilters& filters = loop.GetImageFilters();
+    const bool needsRT = camera.CalculateNeedsToRenderIntoRT();
+    const bool usesScreen = !filters.IsEmpty() && camera.GetUsesScreenForCompositing(needsRT);
+    if (usesScreen)
+    {
+        RenderTexture* target = afterOpaque ? filters.GetTargetBeforeOpaque() : filters.GetTargetAfterOpaque(needsRT, true);
+        if (target != nullptr)
+        {
+            GetGfxDevice().IgnoreNextUnresolveOnCurrentRenderTarget();
+            const RectInt rect = RectfToRectInt(camera.GetCameraRect(false));
+            target->Create();
+            target->GrabPixels(rect.x, rect.y, std::min(rect.width, target->GetWidth()), std::min(rect.height, target->GetHeight()));
+            target->CorrectVerticalTexelSize(false);
+        }
+    }
+    filters.DoRender(finalTarget, needsRT, afterOpaque, usesScreen, camera.GetUsingHDR());
+    if (afterOpaque && !usesScreen && !filters.IsEmpty())
+        camera.SetCurrentTargetTexture(filters.GetTargetAfterOpaque(needsRT, false));
     camera.GetRenderEventsContext().ExecuteCommandBuffers(static_cast<RenderEventType>(afterOpaque ? 13 : 19), context);
 }
 

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/OrvikScene.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 
 namespace

@@ -1,0 +1,323 @@
+// Image filters on a camera drawing through the forward loop on the OpenGL
+// device: a colour-inverting filter at the end of the frame, and the same
+// filter after the opaque geometry, under a transparent pane drawn after it.
+// The frames match goldens in the source tree and are identical directly and
+// through the device client with and without its render thread.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderSystem.h"
+#include "Testing/GLTestSupport.h"
+#include "Testing/LogCapture.h"
+
+namespace
+{
+const int kFilterFrameSize = 64;
+
+std::string UnlitShader(const char* name, const char* state)
+{
+    return std::string("Shader \"") + name + "\" {\nProperties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\nSubShader {\n" + state +
+           "\nPass {\n  Program \"vp\" {\n    SubProgram \"opengl \" {\n      Bind \"vertex\" Vertex\n      Vector 0 [_Color]\n"
+           "      \"!!GLSL\n#ifdef VERTEX\nvoid main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }\n#endif\n"
+           "#ifdef FRAGMENT\nuniform vec4 _Color;\nvoid main () { gl_FragData[0] = _Color; }\n#endif\n\"\n    }\n  }\n"
+           "  Program \"fp\" { SubProgram \"opengl \" { \"!!GLSL\" } }\n}\n}\n}\n";
+}
+
+// One pass: 1 - the source's colour, opaque.
+const char* const kInvertShader = R"(Shader "Test/Invert" {
+Properties { _MainTex ("Texture", any) = "" {} }
+SubShader {
+    Pass {
+        ZTest Always Cull Off ZWrite Off
+        Program "vp" {
+            SubProgram "opengl " {
+                Bind "vertex" Vertex
+                Bind "texcoord" TexCoord0
+                "!!GLSL
+#ifdef VERTEX
+varying vec2 xlv_TEXCOORD0;
+void main ()
+{
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_TEXCOORD0 = gl_MultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+varying vec2 xlv_TEXCOORD0;
+uniform sampler2D _MainTex;
+void main () { gl_FragData[0] = vec4(1.0 - texture2D (_MainTex, xlv_TEXCOORD0).rgb, 1.0); }
+#endif
+"
+            }
+        }
+        Program "fp" { SubProgram "opengl " { SetTexture 0 [_MainTex] 2D 0 "!!GLSL" } }
+    }
+}
+})";
+
+Material* s_InvertMaterial = nullptr;
+
+// The built-in copy shader, found by name. The chain's copy material keeps it
+// for the process, so every scene sets its source again on the current device.
+Shader& BlitCopyShader(bool reload = false)
+{
+    static Shader* s_BlitCopy = nullptr;
+    static std::string s_Source;
+    if (s_BlitCopy == nullptr)
+    {
+        std::ifstream in(SourceTreePath("Runtime/Shaders/Kromel/Tests/Data/Corpus/Builtin/Internal-BlitCopy.shader"));
+        std::stringstream text;
+        text << in.rdbuf();
+        s_Source = text.str();
+        s_BlitCopy = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
+        reload = true;
+    }
+    if (reload)
+        s_BlitCopy->SetScript(s_Source);
+    return *s_BlitCopy;
+}
+
+void InvertFilter(Orvik::Component*, Object* source, Object* destination)
+{
+    ImageFilters::Blit(static_cast<RenderTexture*>(source), static_cast<RenderTexture*>(destination), s_InvertMaterial, 0, true);
+}
+
+void BuildQuad(Mesh& mesh)
+{
+    const Vector3f positions[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(-0.5f, 0.5f, 0), Vector3f(0.5f, 0.5f, 0), Vector3f(0.5f, -0.5f, 0)};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    mesh.SetVertices(positions, 4);
+    mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles);
+    mesh.AwakeFromLoad(kAwakeCreatedFromCode);
+}
+
+// An opaque orange quad on the left, a half-transparent blue pane over the
+// right half, in front of a dark background.
+struct FilterScene
+{
+    explicit FilterScene(CameraTestScope& scope) : scope(scope)
+    {
+        opaqueShader = MakeShader(UnlitShader("Test/UnlitOpaque", "Tags { \"RenderType\"=\"Opaque\" }"));
+        glassShader = MakeShader(
+            UnlitShader("Test/UnlitGlass", "Tags { \"Queue\"=\"Transparent\" }\nBlend SrcAlpha OneMinusSrcAlpha ZWrite Off Cull Off"));
+        invertShader = MakeShader(kInvertShader);
+        BlitCopyShader(true);
+        s_InvertMaterial = Material::CreateMaterial(*invertShader, 0);
+        quad = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
+        BuildQuad(*quad);
+        Add(*opaqueShader, ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f), Vector3f(-0.5f, 0.0f, 2.0f), Vector3f(0.8f, 0.8f, 1));
+        Add(*glassShader, ColorRGBAf(0.0f, 0.0f, 1.0f, 0.5f), Vector3f(0.5f, 0.0f, 1.5f), Vector3f(1.0f, 2.0f, 1));
+        camera = &scope.MakeCamera(Vector3f(0.0f, 0.0f, -1.0f));
+        camera->SetClearFlags(Camera::kSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(1.0f);
+        GetRenderManager().UpdateAllRenderers();
+    }
+    ~FilterScene()
+    {
+        quad->UnloadFromGfxDevice();
+        GetMeshVertexFormatManager().ReleaseAll();
+        Material::ResetAllMaterialsCachedPasses();
+        for (MeshRenderer* renderer : renderers)
+            renderer->GetGameObject().Deactivate(Orvik::kDeactivateNormal);
+        camera->GetGameObject().Deactivate(Orvik::kDeactivateNormal);
+        for (Material* material : materials)
+            DestroySingleObject(material);
+        DestroySingleObject(s_InvertMaterial);
+        s_InvertMaterial = nullptr;
+        for (Shader* shader : {opaqueShader, glassShader, invertShader})
+            DestroySingleObject(shader);
+        DestroySingleObject(quad);
+    }
+    Shader* MakeShader(const std::string& source)
+    {
+        Shader* shader = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
+        shader->SetScript(source);
+        return shader;
+    }
+    void Add(Shader& shader, const ColorRGBAf& colour, const Vector3f& position, const Vector3f& scale)
+    {
+        Material* material = Material::CreateMaterial(shader, 0);
+        material->SetColor(Kromel::FastPropertyName("_Color"), colour);
+        materials.push_back(material);
+        Orvik::GameObject& go = scope.objects.MakeGameObject(false);
+        go.GetComponent<Transform>().SetLocalTRS(position, Quaternionf::identity(), scale);
+        MeshRenderer& renderer = scope.objects.Make<MeshRenderer>(CLASS_MeshRenderer);
+        go.AddComponentInternal(&renderer);
+        renderer.SetSharedMesh(PPtr<Mesh>(quad));
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(PPtr<Material>(material), 0);
+        go.Activate();
+        renderers.push_back(&renderer);
+    }
+    std::vector<uint8_t> Draw()
+    {
+        GfxDevice& device = GetGfxDevice();
+        BeginClipSpaceFrame(device, kFilterFrameSize);
+        {
+            CullResults results;
+            camera->Cull(results);
+            camera->Render(results, Kromel::GetSharedPassContext(), kRenderFlagSetRenderTarget);
+        }
+        RenderTexture::SetActive(nullptr);
+        std::vector<uint8_t> pixels(kFilterFrameSize * kFilterFrameSize * 4);
+        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kFilterFrameSize, kFilterFrameSize, pixels.data()));
+        device.EndFrame();
+        return pixels;
+    }
+
+    CameraTestScope& scope;
+    Shader* opaqueShader = nullptr;
+    Shader* glassShader = nullptr;
+    Shader* invertShader = nullptr;
+    std::vector<Material*> materials;
+    std::vector<MeshRenderer*> renderers;
+    Mesh* quad = nullptr;
+    Camera* camera = nullptr;
+};
+
+class ImageFiltersGLTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_GL = SharedTestGLDevice();
+        if (m_GL == nullptr)
+            GTEST_SKIP() << "no GL device";
+        m_SavedCaps = gGraphicsCaps;
+        {
+            LogCapture console(LogCapture::kConsole);
+            gGraphicsCaps.InitGL();
+        }
+        m_Scope = std::make_unique<CameraTestScope>();
+        SetGfxDevice(m_GL);
+        SetRealGfxDevice(m_GL);
+        Kromel::InitKromel();
+        Kromel::ShaderPassContextStaticInitialize();
+        m_OwnsPool = GetRenderBufferManagerPtr() == nullptr;
+        if (m_OwnsPool)
+            RenderBufferManager::InitRenderBufferManager();
+        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kFilterFrameSize), float(kFilterFrameSize)));
+        m_Mapper = &m_Scope->objects.Make<ScriptMapper>(CLASS_ScriptMapper);
+        m_Mapper->AddShader(BlitCopyShader());
+        SetManagerPtrInContext(ManagerContext::kScriptMapper, m_Mapper);
+    }
+    void TearDown() override
+    {
+        if (m_GL == nullptr)
+            return;
+        if (m_OwnsPool)
+            RenderBufferManager::CleanupRenderBufferManager();
+        SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+        m_Scope.reset();
+        m_GL->InvalidateState();
+        gGraphicsCaps = m_SavedCaps;
+    }
+    static const uint8_t* Pixel(const std::vector<uint8_t>& frame, int x, int y) { return frame.data() + (y * kFilterFrameSize + x) * 4; }
+
+    // The frame with one inverting filter, directly and through the client
+    // with and without a render thread (all three must agree).
+    std::vector<uint8_t> DrawEverywhere(bool afterOpaque)
+    {
+        std::vector<uint8_t> direct;
+        {
+            FilterScene scene(*m_Scope);
+            scene.camera->AddImageFilter(Filter(*scene.camera, afterOpaque));
+            direct = scene.Draw();
+        }
+        // The pool's textures belong to the device that made them.
+        GetRenderBufferManager().Cleanup();
+        for (const bool threaded : {false, true})
+        {
+            InstallGLGfxDeviceFactory();
+            GfxDevice* client = nullptr;
+            {
+                LogCapture console(LogCapture::kConsole);
+                client = CreateClientGfxDevice(kGfxRendererOpenGL, threaded ? kGfxCreateThreaded : 0);
+            }
+            EXPECT_NE(nullptr, client);
+            if (client == nullptr)
+                break;
+            SetGfxDevice(client);
+            std::vector<uint8_t> frame;
+            {
+                FilterScene scene(*m_Scope);
+                scene.camera->AddImageFilter(Filter(*scene.camera, afterOpaque));
+                frame = scene.Draw();
+            }
+            GetRenderBufferManager().Cleanup();
+            EXPECT_TRUE(frame == direct) << (threaded ? "through the render thread" : "through the client");
+            ORVIK_DELETE(client, kMemGfxDevice);
+            SetGfxDevice(nullptr);
+            SetGfxThreadingMode(kGfxThreadingModeDirect);
+        }
+        UseSharedTestGLDevice();
+        return direct;
+    }
+    static ImageFilter Filter(Camera& camera, bool afterOpaque)
+    {
+        ImageFilter filter;
+        filter.component = &camera;
+        filter.renderFunc = &InvertFilter;
+        filter.afterOpaque = afterOpaque;
+        return filter;
+    }
+
+    KeepGfxDevices m_Keep;
+    GfxDeviceGL* m_GL = nullptr;
+    GraphicsCaps m_SavedCaps;
+    bool m_OwnsPool = false;
+    ScriptMapper* m_Mapper = nullptr;
+    std::unique_ptr<CameraTestScope> m_Scope;
+};
+
+TEST_F(ImageFiltersGLTest, AnInvertingFilterInvertsTheWholeFrame)
+{
+    const std::vector<uint8_t> frame = DrawEverywhere(false);
+    EXPECT_MATCHES_GOLDEN("Runtime/Camera/Tests/Data/ImageFilterInverted.png", frame.data(), kFilterFrameSize, kFilterFrameSize, 2, 0);
+    // The background 0.2 grey comes out 0.8; the orange quad blue-ish; the
+    // pane's blend is inverted too.
+    EXPECT_NEAR(204, Pixel(frame, 2, 2)[0], 2);
+    const uint8_t* orange = Pixel(frame, kFilterFrameSize / 4, kFilterFrameSize / 2);
+    EXPECT_NEAR(0, orange[0], 2);
+    EXPECT_NEAR(127, orange[1], 2);
+    EXPECT_NEAR(255, orange[2], 2);
+    const uint8_t* pane = Pixel(frame, 3 * kFilterFrameSize / 4, kFilterFrameSize / 2);
+    EXPECT_NEAR(229, pane[0], 3);
+    EXPECT_NEAR(102, pane[2], 3);
+}
+
+TEST_F(ImageFiltersGLTest, AnAfterOpaqueFilterRunsBeforeTheTransparentPane)
+{
+    const std::vector<uint8_t> frame = DrawEverywhere(true);
+    EXPECT_MATCHES_GOLDEN("Runtime/Camera/Tests/Data/ImageFilterAfterOpaque.png", frame.data(), kFilterFrameSize, kFilterFrameSize, 2, 0);
+    // Background and opaque quad inverted; the pane blends, uninverted, over
+    // the inverted background: half blue over 0.8 grey.
+    EXPECT_NEAR(204, Pixel(frame, 2, 2)[0], 2);
+    EXPECT_NEAR(255, Pixel(frame, kFilterFrameSize / 4, kFilterFrameSize / 2)[2], 2);
+    const uint8_t* pane = Pixel(frame, 3 * kFilterFrameSize / 4, kFilterFrameSize / 2);
+    EXPECT_NEAR(102, pane[0], 3);
+    EXPECT_NEAR(229, pane[2], 3);
+}
+} // namespace
