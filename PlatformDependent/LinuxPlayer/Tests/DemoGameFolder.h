@@ -20,8 +20,9 @@
 // each, two occlusion portals, a view volume, three cameras, the lights, the
 // renderers' objects (the skinned, LOD, line, trail, sprite and billboard ones too), the text mesh and GUI text, and the hidden object
 // of the identity transform that stands in for the static batch's missing root (made when the batch is first placed).
-constexpr int kDemoSceneGameObjectCount = 3 * 2 + 2 + 1 + 3 + kDemoLightCount + kDemoRendererGameObjectCount + 1 + kDemoMoreGameObjectCount +
-                                          kDemoSkinnedGameObjectCount + kDemoTextGameObjectCount + kDemoBillboardGameObjectCount;
+constexpr int kDemoSceneGameObjectCount = 3 * 2 + 2 + 1 + 3 + kDemoLightCount + kDemoRendererGameObjectCount + 1 +
+                                          kDemoMoreGameObjectCount + kDemoSkinnedGameObjectCount + kDemoTextGameObjectCount +
+                                          kDemoBillboardGameObjectCount;
 
 // The player's line once the demo scene is in.
 inline std::string DemoSceneLoadedLine()
