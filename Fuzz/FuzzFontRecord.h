@@ -1,14 +1,18 @@
 // What the font fuzz targets and their seed writer share: the stored layout
-// of an old grid font (version 3) and a fontconfig configuration without
-// fonts (the targets never read the machine's fonts).
+// of an old grid font (version 3), a fontconfig configuration without
+// fonts (the targets never read the machine's fonts) and the dynamic font
+// the text targets lay out with.
 #pragma once
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/TextRendering/Font.h"
 
@@ -50,4 +54,26 @@ inline void UseNoSystemFonts()
         std::fclose(file);
     }
     setenv("FONTCONFIG_FILE", path.c_str(), 1);
+}
+
+// A 14-pixel dynamic font over DejaVu Sans, its face bytes held by the font
+// (read from the file the set-up script installs), with a fresh cache texture.
+inline TextRenderingPrivate::Font* MakeFuzzDejaVuFont()
+{
+    using TextRenderingPrivate::Font;
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string face = bytes.str();
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(CLASS_Texture2D, 0, kMemBaseObject, kCreateRegistered));
+    texture->Reset();
+    Font* font = static_cast<Font*>(Object::Produce(CLASS_Font, 0, kMemBaseObject, kCreateRegistered));
+    font->Reset();
+    font->m_ConvertCase = Font::kDynamicFont;
+    font->m_FontNames = {"DejaVu Sans"};
+    font->m_FontData.assign(face.begin(), face.end());
+    font->m_FontSize = 14;
+    font->m_Texture = texture;
+    font->AwakeFromLoad(kDefaultAwakeFromLoad);
+    return font;
 }

@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "Fuzz/FuzzFontRecord.h"
 #include "Fuzz/FuzzSupport.h"
@@ -34,20 +32,7 @@ void Initialize()
     gGraphicsCaps.maxTextureSize = 512;
     gGraphicsCaps.npotTextures = 2;
 
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const std::string face = bytes.str();
-    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(CLASS_Texture2D, 0, kMemBaseObject, kCreateRegistered));
-    texture->Reset();
-    s_Font = static_cast<Font*>(Object::Produce(CLASS_Font, 0, kMemBaseObject, kCreateRegistered));
-    s_Font->Reset();
-    s_Font->m_ConvertCase = Font::kDynamicFont;
-    s_Font->m_FontNames = {"DejaVu Sans"};
-    s_Font->m_FontData.assign(face.begin(), face.end());
-    s_Font->m_FontSize = 14;
-    s_Font->m_Texture = texture;
-    s_Font->AwakeFromLoad(kDefaultAwakeFromLoad);
+    s_Font = MakeFuzzDejaVuFont();
 }
 } // namespace
 

@@ -13,8 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "Fuzz/FuzzFontRecord.h"
@@ -51,20 +49,7 @@ void Initialize()
     if (GetFreeTypeLibrary() == nullptr)
         Font::InitializeClass();
 
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const std::string face = bytes.str();
-    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(CLASS_Texture2D, 0, kMemBaseObject, kCreateRegistered));
-    texture->Reset();
-    s_Font = static_cast<Font*>(Object::Produce(CLASS_Font, 0, kMemBaseObject, kCreateRegistered));
-    s_Font->Reset();
-    s_Font->m_ConvertCase = Font::kDynamicFont;
-    s_Font->m_FontNames = {"DejaVu Sans"};
-    s_Font->m_FontData.assign(face.begin(), face.end());
-    s_Font->m_FontSize = 14;
-    s_Font->m_Texture = texture;
-    s_Font->AwakeFromLoad(kDefaultAwakeFromLoad);
+    s_Font = MakeFuzzDejaVuFont();
 }
 } // namespace
 
