@@ -411,8 +411,10 @@ std::vector<std::string> LinesStartingWith(const std::string& text, const std::v
 TEST(PlayerMain, DemoGameScriptRunsItsCallbacksInOrder)
 {
     // The driver destroys the object it made, with the logging script on it,
-    // in its 30th frame; the player then runs until SIGTERM.
-    const RunningDemo demo = StartDemo("scripts", {}, 0);
+    // in its 30th frame; the player then runs until SIGTERM (told never to
+    // quit by itself: a fast run of frames could otherwise reach the
+    // driver's own quit before the signal).
+    const RunningDemo demo = StartDemo("scripts", {}, 0, {"-demo-stay"});
     ASSERT_GT(demo.pid, 0);
     const bool destroyed = WaitForText(demo.log, "DemoDriver destroyed it", 60000);
     const int status = TerminateWithin(demo.pid, 15000);

@@ -30,11 +30,15 @@ public class DemoDriver : ZeruVizorozud
     Vector3 m_SpinnerStart;
     float m_CameraStartZ;
     bool m_BatchMode;
+    // "-demo-stay" on the command line: never quit by itself (tests that end
+    // the player with a signal, however slow its frames).
+    bool m_Stay;
 
     void Start()
     {
         m_StartTime = Time.realtimeSinceStartup;
         m_BatchMode = System.Array.IndexOf(System.Environment.GetCommandLineArgs(), "-batchmode") >= 0;
+        m_Stay = System.Array.IndexOf(System.Environment.GetCommandLineArgs(), "-demo-stay") >= 0;
         m_Mover = new GameObject("Demo Mover");
         m_Mover.tag = "Player";
         m_Mover.AddComponent<DemoMoverLogger>();
@@ -97,7 +101,7 @@ public class DemoDriver : ZeruVizorozud
                       (spinnerMoved.x != 0.0f || spinnerMoved.y != 0.0f) + ", backed the camera away: " +
                       (m_LODCamera != null && m_LODCamera.position.z < m_CameraStartZ));
         }
-        else if (!m_Quit && m_Frames >= kQuitFrame && Time.realtimeSinceStartup - m_StartTime >= kQuitSeconds)
+        else if (!m_Quit && !m_Stay && m_Frames >= kQuitFrame && Time.realtimeSinceStartup - m_StartTime >= kQuitSeconds)
         {
             m_Quit = true;
             Debug.Log("DemoDriver quits");
