@@ -60,15 +60,15 @@ TEST_F(GUIScripting, WindowRectanglesComeBackByValue)
     GUIState& state = GetGUIState();
     ASSERT_EQ(nullptr, state.m_MultiFrameGUIState.m_Windows);
     EXPECT_EQ("0,0,0,0 0,0,0,0 0,0", Probe("WindowRectangles"));
-    IMGUI::GUIWindowState* windows = new IMGUI::GUIWindowState();
-    IMGUI::GUIWindow* window = new IMGUI::GUIWindow();
+    IMGUI::GUIWindowState* windows = ORVIK_NEW(IMGUI::GUIWindowState, kMemManager)();
+    IMGUI::GUIWindow* window = ORVIK_NEW(IMGUI::GUIWindow, kMemManager)();
     window->m_ID = 1;
     window->m_Position = RectT<float>(-200, -200, 50, 50);
     windows->m_Windows.push_back(window);
     state.m_MultiFrameGUIState.m_Windows = windows;
     const std::string rectangles = Probe("WindowRectangles");
     state.m_MultiFrameGUIState.m_Windows = nullptr;
-    delete windows;
+    ORVIK_DELETE(windows, kMemManager);
     // The right and bottom edges never start below 0; an unknown window is empty.
     EXPECT_EQ("-200,-200,200,200 -200,-200,50,50 0,0", rectangles);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerScreenSetup.h"
+#include "Runtime/TextRendering/TextMeshGenerator.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tools/DemoGame/DemoGameWriter.h"
@@ -43,6 +45,10 @@ inline bool WriteDemoGameInChild(const std::string& data, const std::function<bo
 inline bool StartDemoPlayerCore(const std::string& data, const std::string& root)
 {
     RuntimeInitialize();
+    // The engine is not shut down at the end of these programs: the text
+    // meshes the scene's texts made this frame are given back at exit.
+    static const bool flushAtExit = std::atexit([] { TextRenderingPrivate::TextMeshGenerator::Flush(); }) == 0;
+    (void)flushAtExit;
     LogOutputToSpecificFile("");
     if (!PlayerInitEngineNoGraphics(data, AppendPathName(root, "Contents")) || !PlayerInitEngineGraphics(true))
         return false;
