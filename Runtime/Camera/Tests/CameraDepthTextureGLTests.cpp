@@ -32,6 +32,7 @@
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Camera/Tests/LitSceneTestSupport.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 
@@ -87,43 +88,6 @@ void main () { gl_FragData[0] = vec4 (0.0); }
 }
 })";
 
-std::string ReadShader(const char* name)
-{
-    std::ifstream in(SourceTreePath(std::string("Tools/BuiltinResources/") + name));
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void BuildCube(Mesh& mesh)
-{
-    std::vector<Vector3f> positions, normals;
-    std::vector<uint16_t> indices;
-    const Vector3f axes[3] = {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)};
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        for (float sign : {1.0f, -1.0f})
-        {
-            const Vector3f n = axes[axis] * sign;
-            const Vector3f u = axes[(axis + 1) % 3] * sign;
-            const Vector3f v = axes[(axis + 2) % 3];
-            const uint16_t base = uint16_t(positions.size());
-            for (int corner = 0; corner < 4; ++corner)
-            {
-                const float su = (corner == 1 || corner == 2) ? 1.0f : -1.0f;
-                const float sv = corner >= 2 ? 1.0f : -1.0f;
-                positions.push_back((n + u * su + v * sv) * 0.5f);
-                normals.push_back(n);
-            }
-            indices.insert(indices.end(), {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3)});
-        }
-    }
-    mesh.SetVertices(positions.data(), positions.size());
-    mesh.SetNormals(normals.data(), normals.size());
-    mesh.SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
-    mesh.AwakeFromLoad(kAwakeCreatedFromCode);
-}
-
 // A ground slab and a turned cube seen from above and in front.
 struct DepthScene
 {
@@ -134,7 +98,7 @@ struct DepthScene
         material = Material::CreateMaterial(*shader, 0);
         material->SetColor(Kromel::FastPropertyName("_Color"), ColorRGBAf(0.8f, 0.6f, 0.4f, 1.0f));
         cube = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
-        BuildCube(*cube);
+        BuildLitTestCube(*cube);
         Add(Vector3f(0, -0.05f, 1.0f), Quaternionf::identity(), Vector3f(8, 0.1f, 8));
         Add(Vector3f(-0.3f, 0.5f, 0.5f), AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.6f), Vector3f(1, 1, 1));
         camera = &scope.MakeCamera(Vector3f(0.0f, 2.2f, -4.0f));
@@ -296,7 +260,7 @@ TEST_F(CameraDepthTextureGLTest, DepthModeSoftParticlesAndPaths)
     lightHooks.qualityShadows = [] { return 1; };
     LightTestScope::SetLightSettingsHooksForTest(lightHooks);
     Shader* collector = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
-    collector->SetScript(ReadShader("Internal-PrePassCollectShadows.shader"));
+    collector->SetScript(ReadBuiltinShaderSource("Internal-PrePassCollectShadows.shader"));
     ScriptMapper& mapper = m_Scope->objects.Make<ScriptMapper>(CLASS_ScriptMapper);
     SetManagerPtrInContext(ManagerContext::kScriptMapper, &mapper);
     mapper.AddBuiltinShader("Hidden/Internal-PrePassCollectShadows", PPtr<Shader>(collector));
@@ -363,9 +327,9 @@ TEST_F(CameraDepthTextureGLTest, DepthModeSoftParticlesAndPaths)
 
 TEST_F(CameraDepthTextureGLTest, TheDepthNormalsTextureMatchesItsGolden)
 {
-    DepthScene scene(*m_Scope, ReadShader("Orvik-Lit.shader"));
+    DepthScene scene(*m_Scope, ReadBuiltinShaderSource("Orvik-Lit.shader"));
     Shader* depthNormals = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
-    depthNormals->SetScript(ReadShader("Camera-DepthNormalTexture.shader"));
+    depthNormals->SetScript(ReadBuiltinShaderSource("Camera-DepthNormalTexture.shader"));
     depthNormals->NamedObject::SetName("Hidden/Camera-DepthNormalTexture");
     EXPECT_EQ(nullptr, GetCameraDepthNormalsTextureShader()) << "no script mapper";
     ScriptMapper& mapper = m_Scope->objects.Make<ScriptMapper>(CLASS_ScriptMapper);
@@ -419,7 +383,7 @@ TEST_F(CameraDepthTextureGLTest, ADirectionalLightsHardShadowsReachTheScreen)
     lightHooks.qualityShadows = [] { return 1; };
     LightTestScope::SetLightSettingsHooksForTest(lightHooks);
     Shader* collector = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
-    collector->SetScript(ReadShader("Internal-PrePassCollectShadows.shader"));
+    collector->SetScript(ReadBuiltinShaderSource("Internal-PrePassCollectShadows.shader"));
     collector->NamedObject::SetName("Hidden/Internal-PrePassCollectShadows");
     ScriptMapper& mapper = m_Scope->objects.Make<ScriptMapper>(CLASS_ScriptMapper);
     SetManagerPtrInContext(ManagerContext::kScriptMapper, &mapper);
@@ -427,7 +391,7 @@ TEST_F(CameraDepthTextureGLTest, ADirectionalLightsHardShadowsReachTheScreen)
 
     auto draw = [this](bool shadows)
     {
-        DepthScene scene(*m_Scope, ReadShader("Orvik-Lit.shader"));
+        DepthScene scene(*m_Scope, ReadBuiltinShaderSource("Orvik-Lit.shader"));
         // Travelling down, towards the camera and to the right.
         Light& sun = m_Scope->MakeLight(kLightDirectional, Vector3f::zero, EulerToQuaternion(Vector3f(0.9f, 2.6f, 0.0f)));
         sun.SetShadows(shadows ? kShadowHard : kShadowNone);

@@ -28,6 +28,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Camera/Tests/LitSceneTestSupport.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 
@@ -36,44 +37,6 @@ namespace
 const int kSize = 128;
 const int kTolerance = 4;
 const int kMaxOff = 40;
-
-std::string ReadShader(const char* name)
-{
-    std::ifstream in(SourceTreePath(std::string("Tools/BuiltinResources/") + name));
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void BuildCube(Mesh& mesh)
-{
-    std::vector<Vector3f> positions, normals;
-    std::vector<uint16_t> indices;
-    const Vector3f axes[3] = {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)};
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        for (float sign : {1.0f, -1.0f})
-        {
-            const Vector3f n = axes[axis] * sign;
-            const Vector3f u = axes[(axis + 1) % 3] * sign;
-            const Vector3f v = axes[(axis + 2) % 3];
-            const uint16_t base = uint16_t(positions.size());
-            for (int corner = 0; corner < 4; ++corner)
-            {
-                const float su = (corner == 1 || corner == 2) ? 1.0f : -1.0f;
-                const float sv = corner >= 2 ? 1.0f : -1.0f;
-                positions.push_back((n + u * su + v * sv) * 0.5f);
-                normals.push_back(n);
-            }
-            // Clockwise seen from outside (u x v points along n), the front faces.
-            indices.insert(indices.end(), {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3)});
-        }
-    }
-    mesh.SetVertices(positions.data(), positions.size());
-    mesh.SetNormals(normals.data(), normals.size());
-    mesh.SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
-    mesh.AwakeFromLoad(kAwakeCreatedFromCode);
-}
 
 void BuildSphere(Mesh& mesh)
 {
@@ -113,10 +76,10 @@ struct LitScene
         for (const char* name : {"Orvik-Lit.shader", "Orvik-LitTransparent.shader"})
         {
             Shader* shader = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
-            shader->SetScript(ReadShader(name));
+            shader->SetScript(ReadBuiltinShaderSource(name));
             shaders.push_back(shader);
         }
-        cube = MakeMesh(BuildCube);
+        cube = MakeMesh(BuildLitTestCube);
         sphere = MakeMesh(BuildSphere);
         Material* ground = MakeMaterial(0, ColorRGBAf(0.8f, 0.8f, 0.75f, 1.0f));
         Material* cubeMaterial = MakeMaterial(0, ColorRGBAf(0.9f, 0.5f, 0.2f, 1.0f));

@@ -1,0 +1,53 @@
+// What the lit-scene GL tests of the camera share: the built-in shader
+// sources read from the source tree and a unit cube with normals.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Math/Vector3.h"
+#include "Testing/GLTestSupport.h"
+
+// The text of a shader of Tools/BuiltinResources.
+inline std::string ReadBuiltinShaderSource(const char* name)
+{
+    std::ifstream in(SourceTreePath(std::string("Tools/BuiltinResources/") + name));
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A unit cube centred on the origin, four vertices a face with its normal,
+// clockwise seen from outside (u x v points along n), the front faces.
+inline void BuildLitTestCube(Mesh& mesh)
+{
+    std::vector<Vector3f> positions, normals;
+    std::vector<uint16_t> indices;
+    const Vector3f axes[3] = {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        for (float sign : {1.0f, -1.0f})
+        {
+            const Vector3f n = axes[axis] * sign;
+            const Vector3f u = axes[(axis + 1) % 3] * sign;
+            const Vector3f v = axes[(axis + 2) % 3];
+            const uint16_t base = uint16_t(positions.size());
+            for (int corner = 0; corner < 4; ++corner)
+            {
+                const float su = (corner == 1 || corner == 2) ? 1.0f : -1.0f;
+                const float sv = corner >= 2 ? 1.0f : -1.0f;
+                positions.push_back((n + u * su + v * sv) * 0.5f);
+                normals.push_back(n);
+            }
+            indices.insert(indices.end(), {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3)});
+        }
+    }
+    mesh.SetVertices(positions.data(), positions.size());
+    mesh.SetNormals(normals.data(), normals.size());
+    mesh.SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
+    mesh.AwakeFromLoad(kAwakeCreatedFromCode);
+}
