@@ -12,9 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "Fuzz/FuzzSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/TextRendering/Font.h"
+#include "Testing/RecordingGfxDevice.h"
 
 // The fields of a version-3 font that versions 3 and below store differently.
 struct FuzzOldGridFont
@@ -76,4 +79,20 @@ inline TextRenderingPrivate::Font* MakeFuzzDejaVuFont()
     font->m_Texture = texture;
     font->AwakeFromLoad(kDefaultAwakeFromLoad);
     return font;
+}
+
+// The font targets' start: no system fonts, the engine with its classes and
+// a recording device as the device, glyph textures of at most 512 pixels
+// (runs stay short). The device, or null when the engine did not start.
+inline RecordingGfxDevice* InitializeFontFuzzEngine()
+{
+    UseNoSystemFonts();
+    if (!InitializeFuzzEngine(kFuzzWithClasses))
+        return nullptr;
+    RecordingGfxDevice* device = new RecordingGfxDevice();
+    SetGfxDevice(device);
+    SetRealGfxDevice(device);
+    gGraphicsCaps.maxTextureSize = 512;
+    gGraphicsCaps.npotTextures = 2;
+    return device;
 }

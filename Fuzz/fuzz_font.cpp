@@ -25,15 +25,9 @@ Texture2D* s_Texture = nullptr;
 
 void Initialize()
 {
-    UseNoSystemFonts();
-    if (!InitializeFuzzEngine(kFuzzWithClasses))
+    s_Device = InitializeFontFuzzEngine();
+    if (s_Device == nullptr)
         return;
-    s_Device = new RecordingGfxDevice();
-    SetGfxDevice(s_Device);
-    SetRealGfxDevice(s_Device);
-    // Glyphs up to 512 pixels keep runs short.
-    gGraphicsCaps.maxTextureSize = 512;
-    gGraphicsCaps.npotTextures = 2;
 
     Font* font = static_cast<Font*>(Object::Produce(CLASS_Font, 0, kMemBaseObject, kCreateRegistered));
     s_FontTree = new TypeTree();

@@ -23,14 +23,9 @@ Font* s_Font = nullptr;
 
 void Initialize()
 {
-    UseNoSystemFonts();
-    if (!InitializeFuzzEngine(kFuzzWithClasses))
+    s_Device = InitializeFontFuzzEngine();
+    if (s_Device == nullptr)
         return;
-    s_Device = new RecordingGfxDevice();
-    SetGfxDevice(s_Device);
-    SetRealGfxDevice(s_Device);
-    gGraphicsCaps.maxTextureSize = 512;
-    gGraphicsCaps.npotTextures = 2;
 
     s_Font = MakeFuzzDejaVuFont();
 }

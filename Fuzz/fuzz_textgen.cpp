@@ -36,14 +36,9 @@ Font* s_Font = nullptr;
 
 void Initialize()
 {
-    UseNoSystemFonts();
-    if (!InitializeFuzzEngine(kFuzzWithClasses))
+    s_Device = InitializeFontFuzzEngine();
+    if (s_Device == nullptr)
         return;
-    s_Device = new RecordingGfxDevice();
-    SetGfxDevice(s_Device);
-    SetRealGfxDevice(s_Device);
-    gGraphicsCaps.maxTextureSize = 512;
-    gGraphicsCaps.npotTextures = 2;
     // FreeType's library, as the class initialisation of start-up makes it
     // (without it no face loads and every glyph has width 0).
     if (GetFreeTypeLibrary() == nullptr)
