@@ -633,14 +633,18 @@ TEST(PlayerMain, DemoGameLoadsWithoutRepairs)
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text;
     // Batch mode runs the device client without a render thread.
     EXPECT_TRUE(Contains(text, "GfxDevice: creating device client; threaded=0\n")) << text;
-    // The demo's scripts log their callbacks; any other message is a repair.
+    // The demo's scripts log their callbacks (each script's messages start
+    // with its name); any other message is a repair.
+    static const char* const kDemoScriptPrefixes[] = {
+        "DemoLogger ", "DemoMoverLogger ", "DemoDriver ", "DemoCameraLogger ", "DemoRenderObjectLogger ", "DemoText ", "DemoContent "};
     std::string others;
     std::istringstream lines(text);
     bool scriptMessage = false;
     for (std::string line; std::getline(lines, line);)
     {
-        if (line.rfind("DemoLogger ", 0) == 0 || line.rfind("DemoMoverLogger ", 0) == 0 || line.rfind("DemoDriver ", 0) == 0 ||
-            line.rfind("DemoCameraLogger ", 0) == 0 || line.rfind("DemoRenderObjectLogger ", 0) == 0)
+        const bool fromScript = std::any_of(std::begin(kDemoScriptPrefixes), std::end(kDemoScriptPrefixes),
+                                            [&line](const char* prefix) { return line.rfind(prefix, 0) == 0; });
+        if (fromScript)
             scriptMessage = true;
         else if (!scriptMessage)
             others += line + "\n";
