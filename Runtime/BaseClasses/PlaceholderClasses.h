@@ -96,7 +96,6 @@
     X(208, NavMeshObstacle, 8, Behaviour, kPlaceholderConcrete)                                                                            \
     X(215, ReflectionProbe, 8, Behaviour, kPlaceholderSealed)                                                                              \
     X(218, Terrain, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
-    X(220, LightProbeGroup, 8, Behaviour, kPlaceholderConcrete)                                                                            \
     X(221, AnimatorOverrideController, 93, NamedObject, kPlaceholderConcrete)                                                              \
     X(222, CanvasRenderer, 2, Component, kPlaceholderSealed)                                                                               \
     X(223, Canvas, 8, Behaviour, kPlaceholderSealed)                                                                                       \
@@ -119,7 +118,6 @@
     X(250, PointEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                            \
     X(251, PlatformEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                         \
     X(252, SurfaceEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                          \
-    X(258, LightProbes, 130, NamedObject, kPlaceholderConcrete)                                                                            \
     X(271, SampleClip, 130, NamedObject, kPlaceholderConcrete)                                                                             \
     X(272, AudioMixerSnapshot, 130, NamedObject, kPlaceholderConcrete)                                                                     \
     X(273, AudioMixerGroup, 130, NamedObject, kPlaceholderConcrete)
