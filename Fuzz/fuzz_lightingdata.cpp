@@ -109,10 +109,10 @@ void QueryMapping(const EnlightenSceneMapping& mapping)
         const EnlightenRendererInformation* begin = mapping.GetRenderersBegin(i);
         const int size = mapping.GetRenderersSize(i);
         // What the GI runtime does with the range: read every record of it.
-        volatile int sum = 0;
+        volatile unsigned sum = 0;
         if (begin != nullptr)
             for (int r = 0; r < size; ++r)
-                sum = sum + begin[r].systemId;
+                sum = sum + static_cast<unsigned>(begin[r].systemId);
         if (i >= 0 && i < systems)
         {
             const EnlightenSystemInformation& s = mapping.GetSystems()[i];
@@ -141,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Object* object = Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered);
     ReadFuzzedRecord(reader, TreeOf(classID), data + kFuzzLightingHeaderSize, size - kFuzzLightingHeaderSize,
                      [&](auto& read) { object->VirtualRedirectTransfer(read); });
-    object->AwakeFromLoad(kDidLoadFromDisk);
+    object->AwakeFromLoad(kAwakeLoadedFromDisk);
 
     if (!settings)
     {

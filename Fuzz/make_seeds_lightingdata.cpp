@@ -44,12 +44,19 @@ int main(int argc, char** argv)
     InitializeFuzzEngine(kFuzzWithClasses);
     const std::string folder = argv[1];
 
-    // Probes: a 3 x 2 x 2 grid, nudged off the sphere-degenerate grid.
+    // Probes: a 3 x 2 x 2 grid, each moved a little (a regular grid has
+    // flat Delaunay cells).
     std::vector<Vector3f> positions;
+    unsigned state = 12345;
+    auto jitter = [&state]
+    {
+        state = state * 1103515245u + 12345u;
+        return (static_cast<float>((state >> 16) & 0x7FFF) / 32767.0f - 0.5f) * 0.4f;
+    };
     for (int x = 0; x < 3; ++x)
         for (int y = 0; y < 2; ++y)
             for (int z = 0; z < 2; ++z)
-                positions.push_back(Vector3f(2.0f * x + 0.01f * y, 2.0f * y + 0.013f * z, 2.0f * z + 0.017f * x));
+                positions.push_back(Vector3f(2.0f * x + jitter(), 2.0f * y + jitter(), 2.0f * z + jitter()));
     LightProbes::LightProbeData data;
     std::string error;
     if (!LightProbeWriter::Build(positions.data(), static_cast<int>(positions.size()), data, error))
