@@ -191,5 +191,8 @@ void LightProbes::GetInterpolatedLightProbe(const Vector3f& position, BaseRender
     int cellIndex = renderer != nullptr ? renderer->GetLightProbeCellIndex() : -1;
     Vector4f weights;
     float t = 0.0f;
-    GetInterpolatedLightProbe(position, GetLightmapSettings().GetGISettings().m_IndirectOutputScale, cellIndex, weights, t, result);
+    // Without a scene manager the real-time part counts whole.
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    const float realtimeWeight = settings != nullptr ? settings->GetGISettings().m_IndirectOutputScale : 1.0f;
+    GetInterpolatedLightProbe(position, realtimeWeight, cellIndex, weights, t, result);
 }

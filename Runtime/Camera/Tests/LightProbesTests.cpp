@@ -20,6 +20,7 @@
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Utilities/SpookyV2.h"
 #include "Testing/LogCapture.h"
+#include "Testing/SceneTestSupport.h"
 #include "Testing/TransferTestSupport.h"
 #include "Tools/LightProbeWriter/LightProbeWriter.h"
 
@@ -441,6 +442,28 @@ TEST_F(LightProbesAssetTest, BlendingWeightsTheCellsProbesWithRealtimeLightingAn
     EXPECT_NEAR(expectedShort, result.sh[0], 1e-5f);
     EXPECT_TRUE(m_Probes->GetCombinedProbe(3, 1.0f, single));
     EXPECT_EQ(0.0f, single.sh[0]);
+}
+
+TEST_F(LightProbesAssetTest, TheRendererFormStartsAtTheRenderersCellAndLeavesItAlone)
+{
+    SmallCells small;
+    m_Probes->SetLightProbeData(small.data);
+    SetCountingCoefficients(4);
+    SceneTestObjects objects;
+    SceneTestRenderer& renderer = objects.Make<SceneTestRenderer>(kSceneTestRendererClassID);
+    renderer.GetLightProbeCellIndex() = 3;
+    const Vector3f p = small.Point(0.25f, 0.25f, 0.25f, 0.25f);
+    SphericalHarmonicsL2 viaRenderer, direct;
+    m_Probes->GetInterpolatedLightProbe(p, &renderer, viaRenderer);
+    EXPECT_EQ(3, renderer.GetLightProbeCellIndex());
+    int cell = 3;
+    Vector4f weights;
+    float t;
+    m_Probes->GetInterpolatedLightProbe(p, 1.0f, cell, weights, t, direct);
+    EXPECT_EQ(0, cell);
+    EXPECT_EQ(direct, viaRenderer);
+    m_Probes->GetInterpolatedLightProbe(p, nullptr, viaRenderer);
+    EXPECT_EQ(direct, viaRenderer);
 }
 
 TEST_F(LightProbesAssetTest, EmptyOrBrokenTetrahedralizationsGiveNoLighting)
