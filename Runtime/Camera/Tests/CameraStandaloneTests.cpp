@@ -96,7 +96,7 @@ TEST_F(CameraStandaloneTest, StandaloneRenderPutsTheRenderStateBack)
         device.SetViewMatrix(Translation(2.0f));
         device.SetProjectionMatrix(Translation(3.0f));
         Listener listener;
-        camera.StandaloneRender(dontRestore ? kRenderFlagDontRestoreRenderState : 0, nullptr, "");
+        camera.StandaloneRender(kRenderFlagSetRenderTarget | (dontRestore ? kRenderFlagDontRestoreRenderState : 0), nullptr, "");
         // A disabled camera renders on demand, with its messages.
         EXPECT_EQ((std::vector<std::string>{"OnPreCull", "OnPreRender", "OnPostRender"}), listener.events);
         if (dontRestore)
@@ -121,7 +121,7 @@ TEST_F(CameraStandaloneTest, AReplacementRenderSendsNoRenderMessages)
     Camera& camera = scope.MakeCamera();
     Shader* shader = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
     Listener listener;
-    camera.StandaloneRender(0, shader, "RenderType");
+    camera.StandaloneRender(kRenderFlagSetRenderTarget, shader, "RenderType");
     EXPECT_EQ(std::vector<std::string>{"OnPreCull"}, listener.events);
     DestroySingleObject(shader);
 }
@@ -192,7 +192,8 @@ TEST_F(CameraStandaloneTest, CubemapRenderBorrowsTheCameraAndGivesEverythingBack
     listener.onMessage = [&](Camera& c, const std::string& message)
     {
         if (message == "OnPreRender")
-            seen.push_back(Seen{c.GetRenderingPath(), c.GetFov(), c.GetAspect(), c.GetTargetTexture() != &cube && c.GetTargetTexture() != nullptr,
+            seen.push_back(Seen{c.GetRenderingPath(), c.GetFov(), c.GetAspect(),
+                                c.GetTargetTexture() != &cube && c.GetTargetTexture() != nullptr,
                                 -Vector3f(c.GetWorldToCameraMatrix().Get(2, 0), c.GetWorldToCameraMatrix().Get(2, 1),
                                           c.GetWorldToCameraMatrix().Get(2, 2))});
     };
@@ -246,8 +247,8 @@ TEST(CameraStereo, EyeMatricesShiftTheViewAndSkewTheProjection)
         Camera::BuildMatricesForStereo(params, 1.0f, views[1], projections[1]);
         // The shift worked out by hand: half the separation at the
         // convergence plane, in units of the near plane's half width.
-        const float k = (c.separation / 2.0f * c.nearPlane / c.convergence) /
-                        (std::tan(c.fov / 2.0f * 3.14159265f / 180.0f) * c.nearPlane * c.aspect);
+        const float k =
+            (c.separation / 2.0f * c.nearPlane / c.convergence) / (std::tan(c.fov / 2.0f * 3.14159265f / 180.0f) * c.nearPlane * c.aspect);
         for (int eye = 0; eye < 2; ++eye)
         {
             const float sign = eye == 0 ? -1.0f : 1.0f;
