@@ -167,8 +167,8 @@ bool Camera::StandaloneRenderToCubemap(Texture* target, int faceMask, CullingFun
     const int size = cubemap != nullptr ? cubemap->GetDataWidth() : cubeRT->GetWidth();
     const RenderTextureFormat format = cubemap != nullptr ? device.GetDefaultRTFormat() : cubeRT->GetColorFormat();
     RenderBufferManager* pool = GetRenderBufferManagerPtr();
-    RenderTexture* temp = pool != nullptr && size > 0 ? pool->GetTempBuffer(size, size, kDepthFormat24, format, 0, kRTReadWriteDefault, 1)
-                                                      : nullptr;
+    RenderTexture* temp =
+        pool != nullptr && size > 0 ? pool->GetTempBuffer(size, size, kDepthFormat24, format, 0, kRTReadWriteDefault, 1) : nullptr;
     if (temp == nullptr)
     {
         DebugStringToFile("Error while rendering to cubemap - failed to get temporary render texture", 0, __FILE__, __LINE__, kError,
