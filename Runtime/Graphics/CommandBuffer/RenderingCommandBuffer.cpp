@@ -511,9 +511,11 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(Kromel::ShaderPassContext& con
             Texture* destTexture = ResolveID<Texture>(destination.instanceID);
             if (!GetAndCheckRT(destination.type, destination.nameID, "Blit destination", destTexture))
                 break;
-            (void)materialID, (void)pass;
-            // The image filters' blits do not exist yet: the copy is the only form.
-            ImageFilters::Blit(dynamic_cast<RenderTexture*>(sourceTexture), dynamic_cast<RenderTexture*>(destTexture));
+            RenderTexture* dest = dynamic_cast<RenderTexture*>(destTexture);
+            if (Material* material = ResolveID<Material>(materialID))
+                ImageFilters::Blit(sourceTexture, dest, material, pass, true, kCubeFaceUnknown);
+            else
+                ImageFilters::Blit(sourceTexture, dest);
             targetsChanged = true;
             break;
         }
