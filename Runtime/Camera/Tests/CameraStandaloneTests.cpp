@@ -135,6 +135,11 @@ TEST_F(CameraStandaloneTest, CubemapRendersRefuseTargetsTheyCannotFill)
     Cubemap& alpha = scope.objects.Make<Cubemap>(CLASS_Cubemap);
     ASSERT_TRUE(alpha.InitTexture(16, 16, kTexFormatAlpha8));
     RenderTexture& flatRT = scope.objects.Make<RenderTexture>(CLASS_RenderTexture);
+    // No temporary texture of side 0 is to be had.
+    RenderTexture& emptyCube = scope.objects.Make<RenderTexture>(CLASS_RenderTexture);
+    emptyCube.SetDimension(kTexDimCUBE);
+    emptyCube.SetWidth(0);
+    emptyCube.SetHeight(0);
     struct Case
     {
         Texture* target;
@@ -146,6 +151,7 @@ TEST_F(CameraStandaloneTest, CubemapRendersRefuseTargetsTheyCannotFill)
         {&unreadable, "Unable to render to cubemap, make sure it's marked as'Readable'"},
         {&alpha, "Unsupported cubemap format - needs to be ARGB32 or RGB24"},
         {&flatRT, "Render texture must be a cubemap"},
+        {&emptyCube, "Error while rendering to cubemap - failed to get temporary render texture"},
     };
     for (const Case& c : cases)
     {
@@ -153,6 +159,8 @@ TEST_F(CameraStandaloneTest, CubemapRendersRefuseTargetsTheyCannotFill)
         EXPECT_FALSE(camera.StandaloneRenderToCubemap(c.target, 63)) << c.error;
         ASSERT_EQ(1u, log.Errors().size()) << c.error;
         EXPECT_EQ(c.error, log.Errors()[0]);
+        EXPECT_FALSE(GetGfxDevice().IsInsideFrame());
+        EXPECT_EQ(0, GetRenderBufferManager().GetTakenCount());
     }
     // Without cube render targets the device refuses silently.
     Cubemap& good = scope.objects.Make<Cubemap>(CLASS_Cubemap);
