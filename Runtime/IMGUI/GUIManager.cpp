@@ -379,6 +379,7 @@ void InitGUIManager()
     GUIManagerInstance() = ORVIK_NEW(GUIManager, kMemManager)();
     InitGUIState();
     GUIStyle::SetDefaultFont(nullptr);
+    InstallGUIStyleScriptFieldTransfer();
     s_Interface = ORVIK_NEW(GUIInterface, kMemManager)();
     SetIGUI(s_Interface);
 }
