@@ -476,6 +476,8 @@ Object* GetBuiltinSkin(int index)
         return nullptr;
     if (InstanceIDToObject(skinObject[0]) == nullptr && gBuiltinResourceManager != nullptr)
     {
+        // The skin reads its styles only when its script is in memory.
+        GetBuiltinResourceManager().GetResource(CLASS_MonoScript, "GUISkin");
         Object* skin = GetBuiltinResourceManager().GetResource(CLASS_ZeruVizorozud, "GameSkin/GameSkin.guiskin");
         skinObject[0] = skin != nullptr ? skin->GetInstanceID() : 0;
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -24,14 +25,16 @@
 
 namespace
 {
-class GUISkinLoad : public ::testing::TestWithParam<bool>
+// Writes the skin's file (with or without type trees) and loads from it.
+class GUISkinFile : public ::testing::Test
 {
 protected:
+    virtual bool TypeTrees() const { return true; }
     void SetUp() override
     {
         if (GetCommonScriptingClasses().event_Internal_MakeMasterEventCurrent.IsNull())
             GTEST_SKIP() << "the managed runtime did not load";
-        m_Folder = MakeTempFolder(GetTestHome(), GetParam() ? "skin_trees" : "skin_streamed");
+        m_Folder = MakeTempFolder(GetTestHome(), TypeTrees() ? "skin_trees" : "skin_streamed");
         m_PreviousDirectory = FileSystem::SetCurrentDirectory(m_Folder);
         InitPathNamePersistentManager();
     }
@@ -51,7 +54,7 @@ protected:
     std::string WriteSkinFile()
     {
         const std::string path = AppendPathName(m_Folder, "skin.assets");
-        SerializedFileWriter writer(kCurrentSerializedFileVersion, false, GetParam());
+        SerializedFileWriter writer(kCurrentSerializedFileVersion, false, TypeTrees());
         std::vector<Object*> added;
         EXPECT_TRUE(AddBuiltinSkin(writer, added));
         std::string error;
@@ -82,6 +85,12 @@ protected:
     std::string m_Path;
     std::string m_PreviousDirectory;
 };
+
+class GUISkinLoad : public GUISkinFile, public ::testing::WithParamInterface<bool>
+{
+protected:
+    bool TypeTrees() const override { return GetParam(); }
+};
 } // namespace
 
 TEST_P(GUISkinLoad, TheSkinsStylesComeFromTheFile)
@@ -109,3 +118,24 @@ TEST_P(GUISkinLoad, TheSkinsStylesComeFromTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(TypeTrees, GUISkinLoad, ::testing::Bool());
+
+// The built-in skin of the built-in resources file, as GUIUtility hands it to
+// scripts (slot 0; the others stay empty).
+TEST_F(GUISkinFile, TheBuiltinSkinComesFromTheBuiltinResources)
+{
+    const std::string path = WriteSkinFile();
+    // The manager is made again for every test, and its remapping with it.
+    GetPersistentManager().SetPathRemap(kResourcePath, path);
+    const bool hadManager = gBuiltinResourceManager != nullptr;
+    if (!hadManager)
+        BuiltinResourceManager::StaticInitialize();
+    GetBuiltinResourceManager().InitializeResources();
+
+    ScriptingInvocation probe("Assembly-CSharp.dll", "", "GUISkinBuiltinProbes", "DescribeBuiltin");
+    const std::string described = WithNames(MonoStringToCpp(reinterpret_cast<MonoString*>(probe.InvokeChecked())));
+    EXPECT_EQ("box/-/- button/button hover/button on toggle/toggle hover/toggle on window/-/window on null null", described);
+
+    GetBuiltinResourceManager().DestroyAllResources();
+    if (!hadManager)
+        BuiltinResourceManager::StaticDestroy();
+}
