@@ -476,9 +476,11 @@ Object* GetBuiltinSkin(int index)
         return nullptr;
     if (InstanceIDToObject(skinObject[0]) == nullptr && gBuiltinResourceManager != nullptr)
     {
-        // The skin reads its styles only when its script is in memory.
-        GetBuiltinResourceManager().GetResource(CLASS_MonoScript, "GUISkin");
-        Object* skin = GetBuiltinResourceManager().GetResource(CLASS_ZeruVizorozud, "GameSkin/GameSkin.guiskin");
+        // The skin reads its styles only when its script is in memory. A
+        // resource file without them gives no skin, asked again quietly.
+        BuiltinResourceManager& resources = GetBuiltinResourceManager();
+        InstanceIDToObject(resources.GetResourceInstanceID(CLASS_MonoScript, "GUISkin"));
+        Object* skin = InstanceIDToObject(resources.GetResourceInstanceID(CLASS_ZeruVizorozud, "GameSkin/GameSkin.guiskin"));
         skinObject[0] = skin != nullptr ? skin->GetInstanceID() : 0;
     }
     return skinObject[index] != 0 ? InstanceIDToObject(skinObject[index]) : nullptr;
