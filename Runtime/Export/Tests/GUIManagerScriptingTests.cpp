@@ -136,3 +136,22 @@ TEST_F(GUIManagerScripting, WindowFunctionsAreLetGoOnceTheirWindowsClose)
     // Every window function but those a still-open window may hold is collectable.
     EXPECT_GE(finalized, made - 2) << counts;
 }
+
+TEST_F(GUIManagerScripting, AScriptWithoutLayoutGetsEachEventFirst)
+{
+    AddScript("GUIOrderLogger", "laid,0");
+    AddScript("GUIOrderLogger", "plain,1,nolayout");
+    Send(InputEvent::kMouseDown);
+    EXPECT_EQ("plain:MouseDown laid:MouseDown", Call("GUIOrderLogger", "TakeLog"));
+}
+
+TEST_F(GUIManagerScripting, AScriptDestroyedDuringTheWalkIsSkippedAndTheWalkGoesOn)
+{
+    AddScript("GUIOrderLogger", "killer,0,kill");
+    AddScript("GUIOrderLogger", "victim,1,victim");
+    AddScript("GUIOrderLogger", "after,2");
+    Send(InputEvent::kMouseDown);
+    EXPECT_EQ("killer:MouseDown after:MouseDown", Call("GUIOrderLogger", "TakeLog"));
+    Repaint();
+    EXPECT_EQ("after:Repaint killer:Repaint", Call("GUIOrderLogger", "TakeLog"));
+}

@@ -12,6 +12,8 @@ public class GUIOrderLogger : ZeruVizorozud
     public int depth;
     public bool openWindow;
     public bool useMouseDown;
+    public bool kill;
+    static GUIOrderLogger s_Victim;
 
     void OnGUI()
     {
@@ -23,6 +25,11 @@ public class GUIOrderLogger : ZeruVizorozud
             GUI.Window(5, new Rect { x = 0, y = 0, width = 100, height = 100 }, Inside, "w");
         if (useMouseDown && Event.current.type == EventType.MouseDown)
             Event.current.Use();
+        if (kill && type == EventType.MouseDown && s_Victim != null)
+        {
+            DestroyImmediate(s_Victim);
+            s_Victim = null;
+        }
     }
 
     void Inside(int id)
@@ -32,7 +39,8 @@ public class GUIOrderLogger : ZeruVizorozud
             log.Add("window" + id + ":" + type);
     }
 
-    // "label,depth[,window][,use]"
+    // "label,depth[,window][,use][,kill][,victim][,nolayout]": a killer
+    // destroys the victim during its mouse-down.
     public static void Configure(GUIOrderLogger s, string setting)
     {
         string[] parts = setting.Split(',');
@@ -40,6 +48,10 @@ public class GUIOrderLogger : ZeruVizorozud
         s.depth = int.Parse(parts[1]);
         s.openWindow = Array.IndexOf(parts, "window") >= 0;
         s.useMouseDown = Array.IndexOf(parts, "use") >= 0;
+        s.kill = Array.IndexOf(parts, "kill") >= 0;
+        if (Array.IndexOf(parts, "victim") >= 0)
+            s_Victim = s;
+        s.useGUILayout = Array.IndexOf(parts, "nolayout") < 0;
     }
 
     public static string TakeLog()
