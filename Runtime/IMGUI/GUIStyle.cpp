@@ -53,6 +53,11 @@ Material* MakeGUIMaterial(const char* shaderName)
             material = Material::CreateMaterial(*static_cast<Shader*>(object), 61);
     }
     InitializeGUIClipTexture();
+    // The GUI shaders declare the clip texture (default white) among their
+    // properties: the material's own entry would hide the global one once the
+    // built-in textures exist, and nothing would be clipped.
+    if (material != nullptr && GUIStyle::GetClipTexture() != nullptr)
+        material->SetTexture(Kromel::FastPropertyName("_GUIClipTexture"), GUIStyle::GetClipTexture());
     return material;
 }
 } // namespace
