@@ -69,7 +69,8 @@ Texture* IMGUI::ResolveContentImage(const GUIContent& content)
 
 ColorRGBA32 GUIColorToBytes(const ColorRGBAf& c)
 {
-    auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    // A NaN (from data or a script) reads as 0 rather than an undefined cast.
+    auto byte = [](float v) { return static_cast<uint8_t>((std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f)) * 255.0f + 0.5f); };
     return ColorRGBA32(byte(c.r), byte(c.g), byte(c.b), byte(c.a));
 }
 

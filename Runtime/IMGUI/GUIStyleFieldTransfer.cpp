@@ -1,8 +1,10 @@
 // The stored form of scripts' GUIStyle fields, handed to the script-field
 // serializer of the scripting host (which cannot see the style).
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/Serialization/ScriptFieldGUIStyle.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/TextRendering/Font.h"
 
 namespace
 {
