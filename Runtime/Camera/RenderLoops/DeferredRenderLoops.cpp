@@ -10,6 +10,7 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/LightRenderSettingsHooks.h"
 #include "Runtime/Camera/LightProbeQueries.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/DeferredUtils.h"
@@ -96,9 +97,9 @@ struct PropertyNames
         lightBuffer{"_LightBuffer"}, lightAsQuad{"_LightAsQuad"}, shadowMapTexture{"_ShadowMapTexture"},
         stencilNonBackground{"_StencilNonBackground"}, cameraDepthTexture{"_CameraDepthTexture"},
         cameraNormalsTexture{"_CameraNormalsTexture"}, lightTextureB0{"_LightTextureB0"}, srcBlend{"_SrcBlend"}, dstBlend{"_DstBlend"};
-    Kromel::FastPropertyName gbuffer[4] = {Kromel::FastPropertyName("_CameraGBufferTexture0"), Kromel::FastPropertyName("_CameraGBufferTexture1"),
-                                           Kromel::FastPropertyName("_CameraGBufferTexture2"),
-                                           Kromel::FastPropertyName("_CameraGBufferTexture3")};
+    Kromel::FastPropertyName gbuffer[4] = {
+        Kromel::FastPropertyName("_CameraGBufferTexture0"), Kromel::FastPropertyName("_CameraGBufferTexture1"),
+        Kromel::FastPropertyName("_CameraGBufferTexture2"), Kromel::FastPropertyName("_CameraGBufferTexture3")};
 };
 
 const PropertyNames& Names()
@@ -168,11 +169,13 @@ bool IsEmptyBox(const MinMaxAABB& box)
     return mn.x == inf && mn.y == inf && mn.z == inf && mx.x == -inf && mx.y == -inf && mx.z == -inf;
 }
 
+// The quality level's shadows: 0 none, 1 hard only, 2 all; none for a
+// camera that casts no shadows.
 int QualityShadows(const RenderLoopContext& context)
 {
     if (context.shadowCullData == nullptr || !context.camera->CalculateCanDoShadows())
         return 0;
-    return GetSoftShadowsEnabled() ? 2 : 1;
+    return lightsettings::QualityShadows();
 }
 
 int LegacyLightmapsMode()
@@ -266,8 +269,8 @@ BasicShaderRenderState KeyOf(const RenderObjectData& o, int subShader)
 // The object pass of both paths (the pre-pass base pass or the G-buffer
 // pass): every object's passes of the light mode drawn with the stencil of
 // the layout; objects without them go to forwardObjects.
-void RenderObjectPass(PathFrame& frame, const LightingLayers& layers, dynamic_array<RenderObjectData>& forwardObjects, bool& forwardReceivers,
-                      MinMaxAABB& receiverBounds)
+void RenderObjectPass(PathFrame& frame, const LightingLayers& layers, dynamic_array<RenderObjectData>& forwardObjects,
+                      bool& forwardReceivers, MinMaxAABB& receiverBounds)
 {
     RenderLoopContext& context = frame.context;
     GfxDevice& device = GetGfxDevice();
@@ -533,7 +536,8 @@ void RenderOneLight(LightPassSetup& s, const ActiveLight& active, RenderTexture*
             }
             const float hx = 0.5f / static_cast<float>(std::max(map->GetGLWidth(), 1));
             const float hy = 0.5f / static_cast<float>(std::max(map->GetGLHeight(), 1));
-            const Vector4f offsets[4] = {Vector4f(-hx, -hy, 0, 0), Vector4f(hx, -hy, 0, 0), Vector4f(-hx, hy, 0, 0), Vector4f(hx, hy, 0, 0)};
+            const Vector4f offsets[4] = {Vector4f(-hx, -hy, 0, 0), Vector4f(hx, -hy, 0, 0), Vector4f(-hx, hy, 0, 0),
+                                         Vector4f(hx, hy, 0, 0)};
             for (int i = 0; i < 4; ++i)
                 SetVec(device, kVecShadowOffsets0 + i, offsets[i]);
             s.material->SetTexture(names.shadowMapTexture, map);
@@ -674,8 +678,8 @@ void RenderLights(LightPassSetup& setup, const ActiveLights& lights, RenderTextu
         RenderOneLight(setup, lights.lights[0], lightBuffer);
 }
 
-void PrepareLightPass(LightPassSetup& s, RenderLoopContext& context, RenderTexture* target, const Vector4f& fade, const LightingLayers& layers,
-                      MinMaxAABB& receiverBounds, bool forwardReceivers, bool deferred, Material* material)
+void PrepareLightPass(LightPassSetup& s, RenderLoopContext& context, RenderTexture* target, const Vector4f& fade,
+                      const LightingLayers& layers, MinMaxAABB& receiverBounds, bool forwardReceivers, bool deferred, Material* material)
 {
     GfxDevice& device = GetGfxDevice();
     s.context = &context;
@@ -727,7 +731,8 @@ RenderTexture* PrePassBasePass(PathFrame& frame, RenderTexture* target, const Li
     Kromel::ShaderPassContext& passContext = Kromel::GetSharedPassContext();
     device.SetBackfaceMode(false);
     RenderBufferManager* pool = GetRenderBufferManagerPtr();
-    RenderTexture* normals = pool != nullptr ? pool->GetTempBuffer(-1, -1, kDepthFormatNone, kRTFormatARGB32, 0, kRTReadWriteLinear, 1) : nullptr;
+    RenderTexture* normals =
+        pool != nullptr ? pool->GetTempBuffer(-1, -1, kDepthFormatNone, kRTFormatARGB32, 0, kRTReadWriteLinear, 1) : nullptr;
     if (normals == nullptr)
         return nullptr;
     normals->SetName("Deferred NormalsSpec");
@@ -778,7 +783,8 @@ void PrePassLighting(PathFrame& frame, const ActiveLights& lights, RenderTexture
         if (lightBuffer == nullptr)
         {
             RenderBufferManager* pool = GetRenderBufferManagerPtr();
-            lightBuffer = pool != nullptr ? pool->GetTempBuffer(16, 16, kDepthFormatNone, kRTFormatARGB32, 0, kRTReadWriteLinear, 1) : nullptr;
+            lightBuffer =
+                pool != nullptr ? pool->GetTempBuffer(16, 16, kDepthFormatNone, kRTFormatARGB32, 0, kRTReadWriteLinear, 1) : nullptr;
             if (lightBuffer != nullptr)
             {
                 lightBuffer->SetName("Fake Light Buffer");
@@ -806,7 +812,8 @@ void PrePassFinalPass(PathFrame& frame, RenderTexture* target, RenderTexture* li
     if (lightBuffer != nullptr)
         lightBuffer->SetGlobalProperty(Names().lightBuffer);
     else
-        passContext.properties.SetTextureWithPlacement(Names().lightBuffer.index, hdr ? builtintex::GetBlackTexture() : builtintex::GetWhiteTexture(),
+        passContext.properties.SetTextureWithPlacement(Names().lightBuffer.index,
+                                                       hdr ? builtintex::GetBlackTexture() : builtintex::GetWhiteTexture(),
                                                        Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
     ExecuteEvent(camera, 8, passContext);
     LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
@@ -919,7 +926,8 @@ void DeferredGBuffer(PathFrame& frame, RenderTexture* target, const LightingLaye
         camera.ClearNoSkybox(true);
     }
     const bool keep = camera.GetClearFlags() == 4;
-    unsigned flags = kRTFlagColorLoadAction2 | (keep ? 0u : static_cast<unsigned>(kRTFlagDepthLoadAction2)) | (hdr ? kRTFlagKeepViewport : 0u);
+    unsigned flags =
+        kRTFlagColorLoadAction2 | (keep ? 0u : static_cast<unsigned>(kRTFlagDepthLoadAction2)) | (hdr ? kRTFlagKeepViewport : 0u);
     if (createdCount > 0)
         RenderTexture::SetActive(createdCount, created, target->GetDepthSurfaceHandle(), gbuffer[0], 0, kCubeFaceUnknown, flags);
     GraphicsHelper::Clear(keep ? kGfxClearColor : kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0, passContext);
@@ -933,8 +941,9 @@ void DeferredGBuffer(PathFrame& frame, RenderTexture* target, const LightingLaye
     device.SetSRGBWrite(false);
 }
 
-void DeferredLighting(PathFrame& frame, const ActiveLights& lights, RenderTexture* target, TextureID depthTextureID, RenderTexture** gbuffer,
-                      const Vector4f& fade, const LightingLayers& layers, MinMaxAABB& receiverBounds, bool forwardReceivers)
+void DeferredLighting(PathFrame& frame, const ActiveLights& lights, RenderTexture* target, TextureID depthTextureID,
+                      RenderTexture** gbuffer, const Vector4f& fade, const LightingLayers& layers, MinMaxAABB& receiverBounds,
+                      bool forwardReceivers)
 {
     RenderLoopContext& context = frame.context;
     GfxDevice& device = GetGfxDevice();
@@ -1005,6 +1014,17 @@ Material* GetDeferredLightMaterial()
     return DeferredPrivate::s_LightMaterial;
 }
 
+void ResetDeferredLightMaterialsForTesting()
+{
+    using namespace DeferredLoopsDetail;
+    for (Material** material : {&s_PrePassLightMaterial, &DeferredPrivate::s_LightMaterial})
+    {
+        if (*material != nullptr)
+            DestroySingleObject(*material);
+        *material = nullptr;
+    }
+}
+
 void DoPrePassRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects,
                          dynamic_array<RenderObjectData>& forwardObjects, RenderTexture*& depthTexture, RenderTexture*& depthNormalsTexture,
                          const ActiveLights& lights, bool linear, bool& depthWasCopied)
@@ -1053,7 +1073,8 @@ void DoPrePassRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectD
     if (NeedsForwardDepth(camera, lights))
         RenderForwardObjectsIntoDepth(context, target, &forwardObjects, color, depth, (camera.GetDepthTextureMode() & 1) != 0);
     if (!separateDepth)
-        ResolveDepthIntoTextureIfNeeded(device, *context.renderLoop, target->GetDepthFormat(), depthTexture, &depthTextureID, &depthWasCopied);
+        ResolveDepthIntoTextureIfNeeded(device, *context.renderLoop, target->GetDepthFormat(), depthTexture, &depthTextureID,
+                                        &depthWasCopied);
     RenderTexture* lightBuffer = nullptr;
     PrePassLighting(frame, lights, target, depthTextureID, normals, lightBuffer, fade, layers, receiverBounds, forwardReceivers);
     Kromel::g_GlobalAllowShaderStencil = true;

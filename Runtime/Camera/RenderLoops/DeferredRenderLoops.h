@@ -35,3 +35,5 @@ struct RenderDeferredObjectSorter
 // made); tests look at them.
 Material* GetPrePassLightMaterial();
 Material* GetDeferredLightMaterial();
+// Destroys both light materials, so that the next frame makes them again.
+void ResetDeferredLightMaterialsForTesting();

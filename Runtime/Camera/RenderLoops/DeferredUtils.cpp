@@ -12,7 +12,8 @@
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/LightRenderSettingsHooks.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
@@ -83,7 +84,8 @@ namespace DeferredUtilsDetail
 const char* const kLightMeshNames[kLightMeshCount] = {"icosahedron.fbx", "icosphere.fbx", "pyramid.fbx"};
 int s_LightMeshes[kLightMeshCount] = {};
 bool s_LightMeshMissingLogged[kLightMeshCount] = {};
-Texture* s_DefaultSpotCookie = nullptr;
+// The default spot cookie, by instance ID: looked up again once it is gone.
+int s_DefaultSpotCookie = 0;
 Material* s_CombineMaterial = nullptr;
 
 const Kromel::FastPropertyName& LightTexture0Name()
@@ -223,12 +225,13 @@ void AssignCookieToMaterial(const Light& light, Material* material)
     }
     if (light.GetType() != kLightSpot)
         return;
-    if (s_DefaultSpotCookie == nullptr)
+    Texture* cookie = s_DefaultSpotCookie != 0 ? static_cast<Texture*>(PPtr<Texture>(s_DefaultSpotCookie)) : nullptr;
+    if (cookie == nullptr)
     {
-        if (RenderSettings* settings = GetRenderSettingsPtr())
-            s_DefaultSpotCookie = settings->GetDefaultSpotCookie();
+        cookie = lightsettings::DefaultSpotCookie();
+        s_DefaultSpotCookie = cookie != nullptr ? cookie->GetInstanceID() : 0;
     }
-    material->SetTexture(LightTexture0Name(), s_DefaultSpotCookie);
+    material->SetTexture(LightTexture0Name(), cookie);
 }
 
 void ResolveDepthIntoTextureIfNeeded(GfxDevice& device, RenderLoop& loop, DepthBufferFormat depthFormat, RenderTexture*& outDepthTexture,
@@ -259,7 +262,8 @@ RenderTexture* RenderBasePassDepth(const RenderLoopContext& context, dynamic_arr
 {
     GfxDevice& device = GetGfxDevice();
     RenderBufferManager* pool = GetRenderBufferManagerPtr();
-    RenderTexture* texture = pool != nullptr ? pool->GetTempBuffer(-1, -1, kDepthFormat24, kRTFormatDepth, 0, kRTReadWriteLinear, 1) : nullptr;
+    RenderTexture* texture =
+        pool != nullptr ? pool->GetTempBuffer(-1, -1, kDepthFormat24, kRTFormatDepth, 0, kRTReadWriteLinear, 1) : nullptr;
     if (texture == nullptr)
         return nullptr;
     texture->SetName("Deferred BasePassDepth");

@@ -137,4 +137,3 @@ void RenderForwardObjectsIntoDepth(const RenderLoopContext& context, RenderTextu
 // DepthNormals", slot 4), set as "_CameraDepthNormalsTexture"; null without
 // the combine shader.
 RenderTexture* CombineDepthNormalsTexture(const RenderLoopContext& context);
-
