@@ -6,8 +6,10 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Tools/BuiltinResources/LightVolumeMeshes.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -133,10 +135,25 @@ bool WriteBuiltinResources(const std::string& path, std::string* error, const Ad
     Texture2D* cookie = made ? ProduceDefaultSpotCookie() : nullptr;
     if (cookie != nullptr)
         writer.AddObject(kDefaultSpotCookieLocalID, *cookie);
+    // The light volumes of the deferred paths.
+    std::vector<Mesh*> lightVolumes;
+    for (int shape = 0; made && shape < kLightVolumeShapeCount; ++shape)
+    {
+        Mesh* mesh = ProduceLightVolumeMesh(static_cast<LightVolumeShape>(shape));
+        if (mesh == nullptr)
+        {
+            made = false;
+            break;
+        }
+        lightVolumes.push_back(mesh);
+        writer.AddObject(GetLightVolumeLocalID(static_cast<LightVolumeShape>(shape)), *mesh);
+    }
     const bool added = made && cookie != nullptr && (!addObjects || addObjects(writer, byLocalID));
     const bool written = added && writer.WriteToFile(path, error);
     if (spriteMaterial != nullptr)
         DestroySingleObject(spriteMaterial);
+    for (Mesh* mesh : lightVolumes)
+        DestroySingleObject(mesh);
     if (!made && error != nullptr)
         *error = "the shader or material class is not registered";
     else if (cookie == nullptr && error != nullptr)
