@@ -23,6 +23,7 @@ const std::vector<BuiltinShaderResource>& GetBuiltinShaderResources()
         {17, "Internal-ErrorShader.shader", "Hidden/InternalErrorShader", kInternal_ErrorShaderSource},
         {62, "Camera-DepthNormalTexture.shader", "Hidden/Camera-DepthNormalTexture", kCamera_DepthNormalTextureSource},
         {64, "Internal-PrePassCollectShadows.shader", "Hidden/Internal-PrePassCollectShadows", kInternal_PrePassCollectShadowsSource},
+        {65, "Internal-CombineDepthNormals.shader", "Hidden/Internal-CombineDepthNormals", kInternal_CombineDepthNormalsSource},
         {66, "Internal-BlitCopy.shader", "Hidden/BlitCopy", kInternal_BlitCopySource},
         {68, "Internal-Clear.shader", "Hidden/InternalClear", kInternal_ClearSource},
         {10101, "Font.shader", "Orvik/Font", kFontSource},
@@ -41,6 +42,10 @@ const char* GetOrvikSceneShaderSource(OrvikSceneShader shader)
         return kOrvik_LitTransparentSource;
     case kOrvikUnlitShader:
         return kOrvik_UnlitSource;
+    case kOrvikDeferredShadingShader:
+        return kOrvik_DeferredShadingSource;
+    case kOrvikPrePassLightingShader:
+        return kOrvik_PrePassLightingSource;
     }
     return "";
 }

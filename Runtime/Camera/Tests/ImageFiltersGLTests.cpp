@@ -24,6 +24,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Camera/Tests/LitSceneTestSupport.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderSystem.h"
@@ -77,24 +78,10 @@ void main () { gl_FragData[0] = vec4(1.0 - texture2D (_MainTex, xlv_TEXCOORD0).r
 
 Material* s_InvertMaterial = nullptr;
 
-// The built-in copy shader, found by name. The chain's copy material keeps it
-// for the process, so every scene sets its source again on the current device.
+// The built-in copy shader, found by name (shared by the camera GL tests).
 Shader& BlitCopyShader(bool reload = false)
 {
-    static Shader* s_BlitCopy = nullptr;
-    static std::string s_Source;
-    if (s_BlitCopy == nullptr)
-    {
-        std::ifstream in(SourceTreePath("Runtime/Shaders/Kromel/Tests/Data/Corpus/Builtin/Internal-BlitCopy.shader"));
-        std::stringstream text;
-        text << in.rdbuf();
-        s_Source = text.str();
-        s_BlitCopy = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
-        reload = true;
-    }
-    if (reload)
-        s_BlitCopy->SetScript(s_Source);
-    return *s_BlitCopy;
+    return TestBlitCopyShader(reload);
 }
 
 void InvertFilter(Orvik::Component*, Object* source, Object* destination)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Math/Vector3.h"
 #include "Testing/GLTestSupport.h"
 
@@ -19,6 +20,28 @@ inline std::string ReadBuiltinShaderSource(const char* name)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The built-in copy shader ("Hidden/BlitCopy") the image-filter chain's copy
+// material is made from. That material keeps the shader for the process, so
+// every camera GL test shares this one object and sets its source again on
+// the current device (reload).
+inline Shader& TestBlitCopyShader(bool reload = false)
+{
+    static Shader* s_BlitCopy = nullptr;
+    static std::string s_Source;
+    if (s_BlitCopy == nullptr)
+    {
+        std::ifstream in(SourceTreePath("Runtime/Shaders/Kromel/Tests/Data/Corpus/Builtin/Internal-BlitCopy.shader"));
+        std::stringstream text;
+        text << in.rdbuf();
+        s_Source = text.str();
+        s_BlitCopy = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
+        reload = true;
+    }
+    if (reload)
+        s_BlitCopy->SetScript(s_Source);
+    return *s_BlitCopy;
 }
 
 // A unit cube centred on the origin, four vertices a face with its normal,
