@@ -51,6 +51,48 @@ Shader* MakeShader(const char* file)
     return shader;
 }
 
+// Light volumes that enclose what the built-in ones must: a box around the
+// unit sphere and the pyramid around the unit cone along +z.
+void BuildVolumeBox(Mesh& mesh)
+{
+    BuildLitTestCube(mesh);
+    std::vector<Vector3f> positions(mesh.GetVertexCount());
+    mesh.ExtractVertexArray(positions.data());
+    for (Vector3f& p : positions)
+        p = p * 2.002f;
+    mesh.SetVertices(positions.data(), positions.size());
+    mesh.AwakeFromLoad(kAwakeCreatedFromCode);
+}
+
+void BuildVolumePyramid(Mesh& mesh)
+{
+    const Vector3f corners[5] = {Vector3f(0, 0, 0), Vector3f(-1, -1, 1), Vector3f(1, -1, 1), Vector3f(1, 1, 1), Vector3f(-1, 1, 1)};
+    // Front faces: (b - a) x (c - a) points out of the pyramid.
+    const int faces[6][3] = {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 1}, {1, 4, 3}, {1, 3, 2}};
+    std::vector<Vector3f> positions, normals;
+    std::vector<uint16_t> indices;
+    for (const auto& f : faces)
+    {
+        Vector3f a = corners[f[0]], b = corners[f[1]], c = corners[f[2]];
+        Vector3f n = Normalize(Cross(b - a, c - a));
+        if (Dot(n, a - Vector3f(0, 0, 0.75f)) < 0.0f)
+        {
+            std::swap(b, c);
+            n = -n;
+        }
+        for (const Vector3f& p : {a, b, c})
+        {
+            indices.push_back(uint16_t(positions.size()));
+            positions.push_back(p);
+            normals.push_back(n);
+        }
+    }
+    mesh.SetVertices(positions.data(), positions.size());
+    mesh.SetNormals(normals.data(), normals.size());
+    mesh.SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
+    mesh.AwakeFromLoad(kAwakeCreatedFromCode);
+}
+
 struct DeferredScene
 {
     explicit DeferredScene(LightTestScope& scope) : scope(scope)
@@ -74,7 +116,7 @@ struct DeferredScene
         settings->m_LegacyDeferred.m_Shader = PPtr<Object>(prePassLight);
         SetManagerPtrInContext(ManagerContext::kGraphicsSettings, settings);
 
-        cube = MakeMesh();
+        cube = MakeMesh(BuildLitTestCube);
         Add(MakeMaterial(lit, ColorRGBAf(0.8f, 0.8f, 0.75f, 1.0f)), Vector3f(0, -0.05f, 1.0f), Quaternionf::identity(),
             Vector3f(8, 0.1f, 8));
         Add(MakeMaterial(lit, ColorRGBAf(0.9f, 0.5f, 0.2f, 1.0f)), Vector3f(-0.9f, 0.5f, 0.5f),
@@ -111,6 +153,16 @@ struct DeferredScene
     ~DeferredScene()
     {
         ResetDeferredLightMaterialsForTesting();
+        for (int kind = 0; kind < kLightMeshCount; ++kind)
+            SetLightMeshForTesting(static_cast<LightMeshKind>(kind), 0);
+        for (Mesh* mesh : {box, pyramid})
+        {
+            if (mesh != nullptr)
+            {
+                mesh->UnloadFromGfxDevice();
+                DestroySingleObject(mesh);
+            }
+        }
         SetManagerPtrInContext(ManagerContext::kGraphicsSettings, nullptr);
         SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
         cube->UnloadFromGfxDevice();
@@ -127,11 +179,20 @@ struct DeferredScene
             DestroySingleObject(shader);
         DestroySingleObject(cube);
     }
-    Mesh* MakeMesh()
+    Mesh* MakeMesh(void (*build)(Mesh&))
     {
         Mesh* mesh = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
-        BuildLitTestCube(*mesh);
+        build(*mesh);
         return mesh;
+    }
+    // Lights drawn over their volumes (else over their screen rectangles).
+    void UseLightVolumes()
+    {
+        box = MakeMesh(BuildVolumeBox);
+        pyramid = MakeMesh(BuildVolumePyramid);
+        SetLightMeshForTesting(kLightMeshIcosahedron, box->GetInstanceID());
+        SetLightMeshForTesting(kLightMeshIcosphere, box->GetInstanceID());
+        SetLightMeshForTesting(kLightMeshPyramid, pyramid->GetInstanceID());
     }
     Material* MakeMaterial(Shader* shader, const ColorRGBAf& colour)
     {
@@ -179,7 +240,7 @@ struct DeferredScene
     std::vector<Material*> materials;
     std::vector<MeshRenderer*> renderers;
     std::vector<Light*> lights;
-    Mesh* cube = nullptr;
+    Mesh *cube = nullptr, *box = nullptr, *pyramid = nullptr;
     Camera* camera = nullptr;
 };
 
@@ -259,5 +320,53 @@ TEST_F(DeferredLoopGLTest, BothPathsMatchTheirGoldensAndStayNearTheForwardFrame)
         EXPECT_MATCHES_GOLDEN(c.golden, frame.data(), kSize, kSize, kTolerance, kMaxOff) << c.path << " hdr " << c.hdr;
         EXPECT_LT(MeanDifference(frame, forward), kMaxMeanDifference) << c.path << " hdr " << c.hdr;
     }
+    // Over their volumes, with the stencil mark, the lights light the same pixels.
+    scene.UseLightVolumes();
+    for (const Case& c : cases)
+    {
+        const std::vector<uint8_t> frame = scene.Draw(c.path, c.hdr);
+        EXPECT_MATCHES_GOLDEN(c.golden, frame.data(), kSize, kSize, kTolerance, kMaxOff) << "volumes: " << c.path << " hdr " << c.hdr;
+    }
+}
+
+TEST_F(DeferredLoopGLTest, TheSameFrameThroughTheClientWithAndWithoutARenderThread)
+{
+    std::vector<uint8_t> direct[2];
+    {
+        DeferredScene scene(*m_Scope);
+        direct[0] = scene.Draw(2, false);
+        direct[1] = scene.Draw(3, false);
+    }
+    for (const bool threaded : {false, true})
+    {
+        InstallGLGfxDeviceFactory();
+        GfxDevice* client = nullptr;
+        {
+            LogCapture console(LogCapture::kConsole);
+            client = CreateClientGfxDevice(kGfxRendererOpenGL, threaded ? kGfxCreateThreaded : 0);
+        }
+        ASSERT_NE(nullptr, client);
+        SetGfxDevice(client);
+        std::vector<uint8_t> frames[2];
+        {
+            DeferredScene scene(*m_Scope);
+            frames[0] = scene.Draw(2, false);
+            frames[1] = scene.Draw(3, false);
+        }
+        for (int i = 0; i < 2; ++i)
+        {
+            RGBAPicture expected;
+            expected.width = expected.height = kSize;
+            expected.pixels = direct[i];
+            EXPECT_TRUE(frames[i] == direct[i]) << (threaded ? "through the render thread" : "through the client") << ", path " << (i + 2)
+                                                << ": " << CountPixelsOff(expected, frames[i].data(), kSize, kSize, 0) << " pixels differ";
+        }
+        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+            pool->Cleanup();
+        ORVIK_DELETE(client, kMemGfxDevice);
+        SetGfxDevice(nullptr);
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+    }
+    UseSharedTestGLDevice();
 }
 } // namespace DeferredLoopGL
