@@ -314,12 +314,20 @@ TEST_F(DeferredLoopGLTest, BothPathsMatchTheirGoldensAndStayNearTheForwardFrame)
                           {3, true, "Runtime/Camera/Tests/Data/DeferredLitSceneHDR.png"}};
     DeferredScene scene(*m_Scope);
     const std::vector<uint8_t> forward = scene.Draw(1, false);
-    for (const Case& c : cases)
+    std::vector<uint8_t> frames[4];
+    for (int i = 0; i < 4; ++i)
     {
-        const std::vector<uint8_t> frame = scene.Draw(c.path, c.hdr);
-        EXPECT_MATCHES_GOLDEN(c.golden, frame.data(), kSize, kSize, kTolerance, kMaxOff) << c.path << " hdr " << c.hdr;
-        EXPECT_LT(MeanDifference(frame, forward), kMaxMeanDifference) << c.path << " hdr " << c.hdr;
+        const Case& c = cases[i];
+        frames[i] = scene.Draw(c.path, c.hdr);
+        EXPECT_MATCHES_GOLDEN(c.golden, frames[i].data(), kSize, kSize, kTolerance, kMaxOff) << c.path << " hdr " << c.hdr;
+        EXPECT_LT(MeanDifference(frames[i], forward), kMaxMeanDifference) << c.path << " hdr " << c.hdr;
     }
+    // The point light left the sphere's layer out: lighting it too changes
+    // the frame (its blue light on the sphere).
+    scene.lights[1]->SetCullingMask(0xFFFFFFFFu);
+    for (const int path : {2, 3})
+        EXPECT_GT(MeanDifference(scene.Draw(path, false), frames[path == 2 ? 0 : 2]), 0.5) << path;
+    scene.lights[1]->SetCullingMask(~(1u << 9));
     // Over their volumes, with the stencil mark, the lights light the same pixels.
     scene.UseLightVolumes();
     for (const Case& c : cases)
