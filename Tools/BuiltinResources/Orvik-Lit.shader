@@ -529,6 +529,277 @@ void main () { gl_FragData[0] = vec4 (0.0); }
   }
   Program "fp" { SubProgram "opengl " { "!!GLSL" } }
 }
+// ---- The screen-space lighting paths' passes: the light pre-pass base pass
+// writes the world normal, its final pass lights the colour with the light
+// buffer (exp2-encoded without HDR) and the ambient; the deferred pass fills
+// the G-buffer (albedo, nothing, normal, ambient light, exp2-encoded without
+// HDR) that the deferred light shader adds the lights to.
+Pass {
+  Name "PREPASS"
+  Tags { "LightMode"="PrePassBase" }
+  Fog { Mode Off }
+  Program "vp" {
+    SubProgram "opengl " {
+      Bind "vertex" Vertex
+      Bind "normal" Normal
+      Matrix 0 [_Object2World]
+      Vector 4 [_Color]
+      "!!GLSL
+#ifdef VERTEX
+varying vec3 xlv_Normal;
+uniform mat4 _Object2World;
+void main ()
+{
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_Normal = (_Object2World * vec4 (gl_Normal, 0.0)).xyz;
+}
+#endif
+#ifdef FRAGMENT
+varying vec3 xlv_Normal;
+uniform vec4 _Color;
+void main ()
+{
+  gl_FragData[0] = vec4 (normalize (xlv_Normal) * 0.5 + 0.5, 1.0);
+}
+#endif
+"
+    }
+  }
+  Program "fp" {
+    SubProgram "opengl " { "!!GLSL" }
+  }
+}
+Pass {
+  Name "PREPASS"
+  Tags { "LightMode"="PrePassFinal" }
+  ZWrite Off
+  Program "vp" {
+    SubProgram "opengl " {
+      Bind "vertex" Vertex
+      Bind "normal" Normal
+      Matrix 0 [_Object2World]
+      Vector 4 [_Color]
+      Vector 5 [orvik_SHAr]
+      Vector 6 [orvik_SHAg]
+      Vector 7 [orvik_SHAb]
+      Vector 8 [orvik_SHBr]
+      Vector 9 [orvik_SHBg]
+      Vector 10 [orvik_SHBb]
+      Vector 11 [orvik_SHC]
+      Vector 12 [_ScreenParams]
+      "!!GLSL
+#ifdef VERTEX
+varying vec3 xlv_Normal;
+uniform mat4 _Object2World;
+void main ()
+{
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_Normal = (_Object2World * vec4 (gl_Normal, 0.0)).xyz;
+}
+#endif
+#ifdef FRAGMENT
+varying vec3 xlv_Normal;
+uniform vec4 _Color;
+uniform vec4 _ScreenParams;
+uniform sampler2D _LightBuffer;
+uniform vec4 orvik_SHAr;
+uniform vec4 orvik_SHAg;
+uniform vec4 orvik_SHAb;
+uniform vec4 orvik_SHBr;
+uniform vec4 orvik_SHBg;
+uniform vec4 orvik_SHBb;
+uniform vec4 orvik_SHC;
+vec3 ShadeSH9 (vec3 n)
+{
+  vec4 n1 = vec4 (n, 1.0);
+  vec3 x1 = vec3 (dot (orvik_SHAr, n1), dot (orvik_SHAg, n1), dot (orvik_SHAb, n1));
+  vec4 b = n.xyzz * n.yzzx;
+  vec3 x2 = vec3 (dot (orvik_SHBr, b), dot (orvik_SHBg, b), dot (orvik_SHBb, b));
+  return max (x1 + x2 + orvik_SHC.rgb * (n.x * n.x - n.y * n.y), vec3 (0.0));
+}
+void main ()
+{
+  vec3 n = normalize (xlv_Normal);
+  vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+  vec3 light = -log2 (max (texture2D (_LightBuffer, uv).rgb, vec3 (0.00001))) + ShadeSH9 (n);
+  gl_FragData[0] = vec4 (_Color.rgb * light, 1.0);
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "ORVIK_HDR_ON" }
+      Bind "vertex" Vertex
+      Bind "normal" Normal
+      Matrix 0 [_Object2World]
+      Vector 4 [_Color]
+      Vector 5 [orvik_SHAr]
+      Vector 6 [orvik_SHAg]
+      Vector 7 [orvik_SHAb]
+      Vector 8 [orvik_SHBr]
+      Vector 9 [orvik_SHBg]
+      Vector 10 [orvik_SHBb]
+      Vector 11 [orvik_SHC]
+      Vector 12 [_ScreenParams]
+      "!!GLSL
+#ifdef VERTEX
+varying vec3 xlv_Normal;
+uniform mat4 _Object2World;
+void main ()
+{
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_Normal = (_Object2World * vec4 (gl_Normal, 0.0)).xyz;
+}
+#endif
+#ifdef FRAGMENT
+varying vec3 xlv_Normal;
+uniform vec4 _Color;
+uniform vec4 _ScreenParams;
+uniform sampler2D _LightBuffer;
+uniform vec4 orvik_SHAr;
+uniform vec4 orvik_SHAg;
+uniform vec4 orvik_SHAb;
+uniform vec4 orvik_SHBr;
+uniform vec4 orvik_SHBg;
+uniform vec4 orvik_SHBb;
+uniform vec4 orvik_SHC;
+vec3 ShadeSH9 (vec3 n)
+{
+  vec4 n1 = vec4 (n, 1.0);
+  vec3 x1 = vec3 (dot (orvik_SHAr, n1), dot (orvik_SHAg, n1), dot (orvik_SHAb, n1));
+  vec4 b = n.xyzz * n.yzzx;
+  vec3 x2 = vec3 (dot (orvik_SHBr, b), dot (orvik_SHBg, b), dot (orvik_SHBb, b));
+  return max (x1 + x2 + orvik_SHC.rgb * (n.x * n.x - n.y * n.y), vec3 (0.0));
+}
+void main ()
+{
+  vec3 n = normalize (xlv_Normal);
+  vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+  vec3 light = texture2D (_LightBuffer, uv).rgb + ShadeSH9 (n);
+  gl_FragData[0] = vec4 (_Color.rgb * light, 1.0);
+}
+#endif
+"
+    }
+  }
+  Program "fp" {
+    SubProgram "opengl " { SetTexture 0 [_LightBuffer] 2D 0 "!!GLSL" }
+    SubProgram "opengl " { Keywords { "ORVIK_HDR_ON" } SetTexture 0 [_LightBuffer] 2D 0 "!!GLSL" }
+  }
+}
+Pass {
+  Name "DEFERRED"
+  Tags { "LightMode"="Deferred" }
+  Program "vp" {
+    SubProgram "opengl " {
+      Bind "vertex" Vertex
+      Bind "normal" Normal
+      Matrix 0 [_Object2World]
+      Vector 4 [_Color]
+      Vector 5 [orvik_SHAr]
+      Vector 6 [orvik_SHAg]
+      Vector 7 [orvik_SHAb]
+      Vector 8 [orvik_SHBr]
+      Vector 9 [orvik_SHBg]
+      Vector 10 [orvik_SHBb]
+      Vector 11 [orvik_SHC]
+      "!!GLSL
+#ifdef VERTEX
+varying vec3 xlv_Normal;
+uniform mat4 _Object2World;
+void main ()
+{
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_Normal = (_Object2World * vec4 (gl_Normal, 0.0)).xyz;
+}
+#endif
+#ifdef FRAGMENT
+varying vec3 xlv_Normal;
+uniform vec4 _Color;
+uniform vec4 orvik_SHAr;
+uniform vec4 orvik_SHAg;
+uniform vec4 orvik_SHAb;
+uniform vec4 orvik_SHBr;
+uniform vec4 orvik_SHBg;
+uniform vec4 orvik_SHBb;
+uniform vec4 orvik_SHC;
+vec3 ShadeSH9 (vec3 n)
+{
+  vec4 n1 = vec4 (n, 1.0);
+  vec3 x1 = vec3 (dot (orvik_SHAr, n1), dot (orvik_SHAg, n1), dot (orvik_SHAb, n1));
+  vec4 b = n.xyzz * n.yzzx;
+  vec3 x2 = vec3 (dot (orvik_SHBr, b), dot (orvik_SHBg, b), dot (orvik_SHBb, b));
+  return max (x1 + x2 + orvik_SHC.rgb * (n.x * n.x - n.y * n.y), vec3 (0.0));
+}
+void main ()
+{
+  vec3 n = normalize (xlv_Normal);
+  gl_FragData[0] = vec4 (_Color.rgb, 1.0);
+  gl_FragData[1] = vec4 (0.0);
+  gl_FragData[2] = vec4 (n * 0.5 + 0.5, 1.0);
+  gl_FragData[3] = vec4 (exp2 (-(_Color.rgb * ShadeSH9 (n))), 1.0);
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "ORVIK_HDR_ON" }
+      Bind "vertex" Vertex
+      Bind "normal" Normal
+      Matrix 0 [_Object2World]
+      Vector 4 [_Color]
+      Vector 5 [orvik_SHAr]
+      Vector 6 [orvik_SHAg]
+      Vector 7 [orvik_SHAb]
+      Vector 8 [orvik_SHBr]
+      Vector 9 [orvik_SHBg]
+      Vector 10 [orvik_SHBb]
+      Vector 11 [orvik_SHC]
+      "!!GLSL
+#ifdef VERTEX
+varying vec3 xlv_Normal;
+uniform mat4 _Object2World;
+void main ()
+{
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_Normal = (_Object2World * vec4 (gl_Normal, 0.0)).xyz;
+}
+#endif
+#ifdef FRAGMENT
+varying vec3 xlv_Normal;
+uniform vec4 _Color;
+uniform vec4 orvik_SHAr;
+uniform vec4 orvik_SHAg;
+uniform vec4 orvik_SHAb;
+uniform vec4 orvik_SHBr;
+uniform vec4 orvik_SHBg;
+uniform vec4 orvik_SHBb;
+uniform vec4 orvik_SHC;
+vec3 ShadeSH9 (vec3 n)
+{
+  vec4 n1 = vec4 (n, 1.0);
+  vec3 x1 = vec3 (dot (orvik_SHAr, n1), dot (orvik_SHAg, n1), dot (orvik_SHAb, n1));
+  vec4 b = n.xyzz * n.yzzx;
+  vec3 x2 = vec3 (dot (orvik_SHBr, b), dot (orvik_SHBg, b), dot (orvik_SHBb, b));
+  return max (x1 + x2 + orvik_SHC.rgb * (n.x * n.x - n.y * n.y), vec3 (0.0));
+}
+void main ()
+{
+  vec3 n = normalize (xlv_Normal);
+  gl_FragData[0] = vec4 (_Color.rgb, 1.0);
+  gl_FragData[1] = vec4 (0.0);
+  gl_FragData[2] = vec4 (n * 0.5 + 0.5, 1.0);
+  gl_FragData[3] = vec4 (_Color.rgb * ShadeSH9 (n), 1.0);
+}
+#endif
+"
+    }
+  }
+  Program "fp" {
+    SubProgram "opengl " { "!!GLSL" }
+    SubProgram "opengl " { Keywords { "ORVIK_HDR_ON" } "!!GLSL" }
+  }
+}
 }
 SubShader {
   Tags { "RenderType"="Opaque" }
