@@ -79,22 +79,26 @@ void main ()
       Vector 11 [orvik_SHBg]
       Vector 12 [orvik_SHBb]
       Vector 13 [orvik_SHC]
-      Vector 14 [_ScreenParams]
       "!!GLSL
 #ifdef VERTEX
 varying vec3 xlv_Normal;
 varying vec3 xlv_World;
+varying vec3 xlv_Screen;
 uniform mat4 _Object2World;
 void main ()
 {
   gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
   xlv_World = (_Object2World * gl_Vertex).xyz;
   xlv_Normal = (_Object2World * vec4 (gl_Normal, 0.0)).xyz;
+  // The screen-space shadow texture covers the camera's own rectangle: its
+  // coordinates come from the clip position, not from the window's pixels.
+  xlv_Screen = vec3 ((gl_Position.xy + gl_Position.w) * 0.5, gl_Position.w);
 }
 #endif
 #ifdef FRAGMENT
 varying vec3 xlv_Normal;
 varying vec3 xlv_World;
+varying vec3 xlv_Screen;
 uniform vec4 _Color;
 uniform vec4 _WorldSpaceLightPos0;
 uniform vec4 _LightColor0;
@@ -105,7 +109,6 @@ uniform vec4 orvik_SHBr;
 uniform vec4 orvik_SHBg;
 uniform vec4 orvik_SHBb;
 uniform vec4 orvik_SHC;
-uniform vec4 _ScreenParams;
 uniform sampler2D _ShadowMapTexture;
 vec3 ShadeSH9 (vec3 n)
 {
@@ -118,7 +121,7 @@ vec3 ShadeSH9 (vec3 n)
 void main ()
 {
   vec3 n = normalize (xlv_Normal);
-  float atten = texture2D (_ShadowMapTexture, gl_FragCoord.xy / _ScreenParams.xy).r;
+  float atten = texture2DProj (_ShadowMapTexture, xlv_Screen).r;
   vec3 light = _LightColor0.rgb * max (0.0, dot (n, _WorldSpaceLightPos0.xyz)) * atten + ShadeSH9 (n);
   gl_FragData[0] = vec4 (_Color.rgb * light, 1.0);
 }
