@@ -1,6 +1,8 @@
 // Shadows in whole camera frames on the OpenGL device: a directional light's
 // screen-space shadows are the same in a camera that covers only part of the
-// window as in one that covers it all.
+// window as in one that covers it all; a spot light's and a point light's
+// shadows, hard and soft, reach the lit shader's additive pass and match their
+// goldens.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -36,7 +38,7 @@ const int kSize = 64;
 // from above and in front by one camera.
 struct ShadowScene
 {
-    explicit ShadowScene(LightTestScope& scope) : scope(scope)
+    explicit ShadowScene(LightTestScope& scope, int lightType = kLightDirectional) : scope(scope)
     {
         shader = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
         shader->SetScript(ReadBuiltinShaderSource("Orvik-Lit.shader"));
@@ -52,8 +54,24 @@ struct ShadowScene
         camera->SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
         camera->SetFov(60.0f);
         camera->SetFar(20.0f);
-        // Travelling down, towards the camera and to the right.
-        sun = &scope.MakeLight(kLightDirectional, Vector3f::zero, EulerToQuaternion(Vector3f(0.9f, 2.6f, 0.0f)));
+        if (lightType == kLightSpot)
+        {
+            // High on the right, aimed at the cube's foot: the shadow falls to the left.
+            sun = &scope.MakeLight(kLightSpot, Vector3f(2.0f, 3.0f, 0.5f), EulerToQuaternion(Vector3f(0.915f, -1.44f, 0.0f)));
+            sun->SetSpotAngle(80.0f);
+            sun->SetRange(12.0f);
+            sun->SetIntensity(2.0f);
+        }
+        else if (lightType == kLightPoint)
+        {
+            sun = &scope.MakeLight(kLightPoint, Vector3f(0.9f, 1.8f, -0.4f));
+            sun->SetRange(8.0f);
+        }
+        else
+        {
+            // Travelling down, towards the camera and to the right.
+            sun = &scope.MakeLight(kLightDirectional, Vector3f::zero, EulerToQuaternion(Vector3f(0.9f, 2.6f, 0.0f)));
+        }
         sun->SetShadows(kShadowHard);
         sun->GetWritableShadowSettings().m_Resolution = 3;
         GetRenderManager().UpdateAllRenderers();
@@ -148,8 +166,9 @@ protected:
         CameraSettingsHooks hooks = GetCameraSettingsHooks();
         hooks.shadowDistance = [] { return 15.0f; };
         SetCameraSettingsHooks(hooks);
+        s_QualityShadows = 1;
         LightSettingsHooks lightHooks;
-        lightHooks.qualityShadows = [] { return 1; };
+        lightHooks.qualityShadows = [] { return s_QualityShadows; };
         LightTestScope::SetLightSettingsHooksForTest(lightHooks);
         m_Collector = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
         m_Collector->SetScript(ReadBuiltinShaderSource("Internal-PrePassCollectShadows.shader"));
@@ -173,6 +192,7 @@ protected:
         m_GL->InvalidateState();
     }
 
+    static inline int s_QualityShadows = 1;
     KeepGfxDevices m_Keep;
     GfxDeviceGL* m_GL = nullptr;
     CameraSettingsHooks m_SavedHooks;
@@ -221,6 +241,68 @@ TEST_F(ShadowFrameGLTest, APartViewportCameraShowsTheSameShadowsAsAFullOne)
         SCOPED_TRACE(testing::Message() << "cell " << c.column << " of " << c.columns);
         const std::vector<uint8_t> part = scene.Draw(c.columns, c.column, 2);
         EXPECT_LE(CountDifferingPixels(full, part, 8), 4);
+    }
+}
+// A local light's map is read by the receiver itself: the spot light's 2D
+// depth map (with or without hardware comparison), the point light's cube of
+// distances; soft shadows filter the edge.
+TEST_F(ShadowFrameGLTest, SpotAndPointLightShadowsInTheAdditivePass)
+{
+    struct Case
+    {
+        int lightType;
+        int shadowType;
+        const char* golden;
+    };
+    const Case cases[] = {
+        {kLightSpot, kShadowHard, "ForwardSpotShadowHard.png"},
+        {kLightSpot, kShadowSoft, "ForwardSpotShadowSoft.png"},
+        {kLightPoint, kShadowHard, "ForwardPointShadowHard.png"},
+        {kLightPoint, kShadowSoft, "ForwardPointShadowSoft.png"},
+    };
+    s_QualityShadows = 2;
+    int hardPartly = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.golden);
+        ShadowScene scene(*m_Scope, c.lightType);
+        scene.sun->SetShadows(kShadowNone);
+        const std::vector<uint8_t> lit = scene.Draw(1, 0);
+        scene.sun->SetShadows(c.shadowType);
+        const std::vector<uint8_t> shadowed = scene.Draw(1, 0);
+        EXPECT_MATCHES_GOLDEN(std::string("Runtime/Camera/Tests/Data/") + c.golden, shadowed.data(), kSize, kSize, 3, 20);
+
+        int darker = 0, brighter = 0, ground = 0, partly = 0;
+        for (size_t i = 0; i < lit.size(); i += 4)
+        {
+            const int a = lit[i] + lit[i + 1] + lit[i + 2];
+            const int b = shadowed[i] + shadowed[i + 1] + shadowed[i + 2];
+            ground += a > 30;
+            darker += b + 30 < a;
+            partly += a > 30 && b * 5 > a && b * 5 < a * 4; // between a fifth and four fifths of the light
+            brighter += b > a + 6;
+        }
+        EXPECT_GT(darker, 40) << "the cube's shadow on the ground";
+        EXPECT_LT(darker, ground / 3) << "the ground does not shadow itself";
+        EXPECT_EQ(0, brighter);
+        // The soft filter leaves more of the edge part lit than the hard one.
+        if (c.shadowType == kShadowSoft)
+        {
+            EXPECT_GT(partly, hardPartly) << "a soft edge";
+        }
+        else
+            hardPartly = partly;
+
+        // Without hardware comparison the spot map is a plain depth texture
+        // the receiver compares itself: the same shadow.
+        if (c.lightType == kLightSpot)
+        {
+            gGraphicsCaps.hasNativeShadowMap = false;
+            GetRenderBufferManager().Cleanup();
+            EXPECT_LE(CountDifferingPixels(shadowed, scene.Draw(1, 0), 24), 24);
+            gGraphicsCaps.hasNativeShadowMap = m_SavedCaps.hasNativeShadowMap;
+            GetRenderBufferManager().Cleanup();
+        }
     }
 }
 } // namespace shadowframe
