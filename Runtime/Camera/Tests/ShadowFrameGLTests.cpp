@@ -2,7 +2,8 @@
 // screen-space shadows are the same in a camera that covers only part of the
 // window as in one that covers it all; a spot light's and a point light's
 // shadows, hard and soft, reach the lit shader's additive pass and match their
-// goldens.
+// goldens; the shadowed frames are identical through the device client with
+// and without its render thread.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "Runtime/Camera/Tests/LightTestSupport.h"
 #include "Runtime/Camera/Tests/LitSceneTestSupport.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
@@ -170,12 +172,20 @@ protected:
         LightSettingsHooks lightHooks;
         lightHooks.qualityShadows = [] { return s_QualityShadows; };
         LightTestScope::SetLightSettingsHooksForTest(lightHooks);
+        m_Mapper = &m_Scope->objects.Make<ScriptMapper>(CLASS_ScriptMapper);
+        SetManagerPtrInContext(ManagerContext::kScriptMapper, m_Mapper);
+        MakeCollector();
+    }
+    // The collector shader on the current device (a shader keeps the state
+    // objects of the device it was made on).
+    void MakeCollector()
+    {
+        if (m_Collector != nullptr)
+            DestroySingleObject(m_Collector);
         m_Collector = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
         m_Collector->SetScript(ReadBuiltinShaderSource("Internal-PrePassCollectShadows.shader"));
         m_Collector->NamedObject::SetName("Hidden/Internal-PrePassCollectShadows");
-        ScriptMapper& mapper = m_Scope->objects.Make<ScriptMapper>(CLASS_ScriptMapper);
-        SetManagerPtrInContext(ManagerContext::kScriptMapper, &mapper);
-        mapper.AddBuiltinShader("Hidden/Internal-PrePassCollectShadows", PPtr<Shader>(m_Collector));
+        m_Mapper->AddBuiltinShader("Hidden/Internal-PrePassCollectShadows", PPtr<Shader>(m_Collector));
     }
     void TearDown() override
     {
@@ -198,6 +208,7 @@ protected:
     CameraSettingsHooks m_SavedHooks;
     GraphicsCaps m_SavedCaps;
     std::unique_ptr<LightTestScope> m_Scope;
+    ScriptMapper* m_Mapper = nullptr;
     Shader* m_Collector = nullptr;
     bool m_OwnsPool = false;
 };
@@ -303,6 +314,52 @@ TEST_F(ShadowFrameGLTest, SpotAndPointLightShadowsInTheAdditivePass)
             gGraphicsCaps.hasNativeShadowMap = m_SavedCaps.hasNativeShadowMap;
             GetRenderBufferManager().Cleanup();
         }
+    }
+}
+// A frame with a directional light's screen-space shadows and one with a
+// spot light's, recorded by the client and replayed on the device, on the
+// calling thread or on a render thread of its own: the same pixels.
+TEST_F(ShadowFrameGLTest, TheSameShadowedFramesThroughTheClientWithAndWithoutARenderThread)
+{
+    s_QualityShadows = 2;
+    const auto drawBoth = [&]
+    {
+        std::vector<uint8_t> frames;
+        for (const int type : {kLightDirectional, kLightSpot})
+        {
+            ShadowScene scene(*m_Scope, type);
+            scene.sun->SetShadows(kShadowSoft);
+            const std::vector<uint8_t> frame = scene.Draw(2, 1, 2);
+            frames.insert(frames.end(), frame.begin(), frame.end());
+        }
+        GetRenderBufferManager().Cleanup();
+        Material::ResetAllMaterialsCachedPasses();
+        return frames;
+    };
+    const std::vector<uint8_t> direct = drawBoth();
+    // The second frame is the soft spot shadow's golden, here in the right half of the window.
+    EXPECT_MATCHES_GOLDEN("Runtime/Camera/Tests/Data/ForwardSpotShadowSoft.png", direct.data() + kSize * kSize * 4, kSize, kSize, 3, 20);
+    for (const bool threaded : {false, true})
+    {
+        InstallGLGfxDeviceFactory();
+        GfxDevice* client = nullptr;
+        {
+            LogCapture console(LogCapture::kConsole);
+            client = CreateClientGfxDevice(kGfxRendererOpenGL, threaded ? kGfxCreateThreaded : 0);
+        }
+        ASSERT_NE(nullptr, client);
+        SetGfxDevice(client);
+        MakeCollector();
+        const std::vector<uint8_t> frames = drawBoth();
+        EXPECT_EQ(direct.size(), frames.size());
+        EXPECT_TRUE(frames == direct) << (threaded ? "through the render thread" : "through the client") << ": "
+                                      << CountDifferingPixels(direct, frames, 0) << " pixels differ";
+        DestroySingleObject(m_Collector);
+        m_Collector = nullptr;
+        ORVIK_DELETE(client, kMemGfxDevice);
+        SetGfxDevice(m_GL);
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+        MakeCollector();
     }
 }
 } // namespace shadowframe
