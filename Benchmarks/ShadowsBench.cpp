@@ -359,9 +359,9 @@ struct ShadowMapScene
         {
             const int column = i % 40, row = i / 40;
             const float height = 0.5f + 2.5f * unit(random);
-            Orvik::GameObject* go = MakeMapGameObject(Vector3f(-30.0f + 1.5f * column, height * 0.5f, -8.0f + 2.4f * row),
-                                                      AxisAngleToQuaternion(Vector3f(0, 1, 0), 6.28f * unit(random)),
-                                                      Vector3f(0.8f, height, 0.8f));
+            Orvik::GameObject* go =
+                MakeMapGameObject(Vector3f(-30.0f + 1.5f * column, height * 0.5f, -8.0f + 2.4f * row),
+                                  AxisAngleToQuaternion(Vector3f(0, 1, 0), 6.28f * unit(random)), Vector3f(0.8f, height, 0.8f));
             MeshRenderer* renderer = ProduceMapObject<MeshRenderer>(CLASS_MeshRenderer);
             go->AddComponentInternal(renderer);
             renderer->SetSharedMesh(PPtr<Mesh>(mesh));
