@@ -422,6 +422,52 @@ struct ShadowMapScene
     int cascades = 0;
 };
 
+// One frame of the engine: the map rendered, given back, then glFinish.
+__attribute__((noinline)) int ShadowMapEngineFrame(ShadowMapScene& scene, RenderBufferManager& pool)
+{
+    Matrix4x4f matrices[4];
+    RenderTexture* map = scene.RenderEngineMap(matrices);
+    if (map == nullptr)
+        return 0;
+    const int width = map->GetWidth();
+    pool.ReleaseTempBuffer(map);
+    glFinish();
+    return width;
+}
+
+// One frame of the peer: every caster in every cascade tile, each with its
+// own pass set-up and draw, then glFinish (kept out of line so that an
+// instruction count can single the frame out).
+__attribute__((noinline)) void ShadowMapNaiveFrame(ShadowMapScene& scene, RenderBufferManager& pool, int size, const Matrix4x4f* toClip)
+{
+    GfxDeviceGL& device = *scene.device;
+    Kromel::ShaderPassContext& context = Kromel::GetSharedPassContext();
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    RenderTexture* map = pool.GetTempBuffer(size, size, kDepthFormat16, kRTFormatShadowMap, 0, kRTReadWriteLinear, 1);
+    RenderTexture::SetActive(map);
+    device.Clear(kGfxClearAll, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0);
+    device.SetGlobalDepthBias(1.0f, 1.0f);
+    for (int i = 0; i < 4; ++i)
+    {
+        device.SetViewport(RectInt((i % 2) * size / 2, (i / 2) * size / 2, size / 2, size / 2));
+        device.SetProjectionMatrix(toClip[i]);
+        device.SetViewMatrix(identity);
+        for (MeshRenderer* renderer : scene.renderers)
+        {
+            Material* material = renderer->GetMaterial(0);
+            const ChannelAssigns* channels = material->SetShadowCasterPassWithShader(material->GetShader(), context, 0);
+            if (channels == nullptr)
+                continue;
+            SetupObjectMatrix(renderer->GetTransformInfo().worldMatrix, renderer->GetTransformInfo().transformType);
+            renderer->Render(renderer->GetSubsetIndex(0), *channels);
+        }
+    }
+    device.SetGlobalDepthBias(0.0f, 0.0f);
+    pool.ReleaseTempBuffer(map);
+    glFinish();
+}
+
 void ShadowMap4CascadesEngine(benchmark::State& state)
 {
     ShadowMapScene& scene = ShadowMapScene::Get();
@@ -431,19 +477,21 @@ void ShadowMap4CascadesEngine(benchmark::State& state)
         return;
     }
     RenderBufferManager& pool = GetRenderBufferManager();
+    // A first map outside the timing, as the peer makes one (the programs
+    // compiled, the pool's map made).
+    Matrix4x4f matrices[4];
+    if (RenderTexture* first = scene.RenderEngineMap(matrices))
+        pool.ReleaseTempBuffer(first);
+    glFinish();
     int width = 0;
     for (auto _ : state)
     {
-        Matrix4x4f matrices[4];
-        RenderTexture* map = scene.RenderEngineMap(matrices);
-        if (map == nullptr)
+        width = ShadowMapEngineFrame(scene, pool);
+        if (width == 0)
         {
             state.SkipWithError("no shadow map");
             break;
         }
-        width = map->GetWidth();
-        pool.ReleaseTempBuffer(map);
-        glFinish();
     }
     RenderTexture::SetActive(nullptr);
     state.counters["map"] = width;
@@ -459,9 +507,7 @@ void ShadowMap4CascadesNaive(benchmark::State& state)
         state.SkipWithError("no GL device");
         return;
     }
-    GfxDeviceGL& device = *scene.device;
     RenderBufferManager& pool = GetRenderBufferManager();
-    Kromel::ShaderPassContext& context = Kromel::GetSharedPassContext();
     // The engine's cascade matrices (tile x bias x projection x view), taken
     // apart again into each tile's clip-space transform.
     Matrix4x4f matrices[4];
@@ -473,6 +519,7 @@ void ShadowMap4CascadesNaive(benchmark::State& state)
     }
     const int size = first->GetWidth();
     pool.ReleaseTempBuffer(first);
+    glFinish();
     Matrix4x4f toClip[4];
     for (int i = 0; i < 4; ++i)
     {
@@ -486,33 +533,8 @@ void ShadowMap4CascadesNaive(benchmark::State& state)
         untile.Get(2, 3) = -1.0f;
         toClip[i] = untile * matrices[i];
     }
-    Matrix4x4f identity;
-    identity.SetIdentity();
     for (auto _ : state)
-    {
-        RenderTexture* map = pool.GetTempBuffer(size, size, kDepthFormat16, kRTFormatShadowMap, 0, kRTReadWriteLinear, 1);
-        RenderTexture::SetActive(map);
-        device.Clear(kGfxClearAll, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0);
-        device.SetGlobalDepthBias(1.0f, 1.0f);
-        for (int i = 0; i < 4; ++i)
-        {
-            device.SetViewport(RectInt((i % 2) * size / 2, (i / 2) * size / 2, size / 2, size / 2));
-            device.SetProjectionMatrix(toClip[i]);
-            device.SetViewMatrix(identity);
-            for (MeshRenderer* renderer : scene.renderers)
-            {
-                Material* material = renderer->GetMaterial(0);
-                const ChannelAssigns* channels = material->SetShadowCasterPassWithShader(material->GetShader(), context, 0);
-                if (channels == nullptr)
-                    continue;
-                SetupObjectMatrix(renderer->GetTransformInfo().worldMatrix, renderer->GetTransformInfo().transformType);
-                renderer->Render(renderer->GetSubsetIndex(0), *channels);
-            }
-        }
-        device.SetGlobalDepthBias(0.0f, 0.0f);
-        pool.ReleaseTempBuffer(map);
-        glFinish();
-    }
+        ShadowMapNaiveFrame(scene, pool, size, toClip);
     RenderTexture::SetActive(nullptr);
     state.counters["map"] = size;
     state.SetItemsProcessed(int64_t(state.iterations()) * kMapCasters);
