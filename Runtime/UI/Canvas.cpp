@@ -170,7 +170,7 @@ void Canvas::RegisterClass()
 {
     if (Object::ClassIDToRTTI(CLASS_Behaviour) == nullptr)
         Behaviour::RegisterClass();
-    Object::RegisterClass(CLASS_Canvas, CLASS_Behaviour, "Canvas", sizeof(Canvas), PRODUCE, false, false);
+    Object::RegisterClass(CLASS_Canvas, CLASS_Behaviour, "Canvas", sizeof(Canvas), PRODUCE, false, true);
 }
 
 void Canvas::InitializeClass()

@@ -41,7 +41,7 @@ void CanvasGroup::RegisterClass()
 {
     if (Object::ClassIDToRTTI(CLASS_Behaviour) == nullptr)
         Behaviour::RegisterClass();
-    Object::RegisterClass(CLASS_CanvasGroup, CLASS_Behaviour, "CanvasGroup", sizeof(CanvasGroup), PRODUCE, false, false);
+    Object::RegisterClass(CLASS_CanvasGroup, CLASS_Behaviour, "CanvasGroup", sizeof(CanvasGroup), PRODUCE, false, true);
 }
 
 void CanvasGroup::InitializeClass()

@@ -78,7 +78,7 @@ void CanvasRenderer::RegisterClass()
 {
     if (Object::ClassIDToRTTI(CLASS_Component) == nullptr)
         Orvik::Component::RegisterClass();
-    Object::RegisterClass(CLASS_CanvasRenderer, CLASS_Component, "CanvasRenderer", sizeof(CanvasRenderer), PRODUCE, false, false);
+    Object::RegisterClass(CLASS_CanvasRenderer, CLASS_Component, "CanvasRenderer", sizeof(CanvasRenderer), PRODUCE, false, true);
 }
 
 void CanvasRenderer::InitializeClass()
