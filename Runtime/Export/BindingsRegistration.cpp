@@ -61,4 +61,5 @@ void InstallEngineBindings()
     InstallTextRenderingModule();
     SetTextRenderingICallsRegistration(&ExportTextRenderingBindings);
     InstallUIModule();
+    SetUIICallsRegistration(&ExportUIBindings);
 }
