@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
@@ -98,6 +99,28 @@ AABB RectToCanvasRect(const Matrix4x4f& transform, const MinMaxAABB& bounds, Rec
     rect.width = (c.x + e.x) - rect.x;
     rect.height = (c.y + e.y) - rect.y;
     return result;
+}
+
+// The tag manager when the game has one (tools and tests may run without):
+// without it only the default layer (ID 0, value 0) exists.
+TagManager* Tags()
+{
+    return static_cast<TagManager*>(GetManagerPtrFromContext(ManagerContext::kTagManager));
+}
+int SortingLayerValue(UInt32 id)
+{
+    TagManager* tags = Tags();
+    return tags != nullptr ? tags->GetSortingLayerValueFromUniqueID(static_cast<int>(id)) : 0;
+}
+bool SortingLayerValid(int id)
+{
+    TagManager* tags = Tags();
+    return tags != nullptr ? tags->IsSortingLayerUniqueIDValid(id) : id == 0;
+}
+int SortingLayerID(const std::string& name)
+{
+    TagManager* tags = Tags();
+    return tags != nullptr ? tags->GetSortingLayerUniqueIDFromName(name) : (name == "Default" ? 0 : -1);
 }
 
 Material* s_DefaultUIMaterial = nullptr;
@@ -230,8 +253,8 @@ void Canvas::SetRenderMode(RenderMode mode)
     m_RenderMode = mode;
     if (mode == kScreenSpaceOverlay)
     {
-        int id = GetTagManager().GetSortingLayerUniqueIDFromName("Default");
-        if (!GetTagManager().IsSortingLayerUniqueIDValid(id))
+        int id = SortingLayerID("Default");
+        if (!SortingLayerValid(id))
             id = 0;
         m_SortingLayerID = static_cast<UInt32>(id);
         UpdateCachedSortingLayerValue();
@@ -697,7 +720,7 @@ void Canvas::SetSortingLayerID(int id)
 {
     if (GetRenderMode() == kScreenSpaceOverlay)
         return;
-    if (!GetTagManager().IsSortingLayerUniqueIDValid(id))
+    if (!SortingLayerValid(id))
         id = 0;
     if (static_cast<UInt32>(id) == m_SortingLayerID)
         return;
@@ -707,12 +730,13 @@ void Canvas::SetSortingLayerID(int id)
 
 std::string Canvas::GetSortingLayerName() const
 {
-    return GetTagManager().GetSortingLayerNameFromUniqueID(static_cast<int>(m_SortingLayerID));
+    TagManager* tags = Tags();
+    return tags != nullptr ? tags->GetSortingLayerNameFromUniqueID(static_cast<int>(m_SortingLayerID)) : std::string();
 }
 
 void Canvas::SetSortingLayerName(const std::string& name)
 {
-    SetSortingLayerID(GetTagManager().GetSortingLayerUniqueIDFromName(name));
+    SetSortingLayerID(SortingLayerID(name));
 }
 
 void Canvas::SetSortingOrder(short order)
@@ -726,7 +750,7 @@ void Canvas::SetSortingOrder(short order)
 void Canvas::UpdateCachedSortingLayerValue()
 {
     // An unknown stored ID reads as the default layer's value.
-    m_CachedSortingLayerValue = static_cast<SInt16>(GetTagManager().GetSortingLayerValueFromUniqueID(static_cast<int>(m_SortingLayerID)));
+    m_CachedSortingLayerValue = static_cast<SInt16>(SortingLayerValue(m_SortingLayerID));
 }
 
 float Canvas::CalculateCanvasAlpha() const
@@ -1057,7 +1081,7 @@ void Canvas::DrawIntermediateRenderer(BatchOutput& output, const Matrix4x4f& roo
     if (MaterialPropertyBlock* block = output.propertyBlocks[drawIndex])
         renderer->SetPropertyBlock(*block);
     Canvas* s = GetOrderOverrideCanvas();
-    const int v = GetTagManager().GetSortingLayerValueFromUniqueID(static_cast<int>(s->m_SortingLayerID));
+    const int v = SortingLayerValue(s->m_SortingLayerID);
     renderer->SetSortingLayerAndOrder(static_cast<SInt16>(v), s->m_SortingOrder);
     AddIntermediateRenderer(renderer, camera);
 }

@@ -24,7 +24,9 @@ class RectTransform;
 class Canvas : public Behaviour
 {
 public:
-    enum RenderMode
+    // Fixed underlying type: a stored or scripted value outside the table is
+    // still a value of the type (it behaves as world space).
+    enum RenderMode : int
     {
         kScreenSpaceOverlay = 0,
         kScreenSpaceCamera = 1,
