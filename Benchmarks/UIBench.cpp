@@ -1,14 +1,29 @@
 // The UI's batch generation: 2,000 quads in four materials, overlapping in
 // runs, sorted and merged into one mesh by CreateBatchOutput, against a plain
 // loop that transforms and copies the same vertices into one 16-bit indexed
-// buffer.
+// buffer. And a frame of an unchanged overlay canvas of 2,000 renderers on a
+// recording device, against a plain loop that checks the same 2,000 dirty
+// flags and issues the same draws on the same device (counter
+// allocs_per_frame: the growth of live allocations per frame).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
 #include "Benchmarks/BenchEngine.h"
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/DrawUtil.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Misc/GOCreation.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/CanvasRenderer.h"
+#include "Testing/RecordingGfxDevice.h"
 #include "Runtime/UI/BatchGeneration.h"
 
 namespace
@@ -110,7 +125,106 @@ void UIBatchNaive(benchmark::State& state)
         benchmark::DoNotOptimize(indices.data());
     }
 }
+
+// ---- a static canvas
+
+size_t UILiveAllocations()
+{
+    MemoryManager& manager = GetMemoryManager();
+    size_t count = 0;
+    for (int i = 0; i < manager.GetAllocatorCount(); ++i)
+        if (BaseAllocator* allocator = manager.GetAllocatorAtIndex(i))
+            count += allocator->GetNumberOfAllocations();
+    return count;
+}
+
+struct StaticCanvas
+{
+    RecordingGfxDevice device;
+    UI::Canvas* canvas = nullptr;
+    std::vector<UI::CanvasRenderer*> renderers;
+    Material* materials[4] = {};
+
+    StaticCanvas()
+    {
+        StartEngineCoreForBenchmarks();
+        SetGfxDevice(&device);
+        SetRealGfxDevice(&device);
+        if (UI::GetCanvasManager() == nullptr)
+            UI::Canvas::InitializeClass();
+        for (Material*& m : materials)
+            m = Material::CreateMaterial("Shader \"Bench/UI\" { SubShader { Pass { } } }", 0);
+        Orvik::GameObject& root = CreateGameObject("Canvas", "RectTransform", "Canvas", nullptr);
+        canvas = static_cast<UI::Canvas*>(root.QueryComponentExactTypeImplementation(CLASS_Canvas));
+        canvas->SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
+        const UIBatchData& data = BatchData();
+        for (int i = 0; i < kUIQuads; ++i)
+        {
+            Orvik::GameObject& go = CreateGameObject("Element", "RectTransform", "CanvasRenderer", nullptr);
+            go.GetTransform().SetParent(&root.GetTransform(), kKeepLocalValues);
+            UI::CanvasRenderer* r = static_cast<UI::CanvasRenderer*>(go.QueryComponentExactTypeImplementation(CLASS_CanvasRenderer));
+            r->SetVertices(&data.vertices[size_t(i) * 4], 4);
+            r->SetMaterial(materials[i / 500], nullptr);
+            renderers.push_back(r);
+        }
+        // The first frame builds the list and the batches.
+        canvas->RenderOverlays();
+    }
+};
+
+StaticCanvas& GetStaticCanvas()
+{
+    static StaticCanvas* s_Canvas = new StaticCanvas();
+    SetGfxDevice(&s_Canvas->device);
+    SetRealGfxDevice(&s_Canvas->device);
+    return *s_Canvas;
+}
+
+void UIStaticCanvasEngine(benchmark::State& state)
+{
+    StaticCanvas& c = GetStaticCanvas();
+    c.canvas->RenderOverlays();
+    c.device.ClearCalls();
+    const size_t before = UILiveAllocations();
+    for (auto _ : state)
+        c.canvas->RenderOverlays();
+    state.counters["allocs_per_frame"] = double(UILiveAllocations() - before) / double(state.iterations());
+    state.counters["device_calls_per_frame"] = double(c.device.GetCalls().size()) / double(state.iterations());
+}
+
+void UIStaticCanvasNaive(benchmark::State& state)
+{
+    StaticCanvas& c = GetStaticCanvas();
+    std::vector<uint16_t> dirty(c.renderers.size());
+    for (size_t i = 0; i < c.renderers.size(); ++i)
+        dirty[i] = c.renderers[i]->GetDirtyFlags();
+    UI::BatchOutput& output = const_cast<UI::BatchOutput&>(c.canvas->GetBatchOutputs().at(0));
+    c.device.ClearCalls();
+    const size_t before = UILiveAllocations();
+    for (auto _ : state)
+    {
+        int changed = 0;
+        for (uint16_t flags : dirty)
+            changed += flags != 0;
+        benchmark::DoNotOptimize(changed);
+        GfxDevice& device = GetGfxDevice();
+        for (size_t i = 0; i < output.materials.size(); ++i)
+        {
+            device.SetProjectionMatrix(Matrix4x4f::identity);
+            device.SetWorldMatrix(Matrix4x4f::identity);
+            device.SetViewMatrix(Matrix4x4f::identity);
+            Material* material = dynamic_pptr_cast<Material*>(PPtr<Material>(output.materials[i]));
+            const ChannelAssigns* channels = material->SetPass(0, Kromel::GetSharedPassContext(), 0, true);
+            if (channels != nullptr)
+                DrawUtil::DrawMeshRaw(*channels, *output.mesh, int(i), 0);
+        }
+    }
+    state.counters["allocs_per_frame"] = double(UILiveAllocations() - before) / double(state.iterations());
+    state.counters["device_calls_per_frame"] = double(c.device.GetCalls().size()) / double(state.iterations());
+}
 } // namespace
 
 BENCHMARK(UIBatchEngine)->Name("ui/batch_2000/engine");
 BENCHMARK(UIBatchNaive)->Name("ui/batch_2000/naive");
+BENCHMARK(UIStaticCanvasEngine)->Name("ui/static_canvas_2000/engine");
+BENCHMARK(UIStaticCanvasNaive)->Name("ui/static_canvas_2000/naive");

@@ -1012,6 +1012,8 @@ void Canvas::RenderOverlays()
     }
     else
     {
+        // The projection does not change during the walk: made once.
+        const Matrix4x4f projection = GetProjectionMatrix();
         size_t cursor = 0;
         for (auto& entry : m_BatchOutputs)
         {
@@ -1027,7 +1029,7 @@ void Canvas::RenderOverlays()
                     }
                     continue;
                 }
-                device.SetProjectionMatrix(GetProjectionMatrix());
+                device.SetProjectionMatrix(projection);
                 device.SetWorldMatrix(Matrix4x4f::identity);
                 device.SetViewMatrix(Matrix4x4f::identity);
                 DrawRawMesh(output, static_cast<int>(i));
