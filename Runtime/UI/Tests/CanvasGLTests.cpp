@@ -2,12 +2,14 @@
 // own: a textured quad, a half-transparent group over it, a stencil mask
 // clipping its child, and a nested canvas with override sorting drawn above
 // an element of its parent that covers it in the hierarchy. The frame
-// matches a PNG in the source tree.
+// matches a PNG in the source tree, and the same frame comes out of the
+// device client with and without its render thread.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -20,6 +22,7 @@
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/Tests/UITestSupport.h"
 #include "Testing/GLTestSupport.h"
+#include "Testing/LogCapture.h"
 #include "Tools/BuiltinResources/BuiltinResourcesWriter.h"
 
 namespace
@@ -97,6 +100,63 @@ protected:
         return r;
     }
 
+    // The scene, made on the current device and destroyed after its frame.
+    std::vector<uint8_t> DrawOverlayFrame(GfxDevice& device)
+    {
+        std::vector<uint8_t> frame = DrawOverlayScene(device);
+        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+            DestroySingleObject(*it);
+        m_Made.clear();
+        return frame;
+    }
+    std::vector<uint8_t> DrawOverlayScene(GfxDevice& device)
+    {
+        UITest::Screen screen(kUIFrameSize, kUIFrameSize);
+        UITest::Scene scene;
+
+        Orvik::GameObject& rootGO = scene.Make("Root", nullptr, {CLASS_Canvas}, true, false);
+        UI::Canvas& root = scene.Get<UI::Canvas>(rootGO, CLASS_Canvas);
+        root.SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
+        rootGO.Activate();
+        // The canvas's local space has its origin at the screen's centre.
+        Transform& rt = rootGO.GetTransform();
+        const float o = -kUIFrameSize / 2.0f;
+
+        Material* plain = MakeMaterial();
+        Texture2D* checker = MakeTexture(true);
+        Texture2D* white = MakeTexture(false);
+        // A nested canvas first in the hierarchy, sorted above its parent.
+        Orvik::GameObject& nestedGO = scene.Make("Nested", &rt, {CLASS_Canvas});
+        UI::Canvas& nested = scene.Get<UI::Canvas>(nestedGO, CLASS_Canvas);
+        nested.SetOverrideSorting(true);
+        nested.SetSortingOrder(1);
+        Element(scene, nestedGO.GetTransform(), "OnTop", o + 40, o + 40, 16, 16, ColorRGBA32(255, 255, 0, 255), plain, white);
+        // The parent's element that covers it in the hierarchy.
+        Element(scene, rt, "Under", o + 34, o + 34, 24, 24, ColorRGBA32(80, 80, 80, 255), plain, white);
+        // A textured quad and a half-transparent group over it.
+        Element(scene, rt, "Checker", o + 4, o + 4, 24, 24, ColorRGBA32(255, 255, 255, 255), plain, checker);
+        UI::CanvasRenderer& faded =
+            Element(scene, rt, "Faded", o + 16, o + 16, 20, 20, ColorRGBA32(0, 255, 0, 255), plain, white, {CLASS_CanvasGroup});
+        scene.Get<UI::CanvasGroup>(faded.GetGameObject(), CLASS_CanvasGroup).SetAlpha(0.5f);
+        // A mask (writing stencil bit 1) and its child, which only draws where
+        // the stencil holds it.
+        UI::CanvasRenderer& mask = Element(scene, rt, "Mask", o + 40, o + 4, 16, 16, ColorRGBA32(255, 255, 255, 255), plain, white);
+        mask.SetIsMask(true);
+        Material* clipped = MakeMaterial();
+        clipped->SetFloat(Kromel::FastPropertyName("_Stencil"), 1.0f);
+        clipped->SetFloat(Kromel::FastPropertyName("_StencilComp"), 3.0f); // equal
+        Element(scene, mask.GetGameObject().GetTransform(), "Clipped", o + 32, o + 10, 32, 4, ColorRGBA32(255, 0, 255, 255), clipped,
+                white);
+
+        BeginClipSpaceFrame(device, kUIFrameSize);
+        device.Clear(kGfxClearAll, ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f), 1.0f, 0);
+        UI::GetCanvasManager()->RenderOverlays();
+        std::vector<uint8_t> frame(kUIFrameSize * kUIFrameSize * 4);
+        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kUIFrameSize, kUIFrameSize, frame.data()));
+        device.EndFrame();
+        return frame;
+    }
+
     GfxDeviceGL* m_Device = nullptr;
     std::vector<Object*> m_Made;
 };
@@ -106,47 +166,30 @@ TEST_F(CanvasGLTest, OverlayCanvasWithGroupMaskAndOverrideSortingMatchesThePictu
 {
     KeepGfxDevices keep;
     GfxDeviceGL& device = UseSharedTestGLDevice();
-    UITest::Screen screen(kUIFrameSize, kUIFrameSize);
-    UITest::Scene scene;
-
-    Orvik::GameObject& rootGO = scene.Make("Root", nullptr, {CLASS_Canvas}, true, false);
-    UI::Canvas& root = scene.Get<UI::Canvas>(rootGO, CLASS_Canvas);
-    root.SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
-    rootGO.Activate();
-    // The canvas's local space has its origin at the screen's centre.
-    Transform& rt = rootGO.GetTransform();
-    const float o = -kUIFrameSize / 2.0f;
-
-    Material* plain = MakeMaterial();
-    Texture2D* checker = MakeTexture(true);
-    Texture2D* white = MakeTexture(false);
-    // A nested canvas first in the hierarchy, sorted above its parent.
-    Orvik::GameObject& nestedGO = scene.Make("Nested", &rt, {CLASS_Canvas});
-    UI::Canvas& nested = scene.Get<UI::Canvas>(nestedGO, CLASS_Canvas);
-    nested.SetOverrideSorting(true);
-    nested.SetSortingOrder(1);
-    Element(scene, nestedGO.GetTransform(), "OnTop", o + 40, o + 40, 16, 16, ColorRGBA32(255, 255, 0, 255), plain, white);
-    // The parent's element that covers it in the hierarchy.
-    Element(scene, rt, "Under", o + 34, o + 34, 24, 24, ColorRGBA32(80, 80, 80, 255), plain, white);
-    // A textured quad and a half-transparent group over it.
-    Element(scene, rt, "Checker", o + 4, o + 4, 24, 24, ColorRGBA32(255, 255, 255, 255), plain, checker);
-    UI::CanvasRenderer& faded =
-        Element(scene, rt, "Faded", o + 16, o + 16, 20, 20, ColorRGBA32(0, 255, 0, 255), plain, white, {CLASS_CanvasGroup});
-    scene.Get<UI::CanvasGroup>(faded.GetGameObject(), CLASS_CanvasGroup).SetAlpha(0.5f);
-    // A mask (writing stencil bit 1) and its child, which only draws where
-    // the stencil holds it.
-    UI::CanvasRenderer& mask = Element(scene, rt, "Mask", o + 40, o + 4, 16, 16, ColorRGBA32(255, 255, 255, 255), plain, white);
-    mask.SetIsMask(true);
-    Material* clipped = MakeMaterial();
-    clipped->SetFloat(Kromel::FastPropertyName("_Stencil"), 1.0f);
-    clipped->SetFloat(Kromel::FastPropertyName("_StencilComp"), 3.0f); // equal
-    Element(scene, mask.GetGameObject().GetTransform(), "Clipped", o + 32, o + 10, 32, 4, ColorRGBA32(255, 0, 255, 255), clipped, white);
-
-    BeginClipSpaceFrame(device, kUIFrameSize);
-    device.Clear(kGfxClearAll, ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f), 1.0f, 0);
-    UI::GetCanvasManager()->RenderOverlays();
-    std::vector<uint8_t> frame(kUIFrameSize * kUIFrameSize * 4);
-    EXPECT_TRUE(device.CaptureScreenshot(0, 0, kUIFrameSize, kUIFrameSize, frame.data()));
-    device.EndFrame();
+    const std::vector<uint8_t> frame = DrawOverlayFrame(device);
     EXPECT_MATCHES_GOLDEN("Runtime/UI/Tests/Data/UIOverlay.png", frame.data(), kUIFrameSize, kUIFrameSize, 3, 8);
+
+    // The same frame through the device client, without and with its render
+    // thread: the same pixels.
+    for (const bool threaded : {false, true})
+    {
+        Material::ResetAllMaterialsCachedPasses();
+        GetMeshVertexFormatManager().ReleaseAll();
+        InstallGLGfxDeviceFactory();
+        GfxDevice* client = nullptr;
+        {
+            LogCapture console(LogCapture::kConsole);
+            client = CreateClientGfxDevice(kGfxRendererOpenGL, threaded ? kGfxCreateThreaded : 0);
+        }
+        ASSERT_NE(nullptr, client);
+        SetGfxDevice(client);
+        const std::vector<uint8_t> through = DrawOverlayFrame(*client);
+        EXPECT_TRUE(through == frame) << (threaded ? "through the render thread" : "through the client without a render thread");
+        Material::ResetAllMaterialsCachedPasses();
+        GetMeshVertexFormatManager().ReleaseAll();
+        ORVIK_DELETE(client, kMemGfxDevice);
+        SetGfxDevice(nullptr);
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+    }
+    UseSharedTestGLDevice();
 }
