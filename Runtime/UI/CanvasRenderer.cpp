@@ -115,6 +115,27 @@ void CanvasRenderer::FreeVertices()
         ORVIK_FREE(GetMemoryLabel(), m_Vertices);
     m_Vertices = nullptr;
     m_VertexCount = 0;
+    KeepVertexPointersValid();
+}
+
+// The instructions point at the owned array. Whenever it is freed or made
+// anew, the attached instructions take the new pointer and count at once:
+// the sync steps wait while the object is inactive, and a batch generated
+// meanwhile (another element changed) must not read a freed array.
+void CanvasRenderer::KeepVertexPointersValid()
+{
+    if (m_CanvasHandle.IsAttached())
+    {
+        UIInstruction& i = m_CanvasHandle.data->instructions[m_CanvasHandle.instructionIndex];
+        i.vertices = m_Vertices;
+        i.vertexCount = m_VertexCount;
+    }
+    if (m_MaskEndHandle.IsAttached())
+    {
+        UIInstruction& i = m_MaskEndHandle.data->instructions[m_MaskEndHandle.instructionIndex];
+        i.vertices = m_Vertices;
+        i.vertexCount = m_VertexCount;
+    }
 }
 
 void CanvasRenderer::SetVertices(const UIVertex* vertices, int count)
@@ -127,6 +148,9 @@ void CanvasRenderer::SetVertices(const UIVertex* vertices, int count)
         if (count != 0)
             m_Vertices = static_cast<UIVertex*>(ORVIK_MALLOC_ALIGNED(GetMemoryLabel(), static_cast<size_t>(count) * sizeof(UIVertex), 16));
         m_VertexCount = count;
+        if (m_Vertices != nullptr)
+            std::memset(static_cast<void*>(m_Vertices), 0, static_cast<size_t>(count) * sizeof(UIVertex));
+        KeepVertexPointersValid();
     }
     if (m_Vertices != nullptr && vertices != nullptr)
         std::memcpy(static_cast<void*>(m_Vertices), vertices, static_cast<size_t>(count) * sizeof(UIVertex));

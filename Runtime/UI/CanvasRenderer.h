@@ -95,6 +95,7 @@ private:
     template <class F> void ForEachTarget(SyncFlag flag, F&& write);
     void RegisterDirty();
     void FreeVertices();
+    void KeepVertexPointersValid();
     void DestroyStencilCopies();
 
     ColorRGBAf m_Color = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);

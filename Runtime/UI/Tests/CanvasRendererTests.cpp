@@ -252,6 +252,35 @@ TEST_F(UICanvasRenderer, ClearOnAnInactiveObjectStillEmptiesItsInstruction)
     EXPECT_EQ(0, r.GetDirtyFlags());
 }
 
+TEST_F(UICanvasRenderer, NewVerticesOnAnInactiveElementNeverLeaveAFreedArrayInTheList)
+{
+    Material& m = MakeMaterial(0);
+    CanvasRenderer& sleeper = MakeElement("Sleeper");
+    CanvasRenderer& other = MakeElement("Other");
+    const std::vector<UI::UIVertex> quad = UITest::Quad(0, 0, 1, 1);
+    const std::vector<UI::UIVertex> two = UITest::Quad(0, 0, 2, 2);
+    std::vector<UI::UIVertex> eight(two);
+    eight.insert(eight.end(), quad.begin(), quad.end());
+    for (CanvasRenderer* r : {&sleeper, &other})
+    {
+        r->SetMaterial(&m, nullptr);
+        r->SetVertices(quad.data(), 4);
+    }
+    canvas->UpdateBatch();
+    sleeper.GetGameObject().Deactivate(Orvik::kDeactivateNormal);
+    // A new array while the sync waits, then a regeneration for another
+    // element: the list holds the live array (AddressSanitizer would see
+    // a read of the freed one).
+    sleeper.SetVertices(eight.data(), 8);
+    EXPECT_EQ(sleeper.GetVertices(), MainInstruction(sleeper).vertices);
+    EXPECT_EQ(8, MainInstruction(sleeper).vertexCount);
+    other.SetColor(ColorRGBAf(1, 0, 0, 1));
+    EXPECT_TRUE(canvas->UpdateBatch());
+    sleeper.Clear();
+    EXPECT_EQ(nullptr, MainInstruction(sleeper).vertices);
+    EXPECT_EQ(0, MainInstruction(sleeper).vertexCount);
+}
+
 TEST_F(UICanvasRenderer, DestroyedRendererDetachesAtOnce)
 {
     CanvasRenderer& r = MakeElement("E");
