@@ -87,10 +87,26 @@ void CanvasRenderer::InitializeClass()
     Orvik::GameObject::RegisterMessageHandler(CLASS_CanvasRenderer, kCanvasGroupChanged, OnCanvasGroupChangedHandler, kMessageParamNone);
 }
 
+void CanvasRenderer::SetCanvas(Canvas* canvas)
+{
+    m_Canvas = canvas;
+    m_CanvasInstanceID = canvas != nullptr ? canvas->GetInstanceID() : 0;
+}
+
+// The canvas is not owned and may be destroyed while the element stays
+// (a removed Canvas component): the pointer counts only while the instance
+// ID still names it.
+Canvas* CanvasRenderer::LiveCanvas()
+{
+    if (m_Canvas != nullptr && Object::IDToPointer(m_CanvasInstanceID) != m_Canvas)
+        SetCanvas(nullptr);
+    return m_Canvas;
+}
+
 void CanvasRenderer::RegisterDirty()
 {
     if (CanvasManager* manager = GetCanvasManager())
-        manager->AddDirtyRenderer(m_Canvas, this);
+        manager->AddDirtyRenderer(LiveCanvas(), this);
 }
 
 void CanvasRenderer::DirtySyncTypeFlag(uint16_t bits)
@@ -252,7 +268,7 @@ void CanvasRenderer::Clear()
 
 Canvas* CanvasRenderer::AttachToCanvas(Canvas* canvas, int mode)
 {
-    m_Canvas = GetGameObjectPtr() != nullptr ? FindAncestorCanvas(GetGameObject()) : nullptr;
+    SetCanvas(GetGameObjectPtr() != nullptr ? FindAncestorCanvas(GetGameObject()) : nullptr);
     if (m_Canvas == canvas && canvas != nullptr)
     {
         AddCanvasRendererToCanvas((mode & kMaskModeClose) != 0 ? &m_MaskEndHandle : &m_CanvasHandle, canvas->GetCanvasData());
@@ -266,7 +282,7 @@ void CanvasRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
     Orvik::Component::AwakeFromLoad(mode);
     if (GetGameObjectPtr() == nullptr || !GetGameObject().IsActive() || m_CanvasHandle.IsAttached() || (mode & 1) != 0)
         return;
-    m_Canvas = FindAncestorCanvas(GetGameObject());
+    SetCanvas(FindAncestorCanvas(GetGameObject()));
     if (m_Canvas != nullptr)
     {
         m_Canvas->GetCanvasData().orderDirty = true;
@@ -290,8 +306,8 @@ void CanvasRenderer::OnTransformChanged(int changeMask)
     if ((changeMask & 0x20) != 0)
     {
         if (manager != nullptr)
-            manager->RemoveDirtyRenderer(m_Canvas, this);
-        m_Canvas = GetGameObjectPtr() != nullptr ? FindAncestorCanvas(GetGameObject()) : nullptr;
+            manager->RemoveDirtyRenderer(LiveCanvas(), this);
+        SetCanvas(GetGameObjectPtr() != nullptr ? FindAncestorCanvas(GetGameObject()) : nullptr);
         if (m_Canvas != nullptr)
         {
             m_Canvas->GetCanvasData().orderDirty = true;
@@ -304,7 +320,8 @@ void CanvasRenderer::OnTransformChanged(int changeMask)
     }
     if ((changeMask & 0x80) != 0 && m_CanvasHandle.IsAttached())
         m_CanvasHandle.data->orderDirty = true;
-    if ((changeMask & 0x0B) != 0 && m_Canvas != nullptr && m_Canvas->GetRenderMode() != Canvas::kWorldSpace && m_Canvas->GetPixelPerfect())
+    Canvas* canvas = LiveCanvas();
+    if ((changeMask & 0x0B) != 0 && canvas != nullptr && canvas->GetRenderMode() != Canvas::kWorldSpace && canvas->GetPixelPerfect())
     {
         MessageData data;
         SendMessageAny(kOnRectTransformDimensionsChange, data);
@@ -326,7 +343,7 @@ void CanvasRenderer::MainThreadCleanup()
         RemoveCanvasRendererFromCanvas(&m_MaskEndHandle, *m_MaskEndHandle.data);
     Clear();
     if (CanvasManager* manager = GetCanvasManager())
-        manager->RemoveDirtyRenderer(m_Canvas, this);
+        manager->RemoveDirtyRenderer(LiveCanvas(), this);
 }
 
 void CanvasRenderer::CheckConsistency()
@@ -455,8 +472,9 @@ void CanvasRenderer::SyncColor(SyncFlag flag)
 void CanvasRenderer::SyncInheritedAlpha(SyncFlag flag)
 {
     Transform* element = GetGameObjectPtr() != nullptr ? GetGameObject().QueryComponentTransform() : nullptr;
-    Transform* stop =
-        (m_Canvas != nullptr && m_Canvas->GetGameObjectPtr() != nullptr) ? m_Canvas->GetGameObject().QueryComponentTransform() : nullptr;
+    Transform* stop = (LiveCanvas() != nullptr && m_Canvas->GetGameObjectPtr() != nullptr)
+                          ? m_Canvas->GetGameObject().QueryComponentTransform()
+                          : nullptr;
     const float alpha = element != nullptr ? CalculateNestedAlpha(element, stop, 1.0f) : 1.0f;
     ForEachTarget(flag, [&](UIInstruction& i, bool) { i.inheritedAlpha = alpha; });
 }

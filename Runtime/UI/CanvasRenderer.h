@@ -73,7 +73,7 @@ public:
     uint16_t GetDirtyFlags() const { return m_DirtyFlags; }
     SyncFlag GetSyncFlag() const;
     Canvas* AttachToCanvas(Canvas* canvas, int mode);
-    Canvas* GetCanvas() const { return m_Canvas; }
+    Canvas* GetCanvas() { return LiveCanvas(); }
     const CanvasHandle& GetCanvasHandle() const { return m_CanvasHandle; }
     const CanvasHandle& GetMaskEndHandle() const { return m_MaskEndHandle; }
 
@@ -95,6 +95,8 @@ private:
     template <class F> void ForEachTarget(SyncFlag flag, F&& write);
     void RegisterDirty();
     void FreeVertices();
+    void SetCanvas(Canvas* canvas);
+    Canvas* LiveCanvas();
     void KeepVertexPointersValid();
     void DestroyStencilCopies();
 
@@ -108,6 +110,7 @@ private:
     uint16_t m_DirtyFlags = 0;
     bool m_IsMask = false;
     Canvas* m_Canvas = nullptr;
+    int m_CanvasInstanceID = 0;
     CanvasHandle m_CanvasHandle;
     CanvasHandle m_MaskEndHandle;
 };

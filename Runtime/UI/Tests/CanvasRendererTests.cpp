@@ -281,6 +281,27 @@ TEST_F(UICanvasRenderer, NewVerticesOnAnInactiveElementNeverLeaveAFreedArrayInTh
     EXPECT_EQ(0, MainInstruction(sleeper).vertexCount);
 }
 
+TEST_F(UICanvasRenderer, ARemovedCanvasIsForgottenByItsRenderers)
+{
+    UITest::Screen screen(64, 64);
+    canvas->SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
+    canvas->SetPixelPerfect(true);
+    CanvasRenderer& r = MakeElement("E");
+    canvas->UpdateBatch();
+    ASSERT_EQ(canvas, r.GetCanvas());
+    // The canvas component goes; the element stays.
+    canvasGO->Deactivate(Orvik::kDeactivateNormal);
+    scene.Forget(canvas);
+    Orvik::GameObject::RemoveComponentFromGameObjectInternal(*canvas);
+    DestroySingleObject(canvas);
+    canvas = nullptr;
+    // Neither a move (which asks the canvas for pixel perfection) nor a
+    // change (which files the element under its canvas) reaches the freed one.
+    r.OnTransformChanged(0x01);
+    r.SetColor(ColorRGBAf(0, 0, 1, 1));
+    EXPECT_EQ(nullptr, r.GetCanvas());
+}
+
 TEST_F(UICanvasRenderer, DestroyedRendererDetachesAtOnce)
 {
     CanvasRenderer& r = MakeElement("E");
