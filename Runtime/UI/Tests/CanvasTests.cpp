@@ -289,3 +289,52 @@ TEST_F(UICanvas, NestedCanvasBetweenTwoElementsSplitsTheirBatch)
     EXPECT_EQ(0.0f, scene.Get<Canvas>(nestedGO, CLASS_Canvas).GetDepth());
     DestroySingleObject(material);
 }
+
+TEST_F(UICanvas, DisabledNestedCanvasesKeepTheirRenderersAndAZeroAlphaDrawsOnlyTheNested)
+{
+    UITest::Screen screen(64, 64);
+    Material* material = Material::CreateMaterial("Shader \"Test/UIPlainB\" { SubShader { Pass { } } }", 0);
+    const std::vector<UI::UIVertex> quad = UITest::Quad(0, 0, 10, 10);
+    Orvik::GameObject& rootGO = scene.Make("Root", nullptr, {CLASS_Canvas, CLASS_CanvasGroup}, true, false);
+    Canvas& root = scene.Get<Canvas>(rootGO, CLASS_Canvas);
+    root.SetRenderMode(Canvas::kScreenSpaceOverlay);
+    rootGO.Activate();
+    auto element = [&](const char* name, Transform& parent)
+    {
+        Orvik::GameObject& go = scene.Make(name, &parent, {CLASS_CanvasRenderer});
+        UI::CanvasRenderer& r = scene.Get<UI::CanvasRenderer>(go, CLASS_CanvasRenderer);
+        r.SetMaterial(material, nullptr);
+        r.SetVertices(quad.data(), 4);
+        return &r;
+    };
+    element("Own", rootGO.GetTransform());
+    Orvik::GameObject& offGO = scene.Make("Off", &rootGO.GetTransform(), {CLASS_Canvas});
+    scene.Get<Canvas>(offGO, CLASS_Canvas).SetEnabled(false);
+    UI::CanvasRenderer* hidden = element("Hidden", offGO.GetTransform());
+    // A group that ignores parent groups keeps this one visible below a
+    // transparent root.
+    Orvik::GameObject& onGO = scene.Make("On", &rootGO.GetTransform(), {CLASS_Canvas, CLASS_CanvasGroup});
+    Canvas& on = scene.Get<Canvas>(onGO, CLASS_Canvas);
+    scene.Get<UI::CanvasGroup>(onGO, CLASS_CanvasGroup).SetIgnoreParentGroups(true);
+    element("Shown", onGO.GetTransform());
+
+    ASSERT_TRUE(root.UpdateBatch());
+    // One own element and one placeholder (the enabled nested canvas); the
+    // disabled canvas's renderer belongs to it and has no place here.
+    EXPECT_EQ(2u, root.GetCanvasData().instructions.size());
+    EXPECT_FALSE(hidden->GetCanvasHandle().IsAttached());
+    EXPECT_EQ(scene.Get<Canvas>(offGO, CLASS_Canvas).GetInstanceID(), hidden->GetCanvas()->GetInstanceID());
+
+    // Alpha 0 on the root: its own elements make no draws; the nested
+    // canvas is still drawn, with its own alpha.
+    scene.Get<UI::CanvasGroup>(rootGO, CLASS_CanvasGroup).SetAlpha(0.0f);
+    UI::SetCanvasDataDirty(&root);
+    root.RenderOverlays();
+    size_t rootDraws = 0;
+    for (const auto& entry : root.GetBatchOutputs())
+        rootDraws += entry.second.materials.size();
+    EXPECT_EQ(0u, rootDraws);
+    ASSERT_FALSE(on.GetBatchOutputs().empty());
+    EXPECT_EQ(1u, on.GetBatchOutputs().at(0).materials.size());
+    DestroySingleObject(material);
+}
