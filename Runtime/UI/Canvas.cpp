@@ -162,7 +162,8 @@ Canvas::Canvas(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mod
 
 Canvas::~Canvas()
 {
-    DestroyBatchOutput(m_BatchOutputs);
+    // The meshes and blocks went in MainThreadCleanup (objects are destroyed
+    // on the main thread); only the storage is left.
     DestroyCanvasData(m_CanvasData);
 }
 
@@ -430,6 +431,8 @@ void Canvas::MainThreadCleanup()
             nested->m_ParentCanvas = nullptr;
     m_NestedCanvases.clear();
     m_ParentCanvas = nullptr;
+    DestroyBatchOutput(m_BatchOutputs);
+    DestroyCanvasData(m_CanvasData);
     Behaviour::MainThreadCleanup();
 }
 
