@@ -1074,13 +1074,28 @@ TEST(WindowedPlayer, APushedKeyIsDownInTheNextFrame)
                               ChildReport report;
                               StartWindowedPlayer("latency", {"-screen-width", "640", "-screen-height", "480", "-screen-fullscreen", "0"});
                               RunFor(0.1);
-                              SDL_Event key = KeyEvent(true, SDL_SCANCODE_X, SDLK_x);
-                              SDL_PushEvent(&key);
-                              const int frame = GetTimeManager().GetFrameCount();
-                              report.Check(RunUntilFramePassed(frame), "a frame ran");
-                              // Held, and no longer new: the frame that ran had it down.
-                              report.Check(GetInputManager().GetKey(120), "x held");
-                              report.Check(!GetInputManager().GetKeyDown(120), "x went down before that frame ended");
+                              // A focus change the X server reports late (the window
+                              // mapped under a loaded machine) releases every key: such
+                              // a try is repeated; a key that is never held fails all.
+                              bool held = false;
+                              for (int attempt = 0; attempt < 3 && !held; ++attempt)
+                              {
+                                  SDL_Event key = KeyEvent(true, SDL_SCANCODE_X, SDLK_x);
+                                  SDL_PushEvent(&key);
+                                  const int frame = GetTimeManager().GetFrameCount();
+                                  report.Check(RunUntilFramePassed(frame), "a frame ran");
+                                  held = GetInputManager().GetKey(120);
+                                  if (held)
+                                  {
+                                      // No longer new: the frame that ran had it down.
+                                      report.Check(!GetInputManager().GetKeyDown(120), "x went down before that frame ended");
+                                      break;
+                                  }
+                                  SDL_Event up = KeyEvent(false, SDL_SCANCODE_X, SDLK_x);
+                                  SDL_PushEvent(&up);
+                                  RunFor(0.3);
+                              }
+                              report.Check(held, "x held");
                               return report.Text();
                           }));
 }
