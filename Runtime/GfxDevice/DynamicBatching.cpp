@@ -229,8 +229,17 @@ void TransformSpriteVertices(uint8_t* out, const Matrix4x4f& matrix, const Sprit
         const __m128 p = _mm_add_ps(
             _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(v.x)), _mm_mul_ps(c1, _mm_set1_ps(v.y))), _mm_mul_ps(c2, _mm_set1_ps(v.z))),
             c3);
-        _mm_storel_pi(reinterpret_cast<__m64*>(out), p);
-        _mm_store_ss(reinterpret_cast<float*>(out + 8), _mm_movehl_ps(p, p));
+        if constexpr (kChannels != 0)
+        {
+            // Lane 3 lands on the first bytes of the next channel of this
+            // vertex, which is written below.
+            _mm_storeu_ps(reinterpret_cast<float*>(out), p);
+        }
+        else
+        {
+            _mm_storel_pi(reinterpret_cast<__m64*>(out), p);
+            _mm_store_ss(reinterpret_cast<float*>(out + 8), _mm_movehl_ps(p, p));
+        }
         out += 12;
         if constexpr ((kChannels & 1u) != 0)
         {
