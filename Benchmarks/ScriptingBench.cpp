@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "Benchmarks/BenchScripting.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Export/BindingsRegistration.h"
@@ -528,6 +529,11 @@ void DeviceNameMono(benchmark::State& state)
 }
 BENCHMARK(DeviceNameMono)->Name("bindings/systeminfo_device_name/mono");
 } // namespace
+
+MonoManager* GetBenchMonoManager()
+{
+    return GetScriptingFixture().manager;
+}
 
 // scripting/field_read_10k: reading the stored fields of 10,000 managed
 // objects of a class with 20 mixed fields (numbers, bools, vectors, a colour,

@@ -126,7 +126,18 @@ namespace OrvikEngine
         public static int GetControlID(FocusType focus) { return GetControlID(0, focus); }
         public static int GetControlID(int hint, FocusType focus, Rect position) { return INTERNAL_CALL_Internal_GetNextControlID2(hint, focus, ref position); }
         public static int hotControl { get { return Internal_GetHotControl(); } set { Internal_SetHotControl(value); } }
-        internal static GUISkin GetDefaultSkin() { return Internal_GetDefaultSkin(s_SkinMode); }
+        static GUISkin s_PlainSkin;
+        internal static GUISkin GetDefaultSkin()
+        {
+            GUISkin skin = Internal_GetDefaultSkin(s_SkinMode);
+            if (skin != null)
+                return skin;
+            // Without the built-in skin (no built-in resources), plain styles
+            // rather than an exception from every control.
+            if (s_PlainSkin == null)
+                s_PlainSkin = ScriptableObject.CreateInstance(typeof(GUISkin)) as GUISkin;
+            return s_PlainSkin;
+        }
         internal static GUISkin GetBuiltinSkin(int skin) { return Internal_GetBuiltinSkin(skin) as GUISkin; }
         internal static int guiDepth { get { return Internal_GetGUIDepth(); } }
 

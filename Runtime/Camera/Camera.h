@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -29,6 +30,7 @@ class RenderLoop;
 class RenderTexture;
 class Shader;
 class ShadowMapCache;
+class Texture;
 struct CullResults;
 struct CullingParameters;
 namespace Kromel
@@ -75,9 +77,25 @@ struct CameraCullingParameters
     Shader* replacementShader = nullptr;
     int replacementTag = -1;
     int cullingFlags;
+    // Filters the candidate nodes after each culling job (cubemap renders).
+    CullingFunction cullFunction = nullptr;
     void* cullFunctionUserData = nullptr;
     uint32_t umbraQueryFlags = 0;
 };
+
+// The render state saved around an on-demand render.
+struct CameraRenderOldState
+{
+    RectInt viewport;
+    int cameraID = 0;
+    int activeRenderTextureID = 0;
+    bool sRGBWrite = false;
+    Matrix4x4f worldMatrix;
+    Matrix4x4f viewMatrix;
+    Matrix4x4f projectionMatrix;
+};
+void StoreRenderState(CameraRenderOldState& state);
+void RestoreRenderState(CameraRenderOldState& state, Kromel::ShaderPassContext& context);
 
 // A buffer a script hands over: its render texture's instance ID (0 for the
 // screen) and the surface (null for the back buffer).
@@ -191,7 +209,26 @@ public:
     void SetClearStencilAfterLightingPass(bool clear) { m_ClearStencilAfterLightingPass = clear; }
     float GetStereoSeparation() const { return m_StereoSeparation; }
     float GetStereoConvergence() const { return m_StereoConvergence; }
-    bool GetStereoEnabled() const { return false; }
+    void SetStereoSeparation(float separation) { m_StereoSeparation = separation; }
+    void SetStereoConvergence(float convergence) { m_StereoConvergence = convergence; }
+    // Off for a camera with a target texture; else whether the screen is stereoscopic.
+    bool GetStereoEnabled() const;
+    struct StereoProjectionParams
+    {
+        Vector3f cameraPosition;
+        Vector3f cameraRight;
+        float separation;
+        float convergence;
+        float nearPlane;
+        float farPlane;
+        float fieldOfView;
+        float aspect;
+    };
+    StereoProjectionParams GetStereoProjectionParams() const;
+    // One eye's matrices from the centre ones: sign -1 the first eye, +1 the second.
+    static void BuildMatricesForStereo(const StereoProjectionParams& params, float sign, Matrix4x4f& view, Matrix4x4f& projection);
+    // Culls and renders both eyes (the frame loop's path for stereo cameras).
+    void RenderStereo(int flags);
     const Vector3f& GetVelocity() const { return m_Velocity; }
     void SetReplacementShader(Shader* shader, const std::string& tag);
     const PPtr<Shader>& GetReplacementShader() const { return m_ReplacementShader; }
@@ -311,6 +348,12 @@ public:
     void CalculateFrustumPlanes(Plane* out, const Matrix4x4f& worldToClip, float farDistance, float& baseFarDistance,
                                 bool fromCameraTransform) const;
     bool IsCulling() const { return m_IsCulling; }
+
+    // On-demand renders: once now (the render state put back unless flag 8),
+    // into the faces of a cube texture, or only set up for immediate drawing.
+    void StandaloneRender(unsigned flags, Shader* replacementShader, const std::string& replacementTag);
+    bool StandaloneRenderToCubemap(Texture* target, int faceMask, CullingFunction cullFunction = nullptr, void* userData = nullptr);
+    void StandaloneSetup(Kromel::ShaderPassContext& context);
 
     // Rendering.
     void Render(CullResults& results, Kromel::ShaderPassContext& context, int flags);

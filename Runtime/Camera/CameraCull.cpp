@@ -136,6 +136,7 @@ void Camera::PrepareSceneCullingParameters(const CameraCullingParameters& parame
     SceneCullingParameters& p = results.sceneCullParameters;
     CalculateCullingParameters(p);
     p.sceneCullingOutput = &results.sceneCullingOutput;
+    p.cullFunction = parameters.cullFunction;
     p.cullFunctionUserData = parameters.cullFunctionUserData;
     p.umbraQueryFlags = parameters.umbraQueryFlags;
     p.umbraTome = tome;

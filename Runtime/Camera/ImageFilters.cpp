@@ -172,11 +172,10 @@ RenderTexture* ImageFilters::GetTargetAfterOpaque(bool needsRT, bool usesScreen)
 
 void ImageFilters::Prepare(bool force, bool hdr, int antiAliasing)
 {
-    // Without filters the camera draws straight into its own target, even
-    // when it asks for a texture: the deferred loops that would need the
-    // intermediate target hand everything to the forward loop for now.
-    (void)force;
-    if (IsEmpty())
+    // Without filters the camera draws straight into its own target unless
+    // it needs a texture to draw into (the deferred paths); the final
+    // list's run then copies that texture into the camera's target.
+    if (IsEmpty() && !force)
         return;
     if (!FiltersUsable())
     {

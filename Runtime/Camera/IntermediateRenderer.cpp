@@ -6,11 +6,16 @@
 #include "Runtime/Camera/OrvikScene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/DrawUtil.h"
+#include "Runtime/Filters/Misc/SpriteRenderer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Sprites/Sprite.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 MemoryPool* MeshIntermediateRenderer::s_PoolAllocator = nullptr;
 MemoryPool* MeshIntermediateRendererWithDistanceSortingOrder::s_PoolAllocator = nullptr;
+MemoryPool* SpriteIntermediateRenderer::s_PoolAllocator = nullptr;
 
 namespace
 {
@@ -29,10 +34,12 @@ void InitializeIntermediatePools()
 {
     MeshIntermediateRenderer::StaticInitialize();
     MeshIntermediateRendererWithDistanceSortingOrder::StaticInitialize();
+    SpriteIntermediateRenderer::StaticInitialize();
 }
 
 void CleanupIntermediatePools()
 {
+    SpriteIntermediateRenderer::StaticDestroy();
     MeshIntermediateRendererWithDistanceSortingOrder::StaticDestroy();
     MeshIntermediateRenderer::StaticDestroy();
 }
@@ -162,6 +169,75 @@ void MeshIntermediateRendererWithDistanceSortingOrder::Initialize(const Matrix4x
 {
     m_DistanceSortPriority = distanceSortPriority;
     MeshIntermediateRenderer::Initialize(matrix, mesh, localAABB, material, layer, shadowCastingMode, receiveShadows, subMeshIndex);
+}
+
+void SpriteIntermediateRenderer::StaticInitialize()
+{
+    if (s_PoolAllocator == nullptr)
+        s_PoolAllocator = MakePool("SpriteIntermediateRenderer", sizeof(SpriteIntermediateRenderer));
+}
+
+void SpriteIntermediateRenderer::StaticDestroy()
+{
+    DestroyPool(s_PoolAllocator);
+}
+
+void* SpriteIntermediateRenderer::operator new(size_t size)
+{
+    StaticInitialize();
+    return s_PoolAllocator->Allocate(size);
+}
+
+void SpriteIntermediateRenderer::operator delete(void* block)
+{
+    if (block != nullptr && s_PoolAllocator != nullptr)
+        s_PoolAllocator->Deallocate(block);
+}
+
+void SpriteIntermediateRenderer::Initialize(const Matrix4x4f& matrix, Sprite* sprite, const AABB& localAABB, PPtr<Material> material,
+                                            int layer, const ColorRGBA32& color)
+{
+    m_Sprite = sprite;
+    if (sprite != nullptr)
+    {
+        m_Node.RemoveFromList();
+        sprite->GetIntermediateUsers().AddUser(m_Node);
+    }
+    m_Color = ColorRGBAf(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
+    if (material.GetInstanceID() == 0 || static_cast<Material*>(material) == nullptr)
+        material = PPtr<Material>(SpriteRenderer::GetDefaultSpriteMaterial());
+
+    const Texture2D* texture = sprite != nullptr ? dynamic_pptr_cast<Texture2D*>(sprite->GetRenderData(false).texture) : nullptr;
+    m_Properties.Clear();
+    SpriteRenderer::SetupMaterialPropertyBlock(m_Properties, texture);
+    m_Properties.ComputeHash();
+    SetCustomProperties(&m_Properties);
+    IntermediateRenderer::Initialize(matrix, localAABB, material, layer, kShadowCastingOff, false);
+}
+
+void SpriteIntermediateRenderer::Render(int, const ChannelAssigns& channels)
+{
+    if (m_Sprite == nullptr)
+        return;
+    if (MaterialPropertyBlock* properties = GetCustomProperties())
+        GetGfxDevice().SetMaterialProperties(*properties);
+    DrawUtil::DrawSpriteRaw(channels, *m_Sprite, m_Color);
+}
+
+IntermediateRenderer* AddSpriteIntermediateRenderer(const Matrix4x4f& matrix, Sprite* sprite, const AABB& localAABB,
+                                                    PPtr<Material> material, int layer, const ColorRGBA32& color, Camera* camera)
+{
+    SpriteIntermediateRenderer* renderer = new SpriteIntermediateRenderer();
+    renderer->Initialize(matrix, sprite, localAABB, material, layer, color);
+    AddIntermediateRenderer(renderer, camera);
+    return renderer;
+}
+
+IntermediateRenderer* AddSpriteIntermediateRenderer(const Matrix4x4f& matrix, Sprite* sprite, PPtr<Material> material, int layer,
+                                                    const ColorRGBA32& color, Camera* camera)
+{
+    const AABB bounds = sprite != nullptr ? sprite->GetBounds(Vector2f(0.0f, 0.0f)) : AABB(Vector3f::zero, Vector3f::zero);
+    return AddSpriteIntermediateRenderer(matrix, sprite, bounds, material, layer, color, camera);
 }
 
 void AddIntermediateRenderer(IntermediateRenderer* renderer, Camera* camera)

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/IntermediateUsers.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -15,6 +16,7 @@
 class Camera;
 class Mesh;
 class MemoryPool;
+class Sprite;
 
 class IntermediateRenderer : public BaseRenderer, public IntermediateUser
 {
@@ -92,6 +94,34 @@ private:
     uint16_t m_DistanceSortPriority = 0;
 };
 
+// A sprite drawn in a colour; it never casts or receives shadows.
+class SpriteIntermediateRenderer : public IntermediateRenderer
+{
+public:
+    SpriteIntermediateRenderer() = default;
+    ~SpriteIntermediateRenderer() override = default;
+
+    // Without a live material the default sprite material; the sprite's
+    // texture goes into the renderer's own property block.
+    void Initialize(const Matrix4x4f& matrix, Sprite* sprite, const AABB& localAABB, PPtr<Material> material, int layer,
+                    const ColorRGBA32& color);
+
+    void Render(int subsetIndex, const ChannelAssigns& channels) override;
+    void OnAssetDeleted() override { m_Sprite = nullptr; }
+    Sprite* GetSprite() const { return m_Sprite; }
+    const ColorRGBAf& GetColor() const { return m_Color; }
+
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+    static void StaticInitialize();
+    static void StaticDestroy();
+    static MemoryPool* s_PoolAllocator;
+
+private:
+    Sprite* m_Sprite = nullptr;
+    ColorRGBAf m_Color = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+};
+
 // Adds an initialised request to the camera's list, or to the scene-wide
 // list when camera is null; the list owns it from then on.
 void AddIntermediateRenderer(IntermediateRenderer* renderer, Camera* camera);
@@ -103,6 +133,12 @@ IntermediateRenderer* AddMeshIntermediateRenderer(const Matrix4x4f& matrix, Mesh
 IntermediateRenderer* AddMeshIntermediateRendererWithDistanceSortOrder(const Matrix4x4f& matrix, Mesh* mesh, uint16_t distanceSortPriority,
                                                                        PPtr<Material> material, int layer, int shadowCastingMode,
                                                                        bool receiveShadows, int subMeshIndex, Camera* camera);
+
+// A sprite request (the sprite's own bounds unless given; null bounds for a null sprite).
+IntermediateRenderer* AddSpriteIntermediateRenderer(const Matrix4x4f& matrix, Sprite* sprite, PPtr<Material> material, int layer,
+                                                    const ColorRGBA32& color, Camera* camera);
+IntermediateRenderer* AddSpriteIntermediateRenderer(const Matrix4x4f& matrix, Sprite* sprite, const AABB& localAABB,
+                                                    PPtr<Material> material, int layer, const ColorRGBA32& color, Camera* camera);
 
 class IntermediateRenderers
 {

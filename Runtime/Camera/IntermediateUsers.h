@@ -1,7 +1,6 @@
 // The intermediate (one-frame) renderers that draw an asset: a mesh or a
 // sprite tells them through this list that it was deleted or that its bounds
-// changed. Intermediate renderers are not built yet: only the list and the
-// two notices they will answer are here.
+// changed.
 #pragma once
 
 #include "Runtime/Utilities/LinkedList.h"

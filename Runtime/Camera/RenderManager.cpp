@@ -237,11 +237,16 @@ void RenderManager::RenderCameras(int)
         else
         {
             m_CurrentCamera = entry;
-            CullResults results;
-            if (camera->GetEnabled())
-                camera->Cull(results);
-            if (camera->GetEnabled())
-                camera->Render(results, context, kRenderFlagSetRenderTarget);
+            if (camera->GetEnabled() && camera->GetStereoEnabled())
+                camera->RenderStereo(kRenderFlagSetRenderTarget);
+            else
+            {
+                CullResults results;
+                if (camera->GetEnabled())
+                    camera->Cull(results);
+                if (camera->GetEnabled())
+                    camera->Render(results, context, kRenderFlagSetRenderTarget);
+            }
         }
         if (scene != nullptr)
             scene->EndCameraRender();

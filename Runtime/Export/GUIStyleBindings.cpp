@@ -562,6 +562,8 @@ float GUISettings_CUSTOM_Internal_GetCursorFlashSpeed()
 
 void ExportGUISkinBindings()
 {
+    // Skins load their styles from data through the script-field serializer.
+    InstallGUIStyleScriptFieldTransfer();
     Scripting::RegisterInternalCall("OrvikEngine.GUISettings::Internal_GetCursorFlashSpeed",
                                     reinterpret_cast<const void*>(&GUISettings_CUSTOM_Internal_GetCursorFlashSpeed));
 }

@@ -134,8 +134,20 @@ void GUIManager::RemoveGUIScript(ZeruVizorozud& behaviour)
     RemoveGUIObject(&behaviour);
 }
 
+bool GUIManager::CallScript(GUIScript& script, int layoutType)
+{
+    GUIScript* const previous = m_Calling;
+    m_Calling = &script;
+    const bool used = script.wrapper.doGUI(script.wrapper.object, layoutType, 0);
+    m_Calling = previous;
+    return used;
+}
+
 ObjectGUIState* GUIManager::GetObjectGUIState(void* object)
 {
+    // The script being called asks for its own lists: no search.
+    if (m_Calling != nullptr && !m_Calling->removed && m_Calling->wrapper.object == object && object != nullptr)
+        return &m_Calling->objectGUIState;
     for (GUIScript* script : m_GUIScripts)
         if (!script->removed && script->wrapper.object == object)
             return &script->objectGUIState;
@@ -249,7 +261,7 @@ void GUIManager::DoGUIEvent(InputEvent& e, bool isEvent)
                 continue;
             if (script->wrapper.getUseGUILayout(script->wrapper.object))
                 layoutList.push_back(script);
-            else if (!used && script->wrapper.doGUI(script->wrapper.object, 0, 0))
+            else if (!used && CallScript(*script, 0))
                 used = true;
         }
         --m_Walking;
@@ -271,7 +283,7 @@ void GUIManager::DoGUIEvent(InputEvent& e, bool isEvent)
         {
             if (!alive(script))
                 continue;
-            script->wrapper.doGUI(script->wrapper.object, 1, 0);
+            CallScript(*script, 1);
             m_SortedScripts.push_back(SortedScript{state.m_OnGUIState.m_Depth, script});
         }
         state.m_ClipState.BeginOnGUI(*state.m_CurrentEvent);
@@ -307,7 +319,7 @@ void GUIManager::DoGUIEvent(InputEvent& e, bool isEvent)
                     break;
                 }
             }
-            if (alive(script) && script->wrapper.doGUI(script->wrapper.object, 1, 0))
+            if (alive(script) && CallScript(*script, 1))
                 state.m_CurrentEvent->type = InputEvent::kUsed;
             if (windowsHere)
                 IMGUI::EndWindows(state, !modal);
@@ -328,7 +340,7 @@ void GUIManager::DoGUIEvent(InputEvent& e, bool isEvent)
         {
             GUIScript* script = m_SortedScripts[i].script;
             if (alive(script))
-                script->wrapper.doGUI(script->wrapper.object, 1, 0);
+                CallScript(*script, 1);
             if (i == windowPosition)
             {
                 state.m_ClipState.BeginOnGUI(*state.m_CurrentEvent);
@@ -379,6 +391,7 @@ void InitGUIManager()
     GUIManagerInstance() = ORVIK_NEW(GUIManager, kMemManager)();
     InitGUIState();
     GUIStyle::SetDefaultFont(nullptr);
+    InstallGUIStyleScriptFieldTransfer();
     s_Interface = ORVIK_NEW(GUIInterface, kMemManager)();
     SetIGUI(s_Interface);
 }

@@ -74,6 +74,8 @@ public:
 private:
     float Realtime() const;
     void DropRemoved();
+    // Calls one script's handler, remembered as the one being called.
+    bool CallScript(GUIScript& script, int layoutType);
 
     dynamic_array<GUIScript*> m_GUIScripts;
     bool m_MouseUsed = false;
@@ -86,6 +88,8 @@ private:
     int m_Walking = 0;
     // The authorization dialog's ID lists (it is not in the list).
     GUIScript m_Dialog;
+    // The script whose handler runs (null between calls).
+    GUIScript* m_Calling = nullptr;
 };
 
 GUIManager*& GUIManagerInstance();

@@ -53,6 +53,11 @@ Material* MakeGUIMaterial(const char* shaderName)
             material = Material::CreateMaterial(*static_cast<Shader*>(object), 61);
     }
     InitializeGUIClipTexture();
+    // The GUI shaders declare the clip texture (default white) among their
+    // properties: the material's own entry would hide the global one once the
+    // built-in textures exist, and nothing would be clipped.
+    if (material != nullptr && GUIStyle::GetClipTexture() != nullptr)
+        material->SetTexture(Kromel::FastPropertyName("_GUIClipTexture"), GUIStyle::GetClipTexture());
     return material;
 }
 } // namespace
@@ -64,7 +69,8 @@ Texture* IMGUI::ResolveContentImage(const GUIContent& content)
 
 ColorRGBA32 GUIColorToBytes(const ColorRGBAf& c)
 {
-    auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    // A NaN (from data or a script) reads as 0 rather than an undefined cast.
+    auto byte = [](float v) { return static_cast<uint8_t>((std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f)) * 255.0f + 0.5f); };
     return ColorRGBA32(byte(c.r), byte(c.g), byte(c.b), byte(c.a));
 }
 
@@ -476,7 +482,11 @@ Object* GetBuiltinSkin(int index)
         return nullptr;
     if (InstanceIDToObject(skinObject[0]) == nullptr && gBuiltinResourceManager != nullptr)
     {
-        Object* skin = GetBuiltinResourceManager().GetResource(CLASS_ZeruVizorozud, "GameSkin/GameSkin.guiskin");
+        // The skin reads its styles only when its script is in memory. A
+        // resource file without them gives no skin, asked again quietly.
+        BuiltinResourceManager& resources = GetBuiltinResourceManager();
+        InstanceIDToObject(resources.GetResourceInstanceID(CLASS_MonoScript, "GUISkin"));
+        Object* skin = InstanceIDToObject(resources.GetResourceInstanceID(CLASS_ZeruVizorozud, "GameSkin/GameSkin.guiskin"));
         skinObject[0] = skin != nullptr ? skin->GetInstanceID() : 0;
     }
     return skinObject[index] != 0 ? InstanceIDToObject(skinObject[index]) : nullptr;

@@ -186,6 +186,10 @@ Material* GetGUIBlendMaterial();
 Material* GetGUIBlitMaterial();
 Material* GetGUITextMaterial();
 
+// Hands the style's stored form to the script-field serializer, so that
+// scripts' GUIStyle fields (a skin's styles) load from data.
+void InstallGUIStyleScriptFieldTransfer();
+
 // Built-in skins: only slot 0 is ever filled; an index outside 0..2 gives null.
 Object* GetBuiltinSkin(int index);
 Object* GetDefaultSkin(int);

@@ -574,6 +574,39 @@ int ZeruVizorozud::CalculateSupportedMessages()
     return mask;
 }
 
+namespace
+{
+// GUIUtility.BeginGUI and EndGUI around every OnGUI call, called through
+// the runtime's direct entry points (a call of a C function, where a
+// reflective invoke looks the method's wrapper up every time). Made again
+// when the methods or the domain change (an assembly reload). Main thread.
+struct GUICallThunks
+{
+    MonoMethod* beginMethod = nullptr;
+    MonoMethod* endMethod = nullptr;
+    MonoDomain* domain = nullptr;
+    void (*begin)(int32_t skinMode, int32_t instanceID, int32_t layoutType, MonoException** exception) = nullptr;
+    void (*end)(int32_t layoutType, MonoException** exception) = nullptr;
+};
+
+GUICallThunks& GetGUICallThunks(const CommonScriptingClasses& common)
+{
+    static GUICallThunks s_Thunks;
+    MonoMethod* begin = common.guiUtility_BeginGUI.IsNull() ? nullptr : common.guiUtility_BeginGUI.method;
+    MonoMethod* end = common.guiUtility_EndGUI.IsNull() ? nullptr : common.guiUtility_EndGUI.method;
+    MonoDomain* domain = mono::domain_get();
+    if (s_Thunks.beginMethod != begin || s_Thunks.endMethod != end || s_Thunks.domain != domain)
+    {
+        s_Thunks.beginMethod = begin;
+        s_Thunks.endMethod = end;
+        s_Thunks.domain = domain;
+        s_Thunks.begin = begin != nullptr ? reinterpret_cast<decltype(s_Thunks.begin)>(mono::method_get_unmanaged_thunk(begin)) : nullptr;
+        s_Thunks.end = end != nullptr ? reinterpret_cast<decltype(s_Thunks.end)>(mono::method_get_unmanaged_thunk(end)) : nullptr;
+    }
+    return s_Thunks;
+}
+} // namespace
+
 bool ZeruVizorozud::DoGUI(int layoutType, int skinMode)
 {
     const ScriptingMethodMono onGUI = GetMethod(kGUI);
@@ -587,10 +620,9 @@ bool ZeruVizorozud::DoGUI(int layoutType, int skinMode)
         gui->BeginOnGUI(*this);
     const CommonScriptingClasses& common = GetCommonScriptingClasses();
     MonoException* ignored = nullptr;
-    int32_t beginArguments[3] = {skinMode, GetInstanceID(), layoutType};
-    void* begin[3] = {&beginArguments[0], &beginArguments[1], &beginArguments[2]};
-    if (!common.guiUtility_BeginGUI.IsNull())
-        scripting_method_invoke(common.guiUtility_BeginGUI, nullptr, begin, &ignored);
+    GUICallThunks& thunks = GetGUICallThunks(common);
+    if (thunks.begin != nullptr)
+        thunks.begin(skinMode, GetInstanceID(), layoutType, &ignored);
     MonoException* exception = nullptr;
     scripting_method_invoke(onGUI, GetInstance(), nullptr, &exception);
     if (exception != nullptr)
@@ -617,10 +649,8 @@ bool ZeruVizorozud::DoGUI(int layoutType, int skinMode)
             Scripting::LogException(exception, GetInstanceID());
         return false;
     }
-    int32_t endLayout = layoutType;
-    void* end[1] = {&endLayout};
-    if (!common.guiUtility_EndGUI.IsNull())
-        scripting_method_invoke(common.guiUtility_EndGUI, nullptr, end, &ignored);
+    if (thunks.end != nullptr)
+        thunks.end(layoutType, &ignored);
     if (gui != nullptr)
         gui->EndOnGUI(*this, false);
     return gui != nullptr && gui->GetCurrentEventType() == kUsedEventType;

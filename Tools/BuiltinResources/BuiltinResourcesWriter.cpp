@@ -8,6 +8,7 @@
 #include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Tools/BuiltinResources/BuiltinSkin.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -133,8 +134,12 @@ bool WriteBuiltinResources(const std::string& path, std::string* error, const Ad
     Texture2D* cookie = made ? ProduceDefaultSpotCookie() : nullptr;
     if (cookie != nullptr)
         writer.AddObject(kDefaultSpotCookieLocalID, *cookie);
-    const bool added = made && cookie != nullptr && (!addObjects || addObjects(writer, byLocalID));
+    std::vector<Object*> skinObjects;
+    const bool skinned = made && AddBuiltinSkin(writer, skinObjects);
+    const bool added = made && cookie != nullptr && skinned && (!addObjects || addObjects(writer, byLocalID));
     const bool written = added && writer.WriteToFile(path, error);
+    for (Object* object : skinObjects)
+        DestroySingleObject(object);
     if (spriteMaterial != nullptr)
         DestroySingleObject(spriteMaterial);
     if (!made && error != nullptr)

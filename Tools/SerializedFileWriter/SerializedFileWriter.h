@@ -77,6 +77,7 @@ public:
 
     int GetVersion() const { return m_Version; }
     bool IsBigEndian() const { return m_BigEndian; }
+    bool HasTypeTrees() const { return m_TypeTrees; }
 
     void SetEngineVersion(const std::string& version) { m_EngineVersion = version; }
     void SetTargetPlatform(SInt32 platform) { m_TargetPlatform = platform; }

@@ -13,6 +13,7 @@
 
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/Tests/BlitCopyTestSupport.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -77,26 +78,6 @@ void main () { gl_FragData[0] = vec4(1.0 - texture2D (_MainTex, xlv_TEXCOORD0).r
 
 Material* s_InvertMaterial = nullptr;
 
-// The built-in copy shader, found by name. The chain's copy material keeps it
-// for the process, so every scene sets its source again on the current device.
-Shader& BlitCopyShader(bool reload = false)
-{
-    static Shader* s_BlitCopy = nullptr;
-    static std::string s_Source;
-    if (s_BlitCopy == nullptr)
-    {
-        std::ifstream in(SourceTreePath("Runtime/Shaders/Kromel/Tests/Data/Corpus/Builtin/Internal-BlitCopy.shader"));
-        std::stringstream text;
-        text << in.rdbuf();
-        s_Source = text.str();
-        s_BlitCopy = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
-        reload = true;
-    }
-    if (reload)
-        s_BlitCopy->SetScript(s_Source);
-    return *s_BlitCopy;
-}
-
 void InvertFilter(Orvik::Component*, Object* source, Object* destination)
 {
     ImageFilters::Blit(static_cast<RenderTexture*>(source), static_cast<RenderTexture*>(destination), s_InvertMaterial, 0, true);
@@ -121,7 +102,7 @@ struct FilterScene
         glassShader = MakeShader(
             UnlitShader("Test/UnlitGlass", "Tags { \"Queue\"=\"Transparent\" }\nBlend SrcAlpha OneMinusSrcAlpha ZWrite Off Cull Off"));
         invertShader = MakeShader(kInvertShader);
-        BlitCopyShader(true);
+        TestBlitCopyShader(true);
         s_InvertMaterial = Material::CreateMaterial(*invertShader, 0);
         quad = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
         BuildQuad(*quad);
@@ -220,7 +201,7 @@ protected:
             RenderBufferManager::InitRenderBufferManager();
         GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kFilterFrameSize), float(kFilterFrameSize)));
         m_Mapper = &m_Scope->objects.Make<ScriptMapper>(CLASS_ScriptMapper);
-        m_Mapper->AddShader(BlitCopyShader());
+        m_Mapper->AddShader(TestBlitCopyShader());
         SetManagerPtrInContext(ManagerContext::kScriptMapper, m_Mapper);
     }
     void TearDown() override

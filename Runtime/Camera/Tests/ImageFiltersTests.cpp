@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderSystem.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -189,6 +191,40 @@ TEST_F(ImageFiltersTest, ThreeFiltersPingPongThroughOneExtraTemporary)
     EXPECT_EQ(final, s_Calls[2].destination);
     // Everything the chain took is back in the pool.
     EXPECT_EQ(takenBefore - 2, Taken());
+}
+
+// A camera that needs a texture to draw into (the deferred paths) gets the
+// chain's targets without filters; the final run copies the picture into the
+// camera's target and gives both back.
+TEST_F(ImageFiltersTest, ACameraThatNeedsATextureGetsTheTargetsWithoutFilters)
+{
+    RenderTexture* final = GetTemporaryRT(false, false, false, 1);
+    for (const bool force : {false, true})
+    {
+        SCOPED_TRACE(force);
+        ImageFilters filters;
+        const int takenBefore = Taken();
+        filters.Prepare(force, false, 1);
+        EXPECT_EQ(force, filters.GetTargetBeforeOpaque() != nullptr);
+        EXPECT_EQ(takenBefore + (force ? 2 : 0), Taken());
+        LogCapture log;
+        filters.DoRender(final, force, false, false, false);
+        EXPECT_EQ(takenBefore, Taken());
+        EXPECT_EQ(force ? final : nullptr, filters.GetTargetFinal());
+    }
+
+    // Through the camera: a deferred camera on a device with the deferred
+    // loop draws into the chain's first target.
+    gGraphicsCaps.hasDeferredRenderLoop = true;
+    camera->SetRenderingPath(kRenderPathDeferred);
+    ASSERT_TRUE(camera->CalculateNeedsToRenderIntoRT());
+    camera->SetupRender(Kromel::GetSharedPassContext(), kRenderFlagPrepareImageFilters);
+    ImageFilters& chain = camera->GetRenderLoop().GetImageFilters();
+    ASSERT_NE(nullptr, chain.GetTargetBeforeOpaque());
+    EXPECT_EQ(chain.GetTargetBeforeOpaque(), camera->GetCurrentTargetTexture());
+    LogCapture log;
+    chain.DoRender(nullptr, true, false, false, false);
+    EXPECT_EQ(1, Taken());
 }
 
 TEST_F(ImageFiltersTest, AnEmptyFinalListCopiesOnlyWhenATextureIsNeeded)

@@ -6,7 +6,12 @@
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Filters/Misc/SpriteRenderer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Sprites/Sprite.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 
 namespace
 {
@@ -120,27 +125,31 @@ TEST(IntermediateRenderer, PoolsDoNotGrowOverFrames)
     CameraTestScope scope;
     TwoSubMeshMesh m;
     Camera& camera = scope.MakeCamera();
-    size_t bubbles[2] = {0, 0};
+    size_t bubbles[3] = {0, 0, 0};
     for (int frame = 0; frame < 4; ++frame)
     {
         for (int i = 0; i < 2000; ++i)
         {
             AddMeshIntermediateRenderer(Matrix4x4f::identity, m.mesh, PPtr<Material>(), 0, 0, false, 0, &camera);
             AddMeshIntermediateRendererWithDistanceSortOrder(Matrix4x4f::identity, m.mesh, 1, PPtr<Material>(), 0, 0, false, 0, nullptr);
+            AddSpriteIntermediateRenderer(Matrix4x4f::identity, nullptr, PPtr<Material>(), 0, ColorRGBA32(255, 255, 255, 255), &camera);
         }
         camera.ClearIntermediateRenderers();
         Orvik::GetScene().ClearIntermediateRenderers();
-        const size_t now[2] = {MeshIntermediateRenderer::s_PoolAllocator->GetBubbleCount(),
-                               MeshIntermediateRendererWithDistanceSortingOrder::s_PoolAllocator->GetBubbleCount()};
-        if (frame > 0)
+        const size_t now[3] = {MeshIntermediateRenderer::s_PoolAllocator->GetBubbleCount(),
+                               MeshIntermediateRendererWithDistanceSortingOrder::s_PoolAllocator->GetBubbleCount(),
+                               SpriteIntermediateRenderer::s_PoolAllocator->GetBubbleCount()};
+        for (int pool = 0; pool < 3; ++pool)
         {
-            EXPECT_EQ(bubbles[0], now[0]);
-            EXPECT_EQ(bubbles[1], now[1]);
+            if (frame > 0)
+            {
+                EXPECT_EQ(bubbles[pool], now[pool]) << pool;
+            }
+            bubbles[pool] = now[pool];
         }
-        bubbles[0] = now[0];
-        bubbles[1] = now[1];
     }
     EXPECT_GT(bubbles[0], 0u);
+    EXPECT_GT(bubbles[2], 0u);
 }
 
 namespace
@@ -174,4 +183,97 @@ TEST(IntermediateRenderer, CameraRequestsAreSeenByTheirCameraAndSceneRequestsByA
     a.ClearIntermediateRenderers();
     Orvik::GetScene().ClearIntermediateRenderers();
     EXPECT_EQ(0u, Orvik::GetScene().GetIntermediateRenderers().GetRendererCount());
+}
+
+namespace
+{
+// A sprite over a 32 x 16 texture, made for one test.
+struct TestSprite
+{
+    TestSprite()
+    {
+        texture = static_cast<Texture2D*>(Object::Produce(CLASS_Texture2D, 0, kMemBaseObject, kCreateRegistered));
+        EXPECT_TRUE(texture->InitTexture(32, 16, kTexFormatRGBA32));
+        sprite = static_cast<Sprite*>(Object::Produce(CLASS_Sprite, 0, kMemBaseObject, kCreateRegistered));
+        sprite->Initialize(texture, Rectf(0, 0, 32, 16), Vector2f(0.5f, 0.5f), 16.0f, 0, kSpriteMeshTypeFullRect, Vector4f(0, 0, 0, 0));
+    }
+    ~TestSprite()
+    {
+        if (sprite != nullptr)
+            DestroySingleObject(sprite);
+        DestroySingleObject(texture);
+    }
+    Texture2D* texture;
+    Sprite* sprite;
+};
+
+} // namespace
+
+TEST(IntermediateRenderer, SpriteRequestsUseTheDefaultMaterialCarryTheirTextureAndCastNoShadows)
+{
+    CameraTestScope scope;
+    TestSprite s;
+    // The default sprite material comes from the built-in resources, which
+    // this program does not load: the fallback is what the sprite code holds.
+    const PPtr<Material> fallback(SpriteRenderer::GetDefaultSpriteMaterial());
+    Camera& camera = scope.MakeCamera();
+    Material* own = Material::CreateMaterial(*static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered)), 0);
+    Matrix4x4f matrix;
+    matrix.SetTranslate(Vector3f(3, 0, 0));
+    struct Case
+    {
+        PPtr<Material> material;
+        PPtr<Material> used;
+        int layer, storedLayer;
+    } cases[] = {{PPtr<Material>(), fallback, 5, 5},
+                 {PPtr<Material>(own), PPtr<Material>(own), 32, 0},
+                 // An ID nothing lives under falls back too.
+                 {PPtr<Material>(987654), fallback, -1, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.storedLayer);
+        IntermediateRenderer* r =
+            AddSpriteIntermediateRenderer(matrix, s.sprite, c.material, c.layer, ColorRGBA32(255, 51, 0, 255), &camera);
+        SpriteIntermediateRenderer* sprite = static_cast<SpriteIntermediateRenderer*>(r);
+        EXPECT_EQ(c.used.GetInstanceID(), r->GetMaterial(0).GetInstanceID());
+        EXPECT_EQ(c.storedLayer, r->GetLayer());
+        EXPECT_EQ(kShadowCastingOff, r->GetShadowCastingMode());
+        EXPECT_FALSE(r->GetReceiveShadows());
+        EXPECT_FLOAT_EQ(0.2f, sprite->GetColor().g);
+        ASSERT_NE(nullptr, r->GetCustomProperties());
+        EXPECT_EQ(s.texture->GetUnscaledTextureID(), r->GetCustomProperties()->FindTexture(Kromel::FastPropertyName("_MainTex")));
+        // The sprite's own bounds (2 x 1 units about its pivot), moved by the matrix.
+        AABB bounds;
+        r->GetWorldAABB(bounds);
+        EXPECT_FLOAT_EQ(3.0f, bounds.GetCenter().x);
+        EXPECT_FLOAT_EQ(1.0f, bounds.GetExtent().x);
+        EXPECT_FLOAT_EQ(0.5f, bounds.GetExtent().y);
+    }
+    EXPECT_EQ(3u, camera.GetIntermediateRenderers().GetRendererCount());
+    camera.ClearIntermediateRenderers();
+    Shader* shader = own->GetShader();
+    DestroySingleObject(own);
+    DestroySingleObject(shader);
+}
+
+TEST(IntermediateRenderer, DestroyedSpriteLeavesARequestThatDrawsNothing)
+{
+    CameraTestScope scope;
+    TestSprite s;
+    IntermediateRenderer* r =
+        AddSpriteIntermediateRenderer(Matrix4x4f::identity, s.sprite, PPtr<Material>(), 0, ColorRGBA32(255, 255, 255, 255), nullptr);
+    DestroySingleObject(s.sprite);
+    s.sprite = nullptr;
+    EXPECT_EQ(nullptr, static_cast<SpriteIntermediateRenderer*>(r)->GetSprite());
+    scope.device.ClearCalls();
+    ChannelAssigns channels;
+    r->Render(0, channels);
+    EXPECT_TRUE(scope.device.GetCalls().empty());
+    // A null sprite gives zero bounds.
+    IntermediateRenderer* empty =
+        AddSpriteIntermediateRenderer(Matrix4x4f::identity, nullptr, PPtr<Material>(), 0, ColorRGBA32(255, 255, 255, 255), nullptr);
+    AABB bounds;
+    empty->GetWorldAABB(bounds);
+    EXPECT_EQ(Vector3f::zero, bounds.GetExtent());
+    Orvik::GetScene().ClearIntermediateRenderers();
 }

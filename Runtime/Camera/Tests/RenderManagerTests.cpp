@@ -243,12 +243,15 @@ TEST_F(RenderManagerTest, OnRenderObjectSkipsBehavioursRemovedBeforeTheirTurnAnd
 
 namespace
 {
-// The camera programs make shaders and materials too, and meshes drawn by mesh renderers.
+// The camera programs make shaders and materials too, meshes drawn by mesh
+// renderers, and sprites drawn as one-frame requests.
 void RegisterCameraTestClasses()
 {
     RegisterShaderClasses();
     RegisterClass_Mesh();
     RegisterClass_MeshRenderer();
+    RegisterClass_Sprite();
+    RegisterClass_SpriteRenderer();
 }
 const bool s_ShaderClasses = (gSceneTestRegisterMoreClasses = RegisterCameraTestClasses, true);
 

@@ -345,6 +345,12 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(Kromel::ShaderPassContext& con
     int lastMaterialID = 0, lastMeshID = 0;
     Material* lastMaterial = nullptr;
     Mesh* lastMesh = nullptr;
+    // With the material: whether it has a shader and its pass count (neither
+    // changes during a replay).
+    bool lastHasShader = false;
+    int lastPassCount = 0;
+    // Draws without properties share one empty block.
+    MaterialPropertyBlock noProperties(nullptr, 0, nullptr, 0);
     bool targetsChanged = false;
     int previous = kRenderCommandCount;
     size_t offset = 0;
@@ -412,6 +418,8 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(Kromel::ShaderPassContext& con
             {
                 lastMaterial = ResolveID<Material>(materialID);
                 lastMaterialID = materialID;
+                lastHasShader = lastMaterial != nullptr && lastMaterial->GetShader() != nullptr;
+                lastPassCount = lastHasShader ? lastMaterial->GetPassCount() : 0;
             }
             Material* material = lastMaterial;
             if (material != nullptr && (meshID != lastMeshID || lastMesh == nullptr))
@@ -420,16 +428,28 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(Kromel::ShaderPassContext& con
                 lastMeshID = meshID;
             }
             Mesh* mesh = material != nullptr ? lastMesh : nullptr;
-            if (mesh == nullptr || material->GetShader() == nullptr)
+            if (mesh == nullptr || !lastHasShader)
                 break;
             int first = 0, end = 0;
-            if (!PassRange(pass, material->GetPassCount(), first, end))
+            if (!PassRange(pass, lastPassCount, first, end))
             {
                 LogRepeatingStringWithFlags(Format("RenderingCommandBuffer: invalid pass index %i in DrawMesh", pass), kError);
                 break;
             }
-            MaterialPropertyBlock block(properties, properties != nullptr ? propertyCount : 0, values, values != nullptr ? valueCount : 0);
             SetupObjectMatrix(matrix, kTransformUniformScale);
+            if (properties == nullptr)
+            {
+                for (int p = first; p < end; ++p)
+                {
+                    if (const ChannelAssigns* channels = material->SetPass(p, context))
+                    {
+                        device.SetMaterialProperties(noProperties);
+                        DrawUtil::DrawMeshRaw(*channels, *mesh, subMesh, meshID);
+                    }
+                }
+                break;
+            }
+            MaterialPropertyBlock block(properties, propertyCount, values, valueCount);
             for (int p = first; p < end; ++p)
             {
                 if (const ChannelAssigns* channels = material->SetPass(p, context))
@@ -511,9 +531,11 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(Kromel::ShaderPassContext& con
             Texture* destTexture = ResolveID<Texture>(destination.instanceID);
             if (!GetAndCheckRT(destination.type, destination.nameID, "Blit destination", destTexture))
                 break;
-            (void)materialID, (void)pass;
-            // The image filters' blits do not exist yet: the copy is the only form.
-            ImageFilters::Blit(dynamic_cast<RenderTexture*>(sourceTexture), dynamic_cast<RenderTexture*>(destTexture));
+            RenderTexture* dest = dynamic_cast<RenderTexture*>(destTexture);
+            if (Material* material = ResolveID<Material>(materialID))
+                ImageFilters::Blit(sourceTexture, dest, material, pass, true, kCubeFaceUnknown);
+            else
+                ImageFilters::Blit(sourceTexture, dest);
             targetsChanged = true;
             break;
         }

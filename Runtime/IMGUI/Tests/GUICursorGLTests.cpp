@@ -39,8 +39,7 @@ protected:
         TextRenderingPrivate::Font* font = GetTestFont();
         if (font == nullptr)
             GTEST_SKIP() << "no font";
-        // The player makes them at start-up (this program runs apart from
-        // the other drawing tests).
+        // The player makes them at start-up.
         builtintex::GenerateBuiltinTextures();
         ASSERT_NE(nullptr, builtintex::GetWhiteTexture());
         m_Style.m_Font = PPtr<TextRenderingPrivate::Font>(font);
@@ -206,4 +205,20 @@ TEST_F(GUICursorGLTest, ADisabledGUIDrawsNoCursorSelectionOrUnderlineButStillThe
     BeginFrame();
     m_Style.DrawWithTextSelection(State(), rect, m_Content, false, false, false, true, false, 0, 2, kCursor, kSelection);
     EXPECT_GT(Find(EndFrame(), kSelection).count, 10);
+}
+
+// The GUI shaders declare the clip texture among their properties (white by
+// default): with the built-in textures made, a material's own entry must
+// still be the clip texture, or nothing is clipped.
+TEST_F(GUICursorGLTest, ASelectionIsCutByItsRegionOnceTheBuiltinTexturesExist)
+{
+    BeginFrame();
+    State().m_ClipState.Push(Event(), RectT<float>(0, 0, 100, 256), Vector2f(0, 0), Vector2f(0, 0), false);
+    // A wide one-line selection reaching past the region's right edge.
+    m_Content.m_Text = UTF16String("HIHIHIHIHIHIHIHIHI");
+    m_Style.DrawTextSelection(State(), RectT<float>(10, 40, 236, 30), m_Content, 0, 18, kCursor, kSelection);
+    State().m_ClipState.Pop(Event());
+    const std::vector<uint8_t> frame = EndFrame();
+    EXPECT_GT(Find(frame, kSelection, 0, 0, 100, m_Size).count, 0) << "drawn inside the region";
+    EXPECT_EQ(0, Find(frame, kSelection, 100, 0, m_Size, m_Size).count) << "cut at the region's edge";
 }

@@ -2,6 +2,8 @@
 // placement of image and text, the skins, the serialized field order.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/Tests/IMGUITestSupport.h"
 
@@ -140,4 +142,6 @@ TEST(GUIStyleFields, DefaultsAndFixedSizes)
     style.m_FixedWidth = 100;
     EXPECT_EQ(RectT<float>(1, 2, 100, 4), style.ClampRect(RectT<float>(1, 2, 3, 4)));
     EXPECT_EQ(ColorRGBA32(255, 128, 0, 255), GUIColorToBytes(ColorRGBAf(2.0f, 0.5f, -1.0f, 1.0f)));
+    // A NaN (a style's colour from data) is 0, an infinity clamped.
+    EXPECT_EQ(ColorRGBA32(0, 255, 0, 255), GUIColorToBytes(ColorRGBAf(std::nanf(""), INFINITY, -INFINITY, 1.0f)));
 }

@@ -31,6 +31,7 @@ enum ScriptFieldKind
     kFieldAnimationCurve,
     kFieldGradient,
     kFieldRectOffset,
+    kFieldGUIStyle,
     kFieldEngineObject,
     kFieldKindCount
 };

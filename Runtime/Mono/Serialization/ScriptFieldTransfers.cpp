@@ -18,6 +18,7 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/Serialization/ReportScriptingObjectsTransfer.h"
+#include "Runtime/Mono/Serialization/ScriptFieldGUIStyle.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTransferTable.h"
 #include "Runtime/Mono/Serialization/TransferPPtrToMonoObject.h"
 #include "Runtime/Scripting/Backend/MonoFunctions.h"
@@ -430,6 +431,56 @@ void Transfer_SimpleNativeClass(const SerializationCommandArguments& args, Runti
                 SerializeTraits<T>::Transfer(value, transfer);
             NativeToScripting(value, args.info.valueClass, info.target.owner, slot);
         }
+    }
+}
+
+// --- GUI styles ----------------------------------------------------------------
+
+const ScriptFieldGUIStyleTransfer* s_GUIStyleTransfer = nullptr;
+
+// A null style stands for a throwaway default one (the GUI makes it).
+template <class V>
+void CallGUIStyleTransfer(const ScriptFieldGUIStyleTransfer& functions, void* style, V& transfer, const char* name, TransferMetaFlags flags)
+{
+    if constexpr (std::is_same_v<V, StreamedBinaryRead<false>>)
+        functions.streamedRead(style, transfer, name, flags);
+    else if constexpr (std::is_same_v<V, StreamedBinaryRead<true>>)
+        functions.streamedReadSwapped(style, transfer, name, flags);
+    else if constexpr (kIsStreamedWrite<V>)
+        functions.streamedWrite(style, transfer, name, flags);
+    else if constexpr (kIsSafeRead<V>)
+        functions.safeRead(style, transfer, name, flags);
+    else if constexpr (kIsRemap<V>)
+        functions.remap(style, transfer, name, flags);
+}
+
+template <class V> void Transfer_GUIStyle(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
+{
+    const ScriptFieldGUIStyleTransfer* functions = s_GUIStyleTransfer;
+    if (functions == nullptr)
+        return;
+    V& transfer = VisitorOf<V>(info);
+    if constexpr (kIsProxy<V>)
+        functions->describe(transfer, args.info.fieldName, args.info.metaFlags);
+    else
+    {
+        if (info.target.data == nullptr)
+            return;
+        MonoObject** slot = reinterpret_cast<MonoObject**>(info.target.FieldAddress(args.info.offset));
+        MonoObject* wrapper = *slot;
+        if (wrapper == nullptr)
+        {
+            // Nothing to remap; a write stores a default style; a read makes the style it fills.
+            if constexpr (kIsRemap<V>)
+                return;
+            else if constexpr (!kIsStreamedWrite<V>)
+            {
+                wrapper = NewObjectWithConstructor(args.info.valueClass);
+                if (wrapper != nullptr)
+                    scripting_gc_wbarrier_set_field(info.target.owner, slot, wrapper);
+            }
+        }
+        CallGUIStyleTransfer(*functions, NativeOf<void>(wrapper), transfer, args.info.fieldName, args.info.metaFlags);
     }
 }
 
@@ -978,6 +1029,8 @@ template <class V> ScriptFieldFunctionTable MakeTable()
     table.array[kFieldGradient] = Transfer_Array<V, NativeClassElements<GradientNEW>, GradientNEW, false>;
     table.single[kFieldRectOffset] = Transfer_SimpleNativeClass<V, RectOffset>;
     table.array[kFieldRectOffset] = Transfer_Array<V, NativeClassElements<RectOffset>, RectOffset, false>;
+    // Arrays of styles are not stored: a skin holds single styles.
+    table.single[kFieldGUIStyle] = Transfer_GUIStyle<V>;
     table.linearCollection = TransferField_LinearCollection<V>;
     table.managedObject = Transfer_ManagedObject<V>;
     table.managedObjectArray = Transfer_ManagedObjectArray<V>;
@@ -1046,6 +1099,16 @@ void RunScriptingObjectTransfer(V& transfer, TransferRequestSignature signature,
 const ScriptFieldFunctionTable& GetReportScriptingObjectsFunctionTable()
 {
     return s_ReportTable;
+}
+
+void SetScriptFieldGUIStyleTransfer(const ScriptFieldGUIStyleTransfer* transfer)
+{
+    s_GUIStyleTransfer = transfer;
+}
+
+const ScriptFieldGUIStyleTransfer* GetScriptFieldGUIStyleTransfer()
+{
+    return s_GUIStyleTransfer;
 }
 
 const ScriptFieldFunctionTable& GetScriptFieldFunctionTable(int requestKind)

@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/MonoScriptManager.h"
+#include "Runtime/Mono/Serialization/ScriptFieldGUIStyle.h"
 #include "Runtime/Mono/Serialization/ScriptFieldTransferTable.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Threads/Thread.h"
@@ -211,6 +212,8 @@ int ClassifyValue(MonoClass* valueClass, int typeCode, const CommonScriptingClas
         return kFieldGradient;
     if (common.rectOffset != nullptr && valueClass == common.rectOffset)
         return kFieldRectOffset;
+    if (common.guiStyle != nullptr && valueClass == common.guiStyle && GetScriptFieldGUIStyleTransfer() != nullptr)
+        return kFieldGUIStyle;
     if (typeCode == kTypeClass && common.object != nullptr && scripting_class_is_subclass_of(valueClass, common.object))
         return kFieldEngineObject;
     return -1;

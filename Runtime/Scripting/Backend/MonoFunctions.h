@@ -131,6 +131,7 @@ extern "C"
     X(method_get_class)                                                                                                                    \
     X(method_get_generic_container)                                                                                                        \
     X(method_get_name)                                                                                                                     \
+    X(method_get_unmanaged_thunk)                                                                                                          \
     X(method_signature)                                                                                                                    \
     X(object_get_class)                                                                                                                    \
     X(object_get_size)                                                                                                                     \

@@ -1,0 +1,85 @@
+// Fuzzes a skin's styles: the five styles of a skin read by the reader the
+// first byte picks (streamed in either byte order, or by name against the
+// record's type tree), then a button, a toggle, a label and a window's frame
+// drawn with them on the recording device, through a layout, a mouse-down
+// and a repaint, as scripts' OnGUI does with a loaded skin. References in
+// the record name instance IDs (no file), so they may name any object.
+#include <cstddef>
+#include <cstdint>
+
+#include "Fuzz/FuzzRecordRead.h"
+#include "Fuzz/FuzzSkinRecord.h"
+#include "Fuzz/FuzzSupport.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/IMGUI/GUIControls.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Testing/RecordingGfxDevice.h"
+
+namespace
+{
+RecordingGfxDevice* s_Device = nullptr;
+TypeTree* s_Tree = nullptr;
+Texture2D* s_Texture = nullptr;
+
+void Initialize()
+{
+    if (!InitializeFuzzEngine(kFuzzWithClasses))
+        return;
+    s_Device = new RecordingGfxDevice();
+    SetGfxDevice(s_Device);
+    SetRealGfxDevice(s_Device);
+    InitGUIState();
+    // An object references in the record may name (a texture of 8 × 8).
+    s_Texture = static_cast<Texture2D*>(Object::Produce(CLASS_Texture2D, 0, kMemBaseObject, kCreateRegistered));
+    s_Texture->InitTexture(8, 8, kTexFormatRGBA32);
+    FuzzSkin skin;
+    s_Tree = new TypeTree();
+    ProxyTransfer proxy(*s_Tree, kNoTransferInstructionFlags, &skin, sizeof(skin));
+    proxy.Transfer(skin, "Base");
+}
+
+void DrawWith(FuzzSkin& skin)
+{
+    GUIState& state = GetGUIState();
+    static ObjectGUIState script;
+    GUIContent text;
+    text.m_Text = UTF16String("Quit");
+    bool on = false;
+    const InputEvent::Type events[3] = {InputEvent::kLayout, InputEvent::kMouseDown, InputEvent::kRepaint};
+    for (InputEvent::Type type : events)
+    {
+        InputEvent e;
+        e.Init();
+        e.type = type;
+        e.mousePosition = Vector2f(20, 20);
+        state.SetEvent(e);
+        state.BeginOnGUI(script);
+        state.m_ClipState.BeginOnGUI(*state.m_CurrentEvent);
+        IMGUI::GUIButton(state, RectT<float>(10, 10, 80, 24), text, skin.button);
+        on = IMGUI::GUIToggle(state, RectT<float>(10, 40, 80, 20), on, text, skin.toggle);
+        IMGUI::GUILabel(state, RectT<float>(10, 70, 80, 20), text, skin.label);
+        if (type == InputEvent::kRepaint)
+        {
+            skin.box.Draw(state, RectT<float>(0, 0, 200, 200), text, false, false, false, false);
+            skin.window.Draw(state, RectT<float>(100, 100, 120, 80), text, true, false, true, false);
+        }
+        state.m_ClipState.EndOnGUI(*state.m_CurrentEvent);
+        state.EndOnGUI();
+    }
+    GetEternalGUIState()->m_HotControl = 0;
+    s_Device->ClearCalls();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool s_Ready = (Initialize(), s_Device != nullptr);
+    if (!s_Ready || size < 1)
+        return 0;
+    const FuzzRecordReader reader = static_cast<FuzzRecordReader>(data[0] & 3);
+    FuzzSkin skin;
+    ReadFuzzedRecord(reader, *s_Tree, data + 1, size - 1, [&](auto& read) { read.Transfer(skin, "Base"); });
+    DrawWith(skin);
+    return 0;
+}

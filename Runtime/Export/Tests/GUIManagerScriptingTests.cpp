@@ -1,0 +1,157 @@
+// The GUI manager with C# scripts in the real runtime: the order in which
+// scripts and windows see events and repaints, a used mouse-down, and the
+// window functions let go once their windows close.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/Misc/GOCreation.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ZeruVizorozud.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+
+namespace
+{
+class GUIManagerScripting : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (GetCommonScriptingClasses().event_Internal_MakeMasterEventCurrent.IsNull())
+            GTEST_SKIP() << "the managed runtime did not load";
+        CleanupGUIManager();
+        InitGUIManager();
+        GetEternalGUIState()->m_HotControl = 0;
+        Call("GUIOrderLogger", "TakeLog");
+    }
+    void TearDown() override
+    {
+        for (Orvik::GameObject* go : m_Objects)
+            DestroyObjectHighLevel(go, true);
+        m_Objects.clear();
+        if (GetGUIManagerPtr() != nullptr)
+        {
+            CleanupGUIManager();
+            InitGUIState();
+        }
+    }
+    static std::string Call(const char* klass, const char* method)
+    {
+        ScriptingInvocation call("Assembly-CSharp.dll", "", klass, method);
+        MonoObject* result = call.InvokeChecked();
+        return result != nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(result)) : std::string();
+    }
+    // A game object with the script; `setting` configures a GUIOrderLogger.
+    ZeruVizorozud* AddScript(const char* className, const char* setting = nullptr)
+    {
+        MonoClass* klass = GetMonoManager().GetMonoClassWithAssemblyName(className, "", "Assembly-CSharp.dll");
+        EXPECT_NE(nullptr, klass) << className;
+        if (klass == nullptr)
+            return nullptr;
+        Orvik::GameObject& go = CreateGameObject(className, "Transform", nullptr);
+        m_Objects.push_back(&go);
+        std::string error;
+        ZeruVizorozud* script = dynamic_cast<ZeruVizorozud*>(AddComponent(go, CLASS_ZeruVizorozud, klass, &error));
+        EXPECT_NE(nullptr, script) << error;
+        if (script != nullptr && setting != nullptr)
+        {
+            ScriptingInvocation configure("Assembly-CSharp.dll", "", "GUIOrderLogger", "Configure");
+            configure.Arguments().AddObject(script->GetInstance());
+            configure.Arguments().AddString(setting);
+            configure.InvokeChecked();
+        }
+        return script;
+    }
+    static int64_t Send(InputEvent::Type type, Vector2f mouse = Vector2f(50, 50))
+    {
+        InputEvent e;
+        e.Init();
+        e.type = type;
+        e.mousePosition = mouse;
+        GetGUIManager().DoGUIEvent(e, true);
+        return e.type;
+    }
+    static void Repaint()
+    {
+        InputEvent e;
+        e.Init();
+        e.type = InputEvent::kRepaint;
+        e.mousePosition = Vector2f(50, 50);
+        GetGUIManager().DoGUIEvent(e, false);
+    }
+
+    std::vector<Orvik::GameObject*> m_Objects;
+};
+} // namespace
+
+TEST_F(GUIManagerScripting, DepthOrdersScriptsWithTheirWindowsBetween)
+{
+    AddScript("GUIOrderLogger", "back,1");
+    AddScript("GUIOrderLogger", "front,0,window");
+    Send(InputEvent::kMouseDown);
+    EXPECT_EQ("front:MouseDown window5:MouseDown back:MouseDown", Call("GUIOrderLogger", "TakeLog"));
+    Repaint();
+    EXPECT_EQ("back:Repaint window5:Repaint front:Repaint", Call("GUIOrderLogger", "TakeLog"));
+}
+
+TEST_F(GUIManagerScripting, AtEqualDepthTheWindowGoesFirstAndDrawsLast)
+{
+    AddScript("GUIOrderLogger", "one,1,window");
+    AddScript("GUIOrderLogger", "two,1");
+    Send(InputEvent::kMouseDown);
+    EXPECT_EQ("window5:MouseDown one:MouseDown two:MouseDown", Call("GUIOrderLogger", "TakeLog"));
+    Repaint();
+    EXPECT_EQ("two:Repaint one:Repaint window5:Repaint", Call("GUIOrderLogger", "TakeLog"));
+}
+
+TEST_F(GUIManagerScripting, AUsedMouseDownStopsTheOthersAndMarksTheMouseUsed)
+{
+    AddScript("GUIOrderLogger", "first,0,use");
+    AddScript("GUIOrderLogger", "second,1");
+    EXPECT_EQ(InputEvent::kUsed, Send(InputEvent::kMouseDown));
+    EXPECT_EQ("first:MouseDown", Call("GUIOrderLogger", "TakeLog"));
+    EXPECT_TRUE(GetGUIManager().GetMouseUsed());
+}
+
+TEST_F(GUIManagerScripting, WindowFunctionsAreLetGoOnceTheirWindowsClose)
+{
+    ZeruVizorozud* churn = AddScript("GUIWindowChurn");
+    ASSERT_NE(nullptr, churn);
+    // A thousand windows, each asked for in one layout pass and gone in the next.
+    for (int i = 0; i < 1000; ++i)
+        Repaint();
+    churn->SetEnabled(false);
+    Repaint();
+    Repaint();
+    const std::string counts = Call("GUIWindowChurn", "Collect");
+    const int made = std::stoi(counts.substr(0, counts.find(' ')));
+    const int finalized = std::stoi(counts.substr(counts.find(' ') + 1));
+    EXPECT_GE(made, 1000);
+    // Every window function but those a still-open window may hold is collectable.
+    EXPECT_GE(finalized, made - 2) << counts;
+}
+
+TEST_F(GUIManagerScripting, AScriptWithoutLayoutGetsEachEventFirst)
+{
+    AddScript("GUIOrderLogger", "laid,0");
+    AddScript("GUIOrderLogger", "plain,1,nolayout");
+    Send(InputEvent::kMouseDown);
+    EXPECT_EQ("plain:MouseDown laid:MouseDown", Call("GUIOrderLogger", "TakeLog"));
+}
+
+TEST_F(GUIManagerScripting, AScriptDestroyedDuringTheWalkIsSkippedAndTheWalkGoesOn)
+{
+    AddScript("GUIOrderLogger", "killer,0,kill");
+    AddScript("GUIOrderLogger", "victim,1,victim");
+    AddScript("GUIOrderLogger", "after,2");
+    Send(InputEvent::kMouseDown);
+    EXPECT_EQ("killer:MouseDown after:MouseDown", Call("GUIOrderLogger", "TakeLog"));
+    Repaint();
+    EXPECT_EQ("after:Repaint killer:Repaint", Call("GUIOrderLogger", "TakeLog"));
+}
