@@ -193,6 +193,8 @@ public:
     bool GetHDR() const { return m_HDR; }
     void SetHDR(bool hdr) { m_HDR = hdr; }
     bool GetUsingHDR() const { return m_UsingHDR; }
+    // Set by each render from the camera's settings; tests of the path loops set it themselves.
+    void SetUsingHDRForTesting(bool hdr) { m_UsingHDR = hdr; }
     bool GetUseOcclusionCulling() const { return m_OcclusionCulling; }
     void SetUseOcclusionCulling(bool use) { m_OcclusionCulling = use; }
     UInt32 GetTargetDisplay() const { return m_TargetDisplay; }

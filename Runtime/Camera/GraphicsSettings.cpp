@@ -8,12 +8,36 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/IntShader.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 template <class TransferFunction> void BuiltinShaderSettings::Transfer(TransferFunction& transfer)
 {
     // The mode precedes the shader in the stored form.
     transfer.Transfer(m_Mode, "m_Mode");
     transfer.TransferWithTypeString(m_Shader, "m_Shader", "PPtr<Shader>");
+}
+
+void BuiltinShaderSettings::CreateMaterialIfNeeded(Material** material, int minPasses) const
+{
+    if (material == nullptr || m_Shader.GetInstanceID() == 0)
+        return;
+    Object* object = m_Shader;
+    if (object == nullptr || !object->IsDerivedFrom(CLASS_Shader))
+        return;
+    Shader* shader = static_cast<Shader*>(object);
+    Kromel::IntShader* runtime = shader->GetShader();
+    if (runtime != nullptr && runtime->GetSubShaderCount() > 0 && runtime->GetActiveSubShader().GetPassCount() >= minPasses)
+    {
+        if (*material == nullptr)
+            *material = Material::CreateMaterial(*shader, 61);
+        else if ((*material)->GetShaderInstanceID() != shader->GetInstanceID())
+            (*material)->SetShader(shader);
+        return;
+    }
+    ErrorStringObject(Format("This custom render path shader needs to have at least %i passes.", minPasses), shader);
 }
 
 GraphicsSettings::GraphicsSettings(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
@@ -29,7 +53,37 @@ void GraphicsSettings::SmartReset()
     m_PreloadedShaders.clear();
 }
 
-void GraphicsSettings::WarmupPreloadedShaders() {}
+namespace
+{
+GraphicsSettings::WarmupCollectionFunc* s_WarmupCollection = nullptr;
+}
+
+void GraphicsSettings::SetWarmupCollectionHook(WarmupCollectionFunc* hook)
+{
+    s_WarmupCollection = hook;
+}
+
+void GraphicsSettings::WarmupPreloadedShaders()
+{
+    for (const ShaderVariantCollectionReference& entry : m_PreloadedShaders)
+    {
+        if (entry.reference.GetInstanceID() == 0)
+            continue;
+        Object* collection = entry.reference;
+        if (collection != nullptr && s_WarmupCollection != nullptr)
+            s_WarmupCollection(*collection);
+    }
+}
+
+bool GraphicsSettings::IsAlwaysIncludedShader(PPtr<Object> shader) const
+{
+    for (const ShaderReference& entry : m_AlwaysIncludedShaders)
+    {
+        if (entry.reference.GetInstanceID() == shader.GetInstanceID())
+            return true;
+    }
+    return false;
+}
 
 template <class TransferFunction> void GraphicsSettings::Transfer(TransferFunction& transfer)
 {

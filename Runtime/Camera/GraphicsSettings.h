@@ -10,6 +10,8 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/TransferFunctions/TransferPPtr.h"
 
+class Material;
+
 // One built-in shader slot. The shader classes are not built yet, so the
 // references are held untyped and stored under their typed names.
 struct BuiltinShaderSettings
@@ -18,6 +20,12 @@ struct BuiltinShaderSettings
     PPtr<Object> m_Shader;
     // Stored and written; nothing reads it.
     SInt32 m_Mode = 1;
+
+    // Makes *material (hide flags 61) on the slot's shader, or gives it that
+    // shader, when the shader's active sub-shader has at least minPasses
+    // passes; otherwise logs and leaves *material as it was. An empty or
+    // unresolvable reference does nothing.
+    void CreateMaterialIfNeeded(Material** material, int minPasses) const;
 
     static const char* GetTypeString() { return "BuiltinShaderSettings"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
@@ -63,9 +71,15 @@ public:
 
     // Both modes 1, no shaders, both lists empty.
     void SmartReset() override;
-    // Called once by graphics start-up when the manager exists. No shader
-    // variant collection can be loaded yet, so nothing is warmed.
+    // Called once by graphics start-up when the manager exists: every
+    // preloaded entry that resolves is warmed up through the hook the shader
+    // variant collections install (entries of 0 and unresolvable ones are
+    // skipped).
     void WarmupPreloadedShaders();
+    typedef void WarmupCollectionFunc(Object& collection);
+    static void SetWarmupCollectionHook(WarmupCollectionFunc* hook);
+    // An entry of m_AlwaysIncludedShaders has the shader's instance ID.
+    bool IsAlwaysIncludedShader(PPtr<Object> shader) const;
 
     int GetClassIDVirtualInternal() const override { return CLASS_GraphicsSettings; }
     static int GetClassIDStatic() { return CLASS_GraphicsSettings; }

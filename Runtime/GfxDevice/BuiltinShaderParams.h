@@ -57,6 +57,7 @@ enum BuiltinShaderVectorParam
     kShaderVecScreenParams = 37,
     kShaderVecZBufferParams = 38,
     kShaderVecOrthoParams = 39,
+    kShaderVecLightShadowBias = 48,
     kShaderVecLODFade = 58,
     kShaderVecLightmapST = 59,
     kShaderVecLightmapHDR = 137,

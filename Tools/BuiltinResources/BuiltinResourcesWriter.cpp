@@ -6,9 +6,11 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tools/BuiltinResources/BuiltinSkin.h"
+#include "Tools/BuiltinResources/LightVolumeMeshes.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -22,6 +24,7 @@ const std::vector<BuiltinShaderResource>& GetBuiltinShaderResources()
         {17, "Internal-ErrorShader.shader", "Hidden/InternalErrorShader", kInternal_ErrorShaderSource},
         {62, "Camera-DepthNormalTexture.shader", "Hidden/Camera-DepthNormalTexture", kCamera_DepthNormalTextureSource},
         {64, "Internal-PrePassCollectShadows.shader", "Hidden/Internal-PrePassCollectShadows", kInternal_PrePassCollectShadowsSource},
+        {65, "Internal-CombineDepthNormals.shader", "Hidden/Internal-CombineDepthNormals", kInternal_CombineDepthNormalsSource},
         {66, "Internal-BlitCopy.shader", "Hidden/BlitCopy", kInternal_BlitCopySource},
         {68, "Internal-Clear.shader", "Hidden/InternalClear", kInternal_ClearSource},
         {10101, "Font.shader", "Orvik/Font", kFontSource},
@@ -40,6 +43,10 @@ const char* GetOrvikSceneShaderSource(OrvikSceneShader shader)
         return kOrvik_LitTransparentSource;
     case kOrvikUnlitShader:
         return kOrvik_UnlitSource;
+    case kOrvikDeferredShadingShader:
+        return kOrvik_DeferredShadingSource;
+    case kOrvikPrePassLightingShader:
+        return kOrvik_PrePassLightingSource;
     }
     return "";
 }
@@ -134,6 +141,19 @@ bool WriteBuiltinResources(const std::string& path, std::string* error, const Ad
     Texture2D* cookie = made ? ProduceDefaultSpotCookie() : nullptr;
     if (cookie != nullptr)
         writer.AddObject(kDefaultSpotCookieLocalID, *cookie);
+    // The light volumes of the deferred paths.
+    std::vector<Mesh*> lightVolumes;
+    for (int shape = 0; made && shape < kLightVolumeShapeCount; ++shape)
+    {
+        Mesh* mesh = ProduceLightVolumeMesh(static_cast<LightVolumeShape>(shape));
+        if (mesh == nullptr)
+        {
+            made = false;
+            break;
+        }
+        lightVolumes.push_back(mesh);
+        writer.AddObject(GetLightVolumeLocalID(static_cast<LightVolumeShape>(shape)), *mesh);
+    }
     std::vector<Object*> skinObjects;
     const bool skinned = made && AddBuiltinSkin(writer, skinObjects);
     const bool added = made && cookie != nullptr && skinned && (!addObjects || addObjects(writer, byLocalID));
@@ -142,6 +162,8 @@ bool WriteBuiltinResources(const std::string& path, std::string* error, const Ad
         DestroySingleObject(object);
     if (spriteMaterial != nullptr)
         DestroySingleObject(spriteMaterial);
+    for (Mesh* mesh : lightVolumes)
+        DestroySingleObject(mesh);
     if (!made && error != nullptr)
         *error = "the shader or material class is not registered";
     else if (cookie == nullptr && error != nullptr)

@@ -39,6 +39,11 @@ enum OrvikSceneShader
     kOrvikLitShader,
     kOrvikLitTransparentShader,
     kOrvikUnlitShader,
+    // The light shaders of the deferred ("Hidden/Orvik-DeferredShading") and
+    // light pre-pass ("Hidden/Orvik-PrePassLighting") paths, which a game's
+    // graphics settings name.
+    kOrvikDeferredShadingShader,
+    kOrvikPrePassLightingShader,
 };
 const char* GetOrvikSceneShaderSource(OrvikSceneShader shader);
 

@@ -4,6 +4,8 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Shadows.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/ShaderImpl/IntShader.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -196,6 +198,10 @@ void PerformRenderingDepthPass(const Matrix4x4f& worldToCamera, ReplacementRecor
     std::sort(records.begin(), records.end(), ROSorterDepthPass());
     GfxDevice& device = GetGfxDevice();
     device.SetViewMatrix(worldToCamera);
+    // The caster passes draw the camera's own depth: no bias of the last
+    // shadow map drawn (it would push the receivers behind themselves).
+    device.GetBuiltinParamValues().SetVectorParam(kShaderVecLightShadowBias, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+    SetShadowsKeywords(context, kLightDirectional, kShadowHard, false, true);
     for (const RODataReplacement& record : records)
     {
         const ChannelAssigns* channels = record.material->SetShadowCasterPassWithShader(record.shader, context, record.subShaderIndex);

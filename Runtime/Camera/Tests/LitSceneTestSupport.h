@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Tests/BlitCopyTestSupport.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Math/Vector3.h"
 #include "Testing/GLTestSupport.h"
 

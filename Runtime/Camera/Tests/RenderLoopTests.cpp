@@ -203,12 +203,13 @@ TEST(RenderLoop, EachPathDrawsTheOpaqueListThenTheSkyboxThenTheTransparentList)
         std::vector<std::string> loops;
         bool disableBatching, clearFirst;
     };
-    // Deferred and light pre-pass hand their objects to the forward loop,
-    // which then neither clears nor batches dynamically.
+    // The light pre-pass hands objects it cannot draw to the forward loop,
+    // which then neither clears nor batches dynamically; the deferred path
+    // without a light shader in the graphics settings draws nothing.
     const Case cases[] = {{0, {"vertex", "vertex"}, false, true},
                           {1, {"forward", "forward"}, false, true},
                           {2, {"prepass", "forward", "forward"}, true, false},
-                          {3, {"deferred", "forward", "forward"}, true, false}};
+                          {3, {"deferred", "forward"}, false, false}};
     for (const Case& c : cases)
     {
         CullResults results;
@@ -224,6 +225,10 @@ TEST(RenderLoop, EachPathDrawsTheOpaqueListThenTheSkyboxThenTheTransparentList)
         const PathCall& opaqueCall = s_PathCalls[c.loops.size() - 2];
         EXPECT_EQ(2u, opaqueCall.count) << c.path;
         EXPECT_TRUE(opaqueCall.opaque);
+        if (c.path == 3)
+        {
+            EXPECT_EQ(0, scope.device.CountCalls("SetStencilState")) << "the deferred path drew nothing";
+        }
         EXPECT_EQ(c.disableBatching, opaqueCall.disableBatching) << c.path;
         EXPECT_EQ(c.clearFirst, opaqueCall.clearFirst) << c.path;
         EXPECT_EQ(0, opaqueCall.queueBegin);
