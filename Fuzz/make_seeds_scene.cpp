@@ -4,8 +4,13 @@
 // demo game's skybox materials in "sharedassets0.assets"; the sun and halo
 // texture name the camera, which is no light and no texture, and an old
 // version stores a fog mode outside the table.
+// Also two UI scenes (ui_canvases, ui_canvases_hostile: canvases of every
+// mode, nested and override-sorted canvases, groups, renderers, a mask).
 // Usage: make_seeds_scene <scene corpus folder>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +26,9 @@
 #include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Testing/TransferTestSupport.h"
 #include "Tools/DemoGame/DemoShaders.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -169,6 +177,97 @@ bool WriteSeed(const std::string& path, int version)
     DestroySingleObject(cameraSky);
     return written;
 }
+// A UI scene: an overlay canvas with a group, a nested canvas (one with
+// override sorting), a mask and elements; a camera with its camera canvas;
+// a world canvas. `hostile` stores what loading must survive: a NaN plane
+// distance, a render mode outside the table, a sorting layer no tag manager
+// has and a group alpha far above 1.
+bool WriteUISeed(const std::string& path, bool hostile)
+{
+    SerializedFileWriter writer(kCurrentSerializedFileVersion, false, true);
+    std::vector<Orvik::GameObject*> roots;
+    SInt64 next = 1;
+    std::map<int, SInt64> localIDs;
+    const auto add = [&](Orvik::GameObject& go)
+    {
+        localIDs[go.GetInstanceID()] = next;
+        writer.AddObject(next++, go);
+        for (int i = 0; i < go.GetComponentCount(); ++i)
+        {
+            localIDs[go.GetComponentAtIndex(i).GetInstanceID()] = next;
+            writer.AddObject(next++, go.GetComponentAtIndex(i));
+        }
+    };
+    const auto parent = [](Orvik::GameObject& child, Orvik::GameObject& to)
+    { child.GetTransform().SetParent(&to.GetTransform(), kKeepLocalValues); };
+
+    Orvik::GameObject& overlay = CreateGameObject("Overlay", "RectTransform", "Canvas", "CanvasGroup", nullptr);
+    UI::Canvas& overlayCanvas = *static_cast<UI::Canvas*>(overlay.QueryComponentExactTypeImplementation(CLASS_Canvas));
+    overlayCanvas.SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
+    static_cast<UI::CanvasGroup*>(overlay.QueryComponentExactTypeImplementation(CLASS_CanvasGroup))->SetAlpha(hostile ? 3e9f : 0.8f);
+    roots.push_back(&overlay);
+    Orvik::GameObject& mask = CreateGameObject("Mask", "RectTransform", "CanvasRenderer", nullptr);
+    parent(mask, overlay);
+    Orvik::GameObject& child = CreateGameObject("Child", "RectTransform", "CanvasRenderer", "CanvasGroup", nullptr);
+    parent(child, mask);
+    Orvik::GameObject& nested = CreateGameObject("Nested", "RectTransform", "Canvas", nullptr);
+    parent(nested, overlay);
+    Orvik::GameObject& inner = CreateGameObject("Inner", "RectTransform", "CanvasRenderer", nullptr);
+    parent(inner, nested);
+    Orvik::GameObject& sorted = CreateGameObject("Sorted", "RectTransform", "Canvas", "CanvasRenderer", nullptr);
+    parent(sorted, overlay);
+    UI::Canvas& sortedCanvas = *static_cast<UI::Canvas*>(sorted.QueryComponentExactTypeImplementation(CLASS_Canvas));
+    sortedCanvas.SetOverrideSorting(true);
+    sortedCanvas.SetSortingOrder(5);
+
+    Orvik::GameObject& camera = CreateGameObject("UI Camera", "Transform", "Camera", nullptr);
+    roots.push_back(&camera);
+    Orvik::GameObject& onCamera = CreateGameObject("Camera Canvas", "RectTransform", "Canvas", "CanvasRenderer", nullptr);
+    UI::Canvas& cameraCanvas = *static_cast<UI::Canvas*>(onCamera.QueryComponentExactTypeImplementation(CLASS_Canvas));
+    cameraCanvas.SetRenderMode(UI::Canvas::kScreenSpaceCamera);
+    cameraCanvas.SetCamera(PPtr<Camera>(camera.QueryComponent<Camera>()));
+    cameraCanvas.SetPlaneDistance(hostile ? std::nanf("") : 20.0f);
+    roots.push_back(&onCamera);
+    Orvik::GameObject& world = CreateGameObject("World Canvas", "RectTransform", "Canvas", "CanvasRenderer", nullptr);
+    UI::Canvas& worldCanvas = *static_cast<UI::Canvas*>(world.QueryComponentExactTypeImplementation(CLASS_Canvas));
+    worldCanvas.SetRenderMode(hostile ? static_cast<UI::Canvas::RenderMode>(7) : UI::Canvas::kWorldSpace);
+    if (hostile)
+        worldCanvas.SetSortingOrder(0x2B3C); // marks the sorting fields for the patch below
+    roots.push_back(&world);
+
+    for (Orvik::GameObject* go : {&overlay, &mask, &child, &nested, &inner, &sorted, &camera, &onCamera, &world})
+        add(*go);
+    std::string error;
+    bool written = true;
+    if (hostile)
+    {
+        // The world canvas's sorting layer: an ID no tag manager has.
+        dynamic_array<UInt8> bytes(kMemTempAlloc);
+        WriteObjectToVector(worldCanvas, &bytes, kNoTransferInstructionFlags);
+        TypeTree tree;
+        GenerateTypeTree(worldCanvas, &tree, kNoTransferInstructionFlags);
+        // m_SortingLayerID is the 4 bytes before m_SortingOrder, found by a
+        // marker order.
+        for (size_t at = bytes.size() >= 2 ? bytes.size() - 2 : 0; at >= 4; --at)
+        {
+            if (bytes[at] == 0x3C && bytes[at + 1] == 0x2B)
+            {
+                const UInt32 unknown = 123456;
+                std::memcpy(bytes.data() + at - 4, &unknown, sizeof(unknown));
+                break;
+            }
+        }
+        // In place of the canvas written above (the same local ID).
+        writer.SetType(CLASS_Canvas, &tree);
+        writer.AddRawObject(localIDs[worldCanvas.GetInstanceID()], CLASS_Canvas, ToVector(bytes), CLASS_Canvas);
+    }
+    written = writer.WriteToFile(path, &error);
+    if (!written)
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+    for (Orvik::GameObject* go : roots)
+        DestroyObjectHighLevel(go, true);
+    return written;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -185,5 +284,7 @@ int main(int argc, char** argv)
     bool ok = true;
     for (int version = 1; version <= 6; ++version)
         ok &= WriteSeed(std::string(argv[1]) + "/rendersettings_v" + std::to_string(version), version);
+    ok &= WriteUISeed(std::string(argv[1]) + "/ui_canvases", false);
+    ok &= WriteUISeed(std::string(argv[1]) + "/ui_canvases_hostile", true);
     return ok ? 0 : 1;
 }

@@ -98,9 +98,6 @@
     X(218, Terrain, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(220, LightProbeGroup, 8, Behaviour, kPlaceholderConcrete)                                                                            \
     X(221, AnimatorOverrideController, 93, NamedObject, kPlaceholderConcrete)                                                              \
-    X(222, CanvasRenderer, 2, Component, kPlaceholderSealed)                                                                               \
-    X(223, Canvas, 8, Behaviour, kPlaceholderSealed)                                                                                       \
-    X(225, CanvasGroup, 8, Behaviour, kPlaceholderSealed)                                                                                  \
     X(228, SpeedTreeWindAsset, 130, NamedObject, kPlaceholderConcrete)                                                                     \
     X(229, AnchoredJoint2D, 230, Behaviour, kPlaceholderAbstract)                                                                          \
     X(230, Joint2D, 8, Behaviour, kPlaceholderAbstract)                                                                                    \

@@ -190,9 +190,7 @@ void ImageFilters::Prepare(bool force, bool hdr, int antiAliasing)
     for (const ImageFilter& filter : m_AfterOpaqueFilters)
         hdrAfter = hdrAfter && !filter.transformsToLDR;
     m_TargetBeforeOpaque = TakeTemp(kDepthFormat24, hdr, linear && !hdr ? kRTReadWriteSRGB : kRTReadWriteLinear, antiAliasing);
-    if (!IsEmpty())
-        m_TargetAfterOpaque =
-            TakeTemp(kDepthFormatNone, hdrAfter, linear && !hdrAfter ? kRTReadWriteSRGB : kRTReadWriteLinear, antiAliasing);
+    m_TargetAfterOpaque = TakeTemp(kDepthFormatNone, hdrAfter, linear && !hdrAfter ? kRTReadWriteSRGB : kRTReadWriteLinear, antiAliasing);
 }
 
 RenderTexture* ImageFilters::SwitchTargetToLDR(RenderTexture* rt, bool linear)

@@ -61,6 +61,14 @@ IntermediateRenderer::~IntermediateRenderer()
         SetCustomProperties(nullptr);
 }
 
+void IntermediateRenderer::SetPropertyBlock(const MaterialPropertyBlock& block)
+{
+    m_Properties.Clear();
+    m_Properties.Append(block);
+    m_Properties.ComputeHash();
+    SetCustomProperties(&m_Properties);
+}
+
 void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AABB& localAABB, PPtr<Material> material, int layer,
                                       int shadowCastingMode, bool receiveShadows)
 {

@@ -37,6 +37,8 @@ public:
     virtual Mesh* GetMesh() const { return nullptr; }
     void OnAssetDeleted() override = 0;
     void OnAssetBoundsChanged() override {}
+    // Draws with a copy of the block (its hash computed).
+    void SetPropertyBlock(const MaterialPropertyBlock& block);
 
 protected:
     IntermediateUsers::Node m_Node;

@@ -2,6 +2,7 @@
 
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
+#include "Runtime/UI/UIModule.h"
 
 namespace
 {
@@ -59,4 +60,6 @@ void InstallEngineBindings()
     // internal calls are registered.
     InstallTextRenderingModule();
     SetTextRenderingICallsRegistration(&ExportTextRenderingBindings);
+    InstallUIModule();
+    SetUIICallsRegistration(&ExportUIBindings);
 }

@@ -37,3 +37,10 @@ void ExportGameCenterServices();
 // Run by the text-rendering module when the modules' internal calls are
 // registered (installed there by InstallEngineBindings).
 void ExportTextRenderingBindings();
+// The UI module's four tables (canvas group, canvas renderer, canvas,
+// rectangle utility) and the frame's call of Canvas.SendWillRenderCanvases.
+void ExportCanvasGroupBindings();
+void ExportCanvasRendererBindings();
+void ExportUICanvasBindings();
+void ExportRectTransformUtilBindings();
+void ExportUIBindings();

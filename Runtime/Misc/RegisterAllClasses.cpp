@@ -7,6 +7,7 @@
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
+#include "Runtime/UI/UIModule.h"
 #include "Runtime/Umbra/UmbraModule.h"
 
 void RegisterAllClasses()
@@ -63,6 +64,7 @@ void RegisterAllClasses()
     InstallNScreenModule();
     InstallUmbraModule();
     InstallTextRenderingModule();
+    InstallUIModule();
     ModuleManager& modules = ModuleManager::Get();
     modules.Load();
     ClassRegistrationContext context;

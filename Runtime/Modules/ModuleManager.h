@@ -57,6 +57,8 @@ void SetUmbraModuleEntries(ModuleManager::RegisterClassesFunction* registerClass
                            ModuleManager::ModuleFunction* initialize, ModuleManager::ModuleFunction* cleanup);
 void SetTextRenderingModuleEntries(ModuleManager::RegisterClassesFunction* registerClasses, ModuleManager::ModuleFunction* registerICalls,
                                    ModuleManager::ModuleFunction* initialize, ModuleManager::ModuleFunction* cleanup);
+void SetUIModuleEntries(ModuleManager::RegisterClassesFunction* registerClasses, ModuleManager::ModuleFunction* registerICalls,
+                        ModuleManager::ModuleFunction* initialize, ModuleManager::ModuleFunction* cleanup);
 
 // Registers the modules linked into the player, in their fixed order.
 void RegisterStaticallyLinkedModules();

@@ -15,14 +15,6 @@
                                             CleanupModule_##Name);                                                                         \
     }
 
-void RegisterModuleClasses_UI(ClassRegistrationContext&)
-{
-    RegisterClass_CanvasRenderer();
-    RegisterClass_Canvas();
-    RegisterClass_CanvasGroup();
-}
-ORVIK_DEFINE_STATIC_MODULE(UI)
-
 // A module whose code sits above the module manager: its entries forward to
 // the functions it installs (Set<Name>ModuleEntries) before the modules load,
 // and do nothing while none are.
@@ -209,6 +201,8 @@ ORVIK_DEFINE_STATIC_MODULE(Audio)
 ORVIK_DEFINE_FORWARDED_MODULE(Umbra)
 // The text-rendering module has a library of its own (Runtime/TextRendering).
 ORVIK_DEFINE_FORWARDED_MODULE(TextRendering)
+// The UI module has a library of its own (Runtime/UI).
+ORVIK_DEFINE_FORWARDED_MODULE(UI)
 #undef ORVIK_DEFINE_FORWARDED_MODULE
 #undef ORVIK_DEFINE_STATIC_MODULE
 

@@ -51,6 +51,11 @@ const char* GetOrvikSceneShaderSource(OrvikSceneShader shader)
     return "";
 }
 
+const char* GetOrvikUIShaderSource(OrvikUIShader shader)
+{
+    return shader == kOrvikUIDefaultFontShader ? kUI_DefaultFontSource : kUI_DefaultSource;
+}
+
 Shader* ProduceBuiltinShader(const BuiltinShaderResource& resource)
 {
     Object* object = Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered);

@@ -47,6 +47,15 @@ enum OrvikSceneShader
 };
 const char* GetOrvikSceneShaderSource(OrvikSceneShader shader);
 
+// The UI's shaders of our own ("UI/Default", "UI/Default Font"), authored
+// beside the writer; games list them in their script mapper.
+enum OrvikUIShader
+{
+    kOrvikUIDefaultShader,
+    kOrvikUIDefaultFontShader,
+};
+const char* GetOrvikUIShaderSource(OrvikUIShader shader);
+
 // A shader asset (not parsed) holding a built-in source; the caller destroys it.
 Shader* ProduceBuiltinShader(const BuiltinShaderResource& resource);
 

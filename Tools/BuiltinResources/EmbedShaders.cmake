@@ -7,7 +7,8 @@ foreach(_name Internal-ErrorShader Internal-BlitCopy Internal-Clear Font)
 endforeach()
 # The shaders authored beside the writer (not in the parser's corpus).
 foreach(_name Sprites-Default Orvik-Lit Orvik-LitTransparent Orvik-Unlit Internal-PrePassCollectShadows
-    Camera-DepthNormalTexture Internal-CombineDepthNormals Orvik-DeferredShading Orvik-PrePassLighting)
+    Camera-DepthNormalTexture Internal-CombineDepthNormals Orvik-DeferredShading Orvik-PrePassLighting UI-Default
+    UI-DefaultFont)
   file(READ ${TOOL_DIR}/${_name}.shader _text)
   string(MAKE_C_IDENTIFIER ${_name} _id)
   file(APPEND ${OUTPUT} "static const char* const k${_id}Source = R\"KROMELSOURCE(${_text})KROMELSOURCE\";\n")

@@ -96,7 +96,9 @@ bool AddBuiltinFont(SerializedFileWriter& writer, const std::map<SInt64, Shader*
     material->Reset();
     material->SetName("Arial");
     material->SetShader(shader->second);
-    material->SetTexture(Kromel::FastPropertyName("_MainTex"), texture);
+    // Straight into the stored properties: the shader is not parsed here, so
+    // the material has no property sheet for SetTexture to fill.
+    material->GetSavedProperties().m_TexEnvs[Kromel::FastPropertyName("_MainTex")].m_Texture = PPtr<Texture>(texture->GetInstanceID());
     Font* font = Make<Font>(made);
     font->Reset();
     font->SetName("Arial");

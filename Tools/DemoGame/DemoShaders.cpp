@@ -101,6 +101,9 @@ SubShader { Pass {
     {6, "Orvik/Lit", GetOrvikSceneShaderSource(kOrvikLitShader)},
     {7, "Orvik/Lit Transparent", GetOrvikSceneShaderSource(kOrvikLitTransparentShader)},
     {8, "Orvik/Unlit Colour", GetOrvikSceneShaderSource(kOrvikUnlitShader)},
+    // The UI's default shaders, found by the canvas through the script mapper.
+    {9, "UI/Default", GetOrvikUIShaderSource(kOrvikUIDefaultShader)},
+    {10, "UI/Default Font", GetOrvikUIShaderSource(kOrvikUIDefaultFontShader)},
 };
 const size_t kLitShader = 4;
 const size_t kLitTransparentShader = 5;

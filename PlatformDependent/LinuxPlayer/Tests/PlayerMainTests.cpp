@@ -529,8 +529,10 @@ int WaitForOwnExit(pid_t pid, int timeoutMs)
     return -1;
 }
 
-// The batch player's super-size screenshot of the demo scene.
+// The batch player's super-size screenshots of the demo scene: the driver's,
+// before the text script changes the text mesh, and the text script's after.
 const char* const kBatchScreenshotGolden = "PlatformDependent/LinuxPlayer/Tests/Data/DemoBatchScreenshot.png";
+const char* const kBatchTextScreenshotGolden = "PlatformDependent/LinuxPlayer/Tests/Data/DemoBatchTextScreenshot.png";
 
 TEST(PlayerMain, DemoGameScreenshotShowsTheCamerasSkyOverTheClear)
 {
@@ -604,6 +606,10 @@ TEST(PlayerMain, DemoGameScreenshotShowsTheCamerasSkyOverTheClear)
     EXPECT_TRUE(near(0, 89, 140, 230)) << int(pixels[0]) << ", " << int(pixels[1]) << ", " << int(pixels[2]);
     // The whole lit scene, its moving parts placed by game time: the golden.
     EXPECT_EQ("", CompareScreenshotWithGolden(path, kBatchScreenshotGolden, 2, 64));
+    // The same scene after the text script changed the text mesh's text.
+    EXPECT_TRUE(Contains(text, "DemoText asked for a screenshot of the changed text\n")) << text;
+    EXPECT_EQ("", CompareScreenshotWithGolden(demo.root + "/Game/Contents/Resources/Data/DemoTextScreenshot.png",
+                                              kBatchTextScreenshotGolden, 2, 64));
 }
 
 TEST(PlayerMain, DemoGameRunsWithTheRenderThreadWhenForced)
@@ -619,6 +625,8 @@ TEST(PlayerMain, DemoGameRunsWithTheRenderThreadWhenForced)
     // The render thread draws the super-size screenshot as the player's own thread does.
     EXPECT_EQ("",
               CompareScreenshotWithGolden(demo.root + "/Game/Contents/Resources/Data/DemoScreenshot.png", kBatchScreenshotGolden, 2, 64));
+    EXPECT_EQ("", CompareScreenshotWithGolden(demo.root + "/Game/Contents/Resources/Data/DemoTextScreenshot.png",
+                                              kBatchTextScreenshotGolden, 2, 64));
 }
 
 TEST(PlayerMain, DemoGameLoadsWithoutRepairs)

@@ -677,6 +677,61 @@ const char* const kTextRenderingInternalCalls[] = {
     "OrvikEngine.TextGenerator::get_fontSizeUsedForBestFit",
 };
 
+// The UI module's 51 calls, in their registration order.
+const char* const kUIInternalCalls[] = {
+    "OrvikEngine.CanvasGroup::get_alpha",
+    "OrvikEngine.CanvasGroup::set_alpha",
+    "OrvikEngine.CanvasGroup::get_interactable",
+    "OrvikEngine.CanvasGroup::set_interactable",
+    "OrvikEngine.CanvasGroup::get_blocksRaycasts",
+    "OrvikEngine.CanvasGroup::set_blocksRaycasts",
+    "OrvikEngine.CanvasGroup::get_ignoreParentGroups",
+    "OrvikEngine.CanvasGroup::set_ignoreParentGroups",
+    "OrvikEngine.CanvasRenderer::INTERNAL_CALL_SetColor",
+    "OrvikEngine.CanvasRenderer::GetColor",
+    "OrvikEngine.CanvasRenderer::GetAlpha",
+    "OrvikEngine.CanvasRenderer::SetAlpha",
+    "OrvikEngine.CanvasRenderer::get_isMask",
+    "OrvikEngine.CanvasRenderer::set_isMask",
+    "OrvikEngine.CanvasRenderer::SetMaterial",
+    "OrvikEngine.CanvasRenderer::GetMaterial",
+    "OrvikEngine.CanvasRenderer::SetVerticesInternal",
+    "OrvikEngine.CanvasRenderer::SetVerticesInternalArray",
+    "OrvikEngine.CanvasRenderer::Clear",
+    "OrvikEngine.CanvasRenderer::get_relativeDepth",
+    "OrvikEngine.CanvasRenderer::get_absoluteDepth",
+    "OrvikEngine.Canvas::get_renderMode",
+    "OrvikEngine.Canvas::set_renderMode",
+    "OrvikEngine.Canvas::get_isRootCanvas",
+    "OrvikEngine.Canvas::get_worldCamera",
+    "OrvikEngine.Canvas::set_worldCamera",
+    "OrvikEngine.Canvas::INTERNAL_get_pixelRect",
+    "OrvikEngine.Canvas::get_scaleFactor",
+    "OrvikEngine.Canvas::set_scaleFactor",
+    "OrvikEngine.Canvas::get_referencePixelsPerUnit",
+    "OrvikEngine.Canvas::set_referencePixelsPerUnit",
+    "OrvikEngine.Canvas::get_overridePixelPerfect",
+    "OrvikEngine.Canvas::set_overridePixelPerfect",
+    "OrvikEngine.Canvas::get_pixelPerfect",
+    "OrvikEngine.Canvas::set_pixelPerfect",
+    "OrvikEngine.Canvas::get_planeDistance",
+    "OrvikEngine.Canvas::set_planeDistance",
+    "OrvikEngine.Canvas::get_renderOrder",
+    "OrvikEngine.Canvas::get_overrideSorting",
+    "OrvikEngine.Canvas::set_overrideSorting",
+    "OrvikEngine.Canvas::get_sortingOrder",
+    "OrvikEngine.Canvas::set_sortingOrder",
+    "OrvikEngine.Canvas::get_sortingLayerID",
+    "OrvikEngine.Canvas::set_sortingLayerID",
+    "OrvikEngine.Canvas::get_sortingLayerName",
+    "OrvikEngine.Canvas::set_sortingLayerName",
+    "OrvikEngine.Canvas::GetDefaultCanvasMaterial",
+    "OrvikEngine.Canvas::GetDefaultCanvasTextMaterial",
+    "OrvikEngine.RectTransformUtility::INTERNAL_CALL_RectangleContainsScreenPoint",
+    "OrvikEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustPoint",
+    "OrvikEngine.RectTransformUtility::PixelAdjustRect",
+};
+
 MonoManager* s_BindingsManager = nullptr;
 
 class BindingsEnvironment : public ::testing::Environment
@@ -779,6 +834,7 @@ TEST_F(Bindings, RegisteredNamesAreExactlyTheAssemblysInternalCallsAndTheDocumen
     // Each documented class's registered names are its table, no more, no less.
     std::set<std::string> documented(std::begin(kDocumentedInternalCalls), std::end(kDocumentedInternalCalls));
     documented.insert(std::begin(kTextRenderingInternalCalls), std::end(kTextRenderingInternalCalls));
+    documented.insert(std::begin(kUIInternalCalls), std::end(kUIInternalCalls));
     std::set<std::string> classes;
     for (const std::string& name : documented)
         classes.insert(name.substr(0, name.find("::")));
@@ -860,6 +916,19 @@ TEST_F(Bindings, TheTextRenderingModulesTableFollowsTheCoreListInItsOrder)
     EXPECT_LT(at("OrvikEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_Authenticate"), first);
     for (size_t i = 0; i < sizeof(kTextRenderingInternalCalls) / sizeof(kTextRenderingInternalCalls[0]); ++i)
         EXPECT_EQ(first + static_cast<std::ptrdiff_t>(i), at(kTextRenderingInternalCalls[i])) << kTextRenderingInternalCalls[i];
+}
+
+TEST_F(Bindings, TheUIModulesTablesRunInTheirOrderBeforeTheTextRenderingModules)
+{
+    const std::vector<std::string>& names = Scripting::GetRegisteredInternalCallNames();
+    const auto at = [&names](const char* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
+    const std::ptrdiff_t first = at(kUIInternalCalls[0]);
+    ASSERT_LT(first, static_cast<std::ptrdiff_t>(names.size()));
+    // The UI module is the first of the modules.
+    EXPECT_LT(at("OrvikEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_Authenticate"), first);
+    EXPECT_LT(first, at(kTextRenderingInternalCalls[0]));
+    for (size_t i = 0; i < sizeof(kUIInternalCalls) / sizeof(kUIInternalCalls[0]); ++i)
+        EXPECT_EQ(first + static_cast<std::ptrdiff_t>(i), at(kUIInternalCalls[i])) << kUIInternalCalls[i];
 }
 
 TEST_F(Bindings, NoNameOfAnotherPlatformNorOfTheMotionAssetsIsRegistered)

@@ -76,10 +76,10 @@ TEST(ModuleManager, ModulesRegisterTheirClassesInTheirFixedOrder)
     // Slot order: UI, NScreen, Animation, ParticleSystem, ParticlesLegacy,
     // Terrain, AI, TerrainPhysics, Physics, Physics2D, Audio, TextRendering, Umbra.
     // NScreen's class comes from the platform layer's installed entries,
-    // TextRendering's from its own library's and Umbra's from the rendering
-    // group's, which this library's tests do not link.
+    // UI's and TextRendering's from their own libraries' and Umbra's from the
+    // rendering group's, which this library's tests do not link.
     const std::vector<std::vector<int>> expected = {
-        {222, 223, 225},
+        {},
         {},
         {74, 90, 91, 93, 95, 111, 207, 221},
         {198, 199},
@@ -136,7 +136,8 @@ TEST(ModuleManager, ModulesAboveThisLibraryForwardToTheInstalledFunctions)
     {
         int slot;
         SetEntries* set;
-    } modulesAbove[] = {{1, SetNScreenModuleEntries}, {11, SetTextRenderingModuleEntries}, {12, SetUmbraModuleEntries}};
+    } modulesAbove[] = {
+        {0, SetUIModuleEntries}, {1, SetNScreenModuleEntries}, {11, SetTextRenderingModuleEntries}, {12, SetUmbraModuleEntries}};
 
     ModuleManager& modules = ModuleManager::Get();
     modules.Load();

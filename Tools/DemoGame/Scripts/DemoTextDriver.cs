@@ -4,10 +4,14 @@ using OrvikEngine;
 // asks the text mesh's font for glyphs it has not cached yet (reporting
 // whether a character is in the font's texture before and after the
 // request), lays two lines out with a text generator and logs the
-// generator's line and character counts.
+// generator's line and character counts. A few frames later it asks for a
+// screenshot of the changed text ("DemoTextScreenshot.png" beside the
+// driver's "DemoScreenshot.png" of the text before the change; in batch mode
+// at twice the size, for which the cameras render).
 public class DemoTextDriver : ZeruVizorozud
 {
     public const int kChangeFrame = 30;
+    public const int kScreenshotFrame = 35;
     public const string kChangedText = "Changed after 30 frames";
     // A size and style the scene's text does not use, so the glyphs are new.
     const int kRequestSize = 37;
@@ -16,7 +20,15 @@ public class DemoTextDriver : ZeruVizorozud
 
     void Update()
     {
-        if (++m_Frames != kChangeFrame)
+        ++m_Frames;
+        if (m_Frames == kScreenshotFrame)
+        {
+            bool batchMode = System.Array.IndexOf(System.Environment.GetCommandLineArgs(), "-batchmode") >= 0;
+            Application.CaptureScreenshot("DemoTextScreenshot.png", batchMode ? 2 : 0);
+            Debug.Log("DemoText asked for a screenshot of the changed text");
+            return;
+        }
+        if (m_Frames != kChangeFrame)
             return;
         TextMesh textMesh = GetComponent<TextMesh>();
         if (textMesh == null)

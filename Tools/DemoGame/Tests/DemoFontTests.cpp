@@ -62,6 +62,9 @@ std::string LoadBuiltinFont(const std::string& root)
     report.Equal(int(static_cast<Texture2D*>(texture)->GetTextureFormat()), int(kTexFormatAlpha8), "the texture's format");
     report.Equal(font->m_DefaultMaterial.GetInstanceID(), material->GetInstanceID(), "the font's material");
     report.Equal(static_cast<Material*>(material)->GetShaderInstanceID(), shader->GetInstanceID(), "the material's shader");
+    // What the material draws with: the glyphs the font caches.
+    Texture* mainTexture = static_cast<Material*>(material)->GetTexture(Kromel::FastPropertyName("_MainTex"));
+    report.Equal(mainTexture != nullptr ? mainTexture->GetInstanceID() : 0, texture->GetInstanceID(), "the material's \"_MainTex\"");
 
     const UTF16String text("Hello, Arial");
     report.Check(font->CacheFontForText(text.data(), text.length()), "the text is cached");

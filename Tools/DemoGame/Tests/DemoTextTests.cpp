@@ -2,10 +2,11 @@
 // own mesh from the built-in font and handed it to its renderer with the
 // font's material; the GUI text resolves the built-in font and material; and
 // the first camera's GUI layer draws the GUI text where its transform puts it,
-// directly and through a render thread (one player start per process: a
-// program of its own, run twice).
+// in the font's glyph shapes (a golden), directly and through a render thread
+// (one player start per process: a program of its own, run twice).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -37,6 +38,10 @@ using TextRenderingPrivate::TextMesh;
 
 namespace
 {
+// Around the GUI text's centre in the camera's image.
+const int kGUICropWidth = 128;
+const int kGUICropHeight = 32;
+
 template <class T> T* FindByGameObjectName(int classID, const char* name)
 {
     std::vector<Object*> objects;
@@ -121,6 +126,16 @@ TEST(DemoText, TheSceneShowsItsTextMeshAndGUIText)
     EXPECT_NEAR(0.25f * rect.width, (minX + maxX + 1) * 0.5f, 3.0f);
     EXPECT_NEAR(0.85f * rect.height, (minY + maxY + 1) * 0.5f, 4.0f);
     EXPECT_LT(maxX - minX, 200);
+    // Glyph shapes, not filled cells: the font's material samples the glyph
+    // texture the font fills (the same picture with and without the render
+    // thread).
+    const int cropX = int(0.25f * rect.width) - kGUICropWidth / 2, cropY = int(0.85f * rect.height) - kGUICropHeight / 2;
+    ASSERT_TRUE(cropX >= 0 && cropY >= 0 && cropX + kGUICropWidth <= int(rect.width) && cropY + kGUICropHeight <= int(rect.height));
+    std::vector<uint8_t> crop(size_t(kGUICropWidth) * kGUICropHeight * 4);
+    for (int y = 0; y < kGUICropHeight; ++y)
+        std::copy_n(&frame[(size_t(cropY + y) * size_t(rect.width) + size_t(cropX)) * 4], size_t(kGUICropWidth) * 4,
+                    &crop[size_t(y) * kGUICropWidth * 4]);
+    EXPECT_MATCHES_GOLDEN("Tools/DemoGame/Tests/Data/DemoGUITextGolden.png", crop.data(), kGUICropWidth, kGUICropHeight, 3, 4);
     // Nothing of the text went wrong (the demo has errors of its own: no
     // cursors here, shaders meant to fail).
     for (const std::string& line : log.Errors())

@@ -1,0 +1,333 @@
+#include "Runtime/UI/BatchGeneration.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/UI/BatchSorting.h"
+#include "Runtime/UI/UIScratch.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Math/Matrix3x3.h"
+
+namespace UI
+{
+namespace
+{
+const uint32_t kUIChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelColor) |
+                             (1u << kShaderChannelTexCoord0) | (1u << kShaderChannelTexCoord1) | (1u << kShaderChannelTangent);
+
+void EnsureMesh(BatchOutput& output)
+{
+    if (output.mesh != nullptr)
+        return;
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
+    mesh->Reset();
+    mesh->AwakeFromLoad(kAwakeCreatedFromCode);
+    mesh->SetHideFlags(61);
+    mesh->SetName("BatchedMesh");
+    output.mesh = mesh;
+}
+
+inline uint8_t ToByte(float x)
+{
+    // NaN ends as 0 (max/min return their first operand for NaN).
+    x = std::max(x, 0.0f);
+    x = std::min(x, 1.0f);
+    return static_cast<uint8_t>(static_cast<int>(x * 255.0f + 0.5f));
+}
+
+struct VertexTarget
+{
+    uint8_t* position;
+    uint8_t* normal;
+    uint8_t* color;
+    uint8_t* uv0;
+    uint8_t* uv1;
+    uint8_t* tangent;
+    size_t stride;
+};
+
+template <bool kLinear, bool kSwizzle>
+void WriteVertices(const UIInstruction& instruction, const Matrix3x3f& normalMatrix, float alphaFactor, const ColorRGBAf& color,
+                   const VertexTarget& target, uint32_t first, MinMaxAABB& box)
+{
+    const Matrix4x4f& m = instruction.transform;
+    const UIVertex* source = instruction.vertices;
+    const int count = instruction.vertexCount;
+    static const float kInv255 = 1.0f / 255.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        const UIVertex& v = source[i];
+        const size_t offset = (first + static_cast<size_t>(i)) * target.stride;
+        const Vector3f position = m.MultiplyPoint3(v.position);
+        std::memcpy(target.position + offset, &position, sizeof(position));
+        const Vector3f normal = normalMatrix.MultiplyVector3(v.normal);
+        std::memcpy(target.normal + offset, &normal, sizeof(normal));
+        std::memcpy(target.uv0 + offset, &v.uv0, sizeof(Vector2f));
+        std::memcpy(target.uv1 + offset, &v.uv1, sizeof(Vector2f));
+        const Vector3f t = normalMatrix.MultiplyVector3(Vector3f(v.tangent.x, v.tangent.y, v.tangent.z));
+        const Vector4f tangent(t.x, t.y, t.z, v.tangent.w);
+        std::memcpy(target.tangent + offset, &tangent, sizeof(tangent));
+        float r = v.color.r * kInv255, g = v.color.g * kInv255, b = v.color.b * kInv255;
+        const float a = v.color.a * kInv255;
+        if constexpr (kLinear)
+        {
+            r = GammaToLinearSpace(r);
+            g = GammaToLinearSpace(g);
+            b = GammaToLinearSpace(b);
+        }
+        uint8_t bytes[4] = {ToByte(r * color.r), ToByte(g * color.g), ToByte(b * color.b), ToByte(a * alphaFactor)};
+        if constexpr (kSwizzle)
+            std::swap(bytes[0], bytes[2]);
+        std::memcpy(target.color + offset, bytes, 4);
+        box.Encapsulate(position);
+    }
+}
+
+void FillArrays(BatchInstructions* batches, BatchOutput& output, unsigned int count)
+{
+    output.materials.resize_initialized(count, 0);
+    output.propertyBlocks.resize_initialized(count, nullptr);
+    output.nestedCanvas.resize_initialized(count, false);
+    static const Kromel::FastPropertyName kMainTex("_MainTex");
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        const BatchInstructions& batch = batches[i];
+        output.nestedCanvas[i] = !batch.isMeshBatch;
+        if (!batch.isMeshBatch)
+            continue;
+        output.materials[i] = batch.firstInstruction->materialID;
+        const int textureID = batch.firstInstruction->textureID;
+        if (textureID == 0)
+            continue;
+        Texture* texture = dynamic_pptr_cast<Texture*>(PPtr<Texture>(textureID));
+        if (texture == nullptr)
+            continue;
+        MaterialPropertyBlock* block = ORVIK_NEW(MaterialPropertyBlock, kMemRenderer)();
+        block->AddPropertyTexture(kMainTex, static_cast<TextureDimension>(texture->GetDimension()), texture->GetTextureID());
+        output.propertyBlocks[i] = block;
+    }
+}
+} // namespace
+
+float QuantizeCanvasAlpha(float alpha)
+{
+    // Scripts can store any alpha; a value outside 0..1 must not wrap.
+    if (!(alpha > 0.0f))
+        return 0.0f;
+    if (alpha > 1.0f)
+        alpha = 1.0f;
+    return std::floor(alpha * 255.0f + 0.5f) / 255.0f;
+}
+
+AABB BatchOutput::GetMeshBounds() const
+{
+    if (mesh == nullptr)
+        return AABB(Vector3f::zero, Vector3f::zero);
+    return mesh->GetLocalAABB();
+}
+
+const UIInstruction* PrepareBatchData(const UIInstruction* first, const UIInstruction* last, BatchInstructions& batch)
+{
+    batch.firstInstruction = first;
+    batch.vertexCount = 0;
+    if (first->isNestedCanvas)
+    {
+        batch.isMeshBatch = false;
+        batch.instructionCount = 1;
+        return first + 1;
+    }
+    const UIInstruction* it = first;
+    int64_t vertices = 0;
+    while (it != last && !it->isNestedCanvas && it->materialID == first->materialID && it->textureID == first->textureID)
+    {
+        vertices += it->vertexCount;
+        ++it;
+    }
+    // Beyond any mesh's limit either way; kept in range for the sums above.
+    batch.vertexCount = static_cast<int32_t>(std::min<int64_t>(vertices, INT32_MAX));
+    batch.instructionCount = static_cast<int32_t>(it - first);
+    batch.isMeshBatch = true;
+    return it;
+}
+
+void PrepareBatches(const UIInstruction* first, const UIInstruction* last, dynamic_array<BatchInstructions>& batches)
+{
+    while (first != last)
+    {
+        BatchInstructions batch;
+        first = PrepareBatchData(first, last, batch);
+        batches.push_back(batch);
+    }
+}
+
+void GenerateInternalBatch(BatchInstructions* batches, BatchOutput& output, unsigned int count, float alpha)
+{
+    Mesh* mesh = output.mesh;
+    int64_t total = 0;
+    for (unsigned int i = 0; i < count; ++i)
+        total += batches[i].vertexCount;
+    if (count >= 1 && total > kMaxUIBatchVertices)
+    {
+        ErrorString(Format("Canvas element contains more than %d vertices. This is not supported", int(kMaxUIBatchVertices)));
+        FillArrays(batches, output, count);
+        return;
+    }
+    const uint32_t vertexTotal = static_cast<uint32_t>(total);
+    mesh->ResizeVertices(vertexTotal, kUIChannels);
+    mesh->SetSubMeshCount(count, false);
+    for (unsigned int i = 0; i < count; ++i)
+        mesh->SetIndicesComplex(nullptr, static_cast<uint32_t>(batches[i].vertexCount / 4) * 6, i, kPrimitiveTriangles,
+                                Mesh::kSetIndicesSource16Bit | Mesh::kSetIndicesSizeOnly | Mesh::kSetIndicesKeepBounds);
+
+    const float canvasAlpha = QuantizeCanvasAlpha(alpha);
+    const bool linear = Kromel::GetShaderColorSpace() == kLinearColorSpace;
+    const bool swizzle = gGraphicsCaps.needsVertexColorSwizzle;
+
+    const VertexData& data = mesh->GetVertexData();
+    VertexTarget target;
+    target.position = data.GetChannelDataPtr(kShaderChannelVertex);
+    target.normal = data.GetChannelDataPtr(kShaderChannelNormal);
+    target.color = data.GetChannelDataPtr(kShaderChannelColor);
+    target.uv0 = data.GetChannelDataPtr(kShaderChannelTexCoord0);
+    target.uv1 = data.GetChannelDataPtr(kShaderChannelTexCoord1);
+    target.tangent = data.GetChannelDataPtr(kShaderChannelTangent);
+    target.stride = data.GetChannelStride(kShaderChannelVertex);
+
+    MinMaxAABB meshBox;
+    bool meshHasVertices = false;
+    uint32_t v = 0;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        const BatchInstructions& batch = batches[i];
+        if (!batch.isMeshBatch)
+            continue;
+        MinMaxAABB box;
+        bool any = false;
+        for (int n = 0; n < batch.instructionCount; ++n)
+        {
+            const UIInstruction& instruction = batch.firstInstruction[n];
+            if (instruction.vertexCount <= 0 || instruction.vertices == nullptr)
+            {
+                v += static_cast<uint32_t>(std::max(instruction.vertexCount, 0));
+                continue;
+            }
+            ColorRGBAf color = instruction.color;
+            if (linear)
+                color = GammaToLinearSpace(color);
+            const float alphaFactor = color.a * canvasAlpha * instruction.inheritedAlpha;
+            const Matrix4x4f& m = instruction.transform;
+            Matrix3x3f normalMatrix(m);
+            const float length = std::sqrt(m.Get(0, 0) * m.Get(0, 0) + m.Get(1, 0) * m.Get(1, 0) + m.Get(2, 0) * m.Get(2, 0));
+            if (length > 1e-6f)
+                normalMatrix *= 1.0f / length;
+            if (linear)
+            {
+                if (swizzle)
+                    WriteVertices<true, true>(instruction, normalMatrix, alphaFactor, color, target, v, box);
+                else
+                    WriteVertices<true, false>(instruction, normalMatrix, alphaFactor, color, target, v, box);
+            }
+            else
+            {
+                if (swizzle)
+                    WriteVertices<false, true>(instruction, normalMatrix, alphaFactor, color, target, v, box);
+                else
+                    WriteVertices<false, false>(instruction, normalMatrix, alphaFactor, color, target, v, box);
+            }
+            any = true;
+            v += static_cast<uint32_t>(instruction.vertexCount);
+        }
+        if (any)
+        {
+            mesh->SetBounds(i, AABB(box));
+            meshBox.Encapsulate(box);
+            meshHasVertices = true;
+        }
+        else
+            mesh->SetBounds(i, AABB(Vector3f::zero, Vector3f::zero));
+    }
+
+    if (count > 0)
+    {
+        uint16_t* indices = mesh->GetSubMeshBuffer16(0);
+        uint32_t first = 0;
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            const uint32_t quads = static_cast<uint32_t>(batches[i].vertexCount) / 4;
+            for (uint32_t q = 0; q < quads && indices != nullptr; ++q)
+            {
+                const uint16_t base = static_cast<uint16_t>(first + 4 * q);
+                *indices++ = base;
+                *indices++ = static_cast<uint16_t>(base + 1);
+                *indices++ = static_cast<uint16_t>(base + 2);
+                *indices++ = static_cast<uint16_t>(base + 2);
+                *indices++ = static_cast<uint16_t>(base + 3);
+                *indices++ = base;
+            }
+            first += static_cast<uint32_t>(batches[i].vertexCount);
+        }
+        for (unsigned int i = 0; i < count; ++i)
+            mesh->UpdateSubMeshVertexRange(static_cast<int>(i));
+    }
+    mesh->SetBounds(meshHasVertices ? AABB(meshBox) : AABB(Vector3f::zero, Vector3f::zero));
+    mesh->SetChannelsDirty(kUIChannels, true);
+    FillArrays(batches, output, count);
+}
+
+void DestroyBatchOutput(BatchOutputs& outputs)
+{
+    for (auto& entry : outputs)
+    {
+        BatchOutput& output = entry.second;
+        if (output.mesh != nullptr)
+        {
+            DestroySingleObject(output.mesh);
+            output.mesh = nullptr;
+        }
+        output.materials.clear_dealloc();
+        for (MaterialPropertyBlock*& block : output.propertyBlocks)
+        {
+            if (block != nullptr)
+                ORVIK_DELETE(block, kMemRenderer);
+            block = nullptr;
+        }
+        output.propertyBlocks.clear_dealloc();
+    }
+}
+
+void CreateBatchOutput(const UIInstruction* instructions, unsigned int count, float alpha, BatchOutputs& outputs)
+{
+    DestroyBatchOutput(outputs);
+    ScratchArray<UIInstruction> sorted(count);
+    const unsigned int kept = SortForBatching(instructions, count, sorted.Get());
+    dynamic_array<BatchInstructions> batches(kMemTempAlloc);
+    PrepareBatches(sorted.Get(), sorted.Get() + kept, batches);
+    EnsureMesh(outputs[0]);
+    int64_t sum = 0;
+    size_t b0 = 0;
+    unsigned int k = 0;
+    for (size_t i = 0; i < batches.size(); ++i)
+    {
+        sum += batches[i].vertexCount;
+        if (sum >= kMaxUIBatchVertices + 1)
+        {
+            GenerateInternalBatch(batches.data() + b0, outputs[k], static_cast<unsigned int>(i - b0), alpha);
+            ++k;
+            EnsureMesh(outputs[k]);
+            sum = batches[i].vertexCount;
+            b0 = i;
+        }
+    }
+    if (!batches.empty())
+        GenerateInternalBatch(batches.data() + b0, outputs[k], static_cast<unsigned int>(batches.size() - b0), alpha);
+}
+} // namespace UI

@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/UI/BatchGeneration.h"
+#include "Runtime/UI/Tests/UITestSupport.h"
+#include "Testing/LogCapture.h"
+
+using UITest::Element;
+using UITest::R;
+
+namespace
+{
+ColorSpace s_ColorSpace = kGammaColorSpace;
+ColorSpace TestColorSpace()
+{
+    return s_ColorSpace;
+}
+
+class UIBatchGeneration : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetUpUITests();
+        s_ColorSpace = kGammaColorSpace;
+        Kromel::SetShaderColorSpaceHook(&TestColorSpace);
+        gGraphicsCaps.needsVertexColorSwizzle = false;
+    }
+    void TearDown() override
+    {
+        UI::DestroyBatchOutput(outputs);
+        Kromel::SetShaderColorSpaceHook(nullptr);
+        s_ColorSpace = kGammaColorSpace;
+    }
+
+    void Generate(const std::vector<UI::UIInstruction>& list, float alpha = 1.0f)
+    {
+        UI::CreateBatchOutput(list.data(), static_cast<unsigned>(list.size()), alpha, outputs);
+    }
+    const Mesh& MeshOf(unsigned k) { return *outputs.at(k).mesh; }
+    std::vector<ColorRGBA32> Colors(unsigned k)
+    {
+        std::vector<ColorRGBA32> out(MeshOf(k).GetVertexCount());
+        MeshOf(k).ExtractColorArray(out.data());
+        return out;
+    }
+    std::vector<Vector3f> Normals(unsigned k)
+    {
+        std::vector<Vector3f> out(MeshOf(k).GetVertexCount());
+        MeshOf(k).ExtractNormalArray(out.data());
+        return out;
+    }
+
+    UI::BatchOutputs outputs;
+};
+
+std::vector<UI::UIVertex> Quads(int vertices)
+{
+    std::vector<UI::UIVertex> out(static_cast<size_t>(vertices));
+    for (int i = 0; i < vertices; ++i)
+        out[i].position = Vector3f(float(i % 4 == 2 || i % 4 == 3), float(i % 4 == 1 || i % 4 == 2), 0.0f);
+    return out;
+}
+} // namespace
+
+TEST_F(UIBatchGeneration, NothingKeptLeavesAnEmptyFreshMeshInOutputZero)
+{
+    Generate({});
+    ASSERT_EQ(1u, outputs.size());
+    ASSERT_NE(nullptr, outputs[0].mesh);
+    EXPECT_STREQ("BatchedMesh", outputs[0].mesh->GetName());
+    EXPECT_EQ(61, outputs[0].mesh->GetHideFlags());
+    EXPECT_EQ(0u, MeshOf(0).GetVertexCount());
+    EXPECT_TRUE(outputs[0].materials.empty());
+    EXPECT_TRUE(outputs[0].propertyBlocks.empty());
+    // Every regeneration makes a new mesh.
+    const int first = outputs[0].mesh->GetInstanceID();
+    Generate({});
+    EXPECT_NE(first, outputs[0].mesh->GetInstanceID());
+}
+
+TEST_F(UIBatchGeneration, RunsOfEqualMaterialMergeAndOverlapsSplit)
+{
+    const std::vector<UI::UIVertex> quad = UITest::Quad(0, 0, 10, 10);
+    struct Case
+    {
+        const char* name;
+        RectT<float> c;
+        std::vector<int> materials; // per batch
+        std::vector<int> counts;    // vertices per sub-mesh
+    };
+    const Case cases[] = {
+        {"C over B", R(15, 0, 10, 10), {1, 2, 1}, {4, 4, 4}},
+        {"C over A only", R(-5, 0, 6, 10), {1, 2}, {8, 4}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Generate({Element(1, 0, R(0, 0, 10, 10), quad, 0), Element(2, 0, R(8, 0, 10, 10), quad, 1), Element(1, 0, c.c, quad, 2)});
+        ASSERT_EQ(c.materials.size(), outputs[0].materials.size());
+        EXPECT_EQ(c.materials, std::vector<int>(outputs[0].materials.begin(), outputs[0].materials.end()));
+        ASSERT_EQ(c.counts.size(), MeshOf(0).GetSubMeshCount());
+        for (size_t i = 0; i < c.counts.size(); ++i)
+        {
+            EXPECT_EQ(uint32_t(c.counts[i]), MeshOf(0).GetSubMesh(uint32_t(i)).vertexCount) << i;
+            EXPECT_EQ(uint32_t(c.counts[i] / 4 * 6), MeshOf(0).GetSubMesh(uint32_t(i)).indexCount) << i;
+        }
+    }
+}
+
+TEST_F(UIBatchGeneration, NestedCanvasSplitsTwoEqualElements)
+{
+    const std::vector<UI::UIVertex> quad = UITest::Quad(0, 0, 1, 1);
+    std::vector<UI::UIInstruction> list = {Element(1, 0, R(0, 0, 1, 1), quad, 0), Element(0, 0, R(0, 0, 1, 1), {}, 1),
+                                           Element(1, 0, R(0, 0, 1, 1), quad, 2)};
+    list[1].isNestedCanvas = true;
+    Generate(list);
+    // The placeholder (material 0) sorts first at depth 0, then A; B lands
+    // deeper over the placeholder: three batches, the nested one apart.
+    ASSERT_EQ(3u, outputs[0].nestedCanvas.size());
+    int nested = 0;
+    for (bool n : outputs[0].nestedCanvas)
+        nested += n;
+    EXPECT_EQ(1, nested);
+    EXPECT_EQ(3u, MeshOf(0).GetSubMeshCount());
+    EXPECT_EQ(8u, MeshOf(0).GetVertexCount());
+}
+
+TEST_F(UIBatchGeneration, BatchesSplitIntoOutputsBelowTheVertexLimit)
+{
+    std::vector<UI::UIVertex> big = Quads(20000), small = Quads(10000);
+    std::vector<UI::UIInstruction> list;
+    for (int i = 0; i < 4; ++i)
+        list.push_back(Element(10 + i, 0, R(float(i) * 10.0f, 0, 1, 1), i == 3 ? small : big, i));
+    Generate(list);
+    ASSERT_EQ(2u, outputs.size());
+    EXPECT_EQ(60000u, MeshOf(0).GetVertexCount());
+    EXPECT_EQ(3u, MeshOf(0).GetSubMeshCount());
+    EXPECT_EQ(10000u, MeshOf(1).GetVertexCount());
+    EXPECT_EQ(1u, MeshOf(1).GetSubMeshCount());
+    EXPECT_EQ(13, outputs[1].materials[0]);
+    // A later regeneration with fewer batches leaves output 1 without mesh.
+    Generate({list[0]});
+    EXPECT_EQ(nullptr, outputs[1].mesh);
+    EXPECT_TRUE(outputs[1].materials.empty());
+}
+
+TEST_F(UIBatchGeneration, VertexLimitOfOneBatch)
+{
+    for (int count : {65532, 65535, 65536})
+    {
+        SCOPED_TRACE(count);
+        const std::vector<UI::UIVertex> vertices = Quads(count);
+        LogCapture log;
+        Generate({Element(1, 0, R(0, 0, 1, 1), vertices, 0)});
+        const bool refused = count > 65535;
+        EXPECT_EQ(refused ? 1 : 0, log.Count("Canvas element contains more than 65535 vertices. This is not supported", LogType_Error));
+        // A refused batch is generated into the next output, left empty.
+        const Mesh& mesh = MeshOf(refused ? 1 : 0);
+        EXPECT_EQ(refused ? 0u : uint32_t(count), mesh.GetVertexCount());
+        EXPECT_EQ(refused ? 0u : uint32_t(count / 4 * 6), mesh.GetSubMeshCount() ? mesh.GetSubMesh(0).indexCount : 0u);
+        ASSERT_EQ(1u, outputs[refused ? 1 : 0].materials.size());
+    }
+}
+
+TEST_F(UIBatchGeneration, SixVerticesGiveOneQuad)
+{
+    const std::vector<UI::UIVertex> vertices = Quads(6);
+    Generate({Element(1, 0, R(0, 0, 1, 1), vertices, 0)});
+    EXPECT_EQ(6u, MeshOf(0).GetVertexCount());
+    dynamic_array<uint32_t> indices;
+    ASSERT_TRUE(MeshOf(0).GetIndices(indices, 0));
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 2, 3, 0}), std::vector<uint32_t>(indices.begin(), indices.end()));
+}
+
+TEST_F(UIBatchGeneration, AlphaAndColourRules)
+{
+    struct Case
+    {
+        const char* name;
+        ColorSpace space;
+        float canvasAlpha;
+        ColorRGBA32 vertex;
+        ColorRGBAf element;
+        float inherited;
+        ColorRGBA32 expected;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {"canvas alpha 1", kGammaColorSpace, 1.0f, ColorRGBA32(255, 255, 255, 255), ColorRGBAf(1, 1, 1, 1), 1.0f,
+         ColorRGBA32(255, 255, 255, 255)},
+        {"canvas alpha 0.5", kGammaColorSpace, 0.5f, ColorRGBA32(255, 255, 255, 255), ColorRGBAf(1, 1, 1, 1), 1.0f,
+         ColorRGBA32(255, 255, 255, 128)},
+        {"element alpha 0.5", kGammaColorSpace, 1.0f, ColorRGBA32(255, 255, 255, 255), ColorRGBAf(1, 1, 1, 0.5f), 1.0f,
+         ColorRGBA32(255, 255, 255, 128)},
+        {"inherited 0.25", kGammaColorSpace, 1.0f, ColorRGBA32(255, 255, 255, 255), ColorRGBAf(1, 1, 1, 1), 0.25f,
+         ColorRGBA32(255, 255, 255, 64)},
+        {"tint", kGammaColorSpace, 1.0f, ColorRGBA32(200, 100, 50, 255), ColorRGBAf(0.5f, 1, 0, 1), 1.0f, ColorRGBA32(100, 100, 0, 255)},
+        {"linear 128", kLinearColorSpace, 1.0f, ColorRGBA32(128, 128, 128, 128), ColorRGBAf(1, 1, 1, 1), 1.0f,
+         ColorRGBA32(55, 55, 55, 128)},
+        // Alphas above 1 from scripts are clamped, never wrapped.
+        {"canvas alpha 1.5", kGammaColorSpace, 1.5f, ColorRGBA32(255, 255, 255, 255), ColorRGBAf(1, 1, 1, 1), 1.0f,
+         ColorRGBA32(255, 255, 255, 255)},
+        {"canvas alpha huge", kGammaColorSpace, 3e9f, ColorRGBA32(255, 255, 255, 255), ColorRGBAf(1, 1, 1, 1), 1.0f,
+         ColorRGBA32(255, 255, 255, 255)},
+        {"canvas alpha NaN", kGammaColorSpace, nan, ColorRGBA32(255, 255, 255, 255), ColorRGBAf(1, 1, 1, 1), 1.0f,
+         ColorRGBA32(255, 255, 255, 0)},
+        {"element over 1", kGammaColorSpace, 1.0f, ColorRGBA32(255, 255, 255, 255), ColorRGBAf(4, 1, 1, 1), 1.5f,
+         ColorRGBA32(255, 255, 255, 255)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        s_ColorSpace = c.space;
+        std::vector<UI::UIVertex> quad = UITest::Quad(0, 0, 1, 1);
+        for (UI::UIVertex& v : quad)
+            v.color = c.vertex;
+        UI::UIInstruction element = Element(1, 0, R(0, 0, 1, 1), quad, 0);
+        element.color = c.element;
+        element.inheritedAlpha = c.inherited;
+        Generate({element}, c.canvasAlpha);
+        const ColorRGBA32 got = Colors(0)[0];
+        EXPECT_EQ(int(c.expected.r), int(got.r));
+        EXPECT_EQ(int(c.expected.g), int(got.g));
+        EXPECT_EQ(int(c.expected.b), int(got.b));
+        EXPECT_EQ(int(c.expected.a), int(got.a));
+    }
+}
+
+TEST_F(UIBatchGeneration, SwizzledDevicesGetBlueFirst)
+{
+    gGraphicsCaps.needsVertexColorSwizzle = true;
+    std::vector<UI::UIVertex> quad = UITest::Quad(0, 0, 1, 1);
+    for (UI::UIVertex& v : quad)
+        v.color = ColorRGBA32(10, 20, 30, 40);
+    Generate({Element(1, 0, R(0, 0, 1, 1), quad, 0)});
+    gGraphicsCaps.needsVertexColorSwizzle = false;
+    const uint8_t* bytes = MeshOf(0).GetVertexData().GetChannelDataPtr(kShaderChannelColor);
+    EXPECT_EQ((std::vector<int>{30, 20, 10, 40}), (std::vector<int>{bytes[0], bytes[1], bytes[2], bytes[3]}));
+}
+
+TEST_F(UIBatchGeneration, PositionsAndNormalsGoToCanvasSpace)
+{
+    std::vector<UI::UIVertex> quad = UITest::Quad(0, 0, 1, 1);
+    for (UI::UIVertex& v : quad)
+        v.normal = Vector3f(1, 0, 0);
+    struct Case
+    {
+        const char* name;
+        Vector3f scale;
+        Vector3f normal;
+    };
+    const Case cases[] = {
+        {"uniform 2", Vector3f(2, 2, 2), Vector3f(0, 1, 0)},
+        // Only the first column's length divides: x by 2 stays 1, y by 3 would be 1.5.
+        {"non-uniform", Vector3f(2, 3, 1), Vector3f(0, 1, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        UI::UIInstruction element = Element(1, 0, R(0, 0, 1, 1), quad, 0);
+        // Turned 90 degrees about z, then scaled, then moved by (5, 6, 0).
+        element.transform.SetTRS(Vector3f(5, 6, 0), AxisAngleToQuaternion(Vector3f(0, 0, 1), float(M_PI) / 2), c.scale);
+        Generate({element});
+        const std::vector<Vector3f> normals = Normals(0);
+        EXPECT_NEAR(c.normal.x, normals[0].x, 1e-5f);
+        EXPECT_NEAR(c.normal.y, normals[0].y, 1e-5f);
+        std::vector<Vector3f> positions(4);
+        MeshOf(0).ExtractVertexArray(positions.data());
+        // Vertex 2 is (1, 1) in element space.
+        EXPECT_NEAR(5 - c.scale.y, positions[2].x, 1e-4f);
+        EXPECT_NEAR(6 + c.scale.x, positions[2].y, 1e-4f);
+        const AABB bounds = outputs[0].GetMeshBounds();
+        EXPECT_NEAR(5 - c.scale.y / 2, bounds.GetCenter().x, 1e-4f);
+    }
+    // A tangent turns like the normal, its w passes through.
+    quad[0].tangent = Vector4f(1, 0, 0, -1);
+    UI::UIInstruction element = Element(1, 0, R(0, 0, 1, 1), quad, 0);
+    element.transform.SetTRS(Vector3f(0, 0, 0), AxisAngleToQuaternion(Vector3f(0, 0, 1), float(M_PI) / 2), Vector3f(2, 2, 2));
+    Generate({element});
+    std::vector<Vector4f> tangents(4);
+    MeshOf(0).ExtractTangentArray(tangents.data());
+    EXPECT_NEAR(1.0f, tangents[0].y, 1e-5f);
+    EXPECT_EQ(-1.0f, tangents[0].w);
+}
+
+TEST_F(UIBatchGeneration, TexturesGetMainTexBlocks)
+{
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(CLASS_Texture2D, 0, kMemBaseObject, kCreateRegistered));
+    texture->Reset();
+    const std::vector<UI::UIVertex> quad = UITest::Quad(0, 0, 1, 1);
+    Generate({Element(1, texture->GetInstanceID(), R(0, 0, 1, 1), quad, 0), Element(2, 0, R(5, 0, 1, 1), quad, 1),
+              Element(3, 999999, R(10, 0, 1, 1), quad, 2)});
+    ASSERT_EQ(3u, outputs[0].propertyBlocks.size());
+    ASSERT_NE(nullptr, outputs[0].propertyBlocks[0]);
+    EXPECT_GE(outputs[0].propertyBlocks[0]->GetPropertyIndex(Kromel::FastPropertyName("_MainTex")), 0);
+    EXPECT_EQ(nullptr, outputs[0].propertyBlocks[1]);
+    EXPECT_EQ(nullptr, outputs[0].propertyBlocks[2]); // not a texture
+    UI::DestroyBatchOutput(outputs);
+    EXPECT_TRUE(outputs[0].propertyBlocks.empty());
+    DestroySingleObject(texture);
+}

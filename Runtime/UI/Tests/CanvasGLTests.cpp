@@ -1,0 +1,195 @@
+// Overlay canvases drawn by the OpenGL device with the UI shaders of our
+// own: a textured quad, a half-transparent group over it, a stencil mask
+// clipping its child, and a nested canvas with override sorting drawn above
+// an element of its parent that covers it in the hierarchy. The frame
+// matches a PNG in the source tree, and the same frame comes out of the
+// device client with and without its render thread.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderImpl/IntShader.h"
+#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/CanvasRenderer.h"
+#include "Runtime/UI/Tests/UITestSupport.h"
+#include "Testing/GLTestSupport.h"
+#include "Testing/LogCapture.h"
+#include "Tools/BuiltinResources/BuiltinResourcesWriter.h"
+
+namespace
+{
+const int kUIFrameSize = 64;
+
+class CanvasGLTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetUpUITests();
+        Material::InitializeClass();
+        Kromel::InitKromel();
+        m_Device = SharedTestGLDevice();
+        if (m_Device == nullptr)
+            GTEST_SKIP() << "no GL device";
+        Kromel::ShaderPassContextStaticInitialize();
+        GetRenderManager().SetWindowRect(Rectf(0, 0, kUIFrameSize, kUIFrameSize));
+    }
+    void TearDown() override
+    {
+        Material::ResetAllMaterialsCachedPasses();
+        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+            DestroySingleObject(*it);
+        if (m_Device != nullptr)
+        {
+            GetMeshVertexFormatManager().ReleaseAll();
+            UseSharedTestGLDevice().InvalidateState();
+        }
+    }
+
+    Material* MakeMaterial()
+    {
+        Material* material = Material::CreateMaterial(GetOrvikUIShaderSource(kOrvikUIDefaultShader), 0);
+        m_Made.push_back(material);
+        return material;
+    }
+    // 2 x 2 pixels: a red and blue checker, or white (the default sprite's
+    // part: the device has no built-in white texture here).
+    Texture2D* MakeTexture(bool checker)
+    {
+        Texture2D* texture = static_cast<Texture2D*>(Object::Produce(CLASS_Texture2D, 0, kMemBaseObject, kCreateRegistered));
+        texture->Reset();
+        m_Made.push_back(texture);
+        EXPECT_TRUE(texture->InitTexture(2, 2, kTexFormatRGBA32));
+        const ColorRGBA32 red(255, 40, 40, 255), blue(40, 40, 255, 255), white(255, 255, 255, 255);
+        const ColorRGBA32 pixels[4] = {checker ? red : white, checker ? blue : white, checker ? blue : white, checker ? red : white};
+        texture->SetPixels32(0, pixels, 4);
+        texture->SetFilterMode(0);
+        texture->Apply(false, false);
+        return texture;
+    }
+    // A quad element with its own colour, over [x, x + w] x [y, y + h] in
+    // canvas pixels.
+    UI::CanvasRenderer& Element(UITest::Scene& scene, Transform& parent, const char* name, float x, float y, float w, float h,
+                                ColorRGBA32 color, Material* material, Texture* texture, std::initializer_list<int> more = {})
+    {
+        std::vector<int> classes = {CLASS_CanvasRenderer};
+        classes.insert(classes.end(), more.begin(), more.end());
+        Orvik::GameObject& go = scene.Make(name, &parent, {}, true, false);
+        for (int c : classes)
+            go.AddComponentInternal(&scene.Produce<Orvik::Component>(c));
+        go.Activate();
+        UI::CanvasRenderer& r = scene.Get<UI::CanvasRenderer>(go, CLASS_CanvasRenderer);
+        std::vector<UI::UIVertex> quad = UITest::Quad(x, y, w, h);
+        const Vector2f uvs[4] = {Vector2f(0, 0), Vector2f(0, 1), Vector2f(1, 1), Vector2f(1, 0)};
+        for (int i = 0; i < 4; ++i)
+        {
+            quad[i].color = color;
+            quad[i].uv0 = uvs[i];
+        }
+        r.SetVertices(quad.data(), 4);
+        r.SetMaterial(material, texture);
+        return r;
+    }
+
+    // The scene, made on the current device and destroyed after its frame.
+    std::vector<uint8_t> DrawOverlayFrame(GfxDevice& device)
+    {
+        std::vector<uint8_t> frame = DrawOverlayScene(device);
+        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+            DestroySingleObject(*it);
+        m_Made.clear();
+        return frame;
+    }
+    std::vector<uint8_t> DrawOverlayScene(GfxDevice& device)
+    {
+        UITest::Screen screen(kUIFrameSize, kUIFrameSize);
+        UITest::Scene scene;
+
+        Orvik::GameObject& rootGO = scene.Make("Root", nullptr, {CLASS_Canvas}, true, false);
+        UI::Canvas& root = scene.Get<UI::Canvas>(rootGO, CLASS_Canvas);
+        root.SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
+        rootGO.Activate();
+        // The canvas's local space has its origin at the screen's centre.
+        Transform& rt = rootGO.GetTransform();
+        const float o = -kUIFrameSize / 2.0f;
+
+        Material* plain = MakeMaterial();
+        Texture2D* checker = MakeTexture(true);
+        Texture2D* white = MakeTexture(false);
+        // A nested canvas first in the hierarchy, sorted above its parent.
+        Orvik::GameObject& nestedGO = scene.Make("Nested", &rt, {CLASS_Canvas});
+        UI::Canvas& nested = scene.Get<UI::Canvas>(nestedGO, CLASS_Canvas);
+        nested.SetOverrideSorting(true);
+        nested.SetSortingOrder(1);
+        Element(scene, nestedGO.GetTransform(), "OnTop", o + 40, o + 40, 16, 16, ColorRGBA32(255, 255, 0, 255), plain, white);
+        // The parent's element that covers it in the hierarchy.
+        Element(scene, rt, "Under", o + 34, o + 34, 24, 24, ColorRGBA32(80, 80, 80, 255), plain, white);
+        // A textured quad and a half-transparent group over it.
+        Element(scene, rt, "Checker", o + 4, o + 4, 24, 24, ColorRGBA32(255, 255, 255, 255), plain, checker);
+        UI::CanvasRenderer& faded =
+            Element(scene, rt, "Faded", o + 16, o + 16, 20, 20, ColorRGBA32(0, 255, 0, 255), plain, white, {CLASS_CanvasGroup});
+        scene.Get<UI::CanvasGroup>(faded.GetGameObject(), CLASS_CanvasGroup).SetAlpha(0.5f);
+        // A mask (writing stencil bit 1) and its child, which only draws where
+        // the stencil holds it.
+        UI::CanvasRenderer& mask = Element(scene, rt, "Mask", o + 40, o + 4, 16, 16, ColorRGBA32(255, 255, 255, 255), plain, white);
+        mask.SetIsMask(true);
+        Material* clipped = MakeMaterial();
+        clipped->SetFloat(Kromel::FastPropertyName("_Stencil"), 1.0f);
+        clipped->SetFloat(Kromel::FastPropertyName("_StencilComp"), 3.0f); // equal
+        Element(scene, mask.GetGameObject().GetTransform(), "Clipped", o + 32, o + 10, 32, 4, ColorRGBA32(255, 0, 255, 255), clipped,
+                white);
+
+        BeginClipSpaceFrame(device, kUIFrameSize);
+        device.Clear(kGfxClearAll, ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f), 1.0f, 0);
+        UI::GetCanvasManager()->RenderOverlays();
+        std::vector<uint8_t> frame(kUIFrameSize * kUIFrameSize * 4);
+        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kUIFrameSize, kUIFrameSize, frame.data()));
+        device.EndFrame();
+        return frame;
+    }
+
+    GfxDeviceGL* m_Device = nullptr;
+    std::vector<Object*> m_Made;
+};
+} // namespace
+
+TEST_F(CanvasGLTest, OverlayCanvasWithGroupMaskAndOverrideSortingMatchesThePicture)
+{
+    KeepGfxDevices keep;
+    GfxDeviceGL& device = UseSharedTestGLDevice();
+    const std::vector<uint8_t> frame = DrawOverlayFrame(device);
+    EXPECT_MATCHES_GOLDEN("Runtime/UI/Tests/Data/UIOverlay.png", frame.data(), kUIFrameSize, kUIFrameSize, 3, 8);
+
+    // The same frame through the device client, without and with its render
+    // thread: the same pixels.
+    for (const bool threaded : {false, true})
+    {
+        Material::ResetAllMaterialsCachedPasses();
+        GetMeshVertexFormatManager().ReleaseAll();
+        InstallGLGfxDeviceFactory();
+        GfxDevice* client = nullptr;
+        {
+            LogCapture console(LogCapture::kConsole);
+            client = CreateClientGfxDevice(kGfxRendererOpenGL, threaded ? kGfxCreateThreaded : 0);
+        }
+        ASSERT_NE(nullptr, client);
+        SetGfxDevice(client);
+        const std::vector<uint8_t> through = DrawOverlayFrame(*client);
+        EXPECT_TRUE(through == frame) << (threaded ? "through the render thread" : "through the client without a render thread");
+        Material::ResetAllMaterialsCachedPasses();
+        GetMeshVertexFormatManager().ReleaseAll();
+        ORVIK_DELETE(client, kMemGfxDevice);
+        SetGfxDevice(nullptr);
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+    }
+    UseSharedTestGLDevice();
+}
