@@ -448,13 +448,15 @@ def classify(run, report_lines=8):
 # The whole run
 
 
-def build_pristine(builder, work, type_trees=True):
+def build_pristine(builder, work, type_trees=True, builder_options=()):
     """The demo game's data files (name -> bytes), and its Managed folder
-    (None when the builder wrote none)."""
+    (None when the builder wrote none); builder_options are handed to the
+    builder as they stand."""
     folder = os.path.join(work, "pristine")
     if os.path.isdir(folder):
         shutil.rmtree(folder)
-    subprocess.run([builder, folder] + ([] if type_trees else ["--no-type-trees"]), check=True, stdout=subprocess.DEVNULL)
+    subprocess.run([builder, folder] + ([] if type_trees else ["--no-type-trees"]) + list(builder_options), check=True,
+                   stdout=subprocess.DEVNULL)
     pristine = {}
     for name in DATA_FILES:
         with open(os.path.join(folder, name), "rb") as f:
@@ -501,6 +503,8 @@ def main(argv=None):
     parser.add_argument("--player", required=True, help="OrvikPlayer of a sanitizer build")
     parser.add_argument("--builder", required=True, help="DemoGameBuilder")
     parser.add_argument("--no-type-trees", action="store_true", help="mutate the demo game's files written without type trees")
+    parser.add_argument("--builder-option", action="append", default=[],
+                        help="an option for the builder (repeatable), e.g. --builder-option=--deferred-camera")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--count", type=int, default=400, help="mutants 0..count-1")
     parser.add_argument("--budget", type=float, help="seconds to spend: no mutant starts after them (the count run is printed)")
@@ -532,7 +536,7 @@ def main(argv=None):
 
 def _run(args, work):
     started = time.monotonic()
-    pristine, managed = build_pristine(args.builder, work, not args.no_type_trees)
+    pristine, managed = build_pristine(args.builder, work, not args.no_type_trees, args.builder_option)
     sweeps = sweep_order(pristine, args.seed)
     indices = args.index if args.index else list(range(args.count))
     jobs = max(1, min(args.jobs, len(indices)))
@@ -568,7 +572,8 @@ def _run(args, work):
             return 2
 
     print("mutation: seed %d%s, %d mutants, %d at a time, %d sweep words in the object data (%s), %.1f s a run" % (
-        args.seed, " (files without type trees)" if args.no_type_trees else "", len(indices), jobs, len(sweeps), ", ".join("%s %d..%d" % ((n,) + object_data_range(pristine[n])) for n in DATA_FILES if n in pristine),
+        args.seed, (" (files without type trees)" if args.no_type_trees else "") +
+        "".join(" " + o for o in args.builder_option), len(indices), jobs, len(sweeps), ", ".join("%s %d..%d" % ((n,) + object_data_range(pristine[n])) for n in DATA_FILES if n in pristine),
         args.run_time))
     sys.stdout.flush()
 

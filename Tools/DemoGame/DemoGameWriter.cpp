@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -192,6 +193,12 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         }
         if (classID == CLASS_ScriptMapper)
             AddDemoShadersToScriptMapper(writer, *manager);
+        if (classID == CLASS_GraphicsSettings && options.deferredCamera)
+        {
+            GraphicsSettings& graphics = static_cast<GraphicsSettings&>(*manager);
+            graphics.m_Deferred.m_Shader = ReferenceDemoLightShader(writer, true);
+            graphics.m_LegacyDeferred.m_Shader = ReferenceDemoLightShader(writer, false);
+        }
         managers.push_back(manager);
         writer.AddObject(nextID++, *manager);
     }
@@ -307,6 +314,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         writer.AddObject(nextID++, *camera);
         if (cameraObjects.size() == 1)
             AddDemoCameraSkybox(writer, nextID, go);
+        if (cameraObjects.size() == 2 && options.deferredCamera)
+            camera->SetRenderingPath(kRenderPathDeferred);
     }
 
     // A text mesh, and a GUI text drawn by the first camera's GUI layer.
@@ -317,6 +326,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     DemoLights demoLights;
     if (!content)
         AddDemoLights(writer, nextID, roots, demoLights);
+    if (!content && options.deferredCamera)
+        AddDemoDeferredLights(writer, nextID, roots);
 
     // With scripts, the first root object carries the demo's logging script
     // and the script that drives the demo through the scripting interface
@@ -434,7 +445,7 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
     writer.AddObject(1, *preload);
     DemoTextures textures;
     AddDemoTextures(writer, textures);
-    AddDemoShadersToSharedAssets(writer, *preload);
+    AddDemoShadersToSharedAssets(writer, *preload, options.deferredCamera);
     AddDemoRendererAssetsToSharedAssets(writer, *preload);
     AddDemoMoreAssetsToSharedAssets(writer, *preload);
     AddDemoBillboardAssetsToSharedAssets(writer, *preload);

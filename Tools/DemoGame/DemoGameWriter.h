@@ -64,6 +64,11 @@ struct DemoGameOptions
     // into this folder ("notes.txt", "picture.png"), which a test serves.
     // Empty: the demo scene.
     std::string contentFilesFolder;
+    // The second camera (the left half) renders on the deferred path
+    // (rendering path 3), eight coloured point lights and a spot light join
+    // the scene, and the graphics settings name the deferred and light
+    // pre-pass paths' light shaders (written into "sharedassets0.assets").
+    bool deferredCamera = false;
 };
 
 // Registers the engine's classes and numbers the messages, once per process.

@@ -1,5 +1,6 @@
 #include "Tools/DemoGame/DemoLights.h"
 
+#include <cmath>
 #include <string>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -53,6 +54,42 @@ void AddDemoLights(SerializedFileWriter& writer, int64_t& nextID, std::vector<Or
         // settings' default one.
         if (demo.type == kLightSpot)
             light->SetSpotAngle(50.0f);
+        roots.push_back(&go);
+        writer.AddObject(nextID++, go);
+        writer.AddObject(nextID++, transform);
+        writer.AddObject(nextID++, *light);
+    }
+}
+
+void AddDemoDeferredLights(SerializedFileWriter& writer, int64_t& nextID, std::vector<Orvik::GameObject*>& roots)
+{
+    const ColorRGBAf colours[8] = {ColorRGBAf(1.0f, 0.2f, 0.2f, 1.0f), ColorRGBAf(0.2f, 1.0f, 0.2f, 1.0f),
+                                   ColorRGBAf(0.2f, 0.3f, 1.0f, 1.0f), ColorRGBAf(1.0f, 1.0f, 0.2f, 1.0f),
+                                   ColorRGBAf(0.2f, 1.0f, 1.0f, 1.0f), ColorRGBAf(1.0f, 0.2f, 1.0f, 1.0f),
+                                   ColorRGBAf(1.0f, 0.6f, 0.1f, 1.0f), ColorRGBAf(0.7f, 0.5f, 1.0f, 1.0f)};
+    for (int i = 0; i <= 8; ++i)
+    {
+        const bool spot = i == 8;
+        Orvik::GameObject& go = CreateGameObject(spot ? std::string("Demo Deferred Spot") : "Demo Deferred Point " + std::to_string(i),
+                                                 "Transform", "Light", nullptr);
+        Transform& transform = go.GetTransform();
+        if (spot)
+        {
+            transform.SetPosition(Vector3f(0.0f, 6.0f, 0.0f));
+            transform.SetLocalRotation(EulerToQuaternion(Vector3f(90.0f, 0.0f, 0.0f) * (3.1415927f / 180.0f)));
+        }
+        else
+        {
+            const float angle = i * (2.0f * 3.1415927f / 8.0f);
+            transform.SetPosition(Vector3f(3.0f * std::cos(angle), 0.6f + 0.2f * (i % 2), 3.0f * std::sin(angle)));
+        }
+        Light* light = go.QueryComponent<Light>();
+        light->SetType(spot ? kLightSpot : kLightPoint);
+        light->SetColor(spot ? ColorRGBAf(1.0f, 0.9f, 0.6f, 1.0f) : colours[i]);
+        light->SetIntensity(spot ? 1.5f : 2.0f);
+        light->SetRange(spot ? 9.0f : 3.0f);
+        if (spot)
+            light->SetSpotAngle(35.0f);
         roots.push_back(&go);
         writer.AddObject(nextID++, go);
         writer.AddObject(nextID++, transform);

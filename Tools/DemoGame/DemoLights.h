@@ -30,3 +30,9 @@ struct DemoLights
 
 // Adds the light objects at nextID on; their game objects join roots.
 void AddDemoLights(SerializedFileWriter& writer, int64_t& nextID, std::vector<Orvik::GameObject*>& roots, DemoLights& made);
+
+// The lights the demo's deferred camera shows off: eight small point lights
+// of different colours in a ring about the scene's centre and a spot light
+// from above, none with shadows.
+constexpr int kDemoDeferredLightCount = 9;
+void AddDemoDeferredLights(SerializedFileWriter& writer, int64_t& nextID, std::vector<Orvik::GameObject*>& roots);

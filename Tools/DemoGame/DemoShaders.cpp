@@ -105,6 +105,12 @@ SubShader { Pass {
     {9, "UI/Default", GetOrvikUIShaderSource(kOrvikUIDefaultShader)},
     {10, "UI/Default Font", GetOrvikUIShaderSource(kOrvikUIDefaultFontShader)},
 };
+// The screen-space lighting paths' light shaders, written only for a game
+// whose graphics settings name them.
+const DemoShader kDemoLightShaders[] = {
+    {11, "Hidden/Orvik-DeferredShading", GetOrvikSceneShaderSource(kOrvikDeferredShadingShader)},
+    {12, "Hidden/Orvik-PrePassLighting", GetOrvikSceneShaderSource(kOrvikPrePassLightingShader)},
+};
 const size_t kLitShader = 4;
 const size_t kLitTransparentShader = 5;
 const size_t kSixSidedSkyboxShader = 3;
@@ -113,6 +119,8 @@ struct MadeShaders
 {
     std::vector<Shader*> builtin;
     std::vector<Shader*> demo;
+    // kDemoLightShaders, in order.
+    std::vector<Shader*> light;
     std::vector<Material*> materials;
     // Among the materials, made on first request.
     Material* sceneSky = nullptr;
@@ -132,6 +140,14 @@ MadeShaders& Made()
             Shader* made = ProduceBuiltinShader(resource);
             made->NamedObject::SetName(shader.name);
             s_Made.demo.push_back(made);
+        }
+        for (const DemoShader& shader : kDemoLightShaders)
+        {
+            BuiltinShaderResource resource = {shader.localID, shader.name, shader.name, shader.source};
+            Shader* made = ProduceBuiltinShader(resource);
+            if (made != nullptr)
+                made->NamedObject::SetName(shader.name);
+            s_Made.light.push_back(made);
         }
     }
     return s_Made;
@@ -242,7 +258,18 @@ void AddDemoShadersToScriptMapper(SerializedFileWriter& writer, Object& scriptMa
     mapper.SetPreloadShaders(true);
 }
 
-void AddDemoShadersToSharedAssets(SerializedFileWriter& writer, Object& preloadData)
+PPtr<Object> ReferenceDemoLightShader(SerializedFileWriter& writer, bool deferred)
+{
+    MadeShaders& made = Made();
+    const size_t index = deferred ? 0 : 1;
+    if (index >= made.light.size() || made.light[index] == nullptr)
+        return PPtr<Object>();
+    const int shared = writer.AddExternal(FileIdentifier("sharedassets0.assets", OrvikGUID(), 0));
+    writer.MapReference(made.light[index]->GetInstanceID(), shared, kDemoLightShaders[index].localID);
+    return PPtr<Object>(made.light[index]->GetInstanceID());
+}
+
+void AddDemoShadersToSharedAssets(SerializedFileWriter& writer, Object& preloadData, bool lightShaders)
 {
     if (!preloadData.IsDerivedFrom(CLASS_PreloadData))
         return;
@@ -254,6 +281,13 @@ void AddDemoShadersToSharedAssets(SerializedFileWriter& writer, Object& preloadD
             continue;
         writer.AddObject(kDemoShaders[i].localID, *made.demo[i]);
         preload.m_Assets.push_back(PPtr<Object>(made.demo[i]->GetInstanceID()));
+    }
+    for (size_t i = 0; lightShaders && i < made.light.size(); ++i)
+    {
+        if (made.light[i] == nullptr)
+            continue;
+        writer.AddObject(kDemoLightShaders[i].localID, *made.light[i]);
+        preload.m_Assets.push_back(PPtr<Object>(made.light[i]->GetInstanceID()));
     }
     AddDemoMaterials(writer, preload, made);
 }
@@ -274,7 +308,7 @@ bool WriteDemoBuiltinResources(const std::string& dataFolder, std::string* error
         DestroySingleObject(material);
     made.materials.clear();
     made.sceneSky = made.cameraSky = nullptr;
-    for (std::vector<Shader*>* list : {&made.builtin, &made.demo})
+    for (std::vector<Shader*>* list : {&made.builtin, &made.demo, &made.light})
     {
         for (Shader* shader : *list)
             if (shader != nullptr)

@@ -34,8 +34,14 @@ PPtr<Object> ReferenceDemoSkyboxMaterial(SerializedFileWriter& writer, bool came
 // built-in and the demo shaders, referenced in the files they are written to.
 void AddDemoShadersToScriptMapper(SerializedFileWriter& writer, Object& scriptMapper);
 // The demo shaders and materials join "sharedassets0.assets" and its preload
-// table.
-void AddDemoShadersToSharedAssets(SerializedFileWriter& writer, Object& preloadData);
+// table; with lightShaders also the deferred and light pre-pass paths' light
+// shaders that the graphics settings name.
+void AddDemoShadersToSharedAssets(SerializedFileWriter& writer, Object& preloadData, bool lightShaders = false);
+// A reference, from the file the writer writes, to the light shader of the
+// deferred path ("Hidden/Orvik-DeferredShading") or, with deferred false, of
+// the light pre-pass path ("Hidden/Orvik-PrePassLighting"), in
+// "sharedassets0.assets" when that file is written with its light shaders.
+PPtr<Object> ReferenceDemoLightShader(SerializedFileWriter& writer, bool deferred);
 // Writes "orvik default resources" beside the data folder and releases the
 // shaders made for the other files.
 bool WriteDemoBuiltinResources(const std::string& dataFolder, std::string* error);

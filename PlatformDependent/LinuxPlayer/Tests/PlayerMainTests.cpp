@@ -629,6 +629,34 @@ TEST(PlayerMain, DemoGameRunsWithTheRenderThreadWhenForced)
                                               kBatchTextScreenshotGolden, 2, 64));
 }
 
+// The demo built with its deferred camera: the left half drawn on the
+// deferred path, lit by eight coloured point lights and a spot light over
+// their light volumes, the graphics settings naming the light shaders.
+const char* const kBatchDeferredScreenshotGolden = "PlatformDependent/LinuxPlayer/Tests/Data/DemoBatchDeferredScreenshot.png";
+
+TEST(PlayerMain, DemoGameDeferredCameraScreenshotMatchesWithAndWithoutTheRenderThread)
+{
+    const std::vector<std::string> argSets[] = {{}, {"-force-gfx-mt"}};
+    int index = 0;
+    for (const std::vector<std::string>& args : argSets)
+    {
+        const RunningDemo demo = StartDemo("deferred" + std::to_string(index++), {"--deferred-camera"}, 0, args);
+        ASSERT_GT(demo.pid, 0);
+        const int status = WaitForOwnExit(demo.pid, 30000);
+        const std::string text = ReadFile(demo.log);
+        EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text;
+        EXPECT_TRUE(Contains(text, std::string("GfxDevice: creating device client; threaded=") + (args.empty() ? "0" : "1") + "\n"))
+            << text;
+        // Both light shaders load and have the passes their paths need.
+        EXPECT_FALSE(Contains(text, "custom render path shader")) << text;
+        EXPECT_FALSE(Contains(text, "could not be loaded")) << text;
+        EXPECT_TRUE(Contains(text, "DemoDriver cleared the screen and asked for a screenshot\n")) << text;
+        EXPECT_EQ("", CompareScreenshotWithGolden(demo.root + "/Game/Contents/Resources/Data/DemoScreenshot.png",
+                                                  kBatchDeferredScreenshotGolden, 2, 64))
+            << (args.empty() ? "player thread" : "render thread");
+    }
+}
+
 TEST(PlayerMain, DemoGameLoadsWithoutRepairs)
 {
     // The engine's own data needs no repair: nothing but the usual lines.
