@@ -64,6 +64,10 @@ struct DemoGameOptions
     // into this folder ("notes.txt", "picture.png"), which a test serves.
     // Empty: the demo scene.
     std::string contentFilesFolder;
+    // The GUI scene in place of the demo scene: one root game object "Demo
+    // GUI", a camera clearing to a plain colour, whose script DemoGUI draws
+    // its controls in OnGUI with the built-in skin.
+    bool guiScene = false;
 };
 
 // Registers the engine's classes and numbers the messages, once per process.
