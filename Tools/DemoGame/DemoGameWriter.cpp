@@ -335,10 +335,9 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     // and the script that drives the demo through the scripting interface
     // (the content scene's, the script that loads its content).
     std::vector<MonoScript*> scripts;
-    const std::vector<const char*> scriptNames =
-        content            ? std::vector<const char*>{"DemoContent"}
-        : options.guiScene ? std::vector<const char*>{"DemoGUI"}
-                           : std::vector<const char*>{"DemoLogger", "DemoDriver"};
+    const std::vector<const char*> scriptNames = content            ? std::vector<const char*>{"DemoContent"}
+                                                 : options.guiScene ? std::vector<const char*>{"DemoGUI"}
+                                                                    : std::vector<const char*>{"DemoLogger", "DemoDriver"};
     if (!options.managedFolder.empty() && !roots.empty())
     {
         for (const char* className : scriptNames)

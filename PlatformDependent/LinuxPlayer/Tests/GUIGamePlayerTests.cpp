@@ -134,9 +134,9 @@ TEST(GUIGame, ClicksAndADragFromTheXServerReachTheScriptsOnGUIAndQuitEndsThePlay
     // The pointer starts away from where the window opens, so nothing is hovered.
     ASSERT_TRUE(Xdotool("mousemove 0 0"));
     setenv("HOME", home.c_str(), 1);
-    const int pid = StartProgram({root + "/Game/OrvikPlayer", "-logfile", log, "-screen-width", "640", "-screen-height", "480",
-                                  "-screen-fullscreen", "0"},
-                                 home + "/output.txt", root);
+    const int pid = StartProgram(
+        {root + "/Game/OrvikPlayer", "-logfile", log, "-screen-width", "640", "-screen-height", "480", "-screen-fullscreen", "0"},
+        home + "/output.txt", root);
     ASSERT_GT(pid, 0);
     const bool ready = WaitForLogLine(log, "DemoGUI ready\n");
     const std::string window = CommandOutput("xdotool search --sync --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null | head -1");
@@ -177,10 +177,10 @@ TEST(GUIGame, ClicksAndADragFromTheXServerReachTheScriptsOnGUIAndQuitEndsThePlay
         EXPECT_EQ(std::string::npos, text.find(std::string("The resource ") + shader + " could not be loaded")) << text;
     // Before: the controls in their first state; after: the toggle on, the
     // window moved and focused, its button under the pointer.
-    EXPECT_EQ("", CompareScreenshotWithGolden(DataFile("DemoGUIBefore.png"), "PlatformDependent/LinuxPlayer/Tests/Data/DemoGUIBefore.png", 2,
-                                              32));
-    EXPECT_EQ("",
-              CompareScreenshotWithGolden(DataFile("DemoGUIAfter.png"), "PlatformDependent/LinuxPlayer/Tests/Data/DemoGUIAfter.png", 2, 32));
+    EXPECT_EQ("", CompareScreenshotWithGolden(DataFile("DemoGUIBefore.png"), "PlatformDependent/LinuxPlayer/Tests/Data/DemoGUIBefore.png",
+                                              2, 32));
+    EXPECT_EQ(
+        "", CompareScreenshotWithGolden(DataFile("DemoGUIAfter.png"), "PlatformDependent/LinuxPlayer/Tests/Data/DemoGUIAfter.png", 2, 32));
 }
 
 TEST(GUIGame, TheBatchPlayerRunsTheSceneAndExitsWithStatus0)
