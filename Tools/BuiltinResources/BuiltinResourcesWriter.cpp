@@ -27,6 +27,11 @@ const std::vector<BuiltinShaderResource>& GetBuiltinShaderResources()
         {65, "Internal-CombineDepthNormals.shader", "Hidden/Internal-CombineDepthNormals", kInternal_CombineDepthNormalsSource},
         {66, "Internal-BlitCopy.shader", "Hidden/BlitCopy", kInternal_BlitCopySource},
         {68, "Internal-Clear.shader", "Hidden/InternalClear", kInternal_ClearSource},
+        // The immediate-mode GUI's: textured and text quads clipped by the
+        // clip texture, and the unclipped blit.
+        {9000, "Internal-GUITextureClip.shader", "Hidden/Internal-GUITextureClip", kInternal_GUITextureClipSource},
+        {9001, "Internal-GUITextureClipText.shader", "Hidden/Internal-GUITextureClipText", kInternal_GUITextureClipTextSource},
+        {9003, "Internal-GUITextureBlit.shader", "Hidden/Internal-GUITextureBlit", kInternal_GUITextureBlitSource},
         {10101, "Font.shader", "Orvik/Font", kFontSource},
         {10753, "Sprites-Default.shader", "Sprites/Default", kSprites_DefaultSource},
     };

@@ -187,8 +187,11 @@ SkinObject MakeBuiltinSkin()
     toggle.states[kOnNormal] = {Local(11016), text};
     toggle.states[kOnHover] = {Local(11015), bright};
     toggle.states[kOnActive] = {Local(11017), text};
-    // The box keeps its 14 pixels at the top left; the rest of the image is clear.
-    SetOffset(toggle.border, 14, 2, 14, 2);
+    // The box keeps its 14 pixels at the top left; the middle and the far
+    // slices are the clear columns and rows, so that only the box shows
+    // however wide the toggle is (with no middle, the stretch would smear
+    // the box's edge across the toggle).
+    SetOffset(toggle.border, 14, 1, 14, 1);
     SetOffset(toggle.margin, 4, 4, 4, 4);
     SetOffset(toggle.padding, 18, 0, 0, 0);
     toggle.alignment = 0; // upper left
@@ -204,7 +207,8 @@ SkinObject MakeBuiltinSkin()
     window.name = "window";
     window.states[kNormal] = {Local(11023), text};
     window.states[kOnNormal] = {Local(11022), bright};
-    SetOffset(window.border, 8, 8, 18, 8);
+    // The frame's slices fit in its 16 pixels; the title sits over its top.
+    SetOffset(window.border, 6, 6, 6, 6);
     SetOffset(window.padding, 8, 8, 20, 8);
     window.alignment = 1;
     window.contentOffset[1] = -16;

@@ -147,6 +147,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     SerializedFileWriter writer(kCurrentSerializedFileVersion, false, options.typeTrees);
     DemoTextures cursorReference;
     const bool content = crate != nullptr;
+    // The content and GUI scenes hold none of the demo scene's objects.
+    const bool plain = content || options.guiScene;
     std::vector<Object*> managers;
     std::vector<Orvik::GameObject*> roots;
     SInt64 nextID = 1;
@@ -187,7 +189,7 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         if (classID == CLASS_BuildSettings)
         {
             BuildSettings& build = static_cast<BuildSettings&>(*manager);
-            build.levels = {content ? "Assets/Content.scene" : "Assets/Demo.scene"};
+            build.levels = {content ? "Assets/Content.scene" : options.guiScene ? "Assets/GUI.scene" : "Assets/Demo.scene"};
             // The demo has no scripts that handle mouse events.
             build.usesOnMouseEvents = false;
         }
@@ -204,7 +206,7 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     }
 
     SInt64 firstChildID = 0;
-    for (int i = 0; i < (content ? 0 : options.sceneObjectCount); ++i)
+    for (int i = 0; i < (plain ? 0 : options.sceneObjectCount); ++i)
     {
         if (i == 0)
             firstChildID = nextID + 2;
@@ -227,10 +229,24 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         writer.AddObject(nextID++, root.GetTransform());
     }
 
+    // The GUI scene: one camera that clears the screen to a plain colour,
+    // whose game object carries the GUI script.
+    if (options.guiScene)
+    {
+        Orvik::GameObject& go = CreateGameObject("Demo GUI", "Transform", "Camera", nullptr);
+        Camera* camera = go.QueryComponent<Camera>();
+        camera->SetClearFlags(Camera::kSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(0.2f, 0.3f, 0.4f, 1.0f));
+        roots.push_back(&go);
+        writer.AddObject(nextID++, go);
+        writer.AddObject(nextID++, go.GetTransform());
+        writer.AddObject(nextID++, *camera);
+    }
+
     // The demo scene carries the level's occlusion data: two rooms joined by
     // two doors, the second closed, the static objects standing for no
     // renderer (the demo has none), and a view volume.
-    if (!content)
+    if (!plain)
     {
         OcclusionTomeDescription rooms = MakeTwoRoomsWithDoor(1);
         rooms.gates.push_back({rooms.gates[0].userID + 1, 0, 1, MinMaxAABB(Vector3f(-0.1f, 0, 2), Vector3f(0.1f, 3, 4))});
@@ -267,10 +283,10 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     }
 
     // The mesh renderers: a cube, small meshes to batch and a static batch.
-    if (!content)
+    if (!plain)
         AddDemoRenderersToScene(writer, nextID, roots);
     // The skinned cylinder, the LOD group, the line, the trail and the sprites.
-    if (!content)
+    if (!plain)
     {
         MapDemoMoreAssets(writer);
         if (options.skinnedCylinder)
@@ -279,7 +295,7 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         AddDemoSpritesToScene(writer, nextID, roots);
     }
     // The billboards.
-    if (!content)
+    if (!plain)
     {
         MapDemoBillboardAssets(writer);
         AddDemoBillboardsToScene(writer, nextID, roots);
@@ -298,7 +314,7 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         {0.0f, Rectf(0.5f, 0.0f, 0.5f, 1.0f), 0}, {-1.0f, Rectf(0.0f, 0.0f, 0.5f, 1.0f), 0}, {2.0f, Rectf(0.0f, 0.5f, 1.0f, 0.5f), 1}};
     std::vector<Orvik::GameObject*> cameraObjects;
     for (const DemoCamera& demoCamera :
-         content ? std::vector<DemoCamera>() : std::vector<DemoCamera>(std::begin(demoCameras), std::end(demoCameras)))
+         plain ? std::vector<DemoCamera>() : std::vector<DemoCamera>(std::begin(demoCameras), std::end(demoCameras)))
     {
         Orvik::GameObject& go =
             CreateGameObject("Demo Camera " + std::to_string(static_cast<int>(demoCamera.depth)), "Transform", "Camera", nullptr);
@@ -324,7 +340,7 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
 
     // The scene's lights, one of each kind.
     DemoLights demoLights;
-    if (!content)
+    if (!plain)
         AddDemoLights(writer, nextID, roots, demoLights);
     if (!content && options.deferredCamera)
         AddDemoDeferredLights(writer, nextID, roots);
@@ -333,8 +349,9 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     // and the script that drives the demo through the scripting interface
     // (the content scene's, the script that loads its content).
     std::vector<MonoScript*> scripts;
-    const std::vector<const char*> scriptNames =
-        content ? std::vector<const char*>{"DemoContent"} : std::vector<const char*>{"DemoLogger", "DemoDriver"};
+    const std::vector<const char*> scriptNames = content            ? std::vector<const char*>{"DemoContent"}
+                                                 : options.guiScene ? std::vector<const char*>{"DemoGUI"}
+                                                                    : std::vector<const char*>{"DemoLogger", "DemoDriver"};
     if (!options.managedFolder.empty() && !roots.empty())
     {
         for (const char* className : scriptNames)

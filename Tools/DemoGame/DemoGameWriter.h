@@ -69,6 +69,10 @@ struct DemoGameOptions
     // the scene, and the graphics settings name the deferred and light
     // pre-pass paths' light shaders (written into "sharedassets0.assets").
     bool deferredCamera = false;
+    // The GUI scene in place of the demo scene: one root game object "Demo
+    // GUI", a camera clearing to a plain colour, whose script DemoGUI draws
+    // its controls in OnGUI with the built-in skin.
+    bool guiScene = false;
 };
 
 // Registers the engine's classes and numbers the messages, once per process.

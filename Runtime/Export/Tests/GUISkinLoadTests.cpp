@@ -111,9 +111,9 @@ TEST_P(GUISkinLoad, TheSkinsStylesComeFromTheFile)
     const std::string described = WithNames(MonoStringToCpp(reinterpret_cast<MonoString*>(probe.InvokeChecked())));
     EXPECT_EQ("box b6,6,6,6 p4,4,4,4 a1 wFalse box/-/- c0.9 y0"
               " | button b6,6,6,6 p6,6,3,3 a4 wFalse button/button hover/button on c0.9 y0"
-              " | toggle b14,2,14,2 p18,0,0,0 a0 wFalse toggle/toggle hover/toggle on c0.9 y0"
+              " | toggle b14,1,14,1 p18,0,0,0 a0 wFalse toggle/toggle hover/toggle on c0.9 y0"
               " | label b0,0,0,0 p2,2,2,2 a0 wTrue -/-/- c0.9 y0"
-              " | window b8,8,18,8 p8,8,20,8 a1 wFalse window/-/window on c0.9 y-16",
+              " | window b6,6,6,6 p8,8,20,8 a1 wFalse window/-/window on c0.9 y-16",
               described);
 }
 
