@@ -23,6 +23,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+// Xlib names a type with a macro that would rename the engine's own Status enums.
+#undef Status
 
 #include "PlatformDependent/LinuxPlayer/Tests/DemoGameFolder.h"
 #include "PlatformDependent/LinuxPlayer/Tests/InProcessPlayer.h"
@@ -38,9 +40,15 @@
 #include "PlatformDependent/Linux/TimeSinceStartup.h"
 #include "PlatformDependent/LinuxPlayer/PlayerAppDelegate.h"
 #include "PlatformDependent/LinuxPlayer/PlayerMain.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
@@ -50,7 +58,10 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerPrefs.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/Argv.h"
@@ -725,6 +736,210 @@ TEST(WindowedPlayer, TheDemoScenesScreenshotMatchesTheGoldenWithAndWithoutARende
     EXPECT_TRUE(files[0] == files[1]) << "the screenshots with and without a render thread differ";
     EXPECT_TRUE(farFiles[0] == farFiles[1]) << "the far screenshots with and without a render thread differ";
     EXPECT_TRUE(textFiles[0] == textFiles[1]) << "the text screenshots with and without a render thread differ";
+}
+
+// The demo scene in the windowed player with two additions made from native
+// code to its last camera once frame 20 has run: a command buffer at the
+// event after the after-opaque image effects draws a white square into a
+// temporary texture (on black) and lays it at half strength over the frame,
+// and a colour-inverting filter at the end of the camera's render. The next
+// frame (game time moves one fixed step a frame) matches its golden, the
+// same with a render thread and without one.
+namespace
+{
+const char* const kStampUnlitShader = R"(Shader "Test/StampUnlit" {
+Properties { _Color ("Color", Color) = (1, 1, 1, 1) }
+SubShader {
+    Pass {
+        Cull Off
+        Program "vp" {
+            SubProgram "opengl " {
+                Bind "vertex" Vertex
+                Vector 0 [_Color]
+                "!!GLSL
+#ifdef VERTEX
+void main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }
+#endif
+#ifdef FRAGMENT
+uniform vec4 _Color;
+void main () { gl_FragData[0] = _Color; }
+#endif
+"
+            }
+        }
+        Program "fp" { SubProgram "opengl " { "!!GLSL" } }
+    }
+}
+})";
+
+// The source at half strength over what is there.
+const char* const kStampHalfBlendShader = R"(Shader "Test/StampHalfBlend" {
+Properties { _MainTex ("Texture", any) = "" {} }
+SubShader {
+    Pass {
+        ZTest Always Cull Off ZWrite Off
+        Blend SrcAlpha OneMinusSrcAlpha
+        Program "vp" {
+            SubProgram "opengl " {
+                Bind "vertex" Vertex
+                Bind "texcoord" TexCoord0
+                "!!GLSL
+#ifdef VERTEX
+varying vec2 xlv_TEXCOORD0;
+void main ()
+{
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_TEXCOORD0 = gl_MultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+varying vec2 xlv_TEXCOORD0;
+uniform sampler2D _MainTex;
+void main () { gl_FragData[0] = vec4(texture2D (_MainTex, xlv_TEXCOORD0).rgb, 0.5); }
+#endif
+"
+            }
+        }
+        Program "fp" { SubProgram "opengl " { SetTexture 0 [_MainTex] 2D 0 "!!GLSL" } }
+    }
+}
+})";
+
+const char* const kStampInvertShader = R"(Shader "Test/StampInvert" {
+Properties { _MainTex ("Texture", any) = "" {} }
+SubShader {
+    Pass {
+        ZTest Always Cull Off ZWrite Off
+        Program "vp" {
+            SubProgram "opengl " {
+                Bind "vertex" Vertex
+                Bind "texcoord" TexCoord0
+                "!!GLSL
+#ifdef VERTEX
+varying vec2 xlv_TEXCOORD0;
+void main ()
+{
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_TEXCOORD0 = gl_MultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+varying vec2 xlv_TEXCOORD0;
+uniform sampler2D _MainTex;
+void main () { gl_FragData[0] = vec4(1.0 - texture2D (_MainTex, xlv_TEXCOORD0).rgb, 1.0); }
+#endif
+"
+            }
+        }
+        Program "fp" { SubProgram "opengl " { SetTexture 0 [_MainTex] 2D 0 "!!GLSL" } }
+    }
+}
+})";
+
+Material* s_StampInvertMaterial = nullptr;
+
+void StampInvertFilter(Orvik::Component*, Object* source, Object* destination)
+{
+    ImageFilters::Blit(static_cast<RenderTexture*>(source), static_cast<RenderTexture*>(destination), s_StampInvertMaterial, 0, true);
+}
+
+Shader* MakeStampShader(const char* source)
+{
+    Shader* shader = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
+    shader->SetScript(source);
+    return shader;
+}
+
+// Runs the windowed player in a child with the given threading switch and
+// writes the frame after frame 20, with the buffer and the filter, to path.
+ChildResult RunStampedDemoFrame(const std::string& name, const char* threading, const std::string& path)
+{
+    return RunInChild(
+        [&]
+        {
+            ChildReport report;
+            StartWindowedPlayer(name, {"-screen-width", "640", "-screen-height", "480", "-screen-fullscreen", "0", threading});
+            report.Check(RunUntilFramePassed(20, 60.0), "frames run");
+            // The last camera drawn (the highest depth), so no other draws over it.
+            Camera* camera = nullptr;
+            for (const PPtr<Camera>& entry : GetRenderManager().GetOnscreenCameras())
+                if (Camera* c = entry)
+                    camera = c;
+            report.Check(camera != nullptr, "a camera");
+            if (camera == nullptr)
+                return report.Text();
+
+            Shader* unlit = MakeStampShader(kStampUnlitShader);
+            Shader* blend = MakeStampShader(kStampHalfBlendShader);
+            Shader* invert = MakeStampShader(kStampInvertShader);
+            Material* white = Material::CreateMaterial(*unlit, 0);
+            Material* half = Material::CreateMaterial(*blend, 0);
+            s_StampInvertMaterial = Material::CreateMaterial(*invert, 0);
+            Mesh* quad = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
+            const Vector3f positions[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(-0.5f, 0.5f, 0), Vector3f(0.5f, 0.5f, 0),
+                                           Vector3f(0.5f, -0.5f, 0)};
+            const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+            quad->SetVertices(positions, 4);
+            quad->SetIndices(indices, 6, 0, kPrimitiveTriangles);
+            quad->AwakeFromLoad(kAwakeCreatedFromCode);
+
+            // A square three units in front of the camera, facing it.
+            const Transform& eye = camera->GetGameObject().GetTransform();
+            Matrix4x4f square;
+            square.SetTRS(eye.GetPosition() + RotateVectorByQuat(eye.GetRotation(), Vector3f(0.0f, 0.0f, 3.0f)), eye.GetRotation(),
+                          Vector3f(1.0f, 1.0f, 1.0f));
+            const RectInt rect = camera->GetScreenViewportRectInt();
+            RenderingCommandBuffer* buffer = new RenderingCommandBuffer();
+            buffer->SetName("Demo stamp");
+            const int stamp = Kromel::FastPropertyName("_DemoStamp").index;
+            RenderTextureParam temp;
+            temp.nameID = stamp;
+            RenderTextureParam current;
+            current.type = 2;
+            buffer->AddGetTempRT(stamp, rect.width, rect.height, kRTFormatARGB32, kDepthFormatNone, 0, 0, 1);
+            buffer->AddSetRenderTarget(temp);
+            buffer->AddClearRenderTarget(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+            buffer->AddDrawMesh(square, quad->GetInstanceID(), white->GetInstanceID(), 0, -1, nullptr);
+            buffer->AddBlitRenderTarget(temp, current, half->GetInstanceID(), 0);
+            report.Check(camera->GetRenderEventsContext().AddCommandBuffer(13, buffer), "the buffer is attached");
+            ImageFilter filter;
+            filter.component = camera;
+            filter.renderFunc = &StampInvertFilter;
+            camera->AddImageFilter(filter);
+
+            QueueScreenshot(path, 0);
+            report.Check(RunUntilFramePassed(GetTimeManager().GetFrameCount(), 60.0), "the stamped frame ran");
+            FinishAllCaptureScreenshot();
+
+            camera->RemoveImageFilter(filter);
+            camera->GetRenderEventsContext().RemoveCommandBuffers(13);
+            buffer->Release();
+            GetGfxDevice().FinishRendering();
+            return report.Text();
+        });
+}
+} // namespace
+
+TEST(WindowedPlayer, ACommandBufferAndAnInvertingFilterOnADemoCameraGiveTheGoldenFrameWithAndWithoutARenderThread)
+{
+    std::vector<std::string> files;
+    for (const char* threading : {"-force-gfx-mt", "-force-gfx-st"})
+    {
+        const std::string name = std::string("stamp") + (threading + std::strlen("-force-gfx"));
+        const std::string path = GetTestHome() + "/" + name + ".png";
+        ExpectChildPassed(name, RunStampedDemoFrame(name, threading, path));
+        const std::string console = ReadText(GetTestHome() + "/home-" + name + "/console.txt");
+        // The replay found every target, mesh and material it was given.
+        EXPECT_EQ(std::string::npos, console.find("CommandBuffer")) << console;
+        EXPECT_EQ(std::string::npos, console.find("Graphics.Blit")) << console;
+        EXPECT_EQ("640x480", SizeOf(path)) << threading;
+        files.push_back(ReadWholeFile(path));
+        ASSERT_FALSE(files.back().empty()) << threading << "\n" << console;
+        EXPECT_EQ("",
+                  CompareScreenshotWithGolden(path, "PlatformDependent/LinuxPlayer/Tests/Data/DemoStampedInvertedScreenshot.png", 2, 32))
+            << threading;
+    }
+    EXPECT_TRUE(files[0] == files[1]) << "the frames with and without a render thread differ";
 }
 
 // The timer keeps a fixed schedule: ticks come at start + k x interval, and
