@@ -100,11 +100,11 @@ struct GroupInfo
 // its search stops as soon as it gets there.
 struct DepthBound
 {
-    int32_t top = -1;       // deepest depth kept so far
+    int32_t top = -1; // deepest depth kept so far
     int32_t topMaterial = 0;
     int32_t topTexture = 0;
-    bool topMixed = false;  // more than one material/texture pair at `top`
-    int32_t belowTop = -1;  // deepest depth with a pair other than the top's (when not mixed)
+    bool topMixed = false; // more than one material/texture pair at `top`
+    int32_t belowTop = -1; // deepest depth with a pair other than the top's (when not mixed)
 
     int32_t For(const DepthSortEntry& e) const
     {

@@ -206,8 +206,8 @@ TEST(UIBatchSorting, DepthsMatchTheStraightforwardSearchOnRandomLists)
         int textures;
     };
     const Case cases[] = {
-        {"dense, two materials", 300, 50, 20, 2, 1},          {"sparse, many materials", 700, 2000, 30, 6, 3},
-        {"one material and texture", 600, 400, 40, 1, 1},     {"deep stacks", 1100, 100, 60, 4, 2},
+        {"dense, two materials", 300, 50, 20, 2, 1},           {"sparse, many materials", 700, 2000, 30, 6, 3},
+        {"one material and texture", 600, 400, 40, 1, 1},      {"deep stacks", 1100, 100, 60, 4, 2},
         {"mostly apart, across blocks", 2000, 5000, 25, 3, 1}, {"tiny list", 5, 10, 10, 2, 2},
     };
     std::mt19937 random(67);
