@@ -85,6 +85,14 @@ struct GroupInfo
             uniform = uniform && materialID == materialID_ && textureID == textureID_;
         }
     }
+    // Takes in what a complete group knows.
+    void Merge(const GroupInfo& group)
+    {
+        if (group.maxDepth < 0)
+            return;
+        Keep(group.maxDepth, group.materialID, group.textureID);
+        uniform = uniform && group.uniform;
+    }
     // True when nothing kept here can give `entry` more than `d`.
     bool CannotRaise(const DepthSortEntry& entry, const Edges& r, int32_t d) const
     {
@@ -145,6 +153,39 @@ void PrepareDepthEntries(const UIInstruction* instructions, unsigned int count, 
     ScratchArray<GroupInfo> blocks(blockCount);
     ScratchArray<Edges> rects(count);
     DepthBound bound;
+    // The depth is the largest candidate over all groups, in any order: the
+    // latest, usually the deepest, come first so that more of the others can
+    // be skipped, and the search ends once nothing can give more.
+    const auto FindDepth =
+        [&](const DepthSortEntry& entry, const Edges& r, unsigned int i, unsigned int b, unsigned int g, int32_t reachable)
+    {
+        int32_t d = 0;
+        for (unsigned int bk = b + 1; bk-- > 0 && d < reachable;)
+        {
+            if (bk < b && blocks[bk].CannotRaise(entry, r, d))
+                continue;
+            const unsigned int firstGroup = bk * kBlockGroups;
+            const unsigned int endGroup = std::min(firstGroup + kBlockGroups, g + 1);
+            for (unsigned int k = endGroup; k-- > firstGroup && d < reachable;)
+            {
+                if (groups[k].CannotRaise(entry, r, d))
+                    continue;
+                // Latest first: the element just before is the likeliest
+                // to reach the bound.
+                const unsigned int end = std::min(k * kGroupSize + kGroupSize, i);
+                for (unsigned int j = end; j-- > k * kGroupSize && d < reachable;)
+                {
+                    const DepthSortEntry& earlier = entries[j];
+                    if (earlier.depth == -1 || !Overlap(rects[j], r))
+                        continue;
+                    const int32_t candidate =
+                        earlier.depth + ((earlier.materialID != entry.materialID || earlier.textureID != entry.textureID) ? 1 : 0);
+                    d = std::max(d, candidate);
+                }
+            }
+        }
+        return d;
+    };
     for (unsigned int i = 0; i < count; ++i)
     {
         const UIInstruction& instruction = instructions[i];
@@ -158,55 +199,50 @@ void PrepareDepthEntries(const UIInstruction* instructions, unsigned int count, 
         const unsigned int g = i / kGroupSize;
         const unsigned int b = i / kBlockSize;
         GroupInfo& own = groups[g];
-        GroupInfo& ownBlock = blocks[b];
         if (i % kGroupSize == 0)
             own.Start(r);
         else
             Unite(own.box, r);
-        if (i % kBlockSize == 0)
-            ownBlock.Start(r);
-        else
-            Unite(ownBlock.box, r);
         if (!IsUIInstructionValid(instruction) && !instruction.isNestedCanvas)
-        {
             entry.depth = -1;
-            continue;
-        }
-        rects[i] = r;
-        int32_t d = 0;
-        const int32_t reachable = bound.For(entry);
-        // The depth is the largest candidate over all groups, in any order:
-        // the latest, usually the deepest, come first so that more of the
-        // others can be skipped, and the search ends once nothing can
-        // give more.
-        for (unsigned int bk = b + 1; bk-- > 0 && d < reachable;)
+        else
         {
-            if (blocks[bk].CannotRaise(entry, r, d))
-                continue;
-            const unsigned int firstGroup = bk * kBlockGroups;
-            const unsigned int endGroup = std::min(firstGroup + kBlockGroups, g + 1);
-            for (unsigned int k = endGroup; k-- > firstGroup && d < reachable;)
-            {
-                if (groups[k].CannotRaise(entry, r, d))
-                    continue;
-                const unsigned int end = std::min(k * kGroupSize + kGroupSize, i);
-                for (unsigned int j = k * kGroupSize; j < end; ++j)
-                {
-                    const DepthSortEntry& earlier = entries[j];
-                    if (earlier.depth == -1 || !Overlap(rects[j], r))
-                        continue;
-                    const int32_t candidate =
-                        earlier.depth + ((earlier.materialID != entry.materialID || earlier.textureID != entry.textureID) ? 1 : 0);
-                    d = std::max(d, candidate);
-                }
-            }
+            rects[i] = r;
+            entry.depth = FindDepth(entry, r, i, b, g, bound.For(entry));
+            own.Keep(entry.depth, entry.materialID, entry.textureID);
+            bound.Keep(entry);
         }
-        entry.depth = d;
-        own.Keep(d, entry.materialID, entry.textureID);
-        ownBlock.Keep(d, entry.materialID, entry.textureID);
-        bound.Keep(entry);
+        // A block learns of a group once the group is complete: only the
+        // blocks before an element's own are looked at as a whole.
+        if (i % kGroupSize == kGroupSize - 1)
+        {
+            GroupInfo& block = blocks[b];
+            if (g % kBlockGroups == 0)
+                block.Start(own.box);
+            else
+                Unite(block.box, own.box);
+            block.Merge(own);
+        }
     }
 }
+
+namespace
+{
+// The four sort keys of a kept entry, each signed 32-bit value biased into
+// unsigned order, packed into two words so that an entry compares in two
+// steps.
+struct PackedSortKey
+{
+    uint64_t high; // depth, material
+    uint64_t low;  // texture, hierarchy order
+    uint32_t index;
+};
+
+inline uint64_t Biased(int32_t value)
+{
+    return static_cast<uint64_t>(static_cast<uint32_t>(value) ^ 0x80000000u);
+}
+} // namespace
 
 unsigned int SortForBatching(const UIInstruction* instructions, unsigned int count, UIInstruction* output)
 {
@@ -214,21 +250,24 @@ unsigned int SortForBatching(const UIInstruction* instructions, unsigned int cou
         return 0;
     ScratchArray<DepthSortEntry> entries(count);
     PrepareDepthEntries(instructions, count, entries.Get());
-    std::sort(entries.Get(), entries.Get() + count,
-              [](const DepthSortEntry& a, const DepthSortEntry& b)
-              {
-                  if (a.depth != b.depth)
-                      return a.depth < b.depth;
-                  if (a.materialID != b.materialID)
-                      return a.materialID < b.materialID;
-                  if (a.textureID != b.textureID)
-                      return a.textureID < b.textureID;
-                  return a.relativeDepth < b.relativeDepth;
-              });
-    unsigned int written = 0;
+    // Dropped entries (depth -1) would sort first and be skipped: they are
+    // left out of the sort instead.
+    ScratchArray<PackedSortKey> keys(count);
+    unsigned int kept = 0;
     for (unsigned int i = 0; i < count; ++i)
-        if (entries[i].depth != -1)
-            output[written++] = instructions[entries[i].index];
-    return written;
+    {
+        const DepthSortEntry& e = entries[i];
+        if (e.depth == -1)
+            continue;
+        PackedSortKey& key = keys[kept++];
+        key.high = (Biased(e.depth) << 32) | Biased(e.materialID);
+        key.low = (Biased(e.textureID) << 32) | Biased(e.relativeDepth);
+        key.index = static_cast<uint32_t>(e.index);
+    }
+    std::sort(keys.Get(), keys.Get() + kept,
+              [](const PackedSortKey& a, const PackedSortKey& b) { return a.high != b.high ? a.high < b.high : a.low < b.low; });
+    for (unsigned int i = 0; i < kept; ++i)
+        output[i] = instructions[keys[i].index];
+    return kept;
 }
 } // namespace UI
