@@ -264,8 +264,11 @@ unsigned int SortForBatching(const UIInstruction* instructions, unsigned int cou
         key.low = (Biased(e.textureID) << 32) | Biased(e.relativeDepth);
         key.index = static_cast<uint32_t>(e.index);
     }
-    std::sort(keys.Get(), keys.Get() + kept,
-              [](const PackedSortKey& a, const PackedSortKey& b) { return a.high != b.high ? a.high < b.high : a.low < b.low; });
+    const auto before = [](const PackedSortKey& a, const PackedSortKey& b) { return a.high != b.high ? a.high < b.high : a.low < b.low; };
+    // A canvas whose hierarchy already lies in batch order (common for
+    // static layouts) needs no sort.
+    if (!std::is_sorted(keys.Get(), keys.Get() + kept, before))
+        std::sort(keys.Get(), keys.Get() + kept, before);
     for (unsigned int i = 0; i < kept; ++i)
         output[i] = instructions[keys[i].index];
     return kept;
