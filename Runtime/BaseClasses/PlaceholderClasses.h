@@ -96,7 +96,6 @@
     X(208, NavMeshObstacle, 8, Behaviour, kPlaceholderConcrete)                                                                            \
     X(215, ReflectionProbe, 8, Behaviour, kPlaceholderSealed)                                                                              \
     X(218, Terrain, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
-    X(220, LightProbeGroup, 8, Behaviour, kPlaceholderConcrete)                                                                            \
     X(221, AnimatorOverrideController, 93, NamedObject, kPlaceholderConcrete)                                                              \
     X(228, SpeedTreeWindAsset, 130, NamedObject, kPlaceholderConcrete)                                                                     \
     X(229, AnchoredJoint2D, 230, Behaviour, kPlaceholderAbstract)                                                                          \
@@ -116,7 +115,6 @@
     X(250, PointEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                            \
     X(251, PlatformEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                         \
     X(252, SurfaceEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                          \
-    X(258, LightProbes, 130, NamedObject, kPlaceholderConcrete)                                                                            \
     X(271, SampleClip, 130, NamedObject, kPlaceholderConcrete)                                                                             \
     X(272, AudioMixerSnapshot, 130, NamedObject, kPlaceholderConcrete)                                                                     \
     X(273, AudioMixerGroup, 130, NamedObject, kPlaceholderConcrete)

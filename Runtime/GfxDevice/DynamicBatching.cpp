@@ -229,8 +229,17 @@ void TransformSpriteVertices(uint8_t* out, const Matrix4x4f& matrix, const Sprit
         const __m128 p = _mm_add_ps(
             _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(v.x)), _mm_mul_ps(c1, _mm_set1_ps(v.y))), _mm_mul_ps(c2, _mm_set1_ps(v.z))),
             c3);
-        _mm_storel_pi(reinterpret_cast<__m64*>(out), p);
-        _mm_store_ss(reinterpret_cast<float*>(out + 8), _mm_movehl_ps(p, p));
+        if constexpr (kChannels != 0)
+        {
+            // Lane 3 lands on the first bytes of the next channel of this
+            // vertex, which is written below.
+            _mm_storeu_ps(reinterpret_cast<float*>(out), p);
+        }
+        else
+        {
+            _mm_storel_pi(reinterpret_cast<__m64*>(out), p);
+            _mm_store_ss(reinterpret_cast<float*>(out + 8), _mm_movehl_ps(p, p));
+        }
         out += 12;
         if constexpr ((kChannels & 1u) != 0)
         {
@@ -263,6 +272,33 @@ template <size_t... kMixes> constexpr std::array<TransformSpriteVerticesFunction
     return {&TransformSpriteVertices<unsigned(kMixes)>...};
 }
 constexpr std::array<TransformSpriteVerticesFunction, 16> kSpriteVertexLoops = SpriteVertexLoops(std::make_index_sequence<16>());
+
+// dest[i] = indices[i] + base in 16 bits (wrapping as the cast does): eight,
+// four, then two at a time (a quad's six are one four and one two).
+inline void RebaseSpriteIndices(uint16_t* dest, const uint16_t* indices, uint32_t count, uint32_t base)
+{
+    uint32_t i = 0;
+    const __m128i offset = _mm_set1_epi16(static_cast<short>(base & 0xFFFFu));
+    for (; i + 8 <= count; i += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i),
+                         _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i)), offset));
+    if (i + 4 <= count)
+    {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dest + i),
+                         _mm_add_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(indices + i)), offset));
+        i += 4;
+    }
+    if (i + 2 <= count)
+    {
+        uint32_t pair;
+        std::memcpy(&pair, indices + i, 4);
+        pair = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_add_epi16(_mm_cvtsi32_si128(static_cast<int>(pair)), offset)));
+        std::memcpy(dest + i, &pair, 4);
+        i += 2;
+    }
+    if (i < count)
+        dest[i] = static_cast<uint16_t>(indices[i] + base);
+}
 } // namespace
 
 void TransformSprite(uint8_t* destVertices, uint16_t* destIndices, uint32_t channelMask, const Matrix4x4f* matrix,
@@ -272,8 +308,7 @@ void TransformSprite(uint8_t* destVertices, uint16_t* destIndices, uint32_t chan
     if (matrix != nullptr)
     {
         kSpriteVertexLoops[SpriteChannelMix(channelMask)](destVertices, *matrix, vertices, vertexCount, color);
-        for (uint32_t i = 0; i < indexCount; ++i)
-            destIndices[i] = static_cast<uint16_t>(indices[i] + verticesInBatch);
+        RebaseSpriteIndices(destIndices, indices, indexCount, verticesInBatch);
         return;
     }
     uint8_t* out = destVertices;
@@ -389,10 +424,7 @@ void GfxDevice::DynamicBatchSprite(const Matrix4x4f& matrix, const SpriteVertex*
     if (uint64_t(b.writtenVertices) + vertexCount > b.maxVertices || uint64_t(b.writtenIndices) + indexCount > b.maxIndices)
         return;
     kSpriteVertexLoops[b.spriteMix](b.vertexWrite + size_t(b.writtenVertices) * b.stride, matrix, vertices, vertexCount, color);
-    uint16_t* indexOut = b.indexWrite + b.writtenIndices;
-    const uint32_t base = b.writtenVertices;
-    for (uint32_t i = 0; i < indexCount; ++i)
-        indexOut[i] = static_cast<uint16_t>(indices[i] + base);
+    RebaseSpriteIndices(b.indexWrite + b.writtenIndices, indices, indexCount, b.writtenVertices);
     b.writtenVertices += vertexCount;
     b.writtenIndices += indexCount;
     ++b.batchedObjects;

@@ -7,8 +7,11 @@
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/ImageOperations.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -126,6 +129,7 @@ LightmapSettings::LightmapSettings(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
+// The destructor frees both binding arrays with the members.
 LightmapSettings::~LightmapSettings() {}
 
 void LightmapSettings::Reset()
@@ -136,10 +140,17 @@ void LightmapSettings::Reset()
     m_GISettings.Reset();
 }
 
+void LightmapSettings::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    LevelGameManager::AwakeFromLoad(mode);
+    Rebuild();
+}
+
 void LightmapSettings::SetLightmaps(const Lightmaps& lightmaps)
 {
     if (&lightmaps != &m_Lightmaps)
         m_Lightmaps = lightmaps;
+    Rebuild();
 }
 
 void LightmapSettings::AppendLightmaps(const Lightmaps& lightmaps)
@@ -159,11 +170,125 @@ void LightmapSettings::AppendLightmaps(const Lightmaps& lightmaps)
     // The entries may be this list's own: copy them before the list grows.
     const Lightmaps added(lightmaps.begin(), lightmaps.begin() + appended, kMemTempAlloc);
     m_Lightmaps.insert(m_Lightmaps.end(), added.begin(), added.end());
+    Rebuild();
 }
 
 void LightmapSettings::ClearLightmaps()
 {
     m_Lightmaps.clear_dealloc();
+    Rebuild();
+    m_RealtimeLightmapIDs.clear_dealloc();
+}
+
+namespace
+{
+// A lightmap reference's texture, or null when unset, missing or not a 2D texture.
+Texture2D* ResolveLightmap(const PPtr<Object>& reference)
+{
+    if (reference.GetInstanceID() == 0)
+        return nullptr;
+    return dynamic_pptr_cast<Texture2D*>(reference);
+}
+} // namespace
+
+void LightmapSettings::Rebuild()
+{
+    m_LightmapIDs.clear_dealloc();
+    m_LightmapIDs.resize_initialized(m_Lightmaps.size(), LightmapIDData());
+    for (size_t i = 0; i < m_Lightmaps.size(); ++i)
+    {
+        m_LightmapIDs[i].m_Lightmap = GetTextureIDOrBlackFallback(ResolveLightmap(m_Lightmaps[i].m_Lightmap));
+        m_LightmapIDs[i].m_IndirectLightmap = GetTextureIDOrBlackFallback(ResolveLightmap(m_Lightmaps[i].m_IndirectLightmap));
+    }
+}
+
+void LightmapSettings::SetDynamicGILightmapTextures(const RealtimeLightmapIDData* records, unsigned count)
+{
+    m_RealtimeLightmapIDs.clear_dealloc();
+    if (count != 0 && records != nullptr)
+        m_RealtimeLightmapIDs.assign(records, records + count);
+}
+
+TextureID GetTextureIDOrBlackFallback(Texture2D* texture)
+{
+    return texture != nullptr ? texture->GetTextureID() : builtintex::GetBlackTextureID();
+}
+
+void RetainLightmaps(LightmapData& data)
+{
+    for (const PPtr<Object>* reference : {&data.m_Lightmap, &data.m_IndirectLightmap})
+        if (Texture2D* texture = ResolveLightmap(*reference))
+            texture->Retain();
+}
+
+void ReleaseLightmaps(LightmapData& data)
+{
+    for (const PPtr<Object>* reference : {&data.m_Lightmap, &data.m_IndirectLightmap})
+        if (Texture2D* texture = ResolveLightmap(*reference))
+            texture->Release();
+}
+
+// Light probes.
+
+void LightmapSettings::SetLightProbes(LightProbes* lightProbes)
+{
+    m_LightProbes.SetInstanceID(lightProbes != nullptr ? lightProbes->GetInstanceID() : 0);
+}
+
+LightProbes* LightmapSettings::GetLightProbes() const
+{
+    if (m_LightProbes.GetInstanceID() == 0)
+        return nullptr;
+    return dynamic_pptr_cast<LightProbes*>(m_LightProbes);
+}
+
+bool LightmapSettings::AreLightProbesBaked() const
+{
+    const LightProbes* probes = GetLightProbes();
+    return probes != nullptr && probes->GetNumProbes() > 0;
+}
+
+bool LightmapSettings::HasLightProbeTetrahedra() const
+{
+    const LightProbes* probes = GetLightProbes();
+    return probes != nullptr && !probes->GetTetrahedra().empty();
+}
+
+void LightmapSettings::GetInterpolatedLightProbe(const Vector3f& position, int& tetrahedronIndex, SphericalHarmonicsL2& out) const
+{
+    const LightProbes* probes = GetLightProbes();
+    if (probes == nullptr)
+    {
+        // Callers ask AreLightProbesBaked first; without probes there is no lighting.
+        out.SetZero();
+        tetrahedronIndex = -1;
+        return;
+    }
+    Vector4f weights;
+    float t = 0.0f;
+    probes->GetInterpolatedLightProbe(position, m_GISettings.m_IndirectOutputScale, tetrahedronIndex, weights, t, out);
+}
+
+bool LightmapSettings::GetNonInterpolatedLightProbe(int probeIndex, SphericalHarmonicsL2& out) const
+{
+    const LightProbes* probes = GetLightProbes();
+    if (probes == nullptr)
+    {
+        out.SetZero();
+        return false;
+    }
+    return probes->GetCombinedProbe(static_cast<unsigned int>(probeIndex), m_GISettings.m_IndirectOutputScale, out);
+}
+
+void LightmapSettings::SetEnlightenSceneMapping(const EnlightenSceneMapping& mapping)
+{
+    if (&mapping != &m_EnlightenSceneMapping)
+        m_EnlightenSceneMapping = mapping;
+}
+
+GISettings& GetGISettings()
+{
+    return GetLightmapSettings().GetGISettingsMutable();
 }
 
 Vector4f LightmapSettings::GetLightmapDecodeValues() const

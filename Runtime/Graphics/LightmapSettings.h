@@ -1,9 +1,8 @@
 // The lightmap settings (class 157, manager-context slot 21): each scene's
-// list of baked lightmaps that renderers address by index, its lightmap and
-// GI workflow modes, its real-time GI scene mapping and GI settings. The
-// stored form, what scene loading needs, the decode vectors and the lookup of
-// binding records are here so far; building the records (the lightmaps'
-// device IDs) and the probe queries belong to the lighting code. Main thread only.
+// list of baked lightmaps that renderers address by index, with the device
+// IDs of their textures ready for binding, its lightmap and GI workflow
+// modes, its real-time GI scene mapping and GI settings, and the scene's
+// light probes with the queries that go through them. Main thread only.
 #pragma once
 
 #include <vector>
@@ -17,6 +16,12 @@
 #include "Runtime/Utilities/Hash128.h"
 #include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/Utilities/vector_map.h"
+
+class BaseRenderer;
+class LightProbes;
+class Texture2D;
+struct SphericalHarmonicsL2;
+struct Vector3f;
 
 // One lightmap list entry. The texture class is not built yet, so the
 // references are held untyped and stored as "PPtr<Texture2D>".
@@ -106,6 +111,35 @@ public:
     void BuildRemapTables();
     // The record of a renderer, or null.
     const EnlightenRendererInformation* GetRendererInformation(int instanceID) const;
+    // The record's hashes, or the zero hash for a miss.
+    Hash128 GetInstanceHash(int instanceID) const;
+    Hash128 GetInputSystemHash(int instanceID) const;
+    Hash128 GetRadiosityHashForRenderer(const Object* renderer) const;
+
+    // A system's first instance record and its record count; null and 0 for
+    // an index out of range or a range that leaves the records.
+    const EnlightenRendererInformation* GetRenderersBegin(int systemIndex) const;
+    int GetRenderersSize(int systemIndex) const;
+    // The atlas a system names, or null.
+    const EnlightenSystemAtlasInformation* GetSystemAtlas(const EnlightenSystemInformation* system) const;
+
+    // Linear scans of the systems in order; the first match wins.
+    int GetSystemIdFromInputSystemHash(const Hash128& hash) const;
+    const EnlightenSystemInformation* GetEnlightenSystemForInputSystemHash(const Hash128& hash) const;
+    const EnlightenSystemAtlasInformation* GetSystemAtlasForInputSystemHash(const Hash128& hash) const;
+    bool RadiositySystemExists(const Hash128& hash) const;
+    void GetRadiositySystemHashes(dynamic_array<Hash128>& out) const;
+
+    // Terrains split into chunk systems: linear scans of the chunk records.
+    bool GetTerrainMainChunkSystemId(int& systemId, int terrainInstanceID, int* numChunksInX, int* numChunksInY) const;
+    Hash128 GetTerrainInstanceHash(int terrainInstanceID) const;
+    bool GetTerrainNumChunks(int& numChunksInX, int& numChunksInY, const Hash128& inputSystemHash) const;
+    // The scale-offset of the chunk whose system has that hash inside the
+    // terrain's lightmap; false (out unchanged) when none does.
+    bool GetTerrainChunkUVST(Vector4f& out, int terrainInstanceID, const Hash128& inputSystemHash) const;
+
+    // A renderer's real-time lightmap scale-offset inside its system's atlas.
+    static Vector4f GetDynamicLightmapSTInSystem(const BaseRenderer* renderer, const EnlightenRendererInformation& record);
 
     const List<EnlightenRendererInformation>& GetRenderers() const { return m_Renderers; }
     const List<EnlightenSystemInformation>& GetSystems() const { return m_Systems; }
@@ -121,6 +155,11 @@ public:
     List<EnlightenTerrainChunksInformation> m_TerrainChunks;
 
 private:
+    // The system a record names, or null.
+    const EnlightenSystemInformation* GetSystem(int systemId) const;
+    // The chunk record's main system when the chunk belongs to the terrain.
+    bool ChunkBelongsToTerrain(const EnlightenTerrainChunksInformation& chunk, int terrainInstanceID) const;
+
     // Never stored.
     RendererIndexMap m_RendererIndexByInstanceID;
 };
@@ -178,7 +217,16 @@ public:
     // Appends as many entries as fit below 254 in all; logs an error when
     // some do not fit.
     void AppendLightmaps(const Lightmaps& lightmaps);
+    // Empties the list and both binding arrays.
     void ClearLightmaps();
+    // The binding records of the list: each entry's texture IDs, the black
+    // texture for a reference that is unset or does not resolve.
+    void Rebuild();
+
+    // The real-time GI runtime's records, one per system atlas (copied).
+    void SetDynamicGILightmapTextures(const RealtimeLightmapIDData* records, unsigned count);
+    int GetLightmapIDCount() const { return static_cast<int>(m_LightmapIDs.size()); }
+    int GetRealtimeLightmapIDCount() const { return static_cast<int>(m_RealtimeLightmapIDs.size()); }
 
     void SetGIWorkflowMode(GIWorkflowMode mode) { m_GIWorkflowMode = mode; }
     int GetGIWorkflowMode() const { return m_GIWorkflowMode; }
@@ -187,8 +235,7 @@ public:
     bool GetUseDualLightmapsInForward() const { return m_LightmapsModeLegacy == kDualLightmapsMode && m_UseDualLightmapsInForward; }
 
     // The binding record of a static or real-time index; an index at or past
-    // the records binds the null record (all IDs 0). The records come with
-    // the baked and real-time lighting; until then there are none.
+    // the records binds the null record (all IDs 0).
     const LightmapIDData& GetLightmapIDs(UInt32 index) const
     {
         return index < m_LightmapIDs.size() ? m_LightmapIDs[index] : m_NullLightmapIDs;
@@ -202,10 +249,24 @@ public:
     Vector4f GetLightmapDecodeValues() const;
     Vector4f GetRealtimeLightmapDecodeValues() const;
 
-    void SetLightProbes(Object* lightProbes) { m_LightProbes = PPtr<Object>(lightProbes); }
+    void SetLightProbes(LightProbes* lightProbes);
+    // The scene's probes (loaded on demand), or null when unset, missing or
+    // of another class.
+    LightProbes* GetLightProbes() const;
+    bool AreLightProbesBaked() const;
+    bool HasLightProbeTetrahedra() const;
+    // Probe lighting at a point from the caller's cached cell (updated), and
+    // of one probe; zero lighting without probes.
+    void GetInterpolatedLightProbe(const Vector3f& position, int& tetrahedronIndex, SphericalHarmonicsL2& out) const;
+    bool GetNonInterpolatedLightProbe(int probeIndex, SphericalHarmonicsL2& out) const;
+
     const EnlightenSceneMapping& GetEnlightenSceneMapping() const { return m_EnlightenSceneMapping; }
+    // Copies the lists and the renderer table as they are.
+    void SetEnlightenSceneMapping(const EnlightenSceneMapping& mapping);
     const GISettings& GetGISettings() const { return m_GISettings; }
     GISettings& GetGISettingsMutable() { return m_GISettings; }
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
 
     int GetClassIDVirtualInternal() const override { return CLASS_LightmapSettings; }
     static int GetClassIDStatic() { return CLASS_LightmapSettings; }
@@ -232,6 +293,14 @@ private:
     LightmapIDData m_NullLightmapIDs;
     RealtimeLightmapIDData m_NullRealtimeLightmapIDs;
 };
+
+// Keep or let go of an entry's textures (a release to zero destroys one).
+void RetainLightmaps(LightmapData& data);
+void ReleaseLightmaps(LightmapData& data);
+// The texture's device ID, or the built-in black texture's for null.
+TextureID GetTextureIDOrBlackFallback(Texture2D* texture);
+// The scene's GI settings; the lightmap settings must exist.
+GISettings& GetGISettings();
 
 // The settings in context slot 21; they must exist.
 LightmapSettings& GetLightmapSettings();

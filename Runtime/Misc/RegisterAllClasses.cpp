@@ -23,6 +23,8 @@ void RegisterAllClasses()
     RegisterClass_AssetBundle();
     RegisterClass_AssetBundleManifest();
     RegisterClass_LightmapSettings();
+    RegisterClass_LightProbes();
+    RegisterClass_LightProbeGroup();
     RegisterClass_Mesh();
     RegisterClass_Sprite();
     RegisterClass_Texture2D();

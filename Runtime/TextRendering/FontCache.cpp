@@ -53,6 +53,42 @@ TextureColorSpace UploadColorSpace(const Texture2D& texture)
 {
     return Kromel::GetShaderColorSpace() == kLinearColorSpace ? texture.GetStoredColorSpace() : kTexColorSpaceLinear;
 }
+// n bytes from src to dst. Glyph rows are short: up to 32 bytes they are
+// moved by two overlapping loads and stores instead of a call.
+inline void CopyGlyphRow(UInt8* dst, const UInt8* src, size_t n)
+{
+    if (n >= 16 && n <= 32)
+    {
+        UInt8 head[16], tail[16];
+        std::memcpy(head, src, 16);
+        std::memcpy(tail, src + n - 16, 16);
+        std::memcpy(dst, head, 16);
+        std::memcpy(dst + n - 16, tail, 16);
+    }
+    else if (n >= 8 && n < 16)
+    {
+        uint64_t head, tail;
+        std::memcpy(&head, src, 8);
+        std::memcpy(&tail, src + n - 8, 8);
+        std::memcpy(dst, &head, 8);
+        std::memcpy(dst + n - 8, &tail, 8);
+    }
+    else if (n >= 4 && n < 8)
+    {
+        uint32_t head, tail;
+        std::memcpy(&head, src, 4);
+        std::memcpy(&tail, src + n - 4, 4);
+        std::memcpy(dst, &head, 4);
+        std::memcpy(dst + n - 4, &tail, 4);
+    }
+    else if (n < 4)
+    {
+        for (size_t i = 0; i < n; ++i)
+            dst[i] = src[i];
+    }
+    else
+        std::memcpy(dst, src, n);
+}
 } // namespace
 
 void SetDeviceCanUpdateTextureRect(bool value)
@@ -346,8 +382,8 @@ bool Font::AddCharacterToTexture(unsigned code, int size, unsigned style)
                 tx + padding + static_cast<int>(pitch) <= image.GetWidth() && ty + padding + static_cast<int>(height) <= image.GetHeight())
             {
                 for (unsigned row = 0; row < height; ++row)
-                    std::memcpy(image.GetRowPtr(ty + padding + static_cast<int>(row)) + tx + padding,
-                                bitmap + static_cast<size_t>(row) * pitch, pitch);
+                    CopyGlyphRow(image.GetRowPtr(ty + padding + static_cast<int>(row)) + tx + padding,
+                                 bitmap + static_cast<size_t>(row) * pitch, pitch);
             }
         }
     }

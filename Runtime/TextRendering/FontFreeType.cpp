@@ -153,10 +153,20 @@ void CopyGlyphBitmap(const unsigned char* buffer, unsigned width, unsigned rows,
     const size_t absPitch = static_cast<size_t>(pitch < 0 ? -static_cast<long>(pitch) : pitch);
     // A row never reads past its own pitch.
     const size_t rowBytes = std::min<size_t>(width, absPitch);
-    out.assign(static_cast<size_t>(width) * rows, 0);
     if (buffer == nullptr)
+    {
+        out.assign(static_cast<size_t>(width) * rows, 0);
         return;
+    }
+    // Every byte is written below: the rows, and zeros past a short row.
+    out.resize(static_cast<size_t>(width) * rows);
     const int scale = grayLevels > 1 && grayLevels != 256 ? 255 / (grayLevels - 1) : 1;
+    if (scale == 1 && pitch >= 0 && absPitch == width)
+    {
+        // Rows top down without gaps (what FreeType renders): one copy.
+        std::memcpy(out.data(), buffer, out.size());
+        return;
+    }
     for (unsigned r = 0; r < rows; ++r)
     {
         // With a negative pitch the buffer starts at the bottom row.
@@ -167,6 +177,8 @@ void CopyGlyphBitmap(const unsigned char* buffer, unsigned width, unsigned rows,
         else
             for (size_t x = 0; x < rowBytes; ++x)
                 dst[x] = static_cast<unsigned char>(std::min(255, src[x] * scale));
+        if (rowBytes < width)
+            std::memset(dst + rowBytes, 0, width - rowBytes);
     }
 }
 
@@ -335,8 +347,10 @@ const UInt8* Font::GetCharacterBitmap(unsigned& width, unsigned& height, unsigne
     if (g_ftLib == nullptr)
         return nullptr;
     FT_Face face = nullptr;
+    // The glyph index the first face's check found (0: look it up below).
+    FT_UInt glyph = 0;
     if (m_FirstFace != nullptr && m_FirstFaceStyle == style && !m_FontNames.empty() && m_FontNames[0] == m_FirstFaceName &&
-        FT_Get_Char_Index(static_cast<FT_Face>(m_FirstFace), code) != 0)
+        (glyph = FT_Get_Char_Index(static_cast<FT_Face>(m_FirstFace), code)) != 0)
         face = static_cast<FT_Face>(m_FirstFace);
     else
     {
@@ -381,7 +395,8 @@ const UInt8* Font::GetCharacterBitmap(unsigned& width, unsigned& height, unsigne
         s_SizedMatrix = matrix;
     }
 
-    const FT_UInt glyph = FT_Get_Char_Index(face, code);
+    if (glyph == 0)
+        glyph = FT_Get_Char_Index(face, code);
     if (glyph == 0)
         return nullptr;
     const FT_Int32 flags = GetLoadTarget(size, m_FontRenderingMode);

@@ -12,7 +12,8 @@ void GlyphPackingMask::Reset(int side)
     m_Marked = 0;
 }
 
-uint64_t GlyphPackingMask::WordMask(int w, int x, int width)
+// Inlined into every caller: the masks are made for each candidate cell.
+__attribute__((always_inline)) inline uint64_t GlyphPackingMask::WordMask(int w, int x, int width)
 {
     const int base = w * 64;
     const int lo = std::max(x, base) - base;
@@ -50,6 +51,15 @@ bool GlyphPackingMask::AnyCovered(int x, int y, int width, int height) const
         return false;
     const int firstWord = x / 64, lastWord = (x + width - 1) / 64;
     const uint64_t firstMask = WordMask(firstWord, x, width), lastMask = WordMask(lastWord, x, width);
+    if (firstWord == lastWord)
+    {
+        // Most cells lie within one word of each row.
+        const uint64_t* bits = m_Bits.data() + static_cast<size_t>(y) * m_Words + firstWord;
+        for (int row = 0; row < height; ++row, bits += m_Words)
+            if ((*bits & firstMask) != 0)
+                return true;
+        return false;
+    }
     for (int row = y; row < y + height; ++row)
     {
         const uint64_t* bits = m_Bits.data() + static_cast<size_t>(row) * m_Words;

@@ -157,6 +157,12 @@ public:
         node.RemoveFromList();
         node.InsertBefore(m_Root);
     }
+    // Unlinks the node from wherever it is and links it at the front.
+    void push_front(Node& node)
+    {
+        node.RemoveFromList();
+        node.InsertBefore(*m_Root.GetNext());
+    }
     Node* front() const { return empty() ? nullptr : static_cast<Node*>(m_Root.GetNext()); }
     // Until this list is empty: moves its first node to the end of `other`,
     // then calls `visit(node)`. The call may change both lists freely.

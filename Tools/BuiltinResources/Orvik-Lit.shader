@@ -213,6 +213,7 @@ void main ()
       Keywords { "SHADOWS_OFF" "LIGHTMAP_ON" }
       Bind "vertex" Vertex
       Bind "normal" Normal
+      Bind "texcoord1" TexCoord1
       Matrix 0 [_Object2World]
       Vector 4 [_Color]
       Vector 5 [_WorldSpaceLightPos0]
@@ -224,14 +225,19 @@ void main ()
       Vector 11 [orvik_SHBg]
       Vector 12 [orvik_SHBb]
       Vector 13 [orvik_SHC]
+      Vector 14 [orvik_LightmapST]
+      Vector 15 [orvik_Lightmap_HDR]
       "!!GLSL
 #ifdef VERTEX
 varying vec3 xlv_Normal;
 varying vec3 xlv_World;
+varying vec2 xlv_LightmapUV;
 uniform mat4 _Object2World;
+uniform vec4 orvik_LightmapST;
 void main ()
 {
   gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * orvik_LightmapST.xy + orvik_LightmapST.zw;
   xlv_World = (_Object2World * gl_Vertex).xyz;
   xlv_Normal = (_Object2World * vec4 (gl_Normal, 0.0)).xyz;
 }
@@ -239,6 +245,9 @@ void main ()
 #ifdef FRAGMENT
 varying vec3 xlv_Normal;
 varying vec3 xlv_World;
+varying vec2 xlv_LightmapUV;
+uniform sampler2D orvik_Lightmap;
+uniform vec4 orvik_Lightmap_HDR;
 uniform vec4 _Color;
 uniform vec4 _WorldSpaceLightPos0;
 uniform vec4 _LightColor0;
@@ -260,7 +269,8 @@ vec3 ShadeSH9 (vec3 n)
 void main ()
 {
   vec3 n = normalize (xlv_Normal);
-  vec3 light = _LightColor0.rgb * max (0.0, dot (n, _WorldSpaceLightPos0.xyz)) + ShadeSH9 (n);
+  vec3 light = _LightColor0.rgb * max (0.0, dot (n, _WorldSpaceLightPos0.xyz))
+    + texture2D (orvik_Lightmap, xlv_LightmapUV).rgb * orvik_Lightmap_HDR.x;
   gl_FragData[0] = vec4 (_Color.rgb * light, 1.0);
 }
 #endif
@@ -270,6 +280,7 @@ void main ()
       Keywords { "SHADOWS_OFF" "LIGHTMAP_ON" "VERTEXLIGHT_ON" }
       Bind "vertex" Vertex
       Bind "normal" Normal
+      Bind "texcoord1" TexCoord1
       Matrix 0 [_Object2World]
       Vector 4 [_Color]
       Vector 5 [_WorldSpaceLightPos0]
@@ -289,14 +300,19 @@ void main ()
       Vector 19 [orvik_LightColor1]
       Vector 20 [orvik_LightColor2]
       Vector 21 [orvik_LightColor3]
+      Vector 22 [orvik_LightmapST]
+      Vector 23 [orvik_Lightmap_HDR]
       "!!GLSL
 #ifdef VERTEX
 varying vec3 xlv_Normal;
 varying vec3 xlv_World;
+varying vec2 xlv_LightmapUV;
 uniform mat4 _Object2World;
+uniform vec4 orvik_LightmapST;
 void main ()
 {
   gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * orvik_LightmapST.xy + orvik_LightmapST.zw;
   xlv_World = (_Object2World * gl_Vertex).xyz;
   xlv_Normal = (_Object2World * vec4 (gl_Normal, 0.0)).xyz;
 }
@@ -304,6 +320,9 @@ void main ()
 #ifdef FRAGMENT
 varying vec3 xlv_Normal;
 varying vec3 xlv_World;
+varying vec2 xlv_LightmapUV;
+uniform sampler2D orvik_Lightmap;
+uniform vec4 orvik_Lightmap_HDR;
 uniform vec4 _Color;
 uniform vec4 _WorldSpaceLightPos0;
 uniform vec4 _LightColor0;
@@ -339,7 +358,8 @@ vec3 VertexLight (vec3 p, vec3 n, int i, vec3 colour)
 void main ()
 {
   vec3 n = normalize (xlv_Normal);
-  vec3 light = _LightColor0.rgb * max (0.0, dot (n, _WorldSpaceLightPos0.xyz)) + ShadeSH9 (n);
+  vec3 light = _LightColor0.rgb * max (0.0, dot (n, _WorldSpaceLightPos0.xyz))
+    + texture2D (orvik_Lightmap, xlv_LightmapUV).rgb * orvik_Lightmap_HDR.x;
   light += VertexLight (xlv_World, n, 0, orvik_LightColor0.rgb) + VertexLight (xlv_World, n, 1, orvik_LightColor1.rgb)
          + VertexLight (xlv_World, n, 2, orvik_LightColor2.rgb) + VertexLight (xlv_World, n, 3, orvik_LightColor3.rgb);
   gl_FragData[0] = vec4 (_Color.rgb * light, 1.0);
@@ -352,8 +372,8 @@ void main ()
     SubProgram "opengl " { Keywords { "SHADOWS_OFF" "LIGHTMAP_OFF" } "!!GLSL" }
     SubProgram "opengl " { Keywords { "SHADOWS_SCREEN" "LIGHTMAP_OFF" } SetTexture 0 [_ShadowMapTexture] 2D 0 "!!GLSL" }
     SubProgram "opengl " { Keywords { "SHADOWS_OFF" "LIGHTMAP_OFF" "VERTEXLIGHT_ON" } "!!GLSL" }
-    SubProgram "opengl " { Keywords { "SHADOWS_OFF" "LIGHTMAP_ON" } "!!GLSL" }
-    SubProgram "opengl " { Keywords { "SHADOWS_OFF" "LIGHTMAP_ON" "VERTEXLIGHT_ON" } "!!GLSL" }
+    SubProgram "opengl " { Keywords { "SHADOWS_OFF" "LIGHTMAP_ON" } SetTexture 0 [orvik_Lightmap] 2D 0 "!!GLSL" }
+    SubProgram "opengl " { Keywords { "SHADOWS_OFF" "LIGHTMAP_ON" "VERTEXLIGHT_ON" } SetTexture 0 [orvik_Lightmap] 2D 0 "!!GLSL" }
   }
 }
 Pass {

@@ -37,6 +37,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Umbra/UmbraModule.h"
+#include "Tools/DemoGame/DemoLighting.h"
 #include "Tools/OcclusionTomeWriter/OcclusionTomeWriter.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
@@ -254,6 +255,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         }
         if (RenderSettings* renderSettings = AddDemoRenderSettings(writer, nextID))
             managers.push_back(renderSettings);
+        // The baked lighting data: lightmap settings, light probes and a group.
+        AddDemoLighting(writer, nextID, roots, managers);
     }
 
     // The mesh renderers: a cube, small meshes to batch and a static batch.

@@ -274,18 +274,20 @@ void AddDemoSkinnedToScene(SerializedFileWriter& writer, SInt64& nextID, std::ve
 
 void AddDemoLODAndLinesToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots)
 {
-    // The LOD group: the detailed sphere while it covers more than 30% of
-    // the screen's height, the coarse one down to 5%, then nothing.
+    // The LOD group: the detailed sphere while it covers more than 7.5% of
+    // the screen's height, the coarse one down to 2%, then nothing. The
+    // cameras start about 10.3 units away (10%: detailed); the left one backs
+    // away to about 18.2 (5.7%: coarse) for the driver's far screenshot.
     Orvik::GameObject& root = CreateGameObject(kDemoLODGroupObjectName, "Transform", "LODGroup", nullptr);
-    root.GetTransform().SetLocalPosition(Vector3f(-3.5f, -0.5f, 0.0f));
+    root.GetTransform().SetLocalPosition(Vector3f(-2.6f, 0.9f, 0.0f));
     Orvik::GameObject& detailed = AddMeshChild(writer, nextID, kDemoLODDetailedObjectName, Asset<Mesh>(kDetailedMesh), root.GetTransform());
     Orvik::GameObject& coarse = AddMeshChild(writer, nextID, kDemoLODCoarseObjectName, Asset<Mesh>(kCoarseMesh), root.GetTransform());
     LODGroup& group = *root.QueryComponent<LODGroup>();
     LODGroup::LODArray lods(kMemTempAlloc);
     lods.resize_initialized(2);
-    lods[0].screenRelativeHeight = 0.3f;
+    lods[0].screenRelativeHeight = 0.075f;
     lods[0].renderers.push_back(LODGroup::LODRenderer{PPtr<Renderer>(detailed.QueryComponent<MeshRenderer>())});
-    lods[1].screenRelativeHeight = 0.05f;
+    lods[1].screenRelativeHeight = 0.02f;
     lods[1].renderers.push_back(LODGroup::LODRenderer{PPtr<Renderer>(coarse.QueryComponent<MeshRenderer>())});
     group.SetLODArray(lods);
     group.SetLocalReferencePoint(Vector3f::zero);
@@ -311,9 +313,10 @@ void AddDemoLODAndLinesToScene(SerializedFileWriter& writer, SInt64& nextID, std
     writer.AddObject(nextID++, line);
     roots.push_back(&lineObject);
 
-    // The spinner the demo driver turns, leaving a trail of one second.
+    // The spinner the demo driver turns, leaving a trail of one second (in
+    // front of the small cubes, so that the cameras see it).
     Orvik::GameObject& spinner = CreateGameObject(kDemoTrailObjectName, "Transform", "TrailRenderer", nullptr);
-    spinner.GetTransform().SetLocalPosition(Vector3f(0.0f, -0.5f, 1.0f));
+    spinner.GetTransform().SetLocalPosition(Vector3f(0.0f, -0.5f, -1.0f));
     TrailRenderer& trail = *spinner.QueryComponent<TrailRenderer>();
     trail.SetTime(1.0f);
     trail.SetStartWidth(0.25f);

@@ -642,17 +642,21 @@ TEST(WindowedPlayer, SigtermQuitsTheWindowedPlayerWithStatus0)
 }
 
 // The demo's driver asks for a screenshot of its tenth frame as drawn
-// (factor 0) in the windowed player, and its text script for one a few
+// (factor 0) in the windowed player, and of its 110th once the left camera
+// has backed away from the LOD group, and its text script for one a few
 // frames after it changed the text mesh's text in frame 30; game time moves
-// one fixed step a frame, so those frames are the same on every run. With a
-// render thread and without one the files are identical, and each matches
-// its golden.
+// one fixed step a frame, so those frames are the same on every run. Near,
+// both cameras see the LOD group's detailed sphere; far, the left one sees
+// its coarse sphere (the right one has not moved); both show the line and the
+// trail. With a render thread and without one the files are identical, and
+// each matches its golden.
 TEST(WindowedPlayer, TheDemoScenesScreenshotMatchesTheGoldenWithAndWithoutARenderThread)
 {
     const std::string& root = DemoGameRoot();
     const std::string screenshot = root + "/Game/Contents/Resources/Data/DemoScreenshot.png";
+    const std::string farScreenshot = root + "/Game/Contents/Resources/Data/DemoScreenshotFar.png";
     const std::string textScreenshot = root + "/Game/Contents/Resources/Data/DemoTextScreenshot.png";
-    std::vector<std::string> files, textFiles;
+    std::vector<std::string> files, farFiles, textFiles;
     for (const char* threading : {"-force-gfx-mt", "-force-gfx-st"})
     {
         const std::string name = std::string("lit") + (threading + std::strlen("-force-gfx"));
@@ -660,6 +664,7 @@ TEST(WindowedPlayer, TheDemoScenesScreenshotMatchesTheGoldenWithAndWithoutARende
         fs::create_directories(home);
         const std::string log = home + "/Player.log";
         fs::remove(screenshot);
+        fs::remove(farScreenshot);
         fs::remove(textScreenshot);
         const pid_t pid = fork();
         if (pid == 0)
@@ -700,6 +705,13 @@ TEST(WindowedPlayer, TheDemoScenesScreenshotMatchesTheGoldenWithAndWithoutARende
         ASSERT_FALSE(files.back().empty()) << threading << "\n" << text;
         EXPECT_EQ("", CompareScreenshotWithGolden(screenshot, "PlatformDependent/LinuxPlayer/Tests/Data/DemoWindowedScreenshot.png", 2, 32))
             << threading;
+        EXPECT_NE(std::string::npos, text.find("DemoDriver asked for the far screenshot\n")) << text;
+        EXPECT_EQ("640x480", SizeOf(farScreenshot)) << threading;
+        farFiles.push_back(ReadWholeFile(farScreenshot));
+        ASSERT_FALSE(farFiles.back().empty()) << threading << "\n" << text;
+        EXPECT_EQ(
+            "", CompareScreenshotWithGolden(farScreenshot, "PlatformDependent/LinuxPlayer/Tests/Data/DemoWindowedScreenshotFar.png", 2, 32))
+            << threading;
         // The text script's: the changed text, and what it logged.
         EXPECT_NE(std::string::npos, text.find("DemoText character in texture before request: False, after: True\n")) << text;
         EXPECT_NE(std::string::npos, text.find("DemoText generator populated: True, lines: 2, characters: 30\n")) << text;
@@ -711,6 +723,7 @@ TEST(WindowedPlayer, TheDemoScenesScreenshotMatchesTheGoldenWithAndWithoutARende
             << threading;
     }
     EXPECT_TRUE(files[0] == files[1]) << "the screenshots with and without a render thread differ";
+    EXPECT_TRUE(farFiles[0] == farFiles[1]) << "the far screenshots with and without a render thread differ";
     EXPECT_TRUE(textFiles[0] == textFiles[1]) << "the text screenshots with and without a render thread differ";
 }
 

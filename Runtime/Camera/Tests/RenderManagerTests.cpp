@@ -315,10 +315,10 @@ TEST(RenderQueueHelpersTest, LightmapIndicesBindTheNullRecordToTheSlotsTheirMode
 
     CameraTestScope scope;
     LightmapSettings& settings = scope.objects.Make<LightmapSettings>(CLASS_LightmapSettings);
-    // Lightmap entries exist, but no binding records are built yet: every
-    // index binds the null record.
+    // Two lightmap entries: every index of these cases is at or past them
+    // and binds the null record.
     LightmapSettings::Lightmaps lightmaps;
-    lightmaps.resize_initialized(4, LightmapData());
+    lightmaps.resize_initialized(2, LightmapData());
     settings.SetLightmaps(lightmaps);
     const ShaderKeywordSet saved = Kromel::GetSharedPassContext().keywords;
     BuiltinShaderParamValues& values = scope.device.GetBuiltinParamValues();

@@ -114,59 +114,74 @@ namespace SkinningDetail
 {
 // The same blend with a whole matrix column per register: every lane is
 // summed in the same order as the scalar form, so the results are the same
-// bits. Lane 3 carries the matrices' bottom row and is never stored.
+// bits. Lane 3 carries the matrices' bottom row and is never stored. The
+// columns are four named registers (not an array) so that they stay in
+// registers through the vertex loop.
 struct Columns
 {
-    __m128 c[4];
+    __m128 c0, c1, c2, c3;
 };
 
-inline void LoadColumns(const Matrix4x4f& src, float weight, Columns& out)
+inline void LoadColumns(const Matrix4x4f& src, __m128 w, Columns& out)
 {
-    const __m128 w = _mm_set1_ps(weight);
-    for (int k = 0; k < 4; ++k)
-        out.c[k] = _mm_mul_ps(_mm_loadu_ps(src.m_Data + 4 * k), w);
+    const float* m = src.m_Data;
+    out.c0 = _mm_mul_ps(_mm_loadu_ps(m), w);
+    out.c1 = _mm_mul_ps(_mm_loadu_ps(m + 4), w);
+    out.c2 = _mm_mul_ps(_mm_loadu_ps(m + 8), w);
+    out.c3 = _mm_mul_ps(_mm_loadu_ps(m + 12), w);
 }
 
-inline void AddColumns(const Matrix4x4f& src, float weight, Columns& out)
+inline void AddColumns(const Matrix4x4f& src, __m128 w, Columns& out)
 {
-    const __m128 w = _mm_set1_ps(weight);
-    for (int k = 0; k < 4; ++k)
-        out.c[k] = _mm_add_ps(out.c[k], _mm_mul_ps(_mm_loadu_ps(src.m_Data + 4 * k), w));
+    const float* m = src.m_Data;
+    out.c0 = _mm_add_ps(out.c0, _mm_mul_ps(_mm_loadu_ps(m), w));
+    out.c1 = _mm_add_ps(out.c1, _mm_mul_ps(_mm_loadu_ps(m + 4), w));
+    out.c2 = _mm_add_ps(out.c2, _mm_mul_ps(_mm_loadu_ps(m + 8), w));
+    out.c3 = _mm_add_ps(out.c3, _mm_mul_ps(_mm_loadu_ps(m + 12), w));
 }
 
 inline void BlendColumns(const int32_t& in, const Matrix4x4f* bones, Columns& out)
 {
-    for (int k = 0; k < 4; ++k)
-        out.c[k] = _mm_loadu_ps(bones[in].m_Data + 4 * k);
+    const float* m = bones[in].m_Data;
+    out.c0 = _mm_loadu_ps(m);
+    out.c1 = _mm_loadu_ps(m + 4);
+    out.c2 = _mm_loadu_ps(m + 8);
+    out.c3 = _mm_loadu_ps(m + 12);
 }
 
 inline void BlendColumns(const TwoBoneInfluence& in, const Matrix4x4f* bones, Columns& out)
 {
-    LoadColumns(bones[in.boneIndex[0]], in.weight[0], out);
-    AddColumns(bones[in.boneIndex[1]], in.weight[1], out);
+    LoadColumns(bones[in.boneIndex[0]], _mm_set1_ps(in.weight[0]), out);
+    AddColumns(bones[in.boneIndex[1]], _mm_set1_ps(in.weight[1]), out);
 }
 
 inline void BlendColumns(const BoneInfluence& in, const Matrix4x4f* bones, Columns& out)
 {
-    LoadColumns(bones[in.boneIndex[0]], in.weight[0], out);
-    AddColumns(bones[in.boneIndex[1]], in.weight[1], out);
-    AddColumns(bones[in.boneIndex[2]], in.weight[2], out);
-    AddColumns(bones[in.boneIndex[3]], in.weight[3], out);
+    LoadColumns(bones[in.boneIndex[0]], _mm_set1_ps(in.weight[0]), out);
+    AddColumns(bones[in.boneIndex[1]], _mm_set1_ps(in.weight[1]), out);
+    AddColumns(bones[in.boneIndex[2]], _mm_set1_ps(in.weight[2]), out);
+    AddColumns(bones[in.boneIndex[3]], _mm_set1_ps(in.weight[3]), out);
 }
 
-inline __m128 RotateColumns(const Columns& m, const float* v)
+// x c0 + y c1 + z c2 for the three floats at p (read one by one: nothing
+// past them is touched).
+inline __m128 RotateColumns(const Columns& m, const uint8_t* p)
 {
-    const __m128 x = _mm_mul_ps(m.c[0], _mm_set1_ps(v[0]));
-    const __m128 y = _mm_mul_ps(m.c[1], _mm_set1_ps(v[1]));
-    const __m128 z = _mm_mul_ps(m.c[2], _mm_set1_ps(v[2]));
+    float vx, vy, vz;
+    std::memcpy(&vx, p, 4);
+    std::memcpy(&vy, p + 4, 4);
+    std::memcpy(&vz, p + 8, 4);
+    const __m128 x = _mm_mul_ps(m.c0, _mm_set1_ps(vx));
+    const __m128 y = _mm_mul_ps(m.c1, _mm_set1_ps(vy));
+    const __m128 z = _mm_mul_ps(m.c2, _mm_set1_ps(vz));
     return _mm_add_ps(_mm_add_ps(x, y), z);
 }
 
+// Lanes 0..2 to the 12 bytes at dst.
 inline void Store3(uint8_t* dst, __m128 v)
 {
-    float out[4];
-    _mm_storeu_ps(out, v);
-    std::memcpy(dst, out, 12);
+    _mm_storel_pi(reinterpret_cast<__m64*>(dst), v);
+    _mm_store_ss(reinterpret_cast<float*>(dst + 8), _mm_movehl_ps(v, v));
 }
 } // namespace SkinningDetail
 #endif
@@ -191,20 +206,29 @@ template <int kBones, bool kNormals, bool kTangents> void SkinGeneric(const Skin
     {
         Columns m;
         BlendColumns(*influence, bones, m);
-        float in[4];
-        std::memcpy(in, src, 12);
-        Store3(dst, _mm_add_ps(RotateColumns(m, in), m.c[3]));
+        const __m128 position = _mm_add_ps(RotateColumns(m, src), m.c3);
         if constexpr (kNormals)
         {
-            std::memcpy(in, src + normalOffset, 12);
-            Store3(dst + normalOffset, RotateColumns(m, in));
+            const __m128 normal = RotateColumns(m, src + normalOffset);
+            if constexpr (kTangents)
+            {
+                const __m128 tangent = RotateColumns(m, src + tangentOffset);
+                uint32_t w;
+                std::memcpy(&w, src + tangentOffset + 12, 4);
+                // Every channel is read before any is written.
+                Store3(dst, position);
+                Store3(dst + normalOffset, normal);
+                Store3(dst + tangentOffset, tangent);
+                std::memcpy(dst + tangentOffset + 12, &w, 4);
+            }
+            else
+            {
+                Store3(dst, position);
+                Store3(dst + normalOffset, normal);
+            }
         }
-        if constexpr (kNormals && kTangents)
-        {
-            std::memcpy(in, src + tangentOffset, 16);
-            Store3(dst + tangentOffset, RotateColumns(m, in));
-            std::memcpy(dst + tangentOffset + 12, in + 3, 4);
-        }
+        else
+            Store3(dst, position);
     }
 #else
     for (int i = 0; i < count; ++i, src += srcStride, dst += dstStride, ++influence)

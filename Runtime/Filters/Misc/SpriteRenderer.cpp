@@ -1,6 +1,8 @@
 #include "Runtime/Filters/Misc/SpriteRenderer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -54,10 +56,6 @@ SpriteRenderer* RendererOf(const BatchInstanceData& instance)
 {
     return static_cast<SpriteRenderer*>(instance.renderer);
 }
-
-// Renderers lie apart in memory: the sprite and colour of the one a few
-// instances ahead are asked for while this one is handled.
-const int kRendererPrefetchDistance = 8;
 
 // The declaration of the sprite vertex layout for every channel it holds.
 VertexDeclaration* SpriteVertexDeclaration(uint32_t mask)
@@ -296,46 +294,50 @@ void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const Ch
     const int count = data.count;
     size_t indexTotal = 0, vertexTotal = 0;
     int start = 0;
-    // Neighbouring renderers mostly show the same sprite: its sizes are looked
-    // up again only when the reference changes.
-    int lastSpriteID = 0;
-    bool lastHasGeometry = false;
-    size_t lastIndexCount = 0, lastVertexCount = 0;
-    for (int i = 0; i < count;)
+    int i = 0;
+    while (i < count)
     {
-        if (i + kRendererPrefetchDistance < count)
-            __builtin_prefetch(&RendererOf(instances[i + kRendererPrefetchDistance])->m_Sprite);
+        // Neighbouring renderers mostly show the same sprite: its sizes are
+        // looked up once for the run of renderers that show it.
         const int spriteID = RendererOf(instances[i])->m_Sprite.GetInstanceID();
-        if (i == 0 || spriteID != lastSpriteID)
-        {
-            lastSpriteID = spriteID;
-            lastHasGeometry = RendererOf(instances[i])->GetGeometrySize(lastIndexCount, lastVertexCount);
-        }
-        const size_t indexCount = lastIndexCount, vertexCount = lastVertexCount;
-        if (!lastHasGeometry)
+        size_t indexCount = 0, vertexCount = 0;
+        const bool hasGeometry = RendererOf(instances[i])->GetGeometrySize(indexCount, vertexCount);
+        if (!hasGeometry)
         {
             ++i;
+            while (i < count && RendererOf(instances[i])->m_Sprite.GetInstanceID() == spriteID)
+                ++i;
             continue;
         }
-        // Indices are 16-bit and offset by the vertices already in the batch:
-        // a batch closes before either limit would be passed.
-        if (indexTotal + indexCount <= kSpriteBatchMaxIndices && vertexTotal + vertexCount <= kSpriteBatchMaxVertices)
+        do
         {
-            indexTotal += indexCount;
-            vertexTotal += vertexCount;
-            ++i;
-            continue;
-        }
-        if (indexTotal > 0)
-        {
-            RenderBatch(instances + start, i - start, indexTotal, vertexTotal, channels);
-            indexTotal = vertexTotal = 0;
-            start = i;
-            continue;
-        }
-        RenderBatch(instances + i, 1, indexCount, vertexCount, channels);
-        ++i;
-        start = i;
+            // Indices are 16-bit and offset by the vertices already in the
+            // batch: a batch closes before either limit would be passed.
+            const size_t room = std::min((kSpriteBatchMaxIndices - std::min<size_t>(indexTotal, kSpriteBatchMaxIndices)) / indexCount,
+                                         (kSpriteBatchMaxVertices - std::min<size_t>(vertexTotal, kSpriteBatchMaxVertices)) / vertexCount);
+            if (room == 0)
+            {
+                if (indexTotal > 0)
+                {
+                    RenderBatch(instances + start, i - start, indexTotal, vertexTotal, channels);
+                    indexTotal = vertexTotal = 0;
+                    start = i;
+                    continue;
+                }
+                // Too large for any batch: drawn as a batch of its own.
+                RenderBatch(instances + i, 1, indexCount, vertexCount, channels);
+                ++i;
+                start = i;
+                continue;
+            }
+            const int limit = int(std::min<size_t>(size_t(count - i), room)) + i;
+            int end = i + 1;
+            while (end < limit && RendererOf(instances[end])->m_Sprite.GetInstanceID() == spriteID)
+                ++end;
+            indexTotal += size_t(end - i) * indexCount;
+            vertexTotal += size_t(end - i) * vertexCount;
+            i = end;
+        } while (i < count && RendererOf(instances[i])->m_Sprite.GetInstanceID() == spriteID);
     }
     if (indexTotal > 0)
         RenderBatch(instances + start, count - start, indexTotal, vertexTotal, channels);
@@ -355,45 +357,47 @@ void SpriteRenderer::RenderBatch(const BatchInstanceData* instances, int count, 
     const uint32_t fence = device.GetNextCPUFence();
     device.BeginDynamicBatching(channels, mask, stride, declaration, vertexTotal, indexTotal, kPrimitiveTriangles);
     // Neighbouring sprites mostly share their tint: the conversion is made
-    // again only when it changes.
+    // again only when its bits change (equal bits convert to equal bytes).
     bool haveColor = false;
     ColorRGBAf lastColor;
     ColorRGBA32 deviceColor;
     // The sprite is resolved, its UVs brought up to date and fenced once per
-    // run of renderers that show it.
+    // run of renderers that show it; its geometry is kept in locals for the run.
     int lastSpriteID = 0;
-    Sprite* sprite = nullptr;
+    const SpriteVertex* vertices = nullptr;
+    const uint16_t* indices = nullptr;
+    uint32_t vertexCount = 0, indexCount = 0;
     for (int i = 0; i < count; ++i)
     {
-        if (i + kRendererPrefetchDistance < count)
-            __builtin_prefetch(&RendererOf(instances[i + kRendererPrefetchDistance])->m_Sprite);
-        SpriteRenderer* renderer = RendererOf(instances[i]);
+        const SpriteRenderer* renderer = RendererOf(instances[i]);
         const int spriteID = renderer->m_Sprite.GetInstanceID();
         if (i == 0 || spriteID != lastSpriteID)
         {
             lastSpriteID = spriteID;
-            sprite = renderer->GetResolvedSprite();
+            Sprite* sprite = renderer->GetResolvedSprite();
+            vertices = nullptr;
             // A sprite without geometry draws nothing and is not fenced.
-            if (sprite != nullptr && (sprite->GetRenderData().vertices.empty() || sprite->GetRenderData().indices.empty()))
-                sprite = nullptr;
-            if (sprite != nullptr)
+            if (sprite != nullptr && !sprite->GetRenderData().vertices.empty() && !sprite->GetRenderData().indices.empty())
             {
-                sprite->GetRenderData().CalculateUVs(false);
+                SpriteRenderData& rd = sprite->GetRenderData();
+                rd.CalculateUVs(false);
                 sprite->SetRenderThreadFence(fence);
+                vertices = rd.vertices.data();
+                vertexCount = uint32_t(rd.vertices.size());
+                indices = rd.indices.data();
+                indexCount = uint32_t(rd.indices.size());
             }
         }
-        if (sprite == nullptr)
+        if (vertices == nullptr)
             continue;
-        SpriteRenderData& rd = sprite->GetRenderData();
         const ColorRGBAf& color = renderer->m_Color;
-        if (!haveColor || color.r != lastColor.r || color.g != lastColor.g || color.b != lastColor.b || color.a != lastColor.a)
+        if (!haveColor || std::memcmp(&color, &lastColor, sizeof(ColorRGBAf)) != 0)
         {
             deviceColor = GetDeviceColor(color, device);
             lastColor = color;
             haveColor = true;
         }
-        device.DynamicBatchSprite(instances[i].xform, rd.vertices.data(), uint32_t(rd.vertices.size()), rd.indices.data(),
-                                  uint32_t(rd.indices.size()), deviceColor);
+        device.DynamicBatchSprite(instances[i].xform, vertices, vertexCount, indices, indexCount, deviceColor);
     }
     device.EndDynamicBatching(TransformType(0));
     device.InsertCPUFence();

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "Runtime/Filters/Misc/SpriteRenderer.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -216,6 +218,119 @@ TEST_F(SpriteRendererTest, BatchesCloseAtTheIndexAndVertexLimits)
             EXPECT_LE(devices.device.batches[b].maxVertices, 65535u) << c.what;
         }
     }
+}
+
+TEST_F(SpriteRendererTest, RunsOfOneSpriteFillEachBatchToItsLimit)
+{
+    // 100 quads, a renderer without sprite, 300 more of the same quad, two
+    // sprites too large for any batch, then two quads: 341 quads fill the
+    // first batch (2,046 indices), the rest of the run the second.
+    Sprite& quad = MakeSprite(4, 6);
+    Sprite& large = MakeSprite(600, 3000);
+    std::vector<SpriteRenderer*> renderers;
+    for (int i = 0; i < 100; ++i)
+        renderers.push_back(&MakeRenderer(&quad));
+    renderers.push_back(&MakeRenderer(nullptr));
+    for (int i = 0; i < 300; ++i)
+        renderers.push_back(&MakeRenderer(&quad));
+    renderers.push_back(&MakeRenderer(&large));
+    renderers.push_back(&MakeRenderer(&large));
+    renderers.push_back(&MakeRenderer(&quad));
+    renderers.push_back(&MakeRenderer(&quad));
+    DrawAll(renderers);
+    const std::vector<std::pair<size_t, int>> expected = {{2046, 341}, {354, 59}, {3000, 1}, {3000, 1}, {12, 2}};
+    ASSERT_EQ(expected.size(), devices.device.batches.size());
+    for (size_t b = 0; b < expected.size(); ++b)
+    {
+        EXPECT_EQ(expected[b].first, devices.device.batches[b].maxIndices) << "batch " << b;
+        EXPECT_EQ(expected[b].second, devices.device.batches[b].sprites) << "batch " << b;
+    }
+}
+
+TEST_F(SpriteRendererTest, ABatchHoldsEachSpriteMovedTintedAndItsIndicesRebased)
+{
+    Kromel::SetShaderColorSpaceHook(SpriteTestColorSpace);
+    s_SpriteTestColorSpace = kGammaColorSpace;
+    SpriteCapturingDevice device;
+    SetGfxDevice(&device);
+    SetRealGfxDevice(&device);
+    // A quad, and a sprite of 9 vertices and 15 indices (rebased in groups of
+    // 8, 4, 2 and 1), each vertex and index its own.
+    Sprite& quad = MakeSprite(4, 6);
+    Sprite& odd = MakeSprite(9, 15);
+    for (Sprite* sprite : {&quad, &odd})
+    {
+        SpriteRenderData& rd = sprite->GetRenderData();
+        const size_t n = rd.vertices.size();
+        for (size_t k = 0; k < n; ++k)
+            rd.vertices[k] = SpriteVertex{Vector3f(float(k), 2.0f * float(k) - 1.0f, 0.5f * float(k)),
+                                          Vector2f(0.1f * float(k), 1.0f - 0.1f * float(k))};
+        for (size_t k = 0; k < rd.indices.size(); ++k)
+            rd.indices[k] = uint16_t((k * 7 + 3) % n);
+    }
+    struct Drawn
+    {
+        Sprite* sprite;
+        ColorRGBAf tint;
+        ColorRGBA32 bytes;
+    } const drawn[] = {
+        {&quad, {1, 1, 1, 1}, {255, 255, 255, 255}}, {&quad, {1, 1, 1, 1}, {255, 255, 255, 255}},
+        {&odd, {1, 0, 0, 0.5f}, {255, 0, 0, 128}},   {nullptr, {1, 1, 1, 1}, {}},
+        {&quad, {1, 0, 0, 0.5f}, {255, 0, 0, 128}},  {&odd, {0, 0.5f, 1, 1}, {0, 128, 255, 255}},
+    };
+    std::vector<BatchInstanceData> instances;
+    std::vector<Matrix4x4f> matrices;
+    for (size_t i = 0; i < std::size(drawn); ++i)
+    {
+        SpriteRenderer& r = MakeRenderer(drawn[i].sprite);
+        r.SetColor(drawn[i].tint);
+        BatchInstanceData instance{};
+        instance.xform.SetTRS(Vector3f(float(i), -float(i), 2.0f), AxisAngleToQuaternion(Vector3f(0, 0, 1), 0.3f * float(i)),
+                              Vector3f(1.0f + float(i), 1.0f, 0.5f));
+        instance.renderer = &r;
+        instances.push_back(instance);
+    }
+    RenderMultipleMeshData data;
+    data.instances = instances.data();
+    data.count = int(instances.size());
+    static_cast<SpriteRenderer*>(instances[0].renderer)->RenderMultiple(data, SpriteChannels());
+
+    SpriteCapturingVBO& vbo = device.Capture();
+    ASSERT_EQ(1, vbo.draws);
+    ASSERT_EQ(24u, vbo.chunkStride);
+    ASSERT_EQ(4u + 4u + 9u + 4u + 9u, vbo.releasedVertices);
+    ASSERT_EQ(6u + 6u + 15u + 6u + 15u, vbo.releasedIndices);
+    uint32_t base = 0, at = 0;
+    for (size_t i = 0; i < std::size(drawn); ++i)
+    {
+        if (drawn[i].sprite == nullptr)
+            continue;
+        const SpriteRenderData& rd = drawn[i].sprite->GetRenderData();
+        for (size_t v = 0; v < rd.vertices.size(); ++v)
+        {
+            const uint8_t* bytes = vbo.vertexBytes.data() + (base + v) * 24;
+            float position[3], uv[2];
+            ColorRGBA32 colour;
+            std::memcpy(position, bytes, 12);
+            std::memcpy(&colour, bytes + 12, 4);
+            std::memcpy(uv, bytes + 16, 8);
+            const Vector3f want = instances[i].xform.MultiplyPoint3(rd.vertices[v].pos);
+            EXPECT_NEAR(want.x, position[0], 1e-5f) << "sprite " << i << " vertex " << v;
+            EXPECT_NEAR(want.y, position[1], 1e-5f) << "sprite " << i << " vertex " << v;
+            EXPECT_NEAR(want.z, position[2], 1e-5f) << "sprite " << i << " vertex " << v;
+            EXPECT_EQ(drawn[i].bytes.AsUInt32(), colour.AsUInt32()) << "sprite " << i;
+            EXPECT_EQ(rd.vertices[v].uv, Vector2f(uv[0], uv[1])) << "sprite " << i << " vertex " << v;
+        }
+        for (size_t k = 0; k < rd.indices.size(); ++k)
+            EXPECT_EQ(rd.indices[k] + base, vbo.indices[at + k]) << "sprite " << i << " index " << k;
+        base += uint32_t(rd.vertices.size());
+        at += uint32_t(rd.indices.size());
+    }
+
+    if (MeshVertexFormatManager* formats = GetMeshVertexFormatManagerPtr())
+        formats->ReleaseAll();
+    SetGfxDevice(&devices.device);
+    SetRealGfxDevice(&devices.device);
 }
 
 TEST_F(SpriteRendererTest, BatchedSpritesWaitForTheirFenceBeforeGoing)

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/CullingParameters.h"
@@ -266,7 +270,46 @@ void LODGroupManager::CalculateLODMasks(const CullingParameters& parameters, uin
         const float distanceScale = scale * scale;
         const Vector3f camera = parameters.lodPosition;
         const LODSelectionBounds* bounds = m_Bounds.data();
-        for (size_t i = 1; i < count; ++i)
+        size_t i = 1;
+#if defined(__SSE2__)
+        // Four entries at a time: most lie beyond their range, and a block of
+        // four that does settles with two stores. Each lane computes the
+        // distance with the same operations in the same order as the loop
+        // below, so the same entries are settled.
+        const __m128 cameraX = _mm_set1_ps(camera.x), cameraY = _mm_set1_ps(camera.y), cameraZ = _mm_set1_ps(camera.z);
+        const __m128 scaleVector = _mm_set1_ps(distanceScale);
+        static_assert(sizeof(LODSelectionBounds) == 16, "an entry's bounds are one register");
+        for (; i + 4 <= count; i += 4)
+        {
+            __m128 x = _mm_loadu_ps(&bounds[i].worldReferencePoint.x);
+            __m128 y = _mm_loadu_ps(&bounds[i + 1].worldReferencePoint.x);
+            __m128 z = _mm_loadu_ps(&bounds[i + 2].worldReferencePoint.x);
+            __m128 reject = _mm_loadu_ps(&bounds[i + 3].worldReferencePoint.x);
+            _MM_TRANSPOSE4_PS(x, y, z, reject);
+            const __m128 dx = _mm_sub_ps(x, cameraX), dy = _mm_sub_ps(y, cameraY), dz = _mm_sub_ps(z, cameraZ);
+            const __m128 distanceSqr =
+                _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)), scaleVector);
+            const int beyond = _mm_movemask_ps(_mm_cmpgt_ps(distanceSqr, reject));
+            if (beyond == 0xF)
+            {
+                const uint32_t zeroMasks = 0;
+                std::memcpy(masks + i, &zeroMasks, 4);
+                _mm_storeu_ps(fades + i, _mm_setzero_ps());
+                continue;
+            }
+            for (int k = 0; k < 4; ++k)
+            {
+                if ((beyond >> k) & 1)
+                {
+                    masks[i + k] = 0;
+                    fades[i + k] = 0.0f;
+                }
+                else
+                    PerspectiveLODMask(m_SelectionData[i + k], camera, startLevel, startBit, distanceScale, &masks[i + k], &fades[i + k]);
+            }
+        }
+#endif
+        for (; i < count; ++i)
         {
             // Beyond its range an entry selects nothing (the same distance
             // PerspectiveLODMask computes); its full record stays unread.

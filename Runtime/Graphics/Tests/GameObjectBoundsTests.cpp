@@ -67,6 +67,8 @@ void RegisterTestRenderers()
     // The graphics library's own manager (the lightmap settings tests) and
     // textures (the texture tests).
     RegisterClass_LightmapSettings();
+    RegisterClass_LightProbes();
+    RegisterClass_LightProbeGroup();
     RegisterClass_Texture2D();
     RegisterClass_Sprite();
     RegisterClass_Texture3D();

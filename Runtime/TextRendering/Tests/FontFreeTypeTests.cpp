@@ -202,6 +202,43 @@ TEST_F(FontFacesTest, BottomUpBitmapsAreCopiedTopDown)
     FT_Done_Face(face);
 }
 
+// Rows of width bytes, top down, whatever the source's pitch; bytes a short
+// source row lacks are 0, also in a buffer that held a larger glyph before.
+TEST(CopyGlyphBitmap, RowsTopDownForEveryPitchInAReusedBuffer)
+{
+    // Three rows of a 3-wide glyph (row r, column c holds 10 r + c + 1),
+    // padded to a pitch of 5 with 0xEE.
+    const unsigned char padded[15] = {1, 2, 3, 0xEE, 0xEE, 11, 12, 13, 0xEE, 0xEE, 21, 22, 23, 0xEE, 0xEE};
+    const unsigned char tight[9] = {1, 2, 3, 11, 12, 13, 21, 22, 23};
+    const unsigned char bottomUp[9] = {21, 22, 23, 11, 12, 13, 1, 2, 3};
+    const unsigned char narrow[6] = {1, 2, 11, 12, 21, 22};
+    const std::vector<unsigned char> whole = {1, 2, 3, 11, 12, 13, 21, 22, 23};
+    struct Case
+    {
+        const char* what;
+        const unsigned char* buffer;
+        int pitch;
+        int levels;
+        std::vector<unsigned char> expected;
+    } const cases[] = {
+        {"tight", tight, 3, 256, whole},
+        {"padded", padded, 5, 256, whole},
+        {"bottom up", bottomUp, -3, 256, whole},
+        {"rows shorter than the width", narrow, 2, 256, {1, 2, 0, 11, 12, 0, 21, 22, 0}},
+        {"two grey levels scaled", tight, 3, 2, {255, 255, 255, 255, 255, 255, 255, 255, 255}},
+    };
+    std::vector<unsigned char> out;
+    for (const Case& c : cases)
+    {
+        out.assign(64, 0xAB);
+        CopyGlyphBitmap(c.buffer, 3, 3, c.pitch, c.levels, out);
+        EXPECT_EQ(c.expected, out) << c.what;
+    }
+    out.assign(64, 0xAB);
+    CopyGlyphBitmap(nullptr, 3, 2, 3, 256, out);
+    EXPECT_EQ(std::vector<unsigned char>(6, 0), out) << "no buffer";
+}
+
 TEST_F(FontFacesTest, RenderingModesAndTheSystemThreshold)
 {
     // Mode 2: one bit per pixel, delivered as 0 or 255.

@@ -6,7 +6,10 @@ using OrvikEngine;
 // screenshot ("DemoScreenshot.png" in the player's current folder, the data
 // folder): in batch mode at twice the size, for which the scene's cameras
 // render (a plain one would read a frame that was never drawn), windowed of
-// the frame as drawn. It finds the object by name and by tag, destroys it, and quits
+// the frame as drawn. Windowed, a second screenshot ("DemoScreenshotFar.png")
+// shows the left camera's view once it has backed away from the LOD group
+// (the coarse renderer where the first showed the detailed one). It finds the
+// object by name and by tag, destroys it, and quits
 // the player after a set number of frames. What moves on screen moves by
 // game time, which the demo's logger makes advance one fixed step a frame
 // (Time.captureFramerate): the screenshot's frame is the same on every run.
@@ -18,6 +21,8 @@ public class DemoDriver : ZeruVizorozud
 {
     const int kScreenshotFrame = 10;
     const int kFindFrame = 30;
+    // Four units a second at 50 frames a second: 8 units further away.
+    const int kFarScreenshotFrame = 110;
     const int kQuitFrame = 180;
     const float kQuitSeconds = 3.0f;
     float m_StartTime;
@@ -75,7 +80,7 @@ public class DemoDriver : ZeruVizorozud
         if (m_Bone != null)
             m_Bone.localEulerAngles = new Vector3(0.0f, 0.0f, 90.0f * (float)System.Math.Sin(seconds));
         if (m_Spinner != null)
-            m_Spinner.localPosition = new Vector3((float)System.Math.Cos(3.0f * seconds), -0.5f + (float)System.Math.Sin(3.0f * seconds), 1.0f);
+            m_Spinner.localPosition = new Vector3((float)System.Math.Cos(3.0f * seconds), -0.5f + (float)System.Math.Sin(3.0f * seconds), -1.0f);
         if (m_LODCamera != null && m_Frames > kScreenshotFrame)
             m_LODCamera.position = m_LODCamera.position + new Vector3(0.0f, 0.0f, -4.0f) * Time.deltaTime;
         if (m_Frames == kScreenshotFrame)
@@ -100,6 +105,11 @@ public class DemoDriver : ZeruVizorozud
             Debug.Log("DemoDriver bent the bone: " + (m_Bone == null ? "no cylinder" : (m_Bone.localRotation.z != 0.0f).ToString()) + ", moved the spinner: " +
                       (spinnerMoved.x != 0.0f || spinnerMoved.y != 0.0f) + ", backed the camera away: " +
                       (m_LODCamera != null && m_LODCamera.position.z < m_CameraStartZ));
+        }
+        else if (m_Frames == kFarScreenshotFrame && !m_BatchMode)
+        {
+            Application.CaptureScreenshot("DemoScreenshotFar.png", 0);
+            Debug.Log("DemoDriver asked for the far screenshot");
         }
         else if (!m_Quit && !m_Stay && m_Frames >= kQuitFrame && Time.realtimeSinceStartup - m_StartTime >= kQuitSeconds)
         {

@@ -1,0 +1,223 @@
+// A lightmapped plane drawn by a camera through the forward loop on the
+// OpenGL device: the lit shader's "LIGHTMAP_ON" variant reads "orvik_Lightmap"
+// (the record the lightmap settings built for the renderer's static index)
+// with the renderer's scale-offset. The frame matches a golden, and is the
+// same through the device client with and without its render thread; a plane
+// beside it without a lightmap draws with the plain variant.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/CameraHooks.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Tests/LightTestSupport.h"
+#include "Runtime/Camera/Tests/LitSceneTestSupport.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderSystem.h"
+#include "Testing/GLTestSupport.h"
+#include "Testing/LogCapture.h"
+
+namespace
+{
+const int kSize = 96;
+const int kTolerance = 4;
+const int kMaxOff = 24;
+
+// A unit plane facing up (y), its second UV set spanning [0, 1]^2.
+void BuildLightmappedPlane(Mesh& mesh)
+{
+    std::vector<Vector3f> positions, normals;
+    std::vector<Vector2f> uv;
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        const float su = (corner == 1 || corner == 2) ? 1.0f : -1.0f;
+        const float sv = corner >= 2 ? 1.0f : -1.0f;
+        positions.push_back(Vector3f(sv * 0.5f, 0.0f, su * 0.5f));
+        normals.push_back(Vector3f(0, 1, 0));
+        uv.push_back(Vector2f((sv + 1.0f) * 0.5f, (su + 1.0f) * 0.5f));
+    }
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    mesh.SetVertices(positions.data(), positions.size());
+    mesh.SetNormals(normals.data(), normals.size());
+    mesh.SetUv(1, uv.data(), uv.size());
+    mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles);
+    mesh.AwakeFromLoad(kAwakeCreatedFromCode);
+}
+
+struct LightmappedScene
+{
+    explicit LightmappedScene(LightTestScope& scope) : scope(scope)
+    {
+        shader = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
+        shader->SetScript(ReadBuiltinShaderSource("Orvik-Lit.shader"));
+        plane = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
+        BuildLightmappedPlane(*plane);
+        material = Material::CreateMaterial(*shader, 0);
+        material->SetColor(Kromel::FastPropertyName("_Color"), ColorRGBAf(1, 1, 1, 1));
+
+        // Four columns: red, green, blue, white; drawn without filtering.
+        lightmap = static_cast<Texture2D*>(Object::Produce(CLASS_Texture2D, 0, kMemBaseObject, kCreateRegistered));
+        lightmap->InitTexture(4, 4, kTexFormatRGBA32);
+        const ColorRGBAf columns[4] = {ColorRGBAf(0.8f, 0.1f, 0.1f, 1), ColorRGBAf(0.1f, 0.8f, 0.1f, 1), ColorRGBAf(0.1f, 0.1f, 0.8f, 1),
+                                       ColorRGBAf(0.8f, 0.8f, 0.8f, 1)};
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                lightmap->SetPixel(0, x, y, columns[x]);
+        lightmap->SetFilterMode(0);
+        lightmap->Apply(false, false);
+
+        settings = static_cast<LightmapSettings*>(Object::Produce(CLASS_LightmapSettings, 0, kMemBaseObject, kCreateRegistered));
+        LightmapSettings::Lightmaps list(kMemTempAlloc);
+        list.resize_initialized(1, LightmapData());
+        list[0].m_Lightmap.SetInstanceID(lightmap->GetInstanceID());
+        settings->SetLightmaps(list);
+        savedSettings = GetManagerPtrFromContext(ManagerContext::kLightmapSettings);
+        SetManagerPtrInContext(ManagerContext::kLightmapSettings, settings);
+
+        // The left plane reads the middle half of the lightmap's columns
+        // (green, blue); the right one is not lightmapped.
+        Add(Vector3f(-0.6f, 0, 0), 0, Vector4f(0.5f, 1.0f, 0.25f, 0.0f));
+        Add(Vector3f(0.6f, 0, 0), 0xFFFF, Vector4f(1, 1, 0, 0));
+
+        Light& sun = scope.MakeLight(kLightDirectional, Vector3f::zero, EulerToQuaternion(Vector3f(1.2f, 0.0f, 0.0f)));
+        sun.SetColor(ColorRGBAf(1, 1, 1, 1));
+        sun.SetIntensity(0.2f);
+        light = &sun;
+        camera = &scope.MakeCamera(Vector3f(0.0f, 2.0f, -1.2f));
+        camera->GetGameObject().GetComponent<Transform>().SetRotation(EulerToQuaternion(Vector3f(1.0f, 0.0f, 0.0f)));
+        camera->SetClearFlags(Camera::kSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(0.05f, 0.05f, 0.1f, 1.0f));
+        camera->SetFov(60.0f);
+        GetRenderManager().UpdateAllRenderers();
+    }
+    ~LightmappedScene()
+    {
+        SetManagerPtrInContext(ManagerContext::kLightmapSettings, savedSettings);
+        plane->UnloadFromGfxDevice();
+        GetMeshVertexFormatManager().ReleaseAll();
+        Material::ResetAllMaterialsCachedPasses();
+        for (MeshRenderer* renderer : renderers)
+            renderer->GetGameObject().Deactivate(Orvik::kDeactivateNormal);
+        light->GetGameObject().Deactivate(Orvik::kDeactivateNormal);
+        camera->GetGameObject().Deactivate(Orvik::kDeactivateNormal);
+        DestroySingleObject(settings);
+        DestroySingleObject(material);
+        DestroySingleObject(shader);
+        DestroySingleObject(plane);
+        DestroySingleObject(lightmap);
+    }
+    void Add(const Vector3f& position, int lightmapIndex, const Vector4f& scaleOffset)
+    {
+        Orvik::GameObject& go = scope.objects.MakeGameObject(false);
+        go.GetComponent<Transform>().SetLocalTRS(position, Quaternionf::identity(), Vector3f(1.0f, 1.0f, 1.6f));
+        MeshRenderer& renderer = scope.objects.Make<MeshRenderer>(CLASS_MeshRenderer);
+        go.AddComponentInternal(&renderer);
+        renderer.SetSharedMesh(PPtr<Mesh>(plane));
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(PPtr<Material>(material), 0);
+        renderer.SetLightmapIndexIntNoDirty(lightmapIndex, kStaticLightmap);
+        renderer.SetLightmapSTNoDirty(scaleOffset, kStaticLightmap);
+        go.Activate();
+        renderers.push_back(&renderer);
+    }
+    std::vector<uint8_t> Draw()
+    {
+        GfxDevice& device = GetGfxDevice();
+        BeginClipSpaceFrame(device, kSize);
+        {
+            CullResults results;
+            camera->Cull(results);
+            camera->Render(results, Kromel::GetSharedPassContext(), kRenderFlagSetRenderTarget);
+        }
+        std::vector<uint8_t> pixels(kSize * kSize * 4);
+        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
+        device.EndFrame();
+        return pixels;
+    }
+
+    LightTestScope& scope;
+    Shader* shader = nullptr;
+    Mesh* plane = nullptr;
+    Material* material = nullptr;
+    Texture2D* lightmap = nullptr;
+    LightmapSettings* settings = nullptr;
+    Object* savedSettings = nullptr;
+    std::vector<MeshRenderer*> renderers;
+    Light* light = nullptr;
+    Camera* camera = nullptr;
+};
+
+class LightmapGLTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_GL = SharedTestGLDevice();
+        if (m_GL == nullptr)
+            GTEST_SKIP() << "no GL device";
+        {
+            LogCapture console(LogCapture::kConsole);
+            gGraphicsCaps.InitGL();
+        }
+        m_Scope = std::make_unique<LightTestScope>();
+        SetGfxDevice(m_GL);
+        SetRealGfxDevice(m_GL);
+        Kromel::InitKromel();
+        Kromel::ShaderPassContextStaticInitialize();
+        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
+    }
+    void TearDown() override
+    {
+        if (m_GL == nullptr)
+            return;
+        m_Scope.reset();
+        m_GL->InvalidateState();
+    }
+
+    KeepGfxDevices m_Keep;
+    GfxDeviceGL* m_GL = nullptr;
+    std::unique_ptr<LightTestScope> m_Scope;
+};
+
+TEST_F(LightmapGLTest, ALightmappedPlaneReadsItsLightmapWithItsScaleOffsetDirectlyAndThroughTheClient)
+{
+    std::vector<uint8_t> direct;
+    {
+        LightmappedScene scene(*m_Scope);
+        direct = scene.Draw();
+    }
+    EXPECT_MATCHES_GOLDEN("Runtime/Camera/Tests/Data/LightmappedPlane.png", direct.data(), kSize, kSize, kTolerance, kMaxOff);
+
+    for (const bool threaded : {false, true})
+    {
+        InstallGLGfxDeviceFactory();
+        GfxDevice* client = nullptr;
+        {
+            LogCapture console(LogCapture::kConsole);
+            client = CreateClientGfxDevice(kGfxRendererOpenGL, threaded ? kGfxCreateThreaded : 0);
+        }
+        ASSERT_NE(nullptr, client);
+        SetGfxDevice(client);
+        std::vector<uint8_t> frame;
+        {
+            LightmappedScene scene(*m_Scope);
+            frame = scene.Draw();
+        }
+        EXPECT_TRUE(frame == direct) << (threaded ? "through the render thread" : "through the client");
+        ORVIK_DELETE(client, kMemGfxDevice);
+        SetGfxDevice(nullptr);
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+    }
+    UseSharedTestGLDevice();
+}
+} // namespace
