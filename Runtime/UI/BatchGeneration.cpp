@@ -1,6 +1,8 @@
 #include "Runtime/UI/BatchGeneration.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -55,9 +57,19 @@ struct VertexTarget
     size_t stride;
 };
 
-template <bool kLinear, bool kSwizzle>
+// Each vertex is built whole and stored with one copy when the stream lies
+// out as a UIVertex (as the mesh makes it), else channel by channel. An
+// untinted, unfaded element outside linear space keeps its vertex colours as
+// they are: the byte conversion below gives back every byte unchanged then.
+// x - x is 0 for a finite x and NaN otherwise; the sum carries any NaN.
+inline bool AllFinite(const Vector3f& n, const Vector4f& t)
+{
+    return ((n.x - n.x) + (n.y - n.y)) + ((n.z - n.z) + (t.x - t.x)) + ((t.y - t.y) + (t.z - t.z)) == 0.0f;
+}
+
+template <bool kLinear, bool kSwizzle, bool kUntinted, bool kIdentityNormals>
 void WriteVertices(const UIInstruction& instruction, const Matrix3x3f& normalMatrix, float alphaFactor, const ColorRGBAf& color,
-                   const VertexTarget& target, uint32_t first, MinMaxAABB& box)
+                   const VertexTarget& target, bool packed, uint32_t first, MinMaxAABB& box)
 {
     const Matrix4x4f& m = instruction.transform;
     const UIVertex* source = instruction.vertices;
@@ -66,30 +78,86 @@ void WriteVertices(const UIInstruction& instruction, const Matrix3x3f& normalMat
     for (int i = 0; i < count; ++i)
     {
         const UIVertex& v = source[i];
-        const size_t offset = (first + static_cast<size_t>(i)) * target.stride;
-        const Vector3f position = m.MultiplyPoint3(v.position);
-        std::memcpy(target.position + offset, &position, sizeof(position));
-        const Vector3f normal = normalMatrix.MultiplyVector3(v.normal);
-        std::memcpy(target.normal + offset, &normal, sizeof(normal));
-        std::memcpy(target.uv0 + offset, &v.uv0, sizeof(Vector2f));
-        std::memcpy(target.uv1 + offset, &v.uv1, sizeof(Vector2f));
-        const Vector3f t = normalMatrix.MultiplyVector3(Vector3f(v.tangent.x, v.tangent.y, v.tangent.z));
-        const Vector4f tangent(t.x, t.y, t.z, v.tangent.w);
-        std::memcpy(target.tangent + offset, &tangent, sizeof(tangent));
-        float r = v.color.r * kInv255, g = v.color.g * kInv255, b = v.color.b * kInv255;
-        const float a = v.color.a * kInv255;
-        if constexpr (kLinear)
+        UIVertex o;
+        o.position = m.MultiplyPoint3(v.position);
+        o.uv0 = v.uv0;
+        o.uv1 = v.uv1;
+        // The identity leaves finite directions as they are (a zero may keep
+        // its sign); an infinite or NaN component spreads through the
+        // product, so those multiply.
+        if (kIdentityNormals && AllFinite(v.normal, v.tangent))
         {
-            r = GammaToLinearSpace(r);
-            g = GammaToLinearSpace(g);
-            b = GammaToLinearSpace(b);
+            o.normal = v.normal;
+            o.tangent = v.tangent;
         }
-        uint8_t bytes[4] = {ToByte(r * color.r), ToByte(g * color.g), ToByte(b * color.b), ToByte(a * alphaFactor)};
+        else
+        {
+            o.normal = normalMatrix.MultiplyVector3(v.normal);
+            const Vector3f t = normalMatrix.MultiplyVector3(Vector3f(v.tangent.x, v.tangent.y, v.tangent.z));
+            o.tangent = Vector4f(t.x, t.y, t.z, v.tangent.w);
+        }
+        uint8_t bytes[4];
+        if constexpr (kUntinted)
+        {
+            bytes[0] = v.color.r;
+            bytes[1] = v.color.g;
+            bytes[2] = v.color.b;
+            bytes[3] = v.color.a;
+        }
+        else
+        {
+            float r = v.color.r * kInv255, g = v.color.g * kInv255, b = v.color.b * kInv255;
+            const float a = v.color.a * kInv255;
+            if constexpr (kLinear)
+            {
+                r = GammaToLinearSpace(r);
+                g = GammaToLinearSpace(g);
+                b = GammaToLinearSpace(b);
+            }
+            bytes[0] = ToByte(r * color.r);
+            bytes[1] = ToByte(g * color.g);
+            bytes[2] = ToByte(b * color.b);
+            bytes[3] = ToByte(a * alphaFactor);
+        }
         if constexpr (kSwizzle)
             std::swap(bytes[0], bytes[2]);
-        std::memcpy(target.color + offset, bytes, 4);
-        box.Encapsulate(position);
+        std::memcpy(&o.color, bytes, 4);
+        const size_t offset = (first + static_cast<size_t>(i)) * target.stride;
+        if (packed)
+            std::memcpy(target.position + offset, &o, sizeof(o));
+        else
+        {
+            std::memcpy(target.position + offset, &o.position, sizeof(o.position));
+            std::memcpy(target.normal + offset, &o.normal, sizeof(o.normal));
+            std::memcpy(target.color + offset, &o.color, 4);
+            std::memcpy(target.uv0 + offset, &o.uv0, sizeof(o.uv0));
+            std::memcpy(target.uv1 + offset, &o.uv1, sizeof(o.uv1));
+            std::memcpy(target.tangent + offset, &o.tangent, sizeof(o.tangent));
+        }
+        box.Encapsulate(o.position);
     }
+}
+
+template <bool kLinear, bool kSwizzle>
+void WriteInstruction(const UIInstruction& instruction, const Matrix3x3f& normalMatrix, float alphaFactor, const ColorRGBAf& color,
+                      const VertexTarget& target, uint32_t first, MinMaxAABB& box)
+{
+    const bool untinted = !kLinear && color.r == 1.0f && color.g == 1.0f && color.b == 1.0f && alphaFactor == 1.0f;
+    const bool packed =
+        target.normal == target.position + offsetof(UIVertex, normal) && target.color == target.position + offsetof(UIVertex, color) &&
+        target.uv0 == target.position + offsetof(UIVertex, uv0) && target.uv1 == target.position + offsetof(UIVertex, uv1) &&
+        target.tangent == target.position + offsetof(UIVertex, tangent) && target.stride == sizeof(UIVertex);
+    const float* n = normalMatrix.GetPtr();
+    const bool identity = n[0] == 1.0f && n[1] == 0.0f && n[2] == 0.0f && n[3] == 0.0f && n[4] == 1.0f && n[5] == 0.0f && n[6] == 0.0f &&
+                          n[7] == 0.0f && n[8] == 1.0f;
+    if (untinted && identity)
+        WriteVertices<kLinear, kSwizzle, true, true>(instruction, normalMatrix, alphaFactor, color, target, packed, first, box);
+    else if (untinted)
+        WriteVertices<kLinear, kSwizzle, true, false>(instruction, normalMatrix, alphaFactor, color, target, packed, first, box);
+    else if (identity)
+        WriteVertices<kLinear, kSwizzle, false, true>(instruction, normalMatrix, alphaFactor, color, target, packed, first, box);
+    else
+        WriteVertices<kLinear, kSwizzle, false, false>(instruction, normalMatrix, alphaFactor, color, target, packed, first, box);
 }
 
 void FillArrays(BatchInstructions* batches, BatchOutput& output, unsigned int count)
@@ -225,23 +293,30 @@ void GenerateInternalBatch(BatchInstructions* batches, BatchOutput& output, unsi
                 color = GammaToLinearSpace(color);
             const float alphaFactor = color.a * canvasAlpha * instruction.inheritedAlpha;
             const Matrix4x4f& m = instruction.transform;
-            Matrix3x3f normalMatrix(m);
             const float length = std::sqrt(m.Get(0, 0) * m.Get(0, 0) + m.Get(1, 0) * m.Get(1, 0) + m.Get(2, 0) * m.Get(2, 0));
+            Matrix3x3f normalMatrix;
+            for (int c = 0; c < 3; ++c)
+                for (int r = 0; r < 3; ++r)
+                    normalMatrix.Get(r, c) = m.Get(r, c);
             if (length > 1e-6f)
-                normalMatrix *= 1.0f / length;
+            {
+                const float scale = 1.0f / length;
+                for (int e = 0; e < 9; ++e)
+                    normalMatrix[e] *= scale;
+            }
             if (linear)
             {
                 if (swizzle)
-                    WriteVertices<true, true>(instruction, normalMatrix, alphaFactor, color, target, v, box);
+                    WriteInstruction<true, true>(instruction, normalMatrix, alphaFactor, color, target, v, box);
                 else
-                    WriteVertices<true, false>(instruction, normalMatrix, alphaFactor, color, target, v, box);
+                    WriteInstruction<true, false>(instruction, normalMatrix, alphaFactor, color, target, v, box);
             }
             else
             {
                 if (swizzle)
-                    WriteVertices<false, true>(instruction, normalMatrix, alphaFactor, color, target, v, box);
+                    WriteInstruction<false, true>(instruction, normalMatrix, alphaFactor, color, target, v, box);
                 else
-                    WriteVertices<false, false>(instruction, normalMatrix, alphaFactor, color, target, v, box);
+                    WriteInstruction<false, false>(instruction, normalMatrix, alphaFactor, color, target, v, box);
             }
             any = true;
             v += static_cast<uint32_t>(instruction.vertexCount);

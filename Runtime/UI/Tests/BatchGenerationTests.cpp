@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -290,6 +291,45 @@ TEST_F(UIBatchGeneration, PositionsAndNormalsGoToCanvasSpace)
     MeshOf(0).ExtractTangentArray(tangents.data());
     EXPECT_NEAR(1.0f, tangents[0].y, 1e-5f);
     EXPECT_EQ(-1.0f, tangents[0].w);
+}
+
+TEST_F(UIBatchGeneration, UntintedUnturnedElementsKeepTheirVertices)
+{
+    // Every byte value goes through the conversion unchanged when nothing
+    // tints or fades the element; under any tint the rule still applies.
+    std::vector<UI::UIVertex> vertices(256);
+    for (int i = 0; i < 256; ++i)
+        vertices[size_t(i)].color = ColorRGBA32(uint8_t(i), uint8_t(255 - i), uint8_t(i), uint8_t(i));
+    UI::UIInstruction element = Element(1, 0, R(0, 0, 1, 1), vertices, 0);
+    Generate({element});
+    std::vector<ColorRGBA32> colors = Colors(0);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ((std::vector<int>{i, 255 - i, i, i}), (std::vector<int>{colors[i].r, colors[i].g, colors[i].b, colors[i].a}));
+    element.color = ColorRGBAf(1, 1, 1, 0.5f);
+    Generate({element});
+    EXPECT_EQ(128, int(Colors(0)[255].a));
+
+    // Directions under a move only: finite ones pass as they are; an
+    // infinite or NaN component spreads through the product as it would
+    // under any other matrix.
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<UI::UIVertex> quad = UITest::Quad(0, 0, 1, 1);
+    quad[0].normal = Vector3f(0.25f, -0.5f, 2.0f);
+    quad[1].normal = Vector3f(inf, 0, 0);
+    quad[2].tangent = Vector4f(0, std::nanf(""), 0, 1);
+    UI::UIInstruction moved = Element(1, 0, R(0, 0, 1, 1), quad, 0);
+    moved.transform.SetTranslate(Vector3f(3, 4, 0));
+    Generate({moved});
+    const std::vector<Vector3f> normals = Normals(0);
+    EXPECT_EQ(0.25f, normals[0].x);
+    EXPECT_EQ(-0.5f, normals[0].y);
+    EXPECT_EQ(2.0f, normals[0].z);
+    EXPECT_EQ(inf, normals[1].x);
+    EXPECT_TRUE(std::isnan(normals[1].y) && std::isnan(normals[1].z));
+    std::vector<Vector4f> tangents(4);
+    MeshOf(0).ExtractTangentArray(tangents.data());
+    EXPECT_TRUE(std::isnan(tangents[2].x) && std::isnan(tangents[2].z));
+    EXPECT_EQ(1.0f, tangents[2].w);
 }
 
 TEST_F(UIBatchGeneration, TexturesGetMainTexBlocks)

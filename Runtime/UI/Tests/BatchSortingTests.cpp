@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "Runtime/UI/BatchSorting.h"
@@ -137,6 +139,17 @@ TEST(UIBatchSorting, NaNRectanglesOverlapEverything)
     const float nan = std::nanf("");
     const std::vector<UI::UIInstruction> in = {Element(1, 0, R(0, 0, 1, 1), kQuad, 0), Element(2, 0, R(nan, 0, 1, 1), kQuad, 1)};
     EXPECT_EQ((std::vector<int>{0, 1}), Depths(in));
+
+    // A NaN rectangle followed in its group by ordinary ones still makes the
+    // group overlap everything: element 20, far from all the others, lies
+    // over the NaN element (depth 1, over element 0) of another material.
+    std::vector<UI::UIInstruction> group;
+    for (int i = 0; i < 21; ++i)
+        group.push_back(Element(1, 0, R(float(i) * 10.0f, 0, 1, 1), kQuad, i));
+    group[1].canvasRect.x = nan;
+    group[1].materialID = 2;
+    group[20].canvasRect = R(500, 0, 1, 1);
+    EXPECT_EQ(2, Depths(group)[20]);
 }
 
 TEST(UIBatchSorting, LongListsUseTheTemporaryAllocatorAndStayCorrect)
@@ -151,5 +164,81 @@ TEST(UIBatchSorting, LongListsUseTheTemporaryAllocatorAndStayCorrect)
     {
         EXPECT_EQ(1, s.list[i].materialID);
         EXPECT_EQ(int(i) * 2, s.list[i].relativeDepth);
+    }
+}
+
+namespace
+{
+// Every earlier kept element that overlaps, with nothing skipped: what the
+// depths must equal whatever the search skips.
+std::vector<int> StraightforwardDepths(const std::vector<UI::UIInstruction>& in)
+{
+    std::vector<int> depths(in.size(), -1);
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        if (!UI::IsUIInstructionValid(in[i]) && !in[i].isNestedCanvas)
+            continue;
+        const RectT<float>& a = in[i].canvasRect;
+        int d = 0;
+        for (size_t j = 0; j < i; ++j)
+        {
+            const RectT<float>& b = in[j].canvasRect;
+            if (depths[j] == -1 || b.x > a.x + a.width || a.x > b.x + b.width || b.y > a.y + a.height || a.y > b.y + b.height)
+                continue;
+            const bool other = in[j].materialID != in[i].materialID || in[j].textureID != in[i].textureID;
+            d = std::max(d, depths[j] + (other ? 1 : 0));
+        }
+        depths[i] = d;
+    }
+    return depths;
+}
+} // namespace
+
+TEST(UIBatchSorting, DepthsMatchTheStraightforwardSearchOnRandomLists)
+{
+    struct Case
+    {
+        const char* name;
+        int count;
+        float spread;  // elements fall in [0, spread)^2
+        float size;    // up to this wide and high
+        int materials; // material IDs 1..materials (0 drops)
+        int textures;
+    };
+    const Case cases[] = {
+        {"dense, two materials", 300, 50, 20, 2, 1},           {"sparse, many materials", 700, 2000, 30, 6, 3},
+        {"one material and texture", 600, 400, 40, 1, 1},      {"deep stacks", 1100, 100, 60, 4, 2},
+        {"mostly apart, across blocks", 2000, 5000, 25, 3, 1}, {"tiny list", 5, 10, 10, 2, 2},
+    };
+    std::mt19937 random(67);
+    for (const Case& c : cases)
+    {
+        for (int round = 0; round < 3; ++round)
+        {
+            SCOPED_TRACE(testing::Message() << c.name << ", round " << round);
+            std::uniform_real_distribution<float> at(0.0f, c.spread), extent(0.0f, c.size);
+            std::uniform_int_distribution<int> material(0, c.materials), texture(0, c.textures - 1), odd(0, 99);
+            std::vector<UI::UIInstruction> in;
+            for (int i = 0; i < c.count; ++i)
+            {
+                const int roll = odd(random);
+                RectT<float> rect = R(at(random), at(random), extent(random), extent(random));
+                if (roll == 0)
+                    rect.x = std::nanf("");
+                UI::UIInstruction e = Element(roll == 1 ? 0 : std::max(1, material(random)), texture(random), rect,
+                                              roll == 2 ? std::vector<UI::UIVertex>{} : kQuad, i);
+                if (roll == 3)
+                {
+                    e.materialID = 0;
+                    e.textureID = 0;
+                    e.isNestedCanvas = true;
+                }
+                in.push_back(e);
+            }
+            // A run of one material now and then, as real canvases have.
+            for (int i = c.count / 3; i < c.count / 2; ++i)
+                in[size_t(i)].materialID = in[size_t(i)].materialID == 0 ? 0 : 1;
+            ASSERT_EQ(StraightforwardDepths(in), Depths(in));
+        }
     }
 }
