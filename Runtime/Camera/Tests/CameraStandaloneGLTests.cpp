@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Tests/BlitCopyTestSupport.h"
+#include "Runtime/Camera/Tests/CameraGLFixture.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -233,80 +234,19 @@ struct CubeScene
     std::vector<MeshRenderer*> renderers;
 };
 
-class CameraStandaloneGLTest : public ::testing::Test
+class CameraStandaloneGLTest : public CameraGLFixture<kFrame>
 {
 protected:
-    void SetUp() override
-    {
-        m_GL = SharedTestGLDevice();
-        if (m_GL == nullptr)
-            GTEST_SKIP() << "no GL device";
-        m_SavedCaps = gGraphicsCaps;
-        {
-            LogCapture console(LogCapture::kConsole);
-            gGraphicsCaps.InitGL();
-        }
-        m_Scope = std::make_unique<CameraTestScope>();
-        SetGfxDevice(m_GL);
-        SetRealGfxDevice(m_GL);
-        Kromel::InitKromel();
-        Kromel::ShaderPassContextStaticInitialize();
-        m_OwnsPool = GetRenderBufferManagerPtr() == nullptr;
-        if (m_OwnsPool)
-            RenderBufferManager::InitRenderBufferManager();
-        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kFrame), float(kFrame)));
-        m_Mapper = &m_Scope->objects.Make<ScriptMapper>(CLASS_ScriptMapper);
-        m_Mapper->AddShader(TestBlitCopyShader());
-        SetManagerPtrInContext(ManagerContext::kScriptMapper, m_Mapper);
-    }
-    void TearDown() override
-    {
-        if (m_GL == nullptr)
-            return;
-        GetRenderBufferManager().Cleanup();
-        if (m_OwnsPool)
-            RenderBufferManager::CleanupRenderBufferManager();
-        SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
-        m_Scope.reset();
-        m_GL->InvalidateState();
-        gGraphicsCaps = m_SavedCaps;
-    }
-
     // The picture directly and through the client with and without a
     // render thread (all three must agree).
     template <class Draw> std::vector<uint8_t> DrawEverywhere(Draw draw)
     {
-        std::vector<uint8_t> direct;
-        {
-            CubeScene scene(*m_Scope);
-            direct = draw(scene);
-        }
-        GetRenderBufferManager().Cleanup();
-        for (const bool threaded : {false, true})
-        {
-            InstallGLGfxDeviceFactory();
-            GfxDevice* client = nullptr;
-            {
-                LogCapture console(LogCapture::kConsole);
-                client = CreateClientGfxDevice(kGfxRendererOpenGL, threaded ? kGfxCreateThreaded : 0);
-            }
-            EXPECT_NE(nullptr, client);
-            if (client == nullptr)
-                break;
-            SetGfxDevice(client);
-            std::vector<uint8_t> frame;
+        return CameraGLFixture::DrawEverywhere(
+            [&]
             {
                 CubeScene scene(*m_Scope);
-                frame = draw(scene);
-            }
-            GetRenderBufferManager().Cleanup();
-            EXPECT_TRUE(frame == direct) << (threaded ? "through the render thread" : "through the client");
-            ORVIK_DELETE(client, kMemGfxDevice);
-            SetGfxDevice(nullptr);
-            SetGfxThreadingMode(kGfxThreadingModeDirect);
-        }
-        UseSharedTestGLDevice();
-        return direct;
+                return draw(scene);
+            });
     }
     static const uint8_t* StripPixel(const std::vector<uint8_t>& strip, int face, int x, int y)
     {
@@ -323,13 +263,6 @@ protected:
                 EXPECT_NEAR(colours[f][c], p[c], 2) << "face " << f << " channel " << c;
         }
     }
-
-    KeepGfxDevices m_Keep;
-    GfxDeviceGL* m_GL = nullptr;
-    GraphicsCaps m_SavedCaps;
-    bool m_OwnsPool = false;
-    ScriptMapper* m_Mapper = nullptr;
-    std::unique_ptr<CameraTestScope> m_Scope;
 };
 
 TEST_F(CameraStandaloneGLTest, SixFacesIntoACubeTexture)

@@ -14,6 +14,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Tests/BlitCopyTestSupport.h"
+#include "Runtime/Camera/Tests/CameraGLFixture.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -179,83 +180,20 @@ struct FilterScene
     Camera* camera = nullptr;
 };
 
-class ImageFiltersGLTest : public ::testing::Test
+class ImageFiltersGLTest : public CameraGLFixture<kFilterFrameSize>
 {
 protected:
-    void SetUp() override
-    {
-        m_GL = SharedTestGLDevice();
-        if (m_GL == nullptr)
-            GTEST_SKIP() << "no GL device";
-        m_SavedCaps = gGraphicsCaps;
-        {
-            LogCapture console(LogCapture::kConsole);
-            gGraphicsCaps.InitGL();
-        }
-        m_Scope = std::make_unique<CameraTestScope>();
-        SetGfxDevice(m_GL);
-        SetRealGfxDevice(m_GL);
-        Kromel::InitKromel();
-        Kromel::ShaderPassContextStaticInitialize();
-        m_OwnsPool = GetRenderBufferManagerPtr() == nullptr;
-        if (m_OwnsPool)
-            RenderBufferManager::InitRenderBufferManager();
-        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kFilterFrameSize), float(kFilterFrameSize)));
-        m_Mapper = &m_Scope->objects.Make<ScriptMapper>(CLASS_ScriptMapper);
-        m_Mapper->AddShader(TestBlitCopyShader());
-        SetManagerPtrInContext(ManagerContext::kScriptMapper, m_Mapper);
-    }
-    void TearDown() override
-    {
-        if (m_GL == nullptr)
-            return;
-        if (m_OwnsPool)
-            RenderBufferManager::CleanupRenderBufferManager();
-        SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
-        m_Scope.reset();
-        m_GL->InvalidateState();
-        gGraphicsCaps = m_SavedCaps;
-    }
-    static const uint8_t* Pixel(const std::vector<uint8_t>& frame, int x, int y) { return frame.data() + (y * kFilterFrameSize + x) * 4; }
-
     // The frame with one inverting filter, directly and through the client
     // with and without a render thread (all three must agree).
     std::vector<uint8_t> DrawEverywhere(bool afterOpaque)
     {
-        std::vector<uint8_t> direct;
-        {
-            FilterScene scene(*m_Scope);
-            scene.camera->AddImageFilter(Filter(*scene.camera, afterOpaque));
-            direct = scene.Draw();
-        }
-        // The pool's textures belong to the device that made them.
-        GetRenderBufferManager().Cleanup();
-        for (const bool threaded : {false, true})
-        {
-            InstallGLGfxDeviceFactory();
-            GfxDevice* client = nullptr;
-            {
-                LogCapture console(LogCapture::kConsole);
-                client = CreateClientGfxDevice(kGfxRendererOpenGL, threaded ? kGfxCreateThreaded : 0);
-            }
-            EXPECT_NE(nullptr, client);
-            if (client == nullptr)
-                break;
-            SetGfxDevice(client);
-            std::vector<uint8_t> frame;
+        return CameraGLFixture::DrawEverywhere(
+            [&]
             {
                 FilterScene scene(*m_Scope);
                 scene.camera->AddImageFilter(Filter(*scene.camera, afterOpaque));
-                frame = scene.Draw();
-            }
-            GetRenderBufferManager().Cleanup();
-            EXPECT_TRUE(frame == direct) << (threaded ? "through the render thread" : "through the client");
-            ORVIK_DELETE(client, kMemGfxDevice);
-            SetGfxDevice(nullptr);
-            SetGfxThreadingMode(kGfxThreadingModeDirect);
-        }
-        UseSharedTestGLDevice();
-        return direct;
+                return scene.Draw();
+            });
     }
     static ImageFilter Filter(Camera& camera, bool afterOpaque)
     {
@@ -265,13 +203,6 @@ protected:
         filter.afterOpaque = afterOpaque;
         return filter;
     }
-
-    KeepGfxDevices m_Keep;
-    GfxDeviceGL* m_GL = nullptr;
-    GraphicsCaps m_SavedCaps;
-    bool m_OwnsPool = false;
-    ScriptMapper* m_Mapper = nullptr;
-    std::unique_ptr<CameraTestScope> m_Scope;
 };
 
 TEST_F(ImageFiltersGLTest, AnInvertingFilterInvertsTheWholeFrame)

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Tests/BlitCopyTestSupport.h"
+#include "Runtime/Camera/Tests/CameraGLFixture.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -198,52 +199,9 @@ struct BufferScene
     RenderingCommandBuffer* buffer = nullptr;
 };
 
-class CommandBufferEventsGLTest : public ::testing::Test
+class CommandBufferEventsGLTest : public CameraGLFixture<kSize>
 {
 protected:
-    void SetUp() override
-    {
-        m_GL = SharedTestGLDevice();
-        if (m_GL == nullptr)
-            GTEST_SKIP() << "no GL device";
-        m_SavedCaps = gGraphicsCaps;
-        {
-            LogCapture console(LogCapture::kConsole);
-            gGraphicsCaps.InitGL();
-        }
-        m_Scope = std::make_unique<CameraTestScope>();
-        SetGfxDevice(m_GL);
-        SetRealGfxDevice(m_GL);
-        Kromel::InitKromel();
-        Kromel::ShaderPassContextStaticInitialize();
-        m_OwnsPool = GetRenderBufferManagerPtr() == nullptr;
-        if (m_OwnsPool)
-            RenderBufferManager::InitRenderBufferManager();
-        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
-        m_Mapper = &m_Scope->objects.Make<ScriptMapper>(CLASS_ScriptMapper);
-        m_Mapper->AddShader(TestBlitCopyShader());
-        SetManagerPtrInContext(ManagerContext::kScriptMapper, m_Mapper);
-    }
-    void TearDown() override
-    {
-        if (m_GL == nullptr)
-            return;
-        GetRenderBufferManager().Cleanup();
-        if (m_OwnsPool)
-            RenderBufferManager::CleanupRenderBufferManager();
-        SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
-        m_Scope.reset();
-        m_GL->InvalidateState();
-        gGraphicsCaps = m_SavedCaps;
-    }
-    static const uint8_t* Pixel(const std::vector<uint8_t>& frame, int x, int y) { return frame.data() + (y * kSize + x) * 4; }
-
-    KeepGfxDevices m_Keep;
-    GfxDeviceGL* m_GL = nullptr;
-    GraphicsCaps m_SavedCaps;
-    bool m_OwnsPool = false;
-    ScriptMapper* m_Mapper = nullptr;
-    std::unique_ptr<CameraTestScope> m_Scope;
 };
 
 TEST_F(CommandBufferEventsGLTest, ABufferAfterTheOpaqueObjectsDrawsAndBlendsBeforeTheTransparentPane)
