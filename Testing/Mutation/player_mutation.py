@@ -513,9 +513,10 @@ def main(argv=None):
     parser.add_argument("--run-time", type=float, default=0.3, help="seconds the player runs after the first scene")
     parser.add_argument("--startup-limit", type=float, default=10.0, help="seconds to wait for the first scene")
     parser.add_argument("--term-grace", type=float, default=2.0, help="seconds a SIGTERM may take")
-    parser.add_argument("--term-grace-managed", type=float, default=8.0,
+    parser.add_argument("--term-grace-managed", type=float, default=15.0,
                         help="seconds a SIGTERM may take with the scripting runtime (its shutdown, and the leak check "
-                        "over its heap, take longer)")
+                        "over its heap, which symbolizes every leak stack, suppressed ones too, by forking a "
+                        "symbolizer: seconds on a loaded machine)")
     parser.add_argument("--work", help="working folder (default: a temporary one, removed afterwards)")
     parser.add_argument("--keep", help="folder for the failing mutants (data, output, log, replay.sh); emptied first "
                         "unless --index is given")
