@@ -1,14 +1,17 @@
 // The GUI manager with C# scripts in the real runtime: the order in which
-// scripts and windows see events and repaints, a used mouse-down, and the
-// window functions let go once their windows close.
+// scripts and windows see events and repaints, a used mouse-down, keyboard
+// focus and Tab, the event queue, the locked pointer, and the window
+// functions let go once their windows close.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -16,8 +19,16 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
+extern ScreenManager* gScreenManager;
+
 namespace
 {
+class LockedScreen : public ScreenManager
+{
+public:
+    CursorLockMode GetLockCursor() const override { return kCursorLocked; }
+};
+
 class GUIManagerScripting : public ::testing::Test
 {
 protected:
@@ -28,10 +39,12 @@ protected:
         CleanupGUIManager();
         InitGUIManager();
         GetEternalGUIState()->m_HotControl = 0;
+        GetGUIEventManager().ClearEvents();
         Call("GUIOrderLogger", "TakeLog");
     }
     void TearDown() override
     {
+        GetGUIEventManager().ClearEvents();
         for (Orvik::GameObject* go : m_Objects)
             DestroyObjectHighLevel(go, true);
         m_Objects.clear();
@@ -68,12 +81,14 @@ protected:
         }
         return script;
     }
-    static int64_t Send(InputEvent::Type type, Vector2f mouse = Vector2f(50, 50))
+    static int64_t Send(InputEvent::Type type, Vector2f mouse = Vector2f(50, 50), int character = 0, int modifiers = 0)
     {
         InputEvent e;
         e.Init();
         e.type = type;
         e.mousePosition = mouse;
+        e.character = static_cast<uint16_t>(character);
+        e.modifiers = modifiers;
         GetGUIManager().DoGUIEvent(e, true);
         return e.type;
     }
@@ -154,4 +169,95 @@ TEST_F(GUIManagerScripting, AScriptDestroyedDuringTheWalkIsSkippedAndTheWalkGoes
     EXPECT_EQ("killer:MouseDown after:MouseDown", Call("GUIOrderLogger", "TakeLog"));
     Repaint();
     EXPECT_EQ("after:Repaint killer:Repaint", Call("GUIOrderLogger", "TakeLog"));
+}
+
+// Which of a script's three keyboard controls has the focus, as its repaint
+// sees it after each step: 't' Tab, 'T' shift-Tab, 'd' a mouse-down nobody uses.
+TEST_F(GUIManagerScripting, KeyboardFocusFollowsTabAndAnUnusedMouseDown)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> scripts;
+        const char* steps;
+        std::vector<std::string> repaints;
+    };
+    const Case cases[] = {
+        {"tab and shift-tab", {"f,1,fields"}, "ttT", {"f:Repaint:focus0", "f:Repaint:focus1", "f:Repaint:focus0"}},
+        {"tab wraps", {"f,1,fields"}, "tttt", {"f:Repaint:focus0", "f:Repaint:focus1", "f:Repaint:focus2", "f:Repaint:focus0"}},
+        {"unused mouse-down", {"f,1,fields"}, "td", {"f:Repaint:focus0", "f:Repaint:focus-1"}},
+        {"no layout, no tab focus",
+         {"plain,1,fields,nolayout", "laid,1,fields"},
+         "tt",
+         {"plain:Repaint:focus-1 laid:Repaint:focus0", "plain:Repaint:focus-1 laid:Repaint:focus1"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        for (const char* setting : c.scripts)
+            AddScript("GUIOrderLogger", setting);
+        Repaint();
+        Call("GUIOrderLogger", "TakeLog");
+        std::vector<std::string> seen;
+        for (const char* step = c.steps; *step != 0; ++step)
+        {
+            if (*step == 'd')
+                EXPECT_EQ(InputEvent::kMouseDown, Send(InputEvent::kMouseDown));
+            else
+                Send(InputEvent::kKeyDown, Vector2f(0, 0), 9, *step == 'T' ? InputEvent::kShift : 0);
+            Call("GUIOrderLogger", "TakeLog");
+            Repaint();
+            seen.push_back(Call("GUIOrderLogger", "TakeLog"));
+        }
+        EXPECT_EQ(c.repaints, seen);
+    }
+}
+
+TEST_F(GUIManagerScripting, TheQueueKeepsMovesAndWhatNobodyUsed)
+{
+    AddScript("GUIOrderLogger", "keyer,1,keys");
+    GUIEventManager& queue = GetGUIEventManager();
+    InputEvent move;
+    move.Init();
+    move.type = InputEvent::kMouseMove;
+    queue.QueueEvent(move);
+    for (char c : {'a', 'b', 'c'})
+    {
+        InputEvent e;
+        e.Init();
+        e.type = InputEvent::kKeyDown;
+        e.character = static_cast<uint16_t>(c);
+        queue.QueueEvent(e);
+    }
+    GetGUIManager().SendQueuedEvents();
+    EXPECT_EQ("keyer:KeyDown:a keyer:KeyDown:b keyer:KeyDown:c", Call("GUIOrderLogger", "TakeLog")) << "the move is never sent";
+    ASSERT_EQ(3, queue.GetEventCount());
+    EXPECT_EQ(InputEvent::kMouseMove, queue.GetEventAtIndex(0).type);
+    EXPECT_EQ('a', queue.GetEventAtIndex(1).character);
+    EXPECT_EQ('c', queue.GetEventAtIndex(2).character);
+}
+
+TEST_F(GUIManagerScripting, ALockedPointerReadsFarOutside)
+{
+    struct Case
+    {
+        bool locked;
+        const char* seen;
+    };
+    for (const Case& c : {Case{true, "looker:MouseDown:-10000,-10000"}, Case{false, "looker:MouseDown:10,10"}})
+    {
+        SCOPED_TRACE(c.locked ? "locked" : "free");
+        TearDown();
+        SetUp();
+        AddScript("GUIOrderLogger", "looker,1,mouse");
+        ScreenManager* saved = gScreenManager;
+        LockedScreen locked;
+        if (c.locked)
+            gScreenManager = &locked;
+        Send(InputEvent::kMouseDown, Vector2f(10, 10));
+        gScreenManager = saved;
+        EXPECT_EQ(c.seen, Call("GUIOrderLogger", "TakeLog"));
+    }
 }

@@ -4,7 +4,9 @@ using OrvikEngine;
 
 // A script whose OnGUI logs what it sees (every event but layout), at the GUI
 // depth it asks for; it may open a window (ID 5 over 0,0,100,100) and use a
-// mouse-down.
+// mouse-down. With "fields" it has three keyboard controls and logs which of
+// them has the focus on repaint; with "mouse" it logs the pointer; with
+// "keys" it logs each key-down's character and uses the one of 'b'.
 public class GUIOrderLogger : ZeruVizorozud
 {
     public static List<string> log = new List<string>();
@@ -13,14 +15,31 @@ public class GUIOrderLogger : ZeruVizorozud
     public bool openWindow;
     public bool useMouseDown;
     public bool kill;
+    public bool fields;
+    public bool mouse;
+    public bool keys;
     static GUIOrderLogger s_Victim;
 
     void OnGUI()
     {
         GUI.depth = depth;
         EventType type = Event.current.type;
+        int focus = -1;
+        if (fields)
+            for (int i = 0; i < 3; ++i)
+                if (GUIUtility.GetControlID(FocusType.Keyboard) == GUIUtility.keyboardControl)
+                    focus = i;
+        string seen = label + ":" + type;
+        if (fields && type == EventType.Repaint)
+            seen += ":focus" + focus;
+        if (mouse)
+            seen += ":" + (int)Event.current.mousePosition.x + "," + (int)Event.current.mousePosition.y;
+        if (keys && type == EventType.KeyDown)
+            seen += ":" + Event.current.character;
         if (type != EventType.Layout)
-            log.Add(label + ":" + type);
+            log.Add(seen);
+        if (keys && type == EventType.KeyDown && Event.current.character == 'b')
+            Event.current.Use();
         if (openWindow)
             GUI.Window(5, new Rect { x = 0, y = 0, width = 100, height = 100 }, Inside, "w");
         if (useMouseDown && Event.current.type == EventType.MouseDown)
@@ -39,8 +58,8 @@ public class GUIOrderLogger : ZeruVizorozud
             log.Add("window" + id + ":" + type);
     }
 
-    // "label,depth[,window][,use][,kill][,victim][,nolayout]": a killer
-    // destroys the victim during its mouse-down.
+    // "label,depth[,window][,use][,kill][,victim][,nolayout][,fields][,mouse][,keys]":
+    // a killer destroys the victim during its mouse-down.
     public static void Configure(GUIOrderLogger s, string setting)
     {
         string[] parts = setting.Split(',');
@@ -51,6 +70,9 @@ public class GUIOrderLogger : ZeruVizorozud
         s.kill = Array.IndexOf(parts, "kill") >= 0;
         if (Array.IndexOf(parts, "victim") >= 0)
             s_Victim = s;
+        s.fields = Array.IndexOf(parts, "fields") >= 0;
+        s.mouse = Array.IndexOf(parts, "mouse") >= 0;
+        s.keys = Array.IndexOf(parts, "keys") >= 0;
         s.useGUILayout = Array.IndexOf(parts, "nolayout") < 0;
     }
 
