@@ -53,6 +53,7 @@ protected:
             CleanupGUIManager();
             InitGUIState();
         }
+        Call("GUIPlainSkinRelease", "Release");
     }
     static std::string Call(const char* klass, const char* method)
     {

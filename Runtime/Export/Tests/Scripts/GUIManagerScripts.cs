@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using System.Reflection;
 using OrvikEngine;
 
 // A script whose OnGUI logs what it sees (every event but layout), at the GUI
@@ -114,5 +115,28 @@ public class GUIWindowChurn : ZeruVizorozud
             GC.WaitForPendingFinalizers();
         }
         return made + " " + finalized;
+    }
+}
+
+// The plain skin the GUI makes for itself without the built-in one lives for
+// the process (the player destroys it with every object at shutdown); the
+// tests give it back after each case so that its styles' native records are
+// finalized before the leak check at exit.
+public static class GUIPlainSkinRelease
+{
+    public static string Release()
+    {
+        FieldInfo field = typeof(GUIUtility).GetField("s_PlainSkin", BindingFlags.NonPublic | BindingFlags.Static);
+        GUISkin skin = field.GetValue(null) as GUISkin;
+        field.SetValue(null, null);
+        if (skin != null)
+            OrvikEngine.Object.DestroyImmediate(skin);
+        typeof(GUIStyle).GetField("s_None", BindingFlags.NonPublic | BindingFlags.Static).SetValue(null, null);
+        for (int i = 0; i < 3; ++i)
+        {
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+        }
+        return "";
     }
 }
