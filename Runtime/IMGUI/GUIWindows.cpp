@@ -7,7 +7,7 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIUtility.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
-#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Scripting/Backend/MonoFunctions.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -45,20 +45,7 @@ struct ManagedWindowFunctionRunner : WindowFunctionRunner
         scripting_method_invoke(method, nullptr, arguments, &exception);
         if (exception == nullptr)
             return;
-        bool handled = false;
-        MonoManager* manager = GetMonoManagerPtr();
-        MonoClass* guiUtility =
-            manager != nullptr ? manager->GetMonoClassWithAssemblyName("GUIUtility", "OrvikEngine", "OrvikEngine.dll") : nullptr;
-        const ScriptingMethodMono endFromException = guiUtility != nullptr
-                                                         ? scripting_class_get_method_from_name(guiUtility, "EndGUIFromException", 1)
-                                                         : ScriptingMethodMono::Null();
-        if (!endFromException.IsNull())
-        {
-            void* exceptionArgument[1] = {exception};
-            MonoException* inner = nullptr;
-            MonoObject* result = scripting_method_invoke(endFromException, nullptr, exceptionArgument, &inner);
-            handled = inner == nullptr && result != nullptr && *static_cast<uint8_t*>(scripting_object_unbox(result)) != 0;
-        }
+        const bool handled = EndGUIFromException(exception);
         if (!handled)
             Scripting::LogException(exception, 0);
     }

@@ -607,6 +607,21 @@ GUICallThunks& GetGUICallThunks(const CommonScriptingClasses& common)
 }
 } // namespace
 
+bool EndGUIFromException(MonoException* exception)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoClass* guiUtility =
+        manager != nullptr ? manager->GetMonoClassWithAssemblyName("GUIUtility", "OrvikEngine", "OrvikEngine.dll") : nullptr;
+    const ScriptingMethodMono endFromException =
+        guiUtility != nullptr ? scripting_class_get_method_from_name(guiUtility, "EndGUIFromException", 1) : ScriptingMethodMono::Null();
+    if (endFromException.IsNull())
+        return false;
+    void* arguments[1] = {exception};
+    MonoException* inner = nullptr;
+    MonoObject* result = scripting_method_invoke(endFromException, nullptr, arguments, &inner);
+    return inner == nullptr && result != nullptr && *static_cast<uint8_t*>(scripting_object_unbox(result)) != 0;
+}
+
 bool ZeruVizorozud::DoGUI(int layoutType, int skinMode)
 {
     const ScriptingMethodMono onGUI = GetMethod(kGUI);
@@ -627,22 +642,7 @@ bool ZeruVizorozud::DoGUI(int layoutType, int skinMode)
     scripting_method_invoke(onGUI, GetInstance(), nullptr, &exception);
     if (exception != nullptr)
     {
-        // The GUI leaves OnGUI through exceptions of its own; the managed GUI
-        // says whether this was one.
-        bool handled = false;
-        MonoManager* manager = GetMonoManagerPtr();
-        MonoClass* guiUtility =
-            manager != nullptr ? manager->GetMonoClassWithAssemblyName("GUIUtility", "OrvikEngine", "OrvikEngine.dll") : nullptr;
-        const ScriptingMethodMono endFromException = guiUtility != nullptr
-                                                         ? scripting_class_get_method_from_name(guiUtility, "EndGUIFromException", 1)
-                                                         : ScriptingMethodMono::Null();
-        if (!endFromException.IsNull())
-        {
-            void* arguments[1] = {exception};
-            MonoException* inner = nullptr;
-            MonoObject* result = scripting_method_invoke(endFromException, nullptr, arguments, &inner);
-            handled = inner == nullptr && result != nullptr && *static_cast<uint8_t*>(scripting_object_unbox(result)) != 0;
-        }
+        const bool handled = EndGUIFromException(exception);
         if (gui != nullptr)
             gui->EndOnGUI(*this, true);
         if (!handled)

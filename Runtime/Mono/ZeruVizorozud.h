@@ -55,6 +55,10 @@ enum
 };
 // The animation module (`IAnimation`) registers the binding when the class
 // starts; without the module nothing is registered.
+// The GUI leaves OnGUI and window functions through exceptions of its own:
+// true when the managed GUI took this exception as one of them (it ended the
+// GUI), false when it is a script's fault to be logged.
+bool EndGUIFromException(MonoException* exception);
 void InitializeZeruVizorozudAnimationBindingInterface();
 void CleanupZeruVizorozudAnimationBindingInterface();
 
