@@ -1,11 +1,16 @@
 // Overlay canvases drawn by the OpenGL device with the UI shaders of our
 // own: a textured quad, a half-transparent group over it, a stencil mask
 // clipping its child, and a nested canvas with override sorting drawn above
-// an element of its parent that covers it in the hierarchy. The frame
-// matches a PNG in the source tree, and the same frame comes out of the
-// device client with and without its render thread.
+// an element of its parent that covers it in the hierarchy; and a text laid
+// out by the scripts' text generator drawn with the default text shader and
+// the font's texture. Each frame matches a PNG in the source tree, and the
+// same frame comes out of the device client with and without its render
+// thread.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <vector>
 
 #include "Runtime/Camera/RenderManager.h"
@@ -16,6 +21,8 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderImpl/IntShader.h"
 #include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/TextGenerator.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
@@ -28,6 +35,8 @@
 namespace
 {
 const int kUIFrameSize = 64;
+// The face the text is drawn in (fonts-liberation2, installed by the set-up).
+const char* const kTextFace = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 
 class CanvasGLTest : public ::testing::Test
 {
@@ -100,16 +109,18 @@ protected:
         return r;
     }
 
-    // The scene, made on the current device and destroyed after its frame.
-    std::vector<uint8_t> DrawOverlayFrame(GfxDevice& device)
+    // A scene (built by `build` under an overlay root canvas), made on the
+    // current device and destroyed after its frame.
+    typedef std::function<void(UITest::Scene&, Transform& root)> BuildScene;
+    std::vector<uint8_t> DrawOverlayFrame(GfxDevice& device, const BuildScene& build)
     {
-        std::vector<uint8_t> frame = DrawOverlayScene(device);
+        std::vector<uint8_t> frame = DrawOverlayScene(device, build);
         for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
             DestroySingleObject(*it);
         m_Made.clear();
         return frame;
     }
-    std::vector<uint8_t> DrawOverlayScene(GfxDevice& device)
+    std::vector<uint8_t> DrawOverlayScene(GfxDevice& device, const BuildScene& build)
     {
         UITest::Screen screen(kUIFrameSize, kUIFrameSize);
         UITest::Scene scene;
@@ -118,10 +129,21 @@ protected:
         UI::Canvas& root = scene.Get<UI::Canvas>(rootGO, CLASS_Canvas);
         root.SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
         rootGO.Activate();
-        // The canvas's local space has its origin at the screen's centre.
-        Transform& rt = rootGO.GetTransform();
-        const float o = -kUIFrameSize / 2.0f;
+        build(scene, rootGO.GetTransform());
 
+        BeginClipSpaceFrame(device, kUIFrameSize);
+        device.Clear(kGfxClearAll, ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f), 1.0f, 0);
+        UI::GetCanvasManager()->RenderOverlays();
+        std::vector<uint8_t> frame(kUIFrameSize * kUIFrameSize * 4);
+        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kUIFrameSize, kUIFrameSize, frame.data()));
+        device.EndFrame();
+        return frame;
+    }
+
+    // The canvas's local space has its origin at the screen's centre.
+    void BuildShapes(UITest::Scene& scene, Transform& rt)
+    {
+        const float o = -kUIFrameSize / 2.0f;
         Material* plain = MakeMaterial();
         Texture2D* checker = MakeTexture(true);
         Texture2D* white = MakeTexture(false);
@@ -147,15 +169,71 @@ protected:
         clipped->SetFloat(Kromel::FastPropertyName("_StencilComp"), 3.0f); // equal
         Element(scene, mask.GetGameObject().GetTransform(), "Clipped", o + 32, o + 10, 32, 4, ColorRGBA32(255, 0, 255, 255), clipped,
                 white);
-
-        BeginClipSpaceFrame(device, kUIFrameSize);
-        device.Clear(kGfxClearAll, ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f), 1.0f, 0);
-        UI::GetCanvasManager()->RenderOverlays();
-        std::vector<uint8_t> frame(kUIFrameSize * kUIFrameSize * 4);
-        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kUIFrameSize, kUIFrameSize, frame.data()));
-        device.EndFrame();
-        return frame;
     }
+
+    // Two lines laid out by the scripts' text generator in the middle of the
+    // canvas, in a dynamic font over the face's bytes, drawn with the
+    // default text shader and the font's texture; the first line tinted
+    // through the vertex colours, the second through the renderer's colour.
+    void BuildText(UITest::Scene& scene, Transform& rt)
+    {
+        static bool s_FontsStarted = false;
+        if (!s_FontsStarted)
+        {
+            TextRenderingPrivate::Font::InitializeClass();
+            s_FontsStarted = true;
+        }
+        using TextRenderingPrivate::Font;
+        Font* font = static_cast<Font*>(Object::Produce(CLASS_Font, 0, kMemBaseObject, kCreateRegistered));
+        font->Reset();
+        Texture2D* texture = static_cast<Texture2D*>(Object::Produce(CLASS_Texture2D, 0, kMemBaseObject, kCreateRegistered));
+        texture->Reset();
+        std::ifstream in(kTextFace, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        const std::string face = bytes.str();
+        ASSERT_FALSE(face.empty()) << kTextFace;
+        font->m_FontData.assign(face.begin(), face.end());
+        font->m_ConvertCase = Font::kDynamicFont;
+        font->m_FontNames = {"Embedded"};
+        font->m_FontSize = 16;
+        font->m_Texture = texture;
+        font->AwakeFromLoad(kDefaultAwakeFromLoad);
+        m_Made.push_back(texture);
+        m_Made.push_back(font);
+        Material* material = Material::CreateMaterial(GetOrvikUIShaderSource(kOrvikUIDefaultFontShader), 0);
+        m_Made.push_back(material);
+
+        const struct
+        {
+            const char* text;
+            float y;
+            ColorRGBA32 vertexColor;
+            ColorRGBAf tint;
+        } lines[] = {{"Orvik", 10.0f, ColorRGBA32(255, 230, 80, 255), ColorRGBAf(1, 1, 1, 1)},
+                     {"UI text", -10.0f, ColorRGBA32(255, 255, 255, 255), ColorRGBAf(0.4f, 0.8f, 1.0f, 1.0f)}};
+        for (const auto& line : lines)
+        {
+            TextRenderingPrivate::ScriptingTextGenerator generator;
+            TextRenderingPrivate::ScriptingTextGenerator::GetStringRenderInfo(
+                generator, line.text, font, line.vertexColor, 16, 1.0f, 0, false, false, 0, 0,
+                TextRenderingPrivate::ScriptingTextGenerator::kVerticalOverflow,
+                TextRenderingPrivate::ScriptingTextGenerator::kHorizontalOverflow, false, 4, Vector2f(kUIFrameSize, 20),
+                Vector2f(0.5f, 0.5f), false, false);
+            ASSERT_TRUE(generator.valid) << line.text;
+            ASSERT_GT(generator.vertexCount, 0) << line.text;
+            Orvik::GameObject& go = scene.Make(line.text, &rt, {CLASS_CanvasRenderer});
+            go.GetTransform().SetLocalPosition(Vector3f(0.0f, line.y, 0.0f));
+            UI::CanvasRenderer& r = scene.Get<UI::CanvasRenderer>(go, CLASS_CanvasRenderer);
+            r.SetVertices(generator.vertices.data(), generator.vertexCount);
+            r.SetColor(line.tint);
+            r.SetMaterial(material, texture);
+        }
+    }
+
+    // The same frame through the device client, without and with its render
+    // thread: the same pixels.
+    void ExpectTheSameThroughTheClient(const std::vector<uint8_t>& frame, const BuildScene& build);
 
     GfxDeviceGL* m_Device = nullptr;
     std::vector<Object*> m_Made;
@@ -166,11 +244,24 @@ TEST_F(CanvasGLTest, OverlayCanvasWithGroupMaskAndOverrideSortingMatchesThePictu
 {
     KeepGfxDevices keep;
     GfxDeviceGL& device = UseSharedTestGLDevice();
-    const std::vector<uint8_t> frame = DrawOverlayFrame(device);
+    const BuildScene shapes = [this](UITest::Scene& scene, Transform& root) { BuildShapes(scene, root); };
+    const std::vector<uint8_t> frame = DrawOverlayFrame(device, shapes);
     EXPECT_MATCHES_GOLDEN("Runtime/UI/Tests/Data/UIOverlay.png", frame.data(), kUIFrameSize, kUIFrameSize, 3, 8);
+    ExpectTheSameThroughTheClient(frame, shapes);
+}
 
-    // The same frame through the device client, without and with its render
-    // thread: the same pixels.
+TEST_F(CanvasGLTest, TextFromTheTextGeneratorWithTheDefaultTextShaderMatchesThePicture)
+{
+    KeepGfxDevices keep;
+    GfxDeviceGL& device = UseSharedTestGLDevice();
+    const BuildScene text = [this](UITest::Scene& scene, Transform& root) { BuildText(scene, root); };
+    const std::vector<uint8_t> frame = DrawOverlayFrame(device, text);
+    EXPECT_MATCHES_GOLDEN("Runtime/UI/Tests/Data/UIText.png", frame.data(), kUIFrameSize, kUIFrameSize, 3, 8);
+    ExpectTheSameThroughTheClient(frame, text);
+}
+
+void CanvasGLTest::ExpectTheSameThroughTheClient(const std::vector<uint8_t>& frame, const BuildScene& build)
+{
     for (const bool threaded : {false, true})
     {
         Material::ResetAllMaterialsCachedPasses();
@@ -183,7 +274,7 @@ TEST_F(CanvasGLTest, OverlayCanvasWithGroupMaskAndOverrideSortingMatchesThePictu
         }
         ASSERT_NE(nullptr, client);
         SetGfxDevice(client);
-        const std::vector<uint8_t> through = DrawOverlayFrame(*client);
+        const std::vector<uint8_t> through = DrawOverlayFrame(*client, build);
         EXPECT_TRUE(through == frame) << (threaded ? "through the render thread" : "through the client without a render thread");
         Material::ResetAllMaterialsCachedPasses();
         GetMeshVertexFormatManager().ReleaseAll();
