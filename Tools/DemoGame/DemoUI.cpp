@@ -89,11 +89,9 @@ void AddDemoUIToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<
     all.push_back(&mask);
     all.push_back(&Element("Clipped", &mask, centre, centre, Vector2f(0, 0), Vector2f(220, 20), "CanvasRenderer"));
     all.push_back(&Element("Label", &overlay, upperRight, upperRight, Vector2f(-16, -16), Vector2f(300, 40), "CanvasRenderer"));
-    // A nested canvas sorted above its parent, then an element of the
-    // parent that covers it in the hierarchy.
+    // A nested canvas (the script sorts it above its parent), then an
+    // element of the parent that covers it in the hierarchy.
     Orvik::GameObject& sorted = Element("Sorted", &overlay, lowerRight, lowerRight, Vector2f(-24, 24), Vector2f(64, 64), "Canvas");
-    CanvasOf(sorted).SetOverrideSorting(true);
-    CanvasOf(sorted).SetSortingOrder(1);
     all.push_back(&sorted);
     all.push_back(&Element("On Top", &sorted, centre, centre, Vector2f(0, 0), Vector2f(48, 48), "CanvasRenderer"));
     all.push_back(&Element("Under", &overlay, lowerRight, lowerRight, Vector2f(-8, 8), Vector2f(112, 112), "CanvasRenderer"));
@@ -113,7 +111,9 @@ void AddDemoUIToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<
     CanvasOf(world).SetRenderMode(UI::Canvas::kWorldSpace);
     UI::RectTransform& worldRect = static_cast<UI::RectTransform&>(world.GetTransform());
     worldRect.SetSizeDelta(Vector2f(200, 150));
-    worldRect.SetPosition(Vector3f(1.6f, 0.4f, -4.0f));
+    // A root RectTransform's x and y are its anchored position.
+    worldRect.SetPosition(Vector3f(2.2f, 0.4f, -4.0f));
+    worldRect.SetAnchoredPosition(Vector2f(2.2f, 0.4f));
     worldRect.SetLocalEulerAngles(Vector3f(0.0f, 30.0f, 0.0f));
     worldRect.SetLocalScale(Vector3f(0.01f, 0.01f, 0.01f));
     roots.push_back(&world);

@@ -2,10 +2,11 @@
 // that clears to a plain colour and carries the script DemoUI; an overlay
 // canvas "UI Overlay" whose elements sit at its corners (a textured quad and
 // a half-transparent group over it at the lower left, a mask clipping a bar
-// at the upper left, a label at the upper right, a nested canvas with
-// override sorting under an element of its parent at the lower right); a
-// screen-space camera canvas "UI Camera Canvas" on the camera; and a world
-// canvas "UI World Canvas" in front of it, turned about the vertical axis.
+// at the upper left, a label at the upper right, a nested canvas under an
+// element of its parent at the lower right, which the script sorts above
+// its parent); a screen-space camera canvas "UI Camera Canvas" on the
+// camera; and a world canvas "UI World Canvas" in front of it, turned about
+// the vertical axis.
 // The script gives every element its geometry, colours and materials through
 // its canvas renderer; the assets it needs (a checker and a white texture, and a material
 // testing the mask's stencil bit) are preloaded from "sharedassets0.assets".

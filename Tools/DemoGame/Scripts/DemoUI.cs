@@ -50,6 +50,11 @@ public class DemoUI : ZeruVizorozud
         Quad("Mask", C(90, 90, 110, 255), plain, white).isMask = true;
         Quad("Clipped", C(240, 60, 220, 255), clipped, white);
         Quad("On Top", C(250, 220, 40, 255), plain, white);
+        // The nested canvas draws above the element of its parent that
+        // covers it in the hierarchy.
+        Canvas sorted = GameObject.Find("Sorted").GetComponent<Canvas>();
+        sorted.overrideSorting = true;
+        sorted.sortingOrder = 1;
         Quad("Under", C(120, 120, 130, 255), plain, white);
         Quad("Camera Panel", C(40, 110, 200, 255), plain, white);
         Quad("World Panel", C(240, 150, 40, 255), plain, checker);
