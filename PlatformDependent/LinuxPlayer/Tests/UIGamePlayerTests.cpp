@@ -107,9 +107,19 @@ std::string CommandOutput(const std::string& command)
 }
 
 // What every run of the scene logs: the elements built with the UI's own
-// default materials and the test's clipped one, and no exception.
+// default materials and the test's clipped one, no exception, and no
+// message of the engine's own (the only messages that name their source
+// are the script's).
 void ExpectSceneBuilt(const std::string& text)
 {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind("(Filename: ", 0) == 0)
+        {
+            EXPECT_NE(std::string::npos, line.find("ScriptBindings.cpp")) << line << "\n" << text;
+        }
+    }
     EXPECT_NE(std::string::npos,
               text.find("DemoUI built its elements (materials Default UI Material, Default Text Material, DemoUIClipped)\n"))
         << text;
