@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/UI/BatchSorting.h"
+#include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/UIScratch.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Math/Matrix3x3.h"
@@ -69,10 +70,11 @@ SpareMeshStoragePool& SpareStorage()
     return *s_SpareStorage;
 }
 
+// Only while the canvas manager lives: its clean-up frees what is kept.
 void KeepMeshStorage(Mesh& mesh)
 {
     SharedMeshData& shared = mesh.GetWritableSharedMeshData();
-    if (shared.GetRefCount() != 1 || shared.m_VertexData.GetDataPtr() == nullptr)
+    if (shared.GetRefCount() != 1 || shared.m_VertexData.GetDataPtr() == nullptr || GetCanvasManager() == nullptr)
         return;
     SpareMeshStoragePool& pool = SpareStorage();
     Mutex::AutoLock lock(pool.lock);
