@@ -47,4 +47,5 @@ bool CubemapGPUBlend(Texture* a, Texture* b, float t, RenderTexture* target);
 // with their final sampling levels). Returns -1 for a null texture or a
 // missing shader, 1 when the cube was completed with face 5 in the mask,
 // else 0.
-int CubemapGPUConvolution(RenderTexture* a, RenderTexture* b, bool skipCopy, int faceMask, unsigned firstMip, unsigned lastMip, bool finish);
+int CubemapGPUConvolution(RenderTexture* a, RenderTexture* b, bool skipCopy, int faceMask, unsigned firstMip, unsigned lastMip,
+                          bool finish);
