@@ -282,32 +282,31 @@ TEST_F(CubemapGPUUtilityGL, ABrightTexelSpreadsOverTheLowerMips)
     RenderTexture::SetActive(nullptr);
 
     EXPECT_EQ(0, CubemapGPUConvolution(a, b, false, kCubemapAllFacesMask, 1, 1, false));
-}
-EXPECT_EQ(1, CubemapGPUConvolution(a, b, true, kCubemapAllFacesMask, 2, kAllMips, true));
-for (int mip = 1; mip < 5; ++mip)
-{
-    const std::vector<Rgba> texels = Read(a, mip, kCubeFacePZ);
-    int lit = 0;
-    float brightest = 0.0f;
-    for (const Rgba& t : texels)
+    EXPECT_EQ(1, CubemapGPUConvolution(a, b, true, kCubemapAllFacesMask, 2, kAllMips, true));
+    for (int mip = 1; mip < 5; ++mip)
     {
-        lit += t[0] > 1e-4f ? 1 : 0;
-        brightest = std::max(brightest, t[0]);
+        const std::vector<Rgba> texels = Read(a, mip, kCubeFacePZ);
+        int lit = 0;
+        float brightest = 0.0f;
+        for (const Rgba& t : texels)
+        {
+            lit += t[0] > 1e-4f ? 1 : 0;
+            brightest = std::max(brightest, t[0]);
+        }
+        EXPECT_GT(brightest, 0.0f) << "mip " << mip;
+        EXPECT_LT(brightest, 64.0f) << "mip " << mip;
+        if (mip < 3)
+        {
+            EXPECT_GT(lit, 1) << "mip " << mip;
+        }
+        float opposite = 0.0f;
+        for (const Rgba& t : Read(a, mip, kCubeFaceNZ))
+            opposite = std::max(opposite, t[0]);
+        if (mip == 1)
+        {
+            EXPECT_EQ(0.0f, opposite);
+        }
+        EXPECT_LT(opposite, brightest) << "mip " << mip;
     }
-    EXPECT_GT(brightest, 0.0f) << "mip " << mip;
-    EXPECT_LT(brightest, 64.0f) << "mip " << mip;
-    if (mip < 3)
-    {
-        EXPECT_GT(lit, 1) << "mip " << mip;
-    }
-    float opposite = 0.0f;
-    for (const Rgba& t : Read(a, mip, kCubeFaceNZ))
-        opposite = std::max(opposite, t[0]);
-    if (mip == 1)
-    {
-        EXPECT_EQ(0.0f, opposite);
-    }
-    EXPECT_LT(opposite, brightest) << "mip " << mip;
-}
 }
 } // namespace
