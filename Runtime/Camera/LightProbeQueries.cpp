@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/VisibleNode.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Transform/Transform.h"
@@ -30,7 +31,14 @@ bool GetLightProbeCoefficients(BaseRenderer& renderer, const AABB& worldBounds, 
         return false;
     LightmapSettings* settings = GetLightmapSettingsPtr();
     if (usage == 2)
-        return settings != nullptr && settings->GetNonInterpolatedLightProbe(renderer.GetLightProbeCellIndex(), out);
+    {
+        // The fixed index is stored data: a probe the asset lacks gives no lighting.
+        const int index = renderer.GetLightProbeCellIndex();
+        const LightProbes* probes = settings != nullptr ? settings->GetLightProbes() : nullptr;
+        if (probes == nullptr || index < 0 || index >= probes->GetNumProbes())
+            return false;
+        return settings->GetNonInterpolatedLightProbe(index, out);
+    }
 
     Vector3f position = worldBounds.m_Center;
     // The anchor is a reference from data: only a live transform moves the sample point.
