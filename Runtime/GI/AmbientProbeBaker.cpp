@@ -206,8 +206,16 @@ bool AmbientProbeBaker::BakeAmbientProbe(Material* skybox, ColorSpace colorSpace
 
     CameraRenderOldState saved;
     StoreRenderState(saved);
+    // A target whose surfaces cannot be made is no target: nothing is read back.
+    if (!RenderTexture::SetActive(target, 0, kCubeFaceUnknown))
+    {
+        RestoreRenderState(saved, Kromel::GetSharedPassContext());
+        pool->ReleaseTempBuffer(target);
+        if (openedFrame)
+            device.EndFrame();
+        return false;
+    }
     Image image(kFaceSize, kFaceSize, halfFloat ? kTexFormatARGBFloat : kTexFormatARGB32);
-    RenderTexture::SetActive(target, 0, kCubeFaceUnknown);
     RenderTexture::FindAndSetSRGBWrite(target);
     device.SetUserBackfaceMode(true);
     Matrix4x4f projection;
