@@ -5,6 +5,9 @@
 //   draw), then waiting for the render thread (engine), against a plain loop
 //   that applies the same pass and sends each halo's 21 vertices as one
 //   immediate-mode strip of its own on the same device (peer "naive").
+// - camera/halos_3120_clipped: the same with every halo outside the view,
+//   so that Mesa's software rasterizer, whose per-triangle cost is the same
+//   for both and dominates the case above, drops out.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,7 +18,9 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -48,11 +53,13 @@ GfxDevice* HaloClient()
     return client;
 }
 
-// 3,120 halos spread over the view of a camera at the origin, the built-in
-// halo shader in the script mapper and a falloff texture.
+// 3,120 halos spread over the view of a camera at the origin (or, clipped,
+// as far to its right, where the device clips every triangle and the
+// software rasterizer's per-triangle cost drops out), the built-in halo
+// shader in the script mapper and a falloff texture.
 struct HaloScene
 {
-    HaloScene()
+    explicit HaloScene(bool clipped)
     {
         Kromel::InitKromel();
         Kromel::ShaderPassContextStaticInitialize();
@@ -89,7 +96,7 @@ struct HaloScene
         for (int i = 0; i < kHalos; ++i)
         {
             const int handle = manager->AddHalo();
-            const Vector3f position(float(i % 60) * 0.5f - 15.0f, float(i / 60) * 0.5f - 13.0f, 30.0f + float(i % 7));
+            const Vector3f position(float(i % 60) * 0.5f + (clipped ? 150.0f : -15.0f), float(i / 60) * 0.5f - 13.0f, 30.0f + float(i % 7));
             manager->UpdateHalo(handle, position, ColorRGBA32(uint8_t(i * 7), uint8_t(i * 13), 200, 255), 0.4f, 1u);
         }
 
@@ -129,7 +136,7 @@ struct HaloScene
     Camera* camera = nullptr;
 };
 
-template <class Frame> void RunHaloFrames(benchmark::State& state, Frame&& frame)
+template <class Frame> void RunHaloFrames(benchmark::State& state, bool clipped, Frame&& frame)
 {
     StartEngineCoreForBenchmarks();
     GfxDevice* previous = GetUncheckedGfxDevice();
@@ -141,7 +148,7 @@ template <class Frame> void RunHaloFrames(benchmark::State& state, Frame&& frame
     }
     SetGfxDevice(client);
     {
-        HaloScene scene;
+        HaloScene scene(clipped);
         if (HaloManager::GetHaloMaterial() == nullptr)
             state.SkipWithError("no halo shader");
         else
@@ -158,9 +165,9 @@ template <class Frame> void RunHaloFrames(benchmark::State& state, Frame&& frame
     SetGfxDevice(previous);
 }
 
-void HalosEngine(benchmark::State& state)
+void HalosEngine(benchmark::State& state, bool clipped)
 {
-    RunHaloFrames(state,
+    RunHaloFrames(state, clipped,
                   [](HaloScene& scene, GfxDevice&)
                   {
                       CullResults results;
@@ -168,10 +175,10 @@ void HalosEngine(benchmark::State& state)
                   });
 }
 
-void HalosNaive(benchmark::State& state)
+void HalosNaive(benchmark::State& state, bool clipped)
 {
     std::vector<HaloManager::HaloVertex> vertices;
-    RunHaloFrames(state,
+    RunHaloFrames(state, clipped,
                   [&vertices](HaloScene& scene, GfxDevice& device)
                   {
                       // The same vertices, built the same way; one strip per halo.
@@ -201,5 +208,7 @@ void HalosNaive(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(HalosEngine)->Name("camera/halos_3120/engine")->Unit(benchmark::kMillisecond);
-BENCHMARK(HalosNaive)->Name("camera/halos_3120/naive")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HalosEngine, inView, false)->Name("camera/halos_3120/engine")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HalosNaive, inView, false)->Name("camera/halos_3120/naive")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HalosEngine, clipped, true)->Name("camera/halos_3120_clipped/engine")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HalosNaive, clipped, true)->Name("camera/halos_3120_clipped/naive")->Unit(benchmark::kMillisecond);
