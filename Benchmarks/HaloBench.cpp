@@ -183,8 +183,8 @@ void HalosNaive(benchmark::State& state, bool clipped)
                   {
                       // The same vertices, built the same way; one strip per halo.
                       vertices.resize(size_t(kHalos) * HaloManager::kVerticesPerHalo);
-                      const int count =
-                          scene.manager->BuildVertices(scene.camera->GetWorldToCameraMatrix(), scene.camera->GetCullingMask(), vertices.data());
+                      const int count = scene.manager->BuildVertices(scene.camera->GetWorldToCameraMatrix(), scene.camera->GetCullingMask(),
+                                                                     vertices.data());
                       Material* material = HaloManager::GetHaloMaterial();
                       Shader* shader = material->GetShader();
                       const Matrix4x4f view = device.GetViewMatrix();

@@ -240,8 +240,8 @@ void Flare::Render(const Vector3f& p, float brightness, const ColorRGBAf& color,
     {
         static bool s_Reported = false;
         if (!s_Reported)
-            WarningString(Format("Flare \"%s\" has %zu elements; only the first %d are drawn", GetName(), m_Elements.size(),
-                                 kMaxDrawnElements));
+            WarningString(
+                Format("Flare \"%s\" has %zu elements; only the first %d are drawn", GetName(), m_Elements.size(), kMaxDrawnElements));
         s_Reported = true;
     }
     const UInt32 vertexCount = static_cast<UInt32>(4 * std::min<size_t>(m_Elements.size(), kMaxDrawnElements));

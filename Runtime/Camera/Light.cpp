@@ -357,7 +357,7 @@ void Light::SetupHalo()
                                 PackChannel(m_Color.b * m_Intensity * k), PackChannel(m_Color.a * m_Intensity * k));
         const Transform* transform = QueryTransform();
         halos->UpdateHalo(m_HaloHandle, transform != nullptr ? transform->GetPosition() : m_WorldPosition, color, strength * m_Range,
-                                1u << GetGameObject().GetLayer());
+                          1u << GetGameObject().GetLayer());
     }
     else if (m_HaloHandle != 0)
     {
@@ -379,7 +379,7 @@ void Light::SetupFlare()
             m_FlareHandle = FlareManager::Get().AddFlare();
         const ColorRGBAf color(m_Color.r * m_Intensity, m_Color.g * m_Intensity, m_Color.b * m_Intensity, m_Color.a * m_Intensity);
         FlareManager::Get().UpdateFlare(m_FlareHandle, flare, position, directional, lightsettings::FlareStrength(), color,
-                                  lightsettings::FlareFadeSpeed(), 1u << GetGameObject().GetLayer(), 6u);
+                                        lightsettings::FlareFadeSpeed(), 1u << GetGameObject().GetLayer(), 6u);
     }
     else if (m_FlareHandle != -1)
     {

@@ -93,8 +93,8 @@ Flare* MakeDemoFlare(Texture2D& atlas)
         ColorRGBAf color;
         bool rotate;
     } elements[] = {
-        {0, 0.0f, 30.0f, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), false},   {1, 0.4f, 6.0f, ColorRGBAf(0.6f, 0.8f, 1.0f, 1.0f), false},
-        {2, 0.8f, 4.0f, ColorRGBAf(1.0f, 0.6f, 0.3f, 1.0f), false},    {3, 1.3f, 8.0f, ColorRGBAf(0.5f, 1.0f, 0.6f, 1.0f), false},
+        {0, 0.0f, 30.0f, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), false}, {1, 0.4f, 6.0f, ColorRGBAf(0.6f, 0.8f, 1.0f, 1.0f), false},
+        {2, 0.8f, 4.0f, ColorRGBAf(1.0f, 0.6f, 0.3f, 1.0f), false},  {3, 1.3f, 8.0f, ColorRGBAf(0.5f, 1.0f, 0.6f, 1.0f), false},
         {4, 1.8f, 10.0f, ColorRGBAf(0.9f, 0.5f, 1.0f, 1.0f), true},
     };
     for (const auto& e : elements)
@@ -133,8 +133,7 @@ void MapDemoFlareAssets(SerializedFileWriter& writer)
         writer.MapReference(assets[i]->GetInstanceID(), shared, kDemoFlareFirstLocalID + i);
 }
 
-void AddDemoFlaresToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots,
-                          Orvik::GameObject& camera)
+void AddDemoFlaresToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots, Orvik::GameObject& camera)
 {
     Flare* flare = static_cast<Flare*>(FlareAssets()[1]);
     if (Object* layer = ProduceBuilderObject(CLASS_FlareLayer))

@@ -31,8 +31,7 @@ extern const char* const kDemoHaloObjectName;      // "Demo Halo"
 void MapDemoFlareAssets(SerializedFileWriter& writer);
 // The flare layer joins the camera; the other objects join the scene's writer
 // from `nextID` on and `roots` (the caller destroys them).
-void AddDemoFlaresToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots,
-                          Orvik::GameObject& camera);
+void AddDemoFlaresToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots, Orvik::GameObject& camera);
 // The assets join "sharedassets0.assets" and its preload table.
 void AddDemoFlareAssetsToSharedAssets(SerializedFileWriter& writer, Object& preloadData);
 void ReleaseDemoFlareAssets();

@@ -30,8 +30,8 @@ TEST(HaloManager, HandlesGrowByOneAndOnlyTheLastIsHandedOver)
     manager.DeleteHalo(99);
     manager.UpdateHalo(99, Vector3f(1, 2, 3), ColorRGBA32(1, 2, 3, 4), 7.0f, 2u);
     ASSERT_EQ(3u, manager.GetHalos().size());
-    EXPECT_EQ((std::vector<int>{2, 3, 4}), (std::vector<int>{manager.GetHalos()[0].handle, manager.GetHalos()[1].handle,
-                                                              manager.GetHalos()[2].handle}));
+    EXPECT_EQ((std::vector<int>{2, 3, 4}),
+              (std::vector<int>{manager.GetHalos()[0].handle, manager.GetHalos()[1].handle, manager.GetHalos()[2].handle}));
     // A new slot: at the origin, black, size 1, layer 0.
     EXPECT_EQ(ColorRGBA32(0, 0, 0, 255), manager.GetHalos()[2].color);
     EXPECT_EQ(1.0f, manager.GetHalos()[2].size);
@@ -119,8 +119,8 @@ TEST(HaloManager, OneHaloIsAFanOfEightTrianglesInsideAStrip)
     HaloManager::HaloVertex v[21];
     ASSERT_EQ(1, manager.BuildVertices(Matrix4x4f::identity, 1u, v));
     // C, C, W, C, SW, C, S, C, SE, C, E, C, NE, C, N, C, NW, C, W, C, C.
-    const float ring[9][4] = {{-3, 0, 0, 0.5f}, {-3, -3, 0, 0},    {0, -3, 0.5f, 0}, {3, -3, 1, 0},   {3, 0, 1, 0.5f},
-                              {3, 3, 1, 1},     {0, 3, 0.5f, 1}, {-3, 3, 0, 1},   {-3, 0, 0, 0.5f}};
+    const float ring[9][4] = {{-3, 0, 0, 0.5f}, {-3, -3, 0, 0},  {0, -3, 0.5f, 0}, {3, -3, 1, 0},   {3, 0, 1, 0.5f},
+                              {3, 3, 1, 1},     {0, 3, 0.5f, 1}, {-3, 3, 0, 1},    {-3, 0, 0, 0.5f}};
     for (int i : {0, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 20})
     {
         EXPECT_EQ(Vector3f(1.0f, 2.0f, -10.0f + 0.333f * 3.0f), v[i].position) << i;
@@ -171,8 +171,7 @@ TEST(HaloManager, AllHalosOfACameraAreOneDrawAndTheSlotsPast3120AreNot)
     {
         const int handle = manager.AddHalo();
         // All in front of the camera (which looks along +z); only the last on layer 0.
-        manager.UpdateHalo(handle, Vector3f(float(i % 50) * 0.1f, 0.0f, 20.0f), ColorRGBA32(255, 255, 255, 255), 0.5f,
-                           i == 3120 ? 1u : 2u);
+        manager.UpdateHalo(handle, Vector3f(float(i % 50) * 0.1f, 0.0f, 20.0f), ColorRGBA32(255, 255, 255, 255), 0.5f, i == 3120 ? 1u : 2u);
     }
     scene.camera->SetCullingMask(2u);
     scene.Render();
