@@ -22,6 +22,9 @@ enum
     kDemoFlareAssetCount = 2,
 };
 
+// The lens flare's, the flare light's and the halo's.
+constexpr int kDemoFlareGameObjectCount = 3;
+
 extern const char* const kDemoLensFlareObjectName; // "Demo Lens Flare"
 extern const char* const kDemoFlareLightName;      // "Demo Flare Light"
 extern const char* const kDemoHaloObjectName;      // "Demo Halo"
