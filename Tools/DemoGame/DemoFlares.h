@@ -24,6 +24,8 @@ enum
 
 // The lens flare's, the flare light's and the halo's.
 constexpr int kDemoFlareGameObjectCount = 3;
+// The flare light among them.
+constexpr int kDemoFlareLightCount = 1;
 
 extern const char* const kDemoLensFlareObjectName; // "Demo Lens Flare"
 extern const char* const kDemoFlareLightName;      // "Demo Flare Light"
