@@ -149,6 +149,17 @@ TEST(Flare, ElementColoursTakeTheLightColourAndTheGammaBrightness)
     EXPECT_EQ(rgba(ColorRGBA32(137, 68, 137, 137)), v[8].color) << "own colour x gamma brightness";
 }
 
+TEST(Flare, ElementsPastThoseSixteenBitQuadIndicesReachAreNotBuilt)
+{
+    CameraTestScope scope;
+    Flare& flare = scope.objects.Make<Flare>(CLASS_Flare);
+    flare.m_UseFog = false;
+    flare.m_HalfTexelSize = Vector2f(0.0f, 0.0f);
+    flare.m_Elements.assign(Flare::kMaxDrawnElements + 5, Element(0.0f, 1.0f));
+    std::vector<Flare::FlareVertex> v(size_t(Flare::kMaxDrawnElements + 5) * 4);
+    EXPECT_EQ(4 * Flare::kMaxDrawnElements, flare.BuildVertices(Vector3f(0, 0, -5), 1.0f, ColorRGBAf(1, 1, 1, 1), v.data()));
+}
+
 struct FlareScene
 {
     FlareScene() : context(scope.objects)
