@@ -2,6 +2,7 @@
 // device: the probes of TextureProbes.cs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,10 +15,13 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
+#include "Testing/TestFiles.h"
+#include "Testing/TestSupport.h"
 
 namespace
 {
@@ -46,6 +50,16 @@ protected:
             probe.Arguments().AddInt(value);
         return MonoStringToCpp(reinterpret_cast<MonoString*>(probe.InvokeChecked()));
     }
+    static std::vector<uint8_t> ProbeBytes(const char* method, int argument)
+    {
+        ScriptingInvocation probe("Assembly-CSharp.dll", "", "TextureProbes", method);
+        probe.Arguments().AddInt(argument);
+        MonoArray* array = reinterpret_cast<MonoArray*>(probe.InvokeChecked());
+        if (array == nullptr)
+            return {};
+        const uint8_t* data = static_cast<const uint8_t*>(scripting_array_element_ptr(array, 0, 1));
+        return std::vector<uint8_t>(data, data + scripting_array_length(array));
+    }
     static int CountObjects(int classID)
     {
         dynamic_array<Object*> objects(kMemDynamicArray);
@@ -58,6 +72,19 @@ protected:
 
     std::unique_ptr<KeepGfxDevices> m_Keep;
 };
+
+// The image's pixels as ImageMagick decodes them, RGBA rows from the top;
+// empty when it cannot.
+std::vector<uint8_t> DecodeWithConvert(const std::vector<uint8_t>& file, const char* extension)
+{
+    const std::string folder = MakeTempFolder(GetTestHome(), "convert");
+    const std::string in = folder + "/image." + extension, out = folder + "/image.rgba";
+    WriteFileContent(in, std::string(file.begin(), file.end()));
+    if (std::system(("convert '" + in + "' -depth 8 'rgba:" + out + "'").c_str()) != 0)
+        return {};
+    const std::string bytes = ReadFileContent(out);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
 
 const char* const kReadable =
     "is not readable, the texture memory can not be accessed from scripts. You can make the texture readable in the Texture Import Settings.";
@@ -203,4 +230,34 @@ TEST_F(TextureScripting, SettersOfACreatedTextureAreRefusedUntilItIsReleased)
     LogCapture log;
     EXPECT_EQ("2,True 16,0 False 64", Probe("SettersOfACreatedTextureKeepTheirValues"));
     EXPECT_GE(log.Count("Can't resize already created RenderTexture"), 1);
+}
+
+TEST_F(TextureScripting, EncodedPngAndJpegDecodeThroughImageMagickToTheScriptsPixels)
+{
+    struct Case
+    {
+        int quality;
+        const char* extension;
+        int tolerance;
+    };
+    // PNG is exact; JPEG at its best quality stays within a few levels
+    // (chroma is subsampled, so the gradient blurs a little).
+    for (const Case& c : {Case{-1, "png", 0}, Case{100, "jpg", 6}})
+    {
+        const std::vector<uint8_t> decoded = DecodeWithConvert(ProbeBytes("EncodedGradient", c.quality), c.extension);
+        ASSERT_EQ(8u * 8u * 4u, decoded.size()) << c.extension;
+        int worst = 0;
+        for (int row = 0; row < 8; ++row)
+        {
+            const int y = 7 - row; // files run from the top, textures from the bottom
+            for (int x = 0; x < 8; ++x)
+            {
+                const uint8_t* p = &decoded[size_t(row * 8 + x) * 4];
+                const int expected[4] = {40 + x * 8, 90 + y * 8, 128, 255};
+                for (int k = 0; k < 4; ++k)
+                    worst = std::max(worst, std::abs(int(p[k]) - expected[k]));
+            }
+        }
+        EXPECT_LE(worst, c.tolerance) << c.extension;
+    }
 }

@@ -205,6 +205,20 @@ public static class TextureProbes
                Raised(() => new SparseTexture(-5, 4, TextureFormat.RGBA32, 1));
     }
 
+    // An 8 x 8 gradient (red along x, green along y, from the bottom row),
+    // as PNG for a quality below 0 and as JPEG otherwise.
+    public static byte[] EncodedGradient(int quality)
+    {
+        Texture2D t = new Texture2D(8, 8, TextureFormat.RGBA32, false);
+        Color32[] colors = new Color32[64];
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                colors[y * 8 + x] = new Color32 { r = (byte)(40 + x * 8), g = (byte)(90 + y * 8), b = 128, a = 255 };
+        t.SetPixels32(colors);
+        t.Apply();
+        return quality < 0 ? t.EncodeToPNG() : t.EncodeToJPG(quality);
+    }
+
     // ---- render textures
 
     public static string DepthBitsMapToFormats()
