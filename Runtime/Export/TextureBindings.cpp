@@ -372,7 +372,8 @@ void Texture2D_CUSTOM_INTERNAL_CALL_Compress(MonoObject* self, bool highQuality)
     Texture2DArg(self)->Compress(highQuality);
 }
 
-MonoArray* Texture2D_CUSTOM_PackTextures(MonoObject* self, MonoArray* textures, int padding, int maximumAtlasSize, bool makeNoLongerReadable)
+MonoArray* Texture2D_CUSTOM_PackTextures(MonoObject* self, MonoArray* textures, int padding, int maximumAtlasSize,
+                                         bool makeNoLongerReadable)
 {
     const int count = ArrayLength(textures);
     std::vector<Texture2D*> inputs(size_t(count), nullptr);
@@ -647,9 +648,7 @@ bool RenderTexture_Get_Custom_PropIsPowerOfTwo(MonoObject* self)
     const unsigned width = unsigned(texture.GetWidth()), height = unsigned(texture.GetHeight());
     return (width & (width - 1)) == 0 && (height & (height - 1)) == 0;
 }
-void RenderTexture_Set_Custom_PropIsPowerOfTwo(MonoObject*, bool)
-{
-}
+void RenderTexture_Set_Custom_PropIsPowerOfTwo(MonoObject*, bool) {}
 bool RenderTexture_Get_Custom_PropSRGB(MonoObject* self)
 {
     return RenderTextureArg(self)->GetSRGBReadWrite();

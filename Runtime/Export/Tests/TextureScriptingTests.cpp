@@ -86,18 +86,19 @@ std::vector<uint8_t> DecodeWithConvert(const std::vector<uint8_t>& file, const c
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-const char* const kReadable =
-    "is not readable, the texture memory can not be accessed from scripts. You can make the texture readable in the Texture Import Settings.";
+const char* const kReadable = "is not readable, the texture memory can not be accessed from scripts. You can make the texture readable in "
+                              "the Texture Import Settings.";
 } // namespace
 
 TEST_F(TextureScripting, EveryPixelAccessorOfAnUnreadableTextureRaisesNamingIt)
 {
     const std::string lines = Probe("UnreadableAccessorsRaise");
-    const char* const texture2D[] = {"SetPixel",   "GetPixel",           "GetPixelBilinear", "SetPixels",  "SetPixels32",
-                                     "SetPixels32Block", "GetPixels", "GetPixels32", "LoadRawTextureData", "Apply",
-                                     "ResizeWH",   "ReadPixels",         "EncodeToPNG",      "EncodeToJPG"};
+    const char* const texture2D[] = {"SetPixel",         "GetPixel",   "GetPixelBilinear", "SetPixels",          "SetPixels32",
+                                     "SetPixels32Block", "GetPixels",  "GetPixels32",      "LoadRawTextureData", "Apply",
+                                     "ResizeWH",         "ReadPixels", "EncodeToPNG",      "EncodeToJPG"};
     for (const char* call : texture2D)
-        EXPECT_NE(std::string::npos, lines.find(std::string(call) + "=OrvikException:Texture 'locked' " + kReadable)) << call << "\n" << lines;
+        EXPECT_NE(std::string::npos, lines.find(std::string(call) + "=OrvikException:Texture 'locked' " + kReadable)) << call << "\n"
+                                                                                                                      << lines;
     for (const char* call : {"CubeSetPixel", "CubeGetPixel", "CubeGetPixels", "CubeSetPixels", "CubeApply"})
         EXPECT_NE(std::string::npos, lines.find(std::string(call) + "=OrvikException:Texture 'lockedcube' " + kReadable)) << call;
     // Compressing, resizing with a format and loading an image ignore it (the
