@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Export/BindingsRegistration.h"
 #include "Runtime/Geometry/TextureAtlas.h"
@@ -70,14 +73,49 @@ template <class T> T* ArrayElements(MonoArray* array)
     return static_cast<T*>(scripting_array_element_ptr(array, 0, sizeof(T)));
 }
 
+// The runtime maps a large array's memory afresh for every array; backing
+// its whole pages in one call before the pixels are copied in costs far
+// less than one fault per page during the copy.
+const size_t kPrefaultBytes = size_t(1) << 20;
+
+void PrefaultElements(MonoArray* array, size_t elementSize)
+{
+#if defined(MADV_POPULATE_WRITE)
+    const size_t length = array != nullptr ? size_t(scripting_array_length(array)) : 0;
+    if (length * elementSize < kPrefaultBytes)
+        return;
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(scripting_array_element_ptr(array, 0, int(elementSize)));
+    const uintptr_t first = (begin + page - 1) & ~(page - 1);
+    const uintptr_t last = (begin + length * elementSize) & ~(page - 1);
+    if (last <= first)
+        return;
+#if defined(MADV_HUGEPAGE)
+    // Whole huge pages inside the fresh array are asked for as such.
+    const uintptr_t huge = uintptr_t(2) << 20;
+    const uintptr_t hugeFirst = (first + huge - 1) & ~(huge - 1), hugeLast = last & ~(huge - 1);
+    if (hugeLast > hugeFirst)
+        madvise(reinterpret_cast<void*>(hugeFirst), hugeLast - hugeFirst, MADV_HUGEPAGE);
+#endif
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+    (void)array;
+    (void)elementSize;
+#endif
+}
+
 MonoArray* NewColorArray(size_t length)
 {
-    return scripting_array_new(GetCommonScriptingClasses().color, sizeof(ColorRGBAf), length);
+    MonoArray* array = scripting_array_new(GetCommonScriptingClasses().color, sizeof(ColorRGBAf), length);
+    PrefaultElements(array, sizeof(ColorRGBAf));
+    return array;
 }
 
 MonoArray* NewColor32Array(size_t length)
 {
-    return scripting_array_new(GetCommonScriptingClasses().color32, sizeof(ColorRGBA32), length);
+    MonoArray* array = scripting_array_new(GetCommonScriptingClasses().color32, sizeof(ColorRGBA32), length);
+    PrefaultElements(array, sizeof(ColorRGBA32));
+    return array;
 }
 
 MonoArray* NewByteArray(const dynamic_array<uint8_t>& bytes)

@@ -144,6 +144,12 @@ TEST_F(TextureScripting, GetPixelsRefusesNegativeAndOversizedBlocksBeforeAllocat
               Probe("GetPixelsRefusesSizesBeforeAllocating"));
 }
 
+TEST_F(TextureScripting, LargeReadsComeBackWhole)
+{
+    // Pixel 1023 + 1024 * 511 = 524287 has g = (524287 >> 8) & 255 = 255.
+    EXPECT_EQ("0 524288 255", Probe("LargeReadsComeBackWhole"));
+}
+
 TEST_F(TextureScripting, JpegQualityIsClampedToZeroAndHundred)
 {
     EXPECT_EQ("True True False", Probe("JpegQualityIsClamped"));

@@ -205,6 +205,27 @@ public static class TextureProbes
                Raised(() => new SparseTexture(-5, 4, TextureFormat.RGBA32, 1));
     }
 
+    // Large arrays (backed page by page before the copy) read back whole.
+    public static string LargeReadsComeBackWhole()
+    {
+        Texture2D t = new Texture2D(1024, 1024, TextureFormat.RGBA32, false);
+        Color32[] colors = new Color32[1024 * 1024];
+        for (int i = 0; i < colors.Length; ++i)
+            colors[i] = new Color32 { r = (byte)i, g = (byte)(i >> 8), b = (byte)(i >> 16), a = (byte)(i * 7) };
+        t.SetPixels32(colors);
+        int wrong = 0;
+        for (int round = 0; round < 3; ++round)
+        {
+            Color32[] back = t.GetPixels32();
+            for (int i = 0; i < back.Length; ++i)
+                if (back[i].r != colors[i].r || back[i].g != colors[i].g || back[i].b != colors[i].b || back[i].a != colors[i].a)
+                    ++wrong;
+            wrong += back.Length == colors.Length ? 0 : 1;
+        }
+        Color[] floats = t.GetPixels(0, 0, 1024, 512, 0);
+        return wrong + " " + floats.Length + " " + Math.Round(floats[1023 + 1024 * 511].g * 255);
+    }
+
     // An 8 x 8 gradient (red along x, green along y, from the bottom row),
     // as PNG for a quality below 0 and as JPEG otherwise.
     public static byte[] EncodedGradient(int quality)
