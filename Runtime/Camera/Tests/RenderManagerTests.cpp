@@ -252,6 +252,7 @@ void RegisterCameraTestClasses()
     RegisterClass_MeshRenderer();
     RegisterClass_Sprite();
     RegisterClass_SpriteRenderer();
+    RegisterClass_LightProbes();
 }
 const bool s_ShaderClasses = (gSceneTestRegisterMoreClasses = RegisterCameraTestClasses, true);
 
