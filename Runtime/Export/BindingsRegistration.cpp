@@ -27,6 +27,7 @@ const BindingsRegistrationFunction sMonoBindingsRegistration[] = {
     &ExportOrvikEngineAsyncOperation,
     &ExportOrvikEngineObject,
     &ExportOrvikEngineObjectLifetime,
+    &ExportOrvikEngineCamera,
     &ExportOrvikEngineComponent,
     &ExportOrvikEngineGameObject,
     &ExportOrvikEngineGameObjectCreation,

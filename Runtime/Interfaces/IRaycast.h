@@ -11,6 +11,21 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 // One segment of a batch of casts.
+namespace Orvik
+{
+class GameObject;
+}
+
+// What a pick hit: the collider's instance ID, the point, the normal and the
+// distance along the ray.
+struct RaycastHit
+{
+    Vector3f point;
+    Vector3f normal;
+    float distance;
+    int colliderInstanceID;
+};
+
 struct BatchedRaycast
 {
     int32_t index;
@@ -22,6 +37,23 @@ class IRaycast
 {
 public:
     virtual ~IRaycast() {}
+
+    // The nearest hit along the ray within the distance, on the layers of the
+    // mask; false when nothing is hit.
+    virtual bool Raycast(const Ray& ray, float distance, int mask, RaycastHit& hit)
+    {
+        (void)ray;
+        (void)distance;
+        (void)mask;
+        (void)hit;
+        return false;
+    }
+    // The game object of a hit's collider, or null.
+    virtual Orvik::GameObject* GetGameObjectForRaycastHit(const RaycastHit& hit)
+    {
+        (void)hit;
+        return nullptr;
+    }
 
     // Whether the box around the segment from the ray's origin to origin +
     // direction * length overlaps any of the boxes (touching counts).
