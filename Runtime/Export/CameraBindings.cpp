@@ -53,11 +53,23 @@ std::string StringOf(MonoString* text)
 // ---- family: fields read and written as they stand
 
 #define ORVIK_CAMERA_FIELD(Name, Type, Getter, Setter)                                                                                     \
-    Type Camera_Get_Custom_Prop##Name(MonoObject* self) { return static_cast<Type>(CameraArg(self)->Getter()); }                           \
-    void Camera_Set_Custom_Prop##Name(MonoObject* self, Type value) { CameraArg(self)->Setter(value); }
+    Type Camera_Get_Custom_Prop##Name(MonoObject* self)                                                                                    \
+    {                                                                                                                                      \
+        return static_cast<Type>(CameraArg(self)->Getter());                                                                               \
+    }                                                                                                                                      \
+    void Camera_Set_Custom_Prop##Name(MonoObject* self, Type value)                                                                        \
+    {                                                                                                                                      \
+        CameraArg(self)->Setter(value);                                                                                                    \
+    }
 #define ORVIK_CAMERA_BOOL_FIELD(Name, Getter, Setter)                                                                                      \
-    bool Camera_Get_Custom_Prop##Name(MonoObject* self) { return CameraArg(self)->Getter(); }                                              \
-    void Camera_Set_Custom_Prop##Name(MonoObject* self, unsigned char value) { CameraArg(self)->Setter(value != 0); }
+    bool Camera_Get_Custom_Prop##Name(MonoObject* self)                                                                                    \
+    {                                                                                                                                      \
+        return CameraArg(self)->Getter();                                                                                                  \
+    }                                                                                                                                      \
+    void Camera_Set_Custom_Prop##Name(MonoObject* self, unsigned char value)                                                               \
+    {                                                                                                                                      \
+        CameraArg(self)->Setter(value != 0);                                                                                               \
+    }
 
 ORVIK_CAMERA_FIELD(FieldOfView, float, GetFov, SetFov)
 ORVIK_CAMERA_FIELD(NearClipPlane, float, GetNear, SetNear)
