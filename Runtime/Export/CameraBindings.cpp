@@ -498,9 +498,9 @@ bool PickRay(const Ray& ray, float distance, Ray& unit)
     return true;
 }
 // Layer 2 never takes part; the script's own mask is not used.
-int PickMask(const Camera& camera)
+UInt32 PickMask(const Camera& camera)
 {
-    return static_cast<int>(camera.GetCullingMask() & camera.GetEventMask() & ~(1u << kIgnoreRaycastLayer));
+    return camera.GetCullingMask() & camera.GetEventMask() & ~(1u << kIgnoreRaycastLayer);
 }
 MonoObject* Camera_CUSTOM_INTERNAL_CALL_RaycastTry(MonoObject* self, const Ray* ray, float distance, int)
 {
@@ -508,8 +508,8 @@ MonoObject* Camera_CUSTOM_INTERNAL_CALL_RaycastTry(MonoObject* self, const Ray* 
     Ray unit;
     if (raycast == nullptr || !PickRay(*ray, distance, unit))
         return nullptr;
-    const int mask = PickMask(*CameraArg(self));
-    RaycastHit hit = {};
+    const UInt32 mask = PickMask(*CameraArg(self));
+    RaycastHit hit;
     if (!raycast->Raycast(unit, distance, mask, hit))
         return nullptr;
     return Scripting::ScriptingWrapperFor(raycast->GetGameObjectForRaycastHit(hit));
@@ -520,7 +520,7 @@ MonoObject* Camera_CUSTOM_INTERNAL_CALL_RaycastTry2D(MonoObject* self, const Ray
     Ray unit;
     if (physics == nullptr || !PickRay(*ray, distance, unit))
         return nullptr;
-    const int mask = PickMask(*CameraArg(self));
+    const UInt32 mask = PickMask(*CameraArg(self));
     RaycastHit2D hit = {};
     if (!physics->Raycast(unit, distance, mask, hit))
         return nullptr;

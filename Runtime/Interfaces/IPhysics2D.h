@@ -2,6 +2,8 @@
 // by the 2D physics module. Null while the module is absent: callers check first.
 #pragma once
 
+#include <cstdint>
+
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
@@ -28,7 +30,7 @@ public:
     virtual ~IPhysics2D() {}
     // The nearest 2D hit along the ray within the distance, on the layers of
     // the mask; false when nothing is hit.
-    virtual bool Raycast(const Ray& ray, float distance, int mask, RaycastHit2D& hit)
+    virtual bool Raycast(const Ray& ray, float distance, uint32_t mask, RaycastHit2D& hit) const
     {
         (void)ray;
         (void)distance;
@@ -37,7 +39,7 @@ public:
         return false;
     }
     // The game object of a 2D hit's collider, or null.
-    virtual Orvik::GameObject* GetGameObjectForRaycastHit(const RaycastHit2D& hit)
+    virtual Orvik::GameObject* GetGameObjectForRaycastHit(const RaycastHit2D& hit) const
     {
         (void)hit;
         return nullptr;

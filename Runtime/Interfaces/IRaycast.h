@@ -10,22 +10,12 @@
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
-// One segment of a batch of casts.
 namespace Orvik
 {
 class GameObject;
 }
 
-// What a pick hit: the collider's instance ID, the point, the normal and the
-// distance along the ray.
-struct RaycastHit
-{
-    Vector3f point;
-    Vector3f normal;
-    float distance;
-    int colliderInstanceID;
-};
-
+// One segment of a batch of casts.
 struct BatchedRaycast
 {
     int32_t index;
@@ -33,23 +23,28 @@ struct BatchedRaycast
     Vector3f end;
 };
 
+// What a cast reports of the nearest hit.
+struct RaycastHit
+{
+    Vector3f point = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f normal = Vector3f(0.0f, 0.0f, 0.0f);
+    float distance = 0.0f;
+    // The hit collider's instance ID, 0 when none.
+    int32_t colliderInstanceID = 0;
+};
+
 class IRaycast
 {
 public:
     virtual ~IRaycast() {}
 
-    // The nearest hit along the ray within the distance, on the layers of the
-    // mask; false when nothing is hit.
-    virtual bool Raycast(const Ray& ray, float distance, int mask, RaycastHit& hit)
-    {
-        (void)ray;
-        (void)distance;
-        (void)mask;
-        (void)hit;
-        return false;
-    }
-    // The game object of a hit's collider, or null.
-    virtual Orvik::GameObject* GetGameObjectForRaycastHit(const RaycastHit& hit)
+    // Whether anything on the mask's layers lies on the ray within the
+    // distance (the ray's direction is a unit vector); the nearest hit fills
+    // the record. The physics module overrides this; the base has no world to
+    // cast into and never hits.
+    virtual bool Raycast(const Ray& ray, float distance, uint32_t layerMask, RaycastHit& hit) const;
+    // The game object of a hit's collider; null in the base, which never hits.
+    virtual Orvik::GameObject* GetGameObjectForRaycastHit(const RaycastHit& hit) const
     {
         (void)hit;
         return nullptr;

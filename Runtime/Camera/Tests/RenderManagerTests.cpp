@@ -253,6 +253,8 @@ void RegisterCameraTestClasses()
     RegisterClass_Sprite();
     RegisterClass_SpriteRenderer();
     RegisterClass_LightProbes();
+    // Flares fade by the frame's delta time in play.
+    RegisterClass_TimeManager();
 }
 const bool s_ShaderClasses = (gSceneTestRegisterMoreClasses = RegisterCameraTestClasses, true);
 

@@ -56,7 +56,7 @@ MonoObject* WrapCommandBuffer(RenderingCommandBuffer* buffer)
 class RecordingRaycast : public IRaycast
 {
 public:
-    bool Raycast(const Ray& ray, float distance, int mask, RaycastHit& hit) override
+    bool Raycast(const Ray& ray, float distance, uint32_t mask, RaycastHit& hit) const override
     {
         ++calls;
         lastRay = ray;
@@ -65,13 +65,13 @@ public:
         hit.distance = distance * 0.5f;
         return target != nullptr;
     }
-    Orvik::GameObject* GetGameObjectForRaycastHit(const RaycastHit&) override { return target; }
+    Orvik::GameObject* GetGameObjectForRaycastHit(const RaycastHit&) const override { return target; }
 
     Orvik::GameObject* target = nullptr;
-    int calls = 0;
-    Ray lastRay;
-    float lastDistance = 0.0f;
-    int lastMask = 0;
+    mutable int calls = 0;
+    mutable Ray lastRay;
+    mutable float lastDistance = 0.0f;
+    mutable uint32_t lastMask = 0;
 };
 
 class CameraScripting : public ::testing::Test
@@ -154,7 +154,7 @@ TEST_F(CameraScripting, PicksCheckDistanceAndDirectionBeforeTheCameraAndUseItsMa
     MonoObject* hit = CallCameraProbe("Pick", {{live}, {50.0f, 0.0f, 3.0f, 4.0f}});
     EXPECT_EQ(Scripting::GetInstanceIDFromScriptingWrapper(hit), camera->GetGameObjectPtr()->GetInstanceID());
     EXPECT_EQ(1, physics.calls);
-    EXPECT_EQ(0x12, physics.lastMask);
+    EXPECT_EQ(0x12u, physics.lastMask);
     EXPECT_FLOAT_EQ(50.0f, physics.lastDistance);
     EXPECT_NEAR(0.6f, physics.lastRay.GetDirection().y, 1e-6f);
     EXPECT_NEAR(0.8f, physics.lastRay.GetDirection().z, 1e-6f);
