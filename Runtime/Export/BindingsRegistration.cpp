@@ -34,6 +34,7 @@ const BindingsRegistrationFunction sMonoBindingsRegistration[] = {
     &ExportOrvikEngineGameObjectCreation,
     &ExportOrvikEngineZeruVizorozud,
     &ExportOrvikEngineTransform,
+    &ExportShaderBindings,
     &ExportOrvikEngineTime,
     &ExportOrvikEngineBehaviour,
     &ExportOrvikEngineDebug,

@@ -941,6 +941,63 @@ const char* const kCameraInternalCalls[] = {
     "OrvikEngine.Camera::INTERNAL_CALL_CalculateObliqueMatrix",
 };
 
+// The shader and material members (the two taking a compute buffer wait for
+// the compute bindings).
+const char* const kShaderInternalCalls[] = {
+    "OrvikEngine.Shader::Find",
+    "OrvikEngine.Shader::FindBuiltin",
+    "OrvikEngine.Shader::get_isSupported",
+    "OrvikEngine.Shader::EnableKeyword",
+    "OrvikEngine.Shader::DisableKeyword",
+    "OrvikEngine.Shader::IsKeywordEnabled",
+    "OrvikEngine.Shader::get_maximumLOD",
+    "OrvikEngine.Shader::set_maximumLOD",
+    "OrvikEngine.Shader::get_globalMaximumLOD",
+    "OrvikEngine.Shader::set_globalMaximumLOD",
+    "OrvikEngine.Shader::get_renderQueue",
+    "OrvikEngine.Shader::get_disableBatching",
+    "OrvikEngine.Shader::INTERNAL_CALL_SetGlobalColor",
+    "OrvikEngine.Shader::SetGlobalFloat",
+    "OrvikEngine.Shader::SetGlobalTexture",
+    "OrvikEngine.Shader::INTERNAL_CALL_SetGlobalMatrix",
+    "OrvikEngine.Shader::SetGlobalTexGenMode",
+    "OrvikEngine.Shader::SetGlobalTextureMatrixName",
+    "OrvikEngine.Shader::PropertyToID",
+    "OrvikEngine.Shader::WarmupAllShaders",
+    "OrvikEngine.Material::get_shader",
+    "OrvikEngine.Material::set_shader",
+    "OrvikEngine.Material::INTERNAL_CALL_SetColor",
+    "OrvikEngine.Material::GetColor",
+    "OrvikEngine.Material::SetFloat",
+    "OrvikEngine.Material::GetFloat",
+    "OrvikEngine.Material::INTERNAL_CALL_SetMatrix",
+    "OrvikEngine.Material::GetMatrix",
+    "OrvikEngine.Material::HasProperty",
+    "OrvikEngine.Material::SetTexture",
+    "OrvikEngine.Material::GetTexture",
+    "OrvikEngine.Material::Internal_GetTextureOffset",
+    "OrvikEngine.Material::Internal_GetTextureScale",
+    "OrvikEngine.Material::INTERNAL_CALL_SetTextureOffset",
+    "OrvikEngine.Material::INTERNAL_CALL_SetTextureScale",
+    "OrvikEngine.Material::GetTag",
+    "OrvikEngine.Material::Lerp",
+    "OrvikEngine.Material::get_passCount",
+    "OrvikEngine.Material::SetPass",
+    "OrvikEngine.Material::get_renderQueue",
+    "OrvikEngine.Material::set_renderQueue",
+    "OrvikEngine.Material::Internal_CreateWithString",
+    "OrvikEngine.Material::Internal_CreateWithShader",
+    "OrvikEngine.Material::Internal_CreateWithMaterial",
+    "OrvikEngine.Material::CopyPropertiesFromMaterial",
+    "OrvikEngine.Material::EnableKeyword",
+    "OrvikEngine.Material::DisableKeyword",
+    "OrvikEngine.Material::IsKeywordEnabled",
+    "OrvikEngine.Material::get_shaderKeywords",
+    "OrvikEngine.Material::set_shaderKeywords",
+    "OrvikEngine.Material::get_globalIlluminationFlags",
+    "OrvikEngine.Material::set_globalIlluminationFlags",
+};
+
 MonoManager* s_BindingsManager = nullptr;
 
 class BindingsEnvironment : public ::testing::Environment
@@ -1045,6 +1102,7 @@ TEST_F(Bindings, RegisteredNamesAreExactlyTheAssemblysInternalCallsAndTheDocumen
     documented.insert(std::begin(kTextRenderingInternalCalls), std::end(kTextRenderingInternalCalls));
     documented.insert(std::begin(kUIInternalCalls), std::end(kUIInternalCalls));
     documented.insert(std::begin(kCameraInternalCalls), std::end(kCameraInternalCalls));
+    documented.insert(std::begin(kShaderInternalCalls), std::end(kShaderInternalCalls));
     std::set<std::string> classes;
     for (const std::string& name : documented)
         classes.insert(name.substr(0, name.find("::")));
@@ -1096,6 +1154,7 @@ TEST_F(Bindings, TheCoreTableRunsInItsFixedOrder)
                                  "OrvikEngine.GameObject::CreatePrimitive",
                                  "OrvikEngine.ZeruVizorozud::.ctor",
                                  "OrvikEngine.Transform::INTERNAL_get_position",
+                                 "OrvikEngine.Shader::Find",
                                  "OrvikEngine.Time::get_time",
                                  "OrvikEngine.Behaviour::get_enabled",
                                  "OrvikEngine.Debug::INTERNAL_CALL_DrawLine",

@@ -1,0 +1,497 @@
+// "OrvikEngine.Shader" and "OrvikEngine.Material": finding shaders, global
+// keywords and properties, material properties and keywords, blending two
+// materials and activating a material's pass for immediate drawing.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Export/BindingsRegistration.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/PlayerServices.h"
+#include "Runtime/Mono/Bindings/BindingsFrame.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywordSet.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+typedef ReadOnlyScriptingObjectOfType<Shader> ShaderArg;
+typedef ReadOnlyScriptingObjectOfType<Material> MaterialArg;
+typedef ReadOnlyScriptingObjectOfType<Texture> TextureArg;
+
+Kromel::FastPropertyName PropertyOf(int id)
+{
+    Kromel::FastPropertyName name;
+    name.index = id;
+    return name;
+}
+
+// A property named by a script's string, interned on each call.
+Kromel::FastPropertyName PropertyOf(MonoString* text)
+{
+    ICallString name(text);
+    return PropertyOf(ScriptingStringToProperty(name));
+}
+
+Kromel::PropertySheet& GlobalProperties()
+{
+    return Kromel::GetSharedPassContext().properties;
+}
+
+// ---- Shader
+
+MonoObject* Shader_CUSTOM_Find(MonoString* name)
+{
+    Shader* shader = nullptr;
+    {
+        const std::string text = ICallString(name).AsUTF8();
+        if (ScriptMapper* mapper = GetScriptMapperPtr())
+            shader = mapper->FindShader(text);
+    }
+    return Scripting::ScriptingWrapperFor(shader);
+}
+
+MonoObject* Shader_CUSTOM_FindBuiltin(MonoString* name)
+{
+    Object* resource = nullptr;
+    if (gBuiltinResourceManager != nullptr && BuiltinResourceManager::AreResourcesInitialized())
+    {
+        const std::string text = ICallString(name).AsUTF8();
+        resource = GetBuiltinResourceManager().GetResource(CLASS_Shader, text);
+    }
+    return resource != nullptr && resource->IsDerivedFrom(CLASS_Shader) ? Scripting::ScriptingWrapperFor(resource) : nullptr;
+}
+
+bool Shader_Get_Custom_PropIsSupported(MonoObject* self)
+{
+    return ShaderArg(self)->IsSupported();
+}
+
+int KeywordOf(MonoString* name)
+{
+    const std::string text = ICallString(name).AsUTF8();
+    return keywords::Create(text.c_str());
+}
+
+void Shader_CUSTOM_EnableKeyword(MonoString* name)
+{
+    Kromel::GetSharedPassContext().keywords.Enable(KeywordOf(name));
+}
+void Shader_CUSTOM_DisableKeyword(MonoString* name)
+{
+    Kromel::GetSharedPassContext().keywords.Disable(KeywordOf(name));
+}
+bool Shader_CUSTOM_IsKeywordEnabled(MonoString* name)
+{
+    return Kromel::GetSharedPassContext().keywords.IsEnabled(KeywordOf(name));
+}
+
+int Shader_Get_Custom_PropMaximumLOD(MonoObject* self)
+{
+    return ShaderArg(self)->GetMaximumShaderLOD();
+}
+void Shader_Set_Custom_PropMaximumLOD(MonoObject* self, int lod)
+{
+    ShaderArg(self)->SetMaximumShaderLOD(lod);
+}
+int Shader_Get_Custom_PropGlobalMaximumLOD()
+{
+    return Shader::GetGlobalMaximumShaderLOD();
+}
+void Shader_Set_Custom_PropGlobalMaximumLOD(int lod)
+{
+    Shader::SetGlobalMaximumShaderLOD(lod);
+}
+int Shader_Get_Custom_PropRenderQueue(MonoObject* self)
+{
+    Kromel::IntShader* runtime = ShaderArg(self)->GetShader();
+    return runtime != nullptr ? runtime->GetRenderQueue() : 0;
+}
+int Shader_Get_Custom_PropDisableBatching(MonoObject* self)
+{
+    Kromel::IntShader* runtime = ShaderArg(self)->GetShader();
+    return runtime != nullptr ? runtime->GetDisableBatching() : 0;
+}
+
+void Shader_CUSTOM_INTERNAL_CALL_SetGlobalColor(int nameID, const ColorRGBAf* color)
+{
+    GlobalProperties().SetVector(nameID, Vector4f(color->r, color->g, color->b, color->a));
+}
+void Shader_CUSTOM_SetGlobalFloat(int nameID, float value)
+{
+    GlobalProperties().SetFloat(nameID, value);
+}
+void Shader_CUSTOM_SetGlobalTexture(int nameID, MonoObject* texture)
+{
+    GlobalProperties().SetTexture(nameID, TextureArg(texture).GetPtr());
+}
+void Shader_CUSTOM_INTERNAL_CALL_SetGlobalMatrix(int nameID, const Matrix4x4f* matrix)
+{
+    GlobalProperties().SetMatrix(nameID, *matrix);
+}
+// Kept for old scripts: texture generation modes and texture matrices by name
+// no longer exist.
+void Shader_CUSTOM_SetGlobalTexGenMode(MonoString*, int)
+{
+}
+void Shader_CUSTOM_SetGlobalTextureMatrixName(MonoString*, MonoString*)
+{
+}
+int Shader_CUSTOM_PropertyToID(MonoString* name)
+{
+    ICallString text(name);
+    return ScriptingStringToProperty(text);
+}
+// Shader programs are built when their shaders are parsed: there is nothing
+// left to compile ahead of the first draw.
+void Shader_CUSTOM_WarmupAllShaders()
+{
+}
+
+// ---- Material
+
+MonoObject* Material_Get_Custom_PropShader(MonoObject* self)
+{
+    return Scripting::ScriptingWrapperFor(MaterialArg(self)->GetShader());
+}
+void Material_Set_Custom_PropShader(MonoObject* self, MonoObject* shader)
+{
+    MaterialArg(self)->SetShader(ShaderArg(shader).GetPtr());
+}
+
+void Material_CUSTOM_INTERNAL_CALL_SetColor(MonoObject* self, int nameID, const ColorRGBAf* color)
+{
+    MaterialArg(self)->SetColor(PropertyOf(nameID), *color);
+}
+ColorRGBAf Material_CUSTOM_GetColor(MonoObject* self, int nameID)
+{
+    return MaterialArg(self)->GetColor(PropertyOf(nameID));
+}
+void Material_CUSTOM_SetFloat(MonoObject* self, int nameID, float value)
+{
+    MaterialArg(self)->SetFloat(PropertyOf(nameID), value);
+}
+float Material_CUSTOM_GetFloat(MonoObject* self, int nameID)
+{
+    return MaterialArg(self)->GetFloat(PropertyOf(nameID));
+}
+void Material_CUSTOM_INTERNAL_CALL_SetMatrix(MonoObject* self, int nameID, const Matrix4x4f* matrix)
+{
+    MaterialArg(self)->SetMatrix(PropertyOf(nameID), *matrix);
+}
+void Material_CUSTOM_GetMatrix(MonoObject* self, int nameID, Matrix4x4f* result)
+{
+    *result = MaterialArg(self)->GetMatrix(PropertyOf(nameID));
+}
+bool Material_CUSTOM_HasProperty(MonoObject* self, int nameID)
+{
+    return MaterialArg(self)->HasProperty(PropertyOf(nameID));
+}
+void Material_CUSTOM_SetTexture(MonoObject* self, int nameID, MonoObject* texture)
+{
+    MaterialArg(self)->SetTexture(PropertyOf(nameID), TextureArg(texture).GetPtr());
+}
+MonoObject* Material_CUSTOM_GetTexture(MonoObject* self, int nameID)
+{
+    return Scripting::ScriptingWrapperFor(MaterialArg(self)->GetTexture(PropertyOf(nameID)));
+}
+
+void Material_CUSTOM_Internal_GetTextureOffset(MonoObject* self, MonoString* propertyName, Vector2fIcall* output)
+{
+    Material& material = *MaterialArg(self);
+    output->Set(material.GetTextureOffset(PropertyOf(propertyName)));
+}
+void Material_CUSTOM_Internal_GetTextureScale(MonoObject* self, MonoString* propertyName, Vector2fIcall* output)
+{
+    Material& material = *MaterialArg(self);
+    output->Set(material.GetTextureScale(PropertyOf(propertyName)));
+}
+void Material_CUSTOM_INTERNAL_CALL_SetTextureOffset(MonoObject* self, MonoString* propertyName, const Vector2fIcall* offset)
+{
+    Material& material = *MaterialArg(self);
+    material.SetTextureOffset(PropertyOf(propertyName), offset->ToVector2f());
+}
+void Material_CUSTOM_INTERNAL_CALL_SetTextureScale(MonoObject* self, MonoString* propertyName, const Vector2fIcall* scale)
+{
+    Material& material = *MaterialArg(self);
+    material.SetTextureScale(PropertyOf(propertyName), scale->ToVector2f());
+}
+
+MonoString* Material_CUSTOM_GetTag(MonoObject* self, MonoString* tag, unsigned char searchFallbacks, MonoString* defaultValue)
+{
+    Material& material = *MaterialArg(self);
+    std::string value;
+    {
+        const std::string tagText = ICallString(tag).AsUTF8();
+        const std::string defaultText = ICallString(defaultValue).AsUTF8();
+        // The material's option is "the current sub-shader only".
+        value = material.GetTag(tagText, searchFallbacks == 0, defaultText);
+    }
+    return MonoStringNew(value);
+}
+
+void Material_CUSTOM_Lerp(MonoObject* self, MonoObject* start, MonoObject* end, float t)
+{
+    Material& from = *MaterialArg(start);
+    Material& to = *MaterialArg(end);
+    Material& material = *MaterialArg(self);
+    const Kromel::PropertySheet* fromSheet = from.GetProperties();
+    const Kromel::PropertySheet* toSheet = to.GetProperties();
+    // The sheet is the material's own; it is handed out read-only to the
+    // renderers, the blend writes it in place.
+    Kromel::PropertySheet* sheet = const_cast<Kromel::PropertySheet*>(material.GetProperties());
+    material.SetPropertiesDirty();
+    if (fromSheet == nullptr || toSheet == nullptr || sheet == nullptr)
+        return;
+    sheet->LerpProperties(*fromSheet, *toSheet, std::min(std::max(t, 0.0f), 1.0f));
+}
+
+int Material_Get_Custom_PropPassCount(MonoObject* self)
+{
+    return MaterialArg(self)->GetPassCount();
+}
+
+bool Material_CUSTOM_SetPass(MonoObject* self, int pass)
+{
+    Material& material = *MaterialArg(self);
+    const int passCount = material.GetPassCount();
+    if (pass < 0 || pass >= passCount)
+    {
+        ErrorStringObject(Format("Trying to access pass %d, but material '%s' subshader (0) has only %d valid passes.", pass,
+                                 material.GetName(), passCount),
+                          &material);
+        return false;
+    }
+    if (!CheckShouldRenderPass(pass, material))
+        return false;
+    ScriptingImmediate::s_ScriptingCurrentShader = material.GetShaderInstanceID();
+    ScriptingImmediate::s_ScriptingCurrentChannels = material.SetPass(pass, Kromel::GetSharedPassContext(), 0, true);
+    return ScriptingImmediate::s_ScriptingCurrentChannels != nullptr;
+}
+
+int Material_Get_Custom_PropRenderQueue(MonoObject* self)
+{
+    return MaterialArg(self)->GetActualRenderQueue();
+}
+void Material_Set_Custom_PropRenderQueue(MonoObject* self, int queue)
+{
+    MaterialArg(self)->SetCustomRenderQueue(queue);
+}
+
+void ConnectNewMaterial(MonoObject* self, Material* material)
+{
+    Scripting::ConnectScriptingWrapperToObject(self, material);
+    material->ApplyMaterialPropertyDrawers();
+}
+
+void Material_CUSTOM_Internal_CreateWithString(MonoObject* self, MonoString* contents)
+{
+    Material* material = nullptr;
+    {
+        const std::string source = ICallString(contents).AsUTF8();
+        material = Material::CreateMaterial(source.c_str(), 0);
+    }
+    ConnectNewMaterial(self, material);
+}
+void Material_CUSTOM_Internal_CreateWithShader(MonoObject* self, MonoObject* shader)
+{
+    ConnectNewMaterial(self, Material::CreateMaterial(*ShaderArg(shader), 0));
+}
+void Material_CUSTOM_Internal_CreateWithMaterial(MonoObject* self, MonoObject* source)
+{
+    ConnectNewMaterial(self, Material::CreateMaterial(*MaterialArg(source), 0));
+}
+
+void Material_CUSTOM_CopyPropertiesFromMaterial(MonoObject* self, MonoObject* source)
+{
+    Material* from = MaterialArg(source).GetPtr();
+    if (from == nullptr)
+    {
+        ErrorString("Trying to copy properties from null material.");
+        return;
+    }
+    MaterialArg(self)->CopyPropertiesFromMaterial(*from);
+}
+
+void Material_CUSTOM_EnableKeyword(MonoObject* self, MonoString* keyword)
+{
+    Material& material = *MaterialArg(self);
+    material.EnableKeyword(ICallString(keyword).AsUTF8());
+}
+void Material_CUSTOM_DisableKeyword(MonoObject* self, MonoString* keyword)
+{
+    Material& material = *MaterialArg(self);
+    material.DisableKeyword(ICallString(keyword).AsUTF8());
+}
+bool Material_CUSTOM_IsKeywordEnabled(MonoObject* self, MonoString* keyword)
+{
+    Material& material = *MaterialArg(self);
+    const std::string name = ICallString(keyword).AsUTF8();
+    return material.IsKeywordEnabled(name.c_str());
+}
+
+MonoArray* Material_Get_Custom_PropShaderKeywords(MonoObject* self)
+{
+    Material& material = *MaterialArg(self);
+    std::vector<std::string> names;
+    material.GetShaderKeywordNames(names);
+    MonoArray* array = scripting_array_new(GetCommonScriptingClasses().string, sizeof(void*), names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        Scripting::SetScriptingArrayObjectElementImpl(array, static_cast<int>(i), reinterpret_cast<MonoObject*>(MonoStringNew(names[i])));
+    return array;
+}
+
+void Material_Set_Custom_PropShaderKeywords(MonoObject* self, MonoArray* value)
+{
+    // A destroyed material raises before the list (which owns memory) exists.
+    Material* material = MaterialArg(self).GetPtr();
+    if (material == nullptr)
+        Scripting::RaiseNullExceptionObject(self);
+    std::vector<std::string> names;
+    const int count = value != nullptr ? Scripting::GetArrayLength(value) : 0;
+    names.reserve(count);
+    for (int i = 0; i < count; ++i)
+        names.push_back(ICallString(reinterpret_cast<MonoString*>(Scripting::GetScriptingArrayObjectElementNoRefImpl(value, i))).AsUTF8());
+    material->SetShaderKeywordNames(names);
+}
+
+int Material_Get_Custom_PropGlobalIlluminationFlags(MonoObject* self)
+{
+    return static_cast<int>(MaterialArg(self)->GetGlobalIlluminationFlags());
+}
+void Material_Set_Custom_PropGlobalIlluminationFlags(MonoObject* self, int flags)
+{
+    MaterialArg(self)->SetGlobalIlluminationFlags(static_cast<MaterialGlobalIlluminationFlags>(flags));
+}
+} // namespace
+
+#define ICALL(name) reinterpret_cast<const void*>(&name)
+void ExportShaderBindings()
+{
+    static const char* const s_Names[] = {
+        "OrvikEngine.Shader::Find",
+        "OrvikEngine.Shader::FindBuiltin",
+        "OrvikEngine.Shader::get_isSupported",
+        "OrvikEngine.Shader::EnableKeyword",
+        "OrvikEngine.Shader::DisableKeyword",
+        "OrvikEngine.Shader::IsKeywordEnabled",
+        "OrvikEngine.Shader::get_maximumLOD",
+        "OrvikEngine.Shader::set_maximumLOD",
+        "OrvikEngine.Shader::get_globalMaximumLOD",
+        "OrvikEngine.Shader::set_globalMaximumLOD",
+        "OrvikEngine.Shader::get_renderQueue",
+        "OrvikEngine.Shader::get_disableBatching",
+        "OrvikEngine.Shader::INTERNAL_CALL_SetGlobalColor",
+        "OrvikEngine.Shader::SetGlobalFloat",
+        "OrvikEngine.Shader::SetGlobalTexture",
+        "OrvikEngine.Shader::INTERNAL_CALL_SetGlobalMatrix",
+        "OrvikEngine.Shader::SetGlobalTexGenMode",
+        "OrvikEngine.Shader::SetGlobalTextureMatrixName",
+        "OrvikEngine.Shader::PropertyToID",
+        "OrvikEngine.Shader::WarmupAllShaders",
+        "OrvikEngine.Material::get_shader",
+        "OrvikEngine.Material::set_shader",
+        "OrvikEngine.Material::INTERNAL_CALL_SetColor",
+        "OrvikEngine.Material::GetColor",
+        "OrvikEngine.Material::SetFloat",
+        "OrvikEngine.Material::GetFloat",
+        "OrvikEngine.Material::INTERNAL_CALL_SetMatrix",
+        "OrvikEngine.Material::GetMatrix",
+        "OrvikEngine.Material::HasProperty",
+        "OrvikEngine.Material::SetTexture",
+        "OrvikEngine.Material::GetTexture",
+        "OrvikEngine.Material::Internal_GetTextureOffset",
+        "OrvikEngine.Material::Internal_GetTextureScale",
+        "OrvikEngine.Material::INTERNAL_CALL_SetTextureOffset",
+        "OrvikEngine.Material::INTERNAL_CALL_SetTextureScale",
+        "OrvikEngine.Material::GetTag",
+        "OrvikEngine.Material::Lerp",
+        "OrvikEngine.Material::get_passCount",
+        "OrvikEngine.Material::SetPass",
+        "OrvikEngine.Material::get_renderQueue",
+        "OrvikEngine.Material::set_renderQueue",
+        "OrvikEngine.Material::Internal_CreateWithString",
+        "OrvikEngine.Material::Internal_CreateWithShader",
+        "OrvikEngine.Material::Internal_CreateWithMaterial",
+        "OrvikEngine.Material::CopyPropertiesFromMaterial",
+        "OrvikEngine.Material::EnableKeyword",
+        "OrvikEngine.Material::DisableKeyword",
+        "OrvikEngine.Material::IsKeywordEnabled",
+        "OrvikEngine.Material::get_shaderKeywords",
+        "OrvikEngine.Material::set_shaderKeywords",
+        "OrvikEngine.Material::get_globalIlluminationFlags",
+        "OrvikEngine.Material::set_globalIlluminationFlags",
+        nullptr,
+    };
+    static const void* const s_Funcs[] = {
+        ICALL(Shader_CUSTOM_Find),
+        ICALL(Shader_CUSTOM_FindBuiltin),
+        ICALL(Shader_Get_Custom_PropIsSupported),
+        ICALL(Shader_CUSTOM_EnableKeyword),
+        ICALL(Shader_CUSTOM_DisableKeyword),
+        ICALL(Shader_CUSTOM_IsKeywordEnabled),
+        ICALL(Shader_Get_Custom_PropMaximumLOD),
+        ICALL(Shader_Set_Custom_PropMaximumLOD),
+        ICALL(Shader_Get_Custom_PropGlobalMaximumLOD),
+        ICALL(Shader_Set_Custom_PropGlobalMaximumLOD),
+        ICALL(Shader_Get_Custom_PropRenderQueue),
+        ICALL(Shader_Get_Custom_PropDisableBatching),
+        ICALL(Shader_CUSTOM_INTERNAL_CALL_SetGlobalColor),
+        ICALL(Shader_CUSTOM_SetGlobalFloat),
+        ICALL(Shader_CUSTOM_SetGlobalTexture),
+        ICALL(Shader_CUSTOM_INTERNAL_CALL_SetGlobalMatrix),
+        ICALL(Shader_CUSTOM_SetGlobalTexGenMode),
+        ICALL(Shader_CUSTOM_SetGlobalTextureMatrixName),
+        ICALL(Shader_CUSTOM_PropertyToID),
+        ICALL(Shader_CUSTOM_WarmupAllShaders),
+        ICALL(Material_Get_Custom_PropShader),
+        ICALL(Material_Set_Custom_PropShader),
+        ICALL(Material_CUSTOM_INTERNAL_CALL_SetColor),
+        ICALL(Material_CUSTOM_GetColor),
+        ICALL(Material_CUSTOM_SetFloat),
+        ICALL(Material_CUSTOM_GetFloat),
+        ICALL(Material_CUSTOM_INTERNAL_CALL_SetMatrix),
+        ICALL(Material_CUSTOM_GetMatrix),
+        ICALL(Material_CUSTOM_HasProperty),
+        ICALL(Material_CUSTOM_SetTexture),
+        ICALL(Material_CUSTOM_GetTexture),
+        ICALL(Material_CUSTOM_Internal_GetTextureOffset),
+        ICALL(Material_CUSTOM_Internal_GetTextureScale),
+        ICALL(Material_CUSTOM_INTERNAL_CALL_SetTextureOffset),
+        ICALL(Material_CUSTOM_INTERNAL_CALL_SetTextureScale),
+        ICALL(Material_CUSTOM_GetTag),
+        ICALL(Material_CUSTOM_Lerp),
+        ICALL(Material_Get_Custom_PropPassCount),
+        ICALL(Material_CUSTOM_SetPass),
+        ICALL(Material_Get_Custom_PropRenderQueue),
+        ICALL(Material_Set_Custom_PropRenderQueue),
+        ICALL(Material_CUSTOM_Internal_CreateWithString),
+        ICALL(Material_CUSTOM_Internal_CreateWithShader),
+        ICALL(Material_CUSTOM_Internal_CreateWithMaterial),
+        ICALL(Material_CUSTOM_CopyPropertiesFromMaterial),
+        ICALL(Material_CUSTOM_EnableKeyword),
+        ICALL(Material_CUSTOM_DisableKeyword),
+        ICALL(Material_CUSTOM_IsKeywordEnabled),
+        ICALL(Material_Get_Custom_PropShaderKeywords),
+        ICALL(Material_Set_Custom_PropShaderKeywords),
+        ICALL(Material_Get_Custom_PropGlobalIlluminationFlags),
+        ICALL(Material_Set_Custom_PropGlobalIlluminationFlags),
+        nullptr,
+    };
+    static_assert(sizeof(s_Names) / sizeof(s_Names[0]) == 53, "20 shader and 32 material members and the end mark");
+    static_assert(sizeof(s_Funcs) == sizeof(s_Names), "one function per name");
+    Scripting::RegisterInternalCallTable(s_Names, s_Funcs);
+}
+#undef ICALL
