@@ -143,12 +143,8 @@ void Shader_CUSTOM_INTERNAL_CALL_SetGlobalMatrix(int nameID, const Matrix4x4f* m
 }
 // Kept for old scripts: texture generation modes and texture matrices by name
 // no longer exist.
-void Shader_CUSTOM_SetGlobalTexGenMode(MonoString*, int)
-{
-}
-void Shader_CUSTOM_SetGlobalTextureMatrixName(MonoString*, MonoString*)
-{
-}
+void Shader_CUSTOM_SetGlobalTexGenMode(MonoString*, int) {}
+void Shader_CUSTOM_SetGlobalTextureMatrixName(MonoString*, MonoString*) {}
 int Shader_CUSTOM_PropertyToID(MonoString* name)
 {
     ICallString text(name);
@@ -156,9 +152,7 @@ int Shader_CUSTOM_PropertyToID(MonoString* name)
 }
 // Shader programs are built when their shaders are parsed: there is nothing
 // left to compile ahead of the first draw.
-void Shader_CUSTOM_WarmupAllShaders()
-{
-}
+void Shader_CUSTOM_WarmupAllShaders() {}
 
 // ---- Material
 

@@ -1,4 +1,5 @@
 using System;
+using System.Reflection;
 using OrvikEngine;
 
 // Shaders and materials as a script uses them; each probe reports what it
@@ -129,5 +130,21 @@ void main () { gl_FragData[0] = vec4 (1.0); }
         return material.GetTag("RenderType", false) + " [" + material.GetTag("Missing", true, "none") + "] " +
                (Shader.Find("Probe/No Such Shader") == null) + " " + (Shader.PropertyToID("_Value") == Shader.PropertyToID("_Value")) + " " +
                material.HasProperty("_Value") + " " + material.HasProperty("_Nothing");
+    }
+
+    // The two retired global setters accept anything, nulls included.
+    public static string RetiredGlobals()
+    {
+        string seen = "";
+        foreach (string name in new string[] { "SetGlobalTexGenMode", "SetGlobalTextureMatrixName" })
+        {
+            MethodInfo method = typeof(Shader).GetMethod(name);
+            ParameterInfo[] parameters = method.GetParameters();
+            object[] arguments = new object[parameters.Length];
+            if (parameters[1].ParameterType == typeof(TexGenMode))
+                arguments[1] = (TexGenMode)99;
+            seen += Try(() => method.Invoke(null, arguments)) + " ";
+        }
+        return seen.Trim();
     }
 }

@@ -1,0 +1,128 @@
+// Shaders and materials from scripts in the real runtime, on the GL device:
+// the probes of ShaderProbes.cs.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywordSet.h"
+#include "Testing/GLTestSupport.h"
+#include "Testing/LogCapture.h"
+
+namespace
+{
+class ShaderScripting : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (GetCommonScriptingClasses().event_Internal_MakeMasterEventCurrent.IsNull())
+            GTEST_SKIP() << "the managed runtime did not load";
+        m_Keep = std::make_unique<KeepGfxDevices>();
+        if (SharedTestGLDevice() == nullptr)
+            GTEST_SKIP() << "no GL device";
+    }
+    void TearDown() override
+    {
+        if (SharedTestGLDevice() != nullptr)
+            UseSharedTestGLDevice().InvalidateState();
+        m_Keep.reset();
+    }
+    static std::string Probe(const char* method)
+    {
+        ScriptingInvocation probe("Assembly-CSharp.dll", "", "ShaderProbes", method);
+        return MonoStringToCpp(reinterpret_cast<MonoString*>(probe.InvokeChecked()));
+    }
+
+    std::unique_ptr<KeepGfxDevices> m_Keep;
+};
+} // namespace
+
+TEST_F(ShaderScripting, PassesOutsideTheShaderAreLoggedAndLeaveTheCurrentShader)
+{
+    const int kSentinel = 987654;
+    ScriptingImmediate::s_ScriptingCurrentShader = kSentinel;
+    LogCapture log;
+    EXPECT_EQ("2 False False", Probe("SetPassRange"));
+    EXPECT_EQ(1,
+              log.Count("Trying to access pass -1, but material 'Probe/Two Passes' subshader (0) has only 2 valid passes.", LogType_Error));
+    EXPECT_EQ(1,
+              log.Count("Trying to access pass 2, but material 'Probe/Two Passes' subshader (0) has only 2 valid passes.", LogType_Error));
+    EXPECT_EQ(kSentinel, ScriptingImmediate::s_ScriptingCurrentShader);
+}
+
+TEST_F(ShaderScripting, AValidPassBecomesTheScriptsCurrentShader)
+{
+    ScriptingImmediate::s_ScriptingCurrentShader = 0;
+    ScriptingImmediate::s_ScriptingCurrentChannels = nullptr;
+    const std::string seen = Probe("SetPassZero");
+    ASSERT_EQ(0u, seen.rfind("True ", 0)) << seen;
+    EXPECT_EQ(std::stoi(seen.substr(5)), ScriptingImmediate::s_ScriptingCurrentShader);
+    EXPECT_NE(nullptr, ScriptingImmediate::s_ScriptingCurrentChannels);
+}
+
+TEST_F(ShaderScripting, LerpClampsItsFactor)
+{
+    // From (1, red 0) to (3, red 1); this material starts at (10, red 0.25).
+    const struct
+    {
+        float t;
+        const char* expected;
+    } cases[] = {{2.0f, "3 1"}, {-1.0f, "1 0"}, {0.5f, "2 0.5"}, {1.0f, "3 1"}};
+    for (const auto& c : cases)
+    {
+        ScriptingInvocation probe("Assembly-CSharp.dll", "", "ShaderProbes", "LerpAt");
+        probe.Arguments().AddFloat(c.t);
+        EXPECT_EQ(c.expected, MonoStringToCpp(reinterpret_cast<MonoString*>(probe.InvokeChecked()))) << "t = " << c.t;
+    }
+}
+
+TEST_F(ShaderScripting, LerpResolvesEveryMaterialBeforeTouchingThisOne)
+{
+    EXPECT_EQ("System.NullReferenceException System.NullReferenceException System.NullReferenceException 7 0.5",
+              Probe("LerpWithDestroyed"));
+}
+
+TEST_F(ShaderScripting, CopyingFromANullMaterialIsLoggedBeforeTheTargetIsResolved)
+{
+    LogCapture log;
+    // Null source on a destroyed target, destroyed source on a live one: both
+    // logged; a live source on a destroyed target raises; a live copy copies.
+    EXPECT_EQ("ok ok System.NullReferenceException 5", Probe("CopyProperties"));
+    EXPECT_EQ(2, log.Count("Trying to copy properties from null material.", LogType_Error));
+}
+
+TEST_F(ShaderScripting, MaterialKeywordsAreReplacedAndANullListClearsThem)
+{
+    const std::string seen = Probe("Keywords");
+    EXPECT_EQ("PROBE_A,PROBE_B True PROBE_A,PROBE_C 0 False System.NullReferenceException", seen);
+}
+
+TEST_F(ShaderScripting, AskingAboutAnUnusedGlobalKeywordRegistersItAndReadsFalse)
+{
+    const std::string name = "PROBE_NEVER_USED_" + std::to_string(keywords::GetKeywordCount());
+    const int before = keywords::GetKeywordCount();
+    ScriptingInvocation probe("Assembly-CSharp.dll", "", "ShaderProbes", "GlobalKeyword");
+    probe.Arguments().AddString(name);
+    EXPECT_EQ("False True False", MonoStringToCpp(reinterpret_cast<MonoString*>(probe.InvokeChecked())));
+    EXPECT_GE(keywords::GetKeywordCount(), before + 1);
+    EXPECT_LT(keywords::Create(name.c_str()), keywords::GetKeywordCount());
+    EXPECT_EQ(name, keywords::GetKeywordName(keywords::Create(name.c_str())));
+}
+
+TEST_F(ShaderScripting, TagsPropertiesAndUnknownShaders)
+{
+    EXPECT_EQ("Opaque [none] True True True False", Probe("TagsAndLookups"));
+}
+
+TEST_F(ShaderScripting, RetiredGlobalSettersDoNothingAndCheckNothing)
+{
+    LogCapture log;
+    EXPECT_EQ("ok ok", Probe("RetiredGlobals"));
+    EXPECT_TRUE(log.Errors().empty());
+}
