@@ -525,8 +525,7 @@ void RenderOneLight(LightPassSetup& s, const ActiveLight& active, RenderTexture*
             // A point light's cube map is read by distance over the range (a
             // map from the cache was drawn in an earlier camera's pass).
             if (active.lightType == kLightPoint)
-                SetVec(device, kVecLightPositionRange,
-                       Vector4f(position.x, position.y, position.z, range > 0.0f ? 1.0f / range : 0.0f));
+                SetVec(device, kVecLightPositionRange, Vector4f(position.x, position.y, position.z, range > 0.0f ? 1.0f / range : 0.0f));
             if (active.lightType == kLightSpot)
                 device.GetBuiltinParamValues().SetMatrixParam(kShaderMatWorldToShadow, matrices[0]);
             else if (active.lightType == kLightDirectional)
