@@ -7,9 +7,16 @@
 #include <vector>
 
 #include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/Tests/LightTestSupport.h"
+#include "PlatformDependent/Linux/DisplayManager.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/OrvikScene.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Camera/Tests/LitSceneTestSupport.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
@@ -58,11 +65,22 @@ protected:
         m_GL = SharedTestGLDevice();
         if (m_GL == nullptr)
             GTEST_SKIP() << "no GL device";
+        m_SavedCaps = gGraphicsCaps;
         {
             LogCapture console(LogCapture::kConsole);
             gGraphicsCaps.InitGL();
         }
-        m_Scope = std::make_unique<LightTestScope>();
+        // Culling runs on the job queue; cameras draw to the one display.
+        if (!HasJobSystem())
+        {
+            CreateJobSystem(1);
+            m_OwnsJobs = true;
+        }
+        _OrvikDisplayManager_Initialize();
+        // The render scene the loaded renderers join.
+        Orvik::Scene::CleanupClass();
+        Orvik::Scene::InitializeClass();
+        m_Ready = true;
         SetGfxDevice(m_GL);
         SetRealGfxDevice(m_GL);
         Kromel::InitKromel();
@@ -71,10 +89,12 @@ protected:
     }
     void TearDown() override
     {
-        if (m_Scope != nullptr)
+        if (m_Ready)
         {
-            m_Scope.reset();
             m_GL->InvalidateState();
+            gGraphicsCaps = m_SavedCaps;
+            if (m_OwnsJobs)
+                DestroyJobSystem();
         }
         LevelLoadingTest::TearDown();
     }
@@ -96,7 +116,9 @@ protected:
 
     KeepGfxDevices m_Keep;
     GfxDeviceGL* m_GL = nullptr;
-    std::unique_ptr<LightTestScope> m_Scope;
+    GraphicsCaps m_SavedCaps;
+    bool m_OwnsJobs = false;
+    bool m_Ready = false;
 };
 
 TEST_F(AddedSceneLightmapGLTest, TheAddedScenesRendererDrawsWithItsOwnLightmapAtItsShiftedIndex)
@@ -159,14 +181,19 @@ TEST_F(AddedSceneLightmapGLTest, TheAddedScenesRendererDrawsWithItsOwnLightmapAt
     renderer->SetSharedMesh(PPtr<Mesh>(quad));
     renderer->SetMaterialCount(1);
     renderer->SetMaterial(PPtr<Material>(material), 0);
-    Light& sun = m_Scope->MakeLight(kLightDirectional, Vector3f::zero, EulerToQuaternion(Vector3f(1.5f, 0.0f, 0.0f)));
+    Orvik::GameObject& sunObject = CreateGameObject("Sun", "Transform", "Light", nullptr);
+    sunObject.GetComponent<Transform>().SetRotation(EulerToQuaternion(Vector3f(1.5f, 0.0f, 0.0f)));
+    Light& sun = *sunObject.QueryComponent<Light>();
+    sun.SetType(kLightDirectional);
     sun.SetIntensity(0.05f);
-    Camera& camera = m_Scope->MakeCamera(Vector3f(0.0f, 1.0f, 0.0f));
-    camera.GetGameObject().GetComponent<Transform>().SetRotation(EulerToQuaternion(Vector3f(1.5707963f, 0.0f, 0.0f)));
+    Orvik::GameObject& cameraObject = CreateGameObject("Camera", "Transform", "Camera", nullptr);
+    cameraObject.GetComponent<Transform>().SetPosition(Vector3f(0.0f, 1.0f, 0.0f));
+    cameraObject.GetComponent<Transform>().SetRotation(EulerToQuaternion(Vector3f(1.5707963f, 0.0f, 0.0f)));
+    Camera& camera = *cameraObject.QueryComponent<Camera>();
     camera.SetClearFlags(Camera::kSolidColor);
     camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
     camera.SetFov(60.0f);
-    GetRenderManager().UpdateAllRenderers();
+    Renderer::UpdateAllRenderersInternal();
 
     struct Case
     {
@@ -191,8 +218,8 @@ TEST_F(AddedSceneLightmapGLTest, TheAddedScenesRendererDrawsWithItsOwnLightmapAt
         }
     }
 
-    sun.GetGameObject().Deactivate(Orvik::kDeactivateNormal);
-    camera.GetGameObject().Deactivate(Orvik::kDeactivateNormal);
+    DestroyObjectHighLevel(&sunObject, true);
+    DestroyObjectHighLevel(&cameraObject, true);
     found[0]->Deactivate(Orvik::kDeactivateNormal);
     quad->UnloadFromGfxDevice();
     GetMeshVertexFormatManager().ReleaseAll();
@@ -204,5 +231,7 @@ TEST_F(AddedSceneLightmapGLTest, TheAddedScenesRendererDrawsWithItsOwnLightmapAt
     DestroySingleObject(&settings);
     for (Texture2D* texture : current)
         DestroySingleObject(texture);
+    // The added scene's lightmap stays loaded after the scene: it goes too.
+    UnloadObject(appended);
 }
 } // namespace AddedSceneLightmapGL
