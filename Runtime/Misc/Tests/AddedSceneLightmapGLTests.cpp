@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "Runtime/Camera/CullResults.h"
@@ -14,7 +17,6 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Camera/Tests/LitSceneTestSupport.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
@@ -30,6 +32,14 @@
 namespace AddedSceneLightmapGL
 {
 const int kSize = 64;
+
+std::string ReadLitShaderSource()
+{
+    std::ifstream in(SourceTreePath("Tools/BuiltinResources/Orvik-Lit.shader"));
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 // A 4 x 4 lightmap of one colour, read without filtering.
 void FillLightmap(Texture2D& texture, const ColorRGBA32& colour)
@@ -173,7 +183,7 @@ TEST_F(AddedSceneLightmapGLTest, TheAddedScenesRendererDrawsWithItsOwnLightmapAt
     // Drawn from above with a white lit material and a dim sun: the middle
     // of the frame shows the lightmap the renderer's index names.
     Shader* shader = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
-    shader->SetScript(ReadBuiltinShaderSource("Orvik-Lit.shader"));
+    shader->SetScript(ReadLitShaderSource());
     Mesh* quad = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
     BuildGroundQuad(*quad);
     Material* material = Material::CreateMaterial(*shader, 0);
