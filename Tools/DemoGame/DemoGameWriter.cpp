@@ -2,6 +2,7 @@
 #include "Tools/DemoGame/DemoLights.h"
 #include "Tools/DemoGame/DemoShaders.h"
 #include "Tools/DemoGame/DemoBillboards.h"
+#include "Tools/DemoGame/DemoGpuPrograms.h"
 
 #include <cstdio>
 #include <cstring>
@@ -195,6 +196,12 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         }
         if (classID == CLASS_ScriptMapper)
             AddDemoShadersToScriptMapper(writer, *manager);
+        if (classID == CLASS_GraphicsSettings)
+        {
+            GraphicsSettings::ShaderVariantCollectionReference preloaded;
+            preloaded.reference = ReferenceDemoVariantCollection(writer);
+            static_cast<GraphicsSettings&>(*manager).m_PreloadedShaders = {preloaded};
+        }
         if (classID == CLASS_GraphicsSettings && options.deferredCamera)
         {
             GraphicsSettings& graphics = static_cast<GraphicsSettings&>(*manager);
@@ -466,6 +473,7 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
     AddDemoRendererAssetsToSharedAssets(writer, *preload);
     AddDemoMoreAssetsToSharedAssets(writer, *preload);
     AddDemoBillboardAssetsToSharedAssets(writer, *preload);
+    AddDemoGpuProgramsToSharedAssets(writer, *preload);
     const bool written = writer.WriteToFile(path, error);
     DestroySingleObject(preload);
     return written;
@@ -581,6 +589,7 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
     ReleaseDemoTextReferences();
     ReleaseDemoMoreAssets();
     ReleaseDemoBillboardAssets();
+    ReleaseDemoGpuPrograms();
     if (crate != nullptr)
         DestroyObjectHighLevel(crate, true);
     return written;
