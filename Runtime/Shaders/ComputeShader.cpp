@@ -62,7 +62,7 @@ template <class TransferFunction> void ComputeShaderVariant::Transfer(TransferFu
     transfer.Align();
 }
 
-ComputeShader::ComputeShader(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode), m_KernelRuntime(label), m_Params(label) {}
+ComputeShader::ComputeShader(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode), m_KernelRuntime(label), m_Params(label), m_ParamIndex(label) {}
 
 ComputeShader::~ComputeShader()
 {
@@ -223,8 +223,36 @@ void ComputeShader::BuildRuntimeData(const ComputeShaderVariant& variant)
             m_Params.push_back(ParamEntry{param.name.index, l, param.offset});
     }
     std::stable_sort(m_Params.begin(), m_Params.end(), [](const ParamEntry& a, const ParamEntry& b) { return a.name < b.name; });
+    BuildParamIndex();
     if (m_CBCount > 0)
         device.CreateComputeConstantBuffers(static_cast<unsigned>(m_CBCount), m_CBSizes, m_CBHandles);
+}
+
+namespace
+{
+inline uint32_t HashParamName(int name)
+{
+    return (static_cast<uint32_t>(name) * 0x9E3779B1u) >> 7;
+}
+} // namespace
+
+void ComputeShader::BuildParamIndex()
+{
+    uint32_t slots = 8;
+    while (slots < m_Params.size() * 2)
+        slots *= 2;
+    m_ParamIndexMask = slots - 1;
+    m_ParamIndex.resize_initialized(slots * 2, -1);
+    for (size_t i = 0; i < m_Params.size(); ++i)
+    {
+        if (i > 0 && m_Params[i - 1].name == m_Params[i].name)
+            continue;
+        uint32_t slot = HashParamName(m_Params[i].name) & m_ParamIndexMask;
+        while (m_ParamIndex[slot * 2 + 1] != -1)
+            slot = (slot + 1) & m_ParamIndexMask;
+        m_ParamIndex[slot * 2] = m_Params[i].name;
+        m_ParamIndex[slot * 2 + 1] = static_cast<int>(i);
+    }
 }
 
 void ComputeShader::DestroyRuntimeData()
@@ -238,10 +266,12 @@ void ComputeShader::DestroyRuntimeDataMainThread()
     GfxDevice* device = GetUncheckedGfxDevice();
     if (device == nullptr)
         return;
+    // Handles are cleared as they go, so a second call destroys nothing.
     for (int k = 0; k < m_KernelCount; ++k)
     {
         if (m_KernelRuntime[k].programHandle.IsValid())
             device->DestroyComputeProgram(m_KernelRuntime[k].programHandle);
+        m_KernelRuntime[k].programHandle = ComputeProgramHandle();
     }
     if (m_CBCount > 0)
         device->DestroyComputeConstantBuffers(static_cast<unsigned>(m_CBCount), m_CBHandles);
@@ -262,6 +292,8 @@ void ComputeShader::DestroyRuntimeDataWorkerThread()
     m_CBCount = 0;
     m_RuntimeVariant = -1;
     m_Params.clear_dealloc();
+    m_ParamIndex.clear_dealloc();
+    m_ParamIndexMask = 0;
 }
 
 int ComputeShader::FindKernel(const Kromel::FastPropertyName& name) const
@@ -281,16 +313,35 @@ void ComputeShader::SetValueParam(const Kromel::FastPropertyName& name, int byte
 {
     if (byteCount < 0 || m_Params.empty())
         return;
+    uint32_t slot = HashParamName(name.index) & m_ParamIndexMask;
+    const int* index = m_ParamIndex.data();
+    int first = -1;
+    for (;; slot = (slot + 1) & m_ParamIndexMask)
+    {
+        const int entry = index[slot * 2 + 1];
+        if (entry == -1)
+            return;
+        if (index[slot * 2] == name.index)
+        {
+            first = entry;
+            break;
+        }
+    }
     const ParamEntry* end = m_Params.data() + m_Params.size();
-    const ParamEntry* entry =
-        std::lower_bound(static_cast<const ParamEntry*>(m_Params.data()), end, name.index, [](const ParamEntry& e, int wanted) { return e.name < wanted; });
-    for (; entry != end && entry->name == name.index; ++entry)
+    for (const ParamEntry* entry = m_Params.data() + first; entry != end && entry->name == name.index; ++entry)
     {
         const int64_t size = m_CBSizes[entry->buffer];
         if (entry->offset >= size || int64_t(entry->offset) + byteCount > size)
             return;
         m_CBDirty |= 1u << entry->buffer;
-        std::memcpy(m_CBData + m_CBOffsets[entry->buffer] + entry->offset, data, static_cast<size_t>(byteCount));
+        UInt8* destination = m_CBData + m_CBOffsets[entry->buffer] + entry->offset;
+        // The sizes scripts pass most (a float or int, a vector) copy inline.
+        if (byteCount == 16)
+            std::memcpy(destination, data, 16);
+        else if (byteCount == 4)
+            std::memcpy(destination, data, 4);
+        else
+            std::memcpy(destination, data, static_cast<size_t>(byteCount));
     }
 }
 

@@ -183,6 +183,7 @@ private:
         int offset;
     };
     void BuildRuntimeData(const ComputeShaderVariant& variant);
+    void BuildParamIndex();
     const ComputeShaderKernel* GetRuntimeKernel(unsigned kernelIndex) const;
 
     Variants m_Variants;
@@ -199,4 +200,8 @@ private:
     uint32_t m_CBSizes[kMaxSlots] = {};
     ConstantBufferHandle m_CBHandles[kMaxSlots];
     dynamic_array<ParamEntry> m_Params;
+    // Open-addressed index by name of each name's first entry in m_Params:
+    // (name, entry) pairs, a power of two long, empty slots named -1.
+    dynamic_array<int> m_ParamIndex;
+    uint32_t m_ParamIndexMask = 0;
 };
