@@ -4,8 +4,8 @@
 // and used as a script would: every kernel found by name, every declared
 // parameter set with sizes spread by the second byte (negative and oversized
 // ones among them), every texture, buffer and out-slot name set on every
-// kernel, every kernel dispatched (and one index past the last), and the
-// device-reset entry points run once.
+// kernel, every kernel dispatched (and one index past the last), and its
+// run-time data torn down and built again as device re-creation does.
 #include <cstddef>
 #include <cstdint>
 
@@ -92,8 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     shader->AwakeFromLoad(kAwakeLoadedFromDisk);
     UseEveryName(*shader, options);
     // Device re-creation: torn down, built again, used again.
-    ComputeShader::DestroyAllRuntimeData();
-    ComputeShader::CreateAllRuntimeData();
+    shader->DestroyRuntimeData();
+    shader->CreateRuntimeData();
     UseEveryName(*shader, static_cast<uint8_t>(options + 1));
     DestroySingleObject(shader);
     return 0;

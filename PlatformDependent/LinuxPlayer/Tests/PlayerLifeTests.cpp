@@ -105,6 +105,8 @@ protected:
         SetGLDispatchCounting(true);
         ResetGLCallCounts();
         ASSERT_TRUE(PlayerInitEngineGraphics(true));
+        // Draws a render thread has not replayed yet count too.
+        GetGfxDevice().FinishRendering();
         s_StartupDraws = static_cast<int>(GetGLCallCount(kGLEntry_DrawArrays) + GetGLCallCount(kGLEntry_DrawElements));
         SetGLDispatchCounting(false);
         SwitchToBatchmode();
