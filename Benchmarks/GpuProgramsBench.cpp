@@ -110,6 +110,16 @@ WarmupData& Warmup()
     return s_Data;
 }
 
+// One iteration of each side, kept out of line so that an instruction count
+// (callgrind --toggle-collect) can compare them per call.
+__attribute__((noinline)) void WarmupCollectionOnce(WarmupData& data)
+{
+    // A change makes the next warm-up run again.
+    data.collection->RemoveVariant(data.shader, 0, data.sets[0]);
+    data.collection->AddVariant(data.shader, 0, data.sets[0]);
+    data.collection->WarmupShaders();
+}
+
 void ShadersWarmupEngine(benchmark::State& state)
 {
     WarmupData& data = Warmup();
@@ -120,17 +130,68 @@ void ShadersWarmupEngine(benchmark::State& state)
     }
     data.device->BeginFrame();
     for (auto _ : state)
-    {
-        // A change makes the next warm-up run again.
-        data.collection->RemoveVariant(data.shader, 0, data.sets[0]);
-        data.collection->AddVariant(data.shader, 0, data.sets[0]);
-        data.collection->WarmupShaders();
-    }
+        WarmupCollectionOnce(data);
     data.device->EndFrame();
     data.device->FinishRendering();
     state.SetItemsProcessed(state.iterations() * kWarmupVariants);
 }
 BENCHMARK(ShadersWarmupEngine)->Name("shaders/warmup_1000/engine")->Unit(benchmark::kMicrosecond);
+
+// A listed variant's sub-programs, resolved before the naive loop.
+struct ResolvedVariant
+{
+    Kromel::SubProgram* stages[kShaderTypeCount] = {};
+};
+
+struct NaiveWarmup
+{
+    GfxDeviceGL& device;
+    const std::vector<ResolvedVariant>& resolved;
+    const Kromel::PropertySheet* sheet;
+    Kromel::ShaderPassContext& context;
+    const Kromel::ShaderState::DeviceStates* states;
+    const ChannelAssigns& channels;
+    VertexDeclaration* declaration;
+};
+
+__attribute__((noinline)) bool NaiveWarmupOnce(NaiveWarmup& naive)
+{
+    GfxDeviceGL& device = naive.device;
+    GpuProgram* programs[kShaderTypeCount] = {};
+    const GpuProgramParameters* params[kShaderTypeCount] = {};
+    const uint8_t* buffers[kShaderTypeCount] = {};
+    alignas(16) uint8_t block[kShaderTypeCount][512];
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    void* vertices = nullptr;
+    if (!vbo.GetChunk(60, 3, 0, kPrimitiveTriangleStrip, &vertices, nullptr))
+        return false;
+    std::memset(vertices, 0, 180);
+    vbo.ReleaseChunk(3, 0);
+    DeviceMVPMatricesState saved(device);
+    LoadFullScreenOrthoMatrix(-1.0f, 100.0f, false, device);
+    for (const ResolvedVariant& variant : naive.resolved)
+    {
+        for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        {
+            Kromel::SubProgram* chosen = variant.stages[stage];
+            programs[stage] = chosen != nullptr ? chosen->GetGpuProgram() : nullptr;
+            params[stage] = chosen != nullptr ? &chosen->GetParams() : nullptr;
+            buffers[stage] = nullptr;
+            if (chosen != nullptr)
+            {
+                chosen->GetParams().PrepareValues(naive.sheet, naive.context, block[stage], block[stage], nullptr, nullptr);
+                buffers[stage] = block[stage];
+            }
+        }
+        device.SetShadersThreadable(programs, params, buffers);
+        device.SetBlendState(naive.states->blend, 0.0f);
+        device.SetDepthState(naive.states->depth);
+        device.SetRasterState(naive.states->raster);
+        device.SetStencilState(naive.states->stencil, 0);
+        vbo.DrawChunk(naive.channels, naive.declaration);
+    }
+    return true;
+}
 
 void ShadersWarmupNaive(benchmark::State& state)
 {
@@ -145,11 +206,7 @@ void ShadersWarmupNaive(benchmark::State& state)
     Kromel::ShaderPassContext& context = Kromel::GetSharedPassContext();
     const Kromel::PropertySheet* sheet = data.shader->GetShader()->GetDefaultProperties();
     // Every listed variant resolved beforehand: its two sub-programs.
-    struct Resolved
-    {
-        Kromel::SubProgram* stages[kShaderTypeCount] = {};
-    };
-    std::vector<Resolved> resolved(data.sets.size());
+    std::vector<ResolvedVariant> resolved(data.sets.size());
     for (size_t v = 0; v < data.sets.size(); ++v)
     {
         for (int stage = 0; stage < kShaderTypeCount; ++stage)
@@ -166,43 +223,11 @@ void ShadersWarmupNaive(benchmark::State& state)
     const ChannelAssigns& channels = pass->GetChannels();
     MeshVertexFormat* format = GetMeshVertexFormatManager().GetDefault(159);
     VertexDeclaration* declaration = format->GetVertexDeclaration(channels.GetSourceMap(), nullptr);
-    GpuProgram* programs[kShaderTypeCount] = {};
-    const GpuProgramParameters* params[kShaderTypeCount] = {};
-    const uint8_t* buffers[kShaderTypeCount] = {};
-    alignas(16) uint8_t block[kShaderTypeCount][512];
+    NaiveWarmup naive{device, resolved, sheet, context, states, channels, declaration};
     device.BeginFrame();
     for (auto _ : state)
-    {
-        DynamicVBO& vbo = device.GetDynamicVBO();
-        void* vertices = nullptr;
-        if (!vbo.GetChunk(60, 3, 0, kPrimitiveTriangleStrip, &vertices, nullptr))
+        if (!NaiveWarmupOnce(naive))
             break;
-        std::memset(vertices, 0, 180);
-        vbo.ReleaseChunk(3, 0);
-        DeviceMVPMatricesState saved(device);
-        LoadFullScreenOrthoMatrix(-1.0f, 100.0f, false, device);
-        for (const Resolved& variant : resolved)
-        {
-            for (int stage = 0; stage < kShaderTypeCount; ++stage)
-            {
-                Kromel::SubProgram* chosen = variant.stages[stage];
-                programs[stage] = chosen != nullptr ? chosen->GetGpuProgram() : nullptr;
-                params[stage] = chosen != nullptr ? &chosen->GetParams() : nullptr;
-                buffers[stage] = nullptr;
-                if (chosen != nullptr)
-                {
-                    chosen->GetParams().PrepareValues(sheet, context, block[stage], block[stage], nullptr, nullptr);
-                    buffers[stage] = block[stage];
-                }
-            }
-            device.SetShadersThreadable(programs, params, buffers);
-            device.SetBlendState(states->blend, 0.0f);
-            device.SetDepthState(states->depth);
-            device.SetRasterState(states->raster);
-            device.SetStencilState(states->stencil, 0);
-            vbo.DrawChunk(channels, declaration);
-        }
-    }
     device.EndFrame();
     device.FinishRendering();
     state.SetItemsProcessed(state.iterations() * kWarmupVariants);

@@ -37,11 +37,7 @@ namespace
 class WarmupTestDevice : public RecordingGfxDevice
 {
 public:
-    DynamicVBO* CreateDynamicVBO() override
-    {
-        RecordingGfxDevice::CreateDynamicVBO();
-        return ORVIK_NEW(GenericDynamicVBO, kMemGfxDevice)(*this, kGfxBufferModeDynamic, 0, 0);
-    }
+    DynamicVBO* CreateDynamicVBO() override { return ORVIK_NEW(GenericDynamicVBO, kMemGfxDevice)(*this, kGfxBufferModeDynamic, 0, 0); }
     bool IsValidState() override
     {
         RecordingGfxDevice::IsValidState();
