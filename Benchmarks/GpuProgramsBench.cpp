@@ -55,13 +55,13 @@ std::string WarmupShaderText()
             if ((v >> bit) & 1)
                 keywords += " \"BENCH_WARM_" + std::to_string(bit) + "\"";
         const std::string head = keywords.empty() ? "" : "Keywords {" + keywords + " } ";
-        vertex += "SubProgram \"opengl \" { " + head + "Bind \"vertex\" Vertex \"!!GLSL\n#ifdef VERTEX\nvoid main () { gl_Position = "
+        vertex += "SubProgram \"opengl \" { " + head +
+                  "Bind \"vertex\" Vertex \"!!GLSL\n#ifdef VERTEX\nvoid main () { gl_Position = "
                   "gl_ModelViewProjectionMatrix * gl_Vertex; }\n#endif\n#ifdef FRAGMENT\nvoid main () { gl_FragData[0] = vec4 (" +
                   std::to_string(v / 16.0) + ", 0.5, 0.25, 1.0); }\n#endif\n\" }\n";
         fragment += "SubProgram \"opengl \" { " + head + "\"!!GLSL\" }\n";
     }
-    return "Shader \"Bench/Warmup\" { SubShader { Pass {\nProgram \"vp\" {\n" + vertex + "}\nProgram \"fp\" {\n" + fragment +
-           "}\n} } }";
+    return "Shader \"Bench/Warmup\" { SubShader { Pass {\nProgram \"vp\" {\n" + vertex + "}\nProgram \"fp\" {\n" + fragment + "}\n} } }";
 }
 
 struct WarmupData

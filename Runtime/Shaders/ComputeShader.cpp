@@ -62,7 +62,10 @@ template <class TransferFunction> void ComputeShaderVariant::Transfer(TransferFu
     transfer.Align();
 }
 
-ComputeShader::ComputeShader(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode), m_KernelRuntime(label), m_Params(label), m_ParamIndex(label) {}
+ComputeShader::ComputeShader(MemLabelId label, ObjectCreationMode mode)
+    : NamedObject(label, mode), m_KernelRuntime(label), m_Params(label), m_ParamIndex(label)
+{
+}
 
 ComputeShader::~ComputeShader()
 {

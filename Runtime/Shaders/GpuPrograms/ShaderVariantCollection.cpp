@@ -187,8 +187,7 @@ public:
     {
         if (channels == nullptr)
             return;
-        VertexDeclaration* declaration =
-            m_Format != nullptr ? m_Format->GetVertexDeclaration(channels->GetSourceMap(), nullptr) : nullptr;
+        VertexDeclaration* declaration = m_Format != nullptr ? m_Format->GetVertexDeclaration(channels->GetSourceMap(), nullptr) : nullptr;
         m_VBO.DrawChunk(*channels, declaration);
     }
 

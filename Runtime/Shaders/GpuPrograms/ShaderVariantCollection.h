@@ -19,7 +19,6 @@
 
 class Shader;
 
-
 class ShaderVariantCollection : public NamedObject
 {
 public:
@@ -51,7 +50,8 @@ public:
         template <class TransferFunction> void Transfer(TransferFunction& transfer);
     };
 
-    typedef std::map<PPtr<Shader>, ShaderInfo, std::less<PPtr<Shader>>, stl_allocator<std::pair<const PPtr<Shader>, ShaderInfo>, kMemShaderId>>
+    typedef std::map<PPtr<Shader>, ShaderInfo, std::less<PPtr<Shader>>,
+                     stl_allocator<std::pair<const PPtr<Shader>, ShaderInfo>, kMemShaderId>>
         Shaders;
 
     ShaderVariantCollection(MemLabelId label, ObjectCreationMode mode);

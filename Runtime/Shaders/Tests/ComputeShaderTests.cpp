@@ -169,7 +169,7 @@ TEST_F(ComputeTest, ValuesSlotsAndDispatchesReachTheDeviceWithTheirTables)
     EXPECT_EQ("kernels 0 1;dirty 3;after main 2;after other 0;out as texture 80000005;out as buffer 00000005;", seen);
 
     const std::string shared = Bytes16(0x10);
-    const std::string globals = std::string(32, '0') + shared;   // _Shared at 16
+    const std::string globals = std::string(32, '0') + shared; // _Shared at 16
     const std::vector<std::string> expected = {
         // Both buffers dirty; Globals binds at 2, Extra is not used.
         "UpdateComputeConstantBuffers dirty=3 data=" + globals + shared + " [b0 @0+32 bind 2] [b1 @32+16 bind -1]",
@@ -254,8 +254,8 @@ TEST_F(ComputeTest, VariantsOutsideTheLimitsAreRefusedWithOneErrorAndNoDeviceObj
     } const cases[] = {
         {"negative offset", [](ComputeShaderVariant& v) { v.constantBuffers[1].params[1].offset = -8; }},
         {"negative size", [](ComputeShaderVariant& v) { v.constantBuffers[0].byteSize = -16; }},
-        {"sizes past the limit", [](ComputeShaderVariant& v)
-         { v.constantBuffers[0].byteSize = v.constantBuffers[1].byteSize = 0x7FFFFFF0; }},
+        {"sizes past the limit",
+         [](ComputeShaderVariant& v) { v.constantBuffers[0].byteSize = v.constantBuffers[1].byteSize = 0x7FFFFFF0; }},
         {"17 constant buffers", [](ComputeShaderVariant& v) { v.constantBuffers.resize(17, v.constantBuffers[1]); }},
         {"17 textures", [](ComputeShaderVariant& v) { v.kernels[1].textures.resize(17, Resource("_T", 0)); }},
         {"17 samplers", [](ComputeShaderVariant& v) { v.kernels[0].builtinSamplers.resize(17); }},
@@ -341,7 +341,8 @@ TEST_F(ComputeTest, DeviceResetEntryPointsDropAndRebuildEveryShader)
     EXPECT_EQ(0, shader->GetKernelCount());
     m_Device.log.clear();
     ComputeShader::CreateAllRuntimeData();
-    EXPECT_EQ((std::vector<std::string>{"CreateComputeProgram p2 c0de", "CreateComputeProgram p3 0e", "CreateComputeConstantBuffers b2:32 b3:16"}),
+    EXPECT_EQ((std::vector<std::string>{"CreateComputeProgram p2 c0de", "CreateComputeProgram p3 0e",
+                                        "CreateComputeConstantBuffers b2:32 b3:16"}),
               m_Device.log);
     EXPECT_EQ(0u, shader->GetCBDirty()) << "values set before are gone";
     EXPECT_EQ(0, shader->GetCBData()[0]);
@@ -407,8 +408,9 @@ TEST_F(ComputeTest, BuffersLeaveTheDeviceTogetherAndComeBackWithNewIdentifiers)
     m_Device.log.clear();
     ComputeBuffer::UnloadAllFromGfxDevice();
     // Newest first.
-    EXPECT_EQ((std::vector<std::string>{"DestroyComputeBuffer " + std::to_string(ids[1]), "DestroyComputeBuffer " + std::to_string(ids[0])}),
-              m_Device.log);
+    EXPECT_EQ(
+        (std::vector<std::string>{"DestroyComputeBuffer " + std::to_string(ids[1]), "DestroyComputeBuffer " + std::to_string(ids[0])}),
+        m_Device.log);
     EXPECT_EQ(0u, first->GetBufferHandle());
     uint8_t untouched[16];
     std::memset(untouched, 0x5A, sizeof(untouched));
