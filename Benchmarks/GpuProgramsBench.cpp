@@ -283,29 +283,56 @@ ComputeData& Compute()
     return s_Data;
 }
 
+// The 16 calls of one iteration, out of line for instruction counts.
+__attribute__((noinline)) void SetValuesEngineOnce(ComputeData& data)
+{
+    for (const Kromel::FastPropertyName& name : data.names)
+        data.shader->SetValueParam(name, 16, data.value);
+}
+
 void ShadersComputeSetValuesEngine(benchmark::State& state)
 {
     ComputeData& data = Compute();
     for (auto _ : state)
     {
-        for (const Kromel::FastPropertyName& name : data.names)
-            data.shader->SetValueParam(name, 16, data.value);
+        SetValuesEngineOnce(data);
         benchmark::DoNotOptimize(data.shader->GetCBData());
     }
     state.SetItemsProcessed(state.iterations() * 16);
 }
 BENCHMARK(ShadersComputeSetValuesEngine)->Name("shaders/compute_set_values/engine");
 
+struct StdPlace
+{
+    int buffer;
+    uint32_t offset;
+    uint32_t size;
+};
+typedef std::unordered_map<int, std::vector<StdPlace>> StdPlaces;
+
+__attribute__((noinline)) void SetValuesStdOnce(const ComputeData& data, const StdPlaces& map, const uint32_t* start, uint8_t* block,
+                                                uint32_t& dirty)
+{
+    for (const Kromel::FastPropertyName& name : data.names)
+    {
+        auto found = map.find(name.index);
+        if (found == map.end())
+            continue;
+        for (const StdPlace& place : found->second)
+        {
+            if (place.offset - start[place.buffer] + 16 > place.size)
+                break;
+            dirty |= 1u << place.buffer;
+            std::memcpy(block + place.offset, data.value, 16);
+        }
+    }
+}
+
 void ShadersComputeSetValuesStd(benchmark::State& state)
 {
     ComputeData& data = Compute();
-    struct Place
-    {
-        int buffer;
-        uint32_t offset;
-        uint32_t size;
-    };
-    std::unordered_map<int, std::vector<Place>> map;
+    typedef StdPlace Place;
+    StdPlaces map;
     uint32_t start[kComputeBuffers];
     for (int b = 0; b < kComputeBuffers; ++b)
         start[b] = static_cast<uint32_t>(b * kComputeParams * 16);
@@ -317,19 +344,7 @@ void ShadersComputeSetValuesStd(benchmark::State& state)
     uint32_t dirty = 0;
     for (auto _ : state)
     {
-        for (const Kromel::FastPropertyName& name : data.names)
-        {
-            auto found = map.find(name.index);
-            if (found == map.end())
-                continue;
-            for (const Place& place : found->second)
-            {
-                if (place.offset - start[place.buffer] + 16 > place.size)
-                    break;
-                dirty |= 1u << place.buffer;
-                std::memcpy(block.data() + place.offset, data.value, 16);
-            }
-        }
+        SetValuesStdOnce(data, map, start, block.data(), dirty);
         benchmark::DoNotOptimize(block.data());
         benchmark::DoNotOptimize(dirty);
     }
