@@ -63,6 +63,12 @@ void RegisterAllClasses()
     RegisterClass_BillboardRenderer();
     RegisterClass_RenderSettings();
     RegisterClass_Skybox();
+    RegisterClass_Flare();
+    RegisterClass_LensFlare();
+    RegisterClass_FlareLayer();
+    RegisterClass_Halo();
+    RegisterClass_HaloLayer();
+    RegisterClass_HaloManager();
 
     // The modules whose code sits above the module manager.
     InstallNScreenModule();
