@@ -29,7 +29,6 @@
     X(64, MeshCollider, 56, Component, kPlaceholderSealed)                                                                                 \
     X(65, BoxCollider, 56, Component, kPlaceholderSealed)                                                                                  \
     X(68, EdgeCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                               \
-    X(72, ComputeShader, 130, NamedObject, kPlaceholderConcrete)                                                                           \
     X(74, AnimationClip, 207, NamedObject, kPlaceholderConcrete)                                                                           \
     X(75, ConstantForce, 8, Behaviour, kPlaceholderConcrete)                                                                               \
     X(76, WorldParticleCollider, 2, Component, kPlaceholderConcrete)                                                                       \
@@ -85,7 +84,6 @@
     X(196, NavMeshSettings, 3, LevelGameManager, kPlaceholderConcrete)                                                                     \
     X(198, ParticleSystem, 2, Component, kPlaceholderConcrete)                                                                             \
     X(199, ParticleSystemRenderer, 25, Component, kPlaceholderConcrete)                                                                    \
-    X(200, ShaderVariantCollection, 130, NamedObject, kPlaceholderConcrete)                                                                \
     X(207, Motion, 130, NamedObject, kPlaceholderAbstract)                                                                                 \
     X(208, NavMeshObstacle, 8, Behaviour, kPlaceholderConcrete)                                                                            \
     X(215, ReflectionProbe, 8, Behaviour, kPlaceholderSealed)                                                                              \

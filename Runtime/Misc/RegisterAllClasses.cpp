@@ -36,6 +36,8 @@ void RegisterAllClasses()
     RegisterClass_CGProgram();
     RegisterClass_ScriptMapper();
     RegisterClass_Material();
+    RegisterClass_ShaderVariantCollection();
+    RegisterClass_ComputeShader();
     RegisterClass_BuildSettings();
     RegisterClass_RuntimeInitializeOnLoadManager();
     RegisterClass_GraphicsSettings();

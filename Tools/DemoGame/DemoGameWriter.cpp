@@ -3,6 +3,7 @@
 #include "Tools/DemoGame/DemoShaders.h"
 #include "Tools/DemoGame/DemoBillboards.h"
 #include "Tools/DemoGame/DemoFlares.h"
+#include "Tools/DemoGame/DemoGpuPrograms.h"
 
 #include <cstdio>
 #include <cstring>
@@ -200,6 +201,12 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         }
         if (classID == CLASS_ScriptMapper)
             AddDemoShadersToScriptMapper(writer, *manager);
+        if (classID == CLASS_GraphicsSettings)
+        {
+            GraphicsSettings::ShaderVariantCollectionReference preloaded;
+            preloaded.reference = ReferenceDemoVariantCollection(writer);
+            static_cast<GraphicsSettings&>(*manager).m_PreloadedShaders = {preloaded};
+        }
         if (classID == CLASS_GraphicsSettings && options.deferredCamera)
         {
             GraphicsSettings& graphics = static_cast<GraphicsSettings&>(*manager);
@@ -485,6 +492,7 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
     AddDemoFlareAssetsToSharedAssets(writer, *preload);
     if (options.uiScene)
         AddDemoUIAssetsToSharedAssets(writer, *preload);
+    AddDemoGpuProgramsToSharedAssets(writer, *preload);
     const bool written = writer.WriteToFile(path, error);
     DestroySingleObject(preload);
     return written;
@@ -602,6 +610,7 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
     ReleaseDemoBillboardAssets();
     ReleaseDemoFlareAssets();
     ReleaseDemoUIAssets();
+    ReleaseDemoGpuPrograms();
     if (crate != nullptr)
         DestroyObjectHighLevel(crate, true);
     return written;
