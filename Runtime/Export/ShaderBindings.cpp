@@ -18,6 +18,7 @@
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/GpuPrograms/ShaderVariantCollection.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -150,9 +151,10 @@ int Shader_CUSTOM_PropertyToID(MonoString* name)
     ICallString text(name);
     return ScriptingStringToProperty(text);
 }
-// Shader programs are built when their shaders are parsed: there is nothing
-// left to compile ahead of the first draw.
-void Shader_CUSTOM_WarmupAllShaders() {}
+void Shader_CUSTOM_WarmupAllShaders()
+{
+    WarmupAllShaders();
+}
 
 // ---- Material
 

@@ -126,3 +126,11 @@ TEST_F(ShaderScripting, RetiredGlobalSettersDoNothingAndCheckNothing)
     EXPECT_EQ("ok ok", Probe("RetiredGlobals"));
     EXPECT_TRUE(log.Errors().empty());
 }
+
+TEST_F(ShaderScripting, WarmingUpAllShadersReachesTheLoadedOnes)
+{
+    LogCapture log(LogCapture::kConsole);
+    EXPECT_EQ("2", Probe("Warmup"));
+    EXPECT_EQ(1, log.Count("Shader warmup: "));
+    EXPECT_EQ(0, log.Count("Shader warmup: 0 shaders"));
+}

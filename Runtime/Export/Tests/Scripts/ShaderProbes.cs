@@ -147,4 +147,11 @@ void main () { gl_FragData[0] = vec4 (1.0); }
         }
         return seen.Trim();
     }
+
+    public static string Warmup()
+    {
+        Material material = NewMaterial(0.0f, 0.0f);
+        Shader.WarmupAllShaders();
+        return material.passCount.ToString();
+    }
 }
