@@ -51,6 +51,10 @@ public:
         RegisterClass_Material();
         RegisterClass_RenderSettings();
         RegisterClass_Skybox();
+        RegisterClass_GUIElement();
+        RegisterClass_GUILayer();
+        RegisterClass_GUITexture();
+        RegisterClass_Projector();
         RegisterInitializeClassCallback(kSceneTestRendererClassID, SceneTestRenderer::RegisterClass, SceneTestRenderer::InitializeClass,
                                         nullptr, nullptr);
         if (gSceneTestRegisterMoreClasses != nullptr)

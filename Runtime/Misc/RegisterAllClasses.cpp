@@ -61,6 +61,10 @@ void RegisterAllClasses()
     RegisterClass_BillboardRenderer();
     RegisterClass_RenderSettings();
     RegisterClass_Skybox();
+    RegisterClass_GUIElement();
+    RegisterClass_GUILayer();
+    RegisterClass_GUITexture();
+    RegisterClass_Projector();
 
     // The modules whose code sits above the module manager.
     InstallNScreenModule();
