@@ -241,6 +241,8 @@ TEST_F(RenderManagerTest, OnRenderObjectSkipsBehavioursRemovedBeforeTheirTurnAnd
 }
 } // namespace
 
+void RegisterGUILayerTestClasses();
+
 namespace
 {
 // The camera programs make shaders and materials too, meshes drawn by mesh
@@ -252,6 +254,7 @@ void RegisterCameraTestClasses()
     RegisterClass_MeshRenderer();
     RegisterClass_Sprite();
     RegisterClass_SpriteRenderer();
+    RegisterGUILayerTestClasses();
 }
 const bool s_ShaderClasses = (gSceneTestRegisterMoreClasses = RegisterCameraTestClasses, true);
 
