@@ -83,19 +83,21 @@ void SetMainTexture(Kromel::PropertySheet& sheet, Texture& texture, int width, i
         return;
     const bool padded = texture.GetDimension() == kTexDim2D && !(GUIIsPowerOfTwo(width) && GUIIsPowerOfTwo(height)) && !texture.IsNPOTAllowed() &&
                         static_cast<int>(texture.GetUsageMode()) != 6;
+    Vector4f scaleOffset(1.0f, 1.0f, 0.0f, 0.0f);
     if (padded)
     {
         const int shift = GUIMipLevelOf(texture);
-        const float sx = GUIPaddedScale(texture.GetDataWidth(), texture.GetGLWidth(), shift) * texture.GetUVScaleX();
-        const float sy = GUIPaddedScale(texture.GetDataHeight(), texture.GetGLHeight(), shift) * texture.GetUVScaleY();
-        property->texEnv->OverrideTextureInfo(texture.GetUnscaledTextureID(), sx, sy);
-        sheet.SetTextureScale(name, sx, sy);
+        scaleOffset.x = GUIPaddedScale(texture.GetDataWidth(), texture.GetGLWidth(), shift) * texture.GetUVScaleX();
+        scaleOffset.y = GUIPaddedScale(texture.GetDataHeight(), texture.GetGLHeight(), shift) * texture.GetUVScaleY();
+        property->texEnv->OverrideTextureInfo(texture.GetUnscaledTextureID(), scaleOffset.x, scaleOffset.y);
     }
     else if (plainUsesUVScale)
-        sheet.SetTextureScale(name, texture.GetUVScaleX(), texture.GetUVScaleY());
-    else
-        sheet.SetTextureScale(name, 1.0f, 1.0f);
+        scaleOffset = Vector4f(texture.GetUVScaleX(), texture.GetUVScaleY(), 0.0f, 0.0f);
+    // The slot's own tiling stays whole: the published scale is the one above.
+    sheet.SetTextureScale(name, 1.0f, 1.0f);
     sheet.SetTextureOffset(name, 0.0f, 0.0f);
+    if (property->scaleOffsetValue != nullptr)
+        *property->scaleOffsetValue = scaleOffset;
 }
 
 // The sixteen vertices and 54 indices of a nine-slice grid, row by row from
@@ -149,6 +151,12 @@ void ForgetGUI2DMaterial()
 {
     gGUI2DMaterial = nullptr;
     gGUI2DShader = nullptr;
+}
+
+void SetGUI2DShaderForTests(Shader* shader)
+{
+    gGUI2DShader = shader;
+    gGUI2DMaterial = shader != nullptr ? Material::CreateMaterial(*shader, 61) : nullptr;
 }
 
 void HandleGUITextureProps(Kromel::PropertySheet* sheet, Texture* texture)
@@ -350,7 +358,7 @@ void GUITexture::DrawGUITexture(const RectT<float>& r)
     GetGUI2DMaterial();
     Texture* texture = GetTexture();
     GfxDevice* devicePtr = GetUncheckedGfxDevice();
-    if (gGUI2DShader == nullptr || gGUI2DShader->GetShader() == nullptr || m_Sheet == nullptr || texture == nullptr || devicePtr == nullptr)
+    if (gGUI2DShader == nullptr || m_Sheet == nullptr || texture == nullptr || devicePtr == nullptr)
         return;
     GfxDevice& device = *devicePtr;
     ColorRGBA32 color(GUIColorByte(m_Color.r), GUIColorByte(m_Color.g), GUIColorByte(m_Color.b), GUIColorByte(m_Color.a));
@@ -372,8 +380,8 @@ void GUITexture::DrawGUITexture(const RectT<float>& r)
     FillGUIGrid(static_cast<GUIVertex*>(vertexOut), static_cast<uint16_t*>(indexOut), xs, ys, us, vs, color);
     vbo.ReleaseChunk(16, 54);
     VertexDeclaration* declaration = GUIVertexDeclaration();
-    const Kromel::IntShader& shader = *gGUI2DShader->GetShader();
-    const int passCount = shader.GetSubShaderCount() > 0 ? shader.GetActiveSubShader().GetPassCount() : 0;
+    const Kromel::IntShader* shader = gGUI2DShader->GetShader();
+    const int passCount = shader != nullptr && shader->GetSubShaderCount() > 0 ? shader->GetActiveSubShader().GetPassCount() : 0;
     const uint32_t stateKey = gGUI2DMaterial != nullptr ? gGUI2DMaterial->GetStateKeyHash() : 0;
     for (int pass = 0; pass < passCount; ++pass)
     {

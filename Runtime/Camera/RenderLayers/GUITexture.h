@@ -103,3 +103,6 @@ void HandleGUITextureProps(Kromel::PropertySheet* sheet, Texture* texture);
 Material* GetGUI2DMaterial();
 // Forgets the material (the GUI texture class's clean-up).
 void ForgetGUI2DMaterial();
+// For tests without a built-in resources file: the built-in GUI material
+// made from this shader (null forgets it).
+void SetGUI2DShaderForTests(Shader* shader);
