@@ -242,6 +242,7 @@ TEST_F(RenderManagerTest, OnRenderObjectSkipsBehavioursRemovedBeforeTheirTurnAnd
 } // namespace
 
 void RegisterGUILayerTestClasses();
+void RegisterProjectorTestClasses();
 
 namespace
 {
@@ -255,6 +256,7 @@ void RegisterCameraTestClasses()
     RegisterClass_Sprite();
     RegisterClass_SpriteRenderer();
     RegisterGUILayerTestClasses();
+    RegisterProjectorTestClasses();
 }
 const bool s_ShaderClasses = (gSceneTestRegisterMoreClasses = RegisterCameraTestClasses, true);
 
