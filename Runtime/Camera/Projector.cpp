@@ -77,7 +77,13 @@ bool ProjectorInMask(UInt32 mask, int layer)
 
 Projector::Projector(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode) {}
 
-Projector::~Projector() {}
+// A projector destroyed without being deactivated first must not stay in
+// the render manager's renderables.
+Projector::~Projector()
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->RemoveCameraRenderable(this);
+}
 
 void Projector::Reset()
 {

@@ -13,6 +13,7 @@
 #include "Runtime/Camera/Tests/BlitCopyTestSupport.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -92,6 +93,8 @@ struct GUITextureTest : public ::testing::Test
     {
         SetGUI2DShaderForTests(nullptr);
         Texture::SetMasterTextureLimit(0, false);
+        // The vertex declarations belong to this test's device.
+        GetMeshVertexFormatManager().ReleaseAll();
     }
     Texture2D& MakeTexture(int width, int height, bool mips = false)
     {
