@@ -165,7 +165,8 @@ Matrix4x4f Projector::CalculateProjectionMatrix() const
 
 Matrix4x4f Projector::GetProjectorToPerspectiveMatrix() const
 {
-    return ProjectorMul(ProjectorMul(CalculateProjectionMatrix(), ProjectorScale(1.0f, 1.0f, -1.0f)), GetTransform().GetWorldToLocalMatrixNoScale());
+    return ProjectorMul(ProjectorMul(CalculateProjectionMatrix(), ProjectorScale(1.0f, 1.0f, -1.0f)),
+                        GetTransform().GetWorldToLocalMatrixNoScale());
 }
 
 void Projector::SetupProjectorSettings(Material* material, ProjectorRenderSettings& settings)
@@ -174,11 +175,13 @@ void Projector::SetupProjectorSettings(Material* material, ProjectorRenderSettin
     const Matrix4x4f P = CalculateProjectionMatrix();
     const Matrix4x4f PZ = ProjectorMul(P, ProjectorScale(1.0f, 1.0f, -1.0f));
     const Matrix4x4f W = GetTransform().GetWorldToLocalMatrixNoScale();
-    settings.projectorMatrix = ProjectorMul(ProjectorMul(ProjectorMul(ProjectorTranslate(0.5f, 0.5f, 0.0f), PZ), ProjectorScale(0.5f, 0.5f, 1.0f)), W);
+    settings.projectorMatrix =
+        ProjectorMul(ProjectorMul(ProjectorMul(ProjectorTranslate(0.5f, 0.5f, 0.0f), PZ), ProjectorScale(0.5f, 0.5f, 1.0f)), W);
     const Matrix4x4f R = ProjectorDepthToX();
     settings.distanceMatrix = ProjectorMul(ProjectorMul(R, ProjectorScale(1.0f / f, 1.0f / f, 1.0f / f)), W);
     const float range = 1.0f / (f - n);
-    settings.clipMatrix = ProjectorMul(ProjectorMul(ProjectorMul(R, ProjectorScale(range, range, range)), ProjectorTranslate(-n, -n, -n)), W);
+    settings.clipMatrix =
+        ProjectorMul(ProjectorMul(ProjectorMul(R, ProjectorScale(range, range, range)), ProjectorTranslate(-n, -n, -n)), W);
     settings.frustumMatrix = ProjectorMul(PZ, W);
     settings.material = material;
     settings.shader = material != nullptr ? material->GetShader() : nullptr;

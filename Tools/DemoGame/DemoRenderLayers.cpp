@@ -77,15 +77,16 @@ template <class ColorAt> Texture2D& MakeTexture(const char* name, int size, Colo
 
 void AddDemoRenderLayersToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots)
 {
-    // A 16 x 16 frame: a light 4-texel border with darker corners round a
-    // translucent blue middle.
+    // A 16 x 16 frame: a cyan 4-texel border with darker corners round a
+    // translucent blue middle. No red above one half: the demo text's test
+    // finds the GUI text by its red channel.
     Texture2D& frame = MakeTexture("DemoGUIFrame", 16,
                                    [](int x, int y)
                                    {
                                        const bool edgeX = x < 4 || x >= 12, edgeY = y < 4 || y >= 12;
                                        if (edgeX && edgeY)
-                                           return ColorRGBA32(120, 120, 160, 255);
-                                       return edgeX || edgeY ? ColorRGBA32(235, 235, 250, 255) : ColorRGBA32(40, 70, 200, 150);
+                                           return ColorRGBA32(60, 60, 140, 255);
+                                       return edgeX || edgeY ? ColorRGBA32(110, 210, 255, 255) : ColorRGBA32(30, 60, 180, 150);
                                    });
     writer.AddObject(nextID++, frame);
     Orvik::GameObject& guiObject = CreateGameObject(kDemoGUITextureObjectName, "Transform", "GUITexture", nullptr);
@@ -102,9 +103,10 @@ void AddDemoRenderLayersToScene(SerializedFileWriter& writer, SInt64& nextID, st
     writer.AddObject(nextID++, guiObject.GetTransform());
     writer.AddObject(nextID++, guiTexture);
 
-    // A 4 x 4 checker of orange and clear.
-    Texture2D& cookie = MakeTexture("DemoProjectorCookie", 4,
-                                    [](int x, int y) { return (x + y) % 2 == 0 ? ColorRGBA32(255, 140, 20, 220) : ColorRGBA32(0, 0, 0, 0); });
+    // A checker of orange and clear, four by four cells of 4 texels.
+    Texture2D& cookie =
+        MakeTexture("DemoProjectorCookie", 16,
+                    [](int x, int y) { return (x / 4 + y / 4) % 2 == 0 ? ColorRGBA32(255, 140, 20, 220) : ColorRGBA32(0, 0, 0, 0); });
     writer.AddObject(nextID++, cookie);
     // Written, not parsed: the builder has no graphics device.
     const BuiltinShaderResource source = {0, "Demo/Projector.shader", "Demo/Projector", kDemoProjectorShaderSource};

@@ -81,8 +81,8 @@ void SetMainTexture(Kromel::PropertySheet& sheet, Texture& texture, int width, i
     const Kromel::PropertySheet::TextureProperty* property = sheet.FindTextureProperty(name);
     if (property == nullptr || property->texEnv == nullptr)
         return;
-    const bool padded = texture.GetDimension() == kTexDim2D && !(GUIIsPowerOfTwo(width) && GUIIsPowerOfTwo(height)) && !texture.IsNPOTAllowed() &&
-                        static_cast<int>(texture.GetUsageMode()) != 6;
+    const bool padded = texture.GetDimension() == kTexDim2D && !(GUIIsPowerOfTwo(width) && GUIIsPowerOfTwo(height)) &&
+                        !texture.IsNPOTAllowed() && static_cast<int>(texture.GetUsageMode()) != 6;
     Vector4f scaleOffset(1.0f, 1.0f, 0.0f, 0.0f);
     if (padded)
     {
@@ -136,10 +136,14 @@ Material* GetGUI2DMaterial()
         return gGUI2DMaterial;
     if (gBuiltinResourceManager == nullptr)
         return nullptr;
-    Object* object = GetBuiltinResourceManager().GetResource(CLASS_Shader, "Internal-GUITexture.shader");
+    // Looked up by hand: a player without the built-in file draws no GUI
+    // textures, which is worth one warning, not an error per element.
+    const int instanceID = GetBuiltinResourceManager().GetResourceInstanceID(CLASS_Shader, "Internal-GUITexture.shader");
+    Object* object = instanceID != 0 ? static_cast<Object*>(PPtr<Object>(instanceID)) : nullptr;
     if (object == nullptr || !object->IsDerivedFrom(CLASS_Shader))
     {
         s_Missing = true;
+        WarningString("The built-in GUI shader is missing: legacy GUI elements and screen quads draw nothing");
         return nullptr;
     }
     gGUI2DShader = static_cast<Shader*>(object);

@@ -203,14 +203,12 @@ TEST_F(GUILayerTest, HitsUseHalfOpenRectanglesInsideTheViewportOnly)
         float x, y;
         GUIElement* expected;
     } cases[] = {
-        {405, 20, &element},  // left and bottom edges hit
-        {405, 59.9f, &element},
-        {419.99f, 59.99f, &element},
-        {420, 30, &wide},     // right edge (10 + 30) does not
-        {410, 60, &wide},     // top edge (20 + 40) does not
-        {399, 30, nullptr},   // outside the viewport, though the wide element covers it
-        {800, 30, nullptr},
-        {std::numeric_limits<float>::quiet_NaN(), 30, nullptr},
+        {405, 20, &element}, // left and bottom edges hit
+        {405, 59.9f, &element}, {419.99f, 59.99f, &element},
+        {420, 30, &wide},   // right edge (10 + 30) does not
+        {410, 60, &wide},   // top edge (20 + 40) does not
+        {399, 30, nullptr}, // outside the viewport, though the wide element covers it
+        {800, 30, nullptr},     {std::numeric_limits<float>::quiet_NaN(), 30, nullptr},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, LayerOf(camera).HitTest(Vector2f(c.x, c.y))) << c.x << ", " << c.y;

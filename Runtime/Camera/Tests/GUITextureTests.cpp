@@ -32,7 +32,8 @@ struct GUIVertexRecord
 class CapturingVBO : public DynamicVBO
 {
 public:
-    bool GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices, GfxPrimitiveType, void** outVertices, void** outIndices) override
+    bool GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices, GfxPrimitiveType, void** outVertices,
+                  void** outIndices) override
     {
         m_Stride = stride;
         m_Bytes.assign(size_t(stride) * maxVertices, 0);

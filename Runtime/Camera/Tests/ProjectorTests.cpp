@@ -33,8 +33,8 @@ public:
     static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode) { return ORVIK_NEW(ProjectorTestRenderer, label)(label, mode); }
     static void RegisterClass()
     {
-        Object::RegisterClass(kProjectorTestRendererClassID, kSceneTestRendererClassID, "ProjectorTestRenderer", sizeof(ProjectorTestRenderer),
-                              PRODUCE, false, false);
+        Object::RegisterClass(kProjectorTestRendererClassID, kSceneTestRendererClassID, "ProjectorTestRenderer",
+                              sizeof(ProjectorTestRenderer), PRODUCE, false, false);
     }
     int GetLayer() const override { return layer; }
     void Render(int subsetIndex, const ChannelAssigns&) override
@@ -150,10 +150,8 @@ TEST_F(ProjectorTest, ConsistencyKeepsThePlanesApartAndTheSizesAwayFromZero)
         float nearPlane, farPlane, fov;
         float expectNear, expectFar, expectFov;
     } cases[] = {
-        {true, 5.0f, 5.0f, 60.0f, 5.0f, 5.01f, 60.0f},
-        {true, 5.0f, 4.995f, 60.0f, 5.0f, 4.99f, 60.0f},
-        {true, -3.0f, 10.0f, 60.0f, -3.0f, 10.0f, 60.0f},
-        {false, 0.0f, 0.005f, 0.0f, 0.01f, 0.02f, 1e-8f},
+        {true, 5.0f, 5.0f, 60.0f, 5.0f, 5.01f, 60.0f},     {true, 5.0f, 4.995f, 60.0f, 5.0f, 4.99f, 60.0f},
+        {true, -3.0f, 10.0f, 60.0f, -3.0f, 10.0f, 60.0f},  {false, 0.0f, 0.005f, 0.0f, 0.01f, 0.02f, 1e-8f},
         {false, 1.0f, 50.0f, -1e-9f, 1.0f, 50.0f, -1e-8f},
     };
     for (const auto& c : cases)
