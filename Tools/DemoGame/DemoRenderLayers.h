@@ -15,6 +15,9 @@ namespace Orvik
 class GameObject;
 }
 
+// The two root game objects.
+constexpr int kDemoRenderLayersGameObjectCount = 2;
+
 extern const char* const kDemoGUITextureObjectName; // "Demo GUI Texture"
 extern const char* const kDemoProjectorObjectName;  // "Demo Projector"
 
