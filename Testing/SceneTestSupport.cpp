@@ -51,6 +51,12 @@ public:
         RegisterClass_Material();
         RegisterClass_RenderSettings();
         RegisterClass_Skybox();
+        RegisterClass_Flare();
+        RegisterClass_LensFlare();
+        RegisterClass_FlareLayer();
+        RegisterClass_Halo();
+        RegisterClass_HaloLayer();
+        RegisterClass_HaloManager();
         RegisterClass_GUIElement();
         RegisterClass_GUILayer();
         RegisterClass_GUITexture();

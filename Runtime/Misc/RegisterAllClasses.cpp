@@ -61,6 +61,12 @@ void RegisterAllClasses()
     RegisterClass_BillboardRenderer();
     RegisterClass_RenderSettings();
     RegisterClass_Skybox();
+    RegisterClass_Flare();
+    RegisterClass_LensFlare();
+    RegisterClass_FlareLayer();
+    RegisterClass_Halo();
+    RegisterClass_HaloLayer();
+    RegisterClass_HaloManager();
     RegisterClass_GUIElement();
     RegisterClass_GUILayer();
     RegisterClass_GUITexture();

@@ -27,6 +27,9 @@ const std::vector<BuiltinShaderResource>& GetBuiltinShaderResources()
         {65, "Internal-CombineDepthNormals.shader", "Hidden/Internal-CombineDepthNormals", kInternal_CombineDepthNormalsSource},
         {66, "Internal-BlitCopy.shader", "Hidden/BlitCopy", kInternal_BlitCopySource},
         {68, "Internal-Clear.shader", "Hidden/InternalClear", kInternal_ClearSource},
+        // Lens flares and light halos.
+        {102, "Internal-Flare.shader", "Hidden/Internal-Flare", kInternal_FlareSource},
+        {105, "Internal-Halo.shader", "Hidden/Internal-Halo", kInternal_HaloSource},
         // The immediate-mode GUI's: textured and text quads clipped by the
         // clip texture, and the unclipped blit.
         {9000, "Internal-GUITextureClip.shader", "Hidden/Internal-GUITextureClip", kInternal_GUITextureClipSource},
@@ -35,6 +38,10 @@ const std::vector<BuiltinShaderResource>& GetBuiltinShaderResources()
         {9002, "Internal-GUITexture.shader", "Hidden/Internal-GUITexture", kInternal_GUITextureSource},
         {9003, "Internal-GUITextureBlit.shader", "Hidden/Internal-GUITextureBlit", kInternal_GUITextureBlitSource},
         {10101, "Font.shader", "Orvik/Font", kFontSource},
+        // The cubemap GPU utility's: cube blend, mip blur and copy.
+        {10741, "Hidden-CubeBlend.shader", "Hidden/CubeBlend", kHidden_CubeBlendSource},
+        {10742, "Hidden-CubeBlur.shader", "Hidden/CubeBlur", kHidden_CubeBlurSource},
+        {10743, "Hidden-CubeCopy.shader", "Hidden/CubeCopy", kHidden_CubeCopySource},
         {10753, "Sprites-Default.shader", "Sprites/Default", kSprites_DefaultSource},
     };
     return s_Shaders;

@@ -255,6 +255,9 @@ void RegisterCameraTestClasses()
     RegisterClass_MeshRenderer();
     RegisterClass_Sprite();
     RegisterClass_SpriteRenderer();
+    RegisterClass_LightProbes();
+    // Flares fade by the frame's delta time in play.
+    RegisterClass_TimeManager();
     RegisterGUILayerTestClasses();
     RegisterProjectorTestClasses();
 }
