@@ -39,14 +39,10 @@
     X(88, ParticleEmitter, 2, Component, kPlaceholderAbstract)                                                                             \
     X(90, Avatar, 130, NamedObject, kPlaceholderConcrete)                                                                                  \
     X(91, AnimatorController, 93, NamedObject, kPlaceholderConcrete)                                                                       \
-    X(92, GUILayer, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(93, RuntimeAnimatorController, 130, NamedObject, kPlaceholderAbstract)                                                               \
     X(95, Animator, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \
-    X(119, Projector, 8, Behaviour, kPlaceholderConcrete)                                                                                  \
     X(126, NavMeshAreas, 6, GlobalGameManager, kPlaceholderConcrete)                                                                       \
-    X(131, GUITexture, 133, Behaviour, kPlaceholderConcrete)                                                                               \
-    X(133, GUIElement, 8, Behaviour, kPlaceholderAbstract)                                                                                 \
     X(134, PhysicMaterial, 130, NamedObject, kPlaceholderConcrete)                                                                         \
     X(135, SphereCollider, 56, Component, kPlaceholderSealed)                                                                              \
     X(136, CapsuleCollider, 56, Component, kPlaceholderSealed)                                                                             \

@@ -69,6 +69,10 @@ void RegisterAllClasses()
     RegisterClass_Halo();
     RegisterClass_HaloLayer();
     RegisterClass_HaloManager();
+    RegisterClass_GUIElement();
+    RegisterClass_GUILayer();
+    RegisterClass_GUITexture();
+    RegisterClass_Projector();
 
     // The modules whose code sits above the module manager.
     InstallNScreenModule();

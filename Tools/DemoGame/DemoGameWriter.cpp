@@ -53,6 +53,7 @@
 #include "Tools/DemoGame/DemoMeshes.h"
 #include "Tools/DemoGame/DemoMoreRenderers.h"
 #include "Tools/DemoGame/DemoRenderers.h"
+#include "Tools/DemoGame/DemoRenderLayers.h"
 #include "Tools/DemoGame/DemoText.h"
 #include "Tools/DemoGame/DemoUI.h"
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"
@@ -353,6 +354,9 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     // A text mesh, and a GUI text drawn by the first camera's GUI layer.
     if (!content && !cameraObjects.empty())
         AddDemoTextToScene(writer, nextID, roots, *cameraObjects.front());
+    // A bordered GUI texture for that GUI layer, and a projector onto the ground.
+    if (!content && !plain && !cameraObjects.empty())
+        AddDemoRenderLayersToScene(writer, nextID, roots);
 
     // The scene's lights, one of each kind.
     DemoLights demoLights;
@@ -606,6 +610,7 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
               WriteDemoBuiltinResources(dataFolder, error);
     ReleaseDemoRendererAssets();
     ReleaseDemoTextReferences();
+    ReleaseDemoRenderLayersAssets();
     ReleaseDemoMoreAssets();
     ReleaseDemoBillboardAssets();
     ReleaseDemoFlareAssets();
