@@ -61,6 +61,7 @@ void RegisterAllClasses()
     RegisterClass_BillboardRenderer();
     RegisterClass_RenderSettings();
     RegisterClass_Skybox();
+    RegisterClass_ReflectionProbe();
 
     // The modules whose code sits above the module manager.
     InstallNScreenModule();
