@@ -138,8 +138,8 @@ void ProbeRenderer::Convolve(bool skipCopy, int faceMask, int firstMip, int last
 {
     if (m_Capture == nullptr || !m_Capture->GetMipMap())
         return;
-    CubemapGPUConvolution(m_Capture, m_Scratch, skipCopy, faceMask, unsigned(std::max(firstMip, 0)),
-                          lastMip < 0 ? ~0u : unsigned(lastMip), finalStep);
+    CubemapGPUConvolution(m_Capture, m_Scratch, skipCopy, faceMask, unsigned(std::max(firstMip, 0)), lastMip < 0 ? ~0u : unsigned(lastMip),
+                          finalStep);
 }
 
 void ProbeRenderer::PostProcessCullResultsForSkyboxProbes(const SceneNode* nodes, const AABB* boxes, IndexList& visible, void* userData)

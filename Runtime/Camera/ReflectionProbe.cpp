@@ -44,6 +44,10 @@ ReflectionProbe::ReflectionProbe(MemLabelId label, ObjectCreationMode mode) : Be
 
 ReflectionProbe::~ReflectionProbe()
 {
+    // Destroyed without being disabled first (unloading): no job or list
+    // entry may keep the pointer.
+    if (gReflectionProbes != nullptr)
+        gReflectionProbes->RemoveProbe(this);
     // The pooled renderer outlives the probe; its own texture does not.
     if (m_CachedRenderer != nullptr)
         m_CachedRenderer->SetFree(true);
@@ -342,9 +346,8 @@ void ReflectionProbe::ReleaseCachedRenderer()
 void ReflectionProbe::UseRendererResult(ProbeRenderer& renderer)
 {
     Object* targetObject = InstanceIDToObject(m_TargetTexture.GetInstanceID());
-    RenderTexture* target = targetObject != nullptr && targetObject->IsDerivedFrom(CLASS_RenderTexture)
-                                ? static_cast<RenderTexture*>(targetObject)
-                                : nullptr;
+    RenderTexture* target =
+        targetObject != nullptr && targetObject->IsDerivedFrom(CLASS_RenderTexture) ? static_cast<RenderTexture*>(targetObject) : nullptr;
     if (target != nullptr)
     {
         CopyProbeCubemap(renderer.GetCaptureTexture(), target);

@@ -246,7 +246,11 @@ void ReflectionProbes::AddProbe(PPtr<ReflectionProbe> probe)
 
 void ReflectionProbes::RemoveProbe(PPtr<ReflectionProbe> reference)
 {
-    ReflectionProbe* probe = reference;
+    RemoveProbe(static_cast<ReflectionProbe*>(reference));
+}
+
+void ReflectionProbes::RemoveProbe(ReflectionProbe* probe)
+{
     if (probe == nullptr)
         return;
     probe->m_ProbeIndex = -1;
@@ -466,7 +470,8 @@ void ReflectionProbes::GetSample(const AABB& rendererBounds, const Transform* an
                 infos.push_back(RuntimeReflectionProbeBlendInfo{SInt64(i), influence, m_CubeData[i].importance});
         }
         if (infos.size() > 1)
-            SortReflectionProbeBlendInfos(infos.data(), infos.data() + infos.size(), CompareReflectionProbes(box.GetCenter(), m_CubeBounds));
+            SortReflectionProbeBlendInfos(infos.data(), infos.data() + infos.size(),
+                                          CompareReflectionProbes(box.GetCenter(), m_CubeBounds));
     }
 
     if (infos.size() == 0)

@@ -140,6 +140,8 @@ public:
     // Registration.
     void AddProbe(PPtr<ReflectionProbe> probe);
     void RemoveProbe(PPtr<ReflectionProbe> probe);
+    // Also for a probe being destroyed (its reference no longer resolves).
+    void RemoveProbe(ReflectionProbe* probe);
     bool IsActiveProbe(const ReflectionProbe* probe) const;
     int RealtimeReflectionProbeCount() const;
     const std::vector<ReflectionProbe*>& GetProbes() const { return m_Probes; }
@@ -175,6 +177,7 @@ public:
     void UpdateRealtimeReflectionProbesTimesliced();
     void RefreshAllRealtimeProbes();
     int GetPendingJobCount() const { return int(m_ImmediateJobs.size() + m_TimeSlicedJobs.size()); }
+    const std::deque<ReflectionProbeJob>& GetTimeSlicedJobs() const { return m_TimeSlicedJobs; }
     void RenderProbeFaces(ReflectionProbe& probe, int faceMask);
     void BlurProbeFaces(ReflectionProbe& probe, int faceMask);
     void BlurMipmapLevel(ReflectionProbe& probe, int level);

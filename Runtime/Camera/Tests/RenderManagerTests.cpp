@@ -252,6 +252,8 @@ void RegisterCameraTestClasses()
     RegisterClass_MeshRenderer();
     RegisterClass_Sprite();
     RegisterClass_SpriteRenderer();
+    RegisterClass_ReflectionProbe();
+    RegisterClass_TimeManager();
 }
 const bool s_ShaderClasses = (gSceneTestRegisterMoreClasses = RegisterCameraTestClasses, true);
 
