@@ -94,6 +94,21 @@ float FirstProbeWeight(int usage, const RuntimeReflectionProbeBlendInfo* infos, 
     return w1 / (w1 + w2);
 }
 
+// The influence with the renderer box's corners computed once per sample.
+inline float ProbeInfluence(const Vector3f& rmin, const Vector3f& rmax, const AABB& probeBox)
+{
+    const Vector3f& c = probeBox.GetCenter();
+    const Vector3f& e = probeBox.GetExtent();
+    const float dx = std::min(rmax.x, c.x + e.x) - std::max(rmin.x, c.x - e.x);
+    const float dy = std::min(rmax.y, c.y + e.y) - std::max(rmin.y, c.y - e.y);
+    const float dz = std::min(rmax.z, c.z + e.z) - std::max(rmin.z, c.z - e.z);
+    if (dx < 0.0f || dy < 0.0f || dz < 0.0f)
+        return -1.0f;
+    const float volume = dx * dy * dz;
+    // NaN stays NaN (and so is not kept as a positive influence).
+    return volume >= kMinInfluence || volume != volume ? volume : kMinInfluence;
+}
+
 // A few blend infos on the stack, more on the temporary heap.
 class BlendInfoList
 {
@@ -146,15 +161,7 @@ void CopyProbeCubemap(RenderTexture* source, RenderTexture* target)
 
 float CalculateProbeInfluence(const AABB& rendererBox, const AABB& probeBox)
 {
-    const Vector3f rmin = rendererBox.GetMin(), rmax = rendererBox.GetMax();
-    const Vector3f pmin = probeBox.GetMin(), pmax = probeBox.GetMax();
-    const float dx = std::min(rmax.x, pmax.x) - std::max(rmin.x, pmin.x);
-    const float dy = std::min(rmax.y, pmax.y) - std::max(rmin.y, pmin.y);
-    const float dz = std::min(rmax.z, pmax.z) - std::max(rmin.z, pmin.z);
-    if (dx < 0.0f || dy < 0.0f || dz < 0.0f)
-        return -1.0f;
-    const float volume = dx * dy * dz;
-    return volume >= kMinInfluence ? volume : (volume == volume ? kMinInfluence : volume);
+    return ProbeInfluence(rendererBox.GetMin(), rendererBox.GetMax(), probeBox);
 }
 
 bool CompareReflectionProbes::operator()(const RuntimeReflectionProbeBlendInfo& a, const RuntimeReflectionProbeBlendInfo& b) const
@@ -463,9 +470,11 @@ void ReflectionProbes::GetSample(const AABB& rendererBounds, const Transform* an
     else
     {
         const size_t count = m_CubeBounds.size();
+        const Vector3f rmin = box.GetMin(), rmax = box.GetMax();
+        const AABB* bounds = m_CubeBounds.data();
         for (size_t i = 0; i < count; ++i)
         {
-            const float influence = CalculateProbeInfluence(box, m_CubeBounds[i]);
+            const float influence = ProbeInfluence(rmin, rmax, bounds[i]);
             if (influence > 0.0f)
                 infos.push_back(RuntimeReflectionProbeBlendInfo{SInt64(i), influence, m_CubeData[i].importance});
         }
@@ -522,7 +531,7 @@ void ReflectionProbes::GetClosestProbes(const AABB& rendererBounds, const Transf
     for (size_t i = 0; i < m_Probes.size(); ++i)
     {
         boxes.push_back(m_Probes[i]->GetGlobalAABB());
-        const float influence = CalculateProbeInfluence(box, boxes[i]);
+        const float influence = ProbeInfluence(box.GetMin(), box.GetMax(), boxes[i]);
         if (influence > 0.0f)
             infos.push_back(RuntimeReflectionProbeBlendInfo{SInt64(i), influence, m_Probes[i]->GetImportance()});
     }
