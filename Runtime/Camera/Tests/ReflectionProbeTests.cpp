@@ -456,6 +456,45 @@ TEST_F(ReflectionProbeTest, TexturesOfEachModeAndTheUnknownMode)
     EXPECT_EQ("Unknown probe mode: 7", log.Errors()[0]);
 }
 
+TEST_F(ReflectionProbeTest, ARealtimeHDRProbeWithoutARenderableHDRFormatTurnsLDR)
+{
+    ReflectionProbe& probe = MakeProbe(Vector3f(0, 0, 0), Vector3f(4, 4, 4), 1, ReflectionProbe::kModeRealtime);
+    const RenderTextureFormat hdr = GetGfxDevice().GetDefaultHDRRTFormat();
+    ASSERT_GE(hdr, 0);
+    ASSERT_LT(hdr, GraphicsCaps::kRenderTextureFormatFlagCount);
+    probe.SetHDR(true);
+    probe.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_TRUE(probe.GetHDR());
+    gGraphicsCaps.supportsRenderTextureFormat[hdr] = false;
+    LogCapture log;
+    probe.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_FALSE(probe.GetHDR());
+    EXPECT_EQ(1, log.Count("HDR Render Texture not supported, disabling HDR on reflection probe."));
+    // Baked probes are left alone.
+    ReflectionProbe& baked = MakeProbe(Vector3f(0, 0, 0), Vector3f(4, 4, 4));
+    baked.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_TRUE(baked.GetHDR());
+}
+
+TEST_F(ReflectionProbeTest, QuadProbesGetFramesAndTheBlackTexture)
+{
+    ReflectionProbe& cube = MakeProbe(Vector3f(0, 0, 0), Vector3f(4, 4, 4));
+    ReflectionProbe& quad = MakeProbe(Vector3f(1, 2, 3), Vector3f(4, 4, 4));
+    quad.SetType(ReflectionProbe::kTypeQuad);
+    quad.QueryTransform()->SetLocalScale(Vector3f(4.0f, 0.0f, 1.0f));
+    ReflectionProbes& manager = GetReflectionProbes();
+    manager.UpdateSampleData();
+    EXPECT_EQ(0, cube.GetProbeIndex());
+    EXPECT_EQ(0, quad.GetProbeIndex());
+    ASSERT_EQ(1u, manager.GetCubeData().size());
+    ASSERT_EQ(1u, manager.GetQuadData().size());
+    EXPECT_EQ(Vector3f(1, 2, 3), manager.GetQuadFrames()[0].position);
+    EXPECT_EQ(Vector3f(0, 0, 1), manager.GetQuadFrames()[0].normal);
+    EXPECT_EQ(Vector3f(0.25f, 0, 0), manager.GetQuadData()[0].right);
+    EXPECT_EQ(Vector3f(0, 100.0f, 0), manager.GetQuadData()[0].up);
+    EXPECT_EQ(builtintex::GetBlackTextureID(), manager.GetQuadData()[0].texture);
+}
+
 // ---------------------------------------------------------------------------
 // The capture camera.
 
