@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Camera/LightProbeQueries.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -114,7 +115,10 @@ void LightManager::FindForwardLightsForObject(dynamic_array<unsigned char>& buff
 {
     const BaseRenderer& renderer = *node.renderer;
     const UInt32 layerMask = 1u << (static_cast<unsigned>(renderer.GetLayer()) & 31u);
-    const bool useProbes = IsUsingLightProbesForRendering(renderer, false, false);
+    const LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
+    const bool probesBaked = lightmapSettings != nullptr && lightmapSettings->AreLightProbesBaked();
+    const bool useProbes =
+        IsUsingLightProbesForRendering(renderer, probesBaked && lightmapSettings->HasLightProbeTetrahedra(), probesBaked);
     const bool probesHoldMixed = useProbes && (params.flags & kForwardLightsDualLightmaps) == 0;
     const bool lightmapped = (params.flags & kForwardLightsStaticLightmap) != 0;
 
@@ -218,7 +222,7 @@ void LightManager::FindForwardLightsForObject(dynamic_array<unsigned char>& buff
                 block.lastVertexLightBlend = ClampedFade(importance(m - 1), importance(m), importance(m + 1));
         }
         SphericalHarmonicsL2 probeSH;
-        if (useProbes && GetLightProbeCoefficients(renderer, node.transformInfo.worldAABB, probeSH))
+        if (useProbes && GetLightProbeCoefficients(*node.renderer, node.transformInfo.worldAABB, probeSH))
             block.sh += probeSH;
     }
 

@@ -14,6 +14,7 @@
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightRenderSettingsHooks.h"
 #include "Runtime/Camera/ReflectionProbes.h"
+#include "Runtime/GI/AmbientProbeBaker.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
@@ -314,7 +315,21 @@ void RenderSettings::SetAmbientProbe(const SphericalHarmonicsL2& linearProbe, co
 
 void RenderSettings::CalculateAmbientProbeFromSkybox()
 {
-    // The skybox bake comes with the ambient-probe baker.
+    Material* skybox = m_AmbientMode == kAmbientSkybox ? GetSkyboxMaterial() : nullptr;
+    if (skybox == nullptr)
+    {
+        UpdateFinalAmbientProbe();
+        return;
+    }
+    SphericalHarmonicsL2 baked;
+    AmbientProbeBaker::BakeAmbientProbe(skybox, IsLinear() ? kLinearColorSpace : kGammaColorSpace, baked);
+    bool changed = false;
+    for (int i = 0; i < SphericalHarmonicsL2::kFloatCount && !changed; ++i)
+        changed = std::fabs(baked.sh[i] - m_AmbientProbe.sh[i]) > 1e-5f || std::fabs(baked.sh[i] - m_AmbientProbeInGamma.sh[i]) > 1e-5f;
+    if (!changed)
+        return;
+    m_AmbientProbe = baked;
+    m_AmbientProbeInGamma = baked;
     UpdateFinalAmbientProbe();
 }
 

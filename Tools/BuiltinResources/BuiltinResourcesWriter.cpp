@@ -33,6 +33,10 @@ const std::vector<BuiltinShaderResource>& GetBuiltinShaderResources()
         {9001, "Internal-GUITextureClipText.shader", "Hidden/Internal-GUITextureClipText", kInternal_GUITextureClipTextSource},
         {9003, "Internal-GUITextureBlit.shader", "Hidden/Internal-GUITextureBlit", kInternal_GUITextureBlitSource},
         {10101, "Font.shader", "Orvik/Font", kFontSource},
+        // The cubemap GPU utility's: cube blend, mip blur and copy.
+        {10741, "Hidden-CubeBlend.shader", "Hidden/CubeBlend", kHidden_CubeBlendSource},
+        {10742, "Hidden-CubeBlur.shader", "Hidden/CubeBlur", kHidden_CubeBlurSource},
+        {10743, "Hidden-CubeCopy.shader", "Hidden/CubeCopy", kHidden_CubeCopySource},
         {10753, "Sprites-Default.shader", "Sprites/Default", kSprites_DefaultSource},
     };
     return s_Shaders;

@@ -18,6 +18,7 @@
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoops.h"
 #include "Runtime/Camera/RenderLoops/DeferredUtils.h"
 #include "Runtime/Camera/Tests/LightTestSupport.h"
+#include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Camera/Tests/LitSceneTestSupport.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/LightmapSettings.h"

@@ -254,6 +254,7 @@ void RegisterCameraTestClasses()
     RegisterClass_SpriteRenderer();
     RegisterClass_ReflectionProbe();
     RegisterClass_TimeManager();
+    RegisterClass_LightProbes();
 }
 const bool s_ShaderClasses = (gSceneTestRegisterMoreClasses = RegisterCameraTestClasses, true);
 

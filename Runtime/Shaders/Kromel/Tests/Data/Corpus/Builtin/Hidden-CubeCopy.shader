@@ -15,6 +15,7 @@ varying vec3 xlv_TEXCOORD0;
 void main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; xlv_TEXCOORD0 = gl_MultiTexCoord0.xyz; }
 #endif
 #ifdef FRAGMENT
+#extension GL_ARB_shader_texture_lod : require
 varying vec3 xlv_TEXCOORD0;
 uniform samplerCube _MainTex;
 uniform float _Level;
