@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,49 @@ Cubemap* MakeFaceColouredCube(const ColorRGBAf (&faces)[6])
     return cube;
 }
 
+int MaxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int largest = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+    return largest;
+}
+
+// The cube blend, blur and copy shaders the probes' blur and copies use.
+// The cube utility keeps its materials for the whole run, so the shaders
+// live as long as the program; their programs belong to a device, so each
+// device's scene loads them again.
+struct ProgramShader
+{
+    explicit ProgramShader(const char* path)
+    {
+        std::ifstream in(SourceTreePath(path));
+        std::stringstream text;
+        text << in.rdbuf();
+        source = text.str();
+        shader = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
+        shader->SetScript(source);
+    }
+    std::string source;
+    Shader* shader;
+};
+
+std::vector<ProgramShader>& CubeShaders()
+{
+    static std::vector<ProgramShader> s_Shaders{ProgramShader("Tools/BuiltinResources/Hidden-CubeBlend.shader"),
+                                                ProgramShader("Tools/BuiltinResources/Hidden-CubeBlur.shader"),
+                                                ProgramShader("Runtime/Shaders/Kromel/Tests/Data/Corpus/Builtin/Hidden-CubeCopy.shader")};
+    return s_Shaders;
+}
+
+void ReloadCubeShaders()
+{
+    for (ProgramShader& program : CubeShaders())
+        program.shader->SetScript(program.source);
+}
+
 // Six walls three units out, each a colour of its own with a white marker
 // off its centre, around a realtime probe at the origin.
 struct ProbeRoom
@@ -180,6 +225,7 @@ struct ProbeRoom
     {
         ReflectionProbes::CleanupClass();
         TestBlitCopyShader(true);
+        ReloadCubeShaders();
         shader = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
         shader->SetScript(kWallShader);
         quad = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
@@ -285,6 +331,14 @@ struct ProbeRoom
 class ReflectionProbeGLTest : public CameraGLFixture<kFace>
 {
 protected:
+    void SetUp() override
+    {
+        CameraGLFixture::SetUp();
+        if (m_GL == nullptr)
+            return;
+        for (ProgramShader& program : CubeShaders())
+            m_Mapper->AddShader(*program.shader);
+    }
     void TearDown() override
     {
         SetReflectionProbeSettingsHooks(ReflectionProbeSettingsHooks());
@@ -320,11 +374,36 @@ TEST_F(ReflectionProbeGLTest, ARealtimeProbeCapturesTheRoomOverItsTimeSlicedJobs
             EXPECT_FALSE(room.probe->IsRenderPending());
             EXPECT_EQ(1u, manager.GetRenderers().size());
             RenderTexture* capture = manager.GetRenderers()[0]->GetCaptureTexture();
+            RenderTexture* own = room.probe->GetRealtimeTexture();
             EXPECT_NE(nullptr, capture);
-            if (capture == nullptr)
+            EXPECT_NE(nullptr, own);
+            if (capture == nullptr || own == nullptr)
                 return std::vector<uint8_t>();
             EXPECT_TRUE(capture->GetMipMap());
-            return ProbeRoom::ReadFaces(*capture);
+            std::vector<uint8_t> faces = ProbeRoom::ReadFaces(*capture);
+            // The probe's own texture got a copy of the result.
+            const std::vector<uint8_t> copied = ProbeRoom::ReadFaces(*own);
+            EXPECT_LE(MaxDifference(copied, faces), 2);
+            EXPECT_EQ(own->GetTextureID(), manager.GetCubeData()[0].texture);
+
+            // A scripted full update into a target: the target takes the
+            // result and the probe's own texture goes.
+            RenderTexture& target = m_Scope->objects.Make<RenderTexture>(CLASS_RenderTexture);
+            target.SetWidth(kFace);
+            target.SetHeight(kFace);
+            target.SetDimension(kTexDimCUBE);
+            target.SetColorFormat(kRTFormatARGB32);
+            target.SetDepthFormat(kDepthFormatNone);
+            target.SetMipMap(true);
+            target.SetGenerateMips(false);
+            EXPECT_TRUE(target.Create());
+            const int id = room.probe->ScheduleRender(ReflectionProbe::kTimeSliceNone, PPtr<RenderTexture>(&target), true);
+            manager.Update();
+            EXPECT_TRUE(room.probe->IsFinishedRendering(id));
+            EXPECT_EQ(nullptr, room.probe->GetRealtimeTexture());
+            EXPECT_LE(MaxDifference(ProbeRoom::ReadFaces(target), faces), 2);
+            target.Release();
+            return faces;
         });
     ASSERT_EQ(size_t(6 * kFace * kFace * 4), strip.size());
     EXPECT_MATCHES_GOLDEN("Runtime/Camera/Tests/Data/RealtimeProbeRoomFaces.png", strip.data(), 6 * kFace, kFace, 2, 0);
