@@ -211,10 +211,22 @@ std::vector<ProgramShader>& CubeShaders()
     return s_Shaders;
 }
 
+// Every cube shader loaded so far (the cube utility may hold materials of
+// another test's copies) compiles its programs again for the current device.
 void ReloadCubeShaders()
 {
-    for (ProgramShader& program : CubeShaders())
-        program.shader->SetScript(program.source);
+    CubeShaders();
+    std::vector<Object*> shaders;
+    Object::FindObjectsOfType(CLASS_Shader, &shaders, false);
+    for (Object* object : shaders)
+    {
+        Shader* shader = static_cast<Shader*>(object);
+        if (shader->GetScriptClassName().rfind("Hidden/Cube", 0) == 0)
+        {
+            const std::string source = shader->GetScript();
+            shader->SetScript(source);
+        }
+    }
 }
 
 // Six walls three units out, each a colour of its own with a white marker
