@@ -7,14 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Fuzz/FuzzGUIDraw.h"
 #include "Fuzz/FuzzRecordRead.h"
 #include "Fuzz/FuzzSkinRecord.h"
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/IMGUI/GUIControls.h"
-#include "Runtime/IMGUI/GUIState.h"
-#include "Runtime/IMGUI/GUIStyle.h"
-#include "Testing/RecordingGfxDevice.h"
 
 namespace
 {
@@ -38,38 +35,6 @@ void Initialize()
     ProxyTransfer proxy(*s_Tree, kNoTransferInstructionFlags, &skin, sizeof(skin));
     proxy.Transfer(skin, "Base");
 }
-
-void DrawWith(FuzzSkin& skin)
-{
-    GUIState& state = GetGUIState();
-    static ObjectGUIState script;
-    GUIContent text;
-    text.m_Text = UTF16String("Quit");
-    bool on = false;
-    const InputEvent::Type events[3] = {InputEvent::kLayout, InputEvent::kMouseDown, InputEvent::kRepaint};
-    for (InputEvent::Type type : events)
-    {
-        InputEvent e;
-        e.Init();
-        e.type = type;
-        e.mousePosition = Vector2f(20, 20);
-        state.SetEvent(e);
-        state.BeginOnGUI(script);
-        state.m_ClipState.BeginOnGUI(*state.m_CurrentEvent);
-        IMGUI::GUIButton(state, RectT<float>(10, 10, 80, 24), text, skin.button);
-        on = IMGUI::GUIToggle(state, RectT<float>(10, 40, 80, 20), on, text, skin.toggle);
-        IMGUI::GUILabel(state, RectT<float>(10, 70, 80, 20), text, skin.label);
-        if (type == InputEvent::kRepaint)
-        {
-            skin.box.Draw(state, RectT<float>(0, 0, 200, 200), text, false, false, false, false);
-            skin.window.Draw(state, RectT<float>(100, 100, 120, 80), text, true, false, true, false);
-        }
-        state.m_ClipState.EndOnGUI(*state.m_CurrentEvent);
-        state.EndOnGUI();
-    }
-    GetEternalGUIState()->m_HotControl = 0;
-    s_Device->ClearCalls();
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -80,6 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const FuzzRecordReader reader = static_cast<FuzzRecordReader>(data[0] & 3);
     FuzzSkin skin;
     ReadFuzzedRecord(reader, *s_Tree, data + 1, size - 1, [&](auto& read) { read.Transfer(skin, "Base"); });
-    DrawWith(skin);
+    DrawWithFuzzedSkin({&skin.box, &skin.button, &skin.toggle, &skin.label, &skin.window}, *s_Device);
     return 0;
 }

@@ -1,7 +1,9 @@
-// Writes the seed corpus of fuzz_guiskin: the built-in skin's five styles
+// Writes the seed corpora of fuzz_guiskin: the built-in skin's five styles
 // (written by the built-in resources tool's own record of a style, not the
-// GUI's) for each reader, and the GUI's default styles.
-// Usage: make_seeds_guiskin <corpus folder>
+// GUI's) for each reader, and the GUI's default styles; and of
+// fuzz_guiskin_fields: the built-in skin's fields (its font reference, then
+// the five styles) for each reader.
+// Usage: make_seeds_guiskin <guiskin corpus folder> <guiskin_fields corpus folder>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -47,24 +49,43 @@ template <bool kSwap> std::vector<uint8_t> BuiltinStyles()
                 write.Transfer(*style, "style");
         });
 }
+
+// The built-in skin's script fields in the managed class's order, as the
+// built-in resources tool writes them after the behaviour's own fields.
+template <bool kSwap> std::vector<uint8_t> BuiltinFields()
+{
+    SkinObject skin = MakeBuiltinSkin();
+    return WriteWith<kSwap>(
+        [&](auto& write)
+        {
+            write.TransferWithTypeString(skin.font, "m_Font", "PPtr<Font>");
+            for (SkinStyle* style : {&skin.box, &skin.button, &skin.toggle, &skin.label, &skin.window})
+                write.Transfer(*style, "style");
+        });
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 3)
     {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <guiskin corpus folder> <guiskin_fields corpus folder>\n", argv[0]);
         return 2;
     }
     if (!InitializeFuzzEngine(kFuzzWithClasses))
         return 1;
     const std::string folder = argv[1];
+    const std::string fields = argv[2];
     FuzzSkin defaults;
     const bool ok =
         Save(folder, "builtin_streamed", kFuzzReadStreamed, BuiltinStyles<false>()) &&
         Save(folder, "builtin_swapped", kFuzzReadStreamedSwapped, BuiltinStyles<true>()) &&
         Save(folder, "builtin_by_name", kFuzzReadByName, BuiltinStyles<false>()) &&
         Save(folder, "builtin_by_name_swapped", kFuzzReadByNameSwapped, BuiltinStyles<true>()) &&
-        Save(folder, "defaults_streamed", kFuzzReadStreamed, WriteWith<false>([&](auto& write) { write.Transfer(defaults, "Base"); }));
+        Save(folder, "defaults_streamed", kFuzzReadStreamed, WriteWith<false>([&](auto& write) { write.Transfer(defaults, "Base"); })) &&
+        Save(fields, "builtin_streamed", kFuzzReadStreamed, BuiltinFields<false>()) &&
+        Save(fields, "builtin_swapped", kFuzzReadStreamedSwapped, BuiltinFields<true>()) &&
+        Save(fields, "builtin_by_name", kFuzzReadByName, BuiltinFields<false>()) &&
+        Save(fields, "builtin_by_name_swapped", kFuzzReadByNameSwapped, BuiltinFields<true>());
     return ok ? 0 : 1;
 }

@@ -139,6 +139,19 @@ namespace OrvikEngine
             return s_PlainSkin;
         }
         internal static GUISkin GetBuiltinSkin(int skin) { return Internal_GetBuiltinSkin(skin) as GUISkin; }
+
+        // When the GUI shuts down: the plain skin and the empty style it made
+        // for itself, held by statics for the process, are let go (the skin
+        // destroyed), so that their styles are finalized and give back their
+        // native records rather than outliving the GUI.
+        static void Internal_ReleaseGUIObjects()
+        {
+            GUI.skin = null;
+            if (s_PlainSkin != null)
+                Object.DestroyImmediate(s_PlainSkin);
+            s_PlainSkin = null;
+            GUIStyle.s_None = null;
+        }
         internal static int guiDepth { get { return Internal_GetGUIDepth(); } }
 
         // Around every script's OnGUI: the skin the script chose (0 for the

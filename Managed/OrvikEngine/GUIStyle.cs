@@ -93,7 +93,7 @@ namespace OrvikEngine
     {
         GUIStyleState m_Normal, m_Hover, m_Active, m_Focused, m_OnNormal, m_OnHover, m_OnActive, m_OnFocused;
         RectOffset m_Border, m_Padding, m_Margin, m_Overflow;
-        static GUIStyle s_None;
+        internal static GUIStyle s_None;
 
         public GUIStyle() { Init(); }
         public GUIStyle(GUIStyle other) { InitCopy(other); }

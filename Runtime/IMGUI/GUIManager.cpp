@@ -10,7 +10,10 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IGUI.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
+#include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 
 ZeruVizorozud* (*GUIManager::s_GetAuthorizationDialog)() = nullptr;
 
@@ -90,6 +93,20 @@ private:
 };
 
 GUIInterface* s_Interface = nullptr;
+
+// The managed GUI's own plain skin and empty style live in statics; at the
+// GUI's end they are let go, or their native style records would outlive it.
+void ReleaseManagedGUIObjects()
+{
+    if (!scripting_runtime_is_running())
+        return;
+    const ScriptingMethodMono beginGUI = GetCommonScriptingClasses().guiUtility_BeginGUI;
+    if (beginGUI.IsNull())
+        return;
+    ScriptingInvocation release(scripting_method_get_class(beginGUI), "Internal_ReleaseGUIObjects");
+    if (release.HasMethod())
+        release.Invoke();
+}
 } // namespace
 
 GUIManager::~GUIManager()
@@ -398,6 +415,7 @@ void InitGUIManager()
 
 void CleanupGUIManager()
 {
+    ReleaseManagedGUIObjects();
     if (GetIGUI() == s_Interface)
         SetIGUI(nullptr);
     ORVIK_DELETE(s_Interface, kMemManager);

@@ -3,7 +3,8 @@
 // button inside, with the built-in skin and font. Windowed under an Xvfb of
 // the test's own, real X input (xdotool) clicks the toggle, drags the window
 // by its title bar, clicks the window's button and then "Quit"; the
-// screenshots the script asks for before and after match their goldens. The
+// screenshots the script asks for before and after match their goldens, with
+// a render thread and without one. The
 // batch player runs the scene and exits by itself.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,10 +13,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "PlatformDependent/LinuxPlayer/Tests/DemoGameFolder.h"
 #include "PlatformDependent/LinuxPlayer/Tests/ScreenshotGolden.h"
@@ -121,22 +124,24 @@ const int kTitleX = 430, kTitleY = 70;
 const int kDragX = 100, kDragY = 50;
 const int kInsideX = 320 + kDragX + 110, kInsideY = 60 + kDragY + 76;
 const int kQuitX = 90, kQuitY = 196;
-} // namespace
 
-TEST(GUIGame, ClicksAndADragFromTheXServerReachTheScriptsOnGUIAndQuitEndsThePlayer)
+// One windowed run of the GUI scene with the given threading option; the
+// two screenshots' bytes are returned in `before` and `after`.
+void RunWindowedGUIScene(const char* threading, std::string& before, std::string& after)
 {
     const std::string& root = GUIGameRoot();
-    const std::string home = GetTestHome() + "/home-gui-windowed";
+    const std::string home = GetTestHome() + "/home-gui" + (threading + std::strlen("-force-gfx"));
     fs::create_directories(home);
     const std::string log = home + "/Player.log";
+    fs::remove(log);
     fs::remove(DataFile("DemoGUIBefore.png"));
     fs::remove(DataFile("DemoGUIAfter.png"));
     // The pointer starts away from where the window opens, so nothing is hovered.
     ASSERT_TRUE(Xdotool("mousemove 0 0"));
     setenv("HOME", home.c_str(), 1);
-    const int pid = StartProgram(
-        {root + "/Game/OrvikPlayer", "-logfile", log, "-screen-width", "640", "-screen-height", "480", "-screen-fullscreen", "0"},
-        home + "/output.txt", root);
+    const int pid = StartProgram({root + "/Game/OrvikPlayer", "-logfile", log, "-screen-width", "640", "-screen-height", "480",
+                                  "-screen-fullscreen", "0", threading},
+                                 home + "/output.txt", root);
     ASSERT_GT(pid, 0);
     const bool ready = WaitForLogLine(log, "DemoGUI ready\n");
     const std::string window = CommandOutput("xdotool search --sync --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null | head -1");
@@ -168,6 +173,9 @@ TEST(GUIGame, ClicksAndADragFromTheXServerReachTheScriptsOnGUIAndQuitEndsThePlay
     EXPECT_EQ(0, WaitForExit(pid)) << ReadGUIText(log);
 
     const std::string text = ReadGUIText(log);
+    EXPECT_NE(std::string::npos, text.find(std::string("GfxDevice: creating device client; threaded=") +
+                                           (std::strcmp(threading, "-force-gfx-mt") == 0 ? "1" : "0")))
+        << text;
     EXPECT_NE(std::string::npos, text.find("DemoGUI quits from its button\n")) << text;
     // The toggle changed once, and only the drag moved the window.
     EXPECT_EQ(text.find("DemoGUI toggle is now"), text.rfind("DemoGUI toggle is now")) << text;
@@ -181,6 +189,28 @@ TEST(GUIGame, ClicksAndADragFromTheXServerReachTheScriptsOnGUIAndQuitEndsThePlay
                                               2, 32));
     EXPECT_EQ(
         "", CompareScreenshotWithGolden(DataFile("DemoGUIAfter.png"), "PlatformDependent/LinuxPlayer/Tests/Data/DemoGUIAfter.png", 2, 32));
+    before = ReadWholeFile(DataFile("DemoGUIBefore.png"));
+    after = ReadWholeFile(DataFile("DemoGUIAfter.png"));
+}
+} // namespace
+
+// With a render thread and without one the run gives the same log lines and
+// screenshot files identical to each other, each matching its golden.
+TEST(GUIGame, ClicksAndADragFromTheXServerReachTheScriptsOnGUIAndQuitEndsThePlayerWithAndWithoutARenderThread)
+{
+    std::vector<std::string> before, after;
+    for (const char* threading : {"-force-gfx-mt", "-force-gfx-st"})
+    {
+        SCOPED_TRACE(threading);
+        before.emplace_back();
+        after.emplace_back();
+        RunWindowedGUIScene(threading, before.back(), after.back());
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_FALSE(before.back().empty());
+        ASSERT_FALSE(after.back().empty());
+    }
+    EXPECT_TRUE(before[0] == before[1]) << "the screenshots before the drag differ with and without a render thread";
+    EXPECT_TRUE(after[0] == after[1]) << "the screenshots after the drag differ with and without a render thread";
 }
 
 TEST(GUIGame, TheBatchPlayerRunsTheSceneAndExitsWithStatus0)

@@ -53,7 +53,8 @@ protected:
             CleanupGUIManager();
             InitGUIState();
         }
-        Call("GUIPlainSkinRelease", "Release");
+        // What the GUI's end let go is collected, so that no style outlives the case.
+        Call("GUIStyleWatch", "Collect");
     }
     static std::string Call(const char* klass, const char* method)
     {
@@ -151,6 +152,23 @@ TEST_F(GUIManagerScripting, WindowFunctionsAreLetGoOnceTheirWindowsClose)
     EXPECT_GE(made, 1000);
     // Every window function but those a still-open window may hold is collectable.
     EXPECT_GE(finalized, made - 2) << counts;
+}
+
+// Without a built-in skin the GUI makes a plain one for itself and keeps it
+// while it runs; its end destroys that skin and lets it go, so its styles
+// can be finalized (their native records freed) instead of outliving the GUI.
+TEST_F(GUIManagerScripting, TheGUIsEndLetsGoOfThePlainSkinItMadeForItself)
+{
+    AddScript("GUIOrderLogger", "front,0,window");
+    Repaint();
+    EXPECT_NE(std::string::npos, Call("GUIOrderLogger", "TakeLog").find("window5:Repaint"));
+    ASSERT_EQ("plain", Call("GUIStyleWatch", "Watch"));
+    Repaint();
+    EXPECT_EQ("live same", Call("GUIStyleWatch", "Check"));
+    Call("GUIStyleWatch", "Watch");
+    CleanupGUIManager();
+    InitGUIManager();
+    EXPECT_EQ("destroyed new", Call("GUIStyleWatch", "Check"));
 }
 
 TEST_F(GUIManagerScripting, AScriptWithoutLayoutGetsEachEventFirst)

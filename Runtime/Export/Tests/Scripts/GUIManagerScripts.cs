@@ -1,6 +1,5 @@
 using System;
 using System.Collections.Generic;
-using System.Reflection;
 using OrvikEngine;
 
 // A script whose OnGUI logs what it sees (every event but layout), at the GUI
@@ -118,20 +117,31 @@ public class GUIWindowChurn : ZeruVizorozud
     }
 }
 
-// The plain skin the GUI makes for itself without the built-in one lives for
-// the process (the player destroys it with every object at shutdown); the
-// tests give it back after each case so that its styles' native records are
-// finalized before the leak check at exit.
-public static class GUIPlainSkinRelease
+// Holds the skin the controls draw with, to see what the GUI's end does to
+// it; collects, so that what nothing holds any more is finalized.
+public static class GUIStyleWatch
 {
-    public static string Release()
+    static GUISkin s_Skin;
+
+    // Whose skin it is: "built-in" or "plain" (the GUI's own without a built-in skin).
+    public static string Watch()
     {
-        FieldInfo field = typeof(GUIUtility).GetField("s_PlainSkin", BindingFlags.NonPublic | BindingFlags.Static);
-        GUISkin skin = field.GetValue(null) as GUISkin;
-        field.SetValue(null, null);
-        if (skin != null)
-            OrvikEngine.Object.DestroyImmediate(skin);
-        typeof(GUIStyle).GetField("s_None", BindingFlags.NonPublic | BindingFlags.Static).SetValue(null, null);
+        s_Skin = GUI.skin;
+        return s_Skin.name == "GameSkin" ? "built-in" : "plain";
+    }
+
+    // "live" or "destroyed", then "same" or "new" for the skin the GUI
+    // hands out now; the held skin is let go.
+    public static string Check()
+    {
+        string seen = (s_Skin == null ? "destroyed" : "live") + " " + (ReferenceEquals(GUI.skin, s_Skin) ? "same" : "new");
+        s_Skin = null;
+        return seen;
+    }
+
+    public static string Collect()
+    {
+        s_Skin = null;
         for (int i = 0; i < 3; ++i)
         {
             GC.Collect();
