@@ -1,6 +1,7 @@
 #include "Runtime/GI/AmbientProbeBaker.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
@@ -42,43 +43,61 @@ struct FaceSums
     double weight = 0.0;
 };
 
-// Adds one row of texels; rgb holds the row's colours, three floats each.
-void ProjectRow(const float* rgb, int size, float t, const Vector3f& u, const Vector3f& v, const Vector3f& f, FaceSums& sums)
+// The basis' constant factors, applied to the sums rather than per texel.
+const float kBasisScale[9] = {0.2820948f,  -0.48860252f, 0.48860252f, -0.48860252f, 1.0925485f,
+                              -1.0925485f, 0.9461747f,   -1.0925485f, 0.54627424f};
+
+// Four floats in one register (GCC and Clang vector extension): a texel's
+// A, R, G, B weighted together.
+typedef float Float4 __attribute__((vector_size(16)));
+
+// Adds one row of texels; argb holds the row's colours, four floats each
+// (A, R, G, B; A is summed too and dropped). With orthonormal axes
+// |s u + t v + f| is sqrt(s^2 + t^2 + 1), so one reciprocal square root
+// gives both the direction and the solid-angle weight.
+void ProjectRow(const float* argb, int size, float t, const Vector3f& u, const Vector3f& v, const Vector3f& f, bool orthonormal,
+                FaceSums& sums)
 {
     const float step = 2.0f * (1.0f - 1.0f / size) / (size - 1);
     const float start = 1.0f / size - 1.0f;
     const Vector3f rowBase = t * v + f;
-    float c[3][9] = {};
+    Float4 c0 = {}, c1 = {}, c2 = {}, c3 = {}, c4 = {}, c5 = {}, c6 = {}, c7 = {}, c8 = {};
     float rowWeight = 0.0f;
     for (int j = 0; j < size; ++j)
     {
         const float s = j * step + start;
         const float r2 = s * s + t * t + 1.0f;
-        const float wt = 4.0f / (r2 * std::sqrt(r2));
+        const float invR = 1.0f / std::sqrt(r2);
+        const float wt = 4.0f * invR * invR * invR;
         const Vector3f d = s * u + rowBase;
-        const float inv = 1.0f / std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        const float inv = orthonormal ? invR : 1.0f / std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         const float x = d.x * inv, y = d.y * inv, z = d.z * inv;
-        const float basis[9] = {0.2820948f,
-                                -0.48860252f * y,
-                                0.48860252f * z,
-                                -0.48860252f * x,
-                                1.0925485f * x * y,
-                                -1.0925485f * y * z,
-                                0.9461747f * (z * z - 0.33333334f),
-                                -1.0925485f * x * z,
-                                0.54627424f * (x * x - y * y)};
-        for (int ch = 0; ch < 3; ++ch)
-        {
-            const float value = rgb[j * 3 + ch] * wt;
-            for (int k = 0; k < 9; ++k)
-                c[ch][k] += value * basis[k];
-        }
+        Float4 value;
+        std::memcpy(&value, argb + static_cast<size_t>(j) * 4, sizeof(value));
+        value *= wt;
+        c0 += value;
+        c1 += value * y;
+        c2 += value * z;
+        c3 += value * x;
+        c4 += value * (x * y);
+        c5 += value * (y * z);
+        c6 += value * (z * z - 0.33333334f);
+        c7 += value * (x * z);
+        c8 += value * (x * x - y * y);
         rowWeight += wt;
     }
+    const Float4 c[9] = {c0, c1, c2, c3, c4, c5, c6, c7, c8};
     for (int ch = 0; ch < 3; ++ch)
         for (int k = 0; k < 9; ++k)
-            sums.coeffs[ch][k] += c[ch][k];
+            sums.coeffs[ch][k] += c[k][ch + 1];
     sums.weight += rowWeight;
+}
+
+bool IsOrthonormal(const Vector3f& u, const Vector3f& v, const Vector3f& f)
+{
+    const auto near = [](float a, float b) { return std::fabs(a - b) < 1e-5f; };
+    return near(Dot(u, u), 1.0f) && near(Dot(v, v), 1.0f) && near(Dot(f, f), 1.0f) && near(Dot(u, v), 0.0f) && near(Dot(u, f), 0.0f) &&
+           near(Dot(v, f), 0.0f);
 }
 
 float Convert(float value, Conversion conversion)
@@ -119,35 +138,37 @@ void CalculateAmbientFaceProcessor::operator()(ImageReference& image, int, const
             byteTable[i] = Convert(i / 255.0f, conversion);
 
     FaceSums sums;
+    const bool orthonormal = IsOrthonormal(axisU, axisV, faceDirection);
     const float step = 2.0f * (1.0f - 1.0f / size) / (size - 1);
     const float start = 1.0f / size - 1.0f;
-    std::vector<float> row(static_cast<size_t>(size) * 3);
-    float* rgb = row.data();
+    std::vector<float> row(static_cast<size_t>(size) * 4, 0.0f);
     for (int i = 0; i < size; ++i)
     {
         const uint8_t* line = image.GetRowPtr(i);
-        if (format == kTexFormatARGBFloat)
+        const float* argb = row.data();
+        if (format == kTexFormatARGBFloat && conversion == Conversion::kNone)
+            argb = reinterpret_cast<const float*>(line);
+        else if (format == kTexFormatARGBFloat)
         {
             const float* texels = reinterpret_cast<const float*>(line);
             for (int j = 0; j < size; ++j)
-                for (int ch = 0; ch < 3; ++ch)
-                    rgb[j * 3 + ch] =
-                        conversion == Conversion::kNone ? texels[j * 4 + 1 + ch] : Convert(texels[j * 4 + 1 + ch], conversion);
+                for (int ch = 1; ch < 4; ++ch)
+                    row[j * 4 + ch] = Convert(texels[j * 4 + ch], conversion);
         }
         else
         {
             for (int j = 0; j < size; ++j)
-                for (int ch = 0; ch < 3; ++ch)
-                    rgb[j * 3 + ch] = byteTable[line[j * 4 + 1 + ch]];
+                for (int ch = 1; ch < 4; ++ch)
+                    row[j * 4 + ch] = byteTable[line[j * 4 + ch]];
         }
-        ProjectRow(rgb, size, i * step + start, axisU, axisV, faceDirection, sums);
+        ProjectRow(argb, size, i * step + start, axisU, axisV, faceDirection, orthonormal, sums);
     }
     if (!(sums.weight > 0.0))
         return;
     const double scale = (12.566371 / sums.weight) / 6.0;
     for (int ch = 0; ch < 3; ++ch)
         for (int k = 0; k < 9; ++k)
-            m_Result.sh[ch * 9 + k] += static_cast<float>(sums.coeffs[ch][k] * kBandFactors[k] * scale);
+            m_Result.sh[ch * 9 + k] += static_cast<float>(sums.coeffs[ch][k] * kBasisScale[k] * kBandFactors[k] * scale);
 }
 
 bool AmbientProbeBaker::BakeAmbientProbe(Material* skybox, ColorSpace colorSpace, SphericalHarmonicsL2& result)
@@ -185,8 +206,16 @@ bool AmbientProbeBaker::BakeAmbientProbe(Material* skybox, ColorSpace colorSpace
 
     CameraRenderOldState saved;
     StoreRenderState(saved);
+    // A target whose surfaces cannot be made is no target: nothing is read back.
+    if (!RenderTexture::SetActive(target, 0, kCubeFaceUnknown))
+    {
+        RestoreRenderState(saved, Kromel::GetSharedPassContext());
+        pool->ReleaseTempBuffer(target);
+        if (openedFrame)
+            device.EndFrame();
+        return false;
+    }
     Image image(kFaceSize, kFaceSize, halfFloat ? kTexFormatARGBFloat : kTexFormatARGB32);
-    RenderTexture::SetActive(target, 0, kCubeFaceUnknown);
     RenderTexture::FindAndSetSRGBWrite(target);
     device.SetUserBackfaceMode(true);
     Matrix4x4f projection;

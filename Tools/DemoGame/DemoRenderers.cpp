@@ -233,6 +233,8 @@ Orvik::GameObject& AddRendererObject(SerializedFileWriter& writer, SInt64& nextI
     MeshRenderer& renderer = *go.QueryComponent<MeshRenderer>();
     renderer.SetMaterialCount(1);
     renderer.SetMaterial(material, 0);
+    // Only the sphere is lit by the scene's light probes.
+    renderer.SetLightProbeUsage(0);
     if (subset >= 0)
     {
         Renderer::IndexArray subsets;
@@ -263,6 +265,8 @@ void AddDemoRenderersToScene(SerializedFileWriter& writer, SInt64& nextID, std::
                                        Vector3f(0.0f, -3.3f, 2.0f), Quaternionf::identity(), 1.0f));
     roots.push_back(&AddRendererObject(writer, nextID, kDemoSphereObjectName, AssetMesh(kSphereMesh), AssetMaterial(kSphereMaterial),
                                        Vector3f(0.3f, 5.0f, 0.0f), Quaternionf::identity(), 1.4f));
+    // The sphere blends the demo's light probes (red on the left, blue on the right).
+    roots.back()->QueryComponent<MeshRenderer>()->SetLightProbeUsage(1);
     roots.push_back(&AddRendererObject(writer, nextID, kDemoGlassObjectName, AssetMesh(kQuadMesh), AssetMaterial(kGlassMaterial),
                                        Vector3f(-0.6f, 2.1f, -1.5f), AxisAngleToQuaternion(Vector3f(0, 0, 1), 0.3f), 1.8f));
 
