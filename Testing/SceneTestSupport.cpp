@@ -51,6 +51,12 @@ public:
         RegisterClass_Material();
         RegisterClass_RenderSettings();
         RegisterClass_Skybox();
+        RegisterClass_Flare();
+        RegisterClass_LensFlare();
+        RegisterClass_FlareLayer();
+        RegisterClass_Halo();
+        RegisterClass_HaloLayer();
+        RegisterClass_HaloManager();
         RegisterInitializeClassCallback(kSceneTestRendererClassID, SceneTestRenderer::RegisterClass, SceneTestRenderer::InitializeClass,
                                         nullptr, nullptr);
         if (gSceneTestRegisterMoreClasses != nullptr)

@@ -45,13 +45,7 @@
     X(95, Animator, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \
     X(119, Projector, 8, Behaviour, kPlaceholderConcrete)                                                                                  \
-    X(121, Flare, 130, NamedObject, kPlaceholderConcrete)                                                                                  \
-    X(122, Halo, 8, Behaviour, kPlaceholderConcrete)                                                                                       \
-    X(123, LensFlare, 8, Behaviour, kPlaceholderConcrete)                                                                                  \
-    X(124, FlareLayer, 8, Behaviour, kPlaceholderConcrete)                                                                                 \
-    X(125, HaloLayer, 8, Behaviour, kPlaceholderConcrete)                                                                                  \
     X(126, NavMeshAreas, 6, GlobalGameManager, kPlaceholderConcrete)                                                                       \
-    X(127, HaloManager, 3, LevelGameManager, kPlaceholderConcrete)                                                                         \
     X(131, GUITexture, 133, Behaviour, kPlaceholderConcrete)                                                                               \
     X(133, GUIElement, 8, Behaviour, kPlaceholderAbstract)                                                                                 \
     X(134, PhysicMaterial, 130, NamedObject, kPlaceholderConcrete)                                                                         \

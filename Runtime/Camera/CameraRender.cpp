@@ -483,6 +483,6 @@ void Camera::DoRenderGUILayer()
 void Camera::DoRenderPostLayers()
 {
     if (HasEnabledBehaviour(*this, CLASS_FlareLayer))
-        FlareManager::RenderFlares(*this);
+        FlareManager::Get().RenderFlares();
     GetRenderManager().InvokeOnRenderObjectCallbacks();
 }

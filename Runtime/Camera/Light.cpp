@@ -93,26 +93,6 @@ int QualityPixelLightCount()
 }
 } // namespace lightsettings
 
-namespace
-{
-int s_NextHaloHandle = 0;
-int s_NextFlareHandle = -1;
-} // namespace
-
-int HaloManager::AddHalo()
-{
-    if (++s_NextHaloHandle == 0)
-        ++s_NextHaloHandle;
-    return s_NextHaloHandle;
-}
-
-int FlareManager::AddFlare()
-{
-    if (++s_NextFlareHandle == -1 || s_NextFlareHandle < 0)
-        s_NextFlareHandle = 0;
-    return s_NextFlareHandle;
-}
-
 template <class TransferFunction> void ShadowSettings::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_Type, "m_Type", kLightFieldFlags);
@@ -293,12 +273,13 @@ void Light::RemoveFromManager()
         GetLightManager().RemoveLight(this);
     if (m_HaloHandle != 0)
     {
-        HaloManager::DeleteHalo(m_HaloHandle);
+        if (HaloManager* halos = GetHaloManagerPtr())
+            halos->DeleteHalo(m_HaloHandle);
         m_HaloHandle = 0;
     }
     if (m_FlareHandle != -1)
     {
-        FlareManager::DeleteFlare(m_FlareHandle);
+        FlareManager::Get().DeleteFlare(m_FlareHandle);
         m_FlareHandle = -1;
     }
 }
@@ -365,25 +346,23 @@ void Light::SetupAttenuation()
 
 void Light::SetupHalo()
 {
-    if (m_DrawHalo && IsActiveAndEnabled())
+    HaloManager* halos = GetHaloManagerPtr();
+    if (m_DrawHalo && IsActiveAndEnabled() && halos != nullptr)
     {
         const float strength = lightsettings::HaloStrength();
         if (m_HaloHandle == 0)
-        {
-            m_HaloHandle = HaloManager::AddHalo();
-            if (m_HaloHandle == 0)
-                return;
-        }
+            m_HaloHandle = halos->AddHalo();
         const float k = LinearToGammaSpace(strength);
         const ColorRGBA32 color(PackChannel(m_Color.r * m_Intensity * k), PackChannel(m_Color.g * m_Intensity * k),
                                 PackChannel(m_Color.b * m_Intensity * k), PackChannel(m_Color.a * m_Intensity * k));
         const Transform* transform = QueryTransform();
-        HaloManager::UpdateHalo(m_HaloHandle, transform != nullptr ? transform->GetPosition() : m_WorldPosition, color, strength * m_Range,
-                                1u << GetGameObject().GetLayer());
+        halos->UpdateHalo(m_HaloHandle, transform != nullptr ? transform->GetPosition() : m_WorldPosition, color, strength * m_Range,
+                          1u << GetGameObject().GetLayer());
     }
     else if (m_HaloHandle != 0)
     {
-        HaloManager::DeleteHalo(m_HaloHandle);
+        if (halos != nullptr)
+            halos->DeleteHalo(m_HaloHandle);
         m_HaloHandle = 0;
     }
 }
@@ -397,14 +376,14 @@ void Light::SetupFlare()
         const Transform* transform = QueryTransform();
         const Vector3f position = directional ? GetWorldForward() : (transform != nullptr ? transform->GetPosition() : m_WorldPosition);
         if (m_FlareHandle == -1)
-            m_FlareHandle = FlareManager::AddFlare();
+            m_FlareHandle = FlareManager::Get().AddFlare();
         const ColorRGBAf color(m_Color.r * m_Intensity, m_Color.g * m_Intensity, m_Color.b * m_Intensity, m_Color.a * m_Intensity);
-        FlareManager::UpdateFlare(m_FlareHandle, flare, position, directional, lightsettings::FlareStrength(), color,
-                                  lightsettings::FlareFadeSpeed(), 1u << GetGameObject().GetLayer(), 6u);
+        FlareManager::Get().UpdateFlare(m_FlareHandle, flare, position, directional, lightsettings::FlareStrength(), color,
+                                        lightsettings::FlareFadeSpeed(), 1u << GetGameObject().GetLayer(), 6u);
     }
     else if (m_FlareHandle != -1)
     {
-        FlareManager::DeleteFlare(m_FlareHandle);
+        FlareManager::Get().DeleteFlare(m_FlareHandle);
         m_FlareHandle = -1;
     }
 }

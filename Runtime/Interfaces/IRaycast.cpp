@@ -18,6 +18,11 @@ bool SegmentBoxOverlapsAny(const Vector3f& start, const Vector3f& half, const AA
 }
 } // namespace
 
+bool IRaycast::Raycast(const Ray&, float, uint32_t, RaycastHit&) const
+{
+    return false;
+}
+
 bool IRaycast::IntersectAny(const Ray& ray, float length, const AABB* boxes, size_t count) const
 {
     return SegmentBoxOverlapsAny(ray.GetOrigin(), ray.GetDirection() * length * 0.5f, boxes, count);

@@ -18,10 +18,26 @@ struct BatchedRaycast
     Vector3f end;
 };
 
+// What a cast reports of the nearest hit.
+struct RaycastHit
+{
+    Vector3f point = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f normal = Vector3f(0.0f, 0.0f, 0.0f);
+    float distance = 0.0f;
+    // The hit collider's instance ID, 0 when none.
+    int32_t colliderInstanceID = 0;
+};
+
 class IRaycast
 {
 public:
     virtual ~IRaycast() {}
+
+    // Whether anything on the mask's layers lies on the ray within the
+    // distance (the ray's direction is a unit vector); the nearest hit fills
+    // the record. The physics module overrides this; the base has no world to
+    // cast into and never hits.
+    virtual bool Raycast(const Ray& ray, float distance, uint32_t layerMask, RaycastHit& hit) const;
 
     // Whether the box around the segment from the ray's origin to origin +
     // direction * length overlaps any of the boxes (touching counts).

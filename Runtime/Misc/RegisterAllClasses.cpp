@@ -62,6 +62,12 @@ void RegisterAllClasses()
     RegisterClass_RenderSettings();
     RegisterClass_Skybox();
     RegisterClass_ReflectionProbe();
+    RegisterClass_Flare();
+    RegisterClass_LensFlare();
+    RegisterClass_FlareLayer();
+    RegisterClass_Halo();
+    RegisterClass_HaloLayer();
+    RegisterClass_HaloManager();
 
     // The modules whose code sits above the module manager.
     InstallNScreenModule();

@@ -27,6 +27,9 @@ const std::vector<BuiltinShaderResource>& GetBuiltinShaderResources()
         {65, "Internal-CombineDepthNormals.shader", "Hidden/Internal-CombineDepthNormals", kInternal_CombineDepthNormalsSource},
         {66, "Internal-BlitCopy.shader", "Hidden/BlitCopy", kInternal_BlitCopySource},
         {68, "Internal-Clear.shader", "Hidden/InternalClear", kInternal_ClearSource},
+        // Lens flares and light halos.
+        {102, "Internal-Flare.shader", "Hidden/Internal-Flare", kInternal_FlareSource},
+        {105, "Internal-Halo.shader", "Hidden/Internal-Halo", kInternal_HaloSource},
         // The immediate-mode GUI's: textured and text quads clipped by the
         // clip texture, and the unclipped blit.
         {9000, "Internal-GUITextureClip.shader", "Hidden/Internal-GUITextureClip", kInternal_GUITextureClipSource},

@@ -2,6 +2,7 @@
 #include "Tools/DemoGame/DemoLights.h"
 #include "Tools/DemoGame/DemoShaders.h"
 #include "Tools/DemoGame/DemoBillboards.h"
+#include "Tools/DemoGame/DemoFlares.h"
 
 #include <cstdio>
 #include <cstring>
@@ -342,6 +343,12 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     DemoLights demoLights;
     if (!plain)
         AddDemoLights(writer, nextID, roots, demoLights);
+    // Lens flares (seen by the first camera) and halos.
+    if (!plain && !cameraObjects.empty())
+    {
+        MapDemoFlareAssets(writer);
+        AddDemoFlaresToScene(writer, nextID, roots, *cameraObjects.front());
+    }
     if (!content && options.deferredCamera)
         AddDemoDeferredLights(writer, nextID, roots);
 
@@ -466,6 +473,7 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
     AddDemoRendererAssetsToSharedAssets(writer, *preload);
     AddDemoMoreAssetsToSharedAssets(writer, *preload);
     AddDemoBillboardAssetsToSharedAssets(writer, *preload);
+    AddDemoFlareAssetsToSharedAssets(writer, *preload);
     const bool written = writer.WriteToFile(path, error);
     DestroySingleObject(preload);
     return written;
@@ -581,6 +589,7 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
     ReleaseDemoTextReferences();
     ReleaseDemoMoreAssets();
     ReleaseDemoBillboardAssets();
+    ReleaseDemoFlareAssets();
     if (crate != nullptr)
         DestroyObjectHighLevel(crate, true);
     return written;

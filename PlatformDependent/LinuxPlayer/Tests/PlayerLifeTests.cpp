@@ -123,7 +123,7 @@ TEST_F(PlayerLifeTest, StartupLoadsTheManagersAndTheFirstScene)
         EXPECT_EQ("mainData", GetPersistentManager().GetPathName(manager->GetInstanceID())) << slot;
     }
     EXPECT_EQ(kDemoSceneGameObjectCount, Object::FindAllDerivedObjects(CLASS_GameObject, nullptr, false));
-    EXPECT_EQ(kDemoLightCount, Object::FindAllDerivedObjects(CLASS_Light, nullptr, false));
+    EXPECT_EQ(kDemoLightCount + kDemoFlareLightCount, Object::FindAllDerivedObjects(CLASS_Light, nullptr, false));
     EXPECT_EQ(0, gLoadLevel.loadedLevelIndex);
     EXPECT_EQ(kPlayerRunning, GetPlayerPause());
 }

@@ -75,7 +75,7 @@ TEST(Object, RunTimeInstanceIDsFollowTheSequence)
     EXPECT_EQ(Make(CLASS_Behaviour), nullptr);
     EXPECT_EQ(Make(CLASS_NamedObject), nullptr);
     EXPECT_EQ(Make(-3), nullptr);
-    Object* third = Make(CLASS_Halo);
+    Object* third = Make(CLASS_NetworkView);
     EXPECT_EQ(third->GetInstanceID(), -16);
 
     for (Object* object : {first, second, third})
@@ -145,7 +145,7 @@ TEST(Object, EveryConcreteClassIsProducedUnderItsOwnID)
     std::vector<int> classIDs;
     Object::FindAllDerivedClasses(CLASS_Object, &classIDs, true);
     // The object model's classes and placeholders: most of the class table.
-    ASSERT_GT(classIDs.size(), 90u);
+    ASSERT_GT(classIDs.size(), 80u);
     for (int classID : classIDs)
     {
         Object* object = Make(classID, 0, kCreateRegistered, kMemTexture);
@@ -240,7 +240,7 @@ TEST(Object, PPtrResolution)
 
 TEST(Object, FindObjectsOfTypeSortsByInstanceID)
 {
-    std::vector<Object*> made = {Make(CLASS_RectTransform, 6000), Make(CLASS_Transform), Make(CLASS_TextAsset), Make(CLASS_Halo),
+    std::vector<Object*> made = {Make(CLASS_RectTransform, 6000), Make(CLASS_Transform), Make(CLASS_TextAsset), Make(CLASS_NetworkView),
                                  Make(CLASS_Transform, 5998)};
     std::vector<Object*> found;
     EXPECT_EQ(Object::FindObjectsOfType(CLASS_Component, &found, true), 4);
@@ -359,7 +359,7 @@ TEST(Object, DestroyEntryPoints)
 
     Object* a = Make(CLASS_Transform);
     Object* b = Make(CLASS_TextAsset, 7000);
-    Object* c = Make(CLASS_Halo);
+    Object* c = Make(CLASS_NetworkView);
     int aID = a->GetInstanceID();
     int cID = c->GetInstanceID();
     UnloadObject(a);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/Tests/LightTestSupport.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -382,6 +384,8 @@ TEST(Light, SetupVertexLightsLightsEachLightInTurnAndSwitchesOffTheRest)
 TEST(Light, EnabledLightsAreListedAndTakeTheirHaloAndFlareSlots)
 {
     LightTestScope scope;
+    HaloManager& halos = scope.objects.Make<HaloManager>(CLASS_HaloManager);
+    SetManagerPtrInContext(ManagerContext::kHaloManager, &halos);
     Object& flare = scope.objects.Make<Object>(CLASS_Flare);
     Light& first = scope.MakeLight(kLightPoint);
     Light& second = scope.MakeLight(kLightDirectional);

@@ -255,6 +255,8 @@ void RegisterCameraTestClasses()
     RegisterClass_ReflectionProbe();
     RegisterClass_TimeManager();
     RegisterClass_LightProbes();
+    // Flares fade by the frame's delta time in play.
+    RegisterClass_TimeManager();
 }
 const bool s_ShaderClasses = (gSceneTestRegisterMoreClasses = RegisterCameraTestClasses, true);
 

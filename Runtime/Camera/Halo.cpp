@@ -1,0 +1,381 @@
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/HaloManager.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/IntShader.h"
+#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+// Position, colour and one texture coordinate.
+const UInt32 kHaloVertexChannels = (1u << 0) | (1u << 2) | (1u << 3);
+
+int s_HaloMaterial = 0;
+
+void OnHaloTransformChanged(void* receiver, int, MessageData&)
+{
+    static_cast<Halo*>(receiver)->TransformChanged();
+}
+
+VertexDeclaration* HaloVertexDeclaration(const ChannelAssigns& channels)
+{
+    static MeshVertexFormatManager* s_Formats = nullptr;
+    static MeshVertexFormat* s_Format = nullptr;
+    MeshVertexFormatManager& formats = GetMeshVertexFormatManager();
+    if (s_Formats != &formats || s_Format == nullptr)
+    {
+        s_Formats = &formats;
+        s_Format = formats.GetDefault(kHaloVertexChannels);
+    }
+    return s_Format != nullptr ? s_Format->GetVertexDeclaration(channels.GetTargetMap(), nullptr) : nullptr;
+}
+
+UInt8 LinearByte(UInt8 byte)
+{
+    const float linear = GammaToLinearSpace(byte / 255.0f);
+    if (!(linear > 0.0f))
+        return 0;
+    if (linear >= 1.0f)
+        return 255;
+    return static_cast<UInt8>(linear * 255.0f + 0.5f);
+}
+} // namespace
+
+// ---- Halo
+
+Halo::Halo(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode), m_Color(128, 128, 128, 255), m_Size(5.0f), m_Handle(0) {}
+
+Halo::~Halo() {}
+
+void Halo::Reset()
+{
+    Behaviour::Reset();
+    m_Color = ColorRGBA32(128, 128, 128, 255);
+    m_Size = 5.0f;
+}
+
+void Halo::UpdateHalo()
+{
+    if (m_Handle == 0)
+        return;
+    HaloManager* manager = GetHaloManagerPtr();
+    if (manager == nullptr)
+        return;
+    const Transform* transform = QueryTransform();
+    const Orvik::GameObject* go = GetGameObjectPtr();
+    manager->UpdateHalo(m_Handle, transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f), m_Color, m_Size,
+                        go != nullptr ? 1u << go->GetLayer() : 1u);
+}
+
+void Halo::AddToManager()
+{
+    HaloManager* manager = GetHaloManagerPtr();
+    m_Handle = manager != nullptr ? manager->AddHalo() : 0;
+    UpdateHalo();
+}
+
+void Halo::RemoveFromManager()
+{
+    if (HaloManager* manager = GetHaloManagerPtr())
+        manager->DeleteHalo(m_Handle);
+    m_Handle = 0;
+}
+
+void Halo::TransformChanged()
+{
+    UpdateHalo();
+}
+
+void Halo::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Behaviour::AwakeFromLoad(mode);
+    if ((mode & kAwakeLoadedFromDisk) == 0)
+        UpdateHalo();
+    HaloManager::GetHaloMaterial();
+}
+
+template <class TransferFunction> void Halo::Transfer(TransferFunction& transfer)
+{
+    Behaviour::Transfer(transfer);
+    transfer.Transfer(m_Color, "m_Color");
+    transfer.Transfer(m_Size, "m_Size");
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(Halo)
+
+Object* Halo::PRODUCE(MemLabelId label, ObjectCreationMode mode)
+{
+    return ORVIK_NEW(Halo, label)(label, mode);
+}
+
+void Halo::RegisterClass()
+{
+    if (Object::ClassIDToRTTI(CLASS_Behaviour) == nullptr)
+        Behaviour::RegisterClass();
+    Object::RegisterClass(CLASS_Halo, CLASS_Behaviour, "Halo", sizeof(Halo), PRODUCE, false, false);
+}
+
+void Halo::InitializeClass()
+{
+    Orvik::GameObject::RegisterMessageHandler(CLASS_Halo, kTransformChanged, OnHaloTransformChanged, kMessageParamInt);
+}
+
+void RegisterClass_Halo()
+{
+    RegisterInitializeClassCallback(CLASS_Halo, Halo::RegisterClass, Halo::InitializeClass, nullptr, Halo::CleanupClass);
+}
+
+// ---- HaloLayer
+
+HaloLayer::HaloLayer(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+
+HaloLayer::~HaloLayer() {}
+
+template <class TransferFunction> void HaloLayer::Transfer(TransferFunction& transfer)
+{
+    Behaviour::Transfer(transfer);
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(HaloLayer)
+
+Object* HaloLayer::PRODUCE(MemLabelId label, ObjectCreationMode mode)
+{
+    return ORVIK_NEW(HaloLayer, label)(label, mode);
+}
+
+void HaloLayer::RegisterClass()
+{
+    if (Object::ClassIDToRTTI(CLASS_Behaviour) == nullptr)
+        Behaviour::RegisterClass();
+    Object::RegisterClass(CLASS_HaloLayer, CLASS_Behaviour, "HaloLayer", sizeof(HaloLayer), PRODUCE, false, false);
+}
+
+void RegisterClass_HaloLayer()
+{
+    RegisterInitializeClassCallback(CLASS_HaloLayer, HaloLayer::RegisterClass, nullptr, nullptr, nullptr);
+}
+
+// ---- HaloManager
+
+HaloManager::HaloManager(MemLabelId label, ObjectCreationMode mode) : LevelGameManager(label, mode), m_Registered(false) {}
+
+HaloManager::~HaloManager() {}
+
+int HaloManager::AddHalo()
+{
+    int handle = 1;
+    if (!m_Halos.empty())
+    {
+        // Wraps past the largest int to 1, never to 0 (the refusal).
+        const unsigned next = static_cast<unsigned>(m_Halos.back().handle) + 1u;
+        handle = next > 0x7FFFFFFFu ? 1 : static_cast<int>(next);
+    }
+    m_Halos.push_back(Halo(handle));
+    return handle;
+}
+
+void HaloManager::UpdateHalo(int handle, const Vector3f& position, const ColorRGBA32& color, float size, UInt32 layers)
+{
+    for (Halo& halo : m_Halos)
+    {
+        if (halo.handle != handle)
+            continue;
+        halo.position = position;
+        halo.color = color;
+        halo.size = size;
+        halo.layers = layers;
+        return;
+    }
+}
+
+void HaloManager::DeleteHalo(int handle)
+{
+    for (auto it = m_Halos.begin(); it != m_Halos.end(); ++it)
+    {
+        if (it->handle == handle)
+        {
+            m_Halos.erase(it);
+            return;
+        }
+    }
+}
+
+void HaloManager::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    LevelGameManager::AwakeFromLoad(mode);
+    if (!m_Registered)
+    {
+        GetRenderManager().AddCameraRenderable(this, 3000);
+        m_Registered = true;
+    }
+}
+
+void HaloManager::MainThreadCleanup()
+{
+    if (m_Registered)
+    {
+        if (RenderManager* manager = GetRenderManagerPtr())
+            manager->RemoveCameraRenderable(this);
+        m_Registered = false;
+    }
+    LevelGameManager::MainThreadCleanup();
+}
+
+Material* HaloManager::GetHaloMaterial()
+{
+    if (s_HaloMaterial != 0)
+    {
+        Material* material = dynamic_pptr_cast<Material*>(PPtr<Material>(s_HaloMaterial));
+        // A material whose shader went away (its scene unloaded) is made again.
+        if (material != nullptr && material->GetShader() != nullptr)
+            return material;
+        if (material != nullptr)
+            DestroySingleObject(material);
+        s_HaloMaterial = 0;
+    }
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-Halo") : nullptr;
+    if (shader == nullptr)
+        return nullptr;
+    Material* material = Material::CreateMaterial(*shader, kHideAndDontSaveEngineFlags);
+    s_HaloMaterial = material != nullptr ? material->GetInstanceID() : 0;
+    return material;
+}
+
+int HaloManager::BuildVertices(const Matrix4x4f& worldToCamera, UInt32 cullingMask, HaloVertex* out) const
+{
+    const bool linear = Kromel::GetShaderColorSpace() == kLinearColorSpace;
+    const bool swizzle = gGraphicsCaps.needsVertexColorSwizzle;
+    const size_t count = std::min<size_t>(m_Halos.size(), kMaxHalosPerDraw);
+    int written = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Halo& halo = m_Halos[i];
+        const Vector3f c = worldToCamera.MultiplyPoint3(halo.position);
+        const float s = halo.size;
+        // Stored sizes and positions may be NaN or infinite: the fade below
+        // would convert NaN to an integer, and such a halo has no place to draw.
+        if (!std::isfinite(s) || !std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z))
+            continue;
+        if (c.z > -s || (halo.layers & cullingMask) == 0)
+            continue;
+        ColorRGBA32 color = halo.color;
+        if (!(c.z <= -2.0f * s))
+        {
+            const float kf = std::floor(-255.0f * c.z / s - 255.0f + 0.5f) + 1.0f;
+            const int k = static_cast<int>(std::clamp(kf, 0.0f, 256.0f));
+            color = ColorRGBA32(static_cast<UInt8>((color.r * k) >> 8), static_cast<UInt8>((color.g * k) >> 8),
+                                static_cast<UInt8>((color.b * k) >> 8), static_cast<UInt8>((color.a * k) >> 8));
+        }
+        if (linear)
+            color = ColorRGBA32(LinearByte(color.r), LinearByte(color.g), LinearByte(color.b), color.a);
+        if (swizzle)
+            std::swap(color.r, color.b);
+
+        const HaloVertex center = {Vector3f(c.x, c.y, c.z + 0.333f * s), color, Vector2f(0.5f, 0.5f)};
+        const HaloVertex ring[9] = {
+            {Vector3f(c.x - s, c.y, c.z), color, Vector2f(0.0f, 0.5f)},     // W
+            {Vector3f(c.x - s, c.y - s, c.z), color, Vector2f(0.0f, 0.0f)}, // SW
+            {Vector3f(c.x, c.y - s, c.z), color, Vector2f(0.5f, 0.0f)},     // S
+            {Vector3f(c.x + s, c.y - s, c.z), color, Vector2f(1.0f, 0.0f)}, // SE
+            {Vector3f(c.x + s, c.y, c.z), color, Vector2f(1.0f, 0.5f)},     // E
+            {Vector3f(c.x + s, c.y + s, c.z), color, Vector2f(1.0f, 1.0f)}, // NE
+            {Vector3f(c.x, c.y + s, c.z), color, Vector2f(0.5f, 1.0f)},     // N
+            {Vector3f(c.x - s, c.y + s, c.z), color, Vector2f(0.0f, 1.0f)}, // NW
+            {Vector3f(c.x - s, c.y, c.z), color, Vector2f(0.0f, 0.5f)},     // W again
+        };
+        // C, C, then (ring, C) nine times, then C: a fan inside one strip,
+        // joined to its neighbours by degenerate triangles.
+        HaloVertex* v = out + kVerticesPerHalo * written;
+        v[0] = center;
+        v[1] = center;
+        for (int r = 0; r < 9; ++r)
+        {
+            v[2 + 2 * r] = ring[r];
+            v[3 + 2 * r] = center;
+        }
+        v[20] = center;
+        ++written;
+    }
+    return written;
+}
+
+void HaloManager::RenderRenderable(const CullResults& results, Kromel::ShaderPassContext& context)
+{
+    if (m_Halos.empty() || results.replacementShader != nullptr)
+        return;
+    Material* material = GetHaloMaterial();
+    Shader* shader = material != nullptr ? material->GetShader() : nullptr;
+    if (shader == nullptr || shader->GetShader() == nullptr)
+        return;
+    const int subShaderIndex = shader->GetShader()->GetActiveSubShaderIndex();
+    Camera* camera = GetRenderManager().GetCurrentCameraPtr();
+    if (camera == nullptr)
+        return;
+    const int count = static_cast<int>(std::min<size_t>(m_Halos.size(), kMaxHalosPerDraw));
+    GfxDevice& device = GetGfxDevice();
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    void* memory = nullptr;
+    if (!vbo.GetChunk(sizeof(HaloVertex), static_cast<UInt32>(kVerticesPerHalo * count), 0, kPrimitiveTriangleStrip, &memory, nullptr))
+        return;
+    const int written = BuildVertices(camera->GetWorldToCameraMatrix(), camera->GetCullingMask(), static_cast<HaloVertex*>(memory));
+    vbo.ReleaseChunk(static_cast<UInt32>(kVerticesPerHalo * written), 0);
+    if (written == 0)
+        return;
+
+    const Matrix4x4f savedView = device.GetViewMatrix();
+    const Matrix4x4f savedWorld = device.GetWorldMatrix();
+    device.SetViewMatrix(Matrix4x4f::identity);
+    if (const ChannelAssigns* channels = material->SetPassWithShader(0, shader, context, subShaderIndex))
+        vbo.DrawChunk(*channels, HaloVertexDeclaration(*channels));
+    device.SetViewMatrix(savedView);
+    device.SetWorldMatrix(savedWorld);
+}
+
+template <class TransferFunction> void HaloManager::Transfer(TransferFunction& transfer)
+{
+    LevelGameManager::Transfer(transfer);
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(HaloManager)
+
+Object* HaloManager::PRODUCE(MemLabelId label, ObjectCreationMode mode)
+{
+    return ORVIK_NEW(HaloManager, label)(label, mode);
+}
+
+void HaloManager::RegisterClass()
+{
+    if (Object::ClassIDToRTTI(CLASS_LevelGameManager) == nullptr)
+        LevelGameManager::RegisterClass();
+    Object::RegisterClass(CLASS_HaloManager, CLASS_LevelGameManager, "HaloManager", sizeof(HaloManager), PRODUCE, false, false);
+}
+
+void RegisterClass_HaloManager()
+{
+    RegisterInitializeClassCallback(CLASS_HaloManager, HaloManager::RegisterClass, nullptr, nullptr, nullptr);
+}
+
+HaloManager* GetHaloManagerPtr()
+{
+    Object* object = GetManagerPtrFromContext(ManagerContext::kHaloManager);
+    return object != nullptr && object->IsDerivedFrom(CLASS_HaloManager) ? static_cast<HaloManager*>(object) : nullptr;
+}
