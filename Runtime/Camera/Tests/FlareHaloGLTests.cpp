@@ -26,7 +26,7 @@
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 
-namespace
+namespace flarehalogl
 {
 const int kSize = 64;
 const int kLayouts[] = {0, 1, 3};
@@ -265,4 +265,4 @@ TEST_F(FlareHaloGLTest, AFlareWithEachLayoutAndHalosMatchTheirPicturesDirectlyAn
     }
     UseSharedTestGLDevice();
 }
-} // namespace
+} // namespace flarehalogl
