@@ -188,7 +188,8 @@ bool MakeMasterGLContext()
         return false;
     }
     // On the window system every context takes a window-capable config, so
-    // that any of them can be made current with a window surface.
+    // that any of them can be made current with a window surface; with
+    // stencil bits, which masks (the UI's among them) draw into.
     const EGLint configAttributes[] = {
         EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 24, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
     const EGLint windowConfigAttributes[] = {EGL_RED_SIZE,
@@ -199,6 +200,8 @@ bool MakeMasterGLContext()
                                              8,
                                              EGL_DEPTH_SIZE,
                                              24,
+                                             EGL_STENCIL_SIZE,
+                                             8,
                                              EGL_RENDERABLE_TYPE,
                                              EGL_OPENGL_BIT,
                                              EGL_SURFACE_TYPE,

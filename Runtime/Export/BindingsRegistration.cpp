@@ -16,6 +16,7 @@ const BindingsRegistrationFunction sMonoBindingsRegistration[] = {
     &ExportAssetBundleManifestBindings,
     &ExportGradientBindings,
     &ExportGraphicsBindings,
+    &ExportTextureBindings,
     &ExportEventBindings,
     &ExportGUISkinBindings,
     &ExportGUIStyleBindings,

@@ -12,6 +12,7 @@ void ExportBaseClass();
 void ExportAssetBundleBindings();
 void ExportAssetBundleManifestBindings();
 void ExportGraphicsBindings();
+void ExportTextureBindings();
 void ExportGizmoBindings();
 void ExportOrvikEngineAsyncOperation();
 void ExportOrvikEngineObjectLifetime();

@@ -234,8 +234,10 @@ MonoObject* WWW_CUSTOM_GetTexture(MonoObject* self, bool markNonReadable)
     {
         const uint8_t* data = download->GetData();
         LoadMemoryBufferIntoTexture(*texture, data, data != nullptr ? download->GetSize() : 0, kLoadImageUncompressed, markNonReadable);
-        // Every download here is allowed access (security policy 1): the
-        // texture keeps its pixel reads, and screen reading stays allowed.
+        // A picture from a download without cross-domain authorisation
+        // takes away the screen read-back from scripts.
+        if (download->GetSecurityPolicy() != 1)
+            Texture2D::s_ScreenReadAllowed = false;
     }
     else
         LoadMemoryBufferIntoTexture(*texture, nullptr, 0, kLoadImageUncompressed, markNonReadable);

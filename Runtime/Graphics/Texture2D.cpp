@@ -59,6 +59,8 @@ bool IsNPOTTextureAllowed(bool hasMipMap)
     return gGraphicsCaps.npotTextures == 2 || (gGraphicsCaps.npotTextures == 1 && !hasMipMap);
 }
 
+bool Texture2D::s_ScreenReadAllowed = true;
+
 Texture2D::Texture2D(MemLabelId label, ObjectCreationMode mode) : Texture(label, mode), m_UnscaledTexID(CreateNewTextureID()) {}
 
 Texture2D::~Texture2D()

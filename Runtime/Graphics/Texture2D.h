@@ -41,6 +41,11 @@ public:
     Texture2D(MemLabelId label, ObjectCreationMode mode);
     ~Texture2D() override;
 
+    // Whether scripts may read the screen back into a texture: cleared once
+    // a texture is made from a download that had no cross-domain
+    // authorisation.
+    static bool s_ScreenReadAllowed;
+
     static int GetClassIDStatic() { return CLASS_Texture2D; }
     int GetClassIDVirtualInternal() const override { return CLASS_Texture2D; }
     static void RegisterClass();

@@ -7,6 +7,7 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIUtility.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Scripting/Backend/MonoFunctions.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"

@@ -10,11 +10,14 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/UI/BatchSorting.h"
+#include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/UIScratch.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Math/Matrix3x3.h"
@@ -36,6 +39,67 @@ void EnsureMesh(BatchOutput& output)
     mesh->SetHideFlags(61);
     mesh->SetName("BatchedMesh");
     output.mesh = mesh;
+}
+
+// The vertex and index storage of batch meshes a regeneration destroyed,
+// lent to the fresh meshes the next regenerations fill. Every regeneration
+// makes new meshes; without this their blocks would be new memory, touched
+// page by page, each time a canvas changes. Only storage that nothing else
+// holds (no device reading it) is kept, a few blocks at most; a mesh that
+// borrows one is filled completely, as a fresh one is, before anyone reads it.
+struct SpareMeshStorage
+{
+    VertexData vertices;
+    dynamic_array<uint8_t, 16> indices;
+};
+const int kMaxSpareMeshStorages = 4;
+struct SpareMeshStoragePool
+{
+    Mutex lock;
+    SpareMeshStorage spares[kMaxSpareMeshStorages];
+    int count = 0;
+};
+SpareMeshStoragePool* s_SpareStorage = nullptr;
+Mutex s_SpareStorageCreation;
+
+SpareMeshStoragePool& SpareStorage()
+{
+    Mutex::AutoLock creation(s_SpareStorageCreation);
+    if (s_SpareStorage == nullptr)
+        s_SpareStorage = ORVIK_NEW(SpareMeshStoragePool, kMemRenderer)();
+    return *s_SpareStorage;
+}
+
+// Only while the canvas manager lives: its clean-up frees what is kept.
+void KeepMeshStorage(Mesh& mesh)
+{
+    SharedMeshData& shared = mesh.GetWritableSharedMeshData();
+    if (shared.GetRefCount() != 1 || shared.m_VertexData.GetDataPtr() == nullptr || GetCanvasManager() == nullptr)
+        return;
+    SpareMeshStoragePool& pool = SpareStorage();
+    Mutex::AutoLock lock(pool.lock);
+    if (pool.count == kMaxSpareMeshStorages)
+        return;
+    SpareMeshStorage& spare = pool.spares[pool.count++];
+    spare.vertices.Swap(shared.m_VertexData);
+    spare.indices.swap(shared.m_IndexBuffer);
+}
+
+// Only into a mesh that has no vertices and no index storage yet.
+void LendMeshStorage(Mesh& mesh)
+{
+    SharedMeshData& shared = mesh.GetWritableSharedMeshData();
+    if (shared.GetRefCount() != 1 || shared.m_VertexData.GetDataPtr() != nullptr || shared.m_IndexBuffer.capacity() != 0)
+        return;
+    SpareMeshStoragePool& pool = SpareStorage();
+    Mutex::AutoLock lock(pool.lock);
+    if (pool.count == 0)
+        return;
+    SpareMeshStorage& spare = pool.spares[--pool.count];
+    shared.m_VertexData.Swap(spare.vertices);
+    shared.m_IndexBuffer.swap(spare.indices);
+    // The sub-meshes reserve their indices from an empty buffer.
+    shared.m_IndexBuffer.clear();
 }
 
 inline uint8_t ToByte(float x)
@@ -250,6 +314,8 @@ void GenerateInternalBatch(BatchInstructions* batches, BatchOutput& output, unsi
         return;
     }
     const uint32_t vertexTotal = static_cast<uint32_t>(total);
+    if (vertexTotal > 0)
+        LendMeshStorage(*mesh);
     mesh->ResizeVertices(vertexTotal, kUIChannels);
     mesh->SetSubMeshCount(count, false);
     for (unsigned int i = 0; i < count; ++i)
@@ -365,6 +431,7 @@ void DestroyBatchOutput(BatchOutputs& outputs)
         BatchOutput& output = entry.second;
         if (output.mesh != nullptr)
         {
+            KeepMeshStorage(*output.mesh);
             DestroySingleObject(output.mesh);
             output.mesh = nullptr;
         }
@@ -404,5 +471,12 @@ void CreateBatchOutput(const UIInstruction* instructions, unsigned int count, fl
     }
     if (!batches.empty())
         GenerateInternalBatch(batches.data() + b0, outputs[k], static_cast<unsigned int>(batches.size() - b0), alpha);
+}
+void ReleaseSpareBatchMeshStorage()
+{
+    Mutex::AutoLock creation(s_SpareStorageCreation);
+    if (s_SpareStorage != nullptr)
+        ORVIK_DELETE(s_SpareStorage, kMemRenderer);
+    s_SpareStorage = nullptr;
 }
 } // namespace UI

@@ -44,7 +44,11 @@ typedef std::map<unsigned int, BatchOutput> BatchOutputs;
 // Regenerates every output of a canvas (destroying the old meshes and
 // property blocks first).
 void CreateBatchOutput(const UIInstruction* instructions, unsigned int count, float alpha, BatchOutputs& outputs);
+// Destroys every output's mesh (keeping a few meshes' vertex and index
+// storage for the next meshes filled) and property blocks.
 void DestroyBatchOutput(BatchOutputs& outputs);
+// Frees the kept storage (at the canvas manager's clean-up).
+void ReleaseSpareBatchMeshStorage();
 void PrepareBatches(const UIInstruction* first, const UIInstruction* last, dynamic_array<BatchInstructions>& batches);
 // One batch from first: a nested canvas alone, or the run of elements that
 // share its material and texture. Returns the run's end.

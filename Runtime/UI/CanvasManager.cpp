@@ -1,5 +1,7 @@
 #include "Runtime/UI/CanvasManager.h"
 
+#include "Runtime/UI/BatchGeneration.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -235,6 +237,7 @@ void CleanupCanvasManager()
 {
     ORVIK_DELETE(gCanvasManager, kMemRenderer);
     gCanvasManager = nullptr;
+    ReleaseSpareBatchMeshStorage();
 }
 
 CanvasManager* GetCanvasManager()

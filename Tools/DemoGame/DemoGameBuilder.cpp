@@ -2,7 +2,7 @@
 //     DemoGameBuilder <data folder> [--omit-manager <slot>] [--corrupt-main-data]
 //                     [--vsync-count <n>] [--time-scale <x>] [--child-component-count <n>] [--no-type-trees]
 //                     [--no-managed] [--resolution-dialog <n>] [--content-scene <files folder>] [--no-skinned-cylinder]
-//                     [--deferred-camera] [--gui-scene]
+//                     [--deferred-camera] [--gui-scene] [--ui-scene]
 // The options but the last three break the data on purpose (start-up failure and
 // loading tests; a time scale of "nan" or "inf" is accepted); --no-type-trees
 // leaves the type trees out of the files, --no-managed the Managed/ folder
@@ -15,7 +15,8 @@
 // the second camera on the deferred path with eight coloured point lights and
 // a spot light, the graphics settings naming the paths' light shaders;
 // --gui-scene writes the GUI scene (a camera and the script DemoGUI's OnGUI)
-// in place of the demo scene.
+// in place of the demo scene; --ui-scene the UI scene (a camera and canvases
+// whose elements the script DemoUI fills) in place of the demo scene.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +37,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: %s <data folder> [--omit-manager <slot>] [--corrupt-main-data] [--vsync-count <n>] [--time-scale <x>] "
                      "[--child-component-count <n>] [--no-type-trees] [--no-managed] [--resolution-dialog <n>] "
-                     "[--content-scene <files folder>] [--no-skinned-cylinder] [--deferred-camera] [--gui-scene]\n",
+                     "[--content-scene <files folder>] [--no-skinned-cylinder] [--deferred-camera] [--gui-scene] [--ui-scene]\n",
                      argv[0]);
         return 2;
     }
@@ -60,6 +61,8 @@ int main(int argc, char** argv)
             options.contentFilesFolder = argv[++i];
         else if (std::strcmp(argv[i], "--gui-scene") == 0)
             options.guiScene = true;
+        else if (std::strcmp(argv[i], "--ui-scene") == 0)
+            options.uiScene = true;
         else if (std::strcmp(argv[i], "--no-skinned-cylinder") == 0)
             options.skinnedCylinder = false;
         else if (std::strcmp(argv[i], "--deferred-camera") == 0)

@@ -53,6 +53,7 @@
 #include "Tools/DemoGame/DemoMoreRenderers.h"
 #include "Tools/DemoGame/DemoRenderers.h"
 #include "Tools/DemoGame/DemoText.h"
+#include "Tools/DemoGame/DemoUI.h"
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"
 
 namespace
@@ -148,8 +149,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     SerializedFileWriter writer(kCurrentSerializedFileVersion, false, options.typeTrees);
     DemoTextures cursorReference;
     const bool content = crate != nullptr;
-    // The content and GUI scenes hold none of the demo scene's objects.
-    const bool plain = content || options.guiScene;
+    // The content, GUI and UI scenes hold none of the demo scene's objects.
+    const bool plain = content || options.guiScene || options.uiScene;
     std::vector<Object*> managers;
     std::vector<Orvik::GameObject*> roots;
     SInt64 nextID = 1;
@@ -190,7 +191,10 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         if (classID == CLASS_BuildSettings)
         {
             BuildSettings& build = static_cast<BuildSettings&>(*manager);
-            build.levels = {content ? "Assets/Content.scene" : options.guiScene ? "Assets/GUI.scene" : "Assets/Demo.scene"};
+            build.levels = {content            ? "Assets/Content.scene"
+                            : options.guiScene ? "Assets/GUI.scene"
+                            : options.uiScene  ? "Assets/UI.scene"
+                                               : "Assets/Demo.scene"};
             // The demo has no scripts that handle mouse events.
             build.usesOnMouseEvents = false;
         }
@@ -243,6 +247,10 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         writer.AddObject(nextID++, go.GetTransform());
         writer.AddObject(nextID++, *camera);
     }
+
+    // The UI scene: its camera (carrying the script) and its canvases.
+    if (options.uiScene)
+        AddDemoUIToScene(writer, nextID, roots);
 
     // The demo scene carries the level's occlusion data: two rooms joined by
     // two doors, the second closed, the static objects standing for no
@@ -358,6 +366,7 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     std::vector<MonoScript*> scripts;
     const std::vector<const char*> scriptNames = content            ? std::vector<const char*>{"DemoContent"}
                                                  : options.guiScene ? std::vector<const char*>{"DemoGUI"}
+                                                 : options.uiScene  ? std::vector<const char*>{"DemoUI"}
                                                                     : std::vector<const char*>{"DemoLogger", "DemoDriver"};
     if (!options.managedFolder.empty() && !roots.empty())
     {
@@ -474,6 +483,8 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
     AddDemoMoreAssetsToSharedAssets(writer, *preload);
     AddDemoBillboardAssetsToSharedAssets(writer, *preload);
     AddDemoFlareAssetsToSharedAssets(writer, *preload);
+    if (options.uiScene)
+        AddDemoUIAssetsToSharedAssets(writer, *preload);
     const bool written = writer.WriteToFile(path, error);
     DestroySingleObject(preload);
     return written;
@@ -590,6 +601,7 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
     ReleaseDemoMoreAssets();
     ReleaseDemoBillboardAssets();
     ReleaseDemoFlareAssets();
+    ReleaseDemoUIAssets();
     if (crate != nullptr)
         DestroyObjectHighLevel(crate, true);
     return written;

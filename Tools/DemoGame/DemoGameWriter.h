@@ -73,6 +73,10 @@ struct DemoGameOptions
     // GUI", a camera clearing to a plain colour, whose script DemoGUI draws
     // its controls in OnGUI with the built-in skin.
     bool guiScene = false;
+    // The UI scene in place of the demo scene (Tools/DemoGame/DemoUI.h): a
+    // camera carrying the script DemoUI, an overlay, a camera and a world
+    // canvas whose elements the script fills through their canvas renderers.
+    bool uiScene = false;
 };
 
 // Registers the engine's classes and numbers the messages, once per process.

@@ -114,6 +114,7 @@ const DemoShader kDemoLightShaders[] = {
 const size_t kLitShader = 4;
 const size_t kLitTransparentShader = 5;
 const size_t kSixSidedSkyboxShader = 3;
+const size_t kUIDefaultShader = 7;
 
 struct MadeShaders
 {
@@ -331,4 +332,9 @@ Shader* GetDemoLitShader()
 Shader* GetDemoLitTransparentShader()
 {
     return Made().demo.size() <= kLitTransparentShader ? nullptr : Made().demo[kLitTransparentShader];
+}
+
+Shader* GetDemoUIDefaultShader()
+{
+    return Made().demo.size() <= kUIDefaultShader ? nullptr : Made().demo[kUIDefaultShader];
 }

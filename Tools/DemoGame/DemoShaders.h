@@ -50,5 +50,7 @@ bool WriteDemoBuiltinResources(const std::string& dataFolder, std::string* error
 Shader* GetDemoUnlitColourShader();
 // The lit shader ("Orvik/Lit") the scene's lit materials are made over.
 Shader* GetDemoLitShader();
+// The default UI shader ("UI/Default").
+Shader* GetDemoUIDefaultShader();
 // The transparent lit shader ("Orvik/Lit Transparent").
 Shader* GetDemoLitTransparentShader();

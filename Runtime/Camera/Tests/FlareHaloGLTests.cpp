@@ -28,7 +28,7 @@
 
 namespace flarehalogl
 {
-const int kSize = 64;
+const int kFlareFrameSize = 64;
 const int kLayouts[] = {0, 1, 3};
 
 class FlareHaloGLTest : public ::testing::Test
@@ -51,7 +51,7 @@ protected:
         SetRealGfxDevice(m_GL);
         Kromel::InitKromel();
         Kromel::ShaderPassContextStaticInitialize();
-        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
+        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kFlareFrameSize), float(kFlareFrameSize)));
         m_Camera = &m_Scope->MakeCamera();
         m_Camera->SetFov(60.0f);
         m_Camera->SetClearFlags(Camera::kSolidColor);
@@ -84,8 +84,8 @@ protected:
     std::vector<uint8_t> Capture()
     {
         GfxDevice& device = GetGfxDevice();
-        std::vector<uint8_t> pixels(kSize * kSize * 4);
-        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
+        std::vector<uint8_t> pixels(kFlareFrameSize * kFlareFrameSize * 4);
+        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kFlareFrameSize, kFlareFrameSize, pixels.data()));
         device.EndFrame();
         return pixels;
     }
@@ -93,9 +93,9 @@ protected:
     void BeginFrame()
     {
         GfxDevice& device = GetGfxDevice();
-        BeginClipSpaceFrame(device, kSize);
+        BeginClipSpaceFrame(device, kFlareFrameSize);
         m_Camera->SetupRender(Kromel::GetSharedPassContext(), 0);
-        device.SetViewport(RectInt(0, 0, kSize, kSize));
+        device.SetViewport(RectInt(0, 0, kFlareFrameSize, kFlareFrameSize));
         device.Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.1f, 1.0f), 1.0f, 0);
     }
 
@@ -236,14 +236,14 @@ TEST_F(FlareHaloGLTest, AFlareWithEachLayoutAndHalosMatchTheirPicturesDirectlyAn
     for (size_t i = 0; i < flares.size(); ++i)
     {
         EXPECT_GT(CountLit(flares[i]), 200) << "layout " << kLayouts[i];
-        EXPECT_MATCHES_GOLDEN("Runtime/Camera/Tests/Data/FlareLayout" + std::to_string(kLayouts[i]) + ".png", flares[i].data(), kSize,
-                              kSize, 3, 4);
+        EXPECT_MATCHES_GOLDEN("Runtime/Camera/Tests/Data/FlareLayout" + std::to_string(kLayouts[i]) + ".png", flares[i].data(), kFlareFrameSize,
+                              kFlareFrameSize, 3, 4);
     }
     EXPECT_FALSE(flares[0] == flares[1]) << "layouts cut the atlas differently";
     EXPECT_FALSE(flares[1] == flares[2]);
     const std::vector<uint8_t> halos = DrawHalos();
     EXPECT_GT(CountLit(halos), 200);
-    EXPECT_MATCHES_GOLDEN("Runtime/Camera/Tests/Data/Halos.png", halos.data(), kSize, kSize, 3, 4);
+    EXPECT_MATCHES_GOLDEN("Runtime/Camera/Tests/Data/Halos.png", halos.data(), kFlareFrameSize, kFlareFrameSize, 3, 4);
 
     for (const bool threaded : {false, true})
     {

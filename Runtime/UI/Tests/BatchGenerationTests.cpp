@@ -6,6 +6,7 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
@@ -347,4 +348,92 @@ TEST_F(UIBatchGeneration, TexturesGetMainTexBlocks)
     UI::DestroyBatchOutput(outputs);
     EXPECT_TRUE(outputs[0].propertyBlocks.empty());
     DestroySingleObject(texture);
+}
+
+namespace
+{
+// What a generated output's mesh holds, as callers read it.
+struct MeshContents
+{
+    std::vector<Vector3f> positions;
+    std::vector<ColorRGBA32> colors;
+    std::vector<std::vector<uint32_t>> indices;
+    std::vector<uint32_t> ranges; // first vertex and vertex count of each sub-mesh
+    Vector3f centre, extent;
+    bool operator==(const MeshContents& o) const
+    {
+        return positions == o.positions && colors == o.colors && indices == o.indices && ranges == o.ranges && centre == o.centre &&
+               extent == o.extent;
+    }
+};
+
+MeshContents ContentsOf(const Mesh& mesh)
+{
+    MeshContents c;
+    c.positions.resize(mesh.GetVertexCount());
+    mesh.ExtractVertexArray(c.positions.data());
+    c.colors.resize(mesh.GetVertexCount());
+    mesh.ExtractColorArray(c.colors.data());
+    for (uint32_t s = 0; s < mesh.GetSubMeshCount(); ++s)
+    {
+        dynamic_array<uint32_t> indices;
+        EXPECT_TRUE(mesh.GetIndices(indices, s));
+        c.indices.emplace_back(indices.begin(), indices.end());
+        c.ranges.push_back(mesh.GetSubMesh(s).firstVertex);
+        c.ranges.push_back(mesh.GetSubMesh(s).vertexCount);
+    }
+    c.centre = mesh.GetLocalAABB().GetCenter();
+    c.extent = mesh.GetLocalAABB().GetExtent();
+    return c;
+}
+} // namespace
+
+// Regenerations lend the storage of the meshes they destroyed to the fresh
+// meshes they fill: a list generated into a mesh that borrowed a larger,
+// fuller block holds exactly what it holds when generated from nothing.
+TEST_F(UIBatchGeneration, MeshesFilledFromKeptStorageHoldWhatFreshMeshesHold)
+{
+    std::vector<UI::UIVertex> large = Quads(4000), small = Quads(8), six = Quads(6);
+    for (UI::UIVertex& v : large)
+        v.color = ColorRGBA32(9, 8, 7, 6);
+    const std::vector<UI::UIInstruction> big = {Element(1, 0, R(0, 0, 1, 1), large, 0), Element(2, 0, R(0, 0, 1, 1), large, 1)};
+    std::vector<UI::UIInstruction> little = {Element(3, 0, R(0, 0, 1, 1), small, 0), Element(4, 0, R(5, 0, 1, 1), six, 1)};
+    little[1].color = ColorRGBAf(1.0f, 0.5f, 1.0f, 1.0f);
+
+    UI::DestroyBatchOutput(outputs);
+    UI::ReleaseSpareBatchMeshStorage();
+    Generate(little);
+    const MeshContents fresh = ContentsOf(MeshOf(0));
+    ASSERT_EQ(14u, fresh.positions.size());
+    ASSERT_EQ(2u, fresh.indices.size());
+
+    Generate(big);
+    const int bigMesh = MeshOf(0).GetInstanceID();
+    Generate(little);
+    EXPECT_NE(bigMesh, MeshOf(0).GetInstanceID()) << "every regeneration makes a new mesh";
+    EXPECT_TRUE(ContentsOf(MeshOf(0)) == fresh);
+}
+
+// Storage that someone still reads (a device between recording and
+// replaying a draw holds the mesh's shared data) is not taken from the
+// destroyed mesh.
+TEST_F(UIBatchGeneration, StorageStillHeldIsNotLent)
+{
+    std::vector<UI::UIVertex> vertices = Quads(8);
+    for (UI::UIVertex& v : vertices)
+        v.color = ColorRGBA32(200, 100, 50, 255);
+    Generate({Element(1, 0, R(0, 0, 1, 1), vertices, 0)});
+    SharedMeshData* held = MeshOf(0).AcquireSharedMeshData();
+    const uint8_t* block = held->m_VertexData.GetDataPtr();
+    ASSERT_NE(nullptr, block);
+    std::vector<uint8_t> before(block, block + held->m_VertexData.GetDataSize());
+
+    std::vector<UI::UIVertex> other = Quads(8);
+    Generate({Element(2, 0, R(0, 0, 1, 1), other, 0)});
+    Generate({Element(3, 0, R(0, 0, 1, 1), other, 0)});
+    EXPECT_EQ(block, held->m_VertexData.GetDataPtr());
+    EXPECT_EQ(8u, held->m_VertexData.GetVertexCount());
+    EXPECT_TRUE(std::vector<uint8_t>(block, block + held->m_VertexData.GetDataSize()) == before);
+    EXPECT_EQ(12u, held->GetIndexCount());
+    held->Release(kMemVertexData);
 }

@@ -28,6 +28,7 @@ void RegisterUITestClasses()
     RegisterClass_CanvasRenderer();
     RegisterClass_CanvasGroup();
     RegisterClass_Canvas();
+    RegisterClass_Font();
     RegisterInitializeClassCallback(UITest::DimensionsRecorder::kClassID, &UITest::DimensionsRecorder::RegisterClass,
                                     &UITest::DimensionsRecorder::InitializeClass, nullptr, nullptr);
 }

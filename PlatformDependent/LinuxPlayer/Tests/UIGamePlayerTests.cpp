@@ -1,0 +1,205 @@
+// The real player on the demo game's UI scene, whose script fills an overlay,
+// a camera and a world canvas through their canvas renderers and lays the
+// label's text out from the canvases' willRenderCanvases event every frame.
+// Windowed under an Xvfb of the test's own, with and without a render
+// thread: the screenshot the script asks for matches its golden; the window
+// is then resized from the X server (xdotool), the overlay canvas is laid
+// out at the new size and the second screenshot matches its golden; both
+// files are the same with and without the render thread. The batch player
+// runs the scene (the late UI steps, nothing drawn) and exits by itself.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PlatformDependent/LinuxPlayer/Tests/DemoGameFolder.h"
+#include "PlatformDependent/LinuxPlayer/Tests/ScreenshotGolden.h"
+#include "PlatformDependent/Linux/TimeSinceStartup.h"
+#include "Testing/ChildProcess.h"
+#include "Testing/TestSupport.h"
+#include "Testing/XvfbEnvironment.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+const ::testing::Environment* const s_Xvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+
+std::string ReadUIText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The UI game laid out as <root>/Game/OrvikPlayer with its data; built once.
+const std::string& UIGameRoot()
+{
+    static std::string s_Root;
+    if (s_Root.empty())
+    {
+        s_Root = GetTestHome() + "/uigame";
+        fs::remove_all(s_Root);
+        if (!BuildDemoGameFolder(s_Root, {"--ui-scene"}))
+            ADD_FAILURE() << "the UI game was not built: " << ReadUIText(s_Root + "/builder.txt");
+    }
+    return s_Root;
+}
+
+std::string DataFile(const std::string& name)
+{
+    return UIGameRoot() + "/Game/Contents/Resources/Data/" + name;
+}
+
+bool WaitForLogLine(const std::string& log, const std::string& line, double timeout = 30.0)
+{
+    const double start = GetTimeSinceStartup();
+    while (GetTimeSinceStartup() - start < timeout)
+    {
+        if (ReadUIText(log).find(line) != std::string::npos)
+            return true;
+        usleep(50000);
+    }
+    return false;
+}
+
+// Waits for the player to exit (SIGTERM after the timeout): its exit status, or -1.
+int WaitForExit(int pid, double timeout = 30.0)
+{
+    const double start = GetTimeSinceStartup();
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) != pid)
+    {
+        if (GetTimeSinceStartup() - start > timeout)
+        {
+            kill(pid, SIGTERM);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        usleep(50000);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string CommandOutput(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[256];
+        while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
+            out += buffer;
+        pclose(pipe);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+// What every run of the scene logs: the elements built with the UI's own
+// default materials and the test's clipped one, no exception, and no
+// message of the engine's own (the only messages that name their source
+// are the script's).
+void ExpectSceneBuilt(const std::string& text)
+{
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind("(Filename: ", 0) == 0)
+        {
+            EXPECT_NE(std::string::npos, line.find("ScriptBindings.cpp")) << line << "\n" << text;
+        }
+    }
+    EXPECT_NE(std::string::npos,
+              text.find("DemoUI built its elements (materials Default UI Material, Default Text Material, DemoUIClipped)\n"))
+        << text;
+    EXPECT_EQ(std::string::npos, text.find("DemoUI found no")) << text;
+    EXPECT_EQ(std::string::npos, text.find("Exception")) << text;
+}
+} // namespace
+
+TEST(UIGame, TheScenesScreenshotsBeforeAndAfterAResizeMatchTheirGoldensWithAndWithoutARenderThread)
+{
+    const std::string& root = UIGameRoot();
+    std::vector<std::string> before, after;
+    for (const char* threading : {"-force-gfx-mt", "-force-gfx-st"})
+    {
+        const std::string home = GetTestHome() + "/home-ui" + (threading + std::strlen("-force-gfx"));
+        fs::create_directories(home);
+        const std::string log = home + "/Player.log";
+        fs::remove(DataFile("DemoUIScreenshot.png"));
+        fs::remove(DataFile("DemoUIResized.png"));
+        setenv("HOME", home.c_str(), 1);
+        const int pid = StartProgram({root + "/Game/OrvikPlayer", "-logfile", log, "-screen-width", "640", "-screen-height", "480",
+                                      "-screen-fullscreen", "0", threading},
+                                     home + "/output.txt", root);
+        ASSERT_GT(pid, 0);
+        const bool ready = WaitForLogLine(log, "DemoUI ready");
+        const std::string window =
+            CommandOutput("xdotool search --sync --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null | head -1");
+        if (!ready || window.empty())
+        {
+            kill(pid, SIGTERM);
+            WaitForExit(pid);
+            FAIL() << "the UI scene did not come up (window '" << window << "')\n" << ReadUIText(log);
+        }
+        // The first screenshot is written by now (it was asked for before "ready").
+        // A new size from the X server: the overlay canvas follows it, the
+        // script asks for the second screenshot and quits.
+        EXPECT_EQ(0, std::system(("xdotool windowsize " + window + " 800 360 > /dev/null 2>&1").c_str()));
+        EXPECT_EQ(0, WaitForExit(pid, 60.0)) << ReadUIText(log);
+        const std::string text = ReadUIText(log);
+        ExpectSceneBuilt(text);
+        EXPECT_NE(std::string::npos, text.find("DemoUI overlay canvas is 640 x 480\n")) << text;
+        EXPECT_NE(std::string::npos, text.find("DemoUI asked for the screenshot at 800 x 360\n")) << text;
+        EXPECT_NE(std::string::npos, text.find("DemoUI quits after the resized screenshot\n")) << text;
+        EXPECT_NE(std::string::npos, text.find(std::string("GfxDevice: creating device client; threaded=") +
+                                               (std::strcmp(threading, "-force-gfx-mt") == 0 ? "1" : "0")))
+            << text;
+
+        before.push_back(ReadWholeFile(DataFile("DemoUIScreenshot.png")));
+        after.push_back(ReadWholeFile(DataFile("DemoUIResized.png")));
+        ASSERT_FALSE(before.back().empty()) << threading << "\n" << text;
+        ASSERT_FALSE(after.back().empty()) << threading << "\n" << text;
+        EXPECT_EQ("", CompareScreenshotWithGolden(DataFile("DemoUIScreenshot.png"),
+                                                  "PlatformDependent/LinuxPlayer/Tests/Data/DemoUIScreenshot.png", 2, 32))
+            << threading;
+        EXPECT_EQ("", CompareScreenshotWithGolden(DataFile("DemoUIResized.png"),
+                                                  "PlatformDependent/LinuxPlayer/Tests/Data/DemoUIResized.png", 2, 32))
+            << threading;
+    }
+    EXPECT_TRUE(before[0] == before[1]) << "the screenshots with and without a render thread differ";
+    EXPECT_TRUE(after[0] == after[1]) << "the resized screenshots with and without a render thread differ";
+}
+
+TEST(UIGame, TheBatchPlayerRunsTheLateUIStepsWithoutDrawingAndExitsWithStatus0)
+{
+    const std::string& root = UIGameRoot();
+    const std::string home = GetTestHome() + "/home-ui-batch";
+    fs::create_directories(home);
+    const std::string log = home + "/Player.log";
+    setenv("HOME", home.c_str(), 1);
+    const int pid = StartProgram({root + "/Game/OrvikPlayer", "-batchmode", "-logfile", log}, home + "/output.txt", root);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(0, WaitForExit(pid, 60.0)) << ReadUIText(log);
+    const std::string text = ReadUIText(log);
+    ExpectSceneBuilt(text);
+    // The script's hook ran every frame after its start, the label's text
+    // was laid out (24 characters, four vertices each), and the camera and
+    // world canvases were brought up to date (their panels numbered) though
+    // nothing was drawn.
+    EXPECT_NE(std::string::npos, text.find("DemoUI quits after 30 frames in batch mode (label text updates: 29, label vertices: 76, "
+                                           "camera panel depth: 0, world panel depth: 0)\n"))
+        << text;
+    EXPECT_EQ(std::string::npos, text.find("DemoUIScreenshot")) << text;
+}
