@@ -26,7 +26,7 @@
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 
-namespace flarehalogl
+namespace
 {
 const int kFlareFrameSize = 64;
 const int kLayouts[] = {0, 1, 3};
@@ -265,4 +265,4 @@ TEST_F(FlareHaloGLTest, AFlareWithEachLayoutAndHalosMatchTheirPicturesDirectlyAn
     }
     UseSharedTestGLDevice();
 }
-} // namespace flarehalogl
+} // namespace
