@@ -28,6 +28,7 @@ const BindingsRegistrationFunction sMonoBindingsRegistration[] = {
     &ExportOrvikEngineAsyncOperation,
     &ExportOrvikEngineObject,
     &ExportOrvikEngineObjectLifetime,
+    &ExportOrvikEngineCamera,
     &ExportOrvikEngineComponent,
     &ExportOrvikEngineGameObject,
     &ExportOrvikEngineGameObjectCreation,

@@ -35,6 +35,7 @@ void ExportResourcesBindings();
 void ExportScriptAssets();
 void ExportUtils();
 void ExportGameCenterServices();
+void ExportOrvikEngineCamera();
 // Run by the text-rendering module when the modules' internal calls are
 // registered (installed there by InstallEngineBindings).
 void ExportTextRenderingBindings();

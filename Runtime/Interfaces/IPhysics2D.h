@@ -2,12 +2,48 @@
 // by the 2D physics module. Null while the module is absent: callers check first.
 #pragma once
 
+#include <cstdint>
+
+#include "Runtime/Geometry/Ray.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
+
+namespace Orvik
+{
+class GameObject;
+}
+
+// What a 2D pick hit: the point, the normal, the fraction and distance along
+// the ray, and the collider's instance ID.
+struct RaycastHit2D
+{
+    Vector2f point;
+    Vector2f normal;
+    float fraction;
+    float distance;
+    int colliderInstanceID;
+};
 
 class IPhysics2D
 {
 public:
     virtual ~IPhysics2D() {}
+    // The nearest 2D hit along the ray within the distance, on the layers of
+    // the mask; false when nothing is hit.
+    virtual bool Raycast(const Ray& ray, float distance, uint32_t mask, RaycastHit2D& hit) const
+    {
+        (void)ray;
+        (void)distance;
+        (void)mask;
+        (void)hit;
+        return false;
+    }
+    // The game object of a 2D hit's collider, or null.
+    virtual Orvik::GameObject* GetGameObjectForRaycastHit(const RaycastHit2D& hit) const
+    {
+        (void)hit;
+        return nullptr;
+    }
     // A 2D collision record sent with a contact message, as the managed object scripts receive.
     virtual MonoObject* ConvertCollision2DToMono(void* collision)
     {

@@ -10,6 +10,11 @@
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+namespace Orvik
+{
+class GameObject;
+}
+
 // One segment of a batch of casts.
 struct BatchedRaycast
 {
@@ -38,6 +43,12 @@ public:
     // the record. The physics module overrides this; the base has no world to
     // cast into and never hits.
     virtual bool Raycast(const Ray& ray, float distance, uint32_t layerMask, RaycastHit& hit) const;
+    // The game object of a hit's collider; null in the base, which never hits.
+    virtual Orvik::GameObject* GetGameObjectForRaycastHit(const RaycastHit& hit) const
+    {
+        (void)hit;
+        return nullptr;
+    }
 
     // Whether the box around the segment from the ray's origin to origin +
     // direction * length overlaps any of the boxes (touching counts).
