@@ -31,6 +31,7 @@ void RegisterClass_MeshFilter();
 void RegisterClass_OcclusionPortal();
 void RegisterClass_Mesh();
 void RegisterClass_Skybox();
+void RegisterClass_ReflectionProbe();
 void RegisterClass_QualitySettings();
 void RegisterClass_Shader();
 void RegisterClass_TextAsset();

@@ -82,7 +82,6 @@
     X(199, ParticleSystemRenderer, 25, Component, kPlaceholderConcrete)                                                                    \
     X(207, Motion, 130, NamedObject, kPlaceholderAbstract)                                                                                 \
     X(208, NavMeshObstacle, 8, Behaviour, kPlaceholderConcrete)                                                                            \
-    X(215, ReflectionProbe, 8, Behaviour, kPlaceholderSealed)                                                                              \
     X(218, Terrain, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(221, AnimatorOverrideController, 93, NamedObject, kPlaceholderConcrete)                                                              \
     X(228, SpeedTreeWindAsset, 130, NamedObject, kPlaceholderConcrete)                                                                     \

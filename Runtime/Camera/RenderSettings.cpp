@@ -699,7 +699,7 @@ void RenderSettings::InitializeClass()
     RegisterAllowNameConversion("RenderSettings", "m_AmbientSkyboxAmount", "m_AmbientIntensity");
     if (s_LightHooks.initializeLightManager != nullptr)
         s_LightHooks.initializeLightManager();
-    GetReflectionProbes().Initialize();
+    ReflectionProbes::InitializeClass();
     InstallLightSettingsHooks();
 }
 
@@ -712,7 +712,7 @@ void RenderSettings::CleanupClass()
 {
     if (s_LightHooks.cleanupLightManager != nullptr)
         s_LightHooks.cleanupLightManager();
-    GetReflectionProbes().Cleanup();
+    ReflectionProbes::CleanupClass();
 }
 
 RenderSettings* GetRenderSettingsPtr()

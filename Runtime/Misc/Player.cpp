@@ -35,6 +35,7 @@
 #include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Camera/LightRenderSettingsHooks.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
@@ -261,6 +262,28 @@ static void InstallCameraSettingsHooks()
     SetCameraSettingsHooks(hooks);
 }
 
+// What the reflection probes read of the quality settings.
+static void InstallReflectionProbeSettingsHooks()
+{
+    ReflectionProbeSettingsHooks hooks;
+    hooks.realtimeReflectionProbes = []
+    {
+        QualitySettings* settings = GetQualitySettingsPtr();
+        return settings != nullptr && !settings->GetQualitySettings().empty() && settings->GetCurrent().realtimeReflectionProbes;
+    };
+    hooks.shadowDistance = []
+    {
+        QualitySettings* settings = GetQualitySettingsPtr();
+        return settings != nullptr && !settings->GetQualitySettings().empty() ? settings->GetCurrent().shadowDistance : 0.0f;
+    };
+    hooks.setShadowDistanceTemporarily = [](float value)
+    {
+        if (QualitySettings* settings = GetQualitySettingsPtr(); settings != nullptr && !settings->GetQualitySettings().empty())
+            settings->SetShadowDistanceTemporarily(value);
+    };
+    SetReflectionProbeSettingsHooks(hooks);
+}
+
 // The current quality level, or null before the settings exist.
 static const QualitySettings::QualitySetting* CurrentQualityLevel()
 {
@@ -319,6 +342,7 @@ bool InitializeEngineGraphics(bool batchMode)
     Kromel::SetShaderFrameTimeHook(&GetShaderFrameTimeFromTimeManager);
     Kromel::SetShaderColorSpaceHook(&GetActiveColorSpace);
     InstallCameraSettingsHooks();
+    InstallReflectionProbeSettingsHooks();
     InstallLightQualityHooks();
     Kromel::InitKromel();
     // The render settings' post-initialisation generates the built-in textures.

@@ -63,6 +63,7 @@ void RegisterAllClasses()
     RegisterClass_BillboardRenderer();
     RegisterClass_RenderSettings();
     RegisterClass_Skybox();
+    RegisterClass_ReflectionProbe();
     RegisterClass_Flare();
     RegisterClass_LensFlare();
     RegisterClass_FlareLayer();

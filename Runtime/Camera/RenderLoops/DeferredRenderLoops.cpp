@@ -15,6 +15,7 @@
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/DeferredUtils.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Camera/ShadowMapCache.h"
@@ -300,7 +301,7 @@ void RenderObjectPass(PathFrame& frame, const LightingLayers& layers, dynamic_ar
     SHConstantCache shCache(batch, stats);
     ReflectionProbeCache reflectionCache(batch, stats);
     LightmapSTCache lightmapSTCache(batch, stats);
-    reflectionCache.Apply(ReflectionSample());
+    const ReflectionSample defaultReflection = GetReflectionProbes().GetDefaultSample();
     forwardObjects.reserve(std::max(forwardObjects.capacity(), frame.objects.size() / 16));
     forwardReceivers = false;
 
@@ -349,6 +350,9 @@ void RenderObjectPass(PathFrame& frame, const LightingLayers& layers, dynamic_ar
             lightmapSTCache.Apply(renderer, o.staticBatchIndex);
             shCache.Apply(ambientProbe);
         }
+        ReflectionSample reflection;
+        GetReflectionSample(&renderer, box, defaultReflection, &reflection);
+        reflectionCache.Apply(reflection);
 
         Kromel::SubShader& sub = o.shader->GetShader()->GetSubShader(subShader);
         const bool lightmapped = o.lightmapIndices.staticIndex < kLightmapNone;

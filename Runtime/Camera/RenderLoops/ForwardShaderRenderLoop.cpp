@@ -11,6 +11,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/RenderLoops/RankedPassSort.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -381,10 +382,7 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
     SHConstantCache shCache(batch, stats);
     ReflectionProbeCache reflectionCache(batch, stats);
     LightmapSTCache lightmapSTCache(batch, stats);
-    // Until reflection probes exist every object samples the default
-    // reflection: applied once, not compared again for every pass.
-    const ReflectionSample defaultSample;
-    reflectionCache.Apply(defaultSample);
+    const ReflectionSample defaultSample = GetReflectionProbes().GetDefaultSample();
 
     const RenderObjectData* records = objects->data();
     int lastQueue = context->queueBegin;
@@ -444,6 +442,9 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
             shCache.Apply(block.sh);
         else
             shCache.ApplyZero();
+        ReflectionSample reflection;
+        GetReflectionSample(&renderer, node.transformInfo.worldAABB, defaultSample, &reflection);
+        reflectionCache.Apply(reflection);
 
         if (lightMode == Kromel::kPassForwardAdd)
         {

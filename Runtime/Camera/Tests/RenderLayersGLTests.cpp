@@ -25,7 +25,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 
-namespace
+namespace renderlayersgl
 {
 const int kFrame = 64;
 
@@ -278,4 +278,4 @@ TEST_F(RenderLayersGLTest, AProjectorCastsItsTextureOntoTheReceiversInItsFrustum
         EXPECT_NEAR(p.b, px[2], 2) << p.x << ", " << p.y;
     }
 }
-} // namespace
+} // namespace renderlayersgl

@@ -255,6 +255,8 @@ void RegisterCameraTestClasses()
     RegisterClass_MeshRenderer();
     RegisterClass_Sprite();
     RegisterClass_SpriteRenderer();
+    RegisterClass_ReflectionProbe();
+    RegisterClass_TimeManager();
     RegisterClass_LightProbes();
     // Flares fade by the frame's delta time in play.
     RegisterClass_TimeManager();
