@@ -36,6 +36,7 @@ void ExportScriptAssets();
 void ExportUtils();
 void ExportGameCenterServices();
 void ExportOrvikEngineCamera();
+void ExportRenderingCommandBufferBindings();
 // Run by the text-rendering module when the modules' internal calls are
 // registered (installed there by InstallEngineBindings).
 void ExportTextRenderingBindings();
