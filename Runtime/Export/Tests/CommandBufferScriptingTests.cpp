@@ -122,7 +122,8 @@ TEST_F(CommandBufferScripting, ClearFlagsAndDepthBitsAreMappedForTheRecorders)
     {
         const int32_t* record = &words[24 + i * 9];
         const std::vector<int32_t> fields(record, record + 9);
-        EXPECT_EQ((std::vector<int32_t>{kRenderCommandGetTempRT, 7, 64, 32, 2, expectedDepthFormats[i], 1, 1, 2}), fields) << "temporary " << i;
+        EXPECT_EQ((std::vector<int32_t>{kRenderCommandGetTempRT, 7, 64, 32, 2, expectedDepthFormats[i], 1, 1, 2}), fields)
+            << "temporary " << i;
     }
     CallBufferProbe("DisposeBuffer", {wrapper});
 }
