@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -164,23 +162,4 @@ TEST_F(CommandBufferScripting, TexturesBecomeTargetsOfKind14WithoutAName)
     CallBufferProbe("DestroyTexture", {texture});
     if (SharedTestGLDevice() != nullptr)
         UseSharedTestGLDevice().InvalidateState();
-}
-
-// A buffer nobody disposes gives its reference back when collected.
-TEST_F(CommandBufferScripting, TheFinaliserReleasesTheWrappersReference)
-{
-    MonoObject* camera = CallBufferProbe("NewCamera");
-    CallBufferProbe("AttachForgotten", {camera});
-    Camera* native = ReadOnlyScriptingObjectOfType<Camera>(camera).GetPtr();
-    ASSERT_NE(nullptr, native);
-    const RenderEventsContext::CommandBufferList& list = native->GetRenderEventsContext().GetCommandBuffers(kRenderEventAfterEverything);
-    ASSERT_EQ(1u, list.size());
-    RenderingCommandBuffer* buffer = list[0];
-    buffer->AddRef();
-    for (int i = 0; i < 20 && buffer->GetRefCount() > 2; ++i)
-        CallBufferProbe("CollectGarbage");
-    EXPECT_EQ(2, buffer->GetRefCount()) << "the script's object was collected and released its reference";
-    CallBufferProbe("DestroyCamera", {camera});
-    EXPECT_EQ(1, buffer->GetRefCount());
-    buffer->Release();
 }

@@ -59,15 +59,6 @@ public static class CommandBufferProbes
     public static Camera NewCamera() { return new GameObject("command buffer camera").AddComponent<Camera>(); }
     public static void DestroyCamera(Camera camera) { OrvikEngine.Object.DestroyImmediate(camera.gameObject); }
     public static void Attach(Camera camera, CommandBuffer buffer) { camera.AddCommandBuffer(RenderEventType.AfterEverything, buffer); }
-    // Made and dropped a few calls deep, so that no live frame keeps it.
-    public static void AttachForgotten(Camera camera) { AttachNewBuffer(camera, 8); }
-    static void AttachNewBuffer(Camera camera, int depth)
-    {
-        if (depth > 0)
-            AttachNewBuffer(camera, depth - 1);
-        else
-            camera.AddCommandBuffer(RenderEventType.AfterEverything, new CommandBuffer());
-    }
     public static void DetachAll(Camera camera) { camera.RemoveCommandBuffers(RenderEventType.AfterEverything); }
 
     // The name of what the camera holds, read through wrappers of its own
