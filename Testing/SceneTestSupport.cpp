@@ -57,6 +57,10 @@ public:
         RegisterClass_Halo();
         RegisterClass_HaloLayer();
         RegisterClass_HaloManager();
+        RegisterClass_GUIElement();
+        RegisterClass_GUILayer();
+        RegisterClass_GUITexture();
+        RegisterClass_Projector();
         RegisterInitializeClassCallback(kSceneTestRendererClassID, SceneTestRenderer::RegisterClass, SceneTestRenderer::InitializeClass,
                                         nullptr, nullptr);
         if (gSceneTestRegisterMoreClasses != nullptr)

@@ -13,6 +13,8 @@ inline void RegisterShaderClasses()
     RegisterClass_ScriptMapper();
     RegisterClass_Texture2D();
     RegisterClass_Material();
+    RegisterClass_ShaderVariantCollection();
+    RegisterClass_ComputeShader();
 }
 
 inline void RegisterShaderTestClasses()

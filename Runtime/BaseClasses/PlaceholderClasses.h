@@ -29,7 +29,6 @@
     X(64, MeshCollider, 56, Component, kPlaceholderSealed)                                                                                 \
     X(65, BoxCollider, 56, Component, kPlaceholderSealed)                                                                                  \
     X(68, EdgeCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                               \
-    X(72, ComputeShader, 130, NamedObject, kPlaceholderConcrete)                                                                           \
     X(74, AnimationClip, 207, NamedObject, kPlaceholderConcrete)                                                                           \
     X(75, ConstantForce, 8, Behaviour, kPlaceholderConcrete)                                                                               \
     X(76, WorldParticleCollider, 2, Component, kPlaceholderConcrete)                                                                       \
@@ -40,14 +39,10 @@
     X(88, ParticleEmitter, 2, Component, kPlaceholderAbstract)                                                                             \
     X(90, Avatar, 130, NamedObject, kPlaceholderConcrete)                                                                                  \
     X(91, AnimatorController, 93, NamedObject, kPlaceholderConcrete)                                                                       \
-    X(92, GUILayer, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(93, RuntimeAnimatorController, 130, NamedObject, kPlaceholderAbstract)                                                               \
     X(95, Animator, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \
-    X(119, Projector, 8, Behaviour, kPlaceholderConcrete)                                                                                  \
     X(126, NavMeshAreas, 6, GlobalGameManager, kPlaceholderConcrete)                                                                       \
-    X(131, GUITexture, 133, Behaviour, kPlaceholderConcrete)                                                                               \
-    X(133, GUIElement, 8, Behaviour, kPlaceholderAbstract)                                                                                 \
     X(134, PhysicMaterial, 130, NamedObject, kPlaceholderConcrete)                                                                         \
     X(135, SphereCollider, 56, Component, kPlaceholderSealed)                                                                              \
     X(136, CapsuleCollider, 56, Component, kPlaceholderSealed)                                                                             \
@@ -85,7 +80,6 @@
     X(196, NavMeshSettings, 3, LevelGameManager, kPlaceholderConcrete)                                                                     \
     X(198, ParticleSystem, 2, Component, kPlaceholderConcrete)                                                                             \
     X(199, ParticleSystemRenderer, 25, Component, kPlaceholderConcrete)                                                                    \
-    X(200, ShaderVariantCollection, 130, NamedObject, kPlaceholderConcrete)                                                                \
     X(207, Motion, 130, NamedObject, kPlaceholderAbstract)                                                                                 \
     X(208, NavMeshObstacle, 8, Behaviour, kPlaceholderConcrete)                                                                            \
     X(215, ReflectionProbe, 8, Behaviour, kPlaceholderSealed)                                                                              \

@@ -1,4 +1,5 @@
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Shaders/GpuPrograms/ShaderVariantCollection.h"
 
 #include <cstdlib>
 
@@ -53,25 +54,14 @@ void GraphicsSettings::SmartReset()
     m_PreloadedShaders.clear();
 }
 
-namespace
-{
-GraphicsSettings::WarmupCollectionFunc* s_WarmupCollection = nullptr;
-}
-
-void GraphicsSettings::SetWarmupCollectionHook(WarmupCollectionFunc* hook)
-{
-    s_WarmupCollection = hook;
-}
-
 void GraphicsSettings::WarmupPreloadedShaders()
 {
     for (const ShaderVariantCollectionReference& entry : m_PreloadedShaders)
     {
         if (entry.reference.GetInstanceID() == 0)
             continue;
-        Object* collection = entry.reference;
-        if (collection != nullptr && s_WarmupCollection != nullptr)
-            s_WarmupCollection(*collection);
+        if (ShaderVariantCollection* collection = dynamic_pptr_cast<ShaderVariantCollection*>(entry.reference))
+            collection->WarmupShaders();
     }
 }
 

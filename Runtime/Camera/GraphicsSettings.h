@@ -72,12 +72,9 @@ public:
     // Both modes 1, no shaders, both lists empty.
     void SmartReset() override;
     // Called once by graphics start-up when the manager exists: every
-    // preloaded entry that resolves is warmed up through the hook the shader
-    // variant collections install (entries of 0 and unresolvable ones are
-    // skipped).
+    // preloaded entry that resolves to a shader variant collection is warmed
+    // up (entries of 0, unresolvable ones and other classes are skipped).
     void WarmupPreloadedShaders();
-    typedef void WarmupCollectionFunc(Object& collection);
-    static void SetWarmupCollectionHook(WarmupCollectionFunc* hook);
     // An entry of m_AlwaysIncludedShaders has the shader's instance ID.
     bool IsAlwaysIncludedShader(PPtr<Object> shader) const;
 

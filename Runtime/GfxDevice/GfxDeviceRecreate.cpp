@@ -12,6 +12,8 @@
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/IntShader.h"
@@ -88,8 +90,9 @@ void CleanupAllGfxDeviceResources()
 {
     SaveGlobalProperties();
     RenderTexture::ReleaseAll();
-    // Compute buffers and compute shaders do not exist yet. Skinned
-    // renderers give back their deformed vertices and pose buffers.
+    ComputeBuffer::UnloadAllFromGfxDevice();
+    ComputeShader::DestroyAllRuntimeData();
+    // Skinned renderers give back their deformed vertices and pose buffers.
     SkinnedMeshRenderer::UnloadAllFromGfxDevice();
     Shader::DeleteAllShaders(s_DeletedShaderIDs);
     Shader::UnloadDefaultKromelShader();
@@ -140,9 +143,11 @@ void RecreateAllGfxDeviceResources()
     Shader::RecreateAllShaders(s_DeletedShaderIDs);
     s_DeletedShaderIDs.clear();
     // Skinned renderers make their buffers again at their next skinning
-    // (pose buffers now); compute shaders and buffers and terrains have
-    // nothing to reload yet.
+    // (pose buffers now); terrains have nothing to reload yet. Compute
+    // buffers come back empty, compute shaders with nothing bound.
     SkinnedMeshRenderer::ReloadAllToGfxDevice();
+    ComputeBuffer::ReloadAllToGfxDevice();
+    ComputeShader::CreateAllRuntimeData();
     builtintex::ReinitBuiltinTextures();
     if (Object* renderSettings = GetManagerPtrFromContext(ManagerContext::kRenderSettings))
         renderSettings->AwakeFromLoad(kDefaultAwakeFromLoad);

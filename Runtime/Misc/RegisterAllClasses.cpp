@@ -36,6 +36,8 @@ void RegisterAllClasses()
     RegisterClass_CGProgram();
     RegisterClass_ScriptMapper();
     RegisterClass_Material();
+    RegisterClass_ShaderVariantCollection();
+    RegisterClass_ComputeShader();
     RegisterClass_BuildSettings();
     RegisterClass_RuntimeInitializeOnLoadManager();
     RegisterClass_GraphicsSettings();
@@ -67,6 +69,10 @@ void RegisterAllClasses()
     RegisterClass_Halo();
     RegisterClass_HaloLayer();
     RegisterClass_HaloManager();
+    RegisterClass_GUIElement();
+    RegisterClass_GUILayer();
+    RegisterClass_GUITexture();
+    RegisterClass_Projector();
 
     // The modules whose code sits above the module manager.
     InstallNScreenModule();

@@ -4,7 +4,6 @@
 
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -55,8 +54,7 @@ GUIText::~GUIText() {}
 
 void GUIText::RegisterClass()
 {
-    if (Object::ClassIDToRTTI(CLASS_GUIElement) == nullptr)
-        RegisterPlaceholderClassNow(CLASS_GUIElement);
+    GUIElement::RegisterClass();
     Object::RegisterClass(CLASS_GUIText, CLASS_GUIElement, "GUIText", sizeof(GUIText), PRODUCE, false, false);
 }
 

@@ -34,6 +34,8 @@ const std::vector<BuiltinShaderResource>& GetBuiltinShaderResources()
         // clip texture, and the unclipped blit.
         {9000, "Internal-GUITextureClip.shader", "Hidden/Internal-GUITextureClip", kInternal_GUITextureClipSource},
         {9001, "Internal-GUITextureClipText.shader", "Hidden/Internal-GUITextureClipText", kInternal_GUITextureClipTextSource},
+        // The legacy GUI textures' and the free screen-quad drawing's.
+        {9002, "Internal-GUITexture.shader", "Hidden/Internal-GUITexture", kInternal_GUITextureSource},
         {9003, "Internal-GUITextureBlit.shader", "Hidden/Internal-GUITextureBlit", kInternal_GUITextureBlitSource},
         {10101, "Font.shader", "Orvik/Font", kFontSource},
         // The cubemap GPU utility's: cube blend, mip blur and copy.

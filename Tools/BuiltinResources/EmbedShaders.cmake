@@ -1,7 +1,7 @@
 # Writes the built-in shader sources as C++ string literals.
 file(WRITE ${OUTPUT} "// Generated from the built-in shader sources; do not edit.\n")
 foreach(_name Internal-ErrorShader Internal-BlitCopy Internal-Clear Font Internal-GUITextureClip Internal-GUITextureClipText
-    Internal-GUITextureBlit Hidden-CubeCopy Internal-Flare Internal-Halo UI-Default UI-DefaultFont)
+    Internal-GUITextureBlit Hidden-CubeCopy Internal-Flare Internal-Halo UI-Default UI-DefaultFont Internal-GUITexture)
   file(READ ${SOURCE_DIR}/${_name}.shader _text)
   string(MAKE_C_IDENTIFIER ${_name} _id)
   file(APPEND ${OUTPUT} "static const char* const k${_id}Source = R\"KROMELSOURCE(${_text})KROMELSOURCE\";\n")

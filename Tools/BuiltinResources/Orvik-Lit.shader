@@ -269,8 +269,9 @@ vec3 ShadeSH9 (vec3 n)
 void main ()
 {
   vec3 n = normalize (xlv_Normal);
-  vec3 light = _LightColor0.rgb * max (0.0, dot (n, _WorldSpaceLightPos0.xyz))
-    + texture2D (orvik_Lightmap, xlv_LightmapUV).rgb * orvik_Lightmap_HDR.x;
+  // The lightmap holds the baked light; real-time lights reach a
+  // lightmapped object in their own additive passes.
+  vec3 light = texture2D (orvik_Lightmap, xlv_LightmapUV).rgb * orvik_Lightmap_HDR.x;
   gl_FragData[0] = vec4 (_Color.rgb * light, 1.0);
 }
 #endif
@@ -358,8 +359,9 @@ vec3 VertexLight (vec3 p, vec3 n, int i, vec3 colour)
 void main ()
 {
   vec3 n = normalize (xlv_Normal);
-  vec3 light = _LightColor0.rgb * max (0.0, dot (n, _WorldSpaceLightPos0.xyz))
-    + texture2D (orvik_Lightmap, xlv_LightmapUV).rgb * orvik_Lightmap_HDR.x;
+  // The lightmap holds the baked light; real-time lights reach a
+  // lightmapped object in their own additive passes.
+  vec3 light = texture2D (orvik_Lightmap, xlv_LightmapUV).rgb * orvik_Lightmap_HDR.x;
   light += VertexLight (xlv_World, n, 0, orvik_LightColor0.rgb) + VertexLight (xlv_World, n, 1, orvik_LightColor1.rgb)
          + VertexLight (xlv_World, n, 2, orvik_LightColor2.rgb) + VertexLight (xlv_World, n, 3, orvik_LightColor3.rgb);
   gl_FragData[0] = vec4 (_Color.rgb * light, 1.0);

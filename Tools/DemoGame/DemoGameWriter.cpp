@@ -3,6 +3,7 @@
 #include "Tools/DemoGame/DemoShaders.h"
 #include "Tools/DemoGame/DemoBillboards.h"
 #include "Tools/DemoGame/DemoFlares.h"
+#include "Tools/DemoGame/DemoGpuPrograms.h"
 
 #include <cstdio>
 #include <cstring>
@@ -52,6 +53,7 @@
 #include "Tools/DemoGame/DemoMeshes.h"
 #include "Tools/DemoGame/DemoMoreRenderers.h"
 #include "Tools/DemoGame/DemoRenderers.h"
+#include "Tools/DemoGame/DemoRenderLayers.h"
 #include "Tools/DemoGame/DemoText.h"
 #include "Tools/DemoGame/DemoUI.h"
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"
@@ -200,6 +202,12 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         }
         if (classID == CLASS_ScriptMapper)
             AddDemoShadersToScriptMapper(writer, *manager);
+        if (classID == CLASS_GraphicsSettings)
+        {
+            GraphicsSettings::ShaderVariantCollectionReference preloaded;
+            preloaded.reference = ReferenceDemoVariantCollection(writer);
+            static_cast<GraphicsSettings&>(*manager).m_PreloadedShaders = {preloaded};
+        }
         if (classID == CLASS_GraphicsSettings && options.deferredCamera)
         {
             GraphicsSettings& graphics = static_cast<GraphicsSettings&>(*manager);
@@ -346,6 +354,9 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     // A text mesh, and a GUI text drawn by the first camera's GUI layer.
     if (!content && !cameraObjects.empty())
         AddDemoTextToScene(writer, nextID, roots, *cameraObjects.front());
+    // A bordered GUI texture for that GUI layer, and a projector onto the ground.
+    if (!content && !plain && !cameraObjects.empty())
+        AddDemoRenderLayersToScene(writer, nextID, roots);
 
     // The scene's lights, one of each kind.
     DemoLights demoLights;
@@ -485,6 +496,7 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
     AddDemoFlareAssetsToSharedAssets(writer, *preload);
     if (options.uiScene)
         AddDemoUIAssetsToSharedAssets(writer, *preload);
+    AddDemoGpuProgramsToSharedAssets(writer, *preload);
     const bool written = writer.WriteToFile(path, error);
     DestroySingleObject(preload);
     return written;
@@ -598,10 +610,12 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
               WriteDemoBuiltinResources(dataFolder, error);
     ReleaseDemoRendererAssets();
     ReleaseDemoTextReferences();
+    ReleaseDemoRenderLayersAssets();
     ReleaseDemoMoreAssets();
     ReleaseDemoBillboardAssets();
     ReleaseDemoFlareAssets();
     ReleaseDemoUIAssets();
+    ReleaseDemoGpuPrograms();
     if (crate != nullptr)
         DestroyObjectHighLevel(crate, true);
     return written;

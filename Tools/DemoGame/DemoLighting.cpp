@@ -20,7 +20,8 @@ void AddDemoLighting(SerializedFileWriter& writer, int64_t& nextID, std::vector<
     managers.push_back(settings);
     managers.push_back(probes);
 
-    // Two 8 x 8 lightmaps: a warm and a cool gradient.
+    // Two 8 x 8 lightmaps: a warm and a cool gradient, dim (the ground
+    // that reads one is lit by the sun as well).
     LightmapSettings::Lightmaps lightmaps(kMemTempAlloc);
     for (int i = 0; i < 2; ++i)
     {
@@ -33,8 +34,8 @@ void AddDemoLighting(SerializedFileWriter& writer, int64_t& nextID, std::vector<
         std::vector<ColorRGBA32> pixels;
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
-                pixels.push_back(i == 0 ? ColorRGBA32(uint8_t(128 + x * 16), uint8_t(96 + y * 16), 64, 255)
-                                        : ColorRGBA32(64, uint8_t(96 + y * 16), uint8_t(128 + x * 16), 255));
+                pixels.push_back(i == 0 ? ColorRGBA32(uint8_t(48 + x * 10), uint8_t(32 + y * 6), 16, 255)
+                                        : ColorRGBA32(16, uint8_t(32 + y * 6), uint8_t(48 + x * 10), 255));
         texture->SetPixels32(0, pixels.data(), static_cast<int>(pixels.size()));
         writer.AddObject(nextID++, *texture);
         LightmapData entry;

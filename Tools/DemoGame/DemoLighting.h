@@ -1,7 +1,7 @@
 // The demo scene's baked lighting data: lightmap settings with two small
 // lightmaps, a light probes asset over a grid of probes lit red on the left
-// and blue on the right, and a light probe group. No renderer is lightmapped
-// yet: the data is loaded, checked and kept by the player.
+// and blue on the right, and a light probe group. The ground is the
+// lightmapped renderer (DemoRenderers.h).
 #pragma once
 
 #include <cstdint>

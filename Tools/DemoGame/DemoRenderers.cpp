@@ -201,9 +201,14 @@ Object** Assets()
         s_Assets[kSmallMaterial] = MakeMaterial("DemoSmallMeshMaterial", ColorRGBAf(0.25f, 0.8f, 0.35f, 1.0f));
         s_Assets[kStaticMaterial] = MakeMaterial("DemoStaticMaterial", ColorRGBAf(0.3f, 0.45f, 0.95f, 1.0f));
         s_Assets[kGroundMesh] = MakeQuadMesh("DemoGround", Vector3f(0, 1, 0), Vector3f(8, 0, 0), Vector3f(0, 0, 8));
+        // The ground is lightmapped: its second UV set spans the lightmap.
+        const Vector2f lightmapUV[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
+        static_cast<Mesh*>(s_Assets[kGroundMesh])->SetUv(1, lightmapUV, 4);
         s_Assets[kSphereMesh] = MakeSphereMesh("DemoLitSphere", 0.5f);
         s_Assets[kQuadMesh] = MakeQuadMesh("DemoGlassQuad", Vector3f(0, 0, -1), Vector3f(0.5f, 0, 0), Vector3f(0, 0.5f, 0));
-        s_Assets[kGroundMaterial] = MakeMaterial("DemoGroundMaterial", ColorRGBAf(0.55f, 0.55f, 0.5f, 1.0f), GetDemoLitShader());
+        // Dark: the lightmapped ground takes the sun, the spot and the point
+        // light all in additive passes over its lightmap.
+        s_Assets[kGroundMaterial] = MakeMaterial("DemoGroundMaterial", ColorRGBAf(0.3f, 0.3f, 0.27f, 1.0f), GetDemoLitShader());
         s_Assets[kSphereMaterial] = MakeMaterial("DemoSphereMaterial", ColorRGBAf(0.85f, 0.2f, 0.25f, 1.0f), GetDemoLitShader());
         s_Assets[kGlassMaterial] = MakeMaterial("DemoGlassMaterial", ColorRGBAf(0.2f, 0.85f, 0.9f, 0.45f), GetDemoLitTransparentShader());
     }
@@ -223,11 +228,10 @@ PPtr<Material> AssetMaterial(AssetIndex index)
 // A root game object with a filter over the mesh and a renderer over the
 // material (drawing the given submesh of a static batch when `subset` is
 // not negative); its four objects join the writer.
-Orvik::GameObject& AddRendererObject(SerializedFileWriter& writer, SInt64& nextID, const std::string& name, Mesh& mesh,
+Orvik::GameObject& AddRendererObject(SerializedFileWriter& writer, SInt64& nextID, Orvik::GameObject& go, Mesh& mesh,
                                      PPtr<Material> material, const Vector3f& position, const Quaternionf& rotation, float scale,
                                      int subset = -1)
 {
-    Orvik::GameObject& go = CreateGameObject(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
     go.GetTransform().SetLocalTRS(position, rotation, Vector3f(scale, scale, scale));
     go.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(&mesh));
     MeshRenderer& renderer = *go.QueryComponent<MeshRenderer>();
@@ -247,6 +251,14 @@ Orvik::GameObject& AddRendererObject(SerializedFileWriter& writer, SInt64& nextI
     writer.AddObject(nextID++, renderer);
     return go;
 }
+
+Orvik::GameObject& AddRendererObject(SerializedFileWriter& writer, SInt64& nextID, const std::string& name, Mesh& mesh,
+                                     PPtr<Material> material, const Vector3f& position, const Quaternionf& rotation, float scale,
+                                     int subset = -1)
+{
+    Orvik::GameObject& go = CreateGameObject(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    return AddRendererObject(writer, nextID, go, mesh, material, position, rotation, scale, subset);
+}
 } // namespace
 
 void AddDemoRenderersToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots)
@@ -261,7 +273,11 @@ void AddDemoRenderersToScene(SerializedFileWriter& writer, SInt64& nextID, std::
 
     // The lit scene: the ground under everything, the sphere up to the
     // right of the cube and a glass pane half over the cube's lower corner.
-    roots.push_back(&AddRendererObject(writer, nextID, kDemoGroundObjectName, AssetMesh(kGroundMesh), AssetMaterial(kGroundMaterial),
+    // The ground reads the middle of the demo's second lightmap (the cool one).
+    Orvik::GameObject& ground = CreateGameObject(kDemoGroundObjectName, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    ground.QueryComponent<MeshRenderer>()->SetLightmapIndexIntNoDirty(kDemoGroundLightmapIndex, kStaticLightmap);
+    ground.QueryComponent<MeshRenderer>()->SetLightmapSTNoDirty(kDemoGroundLightmapST, kStaticLightmap);
+    roots.push_back(&AddRendererObject(writer, nextID, ground, AssetMesh(kGroundMesh), AssetMaterial(kGroundMaterial),
                                        Vector3f(0.0f, -3.3f, 2.0f), Quaternionf::identity(), 1.0f));
     roots.push_back(&AddRendererObject(writer, nextID, kDemoSphereObjectName, AssetMesh(kSphereMesh), AssetMaterial(kSphereMaterial),
                                        Vector3f(0.3f, 5.0f, 0.0f), Quaternionf::identity(), 1.4f));

@@ -15,6 +15,7 @@
 
 #include <vector>
 
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 
 class Object;
@@ -49,6 +50,11 @@ extern const char* const kDemoGlassObjectName;         // "Demo Glass" (the tran
 extern const char* const kDemoSmallMeshObjectPrefix;   // "Demo Small Mesh " + index
 extern const char* const kDemoStaticBatchObjectPrefix; // "Demo Static " + index
 extern const char* const kDemoCombinedMeshName;        // "DemoCombinedMesh"
+
+// The ground is lightmapped: the demo's lightmap at this index, through this
+// scale and offset of its second UV set.
+constexpr int kDemoGroundLightmapIndex = 1;
+const Vector4f kDemoGroundLightmapST(0.75f, 0.75f, 0.125f, 0.125f);
 
 // Makes the renderers' game objects and adds them (with their transforms,
 // filters and renderers) to the scene's writer from `nextID` on; their

@@ -17,7 +17,12 @@
 #include "Runtime/Camera/SkyboxGenerator.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/opengl/GLDispatch.h"
+#include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/GpuPrograms/ShaderVariantCollection.h"
+#include "Tools/DemoGame/DemoGpuPrograms.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
@@ -71,6 +76,7 @@ void ClearAllSlots()
 }
 
 std::string s_DataFolder;
+int s_StartupDraws = -1;
 
 class PlayerLifeTest : public ::testing::Test
 {
@@ -94,7 +100,15 @@ protected:
         LogOutputToSpecificFile("");
         RuntimeInitialize();
         ASSERT_TRUE(PlayerInitEngineNoGraphics(s_DataFolder, root + "/Contents"));
+        // Graphics start-up is counted on the GL device's calls: the warm-up
+        // of the preloaded shader variants draws through it.
+        SetGLDispatchCounting(true);
+        ResetGLCallCounts();
         ASSERT_TRUE(PlayerInitEngineGraphics(true));
+        // Draws a render thread has not replayed yet count too.
+        GetGfxDevice().FinishRendering();
+        s_StartupDraws = static_cast<int>(GetGLCallCount(kGLEntry_DrawArrays) + GetGLCallCount(kGLEntry_DrawElements));
+        SetGLDispatchCounting(false);
         SwitchToBatchmode();
         GetScreenManager().SetAllowCursorLock(true);
         PlayerLoadFirstLevel();
@@ -126,6 +140,32 @@ TEST_F(PlayerLifeTest, StartupLoadsTheManagersAndTheFirstScene)
     EXPECT_EQ(kDemoLightCount + kDemoFlareLightCount, Object::FindAllDerivedObjects(CLASS_Light, nullptr, false));
     EXPECT_EQ(0, gLoadLevel.loadedLevelIndex);
     EXPECT_EQ(kPlayerRunning, GetPlayerPause());
+}
+
+TEST_F(PlayerLifeTest, GraphicsStartupWarmsThePreloadedVariantsOnce)
+{
+    GraphicsSettings* settings = GetGraphicsSettingsPtr();
+    ASSERT_NE(nullptr, settings);
+    ASSERT_EQ(1u, settings->m_PreloadedShaders.size());
+    ShaderVariantCollection* collection = dynamic_pptr_cast<ShaderVariantCollection*>(settings->m_PreloadedShaders[0].reference);
+    ASSERT_NE(nullptr, collection);
+    EXPECT_EQ(kDemoWarmupVariantCount, collection->GetVariantCount());
+    EXPECT_TRUE(collection->IsWarmedUp());
+    // One draw per listed variant with a matching pass, none for the others;
+    // nothing else draws during graphics start-up in batch mode.
+    EXPECT_EQ(kDemoWarmupDrawCount, s_StartupDraws);
+    // A second warm-up without a change draws nothing.
+    GetGfxDevice().FinishRendering();
+    SetGLDispatchCounting(true);
+    ResetGLCallCounts();
+    settings->WarmupPreloadedShaders();
+    EXPECT_EQ(0u, GetGLCallCount(kGLEntry_DrawArrays));
+    SetGLDispatchCounting(false);
+    // The demo's compute shader has a variant for this device: its kernel is found.
+    std::vector<Object*> compute;
+    Object::FindObjectsOfType(CLASS_ComputeShader, &compute, false);
+    ASSERT_EQ(1u, compute.size());
+    EXPECT_EQ(0, static_cast<ComputeShader*>(compute[0])->FindKernel(Kromel::FastPropertyName("CSMove")));
 }
 
 TEST_F(PlayerLifeTest, SecondGraphicsStartReturnsAtOnceWithoutALine)

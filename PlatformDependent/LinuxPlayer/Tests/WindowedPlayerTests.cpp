@@ -738,6 +738,67 @@ TEST(WindowedPlayer, TheDemoScenesScreenshotMatchesTheGoldenWithAndWithoutARende
     EXPECT_TRUE(textFiles[0] == textFiles[1]) << "the text screenshots with and without a render thread differ";
 }
 
+// The demo built with its deferred camera, in the windowed player: the left
+// half drawn on the deferred path (eight coloured point lights, a spot light
+// and the shadowed sun over the G-buffer), the right half forward. The tenth
+// frame's screenshot is the same with a render thread and without one, and
+// matches its golden.
+TEST(WindowedPlayer, TheDeferredCamerasScreenshotMatchesTheGoldenWithAndWithoutARenderThread)
+{
+    static std::string s_Root;
+    if (s_Root.empty())
+    {
+        s_Root = GetTestHome() + "/windowed-deferred";
+        ASSERT_TRUE(BuildDemoGameFolder(s_Root, {"--deferred-camera"})) << "the demo game was not built";
+    }
+    const std::string screenshot = s_Root + "/Game/Contents/Resources/Data/DemoScreenshot.png";
+    std::vector<std::string> files;
+    for (const char* threading : {"-force-gfx-mt", "-force-gfx-st"})
+    {
+        const std::string home = GetTestHome() + "/home-deferred" + (threading + std::strlen("-force-gfx"));
+        fs::create_directories(home);
+        const std::string log = home + "/Player.log";
+        fs::remove(screenshot);
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            setenv("HOME", home.c_str(), 1);
+            if (chdir(s_Root.c_str()) != 0)
+                _exit(127);
+            const std::string exe = s_Root + "/Game/OrvikPlayer";
+            execl(exe.c_str(), exe.c_str(), "-logfile", log.c_str(), "-screen-width", "640", "-screen-height", "480", "-screen-fullscreen",
+                  "0", threading, nullptr);
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        const double start = GetTimeSinceStartup();
+        while (waitpid(pid, &status, WNOHANG) != pid)
+        {
+            if (GetTimeSinceStartup() - start > 60.0)
+            {
+                kill(pid, SIGTERM);
+                waitpid(pid, &status, 0);
+                break;
+            }
+            usleep(50000);
+        }
+        const std::string text = ReadText(log);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << threading << "\n" << text;
+        EXPECT_NE(std::string::npos, text.find("DemoDriver quits")) << text;
+        // Both light shaders load and have the passes their paths need.
+        EXPECT_EQ(std::string::npos, text.find("custom render path shader")) << text;
+        EXPECT_EQ(std::string::npos, text.find("could not be loaded")) << text;
+        EXPECT_EQ("640x480", SizeOf(screenshot)) << threading;
+        files.push_back(ReadWholeFile(screenshot));
+        ASSERT_FALSE(files.back().empty()) << threading << "\n" << text;
+        EXPECT_EQ("", CompareScreenshotWithGolden(screenshot, "PlatformDependent/LinuxPlayer/Tests/Data/DemoWindowedDeferredScreenshot.png",
+                                                  2, 32))
+            << threading;
+    }
+    EXPECT_TRUE(files[0] == files[1]) << "the screenshots with and without a render thread differ";
+}
+
 // The demo scene in the windowed player with two additions made from native
 // code to its last camera once frame 20 has run: a command buffer at the
 // event after the after-opaque image effects draws a white square into a

@@ -1,43 +1,81 @@
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <set>
-#include <utility>
+#include <unordered_map>
 #include <vector>
 
+#include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
 {
-// Ascending instance IDs, and the pending joins and leaves in order.
+// The shared set: ascending instance IDs. The queue: each element's last
+// pending operation (true: join).
 std::set<int> s_Elements;
-std::vector<std::pair<bool, int>> s_Pending;
+std::unordered_map<int, bool> s_Pending;
 
 void ApplyDelayed()
 {
-    for (const std::pair<bool, int>& op : s_Pending)
+    for (const auto& op : s_Pending)
     {
-        if (op.first)
-            s_Elements.insert(op.second);
+        if (op.second)
+            s_Elements.insert(op.first);
         else
-            s_Elements.erase(op.second);
+            s_Elements.erase(op.first);
     }
     s_Pending.clear();
 }
 
-// False when either z is NaN.
-bool SortGUIByDepth(GUIElement* a, GUIElement* b)
+GUIElement* ResolveGUIElement(int instanceID)
 {
-    return a->GetTransform().GetLocalPosition().z < b->GetTransform().GetLocalPosition().z;
+    Object* object = PPtr<Object>(instanceID);
+    if (object == nullptr || !object->IsDerivedFrom(CLASS_GUIElement))
+        return nullptr;
+    GUIElement* element = static_cast<GUIElement*>(object);
+    return element->QueryTransform() != nullptr ? element : nullptr;
+}
+
+bool GUILayerInMask(UInt32 mask, int layer)
+{
+    return layer >= 0 && layer < 32 && (mask & (1u << layer)) != 0;
+}
+
+// Smaller local z first, NaN before every number: a strict weak order even
+// with NaN z, which a plain `<` is not.
+struct GUIDepthOrder
+{
+    bool operator()(const std::pair<float, GUIElement*>& a, const std::pair<float, GUIElement*>& b) const
+    {
+        const bool aNaN = std::isnan(a.first), bNaN = std::isnan(b.first);
+        if (aNaN || bNaN)
+            return aNaN && !bNaN;
+        return a.first < b.first;
+    }
+};
+
+// The sort's scratch array, kept between frames; taken out while in use.
+std::vector<std::pair<float, GUIElement*>> s_Scratch;
+
+// The Camera component itself (not a subclass) on the game object.
+Camera* FindGUILayerCamera(const Orvik::GameObject* go)
+{
+    if (go == nullptr)
+        return nullptr;
+    Orvik::Component* component = go->QueryComponentImplementation(CLASS_Camera);
+    return component != nullptr && component->GetClassID() == CLASS_Camera ? static_cast<Camera*>(component) : nullptr;
 }
 } // namespace
 
 void GUILayer::QueueElement(bool add, int elementInstanceID)
 {
-    s_Pending.emplace_back(add, elementInstanceID);
+    s_Pending[elementInstanceID] = add;
 }
 
 int GUILayer::CountElements()
@@ -46,10 +84,16 @@ int GUILayer::CountElements()
     return static_cast<int>(s_Elements.size());
 }
 
+int GUILayer::CountPendingOperations()
+{
+    return static_cast<int>(s_Pending.size());
+}
+
 void GUILayer::ClearElements()
 {
     s_Elements.clear();
     s_Pending.clear();
+    std::vector<std::pair<float, GUIElement*>>().swap(s_Scratch);
 }
 
 void GUILayer::RenderGUILayer(const Camera& camera)
@@ -57,28 +101,98 @@ void GUILayer::RenderGUILayer(const Camera& camera)
     ApplyDelayed();
     if (s_Elements.empty())
         return;
-    std::vector<GUIElement*> elements;
+    std::vector<std::pair<float, GUIElement*>> elements;
+    elements.swap(s_Scratch);
+    elements.clear();
     elements.reserve(s_Elements.size());
     for (int id : s_Elements)
     {
-        Object* object = PPtr<Object>(id);
-        if (object != nullptr && object->IsDerivedFrom(CLASS_GUIElement) && static_cast<GUIElement*>(object)->QueryTransform() != nullptr)
-            elements.push_back(static_cast<GUIElement*>(object));
+        if (GUIElement* element = ResolveGUIElement(id))
+            elements.emplace_back(element->GetTransform().GetLocalPosition().z, element);
     }
-    std::sort(elements.begin(), elements.end(), SortGUIByDepth);
+    std::sort(elements.begin(), elements.end(), GUIDepthOrder());
     const UInt32 mask = camera.GetCullingMask();
     const RectT<float> cameraRect = camera.GetCameraRect(true);
-    for (GUIElement* element : elements)
+    for (const auto& entry : elements)
     {
-        const int layer = element->GetGameObject().GetLayer();
-        if (layer >= 0 && layer < 32 && (mask & (1u << layer)) != 0)
-            element->RenderGUIElement(cameraRect);
+        if (GUILayerInMask(mask, entry.second->GetGameObject().GetLayer()))
+            entry.second->RenderGUIElement(cameraRect);
     }
+    elements.clear();
+    if (s_Scratch.capacity() < elements.capacity())
+        s_Scratch.swap(elements);
+}
+
+void GUILayer::RenderGUILayer()
+{
+    if (const Camera* camera = FindGUILayerCamera(GetGameObjectPtr()))
+        RenderGUILayer(*camera);
+}
+
+GUIElement* GUILayer::HitTest(const Vector2f& screenPosition)
+{
+    const Camera* camera = FindGUILayerCamera(GetGameObjectPtr());
+    if (camera == nullptr)
+        return nullptr;
+    const Vector3f viewport = camera->ScreenToViewportPoint(Vector3f(screenPosition.x, screenPosition.y, camera->GetNear()));
+    if (!(viewport.x >= 0.0f && viewport.x < 1.0f && viewport.y >= 0.0f && viewport.y < 1.0f))
+        return nullptr;
+    const RectT<float> cameraRect = camera->GetCameraRect(true);
+    const Rectf& window = GetRenderManager().GetWindowRect();
+    const Vector2f point(viewport.x * window.width, viewport.y * window.height);
+    const UInt32 mask = camera->GetCullingMask() & ~(1u << 2);
+    GUIElement* best = nullptr;
+    float bestZ = -std::numeric_limits<float>::infinity();
+    for (int id : s_Elements)
+    {
+        GUIElement* element = ResolveGUIElement(id);
+        if (element == nullptr || !GUILayerInMask(mask, element->GetGameObject().GetLayer()) || !element->HitTest(point, cameraRect))
+            continue;
+        const float z = element->GetTransform().GetLocalPosition().z;
+        if (z > bestZ)
+        {
+            bestZ = z;
+            best = element;
+        }
+    }
+    return best;
+}
+
+GUILayer::GUILayer(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+
+GUILayer::~GUILayer() {}
+
+Object* GUILayer::PRODUCE(MemLabelId label, ObjectCreationMode mode)
+{
+    return ORVIK_NEW(GUILayer, label)(label, mode);
+}
+
+void GUILayer::RegisterClass()
+{
+    if (Object::ClassIDToRTTI(CLASS_Behaviour) == nullptr)
+        Behaviour::RegisterClass();
+    Object::RegisterClass(CLASS_GUILayer, CLASS_Behaviour, "GUILayer", sizeof(GUILayer), PRODUCE, false, false);
+}
+
+void GUILayer::InitializeClass()
+{
+    ClearElements();
+}
+
+void GUILayer::CleanupClass()
+{
+    ClearElements();
 }
 
 GUIElement::GUIElement(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode) {}
 
 GUIElement::~GUIElement() {}
+
+bool GUIElement::HitTest(const Vector2f& point, const RectT<float>& cameraRect)
+{
+    const RectT<float> r = GetScreenRect(cameraRect);
+    return r.x <= point.x && point.x < r.x + r.width && r.y <= point.y && point.y < r.y + r.height;
+}
 
 void GUIElement::AddToManager()
 {
@@ -88,4 +202,23 @@ void GUIElement::AddToManager()
 void GUIElement::RemoveFromManager()
 {
     GUILayer::QueueElement(false, GetInstanceID());
+}
+
+void GUIElement::RegisterClass()
+{
+    if (Object::ClassIDToRTTI(CLASS_GUIElement) != nullptr)
+        return;
+    if (Object::ClassIDToRTTI(CLASS_Behaviour) == nullptr)
+        Behaviour::RegisterClass();
+    Object::RegisterClass(CLASS_GUIElement, CLASS_Behaviour, "GUIElement", sizeof(GUIElement), nullptr, true, false);
+}
+
+void RegisterClass_GUIElement()
+{
+    RegisterInitializeClassCallback(CLASS_GUIElement, GUIElement::RegisterClass, nullptr, nullptr, nullptr);
+}
+
+void RegisterClass_GUILayer()
+{
+    RegisterInitializeClassCallback(CLASS_GUILayer, GUILayer::RegisterClass, GUILayer::InitializeClass, nullptr, GUILayer::CleanupClass);
 }

@@ -75,6 +75,7 @@ namespace DeferredLoopsDetail
 // Built-in vectors written by the light passes.
 enum
 {
+    kVecLightPositionRange = 40,
     kVecAmbient = 41,
     kVecLightmapFade = 42,
     kVecShadowOffsets0 = 43,
@@ -499,16 +500,21 @@ void RenderOneLight(LightPassSetup& s, const ActiveLight& active, RenderTexture*
         RenderTexture* map = nullptr;
         Matrix4x4f matrices[4];
         bool cached = false;
+        // One set of cascades for the map and the receivers: the splits that
+        // drawing the map chose (or the cached map kept) are the ones read.
+        ShadowCameraData cameraData(s.shadowData);
         if (ShadowMapInfo* info = FindShadowMapInCache(context.shadowMapCache, &light))
         {
             map = info->shadowMap;
             std::copy(info->shadowMatrices, info->shadowMatrices + 4, matrices);
+            std::copy(info->splitDistances, info->splitDistances + kMaxShadowCascades + 1, cameraData.splitDistances);
+            std::copy(info->splitSpheres, info->splitSpheres + kMaxShadowCascades, cameraData.splitSpheres);
+            cameraData.cascadeCount = info->cascadeCount;
             cached = true;
         }
         else
         {
             device.IgnoreNextUnresolveOnCurrentRenderTarget();
-            ShadowCameraData cameraData(s.shadowData);
             map = RenderShadowMaps(cameraData, active, s.receiverBounds, passContext, matrices);
         }
         if (map == nullptr)
@@ -516,24 +522,28 @@ void RenderOneLight(LightPassSetup& s, const ActiveLight& active, RenderTexture*
         else
         {
             SetVec(device, kVecLightShadowData, Vector4f(1.0f - strength, 0.0f, 0.0f, 0.0f));
+            // A point light's cube map is read by distance over the range (a
+            // map from the cache was drawn in an earlier camera's pass).
+            if (active.lightType == kLightPoint)
+                SetVec(device, kVecLightPositionRange, Vector4f(position.x, position.y, position.z, range > 0.0f ? 1.0f / range : 0.0f));
             if (active.lightType == kLightSpot)
                 device.GetBuiltinParamValues().SetMatrixParam(kShaderMatWorldToShadow, matrices[0]);
             else if (active.lightType == kLightDirectional)
             {
                 device.GetBuiltinParamValues().SetMatrixParam(kShaderMatWorldToShadow, matrices[0]);
-                ShadowCameraData cameraData(s.shadowData);
                 SetCascadedShadowShaderParams(matrices, cameraData, passContext);
                 if (!cached)
                 {
-                    RenderTexture* screen = ComputeScreenSpaceShadowMap(*context.camera, map, shadowType, passContext);
-                    if (screen != map && screen != nullptr)
-                    {
-                        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
-                            pool->ReleaseTempBuffer(map);
-                        map = screen;
-                    }
+                    // The collector releases the map it reads (and, without
+                    // its shader, gives none back: the light is unshadowed).
+                    map = ComputeScreenSpaceShadowMap(*context.camera, map, shadowType, passContext);
+                    if (map == nullptr)
+                        SetNoShadowsKeywords(passContext);
                 }
             }
+        }
+        if (map != nullptr)
+        {
             const float hx = 0.5f / static_cast<float>(std::max(map->GetGLWidth(), 1));
             const float hy = 0.5f / static_cast<float>(std::max(map->GetGLHeight(), 1));
             const Vector4f offsets[4] = {Vector4f(-hx, -hy, 0, 0), Vector4f(hx, -hy, 0, 0), Vector4f(-hx, hy, 0, 0),
@@ -546,10 +556,7 @@ void RenderOneLight(LightPassSetup& s, const ActiveLight& active, RenderTexture*
                 newShadowMap = map;
                 keepNewMap = s.forwardReceivers && active.lightType != kLightDirectional;
                 if (keepNewMap)
-                {
-                    ShadowCameraData cameraData(s.shadowData);
                     StoreShadowMapInCache(context.shadowMapCache, cameraData, &light, map, matrices);
-                }
             }
         }
         if (!s.deferred)

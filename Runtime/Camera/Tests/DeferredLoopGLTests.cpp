@@ -43,6 +43,8 @@ const int kMaxOff = 40;
 // Mean absolute channel difference allowed between a path's frame and the
 // forward frame (8-bit light buffers and exp2 encoding lose a little).
 const double kMaxMeanDifference = 3.0;
+// A light's shadow darkens at least this much of the frame on average.
+const double kMinShadowDifference = 0.3;
 
 Shader* MakeShader(const char* file)
 {
@@ -335,6 +337,42 @@ TEST_F(DeferredLoopGLTest, BothPathsMatchTheirGoldensAndStayNearTheForwardFrame)
         const std::vector<uint8_t> frame = scene.Draw(c.path, c.hdr);
         EXPECT_MATCHES_GOLDEN(c.golden, frame.data(), kSize, kSize, kTolerance, kMaxOff) << "volumes: " << c.path << " hdr " << c.hdr;
     }
+}
+
+// Each kind of light casts its shadow in both paths (the sun's through the
+// screen-space collector, the spot's depth map, the point light's cube map):
+// the shadowed frame is no longer the unshadowed one and stays as near the
+// forward frame with the same shadow as the unshadowed frames are.
+TEST_F(DeferredLoopGLTest, EveryLightKindCastsItsShadowInBothPaths)
+{
+    CameraSettingsHooks hooks = GetCameraSettingsHooks();
+    hooks.shadowDistance = [] { return 15.0f; };
+    SetCameraSettingsHooks(hooks);
+    LightSettingsHooks lightHooks;
+    lightHooks.qualityShadows = [] { return 1; };
+    LightTestScope::SetLightSettingsHooksForTest(lightHooks);
+    DeferredScene scene(*m_Scope);
+    Shader* collector = MakeShader("Internal-PrePassCollectShadows.shader");
+    collector->NamedObject::SetName("Hidden/Internal-PrePassCollectShadows");
+    scene.mapper->AddBuiltinShader("Hidden/Internal-PrePassCollectShadows", PPtr<Shader>(collector));
+    // The sun from the left, so that the boxes' shadows fall on the floor in view.
+    scene.lights[0]->GetComponent<Transform>().SetRotation(EulerToQuaternion(Vector3f(0.7f, 1.2f, 0.0f)));
+    const std::vector<uint8_t> unshadowed[2] = {scene.Draw(2, false), scene.Draw(3, false)};
+    const char* const kinds[] = {"directional", "point", "spot"};
+    for (size_t i = 0; i < scene.lights.size(); ++i)
+    {
+        scene.lights[i]->SetShadows(kShadowHard);
+        const std::vector<uint8_t> forward = scene.Draw(1, false);
+        for (const int path : {2, 3})
+        {
+            const std::vector<uint8_t> frame = scene.Draw(path, false);
+            EXPECT_LT(MeanDifference(frame, forward), kMaxMeanDifference) << kinds[i] << " light, path " << path;
+            EXPECT_GT(MeanDifference(frame, unshadowed[path - 2]), kMinShadowDifference) << kinds[i] << " light, path " << path;
+        }
+        scene.lights[i]->SetShadows(kShadowNone);
+    }
+    Material::ResetAllMaterialsCachedPasses();
+    DestroySingleObject(collector);
 }
 
 TEST_F(DeferredLoopGLTest, TheSameFrameThroughTheClientWithAndWithoutARenderThread)

@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Shaders/GpuPrograms/ShaderVariantCollection.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoops.h"
 #include "Runtime/Camera/RenderLoops/DeferredUtils.h"
 #include "Runtime/Camera/Tests/LightTestSupport.h"
@@ -793,16 +794,16 @@ TEST(GraphicsSettingsMaterials, AShaderWithTooFewPassesIsLoggedAndTheMaterialKee
 TEST(GraphicsSettingsMaterials, PreloadedEntriesOfZeroOrUnresolvedAreSkippedAndAlwaysIncludedShadersAreFound)
 {
     DeferredLoopScope scope;
-    static std::vector<int> s_Warmed;
-    s_Warmed.clear();
-    GraphicsSettings::SetWarmupCollectionHook([](Object& collection) { s_Warmed.push_back(collection.GetInstanceID()); });
-    GraphicsSettings::ShaderVariantCollectionReference zero, missing, present;
+    ShaderVariantCollection* collection = CreateShaderVariantCollection();
+    ASSERT_TRUE(collection->AddVariant(scope.lightMaterial->GetShader(), 0, ShaderKeywordSet()));
+    GraphicsSettings::ShaderVariantCollectionReference zero, missing, otherClass, present;
     missing.reference.SetInstanceID(999999);
-    present.reference.SetInstanceID(scope.lightMaterial->GetInstanceID());
-    scope.settings->m_PreloadedShaders = {zero, missing, present};
+    otherClass.reference.SetInstanceID(scope.lightMaterial->GetInstanceID());
+    present.reference.SetInstanceID(collection->GetInstanceID());
+    scope.settings->m_PreloadedShaders = {zero, missing, otherClass, present};
     scope.settings->WarmupPreloadedShaders();
-    GraphicsSettings::SetWarmupCollectionHook(nullptr);
-    EXPECT_EQ(std::vector<int>({scope.lightMaterial->GetInstanceID()}), s_Warmed);
+    EXPECT_TRUE(collection->IsWarmedUp());
+    DestroySingleObject(collection);
 
     GraphicsSettings::ShaderReference included;
     included.reference = PPtr<Object>(scope.lightMaterial->GetShader());

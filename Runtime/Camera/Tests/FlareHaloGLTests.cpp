@@ -236,8 +236,8 @@ TEST_F(FlareHaloGLTest, AFlareWithEachLayoutAndHalosMatchTheirPicturesDirectlyAn
     for (size_t i = 0; i < flares.size(); ++i)
     {
         EXPECT_GT(CountLit(flares[i]), 200) << "layout " << kLayouts[i];
-        EXPECT_MATCHES_GOLDEN("Runtime/Camera/Tests/Data/FlareLayout" + std::to_string(kLayouts[i]) + ".png", flares[i].data(), kFlareFrameSize,
-                              kFlareFrameSize, 3, 4);
+        EXPECT_MATCHES_GOLDEN("Runtime/Camera/Tests/Data/FlareLayout" + std::to_string(kLayouts[i]) + ".png", flares[i].data(),
+                              kFlareFrameSize, kFlareFrameSize, 3, 4);
     }
     EXPECT_FALSE(flares[0] == flares[1]) << "layouts cut the atlas differently";
     EXPECT_FALSE(flares[1] == flares[2]);

@@ -241,6 +241,9 @@ TEST_F(RenderManagerTest, OnRenderObjectSkipsBehavioursRemovedBeforeTheirTurnAnd
 }
 } // namespace
 
+void RegisterGUILayerTestClasses();
+void RegisterProjectorTestClasses();
+
 namespace
 {
 // The camera programs make shaders and materials too, meshes drawn by mesh
@@ -255,6 +258,8 @@ void RegisterCameraTestClasses()
     RegisterClass_LightProbes();
     // Flares fade by the frame's delta time in play.
     RegisterClass_TimeManager();
+    RegisterGUILayerTestClasses();
+    RegisterProjectorTestClasses();
 }
 const bool s_ShaderClasses = (gSceneTestRegisterMoreClasses = RegisterCameraTestClasses, true);
 

@@ -104,16 +104,27 @@ GLuint GfxDeviceGL::QueryOrCreateTextureNameGL(TextureID texture)
 void GfxDeviceGL::SetTexture(ShaderType, int unit, int, TextureID texture, TextureDimension dim, float bias)
 {
     const GLuint name = static_cast<GLuint>(TextureIdMap::QueryNativeTexture(texture));
-    if (name == 0)
-        return;
     const GLenum target = TargetOfDimension(dim);
+    // A texture with no GL texture (the null record, one not uploaded) reads
+    // GL's default texture: the unit must not keep showing whatever was
+    // bound to it before.
+    if (name == 0)
+    {
+        if (unit >= 0 && unit < kMaxTextureUnitsGL && target != 0 && m_State.textures[unit].texID != 0)
+        {
+            ActivateTextureUnitGL(unit);
+            gGL.BindTexture(target, 0);
+            m_State.textures[unit].texID = 0;
+        }
+        return;
+    }
     if (unit < 0 || unit >= kMaxTextureUnitsGL || target == 0)
     {
         ErrorStringMsg("GL: texture unit %d or dimension %d is out of range", unit, static_cast<int>(dim));
         return;
     }
-    ActivateTextureUnitGL(unit);
     TextureUnitStateGL& tex = m_State.textures[unit];
+    ActivateTextureUnitGL(unit);
     // Units past the fixed-function ones serve programs only.
     if (m_State.shaderEnabled == 1 || unit >= gGraphicsCaps.maxTexUnits)
         tex.texDim = -1;

@@ -105,11 +105,11 @@ TEST(MonoManager, CommonClassesAreFilledWithoutErrors)
     EXPECT_EQ(TestMonoManager().GetScriptImages()[0], common.engineImage);
     EXPECT_EQ(scripting_array_class_get(common.floatSingle, 1), common.floatSingleArray);
     EXPECT_EQ(common.event, common.event2);
+    EXPECT_NE(nullptr, common.commandBuffer);
     // The optional classes of modules not in this engine assembly.
     EXPECT_EQ(nullptr, common.raycastHit);
     EXPECT_EQ(nullptr, common.terrain);
     EXPECT_EQ(nullptr, common.networkPlayer);
-    EXPECT_EQ(nullptr, common.commandBuffer);
 
     CommonScriptingClasses copy = common;
     ClearCommonScriptingClasses(copy);

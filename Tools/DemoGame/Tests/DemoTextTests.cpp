@@ -96,7 +96,8 @@ TEST(DemoText, TheSceneShowsItsTextMeshAndGUIText)
     GUIText* guiText = FindByGameObjectName<GUIText>(CLASS_GUIText, kDemoGUITextObjectName);
     ASSERT_NE(nullptr, guiText);
     EXPECT_EQ(std::make_pair(font, static_cast<Material*>(font->m_DefaultMaterial)), guiText->GetFontAndMaterial());
-    EXPECT_EQ(1, GUILayer::CountElements());
+    // With the demo's bordered GUI texture.
+    EXPECT_EQ(2, GUILayer::CountElements());
 
     // The first demo camera's GUI layer draws it around (0.25, 0.85) of the
     // camera's rectangle.

@@ -132,18 +132,42 @@ TEST(TexturesBindingGL, DeletedTextureMakesItsUnitsRebind)
     device.DeleteTexture(second);
 }
 
-TEST(TexturesBindingGL, UnknownTexturesAndUnitsOutsideTheTableBindNothing)
+TEST(TexturesBindingGL, UnitsOutsideTheTableBindNothing)
 {
     GfxDeviceGL& device = BindingDevice();
     device.InvalidateState();
     const TextureID texture = MakeTexture(device);
     LogCapture log;
     GLCallCountingScope counting;
-    device.SetTexture(kShaderFragment, 0, 0, device.CreateTextureID(), kTexDim2D, INFINITY);
     device.SetTexture(kShaderFragment, 32, 0, texture, kTexDim2D, INFINITY);
     device.SetTexture(kShaderFragment, 0, 0, texture, static_cast<TextureDimension>(9), INFINITY);
     EXPECT_EQ(0u, GetGLCallCountTotal());
     EXPECT_EQ(2u, log.Lines(LogType_Error).size());
+    device.DeleteTexture(texture);
+}
+
+// A texture without a GL texture (the null record, one never uploaded) on a
+// unit leaves no earlier texture showing there: the unit reads GL's default
+// texture, and a second such binding costs nothing.
+TEST(TexturesBindingGL, ATextureWithoutAGLTextureUnbindsTheUnitOnce)
+{
+    GfxDeviceGL& device = BindingDevice();
+    device.InvalidateState();
+    const TextureID texture = MakeTexture(device);
+    for (const TextureID none : {TextureID(), device.CreateTextureID()})
+    {
+        device.SetTexture(kShaderFragment, 2, 2, texture, kTexDim2D, INFINITY);
+        GLCallCountingScope counting;
+        device.SetTexture(kShaderFragment, 2, 2, none, kTexDim2D, INFINITY);
+        EXPECT_EQ(1u, GetGLCallCount(kGLEntry_BindTexture));
+        glActiveTexture(GL_TEXTURE2);
+        GLint bound = -1;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(0, bound);
+        device.SetTexture(kShaderFragment, 2, 2, none, kTexDim2D, INFINITY);
+        EXPECT_EQ(1u, GetGLCallCount(kGLEntry_BindTexture));
+        device.InvalidateState();
+    }
     device.DeleteTexture(texture);
 }
 
