@@ -161,11 +161,4 @@ namespace OrvikEngine.Rendering
         AfterImageEffects = 19,
         AfterEverything = 20,
     }
-
-    // A script's list of rendering commands; the native buffer's pointer.
-    [StructLayout(LayoutKind.Sequential)]
-    public sealed partial class CommandBuffer
-    {
-        internal IntPtr m_Ptr;
-    }
 }

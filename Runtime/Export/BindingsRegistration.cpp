@@ -45,6 +45,7 @@ const BindingsRegistrationFunction sMonoBindingsRegistration[] = {
     &ExportOrvikEngineApplication,
     &ExportCursorBindings,
     &ExportPlayerPrefsBindings,
+    &ExportRenderingCommandBufferBindings,
     &ExportRectTransformBindings,
     &ExportSphericalHarmonicsL2Bindings,
     &ExportRuntimeUndoBindings,

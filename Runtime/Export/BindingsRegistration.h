@@ -37,6 +37,7 @@ void ExportUtils();
 void ExportGameCenterServices();
 void ExportOrvikEngineCamera();
 void ExportShaderBindings();
+void ExportRenderingCommandBufferBindings();
 // Run by the text-rendering module when the modules' internal calls are
 // registered (installed there by InstallEngineBindings).
 void ExportTextRenderingBindings();

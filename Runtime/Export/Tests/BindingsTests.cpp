@@ -840,6 +840,30 @@ const char* const kUIInternalCalls[] = {
 };
 
 // The camera's members, in registration order.
+const char* const kCommandBufferInternalCalls[] = {
+    "OrvikEngine.Rendering.CommandBuffer::InitBuffer",
+    "OrvikEngine.Rendering.CommandBuffer::ReleaseBuffer",
+    "OrvikEngine.Rendering.CommandBuffer::get_name",
+    "OrvikEngine.Rendering.CommandBuffer::set_name",
+    "OrvikEngine.Rendering.CommandBuffer::get_sizeInBytes",
+    "OrvikEngine.Rendering.CommandBuffer::Clear",
+    "OrvikEngine.Rendering.CommandBuffer::INTERNAL_CALL_DrawMesh",
+    "OrvikEngine.Rendering.CommandBuffer::DrawRenderer",
+    "OrvikEngine.Rendering.CommandBuffer::SetRenderTarget_Single",
+    "OrvikEngine.Rendering.CommandBuffer::SetRenderTarget_ColDepth",
+    "OrvikEngine.Rendering.CommandBuffer::SetRenderTarget_Multiple",
+    "OrvikEngine.Rendering.CommandBuffer::Blit_Texture",
+    "OrvikEngine.Rendering.CommandBuffer::Blit_Identifier",
+    "OrvikEngine.Rendering.CommandBuffer::GetTemporaryRT",
+    "OrvikEngine.Rendering.CommandBuffer::ReleaseTemporaryRT",
+    "OrvikEngine.Rendering.CommandBuffer::INTERNAL_CALL_ClearRenderTarget",
+    "OrvikEngine.Rendering.CommandBuffer::SetGlobalFloat",
+    "OrvikEngine.Rendering.CommandBuffer::INTERNAL_CALL_SetGlobalVector",
+    "OrvikEngine.Rendering.CommandBuffer::INTERNAL_CALL_SetGlobalColor",
+    "OrvikEngine.Rendering.CommandBuffer::INTERNAL_CALL_SetGlobalMatrix",
+    "OrvikEngine.Rendering.CommandBuffer::SetGlobalTexture_Impl",
+};
+
 const char* const kCameraInternalCalls[] = {
     "OrvikEngine.Camera::get_fieldOfView",
     "OrvikEngine.Camera::set_fieldOfView",
@@ -1103,6 +1127,7 @@ TEST_F(Bindings, RegisteredNamesAreExactlyTheAssemblysInternalCallsAndTheDocumen
     documented.insert(std::begin(kUIInternalCalls), std::end(kUIInternalCalls));
     documented.insert(std::begin(kCameraInternalCalls), std::end(kCameraInternalCalls));
     documented.insert(std::begin(kShaderInternalCalls), std::end(kShaderInternalCalls));
+    documented.insert(std::begin(kCommandBufferInternalCalls), std::end(kCommandBufferInternalCalls));
     std::set<std::string> classes;
     for (const std::string& name : documented)
         classes.insert(name.substr(0, name.find("::")));
@@ -1165,6 +1190,7 @@ TEST_F(Bindings, TheCoreTableRunsInItsFixedOrder)
                                  "OrvikEngine.Application::Quit",
                                  "OrvikEngine.Cursor::INTERNAL_CALL_SetCursor",
                                  "OrvikEngine.PlayerPrefs::TrySetInt",
+                                 "OrvikEngine.Rendering.CommandBuffer::InitBuffer",
                                  "OrvikEngine.RectTransform::INTERNAL_get_rect",
                                  "OrvikEngine.Rendering.SphericalHarmonicsL2::INTERNAL_CALL_ClearInternal",
                                  "OrvikEngine.RuntimeUndo::SetTransformParent",

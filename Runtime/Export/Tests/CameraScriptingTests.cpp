@@ -44,12 +44,26 @@ std::string CameraProbeText(const char* method, const ProbeArgs& args = {})
     return MonoStringToCppChecked(CallCameraProbe(method, args));
 }
 
-// A script's command buffer around a native one the test holds.
+// A script's command buffer around a native one the test holds; the wrapper
+// owns a reference of its own, which its finaliser or DisposeWrapper returns.
 MonoObject* WrapCommandBuffer(RenderingCommandBuffer* buffer)
 {
     MonoObject* wrapper = scripting_object_new(GetCommonScriptingClasses().commandBuffer);
+    buffer->AddRef();
     ScriptingObjectWithIntPtrField<RenderingCommandBuffer>(wrapper).SetPtr(buffer);
     return wrapper;
+}
+
+void DisposeWrapper(MonoObject* wrapper)
+{
+    ScriptingInvocation dispose("Assembly-CSharp.dll", "", "CommandBufferProbes", "DisposeBuffer");
+    dispose.Arguments().AddObject(wrapper);
+    dispose.InvokeChecked();
+}
+
+void CollectGarbage()
+{
+    ScriptingInvocation("Assembly-CSharp.dll", "", "CommandBufferProbes", "CollectGarbage").InvokeChecked();
 }
 
 // Physics stand-in: hits whatever it is told to, and records the last pick.
@@ -229,11 +243,13 @@ TEST_F(CameraScripting, EachCommandBufferListHandsOutNewWrappersThatOwnAReferenc
     // Two events hold it, two lists of one event hand it out twice; the
     // probe's camera is destroyed at the end, letting go of its two.
     EXPECT_EQ("1 1 2 False False 0", CameraProbeText("CommandBuffers", {{wrapper}, {}}));
-    EXPECT_EQ(1 + 2, buffer->GetRefCount());
-    // The handed-out wrappers' references (their own release comes with the
-    // command-buffer class).
-    buffer->Release();
-    buffer->Release();
+    // The test's, its wrapper's and one per handed-out wrapper, until those
+    // are collected.
+    EXPECT_EQ(2 + 2, buffer->GetRefCount());
+    for (int i = 0; i < 20 && buffer->GetRefCount() > 2; ++i)
+        CollectGarbage();
+    EXPECT_EQ(2, buffer->GetRefCount());
+    DisposeWrapper(wrapper);
     EXPECT_EQ(1, buffer->GetRefCount());
     buffer->Release();
 }
@@ -241,7 +257,6 @@ TEST_F(CameraScripting, EachCommandBufferListHandsOutNewWrappersThatOwnAReferenc
 TEST_F(CameraScripting, RemovingABufferReleasesEveryEntryOfIt)
 {
     RenderingCommandBuffer* buffer = new RenderingCommandBuffer();
-    buffer->AddRef();
     MonoObject* wrapper = WrapCommandBuffer(buffer);
     MonoObject* camera = CallCameraProbe("LiveCamera");
     Camera* native = ReadOnlyScriptingObjectOfType<Camera>(camera).GetPtr();
@@ -255,7 +270,8 @@ TEST_F(CameraScripting, RemovingABufferReleasesEveryEntryOfIt)
     ScriptingInvocation destroy("Assembly-CSharp.dll", "", "CameraProbes", "DestroyWithObject");
     destroy.Arguments().AddObject(camera);
     destroy.InvokeChecked();
-    buffer->Release();
+    DisposeWrapper(wrapper);
+    EXPECT_EQ(1, buffer->GetRefCount());
     buffer->Release();
 }
 
@@ -269,7 +285,8 @@ TEST_F(CameraScripting, NullBuffersAndUnknownEventsRaiseBeforeTheCameraIsTouched
     // The same on a live and on a destroyed camera: the arguments are looked
     // at first.
     EXPECT_EQ(perCamera + perCamera + "0", CameraProbeText("CommandBufferArguments", {{wrapper}, {}}));
-    EXPECT_EQ(1, buffer->GetRefCount());
+    EXPECT_EQ(2, buffer->GetRefCount());
     EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+    DisposeWrapper(wrapper);
     buffer->Release();
 }

@@ -160,6 +160,10 @@ public static class CameraProbes
         string seen = first.Length + " " + second.Length + " " + camera.commandBufferCount + " " + ReferenceEquals(first[0], second[0]) + " " +
                       ReferenceEquals(first[0], buffer) + " " + camera.GetCommandBuffers(RenderEventType.AfterSkybox).Length;
         DestroyWithObject(camera);
+        // The handed-out wrappers give their references back only once the
+        // test has counted them.
+        GC.KeepAlive(first);
+        GC.KeepAlive(second);
         return seen;
     }
 
