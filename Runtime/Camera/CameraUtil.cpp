@@ -9,6 +9,9 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 
 namespace
 {
@@ -252,4 +255,24 @@ DeviceViewProjMatricesState::~DeviceViewProjMatricesState()
     m_Device.SetProjectionMatrix(m_Projection);
     m_Device.SetViewMatrix(m_View);
     SetClippingPlaneShaderProps(m_Device);
+}
+
+Material* GetHiddenShaderMaterial(int& materialInstanceID, const char* shaderName)
+{
+    if (materialInstanceID != 0)
+    {
+        Material* material = dynamic_pptr_cast<Material*>(PPtr<Material>(materialInstanceID));
+        if (material != nullptr && material->GetShader() != nullptr)
+            return material;
+        if (material != nullptr)
+            DestroySingleObject(material);
+        materialInstanceID = 0;
+    }
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
+    if (shader == nullptr)
+        return nullptr;
+    Material* material = Material::CreateMaterial(*shader, kHideAndDontSaveEngineFlags);
+    materialInstanceID = material != nullptr ? material->GetInstanceID() : 0;
+    return material;
 }

@@ -62,6 +62,12 @@ void ExtractProjectionNearPlane(const Matrix4x4f& m, Plane* out);
 // The six planes of the device's projection times view, to orvik_CameraWorldClipPlanes0..5.
 void SetClippingPlaneShaderProps(GfxDevice& device);
 
+class Material;
+// The hidden material of a built-in shader, made on first use and remembered by
+// instance ID; made again when its shader went away (its scene unloaded). Null
+// when the shader is not found.
+Material* GetHiddenShaderMaterial(int& materialInstanceID, const char* shaderName);
+
 // Saves world, view and projection; restores projection, view, world and
 // then the clip planes.
 class DeviceMVPMatricesState

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
@@ -485,23 +486,7 @@ void RegisterClass_FlareLayer()
 
 Material* FlareManager::GetFlareMaterial()
 {
-    if (s_FlareMaterial != 0)
-    {
-        Material* material = dynamic_pptr_cast<Material*>(PPtr<Material>(s_FlareMaterial));
-        // A material whose shader went away (its scene unloaded) is made again.
-        if (material != nullptr && material->GetShader() != nullptr)
-            return material;
-        if (material != nullptr)
-            DestroySingleObject(material);
-        s_FlareMaterial = 0;
-    }
-    ScriptMapper* mapper = GetScriptMapperPtr();
-    Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-Flare") : nullptr;
-    if (shader == nullptr)
-        return nullptr;
-    Material* material = Material::CreateMaterial(*shader, kHideAndDontSaveEngineFlags);
-    s_FlareMaterial = material != nullptr ? material->GetInstanceID() : 0;
-    return material;
+    return GetHiddenShaderMaterial(s_FlareMaterial, "Hidden/Internal-Flare");
 }
 
 FlareManager& FlareManager::Get()

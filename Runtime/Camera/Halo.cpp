@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
@@ -241,23 +242,7 @@ void HaloManager::MainThreadCleanup()
 
 Material* HaloManager::GetHaloMaterial()
 {
-    if (s_HaloMaterial != 0)
-    {
-        Material* material = dynamic_pptr_cast<Material*>(PPtr<Material>(s_HaloMaterial));
-        // A material whose shader went away (its scene unloaded) is made again.
-        if (material != nullptr && material->GetShader() != nullptr)
-            return material;
-        if (material != nullptr)
-            DestroySingleObject(material);
-        s_HaloMaterial = 0;
-    }
-    ScriptMapper* mapper = GetScriptMapperPtr();
-    Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-Halo") : nullptr;
-    if (shader == nullptr)
-        return nullptr;
-    Material* material = Material::CreateMaterial(*shader, kHideAndDontSaveEngineFlags);
-    s_HaloMaterial = material != nullptr ? material->GetInstanceID() : 0;
-    return material;
+    return GetHiddenShaderMaterial(s_HaloMaterial, "Hidden/Internal-Halo");
 }
 
 int HaloManager::BuildVertices(const Matrix4x4f& worldToCamera, UInt32 cullingMask, HaloVertex* out) const
