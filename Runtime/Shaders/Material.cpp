@@ -244,6 +244,8 @@ void Material::BuildProperties()
         return;
     m_Properties = shader->MakeProperties();
     m_Properties->SetOwnerMaterial(this);
+    m_PropertiesShaderID = shader->GetInstanceID();
+    m_PropertiesShaderGeneration = shader->GetParseGeneration();
     if (const Kromel::PropertySheet* defaults = shader->GetShader()->GetDefaultProperties())
         m_SavedProperties.AddNewKromelProps(*defaults);
     m_SavedProperties.AssignDefinedPropertiesTo(*m_Properties);
@@ -273,6 +275,18 @@ void Material::BuildShaderKeywordSet()
 
 Kromel::PropertySheet* Material::EnsureProperties()
 {
+    return EnsurePropertiesFor(GetShader());
+}
+
+Kromel::PropertySheet* Material::EnsurePropertiesFor(const Shader* shader)
+{
+    // Only for the material's own shader: without one the sheet is kept.
+    if (m_Properties != nullptr && shader != nullptr && shader->GetInstanceID() == m_Shader.GetInstanceID() &&
+        (shader->GetInstanceID() != m_PropertiesShaderID || shader->GetParseGeneration() != m_PropertiesShaderGeneration))
+    {
+        BuildProperties();
+        m_PropertiesDirty = true;
+    }
     if (m_Properties == nullptr)
         BuildProperties();
     return m_Properties;
@@ -699,6 +713,8 @@ Material* Material::GetInstantiatedMaterial(Material* material, Object& owner, b
     {
         copy->m_Properties = ORVIK_NEW(Kromel::PropertySheet, kMemShader)(*material->m_Properties);
         copy->m_Properties->SetOwnerMaterial(copy);
+        copy->m_PropertiesShaderID = material->m_PropertiesShaderID;
+        copy->m_PropertiesShaderGeneration = material->m_PropertiesShaderGeneration;
     }
     copy->m_CustomRenderQueue = material->m_CustomRenderQueue;
     copy->m_SavedProperties = material->m_SavedProperties;
@@ -719,6 +735,10 @@ void Material::CopyPropertiesFromMaterial(Material& source)
     {
         m_Properties = ORVIK_NEW(Kromel::PropertySheet, kMemShader)(*sheet);
         m_Properties->SetOwnerMaterial(this);
+        // Taken as this material's own sheet, whichever shader it came from.
+        const Shader* own = GetOwnShader();
+        m_PropertiesShaderID = own != nullptr ? own->GetInstanceID() : 0;
+        m_PropertiesShaderGeneration = own != nullptr ? own->GetParseGeneration() : 0;
     }
     m_PropertiesDirty = true;
     UpdateHashes();
@@ -815,8 +835,7 @@ const ChannelAssigns* Material::SetPass(int passIndex, Kromel::ShaderPassContext
 {
     ScopedMaterialKeywords materialKeywords(context, m_ShaderKeywordSet);
     Shader* shader = GetShader();
-    if (m_Properties == nullptr)
-        BuildProperties();
+    EnsurePropertiesFor(shader);
     if (m_PropertiesDirty)
         InvalidateDisplayLists();
     Kromel::IntShader* runtime = shader != nullptr ? shader->GetShader() : nullptr;
@@ -872,8 +891,7 @@ const ChannelAssigns* Material::SetPassWithShader(int passIndex, Shader* shader,
     if (shader == nullptr)
         return nullptr;
     ScopedMaterialKeywords materialKeywords(context, m_ShaderKeywordSet);
-    if (m_Properties == nullptr)
-        BuildProperties();
+    EnsureProperties();
     return shader->SetPass(subShaderIndex, passIndex, m_StateKeyHash, m_Properties, context);
 }
 
@@ -881,8 +899,7 @@ const ChannelAssigns* Material::ApplyShadowCaster(Shader* shader, int subShaderI
 {
     int passIndex = 0;
     Kromel::Pass* pass = shader != nullptr ? shader->GetShadowCasterPassToUse(subShaderIndex, passIndex) : nullptr;
-    if (m_Properties == nullptr)
-        BuildProperties();
+    EnsureProperties();
     GfxDevice& device = GetGfxDevice();
     device.AddSetPassStat();
     if (pass == nullptr)

@@ -195,6 +195,7 @@ private:
     Shader* GetOwnShader() const;
     void ReleaseProperties();
     Kromel::PropertySheet* EnsureProperties();
+    Kromel::PropertySheet* EnsurePropertiesFor(const Shader* shader);
     bool IsLinearColorProperty(const Kromel::FastPropertyName& name) const;
     void KeywordSetChanged();
     void RemoveFromAllCachedMaterials();
@@ -202,6 +203,11 @@ private:
 
     PPtr<Shader> m_Shader;
     Kromel::PropertySheet* m_Properties = nullptr;
+    // The shader the live sheet was built from, and its parse then: a
+    // material woken before its shader was parsed (the order of one load)
+    // holds the default shader's properties until the shader's own exist.
+    int m_PropertiesShaderID = 0;
+    uint32_t m_PropertiesShaderGeneration = 0;
     bool m_PropertiesDirty = false;
     std::vector<CachedSubShader> m_CachedSubShaders;
     CachedMaterialsNode m_CachedMaterialsNode;

@@ -211,6 +211,7 @@ bool Shader::SetScript(const std::string& text, bool)
 void Shader::Parse(const char* text, size_t length)
 {
     m_ParsePending = false;
+    ++m_ParseGeneration;
     if (m_Shader != s_DefaultRuntimeShader)
         DestroyRuntimeShader();
     m_Shader = nullptr;

@@ -58,6 +58,9 @@ public:
     bool GetShaderIsBaked() const { return m_ShaderIsBaked; }
     void SetShaderIsBaked(bool baked) { m_ShaderIsBaked = baked; }
     bool GetParsePending() const { return m_ParsePending; }
+    // Counts the parses: a material's live sheet built before the latest one
+    // is built again from the parsed properties.
+    uint32_t GetParseGeneration() const { return m_ParseGeneration; }
 
     static Shader* GetDefault();
     static Kromel::IntShader* GetDefaultRuntimeShader();
@@ -102,6 +105,7 @@ private:
     Kromel::ShaderDependencyList m_Dependencies;
     bool m_ShaderIsBaked = false;
     bool m_ParsePending = false;
+    uint32_t m_ParseGeneration = 0;
 };
 
 class CGProgram : public TextAsset

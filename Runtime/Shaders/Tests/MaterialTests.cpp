@@ -256,6 +256,45 @@ TEST_F(MaterialTest, SetShaderNullKeepsTheLiveSheetAndAShaderRebuildsIt)
     EXPECT_EQ(m_Shader->GetInstanceID(), material->GetShaderInstanceID());
 }
 
+// One load wakes objects in its own order: a material may be woken while its
+// shader still stands on the default one, and must take the shader's own
+// properties (with its saved values) once the shader is parsed.
+TEST_F(MaterialTest, AMaterialWokenBeforeItsShaderIsParsedTakesTheParsedProperties)
+{
+    Shader* shader = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
+    m_Made.push_back(shader);
+    shader->SetScriptDontDirty(kColorShader);
+    Material* material = ProduceObject<Material>();
+    m_Made.push_back(material);
+    material->Reset();
+    material->SetShader(shader);
+    material->GetSavedProperties().m_Colors[N("_Color")] = ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f);
+    material->AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_NE(nullptr, material->GetProperties());
+    EXPECT_EQ(nullptr, material->GetProperties()->FindVector(N("_Color").index)); // the default shader's sheet
+
+    shader->AwakeFromLoad(kDefaultAwakeFromLoad);
+    const Vector4f* color = material->GetProperties()->FindVector(N("_Color").index);
+    ASSERT_NE(nullptr, color);
+    EXPECT_EQ(Vector4f(1.0f, 0.0f, 0.0f, 1.0f), *color);
+    EXPECT_NE(nullptr, material->GetProperties()->FindTexEnv(N("_MainTex").index));
+    // A shader parsed again (a script setting its text) and a pass applied
+    // straight after it: the pass uses the rebuilt sheet.
+    Material* second = ProduceObject<Material>();
+    m_Made.push_back(second);
+    second->Reset();
+    Shader* plain = MakeShader("Shader \"T/MatPlain\" { SubShader { Pass { } } }");
+    second->SetShader(plain);
+    second->AwakeFromLoad(kDefaultAwakeFromLoad);
+    const Kromel::PropertySheet* kept = second->GetProperties();
+    EXPECT_EQ(kept, second->GetProperties()); // no parse since: the same sheet
+    plain->SetScript("Shader \"T/MatPlain\" { Properties { _Gloss (\"g\", Float) = 0.75 } SubShader { Pass { } } }");
+    Kromel::ShaderPassContext& context = Kromel::GetSharedPassContext();
+    EXPECT_NE(nullptr, second->SetPass(0, context, 0, false));
+    ASSERT_NE(nullptr, second->GetProperties()->FindFloat(N("_Gloss").index));
+    EXPECT_EQ(0.75f, *second->GetProperties()->FindFloat(N("_Gloss").index));
+}
+
 TEST_F(MaterialTest, TheStoredFormReadsBackEqualThroughEveryReader)
 {
     Material* written = Make(m_Shader);
