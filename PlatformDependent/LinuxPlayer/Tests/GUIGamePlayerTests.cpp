@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "PlatformDependent/LinuxPlayer/Tests/DemoGameFolder.h"
+#include "PlatformDependent/LinuxPlayer/Tests/PlayerChildHelpers.h"
 #include "PlatformDependent/LinuxPlayer/Tests/ScreenshotGolden.h"
 #include "PlatformDependent/Linux/TimeSinceStartup.h"
 #include "Testing/ChildProcess.h"
@@ -30,16 +31,9 @@
 namespace
 {
 namespace fs = std::filesystem;
+using namespace playerchild;
 
 const ::testing::Environment* const s_Xvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
-
-std::string ReadGUIText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The GUI game laid out as <root>/Game/OrvikPlayer with its data; built once.
 const std::string& GUIGameRoot()
@@ -50,7 +44,7 @@ const std::string& GUIGameRoot()
         s_Root = GetTestHome() + "/guigame";
         fs::remove_all(s_Root);
         if (!BuildDemoGameFolder(s_Root, {"--gui-scene"}))
-            ADD_FAILURE() << "the GUI game was not built: " << ReadGUIText(s_Root + "/builder.txt");
+            ADD_FAILURE() << "the GUI game was not built: " << ReadText(s_Root + "/builder.txt");
     }
     return s_Root;
 }
@@ -58,51 +52,6 @@ const std::string& GUIGameRoot()
 std::string DataFile(const std::string& name)
 {
     return GUIGameRoot() + "/Game/Contents/Resources/Data/" + name;
-}
-
-bool WaitForLogLine(const std::string& log, const std::string& line, double timeout = 30.0)
-{
-    const double start = GetTimeSinceStartup();
-    while (GetTimeSinceStartup() - start < timeout)
-    {
-        if (ReadGUIText(log).find(line) != std::string::npos)
-            return true;
-        usleep(50000);
-    }
-    return false;
-}
-
-// Waits for the player to exit (SIGTERM after the timeout): its exit status, or -1.
-int WaitForExit(int pid, double timeout = 30.0)
-{
-    const double start = GetTimeSinceStartup();
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) != pid)
-    {
-        if (GetTimeSinceStartup() - start > timeout)
-        {
-            kill(pid, SIGTERM);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        usleep(50000);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string CommandOutput(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[256];
-        while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
-            out += buffer;
-        pclose(pipe);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
-        out.pop_back();
-    return out;
 }
 
 bool Xdotool(const std::string& args)
@@ -149,11 +98,11 @@ void RunWindowedGUIScene(const char* threading, std::string& before, std::string
     {
         kill(pid, SIGTERM);
         WaitForExit(pid);
-        FAIL() << "the GUI scene did not come up (window '" << window << "')\n" << ReadGUIText(log);
+        FAIL() << "the GUI scene did not come up (window '" << window << "')\n" << ReadText(log);
     }
 
     EXPECT_TRUE(ClickAt(window, kToggleX, kToggleY));
-    EXPECT_TRUE(WaitForLogLine(log, "DemoGUI toggle is now True\n", 10.0)) << ReadGUIText(log);
+    EXPECT_TRUE(WaitForLogLine(log, "DemoGUI toggle is now True\n", 10.0)) << ReadText(log);
     // The drag: pressed on the title bar, moved in two steps, released.
     EXPECT_TRUE(Xdotool("mousemove --sync --window " + window + " " + std::to_string(kTitleX) + " " + std::to_string(kTitleY)));
     usleep(200000);
@@ -164,15 +113,15 @@ void RunWindowedGUIScene(const char* threading, std::string& before, std::string
     EXPECT_TRUE(Xdotool("mousemove_relative --sync " + std::to_string(kDragX / 2) + " " + std::to_string(kDragY / 2)));
     usleep(200000);
     EXPECT_TRUE(Xdotool("mouseup 1"));
-    EXPECT_TRUE(WaitForLogLine(log, "DemoGUI window moved to (420, 110, 220, 140)\n", 10.0)) << ReadGUIText(log);
+    EXPECT_TRUE(WaitForLogLine(log, "DemoGUI window moved to (420, 110, 220, 140)\n", 10.0)) << ReadText(log);
     EXPECT_TRUE(ClickAt(window, kInsideX, kInsideY));
-    EXPECT_TRUE(WaitForLogLine(log, "DemoGUI window 7 button clicked\n", 10.0)) << ReadGUIText(log);
-    EXPECT_TRUE(WaitForLogLine(log, "DemoGUI asked for the screenshot after the drag\n", 10.0)) << ReadGUIText(log);
+    EXPECT_TRUE(WaitForLogLine(log, "DemoGUI window 7 button clicked\n", 10.0)) << ReadText(log);
+    EXPECT_TRUE(WaitForLogLine(log, "DemoGUI asked for the screenshot after the drag\n", 10.0)) << ReadText(log);
     usleep(500000);
     EXPECT_TRUE(ClickAt(window, kQuitX, kQuitY));
-    EXPECT_EQ(0, WaitForExit(pid)) << ReadGUIText(log);
+    EXPECT_EQ(0, WaitForExit(pid)) << ReadText(log);
 
-    const std::string text = ReadGUIText(log);
+    const std::string text = ReadText(log);
     EXPECT_NE(std::string::npos, text.find(std::string("GfxDevice: creating device client; threaded=") +
                                            (std::strcmp(threading, "-force-gfx-mt") == 0 ? "1" : "0")))
         << text;
@@ -222,8 +171,8 @@ TEST(GUIGame, TheBatchPlayerRunsTheSceneAndExitsWithStatus0)
     setenv("HOME", home.c_str(), 1);
     const int pid = StartProgram({root + "/Game/OrvikPlayer", "-batchmode", "-logfile", log}, home + "/output.txt", root);
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(0, WaitForExit(pid, 60.0)) << ReadGUIText(log);
-    const std::string text = ReadGUIText(log);
+    EXPECT_EQ(0, WaitForExit(pid, 60.0)) << ReadText(log);
+    const std::string text = ReadText(log);
     EXPECT_NE(std::string::npos, text.find("First scene loaded: mainData (1 game objects)")) << text;
     EXPECT_NE(std::string::npos, text.find("DemoGUI ready\n")) << text;
     EXPECT_NE(std::string::npos, text.find("DemoGUI quits after 30 frames in batch mode\n")) << text;

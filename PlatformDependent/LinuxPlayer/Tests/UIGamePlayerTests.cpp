@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "PlatformDependent/LinuxPlayer/Tests/DemoGameFolder.h"
+#include "PlatformDependent/LinuxPlayer/Tests/PlayerChildHelpers.h"
 #include "PlatformDependent/LinuxPlayer/Tests/ScreenshotGolden.h"
 #include "PlatformDependent/Linux/TimeSinceStartup.h"
 #include "Testing/ChildProcess.h"
@@ -31,16 +32,9 @@
 namespace
 {
 namespace fs = std::filesystem;
+using namespace playerchild;
 
 const ::testing::Environment* const s_Xvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
-
-std::string ReadUIText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The UI game laid out as <root>/Game/OrvikPlayer with its data; built once.
 const std::string& UIGameRoot()
@@ -51,7 +45,7 @@ const std::string& UIGameRoot()
         s_Root = GetTestHome() + "/uigame";
         fs::remove_all(s_Root);
         if (!BuildDemoGameFolder(s_Root, {"--ui-scene"}))
-            ADD_FAILURE() << "the UI game was not built: " << ReadUIText(s_Root + "/builder.txt");
+            ADD_FAILURE() << "the UI game was not built: " << ReadText(s_Root + "/builder.txt");
     }
     return s_Root;
 }
@@ -59,51 +53,6 @@ const std::string& UIGameRoot()
 std::string DataFile(const std::string& name)
 {
     return UIGameRoot() + "/Game/Contents/Resources/Data/" + name;
-}
-
-bool WaitForLogLine(const std::string& log, const std::string& line, double timeout = 30.0)
-{
-    const double start = GetTimeSinceStartup();
-    while (GetTimeSinceStartup() - start < timeout)
-    {
-        if (ReadUIText(log).find(line) != std::string::npos)
-            return true;
-        usleep(50000);
-    }
-    return false;
-}
-
-// Waits for the player to exit (SIGTERM after the timeout): its exit status, or -1.
-int WaitForExit(int pid, double timeout = 30.0)
-{
-    const double start = GetTimeSinceStartup();
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) != pid)
-    {
-        if (GetTimeSinceStartup() - start > timeout)
-        {
-            kill(pid, SIGTERM);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        usleep(50000);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string CommandOutput(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[256];
-        while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
-            out += buffer;
-        pclose(pipe);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
-        out.pop_back();
-    return out;
 }
 
 // What every run of the scene logs: the elements built with the UI's own
@@ -151,14 +100,14 @@ TEST(UIGame, TheScenesScreenshotsBeforeAndAfterAResizeMatchTheirGoldensWithAndWi
         {
             kill(pid, SIGTERM);
             WaitForExit(pid);
-            FAIL() << "the UI scene did not come up (window '" << window << "')\n" << ReadUIText(log);
+            FAIL() << "the UI scene did not come up (window '" << window << "')\n" << ReadText(log);
         }
         // The first screenshot is written by now (it was asked for before "ready").
         // A new size from the X server: the overlay canvas follows it, the
         // script asks for the second screenshot and quits.
         EXPECT_EQ(0, std::system(("xdotool windowsize " + window + " 800 360 > /dev/null 2>&1").c_str()));
-        EXPECT_EQ(0, WaitForExit(pid, 60.0)) << ReadUIText(log);
-        const std::string text = ReadUIText(log);
+        EXPECT_EQ(0, WaitForExit(pid, 60.0)) << ReadText(log);
+        const std::string text = ReadText(log);
         ExpectSceneBuilt(text);
         EXPECT_NE(std::string::npos, text.find("DemoUI overlay canvas is 640 x 480\n")) << text;
         EXPECT_NE(std::string::npos, text.find("DemoUI asked for the screenshot at 800 x 360\n")) << text;
@@ -191,8 +140,8 @@ TEST(UIGame, TheBatchPlayerRunsTheLateUIStepsWithoutDrawingAndExitsWithStatus0)
     setenv("HOME", home.c_str(), 1);
     const int pid = StartProgram({root + "/Game/OrvikPlayer", "-batchmode", "-logfile", log}, home + "/output.txt", root);
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(0, WaitForExit(pid, 60.0)) << ReadUIText(log);
-    const std::string text = ReadUIText(log);
+    EXPECT_EQ(0, WaitForExit(pid, 60.0)) << ReadText(log);
+    const std::string text = ReadText(log);
     ExpectSceneBuilt(text);
     // The script's hook ran every frame after its start, the label's text
     // was laid out (24 characters, four vertices each), and the camera and
