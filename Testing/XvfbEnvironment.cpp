@@ -19,7 +19,10 @@ int StartXvfb(std::string& failure)
     if (pid == 0)
     {
         close(fds[0]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset", nullptr);
+        // A key the tests hold over a few frames must not repeat, however
+        // slowly a loaded machine runs those frames: the repeat waits 30 s.
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset", "-ardelay",
+               "30000", nullptr);
         _exit(127);
     }
     close(fds[1]);

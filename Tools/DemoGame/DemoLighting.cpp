@@ -55,7 +55,14 @@ void AddDemoLighting(SerializedFileWriter& writer, int64_t& nextID, std::vector<
     for (int x = 0; x < 3; ++x)
         for (int y = 0; y < 2; ++y)
             for (int z = 0; z < 2; ++z)
-                positions.push_back(Vector3f(3.0f * (x - 1) + jitter(), 2.0f * y + jitter(), 3.0f * z + jitter()));
+            {
+                // One statement each: the order of a call's arguments is the
+                // compiler's choice, and the positions must not depend on it.
+                const float jx = jitter();
+                const float jy = jitter();
+                const float jz = jitter();
+                positions.push_back(Vector3f(3.0f * (x - 1) + jx, 2.0f * y + jy, 3.0f * z + jz));
+            }
     LightProbes::LightProbeData data;
     std::string error;
     if (LightProbeWriter::Build(positions.data(), static_cast<int>(positions.size()), data, error))
