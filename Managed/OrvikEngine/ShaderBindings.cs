@@ -1,6 +1,7 @@
 // Shaders and materials as scripts see them: finding shaders, global keywords
-// and properties, material properties and keywords, blends between materials
-// and a material's pass for immediate drawing.
+// and properties, material properties and keywords, blends between materials,
+// a material's pass for immediate drawing, and lists of shader variants to
+// warm up ahead of their first use.
 using System;
 using System.Runtime.CompilerServices;
 
@@ -52,6 +53,7 @@ namespace OrvikEngine
         public static void SetGlobalMatrix(string propertyName, Matrix4x4 mat) { SetGlobalMatrix(PropertyToID(propertyName), mat); }
         public static void SetGlobalMatrix(int nameID, Matrix4x4 mat) { INTERNAL_CALL_SetGlobalMatrix(nameID, ref mat); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetGlobalMatrix(int nameID, ref Matrix4x4 mat);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetGlobalBuffer(string propertyName, ComputeBuffer buffer);
         [Obsolete("SetGlobalTexGenMode is not supported anymore. Use programmable shaders to achieve the same effect.", true)]
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetGlobalTexGenMode(string propertyName, TexGenMode mode);
         [Obsolete("SetGlobalTextureMatrixName is not supported anymore. Use programmable shaders to achieve the same effect.", true)]
@@ -114,6 +116,8 @@ namespace OrvikEngine
         public void SetTextureScale(string propertyName, Vector2 scale) { INTERNAL_CALL_SetTextureScale(this, propertyName, ref scale); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetTextureScale(Material self, string propertyName, ref Vector2 scale);
 
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetBuffer(string propertyName, ComputeBuffer buffer);
+
         public string GetTag(string tag, bool searchFallbacks) { return GetTag(tag, searchFallbacks, ""); }
         [MethodImpl(MethodImplOptions.InternalCall)] public extern string GetTag(string tag, bool searchFallbacks, string defaultValue);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void Lerp(Material start, Material end, float t);
@@ -134,5 +138,61 @@ namespace OrvikEngine
         public extern string[] shaderKeywords { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         static Vector4 VectorOf(Color c) { Vector4 v; v.x = c.r; v.y = c.g; v.z = c.b; v.w = c.a; return v; }
         public extern MaterialGlobalIlluminationFlags globalIlluminationFlags { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+    }
+
+    public sealed partial class ShaderVariantCollection : Object
+    {
+        // One variant: a shader, the light mode of the pass to use and the
+        // keywords enabled (names are trimmed; empty names are ignored).
+        public struct ShaderVariant
+        {
+            public Shader shader;
+            public Rendering.ShaderPassType passType;
+            public string[] keywords;
+
+            public ShaderVariant(Shader shader, Rendering.ShaderPassType passType, params string[] keywords)
+            {
+                this.shader = shader;
+                this.passType = passType;
+                this.keywords = keywords;
+                Internal_CheckVariant(shader, passType, keywords);
+            }
+            [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_CheckVariant(Shader shader, Rendering.ShaderPassType passType, string[] keywords);
+        }
+
+        public ShaderVariantCollection() { Internal_Create(this); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_Create(ShaderVariantCollection mono);
+
+        public extern int shaderCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int variantCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public bool Add(ShaderVariant variant) { return AddInternal(variant.shader, variant.passType, variant.keywords); }
+        public bool Remove(ShaderVariant variant) { return RemoveInternal(variant.shader, variant.passType, variant.keywords); }
+        public bool Contains(ShaderVariant variant) { return ContainsInternal(variant.shader, variant.passType, variant.keywords); }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern bool AddInternal(Shader shader, Rendering.ShaderPassType passType, string[] keywords);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern bool RemoveInternal(Shader shader, Rendering.ShaderPassType passType, string[] keywords);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern bool ContainsInternal(Shader shader, Rendering.ShaderPassType passType, string[] keywords);
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void Clear();
+        public extern bool isWarmedUp { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void WarmUp();
+    }
+}
+
+namespace OrvikEngine.Rendering
+{
+    // The light mode of a pass.
+    public enum ShaderPassType
+    {
+        Always = 0,
+        Vertex = 1,
+        VertexLM = 2,
+        VertexLMRGBM = 3,
+        ForwardBase = 4,
+        ForwardAdd = 5,
+        PrepassBase = 6,
+        PrepassFinal = 7,
+        ShadowCaster = 8,
+        ShadowCollector = 9,
+        Deferred = 10,
+        Meta = 11,
     }
 }

@@ -30,6 +30,7 @@ const BindingsRegistrationFunction sMonoBindingsRegistration[] = {
     &ExportOrvikEngineObjectLifetime,
     &ExportOrvikEngineCamera,
     &ExportOrvikEngineComponent,
+    &ExportOrvikEngineComputeShader,
     &ExportOrvikEngineGameObject,
     &ExportOrvikEngineGameObjectCreation,
     &ExportOrvikEngineZeruVizorozud,

@@ -36,6 +36,7 @@ void ExportScriptAssets();
 void ExportUtils();
 void ExportGameCenterServices();
 void ExportOrvikEngineCamera();
+void ExportOrvikEngineComputeShader();
 void ExportShaderBindings();
 void ExportRenderingCommandBufferBindings();
 // Run by the text-rendering module when the modules' internal calls are

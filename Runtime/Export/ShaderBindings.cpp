@@ -1,6 +1,8 @@
-// "OrvikEngine.Shader" and "OrvikEngine.Material": finding shaders, global
-// keywords and properties, material properties and keywords, blending two
-// materials and activating a material's pass for immediate drawing.
+// "OrvikEngine.Shader", "OrvikEngine.Material" and
+// "OrvikEngine.ShaderVariantCollection": finding shaders, global keywords and
+// properties, material properties and keywords, blending two materials,
+// activating a material's pass for immediate drawing, and lists of shader
+// variants to warm up.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GpuPrograms/ShaderVariantCollection.h"
 #include "Runtime/Shaders/Material.h"
@@ -32,6 +35,7 @@ namespace
 typedef ReadOnlyScriptingObjectOfType<Shader> ShaderArg;
 typedef ReadOnlyScriptingObjectOfType<Material> MaterialArg;
 typedef ReadOnlyScriptingObjectOfType<Texture> TextureArg;
+typedef ReadOnlyScriptingObjectOfType<ShaderVariantCollection> VariantCollectionArg;
 
 Kromel::FastPropertyName PropertyOf(int id)
 {
@@ -50,6 +54,14 @@ Kromel::FastPropertyName PropertyOf(MonoString* text)
 Kromel::PropertySheet& GlobalProperties()
 {
     return Kromel::GetSharedPassContext().properties;
+}
+
+// The device handle of a script's compute buffer; 0 for a null managed
+// object or one whose native buffer is gone.
+ComputeBufferID DeviceHandleOf(MonoObject* buffer)
+{
+    const ComputeBuffer* native = ScriptingObjectWithIntPtrField<ComputeBuffer>(buffer).GetPtr();
+    return native != nullptr ? native->GetBufferHandle() : 0;
 }
 
 // ---- Shader
@@ -143,6 +155,11 @@ void Shader_CUSTOM_INTERNAL_CALL_SetGlobalMatrix(int nameID, const Matrix4x4f* m
 {
     GlobalProperties().SetMatrix(nameID, *matrix);
 }
+void Shader_CUSTOM_SetGlobalBuffer(MonoString* propertyName, MonoObject* buffer)
+{
+    const Kromel::FastPropertyName name = PropertyOf(propertyName);
+    GlobalProperties().SetComputeBuffer(name.index, DeviceHandleOf(buffer));
+}
 // Kept for old scripts: texture generation modes and texture matrices by name
 // no longer exist.
 void Shader_CUSTOM_SetGlobalTexGenMode(MonoString*, int) {}
@@ -224,6 +241,12 @@ void Material_CUSTOM_INTERNAL_CALL_SetTextureScale(MonoObject* self, MonoString*
 {
     Material& material = *MaterialArg(self);
     material.SetTextureScale(PropertyOf(propertyName), scale->ToVector2f());
+}
+
+void Material_CUSTOM_SetBuffer(MonoObject* self, MonoString* propertyName, MonoObject* buffer)
+{
+    const Kromel::FastPropertyName name = PropertyOf(propertyName);
+    MaterialArg(self)->SetComputeBuffer(name, DeviceHandleOf(buffer));
 }
 
 MonoString* Material_CUSTOM_GetTag(MonoObject* self, MonoString* tag, unsigned char searchFallbacks, MonoString* defaultValue)
@@ -372,6 +395,54 @@ void Material_Set_Custom_PropGlobalIlluminationFlags(MonoObject* self, int flags
 {
     MaterialArg(self)->SetGlobalIlluminationFlags(static_cast<MaterialGlobalIlluminationFlags>(flags));
 }
+
+// ---- ShaderVariantCollection
+
+// Variants are checked when they are used, not when they are made.
+void ShaderVariant_CUSTOM_Internal_CheckVariant(MonoObject*, int, MonoArray*) {}
+
+void ShaderVariantCollection_CUSTOM_Internal_Create(MonoObject* self)
+{
+    ShaderVariantCollection* collection =
+        static_cast<ShaderVariantCollection*>(Object::Produce(CLASS_ShaderVariantCollection, 0, kMemBaseObject, kCreateRegistered));
+    collection->Reset();
+    Scripting::ConnectScriptingWrapperToObject(self, collection);
+    collection->AwakeFromLoad(kAwakeCreatedFromCode);
+}
+int ShaderVariantCollection_Get_Custom_PropShaderCount(MonoObject* self)
+{
+    return static_cast<int>(VariantCollectionArg(self)->GetShaders().size());
+}
+int ShaderVariantCollection_Get_Custom_PropVariantCount(MonoObject* self)
+{
+    return VariantCollectionArg(self)->GetVariantCount();
+}
+// The keyword names are converted (registering new ones) before the shader
+// and the pass type are looked at.
+bool ShaderVariantCollection_CUSTOM_AddInternal(MonoObject* self, MonoObject* shader, int passType, MonoArray* keywords)
+{
+    return VariantCollectionArg(self)->AddVariant(ShaderArg(shader).GetPtr(), passType, keywords);
+}
+bool ShaderVariantCollection_CUSTOM_RemoveInternal(MonoObject* self, MonoObject* shader, int passType, MonoArray* keywords)
+{
+    return VariantCollectionArg(self)->RemoveVariant(ShaderArg(shader).GetPtr(), passType, keywords);
+}
+bool ShaderVariantCollection_CUSTOM_ContainsInternal(MonoObject* self, MonoObject* shader, int passType, MonoArray* keywords)
+{
+    return VariantCollectionArg(self)->ContainsVariant(ShaderArg(shader).GetPtr(), passType, keywords);
+}
+void ShaderVariantCollection_CUSTOM_Clear(MonoObject* self)
+{
+    VariantCollectionArg(self)->ClearVariants();
+}
+bool ShaderVariantCollection_Get_Custom_PropIsWarmedUp(MonoObject* self)
+{
+    return VariantCollectionArg(self)->IsWarmedUp();
+}
+void ShaderVariantCollection_CUSTOM_WarmUp(MonoObject* self)
+{
+    VariantCollectionArg(self)->WarmupShaders();
+}
 } // namespace
 
 #define ICALL(name) reinterpret_cast<const void*>(&name)
@@ -394,6 +465,7 @@ void ExportShaderBindings()
         "OrvikEngine.Shader::SetGlobalFloat",
         "OrvikEngine.Shader::SetGlobalTexture",
         "OrvikEngine.Shader::INTERNAL_CALL_SetGlobalMatrix",
+        "OrvikEngine.Shader::SetGlobalBuffer",
         "OrvikEngine.Shader::SetGlobalTexGenMode",
         "OrvikEngine.Shader::SetGlobalTextureMatrixName",
         "OrvikEngine.Shader::PropertyToID",
@@ -413,6 +485,7 @@ void ExportShaderBindings()
         "OrvikEngine.Material::Internal_GetTextureScale",
         "OrvikEngine.Material::INTERNAL_CALL_SetTextureOffset",
         "OrvikEngine.Material::INTERNAL_CALL_SetTextureScale",
+        "OrvikEngine.Material::SetBuffer",
         "OrvikEngine.Material::GetTag",
         "OrvikEngine.Material::Lerp",
         "OrvikEngine.Material::get_passCount",
@@ -430,6 +503,16 @@ void ExportShaderBindings()
         "OrvikEngine.Material::set_shaderKeywords",
         "OrvikEngine.Material::get_globalIlluminationFlags",
         "OrvikEngine.Material::set_globalIlluminationFlags",
+        "OrvikEngine.ShaderVariantCollection/ShaderVariant::Internal_CheckVariant",
+        "OrvikEngine.ShaderVariantCollection::Internal_Create",
+        "OrvikEngine.ShaderVariantCollection::get_shaderCount",
+        "OrvikEngine.ShaderVariantCollection::get_variantCount",
+        "OrvikEngine.ShaderVariantCollection::AddInternal",
+        "OrvikEngine.ShaderVariantCollection::RemoveInternal",
+        "OrvikEngine.ShaderVariantCollection::ContainsInternal",
+        "OrvikEngine.ShaderVariantCollection::Clear",
+        "OrvikEngine.ShaderVariantCollection::get_isWarmedUp",
+        "OrvikEngine.ShaderVariantCollection::WarmUp",
         nullptr,
     };
     static const void* const s_Funcs[] = {
@@ -449,6 +532,7 @@ void ExportShaderBindings()
         ICALL(Shader_CUSTOM_SetGlobalFloat),
         ICALL(Shader_CUSTOM_SetGlobalTexture),
         ICALL(Shader_CUSTOM_INTERNAL_CALL_SetGlobalMatrix),
+        ICALL(Shader_CUSTOM_SetGlobalBuffer),
         ICALL(Shader_CUSTOM_SetGlobalTexGenMode),
         ICALL(Shader_CUSTOM_SetGlobalTextureMatrixName),
         ICALL(Shader_CUSTOM_PropertyToID),
@@ -468,6 +552,7 @@ void ExportShaderBindings()
         ICALL(Material_CUSTOM_Internal_GetTextureScale),
         ICALL(Material_CUSTOM_INTERNAL_CALL_SetTextureOffset),
         ICALL(Material_CUSTOM_INTERNAL_CALL_SetTextureScale),
+        ICALL(Material_CUSTOM_SetBuffer),
         ICALL(Material_CUSTOM_GetTag),
         ICALL(Material_CUSTOM_Lerp),
         ICALL(Material_Get_Custom_PropPassCount),
@@ -485,9 +570,19 @@ void ExportShaderBindings()
         ICALL(Material_Set_Custom_PropShaderKeywords),
         ICALL(Material_Get_Custom_PropGlobalIlluminationFlags),
         ICALL(Material_Set_Custom_PropGlobalIlluminationFlags),
+        ICALL(ShaderVariant_CUSTOM_Internal_CheckVariant),
+        ICALL(ShaderVariantCollection_CUSTOM_Internal_Create),
+        ICALL(ShaderVariantCollection_Get_Custom_PropShaderCount),
+        ICALL(ShaderVariantCollection_Get_Custom_PropVariantCount),
+        ICALL(ShaderVariantCollection_CUSTOM_AddInternal),
+        ICALL(ShaderVariantCollection_CUSTOM_RemoveInternal),
+        ICALL(ShaderVariantCollection_CUSTOM_ContainsInternal),
+        ICALL(ShaderVariantCollection_CUSTOM_Clear),
+        ICALL(ShaderVariantCollection_Get_Custom_PropIsWarmedUp),
+        ICALL(ShaderVariantCollection_CUSTOM_WarmUp),
         nullptr,
     };
-    static_assert(sizeof(s_Names) / sizeof(s_Names[0]) == 53, "20 shader and 32 material members and the end mark");
+    static_assert(sizeof(s_Names) / sizeof(s_Names[0]) == 65, "21 shader, 33 material and 10 variant-collection members and the end mark");
     static_assert(sizeof(s_Funcs) == sizeof(s_Names), "one function per name");
     Scripting::RegisterInternalCallTable(s_Names, s_Funcs);
 }

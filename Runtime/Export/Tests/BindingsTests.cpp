@@ -965,8 +965,7 @@ const char* const kCameraInternalCalls[] = {
     "OrvikEngine.Camera::INTERNAL_CALL_CalculateObliqueMatrix",
 };
 
-// The shader and material members (the two taking a compute buffer wait for
-// the compute bindings).
+// The shader, material and shader-variant-collection members.
 const char* const kShaderInternalCalls[] = {
     "OrvikEngine.Shader::Find",
     "OrvikEngine.Shader::FindBuiltin",
@@ -984,6 +983,7 @@ const char* const kShaderInternalCalls[] = {
     "OrvikEngine.Shader::SetGlobalFloat",
     "OrvikEngine.Shader::SetGlobalTexture",
     "OrvikEngine.Shader::INTERNAL_CALL_SetGlobalMatrix",
+    "OrvikEngine.Shader::SetGlobalBuffer",
     "OrvikEngine.Shader::SetGlobalTexGenMode",
     "OrvikEngine.Shader::SetGlobalTextureMatrixName",
     "OrvikEngine.Shader::PropertyToID",
@@ -1003,6 +1003,7 @@ const char* const kShaderInternalCalls[] = {
     "OrvikEngine.Material::Internal_GetTextureScale",
     "OrvikEngine.Material::INTERNAL_CALL_SetTextureOffset",
     "OrvikEngine.Material::INTERNAL_CALL_SetTextureScale",
+    "OrvikEngine.Material::SetBuffer",
     "OrvikEngine.Material::GetTag",
     "OrvikEngine.Material::Lerp",
     "OrvikEngine.Material::get_passCount",
@@ -1020,7 +1021,39 @@ const char* const kShaderInternalCalls[] = {
     "OrvikEngine.Material::set_shaderKeywords",
     "OrvikEngine.Material::get_globalIlluminationFlags",
     "OrvikEngine.Material::set_globalIlluminationFlags",
+    "OrvikEngine.ShaderVariantCollection/ShaderVariant::Internal_CheckVariant",
+    "OrvikEngine.ShaderVariantCollection::Internal_Create",
+    "OrvikEngine.ShaderVariantCollection::get_shaderCount",
+    "OrvikEngine.ShaderVariantCollection::get_variantCount",
+    "OrvikEngine.ShaderVariantCollection::AddInternal",
+    "OrvikEngine.ShaderVariantCollection::RemoveInternal",
+    "OrvikEngine.ShaderVariantCollection::ContainsInternal",
+    "OrvikEngine.ShaderVariantCollection::Clear",
+    "OrvikEngine.ShaderVariantCollection::get_isWarmedUp",
+    "OrvikEngine.ShaderVariantCollection::WarmUp",
 };
+
+// The compute-shader and compute-buffer members.
+const char* const kComputeInternalCalls[] = {
+    "OrvikEngine.ComputeShader::FindKernel",
+    "OrvikEngine.ComputeShader::SetFloat",
+    "OrvikEngine.ComputeShader::SetInt",
+    "OrvikEngine.ComputeShader::INTERNAL_CALL_SetVector",
+    "OrvikEngine.ComputeShader::Internal_SetFloats",
+    "OrvikEngine.ComputeShader::Internal_SetInts",
+    "OrvikEngine.ComputeShader::SetTexture",
+    "OrvikEngine.ComputeShader::SetBuffer",
+    "OrvikEngine.ComputeShader::Dispatch",
+    "OrvikEngine.ComputeBuffer::InitBuffer",
+    "OrvikEngine.ComputeBuffer::DestroyBuffer",
+    "OrvikEngine.ComputeBuffer::get_count",
+    "OrvikEngine.ComputeBuffer::get_stride",
+    "OrvikEngine.ComputeBuffer::InternalSetData",
+    "OrvikEngine.ComputeBuffer::InternalGetData",
+    "OrvikEngine.ComputeBuffer::CopyCount",
+};
+static_assert(sizeof(kShaderInternalCalls) / sizeof(kShaderInternalCalls[0]) == 64, "the shader bindings file's 64 names");
+static_assert(sizeof(kComputeInternalCalls) / sizeof(kComputeInternalCalls[0]) == 16, "the compute bindings file's 16 names");
 
 MonoManager* s_BindingsManager = nullptr;
 
@@ -1128,6 +1161,7 @@ TEST_F(Bindings, RegisteredNamesAreExactlyTheAssemblysInternalCallsAndTheDocumen
     documented.insert(std::begin(kCameraInternalCalls), std::end(kCameraInternalCalls));
     documented.insert(std::begin(kShaderInternalCalls), std::end(kShaderInternalCalls));
     documented.insert(std::begin(kCommandBufferInternalCalls), std::end(kCommandBufferInternalCalls));
+    documented.insert(std::begin(kComputeInternalCalls), std::end(kComputeInternalCalls));
     std::set<std::string> classes;
     for (const std::string& name : documented)
         classes.insert(name.substr(0, name.find("::")));
@@ -1176,6 +1210,7 @@ TEST_F(Bindings, TheCoreTableRunsInItsFixedOrder)
                                  "OrvikEngine.Object::Internal_CloneSingle",
                                  "OrvikEngine.Camera::get_fieldOfView",
                                  "OrvikEngine.Component::get_transform",
+                                 "OrvikEngine.ComputeShader::FindKernel",
                                  "OrvikEngine.GameObject::CreatePrimitive",
                                  "OrvikEngine.ZeruVizorozud::.ctor",
                                  "OrvikEngine.Transform::INTERNAL_get_position",

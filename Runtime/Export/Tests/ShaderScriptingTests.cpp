@@ -9,7 +9,9 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Shaders/GpuPrograms/ShaderVariantCollection.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Mono/Bindings/BindingsFrame.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
@@ -133,4 +135,33 @@ TEST_F(ShaderScripting, WarmingUpAllShadersReachesTheLoadedOnes)
     EXPECT_EQ("2", Probe("Warmup"));
     EXPECT_EQ(1, log.Count("Shader warmup: "));
     EXPECT_EQ(0, log.Count("Shader warmup: 0 shaders"));
+}
+
+TEST_F(ShaderScripting, VariantCollectionsListTrimmedKeywordSetsPerShaderAndPassType)
+{
+    const std::string fresh = "PROBE_SV_NEW_" + std::to_string(keywords::GetKeywordCount());
+    const int before = keywords::GetKeywordCount();
+    ScriptingInvocation probe("Assembly-CSharp.dll", "", "ShaderProbes", "VariantCollection");
+    probe.Arguments().AddString(fresh);
+    // Empty; {A, B} added once however its names are spaced, found in its own
+    // pass type only; the empty set from blank names, no names and a null
+    // list; a null shader and pass types 12 and -1 refused (the keyword of
+    // the refused variant registered all the same); warming up, undone by
+    // an addition; a removal, whose shader stays listed.
+    EXPECT_EQ("0 0 | True False True False | True True True 1 2 | False False False ok | False True True False | True False 1 2",
+              MonoStringToCpp(reinterpret_cast<MonoString*>(probe.InvokeChecked())));
+    EXPECT_GT(keywords::GetKeywordCount(), before);
+    EXPECT_EQ(fresh, keywords::GetKeywordName(keywords::Create(fresh.c_str())));
+
+    ScriptingInvocation last("Assembly-CSharp.dll", "", "ShaderProbes", "LastCollection");
+    const ShaderVariantCollection* collection = ReadOnlyScriptingObjectOfType<ShaderVariantCollection>(last.InvokeChecked()).GetPtr();
+    ASSERT_NE(nullptr, collection);
+    ASSERT_EQ(1u, collection->GetShaders().size());
+    const auto& variants = collection->GetShaders().begin()->second.variants;
+    ASSERT_EQ(2u, variants.size());
+    EXPECT_EQ(4, variants.begin()->passType);
+    EXPECT_EQ(ShaderKeywordSet(), variants.begin()->keywords);
+    EXPECT_EQ(8, variants.rbegin()->passType);
+
+    EXPECT_EQ("0 0 False System.NullReferenceException System.NullReferenceException", Probe("ClearVariants"));
 }

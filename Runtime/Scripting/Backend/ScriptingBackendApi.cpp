@@ -277,6 +277,11 @@ bool scripting_class_is_enum(MonoClass* klass)
     return mono::class_is_enum(klass) != 0;
 }
 
+MonoClass* scripting_class_get_element_class(MonoClass* klass)
+{
+    return mono::class_get_element_class(klass);
+}
+
 bool scripting_class_is_generic(MonoClass* klass)
 {
     return mono::orvik_class_is_generic(klass);

@@ -79,6 +79,8 @@ MonoClass* scripting_class_enum_basetype(MonoClass* klass);
 const char* scripting_class_get_assemblyname(MonoClass* klass);
 bool scripting_class_is_valuetype(MonoClass* klass);
 bool scripting_class_is_enum(MonoClass* klass);
+// The element class of an array class.
+MonoClass* scripting_class_get_element_class(MonoClass* klass);
 bool scripting_class_is_generic(MonoClass* klass);
 bool scripting_class_is_abstract(MonoClass* klass);
 bool scripting_class_is_interface(MonoClass* klass);

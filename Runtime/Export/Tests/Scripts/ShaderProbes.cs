@@ -1,12 +1,13 @@
 using System;
 using System.Reflection;
 using OrvikEngine;
+using OrvikEngine.Rendering;
 
 // Shaders and materials as a script uses them; each probe reports what it
 // saw as text.
 public static class ShaderProbes
 {
-    const string kTwoPassShader = @"Shader ""Probe/Two Passes"" {
+    internal const string kTwoPassShader = @"Shader ""Probe/Two Passes"" {
 Properties { _Color (""Color"", Color) = (1, 1, 1, 1) _Value (""Value"", Float) = 0 }
 SubShader { Tags { ""RenderType"" = ""Opaque"" }
 Pass {
@@ -153,5 +154,54 @@ void main () { gl_FragData[0] = vec4 (1.0); }
         Material material = NewMaterial(0.0f, 0.0f);
         Shader.WarmupAllShaders();
         return material.passCount.ToString();
+    }
+
+    static ShaderVariantCollection.ShaderVariant Variant(Shader shader, ShaderPassType pass, params string[] keywords)
+    {
+        return new ShaderVariantCollection.ShaderVariant(shader, pass, keywords);
+    }
+
+    // Adds, finds and removes variants of one shader; keyword names are
+    // trimmed and empty ones ignored; refused shaders and pass types; the
+    // warmed-up flag; the list cleared. Returns the collection for a look at
+    // the native object (LastCollection).
+    static ShaderVariantCollection s_Collection;
+    public static ShaderVariantCollection LastCollection() { return s_Collection; }
+    public static string VariantCollection(string newKeyword)
+    {
+        Shader shader = new Material(kTwoPassShader).shader;
+        ShaderVariantCollection collection = new ShaderVariantCollection();
+        s_Collection = collection;
+        string seen = collection.shaderCount + " " + collection.variantCount;
+        seen += " | " + collection.Add(Variant(shader, ShaderPassType.ForwardBase, "PROBE_SV_A", "PROBE_SV_B"));
+        seen += " " + collection.Add(Variant(shader, ShaderPassType.ForwardBase, " PROBE_SV_B\t", "\tPROBE_SV_A  "));
+        seen += " " + collection.Contains(Variant(shader, ShaderPassType.ForwardBase, "PROBE_SV_B", "PROBE_SV_A"));
+        seen += " " + collection.Contains(Variant(shader, ShaderPassType.ForwardAdd, "PROBE_SV_B", "PROBE_SV_A"));
+        seen += " | " + collection.Add(Variant(shader, ShaderPassType.ForwardBase, "", " ", "\t"));
+        seen += " " + collection.Contains(Variant(shader, ShaderPassType.ForwardBase));
+        seen += " " + collection.Contains(Variant(shader, ShaderPassType.ForwardBase, null));
+        seen += " " + collection.shaderCount + " " + collection.variantCount;
+        seen += " | " + collection.Add(Variant(null, ShaderPassType.ForwardBase, newKeyword));
+        seen += " " + collection.Add(Variant(shader, (ShaderPassType)12)) + " " + collection.Add(Variant(shader, (ShaderPassType)(-1)));
+        seen += " " + Try(() => Variant(null, (ShaderPassType)99, null));
+        seen += " | " + collection.isWarmedUp;
+        collection.WarmUp();
+        seen += " " + collection.isWarmedUp;
+        seen += " " + collection.Add(Variant(shader, ShaderPassType.ShadowCaster)) + " " + collection.isWarmedUp;
+        seen += " | " + collection.Remove(Variant(shader, ShaderPassType.ForwardBase, "PROBE_SV_A", "PROBE_SV_B"));
+        seen += " " + collection.Remove(Variant(shader, ShaderPassType.ForwardBase, "PROBE_SV_A", "PROBE_SV_B"));
+        seen += " " + collection.shaderCount + " " + collection.variantCount;
+        return seen;
+    }
+
+    public static string ClearVariants()
+    {
+        ShaderVariantCollection collection = s_Collection;
+        s_Collection = null;
+        collection.Clear();
+        string seen = collection.shaderCount + " " + collection.variantCount + " " + collection.isWarmedUp;
+        OrvikEngine.Object.DestroyImmediate(collection);
+        return seen + " " + Try(() => { int n = collection.variantCount; }) +
+               " " + Try(() => collection.Add(Variant(Shader.Find("Probe/Two Passes"), ShaderPassType.Always)));
     }
 }
