@@ -62,13 +62,28 @@ struct SunDisabled
 };
 } // namespace
 
+ProbeRenderer::ProbeRenderer(RenderTexture* capture, RenderTexture* scratch)
+    : m_Free(false), m_Capture(PPtr<RenderTexture>(capture)), m_Scratch(PPtr<RenderTexture>(scratch))
+{
+}
+
+RenderTexture* ProbeRenderer::GetCaptureTexture() const
+{
+    return m_Capture;
+}
+
+RenderTexture* ProbeRenderer::GetScratchTexture() const
+{
+    return m_Scratch;
+}
+
 void ProbeRenderer::Render(ReflectionProbe* probe, int faceMask, bool useOcclusionCulling)
 {
     const int type = probe != nullptr ? probe->GetType() : ReflectionProbe::kTypeCube;
     if (type == ReflectionProbe::kTypeQuad)
-        RenderQuad(probe, m_Capture, 0, useOcclusionCulling);
+        RenderQuad(probe, GetCaptureTexture(), 0, useOcclusionCulling);
     else if (type == ReflectionProbe::kTypeCube)
-        RenderCube(probe, m_Capture, faceMask, useOcclusionCulling);
+        RenderCube(probe, GetCaptureTexture(), faceMask, useOcclusionCulling);
 }
 
 void ProbeRenderer::RenderCube(ReflectionProbe* probe, RenderTexture* target, int faceMask, bool useOcclusionCulling)
@@ -136,10 +151,11 @@ void ProbeRenderer::RenderQuad(ReflectionProbe* probe, RenderTexture* target, in
 
 void ProbeRenderer::Convolve(bool skipCopy, int faceMask, int firstMip, int lastMip, bool finalStep)
 {
-    if (m_Capture == nullptr || !m_Capture->GetMipMap())
+    RenderTexture* capture = GetCaptureTexture();
+    if (capture == nullptr || !capture->GetMipMap())
         return;
-    CubemapGPUConvolution(m_Capture, m_Scratch, skipCopy, faceMask, unsigned(std::max(firstMip, 0)), lastMip < 0 ? ~0u : unsigned(lastMip),
-                          finalStep);
+    CubemapGPUConvolution(capture, GetScratchTexture(), skipCopy, faceMask, unsigned(std::max(firstMip, 0)),
+                          lastMip < 0 ? ~0u : unsigned(lastMip), finalStep);
 }
 
 void ProbeRenderer::PostProcessCullResultsForSkyboxProbes(const SceneNode* nodes, const AABB* boxes, IndexList& visible, void* userData)

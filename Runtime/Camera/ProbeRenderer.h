@@ -5,6 +5,7 @@
 // probe manager and lent to one probe per render. Main thread only.
 #pragma once
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Utilities/Hash128.h"
 
@@ -15,7 +16,7 @@ class ProbeRenderer
 {
 public:
     ProbeRenderer() {}
-    ProbeRenderer(RenderTexture* capture, RenderTexture* scratch) : m_Free(false), m_Capture(capture), m_Scratch(scratch) {}
+    ProbeRenderer(RenderTexture* capture, RenderTexture* scratch);
 
     // A quad probe renders its quad, a cube probe (or none: the skybox
     // alone) the faces of the mask; other types render nothing.
@@ -35,12 +36,14 @@ public:
     void SetKey(const Hash128& key) { m_Key = key; }
     bool IsFree() const { return m_Free; }
     void SetFree(bool isFree) { m_Free = isFree; }
-    RenderTexture* GetCaptureTexture() const { return m_Capture; }
-    RenderTexture* GetScratchTexture() const { return m_Scratch; }
+    // Null once the texture is gone (the player's shutdown destroys every
+    // object before the probe manager).
+    RenderTexture* GetCaptureTexture() const;
+    RenderTexture* GetScratchTexture() const;
 
 private:
     Hash128 m_Key;
     bool m_Free = true;
-    RenderTexture* m_Capture = nullptr;
-    RenderTexture* m_Scratch = nullptr;
+    PPtr<RenderTexture> m_Capture;
+    PPtr<RenderTexture> m_Scratch;
 };

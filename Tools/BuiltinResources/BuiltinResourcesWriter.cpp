@@ -43,6 +43,8 @@ const std::vector<BuiltinShaderResource>& GetBuiltinShaderResources()
         {10742, "Hidden-CubeBlur.shader", "Hidden/CubeBlur", kHidden_CubeBlurSource},
         {10743, "Hidden-CubeCopy.shader", "Hidden/CubeCopy", kHidden_CubeCopySource},
         {10753, "Sprites-Default.shader", "Sprites/Default", kSprites_DefaultSource},
+        // A mirror-like surface showing the reflection probes around it.
+        {kBuiltinReflectiveShaderLocalID, "Orvik-Reflective.shader", "Orvik/Reflective", kOrvik_ReflectiveSource},
     };
     return s_Shaders;
 }

@@ -30,6 +30,8 @@ const std::vector<BuiltinShaderResource>& GetBuiltinShaderResources();
 // The default sprite shader and the material over it ("Sprites-Default.mat").
 constexpr SInt64 kBuiltinSpriteShaderLocalID = 10753;
 constexpr SInt64 kBuiltinSpriteMaterialLocalID = 10754;
+// Our own reflective shader ("Orvik/Reflective"): reflection probes only.
+constexpr SInt64 kBuiltinReflectiveShaderLocalID = 10760;
 
 // Our own lit shaders for scenes ("Orvik/Lit", "Orvik/Lit Transparent",
 // "Orvik/Unlit Colour"), authored beside the writer; games take them into

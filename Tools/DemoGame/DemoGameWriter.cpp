@@ -52,6 +52,7 @@
 #include "Tools/DemoGame/DemoGameTextures.h"
 #include "Tools/DemoGame/DemoMeshes.h"
 #include "Tools/DemoGame/DemoMoreRenderers.h"
+#include "Tools/DemoGame/DemoReflectionProbes.h"
 #include "Tools/DemoGame/DemoRenderers.h"
 #include "Tools/DemoGame/DemoRenderLayers.h"
 #include "Tools/DemoGame/DemoText.h"
@@ -302,6 +303,9 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     // The mesh renderers: a cube, small meshes to batch and a static batch.
     if (!plain)
         AddDemoRenderersToScene(writer, nextID, roots);
+    // Two reflection probes, baked and realtime, and a reflective sphere.
+    if (!plain)
+        AddDemoReflectionProbesToScene(writer, nextID, roots);
     // The skinned cylinder, the LOD group, the line, the trail and the sprites.
     if (!plain)
     {
@@ -609,6 +613,7 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
               CopyManagedFolder(options.managedFolder, AppendPathName(dataFolder, "Managed"), error) &&
               WriteDemoBuiltinResources(dataFolder, error);
     ReleaseDemoRendererAssets();
+    ReleaseDemoReflectionProbeAssets();
     ReleaseDemoTextReferences();
     ReleaseDemoRenderLayersAssets();
     ReleaseDemoMoreAssets();

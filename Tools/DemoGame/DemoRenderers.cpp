@@ -188,31 +188,32 @@ Material* MakeMaterial(const char* name, const ColorRGBAf& color, Shader* shader
 }
 
 // The assets, made on first use (the scene is written first and refers to them).
-Object* s_Assets[kDemoRendererAssetCount] = {};
+Object* s_RendererAssets[kDemoRendererAssetCount] = {};
 
 Object** Assets()
 {
-    if (s_Assets[0] == nullptr)
+    if (s_RendererAssets[0] == nullptr)
     {
-        s_Assets[kCubeMesh] = MakeBoxMesh("DemoCube", 0.5f);
-        s_Assets[kSmallMesh] = MakeBoxMesh("DemoSmallCube", 0.2f);
-        s_Assets[kCombinedMesh] = MakeCombinedMesh();
-        s_Assets[kCubeMaterial] = MakeMaterial("DemoCubeMaterial", ColorRGBAf(0.95f, 0.55f, 0.15f, 1.0f), GetDemoLitShader());
-        s_Assets[kSmallMaterial] = MakeMaterial("DemoSmallMeshMaterial", ColorRGBAf(0.25f, 0.8f, 0.35f, 1.0f));
-        s_Assets[kStaticMaterial] = MakeMaterial("DemoStaticMaterial", ColorRGBAf(0.3f, 0.45f, 0.95f, 1.0f));
-        s_Assets[kGroundMesh] = MakeQuadMesh("DemoGround", Vector3f(0, 1, 0), Vector3f(8, 0, 0), Vector3f(0, 0, 8));
+        s_RendererAssets[kCubeMesh] = MakeBoxMesh("DemoCube", 0.5f);
+        s_RendererAssets[kSmallMesh] = MakeBoxMesh("DemoSmallCube", 0.2f);
+        s_RendererAssets[kCombinedMesh] = MakeCombinedMesh();
+        s_RendererAssets[kCubeMaterial] = MakeMaterial("DemoCubeMaterial", ColorRGBAf(0.95f, 0.55f, 0.15f, 1.0f), GetDemoLitShader());
+        s_RendererAssets[kSmallMaterial] = MakeMaterial("DemoSmallMeshMaterial", ColorRGBAf(0.25f, 0.8f, 0.35f, 1.0f));
+        s_RendererAssets[kStaticMaterial] = MakeMaterial("DemoStaticMaterial", ColorRGBAf(0.3f, 0.45f, 0.95f, 1.0f));
+        s_RendererAssets[kGroundMesh] = MakeQuadMesh("DemoGround", Vector3f(0, 1, 0), Vector3f(8, 0, 0), Vector3f(0, 0, 8));
         // The ground is lightmapped: its second UV set spans the lightmap.
         const Vector2f lightmapUV[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
-        static_cast<Mesh*>(s_Assets[kGroundMesh])->SetUv(1, lightmapUV, 4);
-        s_Assets[kSphereMesh] = MakeSphereMesh("DemoLitSphere", 0.5f);
-        s_Assets[kQuadMesh] = MakeQuadMesh("DemoGlassQuad", Vector3f(0, 0, -1), Vector3f(0.5f, 0, 0), Vector3f(0, 0.5f, 0));
+        static_cast<Mesh*>(s_RendererAssets[kGroundMesh])->SetUv(1, lightmapUV, 4);
+        s_RendererAssets[kSphereMesh] = MakeSphereMesh("DemoLitSphere", 0.5f);
+        s_RendererAssets[kQuadMesh] = MakeQuadMesh("DemoGlassQuad", Vector3f(0, 0, -1), Vector3f(0.5f, 0, 0), Vector3f(0, 0.5f, 0));
         // Dark: the lightmapped ground takes the sun, the spot and the point
         // light all in additive passes over its lightmap.
-        s_Assets[kGroundMaterial] = MakeMaterial("DemoGroundMaterial", ColorRGBAf(0.3f, 0.3f, 0.27f, 1.0f), GetDemoLitShader());
-        s_Assets[kSphereMaterial] = MakeMaterial("DemoSphereMaterial", ColorRGBAf(0.85f, 0.2f, 0.25f, 1.0f), GetDemoLitShader());
-        s_Assets[kGlassMaterial] = MakeMaterial("DemoGlassMaterial", ColorRGBAf(0.2f, 0.85f, 0.9f, 0.45f), GetDemoLitTransparentShader());
+        s_RendererAssets[kGroundMaterial] = MakeMaterial("DemoGroundMaterial", ColorRGBAf(0.3f, 0.3f, 0.27f, 1.0f), GetDemoLitShader());
+        s_RendererAssets[kSphereMaterial] = MakeMaterial("DemoSphereMaterial", ColorRGBAf(0.85f, 0.2f, 0.25f, 1.0f), GetDemoLitShader());
+        s_RendererAssets[kGlassMaterial] =
+            MakeMaterial("DemoGlassMaterial", ColorRGBAf(0.2f, 0.85f, 0.9f, 0.45f), GetDemoLitTransparentShader());
     }
-    return s_Assets;
+    return s_RendererAssets;
 }
 
 Mesh& AssetMesh(AssetIndex index)
@@ -315,9 +316,14 @@ void AddDemoRendererAssetsToSharedAssets(SerializedFileWriter& writer, Object& p
     }
 }
 
+Mesh* GetDemoLitSphereMesh()
+{
+    return &AssetMesh(kSphereMesh);
+}
+
 void ReleaseDemoRendererAssets()
 {
-    for (Object*& asset : s_Assets)
+    for (Object*& asset : s_RendererAssets)
     {
         if (asset != nullptr)
             DestroySingleObject(asset);

@@ -63,5 +63,8 @@ const Vector4f kDemoGroundLightmapST(0.75f, 0.75f, 0.125f, 0.125f);
 void AddDemoRenderersToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots);
 // The meshes and materials join "sharedassets0.assets" and its preload table.
 void AddDemoRendererAssetsToSharedAssets(SerializedFileWriter& writer, Object& preloadData);
+// The lit sphere's mesh (radius 0.5), which other demo objects draw too.
+class Mesh;
+Mesh* GetDemoLitSphereMesh();
 // Destroys the meshes and materials made for the files.
 void ReleaseDemoRendererAssets();

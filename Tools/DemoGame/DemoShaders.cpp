@@ -324,6 +324,16 @@ Shader* GetDemoUnlitColourShader()
     return Made().demo.empty() ? nullptr : Made().demo[0];
 }
 
+Shader* GetDemoBuiltinShader(long long localID)
+{
+    MadeShaders& made = Made();
+    const std::vector<BuiltinShaderResource>& builtin = GetBuiltinShaderResources();
+    for (size_t i = 0; i < builtin.size() && i < made.builtin.size(); ++i)
+        if (builtin[i].localID == localID)
+            return made.builtin[i];
+    return nullptr;
+}
+
 Shader* GetDemoLitShader()
 {
     return Made().demo.size() <= kLitShader ? nullptr : Made().demo[kLitShader];

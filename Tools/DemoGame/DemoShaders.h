@@ -48,6 +48,9 @@ bool WriteDemoBuiltinResources(const std::string& dataFolder, std::string* error
 // The unlit colour shader ("Demo/Unlit Colour") that other demo materials
 // are made over; it lives until WriteDemoBuiltinResources releases it.
 Shader* GetDemoUnlitColourShader();
+// The built-in shader of the given local ID in "orvik default resources"
+// (null for none); it lives until WriteDemoBuiltinResources releases it.
+Shader* GetDemoBuiltinShader(long long localID);
 // The lit shader ("Orvik/Lit") the scene's lit materials are made over.
 Shader* GetDemoLitShader();
 // The default UI shader ("UI/Default").

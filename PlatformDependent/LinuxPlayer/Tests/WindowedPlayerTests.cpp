@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <cstdio>
@@ -652,6 +653,39 @@ TEST(WindowedPlayer, SigtermQuitsTheWindowedPlayerWithStatus0)
     EXPECT_EQ(std::string::npos, text.find("could not be loaded from the resource file!")) << text;
 }
 
+// The reflective sphere's centre in both halves of a demo screenshot (the
+// cameras stand at (0, 1, -10) looking along +Z with a 60 degree field of
+// view, each over half the width) reflects back towards the camera: the -Z
+// faces of both probes, half and half. The realtime probe saw only its clear
+// colour that way, and black stands in for it until it has presented.
+static std::string DescribeReflectiveSphereCentres(const std::string& screenshot)
+{
+    ScreenshotPixels pixels;
+    std::string error;
+    if (!ReadScreenshotPixels(screenshot, pixels, &error))
+        return error;
+    const float tanHalf = std::tan(30.0f * 3.14159265f / 180.0f);
+    const float halfWidth = pixels.width / 2.0f, height = float(pixels.height);
+    const Vector3f toSphere = kDemoReflectiveSphereCentre - Vector3f(0.0f, 1.0f, -10.0f);
+    const float ndcX = toSphere.x / (toSphere.z * tanHalf * (halfWidth / height));
+    const float ndcY = toSphere.y / (toSphere.z * tanHalf);
+    const int column = int((ndcX * 0.5f + 0.5f) * halfWidth), row = int((0.5f - ndcY * 0.5f) * height);
+    const ColorRGBAf expected = (kDemoBakedProbeFaceColours[5] + kDemoRealtimeProbeBackground) * 0.5f;
+    const float wanted[3] = {expected.r * 255.0f, expected.g * 255.0f, expected.b * 255.0f};
+    std::string problems;
+    for (int half = 0; half < 2; ++half)
+    {
+        const int x = column + half * int(halfWidth);
+        const unsigned char* p = &pixels.rgb[(size_t(row) * pixels.width + size_t(x)) * 3];
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(float(p[c]) - wanted[c]) > 4.0f)
+                problems += "half " + std::to_string(half) + " channel " + std::to_string(c) + " at (" + std::to_string(x) + ", " +
+                            std::to_string(row) + ") is " + std::to_string(int(p[c])) + ", not " + std::to_string(int(wanted[c] + 0.5f)) +
+                            "; ";
+    }
+    return problems;
+}
+
 // The demo's driver asks for a screenshot of its tenth frame as drawn
 // (factor 0) in the windowed player, and of its 110th once the left camera
 // has backed away from the LOD group, and its text script for one a few
@@ -660,7 +694,8 @@ TEST(WindowedPlayer, SigtermQuitsTheWindowedPlayerWithStatus0)
 // both cameras see the LOD group's detailed sphere; far, the left one sees
 // its coarse sphere (the right one has not moved); both show the line and the
 // trail. With a render thread and without one the files are identical, and
-// each matches its golden.
+// each matches its golden. The reflective sphere in the top left shows the
+// baked probe's cube and what the realtime probe drew.
 TEST(WindowedPlayer, TheDemoScenesScreenshotMatchesTheGoldenWithAndWithoutARenderThread)
 {
     const std::string& root = DemoGameRoot();
@@ -716,6 +751,8 @@ TEST(WindowedPlayer, TheDemoScenesScreenshotMatchesTheGoldenWithAndWithoutARende
         ASSERT_FALSE(files.back().empty()) << threading << "\n" << text;
         EXPECT_EQ("", CompareScreenshotWithGolden(screenshot, "PlatformDependent/LinuxPlayer/Tests/Data/DemoWindowedScreenshot.png", 2, 32))
             << threading;
+        // The realtime probe has presented by the tenth frame.
+        EXPECT_EQ("", DescribeReflectiveSphereCentres(screenshot)) << threading;
         EXPECT_NE(std::string::npos, text.find("DemoDriver asked for the far screenshot\n")) << text;
         EXPECT_EQ("640x480", SizeOf(farScreenshot)) << threading;
         farFiles.push_back(ReadWholeFile(farScreenshot));

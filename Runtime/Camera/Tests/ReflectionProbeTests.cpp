@@ -678,6 +678,29 @@ TEST_F(ReflectionProbeTest, RequestsQueueOnceAndForcedOnesKeepOnePooledRenderer)
     EXPECT_EQ(1u, manager.GetRenderers().size());
 }
 
+// The player's shutdown destroys every object, the pool's textures among
+// them, before the manager goes: the pool must not reach them again.
+TEST_F(ReflectionProbeTest, APooledRendererForgetsTexturesDestroyedBehindItsBack)
+{
+    ReflectionProbe& probe = MakeProbe(Vector3f(0, 0, 0), Vector3f(4, 4, 4), 1, ReflectionProbe::kModeRealtime);
+    ReflectionProbes& manager = GetReflectionProbes();
+    probe.ScheduleRender(ReflectionProbe::kTimeSliceNone, PPtr<RenderTexture>(), false);
+    manager.Update();
+    ASSERT_EQ(1u, manager.GetRenderers().size());
+    ProbeRenderer* renderer = manager.GetRenderers()[0];
+    RenderTexture* capture = renderer->GetCaptureTexture();
+    RenderTexture* scratch = renderer->GetScratchTexture();
+    ASSERT_NE(nullptr, capture);
+    ASSERT_NE(nullptr, scratch);
+    DestroySingleObject(capture);
+    DestroySingleObject(scratch);
+    EXPECT_EQ(nullptr, renderer->GetCaptureTexture());
+    EXPECT_EQ(nullptr, renderer->GetScratchTexture());
+    // Neither is destroyed a second time.
+    ReflectionProbes::CleanupClass();
+    EXPECT_EQ(0u, GetReflectionProbes().GetRenderers().size());
+}
+
 TEST_F(ReflectionProbeTest, ATargetTextureTakesTheResultAndTheProbesOwnGoes)
 {
     TimeManager& time = MakeTimeManager();
