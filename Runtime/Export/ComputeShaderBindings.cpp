@@ -3,6 +3,8 @@
 // kernels; it makes, fills, reads and destroys the device buffers it owns.
 // The managed buffer holds its native buffer in its pointer field.
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 #include "Runtime/Export/BindingsRegistration.h"
 #include "Runtime/Graphics/Texture.h"
@@ -14,6 +16,7 @@
 #include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Threads/Thread.h"
 
 namespace
 {
@@ -96,8 +99,26 @@ void ComputeShader_CUSTOM_Dispatch(MonoObject* self, int kernelIndex, int thread
 
 // Count and stride are checked before anything is made: a refused buffer
 // leaves the pointer field null and makes no device buffer.
+// A buffer a script never disposed is finalised on the runtime's finaliser
+// thread, but the device belongs to the main thread: such buffers wait here
+// and the main thread destroys them at its next buffer call.
+std::mutex s_FinalisedBuffersMutex;
+std::vector<ComputeBuffer*> s_FinalisedBuffers;
+
+void DestroyFinalisedComputeBuffers()
+{
+    std::vector<ComputeBuffer*> finalised;
+    {
+        std::lock_guard<std::mutex> lock(s_FinalisedBuffersMutex);
+        finalised.swap(s_FinalisedBuffers);
+    }
+    for (ComputeBuffer* buffer : finalised)
+        delete buffer;
+}
+
 void ComputeBuffer_CUSTOM_InitBuffer(MonoObject* self, int count, int stride, int type)
 {
+    DestroyFinalisedComputeBuffers();
     if (count <= 0)
     {
         Scripting::RaiseArgumentException("Attempting to create a ComputeBuffer with count %d: the count must be above 0", count);
@@ -126,7 +147,14 @@ void ComputeBuffer_CUSTOM_DestroyBuffer(MonoObject* buffer)
     if (native == nullptr)
         return;
     handle.SetPtr(nullptr);
+    if (!Thread::CurrentThreadIsMainThread())
+    {
+        std::lock_guard<std::mutex> lock(s_FinalisedBuffersMutex);
+        s_FinalisedBuffers.push_back(native);
+        return;
+    }
     delete native;
+    DestroyFinalisedComputeBuffers();
 }
 int ComputeBuffer_Get_Custom_PropCount(MonoObject* self)
 {

@@ -230,6 +230,30 @@ TEST_F(ComputeScripting, ABufferIsDestroyedOnceWhateverDestroysItAgain)
     EXPECT_EQ(live - 1, ComputeBuffer::GetLiveBufferCount());
 }
 
+// The finaliser runs on the runtime's own thread; the device is the main
+// thread's, so the buffer waits for the main thread's next buffer call.
+TEST_F(ComputeScripting, AFinalisedBufferIsDestroyedOnTheMainThread)
+{
+    const size_t live = ComputeBuffer::GetLiveBufferCount();
+    CallComputeProbe("DropBuffers");
+    ASSERT_EQ(live + 16, ComputeBuffer::GetLiveBufferCount());
+    m_Device.log.clear();
+    CallComputeProbe("CollectGarbage");
+    CallComputeProbe("CollectGarbage");
+    EXPECT_EQ(std::vector<std::string>{}, m_Device.log); // nothing destroyed off the main thread
+    EXPECT_EQ(live + 16, ComputeBuffer::GetLiveBufferCount());
+
+    MonoObject* next = NewScriptBuffer(2, 4, 0);
+    ASSERT_FALSE(m_Device.log.empty());
+    EXPECT_EQ("create 2x4", m_Device.log.back());
+    const size_t destroyed = m_Device.log.size() - 1;
+    EXPECT_GE(destroyed, 8u) << "the collector found too few of the dropped buffers";
+    for (size_t i = 0; i < destroyed; ++i)
+        EXPECT_EQ(0u, m_Device.log[i].rfind("destroy ", 0)) << m_Device.log[i];
+    EXPECT_EQ(live + 16 - destroyed + 1, ComputeBuffer::GetLiveBufferCount());
+    CallComputeProbe("DisposeBuffer", {next});
+}
+
 TEST_F(ComputeScripting, CountersAreCopiedOnlyBetweenTwoLiveBuffersFromACounterSource)
 {
     MonoObject* plain = NewScriptBuffer(4, 4, 0);

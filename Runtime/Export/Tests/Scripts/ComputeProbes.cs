@@ -78,6 +78,16 @@ public static class ComputeProbes
         return seen;
     }
 
+    // Buffers nothing refers to once this returns: only their finalisers
+    // destroy them (a few, so that the collector finds most of them whatever
+    // the stack still holds).
+    [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.NoInlining)]
+    public static void DropBuffers()
+    {
+        for (int i = 0; i < 16; ++i)
+            new ComputeBuffer(4, 4);
+    }
+
     public static void CollectGarbage()
     {
         GC.Collect();
