@@ -343,7 +343,7 @@ void ComputeShader::SetValueParam(const Kromel::FastPropertyName& name, int byte
             std::memcpy(destination, data, 16);
         else if (byteCount == 4)
             std::memcpy(destination, data, 4);
-        else
+        else if (byteCount > 0) // an empty array may come without data
             std::memcpy(destination, data, static_cast<size_t>(byteCount));
     }
 }
