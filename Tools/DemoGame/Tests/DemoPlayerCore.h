@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
@@ -37,6 +38,19 @@ inline bool WriteDemoGameInChild(const std::string& data, const std::function<bo
     }
     int status = 0;
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Puts the built-in resources file the writer left in `root` where the
+// player reads it (`root`/Contents/Resources); the failure's text, or "".
+inline std::string PlaceDemoBuiltinResources(const std::string& root)
+{
+    std::error_code failure;
+    std::filesystem::create_directories(AppendPathName(root, "Contents/Resources"), failure);
+    if (!failure)
+        std::filesystem::copy_file(AppendPathName(root, "orvik default resources"),
+                                   AppendPathName(root, "Contents/Resources/orvik default resources"),
+                                   std::filesystem::copy_options::overwrite_existing, failure);
+    return failure ? failure.message() : std::string();
 }
 
 // Starts the engine on the data folder with the GL device as the batch

@@ -60,12 +60,7 @@ TEST(DemoReflectionProbes, TheRealtimeProbeRefreshesEveryFrameOneFaceAtATimeAndT
     const std::string data = AppendPathName(root, "Data");
     ASSERT_TRUE(WriteDemoGameInChild(data));
     // The built-in resources (the reflective shader) where the player reads them.
-    std::error_code failure;
-    std::filesystem::create_directories(AppendPathName(root, "Contents/Resources"), failure);
-    std::filesystem::copy_file(AppendPathName(root, "orvik default resources"),
-                               AppendPathName(root, "Contents/Resources/orvik default resources"),
-                               std::filesystem::copy_options::overwrite_existing, failure);
-    ASSERT_FALSE(failure) << failure.message();
+    ASSERT_EQ("", PlaceDemoBuiltinResources(root));
     LogCapture log;
     ASSERT_TRUE(StartDemoPlayerCore(data, root));
     GetRenderManager().UpdateAllRenderers();

@@ -56,12 +56,7 @@ TEST(DemoRenderSettings, TheScenesFogAmbientAndSkiesReachTheDevice)
     const std::string data = AppendPathName(root, "Data");
     ASSERT_TRUE(WriteDemoGameInChild(data));
     // The built-in resources where the player reads them.
-    std::error_code failure;
-    std::filesystem::create_directories(AppendPathName(root, "Contents/Resources"), failure);
-    std::filesystem::copy_file(AppendPathName(root, "orvik default resources"),
-                               AppendPathName(root, "Contents/Resources/orvik default resources"),
-                               std::filesystem::copy_options::overwrite_existing, failure);
-    ASSERT_FALSE(failure) << failure.message();
+    ASSERT_EQ("", PlaceDemoBuiltinResources(root));
     LogCapture log;
     ASSERT_TRUE(StartDemoPlayerCore(data, root));
     for (const std::string& line : log.Errors())

@@ -62,12 +62,7 @@ TEST(DemoText, TheSceneShowsItsTextMeshAndGUIText)
     const std::string data = AppendPathName(root, "Data");
     ASSERT_TRUE(WriteDemoGameInChild(data));
     // The built-in resources (the default font) where the player reads them.
-    std::error_code failure;
-    std::filesystem::create_directories(AppendPathName(root, "Contents/Resources"), failure);
-    std::filesystem::copy_file(AppendPathName(root, "orvik default resources"),
-                               AppendPathName(root, "Contents/Resources/orvik default resources"),
-                               std::filesystem::copy_options::overwrite_existing, failure);
-    ASSERT_FALSE(failure) << failure.message();
+    ASSERT_EQ("", PlaceDemoBuiltinResources(root));
     const char* threading = std::getenv("ORVIK_TEST_GFX_THREADING");
     const bool threaded = threading != nullptr && std::string(threading) == "mt";
     g_ForcedGfxThreadingMode = threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeDirect;
