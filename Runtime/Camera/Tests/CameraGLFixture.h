@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -21,6 +22,17 @@
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
+
+// An unlit shader drawing "_Color", with the sub-shader's state lines (tags,
+// culling, blending) given by the test.
+inline std::string TestUnlitColorShaderSource(const char* name, const char* state = "")
+{
+    return std::string("Shader \"") + name + "\" {\nProperties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\nSubShader {\n" + state +
+           "\nPass {\n  Program \"vp\" {\n    SubProgram \"opengl \" {\n      Bind \"vertex\" Vertex\n      Vector 0 [_Color]\n"
+           "      \"!!GLSL\n#ifdef VERTEX\nvoid main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }\n#endif\n"
+           "#ifdef FRAGMENT\nuniform vec4 _Color;\nvoid main () { gl_FragData[0] = _Color; }\n#endif\n\"\n    }\n  }\n"
+           "  Program \"fp\" { SubProgram \"opengl \" { \"!!GLSL\" } }\n}\n}\n}\n";
+}
 
 template <int kWindowSize> class CameraGLFixture : public ::testing::Test
 {

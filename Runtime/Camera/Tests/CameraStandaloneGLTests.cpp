@@ -38,32 +38,6 @@ namespace camerastandalonegl
 const int kFace = 16;
 const int kFrame = 64;
 
-const char* const kUnlitShader = R"(Shader "Test/StandaloneUnlit" {
-Properties { _Color ("Color", Color) = (1, 1, 1, 1) }
-SubShader {
-  Tags { "RenderType"="Opaque" }
-  Cull Off
-  Pass {
-    Program "vp" {
-      SubProgram "opengl " {
-        Bind "vertex" Vertex
-        Vector 0 [_Color]
-        "!!GLSL
-#ifdef VERTEX
-void main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }
-#endif
-#ifdef FRAGMENT
-uniform vec4 _Color;
-void main () { gl_FragData[0] = _Color; }
-#endif
-"
-      }
-    }
-    Program "fp" { SubProgram "opengl " { "!!GLSL" } }
-  }
-}
-})";
-
 void BuildQuad(Mesh& mesh)
 {
     const Vector3f positions[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(-0.5f, 0.5f, 0), Vector3f(0.5f, 0.5f, 0), Vector3f(0.5f, -0.5f, 0)};
@@ -82,7 +56,7 @@ struct CubeScene
     {
         TestBlitCopyShader(true);
         shader = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
-        shader->SetScript(kUnlitShader);
+        shader->SetScript(TestUnlitColorShaderSource("Test/StandaloneUnlit", "Tags { \"RenderType\"=\"Opaque\" }\nCull Off"));
         quad = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
         BuildQuad(*quad);
         const float half = 1.5707964f;

@@ -37,15 +37,6 @@ namespace
 {
 const int kFilterFrameSize = 64;
 
-std::string UnlitShader(const char* name, const char* state)
-{
-    return std::string("Shader \"") + name + "\" {\nProperties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\nSubShader {\n" + state +
-           "\nPass {\n  Program \"vp\" {\n    SubProgram \"opengl \" {\n      Bind \"vertex\" Vertex\n      Vector 0 [_Color]\n"
-           "      \"!!GLSL\n#ifdef VERTEX\nvoid main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }\n#endif\n"
-           "#ifdef FRAGMENT\nuniform vec4 _Color;\nvoid main () { gl_FragData[0] = _Color; }\n#endif\n\"\n    }\n  }\n"
-           "  Program \"fp\" { SubProgram \"opengl \" { \"!!GLSL\" } }\n}\n}\n}\n";
-}
-
 // One pass: 1 - the source's colour, opaque.
 const char* const kInvertShader = R"(Shader "Test/Invert" {
 Properties { _MainTex ("Texture", any) = "" {} }
@@ -100,9 +91,9 @@ struct FilterScene
 {
     explicit FilterScene(CameraTestScope& scope) : scope(scope)
     {
-        opaqueShader = MakeShader(UnlitShader("Test/UnlitOpaque", "Tags { \"RenderType\"=\"Opaque\" }"));
-        glassShader = MakeShader(
-            UnlitShader("Test/UnlitGlass", "Tags { \"Queue\"=\"Transparent\" }\nBlend SrcAlpha OneMinusSrcAlpha ZWrite Off Cull Off"));
+        opaqueShader = MakeShader(TestUnlitColorShaderSource("Test/UnlitOpaque", "Tags { \"RenderType\"=\"Opaque\" }"));
+        glassShader = MakeShader(TestUnlitColorShaderSource(
+            "Test/UnlitGlass", "Tags { \"Queue\"=\"Transparent\" }\nBlend SrcAlpha OneMinusSrcAlpha ZWrite Off Cull Off"));
         invertShader = MakeShader(kInvertShader);
         TestBlitCopyShader(true);
         s_InvertMaterial = Material::CreateMaterial(*invertShader, 0);

@@ -30,32 +30,6 @@ namespace reflectionprobegl
 const int kFace = 16;
 const int kFrame = 48;
 
-const char* const kWallShader = R"(Shader "Test/ProbeRoomWall" {
-Properties { _Color ("Color", Color) = (1, 1, 1, 1) }
-SubShader {
-  Tags { "RenderType"="Opaque" }
-  Cull Off
-  Pass {
-    Program "vp" {
-      SubProgram "opengl " {
-        Bind "vertex" Vertex
-        Vector 0 [_Color]
-        "!!GLSL
-#ifdef VERTEX
-void main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }
-#endif
-#ifdef FRAGMENT
-uniform vec4 _Color;
-void main () { gl_FragData[0] = _Color; }
-#endif
-"
-      }
-    }
-    Program "fp" { SubProgram "opengl " { "!!GLSL" } }
-  }
-}
-})";
-
 // The built-in reflective shader: the two probe cubes the render loop binds,
 // read along the reflected view ray (box-projected when the entry asks for
 // it) and blended by the first entry's weight.
@@ -175,7 +149,7 @@ struct ProbeRoom
         TestBlitCopyShader(true);
         ReloadCubeShaders();
         shader = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
-        shader->SetScript(kWallShader);
+        shader->SetScript(TestUnlitColorShaderSource("Test/ProbeRoomWall", "Tags { \"RenderType\"=\"Opaque\" }\nCull Off"));
         quad = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
         const Vector3f positions[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(-0.5f, 0.5f, 0), Vector3f(0.5f, 0.5f, 0),
                                        Vector3f(0.5f, -0.5f, 0)};

@@ -37,21 +37,6 @@ std::string ReadCorpusShader(const char* name)
     return text.str();
 }
 
-const char* const kUnlitShader = R"(Shader "Test/UnlitGrey" {
-Properties { _Color ("Color", Color) = (1, 1, 1, 1) }
-SubShader { Pass {
-  Program "vp" { SubProgram "opengl " { Bind "vertex" Vertex Vector 0 [_Color] "!!GLSL
-#ifdef VERTEX
-void main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }
-#endif
-#ifdef FRAGMENT
-uniform vec4 _Color;
-void main () { gl_FragData[0] = _Color; }
-#endif
-" } }
-  Program "fp" { SubProgram "opengl " { "!!GLSL" } }
-} } })";
-
 // The cookie placed by "_Projector", cut to the projector's square.
 const char* const kProjectedShader = R"(Shader "Test/Projected" {
 Properties { _ShadowTex ("Cookie", 2D) = "" {} }
@@ -204,7 +189,7 @@ TEST_F(RenderLayersGLTest, AProjectorCastsItsTextureOntoTheReceiversInItsFrustum
     const std::vector<uint8_t> frame = DrawEverywhere(
         [&]
         {
-            Shader* unlit = MakeShader(kUnlitShader);
+            Shader* unlit = MakeShader(TestUnlitColorShaderSource("Test/UnlitGrey"));
             Shader* projected = MakeShader(kProjectedShader);
             Mesh* quad = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
             BuildQuad(*quad);

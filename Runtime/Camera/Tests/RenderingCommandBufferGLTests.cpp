@@ -35,15 +35,6 @@ namespace commandbuffergl
 {
 const int kSize = 64;
 
-std::string UnlitShader(const char* name, const char* state)
-{
-    return std::string("Shader \"") + name + "\" {\nProperties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\nSubShader {\n" + state +
-           "\nPass {\n  Program \"vp\" {\n    SubProgram \"opengl \" {\n      Bind \"vertex\" Vertex\n      Vector 0 [_Color]\n"
-           "      \"!!GLSL\n#ifdef VERTEX\nvoid main () { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }\n#endif\n"
-           "#ifdef FRAGMENT\nuniform vec4 _Color;\nvoid main () { gl_FragData[0] = _Color; }\n#endif\n\"\n    }\n  }\n"
-           "  Program \"fp\" { SubProgram \"opengl \" { \"!!GLSL\" } }\n}\n}\n}\n";
-}
-
 // The source at half strength over what is there.
 const char* const kHalfBlendShader = R"(Shader "Test/HalfBlend" {
 Properties { _MainTex ("Texture", any) = "" {} }
@@ -94,9 +85,9 @@ struct BufferScene
     explicit BufferScene(CameraTestScope& scope) : scope(scope)
     {
         TestBlitCopyShader(true);
-        opaqueShader = MakeShader(UnlitShader("Test/BufferOpaque", "Tags { \"RenderType\"=\"Opaque\" }\nCull Off"));
-        glassShader = MakeShader(
-            UnlitShader("Test/BufferGlass", "Tags { \"Queue\"=\"Transparent\" }\nBlend SrcAlpha OneMinusSrcAlpha ZWrite Off Cull Off"));
+        opaqueShader = MakeShader(TestUnlitColorShaderSource("Test/BufferOpaque", "Tags { \"RenderType\"=\"Opaque\" }\nCull Off"));
+        glassShader = MakeShader(TestUnlitColorShaderSource(
+            "Test/BufferGlass", "Tags { \"Queue\"=\"Transparent\" }\nBlend SrcAlpha OneMinusSrcAlpha ZWrite Off Cull Off"));
         blendShader = MakeShader(kHalfBlendShader);
         quad = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
         BuildQuad(*quad);
