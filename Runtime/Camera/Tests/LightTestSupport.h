@@ -2,13 +2,21 @@
 // and turned, inside the camera tests' device scope.
 #pragma once
 
+#include <memory>
+
+#include <gtest/gtest.h>
+
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/VisibleNode.h"
 #include "Runtime/Camera/LightRenderSettingsHooks.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/ShaderSystem.h"
+#include "Testing/GLTestSupport.h"
+#include "Testing/LogCapture.h"
 
 struct LightTestScope : CameraTestScope
 {
@@ -64,3 +72,37 @@ inline VisibleNode MakeNode(LitNodeOwner& owner, const Vector3f& position, const
     node.transformInfo.transformType = kTransformNoScale;
     return node;
 }
+
+// The lit GL tests' fixture: the shared GL device with its capabilities, a
+// light test scope and a window of the given size.
+template <int kWindowSize> class LightGLFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_GL = SharedTestGLDevice();
+        if (m_GL == nullptr)
+            GTEST_SKIP() << "no GL device";
+        {
+            LogCapture console(LogCapture::kConsole);
+            gGraphicsCaps.InitGL();
+        }
+        m_Scope = std::make_unique<LightTestScope>();
+        SetGfxDevice(m_GL);
+        SetRealGfxDevice(m_GL);
+        Kromel::InitKromel();
+        Kromel::ShaderPassContextStaticInitialize();
+        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kWindowSize), float(kWindowSize)));
+    }
+    void TearDown() override
+    {
+        if (m_GL == nullptr)
+            return;
+        m_Scope.reset();
+        m_GL->InvalidateState();
+    }
+
+    KeepGfxDevices m_Keep;
+    GfxDeviceGL* m_GL = nullptr;
+    std::unique_ptr<LightTestScope> m_Scope;
+};

@@ -157,36 +157,8 @@ struct LightmappedScene
     Camera* camera = nullptr;
 };
 
-class LightmapGLTest : public ::testing::Test
+class LightmapGLTest : public LightGLFixture<kSize>
 {
-protected:
-    void SetUp() override
-    {
-        m_GL = SharedTestGLDevice();
-        if (m_GL == nullptr)
-            GTEST_SKIP() << "no GL device";
-        {
-            LogCapture console(LogCapture::kConsole);
-            gGraphicsCaps.InitGL();
-        }
-        m_Scope = std::make_unique<LightTestScope>();
-        SetGfxDevice(m_GL);
-        SetRealGfxDevice(m_GL);
-        Kromel::InitKromel();
-        Kromel::ShaderPassContextStaticInitialize();
-        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
-    }
-    void TearDown() override
-    {
-        if (m_GL == nullptr)
-            return;
-        m_Scope.reset();
-        m_GL->InvalidateState();
-    }
-
-    KeepGfxDevices m_Keep;
-    GfxDeviceGL* m_GL = nullptr;
-    std::unique_ptr<LightTestScope> m_Scope;
 };
 
 TEST_F(LightmapGLTest, ALightmappedPlaneReadsItsLightmapWithItsScaleOffsetDirectlyAndThroughTheClient)
