@@ -38,35 +38,6 @@ const int kSize = 128;
 const int kTolerance = 4;
 const int kMaxOff = 40;
 
-void BuildSphere(Mesh& mesh)
-{
-    const int rings = 16, segments = 24;
-    std::vector<Vector3f> positions, normals;
-    std::vector<uint16_t> indices;
-    for (int r = 0; r <= rings; ++r)
-    {
-        for (int s = 0; s <= segments; ++s)
-        {
-            const float theta = 3.1415927f * float(r) / rings, phi = 6.2831853f * float(s) / segments;
-            const Vector3f n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
-            positions.push_back(n * 0.5f);
-            normals.push_back(n);
-        }
-    }
-    for (int r = 0; r < rings; ++r)
-    {
-        for (int s = 0; s < segments; ++s)
-        {
-            const uint16_t a = uint16_t(r * (segments + 1) + s), b = uint16_t(a + segments + 1);
-            indices.insert(indices.end(), {a, uint16_t(a + 1), b, uint16_t(a + 1), uint16_t(b + 1), b});
-        }
-    }
-    mesh.SetVertices(positions.data(), positions.size());
-    mesh.SetNormals(normals.data(), normals.size());
-    mesh.SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
-    mesh.AwakeFromLoad(kAwakeCreatedFromCode);
-}
-
 // The scene, made on the current device so that its buffers and programs
 // belong to it.
 struct LitScene
@@ -80,7 +51,7 @@ struct LitScene
             shaders.push_back(shader);
         }
         cube = MakeMesh(BuildLitTestCube);
-        sphere = MakeMesh(BuildSphere);
+        sphere = MakeMesh(BuildLitTestSphere);
         Material* ground = MakeMaterial(0, ColorRGBAf(0.8f, 0.8f, 0.75f, 1.0f));
         Material* cubeMaterial = MakeMaterial(0, ColorRGBAf(0.9f, 0.5f, 0.2f, 1.0f));
         Material* sphereMaterial = MakeMaterial(0, ColorRGBAf(0.3f, 0.6f, 0.9f, 1.0f));

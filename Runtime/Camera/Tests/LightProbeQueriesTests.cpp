@@ -210,31 +210,6 @@ namespace
 {
 const int kProbeSphereSize = 64;
 
-void BuildProbeLitSphere(Mesh& mesh)
-{
-    std::vector<Vector3f> positions, normals;
-    std::vector<uint16_t> indices;
-    const int rings = 16, segments = 24;
-    for (int r = 0; r <= rings; ++r)
-        for (int s = 0; s <= segments; ++s)
-        {
-            const float theta = 3.14159265f * r / rings, phi = 2.0f * 3.14159265f * s / segments;
-            const Vector3f n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
-            positions.push_back(n * 0.5f);
-            normals.push_back(n);
-        }
-    for (int r = 0; r < rings; ++r)
-        for (int s = 0; s < segments; ++s)
-        {
-            const uint16_t a = uint16_t(r * (segments + 1) + s), b = uint16_t(a + segments + 1);
-            indices.insert(indices.end(), {a, uint16_t(a + 1), b, uint16_t(a + 1), uint16_t(b + 1), b});
-        }
-    mesh.SetVertices(positions.data(), positions.size());
-    mesh.SetNormals(normals.data(), normals.size());
-    mesh.SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
-    mesh.AwakeFromLoad(kAwakeCreatedFromCode);
-}
-
 // A probe-lit sphere at the origin between the red and blue probes, seen
 // along +z.
 struct ProbeLitScene
@@ -247,7 +222,7 @@ struct ProbeLitScene
         shader = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
         shader->SetScript(text.str());
         sphere = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
-        BuildProbeLitSphere(*sphere);
+        BuildLitTestSphere(*sphere);
         material = Material::CreateMaterial(*shader, 0);
 
         Orvik::GameObject& go = scope.objects.MakeGameObject(false);

@@ -2,6 +2,7 @@
 // sources read from the source tree and a unit cube with normals.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -46,6 +47,37 @@ inline void BuildLitTestCube(Mesh& mesh)
                 normals.push_back(n);
             }
             indices.insert(indices.end(), {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3)});
+        }
+    }
+    mesh.SetVertices(positions.data(), positions.size());
+    mesh.SetNormals(normals.data(), normals.size());
+    mesh.SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
+    mesh.AwakeFromLoad(kAwakeCreatedFromCode);
+}
+
+// A sphere of radius 0.5 centred on the origin, 16 rings of 24 segments with
+// their normals.
+inline void BuildLitTestSphere(Mesh& mesh)
+{
+    const int rings = 16, segments = 24;
+    std::vector<Vector3f> positions, normals;
+    std::vector<uint16_t> indices;
+    for (int r = 0; r <= rings; ++r)
+    {
+        for (int s = 0; s <= segments; ++s)
+        {
+            const float theta = 3.1415927f * float(r) / rings, phi = 6.2831853f * float(s) / segments;
+            const Vector3f n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+            positions.push_back(n * 0.5f);
+            normals.push_back(n);
+        }
+    }
+    for (int r = 0; r < rings; ++r)
+    {
+        for (int s = 0; s < segments; ++s)
+        {
+            const uint16_t a = uint16_t(r * (segments + 1) + s), b = uint16_t(a + segments + 1);
+            indices.insert(indices.end(), {a, uint16_t(a + 1), b, uint16_t(a + 1), uint16_t(b + 1), b});
         }
     }
     mesh.SetVertices(positions.data(), positions.size());
