@@ -216,6 +216,39 @@ void DrawColour(float r, float g, float b)
     device.Clear(kGfxClearColor, ColorRGBAf(r, g, b, 1.0f), 1.0f, 0);
 }
 
+// Runs the game under root windowed at 640 x 480 with the given threading
+// switch, HOME and log file, until it quits by itself (SIGTERM after 60 s);
+// its wait status (-1 when it could not be started).
+int RunWindowedDemoPlayer(const std::string& root, const std::string& home, const std::string& log, const char* threading)
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        setenv("HOME", home.c_str(), 1);
+        if (chdir(root.c_str()) != 0)
+            _exit(127);
+        const std::string exe = root + "/Game/OrvikPlayer";
+        execl(exe.c_str(), exe.c_str(), "-logfile", log.c_str(), "-screen-width", "640", "-screen-height", "480", "-screen-fullscreen", "0",
+              threading, nullptr);
+        _exit(127);
+    }
+    if (pid < 0)
+        return -1;
+    int status = 0;
+    const double start = GetTimeSinceStartup();
+    while (waitpid(pid, &status, WNOHANG) != pid)
+    {
+        if (GetTimeSinceStartup() - start > 60.0)
+        {
+            kill(pid, SIGTERM);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        usleep(50000);
+    }
+    return status;
+}
+
 // A child's outcome; its console is shown when something failed.
 void ExpectChildPassed(const std::string& name, const ChildResult& result)
 {
@@ -712,31 +745,8 @@ TEST(WindowedPlayer, TheDemoScenesScreenshotMatchesTheGoldenWithAndWithoutARende
         fs::remove(screenshot);
         fs::remove(farScreenshot);
         fs::remove(textScreenshot);
-        const pid_t pid = fork();
-        if (pid == 0)
-        {
-            setenv("HOME", home.c_str(), 1);
-            if (chdir(root.c_str()) != 0)
-                _exit(127);
-            const std::string exe = root + "/Game/OrvikPlayer";
-            execl(exe.c_str(), exe.c_str(), "-logfile", log.c_str(), "-screen-width", "640", "-screen-height", "480", "-screen-fullscreen",
-                  "0", threading, nullptr);
-            _exit(127);
-        }
-        ASSERT_GT(pid, 0);
         // The driver quits the player by itself some frames after the screenshot.
-        int status = 0;
-        const double start = GetTimeSinceStartup();
-        while (waitpid(pid, &status, WNOHANG) != pid)
-        {
-            if (GetTimeSinceStartup() - start > 60.0)
-            {
-                kill(pid, SIGTERM);
-                waitpid(pid, &status, 0);
-                break;
-            }
-            usleep(50000);
-        }
+        const int status = RunWindowedDemoPlayer(root, home, log, threading);
         const std::string text = ReadText(log);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << threading << "\n" << text;
         EXPECT_NE(std::string::npos, text.find("DemoDriver quits")) << text;
@@ -796,30 +806,7 @@ TEST(WindowedPlayer, TheDeferredCamerasScreenshotMatchesTheGoldenWithAndWithoutA
         fs::create_directories(home);
         const std::string log = home + "/Player.log";
         fs::remove(screenshot);
-        const pid_t pid = fork();
-        if (pid == 0)
-        {
-            setenv("HOME", home.c_str(), 1);
-            if (chdir(s_Root.c_str()) != 0)
-                _exit(127);
-            const std::string exe = s_Root + "/Game/OrvikPlayer";
-            execl(exe.c_str(), exe.c_str(), "-logfile", log.c_str(), "-screen-width", "640", "-screen-height", "480", "-screen-fullscreen",
-                  "0", threading, nullptr);
-            _exit(127);
-        }
-        ASSERT_GT(pid, 0);
-        int status = 0;
-        const double start = GetTimeSinceStartup();
-        while (waitpid(pid, &status, WNOHANG) != pid)
-        {
-            if (GetTimeSinceStartup() - start > 60.0)
-            {
-                kill(pid, SIGTERM);
-                waitpid(pid, &status, 0);
-                break;
-            }
-            usleep(50000);
-        }
+        const int status = RunWindowedDemoPlayer(s_Root, home, log, threading);
         const std::string text = ReadText(log);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << threading << "\n" << text;
         EXPECT_NE(std::string::npos, text.find("DemoDriver quits")) << text;
