@@ -886,12 +886,13 @@ const ChannelAssigns* Material::SetPass(int passIndex, Kromel::ShaderPassContext
 
 const ChannelAssigns* Material::SetPassWithShader(int passIndex, Shader* shader, Kromel::ShaderPassContext& context, int subShaderIndex)
 {
-    if (shader != nullptr && shader == GetOwnShader())
+    Shader* own = GetOwnShader();
+    if (shader != nullptr && shader == own)
         return SetPass(passIndex, context, subShaderIndex, true);
     if (shader == nullptr)
         return nullptr;
     ScopedMaterialKeywords materialKeywords(context, m_ShaderKeywordSet);
-    EnsureProperties();
+    EnsurePropertiesFor(own);
     return shader->SetPass(subShaderIndex, passIndex, m_StateKeyHash, m_Properties, context);
 }
 
@@ -899,7 +900,7 @@ const ChannelAssigns* Material::ApplyShadowCaster(Shader* shader, int subShaderI
 {
     int passIndex = 0;
     Kromel::Pass* pass = shader != nullptr ? shader->GetShadowCasterPassToUse(subShaderIndex, passIndex) : nullptr;
-    EnsureProperties();
+    EnsurePropertiesFor(shader);
     GfxDevice& device = GetGfxDevice();
     device.AddSetPassStat();
     if (pass == nullptr)
@@ -954,9 +955,11 @@ const ChannelAssigns* Material::SetShadowCasterPass(int subShaderIndex, Kromel::
 
 const ChannelAssigns* Material::SetShadowCasterPassWithShader(Shader* shader, Kromel::ShaderPassContext& context, int subShaderIndex)
 {
-    if (shader != nullptr && shader == GetOwnShader())
+    Shader* own = GetOwnShader();
+    if (shader != nullptr && shader == own)
         return SetShadowCasterPass(subShaderIndex, context);
     ScopedMaterialKeywords materialKeywords(context, m_ShaderKeywordSet);
+    EnsurePropertiesFor(own);
     return ApplyShadowCaster(shader, subShaderIndex, context, false);
 }
 
