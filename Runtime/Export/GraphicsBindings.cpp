@@ -1,34 +1,50 @@
-// "OrvikEngine.GL": the immediate drawing calls the player has so far.
+// The graphics binding file's registration: one table, one loop.
 #include "Runtime/Export/BindingsRegistration.h"
+#include "Runtime/Export/GraphicsBindingsTable.h"
 
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+#include <vector>
 
 namespace
 {
-void GL_CUSTOM_INTERNAL_CALL_Internal_Clear(bool clearDepth, bool clearColor, const ColorRGBAf& backgroundColor, float depth)
+struct GraphicsBindingsTable
 {
-    uint32_t flags = 0;
-    if (clearColor)
-        flags |= kGfxClearColor;
-    if (clearDepth)
-        flags |= kGfxClearDepth | kGfxClearStencil;
-    GraphicsHelper::Clear(flags, backgroundColor, depth, 0, Kromel::GetSharedPassContext());
-}
+    std::vector<const char*> names;
+    std::vector<const void*> functions;
+};
 
+const GraphicsBindingsTable& GetGraphicsBindingsTable()
+{
+    static const GraphicsBindingsTable table = []
+    {
+        GraphicsBindingsTable built;
+        const GraphicsInternalCallRange classes[] = {
+#define ORVIK_GRAPHICS_BINDING_CLASS_RANGE(Class) Get##Class##InternalCalls(),
+            ORVIK_GRAPHICS_BINDING_CLASSES(ORVIK_GRAPHICS_BINDING_CLASS_RANGE)
+#undef ORVIK_GRAPHICS_BINDING_CLASS_RANGE
+        };
+        for (const GraphicsInternalCallRange& range : classes)
+        {
+            for (size_t i = 0; i < range.count; ++i)
+            {
+                built.names.push_back(range.entries[i].name);
+                built.functions.push_back(range.entries[i].function);
+            }
+        }
+        // Each array ends with a null entry.
+        built.names.push_back(nullptr);
+        built.functions.push_back(nullptr);
+        return built;
+    }();
+    return table;
+}
 } // namespace
 
 void ExportGraphicsBindings()
 {
-    static const char* const s_GL_IcallNames[] = {
-        "OrvikEngine.GL::INTERNAL_CALL_Internal_Clear",
-        nullptr,
-    };
-    static const void* const s_GL_IcallFuncs[] = {
-        reinterpret_cast<const void*>(&GL_CUSTOM_INTERNAL_CALL_Internal_Clear),
-        nullptr,
-    };
-    Scripting::RegisterInternalCallTable(s_GL_IcallNames, s_GL_IcallFuncs);
+    const GraphicsBindingsTable& table = GetGraphicsBindingsTable();
+    const size_t count = table.names.size() - 1;
+    for (size_t i = 0; i < count; ++i)
+        Scripting::RegisterInternalCall(table.names[i], table.functions[i]);
 }
