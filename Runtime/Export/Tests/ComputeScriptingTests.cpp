@@ -235,8 +235,9 @@ TEST_F(ComputeScripting, ABufferIsDestroyedOnceWhateverDestroysItAgain)
 TEST_F(ComputeScripting, AFinalisedBufferIsDestroyedOnTheMainThread)
 {
     const size_t live = ComputeBuffer::GetLiveBufferCount();
-    CallComputeProbe("DropBuffers");
+    CallComputeProbe("MakeHeldBuffers");
     ASSERT_EQ(live + 16, ComputeBuffer::GetLiveBufferCount());
+    CallComputeProbe("DropBuffers");
     m_Device.log.clear();
     CallComputeProbe("CollectGarbage");
     CallComputeProbe("CollectGarbage");

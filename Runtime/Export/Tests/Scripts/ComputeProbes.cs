@@ -78,14 +78,25 @@ public static class ComputeProbes
         return seen;
     }
 
+    // Buffers held until DropBuffers, so that a collection while they are
+    // made (and the next buffer call destroying what it finalised) cannot
+    // take any of them early.
+    static ComputeBuffer[] s_HeldBuffers;
+
+    [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.NoInlining)]
+    public static void MakeHeldBuffers()
+    {
+        s_HeldBuffers = new ComputeBuffer[16];
+        for (int i = 0; i < s_HeldBuffers.Length; ++i)
+            s_HeldBuffers[i] = new ComputeBuffer(4, 4);
+    }
+
     // Buffers nothing refers to once this returns: only their finalisers
     // destroy them (a few, so that the collector finds most of them whatever
     // the stack still holds).
-    [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.NoInlining)]
     public static void DropBuffers()
     {
-        for (int i = 0; i < 16; ++i)
-            new ComputeBuffer(4, 4);
+        s_HeldBuffers = null;
     }
 
     public static void CollectGarbage()
