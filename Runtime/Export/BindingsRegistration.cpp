@@ -35,6 +35,7 @@ const BindingsRegistrationFunction sMonoBindingsRegistration[] = {
     &ExportOrvikEngineGameObjectCreation,
     &ExportOrvikEngineZeruVizorozud,
     &ExportOrvikEngineTransform,
+    &ExportLODBindings,
     &ExportShaderBindings,
     &ExportOrvikEngineTime,
     &ExportOrvikEngineBehaviour,

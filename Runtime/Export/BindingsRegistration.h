@@ -39,6 +39,7 @@ void ExportOrvikEngineCamera();
 void ExportOrvikEngineComputeShader();
 void ExportShaderBindings();
 void ExportRenderingCommandBufferBindings();
+void ExportLODBindings();
 // Run by the text-rendering module when the modules' internal calls are
 // registered (installed there by InstallEngineBindings).
 void ExportTextRenderingBindings();

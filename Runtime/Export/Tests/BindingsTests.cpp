@@ -1054,6 +1054,18 @@ const char* const kComputeInternalCalls[] = {
 };
 static_assert(sizeof(kShaderInternalCalls) / sizeof(kShaderInternalCalls[0]) == 64, "the shader bindings file's 64 names");
 static_assert(sizeof(kComputeInternalCalls) / sizeof(kComputeInternalCalls[0]) == 16, "the compute bindings file's 16 names");
+const char* const kLODSpriteBillboardInternalCalls[] = {
+    "OrvikEngine.LODGroup::INTERNAL_get_localReferencePoint",
+    "OrvikEngine.LODGroup::INTERNAL_set_localReferencePoint",
+    "OrvikEngine.LODGroup::get_size",
+    "OrvikEngine.LODGroup::set_size",
+    "OrvikEngine.LODGroup::get_lodCount",
+    "OrvikEngine.LODGroup::get_enabled",
+    "OrvikEngine.LODGroup::set_enabled",
+    "OrvikEngine.LODGroup::RecalculateBounds",
+    "OrvikEngine.LODGroup::SetLODS",
+    "OrvikEngine.LODGroup::ForceLOD",
+};
 
 MonoManager* s_BindingsManager = nullptr;
 
@@ -1162,6 +1174,7 @@ TEST_F(Bindings, RegisteredNamesAreExactlyTheAssemblysInternalCallsAndTheDocumen
     documented.insert(std::begin(kShaderInternalCalls), std::end(kShaderInternalCalls));
     documented.insert(std::begin(kCommandBufferInternalCalls), std::end(kCommandBufferInternalCalls));
     documented.insert(std::begin(kComputeInternalCalls), std::end(kComputeInternalCalls));
+    documented.insert(std::begin(kLODSpriteBillboardInternalCalls), std::end(kLODSpriteBillboardInternalCalls));
     std::set<std::string> classes;
     for (const std::string& name : documented)
         classes.insert(name.substr(0, name.find("::")));
@@ -1214,6 +1227,7 @@ TEST_F(Bindings, TheCoreTableRunsInItsFixedOrder)
                                  "OrvikEngine.GameObject::CreatePrimitive",
                                  "OrvikEngine.ZeruVizorozud::.ctor",
                                  "OrvikEngine.Transform::INTERNAL_get_position",
+                                 "OrvikEngine.LODGroup::SetLODS",
                                  "OrvikEngine.Shader::Find",
                                  "OrvikEngine.Time::get_time",
                                  "OrvikEngine.Behaviour::get_enabled",
