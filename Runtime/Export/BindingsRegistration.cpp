@@ -45,6 +45,7 @@ const BindingsRegistrationFunction sMonoBindingsRegistration[] = {
     &ExportOrvikEngineRandom,
     &ExportOrvikEngineInput,
     &ExportOrvikEngineApplication,
+    &ExportSpritesBindings,
     &ExportCursorBindings,
     &ExportPlayerPrefsBindings,
     &ExportRenderingCommandBufferBindings,

@@ -40,6 +40,7 @@ void ExportOrvikEngineComputeShader();
 void ExportShaderBindings();
 void ExportRenderingCommandBufferBindings();
 void ExportLODBindings();
+void ExportSpritesBindings();
 // Run by the text-rendering module when the modules' internal calls are
 // registered (installed there by InstallEngineBindings).
 void ExportTextRenderingBindings();
