@@ -48,6 +48,7 @@ const BindingsRegistrationFunction sMonoBindingsRegistration[] = {
     &ExportSpritesBindings,
     &ExportCursorBindings,
     &ExportPlayerPrefsBindings,
+    &ExportBillboardRendererBindings,
     &ExportRenderingCommandBufferBindings,
     &ExportRectTransformBindings,
     &ExportSphericalHarmonicsL2Bindings,

@@ -41,6 +41,7 @@ void ExportShaderBindings();
 void ExportRenderingCommandBufferBindings();
 void ExportLODBindings();
 void ExportSpritesBindings();
+void ExportBillboardRendererBindings();
 // Run by the text-rendering module when the modules' internal calls are
 // registered (installed there by InstallEngineBindings).
 void ExportTextRenderingBindings();

@@ -1089,7 +1089,25 @@ const char* const kLODSpriteBillboardInternalCalls[] = {
     "OrvikEngine.Sprites.DataUtility::GetOuterUV",
     "OrvikEngine.Sprites.DataUtility::GetPadding",
     "OrvikEngine.Sprites.DataUtility::Internal_GetMinSize",
+    "OrvikEngine.BillboardAsset::get_width",
+    "OrvikEngine.BillboardAsset::set_width",
+    "OrvikEngine.BillboardAsset::get_height",
+    "OrvikEngine.BillboardAsset::set_height",
+    "OrvikEngine.BillboardAsset::get_bottom",
+    "OrvikEngine.BillboardAsset::set_bottom",
+    "OrvikEngine.BillboardAsset::get_imageCount",
+    "OrvikEngine.BillboardAsset::get_vertexCount",
+    "OrvikEngine.BillboardAsset::get_indexCount",
+    "OrvikEngine.BillboardAsset::get_material",
+    "OrvikEngine.BillboardAsset::set_material",
+    "OrvikEngine.BillboardAsset::MakeRenderMesh",
+    "OrvikEngine.BillboardAsset::MakeMaterialProperties",
+    "OrvikEngine.BillboardAsset::MakePreviewMesh",
+    "OrvikEngine.BillboardRenderer::get_billboard",
+    "OrvikEngine.BillboardRenderer::set_billboard",
 };
+static_assert(sizeof(kLODSpriteBillboardInternalCalls) / sizeof(kLODSpriteBillboardInternalCalls[0]) == 50,
+              "the LOD (10), sprite (24) and billboard (16) bindings files' names");
 
 MonoManager* s_BindingsManager = nullptr;
 
@@ -1264,6 +1282,7 @@ TEST_F(Bindings, TheCoreTableRunsInItsFixedOrder)
                                  "OrvikEngine.Sprite::INTERNAL_CALL_Create",
                                  "OrvikEngine.Cursor::INTERNAL_CALL_SetCursor",
                                  "OrvikEngine.PlayerPrefs::TrySetInt",
+                                 "OrvikEngine.BillboardAsset::get_width",
                                  "OrvikEngine.Rendering.CommandBuffer::InitBuffer",
                                  "OrvikEngine.RectTransform::INTERNAL_get_rect",
                                  "OrvikEngine.Rendering.SphericalHarmonicsL2::INTERNAL_CALL_ClearInternal",
