@@ -39,6 +39,9 @@ void ExportOrvikEngineCamera();
 void ExportOrvikEngineComputeShader();
 void ExportShaderBindings();
 void ExportRenderingCommandBufferBindings();
+void ExportLODBindings();
+void ExportSpritesBindings();
+void ExportBillboardRendererBindings();
 // Run by the text-rendering module when the modules' internal calls are
 // registered (installed there by InstallEngineBindings).
 void ExportTextRenderingBindings();

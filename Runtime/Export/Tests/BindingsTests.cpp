@@ -1054,6 +1054,60 @@ const char* const kComputeInternalCalls[] = {
 };
 static_assert(sizeof(kShaderInternalCalls) / sizeof(kShaderInternalCalls[0]) == 64, "the shader bindings file's 64 names");
 static_assert(sizeof(kComputeInternalCalls) / sizeof(kComputeInternalCalls[0]) == 16, "the compute bindings file's 16 names");
+const char* const kLODSpriteBillboardInternalCalls[] = {
+    "OrvikEngine.LODGroup::INTERNAL_get_localReferencePoint",
+    "OrvikEngine.LODGroup::INTERNAL_set_localReferencePoint",
+    "OrvikEngine.LODGroup::get_size",
+    "OrvikEngine.LODGroup::set_size",
+    "OrvikEngine.LODGroup::get_lodCount",
+    "OrvikEngine.LODGroup::get_enabled",
+    "OrvikEngine.LODGroup::set_enabled",
+    "OrvikEngine.LODGroup::RecalculateBounds",
+    "OrvikEngine.LODGroup::SetLODS",
+    "OrvikEngine.LODGroup::ForceLOD",
+    "OrvikEngine.Sprite::INTERNAL_CALL_Create",
+    "OrvikEngine.Sprite::get_bounds",
+    "OrvikEngine.Sprite::get_rect",
+    "OrvikEngine.Sprite::get_pixelsPerUnit",
+    "OrvikEngine.Sprite::get_texture",
+    "OrvikEngine.Sprite::get_textureRect",
+    "OrvikEngine.Sprite::Internal_GetTextureRectOffset",
+    "OrvikEngine.Sprite::get_packed",
+    "OrvikEngine.Sprite::get_packingMode",
+    "OrvikEngine.Sprite::get_packingRotation",
+    "OrvikEngine.Sprite::Internal_GetPivot",
+    "OrvikEngine.Sprite::get_border",
+    "OrvikEngine.Sprite::get_vertices",
+    "OrvikEngine.Sprite::get_triangles",
+    "OrvikEngine.Sprite::get_uv",
+    "OrvikEngine.Sprite::OverrideGeometry",
+    "OrvikEngine.SpriteRenderer::GetSprite_INTERNAL",
+    "OrvikEngine.SpriteRenderer::SetSprite_INTERNAL",
+    "OrvikEngine.SpriteRenderer::INTERNAL_get_color",
+    "OrvikEngine.SpriteRenderer::INTERNAL_set_color",
+    "OrvikEngine.Sprites.DataUtility::GetInnerUV",
+    "OrvikEngine.Sprites.DataUtility::GetOuterUV",
+    "OrvikEngine.Sprites.DataUtility::GetPadding",
+    "OrvikEngine.Sprites.DataUtility::Internal_GetMinSize",
+    "OrvikEngine.BillboardAsset::get_width",
+    "OrvikEngine.BillboardAsset::set_width",
+    "OrvikEngine.BillboardAsset::get_height",
+    "OrvikEngine.BillboardAsset::set_height",
+    "OrvikEngine.BillboardAsset::get_bottom",
+    "OrvikEngine.BillboardAsset::set_bottom",
+    "OrvikEngine.BillboardAsset::get_imageCount",
+    "OrvikEngine.BillboardAsset::get_vertexCount",
+    "OrvikEngine.BillboardAsset::get_indexCount",
+    "OrvikEngine.BillboardAsset::get_material",
+    "OrvikEngine.BillboardAsset::set_material",
+    "OrvikEngine.BillboardAsset::MakeRenderMesh",
+    "OrvikEngine.BillboardAsset::MakeMaterialProperties",
+    "OrvikEngine.BillboardAsset::MakePreviewMesh",
+    "OrvikEngine.BillboardRenderer::get_billboard",
+    "OrvikEngine.BillboardRenderer::set_billboard",
+};
+static_assert(sizeof(kLODSpriteBillboardInternalCalls) / sizeof(kLODSpriteBillboardInternalCalls[0]) == 50,
+              "the LOD (10), sprite (24) and billboard (16) bindings files' names");
 
 MonoManager* s_BindingsManager = nullptr;
 
@@ -1162,6 +1216,7 @@ TEST_F(Bindings, RegisteredNamesAreExactlyTheAssemblysInternalCallsAndTheDocumen
     documented.insert(std::begin(kShaderInternalCalls), std::end(kShaderInternalCalls));
     documented.insert(std::begin(kCommandBufferInternalCalls), std::end(kCommandBufferInternalCalls));
     documented.insert(std::begin(kComputeInternalCalls), std::end(kComputeInternalCalls));
+    documented.insert(std::begin(kLODSpriteBillboardInternalCalls), std::end(kLODSpriteBillboardInternalCalls));
     std::set<std::string> classes;
     for (const std::string& name : documented)
         classes.insert(name.substr(0, name.find("::")));
@@ -1214,6 +1269,7 @@ TEST_F(Bindings, TheCoreTableRunsInItsFixedOrder)
                                  "OrvikEngine.GameObject::CreatePrimitive",
                                  "OrvikEngine.ZeruVizorozud::.ctor",
                                  "OrvikEngine.Transform::INTERNAL_get_position",
+                                 "OrvikEngine.LODGroup::SetLODS",
                                  "OrvikEngine.Shader::Find",
                                  "OrvikEngine.Time::get_time",
                                  "OrvikEngine.Behaviour::get_enabled",
@@ -1223,8 +1279,10 @@ TEST_F(Bindings, TheCoreTableRunsInItsFixedOrder)
                                  "OrvikEngine.Gyroscope::rotationRate_Internal",
                                  "OrvikEngine.Input::mainGyroIndex_Internal",
                                  "OrvikEngine.Application::Quit",
+                                 "OrvikEngine.Sprite::INTERNAL_CALL_Create",
                                  "OrvikEngine.Cursor::INTERNAL_CALL_SetCursor",
                                  "OrvikEngine.PlayerPrefs::TrySetInt",
+                                 "OrvikEngine.BillboardAsset::get_width",
                                  "OrvikEngine.Rendering.CommandBuffer::InitBuffer",
                                  "OrvikEngine.RectTransform::INTERNAL_get_rect",
                                  "OrvikEngine.Rendering.SphericalHarmonicsL2::INTERNAL_CALL_ClearInternal",

@@ -6,6 +6,7 @@
 
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/UI/CanvasManager.h"
