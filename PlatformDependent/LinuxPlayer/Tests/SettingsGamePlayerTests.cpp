@@ -88,6 +88,7 @@ TEST(SettingsGame, SetResolutionResizesTheWindowAndAQualitySwitchSurvivesARestar
     ASSERT_FALSE(HasFatalFailure());
     // The project's own level first: the last, "Fantastic".
     EXPECT_NE(std::string::npos, first.find("DemoSettings ready: 800x600, quality 5 Fantastic\n")) << first;
+    EXPECT_NE(std::string::npos, first.find("DemoSettings lists modes: True, the current one among them: True\n")) << first;
     EXPECT_NE(std::string::npos, first.find("DemoSettings asked for 640x480 while 800x600\n")) << first;
     EXPECT_NE(std::string::npos, first.find("DemoSettings the next frame reads 640x480 full screen False\n")) << first;
     EXPECT_NE(std::string::npos, first.find("DemoSettings switched to quality 2\n")) << first;

@@ -1,10 +1,10 @@
 using OrvikEngine;
 
-// The settings scene's script: it logs the window's size and the quality
-// level it starts with, asks for a 640 x 480 window and logs the size the
-// next frame reads, switches to quality level kLevel (saved for the next run)
-// and quits kQuitDelay seconds later, which leaves a test time to look at the
-// window.
+// The settings scene's script: it logs the window's size, the quality level
+// it starts with and whether the display's modes list the current one, asks
+// for a 640 x 480 window and logs the size the next frame reads, switches to
+// quality level kLevel (saved for the next run) and quits kQuitDelay seconds
+// later, which leaves a test time to look at the window.
 public class DemoSettings : ZeruVizorozud
 {
     public const int kReadyFrame = 5;
@@ -19,8 +19,16 @@ public class DemoSettings : ZeruVizorozud
     {
         ++m_Frames;
         if (m_Frames == kReadyFrame)
+        {
             Debug.Log("DemoSettings ready: " + Screen.width + "x" + Screen.height + ", quality " + QualitySettings.GetQualityLevel() + " " +
                       QualitySettings.names[QualitySettings.GetQualityLevel()]);
+            Resolution[] modes = Screen.resolutions;
+            Resolution current = Screen.currentResolution;
+            bool listed = false;
+            foreach (Resolution mode in modes)
+                listed |= mode.width == current.width && mode.height == current.height;
+            Debug.Log("DemoSettings lists modes: " + (modes.Length > 0) + ", the current one among them: " + listed);
+        }
         if (m_Frames == kResizeFrame)
         {
             Screen.SetResolution(640, 480, false);
