@@ -78,6 +78,10 @@ protected:
             GTEST_SKIP() << "the managed runtime did not load";
         SetGfxDevice(&m_Device);
         SetRealGfxDevice(&m_Device);
+        // Quality switches apply their texture limits to every texture: the
+        // other tests get theirs back.
+        m_SavedTextureLimit = Texture::GetMasterTextureLimit();
+        m_SavedAnisoLimit = Texture::GetAnisoLimit();
         m_Render = Install<RenderSettings>(ManagerContext::kRenderSettings, CLASS_RenderSettings);
         m_Quality = Install<QualitySettings>(ManagerContext::kQualitySettings, CLASS_QualitySettings);
         m_Lightmaps = Install<LightmapSettings>(ManagerContext::kLightmapSettings, CLASS_LightmapSettings);
@@ -96,6 +100,8 @@ protected:
         }
         for (Object* object : m_Made)
             DestroySingleObject(object);
+        Texture::SetAnisoLimit(m_SavedAnisoLimit);
+        Texture::SetMasterTextureLimit(m_SavedTextureLimit, true);
     }
 
     template <class T> T* Install(int slot, int classID)
@@ -123,6 +129,8 @@ protected:
     RecordingGfxDevice m_Device;
     SettingsProbeScreen m_Screen;
     ScreenManager* m_SavedScreen = nullptr;
+    int m_SavedTextureLimit = 0;
+    int m_SavedAnisoLimit = 0;
     std::vector<std::pair<int, Slot>> m_Installed;
     std::vector<Object*> m_Made;
     RenderSettings* m_Render = nullptr;
