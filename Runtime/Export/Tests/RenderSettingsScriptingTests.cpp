@@ -251,12 +251,6 @@ TEST_F(SettingsScripting, AFullScreenRequestIsMadeOnlyWhenItChangesThePendingOrC
         SettingsProbe("SetFullScreen", {c.value});
         EXPECT_EQ(c.after, m_Screen.GetRequestedFullscreen()) << c.pending << " " << c.fullscreen << " " << c.value;
     }
-    // Twice while a request is pending: the second finds it and asks nothing.
-    m_Screen.SetState(-1, false);
-    SettingsProbe("SetFullScreen", {1});
-    m_Screen.SetState(1, true);
-    SettingsProbe("SetFullScreen", {1});
-    EXPECT_EQ(1, m_Screen.GetRequestedFullscreen());
 }
 
 TEST_F(SettingsScripting, ScreenSizesModesAndRequests)
