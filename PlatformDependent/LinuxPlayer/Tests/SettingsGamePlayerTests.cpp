@@ -2,7 +2,7 @@
 // of the test's own: the script's Screen.SetResolution resizes the window,
 // the next frame's Screen.width reading the new size, and the quality level
 // it switches to is the one the next run of the player starts with (the
-// preferences kept in the test's HOME).
+// preferences kept in the test's HOME); the second run has a render thread.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -54,15 +54,16 @@ std::string WindowSize(int pid)
     return std::string();
 }
 
-// One windowed run in `home` until the script quits; the log's text.
-std::string RunSettingsScene(const std::string& home, std::string* windowAfterResize)
+// One windowed run in `home` with the given threading option until the
+// script quits; the log's text.
+std::string RunSettingsScene(const std::string& home, const char* threading, std::string* windowAfterResize)
 {
     const std::string& root = SettingsGameRoot();
     const std::string log = home + "/Player.log";
     fs::remove(log);
     setenv("HOME", home.c_str(), 1);
     const int pid = StartProgram({root + "/Game/OrvikPlayer", "-logfile", log, "-screen-width", "800", "-screen-height", "600",
-                                  "-screen-fullscreen", "0", "-force-gfx-st"},
+                                  "-screen-fullscreen", "0", threading},
                                  home + "/output.txt", root);
     EXPECT_GT(pid, 0);
     if (pid <= 0)
@@ -84,7 +85,7 @@ TEST(SettingsGame, SetResolutionResizesTheWindowAndAQualitySwitchSurvivesARestar
     fs::create_directories(home);
 
     std::string window;
-    const std::string first = RunSettingsScene(home, &window);
+    const std::string first = RunSettingsScene(home, "-force-gfx-st", &window);
     ASSERT_FALSE(HasFatalFailure());
     // The project's own level first: the last, "Fantastic".
     EXPECT_NE(std::string::npos, first.find("DemoSettings ready: 800x600, quality 5 Fantastic\n")) << first;
@@ -95,7 +96,12 @@ TEST(SettingsGame, SetResolutionResizesTheWindowAndAQualitySwitchSurvivesARestar
     EXPECT_NE(std::string::npos, first.find("DemoSettings quits\n")) << first;
     EXPECT_EQ("640x480", window);
 
-    // The same HOME: the saved level is where the next run starts.
-    const std::string second = RunSettingsScene(home, nullptr);
+    // The same HOME, now with a render thread: the saved level is where the
+    // run starts, and the resize goes through the thread alike.
+    window.clear();
+    const std::string second = RunSettingsScene(home, "-force-gfx-mt", &window);
+    EXPECT_NE(std::string::npos, second.find("GfxDevice: creating device client; threaded=1")) << second;
     EXPECT_NE(std::string::npos, second.find(", quality 2 Simple\n")) << second;
+    EXPECT_NE(std::string::npos, second.find("DemoSettings the next frame reads 640x480 full screen False\n")) << second;
+    EXPECT_EQ("640x480", window);
 }
