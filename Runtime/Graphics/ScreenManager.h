@@ -127,6 +127,8 @@ public:
 
     void RequestSetFullscreen(bool fullscreen) { m_RequestedFullscreen = fullscreen ? 1 : 0; }
     bool HasFullscreenRequested() const { return m_RequestedFullscreen == 1; }
+    // The pending full-screen request: -1 none, 0 windowed, 1 full screen.
+    int GetRequestedFullscreen() const { return m_RequestedFullscreen; }
     void SetIsFullScreenImmediate(bool fullscreen);
     // Index of the entry closest in |dw| + |dh| (the first of equals); -1
     // for an empty list.

@@ -153,7 +153,7 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     DemoTextures cursorReference;
     const bool content = crate != nullptr;
     // The content, GUI and UI scenes hold none of the demo scene's objects.
-    const bool plain = content || options.guiScene || options.uiScene;
+    const bool plain = content || options.guiScene || options.uiScene || options.settingsScene;
     std::vector<Object*> managers;
     std::vector<Orvik::GameObject*> roots;
     SInt64 nextID = 1;
@@ -198,6 +198,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
                             : options.guiScene ? "Assets/GUI.scene"
                             : options.uiScene  ? "Assets/UI.scene"
                                                : "Assets/Demo.scene"};
+            if (options.settingsScene)
+                build.levels = {"Assets/Settings.scene"};
             // The demo has no scripts that handle mouse events.
             build.usesOnMouseEvents = false;
         }
@@ -251,6 +253,19 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         Camera* camera = go.QueryComponent<Camera>();
         camera->SetClearFlags(Camera::kSolidColor);
         camera->SetBackgroundColor(ColorRGBAf(0.2f, 0.3f, 0.4f, 1.0f));
+        roots.push_back(&go);
+        writer.AddObject(nextID++, go);
+        writer.AddObject(nextID++, go.GetTransform());
+        writer.AddObject(nextID++, *camera);
+    }
+
+    // The settings scene: one camera whose game object carries the settings script.
+    if (options.settingsScene)
+    {
+        Orvik::GameObject& go = CreateGameObject("Demo Settings", "Transform", "Camera", nullptr);
+        Camera* camera = go.QueryComponent<Camera>();
+        camera->SetClearFlags(Camera::kSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(0.3f, 0.2f, 0.4f, 1.0f));
         roots.push_back(&go);
         writer.AddObject(nextID++, go);
         writer.AddObject(nextID++, go.GetTransform());
@@ -383,9 +398,10 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
                                                  : options.guiScene ? std::vector<const char*>{"DemoGUI"}
                                                  : options.uiScene  ? std::vector<const char*>{"DemoUI"}
                                                                     : std::vector<const char*>{"DemoLogger", "DemoDriver"};
+    const std::vector<const char*> settingsScriptNames = {"DemoSettings"};
     if (!options.managedFolder.empty() && !roots.empty())
     {
-        for (const char* className : scriptNames)
+        for (const char* className : options.settingsScene ? settingsScriptNames : scriptNames)
         {
             MonoScript* added = static_cast<MonoScript*>(ProduceBuilderObject(CLASS_MonoScript));
             added->InitializeAndRegisterScript("", className, "", "Assembly-CSharp.dll", false);

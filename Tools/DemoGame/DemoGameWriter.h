@@ -77,6 +77,10 @@ struct DemoGameOptions
     // camera carrying the script DemoUI, an overlay, a camera and a world
     // canvas whose elements the script fills through their canvas renderers.
     bool uiScene = false;
+    // The settings scene in place of the demo scene: one root game object
+    // "Demo Settings", a camera clearing to a plain colour, whose script
+    // DemoSettings changes the window's resolution and the quality level.
+    bool settingsScene = false;
 };
 
 // Registers the engine's classes and numbers the messages, once per process.
