@@ -1,11 +1,14 @@
 // Compute on the OpenGL device. A kernel's code is GLSL compute source; the
 // bind points of its resources are GL binding indices: constant buffers are
 // uniform buffers at their binding, read-only textures sit on the texture
-// unit of their bind point, compute buffers are shader storage buffers at
-// theirs, and an out-slot that holds a texture is an image unit. A buffer
-// of a counter type (2 or 4) carries a 4-byte atomic-counter buffer, bound
-// at its out-slot's bind point. Every dispatch ends with a memory barrier,
-// so reads of the results (buffer reads, draws, texture fetches) see them.
+// unit of their bind point (bound to the target the kernel's sampler on that
+// unit reads, as the texture ID alone does not tell it), compute buffers are
+// shader storage buffers at theirs, and an out-slot that holds a texture is
+// an image unit. Built-in samplers set nothing: textures keep their own
+// sampling state. A buffer of a counter type (2 or 4) carries a 4-byte
+// atomic-counter buffer, bound at its out-slot's bind point. Every dispatch
+// ends with a memory barrier, so reads of the results (buffer reads, draws,
+// texture fetches) see them.
 #include <algorithm>
 #include <cstring>
 #include <string>
