@@ -2,7 +2,8 @@
 // doubles 1,024 floats, directly and through the device client with and
 // without its render thread; textures, in-buffers, counters and images on
 // their bind points; sources that do not compile, dispatches beyond the
-// device's limits, GL objects given back on release; and the dispatch
+// device's limits, GL objects given back on release, the draws' program
+// bound again after a dispatch; and the dispatch
 // message where the device has no compute support.
 #include <gtest/gtest.h>
 
@@ -17,10 +18,12 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengl/GlslGpuProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/SubProgram.h"
 #include "Testing/ComputeTestShader.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
@@ -296,6 +299,28 @@ TEST_F(ComputeShaderGLTest, SourcesThatDoNotCompileAndDispatchesBeyondTheLimitsR
     buffer.GetData(back, sizeof(back));
     EXPECT_EQ(3.0f, back[0]);
     DestroySingleObject(shader);
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
+}
+
+TEST_F(ComputeShaderGLTest, ADispatchBetweenDrawsLeavesTheDrawsProgramBound)
+{
+    GfxDeviceGL& device = UseSharedTestGLDevice();
+    Kromel::SubProgram* draw = ORVIK_NEW(Kromel::SubProgram, kMemShader)(kNormalShadeProgram, nullptr);
+    draw->EnsureCompiled();
+    GlslGpuProgram* drawProgram = dynamic_cast<GlslGpuProgram*>(draw->GetGpuProgram());
+    ASSERT_NE(nullptr, drawProgram);
+    ApplyTestVertexProgram(device, *draw);
+    ComputeShader* shader = MakeComputeTestShader(device.GetRenderer());
+    ComputeBuffer buffer(64, 4, 0);
+    shader->SetBufferParam(0, FastPropertyName("_Data"), buffer.GetBufferHandle());
+    shader->DispatchComputeShader(0, 1, 1, 1);
+    // Per-draw values go to the program GL has in use: it must be the draw's.
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(static_cast<GLint>(drawProgram->GetProgramName()), current);
+    EXPECT_EQ(drawProgram, device.GetCurrentProgramGL());
+    DestroySingleObject(shader);
+    device.DestroySubProgram(draw);
     EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
 }
 
