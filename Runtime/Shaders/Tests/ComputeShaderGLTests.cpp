@@ -3,8 +3,8 @@
 // without its render thread; textures, in-buffers, counters and images on
 // their bind points; sources that do not compile, dispatches beyond the
 // device's limits, GL objects given back on release, the draws' program
-// bound again after a dispatch; and the dispatch
-// message where the device has no compute support.
+// bound again after a dispatch; and the dispatch message where the device
+// has no compute support.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
