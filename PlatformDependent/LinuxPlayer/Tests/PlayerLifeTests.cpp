@@ -19,6 +19,7 @@
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLDispatch.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/GpuPrograms/ShaderVariantCollection.h"
@@ -166,6 +167,18 @@ TEST_F(PlayerLifeTest, GraphicsStartupWarmsThePreloadedVariantsOnce)
     Object::FindObjectsOfType(CLASS_ComputeShader, &compute, false);
     ASSERT_EQ(1u, compute.size());
     EXPECT_EQ(0, static_cast<ComputeShader*>(compute[0])->FindKernel(Kromel::FastPropertyName("CSMove")));
+    // Its GLSL compiled on the GL device, which runs a dispatch of it.
+    if (gGraphicsCaps.hasComputeShaders)
+    {
+        LogCapture log;
+        SetGLDispatchCounting(true);
+        ResetGLCallCounts();
+        static_cast<ComputeShader*>(compute[0])->DispatchComputeShader(0, 1, 1, 1);
+        GetGfxDevice().FinishRendering();
+        EXPECT_EQ(1u, GetGLCallCount(kGLEntry_DispatchCompute));
+        SetGLDispatchCounting(false);
+        EXPECT_TRUE(log.Errors().empty());
+    }
 }
 
 TEST_F(PlayerLifeTest, SecondGraphicsStartReturnsAtOnceWithoutALine)

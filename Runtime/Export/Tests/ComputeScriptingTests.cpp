@@ -1,6 +1,8 @@
 // Compute shaders and compute buffers from the C# probes of ComputeProbes.cs:
 // what reaches a device that keeps its buffers' bytes, the native shader's
-// values and slots, and the GL device's answer to a dispatch.
+// values and slots, a script's dispatch doubling a buffer on the GL device
+// (directly and through the render thread), and the dispatch message where
+// the device lacks compute.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
@@ -23,6 +26,7 @@
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Testing/ComputeTestShader.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
@@ -314,7 +318,46 @@ TEST_F(ComputeScripting, MissingTexturesShadersAndBuffersRaiseInTheirOrder)
     DestroySingleObject(shader);
 }
 
-TEST(ComputeScriptingGL, ADispatchFromAScriptOnTheGLDeviceLogsThatComputeIsUnsupported)
+TEST(ComputeScriptingGL, AScriptDoublesABufferOf1024FloatsOnTheGLDeviceWithAndWithoutTheRenderThread)
+{
+    if (GetCommonScriptingClasses().event_Internal_MakeMasterEventCurrent.IsNull())
+        GTEST_SKIP() << "the managed runtime did not load";
+    KeepGfxDevices keep;
+    if (SharedTestGLDevice() == nullptr)
+        GTEST_SKIP() << "no GL device";
+    if (!gGraphicsCaps.hasComputeShaders)
+        GTEST_SKIP() << "the GL context has no compute shaders";
+    for (const bool threaded : {false, true})
+    {
+        GfxDevice* device = &UseSharedTestGLDevice();
+        if (threaded)
+        {
+            InstallGLGfxDeviceFactory();
+            LogCapture console(LogCapture::kConsole);
+            device = CreateClientGfxDevice(kGfxRendererOpenGL, kGfxCreateThreaded);
+            ASSERT_NE(nullptr, device);
+            SetGfxDevice(device);
+        }
+        ComputeShader* shader = MakeComputeTestShader(device->GetRenderer());
+        {
+            LogCapture log;
+            // Kernel 0; no value other than doubled; -300 and 467.25 doubled.
+            EXPECT_EQ("0 0 -600 934.5", ComputeProbeText("DoubleOnDevice", {Scripting::ScriptingWrapperFor(shader)}))
+                << (threaded ? "with" : "without") << " the render thread";
+            EXPECT_TRUE(log.Errors().empty());
+        }
+        DestroySingleObject(shader);
+        if (threaded)
+        {
+            device->FinishRendering();
+            ORVIK_DELETE(device, kMemGfxDevice);
+            SetGfxThreadingMode(kGfxThreadingModeDirect);
+        }
+        UseSharedTestGLDevice().InvalidateState();
+    }
+}
+
+TEST(ComputeScriptingGL, ADispatchFromAScriptWhereTheDeviceLacksComputeLogsThatItIsUnsupported)
 {
     if (GetCommonScriptingClasses().event_Internal_MakeMasterEventCurrent.IsNull())
         GTEST_SKIP() << "the managed runtime did not load";
@@ -322,6 +365,8 @@ TEST(ComputeScriptingGL, ADispatchFromAScriptOnTheGLDeviceLogsThatComputeIsUnsup
     if (SharedTestGLDevice() == nullptr)
         GTEST_SKIP() << "no GL device";
     UseSharedTestGLDevice();
+    const bool hadCompute = gGraphicsCaps.hasComputeShaders;
+    gGraphicsCaps.hasComputeShaders = false;
     ComputeShader* shader = MakeScriptComputeShader(GetGfxDevice().GetRenderer());
     {
         LogCapture log;
@@ -335,6 +380,7 @@ TEST(ComputeScriptingGL, ADispatchFromAScriptOnTheGLDeviceLogsThatComputeIsUnsup
         EXPECT_EQ(3, log.Count("Platform does not support compute shaders", LogType_Error));
     }
     DestroySingleObject(shader);
+    gGraphicsCaps.hasComputeShaders = hadCompute;
     UseSharedTestGLDevice().InvalidateState();
 }
 

@@ -123,6 +123,9 @@ GfxDeviceGL::~GfxDeviceGL()
     // The buffers the base keeps are GL buffers: release them while this
     // class's operations still run.
     OnDelete();
+    for (auto& entry : m_ComputeBuffers)
+        DeleteComputeBufferGL(entry.second);
+    m_ComputeBuffers.clear();
     GfxDisplayGL_Exit(m_Displays);
     CleanupSharedBuffers();
     m_VertexDeclarations.Clear();

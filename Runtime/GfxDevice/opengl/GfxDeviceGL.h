@@ -6,6 +6,8 @@
 // objects, buffer lists); everything that reaches the driver is GL's.
 #pragma once
 
+#include <unordered_map>
+
 #include "PlatformDependent/Linux/DisplayManager.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -328,6 +330,34 @@ public:
     static GLuint QueryOrCreateTextureNameGL(TextureID texture);
     GlslGpuProgram* GetCurrentProgramGL() const { return m_CurrentProgram; }
 
+    // Compute (ComputeGL.cpp): GLSL compute programs, constant buffers as
+    // uniform buffers, compute buffers as shader storage buffers (with an
+    // atomic-counter buffer for the counter types), dispatches followed by a
+    // memory barrier. Without compute support every call does nothing.
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize) override;
+    void DestroyComputeProgram(ComputeProgramHandle& cpHandle) override;
+    void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, ConstantBufferHandle* outCBs) override;
+    void DestroyComputeConstantBuffers(unsigned count, ConstantBufferHandle* cbs) override;
+    void UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* cbs, uint32_t cbDirty, size_t dataSize, const uint8_t* data,
+                                      const uint32_t* cbSizes, const uint32_t* cbOffsets, const int* bindPoints) override;
+    void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override;
+    void DestroyComputeBuffer(ComputeBufferID handle) override;
+    void SetComputeBufferData(ComputeBufferID bufferHandle, const void* data, size_t size) override;
+    void GetComputeBufferData(ComputeBufferID bufferHandle, void* dest, size_t destSize) override;
+    void CopyComputeBufferCount(ComputeBufferID srcBuffer, ComputeBufferID dstBuffer, uint32_t dstOffset) override;
+    void UpdateComputeResources(unsigned texCount, const TextureID* textures, const int* texBindPoints, unsigned samplerCount,
+                                const unsigned* samplers, unsigned inBufferCount, const ComputeBufferID* inBuffers,
+                                const int* inBufferBindPoints, unsigned outBufferCount, const ComputeBufferID* outBuffers,
+                                const TextureID* outTextures, const uint32_t* outBufferBindPoints) override;
+    void SetComputeProgram(ComputeProgramHandle cpHandle) override;
+    void DispatchComputeProgram(ComputeProgramHandle cpHandle, unsigned threadsX, unsigned threadsY, unsigned threadsZ) override;
+    // The GL buffer of a compute buffer and of its counter; 0 when none.
+    GLuint GetComputeBufferNameGL(ComputeBufferID id) const;
+    GLuint GetComputeCounterNameGL(ComputeBufferID id) const;
+    size_t GetComputeBufferCountGL() const { return m_ComputeBuffers.size(); }
+    // The GL program of a compute program; 0 for none.
+    static GLuint GetComputeProgramNameGL(ComputeProgramHandle cpHandle);
+
     // Secondary outputs, indexed like the display list.
     void ActivateDisplay(uint32_t displayId) override;
     void SetDisplayTarget(uint32_t displayId) override;
@@ -347,6 +377,34 @@ private:
 
     void ActivateTextureUnitGL(int unit);
 
+    // One compute buffer: its storage, its counter (types 2 and 4) and bytes.
+    struct ComputeBufferGL
+    {
+        GLuint buffer = 0;
+        GLuint counter = 0;
+        size_t size = 0;
+    };
+    const ComputeBufferGL* FindComputeBufferGL(ComputeBufferID id) const;
+    void DeleteComputeBufferGL(ComputeBufferGL& buffer);
+    // The limits of compute bindings and dispatches, read on first need.
+    struct ComputeLimitsGL
+    {
+        bool read = false;
+        int uniformBuffers = 0, storageBuffers = 0, imageUnits = 0, atomicCounterBuffers = 0, textureUnits = 0;
+        unsigned groups[3] = {0, 0, 0};
+    };
+    const ComputeLimitsGL& GetComputeLimitsGL();
+
+    std::unordered_map<ComputeBufferID, ComputeBufferGL> m_ComputeBuffers;
+    ComputeLimitsGL m_ComputeLimits;
+    // The textures of the next dispatch: texture unit and GL name.
+    struct PendingComputeTextureGL
+    {
+        int unit;
+        GLuint name;
+    };
+    PendingComputeTextureGL m_ComputeTextures[16] = {};
+    unsigned m_ComputeTextureCount = 0;
     DeviceStateGL m_State;
     GLuint m_RenderTargetFBO = 0;
     GLuint m_AuxFBO = 0;

@@ -187,6 +187,12 @@ void GraphicsCaps::InitGL()
                                 QueryExtensionGL("GL_ARB_internalformat_query")
                             ? 1
                             : 0;
+    // Compute programs with storage buffers, image units and barriers.
+    hasComputeShaders =
+        (glVersion >= 43 || (QueryExtensionGL("GL_ARB_compute_shader") && QueryExtensionGL("GL_ARB_shader_storage_buffer_object") &&
+                             QueryExtensionGL("GL_ARB_shader_image_load_store"))) &&
+        gGL.DispatchCompute != nullptr && gGL.MemoryBarrier != nullptr && gGL.BindBufferBase != nullptr &&
+        gGL.GetBufferSubData != nullptr && gGL.BindImageTexture != nullptr;
     hasStencil = hasRenderTargetMipMaps = hasNativeDepthTexture = hasNativeQuad = true;
     usesScreenBlitForPresent = supportsHDRRendering = true;
     needsVertexColorSwizzle = disableUniformCache = false;

@@ -2,8 +2,8 @@
 // call with its tables: variant choice, parameter values and their dirty
 // bits, texture and buffer slots, dispatches (directly and replayed by the
 // render thread, with identical logs), variants outside the limits, transfer
-// clamps, counters and the device-reset entry points; and the dispatch
-// message of the OpenGL device, which has no compute support.
+// clamps, counters and the device-reset entry points. The OpenGL device's
+// real dispatches are in ComputeShaderGLTests.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,11 +12,9 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Tests/ComputeTestDevice.h"
-#include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ShaderTestClasses.h"
 #include "Testing/TransferTestSupport.h"
@@ -433,28 +431,4 @@ TEST_F(ComputeTest, BuffersLeaveTheDeviceTogetherAndComeBackWithNewIdentifiers)
     EXPECT_EQ("CreateComputeBuffer " + std::to_string(first->GetBufferHandle()) + " 4x16 type 2", m_Device.log.back());
     second.reset();
     EXPECT_EQ(before + 1, ComputeBuffer::GetLiveBufferCount());
-}
-
-// ---- The OpenGL device ----
-
-TEST(ComputeShaderGL, EveryDispatchOnTheGLDeviceLogsThatComputeIsUnsupported)
-{
-    RegisterShaderTestClassesOnce();
-    KeepGfxDevices keep;
-    GfxDeviceGL* device = SharedTestGLDevice();
-    if (device == nullptr)
-        GTEST_SKIP() << "no GL device";
-    UseSharedTestGLDevice();
-    EXPECT_FALSE(gGraphicsCaps.hasComputeShaders);
-    ComputeShader* shader = static_cast<ComputeShader*>(Object::Produce(CLASS_ComputeShader, 0, kMemBaseObject, kCreateRegistered));
-    shader->GetVariants().push_back(SampleVariant(GetGfxDevice().GetRenderer()));
-    shader->AwakeFromLoad(kDefaultAwakeFromLoad);
-    EXPECT_EQ(0, shader->FindKernel(FastPropertyName("KMain")));
-    {
-        LogCapture log;
-        for (unsigned kernel : {0u, 1u, 2u})
-            shader->DispatchComputeShader(kernel, 1, 1, 1);
-        EXPECT_EQ(3, log.Count("Platform does not support compute shaders"));
-    }
-    DestroySingleObject(shader);
 }

@@ -1,7 +1,8 @@
 // Compute shaders and compute buffers from C#: refused sizes, transfers
 // sized by the array's own elements, buffers destroyed once, counters
-// between buffers, values and slots of a shader the test made, and compute
-// buffers bound as global and material properties.
+// between buffers, values and slots of a shader the test made, a kernel
+// that doubles a buffer on the device, and compute buffers bound as global
+// and material properties.
 using System;
 using System.Reflection;
 using OrvikEngine;
@@ -156,6 +157,31 @@ public static class ComputeProbes
     }
 
     public static void Dispatch(ComputeShader shader, int kernel) { shader.Dispatch(kernel, 1, 1, 1); }
+
+    // Doubles 1,024 floats with the kernel "CSDouble" on the device: the
+    // kernel, how many values came back other than doubled, the first and
+    // the last value.
+    public static string DoubleOnDevice(ComputeShader shader)
+    {
+        float[] values = new float[1024];
+        for (int i = 0; i < values.Length; ++i)
+            values[i] = i * 0.75f - 300.0f;
+        ComputeBuffer buffer = new ComputeBuffer(values.Length, 4);
+        buffer.SetData(values);
+        int kernel = shader.FindKernel("CSDouble");
+        shader.SetFloat("_Scale", 2.0f);
+        shader.SetInt("_Count", values.Length);
+        shader.SetBuffer(kernel, "_Data", buffer);
+        shader.Dispatch(kernel, values.Length / 64, 1, 1);
+        float[] back = new float[values.Length];
+        buffer.GetData(back);
+        buffer.Release();
+        int wrong = 0;
+        for (int i = 0; i < values.Length; ++i)
+            if (back[i] != values[i] * 2.0f)
+                ++wrong;
+        return kernel + " " + wrong + " " + back[0] + " " + back[values.Length - 1];
+    }
 
     // A buffer, a released one and none as global and material properties.
     public static Material BindBuffers(ComputeBuffer buffer)
