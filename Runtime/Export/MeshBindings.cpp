@@ -101,8 +101,13 @@ MonoArray* ChannelArray(MonoObject* self, ShaderChannel channel, MonoClass* elem
     if (in != nullptr && info.format == kFormatFloat32 && info.dimension * sizeof(float) >= sizeof(T))
     {
         const uint32_t stride = data.GetChannelStride(channel);
-        for (uint32_t v = 0; v < count; ++v)
-            std::memcpy(out + v, in + size_t(v) * stride, sizeof(T));
+        if (stride == sizeof(T))
+            std::memcpy(out, in, size_t(count) * sizeof(T));
+        else
+        {
+            for (uint32_t v = 0; v < count; ++v)
+                std::memcpy(out + v, in + size_t(v) * stride, sizeof(T));
+        }
     }
     else
         (mesh.*Extract)(out);

@@ -93,10 +93,10 @@ TEST_F(MeshScripting, ChannelsComeBackAsWrittenReadThroughTheirStreams)
     EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Lines());
 }
 
-TEST_F(MeshScripting, AbsentChannelsReadEmptyWithoutAMessage)
+TEST_F(MeshScripting, AbsentChannelsReadEmptyWithoutAMessageBesidePositionsAlone)
 {
     LogCapture log;
-    EXPECT_EQ("0 0 0 0 0 0 0 0", MeshProbeText("AbsentChannelsAreEmpty"));
+    EXPECT_EQ("0 0 0 0 0 0 0 0|0,0,0;1,0,0;1,1,0;0,1,0;", MeshProbeText("AbsentChannelsAreEmpty"));
     EXPECT_TRUE(log.Lines().empty()) << ::testing::PrintToString(log.Lines());
 }
 
@@ -311,4 +311,20 @@ TEST_F(MeshScripting, EachClassRegistersItsMembersInItsOrder)
             EXPECT_EQ(prefix + members[i], names[size_t(start) + i - 1]);
         }
     }
+}
+
+TEST_F(MeshComponentScripting, BlendShapeChannelsByNameAndTheirWeightsOnASkinnedRenderer)
+{
+    ProbeMesh probe = MakeProbeMesh("Quad", "shaped");
+    ASSERT_NE(nullptr, probe.mesh);
+    BlendShapeData& shapes = probe.mesh->GetWritableBlendShapeData();
+    shapes.channels.resize_initialized(2);
+    InitializeChannel("smile", 0, 0, shapes.channels[0]);
+    InitializeChannel("blink", 0, 0, shapes.channels[1]);
+    LogCapture log;
+    // Indices pass unsigned: -1 is past the two channels like 2.
+    EXPECT_EQ("2 blink 0 1 ArgumentException|0 50 0", MeshProbeText("NamedBlendShapes", probe.wrapper));
+    EXPECT_EQ(1, log.Count("Array index (2) is out of bounds", LogType_Error));
+    EXPECT_EQ(1, log.Count("Array index (-1) is out of bounds", LogType_Error));
+    DestroySingleObject(probe.mesh);
 }

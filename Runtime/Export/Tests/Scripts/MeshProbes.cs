@@ -104,12 +104,13 @@ public static class MeshProbes
         return seen;
     }
 
-    // Absent channels read empty.
+    // Absent channels read empty; positions alone read back in one piece.
     public static string AbsentChannelsAreEmpty()
     {
         Mesh mesh = Quad("plain");
         string seen = mesh.normals.Length + " " + mesh.tangents.Length + " " + mesh.uv.Length + " " + mesh.uv4.Length + " " +
-            mesh.colors.Length + " " + mesh.colors32.Length + " " + mesh.boneWeights.Length + " " + mesh.bindposes.Length;
+            mesh.colors.Length + " " + mesh.colors32.Length + " " + mesh.boneWeights.Length + " " + mesh.bindposes.Length + "|" +
+            V3s(mesh.vertices);
         OrvikEngine.Object.DestroyImmediate(mesh);
         return seen;
     }
@@ -191,6 +192,22 @@ public static class MeshProbes
         seen += Try(() => live.GetBlendShapeName(0)) + "|" + Try(() => gone.GetBlendShapeName(-1)) + "|" +
             Try(() => gone.GetBlendShapeName(0)).Split(':')[0];
         OrvikEngine.Object.DestroyImmediate(live);
+        return seen;
+    }
+
+    // A mesh with the channels "smile" and "blink", on a skinned renderer.
+    public static string NamedBlendShapes(Mesh mesh)
+    {
+        string seen = mesh.blendShapeCount + " " + mesh.GetBlendShapeName(1) + " " + mesh.GetBlendShapeIndex("smile") + " " +
+            mesh.GetBlendShapeIndex("blink") + " " + Try(() => mesh.GetBlendShapeName(2)).Split(':')[0] + "|";
+        GameObject go = new GameObject("shaped");
+        SkinnedMeshRenderer skinned = go.AddComponent<SkinnedMeshRenderer>();
+        skinned.sharedMesh = mesh;
+        skinned.SetBlendShapeWeight(1, 50);
+        skinned.SetBlendShapeWeight(2, 70);
+        skinned.SetBlendShapeWeight(-1, 80);
+        seen += skinned.GetBlendShapeWeight(0) + " " + skinned.GetBlendShapeWeight(1) + " " + skinned.GetBlendShapeWeight(2);
+        OrvikEngine.Object.DestroyImmediate(go);
         return seen;
     }
 
