@@ -358,6 +358,11 @@ MonoArray* Mesh_CUSTOM_GetIndices(MonoObject* self, int submesh)
 void Mesh_CUSTOM_SetIndices(MonoObject* self, MonoArray* indices, int topology, int submesh)
 {
     Mesh& mesh = *MeshArg(self);
+    // The topology indexes the device's primitive tables and the mesh's
+    // topology mask: a value no mesh can hold is refused before the mesh
+    // stores it.
+    if (topology < int(kPrimitiveTriangles) || topology > int(kPrimitivePoints))
+        Scripting::RaiseArgumentException("SetIndices: %d is not a mesh topology", topology);
     if (CanAccessOrLog(mesh, "Not allowed to call SetIndices() on mesh '%s'"))
         mesh.SetIndices(MeshArrayElements<uint32_t>(indices), uint32_t(MeshArrayLength(indices)), uint32_t(submesh),
                         static_cast<GfxPrimitiveType>(topology));

@@ -171,6 +171,8 @@ TEST_F(MeshScripting, IndexWritesKeepOrReplaceSubmeshesAndTopologyIsCheckedUnsig
               // Seven triangle indices are refused and leave the lines.
               "Lines [0,1,2]|"
               "0 0|"
+              // A topology no mesh can hold is refused and leaves the lines.
+              "ArgumentException:SetIndices: 6 is not a mesh topology ArgumentException:SetIndices: -1 is not a mesh topology Lines|"
               // The whole-mesh write leaves one submesh.
               "1 [3,2,1] [3,2,1]",
               MeshProbeText("SubmeshesAndTopology"));

@@ -165,6 +165,8 @@ public static class MeshProbes
         mesh.SetIndices(new int[] { 0, 1, 2, 0, 2, 3, 1 }, MeshTopology.Triangles, 2);
         seen += mesh.GetTopology(2) + " " + Join(mesh.GetIndices(2)) + "|";
         seen += (int)mesh.GetTopology(-1) + " " + (int)mesh.GetTopology(3) + "|";
+        seen += Try(() => mesh.SetIndices(new int[] { 0, 1 }, (MeshTopology)6, 2)) + " " +
+            Try(() => mesh.SetIndices(new int[] { 0, 1 }, (MeshTopology)(-1), 2)) + " " + mesh.GetTopology(2) + "|";
         mesh.triangles = new int[] { 3, 2, 1 };
         seen += mesh.subMeshCount + " " + Join(mesh.triangles) + " " + Join(mesh.GetIndices(0));
         OrvikEngine.Object.DestroyImmediate(mesh);
