@@ -11,12 +11,22 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/OrvikScene.h"
 #include "Runtime/Export/GraphicsDrawBindings.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Mono/Bindings/BindingsFrame.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Shaders/Shader.h"
@@ -191,6 +201,48 @@ TEST_F(GraphicsDrawScripting, DrawMeshNowWithoutAPassIsLoggedBeforeTheMeshIsLook
     EXPECT_EQ(2, log.Count("DrawMesh requires material.SetPass before!", LogType_Error));
 }
 
+TEST_F(GraphicsDrawScripting, QueuedDrawsGoToTheirCameraOrEveryCameraAndKeepTheBlockAsItWas)
+{
+    MonoClass* blockClass = GetMonoManager().GetMonoClass("MaterialPropertyBlock", "OrvikEngine");
+    ASSERT_NE(nullptr, blockClass);
+    const Kromel::FastPropertyName tint("_Tint");
+    MaterialPropertyBlock block;
+    block.AddPropertyFloat(tint, 2.0f);
+    MonoObject* wrapper = scripting_object_new(blockClass);
+    ScriptingObjectWithIntPtrField<MaterialPropertyBlock>(wrapper).SetPtr(&block);
+
+    IntermediateRenderers& everyCamera = Orvik::GetScene().GetIntermediateRenderers();
+    const size_t before = everyCamera.GetRendererCount();
+    ScriptingInvocation probe("Assembly-CSharp.dll", "", "GraphicsDrawProbes", "QueuedDraws");
+    probe.Arguments().AddObject(wrapper);
+    int cameraID = 0, anchorID = 0;
+    ASSERT_EQ(2, std::sscanf(MonoStringToCpp(reinterpret_cast<MonoString*>(probe.InvokeChecked())).c_str(), "%d %d", &cameraID, &anchorID));
+    // The script changes its block after the call.
+    block.ReplacePropertyFloat(tint, 7.0f);
+
+    ASSERT_EQ(before + 2, everyCamera.GetRendererCount());
+    const SceneNode* nodes = everyCamera.GetSceneNodes() + before;
+    EXPECT_EQ(3u, nodes[0].layer);
+    EXPECT_EQ(0, nodes[0].renderer->GetReflectionProbeUsage());
+    EXPECT_EQ(nullptr, nodes[0].renderer->GetCustomProperties());
+    EXPECT_EQ(5u, nodes[1].layer);
+    EXPECT_EQ(3, nodes[1].renderer->GetReflectionProbeUsage());
+    EXPECT_EQ(anchorID, nodes[1].renderer->GetProbeAnchor().GetInstanceID());
+    ASSERT_NE(nullptr, nodes[1].renderer->GetCustomProperties());
+    const float* queued = nodes[1].renderer->GetCustomProperties()->Find(tint, 1, 1);
+    ASSERT_NE(nullptr, queued);
+    EXPECT_EQ(2.0f, queued[0]);
+
+    Camera* camera = dynamic_cast<Camera*>(InstanceIDToObject(cameraID));
+    ASSERT_NE(nullptr, camera);
+    ASSERT_EQ(1u, camera->GetIntermediateRenderers().GetRendererCount());
+    EXPECT_EQ(4u, camera->GetIntermediateRenderers().GetSceneNodes()[0].layer);
+
+    everyCamera.Clear(before);
+    ScriptingObjectWithIntPtrField<MaterialPropertyBlock>(wrapper).SetPtr(nullptr);
+    ScriptingInvocation("Assembly-CSharp.dll", "", "GraphicsDrawProbes", "DestroyQueuedDrawObjects").InvokeChecked();
+}
+
 TEST_F(GraphicsDrawScripting, BlitMultiTapReportsOnlyTheMissingMaterial)
 {
     LogCapture log;
@@ -208,6 +260,50 @@ TEST_F(GraphicsDrawScripting, ExtractPlanesNeedsSixAndThePlanesCullBoxes)
 TEST_F(GraphicsDrawScripting, StaticBatchingMakesAMeshAndCombinesIndicesOnlyIntoALiveOne)
 {
     EXPECT_EQ("ok True;System.NullReferenceException:;System.NullReferenceException:", DrawProbe("StaticBatching"));
+}
+
+// Two white quads, the left one submesh 0 and the right one submesh 1.
+Mesh* NewTwoQuadMesh()
+{
+    Mesh* mesh = ORVIK_NEW(Mesh, kMemBaseObject)(kMemBaseObject, kCreateRegistered);
+    Object::AllocateAndAssignInstanceID(mesh);
+    mesh->Reset();
+    mesh->AwakeFromLoad(kDefaultAwakeFromLoad);
+    const Vector3f vertices[] = {{0.1f, 0.1f, 0}, {0.4f, 0.1f, 0}, {0.4f, 0.9f, 0}, {0.1f, 0.9f, 0},
+                                 {0.6f, 0.1f, 0}, {0.9f, 0.1f, 0}, {0.9f, 0.9f, 0}, {0.6f, 0.9f, 0}};
+    const ColorRGBA32 colors[8] = {ColorRGBA32(255, 255, 255, 255), ColorRGBA32(255, 255, 255, 255), ColorRGBA32(255, 255, 255, 255),
+                                   ColorRGBA32(255, 255, 255, 255), ColorRGBA32(255, 255, 255, 255), ColorRGBA32(255, 255, 255, 255),
+                                   ColorRGBA32(255, 255, 255, 255), ColorRGBA32(255, 255, 255, 255)};
+    mesh->SetVertices(vertices, 8);
+    mesh->SetColors(colors, 8);
+    mesh->SetSubMeshCount(2);
+    const uint32_t left[] = {0, 1, 2, 0, 2, 3};
+    const uint32_t right[] = {4, 5, 6, 4, 6, 7};
+    mesh->SetIndices(left, 6, 0, kPrimitiveTriangles);
+    mesh->SetIndices(right, 6, 1, kPrimitiveTriangles);
+    return mesh;
+}
+
+TEST_F(GraphicsDrawGLScripting, DrawMeshNowDrawsTheNamedSubmeshOrEveryOne)
+{
+    Mesh* mesh = NewTwoQuadMesh();
+    const int kSize = 32;
+    for (const int submesh : {1, -1})
+    {
+        BeginClipSpaceFrame(GetGfxDevice(), kSize);
+        ScriptingInvocation probe("Assembly-CSharp.dll", "", "GraphicsDrawProbes", "DrawSubmesh");
+        probe.Arguments().AddObject(Scripting::ScriptingWrapperFor(mesh));
+        probe.Arguments().AddInt(submesh);
+        probe.InvokeChecked();
+        std::vector<uint8_t> pixels(kSize * kSize * 4);
+        ASSERT_TRUE(GetGfxDevice().CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
+        GetGfxDevice().EndFrame();
+        const uint8_t* left = pixels.data() + (size_t(kSize / 2) * kSize + kSize / 4) * 4;
+        const uint8_t* right = pixels.data() + (size_t(kSize / 2) * kSize + 3 * kSize / 4) * 4;
+        EXPECT_EQ(submesh == -1 ? 255 : 0, left[0]) << "submesh " << submesh;
+        EXPECT_EQ(255, right[0]) << "submesh " << submesh;
+    }
+    DestroySingleObject(mesh);
 }
 
 TEST_F(GraphicsDrawGLScripting, TwoMultMatrixCallsLeaveTheViewTimesTheSecond)

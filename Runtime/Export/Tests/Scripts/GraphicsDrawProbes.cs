@@ -171,9 +171,43 @@ void main () { gl_FragData[0] = shade; }
 
     // ---- Graphics
 
+    public static void DrawSubmesh(Mesh mesh, int submesh)
+    {
+        Material material = new Material(kVertexColourShader);
+        GL.Clear(true, true, C(0.0f, 0.0f, 0.2f));
+        material.SetPass(0);
+        GL.PushMatrix();
+        GL.LoadOrtho();
+        Graphics.DrawMeshNow(mesh, Identity(), submesh);
+        GL.PopMatrix();
+        OrvikEngine.Object.DestroyImmediate(material);
+    }
+
     public static string DrawMeshNowWithoutPass()
     {
         return Try(() => Graphics.DrawMeshNow(null, V(0.0f, 0.0f, 0.0f), Quaternion.identity)) + " " + Try(() => Graphics.DrawMeshNow(null, Identity()));
+    }
+
+    // Three queued draws: for every camera without a block or an anchor,
+    // for one camera by matrix, and for every camera with the block and an
+    // anchor. Hands back the camera and the anchor's instance IDs.
+    static Camera s_QueuedCamera;
+    static Transform s_QueuedAnchor;
+
+    public static string QueuedDraws(MaterialPropertyBlock block)
+    {
+        Camera camera = s_QueuedCamera = new GameObject("queued draws camera").AddComponent<Camera>();
+        Transform anchor = s_QueuedAnchor = new GameObject("probe anchor").transform;
+        Graphics.DrawMesh(null, V(1.0f, 0.0f, 0.0f), Quaternion.identity, null, 3);
+        Graphics.DrawMesh(null, Translation(0.0f, 2.0f, 0.0f), null, 4, camera);
+        Graphics.DrawMesh(null, V(0.0f, 0.0f, 5.0f), Quaternion.identity, null, 5, null, 0, block, true, true, anchor);
+        return camera.GetInstanceID() + " " + anchor.GetInstanceID();
+    }
+
+    public static void DestroyQueuedDrawObjects()
+    {
+        OrvikEngine.Object.DestroyImmediate(s_QueuedCamera.gameObject);
+        OrvikEngine.Object.DestroyImmediate(s_QueuedAnchor.gameObject);
     }
 
     public static string BlitMultiTapWithNothing()
