@@ -180,6 +180,16 @@ TEST_F(GraphicsDrawScripting, ClearingDepthAlsoClearsStencilToZero)
     EXPECT_EQ((std::vector<std::string>{"clear 6 stencil 0", "clear 1 stencil 0", "clear 7 stencil 0"}), device.written);
 }
 
+TEST_F(GraphicsDrawScripting, TogglesReachTheDeviceAndNullBuffersAndMaterialsAreRefused)
+{
+    ImmediateArgumentsDevice device;
+    SetGfxDevice(&device);
+    LogCapture log;
+    EXPECT_EQ("True False True True System.NullReferenceException:GetRef ok", DrawProbe("TogglesAndRefusals"));
+    EXPECT_EQ(1, device.CountCalls("InsertCustomMarker"));
+    EXPECT_EQ(1, log.Count("Graphics.Blit: material is null", LogType_Error));
+}
+
 TEST_F(GraphicsDrawScripting, RandomWriteSlotsOutsideTheDevicesRangeAreRefused)
 {
     ImmediateArgumentsDevice device;

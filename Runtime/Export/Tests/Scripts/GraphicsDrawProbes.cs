@@ -69,6 +69,24 @@ void main () { gl_FragData[0] = shade; }
         GL.End();
     }
 
+    // The device toggles, a plug-in event, and the refused command buffer and
+    // blit material.
+    public static string TogglesAndRefusals()
+    {
+        GL.invertCulling = true;
+        string seen = GL.invertCulling + " ";
+        GL.SetRevertBackfacing(false);
+        seen += GL.invertCulling + " ";
+        GL.wireframe = true;
+        GL.sRGBWrite = true;
+        seen += GL.wireframe + " " + GL.sRGBWrite + " ";
+        GL.wireframe = false;
+        GL.sRGBWrite = false;
+        GL.IssuePluginEvent(5);
+        seen += Try(() => Graphics.ExecuteCommandBuffer(null)) + " ";
+        return seen + Try(() => Graphics.Blit(null, (RenderTexture)null, (Material)null));
+    }
+
     public static void Clears()
     {
         Color grey = C(0.5f, 0.5f, 0.5f);
