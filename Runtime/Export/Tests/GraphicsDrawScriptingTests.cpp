@@ -63,6 +63,11 @@ public:
         Write("unit %d %g %g %g", unit, x, y, z);
         RecordingGfxDevice::ImmediateTexCoord(unit, x, y, z);
     }
+    void DisableLights(int startLight) override
+    {
+        Write("lights from %d off", startLight);
+        RecordingGfxDevice::DisableLights(startLight);
+    }
     void Clear(uint32_t flags, const ColorRGBAf& color, float depth, uint32_t stencil) override
     {
         Write("clear %u stencil %u", flags, stencil);
@@ -188,6 +193,14 @@ TEST_F(GraphicsDrawScripting, TogglesReachTheDeviceAndNullBuffersAndMaterialsAre
     EXPECT_EQ("True False True True System.NullReferenceException:GetRef ok", DrawProbe("TogglesAndRefusals"));
     EXPECT_EQ(1, device.CountCalls("InsertCustomMarker"));
     EXPECT_EQ(1, log.Count("Graphics.Blit: material is null", LogType_Error));
+}
+
+TEST_F(GraphicsDrawScripting, VertexLightsSkipNullAndDestroyedElements)
+{
+    ImmediateArgumentsDevice device;
+    SetGfxDevice(&device);
+    DrawProbe("VertexLights");
+    EXPECT_EQ((std::vector<std::string>{"lights from 2 off", "lights from 0 off"}), device.written);
 }
 
 TEST_F(GraphicsDrawScripting, RandomWriteSlotsOutsideTheDevicesRangeAreRefused)

@@ -87,6 +87,19 @@ void main () { gl_FragData[0] = shade; }
         return seen + Try(() => Graphics.Blit(null, (RenderTexture)null, (Material)null));
     }
 
+    // Two live lights around a null and a destroyed one, then no array.
+    public static void VertexLights()
+    {
+        Light first = new GameObject("first vertex light").AddComponent<Light>();
+        Light second = new GameObject("second vertex light").AddComponent<Light>();
+        Light gone = new GameObject("gone vertex light").AddComponent<Light>();
+        OrvikEngine.Object.DestroyImmediate(gone.gameObject);
+        Graphics.SetupVertexLights(new Light[] { first, null, gone, second });
+        Graphics.SetupVertexLights(null);
+        OrvikEngine.Object.DestroyImmediate(first.gameObject);
+        OrvikEngine.Object.DestroyImmediate(second.gameObject);
+    }
+
     public static void Clears()
     {
         Color grey = C(0.5f, 0.5f, 0.5f);
