@@ -416,6 +416,46 @@ TEST_F(GraphicsDrawGLScripting, AReleasedTexturesBufferIsLoggedAndLeavesTheTarge
     EXPECT_EQ(1, log.Count("SetRenderTarget: the RenderTexture of the color buffer has no color surface (it was released)", LogType_Error));
 }
 
+TEST_F(GraphicsDrawGLScripting, TheSimpleFormTakesPendingActionsAlsoForTheBackBuffer)
+{
+    GfxDevice& device = GetGfxDevice();
+    ScriptingRenderBuffer color, depth;
+    color.surface = device.GetBackBufferColorSurface();
+    depth.surface = device.GetBackBufferDepthSurface();
+    ASSERT_NE(nullptr, color.surface);
+    ASSERT_NE(nullptr, depth.surface);
+    color.surface->loadAction = 2;
+    color.surface->storeAction = 1;
+    depth.surface->loadAction = 1;
+    SetRenderTargetScript(color, depth, 3, kCubeFaceUnknown);
+    EXPECT_EQ(0, color.surface->loadAction + color.surface->storeAction + depth.surface->loadAction + depth.surface->storeAction);
+    EXPECT_EQ(nullptr, RenderTexture::GetActive());
+}
+
+TEST_F(GraphicsDrawGLScripting, TheSetUpTakesTheSurfacesAndTheActionsLowBytes)
+{
+    ScriptingRenderBuffer colors[2], depth;
+    int surfaceMarks[3];
+    colors[0].surface = reinterpret_cast<RenderSurfaceBase*>(&surfaceMarks[0]);
+    colors[1].surface = reinterpret_cast<RenderSurfaceBase*>(&surfaceMarks[1]);
+    depth.surface = reinterpret_cast<RenderSurfaceBase*>(&surfaceMarks[2]);
+    const int loads[2] = {0x102, 1};
+    const int stores[2] = {2, 0x201};
+    GfxRenderTargetSetup setup;
+    setup.flags = 9;
+    CreateRenderTargetSetup(setup, 2, colors, depth, 1, kCubeFacePY, loads, stores, 0x301, 2);
+    ASSERT_TRUE(RenderTexture::IsEnabled());
+    EXPECT_EQ(2, setup.colorCount);
+    EXPECT_EQ(colors[1].surface, setup.color[1]);
+    EXPECT_EQ(depth.surface, setup.depth);
+    EXPECT_EQ(1, setup.mipLevel);
+    EXPECT_EQ(kCubeFacePY, setup.cubemapFace);
+    EXPECT_EQ(0u, setup.flags);
+    EXPECT_EQ((std::vector<int>{2, 1, 2, 1, 1, 2}),
+              (std::vector<int>{setup.colorLoadAction[0], setup.colorLoadAction[1], setup.colorStoreAction[0], setup.colorStoreAction[1],
+                                setup.depthLoadAction, setup.depthStoreAction}));
+}
+
 TEST_F(GraphicsDrawGLScripting, TheBackBuffersColourBufferReadsInstanceZero)
 {
     GfxDevice& device = GetGfxDevice();
