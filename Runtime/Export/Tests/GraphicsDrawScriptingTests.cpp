@@ -329,6 +329,20 @@ TEST_F(GraphicsDrawGLScripting, DrawMeshNowDrawsTheNamedSubmeshOrEveryOne)
     DestroySingleObject(mesh);
 }
 
+TEST_F(GraphicsDrawGLScripting, DrawTextureReadsItsArgumentsRecordInFieldOrder)
+{
+    const int kSize = 32;
+    BeginClipSpaceFrame(GetGfxDevice(), kSize);
+    DrawProbe("DrawTextureLeftHalf");
+    std::vector<uint8_t> pixels(kSize * kSize * 4);
+    ASSERT_TRUE(GetGfxDevice().CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
+    GetGfxDevice().EndFrame();
+    const uint8_t* left = pixels.data() + (size_t(kSize / 2) * kSize + kSize / 4) * 4;
+    const uint8_t* right = pixels.data() + (size_t(kSize / 2) * kSize + 3 * kSize / 4) * 4;
+    EXPECT_EQ((std::vector<int>{255, 0, 0}), (std::vector<int>{left[0], left[1], left[2]}));
+    EXPECT_EQ((std::vector<int>{0, 0, 51}), (std::vector<int>{right[0], right[1], right[2]}));
+}
+
 TEST_F(GraphicsDrawGLScripting, TwoMultMatrixCallsLeaveTheViewTimesTheSecond)
 {
     DrawProbe("MultiplyTwice");

@@ -214,6 +214,25 @@ void main () { gl_FragData[0] = shade; }
         OrvikEngine.Object.DestroyImmediate(material);
     }
 
+    // A red texture draw over the left half of a 32-pixel frame, with the
+    // vertex-colour material.
+    public static void DrawTextureLeftHalf()
+    {
+        Material material = new Material(kVertexColourShader);
+        GL.Clear(true, true, C(0.0f, 0.0f, 0.2f));
+        GL.PushMatrix();
+        GL.LoadPixelMatrix(0.0f, 32.0f, 0.0f, 32.0f);
+        Rect screen = new Rect(), source = new Rect();
+        screen.width = 16.0f;
+        screen.height = 32.0f;
+        source.width = source.height = 1.0f;
+        Color32 red;
+        red.r = 255; red.g = 0; red.b = 0; red.a = 255;
+        Graphics.DrawTexture(screen, new RenderTexture(4, 4, 0), source, 0, 0, 0, 0, red, material);
+        GL.PopMatrix();
+        OrvikEngine.Object.DestroyImmediate(material);
+    }
+
     public static string DrawMeshNowWithoutPass()
     {
         return Try(() => Graphics.DrawMeshNow(null, V(0.0f, 0.0f, 0.0f), Quaternion.identity)) + " " + Try(() => Graphics.DrawMeshNow(null, Identity()));
