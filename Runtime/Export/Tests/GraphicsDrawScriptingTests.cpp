@@ -343,6 +343,30 @@ TEST_F(GraphicsDrawGLScripting, DrawTextureReadsItsArgumentsRecordInFieldOrder)
     EXPECT_EQ((std::vector<int>{0, 0, 51}), (std::vector<int>{right[0], right[1], right[2]}));
 }
 
+TEST_F(GraphicsDrawGLScripting, StaticBatchingCopiesTheRecordsIntoTheCombinedMesh)
+{
+    Mesh* source = NewTwoQuadMesh();
+    ScriptingInvocation probe("Assembly-CSharp.dll", "", "GraphicsDrawProbes", "StaticBatchOf");
+    probe.Arguments().AddObject(Scripting::ScriptingWrapperFor(source));
+    Mesh* combined = ReadOnlyScriptingObjectOfType<Mesh>(probe.InvokeChecked()).GetPtr();
+    ASSERT_NE(nullptr, combined);
+    EXPECT_EQ(8u, combined->GetVertexCount());
+    EXPECT_NEAR(1.5f, combined->GetLocalAABB().GetCenter().x, 1e-5f) << "the vertices moved by the record's transform";
+    ASSERT_EQ(2u, combined->GetSubMeshCount());
+    // The records' order: submesh 1 (vertices 4 to 7) first, then submesh 0.
+    for (uint32_t submesh = 0; submesh < 2; ++submesh)
+    {
+        dynamic_array<uint32_t> indices;
+        ASSERT_TRUE(combined->GetIndices(indices, submesh));
+        ASSERT_EQ(6u, indices.size());
+        for (uint32_t index : indices)
+            EXPECT_EQ(submesh == 0, index >= 4) << "submesh " << submesh << " index " << index;
+    }
+    EXPECT_FALSE(combined->GetIsReadable());
+    DestroySingleObject(combined);
+    DestroySingleObject(source);
+}
+
 TEST_F(GraphicsDrawGLScripting, TwoMultMatrixCallsLeaveTheViewTimesTheSecond)
 {
     DrawProbe("MultiplyTwice");

@@ -379,6 +379,38 @@ void main () { gl_FragData[0] = shade; }
         return seen + GeometryUtility.TestPlanesAABB(planes, inside) + " " + GeometryUtility.TestPlanesAABB(planes, outside);
     }
 
+    static object Record(string typeName, params object[] fieldsAndValues)
+    {
+        Type type = typeof(GL).Assembly.GetType(typeName);
+        object record = Activator.CreateInstance(type);
+        for (int i = 0; i < fieldsAndValues.Length; i += 2)
+            type.GetField((string)fieldsAndValues[i]).SetValue(record, fieldsAndValues[i + 1]);
+        return record;
+    }
+
+    static Array Records(string typeName, params object[] records)
+    {
+        Array array = Array.CreateInstance(typeof(GL).Assembly.GetType(typeName), records.Length);
+        for (int i = 0; i < records.Length; ++i)
+            array.SetValue(records[i], i);
+        return array;
+    }
+
+    // The mesh moved by (1, 0, 0) into a batch, then its submesh 1 and its
+    // submesh 0, in that order, as the batch's two submeshes.
+    public static Mesh StaticBatchOf(Mesh mesh)
+    {
+        Type utility = typeof(GL).Assembly.GetType("OrvikEngine.StaticBatchingUtility");
+        Array meshes = Records("OrvikEngine.StaticBatchMeshInstance",
+                               Record("OrvikEngine.StaticBatchMeshInstance", "meshInstanceID", mesh.GetInstanceID(), "transform", Translation(1.0f, 0.0f, 0.0f)));
+        Mesh combined = (Mesh)utility.GetMethod("InternalCombineVertices", kHidden).Invoke(null, new object[] { meshes, "probe batch" });
+        Array submeshes = Records("OrvikEngine.StaticBatchSubMeshInstance",
+                                  Record("OrvikEngine.StaticBatchSubMeshInstance", "meshInstanceID", mesh.GetInstanceID(), "subMeshIndex", 1, "transform", Identity()),
+                                  Record("OrvikEngine.StaticBatchSubMeshInstance", "meshInstanceID", mesh.GetInstanceID(), "subMeshIndex", 0, "transform", Identity()));
+        utility.GetMethod("InternalCombineIndices", kHidden).Invoke(null, new object[] { submeshes, combined });
+        return combined;
+    }
+
     public static string StaticBatching()
     {
         Type utility = typeof(GL).Assembly.GetType("OrvikEngine.StaticBatchingUtility");
