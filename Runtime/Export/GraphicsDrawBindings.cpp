@@ -702,6 +702,10 @@ void CreateRenderTargetSetup(GfxRenderTargetSetup& setup, int colorCount, const 
                              int depthLoad, int depthStore)
 {
     setup = GfxRenderTargetSetup();
+    if (colorCount < 0)
+        colorCount = 0;
+    if (colorCount > GfxRenderTargetSetup::kMaxColorSurfaces)
+        colorCount = GfxRenderTargetSetup::kMaxColorSurfaces;
     const bool textures = RenderTexture::IsEnabled();
     if (textures)
     {

@@ -9,8 +9,8 @@
 // and the other from the screen.
 bool CheckBuffersRT(const ScriptingRenderBuffer& color, const ScriptingRenderBuffer& depth);
 
-// Fills the set-up for the first colourCount buffers (the back buffer's
-// surfaces, without actions, when render textures are off).
+// Fills the set-up for the first colourCount buffers (at most eight; the
+// back buffer's surfaces, without actions, when render textures are off).
 void CreateRenderTargetSetup(GfxRenderTargetSetup& setup, int colorCount, const ScriptingRenderBuffer* colors,
                              const ScriptingRenderBuffer& depth, int mip, CubemapFace face, const int* colorLoads, const int* colorStores,
                              int depthLoad, int depthStore);
