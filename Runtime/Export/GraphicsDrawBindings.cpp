@@ -146,24 +146,24 @@ int ImmediatePrimitiveOf(int mode)
     }
 }
 
-template <class T> T* ObjectFromInstanceID(int instanceID)
+template <class T> T* DrawObjectFromInstanceID(int instanceID)
 {
     return instanceID == 0 ? nullptr : dynamic_pptr_cast<T*>(PPtr<Object>(instanceID));
 }
 
-int LengthOf(MonoArray* array)
+int DrawArrayLength(MonoArray* array)
 {
     return array == nullptr ? 0 : Scripting::GetArrayLength(array);
 }
 
-template <class T> T* ElementsOf(MonoArray* array)
+template <class T> T* DrawArrayElements(MonoArray* array)
 {
-    return LengthOf(array) == 0 ? nullptr : static_cast<T*>(scripting_array_element_ptr(array, 0, sizeof(T)));
+    return DrawArrayLength(array) == 0 ? nullptr : static_cast<T*>(scripting_array_element_ptr(array, 0, sizeof(T)));
 }
 
 // A buffer without a surface (a default one, or the screen's) has no
 // pending actions to hand over.
-void TakePendingActions(const ScriptingRenderBuffer& buffer, uint8_t& load, uint8_t& store)
+void TakeSurfacePendingActions(const ScriptingRenderBuffer& buffer, uint8_t& load, uint8_t& store)
 {
     load = 0;
     store = 0;
@@ -215,7 +215,7 @@ void Graphics_CUSTOM_Internal_DrawMeshMatrix(const MonoInternal_DrawMeshMatrixAr
 bool HasScriptingPass()
 {
     if (ScriptingImmediate::s_ScriptingCurrentShader == 0 || ScriptingImmediate::s_ScriptingCurrentChannels == nullptr ||
-        ObjectFromInstanceID<Shader>(ScriptingImmediate::s_ScriptingCurrentShader) == nullptr)
+        DrawObjectFromInstanceID<Shader>(ScriptingImmediate::s_ScriptingCurrentShader) == nullptr)
     {
         ErrorString("DrawMesh requires material.SetPass before!");
         return false;
@@ -296,8 +296,8 @@ void Graphics_CUSTOM_Internal_BlitMultiTap(MonoObject* source, MonoObject* dest,
         ErrorString("Graphics.BlitMultiTap: offsets is null");
         return;
     }
-    ImageFilters::BlitMultiTap(DrawTextureArg(source).GetPtr(), DrawRenderTextureArg(dest).GetPtr(), blitMaterial, LengthOf(offsets),
-                               ElementsOf<Vector2f>(offsets), kCubeFaceUnknown);
+    ImageFilters::BlitMultiTap(DrawTextureArg(source).GetPtr(), DrawRenderTextureArg(dest).GetPtr(), blitMaterial, DrawArrayLength(offsets),
+                               DrawArrayElements<Vector2f>(offsets), kCubeFaceUnknown);
 }
 
 void Graphics_CUSTOM_Internal_SetNullRT()
@@ -309,7 +309,7 @@ void Graphics_CUSTOM_Internal_SetNullRT()
 // action per used colour buffer. Raises before anything changes.
 int CheckedColorCount(MonoArray* colors)
 {
-    const int length = LengthOf(colors);
+    const int length = DrawArrayLength(colors);
     if (length == 0)
         Scripting::RaiseArgumentException("SetRenderTarget: the color buffer array is null or empty");
     return length < GfxRenderTargetSetup::kMaxColorSurfaces ? length : int(GfxRenderTargetSetup::kMaxColorSurfaces);
@@ -317,7 +317,7 @@ int CheckedColorCount(MonoArray* colors)
 
 void CheckActionArray(MonoArray* actions, int count, const char* what)
 {
-    if (LengthOf(actions) < count)
+    if (DrawArrayLength(actions) < count)
         Scripting::RaiseArgumentException("SetRenderTarget: the color %s action array has fewer elements than the %d color buffers used",
                                           what, count);
 }
@@ -343,17 +343,17 @@ void Graphics_CUSTOM_Internal_SetMRTFullSetup(MonoArray* colors, const Scripting
     const int count = CheckedColorCount(colors);
     CheckActionArray(colorLoads, count, "load");
     CheckActionArray(colorStores, count, "store");
-    const ScriptingRenderBuffer* buffers = ElementsOf<ScriptingRenderBuffer>(colors);
+    const ScriptingRenderBuffer* buffers = DrawArrayElements<ScriptingRenderBuffer>(colors);
     if (!CheckBuffersRT(buffers[0], *depth))
         return;
-    SetRenderTargetScript(count, buffers, *depth, mip, static_cast<CubemapFace>(face), ElementsOf<int>(colorLoads),
-                          ElementsOf<int>(colorStores), depthLoad, depthStore);
+    SetRenderTargetScript(count, buffers, *depth, mip, static_cast<CubemapFace>(face), DrawArrayElements<int>(colorLoads),
+                          DrawArrayElements<int>(colorStores), depthLoad, depthStore);
 }
 
 void Graphics_CUSTOM_Internal_SetMRTSimple(MonoArray* colors, const ScriptingRenderBuffer* depth, int mip, int face)
 {
     const int count = CheckedColorCount(colors);
-    const ScriptingRenderBuffer* buffers = ElementsOf<ScriptingRenderBuffer>(colors);
+    const ScriptingRenderBuffer* buffers = DrawArrayElements<ScriptingRenderBuffer>(colors);
     if (!CheckBuffersRT(buffers[0], *depth))
         return;
     SetRenderTargetScript(count, buffers, *depth, mip, static_cast<CubemapFace>(face));
@@ -405,7 +405,7 @@ void Graphics_CUSTOM_Internal_SetRandomWriteTargetBuffer(int index, MonoObject* 
 void Graphics_CUSTOM_SetupVertexLights(MonoArray* lights)
 {
     std::vector<Light*> list;
-    const int count = LengthOf(lights);
+    const int count = DrawArrayLength(lights);
     list.reserve(count);
     for (int i = 0; i < count; ++i)
         list.push_back(DrawLightArg(Scripting::GetScriptingArrayObjectElementNoRefImpl(lights, i)).GetPtr());
@@ -613,28 +613,28 @@ void RenderBufferHelper_CUSTOM_SetStoreAction(const ScriptingRenderBuffer* buffe
 
 void GeometryUtility_CUSTOM_INTERNAL_CALL_Internal_ExtractPlanes(MonoArray* planes, const Matrix4x4f* worldToProjection)
 {
-    if (LengthOf(planes) < 6)
-        Scripting::RaiseArgumentException("The planes array must hold at least 6 planes (it holds %d)", LengthOf(planes));
-    ExtractProjectionPlanes(*worldToProjection, ElementsOf<Plane>(planes));
+    if (DrawArrayLength(planes) < 6)
+        Scripting::RaiseArgumentException("The planes array must hold at least 6 planes (it holds %d)", DrawArrayLength(planes));
+    ExtractProjectionPlanes(*worldToProjection, DrawArrayElements<Plane>(planes));
 }
 
 bool GeometryUtility_CUSTOM_INTERNAL_CALL_TestPlanesAABB(MonoArray* planes, const AABB* bounds)
 {
-    return TestPlanesAABB(ElementsOf<Plane>(planes), LengthOf(planes), *bounds);
+    return TestPlanesAABB(DrawArrayElements<Plane>(planes), DrawArrayLength(planes), *bounds);
 }
 
 // ---- StaticBatchingUtility
 
 MonoObject* StaticBatchingUtility_CUSTOM_InternalCombineVertices(MonoArray* meshes, MonoString* meshName)
 {
-    const int count = LengthOf(meshes);
-    const StaticBatchMeshInstance* records = ElementsOf<StaticBatchMeshInstance>(meshes);
+    const int count = DrawArrayLength(meshes);
+    const StaticBatchMeshInstance* records = DrawArrayElements<StaticBatchMeshInstance>(meshes);
     CombineInstances instances;
     instances.resize_initialized(count);
     for (int i = 0; i < count; ++i)
     {
-        instances[i].mesh = ObjectFromInstanceID<Mesh>(records[i].meshInstanceID);
-        instances[i].additionalVertexStreamsMesh = ObjectFromInstanceID<Mesh>(records[i].additionalVertexStreamsMeshInstanceID);
+        instances[i].mesh = DrawObjectFromInstanceID<Mesh>(records[i].meshInstanceID);
+        instances[i].additionalVertexStreamsMesh = DrawObjectFromInstanceID<Mesh>(records[i].additionalVertexStreamsMeshInstanceID);
         instances[i].transform = records[i].transform;
         instances[i].lightmapScaleOffset = records[i].lightmapScaleOffset;
         instances[i].realtimeLightmapScaleOffset = records[i].realtimeLightmapScaleOffset;
@@ -653,13 +653,13 @@ MonoObject* StaticBatchingUtility_CUSTOM_InternalCombineVertices(MonoArray* mesh
 void StaticBatchingUtility_CUSTOM_InternalCombineIndices(MonoArray* submeshes, MonoObject* combinedMesh)
 {
     Mesh& mesh = *DrawMeshArg(combinedMesh);
-    const int count = LengthOf(submeshes);
-    const StaticBatchSubMeshInstance* records = ElementsOf<StaticBatchSubMeshInstance>(submeshes);
+    const int count = DrawArrayLength(submeshes);
+    const StaticBatchSubMeshInstance* records = DrawArrayElements<StaticBatchSubMeshInstance>(submeshes);
     CombineInstances instances;
     instances.resize_initialized(count);
     for (int i = 0; i < count; ++i)
     {
-        instances[i].mesh = ObjectFromInstanceID<Mesh>(records[i].meshInstanceID);
+        instances[i].mesh = DrawObjectFromInstanceID<Mesh>(records[i].meshInstanceID);
         instances[i].vertexOffset = records[i].vertexOffset;
         instances[i].subMeshIndex = records[i].subMeshIndex;
         instances[i].transform = records[i].transform;
@@ -680,8 +680,8 @@ void StaticBatchingUtility_CUSTOM_InternalCombineIndices(MonoArray* submeshes, M
 
 bool CheckBuffersRT(const ScriptingRenderBuffer& color, const ScriptingRenderBuffer& depth)
 {
-    const bool colorFromTexture = ObjectFromInstanceID<Object>(color.renderTextureInstanceID) != nullptr;
-    const bool depthFromTexture = ObjectFromInstanceID<Object>(depth.renderTextureInstanceID) != nullptr;
+    const bool colorFromTexture = DrawObjectFromInstanceID<Object>(color.renderTextureInstanceID) != nullptr;
+    const bool depthFromTexture = DrawObjectFromInstanceID<Object>(depth.renderTextureInstanceID) != nullptr;
     if (colorFromTexture && !depthFromTexture)
     {
         ErrorString("SetRenderTarget can only mix color & depth buffers from RenderTextures. You're trying to set depth buffer from the "
@@ -738,7 +738,7 @@ void SetRenderTargetScript(int colorCount, const ScriptingRenderBuffer* colors, 
 {
     if (colorCount > GfxRenderTargetSetup::kMaxColorSurfaces)
         colorCount = GfxRenderTargetSetup::kMaxColorSurfaces;
-    RenderTexture* texture = ObjectFromInstanceID<RenderTexture>(colors[0].renderTextureInstanceID);
+    RenderTexture* texture = DrawObjectFromInstanceID<RenderTexture>(colors[0].renderTextureInstanceID);
     const RenderSurfaceBase* textureColor =
         texture != nullptr ? static_cast<const RenderSurfaceBase*>(texture->GetColorSurfaceHandle().object) : nullptr;
     if (texture != nullptr && textureColor == nullptr)
@@ -765,8 +765,8 @@ void SetRenderTargetScript(const ScriptingRenderBuffer& color, const ScriptingRe
 void SetRenderTargetScript(const ScriptingRenderBuffer& color, const ScriptingRenderBuffer& depth, int mip, CubemapFace face)
 {
     uint8_t colorLoad, colorStore, depthLoad, depthStore;
-    TakePendingActions(color, colorLoad, colorStore);
-    TakePendingActions(depth, depthLoad, depthStore);
+    TakeSurfacePendingActions(color, colorLoad, colorStore);
+    TakeSurfacePendingActions(depth, depthLoad, depthStore);
     SetRenderTargetScript(color, depth, mip, face, colorLoad, colorStore, depthLoad, depthStore);
 }
 
@@ -780,12 +780,12 @@ void SetRenderTargetScript(int colorCount, const ScriptingRenderBuffer* colors, 
     for (int i = 0; i < colorCount; ++i)
     {
         uint8_t load, store;
-        TakePendingActions(colors[i], load, store);
+        TakeSurfacePendingActions(colors[i], load, store);
         colorLoads[i] = load;
         colorStores[i] = store;
     }
     uint8_t depthLoad, depthStore;
-    TakePendingActions(depth, depthLoad, depthStore);
+    TakeSurfacePendingActions(depth, depthLoad, depthStore);
     SetRenderTargetScript(colorCount, colors, depth, mip, face, colorLoads, colorStores, depthLoad, depthStore);
 }
 
