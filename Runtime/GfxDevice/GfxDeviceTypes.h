@@ -237,6 +237,13 @@ enum GfxClearFlags
     kGfxClearAll = 7
 };
 
+// The random-write slots SetRandomWriteTargetTexture and
+// SetRandomWriteTargetBuffer bind: 0 to kGfxRandomWriteSlotCount - 1.
+enum
+{
+    kGfxRandomWriteSlotCount = 8
+};
+
 // An engine texture as the device knows it (CreateTextureID); 0 is none.
 struct TextureID
 {

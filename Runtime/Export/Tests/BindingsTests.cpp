@@ -1160,6 +1160,74 @@ const char* const kCameraInternalCalls[] = {
     "OrvikEngine.Camera::INTERNAL_CALL_CalculateObliqueMatrix",
 };
 
+// The drawing members: Graphics, GL and their helpers.
+const char* const kGraphicsDrawInternalCalls[] = {
+    "OrvikEngine.RenderBufferHelper::GetLoadAction",
+    "OrvikEngine.RenderBufferHelper::SetLoadAction",
+    "OrvikEngine.RenderBufferHelper::GetStoreAction",
+    "OrvikEngine.RenderBufferHelper::SetStoreAction",
+    "OrvikEngine.Graphics::Internal_DrawMeshTR",
+    "OrvikEngine.Graphics::Internal_DrawMeshMatrix",
+    "OrvikEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow1",
+    "OrvikEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2",
+    "OrvikEngine.Graphics::DrawProcedural",
+    "OrvikEngine.Graphics::DrawProceduralIndirect",
+    "OrvikEngine.Graphics::DrawTexture",
+    "OrvikEngine.Graphics::ExecuteCommandBuffer",
+    "OrvikEngine.Graphics::Blit",
+    "OrvikEngine.Graphics::Internal_BlitMaterial",
+    "OrvikEngine.Graphics::Internal_BlitMultiTap",
+    "OrvikEngine.Graphics::Internal_SetNullRT",
+    "OrvikEngine.Graphics::Internal_SetRTFullSetup",
+    "OrvikEngine.Graphics::Internal_SetRTSimple",
+    "OrvikEngine.Graphics::Internal_SetMRTFullSetup",
+    "OrvikEngine.Graphics::Internal_SetMRTSimple",
+    "OrvikEngine.Graphics::GetActiveColorBuffer",
+    "OrvikEngine.Graphics::GetActiveDepthBuffer",
+    "OrvikEngine.Graphics::ClearRandomWriteTargets",
+    "OrvikEngine.Graphics::Internal_SetRandomWriteTargetRT",
+    "OrvikEngine.Graphics::Internal_SetRandomWriteTargetBuffer",
+    "OrvikEngine.Graphics::SetupVertexLights",
+    "OrvikEngine.GeometryUtility::INTERNAL_CALL_Internal_ExtractPlanes",
+    "OrvikEngine.GeometryUtility::INTERNAL_CALL_TestPlanesAABB",
+    "OrvikEngine.GL::Vertex3",
+    "OrvikEngine.GL::INTERNAL_CALL_Vertex",
+    "OrvikEngine.GL::INTERNAL_CALL_Color",
+    "OrvikEngine.GL::INTERNAL_CALL_TexCoord",
+    "OrvikEngine.GL::TexCoord2",
+    "OrvikEngine.GL::TexCoord3",
+    "OrvikEngine.GL::MultiTexCoord2",
+    "OrvikEngine.GL::MultiTexCoord3",
+    "OrvikEngine.GL::INTERNAL_CALL_MultiTexCoord",
+    "OrvikEngine.GL::Begin",
+    "OrvikEngine.GL::End",
+    "OrvikEngine.GL::LoadOrtho",
+    "OrvikEngine.GL::LoadPixelMatrix",
+    "OrvikEngine.GL::LoadPixelMatrixArgs",
+    "OrvikEngine.GL::INTERNAL_CALL_Viewport",
+    "OrvikEngine.GL::INTERNAL_CALL_LoadProjectionMatrix",
+    "OrvikEngine.GL::LoadIdentity",
+    "OrvikEngine.GL::INTERNAL_get_modelview",
+    "OrvikEngine.GL::INTERNAL_set_modelview",
+    "OrvikEngine.GL::INTERNAL_CALL_MultMatrix",
+    "OrvikEngine.GL::PushMatrix",
+    "OrvikEngine.GL::PopMatrix",
+    "OrvikEngine.GL::INTERNAL_CALL_GetGPUProjectionMatrix",
+    "OrvikEngine.GL::get_wireframe",
+    "OrvikEngine.GL::set_wireframe",
+    "OrvikEngine.GL::get_sRGBWrite",
+    "OrvikEngine.GL::set_sRGBWrite",
+    "OrvikEngine.GL::get_invertCulling",
+    "OrvikEngine.GL::set_invertCulling",
+    "OrvikEngine.GL::SetRevertBackfacing",
+    "OrvikEngine.GL::INTERNAL_CALL_Internal_Clear",
+    "OrvikEngine.GL::ClearWithSkybox",
+    "OrvikEngine.GL::InvalidateState",
+    "OrvikEngine.GL::IssuePluginEvent",
+    "OrvikEngine.StaticBatchingUtility::InternalCombineVertices",
+    "OrvikEngine.StaticBatchingUtility::InternalCombineIndices",
+};
+
 // The shader, material and shader-variant-collection members.
 const char* const kShaderInternalCalls[] = {
     "OrvikEngine.Shader::Find",
@@ -1412,6 +1480,7 @@ TEST_F(Bindings, RegisteredNamesAreExactlyTheAssemblysInternalCallsAndTheDocumen
     documented.insert(std::begin(kCommandBufferInternalCalls), std::end(kCommandBufferInternalCalls));
     documented.insert(std::begin(kComputeInternalCalls), std::end(kComputeInternalCalls));
     documented.insert(std::begin(kLODSpriteBillboardInternalCalls), std::end(kLODSpriteBillboardInternalCalls));
+    documented.insert(std::begin(kGraphicsDrawInternalCalls), std::end(kGraphicsDrawInternalCalls));
     std::set<std::string> classes;
     for (const std::string& name : documented)
         classes.insert(name.substr(0, name.find("::")));
