@@ -85,6 +85,12 @@ TEST_F(RendererScripting, ShadowLightProbeAndSortingFieldsFollowTheirRules)
     EXPECT_EQ(0, line->GetProbeAnchor().GetInstanceID());
 }
 
+TEST_F(RendererScripting, BoundsMatricesAndLightmapIndexReachScripts)
+{
+    // The bounds come back by value; -1 is "no lightmap".
+    EXPECT_EQ("2 2 3;1 -2;3 -1", RendererProbeText("Placement"));
+}
+
 TEST_F(RendererScripting, PropertyBlockGettersFallBackAndClearEmptiesTheBlock)
 {
     // Missing names: 0, the zero vector, the identity, null; set replaces,

@@ -122,6 +122,25 @@ public static class RendererProbes
         return seen;
     }
 
+    // World bounds, the transform's matrices and the baked lightmap index.
+    public static string Placement()
+    {
+        LineRenderer line = NewLine("placed line");
+        line.transform.position = V(1, 2, 3);
+        line.SetVertexCount(2);
+        line.SetPosition(0, V(1, 2, 3));
+        line.SetPosition(1, V(3, 2, 3));
+        Bounds bounds = line.bounds;
+        string seen = bounds.center.x + " " + bounds.center.y + " " + bounds.center.z + ";";
+        seen += line.localToWorldMatrix.m03 + " " + line.worldToLocalMatrix.m13 + ";";
+        line.lightmapIndex = 3;
+        seen += line.lightmapIndex + " ";
+        line.lightmapIndex = -1;
+        seen += line.lightmapIndex;
+        OrvikEngine.Object.DestroyImmediate(line.gameObject);
+        return seen;
+    }
+
     public static string BlockFallbacks()
     {
         MaterialPropertyBlock block = new MaterialPropertyBlock();
