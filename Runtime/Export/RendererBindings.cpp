@@ -375,9 +375,25 @@ void MaterialPropertyBlock_CUSTOM_DestroyBlock(MonoObject* self)
         ORVIK_DELETE(owned, kMemRenderer);
 }
 
+// Scripts set floats every frame: a float already stored under the name is
+// overwritten here in place, anything else (no record yet, or a first record
+// of another shape, which is reported) takes the block's own path.
 void MaterialPropertyBlock_CUSTOM_SetFloat(MonoObject* self, int nameID, float value)
 {
-    PropertyBlockArg(self).GetRef().ReplacePropertyFloat(PropertyOfID(nameID), value);
+    MaterialPropertyBlock& block = PropertyBlockArg(self).GetRef();
+    for (const MaterialPropertyBlock::Property *p = block.GetPropertiesBegin(), *end = block.GetPropertiesEnd(); p != end; ++p)
+    {
+        if (p->name != nameID)
+            continue;
+        if (p->rows == 1 && p->cols == 1 && p->arraySize == 1)
+        {
+            // The values belong to this very block, which is not const.
+            const_cast<float*>(block.GetValuesBegin())[p->offset] = value;
+            return;
+        }
+        break;
+    }
+    block.ReplacePropertyFloat(PropertyOfID(nameID), value);
 }
 void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetVector(MonoObject* self, int nameID, const Vector4f* value)
 {

@@ -109,6 +109,15 @@ TEST_F(RendererScripting, AddAppendsEveryTimeWhileSetReplaces)
     EXPECT_EQ(nullptr, ScriptingObjectWithIntPtrField<MaterialPropertyBlock>(wrapper).GetPtr());
 }
 
+TEST_F(RendererScripting, SetFloatOverwritesOnlyAFirstRecordOfItsShape)
+{
+    LogCapture log;
+    // A vector of the name is reported and kept; of two added floats the
+    // first takes the value.
+    EXPECT_EQ("0 1 7", RendererProbeText("SetFloatOverOtherRecords"));
+    EXPECT_EQ(1, log.Count("The material property is different from already stored property.", LogType_Error));
+}
+
 TEST_F(RendererScripting, AReleasedBlockRaisesGetRefButABadTextureOnlyLogs)
 {
     LogCapture log;

@@ -165,6 +165,18 @@ public static class RendererProbes
         return seen;
     }
 
+    // SetFloat over a vector of the name, and over two added floats.
+    public static string SetFloatOverOtherRecords()
+    {
+        MaterialPropertyBlock block = new MaterialPropertyBlock();
+        block.SetVector("_Shape", V4(1, 2, 3, 4));
+        block.SetFloat("_Shape", 5);
+        block.AddFloat("_Twice", 1);
+        block.AddFloat("_Twice", 2);
+        block.SetFloat("_Twice", 7);
+        return block.GetFloat("_Shape") + " " + block.GetVector("_Shape").x + " " + block.GetFloat("_Twice");
+    }
+
     public static MaterialPropertyBlock NewBlock() { return new MaterialPropertyBlock(); }
 
     public static void AddTwiceSetTwice(MaterialPropertyBlock block)
