@@ -134,8 +134,9 @@ TEST_F(RendererScripting, TheRendererKeepsACopyOfTheBlockAndANullBlockClearsIt)
     MonoObject* wrapper = CallRendererProbe("NewLine", {reinterpret_cast<MonoObject*>(MonoStringNew("blocks"))});
     LineRenderer* line = ReadOnlyScriptingObjectOfType<LineRenderer>(wrapper).GetPtr();
     ASSERT_NE(nullptr, line);
-    // The copy ignores later changes; the destination loses its own values.
-    EXPECT_EQ("0.25 0;0 0", RendererProbeText("RendererBlocks", {wrapper}));
+    // The copy ignores later changes and outlives the script's block; the
+    // destination loses its own values.
+    EXPECT_EQ("0.25 0;0 0;0.5", RendererProbeText("RendererBlocks", {wrapper}));
     EXPECT_FALSE(line->HasPropertyBlock());
 }
 

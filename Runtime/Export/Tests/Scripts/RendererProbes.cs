@@ -221,7 +221,14 @@ public static class RendererProbes
         line.SetPropertyBlock(null);
         dest.SetFloat("_Other", 9);
         line.GetPropertyBlock(dest);
-        seen += dest.GetFloat("_Tint") + " " + dest.GetFloat("_Other");
+        seen += dest.GetFloat("_Tint") + " " + dest.GetFloat("_Other") + ";";
+        MaterialPropertyBlock released = new MaterialPropertyBlock();
+        released.SetFloat("_Tint", 0.5f);
+        line.SetPropertyBlock(released);
+        Release(released);
+        line.GetPropertyBlock(dest);
+        line.SetPropertyBlock(null);
+        seen += dest.GetFloat("_Tint");
         return seen;
     }
 
