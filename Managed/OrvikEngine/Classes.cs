@@ -154,7 +154,6 @@ namespace OrvikEngine
 namespace OrvikEngine.Rendering
 {
     [StructLayout(LayoutKind.Sequential)] public partial struct SphericalHarmonicsL2 { float c0, c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12, c13, c14, c15, c16, c17, c18, c19, c20, c21, c22, c23, c24, c25, c26; }
-    [StructLayout(LayoutKind.Sequential)] public partial struct ReflectionProbeBlendInfo { public int probe; public float weight; }
 }
 
 namespace OrvikEngine.Serialization
