@@ -174,18 +174,11 @@ TEST_F(BillboardScripting, MaterialPropertiesCheckTheBlockThenTheCamera)
 {
     if (GetBillboardBatchManager() == nullptr)
         GTEST_SKIP() << "no billboard batch manager";
-    BillboardAsset* asset = MakeQuadAsset("properties");
-    MaterialPropertyBlock block;
-    EXPECT_EQ("System.NullReferenceException:GetRef;System.NullReferenceException;ok",
-              Call("MaterialProperties", {asset}, std::to_string(reinterpret_cast<uintptr_t>(&block)).c_str()));
-    const Vector4f* instance = block.FindVector(Kromel::FastPropertyName("_InstanceData"));
-    ASSERT_NE(nullptr, instance);
-    EXPECT_EQ(Vector4f(0.5f, 0.75f, 0.25f, 0.0f), *instance);
-
-    // A destroyed asset is named, not resolved: the block is only emptied.
-    EXPECT_EQ("ok",
-              Call("MaterialPropertiesOfDestroyed", {MakeQuadAsset("gone")}, std::to_string(reinterpret_cast<uintptr_t>(&block)).c_str()));
-    EXPECT_EQ(0u, block.GetPropertyCount());
+    // A released block raises before the camera is looked at; a live one is
+    // filled only with a camera.
+    EXPECT_EQ("System.NullReferenceException:GetRef;System.NullReferenceException;ok;0.5 0.75 0.25 0",
+              Call("MaterialProperties", {MakeQuadAsset("properties")}));
+    EXPECT_EQ("ok 0", Call("MaterialPropertiesOfDestroyed", {MakeQuadAsset("gone")}));
 }
 
 TEST_F(BillboardScripting, ARenderersAssetIsNamedByInstanceID)

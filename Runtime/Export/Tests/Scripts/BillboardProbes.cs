@@ -42,32 +42,32 @@ public static class BillboardProbes
     }
 
     // The block is checked before the camera; the asset is not resolved.
-    public static string MaterialProperties(BillboardAsset asset, string blockAddress)
+    public static string MaterialProperties(BillboardAsset asset)
     {
-        FieldInfo pointer = typeof(MaterialPropertyBlock).GetField("m_Ptr", BindingFlags.NonPublic | BindingFlags.Instance);
         Camera camera = new GameObject("billboard camera").AddComponent<Camera>();
+        MaterialPropertyBlock released = new MaterialPropertyBlock();
+        typeof(MaterialPropertyBlock).GetMethod("DestroyBlock", BindingFlags.NonPublic | BindingFlags.Instance).Invoke(released, null);
+        string seen = Try(() => asset.MakeMaterialProperties(released, null, 1, 2, 3)) + ";";
         MaterialPropertyBlock block = new MaterialPropertyBlock();
-        string seen = Try(() => asset.MakeMaterialProperties(block, null, 1, 2, 3)) + ";";
-        pointer.SetValue(block, new IntPtr(long.Parse(blockAddress, CultureInfo.InvariantCulture)));
         seen += Try(() => asset.MakeMaterialProperties(block, null, 1, 2, 3)) + ";";
-        seen += Try(() => asset.MakeMaterialProperties(block, camera, 0.5f, 0.75f, 0.25f));
-        pointer.SetValue(block, IntPtr.Zero);
+        seen += Try(() => asset.MakeMaterialProperties(block, camera, 0.5f, 0.75f, 0.25f)) + ";";
+        Vector4 instance = block.GetVector("_InstanceData");
+        seen += string.Format(CultureInfo.InvariantCulture, "{0} {1} {2} {3}", instance.x, instance.y, instance.z, instance.w);
         OrvikEngine.Object.DestroyImmediate(camera.gameObject);
         return seen;
     }
 
-    // A destroyed asset is named by its wrapper (instance ID 0), not resolved.
-    public static string MaterialPropertiesOfDestroyed(BillboardAsset asset, string blockAddress)
+    // A destroyed asset is named by its wrapper (instance ID 0), not resolved:
+    // the block is only emptied.
+    public static string MaterialPropertiesOfDestroyed(BillboardAsset asset)
     {
-        FieldInfo pointer = typeof(MaterialPropertyBlock).GetField("m_Ptr", BindingFlags.NonPublic | BindingFlags.Instance);
         Camera camera = new GameObject("billboard camera").AddComponent<Camera>();
         MaterialPropertyBlock block = new MaterialPropertyBlock();
-        pointer.SetValue(block, new IntPtr(long.Parse(blockAddress, CultureInfo.InvariantCulture)));
+        block.SetFloat("_Kept", 2.0f);
         OrvikEngine.Object.DestroyImmediate(asset);
         string seen = Try(() => asset.MakeMaterialProperties(block, camera, 1, 1, 1));
-        pointer.SetValue(block, IntPtr.Zero);
         OrvikEngine.Object.DestroyImmediate(camera.gameObject);
-        return seen;
+        return seen + " " + block.GetFloat("_Kept").ToString(CultureInfo.InvariantCulture);
     }
 
     public static string Renderer(BillboardAsset asset)
