@@ -77,6 +77,10 @@ struct DemoGameOptions
     // camera carrying the script DemoUI, an overlay, a camera and a world
     // canvas whose elements the script fills through their canvas renderers.
     bool uiScene = false;
+    // The render-to-texture scene in place of the demo scene
+    // (Tools/DemoGame/DemoRenderTexture.h): a main camera carrying the script
+    // DemoRenderTexture, which makes the rest.
+    bool renderTextureScene = false;
 };
 
 // Registers the engine's classes and numbers the messages, once per process.
