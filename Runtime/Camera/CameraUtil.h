@@ -41,15 +41,23 @@ void SetupPixelCorrectCoordinates();
 inline bool CameraProject(const Vector3f& p, const Matrix4x4f& cameraToWorld, const Matrix4x4f& worldToClip, const RectInt& viewport,
                           Vector3f& out, bool)
 {
-    const Vector4f clip = worldToClip.MultiplyVector4(Vector4f(p.x, p.y, p.z, 1.0f));
-    if (std::fabs(clip.w) <= 1e-7f)
+    // Scripts convert points one call at a time and wait on this chain: the
+    // clip position is summed as two independent pairs, the viewport's centre
+    // and half size are ready early, and the scaled clip position waits only
+    // for its division.
+    const float* m = worldToClip.GetPtr();
+    const float clipX = (m[0] * p.x + m[4] * p.y) + (m[8] * p.z + m[12]);
+    const float clipY = (m[1] * p.x + m[5] * p.y) + (m[9] * p.z + m[13]);
+    const float clipW = (m[3] * p.x + m[7] * p.y) + (m[11] * p.z + m[15]);
+    if (std::fabs(clipW) <= 1e-7f)
     {
         out = Vector3f(0.0f, 0.0f, 0.0f);
         return false;
     }
-    const float invW = 1.0f / clip.w;
-    out.x = static_cast<float>(viewport.x) + (clip.x * invW + 1.0f) * static_cast<float>(viewport.width) * 0.5f;
-    out.y = static_cast<float>(viewport.y) + (clip.y * invW + 1.0f) * static_cast<float>(viewport.height) * 0.5f;
+    const float halfWidth = static_cast<float>(viewport.width) * 0.5f, halfHeight = static_cast<float>(viewport.height) * 0.5f;
+    const float centreX = static_cast<float>(viewport.x) + halfWidth, centreY = static_cast<float>(viewport.y) + halfHeight;
+    out.x = centreX + clipX * halfWidth / clipW;
+    out.y = centreY + clipY * halfHeight / clipW;
     // The distance along the view direction, the negated third axis.
     out.z = -Dot(p - cameraToWorld.GetPosition(), cameraToWorld.GetAxisZ());
     return true;

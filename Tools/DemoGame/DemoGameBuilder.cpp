@@ -2,7 +2,7 @@
 //     DemoGameBuilder <data folder> [--omit-manager <slot>] [--corrupt-main-data]
 //                     [--vsync-count <n>] [--time-scale <x>] [--child-component-count <n>] [--no-type-trees]
 //                     [--no-managed] [--resolution-dialog <n>] [--content-scene <files folder>] [--no-skinned-cylinder]
-//                     [--deferred-camera] [--gui-scene] [--ui-scene] [--settings-scene]
+//                     [--deferred-camera] [--gui-scene] [--ui-scene] [--settings-scene] [--render-texture-scene]
 // The options but the last three break the data on purpose (start-up failure and
 // loading tests; a time scale of "nan" or "inf" is accepted); --no-type-trees
 // leaves the type trees out of the files, --no-managed the Managed/ folder
@@ -16,9 +16,12 @@
 // a spot light, the graphics settings naming the paths' light shaders;
 // --gui-scene writes the GUI scene (a camera and the script DemoGUI's OnGUI)
 // in place of the demo scene; --ui-scene the UI scene (a camera and canvases
-// whose elements the script DemoUI fills) in place of the demo scene.
+// whose elements the script DemoUI fills) in place of the demo scene;
 // --settings-scene the settings scene (a camera and the script DemoSettings,
-// which changes the window's resolution and the quality level).
+// which changes the window's resolution and the quality level);
+// --render-texture-scene the render-to-texture scene (a main camera whose
+// script DemoRenderTexture makes a second camera drawing into a render
+// texture and copies that onto the screen) in place of the demo scene.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,7 +43,7 @@ int main(int argc, char** argv)
                      "usage: %s <data folder> [--omit-manager <slot>] [--corrupt-main-data] [--vsync-count <n>] [--time-scale <x>] "
                      "[--child-component-count <n>] [--no-type-trees] [--no-managed] [--resolution-dialog <n>] "
                      "[--content-scene <files folder>] [--no-skinned-cylinder] [--deferred-camera] [--gui-scene] [--ui-scene] "
-                     "[--settings-scene]\n",
+                     "[--settings-scene] [--render-texture-scene]\n",
                      argv[0]);
         return 2;
     }
@@ -68,6 +71,8 @@ int main(int argc, char** argv)
             options.uiScene = true;
         else if (std::strcmp(argv[i], "--settings-scene") == 0)
             options.settingsScene = true;
+        else if (std::strcmp(argv[i], "--render-texture-scene") == 0)
+            options.renderTextureScene = true;
         else if (std::strcmp(argv[i], "--no-skinned-cylinder") == 0)
             options.skinnedCylinder = false;
         else if (std::strcmp(argv[i], "--deferred-camera") == 0)

@@ -57,6 +57,7 @@
 #include "Tools/DemoGame/DemoRenderLayers.h"
 #include "Tools/DemoGame/DemoText.h"
 #include "Tools/DemoGame/DemoUI.h"
+#include "Tools/DemoGame/DemoRenderTexture.h"
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"
 
 namespace
@@ -153,7 +154,7 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     DemoTextures cursorReference;
     const bool content = crate != nullptr;
     // The content, GUI and UI scenes hold none of the demo scene's objects.
-    const bool plain = content || options.guiScene || options.uiScene || options.settingsScene;
+    const bool plain = content || options.guiScene || options.uiScene || options.settingsScene || options.renderTextureScene;
     std::vector<Object*> managers;
     std::vector<Orvik::GameObject*> roots;
     SInt64 nextID = 1;
@@ -203,6 +204,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
             // The demo has no scripts that handle mouse events.
             build.usesOnMouseEvents = false;
         }
+        if (classID == CLASS_BuildSettings && options.renderTextureScene)
+            static_cast<BuildSettings&>(*manager).levels = {"Assets/RenderTexture.scene"};
         if (classID == CLASS_ScriptMapper)
             AddDemoShadersToScriptMapper(writer, *manager);
         if (classID == CLASS_GraphicsSettings)
@@ -275,6 +278,9 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     // The UI scene: its camera (carrying the script) and its canvases.
     if (options.uiScene)
         AddDemoUIToScene(writer, nextID, roots);
+    // The render-to-texture scene: its main camera (carrying the script).
+    if (options.renderTextureScene)
+        AddDemoRenderTextureToScene(writer, nextID, roots);
 
     // The demo scene carries the level's occlusion data: two rooms joined by
     // two doors, the second closed, the static objects standing for no
@@ -399,9 +405,13 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
                                                  : options.uiScene  ? std::vector<const char*>{"DemoUI"}
                                                                     : std::vector<const char*>{"DemoLogger", "DemoDriver"};
     const std::vector<const char*> settingsScriptNames = {"DemoSettings"};
+    const std::vector<const char*> renderTextureScripts = {"DemoRenderTexture"};
+    const std::vector<const char*>& sceneScripts = options.settingsScene        ? settingsScriptNames
+                                                   : options.renderTextureScene ? renderTextureScripts
+                                                                                : scriptNames;
     if (!options.managedFolder.empty() && !roots.empty())
     {
-        for (const char* className : options.settingsScene ? settingsScriptNames : scriptNames)
+        for (const char* className : sceneScripts)
         {
             MonoScript* added = static_cast<MonoScript*>(ProduceBuilderObject(CLASS_MonoScript));
             added->InitializeAndRegisterScript("", className, "", "Assembly-CSharp.dll", false);

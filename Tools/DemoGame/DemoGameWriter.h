@@ -81,6 +81,10 @@ struct DemoGameOptions
     // "Demo Settings", a camera clearing to a plain colour, whose script
     // DemoSettings changes the window's resolution and the quality level.
     bool settingsScene = false;
+    // The render-to-texture scene in place of the demo scene
+    // (Tools/DemoGame/DemoRenderTexture.h): a main camera carrying the script
+    // DemoRenderTexture, which makes the rest.
+    bool renderTextureScene = false;
 };
 
 // Registers the engine's classes and numbers the messages, once per process.

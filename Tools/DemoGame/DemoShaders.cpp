@@ -1,6 +1,7 @@
 #include "Tools/DemoGame/DemoShaders.h"
 
 #include "Tools/DemoGame/DemoFont.h"
+#include "Tools/DemoGame/DemoRenderTexture.h"
 
 #include <string>
 #include <vector>
@@ -296,12 +297,16 @@ void AddDemoShadersToSharedAssets(SerializedFileWriter& writer, Object& preloadD
 bool WriteDemoBuiltinResources(const std::string& dataFolder, std::string* error)
 {
     // The built-in default font joins the file; its licence goes beside it.
+    // So does the primitive cube (destroyed with the font's objects).
     const std::string folder = DeleteLastPathNameComponent(dataFolder);
     std::vector<Object*> fontObjects;
-    const bool written =
-        WriteBuiltinResources(AppendPathName(folder, "orvik default resources"), error,
-                              [&](SerializedFileWriter& writer, const std::map<SInt64, Shader*>& shaders)
-                              { return AddBuiltinFont(writer, shaders, fontObjects, error) && WriteBuiltinFontLicense(folder, error); });
+    const bool written = WriteBuiltinResources(AppendPathName(folder, "orvik default resources"), error,
+                                               [&](SerializedFileWriter& writer, const std::map<SInt64, Shader*>& shaders)
+                                               {
+                                                   return AddBuiltinFont(writer, shaders, fontObjects, error) &&
+                                                          WriteBuiltinFontLicense(folder, error) &&
+                                                          AddDemoPrimitiveMeshesToBuiltinResources(writer, fontObjects);
+                                               });
     for (auto it = fontObjects.rbegin(); it != fontObjects.rend(); ++it)
         DestroySingleObject(*it);
     MadeShaders& made = Made();
