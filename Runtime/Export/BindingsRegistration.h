@@ -39,6 +39,11 @@ void ExportOrvikEngineCamera();
 void ExportOrvikEngineComputeShader();
 void ExportShaderBindings();
 void ExportRenderingCommandBufferBindings();
+void ExportReflectionProbeBindings();
+void ExportGUIElementBindings();
+void ExportFlareLayerBindings();
+void ExportOrvikEngineLight();
+void ExportLightProbeBindings();
 // Run by the text-rendering module when the modules' internal calls are
 // registered (installed there by InstallEngineBindings).
 void ExportTextRenderingBindings();
