@@ -157,6 +157,11 @@ TEST_F(LightingScripting, LightProbeGroupPositionsAreAlwaysAnEmptyArray)
     EXPECT_EQ("Vector3[] 0 0 True ok 0", LightingProbeText("ProbePositions"));
 }
 
+TEST_F(LightingScriptingGL, CookiesPassThroughTheLightsCheckAndMissingTexturesClear)
+{
+    EXPECT_EQ("True True True True", LightingProbeText("Cookies"));
+}
+
 TEST_F(LightingScriptingGL, BakedTexturesAreSetReadAndClearedByNull)
 {
     EXPECT_EQ("True True True True True True", LightingProbeText("BakedTextures"));

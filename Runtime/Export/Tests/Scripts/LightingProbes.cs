@@ -122,6 +122,27 @@ public static class LightingProbes
         return string.Join(";", seen.ToArray());
     }
 
+    // A square cookie on a spot light stays; a flat one on a point light is
+    // dropped by the light's check; null and a destroyed texture clear.
+    public static string Cookies()
+    {
+        Light spot = NewLight("cookie spot", LightType.Spot, -1);
+        Light point = NewLight("cookie point", LightType.Point, -1);
+        Texture2D square = new Texture2D(4, 4);
+        spot.cookie = square;
+        point.cookie = square;
+        string seen = (spot.cookie == square) + " " + ((object)point.cookie == null) + " ";
+        spot.cookie = null;
+        seen += ((object)spot.cookie == null) + " ";
+        spot.cookie = square;
+        OrvikEngine.Object.DestroyImmediate(square);
+        spot.cookie = square;
+        seen += ((object)spot.cookie == null);
+        OrvikEngine.Object.DestroyImmediate(spot.gameObject);
+        OrvikEngine.Object.DestroyImmediate(point.gameObject);
+        return seen;
+    }
+
     public static int SetAndReadPixelLightCount(int count)
     {
         Light.pixelLightCount = count;
