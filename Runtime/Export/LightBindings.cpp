@@ -13,6 +13,7 @@
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/Scripting/Backend/MonoFunctions.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 
 namespace
@@ -201,18 +202,25 @@ void Light_Set_Custom_PropPixelLightCount(int value)
 
 // The lights of the type whose culling mask has the layer's bit, in the light
 // manager's order. The layer's low five bits choose the bit: the same as the
-// layer modulo 32 from 0 up, and a defined bit for a negative layer too.
+// layer modulo 32 from 0 up, and a defined bit for a negative layer too. The
+// wrappers are gathered first (they are pinned by their objects) and copied
+// into the new array under one write barrier.
 MonoArray* Light_CUSTOM_GetLights(int type, int layer)
 {
+    static std::vector<MonoObject*> s_Kept;
+    s_Kept.clear();
     const UInt32 bit = 1u << (static_cast<UInt32>(layer) & 31u);
-    std::vector<Object*> kept;
     for (LightManager::Lights::Node& node : GetLightManager().GetAllLights())
     {
         Light* light = node.GetData();
         if (light->GetType() == type && (light->GetCullingMask() & bit) != 0)
-            kept.push_back(light);
+            s_Kept.push_back(Scripting::ScriptingWrapperFor(light));
     }
-    return Scripting::CreateScriptingArrayFromOrvikObjects(kept, CLASS_Light);
+    const int count = static_cast<int>(s_Kept.size());
+    MonoArray* array = scripting_array_new(GetMonoManager().ClassIDToScriptingClass(CLASS_Light), sizeof(void*), count);
+    if (count > 0)
+        mono::gc_wbarrier_arrayref_copy(scripting_array_element_ptr(array, 0, sizeof(void*)), s_Kept.data(), count);
+    return array;
 }
 } // namespace
 
