@@ -36,13 +36,10 @@ std::string GUIElementProbeText(const char* method)
     return MonoStringToCppChecked(CallGUIElementProbe(method));
 }
 
-// The allocator that serves the native record behind a managed RectOffset
-// (small records come from the shared buckets).
-BaseAllocator* AllocatorOfBorderRecord(MonoObject* border)
+// The engine allocator that serves a native record (small records come from
+// the shared buckets); null when the system allocator serves every label.
+BaseAllocator* AllocatorOfRecord(const void* record)
 {
-    const void* record = ScriptingObjectWithIntPtrField<RectOffset>(border).GetPtr();
-    if (record == nullptr)
-        return nullptr;
     BucketAllocator* buckets = GetMemoryManager().GetBucketAllocator();
     if (buckets != nullptr && buckets->IsInLargeBlocks(record))
         return buckets;
@@ -88,8 +85,11 @@ TEST_F(GUIElementScripting, BorderIsANewCopyAndSetBorderLooksAtTheOffsetFirst)
 TEST_F(GUIElementScripting, BorderCopiesAreFreedWithTheirManagedObjects)
 {
     const int kCopies = 3000;
-    BaseAllocator* allocator = AllocatorOfBorderRecord(CallGUIElementProbe("SampleBorder"));
-    ASSERT_NE(nullptr, allocator);
+    const void* record = ScriptingObjectWithIntPtrField<RectOffset>(CallGUIElementProbe("SampleBorder")).GetPtr();
+    ASSERT_NE(nullptr, record);
+    BaseAllocator* allocator = AllocatorOfRecord(record);
+    if (allocator == nullptr)
+        GTEST_SKIP() << "the system allocator serves every label: no engine allocator counts the records";
     // Records of other garbage are given back first: the buckets are shared.
     CallGUIElementProbe("Collect");
     const uint32_t before = allocator->GetNumberOfAllocations();
