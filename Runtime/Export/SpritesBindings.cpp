@@ -4,6 +4,7 @@
 // that user-interface drawing reads off a sprite.
 #include <cstdint>
 
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Export/BindingsRegistration.h"
 #include "Runtime/Filters/Misc/SpriteRenderer.h"

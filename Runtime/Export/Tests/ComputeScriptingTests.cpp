@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/RenderSettings.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Filters/Misc/LineRenderer.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
