@@ -1,4 +1,5 @@
 #include "Tools/DemoGame/DemoRenderTexture.h"
+#include "Tools/DemoGame/DemoRenderers.h"
 
 #include <vector>
 
@@ -25,26 +26,7 @@ Mesh* MakeUnitCube()
     std::vector<Vector3f> positions, normals;
     std::vector<Vector2f> uvs;
     std::vector<uint16_t> indices;
-    const Vector3f axes[3] = {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)};
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        for (float sign : {1.0f, -1.0f})
-        {
-            const Vector3f n = axes[axis] * sign;
-            const Vector3f u = axes[(axis + 1) % 3] * sign;
-            const Vector3f v = axes[(axis + 2) % 3];
-            const uint16_t base = uint16_t(positions.size());
-            for (int corner = 0; corner < 4; ++corner)
-            {
-                const float su = (corner == 1 || corner == 2) ? 1.0f : -1.0f;
-                const float sv = corner >= 2 ? 1.0f : -1.0f;
-                positions.push_back((n + u * su + v * sv) * 0.5f);
-                normals.push_back(n);
-                uvs.push_back(Vector2f(su > 0.0f ? 1.0f : 0.0f, sv > 0.0f ? 1.0f : 0.0f));
-            }
-            indices.insert(indices.end(), {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3)});
-        }
-    }
+    AppendBox(positions, normals, indices, Vector3f::zero, 0.5f, Quaternionf::identity(), &uvs);
     Mesh* mesh = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
     mesh->Reset();
     mesh->SetName("Cube");

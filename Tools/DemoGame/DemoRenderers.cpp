@@ -48,10 +48,10 @@ enum AssetIndex
 const Vector3f kStaticCentres[kDemoStaticBatchCount] = {Vector3f(1.1f, 3.6f, 0.0f), Vector3f(2.3f, 2.4f, 0.5f)};
 const float kStaticHalf = 0.45f;
 
-// Appends a box (24 vertices with face normals, 12 triangles) rotated about
-// its centre to the arrays.
+} // namespace
+
 void AppendBox(std::vector<Vector3f>& positions, std::vector<Vector3f>& normals, std::vector<uint16_t>& indices, const Vector3f& centre,
-               float half, const Quaternionf& rotation)
+               float half, const Quaternionf& rotation, std::vector<Vector2f>* uvs)
 {
     const Vector3f axes[3] = {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)};
     for (int axis = 0; axis < 3; ++axis)
@@ -68,11 +68,16 @@ void AppendBox(std::vector<Vector3f>& positions, std::vector<Vector3f>& normals,
                 const float sv = (corner >= 2) ? 1.0f : -1.0f;
                 positions.push_back(centre + RotateVectorByQuat(rotation, (n + u * su + v * sv) * half));
                 normals.push_back(RotateVectorByQuat(rotation, n));
+                if (uvs != nullptr)
+                    uvs->push_back(Vector2f(su > 0.0f ? 1.0f : 0.0f, sv > 0.0f ? 1.0f : 0.0f));
             }
             indices.insert(indices.end(), {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3)});
         }
     }
 }
+
+namespace
+{
 
 // Appends a triangle facing away from `inside` (a point behind it).
 void AppendOutward(const std::vector<Vector3f>& positions, std::vector<uint16_t>& indices, uint16_t a, uint16_t b, uint16_t c,

@@ -15,6 +15,9 @@
 
 #include <vector>
 
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 
@@ -68,3 +71,9 @@ class Mesh;
 Mesh* GetDemoLitSphereMesh();
 // Destroys the meshes and materials made for the files.
 void ReleaseDemoRendererAssets();
+
+// Appends a box (24 vertices with face normals, 12 triangles) rotated about
+// its centre to the arrays; with `uvs`, each face also takes the whole
+// texture.
+void AppendBox(std::vector<Vector3f>& positions, std::vector<Vector3f>& normals, std::vector<uint16_t>& indices, const Vector3f& centre,
+               float half, const Quaternionf& rotation, std::vector<Vector2f>* uvs = nullptr);

@@ -19,6 +19,7 @@
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Export/Tests/ScriptingTestFixtures.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 
@@ -60,27 +61,15 @@ protected:
 };
 
 // The probes that need textures or renders run on the shared GL device.
-class LightingScriptingGL : public LightingScripting
+class LightingScriptingGL : public WithSharedGLDevice<LightingScripting>
 {
 protected:
     void SetUp() override
     {
-        LightingScripting::SetUp();
-        if (IsSkipped())
-            return;
-        m_Keep = std::make_unique<KeepGfxDevices>();
-        if (SharedTestGLDevice() == nullptr)
-            GTEST_SKIP() << "no GL device";
-        RenderBufferManager::InitRenderBufferManager();
+        WithSharedGLDevice<LightingScripting>::SetUp();
+        if (!IsSkipped())
+            RenderBufferManager::InitRenderBufferManager();
     }
-    void TearDown() override
-    {
-        if (SharedTestGLDevice() != nullptr)
-            UseSharedTestGLDevice().InvalidateState();
-        m_Keep.reset();
-    }
-
-    std::unique_ptr<KeepGfxDevices> m_Keep;
 };
 } // namespace
 

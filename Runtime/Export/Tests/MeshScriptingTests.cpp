@@ -14,6 +14,7 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Export/Tests/ScriptingTestFixtures.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 
@@ -58,26 +59,8 @@ protected:
 };
 
 // Renderers need a device.
-class MeshComponentScripting : public MeshScripting
+class MeshComponentScripting : public WithSharedGLDevice<MeshScripting>
 {
-protected:
-    void SetUp() override
-    {
-        MeshScripting::SetUp();
-        if (IsSkipped())
-            return;
-        m_Keep = std::make_unique<KeepGfxDevices>();
-        if (SharedTestGLDevice() == nullptr)
-            GTEST_SKIP() << "no GL device";
-    }
-    void TearDown() override
-    {
-        if (m_Keep != nullptr && SharedTestGLDevice() != nullptr)
-            UseSharedTestGLDevice().InvalidateState();
-        m_Keep.reset();
-    }
-
-    std::unique_ptr<KeepGfxDevices> m_Keep;
 };
 } // namespace MeshScriptingTestsDetail
 

@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Export/Tests/ScriptingTestFixtures.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 
@@ -33,25 +34,8 @@ std::string RendererProbeText(const char* method, std::vector<MonoObject*> objec
     return MonoStringToCppChecked(CallRendererProbe(method, objects));
 }
 
-class RendererScripting : public ::testing::Test
+class RendererScripting : public ScriptingGLTest
 {
-protected:
-    void SetUp() override
-    {
-        if (GetCommonScriptingClasses().reflectionProbeBlendInfo == nullptr)
-            GTEST_SKIP() << "the managed runtime did not load";
-        m_Keep = std::make_unique<KeepGfxDevices>();
-        if (SharedTestGLDevice() == nullptr)
-            GTEST_SKIP() << "no GL device";
-    }
-    void TearDown() override
-    {
-        if (SharedTestGLDevice() != nullptr)
-            UseSharedTestGLDevice().InvalidateState();
-        m_Keep.reset();
-    }
-
-    std::unique_ptr<KeepGfxDevices> m_Keep;
 };
 } // namespace
 

@@ -14,35 +14,20 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
+#include "Runtime/Export/Tests/ScriptingTestFixtures.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 
 namespace
 {
-class ShaderScripting : public ::testing::Test
+class ShaderScripting : public ScriptingGLTest
 {
 protected:
-    void SetUp() override
-    {
-        if (GetCommonScriptingClasses().event_Internal_MakeMasterEventCurrent.IsNull())
-            GTEST_SKIP() << "the managed runtime did not load";
-        m_Keep = std::make_unique<KeepGfxDevices>();
-        if (SharedTestGLDevice() == nullptr)
-            GTEST_SKIP() << "no GL device";
-    }
-    void TearDown() override
-    {
-        if (SharedTestGLDevice() != nullptr)
-            UseSharedTestGLDevice().InvalidateState();
-        m_Keep.reset();
-    }
     static std::string Probe(const char* method)
     {
         ScriptingInvocation probe("Assembly-CSharp.dll", "", "ShaderProbes", method);
         return MonoStringToCpp(reinterpret_cast<MonoString*>(probe.InvokeChecked()));
     }
-
-    std::unique_ptr<KeepGfxDevices> m_Keep;
 };
 } // namespace
 

@@ -18,6 +18,7 @@
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Export/Tests/ScriptingTestFixtures.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestFiles.h"
@@ -25,23 +26,14 @@
 
 namespace
 {
-class TextureScripting : public ::testing::Test
+class TextureScripting : public ScriptingGLTest
 {
 protected:
     void SetUp() override
     {
-        if (GetCommonScriptingClasses().event_Internal_MakeMasterEventCurrent.IsNull())
-            GTEST_SKIP() << "the managed runtime did not load";
-        m_Keep = std::make_unique<KeepGfxDevices>();
-        if (SharedTestGLDevice() == nullptr)
-            GTEST_SKIP() << "no GL device";
-        RenderBufferManager::InitRenderBufferManager();
-    }
-    void TearDown() override
-    {
-        if (SharedTestGLDevice() != nullptr)
-            UseSharedTestGLDevice().InvalidateState();
-        m_Keep.reset();
+        ScriptingGLTest::SetUp();
+        if (!IsSkipped())
+            RenderBufferManager::InitRenderBufferManager();
     }
     static std::string Probe(const char* method, std::vector<int> ints = {})
     {
@@ -69,8 +61,6 @@ protected:
             exact += object->GetClassID() == classID ? 1 : 0;
         return exact;
     }
-
-    std::unique_ptr<KeepGfxDevices> m_Keep;
 };
 
 // The image's pixels as ImageMagick decodes them, RGBA rows from the top;
