@@ -51,13 +51,8 @@ void GLImmediateEngine(benchmark::State& state)
     for (auto _ : state)
     {
         void* arguments[1] = {&count};
-        MonoObject* exception = nullptr;
-        benchmark::DoNotOptimize(mono::runtime_invoke(method, nullptr, arguments, &exception));
-        if (exception != nullptr)
-        {
-            state.SkipWithError(SimpleGetExceptionString(reinterpret_cast<MonoException*>(exception)).c_str());
+        if (!InvokeBenchMethod(state, method, arguments))
             return;
-        }
     }
     device->FinishRendering();
     state.SetItemsProcessed(state.iterations() * kGLImmediateVertices);

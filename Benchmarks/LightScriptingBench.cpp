@@ -85,18 +85,6 @@ LightScriptingFixture& LightScriptingData()
     return s_Fixture;
 }
 
-bool InvokeBench(benchmark::State& state, MonoMethod* method, void** arguments)
-{
-    MonoObject* exception = nullptr;
-    benchmark::DoNotOptimize(mono::runtime_invoke(method, nullptr, arguments, &exception));
-    if (exception != nullptr)
-    {
-        state.SkipWithError(SimpleGetExceptionString(reinterpret_cast<MonoException*>(exception)).c_str());
-        return false;
-    }
-    return true;
-}
-
 void ScriptGetLightsEngine(benchmark::State& state)
 {
     LightScriptingFixture& fixture = LightScriptingData();
@@ -110,11 +98,11 @@ void ScriptGetLightsEngine(benchmark::State& state)
     int count = kGetLightsCallsPerRun;
     void* arguments[1] = {&count};
     // The lights' wrappers are made once, before the timing.
-    if (!InvokeBench(state, method, arguments))
+    if (!InvokeBenchMethod(state, method, arguments))
         return;
     for (auto _ : state)
     {
-        if (!InvokeBench(state, method, arguments))
+        if (!InvokeBenchMethod(state, method, arguments))
             return;
     }
     state.SetItemsProcessed(state.iterations() * kGetLightsCallsPerRun);
@@ -163,7 +151,7 @@ void RunIntensityLoop(benchmark::State& state, const char* loop)
     void* arguments[2] = {fixture.wrapper, &count};
     for (auto _ : state)
     {
-        if (!InvokeBench(state, method, arguments))
+        if (!InvokeBenchMethod(state, method, arguments))
             return;
     }
     state.SetItemsProcessed(state.iterations() * kIntensityCallsPerRun);

@@ -64,13 +64,8 @@ void RunPropertyBlockLoop(benchmark::State& state, const char* loop)
     for (auto _ : state)
     {
         void* arguments[2] = {fixture.block, &count};
-        MonoObject* exception = nullptr;
-        benchmark::DoNotOptimize(mono::runtime_invoke(method, nullptr, arguments, &exception));
-        if (exception != nullptr)
-        {
-            state.SkipWithError(SimpleGetExceptionString(reinterpret_cast<MonoException*>(exception)).c_str());
+        if (!InvokeBenchMethod(state, method, arguments))
             return;
-        }
     }
     state.SetItemsProcessed(state.iterations() * kSetFloatCallsPerRun);
 }

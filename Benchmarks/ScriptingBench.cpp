@@ -165,6 +165,21 @@ void InvokeMono(benchmark::State& state)
 }
 BENCHMARK(InvokeMono)->Name("scripting/invoke/mono");
 
+} // namespace
+
+bool InvokeBenchMethod(benchmark::State& state, MonoMethod* method, void** arguments)
+{
+    MonoObject* exception = nullptr;
+    benchmark::DoNotOptimize(mono::runtime_invoke(method, nullptr, arguments, &exception));
+    if (exception == nullptr)
+        return true;
+    state.SkipWithError(SimpleGetExceptionString(reinterpret_cast<MonoException*>(exception)).c_str());
+    return false;
+}
+
+namespace
+{
+
 // Runs the managed loop `loop(wrapper, count)` of the benchmark class.
 void RunManagedLoop(benchmark::State& state, const char* loop, MonoObject* wrapper)
 {
@@ -179,13 +194,8 @@ void RunManagedLoop(benchmark::State& state, const char* loop, MonoObject* wrapp
     for (auto _ : state)
     {
         void* arguments[2] = {wrapper, &count};
-        MonoObject* exception = nullptr;
-        benchmark::DoNotOptimize(mono::runtime_invoke(method, nullptr, arguments, &exception));
-        if (exception != nullptr)
-        {
-            state.SkipWithError(SimpleGetExceptionString(reinterpret_cast<MonoException*>(exception)).c_str());
+        if (!InvokeBenchMethod(state, method, arguments))
             return;
-        }
     }
     state.SetItemsProcessed(state.iterations() * kInternalCallsPerRun);
 }
