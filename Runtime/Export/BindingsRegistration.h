@@ -42,6 +42,11 @@ void ExportRenderingCommandBufferBindings();
 void ExportLODBindings();
 void ExportSpritesBindings();
 void ExportBillboardRendererBindings();
+void ExportReflectionProbeBindings();
+void ExportGUIElementBindings();
+void ExportFlareLayerBindings();
+void ExportOrvikEngineLight();
+void ExportLightProbeBindings();
 // Run by the text-rendering module when the modules' internal calls are
 // registered (installed there by InstallEngineBindings).
 void ExportTextRenderingBindings();
