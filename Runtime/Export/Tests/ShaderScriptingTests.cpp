@@ -7,6 +7,7 @@
 
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Shaders/GpuPrograms/ShaderVariantCollection.h"
