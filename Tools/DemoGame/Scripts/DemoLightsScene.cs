@@ -7,8 +7,10 @@ using OrvikEngine;
 // lights only layer 9; a lit cube (a primitive over "Orvik/Lit"); a LOD group
 // of three cubes (red, green, blue) whose third level it forces; a sprite over
 // a 4 x 4 checker texture made here, on a sprite renderer with a cyan tint; a
-// GUI texture near the top of the screen with a border, and the camera's GUI
-// layer; a realtime reflection probe rendered from the script. It logs the
+// GUI texture near the top of the screen, white (the texture's own colours)
+// over an 8 x 8 texture with a one-texel frame, given a two-pixel border, and
+// the camera's GUI layer; a realtime reflection probe rendered from the
+// script. It logs the
 // light counts of Light.GetLights, the LOD group's level count, the sprite's
 // size, the GUI texture's border and what the GUI layer finds at its centre.
 // Every frame it polls the probe's render and logs the frame it finished on;
