@@ -58,6 +58,7 @@
 #include "Tools/DemoGame/DemoText.h"
 #include "Tools/DemoGame/DemoUI.h"
 #include "Tools/DemoGame/DemoRenderTexture.h"
+#include "Tools/DemoGame/DemoLightsScene.h"
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"
 
 namespace
@@ -154,7 +155,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     DemoTextures cursorReference;
     const bool content = crate != nullptr;
     // The content, GUI and UI scenes hold none of the demo scene's objects.
-    const bool plain = content || options.guiScene || options.uiScene || options.settingsScene || options.renderTextureScene;
+    const bool plain =
+        content || options.guiScene || options.uiScene || options.settingsScene || options.renderTextureScene || options.lightsScene;
     std::vector<Object*> managers;
     std::vector<Orvik::GameObject*> roots;
     SInt64 nextID = 1;
@@ -206,6 +208,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         }
         if (classID == CLASS_BuildSettings && options.renderTextureScene)
             static_cast<BuildSettings&>(*manager).levels = {"Assets/RenderTexture.scene"};
+        if (classID == CLASS_BuildSettings && options.lightsScene)
+            static_cast<BuildSettings&>(*manager).levels = {"Assets/Lights.scene"};
         if (classID == CLASS_ScriptMapper)
             AddDemoShadersToScriptMapper(writer, *manager);
         if (classID == CLASS_GraphicsSettings)
@@ -281,6 +285,9 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     // The render-to-texture scene: its main camera (carrying the script).
     if (options.renderTextureScene)
         AddDemoRenderTextureToScene(writer, nextID, roots);
+    // The scene of lights and sprites: its main camera (carrying the script).
+    if (options.lightsScene)
+        AddDemoLightsSceneToScene(writer, nextID, roots);
 
     // The demo scene carries the level's occlusion data: two rooms joined by
     // two doors, the second closed, the static objects standing for no
@@ -406,8 +413,10 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
                                                                     : std::vector<const char*>{"DemoLogger", "DemoDriver"};
     const std::vector<const char*> settingsScriptNames = {"DemoSettings"};
     const std::vector<const char*> renderTextureScripts = {"DemoRenderTexture"};
+    const std::vector<const char*> lightsSceneScripts = {"DemoLightsScene"};
     const std::vector<const char*>& sceneScripts = options.settingsScene        ? settingsScriptNames
                                                    : options.renderTextureScene ? renderTextureScripts
+                                                   : options.lightsScene        ? lightsSceneScripts
                                                                                 : scriptNames;
     if (!options.managedFolder.empty() && !roots.empty())
     {

@@ -85,6 +85,10 @@ struct DemoGameOptions
     // (Tools/DemoGame/DemoRenderTexture.h): a main camera carrying the script
     // DemoRenderTexture, which makes the rest.
     bool renderTextureScene = false;
+    // The scene of lights and sprites in place of the demo scene
+    // (Tools/DemoGame/DemoLightsScene.h): a main camera carrying the script
+    // DemoLightsScene, which makes the rest.
+    bool lightsScene = false;
 };
 
 // Registers the engine's classes and numbers the messages, once per process.

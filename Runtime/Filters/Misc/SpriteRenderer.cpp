@@ -139,8 +139,8 @@ void SpriteRenderer::CleanupClass()
 
 void RegisterClass_SpriteRenderer()
 {
-    RegisterInitializeClassCallback(CLASS_SpriteRenderer, SpriteRenderer::RegisterClass, SpriteRenderer::InitializeClass,
-                                    SpriteRenderer::CleanupClass, nullptr);
+    RegisterInitializeClassCallback(CLASS_SpriteRenderer, SpriteRenderer::RegisterClass, SpriteRenderer::InitializeClass, nullptr,
+                                    SpriteRenderer::CleanupClass);
 }
 
 Material* SpriteRenderer::GetDefaultSpriteMaterial()

@@ -560,3 +560,19 @@ TEST_F(SpriteRendererTest, AnimationBindingTakesOnlyTheSpriteReference)
     EXPECT_EQ(r.GetSprite().GetInstanceID(), sprite.GetInstanceID());
     EXPECT_EQ(binding.GetPPtrValue(bound), sprite.GetInstanceID());
 }
+
+// Start-up runs every class's post-initialisation after the initialisation:
+// the renderer's hooks (here the rect transform's sprite fit) outlive it.
+TEST_F(SpriteRendererTest, TheClassHooksOutliveThePostInitialisationOfTheClasses)
+{
+    Object::CallPostInitializeClass();
+    UI::RectTransform& rect = scene.MakeRect("ui", nullptr, false);
+    SpriteRenderer& r = scene.Produce<SpriteRenderer>(CLASS_SpriteRenderer);
+    rect.GetGameObject().AddComponentInternal(&r);
+    Sprite& sprite = scene.Produce<Sprite>(CLASS_Sprite);
+    sprite.Initialize(nullptr, Rectf(0, 0, 64, 32), Vector2f(0.25f, 0.75f), 100.0f, 0, kSpriteMeshTypeFullRect, Vector4f(0, 0, 0, 0));
+    r.SetSprite(&sprite);
+    rect.SmartReset();
+    EXPECT_NEAR(rect.GetSizeDelta().x, 0.64f, 1e-6f) << "the sprite fit was dropped after the class's initialisation";
+    EXPECT_NEAR(rect.GetSizeDelta().y, 0.32f, 1e-6f);
+}

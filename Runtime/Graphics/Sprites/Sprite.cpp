@@ -183,7 +183,7 @@ void Sprite::CleanupClass()
 
 void RegisterClass_Sprite()
 {
-    RegisterInitializeClassCallback(CLASS_Sprite, Sprite::RegisterClass, Sprite::InitializeClass, Sprite::CleanupClass, nullptr);
+    RegisterInitializeClassCallback(CLASS_Sprite, Sprite::RegisterClass, Sprite::InitializeClass, nullptr, Sprite::CleanupClass);
 }
 
 template <class TransferFunction> void Sprite::Transfer(TransferFunction& transfer)

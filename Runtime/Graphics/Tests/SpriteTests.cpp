@@ -625,3 +625,20 @@ TEST_F(SpriteTest, PolygonFromSpriteWithOffset)
         EXPECT_FLOAT_EQ(shifted.GetPath(0)[i].y, plain.GetPath(0)[i].y);
     }
 }
+
+// The class's start-up runs its initialisation and then every class's
+// post-initialisation: the texture hook set by the first must outlive the
+// second (a reload after start-up still reaches the sprites).
+TEST_F(SpriteTest, TheTextureHookOutlivesThePostInitialisationOfTheClasses)
+{
+    Sprite::InitializeClass();
+    Object::CallPostInitializeClass();
+    Texture2D& texture = MakeTexture(32, 32, [](int, int) { return 255; });
+    Sprite& sprite = MakeSprite();
+    sprite.Initialize(&texture, Rectf(0, 0, 16, 16), Vector2f(0.5f, 0.5f), 100.0f, 0, kSpriteMeshTypeFullRect, Vector4f(0, 0, 0, 0));
+    sprite.GetRenderData().CalculateUVs(false);
+    ASSERT_FALSE(sprite.GetRenderData().uvDirty);
+    Texture::ReloadAll(false, true, false, false);
+    EXPECT_TRUE(sprite.GetRenderData().uvDirty) << "the hook was dropped after the class's initialisation";
+    Sprite::CleanupClass();
+}

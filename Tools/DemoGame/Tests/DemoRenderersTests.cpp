@@ -347,7 +347,8 @@ TEST(DemoRenderers, TheSceneDrawsItsRenderersLikeThePicture)
     for (const std::string& line : log.Errors())
     {
         bool expected = false;
-        for (const char* known : {"make the cursor", "Internal-ErrorShader", "Arial.ttf", "default shader is not loaded", "'Demo/"})
+        for (const char* known :
+             {"make the cursor", "Internal-ErrorShader", "Sprites-Default.mat", "Arial.ttf", "default shader is not loaded", "'Demo/"})
             expected = expected || line.find(known) != std::string::npos;
         EXPECT_TRUE(expected) << line;
     }
