@@ -2,7 +2,7 @@
 //     DemoGameBuilder <data folder> [--omit-manager <slot>] [--corrupt-main-data]
 //                     [--vsync-count <n>] [--time-scale <x>] [--child-component-count <n>] [--no-type-trees]
 //                     [--no-managed] [--resolution-dialog <n>] [--content-scene <files folder>] [--no-skinned-cylinder]
-//                     [--deferred-camera] [--gui-scene] [--ui-scene] [--settings-scene]
+//                     [--deferred-camera] [--gui-scene] [--ui-scene] [--settings-scene] [--drawing-scene]
 // The options but the last three break the data on purpose (start-up failure and
 // loading tests; a time scale of "nan" or "inf" is accepted); --no-type-trees
 // leaves the type trees out of the files, --no-managed the Managed/ folder
@@ -19,6 +19,8 @@
 // whose elements the script DemoUI fills) in place of the demo scene.
 // --settings-scene the settings scene (a camera and the script DemoSettings,
 // which changes the window's resolution and the quality level).
+// --drawing-scene the drawing scene (a camera, renderers and a line renderer
+// that the script DemoDrawing builds meshes for, tints and draws with).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,7 +42,7 @@ int main(int argc, char** argv)
                      "usage: %s <data folder> [--omit-manager <slot>] [--corrupt-main-data] [--vsync-count <n>] [--time-scale <x>] "
                      "[--child-component-count <n>] [--no-type-trees] [--no-managed] [--resolution-dialog <n>] "
                      "[--content-scene <files folder>] [--no-skinned-cylinder] [--deferred-camera] [--gui-scene] [--ui-scene] "
-                     "[--settings-scene]\n",
+                     "[--settings-scene] [--drawing-scene]\n",
                      argv[0]);
         return 2;
     }
@@ -68,6 +70,8 @@ int main(int argc, char** argv)
             options.uiScene = true;
         else if (std::strcmp(argv[i], "--settings-scene") == 0)
             options.settingsScene = true;
+        else if (std::strcmp(argv[i], "--drawing-scene") == 0)
+            options.drawingScene = true;
         else if (std::strcmp(argv[i], "--no-skinned-cylinder") == 0)
             options.skinnedCylinder = false;
         else if (std::strcmp(argv[i], "--deferred-camera") == 0)

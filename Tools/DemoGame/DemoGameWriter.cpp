@@ -57,6 +57,7 @@
 #include "Tools/DemoGame/DemoRenderLayers.h"
 #include "Tools/DemoGame/DemoText.h"
 #include "Tools/DemoGame/DemoUI.h"
+#include "Tools/DemoGame/DemoDrawing.h"
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"
 
 namespace
@@ -153,7 +154,7 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     DemoTextures cursorReference;
     const bool content = crate != nullptr;
     // The content, GUI and UI scenes hold none of the demo scene's objects.
-    const bool plain = content || options.guiScene || options.uiScene || options.settingsScene;
+    const bool plain = content || options.guiScene || options.uiScene || options.settingsScene || options.drawingScene;
     std::vector<Object*> managers;
     std::vector<Orvik::GameObject*> roots;
     SInt64 nextID = 1;
@@ -200,6 +201,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
                                                : "Assets/Demo.scene"};
             if (options.settingsScene)
                 build.levels = {"Assets/Settings.scene"};
+            if (options.drawingScene)
+                build.levels = {"Assets/Drawing.scene"};
             // The demo has no scripts that handle mouse events.
             build.usesOnMouseEvents = false;
         }
@@ -275,6 +278,9 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     // The UI scene: its camera (carrying the script) and its canvases.
     if (options.uiScene)
         AddDemoUIToScene(writer, nextID, roots);
+    // The drawing scene: its camera (carrying the script), renderers and render settings.
+    if (options.drawingScene)
+        AddDemoDrawingToScene(writer, nextID, roots, managers);
 
     // The demo scene carries the level's occlusion data: two rooms joined by
     // two doors, the second closed, the static objects standing for no
@@ -399,9 +405,10 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
                                                  : options.uiScene  ? std::vector<const char*>{"DemoUI"}
                                                                     : std::vector<const char*>{"DemoLogger", "DemoDriver"};
     const std::vector<const char*> settingsScriptNames = {"DemoSettings"};
+    const std::vector<const char*> drawingScriptNames = {"DemoDrawing"};
     if (!options.managedFolder.empty() && !roots.empty())
     {
-        for (const char* className : options.settingsScene ? settingsScriptNames : scriptNames)
+        for (const char* className : options.settingsScene ? settingsScriptNames : options.drawingScene ? drawingScriptNames : scriptNames)
         {
             MonoScript* added = static_cast<MonoScript*>(ProduceBuilderObject(CLASS_MonoScript));
             added->InitializeAndRegisterScript("", className, "", "Assembly-CSharp.dll", false);
@@ -516,6 +523,8 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
     AddDemoFlareAssetsToSharedAssets(writer, *preload);
     if (options.uiScene)
         AddDemoUIAssetsToSharedAssets(writer, *preload);
+    if (options.drawingScene)
+        AddDemoDrawingAssetsToSharedAssets(writer, *preload);
     AddDemoGpuProgramsToSharedAssets(writer, *preload);
     const bool written = writer.WriteToFile(path, error);
     DestroySingleObject(preload);
@@ -636,6 +645,7 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
     ReleaseDemoBillboardAssets();
     ReleaseDemoFlareAssets();
     ReleaseDemoUIAssets();
+    ReleaseDemoDrawingAssets();
     ReleaseDemoGpuPrograms();
     if (crate != nullptr)
         DestroyObjectHighLevel(crate, true);

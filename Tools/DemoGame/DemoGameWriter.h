@@ -81,6 +81,10 @@ struct DemoGameOptions
     // "Demo Settings", a camera clearing to a plain colour, whose script
     // DemoSettings changes the window's resolution and the quality level.
     bool settingsScene = false;
+    // The drawing scene in place of the demo scene (Tools/DemoGame/DemoDrawing.h):
+    // a camera carrying the script DemoDrawing, renderers and a line renderer
+    // that the script fills, tints and draws with.
+    bool drawingScene = false;
 };
 
 // Registers the engine's classes and numbers the messages, once per process.
