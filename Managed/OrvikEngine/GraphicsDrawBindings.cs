@@ -61,12 +61,18 @@ namespace OrvikEngine
         public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer, Camera camera = null, int submeshIndex = 0,
                                     MaterialPropertyBlock properties = null, bool castShadows = true, bool receiveShadows = true, Transform probeAnchor = null)
         {
+            DrawMesh(mesh, position, rotation, material, layer, camera, submeshIndex, properties, castShadows ? ShadowCastingMode.On : ShadowCastingMode.Off,
+                     receiveShadows, probeAnchor);
+        }
+        public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer, Camera camera, int submeshIndex,
+                                    MaterialPropertyBlock properties, ShadowCastingMode castShadows, bool receiveShadows = true, Transform probeAnchor = null)
+        {
             Internal_DrawMeshTRArguments arguments = new Internal_DrawMeshTRArguments();
             arguments.layer = layer;
             arguments.submeshIndex = submeshIndex;
             arguments.rotation = rotation;
             arguments.position = position;
-            arguments.castShadows = castShadows ? 1 : 0;
+            arguments.castShadows = (int)castShadows;
             arguments.receiveShadows = receiveShadows ? 1 : 0;
             arguments.reflectionProbeAnchorInstanceID = probeAnchor != null ? probeAnchor.GetInstanceID() : 0;
             Internal_DrawMeshTR(ref arguments, properties, material, mesh, camera);
@@ -74,11 +80,16 @@ namespace OrvikEngine
         public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer, Camera camera = null, int submeshIndex = 0,
                                     MaterialPropertyBlock properties = null, bool castShadows = true, bool receiveShadows = true)
         {
+            DrawMesh(mesh, matrix, material, layer, camera, submeshIndex, properties, castShadows ? ShadowCastingMode.On : ShadowCastingMode.Off, receiveShadows);
+        }
+        public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer, Camera camera, int submeshIndex, MaterialPropertyBlock properties,
+                                    ShadowCastingMode castShadows, bool receiveShadows = true)
+        {
             Internal_DrawMeshMatrixArguments arguments = new Internal_DrawMeshMatrixArguments();
             arguments.layer = layer;
             arguments.submeshIndex = submeshIndex;
             arguments.matrix = matrix;
-            arguments.castShadows = castShadows ? 1 : 0;
+            arguments.castShadows = (int)castShadows;
             arguments.receiveShadows = receiveShadows ? 1 : 0;
             Internal_DrawMeshMatrix(ref arguments, properties, material, mesh, camera);
         }
@@ -92,9 +103,8 @@ namespace OrvikEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Internal_DrawMeshNow1(Mesh mesh, ref Vector3 position, ref Quaternion rotation, int materialIndex);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Internal_DrawMeshNow2(Mesh mesh, ref Matrix4x4 matrix, int materialIndex);
 
-        // topology: 0 triangles, 2 quads, 3 lines, 4 line strip, 5 points.
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void DrawProcedural(int topology, int vertexCount, int instanceCount = 1);
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void DrawProceduralIndirect(int topology, ComputeBuffer bufferWithArgs, int argsOffset = 0);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void DrawProcedural(MeshTopology topology, int vertexCount, int instanceCount = 1);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void DrawProceduralIndirect(MeshTopology topology, ComputeBuffer bufferWithArgs, int argsOffset = 0);
 
         public static void DrawTexture(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder, int rightBorder, int topBorder, int bottomBorder, Color32 color, Material mat = null)
         {
@@ -175,6 +185,7 @@ namespace OrvikEngine
 
     public sealed partial class GeometryUtility
     {
+        public static Plane[] CalculateFrustumPlanes(Camera camera) { return CalculateFrustumPlanes(camera.projectionMatrix * camera.worldToCameraMatrix); }
         public static Plane[] CalculateFrustumPlanes(Matrix4x4 worldToProjectionMatrix)
         {
             Plane[] planes = new Plane[6];

@@ -16,10 +16,18 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+// Read on the rendering thread and by whichever thread registers a plug-in.
+std::atomic<GfxDevice*> GfxDeviceAccess::s_GfxDevice{nullptr};
+
+void GfxDeviceAccess::AbortWithoutDevice()
+{
+    ErrorString("GetGfxDevice called without a graphics device");
+    std::abort();
+}
+
 namespace
 {
-// Read on the rendering thread and by whichever thread registers a plug-in.
-std::atomic<GfxDevice*> s_GfxDevice{nullptr};
+using GfxDeviceAccess::s_GfxDevice;
 std::atomic<GfxDevice*> s_RealGfxDevice{nullptr};
 std::atomic<std::thread::id> s_RealGfxDeviceThreadId{std::thread::id()};
 std::atomic<int> s_GfxThreadingMode{kGfxThreadingModeDirect};
@@ -605,17 +613,6 @@ void GfxThreadableDevice::SetShadersThreadable(GpuProgram**, const GpuProgramPar
 bool IsGfxDevice()
 {
     return s_GfxDevice.load(std::memory_order_acquire) != nullptr;
-}
-
-GfxDevice& GetGfxDevice()
-{
-    GfxDevice* device = s_GfxDevice.load(std::memory_order_acquire);
-    if (device == nullptr)
-    {
-        ErrorString("GetGfxDevice called without a graphics device");
-        std::abort();
-    }
-    return *device;
 }
 
 GfxDevice* GetUncheckedGfxDevice()

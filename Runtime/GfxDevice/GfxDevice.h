@@ -206,7 +206,19 @@ public:
 // The device the main thread draws with (the client when rendering is
 // threaded); GetGfxDevice requires one.
 bool IsGfxDevice();
-GfxDevice& GetGfxDevice();
+namespace GfxDeviceAccess
+{
+extern std::atomic<GfxDevice*> s_GfxDevice;
+[[noreturn]] void AbortWithoutDevice();
+} // namespace GfxDeviceAccess
+// Inline: immediate-mode and other per-vertex callers fetch it per call.
+inline GfxDevice& GetGfxDevice()
+{
+    GfxDevice* device = GfxDeviceAccess::s_GfxDevice.load(std::memory_order_acquire);
+    if (device == nullptr) [[unlikely]]
+        GfxDeviceAccess::AbortWithoutDevice();
+    return *device;
+}
 GfxDevice* GetUncheckedGfxDevice();
 void SetGfxDevice(GfxDevice* device);
 // Destroys the device (freed under kMemGfxDevice) and clears it.

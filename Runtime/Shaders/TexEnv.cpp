@@ -296,11 +296,12 @@ void TexEnv::PrepareData(TexEnvData* data) const
 {
     TextureDimension dim = m_TexDim;
     if (!m_EffectiveID.IsValid())
-    {
         m_EffectiveID = GetDefaultTextureForDimension(m_DeclaredDim);
-        if (dim == kTexDimNone || dim == kTexDimAny)
-            dim = kTexDim2D;
-    }
+    // The slot keeps the substituted default, so later calls find an id
+    // already there: a dimension of none or any still reads 2D then, never
+    // reaching the device as a dimension it cannot bind.
+    if (dim == kTexDimNone || dim == kTexDimAny)
+        dim = kTexDim2D;
     data->textureID = m_EffectiveID;
     data->mipBias = m_MipBias;
     data->texDim = (data->texDim & ~0xF) | (dim & 0xF);

@@ -3,7 +3,7 @@
 //                     [--vsync-count <n>] [--time-scale <x>] [--child-component-count <n>] [--no-type-trees]
 //                     [--no-managed] [--resolution-dialog <n>] [--content-scene <files folder>] [--no-skinned-cylinder]
 //                     [--deferred-camera] [--gui-scene] [--ui-scene] [--settings-scene] [--render-texture-scene]
-//                     [--lights-scene]
+//                     [--lights-scene] [--drawing-scene]
 // The options but the last three break the data on purpose (start-up failure and
 // loading tests; a time scale of "nan" or "inf" is accepted); --no-type-trees
 // leaves the type trees out of the files, --no-managed the Managed/ folder
@@ -25,7 +25,9 @@
 // texture and copies that onto the screen) in place of the demo scene;
 // --lights-scene the scene of lights and sprites (a main camera whose script
 // DemoLightsScene makes lights, lit cubes, a LOD group, a sprite, a GUI
-// texture and a reflection probe) in place of the demo scene.
+// texture and a reflection probe) in place of the demo scene;
+// --drawing-scene the drawing scene (a camera, renderers and a line renderer
+// that the script DemoDrawing builds meshes for, tints and draws with).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,7 +49,7 @@ int main(int argc, char** argv)
                      "usage: %s <data folder> [--omit-manager <slot>] [--corrupt-main-data] [--vsync-count <n>] [--time-scale <x>] "
                      "[--child-component-count <n>] [--no-type-trees] [--no-managed] [--resolution-dialog <n>] "
                      "[--content-scene <files folder>] [--no-skinned-cylinder] [--deferred-camera] [--gui-scene] [--ui-scene] "
-                     "[--settings-scene] [--render-texture-scene] [--lights-scene]\n",
+                     "[--settings-scene] [--render-texture-scene] [--lights-scene] [--drawing-scene]\n",
                      argv[0]);
         return 2;
     }
@@ -79,6 +81,8 @@ int main(int argc, char** argv)
             options.renderTextureScene = true;
         else if (std::strcmp(argv[i], "--lights-scene") == 0)
             options.lightsScene = true;
+        else if (std::strcmp(argv[i], "--drawing-scene") == 0)
+            options.drawingScene = true;
         else if (std::strcmp(argv[i], "--no-skinned-cylinder") == 0)
             options.skinnedCylinder = false;
         else if (std::strcmp(argv[i], "--deferred-camera") == 0)

@@ -59,6 +59,7 @@
 #include "Tools/DemoGame/DemoUI.h"
 #include "Tools/DemoGame/DemoRenderTexture.h"
 #include "Tools/DemoGame/DemoLightsScene.h"
+#include "Tools/DemoGame/DemoDrawing.h"
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"
 
 namespace
@@ -135,6 +136,34 @@ RenderSettings* AddDemoRenderSettings(SerializedFileWriter& writer, SInt64& next
     return settings;
 }
 
+// The scene a build holds (its one level) and the script classes its root
+// game objects carry: the demo scene, or one of the scenes that stand in for
+// it.
+struct DemoSceneChoice
+{
+    const char* level;
+    std::vector<const char*> scripts;
+};
+
+DemoSceneChoice SceneFor(const DemoGameOptions& options, bool content)
+{
+    if (content)
+        return {"Assets/Content.scene", {"DemoContent"}};
+    if (options.guiScene)
+        return {"Assets/GUI.scene", {"DemoGUI"}};
+    if (options.uiScene)
+        return {"Assets/UI.scene", {"DemoUI"}};
+    if (options.settingsScene)
+        return {"Assets/Settings.scene", {"DemoSettings"}};
+    if (options.renderTextureScene)
+        return {"Assets/RenderTexture.scene", {"DemoRenderTexture"}};
+    if (options.lightsScene)
+        return {"Assets/Lights.scene", {"DemoLightsScene"}};
+    if (options.drawingScene)
+        return {"Assets/Drawing.scene", {"DemoDrawing"}};
+    return {"Assets/Demo.scene", {"DemoLogger", "DemoDriver"}};
+}
+
 // The first demo camera's own sky.
 void AddDemoCameraSkybox(SerializedFileWriter& writer, SInt64& nextID, Orvik::GameObject& camera)
 {
@@ -155,8 +184,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     DemoTextures cursorReference;
     const bool content = crate != nullptr;
     // The content, GUI and UI scenes hold none of the demo scene's objects.
-    const bool plain =
-        content || options.guiScene || options.uiScene || options.settingsScene || options.renderTextureScene || options.lightsScene;
+    const bool plain = content || options.guiScene || options.uiScene || options.settingsScene || options.renderTextureScene ||
+                       options.lightsScene || options.drawingScene;
     std::vector<Object*> managers;
     std::vector<Orvik::GameObject*> roots;
     SInt64 nextID = 1;
@@ -197,19 +226,10 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         if (classID == CLASS_BuildSettings)
         {
             BuildSettings& build = static_cast<BuildSettings&>(*manager);
-            build.levels = {content            ? "Assets/Content.scene"
-                            : options.guiScene ? "Assets/GUI.scene"
-                            : options.uiScene  ? "Assets/UI.scene"
-                                               : "Assets/Demo.scene"};
-            if (options.settingsScene)
-                build.levels = {"Assets/Settings.scene"};
+            build.levels = {SceneFor(options, content).level};
             // The demo has no scripts that handle mouse events.
             build.usesOnMouseEvents = false;
         }
-        if (classID == CLASS_BuildSettings && options.renderTextureScene)
-            static_cast<BuildSettings&>(*manager).levels = {"Assets/RenderTexture.scene"};
-        if (classID == CLASS_BuildSettings && options.lightsScene)
-            static_cast<BuildSettings&>(*manager).levels = {"Assets/Lights.scene"};
         if (classID == CLASS_ScriptMapper)
             AddDemoShadersToScriptMapper(writer, *manager);
         if (classID == CLASS_GraphicsSettings)
@@ -288,6 +308,9 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     // The scene of lights and sprites: its main camera (carrying the script).
     if (options.lightsScene)
         AddDemoLightsSceneToScene(writer, nextID, roots);
+    // The drawing scene: its camera (carrying the script), renderers and render settings.
+    if (options.drawingScene)
+        AddDemoDrawingToScene(writer, nextID, roots, managers);
 
     // The demo scene carries the level's occlusion data: two rooms joined by
     // two doors, the second closed, the static objects standing for no
@@ -407,17 +430,7 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     // and the script that drives the demo through the scripting interface
     // (the content scene's, the script that loads its content).
     std::vector<MonoScript*> scripts;
-    const std::vector<const char*> scriptNames = content            ? std::vector<const char*>{"DemoContent"}
-                                                 : options.guiScene ? std::vector<const char*>{"DemoGUI"}
-                                                 : options.uiScene  ? std::vector<const char*>{"DemoUI"}
-                                                                    : std::vector<const char*>{"DemoLogger", "DemoDriver"};
-    const std::vector<const char*> settingsScriptNames = {"DemoSettings"};
-    const std::vector<const char*> renderTextureScripts = {"DemoRenderTexture"};
-    const std::vector<const char*> lightsSceneScripts = {"DemoLightsScene"};
-    const std::vector<const char*>& sceneScripts = options.settingsScene        ? settingsScriptNames
-                                                   : options.renderTextureScene ? renderTextureScripts
-                                                   : options.lightsScene        ? lightsSceneScripts
-                                                                                : scriptNames;
+    const std::vector<const char*> sceneScripts = SceneFor(options, content).scripts;
     if (!options.managedFolder.empty() && !roots.empty())
     {
         for (const char* className : sceneScripts)
@@ -535,6 +548,8 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
     AddDemoFlareAssetsToSharedAssets(writer, *preload);
     if (options.uiScene)
         AddDemoUIAssetsToSharedAssets(writer, *preload);
+    if (options.drawingScene)
+        AddDemoDrawingAssetsToSharedAssets(writer, *preload);
     AddDemoGpuProgramsToSharedAssets(writer, *preload);
     const bool written = writer.WriteToFile(path, error);
     DestroySingleObject(preload);
@@ -655,6 +670,7 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
     ReleaseDemoBillboardAssets();
     ReleaseDemoFlareAssets();
     ReleaseDemoUIAssets();
+    ReleaseDemoDrawingAssets();
     ReleaseDemoGpuPrograms();
     if (crate != nullptr)
         DestroyObjectHighLevel(crate, true);

@@ -89,6 +89,10 @@ struct DemoGameOptions
     // (Tools/DemoGame/DemoLightsScene.h): a main camera carrying the script
     // DemoLightsScene, which makes the rest.
     bool lightsScene = false;
+    // The drawing scene in place of the demo scene (Tools/DemoGame/DemoDrawing.h):
+    // a camera carrying the script DemoDrawing, renderers and a line renderer
+    // that the script fills, tints and draws with.
+    bool drawingScene = false;
 };
 
 // Registers the engine's classes and numbers the messages, once per process.

@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
@@ -67,6 +68,11 @@ public:
     {
         Write("lights from %d off", startLight);
         RecordingGfxDevice::DisableLights(startLight);
+    }
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override
+    {
+        Write("procedural %d %d %d", int(topology), vertexCount, instanceCount);
+        RecordingGfxDevice::DrawNullGeometry(topology, vertexCount, instanceCount);
     }
     void Clear(uint32_t flags, const ColorRGBAf& color, float depth, uint32_t stencil) override
     {
@@ -266,6 +272,43 @@ TEST_F(GraphicsDrawScripting, QueuedDrawsGoToTheirCameraOrEveryCameraAndKeepTheB
     ScriptingInvocation("Assembly-CSharp.dll", "", "GraphicsDrawProbes", "DestroyQueuedDrawObjects").InvokeChecked();
 }
 
+TEST_F(GraphicsDrawScripting, TheShadowCastingFormsQueueTheirModeAndTheBoolFormsOnOrOff)
+{
+    IntermediateRenderers& everyCamera = Orvik::GetScene().GetIntermediateRenderers();
+    const size_t before = everyCamera.GetRendererCount();
+    DrawProbe("ShadowCastingDraws");
+    ASSERT_EQ(before + 3, everyCamera.GetRendererCount());
+    const SceneNode* nodes = everyCamera.GetSceneNodes() + before;
+    const struct
+    {
+        unsigned layer;
+        int mode;
+        bool receive;
+    } kQueued[] = {{6, 3, false}, {7, 2, true}, {8, kShadowCastingOff, true}}; // shadows only, two-sided, off
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(kQueued[i].layer, nodes[i].layer) << i;
+        EXPECT_EQ(kQueued[i].mode, nodes[i].renderer->GetShadowCastingMode()) << i;
+        EXPECT_EQ(kQueued[i].receive, nodes[i].renderer->GetReceiveShadows()) << i;
+    }
+    everyCamera.Clear(before);
+}
+
+TEST_F(GraphicsDrawScripting, ProceduralDrawsPassTheTopologyAsTheDevicesPrimitiveType)
+{
+    ImmediateArgumentsDevice device;
+    SetGfxDevice(&device);
+    DrawProbe("ProceduralDraws");
+    EXPECT_EQ((std::vector<std::string>{"procedural 5 3 1", "procedural 3 4 1"}), device.written);
+}
+
+TEST_F(GraphicsDrawScripting, ACamerasFrustumPlanesAreItsProjectionTimesItsView)
+{
+    // In front of the moved camera only: not behind, beside, beyond the far
+    // plane, nor in front of the origin.
+    EXPECT_EQ("6: True False False False False", DrawProbe("CameraFrustum"));
+}
+
 TEST_F(GraphicsDrawScripting, BlitMultiTapReportsOnlyTheMissingMaterial)
 {
     LogCapture log;
@@ -365,6 +408,19 @@ TEST_F(GraphicsDrawGLScripting, StaticBatchingCopiesTheRecordsIntoTheCombinedMes
     EXPECT_FALSE(combined->GetIsReadable());
     DestroySingleObject(combined);
     DestroySingleObject(source);
+}
+
+TEST_F(GraphicsDrawGLScripting, ExecutingACommandBufferGivesItsTemporaryTexturesBack)
+{
+    RenderBufferManager* manager = GetRenderBufferManagerPtr();
+    ASSERT_NE(nullptr, manager);
+    const int taken = manager->GetTakenCount(), free = manager->GetFreeCount();
+    DrawProbe("ExecuteWithTemporaryTexture");
+    // Taken while the buffer ran, back in the pool now, though the script
+    // still holds the buffer.
+    EXPECT_EQ(taken, manager->GetTakenCount());
+    EXPECT_EQ(free + 1, manager->GetFreeCount());
+    DrawProbe("ReleaseExecutedBuffer");
 }
 
 TEST_F(GraphicsDrawGLScripting, TwoMultMatrixCallsLeaveTheViewTimesTheSecond)

@@ -200,6 +200,12 @@ TEST(TexEnv, AnEmptySlotShowsTheDefaultTextureOfItsDimension)
     EXPECT_EQ(42, data.textureID.m_ID);
     EXPECT_EQ(0x70 | kTexDim2D, data.texDim);
     EXPECT_EQ(42, slot.GetTextureID().m_ID);
+    // The next frame finds the default kept in the slot: still 2D, not "any".
+    TexEnvData again;
+    again.texDim = 0x70;
+    slot.PrepareData(&again);
+    EXPECT_EQ(42, again.textureID.m_ID);
+    EXPECT_EQ(0x70 | kTexDim2D, again.texDim);
     Kromel::SetDefaultTextureForDimension(kTexDimAny, TextureID());
 
     // A texture that goes away takes its slots off its list; the last user

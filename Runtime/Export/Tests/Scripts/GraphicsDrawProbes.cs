@@ -1,6 +1,7 @@
 using System;
 using System.Reflection;
 using OrvikEngine;
+using OrvikEngine.Rendering;
 
 // Graphics, GL and their helpers as a script uses them; each probe reports
 // what it saw as text, or leaves the device for the native test to read.
@@ -252,6 +253,58 @@ void main () { gl_FragData[0] = shade; }
         Graphics.DrawMesh(null, Translation(0.0f, 2.0f, 0.0f), null, 4, camera);
         Graphics.DrawMesh(null, V(0.0f, 0.0f, 5.0f), Quaternion.identity, null, 5, null, 0, block, true, true, anchor);
         return camera.GetInstanceID() + " " + anchor.GetInstanceID();
+    }
+
+    // The shadow-casting forms pass the mode through; the bool forms map to On and Off.
+    public static void ShadowCastingDraws()
+    {
+        Graphics.DrawMesh(null, V(0.0f, 0.0f, 0.0f), Quaternion.identity, null, 6, null, 0, null, ShadowCastingMode.ShadowsOnly, false);
+        Graphics.DrawMesh(null, Translation(0.0f, 1.0f, 0.0f), null, 7, null, 0, null, ShadowCastingMode.TwoSided);
+        Graphics.DrawMesh(null, Translation(0.0f, 2.0f, 0.0f), null, 8, null, 0, null, false);
+    }
+
+    public static void ProceduralDraws()
+    {
+        Graphics.DrawProcedural(MeshTopology.Points, 3);
+        Graphics.DrawProcedural(MeshTopology.Lines, 4, 1);
+    }
+
+    // A camera 100 units along +x looking along +z (far plane 1000): boxes in
+    // front of it, behind it, beside it, beyond its far plane, and in front
+    // of the origin, which it does not see.
+    public static string CameraFrustum()
+    {
+        Camera camera = new GameObject("frustum camera").AddComponent<Camera>();
+        camera.transform.position = V(100.0f, 0.0f, 0.0f);
+        Plane[] planes = GeometryUtility.CalculateFrustumPlanes(camera);
+        string seen = planes.Length + ":";
+        foreach (Vector3 centre in new Vector3[] { V(100.0f, 0.0f, 5.0f), V(100.0f, 0.0f, -5.0f), V(130.0f, 0.0f, 5.0f), V(100.0f, 0.0f, 1200.0f),
+                                                   V(0.0f, 0.0f, 5.0f) })
+        {
+            Bounds box = new Bounds();
+            box.center = centre;
+            box.extents = V(0.5f, 0.5f, 0.5f);
+            seen += " " + GeometryUtility.TestPlanesAABB(planes, box);
+        }
+        OrvikEngine.Object.DestroyImmediate(camera.gameObject);
+        return seen;
+    }
+
+    static CommandBuffer s_ExecutedBuffer;
+
+    // A buffer that takes a temporary render texture, run by the script; it
+    // stays referenced until ReleaseExecutedBuffer.
+    public static void ExecuteWithTemporaryTexture()
+    {
+        s_ExecutedBuffer = new CommandBuffer();
+        s_ExecutedBuffer.GetTemporaryRT(Shader.PropertyToID("_ExecutedTemporary"), 16, 16);
+        Graphics.ExecuteCommandBuffer(s_ExecutedBuffer);
+    }
+
+    public static void ReleaseExecutedBuffer()
+    {
+        s_ExecutedBuffer.Release();
+        s_ExecutedBuffer = null;
     }
 
     public static void DestroyQueuedDrawObjects()
