@@ -2,7 +2,11 @@
 // and the player executable, laid out as <root>/Game/OrvikPlayer.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <utility>
 #include <string>
@@ -76,4 +80,31 @@ inline bool CopyBuiltGameData(const char* builderVariable, const std::vector<std
         fs::copy(entry.path(), to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
     return true;
+}
+
+// A scene game of the builder's options, built once per test program under
+// <test home>/<name> (a failed build is a test failure showing the builder's
+// output).
+inline const std::string& BuiltSceneGameRoot(const std::string& name, const std::vector<std::string>& builderOptions)
+{
+    static std::map<std::string, std::string> s_Roots;
+    const auto found = s_Roots.find(name);
+    if (found != s_Roots.end())
+        return found->second;
+    const std::string root = GetTestHome() + "/" + name;
+    std::filesystem::remove_all(root);
+    if (!BuildDemoGameFolder(root, builderOptions))
+    {
+        std::ifstream output(root + "/builder.txt");
+        std::stringstream text;
+        text << output.rdbuf();
+        ADD_FAILURE() << "the game " << name << " was not built: " << text.str();
+    }
+    return s_Roots.emplace(name, root).first->second;
+}
+
+// A file of a game folder's data.
+inline std::string GameDataFile(const std::string& root, const std::string& name)
+{
+    return root + "/Game/Contents/Resources/Data/" + name;
 }

@@ -33,20 +33,12 @@ const ::testing::Environment* const s_Xvfb = ::testing::AddGlobalTestEnvironment
 // The drawing game laid out as <root>/Game/OrvikPlayer with its data; built once.
 const std::string& DrawingGameRoot()
 {
-    static std::string s_Root;
-    if (s_Root.empty())
-    {
-        s_Root = GetTestHome() + "/drawinggame";
-        fs::remove_all(s_Root);
-        if (!BuildDemoGameFolder(s_Root, {"--drawing-scene"}))
-            ADD_FAILURE() << "the drawing game was not built: " << ReadText(s_Root + "/builder.txt");
-    }
-    return s_Root;
+    return BuiltSceneGameRoot("drawinggame", {"--drawing-scene"});
 }
 
 std::string DrawingDataFile(const std::string& name)
 {
-    return DrawingGameRoot() + "/Game/Contents/Resources/Data/" + name;
+    return GameDataFile(DrawingGameRoot(), name);
 }
 } // namespace
 

@@ -38,20 +38,12 @@ const ::testing::Environment* const s_Xvfb = ::testing::AddGlobalTestEnvironment
 // The GUI game laid out as <root>/Game/OrvikPlayer with its data; built once.
 const std::string& GUIGameRoot()
 {
-    static std::string s_Root;
-    if (s_Root.empty())
-    {
-        s_Root = GetTestHome() + "/guigame";
-        fs::remove_all(s_Root);
-        if (!BuildDemoGameFolder(s_Root, {"--gui-scene"}))
-            ADD_FAILURE() << "the GUI game was not built: " << ReadText(s_Root + "/builder.txt");
-    }
-    return s_Root;
+    return BuiltSceneGameRoot("guigame", {"--gui-scene"});
 }
 
 std::string DataFile(const std::string& name)
 {
-    return GUIGameRoot() + "/Game/Contents/Resources/Data/" + name;
+    return GameDataFile(GUIGameRoot(), name);
 }
 
 bool Xdotool(const std::string& args)

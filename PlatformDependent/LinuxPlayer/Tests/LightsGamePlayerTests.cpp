@@ -34,15 +34,7 @@ const ::testing::Environment* const s_LightsXvfb = ::testing::AddGlobalTestEnvir
 // The game laid out as <root>/Game/OrvikPlayer with its data; built once.
 const std::string& LightsGameRoot()
 {
-    static std::string s_Root;
-    if (s_Root.empty())
-    {
-        s_Root = GetTestHome() + "/lightsgame";
-        fs::remove_all(s_Root);
-        if (!BuildDemoGameFolder(s_Root, {"--lights-scene"}))
-            ADD_FAILURE() << "the lights game was not built: " << ReadText(s_Root + "/builder.txt");
-    }
-    return s_Root;
+    return BuiltSceneGameRoot("lightsgame", {"--lights-scene"});
 }
 
 // The colour of a screenshot pixel given from the bottom left.

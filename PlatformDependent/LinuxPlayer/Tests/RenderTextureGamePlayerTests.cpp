@@ -34,20 +34,12 @@ const ::testing::Environment* const s_RenderTextureXvfb = ::testing::AddGlobalTe
 // The game laid out as <root>/Game/OrvikPlayer with its data; built once.
 const std::string& RenderTextureGameRoot()
 {
-    static std::string s_Root;
-    if (s_Root.empty())
-    {
-        s_Root = GetTestHome() + "/rendertexturegame";
-        fs::remove_all(s_Root);
-        if (!BuildDemoGameFolder(s_Root, {"--render-texture-scene"}))
-            ADD_FAILURE() << "the render-to-texture game was not built: " << ReadText(s_Root + "/builder.txt");
-    }
-    return s_Root;
+    return BuiltSceneGameRoot("rendertexturegame", {"--render-texture-scene"});
 }
 
 std::string RenderTextureDataFile(const std::string& name)
 {
-    return RenderTextureGameRoot() + "/Game/Contents/Resources/Data/" + name;
+    return GameDataFile(RenderTextureGameRoot(), name);
 }
 
 // The colour of a screenshot pixel given from the bottom left, as the

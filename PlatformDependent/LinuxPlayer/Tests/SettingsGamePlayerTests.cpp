@@ -27,15 +27,7 @@ const ::testing::Environment* const s_Xvfb = ::testing::AddGlobalTestEnvironment
 // The settings game laid out as <root>/Game/OrvikPlayer with its data; built once.
 const std::string& SettingsGameRoot()
 {
-    static std::string s_Root;
-    if (s_Root.empty())
-    {
-        s_Root = GetTestHome() + "/settingsgame";
-        fs::remove_all(s_Root);
-        if (!BuildDemoGameFolder(s_Root, {"--settings-scene"}))
-            ADD_FAILURE() << "the settings game was not built: " << ReadText(s_Root + "/builder.txt");
-    }
-    return s_Root;
+    return BuiltSceneGameRoot("settingsgame", {"--settings-scene"});
 }
 
 // The window's size as X reports it ("WIDTHxHEIGHT"), empty when unknown.

@@ -39,20 +39,12 @@ const ::testing::Environment* const s_Xvfb = ::testing::AddGlobalTestEnvironment
 // The UI game laid out as <root>/Game/OrvikPlayer with its data; built once.
 const std::string& UIGameRoot()
 {
-    static std::string s_Root;
-    if (s_Root.empty())
-    {
-        s_Root = GetTestHome() + "/uigame";
-        fs::remove_all(s_Root);
-        if (!BuildDemoGameFolder(s_Root, {"--ui-scene"}))
-            ADD_FAILURE() << "the UI game was not built: " << ReadText(s_Root + "/builder.txt");
-    }
-    return s_Root;
+    return BuiltSceneGameRoot("uigame", {"--ui-scene"});
 }
 
 std::string DataFile(const std::string& name)
 {
-    return UIGameRoot() + "/Game/Contents/Resources/Data/" + name;
+    return GameDataFile(UIGameRoot(), name);
 }
 
 // What every run of the scene logs: the elements built with the UI's own
