@@ -567,8 +567,8 @@ TEST(GraphicsDrawThreadedScripting, AnImmediateFrameGivesTheSamePixelsWithAndWit
     KeepGfxDevices keep;
     if (SharedTestGLDevice() == nullptr)
         GTEST_SKIP() << "no GL device";
-    const int kSize = 32;
-    auto drawFrame = [kSize]()
+    constexpr int kSize = 32;
+    auto drawFrame = []()
     {
         ResetScriptingMatrixStacks();
         GfxDevice& device = GetGfxDevice();
