@@ -161,25 +161,48 @@ template <class T> T* DrawArrayElements(MonoArray* array)
     return DrawArrayLength(array) == 0 ? nullptr : static_cast<T*>(scripting_array_element_ptr(array, 0, sizeof(T)));
 }
 
-// A buffer without a surface (a default one, or the screen's) has no
-// pending actions to hand over.
+// The surface a script's buffer names while it exists: one of the device's
+// back-buffer surfaces, or a current surface of the render texture the
+// buffer belongs to. A script can keep a buffer past its texture's release
+// or destruction; its surface is gone then, and this gives null.
+RenderSurfaceBase* LiveSurfaceOf(const ScriptingRenderBuffer& buffer)
+{
+    if (buffer.surface == nullptr)
+        return nullptr;
+    GfxDevice& device = GetGfxDevice();
+    if (buffer.surface == device.GetBackBufferColorSurface() || buffer.surface == device.GetBackBufferDepthSurface())
+        return buffer.surface;
+    const RenderTexture* texture = DrawObjectFromInstanceID<RenderTexture>(buffer.renderTextureInstanceID);
+    if (texture == nullptr)
+        return nullptr;
+    const void* surface = buffer.surface;
+    if (surface == texture->GetColorSurfaceHandle().object || surface == texture->GetResolvedColorSurfaceHandle().object ||
+        surface == texture->GetDepthSurfaceHandle().object)
+        return buffer.surface;
+    return nullptr;
+}
+
+// A buffer without a surface (a default one, the screen's, or one whose
+// texture was released) has no pending actions to hand over.
 void TakeSurfacePendingActions(const ScriptingRenderBuffer& buffer, uint8_t& load, uint8_t& store)
 {
     load = 0;
     store = 0;
-    if (buffer.surface == nullptr)
+    RenderSurfaceBase* surface = LiveSurfaceOf(buffer);
+    if (surface == nullptr)
         return;
-    load = buffer.surface->loadAction;
-    store = buffer.surface->storeAction;
-    buffer.surface->loadAction = 0;
-    buffer.surface->storeAction = 0;
+    load = surface->loadAction;
+    store = surface->storeAction;
+    surface->loadAction = 0;
+    surface->storeAction = 0;
 }
 
 RenderSurfaceBase& SurfaceOfHelperBuffer(const ScriptingRenderBuffer* buffer)
 {
-    if (buffer->surface == nullptr)
+    RenderSurfaceBase* surface = LiveSurfaceOf(*buffer);
+    if (surface == nullptr)
         Scripting::RaiseArgumentException("RenderBuffer has no surface: it belongs to no RenderTexture and to no display");
-    return *buffer->surface;
+    return *surface;
 }
 
 // ---- Graphics
@@ -711,8 +734,8 @@ void CreateRenderTargetSetup(GfxRenderTargetSetup& setup, int colorCount, const 
     {
         setup.colorCount = colorCount;
         for (int i = 0; i < colorCount; ++i)
-            setup.color[i] = colors[i].surface;
-        setup.depth = depth.surface;
+            setup.color[i] = LiveSurfaceOf(colors[i]);
+        setup.depth = LiveSurfaceOf(depth);
     }
     else
     {

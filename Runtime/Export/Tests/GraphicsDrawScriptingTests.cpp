@@ -528,11 +528,11 @@ TEST_F(GraphicsDrawGLScripting, TheSimpleFormTakesPendingActionsAlsoForTheBackBu
 
 TEST_F(GraphicsDrawGLScripting, TheSetUpTakesTheSurfacesAndTheActionsLowBytes)
 {
+    GfxDevice& device = GetGfxDevice();
     ScriptingRenderBuffer colors[2], depth;
-    int surfaceMarks[3];
-    colors[0].surface = reinterpret_cast<RenderSurfaceBase*>(&surfaceMarks[0]);
-    colors[1].surface = reinterpret_cast<RenderSurfaceBase*>(&surfaceMarks[1]);
-    depth.surface = reinterpret_cast<RenderSurfaceBase*>(&surfaceMarks[2]);
+    colors[0].surface = device.GetBackBufferColorSurface();
+    colors[1].surface = device.GetBackBufferColorSurface();
+    depth.surface = device.GetBackBufferDepthSurface();
     const int loads[2] = {0x102, 1};
     const int stores[2] = {2, 0x201};
     GfxRenderTargetSetup setup;
@@ -548,6 +548,12 @@ TEST_F(GraphicsDrawGLScripting, TheSetUpTakesTheSurfacesAndTheActionsLowBytes)
     EXPECT_EQ((std::vector<int>{2, 1, 2, 1, 1, 2}),
               (std::vector<int>{setup.colorLoadAction[0], setup.colorLoadAction[1], setup.colorStoreAction[0], setup.colorStoreAction[1],
                                 setup.depthLoadAction, setup.depthStoreAction}));
+}
+
+TEST_F(GraphicsDrawGLScripting, BuffersKeptPastTheirTexturesReleaseNameNoSurface)
+{
+    const std::string refused = "System.ArgumentException:RenderBuffer has no surface: it belongs to no RenderTexture and to no display";
+    EXPECT_EQ(refused + " " + refused, DrawProbe("ReleasedTextureBuffers"));
 }
 
 TEST_F(GraphicsDrawGLScripting, TheBackBuffersColourBufferReadsInstanceZero)

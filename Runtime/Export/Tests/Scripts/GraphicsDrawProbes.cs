@@ -409,6 +409,19 @@ void main () { gl_FragData[0] = shade; }
         return seen;
     }
 
+    // Buffers kept past their texture's release name a surface that is gone:
+    // the helper refuses them and the render target takes no action from them.
+    public static string ReleasedTextureBuffers()
+    {
+        RenderTexture texture = new RenderTexture(16, 16, 24);
+        texture.Create();
+        RenderBuffer color = texture.colorBuffer, depth = texture.depthBuffer;
+        texture.Release();
+        string seen = Try(() => { int action = color.loadAction; }) + " " + Try(() => depth.storeAction = 1);
+        OrvikEngine.Object.DestroyImmediate(texture);
+        return seen;
+    }
+
     public static string BackBufferColour()
     {
         RenderTexture.active = null;
