@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/CubemapGPUUtility.h"
 #include "Runtime/Camera/ReflectionProbe.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -216,6 +217,11 @@ TEST_F(LightingScriptingGL, ARenderProbeRequestFinishesThroughThePlayerLoopsFram
     }
     EXPECT_EQ((std::vector<bool>{false, false, true, true}), finished);
     CallLightingProbe("DestroyProbe", {probe});
+    // The probe manager's pooled capture textures and the capture's temporary
+    // textures hold surfaces of this device: they go while it is current.
+    ReflectionProbes::CleanupClass();
+    ReflectionProbes::InitializeClass();
+    GetRenderBufferManager().Cleanup();
     if (ownJobSystem)
         DestroyJobSystem();
 }

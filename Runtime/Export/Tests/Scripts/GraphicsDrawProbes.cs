@@ -198,7 +198,11 @@ void main () { gl_FragData[0] = shade; }
         GL.Vertex(V(0.3f, 0.5f, 0.0f));
         GL.End();
         GL.PopMatrix();
+        // The shader made from text holds the states of the device it was
+        // made on, which the test replaces: both go now.
+        Shader shader = material.shader;
         OrvikEngine.Object.DestroyImmediate(material);
+        OrvikEngine.Object.DestroyImmediate(shader);
     }
 
     // ---- Graphics

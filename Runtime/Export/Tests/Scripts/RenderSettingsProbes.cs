@@ -72,10 +72,14 @@ public static class RenderSettingsProbes
     // A destroyed material or cube map stores null.
     public static string DestroyedSkyboxAndReflection()
     {
+        // The shader made from text holds the recording device's states: it
+        // goes with the material, before the test's device does.
         Material material = new Material(ShaderProbes.kTwoPassShader);
+        Shader shader = material.shader;
         RenderSettings.skybox = material;
         string seen = (RenderSettings.skybox == material) + " ";
         OrvikEngine.Object.DestroyImmediate(material);
+        OrvikEngine.Object.DestroyImmediate(shader);
         RenderSettings.skybox = material;
         seen += (RenderSettings.skybox == null) + " ";
         Cubemap cube = new Cubemap(4, TextureFormat.ARGB32, false);
