@@ -320,8 +320,11 @@ void Light::Precalc()
         m_SpotTermsValid = true;
     }
     SetupAttenuation();
-    SetupHalo();
-    SetupFlare();
+    // A light without a halo or flare, wanted or still held, has none to update.
+    if (m_DrawHalo || m_HaloHandle != 0)
+        SetupHalo();
+    if (m_Flare.GetInstanceID() != 0 || m_FlareHandle != -1)
+        SetupFlare();
 }
 
 void Light::SetupAttenuation()
