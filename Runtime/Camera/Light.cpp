@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -36,6 +37,15 @@ UInt8 PackChannel(float value)
 {
     value = std::max(value, 0.0f);
     return static_cast<UInt8>((value > 1.0f ? 255.0f : value * 255.0f) + 0.5f);
+}
+
+// Bitwise, so that a NaN angle is the same angle again and -0 differs from 0.
+bool SameFloatBits(float a, float b)
+{
+    UInt32 bitsA, bitsB;
+    std::memcpy(&bitsA, &a, sizeof(bitsA));
+    std::memcpy(&bitsB, &b, sizeof(bitsB));
+    return bitsA == bitsB;
 }
 
 void OnTransformChanged(void* receiver, int, MessageData&)
@@ -106,8 +116,9 @@ Light::Light(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_Type(0), m_Color(0.0f, 0.0f, 0.0f, 0.0f), m_Intensity(0.0f), m_Range(0.0f), m_SpotAngle(0.0f),
       m_CookieSize(0.0f), m_DrawHalo(false), m_ActuallyLightmapped(false), m_RenderMode(0), m_CullingMask(0), m_Lightmapping(0),
       m_BounceIntensity(0.0f), m_ManagerNode(this), m_WorldPosition(0.0f, 0.0f, 0.0f), m_FinalColor(0.0f, 0.0f, 0.0f, 0.0f),
-      m_CotanHalfSpotAngle(0.0f), m_InvCosHalfSpotAngle(0.0f), m_LightTextureID(0), m_LightMatrixMode(0),
-      m_LightKeywordMode(kLightKeywordDirectional), m_HaloHandle(0), m_FlareHandle(-1), m_VertexLight(), m_VertexLightValid(false)
+      m_CotanHalfSpotAngle(0.0f), m_InvCosHalfSpotAngle(0.0f), m_SpotTermsAngle(0.0f), m_SpotTermsValid(false), m_LightTextureID(0),
+      m_LightMatrixMode(0), m_LightKeywordMode(kLightKeywordDirectional), m_HaloHandle(0), m_FlareHandle(-1), m_VertexLight(),
+      m_VertexLightValid(false)
 {
     m_WorldToLocal.SetIdentity();
 }
@@ -137,6 +148,7 @@ void Light::Reset()
     m_BounceIntensity = 1.0f;
     m_CotanHalfSpotAngle = 3.7320508f;
     m_InvCosHalfSpotAngle = 1.0352762f;
+    m_SpotTermsValid = false;
 }
 
 void Light::CheckConsistency()
@@ -299,12 +311,20 @@ void Light::Precalc()
     m_FinalColor = ColorRGBAf(m_Color.r * m_Intensity, m_Color.g * m_Intensity, m_Color.b * m_Intensity, m_Color.a * m_Intensity);
     if (Kromel::GetShaderColorSpace() == kLinearColorSpace)
         m_FinalColor = GammaToLinearSpace(m_FinalColor);
-    const float half = m_SpotAngle * 0.5f / 360.0f * 2.0f * 3.1415927f;
-    m_CotanHalfSpotAngle = std::cos(half) / std::sin(half);
-    m_InvCosHalfSpotAngle = 1.0f / std::cos(half);
+    if (!m_SpotTermsValid || !SameFloatBits(m_SpotTermsAngle, m_SpotAngle))
+    {
+        const float half = m_SpotAngle * 0.5f / 360.0f * 2.0f * 3.1415927f;
+        m_CotanHalfSpotAngle = std::cos(half) / std::sin(half);
+        m_InvCosHalfSpotAngle = 1.0f / std::cos(half);
+        m_SpotTermsAngle = m_SpotAngle;
+        m_SpotTermsValid = true;
+    }
     SetupAttenuation();
-    SetupHalo();
-    SetupFlare();
+    // A light without a halo or flare, wanted or still held, has none to update.
+    if (m_DrawHalo || m_HaloHandle != 0)
+        SetupHalo();
+    if (m_Flare.GetInstanceID() != 0 || m_FlareHandle != -1)
+        SetupFlare();
 }
 
 void Light::SetupAttenuation()
@@ -346,8 +366,12 @@ void Light::SetupAttenuation()
 
 void Light::SetupHalo()
 {
+    // Without a halo to draw or to take down, the manager is not needed.
+    const bool wanted = m_DrawHalo && IsActiveAndEnabled();
+    if (!wanted && m_HaloHandle == 0)
+        return;
     HaloManager* halos = GetHaloManagerPtr();
-    if (m_DrawHalo && IsActiveAndEnabled() && halos != nullptr)
+    if (wanted && halos != nullptr)
     {
         const float strength = lightsettings::HaloStrength();
         if (m_HaloHandle == 0)
@@ -369,6 +393,9 @@ void Light::SetupHalo()
 
 void Light::SetupFlare()
 {
+    // Without a flare reference or a flare to take down there is nothing to do.
+    if (m_Flare.GetInstanceID() == 0 && m_FlareHandle == -1)
+        return;
     Object* flare = GetFlare();
     if (flare != nullptr && IsActiveAndEnabled())
     {
@@ -430,6 +457,9 @@ void Light::SetCookieSize(float size)
 
 Texture* Light::GetCookie() const
 {
+    // No reference resolves to nothing; only a set one needs the lookup.
+    if (m_Cookie.GetInstanceID() == 0)
+        return nullptr;
     Object* object = InstanceIDToObject(m_Cookie.GetInstanceID());
     return object != nullptr && object->IsDerivedFrom(CLASS_Texture) ? static_cast<Texture*>(object) : nullptr;
 }
@@ -446,6 +476,8 @@ void Light::SetCookie(Texture* cookie)
 
 Object* Light::GetFlare() const
 {
+    if (m_Flare.GetInstanceID() == 0)
+        return nullptr;
     Object* object = InstanceIDToObject(m_Flare.GetInstanceID());
     return object != nullptr && object->IsDerivedFrom(CLASS_Flare) ? object : nullptr;
 }

@@ -190,6 +190,10 @@ private:
     ColorRGBAf m_FinalColor;
     float m_CotanHalfSpotAngle;
     float m_InvCosHalfSpotAngle;
+    // The spot angle the two terms above were last worked out from; the
+    // setters skip the trigonometry while the angle stays bit for bit the same.
+    float m_SpotTermsAngle;
+    bool m_SpotTermsValid;
     int m_LightTextureID;
     int m_LightMatrixMode;
     int m_LightKeywordMode;

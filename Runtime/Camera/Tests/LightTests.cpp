@@ -282,6 +282,47 @@ TEST(Light, PrecalcChoosesTheLightTextureKeywordAndMatrixMode)
         EXPECT_EQ(k == kLightKeywordDirectionalCookie, keywords.IsEnabled(k)) << k;
 }
 
+// The spot terms are kept from the angle they were worked out for; whatever
+// set comes between, they must follow the current angle.
+TEST(Light, SpotTermsFollowTheAngleThroughOtherSetters)
+{
+    LightTestScope scope;
+    Light& light = scope.MakeLight(kLightSpot);
+    const struct
+    {
+        float angle;
+        float cotan;
+        float invCos;
+    } steps[] = {
+        {60.0f, 1.7320508f, 1.1547005f}, {90.0f, 1.0f, 1.4142135f},         {120.0f, 0.57735026f, 2.0f},     {0.0f, kLightInf, 1.0f},
+        {-0.0f, -kLightInf, 1.0f},       {kLightNaN, kLightNaN, kLightNaN}, {60.0f, 1.7320508f, 1.1547005f},
+    };
+    for (const auto& step : steps)
+    {
+        light.SetSpotAngle(step.angle);
+        light.SetIntensity(2.0f);
+        light.SetRange(5.0f);
+        light.SetColor(ColorRGBAf(1, 0.5f, 0.25f, 1));
+        const float got[2] = {light.GetCotanHalfSpotAngle(), light.GetInvCosHalfSpotAngle()};
+        const float want[2] = {step.cotan, step.invCos};
+        for (int i = 0; i < 2; ++i)
+        {
+            if (std::isnan(want[i]) || std::isinf(want[i]))
+                EXPECT_TRUE(std::isnan(want[i]) ? std::isnan(got[i]) : got[i] == want[i]) << step.angle << " term " << i << " " << got[i];
+            else
+                EXPECT_NEAR(want[i], got[i], 1e-5f) << step.angle << " term " << i;
+        }
+    }
+
+    // A reset puts the stored 30-degree terms back; setting the angle the
+    // terms were last made for must still work them out again.
+    light.SetSpotAngle(90.0f);
+    light.Reset();
+    light.SetSpotAngle(90.0f);
+    EXPECT_FLOAT_EQ(1.0f, light.GetCotanHalfSpotAngle());
+    EXPECT_FLOAT_EQ(1.4142135f, light.GetInvCosHalfSpotAngle());
+}
+
 TEST(Light, MatricesAndVertexLightsMatchHandComputedValues)
 {
     LightTestScope scope;
