@@ -31,9 +31,7 @@ const uint64_t kMaxComputeBufferBytes = uint64_t(1) << 31;
 Kromel::FastPropertyName ComputePropertyOf(MonoString* text)
 {
     ICallString name(text);
-    Kromel::FastPropertyName property;
-    property.index = ScriptingStringToProperty(name);
-    return property;
+    return Kromel::FastPropertyName::FromIndex(ScriptingStringToProperty(name));
 }
 
 // ---- ComputeShader

@@ -151,16 +151,6 @@ template <class T> T* DrawObjectFromInstanceID(int instanceID)
     return instanceID == 0 ? nullptr : dynamic_pptr_cast<T*>(PPtr<Object>(instanceID));
 }
 
-int DrawArrayLength(MonoArray* array)
-{
-    return array == nullptr ? 0 : Scripting::GetArrayLength(array);
-}
-
-template <class T> T* DrawArrayElements(MonoArray* array)
-{
-    return DrawArrayLength(array) == 0 ? nullptr : static_cast<T*>(scripting_array_element_ptr(array, 0, sizeof(T)));
-}
-
 // The surface a script's buffer names while it exists: one of the device's
 // back-buffer surfaces, or a current surface of the render texture the
 // buffer belongs to. A script can keep a buffer past its texture's release
@@ -319,8 +309,8 @@ void Graphics_CUSTOM_Internal_BlitMultiTap(MonoObject* source, MonoObject* dest,
         ErrorString("Graphics.BlitMultiTap: offsets is null");
         return;
     }
-    ImageFilters::BlitMultiTap(DrawTextureArg(source).GetPtr(), DrawRenderTextureArg(dest).GetPtr(), blitMaterial, DrawArrayLength(offsets),
-                               DrawArrayElements<Vector2f>(offsets), kCubeFaceUnknown);
+    ImageFilters::BlitMultiTap(DrawTextureArg(source).GetPtr(), DrawRenderTextureArg(dest).GetPtr(), blitMaterial,
+                               scripting_array_length_safe(offsets), scripting_array_elements_safe<Vector2f>(offsets), kCubeFaceUnknown);
 }
 
 void Graphics_CUSTOM_Internal_SetNullRT()
@@ -332,7 +322,7 @@ void Graphics_CUSTOM_Internal_SetNullRT()
 // action per used colour buffer. Raises before anything changes.
 int CheckedColorCount(MonoArray* colors)
 {
-    const int length = DrawArrayLength(colors);
+    const int length = scripting_array_length_safe(colors);
     if (length == 0)
         Scripting::RaiseArgumentException("SetRenderTarget: the color buffer array is null or empty");
     return length < GfxRenderTargetSetup::kMaxColorSurfaces ? length : int(GfxRenderTargetSetup::kMaxColorSurfaces);
@@ -340,7 +330,7 @@ int CheckedColorCount(MonoArray* colors)
 
 void CheckActionArray(MonoArray* actions, int count, const char* what)
 {
-    if (DrawArrayLength(actions) < count)
+    if (scripting_array_length_safe(actions) < count)
         Scripting::RaiseArgumentException("SetRenderTarget: the color %s action array has fewer elements than the %d color buffers used",
                                           what, count);
 }
@@ -366,17 +356,17 @@ void Graphics_CUSTOM_Internal_SetMRTFullSetup(MonoArray* colors, const Scripting
     const int count = CheckedColorCount(colors);
     CheckActionArray(colorLoads, count, "load");
     CheckActionArray(colorStores, count, "store");
-    const ScriptingRenderBuffer* buffers = DrawArrayElements<ScriptingRenderBuffer>(colors);
+    const ScriptingRenderBuffer* buffers = scripting_array_elements_safe<ScriptingRenderBuffer>(colors);
     if (!CheckBuffersRT(buffers[0], *depth))
         return;
-    SetRenderTargetScript(count, buffers, *depth, mip, static_cast<CubemapFace>(face), DrawArrayElements<int>(colorLoads),
-                          DrawArrayElements<int>(colorStores), depthLoad, depthStore);
+    SetRenderTargetScript(count, buffers, *depth, mip, static_cast<CubemapFace>(face), scripting_array_elements_safe<int>(colorLoads),
+                          scripting_array_elements_safe<int>(colorStores), depthLoad, depthStore);
 }
 
 void Graphics_CUSTOM_Internal_SetMRTSimple(MonoArray* colors, const ScriptingRenderBuffer* depth, int mip, int face)
 {
     const int count = CheckedColorCount(colors);
-    const ScriptingRenderBuffer* buffers = DrawArrayElements<ScriptingRenderBuffer>(colors);
+    const ScriptingRenderBuffer* buffers = scripting_array_elements_safe<ScriptingRenderBuffer>(colors);
     if (!CheckBuffersRT(buffers[0], *depth))
         return;
     SetRenderTargetScript(count, buffers, *depth, mip, static_cast<CubemapFace>(face));
@@ -428,7 +418,7 @@ void Graphics_CUSTOM_Internal_SetRandomWriteTargetBuffer(int index, MonoObject* 
 void Graphics_CUSTOM_SetupVertexLights(MonoArray* lights)
 {
     std::vector<Light*> list;
-    const int count = DrawArrayLength(lights);
+    const int count = scripting_array_length_safe(lights);
     list.reserve(count);
     for (int i = 0; i < count; ++i)
         list.push_back(DrawLightArg(Scripting::GetScriptingArrayObjectElementNoRefImpl(lights, i)).GetPtr());
@@ -636,22 +626,23 @@ void RenderBufferHelper_CUSTOM_SetStoreAction(const ScriptingRenderBuffer* buffe
 
 void GeometryUtility_CUSTOM_INTERNAL_CALL_Internal_ExtractPlanes(MonoArray* planes, const Matrix4x4f* worldToProjection)
 {
-    if (DrawArrayLength(planes) < 6)
-        Scripting::RaiseArgumentException("The planes array must hold at least 6 planes (it holds %d)", DrawArrayLength(planes));
-    ExtractProjectionPlanes(*worldToProjection, DrawArrayElements<Plane>(planes));
+    if (scripting_array_length_safe(planes) < 6)
+        Scripting::RaiseArgumentException("The planes array must hold at least 6 planes (it holds %d)",
+                                          scripting_array_length_safe(planes));
+    ExtractProjectionPlanes(*worldToProjection, scripting_array_elements_safe<Plane>(planes));
 }
 
 bool GeometryUtility_CUSTOM_INTERNAL_CALL_TestPlanesAABB(MonoArray* planes, const AABB* bounds)
 {
-    return TestPlanesAABB(DrawArrayElements<Plane>(planes), DrawArrayLength(planes), *bounds);
+    return TestPlanesAABB(scripting_array_elements_safe<Plane>(planes), scripting_array_length_safe(planes), *bounds);
 }
 
 // ---- StaticBatchingUtility
 
 MonoObject* StaticBatchingUtility_CUSTOM_InternalCombineVertices(MonoArray* meshes, MonoString* meshName)
 {
-    const int count = DrawArrayLength(meshes);
-    const StaticBatchMeshInstance* records = DrawArrayElements<StaticBatchMeshInstance>(meshes);
+    const int count = scripting_array_length_safe(meshes);
+    const StaticBatchMeshInstance* records = scripting_array_elements_safe<StaticBatchMeshInstance>(meshes);
     CombineInstances instances;
     instances.resize_initialized(count);
     for (int i = 0; i < count; ++i)
@@ -676,8 +667,8 @@ MonoObject* StaticBatchingUtility_CUSTOM_InternalCombineVertices(MonoArray* mesh
 void StaticBatchingUtility_CUSTOM_InternalCombineIndices(MonoArray* submeshes, MonoObject* combinedMesh)
 {
     Mesh& mesh = *DrawMeshArg(combinedMesh);
-    const int count = DrawArrayLength(submeshes);
-    const StaticBatchSubMeshInstance* records = DrawArrayElements<StaticBatchSubMeshInstance>(submeshes);
+    const int count = scripting_array_length_safe(submeshes);
+    const StaticBatchSubMeshInstance* records = scripting_array_elements_safe<StaticBatchSubMeshInstance>(submeshes);
     CombineInstances instances;
     instances.resize_initialized(count);
     for (int i = 0; i < count; ++i)

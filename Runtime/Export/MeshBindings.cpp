@@ -44,18 +44,6 @@ static_assert(sizeof(Vector2f) == 8 && sizeof(Vector3f) == 12 && sizeof(Vector4f
 
 const char* const kAccessChannel = "Not allowed to access %s on mesh '%s'";
 
-int MeshArrayLength(MonoArray* array)
-{
-    return array != nullptr ? scripting_array_length(array) : 0;
-}
-
-template <class T> T* MeshArrayElements(MonoArray* array)
-{
-    if (array == nullptr || scripting_array_length(array) == 0)
-        return nullptr;
-    return static_cast<T*>(scripting_array_element_ptr(array, 0, sizeof(T)));
-}
-
 template <class T> MonoArray* NewMeshArray(MonoClass* elementClass, size_t length)
 {
     return scripting_array_new(elementClass, sizeof(T), length);
@@ -188,7 +176,7 @@ void Mesh_Set_Custom_PropVertices(MonoObject* self, MonoArray* value)
 {
     Mesh& mesh = *MeshArg(self);
     if (CanAccessOrLog(mesh, kAccessChannel, "vertices"))
-        mesh.SetVertices(MeshArrayElements<Vector3f>(value), size_t(MeshArrayLength(value)));
+        mesh.SetVertices(scripting_array_elements_safe<Vector3f>(value), size_t(scripting_array_length_safe(value)));
 }
 
 MonoArray* Mesh_Get_Custom_PropNormals(MonoObject* self)
@@ -200,7 +188,7 @@ void Mesh_Set_Custom_PropNormals(MonoObject* self, MonoArray* value)
 {
     Mesh& mesh = *MeshArg(self);
     if (CanAccessOrLog(mesh, kAccessChannel, "normals"))
-        mesh.SetNormals(MeshArrayElements<Vector3f>(value), size_t(MeshArrayLength(value)));
+        mesh.SetNormals(scripting_array_elements_safe<Vector3f>(value), size_t(scripting_array_length_safe(value)));
 }
 
 MonoArray* Mesh_Get_Custom_PropTangents(MonoObject* self)
@@ -212,14 +200,14 @@ void Mesh_Set_Custom_PropTangents(MonoObject* self, MonoArray* value)
 {
     Mesh& mesh = *MeshArg(self);
     if (CanAccessOrLog(mesh, kAccessChannel, "tangents"))
-        mesh.SetTangents(MeshArrayElements<Vector4f>(value), size_t(MeshArrayLength(value)));
+        mesh.SetTangents(scripting_array_elements_safe<Vector4f>(value), size_t(scripting_array_length_safe(value)));
 }
 
 void SetUvChannel(MonoObject* self, MonoArray* value, int set, const char* name)
 {
     Mesh& mesh = *MeshArg(self);
     if (CanAccessOrLog(mesh, kAccessChannel, name))
-        mesh.SetUv(set, MeshArrayElements<Vector2f>(value), size_t(MeshArrayLength(value)));
+        mesh.SetUv(set, scripting_array_elements_safe<Vector2f>(value), size_t(scripting_array_length_safe(value)));
 }
 
 MonoArray* Mesh_Get_Custom_PropUv(MonoObject* self)
@@ -274,7 +262,7 @@ void Mesh_Set_Custom_PropColors(MonoObject* self, MonoArray* value)
 {
     Mesh& mesh = *MeshArg(self);
     if (CanAccessOrLog(mesh, kAccessChannel, "colors"))
-        mesh.SetColors(MeshArrayElements<ColorRGBAf>(value), size_t(MeshArrayLength(value)));
+        mesh.SetColors(scripting_array_elements_safe<ColorRGBAf>(value), size_t(scripting_array_length_safe(value)));
 }
 
 MonoArray* Mesh_Get_Custom_PropColors32(MonoObject* self)
@@ -286,7 +274,7 @@ void Mesh_Set_Custom_PropColors32(MonoObject* self, MonoArray* value)
 {
     Mesh& mesh = *MeshArg(self);
     if (CanAccessOrLog(mesh, kAccessChannel, "colors"))
-        mesh.SetColors(MeshArrayElements<ColorRGBA32>(value), size_t(MeshArrayLength(value)));
+        mesh.SetColors(scripting_array_elements_safe<ColorRGBA32>(value), size_t(scripting_array_length_safe(value)));
 }
 
 void Mesh_CUSTOM_RecalculateBounds(MonoObject* self)
@@ -324,7 +312,7 @@ void Mesh_Set_Custom_PropTriangles(MonoObject* self, MonoArray* value)
     if (!CanAccessOrLog(mesh, kAccessChannel, "triangles"))
         return;
     mesh.SetSubMeshCount(1, true);
-    mesh.SetIndices(MeshArrayElements<uint32_t>(value), uint32_t(MeshArrayLength(value)), 0, kPrimitiveTriangles);
+    mesh.SetIndices(scripting_array_elements_safe<uint32_t>(value), uint32_t(scripting_array_length_safe(value)), 0, kPrimitiveTriangles);
 }
 
 MonoArray* Mesh_CUSTOM_GetTriangles(MonoObject* self, int submesh)
@@ -341,8 +329,8 @@ void Mesh_CUSTOM_SetTriangles(MonoObject* self, MonoArray* triangles, int submes
 {
     Mesh& mesh = *MeshArg(self);
     if (CanAccessOrLog(mesh, "Not allowed to call SetTriangles() on mesh '%s'"))
-        mesh.SetIndices(MeshArrayElements<uint32_t>(triangles), uint32_t(MeshArrayLength(triangles)), uint32_t(submesh),
-                        kPrimitiveTriangles);
+        mesh.SetIndices(scripting_array_elements_safe<uint32_t>(triangles), uint32_t(scripting_array_length_safe(triangles)),
+                        uint32_t(submesh), kPrimitiveTriangles);
 }
 
 MonoArray* Mesh_CUSTOM_GetIndices(MonoObject* self, int submesh)
@@ -364,7 +352,7 @@ void Mesh_CUSTOM_SetIndices(MonoObject* self, MonoArray* indices, int topology, 
     if (topology < int(kPrimitiveTriangles) || topology > int(kPrimitivePoints))
         Scripting::RaiseArgumentException("SetIndices: %d is not a mesh topology", topology);
     if (CanAccessOrLog(mesh, "Not allowed to call SetIndices() on mesh '%s'"))
-        mesh.SetIndices(MeshArrayElements<uint32_t>(indices), uint32_t(MeshArrayLength(indices)), uint32_t(submesh),
+        mesh.SetIndices(scripting_array_elements_safe<uint32_t>(indices), uint32_t(scripting_array_length_safe(indices)), uint32_t(submesh),
                         static_cast<GfxPrimitiveType>(topology));
 }
 
@@ -406,8 +394,8 @@ void Mesh_CUSTOM_CombineMeshes(MonoObject* self, MonoArray* combine, bool mergeS
     {
         // The records first, then the target; nothing that owns memory may
         // outlive this block, since a null target raises after it.
-        const int count = MeshArrayLength(combine);
-        const MeshScriptingCombineInstance* records = MeshArrayElements<MeshScriptingCombineInstance>(combine);
+        const int count = scripting_array_length_safe(combine);
+        const MeshScriptingCombineInstance* records = scripting_array_elements_safe<MeshScriptingCombineInstance>(combine);
         CombineInstances instances(kMemTempAlloc);
         instances.resize_initialized(size_t(count), CombineInstance());
         for (int i = 0; i < count; ++i)
@@ -438,7 +426,7 @@ MonoArray* Mesh_Get_Custom_PropBoneWeights(MonoObject* self)
 
 void Mesh_Set_Custom_PropBoneWeights(MonoObject* self, MonoArray* value)
 {
-    MeshArg(self)->SetBoneWeights(MeshArrayElements<BoneInfluence>(value), uint32_t(MeshArrayLength(value)));
+    MeshArg(self)->SetBoneWeights(scripting_array_elements_safe<BoneInfluence>(value), uint32_t(scripting_array_length_safe(value)));
 }
 
 MonoArray* Mesh_Get_Custom_PropBindposes(MonoObject* self)
@@ -449,7 +437,7 @@ MonoArray* Mesh_Get_Custom_PropBindposes(MonoObject* self)
 
 void Mesh_Set_Custom_PropBindposes(MonoObject* self, MonoArray* value)
 {
-    MeshArg(self)->SetBindposes(MeshArrayElements<Matrix4x4f>(value), MeshArrayLength(value));
+    MeshArg(self)->SetBindposes(scripting_array_elements_safe<Matrix4x4f>(value), scripting_array_length_safe(value));
 }
 
 void Mesh_CUSTOM_MarkDynamic(MonoObject* self)
@@ -508,7 +496,7 @@ void SkinnedMeshRenderer_Set_Custom_PropBones(MonoObject* self, MonoArray* value
 {
     SkinnedMeshRenderer* renderer = nullptr;
     {
-        const int count = MeshArrayLength(value);
+        const int count = scripting_array_length_safe(value);
         dynamic_array<PPtr<Transform>> bones(kMemTempAlloc);
         bones.resize_initialized(size_t(count), PPtr<Transform>());
         for (int i = 0; i < count; ++i)

@@ -23,6 +23,7 @@
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Transform/GameObjectBounds.h"
@@ -43,13 +44,6 @@ class ScriptingPropertyBlock : public MaterialPropertyBlock
 public:
     std::atomic<uint32_t> refCount{1};
 };
-
-Kromel::FastPropertyName PropertyOfID(int id)
-{
-    Kromel::FastPropertyName name;
-    name.index = id;
-    return name;
-}
 
 // The wrapper of the object a reference names (loaded when needed), or null
 // when it names nothing of the class.
@@ -393,19 +387,19 @@ void MaterialPropertyBlock_CUSTOM_SetFloat(MonoObject* self, int nameID, float v
         }
         break;
     }
-    block.ReplacePropertyFloat(PropertyOfID(nameID), value);
+    block.ReplacePropertyFloat(Kromel::FastPropertyName::FromIndex(nameID), value);
 }
 void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetVector(MonoObject* self, int nameID, const Vector4f* value)
 {
-    PropertyBlockArg(self).GetRef().ReplacePropertyVector(PropertyOfID(nameID), *value);
+    PropertyBlockArg(self).GetRef().ReplacePropertyVector(Kromel::FastPropertyName::FromIndex(nameID), *value);
 }
 void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetColor(MonoObject* self, int nameID, const ColorRGBAf* value)
 {
-    PropertyBlockArg(self).GetRef().ReplacePropertyColor(PropertyOfID(nameID), *value);
+    PropertyBlockArg(self).GetRef().ReplacePropertyColor(Kromel::FastPropertyName::FromIndex(nameID), *value);
 }
 void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetMatrix(MonoObject* self, int nameID, const Matrix4x4f* value)
 {
-    PropertyBlockArg(self).GetRef().ReplacePropertyMatrix(PropertyOfID(nameID), *value);
+    PropertyBlockArg(self).GetRef().ReplacePropertyMatrix(Kromel::FastPropertyName::FromIndex(nameID), *value);
 }
 // The texture is checked before the block: a bad texture only logs.
 void MaterialPropertyBlock_CUSTOM_SetTexture(MonoObject* self, int nameID, MonoObject* value)
@@ -416,25 +410,25 @@ void MaterialPropertyBlock_CUSTOM_SetTexture(MonoObject* self, int nameID, MonoO
         ErrorString("Invalid argument for SetTexture()");
         return;
     }
-    PropertyBlockArg(self).GetRef().ReplacePropertyTexture(PropertyOfID(nameID), static_cast<TextureDimension>(texture->GetDimension()),
-                                                           texture->GetTextureID());
+    PropertyBlockArg(self).GetRef().ReplacePropertyTexture(Kromel::FastPropertyName::FromIndex(nameID),
+                                                           static_cast<TextureDimension>(texture->GetDimension()), texture->GetTextureID());
 }
 
 void MaterialPropertyBlock_CUSTOM_AddFloat(MonoObject* self, int nameID, float value)
 {
-    PropertyBlockArg(self).GetRef().AddProperty(PropertyOfID(nameID), &value, 1, 1, 1);
+    PropertyBlockArg(self).GetRef().AddProperty(Kromel::FastPropertyName::FromIndex(nameID), &value, 1, 1, 1);
 }
 void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddVector(MonoObject* self, int nameID, const Vector4f* value)
 {
-    PropertyBlockArg(self).GetRef().AddProperty(PropertyOfID(nameID), value->GetPtr(), 1, 4, 1);
+    PropertyBlockArg(self).GetRef().AddProperty(Kromel::FastPropertyName::FromIndex(nameID), value->GetPtr(), 1, 4, 1);
 }
 void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddColor(MonoObject* self, int nameID, const ColorRGBAf* value)
 {
-    PropertyBlockArg(self).GetRef().AddPropertyColor(PropertyOfID(nameID), *value);
+    PropertyBlockArg(self).GetRef().AddPropertyColor(Kromel::FastPropertyName::FromIndex(nameID), *value);
 }
 void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddMatrix(MonoObject* self, int nameID, const Matrix4x4f* value)
 {
-    PropertyBlockArg(self).GetRef().AddProperty(PropertyOfID(nameID), value->GetPtr(), 4, 4, 1);
+    PropertyBlockArg(self).GetRef().AddProperty(Kromel::FastPropertyName::FromIndex(nameID), value->GetPtr(), 4, 4, 1);
 }
 void MaterialPropertyBlock_CUSTOM_AddTexture(MonoObject* self, int nameID, MonoObject* value)
 {
@@ -444,29 +438,29 @@ void MaterialPropertyBlock_CUSTOM_AddTexture(MonoObject* self, int nameID, MonoO
         ErrorString("Invalid argument for AddTexture()");
         return;
     }
-    PropertyBlockArg(self).GetRef().AddPropertyTexture(PropertyOfID(nameID), static_cast<TextureDimension>(texture->GetDimension()),
-                                                       texture->GetTextureID());
+    PropertyBlockArg(self).GetRef().AddPropertyTexture(Kromel::FastPropertyName::FromIndex(nameID),
+                                                       static_cast<TextureDimension>(texture->GetDimension()), texture->GetTextureID());
 }
 
 // Missing values read 0, the zero vector, the identity and null.
 float MaterialPropertyBlock_CUSTOM_GetFloat(MonoObject* self, int nameID)
 {
-    const float* value = PropertyBlockArg(self).GetRef().FindFloat(PropertyOfID(nameID));
+    const float* value = PropertyBlockArg(self).GetRef().FindFloat(Kromel::FastPropertyName::FromIndex(nameID));
     return value != nullptr ? *value : 0.0f;
 }
 Vector4f MaterialPropertyBlock_CUSTOM_GetVector(MonoObject* self, int nameID)
 {
-    const Vector4f* value = PropertyBlockArg(self).GetRef().FindVector(PropertyOfID(nameID));
+    const Vector4f* value = PropertyBlockArg(self).GetRef().FindVector(Kromel::FastPropertyName::FromIndex(nameID));
     return value != nullptr ? *value : Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
 }
 Matrix4x4f MaterialPropertyBlock_CUSTOM_GetMatrix(MonoObject* self, int nameID)
 {
-    const Matrix4x4f* value = PropertyBlockArg(self).GetRef().FindMatrix(PropertyOfID(nameID));
+    const Matrix4x4f* value = PropertyBlockArg(self).GetRef().FindMatrix(Kromel::FastPropertyName::FromIndex(nameID));
     return value != nullptr ? *value : Matrix4x4f::identity;
 }
 MonoObject* MaterialPropertyBlock_CUSTOM_GetTexture(MonoObject* self, int nameID)
 {
-    const TextureID id = PropertyBlockArg(self).GetRef().FindTexture(PropertyOfID(nameID));
+    const TextureID id = PropertyBlockArg(self).GetRef().FindTexture(Kromel::FastPropertyName::FromIndex(nameID));
     return Scripting::ScriptingWrapperFor(Texture::FindTextureByID(id));
 }
 void MaterialPropertyBlock_CUSTOM_Clear(MonoObject* self)

@@ -37,18 +37,11 @@ typedef ReadOnlyScriptingObjectOfType<Material> MaterialArg;
 typedef ReadOnlyScriptingObjectOfType<Texture> TextureArg;
 typedef ReadOnlyScriptingObjectOfType<ShaderVariantCollection> VariantCollectionArg;
 
-Kromel::FastPropertyName PropertyOf(int id)
-{
-    Kromel::FastPropertyName name;
-    name.index = id;
-    return name;
-}
-
 // A property named by a script's string, interned on each call.
 Kromel::FastPropertyName PropertyOf(MonoString* text)
 {
     ICallString name(text);
-    return PropertyOf(ScriptingStringToProperty(name));
+    return Kromel::FastPropertyName::FromIndex(ScriptingStringToProperty(name));
 }
 
 Kromel::PropertySheet& GlobalProperties()
@@ -187,39 +180,39 @@ void Material_Set_Custom_PropShader(MonoObject* self, MonoObject* shader)
 
 void Material_CUSTOM_INTERNAL_CALL_SetColor(MonoObject* self, int nameID, const ColorRGBAf* color)
 {
-    MaterialArg(self)->SetColor(PropertyOf(nameID), *color);
+    MaterialArg(self)->SetColor(Kromel::FastPropertyName::FromIndex(nameID), *color);
 }
 ColorRGBAf Material_CUSTOM_GetColor(MonoObject* self, int nameID)
 {
-    return MaterialArg(self)->GetColor(PropertyOf(nameID));
+    return MaterialArg(self)->GetColor(Kromel::FastPropertyName::FromIndex(nameID));
 }
 void Material_CUSTOM_SetFloat(MonoObject* self, int nameID, float value)
 {
-    MaterialArg(self)->SetFloat(PropertyOf(nameID), value);
+    MaterialArg(self)->SetFloat(Kromel::FastPropertyName::FromIndex(nameID), value);
 }
 float Material_CUSTOM_GetFloat(MonoObject* self, int nameID)
 {
-    return MaterialArg(self)->GetFloat(PropertyOf(nameID));
+    return MaterialArg(self)->GetFloat(Kromel::FastPropertyName::FromIndex(nameID));
 }
 void Material_CUSTOM_INTERNAL_CALL_SetMatrix(MonoObject* self, int nameID, const Matrix4x4f* matrix)
 {
-    MaterialArg(self)->SetMatrix(PropertyOf(nameID), *matrix);
+    MaterialArg(self)->SetMatrix(Kromel::FastPropertyName::FromIndex(nameID), *matrix);
 }
 void Material_CUSTOM_GetMatrix(MonoObject* self, int nameID, Matrix4x4f* result)
 {
-    *result = MaterialArg(self)->GetMatrix(PropertyOf(nameID));
+    *result = MaterialArg(self)->GetMatrix(Kromel::FastPropertyName::FromIndex(nameID));
 }
 bool Material_CUSTOM_HasProperty(MonoObject* self, int nameID)
 {
-    return MaterialArg(self)->HasProperty(PropertyOf(nameID));
+    return MaterialArg(self)->HasProperty(Kromel::FastPropertyName::FromIndex(nameID));
 }
 void Material_CUSTOM_SetTexture(MonoObject* self, int nameID, MonoObject* texture)
 {
-    MaterialArg(self)->SetTexture(PropertyOf(nameID), TextureArg(texture).GetPtr());
+    MaterialArg(self)->SetTexture(Kromel::FastPropertyName::FromIndex(nameID), TextureArg(texture).GetPtr());
 }
 MonoObject* Material_CUSTOM_GetTexture(MonoObject* self, int nameID)
 {
-    return Scripting::ScriptingWrapperFor(MaterialArg(self)->GetTexture(PropertyOf(nameID)));
+    return Scripting::ScriptingWrapperFor(MaterialArg(self)->GetTexture(Kromel::FastPropertyName::FromIndex(nameID)));
 }
 
 void Material_CUSTOM_Internal_GetTextureOffset(MonoObject* self, MonoString* propertyName, Vector2fIcall* output)

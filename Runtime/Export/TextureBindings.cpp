@@ -62,18 +62,6 @@ DepthBufferFormat DepthFormatFromBits(int bits)
     return bits <= 16 ? kDepthFormat16 : kDepthFormat24;
 }
 
-int ArrayLength(MonoArray* array)
-{
-    return array != nullptr ? scripting_array_length(array) : 0;
-}
-
-template <class T> T* ArrayElements(MonoArray* array)
-{
-    if (array == nullptr || scripting_array_length(array) == 0)
-        return nullptr;
-    return static_cast<T*>(scripting_array_element_ptr(array, 0, sizeof(T)));
-}
-
 // The runtime maps a large array's memory afresh for every array; backing
 // its whole pages in one call before the pixels are copied in costs far
 // less than one fault per page during the copy.
@@ -292,7 +280,8 @@ ColorRGBAf Texture2D_CUSTOM_GetPixelBilinear(MonoObject* self, float u, float v)
 void Texture2D_CUSTOM_SetPixels(MonoObject* self, int x, int y, int blockWidth, int blockHeight, MonoArray* colors, int mipLevel)
 {
     Texture2D& texture = Readable<Texture2D>(self);
-    texture.SetPixels(x, y, blockWidth, blockHeight, ArrayLength(colors), ArrayElements<ColorRGBAf>(colors), mipLevel, 0);
+    texture.SetPixels(x, y, blockWidth, blockHeight, scripting_array_length_safe(colors), scripting_array_elements_safe<ColorRGBAf>(colors),
+                      mipLevel, 0);
 }
 
 void LogTextureError(const std::string& message, const Texture& texture)
@@ -316,7 +305,7 @@ void Texture2D_CUSTOM_SetAllPixels32(MonoObject* self, MonoArray* colors, int mi
     Texture2D& texture = Readable<Texture2D>(self);
     if (!ValidPixels32Level(texture, mipLevel, "SetPixels32"))
         return;
-    texture.SetPixels32(mipLevel, ArrayElements<ColorRGBA32>(colors), ArrayLength(colors));
+    texture.SetPixels32(mipLevel, scripting_array_elements_safe<ColorRGBA32>(colors), scripting_array_length_safe(colors));
 }
 
 void Texture2D_CUSTOM_SetBlockOfPixels32(MonoObject* self, int x, int y, int blockWidth, int blockHeight, MonoArray* colors, int mipLevel)
@@ -324,21 +313,21 @@ void Texture2D_CUSTOM_SetBlockOfPixels32(MonoObject* self, int x, int y, int blo
     Texture2D& texture = Readable<Texture2D>(self);
     if (!ValidPixels32Level(texture, mipLevel, "SetPixels32"))
         return;
-    const int length = ArrayLength(colors);
+    const int length = scripting_array_length_safe(colors);
     const int64_t area = int64_t(blockWidth) * int64_t(blockHeight);
     if (blockWidth < 0 || blockHeight < 0 || length < area || area > INT_MAX)
     {
         LogTextureError(Format("SetPixels32 failed: array of size %d cannot contain %dx%d area", length, blockWidth, blockHeight), texture);
         return;
     }
-    texture.SetPixels32(x, y, blockWidth, blockHeight, mipLevel, ArrayElements<ColorRGBA32>(colors));
+    texture.SetPixels32(x, y, blockWidth, blockHeight, mipLevel, scripting_array_elements_safe<ColorRGBA32>(colors));
 }
 
 bool Texture2D_CUSTOM_LoadImage(MonoObject* self, MonoArray* data)
 {
     Texture2D& texture = *Texture2DArg(self);
     const bool dxt = texture.HasTextureData() && IsCompressedDXTTextureFormat(texture.GetTextureFormat());
-    return LoadMemoryBufferIntoTexture(texture, ArrayElements<uint8_t>(data), size_t(ArrayLength(data)),
+    return LoadMemoryBufferIntoTexture(texture, scripting_array_elements_safe<uint8_t>(data), size_t(scripting_array_length_safe(data)),
                                        dxt ? kLoadImageDXTCompressDithered : kLoadImageUncompressed, false);
 }
 
@@ -347,7 +336,7 @@ void Texture2D_CUSTOM_LoadRawTextureData(MonoObject* self, MonoArray* data)
     Texture2D& texture = Readable<Texture2D>(self);
     const SharedTextureData* pixels = texture.GetTextureData();
     const size_t size = pixels != nullptr ? pixels->GetDataSize() : 0;
-    if (size_t(ArrayLength(data)) < size)
+    if (size_t(scripting_array_length_safe(data)) < size)
     {
         Scripting::RaiseMonoException("LoadRawTextureData: not enough data provided (will result in overread).");
         return;
@@ -355,7 +344,7 @@ void Texture2D_CUSTOM_LoadRawTextureData(MonoObject* self, MonoArray* data)
     if (size == 0)
         return;
     texture.UnshareTextureData();
-    std::memcpy(texture.GetTextureData()->GetData(), ArrayElements<uint8_t>(data), size);
+    std::memcpy(texture.GetTextureData()->GetData(), scripting_array_elements_safe<uint8_t>(data), size);
 }
 
 MonoArray* Texture2D_CUSTOM_GetPixels(MonoObject* self, int x, int y, int blockWidth, int blockHeight, int mipLevel)
@@ -371,7 +360,7 @@ MonoArray* Texture2D_CUSTOM_GetPixels(MonoObject* self, int x, int y, int blockW
     }
     MonoArray* colors = NewColorArray(size_t(area));
     if (area != 0)
-        texture.GetPixels(x, y, blockWidth, blockHeight, mipLevel, ArrayElements<ColorRGBAf>(colors), 0);
+        texture.GetPixels(x, y, blockWidth, blockHeight, mipLevel, scripting_array_elements_safe<ColorRGBAf>(colors), 0);
     return colors;
 }
 
@@ -385,7 +374,7 @@ MonoArray* Texture2D_CUSTOM_GetPixels32(MonoObject* self, int mipLevel)
     const int height = std::max(minimum, texture.GetDataHeight() >> mipLevel);
     const int length = width * height;
     MonoArray* colors = NewColor32Array(size_t(length));
-    texture.GetPixels32(mipLevel, ArrayElements<ColorRGBA32>(colors), length);
+    texture.GetPixels32(mipLevel, scripting_array_elements_safe<ColorRGBA32>(colors), length);
     return colors;
 }
 
@@ -414,7 +403,7 @@ void Texture2D_CUSTOM_INTERNAL_CALL_Compress(MonoObject* self, bool highQuality)
 MonoArray* Texture2D_CUSTOM_PackTextures(MonoObject* self, MonoArray* textures, int padding, int maximumAtlasSize,
                                          bool makeNoLongerReadable)
 {
-    const int count = ArrayLength(textures);
+    const int count = scripting_array_length_safe(textures);
     std::vector<Texture2D*> inputs(size_t(count), nullptr);
     for (int i = 0; i < count; ++i)
     {
@@ -434,8 +423,8 @@ MonoArray* Texture2D_CUSTOM_PackTextures(MonoObject* self, MonoArray* textures, 
         Scripting::RaiseNullExceptionObject(self);
         return nullptr;
     }
-    const bool packed = PackTextureAtlasSimple(atlas, maximumAtlasSize, count, inputs.data(), ArrayElements<Rectf>(rects), padding, true,
-                                               makeNoLongerReadable);
+    const bool packed = PackTextureAtlasSimple(atlas, maximumAtlasSize, count, inputs.data(), scripting_array_elements_safe<Rectf>(rects),
+                                               padding, true, makeNoLongerReadable);
     return packed ? rects : nullptr;
 }
 
@@ -490,7 +479,7 @@ MonoArray* Cubemap_CUSTOM_GetPixels(MonoObject* self, int face, int mipLevel)
     Cubemap& cubemap = Readable<Cubemap>(self);
     const int side = CubeFaceSide(cubemap, mipLevel);
     MonoArray* colors = NewColorArray(size_t(side) * size_t(side));
-    cubemap.GetPixels(0, 0, side, side, mipLevel, ArrayElements<ColorRGBAf>(colors), face);
+    cubemap.GetPixels(0, 0, side, side, mipLevel, scripting_array_elements_safe<ColorRGBAf>(colors), face);
     return colors;
 }
 
@@ -498,7 +487,8 @@ void Cubemap_CUSTOM_SetPixels(MonoObject* self, MonoArray* colors, int face, int
 {
     Cubemap& cubemap = Readable<Cubemap>(self);
     const int side = CubeFaceSide(cubemap, mipLevel);
-    cubemap.SetPixels(0, 0, side, side, ArrayLength(colors), ArrayElements<ColorRGBAf>(colors), mipLevel, face);
+    cubemap.SetPixels(0, 0, side, side, scripting_array_length_safe(colors), scripting_array_elements_safe<ColorRGBAf>(colors), mipLevel,
+                      face);
 }
 
 void Cubemap_CUSTOM_Apply(MonoObject* self, bool updateMipmaps, bool makeNoLongerReadable)
@@ -553,14 +543,14 @@ MonoArray* Texture3D_CUSTOM_GetPixels(MonoObject* self, int mipLevel)
     const size_t length = size_t(std::max(1, texture.GetDataWidth() >> shift)) * size_t(std::max(1, texture.GetDataHeight() >> shift)) *
                           size_t(std::max(1, texture.GetDepth() >> shift));
     MonoArray* colors = NewColorArray(length);
-    texture.GetPixels(ArrayElements<ColorRGBAf>(colors), mipLevel);
+    texture.GetPixels(scripting_array_elements_safe<ColorRGBAf>(colors), mipLevel);
     return colors;
 }
 
 void Texture3D_CUSTOM_SetPixels(MonoObject* self, MonoArray* colors, int mipLevel)
 {
-    const int length = ArrayLength(colors);
-    const ColorRGBAf* pixels = ArrayElements<ColorRGBAf>(colors);
+    const int length = scripting_array_length_safe(colors);
+    const ColorRGBAf* pixels = scripting_array_elements_safe<ColorRGBAf>(colors);
     Texture3DArg(self)->SetPixels(length, pixels, mipLevel);
 }
 
@@ -618,12 +608,14 @@ void SparseTexture_CUSTOM_Internal_Create(MonoObject* self, int width, int heigh
 
 void SparseTexture_CUSTOM_UpdateTile(MonoObject* self, int tileX, int tileY, int mipLevel, MonoArray* data)
 {
-    SparseTextureArg(self)->UploadTileColor32(tileX, tileY, mipLevel, ArrayElements<ColorRGBA32>(data), ArrayLength(data));
+    SparseTextureArg(self)->UploadTileColor32(tileX, tileY, mipLevel, scripting_array_elements_safe<ColorRGBA32>(data),
+                                              scripting_array_length_safe(data));
 }
 
 void SparseTexture_CUSTOM_UpdateTileRaw(MonoObject* self, int tileX, int tileY, int mipLevel, MonoArray* data)
 {
-    SparseTextureArg(self)->UploadTile(tileX, tileY, mipLevel, ArrayElements<uint8_t>(data), ArrayLength(data));
+    SparseTextureArg(self)->UploadTile(tileX, tileY, mipLevel, scripting_array_elements_safe<uint8_t>(data),
+                                       scripting_array_length_safe(data));
 }
 
 void SparseTexture_CUSTOM_UnloadTile(MonoObject* self, int tileX, int tileY, int mipLevel)

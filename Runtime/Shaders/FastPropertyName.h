@@ -18,6 +18,13 @@ class FastPropertyName
 public:
     FastPropertyName() = default;
     explicit FastPropertyName(const char* name) { Init(name); }
+    // The name of an index handed out before (scripts pass names as indices).
+    static FastPropertyName FromIndex(int index)
+    {
+        FastPropertyName name;
+        name.index = index;
+        return name;
+    }
 
     // Interns the name; the same text always gives the same index. The first
     // call builds the table and the built-in name lookups.

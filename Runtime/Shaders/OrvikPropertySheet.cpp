@@ -7,13 +7,6 @@
 
 namespace
 {
-Kromel::FastPropertyName NameOf(int index)
-{
-    Kromel::FastPropertyName name;
-    name.index = index;
-    return name;
-}
-
 bool IsLinkedTextureVector(const Kromel::PropertySheet& sheet, const Vector4f* value)
 {
     for (size_t i = 0; i < sheet.GetTexturePropertyCount(); ++i)
@@ -30,18 +23,19 @@ bool OrvikPropertySheet::AddNewKromelProps(const Kromel::PropertySheet& defaults
 {
     bool added = false;
     for (size_t i = 0; i < defaults.GetFloatCount(); ++i)
-        added |= m_Floats.insert(std::make_pair(NameOf(defaults.GetFloatName(i)), defaults.GetFloatValue(i))).second;
+        added |= m_Floats.insert(std::make_pair(Kromel::FastPropertyName::FromIndex(defaults.GetFloatName(i)), defaults.GetFloatValue(i)))
+                     .second;
     for (size_t i = 0; i < defaults.GetVectorCount(); ++i)
     {
         const Vector4f* value = defaults.GetVectorStorage(i);
         if (IsLinkedTextureVector(defaults, value))
             continue;
         const ColorRGBAf color(value->x, value->y, value->z, value->w);
-        added |= m_Colors.insert(std::make_pair(NameOf(defaults.GetVectorName(i)), color)).second;
+        added |= m_Colors.insert(std::make_pair(Kromel::FastPropertyName::FromIndex(defaults.GetVectorName(i)), color)).second;
     }
     for (size_t i = 0; i < defaults.GetTexturePropertyCount(); ++i)
     {
-        const Kromel::FastPropertyName name = NameOf(defaults.GetTexturePropertyName(i));
+        const Kromel::FastPropertyName name = Kromel::FastPropertyName::FromIndex(defaults.GetTexturePropertyName(i));
         if (m_TexEnvs.find(name) != m_TexEnvs.end())
             continue;
         OrvikTexEnv entry;
@@ -61,7 +55,7 @@ void OrvikPropertySheet::AssignDefinedPropertiesTo(Kromel::PropertySheet& target
     for (size_t i = 0; i < target.GetFloatCount(); ++i)
     {
         const int name = target.GetFloatName(i);
-        FloatMap::const_iterator found = m_Floats.find(NameOf(name));
+        FloatMap::const_iterator found = m_Floats.find(Kromel::FastPropertyName::FromIndex(name));
         if (found != m_Floats.end())
             target.SetFloat(name, found->second);
     }
@@ -69,7 +63,7 @@ void OrvikPropertySheet::AssignDefinedPropertiesTo(Kromel::PropertySheet& target
     for (size_t i = 0; i < target.GetVectorCount(); ++i)
     {
         const int name = target.GetVectorName(i);
-        ColorMap::const_iterator found = m_Colors.find(NameOf(name));
+        ColorMap::const_iterator found = m_Colors.find(Kromel::FastPropertyName::FromIndex(name));
         if (found == m_Colors.end())
             continue;
         ColorRGBAf color = found->second;
@@ -80,7 +74,7 @@ void OrvikPropertySheet::AssignDefinedPropertiesTo(Kromel::PropertySheet& target
     for (size_t i = 0; i < target.GetTexturePropertyCount(); ++i)
     {
         const int name = target.GetTexturePropertyName(i);
-        TexEnvMap::const_iterator found = m_TexEnvs.find(NameOf(name));
+        TexEnvMap::const_iterator found = m_TexEnvs.find(Kromel::FastPropertyName::FromIndex(name));
         if (found == m_TexEnvs.end())
             continue;
         // Hostile data may name an object of another class: no texture then.

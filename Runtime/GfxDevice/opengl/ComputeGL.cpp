@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengl/GlslGpuProgram.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -104,22 +105,6 @@ struct ConstantBufferGL
     uint32_t size = 0;
 };
 
-std::string InfoLogGL(GLuint object, bool program)
-{
-    GLint length = 0;
-    if (program)
-        gGL.GetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
-    else
-        gGL.GetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
-    if (program)
-        gGL.GetProgramInfoLog(object, static_cast<GLsizei>(log.size()), nullptr, &log[0]);
-    else
-        gGL.GetShaderInfoLog(object, static_cast<GLsizei>(log.size()), nullptr, &log[0]);
-    log.resize(std::strlen(log.c_str()));
-    return log;
-}
-
 // Image units take sized formats only; unsized colour formats read as their
 // 8-bit sized form.
 GLenum ImageFormatGL(GLint internalFormat)
@@ -192,7 +177,7 @@ ComputeProgramHandle GfxDeviceGL::CreateComputeProgram(const uint8_t* code, size
     gGL.GetShaderiv(shader, GL_COMPILE_STATUS, &status);
     if (status != GL_TRUE)
     {
-        ErrorStringMsg("GLSL compute shader compile error:\n%s", InfoLogGL(shader, false).c_str());
+        ErrorStringMsg("GLSL compute shader compile error:\n%s", gl::ShaderInfoLog(shader).c_str());
         gGL.DeleteShader(shader);
         return ComputeProgramHandle();
     }
@@ -204,7 +189,7 @@ ComputeProgramHandle GfxDeviceGL::CreateComputeProgram(const uint8_t* code, size
     gGL.GetProgramiv(program, GL_LINK_STATUS, &status);
     if (status != GL_TRUE)
     {
-        ErrorStringMsg("GLSL compute program link error:\n%s", InfoLogGL(program, true).c_str());
+        ErrorStringMsg("GLSL compute program link error:\n%s", gl::ProgramInfoLog(program).c_str());
         gGL.DeleteProgram(program);
         return ComputeProgramHandle();
     }

@@ -152,18 +152,34 @@ GLuint CompileShader(GLenum type, const char* source)
     return shader;
 }
 
+std::string ShaderInfoLog(GLuint shader)
+{
+    GLint length = 0;
+    gGL.GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
+    gGL.GetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, &log[0]);
+    log.resize(std::strlen(log.c_str()));
+    return log;
+}
+
+std::string ProgramInfoLog(GLuint program)
+{
+    GLint length = 0;
+    gGL.GetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
+    gGL.GetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, &log[0]);
+    log.resize(std::strlen(log.c_str()));
+    return log;
+}
+
 bool CheckShaderErrors(GLuint* shader, int stage)
 {
     GLint status = 0;
     gGL.GetShaderiv(*shader, GL_COMPILE_STATUS, &status);
     if (status == 1)
         return false;
-    GLint length = 0;
-    gGL.GetShaderiv(*shader, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
-    gGL.GetShaderInfoLog(*shader, static_cast<GLsizei>(log.size()), nullptr, &log[0]);
-    log.resize(std::strlen(log.c_str()));
-    WarningString(Format("GLSL shader load error (stage %i shader %i):\n%s\n", stage, static_cast<int>(*shader), log.c_str()));
+    WarningString(
+        Format("GLSL shader load error (stage %i shader %i):\n%s\n", stage, static_cast<int>(*shader), ShaderInfoLog(*shader).c_str()));
     gGL.DeleteShader(*shader);
     *shader = 0;
     return true;
@@ -175,12 +191,7 @@ bool CheckProgramErrors(GLuint* program)
     gGL.GetProgramiv(*program, GL_LINK_STATUS, &status);
     if (status == 1)
         return false;
-    GLint length = 0;
-    gGL.GetProgramiv(*program, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
-    gGL.GetProgramInfoLog(*program, static_cast<GLsizei>(log.size()), nullptr, &log[0]);
-    log.resize(std::strlen(log.c_str()));
-    WarningString(Format("GLSL program load error (program %i):\n%s\n", static_cast<int>(*program), log.c_str()));
+    WarningString(Format("GLSL program load error (program %i):\n%s\n", static_cast<int>(*program), ProgramInfoLog(*program).c_str()));
     gGL.DeleteProgram(*program);
     *program = 0;
     return true;

@@ -4,6 +4,8 @@
 // whose values changed (the uniform cache).
 #pragma once
 
+#include <string>
+
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengl/GLDispatch.h"
@@ -66,6 +68,9 @@ private:
 namespace gl
 {
 GLuint CompileShader(GLenum type, const char* source);
+// The driver's compile or link log of a shader or program object.
+std::string ShaderInfoLog(GLuint shader);
+std::string ProgramInfoLog(GLuint program);
 // True on error: the log is a warning, the object is deleted and cleared.
 bool CheckShaderErrors(GLuint* shader, int stage);
 bool CheckProgramErrors(GLuint* program);

@@ -58,9 +58,7 @@ template <class T> T* ResolveID(int instanceID)
 
 std::string PropertyNameText(int nameID)
 {
-    Kromel::FastPropertyName name;
-    name.index = nameID;
-    const char* text = nameID >= 0 ? name.GetName() : nullptr;
+    const char* text = nameID >= 0 ? Kromel::FastPropertyName::FromIndex(nameID).GetName() : nullptr;
     return text != nullptr ? std::string(text) : std::string("<noname>");
 }
 

@@ -127,6 +127,11 @@ int scripting_class_array_element_size(MonoClass* klass);
 int scripting_array_length(MonoArray* array);
 int scripting_array_length_safe(MonoArray* array);
 void* scripting_array_element_ptr(MonoArray* array, int index, int elementSize);
+// The first element of an array of T; null for a null or empty array.
+template <class T> T* scripting_array_elements_safe(MonoArray* array)
+{
+    return scripting_array_length_safe(array) == 0 ? nullptr : static_cast<T*>(scripting_array_element_ptr(array, 0, sizeof(T)));
+}
 int scripting_field_get_offset(MonoClassField* field);
 const char* scripting_field_get_name(MonoClassField* field);
 MonoType* scripting_field_get_type(MonoClassField* field);
