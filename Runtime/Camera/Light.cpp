@@ -320,11 +320,8 @@ void Light::Precalc()
         m_SpotTermsValid = true;
     }
     SetupAttenuation();
-    // A light without a halo or flare, wanted or still held, has none to update.
-    if (m_DrawHalo || m_HaloHandle != 0)
-        SetupHalo();
-    if (m_Flare.GetInstanceID() != 0 || m_FlareHandle != -1)
-        SetupFlare();
+    SetupHalo();
+    SetupFlare();
 }
 
 void Light::SetupAttenuation()
