@@ -66,20 +66,7 @@ CameraScriptingFixture& CameraScriptingData()
 void RunCameraScriptingLoop(benchmark::State& state, const char* loop)
 {
     CameraScriptingFixture& fixture = CameraScriptingData();
-    MonoMethod* method = fixture.bench != nullptr ? mono::class_get_method_from_name(fixture.bench, loop, 2) : nullptr;
-    if (method == nullptr || fixture.wrapper == nullptr)
-    {
-        state.SkipWithError("the managed runtime did not start");
-        return;
-    }
-    int count = kWorldToScreenCallsPerRun;
-    for (auto _ : state)
-    {
-        void* arguments[2] = {fixture.wrapper, &count};
-        if (!InvokeBenchMethod(state, method, arguments))
-            return;
-    }
-    state.SetItemsProcessed(state.iterations() * kWorldToScreenCallsPerRun);
+    RunManagedBenchLoop(state, fixture.bench, loop, fixture.wrapper, kWorldToScreenCallsPerRun);
 }
 
 void ScriptWorldToScreenEngine(benchmark::State& state)

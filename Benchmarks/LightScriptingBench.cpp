@@ -141,20 +141,7 @@ BENCHMARK(ScriptGetLightsNaive)->Name("bindings/light_getlights_1000/naive");
 void RunIntensityLoop(benchmark::State& state, const char* loop)
 {
     LightScriptingFixture& fixture = LightScriptingData();
-    MonoMethod* method = fixture.bench != nullptr ? mono::class_get_method_from_name(fixture.bench, loop, 2) : nullptr;
-    if (method == nullptr || fixture.wrapper == nullptr)
-    {
-        state.SkipWithError("the managed runtime did not start");
-        return;
-    }
-    int count = kIntensityCallsPerRun;
-    void* arguments[2] = {fixture.wrapper, &count};
-    for (auto _ : state)
-    {
-        if (!InvokeBenchMethod(state, method, arguments))
-            return;
-    }
-    state.SetItemsProcessed(state.iterations() * kIntensityCallsPerRun);
+    RunManagedBenchLoop(state, fixture.bench, loop, fixture.wrapper, kIntensityCallsPerRun);
 }
 
 void ScriptLightIntensityEngine(benchmark::State& state)

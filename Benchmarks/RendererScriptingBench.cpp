@@ -54,20 +54,7 @@ PropertyBlockScriptingFixture& PropertyBlockScriptingData()
 void RunPropertyBlockLoop(benchmark::State& state, const char* loop)
 {
     PropertyBlockScriptingFixture& fixture = PropertyBlockScriptingData();
-    MonoMethod* method = fixture.bench != nullptr ? mono::class_get_method_from_name(fixture.bench, loop, 2) : nullptr;
-    if (method == nullptr || fixture.block == nullptr)
-    {
-        state.SkipWithError("the managed runtime did not start");
-        return;
-    }
-    int count = kSetFloatCallsPerRun;
-    for (auto _ : state)
-    {
-        void* arguments[2] = {fixture.block, &count};
-        if (!InvokeBenchMethod(state, method, arguments))
-            return;
-    }
-    state.SetItemsProcessed(state.iterations() * kSetFloatCallsPerRun);
+    RunManagedBenchLoop(state, fixture.bench, loop, fixture.block, kSetFloatCallsPerRun);
 }
 
 void ScriptPropertyBlockSetFloatEngine(benchmark::State& state)

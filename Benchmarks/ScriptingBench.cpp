@@ -177,27 +177,29 @@ bool InvokeBenchMethod(benchmark::State& state, MonoMethod* method, void** argum
     return false;
 }
 
-namespace
+void RunManagedBenchLoop(benchmark::State& state, MonoClass* benchClass, const char* loop, MonoObject* subject, int count)
 {
-
-// Runs the managed loop `loop(wrapper, count)` of the benchmark class.
-void RunManagedLoop(benchmark::State& state, const char* loop, MonoObject* wrapper)
-{
-    ScriptingFixture& fixture = GetScriptingFixture();
-    MonoMethod* method = fixture.bench != nullptr ? mono::class_get_method_from_name(fixture.bench, loop, 2) : nullptr;
-    if (method == nullptr || wrapper == nullptr)
+    MonoMethod* method = benchClass != nullptr ? mono::class_get_method_from_name(benchClass, loop, 2) : nullptr;
+    if (method == nullptr || subject == nullptr)
     {
         state.SkipWithError("the managed runtime did not start");
         return;
     }
-    int count = kInternalCallsPerRun;
+    void* arguments[2] = {subject, &count};
     for (auto _ : state)
     {
-        void* arguments[2] = {wrapper, &count};
         if (!InvokeBenchMethod(state, method, arguments))
             return;
     }
-    state.SetItemsProcessed(state.iterations() * kInternalCallsPerRun);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+namespace
+{
+
+void RunManagedLoop(benchmark::State& state, const char* loop, MonoObject* wrapper)
+{
+    RunManagedBenchLoop(state, GetScriptingFixture().bench, loop, wrapper, kInternalCallsPerRun);
 }
 
 void RunInternalCalls(benchmark::State& state, const char* loop)
