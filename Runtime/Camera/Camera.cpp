@@ -231,6 +231,10 @@ void Camera::WindowSizeHasChanged()
 
 void Camera::MainThreadCleanup()
 {
+    // The camera's own draw requests are linked into their meshes' and
+    // sprites' lists, which the main thread walks: they go here, not in the
+    // destructor, which may run on the batch-deletion thread.
+    m_IntermediateRenderers->Clear(0);
     m_RenderEvents.RemoveAllCommandBuffers();
     if (RenderTexture* target = GetTargetTexture())
         target->Release();

@@ -106,6 +106,22 @@ TEST(IntermediateRenderer, DestroyedMeshLeavesARequestThatDrawsNothing)
     camera.ClearIntermediateRenderers();
 }
 
+// A destroyed camera's destructor may run on the batch-deletion thread while
+// the main thread walks a mesh's users: the requests must be gone (and
+// unlinked from the mesh) once the main-thread part of the destruction ends.
+TEST(IntermediateRenderer, ACamerasRequestsLeaveTheirMeshInTheMainThreadCleanup)
+{
+    CameraTestScope scope;
+    TwoSubMeshMesh m;
+    Camera& camera = scope.MakeCamera();
+    AddMeshIntermediateRenderer(Matrix4x4f::identity, m.mesh, PPtr<Material>(), 0, 0, false, 0, &camera);
+    AddMeshIntermediateRendererWithDistanceSortOrder(Matrix4x4f::identity, m.mesh, 3, PPtr<Material>(), 0, 0, false, 1, &camera);
+    ASSERT_FALSE(m.mesh->GetIntermediateUsers().IsEmpty());
+    camera.MainThreadCleanup();
+    EXPECT_EQ(0u, camera.GetIntermediateRenderers().GetRendererCount());
+    EXPECT_TRUE(m.mesh->GetIntermediateUsers().IsEmpty());
+}
+
 TEST(IntermediateRenderer, DistanceSortedVariantKeepsItsPriority)
 {
     CameraTestScope scope;
