@@ -225,7 +225,15 @@ void Transform::DropReferencesThatAreNotTransforms()
     size_t kept = 0;
     for (size_t i = 0; i < m_Children.size(); ++i)
     {
-        if (m_Children[i] != nullptr && !IsTransformObject(m_Children[i].GetPtr()))
+        // Every walk down the hierarchy follows each child, and a game object
+        // woken before this transform's consistency check may walk it: a
+        // reference that named nothing loaded leaves no entry behind.
+        if (m_Children[i] == nullptr)
+        {
+            LogErrorWithObject("CheckConsistency: Transform child can't be loaded", this);
+            continue;
+        }
+        if (!IsTransformObject(m_Children[i].GetPtr()))
         {
             LogErrorWithObject("Transform child is not a Transform; removing it", this);
             continue;

@@ -399,6 +399,19 @@ TEST(TransformHierarchy, StreamedLayoutRoundTrips)
     EXPECT_EQ(copied.size(), 40u);
 }
 
+// A child reference that names nothing (0, or an object that is not there)
+// leaves no null entry for the walks down the hierarchy to follow.
+TEST(TransformHierarchy, LoadedChildReferencesThatNameNothingAreDropped)
+{
+    TestScene scene;
+    Transform& realChild = scene.Make("realChild", nullptr, false);
+    LogCapture log;
+    Transform& t = ReadTransform(scene, {0, realChild.GetInstanceID(), 987654321}, 0);
+    EXPECT_EQ(log.Count("CheckConsistency: Transform child can't be loaded"), 2);
+    ASSERT_EQ(t.GetChildrenCount(), 1);
+    EXPECT_EQ(&t.GetChild(0), &realChild);
+}
+
 TEST(TransformHierarchy, LoadedReferencesThatAreNotTransformsAreDropped)
 {
     TestScene scene;
