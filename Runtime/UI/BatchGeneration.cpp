@@ -223,6 +223,14 @@ void WriteVertices(const UIInstruction& instruction, const Matrix3x3f& normalMat
     box = bounds;
 }
 
+// Zeros of either sign count.
+inline bool IsIdentity3x3(const Matrix3x3f& matrix)
+{
+    const float* n = matrix.GetPtr();
+    return n[0] == 1.0f && n[1] == 0.0f && n[2] == 0.0f && n[3] == 0.0f && n[4] == 1.0f && n[5] == 0.0f && n[6] == 0.0f && n[7] == 0.0f &&
+           n[8] == 1.0f;
+}
+
 template <bool kLinear, bool kSwizzle>
 void WriteInstruction(const UIInstruction& instruction, const Matrix3x3f& normalMatrix, float alphaFactor, const ColorRGBAf& color,
                       const VertexTarget& target, uint32_t first, MinMaxAABB& box)
@@ -232,9 +240,7 @@ void WriteInstruction(const UIInstruction& instruction, const Matrix3x3f& normal
         target.normal == target.position + offsetof(UIVertex, normal) && target.color == target.position + offsetof(UIVertex, color) &&
         target.uv0 == target.position + offsetof(UIVertex, uv0) && target.uv1 == target.position + offsetof(UIVertex, uv1) &&
         target.tangent == target.position + offsetof(UIVertex, tangent) && target.stride == sizeof(UIVertex);
-    const float* n = normalMatrix.GetPtr();
-    const bool identity = n[0] == 1.0f && n[1] == 0.0f && n[2] == 0.0f && n[3] == 0.0f && n[4] == 1.0f && n[5] == 0.0f && n[6] == 0.0f &&
-                          n[7] == 0.0f && n[8] == 1.0f;
+    const bool identity = IsIdentity3x3(normalMatrix);
     if (untinted && identity)
         WriteVertices<kLinear, kSwizzle, true, true>(instruction, normalMatrix, alphaFactor, color, target, packed, first, box);
     else if (untinted)
@@ -380,16 +386,21 @@ void GenerateInternalBatch(BatchInstructions* batches, BatchOutput& output, unsi
                 color = GammaToLinearSpace(color);
             const float alphaFactor = color.a * canvasAlpha * instruction.inheritedAlpha;
             const Matrix4x4f& m = instruction.transform;
-            const float length = std::sqrt(m.Get(0, 0) * m.Get(0, 0) + m.Get(1, 0) * m.Get(1, 0) + m.Get(2, 0) * m.Get(2, 0));
             Matrix3x3f normalMatrix;
             for (int c = 0; c < 3; ++c)
                 for (int r = 0; r < 3; ++r)
                     normalMatrix.Get(r, c) = m.Get(r, c);
-            if (length > 1e-6f)
+            // An unturned, unscaled element (the usual one) has a first
+            // column of length exactly 1: the scaling would change nothing.
+            if (!IsIdentity3x3(normalMatrix))
             {
-                const float scale = 1.0f / length;
-                for (int e = 0; e < 9; ++e)
-                    normalMatrix[e] *= scale;
+                const float length = std::sqrt(m.Get(0, 0) * m.Get(0, 0) + m.Get(1, 0) * m.Get(1, 0) + m.Get(2, 0) * m.Get(2, 0));
+                if (length > 1e-6f)
+                {
+                    const float scale = 1.0f / length;
+                    for (int e = 0; e < 9; ++e)
+                        normalMatrix[e] *= scale;
+                }
             }
             if (linear)
             {
@@ -470,10 +481,17 @@ void DestroyBatchOutput(BatchOutputs& outputs)
 void CreateBatchOutput(const UIInstruction* instructions, unsigned int count, float alpha, BatchOutputs& outputs)
 {
     DestroyBatchOutput(outputs);
-    ScratchArray<UIInstruction> sorted(count);
-    const unsigned int kept = SortForBatching(instructions, count, sorted.Get());
+    ScratchArray<uint32_t> order(count);
+    bool unchanged = false;
+    const unsigned int kept = OrderForBatching(instructions, count, order.Get(), unchanged);
+    // A list already in batch order is batched where it lies.
+    ScratchArray<UIInstruction> sorted(unchanged ? 0 : kept);
+    if (!unchanged)
+        for (unsigned int i = 0; i < kept; ++i)
+            sorted[i] = instructions[order[i]];
+    const UIInstruction* list = unchanged ? instructions : sorted.Get();
     dynamic_array<BatchInstructions> batches(kMemTempAlloc);
-    PrepareBatches(sorted.Get(), sorted.Get() + kept, batches);
+    PrepareBatches(list, list + kept, batches);
     EnsureMesh(outputs[0]);
     int64_t sum = 0;
     size_t b0 = 0;
