@@ -121,14 +121,26 @@ struct VertexTarget
     size_t stride;
 };
 
-// Each vertex is built whole and stored with one copy when the stream lies
-// out as a UIVertex (as the mesh makes it), else channel by channel. An
-// untinted, unfaded element outside linear space keeps its vertex colours as
-// they are: the byte conversion below gives back every byte unchanged then.
+// Each vertex goes straight to the mesh: when the stream lies out as a
+// UIVertex (as the mesh makes it) the source vertex is copied whole and the
+// transformed fields written over it, else channel by channel. Nothing is
+// assembled on the stack first: reading a vertex back whole there, right
+// after writing it field by field, stalls every vertex. An untinted, unfaded
+// element outside linear space keeps its vertex colours as they are: the
+// byte conversion below gives back every byte unchanged then.
 // x - x is 0 for a finite x and NaN otherwise; the sum carries any NaN.
 inline bool AllFinite(const Vector3f& n, const Vector4f& t)
 {
     return ((n.x - n.x) + (n.y - n.y)) + ((n.z - n.z) + (t.x - t.x)) + ((t.y - t.y) + (t.z - t.z)) == 0.0f;
+}
+
+// Coordinate by coordinate: a whole-vector copy would read the position
+// back from the stack right after it was written there.
+inline void StorePosition(uint8_t* out, const Vector3f& p)
+{
+    std::memcpy(out, &p.x, 4);
+    std::memcpy(out + 4, &p.y, 4);
+    std::memcpy(out + 8, &p.z, 4);
 }
 
 template <bool kLinear, bool kSwizzle, bool kUntinted, bool kIdentityNormals>
@@ -139,26 +151,24 @@ void WriteVertices(const UIInstruction& instruction, const Matrix3x3f& normalMat
     const UIVertex* source = instruction.vertices;
     const int count = instruction.vertexCount;
     static const float kInv255 = 1.0f / 255.0f;
+    // Held here, in registers, rather than through the reference the stores
+    // below might alias.
+    MinMaxAABB bounds = box;
     for (int i = 0; i < count; ++i)
     {
         const UIVertex& v = source[i];
-        UIVertex o;
-        o.position = m.MultiplyPoint3(v.position);
-        o.uv0 = v.uv0;
-        o.uv1 = v.uv1;
+        const Vector3f position = m.MultiplyPoint3(v.position);
         // The identity leaves finite directions as they are (a zero may keep
         // its sign); an infinite or NaN component spreads through the
         // product, so those multiply.
-        if (kIdentityNormals && AllFinite(v.normal, v.tangent))
+        const bool keepDirections = kIdentityNormals && AllFinite(v.normal, v.tangent);
+        Vector3f normal;
+        Vector4f tangent;
+        if (!keepDirections)
         {
-            o.normal = v.normal;
-            o.tangent = v.tangent;
-        }
-        else
-        {
-            o.normal = normalMatrix.MultiplyVector3(v.normal);
+            normal = normalMatrix.MultiplyVector3(v.normal);
             const Vector3f t = normalMatrix.MultiplyVector3(Vector3f(v.tangent.x, v.tangent.y, v.tangent.z));
-            o.tangent = Vector4f(t.x, t.y, t.z, v.tangent.w);
+            tangent = Vector4f(t.x, t.y, t.z, v.tangent.w);
         }
         uint8_t bytes[4];
         if constexpr (kUntinted)
@@ -185,21 +195,40 @@ void WriteVertices(const UIInstruction& instruction, const Matrix3x3f& normalMat
         }
         if constexpr (kSwizzle)
             std::swap(bytes[0], bytes[2]);
-        std::memcpy(&o.color, bytes, 4);
         const size_t offset = (first + static_cast<size_t>(i)) * target.stride;
         if (packed)
-            std::memcpy(target.position + offset, &o, sizeof(o));
+        {
+            uint8_t* out = target.position + offset;
+            std::memcpy(out, &v, sizeof(UIVertex));
+            StorePosition(out, position);
+            if (!keepDirections)
+            {
+                std::memcpy(out + offsetof(UIVertex, normal), &normal, sizeof(normal));
+                std::memcpy(out + offsetof(UIVertex, tangent), &tangent, sizeof(tangent));
+            }
+            if (!kUntinted || kSwizzle)
+                std::memcpy(out + offsetof(UIVertex, color), bytes, 4);
+        }
         else
         {
-            std::memcpy(target.position + offset, &o.position, sizeof(o.position));
-            std::memcpy(target.normal + offset, &o.normal, sizeof(o.normal));
-            std::memcpy(target.color + offset, &o.color, 4);
-            std::memcpy(target.uv0 + offset, &o.uv0, sizeof(o.uv0));
-            std::memcpy(target.uv1 + offset, &o.uv1, sizeof(o.uv1));
-            std::memcpy(target.tangent + offset, &o.tangent, sizeof(o.tangent));
+            StorePosition(target.position + offset, position);
+            std::memcpy(target.normal + offset, keepDirections ? &v.normal : &normal, sizeof(normal));
+            std::memcpy(target.color + offset, bytes, 4);
+            std::memcpy(target.uv0 + offset, &v.uv0, sizeof(v.uv0));
+            std::memcpy(target.uv1 + offset, &v.uv1, sizeof(v.uv1));
+            std::memcpy(target.tangent + offset, keepDirections ? &v.tangent : &tangent, sizeof(tangent));
         }
-        box.Encapsulate(o.position);
+        bounds.Encapsulate(position);
     }
+    box = bounds;
+}
+
+// Zeros of either sign count.
+inline bool IsIdentity3x3(const Matrix3x3f& matrix)
+{
+    const float* n = matrix.GetPtr();
+    return n[0] == 1.0f && n[1] == 0.0f && n[2] == 0.0f && n[3] == 0.0f && n[4] == 1.0f && n[5] == 0.0f && n[6] == 0.0f && n[7] == 0.0f &&
+           n[8] == 1.0f;
 }
 
 template <bool kLinear, bool kSwizzle>
@@ -211,9 +240,7 @@ void WriteInstruction(const UIInstruction& instruction, const Matrix3x3f& normal
         target.normal == target.position + offsetof(UIVertex, normal) && target.color == target.position + offsetof(UIVertex, color) &&
         target.uv0 == target.position + offsetof(UIVertex, uv0) && target.uv1 == target.position + offsetof(UIVertex, uv1) &&
         target.tangent == target.position + offsetof(UIVertex, tangent) && target.stride == sizeof(UIVertex);
-    const float* n = normalMatrix.GetPtr();
-    const bool identity = n[0] == 1.0f && n[1] == 0.0f && n[2] == 0.0f && n[3] == 0.0f && n[4] == 1.0f && n[5] == 0.0f && n[6] == 0.0f &&
-                          n[7] == 0.0f && n[8] == 1.0f;
+    const bool identity = IsIdentity3x3(normalMatrix);
     if (untinted && identity)
         WriteVertices<kLinear, kSwizzle, true, true>(instruction, normalMatrix, alphaFactor, color, target, packed, first, box);
     else if (untinted)
@@ -359,16 +386,21 @@ void GenerateInternalBatch(BatchInstructions* batches, BatchOutput& output, unsi
                 color = GammaToLinearSpace(color);
             const float alphaFactor = color.a * canvasAlpha * instruction.inheritedAlpha;
             const Matrix4x4f& m = instruction.transform;
-            const float length = std::sqrt(m.Get(0, 0) * m.Get(0, 0) + m.Get(1, 0) * m.Get(1, 0) + m.Get(2, 0) * m.Get(2, 0));
             Matrix3x3f normalMatrix;
             for (int c = 0; c < 3; ++c)
                 for (int r = 0; r < 3; ++r)
                     normalMatrix.Get(r, c) = m.Get(r, c);
-            if (length > 1e-6f)
+            // An unturned, unscaled element (the usual one) has a first
+            // column of length exactly 1: the scaling would change nothing.
+            if (!IsIdentity3x3(normalMatrix))
             {
-                const float scale = 1.0f / length;
-                for (int e = 0; e < 9; ++e)
-                    normalMatrix[e] *= scale;
+                const float length = std::sqrt(m.Get(0, 0) * m.Get(0, 0) + m.Get(1, 0) * m.Get(1, 0) + m.Get(2, 0) * m.Get(2, 0));
+                if (length > 1e-6f)
+                {
+                    const float scale = 1.0f / length;
+                    for (int e = 0; e < 9; ++e)
+                        normalMatrix[e] *= scale;
+                }
             }
             if (linear)
             {
@@ -449,10 +481,17 @@ void DestroyBatchOutput(BatchOutputs& outputs)
 void CreateBatchOutput(const UIInstruction* instructions, unsigned int count, float alpha, BatchOutputs& outputs)
 {
     DestroyBatchOutput(outputs);
-    ScratchArray<UIInstruction> sorted(count);
-    const unsigned int kept = SortForBatching(instructions, count, sorted.Get());
+    ScratchArray<uint32_t> order(count);
+    bool unchanged = false;
+    const unsigned int kept = OrderForBatching(instructions, count, order.Get(), unchanged);
+    // A list already in batch order is batched where it lies.
+    ScratchArray<UIInstruction> sorted(unchanged ? 0 : kept);
+    if (!unchanged)
+        for (unsigned int i = 0; i < kept; ++i)
+            sorted[i] = instructions[order[i]];
+    const UIInstruction* list = unchanged ? instructions : sorted.Get();
     dynamic_array<BatchInstructions> batches(kMemTempAlloc);
-    PrepareBatches(sorted.Get(), sorted.Get() + kept, batches);
+    PrepareBatches(list, list + kept, batches);
     EnsureMesh(outputs[0]);
     int64_t sum = 0;
     size_t b0 = 0;

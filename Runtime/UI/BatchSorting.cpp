@@ -244,8 +244,9 @@ inline uint64_t Biased(int32_t value)
 }
 } // namespace
 
-unsigned int SortForBatching(const UIInstruction* instructions, unsigned int count, UIInstruction* output)
+unsigned int OrderForBatching(const UIInstruction* instructions, unsigned int count, uint32_t* order, bool& unchanged)
 {
+    unchanged = true;
     if (count == 0)
         return 0;
     ScratchArray<DepthSortEntry> entries(count);
@@ -268,9 +269,23 @@ unsigned int SortForBatching(const UIInstruction* instructions, unsigned int cou
     // A canvas whose hierarchy already lies in batch order (common for
     // static layouts) needs no sort.
     if (!std::is_sorted(keys.Get(), keys.Get() + kept, before))
+    {
         std::sort(keys.Get(), keys.Get() + kept, before);
+        unchanged = false;
+    }
+    unchanged = unchanged && kept == count;
     for (unsigned int i = 0; i < kept; ++i)
-        output[i] = instructions[keys[i].index];
+        order[i] = keys[i].index;
+    return kept;
+}
+
+unsigned int SortForBatching(const UIInstruction* instructions, unsigned int count, UIInstruction* output)
+{
+    ScratchArray<uint32_t> order(count);
+    bool unchanged = false;
+    const unsigned int kept = OrderForBatching(instructions, count, order.Get(), unchanged);
+    for (unsigned int i = 0; i < kept; ++i)
+        output[i] = instructions[order[i]];
     return kept;
 }
 } // namespace UI

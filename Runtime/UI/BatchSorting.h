@@ -29,4 +29,8 @@ void PrepareDepthEntries(const UIInstruction* instructions, unsigned int count, 
 // Writes the kept instructions, sorted, to output (room for count) and
 // returns how many.
 unsigned int SortForBatching(const UIInstruction* instructions, unsigned int count, UIInstruction* output);
+// The same order as indices into instructions, written to order (room for
+// count); returns how many. unchanged tells that it is the list's own order
+// with nothing dropped: the list itself is then the sorted list.
+unsigned int OrderForBatching(const UIInstruction* instructions, unsigned int count, uint32_t* order, bool& unchanged);
 } // namespace UI

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -17,6 +20,44 @@ namespace
 AABB BoxOrZero(const MinMaxAABB& box, bool any)
 {
     return any ? AABB(box) : AABB(Vector3f::zero, Vector3f::zero);
+}
+
+// The smallest and largest of count (at least one) 16-bit indices, eight at
+// a time where the instruction set has it: every batch of UI quads asks for
+// the range of thousands of indices.
+void IndexRange16(const uint16_t* indices, uint32_t count, uint16_t& lowest, uint16_t& highest)
+{
+    uint32_t i = 0;
+    uint16_t lo = 0xFFFF, hi = 0;
+#if defined(__SSE2__)
+    if (count >= 8)
+    {
+        // Signed comparisons after flipping the top bit order unsigned values.
+        const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+        __m128i vlo = _mm_set1_epi16(0x7FFF), vhi = _mm_set1_epi16(static_cast<short>(0x8000));
+        for (; i + 8 <= count; i += 8)
+        {
+            const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i)), flip);
+            vlo = _mm_min_epi16(vlo, v);
+            vhi = _mm_max_epi16(vhi, v);
+        }
+        alignas(16) uint16_t los[8], his[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(los), _mm_xor_si128(vlo, flip));
+        _mm_store_si128(reinterpret_cast<__m128i*>(his), _mm_xor_si128(vhi, flip));
+        for (int k = 0; k < 8; ++k)
+        {
+            lo = std::min(lo, los[k]);
+            hi = std::max(hi, his[k]);
+        }
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        lo = std::min(lo, indices[i]);
+        hi = std::max(hi, indices[i]);
+    }
+    lowest = lo;
+    highest = hi;
 }
 
 // Positions as Float32 x 3 or more; null otherwise (nothing is read).
@@ -127,9 +168,10 @@ void Mesh::UpdateSubMeshVertexRange(int submesh)
         sm.vertexCount = 0;
         return;
     }
-    const auto range = std::minmax_element(indices, indices + sm.indexCount);
-    sm.firstVertex = *range.first;
-    sm.vertexCount = uint32_t(*range.second) - *range.first + 1;
+    uint16_t lowest = 0, highest = 0;
+    IndexRange16(indices, sm.indexCount, lowest, highest);
+    sm.firstVertex = lowest;
+    sm.vertexCount = uint32_t(highest) - lowest + 1;
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/UI/BatchGeneration.h"
+#include "Runtime/UI/BatchSorting.h"
 #include "Runtime/UI/Tests/UITestSupport.h"
 #include "Testing/LogCapture.h"
 
@@ -436,4 +437,106 @@ TEST_F(UIBatchGeneration, StorageStillHeldIsNotLent)
     EXPECT_TRUE(std::vector<uint8_t>(block, block + held->m_VertexData.GetDataSize()) == before);
     EXPECT_EQ(12u, held->GetIndexCount());
     held->Release(kMemVertexData);
+}
+
+namespace
+{
+// Every byte a regeneration leaves: each output's vertex block, index
+// buffer, sub-meshes with their ranges and bounds, the mesh's bounds, the
+// materials and the nested-canvas marks.
+std::vector<uint8_t> OutputBytes(const UI::BatchOutputs& outputs)
+{
+    std::vector<uint8_t> out;
+    const auto Add = [&out](const void* data, size_t bytes)
+    {
+        const uint8_t* p = static_cast<const uint8_t*>(data);
+        out.insert(out.end(), p, p + bytes);
+    };
+    for (const auto& entry : outputs)
+    {
+        const UI::BatchOutput& output = entry.second;
+        Add(&entry.first, sizeof(entry.first));
+        if (output.mesh == nullptr)
+            continue;
+        const Mesh& mesh = *output.mesh;
+        const VertexData& data = mesh.GetVertexData();
+        const uint32_t vertices = mesh.GetVertexCount();
+        Add(&vertices, sizeof(vertices));
+        if (data.GetDataPtr() != nullptr)
+            Add(data.GetDataPtr(), data.GetDataSize());
+        const dynamic_array<uint8_t, 16>& indices = mesh.GetSharedMeshData().m_IndexBuffer;
+        Add(indices.data(), indices.size());
+        for (uint32_t s = 0; s < mesh.GetSubMeshCount(); ++s)
+        {
+            const SubMesh& sm = mesh.GetSubMesh(s);
+            const uint32_t fields[4] = {sm.firstByte, sm.indexCount, sm.firstVertex, sm.vertexCount};
+            Add(fields, sizeof(fields));
+            Add(&sm.localAABB, sizeof(sm.localAABB));
+        }
+        const AABB bounds = mesh.GetLocalAABB();
+        Add(&bounds, sizeof(bounds));
+        Add(output.materials.data(), output.materials.size() * sizeof(int32_t));
+        for (bool nested : output.nestedCanvas)
+            out.push_back(nested ? 1 : 0);
+    }
+    return out;
+}
+} // namespace
+
+// A list already in batch order is batched where it lies, any other through
+// a sorted copy: the same sorted list gives the same bytes either way.
+TEST_F(UIBatchGeneration, AListInBatchOrderGivesWhatItsSortedCopyGives)
+{
+    const std::vector<UI::UIVertex> quads = Quads(8), big = Quads(20000);
+    std::vector<UI::UIVertex> odd = Quads(8);
+    for (UI::UIVertex& v : odd)
+    {
+        v.normal = Vector3f(0.0f, 1.0f, 0.0f);
+        v.color = ColorRGBA32(10, 200, 30, 128);
+    }
+    struct Case
+    {
+        const char* name;
+        std::vector<UI::UIInstruction> list;
+    };
+    std::vector<Case> cases;
+    // One material, the hierarchy order backwards.
+    cases.push_back({"one material", {}});
+    for (int i = 0; i < 5; ++i)
+        cases.back().list.push_back(Element(3, 0, R(float(i) * 10.0f, 0, 1, 1), quads, 9 - i));
+    // Four batches of 20,000 vertices: two outputs.
+    cases.push_back({"past the vertex limit", {}});
+    for (int i = 0; i < 4; ++i)
+        cases.back().list.push_back(Element(20 - i, 0, R(float(i) * 10.0f, 0, 1, 1), big, i));
+    // In order but for a dropped element and a nested canvas; tinted,
+    // faded, turned and scaled elements.
+    cases.push_back({"dropped, nested, tinted, turned", {}});
+    std::vector<UI::UIInstruction>& mixed = cases.back().list;
+    mixed.push_back(Element(1, 0, R(0, 0, 1, 1), quads, 0));
+    mixed.push_back(Element(0, 0, R(0, 0, 1, 1), quads, 1));
+    mixed.push_back(Element(2, 0, R(0, 0, 1, 1), odd, 2));
+    mixed.back().color = ColorRGBAf(0.5f, 1.0f, 0.25f, 0.75f);
+    mixed.back().inheritedAlpha = 0.5f;
+    mixed.push_back(Element(2, 0, R(0, 0, 1, 1), odd, 3));
+    mixed.back().transform.SetTRS(Vector3f(5, 6, 0), AxisAngleToQuaternion(Vector3f(0, 0, 1), 0.3f), Vector3f(2, 3, 1));
+    mixed.push_back(Element(0, 0, R(0, 0, 1, 1), {}, 4));
+    mixed.back().isNestedCanvas = true;
+    mixed.push_back(Element(4, 0, R(0, 0, 1, 1), quads, 5));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<UI::UIInstruction> sorted(c.list.size());
+        sorted.resize(UI::SortForBatching(c.list.data(), static_cast<unsigned>(c.list.size()), sorted.data()));
+        std::vector<uint32_t> order(c.list.size());
+        bool unchanged = true;
+        UI::OrderForBatching(c.list.data(), static_cast<unsigned>(c.list.size()), order.data(), unchanged);
+        ASSERT_FALSE(unchanged) << "the list itself goes through the sorted copy";
+        UI::OrderForBatching(sorted.data(), static_cast<unsigned>(sorted.size()), order.data(), unchanged);
+        ASSERT_TRUE(unchanged) << "its sorted copy is batched where it lies";
+        Generate(c.list);
+        const std::vector<uint8_t> general = OutputBytes(outputs);
+        Generate(sorted);
+        EXPECT_TRUE(general == OutputBytes(outputs));
+        EXPECT_GT(general.size(), 100u);
+    }
 }

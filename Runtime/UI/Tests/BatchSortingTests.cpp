@@ -242,3 +242,42 @@ TEST(UIBatchSorting, DepthsMatchTheStraightforwardSearchOnRandomLists)
         }
     }
 }
+
+// The order as indices, and whether it is the list's own with nothing dropped
+// (the batcher then batches the list where it lies).
+TEST(UIBatchSorting, TheOrderTellsWhetherTheListIsAlreadyInBatchOrder)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<UI::UIInstruction> list;
+        std::vector<uint32_t> order;
+        bool unchanged;
+    };
+    const Case cases[] = {
+        {"empty", {}, {}, true},
+        {"one element", {Element(1, 0, R(0, 0, 1, 1), kQuad, 0)}, {0}, true},
+        {"apart, materials ascending", {Element(1, 0, R(0, 0, 1, 1), kQuad, 0), Element(2, 0, R(5, 0, 1, 1), kQuad, 1)}, {0, 1}, true},
+        {"apart, materials descending", {Element(2, 0, R(0, 0, 1, 1), kQuad, 0), Element(1, 0, R(5, 0, 1, 1), kQuad, 1)}, {1, 0}, false},
+        {"in order with one dropped",
+         {Element(1, 0, R(0, 0, 1, 1), kQuad, 0), Element(0, 0, R(2, 0, 1, 1), kQuad, 1), Element(2, 0, R(5, 0, 1, 1), kQuad, 2)},
+         {0, 2},
+         false},
+        {"only the last dropped", {Element(1, 0, R(0, 0, 1, 1), kQuad, 0), Element(2, 0, R(5, 0, 1, 1), {}, 1)}, {0}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> order(c.list.size() + 1, 99u);
+        bool unchanged = !c.unchanged;
+        const unsigned n = UI::OrderForBatching(c.list.data(), static_cast<unsigned>(c.list.size()), order.data(), unchanged);
+        order.resize(n);
+        EXPECT_EQ(c.order, order);
+        EXPECT_EQ(c.unchanged, unchanged);
+        // The sorted copy holds the instructions of that order.
+        std::vector<int> expected;
+        for (uint32_t i : c.order)
+            expected.push_back(c.list[i].relativeDepth);
+        EXPECT_EQ(expected, Sort(c.list).Orders());
+    }
+}

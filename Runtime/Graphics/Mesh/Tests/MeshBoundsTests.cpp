@@ -56,6 +56,46 @@ TEST_F(MeshBoundsTest, BoundsOfTheMeshAndItsSubmeshes)
     EXPECT_EQ(AABB(Vector3f::zero, Vector3f::zero), mesh.GetSubMesh(1).localAABB);
 }
 
+// Index lists around the eight-at-a-time width, with the extremes in the
+// whole groups, in the tail and on both sides of 32,768.
+TEST_F(MeshBoundsTest, TheVertexRangeOfASubmeshSpansItsSmallestAndLargestIndex)
+{
+    struct Case
+    {
+        std::vector<uint16_t> indices;
+        uint32_t firstVertex, vertexCount;
+    };
+    std::vector<Case> cases = {
+        {{3}, 3, 1},
+        {{9, 2, 7, 5, 4, 8, 6, 3}, 2, 8},
+        {{10, 11, 12, 13, 14, 15, 16, 17, 1}, 1, 17},
+        {{0x7FFF, 0x8000, 0x8001, 0x7FFE, 0x8000, 0x8000, 0x8000, 0x8000, 0xFFFF, 0x0000, 0x1234}, 0, 0x10000},
+        {std::vector<uint16_t>(16, 0x8000), 0x8000, 1},
+        {std::vector<uint16_t>(24, 40000), 39999, 3},
+        {{}, 0, 0x10000},
+    };
+    cases[4].indices.push_back(0xFFFF);
+    cases[4].vertexCount = 0x8000;
+    cases[5].indices[12] = 39999;
+    cases[5].indices[23] = 40001;
+    // Every group of eight meets values on both sides of 32,768.
+    for (uint16_t value : {uint16_t(0x7FFF), uint16_t(0x8000), uint16_t(0xFFFF), uint16_t(0x0000)})
+        cases[6].indices.insert(cases[6].indices.end(), 8, value);
+    cases[6].indices.push_back(0x1234);
+    // One submesh per case, each after the others in one buffer: most start
+    // at an index that is not a multiple of eight.
+    std::vector<SubMeshIndices> submeshes;
+    for (const Case& c : cases)
+        submeshes.push_back({kPrimitivePoints, c.indices});
+    Mesh& mesh = Make();
+    SetSubMeshes(mesh, submeshes);
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        EXPECT_EQ(cases[i].firstVertex, mesh.GetSubMesh(uint32_t(i)).firstVertex) << "case " << i;
+        EXPECT_EQ(cases[i].vertexCount, mesh.GetSubMesh(uint32_t(i)).vertexCount) << "case " << i;
+    }
+}
+
 TEST_F(MeshBoundsTest, ExtractionConvertsAndFillsAbsentChannelsWithZeros)
 {
     Mesh& mesh = Make();
