@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <limits>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "PlatformDependent/Linux/ContextGL.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -713,6 +716,16 @@ void GLReadPixelsWrapper(GLint x, GLint y, GLsizei width, GLsizei height, GLenum
     gGL.DeleteTextures(1, &texture);
 }
 
+void KeepFreedHeapForGL()
+{
+#if defined(__GLIBC__)
+    // Fixing the trim threshold also fixes the size above which blocks get a
+    // mapping of their own: keep it at the largest the allocator would grow it to.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kGLKeptFreedHeapBytes));
+#endif
+}
+
 GfxDeviceGL* CreateGLGfxDevice()
 {
     GraphicsContextGL* master = GetMasterGraphicsContext();
@@ -724,6 +737,7 @@ GfxDeviceGL* CreateGLGfxDevice()
         return nullptr;
     gGraphicsCaps.InitGL();
     initDebugOutputGL();
+    KeepFreedHeapForGL();
     InstallGlslGpuProgramFactory();
     BindDefaultFramebufferGL();
     GfxDeviceGL* device = ORVIK_NEW(GfxDeviceGL, kMemGfxDevice)();

@@ -425,6 +425,14 @@ GfxDeviceGL* CreateGLGfxDevice();
 // Lets CreateRealGfxDevice make the OpenGL device for renderer 0.
 void InstallGLGfxDeviceFactory();
 
+// The bytes of freed heap the C allocator keeps rather than handing back to
+// the system: the software rasterizer takes tens of kilobytes of scratch for
+// every draw whose state changed and frees them all at the end of each batch;
+// handed back, each draw of the next batch faults its pages in again, which
+// costs more than the draw. Set when the device is made.
+const size_t kGLKeptFreedHeapBytes = 64u << 20;
+void KeepFreedHeapForGL();
+
 // Disables a unit's enabled texture target (while a program is in use the
 // unit only becomes unset).
 void ClearTextureUnitGL(DeviceStateGL& state, int unit);

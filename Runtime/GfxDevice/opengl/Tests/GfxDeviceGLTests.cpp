@@ -4,14 +4,20 @@
 // thread ownership.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "Testing/GLTestSupport.h"
 #include "PlatformDependent/Linux/ContextGL.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Testing/ChildProcess.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -422,5 +428,61 @@ TEST(GfxDeviceGL, OwnershipMovesTheContextBetweenThreads)
     EXPECT_EQ(255, pixel[0]);
     EXPECT_EQ(0, pixel[1]);
     EXPECT_EQ(255, pixel[2]);
+}
+
+#if defined(__GLIBC__)
+// The software rasterizer's scratch block and a batch's worth of them.
+const size_t kDrawScratchBlock = 65552;
+const int kDrawScratchBlocks = 256;
+
+// A thread (as the render thread does) takes a batch of scratch blocks and
+// frees them all: the heap bytes the allocator gave back to the system.
+size_t HeapHandedBackAfterDrawScratch()
+{
+    size_t handedBack = 0;
+    std::thread renderThread(
+        [&]
+        {
+            std::vector<void*> blocks;
+            blocks.reserve(kDrawScratchBlocks);
+            for (int i = 0; i < kDrawScratchBlocks; ++i)
+            {
+                blocks.push_back(std::malloc(kDrawScratchBlock));
+                std::memset(blocks.back(), 1, kDrawScratchBlock);
+            }
+            const size_t peak = mallinfo2().arena;
+            for (auto block = blocks.rbegin(); block != blocks.rend(); ++block)
+                std::free(*block);
+            const size_t after = mallinfo2().arena;
+            handedBack = peak > after ? peak - after : 0;
+        });
+    renderThread.join();
+    return handedBack;
+}
+#endif
+
+TEST(GfxDeviceGL, FreedDrawScratchStaysWithTheAllocator)
+{
+#if defined(__GLIBC__)
+    const ChildResult result = RunInChild(
+        []
+        {
+            ChildReport report;
+            const size_t batch = kDrawScratchBlock * kDrawScratchBlocks;
+            // The allocator's own start-up thresholds: freed heap beyond 128 KB goes back.
+            mallopt(M_MMAP_THRESHOLD, 128 << 10);
+            mallopt(M_TRIM_THRESHOLD, 128 << 10);
+            const size_t byDefault = HeapHandedBackAfterDrawScratch();
+            report.Check(byDefault > batch / 2, "by default the freed scratch goes back to the system: " + std::to_string(byDefault));
+            KeepFreedHeapForGL();
+            const size_t kept = HeapHandedBackAfterDrawScratch();
+            report.Check(kept < batch / 16, "the GL device's setting keeps it: " + std::to_string(kept) + " bytes went back");
+            return report.Text();
+        });
+    EXPECT_EQ(0, result.exitCode);
+    EXPECT_EQ("", result.report);
+#else
+    GTEST_SKIP() << "not the GNU C library";
+#endif
 }
 } // namespace
