@@ -719,9 +719,7 @@ void GLReadPixelsWrapper(GLint x, GLint y, GLsizei width, GLsizei height, GLenum
 void KeepFreedHeapForGL()
 {
 #if defined(__GLIBC__)
-    // Fixing the trim threshold also fixes the size above which blocks get a
-    // mapping of their own: keep it at the largest the allocator would grow it to.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kGLLargeBlockMappedBytes));
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(kGLKeptFreedHeapBytes));
 #endif
 }

@@ -426,11 +426,16 @@ GfxDeviceGL* CreateGLGfxDevice();
 void InstallGLGfxDeviceFactory();
 
 // The bytes of freed heap the C allocator keeps rather than handing back to
-// the system: the software rasterizer takes tens of kilobytes of scratch for
+// the system: the software rasterizer takes a 64 KiB block of scratch for
 // every draw whose state changed and frees them all at the end of each batch;
 // handed back, each draw of the next batch faults its pages in again, which
-// costs more than the draw. Set when the device is made.
-const size_t kGLKeptFreedHeapBytes = 64u << 20;
+// costs more than the draw (and whether it happens depends on whether some
+// other block sits above them, so frame times jump between two levels). Set
+// when the device is made, with the size above which blocks get a mapping of
+// their own fixed where the allocator would let it grow (fixing the first
+// stops the allocator from moving the second).
+const size_t kGLKeptFreedHeapBytes = 128u << 20;
+const size_t kGLLargeBlockMappedBytes = 32u << 20;
 void KeepFreedHeapForGL();
 
 // Disables a unit's enabled texture target (while a program is in use the

@@ -10,6 +10,16 @@
 #include <vector>
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <unistd.h>
+#endif
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVIK_GL_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVIK_GL_TEST_SANITIZED 1
 #endif
 
 #include "Testing/GLTestSupport.h"
@@ -463,7 +473,9 @@ size_t HeapHandedBackAfterDrawScratch()
 
 TEST(GfxDeviceGL, FreedDrawScratchStaysWithTheAllocator)
 {
-#if defined(__GLIBC__)
+#if defined(ORVIK_GL_TEST_SANITIZED)
+    GTEST_SKIP() << "the sanitizers' allocator keeps its own heap";
+#elif defined(__GLIBC__)
     const ChildResult result = RunInChild(
         []
         {
@@ -477,6 +489,17 @@ TEST(GfxDeviceGL, FreedDrawScratchStaysWithTheAllocator)
             KeepFreedHeapForGL();
             const size_t kept = HeapHandedBackAfterDrawScratch();
             report.Check(kept < batch / 16, "the GL device's setting keeps it: " + std::to_string(kept) + " bytes went back");
+            // On the main thread's heap too, for 100 MiB of them (more than the
+            // allocator's own threshold ever grows to): its end stays where it was.
+            malloc_trim(0);
+            std::vector<void*> blocks;
+            blocks.reserve(1600);
+            for (int i = 0; i < 1600; ++i)
+                blocks.push_back(std::malloc(64 << 10));
+            void* const end = sbrk(0);
+            for (auto block = blocks.rbegin(); block != blocks.rend(); ++block)
+                std::free(*block);
+            report.Check(end == sbrk(0), "the main heap's end moved when its top blocks were freed");
             return report.Text();
         });
     EXPECT_EQ(0, result.exitCode);
