@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 
+#include <malloc.h>
+
 #include <cstring>
 #include <limits>
 
@@ -713,8 +715,17 @@ void GLReadPixelsWrapper(GLint x, GLint y, GLsizei width, GLsizei height, GLenum
     gGL.DeleteTextures(1, &texture);
 }
 
+// Mesa's software rasterizer takes a 64 KiB block from malloc for each state
+// change it records in a scene and frees them all once the scene is drawn. With
+// glibc's default threshold the freed heap top goes back to the system at every
+// scene and the next scene faults it in again page by page (about 15 us a block
+// on a busy machine, and only when no other block happens to sit above them).
+// The heap keeps up to this much at its top instead.
+const int kHeapTopKeptGL = 128 << 20;
+
 GfxDeviceGL* CreateGLGfxDevice()
 {
+    mallopt(M_TRIM_THRESHOLD, kHeapTopKeptGL);
     GraphicsContextGL* master = GetMasterGraphicsContext();
     if (master == nullptr)
         return nullptr;

@@ -3,7 +3,9 @@
 // clears and read-back of the offscreen back buffer, error reporting and
 // thread ownership.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -42,6 +44,21 @@ TEST(GfxDeviceGL, CreationPrintsTheSummaryAndPassesTheGPUCheck)
     EXPECT_EQ("", gGraphicsCaps.CheckGPUSupported());
     ORVIK_DELETE(device, kMemGfxDevice);
     Device();
+}
+
+// The software rasterizer's scene blocks (64 KiB each) freed at the heap top
+// stay there for the next scene: 100 MiB of them freed in one go, more than
+// glibc's own threshold ever grows to, leave the heap's end where it was.
+TEST(GfxDeviceGL, BlocksFreedAtTheHeapTopStayForTheNextScene)
+{
+    Device();
+    std::vector<void*> blocks;
+    for (int i = 0; i < 1600; ++i)
+        blocks.push_back(std::malloc(64 << 10));
+    void* const end = sbrk(0);
+    for (auto block = blocks.rbegin(); block != blocks.rend(); ++block)
+        std::free(*block);
+    EXPECT_EQ(end, sbrk(0));
 }
 
 TEST(GfxDeviceGL, ClearReachesTheOffscreenBackBuffer)
