@@ -204,6 +204,13 @@ void ApplyAndDraw(WarmupGeometry& geometry, Shader& shader, Kromel::Pass& pass)
     geometry.Draw(channels);
 }
 
+// One listed variant's pass and keywords, gathered before drawing.
+struct WarmupItem
+{
+    Kromel::Pass* pass;
+    ShaderKeywordSet keywords;
+};
+
 // The first pass of the light mode in the first sub-shader within the
 // maximum level of detail that has one; null when none.
 Kromel::Pass* FindWarmupPass(const Kromel::IntShader& runtime, int passType)
@@ -253,6 +260,7 @@ void ShaderVariantCollection::WarmupShaders()
             LoadFullScreenOrthoMatrix(-1.0f, 100.0f, false, device);
             Kromel::ShaderPassContext& context = Kromel::GetSharedPassContext();
             const ShaderKeywordSet savedKeywords = context.keywords;
+            std::vector<WarmupItem> warmupList;
             for (const Shaders::value_type& entry : m_Shaders)
             {
                 if (entry.first.GetInstanceID() == 0)
@@ -260,15 +268,32 @@ void ShaderVariantCollection::WarmupShaders()
                 Shader* shader = dynamic_pptr_cast<Shader*>(entry.first);
                 if (shader == nullptr || shader->GetShader() == nullptr)
                     continue;
+                // The shader's list is walked before its first draw: the
+                // driver's work between draws would otherwise push the list's
+                // nodes out of the processor's caches one by one. The set
+                // sorts by pass type first, so each type's pass is looked up
+                // once.
+                warmupList.clear();
+                int passType = -1;
+                Kromel::Pass* pass = nullptr;
                 for (const VariantInfo& variant : entry.second.variants)
                 {
                     if (static_cast<unsigned>(variant.passType) >= static_cast<unsigned>(Kromel::kPassTypeCount))
                         continue;
-                    Kromel::Pass* pass = FindWarmupPass(*shader->GetShader(), variant.passType);
-                    if (pass == nullptr || pass->GetType() != Kromel::Pass::kPassNormal)
-                        continue;
-                    context.keywords = variant.keywords;
-                    ApplyAndDraw(geometry, *shader, *pass);
+                    if (variant.passType != passType)
+                    {
+                        passType = variant.passType;
+                        pass = FindWarmupPass(*shader->GetShader(), passType);
+                        if (pass != nullptr && pass->GetType() != Kromel::Pass::kPassNormal)
+                            pass = nullptr;
+                    }
+                    if (pass != nullptr)
+                        warmupList.push_back(WarmupItem{pass, variant.keywords});
+                }
+                for (const WarmupItem& item : warmupList)
+                {
+                    context.keywords = item.keywords;
+                    ApplyAndDraw(geometry, *shader, *item.pass);
                 }
             }
             context.keywords = savedKeywords;
