@@ -720,12 +720,17 @@ void GLReadPixelsWrapper(GLint x, GLint y, GLsizei width, GLsizei height, GLenum
 // glibc's default threshold the freed heap top goes back to the system at every
 // scene and the next scene faults it in again page by page (about 15 us a block
 // on a busy machine, and only when no other block happens to sit above them).
-// The heap keeps up to this much at its top instead.
+// The heap keeps up to this much at its top instead. Fixing the threshold
+// stops glibc from moving its large-block limit as blocks come and go, so that
+// limit is set to where glibc would let it grow: blocks under it keep coming
+// from the heap rather than each from a fresh mapping.
 const int kHeapTopKeptGL = 128 << 20;
+const int kLargeBlockMappedGL = 32 << 20;
 
 GfxDeviceGL* CreateGLGfxDevice()
 {
     mallopt(M_TRIM_THRESHOLD, kHeapTopKeptGL);
+    mallopt(M_MMAP_THRESHOLD, kLargeBlockMappedGL);
     GraphicsContextGL* master = GetMasterGraphicsContext();
     if (master == nullptr)
         return nullptr;
