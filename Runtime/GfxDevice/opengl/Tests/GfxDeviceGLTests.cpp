@@ -3,6 +3,7 @@
 // clears and read-back of the offscreen back buffer, error reporting and
 // thread ownership.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -52,7 +53,11 @@ TEST(GfxDeviceGL, CreationPrintsTheSummaryAndPassesTheGPUCheck)
 TEST(GfxDeviceGL, BlocksFreedAtTheHeapTopStayForTheNextScene)
 {
     Device();
+    // Space other tests left free at the top goes first, so that only these
+    // blocks lie there.
+    malloc_trim(0);
     std::vector<void*> blocks;
+    blocks.reserve(1600);
     for (int i = 0; i < 1600; ++i)
         blocks.push_back(std::malloc(64 << 10));
     void* const end = sbrk(0);
