@@ -440,7 +440,7 @@ TEST(GfxDeviceGL, OwnershipMovesTheContextBetweenThreads)
     EXPECT_EQ(255, pixel[2]);
 }
 
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && !defined(ORVIK_GL_TEST_SANITIZED)
 // The software rasterizer's scratch block and a batch's worth of them.
 const size_t kDrawScratchBlock = 65552;
 const int kDrawScratchBlocks = 256;
