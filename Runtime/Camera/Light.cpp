@@ -39,13 +39,13 @@ UInt8 PackChannel(float value)
     return static_cast<UInt8>((value > 1.0f ? 255.0f : value * 255.0f) + 0.5f);
 }
 
-// Bitwise, so that a NaN angle is the same angle again and -0 differs from 0.
-bool SameFloatBits(float a, float b)
+// Angles are compared bitwise, so that a NaN angle is the same angle again
+// and -0 differs from 0.
+UInt32 FloatBits(float value)
 {
-    UInt32 bitsA, bitsB;
-    std::memcpy(&bitsA, &a, sizeof(bitsA));
-    std::memcpy(&bitsB, &b, sizeof(bitsB));
-    return bitsA == bitsB;
+    UInt32 bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
 }
 
 void OnTransformChanged(void* receiver, int, MessageData&)
@@ -117,7 +117,8 @@ Light::Light(MemLabelId label, ObjectCreationMode mode)
       m_CookieSize(0.0f), m_DrawHalo(false), m_ActuallyLightmapped(false), m_RenderMode(0), m_CullingMask(0), m_Lightmapping(0),
       m_BounceIntensity(0.0f), m_ManagerNode(this), m_WorldPosition(0.0f, 0.0f, 0.0f), m_FinalColor(0.0f, 0.0f, 0.0f, 0.0f),
       m_CotanHalfSpotAngle(0.0f), m_InvCosHalfSpotAngle(0.0f), m_SpotTermsAngle(0.0f), m_SpotTermsValid(false), m_LightTextureID(0),
-      m_LightMatrixMode(0), m_LightKeywordMode(kLightKeywordDirectional), m_HaloHandle(0), m_FlareHandle(-1), m_VertexLight(),
+      m_LightMatrixMode(0), m_LightKeywordMode(kLightKeywordDirectional), m_HaloHandle(0), m_FlareHandle(-1), m_AttenuationKeyValid(false),
+      m_AttenuationKeyType(0), m_AttenuationKeyCookieID(0), m_AttenuationKeyBuiltinID(0), m_AttenuationKeyRemovals(0), m_VertexLight(),
       m_VertexLightValid(false)
 {
     m_WorldToLocal.SetIdentity();
@@ -306,12 +307,28 @@ void Light::TransformChanged()
     m_VertexLightValid = false;
 }
 
-void Light::Precalc()
+// False when the light texture ID and the matrix and keyword modes may
+// differ from what the last set-up left (see the key's fields).
+inline bool Light::AttenuationKeyHolds() const
+{
+    return m_AttenuationKeyValid && m_AttenuationKeyType == m_Type && m_AttenuationKeyCookieID == m_Cookie.GetInstanceID() &&
+           m_AttenuationKeyBuiltinID == builtintex::GetAttenuationTextureInstanceID() &&
+           (!m_AttenuationKeyResolved || m_AttenuationKeyRemovals == Object::GetInstanceIDMapRemovalCount());
+}
+
+void Light::SetupAttenuation()
+{
+    if (!AttenuationKeyHolds())
+        UpdateAttenuation();
+}
+
+// Precalc's work; inlined into the setters scripts call in loops.
+inline __attribute__((always_inline)) void Light::DeriveValues()
 {
     m_FinalColor = ColorRGBAf(m_Color.r * m_Intensity, m_Color.g * m_Intensity, m_Color.b * m_Intensity, m_Color.a * m_Intensity);
     if (Kromel::GetShaderColorSpace() == kLinearColorSpace)
         m_FinalColor = GammaToLinearSpace(m_FinalColor);
-    if (!m_SpotTermsValid || !SameFloatBits(m_SpotTermsAngle, m_SpotAngle))
+    if (!m_SpotTermsValid || FloatBits(m_SpotTermsAngle) != FloatBits(m_SpotAngle))
     {
         const float half = m_SpotAngle * 0.5f / 360.0f * 2.0f * 3.1415927f;
         m_CotanHalfSpotAngle = std::cos(half) / std::sin(half);
@@ -324,9 +341,20 @@ void Light::Precalc()
     SetupFlare();
 }
 
-void Light::SetupAttenuation()
+void Light::Precalc()
 {
+    DeriveValues();
+}
+
+void Light::UpdateAttenuation()
+{
+    const int cookieID = m_Cookie.GetInstanceID();
+    const int builtinID = builtintex::GetAttenuationTextureInstanceID();
+    const UInt32 removals = Object::GetInstanceIDMapRemovalCount();
     Texture* cookie = GetCookie();
+    // Only a found object keeps: a missing one may be made or loaded later.
+    bool keep = cookieID == 0 || cookie != nullptr;
+    bool resolved = cookieID != 0;
     switch (m_Type)
     {
     case kLightPoint:
@@ -336,6 +364,8 @@ void Light::SetupAttenuation()
         {
             Texture2D* attenuation = builtintex::GetAttenuationTexture();
             m_LightTextureID = attenuation != nullptr ? attenuation->GetInstanceID() : 0;
+            keep = keep && (builtinID == 0 || attenuation != nullptr);
+            resolved = resolved || builtinID != 0;
         }
         m_LightMatrixMode = kLightMatrixPoint;
         m_LightKeywordMode = cookie != nullptr ? kLightKeywordPointCookie : kLightKeywordPoint;
@@ -355,13 +385,20 @@ void Light::SetupAttenuation()
         }
         m_LightMatrixMode = kLightMatrixSpot;
         m_LightKeywordMode = kLightKeywordSpot;
+        keep = false;
         break;
     default:
         break;
     }
+    m_AttenuationKeyValid = keep;
+    m_AttenuationKeyResolved = resolved;
+    m_AttenuationKeyType = m_Type;
+    m_AttenuationKeyCookieID = cookieID;
+    m_AttenuationKeyBuiltinID = builtinID;
+    m_AttenuationKeyRemovals = removals;
 }
 
-void Light::SetupHalo()
+void Light::UpdateHalo()
 {
     // Without a halo to draw or to take down, the manager is not needed.
     const bool wanted = m_DrawHalo && IsActiveAndEnabled();
@@ -388,11 +425,8 @@ void Light::SetupHalo()
     }
 }
 
-void Light::SetupFlare()
+void Light::UpdateFlare()
 {
-    // Without a flare reference or a flare to take down there is nothing to do.
-    if (m_Flare.GetInstanceID() == 0 && m_FlareHandle == -1)
-        return;
     Object* flare = GetFlare();
     if (flare != nullptr && IsActiveAndEnabled())
     {
@@ -430,7 +464,7 @@ void Light::SetIntensity(float intensity)
 {
     m_Intensity = intensity >= 0.0f ? std::min(intensity, 8.0f) : 0.0f;
     m_VertexLightValid = false;
-    Precalc();
+    DeriveValues();
 }
 
 void Light::SetRange(float range)

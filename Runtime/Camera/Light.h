@@ -92,8 +92,18 @@ public:
     void TransformChanged();
     void Precalc();
     void SetupAttenuation();
-    void SetupHalo();
-    void SetupFlare();
+    // Without a halo wanted or one to take down there is nothing to do.
+    void SetupHalo()
+    {
+        if (m_DrawHalo || m_HaloHandle != 0)
+            UpdateHalo();
+    }
+    // Without a flare reference or a flare to take down there is nothing to do.
+    void SetupFlare()
+    {
+        if (m_Flare.GetInstanceID() != 0 || m_FlareHandle != -1)
+            UpdateFlare();
+    }
 
     int GetType() const { return m_Type; }
     void SetType(int type);
@@ -165,6 +175,13 @@ public:
     ListNode<Light>& GetManagerNode() { return m_ManagerNode; }
 
 private:
+    // The halo and flare set-ups past their nothing-to-do tests.
+    void DeriveValues();
+    bool AttenuationKeyHolds() const;
+    void UpdateAttenuation();
+    void UpdateHalo();
+    void UpdateFlare();
+
     bool IsLinkedAndActive() const { return IsActiveAndEnabled(); }
     void RefreshTransform();
 
@@ -199,6 +216,19 @@ private:
     int m_LightKeywordMode;
     int m_HaloHandle;
     int m_FlareHandle;
+    // What the light texture ID and the matrix and keyword modes were last
+    // worked out from, when every reference they needed was found: while the
+    // type, the cookie's and the built-in attenuation texture's IDs and the
+    // object map's removal count stay the same, each of those IDs still finds
+    // the same object, so the values stand (a spot light's fallback cookie is
+    // asked for every time).
+    bool m_AttenuationKeyValid;
+    // Whether an ID was looked up at all (the removal count matters only then).
+    bool m_AttenuationKeyResolved;
+    int m_AttenuationKeyType;
+    int m_AttenuationKeyCookieID;
+    int m_AttenuationKeyBuiltinID;
+    UInt32 m_AttenuationKeyRemovals;
     GfxVertexLight m_VertexLight;
     bool m_VertexLightValid;
 };

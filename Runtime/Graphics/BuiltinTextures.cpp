@@ -17,6 +17,8 @@
 // files' in a jumbo build.
 namespace builtintex
 {
+int gAttenuationTex = 0;
+
 namespace
 {
 int gWhiteTex = 0;
@@ -27,7 +29,6 @@ int s_NormalMapTex = 0;
 int s_GrayRampTex = 0;
 int s_RandomRotationTex = 0;
 int gHaloTex = 0;
-int gAttenuationTex = 0;
 int s_NHxRoughnessTex = 0;
 int gBlackCube = 0;
 int gDitherMask2DTex = 0;

@@ -29,6 +29,13 @@ Texture2D* GetBlackTexture();
 Texture2D* GetDitherMaskTexture2D();
 Texture3D* GetDitherMaskTexture3D();
 Texture2D* GetAttenuationTexture();
+// The attenuation texture's instance ID as generated (0 before generation),
+// whether or not the texture is still alive.
+extern int gAttenuationTex;
+inline int GetAttenuationTextureInstanceID()
+{
+    return gAttenuationTex;
+}
 Texture2D* GetHaloTexture();
 Cubemap* GetBlackCube();
 // Valid only after generation.

@@ -13,13 +13,13 @@ namespace Kromel
 int g_GlobalMaximumShaderLOD = 0x7FFFFFFF;
 FogMode g_GlobalFogMode = kFogDisabled;
 bool g_GlobalAllowShaderStencil = true;
+GetShaderColorSpaceFunc gShaderColorSpaceHook = nullptr;
 
 namespace
 {
 TexEnv* g_DefaultTexEnvs[kTexDimAny + 1] = {};
 bool s_KromelInitialized = false;
 GetShaderFrameTimeFunc s_FrameTimeHook = nullptr;
-GetShaderColorSpaceFunc s_ColorSpaceHook = nullptr;
 
 // The device's built-in vector numbers of the per-frame values.
 enum
@@ -77,12 +77,7 @@ void SetShaderFrameTimeHook(GetShaderFrameTimeFunc hook)
 
 void SetShaderColorSpaceHook(GetShaderColorSpaceFunc hook)
 {
-    s_ColorSpaceHook = hook;
-}
-
-ColorSpace GetShaderColorSpace()
-{
-    return s_ColorSpaceHook != nullptr ? s_ColorSpaceHook() : kUninitializedColorSpace;
+    gShaderColorSpaceHook = hook;
 }
 
 void UpdateGlobalShaderProperties(float time)

@@ -40,8 +40,14 @@ typedef ShaderFrameTime (*GetShaderFrameTimeFunc)();
 typedef ColorSpace (*GetShaderColorSpaceFunc)();
 void SetShaderFrameTimeHook(GetShaderFrameTimeFunc hook);
 void SetShaderColorSpaceHook(GetShaderColorSpaceFunc hook);
+// The hook SetShaderColorSpaceHook set (null for none); read inline, as
+// setters that derive colours ask for the colour space on every call.
+extern GetShaderColorSpaceFunc gShaderColorSpaceHook;
 // The active colour space (uninitialised while no hook is set).
-ColorSpace GetShaderColorSpace();
+inline ColorSpace GetShaderColorSpace()
+{
+    return gShaderColorSpaceHook != nullptr ? gShaderColorSpaceHook() : kUninitializedColorSpace;
+}
 
 // Writes the built-in time and colour-space vectors into the device; a time
 // below 0 takes the time since the level was loaded.

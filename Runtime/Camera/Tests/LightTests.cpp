@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Tests/LightTestSupport.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
@@ -280,6 +281,46 @@ TEST(Light, PrecalcChoosesTheLightTextureKeywordAndMatrixMode)
     light.SetLightKeyword();
     for (int k = 0; k < kLightKeywordCount; ++k)
         EXPECT_EQ(k == kLightKeywordDirectionalCookie, keywords.IsEnabled(k)) << k;
+}
+
+// The light texture is kept while the IDs it came from still find the same
+// objects; a cookie or built-in attenuation texture that goes away or turns
+// up between two sets must show on the second.
+TEST(Light, LightTextureFollowsTexturesMadeAndDestroyedBetweenSets)
+{
+    LightTestScope scope;
+    const int savedAttenuation = builtintex::gAttenuationTex;
+    Light& light = scope.MakeLight(kLightPoint);
+    Cubemap& cube = scope.objects.Make<Cubemap>(CLASS_Cubemap);
+    ASSERT_TRUE(cube.InitTexture(8, 8, kTexFormatRGBA32));
+
+    // An ID nothing holds yet: the built-in attenuation texture to be.
+    Texture2D& probe = scope.objects.Make<Texture2D>(CLASS_Texture2D);
+    const int laterID = probe.GetInstanceID();
+    scope.objects.Destroy(probe);
+    builtintex::gAttenuationTex = laterID;
+    light.SetIntensity(1.5f);
+    EXPECT_EQ(0, light.GetLightTextureID());
+    Object* later = Object::Produce(CLASS_Texture2D, laterID, kMemBaseObject, kCreateRegistered);
+    later->Reset();
+    light.SetIntensity(2.0f);
+    EXPECT_EQ(laterID, light.GetLightTextureID());
+    light.SetIntensity(2.5f);
+    EXPECT_EQ(laterID, light.GetLightTextureID());
+
+    light.SetCookie(&cube);
+    light.SetIntensity(3.0f);
+    EXPECT_EQ(cube.GetInstanceID(), light.GetLightTextureID());
+    EXPECT_EQ(kLightKeywordPointCookie, light.GetLightKeywordMode());
+    scope.objects.Destroy(cube);
+    light.SetIntensity(3.5f);
+    EXPECT_EQ(laterID, light.GetLightTextureID());
+    EXPECT_EQ(kLightKeywordPoint, light.GetLightKeywordMode());
+
+    DestroySingleObject(later);
+    light.SetIntensity(4.0f);
+    EXPECT_EQ(0, light.GetLightTextureID());
+    builtintex::gAttenuationTex = savedAttenuation;
 }
 
 // The spot terms are kept from the angle they were worked out for; whatever
