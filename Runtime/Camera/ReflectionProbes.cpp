@@ -459,6 +459,13 @@ void ReflectionProbes::CopyDefaultEntry(ReflectionSample& sample, int entry) con
 
 void ReflectionProbes::GetSample(const AABB& rendererBounds, const Transform* anchor, int usage, ReflectionSample& sample) const
 {
+    if (anchor == nullptr && m_CubeBounds.empty())
+    {
+        // No probe to find: the default sample, as below.
+        sample = m_DefaultSample;
+        sample.blend = 1.0f;
+        return;
+    }
     AABB box = rendererBounds;
     const SInt64 anchorProbe = FindProbeFromAnchor(anchor, box);
     BlendInfoList infos;

@@ -195,14 +195,32 @@ struct BatchCandidate
     uint32_t offered = 0;
 };
 
+// The last mesh and submesh that passed GetBatchCandidate in one
+// RenderMultipleMeshes call (whose requested channels stay the same), with
+// whether its vertices can be transformed: the instances of a run mostly
+// share one mesh, which nothing changes while the run is drawn.
+struct BatchCandidateMemo
+{
+    const Mesh* mesh = nullptr;
+    int subsetIndex = 0;
+    BatchCandidate candidate;
+    bool transformable = false;
+};
+
 // Whether the instance's mesh can join a dynamic batch at all; fills the candidate.
-bool GetBatchCandidate(const BatchInstanceData& instance, uint32_t requested, int requestedCount, BatchCandidate& out)
+bool GetBatchCandidate(const BatchInstanceData& instance, uint32_t requested, int requestedCount, BatchCandidate& out,
+                       BatchCandidateMemo& memo)
 {
     if ((instance.xformType & kTransformMirrored) != 0)
         return false;
     InstanceMesh im;
     if (!GetInstanceMesh(instance, im) || im.staticBatchIndex != 0 || im.additionalStreams != nullptr)
         return false;
+    if (im.mesh == memo.mesh && instance.subsetIndex == memo.subsetIndex)
+    {
+        out = memo.candidate;
+        return true;
+    }
     Mesh& mesh = *im.mesh;
     if (mesh.GetVertexData().GetDataPtr() == nullptr || mesh.GetSubMeshCount() == 0)
         return false;
@@ -224,6 +242,12 @@ bool GetBatchCandidate(const BatchInstanceData& instance, uint32_t requested, in
     out.submesh = &sm;
     out.indices = indices;
     out.offered = requested & mesh.GetAvailableChannels();
+    VertexBufferData data;
+    mesh.GetVertexBufferData(data);
+    memo.mesh = &mesh;
+    memo.subsetIndex = instance.subsetIndex;
+    memo.candidate = out;
+    memo.transformable = CanTransformVertices(data, out.offered);
     return true;
 }
 
@@ -451,6 +475,7 @@ void RenderMultipleMeshes(const RenderMultipleMeshData& data, const ChannelAssig
     const bool tessellation = IsTessellationActive(device);
     const uint32_t maxStaticIndices = static_cast<uint32_t>(device.GetMaxStaticBatchIndices());
     dynamic_array<BatchCandidate> candidates(kMemTempAlloc);
+    BatchCandidateMemo memo;
 
     int i = 0;
     while (i < data.count)
@@ -498,11 +523,9 @@ void RenderMultipleMeshes(const RenderMultipleMeshData& data, const ChannelAssig
         }
 
         BatchCandidate head;
-        if (data.allowDynamicBatching && GetBatchCandidate(first, requested, requestedCount, head))
+        if (data.allowDynamicBatching && GetBatchCandidate(first, requested, requestedCount, head, memo))
         {
-            VertexBufferData headData;
-            head.mesh->GetVertexBufferData(headData);
-            if (CanTransformVertices(headData, head.offered))
+            if (memo.transformable)
             {
                 candidates.clear();
                 candidates.push_back(head);
@@ -512,14 +535,12 @@ void RenderMultipleMeshes(const RenderMultipleMeshData& data, const ChannelAssig
                 for (; end < data.count; ++end)
                 {
                     BatchCandidate next;
-                    if (!GetBatchCandidate(data.instances[end], requested, requestedCount, next))
+                    if (!GetBatchCandidate(data.instances[end], requested, requestedCount, next, memo))
                         break;
                     if (next.submesh->topology != head.submesh->topology || next.offered != head.offered ||
-                        !SameCopiedFormats(*head.mesh, *next.mesh, requested))
+                        (next.mesh != head.mesh && !SameCopiedFormats(*head.mesh, *next.mesh, requested)))
                         break;
-                    VertexBufferData nextData;
-                    next.mesh->GetVertexBufferData(nextData);
-                    if (!CanTransformVertices(nextData, next.offered))
+                    if (!memo.transformable)
                         break;
                     if (vertices + next.submesh->vertexCount > kDynamicBatchingMaxBatchVertices ||
                         indices + JoinCost(next) > kDynamicBatchingMaxBatchIndices)

@@ -833,8 +833,13 @@ size_t Material::GetAllCachedMaterialsCount()
 
 const ChannelAssigns* Material::SetPass(int passIndex, Kromel::ShaderPassContext& context, int subShaderIndex, bool allowRecording)
 {
+    return SetPassOfShader(GetShader(), passIndex, context, subShaderIndex, allowRecording);
+}
+
+const ChannelAssigns* Material::SetPassOfShader(Shader* shader, int passIndex, Kromel::ShaderPassContext& context, int subShaderIndex,
+                                                bool allowRecording)
+{
     ScopedMaterialKeywords materialKeywords(context, m_ShaderKeywordSet);
-    Shader* shader = GetShader();
     EnsurePropertiesFor(shader);
     if (m_PropertiesDirty)
         InvalidateDisplayLists();
@@ -888,7 +893,7 @@ const ChannelAssigns* Material::SetPassWithShader(int passIndex, Shader* shader,
 {
     Shader* own = GetOwnShader();
     if (shader != nullptr && shader == own)
-        return SetPass(passIndex, context, subShaderIndex, true);
+        return SetPassOfShader(own, passIndex, context, subShaderIndex, true);
     if (shader == nullptr)
         return nullptr;
     ScopedMaterialKeywords materialKeywords(context, m_ShaderKeywordSet);

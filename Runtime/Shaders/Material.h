@@ -184,6 +184,9 @@ public:
     const std::vector<CachedSubShader>& GetCachedSubShaders() const { return m_CachedSubShaders; }
 
 private:
+    // SetPass with the material's shader already looked up.
+    const ChannelAssigns* SetPassOfShader(Shader* shader, int passIndex, Kromel::ShaderPassContext& context, int subShaderIndex,
+                                          bool allowRecording);
     struct CachedMaterialsNode
     {
         CachedMaterialsNode* prev = nullptr;

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -31,13 +34,28 @@ bool HasLightmap(const BaseRenderer& renderer)
 
 bool ReflectionSample::operator==(const ReflectionSample& o) const
 {
+    if (!(cubemap[0] == o.cubemap[0]) || !(cubemap[1] == o.cubemap[1]) || blend != o.blend)
+        return false;
+#if defined(__SSE2__)
+    // Every vector at once, each component compared as a float.
+    __m128 equal = _mm_castsi128_ps(_mm_set1_epi32(-1));
     for (int i = 0; i < 2; ++i)
     {
-        if (!(cubemap[i] == o.cubemap[i]) || hdr[i] != o.hdr[i] || boxCenter[i] != o.boxCenter[i] || boxExtents[i] != o.boxExtents[i] ||
+        equal = _mm_and_ps(equal, _mm_cmpeq_ps(_mm_loadu_ps(&hdr[i].x), _mm_loadu_ps(&o.hdr[i].x)));
+        equal = _mm_and_ps(equal, _mm_cmpeq_ps(_mm_loadu_ps(&boxCenter[i].x), _mm_loadu_ps(&o.boxCenter[i].x)));
+        equal = _mm_and_ps(equal, _mm_cmpeq_ps(_mm_loadu_ps(&boxExtents[i].x), _mm_loadu_ps(&o.boxExtents[i].x)));
+        equal = _mm_and_ps(equal, _mm_cmpeq_ps(_mm_loadu_ps(&probePosition[i].x), _mm_loadu_ps(&o.probePosition[i].x)));
+    }
+    return _mm_movemask_ps(equal) == 0xF;
+#else
+    for (int i = 0; i < 2; ++i)
+    {
+        if (hdr[i] != o.hdr[i] || boxCenter[i] != o.boxCenter[i] || boxExtents[i] != o.boxExtents[i] ||
             probePosition[i] != o.probePosition[i])
             return false;
     }
-    return blend == o.blend;
+    return true;
+#endif
 }
 
 void ApplyBuiltinInstanceProperty::Init(GfxDevice& gfx)

@@ -235,6 +235,11 @@ void ExecuteEvent(Camera& camera, int event, Kromel::ShaderPassContext& context)
     camera.GetRenderEventsContext().ExecuteCommandBuffers(static_cast<RenderEventType>(event), context);
 }
 
+// How far ahead of the pass being drawn its visible node, and half as far
+// its renderer, are fetched into the cache.
+const size_t kPrefetchNodeDistance = 8;
+const size_t kPrefetchRendererDistance = 4;
+
 ForwardShadowMap* FindMapWithTexture(ForwardShadowMap& mainMap, dynamic_array<ForwardShadowMap>& maps, const ActiveLight* light)
 {
     if (mainMap.light == light && mainMap.texture != nullptr)
@@ -390,8 +395,29 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
     bool hasPrevious = false;
     const ChannelAssigns* channels = nullptr;
     const Rectf viewport = context->viewportRect;
-    for (const RenderPassData& pass : plainRenderPasses)
+    const RenderPassData* const passes = plainRenderPasses.data();
+    const size_t passCount = plainRenderPasses.size();
+    for (size_t passAt = 0; passAt < passCount; ++passAt)
     {
+        // The records are walked in draw order, not in memory order: ask for
+        // the nodes and renderers of the passes ahead before they are read.
+        // (Written out here: in a function of its own the compiler drops
+        // the prefetches, as a call without effects.)
+        if (passAt + kPrefetchNodeDistance < passCount)
+        {
+            const VisibleNode* ahead = records[passes[passAt + kPrefetchNodeDistance].roIndex].visibleNode;
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+            __builtin_prefetch(&ahead->renderer);
+        }
+        if (passAt + kPrefetchRendererDistance < passCount)
+        {
+            const char* ahead =
+                reinterpret_cast<const char*>(records[passes[passAt + kPrefetchRendererDistance].roIndex].visibleNode->renderer);
+            for (int line = 0; line < 4; ++line)
+                __builtin_prefetch(ahead + 64 * line);
+        }
+        const RenderPassData& pass = passes[passAt];
         const RenderObjectData& o = records[pass.roIndex];
         const ForwardLightsBlock& block = GetLightsBlock(pass.roIndex);
         VisibleNode& node = *o.visibleNode;

@@ -97,11 +97,44 @@ void AppendRecord(dynamic_array<RenderObjectData>& objects, const RenderObjectDa
         objects.reserve(objects.capacity() == 0 ? 1 : objects.capacity() * 2);
     objects.push_back(record);
 }
+
+// A material's shader and its render queue without a replacement shader, for
+// the length of one BuildRenderObjects: nothing there can change a
+// material's shader, and many renderers share a few materials. Direct-mapped
+// by the material's address; a slot holds the last material that landed in it.
+class MaterialShaderCache
+{
+public:
+    struct Entry
+    {
+        const Material* material = nullptr;
+        Shader* shader = nullptr;
+        int shaderQueue = 2000;
+    };
+
+    const Entry& Get(Material& material)
+    {
+        Entry& entry = m_Entries[(reinterpret_cast<uintptr_t>(&material) >> 4) & (kSlotCount - 1)];
+        if (entry.material != &material)
+        {
+            entry.material = &material;
+            entry.shader = material.GetShader();
+            Kromel::IntShader* runtime = entry.shader != nullptr ? entry.shader->GetShader() : nullptr;
+            entry.shaderQueue = runtime == nullptr ? 2000 : runtime->GetRenderQueue();
+        }
+        return entry;
+    }
+
+private:
+    static const size_t kSlotCount = 32;
+    Entry m_Entries[kSlotCount];
+};
 } // namespace
 
 void BuildRenderObjects(RenderLoop& loop, CullResults& results)
 {
     Shader* replacement = loop.hasReplacementShader ? static_cast<Shader*>(const_cast<void*>(results.replacementShader)) : nullptr;
+    MaterialShaderCache shaders;
     for (VisibleNode& node : results.nodes)
     {
         BaseRenderer* renderer = node.renderer;
@@ -124,7 +157,8 @@ void BuildRenderObjects(RenderLoop& loop, CullResults& results)
                 material = Material::GetDefault();
             if (material == nullptr)
                 continue;
-            Shader* materialShader = material->GetShader();
+            const MaterialShaderCache::Entry& cached = shaders.Get(*material);
+            Shader* materialShader = cached.shader;
             int subShader = -1;
             if (replacement != nullptr)
             {
@@ -133,12 +167,12 @@ void BuildRenderObjects(RenderLoop& loop, CullResults& results)
                     continue;
             }
             int queue = material->GetCustomRenderQueue();
-            if (queue < 0)
+            if (queue < 0 && replacement == nullptr)
+                queue = cached.shaderQueue;
+            else if (queue < 0)
             {
-                Shader* queueShader = replacement != nullptr ? replacement : materialShader;
-                Kromel::IntShader* runtime = queueShader != nullptr ? queueShader->GetShader() : nullptr;
-                queue =
-                    runtime == nullptr ? 2000 : (replacement != nullptr ? runtime->GetRenderQueue(subShader) : runtime->GetRenderQueue());
+                Kromel::IntShader* runtime = replacement->GetShader();
+                queue = runtime == nullptr ? 2000 : runtime->GetRenderQueue(subShader);
             }
             RenderObjectData record;
             record.material = material;

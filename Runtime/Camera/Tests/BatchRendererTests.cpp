@@ -224,3 +224,42 @@ TEST(BatchRenderer, LODFadeSetsDeviceFadeAndOneKeyword)
     }
     EXPECT_EQ("LOD_FADE_PERCENTAGE", keywords::GetKeywordName(gLODFadePercentageKeyword));
 }
+
+TEST(BatchRenderer, ReflectionSamplesCompareFieldByFieldAsFloats)
+{
+    const float nan = std::nanf("");
+    // Each case changes one value of one of two equal samples: a vector
+    // component of either probe, a cubemap or the blend.
+    struct Case
+    {
+        const char* what;
+        void (*change)(ReflectionSample&);
+        bool equal;
+    };
+    static float s_Value;
+    const Case cases[] = {
+        {"unchanged", [](ReflectionSample&) {}, true},
+        {"hdr of probe 0", [](ReflectionSample& s) { s.hdr[0].w = s_Value; }, false},
+        {"box centre of probe 1", [](ReflectionSample& s) { s.boxCenter[1].y = s_Value; }, false},
+        {"box extents of probe 0", [](ReflectionSample& s) { s.boxExtents[0].z = s_Value; }, false},
+        {"probe position of probe 1", [](ReflectionSample& s) { s.probePosition[1].x = s_Value; }, false},
+        {"cubemap 1", [](ReflectionSample& s) { s.cubemap[1] = TextureID(7); }, false},
+        {"blend", [](ReflectionSample& s) { s.blend = s_Value; }, false},
+        {"negative zero", [](ReflectionSample& s) { s.boxExtents[1].w = -0.0f; }, true},
+    };
+    for (float value : {0.5f, nan})
+    {
+        s_Value = value;
+        for (const Case& c : cases)
+        {
+            ReflectionSample a, b;
+            c.change(b);
+            EXPECT_EQ(c.equal, a == b) << c.what << " " << value;
+            EXPECT_EQ(c.equal, b == a) << c.what << " " << value;
+        }
+    }
+    // A sample holding a value that is not a number never equals itself.
+    ReflectionSample withNaN;
+    withNaN.hdr[1].x = nan;
+    EXPECT_FALSE(withNaN == withNaN);
+}

@@ -101,6 +101,49 @@ TEST(RenderLoop, RecordsLeaveOutShadowsOnlyAndSlotlessRenderersAndFillEmptySlots
     EXPECT_EQ(1, loop.transparentObjects[0].subsetIndex);
 }
 
+TEST(RenderLoop, RecordsTakeEachMaterialsOwnShaderAndQueueAmongManyMaterials)
+{
+    LoopScope scope;
+    // Two shaders of different queues over more materials than renderers
+    // share in a frame, interleaved so that neighbours differ; then one
+    // material changes shader between two frames.
+    Material* other = Material::CreateMaterial("Shader \"Test/LoopQueued\" { SubShader { Tags { \"Queue\"=\"AlphaTest\" } Pass { } } }", 0);
+    Shader* otherShader = other->GetShader();
+    std::vector<Material*> materials;
+    for (int m = 0; m < 80; ++m)
+    {
+        Material* copy = Material::CreateMaterial(m % 3 == 0 ? *other : *scope.material, 0);
+        scope.copies.push_back(copy);
+        materials.push_back(copy);
+    }
+    std::vector<LitNodeOwner> owners(240);
+    CullResults results;
+    for (size_t i = 0; i < owners.size(); ++i)
+    {
+        owners[i].materials = {PPtr<Material>(materials[(i * 7) % materials.size()])};
+        results.nodes.push_back(MakeNode(owners[i], Vector3f(0, 0, 10), Vector3f(1, 1, 1)));
+    }
+    RenderLoop& loop = scope.camera.GetRenderLoop();
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        if (frame == 1)
+            materials[1]->SetShader(otherShader);
+        loop.PrepareFrame(false, false);
+        BuildRenderObjects(loop, results);
+        ASSERT_EQ(owners.size(), loop.opaqueObjects.size());
+        for (const RenderObjectData& record : loop.opaqueObjects)
+        {
+            EXPECT_EQ(record.material->GetShader(), record.shader) << frame;
+            EXPECT_EQ(record.shader == otherShader ? 2450 : 2000, record.queueIndex) << frame;
+        }
+    }
+    const size_t movedCount = std::count_if(loop.opaqueObjects.begin(), loop.opaqueObjects.end(),
+                                            [&](const RenderObjectData& record) { return record.material == materials[1]; });
+    EXPECT_EQ(3u, movedCount);
+    DestroySingleObject(other);
+    DestroySingleObject(otherShader);
+}
+
 TEST(RenderLoop, SortDistancesComeFromTheCameraAndItsSortMode)
 {
     LoopScope scope;

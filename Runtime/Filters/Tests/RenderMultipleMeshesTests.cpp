@@ -81,7 +81,8 @@ class RenderMultipleMeshesTest : public ::testing::Test
 {
 protected:
     // One mesh renderer per mesh, each instance moved along x.
-    void Draw(const std::vector<Mesh*>& meshes, const std::vector<int>& mirrored = {}, bool allowBatching = true)
+    void Draw(const std::vector<Mesh*>& meshes, const std::vector<int>& mirrored = {}, bool allowBatching = true,
+              const std::vector<int>& subsets = {})
     {
         std::vector<BatchInstanceData> instances(meshes.size());
         for (size_t i = 0; i < meshes.size(); ++i)
@@ -92,7 +93,7 @@ protected:
             r.SetSharedMesh(PPtr<Mesh>(meshes[i]));
             instances[i].xform.SetTranslate(Vector3f(float(i), 0, 0));
             instances[i].renderer = &r;
-            instances[i].subsetIndex = 0;
+            instances[i].subsetIndex = i < subsets.size() ? subsets[i] : 0;
             instances[i].xformType = 0;
         }
         for (int m : mirrored)
@@ -137,6 +138,44 @@ TEST_F(RenderMultipleMeshesTest, SmallMeshesBatchAndTheLimitsSplitRuns)
         for (size_t i = 0; i < c.vertexCounts.size(); ++i)
             meshes.push_back(&MakeFan(scene, c.vertexCounts[i], c.uvDimensions[i]));
         Draw(meshes, c.mirrored, c.allow);
+        EXPECT_EQ(batching.device.CountCalls("DrawBuffers"), c.draws) << c.what;
+        EXPECT_EQ(batching.Stats().dynamicBatches, c.batches) << c.what;
+        EXPECT_EQ(batching.Stats().dynamicBatchedCalls, c.batchedObjects) << c.what;
+    }
+}
+
+TEST_F(RenderMultipleMeshesTest, InstancesOfOneMeshAreJudgedByTheirOwnMeshAndSubmesh)
+{
+    // Mesh 0 is shared: submesh 0 triangles, submesh 1 a line strip (never
+    // batched). Mesh 1 has 3-component texture coordinates (never batched
+    // with mesh 0).
+    struct Case
+    {
+        const char* what;
+        std::vector<int> meshes;
+        std::vector<int> subsets;
+        int draws;
+        int batches;
+        int batchedObjects;
+    };
+    const Case cases[] = {
+        {"a line strip between triangles", {0, 0, 0, 0, 0}, {0, 0, 1, 0, 0}, 3, 2, 4},
+        {"a line strip first", {0, 0, 0}, {1, 0, 0}, 2, 1, 2},
+        {"another layout between two of one mesh", {0, 1, 0}, {0, 0, 0}, 3, 0, 0},
+        {"another layout after a run", {0, 0, 1, 1}, {0, 0, 0, 0}, 2, 2, 4},
+    };
+    for (const Case& c : cases)
+    {
+        BatchingScope batching;
+        Mesh& shared = MakeFan(scene, 6);
+        shared.SetSubMeshCount(2);
+        const uint16_t strip[3] = {0, 1, 2};
+        shared.SetIndices(strip, 3, 1, kPrimitiveLineStrip);
+        Mesh& other = MakeFan(scene, 6, 3);
+        std::vector<Mesh*> meshes;
+        for (int m : c.meshes)
+            meshes.push_back(m == 0 ? &shared : &other);
+        Draw(meshes, {}, true, c.subsets);
         EXPECT_EQ(batching.device.CountCalls("DrawBuffers"), c.draws) << c.what;
         EXPECT_EQ(batching.Stats().dynamicBatches, c.batches) << c.what;
         EXPECT_EQ(batching.Stats().dynamicBatchedCalls, c.batchedObjects) << c.what;
