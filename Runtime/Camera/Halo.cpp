@@ -250,11 +250,15 @@ int HaloManager::BuildVertices(const Matrix4x4f& worldToCamera, UInt32 cullingMa
     const bool linear = Kromel::GetShaderColorSpace() == kLinearColorSpace;
     const bool swizzle = gGraphicsCaps.needsVertexColorSwizzle;
     const size_t count = std::min<size_t>(m_Halos.size(), kMaxHalosPerDraw);
-    int written = 0;
+    // A copy the vertex writes below cannot alias, so the loop keeps it in
+    // registers instead of reading it again for every halo.
+    const Matrix4x4f m = worldToCamera;
+    const Halo* halos = m_Halos.data();
+    HaloVertex* v = out;
     for (size_t i = 0; i < count; ++i)
     {
-        const Halo& halo = m_Halos[i];
-        const Vector3f c = worldToCamera.MultiplyPoint3(halo.position);
+        const Halo& halo = halos[i];
+        const Vector3f c = m.MultiplyPoint3(halo.position);
         const float s = halo.size;
         // Stored sizes and positions may be NaN or infinite: the fade below
         // would convert NaN to an integer, and such a halo has no place to draw.
@@ -275,32 +279,33 @@ int HaloManager::BuildVertices(const Matrix4x4f& worldToCamera, UInt32 cullingMa
         if (swizzle)
             std::swap(color.r, color.b);
 
+        // C, C, then (ring point, C) for W, SW, S, SE, E, NE, N, NW and W
+        // again, then C: a fan inside one strip, joined to its neighbours by
+        // degenerate triangles. Each vertex is stored once, in place.
         const HaloVertex center = {Vector3f(c.x, c.y, c.z + 0.333f * s), color, Vector2f(0.5f, 0.5f)};
-        const HaloVertex ring[9] = {
-            {Vector3f(c.x - s, c.y, c.z), color, Vector2f(0.0f, 0.5f)},     // W
-            {Vector3f(c.x - s, c.y - s, c.z), color, Vector2f(0.0f, 0.0f)}, // SW
-            {Vector3f(c.x, c.y - s, c.z), color, Vector2f(0.5f, 0.0f)},     // S
-            {Vector3f(c.x + s, c.y - s, c.z), color, Vector2f(1.0f, 0.0f)}, // SE
-            {Vector3f(c.x + s, c.y, c.z), color, Vector2f(1.0f, 0.5f)},     // E
-            {Vector3f(c.x + s, c.y + s, c.z), color, Vector2f(1.0f, 1.0f)}, // NE
-            {Vector3f(c.x, c.y + s, c.z), color, Vector2f(0.5f, 1.0f)},     // N
-            {Vector3f(c.x - s, c.y + s, c.z), color, Vector2f(0.0f, 1.0f)}, // NW
-            {Vector3f(c.x - s, c.y, c.z), color, Vector2f(0.0f, 0.5f)},     // W again
+        const float left = c.x - s, right = c.x + s, down = c.y - s, up = c.y + s;
+        const auto ring = [&](HaloVertex* pair, float x, float y, float u, float w)
+        {
+            pair[0].position = Vector3f(x, y, c.z);
+            pair[0].color = color;
+            pair[0].uv = Vector2f(u, w);
+            pair[1] = center;
         };
-        // C, C, then (ring, C) nine times, then C: a fan inside one strip,
-        // joined to its neighbours by degenerate triangles.
-        HaloVertex* v = out + kVerticesPerHalo * written;
         v[0] = center;
         v[1] = center;
-        for (int r = 0; r < 9; ++r)
-        {
-            v[2 + 2 * r] = ring[r];
-            v[3 + 2 * r] = center;
-        }
+        ring(v + 2, left, c.y, 0.0f, 0.5f);   // W
+        ring(v + 4, left, down, 0.0f, 0.0f);  // SW
+        ring(v + 6, c.x, down, 0.5f, 0.0f);   // S
+        ring(v + 8, right, down, 1.0f, 0.0f); // SE
+        ring(v + 10, right, c.y, 1.0f, 0.5f); // E
+        ring(v + 12, right, up, 1.0f, 1.0f);  // NE
+        ring(v + 14, c.x, up, 0.5f, 1.0f);    // N
+        ring(v + 16, left, up, 0.0f, 1.0f);   // NW
+        ring(v + 18, left, c.y, 0.0f, 0.5f);  // W again
         v[20] = center;
-        ++written;
+        v += kVerticesPerHalo;
     }
-    return written;
+    return static_cast<int>((v - out) / kVerticesPerHalo);
 }
 
 void HaloManager::RenderRenderable(const CullResults& results, Kromel::ShaderPassContext& context)

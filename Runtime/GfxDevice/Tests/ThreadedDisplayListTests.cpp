@@ -550,6 +550,77 @@ TEST(ThreadedDynamicVBO, ReleasingMoreThanTheChunkHoldsIsClamped)
     EXPECT_EQ(3u, scope.real->vbo->chunks[0].indices.size());
 }
 
+// Fills a chunk with bytes of its own (vertex i carries tag + i) and
+// returns what it wrote.
+NotingVBO::Chunk WriteTaggedChunk(DynamicVBO& vbo, uint32_t vertices, uint32_t indices, uint32_t tag)
+{
+    NotingVBO::Chunk wrote;
+    void* vertexData = nullptr;
+    void* indexData = nullptr;
+    EXPECT_TRUE(vbo.GetChunk(sizeof(ChunkVertex), vertices, indices, kPrimitiveTriangleStrip, &vertexData, &indexData));
+    ChunkVertex* v = static_cast<ChunkVertex*>(vertexData);
+    for (uint32_t i = 0; i < vertices; ++i)
+        v[i] = ChunkVertex{float(tag), float(i), 0.0f, tag + i};
+    uint16_t* ind = static_cast<uint16_t*>(indexData);
+    for (uint32_t i = 0; i < indices; ++i)
+        ind[i] = static_cast<uint16_t>(tag + i);
+    wrote.vertices.assign(static_cast<const uint8_t*>(vertexData),
+                          static_cast<const uint8_t*>(vertexData) + vertices * sizeof(ChunkVertex));
+    wrote.indices.assign(ind, ind + indices);
+    vbo.ReleaseChunk(vertices, indices);
+    return wrote;
+}
+
+// The chunk memory is kept from chunk to chunk, and chunks go whole or in
+// pieces by their size: every chunk still reaches the real buffer with its
+// own bytes, whatever size came before it, live or from a recorded list.
+TEST(ThreadedDynamicVBO, EachChunkArrivesWithItsOwnBytesAfterLargerAndSmallerOnes)
+{
+    // A 64 KiB ring takes up to 32 KiB whole; larger chunks stream in pieces.
+    ClientScope scope(true, 64 * 1024);
+    GfxDeviceClient& client = *scope.client;
+    DynamicVBO& vbo = client.GetDynamicVBO();
+    const struct
+    {
+        uint32_t vertices, indices;
+    } sizes[] = {
+        {10000, 600}, // streamed
+        {3, 0},       // whole, in the larger memory
+        {50, 7},      // whole
+        {4000, 30},   // streamed again
+        {290000, 0},  // beyond what is kept (4.6 MB)
+        {20, 5},
+    };
+    std::vector<NotingVBO::Chunk> wrote;
+    for (size_t i = 0; i < sizeof(sizes) / sizeof(sizes[0]); ++i)
+        wrote.push_back(WriteTaggedChunk(vbo, sizes[i].vertices, sizes[i].indices, 1000u * uint32_t(i + 1)));
+
+    // A chunk recorded into a list goes whole into it, and each call sends it again.
+    Kromel::ShaderPassContext context;
+    ASSERT_TRUE(client.BeginRecording());
+    const NotingVBO::Chunk recorded = WriteTaggedChunk(vbo, 9000, 12, 77000);
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(client.EndRecording(&list, context));
+    ASSERT_NE(nullptr, list);
+    wrote.push_back(recorded);
+    wrote.push_back(WriteTaggedChunk(vbo, 6, 3, 88000));
+    list->Call(context);
+    wrote.push_back(recorded);
+    scope.Flush();
+    list->Release();
+
+    const std::vector<NotingVBO::Chunk>& got = scope.real->vbo->chunks;
+    ASSERT_EQ(wrote.size(), got.size());
+    for (size_t i = 0; i < wrote.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sizeof(ChunkVertex), got[i].stride);
+        EXPECT_EQ(kPrimitiveTriangleStrip, got[i].topology);
+        EXPECT_TRUE(wrote[i].vertices == got[i].vertices);
+        EXPECT_EQ(wrote[i].indices, got[i].indices);
+    }
+}
+
 // The device's own dynamic buffer clamps the same way.
 TEST(ThreadedDynamicVBO, TheGenericBufferClampsReleasedCounts)
 {

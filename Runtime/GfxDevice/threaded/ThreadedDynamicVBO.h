@@ -1,11 +1,13 @@
 // The dynamic vertex buffer the device client hands out. Chunks are written
-// into main-thread memory; releasing a chunk streams its vertices and indices
-// through the command stream into a chunk of the real device's own dynamic
+// into main-thread memory (kept from chunk to chunk); releasing a chunk
+// copies its vertices and indices through the command stream (whole when
+// they fit, else in pieces) into a chunk of the real device's own dynamic
 // buffer, where the draw commands that follow draw it. When the client is
 // not writing commands to a stream (no render thread, or the main thread
 // holds the device), every operation goes straight to the real buffer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
@@ -41,6 +43,8 @@ private:
     GfxDeviceClient& m_Client;
     uint8_t* m_VertexMemory = nullptr;
     uint16_t* m_IndexMemory = nullptr;
+    size_t m_VertexCapacity = 0;
+    size_t m_IndexCapacity = 0;
     uint32_t m_MaxVertices = 0;
     uint32_t m_MaxIndices = 0;
     uint32_t m_Stride = 0;
