@@ -37,19 +37,6 @@ const std::string& LightsGameRoot()
     return BuiltSceneGameRoot("lightsgame", {"--lights-scene"});
 }
 
-// The colour of a screenshot pixel given from the bottom left.
-std::vector<int> LightsPixelAt(const ScreenshotPixels& shot, int x, int yFromBottom)
-{
-    const size_t at = (size_t(shot.height - 1 - yFromBottom) * shot.width + size_t(x)) * 3;
-    return {shot.rgb[at], shot.rgb[at + 1], shot.rgb[at + 2]};
-}
-
-std::string LightsText(const std::vector<int>& colour)
-{
-    std::ostringstream out;
-    out << "(" << colour[0] << ", " << colour[1] << ", " << colour[2] << ")";
-    return out.str();
-}
 } // namespace
 
 TEST(LightsGame, TheScriptsLightsLevelsSpriteGUITextureAndProbeWorkTheSameWithAndWithoutARenderThread)
@@ -136,16 +123,16 @@ TEST(LightsGame, TheScriptsLightsLevelsSpriteGUITextureAndProbeWorkTheSameWithAn
         };
         for (const PixelCase& c : pixels)
         {
-            const std::vector<int> got = LightsPixelAt(shot, c.x, c.y);
+            const std::vector<int> got = ScreenshotPixelAt(shot, c.x, c.y);
             for (size_t i = 0; i < 3; ++i)
-                EXPECT_NEAR(got[i], c.colour[i], 2) << threading << " " << c.what << " " << LightsText(got);
+                EXPECT_NEAR(got[i], c.colour[i], 2) << threading << " " << c.what << " " << ScreenshotColourText(got);
         }
         // The LOD group shows its forced third level (blue), not its first (red).
-        const std::vector<int> level = LightsPixelAt(shot, 470, 298);
-        EXPECT_TRUE(level[2] > 200 && level[0] < 120) << threading << " " << LightsText(level);
+        const std::vector<int> level = ScreenshotPixelAt(shot, 470, 298);
+        EXPECT_TRUE(level[2] > 200 && level[0] < 120) << threading << " " << ScreenshotColourText(level);
         // The grey cube's face towards the point light takes the light's warm colour.
-        const std::vector<int> lit = LightsPixelAt(shot, 170, 298);
-        EXPECT_TRUE(lit[0] > lit[1] && lit[1] > lit[2] && lit[2] > 120) << threading << " " << LightsText(lit);
+        const std::vector<int> lit = ScreenshotPixelAt(shot, 170, 298);
+        EXPECT_TRUE(lit[0] > lit[1] && lit[1] > lit[2] && lit[2] > 120) << threading << " " << ScreenshotColourText(lit);
         EXPECT_EQ("", CompareScreenshotWithGolden(shotPath, "PlatformDependent/LinuxPlayer/Tests/Data/DemoLightsScreenshot.png", 2, 32))
             << threading;
         shots.push_back(ReadWholeFile(shotPath));

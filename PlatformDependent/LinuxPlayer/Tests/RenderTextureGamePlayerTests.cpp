@@ -42,27 +42,12 @@ std::string RenderTextureDataFile(const std::string& name)
     return GameDataFile(RenderTextureGameRoot(), name);
 }
 
-// The colour of a screenshot pixel given from the bottom left, as the
-// screen positions of the scripts are.
-std::vector<int> PixelAt(const ScreenshotPixels& shot, int x, int yFromBottom)
-{
-    const size_t at = (size_t(shot.height - 1 - yFromBottom) * shot.width + size_t(x)) * 3;
-    return {shot.rgb[at], shot.rgb[at + 1], shot.rgb[at + 2]};
-}
-
 bool Near(const std::vector<int>& got, const std::vector<int>& want)
 {
     for (size_t i = 0; i < want.size(); ++i)
         if (std::abs(got[i] - want[i]) > 2)
             return false;
     return true;
-}
-
-std::string Text(const std::vector<int>& colour)
-{
-    std::ostringstream out;
-    out << "(" << colour[0] << ", " << colour[1] << ", " << colour[2] << ")";
-    return out.str();
 }
 } // namespace
 
@@ -123,10 +108,14 @@ TEST(RenderTextureGame, TheScriptsRenderTextureReachesTheScreenTheSameWithAndWit
         // The cube where the main camera sees its centre; the checker's
         // cells (80 x 60 pixels each on the screen, the first one light) in
         // the corners.
-        EXPECT_TRUE(Near(PixelAt(shot, 403, 281), cube)) << threading << " " << Text(PixelAt(shot, 403, 281));
-        EXPECT_TRUE(Near(PixelAt(shot, 20, 20), lightCell)) << threading << " " << Text(PixelAt(shot, 20, 20));
-        EXPECT_TRUE(Near(PixelAt(shot, 100, 20), darkCell)) << threading << " " << Text(PixelAt(shot, 100, 20));
-        EXPECT_TRUE(Near(PixelAt(shot, 620, 460), lightCell)) << threading << " " << Text(PixelAt(shot, 620, 460));
+        EXPECT_TRUE(Near(ScreenshotPixelAt(shot, 403, 281), cube))
+            << threading << " " << ScreenshotColourText(ScreenshotPixelAt(shot, 403, 281));
+        EXPECT_TRUE(Near(ScreenshotPixelAt(shot, 20, 20), lightCell))
+            << threading << " " << ScreenshotColourText(ScreenshotPixelAt(shot, 20, 20));
+        EXPECT_TRUE(Near(ScreenshotPixelAt(shot, 100, 20), darkCell))
+            << threading << " " << ScreenshotColourText(ScreenshotPixelAt(shot, 100, 20));
+        EXPECT_TRUE(Near(ScreenshotPixelAt(shot, 620, 460), lightCell))
+            << threading << " " << ScreenshotColourText(ScreenshotPixelAt(shot, 620, 460));
         EXPECT_EQ("",
                   CompareScreenshotWithGolden(shotPath, "PlatformDependent/LinuxPlayer/Tests/Data/DemoRenderTextureScreenshot.png", 2, 32))
             << threading;

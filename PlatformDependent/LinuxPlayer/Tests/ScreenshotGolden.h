@@ -44,6 +44,20 @@ inline bool ReadScreenshotPixels(const std::string& path, ScreenshotPixels& out,
     return true;
 }
 
+// The colour of a pixel given from the bottom left, as scripts give screen
+// positions.
+inline std::vector<int> ScreenshotPixelAt(const ScreenshotPixels& shot, int x, int yFromBottom)
+{
+    const size_t at = (size_t(shot.height - 1 - yFromBottom) * shot.width + size_t(x)) * 3;
+    return {shot.rgb[at], shot.rgb[at + 1], shot.rgb[at + 2]};
+}
+
+// "(r, g, b)", for failure messages.
+inline std::string ScreenshotColourText(const std::vector<int>& colour)
+{
+    return "(" + std::to_string(colour[0]) + ", " + std::to_string(colour[1]) + ", " + std::to_string(colour[2]) + ")";
+}
+
 // "" when the screenshot file matches the golden (a path under the source
 // tree): the same size and at most maxOffPixels pixels with a channel more
 // than channelTolerance away; else what differs.
