@@ -118,8 +118,8 @@ Light::Light(MemLabelId label, ObjectCreationMode mode)
       m_BounceIntensity(0.0f), m_ManagerNode(this), m_WorldPosition(0.0f, 0.0f, 0.0f), m_FinalColor(0.0f, 0.0f, 0.0f, 0.0f),
       m_CotanHalfSpotAngle(0.0f), m_InvCosHalfSpotAngle(0.0f), m_SpotTermsAngle(0.0f), m_SpotTermsValid(false), m_LightTextureID(0),
       m_LightMatrixMode(0), m_LightKeywordMode(kLightKeywordDirectional), m_HaloHandle(0), m_FlareHandle(-1), m_AttenuationKeyValid(false),
-      m_AttenuationKeyType(0), m_AttenuationKeyCookieID(0), m_AttenuationKeyBuiltinID(0), m_AttenuationKeyRemovals(0), m_VertexLight(),
-      m_VertexLightValid(false)
+      m_AttenuationKeyResolved(false), m_AttenuationKeyType(0), m_AttenuationKeyCookieID(0), m_AttenuationKeyBuiltinID(0),
+      m_AttenuationKeyRemovals(0), m_VertexLight(), m_VertexLightValid(false)
 {
     m_WorldToLocal.SetIdentity();
 }
@@ -322,7 +322,6 @@ void Light::SetupAttenuation()
         UpdateAttenuation();
 }
 
-// Precalc's work; inlined into the setters scripts call in loops.
 inline __attribute__((always_inline)) void Light::DeriveValues()
 {
     m_FinalColor = ColorRGBAf(m_Color.r * m_Intensity, m_Color.g * m_Intensity, m_Color.b * m_Intensity, m_Color.a * m_Intensity);

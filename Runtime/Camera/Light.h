@@ -175,10 +175,11 @@ public:
     ListNode<Light>& GetManagerNode() { return m_ManagerNode; }
 
 private:
-    // The halo and flare set-ups past their nothing-to-do tests.
+    // Precalc's work, inlined into the setters scripts call in loops.
     void DeriveValues();
     bool AttenuationKeyHolds() const;
     void UpdateAttenuation();
+    // The halo and flare set-ups past their nothing-to-do tests.
     void UpdateHalo();
     void UpdateFlare();
 
