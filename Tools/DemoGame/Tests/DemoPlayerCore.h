@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerScreenSetup.h"
@@ -70,5 +71,16 @@ inline bool StartDemoPlayerCore(const std::string& data, const std::string& root
     PlayerLoadFirstLevel();
     PlayerInitState();
     PlayerLoop(true, true, nullptr);
+    // Nor is the render thread stopped: at exit the main thread takes the
+    // device over (which waits until the thread has run every command sent
+    // so far), before the statics made during start-up that the thread reads
+    // are destroyed.
+    static const bool ownDeviceAtExit = std::atexit(
+                                            []
+                                            {
+                                                if (GfxDevice* device = GetUncheckedGfxDevice())
+                                                    device->AcquireThreadOwnership();
+                                            }) == 0;
+    (void)ownDeviceAtExit;
     return true;
 }
