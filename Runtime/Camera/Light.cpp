@@ -311,8 +311,11 @@ void Light::TransformChanged()
 // differ from what the last set-up left (see the key's fields).
 inline bool Light::AttenuationKeyHolds() const
 {
-    return m_AttenuationKeyValid && m_AttenuationKeyType == m_Type && m_AttenuationKeyCookieID == m_Cookie.GetInstanceID() &&
-           m_AttenuationKeyBuiltinID == builtintex::GetAttenuationTextureInstanceID() &&
+    const UInt32 differences =
+        (static_cast<UInt32>(m_AttenuationKeyType) ^ static_cast<UInt32>(m_Type)) |
+        (static_cast<UInt32>(m_AttenuationKeyCookieID) ^ static_cast<UInt32>(m_Cookie.GetInstanceID())) |
+        (static_cast<UInt32>(m_AttenuationKeyBuiltinID) ^ static_cast<UInt32>(builtintex::GetAttenuationTextureInstanceID()));
+    return (m_AttenuationKeyValid & (differences == 0)) &&
            (!m_AttenuationKeyResolved || m_AttenuationKeyRemovals == Object::GetInstanceIDMapRemovalCount());
 }
 
@@ -322,9 +325,29 @@ void Light::SetupAttenuation()
         UpdateAttenuation();
 }
 
+// True when nothing past the gamma-space final colour needs doing: no colour
+// space hook to ask, the spot terms of the current angle, the attenuation key
+// holding, and neither a halo nor a flare to set up or take down. The tests
+// are combined bitwise (few branches), and the work past them is out of line,
+// so the setters' usual path is short and needs no stack frame.
+inline __attribute__((always_inline)) bool Light::OnlyFinalColorChanges() const
+{
+    const bool spotTermsStand = m_SpotTermsValid & (FloatBits(m_SpotTermsAngle) == FloatBits(m_SpotAngle));
+    const bool noHaloOrFlare = ((static_cast<UInt32>(m_DrawHalo) | static_cast<UInt32>(m_HaloHandle) |
+                                 static_cast<UInt32>(m_Flare.GetInstanceID()) | static_cast<UInt32>(m_FlareHandle + 1)) == 0);
+    return ((Kromel::gShaderColorSpaceHook == nullptr) & spotTermsStand & noHaloOrFlare) && AttenuationKeyHolds();
+}
+
 inline __attribute__((always_inline)) void Light::DeriveValues()
 {
     m_FinalColor = ColorRGBAf(m_Color.r * m_Intensity, m_Color.g * m_Intensity, m_Color.b * m_Intensity, m_Color.a * m_Intensity);
+    if (__builtin_expect(OnlyFinalColorChanges(), 1))
+        return;
+    DeriveRemainingValues();
+}
+
+__attribute__((noinline)) void Light::DeriveRemainingValues()
+{
     if (Kromel::GetShaderColorSpace() == kLinearColorSpace)
         m_FinalColor = GammaToLinearSpace(m_FinalColor);
     if (!m_SpotTermsValid || FloatBits(m_SpotTermsAngle) != FloatBits(m_SpotAngle))

@@ -177,6 +177,10 @@ public:
 private:
     // Precalc's work, inlined into the setters scripts call in loops.
     void DeriveValues();
+    bool OnlyFinalColorChanges() const;
+    // DeriveValues past the final colour (the colour space, the spot terms,
+    // the attenuation, the halo and the flare).
+    void DeriveRemainingValues();
     bool AttenuationKeyHolds() const;
     void UpdateAttenuation();
     // The halo and flare set-ups past their nothing-to-do tests.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/Tests/LightTestSupport.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
@@ -362,6 +363,18 @@ TEST(Light, SpotTermsFollowTheAngleThroughOtherSetters)
     light.SetSpotAngle(90.0f);
     EXPECT_FLOAT_EQ(1.0f, light.GetCotanHalfSpotAngle());
     EXPECT_FLOAT_EQ(1.4142135f, light.GetInvCosHalfSpotAngle());
+
+    // A point light without a built-in attenuation texture keeps its light
+    // texture from set to set; its spot terms follow the angle all the same.
+    const int savedAttenuation = builtintex::gAttenuationTex;
+    builtintex::gAttenuationTex = 0;
+    Light& point = scope.MakeLight(kLightPoint);
+    point.SetSpotAngle(90.0f);
+    point.SetIntensity(2.0f);
+    point.SetSpotAngle(120.0f);
+    EXPECT_FLOAT_EQ(0.57735026f, point.GetCotanHalfSpotAngle());
+    EXPECT_FLOAT_EQ(2.0f, point.GetInvCosHalfSpotAngle());
+    builtintex::gAttenuationTex = savedAttenuation;
 }
 
 TEST(Light, MatricesAndVertexLightsMatchHandComputedValues)
@@ -497,6 +510,58 @@ TEST(Light, EnabledLightsAreListedAndTakeTheirHaloAndFlareSlots)
     // A move reaches the light through the transform message.
     second.GetGameObject().GetComponent<Transform>().SetPosition(Vector3f(0, 7, 0));
     EXPECT_EQ(Vector3f(0, 7, 0), second.GetWorldPosition());
+}
+
+namespace
+{
+int LightTestHaloRed(const HaloManager& halos, int handle)
+{
+    for (const HaloManager::Halo& halo : halos.GetHalos())
+        if (halo.handle == handle)
+            return halo.color.r;
+    return -1;
+}
+} // namespace
+
+// A set of the intensity that leaves the spot terms and the light texture
+// as they are (no built-in attenuation texture to look for) still carries the
+// new colour to the light's halo or flare.
+TEST(Light, IntensityReachesTheHaloAndTheFlare)
+{
+    LightTestScope scope;
+    const int savedAttenuation = builtintex::gAttenuationTex;
+    builtintex::gAttenuationTex = 0;
+    HaloManager& halos = scope.objects.Make<HaloManager>(CLASS_HaloManager);
+    SetManagerPtrInContext(ManagerContext::kHaloManager, &halos);
+    Object& flare = scope.objects.Make<Object>(CLASS_Flare);
+    const struct
+    {
+        bool halo;
+        bool flare;
+    } cases[] = {{true, false}, {false, true}, {true, true}};
+    for (const auto& c : cases)
+    {
+        Light& light = scope.MakeLight(kLightPoint);
+        light.SetColor(ColorRGBAf(0.25f, 0.25f, 0.25f, 1.0f));
+        light.SetDrawHalo(c.halo);
+        light.SetFlare(c.flare ? &flare : nullptr);
+        light.SetIntensity(1.0f);
+        const int haloBefore = LightTestHaloRed(halos, light.GetHaloHandle());
+        light.SetIntensity(2.0f);
+        if (c.halo)
+        {
+            ASSERT_NE(0, light.GetHaloHandle());
+            EXPECT_GT(LightTestHaloRed(halos, light.GetHaloHandle()), haloBefore) << c.flare;
+        }
+        if (c.flare)
+        {
+            ASSERT_NE(-1, light.GetFlareHandle());
+            const FlareManager::FlareEntry& slot = FlareManager::Get().GetSlots()[light.GetFlareHandle()];
+            EXPECT_FLOAT_EQ(0.5f, slot.color.r) << c.halo;
+            EXPECT_FLOAT_EQ(2.0f, slot.color.a) << c.halo;
+        }
+    }
+    builtintex::gAttenuationTex = savedAttenuation;
 }
 
 namespace
