@@ -325,8 +325,8 @@ void Light::SetupAttenuation()
         UpdateAttenuation();
 }
 
-// True when nothing past the gamma-space final colour needs doing: no colour
-// space hook to ask, the spot terms of the current angle, the attenuation key
+// True when nothing past the gamma-space final colour needs doing: a colour
+// space other than linear, the spot terms of the current angle, the attenuation key
 // holding, and neither a halo nor a flare to set up or take down. The tests
 // are combined bitwise (few branches), and the work past them is out of line,
 // so the setters' usual path is short and needs no stack frame.
@@ -335,7 +335,7 @@ inline __attribute__((always_inline)) bool Light::OnlyFinalColorChanges() const
     const bool spotTermsStand = m_SpotTermsValid & (FloatBits(m_SpotTermsAngle) == FloatBits(m_SpotAngle));
     const bool noHaloOrFlare = ((static_cast<UInt32>(m_DrawHalo) | static_cast<UInt32>(m_HaloHandle) |
                                  static_cast<UInt32>(m_Flare.GetInstanceID()) | static_cast<UInt32>(m_FlareHandle + 1)) == 0);
-    return ((Kromel::gShaderColorSpaceHook == nullptr) & spotTermsStand & noHaloOrFlare) && AttenuationKeyHolds();
+    return (spotTermsStand & noHaloOrFlare) && AttenuationKeyHolds() && Kromel::GetShaderColorSpace() != kLinearColorSpace;
 }
 
 inline __attribute__((always_inline)) void Light::DeriveValues()
