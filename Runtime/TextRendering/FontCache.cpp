@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/FontFreeType.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace TextRenderingPrivate
@@ -89,7 +90,31 @@ inline void CopyGlyphRow(UInt8* dst, const UInt8* src, size_t n)
     else
         std::memcpy(dst, src, n);
 }
+
+// The candidates' order (Font::TexturePosition::operator<) as one number:
+// x + y, then x, each with its sign bit flipped to order as unsigned.
+inline uint64_t TexturePositionKey(const Font::TexturePosition& p)
+{
+    return (static_cast<uint64_t>(static_cast<uint32_t>(p.x + p.y) ^ 0x80000000u) << 32) | (static_cast<uint32_t>(p.x) ^ 0x80000000u);
+}
 } // namespace
+
+// The first of count sorted candidates not before position, halving without
+// branches on the comparisons (they follow no pattern).
+size_t LowerTexturePosition(const Font::TexturePosition* positions, size_t count, const Font::TexturePosition& position)
+{
+    if (count == 0)
+        return 0;
+    const uint64_t key = TexturePositionKey(position);
+    const Font::TexturePosition* base = positions;
+    while (count > 1)
+    {
+        const size_t half = count / 2;
+        base += TexturePositionKey(base[half]) < key ? half : 0;
+        count -= half;
+    }
+    return static_cast<size_t>(base - positions) + (TexturePositionKey(*base) < key ? 1 : 0);
+}
 
 void SetDeviceCanUpdateTextureRect(bool value)
 {
@@ -269,11 +294,12 @@ bool Font::FindCellPosition(int cellWidth, int cellHeight, int& x, int& y)
             r.y = std::min(r.y, std::max(1, m_PackingMask.BottomEdgeAbove(r.x, r.width, r.y)));
         m_IntRects.push_back(r);
         m_PackingMask.Mark(r.x, r.y, r.width, r.height);
-        // The cursor goes to the candidate after the chosen one, which takes
-        // the chosen one's place.
-        m_TexturePositions.erase(it);
-        m_TexturePositionCursor = k;
-        InsertTexturePosition(TexturePosition{r.x + r.width, r.y});
+        // The chosen candidate goes, the cursor to the one after it (which
+        // takes its place), and the candidates right of and below the cell
+        // come in, each keeping the cursor on its candidate. The first new
+        // one takes the chosen one's slot, the candidates between them
+        // moving up by one.
+        ReplaceTexturePosition(k, TexturePosition{r.x + r.width, r.y});
         InsertTexturePosition(TexturePosition{r.x, r.y + r.height});
         x = r.x;
         y = r.y;
@@ -284,17 +310,55 @@ bool Font::FindCellPosition(int cellWidth, int cellHeight, int& x, int& y)
 
 void Font::InsertTexturePosition(const TexturePosition& position)
 {
-    const auto [at, inserted] = m_TexturePositions.insert(position);
-    if (inserted && static_cast<size_t>(at - m_TexturePositions.begin()) <= m_TexturePositionCursor)
+    auto& positions = m_TexturePositions.get_vector();
+    const size_t at = LowerTexturePosition(positions.data(), positions.size(), position);
+    if (at < positions.size() && positions[at] == position)
+        return;
+    positions.insert(positions.begin() + static_cast<ptrdiff_t>(at), position);
+    if (at <= m_TexturePositionCursor)
         ++m_TexturePositionCursor;
+}
+
+void Font::ReplaceTexturePosition(size_t chosen, const TexturePosition& position)
+{
+    auto& positions = m_TexturePositions.get_vector();
+    const size_t count = positions.size();
+    // Where the new one goes among the others (the chosen one left out).
+    size_t at = LowerTexturePosition(positions.data(), count, position);
+    const size_t same = at < chosen ? at : (at == chosen ? chosen + 1 : at);
+    if (same < count && positions[same] == position)
+    {
+        positions.erase(positions.begin() + static_cast<ptrdiff_t>(chosen));
+        m_TexturePositionCursor = chosen;
+        return;
+    }
+    TexturePosition* data = positions.data();
+    if (at <= chosen)
+        std::move_backward(data + at, data + chosen, data + chosen + 1);
+    else
+    {
+        --at;
+        std::move(data + chosen + 1, data + at + 1, data + chosen);
+    }
+    data[at] = position;
+    m_TexturePositionCursor = at <= chosen ? chosen + 1 : chosen;
 }
 
 bool Font::AddCharacterToTexture(unsigned code, int size, unsigned style)
 {
+    GlyphTarget target;
+    target.texture = GetCacheTexture(m_Texture);
+    return AddCharacterToTexture(code, size, style, target);
+}
+
+bool Font::AddCharacterToTexture(unsigned code, int size, unsigned style, GlyphTarget& target)
+{
     unsigned width = 0, height = 0, pitch = 0;
     Rectf vert(0, 0, 0, 0);
     float advance = 0.0f;
-    const UInt8* bitmap = GetCharacterBitmap(width, height, pitch, vert, advance, code, size, style | m_DefaultStyle);
+    // Held until the pixels are copied: they may be FreeType's own.
+    std::lock_guard<std::recursive_mutex> lock(GetFreeTypeLock());
+    const UInt8* bitmap = RasteriseCharacterLocked(width, height, pitch, vert, advance, code, size, style | m_DefaultStyle);
     if (bitmap == nullptr && width * height != 0)
     {
         width = height = 0;
@@ -366,7 +430,7 @@ bool Font::AddCharacterToTexture(unsigned code, int size, unsigned style)
     const int tx = static_cast<int>(origin % m_TexWidth) + x;
     const int ty = static_cast<int>((origin / m_TexWidth) * side) + y;
 
-    Texture2D* texture = GetCacheTexture(m_Texture);
+    Texture2D* texture = target.texture;
     if (bitmap != nullptr && texture != nullptr && tx + padding + static_cast<int>(pitch) <= texture->GetDataWidth() &&
         ty + padding + static_cast<int>(height) <= texture->GetDataHeight())
     {
@@ -376,14 +440,25 @@ bool Font::AddCharacterToTexture(unsigned code, int size, unsigned style)
                                                   UploadColorSpace(*texture));
         else
         {
-            // Rows straight into the CPU image (checked inside it above).
-            ImageReference image;
-            if (texture->GetWriteImageReference(&image, 0, 0) && image.GetFormat() == kTexFormatAlpha8 &&
-                tx + padding + static_cast<int>(pitch) <= image.GetWidth() && ty + padding + static_cast<int>(height) <= image.GetHeight())
+            if (!target.imageLookedUp)
             {
-                for (unsigned row = 0; row < height; ++row)
-                    CopyGlyphRow(image.GetRowPtr(ty + padding + static_cast<int>(row)) + tx + padding,
-                                 bitmap + static_cast<size_t>(row) * pitch, pitch);
+                target.imageLookedUp = true;
+                ImageReference image;
+                if (texture->GetWriteImageReference(&image, 0, 0) && image.GetFormat() == kTexFormatAlpha8)
+                {
+                    target.pixels = image.GetImageData();
+                    target.width = image.GetWidth();
+                    target.height = image.GetHeight();
+                    target.rowBytes = static_cast<size_t>(image.GetRowBytes());
+                }
+            }
+            // Rows straight into the CPU image (checked inside it above).
+            if (target.pixels != nullptr && tx + padding + static_cast<int>(pitch) <= target.width &&
+                ty + padding + static_cast<int>(height) <= target.height)
+            {
+                UInt8* dst = target.pixels + static_cast<size_t>(ty + padding) * target.rowBytes + static_cast<size_t>(tx + padding);
+                for (unsigned row = 0; row < height; ++row, dst += target.rowBytes)
+                    CopyGlyphRow(dst, bitmap + static_cast<size_t>(row) * pitch, pitch);
             }
         }
     }
@@ -423,6 +498,9 @@ bool Font::CacheFontForText(const UInt16* text, int length, int size, unsigned s
     {
         restart = false;
         enteredEmpty.clear();
+        // A rebuild may give the texture a new image: looked up again.
+        GlyphTarget target;
+        target.texture = GetCacheTexture(m_Texture);
         TextFormat base;
         base.style = static_cast<int>(style);
         base.color = ColorRGBA32(255, 255, 255, 255);
@@ -461,7 +539,7 @@ bool Font::CacheFontForText(const UInt16* text, int length, int size, unsigned s
                 ++i;
                 continue;
             }
-            if (AddCharacterToTexture(code, charSize, charStyle))
+            if (AddCharacterToTexture(code, charSize, charStyle, target))
             {
                 if (!HasCharacterInTexture(code, charSize, charStyle))
                     enteredEmpty.insert(key);
