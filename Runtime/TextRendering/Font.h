@@ -275,8 +275,9 @@ private:
     // keeps it while it reads the pixels).
     const UInt8* RasteriseCharacterLocked(unsigned& width, unsigned& height, unsigned& pitch, Rectf& vert, float& advance, unsigned code,
                                           int size, unsigned style);
-    // Adds a candidate (once), keeping the cursor on its candidate.
-    void InsertTexturePosition(const TexturePosition& position);
+    // Adds a candidate (once), keeping the cursor on its candidate; the
+    // search starts at index hint.
+    void InsertTexturePosition(const TexturePosition& position, size_t hint);
     // Erases the candidate at index chosen, puts the cursor on the one after
     // it, then adds position as InsertTexturePosition does.
     void ReplaceTexturePosition(size_t chosen, const TexturePosition& position);
@@ -306,6 +307,9 @@ bool DeviceCanUpdateTextureRect();
 // The index of the first of count candidates in ascending order that is not
 // before position (count when there is none).
 size_t LowerTexturePosition(const Font::TexturePosition* positions, size_t count, const Font::TexturePosition& position);
+// The same, searched outwards from index hint (new candidates lie near the
+// one they replace).
+size_t LowerTexturePositionNear(const Font::TexturePosition* positions, size_t count, const Font::TexturePosition& position, size_t hint);
 } // namespace TextRenderingPrivate
 
 namespace TextRendering

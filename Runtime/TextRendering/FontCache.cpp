@@ -116,6 +116,46 @@ size_t LowerTexturePosition(const Font::TexturePosition* positions, size_t count
     return static_cast<size_t>(base - positions) + (TexturePositionKey(*base) < key ? 1 : 0);
 }
 
+size_t LowerTexturePositionNear(const Font::TexturePosition* positions, size_t count, const Font::TexturePosition& position, size_t hint)
+{
+    if (count == 0)
+        return 0;
+    hint = std::min(hint, count - 1);
+    const uint64_t key = TexturePositionKey(position);
+    size_t lo = 0, hi = count;
+    if (TexturePositionKey(positions[hint]) < key)
+    {
+        // Right of the hint: steps of 1, 2, 4 ... until one is not before.
+        lo = hint + 1;
+        for (size_t step = 1; lo < count; step *= 2)
+        {
+            const size_t probe = std::min(count - 1, lo + step - 1);
+            if (!(TexturePositionKey(positions[probe]) < key))
+            {
+                hi = probe;
+                break;
+            }
+            lo = probe + 1;
+        }
+    }
+    else
+    {
+        // At or left of the hint.
+        hi = hint;
+        for (size_t step = 1; hi > 0; step *= 2)
+        {
+            const size_t probe = hi > step ? hi - step : 0;
+            if (TexturePositionKey(positions[probe]) < key)
+            {
+                lo = probe + 1;
+                break;
+            }
+            hi = probe;
+        }
+    }
+    return lo + LowerTexturePosition(positions + lo, hi - lo, position);
+}
+
 void SetDeviceCanUpdateTextureRect(bool value)
 {
     s_DeviceCanUpdateTextureRect = value;
@@ -300,7 +340,7 @@ bool Font::FindCellPosition(int cellWidth, int cellHeight, int& x, int& y)
         // one takes the chosen one's slot, the candidates between them
         // moving up by one.
         ReplaceTexturePosition(k, TexturePosition{r.x + r.width, r.y});
-        InsertTexturePosition(TexturePosition{r.x, r.y + r.height});
+        InsertTexturePosition(TexturePosition{r.x, r.y + r.height}, k);
         x = r.x;
         y = r.y;
         return true;
@@ -308,10 +348,10 @@ bool Font::FindCellPosition(int cellWidth, int cellHeight, int& x, int& y)
     return false;
 }
 
-void Font::InsertTexturePosition(const TexturePosition& position)
+void Font::InsertTexturePosition(const TexturePosition& position, size_t hint)
 {
     auto& positions = m_TexturePositions.get_vector();
-    const size_t at = LowerTexturePosition(positions.data(), positions.size(), position);
+    const size_t at = LowerTexturePositionNear(positions.data(), positions.size(), position, hint);
     if (at < positions.size() && positions[at] == position)
         return;
     positions.insert(positions.begin() + static_cast<ptrdiff_t>(at), position);
@@ -324,7 +364,7 @@ void Font::ReplaceTexturePosition(size_t chosen, const TexturePosition& position
     auto& positions = m_TexturePositions.get_vector();
     const size_t count = positions.size();
     // Where the new one goes among the others (the chosen one left out).
-    size_t at = LowerTexturePosition(positions.data(), count, position);
+    size_t at = LowerTexturePositionNear(positions.data(), count, position, chosen);
     const size_t same = at < chosen ? at : (at == chosen ? chosen + 1 : at);
     if (same < count && positions[same] == position)
     {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -438,5 +439,50 @@ TEST(GlyphCachePacking, LowerTexturePositionAgreesWithTheOrder)
                 const Font::TexturePosition probe{x, y};
                 const size_t expected = static_cast<size_t>(std::lower_bound(all.begin(), all.begin() + count, probe) - all.begin());
                 ASSERT_EQ(expected, LowerTexturePosition(all.data(), count, probe)) << count << ": " << x << ", " << y;
+                for (size_t hint = 0; hint <= count + 1; ++hint)
+                    ASSERT_EQ(expected, LowerTexturePositionNear(all.data(), count, probe, hint))
+                        << count << " from " << hint << ": " << x << ", " << y;
+            }
+}
+
+// The coverage mask answers as the covered pixels do: cells marked across
+// word edges and past the square's edges, asked about everywhere.
+TEST(GlyphCachePacking, TheMaskAgreesWithThePixelsItCovers)
+{
+    const int side = 150;
+    const int cells[][4] = {{0, 0, 5, 7},    {60, 3, 10, 4},     {127, 20, 3, 9}, {1, 40, 140, 2},
+                            {64, 60, 64, 5}, {140, 140, 30, 30}, {-4, 100, 9, 3}};
+    GlyphPackingMask mask;
+    mask.Reset(side);
+    std::vector<UInt8> covered(static_cast<size_t>(side) * side, 0);
+    for (const auto& c : cells)
+    {
+        mask.Mark(c[0], c[1], c[2], c[3]);
+        for (int y = std::max(c[1], 0); y < std::min(c[1] + c[3], side); ++y)
+            for (int x = std::max(c[0], 0); x < std::min(c[0] + c[2], side); ++x)
+                covered[static_cast<size_t>(y) * side + x] = 1;
+    }
+    EXPECT_EQ(std::size(cells), mask.GetMarkedCount());
+    auto at = [&](int x, int y) { return covered[static_cast<size_t>(y) * side + x] != 0; };
+    for (int y = 0; y < side; y += 3)
+        for (int x = 0; x < side; x += 5)
+            for (const auto& [w, h] : {std::pair<int, int>{1, 1}, {6, 9}, {70, 4}, {3, 30}})
+            {
+                if (x + w > side || y + h > side)
+                    continue;
+                bool any = false;
+                int right = 0, bottom = 0;
+                for (int yy = y; yy < y + h; ++yy)
+                    for (int xx = 0; xx < x + w; ++xx)
+                    {
+                        any = any || (xx >= x && at(xx, yy));
+                        right = xx < x && at(xx, yy) ? std::max(right, xx + 1) : right;
+                    }
+                for (int yy = 0; yy < y; ++yy)
+                    for (int xx = x; xx < x + w; ++xx)
+                        bottom = at(xx, yy) ? std::max(bottom, yy + 1) : bottom;
+                ASSERT_EQ(any, mask.AnyCovered(x, y, w, h)) << x << ", " << y << " " << w << " x " << h;
+                ASSERT_EQ(right, mask.RightEdgeLeftOf(x, y, h)) << x << ", " << y << " " << w << " x " << h;
+                ASSERT_EQ(bottom, mask.BottomEdgeAbove(x, w, y)) << x << ", " << y << " " << w << " x " << h;
             }
 }
