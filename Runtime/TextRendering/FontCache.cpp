@@ -54,41 +54,55 @@ TextureColorSpace UploadColorSpace(const Texture2D& texture)
 {
     return Kromel::GetShaderColorSpace() == kLinearColorSpace ? texture.GetStoredColorSpace() : kTexColorSpaceLinear;
 }
-// n bytes from src to dst. Glyph rows are short: up to 32 bytes they are
-// moved by two overlapping loads and stores instead of a call.
-inline void CopyGlyphRow(UInt8* dst, const UInt8* src, size_t n)
+// rows rows of n bytes from src (n apart) to dst (stride apart). Glyph rows
+// are short: up to 32 bytes each is moved by two overlapping loads and
+// stores instead of a call, the width's case chosen once per glyph.
+void CopyGlyphRows(UInt8* dst, size_t stride, const UInt8* src, size_t n, size_t rows)
 {
     if (n >= 16 && n <= 32)
     {
-        UInt8 head[16], tail[16];
-        std::memcpy(head, src, 16);
-        std::memcpy(tail, src + n - 16, 16);
-        std::memcpy(dst, head, 16);
-        std::memcpy(dst + n - 16, tail, 16);
+        for (size_t r = 0; r < rows; ++r, dst += stride, src += n)
+        {
+            UInt8 head[16], tail[16];
+            std::memcpy(head, src, 16);
+            std::memcpy(tail, src + n - 16, 16);
+            std::memcpy(dst, head, 16);
+            std::memcpy(dst + n - 16, tail, 16);
+        }
     }
     else if (n >= 8 && n < 16)
     {
-        uint64_t head, tail;
-        std::memcpy(&head, src, 8);
-        std::memcpy(&tail, src + n - 8, 8);
-        std::memcpy(dst, &head, 8);
-        std::memcpy(dst + n - 8, &tail, 8);
+        for (size_t r = 0; r < rows; ++r, dst += stride, src += n)
+        {
+            uint64_t head, tail;
+            std::memcpy(&head, src, 8);
+            std::memcpy(&tail, src + n - 8, 8);
+            std::memcpy(dst, &head, 8);
+            std::memcpy(dst + n - 8, &tail, 8);
+        }
     }
     else if (n >= 4 && n < 8)
     {
-        uint32_t head, tail;
-        std::memcpy(&head, src, 4);
-        std::memcpy(&tail, src + n - 4, 4);
-        std::memcpy(dst, &head, 4);
-        std::memcpy(dst + n - 4, &tail, 4);
+        for (size_t r = 0; r < rows; ++r, dst += stride, src += n)
+        {
+            uint32_t head, tail;
+            std::memcpy(&head, src, 4);
+            std::memcpy(&tail, src + n - 4, 4);
+            std::memcpy(dst, &head, 4);
+            std::memcpy(dst + n - 4, &tail, 4);
+        }
     }
     else if (n < 4)
     {
-        for (size_t i = 0; i < n; ++i)
-            dst[i] = src[i];
+        for (size_t r = 0; r < rows; ++r, dst += stride, src += n)
+            for (size_t i = 0; i < n; ++i)
+                dst[i] = src[i];
     }
     else
-        std::memcpy(dst, src, n);
+    {
+        for (size_t r = 0; r < rows; ++r, dst += stride, src += n)
+            std::memcpy(dst, src, n);
+    }
 }
 
 // The candidates' order (Font::TexturePosition::operator<) as one number:
@@ -393,12 +407,15 @@ bool Font::AddCharacterToTexture(unsigned code, int size, unsigned style)
 
 bool Font::AddCharacterToTexture(unsigned code, int size, unsigned style, GlyphTarget& target)
 {
-    unsigned width = 0, height = 0, pitch = 0;
+    unsigned glyphWidth = 0, glyphHeight = 0, glyphPitch = 0;
     Rectf vert(0, 0, 0, 0);
     float advance = 0.0f;
     // Held until the pixels are copied: they may be FreeType's own.
     std::lock_guard<std::recursive_mutex> lock(GetFreeTypeLock());
-    const UInt8* bitmap = RasteriseCharacterLocked(width, height, pitch, vert, advance, code, size, style | m_DefaultStyle);
+    const UInt8* bitmap = RasteriseCharacterLocked(glyphWidth, glyphHeight, glyphPitch, vert, advance, code, size, style | m_DefaultStyle);
+    // Copied: the pixel loops below keep them in registers (a byte store may
+    // alias anything whose address was taken).
+    unsigned width = glyphWidth, height = glyphHeight, pitch = glyphPitch;
     if (bitmap == nullptr && width * height != 0)
     {
         width = height = 0;
@@ -414,12 +431,14 @@ bool Font::AddCharacterToTexture(unsigned code, int size, unsigned style, GlyphT
         {
             // Stored turned: source (x, y) goes to column height-1-y, row width-1-x.
             stored.resize(static_cast<size_t>(width) * height);
-            for (unsigned y = 0; y < height; ++y)
+            const size_t w = width, h = height, p = pitch;
+            UInt8* const out = stored.data();
+            for (size_t y = 0; y < h; ++y)
             {
-                const UInt8* source = bitmap + static_cast<size_t>(y) * pitch;
-                UInt8* column = stored.data() + static_cast<size_t>(width - 1) * height + (height - 1 - y);
-                for (unsigned x = 0; x < width; ++x)
-                    column[-static_cast<ptrdiff_t>(x) * static_cast<ptrdiff_t>(height)] = source[x];
+                const UInt8* source = bitmap + y * p;
+                UInt8* column = out + (w - 1) * h + (h - 1 - y);
+                for (size_t x = 0; x < w; ++x, column -= h)
+                    *column = source[x];
             }
             std::swap(width, height);
             pitch = width;
@@ -496,9 +515,9 @@ bool Font::AddCharacterToTexture(unsigned code, int size, unsigned style, GlyphT
             if (target.pixels != nullptr && tx + padding + static_cast<int>(pitch) <= target.width &&
                 ty + padding + static_cast<int>(height) <= target.height)
             {
-                UInt8* dst = target.pixels + static_cast<size_t>(ty + padding) * target.rowBytes + static_cast<size_t>(tx + padding);
-                for (unsigned row = 0; row < height; ++row, dst += target.rowBytes)
-                    CopyGlyphRow(dst, bitmap + static_cast<size_t>(row) * pitch, pitch);
+                const size_t rowBytes = target.rowBytes;
+                CopyGlyphRows(target.pixels + static_cast<size_t>(ty + padding) * rowBytes + static_cast<size_t>(tx + padding), rowBytes,
+                              bitmap, pitch, height);
             }
         }
     }
