@@ -61,12 +61,13 @@ bool GlyphPackingMask::AnyCovered(int x, int y, int width, int height) const
     const uint64_t firstMask = WordMask(firstWord, x, width), lastMask = WordMask(lastWord, x, width);
     if (firstWord == lastWord)
     {
-        // Most cells lie within one word of each row.
+        // Most cells lie within one word of each row: the rows' union is
+        // tested once (no branch per row).
         const uint64_t* bits = m_Bits.data() + static_cast<size_t>(y) * m_Words + firstWord;
+        uint64_t rows = 0;
         for (int row = 0; row < height; ++row, bits += m_Words)
-            if ((*bits & firstMask) != 0)
-                return true;
-        return false;
+            rows |= *bits;
+        return (rows & firstMask) != 0;
     }
     for (int row = y; row < y + height; ++row)
     {
