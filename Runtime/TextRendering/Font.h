@@ -189,6 +189,9 @@ public:
     static int GetTextureSizeLimit();
 
     // ---- faces (FontFreeType.cpp)
+    // The glyph's pixels, tight and top down (width x height bytes), valid
+    // until the next glyph is rasterised; another thread may rasterise once
+    // the FreeType lock is let go.
     const UInt8* GetCharacterBitmap(unsigned& width, unsigned& height, unsigned& pitch, Rectf& vert, float& advance, unsigned code,
                                     int size, unsigned style);
     void SetupDynamicFont();
@@ -256,8 +259,28 @@ private:
     void FileEntry(const CharacterInfo& info);
     int RenderedFrameCount() const;
     bool FindCellPosition(int cellWidth, int cellHeight, int& x, int& y);
-    // Adds a candidate (once), keeping the cursor on its candidate.
-    void InsertTexturePosition(const TexturePosition& position);
+    // Where one pass of the cache writes its glyphs: the cache texture, and
+    // its CPU image, looked up on the first glyph written into it (getting
+    // it for writing copies an image the device still shares).
+    struct GlyphTarget
+    {
+        Texture2D* texture = nullptr;
+        bool imageLookedUp = false;
+        UInt8* pixels = nullptr;
+        int width = 0, height = 0;
+        size_t rowBytes = 0;
+    };
+    bool AddCharacterToTexture(unsigned code, int size, unsigned style, GlyphTarget& target);
+    // GetCharacterBitmap for a caller that holds the FreeType lock (and
+    // keeps it while it reads the pixels).
+    const UInt8* RasteriseCharacterLocked(unsigned& width, unsigned& height, unsigned& pitch, Rectf& vert, float& advance, unsigned code,
+                                          int size, unsigned style);
+    // Adds a candidate (once), keeping the cursor on its candidate; the
+    // search starts at index hint.
+    void InsertTexturePosition(const TexturePosition& position, size_t hint);
+    // Erases the candidate at index chosen, puts the cursor on the one after
+    // it, then adds position as InsertTexturePosition does.
+    void ReplaceTexturePosition(size_t chosen, const TexturePosition& position);
 
     DynamicFontData* m_DynamicFontData;
     bool m_LoggedSizeError = false;
@@ -280,6 +303,13 @@ void ApplyToMeshes();
 // as on devices that cannot update part of a texture.
 void SetDeviceCanUpdateTextureRect(bool value);
 bool DeviceCanUpdateTextureRect();
+
+// The index of the first of count candidates in ascending order that is not
+// before position (count when there is none).
+size_t LowerTexturePosition(const Font::TexturePosition* positions, size_t count, const Font::TexturePosition& position);
+// The same, searched outwards from index hint (new candidates lie near the
+// one they replace).
+size_t LowerTexturePositionNear(const Font::TexturePosition* positions, size_t count, const Font::TexturePosition& position, size_t hint);
 } // namespace TextRenderingPrivate
 
 namespace TextRendering

@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/FontFreeType.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace TextRenderingPrivate
@@ -53,43 +54,121 @@ TextureColorSpace UploadColorSpace(const Texture2D& texture)
 {
     return Kromel::GetShaderColorSpace() == kLinearColorSpace ? texture.GetStoredColorSpace() : kTexColorSpaceLinear;
 }
-// n bytes from src to dst. Glyph rows are short: up to 32 bytes they are
-// moved by two overlapping loads and stores instead of a call.
-inline void CopyGlyphRow(UInt8* dst, const UInt8* src, size_t n)
+// rows rows of n bytes from src (n apart) to dst (stride apart). Glyph rows
+// are short: up to 32 bytes each is moved by two overlapping loads and
+// stores instead of a call, the width's case chosen once per glyph.
+void CopyGlyphRows(UInt8* dst, size_t stride, const UInt8* src, size_t n, size_t rows)
 {
     if (n >= 16 && n <= 32)
     {
-        UInt8 head[16], tail[16];
-        std::memcpy(head, src, 16);
-        std::memcpy(tail, src + n - 16, 16);
-        std::memcpy(dst, head, 16);
-        std::memcpy(dst + n - 16, tail, 16);
+        for (size_t r = 0; r < rows; ++r, dst += stride, src += n)
+        {
+            UInt8 head[16], tail[16];
+            std::memcpy(head, src, 16);
+            std::memcpy(tail, src + n - 16, 16);
+            std::memcpy(dst, head, 16);
+            std::memcpy(dst + n - 16, tail, 16);
+        }
     }
     else if (n >= 8 && n < 16)
     {
-        uint64_t head, tail;
-        std::memcpy(&head, src, 8);
-        std::memcpy(&tail, src + n - 8, 8);
-        std::memcpy(dst, &head, 8);
-        std::memcpy(dst + n - 8, &tail, 8);
+        for (size_t r = 0; r < rows; ++r, dst += stride, src += n)
+        {
+            uint64_t head, tail;
+            std::memcpy(&head, src, 8);
+            std::memcpy(&tail, src + n - 8, 8);
+            std::memcpy(dst, &head, 8);
+            std::memcpy(dst + n - 8, &tail, 8);
+        }
     }
     else if (n >= 4 && n < 8)
     {
-        uint32_t head, tail;
-        std::memcpy(&head, src, 4);
-        std::memcpy(&tail, src + n - 4, 4);
-        std::memcpy(dst, &head, 4);
-        std::memcpy(dst + n - 4, &tail, 4);
+        for (size_t r = 0; r < rows; ++r, dst += stride, src += n)
+        {
+            uint32_t head, tail;
+            std::memcpy(&head, src, 4);
+            std::memcpy(&tail, src + n - 4, 4);
+            std::memcpy(dst, &head, 4);
+            std::memcpy(dst + n - 4, &tail, 4);
+        }
     }
     else if (n < 4)
     {
-        for (size_t i = 0; i < n; ++i)
-            dst[i] = src[i];
+        for (size_t r = 0; r < rows; ++r, dst += stride, src += n)
+            for (size_t i = 0; i < n; ++i)
+                dst[i] = src[i];
     }
     else
-        std::memcpy(dst, src, n);
+    {
+        for (size_t r = 0; r < rows; ++r, dst += stride, src += n)
+            std::memcpy(dst, src, n);
+    }
+}
+
+// The candidates' order (Font::TexturePosition::operator<) as one number:
+// x + y, then x, each with its sign bit flipped to order as unsigned.
+inline uint64_t TexturePositionKey(const Font::TexturePosition& p)
+{
+    return (static_cast<uint64_t>(static_cast<uint32_t>(p.x + p.y) ^ 0x80000000u) << 32) | (static_cast<uint32_t>(p.x) ^ 0x80000000u);
 }
 } // namespace
+
+// The first of count sorted candidates not before position, halving without
+// branches on the comparisons (they follow no pattern).
+size_t LowerTexturePosition(const Font::TexturePosition* positions, size_t count, const Font::TexturePosition& position)
+{
+    if (count == 0)
+        return 0;
+    const uint64_t key = TexturePositionKey(position);
+    const Font::TexturePosition* base = positions;
+    while (count > 1)
+    {
+        const size_t half = count / 2;
+        base += TexturePositionKey(base[half]) < key ? half : 0;
+        count -= half;
+    }
+    return static_cast<size_t>(base - positions) + (TexturePositionKey(*base) < key ? 1 : 0);
+}
+
+size_t LowerTexturePositionNear(const Font::TexturePosition* positions, size_t count, const Font::TexturePosition& position, size_t hint)
+{
+    if (count == 0)
+        return 0;
+    hint = std::min(hint, count - 1);
+    const uint64_t key = TexturePositionKey(position);
+    size_t lo = 0, hi = count;
+    if (TexturePositionKey(positions[hint]) < key)
+    {
+        // Right of the hint: steps of 1, 2, 4 ... until one is not before.
+        lo = hint + 1;
+        for (size_t step = 1; lo < count; step *= 2)
+        {
+            const size_t probe = std::min(count - 1, lo + step - 1);
+            if (!(TexturePositionKey(positions[probe]) < key))
+            {
+                hi = probe;
+                break;
+            }
+            lo = probe + 1;
+        }
+    }
+    else
+    {
+        // At or left of the hint.
+        hi = hint;
+        for (size_t step = 1; hi > 0; step *= 2)
+        {
+            const size_t probe = hi > step ? hi - step : 0;
+            if (TexturePositionKey(positions[probe]) < key)
+            {
+                lo = probe + 1;
+                break;
+            }
+            hi = probe;
+        }
+    }
+    return lo + LowerTexturePosition(positions + lo, hi - lo, position);
+}
 
 void SetDeviceCanUpdateTextureRect(bool value)
 {
@@ -269,12 +348,13 @@ bool Font::FindCellPosition(int cellWidth, int cellHeight, int& x, int& y)
             r.y = std::min(r.y, std::max(1, m_PackingMask.BottomEdgeAbove(r.x, r.width, r.y)));
         m_IntRects.push_back(r);
         m_PackingMask.Mark(r.x, r.y, r.width, r.height);
-        // The cursor goes to the candidate after the chosen one, which takes
-        // the chosen one's place.
-        m_TexturePositions.erase(it);
-        m_TexturePositionCursor = k;
-        InsertTexturePosition(TexturePosition{r.x + r.width, r.y});
-        InsertTexturePosition(TexturePosition{r.x, r.y + r.height});
+        // The chosen candidate goes, the cursor to the one after it (which
+        // takes its place), and the candidates right of and below the cell
+        // come in, each keeping the cursor on its candidate. The first new
+        // one takes the chosen one's slot, the candidates between them
+        // moving up by one.
+        ReplaceTexturePosition(k, TexturePosition{r.x + r.width, r.y});
+        InsertTexturePosition(TexturePosition{r.x, r.y + r.height}, k);
         x = r.x;
         y = r.y;
         return true;
@@ -282,19 +362,60 @@ bool Font::FindCellPosition(int cellWidth, int cellHeight, int& x, int& y)
     return false;
 }
 
-void Font::InsertTexturePosition(const TexturePosition& position)
+void Font::InsertTexturePosition(const TexturePosition& position, size_t hint)
 {
-    const auto [at, inserted] = m_TexturePositions.insert(position);
-    if (inserted && static_cast<size_t>(at - m_TexturePositions.begin()) <= m_TexturePositionCursor)
+    auto& positions = m_TexturePositions.get_vector();
+    const size_t at = LowerTexturePositionNear(positions.data(), positions.size(), position, hint);
+    if (at < positions.size() && positions[at] == position)
+        return;
+    positions.insert(positions.begin() + static_cast<ptrdiff_t>(at), position);
+    if (at <= m_TexturePositionCursor)
         ++m_TexturePositionCursor;
+}
+
+void Font::ReplaceTexturePosition(size_t chosen, const TexturePosition& position)
+{
+    auto& positions = m_TexturePositions.get_vector();
+    const size_t count = positions.size();
+    // Where the new one goes among the others (the chosen one left out).
+    size_t at = LowerTexturePositionNear(positions.data(), count, position, chosen);
+    const size_t same = at < chosen ? at : (at == chosen ? chosen + 1 : at);
+    if (same < count && positions[same] == position)
+    {
+        positions.erase(positions.begin() + static_cast<ptrdiff_t>(chosen));
+        m_TexturePositionCursor = chosen;
+        return;
+    }
+    TexturePosition* data = positions.data();
+    if (at <= chosen)
+        std::move_backward(data + at, data + chosen, data + chosen + 1);
+    else
+    {
+        --at;
+        std::move(data + chosen + 1, data + at + 1, data + chosen);
+    }
+    data[at] = position;
+    m_TexturePositionCursor = at <= chosen ? chosen + 1 : chosen;
 }
 
 bool Font::AddCharacterToTexture(unsigned code, int size, unsigned style)
 {
-    unsigned width = 0, height = 0, pitch = 0;
+    GlyphTarget target;
+    target.texture = GetCacheTexture(m_Texture);
+    return AddCharacterToTexture(code, size, style, target);
+}
+
+bool Font::AddCharacterToTexture(unsigned code, int size, unsigned style, GlyphTarget& target)
+{
+    unsigned glyphWidth = 0, glyphHeight = 0, glyphPitch = 0;
     Rectf vert(0, 0, 0, 0);
     float advance = 0.0f;
-    const UInt8* bitmap = GetCharacterBitmap(width, height, pitch, vert, advance, code, size, style | m_DefaultStyle);
+    // Held until the pixels are copied: they may be FreeType's own.
+    std::lock_guard<std::recursive_mutex> lock(GetFreeTypeLock());
+    const UInt8* bitmap = RasteriseCharacterLocked(glyphWidth, glyphHeight, glyphPitch, vert, advance, code, size, style | m_DefaultStyle);
+    // Copied: the pixel loops below keep them in registers (a byte store may
+    // alias anything whose address was taken).
+    unsigned width = glyphWidth, height = glyphHeight, pitch = glyphPitch;
     if (bitmap == nullptr && width * height != 0)
     {
         width = height = 0;
@@ -310,12 +431,14 @@ bool Font::AddCharacterToTexture(unsigned code, int size, unsigned style)
         {
             // Stored turned: source (x, y) goes to column height-1-y, row width-1-x.
             stored.resize(static_cast<size_t>(width) * height);
-            for (unsigned y = 0; y < height; ++y)
+            const size_t w = width, h = height, p = pitch;
+            UInt8* const out = stored.data();
+            for (size_t y = 0; y < h; ++y)
             {
-                const UInt8* source = bitmap + static_cast<size_t>(y) * pitch;
-                UInt8* column = stored.data() + static_cast<size_t>(width - 1) * height + (height - 1 - y);
-                for (unsigned x = 0; x < width; ++x)
-                    column[-static_cast<ptrdiff_t>(x) * static_cast<ptrdiff_t>(height)] = source[x];
+                const UInt8* source = bitmap + y * p;
+                UInt8* column = out + (w - 1) * h + (h - 1 - y);
+                for (size_t x = 0; x < w; ++x, column -= h)
+                    *column = source[x];
             }
             std::swap(width, height);
             pitch = width;
@@ -366,7 +489,7 @@ bool Font::AddCharacterToTexture(unsigned code, int size, unsigned style)
     const int tx = static_cast<int>(origin % m_TexWidth) + x;
     const int ty = static_cast<int>((origin / m_TexWidth) * side) + y;
 
-    Texture2D* texture = GetCacheTexture(m_Texture);
+    Texture2D* texture = target.texture;
     if (bitmap != nullptr && texture != nullptr && tx + padding + static_cast<int>(pitch) <= texture->GetDataWidth() &&
         ty + padding + static_cast<int>(height) <= texture->GetDataHeight())
     {
@@ -376,14 +499,25 @@ bool Font::AddCharacterToTexture(unsigned code, int size, unsigned style)
                                                   UploadColorSpace(*texture));
         else
         {
-            // Rows straight into the CPU image (checked inside it above).
-            ImageReference image;
-            if (texture->GetWriteImageReference(&image, 0, 0) && image.GetFormat() == kTexFormatAlpha8 &&
-                tx + padding + static_cast<int>(pitch) <= image.GetWidth() && ty + padding + static_cast<int>(height) <= image.GetHeight())
+            if (!target.imageLookedUp)
             {
-                for (unsigned row = 0; row < height; ++row)
-                    CopyGlyphRow(image.GetRowPtr(ty + padding + static_cast<int>(row)) + tx + padding,
-                                 bitmap + static_cast<size_t>(row) * pitch, pitch);
+                target.imageLookedUp = true;
+                ImageReference image;
+                if (texture->GetWriteImageReference(&image, 0, 0) && image.GetFormat() == kTexFormatAlpha8)
+                {
+                    target.pixels = image.GetImageData();
+                    target.width = image.GetWidth();
+                    target.height = image.GetHeight();
+                    target.rowBytes = static_cast<size_t>(image.GetRowBytes());
+                }
+            }
+            // Rows straight into the CPU image (checked inside it above).
+            if (target.pixels != nullptr && tx + padding + static_cast<int>(pitch) <= target.width &&
+                ty + padding + static_cast<int>(height) <= target.height)
+            {
+                const size_t rowBytes = target.rowBytes;
+                CopyGlyphRows(target.pixels + static_cast<size_t>(ty + padding) * rowBytes + static_cast<size_t>(tx + padding), rowBytes,
+                              bitmap, pitch, height);
             }
         }
     }
@@ -423,6 +557,9 @@ bool Font::CacheFontForText(const UInt16* text, int length, int size, unsigned s
     {
         restart = false;
         enteredEmpty.clear();
+        // A rebuild may give the texture a new image: looked up again.
+        GlyphTarget target;
+        target.texture = GetCacheTexture(m_Texture);
         TextFormat base;
         base.style = static_cast<int>(style);
         base.color = ColorRGBA32(255, 255, 255, 255);
@@ -461,7 +598,7 @@ bool Font::CacheFontForText(const UInt16* text, int length, int size, unsigned s
                 ++i;
                 continue;
             }
-            if (AddCharacterToTexture(code, charSize, charStyle))
+            if (AddCharacterToTexture(code, charSize, charStyle, target))
             {
                 if (!HasCharacterInTexture(code, charSize, charStyle))
                     enteredEmpty.insert(key);

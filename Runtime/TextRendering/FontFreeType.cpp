@@ -26,7 +26,8 @@ bool g_ftLibInit = false;
 FT_Bitmap g_bitmap8bpp;
 bool g_bitmap8bppInit = false;
 int antiAliasingTreshold = -1;
-// The last rasterised glyph, tight and top down (valid until the next one).
+// The last rasterised glyph when FreeType's own bitmap is not tight, top
+// down and of 256 levels: converted into that form (valid until the next).
 std::vector<unsigned char> s_GlyphPixels;
 // The library's copy of the memory record (freed after the library).
 FT_Memory s_LibraryMemory = nullptr;
@@ -328,6 +329,13 @@ void Font::CloseFaces()
 const UInt8* Font::GetCharacterBitmap(unsigned& width, unsigned& height, unsigned& pitch, Rectf& vert, float& advance, unsigned code,
                                       int size, unsigned style)
 {
+    std::lock_guard<std::recursive_mutex> lock(GetFreeTypeLock());
+    return RasteriseCharacterLocked(width, height, pitch, vert, advance, code, size, style);
+}
+
+const UInt8* Font::RasteriseCharacterLocked(unsigned& width, unsigned& height, unsigned& pitch, Rectf& vert, float& advance, unsigned code,
+                                            int size, unsigned style)
+{
     if (size == 0)
         size = m_FontSize;
     // A size no texture can hold never reaches FreeType (it would allocate
@@ -343,7 +351,6 @@ const UInt8* Font::GetCharacterBitmap(unsigned& width, unsigned& height, unsigne
         return nullptr;
     }
 
-    std::lock_guard<std::recursive_mutex> lock(GetFreeTypeLock());
     if (g_ftLib == nullptr)
         return nullptr;
     FT_Face face = nullptr;
@@ -420,7 +427,12 @@ const UInt8* Font::GetCharacterBitmap(unsigned& width, unsigned& height, unsigne
         bitmap = &g_bitmap8bpp;
         levels = g_bitmap8bpp.num_grays;
     }
-    CopyGlyphBitmap(bitmap->buffer, bitmap->width, bitmap->rows, bitmap->pitch, levels, s_GlyphPixels);
+    // A tight, top-down, 256-level bitmap (what FreeType renders in grey)
+    // is handed out where it lies; any other is copied into that form.
+    const bool tight =
+        levels == 256 && bitmap->buffer != nullptr && bitmap->pitch >= 0 && static_cast<unsigned>(bitmap->pitch) == bitmap->width;
+    if (!tight)
+        CopyGlyphBitmap(bitmap->buffer, bitmap->width, bitmap->rows, bitmap->pitch, levels, s_GlyphPixels);
 
     width = bitmap->width;
     height = bitmap->rows;
@@ -428,7 +440,9 @@ const UInt8* Font::GetCharacterBitmap(unsigned& width, unsigned& height, unsigne
     vert = Rectf(static_cast<float>(slot->bitmap_left), static_cast<float>(slot->bitmap_top) - m_Ascent, static_cast<float>(width),
                  -static_cast<float>(height));
     advance = static_cast<float>(std::floor(static_cast<double>(slot->advance.x) / 64.0 + 0.5));
-    return width * height != 0 ? s_GlyphPixels.data() : nullptr;
+    if (width * height == 0)
+        return nullptr;
+    return tight ? bitmap->buffer : s_GlyphPixels.data();
 }
 
 void Font::SetupDynamicFont()

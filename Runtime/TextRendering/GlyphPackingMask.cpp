@@ -35,6 +35,14 @@ void GlyphPackingMask::Mark(int x, int y, int width, int height)
     const int x1 = static_cast<int>(right), y1 = static_cast<int>(bottom);
     const int firstWord = x0 / 64, lastWord = (x1 - 1) / 64;
     const uint64_t firstMask = WordMask(firstWord, x0, x1 - x0), lastMask = WordMask(lastWord, x0, x1 - x0);
+    if (firstWord == lastWord)
+    {
+        // Most cells lie within one word of each row.
+        uint64_t* bits = m_Bits.data() + static_cast<size_t>(y0) * m_Words + firstWord;
+        for (int row = y0; row < y1; ++row, bits += m_Words)
+            *bits |= firstMask;
+        return;
+    }
     for (int row = y0; row < y1; ++row)
     {
         uint64_t* bits = m_Bits.data() + static_cast<size_t>(row) * m_Words;
@@ -53,12 +61,13 @@ bool GlyphPackingMask::AnyCovered(int x, int y, int width, int height) const
     const uint64_t firstMask = WordMask(firstWord, x, width), lastMask = WordMask(lastWord, x, width);
     if (firstWord == lastWord)
     {
-        // Most cells lie within one word of each row.
+        // Most cells lie within one word of each row: the rows' union is
+        // tested once (no branch per row).
         const uint64_t* bits = m_Bits.data() + static_cast<size_t>(y) * m_Words + firstWord;
+        uint64_t rows = 0;
         for (int row = 0; row < height; ++row, bits += m_Words)
-            if ((*bits & firstMask) != 0)
-                return true;
-        return false;
+            rows |= *bits;
+        return (rows & firstMask) != 0;
     }
     for (int row = y; row < y + height; ++row)
     {
@@ -74,27 +83,25 @@ bool GlyphPackingMask::AnyCovered(int x, int y, int width, int height) const
 
 int GlyphPackingMask::RightEdgeLeftOf(int x, int y, int height) const
 {
-    int edge = 0;
     if (x <= 0)
         return 0;
     const int topWord = (x - 1) / 64;
     const int topBits = x - topWord * 64;
     const uint64_t topMask = topBits == 64 ? ~uint64_t(0) : (uint64_t(1) << topBits) - 1;
-    for (int row = y; row < y + height; ++row)
+    // The highest covered column of all the rows is the highest bit of the
+    // rows' union: words are joined from the right until one has a bit.
+    for (int w = topWord; w >= 0; --w)
     {
-        const uint64_t* bits = m_Bits.data() + static_cast<size_t>(row) * m_Words;
-        // Words wholly left of the edge found so far cannot raise it.
-        for (int w = topWord; w >= 0 && (w + 1) * 64 > edge; --w)
-        {
-            const uint64_t word = w == topWord ? bits[w] & topMask : bits[w];
-            if (word != 0)
-            {
-                edge = std::max(edge, w * 64 + 64 - __builtin_clzll(word));
-                break;
-            }
-        }
+        uint64_t word = 0;
+        const uint64_t* bits = m_Bits.data() + static_cast<size_t>(y) * m_Words + w;
+        for (int row = 0; row < height; ++row, bits += m_Words)
+            word |= *bits;
+        if (w == topWord)
+            word &= topMask;
+        if (word != 0)
+            return w * 64 + 64 - __builtin_clzll(word);
     }
-    return edge;
+    return 0;
 }
 
 int GlyphPackingMask::BottomEdgeAbove(int x, int width, int y) const

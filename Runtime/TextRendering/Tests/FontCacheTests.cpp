@@ -3,6 +3,8 @@
 // paths and re-entry from regenerated text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -332,4 +334,155 @@ TEST_F(FontCacheTest, RebuildRegeneratesTextThatMayRebuildAgain)
     EXPECT_GT(s_Font->GetCharacterWidth('z', 90, 0), 0.0f);
     SetApplyToMeshesHook(nullptr);
     DestroyFont(s_Font);
+}
+
+namespace FontCacheTargetTests
+{
+// Keeps the pixels the device is given for the one texture it sees, so the
+// device path's texture can be compared with the CPU image path's.
+class PixelKeepingDevice : public FontRecordingDevice
+{
+public:
+    void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* srcData, int srcSize, int width, int height,
+                         TextureFormat format, int mipCount, uint32_t uploadFlags, TextureUsageMode usageMode,
+                         TextureColorSpace colorSpace) override
+    {
+        this->width = width;
+        this->height = height;
+        const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height);
+        if (srcData != nullptr && static_cast<size_t>(srcSize) >= bytes)
+            pixels.assign(srcData, srcData + bytes);
+        else
+            pixels.assign(bytes, 0);
+        FontRecordingDevice::UploadTexture2D(texture, dimension, srcData, srcSize, width, height, format, mipCount, uploadFlags, usageMode,
+                                             colorSpace);
+    }
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* srcData, int srcSize, int mipLevel, int x, int y, int width, int height,
+                                TextureFormat format, TextureColorSpace colorSpace) override
+    {
+        for (int row = 0; row < height; ++row)
+            std::copy(srcData + static_cast<size_t>(row) * width, srcData + static_cast<size_t>(row + 1) * width,
+                      pixels.begin() + static_cast<size_t>(y + row) * this->width + x);
+        FontRecordingDevice::UploadTextureSubData2D(texture, srcData, srcSize, mipLevel, x, y, width, height, format, colorSpace);
+    }
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+};
+
+struct CachedState
+{
+    std::vector<uint8_t> pixels;
+    unsigned width = 0, height = 0;
+    std::vector<float> entries;
+};
+} // namespace FontCacheTargetTests
+
+// The CPU image path writes each glyph where the device path uploads it, also
+// after a rebuild within a call gives the texture a new, larger image, and in
+// a later call into that image.
+TEST_F(FontCacheTest, TheCPUImageMatchesTheDeviceUploadsAcrossARebuild)
+{
+    using namespace FontCacheTargetTests;
+    auto run = [](bool device)
+    {
+        KeepGfxDevices keep;
+        PixelKeepingDevice recorder;
+        SetGfxDevice(&recorder);
+        SetRealGfxDevice(&recorder);
+        SetDeviceCanUpdateTextureRect(device);
+        Font* font = NewDynamicFont({"DejaVu Sans"}, 16);
+        const UTF16String letters = Letters(52);
+        EXPECT_TRUE(font->CacheFontForText(letters.data(), letters.length(), 60, 0));
+        EXPECT_GT(font->m_TexWidth * font->m_TexHeight, 256u * 256u);
+        EXPECT_TRUE(CacheText(*font, "0123456789 Wide: mmm ---", 20));
+        CachedState state;
+        state.width = font->m_TexWidth;
+        state.height = font->m_TexHeight;
+        for (const Font::CharacterInfo& info : font->m_CharacterRects)
+            state.entries.insert(state.entries.end(), {static_cast<float>(info.index), info.uv.x, info.uv.y, info.uv.width, info.uv.height,
+                                                       info.vert.x, info.vert.y, info.width, info.flipped ? 1.0f : 0.0f});
+        if (device)
+            state.pixels = recorder.pixels;
+        else
+        {
+            const Texture2D* texture = dynamic_pptr_cast<Texture2D*>(PPtr<Object>(font->m_Texture.GetInstanceID()));
+            const UInt8* raw = texture->GetRawImageData();
+            state.pixels.assign(raw, raw + static_cast<size_t>(texture->GetDataWidth()) * texture->GetDataHeight());
+        }
+        DestroyFont(font);
+        SetDeviceCanUpdateTextureRect(true);
+        return state;
+    };
+    const CachedState uploaded = run(true), written = run(false);
+    EXPECT_EQ(uploaded.width, written.width);
+    EXPECT_EQ(uploaded.height, written.height);
+    EXPECT_EQ(uploaded.entries, written.entries);
+    ASSERT_EQ(uploaded.pixels.size(), written.pixels.size());
+    EXPECT_GT(std::count_if(written.pixels.begin(), written.pixels.end(), [](uint8_t v) { return v != 0; }), 1000);
+    EXPECT_TRUE(uploaded.pixels == written.pixels);
+}
+
+// The candidates' search agrees with the order's own comparison, ties on
+// x + y and negative coordinates included.
+TEST(GlyphCachePacking, LowerTexturePositionAgreesWithTheOrder)
+{
+    std::set<Font::TexturePosition> present;
+    for (int x = -3; x <= 9; ++x)
+        for (int y = -2; y <= 9; ++y)
+            if ((x * 7 + y * 13) % 5 == 0)
+                present.insert(Font::TexturePosition{x, y});
+    const std::vector<Font::TexturePosition> all(present.begin(), present.end());
+    for (size_t count : {size_t(0), size_t(1), size_t(2), size_t(3), size_t(8), all.size()})
+        for (int x = -5; x <= 11; ++x)
+            for (int y = -4; y <= 11; ++y)
+            {
+                const Font::TexturePosition probe{x, y};
+                const size_t expected = static_cast<size_t>(std::lower_bound(all.begin(), all.begin() + count, probe) - all.begin());
+                ASSERT_EQ(expected, LowerTexturePosition(all.data(), count, probe)) << count << ": " << x << ", " << y;
+                for (size_t hint = 0; hint <= count + 1; ++hint)
+                    ASSERT_EQ(expected, LowerTexturePositionNear(all.data(), count, probe, hint))
+                        << count << " from " << hint << ": " << x << ", " << y;
+            }
+}
+
+// The coverage mask answers as the covered pixels do: cells marked across
+// word edges and past the square's edges, asked about everywhere.
+TEST(GlyphCachePacking, TheMaskAgreesWithThePixelsItCovers)
+{
+    const int side = 150;
+    const int cells[][4] = {{0, 0, 5, 7},    {60, 3, 10, 4},     {127, 20, 3, 9}, {1, 40, 140, 2},
+                            {64, 60, 64, 5}, {140, 140, 30, 30}, {-4, 100, 9, 3}};
+    GlyphPackingMask mask;
+    mask.Reset(side);
+    std::vector<UInt8> covered(static_cast<size_t>(side) * side, 0);
+    for (const auto& c : cells)
+    {
+        mask.Mark(c[0], c[1], c[2], c[3]);
+        for (int y = std::max(c[1], 0); y < std::min(c[1] + c[3], side); ++y)
+            for (int x = std::max(c[0], 0); x < std::min(c[0] + c[2], side); ++x)
+                covered[static_cast<size_t>(y) * side + x] = 1;
+    }
+    EXPECT_EQ(std::size(cells), mask.GetMarkedCount());
+    auto at = [&](int x, int y) { return covered[static_cast<size_t>(y) * side + x] != 0; };
+    for (int y = 0; y < side; y += 3)
+        for (int x = 0; x < side; x += 5)
+            for (const auto& [w, h] : {std::pair<int, int>{1, 1}, {6, 9}, {70, 4}, {3, 30}})
+            {
+                if (x + w > side || y + h > side)
+                    continue;
+                bool any = false;
+                int right = 0, bottom = 0;
+                for (int yy = y; yy < y + h; ++yy)
+                    for (int xx = 0; xx < x + w; ++xx)
+                    {
+                        any = any || (xx >= x && at(xx, yy));
+                        right = xx < x && at(xx, yy) ? std::max(right, xx + 1) : right;
+                    }
+                for (int yy = 0; yy < y; ++yy)
+                    for (int xx = x; xx < x + w; ++xx)
+                        bottom = at(xx, yy) ? std::max(bottom, yy + 1) : bottom;
+                ASSERT_EQ(any, mask.AnyCovered(x, y, w, h)) << x << ", " << y << " " << w << " x " << h;
+                ASSERT_EQ(right, mask.RightEdgeLeftOf(x, y, h)) << x << ", " << y << " " << w << " x " << h;
+                ASSERT_EQ(bottom, mask.BottomEdgeAbove(x, w, y)) << x << ", " << y << " " << w << " x " << h;
+            }
 }

@@ -317,3 +317,47 @@ TEST_F(FontFacesTest, CreateDynamicFontMakesTheFontItsTextureAndMaterial)
         DestroyFont(font);
     }
 }
+
+// A grey glyph is handed out as FreeType rendered it, in the face's own
+// bitmap; a one-bit glyph is converted into a copy of 0 and 255. Either way
+// the pixels are those of a plain FreeType render of the glyph.
+TEST_F(FontFacesTest, GlyphBitmapsAreFreeTypesGreyRenderOrAConvertedCopy)
+{
+    FT_Library library = GetFreeTypeLibrary();
+    FT_Face reference = nullptr;
+    ASSERT_EQ(0, FT_New_Face(library, (FixtureFontFolder() + "/DejaVuSans.ttf").c_str(), 0, &reference));
+    FT_Set_Char_Size(reference, 0, 16 * 64, 72, 72);
+    for (int mode : {0, 2})
+    {
+        Font* font = NewDynamicFont({"DejaVu Sans"}, 16);
+        font->m_FontRenderingMode = mode;
+        unsigned width = 0, height = 0, pitch = 0;
+        Rectf vert;
+        float advance = 0;
+        const UInt8* bitmap = font->GetCharacterBitmap(width, height, pitch, vert, advance, 'g', 16, 0);
+        ASSERT_NE(nullptr, bitmap) << mode;
+        auto face = font->GetDynamicFontData().m_Faces.find(FontRef("DejaVu Sans", 0));
+        ASSERT_NE(font->GetDynamicFontData().m_Faces.end(), face);
+        if (mode == 0)
+            EXPECT_EQ(face->second->glyph->bitmap.buffer, bitmap);
+        else
+            EXPECT_NE(face->second->glyph->bitmap.buffer, bitmap);
+
+        const FT_Int32 flags = mode == 0 ? FT_LOAD_NO_HINTING : FT_LOAD_TARGET_MONO;
+        ASSERT_EQ(0, FT_Load_Glyph(reference, FT_Get_Char_Index(reference, 'g'), flags));
+        ASSERT_EQ(0, FT_Render_Glyph(reference->glyph, mode == 0 ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO));
+        const FT_Bitmap& expected = reference->glyph->bitmap;
+        ASSERT_EQ(expected.width, width) << mode;
+        ASSERT_EQ(expected.rows, height) << mode;
+        EXPECT_EQ(width, pitch);
+        for (unsigned y = 0; y < height; ++y)
+            for (unsigned x = 0; x < width; ++x)
+            {
+                const unsigned char* row = expected.buffer + static_cast<long>(y) * expected.pitch;
+                const int value = mode == 0 ? row[x] : ((row[x / 8] >> (7 - x % 8)) & 1) * 255;
+                ASSERT_EQ(value, bitmap[y * width + x]) << mode << ": " << x << ", " << y;
+            }
+        DestroyFont(font);
+    }
+    FT_Done_Face(reference);
+}
