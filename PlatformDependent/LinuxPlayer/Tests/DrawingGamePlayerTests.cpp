@@ -48,21 +48,10 @@ TEST(DrawingGame, TheScenesScreenshotMatchesItsGoldenWithAndWithoutARenderThread
     std::vector<std::string> shots;
     for (const char* threading : {"-force-gfx-mt", "-force-gfx-st"})
     {
-        const std::string home = GetTestHome() + "/home-drawing" + (threading + std::strlen("-force-gfx"));
-        fs::create_directories(home);
-        const std::string log = home + "/Player.log";
-        fs::remove(log);
         fs::remove(DrawingDataFile("DemoDrawingScreenshot.png"));
-        setenv("HOME", home.c_str(), 1);
-        const int pid = StartProgram({root + "/Game/OrvikPlayer", "-logfile", log, "-screen-width", "640", "-screen-height", "480",
-                                      "-screen-fullscreen", "0", threading},
-                                     home + "/output.txt", root);
-        ASSERT_GT(pid, 0);
-        const int status = WaitForExit(pid, 60.0);
-        if (status != 0)
-            kill(pid, SIGKILL);
-        const std::string text = ReadText(log);
-        EXPECT_EQ(0, status) << text;
+        const WindowedRun run = RunWindowedGame(root, "drawing", threading);
+        const std::string& text = run.text;
+        EXPECT_EQ(0, run.status) << text;
 
         // The script built everything (the mesh's bounds recalculated from
         // its corners, the renderer's own material a copy) and drew its quad
@@ -74,18 +63,8 @@ TEST(DrawingGame, TheScenesScreenshotMatchesItsGoldenWithAndWithoutARenderThread
         EXPECT_EQ(std::string::npos, text.find("DemoDrawing quits after 0 ")) << text;
         EXPECT_EQ(std::string::npos, text.find("DemoDrawing found no")) << text;
         EXPECT_EQ(std::string::npos, text.find("Exception")) << text;
-        // The only messages that name their source are the script's own.
-        std::istringstream lines(text);
-        for (std::string line; std::getline(lines, line);)
-        {
-            if (line.rfind("(Filename: ", 0) == 0)
-            {
-                EXPECT_NE(std::string::npos, line.find("ScriptBindings.cpp")) << line << "\n" << text;
-            }
-        }
-        EXPECT_NE(std::string::npos, text.find(std::string("GfxDevice: creating device client; threaded=") +
-                                               (std::strcmp(threading, "-force-gfx-mt") == 0 ? "1" : "0")))
-            << text;
+        ExpectOnlyScriptMessagesNameASource(text);
+        EXPECT_NE(std::string::npos, text.find(DeviceClientLine(threading))) << text;
 
         shots.push_back(ReadWholeFile(DrawingDataFile("DemoDrawingScreenshot.png")));
         ASSERT_FALSE(shots.back().empty()) << threading << "\n" << text;

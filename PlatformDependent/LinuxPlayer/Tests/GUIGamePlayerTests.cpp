@@ -114,9 +114,7 @@ void RunWindowedGUIScene(const char* threading, std::string& before, std::string
     EXPECT_EQ(0, WaitForExit(pid)) << ReadText(log);
 
     const std::string text = ReadText(log);
-    EXPECT_NE(std::string::npos, text.find(std::string("GfxDevice: creating device client; threaded=") +
-                                           (std::strcmp(threading, "-force-gfx-mt") == 0 ? "1" : "0")))
-        << text;
+    EXPECT_NE(std::string::npos, text.find(DeviceClientLine(threading))) << text;
     EXPECT_NE(std::string::npos, text.find("DemoGUI quits from its button\n")) << text;
     // The toggle changed once, and only the drag moved the window.
     EXPECT_EQ(text.find("DemoGUI toggle is now"), text.rfind("DemoGUI toggle is now")) << text;

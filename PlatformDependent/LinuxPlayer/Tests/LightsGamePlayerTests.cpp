@@ -45,21 +45,12 @@ TEST(LightsGame, TheScriptsLightsLevelsSpriteGUITextureAndProbeWorkTheSameWithAn
     std::vector<std::string> shots;
     for (const char* threading : {"-force-gfx-mt", "-force-gfx-st"})
     {
-        const std::string home = GetTestHome() + "/home-lights" + (threading + std::strlen("-force-gfx"));
-        fs::create_directories(home);
-        const std::string log = home + "/Player.log";
         const std::string shotPath = root + "/Game/Contents/Resources/Data/DemoLightsScreenshot.png";
         fs::remove(shotPath);
-        setenv("HOME", home.c_str(), 1);
-        const int pid = StartProgram({root + "/Game/OrvikPlayer", "-logfile", log, "-screen-width", "640", "-screen-height", "480",
-                                      "-screen-fullscreen", "0", threading},
-                                     home + "/output.txt", root);
-        ASSERT_GT(pid, 0);
-        EXPECT_EQ(0, WaitForExit(pid, 60.0)) << ReadText(log);
-        const std::string text = ReadText(log);
-        EXPECT_NE(std::string::npos, text.find(std::string("GfxDevice: creating device client; threaded=") +
-                                               (std::strcmp(threading, "-force-gfx-mt") == 0 ? "1" : "0")))
-            << text;
+        const WindowedRun run = RunWindowedGame(root, "lights", threading);
+        const std::string& text = run.text;
+        EXPECT_EQ(0, run.status) << text;
+        EXPECT_NE(std::string::npos, text.find(DeviceClientLine(threading))) << text;
         for (const char* line : {
                  "DemoLightsScene point light (1.00, 0.85, 0.60, 1.00) intensity 1.60\n",
                  // The far light lights layer 9 only; the other point light every layer.
@@ -80,14 +71,10 @@ TEST(LightsGame, TheScriptsLightsLevelsSpriteGUITextureAndProbeWorkTheSameWithAn
         // Scheduled in Start, rendered at the end of the first frame.
         EXPECT_NE(std::string::npos, text.find("DemoLightsScene probe render finished by frame 2\n")) << text;
         EXPECT_EQ(std::string::npos, text.find("Exception")) << text;
-        // The only messages that name their source are the script's.
+        ExpectOnlyScriptMessagesNameASource(text);
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);)
         {
-            if (line.rfind("(Filename: ", 0) == 0)
-            {
-                EXPECT_NE(std::string::npos, line.find("ScriptBindings.cpp")) << line << "\n" << text;
-            }
             // No error of the engine's (the GL extension list names one).
             if (line.find("Extensions:") == std::string::npos)
             {

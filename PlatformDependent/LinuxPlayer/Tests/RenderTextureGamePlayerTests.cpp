@@ -59,21 +59,12 @@ TEST(RenderTextureGame, TheScriptsRenderTextureReachesTheScreenTheSameWithAndWit
     std::vector<std::string> shots;
     for (const char* threading : {"-force-gfx-mt", "-force-gfx-st"})
     {
-        const std::string home = GetTestHome() + "/home-rendertexture" + (threading + std::strlen("-force-gfx"));
-        fs::create_directories(home);
-        const std::string log = home + "/Player.log";
         const std::string shotPath = RenderTextureDataFile("DemoRenderTextureScreenshot.png");
         fs::remove(shotPath);
-        setenv("HOME", home.c_str(), 1);
-        const int pid = StartProgram({root + "/Game/OrvikPlayer", "-logfile", log, "-screen-width", "640", "-screen-height", "480",
-                                      "-screen-fullscreen", "0", threading},
-                                     home + "/output.txt", root);
-        ASSERT_GT(pid, 0);
-        EXPECT_EQ(0, WaitForExit(pid, 60.0)) << ReadText(log);
-        const std::string text = ReadText(log);
-        EXPECT_NE(std::string::npos, text.find(std::string("GfxDevice: creating device client; threaded=") +
-                                               (std::strcmp(threading, "-force-gfx-mt") == 0 ? "1" : "0")))
-            << text;
+        const WindowedRun run = RunWindowedGame(root, "rendertexture", threading);
+        const std::string& text = run.text;
+        EXPECT_EQ(0, run.status) << text;
+        EXPECT_NE(std::string::npos, text.find(DeviceClientLine(threading))) << text;
         EXPECT_NE(std::string::npos, text.find("DemoRenderTexture made a 256 x 192 render texture, the material Demo/Unlit Colour and 1 "
                                                "command buffer on Demo RT Main\n"))
             << text;
@@ -90,15 +81,7 @@ TEST(RenderTextureGame, TheScriptsRenderTextureReachesTheScreenTheSameWithAndWit
         EXPECT_NE(std::string::npos, text.find("DemoRenderTexture quits\n")) << text;
         EXPECT_EQ(std::string::npos, text.find("Exception")) << text;
         EXPECT_EQ(std::string::npos, text.find("Unsupported texture format")) << text;
-        // The only messages that name their source are the script's.
-        std::istringstream lines(text);
-        for (std::string line; std::getline(lines, line);)
-        {
-            if (line.rfind("(Filename: ", 0) == 0)
-            {
-                EXPECT_NE(std::string::npos, line.find("ScriptBindings.cpp")) << line << "\n" << text;
-            }
-        }
+        ExpectOnlyScriptMessagesNameASource(text);
 
         ScreenshotPixels shot;
         std::string error;

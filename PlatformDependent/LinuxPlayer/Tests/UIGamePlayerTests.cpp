@@ -53,14 +53,7 @@ std::string DataFile(const std::string& name)
 // are the script's).
 void ExpectSceneBuilt(const std::string& text)
 {
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-    {
-        if (line.rfind("(Filename: ", 0) == 0)
-        {
-            EXPECT_NE(std::string::npos, line.find("ScriptBindings.cpp")) << line << "\n" << text;
-        }
-    }
+    ExpectOnlyScriptMessagesNameASource(text);
     EXPECT_NE(std::string::npos,
               text.find("DemoUI built its elements (materials Default UI Material, Default Text Material, DemoUIClipped)\n"))
         << text;
@@ -104,9 +97,7 @@ TEST(UIGame, TheScenesScreenshotsBeforeAndAfterAResizeMatchTheirGoldensWithAndWi
         EXPECT_NE(std::string::npos, text.find("DemoUI overlay canvas is 640 x 480\n")) << text;
         EXPECT_NE(std::string::npos, text.find("DemoUI asked for the screenshot at 800 x 360\n")) << text;
         EXPECT_NE(std::string::npos, text.find("DemoUI quits after the resized screenshot\n")) << text;
-        EXPECT_NE(std::string::npos, text.find(std::string("GfxDevice: creating device client; threaded=") +
-                                               (std::strcmp(threading, "-force-gfx-mt") == 0 ? "1" : "0")))
-            << text;
+        EXPECT_NE(std::string::npos, text.find(DeviceClientLine(threading))) << text;
 
         before.push_back(ReadWholeFile(DataFile("DemoUIScreenshot.png")));
         after.push_back(ReadWholeFile(DataFile("DemoUIResized.png")));

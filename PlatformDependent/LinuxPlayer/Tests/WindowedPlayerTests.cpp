@@ -29,6 +29,7 @@
 
 #include "PlatformDependent/LinuxPlayer/Tests/DemoGameFolder.h"
 #include "PlatformDependent/LinuxPlayer/Tests/InProcessPlayer.h"
+#include "PlatformDependent/LinuxPlayer/Tests/PlayerChildHelpers.h"
 #include "PlatformDependent/LinuxPlayer/Tests/ScreenshotGolden.h"
 #include "PlatformDependent/Linux/Clipboard.h"
 #include "PlatformDependent/Linux/ContextGL.h"
@@ -750,9 +751,7 @@ TEST(WindowedPlayer, TheDemoScenesScreenshotMatchesTheGoldenWithAndWithoutARende
         const std::string text = ReadText(log);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << threading << "\n" << text;
         EXPECT_NE(std::string::npos, text.find("DemoDriver quits")) << text;
-        EXPECT_NE(std::string::npos, text.find(std::string("GfxDevice: creating device client; threaded=") +
-                                               (std::strcmp(threading, "-force-gfx-mt") == 0 ? "1" : "0")))
-            << text;
+        EXPECT_NE(std::string::npos, text.find(playerchild::DeviceClientLine(threading))) << text;
         // The render-object messages of the lit cube, once each.
         EXPECT_NE(std::string::npos, text.find("DemoRenderObjectLogger Demo Cube OnWillRenderObject\n")) << text;
         EXPECT_NE(std::string::npos, text.find("DemoRenderObjectLogger Demo Cube OnRenderObject\n")) << text;
