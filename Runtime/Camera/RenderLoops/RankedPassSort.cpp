@@ -195,10 +195,14 @@ struct KeyedObject
 bool SortObjectsByKey(const OrderParts& parts, const dynamic_array<SortObject>& objects, dynamic_array<UInt64>& objectKeys)
 {
     const size_t count = objects.size();
+    if (count == 0)
+        return true;
     SortField fields[kMaxSortFields];
     const int fieldCount = OrderFields(parts, fields);
-    dynamic_array<UInt64> values(kMemTempAlloc);
-    values.resize_uninitialized(count * kMaxSortFields);
+    // The fields are made again for the keys rather than kept: cheaper than
+    // writing and reading them back for every object.
+    UInt64 firstValues[kMaxSortFields];
+    FieldValues(parts, objects[0], firstValues);
     bool varies[kMaxSortFields] = {};
     for (size_t i = 0; i < count; ++i)
     {
@@ -206,10 +210,10 @@ bool SortObjectsByKey(const OrderParts& parts, const dynamic_array<SortObject>& 
         // Shaders and materials are ordered by their IDs: each ID must name one object.
         if ((o.shader != nullptr && o.shaderID == 0) || (o.material != nullptr && o.materialID == 0))
             return false;
-        UInt64* mine = values.data() + i * kMaxSortFields;
+        UInt64 mine[kMaxSortFields];
         FieldValues(parts, o, mine);
         for (int f = 0; f < fieldCount; ++f)
-            varies[f] = varies[f] || mine[f] != values[f];
+            varies[f] = varies[f] || mine[f] != firstValues[f];
     }
     int groupBits[3] = {};
     for (int f = 0; f < fieldCount; ++f)
@@ -222,7 +226,8 @@ bool SortObjectsByKey(const OrderParts& parts, const dynamic_array<SortObject>& 
     keyed.resize_uninitialized(count);
     for (size_t i = 0; i < count; ++i)
     {
-        const UInt64* mine = values.data() + i * kMaxSortFields;
+        UInt64 mine[kMaxSortFields];
+        FieldValues(parts, objects[i], mine);
         Key128 key;
         for (int f = 0; f < fieldCount; ++f)
             if (varies[f])
