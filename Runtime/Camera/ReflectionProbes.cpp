@@ -576,6 +576,21 @@ void GetReflectionSample(const BaseRenderer* renderer, const AABB& bounds, const
     GetReflectionProbes().GetSample(bounds, anchor, usage, *out);
 }
 
+FixedReflectionSamples::FixedReflectionSamples(const ReflectionSample& defaultSample) : off(defaultSample), unprobed(defaultSample)
+{
+    unprobed.blend = 1.0f;
+}
+
+const ReflectionSample* FindFixedReflectionSample(const BaseRenderer& renderer, const FixedReflectionSamples& fixed)
+{
+    if (renderer.GetReflectionProbeUsage() <= kReflectionProbeUsageOff)
+        return &fixed.off;
+    // As GetSample with no anchor and no cube: the default sample at full weight.
+    if (renderer.GetProbeAnchor().GetInstanceID() == 0 && GetReflectionProbes().GetCubeBounds().empty())
+        return &fixed.unprobed;
+    return nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Realtime updates.
 

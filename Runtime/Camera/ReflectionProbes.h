@@ -239,3 +239,18 @@ ReflectionProbes& GetReflectionProbes();
 // A renderer's reflection: the default sample for usage 0 or below, else the
 // manager's sample for its bounds, resolved anchor and usage.
 void GetReflectionSample(const BaseRenderer* renderer, const AABB& bounds, const ReflectionSample& defaultSample, ReflectionSample* out);
+
+// The samples a render loop hands out without a lookup, made from the default
+// sample when the loop starts.
+struct FixedReflectionSamples
+{
+    explicit FixedReflectionSamples(const ReflectionSample& defaultSample);
+    // For usage 0 or below: the default sample.
+    ReflectionSample off;
+    // For a renderer without an anchor while no probe has sample data: the
+    // default sample at full weight.
+    ReflectionSample unprobed;
+};
+// The sample GetReflectionSample gives the renderer when it is one of
+// `fixed`'s (checked per call: probes may come and go); else null.
+const ReflectionSample* FindFixedReflectionSample(const BaseRenderer& renderer, const FixedReflectionSamples& fixed);

@@ -210,8 +210,17 @@ ReflectionProbeCache::ReflectionProbeCache(BatchRenderer& b, RenderLoopStats& s)
     SetReflections(batch, last);
 }
 
+void ReflectionProbeCache::ApplyFixed(const ReflectionSample& sample)
+{
+    if (&sample == lastFixed)
+        return;
+    Apply(sample);
+    lastFixed = &sample;
+}
+
 void ReflectionProbeCache::Apply(const ReflectionSample& sample)
 {
+    lastFixed = nullptr;
     if (sample == last)
         return;
     last = sample;

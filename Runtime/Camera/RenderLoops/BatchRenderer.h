@@ -128,9 +128,15 @@ class ReflectionProbeCache
 public:
     ReflectionProbeCache(BatchRenderer& batch, RenderLoopStats& stats);
     void Apply(const ReflectionSample& sample);
+    // The same for a sample that keeps its address and values while the
+    // cache is in use (the loop's default sample): applied again right after
+    // itself, nothing is compared.
+    void ApplyFixed(const ReflectionSample& sample);
 
 private:
     ReflectionSample last;
+    // The fixed sample `last` was copied from, null after any other.
+    const ReflectionSample* lastFixed = nullptr;
     RenderLoopStats& stats;
     BatchRenderer& batch;
 };

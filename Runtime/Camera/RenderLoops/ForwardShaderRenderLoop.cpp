@@ -388,6 +388,7 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
     ReflectionProbeCache reflectionCache(batch, stats);
     LightmapSTCache lightmapSTCache(batch, stats);
     const ReflectionSample defaultSample = GetReflectionProbes().GetDefaultSample();
+    const FixedReflectionSamples fixedReflections(defaultSample);
 
     const RenderObjectData* records = objects->data();
     int lastQueue = context->queueBegin;
@@ -468,9 +469,14 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
             shCache.Apply(block.sh);
         else
             shCache.ApplyZero();
-        ReflectionSample reflection;
-        GetReflectionSample(&renderer, node.transformInfo.worldAABB, defaultSample, &reflection);
-        reflectionCache.Apply(reflection);
+        if (const ReflectionSample* fixedSample = FindFixedReflectionSample(renderer, fixedReflections))
+            reflectionCache.ApplyFixed(*fixedSample);
+        else
+        {
+            ReflectionSample reflection;
+            GetReflectionSample(&renderer, node.transformInfo.worldAABB, defaultSample, &reflection);
+            reflectionCache.Apply(reflection);
+        }
 
         if (lightMode == Kromel::kPassForwardAdd)
         {

@@ -182,59 +182,71 @@ struct Key128
     bool operator!=(const Key128& o) const { return hi != o.hi || lo != o.lo; }
 };
 
-struct KeyedObject
+// A key of up to 64 bits with Key128's interface.
+struct Key64
 {
-    Key128 key;
+    UInt64 lo = 0;
+    void Put(UInt64 value, int width) { lo = width == 64 ? value : (lo << width) | value; }
+    Key64 ShiftedRight(int bits) const
+    {
+        Key64 k;
+        k.lo = bits >= 64 ? 0 : lo >> bits;
+        return k;
+    }
+    bool operator<(const Key64& o) const { return lo < o.lo; }
+    bool operator!=(const Key64& o) const { return lo != o.lo; }
+};
+
+template <class Key> struct KeyedObject
+{
+    Key key;
     UInt32 index;
 };
 
-// Sorts the objects by one 128-bit key of the fields that differ among them
-// (then the object index) and writes each object's ranks and place; false,
-// with nothing written, when those fields need more than 128 bits or an
-// object ID could stand for two objects.
-bool SortObjectsByKey(const OrderParts& parts, const dynamic_array<SortObject>& objects, dynamic_array<UInt64>& objectKeys)
+// The objects' keys: each field that differs among them as its offset from
+// its lowest value in as few bits as hold the highest, then the object index.
+struct PackedFields
+{
+    int fieldCount = 0;
+    SortField fields[kMaxSortFields];
+    UInt64 lowest[kMaxSortFields];
+    int bits[kMaxSortFields];
+    int groupBits[3] = {};
+    int total = 0;
+};
+
+int BitWidth(UInt64 value)
+{
+    int width = 0;
+    while (value != 0)
+        ++width, value >>= 1;
+    return width;
+}
+
+// Sorts the objects by their packed keys and writes each object's ranks and place.
+template <class Key>
+void SortPackedKeys(const OrderParts& parts, const PackedFields& packed, const dynamic_array<SortObject>& objects,
+                    dynamic_array<UInt64>& objectKeys)
 {
     const size_t count = objects.size();
-    SortField fields[kMaxSortFields];
-    const int fieldCount = OrderFields(parts, fields);
-    dynamic_array<UInt64> values(kMemTempAlloc);
-    values.resize_uninitialized(count * kMaxSortFields);
-    bool varies[kMaxSortFields] = {};
-    for (size_t i = 0; i < count; ++i)
-    {
-        const SortObject& o = objects[i];
-        // Shaders and materials are ordered by their IDs: each ID must name one object.
-        if ((o.shader != nullptr && o.shaderID == 0) || (o.material != nullptr && o.materialID == 0))
-            return false;
-        UInt64* mine = values.data() + i * kMaxSortFields;
-        FieldValues(parts, o, mine);
-        for (int f = 0; f < fieldCount; ++f)
-            varies[f] = varies[f] || mine[f] != values[f];
-    }
-    int groupBits[3] = {};
-    for (int f = 0; f < fieldCount; ++f)
-        groupBits[fields[f].group] += varies[f] ? fields[f].width : 0;
-    const int total = groupBits[0] + groupBits[1] + groupBits[2] + 16;
-    if (total > 128)
-        return false;
-
-    dynamic_array<KeyedObject> keyed(kMemTempAlloc);
+    dynamic_array<KeyedObject<Key>> keyed(kMemTempAlloc);
     keyed.resize_uninitialized(count);
     for (size_t i = 0; i < count; ++i)
     {
-        const UInt64* mine = values.data() + i * kMaxSortFields;
-        Key128 key;
-        for (int f = 0; f < fieldCount; ++f)
-            if (varies[f])
-                key.Put(mine[f], fields[f].width);
+        UInt64 mine[kMaxSortFields];
+        FieldValues(parts, objects[i], mine);
+        Key key;
+        for (int f = 0; f < packed.fieldCount; ++f)
+            if (packed.bits[f] != 0)
+                key.Put(mine[f] - packed.lowest[f], packed.bits[f]);
         key.Put(i, 16);
         keyed[i].key = key;
         keyed[i].index = static_cast<UInt32>(i);
     }
-    std::sort(keyed.begin(), keyed.end(), [](const KeyedObject& a, const KeyedObject& b) { return a.key < b.key; });
+    std::sort(keyed.begin(), keyed.end(), [](const KeyedObject<Key>& a, const KeyedObject<Key>& b) { return a.key < b.key; });
 
     UInt64 beforeRank = 0, betweenRank = 0;
-    const int beforeShift = total - groupBits[0], betweenShift = beforeShift - groupBits[1];
+    const int beforeShift = packed.total - packed.groupBits[0], betweenShift = beforeShift - packed.groupBits[1];
     for (size_t r = 0; r < count; ++r)
     {
         if (r > 0)
@@ -246,6 +258,48 @@ bool SortObjectsByKey(const OrderParts& parts, const dynamic_array<SortObject>& 
         }
         objectKeys[keyed[r].index] = (beforeRank << 41) | (betweenRank << 24) | static_cast<UInt64>(r);
     }
+}
+
+// Sorts the objects by one key of the fields that differ among them (then
+// the object index), 64 bits wide when they fit, else 128, and writes each
+// object's ranks and place; false, with nothing written, when those fields
+// need more than 128 bits or an object ID could stand for two objects.
+bool SortObjectsByKey(const OrderParts& parts, const dynamic_array<SortObject>& objects, dynamic_array<UInt64>& objectKeys)
+{
+    const size_t count = objects.size();
+    if (count == 0)
+        return true;
+    PackedFields packed;
+    packed.fieldCount = OrderFields(parts, packed.fields);
+    UInt64 highest[kMaxSortFields];
+    FieldValues(parts, objects[0], packed.lowest);
+    std::memcpy(highest, packed.lowest, sizeof(highest));
+    for (size_t i = 0; i < count; ++i)
+    {
+        const SortObject& o = objects[i];
+        // Shaders and materials are ordered by their IDs: each ID must name one object.
+        if ((o.shader != nullptr && o.shaderID == 0) || (o.material != nullptr && o.materialID == 0))
+            return false;
+        UInt64 mine[kMaxSortFields];
+        FieldValues(parts, o, mine);
+        for (int f = 0; f < packed.fieldCount; ++f)
+        {
+            packed.lowest[f] = std::min(packed.lowest[f], mine[f]);
+            highest[f] = std::max(highest[f], mine[f]);
+        }
+    }
+    for (int f = 0; f < packed.fieldCount; ++f)
+    {
+        packed.bits[f] = BitWidth(highest[f] - packed.lowest[f]);
+        packed.groupBits[packed.fields[f].group] += packed.bits[f];
+    }
+    packed.total = packed.groupBits[0] + packed.groupBits[1] + packed.groupBits[2] + 16;
+    if (packed.total > 128)
+        return false;
+    if (packed.total <= 64)
+        SortPackedKeys<Key64>(parts, packed, objects, objectKeys);
+    else
+        SortPackedKeys<Key128>(parts, packed, objects, objectKeys);
     return true;
 }
 } // namespace

@@ -98,36 +98,43 @@ void AppendRecord(dynamic_array<RenderObjectData>& objects, const RenderObjectDa
     objects.push_back(record);
 }
 
-// A material's shader and its render queue without a replacement shader, for
-// the length of one BuildRenderObjects: nothing there can change a
-// material's shader, and many renderers share a few materials. Direct-mapped
-// by the material's address; a slot holds the last material that landed in it.
+// A material with its shader and its render queue without a replacement
+// shader, for the length of one BuildRenderObjects: nothing there can load,
+// destroy or change a material, and many renderers share a few materials.
+// Direct-mapped by the material's instance ID; a slot holds the last material
+// found through it (never a reference that named no material).
 class MaterialShaderCache
 {
 public:
     struct Entry
     {
-        const Material* material = nullptr;
+        int materialID = 0;
+        Material* material = nullptr;
         Shader* shader = nullptr;
         int shaderQueue = 2000;
     };
 
-    const Entry& Get(Material& material)
+    // The material `reference` names, with its shader and queue; null when it names none.
+    const Entry* Get(PPtr<Material> reference)
     {
-        Entry& entry = m_Entries[(reinterpret_cast<uintptr_t>(&material) >> 4) & (kSlotCount - 1)];
-        if (entry.material != &material)
-        {
-            entry.material = &material;
-            entry.shader = material.GetShader();
-            Kromel::IntShader* runtime = entry.shader != nullptr ? entry.shader->GetShader() : nullptr;
-            entry.shaderQueue = runtime == nullptr ? 2000 : runtime->GetRenderQueue();
-        }
-        return entry;
+        const int id = reference.GetInstanceID();
+        Entry& entry = m_Entries[(static_cast<UInt32>(id) * 0x9E3779B1u) >> (32 - kSlotBits)];
+        if (id != 0 && entry.materialID == id)
+            return &entry;
+        Material* material = reference;
+        if (material == nullptr)
+            return nullptr;
+        entry.materialID = id;
+        entry.material = material;
+        entry.shader = material->GetShader();
+        Kromel::IntShader* runtime = entry.shader != nullptr ? entry.shader->GetShader() : nullptr;
+        entry.shaderQueue = runtime == nullptr ? 2000 : runtime->GetRenderQueue();
+        return &entry;
     }
 
 private:
-    static const size_t kSlotCount = 32;
-    Entry m_Entries[kSlotCount];
+    static const int kSlotBits = 5;
+    Entry m_Entries[1 << kSlotBits];
 };
 } // namespace
 
@@ -152,12 +159,13 @@ void BuildRenderObjects(RenderLoop& loop, CullResults& results)
         const int staticBatchIndex = renderer->GetStaticBatchIndex();
         for (int i = 0; i < materialCount; ++i)
         {
-            Material* material = renderer->GetMaterial(i);
-            if (material == nullptr)
-                material = Material::GetDefault();
-            if (material == nullptr)
+            const MaterialShaderCache::Entry* found = shaders.Get(renderer->GetMaterial(i));
+            if (found == nullptr)
+                found = shaders.Get(PPtr<Material>(Material::GetDefault()));
+            if (found == nullptr)
                 continue;
-            const MaterialShaderCache::Entry& cached = shaders.Get(*material);
+            const MaterialShaderCache::Entry& cached = *found;
+            Material* material = cached.material;
             Shader* materialShader = cached.shader;
             int subShader = -1;
             if (replacement != nullptr)

@@ -263,3 +263,50 @@ TEST(BatchRenderer, ReflectionSamplesCompareFieldByFieldAsFloats)
     withNaN.hdr[1].x = nan;
     EXPECT_FALSE(withNaN == withNaN);
 }
+
+TEST(BatchRenderer, FixedReflectionSampleIsSkippedOnlyRightAfterItself)
+{
+    CameraTestScope scope;
+    RenderLoopStats stats;
+    BatchRenderer batch(stats);
+    ReflectionProbeCache cache(batch, stats);
+    const BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    ReflectionSample fixedSample, other, otherFixed;
+    fixedSample.hdr[0] = Vector4f(1, 2, 3, 4);
+    other.hdr[0] = Vector4f(5, 6, 7, 8);
+    otherFixed.hdr[0] = Vector4f(9, 10, 11, 12);
+    const ReflectionSample fixedCopy = fixedSample;
+
+    // Each step: the sample, whether it goes through ApplyFixed, the flushes
+    // counted so far and the HDR vector the device then holds.
+    struct Step
+    {
+        const ReflectionSample* sample;
+        bool fixed;
+        int flushes;
+        Vector4f hdr;
+    };
+    const Step steps[] = {
+        {&fixedSample, true, 1, fixedSample.hdr[0]},
+        {&fixedSample, true, 1, fixedSample.hdr[0]},
+        {&other, false, 2, other.hdr[0]},
+        {&fixedSample, true, 3, fixedSample.hdr[0]},
+        {&otherFixed, true, 4, otherFixed.hdr[0]},
+        {&fixedSample, true, 5, fixedSample.hdr[0]},
+        {&fixedCopy, false, 5, fixedSample.hdr[0]},
+        {&other, false, 6, other.hdr[0]},
+        {&fixedCopy, false, 7, fixedSample.hdr[0]},
+        {&fixedSample, true, 7, fixedSample.hdr[0]},
+    };
+    int at = 0;
+    for (const Step& step : steps)
+    {
+        if (step.fixed)
+            cache.ApplyFixed(*step.sample);
+        else
+            cache.Apply(*step.sample);
+        EXPECT_EQ(step.flushes, stats.reflectionFlushes) << "step " << at;
+        EXPECT_EQ(step.hdr, values.GetVectorParam(kShaderVecSpecCube0HDR)) << "step " << at;
+        ++at;
+    }
+}

@@ -35,8 +35,11 @@ struct RankedSortMaterials : LightTestScope
 // Records whose keys take few values each, so that every key decides some
 // pairs and ties go on to the next; a few distances are NaN or zeros of
 // either sign. With `fewKeys` only the shader, material, distance and object
-// index differ (the sort's packed-key path); else every key does.
-dynamic_array<RenderObjectData> RandomRecords(const RankedSortMaterials& scope, std::mt19937& random, size_t count, bool fewKeys)
+// index differ (keys of 64 bits); else every key does (128 bits). With
+// `wideKeys` the keys spread over their whole ranges, too wide for one key of
+// 128 bits.
+dynamic_array<RenderObjectData> RandomRecords(const RankedSortMaterials& scope, std::mt19937& random, size_t count, bool fewKeys,
+                                              bool wideKeys = false)
 {
     dynamic_array<RenderObjectData> objects(kMemTempAlloc);
     const float distances[] = {-1.0f, -4.0f, -9.0f, std::numeric_limits<float>::quiet_NaN(), -4.0f, 0.0f, -0.0f};
@@ -54,6 +57,19 @@ dynamic_array<RenderObjectData> RandomRecords(const RankedSortMaterials& scope, 
         o.distance = distances[random() % 7];
         o.sortPriority = static_cast<UInt16>(random() % 2);
         o.sourceMaterialIndex = static_cast<UInt16>(random() % 2);
+        if (wideKeys)
+        {
+            // Few values each still, so that ties go on to the next key.
+            const UInt32 spread[] = {0u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu};
+            o.globalLayeringData = spread[random() % 4];
+            o.lightmapIndices.staticIndex = static_cast<UInt16>(spread[random() % 4]);
+            o.lightmapIndices.dynamicIndex = static_cast<UInt16>(spread[random() % 4] >> 16);
+            o.staticBatchIndex = static_cast<int>(spread[random() % 4]);
+            o.sortPriority = static_cast<UInt16>(spread[random() % 4]);
+            o.sourceMaterialIndex = static_cast<UInt16>(spread[random() % 4] >> 8);
+            o.queueIndex = static_cast<SInt16>(random() % 2 == 0 ? -30000 : 30000);
+            o.distance = random() % 2 == 0 ? -3.0e38f : 2.5e-38f;
+        }
         if (fewKeys)
         {
             o.queueIndex = 2000;
@@ -107,11 +123,11 @@ void ExpectSameOrder(const dynamic_array<RenderObjectData>& objects, dynamic_arr
 TEST(RankedPassSort, GivesExactlyTheOrderOfEachSorter)
 {
     RankedSortMaterials scope;
-    for (int seed = 1; seed <= 16; ++seed)
+    for (int seed = 1; seed <= 20; ++seed)
     {
         std::mt19937 random(seed);
         const dynamic_array<RenderObjectData> objects =
-            RandomRecords(scope, random, seed < 4 ? static_cast<size_t>(seed) : 300, seed % 2 == 0);
+            RandomRecords(scope, random, seed < 4 ? static_cast<size_t>(seed) : 300, seed % 2 == 0 && seed <= 16, seed > 16);
         const dynamic_array<RenderPassData> passes = PassesOf(objects, random);
         ExpectSameOrder<ForwardShaderRenderLoop::RenderObjectSorter<true>>(objects, passes, kForwardOpaquePassOrder, seed);
         ExpectSameOrder<ForwardShaderRenderLoop::RenderObjectSorter<false>>(objects, passes, kForwardTransparentPassOrder, seed);

@@ -247,6 +247,56 @@ TEST_F(ReflectionProbeTest, AnAnchorNamesItsProbeOrMovesTheBox)
     EXPECT_EQ(1.0f, WeightOf(sample, Vector3f(100, 0, 0)));
 }
 
+TEST_F(ReflectionProbeTest, FixedSamplesStandInForTheLookupOnlyWhenItWouldGiveThem)
+{
+    Cubemap& sky = scope.objects.Make<Cubemap>(CLASS_Cubemap);
+    ReflectionProbes& manager = GetReflectionProbes();
+    manager.SetDefaultTexture(sky.GetInstanceID(), 0.5f);
+    manager.UpdateSampleData();
+    const FixedReflectionSamples fixed(manager.GetDefaultSample());
+    SceneTestRenderer& renderer = scope.objects.MakeRenderer(Vector3f(0, 0, 0), false, true);
+    Orvik::GameObject& anchorObject = scope.objects.MakeGameObject(true);
+    const AABB box(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    struct Case
+    {
+        const char* name;
+        bool probe;
+        bool anchor;
+        int usage;
+        const ReflectionSample* expected;
+    };
+    // A probe far off the renderer: the lookup still gives the default, but only by looking.
+    const Case cases[] = {
+        {"off", false, false, 0, &fixed.off},
+        {"off with an anchor", false, true, -1, &fixed.off},
+        {"no probe", false, false, 1, &fixed.unprobed},
+        {"no probe, an anchor", false, true, 1, nullptr},
+        {"off with a probe", true, true, 0, &fixed.off},
+        {"a probe", true, false, 2, nullptr},
+    };
+    bool probeMade = false;
+    for (const Case& c : cases)
+    {
+        if (c.probe && !probeMade)
+        {
+            MakeProbe(Vector3f(50, 0, 0), Vector3f(2, 2, 2));
+            manager.UpdateSampleData();
+            probeMade = true;
+        }
+        renderer.SetProbeAnchor(c.anchor ? PPtr<Transform>(anchorObject.QueryComponent<Transform>()) : PPtr<Transform>());
+        renderer.SetReflectionProbeUsage(c.usage);
+        const ReflectionSample* found = FindFixedReflectionSample(renderer, fixed);
+        EXPECT_EQ(c.expected, found) << c.name;
+        if (found == nullptr)
+            continue;
+        ReflectionSample looked;
+        GetReflectionSample(&renderer, box, manager.GetDefaultSample(), &looked);
+        EXPECT_TRUE(looked == *found) << c.name;
+    }
+    EXPECT_EQ(1.0f, fixed.unprobed.blend);
+    EXPECT_EQ(0.0f, fixed.off.blend);
+}
+
 TEST_F(ReflectionProbeTest, ClosestProbesForScripts)
 {
     ReflectionProbe& a = MakeProbe(Vector3f(-1.125f, 0, 0), Vector3f(1.75f, 20, 20));

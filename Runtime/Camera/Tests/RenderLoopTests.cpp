@@ -133,6 +133,7 @@ TEST(RenderLoop, RecordsTakeEachMaterialsOwnShaderAndQueueAmongManyMaterials)
         ASSERT_EQ(owners.size(), loop.opaqueObjects.size());
         for (const RenderObjectData& record : loop.opaqueObjects)
         {
+            EXPECT_EQ(static_cast<Material*>(record.visibleNode->renderer->GetMaterial(0)), record.material) << frame;
             EXPECT_EQ(record.material->GetShader(), record.shader) << frame;
             EXPECT_EQ(record.shader == otherShader ? 2450 : 2000, record.queueIndex) << frame;
         }
