@@ -106,29 +106,28 @@ enum
 struct SortField
 {
     int group; // 0 before the first-pass bit, 1 up to the pass index, 2 after it
-    int width;
 };
 
 int OrderFields(const OrderParts& parts, SortField* fields)
 {
     int n = 0;
-    fields[n++] = {0, 32};
-    fields[n++] = {0, 16};
+    fields[n++] = {0};
+    fields[n++] = {0};
     if (parts.transparent)
     {
-        fields[n++] = {0, 32};
-        fields[n++] = {0, 16};
-        fields[n++] = {0, 16};
+        fields[n++] = {0};
+        fields[n++] = {0};
+        fields[n++] = {0};
     }
-    fields[n++] = {1, parts.vertexLit ? 16 : 32};
-    fields[n++] = {1, 32};
+    fields[n++] = {1};
+    fields[n++] = {1};
     if (!parts.vertexLit)
-        fields[n++] = {1, 32};
-    fields[n++] = {1, 32};
+        fields[n++] = {1};
+    fields[n++] = {1};
     if (!parts.transparent)
     {
-        fields[n++] = {2, 32};
-        fields[n++] = {2, 16};
+        fields[n++] = {2};
+        fields[n++] = {2};
     }
     return n;
 }
