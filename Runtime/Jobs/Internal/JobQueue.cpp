@@ -596,7 +596,20 @@ void JobQueue::Wake(uint32_t count)
     int sleepers = m_Sleepers.load(std::memory_order_relaxed);
     if (sleepers <= 0)
         return;
-    wanted -= m_Searching.load(std::memory_order_relaxed);
+    int searching = m_Searching.load(std::memory_order_relaxed);
+    if (searching > 0)
+    {
+        // Work is left to a searching worker only if that worker is sure to
+        // see it: the last searcher to stop looks for work left behind after
+        // a full barrier (StopSearching), and this side needs one too between
+        // publishing the work and reading the count, or the read may come
+        // before the work is visible and both sides miss each other (no
+        // sleeper woken, the work left until the next schedule).
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        searching = m_Searching.load(std::memory_order_relaxed);
+        sleepers = m_Sleepers.load(std::memory_order_relaxed);
+    }
+    wanted -= searching;
     while (wanted > 0 && sleepers > 0)
     {
         int n = std::min(wanted, sleepers);
@@ -981,7 +994,16 @@ void* JobQueue::WorkLoop(void* argument)
         else
             std::atomic_thread_fence(std::memory_order_seq_cst);
         if (queue->HasWork() && queue->CancelSleep())
+        {
+            // Searching again, not just awake: schedulers may have left this
+            // work to the searchers (Wake), and the last of them to stop
+            // looks for more (StopSearching). A worker that took the work
+            // uncounted would end that chain, and a later group of the same
+            // burst would wait for the next schedule.
+            searching = true;
+            queue->m_Searching.fetch_add(1, std::memory_order_seq_cst);
             continue;
+        }
         queue->m_Semaphore.WaitForSignal();
         searching = true;
         queue->m_Searching.fetch_add(1, std::memory_order_seq_cst);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -406,6 +407,28 @@ void HoldWorker(void* userData)
         std::this_thread::yield();
 }
 
+// Waits until each held job has started, for at most ten seconds; false when
+// one never did (its worker was never woken), after opening them all so that
+// the test can end.
+bool AllHeldJobsStart(std::vector<HeldJob>& held)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (HeldJob& h : held)
+    {
+        while (!h.started.load())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                for (HeldJob& open : held)
+                    open.open.store(true);
+                return false;
+            }
+            std::this_thread::yield();
+        }
+    }
+    return true;
+}
+
 void ExpectInOrder(const RunOrder& log, int count)
 {
     ASSERT_EQ(static_cast<int>(log.order.size()), count);
@@ -593,6 +616,34 @@ TEST(JobQueueOrder, GroupsOfEndedThreadsAllRunInEachThreadsOrder)
         CompleteFenceInternal(fence);
 }
 
+TEST(JobQueueWake, EveryWorkerStartsWhenABurstMeetsWorkersEndingTheirSearch)
+{
+    // As many jobs as workers, each holding its worker until all have
+    // started, scheduled in a burst just as the workers of the round before
+    // stop searching for work (the pause sweeps that moment). A worker that
+    // finds work while going to sleep must carry on the wake-ups the burst
+    // left to the searching workers; if it does not, a sleeping worker's job
+    // waits for the next schedule, which here never comes.
+    JobSystemScope scope(3);
+    for (int round = 0; round < 600; ++round)
+    {
+        std::vector<HeldJob> held(3);
+        std::vector<JobFence> fences(3);
+        for (int i = 0; i < 3; ++i)
+            ScheduleJobInternal(fences[i], HoldWorker, &held[i], kJobPriorityHigh);
+        ASSERT_TRUE(AllHeldJobsStart(held)) << "round " << round << ": a worker was never woken for its held job";
+        for (HeldJob& h : held)
+            h.open.store(true);
+        for (JobFence& fence : fences)
+            CompleteFenceInternal(fence);
+        const auto pause = std::chrono::microseconds(round % 60);
+        const auto until = std::chrono::steady_clock::now() + pause;
+        while (std::chrono::steady_clock::now() < until)
+        {
+        }
+    }
+}
+
 TEST(JobQueueWaiter, GroupsWorkersTookTogetherRunOnceWhileTheWaiterClaimsThemBackwards)
 {
     // Held workers, then a long ring: once let go, each takes several groups
@@ -606,11 +657,7 @@ TEST(JobQueueWaiter, GroupsWorkersTookTogetherRunOnceWhileTheWaiterClaimsThemBac
         std::vector<JobFence> blockers(3);
         for (int i = 0; i < 3; ++i)
             ScheduleJobInternal(blockers[i], HoldWorker, &held[i], kJobPriorityHigh);
-        for (HeldJob& h : held)
-        {
-            while (!h.started.load())
-                std::this_thread::yield();
-        }
+        ASSERT_TRUE(AllHeldJobsStart(held)) << "round " << round << ": a worker was never woken for its held job";
         std::vector<std::atomic<int>> runs(kGroups);
         std::vector<JobFence> fences(kGroups);
         for (int i = 0; i < kGroups; ++i)
