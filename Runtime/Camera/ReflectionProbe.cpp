@@ -42,10 +42,14 @@ ReflectionProbe::ReflectionProbe(MemLabelId label, ObjectCreationMode mode) : Be
     Reset();
 }
 
-ReflectionProbe::~ReflectionProbe()
+ReflectionProbe::~ReflectionProbe() {}
+
+void ReflectionProbe::MainThreadCleanup()
 {
     // Destroyed without being disabled first (unloading): no job or list
-    // entry may keep the pointer.
+    // entry may keep the pointer. Here and not in the destructor, which may
+    // run on the batch-deletion thread while the main thread uses the
+    // probe list, the renderer pool and the textures.
     if (gReflectionProbes != nullptr)
         gReflectionProbes->RemoveProbe(this);
     // The pooled renderer outlives the probe; its own texture does not.
@@ -53,6 +57,7 @@ ReflectionProbe::~ReflectionProbe()
         m_CachedRenderer->SetFree(true);
     m_CachedRenderer = nullptr;
     DestroyRealtimeTexture();
+    Behaviour::MainThreadCleanup();
 }
 
 void ReflectionProbe::Reset()

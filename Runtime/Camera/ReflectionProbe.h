@@ -50,6 +50,7 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void AddToManager() override;
     void RemoveFromManager() override;
+    void MainThreadCleanup() override;
 
     int GetType() const { return m_Type; }
     void SetType(int type) { m_Type = type; }

@@ -174,6 +174,21 @@ TEST_F(ReflectionProbeTest, RenderersGetTheirProbesAndWeights)
     }
 }
 
+// A destroyed probe's destructor may run on the batch-deletion thread while
+// the main thread walks and grows the probe list: the probe leaves the list
+// in the main-thread part of its destruction.
+TEST_F(ReflectionProbeTest, AProbeLeavesTheListInTheMainThreadCleanup)
+{
+    ReflectionProbe& kept = MakeProbe(Vector3f(0, 0, 0), Vector3f(2, 2, 2));
+    ReflectionProbe& destroyed = MakeProbe(Vector3f(5, 0, 0), Vector3f(2, 2, 2));
+    const std::vector<ReflectionProbe*>& probes = gReflectionProbes->GetProbes();
+    ASSERT_EQ(2u, probes.size());
+    destroyed.MainThreadCleanup();
+    ASSERT_EQ(1u, probes.size());
+    EXPECT_EQ(&kept, probes[0]);
+    EXPECT_FALSE(gReflectionProbes->IsActiveProbe(&destroyed));
+}
+
 TEST_F(ReflectionProbeTest, NoProbeGivesTheDefaultReflectionAtFullWeight)
 {
     Cubemap& sky = scope.objects.Make<Cubemap>(CLASS_Cubemap);
