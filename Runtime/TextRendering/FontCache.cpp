@@ -54,44 +54,31 @@ TextureColorSpace UploadColorSpace(const Texture2D& texture)
 {
     return Kromel::GetShaderColorSpace() == kLinearColorSpace ? texture.GetStoredColorSpace() : kTexColorSpaceLinear;
 }
+// rows rows of n bytes, kBlock <= n <= 2 * kBlock, each as two overlapping
+// blocks of kBlock bytes (one load and one store each).
+template <size_t kBlock> void CopyRowsAsTwoBlocks(UInt8* dst, size_t stride, const UInt8* src, size_t n, size_t rows)
+{
+    for (size_t r = 0; r < rows; ++r, dst += stride, src += n)
+    {
+        UInt8 head[kBlock], tail[kBlock];
+        std::memcpy(head, src, kBlock);
+        std::memcpy(tail, src + n - kBlock, kBlock);
+        std::memcpy(dst, head, kBlock);
+        std::memcpy(dst + n - kBlock, tail, kBlock);
+    }
+}
+
 // rows rows of n bytes from src (n apart) to dst (stride apart). Glyph rows
 // are short: up to 32 bytes each is moved by two overlapping loads and
 // stores instead of a call, the width's case chosen once per glyph.
 void CopyGlyphRows(UInt8* dst, size_t stride, const UInt8* src, size_t n, size_t rows)
 {
     if (n >= 16 && n <= 32)
-    {
-        for (size_t r = 0; r < rows; ++r, dst += stride, src += n)
-        {
-            UInt8 head[16], tail[16];
-            std::memcpy(head, src, 16);
-            std::memcpy(tail, src + n - 16, 16);
-            std::memcpy(dst, head, 16);
-            std::memcpy(dst + n - 16, tail, 16);
-        }
-    }
+        CopyRowsAsTwoBlocks<16>(dst, stride, src, n, rows);
     else if (n >= 8 && n < 16)
-    {
-        for (size_t r = 0; r < rows; ++r, dst += stride, src += n)
-        {
-            uint64_t head, tail;
-            std::memcpy(&head, src, 8);
-            std::memcpy(&tail, src + n - 8, 8);
-            std::memcpy(dst, &head, 8);
-            std::memcpy(dst + n - 8, &tail, 8);
-        }
-    }
+        CopyRowsAsTwoBlocks<8>(dst, stride, src, n, rows);
     else if (n >= 4 && n < 8)
-    {
-        for (size_t r = 0; r < rows; ++r, dst += stride, src += n)
-        {
-            uint32_t head, tail;
-            std::memcpy(&head, src, 4);
-            std::memcpy(&tail, src + n - 4, 4);
-            std::memcpy(dst, &head, 4);
-            std::memcpy(dst + n - 4, &tail, 4);
-        }
-    }
+        CopyRowsAsTwoBlocks<4>(dst, stride, src, n, rows);
     else if (n < 4)
     {
         for (size_t r = 0; r < rows; ++r, dst += stride, src += n)
