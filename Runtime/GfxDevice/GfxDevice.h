@@ -93,6 +93,10 @@ public:
     bool IsInsideFrame() const { return m_InsideFrame; }
     bool IsRecording() const { return m_IsRecording; }
     bool IsThreadable() const { return m_IsThreadable; }
+    // Whether a render thread runs this device's calls later: only then must
+    // memory handed to a call stay alive after it returns (shared mesh and
+    // texture data is released through the device, after the calls that read it).
+    bool HasRenderThread() const { return m_HasRenderThread; }
     bool GetInvertProjectionMatrix() const { return m_InvertProjectionMatrix; }
     bool UsesOpenGLTextureCoords() const { return m_UsesOpenGLTextureCoords; }
     bool UsesHalfTexelOffset() const { return m_UsesHalfTexelOffset; }
@@ -137,6 +141,7 @@ protected:
     bool m_InsideFrame = false;
     bool m_IsRecording = false;
     bool m_IsThreadable = false;
+    bool m_HasRenderThread = false;
     void* m_ActiveRenderTexture = nullptr;
     CubemapFace m_CurrentCubemapFace = kCubeFaceUnknown;
     IndexBuffer* m_CustomIndexBuffer = nullptr;

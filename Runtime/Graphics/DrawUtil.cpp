@@ -317,8 +317,9 @@ bool DrawDynamicBatch(const BatchInstanceData* instances, const BatchCandidate* 
         device.DynamicBatchMesh(instances[i].xform, data, c.submesh->firstVertex, c.submesh->vertexCount, c.indices, c.submesh->indexCount,
                                 flags);
         // A render thread reads the vertices and indices later: the shared
-        // data stays alive until it has.
-        device.ReleaseSharedMeshData(c.mesh->AcquireSharedMeshData());
+        // data stays alive until it has. Without one they are read already.
+        if (device.HasRenderThread())
+            device.ReleaseSharedMeshData(c.mesh->AcquireSharedMeshData());
     }
     device.EndDynamicBatching(kTransformNoScale);
     return true;

@@ -2,11 +2,17 @@
 // the recording device with a working dynamic buffer.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/DynamicBatching.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -50,9 +56,8 @@ struct BatchingScope
 
 // A fan of `vertexCount` vertices in one submesh, with position, normal and
 // texture coordinates 0 of `uvDimension` components.
-Mesh& MakeFan(TestScene& scene, uint32_t vertexCount, int uvDimension = 2)
+Mesh& FillFan(Mesh& mesh, uint32_t vertexCount, int uvDimension = 2)
 {
-    Mesh& mesh = scene.Produce<Mesh>(CLASS_Mesh);
     std::vector<Vector3f> positions(vertexCount), normals(vertexCount, Vector3f(0, 0, 1));
     std::vector<float> uvs(size_t(vertexCount) * uvDimension, 0.5f);
     for (uint32_t v = 0; v < vertexCount; ++v)
@@ -66,6 +71,47 @@ Mesh& MakeFan(TestScene& scene, uint32_t vertexCount, int uvDimension = 2)
     mesh.SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0, kPrimitiveTriangles);
     mesh.AwakeFromLoad(kAwakeCreatedFromCode);
     return mesh;
+}
+
+Mesh& MakeFan(TestScene& scene, uint32_t vertexCount, int uvDimension = 2)
+{
+    return FillFan(scene.Produce<Mesh>(CLASS_Mesh), vertexCount, uvDimension);
+}
+
+// The real device under a render thread: it holds the render thread at the
+// start of each dynamic batch until the main thread lets it go (the client
+// may hand the batch over before the main thread has gone on), and keeps the
+// indices each batched mesh brings.
+class HeldBatchingDevice : public BatchingDevice
+{
+public:
+    void BeginDynamicBatching(const ChannelAssigns& shaderChannels, uint32_t channelsInVBO, uint32_t stride, VertexDeclaration* vertexDecl,
+                              size_t maxVertices, size_t maxIndices, GfxPrimitiveType topology) override
+    {
+        for (int waited = 0; !released.load() && waited < 10000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        BatchingDevice::BeginDynamicBatching(shaderChannels, channelsInVBO, stride, vertexDecl, maxVertices, maxIndices, topology);
+    }
+    void DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, uint32_t firstVertex, uint32_t vertexCount,
+                          const uint16_t* indices, uint32_t indexCount, uint32_t transformFlags) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            batchedIndices.emplace_back(indices, indices + indexCount);
+        }
+        BatchingDevice::DynamicBatchMesh(matrix, vertices, firstVertex, vertexCount, indices, indexCount, transformFlags);
+    }
+    std::atomic<bool> released{false};
+    std::mutex mutex;
+    std::vector<std::vector<uint16_t>> batchedIndices;
+};
+
+HeldBatchingDevice* s_HeldBatchingDevice = nullptr;
+
+GfxDevice* MakeHeldBatchingDevice()
+{
+    s_HeldBatchingDevice = ORVIK_NEW(HeldBatchingDevice, kMemGfxDevice)();
+    return s_HeldBatchingDevice;
 }
 
 ChannelAssigns PositionNormalUV()
@@ -230,5 +276,51 @@ TEST_F(RenderMultipleMeshesTest, AMeshWhoseIndicesPassItsVerticesLoadsEmptyAndIs
     r.SetSharedMesh(PPtr<Mesh>(loaded[0]));
     r.Render(0, PositionNormalUV());
     EXPECT_EQ(batching.device.CountCalls("DrawBuffers"), 0);
+}
+
+// The render thread reads a batched mesh's indices and vertices after the
+// draw call has returned: editing and destroying the mesh right after it
+// must not change or free what the render thread reads.
+TEST_F(RenderMultipleMeshesTest, TheRenderThreadBatchesTheDataOfTheDrawEvenAfterTheMeshIsEditedAndDestroyed)
+{
+    KeepGfxDevices keep;
+    SetOpenGLGfxDeviceFactory(MakeHeldBatchingDevice);
+    GfxDevice* client = nullptr;
+    {
+        LogCapture console(LogCapture::kConsole);
+        client = CreateClientGfxDevice(kGfxRendererOpenGL, kGfxCreateThreaded);
+    }
+    ASSERT_NE(nullptr, client);
+    SetGfxDevice(client);
+
+    Mesh* doomed = ProduceObject<Mesh>();
+    FillFan(*doomed, 4);
+    Mesh& kept = MakeFan(scene, 3);
+    // The uploads' hold on the data ends first.
+    s_HeldBatchingDevice->released = true;
+    client->FinishRendering();
+    s_HeldBatchingDevice->released = false;
+    Draw({doomed, &kept});
+    // The batch reaches the render thread later: the mesh changes and goes now.
+    const uint16_t reversed[6] = {3, 2, 0, 2, 1, 0};
+    doomed->SetIndices(reversed, 6, 0, kPrimitiveTriangles);
+    DestroySingleObject(doomed);
+    s_HeldBatchingDevice->released = true;
+    client->FinishRendering();
+
+    ASSERT_EQ(s_HeldBatchingDevice->batchedIndices.size(), 2u);
+    EXPECT_EQ(s_HeldBatchingDevice->batchedIndices[0], (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(s_HeldBatchingDevice->batchedIndices[1], (std::vector<uint16_t>{0, 1, 2}));
+
+    std::vector<Object*> meshes;
+    Object::FindObjectsOfType(CLASS_Mesh, &meshes, false);
+    for (Object* mesh : meshes)
+        static_cast<Mesh*>(mesh)->UnloadFromGfxDevice();
+    if (MeshVertexFormatManager* formats = GetMeshVertexFormatManagerPtr())
+        formats->ReleaseAll();
+    ORVIK_DELETE(client, kMemGfxDevice);
+    SetOpenGLGfxDeviceFactory(nullptr);
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+    s_HeldBatchingDevice = nullptr;
 }
 } // namespace

@@ -66,6 +66,7 @@ GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, uint32_t flags)
 GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t ringSize)
     : m_Threaded(threaded), m_Serialize(threaded), m_CommandQueue(&m_LiveStream), m_SubmitThreshold(ringSize / 4)
 {
+    m_HasRenderThread = threaded;
     if (threaded)
         m_LiveStream.Create(ThreadedStreamBuffer::kModeThreaded, ringSize);
     m_DisplayListStack[1].stream->Create(ThreadedStreamBuffer::kModeGrowable, 0);
