@@ -19,6 +19,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
+#include "Testing/MeshDeviceTestSupport.h"
 #include "Testing/NearEquality.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/TransferTestSupport.h"
@@ -74,12 +75,7 @@ struct RecordingScope
     ~RecordingScope()
     {
         // Meshes leave this device before the previous one is back.
-        std::vector<Object*> meshes;
-        Object::FindObjectsOfType(CLASS_Mesh, &meshes, false);
-        for (Object* mesh : meshes)
-            static_cast<Mesh*>(mesh)->UnloadFromGfxDevice();
-        if (MeshVertexFormatManager* formats = GetMeshVertexFormatManagerPtr())
-            formats->ReleaseAll();
+        UnloadAllMeshesFromGfxDevice();
     }
     KeepGfxDevices keep;
     DrawRecordingDevice device;

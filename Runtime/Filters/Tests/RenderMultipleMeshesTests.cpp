@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
+#include "Testing/MeshDeviceTestSupport.h"
 #include "Testing/TransferTestSupport.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/TransformTestSupport.h"
@@ -42,12 +43,7 @@ struct BatchingScope
     ~BatchingScope()
     {
         // Meshes leave this device before the previous one is back.
-        std::vector<Object*> meshes;
-        Object::FindObjectsOfType(CLASS_Mesh, &meshes, false);
-        for (Object* mesh : meshes)
-            static_cast<Mesh*>(mesh)->UnloadFromGfxDevice();
-        if (MeshVertexFormatManager* formats = GetMeshVertexFormatManagerPtr())
-            formats->ReleaseAll();
+        UnloadAllMeshesFromGfxDevice();
     }
     const GfxDeviceStats::DrawStats& Stats() const { return device.GetFrameStats().GetDrawStats(); }
     KeepGfxDevices keep;
@@ -312,12 +308,7 @@ TEST_F(RenderMultipleMeshesTest, TheRenderThreadBatchesTheDataOfTheDrawEvenAfter
     EXPECT_EQ(s_HeldBatchingDevice->batchedIndices[0], (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
     EXPECT_EQ(s_HeldBatchingDevice->batchedIndices[1], (std::vector<uint16_t>{0, 1, 2}));
 
-    std::vector<Object*> meshes;
-    Object::FindObjectsOfType(CLASS_Mesh, &meshes, false);
-    for (Object* mesh : meshes)
-        static_cast<Mesh*>(mesh)->UnloadFromGfxDevice();
-    if (MeshVertexFormatManager* formats = GetMeshVertexFormatManagerPtr())
-        formats->ReleaseAll();
+    UnloadAllMeshesFromGfxDevice();
     ORVIK_DELETE(client, kMemGfxDevice);
     SetOpenGLGfxDeviceFactory(nullptr);
     SetGfxThreadingMode(kGfxThreadingModeDirect);

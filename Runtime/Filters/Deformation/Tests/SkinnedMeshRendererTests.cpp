@@ -24,6 +24,7 @@
 #include "Runtime/Utilities/CRC.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
+#include "Testing/MeshDeviceTestSupport.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/TransferTestSupport.h"
 #include "Testing/TransformTestSupport.h"
@@ -113,12 +114,7 @@ protected:
     }
     void TearDown() override
     {
-        std::vector<Object*> meshes;
-        Object::FindObjectsOfType(CLASS_Mesh, &meshes, false);
-        for (Object* mesh : meshes)
-            static_cast<Mesh*>(mesh)->UnloadFromGfxDevice();
-        if (MeshVertexFormatManager* formats = GetMeshVertexFormatManagerPtr())
-            formats->ReleaseAll();
+        UnloadAllMeshesFromGfxDevice();
         gGraphicsCaps.hasGPUSkinning = false;
         SkinnedMeshRenderer::SetGPUSkinningSetting(false);
         SetIPhysics(nullptr);
