@@ -4,6 +4,7 @@
 // subsystem is not built yet: only what the device reads is here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 
@@ -126,6 +127,22 @@ public:
     }
     const TextureProperty* FindTextureProperty(int name) const { return Find(m_Textures, name); }
     const ComputeBufferID* FindComputeBuffer(int name) const { return Find(m_Buffers, name); }
+
+    // One kind of value as stored: count names in ascending order and the
+    // values beside them (valid until the sheet gains or loses a name).
+    template <class T> struct SortedValues
+    {
+        const int* names;
+        const T* values;
+        size_t count;
+    };
+    SortedValues<float> GetSortedFloats() const { return {m_Floats.names.data(), m_Floats.values.data(), m_Floats.names.size()}; }
+    // The vectors' storage pointers.
+    SortedValues<Vector4f*> GetSortedVectors() const { return {m_Vectors.names.data(), m_Vectors.values.data(), m_Vectors.names.size()}; }
+    SortedValues<Matrix4x4f> GetSortedMatrices() const
+    {
+        return {m_Matrices.names.data(), m_Matrices.values.data(), m_Matrices.names.size()};
+    }
 
     size_t GetFloatCount() const { return m_Floats.names.size(); }
     // The values by position, in name order (0 to the count above).
