@@ -294,9 +294,9 @@ template <class Entry> __attribute__((noinline)) void WriteLookedUpEntry(const E
 
 // Writes the entries of slots (one kind, ascending names) whose values the
 // sheet may hold. The slots' names and the sheet's names of that kind are
-// walked together: the next sheet name is usually the one wanted, else a
-// binary search from there finds it (or where it would be). A name the walk
-// does not find takes the full lookup, so the walk only ever saves time.
+// walked together: the sheet name after the last one found is usually the
+// one wanted, else the sheet's keyed lookup tells where it is (and the walk
+// goes on from there). A name not in the sheet takes the full lookup.
 template <class Entry, bool kPatches, class Slot> void WriteSheetEntries(const Slot* slot, const Slot* end, const EntryTarget& target)
 {
     const auto sorted = Entry::Sorted(*target.props);
@@ -307,12 +307,13 @@ template <class Entry, bool kPatches, class Slot> void WriteSheetEntries(const S
         const int name = slot->m_Name;
         if (next >= sorted.count || sorted.names[next] != name)
         {
-            next = static_cast<size_t>(std::lower_bound(sorted.names + next, sorted.names + sorted.count, name) - sorted.names);
-            if (next >= sorted.count || sorted.names[next] != name)
+            const size_t found = sorted.Find(name);
+            if (found >= sorted.count)
             {
                 WriteLookedUpEntry<Entry>(target, name, slot->m_Offset);
                 continue;
             }
+            next = found;
         }
         const typename Entry::Value& value = Entry::At(sorted, next);
         uint8_t* at = Entry::Write(buffer + slot->m_Offset, value);
