@@ -22,7 +22,7 @@ void PropertyNamesSet::Add(int name, uint32_t bytes)
 
 GpuProgramParameters::GpuProgramParameters()
     : m_ValueParams(kMemDynamicArray), m_NamedParams(kMemDynamicArray), m_TextureParams(kMemDynamicArray), m_BufferParams(kMemDynamicArray),
-      m_ValuesSize(0), m_Status(kStatusEmpty)
+      m_Slots(kMemDynamicArray), m_SlotRangeEnds(), m_ValueBytes(0), m_ValuesSize(0), m_Status(kStatusEmpty)
 {
 }
 
@@ -141,6 +141,13 @@ bool GpuProgramParameters::AddTextureParam(const TextureParameter& param)
     return true;
 }
 
+int GpuProgramParameters::GetSlotRange(const ValueParameter& param)
+{
+    const int kind = param.m_IsMatrix || param.m_ArraySize > 1 ? kSheetMatrices : param.m_ColCount == 1 ? kSheetFloats : kSheetVectors;
+    // Built-in names (and no name) are never a sheet's.
+    return Kromel::IsBuiltinPropertyName(param.m_Name) ? kind + 1 : kind;
+}
+
 void GpuProgramParameters::MakeReady()
 {
     if (m_Status == kStatusDirty)
@@ -156,6 +163,23 @@ void GpuProgramParameters::MakeReady()
         }
         std::stable_sort(m_NamedParams.begin(), m_NamedParams.end(),
                          [](const NameToValueIndex& a, const NameToValueIndex& b) { return a.m_Name < b.m_Name; });
+
+        // Entry offsets follow name order; the slots are grouped by range,
+        // each range keeping name order.
+        m_Slots.clear();
+        uint32_t offset = 0;
+        for (int range = 0; range < kSlotRangeCount; ++range)
+        {
+            offset = 0;
+            for (const ValueParameter& param : m_ValueParams)
+            {
+                if (GetSlotRange(param) == range)
+                    m_Slots.push_back(ValueSlot{param.m_Name, offset});
+                offset += static_cast<uint32_t>(GetValueEntrySize(param));
+            }
+            m_SlotRangeEnds[range] = static_cast<uint32_t>(m_Slots.size());
+        }
+        m_ValueBytes = offset;
     }
     m_Status = kStatusReady;
 }
@@ -187,59 +211,158 @@ const GpuProgramParameters::TextureParameter* GpuProgramParameters::FindTextureP
     return nullptr;
 }
 
+namespace
+{
+// How each kind of value is found and written into its entry.
+struct VectorEntry
+{
+    using Value = Vector4f;
+    static const GfxPatchInfo::PatchType kPatchType = GfxPatchInfo::kPatchVector;
+    static Kromel::PropertySheet::SortedValues<Vector4f*> Sorted(const Kromel::PropertySheet& sheet) { return sheet.GetSortedVectors(); }
+    static const Vector4f& At(const Kromel::PropertySheet::SortedValues<Vector4f*>& sorted, size_t i) { return *sorted.values[i]; }
+    static const Vector4f& Lookup(const Kromel::PropertySheet* sheet, const Kromel::ShaderPassContext& context, int name,
+                                  Kromel::PropertyLocation& location)
+    {
+        return Kromel::shaderprops::GetVector(sheet, context, name, location);
+    }
+    // Where the value starts: what a patch rewrites.
+    static uint8_t* Write(uint8_t* entry, const Vector4f& value)
+    {
+        std::memcpy(entry, &value, sizeof(value));
+        return entry;
+    }
+};
+
+struct MatrixEntry
+{
+    using Value = Matrix4x4f;
+    static const GfxPatchInfo::PatchType kPatchType = GfxPatchInfo::kPatchMatrix;
+    static Kromel::PropertySheet::SortedValues<Matrix4x4f> Sorted(const Kromel::PropertySheet& sheet) { return sheet.GetSortedMatrices(); }
+    static const Matrix4x4f& At(const Kromel::PropertySheet::SortedValues<Matrix4x4f>& sorted, size_t i) { return sorted.values[i]; }
+    static const Matrix4x4f& Lookup(const Kromel::PropertySheet* sheet, const Kromel::ShaderPassContext& context, int name,
+                                    Kromel::PropertyLocation& location)
+    {
+        return Kromel::shaderprops::GetMatrix(sheet, context, name, location);
+    }
+    static uint8_t* Write(uint8_t* entry, const Matrix4x4f& value)
+    {
+        const int32_t floatCount = 16;
+        std::memcpy(entry, &floatCount, sizeof(floatCount));
+        std::memcpy(entry + 4, value.m_Data, sizeof(value.m_Data));
+        return entry + 4;
+    }
+};
+
+struct FloatEntry
+{
+    using Value = float;
+    static const GfxPatchInfo::PatchType kPatchType = GfxPatchInfo::kPatchFloat;
+    static Kromel::PropertySheet::SortedValues<float> Sorted(const Kromel::PropertySheet& sheet) { return sheet.GetSortedFloats(); }
+    static const float& At(const Kromel::PropertySheet::SortedValues<float>& sorted, size_t i) { return sorted.values[i]; }
+    static const float& Lookup(const Kromel::PropertySheet* sheet, const Kromel::ShaderPassContext& context, int name,
+                               Kromel::PropertyLocation& location)
+    {
+        return Kromel::shaderprops::GetFloat(sheet, context, name, location);
+    }
+    static uint8_t* Write(uint8_t* entry, const float& value)
+    {
+        const float padded[4] = {value, 0.0f, 0.0f, 0.0f};
+        std::memcpy(entry, padded, sizeof(padded));
+        return entry;
+    }
+};
+
+// What every entry of one PrepareValues call is written with.
+struct EntryTarget
+{
+    const Kromel::PropertySheet* props;
+    const Kromel::ShaderPassContext* passContext;
+    uint8_t* buffer;
+    const uint8_t* bufferStart;
+    GfxPatchInfo* patchInfo;
+};
+
+// One entry through the full lookup.
+template <class Entry> __attribute__((noinline)) void WriteLookedUpEntry(const EntryTarget& target, int name, uint32_t offset)
+{
+    Kromel::PropertyLocation location;
+    const typename Entry::Value& value = Entry::Lookup(target.props, *target.passContext, name, location);
+    uint8_t* at = Entry::Write(target.buffer + offset, value);
+    if (target.patchInfo != nullptr)
+        target.patchInfo->AddPatchIfPatchable(Entry::kPatchType, name, &value, location, at, target.bufferStart);
+}
+
+// Writes the entries of slots (one kind, ascending names) whose values the
+// sheet may hold. The slots' names and the sheet's names of that kind are
+// walked together: the sheet name after the last one found is usually the
+// one wanted, else the sheet's keyed lookup tells where it is (and the walk
+// goes on from there). A name not in the sheet takes the full lookup.
+template <class Entry, bool kPatches, class Slot> void WriteSheetEntries(const Slot* slot, const Slot* end, const EntryTarget& target)
+{
+    const auto sorted = Entry::Sorted(*target.props);
+    uint8_t* const buffer = target.buffer;
+    size_t next = 0;
+    for (; slot != end; ++slot)
+    {
+        const int name = slot->m_Name;
+        if (next >= sorted.count || sorted.names[next] != name)
+        {
+            const size_t found = sorted.Find(name);
+            if (found >= sorted.count)
+            {
+                WriteLookedUpEntry<Entry>(target, name, slot->m_Offset);
+                continue;
+            }
+            next = found;
+        }
+        const typename Entry::Value& value = Entry::At(sorted, next);
+        uint8_t* at = Entry::Write(buffer + slot->m_Offset, value);
+        if (kPatches)
+            target.patchInfo->AddPatchIfPatchable(Entry::kPatchType, name, &value, Kromel::kLocalProperty, at, target.bufferStart);
+        ++next;
+    }
+}
+
+// The entries of slots [begin, end) of one kind; fromSheet: their values may
+// be in the material's sheet (when there is one).
+template <class Entry, class Slot> inline void WriteEntries(const Slot* begin, const Slot* end, bool fromSheet, const EntryTarget& target)
+{
+    if (begin == end)
+        return;
+    if (fromSheet && target.props != nullptr)
+    {
+        if (target.patchInfo != nullptr)
+            WriteSheetEntries<Entry, true>(begin, end, target);
+        else
+            WriteSheetEntries<Entry, false>(begin, end, target);
+        return;
+    }
+    for (const Slot* slot = begin; slot != end; ++slot)
+        WriteLookedUpEntry<Entry>(target, slot->m_Name, slot->m_Offset);
+}
+} // namespace
+
 uint8_t* GpuProgramParameters::PrepareValues(const Kromel::PropertySheet* props, const Kromel::ShaderPassContext& passContext,
                                              uint8_t* buffer, const uint8_t* bufferStart, GfxPatchInfo* patchInfo, bool* outMissingTextures)
 {
     if (m_Status == kStatusDirty)
         MakeReady();
 
-    Kromel::PropertyLocation location;
-    // A value in the material's own sheet is taken straight from it (the
-    // lookup's first step, inline); the rest goes through the full lookup
-    // (built-in values, the global properties, the defaults).
-    const bool sheetFirst = props != nullptr;
-    for (const ValueParameter& param : m_ValueParams)
-    {
-        const bool inSheet = sheetFirst && param.m_Name != -1 && !Kromel::IsBuiltinPropertyName(param.m_Name);
-        if (param.m_IsMatrix || param.m_ArraySize > 1)
-        {
-            const Matrix4x4f* found = inSheet ? props->FindMatrix(param.m_Name) : nullptr;
-            if (found != nullptr)
-                location = Kromel::kLocalProperty;
-            const Matrix4x4f& value =
-                found != nullptr ? *found : Kromel::shaderprops::GetMatrix(props, passContext, param.m_Name, location);
-            const int32_t floatCount = 16;
-            std::memcpy(buffer, &floatCount, sizeof(floatCount));
-            std::memcpy(buffer + 4, value.m_Data, sizeof(value.m_Data));
-            if (patchInfo != nullptr)
-                patchInfo->AddPatchIfPatchable(GfxPatchInfo::kPatchMatrix, param.m_Name, &value, location, buffer + 4, bufferStart);
-            buffer += kMatrixEntrySize;
-        }
-        else if (param.m_ColCount == 1)
-        {
-            const float* found = inSheet ? props->FindFloat(param.m_Name) : nullptr;
-            if (found != nullptr)
-                location = Kromel::kLocalProperty;
-            const float& value = found != nullptr ? *found : Kromel::shaderprops::GetFloat(props, passContext, param.m_Name, location);
-            const float entry[4] = {value, 0.0f, 0.0f, 0.0f};
-            std::memcpy(buffer, entry, sizeof(entry));
-            if (patchInfo != nullptr)
-                patchInfo->AddPatchIfPatchable(GfxPatchInfo::kPatchFloat, param.m_Name, &value, location, buffer, bufferStart);
-            buffer += kValueEntrySize;
-        }
-        else
-        {
-            const Vector4f* found = inSheet ? props->FindVector(param.m_Name) : nullptr;
-            if (found != nullptr)
-                location = Kromel::kLocalProperty;
-            const Vector4f& value = found != nullptr ? *found : Kromel::shaderprops::GetVector(props, passContext, param.m_Name, location);
-            std::memcpy(buffer, &value, sizeof(value));
-            if (patchInfo != nullptr)
-                patchInfo->AddPatchIfPatchable(GfxPatchInfo::kPatchVector, param.m_Name, &value, location, buffer, bufferStart);
-            buffer += kValueEntrySize;
-        }
-    }
+    // Each kind of value is its own pass over its slots. A value in the
+    // material's own sheet is taken straight from it; the rest goes through
+    // the full lookup (built-in values, the global properties, the defaults).
+    const EntryTarget target = {props, &passContext, buffer, bufferStart, patchInfo};
+    const ValueSlot* slots = m_Slots.data();
+    const uint32_t* ends = m_SlotRangeEnds;
+    WriteEntries<VectorEntry>(slots, slots + ends[kSheetVectors], true, target);
+    WriteEntries<VectorEntry>(slots + ends[kSheetVectors], slots + ends[kOtherVectors], false, target);
+    WriteEntries<MatrixEntry>(slots + ends[kOtherVectors], slots + ends[kSheetMatrices], true, target);
+    WriteEntries<MatrixEntry>(slots + ends[kSheetMatrices], slots + ends[kOtherMatrices], false, target);
+    WriteEntries<FloatEntry>(slots + ends[kOtherMatrices], slots + ends[kSheetFloats], true, target);
+    WriteEntries<FloatEntry>(slots + ends[kSheetFloats], slots + ends[kOtherFloats], false, target);
+    buffer += m_ValueBytes;
 
+    Kromel::PropertyLocation location;
     for (const TextureParameter& param : m_TextureParams)
     {
         const TextureDimension dim = static_cast<TextureDimension>(param.m_Dim);

@@ -129,12 +129,36 @@ public:
     }
 
 private:
+    // A value parameter's name and where its entry starts in the block.
+    struct ValueSlot
+    {
+        int m_Name;
+        uint32_t m_Offset;
+    };
+    // m_Slots holds, per kind of value (vector, matrix or array, float), the
+    // slots whose value a material's sheet may hold, then those it never
+    // holds (built-in names, no name); each range in ascending name order.
+    enum SlotRange
+    {
+        kSheetVectors = 0,
+        kOtherVectors,
+        kSheetMatrices,
+        kOtherMatrices,
+        kSheetFloats,
+        kOtherFloats,
+        kSlotRangeCount
+    };
+
+    static int GetSlotRange(const ValueParameter& param);
     bool CanAddValue() const;
 
     dynamic_array<ValueParameter> m_ValueParams;
     dynamic_array<NameToValueIndex> m_NamedParams;
     dynamic_array<TextureParameter> m_TextureParams;
     dynamic_array<BufferParameter> m_BufferParams;
+    dynamic_array<ValueSlot> m_Slots;
+    uint32_t m_SlotRangeEnds[kSlotRangeCount];
+    uint32_t m_ValueBytes;
     BuiltinShaderParamIndices m_BuiltinParams;
     int m_ValuesSize;
     int m_Status;

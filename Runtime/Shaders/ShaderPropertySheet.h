@@ -4,6 +4,7 @@
 // subsystem is not built yet: only what the device reads is here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 
@@ -127,6 +128,14 @@ public:
     const TextureProperty* FindTextureProperty(int name) const { return Find(m_Textures, name); }
     const ComputeBufferID* FindComputeBuffer(int name) const { return Find(m_Buffers, name); }
 
+    // One kind of value as stored: count names in ascending order and the
+    // values beside them (valid until the sheet gains or loses a name).
+    template <class T> class SortedValues;
+    SortedValues<float> GetSortedFloats() const;
+    // The vectors' storage pointers.
+    SortedValues<Vector4f*> GetSortedVectors() const;
+    SortedValues<Matrix4x4f> GetSortedMatrices() const;
+
     size_t GetFloatCount() const { return m_Floats.names.size(); }
     // The values by position, in name order (0 to the count above).
     int GetFloatName(size_t i) const { return m_Floats.names[i]; }
@@ -211,6 +220,30 @@ private:
         }
     };
 
+public:
+    template <class T> class SortedValues
+    {
+    public:
+        explicit SortedValues(const Values<T>& source)
+            : names(source.names.data()), values(source.values.data()), count(source.names.size()), m_Source(&source)
+        {
+        }
+        // The name's position through the keyed lookup; count when absent.
+        size_t Find(int name) const
+        {
+            const T* found = m_Source->Find(name);
+            return found != nullptr ? static_cast<size_t>(found - values) : count;
+        }
+
+        const int* names;
+        const T* values;
+        size_t count;
+
+    private:
+        const Values<T>* m_Source;
+    };
+
+private:
     static uint32_t Hash(int name) { return static_cast<uint32_t>(name) * 2654435769u; }
     static size_t LowerBound(const dynamic_array<int>& names, int name)
     {
@@ -244,6 +277,19 @@ private:
     Values<ComputeBufferID> m_Buffers;
     void* m_OwnerMaterial = nullptr;
 };
+
+inline PropertySheet::SortedValues<float> PropertySheet::GetSortedFloats() const
+{
+    return SortedValues<float>(m_Floats);
+}
+inline PropertySheet::SortedValues<Vector4f*> PropertySheet::GetSortedVectors() const
+{
+    return SortedValues<Vector4f*>(m_Vectors);
+}
+inline PropertySheet::SortedValues<Matrix4x4f> PropertySheet::GetSortedMatrices() const
+{
+    return SortedValues<Matrix4x4f>(m_Matrices);
+}
 
 template <class T> T* PropertySheet::Store(Values<T>& v, int name, const T& value)
 {

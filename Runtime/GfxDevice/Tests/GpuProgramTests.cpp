@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxPatchInfo.h"
@@ -300,5 +301,196 @@ TEST_F(PrepareValuesTest, PatchableValuesFollowWhereTheyWereFound)
 
     patches.Reset();
     EXPECT_EQ(0u, patches.GetPatchCount());
+}
+// The block as the per-name lookups give it (entries in ascending name
+// order, as laid out in GpuProgramParameters.h), and the patches recorded
+// for it, entry by entry.
+struct WalkParam
+{
+    int name;
+    bool matrix;  // a matrix or an array: 68 bytes
+    bool oneWide; // a one-column value: the float
+};
+
+std::vector<uint8_t> WalkReferenceBlock(std::vector<WalkParam> params, const Kromel::PropertySheet* sheet, GfxPatchInfo& patches)
+{
+    std::stable_sort(params.begin(), params.end(), [](const WalkParam& a, const WalkParam& b) { return a.name < b.name; });
+    std::vector<uint8_t> block;
+    const Kromel::ShaderPassContext& context = Kromel::GetSharedPassContext();
+    for (const WalkParam& param : params)
+    {
+        Kromel::PropertyLocation location;
+        const size_t at = block.size();
+        if (param.matrix)
+        {
+            const Matrix4x4f& value = Kromel::shaderprops::GetMatrix(sheet, context, param.name, location);
+            block.resize(at + 68);
+            const int32_t count = 16;
+            std::memcpy(&block[at], &count, 4);
+            std::memcpy(&block[at + 4], value.m_Data, 64);
+            patches.AddPatchIfPatchable(GfxPatchInfo::kPatchMatrix, param.name, &value, location, &block[0] + at + 4, &block[0]);
+        }
+        else if (param.oneWide)
+        {
+            const float& value = Kromel::shaderprops::GetFloat(sheet, context, param.name, location);
+            const float entry[4] = {value, 0.0f, 0.0f, 0.0f};
+            block.resize(at + 16);
+            std::memcpy(&block[at], entry, 16);
+            patches.AddPatchIfPatchable(GfxPatchInfo::kPatchFloat, param.name, &value, location, &block[0] + at, &block[0]);
+        }
+        else
+        {
+            const Vector4f& value = Kromel::shaderprops::GetVector(sheet, context, param.name, location);
+            block.resize(at + 16);
+            std::memcpy(&block[at], &value, 16);
+            patches.AddPatchIfPatchable(GfxPatchInfo::kPatchVector, param.name, &value, location, &block[0] + at, &block[0]);
+        }
+    }
+    return block;
+}
+
+// The values are gathered kind by kind, walking the program's names and the
+// sheet's sorted names together: whatever the sheet holds around, between
+// or instead of the program's names, and whichever sheet comes next, each
+// entry is what its own lookup gives, and so is each patch.
+TEST_F(PrepareValuesTest, EveryEntryIsItsOwnLookupsValueWhateverTheSheetHolds)
+{
+    // Interned in this order, so the indices interleave the program's names
+    // with names it does not read.
+    const int late = Name("_WalkLateArrival");
+    std::vector<int> extras;
+    std::vector<WalkParam> program;
+    for (int i = 0; i < 12; ++i)
+    {
+        for (int e = 0; e < (i % 3) * 2; ++e)
+            extras.push_back(Name(("_WalkExtra" + std::to_string(i) + "_" + std::to_string(e)).c_str()));
+        program.push_back({Name(("_WalkParam" + std::to_string(i)).c_str()), i % 4 == 1, i % 4 == 2});
+    }
+    for (int e = 0; e < 40; ++e)
+        extras.push_back(Name(("_WalkTail" + std::to_string(e)).c_str()));
+    const int lodFade = Name("orvik_LODFade");
+    program.push_back({lodFade, false, false});
+    program.push_back({program[3].name, false, false}); // the same name twice
+
+    GpuProgramParameters params;
+    for (size_t i = 0; i < program.size(); ++i)
+    {
+        const WalkParam& p = program[i];
+        const GpuProgramParameters::ValueParameter value = {p.name,
+                                                            static_cast<int>(i),
+                                                            1,
+                                                            kShaderParamFloat,
+                                                            static_cast<uint8_t>(p.matrix ? 4 : 1),
+                                                            static_cast<uint8_t>(p.oneWide ? 1 : 4),
+                                                            static_cast<uint8_t>(p.matrix ? 1 : 0)};
+        ASSERT_TRUE(params.AddValueParam(value));
+    }
+    m_Device.SetLODFade(0.25f);
+    Matrix4x4f globalMatrix;
+    globalMatrix.SetIdentity();
+    globalMatrix.m_Data[3] = 9.0f;
+    Kromel::GetSharedPassContext().properties.SetMatrix(program[5].name, globalMatrix);
+    Kromel::GetSharedPassContext().properties.SetVector(program[7].name, Vector4f(7.0f, 7.0f, 7.0f, 7.0f));
+
+    const auto holdAll = [&](Kromel::PropertySheet& sheet, float base, bool skipSome)
+    {
+        for (size_t i = 0; i < program.size(); ++i)
+        {
+            const WalkParam& p = program[i];
+            if (skipSome && i % 3 == 1)
+                continue;
+            const float v = base + static_cast<float>(i);
+            if (p.matrix)
+            {
+                Matrix4x4f m;
+                m.SetIdentity();
+                m.m_Data[12] = v;
+                sheet.SetMatrix(p.name, m);
+            }
+            else if (p.oneWide)
+                sheet.SetFloat(p.name, v);
+            else
+                sheet.SetVector(p.name, Vector4f(v, v + 0.5f, v + 1.0f, v + 1.5f));
+        }
+    };
+    const auto holdExtras = [&](Kromel::PropertySheet& sheet)
+    {
+        for (size_t e = 0; e < extras.size(); ++e)
+        {
+            const float v = 100.0f + static_cast<float>(e);
+            sheet.SetVector(extras[e], Vector4f(v, v, v, v));
+            sheet.SetFloat(extras[e], v);
+            if (e % 5 == 0)
+                sheet.SetMatrix(extras[e], globalMatrix);
+        }
+    };
+
+    Kromel::PropertySheet empty, exact, amongOthers, gaps, crossed, alternate;
+    holdAll(exact, 1.0f, false);
+    holdAll(amongOthers, 20.0f, false);
+    holdExtras(amongOthers);
+    holdAll(gaps, 40.0f, true);
+    holdExtras(gaps);
+    // Each name held under another kind than the program reads it as.
+    for (const WalkParam& p : program)
+    {
+        if (p.oneWide || p.matrix)
+            crossed.SetVector(p.name, Vector4f(3.0f, 3.0f, 3.0f, 3.0f));
+        else
+            crossed.SetFloat(p.name, 3.0f);
+    }
+    holdAll(alternate, 60.0f, false);
+    // A built-in name is never taken from a sheet.
+    exact.SetVector(lodFade, Vector4f(5.0f, 5.0f, 5.0f, 5.0f));
+
+    const struct
+    {
+        const char* what;
+        Kromel::PropertySheet* sheet;
+    } cases[] = {
+        {"no sheet", nullptr},     {"empty sheet", &empty},        {"exactly the program's names", &exact},
+        {"alternate", &alternate}, {"among others", &amongOthers}, {"exact again", &exact},
+        {"with gaps", &gaps},      {"other kinds", &crossed},      {"alternate again", &alternate},
+    };
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        if (pass == 1)
+        {
+            // Sheets that gained names since the last calls.
+            amongOthers.SetVector(late, Vector4f(1.0f, 1.0f, 1.0f, 1.0f));
+            amongOthers.SetFloat(late, 1.0f);
+            holdAll(gaps, 80.0f, false);
+            alternate.SetMatrix(late, globalMatrix);
+            alternate.SetMatrix(program[1].name, globalMatrix);
+        }
+        for (const auto& c : cases)
+        {
+            GfxPatchInfo expectedPatches;
+            std::vector<uint8_t> expected = WalkReferenceBlock(program, c.sheet, expectedPatches);
+            ASSERT_EQ(static_cast<int>(expected.size()), params.GetValuesSize()) << c.what;
+
+            std::vector<uint8_t> block(expected.size(), 0xCD);
+            uint8_t* end = params.PrepareValues(c.sheet, Kromel::GetSharedPassContext(), block.data(), block.data(), nullptr, nullptr);
+            EXPECT_EQ(block.data() + block.size(), end) << c.what;
+            EXPECT_TRUE(block == expected) << c.what << ", pass " << pass;
+
+            std::vector<uint8_t> patched(expected.size(), 0xCD);
+            GfxPatchInfo patches;
+            params.PrepareValues(c.sheet, Kromel::GetSharedPassContext(), patched.data(), patched.data(), &patches, nullptr);
+            EXPECT_TRUE(patched == expected) << c.what << ", pass " << pass;
+            for (int type = 0; type < GfxPatchInfo::kPatchTypeCount; ++type)
+            {
+                const auto& got = patches.GetPatches(static_cast<GfxPatchInfo::PatchType>(type));
+                const auto& want = expectedPatches.GetPatches(static_cast<GfxPatchInfo::PatchType>(type));
+                ASSERT_EQ(want.size(), got.size()) << c.what << ", type " << type;
+                for (size_t i = 0; i < want.size(); ++i)
+                {
+                    EXPECT_EQ(want[i].name, got[i].name) << c.what;
+                    EXPECT_EQ(want[i].source, got[i].source) << c.what;
+                    EXPECT_EQ(want[i].patchOffset, got[i].patchOffset) << c.what;
+                }
+            }
+        }
+    }
 }
 } // namespace
