@@ -64,7 +64,7 @@ GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, uint32_t flags)
 }
 
 GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t ringSize)
-    : m_Threaded(threaded), m_Serialize(threaded), m_CommandQueue(&m_LiveStream), m_SubmitThreshold(ringSize / 4)
+    : m_Serialize(threaded), m_CommandQueue(&m_LiveStream), m_SubmitThreshold(ringSize / 4)
 {
     m_HasRenderThread = threaded;
     if (threaded)
@@ -81,7 +81,7 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t ringSize)
 
 bool GfxDeviceClient::Startup(GfxDeviceRenderer renderer)
 {
-    GfxDevice* real = m_DeviceWorker->Startup(renderer, m_Threaded, false);
+    GfxDevice* real = m_DeviceWorker->Startup(renderer, m_HasRenderThread, false);
     if (real == nullptr)
         return false;
     m_RealDevice = static_cast<GfxThreadableDevice*>(real);
@@ -125,7 +125,7 @@ GfxDeviceClient::~GfxDeviceClient()
     // The base's release still reaches the real device.
     if (m_RealDevice != nullptr)
         OnDelete();
-    if (m_Threaded && m_RealDevice != nullptr)
+    if (m_HasRenderThread && m_RealDevice != nullptr)
     {
         WriteCommand(kGfxCmd_Quit);
         SubmitCommands();
@@ -151,7 +151,7 @@ void GfxDeviceClient::SubmitCommands()
 
 void GfxDeviceClient::WaitForSignal()
 {
-    if (m_Threaded)
+    if (m_HasRenderThread)
         m_DeviceWorker->WaitForSignal();
 }
 
@@ -197,9 +197,9 @@ void GfxDeviceClient::WriteBufferData(const void* data, uint32_t size, bool byAd
 #define GFX_CLIENT_ROUTE_REC_BATCH(...) GFX_CLIENT_ROUTE(m_Serialize, SubmitBatched(), __VA_ARGS__)
 #define GFX_CLIENT_ROUTE_REC_NOW(...) GFX_CLIENT_ROUTE(m_Serialize, SubmitCommands(), __VA_ARGS__)
 #define GFX_CLIENT_ROUTE_REC_WAIT(...) GFX_CLIENT_ROUTE(m_Serialize, SubmitCommands(); WaitForSignal(), __VA_ARGS__)
-#define GFX_CLIENT_ROUTE_RT(...) GFX_CLIENT_ROUTE((m_Threaded && m_Serialize), , __VA_ARGS__)
-#define GFX_CLIENT_ROUTE_RT_BATCH(...) GFX_CLIENT_ROUTE((m_Threaded && m_Serialize), SubmitBatched(), __VA_ARGS__)
-#define GFX_CLIENT_ROUTE_RT_NOW(...) GFX_CLIENT_ROUTE((m_Threaded && m_Serialize), SubmitCommands(), __VA_ARGS__)
+#define GFX_CLIENT_ROUTE_RT(...) GFX_CLIENT_ROUTE((m_HasRenderThread && m_Serialize), , __VA_ARGS__)
+#define GFX_CLIENT_ROUTE_RT_BATCH(...) GFX_CLIENT_ROUTE((m_HasRenderThread && m_Serialize), SubmitBatched(), __VA_ARGS__)
+#define GFX_CLIENT_ROUTE_RT_NOW(...) GFX_CLIENT_ROUTE((m_HasRenderThread && m_Serialize), SubmitCommands(), __VA_ARGS__)
 #define GFX_CLIENT_REAL_ARG(p) GFXCALL_ARG(p)::Real(GFXCALL_NAME(p))
 #define GFX_CLIENT_ROUTE(sending, handOver, client, name, ...)                                                                             \
     void GfxDeviceClient::Write##name(GFXCALL_LIST(GFXCALL_DECL, __VA_ARGS__))                                                             \
@@ -670,7 +670,7 @@ VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsInf
         decl = ORVIK_NEW(ThreadedVertexDeclaration, kMemGfxThread)();
     if (decl->created)
         return decl;
-    if (m_Threaded && m_Serialize)
+    if (m_HasRenderThread && m_Serialize)
     {
         WriteCommand(kGfxCmd_GetVertexDeclaration);
         WriteValue<void*>(decl);
@@ -689,7 +689,7 @@ void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuf, const VertexStreamSourc
 {
     ThreadedIndexBuffer* indices = static_cast<ThreadedIndexBuffer*>(indexBuf);
     ThreadedVertexDeclaration* decl = static_cast<ThreadedVertexDeclaration*>(vertexDecl);
-    if (m_Threaded && m_Serialize)
+    if (m_HasRenderThread && m_Serialize)
     {
         const uint32_t streamCount = vertexStreamCount > 0 ? static_cast<uint32_t>(vertexStreamCount) : 0;
         const uint32_t rangeCount = drawRangeCount > 0 ? static_cast<uint32_t>(drawRangeCount) : 0;
@@ -810,7 +810,7 @@ RenderTextureFormat GfxDeviceClient::GetDefaultHDRRTFormat() const
 
 GfxPresentMode GfxDeviceClient::GetPresentMode()
 {
-    return m_Threaded ? static_cast<GfxPresentMode>(1) : m_RealDevice->GetPresentMode();
+    return m_HasRenderThread ? static_cast<GfxPresentMode>(1) : m_RealDevice->GetPresentMode();
 }
 
 void GfxDeviceClient::BeginFrame()
@@ -882,7 +882,7 @@ void GfxDeviceClient::ResetDynamicResources()
 
 uint32_t GfxDeviceClient::InsertCPUFence()
 {
-    if (!m_Threaded)
+    if (!m_HasRenderThread)
         return 0;
     WriteCommand(kGfxCmd_InsertCPUFence);
     SubmitCommands();
@@ -891,12 +891,12 @@ uint32_t GfxDeviceClient::InsertCPUFence()
 
 uint32_t GfxDeviceClient::GetNextCPUFence()
 {
-    return m_Threaded ? m_CurrentCPUFence + 1 : 0;
+    return m_HasRenderThread ? m_CurrentCPUFence + 1 : 0;
 }
 
 void GfxDeviceClient::WaitOnCPUFence(uint32_t fence)
 {
-    if (!m_Threaded)
+    if (!m_HasRenderThread)
         return;
     if (static_cast<int32_t>(fence - m_CurrentCPUFence) > 0)
     {
@@ -908,7 +908,7 @@ void GfxDeviceClient::WaitOnCPUFence(uint32_t fence)
 
 void GfxDeviceClient::AcquireThreadOwnership()
 {
-    if (!m_Threaded)
+    if (!m_HasRenderThread)
         return;
     if (m_ThreadOwnershipCount++ > 0)
         return;
@@ -923,7 +923,7 @@ void GfxDeviceClient::AcquireThreadOwnership()
 
 void GfxDeviceClient::ReleaseThreadOwnership()
 {
-    if (!m_Threaded)
+    if (!m_HasRenderThread)
         return;
     if (m_ThreadOwnershipCount-- >= 2)
         return;
@@ -982,7 +982,7 @@ void* GfxDeviceClient::GetNativeGfxDevice()
 
 GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* source, CreateGpuProgramOutput& output)
 {
-    if (!(m_Threaded && m_Serialize))
+    if (!(m_HasRenderThread && m_Serialize))
         return m_RealDevice->CreateGpuProgram(source, output);
     // Always into the live ring, so that a program compiled while a display
     // list is recorded reaches the render thread at once.
@@ -1158,7 +1158,7 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiner
 void GfxDeviceClient::SetTextureParams(TextureID texture, TextureDimension texDim, TextureFilterMode filter, TextureWrapMode wrap,
                                        int anisoLevel, bool hasMipMap, TextureColorSpace colorSpace)
 {
-    if (!(m_Threaded || m_Serialize))
+    if (!(m_HasRenderThread || m_Serialize))
         return m_RealDevice->SetTextureParams(texture, texDim, filter, wrap, anisoLevel, hasMipMap, colorSpace);
     if (!m_Serialize)
     {
@@ -1272,7 +1272,7 @@ void GfxDeviceClient::UploadSparseTextureTile(TextureID texture, int tileX, int 
 
 void GfxDeviceClient::ScheduleGeometryJobsInternal(GeometryJobFunc* jobFunction, const GeometryJobInstruction* instructions, uint32_t count)
 {
-    if (!(m_Threaded && m_Serialize))
+    if (!(m_HasRenderThread && m_Serialize))
     {
         // The instructions name this client's buffers; the real device maps its own.
         dynamic_array<GeometryJobInstruction> real(kMemTempAlloc);
@@ -1297,7 +1297,7 @@ void GfxDeviceClient::SyncGeometryJob(UniqueSmallID fence)
     if (!m_GeometryJobIDs.Exists(fence))
         return;
     m_GeometryJobIDs.DestroyID(fence);
-    if (!(m_Threaded && m_Serialize))
+    if (!(m_HasRenderThread && m_Serialize))
         return m_RealDevice->GetGeometryJobTasks().SyncGeometryJob(*m_RealDevice, fence.index & 0xFFFFFF);
     WriteCommand(kGfxCmd_SyncGeometryJob);
     WriteValue<uint32_t>(fence.index & 0xFFFFFF);
@@ -1306,7 +1306,7 @@ void GfxDeviceClient::SyncGeometryJob(UniqueSmallID fence)
 void GfxDeviceClient::EndGeometryJobFrame()
 {
     m_GeometryJobIDs.DestroyAllIndices();
-    if (!(m_Threaded && m_Serialize))
+    if (!(m_HasRenderThread && m_Serialize))
         return m_RealDevice->GetGeometryJobTasks().EndGeometryJobFrame(*m_RealDevice);
     WriteCommand(kGfxCmd_EndGeometryJobFrame);
     SubmitCommands();
@@ -1317,7 +1317,7 @@ void GfxDeviceClient::EndGeometryJobFrame()
 void* GfxDeviceClient::CreateGPUSkinPoseBuffer()
 {
     ThreadedGPUSkinPoseBuffer* buffer = ORVIK_NEW(ThreadedGPUSkinPoseBuffer, kMemGfxThread)();
-    if (m_Threaded && m_Serialize)
+    if (m_HasRenderThread && m_Serialize)
     {
         WriteCommand(kGfxCmd_CreateGPUSkinPoseBuffer);
         WriteValue<void*>(buffer);
@@ -1333,7 +1333,7 @@ void GfxDeviceClient::DeleteGPUSkinPoseBuffer(void* poseBuffer)
     ThreadedGPUSkinPoseBuffer* buffer = static_cast<ThreadedGPUSkinPoseBuffer*>(poseBuffer);
     if (buffer == nullptr)
         return;
-    if (m_Threaded && m_Serialize)
+    if (m_HasRenderThread && m_Serialize)
     {
         WriteCommand(kGfxCmd_DeleteGPUSkinPoseBuffer);
         WriteValue<void*>(buffer);
@@ -1351,7 +1351,7 @@ void GfxDeviceClient::UpdateSkinPoseBuffer(void* poseBuffer, const Matrix4x4f* b
     if (buffer == nullptr)
         return;
     buffer->boneCount = boneCount;
-    if (!(m_Threaded && m_Serialize))
+    if (!(m_HasRenderThread && m_Serialize))
         return m_RealDevice->UpdateSkinPoseBuffer(buffer->internalBuffer, boneMatrices, boneCount);
     WriteCommand(kGfxCmd_UpdateSkinPoseBuffer);
     WriteValue<void*>(buffer);
@@ -1361,7 +1361,7 @@ void GfxDeviceClient::UpdateSkinPoseBuffer(void* poseBuffer, const Matrix4x4f* b
 
 void GfxDeviceClient::DynamicBatchBillboards(const void* const* billboards, uint32_t count, const float* instanceData, uint32_t floatCount)
 {
-    if (!(m_Threaded && m_Serialize))
+    if (!(m_HasRenderThread && m_Serialize))
         return m_RealDevice->DynamicBatchBillboards(billboards, count, instanceData, floatCount);
     // The pointers go as they are (the caller's fence keeps what they point
     // at alive); the instance records are copied, the caller reuses them.
@@ -1541,7 +1541,7 @@ void GfxDeviceClient::RestoreDrawStats()
 
 void GfxDeviceClient::SynchronizeStats()
 {
-    if (m_Threaded && m_Serialize)
+    if (m_HasRenderThread && m_Serialize)
     {
         GfxDeviceStats last;
         m_DeviceWorker->GetLastFrameStats(last);

@@ -46,7 +46,7 @@ public:
     // the ring, else copied into the ring.
     void WriteBufferData(const void* data, uint32_t size, bool byAddress);
 
-    bool IsThreaded() const { return m_Threaded; }
+    bool IsThreaded() const { return m_HasRenderThread; }
     bool IsSerializing() const { return m_Serialize; }
     GfxDevice* GetRealDevice() const { return m_RealDevice; }
     GfxDeviceWorker* GetWorker() const { return m_DeviceWorker; }
@@ -173,7 +173,6 @@ private:
 
     GfxDeviceWorker* m_DeviceWorker = nullptr;
     GfxThreadableDevice* m_RealDevice = nullptr;
-    bool m_Threaded;
     bool m_Serialize;
     int m_RecordDepth = 0;
     ThreadedStreamBuffer m_LiveStream;

@@ -55,7 +55,7 @@ bool GfxDeviceClient::EndRecording(GfxDisplayList** outDisplayList, const Kromel
     context.Reset();
     --m_RecordDepth;
     m_IsRecording = m_RecordDepth > 0;
-    m_Serialize = m_IsRecording || (m_Threaded && m_ThreadOwnershipCount == 0);
+    m_Serialize = m_IsRecording || (m_HasRenderThread && m_ThreadOwnershipCount == 0);
     m_CurrentContext = &m_DisplayListStack[m_RecordDepth];
     m_CommandQueue = m_CurrentContext->stream;
     m_UnsubmittedBytes = 0;
