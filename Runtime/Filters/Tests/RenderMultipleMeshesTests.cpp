@@ -17,6 +17,7 @@
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Testing/FactoryClientScope.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/MeshDeviceTestSupport.h"
@@ -280,12 +281,8 @@ TEST_F(RenderMultipleMeshesTest, AMeshWhoseIndicesPassItsVerticesLoadsEmptyAndIs
 TEST_F(RenderMultipleMeshesTest, TheRenderThreadBatchesTheDataOfTheDrawEvenAfterTheMeshIsEditedAndDestroyed)
 {
     KeepGfxDevices keep;
-    SetOpenGLGfxDeviceFactory(MakeHeldBatchingDevice);
-    GfxDevice* client = nullptr;
-    {
-        LogCapture console(LogCapture::kConsole);
-        client = CreateClientGfxDevice(kGfxRendererOpenGL, kGfxCreateThreaded);
-    }
+    FactoryClientScope scope(MakeHeldBatchingDevice);
+    GfxDevice* client = scope.Create(true);
     ASSERT_NE(nullptr, client);
     SetGfxDevice(client);
 
@@ -309,9 +306,7 @@ TEST_F(RenderMultipleMeshesTest, TheRenderThreadBatchesTheDataOfTheDrawEvenAfter
     EXPECT_EQ(s_HeldBatchingDevice->batchedIndices[1], (std::vector<uint16_t>{0, 1, 2}));
 
     UnloadAllMeshesFromGfxDevice();
-    ORVIK_DELETE(client, kMemGfxDevice);
-    SetOpenGLGfxDeviceFactory(nullptr);
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
+    scope.Delete();
     s_HeldBatchingDevice = nullptr;
 }
 } // namespace

@@ -21,6 +21,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Math/Color.h"
+#include "Testing/FactoryClientScope.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -199,12 +200,8 @@ TEST(GfxDeviceCalls, EveryRoutedCallReachesTheRealDeviceWithItsValuesInBothModes
     for (bool threaded : {false, true})
     {
         SCOPED_TRACE(threaded ? "render thread" : "no render thread");
-        SetOpenGLGfxDeviceFactory(MakeValueNotingDevice);
-        GfxDeviceClient* client;
-        {
-            LogCapture console(LogCapture::kConsole);
-            client = static_cast<GfxDeviceClient*>(CreateClientGfxDevice(kGfxRendererOpenGL, threaded ? kGfxCreateThreaded : 0));
-        }
+        FactoryClientScope scope(MakeValueNotingDevice);
+        GfxDeviceClient* client = static_cast<GfxDeviceClient*>(scope.Create(threaded));
         ASSERT_NE(nullptr, client);
         ValueNotingDevice& real = *s_NotingDevice;
         LogCapture log;
@@ -212,9 +209,7 @@ TEST(GfxDeviceCalls, EveryRoutedCallReachesTheRealDeviceWithItsValuesInBothModes
         MakeEveryRoutedCall(*client);
         real.SetNoting(false);
         const std::vector<ValueNotingDevice::Note> notes = real.Notes();
-        ORVIK_DELETE(client, kMemGfxDevice);
-        SetOpenGLGfxDeviceFactory(nullptr);
-        SetGfxThreadingMode(kGfxThreadingModeDirect);
+        scope.Delete();
         s_NotingDevice = nullptr;
 
         std::vector<std::string> seen;

@@ -22,6 +22,7 @@
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/SubProgram.h"
+#include "Testing/FactoryClientScope.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -409,21 +410,14 @@ struct ClientScope
 {
     explicit ClientScope(bool threaded)
     {
-        SetOpenGLGfxDeviceFactory(MakeRecordingDevice);
-        LogCapture console(LogCapture::kConsole);
-        client = static_cast<GfxDeviceClient*>(CreateClientGfxDevice(kGfxRendererOpenGL, threaded ? kGfxCreateThreaded : 0));
+        client = static_cast<GfxDeviceClient*>(factory.Create(threaded));
         EXPECT_EQ(std::vector<std::string>{threaded ? "GfxDevice: creating device client; threaded=1\n"
                                                     : "GfxDevice: creating device client; threaded=0\n"},
-                  console.Lines());
+                  factory.CreationLines());
         real = s_Recording;
     }
-    ~ClientScope()
-    {
-        ORVIK_DELETE(client, kMemGfxDevice);
-        SetOpenGLGfxDeviceFactory(nullptr);
-        SetGfxThreadingMode(kGfxThreadingModeDirect);
-        s_Recording = nullptr;
-    }
+    ~ClientScope() { s_Recording = nullptr; }
+    FactoryClientScope factory{MakeRecordingDevice};
     GfxDeviceClient* client = nullptr;
     RecordingDevice* real = nullptr;
 };
@@ -482,9 +476,9 @@ TEST(GfxDeviceClient, CallsReachTheRealDeviceOnTheRenderThreadOrDirectly)
 
 TEST(GfxDeviceClient, ASmallRingWrapsAndStreamsALargeUpload)
 {
-    SetOpenGLGfxDeviceFactory(MakeRecordingDevice);
-    GfxDeviceClient* client = ORVIK_NEW(GfxDeviceClient, kMemGfxDevice)(true, 1024 * 1024);
-    ASSERT_TRUE(client->Startup(kGfxRendererOpenGL));
+    FactoryClientScope scope(MakeRecordingDevice);
+    GfxDeviceClient* client = scope.Start(ORVIK_NEW(GfxDeviceClient, kMemGfxDevice)(true, 1024 * 1024));
+    ASSERT_TRUE(scope.Started());
     RecordingDevice* real = s_Recording;
     // Enough matrices to go round the 1 MiB ring several times.
     Matrix4x4f world;
@@ -506,9 +500,7 @@ TEST(GfxDeviceClient, ASmallRingWrapsAndStreamsALargeUpload)
     EXPECT_EQ(49999.0f, real->GetWorldMatrix().Get(0, 3));
     EXPECT_TRUE(real->lastVertexData == data);
     client->DeleteVertexBuffer(buffer);
-    ORVIK_DELETE(client, kMemGfxDevice);
-    SetOpenGLGfxDeviceFactory(nullptr);
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
+    scope.Delete();
     s_Recording = nullptr;
 }
 
@@ -518,9 +510,9 @@ TEST(GfxDeviceClient, DrawsOfEverySizeArriveWholeWhereTheRingWraps)
     // 4-byte command, so that over many laps of a small ring every part of a
     // draw (its record, its streams, its ranges) meets the ring's end at
     // every 4-byte offset.
-    SetOpenGLGfxDeviceFactory(MakeRecordingDevice);
-    GfxDeviceClient* client = ORVIK_NEW(GfxDeviceClient, kMemGfxDevice)(true, 16 * 1024);
-    ASSERT_TRUE(client->Startup(kGfxRendererOpenGL));
+    FactoryClientScope scope(MakeRecordingDevice);
+    GfxDeviceClient* client = scope.Start(ORVIK_NEW(GfxDeviceClient, kMemGfxDevice)(true, 16 * 1024));
+    ASSERT_TRUE(scope.Started());
     RecordingDevice* real = s_Recording;
     VertexStreamSource streams[3];
     DrawBuffersRange ranges[4];
@@ -559,9 +551,7 @@ TEST(GfxDeviceClient, DrawsOfEverySizeArriveWholeWhereTheRingWraps)
         arrived.push_back(call.values);
     EXPECT_EQ(expected, arrived);
     EXPECT_EQ(2999.0f, real->GetWorldMatrix().Get(0, 3));
-    ORVIK_DELETE(client, kMemGfxDevice);
-    SetOpenGLGfxDeviceFactory(nullptr);
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
+    scope.Delete();
     s_Recording = nullptr;
 }
 

@@ -24,6 +24,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Testing/FactoryClientScope.h"
 #include "Testing/LogCapture.h"
 
 namespace threadedlists
@@ -140,26 +141,19 @@ struct ClientScope
 {
     explicit ClientScope(bool threaded, uint32_t ringSize = GfxDeviceClient::kCommandRingSize)
     {
-        SetOpenGLGfxDeviceFactory(MakeNotingDevice);
         SetGfxThreadingMode(threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeNonThreaded);
-        client = ORVIK_NEW(GfxDeviceClient, kMemGfxDevice)(threaded, ringSize);
-        EXPECT_TRUE(client->Startup(kGfxRendererOpenGL));
+        client = factory.Start(ORVIK_NEW(GfxDeviceClient, kMemGfxDevice)(threaded, ringSize));
+        EXPECT_TRUE(factory.Started());
         real = s_Noting;
         SetGfxDevice(client);
     }
-    ~ClientScope()
-    {
-        SetGfxDevice(nullptr);
-        ORVIK_DELETE(client, kMemGfxDevice);
-        SetOpenGLGfxDeviceFactory(nullptr);
-        SetGfxThreadingMode(kGfxThreadingModeDirect);
-        s_Noting = nullptr;
-    }
+    ~ClientScope() { s_Noting = nullptr; }
     // Waits until the render thread has run everything written so far.
     void Flush() { client->FinishRendering(); }
     // The thread the real device's calls should arrive on.
     bool OnExpectedThread(std::thread::id thread) const { return (thread == std::this_thread::get_id()) == !client->IsThreaded(); }
 
+    FactoryClientScope factory{MakeNotingDevice};
     GfxDeviceClient* client = nullptr;
     NotingDevice* real = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
+#include "Testing/FactoryClientScope.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -28,12 +29,8 @@ TEST(TextureThreading, AWriteAfterAnUploadLeavesTheQueuedUploadItsPixels)
     {
         SCOPED_TRACE(threaded ? "render thread" : "no render thread");
         KeepGfxDevices keep;
-        SetOpenGLGfxDeviceFactory(MakeTextureRecordingRealDevice);
-        GfxDevice* client = nullptr;
-        {
-            LogCapture console(LogCapture::kConsole);
-            client = CreateClientGfxDevice(kGfxRendererOpenGL, threaded ? kGfxCreateThreaded : 0);
-        }
+        FactoryClientScope scope(MakeTextureRecordingRealDevice);
+        GfxDevice* client = scope.Create(threaded);
         ASSERT_NE(nullptr, client);
         SetGfxDevice(client);
 
@@ -53,9 +50,7 @@ TEST(TextureThreading, AWriteAfterAnUploadLeavesTheQueuedUploadItsPixels)
         EXPECT_EQ(10, s_ThreadedRealDevice->uploads[0].bytes[0]);
         EXPECT_EQ(40, s_ThreadedRealDevice->uploads[0].bytes.back());
         EXPECT_EQ(50, s_ThreadedRealDevice->uploads[1].bytes[0]);
-        ORVIK_DELETE(client, kMemGfxDevice);
-        SetOpenGLGfxDeviceFactory(nullptr);
-        SetGfxThreadingMode(kGfxThreadingModeDirect);
+        scope.Delete();
         s_ThreadedRealDevice = nullptr;
     }
 }

@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Tests/ComputeTestDevice.h"
+#include "Testing/FactoryClientScope.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ShaderTestClasses.h"
 #include "Testing/TransferTestSupport.h"
@@ -197,17 +198,13 @@ TEST_F(ComputeTest, TheRenderThreadReplaysTheSameCallsAsTheDeviceGets)
         logs[0] = m_Device.log;
     }
     static ComputeTestDevice* s_Real = nullptr;
-    SetOpenGLGfxDeviceFactory(
+    FactoryClientScope scope(
         []() -> GfxDevice*
         {
             s_Real = ORVIK_NEW(ComputeTestDevice, kMemGfxDevice)();
             return s_Real;
         });
-    GfxDevice* client = nullptr;
-    {
-        LogCapture console(LogCapture::kConsole);
-        client = CreateClientGfxDevice(kGfxRendererOpenGL, kGfxCreateThreaded);
-    }
+    GfxDevice* client = scope.Create(true);
     ASSERT_NE(nullptr, client);
     SetGfxDevice(client);
     ComputeShader* shader = Make({SampleVariant(client->GetRenderer())});
@@ -215,9 +212,7 @@ TEST_F(ComputeTest, TheRenderThreadReplaysTheSameCallsAsTheDeviceGets)
     shader->DestroyRuntimeData();
     client->FinishRendering();
     logs[1] = s_Real->log;
-    ORVIK_DELETE(client, kMemGfxDevice);
-    SetOpenGLGfxDeviceFactory(nullptr);
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
+    scope.Delete();
     SetGfxDevice(&m_Device);
     SetRealGfxDevice(&m_Device);
 

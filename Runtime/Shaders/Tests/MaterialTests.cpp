@@ -25,6 +25,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderSystem.h"
+#include "Testing/FactoryClientScope.h"
 #include "Testing/ShaderTestClasses.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
@@ -583,20 +584,16 @@ struct ThreadedClientScope
 {
     ThreadedClientScope()
     {
-        SetOpenGLGfxDeviceFactory(MakeRealDevice);
         SetGfxThreadingMode(kGfxThreadingModeThreaded);
-        client = ORVIK_NEW(CountingGfxDeviceClient, kMemGfxDevice)(true);
-        EXPECT_TRUE(client->Startup(kGfxRendererOpenGL));
+        client = factory.Start(ORVIK_NEW(CountingGfxDeviceClient, kMemGfxDevice)(true));
+        EXPECT_TRUE(factory.Started());
         SetGfxDevice(client);
     }
     ~ThreadedClientScope()
     {
         Material::ResetAllMaterialsCachedPasses();
         client->FinishRendering();
-        SetGfxDevice(nullptr);
-        ORVIK_DELETE(client, kMemGfxDevice);
-        SetOpenGLGfxDeviceFactory(nullptr);
-        SetGfxThreadingMode(kGfxThreadingModeDirect);
+        factory.Delete();
         s_Real = nullptr;
     }
     // The device calls one operation made on the client (returned) and,
@@ -613,6 +610,7 @@ struct ThreadedClientScope
             *realCalls = s_Real->GetCalls();
         return calls;
     }
+    FactoryClientScope factory{MakeRealDevice};
     CountingGfxDeviceClient* client = nullptr;
 };
 

@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Testing/FactoryClientScope.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -88,12 +89,8 @@ GfxDevice* MakeCapturingRealDevice()
 std::vector<CapturingGfxDevice::Upload> DrawThenEditAndDestroy(bool threaded, size_t& draws, std::vector<uint16_t>& drawnIndices)
 {
     KeepGfxDevices keep;
-    SetOpenGLGfxDeviceFactory(MakeCapturingRealDevice);
-    GfxDevice* client = nullptr;
-    {
-        LogCapture console(LogCapture::kConsole);
-        client = CreateClientGfxDevice(kGfxRendererOpenGL, threaded ? kGfxCreateThreaded : 0);
-    }
+    FactoryClientScope scope(MakeCapturingRealDevice);
+    GfxDevice* client = scope.Create(threaded);
     EXPECT_NE(nullptr, client);
     if (client == nullptr)
         return {};
@@ -121,9 +118,7 @@ std::vector<CapturingGfxDevice::Upload> DrawThenEditAndDestroy(bool threaded, si
     if (!drawn.empty())
         drawnIndices = drawn[0].indices;
     ForgetCachedDeclarations();
-    ORVIK_DELETE(client, kMemGfxDevice);
-    SetOpenGLGfxDeviceFactory(nullptr);
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
+    scope.Delete();
     s_ThreadingRealDevice = nullptr;
     return uploads;
 }
