@@ -27,6 +27,17 @@ GfxDeviceGL* SharedTestGLDevice()
     SetRealGfxDevice(device);
     if (GetCurrentPlatformContextGL() == nullptr)
         ActivateMasterContextGL();
+    // The active render targets are the GL context's, not one device's: a
+    // test device made and deleted meanwhile (a client's own GL device) left
+    // none active. Drawing goes to this device's back buffer again.
+    if (device->GetActiveRenderColorSurface(0).object == nullptr)
+    {
+        GfxRenderTargetSetup backBuffer;
+        backBuffer.color[0] = device->GetBackBufferColorSurface();
+        backBuffer.depth = device->GetBackBufferDepthSurface();
+        backBuffer.colorCount = 1;
+        device->SetRenderTargets(backBuffer);
+    }
     return device;
 }
 
