@@ -96,19 +96,27 @@ uint32_t SizeClassRuns::TakeRun(int sizeClass)
             m_CommittedBytes += step;
         }
         index = static_cast<uint32_t>(cut >> kRunShift);
+        m_Runs[index].formerClass = -1;
         // The run is set up below, before any of its blocks is handed out.
         m_CutBytes.store(cut + kRunSize, std::memory_order_release);
     }
 
     Run& run = m_Runs[index];
-    size_t slots = kRunSize / GetClassSize(sizeClass);
-    run.slotCount = static_cast<uint16_t>(slots);
-    run.freeCount = static_cast<uint16_t>(slots);
-    run.firstWord = 0;
     run.next = run.prev = kNone;
-    size_t full = slots / 64;
-    for (size_t i = 0; i < static_cast<size_t>(kBitmapWords); ++i)
-        run.freeBits[i] = i < full ? ~uint64_t(0) : i == full && slots % 64 ? (uint64_t(1) << (slots % 64)) - 1 : 0;
+    // A run given back by the same class is still set up for it: a class
+    // whose blocks come and go one at a time takes and gives back one run.
+    if (run.formerClass != sizeClass)
+    {
+        size_t slots = kRunSize / GetClassSize(sizeClass);
+        run.slotCount = static_cast<uint16_t>(slots);
+        run.freeCount = static_cast<uint16_t>(slots);
+        run.firstWord = 0;
+        size_t full = slots / 64;
+        std::memset(run.freeBits, 0xFF, full * sizeof(uint64_t));
+        std::memset(run.freeBits + full, 0, (kBitmapWords - full) * sizeof(uint64_t));
+        if (slots % 64)
+            run.freeBits[full] = (uint64_t(1) << (slots % 64)) - 1;
+    }
     run.sizeClass.store(static_cast<int16_t>(sizeClass), std::memory_order_relaxed);
     ++m_UsedRuns;
     return index;
@@ -117,6 +125,7 @@ uint32_t SizeClassRuns::TakeRun(int sizeClass)
 void SizeClassRuns::GiveBackRun(uint32_t index)
 {
     Run& run = m_Runs[index];
+    run.formerClass = run.sizeClass.load(std::memory_order_relaxed);
     run.sizeClass.store(-1, std::memory_order_relaxed);
     --m_UsedRuns;
     if (m_KeptCount < static_cast<size_t>(kKeptRunCount))

@@ -88,6 +88,9 @@ private:
         uint16_t freeCount;
         // No free slot in the words before this one.
         uint16_t firstWord;
+        // The class of a given-back run's last blocks (its bitmap still
+        // shows them all free), or -1.
+        int16_t formerClass;
         // The class's runs with free slots, or the emptied runs.
         uint32_t next;
         uint32_t prev;

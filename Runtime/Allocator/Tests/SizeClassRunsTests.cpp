@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <sys/mman.h>
 #include <thread>
@@ -174,6 +175,22 @@ TEST(SizeClassRuns, EmptiedRunsAreGivenBackAndUsedAgain)
     EXPECT_TRUE(HasPattern(last, kBlock, 1));
     heap.Deallocate(last);
     EXPECT_EQ(runs->GetUsedRunCount(), 0u);
+    EXPECT_EQ(heap.GetReservedMemorySize(), 0u);
+
+    // The class takes its given-back runs again, every slot of them.
+    for (void*& p : blocks)
+    {
+        p = heap.Allocate(kBlock, 16);
+        EXPECT_TRUE(p >= start && p < end);
+    }
+    blocks.push_back(heap.Allocate(kBlock, 16));
+    std::vector<void*> distinct = blocks;
+    std::sort(distinct.begin(), distinct.end());
+    EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_EQ(runs->GetUsedRunCount(), kRuns);
+    EXPECT_TRUE(heap.CheckIntegrity());
+    for (void* p : blocks)
+        heap.Deallocate(p);
     EXPECT_EQ(heap.GetReservedMemorySize(), 0u);
 
     // New runs, of any class, come from the given-back ones.
