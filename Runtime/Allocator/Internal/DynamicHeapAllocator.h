@@ -656,6 +656,8 @@ template <class LLAllocator> void* DynamicHeapAllocator<LLAllocator>::Reallocate
     {
         // Stays where it is while the new size rounds to the same class.
         oldSize = m_SizeClasses->GetSlotSize(p);
+        if (oldSize == 0)
+            return nullptr; // released already
         int sizeClass = SizeClassRuns::GetClass(size);
         if (sizeClass >= 0 && SizeClassRuns::GetClassSize(sizeClass) == oldSize && alignment <= SizeClassRuns::GetClassAlignment(sizeClass))
             return p;

@@ -62,8 +62,12 @@ public:
         uintptr_t base = m_Base.load(std::memory_order_acquire);
         return reinterpret_cast<uintptr_t>(p) - base < m_CutBytes.load(std::memory_order_acquire);
     }
-    // The slot size of a live block of Contains.
-    size_t GetSlotSize(const void* p) const { return GetClassSize(RunOf(p).sizeClass.load(std::memory_order_relaxed)); }
+    // The slot size of a block of Contains; 0 when its run was given back.
+    size_t GetSlotSize(const void* p) const
+    {
+        int sizeClass = RunOf(p).sizeClass.load(std::memory_order_relaxed);
+        return sizeClass < 0 ? 0 : GetClassSize(sizeClass);
+    }
     size_t GetRangeSize() const { return m_RangeSize; }
     // Bytes of the runs that hold blocks.
     size_t GetUsedRunBytes() const { return m_UsedRuns * kRunSize; }

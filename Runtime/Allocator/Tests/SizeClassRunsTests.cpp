@@ -226,6 +226,12 @@ TEST(SizeClassRuns, ASecondReleaseChangesNothing)
         heap.Deallocate(p);
     EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
     EXPECT_EQ(heap.GetReservedMemorySize(), 0u);
+    // Its run is given back: the block is not resized, sized or released again.
+    EXPECT_EQ(heap.GetPtrSize(kept), 0u);
+    EXPECT_EQ(heap.Reallocate(kept, 2000, 16), nullptr);
+    heap.Deallocate(kept);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+    EXPECT_TRUE(heap.CheckIntegrity());
 }
 
 TEST(SizeClassRuns, ThePoolsServeOnceTheRangeIsUsedUp)
