@@ -201,6 +201,8 @@ void MemoryManager::InitializeMainThreadAllocators()
         CreatePreallocated<HeapAllocator>(static_cast<uint32_t>(4 * kMiB), 1024, false, nullptr, "ALLOC_DEFAULT_MAIN");
     HeapAllocator* defaultThread =
         CreatePreallocated<HeapAllocator>(static_cast<uint32_t>(1 * kMiB), 1024, true, nullptr, "ALLOC_DEFAULT_THREAD");
+    defaultMain->EnableSizeClasses();
+    defaultThread->EnableSizeClasses();
     DualAllocator* defaultAllocator = CreatePreallocated<DualAllocator>("ALLOC_DEFAULT", m_BucketAllocator, defaultMain, defaultThread);
     RegisterAllocator(defaultAllocator, defaultMain, defaultThread);
     for (int i = 0; i < kMemLabelCount; ++i)
@@ -238,6 +240,8 @@ void MemoryManager::InitializeMainThreadAllocators()
             CreatePreallocated<HeapAllocator>(static_cast<uint32_t>(setups[i].mainPool), 0, false, nullptr, setups[i].mainName);
         threadHeaps[i] =
             CreatePreallocated<HeapAllocator>(static_cast<uint32_t>(setups[i].threadPool), 0, true, nullptr, setups[i].threadName);
+        mainHeap->EnableSizeClasses();
+        threadHeaps[i]->EnableSizeClasses();
         duals[i] = CreatePreallocated<DualAllocator>(setups[i].name, m_BucketAllocator, mainHeap, threadHeaps[i]);
         RegisterAllocator(duals[i], mainHeap, threadHeaps[i]);
     }

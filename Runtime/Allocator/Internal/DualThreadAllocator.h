@@ -180,6 +180,8 @@ template <class UnderlyingAllocator> UnderlyingAllocator* DualThreadAllocator<Un
             return nullptr;
         UnderlyingAllocator* arena = new (memory) UnderlyingAllocator(m_ThreadAllocator->GetPoolSize(), m_ThreadAllocator->GetSplitLimit(),
                                                                       true, nullptr, m_ThreadAllocator->GetName());
+        if (SizeClassRuns* classes = m_ThreadAllocator->GetSizeClasses())
+            arena->EnableSizeClasses(classes->GetRangeSize());
         m_Arenas[count].store(arena, std::memory_order_release);
         m_ArenaCount.store(++count, std::memory_order_release);
     }

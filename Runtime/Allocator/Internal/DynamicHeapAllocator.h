@@ -3,15 +3,21 @@
 // soon as its last block is released (its size leaves the reserved bytes);
 // its pages go to the low-level allocator's pool pages (AllocatePool and
 // FreePool), which may keep them mapped for the next pool for a while.
+//
+// A heap may serve its mid-size blocks by size class instead (see
+// SizeClassRuns): then no block header, pool search or free-list neighbour is
+// read for them, only the compact run table.
 #pragma once
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "Runtime/Allocator/Internal/AllocationHeader.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/Internal/BucketAllocator.h"
 #include "Runtime/Allocator/Internal/LowLevelDefaultAllocator.h"
+#include "Runtime/Allocator/Internal/SizeClassRuns.h"
 #include "Runtime/Allocator/Internal/tlsf/tlsf.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
@@ -90,6 +96,22 @@ public:
     void GetFreeBlockCount(int* counts, int length) override;
     void GetUsedBlockCount(int* counts, int length) override;
 
+    // From now on blocks of SizeClassRuns' sizes come from its runs when it
+    // can serve them (the pools take the rest). Called before the heap is
+    // used; false when there is no memory for the run table's header.
+    bool EnableSizeClasses(size_t rangeSize = SizeClassRuns::kDefaultRangeSize)
+    {
+        if (m_SizeClasses)
+            return true;
+        void* memory = LLAllocator::Malloc(sizeof(SizeClassRuns));
+        if (memory == nullptr)
+            return false;
+        m_SizeClasses = new (memory) SizeClassRuns(rangeSize);
+        Add(m_BookKeepingMemoryUsage, sizeof(SizeClassRuns));
+        return true;
+    }
+    SizeClassRuns* GetSizeClasses() const { return m_SizeClasses; }
+
     uint32_t GetPoolSize() const { return m_RequestedPoolSize; }
     size_t GetSplitLimit() const { return m_SplitLimit; }
     bool UsesLocking() const { return m_UseLocking; }
@@ -153,6 +175,9 @@ private:
 
     bool LocksForQuery() const { return m_UseLocking || !Thread::CurrentThreadIsMainThread(); }
     void* AllocateLocking(size_t size, int align, bool lock);
+    // Under the heap's lock (when it locks).
+    void* AllocateInRuns(size_t size, size_t align);
+    bool InRuns(const void* p) const { return m_SizeClasses && m_SizeClasses->Contains(p); }
     void* AllocateFromPools(PoolList& list, size_t realSize, size_t align);
     // Re-reads the pool's largest free class and moves it to its bin.
     static void UpdatePoolBin(PoolElement* pool);
@@ -187,6 +212,7 @@ private:
     PoolIndexEntry* m_PoolIndex;
     size_t m_PoolIndexCount;
     size_t m_PoolIndexCapacity;
+    SizeClassRuns* m_SizeClasses;
 };
 
 template <class LLAllocator>
@@ -194,7 +220,7 @@ DynamicHeapAllocator<LLAllocator>::DynamicHeapAllocator(uint32_t poolIncrementSi
                                                         BucketAllocator* bucketAllocator, const char* name)
     : BaseAllocator(name), m_BucketAllocator(bucketAllocator), m_SplitLimit(splitLimit), m_UseLocking(useLocking),
       m_RequestedPoolSize(poolIncrementSize), m_FirstLargeAllocation(nullptr), m_PoolIndex(nullptr), m_PoolIndexCount(0),
-      m_PoolIndexCapacity(0)
+      m_PoolIndexCapacity(0), m_SizeClasses(nullptr)
 {
 }
 
@@ -221,6 +247,11 @@ template <class LLAllocator> DynamicHeapAllocator<LLAllocator>::~DynamicHeapAllo
     }
     if (m_PoolIndex)
         LLAllocator::Free(m_PoolIndex, m_PoolIndexCapacity * sizeof(PoolIndexEntry));
+    if (m_SizeClasses)
+    {
+        m_SizeClasses->~SizeClassRuns();
+        LLAllocator::Free(m_SizeClasses, sizeof(SizeClassRuns));
+    }
 }
 
 template <class LLAllocator> size_t DynamicHeapAllocator<LLAllocator>::RoundToClassBoundary(size_t size, size_t align)
@@ -247,6 +278,13 @@ template <class LLAllocator> void* DynamicHeapAllocator<LLAllocator>::AllocateLo
             return p;
     }
 
+    if (m_SizeClasses && size - SizeClassRuns::kMinClassedSize <= SizeClassRuns::kMaxClassedSize - SizeClassRuns::kMinClassedSize)
+    {
+        OptionalLock lock(m_DHAMutex, locking);
+        if (void* p = AllocateInRuns(size, alignment))
+            return p;
+    }
+
     bool systemFailed = false;
     void* p = nullptr;
     {
@@ -264,6 +302,21 @@ template <class LLAllocator> void* DynamicHeapAllocator<LLAllocator>::AllocateLo
     }
     if (systemFailed)
         PrintDynamicHeapOutOfMemory();
+    return p;
+}
+
+template <class LLAllocator> void* DynamicHeapAllocator<LLAllocator>::AllocateInRuns(size_t size, size_t align)
+{
+    size_t runs = m_SizeClasses->GetUsedRunCount();
+    size_t slotSize;
+    void* p = m_SizeClasses->Allocate(size, align, slotSize);
+    if (p == nullptr)
+        return nullptr;
+    if (m_SizeClasses->GetUsedRunCount() != runs)
+        Add(m_TotalReservedBytes, SizeClassRuns::kRunSize);
+    Add(m_TotalAllocatedBytes, slotSize);
+    m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    UpdatePeak();
     return p;
 }
 
@@ -537,6 +590,20 @@ template <class LLAllocator> bool DynamicHeapAllocator<LLAllocator>::TryDealloca
         m_BucketAllocator->Deallocate(p);
         return true;
     }
+    if (InRuns(p))
+    {
+        OptionalLock lock(m_DHAMutex, m_UseLocking);
+        size_t runs = m_SizeClasses->GetUsedRunCount();
+        size_t slotSize = m_SizeClasses->Deallocate(p);
+        if (slotSize)
+        {
+            Sub(m_TotalAllocatedBytes, slotSize);
+            m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+            if (m_SizeClasses->GetUsedRunCount() != runs)
+                Sub(m_TotalReservedBytes, SizeClassRuns::kRunSize);
+        }
+        return true;
+    }
 
     OptionalLock lock(m_DHAMutex, m_UseLocking);
     if (PoolElement* pool = FindPoolFromPtr(p))
@@ -585,6 +652,17 @@ template <class LLAllocator> void* DynamicHeapAllocator<LLAllocator>::Reallocate
         return m_BucketAllocator->ReallocateInBucketsOrMove(p, size, align, this);
 
     size_t oldSize = 0;
+    if (InRuns(p))
+    {
+        // Stays where it is while the new size rounds to the same class.
+        oldSize = m_SizeClasses->GetSlotSize(p);
+        if (oldSize == 0)
+            return nullptr; // released already
+        int sizeClass = SizeClassRuns::GetClass(size);
+        if (sizeClass >= 0 && SizeClassRuns::GetClassSize(sizeClass) == oldSize && alignment <= SizeClassRuns::GetClassAlignment(sizeClass))
+            return p;
+    }
+    else
     {
         OptionalLock lock(m_DHAMutex, m_UseLocking);
         if (PoolElement* pool = FindPoolFromPtr(p))
@@ -627,6 +705,8 @@ template <class LLAllocator> bool DynamicHeapAllocator<LLAllocator>::Contains(co
 {
     if (m_BucketAllocator && m_BucketAllocator->Contains(p))
         return true;
+    if (InRuns(p))
+        return true;
     OptionalLock lock(m_DHAMutex, LocksForQuery());
     return FindPoolFromPtr(p) != nullptr || FindLarge(p) != nullptr;
 }
@@ -635,6 +715,8 @@ template <class LLAllocator> size_t DynamicHeapAllocator<LLAllocator>::GetPtrSiz
 {
     if (m_BucketAllocator && m_BucketAllocator->Contains(p))
         return m_BucketAllocator->GetPtrSize(p);
+    if (InRuns(p))
+        return m_SizeClasses->GetSlotSize(p);
     OptionalLock lock(m_DHAMutex, LocksForQuery());
     if (FindPoolFromPtr(p))
         return tlsf_block_size(p);
@@ -661,6 +743,8 @@ template <class LLAllocator> bool DynamicHeapAllocator<LLAllocator>::CheckIntegr
         for (ListNode* node = list->head.next; node != &list->head; node = node->next)
             sound = tlsf_check_heap(static_cast<PoolElement*>(node)->tlsfPool) == 0 && sound;
     }
+    if (m_SizeClasses)
+        sound = m_SizeClasses->CheckIntegrity() && sound;
     WalkPools(tlsf_null_walker, nullptr);
     return sound;
 }
@@ -670,6 +754,8 @@ template <class LLAllocator> void DynamicHeapAllocator<LLAllocator>::GetFreeBloc
     OptionalLock lock(m_DHAMutex, LocksForQuery());
     TlsfBlockHistogram histogram = {counts, length};
     WalkPools(tlsf_count_free_blocks, &histogram);
+    if (m_SizeClasses)
+        m_SizeClasses->WalkSlots(tlsf_count_free_blocks, &histogram);
 }
 
 template <class LLAllocator> void DynamicHeapAllocator<LLAllocator>::GetUsedBlockCount(int* counts, int length)
@@ -677,6 +763,8 @@ template <class LLAllocator> void DynamicHeapAllocator<LLAllocator>::GetUsedBloc
     OptionalLock lock(m_DHAMutex, LocksForQuery());
     TlsfBlockHistogram histogram = {counts, length};
     WalkPools(tlsf_count_used_blocks, &histogram);
+    if (m_SizeClasses)
+        m_SizeClasses->WalkSlots(tlsf_count_used_blocks, &histogram);
 }
 
 extern template class DynamicHeapAllocator<LowLevelAllocator>;
