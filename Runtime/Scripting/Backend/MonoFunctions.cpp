@@ -22,9 +22,16 @@
 // replaced stay with the passes: the passes keep their handles, and freeing
 // them with the device would leave the passes pointing at freed memory (the
 // GL tests that draw the same frame through a second device do this).
+// Mesa's software rasterizer counts references to a texture's storage across
+// its own threads; on a loaded machine a realtime reflection probe's cube
+// storage is now and then still counted after its texture was deleted (about
+// one run in three of the camera tests on two busy cores, never on an idle
+// machine). Nothing of the engine's hides behind this: GL objects the engine
+// forgets stay reachable through their context, so the checker never
+// reports them, and the engine's own blocks have engine frames.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libmonosgen-2.0.so\nleak:libdbus-1.so\nleak:libfontconfig.so\nleak:CreateTextureCombiners\n";
+    return "leak:libmonosgen-2.0.so\nleak:libdbus-1.so\nleak:libfontconfig.so\nleak:CreateTextureCombiners\nleak:swrast_dri.so\n";
 }
 #endif
 
