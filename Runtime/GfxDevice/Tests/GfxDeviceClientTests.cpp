@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <sstream>
@@ -596,6 +598,41 @@ TEST(GfxDeviceClient, TwoPresentsAskForOneEventAndTheNextFrameWaitsOnce)
     client.WaitForPendingPresent();
     client.WaitForPendingPresent();
     EXPECT_EQ(3u, scope.real->Calls("PresentFrame").size());
+}
+
+TEST(GfxWorkerSemaphore, SignalTellsWhetherItWokeASleepingWaiter)
+{
+    GfxWorkerSemaphore semaphore;
+    semaphore.Create();
+    // Nobody waits: the signals are counted, and later waits take them
+    // without sleeping (a lost signal would leave a wait here for ever).
+    EXPECT_FALSE(semaphore.Signal());
+    EXPECT_FALSE(semaphore.Signal());
+    semaphore.WaitForSignal(0);
+    semaphore.WaitForSignal(0);
+    // A waiter that does not spin sleeps at once; a signal given while it
+    // sleeps says so (one given before is taken without a wake-up, and the
+    // waiter comes back for the next).
+    std::atomic<bool> stop{false};
+    std::thread waiter(
+        [&]
+        {
+            do
+                semaphore.WaitForSignal(0);
+            while (!stop.load());
+        });
+    bool woke = false;
+    for (int attempt = 0; attempt < 2000 && !woke; ++attempt)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        woke = semaphore.Signal();
+    }
+    // The wait this signal ends began after the stop: the waiter leaves.
+    stop.store(true);
+    semaphore.Signal();
+    waiter.join();
+    EXPECT_TRUE(woke);
+    semaphore.Destroy();
 }
 
 TEST(GfxDeviceClient, CPUFencesWaitUntilTheRenderThreadPassedThem)
