@@ -600,6 +600,34 @@ TEST(GfxDeviceClient, TwoPresentsAskForOneEventAndTheNextFrameWaitsOnce)
     EXPECT_EQ(3u, scope.real->Calls("PresentFrame").size());
 }
 
+TEST(GfxDeviceClient, ABatchOfDrawsWakesASleepingRenderThread)
+{
+    ClientScope scope(true);
+    GfxDeviceClient& client = *scope.client;
+    client.FinishRendering();
+    // Long enough for the render thread to stop looking at the empty ring
+    // and sleep.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    ChannelAssigns channels;
+    // Draws alone, more than a batch of them and nothing that hands the
+    // commands over at once: the batch that fills is published, and its
+    // publication wakes the render thread.
+    const size_t kDraws = 1000;
+    for (size_t i = 0; i < kDraws; ++i)
+        client.DrawBuffers(nullptr, nullptr, 0, &range, 1, nullptr, channels);
+    size_t arrived = 0;
+    for (int wait = 0; wait < 10000 && arrived == 0; ++wait)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        arrived = scope.real->Calls("DrawBuffers").size();
+    }
+    EXPECT_GT(arrived, 0u);
+    client.FinishRendering();
+    EXPECT_EQ(kDraws, scope.real->Calls("DrawBuffers").size());
+}
+
 TEST(GfxWorkerSemaphore, SignalTellsWhetherItWokeASleepingWaiter)
 {
     GfxWorkerSemaphore semaphore;
