@@ -1,5 +1,7 @@
 #include "Runtime/Threads/Thread.h"
 
+#include <sched.h>
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/BlockingWait.h"
 #include "Runtime/Threads/ThreadHelper.h"
@@ -62,6 +64,11 @@ void Thread::Sleep(double seconds)
 {
     if (seconds > 0.0)
         RunBlockingWait([](void* duration) { ThreadHelper::Sleep(*static_cast<double*>(duration)); }, &seconds);
+}
+
+void Thread::YieldProcessor()
+{
+    sched_yield();
 }
 
 void Thread::SetCurrentThreadProcessor(int processor)

@@ -36,6 +36,9 @@ public:
     const PlatformThread& GetPlatformThread() const { return m_Thread; }
 
     static void Sleep(double seconds);
+    // Offers the processor to another ready thread; returns at once when
+    // none is waiting for it.
+    static void YieldProcessor();
     static void SetCurrentThreadProcessor(int processor);
     static double GetThreadRunningTime(ThreadId thread);
 

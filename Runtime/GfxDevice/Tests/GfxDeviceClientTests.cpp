@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <sstream>
@@ -586,6 +588,69 @@ TEST(GfxDeviceClient, TwoPresentsAskForOneEventAndTheNextFrameWaitsOnce)
     client.WaitForPendingPresent();
     client.WaitForPendingPresent();
     EXPECT_EQ(3u, scope.real->Calls("PresentFrame").size());
+}
+
+TEST(GfxDeviceClient, ABatchOfDrawsWakesASleepingRenderThread)
+{
+    ClientScope scope(true);
+    GfxDeviceClient& client = *scope.client;
+    client.FinishRendering();
+    // Long enough for the render thread to stop looking at the empty ring
+    // and sleep.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    ChannelAssigns channels;
+    // Draws alone, more than a batch of them and nothing that hands the
+    // commands over at once: the batch that fills is published, and its
+    // publication wakes the render thread.
+    const size_t kDraws = 1000;
+    for (size_t i = 0; i < kDraws; ++i)
+        client.DrawBuffers(nullptr, nullptr, 0, &range, 1, nullptr, channels);
+    size_t arrived = 0;
+    for (int wait = 0; wait < 10000 && arrived == 0; ++wait)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        arrived = scope.real->Calls("DrawBuffers").size();
+    }
+    EXPECT_GT(arrived, 0u);
+    client.FinishRendering();
+    EXPECT_EQ(kDraws, scope.real->Calls("DrawBuffers").size());
+}
+
+TEST(GfxWorkerSemaphore, SignalTellsWhetherItWokeASleepingWaiter)
+{
+    GfxWorkerSemaphore semaphore;
+    semaphore.Create();
+    // Nobody waits: the signals are counted, and later waits take them
+    // without sleeping (a lost signal would leave a wait here for ever).
+    EXPECT_FALSE(semaphore.Signal());
+    EXPECT_FALSE(semaphore.Signal());
+    semaphore.WaitForSignal(0);
+    semaphore.WaitForSignal(0);
+    // A waiter that does not spin sleeps at once; a signal given while it
+    // sleeps says so (one given before is taken without a wake-up, and the
+    // waiter comes back for the next).
+    std::atomic<bool> stop{false};
+    std::thread waiter(
+        [&]
+        {
+            do
+                semaphore.WaitForSignal(0);
+            while (!stop.load());
+        });
+    bool woke = false;
+    for (int attempt = 0; attempt < 2000 && !woke; ++attempt)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        woke = semaphore.Signal();
+    }
+    // The wait this signal ends began after the stop: the waiter leaves.
+    stop.store(true);
+    semaphore.Signal();
+    waiter.join();
+    EXPECT_TRUE(woke);
+    semaphore.Destroy();
 }
 
 TEST(GfxDeviceClient, CPUFencesWaitUntilTheRenderThreadPassedThem)

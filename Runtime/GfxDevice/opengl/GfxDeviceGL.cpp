@@ -566,21 +566,6 @@ void GfxDeviceGL::ForgetProgramGL(GLuint program)
     }
 }
 
-void GfxDeviceGL::ImmediateVertex(float x, float y, float z)
-{
-    m_Immediate->Vertex(x, y, z);
-}
-
-void GfxDeviceGL::ImmediateNormal(float x, float y, float z)
-{
-    m_Immediate->Normal(x, y, z);
-}
-
-void GfxDeviceGL::ImmediateColor(float r, float g, float b, float a)
-{
-    m_Immediate->Color(r, g, b, a);
-}
-
 void GfxDeviceGL::ImmediateTexCoordAll(float x, float y, float z)
 {
     m_Immediate->TexCoordAll(x, y, z);

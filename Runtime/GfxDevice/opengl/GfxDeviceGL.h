@@ -10,6 +10,7 @@
 
 #include "PlatformDependent/Linux/DisplayManager.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/DrawImmediate.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/GfxDevice/opengl/GLDispatch.h"
@@ -223,10 +224,13 @@ public:
     // A deleted program is no longer the one in use.
     void ForgetProgramGL(GLuint program);
 
-    // Immediate mode goes to the device's collector.
-    void ImmediateVertex(float x, float y, float z) override;
-    void ImmediateNormal(float x, float y, float z) override;
-    void ImmediateColor(float r, float g, float b, float a) override;
+    // Immediate mode goes to the device's collector. The per-vertex calls
+    // are final and inline: a caller holding the GL device itself (the render
+    // thread, drawing code given the concrete device) writes each vertex
+    // without a virtual call.
+    void ImmediateVertex(float x, float y, float z) final { m_Immediate->Vertex(x, y, z); }
+    void ImmediateNormal(float x, float y, float z) final { m_Immediate->Normal(x, y, z); }
+    void ImmediateColor(float r, float g, float b, float a) final { m_Immediate->Color(r, g, b, a); }
     void ImmediateTexCoordAll(float x, float y, float z) override;
     void ImmediateTexCoord(int unit, float x, float y, float z) override;
     void ImmediateBegin(GfxPrimitiveType type, const ChannelAssigns* channels) override;

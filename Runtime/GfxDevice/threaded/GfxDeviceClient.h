@@ -104,9 +104,13 @@ private:
     // Frequent commands (draws, clears, immediate geometry, render-target
     // changes) hand what is written over in batches of this many bytes; the
     // frame, data and synchronous commands hand everything over at once.
+    // The batches are large: a render thread on another processor catches up
+    // with each at once, and while it reads the ring right behind the writer
+    // its processor fetches the lines the writer is still filling, which the
+    // writer must then take back one by one.
     enum
     {
-        kSubmitBatchBytes = 4096
+        kSubmitBatchBytes = 16384
     };
     void SubmitBatched()
     {

@@ -41,10 +41,12 @@ uint32_t ClampStreamCount(uint32_t count, const char* what)
 }
 } // namespace
 
-void GfxWorkerSemaphore::Signal()
+bool GfxWorkerSemaphore::Signal()
 {
-    if (m_Count.fetch_add(1, std::memory_order_release) < 0)
-        m_Semaphore.Signal();
+    if (m_Count.fetch_add(1, std::memory_order_release) >= 0)
+        return false;
+    m_Semaphore.Signal();
+    return true;
 }
 
 void GfxWorkerSemaphore::WaitForSignal(int spinCount)
@@ -386,8 +388,11 @@ void GfxDeviceWorker::RunHandWrittenCommand(int command, ThreadedStreamBuffer& s
         }
         else
             device.PresentFrame();
-        if ((flags & 0xFF) != 0)
-            m_PresentEvent.Signal();
+        // A main thread woken from its wait for this present runs at once:
+        // on a shared processor it would otherwise wait while this thread
+        // spins for the next frame's first commands, which only it can write.
+        if ((flags & 0xFF) != 0 && m_PresentEvent.Signal())
+            Thread::YieldProcessor();
         stream.ReadReleaseData();
         break;
     }

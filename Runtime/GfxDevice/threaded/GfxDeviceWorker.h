@@ -30,12 +30,17 @@ public:
     enum
     {
         // Some microseconds.
-        kDefaultSpinCount = 400
+        kDefaultSpinCount = 400,
+        // The wait for a present looks only briefly: the render thread is
+        // then often a whole frame behind, and a main thread sharing its
+        // processor would only delay it.
+        kPresentSpinCount = 50
     };
     void Create() { m_Semaphore.Create(); }
     // Only while no thread waits.
     void Destroy() { m_Semaphore.Destroy(); }
-    void Signal();
+    // True when it woke a sleeping waiter.
+    bool Signal();
     void WaitForSignal(int spinCount = kDefaultSpinCount);
 
 private:
@@ -69,7 +74,7 @@ public:
     void WaitForSignal() { m_SignalSemaphore.WaitForSignal(); }
     void Signal() { m_SignalSemaphore.Signal(); }
     // Waits for the present event.
-    void WaitForEvent() { m_PresentEvent.WaitForSignal(); }
+    void WaitForEvent() { m_PresentEvent.WaitForSignal(GfxWorkerSemaphore::kPresentSpinCount); }
     // Returns once the worker has executed the given CPU fence.
     void WaitOnCPUFence(uint32_t fence);
     uint32_t GetExecutedCPUFence() const { return m_FenceCounter.load(std::memory_order_acquire); }
