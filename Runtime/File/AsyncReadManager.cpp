@@ -8,6 +8,8 @@ namespace
 {
 // About 20 microseconds of polling before a waiter sleeps.
 const int kWaitSpinRounds = 200;
+// The reading thread's look at its queue before it sleeps: a tenth of that.
+const int kPollSpinRounds = 20;
 
 inline void CpuRelax()
 {
@@ -196,10 +198,13 @@ void AsyncReadManagerThreaded::ThreadBody()
 }
 
 // A reader that waits for each block asks for the next one right after: a
-// short look at the queue before sleeping saves it a wake-up per block.
+// short look at the queue before sleeping saves it a wake-up per block. Only
+// a short one: a reader that reads ahead parses its block meanwhile, and a
+// longer look finds nothing while it takes a core from the reader on a
+// machine with few of them.
 bool AsyncReadManagerThreaded::PollForWork() const
 {
-    for (int spin = 0; spin < kWaitSpinRounds; ++spin)
+    for (int spin = 0; spin < kPollSpinRounds; ++spin)
     {
         if (m_Queued.load(std::memory_order_acquire) != 0)
             return true;
