@@ -410,6 +410,9 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
             __builtin_prefetch(ahead);
             __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
             __builtin_prefetch(&ahead->renderer);
+            const unsigned char* block = lightsBuffer.data() + objectLightOffsets[passes[passAt + kPrefetchNodeDistance].roIndex];
+            for (size_t offset = 0; offset < sizeof(ForwardLightsBlock) + 3 * sizeof(ActiveLight*); offset += 64)
+                __builtin_prefetch(block + offset);
         }
         if (passAt + kPrefetchRendererDistance < passCount)
         {

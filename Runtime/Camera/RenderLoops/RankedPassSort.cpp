@@ -306,6 +306,7 @@ bool SortObjectsByKey(const OrderParts& parts, const dynamic_array<SortObject>& 
 namespace
 {
 void RankObjectsWithComparator(const OrderParts& parts, dynamic_array<SortObject>& sorted, dynamic_array<UInt64>& objectKeys);
+bool PlaceGroupedPasses(dynamic_array<RenderPassData>& passes, const dynamic_array<UInt64>& objectKeys);
 void SortPassesByObjectKeys(dynamic_array<RenderPassData>& passes, const dynamic_array<UInt64>& objectKeys);
 } // namespace
 
@@ -354,7 +355,8 @@ void SortRenderPasses(dynamic_array<RenderPassData>& passes, const dynamic_array
     objectKeys.resize_uninitialized(count);
     if (!SortObjectsByKey(parts, sorted, objectKeys))
         RankObjectsWithComparator(parts, sorted, objectKeys);
-    SortPassesByObjectKeys(passes, objectKeys);
+    if (!PlaceGroupedPasses(passes, objectKeys))
+        SortPassesByObjectKeys(passes, objectKeys);
 }
 
 namespace
@@ -385,6 +387,81 @@ void RankObjectsWithComparator(const OrderParts& parts, dynamic_array<SortObject
         }
         objectKeys[sorted[r].index] = (beforeRank << 41) | (betweenRank << 24) | static_cast<UInt64>(r);
     }
+}
+
+// A pass's keys below its object's first rank: the object's second rank,
+// then the pass index.
+UInt32 BetweenAndPassKey(UInt64 objectKey, const RenderPassData& pass)
+{
+    return (static_cast<UInt32>(objectKey >> 24) & 0xFFFFu) << 8 | static_cast<UInt32>(pass.GetPassIndex());
+}
+
+// Passes listed object by object (each object's passes together, objects by
+// rising index, as the loops append them) put in key order without a sort of
+// all of them: objects are visited by their places; within each run of equal
+// first ranks the first passes go before the others, and each of those two
+// lists, already in place order, needs a sort only where an object's second
+// rank and pass index do not rise with the place. False, with the passes left
+// as they are, when the list is not so grouped.
+bool PlaceGroupedPasses(dynamic_array<RenderPassData>& passes, const dynamic_array<UInt64>& objectKeys)
+{
+    const size_t count = objectKeys.size(), passCount = passes.size();
+    dynamic_array<UInt32> passBegin(kMemTempAlloc);
+    passBegin.resize_uninitialized(count + 1);
+    size_t next = 0;
+    for (size_t i = 0; i < passCount; ++i)
+    {
+        const UInt32 object = passes[i].roIndex;
+        if (object >= count || object + 1 < next)
+            return false;
+        while (next <= object)
+            passBegin[next++] = static_cast<UInt32>(i);
+    }
+    while (next <= count)
+        passBegin[next++] = static_cast<UInt32>(passCount);
+
+    dynamic_array<UInt32> objectAtPlace(kMemTempAlloc);
+    objectAtPlace.resize_uninitialized(count);
+    for (size_t o = 0; o < count; ++o)
+        objectAtPlace[objectKeys[o] & 0xFFFFu] = static_cast<UInt32>(o);
+
+    dynamic_array<RenderPassData> placed(kMemTempAlloc);
+    placed.resize_uninitialized(passCount);
+    size_t out = 0;
+    for (size_t runBegin = 0; runBegin < count;)
+    {
+        const UInt64 firstRank = objectKeys[objectAtPlace[runBegin]] >> 41;
+        size_t runEnd = runBegin + 1;
+        while (runEnd < count && objectKeys[objectAtPlace[runEnd]] >> 41 == firstRank)
+            ++runEnd;
+        for (int firstPasses = 1; firstPasses >= 0; --firstPasses)
+        {
+            const size_t listBegin = out;
+            bool rising = true;
+            UInt32 lastKey = 0;
+            for (size_t place = runBegin; place < runEnd; ++place)
+            {
+                const UInt32 object = objectAtPlace[place];
+                for (UInt32 i = passBegin[object]; i < passBegin[object + 1]; ++i)
+                {
+                    const RenderPassData& pass = passes[i];
+                    if (pass.IsFirstPass() != (firstPasses != 0))
+                        continue;
+                    const UInt32 key = BetweenAndPassKey(objectKeys[object], pass);
+                    rising = rising && (out == listBegin || key >= lastKey);
+                    lastKey = key;
+                    placed[out++] = pass;
+                }
+            }
+            if (!rising)
+                std::stable_sort(placed.begin() + listBegin, placed.begin() + out,
+                                 [&objectKeys](const RenderPassData& a, const RenderPassData& b)
+                                 { return BetweenAndPassKey(objectKeys[a.roIndex], a) < BetweenAndPassKey(objectKeys[b.roIndex], b); });
+        }
+        runBegin = runEnd;
+    }
+    std::memcpy(passes.data(), placed.data(), passCount * sizeof(RenderPassData));
+    return true;
 }
 
 void SortPassesByObjectKeys(dynamic_array<RenderPassData>& passes, const dynamic_array<UInt64>& objectKeys)

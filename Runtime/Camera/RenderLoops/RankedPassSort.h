@@ -2,8 +2,10 @@
 // key of those orders but the first-pass bit and the pass index belongs to
 // the object, so the objects are sorted once (fewer than the passes, on a
 // dense copy of their keys) and each pass then sorts by one 64-bit key made of
-// its object's ranks, its first-pass bit and its pass index. The result is
-// exactly the order of the matching sorter (RenderLoopSorters.h).
+// its object's ranks, its first-pass bit and its pass index (passes listed
+// object by object, as the loops append them, are instead placed by walking
+// the objects in their sorted order). The result is exactly the order of the
+// matching sorter (RenderLoopSorters.h).
 #pragma once
 
 #include "Runtime/Camera/RenderLoops/RenderLoopSorters.h"
