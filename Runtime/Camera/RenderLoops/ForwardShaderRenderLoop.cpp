@@ -615,6 +615,13 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
     const ActiveLight* mainShadowLight = nullptr;
     for (size_t i = 0; i < count; ++i)
     {
+        // The renderers lie scattered: ask for those of the objects ahead.
+        if (i + kPrefetchRendererDistance < count)
+        {
+            const char* ahead = reinterpret_cast<const char*>(objects[i + kPrefetchRendererDistance].visibleNode->renderer);
+            for (int line = 0; line < 4; ++line)
+                __builtin_prefetch(ahead + 64 * line);
+        }
         RenderObjectData& o = objects[i];
         params.flags = dualLightmaps | (o.lightmapIndices.staticIndex < kLightmapNone ? kForwardLightsStaticLightmap : 0);
         loop.objectLightOffsets.push_back(static_cast<UInt32>(loop.lightsBuffer.size()));

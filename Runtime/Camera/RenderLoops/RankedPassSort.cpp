@@ -425,41 +425,60 @@ bool PlaceGroupedPasses(dynamic_array<RenderPassData>& passes, const dynamic_arr
     for (size_t o = 0; o < count; ++o)
         objectAtPlace[objectKeys[o] & 0xFFFFu] = static_cast<UInt32>(o);
 
-    dynamic_array<RenderPassData> placed(kMemTempAlloc);
+    // The first passes of a run of equal first ranks go straight to their
+    // place; the others wait in `later` until the run ends.
+    dynamic_array<RenderPassData> placed(kMemTempAlloc), later(kMemTempAlloc);
     placed.resize_uninitialized(passCount);
-    size_t out = 0;
-    for (size_t runBegin = 0; runBegin < count;)
+    size_t out = 0, runOut = 0;
+    bool firstRising = true, laterRising = true;
+    UInt32 lastFirstKey = 0, lastLaterKey = 0;
+    const auto byBetweenAndPass = [&objectKeys](const RenderPassData& a, const RenderPassData& b)
+    { return BetweenAndPassKey(objectKeys[a.roIndex], a) < BetweenAndPassKey(objectKeys[b.roIndex], b); };
+    const auto endRun = [&]()
     {
-        const UInt64 firstRank = objectKeys[objectAtPlace[runBegin]] >> 41;
-        size_t runEnd = runBegin + 1;
-        while (runEnd < count && objectKeys[objectAtPlace[runEnd]] >> 41 == firstRank)
-            ++runEnd;
-        for (int firstPasses = 1; firstPasses >= 0; --firstPasses)
+        if (!firstRising)
+            std::stable_sort(placed.begin() + runOut, placed.begin() + out, byBetweenAndPass);
+        if (!later.empty())
         {
-            const size_t listBegin = out;
-            bool rising = true;
-            UInt32 lastKey = 0;
-            for (size_t place = runBegin; place < runEnd; ++place)
-            {
-                const UInt32 object = objectAtPlace[place];
-                for (UInt32 i = passBegin[object]; i < passBegin[object + 1]; ++i)
-                {
-                    const RenderPassData& pass = passes[i];
-                    if (pass.IsFirstPass() != (firstPasses != 0))
-                        continue;
-                    const UInt32 key = BetweenAndPassKey(objectKeys[object], pass);
-                    rising = rising && (out == listBegin || key >= lastKey);
-                    lastKey = key;
-                    placed[out++] = pass;
-                }
-            }
-            if (!rising)
-                std::stable_sort(placed.begin() + listBegin, placed.begin() + out,
-                                 [&objectKeys](const RenderPassData& a, const RenderPassData& b)
-                                 { return BetweenAndPassKey(objectKeys[a.roIndex], a) < BetweenAndPassKey(objectKeys[b.roIndex], b); });
+            std::memcpy(placed.data() + out, later.data(), later.size() * sizeof(RenderPassData));
+            if (!laterRising)
+                std::stable_sort(placed.begin() + out, placed.begin() + out + later.size(), byBetweenAndPass);
+            out += later.size();
+            later.resize_uninitialized(0);
         }
-        runBegin = runEnd;
+        runOut = out;
+        firstRising = laterRising = true;
+        lastFirstKey = lastLaterKey = 0;
+    };
+    UInt64 runRank = count > 0 ? objectKeys[objectAtPlace[0]] >> 41 : 0;
+    for (size_t place = 0; place < count; ++place)
+    {
+        const UInt32 object = objectAtPlace[place];
+        const UInt64 objectKey = objectKeys[object];
+        if (objectKey >> 41 != runRank)
+        {
+            endRun();
+            runRank = objectKey >> 41;
+        }
+        for (UInt32 i = passBegin[object], end = passBegin[object + 1]; i < end; ++i)
+        {
+            const RenderPassData pass = passes[i];
+            const UInt32 key = BetweenAndPassKey(objectKey, pass);
+            if (pass.IsFirstPass())
+            {
+                firstRising = firstRising && key >= lastFirstKey;
+                lastFirstKey = key;
+                placed[out++] = pass;
+            }
+            else
+            {
+                laterRising = laterRising && key >= lastLaterKey;
+                lastLaterKey = key;
+                later.push_back(pass);
+            }
+        }
     }
+    endRun();
     std::memcpy(passes.data(), placed.data(), passCount * sizeof(RenderPassData));
     return true;
 }

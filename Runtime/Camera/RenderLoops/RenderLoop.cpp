@@ -103,6 +103,9 @@ void AppendRecord(dynamic_array<RenderObjectData>& objects, const RenderObjectDa
 // destroy or change a material, and many renderers share a few materials.
 // Direct-mapped by the material's instance ID; a slot holds the last material
 // found through it (never a reference that named no material).
+// How far ahead of the node being read its renderer is fetched into the cache.
+const size_t kBuildPrefetchDistance = 4;
+
 class MaterialShaderCache
 {
 public:
@@ -142,8 +145,20 @@ void BuildRenderObjects(RenderLoop& loop, CullResults& results)
 {
     Shader* replacement = loop.hasReplacementShader ? static_cast<Shader*>(const_cast<void*>(results.replacementShader)) : nullptr;
     MaterialShaderCache shaders;
-    for (VisibleNode& node : results.nodes)
+    const size_t nodeCount = results.nodes.size();
+    for (size_t nodeAt = 0; nodeAt < nodeCount; ++nodeAt)
     {
+        // The renderers lie scattered: ask for those of the nodes ahead
+        // (written out here, as a call the compiler would drop them).
+        if (nodeAt + kBuildPrefetchDistance < nodeCount)
+        {
+            if (const char* ahead = reinterpret_cast<const char*>(results.nodes[nodeAt + kBuildPrefetchDistance].renderer))
+            {
+                for (int line = 0; line < 4; ++line)
+                    __builtin_prefetch(ahead + 64 * line);
+            }
+        }
+        VisibleNode& node = results.nodes[nodeAt];
         BaseRenderer* renderer = node.renderer;
         if (renderer == nullptr || renderer->GetShadowCastingMode() == kShadowsOnly)
             continue;
