@@ -240,6 +240,47 @@ void ExecuteEvent(Camera& camera, int event, Kromel::ShaderPassContext& context)
 const size_t kPrefetchNodeDistance = 8;
 const size_t kPrefetchRendererDistance = 4;
 
+// The pass records (but their object) of the last sub-shader and pass
+// choice met in one call of the loop, during which no shader changes: the
+// objects of a list mostly share both.
+class ForwardPassRecordMemo
+{
+public:
+    bool Matches(const Kromel::SubShader* sub, const ForwardPassChoice& choice) const
+    {
+        return sub == m_SubShader && choice.vertexLitFallback == m_Choice.vertexLitFallback && choice.lightmapped == m_Choice.lightmapped &&
+               choice.rgbmLightmaps == m_Choice.rgbmLightmaps && choice.hasAddLights == m_Choice.hasAddLights;
+    }
+    void Keep(const Kromel::SubShader* sub, const ForwardPassChoice& choice, const RenderPassData* records, size_t count)
+    {
+        m_SubShader = sub;
+        m_Choice = choice;
+        m_Count = std::min(count, kMaxRecords);
+        if (m_Count < count)
+            m_SubShader = nullptr;
+        for (size_t r = 0; r < m_Count; ++r)
+            m_Data[r] = records[r].data;
+    }
+    // The kept records, for the object.
+    void Append(UInt32 roIndex, dynamic_array<RenderPassData>& out) const
+    {
+        for (size_t r = 0; r < m_Count; ++r)
+        {
+            RenderPassData record;
+            record.roIndex = roIndex;
+            record.data = m_Data[r];
+            out.push_back(record);
+        }
+    }
+
+private:
+    static constexpr size_t kMaxRecords = 8;
+    const Kromel::SubShader* m_SubShader = nullptr;
+    ForwardPassChoice m_Choice;
+    size_t m_Count = 0;
+    UInt32 m_Data[kMaxRecords] = {};
+};
+
 ForwardShadowMap* FindMapWithTexture(ForwardShadowMap& mainMap, dynamic_array<ForwardShadowMap>& maps, const ActiveLight* light)
 {
     if (mainMap.light == light && mainMap.texture != nullptr)
@@ -613,6 +654,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
     const bool hasLightOffsets = results != nullptr && results->perObjectLightOffsets.size() == results->nodes.size() + 1;
 
     const ActiveLight* mainShadowLight = nullptr;
+    ForwardPassRecordMemo passMemo;
     for (size_t i = 0; i < count; ++i)
     {
         // The renderers lie scattered: ask for those of the objects ahead.
@@ -699,11 +741,18 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
         choice.lightmapped = (params.flags & kForwardLightsStaticLightmap) != 0;
         choice.rgbmLightmaps = rgbmLightmaps;
         choice.hasAddLights = block.addLightCount > 0;
-        int modes[256];
-        const int passCount = std::min(sub->GetValidPassCount(), 256);
-        for (int p = 0; p < passCount; ++p)
-            modes[p] = PassUsable(*sub, p, renderOptions) ? sub->GetPass(p)->GetLightMode() : -1;
-        AppendForwardPassRecords(static_cast<UInt32>(i), modes, passCount, choice, loop.plainRenderPasses);
+        if (!passMemo.Matches(sub, choice))
+        {
+            int modes[256];
+            const int passCount = std::min(sub->GetValidPassCount(), 256);
+            for (int p = 0; p < passCount; ++p)
+                modes[p] = PassUsable(*sub, p, renderOptions) ? sub->GetPass(p)->GetLightMode() : -1;
+            const size_t first = loop.plainRenderPasses.size();
+            AppendForwardPassRecords(static_cast<UInt32>(i), modes, passCount, choice, loop.plainRenderPasses);
+            passMemo.Keep(sub, choice, loop.plainRenderPasses.data() + first, loop.plainRenderPasses.size() - first);
+        }
+        else
+            passMemo.Append(static_cast<UInt32>(i), loop.plainRenderPasses);
     }
 
     // The order of ForwardShaderRenderLoop::RenderObjectSorter, sorted through object ranks.

@@ -401,3 +401,32 @@ TEST(ForwardShaderRenderLoop, ALightmappedVertexLitFallbackTakesTheLightmapPasse
         EXPECT_EQ(c.draws, scope.log.size()) << c.textureUnits << " units, lightmapped " << c.lightmapped;
     }
 }
+
+TEST(ForwardShaderRenderLoop, EachObjectTakesThePassesOfItsOwnShaderAndLights)
+{
+    // Objects in a row with one shader but different additive lights, then
+    // another shader: each keeps the passes its own shader and lights give.
+    struct Case
+    {
+        const char* name;
+        bool firstLit;
+        bool thirdOfOtherShader;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"unlit, then lit", false, false, {"R1", "R2", "R2+s"}},
+        {"lit, then unlit, then two passes", true, true, {"R3", "R1", "R2", "R3", "R1+s"}},
+    };
+    for (const Case& c : cases)
+    {
+        ForwardLoopScope scope;
+        scope.AddPointLight();
+        Material* material = scope.MakeMaterial(kBaseAndAdd);
+        scope.Add(1, material, Vector3f(0, 0, 5), c.firstLit ? std::vector<uint32_t>{0} : std::vector<uint32_t>{});
+        scope.Add(2, material, Vector3f(0, 0, 6), c.firstLit ? std::vector<uint32_t>{} : std::vector<uint32_t>{0});
+        if (c.thirdOfOtherShader)
+            scope.Add(3, scope.MakeMaterial(kTwoPasses), Vector3f(0, 0, 7));
+        scope.Draw();
+        EXPECT_EQ(c.expected, scope.log) << c.name;
+    }
+}
