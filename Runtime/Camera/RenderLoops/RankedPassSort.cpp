@@ -132,27 +132,34 @@ int OrderFields(const OrderParts& parts, SortField* fields)
     return n;
 }
 
-void FieldValues(const OrderParts& parts, const SortObject& o, UInt64* values)
+// The order's fields of the object (the order's flags as template arguments,
+// so that the per-object loops know the fields).
+template <bool transparent, bool vertexLit> inline void FieldValues(const SortObject& o, UInt64* values)
 {
     int n = 0;
     values[n++] = o.layering;
     values[n++] = static_cast<UInt32>(o.queue + 32768) & 0xFFFF;
-    if (parts.transparent)
+    if (transparent)
     {
         values[n++] = DistanceKey(o.distance);
         values[n++] = static_cast<UInt32>(o.priority) & 0xFFFF;
         values[n++] = static_cast<UInt32>(o.sourceMaterialIndex) & 0xFFFF;
     }
     values[n++] = o.lightmap;
-    values[n++] = parts.vertexLit ? SignedKey(o.staticBatchIndex) : (~SignedKey(o.staticBatchIndex) & 0xFFFFFFFFu);
-    if (!parts.vertexLit)
+    values[n++] = vertexLit ? SignedKey(o.staticBatchIndex) : (~SignedKey(o.staticBatchIndex) & 0xFFFFFFFFu);
+    if (!vertexLit)
         values[n++] = SignedKey(o.shaderID);
     values[n++] = SignedKey(o.materialID);
-    if (!parts.transparent)
+    if (!transparent)
     {
         values[n++] = ~DistanceKey(o.distance) & 0xFFFFFFFFu;
         values[n++] = ~static_cast<UInt32>(o.priority) & 0xFFFF;
     }
+}
+
+template <bool transparent, bool vertexLit> constexpr int FieldCount()
+{
+    return 2 + (transparent ? 3 : 0) + 2 + (vertexLit ? 0 : 1) + 1 + (transparent ? 0 : 2);
 }
 
 struct Key128
@@ -223,21 +230,25 @@ int BitWidth(UInt64 value)
 }
 
 // Sorts the objects by their packed keys and writes each object's ranks and place.
-template <class Key>
-void SortPackedKeys(const OrderParts& parts, const PackedFields& packed, const dynamic_array<SortObject>& objects,
-                    dynamic_array<UInt64>& objectKeys)
+template <class Key, bool transparent, bool vertexLit>
+void SortPackedKeys(const PackedFields& packed, const dynamic_array<SortObject>& objects, dynamic_array<UInt64>& objectKeys)
 {
     const size_t count = objects.size();
     dynamic_array<KeyedObject<Key>> keyed(kMemTempAlloc);
     keyed.resize_uninitialized(count);
+    // The fields that differ among the objects, in order.
+    int used[kMaxSortFields];
+    int usedCount = 0;
+    for (int f = 0; f < packed.fieldCount; ++f)
+        if (packed.bits[f] != 0)
+            used[usedCount++] = f;
     for (size_t i = 0; i < count; ++i)
     {
         UInt64 mine[kMaxSortFields];
-        FieldValues(parts, objects[i], mine);
+        FieldValues<transparent, vertexLit>(objects[i], mine);
         Key key;
-        for (int f = 0; f < packed.fieldCount; ++f)
-            if (packed.bits[f] != 0)
-                key.Put(mine[f] - packed.lowest[f], packed.bits[f]);
+        for (int u = 0; u < usedCount; ++u)
+            key.Put(mine[used[u]] - packed.lowest[used[u]], packed.bits[used[u]]);
         key.Put(i, 16);
         keyed[i].key = key;
         keyed[i].index = static_cast<UInt32>(i);
@@ -263,15 +274,17 @@ void SortPackedKeys(const OrderParts& parts, const PackedFields& packed, const d
 // the object index), 64 bits wide when they fit, else 128, and writes each
 // object's ranks and place; false, with nothing written, when those fields
 // need more than 128 bits or an object ID could stand for two objects.
+template <bool transparent, bool vertexLit>
 bool SortObjectsByKey(const OrderParts& parts, const dynamic_array<SortObject>& objects, dynamic_array<UInt64>& objectKeys)
 {
     const size_t count = objects.size();
     if (count == 0)
         return true;
+    constexpr int kFields = FieldCount<transparent, vertexLit>();
     PackedFields packed;
     packed.fieldCount = OrderFields(parts, packed.fields);
     UInt64 highest[kMaxSortFields];
-    FieldValues(parts, objects[0], packed.lowest);
+    FieldValues<transparent, vertexLit>(objects[0], packed.lowest);
     std::memcpy(highest, packed.lowest, sizeof(highest));
     for (size_t i = 0; i < count; ++i)
     {
@@ -280,8 +293,8 @@ bool SortObjectsByKey(const OrderParts& parts, const dynamic_array<SortObject>& 
         if ((o.shader != nullptr && o.shaderID == 0) || (o.material != nullptr && o.materialID == 0))
             return false;
         UInt64 mine[kMaxSortFields];
-        FieldValues(parts, o, mine);
-        for (int f = 0; f < packed.fieldCount; ++f)
+        FieldValues<transparent, vertexLit>(o, mine);
+        for (int f = 0; f < kFields; ++f)
         {
             packed.lowest[f] = std::min(packed.lowest[f], mine[f]);
             highest[f] = std::max(highest[f], mine[f]);
@@ -296,10 +309,19 @@ bool SortObjectsByKey(const OrderParts& parts, const dynamic_array<SortObject>& 
     if (packed.total > 128)
         return false;
     if (packed.total <= 64)
-        SortPackedKeys<Key64>(parts, packed, objects, objectKeys);
+        SortPackedKeys<Key64, transparent, vertexLit>(packed, objects, objectKeys);
     else
-        SortPackedKeys<Key128>(parts, packed, objects, objectKeys);
+        SortPackedKeys<Key128, transparent, vertexLit>(packed, objects, objectKeys);
     return true;
+}
+
+bool SortObjectsByKey(const OrderParts& parts, const dynamic_array<SortObject>& objects, dynamic_array<UInt64>& objectKeys)
+{
+    if (parts.transparent)
+        return parts.vertexLit ? SortObjectsByKey<true, true>(parts, objects, objectKeys)
+                               : SortObjectsByKey<true, false>(parts, objects, objectKeys);
+    return parts.vertexLit ? SortObjectsByKey<false, true>(parts, objects, objectKeys)
+                           : SortObjectsByKey<false, false>(parts, objects, objectKeys);
 }
 } // namespace
 
