@@ -56,18 +56,22 @@ bool BasicShaderRenderState::IsDifferent(const BasicShaderRenderState& a, const 
     if (a.material != b.material || a.shader != b.shader || a.subShaderIndex != b.subShaderIndex || a.propertiesHash != b.propertiesHash ||
         a.oddNegativeScale != b.oddNegativeScale)
         return true;
-    const int sign = Sign(a.lodFade);
-    if (sign != Sign(b.lodFade))
-        return true;
-    if (sign >= 0)
+    // Fades of equal bits are alike, whatever their value.
+    if (std::memcmp(&a.lodFade, &b.lodFade, sizeof(float)) != 0)
     {
-        // A fade that is not a number signs as 0: compare it as step 0.
-        const float fa = std::isnan(a.lodFade) ? 0.0f : a.lodFade, fb = std::isnan(b.lodFade) ? 0.0f : b.lodFade;
-        if (static_cast<int>(fa * 16.0f) != static_cast<int>(fb * 16.0f))
+        const int sign = Sign(a.lodFade);
+        if (sign != Sign(b.lodFade))
+            return true;
+        if (sign >= 0)
+        {
+            // A fade that is not a number signs as 0: compare it as step 0.
+            const float fa = std::isnan(a.lodFade) ? 0.0f : a.lodFade, fb = std::isnan(b.lodFade) ? 0.0f : b.lodFade;
+            if (static_cast<int>(fa * 16.0f) != static_cast<int>(fb * 16.0f))
+                return true;
+        }
+        else if (std::fabs(a.lodFade - b.lodFade) > 0.000001f)
             return true;
     }
-    else if (std::fabs(a.lodFade - b.lodFade) > 0.000001f)
-        return true;
     return a.lightmapIndices.staticIndex != b.lightmapIndices.staticIndex ||
            a.lightmapIndices.dynamicIndex != b.lightmapIndices.dynamicIndex;
 }

@@ -145,6 +145,7 @@ void BuildRenderObjects(RenderLoop& loop, CullResults& results)
 {
     Shader* replacement = loop.hasReplacementShader ? static_cast<Shader*>(const_cast<void*>(results.replacementShader)) : nullptr;
     MaterialShaderCache shaders;
+    VisibleNode* const nodes = results.nodes.data();
     const size_t nodeCount = results.nodes.size();
     for (size_t nodeAt = 0; nodeAt < nodeCount; ++nodeAt)
     {
@@ -152,13 +153,11 @@ void BuildRenderObjects(RenderLoop& loop, CullResults& results)
         // (written out here, as a call the compiler would drop them).
         if (nodeAt + kBuildPrefetchDistance < nodeCount)
         {
-            if (const char* ahead = reinterpret_cast<const char*>(results.nodes[nodeAt + kBuildPrefetchDistance].renderer))
-            {
-                for (int line = 0; line < 4; ++line)
-                    __builtin_prefetch(ahead + 64 * line);
-            }
+            const char* ahead = reinterpret_cast<const char*>(nodes[nodeAt + kBuildPrefetchDistance].renderer);
+            for (int line = 0; line < 4; ++line)
+                __builtin_prefetch(ahead + 64 * line);
         }
-        VisibleNode& node = results.nodes[nodeAt];
+        VisibleNode& node = nodes[nodeAt];
         BaseRenderer* renderer = node.renderer;
         if (renderer == nullptr || renderer->GetShadowCastingMode() == kShadowsOnly)
             continue;

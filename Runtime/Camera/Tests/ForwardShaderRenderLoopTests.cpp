@@ -93,6 +93,8 @@ TEST(ForwardShaderRenderLoop, StatesCompareLODFadeByStepOrExactlyWhenNegative)
         {-0.5f, 0.5f, &sameLights.block, 0, false},  {0.5f, 0.5f, &otherLight.block, 0, false},
         {0.5f, 0.5f, &otherBlend.block, 0, false},   {0.5f, 0.5f, nullptr, 0, false},
         {0.5f, 0.5f, &sameLights.block, 1, false},   {NAN, 0.0f, &sameLights.block, 0, true},
+        {-0.5f, -0.5f, &sameLights.block, 0, true},  {NAN, NAN, &sameLights.block, 0, true},
+        {-0.0f, 0.0f, &sameLights.block, 0, true},
     };
     for (const Case& c : cases)
     {
