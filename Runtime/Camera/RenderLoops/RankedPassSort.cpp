@@ -25,6 +25,25 @@ struct SortObject
     UInt32 index;
 };
 
+// The record's keys for an order of the vertex-lit loop (`vertexLit`) or the forward loop.
+inline SortObject MakeSortObject(const RenderObjectData& o, size_t index, bool vertexLit)
+{
+    SortObject s;
+    s.layering = o.globalLayeringData;
+    s.queue = o.queueIndex;
+    s.distance = o.distance;
+    s.priority = o.sortPriority;
+    s.sourceMaterialIndex = o.sourceMaterialIndex;
+    s.lightmap = vertexLit ? o.lightmapIndices.staticIndex : LightmapKey(o);
+    s.staticBatchIndex = o.staticBatchIndex;
+    s.shader = o.shader;
+    s.material = o.material;
+    s.shaderID = InstanceIDOf(o.shader);
+    s.materialID = InstanceIDOf(o.material);
+    s.index = static_cast<UInt32>(index);
+    return s;
+}
+
 // The keys of one order: those before the first-pass bit, those between it
 // and the pass index, and those after the pass index (the object index closes).
 struct OrderParts
@@ -231,7 +250,7 @@ int BitWidth(UInt64 value)
 
 // Sorts the objects by their packed keys and writes each object's ranks and place.
 template <class Key, bool transparent, bool vertexLit>
-void SortPackedKeys(const PackedFields& packed, const dynamic_array<SortObject>& objects, dynamic_array<UInt64>& objectKeys)
+void SortPackedKeys(const PackedFields& packed, const dynamic_array<RenderObjectData>& objects, dynamic_array<UInt64>& objectKeys)
 {
     const size_t count = objects.size();
     dynamic_array<KeyedObject<Key>> keyed(kMemTempAlloc);
@@ -245,7 +264,7 @@ void SortPackedKeys(const PackedFields& packed, const dynamic_array<SortObject>&
     for (size_t i = 0; i < count; ++i)
     {
         UInt64 mine[kMaxSortFields];
-        FieldValues<transparent, vertexLit>(objects[i], mine);
+        FieldValues<transparent, vertexLit>(MakeSortObject(objects[i], i, vertexLit), mine);
         Key key;
         for (int u = 0; u < usedCount; ++u)
             key.Put(mine[used[u]] - packed.lowest[used[u]], packed.bits[used[u]]);
@@ -275,7 +294,7 @@ void SortPackedKeys(const PackedFields& packed, const dynamic_array<SortObject>&
 // object's ranks and place; false, with nothing written, when those fields
 // need more than 128 bits or an object ID could stand for two objects.
 template <bool transparent, bool vertexLit>
-bool SortObjectsByKey(const OrderParts& parts, const dynamic_array<SortObject>& objects, dynamic_array<UInt64>& objectKeys)
+bool SortObjectsByKey(const OrderParts& parts, const dynamic_array<RenderObjectData>& objects, dynamic_array<UInt64>& objectKeys)
 {
     const size_t count = objects.size();
     if (count == 0)
@@ -284,11 +303,11 @@ bool SortObjectsByKey(const OrderParts& parts, const dynamic_array<SortObject>& 
     PackedFields packed;
     packed.fieldCount = OrderFields(parts, packed.fields);
     UInt64 highest[kMaxSortFields];
-    FieldValues<transparent, vertexLit>(objects[0], packed.lowest);
+    FieldValues<transparent, vertexLit>(MakeSortObject(objects[0], 0, vertexLit), packed.lowest);
     std::memcpy(highest, packed.lowest, sizeof(highest));
     for (size_t i = 0; i < count; ++i)
     {
-        const SortObject& o = objects[i];
+        const SortObject o = MakeSortObject(objects[i], i, vertexLit);
         // Shaders and materials are ordered by their IDs: each ID must name one object.
         if ((o.shader != nullptr && o.shaderID == 0) || (o.material != nullptr && o.materialID == 0))
             return false;
@@ -315,7 +334,7 @@ bool SortObjectsByKey(const OrderParts& parts, const dynamic_array<SortObject>& 
     return true;
 }
 
-bool SortObjectsByKey(const OrderParts& parts, const dynamic_array<SortObject>& objects, dynamic_array<UInt64>& objectKeys)
+bool SortObjectsByKey(const OrderParts& parts, const dynamic_array<RenderObjectData>& objects, dynamic_array<UInt64>& objectKeys)
 {
     if (parts.transparent)
         return parts.vertexLit ? SortObjectsByKey<true, true>(parts, objects, objectKeys)
@@ -354,29 +373,17 @@ void SortRenderPasses(dynamic_array<RenderPassData>& passes, const dynamic_array
     const OrderParts parts = {order == kForwardTransparentPassOrder || order == kVertexLitTransparentPassOrder,
                               order == kVertexLitOpaquePassOrder || order == kVertexLitTransparentPassOrder};
 
-    dynamic_array<SortObject> sorted(kMemTempAlloc);
-    sorted.resize_uninitialized(count);
-    for (size_t i = 0; i < count; ++i)
-    {
-        const RenderObjectData& o = objects[i];
-        SortObject& s = sorted[i];
-        s.layering = o.globalLayeringData;
-        s.queue = o.queueIndex;
-        s.distance = o.distance;
-        s.priority = o.sortPriority;
-        s.sourceMaterialIndex = o.sourceMaterialIndex;
-        s.lightmap = parts.vertexLit ? o.lightmapIndices.staticIndex : LightmapKey(o);
-        s.staticBatchIndex = o.staticBatchIndex;
-        s.shader = o.shader;
-        s.material = o.material;
-        s.shaderID = InstanceIDOf(o.shader);
-        s.materialID = InstanceIDOf(o.material);
-        s.index = static_cast<UInt32>(i);
-    }
     dynamic_array<UInt64> objectKeys(kMemTempAlloc);
     objectKeys.resize_uninitialized(count);
-    if (!SortObjectsByKey(parts, sorted, objectKeys))
+    if (!SortObjectsByKey(parts, objects, objectKeys))
+    {
+        // Keys too wide for one sort key: the objects' keys side by side, sorted by comparison.
+        dynamic_array<SortObject> sorted(kMemTempAlloc);
+        sorted.resize_uninitialized(count);
+        for (size_t i = 0; i < count; ++i)
+            sorted[i] = MakeSortObject(objects[i], i, parts.vertexLit);
         RankObjectsWithComparator(parts, sorted, objectKeys);
+    }
     if (!PlaceGroupedPasses(passes, objectKeys))
         SortPassesByObjectKeys(passes, objectKeys);
 }
