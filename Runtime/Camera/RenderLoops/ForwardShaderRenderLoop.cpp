@@ -460,12 +460,7 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
                 __builtin_prefetch(block + offset);
         }
         if (passAt + kPrefetchRendererDistance < passCount)
-        {
-            const char* ahead =
-                reinterpret_cast<const char*>(records[passes[passAt + kPrefetchRendererDistance].roIndex].visibleNode->renderer);
-            for (int line = 0; line < 4; ++line)
-                __builtin_prefetch(ahead + 64 * line);
-        }
+            PrefetchRenderer(records[passes[passAt + kPrefetchRendererDistance].roIndex].visibleNode->renderer);
         const RenderPassData& pass = passes[passAt];
         const RenderObjectData& o = records[pass.roIndex];
         const ForwardLightsBlock& block = GetLightsBlock(pass.roIndex);
@@ -663,11 +658,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
     {
         // The renderers lie scattered: ask for those of the objects ahead.
         if (i + kPrefetchRendererDistance < count)
-        {
-            const char* ahead = reinterpret_cast<const char*>(objects[i + kPrefetchRendererDistance].visibleNode->renderer);
-            for (int line = 0; line < 4; ++line)
-                __builtin_prefetch(ahead + 64 * line);
-        }
+            PrefetchRenderer(objects[i + kPrefetchRendererDistance].visibleNode->renderer);
         RenderObjectData& o = objects[i];
         params.flags = dualLightmaps | (o.lightmapIndices.staticIndex < kLightmapNone ? kForwardLightsStaticLightmap : 0);
         loop.objectLightOffsets.push_back(static_cast<UInt32>(loop.lightsBuffer.size()));

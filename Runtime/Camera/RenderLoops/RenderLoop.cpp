@@ -149,14 +149,9 @@ void BuildRenderObjects(RenderLoop& loop, CullResults& results)
     const size_t nodeCount = results.nodes.size();
     for (size_t nodeAt = 0; nodeAt < nodeCount; ++nodeAt)
     {
-        // The renderers lie scattered: ask for those of the nodes ahead
-        // (written out here, as a call the compiler would drop them).
+        // The renderers lie scattered: ask for those of the nodes ahead.
         if (nodeAt + kBuildPrefetchDistance < nodeCount)
-        {
-            const char* ahead = reinterpret_cast<const char*>(nodes[nodeAt + kBuildPrefetchDistance].renderer);
-            for (int line = 0; line < 4; ++line)
-                __builtin_prefetch(ahead + 64 * line);
-        }
+            PrefetchRenderer(nodes[nodeAt + kBuildPrefetchDistance].renderer);
         VisibleNode& node = nodes[nodeAt];
         BaseRenderer* renderer = node.renderer;
         if (renderer == nullptr || renderer->GetShadowCastingMode() == kShadowsOnly)
