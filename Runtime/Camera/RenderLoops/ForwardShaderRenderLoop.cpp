@@ -110,6 +110,15 @@ void PutAdditionalShadowLight(const AABB& receiverBounds, const ActiveLight& lig
     entry.receiverBounds = box;
 }
 
+bool SameLightsBlock(const ForwardLightsBlock& a, const ForwardLightsBlock& b)
+{
+    if (a.mainLight != b.mainLight || a.addLightCount != b.addLightCount || a.vertexLightCount != b.vertexLightCount ||
+        std::memcmp(&a.lastAddLightBlend, &b.lastAddLightBlend, sizeof(float)) != 0 ||
+        std::memcmp(&a.lastVertexLightBlend, &b.lastVertexLightBlend, sizeof(float)) != 0 || std::memcmp(&a.sh, &b.sh, sizeof(a.sh)) != 0)
+        return false;
+    return std::memcmp(a.GetLights(), b.GetLights(), sizeof(ActiveLight*) * static_cast<size_t>(a.addLightCount + a.vertexLightCount)) == 0;
+}
+
 bool IsForwardPassUsable(int lightMode, const ForwardPassChoice& choice)
 {
     if (lightMode == Kromel::kPassAlways)
@@ -699,8 +708,16 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
         Kromel::SubShader* sub = subShader >= 0 ? &runtime->GetSubShader(subShader) : nullptr;
         if (sub != nullptr && (params.flags & kForwardLightsVertexLitSubShader) == 0 && !sub->GetHasForwardAdd())
             params.flags |= kForwardLightsNoAddPass;
-        // Every object keeps a block so that its offset stays valid.
+        // Every object keeps a block so that its offset stays valid; one
+        // alike to the block before it shares that block.
+        const size_t blockAt = loop.lightsBuffer.size();
         LightManager::FindForwardLightsForObject(loop.lightsBuffer, culled, culledCount, lights, node, params);
+        if (i > 0 && SameLightsBlock(loop.GetLightsBlock(static_cast<UInt32>(i - 1)),
+                                     *reinterpret_cast<const ForwardLightsBlock*>(loop.lightsBuffer.data() + blockAt)))
+        {
+            loop.lightsBuffer.resize_uninitialized(blockAt);
+            loop.objectLightOffsets[i] = loop.objectLightOffsets[i - 1];
+        }
         if (sub == nullptr)
             continue;
         const ForwardLightsBlock& block = loop.GetLightsBlock(static_cast<UInt32>(i));

@@ -111,6 +111,35 @@ TEST(ForwardShaderRenderLoop, StatesCompareLODFadeByStepOrExactlyWhenNegative)
     EXPECT_TRUE(BasicShaderRenderState::IsDifferent(x, y));
 }
 
+TEST(ForwardShaderRenderLoop, ObjectsShareALightBlockOnlyWhenEveryValueAndLightIsAlike)
+{
+    const ActiveLight* lightA = reinterpret_cast<const ActiveLight*>(0x10);
+    const ActiveLight* lightB = reinterpret_cast<const ActiveLight*>(0x20);
+    struct Case
+    {
+        const char* name;
+        void (*change)(BlockWithLights&, const ActiveLight*);
+        bool shared;
+    };
+    const Case cases[] = {
+        {"alike", [](BlockWithLights&, const ActiveLight*) {}, true},
+        {"another additive light", [](BlockWithLights& b, const ActiveLight* other) { b.lights[0] = other; }, false},
+        {"a vertex light more", [](BlockWithLights& b, const ActiveLight* other) { b.lights[1] = other, b.block.vertexLightCount = 1; },
+         false},
+        {"another main light", [](BlockWithLights& b, const ActiveLight* other) { b.block.mainLight = other; }, false},
+        {"one ambient coefficient", [](BlockWithLights& b, const ActiveLight*) { b.block.sh.sh[26] = 0.25f; }, false},
+        {"a blend of the other zero", [](BlockWithLights& b, const ActiveLight*) { b.block.lastVertexLightBlend = -0.0f; }, false},
+    };
+    for (const Case& c : cases)
+    {
+        BlockWithLights before(lightA, 0.5f), next(lightA, 0.5f);
+        before.block.lastVertexLightBlend = next.block.lastVertexLightBlend = 0.0f;
+        c.change(next, lightB);
+        EXPECT_EQ(c.shared, SameLightsBlock(before.block, next.block)) << c.name;
+        EXPECT_EQ(c.shared, SameLightsBlock(next.block, before.block)) << c.name;
+    }
+}
+
 TEST(ForwardShaderRenderLoop, AdditionalShadowLightsBeyondTheShadowDistanceAreLeftOut)
 {
     LightTestScope scope;
