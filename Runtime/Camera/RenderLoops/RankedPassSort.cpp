@@ -222,10 +222,11 @@ struct Key64
     bool operator!=(const Key64& o) const { return lo != o.lo; }
 };
 
+// An object's key: it ends with the object's index (16 bits), so the key is the whole entry.
 template <class Key> struct KeyedObject
 {
     Key key;
-    UInt32 index;
+    UInt32 Index() const { return static_cast<UInt32>(key.lo & 0xFFFF); }
 };
 
 // The objects' keys: each field that differs among them as its offset from
@@ -270,7 +271,6 @@ void SortPackedKeys(const PackedFields& packed, const dynamic_array<RenderObject
             key.Put(mine[used[u]] - packed.lowest[used[u]], packed.bits[used[u]]);
         key.Put(i, 16);
         keyed[i].key = key;
-        keyed[i].index = static_cast<UInt32>(i);
     }
     std::sort(keyed.begin(), keyed.end(), [](const KeyedObject<Key>& a, const KeyedObject<Key>& b) { return a.key < b.key; });
 
@@ -285,7 +285,7 @@ void SortPackedKeys(const PackedFields& packed, const dynamic_array<RenderObject
             else if (keyed[r - 1].key.ShiftedRight(betweenShift) != keyed[r].key.ShiftedRight(betweenShift))
                 ++betweenRank;
         }
-        objectKeys[keyed[r].index] = (beforeRank << 41) | (betweenRank << 24) | static_cast<UInt64>(r);
+        objectKeys[keyed[r].Index()] = (beforeRank << 41) | (betweenRank << 24) | static_cast<UInt64>(r);
     }
 }
 
