@@ -98,14 +98,14 @@ void AppendRecord(dynamic_array<RenderObjectData>& objects, const RenderObjectDa
     objects.push_back(record);
 }
 
+// How far ahead of the node being read its renderer is fetched into the cache.
+const size_t kBuildPrefetchDistance = 4;
+
 // A material with its shader and its render queue without a replacement
 // shader, for the length of one BuildRenderObjects: nothing there can load,
 // destroy or change a material, and many renderers share a few materials.
 // Direct-mapped by the material's instance ID; a slot holds the last material
 // found through it (never a reference that named no material).
-// How far ahead of the node being read its renderer is fetched into the cache.
-const size_t kBuildPrefetchDistance = 4;
-
 class MaterialShaderCache
 {
 public:
