@@ -56,18 +56,22 @@ bool BasicShaderRenderState::IsDifferent(const BasicShaderRenderState& a, const 
     if (a.material != b.material || a.shader != b.shader || a.subShaderIndex != b.subShaderIndex || a.propertiesHash != b.propertiesHash ||
         a.oddNegativeScale != b.oddNegativeScale)
         return true;
-    const int sign = Sign(a.lodFade);
-    if (sign != Sign(b.lodFade))
-        return true;
-    if (sign >= 0)
+    // Fades of equal bits are alike, whatever their value.
+    if (std::memcmp(&a.lodFade, &b.lodFade, sizeof(float)) != 0)
     {
-        // A fade that is not a number signs as 0: compare it as step 0.
-        const float fa = std::isnan(a.lodFade) ? 0.0f : a.lodFade, fb = std::isnan(b.lodFade) ? 0.0f : b.lodFade;
-        if (static_cast<int>(fa * 16.0f) != static_cast<int>(fb * 16.0f))
+        const int sign = Sign(a.lodFade);
+        if (sign != Sign(b.lodFade))
+            return true;
+        if (sign >= 0)
+        {
+            // A fade that is not a number signs as 0: compare it as step 0.
+            const float fa = std::isnan(a.lodFade) ? 0.0f : a.lodFade, fb = std::isnan(b.lodFade) ? 0.0f : b.lodFade;
+            if (static_cast<int>(fa * 16.0f) != static_cast<int>(fb * 16.0f))
+                return true;
+        }
+        else if (std::fabs(a.lodFade - b.lodFade) > 0.000001f)
             return true;
     }
-    else if (std::fabs(a.lodFade - b.lodFade) > 0.000001f)
-        return true;
     return a.lightmapIndices.staticIndex != b.lightmapIndices.staticIndex ||
            a.lightmapIndices.dynamicIndex != b.lightmapIndices.dynamicIndex;
 }
@@ -104,6 +108,15 @@ void PutAdditionalShadowLight(const AABB& receiverBounds, const ActiveLight& lig
     ForwardShadowMap& entry = shadowMaps.emplace_back();
     entry.light = &light;
     entry.receiverBounds = box;
+}
+
+bool SameLightsBlock(const ForwardLightsBlock& a, const ForwardLightsBlock& b)
+{
+    if (a.mainLight != b.mainLight || a.addLightCount != b.addLightCount || a.vertexLightCount != b.vertexLightCount ||
+        std::memcmp(&a.lastAddLightBlend, &b.lastAddLightBlend, sizeof(float)) != 0 ||
+        std::memcmp(&a.lastVertexLightBlend, &b.lastVertexLightBlend, sizeof(float)) != 0 || std::memcmp(&a.sh, &b.sh, sizeof(a.sh)) != 0)
+        return false;
+    return std::memcmp(a.GetLights(), b.GetLights(), sizeof(ActiveLight*) * static_cast<size_t>(a.addLightCount + a.vertexLightCount)) == 0;
 }
 
 bool IsForwardPassUsable(int lightMode, const ForwardPassChoice& choice)
@@ -239,6 +252,47 @@ void ExecuteEvent(Camera& camera, int event, Kromel::ShaderPassContext& context)
 // its renderer, are fetched into the cache.
 const size_t kPrefetchNodeDistance = 8;
 const size_t kPrefetchRendererDistance = 4;
+
+// The pass records (but their object) of the last sub-shader and pass
+// choice met in one call of the loop, during which no shader changes: the
+// objects of a list mostly share both.
+class ForwardPassRecordMemo
+{
+public:
+    bool Matches(const Kromel::SubShader* sub, const ForwardPassChoice& choice) const
+    {
+        return sub == m_SubShader && choice.vertexLitFallback == m_Choice.vertexLitFallback && choice.lightmapped == m_Choice.lightmapped &&
+               choice.rgbmLightmaps == m_Choice.rgbmLightmaps && choice.hasAddLights == m_Choice.hasAddLights;
+    }
+    void Keep(const Kromel::SubShader* sub, const ForwardPassChoice& choice, const RenderPassData* records, size_t count)
+    {
+        m_SubShader = sub;
+        m_Choice = choice;
+        m_Count = std::min(count, kMaxRecords);
+        if (m_Count < count)
+            m_SubShader = nullptr;
+        for (size_t r = 0; r < m_Count; ++r)
+            m_Data[r] = records[r].data;
+    }
+    // The kept records, for the object.
+    void Append(UInt32 roIndex, dynamic_array<RenderPassData>& out) const
+    {
+        for (size_t r = 0; r < m_Count; ++r)
+        {
+            RenderPassData record;
+            record.roIndex = roIndex;
+            record.data = m_Data[r];
+            out.push_back(record);
+        }
+    }
+
+private:
+    static constexpr size_t kMaxRecords = 8;
+    const Kromel::SubShader* m_SubShader = nullptr;
+    ForwardPassChoice m_Choice;
+    size_t m_Count = 0;
+    UInt32 m_Data[kMaxRecords] = {};
+};
 
 ForwardShadowMap* FindMapWithTexture(ForwardShadowMap& mainMap, dynamic_array<ForwardShadowMap>& maps, const ActiveLight* light)
 {
@@ -410,14 +464,12 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
             __builtin_prefetch(ahead);
             __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
             __builtin_prefetch(&ahead->renderer);
+            const unsigned char* block = lightsBuffer.data() + objectLightOffsets[passes[passAt + kPrefetchNodeDistance].roIndex];
+            for (size_t offset = 0; offset < sizeof(ForwardLightsBlock) + 3 * sizeof(ActiveLight*); offset += 64)
+                __builtin_prefetch(block + offset);
         }
         if (passAt + kPrefetchRendererDistance < passCount)
-        {
-            const char* ahead =
-                reinterpret_cast<const char*>(records[passes[passAt + kPrefetchRendererDistance].roIndex].visibleNode->renderer);
-            for (int line = 0; line < 4; ++line)
-                __builtin_prefetch(ahead + 64 * line);
-        }
+            PrefetchRenderer(records[passes[passAt + kPrefetchRendererDistance].roIndex].visibleNode->renderer);
         const RenderPassData& pass = passes[passAt];
         const RenderObjectData& o = records[pass.roIndex];
         const ForwardLightsBlock& block = GetLightsBlock(pass.roIndex);
@@ -610,8 +662,12 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
     const bool hasLightOffsets = results != nullptr && results->perObjectLightOffsets.size() == results->nodes.size() + 1;
 
     const ActiveLight* mainShadowLight = nullptr;
+    ForwardPassRecordMemo passMemo;
     for (size_t i = 0; i < count; ++i)
     {
+        // The renderers lie scattered: ask for those of the objects ahead.
+        if (i + kPrefetchRendererDistance < count)
+            PrefetchRenderer(objects[i + kPrefetchRendererDistance].visibleNode->renderer);
         RenderObjectData& o = objects[i];
         params.flags = dualLightmaps | (o.lightmapIndices.staticIndex < kLightmapNone ? kForwardLightsStaticLightmap : 0);
         loop.objectLightOffsets.push_back(static_cast<UInt32>(loop.lightsBuffer.size()));
@@ -652,8 +708,16 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
         Kromel::SubShader* sub = subShader >= 0 ? &runtime->GetSubShader(subShader) : nullptr;
         if (sub != nullptr && (params.flags & kForwardLightsVertexLitSubShader) == 0 && !sub->GetHasForwardAdd())
             params.flags |= kForwardLightsNoAddPass;
-        // Every object keeps a block so that its offset stays valid.
+        // Every object keeps a block so that its offset stays valid; one
+        // alike to the block before it shares that block.
+        const size_t blockAt = loop.lightsBuffer.size();
         LightManager::FindForwardLightsForObject(loop.lightsBuffer, culled, culledCount, lights, node, params);
+        if (i > 0 && SameLightsBlock(loop.GetLightsBlock(static_cast<UInt32>(i - 1)),
+                                     *reinterpret_cast<const ForwardLightsBlock*>(loop.lightsBuffer.data() + blockAt)))
+        {
+            loop.lightsBuffer.resize_uninitialized(blockAt);
+            loop.objectLightOffsets[i] = loop.objectLightOffsets[i - 1];
+        }
         if (sub == nullptr)
             continue;
         const ForwardLightsBlock& block = loop.GetLightsBlock(static_cast<UInt32>(i));
@@ -689,11 +753,18 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
         choice.lightmapped = (params.flags & kForwardLightsStaticLightmap) != 0;
         choice.rgbmLightmaps = rgbmLightmaps;
         choice.hasAddLights = block.addLightCount > 0;
-        int modes[256];
-        const int passCount = std::min(sub->GetValidPassCount(), 256);
-        for (int p = 0; p < passCount; ++p)
-            modes[p] = PassUsable(*sub, p, renderOptions) ? sub->GetPass(p)->GetLightMode() : -1;
-        AppendForwardPassRecords(static_cast<UInt32>(i), modes, passCount, choice, loop.plainRenderPasses);
+        if (!passMemo.Matches(sub, choice))
+        {
+            int modes[256];
+            const int passCount = std::min(sub->GetValidPassCount(), 256);
+            for (int p = 0; p < passCount; ++p)
+                modes[p] = PassUsable(*sub, p, renderOptions) ? sub->GetPass(p)->GetLightMode() : -1;
+            const size_t first = loop.plainRenderPasses.size();
+            AppendForwardPassRecords(static_cast<UInt32>(i), modes, passCount, choice, loop.plainRenderPasses);
+            passMemo.Keep(sub, choice, loop.plainRenderPasses.data() + first, loop.plainRenderPasses.size() - first);
+        }
+        else
+            passMemo.Append(static_cast<UInt32>(i), loop.plainRenderPasses);
     }
 
     // The order of ForwardShaderRenderLoop::RenderObjectSorter, sorted through object ranks.

@@ -60,6 +60,10 @@ struct ForwardShaderRenderState
     friend bool operator==(const ForwardShaderRenderState& a, const ForwardShaderRenderState& b);
 };
 
+// Whether two light blocks hold the same values, bit for bit, and the same
+// lights: an object may then share the block of the object before it.
+bool SameLightsBlock(const ForwardLightsBlock& a, const ForwardLightsBlock& b);
+
 // What decides which of an object's passes the forward loop draws.
 struct ForwardPassChoice
 {

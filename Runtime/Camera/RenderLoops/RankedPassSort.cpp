@@ -25,6 +25,25 @@ struct SortObject
     UInt32 index;
 };
 
+// The record's keys for an order of the vertex-lit loop (`vertexLit`) or the forward loop.
+inline SortObject MakeSortObject(const RenderObjectData& o, size_t index, bool vertexLit)
+{
+    SortObject s;
+    s.layering = o.globalLayeringData;
+    s.queue = o.queueIndex;
+    s.distance = o.distance;
+    s.priority = o.sortPriority;
+    s.sourceMaterialIndex = o.sourceMaterialIndex;
+    s.lightmap = vertexLit ? o.lightmapIndices.staticIndex : LightmapKey(o);
+    s.staticBatchIndex = o.staticBatchIndex;
+    s.shader = o.shader;
+    s.material = o.material;
+    s.shaderID = InstanceIDOf(o.shader);
+    s.materialID = InstanceIDOf(o.material);
+    s.index = static_cast<UInt32>(index);
+    return s;
+}
+
 // The keys of one order: those before the first-pass bit, those between it
 // and the pass index, and those after the pass index (the object index closes).
 struct OrderParts
@@ -132,27 +151,34 @@ int OrderFields(const OrderParts& parts, SortField* fields)
     return n;
 }
 
-void FieldValues(const OrderParts& parts, const SortObject& o, UInt64* values)
+// The order's fields of the object (the order's flags as template arguments,
+// so that the per-object loops know the fields).
+template <bool transparent, bool vertexLit> inline void FieldValues(const SortObject& o, UInt64* values)
 {
     int n = 0;
     values[n++] = o.layering;
     values[n++] = static_cast<UInt32>(o.queue + 32768) & 0xFFFF;
-    if (parts.transparent)
+    if (transparent)
     {
         values[n++] = DistanceKey(o.distance);
         values[n++] = static_cast<UInt32>(o.priority) & 0xFFFF;
         values[n++] = static_cast<UInt32>(o.sourceMaterialIndex) & 0xFFFF;
     }
     values[n++] = o.lightmap;
-    values[n++] = parts.vertexLit ? SignedKey(o.staticBatchIndex) : (~SignedKey(o.staticBatchIndex) & 0xFFFFFFFFu);
-    if (!parts.vertexLit)
+    values[n++] = vertexLit ? SignedKey(o.staticBatchIndex) : (~SignedKey(o.staticBatchIndex) & 0xFFFFFFFFu);
+    if (!vertexLit)
         values[n++] = SignedKey(o.shaderID);
     values[n++] = SignedKey(o.materialID);
-    if (!parts.transparent)
+    if (!transparent)
     {
         values[n++] = ~DistanceKey(o.distance) & 0xFFFFFFFFu;
         values[n++] = ~static_cast<UInt32>(o.priority) & 0xFFFF;
     }
+}
+
+template <bool transparent, bool vertexLit> constexpr int FieldCount()
+{
+    return 2 + (transparent ? 3 : 0) + 2 + (vertexLit ? 0 : 1) + 1 + (transparent ? 0 : 2);
 }
 
 struct Key128
@@ -196,10 +222,11 @@ struct Key64
     bool operator!=(const Key64& o) const { return lo != o.lo; }
 };
 
+// An object's key: it ends with the object's index (16 bits), so the key is the whole entry.
 template <class Key> struct KeyedObject
 {
     Key key;
-    UInt32 index;
+    UInt32 Index() const { return static_cast<UInt32>(key.lo & 0xFFFF); }
 };
 
 // The objects' keys: each field that differs among them as its offset from
@@ -223,24 +250,27 @@ int BitWidth(UInt64 value)
 }
 
 // Sorts the objects by their packed keys and writes each object's ranks and place.
-template <class Key>
-void SortPackedKeys(const OrderParts& parts, const PackedFields& packed, const dynamic_array<SortObject>& objects,
-                    dynamic_array<UInt64>& objectKeys)
+template <class Key, bool transparent, bool vertexLit>
+void SortPackedKeys(const PackedFields& packed, const dynamic_array<RenderObjectData>& objects, dynamic_array<UInt64>& objectKeys)
 {
     const size_t count = objects.size();
     dynamic_array<KeyedObject<Key>> keyed(kMemTempAlloc);
     keyed.resize_uninitialized(count);
+    // The fields that differ among the objects, in order.
+    int used[kMaxSortFields];
+    int usedCount = 0;
+    for (int f = 0; f < packed.fieldCount; ++f)
+        if (packed.bits[f] != 0)
+            used[usedCount++] = f;
     for (size_t i = 0; i < count; ++i)
     {
         UInt64 mine[kMaxSortFields];
-        FieldValues(parts, objects[i], mine);
+        FieldValues<transparent, vertexLit>(MakeSortObject(objects[i], i, vertexLit), mine);
         Key key;
-        for (int f = 0; f < packed.fieldCount; ++f)
-            if (packed.bits[f] != 0)
-                key.Put(mine[f] - packed.lowest[f], packed.bits[f]);
+        for (int u = 0; u < usedCount; ++u)
+            key.Put(mine[used[u]] - packed.lowest[used[u]], packed.bits[used[u]]);
         key.Put(i, 16);
         keyed[i].key = key;
-        keyed[i].index = static_cast<UInt32>(i);
     }
     std::sort(keyed.begin(), keyed.end(), [](const KeyedObject<Key>& a, const KeyedObject<Key>& b) { return a.key < b.key; });
 
@@ -255,7 +285,7 @@ void SortPackedKeys(const OrderParts& parts, const PackedFields& packed, const d
             else if (keyed[r - 1].key.ShiftedRight(betweenShift) != keyed[r].key.ShiftedRight(betweenShift))
                 ++betweenRank;
         }
-        objectKeys[keyed[r].index] = (beforeRank << 41) | (betweenRank << 24) | static_cast<UInt64>(r);
+        objectKeys[keyed[r].Index()] = (beforeRank << 41) | (betweenRank << 24) | static_cast<UInt64>(r);
     }
 }
 
@@ -263,25 +293,27 @@ void SortPackedKeys(const OrderParts& parts, const PackedFields& packed, const d
 // the object index), 64 bits wide when they fit, else 128, and writes each
 // object's ranks and place; false, with nothing written, when those fields
 // need more than 128 bits or an object ID could stand for two objects.
-bool SortObjectsByKey(const OrderParts& parts, const dynamic_array<SortObject>& objects, dynamic_array<UInt64>& objectKeys)
+template <bool transparent, bool vertexLit>
+bool SortObjectsByKey(const OrderParts& parts, const dynamic_array<RenderObjectData>& objects, dynamic_array<UInt64>& objectKeys)
 {
     const size_t count = objects.size();
     if (count == 0)
         return true;
+    constexpr int kFields = FieldCount<transparent, vertexLit>();
     PackedFields packed;
     packed.fieldCount = OrderFields(parts, packed.fields);
     UInt64 highest[kMaxSortFields];
-    FieldValues(parts, objects[0], packed.lowest);
+    FieldValues<transparent, vertexLit>(MakeSortObject(objects[0], 0, vertexLit), packed.lowest);
     std::memcpy(highest, packed.lowest, sizeof(highest));
     for (size_t i = 0; i < count; ++i)
     {
-        const SortObject& o = objects[i];
+        const SortObject o = MakeSortObject(objects[i], i, vertexLit);
         // Shaders and materials are ordered by their IDs: each ID must name one object.
         if ((o.shader != nullptr && o.shaderID == 0) || (o.material != nullptr && o.materialID == 0))
             return false;
         UInt64 mine[kMaxSortFields];
-        FieldValues(parts, o, mine);
-        for (int f = 0; f < packed.fieldCount; ++f)
+        FieldValues<transparent, vertexLit>(o, mine);
+        for (int f = 0; f < kFields; ++f)
         {
             packed.lowest[f] = std::min(packed.lowest[f], mine[f]);
             highest[f] = std::max(highest[f], mine[f]);
@@ -296,16 +328,26 @@ bool SortObjectsByKey(const OrderParts& parts, const dynamic_array<SortObject>& 
     if (packed.total > 128)
         return false;
     if (packed.total <= 64)
-        SortPackedKeys<Key64>(parts, packed, objects, objectKeys);
+        SortPackedKeys<Key64, transparent, vertexLit>(packed, objects, objectKeys);
     else
-        SortPackedKeys<Key128>(parts, packed, objects, objectKeys);
+        SortPackedKeys<Key128, transparent, vertexLit>(packed, objects, objectKeys);
     return true;
+}
+
+bool SortObjectsByKey(const OrderParts& parts, const dynamic_array<RenderObjectData>& objects, dynamic_array<UInt64>& objectKeys)
+{
+    if (parts.transparent)
+        return parts.vertexLit ? SortObjectsByKey<true, true>(parts, objects, objectKeys)
+                               : SortObjectsByKey<true, false>(parts, objects, objectKeys);
+    return parts.vertexLit ? SortObjectsByKey<false, true>(parts, objects, objectKeys)
+                           : SortObjectsByKey<false, false>(parts, objects, objectKeys);
 }
 } // namespace
 
 namespace
 {
 void RankObjectsWithComparator(const OrderParts& parts, dynamic_array<SortObject>& sorted, dynamic_array<UInt64>& objectKeys);
+bool PlaceGroupedPasses(dynamic_array<RenderPassData>& passes, const dynamic_array<UInt64>& objectKeys);
 void SortPassesByObjectKeys(dynamic_array<RenderPassData>& passes, const dynamic_array<UInt64>& objectKeys);
 } // namespace
 
@@ -331,30 +373,19 @@ void SortRenderPasses(dynamic_array<RenderPassData>& passes, const dynamic_array
     const OrderParts parts = {order == kForwardTransparentPassOrder || order == kVertexLitTransparentPassOrder,
                               order == kVertexLitOpaquePassOrder || order == kVertexLitTransparentPassOrder};
 
-    dynamic_array<SortObject> sorted(kMemTempAlloc);
-    sorted.resize_uninitialized(count);
-    for (size_t i = 0; i < count; ++i)
-    {
-        const RenderObjectData& o = objects[i];
-        SortObject& s = sorted[i];
-        s.layering = o.globalLayeringData;
-        s.queue = o.queueIndex;
-        s.distance = o.distance;
-        s.priority = o.sortPriority;
-        s.sourceMaterialIndex = o.sourceMaterialIndex;
-        s.lightmap = parts.vertexLit ? o.lightmapIndices.staticIndex : LightmapKey(o);
-        s.staticBatchIndex = o.staticBatchIndex;
-        s.shader = o.shader;
-        s.material = o.material;
-        s.shaderID = InstanceIDOf(o.shader);
-        s.materialID = InstanceIDOf(o.material);
-        s.index = static_cast<UInt32>(i);
-    }
     dynamic_array<UInt64> objectKeys(kMemTempAlloc);
     objectKeys.resize_uninitialized(count);
-    if (!SortObjectsByKey(parts, sorted, objectKeys))
+    if (!SortObjectsByKey(parts, objects, objectKeys))
+    {
+        // Keys too wide for one sort key: the objects' keys side by side, sorted by comparison.
+        dynamic_array<SortObject> sorted(kMemTempAlloc);
+        sorted.resize_uninitialized(count);
+        for (size_t i = 0; i < count; ++i)
+            sorted[i] = MakeSortObject(objects[i], i, parts.vertexLit);
         RankObjectsWithComparator(parts, sorted, objectKeys);
-    SortPassesByObjectKeys(passes, objectKeys);
+    }
+    if (!PlaceGroupedPasses(passes, objectKeys))
+        SortPassesByObjectKeys(passes, objectKeys);
 }
 
 namespace
@@ -385,6 +416,100 @@ void RankObjectsWithComparator(const OrderParts& parts, dynamic_array<SortObject
         }
         objectKeys[sorted[r].index] = (beforeRank << 41) | (betweenRank << 24) | static_cast<UInt64>(r);
     }
+}
+
+// A pass's keys below its object's first rank: the object's second rank,
+// then the pass index.
+UInt32 BetweenAndPassKey(UInt64 objectKey, const RenderPassData& pass)
+{
+    return (static_cast<UInt32>(objectKey >> 24) & 0xFFFFu) << 8 | static_cast<UInt32>(pass.GetPassIndex());
+}
+
+// Passes listed object by object (each object's passes together, objects by
+// rising index, as the loops append them) put in key order without a sort of
+// all of them: objects are visited by their places; within each run of equal
+// first ranks the first passes go before the others, and each of those two
+// lists, already in place order, needs a sort only where an object's second
+// rank and pass index do not rise with the place. False, with the passes left
+// as they are, when the list is not so grouped.
+bool PlaceGroupedPasses(dynamic_array<RenderPassData>& passes, const dynamic_array<UInt64>& objectKeys)
+{
+    const size_t count = objectKeys.size(), passCount = passes.size();
+    dynamic_array<UInt32> passBegin(kMemTempAlloc);
+    passBegin.resize_uninitialized(count + 1);
+    size_t next = 0;
+    for (size_t i = 0; i < passCount; ++i)
+    {
+        const UInt32 object = passes[i].roIndex;
+        if (object >= count || object + 1 < next)
+            return false;
+        while (next <= object)
+            passBegin[next++] = static_cast<UInt32>(i);
+    }
+    while (next <= count)
+        passBegin[next++] = static_cast<UInt32>(passCount);
+
+    dynamic_array<UInt32> objectAtPlace(kMemTempAlloc);
+    objectAtPlace.resize_uninitialized(count);
+    for (size_t o = 0; o < count; ++o)
+        objectAtPlace[objectKeys[o] & 0xFFFFu] = static_cast<UInt32>(o);
+
+    // The first passes of a run of equal first ranks go straight to their
+    // place; the others wait in `later` until the run ends.
+    dynamic_array<RenderPassData> placed(kMemTempAlloc), later(kMemTempAlloc);
+    placed.resize_uninitialized(passCount);
+    size_t out = 0, runOut = 0;
+    bool firstRising = true, laterRising = true;
+    UInt32 lastFirstKey = 0, lastLaterKey = 0;
+    const auto byBetweenAndPass = [&objectKeys](const RenderPassData& a, const RenderPassData& b)
+    { return BetweenAndPassKey(objectKeys[a.roIndex], a) < BetweenAndPassKey(objectKeys[b.roIndex], b); };
+    const auto endRun = [&]()
+    {
+        if (!firstRising)
+            std::stable_sort(placed.begin() + runOut, placed.begin() + out, byBetweenAndPass);
+        if (!later.empty())
+        {
+            std::memcpy(placed.data() + out, later.data(), later.size() * sizeof(RenderPassData));
+            if (!laterRising)
+                std::stable_sort(placed.begin() + out, placed.begin() + out + later.size(), byBetweenAndPass);
+            out += later.size();
+            later.resize_uninitialized(0);
+        }
+        runOut = out;
+        firstRising = laterRising = true;
+        lastFirstKey = lastLaterKey = 0;
+    };
+    UInt64 runRank = count > 0 ? objectKeys[objectAtPlace[0]] >> 41 : 0;
+    for (size_t place = 0; place < count; ++place)
+    {
+        const UInt32 object = objectAtPlace[place];
+        const UInt64 objectKey = objectKeys[object];
+        if (objectKey >> 41 != runRank)
+        {
+            endRun();
+            runRank = objectKey >> 41;
+        }
+        for (UInt32 i = passBegin[object], end = passBegin[object + 1]; i < end; ++i)
+        {
+            const RenderPassData pass = passes[i];
+            const UInt32 key = BetweenAndPassKey(objectKey, pass);
+            if (pass.IsFirstPass())
+            {
+                firstRising = firstRising && key >= lastFirstKey;
+                lastFirstKey = key;
+                placed[out++] = pass;
+            }
+            else
+            {
+                laterRising = laterRising && key >= lastLaterKey;
+                lastLaterKey = key;
+                later.push_back(pass);
+            }
+        }
+    }
+    endRun();
+    std::memcpy(passes.data(), placed.data(), passCount * sizeof(RenderPassData));
+    return true;
 }
 
 void SortPassesByObjectKeys(dynamic_array<RenderPassData>& passes, const dynamic_array<UInt64>& objectKeys)

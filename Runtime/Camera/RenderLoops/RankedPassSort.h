@@ -1,9 +1,12 @@
 // The forward and vertex-lit loops' pass sort, done through ranks: every
 // key of those orders but the first-pass bit and the pass index belongs to
-// the object, so the objects are sorted once (fewer than the passes, on a
-// dense copy of their keys) and each pass then sorts by one 64-bit key made of
-// its object's ranks, its first-pass bit and its pass index. The result is
-// exactly the order of the matching sorter (RenderLoopSorters.h).
+// the object, so the objects are sorted once (fewer than the passes: by one
+// packed key read from the records, or by comparison on a dense copy of their
+// keys when those are too wide) and each pass then sorts by one 64-bit key made of
+// its object's ranks, its first-pass bit and its pass index (passes listed
+// object by object, as the loops append them, are instead placed by walking
+// the objects in their sorted order). The result is exactly the order of the
+// matching sorter (RenderLoopSorters.h).
 #pragma once
 
 #include "Runtime/Camera/RenderLoops/RenderLoopSorters.h"

@@ -98,6 +98,9 @@ void AppendRecord(dynamic_array<RenderObjectData>& objects, const RenderObjectDa
     objects.push_back(record);
 }
 
+// How far ahead of the node being read its renderer is fetched into the cache.
+const size_t kBuildPrefetchDistance = 4;
+
 // A material with its shader and its render queue without a replacement
 // shader, for the length of one BuildRenderObjects: nothing there can load,
 // destroy or change a material, and many renderers share a few materials.
@@ -142,8 +145,14 @@ void BuildRenderObjects(RenderLoop& loop, CullResults& results)
 {
     Shader* replacement = loop.hasReplacementShader ? static_cast<Shader*>(const_cast<void*>(results.replacementShader)) : nullptr;
     MaterialShaderCache shaders;
-    for (VisibleNode& node : results.nodes)
+    VisibleNode* const nodes = results.nodes.data();
+    const size_t nodeCount = results.nodes.size();
+    for (size_t nodeAt = 0; nodeAt < nodeCount; ++nodeAt)
     {
+        // The renderers lie scattered: ask for those of the nodes ahead.
+        if (nodeAt + kBuildPrefetchDistance < nodeCount)
+            PrefetchRenderer(nodes[nodeAt + kBuildPrefetchDistance].renderer);
+        VisibleNode& node = nodes[nodeAt];
         BaseRenderer* renderer = node.renderer;
         if (renderer == nullptr || renderer->GetShadowCastingMode() == kShadowsOnly)
             continue;

@@ -50,6 +50,18 @@ struct RenderLoopContext
     RenderLoop* renderLoop = nullptr;
 };
 
+// Asks for the cache lines of a renderer about to be read: a renderer
+// component's members lie on both sides of its BaseRenderer part, from the
+// component's own fields just before it to the mesh fields some 380 bytes on.
+// (A fetch is only a hint: a line off either end of a smaller renderer costs
+// nothing but the fetch.)
+inline __attribute__((always_inline)) void PrefetchRenderer(const void* renderer)
+{
+    const char* at = static_cast<const char*>(renderer);
+    for (int line = -1; line < 6; ++line)
+        __builtin_prefetch(at + 64 * line);
+}
+
 // One visible renderer's material slot, with its sort keys cached.
 struct RenderObjectData
 {

@@ -93,6 +93,8 @@ TEST(ForwardShaderRenderLoop, StatesCompareLODFadeByStepOrExactlyWhenNegative)
         {-0.5f, 0.5f, &sameLights.block, 0, false},  {0.5f, 0.5f, &otherLight.block, 0, false},
         {0.5f, 0.5f, &otherBlend.block, 0, false},   {0.5f, 0.5f, nullptr, 0, false},
         {0.5f, 0.5f, &sameLights.block, 1, false},   {NAN, 0.0f, &sameLights.block, 0, true},
+        {-0.5f, -0.5f, &sameLights.block, 0, true},  {NAN, NAN, &sameLights.block, 0, true},
+        {-0.0f, 0.0f, &sameLights.block, 0, true},
     };
     for (const Case& c : cases)
     {
@@ -107,6 +109,35 @@ TEST(ForwardShaderRenderLoop, StatesCompareLODFadeByStepOrExactlyWhenNegative)
     BasicShaderRenderState x, y;
     y.lightmapIndices.staticIndex = 2;
     EXPECT_TRUE(BasicShaderRenderState::IsDifferent(x, y));
+}
+
+TEST(ForwardShaderRenderLoop, ObjectsShareALightBlockOnlyWhenEveryValueAndLightIsAlike)
+{
+    const ActiveLight* lightA = reinterpret_cast<const ActiveLight*>(0x10);
+    const ActiveLight* lightB = reinterpret_cast<const ActiveLight*>(0x20);
+    struct Case
+    {
+        const char* name;
+        void (*change)(BlockWithLights&, const ActiveLight*);
+        bool shared;
+    };
+    const Case cases[] = {
+        {"alike", [](BlockWithLights&, const ActiveLight*) {}, true},
+        {"another additive light", [](BlockWithLights& b, const ActiveLight* other) { b.lights[0] = other; }, false},
+        {"a vertex light more", [](BlockWithLights& b, const ActiveLight* other) { b.lights[1] = other, b.block.vertexLightCount = 1; },
+         false},
+        {"another main light", [](BlockWithLights& b, const ActiveLight* other) { b.block.mainLight = other; }, false},
+        {"one ambient coefficient", [](BlockWithLights& b, const ActiveLight*) { b.block.sh.sh[26] = 0.25f; }, false},
+        {"a blend of the other zero", [](BlockWithLights& b, const ActiveLight*) { b.block.lastVertexLightBlend = -0.0f; }, false},
+    };
+    for (const Case& c : cases)
+    {
+        BlockWithLights before(lightA, 0.5f), next(lightA, 0.5f);
+        before.block.lastVertexLightBlend = next.block.lastVertexLightBlend = 0.0f;
+        c.change(next, lightB);
+        EXPECT_EQ(c.shared, SameLightsBlock(before.block, next.block)) << c.name;
+        EXPECT_EQ(c.shared, SameLightsBlock(next.block, before.block)) << c.name;
+    }
 }
 
 TEST(ForwardShaderRenderLoop, AdditionalShadowLightsBeyondTheShadowDistanceAreLeftOut)
@@ -399,5 +430,34 @@ TEST(ForwardShaderRenderLoop, ALightmappedVertexLitFallbackTakesTheLightmapPasse
             renderer.SetLightmapIndexIntNoDirty(0, kStaticLightmap);
         scope.Draw();
         EXPECT_EQ(c.draws, scope.log.size()) << c.textureUnits << " units, lightmapped " << c.lightmapped;
+    }
+}
+
+TEST(ForwardShaderRenderLoop, EachObjectTakesThePassesOfItsOwnShaderAndLights)
+{
+    // Objects in a row with one shader but different additive lights, then
+    // another shader: each keeps the passes its own shader and lights give.
+    struct Case
+    {
+        const char* name;
+        bool firstLit;
+        bool thirdOfOtherShader;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"unlit, then lit", false, false, {"R1", "R2", "R2+s"}},
+        {"lit, then unlit, then two passes", true, true, {"R3", "R1", "R2", "R3", "R1+s"}},
+    };
+    for (const Case& c : cases)
+    {
+        ForwardLoopScope scope;
+        scope.AddPointLight();
+        Material* material = scope.MakeMaterial(kBaseAndAdd);
+        scope.Add(1, material, Vector3f(0, 0, 5), c.firstLit ? std::vector<uint32_t>{0} : std::vector<uint32_t>{});
+        scope.Add(2, material, Vector3f(0, 0, 6), c.firstLit ? std::vector<uint32_t>{} : std::vector<uint32_t>{0});
+        if (c.thirdOfOtherShader)
+            scope.Add(3, scope.MakeMaterial(kTwoPasses), Vector3f(0, 0, 7));
+        scope.Draw();
+        EXPECT_EQ(c.expected, scope.log) << c.name;
     }
 }

@@ -105,6 +105,27 @@ dynamic_array<RenderPassData> PassesOf(const dynamic_array<RenderObjectData>& ob
     return passes;
 }
 
+// Passes as the loops list them, object by object in index order, but with
+// objects of no pass and pass indices that may fall within an object, so
+// that an object's second-rank run holds passes out of pass order.
+dynamic_array<RenderPassData> GroupedPassesOf(const dynamic_array<RenderObjectData>& objects, std::mt19937& random)
+{
+    dynamic_array<RenderPassData> passes(kMemTempAlloc);
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        const int count = static_cast<int>(random() % 4);
+        for (int p = 0; p < count; ++p)
+        {
+            RenderPassData pass;
+            pass.roIndex = static_cast<UInt32>(i);
+            pass.data = static_cast<UInt32>(random() % 5) | (p == 0 ? static_cast<UInt32>(RenderPassData::kFirstPassBit) : 0u) |
+                        (count >= 2 ? static_cast<UInt32>(RenderPassData::kMultiPassBit) : 0u);
+            passes.push_back(pass);
+        }
+    }
+    return passes;
+}
+
 template <class Sorter>
 void ExpectSameOrder(const dynamic_array<RenderObjectData>& objects, dynamic_array<RenderPassData> passes, RenderPassOrder order, int seed)
 {
@@ -133,5 +154,26 @@ TEST(RankedPassSort, GivesExactlyTheOrderOfEachSorter)
         ExpectSameOrder<ForwardShaderRenderLoop::RenderObjectSorter<false>>(objects, passes, kForwardTransparentPassOrder, seed);
         ExpectSameOrder<ForwardVertexRenderLoop::RenderObjectSorter<true>>(objects, passes, kVertexLitOpaquePassOrder, seed);
         ExpectSameOrder<ForwardVertexRenderLoop::RenderObjectSorter<false>>(objects, passes, kVertexLitTransparentPassOrder, seed);
+    }
+}
+
+TEST(RankedPassSort, PassesListedObjectByObjectTakeTheSorterOrder)
+{
+    RankedSortMaterials scope;
+    for (int seed = 1; seed <= 12; ++seed)
+    {
+        std::mt19937 random(seed);
+        const dynamic_array<RenderObjectData> objects = RandomRecords(scope, random, seed < 3 ? 2 : 200, seed % 3 == 0, seed > 10);
+        dynamic_array<RenderPassData> passes = GroupedPassesOf(objects, random);
+        ExpectSameOrder<ForwardShaderRenderLoop::RenderObjectSorter<true>>(objects, passes, kForwardOpaquePassOrder, seed);
+        ExpectSameOrder<ForwardShaderRenderLoop::RenderObjectSorter<false>>(objects, passes, kForwardTransparentPassOrder, seed);
+        ExpectSameOrder<ForwardVertexRenderLoop::RenderObjectSorter<true>>(objects, passes, kVertexLitOpaquePassOrder, seed);
+        ExpectSameOrder<ForwardVertexRenderLoop::RenderObjectSorter<false>>(objects, passes, kVertexLitTransparentPassOrder, seed);
+        // One object's passes moved away from the others': no longer grouped.
+        if (passes.size() > 4)
+        {
+            std::rotate(passes.begin(), passes.begin() + 1, passes.end());
+            ExpectSameOrder<ForwardShaderRenderLoop::RenderObjectSorter<true>>(objects, passes, kForwardOpaquePassOrder, seed);
+        }
     }
 }
