@@ -57,7 +57,6 @@ public:
         ORVIK_DELETE(m_Client, kMemGfxDevice);
     }
 
-    GfxDevice* Client() const { return m_Client; }
     const std::vector<std::string>& CreationLines() const { return m_CreationLines; }
 
 private:

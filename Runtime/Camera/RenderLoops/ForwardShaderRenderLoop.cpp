@@ -248,10 +248,9 @@ void ExecuteEvent(Camera& camera, int event, Kromel::ShaderPassContext& context)
     camera.GetRenderEventsContext().ExecuteCommandBuffers(static_cast<RenderEventType>(event), context);
 }
 
-// How far ahead of the pass being drawn its visible node, and half as far
-// its renderer, are fetched into the cache.
+// How far ahead of the pass being drawn its visible node is fetched into the
+// cache (its renderer: kPrefetchRendererDistance).
 const size_t kPrefetchNodeDistance = 8;
-const size_t kPrefetchRendererDistance = 4;
 
 // The pass records (but their object) of the last sub-shader and pass
 // choice met in one call of the loop, during which no shader changes: the

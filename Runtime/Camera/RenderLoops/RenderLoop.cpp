@@ -98,9 +98,6 @@ void AppendRecord(dynamic_array<RenderObjectData>& objects, const RenderObjectDa
     objects.push_back(record);
 }
 
-// How far ahead of the node being read its renderer is fetched into the cache.
-const size_t kBuildPrefetchDistance = 4;
-
 // A material with its shader and its render queue without a replacement
 // shader, for the length of one BuildRenderObjects: nothing there can load,
 // destroy or change a material, and many renderers share a few materials.
@@ -150,8 +147,8 @@ void BuildRenderObjects(RenderLoop& loop, CullResults& results)
     for (size_t nodeAt = 0; nodeAt < nodeCount; ++nodeAt)
     {
         // The renderers lie scattered: ask for those of the nodes ahead.
-        if (nodeAt + kBuildPrefetchDistance < nodeCount)
-            PrefetchRenderer(nodes[nodeAt + kBuildPrefetchDistance].renderer);
+        if (nodeAt + kPrefetchRendererDistance < nodeCount)
+            PrefetchRenderer(nodes[nodeAt + kPrefetchRendererDistance].renderer);
         VisibleNode& node = nodes[nodeAt];
         BaseRenderer* renderer = node.renderer;
         if (renderer == nullptr || renderer->GetShadowCastingMode() == kShadowsOnly)

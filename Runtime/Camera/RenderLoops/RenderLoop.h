@@ -50,6 +50,9 @@ struct RenderLoopContext
     RenderLoop* renderLoop = nullptr;
 };
 
+// How far ahead of the object being read the loops fetch its renderer.
+const size_t kPrefetchRendererDistance = 4;
+
 // Asks for the cache lines of a renderer about to be read: a renderer
 // component's members lie on both sides of its BaseRenderer part, from the
 // component's own fields just before it to the mesh fields some 380 bytes on.
