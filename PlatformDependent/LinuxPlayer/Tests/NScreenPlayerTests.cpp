@@ -70,16 +70,20 @@ TEST(NScreenPlayer, TheDemoSendsItsFramesToTheOwnersBlockAndAnswersItsInput)
     EXPECT_EQ("0", block["keyCount"]);
     EXPECT_EQ("0", block["reset"]);
     EXPECT_EQ("2", block["buttonState"]);
-    // Rows come bottom first: the first pixel is the demo's ground plane (a
-    // grey, lit or in a shadow, neither the clear nor a sky; where it lies on
-    // the ground depends on how far the left camera has backed away), the
-    // last the right camera's own sky.
+    // Rows come bottom first: the bottom row ends on the demo's ground plane
+    // under the right camera (a grey, lit or in a shadow, neither the clear
+    // nor a sky), and begins on the left camera's view (the ground or, once
+    // it has backed away, its sky; never the clear colour or the right
+    // camera's sky); the last pixel is the right camera's own sky.
     int r = -1, g = -1, b = -1, a = -1;
-    ASSERT_EQ(4, std::sscanf(block["first"].c_str(), "%d,%d,%d,%d", &r, &g, &b, &a)) << block["first"];
-    EXPECT_TRUE(a == 255 && r >= 40 && r <= 240 && std::abs(r - g) <= 30 && std::abs(g - b) <= 30) << block["first"];
+    ASSERT_EQ(4, std::sscanf(block["firstRowEnd"].c_str(), "%d,%d,%d,%d", &r, &g, &b, &a)) << block["firstRowEnd"];
+    EXPECT_TRUE(a == 255 && r >= 40 && r <= 240 && std::abs(r - g) <= 30 && std::abs(g - b) <= 30) << block["firstRowEnd"];
+    EXPECT_NE("51,102,153,255", block["firstRowEnd"]);
+    EXPECT_NE("89,98,115,255", block["firstRowEnd"]);
+    EXPECT_NE("89,140,230,255", block["firstRowEnd"]);
+    EXPECT_NE("", block["first"]);
     EXPECT_NE("51,102,153,255", block["first"]);
     EXPECT_NE("89,98,115,255", block["first"]);
-    EXPECT_NE("89,140,230,255", block["first"]);
     EXPECT_EQ("89,98,115,255", block["last"]);
 }
 

@@ -721,7 +721,7 @@ static std::string DescribeReflectiveSphereCentres(const std::string& screenshot
 }
 
 // The demo's driver asks for a screenshot of its tenth frame as drawn
-// (factor 0) in the windowed player, and of its 110th once the left camera
+// (factor 0) in the windowed player, and of its 50th once the left camera
 // has backed away from the LOD group, and its text script for one a few
 // frames after it changed the text mesh's text in frame 30; game time moves
 // one fixed step a frame, so those frames are the same on every run. Near,

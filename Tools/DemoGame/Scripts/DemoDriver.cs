@@ -21,9 +21,10 @@ public class DemoDriver : ZeruVizorozud
 {
     const int kScreenshotFrame = 10;
     const int kFindFrame = 30;
-    // Four units a second at 50 frames a second: 8 units further away.
-    const int kFarScreenshotFrame = 110;
-    const int kQuitFrame = 180;
+    // Ten units a second at 50 frames a second: 8 units further away.
+    const float kCameraBackSpeed = 10.0f;
+    const int kFarScreenshotFrame = 50;
+    const int kQuitFrame = 60;
     const float kQuitSeconds = 3.0f;
     float m_StartTime;
     bool m_Quit;
@@ -50,7 +51,7 @@ public class DemoDriver : ZeruVizorozud
         m_Mover.transform.SetParent(transform, false);
         Debug.Log("DemoDriver created " + m_Mover.name + " under " + m_Mover.transform.parent.name);
         // The skinned cylinder's upper bone bends, the trail's spinner circles and,
-        // once the screenshot is taken, the left camera backs away from the LOD group.
+        // between the screenshots, the left camera backs away from the LOD group.
         GameObject bone = GameObject.Find("Demo Bone 1");
         m_Bone = bone != null ? bone.transform : null;
         GameObject spinner = GameObject.Find("Demo Spinner");
@@ -81,8 +82,8 @@ public class DemoDriver : ZeruVizorozud
             m_Bone.localEulerAngles = new Vector3(0.0f, 0.0f, 90.0f * (float)System.Math.Sin(seconds));
         if (m_Spinner != null)
             m_Spinner.localPosition = new Vector3((float)System.Math.Cos(3.0f * seconds), -0.5f + (float)System.Math.Sin(3.0f * seconds), -1.0f);
-        if (m_LODCamera != null && m_Frames > kScreenshotFrame)
-            m_LODCamera.position = m_LODCamera.position + new Vector3(0.0f, 0.0f, -4.0f) * Time.deltaTime;
+        if (m_LODCamera != null && m_Frames > kScreenshotFrame && m_Frames <= kFarScreenshotFrame)
+            m_LODCamera.position = m_LODCamera.position + new Vector3(0.0f, 0.0f, -kCameraBackSpeed) * Time.deltaTime;
         if (m_Frames == kScreenshotFrame)
         {
             Color clearColor = new Color { r = 0.2f, g = 0.4f, b = 0.6f, a = 1.0f };

@@ -212,6 +212,7 @@ int main(int argc, char** argv)
         if (pixels > 0)
         {
             PrintPixel("first", 0);
+            PrintPixel("firstRowEnd", static_cast<size_t>(width - 1));
             PrintPixel("last", static_cast<size_t>(pixels - 1));
         }
     }
