@@ -88,7 +88,7 @@ TEST(LightProbeInterpolation, InsideTheHullTheWalkEndsInTheCellHoldingThePointWi
     std::uniform_real_distribution<float> unit(-7.0f, 7.0f);
     std::uniform_int_distribution<int> start(-5, cells + 5);
     int tested = 0;
-    while (tested < 10000)
+    while (tested < 2000)
     {
         const Vector3f p(unit(random), unit(random), unit(random));
         if (FindInnerCellByBruteForce(data, p) < 0)

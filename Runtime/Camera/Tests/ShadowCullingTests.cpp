@@ -307,7 +307,8 @@ struct CasterScene
 TEST(ShadowCasterCulling, KeepsEveryCasterThatCanShadeTheViewOnAnyWorkerCount)
 {
     LightTestScope scope;
-    CasterScene scene(20000, 61);
+    // Three caster jobs or more.
+    CasterScene scene(12500, 61);
     struct Case
     {
         int type;

@@ -306,9 +306,12 @@ size_t FileAllocatorInUse()
 
 TEST(OrvikWebStream, AStreamDeclaringMoreThanTheLimitIsRefusedBeforeItWritesAnything)
 {
-    // 64 MiB of zeros shrink to a few KiB of LZMA.
-    const std::vector<ContainerEntry> zeros = {{"CAB-bomb", std::vector<uint8_t>(64u << 20, 0)}};
-    const std::vector<uint8_t> bomb = WriteContainer(zeros);
+    // 32 MiB of zeros (more than the limit and the decoder's buffers
+    // together) shrink to a few KiB of LZMA.
+    const std::vector<ContainerEntry> zeros = {{"CAB-bomb", std::vector<uint8_t>(32u << 20, 0)}};
+    ContainerOptions fastest;
+    fastest.level = 0;
+    const std::vector<uint8_t> bomb = WriteContainer(zeros, fastest);
     ASSERT_LT(bomb.size(), 1u << 20);
     ContainerOptions raw;
     raw.compressed = false;
@@ -328,7 +331,7 @@ TEST(OrvikWebStream, AStreamDeclaringMoreThanTheLimitIsRefusedBeforeItWritesAnyt
         const char* what;
         const std::vector<uint8_t>& bytes;
     };
-    for (const Case& c : {Case{"64 MiB of zeros", bomb}, Case{"stored, 4 GiB declared", bigRaw}, Case{"2^40 + n declared", wide}})
+    for (const Case& c : {Case{"32 MiB of zeros", bomb}, Case{"stored, 4 GiB declared", bigRaw}, Case{"2^40 + n declared", wide}})
     {
         SCOPED_TRACE(c.what);
         LogCapture log;
