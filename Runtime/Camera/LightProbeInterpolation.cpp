@@ -139,11 +139,20 @@ void LightProbes::LightProbeData::GetLightProbeInterpolationWeights(const Vector
 
 void LightProbes::GetProbeLighting(unsigned int probe, float realtimeWeight, bool gamma, SphericalHarmonicsL2& out) const
 {
+    const bool realtime = m_RealtimeCoefficients != nullptr && probe < m_RealtimeCoefficients->size();
+    if (gamma && !realtime)
+    {
+        if (probe < m_BakedGammaCoefficients.size())
+            out = m_BakedGammaCoefficients[probe];
+        else
+            out.SetZero();
+        return;
+    }
     if (probe < m_BakedCoefficients.size())
         out = m_BakedCoefficients[probe];
     else
         out.SetZero();
-    if (m_RealtimeCoefficients != nullptr && probe < m_RealtimeCoefficients->size())
+    if (realtime)
         out.AddWeighted((*m_RealtimeCoefficients)[probe], realtimeWeight);
     if (gamma)
         out.LinearToGammaSpace();

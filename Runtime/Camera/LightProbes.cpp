@@ -101,7 +101,8 @@ bool LightProbes::LightProbeData::ValidateTetrahedralization(const char* context
 // The asset.
 
 LightProbes::LightProbes(MemLabelId label, ObjectCreationMode mode)
-    : NamedObject(label, mode), m_BakedCoefficients(kMemDynamicArray), m_RealtimeCoefficients(nullptr)
+    : NamedObject(label, mode), m_BakedCoefficients(kMemDynamicArray), m_BakedGammaCoefficients(kMemDynamicArray),
+      m_RealtimeCoefficients(nullptr)
 {
 }
 
@@ -121,11 +122,20 @@ void LightProbes::ZeroBakedCoefficients()
         m_BakedCoefficients.assign(m_BakedCoefficients.begin(), m_BakedCoefficients.end());
     for (SphericalHarmonicsL2& sh : m_BakedCoefficients)
         sh.SetZero();
+    UpdateBakedGammaCoefficients();
+}
+
+void LightProbes::UpdateBakedGammaCoefficients()
+{
+    m_BakedGammaCoefficients.assign(m_BakedCoefficients.begin(), m_BakedCoefficients.end());
+    for (SphericalHarmonicsL2& sh : m_BakedGammaCoefficients)
+        sh.LinearToGammaSpace();
 }
 
 void LightProbes::SetBakedCoefficients(const SphericalHarmonicsL2* coefficients, int count)
 {
     m_BakedCoefficients.assign(coefficients, coefficients + std::max(count, 0));
+    UpdateBakedGammaCoefficients();
 }
 
 void LightProbes::SetBakedCoefficients(const dynamic_array<SphericalHarmonicsL1>& coefficients)
@@ -133,6 +143,7 @@ void LightProbes::SetBakedCoefficients(const dynamic_array<SphericalHarmonicsL1>
     m_BakedCoefficients.resize_uninitialized(coefficients.size());
     for (size_t i = 0; i < coefficients.size(); ++i)
         m_BakedCoefficients[i].Expand(coefficients[i]);
+    UpdateBakedGammaCoefficients();
 }
 
 void LightProbes::SetRealtimeCoefficients(const dynamic_array<SphericalHarmonicsL1>* coefficients)
@@ -190,7 +201,10 @@ template <class TransferFunction> void LightProbes::Transfer(TransferFunction& t
     transfer.Transfer(m_Data, "m_Data");
     transfer.Transfer(m_BakedCoefficients, "m_BakedCoefficients");
     if constexpr (TransferFunction::IsReading())
+    {
         m_Data.ValidateTetrahedralization(GetName());
+        UpdateBakedGammaCoefficients();
+    }
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(LightProbes)

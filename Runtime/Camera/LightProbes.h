@@ -219,8 +219,16 @@ private:
     // A probe's baked plus weighted real-time lighting, in the active colour space.
     void GetProbeLighting(unsigned int probe, float realtimeWeight, bool gamma, SphericalHarmonicsL2& out) const;
 
+    // Rebuilds the gamma-space copy of the baked coefficients; every change of
+    // them ends with it.
+    void UpdateBakedGammaCoefficients();
+
     PendingProbeSetMap m_PendingProbeSets;
     dynamic_array<SphericalHarmonicsL2> m_BakedCoefficients;
+    // Each baked probe converted to gamma space once, for gamma-space lookups
+    // of probes without real-time lighting (a conversion costs two products of
+    // the functions per channel, and a lookup needs four probes).
+    dynamic_array<SphericalHarmonicsL2> m_BakedGammaCoefficients;
     const dynamic_array<SphericalHarmonicsL1>* m_RealtimeCoefficients;
 };
 

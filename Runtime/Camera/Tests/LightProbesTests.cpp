@@ -430,6 +430,24 @@ TEST_F(LightProbesAssetTest, BlendingWeightsTheCellsProbesWithRealtimeLightingAn
     SphericalHarmonicsL2 probe2 = m_Probes->GetBakedCoefficients()[2];
     probe2.LinearToGammaSpace();
     EXPECT_EQ(probe2, single);
+    // New baked values reach gamma-space lookups at once; with real-time
+    // lighting the probe is converted after the two are summed.
+    std::vector<SphericalHarmonicsL2> doubled(m_Probes->GetBakedCoefficients().begin(), m_Probes->GetBakedCoefficients().end());
+    for (SphericalHarmonicsL2& sh : doubled)
+        for (float& value : sh.sh)
+            value *= 2.0f;
+    m_Probes->SetBakedCoefficients(doubled.data(), static_cast<int>(doubled.size()));
+    SphericalHarmonicsL2 changed, expectedChanged = doubled[2];
+    expectedChanged.LinearToGammaSpace();
+    EXPECT_TRUE(m_Probes->GetCombinedProbe(2, 1.0f, changed));
+    EXPECT_EQ(expectedChanged, changed);
+    m_Probes->SetRealtimeCoefficients(&realtime);
+    SphericalHarmonicsL2 summed = doubled[2];
+    summed.AddWeighted(realtime[2], 0.5f);
+    summed.LinearToGammaSpace();
+    EXPECT_TRUE(m_Probes->GetCombinedProbe(2, 0.5f, changed));
+    EXPECT_EQ(summed, changed);
+    m_Probes->SetRealtimeCoefficients(nullptr);
     Kromel::SetShaderColorSpaceHook([] { return kLinearColorSpace; });
 
     // A baked array shorter than the positions: the missing probes are zero.
