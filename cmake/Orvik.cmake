@@ -242,3 +242,42 @@ function(orvik_test_programs_optimize FLAG)
     endforeach()
   endwhile()
 endfunction()
+
+# orvik_test_programs_precompile(): every test program (an executable named
+# <label>_tests) reuses one precompiled header of the test framework and the
+# standard headers tests include most. Parsing GoogleTest and GoogleMock alone
+# is about two seconds a translation unit, more than a fifth of a test batch.
+# Engine code gets none: its headers are checked on their own (ORVIK_HEADER_CHECK)
+# and its units gain little. Called after orvik_test_programs_optimize, so that
+# the header is compiled with the test programs' options.
+function(orvik_test_programs_precompile)
+  set(_pch orvik_test_pch)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/testpch/orvik_test_pch.cpp CONTENT "// The translation unit that makes the test programs' precompiled header.\n")
+  add_library(${_pch} OBJECT ${CMAKE_BINARY_DIR}/testpch/orvik_test_pch.cpp)
+  target_link_libraries(${_pch} PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(${_pch} PRIVATE
+    <algorithm> <atomic> <chrono> <cmath> <cstdlib> <cstring> <filesystem> <fstream> <functional>
+    <limits> <map> <memory> <mutex> <random> <set> <sstream> <string> <thread> <vector>
+    <gmock/gmock.h> <gtest/gtest.h>)
+  if(ARGN)
+    target_compile_options(${_pch} PRIVATE ${ARGN})
+  endif()
+  # A header precompiled with a macro its users lack (or the other way round)
+  # is refused. The window system's flags bring _REENTRANT to some programs,
+  # and it changes nothing in this C library: every program gets it.
+  target_compile_definitions(${_pch} PRIVATE _REENTRANT)
+  set(_dirs ${CMAKE_SOURCE_DIR})
+  while(_dirs)
+    list(POP_FRONT _dirs _dir)
+    get_property(_subs DIRECTORY ${_dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND _dirs ${_subs})
+    get_property(_targets DIRECTORY ${_dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(_t ${_targets})
+      get_target_property(_type ${_t} TYPE)
+      if(_type STREQUAL "EXECUTABLE" AND _t MATCHES "_tests$")
+        target_precompile_headers(${_t} REUSE_FROM ${_pch})
+        target_compile_definitions(${_t} PRIVATE _REENTRANT)
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
