@@ -671,6 +671,7 @@ bool DualLightmapsMode()
 
 struct CullAllPerObjectLightsJobData
 {
+    // Empty on the paths where every node needs its lights.
     dynamic_array<uint8_t> needsLights{kMemTempJobAlloc};
     VisibleNode* nodes = nullptr;
     const ActiveLights* activeLights = nullptr;
@@ -686,20 +687,28 @@ struct CullAllPerObjectLightsJobData
 void CullAllPerObjectLightsJob(void* userData, unsigned index)
 {
     CullAllPerObjectLightsJobData& data = *static_cast<CullAllPerObjectLightsJobData*>(userData);
-    const BlockRange& range = data.blockRanges[index];
-    dynamic_array<CulledLight>& lights = data.jobLights[index];
+    const BlockRange range = data.blockRanges[index];
+    // Filled as a local: the jobs' arrays sit side by side in the job data,
+    // and every append would write a line the other jobs read.
+    dynamic_array<CulledLight> lights(std::move(data.jobLights[index]));
     uint32_t* offsets = data.perObjectLightOffsets->data();
+    VisibleNode* nodes = data.nodes;
+    const uint8_t* needsLights = data.needsLights.empty() ? nullptr : data.needsLights.data();
+    const ActiveLights& activeLights = *data.activeLights;
+    const int renderPath = data.renderPath;
+    const bool dualLightmaps = data.dualLightmaps;
     for (uint64_t k = range.startIndex; k < range.startIndex + range.rangeSize; ++k)
     {
         offsets[k] = static_cast<uint32_t>(lights.size());
-        VisibleNode& node = data.nodes[k];
-        if (data.needsLights[k] == 0)
+        VisibleNode& node = nodes[k];
+        if (needsLights != nullptr && needsLights[k] == 0)
         {
             node.hasOffscreenLights = false;
             continue;
         }
-        node.hasOffscreenLights = AppendNodeLights(node, *data.activeLights, data.renderPath, data.dualLightmaps, lights);
+        node.hasOffscreenLights = AppendNodeLights(node, activeLights, renderPath, dualLightmaps, lights);
     }
+    data.jobLights[index] = std::move(lights);
 }
 
 void CullAllPerObjectLightsCombineJob(void* userData)
@@ -774,9 +783,14 @@ void CullAllPerObjectLights(JobFence& fence, int renderPath, dynamic_array<Visib
     const uint64_t perJob = nodeCount * activeLights.lights.size() / 500 + 1;
     data->jobCount = ConfigureBlockRangesWithMinIndicesPerJob(data->blockRanges, nodeCount, perJob);
     perObjectLightOffsets.resize_uninitialized(nodeCount + 1);
-    data->needsLights.resize_uninitialized(nodeCount);
-    for (uint64_t k = 0; k < nodeCount; ++k)
-        data->needsLights[k] = NodeNeedsPerObjectLights(nodes[k], renderPath) ? 1 : 0;
+    // Only the deferred paths leave nodes out, and telling which reads the
+    // materials, which must be resolved here.
+    if (renderPath == 2 || renderPath == 3)
+    {
+        data->needsLights.resize_uninitialized(nodeCount);
+        for (uint64_t k = 0; k < nodeCount; ++k)
+            data->needsLights[k] = NodeNeedsPerObjectLights(nodes[k], renderPath) ? 1 : 0;
+    }
     for (int job = 0; job < data->jobCount; ++job)
     {
         data->jobLights[job].set_memory_label(kMemTempJobAlloc);
