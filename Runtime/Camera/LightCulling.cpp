@@ -681,6 +681,8 @@ struct CullAllPerObjectLightsJobData
     dynamic_array<uint32_t>* perObjectLightOffsets = nullptr;
     dynamic_array<CulledLight> jobLights[kMaximumBlockRangeCount];
     BlockRange blockRanges[kMaximumBlockRangeCount];
+    // Where each job's lights go in the output, set by the combine.
+    uint32_t jobBases[kMaximumBlockRangeCount] = {};
     int jobCount = 0;
 };
 
@@ -711,25 +713,37 @@ void CullAllPerObjectLightsJob(void* userData, unsigned index)
     data.jobLights[index] = std::move(lights);
 }
 
+// Places the jobs' lists one after the other; the copy jobs move them in.
 void CullAllPerObjectLightsCombineJob(void* userData)
 {
-    CullAllPerObjectLightsJobData* data = static_cast<CullAllPerObjectLightsJobData*>(userData);
-    size_t total = 0;
-    for (int job = 0; job < data->jobCount; ++job)
-        total += data->jobLights[job].size();
-    dynamic_array<CulledLight>& out = *data->perObjectLights;
-    out.clear();
-    out.reserve(total);
-    uint32_t* offsets = data->perObjectLightOffsets->data();
-    for (int job = 0; job < data->jobCount; ++job)
+    CullAllPerObjectLightsJobData& data = *static_cast<CullAllPerObjectLightsJobData*>(userData);
+    uint32_t total = 0;
+    for (int job = 0; job < data.jobCount; ++job)
     {
-        const BlockRange& range = data->blockRanges[job];
-        const uint32_t base = static_cast<uint32_t>(out.size());
-        for (uint64_t k = range.startIndex; k < range.startIndex + range.rangeSize; ++k)
-            offsets[k] += base;
-        out.insert(out.end(), data->jobLights[job].begin(), data->jobLights[job].end());
+        data.jobBases[job] = total;
+        total += static_cast<uint32_t>(data.jobLights[job].size());
     }
-    offsets[data->perObjectLightOffsets->size() - 1] = static_cast<uint32_t>(out.size());
+    dynamic_array<CulledLight>& out = *data.perObjectLights;
+    out.clear();
+    out.resize_uninitialized(total);
+    (*data.perObjectLightOffsets)[data.perObjectLightOffsets->size() - 1] = total;
+}
+
+void CopyPerObjectLightsJob(void* userData, unsigned index)
+{
+    CullAllPerObjectLightsJobData& data = *static_cast<CullAllPerObjectLightsJobData*>(userData);
+    const BlockRange& range = data.blockRanges[index];
+    const uint32_t base = data.jobBases[index];
+    uint32_t* offsets = data.perObjectLightOffsets->data();
+    for (uint64_t k = range.startIndex; k < range.startIndex + range.rangeSize; ++k)
+        offsets[k] += base;
+    const dynamic_array<CulledLight>& lights = data.jobLights[index];
+    std::copy(lights.begin(), lights.end(), data.perObjectLights->data() + base);
+}
+
+void FreePerObjectLightsJobData(void* userData)
+{
+    CullAllPerObjectLightsJobData* data = static_cast<CullAllPerObjectLightsJobData*>(userData);
     ORVIK_DELETE(data, kMemTempJobAlloc);
 }
 } // namespace
@@ -796,6 +810,11 @@ void CullAllPerObjectLights(JobFence& fence, int renderPath, dynamic_array<Visib
         data->jobLights[job].set_memory_label(kMemTempJobAlloc);
         data->jobLights[job].reserve(data->blockRanges[job].rangeSize * 5);
     }
-    ScheduleJobForEachInternal(fence, CullAllPerObjectLightsJob, data, static_cast<uint32_t>(data->jobCount),
+    // The jobs' lists are copied into place by as many jobs again, once all
+    // are placed; the caller's fence stands for the copies.
+    JobFence culled;
+    ScheduleJobForEachInternal(culled, CullAllPerObjectLightsJob, data, static_cast<uint32_t>(data->jobCount),
                                CullAllPerObjectLightsCombineJob);
+    ScheduleJobForEachDependsInternal(fence, CopyPerObjectLightsJob, data, static_cast<uint32_t>(data->jobCount), culled,
+                                      FreePerObjectLightsJobData);
 }
