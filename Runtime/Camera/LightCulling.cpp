@@ -184,7 +184,6 @@ void FrustumAndOcculusionCullLocalLightsJob(void* userData, unsigned index)
         }
     }
     range.rangeSize = static_cast<uint64_t>(visibleCount);
-    data.offscreenCounts[index] = offscreenCount;
     if (IUmbra* umbra = GetIUmbra())
         umbra->OcclusionCullLocalLights(data, range);
     PrepareLocalLights(data, index, visible, static_cast<int>(range.rangeSize), offscreen, fades, offscreenCount);

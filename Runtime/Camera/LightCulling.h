@@ -119,7 +119,6 @@ struct LocalLightCullJobData
     IndexList* offscreen = nullptr;
     float* fades = nullptr;
     BlockRange blockRanges[kMaximumBlockRangeCount];
-    int offscreenCounts[kMaximumBlockRangeCount] = {};
     int jobCount = 0;
     // Per local light: the light, whether its cookie resolves, and its set-up
     // active light, stored by each job group after group from the start of
