@@ -772,6 +772,14 @@ void FreePerObjectLightsJobData(void* userData)
     CullAllPerObjectLightsJobData* data = static_cast<CullAllPerObjectLightsJobData*>(userData);
     ORVIK_DELETE(data, kMemTempJobAlloc);
 }
+
+// A single job's list needs no copy jobs.
+void PlaceCopyAndFreePerObjectLights(void* userData)
+{
+    CullAllPerObjectLightsCombineJob(userData);
+    CopyPerObjectLightsJob(userData, 0);
+    FreePerObjectLightsJobData(userData);
+}
 } // namespace
 
 bool NodeNeedsPerObjectLights(const VisibleNode& node, int renderPath)
@@ -835,6 +843,11 @@ void CullAllPerObjectLights(JobFence& fence, int renderPath, dynamic_array<Visib
     {
         data->jobLights[job].set_memory_label(kMemTempJobAlloc);
         data->jobLights[job].reserve(data->blockRanges[job].rangeSize * 5);
+    }
+    if (data->jobCount == 1)
+    {
+        ScheduleJobForEachInternal(fence, CullAllPerObjectLightsJob, data, 1, PlaceCopyAndFreePerObjectLights);
+        return;
     }
     // The jobs' lists are copied into place by as many jobs again, once all
     // are placed; the caller's fence stands for the copies.
