@@ -110,10 +110,14 @@ void AddDirectionalLights(const Light* const* lights, size_t count, ActiveLights
     active.numDirLights = active.lights.size();
 }
 
-void FindActiveLights(const SceneCullingParameters& parameters, dynamic_array<const Light*>& dirLights,
-                      dynamic_array<const Light*>& localLights, dynamic_array<Vector4f>& localLightBounds,
-                      dynamic_array<uint8_t>& localLightShadowFlags, dynamic_array<uint8_t>& localLightHasCookie)
+// The candidates in list order, and how many local ones have shadows. Only
+// what the main thread must decide is read here (the filters, the shadow
+// count, the cookie, which needs an object lookup); the jobs take each local
+// light's sphere and shadow flag from the light itself.
+size_t FindActiveLights(const SceneCullingParameters& parameters, dynamic_array<const Light*>& dirLights,
+                        dynamic_array<const Light*>& localLights, dynamic_array<uint8_t>& localLightHasCookie)
 {
+    size_t shadowed = 0;
     for (LightManager::Lights::Node& node : GetLightManager().GetAllLights())
     {
         const Light& light = *node.GetData();
@@ -130,28 +134,24 @@ void FindActiveLights(const SceneCullingParameters& parameters, dynamic_array<co
             break;
         case kLightSpot:
         case kLightPoint:
-        {
-            const Vector3f& position = light.GetWorldPosition();
-            float radius = light.GetRange();
-            if (light.GetType() == kLightSpot)
-                radius *= light.GetSpotBoundsFactor();
             localLights.push_back(&light);
-            localLightBounds.push_back(Vector4f(position.x, position.y, position.z, radius));
-            localLightShadowFlags.push_back(light.GetShadows() != 0 ? 1 : 0);
+            shadowed += light.GetShadows() != 0 ? 1 : 0;
             // Resolved here: the jobs do not look objects up.
             localLightHasCookie.push_back(light.GetCookie() != nullptr ? 1 : 0);
             break;
-        }
         default:
             ErrorStringObject("Unsupported light type", &light);
             break;
         }
     }
+    return shadowed;
 }
 
-void PrepareLocalLight(const LocalLightCullJobData& data, int index, bool onScreen, float fade);
+void PrepareLocalLights(LocalLightCullJobData& data, unsigned job, const int* visible, int visibleCount, const int* offscreen,
+                        const float* fades, int offscreenCount);
 
-// Local light jobs: each writes its window of the visible and off-screen lists.
+// Local light jobs: each finds the spheres of its range, writes its window of
+// the visible and off-screen lists and sets up the active lights it keeps.
 void FrustumAndOcculusionCullLocalLightsJob(void* userData, unsigned index)
 {
     LocalLightCullJobData& data = *static_cast<LocalLightCullJobData*>(userData);
@@ -165,7 +165,14 @@ void FrustumAndOcculusionCullLocalLightsJob(void* userData, unsigned index)
     float* fades = data.fades + start;
     for (int i = start; i < end; ++i)
     {
-        const Vector4f& sphere = data.lightBounds[i];
+        const Light& light = *data.lights[i];
+        const Vector3f& position = light.GetWorldPosition();
+        float radius = light.GetRange();
+        if (light.GetType() == kLightSpot)
+            radius *= light.GetSpotBoundsFactor();
+        const Vector4f sphere(position.x, position.y, position.z, radius);
+        data.lightSpheres[i] = sphere;
+        data.lightShadowFlagsOut[i] = light.GetShadows() != 0 ? 1 : 0;
         const float d = PointDistanceToFrustum(sphere, parameters.cullingPlanes, parameters.cullingPlaneCount);
         const float r = sphere.w;
         if (r > d)
@@ -177,33 +184,22 @@ void FrustumAndOcculusionCullLocalLightsJob(void* userData, unsigned index)
         }
     }
     range.rangeSize = static_cast<uint64_t>(visibleCount);
-    data.offscreenCounts[index] = offscreenCount;
     if (IUmbra* umbra = GetIUmbra())
         umbra->OcclusionCullLocalLights(data, range);
-    for (uint64_t k = 0; k < range.rangeSize; ++k)
-        PrepareLocalLight(data, visible[k], true, 1.0f);
-    for (int k = 0; k < offscreenCount; ++k)
-        PrepareLocalLight(data, offscreen[k], false, fades[k]);
+    PrepareLocalLights(data, index, visible, static_cast<int>(range.rangeSize), offscreen, fades, offscreenCount);
 }
 
+// Totals of the groups over the jobs, for the ordering.
 void FrustumAndOcculusionCullLocalLightsCombineJob(void* userData)
 {
     LocalLightCullJobData& data = *static_cast<LocalLightCullJobData*>(userData);
-    int visibleTotal = 0, offscreenTotal = 0;
-    for (int job = 0; job < data.jobCount; ++job)
+    for (int group = 0; group < kLocalLightGroupCount; ++group)
     {
-        const int start = static_cast<int>(data.blockRanges[job].startIndex);
-        const int visibleCount = static_cast<int>(data.blockRanges[job].rangeSize);
-        for (int k = 0; k < visibleCount; ++k)
-            data.visible->indices[visibleTotal++] = data.visible->indices[start + k];
-        for (int k = 0; k < data.offscreenCounts[job]; ++k)
-        {
-            data.offscreen->indices[offscreenTotal] = data.offscreen->indices[start + k];
-            data.fades[offscreenTotal++] = data.fades[start + k];
-        }
+        int total = 0;
+        for (int job = 0; job < data.jobCount; ++job)
+            total += data.groupCounts[job][group];
+        data.groupTotals[group] = total;
     }
-    data.visible->size = visibleTotal;
-    data.offscreen->size = offscreenTotal;
 }
 
 void CullLocalLights(JobFence& fence, const JobFence& dependsOn, LocalLightCullJobData& data, uint64_t lightCount)
@@ -315,69 +311,94 @@ Matrix4x4f LightMatrix(const Light& light)
     return m;
 }
 
-void PrepareLocalLight(const LocalLightCullJobData& data, int index, bool onScreen, float fade)
+// Sets up the job's kept lights in its range of the prepared lights, group
+// after group (in the order of LocalLightGroup), each group in list order:
+// the visible lights' rectangles come first, as they decide the groups.
+void PrepareLocalLights(LocalLightCullJobData& data, unsigned job, const int* visible, int visibleCount, const int* offscreen,
+                        const float* fades, int offscreenCount)
 {
-    const Light& light = *data.lights[index];
-    const Vector4f& b = data.lightBounds[index];
-    const Sphere sphere(Vector3f(b.x, b.y, b.z), b.w);
-    const Matrix4x4f lightMatrix = LightMatrix(light);
-    ActiveLight& out = data.prepared[index];
-    Rectf rect(0.0f, 0.0f, 0.0f, 0.0f);
-    if (onScreen)
+    const ShadowCullData& shadowCullData = *data.shadowCullData;
+    const int start = static_cast<int>(data.blockRanges[job].startIndex);
+    LocalLightScreenBounds* screen = data.screenBounds + start;
+    // Counted locally: the jobs' counts share lines of the job data.
+    int counts[kLocalLightGroupCount] = {};
+    for (int k = 0; k < visibleCount; ++k)
     {
-        if (!CalculateLightScreenBounds(*data.shadowCullData, light, lightMatrix, rect))
+        const Light& light = *data.lights[visible[k]];
+        const bool spot = light.GetType() == kLightSpot;
+        Rectf rect(0.0f, 0.0f, 0.0f, 0.0f);
+        int group;
+        if (!CalculateLightScreenBounds(shadowCullData, light, LightMatrix(light), rect))
         {
-            onScreen = false;
+            // No part of it in front of the camera: off-screen with fade 1.
+            group = spot ? kNoBoundsSpotGroup : kNoBoundsPointGroup;
             rect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
-            fade = 1.0f;
         }
         else if (!(rect.width > 1e-5f && rect.height > 1e-5f))
-        {
-            out.light = nullptr;
-            return;
-        }
+            group = kLocalLightGroupCount;
+        else
+            group = spot ? kVisibleSpotGroup : kVisiblePointGroup;
+        screen[k].rect = rect;
+        screen[k].group = group;
+        if (group != kLocalLightGroupCount)
+            ++counts[group];
     }
-    SetupActiveLocalLight(data.localParameters, *data.shadowCullData, light, data.lightHasCookie[index] != 0, lightMatrix, sphere, onScreen,
-                          index, rect, fade, out);
+    for (int k = 0; k < offscreenCount; ++k)
+        ++counts[data.lights[offscreen[k]]->GetType() == kLightSpot ? kOffscreenSpotGroup : kOffscreenPointGroup];
+
+    ActiveLight* next[kLocalLightGroupCount];
+    ActiveLight* at = data.prepared + start;
+    for (int group = 0; group < kLocalLightGroupCount; ++group)
+    {
+        next[group] = at;
+        at += counts[group];
+        data.groupCounts[job][group] = counts[group];
+    }
+    for (int k = 0; k < visibleCount; ++k)
+    {
+        const int group = screen[k].group;
+        if (group == kLocalLightGroupCount)
+            continue;
+        const int i = visible[k];
+        const Light& light = *data.lights[i];
+        const Vector4f& b = data.lightBounds[i];
+        const bool onScreen = group == kVisibleSpotGroup || group == kVisiblePointGroup;
+        SetupActiveLocalLight(data.localParameters, shadowCullData, light, data.lightHasCookie[i] != 0, LightMatrix(light),
+                              Sphere(Vector3f(b.x, b.y, b.z), b.w), onScreen, i, screen[k].rect, 1.0f, *next[group]++);
+    }
+    for (int k = 0; k < offscreenCount; ++k)
+    {
+        const int i = offscreen[k];
+        const Light& light = *data.lights[i];
+        const Vector4f& b = data.lightBounds[i];
+        const int group = light.GetType() == kLightSpot ? kOffscreenSpotGroup : kOffscreenPointGroup;
+        SetupActiveLocalLight(data.localParameters, shadowCullData, light, data.lightHasCookie[i] != 0, LightMatrix(light),
+                              Sphere(Vector3f(b.x, b.y, b.z), b.w), false, i, Rectf(0.0f, 0.0f, 0.0f, 0.0f), fades[k], *next[group]++);
+    }
 }
 
-void AddActiveLocalLights(const IndexList& visible, IndexList& offscreen, const ActiveLight* prepared, ActiveLights& active)
+// Appends the jobs' lights group by group: on-screen spot and point lights,
+// then off-screen spot and point lights, those with no part in front of the
+// camera after the others of their type; within a group in job order.
+void AddActiveLocalLights(const LocalLightCullJobData& data, ActiveLights& active)
 {
-    const int types[2] = {kLightSpot, kLightPoint};
-    for (int pass = 0; pass < 2; ++pass)
+    static const int kOrder[kLocalLightGroupCount] = {kVisibleSpotGroup,  kVisiblePointGroup,   kOffscreenSpotGroup,
+                                                      kNoBoundsSpotGroup, kOffscreenPointGroup, kNoBoundsPointGroup};
+    for (int group : kOrder)
     {
-        for (int k = 0; k < visible.size; ++k)
+        for (int job = 0; job < data.jobCount; ++job)
         {
-            const ActiveLight& a = prepared[visible[k]];
-            if (a.light == nullptr || a.lightType != types[pass])
-                continue;
-            if (a.isOffscreen)
-            {
-                // Nothing of it in front of the camera: off-screen with fade 1.
-                offscreen.indices[offscreen.size++] = visible[k];
-                continue;
-            }
-            active.lights.push_back(a);
-            if (pass == 0)
-                ++active.numSpotLights;
-            else
-                ++active.numPointLights;
+            const int* counts = data.groupCounts[job];
+            const ActiveLight* first = data.prepared + data.blockRanges[job].startIndex;
+            for (int earlier = 0; earlier < group; ++earlier)
+                first += counts[earlier];
+            active.lights.insert(active.lights.end(), first, first + counts[group]);
         }
     }
-    for (int pass = 0; pass < 2; ++pass)
-    {
-        for (int k = 0; k < offscreen.size; ++k)
-        {
-            const ActiveLight& a = prepared[offscreen[k]];
-            if (a.lightType != types[pass])
-                continue;
-            active.lights.push_back(a);
-            if (pass == 0)
-                ++active.numOffScreenSpotLights;
-            else
-                ++active.numOffScreenPointLights;
-        }
-    }
+    active.numSpotLights += static_cast<uint64_t>(data.groupTotals[kVisibleSpotGroup]);
+    active.numPointLights += static_cast<uint64_t>(data.groupTotals[kVisiblePointGroup]);
+    active.numOffScreenSpotLights += static_cast<uint64_t>(data.groupTotals[kOffscreenSpotGroup] + data.groupTotals[kNoBoundsSpotGroup]);
+    active.numOffScreenPointLights += static_cast<uint64_t>(data.groupTotals[kOffscreenPointGroup] + data.groupTotals[kNoBoundsPointGroup]);
 }
 
 void AddShadowedLight(CullResults& results, size_t activeIndex)
@@ -503,33 +524,32 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
         active.hasShadowedDirectionalLight = false;
         return;
     }
-    const size_t total = all.size_slow();
 
     ShadowCullData fallback;
     if (results.shadowCullData == nullptr)
         ShadowCullDataFromParameters(parameters, fallback);
     const ShadowCullData& shadowCullData = results.shadowCullData != nullptr ? *results.shadowCullData : fallback;
 
+    // Grown as the list is walked: counting it first would cost a walk of its own.
     dynamic_array<const Light*> dirLights(kMemTempAlloc), localLights(kMemTempAlloc);
-    dynamic_array<uint8_t> shadowFlags(kMemTempAlloc), hasCookie(kMemTempAlloc);
-    dirLights.reserve(total);
-    localLights.reserve(total);
-    shadowFlags.reserve(total);
-    hasCookie.reserve(total);
+    dynamic_array<uint8_t> hasCookie(kMemTempAlloc);
+    localLights.reserve(kMinLightsPerJob);
+    hasCookie.reserve(kMinLightsPerJob);
+    const size_t localShadowCandidates = FindActiveLights(parameters, dirLights, localLights, hasCookie);
+    // The jobs write the spheres and the shadow flags.
     results.localLightBounds.clear();
-    results.localLightBounds.reserve(total);
-    FindActiveLights(parameters, dirLights, localLights, results.localLightBounds, shadowFlags, hasCookie);
+    results.localLightBounds.resize_uninitialized(localLights.size());
+    dynamic_array<uint8_t> shadowFlags(kMemTempAlloc);
+    shadowFlags.resize_uninitialized(localLights.size());
 
     active.lights.reserve(dirLights.size() + localLights.size());
     AddDirectionalLights(dirLights.data(), dirLights.size(), active);
 
     // Every candidate with shadows may get a shadow record; the active lights
     // point into the array, which must not move.
-    size_t shadowCandidates = 0;
+    size_t shadowCandidates = localShadowCandidates;
     for (const Light* light : dirLights)
         shadowCandidates += light->GetShadows() != 0 ? 1 : 0;
-    for (uint8_t flag : shadowFlags)
-        shadowCandidates += flag;
     results.shadowedLights.reserve(results.shadowedLights.size() + shadowCandidates);
     for (size_t i = 0; i < active.lights.size(); ++i)
         AddShadowedLight(results, i);
@@ -543,10 +563,14 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
     // Every entry the ordering reads is written by the jobs first: plain storage.
     ActiveLight* prepared =
         static_cast<ActiveLight*>(ORVIK_MALLOC(kMemTempAlloc, sizeof(ActiveLight) * (static_cast<size_t>(localCount) + 1)));
+    LocalLightScreenBounds* screenBounds = static_cast<LocalLightScreenBounds*>(
+        ORVIK_MALLOC(kMemTempAlloc, sizeof(LocalLightScreenBounds) * (static_cast<size_t>(localCount) + 1)));
     LocalLightCullJobData data;
     data.parameters = &parameters;
     data.lightBounds = results.localLightBounds.data();
+    data.lightSpheres = results.localLightBounds.data();
     data.lightShadowFlags = shadowFlags.data();
+    data.lightShadowFlagsOut = shadowFlags.data();
     data.visible = &visible;
     data.offscreen = &offscreen;
     data.fades = fades.data();
@@ -557,6 +581,7 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
     data.localParameters.farClip = shadowCullData.projectionFar;
     data.localParameters.shadowsInRange = shadowCullData.shadowDistance > shadowCullData.projectionNear;
     data.prepared = prepared;
+    data.screenBounds = screenBounds;
     JobFence fence;
     CullLocalLights(fence, results.occlusionCullingFence, data, static_cast<uint64_t>(localCount));
     // The directional lights' shadow casters are culled meanwhile.
@@ -565,7 +590,8 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
         CullDirectionalShadowCasters(directionalShadows, parameters, results);
     CompleteFenceInternal(fence);
 
-    AddActiveLocalLights(visible, offscreen, prepared, active);
+    AddActiveLocalLights(data, active);
+    ORVIK_FREE(kMemTempAlloc, screenBounds);
     ORVIK_FREE(kMemTempAlloc, prepared);
     DestroyIndexList(visible);
     DestroyIndexList(offscreen);
@@ -671,6 +697,7 @@ bool DualLightmapsMode()
 
 struct CullAllPerObjectLightsJobData
 {
+    // Empty on the paths where every node needs its lights.
     dynamic_array<uint8_t> needsLights{kMemTempJobAlloc};
     VisibleNode* nodes = nullptr;
     const ActiveLights* activeLights = nullptr;
@@ -680,48 +707,78 @@ struct CullAllPerObjectLightsJobData
     dynamic_array<uint32_t>* perObjectLightOffsets = nullptr;
     dynamic_array<CulledLight> jobLights[kMaximumBlockRangeCount];
     BlockRange blockRanges[kMaximumBlockRangeCount];
+    // Where each job's lights go in the output, set by the combine.
+    uint32_t jobBases[kMaximumBlockRangeCount] = {};
     int jobCount = 0;
 };
 
 void CullAllPerObjectLightsJob(void* userData, unsigned index)
 {
     CullAllPerObjectLightsJobData& data = *static_cast<CullAllPerObjectLightsJobData*>(userData);
-    const BlockRange& range = data.blockRanges[index];
-    dynamic_array<CulledLight>& lights = data.jobLights[index];
+    const BlockRange range = data.blockRanges[index];
+    // Filled as a local: the jobs' arrays sit side by side in the job data,
+    // and every append would write a line the other jobs read.
+    dynamic_array<CulledLight> lights(std::move(data.jobLights[index]));
     uint32_t* offsets = data.perObjectLightOffsets->data();
+    VisibleNode* nodes = data.nodes;
+    const uint8_t* needsLights = data.needsLights.empty() ? nullptr : data.needsLights.data();
+    const ActiveLights& activeLights = *data.activeLights;
+    const int renderPath = data.renderPath;
+    const bool dualLightmaps = data.dualLightmaps;
     for (uint64_t k = range.startIndex; k < range.startIndex + range.rangeSize; ++k)
     {
         offsets[k] = static_cast<uint32_t>(lights.size());
-        VisibleNode& node = data.nodes[k];
-        if (data.needsLights[k] == 0)
+        VisibleNode& node = nodes[k];
+        if (needsLights != nullptr && needsLights[k] == 0)
         {
             node.hasOffscreenLights = false;
             continue;
         }
-        node.hasOffscreenLights = AppendNodeLights(node, *data.activeLights, data.renderPath, data.dualLightmaps, lights);
+        node.hasOffscreenLights = AppendNodeLights(node, activeLights, renderPath, dualLightmaps, lights);
     }
+    data.jobLights[index] = std::move(lights);
 }
 
+// Places the jobs' lists one after the other; the copy jobs move them in.
 void CullAllPerObjectLightsCombineJob(void* userData)
 {
-    CullAllPerObjectLightsJobData* data = static_cast<CullAllPerObjectLightsJobData*>(userData);
-    size_t total = 0;
-    for (int job = 0; job < data->jobCount; ++job)
-        total += data->jobLights[job].size();
-    dynamic_array<CulledLight>& out = *data->perObjectLights;
-    out.clear();
-    out.reserve(total);
-    uint32_t* offsets = data->perObjectLightOffsets->data();
-    for (int job = 0; job < data->jobCount; ++job)
+    CullAllPerObjectLightsJobData& data = *static_cast<CullAllPerObjectLightsJobData*>(userData);
+    uint32_t total = 0;
+    for (int job = 0; job < data.jobCount; ++job)
     {
-        const BlockRange& range = data->blockRanges[job];
-        const uint32_t base = static_cast<uint32_t>(out.size());
-        for (uint64_t k = range.startIndex; k < range.startIndex + range.rangeSize; ++k)
-            offsets[k] += base;
-        out.insert(out.end(), data->jobLights[job].begin(), data->jobLights[job].end());
+        data.jobBases[job] = total;
+        total += static_cast<uint32_t>(data.jobLights[job].size());
     }
-    offsets[data->perObjectLightOffsets->size() - 1] = static_cast<uint32_t>(out.size());
+    dynamic_array<CulledLight>& out = *data.perObjectLights;
+    out.clear();
+    out.resize_uninitialized(total);
+    (*data.perObjectLightOffsets)[data.perObjectLightOffsets->size() - 1] = total;
+}
+
+void CopyPerObjectLightsJob(void* userData, unsigned index)
+{
+    CullAllPerObjectLightsJobData& data = *static_cast<CullAllPerObjectLightsJobData*>(userData);
+    const BlockRange& range = data.blockRanges[index];
+    const uint32_t base = data.jobBases[index];
+    uint32_t* offsets = data.perObjectLightOffsets->data();
+    for (uint64_t k = range.startIndex; k < range.startIndex + range.rangeSize; ++k)
+        offsets[k] += base;
+    const dynamic_array<CulledLight>& lights = data.jobLights[index];
+    std::copy(lights.begin(), lights.end(), data.perObjectLights->data() + base);
+}
+
+void FreePerObjectLightsJobData(void* userData)
+{
+    CullAllPerObjectLightsJobData* data = static_cast<CullAllPerObjectLightsJobData*>(userData);
     ORVIK_DELETE(data, kMemTempJobAlloc);
+}
+
+// A single job's list needs no copy jobs.
+void PlaceCopyAndFreePerObjectLights(void* userData)
+{
+    CullAllPerObjectLightsCombineJob(userData);
+    CopyPerObjectLightsJob(userData, 0);
+    FreePerObjectLightsJobData(userData);
 }
 } // namespace
 
@@ -774,14 +831,29 @@ void CullAllPerObjectLights(JobFence& fence, int renderPath, dynamic_array<Visib
     const uint64_t perJob = nodeCount * activeLights.lights.size() / 500 + 1;
     data->jobCount = ConfigureBlockRangesWithMinIndicesPerJob(data->blockRanges, nodeCount, perJob);
     perObjectLightOffsets.resize_uninitialized(nodeCount + 1);
-    data->needsLights.resize_uninitialized(nodeCount);
-    for (uint64_t k = 0; k < nodeCount; ++k)
-        data->needsLights[k] = NodeNeedsPerObjectLights(nodes[k], renderPath) ? 1 : 0;
+    // Only the deferred paths leave nodes out, and telling which reads the
+    // materials, which must be resolved here.
+    if (renderPath == 2 || renderPath == 3)
+    {
+        data->needsLights.resize_uninitialized(nodeCount);
+        for (uint64_t k = 0; k < nodeCount; ++k)
+            data->needsLights[k] = NodeNeedsPerObjectLights(nodes[k], renderPath) ? 1 : 0;
+    }
     for (int job = 0; job < data->jobCount; ++job)
     {
         data->jobLights[job].set_memory_label(kMemTempJobAlloc);
         data->jobLights[job].reserve(data->blockRanges[job].rangeSize * 5);
     }
-    ScheduleJobForEachInternal(fence, CullAllPerObjectLightsJob, data, static_cast<uint32_t>(data->jobCount),
+    if (data->jobCount == 1)
+    {
+        ScheduleJobForEachInternal(fence, CullAllPerObjectLightsJob, data, 1, PlaceCopyAndFreePerObjectLights);
+        return;
+    }
+    // The jobs' lists are copied into place by as many jobs again, once all
+    // are placed; the caller's fence stands for the copies.
+    JobFence culled;
+    ScheduleJobForEachInternal(culled, CullAllPerObjectLightsJob, data, static_cast<uint32_t>(data->jobCount),
                                CullAllPerObjectLightsCombineJob);
+    ScheduleJobForEachDependsInternal(fence, CopyPerObjectLightsJob, data, static_cast<uint32_t>(data->jobCount), culled,
+                                      FreePerObjectLightsJobData);
 }

@@ -79,29 +79,60 @@ struct LocalLightCullingParameters
     bool shadowsInRange = false;
 };
 
+// The groups of a local-light job's kept lights, in the order each job
+// stores them: on-screen spot and point lights, off-screen spot and point
+// lights, and visible spot and point lights no part of which is in front of
+// the camera (off-screen with fade 1).
+enum LocalLightGroup
+{
+    kVisibleSpotGroup,
+    kVisiblePointGroup,
+    kOffscreenSpotGroup,
+    kOffscreenPointGroup,
+    kNoBoundsSpotGroup,
+    kNoBoundsPointGroup,
+    kLocalLightGroupCount
+};
+
+// A visible local light's screen rectangle and its group (the group count: dropped).
+struct LocalLightScreenBounds
+{
+    Rectf rect;
+    int group;
+};
+
 // The local lights of one cull, split over jobs. Each job also sets up the
-// active light of every light it keeps (its screen rectangle and bounds), so
-// that the main thread only puts them in order.
+// active light of every light it keeps (its screen rectangle and bounds) in
+// its own range of the prepared lights, so that the main thread only copies
+// them into place.
 struct LocalLightCullJobData
 {
     const SceneCullingParameters* parameters = nullptr;
-    // Centre and radius of each local light.
+    // Centre and radius and whether it has shadows, of each local light
+    // (lightSpheres and lightShadowFlagsOut, as each job writes them for its
+    // own range before its tests).
     const Vector4f* lightBounds = nullptr;
+    Vector4f* lightSpheres = nullptr;
     const uint8_t* lightShadowFlags = nullptr;
+    uint8_t* lightShadowFlagsOut = nullptr;
     IndexList* visible = nullptr;
     IndexList* offscreen = nullptr;
     float* fades = nullptr;
     BlockRange blockRanges[kMaximumBlockRangeCount];
-    int offscreenCounts[kMaximumBlockRangeCount] = {};
     int jobCount = 0;
     // Per local light: the light, whether its cookie resolves, and its set-up
-    // active light (a null light: dropped; off-screen with fade 1: no part of
-    // it is in front of the camera).
+    // active light, stored by each job group after group from the start of
+    // its range.
     const Light* const* lights = nullptr;
     const uint8_t* lightHasCookie = nullptr;
     const ShadowCullData* shadowCullData = nullptr;
     LocalLightCullingParameters localParameters;
     ActiveLight* prepared = nullptr;
+    // Per local light, the rectangle its job found (by place in the job's visible window).
+    LocalLightScreenBounds* screenBounds = nullptr;
+    // Per job, the lights it stored in each group; the combine's totals.
+    int groupCounts[kMaximumBlockRangeCount][kLocalLightGroupCount] = {};
+    int groupTotals[kLocalLightGroupCount] = {};
 };
 
 // The camera's lights and their shadow casters; with no lights nothing is culled.
