@@ -1,6 +1,7 @@
 #include "Runtime/Jobs/Internal/JobQueue.h"
 
 #include <algorithm>
+#include <chrono>
 #include <new>
 
 #include <linux/membarrier.h>
@@ -28,6 +29,10 @@ const uint32_t kGroupCacheSlots = 1024;
 const uint32_t kNodeCacheLimit = 256;
 // Groups a worker takes from another thread's ring at once, at most.
 const uint32_t kWorkerBatch = 8;
+// Empty looks a worker makes before it sleeps, and after running work how
+// many it makes between reads of the clock.
+const uint32_t kSearchChecks = 200;
+const uint32_t kChecksPerClockRead = 16;
 
 // Each queue gets a new generation, so a thread's cache pointer left from an
 // earlier queue is not used.
@@ -649,6 +654,35 @@ void JobQueue::StopSearching(bool& searching)
         Wake(1);
 }
 
+bool JobQueue::LookForWork(bool ranWork) const
+{
+    for (uint32_t i = 0; i < kSearchChecks; ++i)
+    {
+        if (HasWork())
+            return true;
+        AtomicList::Relax();
+    }
+    if (!ranWork)
+        return false;
+    // Work often comes in phases a short serial stretch apart. Sleeping and
+    // being woken cost more than looking a little longer: the sleeper's
+    // process-wide barrier, a signal of several microseconds paid by the
+    // scheduler, and on some systems tens of microseconds before the woken
+    // thread runs.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinAfterWorkMicroseconds);
+    for (;;)
+    {
+        for (uint32_t i = 0; i < kChecksPerClockRead; ++i)
+        {
+            if (HasWork() || m_Quit.load(std::memory_order_relaxed))
+                return true;
+            AtomicList::Relax();
+        }
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+    }
+}
+
 bool JobQueue::HasWork() const
 {
     if (!m_Stack->IsEmpty() || !m_GroupQueue->IsEmpty())
@@ -949,12 +983,15 @@ void* JobQueue::WorkLoop(void* argument)
     JobGroup* batch[kWorkerBatch];
     uint32_t batchCount = 0;
     uint32_t batchNext = 0;
+    // Whether this worker has run work since it last woke.
+    bool ranWork = false;
     while (batchNext < batchCount || !queue->m_Quit.load(std::memory_order_acquire))
     {
         if (JobInfo* job = static_cast<JobInfo*>(queue->m_Stack->Pop()))
         {
             queue->StopSearching(searching);
             queue->Exec(job, 1);
+            ranWork = true;
             continue;
         }
         if (batchNext < batchCount)
@@ -968,6 +1005,7 @@ void* JobQueue::WorkLoop(void* argument)
         {
             queue->StopSearching(searching);
             queue->RunTakenGroup(batch[batchNext++]);
+            ranWork = true;
             continue;
         }
         if (!searching)
@@ -975,14 +1013,9 @@ void* JobQueue::WorkLoop(void* argument)
             searching = true;
             queue->m_Searching.fetch_add(1, std::memory_order_seq_cst);
         }
-        bool found = false;
-        for (int i = 0; i < 200 && !found; ++i)
-        {
-            found = queue->HasWork();
-            AtomicList::Relax();
-        }
-        if (found)
+        if (queue->LookForWork(ranWork))
             continue;
+        ranWork = false;
         // Going to sleep: counted as a sleeper first, then one more look, so
         // that a scheduler either sees this worker sleeping or this worker
         // sees its work.

@@ -141,6 +141,9 @@ public:
     // At most this many threads get a cache; the others use the shared
     // structures directly.
     static constexpr uint32_t kMaxThreadCaches = 256;
+    // A worker that has run work since it last woke looks for more this
+    // long before it sleeps; one that has not, only for a short while.
+    static constexpr int kSpinAfterWorkMicroseconds = 250;
 
 private:
     static void* WorkLoop(void* queue);
@@ -179,6 +182,9 @@ private:
     // wakes another one if work is left and nobody else is searching.
     void StopSearching(bool& searching);
     bool CancelSleep();
+    // The looks of a worker before it sleeps; true when it saw work (or the
+    // queue is quitting).
+    bool LookForWork(bool ranWork) const;
 
     AtomicStack* m_Stack;
     AtomicQueue* m_GroupQueue;

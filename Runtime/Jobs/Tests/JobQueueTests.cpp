@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -620,11 +621,13 @@ TEST(JobQueueWake, EveryWorkerStartsWhenABurstMeetsWorkersEndingTheirSearch)
 {
     // As many jobs as workers, each holding its worker until all have
     // started, scheduled in a burst just as the workers of the round before
-    // stop searching for work (the pause sweeps that moment). A worker that
-    // finds work while going to sleep must carry on the wake-ups the burst
-    // left to the searching workers; if it does not, a sleeping worker's job
-    // waits for the next schedule, which here never comes.
+    // stop searching for work (the pause sweeps that moment: a worker that
+    // ran work looks for more a while before it sleeps). A worker that finds
+    // work while going to sleep must carry on the wake-ups the burst left to
+    // the searching workers; if it does not, a sleeping worker's job waits
+    // for the next schedule, which here never comes.
     JobSystemScope scope(3);
+    const int kSweepMicroseconds = JobQueue::kSpinAfterWorkMicroseconds + 150;
     for (int round = 0; round < 600; ++round)
     {
         std::vector<HeldJob> held(3);
@@ -636,7 +639,7 @@ TEST(JobQueueWake, EveryWorkerStartsWhenABurstMeetsWorkersEndingTheirSearch)
             h.open.store(true);
         for (JobFence& fence : fences)
             CompleteFenceInternal(fence);
-        const auto pause = std::chrono::microseconds(round % 60);
+        const auto pause = std::chrono::microseconds(kSweepMicroseconds * (round % 60) / 60);
         const auto until = std::chrono::steady_clock::now() + pause;
         while (std::chrono::steady_clock::now() < until)
         {
@@ -673,5 +676,63 @@ TEST(JobQueueWaiter, GroupsWorkersTookTogetherRunOnceWhileTheWaiterClaimsThemBac
             ASSERT_EQ(runs[i].load(), 1) << "group " << i;
         for (JobFence& blocker : blockers)
             CompleteFenceInternal(blocker);
+    }
+}
+
+namespace
+{
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+} // namespace
+
+TEST(JobQueueWorkers, IdleWorkersStopUsingTheProcessorSoonAfterTheirWork)
+{
+    // Workers that ran work keep looking for more for a while, but a queue
+    // left idle must not keep processors busy.
+    JobSystemScope scope(3);
+    SumData data;
+    JobFence fence;
+    ScheduleJobForEachInternal(fence, AddIndex, &data, 10000, nullptr);
+    // Watched rather than waited for, so that the workers run the jobs.
+    while (!IsFenceDone(fence))
+        std::this_thread::yield();
+    CompleteFenceInternal(fence);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const double before = ProcessCpuSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const double used = ProcessCpuSeconds() - before;
+    // Three workers still looking would use 0.6 s.
+    EXPECT_LT(used, 0.05) << "processor time used by an idle queue";
+}
+
+TEST(JobQueueWake, EverySleepingWorkerStartsForOneBurst)
+{
+    // Every worker asleep, then one schedule of as many held jobs as there
+    // are workers (one group, or one group each): each needs a worker of its
+    // own, so every sleeper must be woken from that one schedule.
+    const int kWorkers = 7;
+    JobSystemScope scope(kWorkers);
+    for (int round = 0; round < 8; ++round)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::vector<HeldJob> held(kWorkers);
+        std::vector<JobFence> fences(kWorkers);
+        if (round % 2 == 0)
+            ScheduleJobForEachInternal(
+                fences[0], [](void* p, unsigned index) { HoldWorker(&static_cast<HeldJob*>(p)[index]); }, held.data(), kWorkers, nullptr);
+        else
+        {
+            for (int i = 0; i < kWorkers; ++i)
+                ScheduleJobInternal(fences[i], HoldWorker, &held[i], round % 4 == 1 ? kJobPriorityHigh : kJobPriorityNormal);
+        }
+        ASSERT_TRUE(AllHeldJobsStart(held)) << "round " << round << ": a sleeping worker was never woken for its held job";
+        for (HeldJob& h : held)
+            h.open.store(true);
+        for (JobFence& fence : fences)
+            CompleteFenceInternal(fence);
     }
 }
