@@ -623,6 +623,35 @@ TEST(GfxDeviceClient, TheWaitForAPresentEndsOnlyOnceThePresentRan)
     EXPECT_EQ(static_cast<size_t>(kFrames * kDraws), scope.real->Calls("DrawBuffers").size());
 }
 
+TEST(GfxDeviceClient, AfterAWaitForThePresentTheFirstDrawsAreHandedOverSoon)
+{
+    ClientScope scope(true);
+    GfxDeviceClient& client = *scope.client;
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    ChannelAssigns channels;
+    client.BeginFrame();
+    client.EndFrame();
+    client.PresentFrame();
+    client.BeginFrame();
+    // Far less than a whole batch, and nothing else hands them over: the
+    // render thread, idle since the present, gets the first of them.
+    const size_t kDraws = 40;
+    for (size_t i = 0; i < kDraws; ++i)
+        client.DrawBuffers(nullptr, nullptr, 0, &range, 1, nullptr, channels);
+    size_t arrived = 0;
+    for (int wait = 0; wait < 10000 && arrived == 0; ++wait)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        arrived = scope.real->Calls("DrawBuffers").size();
+    }
+    EXPECT_GT(arrived, 0u);
+    EXPECT_LT(arrived, kDraws) << "the rest waits for a later hand-over";
+    client.EndFrame();
+    client.FinishRendering();
+    EXPECT_EQ(kDraws, scope.real->Calls("DrawBuffers").size());
+}
+
 TEST(GfxDeviceClient, ABatchOfDrawsWakesASleepingRenderThread)
 {
     ClientScope scope(true);
