@@ -428,6 +428,18 @@ struct ClientScope
     RecordingDevice* real = nullptr;
 };
 
+// How many draws the real device has seen once the first arrive (0 after ten seconds).
+size_t WaitForFirstDraws(const ClientScope& scope)
+{
+    size_t arrived = 0;
+    for (int wait = 0; wait < 10000 && arrived == 0; ++wait)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        arrived = scope.real->Calls("DrawBuffers").size();
+    }
+    return arrived;
+}
+
 TEST(GfxDeviceClient, CallsReachTheRealDeviceOnTheRenderThreadOrDirectly)
 {
     for (bool threaded : {false, true})
@@ -639,12 +651,7 @@ TEST(GfxDeviceClient, AfterAWaitForThePresentTheFirstDrawsAreHandedOverSoon)
     const size_t kDraws = 40;
     for (size_t i = 0; i < kDraws; ++i)
         client.DrawBuffers(nullptr, nullptr, 0, &range, 1, nullptr, channels);
-    size_t arrived = 0;
-    for (int wait = 0; wait < 10000 && arrived == 0; ++wait)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        arrived = scope.real->Calls("DrawBuffers").size();
-    }
+    const size_t arrived = WaitForFirstDraws(scope);
     EXPECT_GT(arrived, 0u);
     EXPECT_LT(arrived, kDraws) << "the rest waits for a later hand-over";
     client.EndFrame();
@@ -669,12 +676,7 @@ TEST(GfxDeviceClient, ABatchOfDrawsWakesASleepingRenderThread)
     const size_t kDraws = 1000;
     for (size_t i = 0; i < kDraws; ++i)
         client.DrawBuffers(nullptr, nullptr, 0, &range, 1, nullptr, channels);
-    size_t arrived = 0;
-    for (int wait = 0; wait < 10000 && arrived == 0; ++wait)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        arrived = scope.real->Calls("DrawBuffers").size();
-    }
+    const size_t arrived = WaitForFirstDraws(scope);
     EXPECT_GT(arrived, 0u);
     client.FinishRendering();
     EXPECT_EQ(kDraws, scope.real->Calls("DrawBuffers").size());

@@ -312,6 +312,25 @@ struct WalkParam
     bool oneWide; // a one-column value: the float
 };
 
+// The program's values in its order, each at the index of its place.
+bool AddWalkParams(const std::vector<WalkParam>& program, GpuProgramParameters& params)
+{
+    for (size_t i = 0; i < program.size(); ++i)
+    {
+        const WalkParam& p = program[i];
+        const GpuProgramParameters::ValueParameter value = {p.name,
+                                                            static_cast<int>(i),
+                                                            1,
+                                                            kShaderParamFloat,
+                                                            static_cast<uint8_t>(p.matrix ? 4 : 1),
+                                                            static_cast<uint8_t>(p.oneWide ? 1 : 4),
+                                                            static_cast<uint8_t>(p.matrix ? 1 : 0)};
+        if (!params.AddValueParam(value))
+            return false;
+    }
+    return true;
+}
+
 std::vector<uint8_t> WalkReferenceBlock(std::vector<WalkParam> params, const Kromel::PropertySheet* sheet, GfxPatchInfo& patches)
 {
     std::stable_sort(params.begin(), params.end(), [](const WalkParam& a, const WalkParam& b) { return a.name < b.name; });
@@ -404,18 +423,7 @@ TEST_F(PrepareValuesTest, EveryEntryIsItsOwnLookupsValueWhateverTheSheetHolds)
     program.push_back({program[3].name, false, false}); // the same name twice
 
     GpuProgramParameters params;
-    for (size_t i = 0; i < program.size(); ++i)
-    {
-        const WalkParam& p = program[i];
-        const GpuProgramParameters::ValueParameter value = {p.name,
-                                                            static_cast<int>(i),
-                                                            1,
-                                                            kShaderParamFloat,
-                                                            static_cast<uint8_t>(p.matrix ? 4 : 1),
-                                                            static_cast<uint8_t>(p.oneWide ? 1 : 4),
-                                                            static_cast<uint8_t>(p.matrix ? 1 : 0)};
-        ASSERT_TRUE(params.AddValueParam(value));
-    }
+    ASSERT_TRUE(AddWalkParams(program, params));
     m_Device.SetLODFade(0.25f);
     Matrix4x4f globalMatrix;
     globalMatrix.SetIdentity();
@@ -516,18 +524,7 @@ TEST_F(PrepareValuesTest, RunsOfTheSheetsNamesGiveEachLookupsValue)
             program.push_back({Name(("_RunParam" + std::to_string(kind) + "_" + std::to_string(i)).c_str()), kind == 1, kind == 2});
     }
     GpuProgramParameters params;
-    for (size_t i = 0; i < program.size(); ++i)
-    {
-        const WalkParam& p = program[i];
-        const GpuProgramParameters::ValueParameter value = {p.name,
-                                                            static_cast<int>(i),
-                                                            1,
-                                                            kShaderParamFloat,
-                                                            static_cast<uint8_t>(p.matrix ? 4 : 1),
-                                                            static_cast<uint8_t>(p.oneWide ? 1 : 4),
-                                                            static_cast<uint8_t>(p.matrix ? 1 : 0)};
-        ASSERT_TRUE(params.AddValueParam(value));
-    }
+    ASSERT_TRUE(AddWalkParams(program, params));
     // What a sheet lacks comes from the global properties for some names.
     Kromel::PropertySheet& globals = Kromel::GetSharedPassContext().properties;
     Matrix4x4f globalMatrix;
