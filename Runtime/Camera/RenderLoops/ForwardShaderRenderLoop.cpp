@@ -767,7 +767,9 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
     }
 
     // The order of ForwardShaderRenderLoop::RenderObjectSorter, sorted through object ranks.
-    SortRenderPasses(loop.plainRenderPasses, objects, opaque ? kForwardOpaquePassOrder : kForwardTransparentPassOrder);
+    const RenderPassOrder order = opaque ? kForwardOpaquePassOrder : kForwardTransparentPassOrder;
+    SortRenderPasses(loop.plainRenderPasses, objects, order,
+                     context.renderLoop != nullptr ? &context.renderLoop->passSortMemos[order] : nullptr);
 
     RenderTexture* target = camera.GetTargetTexture();
     const bool sRGBWrite = linear && (target == nullptr || target->GetSRGBReadWrite());

@@ -32,6 +32,17 @@ enum
     kBuiltinRenderTextureCurrentActive = 1,
 };
 
+// What the pass sort of one list (RankedPassSort.h) keeps from one frame for
+// the next: the order its objects took. The objects of a scene that has not
+// moved take the same order again.
+struct RenderPassSortMemo
+{
+    // The pass order kept for; -1 nothing kept.
+    int passOrder = -1;
+    // Object indices, in the order they sorted.
+    dynamic_array<UInt16> objectOrder{kMemRenderer};
+};
+
 // What every path loop of one camera frame reads.
 struct RenderLoopContext
 {
@@ -130,6 +141,8 @@ public:
     dynamic_array<RenderObjectData> opaqueObjects;
     dynamic_array<RenderObjectData> transparentObjects;
     RenderTexture* tempBuffers[kRenderLoopTempBufferCount] = {};
+    // One per pass order of the forward and vertex-lit loops (RenderPassOrder).
+    RenderPassSortMemo passSortMemos[4];
 
 private:
     ImageFilters m_ImageFilters;

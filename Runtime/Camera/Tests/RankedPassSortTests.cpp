@@ -127,11 +127,12 @@ dynamic_array<RenderPassData> GroupedPassesOf(const dynamic_array<RenderObjectDa
 }
 
 template <class Sorter>
-void ExpectSameOrder(const dynamic_array<RenderObjectData>& objects, dynamic_array<RenderPassData> passes, RenderPassOrder order, int seed)
+void ExpectSameOrder(const dynamic_array<RenderObjectData>& objects, dynamic_array<RenderPassData> passes, RenderPassOrder order, int seed,
+                     RenderPassSortMemo* memo = nullptr)
 {
     dynamic_array<RenderPassData> expected(passes);
     std::sort(expected.begin(), expected.end(), Sorter{objects.data()});
-    SortRenderPasses(passes, objects, order);
+    SortRenderPasses(passes, objects, order, memo);
     ASSERT_EQ(expected.size(), passes.size());
     for (size_t i = 0; i < passes.size(); ++i)
     {
@@ -174,6 +175,49 @@ TEST(RankedPassSort, PassesListedObjectByObjectTakeTheSorterOrder)
         {
             std::rotate(passes.begin(), passes.begin() + 1, passes.end());
             ExpectSameOrder<ForwardShaderRenderLoop::RenderObjectSorter<true>>(objects, passes, kForwardOpaquePassOrder, seed);
+        }
+    }
+}
+
+// One memo per order kept over frames whose records stay, change a little,
+// come to tie where they were apart, change much, shrink and come back; and
+// one memo shared by every order: each frame still sorts as the sorter does.
+TEST(RankedPassSort, AMemoKeptOverFramesGivesTheSorterOrder)
+{
+    RankedSortMaterials scope;
+    const float distances[] = {-2.0f, -4.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f};
+    for (int seed = 1; seed <= 6; ++seed)
+    {
+        std::mt19937 random(seed);
+        // 64-bit keys, 128-bit keys, keys too wide for one.
+        const dynamic_array<RenderObjectData> first = RandomRecords(scope, random, 200, seed % 3 == 1, seed % 3 == 0);
+        std::vector<dynamic_array<RenderObjectData>> frames(6, first);
+        for (int k = 0; k < 8; ++k)
+            frames[2][random() % 200].distance = distances[random() % 4];
+        for (RenderObjectData& o : frames[3])
+            o.distance = -1.0f;
+        frames[4][17].distance = -1.0e30f;
+        frames[4][42].queueIndex = 3999;
+        frames[4][99].material = scope.materials[(random() % 2) + 1];
+        frames[4][99].shader = frames[4][99].material->GetShader();
+        frames[5].resize_uninitialized(120);
+        frames.push_back(first);
+
+        RenderPassSortMemo memos[4], shared;
+        for (size_t f = 0; f < frames.size(); ++f)
+        {
+            const dynamic_array<RenderPassData> passes = PassesOf(frames[f], random);
+            const int at = seed * 100 + static_cast<int>(f);
+            for (RenderPassSortMemo* memo : {&memos[0], &shared})
+                ExpectSameOrder<ForwardShaderRenderLoop::RenderObjectSorter<true>>(frames[f], passes, kForwardOpaquePassOrder, at, memo);
+            for (RenderPassSortMemo* memo : {&memos[1], &shared})
+                ExpectSameOrder<ForwardShaderRenderLoop::RenderObjectSorter<false>>(frames[f], passes, kForwardTransparentPassOrder, at,
+                                                                                    memo);
+            for (RenderPassSortMemo* memo : {&memos[2], &shared})
+                ExpectSameOrder<ForwardVertexRenderLoop::RenderObjectSorter<true>>(frames[f], passes, kVertexLitOpaquePassOrder, at, memo);
+            for (RenderPassSortMemo* memo : {&memos[3], &shared})
+                ExpectSameOrder<ForwardVertexRenderLoop::RenderObjectSorter<false>>(frames[f], passes, kVertexLitTransparentPassOrder, at,
+                                                                                    memo);
         }
     }
 }
