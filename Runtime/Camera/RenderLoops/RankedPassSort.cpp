@@ -427,6 +427,12 @@ namespace
 void RankObjectsWithComparator(const OrderParts& parts, dynamic_array<SortObject>& sorted, dynamic_array<UInt64>& objectKeys);
 bool PlaceGroupedPasses(dynamic_array<RenderPassData>& passes, const dynamic_array<UInt64>& objectKeys);
 void SortPassesByObjectKeys(dynamic_array<RenderPassData>& passes, const dynamic_array<UInt64>& objectKeys);
+
+// Whether two arrays of plain records hold the same bytes.
+template <class T> bool SameElements(const dynamic_array<T>& a, const dynamic_array<T>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
 } // namespace
 
 void SortRenderPasses(dynamic_array<RenderPassData>& passes, const dynamic_array<RenderObjectData>& objects, RenderPassOrder order,
@@ -436,6 +442,7 @@ void SortRenderPasses(dynamic_array<RenderPassData>& passes, const dynamic_array
     {
         memo->passOrder = order;
         memo->objectOrder.clear();
+        memo->passesGiven.clear();
     }
     const size_t count = objects.size();
     if (passes.size() < 2)
@@ -480,8 +487,21 @@ void SortRenderPasses(dynamic_array<RenderPassData>& passes, const dynamic_array
                 memo->objectOrder[objectKeys[o] & 0xFFFFu] = static_cast<UInt16>(o);
         }
     }
+    if (memo != nullptr)
+    {
+        // The places depend on the passes given and the objects' ranks alone.
+        if (keptOrder && SameElements(memo->passesGiven, passes) && SameElements(memo->objectKeys, objectKeys))
+        {
+            std::memcpy(passes.data(), memo->passesSorted.data(), passes.size() * sizeof(RenderPassData));
+            return;
+        }
+        memo->passesGiven.assign(passes.begin(), passes.end());
+        memo->objectKeys.assign(objectKeys.begin(), objectKeys.end());
+    }
     if (!PlaceGroupedPasses(passes, objectKeys))
         SortPassesByObjectKeys(passes, objectKeys);
+    if (memo != nullptr)
+        memo->passesSorted.assign(passes.begin(), passes.end());
 }
 
 namespace
