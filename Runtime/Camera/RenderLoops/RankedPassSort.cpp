@@ -45,6 +45,36 @@ inline SortObject MakeSortObject(const RenderObjectData& o, size_t index, bool v
     return s;
 }
 
+// An object's keys as an order reads them, from its side-by-side keys or
+// straight from its record (whose shader and material IDs are looked up only
+// when compared).
+struct Keys
+{
+    static UInt32 Layering(const SortObject& o) { return o.layering; }
+    static int Queue(const SortObject& o) { return o.queue; }
+    static float Distance(const SortObject& o) { return o.distance; }
+    static int Priority(const SortObject& o) { return o.priority; }
+    static int SourceMaterialIndex(const SortObject& o) { return o.sourceMaterialIndex; }
+    static UInt32 Lightmap(const SortObject& o, bool) { return o.lightmap; }
+    static int StaticBatchIndex(const SortObject& o) { return o.staticBatchIndex; }
+    static const Object* Shader(const SortObject& o) { return o.shader; }
+    static const Object* Material(const SortObject& o) { return o.material; }
+    static int ShaderID(const SortObject& o) { return o.shaderID; }
+    static int MaterialID(const SortObject& o) { return o.materialID; }
+
+    static UInt32 Layering(const RenderObjectData& o) { return o.globalLayeringData; }
+    static int Queue(const RenderObjectData& o) { return o.queueIndex; }
+    static float Distance(const RenderObjectData& o) { return o.distance; }
+    static int Priority(const RenderObjectData& o) { return o.sortPriority; }
+    static int SourceMaterialIndex(const RenderObjectData& o) { return o.sourceMaterialIndex; }
+    static UInt32 Lightmap(const RenderObjectData& o, bool vertexLit) { return vertexLit ? o.lightmapIndices.staticIndex : LightmapKey(o); }
+    static int StaticBatchIndex(const RenderObjectData& o) { return o.staticBatchIndex; }
+    static const Object* Shader(const RenderObjectData& o) { return o.shader; }
+    static const Object* Material(const RenderObjectData& o) { return o.material; }
+    static int ShaderID(const RenderObjectData& o) { return InstanceIDOf(o.shader); }
+    static int MaterialID(const RenderObjectData& o) { return InstanceIDOf(o.material); }
+};
+
 // The keys of one order: those before the first-pass bit, those between it
 // and the pass index, and those after the pass index (the object index closes).
 struct OrderParts
@@ -52,39 +82,41 @@ struct OrderParts
     bool transparent;
     bool vertexLit;
 
-    __attribute__((always_inline)) int Before(const SortObject& a, const SortObject& b) const
+    template <class T> __attribute__((always_inline)) int Before(const T& a, const T& b) const
     {
         int c;
-        if ((c = Ascending(a.layering, b.layering)) != 0 || (c = Ascending(a.queue, b.queue)) != 0)
+        if ((c = Ascending(Keys::Layering(a), Keys::Layering(b))) != 0 || (c = Ascending(Keys::Queue(a), Keys::Queue(b))) != 0)
             return c;
         if (transparent)
         {
-            if ((c = CompareSortDistance(a.distance, b.distance)) != 0 || (c = Ascending(a.priority, b.priority)) != 0)
+            if ((c = CompareSortDistance(Keys::Distance(a), Keys::Distance(b))) != 0 ||
+                (c = Ascending(Keys::Priority(a), Keys::Priority(b))) != 0)
                 return c;
-            return Ascending(a.sourceMaterialIndex, b.sourceMaterialIndex);
+            return Ascending(Keys::SourceMaterialIndex(a), Keys::SourceMaterialIndex(b));
         }
         return 0;
     }
-    __attribute__((always_inline)) int Between(const SortObject& a, const SortObject& b) const
+    template <class T> __attribute__((always_inline)) int Between(const T& a, const T& b) const
     {
         int c;
-        if ((c = Ascending(a.lightmap, b.lightmap)) != 0)
+        if ((c = Ascending(Keys::Lightmap(a, vertexLit), Keys::Lightmap(b, vertexLit))) != 0)
             return c;
-        if ((c = vertexLit ? Ascending(a.staticBatchIndex, b.staticBatchIndex) : -Ascending(a.staticBatchIndex, b.staticBatchIndex)) != 0)
+        const int batchOrder = Ascending(Keys::StaticBatchIndex(a), Keys::StaticBatchIndex(b));
+        if ((c = vertexLit ? batchOrder : -batchOrder) != 0)
             return c;
         // As the sorters: differing shaders decide by their IDs alone.
-        if (!vertexLit && a.shader != b.shader)
-            return Ascending(a.shaderID, b.shaderID);
-        return a.material != b.material ? Ascending(a.materialID, b.materialID) : 0;
+        if (!vertexLit && Keys::Shader(a) != Keys::Shader(b))
+            return Ascending(Keys::ShaderID(a), Keys::ShaderID(b));
+        return Keys::Material(a) != Keys::Material(b) ? Ascending(Keys::MaterialID(a), Keys::MaterialID(b)) : 0;
     }
-    __attribute__((always_inline)) int After(const SortObject& a, const SortObject& b) const
+    template <class T> __attribute__((always_inline)) int After(const T& a, const T& b) const
     {
         if (transparent)
             return 0;
         int c;
-        if ((c = -CompareSortDistance(a.distance, b.distance)) != 0)
+        if ((c = -CompareSortDistance(Keys::Distance(a), Keys::Distance(b))) != 0)
             return c;
-        return -Ascending(a.priority, b.priority);
+        return -Ascending(Keys::Priority(a), Keys::Priority(b));
     }
 };
 
@@ -387,26 +419,22 @@ bool RankInKeptOrder(const dynamic_array<RenderObjectData>& objects, const UInt1
 {
     const OrderParts parts = {transparent, vertexLit};
     const size_t count = objects.size();
-    // This object's keys and the one's before, in turn.
-    SortObject keys[2];
-    keys[0] = MakeSortObject(objects[order[0]], order[0], vertexLit);
-    objectKeys[keys[0].index] = 0;
+    objectKeys[order[0]] = 0;
     UInt64 beforeRank = 0, betweenRank = 0;
     for (size_t r = 1; r < count; ++r)
     {
-        SortObject& o = keys[r & 1];
-        const SortObject& previous = keys[(r - 1) & 1];
-        o = MakeSortObject(objects[order[r]], order[r], vertexLit);
+        const RenderObjectData& previous = objects[order[r - 1]];
+        const RenderObjectData& o = objects[order[r]];
         int c;
         if ((c = parts.Before(previous, o)) != 0)
             ++beforeRank, ++betweenRank;
         else if ((c = parts.Between(previous, o)) != 0)
             ++betweenRank;
         else if ((c = parts.After(previous, o)) == 0)
-            c = previous.index < o.index ? -1 : 1;
+            c = order[r - 1] < order[r] ? -1 : 1;
         if (c > 0)
             return false;
-        objectKeys[o.index] = (beforeRank << 41) | (betweenRank << 24) | static_cast<UInt64>(r);
+        objectKeys[order[r]] = (beforeRank << 41) | (betweenRank << 24) | static_cast<UInt64>(r);
     }
     return true;
 }
