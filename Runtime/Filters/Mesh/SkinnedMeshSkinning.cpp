@@ -88,7 +88,8 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkinCommon(int flags, JobBatchDispatch
     if (!CheckSkinnableLayout(*mesh))
         return nullptr;
     const int n = static_cast<int>(mesh->GetBindposeCount());
-    int w = GetValidBlendShapeWeightCount();
+    // The channel count the renderer noted may be older than the mesh's data.
+    int w = std::min(GetValidBlendShapeWeightCount(), mesh->GetBlendShapeChannelCount());
     const uint32_t vertexCount = mesh->GetVertexCount();
     // Blend-shape entries naming vertices past the vertex count (a mesh
     // shrunk by an edit) would add outside the buffer.

@@ -402,6 +402,20 @@ TEST_F(SkinnedMeshRendererTest, AJobReadsTheSharedDataItWasGivenWhileTheMeshMove
 // ---------------------------------------------------------------------------
 // Data faults
 
+TEST_F(SkinnedMeshRendererTest, AWeightOutlivingTheMeshsBlendShapesIsNotApplied)
+{
+    Mesh& mesh = MakeTube(true);
+    SkinnedMeshRenderer& renderer = MakeRenderer(mesh);
+    renderer.SetBlendShapeWeight(0, 100);
+    renderer.BecameVisible();
+    // New contents without blend shapes; the renderer keeps its weight.
+    mesh.Clear(false);
+    FillTube(mesh, false);
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNonCloth, nullptr);
+    ExpectBent(mesh, Output(renderer), 0);
+    DestroyScene();
+}
+
 TEST_F(SkinnedMeshRendererTest, InfluencesNamingMissingBonesAreNeitherSkinnedNorDrawn)
 {
     for (int badBone : {-1, 2})
