@@ -188,7 +188,8 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkinCommon(int flags, JobBatchDispatch
     if (w > 0)
     {
         std::memcpy(info->shapeWeights, m_BlendShapeWeights.data(), static_cast<size_t>(w) * sizeof(float));
-        info->shapeData = &mesh->GetBlendShapeData();
+        info->shapeDataRef = mesh->AcquireSharedBlendShapeData();
+        info->shapeData = &info->shapeDataRef->data;
     }
 
     const VertexData& data = mesh->GetVertexData();
