@@ -225,9 +225,10 @@ endfunction()
 # definition, and inline bodies that one header includes after its classes.
 set(ORVIK_HEADER_CHECK_EXCLUDE "/GLEntryPoints\\.h$" "/GfxDeviceCalls\\.h$" "/Matrix4x4Kernels\\.h$" CACHE INTERNAL "")
 
-# orvik_test_programs_optimize(<flag>): the optimisation level of every test
-# program (an executable named <label>_tests) in the tree.
-function(orvik_test_programs_optimize FLAG)
+# _orvik_test_programs(<out>): every test program (an executable named
+# <label>_tests) in the tree.
+function(_orvik_test_programs OUT)
+  set(_programs)
   set(_dirs ${CMAKE_SOURCE_DIR})
   while(_dirs)
     list(POP_FRONT _dirs _dir)
@@ -237,19 +238,29 @@ function(orvik_test_programs_optimize FLAG)
     foreach(_t ${_targets})
       get_target_property(_type ${_t} TYPE)
       if(_type STREQUAL "EXECUTABLE" AND _t MATCHES "_tests$")
-        target_compile_options(${_t} PRIVATE ${FLAG})
+        list(APPEND _programs ${_t})
       endif()
     endforeach()
   endwhile()
+  set(${OUT} ${_programs} PARENT_SCOPE)
 endfunction()
 
-# orvik_test_programs_precompile(): every test program (an executable named
-# <label>_tests) reuses one precompiled header of the test framework and the
-# standard headers tests include most. Parsing GoogleTest and GoogleMock alone
-# is about two seconds a translation unit, more than a fifth of a test batch.
-# Engine code gets none: its headers are checked on their own (ORVIK_HEADER_CHECK)
-# and its units gain little. Called after orvik_test_programs_optimize, so that
-# the header is compiled with the test programs' options.
+# orvik_test_programs_optimize(<flag>): the optimisation level of every test
+# program in the tree.
+function(orvik_test_programs_optimize FLAG)
+  _orvik_test_programs(_programs)
+  foreach(_t ${_programs})
+    target_compile_options(${_t} PRIVATE ${FLAG})
+  endforeach()
+endfunction()
+
+# orvik_test_programs_precompile([flag...]): every test program reuses one
+# precompiled header of the test framework and the standard headers tests
+# include most. Parsing GoogleTest and GoogleMock alone is about two seconds a
+# translation unit, more than a fifth of a test batch. Engine code gets none:
+# its headers are checked on their own (ORVIK_HEADER_CHECK) and its units gain
+# little. The flags are the test programs' own (orvik_test_programs_optimize),
+# so that the header is compiled as they are.
 function(orvik_test_programs_precompile)
   set(_pch orvik_test_pch)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/testpch/orvik_test_pch.cpp CONTENT "// The translation unit that makes the test programs' precompiled header.\n")
@@ -266,18 +277,9 @@ function(orvik_test_programs_precompile)
   # is refused. The window system's flags bring _REENTRANT to some programs,
   # and it changes nothing in this C library: every program gets it.
   target_compile_definitions(${_pch} PRIVATE _REENTRANT)
-  set(_dirs ${CMAKE_SOURCE_DIR})
-  while(_dirs)
-    list(POP_FRONT _dirs _dir)
-    get_property(_subs DIRECTORY ${_dir} PROPERTY SUBDIRECTORIES)
-    list(APPEND _dirs ${_subs})
-    get_property(_targets DIRECTORY ${_dir} PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(_t ${_targets})
-      get_target_property(_type ${_t} TYPE)
-      if(_type STREQUAL "EXECUTABLE" AND _t MATCHES "_tests$")
-        target_precompile_headers(${_t} REUSE_FROM ${_pch})
-        target_compile_definitions(${_t} PRIVATE _REENTRANT)
-      endif()
-    endforeach()
-  endwhile()
+  _orvik_test_programs(_programs)
+  foreach(_t ${_programs})
+    target_precompile_headers(${_t} REUSE_FROM ${_pch})
+    target_compile_definitions(${_t} PRIVATE _REENTRANT)
+  endforeach()
 endfunction()

@@ -1,7 +1,11 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/GfxDevice/GfxPatchInfo.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -145,7 +149,7 @@ int GpuProgramParameters::GetSlotRange(const ValueParameter& param)
 {
     const int kind = param.m_IsMatrix || param.m_ArraySize > 1 ? kSheetMatrices : param.m_ColCount == 1 ? kSheetFloats : kSheetVectors;
     // Built-in names (and no name) are never a sheet's.
-    return Kromel::IsBuiltinPropertyName(param.m_Name) ? kind + 1 : kind;
+    return Kromel::IsBuiltinPropertyName(param.m_Name) ? kind + (kOtherVectors - kSheetVectors) : kind;
 }
 
 void GpuProgramParameters::MakeReady()
@@ -292,53 +296,66 @@ template <class Entry> __attribute__((noinline)) void WriteLookedUpEntry(const E
         target.patchInfo->AddPatchIfPatchable(Entry::kPatchType, name, &value, location, at, target.bufferStart);
 }
 
+template <class Entry, class Slot> void WriteLookedUpEntries(const Slot* slot, const Slot* end, const EntryTarget& target)
+{
+    for (; slot != end; ++slot)
+        WriteLookedUpEntry<Entry>(target, slot->m_Name, slot->m_Offset);
+}
+
+// Whether the four slots' names are the sheet's four names from `names`.
+template <class Slot> inline bool FourNamesMatch(const Slot* slots, const int* names)
+{
+    static_assert(sizeof(Slot) == 8 && offsetof(Slot, m_Name) == 0, "slot names are every other word");
+#if defined(__SSE2__)
+    const __m128 first = _mm_loadu_ps(reinterpret_cast<const float*>(slots));
+    const __m128 second = _mm_loadu_ps(reinterpret_cast<const float*>(slots + 2));
+    const __m128i slotNames = _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i sheetNames = _mm_loadu_si128(reinterpret_cast<const __m128i*>(names));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(slotNames, sheetNames)) == 0xFFFF;
+#else
+    return ((slots[0].m_Name ^ names[0]) | (slots[1].m_Name ^ names[1]) | (slots[2].m_Name ^ names[2]) | (slots[3].m_Name ^ names[3])) == 0;
+#endif
+}
+
 // Writes the entries of slots (one kind, ascending names) whose values the
 // sheet may hold. The slots' names and the sheet's names of that kind are
-// walked together: the sheet name after the last one found is usually the
-// one wanted, else the sheet's keyed lookup tells where it is (and the walk
-// goes on from there). A name not in the sheet takes the full lookup.
-template <class Entry, bool kPatches, class Slot> void WriteSheetEntries(const Slot* slot, const Slot* end, const EntryTarget& target)
+// walked together: the sheet names after the last one found are usually the
+// ones wanted, four checked at once, else the sheet's keyed lookup tells
+// where the name is (and the walk goes on from there). A name not in the
+// sheet takes the full lookup. Values found in the sheet are never
+// patchable, so the patch record only concerns the full lookups.
+template <class Entry, class Slot>
+inline __attribute__((always_inline)) void WriteSheetEntries(const Slot* slot, const Slot* end, const EntryTarget& target)
 {
+    if (slot == end)
+        return;
     const auto sorted = Entry::Sorted(*target.props);
     uint8_t* const buffer = target.buffer;
     size_t next = 0;
-    for (; slot != end; ++slot)
+    while (true)
     {
-        const int name = slot->m_Name;
-        if (next >= sorted.count || sorted.names[next] != name)
+        while (end - slot >= 4 && next + 4 <= sorted.count && FourNamesMatch(slot, sorted.names + next))
         {
-            const size_t found = sorted.Find(name);
-            if (found >= sorted.count)
-            {
-                WriteLookedUpEntry<Entry>(target, name, slot->m_Offset);
-                continue;
-            }
-            next = found;
+            for (int k = 0; k < 4; ++k)
+                Entry::Write(buffer + slot[k].m_Offset, Entry::At(sorted, next + k));
+            slot += 4;
+            next += 4;
         }
-        const typename Entry::Value& value = Entry::At(sorted, next);
-        uint8_t* at = Entry::Write(buffer + slot->m_Offset, value);
-        if (kPatches)
-            target.patchInfo->AddPatchIfPatchable(Entry::kPatchType, name, &value, Kromel::kLocalProperty, at, target.bufferStart);
-        ++next;
-    }
-}
-
-// The entries of slots [begin, end) of one kind; fromSheet: their values may
-// be in the material's sheet (when there is one).
-template <class Entry, class Slot> inline void WriteEntries(const Slot* begin, const Slot* end, bool fromSheet, const EntryTarget& target)
-{
-    if (begin == end)
-        return;
-    if (fromSheet && target.props != nullptr)
-    {
-        if (target.patchInfo != nullptr)
-            WriteSheetEntries<Entry, true>(begin, end, target);
+        if (slot == end)
+            return;
+        const int name = slot->m_Name;
+        size_t at = next;
+        if (at >= sorted.count || sorted.names[at] != name)
+            at = sorted.Find(name);
+        if (at < sorted.count)
+        {
+            Entry::Write(buffer + slot->m_Offset, Entry::At(sorted, at));
+            next = at + 1;
+        }
         else
-            WriteSheetEntries<Entry, false>(begin, end, target);
-        return;
+            WriteLookedUpEntry<Entry>(target, name, slot->m_Offset);
+        ++slot;
     }
-    for (const Slot* slot = begin; slot != end; ++slot)
-        WriteLookedUpEntry<Entry>(target, slot->m_Name, slot->m_Offset);
 }
 } // namespace
 
@@ -354,12 +371,25 @@ uint8_t* GpuProgramParameters::PrepareValues(const Kromel::PropertySheet* props,
     const EntryTarget target = {props, &passContext, buffer, bufferStart, patchInfo};
     const ValueSlot* slots = m_Slots.data();
     const uint32_t* ends = m_SlotRangeEnds;
-    WriteEntries<VectorEntry>(slots, slots + ends[kSheetVectors], true, target);
-    WriteEntries<VectorEntry>(slots + ends[kSheetVectors], slots + ends[kOtherVectors], false, target);
-    WriteEntries<MatrixEntry>(slots + ends[kOtherVectors], slots + ends[kSheetMatrices], true, target);
-    WriteEntries<MatrixEntry>(slots + ends[kSheetMatrices], slots + ends[kOtherMatrices], false, target);
-    WriteEntries<FloatEntry>(slots + ends[kOtherMatrices], slots + ends[kSheetFloats], true, target);
-    WriteEntries<FloatEntry>(slots + ends[kSheetFloats], slots + ends[kOtherFloats], false, target);
+    if (props != nullptr)
+    {
+        WriteSheetEntries<VectorEntry>(slots, slots + ends[kSheetVectors], target);
+        WriteSheetEntries<MatrixEntry>(slots + ends[kSheetVectors], slots + ends[kSheetMatrices], target);
+        WriteSheetEntries<FloatEntry>(slots + ends[kSheetMatrices], slots + ends[kSheetFloats], target);
+    }
+    else if (ends[kSheetFloats] != 0)
+    {
+        WriteLookedUpEntries<VectorEntry>(slots, slots + ends[kSheetVectors], target);
+        WriteLookedUpEntries<MatrixEntry>(slots + ends[kSheetVectors], slots + ends[kSheetMatrices], target);
+        WriteLookedUpEntries<FloatEntry>(slots + ends[kSheetMatrices], slots + ends[kSheetFloats], target);
+    }
+    // Built-in values and the nameless, in one test when there are none.
+    if (ends[kOtherFloats] != ends[kSheetFloats])
+    {
+        WriteLookedUpEntries<VectorEntry>(slots + ends[kSheetFloats], slots + ends[kOtherVectors], target);
+        WriteLookedUpEntries<MatrixEntry>(slots + ends[kOtherVectors], slots + ends[kOtherMatrices], target);
+        WriteLookedUpEntries<FloatEntry>(slots + ends[kOtherMatrices], slots + ends[kOtherFloats], target);
+    }
     buffer += m_ValueBytes;
 
     Kromel::PropertyLocation location;

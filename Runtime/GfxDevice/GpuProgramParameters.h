@@ -136,15 +136,17 @@ private:
         uint32_t m_Offset;
     };
     // m_Slots holds, per kind of value (vector, matrix or array, float), the
-    // slots whose value a material's sheet may hold, then those it never
-    // holds (built-in names, no name); each range in ascending name order.
+    // slots whose value a material's sheet may hold, then, per kind again,
+    // those it never holds (built-in names, no name); each range in ascending
+    // name order. The sheet's ranges come first so that one test tells
+    // whether there are others.
     enum SlotRange
     {
         kSheetVectors = 0,
-        kOtherVectors,
         kSheetMatrices,
-        kOtherMatrices,
         kSheetFloats,
+        kOtherVectors,
+        kOtherMatrices,
         kOtherFloats,
         kSlotRangeCount
     };

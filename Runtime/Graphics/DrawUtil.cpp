@@ -96,7 +96,9 @@ bool GetInstanceMesh(const BatchInstanceData& instance, InstanceMesh& out)
     {
         const MeshRenderer* meshRenderer = static_cast<const MeshRenderer*>(static_cast<Renderer*>(renderer));
         out.mesh = meshRenderer->GetMeshUsedForRendering();
-        out.additionalStreams = meshRenderer->GetAdditionalVertexStreams();
+        // A reference to no object names no mesh: no lookup for it.
+        out.additionalStreams =
+            meshRenderer->GetAdditionalVertexStreamsInstanceID() != 0 ? meshRenderer->GetAdditionalVertexStreams() : nullptr;
         out.staticBatchIndex = meshRenderer->GetMeshStaticBatchIndex();
         return out.mesh != nullptr;
     }
@@ -207,21 +209,29 @@ struct BatchCandidateMemo
     bool transformable = false;
 };
 
-// Whether the instance's mesh can join a dynamic batch at all; fills the candidate.
-bool GetBatchCandidate(const BatchInstanceData& instance, uint32_t requested, int requestedCount, BatchCandidate& out,
-                       BatchCandidateMemo& memo)
+// The instance's mesh when the instance itself (its matrix and renderer) lets
+// it join a dynamic batch; null otherwise.
+Mesh* BatchableInstanceMesh(const BatchInstanceData& instance)
 {
     if ((instance.xformType & kTransformMirrored) != 0)
-        return false;
+        return nullptr;
     InstanceMesh im;
     if (!GetInstanceMesh(instance, im) || im.staticBatchIndex != 0 || im.additionalStreams != nullptr)
-        return false;
-    if (im.mesh == memo.mesh && instance.subsetIndex == memo.subsetIndex)
+        return nullptr;
+    return im.mesh;
+}
+
+// Whether the mesh of an instance that may join a dynamic batch
+// (BatchableInstanceMesh) can join one at all; fills the candidate.
+bool GetMeshBatchCandidate(const BatchInstanceData& instance, Mesh* instanceMesh, uint32_t requested, int requestedCount,
+                           BatchCandidate& out, BatchCandidateMemo& memo)
+{
+    if (instanceMesh == memo.mesh && instance.subsetIndex == memo.subsetIndex)
     {
         out = memo.candidate;
         return true;
     }
-    Mesh& mesh = *im.mesh;
+    Mesh& mesh = *instanceMesh;
     if (mesh.GetVertexData().GetDataPtr() == nullptr || mesh.GetSubMeshCount() == 0)
         return false;
     const int subset = ClampSubset(mesh, instance.subsetIndex);
@@ -249,6 +259,14 @@ bool GetBatchCandidate(const BatchInstanceData& instance, uint32_t requested, in
     memo.candidate = out;
     memo.transformable = CanTransformVertices(data, out.offered);
     return true;
+}
+
+// Whether the instance can join a dynamic batch at all; fills the candidate.
+bool GetBatchCandidate(const BatchInstanceData& instance, uint32_t requested, int requestedCount, BatchCandidate& out,
+                       BatchCandidateMemo& memo)
+{
+    Mesh* mesh = BatchableInstanceMesh(instance);
+    return mesh != nullptr && GetMeshBatchCandidate(instance, mesh, requested, requestedCount, out, memo);
 }
 
 bool SameCopiedFormats(const Mesh& a, const Mesh& b, uint32_t requested)
@@ -306,19 +324,28 @@ bool DrawDynamicBatch(const BatchInstanceData* instances, const BatchCandidate* 
     const GfxPrimitiveType topology = first.submesh->topology;
     device.BeginDynamicBatching(channels, mask, stride, declaration, totalVertices, totalIndices, topology);
     const bool usesNormals = (requested & (1u << kShaderChannelNormal)) != 0;
+    // A render thread reads the vertices and indices later: the shared data
+    // stays alive until it has. Without one they are read already.
+    const bool holdSharedData = device.HasRenderThread();
+    // The instances of a batch mostly share a mesh: its buffer data is
+    // looked up when the mesh changes.
+    VertexBufferData data;
+    const Mesh* dataMesh = nullptr;
     for (int i = 0; i < count; ++i)
     {
         const BatchCandidate& c = candidates[i];
         uint32_t flags = addColor ? uint32_t(kGfxTransformVerticesAddWhiteColor) : 0u;
         if (usesNormals && (instances[i].xformType & kTransformNonUniformScale) != 0)
             flags |= kGfxTransformVerticesInverseTransposeNormals;
-        VertexBufferData data;
-        c.mesh->GetVertexBufferData(data);
+        if (c.mesh != dataMesh)
+        {
+            data = VertexBufferData();
+            c.mesh->GetVertexBufferData(data);
+            dataMesh = c.mesh;
+        }
         device.DynamicBatchMesh(instances[i].xform, data, c.submesh->firstVertex, c.submesh->vertexCount, c.indices, c.submesh->indexCount,
                                 flags);
-        // A render thread reads the vertices and indices later: the shared
-        // data stays alive until it has. Without one they are read already.
-        if (device.HasRenderThread())
+        if (holdSharedData)
             device.ReleaseSharedMeshData(c.mesh->AcquireSharedMeshData());
     }
     device.EndDynamicBatching(kTransformNoScale);
@@ -476,6 +503,7 @@ void RenderMultipleMeshes(const RenderMultipleMeshData& data, const ChannelAssig
     const bool tessellation = IsTessellationActive(device);
     const uint32_t maxStaticIndices = static_cast<uint32_t>(device.GetMaxStaticBatchIndices());
     dynamic_array<BatchCandidate> candidates(kMemTempAlloc);
+    candidates.reserve(static_cast<size_t>(data.count));
     BatchCandidateMemo memo;
 
     int i = 0;
@@ -532,11 +560,27 @@ void RenderMultipleMeshes(const RenderMultipleMeshData& data, const ChannelAssig
                 candidates.push_back(head);
                 uint32_t vertices = head.submesh->vertexCount;
                 uint32_t indices = JoinCost(head);
+                const uint32_t headJoinCost = indices;
                 int end = i + 1;
                 for (; end < data.count; ++end)
                 {
+                    const BatchInstanceData& instance = data.instances[end];
+                    Mesh* mesh = BatchableInstanceMesh(instance);
+                    if (mesh == nullptr)
+                        break;
+                    // An instance of the head's mesh and submesh joins as the head did.
+                    if (mesh == head.mesh && instance.subsetIndex == first.subsetIndex)
+                    {
+                        if (vertices + head.submesh->vertexCount > kDynamicBatchingMaxBatchVertices ||
+                            indices + headJoinCost > kDynamicBatchingMaxBatchIndices)
+                            break;
+                        vertices += head.submesh->vertexCount;
+                        indices += headJoinCost;
+                        candidates.push_back(head);
+                        continue;
+                    }
                     BatchCandidate next;
-                    if (!GetBatchCandidate(data.instances[end], requested, requestedCount, next, memo))
+                    if (!GetMeshBatchCandidate(instance, mesh, requested, requestedCount, next, memo))
                         break;
                     if (next.submesh->topology != head.submesh->topology || next.offered != head.offered ||
                         (next.mesh != head.mesh && !SameCopiedFormats(*head.mesh, *next.mesh, requested)))

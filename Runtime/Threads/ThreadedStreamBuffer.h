@@ -151,6 +151,13 @@ public:
         return m_Reader.bufferBase + m_Reader.bufferPos - m_Shared.readerPosition.load(std::memory_order_relaxed);
     }
     void SendReadSignal();
+    // Bytes handed over (WriteSubmitData) that the consumer has not given
+    // back yet (ReadReleaseData), the skipped end of a lap included: a
+    // snapshot either side may take.
+    uint32_t GetPendingBytes() const
+    {
+        return m_Shared.writerPosition.load(std::memory_order_acquire) - m_Shared.readerPosition.load(std::memory_order_acquire);
+    }
     // destination may be null to skip the block.
     void ReadStreamingData(void* destination, uint32_t size, uint32_t alignment, uint32_t chunkSize);
     // Returns the total length handed to the callback.

@@ -25,11 +25,6 @@ Kromel::FastPropertyName BuiltinName(unsigned kind, int index)
 }
 
 const Vector4f kIdentityST(1.0f, 1.0f, 0.0f, 0.0f);
-
-bool HasLightmap(const BaseRenderer& renderer)
-{
-    return renderer.GetLightmapIndex(kStaticLightmap) < 0xFFFE || renderer.GetLightmapIndex(kDynamicLightmap) < 0xFFFE;
-}
 } // namespace
 
 bool ReflectionSample::operator==(const ReflectionSample& o) const
@@ -196,10 +191,8 @@ SHConstantCache::SHConstantCache(BatchRenderer& b, RenderLoopStats& s) : batch(b
     SetSHConstants(batch, zero);
 }
 
-void SHConstantCache::Apply(const SphericalHarmonicsL2& sh)
+void SHConstantCache::Send(const SphericalHarmonicsL2& sh)
 {
-    if (std::memcmp(&sh, &last, sizeof(last)) == 0)
-        return;
     last = sh;
     SetSHConstants(batch, sh);
     ++stats.shFlushes;
@@ -210,10 +203,8 @@ ReflectionProbeCache::ReflectionProbeCache(BatchRenderer& b, RenderLoopStats& s)
     SetReflections(batch, last);
 }
 
-void ReflectionProbeCache::ApplyFixed(const ReflectionSample& sample)
+void ReflectionProbeCache::ApplyNewFixed(const ReflectionSample& sample)
 {
-    if (&sample == lastFixed)
-        return;
     Apply(sample);
     lastFixed = &sample;
 }
@@ -242,14 +233,8 @@ void LightmapSTCache::ApplyIdentity()
     ++stats.lightmapSTFlushes;
 }
 
-void LightmapSTCache::Apply(BaseRenderer& renderer, int staticBatchIndex)
+void LightmapSTCache::ApplyLightmapped(BaseRenderer& renderer)
 {
-    if (!HasLightmap(renderer) || staticBatchIndex != 0)
-    {
-        if (!isIdentity)
-            ApplyIdentity();
-        return;
-    }
     batch.Flush();
     batch.SetBuiltinVector(kShaderVecLightmapST, renderer.GetLightmapST(kStaticLightmap));
     batch.SetBuiltinVector(kShaderVecDynamicLightmapST, renderer.GetLightmapST(kDynamicLightmap));

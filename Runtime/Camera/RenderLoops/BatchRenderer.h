@@ -7,6 +7,8 @@
 // cross-fade keywords. Stack objects of one loop call, main thread only.
 #pragma once
 
+#include <cstring>
+
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/DrawUtil.h"
@@ -113,10 +115,16 @@ class SHConstantCache
 public:
     SHConstantCache(BatchRenderer& batch, RenderLoopStats& stats);
     // Writes only when it differs from the last sent.
-    void Apply(const SphericalHarmonicsL2& sh);
+    void Apply(const SphericalHarmonicsL2& sh)
+    {
+        if (std::memcmp(&sh, &last, sizeof(last)) != 0)
+            Send(sh);
+    }
     void ApplyZero() { Apply(zero); }
 
 private:
+    void Send(const SphericalHarmonicsL2& sh);
+
     SphericalHarmonicsL2 zero;
     SphericalHarmonicsL2 last;
     BatchRenderer& batch;
@@ -131,9 +139,15 @@ public:
     // The same for a sample that keeps its address and values while the
     // cache is in use (the loop's default sample): applied again right after
     // itself, nothing is compared.
-    void ApplyFixed(const ReflectionSample& sample);
+    void ApplyFixed(const ReflectionSample& sample)
+    {
+        if (&sample != lastFixed)
+            ApplyNewFixed(sample);
+    }
 
 private:
+    void ApplyNewFixed(const ReflectionSample& sample);
+
     ReflectionSample last;
     // The fixed sample `last` was copied from, null after any other.
     const ReflectionSample* lastFixed = nullptr;
@@ -146,11 +160,20 @@ class LightmapSTCache
 public:
     LightmapSTCache(BatchRenderer& batch, RenderLoopStats& stats);
     void ApplyIdentity();
-    void Apply(BaseRenderer& renderer, int staticBatchIndex);
+    void Apply(BaseRenderer& renderer, int staticBatchIndex)
+    {
+        if (staticBatchIndex == 0 &&
+            (renderer.GetLightmapIndex(kStaticLightmap) < 0xFFFE || renderer.GetLightmapIndex(kDynamicLightmap) < 0xFFFE))
+            ApplyLightmapped(renderer);
+        else if (!isIdentity)
+            ApplyIdentity();
+    }
     static void ApplyFixedFunction(BaseRenderer& renderer, GfxDevice& device, int staticBatchIndex);
     bool IsIdentity() const { return isIdentity; }
 
 private:
+    void ApplyLightmapped(BaseRenderer& renderer);
+
     BatchRenderer& batch;
     RenderLoopStats& stats;
     bool isIdentity = false;

@@ -34,57 +34,75 @@ int Sign(float v)
     return v > 0.0f ? 1 : (v < 0.0f ? -1 : 0);
 }
 
-bool SameBlockLights(const ForwardLightsBlock& a, const ForwardLightsBlock& b)
+inline __attribute__((always_inline)) bool SameBlockLights(const ForwardLightsBlock& a, const ForwardLightsBlock& b)
 {
-    if (a.mainLight != b.mainLight || a.addLightCount != b.addLightCount || a.vertexLightCount != b.vertexLightCount)
-        return false;
-    const int count = a.addLightCount + a.vertexLightCount;
-    const ActiveLight* const* la = a.GetLights();
-    const ActiveLight* const* lb = b.GetLights();
-    for (int i = 0; i < count; ++i)
+    // A block shared by two objects holds the same lights (its blends are
+    // still compared: a blend that is not a number matches none).
+    if (&a != &b)
     {
-        if (la[i] != lb[i])
+        if (a.mainLight != b.mainLight || a.addLightCount != b.addLightCount || a.vertexLightCount != b.vertexLightCount)
             return false;
+        const int count = a.addLightCount + a.vertexLightCount;
+        const ActiveLight* const* la = a.GetLights();
+        const ActiveLight* const* lb = b.GetLights();
+        for (int i = 0; i < count; ++i)
+        {
+            if (la[i] != lb[i])
+                return false;
+        }
     }
     return std::fabs(a.lastAddLightBlend - b.lastAddLightBlend) <= 0.000001f &&
            std::fabs(a.lastVertexLightBlend - b.lastVertexLightBlend) <= 0.000001f;
 }
-} // namespace
 
-bool BasicShaderRenderState::IsDifferent(const BasicShaderRenderState& a, const BasicShaderRenderState& b)
+// Whether two fades of different bits set a state apart.
+bool FadesDiffer(float a, float b)
+{
+    const int sign = Sign(a);
+    if (sign != Sign(b))
+        return true;
+    if (sign >= 0)
+    {
+        // A fade that is not a number signs as 0: compare it as step 0.
+        const float fa = std::isnan(a) ? 0.0f : a, fb = std::isnan(b) ? 0.0f : b;
+        return static_cast<int>(fa * 16.0f) != static_cast<int>(fb * 16.0f);
+    }
+    return std::fabs(a - b) > 0.000001f;
+}
+
+// The comparisons of the states, inline where the forward loop compares each pass's.
+inline __attribute__((always_inline)) bool BasicStatesDiffer(const BasicShaderRenderState& a, const BasicShaderRenderState& b)
 {
     if (a.material != b.material || a.shader != b.shader || a.subShaderIndex != b.subShaderIndex || a.propertiesHash != b.propertiesHash ||
         a.oddNegativeScale != b.oddNegativeScale)
         return true;
     // Fades of equal bits are alike, whatever their value.
-    if (std::memcmp(&a.lodFade, &b.lodFade, sizeof(float)) != 0)
-    {
-        const int sign = Sign(a.lodFade);
-        if (sign != Sign(b.lodFade))
-            return true;
-        if (sign >= 0)
-        {
-            // A fade that is not a number signs as 0: compare it as step 0.
-            const float fa = std::isnan(a.lodFade) ? 0.0f : a.lodFade, fb = std::isnan(b.lodFade) ? 0.0f : b.lodFade;
-            if (static_cast<int>(fa * 16.0f) != static_cast<int>(fb * 16.0f))
-                return true;
-        }
-        else if (std::fabs(a.lodFade - b.lodFade) > 0.000001f)
-            return true;
-    }
+    if (std::memcmp(&a.lodFade, &b.lodFade, sizeof(float)) != 0 && FadesDiffer(a.lodFade, b.lodFade))
+        return true;
     return a.lightmapIndices.staticIndex != b.lightmapIndices.staticIndex ||
            a.lightmapIndices.dynamicIndex != b.lightmapIndices.dynamicIndex;
 }
 
-bool operator==(const ForwardShaderRenderState& a, const ForwardShaderRenderState& b)
+inline __attribute__((always_inline)) bool SameForwardStates(const ForwardShaderRenderState& a, const ForwardShaderRenderState& b)
 {
     if (&a == &b)
         return true;
-    if (BasicShaderRenderState::IsDifferent(a.basic, b.basic))
+    if (BasicStatesDiffer(a.basic, b.basic))
         return false;
     if (a.lights == nullptr || b.lights == nullptr || !SameBlockLights(*a.lights, *b.lights))
         return false;
     return a.passType == b.passType && a.passIndex == b.passIndex && a.receiveShadows == b.receiveShadows;
+}
+} // namespace
+
+bool BasicShaderRenderState::IsDifferent(const BasicShaderRenderState& a, const BasicShaderRenderState& b)
+{
+    return BasicStatesDiffer(a, b);
+}
+
+bool operator==(const ForwardShaderRenderState& a, const ForwardShaderRenderState& b)
+{
+    return SameForwardStates(a, b);
 }
 
 void PutAdditionalShadowLight(const AABB& receiverBounds, const ActiveLight& light, const Matrix4x4f& worldToCamera,
@@ -116,7 +134,12 @@ bool SameLightsBlock(const ForwardLightsBlock& a, const ForwardLightsBlock& b)
         std::memcmp(&a.lastAddLightBlend, &b.lastAddLightBlend, sizeof(float)) != 0 ||
         std::memcmp(&a.lastVertexLightBlend, &b.lastVertexLightBlend, sizeof(float)) != 0 || std::memcmp(&a.sh, &b.sh, sizeof(a.sh)) != 0)
         return false;
-    return std::memcmp(a.GetLights(), b.GetLights(), sizeof(ActiveLight*) * static_cast<size_t>(a.addLightCount + a.vertexLightCount)) == 0;
+    const ActiveLight* const* la = a.GetLights();
+    const ActiveLight* const* lb = b.GetLights();
+    for (int i = 0, count = a.addLightCount + a.vertexLightCount; i < count; ++i)
+        if (la[i] != lb[i])
+            return false;
+    return true;
 }
 
 bool IsForwardPassUsable(int lightMode, const ForwardPassChoice& choice)
@@ -451,6 +474,21 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
     const Rectf viewport = context->viewportRect;
     const RenderPassData* const passes = plainRenderPasses.data();
     const size_t passCount = plainRenderPasses.size();
+    // Whether the shader disables batching at the fade, for the last shader
+    // and kind of fade asked (no shader changes while the loop runs).
+    const Shader* batchingShader = nullptr;
+    bool batchingFaded = false, batchingDisabled = false;
+    const auto disablesBatching = [&](const Shader* shader, float fade)
+    {
+        const bool faded = fade != 0.0f;
+        if (shader != batchingShader || faded != batchingFaded || batchingShader == nullptr)
+        {
+            batchingShader = shader;
+            batchingFaded = faded;
+            batchingDisabled = Shader::ShaderDisablesBatching(shader, fade);
+        }
+        return batchingDisabled;
+    };
     for (size_t passAt = 0; passAt < passCount; ++passAt)
     {
         // The records are walked in draw order, not in memory order: ask for
@@ -501,9 +539,9 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
         const bool singleDraw = o.staticBatchIndex == 0 && ((pass.data & RenderPassData::kMultiPassBit) != 0 || disableDynamicBatching);
 
         bool setupPass = true;
-        if (lightMode != Kromel::kPassForwardAdd && hasPrevious && state == previous)
+        if (lightMode != Kromel::kPassForwardAdd && hasPrevious && SameForwardStates(state, previous))
         {
-            if (singleDraw || Shader::ShaderDisablesBatching(o.shader, node.lodFade))
+            if (singleDraw || disablesBatching(o.shader, node.lodFade))
                 batch.Flush();
             setupPass = false;
         }
@@ -661,7 +699,10 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
     const bool hasLightOffsets = results != nullptr && results->perObjectLightOffsets.size() == results->nodes.size() + 1;
 
     const ActiveLight* mainShadowLight = nullptr;
-    ForwardPassRecordMemo passMemo;
+    // Two choices, as objects with and without additive lights alternate;
+    // the one not used last gives way.
+    ForwardPassRecordMemo passMemos[2];
+    int lastMemo = 0;
     for (size_t i = 0; i < count; ++i)
     {
         // The renderers lie scattered: ask for those of the objects ahead.
@@ -752,7 +793,9 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
         choice.lightmapped = (params.flags & kForwardLightsStaticLightmap) != 0;
         choice.rgbmLightmaps = rgbmLightmaps;
         choice.hasAddLights = block.addLightCount > 0;
-        if (!passMemo.Matches(sub, choice))
+        const int memo =
+            passMemos[lastMemo].Matches(sub, choice) ? lastMemo : (passMemos[1 - lastMemo].Matches(sub, choice) ? 1 - lastMemo : -1);
+        if (memo < 0)
         {
             int modes[256];
             const int passCount = std::min(sub->GetValidPassCount(), 256);
@@ -760,14 +803,20 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
                 modes[p] = PassUsable(*sub, p, renderOptions) ? sub->GetPass(p)->GetLightMode() : -1;
             const size_t first = loop.plainRenderPasses.size();
             AppendForwardPassRecords(static_cast<UInt32>(i), modes, passCount, choice, loop.plainRenderPasses);
-            passMemo.Keep(sub, choice, loop.plainRenderPasses.data() + first, loop.plainRenderPasses.size() - first);
+            lastMemo = 1 - lastMemo;
+            passMemos[lastMemo].Keep(sub, choice, loop.plainRenderPasses.data() + first, loop.plainRenderPasses.size() - first);
         }
         else
-            passMemo.Append(static_cast<UInt32>(i), loop.plainRenderPasses);
+        {
+            passMemos[memo].Append(static_cast<UInt32>(i), loop.plainRenderPasses);
+            lastMemo = memo;
+        }
     }
 
     // The order of ForwardShaderRenderLoop::RenderObjectSorter, sorted through object ranks.
-    SortRenderPasses(loop.plainRenderPasses, objects, opaque ? kForwardOpaquePassOrder : kForwardTransparentPassOrder);
+    const RenderPassOrder order = opaque ? kForwardOpaquePassOrder : kForwardTransparentPassOrder;
+    SortRenderPasses(loop.plainRenderPasses, objects, order,
+                     context.renderLoop != nullptr ? &context.renderLoop->passSortMemos[order] : nullptr);
 
     RenderTexture* target = camera.GetTargetTexture();
     const bool sRGBWrite = linear && (target == nullptr || target->GetSRGBReadWrite());

@@ -218,7 +218,9 @@ void VertexLitLoop::Prepare(bool opaque, const ActiveLights& lights)
     }
 
     // The order of ForwardVertexRenderLoop::RenderObjectSorter, sorted through object ranks.
-    SortRenderPasses(m_RenderPasses, m_Objects, opaque ? kVertexLitOpaquePassOrder : kVertexLitTransparentPassOrder);
+    const RenderPassOrder order = opaque ? kVertexLitOpaquePassOrder : kVertexLitTransparentPassOrder;
+    SortRenderPasses(m_RenderPasses, m_Objects, order,
+                     m_Context.renderLoop != nullptr ? &m_Context.renderLoop->passSortMemos[order] : nullptr);
 }
 
 void VertexLitLoop::PerformRendering(bool sRGBWrite, bool clearFirst, bool opaque)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -44,6 +45,36 @@ inline SortObject MakeSortObject(const RenderObjectData& o, size_t index, bool v
     return s;
 }
 
+// An object's keys as an order reads them, from its side-by-side keys or
+// straight from its record (whose shader and material IDs are looked up only
+// when compared).
+struct Keys
+{
+    static UInt32 Layering(const SortObject& o) { return o.layering; }
+    static int Queue(const SortObject& o) { return o.queue; }
+    static float Distance(const SortObject& o) { return o.distance; }
+    static int Priority(const SortObject& o) { return o.priority; }
+    static int SourceMaterialIndex(const SortObject& o) { return o.sourceMaterialIndex; }
+    static UInt32 Lightmap(const SortObject& o, bool) { return o.lightmap; }
+    static int StaticBatchIndex(const SortObject& o) { return o.staticBatchIndex; }
+    static const Object* Shader(const SortObject& o) { return o.shader; }
+    static const Object* Material(const SortObject& o) { return o.material; }
+    static int ShaderID(const SortObject& o) { return o.shaderID; }
+    static int MaterialID(const SortObject& o) { return o.materialID; }
+
+    static UInt32 Layering(const RenderObjectData& o) { return o.globalLayeringData; }
+    static int Queue(const RenderObjectData& o) { return o.queueIndex; }
+    static float Distance(const RenderObjectData& o) { return o.distance; }
+    static int Priority(const RenderObjectData& o) { return o.sortPriority; }
+    static int SourceMaterialIndex(const RenderObjectData& o) { return o.sourceMaterialIndex; }
+    static UInt32 Lightmap(const RenderObjectData& o, bool vertexLit) { return vertexLit ? o.lightmapIndices.staticIndex : LightmapKey(o); }
+    static int StaticBatchIndex(const RenderObjectData& o) { return o.staticBatchIndex; }
+    static const Object* Shader(const RenderObjectData& o) { return o.shader; }
+    static const Object* Material(const RenderObjectData& o) { return o.material; }
+    static int ShaderID(const RenderObjectData& o) { return InstanceIDOf(o.shader); }
+    static int MaterialID(const RenderObjectData& o) { return InstanceIDOf(o.material); }
+};
+
 // The keys of one order: those before the first-pass bit, those between it
 // and the pass index, and those after the pass index (the object index closes).
 struct OrderParts
@@ -51,39 +82,41 @@ struct OrderParts
     bool transparent;
     bool vertexLit;
 
-    int Before(const SortObject& a, const SortObject& b) const
+    template <class T> __attribute__((always_inline)) int Before(const T& a, const T& b) const
     {
         int c;
-        if ((c = Ascending(a.layering, b.layering)) != 0 || (c = Ascending(a.queue, b.queue)) != 0)
+        if ((c = Ascending(Keys::Layering(a), Keys::Layering(b))) != 0 || (c = Ascending(Keys::Queue(a), Keys::Queue(b))) != 0)
             return c;
         if (transparent)
         {
-            if ((c = CompareSortDistance(a.distance, b.distance)) != 0 || (c = Ascending(a.priority, b.priority)) != 0)
+            if ((c = CompareSortDistance(Keys::Distance(a), Keys::Distance(b))) != 0 ||
+                (c = Ascending(Keys::Priority(a), Keys::Priority(b))) != 0)
                 return c;
-            return Ascending(a.sourceMaterialIndex, b.sourceMaterialIndex);
+            return Ascending(Keys::SourceMaterialIndex(a), Keys::SourceMaterialIndex(b));
         }
         return 0;
     }
-    int Between(const SortObject& a, const SortObject& b) const
+    template <class T> __attribute__((always_inline)) int Between(const T& a, const T& b) const
     {
         int c;
-        if ((c = Ascending(a.lightmap, b.lightmap)) != 0)
+        if ((c = Ascending(Keys::Lightmap(a, vertexLit), Keys::Lightmap(b, vertexLit))) != 0)
             return c;
-        if ((c = vertexLit ? Ascending(a.staticBatchIndex, b.staticBatchIndex) : -Ascending(a.staticBatchIndex, b.staticBatchIndex)) != 0)
+        const int batchOrder = Ascending(Keys::StaticBatchIndex(a), Keys::StaticBatchIndex(b));
+        if ((c = vertexLit ? batchOrder : -batchOrder) != 0)
             return c;
         // As the sorters: differing shaders decide by their IDs alone.
-        if (!vertexLit && a.shader != b.shader)
-            return Ascending(a.shaderID, b.shaderID);
-        return a.material != b.material ? Ascending(a.materialID, b.materialID) : 0;
+        if (!vertexLit && Keys::Shader(a) != Keys::Shader(b))
+            return Ascending(Keys::ShaderID(a), Keys::ShaderID(b));
+        return Keys::Material(a) != Keys::Material(b) ? Ascending(Keys::MaterialID(a), Keys::MaterialID(b)) : 0;
     }
-    int After(const SortObject& a, const SortObject& b) const
+    template <class T> __attribute__((always_inline)) int After(const T& a, const T& b) const
     {
         if (transparent)
             return 0;
         int c;
-        if ((c = -CompareSortDistance(a.distance, b.distance)) != 0)
+        if ((c = -CompareSortDistance(Keys::Distance(a), Keys::Distance(b))) != 0)
             return c;
-        return -Ascending(a.priority, b.priority);
+        return -Ascending(Keys::Priority(a), Keys::Priority(b));
     }
 };
 
@@ -181,9 +214,10 @@ template <bool transparent, bool vertexLit> constexpr int FieldCount()
     return 2 + (transparent ? 3 : 0) + 2 + (vertexLit ? 0 : 1) + 1 + (transparent ? 0 : 2);
 }
 
+// Trivial, so that arrays of keys are made without being filled: `Key k{}` is zero.
 struct Key128
 {
-    UInt64 hi = 0, lo = 0;
+    UInt64 hi, lo;
     void Put(UInt64 value, int width)
     {
         hi = (hi << width) | (lo >> (64 - width));
@@ -191,7 +225,7 @@ struct Key128
     }
     Key128 ShiftedRight(int bits) const
     {
-        Key128 k;
+        Key128 k{};
         if (bits >= 128)
             return k;
         if (bits >= 64)
@@ -210,11 +244,11 @@ struct Key128
 // A key of up to 64 bits with Key128's interface.
 struct Key64
 {
-    UInt64 lo = 0;
+    UInt64 lo;
     void Put(UInt64 value, int width) { lo = width == 64 ? value : (lo << width) | value; }
     Key64 ShiftedRight(int bits) const
     {
-        Key64 k;
+        Key64 k{};
         k.lo = bits >= 64 ? 0 : lo >> bits;
         return k;
     }
@@ -249,6 +283,54 @@ int BitWidth(UInt64 value)
     return width;
 }
 
+// Each object's packed key in the layout. (A field of no width adds
+// nothing: every object has its lowest value.)
+template <class Key, bool transparent, bool vertexLit>
+void PackKeys(const PackedFields& packed, const dynamic_array<RenderObjectData>& objects, KeyedObject<Key>* keyed)
+{
+    constexpr int kFields = FieldCount<transparent, vertexLit>();
+    const size_t count = objects.size();
+    // Keys of 64 bits: each field's place above the index; wider keys: the
+    // fields that differ among the objects, in order.
+    int shift[kMaxSortFields] = {};
+    int used[kMaxSortFields];
+    int usedCount = 0;
+    if constexpr (std::is_same_v<Key, Key64>)
+    {
+        for (int f = kFields - 1, at = 16; f >= 0; --f)
+        {
+            shift[f] = packed.bits[f] != 0 ? at : 0;
+            at += packed.bits[f];
+        }
+    }
+    else
+    {
+        for (int f = 0; f < kFields; ++f)
+            if (packed.bits[f] != 0)
+                used[usedCount++] = f;
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        UInt64 offsets[kMaxSortFields];
+        FieldValues<transparent, vertexLit>(MakeSortObject(objects[i], i, vertexLit), offsets);
+        Key key{};
+        if constexpr (std::is_same_v<Key, Key64>)
+        {
+            UInt64 lo = i;
+            for (int f = 0; f < kFields; ++f)
+                lo |= (offsets[f] - packed.lowest[f]) << shift[f];
+            key.lo = lo;
+        }
+        else
+        {
+            for (int u = 0; u < usedCount; ++u)
+                key.Put(offsets[used[u]] - packed.lowest[used[u]], packed.bits[used[u]]);
+            key.Put(i, 16);
+        }
+        keyed[i].key = key;
+    }
+}
+
 // Sorts the objects by their packed keys and writes each object's ranks and place.
 template <class Key, bool transparent, bool vertexLit>
 void SortPackedKeys(const PackedFields& packed, const dynamic_array<RenderObjectData>& objects, dynamic_array<UInt64>& objectKeys)
@@ -256,22 +338,7 @@ void SortPackedKeys(const PackedFields& packed, const dynamic_array<RenderObject
     const size_t count = objects.size();
     dynamic_array<KeyedObject<Key>> keyed(kMemTempAlloc);
     keyed.resize_uninitialized(count);
-    // The fields that differ among the objects, in order.
-    int used[kMaxSortFields];
-    int usedCount = 0;
-    for (int f = 0; f < packed.fieldCount; ++f)
-        if (packed.bits[f] != 0)
-            used[usedCount++] = f;
-    for (size_t i = 0; i < count; ++i)
-    {
-        UInt64 mine[kMaxSortFields];
-        FieldValues<transparent, vertexLit>(MakeSortObject(objects[i], i, vertexLit), mine);
-        Key key;
-        for (int u = 0; u < usedCount; ++u)
-            key.Put(mine[used[u]] - packed.lowest[used[u]], packed.bits[used[u]]);
-        key.Put(i, 16);
-        keyed[i].key = key;
-    }
+    PackKeys<Key, transparent, vertexLit>(packed, objects, keyed.data());
     std::sort(keyed.begin(), keyed.end(), [](const KeyedObject<Key>& a, const KeyedObject<Key>& b) { return a.key < b.key; });
 
     UInt64 beforeRank = 0, betweenRank = 0;
@@ -342,6 +409,45 @@ bool SortObjectsByKey(const OrderParts& parts, const dynamic_array<RenderObjectD
     return parts.vertexLit ? SortObjectsByKey<false, true>(parts, objects, objectKeys)
                            : SortObjectsByKey<false, false>(parts, objects, objectKeys);
 }
+
+// Whether the objects, taken in the kept order, are in the order's order
+// (each before the next by its keys, or by its index when they tie): the
+// order of a sort, then, which writes each object's ranks and place as the
+// sorts do. False, with the keys partly written, at the first that is not.
+template <bool transparent, bool vertexLit>
+bool RankInKeptOrder(const dynamic_array<RenderObjectData>& objects, const UInt16* order, dynamic_array<UInt64>& objectKeys)
+{
+    const OrderParts parts = {transparent, vertexLit};
+    const size_t count = objects.size();
+    objectKeys[order[0]] = 0;
+    UInt64 beforeRank = 0, betweenRank = 0;
+    for (size_t r = 1; r < count; ++r)
+    {
+        const RenderObjectData& previous = objects[order[r - 1]];
+        const RenderObjectData& o = objects[order[r]];
+        int c;
+        if ((c = parts.Before(previous, o)) != 0)
+            ++beforeRank, ++betweenRank;
+        else if ((c = parts.Between(previous, o)) != 0)
+            ++betweenRank;
+        else if ((c = parts.After(previous, o)) == 0)
+            c = order[r - 1] < order[r] ? -1 : 1;
+        if (c > 0)
+            return false;
+        objectKeys[order[r]] = (beforeRank << 41) | (betweenRank << 24) | static_cast<UInt64>(r);
+    }
+    return true;
+}
+
+bool RankInKeptOrder(const OrderParts& parts, const dynamic_array<RenderObjectData>& objects, const UInt16* order,
+                     dynamic_array<UInt64>& objectKeys)
+{
+    if (parts.transparent)
+        return parts.vertexLit ? RankInKeptOrder<true, true>(objects, order, objectKeys)
+                               : RankInKeptOrder<true, false>(objects, order, objectKeys);
+    return parts.vertexLit ? RankInKeptOrder<false, true>(objects, order, objectKeys)
+                           : RankInKeptOrder<false, false>(objects, order, objectKeys);
+}
 } // namespace
 
 namespace
@@ -349,10 +455,23 @@ namespace
 void RankObjectsWithComparator(const OrderParts& parts, dynamic_array<SortObject>& sorted, dynamic_array<UInt64>& objectKeys);
 bool PlaceGroupedPasses(dynamic_array<RenderPassData>& passes, const dynamic_array<UInt64>& objectKeys);
 void SortPassesByObjectKeys(dynamic_array<RenderPassData>& passes, const dynamic_array<UInt64>& objectKeys);
+
+// Whether two arrays of plain records hold the same bytes.
+template <class T> bool SameElements(const dynamic_array<T>& a, const dynamic_array<T>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
 } // namespace
 
-void SortRenderPasses(dynamic_array<RenderPassData>& passes, const dynamic_array<RenderObjectData>& objects, RenderPassOrder order)
+void SortRenderPasses(dynamic_array<RenderPassData>& passes, const dynamic_array<RenderObjectData>& objects, RenderPassOrder order,
+                      RenderPassSortMemo* memo)
 {
+    if (memo != nullptr && memo->passOrder != order)
+    {
+        memo->passOrder = order;
+        memo->objectOrder.clear();
+        memo->passesGiven.clear();
+    }
     const size_t count = objects.size();
     if (passes.size() < 2)
         return;
@@ -375,17 +494,42 @@ void SortRenderPasses(dynamic_array<RenderPassData>& passes, const dynamic_array
 
     dynamic_array<UInt64> objectKeys(kMemTempAlloc);
     objectKeys.resize_uninitialized(count);
-    if (!SortObjectsByKey(parts, objects, objectKeys))
+    // The objects of a scene that has not moved keep the order of the last frame.
+    const bool keptOrder = memo != nullptr && memo->objectOrder.size() == count && count > 0 &&
+                           RankInKeptOrder(parts, objects, memo->objectOrder.data(), objectKeys);
+    if (!keptOrder)
     {
-        // Keys too wide for one sort key: the objects' keys side by side, sorted by comparison.
-        dynamic_array<SortObject> sorted(kMemTempAlloc);
-        sorted.resize_uninitialized(count);
-        for (size_t i = 0; i < count; ++i)
-            sorted[i] = MakeSortObject(objects[i], i, parts.vertexLit);
-        RankObjectsWithComparator(parts, sorted, objectKeys);
+        if (!SortObjectsByKey(parts, objects, objectKeys))
+        {
+            // Keys too wide for one sort key: the objects' keys side by side, sorted by comparison.
+            dynamic_array<SortObject> sorted(kMemTempAlloc);
+            sorted.resize_uninitialized(count);
+            for (size_t i = 0; i < count; ++i)
+                sorted[i] = MakeSortObject(objects[i], i, parts.vertexLit);
+            RankObjectsWithComparator(parts, sorted, objectKeys);
+        }
+        if (memo != nullptr)
+        {
+            memo->objectOrder.resize_uninitialized(count);
+            for (size_t o = 0; o < count; ++o)
+                memo->objectOrder[objectKeys[o] & 0xFFFFu] = static_cast<UInt16>(o);
+        }
+    }
+    if (memo != nullptr)
+    {
+        // The places depend on the passes given and the objects' ranks alone.
+        if (keptOrder && SameElements(memo->passesGiven, passes) && SameElements(memo->objectKeys, objectKeys))
+        {
+            std::memcpy(passes.data(), memo->passesSorted.data(), passes.size() * sizeof(RenderPassData));
+            return;
+        }
+        memo->passesGiven.assign(passes.begin(), passes.end());
+        memo->objectKeys.assign(objectKeys.begin(), objectKeys.end());
     }
     if (!PlaceGroupedPasses(passes, objectKeys))
         SortPassesByObjectKeys(passes, objectKeys);
+    if (memo != nullptr)
+        memo->passesSorted.assign(passes.begin(), passes.end());
 }
 
 namespace

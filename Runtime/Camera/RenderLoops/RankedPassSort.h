@@ -20,5 +20,7 @@ enum RenderPassOrder
 };
 
 // Sorts the pass records of `objects` in the order; lists of 65,536 objects
-// or more sort with the sorter itself.
-void SortRenderPasses(dynamic_array<RenderPassData>& passes, const dynamic_array<RenderObjectData>& objects, RenderPassOrder order);
+// or more sort with the sorter itself. With a memo, the objects' order of
+// the list's last sort is tried first, and this sort's kept.
+void SortRenderPasses(dynamic_array<RenderPassData>& passes, const dynamic_array<RenderObjectData>& objects, RenderPassOrder order,
+                      RenderPassSortMemo* memo = nullptr);

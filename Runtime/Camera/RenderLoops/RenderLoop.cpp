@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/Camera.h"
@@ -9,6 +10,7 @@
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoops.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ForwardVertexRenderLoop.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -91,7 +93,7 @@ enum
     kOpaqueQueueLast = 2500,
 };
 
-void AppendRecord(dynamic_array<RenderObjectData>& objects, const RenderObjectData& record)
+inline __attribute__((always_inline)) void AppendRecord(dynamic_array<RenderObjectData>& objects, const RenderObjectData& record)
 {
     if (objects.size() == objects.capacity())
         objects.reserve(objects.capacity() == 0 ? 1 : objects.capacity() * 2);
@@ -138,6 +140,72 @@ private:
 };
 } // namespace
 
+namespace
+{
+// The records of one visible renderer. Called with the renderer's own class
+// when it is a final class, so that its calls need no dispatch.
+template <class RendererClass>
+inline void AppendRendererRecords(RenderLoop& loop, const CullResults& results, Shader* replacement, MaterialShaderCache& shaders,
+                                  VisibleNode& node, const RendererClass& renderer)
+{
+    const Vector3f center = node.transformInfo.worldAABB.m_Center;
+    const Matrix4x4f& view = loop.worldToCamera;
+    const float depth = view.Get(2, 0) * center.x + view.Get(2, 1) * center.y + view.Get(2, 2) * center.z + view.Get(2, 3);
+    const Vector3f toCenter = center - loop.cameraPosition;
+    float distance = loop.orthoSorting ? depth : -(toCenter.x * toCenter.x + toCenter.y * toCenter.y + toCenter.z * toCenter.z);
+    distance -= renderer.GetSortingFudge();
+    const int materialCount = renderer.GetMaterialCount();
+    if (materialCount <= 0)
+        return;
+    const int staticBatchIndex = renderer.GetStaticBatchIndex();
+    for (int i = 0; i < materialCount; ++i)
+    {
+        const MaterialShaderCache::Entry* found = shaders.Get(renderer.GetMaterial(i));
+        if (found == nullptr)
+            found = shaders.Get(PPtr<Material>(Material::GetDefault()));
+        if (found == nullptr)
+            continue;
+        const MaterialShaderCache::Entry& cached = *found;
+        Material* material = cached.material;
+        Shader* materialShader = cached.shader;
+        int subShader = -1;
+        if (replacement != nullptr)
+        {
+            subShader = CalculateSubShaderIndexToUse(materialShader, replacement, results.replacementTag);
+            if (subShader < 0)
+                continue;
+        }
+        int queue = material->GetCustomRenderQueue();
+        if (queue < 0 && replacement == nullptr)
+            queue = cached.shaderQueue;
+        else if (queue < 0)
+        {
+            Kromel::IntShader* runtime = replacement->GetShader();
+            queue = runtime == nullptr ? 2000 : runtime->GetRenderQueue(subShader);
+        }
+        RenderObjectData record;
+        record.material = material;
+        record.queueIndex = ClampRenderQueueIndex(queue);
+        record.subsetIndex = static_cast<SInt16>(renderer.GetSubsetIndex(i));
+        record.subShaderIndex = static_cast<UInt16>(subShader < 0 ? RenderObjectData::kSubShaderNotChosen : (subShader & 0x7FFF));
+        if ((node.transformInfo.transformType & 4) != 0)
+            record.subShaderIndex |= RenderObjectData::kOddNegativeScaleBit;
+        record.sourceMaterialIndex = static_cast<UInt16>(i);
+        record.lightmapIndices.staticIndex = renderer.GetLightmapIndex(kStaticLightmap);
+        record.lightmapIndices.dynamicIndex = renderer.GetLightmapIndex(kDynamicLightmap);
+        record.staticBatchIndex = staticBatchIndex;
+        record.distance = distance;
+        record.distanceAlongView = -depth;
+        record.visibleNode = &node;
+        record.shader = replacement != nullptr ? replacement : materialShader;
+        record.sortPriority = static_cast<UInt16>(renderer.GetDistanceSortPriority());
+        record.globalLayeringData = renderer.GetSortingKey();
+        // Compared as stored: the clamped queue decides the list.
+        AppendRecord(record.queueIndex > kOpaqueQueueLast ? loop.transparentObjects : loop.opaqueObjects, record);
+    }
+}
+} // namespace
+
 void BuildRenderObjects(RenderLoop& loop, CullResults& results)
 {
     Shader* replacement = loop.hasReplacementShader ? static_cast<Shader*>(const_cast<void*>(results.replacementShader)) : nullptr;
@@ -153,61 +221,11 @@ void BuildRenderObjects(RenderLoop& loop, CullResults& results)
         BaseRenderer* renderer = node.renderer;
         if (renderer == nullptr || renderer->GetShadowCastingMode() == kShadowsOnly)
             continue;
-        const Vector3f center = node.transformInfo.worldAABB.m_Center;
-        const Matrix4x4f& view = loop.worldToCamera;
-        const float depth = view.Get(2, 0) * center.x + view.Get(2, 1) * center.y + view.Get(2, 2) * center.z + view.Get(2, 3);
-        const Vector3f toCenter = center - loop.cameraPosition;
-        float distance = loop.orthoSorting ? depth : -(toCenter.x * toCenter.x + toCenter.y * toCenter.y + toCenter.z * toCenter.z);
-        distance -= renderer->GetSortingFudge();
-        const int materialCount = renderer->GetMaterialCount();
-        if (materialCount <= 0)
-            continue;
-        const int staticBatchIndex = renderer->GetStaticBatchIndex();
-        for (int i = 0; i < materialCount; ++i)
-        {
-            const MaterialShaderCache::Entry* found = shaders.Get(renderer->GetMaterial(i));
-            if (found == nullptr)
-                found = shaders.Get(PPtr<Material>(Material::GetDefault()));
-            if (found == nullptr)
-                continue;
-            const MaterialShaderCache::Entry& cached = *found;
-            Material* material = cached.material;
-            Shader* materialShader = cached.shader;
-            int subShader = -1;
-            if (replacement != nullptr)
-            {
-                subShader = CalculateSubShaderIndexToUse(materialShader, replacement, results.replacementTag);
-                if (subShader < 0)
-                    continue;
-            }
-            int queue = material->GetCustomRenderQueue();
-            if (queue < 0 && replacement == nullptr)
-                queue = cached.shaderQueue;
-            else if (queue < 0)
-            {
-                Kromel::IntShader* runtime = replacement->GetShader();
-                queue = runtime == nullptr ? 2000 : runtime->GetRenderQueue(subShader);
-            }
-            RenderObjectData record;
-            record.material = material;
-            record.queueIndex = ClampRenderQueueIndex(queue);
-            record.subsetIndex = static_cast<SInt16>(renderer->GetSubsetIndex(i));
-            record.subShaderIndex = static_cast<UInt16>(subShader < 0 ? RenderObjectData::kSubShaderNotChosen : (subShader & 0x7FFF));
-            if ((node.transformInfo.transformType & 4) != 0)
-                record.subShaderIndex |= RenderObjectData::kOddNegativeScaleBit;
-            record.sourceMaterialIndex = static_cast<UInt16>(i);
-            record.lightmapIndices.staticIndex = renderer->GetLightmapIndex(kStaticLightmap);
-            record.lightmapIndices.dynamicIndex = renderer->GetLightmapIndex(kDynamicLightmap);
-            record.staticBatchIndex = staticBatchIndex;
-            record.distance = distance;
-            record.distanceAlongView = -depth;
-            record.visibleNode = &node;
-            record.shader = replacement != nullptr ? replacement : materialShader;
-            record.sortPriority = static_cast<UInt16>(renderer->GetDistanceSortPriority());
-            record.globalLayeringData = renderer->GetSortingKey();
-            // Compared as stored: the clamped queue decides the list.
-            AppendRecord(record.queueIndex > kOpaqueQueueLast ? loop.transparentObjects : loop.opaqueObjects, record);
-        }
+        // Most renderers are mesh renderers (a final class).
+        if (typeid(*renderer) == typeid(MeshRenderer))
+            AppendRendererRecords(loop, results, replacement, shaders, node, static_cast<const MeshRenderer&>(*renderer));
+        else
+            AppendRendererRecords(loop, results, replacement, shaders, node, *renderer);
     }
 }
 

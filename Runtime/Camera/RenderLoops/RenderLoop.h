@@ -32,6 +32,39 @@ enum
     kBuiltinRenderTextureCurrentActive = 1,
 };
 
+// One shader pass of one record: the record's index and the pass data.
+struct RenderPassData
+{
+    UInt32 roIndex;
+    // Bits 0-7 the pass index, 8-15 the pass light mode, bit 24 the object's
+    // first pass, bit 25 set on every pass of an object with two or more.
+    UInt32 data;
+
+    enum
+    {
+        kFirstPassBit = 0x1000000,
+        kMultiPassBit = 0x2000000,
+    };
+    int GetPassIndex() const { return static_cast<int>(data & 0xFF); }
+    int GetLightMode() const { return static_cast<int>((data >> 8) & 0xFF); }
+    bool IsFirstPass() const { return (data & kFirstPassBit) != 0; }
+};
+
+// What the pass sort of one list (RankedPassSort.h) keeps from one frame for
+// the next: the order its objects took, and the passes it was given with its
+// objects' ranks and what it made of them. The objects of a scene that has
+// not moved take the same order again, and their passes the same places.
+struct RenderPassSortMemo
+{
+    // The pass order kept for; -1 nothing kept.
+    int passOrder = -1;
+    // Object indices, in the order they sorted.
+    dynamic_array<UInt16> objectOrder{kMemRenderer};
+    dynamic_array<RenderPassData> passesGiven{kMemRenderer};
+    dynamic_array<UInt64> objectKeys{kMemRenderer};
+    dynamic_array<RenderPassData> passesSorted{kMemRenderer};
+};
+
 // What every path loop of one camera frame reads.
 struct RenderLoopContext
 {
@@ -130,6 +163,8 @@ public:
     dynamic_array<RenderObjectData> opaqueObjects;
     dynamic_array<RenderObjectData> transparentObjects;
     RenderTexture* tempBuffers[kRenderLoopTempBufferCount] = {};
+    // One per pass order of the forward and vertex-lit loops (RenderPassOrder).
+    RenderPassSortMemo passSortMemos[4];
 
 private:
     ImageFilters m_ImageFilters;

@@ -10,24 +10,6 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 
-// One shader pass of one record: the record's index and the pass data.
-struct RenderPassData
-{
-    UInt32 roIndex;
-    // Bits 0-7 the pass index, 8-15 the pass light mode, bit 24 the object's
-    // first pass, bit 25 set on every pass of an object with two or more.
-    UInt32 data;
-
-    enum
-    {
-        kFirstPassBit = 0x1000000,
-        kMultiPassBit = 0x2000000,
-    };
-    int GetPassIndex() const { return static_cast<int>(data & 0xFF); }
-    int GetLightMode() const { return static_cast<int>((data >> 8) & 0xFF); }
-    bool IsFirstPass() const { return (data & kFirstPassBit) != 0; }
-};
-
 namespace RenderLoopSorting
 {
 // -1, 0 or 1 as a is before, level with or after b (ascending).

@@ -373,6 +373,59 @@ TEST(ForwardShaderRenderLoop, EqualStatesBatchUnlessMultiPassFadeOrSettingsSplit
     }
 }
 
+TEST(ForwardShaderRenderLoop, ShadersThatDisableBatchingDrawTheirObjectsOneByOne)
+{
+    const char* const kNoBatching =
+        "Shader \"Test/FwdNoBatching\" { SubShader { Tags { \"DisableBatching\"=\"True\" } Pass { Color (1,1,1,1) } } }";
+    const char* const kNoBatchingWhenFading =
+        "Shader \"Test/FwdNoBatchingFading\" { SubShader { Tags { \"DisableBatching\"=\"LodFading\" } Pass { Color (1,1,1,1) } } }";
+    struct Case
+    {
+        const char* name;
+        const char* shader;
+        float fade;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"disabled", kNoBatching, 0.0f, {"R1", "R2"}},
+        {"disabled when fading, fading", kNoBatchingWhenFading, 0.5f, {"R1", "R2"}},
+        {"disabled when fading, not fading", kNoBatchingWhenFading, 0.0f, {"M1x2"}},
+    };
+    for (const Case& c : cases)
+    {
+        ForwardLoopScope scope;
+        Material* material = scope.MakeMaterial(c.shader);
+        scope.Add(1, material, Vector3f(0, 0, 5), {}, c.fade);
+        scope.Add(2, material, Vector3f(0, 0, 6), {}, c.fade);
+        scope.Draw();
+        EXPECT_EQ(c.expected, scope.log) << c.name;
+    }
+
+    // Two shaders in one draw, either first: each is asked for itself.
+    ForwardLoopScope scope;
+    Material* plain = scope.MakeMaterial(kOnePass);
+    Material* unbatched = scope.MakeMaterial(kNoBatching);
+    scope.Add(1, plain, Vector3f(0, 0, 5));
+    scope.Add(2, plain, Vector3f(0, 0, 6));
+    scope.Add(3, unbatched, Vector3f(0, 0, 5));
+    scope.Add(4, unbatched, Vector3f(0, 0, 6));
+    scope.Draw();
+    std::vector<std::string> expected = {"M1x2", "R3", "R4"};
+    if (unbatched->GetShader()->GetInstanceID() < plain->GetShader()->GetInstanceID())
+        expected = {"R3", "R4", "M1x2"};
+    EXPECT_EQ(expected, scope.log);
+
+    // One shader, the nearer objects not fading and the farther ones fading.
+    ForwardLoopScope fading;
+    Material* material = fading.MakeMaterial(kNoBatchingWhenFading);
+    fading.Add(1, material, Vector3f(0, 0, 5));
+    fading.Add(2, material, Vector3f(0, 0, 6));
+    fading.Add(3, material, Vector3f(0, 0, 7), {}, 0.5f);
+    fading.Add(4, material, Vector3f(0, 0, 8), {}, 0.52f);
+    fading.Draw();
+    EXPECT_EQ((std::vector<std::string>{"M1x2", "R3", "R4"}), fading.log);
+}
+
 TEST(ForwardShaderRenderLoop, CameraRenderablesRunOnceWhenTheirQueueIsReached)
 {
     ForwardLoopScope scope;

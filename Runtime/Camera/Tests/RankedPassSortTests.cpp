@@ -127,11 +127,12 @@ dynamic_array<RenderPassData> GroupedPassesOf(const dynamic_array<RenderObjectDa
 }
 
 template <class Sorter>
-void ExpectSameOrder(const dynamic_array<RenderObjectData>& objects, dynamic_array<RenderPassData> passes, RenderPassOrder order, int seed)
+void ExpectSameOrder(const dynamic_array<RenderObjectData>& objects, dynamic_array<RenderPassData> passes, RenderPassOrder order, int seed,
+                     RenderPassSortMemo* memo = nullptr)
 {
     dynamic_array<RenderPassData> expected(passes);
     std::sort(expected.begin(), expected.end(), Sorter{objects.data()});
-    SortRenderPasses(passes, objects, order);
+    SortRenderPasses(passes, objects, order, memo);
     ASSERT_EQ(expected.size(), passes.size());
     for (size_t i = 0; i < passes.size(); ++i)
     {
@@ -176,4 +177,84 @@ TEST(RankedPassSort, PassesListedObjectByObjectTakeTheSorterOrder)
             ExpectSameOrder<ForwardShaderRenderLoop::RenderObjectSorter<true>>(objects, passes, kForwardOpaquePassOrder, seed);
         }
     }
+}
+
+// One memo per order kept over frames whose records stay (with their passes
+// or others), change a little, come to tie where they were apart, change
+// much, shrink and come back; and one memo shared by every order: each frame
+// still sorts as the sorter does.
+TEST(RankedPassSort, AMemoKeptOverFramesGivesTheSorterOrder)
+{
+    RankedSortMaterials scope;
+    const float distances[] = {-2.0f, -4.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f};
+    for (int seed = 1; seed <= 6; ++seed)
+    {
+        std::mt19937 random(seed);
+        // 64-bit keys, 128-bit keys, keys too wide for one.
+        const dynamic_array<RenderObjectData> first = RandomRecords(scope, random, 200, seed % 3 == 1, seed % 3 == 0);
+        // Frames 0 to 2 alike; then a few distances change, all tie, a few
+        // keys change much, the list shrinks and comes back.
+        std::vector<dynamic_array<RenderObjectData>> frames(7, first);
+        for (int k = 0; k < 8; ++k)
+            frames[3][random() % 200].distance = distances[random() % 4];
+        for (RenderObjectData& o : frames[4])
+            o.distance = -1.0f;
+        frames[5][17].distance = -1.0e30f;
+        frames[5][42].queueIndex = 3999;
+        frames[5][99].material = scope.materials[(random() % 2) + 1];
+        frames[5][99].shader = frames[5][99].material->GetShader();
+        frames[6].resize_uninitialized(120);
+        frames.push_back(first);
+
+        // Passes listed object by object, and shuffled; frame 1 takes the
+        // passes of frame 0, frame 2 the same objects' passes listed anew.
+        RenderPassSortMemo memos[4], shared;
+        dynamic_array<RenderPassData> passes(kMemTempAlloc);
+        for (size_t f = 0; f < frames.size(); ++f)
+        {
+            if (f != 1)
+                passes = f % 2 == 0 ? GroupedPassesOf(frames[f], random) : PassesOf(frames[f], random);
+            const int at = seed * 100 + static_cast<int>(f);
+            for (RenderPassSortMemo* memo : {&memos[0], &shared})
+                ExpectSameOrder<ForwardShaderRenderLoop::RenderObjectSorter<true>>(frames[f], passes, kForwardOpaquePassOrder, at, memo);
+            for (RenderPassSortMemo* memo : {&memos[1], &shared})
+                ExpectSameOrder<ForwardShaderRenderLoop::RenderObjectSorter<false>>(frames[f], passes, kForwardTransparentPassOrder, at,
+                                                                                    memo);
+            for (RenderPassSortMemo* memo : {&memos[2], &shared})
+                ExpectSameOrder<ForwardVertexRenderLoop::RenderObjectSorter<true>>(frames[f], passes, kVertexLitOpaquePassOrder, at, memo);
+            for (RenderPassSortMemo* memo : {&memos[3], &shared})
+                ExpectSameOrder<ForwardVertexRenderLoop::RenderObjectSorter<false>>(frames[f], passes, kVertexLitTransparentPassOrder, at,
+                                                                                    memo);
+        }
+    }
+}
+
+// Objects that keep their order while their ranks merge, then keep both while
+// their passes change: the places the memo kept are not taken either time.
+TEST(RankedPassSort, AMemoKeepsPlacesOnlyForTheSamePassesAndRanks)
+{
+    RankedSortMaterials scope;
+    dynamic_array<RenderObjectData> objects(kMemTempAlloc);
+    dynamic_array<RenderPassData> passes(kMemTempAlloc);
+    for (UInt32 i = 0; i < 20; ++i)
+    {
+        RenderObjectData o = {};
+        o.material = scope.materials[0];
+        o.shader = o.material->GetShader();
+        o.globalLayeringData = 0x80008000u;
+        o.queueIndex = static_cast<SInt16>(i < 10 ? 2000 : 2001);
+        o.distance = -1.0f - static_cast<float>(i);
+        objects.push_back(o);
+        for (UInt32 p = 0; p < 2; ++p)
+            passes.push_back({i, p | (p == 0 ? UInt32(RenderPassData::kFirstPassBit) : 0u) | UInt32(RenderPassData::kMultiPassBit)});
+    }
+    RenderPassSortMemo memo;
+    using Sorter = ForwardShaderRenderLoop::RenderObjectSorter<true>;
+    ExpectSameOrder<Sorter>(objects, passes, kForwardOpaquePassOrder, 1, &memo);
+    for (RenderObjectData& o : objects)
+        o.queueIndex = 2000;
+    ExpectSameOrder<Sorter>(objects, passes, kForwardOpaquePassOrder, 2, &memo);
+    for (RenderPassData& pass : passes)
+        pass.data ^= static_cast<UInt32>(pass.roIndex % 3 == 0 ? 1 : 0);
+    ExpectSameOrder<Sorter>(objects, passes, kForwardOpaquePassOrder, 3, &memo);
 }

@@ -29,6 +29,11 @@ void ReleaseReferences(SkinMeshInfo& info)
         info.meshDataRef->Release(kMemVertexData);
         info.meshDataRef = nullptr;
     }
+    if (info.shapeDataRef != nullptr)
+    {
+        info.shapeDataRef->Release(kMemGeometry);
+        info.shapeDataRef = nullptr;
+    }
 }
 
 // Adds one frame with one weight (clamped to 1) into buffer.

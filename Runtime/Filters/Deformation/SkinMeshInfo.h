@@ -2,8 +2,9 @@
 // deformed vertices go, the bone influences and skin matrices, and the
 // blend-shape weights. The record, its matrices and its weights share one
 // 64-byte aligned block from the temporary job allocator. The code here
-// touches no engine object: it reads the mesh's shared data through plain
-// pointers, kept alive by the record's reference, and writes bytes.
+// touches no engine object: it reads the mesh's shared data and blend shapes
+// through plain pointers, kept alive by the record's references, and writes
+// bytes.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 
 struct BlendShapeData;
+class SharedBlendShapeData;
 class SharedMeshData;
 class VertexBuffer;
 
@@ -41,14 +43,17 @@ struct SkinMeshInfo
     bool onGpu;
     VertexBuffer* gpuSource;
     SharedMeshData* meshDataRef;
+    // The blend shapes that shapeData points into: a job may run after the
+    // mesh has changed them or died.
+    SharedBlendShapeData* shapeDataRef;
 
     SkinMeshInfo();
 
     // Zero-filled; skinMatrices points at the matrices (one is reserved when
     // both counts are 0), shapeWeights at the weights when there are some.
     static SkinMeshInfo* Allocate(int matrixCount, int shapeWeightCount);
-    // Completes the matrix fence, drops the mesh-data reference and frees
-    // the block; null does nothing.
+    // Completes the matrix fence, drops the mesh-data and blend-shape
+    // references and frees the block; null does nothing.
     static void Deallocate(SkinMeshInfo* info);
 };
 

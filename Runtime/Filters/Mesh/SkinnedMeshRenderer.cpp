@@ -264,7 +264,8 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
 
 void SkinnedMeshRenderer::DidDeleteMesh()
 {
-    // A deformation job may still read the mesh's blend shapes.
+    // The deformation in flight ends with the mesh (its job holds references
+    // to the data it reads).
     EndCurrentSkinningInstance();
     m_ResolvedMesh = nullptr;
     m_MeshShapeChannelCount = 0;

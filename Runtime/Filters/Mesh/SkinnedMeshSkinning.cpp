@@ -88,7 +88,8 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkinCommon(int flags, JobBatchDispatch
     if (!CheckSkinnableLayout(*mesh))
         return nullptr;
     const int n = static_cast<int>(mesh->GetBindposeCount());
-    int w = GetValidBlendShapeWeightCount();
+    // The channel count the renderer noted may be older than the mesh's data.
+    int w = std::min(GetValidBlendShapeWeightCount(), mesh->GetBlendShapeChannelCount());
     const uint32_t vertexCount = mesh->GetVertexCount();
     // Blend-shape entries naming vertices past the vertex count (a mesh
     // shrunk by an edit) would add outside the buffer.
@@ -187,7 +188,8 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkinCommon(int flags, JobBatchDispatch
     if (w > 0)
     {
         std::memcpy(info->shapeWeights, m_BlendShapeWeights.data(), static_cast<size_t>(w) * sizeof(float));
-        info->shapeData = &mesh->GetBlendShapeData();
+        info->shapeDataRef = mesh->AcquireSharedBlendShapeData();
+        info->shapeData = &info->shapeDataRef->data;
     }
 
     const VertexData& data = mesh->GetVertexData();

@@ -200,12 +200,14 @@ TEST_F(RenderMultipleMeshesTest, InstancesOfOneMeshAreJudgedByTheirOwnMeshAndSub
         int draws;
         int batches;
         int batchedObjects;
+        std::vector<int> mirrored = {};
     };
     const Case cases[] = {
         {"a line strip between triangles", {0, 0, 0, 0, 0}, {0, 0, 1, 0, 0}, 3, 2, 4},
         {"a line strip first", {0, 0, 0}, {1, 0, 0}, 2, 1, 2},
         {"another layout between two of one mesh", {0, 1, 0}, {0, 0, 0}, 3, 0, 0},
         {"another layout after a run", {0, 0, 1, 1}, {0, 0, 0, 0}, 2, 2, 4},
+        {"a mirrored instance of the mesh ends its run", {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 3, 2, 4, {2}},
     };
     for (const Case& c : cases)
     {
@@ -218,7 +220,7 @@ TEST_F(RenderMultipleMeshesTest, InstancesOfOneMeshAreJudgedByTheirOwnMeshAndSub
         std::vector<Mesh*> meshes;
         for (int m : c.meshes)
             meshes.push_back(m == 0 ? &shared : &other);
-        Draw(meshes, {}, true, c.subsets);
+        Draw(meshes, c.mirrored, true, c.subsets);
         EXPECT_EQ(batching.device.CountCalls("DrawBuffers"), c.draws) << c.what;
         EXPECT_EQ(batching.Stats().dynamicBatches, c.batches) << c.what;
         EXPECT_EQ(batching.Stats().dynamicBatchedCalls, c.batchedObjects) << c.what;

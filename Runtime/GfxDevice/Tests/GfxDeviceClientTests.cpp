@@ -70,6 +70,8 @@ public:
         for (int i = 0; i < vertexStreamCount; ++i)
             strides += std::to_string(vertexStreams[i].stride) + " ";
         Note("DrawBuffers", Values(strides, ranges, channels.GetSourceMap()));
+        if (const int delay = drawMicroseconds.load(std::memory_order_relaxed))
+            std::this_thread::sleep_for(std::chrono::microseconds(delay));
         drawnStreamBuffer = vertexStreamCount > 0 ? vertexStreams[0].buffer : nullptr;
         drawnRangeCount = drawRangeCount;
         GfxDeviceNull::DrawBuffers(indexBuf, vertexStreams, vertexStreamCount, drawRanges, drawRangeCount, vertexDecl, channels);
@@ -356,6 +358,8 @@ public:
     std::vector<uint8_t> lastVertexData;
     VertexBuffer* drawnStreamBuffer = nullptr;
     int drawnRangeCount = 0;
+    // How long each draw takes on the render thread (0: no wait).
+    std::atomic<int> drawMicroseconds{0};
 
     // Names a client surface's real surface by its order of creation.
     std::string Surface(RenderSurfaceHandle handle)
@@ -423,6 +427,18 @@ struct ClientScope
     GfxDeviceClient* client = nullptr;
     RecordingDevice* real = nullptr;
 };
+
+// How many draws the real device has seen once the first arrive (0 after ten seconds).
+size_t WaitForFirstDraws(const ClientScope& scope)
+{
+    size_t arrived = 0;
+    for (int wait = 0; wait < 10000 && arrived == 0; ++wait)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        arrived = scope.real->Calls("DrawBuffers").size();
+    }
+    return arrived;
+}
 
 TEST(GfxDeviceClient, CallsReachTheRealDeviceOnTheRenderThreadOrDirectly)
 {
@@ -590,6 +606,59 @@ TEST(GfxDeviceClient, TwoPresentsAskForOneEventAndTheNextFrameWaitsOnce)
     EXPECT_EQ(3u, scope.real->Calls("PresentFrame").size());
 }
 
+TEST(GfxDeviceClient, TheWaitForAPresentEndsOnlyOnceThePresentRan)
+{
+    // Slow draws keep the render thread a frame behind: the main thread
+    // sleeps on the present, is woken as the render thread nears it, and
+    // looks for it from then on, sleeping again when it takes long.
+    ClientScope scope(true);
+    GfxDeviceClient& client = *scope.client;
+    scope.real->drawMicroseconds.store(100);
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    ChannelAssigns channels;
+    const int kFrames = 3, kDraws = 200;
+    for (int frame = 0; frame <= kFrames; ++frame)
+    {
+        client.BeginFrame();
+        EXPECT_EQ(static_cast<size_t>(frame), scope.real->Calls("PresentFrame").size()) << "frame " << frame;
+        if (frame == kFrames)
+            break;
+        for (int i = 0; i < kDraws; ++i)
+            client.DrawBuffers(nullptr, nullptr, 0, &range, 1, nullptr, channels);
+        client.EndFrame();
+        client.PresentFrame();
+    }
+    scope.real->drawMicroseconds.store(0);
+    client.EndFrame();
+    client.FinishRendering();
+    EXPECT_EQ(static_cast<size_t>(kFrames * kDraws), scope.real->Calls("DrawBuffers").size());
+}
+
+TEST(GfxDeviceClient, AfterAWaitForThePresentTheFirstDrawsAreHandedOverSoon)
+{
+    ClientScope scope(true);
+    GfxDeviceClient& client = *scope.client;
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    ChannelAssigns channels;
+    client.BeginFrame();
+    client.EndFrame();
+    client.PresentFrame();
+    client.BeginFrame();
+    // Far less than a whole batch, and nothing else hands them over: the
+    // render thread, idle since the present, gets the first of them.
+    const size_t kDraws = 40;
+    for (size_t i = 0; i < kDraws; ++i)
+        client.DrawBuffers(nullptr, nullptr, 0, &range, 1, nullptr, channels);
+    const size_t arrived = WaitForFirstDraws(scope);
+    EXPECT_GT(arrived, 0u);
+    EXPECT_LT(arrived, kDraws) << "the rest waits for a later hand-over";
+    client.EndFrame();
+    client.FinishRendering();
+    EXPECT_EQ(kDraws, scope.real->Calls("DrawBuffers").size());
+}
+
 TEST(GfxDeviceClient, ABatchOfDrawsWakesASleepingRenderThread)
 {
     ClientScope scope(true);
@@ -607,12 +676,7 @@ TEST(GfxDeviceClient, ABatchOfDrawsWakesASleepingRenderThread)
     const size_t kDraws = 1000;
     for (size_t i = 0; i < kDraws; ++i)
         client.DrawBuffers(nullptr, nullptr, 0, &range, 1, nullptr, channels);
-    size_t arrived = 0;
-    for (int wait = 0; wait < 10000 && arrived == 0; ++wait)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        arrived = scope.real->Calls("DrawBuffers").size();
-    }
+    const size_t arrived = WaitForFirstDraws(scope);
     EXPECT_GT(arrived, 0u);
     client.FinishRendering();
     EXPECT_EQ(kDraws, scope.real->Calls("DrawBuffers").size());
@@ -650,6 +714,46 @@ TEST(GfxWorkerSemaphore, SignalTellsWhetherItWokeASleepingWaiter)
     semaphore.Signal();
     waiter.join();
     EXPECT_TRUE(woke);
+    semaphore.Destroy();
+}
+
+TEST(GfxWorkerSemaphore, ANudgeWakesTheSleeperWithoutASignal)
+{
+    GfxWorkerSemaphore semaphore;
+    semaphore.Create();
+    EXPECT_FALSE(semaphore.Nudge()) << "nobody sleeps";
+    EXPECT_FALSE(semaphore.TryTake()) << "a nudge is no signal";
+    std::atomic<int> wakes{0};
+    std::atomic<bool> results[2] = {};
+    std::thread waiter(
+        [&]
+        {
+            for (std::atomic<bool>& result : results)
+            {
+                result.store(semaphore.SleepUntilSignalOrNudge());
+                wakes.fetch_add(1);
+            }
+        });
+    const auto waitFor = [](const auto& done)
+    {
+        for (int attempt = 0; attempt < 5000 && !done(); ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return done();
+    };
+    ASSERT_TRUE(waitFor([&] { return semaphore.HasSleeper(); }));
+    EXPECT_TRUE(semaphore.Nudge());
+    ASSERT_TRUE(waitFor([&] { return wakes.load() == 1; }));
+    EXPECT_FALSE(results[0].load()) << "woken by the nudge, nothing taken";
+    EXPECT_FALSE(semaphore.TryTake());
+    ASSERT_TRUE(waitFor([&] { return semaphore.HasSleeper(); }));
+    EXPECT_TRUE(semaphore.Signal());
+    waiter.join();
+    EXPECT_TRUE(results[1].load()) << "the signal, taken";
+    EXPECT_FALSE(semaphore.TryTake()) << "and only once";
+    // A signal given when nobody sleeps waits for the next look.
+    EXPECT_FALSE(semaphore.Signal());
+    EXPECT_FALSE(semaphore.Nudge());
+    EXPECT_TRUE(semaphore.TryTake());
     semaphore.Destroy();
 }
 

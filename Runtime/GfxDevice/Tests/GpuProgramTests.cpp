@@ -312,6 +312,25 @@ struct WalkParam
     bool oneWide; // a one-column value: the float
 };
 
+// The program's values in its order, each at the index of its place.
+bool AddWalkParams(const std::vector<WalkParam>& program, GpuProgramParameters& params)
+{
+    for (size_t i = 0; i < program.size(); ++i)
+    {
+        const WalkParam& p = program[i];
+        const GpuProgramParameters::ValueParameter value = {p.name,
+                                                            static_cast<int>(i),
+                                                            1,
+                                                            kShaderParamFloat,
+                                                            static_cast<uint8_t>(p.matrix ? 4 : 1),
+                                                            static_cast<uint8_t>(p.oneWide ? 1 : 4),
+                                                            static_cast<uint8_t>(p.matrix ? 1 : 0)};
+        if (!params.AddValueParam(value))
+            return false;
+    }
+    return true;
+}
+
 std::vector<uint8_t> WalkReferenceBlock(std::vector<WalkParam> params, const Kromel::PropertySheet* sheet, GfxPatchInfo& patches)
 {
     std::stable_sort(params.begin(), params.end(), [](const WalkParam& a, const WalkParam& b) { return a.name < b.name; });
@@ -349,6 +368,37 @@ std::vector<uint8_t> WalkReferenceBlock(std::vector<WalkParam> params, const Kro
     return block;
 }
 
+// PrepareValues with and without a patch record against the reference.
+void ExpectEntriesAsLookupsGiveThem(GpuProgramParameters& params, const std::vector<WalkParam>& program, const Kromel::PropertySheet* sheet,
+                                    const std::string& what)
+{
+    GfxPatchInfo expectedPatches;
+    std::vector<uint8_t> expected = WalkReferenceBlock(program, sheet, expectedPatches);
+    ASSERT_EQ(static_cast<int>(expected.size()), params.GetValuesSize()) << what;
+
+    std::vector<uint8_t> block(expected.size(), 0xCD);
+    uint8_t* end = params.PrepareValues(sheet, Kromel::GetSharedPassContext(), block.data(), block.data(), nullptr, nullptr);
+    EXPECT_EQ(block.data() + block.size(), end) << what;
+    EXPECT_TRUE(block == expected) << what;
+
+    std::vector<uint8_t> patched(expected.size(), 0xCD);
+    GfxPatchInfo patches;
+    params.PrepareValues(sheet, Kromel::GetSharedPassContext(), patched.data(), patched.data(), &patches, nullptr);
+    EXPECT_TRUE(patched == expected) << what;
+    for (int type = 0; type < GfxPatchInfo::kPatchTypeCount; ++type)
+    {
+        const auto& got = patches.GetPatches(static_cast<GfxPatchInfo::PatchType>(type));
+        const auto& want = expectedPatches.GetPatches(static_cast<GfxPatchInfo::PatchType>(type));
+        ASSERT_EQ(want.size(), got.size()) << what << ", type " << type;
+        for (size_t i = 0; i < want.size(); ++i)
+        {
+            EXPECT_EQ(want[i].name, got[i].name) << what;
+            EXPECT_EQ(want[i].source, got[i].source) << what;
+            EXPECT_EQ(want[i].patchOffset, got[i].patchOffset) << what;
+        }
+    }
+}
+
 // The values are gathered kind by kind, walking the program's names and the
 // sheet's sorted names together: whatever the sheet holds around, between
 // or instead of the program's names, and whichever sheet comes next, each
@@ -373,18 +423,7 @@ TEST_F(PrepareValuesTest, EveryEntryIsItsOwnLookupsValueWhateverTheSheetHolds)
     program.push_back({program[3].name, false, false}); // the same name twice
 
     GpuProgramParameters params;
-    for (size_t i = 0; i < program.size(); ++i)
-    {
-        const WalkParam& p = program[i];
-        const GpuProgramParameters::ValueParameter value = {p.name,
-                                                            static_cast<int>(i),
-                                                            1,
-                                                            kShaderParamFloat,
-                                                            static_cast<uint8_t>(p.matrix ? 4 : 1),
-                                                            static_cast<uint8_t>(p.oneWide ? 1 : 4),
-                                                            static_cast<uint8_t>(p.matrix ? 1 : 0)};
-        ASSERT_TRUE(params.AddValueParam(value));
-    }
+    ASSERT_TRUE(AddWalkParams(program, params));
     m_Device.SetLODFade(0.25f);
     Matrix4x4f globalMatrix;
     globalMatrix.SetIdentity();
@@ -464,33 +503,75 @@ TEST_F(PrepareValuesTest, EveryEntryIsItsOwnLookupsValueWhateverTheSheetHolds)
             alternate.SetMatrix(program[1].name, globalMatrix);
         }
         for (const auto& c : cases)
-        {
-            GfxPatchInfo expectedPatches;
-            std::vector<uint8_t> expected = WalkReferenceBlock(program, c.sheet, expectedPatches);
-            ASSERT_EQ(static_cast<int>(expected.size()), params.GetValuesSize()) << c.what;
-
-            std::vector<uint8_t> block(expected.size(), 0xCD);
-            uint8_t* end = params.PrepareValues(c.sheet, Kromel::GetSharedPassContext(), block.data(), block.data(), nullptr, nullptr);
-            EXPECT_EQ(block.data() + block.size(), end) << c.what;
-            EXPECT_TRUE(block == expected) << c.what << ", pass " << pass;
-
-            std::vector<uint8_t> patched(expected.size(), 0xCD);
-            GfxPatchInfo patches;
-            params.PrepareValues(c.sheet, Kromel::GetSharedPassContext(), patched.data(), patched.data(), &patches, nullptr);
-            EXPECT_TRUE(patched == expected) << c.what << ", pass " << pass;
-            for (int type = 0; type < GfxPatchInfo::kPatchTypeCount; ++type)
-            {
-                const auto& got = patches.GetPatches(static_cast<GfxPatchInfo::PatchType>(type));
-                const auto& want = expectedPatches.GetPatches(static_cast<GfxPatchInfo::PatchType>(type));
-                ASSERT_EQ(want.size(), got.size()) << c.what << ", type " << type;
-                for (size_t i = 0; i < want.size(); ++i)
-                {
-                    EXPECT_EQ(want[i].name, got[i].name) << c.what;
-                    EXPECT_EQ(want[i].source, got[i].source) << c.what;
-                    EXPECT_EQ(want[i].patchOffset, got[i].patchOffset) << c.what;
-                }
-            }
-        }
+            ExpectEntriesAsLookupsGiveThem(params, program, c.sheet, std::string(c.what) + ", pass " + std::to_string(pass));
     }
+}
+
+// Long runs of the program's names held one after another in the sheet,
+// for every kind, broken by a name the sheet lacks, by a sheet name the
+// program does not read, or starting past the sheet's first names: each
+// entry is still what its own lookup gives.
+TEST_F(PrepareValuesTest, RunsOfTheSheetsNamesGiveEachLookupsValue)
+{
+    const int kPerKind = 10;
+    std::vector<WalkParam> program;
+    int between = -1;
+    for (int i = 0; i < kPerKind; ++i)
+    {
+        if (i == 6)
+            between = Name("_RunBetween");
+        for (int kind = 0; kind < 3; ++kind)
+            program.push_back({Name(("_RunParam" + std::to_string(kind) + "_" + std::to_string(i)).c_str()), kind == 1, kind == 2});
+    }
+    GpuProgramParameters params;
+    ASSERT_TRUE(AddWalkParams(program, params));
+    // What a sheet lacks comes from the global properties for some names.
+    Kromel::PropertySheet& globals = Kromel::GetSharedPassContext().properties;
+    Matrix4x4f globalMatrix;
+    globalMatrix.SetIdentity();
+    globalMatrix.m_Data[1] = 4.0f;
+    globals.SetVector(program[5 * 3].name, Vector4f(5.0f, 5.0f, 5.0f, 5.0f));
+    globals.SetMatrix(program[5 * 3 + 1].name, globalMatrix);
+    globals.SetFloat(program[5 * 3 + 2].name, 5.0f);
+
+    const auto hold = [&](Kromel::PropertySheet& sheet, int from, int skipped)
+    {
+        for (size_t i = 0; i < program.size(); ++i)
+        {
+            const int index = static_cast<int>(i) / 3;
+            if (index < from || index == skipped)
+                continue;
+            const WalkParam& p = program[i];
+            const float v = static_cast<float>(i);
+            if (p.matrix)
+            {
+                Matrix4x4f m;
+                m.SetIdentity();
+                m.m_Data[12] = v;
+                sheet.SetMatrix(p.name, m);
+            }
+            else if (p.oneWide)
+                sheet.SetFloat(p.name, v);
+            else
+                sheet.SetVector(p.name, Vector4f(v, v + 0.25f, v + 0.5f, v + 0.75f));
+        }
+    };
+    Kromel::PropertySheet whole, lacking, interleaved, late;
+    hold(whole, 0, -1);
+    hold(lacking, 0, 5);
+    hold(interleaved, 0, -1);
+    interleaved.SetVector(between, Vector4f(9.0f, 9.0f, 9.0f, 9.0f));
+    interleaved.SetMatrix(between, globalMatrix);
+    interleaved.SetFloat(between, 9.0f);
+    hold(late, 3, -1);
+
+    const struct
+    {
+        const char* what;
+        const Kromel::PropertySheet* sheet;
+    } cases[] = {
+        {"every name", &whole}, {"one name lacking", &lacking}, {"another name between", &interleaved}, {"from the fourth", &late}};
+    for (const auto& c : cases)
+        ExpectEntriesAsLookupsGiveThem(params, program, c.sheet, c.what);
 }
 } // namespace

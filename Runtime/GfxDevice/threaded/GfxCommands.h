@@ -376,11 +376,13 @@ template <class Body> GFXSTREAM_INLINE void ReadCommand(ThreadedStreamBuffer& st
 
 // Gives the read space back to the writer once at least minBytes were read
 // since the last time (and always before the reader waits for data), so that
-// frequent small commands do not each publish.
-GFXSTREAM_INLINE void ReleaseReadBatched(ThreadedStreamBuffer& stream, uint32_t minBytes = 4096)
+// frequent small commands do not each publish; true when it gave it back.
+GFXSTREAM_INLINE bool ReleaseReadBatched(ThreadedStreamBuffer& stream, uint32_t minBytes = 4096)
 {
-    if (stream.GetUnreleasedReadBytes() >= minBytes)
-        stream.ReadReleaseData();
+    if (stream.GetUnreleasedReadBytes() < minBytes)
+        return false;
+    stream.ReadReleaseData();
+    return true;
 }
 } // namespace gfxstream
 

@@ -145,6 +145,7 @@ GfxDeviceClient::~GfxDeviceClient()
 void GfxDeviceClient::SubmitCommands()
 {
     m_UnsubmittedBytes = 0;
+    m_BatchBytes = kSubmitBatchBytes;
     if (m_Serialize)
         m_CommandQueue->WriteSubmitData();
 }
@@ -161,6 +162,7 @@ void GfxDeviceClient::WaitForPendingPresent()
     {
         m_DeviceWorker->WaitForEvent();
         m_PresentPending = false;
+        m_BatchBytes = kFirstBatchBytes;
     }
 }
 

@@ -107,14 +107,17 @@ private:
     // The batches are large: a render thread on another processor catches up
     // with each at once, and while it reads the ring right behind the writer
     // its processor fetches the lines the writer is still filling, which the
-    // writer must then take back one by one.
+    // writer must then take back one by one. After a wait for the present
+    // the render thread has nothing to do: the first batch is small, so that
+    // it starts at once (and falls behind the writer again).
     enum
     {
-        kSubmitBatchBytes = 16384
+        kSubmitBatchBytes = 16384,
+        kFirstBatchBytes = 2048
     };
     void SubmitBatched()
     {
-        if (m_UnsubmittedBytes >= kSubmitBatchBytes)
+        if (m_UnsubmittedBytes >= m_BatchBytes)
             SubmitCommands();
     }
     // A command whose values are laid out by their encodings A (gfxcall::Arg):
@@ -185,6 +188,7 @@ private:
     DisplayListContext m_DisplayListStack[2] = {DisplayListContext(&m_LiveStream), DisplayListContext(nullptr)};
     DisplayListContext* m_CurrentContext = &m_DisplayListStack[0];
     uint32_t m_UnsubmittedBytes = 0;
+    uint32_t m_BatchBytes = kSubmitBatchBytes;
     uint32_t m_SubmitThreshold;
     StateMap<GfxBlendState, DeviceBlendState> m_BlendStates;
     StateMap<GfxDepthState, DeviceDepthState> m_DepthStates;

@@ -53,14 +53,38 @@ void GfxWorkerSemaphore::WaitForSignal(int spinCount)
 {
     for (int spin = 0; spin < spinCount; ++spin)
     {
-        int count = m_Count.load(std::memory_order_relaxed);
-        if (count > 0 && m_Count.compare_exchange_weak(count, count - 1, std::memory_order_acquire, std::memory_order_relaxed))
+        if (TryTake())
             return;
         AtomicList::Relax();
     }
+    while (!SleepUntilSignalOrNudge())
+    {
+    }
+}
+
+bool GfxWorkerSemaphore::SleepUntilSignalOrNudge()
+{
     if (m_Count.fetch_sub(1, std::memory_order_acquire) > 0)
-        return;
+        return true;
     m_Semaphore.WaitForSignal();
+    // Each wake-up is one post, by Signal or by Nudge, and Nudge marks its
+    // own before it posts.
+    return !m_Nudged.exchange(false, std::memory_order_acquire);
+}
+
+bool GfxWorkerSemaphore::Nudge()
+{
+    // The sleeper leaves the count as if it had never slept: a signal given
+    // from now on is counted and taken by the waiter's next look.
+    int count = m_Count.load(std::memory_order_relaxed);
+    do
+    {
+        if (count >= 0)
+            return false;
+    } while (!m_Count.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel, std::memory_order_relaxed));
+    m_Nudged.store(true, std::memory_order_release);
+    m_Semaphore.Signal();
+    return true;
 }
 
 GfxDeviceWorker::GfxDeviceWorker(int maxCallDepth, ThreadedStreamBuffer* commandQueue)
@@ -132,6 +156,53 @@ void* GfxDeviceWorker::RunGfxDeviceWorker(void* data)
     worker->Run();
     worker->m_Device->ReleaseThreadOwnership();
     return nullptr;
+}
+
+void GfxDeviceWorker::WaitForEvent()
+{
+    for (;;)
+    {
+        const uint32_t startPending = m_CommandQueue->GetPendingBytes();
+        const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+        for (int spin = 0;; ++spin)
+        {
+            if (m_PresentEvent.TryTake())
+                return;
+            if (spin >= kPresentSpinCount && !KeepLookingForPresent(spin, startPending, start))
+                break;
+            AtomicList::Relax();
+        }
+        // Until the signal, or until the render thread, near the present,
+        // wakes this thread to look again.
+        if (m_PresentEvent.SleepUntilSignalOrNudge())
+            return;
+    }
+}
+
+bool GfxDeviceWorker::KeepLookingForPresent(int spin, uint32_t startPending, std::chrono::steady_clock::time_point start) const
+{
+    if (spin >= kPresentNearSpinCount)
+        return false;
+    const uint32_t pending = m_CommandQueue->GetPendingBytes();
+    if (pending <= kPresentNearBytes)
+        return true;
+    // Nothing given back yet: too slow to tell, or a frame behind.
+    const int64_t read = static_cast<int64_t>(startPending) - static_cast<int64_t>(pending);
+    if (read <= 0)
+        return false;
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return elapsed * static_cast<double>(pending) <= kPresentNearSeconds * static_cast<double>(read);
+}
+
+bool GfxDeviceWorker::IsNearPresent() const
+{
+    return m_CommandQueue->GetPendingBytes() <= kPresentNearBytes;
+}
+
+void GfxDeviceWorker::NudgePresentWaiter()
+{
+    if (!m_PresentNudged && IsNearPresent())
+        m_PresentNudged = m_PresentEvent.Nudge();
 }
 
 void GfxDeviceWorker::WaitOnCPUFence(uint32_t fence)
@@ -218,6 +289,12 @@ void GfxDeviceWorker::ReadBufferDataComplete()
     m_Scratch.clear_dealloc();
 }
 
+GFXSTREAM_INLINE void GfxDeviceWorker::ReleaseReadBatched(ThreadedStreamBuffer& stream)
+{
+    if (gfxstream::ReleaseReadBatched(stream) && m_PresentEvent.HasSleeper())
+        NudgePresentWaiter();
+}
+
 bool GfxDeviceWorker::RunDrawBuffersInPlace(GfxDevice& device, ThreadedStreamBuffer& stream)
 {
     // The 64-byte record (8-aligned), then the streams and the ranges: all
@@ -248,7 +325,7 @@ bool GfxDeviceWorker::RunDrawBuffersInPlace(GfxDevice& device, ThreadedStreamBuf
     stream.CommitRead(in.position + rangeCount * static_cast<uint32_t>(sizeof(DrawBuffersRange)));
     device.DrawBuffers(RealBuffer<ThreadedIndexBuffer>(record.indexBuffer), streams, streamCount, ranges, rangeCount,
                        record.declaration != nullptr ? record.declaration->internalDecl : nullptr, record.channels);
-    gfxstream::ReleaseReadBatched(stream);
+    ReleaseReadBatched(stream);
     return true;
 }
 
@@ -261,11 +338,11 @@ bool GfxDeviceWorker::RunDrawBuffersInPlace(GfxDevice& device, ThreadedStreamBuf
 #define GFX_WORKER_CASE_NONE(...)
 #define GFX_WORKER_CASE_HAND(...)
 #define GFX_WORKER_CASE_REC(...) GFX_WORKER_CASE(, __VA_ARGS__)
-#define GFX_WORKER_CASE_REC_BATCH(...) GFX_WORKER_CASE(gfxstream::ReleaseReadBatched(stream), __VA_ARGS__)
+#define GFX_WORKER_CASE_REC_BATCH(...) GFX_WORKER_CASE(ReleaseReadBatched(stream), __VA_ARGS__)
 #define GFX_WORKER_CASE_REC_NOW(...) GFX_WORKER_CASE(stream.ReadReleaseData(), __VA_ARGS__)
 #define GFX_WORKER_CASE_REC_WAIT(...) GFX_WORKER_CASE(stream.ReadReleaseData(); Signal(), __VA_ARGS__)
 #define GFX_WORKER_CASE_RT(...) GFX_WORKER_CASE(, __VA_ARGS__)
-#define GFX_WORKER_CASE_RT_BATCH(...) GFX_WORKER_CASE(gfxstream::ReleaseReadBatched(stream), __VA_ARGS__)
+#define GFX_WORKER_CASE_RT_BATCH(...) GFX_WORKER_CASE(ReleaseReadBatched(stream), __VA_ARGS__)
 #define GFX_WORKER_CASE_RT_NOW(...) GFX_WORKER_CASE(stream.ReadReleaseData(), __VA_ARGS__)
 // The values are read in place in one go when the whole command is there
 // (the usual case), else value by value.
@@ -391,8 +468,12 @@ void GfxDeviceWorker::RunHandWrittenCommand(int command, ThreadedStreamBuffer& s
         // A main thread woken from its wait for this present runs at once:
         // on a shared processor it would otherwise wait while this thread
         // spins for the next frame's first commands, which only it can write.
-        if ((flags & 0xFF) != 0 && m_PresentEvent.Signal())
-            Thread::YieldProcessor();
+        if ((flags & 0xFF) != 0)
+        {
+            m_PresentNudged = false;
+            if (m_PresentEvent.Signal())
+                Thread::YieldProcessor();
+        }
         stream.ReadReleaseData();
         break;
     }
@@ -541,7 +622,7 @@ void GfxDeviceWorker::RunHandWrittenCommand(int command, ThreadedStreamBuffer& s
         if (channels != nullptr)
             device.DrawBuffers(RealBuffer<ThreadedIndexBuffer>(indexBuffer), streams, streamCount, ranges, rangeCount,
                                decl != nullptr ? decl->internalDecl : nullptr, *channels);
-        gfxstream::ReleaseReadBatched(stream);
+        ReleaseReadBatched(stream);
         break;
     }
     case kGfxCmd_DynamicVBOReleaseChunk:
@@ -594,7 +675,7 @@ void GfxDeviceWorker::RunHandWrittenCommand(int command, ThreadedStreamBuffer& s
             static_cast<GfxThreadableDevice&>(device).SetTextureCombinersThreadable(
                 combiners->internalHandle, reinterpret_cast<const TexEnvData*>(block), reinterpret_cast<const Vector4f*>(block + n * 16),
                 reinterpret_cast<const ColorRGBAf*>(block + n * 32));
-        gfxstream::ReleaseReadBatched(stream);
+        ReleaseReadBatched(stream);
         break;
     }
     case kGfxCmd_SetMaterialProperties:
@@ -732,7 +813,7 @@ void GfxDeviceWorker::RunHandWrittenCommand(int command, ThreadedStreamBuffer& s
     {
         const GfxRenderTargetSetup setup = Read<GfxRenderTargetSetup>(stream, 8);
         device.SetRenderTargets(RealRenderTargets(setup, device));
-        gfxstream::ReleaseReadBatched(stream);
+        ReleaseReadBatched(stream);
         break;
     }
     case kGfxCmd_UploadTexture2D:

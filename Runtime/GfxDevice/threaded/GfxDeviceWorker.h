@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 #include "PlatformDependent/Linux/PlatformSemaphore.h"
@@ -30,11 +31,7 @@ public:
     enum
     {
         // Some microseconds.
-        kDefaultSpinCount = 400,
-        // The wait for a present looks only briefly: the render thread is
-        // then often a whole frame behind, and a main thread sharing its
-        // processor would only delay it.
-        kPresentSpinCount = 50
+        kDefaultSpinCount = 400
     };
     void Create() { m_Semaphore.Create(); }
     // Only while no thread waits.
@@ -42,10 +39,24 @@ public:
     // True when it woke a sleeping waiter.
     bool Signal();
     void WaitForSignal(int spinCount = kDefaultSpinCount);
+    // Takes a signal when one is there, without waiting.
+    bool TryTake()
+    {
+        int count = m_Count.load(std::memory_order_relaxed);
+        return count > 0 && m_Count.compare_exchange_weak(count, count - 1, std::memory_order_acquire, std::memory_order_relaxed);
+    }
+    // Sleeps until a signal, taken (true), or until Nudge (false: none taken).
+    // For a semaphore one thread waits on.
+    bool SleepUntilSignalOrNudge();
+    // Wakes the sleeping waiter without a signal; true when one slept.
+    bool Nudge();
+    bool HasSleeper() const { return m_Count.load(std::memory_order_relaxed) < 0; }
 
 private:
     // Signals not yet taken, or minus the number of sleeping waiters.
     std::atomic<int> m_Count{0};
+    // Set by Nudge for the wake-up it gives.
+    std::atomic<bool> m_Nudged{false};
     PlatformSemaphore m_Semaphore;
 };
 
@@ -73,8 +84,8 @@ public:
 
     void WaitForSignal() { m_SignalSemaphore.WaitForSignal(); }
     void Signal() { m_SignalSemaphore.Signal(); }
-    // Waits for the present event.
-    void WaitForEvent() { m_PresentEvent.WaitForSignal(GfxWorkerSemaphore::kPresentSpinCount); }
+    // Waits for the present event (see NudgePresentWaiter).
+    void WaitForEvent();
     // Returns once the worker has executed the given CPU fence.
     void WaitOnCPUFence(uint32_t fence);
     uint32_t GetExecutedCPUFence() const { return m_FenceCounter.load(std::memory_order_acquire); }
@@ -109,6 +120,19 @@ private:
     static void* RunGfxDeviceWorker(void* worker);
     // RunCommand, inlined into the render thread's loop.
     void RunCommandInline(ThreadedStreamBuffer& stream);
+    // Gives read space back in batches, and then looks whether a main
+    // thread asleep on the present should wake (inline, in the .cpp).
+    void ReleaseReadBatched(ThreadedStreamBuffer& stream);
+    // A main thread that sleeps on the present is woken, without the signal,
+    // once little is left to read before the present (once per present): its
+    // wake-up then overlaps the last commands instead of following the
+    // present, and it looks for the signal until the present is done.
+#if defined(__GNUC__)
+    __attribute__((noinline))
+#endif
+    void
+    NudgePresentWaiter();
+    bool IsNearPresent() const;
     // A draw whose whole command has been handed over, read in place; false
     // (nothing read) otherwise.
     bool RunDrawBuffersInPlace(GfxDevice& device, ThreadedStreamBuffer& stream);
@@ -131,12 +155,30 @@ private:
     DisplayListCallStack* m_CallStack;
     std::atomic<uint32_t> m_FenceCounter{0};
     bool m_Quit = false;
+    // The main thread was woken ahead of the present being run (render
+    // thread only).
+    bool m_PresentNudged = false;
     double m_ConsumerBlockedAtFrameStart = 0.0;
     // Vertex streams one draw may name on the render thread.
     enum
     {
         kMaxWorkerVertexStreams = 8
     };
+    // The wait for a present (WaitForEvent) first looks briefly, then goes
+    // on looking only while the render thread is near: fewer bytes than
+    // about a wake-up's worth of draws left to read, or, at the pace it
+    // reads them, less than a wake-up's time; else it sleeps. A main thread
+    // that looks while the render thread is a frame behind would only take
+    // its processor on a busy machine.
+    enum
+    {
+        kPresentSpinCount = 50,
+        kPresentNearBytes = 16384,
+        // The longest look, some hundred microseconds.
+        kPresentNearSpinCount = 20000
+    };
+    static constexpr double kPresentNearSeconds = 100e-6;
+    bool KeepLookingForPresent(int spin, uint32_t startPending, std::chrono::steady_clock::time_point start) const;
     VertexStreamSource m_DrawStreams[kMaxWorkerVertexStreams];
     // The command executed last, by whichever thread runs commands (a
     // command that hands the device over may still store it while the other

@@ -9,6 +9,7 @@
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Containers/ConstantString.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Threads/ThreadSharedObject.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 struct BlendShapeVertex
@@ -74,6 +75,19 @@ struct BlendShapeData
     static const char* GetTypeString() { return "BlendShapeData"; }
     static constexpr bool MightContainPPtr() { return false; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
+};
+
+// A mesh's blend shapes with a reference count (allocated under
+// kMemGeometry): a skinning job holds a reference while it reads them on
+// another thread, and the mesh writes only to data it holds alone, taking a
+// copy of its own first when a job still holds them.
+class SharedBlendShapeData : public ThreadSharedObject
+{
+public:
+    SharedBlendShapeData() = default;
+    explicit SharedBlendShapeData(const BlendShapeData& other) : data(other) {}
+
+    BlendShapeData data;
 };
 
 // Appends the frame's moved vertices (position offset longer than 1e-5, or a

@@ -17,10 +17,10 @@ UniqueIDGenerator& Mesh::GetMeshIDGenerator()
 
 Mesh::Mesh(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_SharedMeshData(nullptr), m_MeshCompression(0), m_IsReadable(true), m_KeepVertices(false),
-      m_KeepIndices(false), m_MeshID(0), m_MeshUsageFlags(0), m_SubMeshes(kMemGeometry), m_BoneNameHashes(label), m_RootBoneNameHash(0),
-      m_BoneBoundsCache(label), m_LargestBoneIndex(-1), m_LocalAABB(Vector3f::zero, Vector3f::zero), m_InstanceOwnerID(0),
-      m_UploadedFormat(nullptr), m_VertexUploadPending(true), m_IndexUploadPending(true), m_UploadBufferMode(0), m_UploadBufferLabel(0),
-      m_ColorsInDeviceOrder(false)
+      m_KeepIndices(false), m_MeshID(0), m_MeshUsageFlags(0), m_SubMeshes(kMemGeometry), m_Shapes(nullptr), m_BoneNameHashes(label),
+      m_RootBoneNameHash(0), m_BoneBoundsCache(label), m_LargestBoneIndex(-1), m_LocalAABB(Vector3f::zero, Vector3f::zero),
+      m_InstanceOwnerID(0), m_UploadedFormat(nullptr), m_VertexUploadPending(true), m_IndexUploadPending(true), m_UploadBufferMode(0),
+      m_UploadBufferLabel(0), m_ColorsInDeviceOrder(false)
 {
     m_SkinInfluenceBuffers[0] = m_SkinInfluenceBuffers[1] = m_SkinInfluenceBuffers[2] = nullptr;
     m_SharedMeshData = ORVIK_NEW_ALIGNED(SharedMeshData, kMemVertexData, 16)(label);
@@ -40,6 +40,7 @@ Mesh::~Mesh()
     if (m_SharedMeshData != nullptr)
         m_SharedMeshData->Release(kMemVertexData);
     m_SharedMeshData = nullptr;
+    ReleaseBlendShapes();
 }
 
 Object* Mesh::PRODUCE(MemLabelId label, ObjectCreationMode mode)
@@ -152,7 +153,7 @@ void Mesh::ResizeVertices(uint32_t vertexCount, uint32_t channels, uint32_t refo
 
 VertexStreamsLayout Mesh::CalculateStreamsLayout() const
 {
-    if (HasBoneWeights() || !m_Shapes.channels.empty())
+    if (HasBoneWeights() || GetBlendShapeChannelCount() != 0)
         return VertexLayouts::kVertexStreamsSkinnedHotColdSplit;
     VertexStreamsLayout layout = GetVertexData().GetStreamsLayout();
     layout.channelMasks[0] = kShaderChannelsAll & ~(layout.channelMasks[1] | layout.channelMasks[2] | layout.channelMasks[3]);
@@ -291,8 +292,7 @@ void Mesh::Clear(bool keepVertexLayout)
     UnshareMeshData();
     m_SubMeshes.clear();
     m_SubMeshes.push_back(SubMesh());
-    ClearBlendShapes(m_Shapes);
-    m_BlendShapeVertexLimitValid = false;
+    ReleaseBlendShapes();
     m_SharedMeshData->m_IndexBuffer.clear_dealloc();
     const bool hadChannels = GetAvailableChannels() != 0;
     if (GetVertexCount() > 0)
@@ -334,10 +334,56 @@ void Mesh::NotifyObjectUsers(const MessageIdentifier& message)
     }
 }
 
+const BlendShapeData& Mesh::NoBlendShapes()
+{
+    static const BlendShapeData none;
+    return none;
+}
+
+SharedBlendShapeData* Mesh::AcquireSharedBlendShapeData() const
+{
+    if (m_Shapes != nullptr)
+        m_Shapes->AddRef();
+    return m_Shapes;
+}
+
+BlendShapeData& Mesh::GetWritableBlendShapeData()
+{
+    m_BlendShapeVertexLimitValid = false;
+    if (m_Shapes == nullptr)
+        m_Shapes = ORVIK_NEW(SharedBlendShapeData, kMemGeometry)();
+    else if (m_Shapes->GetRefCount() != 1)
+    {
+        // The copy is made before the reference goes: the last reader may
+        // let go of the old data at any time after it.
+        SharedBlendShapeData* copy = ORVIK_NEW(SharedBlendShapeData, kMemGeometry)(m_Shapes->data);
+        m_Shapes->Release(kMemGeometry);
+        m_Shapes = copy;
+    }
+    return m_Shapes->data;
+}
+
+void Mesh::ReleaseBlendShapes()
+{
+    m_BlendShapeVertexLimitValid = false;
+    if (m_Shapes == nullptr)
+        return;
+    m_Shapes->Release(kMemGeometry);
+    m_Shapes = nullptr;
+}
+
 void Mesh::SwapBlendShapeData(const BlendShapeData& data)
 {
     UnshareMeshData();
-    m_Shapes = data;
+    if (m_Shapes != nullptr && m_Shapes->GetRefCount() == 1)
+        m_Shapes->data = data;
+    else
+    {
+        // Shared data is replaced, not copied; data may be the old data itself.
+        SharedBlendShapeData* replacement = ORVIK_NEW(SharedBlendShapeData, kMemGeometry)(data);
+        ReleaseBlendShapes();
+        m_Shapes = replacement;
+    }
     m_BlendShapeVertexLimitValid = false;
     NotifyObjectUsers(kDidModifyMesh);
 }
@@ -347,7 +393,7 @@ uint32_t Mesh::GetBlendShapeVertexLimit() const
     if (m_BlendShapeVertexLimitValid)
         return m_BlendShapeVertexLimit;
     uint32_t limit = 0;
-    const BlendShapeData& shapes = m_Shapes;
+    const BlendShapeData& shapes = GetBlendShapeData();
     for (const BlendShape& shape : shapes.shapes)
         if (uint64_t(shape.firstVertex) + shape.vertexCount > shapes.vertices.size())
             limit = UINT32_MAX;

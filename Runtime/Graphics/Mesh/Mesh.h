@@ -198,18 +198,19 @@ public:
     bool HasObjectUsers() const { return !m_ObjectUsers.empty(); }
 
     // ---- blend shapes
-    const BlendShapeData& GetBlendShapeData() const { return m_Shapes; }
-    BlendShapeData& GetWritableBlendShapeData()
-    {
-        m_BlendShapeVertexLimitValid = false;
-        return m_Shapes;
-    }
+    const BlendShapeData& GetBlendShapeData() const { return m_Shapes != nullptr ? m_Shapes->data : NoBlendShapes(); }
+    // One more reference to the blend shapes for a reader on another thread,
+    // which gives it back with Release(kMemGeometry); null when the mesh has
+    // none.
+    SharedBlendShapeData* AcquireSharedBlendShapeData() const;
+    // Data this mesh holds alone (a copy when a reader still holds them).
+    BlendShapeData& GetWritableBlendShapeData();
     // One past the largest vertex a blend-shape entry names, 0 without
     // entries, UINT32_MAX when a channel or frame names records outside the
     // data. Skinning compares it with the vertex count, which edits may
     // lower below it. Cached until the blend shapes are written.
     uint32_t GetBlendShapeVertexLimit() const;
-    int GetBlendShapeChannelCount() const { return static_cast<int>(m_Shapes.channels.size()); }
+    int GetBlendShapeChannelCount() const { return static_cast<int>(GetBlendShapeData().channels.size()); }
     void SwapBlendShapeData(const BlendShapeData& data);
 
     // ---- physics
@@ -346,6 +347,12 @@ private:
     // Gives a channel this format unless it has it (editing).
     void EnsureChannelFormat(ShaderChannel channel, VertexChannelFormat format, uint8_t dimension);
     void NotifyBoundsChanged();
+    // The blend shapes' part of the stored form.
+    template <class TransferFunction> void TransferBlendShapes(TransferFunction& transfer);
+    // The blend shapes of a mesh that has none (m_Shapes null).
+    static const BlendShapeData& NoBlendShapes();
+    // Drops this mesh's reference: it has no blend shapes after.
+    void ReleaseBlendShapes();
 
     SharedMeshData* m_SharedMeshData;
     uint8_t m_MeshCompression;
@@ -355,7 +362,8 @@ private:
     uint32_t m_MeshID;
     int m_MeshUsageFlags;
     SubMeshContainer m_SubMeshes;
-    BlendShapeData m_Shapes;
+    // Null while the mesh has no blend shapes (most meshes).
+    SharedBlendShapeData* m_Shapes;
     mutable uint32_t m_BlendShapeVertexLimit = 0;
     mutable bool m_BlendShapeVertexLimitValid = false;
     dynamic_array<uint32_t> m_BoneNameHashes;

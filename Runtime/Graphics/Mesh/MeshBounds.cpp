@@ -117,7 +117,7 @@ void Mesh::RecalculateBoundsInternal()
         for (uint32_t v = 0; v < vertexCount; ++v)
             box.Encapsulate(PositionAt(positions, stride, v));
         // Every shape frame's offset on its own.
-        for (const BlendShapeVertex& shaped : m_Shapes.vertices)
+        for (const BlendShapeVertex& shaped : GetBlendShapeData().vertices)
         {
             // An entry naming no vertex of the mesh is skipped.
             if (shaped.index >= vertexCount)

@@ -270,27 +270,31 @@ void OptimizeReorderVertexBuffer(Mesh& mesh)
         shared.m_Skinning.ClearReducedInfluences();
     }
 
-    BlendShapeData& shapes = mesh.GetWritableBlendShapeData();
-    for (BlendShapeVertex& v : shapes.vertices)
-        v.index = v.index < oldCount ? oldToNew[v.index] : 0xFFFFFFFFu;
-    for (size_t s = 0; s < shapes.shapes.size(); ++s)
+    // A mesh without blend-shape entries is left without blend shapes.
+    if (!mesh.GetBlendShapeData().vertices.empty())
     {
-        BlendShape& frame = shapes.shapes[s];
-        if (frame.vertexCount == 0 || uint64_t(frame.firstVertex) + frame.vertexCount > shapes.vertices.size())
-            continue;
-        BlendShapeVertex* first = shapes.vertices.data() + frame.firstVertex;
-        std::sort(first, first + frame.vertexCount, CompareBlendShapeVertexIndex);
-        uint32_t dropped = 0;
-        while (dropped < frame.vertexCount && first[frame.vertexCount - 1 - dropped].index == 0xFFFFFFFFu)
-            ++dropped;
-        if (dropped == 0)
-            continue;
-        const size_t end = size_t(frame.firstVertex) + frame.vertexCount;
-        shapes.vertices.erase(shapes.vertices.begin() + (end - dropped), shapes.vertices.begin() + end);
-        frame.vertexCount -= dropped;
-        for (BlendShape& other : shapes.shapes)
-            if (other.firstVertex > frame.firstVertex)
-                other.firstVertex -= dropped;
+        BlendShapeData& shapes = mesh.GetWritableBlendShapeData();
+        for (BlendShapeVertex& v : shapes.vertices)
+            v.index = v.index < oldCount ? oldToNew[v.index] : 0xFFFFFFFFu;
+        for (size_t s = 0; s < shapes.shapes.size(); ++s)
+        {
+            BlendShape& frame = shapes.shapes[s];
+            if (frame.vertexCount == 0 || uint64_t(frame.firstVertex) + frame.vertexCount > shapes.vertices.size())
+                continue;
+            BlendShapeVertex* first = shapes.vertices.data() + frame.firstVertex;
+            std::sort(first, first + frame.vertexCount, CompareBlendShapeVertexIndex);
+            uint32_t dropped = 0;
+            while (dropped < frame.vertexCount && first[frame.vertexCount - 1 - dropped].index == 0xFFFFFFFFu)
+                ++dropped;
+            if (dropped == 0)
+                continue;
+            const size_t end = size_t(frame.firstVertex) + frame.vertexCount;
+            shapes.vertices.erase(shapes.vertices.begin() + (end - dropped), shapes.vertices.begin() + end);
+            frame.vertexCount -= dropped;
+            for (BlendShape& other : shapes.shapes)
+                if (other.firstVertex > frame.firstVertex)
+                    other.firstVertex -= dropped;
+        }
     }
     mesh.SetChannelsDirty(mesh.GetAvailableChannels(), true);
 }

@@ -76,8 +76,8 @@ const dynamic_array<MinMaxAABB>& Mesh::GetCachedBonesBounds()
         positions = StrideIterator<Vector3f>(data.GetChannelDataPtr(kShaderChannelVertex), data.GetChannelStride(kShaderChannelVertex));
     const MeshSkinningData& skinning = m_SharedMeshData->m_Skinning;
     const uint32_t vertexCount = static_cast<uint32_t>(std::min<size_t>(data.GetVertexCount(), skinning.m_Skin.size()));
-    ComputeBoneBindPoseAABB(skinning.m_BindPose.data(), boneCount, positions, skinning.m_Skin.data(), vertexCount, m_Shapes.vertices,
-                            m_BoneBoundsCache.data());
+    ComputeBoneBindPoseAABB(skinning.m_BindPose.data(), boneCount, positions, skinning.m_Skin.data(), vertexCount,
+                            GetBlendShapeData().vertices, m_BoneBoundsCache.data());
     return m_BoneBoundsCache;
 }
 

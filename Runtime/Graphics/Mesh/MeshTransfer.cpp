@@ -135,6 +135,32 @@ template <class TransferFunction> void BlendShapeData::Transfer(TransferFunction
 // ---------------------------------------------------------------------------
 // The mesh
 
+template <class TransferFunction> void Mesh::TransferBlendShapes(TransferFunction& transfer)
+{
+    if constexpr (!TransferFunction::IsReading())
+    {
+        // Writers only read: the data a skinning job may hold too is read in place.
+        BlendShapeData none;
+        transfer.Transfer(m_Shapes != nullptr ? m_Shapes->data : none, "m_Shapes");
+    }
+    else if (m_Shapes != nullptr)
+        transfer.Transfer(GetWritableBlendShapeData(), "m_Shapes");
+    else
+    {
+        // A mesh read without blend shapes keeps none.
+        BlendShapeData read;
+        transfer.Transfer(read, "m_Shapes");
+        if (!read.vertices.empty() || !read.shapes.empty() || !read.channels.empty() || !read.fullWeights.empty())
+        {
+            BlendShapeData& shapes = GetWritableBlendShapeData();
+            shapes.vertices.swap(read.vertices);
+            shapes.shapes.swap(read.shapes);
+            shapes.channels.swap(read.channels);
+            shapes.fullWeights.swap(read.fullWeights);
+        }
+    }
+}
+
 template <class TransferFunction> void Mesh::Transfer(TransferFunction& transfer)
 {
     // Every node of the record carries flag 1.
@@ -154,7 +180,7 @@ template <class TransferFunction> void Mesh::Transfer(TransferFunction& transfer
     SharedMeshData& shared = *m_SharedMeshData;
 
     transfer.Transfer(m_SubMeshes, "m_SubMeshes");
-    transfer.Transfer(m_Shapes, "m_Shapes");
+    TransferBlendShapes(transfer);
     m_BlendShapeVertexLimitValid = false;
     transfer.Transfer(shared.m_Skinning.m_BindPose, "m_BindPose");
     transfer.Transfer(m_BoneNameHashes, "m_BoneNameHashes");
@@ -389,7 +415,7 @@ const char* Mesh::FindLoadFault() const
     if (skinCount != 0 && skinCount != vertexCount)
         return "the skin does not have one entry per vertex";
 
-    const BlendShapeData& shapes = m_Shapes;
+    const BlendShapeData& shapes = GetBlendShapeData();
     for (const BlendShape& shape : shapes.shapes)
         if (uint64_t(shape.firstVertex) + shape.vertexCount > shapes.vertices.size())
             return "a blend-shape frame's entries lie past the blend-shape vertices";
@@ -417,8 +443,7 @@ void Mesh::LoadEmpty(const char* check)
     shared.m_Skinning.ClearReducedInfluences();
     m_SubMeshes.clear_dealloc();
     m_SubMeshes.push_back(SubMesh());
-    ClearBlendShapes(m_Shapes);
-    m_BlendShapeVertexLimitValid = false;
+    ReleaseBlendShapes();
     m_ColorsInDeviceOrder = false;
     m_VertexUploadPending = true;
     m_IndexUploadPending = true;

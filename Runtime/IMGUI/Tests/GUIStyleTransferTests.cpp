@@ -4,6 +4,7 @@
 
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/Tests/IMGUITestSupport.h"
+#include "Runtime/TextRendering/Font.h"
 #include "Testing/TransferTestSupport.h"
 
 TEST(GUIStyleTransfer, FieldsAreStoredInTheirOwnOrderWithTheirTypes)

@@ -86,6 +86,27 @@ TEST(ThreadedStreamBuffer, ItemThatDoesNotFitBeforeTheEndStartsTheNextLap)
         EXPECT_EQ(offsets[i], kExpectedFirstLapOffsets[i]) << "item " << i;
 }
 
+TEST(ThreadedStreamBuffer, PendingBytesAreThoseHandedOverAndNotGivenBack)
+{
+    ThreadedStreamBuffer buffer(ThreadedStreamBuffer::kModeThreaded, 64);
+    buffer.GetWriteDataPointer(4, 4);
+    buffer.GetWriteDataPointer(12, 4);
+    EXPECT_EQ(0u, buffer.GetPendingBytes()) << "written, not handed over";
+    buffer.WriteSubmitData();
+    EXPECT_EQ(16u, buffer.GetPendingBytes());
+    buffer.GetWriteDataPointer(20, 4);
+    buffer.WriteSubmitData();
+    EXPECT_EQ(36u, buffer.GetPendingBytes());
+    buffer.GetReadDataPointer(4, 4);
+    buffer.GetReadDataPointer(12, 4);
+    EXPECT_EQ(36u, buffer.GetPendingBytes()) << "read, not given back";
+    buffer.ReadReleaseData();
+    EXPECT_EQ(20u, buffer.GetPendingBytes());
+    buffer.GetReadDataPointer(20, 4);
+    buffer.ReadReleaseData();
+    EXPECT_EQ(0u, buffer.GetPendingBytes());
+}
+
 TEST(ThreadedStreamBuffer, ManySmallItemsArriveInOrder)
 {
     const uint32_t kItems = 100000;

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CRC.h"
+#include "Testing/FactoryClientScope.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/MeshDeviceTestSupport.h"
@@ -62,6 +66,98 @@ public:
 private:
     int m_PoseBufferToken = 0;
 };
+
+// The real device under a render thread: while held, it stops the render
+// thread where a geometry job's buffer is mapped, before the job is
+// scheduled, until the main thread lets it go; it keeps the bytes the last
+// job wrote.
+class HeldSkinDevice : public GfxDeviceNull
+{
+public:
+    void Hold()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Held = true;
+    }
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Held = false;
+        }
+        m_Released.notify_all();
+    }
+    std::vector<uint8_t> Written()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Written;
+    }
+
+    void* BeginWriteVertices(VertexBuffer* buffer, size_t offset, size_t size) override
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        // A test that never lets go fails its checks instead of hanging.
+        m_Released.wait_for(lock, std::chrono::seconds(10), [this] { return !m_Held; });
+        m_Mapped = static_cast<uint8_t*>(GfxDeviceNull::BeginWriteVertices(buffer, offset, size));
+        return m_Mapped;
+    }
+    void EndWriteVertices(VertexBuffer* buffer, size_t bytesWritten) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            if (m_Mapped != nullptr)
+                m_Written.assign(m_Mapped, m_Mapped + bytesWritten);
+            m_Mapped = nullptr;
+        }
+        GfxDeviceNull::EndWriteVertices(buffer, bytesWritten);
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Released;
+    bool m_Held = false;
+    uint8_t* m_Mapped = nullptr;
+    std::vector<uint8_t> m_Written;
+};
+
+HeldSkinDevice* s_HeldSkinDevice = nullptr;
+
+GfxDevice* MakeHeldSkinDevice()
+{
+    s_HeldSkinDevice = ORVIK_NEW(HeldSkinDevice, kMemGfxDevice)();
+    return s_HeldSkinDevice;
+}
+
+// The distance from the tube's axis of each position.
+std::vector<float> Radii(const std::vector<uint8_t>& bytes)
+{
+    std::vector<float> radii;
+    const size_t stride = bytes.size() / kVertexCount;
+    for (int i = 0; i < kVertexCount && stride >= sizeof(Vector3f); ++i)
+    {
+        Vector3f p;
+        std::memcpy(&p, bytes.data() + i * stride, sizeof(p));
+        radii.push_back(std::sqrt(p.x * p.x + p.z * p.z));
+    }
+    return radii;
+}
+
+// The tube's radius with the bulge applied at `bulge` times its offset: the
+// top ring out, the others at 0.5.
+std::vector<float> BulgedRadii(float bulge)
+{
+    std::vector<float> radii(kVertexCount, 0.5f);
+    for (int s = 0; s < kSides; ++s)
+        radii[(kRings - 1) * kSides + s] = 0.5f + 0.25f * bulge;
+    return radii;
+}
+
+void ExpectRadii(const std::vector<float>& want, const std::vector<float>& got)
+{
+    ASSERT_EQ(want.size(), got.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(want[i], got[i], 1e-4) << "vertex " << i;
+}
 
 struct TestCloth
 {
@@ -399,8 +495,96 @@ TEST_F(SkinnedMeshRendererTest, AJobReadsTheSharedDataItWasGivenWhileTheMeshMove
     DestroyScene();
 }
 
+// The render thread may start a deformation after the main thread has gone
+// on to the next frame, where the mesh's blend shapes change or the mesh
+// dies: the job applies the blend shapes of the frame it was made in, and
+// the mesh's change shows in the next frame.
+TEST_F(SkinnedMeshRendererTest, ARenderThreadJobAppliesItsFramesBlendShapesWhileTheMeshChangesOrDies)
+{
+    struct Case
+    {
+        const char* name;
+        void (*moveOn)(Mesh& mesh);
+        // The bulge the next frame shows; negative: the mesh has no vertices left.
+        float nextBulge;
+    };
+    const Case cases[] = {
+        {"new blend shapes",
+         [](Mesh& mesh)
+         {
+             BlendShapeData data = mesh.GetBlendShapeData();
+             for (BlendShapeVertex& v : data.vertices)
+                 v.vertex = v.vertex * 4.0f;
+             mesh.SwapBlendShapeData(data);
+         },
+         4.0f},
+        {"blend shapes written in place",
+         [](Mesh& mesh)
+         {
+             for (BlendShapeVertex& v : mesh.GetWritableBlendShapeData().vertices)
+                 v.vertex = v.vertex * 4.0f;
+         },
+         4.0f},
+        {"cleared", [](Mesh& mesh) { mesh.Clear(false); }, -1.0f},
+        {"destroyed", [](Mesh& mesh) { DestroySingleObject(&mesh); }, -1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        KeepGfxDevices keep;
+        FactoryClientScope scope(MakeHeldSkinDevice);
+        GfxDevice* client = scope.Create(true);
+        ASSERT_NE(nullptr, client);
+        SetGfxDevice(client);
+        Mesh* mesh = ProduceObject<Mesh>();
+        FillTube(*mesh);
+        mesh->AwakeFromLoad(kAwakeCreatedFromCode);
+        SkinnedMeshRenderer& renderer = MakeRenderer(*mesh);
+        renderer.SetBlendShapeWeight(0, 100);
+        renderer.BecameVisible();
+
+        s_HeldSkinDevice->Hold();
+        SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNonCloth, nullptr);
+        c.moveOn(*mesh);
+        s_HeldSkinDevice->Release();
+        renderer.EndCurrentSkinningInstance();
+        client->FinishRendering();
+        ExpectRadii(BulgedRadii(1.0f), Radii(s_HeldSkinDevice->Written()));
+
+        if (c.nextBulge >= 0.0f)
+        {
+            SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNonCloth, nullptr);
+            renderer.EndCurrentSkinningInstance();
+            client->FinishRendering();
+            ExpectRadii(BulgedRadii(c.nextBulge), Radii(s_HeldSkinDevice->Written()));
+            DestroySingleObject(mesh);
+        }
+        renderer.BecameInvisible();
+        renderer.UnloadFromGfxDevice();
+        UnloadAllMeshesFromGfxDevice();
+        GetMeshVertexFormatManager().ReleaseAll();
+        scope.Delete();
+        s_HeldSkinDevice = nullptr;
+    }
+    DestroyScene();
+}
+
 // ---------------------------------------------------------------------------
 // Data faults
+
+TEST_F(SkinnedMeshRendererTest, AWeightOutlivingTheMeshsBlendShapesIsNotApplied)
+{
+    Mesh& mesh = MakeTube(true);
+    SkinnedMeshRenderer& renderer = MakeRenderer(mesh);
+    renderer.SetBlendShapeWeight(0, 100);
+    renderer.BecameVisible();
+    // New contents without blend shapes; the renderer keeps its weight.
+    mesh.Clear(false);
+    FillTube(mesh, false);
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNonCloth, nullptr);
+    ExpectBent(mesh, Output(renderer), 0);
+    DestroyScene();
+}
 
 TEST_F(SkinnedMeshRendererTest, InfluencesNamingMissingBonesAreNeitherSkinnedNorDrawn)
 {
