@@ -331,6 +331,23 @@ bool AddWalkParams(const std::vector<WalkParam>& program, GpuProgramParameters& 
     return true;
 }
 
+// Holds the value v for a program value: a matrix with v as its x
+// translation, the float, or a vector whose components grow by step.
+void HoldWalkValue(Kromel::PropertySheet& sheet, const WalkParam& p, float v, float step)
+{
+    if (p.matrix)
+    {
+        Matrix4x4f m;
+        m.SetIdentity();
+        m.m_Data[12] = v;
+        sheet.SetMatrix(p.name, m);
+    }
+    else if (p.oneWide)
+        sheet.SetFloat(p.name, v);
+    else
+        sheet.SetVector(p.name, Vector4f(v, v + step, v + 2 * step, v + 3 * step));
+}
+
 std::vector<uint8_t> WalkReferenceBlock(std::vector<WalkParam> params, const Kromel::PropertySheet* sheet, GfxPatchInfo& patches)
 {
     std::stable_sort(params.begin(), params.end(), [](const WalkParam& a, const WalkParam& b) { return a.name < b.name; });
@@ -438,18 +455,7 @@ TEST_F(PrepareValuesTest, EveryEntryIsItsOwnLookupsValueWhateverTheSheetHolds)
             const WalkParam& p = program[i];
             if (skipSome && i % 3 == 1)
                 continue;
-            const float v = base + static_cast<float>(i);
-            if (p.matrix)
-            {
-                Matrix4x4f m;
-                m.SetIdentity();
-                m.m_Data[12] = v;
-                sheet.SetMatrix(p.name, m);
-            }
-            else if (p.oneWide)
-                sheet.SetFloat(p.name, v);
-            else
-                sheet.SetVector(p.name, Vector4f(v, v + 0.5f, v + 1.0f, v + 1.5f));
+            HoldWalkValue(sheet, p, base + static_cast<float>(i), 0.5f);
         }
     };
     const auto holdExtras = [&](Kromel::PropertySheet& sheet)
@@ -542,18 +548,7 @@ TEST_F(PrepareValuesTest, RunsOfTheSheetsNamesGiveEachLookupsValue)
             if (index < from || index == skipped)
                 continue;
             const WalkParam& p = program[i];
-            const float v = static_cast<float>(i);
-            if (p.matrix)
-            {
-                Matrix4x4f m;
-                m.SetIdentity();
-                m.m_Data[12] = v;
-                sheet.SetMatrix(p.name, m);
-            }
-            else if (p.oneWide)
-                sheet.SetFloat(p.name, v);
-            else
-                sheet.SetVector(p.name, Vector4f(v, v + 0.25f, v + 0.5f, v + 0.75f));
+            HoldWalkValue(sheet, p, static_cast<float>(i), 0.25f);
         }
     };
     Kromel::PropertySheet whole, lacking, interleaved, late;
