@@ -9,7 +9,17 @@ Google Benchmark appends the options a benchmark was registered with to its
 name ("/iterations:3", "/real_time", "/threads:8", ...). Options that only say
 how it was timed are dropped from both sides before pairing; the thread count,
 named arguments ("size:1024") and plain numeric arguments describe the data and
-stay part of the case. With repetitions the median aggregate is used."""
+stay part of the case. With repetitions the median aggregate is used.
+
+    bench_report.py RESULT.json [RESULT.json ...]   the BENCH lines of all of them
+    bench_report.py --cases < NAMES                 one filter per case
+
+--cases reads benchmark names (--benchmark_list_tests) and prints, for each
+case in the order it first appears, an anchored regular expression that
+selects exactly the listed benchmarks of that case: scripts/bench runs each
+case in a process of its own, so that what one case leaves behind (the thread
+an OpenGL context is current on, the job queue's worker count, a device set
+as the current one) cannot change or fail another."""
 import json
 import re
 import statistics
@@ -87,12 +97,39 @@ def report_lines(data):
     return lines
 
 
-def main(path):
-    with open(path) as f:
-        data = json.load(f)
-    for line in report_lines(data):
+def case_filters(names):
+    """One "^(name|name...)$" per case of names, in order of first appearance;
+    a name that is not "<label>/<case>/<who>" is a case of its own."""
+    cases = {}
+    for name in names:
+        split = split_name(name)
+        cases.setdefault(split[0] if split is not None else name, []).append(name)
+    return ["^(" + "|".join(escape(n) for n in group) + ")$" for group in cases.values()]
+
+
+def escape(name):
+    """name as a regular expression that matches only itself, in the syntax
+    of both ECMAScript and POSIX extended expressions."""
+    return "".join("\\" + c if c in ".[](){}*+?|^$\\" else c for c in name)
+
+
+def merge(paths):
+    """The benchmarks of several results files as one result."""
+    merged = {"benchmarks": []}
+    for path in paths:
+        with open(path) as f:
+            merged["benchmarks"].extend(json.load(f).get("benchmarks", []))
+    return merged
+
+
+def main(args):
+    if args[:1] == ["--cases"]:
+        for line in case_filters([n.strip() for n in sys.stdin if n.strip()]):
+            print(line)
+        return
+    for line in report_lines(merge(args)):
         print(line)
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[1:])

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Tests of bench_report.py's pairing on made-up Google Benchmark results."""
+import json
 import os
+import re
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -83,6 +86,31 @@ class Pairing(unittest.TestCase):
         ]}
         self.assertEqual(["BENCH jobs/p engine=3000000.0 peer=tbb:1500000000.0 ratio=0.002",
                           "BENCH math/f engine=2000.0 peer=none"], bench_report.report_lines(data))
+
+
+class Cases(unittest.TestCase):
+    def test_each_case_gets_one_filter_that_selects_exactly_its_benchmarks(self):
+        names = ["jobs/empty_jobs/engine/real_time", "allocator/mixed/engine/threads:8", "jobs/empty_jobs/tbb/real_time",
+                 "allocator/mixed/jemalloc/threads:8", "allocator/mixed/engine/threads:1", "odd",
+                 "virtualfilesystem/sequential-64KiB/engine", "a.b/c(1)/engine"]
+        filters = bench_report.case_filters(names)
+        self.assertEqual(6, len(filters))
+        chosen = [[n for n in names + ["jobs/empty_jobs/engineX/real_time", "aXb/c(1)/engine"] if re.search(f, n)]
+                  for f in filters]
+        self.assertEqual([["jobs/empty_jobs/engine/real_time", "jobs/empty_jobs/tbb/real_time"],
+                          ["allocator/mixed/engine/threads:8", "allocator/mixed/jemalloc/threads:8"],
+                          ["allocator/mixed/engine/threads:1"], ["odd"],
+                          ["virtualfilesystem/sequential-64KiB/engine"], ["a.b/c(1)/engine"]], chosen)
+
+    def test_the_results_of_several_runs_pair_as_one(self):
+        with tempfile.TemporaryDirectory() as folder:
+            paths = []
+            for i, entries in enumerate([[iteration("jobs/p/engine", 200.0)], [iteration("jobs/p/tbb", 100.0)], []]):
+                paths.append(os.path.join(folder, f"{i}.json"))
+                with open(paths[-1], "w") as f:
+                    json.dump({"context": {}, "benchmarks": entries}, f)
+            self.assertEqual(["BENCH jobs/p engine=200.0 peer=tbb:100.0 ratio=2.000"],
+                             bench_report.report_lines(bench_report.merge(paths)))
 
 
 if __name__ == "__main__":
