@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 
 #include "Benchmarks/BenchEngine.h"
@@ -31,6 +32,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -59,6 +61,13 @@ struct EngineFixture
         // move it to the player log).
         LogOutputToSpecificFile("");
         StartEngineCoreForBenchmarks();
+        // The frame's skinning and culling run on the job queue, which the
+        // player makes at start.
+        if (!HasJobSystem())
+        {
+            CreateJobSystem();
+            std::atexit(DestroyJobSystem);
+        }
         if (GetScreenManagerPtr() == nullptr)
             InitScreenManager();
         InitGUIManager();
