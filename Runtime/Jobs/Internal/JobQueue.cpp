@@ -766,7 +766,14 @@ bool JobQueue::Steal(JobGroup* group, JobInfo* first, uint64_t tag, bool fromQue
     {
         JobInfo* rest = first->NextJob();
         if (rest != nullptr)
+        {
+            // This worker stopped searching when it took the group, so the
+            // others may all have gone to sleep before the rest of its jobs
+            // are on the stack: they are woken for them here, or the jobs
+            // would wait for a waiter or the next schedule.
             m_Stack->PushAll(rest, group->m_LastJob);
+            Wake(CountGroup(group) - 1);
+        }
         Exec(first, fromQueue ? 1 + kJobGroupQueuedBit : 1);
         return true;
     }
