@@ -64,7 +64,10 @@ STARTUP_ERROR_LINES = (
 PASSING = ("quit", "refused", "terminated")
 SANITIZER_EXIT_CODE = 86
 SANITIZER_ENV = {
-    "ASAN_OPTIONS": "detect_leaks=1:halt_on_error=1:abort_on_error=0:exitcode=%d" % SANITIZER_EXIT_CODE,
+    # intercept_tls_get_addr=0: as in scripts/test (the runtime misreads the
+    # GL driver's dynamic TLS blocks and the leak check crashes on them).
+    "ASAN_OPTIONS": "detect_leaks=1:halt_on_error=1:abort_on_error=0:intercept_tls_get_addr=0:exitcode=%d"
+                    % SANITIZER_EXIT_CODE,
     "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1:exitcode=%d" % SANITIZER_EXIT_CODE,
     "LSAN_OPTIONS": "exitcode=%d" % SANITIZER_EXIT_CODE,
 }
