@@ -171,8 +171,8 @@ void FrustumAndOcculusionCullLocalLightsJob(void* userData, unsigned index)
         if (light.GetType() == kLightSpot)
             radius *= light.GetSpotBoundsFactor();
         const Vector4f sphere(position.x, position.y, position.z, radius);
-        data.lightSpheres[i] = sphere;
-        data.lightShadowFlagsOut[i] = light.GetShadows() != 0 ? 1 : 0;
+        data.lightBounds[i] = sphere;
+        data.lightShadowFlags[i] = light.GetShadows() != 0 ? 1 : 0;
         const float d = PointDistanceToFrustum(sphere, parameters.cullingPlanes, parameters.cullingPlaneCount);
         const float r = sphere.w;
         if (r > d)
@@ -568,9 +568,7 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
     LocalLightCullJobData data;
     data.parameters = &parameters;
     data.lightBounds = results.localLightBounds.data();
-    data.lightSpheres = results.localLightBounds.data();
     data.lightShadowFlags = shadowFlags.data();
-    data.lightShadowFlagsOut = shadowFlags.data();
     data.visible = &visible;
     data.offscreen = &offscreen;
     data.fades = fades.data();

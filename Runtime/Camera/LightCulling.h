@@ -108,13 +108,10 @@ struct LocalLightScreenBounds
 struct LocalLightCullJobData
 {
     const SceneCullingParameters* parameters = nullptr;
-    // Centre and radius and whether it has shadows, of each local light
-    // (lightSpheres and lightShadowFlagsOut, as each job writes them for its
-    // own range before its tests).
-    const Vector4f* lightBounds = nullptr;
-    Vector4f* lightSpheres = nullptr;
-    const uint8_t* lightShadowFlags = nullptr;
-    uint8_t* lightShadowFlagsOut = nullptr;
+    // Centre and radius and whether it has shadows, of each local light:
+    // each job writes them for its own range before its tests.
+    Vector4f* lightBounds = nullptr;
+    uint8_t* lightShadowFlags = nullptr;
     IndexList* visible = nullptr;
     IndexList* offscreen = nullptr;
     float* fades = nullptr;

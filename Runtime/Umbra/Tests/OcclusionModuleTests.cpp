@@ -256,9 +256,9 @@ TEST_F(OcclusionQueryTest, LocalLightsOutsideTheReachedRoomsAreDropped)
     // Spheres: shadowed in room 0, unshadowed in room 1, shadowed and unshadowed
     // near room 0's corner (their boxes meet the room, their spheres do not),
     // unshadowed in room 0.
-    const Vector4f spheres[] = {Vector4f(-5, 2, 0, 1), Vector4f(5, 2, 0, 1), Vector4f(-10.8f, 5.8f, 5.8f, 1),
-                                Vector4f(-10.8f, 5.8f, 5.8f, 1), Vector4f(-2, 2, 0, 1)};
-    const uint8_t shadows[] = {1, 0, 1, 0, 0};
+    Vector4f spheres[] = {Vector4f(-5, 2, 0, 1), Vector4f(5, 2, 0, 1), Vector4f(-10.8f, 5.8f, 5.8f, 1), Vector4f(-10.8f, 5.8f, 5.8f, 1),
+                          Vector4f(-2, 2, 0, 1)};
+    uint8_t shadows[] = {1, 0, 1, 0, 0};
     std::vector<int> visible = {9, 0, 1, 2, 3, 4};
     IndexList list{visible.data(), 0, 5};
     LocalLightCullJobData data;
