@@ -50,34 +50,62 @@ LightProbes::LightProbeData RandomProbeData(int count, unsigned seed)
     return data;
 }
 
-// The point's barycentric coordinates in an inner cell, in double precision.
-void DoubleBarycentric(const LightProbes::LightProbeData& data, const Tetrahedron& cell, const Vector3f& p, double out[4])
+// A point's barycentric coordinates in an inner cell, in double precision;
+// the cell's matrix is inverted once, for all the points asked about.
+struct DoubleBarycentric
 {
-    const Vector3f* c[4];
-    for (int i = 0; i < 4; ++i)
-        c[i] = &data.m_Positions[cell.indices[i]];
-    Eigen::Matrix3d m;
-    for (int i = 0; i < 3; ++i)
-        m.col(i) = Eigen::Vector3d(double(c[i]->x) - c[3]->x, double(c[i]->y) - c[3]->y, double(c[i]->z) - c[3]->z);
-    const Eigen::Vector3d w = m.inverse() * Eigen::Vector3d(double(p.x) - c[3]->x, double(p.y) - c[3]->y, double(p.z) - c[3]->z);
-    out[0] = w[0], out[1] = w[1], out[2] = w[2], out[3] = 1.0 - w[0] - w[1] - w[2];
-}
-
-// The inner cell that holds the point in double precision, or -1.
-int FindInnerCellByBruteForce(const LightProbes::LightProbeData& data, const Vector3f& p)
-{
-    const dynamic_array<Tetrahedron>& cells = data.m_Tetrahedralization.m_Tetrahedra;
-    for (size_t i = 0; i < cells.size(); ++i)
+    DoubleBarycentric(const LightProbes::LightProbeData& data, const Tetrahedron& cell)
     {
-        if (cells[i].IsOuter())
-            continue;
-        double w[4];
-        DoubleBarycentric(data, cells[i], p, w);
-        if (w[0] >= 1e-4 && w[1] >= 1e-4 && w[2] >= 1e-4 && w[3] >= 1e-4)
-            return static_cast<int>(i);
+        const Vector3f* c[4];
+        for (int i = 0; i < 4; ++i)
+            c[i] = &data.m_Positions[cell.indices[i]];
+        Eigen::Matrix3d m;
+        for (int i = 0; i < 3; ++i)
+            m.col(i) = Eigen::Vector3d(double(c[i]->x) - c[3]->x, double(c[i]->y) - c[3]->y, double(c[i]->z) - c[3]->z);
+        inverse = m.inverse();
+        last = *c[3];
     }
-    return -1;
-}
+    void Weights(const Vector3f& p, double out[4]) const
+    {
+        const Eigen::Vector3d w = inverse * Eigen::Vector3d(double(p.x) - last.x, double(p.y) - last.y, double(p.z) - last.z);
+        out[0] = w[0], out[1] = w[1], out[2] = w[2], out[3] = 1.0 - w[0] - w[1] - w[2];
+    }
+    Eigen::Matrix3d inverse;
+    Vector3f last;
+};
+
+// Finds the inner cell that holds a point in double precision by trying
+// every cell.
+struct InnerCellsByBruteForce
+{
+    explicit InnerCellsByBruteForce(const LightProbes::LightProbeData& data)
+    {
+        const dynamic_array<Tetrahedron>& cells = data.m_Tetrahedralization.m_Tetrahedra;
+        for (size_t i = 0; i < cells.size(); ++i)
+        {
+            if (!cells[i].IsOuter())
+                inner.push_back({static_cast<int>(i), DoubleBarycentric(data, cells[i])});
+        }
+    }
+    // The cell's index, or -1.
+    int Find(const Vector3f& p) const
+    {
+        for (const Cell& cell : inner)
+        {
+            double w[4];
+            cell.barycentric.Weights(p, w);
+            if (w[0] >= 1e-4 && w[1] >= 1e-4 && w[2] >= 1e-4 && w[3] >= 1e-4)
+                return cell.index;
+        }
+        return -1;
+    }
+    struct Cell
+    {
+        int index;
+        DoubleBarycentric barycentric;
+    };
+    std::vector<Cell> inner;
+};
 
 TEST(LightProbeInterpolation, InsideTheHullTheWalkEndsInTheCellHoldingThePointWithItsBarycentricWeights)
 {
@@ -87,11 +115,12 @@ TEST(LightProbeInterpolation, InsideTheHullTheWalkEndsInTheCellHoldingThePointWi
     std::mt19937 random(2);
     std::uniform_real_distribution<float> unit(-7.0f, 7.0f);
     std::uniform_int_distribution<int> start(-5, cells + 5);
+    const InnerCellsByBruteForce bruteForce(data);
     int tested = 0;
     while (tested < 2000)
     {
         const Vector3f p(unit(random), unit(random), unit(random));
-        if (FindInnerCellByBruteForce(data, p) < 0)
+        if (bruteForce.Find(p) < 0)
             continue;
         ++tested;
         int cell = start(random);
@@ -106,7 +135,7 @@ TEST(LightProbeInterpolation, InsideTheHullTheWalkEndsInTheCellHoldingThePointWi
         EXPECT_LE(steps, cells);
         const float w[4] = {weights.x, weights.y, weights.z, weights.w};
         double expected[4];
-        DoubleBarycentric(data, found, p, expected);
+        DoubleBarycentric(data, found).Weights(p, expected);
         for (int i = 0; i < 4; ++i)
         {
             ASSERT_GE(w[i], -1e-5f) << tested;

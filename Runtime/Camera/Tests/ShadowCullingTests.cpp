@@ -279,9 +279,16 @@ struct CasterScene
 
     // Some sampled point of the box, carried away from the light by up to
     // the shadow distance, lies well inside the shadowed view.
+    // The point and its distances are spelled out component by component, as
+    // Vector3f and Plane compute them, and the plane that rejected the last
+    // point is tried first: the same answer for the same points, with far
+    // fewer calls in an unoptimised build.
     bool CanShade(int i, const Vector3f& lightVector, bool directional) const
     {
-        const TestView view;
+        float distances[81];
+        for (int step = 0; step <= 80; ++step)
+            distances[step] = kShadowDistance * step / 80.0f;
+        int rejecting = 0;
         const AABB& box = boxes[i];
         for (int x = -1; x <= 1; ++x)
             for (int y = -1; y <= 1; ++y)
@@ -289,15 +296,28 @@ struct CasterScene
                 {
                     const Vector3f p = box.m_Center + Scale(box.m_Extent, Vector3f(float(x), float(y), float(z)));
                     const Vector3f away = directional ? lightVector : Normalize(p - lightVector);
-                    for (int step = 0; step <= 80; ++step)
+                    for (float t : distances)
                     {
-                        if (Inside(view.planes, 6, p + away * (kShadowDistance * step / 80.0f), 1e-2f))
+                        const float qx = p.x + away.x * t, qy = p.y + away.y * t, qz = p.z + away.z * t;
+                        bool inside = true;
+                        for (int k = 0; k < 6 && inside; ++k)
+                        {
+                            const int plane = (rejecting + k) % 6;
+                            const Plane& pl = shadedView.planes[plane];
+                            if (pl.normal.x * qx + pl.normal.y * qy + pl.normal.z * qz + pl.distance < 1e-2f)
+                            {
+                                inside = false;
+                                rejecting = plane;
+                            }
+                        }
+                        if (inside)
                             return true;
                     }
                 }
         return false;
     }
 
+    const TestView shadedView;
     LitNodeOwner owner;
     std::vector<SceneNode> nodes;
     std::vector<AABB> boxes;

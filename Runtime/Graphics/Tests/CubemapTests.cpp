@@ -299,6 +299,14 @@ void BruteForceLevel(const CImageSurface source[6], int dstSize, double coneAngl
     const double sigma = half * pi / 180.0 / 3.0;
     const double threshold = std::cos(half * pi / 180.0);
     out.assign(6, std::vector<double>(static_cast<size_t>(dstSize) * dstSize * 4));
+    // Every source texel's direction, found once for all the texels it is
+    // weighed for.
+    std::vector<float> directions(static_cast<size_t>(6) * size * size * 3);
+    for (int sf = 0; sf < 6; ++sf)
+        for (int sy = 0; sy < size; ++sy)
+            for (int sx = 0; sx < size; ++sx)
+                TexelCoordToVect(sf, static_cast<float>(sx), static_cast<float>(sy), size,
+                                 &directions[((static_cast<size_t>(sf) * size + sy) * size + sx) * 3], kCubeFixupNone);
     for (int f = 0; f < 6; ++f)
         for (int y = 0; y < dstSize; ++y)
             for (int x = 0; x < dstSize; ++x)
@@ -310,8 +318,7 @@ void BruteForceLevel(const CImageSurface source[6], int dstSize, double coneAngl
                     for (int sy = 0; sy < size; ++sy)
                         for (int sx = 0; sx < size; ++sx)
                         {
-                            float d3[3];
-                            TexelCoordToVect(sf, static_cast<float>(sx), static_cast<float>(sy), size, d3, kCubeFixupNone);
+                            const float* d3 = &directions[((static_cast<size_t>(sf) * size + sy) * size + sx) * 3];
                             const double d =
                                 std::min(1.0, double(d3[0]) * centre[0] + double(d3[1]) * centre[1] + double(d3[2]) * centre[2]);
                             if (d < threshold)

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
+#include <unordered_map>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -174,15 +176,40 @@ TEST(TransformSpace, WorldMatricesOfALargeTreeMatchANaiveRecomputation)
         nodes.push_back(&t);
     }
 
-    auto verify = [&](std::vector<int> order)
+    std::unordered_map<const Transform*, int> indexOf;
+    for (int i = 0; i < kCount; ++i)
+        indexOf[nodes[i]] = i;
+    // The same products as GlmWorld, each parent's world matrix computed once
+    // per check instead of once per descendant.
+    auto naiveWorlds = [&]()
     {
+        std::vector<glm::mat4> worlds(kCount);
+        std::vector<char> known(kCount, 0);
+        std::function<const glm::mat4&(int)> world = [&](int i) -> const glm::mat4&
+        {
+            if (!known[i])
+            {
+                const Transform* parent = nodes[i]->GetParent();
+                worlds[i] = parent != nullptr ? world(indexOf.at(parent)) * GlmLocal(*nodes[i]) : GlmLocal(*nodes[i]);
+                known[i] = 1;
+            }
+            return worlds[i];
+        };
+        for (int i = 0; i < kCount; ++i)
+            world(i);
+        return worlds;
+    };
+    auto verify = [&](const std::vector<int>& order)
+    {
+        const std::vector<glm::mat4> expected = naiveWorlds();
         int mismatches = 0;
         for (int i : order)
         {
             Matrix4x4f m;
             nodes[i]->CalculateTransformMatrix(m);
-            if (!MatchesGlm(m, GlmWorld(*nodes[i]), 1e-3f) && ++mismatches < 5)
-                ADD_FAILURE() << "transform " << i << ": " << MatchesGlm(m, GlmWorld(*nodes[i]), 1e-3f).message();
+            const ::testing::AssertionResult match = MatchesGlm(m, expected[i], 1e-3f);
+            if (!match && ++mismatches < 5)
+                ADD_FAILURE() << "transform " << i << ": " << match.message();
         }
         return mismatches;
     };

@@ -6,6 +6,7 @@
 #include <meshoptimizer.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -40,7 +41,13 @@ Indices LiteralOptimize(const Indices& source, uint32_t vertexCount)
 {
     const size_t triangles = source.size() / 3;
     std::vector<uint32_t> cache(16, 0xFFFFFFFFu);
-    std::vector<bool> emitted(triangles, false), cached(vertexCount, false);
+    // Bytes and plain pointers rather than std::vector<bool> in the scan:
+    // the scan is quadratic, and each bit access is several calls in an
+    // unoptimised build.
+    std::vector<uint8_t> emittedBytes(triangles, 0), cachedBytes(vertexCount, 0);
+    uint8_t* const emitted = emittedBytes.data();
+    uint8_t* const cached = cachedBytes.data();
+    const uint32_t* const corners = source.data();
     Indices out;
     for (size_t step = 0; step < triangles; ++step)
     {
@@ -50,7 +57,7 @@ Indices LiteralOptimize(const Indices& source, uint32_t vertexCount)
         {
             if (emitted[t])
                 continue;
-            const int score = 1 + cached[source[t * 3]] + cached[source[t * 3 + 1]] + cached[source[t * 3 + 2]];
+            const int score = 1 + cached[corners[t * 3]] + cached[corners[t * 3 + 1]] + cached[corners[t * 3 + 2]];
             if (score > bestScore)
             {
                 bestScore = score;
@@ -59,7 +66,7 @@ Indices LiteralOptimize(const Indices& source, uint32_t vertexCount)
                     break;
             }
         }
-        emitted[best] = true;
+        emitted[best] = 1;
         for (int k = 0; k < 3; ++k)
         {
             const uint32_t v = source[best * 3 + k];
@@ -67,10 +74,10 @@ Indices LiteralOptimize(const Indices& source, uint32_t vertexCount)
             if (cached[v])
                 continue;
             if (cache[0] != 0xFFFFFFFFu)
-                cached[cache[0]] = false;
+                cached[cache[0]] = 0;
             cache.erase(cache.begin());
             cache.push_back(v);
-            cached[v] = true;
+            cached[v] = 1;
         }
     }
     return out;
