@@ -256,7 +256,8 @@ std::string SerializedFileWriter::ResourceImagePath(const std::string& path, Res
     return path + kExtensions[index];
 }
 
-bool SerializedFileWriter::SerializeObject(Object& object, std::vector<UInt8>& out, std::string* error) const
+bool SerializedFileWriter::SerializeObject(Object& object, const std::unordered_map<int, SInt64>& localIDs, std::vector<UInt8>& out,
+                                           std::string* error) const
 {
     // References are written as instance IDs and patched afterwards.
     const TransferInstructionFlags flags =
@@ -273,17 +274,13 @@ bool SerializedFileWriter::SerializeObject(Object& object, std::vector<UInt8>& o
     ReferenceResolver resolver = m_Resolver;
     if (!resolver)
     {
-        resolver = [this](int instanceID)
+        resolver = [this, &localIDs](int instanceID)
         {
             const auto mapped = m_MappedReferences.find(instanceID);
             if (mapped != m_MappedReferences.end())
                 return mapped->second;
-            for (const auto& entry : m_Objects)
-            {
-                if (entry.second.object != nullptr && entry.second.object->GetInstanceID() == instanceID)
-                    return LocalSerializedObjectIdentifier{0, entry.first};
-            }
-            return LocalSerializedObjectIdentifier{0, 0};
+            const auto local = localIDs.find(instanceID);
+            return LocalSerializedObjectIdentifier{0, local != localIDs.end() ? local->second : 0};
         };
     }
     ReferencePatcher patcher(out, m_BigEndian, resolver);
@@ -404,6 +401,14 @@ bool SerializedFileWriter::Write(std::vector<UInt8>& out, std::string* error) co
     std::map<SInt32, PendingType> types = m_Types;
     std::vector<std::vector<UInt8>> bytes;
     bytes.reserve(m_Objects.size());
+    // A reference to an added object is written as its local ID: the lowest
+    // one when the object was added under several.
+    std::unordered_map<int, SInt64> localIDs;
+    for (const auto& entry : m_Objects)
+    {
+        if (entry.second.object != nullptr)
+            localIDs.emplace(entry.second.object->GetInstanceID(), entry.first);
+    }
     for (const auto& entry : m_Objects)
     {
         const PendingObject& object = entry.second;
@@ -413,7 +418,7 @@ bool SerializedFileWriter::Write(std::vector<UInt8>& out, std::string* error) co
             bytes.back() = object.bytes;
             continue;
         }
-        if (!SerializeObject(*object.object, bytes.back(), error))
+        if (!SerializeObject(*object.object, localIDs, bytes.back(), error))
             return false;
         if (types.find(object.typeID) == types.end())
         {

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -139,7 +140,8 @@ private:
         Hash128 scriptID;
     };
 
-    bool SerializeObject(Object& object, std::vector<UInt8>& out, std::string* error) const;
+    bool SerializeObject(Object& object, const std::unordered_map<int, SInt64>& localIDs, std::vector<UInt8>& out,
+                         std::string* error) const;
     void BuildMetadata(std::vector<UInt8>& metadata, const std::map<SInt32, PendingType>& types, const std::vector<UInt32>& starts,
                        const std::vector<UInt32>& sizes) const;
 
