@@ -345,7 +345,7 @@ def run_player(slot, files, run_time=0.3, startup_limit=10.0, term_grace=2.0, ma
     run.term_grace = term_grace
     begin = time.monotonic()
     with open(output_path, "wb") as out:
-        process = subprocess.Popen([exe, "-batchmode", "-logfile", log_path], cwd=slot, stdin=subprocess.DEVNULL,
+        process = subprocess.Popen([exe, "-batchmode", "-logfile", log_path, "-demo-stay"], cwd=slot, stdin=subprocess.DEVNULL,
                                    stdout=out, stderr=subprocess.STDOUT, env=env, start_new_session=True)
     try:
         deadline = begin + startup_limit

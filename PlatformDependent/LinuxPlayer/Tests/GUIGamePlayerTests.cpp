@@ -51,12 +51,46 @@ bool Xdotool(const std::string& args)
     return std::system(("xdotool " + args + " > /dev/null 2>&1").c_str()) == 0;
 }
 
-// A click at a point of the player's window, the button held for a moment
-// so that the press and the release reach the GUI in different frames.
-bool ClickAt(const std::string& window, int x, int y)
+// "(x, y)" as the script logs a point of the window.
+std::string Point(int x, int y)
 {
-    return Xdotool("mousemove --sync --window " + window + " " + std::to_string(x) + " " + std::to_string(y)) && usleep(200000) == 0 &&
-           Xdotool("mousedown 1") && usleep(200000) == 0 && Xdotool("mouseup 1") && usleep(300000) == 0;
+    return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+}
+
+// The pointer moved to a point of the player's window. The player sees a
+// move without a button held with the next press (it carries the point); one
+// with the button held (by the offset from the point it is at) is waited for.
+bool MoveTo(const std::string& window, int x, int y)
+{
+    return Xdotool("mousemove --sync --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
+}
+
+bool DragTo(const std::string& log, int x, int y, int fromX, int fromY)
+{
+    return Xdotool("mousemove_relative --sync " + std::to_string(x - fromX) + " " + std::to_string(y - fromY)) &&
+           WaitForLogLine(log, "DemoGUI pointer at " + Point(x, y) + "\n", 10.0);
+}
+
+// The button pressed or released at the point, once the script has seen it.
+bool Button(const std::string& log, const char* action, int x, int y)
+{
+    return Xdotool(std::string("mouse") + action + " 1") &&
+           WaitForLogLine(log, std::string("DemoGUI mouse ") + action + " at " + Point(x, y) + "\n", 10.0);
+}
+
+// A click at a point of the player's window: the move, the press and the
+// release each reach the GUI in a frame of their own.
+bool ClickAt(const std::string& log, const std::string& window, int x, int y)
+{
+    return MoveTo(window, x, y) && Button(log, "down", x, y) && Button(log, "up", x, y);
+}
+
+// Whether the PNG file is whole (ends with its end chunk).
+bool IsWholePng(const std::string& path)
+{
+    static const std::string kEnd("IEND\xae\x42\x60\x82", 8);
+    const std::string bytes = ReadText(path);
+    return bytes.size() >= kEnd.size() && bytes.compare(bytes.size() - kEnd.size(), kEnd.size(), kEnd) == 0;
 }
 
 // Where the script draws (window coordinates; the window's rectangle starts at (320, 60, 220, 140)).
@@ -93,24 +127,24 @@ void RunWindowedGUIScene(const char* threading, std::string& before, std::string
         FAIL() << "the GUI scene did not come up (window '" << window << "')\n" << ReadText(log);
     }
 
-    EXPECT_TRUE(ClickAt(window, kToggleX, kToggleY));
+    EXPECT_TRUE(ClickAt(log, window, kToggleX, kToggleY)) << ReadText(log);
     EXPECT_TRUE(WaitForLogLine(log, "DemoGUI toggle is now True\n", 10.0)) << ReadText(log);
     // The drag: pressed on the title bar, moved in two steps, released.
-    EXPECT_TRUE(Xdotool("mousemove --sync --window " + window + " " + std::to_string(kTitleX) + " " + std::to_string(kTitleY)));
-    usleep(200000);
-    EXPECT_TRUE(Xdotool("mousedown 1"));
-    usleep(200000);
-    EXPECT_TRUE(Xdotool("mousemove_relative --sync " + std::to_string(kDragX / 2) + " " + std::to_string(kDragY / 2)));
-    usleep(200000);
-    EXPECT_TRUE(Xdotool("mousemove_relative --sync " + std::to_string(kDragX / 2) + " " + std::to_string(kDragY / 2)));
-    usleep(200000);
+    const int halfX = kTitleX + kDragX / 2, halfY = kTitleY + kDragY / 2;
+    const int endX = halfX + kDragX / 2, endY = halfY + kDragY / 2;
+    EXPECT_TRUE(MoveTo(window, kTitleX, kTitleY));
+    EXPECT_TRUE(Button(log, "down", kTitleX, kTitleY)) << ReadText(log);
+    EXPECT_TRUE(DragTo(log, halfX, halfY, kTitleX, kTitleY)) << ReadText(log);
+    EXPECT_TRUE(DragTo(log, endX, endY, halfX, halfY)) << ReadText(log);
     EXPECT_TRUE(Xdotool("mouseup 1"));
     EXPECT_TRUE(WaitForLogLine(log, "DemoGUI window moved to (420, 110, 220, 140)\n", 10.0)) << ReadText(log);
-    EXPECT_TRUE(ClickAt(window, kInsideX, kInsideY));
+    EXPECT_TRUE(ClickAt(log, window, kInsideX, kInsideY)) << ReadText(log);
     EXPECT_TRUE(WaitForLogLine(log, "DemoGUI window 7 button clicked\n", 10.0)) << ReadText(log);
     EXPECT_TRUE(WaitForLogLine(log, "DemoGUI asked for the screenshot after the drag\n", 10.0)) << ReadText(log);
-    usleep(500000);
-    EXPECT_TRUE(ClickAt(window, kQuitX, kQuitY));
+    // The screenshot is written before the quit's click.
+    for (int i = 0; i < 1000 && !IsWholePng(DataFile("DemoGUIAfter.png")); ++i)
+        usleep(10000);
+    EXPECT_TRUE(ClickAt(log, window, kQuitX, kQuitY)) << ReadText(log);
     EXPECT_EQ(0, WaitForExit(pid)) << ReadText(log);
 
     const std::string text = ReadText(log);

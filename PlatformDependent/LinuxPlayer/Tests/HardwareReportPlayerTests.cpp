@@ -155,7 +155,8 @@ std::string RunPlayer(const std::string& name, const std::string& url, const std
         if (chdir(root.c_str()) != 0)
             _exit(127);
         const std::string exe = root + "/Game/OrvikPlayer";
-        std::vector<std::string> args{exe, "-logfile", log, "-screen-fullscreen", "0"};
+        // "-demo-stay": the demo would quit after its frames, perhaps before the signal.
+        std::vector<std::string> args{exe, "-logfile", log, "-screen-fullscreen", "0", "-demo-stay"};
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
         std::vector<char*> argv;
         for (std::string& arg : args)
@@ -166,9 +167,10 @@ std::string RunPlayer(const std::string& name, const std::string& url, const std
     }
     if (pid < 0)
         return "";
-    for (int i = 0; i < 1200 && ReadAll(log).find("DemoLogger Update 3") == std::string::npos; ++i)
-        usleep(50000);
-    // The report's transfer is short; give it a moment before the quit.
+    for (int i = 0; i < 6000 && ReadAll(log).find("DemoLogger Update 3") == std::string::npos; ++i)
+        usleep(10000);
+    // The report's transfer is short; give it a moment before the quit (a
+    // report sent by mistake has the same moment to arrive).
     usleep(500000);
     kill(pid, SIGTERM);
     int status = 0;

@@ -28,6 +28,9 @@ inline void StartPlayerInThisProcess(const std::string& root, const std::string&
     static std::vector<std::string> s_Args;
     s_Args = args;
     s_Args.insert(s_Args.begin(), root + "/Game/OrvikPlayer");
+    // The demo's driver would quit after its frames, which ends this process
+    // inside the loop: the tests end the player themselves.
+    s_Args.push_back("-demo-stay");
     static std::vector<char*> s_Argv;
     s_Argv.clear();
     for (std::string& arg : s_Args)

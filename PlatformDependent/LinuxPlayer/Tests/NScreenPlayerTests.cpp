@@ -135,7 +135,8 @@ TEST(NScreenPlayer, AHostilePeerNeitherCrashesNorStopsThePlayer)
         ASSERT_EQ(0, RunProgram({owner, "create", name, "640", "480"}, ownerOutput));
         const std::string log = (root / "player.log").string();
         fs::remove(log);
-        const int pid = StartProgram({(root / "Game/OrvikPlayer").string(), "-batchmode", "-logfile", log, "-nscreenid", id},
+        // "-demo-stay": the demo would quit after its frames, perhaps while the peer is at work.
+        const int pid = StartProgram({(root / "Game/OrvikPlayer").string(), "-batchmode", "-logfile", log, "-nscreenid", id, "-demo-stay"},
                                      (root / "output.txt").string(), root.string());
         ASSERT_GT(pid, 0);
         const bool started = WaitForLogText(log, "First scene loaded", 30000);

@@ -39,7 +39,7 @@ inline bool WaitForLogLine(const std::string& log, const std::string& line, doub
     {
         if (ReadText(log).find(line) != std::string::npos)
             return true;
-        usleep(50000);
+        usleep(10000);
     }
     return false;
 }
@@ -57,7 +57,7 @@ inline int WaitForExit(int pid, double timeout = 30.0)
             waitpid(pid, &status, 0);
             return -1;
         }
-        usleep(50000);
+        usleep(10000);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

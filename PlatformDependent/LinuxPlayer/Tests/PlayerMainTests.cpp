@@ -160,8 +160,12 @@ bool WaitForText(const std::string& path, const std::string& text, int timeoutMs
     return false;
 }
 
+// The line the demo's logging script writes at the end of its third frame.
+const char* const kThirdFrameLine = "DemoLogger LateUpdate in frame 3\n";
+
 // A game folder with the demo data (built with the builder's options) whose
-// player has loaded its first scene (`started`) and run for `runMs` more.
+// player has loaded its first scene (`started`) and then logged `runUntil`
+// (when given; the wait for it has a time limit and checks nothing).
 struct RunningDemo
 {
     std::string root;
@@ -171,7 +175,7 @@ struct RunningDemo
     bool started = false;
 };
 
-RunningDemo StartDemo(const std::string& name, const std::vector<std::string>& builderOptions, int runMs,
+RunningDemo StartDemo(const std::string& name, const std::vector<std::string>& builderOptions, const std::string& runUntil,
                       const std::vector<std::string>& extraArgs = {})
 {
     RunningDemo demo;
@@ -190,7 +194,8 @@ RunningDemo StartDemo(const std::string& name, const std::vector<std::string>& b
         // run out the wait, and the demo's driver quit the player by itself
         // before the test could send its signal.
         demo.started = WaitForText(demo.log, "First scene loaded: mainData (", 30000);
-        usleep(runMs * 1000);
+        if (demo.started && !runUntil.empty())
+            WaitForText(demo.log, runUntil, 30000);
     }
     return demo;
 }
@@ -258,8 +263,9 @@ TEST(PlayerMain, ScreenSwitchesAreStoredBeforeTheResolutionSwitchFails)
 
 TEST(PlayerMain, DemoGameRunsInBatchModeUntilSigterm)
 {
-    // Screen switches are not stored in batch mode.
-    const RunningDemo demo = StartDemo("demo", {}, 200, {"-screen-width", "1234", "-screen-fullscreen", "1"});
+    // Screen switches are not stored in batch mode. The signal comes once
+    // frames run ("-demo-stay": the demo would quit after its frames).
+    const RunningDemo demo = StartDemo("demo", {}, kThirdFrameLine, {"-screen-width", "1234", "-screen-fullscreen", "1", "-demo-stay"});
     ASSERT_GT(demo.pid, 0);
     kill(demo.pid, SIGTERM);
     int status = 0;
@@ -320,7 +326,8 @@ TEST(PlayerMain, StoredValuesThatWouldStallOrCorruptAreRepairedOnLoad)
 {
     // Each value once hung the frame loop or freed a game object twice at
     // shutdown; the loading repairs it (saying so where the data was wrong)
-    // and a SIGTERM then ends the player normally within a second.
+    // and a SIGTERM once frames run ends the player normally within a second
+    // ("-demo-stay": the demo would quit after its frames).
     struct Case
     {
         std::vector<std::string> options;
@@ -339,7 +346,7 @@ TEST(PlayerMain, StoredValuesThatWouldStallOrCorruptAreRepairedOnLoad)
     for (const Case& c : cases)
     {
         const std::string name = c.options[0] + " " + c.options[1];
-        const RunningDemo demo = StartDemo("hostile" + std::to_string(index++), c.options, 300);
+        const RunningDemo demo = StartDemo("hostile" + std::to_string(index++), c.options, kThirdFrameLine, {"-demo-stay"});
         ASSERT_GT(demo.pid, 0);
         const int status = TerminateWithin(demo.pid, 15000);
         std::string text = ReadFile(demo.log) + ReadFile(demo.output);
@@ -377,7 +384,7 @@ TEST(PlayerMain, APreferencesFileThatIsAFifoNeitherBlocksStartupNorTheQuit)
     }
     const std::string log = root + "/player.log";
     const std::string output = root + "/output.txt";
-    const pid_t pid = StartPlayer(root, {"-batchmode", "-logfile", log}, output);
+    const pid_t pid = StartPlayer(root, {"-batchmode", "-logfile", log, "-demo-stay"}, output);
     setenv("HOME", testHome.c_str(), 1);
     ASSERT_GT(pid, 0);
     const bool started = WaitForText(log, "First scene loaded", 30000);
@@ -414,7 +421,7 @@ TEST(PlayerMain, DemoGameScriptRunsItsCallbacksInOrder)
     // in its 30th frame; the player then runs until SIGTERM (told never to
     // quit by itself: a fast run of frames could otherwise reach the
     // driver's own quit before the signal).
-    const RunningDemo demo = StartDemo("scripts", {}, 0, {"-demo-stay"});
+    const RunningDemo demo = StartDemo("scripts", {}, "", {"-demo-stay"});
     ASSERT_GT(demo.pid, 0);
     const bool destroyed = WaitForText(demo.log, "DemoDriver destroyed it", 60000);
     const int status = TerminateWithin(demo.pid, 15000);
@@ -471,7 +478,7 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
     // The driver script creates, parents, moves, finds and destroys a game
     // object through the scripting interface, then quits after its frames:
     // the player ends with status 0 without a signal.
-    const RunningDemo demo = StartDemo("driver", {}, 300);
+    const RunningDemo demo = StartDemo("driver", {}, "");
     ASSERT_GT(demo.pid, 0);
     int status = -1;
     for (int waited = 0; waited <= 30000; waited += 10)
@@ -539,7 +546,7 @@ TEST(PlayerMain, DemoGameScreenshotShowsTheCamerasSkyOverTheClear)
     // The driver clears the back buffer of the real OpenGL device to
     // (0.2, 0.4, 0.6) and asks for a screenshot in the same frame; the file
     // is written before the player ends.
-    const RunningDemo demo = StartDemo("screenshot", {}, 0);
+    const RunningDemo demo = StartDemo("screenshot", {}, "");
     ASSERT_GT(demo.pid, 0);
     const int status = WaitForOwnExit(demo.pid, 30000);
     const std::string text = ReadFile(demo.log);
@@ -614,7 +621,7 @@ TEST(PlayerMain, DemoGameScreenshotShowsTheCamerasSkyOverTheClear)
 
 TEST(PlayerMain, DemoGameRunsWithTheRenderThreadWhenForced)
 {
-    const RunningDemo demo = StartDemo("driver-mt", {}, 300, {"-force-gfx-mt"});
+    const RunningDemo demo = StartDemo("driver-mt", {}, "", {"-force-gfx-mt"});
     ASSERT_GT(demo.pid, 0);
     const int status = WaitForOwnExit(demo.pid, 30000);
     const std::string text = ReadFile(demo.log);
@@ -640,7 +647,7 @@ TEST(PlayerMain, DemoGameDeferredCameraScreenshotMatchesWithAndWithoutTheRenderT
     int index = 0;
     for (const std::vector<std::string>& args : argSets)
     {
-        const RunningDemo demo = StartDemo("deferred" + std::to_string(index++), {"--deferred-camera"}, 0, args);
+        const RunningDemo demo = StartDemo("deferred" + std::to_string(index++), {"--deferred-camera"}, "", args);
         ASSERT_GT(demo.pid, 0);
         const int status = WaitForOwnExit(demo.pid, 30000);
         const std::string text = ReadFile(demo.log);
@@ -659,8 +666,10 @@ TEST(PlayerMain, DemoGameDeferredCameraScreenshotMatchesWithAndWithoutTheRenderT
 
 TEST(PlayerMain, DemoGameLoadsWithoutRepairs)
 {
-    // The engine's own data needs no repair: nothing but the usual lines.
-    const RunningDemo demo = StartDemo("clean", {}, 300);
+    // The engine's own data needs no repair: nothing but the usual lines, up
+    // to the scripts' last message of a batch run, the text script's
+    // screenshot in its 35th frame ("-demo-stay": then SIGTERM ends it).
+    const RunningDemo demo = StartDemo("clean", {}, "DemoText asked for a screenshot of the changed text", {"-demo-stay"});
     ASSERT_GT(demo.pid, 0);
     // Up to the quit, every message would carry its source line.
     std::string text = ReadFile(demo.log);

@@ -536,7 +536,8 @@ TEST(ScreenSelector, RealXEventsDriveTheDialogOfThePlayer)
             setenv("HOME", home.c_str(), 1);
             const std::string player = root + "/Game/OrvikPlayer";
             const std::string log = home + "/console.txt";
-            execl(player.c_str(), player.c_str(), "-logfile", log.c_str(), nullptr);
+            // "-demo-stay": the demo would quit after its frames, perhaps before the signal.
+            execl(player.c_str(), player.c_str(), "-logfile", log.c_str(), "-demo-stay", nullptr);
             _exit(127);
         }
         // The dialog's window, then the keys and clicks at it.
@@ -560,18 +561,18 @@ TEST(ScreenSelector, RealXEventsDriveTheDialogOfThePlayer)
         if (c.exitCode == 0)
         {
             bool loaded = false;
-            for (int i = 0; i < 600 && !loaded; ++i)
+            for (int i = 0; i < 6000 && !loaded; ++i)
             {
                 loaded = ReadText(home + "/console.txt").find("First scene loaded") != std::string::npos;
                 if (!loaded)
-                    usleep(100000);
+                    usleep(10000);
             }
             EXPECT_TRUE(loaded) << c.name << ReadText(home + "/console.txt");
             kill(pid, SIGTERM);
         }
         int status = 0;
-        for (int i = 0; i < 600 && waitpid(pid, &status, WNOHANG) == 0; ++i)
-            usleep(100000);
+        for (int i = 0; i < 6000 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+            usleep(10000);
         if (waitpid(pid, &status, WNOHANG) == 0)
         {
             kill(pid, SIGKILL);

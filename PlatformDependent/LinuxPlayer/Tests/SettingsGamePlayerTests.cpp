@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -47,12 +48,15 @@ std::string WindowSize(int pid)
 }
 
 // One windowed run in `home` with the given threading option until the
-// script quits; the log's text.
+// script quits (told so once the window was looked at); the log's text.
 std::string RunSettingsScene(const std::string& home, const char* threading, std::string* windowAfterResize)
 {
     const std::string& root = SettingsGameRoot();
     const std::string log = home + "/Player.log";
     fs::remove(log);
+    // The script looks for it in Application.dataPath.
+    const std::string seen = root + "/Game/Contents/DemoSettingsSeen";
+    fs::remove(seen);
     setenv("HOME", home.c_str(), 1);
     const int pid = StartProgram({root + "/Game/OrvikPlayer", "-logfile", log, "-screen-width", "800", "-screen-height", "600",
                                   "-screen-fullscreen", "0", threading},
@@ -62,6 +66,7 @@ std::string RunSettingsScene(const std::string& home, const char* threading, std
         return std::string();
     if (WaitForLogLine(log, "DemoSettings switched to quality", 30.0) && windowAfterResize != nullptr)
         *windowAfterResize = WindowSize(pid);
+    std::ofstream(seen).put('\n');
     const int status = WaitForExit(pid, 30.0);
     if (status != 0)
         kill(pid, SIGKILL);

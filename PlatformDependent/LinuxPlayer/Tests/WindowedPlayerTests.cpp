@@ -245,7 +245,7 @@ int RunWindowedDemoPlayer(const std::string& root, const std::string& home, cons
             waitpid(pid, &status, 0);
             break;
         }
-        usleep(50000);
+        usleep(10000);
     }
     return status;
 }
@@ -651,14 +651,15 @@ TEST(WindowedPlayer, SigtermQuitsTheWindowedPlayerWithStatus0)
         if (chdir(root.c_str()) != 0)
             _exit(127);
         const std::string exe = root + "/Game/OrvikPlayer";
-        execl(exe.c_str(), exe.c_str(), "-logfile", log.c_str(), "-screen-fullscreen", "0", nullptr);
+        // "-demo-stay": the demo would quit after its frames, perhaps before the signal.
+        execl(exe.c_str(), exe.c_str(), "-logfile", log.c_str(), "-screen-fullscreen", "0", "-demo-stay", nullptr);
         _exit(127);
     }
     ASSERT_GT(pid, 0);
     // Up once the first scene is in and frames run.
     const double start = GetTimeSinceStartup();
     while (ReadText(log).find("DemoLogger Update 3") == std::string::npos && GetTimeSinceStartup() - start < 60.0)
-        usleep(50000);
+        usleep(10000);
     kill(pid, SIGTERM);
     int status = 0;
     ASSERT_EQ(pid, waitpid(pid, &status, 0));

@@ -13,10 +13,9 @@ using OrvikEngine;
 // the player after a set number of frames. What moves on screen moves by
 // game time, which the demo's logger makes advance one fixed step a frame
 // (Time.captureFramerate): the screenshot's frame is the same on every run.
-// Batch frames are not paced (the
-// frame rate is capped only without vertical sync), so the quit also waits
-// until three seconds have passed since the first frame: tests that end the
-// player themselves come first.
+// Batch frames are not paced (the frame rate is capped only without vertical
+// sync), so the quit can come within a fraction of a second: a run that ends
+// the player itself, or needs it alive for a while, passes "-demo-stay".
 public class DemoDriver : ZeruVizorozud
 {
     const int kScreenshotFrame = 10;
@@ -25,8 +24,6 @@ public class DemoDriver : ZeruVizorozud
     const float kCameraBackSpeed = 10.0f;
     const int kFarScreenshotFrame = 50;
     const int kQuitFrame = 60;
-    const float kQuitSeconds = 3.0f;
-    float m_StartTime;
     bool m_Quit;
     int m_Frames;
     GameObject m_Mover;
@@ -42,7 +39,6 @@ public class DemoDriver : ZeruVizorozud
 
     void Start()
     {
-        m_StartTime = Time.realtimeSinceStartup;
         m_BatchMode = System.Array.IndexOf(System.Environment.GetCommandLineArgs(), "-batchmode") >= 0;
         m_Stay = System.Array.IndexOf(System.Environment.GetCommandLineArgs(), "-demo-stay") >= 0;
         m_Mover = new GameObject("Demo Mover");
@@ -112,7 +108,7 @@ public class DemoDriver : ZeruVizorozud
             Application.CaptureScreenshot("DemoScreenshotFar.png", 0);
             Debug.Log("DemoDriver asked for the far screenshot");
         }
-        else if (!m_Quit && !m_Stay && m_Frames >= kQuitFrame && Time.realtimeSinceStartup - m_StartTime >= kQuitSeconds)
+        else if (!m_Quit && !m_Stay && m_Frames >= kQuitFrame)
         {
             m_Quit = true;
             Debug.Log("DemoDriver quits");

@@ -6,8 +6,11 @@ using OrvikEngine;
 // window's new rectangle, a click on the window's button and the quit. It
 // asks for a screenshot of its tenth frame ("DemoGUIBefore.png"), logs
 // "DemoGUI ready" a few frames later and one after the window's button was
-// clicked ("DemoGUIAfter.png"). In batch mode, where nobody clicks, it quits
-// by itself after kBatchFrames frames.
+// clicked ("DemoGUIAfter.png"). Once ready it logs where the pointer moved
+// to and each press and release of the left button a frame takes (window
+// coordinates), which tell a test driving it that its last action has
+// reached a frame. In batch mode,
+// where nobody clicks, it quits by itself after kBatchFrames frames.
 public class DemoGUI : ZeruVizorozud
 {
     public const int kBeforeFrame = 10;
@@ -26,6 +29,7 @@ public class DemoGUI : ZeruVizorozud
     int m_Frames;
     int m_AfterFrame = -1;
     bool m_Quitting;
+    Vector3 m_Pointer;
 
     void Update()
     {
@@ -34,6 +38,15 @@ public class DemoGUI : ZeruVizorozud
             Application.CaptureScreenshot("DemoGUIBefore.png", 0);
         if (m_Frames == kReadyFrame)
             Debug.Log("DemoGUI ready");
+        Vector3 pointer = Input.mousePosition;
+        string at = "(" + (int)pointer.x + ", " + (int)(Screen.height - pointer.y) + ")";
+        if (m_Frames >= kReadyFrame && (pointer.x != m_Pointer.x || pointer.y != m_Pointer.y))
+            Debug.Log("DemoGUI pointer at " + at);
+        if (m_Frames >= kReadyFrame && Input.GetMouseButtonDown(0))
+            Debug.Log("DemoGUI mouse down at " + at);
+        if (m_Frames >= kReadyFrame && Input.GetMouseButtonUp(0))
+            Debug.Log("DemoGUI mouse up at " + at);
+        m_Pointer = pointer;
         if (m_Frames == m_AfterFrame)
         {
             Application.CaptureScreenshot("DemoGUIAfter.png", 0);

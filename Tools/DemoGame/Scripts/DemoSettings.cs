@@ -4,13 +4,15 @@ using OrvikEngine;
 // it starts with and whether the display's modes list the current one, asks
 // for a 640 x 480 window and logs the size the next frame reads, switches to
 // quality level kLevel (saved for the next run) and quits kQuitDelay seconds
-// later, which leaves a test time to look at the window.
+// later, which leaves a test time to look at the window, or as soon as the
+// file kSeenFile appears in Application.dataPath (a test that has looked).
 public class DemoSettings : ZeruVizorozud
 {
     public const int kReadyFrame = 5;
     public const int kResizeFrame = 10;
     public const float kQuitDelay = 2.0f;
     public const int kLevel = 2;
+    public const string kSeenFile = "DemoSettingsSeen";
 
     int m_Frames;
     float m_QuitAt = -1.0f;
@@ -42,7 +44,7 @@ public class DemoSettings : ZeruVizorozud
             Debug.Log("DemoSettings switched to quality " + QualitySettings.currentLevel);
             m_QuitAt = Time.realtimeSinceStartup + kQuitDelay;
         }
-        if (m_QuitAt >= 0.0f && Time.realtimeSinceStartup >= m_QuitAt)
+        if (m_QuitAt >= 0.0f && (Time.realtimeSinceStartup >= m_QuitAt || System.IO.File.Exists(Application.dataPath + "/" + kSeenFile)))
         {
             m_QuitAt = -1.0f;
             Debug.Log("DemoSettings quits");
