@@ -20,9 +20,9 @@
 #include <cstddef>
 #include <functional>
 #include <map>
-#include <unordered_map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Runtime/Serialize/FileIdentifier.h"

@@ -657,9 +657,7 @@ TEST(WindowedPlayer, SigtermQuitsTheWindowedPlayerWithStatus0)
     }
     ASSERT_GT(pid, 0);
     // Up once the first scene is in and frames run.
-    const double start = GetTimeSinceStartup();
-    while (ReadText(log).find("DemoLogger Update 3") == std::string::npos && GetTimeSinceStartup() - start < 60.0)
-        usleep(10000);
+    playerchild::WaitForLogLine(log, "DemoLogger Update 3", 60.0);
     kill(pid, SIGTERM);
     int status = 0;
     ASSERT_EQ(pid, waitpid(pid, &status, 0));

@@ -180,23 +180,16 @@ TEST(TransformSpace, WorldMatricesOfALargeTreeMatchANaiveRecomputation)
     for (int i = 0; i < kCount; ++i)
         indexOf[nodes[i]] = i;
     // The same products as GlmWorld, each parent's world matrix computed once
-    // per check instead of once per descendant.
+    // per check instead of once per descendant: every node was made after its
+    // parent, so a parent's matrix is ready when its children need it.
     auto naiveWorlds = [&]()
     {
         std::vector<glm::mat4> worlds(kCount);
-        std::vector<char> known(kCount, 0);
-        std::function<const glm::mat4&(int)> world = [&](int i) -> const glm::mat4&
-        {
-            if (!known[i])
-            {
-                const Transform* parent = nodes[i]->GetParent();
-                worlds[i] = parent != nullptr ? world(indexOf.at(parent)) * GlmLocal(*nodes[i]) : GlmLocal(*nodes[i]);
-                known[i] = 1;
-            }
-            return worlds[i];
-        };
         for (int i = 0; i < kCount; ++i)
-            world(i);
+        {
+            const Transform* parent = nodes[i]->GetParent();
+            worlds[i] = parent != nullptr ? worlds[indexOf.at(parent)] * GlmLocal(*nodes[i]) : GlmLocal(*nodes[i]);
+        }
         return worlds;
     };
     auto verify = [&](const std::vector<int>& order)
