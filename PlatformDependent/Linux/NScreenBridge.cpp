@@ -336,12 +336,16 @@ NScreenBridge* GetBridge()
     return object != nullptr && object->GetClassID() == CLASS_NScreenBridge ? static_cast<NScreenBridge*>(object) : nullptr;
 }
 
-void RegisterModuleClasses(ClassRegistrationContext&)
+} // namespace NScreen
+
+void RegisterModuleClasses_NScreen(ClassRegistrationContext&)
 {
     RegisterClass_NScreenBridge();
 }
 
-void InitializeModule()
+void RegisterModuleICalls_NScreen() {}
+
+void InitializeModule_NScreen()
 {
     if (!HasARGV("nscreenid"))
         return;
@@ -351,29 +355,23 @@ void InitializeModule()
     bridge->Reset();
     bridge->AwakeFromLoad(kAwakeCreatedFromCode);
     bridge->SetHideFlags(61);
-    s_BridgeInstanceID = bridge->GetInstanceID();
+    NScreen::s_BridgeInstanceID = bridge->GetInstanceID();
     bridge->InitClient(id);
-    gPlayerLoopCallbacks.NScreenUpdate = UpdateBridge;
-    GlobalCallbacks::Get().playerQuit.Register(ShutdownBridge);
+    gPlayerLoopCallbacks.NScreenUpdate = NScreen::UpdateBridge;
+    GlobalCallbacks::Get().playerQuit.Register(NScreen::ShutdownBridge);
 }
 
-void CleanupModule()
+void CleanupModule_NScreen()
 {
-    if (NScreenBridge* bridge = GetBridge())
+    if (NScreenBridge* bridge = NScreen::GetBridge())
     {
         bridge->Shutdown();
         DestroySingleObject(bridge);
     }
-    if (s_BridgeInstanceID != 0)
+    if (NScreen::s_BridgeInstanceID != 0)
     {
-        s_BridgeInstanceID = 0;
+        NScreen::s_BridgeInstanceID = 0;
         gPlayerLoopCallbacks.NScreenUpdate = nullptr;
-        GlobalCallbacks::Get().playerQuit.Unregister(ShutdownBridge);
+        GlobalCallbacks::Get().playerQuit.Unregister(NScreen::ShutdownBridge);
     }
-}
-} // namespace NScreen
-
-void InstallNScreenModule()
-{
-    SetNScreenModuleEntries(NScreen::RegisterModuleClasses, nullptr, NScreen::InitializeModule, NScreen::CleanupModule);
 }

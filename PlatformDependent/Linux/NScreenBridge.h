@@ -91,19 +91,19 @@ inline int GetActiveTouchCount()
 
 namespace NScreen
 {
-// The module's entries (installed into the module manager by InstallNScreenModule).
-void RegisterModuleClasses(ClassRegistrationContext& context);
-// With "-nscreenid <id>": makes the bridge, maps the block, fills the frame
-// loop's "NScreenUpdate" slot and a player-quit callback. Nothing otherwise.
-void InitializeModule();
-// Shuts the bridge down and destroys it.
-void CleanupModule();
 // The module's bridge, or null.
 NScreenBridge* GetBridge();
 } // namespace NScreen
 
-// Gives the module manager's "NScreen" entries this module's functions; the
-// player core calls it before the modules load.
-void InstallNScreenModule();
+// The module's entries, named by the module table of the top engine library.
+// Registers the NScreenBridge class.
+void RegisterModuleClasses_NScreen(ClassRegistrationContext& context);
+// The module has no internal calls.
+void RegisterModuleICalls_NScreen();
+// With "-nscreenid <id>": makes the bridge, maps the block, fills the frame
+// loop's "NScreenUpdate" slot and a player-quit callback. Nothing otherwise.
+void InitializeModule_NScreen();
+// Shuts the bridge down and destroys it.
+void CleanupModule_NScreen();
 
 void RegisterClass_NScreenBridge();

@@ -14,6 +14,7 @@
 #include "PlatformDependent/Linux/PlayerWindow.h"
 #include "PlatformDependent/Linux/QuitSignals.h"
 #include "Runtime/Export/BindingsRegistration.h"
+#include "Runtime/Export/StaticModules.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -128,6 +129,9 @@ void SetupOrvikPlayer(bool batchMode, int argc, char** argv)
     // Start-up goes on whether the managed runtime starts or not.
     const std::string applicationPath = fileSystem.GetApplicationPath();
     SetMonoNativeLibraryFolder(GetApplicationNativeLibsPath());
+    // The module table before anything loads the modules: the runtime
+    // registers their internal calls as it starts.
+    ProvideStaticallyLinkedModules();
     InstallEngineBindings();
     InitializeMonoFromMain({AppendPathName(dataFolder, "Managed")}, AppendPathName(applicationPath, "Contents/Data/Managed/etc"), argc,
                            const_cast<const char**>(argv), false);

@@ -1,8 +1,6 @@
 #include "Runtime/Export/BindingsRegistration.h"
 
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
-#include "Runtime/TextRendering/TextRenderingModule.h"
-#include "Runtime/UI/UIModule.h"
 
 namespace
 {
@@ -68,11 +66,4 @@ const BindingsRegistrationFunction sMonoBindingsRegistration[] = {
 void InstallEngineBindings()
 {
     SetInternalCallRegistrations(sMonoBindingsRegistration, sizeof(sMonoBindingsRegistration) / sizeof(sMonoBindingsRegistration[0]));
-    // The runtime starts before the player core registers the classes: the
-    // text-rendering module's entries must be in place when the modules'
-    // internal calls are registered.
-    InstallTextRenderingModule();
-    SetTextRenderingICallsRegistration(&ExportTextRenderingBindings);
-    InstallUIModule();
-    SetUIICallsRegistration(&ExportUIBindings);
 }

@@ -47,13 +47,19 @@ void ExportGUIElementBindings();
 void ExportFlareLayerBindings();
 void ExportOrvikEngineLight();
 void ExportLightProbeBindings();
-// Run by the text-rendering module when the modules' internal calls are
-// registered (installed there by InstallEngineBindings).
+// The text-rendering module's table.
 void ExportTextRenderingBindings();
 // The UI module's four tables (canvas group, canvas renderer, canvas,
-// rectangle utility) and the frame's call of Canvas.SendWillRenderCanvases.
+// rectangle utility).
 void ExportCanvasGroupBindings();
 void ExportCanvasRendererBindings();
 void ExportUICanvasBindings();
 void ExportRectTransformUtilBindings();
-void ExportUIBindings();
+
+// The internal-call registration of each statically linked module whose
+// internal calls live here, named in the module table (StaticModules.cpp) and
+// run when the modules' internal calls are registered: the module's tables in
+// their order. The UI module's also hands the canvases the frame's call of
+// Canvas.SendWillRenderCanvases.
+void RegisterModuleICalls_UI();
+void RegisterModuleICalls_TextRendering();

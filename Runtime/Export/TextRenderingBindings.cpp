@@ -1,8 +1,8 @@
 // "OrvikEngine.GUIText", "OrvikEngine.TextMesh", "OrvikEngine.Font" and
 // "OrvikEngine.TextGenerator": text components, fonts, their glyph cache and
-// the UI text generator as scripts reach them. The text-rendering
-// module registers this table when the modules' internal calls are
-// registered (the bindings library installs it, InstallEngineBindings).
+// the UI text generator as scripts reach them. The text-rendering module's
+// row of the module table (StaticModules.cpp) registers this table when the
+// modules' internal calls are registered.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -827,3 +827,8 @@ void ExportTextRenderingBindings()
     Scripting::RegisterInternalCallTable(s_TextRenderingBindings_IcallNames, s_TextRenderingBindings_IcallFuncs);
 }
 #undef ICALL
+
+void RegisterModuleICalls_TextRendering()
+{
+    ExportTextRenderingBindings();
+}

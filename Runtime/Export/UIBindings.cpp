@@ -1,8 +1,8 @@
 // "OrvikEngine.Canvas", "OrvikEngine.CanvasGroup", "OrvikEngine.CanvasRenderer"
 // and "OrvikEngine.RectTransformUtility": the UI canvas as scripts reach it,
-// and the frame's call of "Canvas.SendWillRenderCanvases". The UI module
-// runs the four tables when the modules' internal calls are registered (the
-// bindings library installs them, InstallEngineBindings).
+// and the frame's call of "Canvas.SendWillRenderCanvases". The UI module's
+// row of the module table (StaticModules.cpp) runs the four tables when the
+// modules' internal calls are registered.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -453,7 +453,7 @@ void ExportRectTransformUtilBindings()
 }
 #undef ICALL
 
-void ExportUIBindings()
+void RegisterModuleICalls_UI()
 {
     ExportCanvasGroupBindings();
     ExportCanvasRendererBindings();

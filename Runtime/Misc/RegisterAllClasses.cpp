@@ -1,14 +1,10 @@
 #include "Runtime/Misc/RegisterAllClasses.h"
 
-#include "PlatformDependent/Linux/NScreenBridge.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Filters/Misc/TrailRenderer.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Modules/ModuleManager.h"
-#include "Runtime/TextRendering/TextRenderingModule.h"
-#include "Runtime/UI/UIModule.h"
-#include "Runtime/Umbra/UmbraModule.h"
 
 void RegisterAllClasses()
 {
@@ -75,11 +71,8 @@ void RegisterAllClasses()
     RegisterClass_GUITexture();
     RegisterClass_Projector();
 
-    // The modules whose code sits above the module manager.
-    InstallNScreenModule();
-    InstallUmbraModule();
-    InstallTextRenderingModule();
-    InstallUIModule();
+    // The statically linked modules' classes, from the table the program's
+    // start handed to the module manager.
     ModuleManager& modules = ModuleManager::Get();
     modules.Load();
     ClassRegistrationContext context;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
@@ -34,6 +35,27 @@ ModuleManager& ModuleManager::Get()
     // Static storage: zero-filled before the first call.
     static ModuleManager s_Instance;
     return s_Instance;
+}
+
+void ModuleManager::SetStaticallyLinkedModules(const StaticModule* modules, size_t count)
+{
+    if (m_Loaded)
+    {
+        if (modules != m_StaticModules || count != m_StaticModuleCount)
+            ErrorString("The statically linked modules were handed over after the modules were loaded; they are not registered");
+        return;
+    }
+    m_StaticModules = modules;
+    m_StaticModuleCount = count;
+}
+
+void ModuleManager::RegisterStaticallyLinkedModules()
+{
+    for (size_t i = 0; i < m_StaticModuleCount; ++i)
+    {
+        const StaticModule& module = m_StaticModules[i];
+        RegisterModule(module.registerClasses, module.registerICalls, module.initialize, module.cleanup);
+    }
 }
 
 void ModuleManager::Load()

@@ -1,7 +1,10 @@
 // The engine core knows its optional modules only through function pointers:
 // each module's class registration, internal-call registration, initialiser
-// and cleanup, registered once by the first Load().
+// and cleanup, registered once by the first Load() from the table of
+// statically linked modules that the program's start hands over.
 #pragma once
+
+#include <cstddef>
 
 // Passed to every module's class-registration function.
 struct ClassRegistrationContext
@@ -20,8 +23,26 @@ public:
     typedef void RegisterClassesFunction(ClassRegistrationContext& context);
     typedef void LoadCallback(ModuleManager& manager);
 
+    // One statically linked module: the four functions RegisterModule stores.
+    struct StaticModule
+    {
+        RegisterClassesFunction* registerClasses;
+        ModuleFunction* registerICalls;
+        ModuleFunction* initialize;
+        ModuleFunction* cleanup;
+    };
+
     // The one instance, created zero-filled on first use.
     static ModuleManager& Get();
+
+    // The statically linked modules, in their fixed order. The table lives
+    // above this library (the top engine library's, or a test program's own):
+    // the program's start hands it over once, before anything loads the
+    // modules; the manager keeps the pointer. Handing another table over once
+    // the modules are loaded changes nothing and logs an error.
+    void SetStaticallyLinkedModules(const StaticModule* modules, size_t count);
+    // Registers the modules of the table, in table order (RegisterModule).
+    void RegisterStaticallyLinkedModules();
 
     // Registers the statically linked modules, runs the runtime initialisers
     // not run yet and the load callbacks; does nothing after the first call.
@@ -43,36 +64,7 @@ public:
     ModuleFunction* m_RegisterICalls[kMaxModuleCount];
     ModuleFunction* m_Cleanup[kMaxModuleCount];
     LoadCallback* m_LoadCallbacks[kMaxModuleCount];
+    const StaticModule* m_StaticModules;
+    size_t m_StaticModuleCount;
     bool m_Loaded;
 };
-
-// The "NScreen" module's code sits in the platform layer, above this library:
-// its entries forward to the functions installed here, and do nothing while
-// none are (a null function stays a no-op).
-void SetNScreenModuleEntries(ModuleManager::RegisterClassesFunction* registerClasses, ModuleManager::ModuleFunction* registerICalls,
-                             ModuleManager::ModuleFunction* initialize, ModuleManager::ModuleFunction* cleanup);
-// The occlusion module's code sits in the rendering group, above this library,
-// and installs its entries the same way.
-void SetUmbraModuleEntries(ModuleManager::RegisterClassesFunction* registerClasses, ModuleManager::ModuleFunction* registerICalls,
-                           ModuleManager::ModuleFunction* initialize, ModuleManager::ModuleFunction* cleanup);
-void SetTextRenderingModuleEntries(ModuleManager::RegisterClassesFunction* registerClasses, ModuleManager::ModuleFunction* registerICalls,
-                                   ModuleManager::ModuleFunction* initialize, ModuleManager::ModuleFunction* cleanup);
-void SetUIModuleEntries(ModuleManager::RegisterClassesFunction* registerClasses, ModuleManager::ModuleFunction* registerICalls,
-                        ModuleManager::ModuleFunction* initialize, ModuleManager::ModuleFunction* cleanup);
-
-// Registers the modules linked into the player, in their fixed order.
-void RegisterStaticallyLinkedModules();
-
-void RegisterModule_UI();
-void RegisterModule_NScreen();
-void RegisterModule_Animation();
-void RegisterModule_ParticleSystem();
-void RegisterModule_ParticlesLegacy();
-void RegisterModule_Terrain();
-void RegisterModule_AI();
-void RegisterModule_TerrainPhysics();
-void RegisterModule_Physics();
-void RegisterModule_Physics2D();
-void RegisterModule_Audio();
-void RegisterModule_TextRendering();
-void RegisterModule_Umbra();

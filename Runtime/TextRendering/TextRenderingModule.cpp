@@ -7,7 +7,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
-#include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/TextMeshGenerator.h"
 
@@ -16,7 +15,6 @@ namespace TextRenderingPrivate
 namespace
 {
 TextRenderingModule* gModule = nullptr;
-TextRenderingICallsRegistration* s_ICallsRegistration = nullptr;
 
 // Stores a callback in the first empty of a device list's slots; a full list
 // leaves it out without a report, and a module initialised again does not
@@ -33,29 +31,6 @@ void AddToFirstEmptySlot(GfxDevice::CleanupResourcesCallback** slots, GfxDevice:
             return;
         }
     }
-}
-
-void RegisterModuleClasses_TextRendering(ClassRegistrationContext&)
-{
-    RegisterClass_Font();
-    RegisterClass_GUIText();
-    RegisterClass_TextMesh();
-}
-
-void RegisterModuleICalls_TextRendering()
-{
-    if (s_ICallsRegistration != nullptr)
-        s_ICallsRegistration();
-}
-
-void InitializeModule_TextRendering()
-{
-    InitializeTextRenderingModule();
-}
-
-void CleanupModule_TextRendering()
-{
-    CleanupTextRenderingModule();
 }
 } // namespace
 
@@ -112,14 +87,19 @@ void CleanupTextRenderingModule()
 }
 } // namespace TextRenderingPrivate
 
-void InstallTextRenderingModule()
+void RegisterModuleClasses_TextRendering(ClassRegistrationContext&)
 {
-    using namespace TextRenderingPrivate;
-    SetTextRenderingModuleEntries(RegisterModuleClasses_TextRendering, RegisterModuleICalls_TextRendering, InitializeModule_TextRendering,
-                                  CleanupModule_TextRendering);
+    RegisterClass_Font();
+    RegisterClass_GUIText();
+    RegisterClass_TextMesh();
 }
 
-void SetTextRenderingICallsRegistration(TextRenderingICallsRegistration* registration)
+void InitializeModule_TextRendering()
 {
-    TextRenderingPrivate::s_ICallsRegistration = registration;
+    TextRenderingPrivate::InitializeTextRenderingModule();
+}
+
+void CleanupModule_TextRendering()
+{
+    TextRenderingPrivate::CleanupTextRenderingModule();
 }

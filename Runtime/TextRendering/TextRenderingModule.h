@@ -1,16 +1,17 @@
-// The text-rendering module's entries, handed to the module manager before
-// the modules load (the player core calls InstallTextRenderingModule).
+// The text-rendering module's entries, named by the module table of the top
+// engine library (its internal calls live there too,
+// RegisterModuleICalls_TextRendering).
 #pragma once
 
 #include "Runtime/Interfaces/ITextRendering.h"
+#include "Runtime/Modules/ModuleManager.h"
 
-void InstallTextRenderingModule();
-
-// The module's internal calls live in the bindings library above; it hands
-// their registration function here before the runtime starts, and the module
-// runs it when the modules' internal calls are registered (none while unset).
-typedef void TextRenderingICallsRegistration();
-void SetTextRenderingICallsRegistration(TextRenderingICallsRegistration* registration);
+// Registers Font, GUIText and TextMesh.
+void RegisterModuleClasses_TextRendering(ClassRegistrationContext& context);
+// TextRenderingPrivate::InitializeTextRenderingModule and
+// CleanupTextRenderingModule.
+void InitializeModule_TextRendering();
+void CleanupModule_TextRendering();
 
 namespace TextRenderingPrivate
 {

@@ -2,7 +2,6 @@
 
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasRenderer.h"
@@ -25,10 +24,6 @@ void RegisterClass_Canvas()
                                     &UI::Canvas::CleanupClass);
 }
 
-namespace
-{
-UIICallsRegistration* s_ICallsRegistration = nullptr;
-
 void RegisterModuleClasses_UI(ClassRegistrationContext&)
 {
     RegisterClass_CanvasRenderer();
@@ -36,23 +31,5 @@ void RegisterModuleClasses_UI(ClassRegistrationContext&)
     RegisterClass_Canvas();
 }
 
-void RegisterModuleICalls_UI()
-{
-    if (s_ICallsRegistration != nullptr)
-        s_ICallsRegistration();
-}
-
-// The canvas manager comes and goes with the canvas class.
 void InitializeModule_UI() {}
 void CleanupModule_UI() {}
-} // namespace
-
-void InstallUIModule()
-{
-    SetUIModuleEntries(RegisterModuleClasses_UI, RegisterModuleICalls_UI, InitializeModule_UI, CleanupModule_UI);
-}
-
-void SetUIICallsRegistration(UIICallsRegistration* registration)
-{
-    s_ICallsRegistration = registration;
-}

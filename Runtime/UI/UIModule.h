@@ -1,10 +1,11 @@
-// The UI module's entries, handed to the module manager before the modules
-// load (the player core calls InstallUIModule).
+// The UI module's entries, named by the module table of the top engine
+// library (its internal calls live there too, RegisterModuleICalls_UI).
 #pragma once
 
-void InstallUIModule();
+#include "Runtime/Modules/ModuleManager.h"
 
-// The module's internal calls live in the bindings library above; it hands
-// the four export functions here (in their order) before the runtime starts.
-typedef void UIICallsRegistration();
-void SetUIICallsRegistration(UIICallsRegistration* registration);
+// Registers CanvasRenderer, CanvasGroup and Canvas.
+void RegisterModuleClasses_UI(ClassRegistrationContext& context);
+// Nothing to do: the canvas manager comes and goes with the canvas class.
+void InitializeModule_UI();
+void CleanupModule_UI();

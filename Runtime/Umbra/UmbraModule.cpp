@@ -403,11 +403,6 @@ bool TestAABBVisibility(const Umbra::OcclusionBuffer* buffer, const Vector3f& mi
     return buffer != nullptr && buffer->testAABBVisibility(ToKit(min), ToKit(max), 0) != Umbra::OcclusionBuffer::OCCLUDED;
 }
 
-void RegisterUmbraModuleClasses(ClassRegistrationContext&)
-{
-    RegisterClass_SceneSettings();
-}
-
 void InitializeUmbraModule()
 {
     if (s_UmbraModule == nullptr)
@@ -421,7 +416,19 @@ void CleanupUmbraModule()
     ORVIK_DELETE(s_UmbraModule, kMemRenderer);
 }
 
-void InstallUmbraModule()
+void RegisterModuleClasses_Umbra(ClassRegistrationContext&)
 {
-    SetUmbraModuleEntries(RegisterUmbraModuleClasses, nullptr, InitializeUmbraModule, CleanupUmbraModule);
+    RegisterClass_SceneSettings();
+}
+
+void RegisterModuleICalls_Umbra() {}
+
+void InitializeModule_Umbra()
+{
+    InitializeUmbraModule();
+}
+
+void CleanupModule_Umbra()
+{
+    CleanupUmbraModule();
 }

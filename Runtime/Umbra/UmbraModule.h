@@ -43,9 +43,14 @@ public:
 void ExtractUmbraCameraTransformFromCullingParameters(const CullingParameters& parameters, Umbra::CameraTransform& camera);
 bool TestAABBVisibility(const Umbra::OcclusionBuffer* buffer, const Vector3f& min, const Vector3f& max);
 
-// The module's entries.
-void RegisterUmbraModuleClasses(ClassRegistrationContext& context);
+// Makes the module object (once) and publishes it as the IUmbra; the clean-up
+// publishes null and destroys it.
 void InitializeUmbraModule();
 void CleanupUmbraModule();
-// Installs the entries into the module manager (before the modules load).
-void InstallUmbraModule();
+
+// The module's entries, named by the module table of the top engine library:
+// the scene settings' class, no internal calls, and the two above.
+void RegisterModuleClasses_Umbra(ClassRegistrationContext& context);
+void RegisterModuleICalls_Umbra();
+void InitializeModule_Umbra();
+void CleanupModule_Umbra();

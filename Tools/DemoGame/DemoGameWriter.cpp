@@ -44,6 +44,7 @@
 #include "Tools/OcclusionTomeWriter/OcclusionTomeWriter.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
+#include "Runtime/Export/StaticModules.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/FileIdentifier.h"
 #include "Runtime/Graphics/Image.h"
@@ -618,6 +619,7 @@ bool WriteContentFiles(const std::string& folder, std::string* error)
 void SetUpDemoGameWriter()
 {
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    ProvideStaticallyLinkedModules();
     if (Object::ClassIDToRTTI(CLASS_GameObject) == nullptr)
     {
         RegisterAllClasses();

@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Export/StaticModules.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
@@ -22,6 +23,7 @@ void StartGameBuilderEngine()
     Thread::mainThreadId = Thread::GetCurrentThreadID();
     MemoryManager::StaticInitialize();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    ProvideStaticallyLinkedModules();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     Orvik::GameObject::InitializeMessageIdentifiers();

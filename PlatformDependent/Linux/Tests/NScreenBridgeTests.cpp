@@ -551,7 +551,7 @@ TEST_F(NScreenBridgeTest, TheModuleRunsOnlyWithTheSwitch)
 {
     const char* without[] = {"player", "-batchmode"};
     SetupArgv(2, without);
-    NScreen::InitializeModule();
+    InitializeModule_NScreen();
     EXPECT_EQ(nullptr, NScreen::GetBridge());
     EXPECT_EQ(nullptr, gPlayerLoopCallbacks.NScreenUpdate);
 
@@ -559,7 +559,7 @@ TEST_F(NScreenBridgeTest, TheModuleRunsOnlyWithTheSwitch)
     const std::string id = std::to_string(m_ID);
     const char* with[] = {"player", "-nscreenid", id.c_str()};
     SetupArgv(3, with);
-    NScreen::InitializeModule();
+    InitializeModule_NScreen();
     NScreenBridge* bridge = NScreen::GetBridge();
     ASSERT_NE(nullptr, bridge);
     EXPECT_EQ(m_ID, bridge->GetClientID());
@@ -573,10 +573,10 @@ TEST_F(NScreenBridgeTest, TheModuleRunsOnlyWithTheSwitch)
     GlobalCallbacks::Get().playerQuit.Invoke();
     EXPECT_EQ(-1, bridge->GetClientID());
 
-    NScreen::CleanupModule();
+    CleanupModule_NScreen();
     EXPECT_EQ(nullptr, NScreen::GetBridge());
     EXPECT_EQ(nullptr, gPlayerLoopCallbacks.NScreenUpdate);
-    NScreen::CleanupModule();
+    CleanupModule_NScreen();
     SetupArgv(2, without);
 }
 } // namespace

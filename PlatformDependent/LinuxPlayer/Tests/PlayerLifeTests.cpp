@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/SkyboxGenerator.h"
+#include "Runtime/Export/StaticModules.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -100,6 +101,7 @@ protected:
         // value, instead of moving to the player log once settings exist.
         LogOutputToSpecificFile("");
         RuntimeInitialize();
+        ProvideStaticallyLinkedModules();
         ASSERT_TRUE(PlayerInitEngineNoGraphics(s_DataFolder, root + "/Contents"));
         // Graphics start-up is counted on the GL device's calls: the warm-up
         // of the preloaded shader variants draws through it.

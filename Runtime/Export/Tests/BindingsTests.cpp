@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Export/BindingsRegistration.h"
+#include "Runtime/Export/StaticModules.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Mono/Bindings/BindingsFrame.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -1585,6 +1586,7 @@ public:
     void SetUp() override
     {
         RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+        ProvideStaticallyLinkedModules();
         if (Object::ClassIDToRTTI(CLASS_GameObject) == nullptr)
         {
             RegisterAllClasses();

@@ -25,7 +25,7 @@ public:
 ::testing::Environment* const s_TextCacheEnvironment = ::testing::AddGlobalTestEnvironment(new TextCacheEnvironment);
 } // namespace
 
-void InstallTextModule()
+void StartTextRenderingModule()
 {
     RegisterIMGUITestClasses();
     static bool s_Started = false;
@@ -43,7 +43,7 @@ TextRenderingPrivate::Font* GetTestFont()
     static TextRenderingPrivate::Font* s_Font = nullptr;
     if (s_Font != nullptr)
         return s_Font;
-    InstallTextModule();
+    StartTextRenderingModule();
     const std::string bytes = ReadFileContent(kBuiltinFace);
     EXPECT_FALSE(bytes.empty()) << kBuiltinFace;
     if (bytes.empty())

@@ -1,5 +1,5 @@
 // The text the GUI tests measure and draw: the text-rendering module
-// installed, and a dynamic font over the built-in font's face (Liberation
+// started, and a dynamic font over the built-in font's face (Liberation
 // Sans, which the set-up script installs).
 #pragma once
 
@@ -9,6 +9,7 @@ namespace IMGUITests
 {
 // Null (with a failed expectation) when the face cannot be read.
 TextRenderingPrivate::Font* GetTestFont();
-// Installs the module (once per process).
-void InstallTextModule();
+// The GUI tests' classes, the font class set up and the module started
+// (once per process).
+void StartTextRenderingModule();
 } // namespace IMGUITests

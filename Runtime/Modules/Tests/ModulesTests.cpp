@@ -1,14 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <iterator>
-
 #include <dlfcn.h>
 #include <string>
 #include <vector>
 
-#include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Modules/LoadDynamicLibrary.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -39,28 +34,81 @@ void OnLoad(ModuleManager& manager)
     ++s_LoadCallbackCalls;
     s_LoadCallbackManager = &manager;
 }
+
+// A table of two modules whose entries record their calls; the second has no
+// internal calls.
+std::vector<std::string> s_Calls;
+template <int kModule> void RecordClasses(ClassRegistrationContext&)
+{
+    s_Calls.push_back("classes " + std::to_string(kModule));
+}
+template <int kModule> void RecordICalls()
+{
+    s_Calls.push_back("icalls " + std::to_string(kModule));
+}
+template <int kModule> void RecordInitialize()
+{
+    s_Calls.push_back("initialize " + std::to_string(kModule));
+}
+template <int kModule> void RecordCleanup()
+{
+    s_Calls.push_back("cleanup " + std::to_string(kModule));
+}
+const ModuleManager::StaticModule kTwoModules[] = {
+    {RecordClasses<1>, RecordICalls<1>, RecordInitialize<1>, RecordCleanup<1>},
+    {RecordClasses<2>, nullptr, RecordInitialize<2>, RecordCleanup<2>},
+};
 } // namespace
 
 // Declared first: it needs the module list not to be loaded yet.
-TEST(ModuleManager, LoadRegistersTheModulesOnce)
+TEST(ModuleManager, LoadRegistersTheTableOnce)
 {
     ModuleManager& modules = ModuleManager::Get();
     ASSERT_FALSE(modules.IsLoaded());
+    modules.SetStaticallyLinkedModules(kTwoModules, 2);
     modules.AddInitCallback(OnLoad);
     modules.Load();
     modules.Load();
     EXPECT_TRUE(modules.IsLoaded());
     EXPECT_EQ(s_LoadCallbackCalls, 1);
     EXPECT_EQ(s_LoadCallbackManager, &modules);
-    EXPECT_EQ(CountFilled(modules.m_RegisterClasses), 13);
-    EXPECT_EQ(CountFilled(modules.m_RegisterICalls), 13);
-    EXPECT_EQ(CountFilled(modules.m_Initialize), 13);
-    EXPECT_EQ(CountFilled(modules.m_Cleanup), 13);
-    // The other entry points load first too, and register nothing again.
-    modules.CallInitializeModules();
+    EXPECT_EQ(CountFilled(modules.m_RegisterClasses), 2);
+    EXPECT_EQ(CountFilled(modules.m_RegisterICalls), 1);
+    EXPECT_EQ(CountFilled(modules.m_Initialize), 2);
+    EXPECT_EQ(CountFilled(modules.m_Cleanup), 2);
+    // Registering runs none of the modules' functions.
+    EXPECT_TRUE(s_Calls.empty());
+
+    // The same table again changes nothing; another one is refused aloud.
+    {
+        LogCapture log;
+        modules.SetStaticallyLinkedModules(kTwoModules, 2);
+        EXPECT_TRUE(log.Errors().empty());
+        modules.SetStaticallyLinkedModules(kTwoModules, 1);
+        EXPECT_EQ(log.Errors().size(), 1u);
+    }
+    modules.Load();
+    EXPECT_EQ(CountFilled(modules.m_Initialize), 2);
+}
+
+TEST(ModuleManager, TheTablesModulesRunInTableOrder)
+{
+    ModuleManager& modules = ModuleManager::Get();
+    modules.SetStaticallyLinkedModules(kTwoModules, 2);
+    s_Calls.clear();
+    // Each entry point loads first (once); RegisterAllClasses walks the class entries.
     modules.CallRegisterModuleICalls();
+    ClassRegistrationContext context;
+    for (ModuleManager::RegisterClassesFunction* registerClasses : modules.m_RegisterClasses)
+    {
+        if (registerClasses != nullptr)
+            registerClasses(context);
+    }
+    modules.CallInitializeModules();
     modules.CallCleanupModules();
-    EXPECT_EQ(CountFilled(modules.m_Initialize), 13);
+    const std::vector<std::string> expected = {"icalls 1",     "classes 1", "classes 2", "initialize 1",
+                                               "initialize 2", "cleanup 1", "cleanup 2"};
+    EXPECT_EQ(s_Calls, expected);
 }
 
 TEST(ModuleManager, FullArraysDropFurtherEntries)
@@ -69,102 +117,6 @@ TEST(ModuleManager, FullArraysDropFurtherEntries)
     for (int i = 0; i < ModuleManager::kMaxModuleCount + 1; ++i)
         local.AddInitCallback(OnLoad);
     EXPECT_EQ(CountFilled(local.m_LoadCallbacks), ModuleManager::kMaxModuleCount);
-}
-
-TEST(ModuleManager, ModulesRegisterTheirClassesInTheirFixedOrder)
-{
-    // Slot order: UI, NScreen, Animation, ParticleSystem, ParticlesLegacy,
-    // Terrain, AI, TerrainPhysics, Physics, Physics2D, Audio, TextRendering, Umbra.
-    // NScreen's class comes from the platform layer's installed entries,
-    // UI's and TextRendering's from their own libraries' and Umbra's from the
-    // rendering group's, which this library's tests do not link.
-    const std::vector<std::vector<int>> expected = {
-        {},
-        {},
-        {74, 90, 91, 93, 95, 111, 207, 221},
-        {198, 199},
-        {12, 15, 26, 76, 87, 88},
-        {156, 193, 218},
-        {126, 191, 194, 195, 196, 208, 238},
-        {154},
-        {54, 55, 56, 57, 59, 64, 65, 75, 134, 135, 136, 138, 143, 144, 145, 146, 153, 183},
-        {19, 50, 53, 58, 60, 61, 62, 68, 229, 230, 231, 232, 233, 234, 235, 246, 247, 248, 249, 250, 251, 252},
-        {11, 81, 82, 83, 152, 158, 164, 165, 166, 167, 168, 169, 170, 180, 181, 237, 240, 271, 272, 273},
-        {},
-        {},
-    };
-    ModuleManager& modules = ModuleManager::Get();
-    modules.Load();
-    for (size_t slot = 0; slot < expected.size(); ++slot)
-    {
-        SCOPED_TRACE(slot);
-        Object::CleanupAllClasses();
-        BaseObjectManager::StaticDestroy();
-        BaseObjectManager::StaticInitialize();
-        ClassRegistrationContext context;
-        ASSERT_NE(modules.m_RegisterClasses[slot], nullptr);
-        modules.m_RegisterClasses[slot](context);
-        Object::InitializeAllClasses();
-
-        std::vector<int> registered;
-        Object::FindAllDerivedClasses(CLASS_Object, &registered, false);
-        for (int classID : expected[slot])
-            EXPECT_NE(Object::ClassIDToRTTI(classID), nullptr) << classID;
-        // Anything else registered is a base of one of the module's classes.
-        for (int classID : registered)
-        {
-            bool isBase = false;
-            for (int own : expected[slot])
-                isBase = isBase || Object::IsDerivedFromClassID(own, classID);
-            EXPECT_TRUE(isBase) << classID;
-        }
-    }
-    EXPECT_EQ(modules.m_RegisterClasses[expected.size()], nullptr);
-
-    Object::CleanupAllClasses();
-    BaseObjectManager::StaticDestroy();
-    BaseObjectManager::StaticInitialize();
-}
-
-int s_ForwardedCalls[4] = {};
-
-TEST(ModuleManager, ModulesAboveThisLibraryForwardToTheInstalledFunctions)
-{
-    typedef void SetEntries(ModuleManager::RegisterClassesFunction*, ModuleManager::ModuleFunction*, ModuleManager::ModuleFunction*,
-                            ModuleManager::ModuleFunction*);
-    const struct
-    {
-        int slot;
-        SetEntries* set;
-    } modulesAbove[] = {
-        {0, SetUIModuleEntries}, {1, SetNScreenModuleEntries}, {11, SetTextRenderingModuleEntries}, {12, SetUmbraModuleEntries}};
-
-    ModuleManager& modules = ModuleManager::Get();
-    modules.Load();
-    ClassRegistrationContext context;
-    for (const auto& module : modulesAbove)
-    {
-        SCOPED_TRACE(module.slot);
-        std::fill(std::begin(s_ForwardedCalls), std::end(s_ForwardedCalls), 0);
-        // Nothing installed: every entry does nothing.
-        modules.m_RegisterClasses[module.slot](context);
-        modules.m_RegisterICalls[module.slot]();
-        modules.m_Initialize[module.slot]();
-        modules.m_Cleanup[module.slot]();
-
-        module.set([](ClassRegistrationContext&) { ++s_ForwardedCalls[0]; }, [] { ++s_ForwardedCalls[1]; }, [] { ++s_ForwardedCalls[2]; },
-                   [] { ++s_ForwardedCalls[3]; });
-        modules.m_RegisterClasses[module.slot](context);
-        modules.m_RegisterICalls[module.slot]();
-        modules.m_Initialize[module.slot]();
-        modules.m_Initialize[module.slot]();
-        modules.m_Cleanup[module.slot]();
-        EXPECT_EQ(1, s_ForwardedCalls[0]);
-        EXPECT_EQ(1, s_ForwardedCalls[1]);
-        EXPECT_EQ(2, s_ForwardedCalls[2]);
-        EXPECT_EQ(1, s_ForwardedCalls[3]);
-        module.set(nullptr, nullptr, nullptr, nullptr);
-    }
 }
 
 TEST(DynamicLibrary, LoadsEachPathOnce)

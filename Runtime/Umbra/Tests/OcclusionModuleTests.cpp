@@ -15,7 +15,6 @@
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/OrvikScene.h"
 #include "Runtime/Camera/SceneSettings.h"
-#include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Umbra/UmbraModule.h"
 #include "Testing/CameraTestMatrices.h"
@@ -47,15 +46,11 @@ TEST(UmbraModule, ItIsPublishedWhileItsModuleRuns)
     ASSERT_NE(GetIUmbra(), nullptr);
     CleanupUmbraModule();
     EXPECT_EQ(GetIUmbra(), nullptr);
-    // Through the module manager's entries.
-    InstallUmbraModule();
-    ModuleManager& modules = ModuleManager::Get();
-    modules.Load();
-    modules.CallInitializeModules();
+    // Through the entries the module table names.
+    InitializeModule_Umbra();
     EXPECT_NE(GetIUmbra(), nullptr);
-    modules.CallCleanupModules();
+    CleanupModule_Umbra();
     EXPECT_EQ(GetIUmbra(), nullptr);
-    SetUmbraModuleEntries(nullptr, nullptr, nullptr, nullptr);
     InitializeUmbraModule();
 }
 

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Runtime/Export/StaticModules.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -60,6 +61,7 @@ inline std::string PlaceDemoBuiltinResources(const std::string& root)
 inline bool StartDemoPlayerCore(const std::string& data, const std::string& root)
 {
     RuntimeInitialize();
+    ProvideStaticallyLinkedModules();
     // The engine is not shut down at the end of these programs: the text
     // meshes the scene's texts made this frame are given back at exit.
     static const bool flushAtExit = std::atexit([] { TextRenderingPrivate::TextMeshGenerator::Flush(); }) == 0;

@@ -1,5 +1,6 @@
-// The whole class table, as start-up registers it: every library's classes
-// and the placeholders of those not built yet.
+// The whole class table, as the player's start-up registers it: every
+// library's classes, the statically linked modules' and the placeholders of
+// those not built yet.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Export/StaticModules.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Testing/EngineClasses.h"
 
@@ -212,6 +214,13 @@ const ClassRow* FindRow(int classID)
     return nullptr;
 }
 
+// The player's start: the module table handed over, then every class.
+void RegisterStartupClasses()
+{
+    ProvideStaticallyLinkedModules();
+    RegisterAllClasses();
+}
+
 // Derivation computed from the table alone, independently of the registry.
 bool TableDerivesFrom(int derived, int base)
 {
@@ -226,7 +235,7 @@ bool TableDerivesFrom(int derived, int base)
 
 TEST(ClassRegistry, RegistersTheWholeClassTable)
 {
-    RegisterEngineClassesOnce(RegisterAllClasses);
+    RegisterEngineClassesOnce(RegisterStartupClasses);
     for (const ClassRow& row : kClassTable)
     {
         SCOPED_TRACE(row.name);
@@ -255,7 +264,7 @@ TEST(ClassRegistry, RegistersTheWholeClassTable)
 
 TEST(ClassRegistry, NameLookups)
 {
-    RegisterEngineClassesOnce(RegisterAllClasses);
+    RegisterEngineClassesOnce(RegisterStartupClasses);
     EXPECT_EQ(Object::StringToClassID("Transform"), 4);
     EXPECT_EQ(Object::StringToClassID(std::string("Transform")), 4);
     EXPECT_EQ(Object::StringToClassID("transform"), -1);
@@ -277,7 +286,7 @@ TEST(ClassRegistry, NameLookups)
 
 TEST(ClassRegistry, FindAllDerivedClassesFollowsTheTable)
 {
-    RegisterEngineClassesOnce(RegisterAllClasses);
+    RegisterEngineClassesOnce(RegisterStartupClasses);
     for (int base : {CLASS_Behaviour, CLASS_Component, CLASS_NamedObject, CLASS_Collider2D, CLASS_Transform})
     {
         for (bool onlyNonAbstract : {false, true})
@@ -312,7 +321,7 @@ TEST(ClassRegistry, FindAllDerivedClassesFollowsTheTable)
 
 TEST(ClassRegistry, DerivedFromMatrixMatchesTheTable)
 {
-    RegisterEngineClassesOnce(RegisterAllClasses);
+    RegisterEngineClassesOnce(RegisterStartupClasses);
     for (const ClassRow& derived : kClassTable)
     {
         for (const ClassRow& base : kClassTable)
@@ -327,7 +336,7 @@ TEST(ClassRegistry, DerivedFromMatrixMatchesTheTable)
 
 TEST(ClassRegistry, DerivedFromAnswersFalseOutsideTheMatrix)
 {
-    RegisterEngineClassesOnce(RegisterAllClasses);
+    RegisterEngineClassesOnce(RegisterStartupClasses);
     // Class IDs come from files: nothing outside the matrix may be indexed.
     const int cases[][2] = {{-1, 0}, {0, -1}, {301, 0}, {0, 301}, {2047, 2}, {INT_MAX, 0}, {INT_MIN, 0}, {4, INT_MIN}, {7, 7}};
     for (const auto& c : cases)

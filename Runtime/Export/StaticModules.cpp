@@ -1,0 +1,183 @@
+// The statically linked modules, in their fixed order: one line each. A
+// module's row names its class registration, internal-call registration,
+// initialisation and clean-up (RegisterModuleClasses_<Name>,
+// RegisterModuleICalls_<Name>, InitializeModule_<Name>, CleanupModule_<Name>).
+// The module defines them beside its code and declares them in its module
+// header, included below; the internal-call registration of a module with
+// internal calls lives beside its bindings in this library (declared in
+// BindingsRegistration.h). A module whose code does not exist yet registers
+// its classes from the placeholder table and does nothing else; the work that
+// builds it turns its ORVIK_PLACEHOLDER_MODULE row into ORVIK_STATIC_MODULE
+// and removes its placeholder block.
+#include "Runtime/Export/StaticModules.h"
+
+#include "PlatformDependent/Linux/NScreenBridge.h"
+#include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
+#include "Runtime/Export/BindingsRegistration.h"
+#include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/TextRendering/TextRenderingModule.h"
+#include "Runtime/UI/UIModule.h"
+#include "Runtime/Umbra/UmbraModule.h"
+
+namespace
+{
+// The placeholder modules' classes.
+void RegisterPlaceholderClasses_Animation(ClassRegistrationContext&)
+{
+    RegisterClass_AnimationClip();
+    RegisterClass_Avatar();
+    RegisterClass_AnimatorController();
+    RegisterClass_RuntimeAnimatorController();
+    RegisterClass_Animator();
+    RegisterClass_Animation();
+    RegisterClass_Motion();
+    RegisterClass_AnimatorOverrideController();
+}
+
+void RegisterPlaceholderClasses_ParticleSystem(ClassRegistrationContext&)
+{
+    RegisterClass_ParticleSystem();
+    RegisterClass_ParticleSystemRenderer();
+}
+
+void RegisterPlaceholderClasses_ParticlesLegacy(ClassRegistrationContext&)
+{
+    RegisterClass_ParticleAnimator();
+    RegisterClass_EllipsoidParticleEmitter();
+    RegisterClass_ParticleRenderer();
+    RegisterClass_WorldParticleCollider();
+    RegisterClass_MeshParticleEmitter();
+    RegisterClass_ParticleEmitter();
+}
+
+void RegisterPlaceholderClasses_Terrain(ClassRegistrationContext&)
+{
+    RegisterClass_TerrainData();
+    RegisterClass_Tree();
+    RegisterClass_Terrain();
+}
+
+void RegisterPlaceholderClasses_AI(ClassRegistrationContext&)
+{
+    RegisterClass_NavMeshAreas();
+    RegisterClass_OffMeshLink();
+    RegisterClass_NavMeshObsolete();
+    RegisterClass_NavMeshAgent();
+    RegisterClass_NavMeshSettings();
+    RegisterClass_NavMeshObstacle();
+    RegisterClass_NavMeshData();
+}
+
+void RegisterPlaceholderClasses_TerrainPhysics(ClassRegistrationContext&)
+{
+    RegisterClass_TerrainCollider();
+}
+
+void RegisterPlaceholderClasses_Physics(ClassRegistrationContext&)
+{
+    RegisterClass_Rigidbody();
+    RegisterClass_PhysicsManager();
+    RegisterClass_Collider();
+    RegisterClass_Joint();
+    RegisterClass_HingeJoint();
+    RegisterClass_MeshCollider();
+    RegisterClass_BoxCollider();
+    RegisterClass_ConstantForce();
+    RegisterClass_PhysicMaterial();
+    RegisterClass_SphereCollider();
+    RegisterClass_CapsuleCollider();
+    RegisterClass_FixedJoint();
+    RegisterClass_CharacterController();
+    RegisterClass_CharacterJoint();
+    RegisterClass_SpringJoint();
+    RegisterClass_WheelCollider();
+    RegisterClass_ConfigurableJoint();
+    RegisterClass_Cloth();
+}
+
+void RegisterPlaceholderClasses_Physics2D(ClassRegistrationContext&)
+{
+    RegisterClass_Physics2DSettings();
+    RegisterClass_Rigidbody2D();
+    RegisterClass_Collider2D();
+    RegisterClass_CircleCollider2D();
+    RegisterClass_PolygonCollider2D();
+    RegisterClass_BoxCollider2D();
+    RegisterClass_PhysicsMaterial2D();
+    RegisterClass_EdgeCollider2D();
+    RegisterClass_AnchoredJoint2D();
+    RegisterClass_Joint2D();
+    RegisterClass_SpringJoint2D();
+    RegisterClass_DistanceJoint2D();
+    RegisterClass_HingeJoint2D();
+    RegisterClass_SliderJoint2D();
+    RegisterClass_WheelJoint2D();
+    RegisterClass_PhysicsUpdateBehaviour2D();
+    RegisterClass_ConstantForce2D();
+    RegisterClass_Effector2D();
+    RegisterClass_AreaEffector2D();
+    RegisterClass_PointEffector2D();
+    RegisterClass_PlatformEffector2D();
+    RegisterClass_SurfaceEffector2D();
+}
+
+void RegisterPlaceholderClasses_Audio(ClassRegistrationContext&)
+{
+    RegisterClass_AudioManager();
+    RegisterClass_AudioListener();
+    RegisterClass_AudioSource();
+    RegisterClass_AudioClip();
+    RegisterClass_MovieTexture();
+    RegisterClass_WebCamTexture();
+    RegisterClass_AudioReverbFilter();
+    RegisterClass_AudioHighPassFilter();
+    RegisterClass_AudioChorusFilter();
+    RegisterClass_AudioReverbZone();
+    RegisterClass_AudioEchoFilter();
+    RegisterClass_AudioLowPassFilter();
+    RegisterClass_AudioDistortionFilter();
+    RegisterClass_AudioBehaviour();
+    RegisterClass_AudioFilter();
+    RegisterClass_BaseVideoTexture();
+    RegisterClass_AudioMixer();
+    RegisterClass_SampleClip();
+    RegisterClass_AudioMixerSnapshot();
+    RegisterClass_AudioMixerGroup();
+}
+
+// A placeholder module's internal calls, initialisation and clean-up.
+void NothingYet() {}
+
+#define ORVIK_STATIC_MODULE(Name)                                                                                                          \
+    {                                                                                                                                      \
+        RegisterModuleClasses_##Name, RegisterModuleICalls_##Name, InitializeModule_##Name, CleanupModule_##Name                           \
+    }
+#define ORVIK_PLACEHOLDER_MODULE(Name)                                                                                                     \
+    {                                                                                                                                      \
+        RegisterPlaceholderClasses_##Name, NothingYet, NothingYet, NothingYet                                                              \
+    }
+
+const ModuleManager::StaticModule kStaticallyLinkedModules[] = {
+    ORVIK_STATIC_MODULE(UI),      // Runtime/UI; internal calls in UIBindings.cpp
+    ORVIK_STATIC_MODULE(NScreen), // PlatformDependent/Linux (NScreenBridge)
+    ORVIK_PLACEHOLDER_MODULE(Animation),
+    ORVIK_PLACEHOLDER_MODULE(ParticleSystem),
+    ORVIK_PLACEHOLDER_MODULE(ParticlesLegacy),
+    ORVIK_PLACEHOLDER_MODULE(Terrain),
+    ORVIK_PLACEHOLDER_MODULE(AI),
+    ORVIK_PLACEHOLDER_MODULE(TerrainPhysics),
+    ORVIK_PLACEHOLDER_MODULE(Physics),
+    ORVIK_PLACEHOLDER_MODULE(Physics2D),
+    ORVIK_PLACEHOLDER_MODULE(Audio),
+    ORVIK_STATIC_MODULE(TextRendering), // Runtime/TextRendering; internal calls in TextRenderingBindings.cpp
+    ORVIK_STATIC_MODULE(Umbra),         // Runtime/Umbra
+};
+#undef ORVIK_PLACEHOLDER_MODULE
+#undef ORVIK_STATIC_MODULE
+} // namespace
+
+void ProvideStaticallyLinkedModules()
+{
+    ModuleManager::Get().SetStaticallyLinkedModules(kStaticallyLinkedModules,
+                                                    sizeof(kStaticallyLinkedModules) / sizeof(kStaticallyLinkedModules[0]));
+}
