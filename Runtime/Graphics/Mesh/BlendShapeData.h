@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Interfaces/IAnimationBinding.h"
 #include "Runtime/Containers/ConstantString.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Threads/ThreadSharedObject.h"
