@@ -327,11 +327,6 @@ void RenderManager::InvokeOnRenderObjectCallbacks()
     m_OnRenderObjectPending.swap(pending);
 }
 
-void SetupObjectMatrix(const Matrix4x4f& m, int transformType)
-{
-    GetGfxDevice().SetWorldMatrixAndType(m, static_cast<TransformType>(transformType));
-}
-
 int GetCurrentRenderOptions()
 {
     const CameraSettingsHooks& hooks = GetCameraSettingsHooks();

@@ -10,6 +10,7 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 
@@ -117,8 +118,8 @@ class LightmapSettings;
 class Material;
 class Shader;
 
-// The object's matrix and its transform type to the device.
-void SetupObjectMatrix(const Matrix4x4f& m, int transformType);
+// SetupObjectMatrix, which the renderers use too, is the device helper's (GraphicsHelper.h).
+
 // The quality level's render options as a bit mask: bit 0 soft vegetation.
 enum
 {
