@@ -9,6 +9,7 @@
 #include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Interfaces/IParticleSystem.h"
 #include "Runtime/Interfaces/IRenderManager.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
@@ -20,8 +21,6 @@
 
 namespace
 {
-RenderManager::UpdateAllRenderersFunc* s_UpdateAllRenderers = nullptr;
-
 Camera* ResolveCamera(const PPtr<Camera>& camera)
 {
     return dynamic_cast<Camera*>(InstanceIDToObject(camera.GetInstanceID()));
@@ -259,13 +258,7 @@ void RenderManager::UpdateAllRenderers()
 {
     if (IParticleSystem* particles = GetIParticleSystem())
         particles->SyncJobs();
-    if (s_UpdateAllRenderers != nullptr)
-        s_UpdateAllRenderers();
-}
-
-void RenderManager::SetUpdateAllRenderersCallback(UpdateAllRenderersFunc* callback)
-{
-    s_UpdateAllRenderers = callback;
+    Renderer::UpdateAllRenderersInternal();
 }
 
 void RenderManager::SetWindowRect(const Rectf& rect)

@@ -36,8 +36,6 @@ public:
     typedef std::list<PPtr<Camera>, stl_allocator<PPtr<Camera>, kMemRendererId>> CameraContainer;
     typedef std::multimap<int, Renderable*, std::less<int>, stl_allocator<std::pair<const int, Renderable*>, kMemRendererId>> Renderables;
     typedef std::list<ZeruVizorozud*, stl_allocator<ZeruVizorozud*, kMemRendererId>> RenderObjectList;
-    // The renderers' per-frame update (set by the renderer code).
-    typedef void UpdateAllRenderersFunc();
 
     RenderManager();
     ~RenderManager();
@@ -57,8 +55,9 @@ public:
     // The per-frame entry points: off-screen cameras first.
     void RenderOffscreenCameras();
     void RenderCameras(int unused = 0);
+    // The renderers' per-frame update (the renderers that changed enter or
+    // leave the render scene).
     void UpdateAllRenderers();
-    static void SetUpdateAllRenderersCallback(UpdateAllRenderersFunc* callback);
 
     const Rectf& GetWindowRect() const { return m_WindowRect; }
     // Stores the rectangle and tells every on-screen camera.
