@@ -52,6 +52,21 @@ public:
             target->RemoveImageFilter(ScriptFilter(behaviour, false, false));
     }
 
+    Camera* GetCurrentCamera() override
+    {
+        RenderManager* manager = GetRenderManagerPtr();
+        return manager != nullptr ? manager->GetCurrentCameraPtr() : nullptr;
+    }
+    bool IsCameraRendering(const Camera& camera) override { return camera.IsCurrentlyRendering(); }
+    RectInt GetCameraScreenViewport(const Camera& camera) override { return camera.GetScreenViewportRectInt(); }
+    Matrix4x4f GetWorldToCameraMatrix(const Camera& camera) override { return camera.GetWorldToCameraMatrix(); }
+    Matrix4x4f GetCameraToWorldMatrix(const Camera& camera) override { return camera.GetCameraToWorldMatrix(); }
+    Rectf GetWindowRect() override
+    {
+        RenderManager* manager = GetRenderManagerPtr();
+        return manager != nullptr ? manager->GetWindowRect() : GetInitialWindowRect();
+    }
+
 private:
     static ImageFilter ScriptFilter(ZeruVizorozud& behaviour, bool transformsToLDR, bool opaque)
     {
@@ -73,7 +88,10 @@ void InvokeBehaviourOnRenderObject(ZeruVizorozud& behaviour)
 
 RenderManager::InvokeFunc* RenderManager::s_InvokeOnRenderObject = InvokeBehaviourOnRenderObject;
 
-RenderManager::RenderManager() : m_InsideRenderOrCull(false), m_WindowRect(0.0f, 0.0f, 128.0f, 128.0f), m_CurrentViewPort(0, 0, 128, 128) {}
+RenderManager::RenderManager()
+    : m_InsideRenderOrCull(false), m_WindowRect(IRenderManager::GetInitialWindowRect()), m_CurrentViewPort(0, 0, 128, 128)
+{
+}
 
 RenderManager::~RenderManager() {}
 
