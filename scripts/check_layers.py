@@ -4,9 +4,13 @@
 Usage: check_layers.py BUILD_DIR [SOURCE_DIR]
 
 The order of the libraries is the ```layers block of ARCHITECTURE.md (lowest
-first). The build's orvik_layers.txt (written by cmake/Orvik.cmake) says which
-files make each library, what each library depends on and what each test
-program links.
+first). A line names a library, optionally followed by its folders (words with
+a "/"; a top-level folder ends in one): a library not built yet is placed by them, so that nothing below
+includes from them and nothing in them includes from above before it lands; a
+comment holding "(not built yet)" marks such a library. The build's
+orvik_layers.txt (written by cmake/Orvik.cmake) says which files make each
+built library, what each library depends on and what each test program links;
+where it names a folder, it wins over the block.
 
 A ```folders <Library> block orders the folders inside one library, lowest
 tier first. A line is a tier's name and its paths: a folder, or a file without
@@ -24,7 +28,8 @@ Fails (exit 1) when
   - a test includes a header of a library above its own, or links one
     (test tools may be linked and included when their own dependencies are
     not above the test's library);
-  - a library is missing from the order;
+  - a library is missing from the order, or is built while still marked
+    "(not built yet)";
   - an "allow" line has no reason or matches no include.
 """
 import collections
@@ -34,15 +39,26 @@ import sys
 
 
 def read_order(text):
+    """The rank of each library, the folders the block gives, and the
+    libraries marked as not built yet."""
     m = re.search(r"```layers\n(.*?)```", text, re.S)
     if not m:
         sys.exit("check_layers: ARCHITECTURE.md has no ```layers block")
-    order = []
+    order, folders, unbuilt = [], [], set()
     for line in m.group(1).splitlines():
-        line = line.split("#")[0].strip()
-        if line:
-            order.extend(line.split())
-    return {name: i for i, name in enumerate(order)}
+        words, _, comment = line.partition("#")
+        lib = None
+        for word in words.split():
+            if "/" in word:
+                if lib is None:
+                    sys.exit(f"check_layers: the layers block names the folder {word} before any library")
+                folders.append((word.rstrip("/"), lib))
+            else:
+                lib = word
+                order.append(lib)
+                if "(not built yet)" in comment:
+                    unbuilt.add(lib)
+    return {name: i for i, name in enumerate(order)}, folders, unbuilt
 
 
 class FolderOrder:
@@ -110,7 +126,7 @@ def main():
     build_dir = sys.argv[1]
     source_dir = sys.argv[2] if len(sys.argv) > 2 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     text = open(os.path.join(source_dir, "ARCHITECTURE.md"), encoding="utf-8").read()
-    rank = read_order(text)
+    rank, planned_folders, unbuilt = read_order(text)
     orders = read_folder_orders(text)
     folders, files, deps, tests, tools, testfiles = read_manifest(build_dir)
     problems = []
@@ -119,8 +135,13 @@ def main():
     for lib in sorted(libraries):
         if lib not in rank:
             problems.append(f"{lib} is not in the layer order of ARCHITECTURE.md")
+        elif lib in unbuilt:
+            problems.append(f"{lib} is built: drop its '(not built yet)' mark in the layers block")
     for order in orders.values():
         problems.extend(order.errors)
+    # The block places the folders the build does not name yet.
+    built_folders = {folder for folder, _ in folders}
+    folders.extend(f for f in planned_folders if f[0] not in built_folders)
     # Longest folder first, so that a nested folder wins over its parent.
     folders.sort(key=lambda f: -len(f[0]))
     if problems:

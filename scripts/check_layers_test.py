@@ -15,6 +15,8 @@ ARCHITECTURE = """# Architecture
 ```layers
 OrvikLow    # the bottom
 OrvikTool   # a test tool on the bottom library
+OrvikPlanned Future/Planned  # (not built yet) placed by its folder
+OrvikLater  Future/Later  # (not built yet) with no folder yet
 OrvikHigh
 ```
 
@@ -45,7 +47,7 @@ FILES = {
     "Low/a.h": "#pragma once\n",
     "Low/a.cpp": '#include "Low/a.h"\n',
     "High/b.h": '#pragma once\n#include "Low/a.h"\n',
-    "High/b.cpp": '#include "High/b.h"\n#include "High/Base/c.h"\n',
+    "High/b.cpp": '#include "High/b.h"\n#include "High/Base/c.h"\n#include "Future/Planned/p.h"\n',
     "Other/moved.h": "#pragma once\n",
     "Other/moved.cpp": '#include "Other/moved.h"\n#include "High/b.h"\n',
     "Tool/writer.h": '#pragma once\n#include "Low/a.h"\n',
@@ -56,6 +58,8 @@ FILES = {
     "High/Base/c.h": '#pragma once\n#include "Low/a.h"\n',
     "High/Base/c.cpp": '#include "High/Base/c.h"\n',
     "High/Base/d.cpp": '#include "High/b.h"\n',
+    "Future/Planned/p.h": '#pragma once\n#include "Low/a.h"\n',
+    "Future/Planned/p.cpp": '#include "Future/Planned/p.h"\n',
 }
 
 
@@ -107,6 +111,21 @@ class CheckLayers(Fixture):
             "test link": ({}, MANIFEST.replace("test low_tests OrvikLow Low/Tests OrvikTool", "test low_tests OrvikLow Low/Tests OrvikHigh"),
                           "low_tests (OrvikLow) links OrvikHigh"),
             "library missing from the order": ({}, MANIFEST + "folder OrvikStray Stray\n", "OrvikStray is not in the layer order"),
+            "include into a library not built yet": (
+                {"Low/a.cpp": '#include "Future/Planned/p.h"\n'},
+                MANIFEST,
+                "Low/a.cpp:1 (OrvikLow) includes Future/Planned/p.h (OrvikPlanned), which is above it",
+            ),
+            "include from a library not built yet": (
+                {"Future/Planned/p.cpp": '#include "High/b.h"\n'},
+                MANIFEST,
+                "Future/Planned/p.cpp:1 (OrvikPlanned) includes High/b.h (OrvikHigh), which is above it",
+            ),
+            "built while marked as not built yet": (
+                {},
+                MANIFEST + "folder OrvikPlanned Future/Planned\nfile OrvikPlanned Future/Planned/p.cpp\n",
+                "OrvikPlanned is built",
+            ),
             "include into a higher folder tier": (
                 {"High/Base/c.cpp": '#include "High/Base/c.h"\n#include "Other/moved.h"\n'},
                 MANIFEST,
@@ -151,8 +170,9 @@ class AllowedIncludes(Fixture):
 
 class RealFloors(unittest.TestCase):
     """The layer and folder order of the tree's own ARCHITECTURE.md on a small
-    tree: a camera file may include a mesh header but not the reverse, and
-    nothing in the rendering group may include the bindings on top."""
+    tree: a camera file may include a mesh header but not the reverse, nothing
+    in the rendering group may include the bindings on top, and a library not
+    built yet (the 3D physics module) already has its place."""
 
     MANIFEST = """folder OrvikRendering Runtime/Graphics/Mesh
 file OrvikRendering Runtime/Graphics/Mesh/Mesh.cpp
@@ -170,6 +190,8 @@ dep OrvikExport OrvikRendering
         "Runtime/Camera/Camera.cpp": '#include "Runtime/Camera/Camera.h"\n#include "Runtime/Graphics/Mesh/Mesh.h"\n',
         "Runtime/Export/CameraBindings.cpp": '#include "Runtime/Camera/Camera.h"\n',
         "Runtime/Export/CameraBindings.h": "#pragma once\n",
+        "Runtime/Dynamics/PhysicsManager.h": "#pragma once\n",
+        "Runtime/Dynamics/PhysicsManager.cpp": '#include "Runtime/Dynamics/PhysicsManager.h"\n#include "Runtime/Camera/Camera.h"\n',
     }
 
     def run_check(self, changes):
@@ -207,6 +229,16 @@ dep OrvikExport OrvikRendering
                 "Runtime/Graphics/Mesh/Mesh.cpp",
                 '#include "Runtime/Export/CameraBindings.h"\n',
                 "Runtime/Graphics/Mesh/Mesh.cpp:1 (OrvikRendering) includes Runtime/Export/CameraBindings.h (OrvikExport)",
+            ),
+            "the physics module includes the bindings": (
+                "Runtime/Dynamics/PhysicsManager.cpp",
+                '#include "Runtime/Dynamics/PhysicsManager.h"\n#include "Runtime/Export/CameraBindings.h"\n',
+                "Runtime/Dynamics/PhysicsManager.cpp:2 (OrvikDynamics) includes Runtime/Export/CameraBindings.h (OrvikExport)",
+            ),
+            "a camera file includes the physics module": (
+                "Runtime/Camera/Camera.cpp",
+                '#include "Runtime/Camera/Camera.h"\n#include "Runtime/Dynamics/PhysicsManager.h"\n',
+                "Runtime/Camera/Camera.cpp:2 (OrvikRendering) includes Runtime/Dynamics/PhysicsManager.h (OrvikDynamics)",
             ),
         }
         for name, (path, text, expected) in cases.items():
