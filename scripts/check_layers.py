@@ -4,15 +4,33 @@
 Usage: check_layers.py BUILD_DIR [SOURCE_DIR]
 
 The order of the libraries is the ```layers block of ARCHITECTURE.md (lowest
-first). The build's orvik_layers.txt (written by cmake/Orvik.cmake) says which
-files make each library, what each library depends on and what each test
-program links. Fails (exit 1) when
+first). A line names a library, optionally followed by its folders (words with
+a "/"; a top-level folder ends in one): a library not built yet is placed by them, so that nothing below
+includes from them and nothing in them includes from above before it lands; a
+comment holding "(not built yet)" marks such a library. The build's
+orvik_layers.txt (written by cmake/Orvik.cmake) says which files make each
+built library, what each library depends on and what each test program links;
+where it names a folder, it wins over the block.
+
+A ```folders <Library> block orders the folders inside one library, lowest
+tier first. A line is a tier's name and its paths: a folder, or a file without
+its extension (its header and source), that belongs to the tier although its
+folder sits in another; the longest path that holds a file decides. A line
+"allow <file> <header>  # reason" lets one include point upward; the reason
+is required. Tests are held to their library, not to a tier: a folder's tests
+may drive it through the folders above.
+
+Fails (exit 1) when
   - a library names a dependency that is not below it;
   - a source or header of a library includes a header of a library above it;
+  - a source or header of an ordered library includes a header of its own
+    library from a higher tier, or has no tier;
   - a test includes a header of a library above its own, or links one
     (test tools may be linked and included when their own dependencies are
     not above the test's library);
-  - a library is missing from the order.
+  - a library is missing from the order, or is built while still marked
+    "(not built yet)";
+  - an "allow" line has no reason or matches no include.
 """
 import collections
 import os
@@ -20,17 +38,66 @@ import re
 import sys
 
 
-def read_order(source_dir):
-    text = open(os.path.join(source_dir, "ARCHITECTURE.md"), encoding="utf-8").read()
+def read_order(text):
+    """The rank of each library, the folders the block gives, and the
+    libraries marked as not built yet."""
     m = re.search(r"```layers\n(.*?)```", text, re.S)
     if not m:
         sys.exit("check_layers: ARCHITECTURE.md has no ```layers block")
-    order = []
+    order, folders, unbuilt = [], [], set()
     for line in m.group(1).splitlines():
-        line = line.split("#")[0].strip()
-        if line:
-            order.extend(line.split())
-    return {name: i for i, name in enumerate(order)}
+        words, _, comment = line.partition("#")
+        lib = None
+        for word in words.split():
+            if "/" in word:
+                if lib is None:
+                    sys.exit(f"check_layers: the layers block names the folder {word} before any library")
+                folders.append((word.rstrip("/"), lib))
+            else:
+                lib = word
+                order.append(lib)
+                if "(not built yet)" in comment:
+                    unbuilt.add(lib)
+    return {name: i for i, name in enumerate(order)}, folders, unbuilt
+
+
+class FolderOrder:
+    """The tiers of one library's folders (a ```folders block)."""
+
+    def __init__(self, library, body):
+        self.library = library
+        self.tiers = []
+        self.paths = {}
+        self.allowed = {}
+        self.errors = []
+        for line in body.splitlines():
+            words, _, comment = line.partition("#")
+            words = words.split()
+            if not words:
+                continue
+            if words[0] == "allow":
+                if len(words) != 3 or not comment.strip():
+                    self.errors.append(f"the folder order of {library}: '{line.strip()}' needs a file, a header and a reason")
+                else:
+                    self.allowed[(words[1], words[2])] = False
+                continue
+            if words[0] not in self.tiers:
+                self.tiers.append(words[0])
+            for path in words[1:]:
+                self.paths[path.rstrip("/")] = self.tiers.index(words[0])
+
+    def tier(self, path):
+        """The tier of a file, or None."""
+        stem = os.path.splitext(path)[0]
+        best, found = -1, None
+        for placed, tier in self.paths.items():
+            if (stem == placed or path.startswith(placed + "/")) and len(placed) > best:
+                best, found = len(placed), tier
+        return found
+
+
+def read_folder_orders(text):
+    return {m.group(1): FolderOrder(m.group(1), m.group(2)) for m in re.finditer(r"```folders (\S+)\n(.*?)```", text, re.S)}
 
 
 def read_manifest(build_dir):
@@ -58,16 +125,25 @@ def read_manifest(build_dir):
 def main():
     build_dir = sys.argv[1]
     source_dir = sys.argv[2] if len(sys.argv) > 2 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    rank = read_order(source_dir)
+    text = open(os.path.join(source_dir, "ARCHITECTURE.md"), encoding="utf-8").read()
+    rank, planned_folders, unbuilt = read_order(text)
+    orders = read_folder_orders(text)
     folders, files, deps, tests, tools, testfiles = read_manifest(build_dir)
-    # Longest folder first, so that a nested folder wins over its parent.
-    folders.sort(key=lambda f: -len(f[0]))
     problems = []
 
     libraries = set(deps) | {lib for _, lib in folders}
     for lib in sorted(libraries):
         if lib not in rank:
             problems.append(f"{lib} is not in the layer order of ARCHITECTURE.md")
+        elif lib in unbuilt:
+            problems.append(f"{lib} is built: drop its '(not built yet)' mark in the layers block")
+    for order in orders.values():
+        problems.extend(order.errors)
+    # The block places the folders the build does not name yet.
+    built_folders = {folder for folder, _ in folders}
+    folders.extend(f for f in planned_folders if f[0] not in built_folders)
+    # Longest folder first, so that a nested folder wins over its parent.
+    folders.sort(key=lambda f: -len(f[0]))
     if problems:
         print("\n".join(problems))
         return 1
@@ -167,10 +243,30 @@ def main():
             if lib is None or lib not in rank or (lib in tools and is_tool_header(path)):
                 continue
             user_rank = highest(lib) if lib in tools else rank[lib]
+            order = orders.get(lib)
+            tier = order.tier(path) if order else None
+            if order and tier is None:
+                problems.append(f"{path} ({lib}) has no tier in the folder order of {lib}")
             for number, target in includes(path):
                 other = library_of(target)
                 if other != lib and not allowed_include(user_rank, target):
                     problems.append(f"{path}:{number} ({lib}) includes {target} ({other}), which is above it")
+                elif other == lib and tier is not None:
+                    target_tier = order.tier(target)
+                    if target_tier is None or target_tier <= tier:
+                        continue
+                    if (path, target) in order.allowed:
+                        order.allowed[(path, target)] = True
+                        continue
+                    problems.append(
+                        f"{path}:{number} ({order.tiers[tier]}) includes {target} ({order.tiers[target_tier]}), "
+                        f"a higher tier of {lib}"
+                    )
+
+    for order in orders.values():
+        for (path, target), used in sorted(order.allowed.items()):
+            if not used:
+                problems.append(f"the folder order of {order.library} allows {path} to include {target}, which it does not")
 
     # Test programs: what they include and what they link.
     for exe, lib, test_dir, links in tests:

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Tests of check_layers.py on a small made-up tree: it passes on a tree whose
-libraries point only downward and fails on each kind of upward step."""
+libraries and folders point only downward and fails on each kind of upward
+step; and on the tree's own layer and folder order."""
 import os
 import subprocess
 import sys
@@ -14,7 +15,15 @@ ARCHITECTURE = """# Architecture
 ```layers
 OrvikLow    # the bottom
 OrvikTool   # a test tool on the bottom library
+OrvikPlanned Future/Planned  # (not built yet) placed by its folder
+OrvikLater  Future/Later  # (not built yet) with no folder yet
 OrvikHigh
+```
+
+```folders OrvikHigh
+base  High/Base
+top   High Other/moved
+allow High/Base/d.cpp High/b.h  # a reason
 ```
 """
 
@@ -23,6 +32,8 @@ file OrvikLow Low/a.cpp
 folder OrvikHigh High
 file OrvikHigh High/b.cpp
 file OrvikHigh Other/moved.cpp
+file OrvikHigh High/Base/c.cpp
+file OrvikHigh High/Base/d.cpp
 dep OrvikHigh OrvikLow
 folder OrvikTool Tool
 file OrvikTool Tool/writer.cpp
@@ -36,7 +47,7 @@ FILES = {
     "Low/a.h": "#pragma once\n",
     "Low/a.cpp": '#include "Low/a.h"\n',
     "High/b.h": '#pragma once\n#include "Low/a.h"\n',
-    "High/b.cpp": '#include "High/b.h"\n',
+    "High/b.cpp": '#include "High/b.h"\n#include "High/Base/c.h"\n#include "Future/Planned/p.h"\n',
     "Other/moved.h": "#pragma once\n",
     "Other/moved.cpp": '#include "Other/moved.h"\n#include "High/b.h"\n',
     "Tool/writer.h": '#pragma once\n#include "Low/a.h"\n',
@@ -44,16 +55,21 @@ FILES = {
     "Low/Tests/a_tests.cpp": '#include "Low/a.h"\n#include "Tool/writer.h"\n',
     "High/Tests/b_tests.cpp": '#include "High/b.h"\n#include "High/Tests/helper.h"\n',
     "High/Tests/helper.h": "#pragma once\n",
+    "High/Base/c.h": '#pragma once\n#include "Low/a.h"\n',
+    "High/Base/c.cpp": '#include "High/Base/c.h"\n',
+    "High/Base/d.cpp": '#include "High/b.h"\n',
+    "Future/Planned/p.h": '#pragma once\n#include "Low/a.h"\n',
+    "Future/Planned/p.cpp": '#include "Future/Planned/p.h"\n',
 }
 
 
-class CheckLayers(unittest.TestCase):
-    def make_tree(self, changes=None, manifest=MANIFEST):
+class Fixture(unittest.TestCase):
+    def make_tree(self, changes=None, manifest=MANIFEST, architecture=ARCHITECTURE):
         root = tempfile.mkdtemp()
         build = os.path.join(root, "build")
         os.makedirs(build)
         with open(os.path.join(root, "ARCHITECTURE.md"), "w") as f:
-            f.write(ARCHITECTURE)
+            f.write(architecture)
         with open(os.path.join(build, "orvik_layers.txt"), "w") as f:
             f.write(manifest)
         files = dict(FILES)
@@ -70,6 +86,8 @@ class CheckLayers(unittest.TestCase):
         result = subprocess.run([sys.executable, CHECK, build, root], capture_output=True, text=True)
         return result.returncode, result.stdout
 
+
+class CheckLayers(Fixture):
     def test_a_tree_that_points_downward_passes(self):
         code, out = self.run_check()
         self.assertEqual(code, 0, out)
@@ -93,6 +111,31 @@ class CheckLayers(unittest.TestCase):
             "test link": ({}, MANIFEST.replace("test low_tests OrvikLow Low/Tests OrvikTool", "test low_tests OrvikLow Low/Tests OrvikHigh"),
                           "low_tests (OrvikLow) links OrvikHigh"),
             "library missing from the order": ({}, MANIFEST + "folder OrvikStray Stray\n", "OrvikStray is not in the layer order"),
+            "include into a library not built yet": (
+                {"Low/a.cpp": '#include "Future/Planned/p.h"\n'},
+                MANIFEST,
+                "Low/a.cpp:1 (OrvikLow) includes Future/Planned/p.h (OrvikPlanned), which is above it",
+            ),
+            "include from a library not built yet": (
+                {"Future/Planned/p.cpp": '#include "High/b.h"\n'},
+                MANIFEST,
+                "Future/Planned/p.cpp:1 (OrvikPlanned) includes High/b.h (OrvikHigh), which is above it",
+            ),
+            "built while marked as not built yet": (
+                {},
+                MANIFEST + "folder OrvikPlanned Future/Planned\nfile OrvikPlanned Future/Planned/p.cpp\n",
+                "OrvikPlanned is built",
+            ),
+            "include into a higher folder tier": (
+                {"High/Base/c.cpp": '#include "High/Base/c.h"\n#include "Other/moved.h"\n'},
+                MANIFEST,
+                "High/Base/c.cpp:2 (base) includes Other/moved.h (top)",
+            ),
+            "file of an ordered library without a tier": (
+                {"Stray/s.cpp": '#include "High/b.h"\n'},
+                MANIFEST + "file OrvikHigh Stray/s.cpp\n",
+                "Stray/s.cpp (OrvikHigh) has no tier",
+            ),
         }
         for name, (changes, manifest, expected) in cases.items():
             with self.subTest(name):
@@ -101,10 +144,35 @@ class CheckLayers(unittest.TestCase):
                 self.assertIn(expected, out)
 
 
+class AllowedIncludes(Fixture):
+    """The exceptions of a folder order: each needs a reason and an include."""
+
+    def run_with(self, allow_line, changes=None):
+        architecture = ARCHITECTURE.replace("allow High/Base/d.cpp High/b.h  # a reason\n", allow_line)
+        return self.run_check(changes=changes, architecture=architecture)
+
+    def test_without_its_exception_the_include_is_refused(self):
+        code, out = self.run_with("", changes={})
+        self.assertEqual(code, 1, out)
+        self.assertIn("High/Base/d.cpp:1 (base) includes High/b.h (top)", out)
+
+    def test_exceptions_need_a_reason_and_an_include(self):
+        cases = {
+            "no reason": ("allow High/Base/d.cpp High/b.h\n", {}, "needs a file, a header and a reason"),
+            "stale": ("allow High/Base/d.cpp High/b.h  # a reason\n", {"High/Base/d.cpp": "\n"}, "which it does not"),
+        }
+        for name, (line, changes, expected) in cases.items():
+            with self.subTest(name):
+                code, out = self.run_with(line, changes=changes)
+                self.assertEqual(code, 1, out)
+                self.assertIn(expected, out)
+
+
 class RealFloors(unittest.TestCase):
-    """The layer order of the tree's own ARCHITECTURE.md: folders of the
-    rendering group may include one another, and nothing in it may include the
-    bindings on top."""
+    """The layer and folder order of the tree's own ARCHITECTURE.md on a small
+    tree: a camera file may include a mesh header but not the reverse, nothing
+    in the rendering group may include the bindings on top, and a library not
+    built yet (the 3D physics module) already has its place."""
 
     MANIFEST = """folder OrvikRendering Runtime/Graphics/Mesh
 file OrvikRendering Runtime/Graphics/Mesh/Mesh.cpp
@@ -115,23 +183,29 @@ file OrvikExport Runtime/Export/CameraBindings.cpp
 dep OrvikExport OrvikRendering
 """
 
-    def run_check(self, mesh_source):
+    FILES = {
+        "Runtime/Graphics/Mesh/Mesh.cpp": '#include "Runtime/Graphics/Mesh/Mesh.h"\n',
+        "Runtime/Graphics/Mesh/Mesh.h": "#pragma once\n",
+        "Runtime/Camera/Camera.h": "#pragma once\n",
+        "Runtime/Camera/Camera.cpp": '#include "Runtime/Camera/Camera.h"\n#include "Runtime/Graphics/Mesh/Mesh.h"\n',
+        "Runtime/Export/CameraBindings.cpp": '#include "Runtime/Camera/Camera.h"\n',
+        "Runtime/Export/CameraBindings.h": "#pragma once\n",
+        "Runtime/Dynamics/PhysicsManager.h": "#pragma once\n",
+        "Runtime/Dynamics/PhysicsManager.cpp": '#include "Runtime/Dynamics/PhysicsManager.h"\n#include "Runtime/Camera/Camera.h"\n',
+    }
+
+    def run_check(self, changes):
         root = tempfile.mkdtemp()
         build = os.path.join(root, "build")
         os.makedirs(build)
         source = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "ARCHITECTURE.md")
         with open(source) as f, open(os.path.join(root, "ARCHITECTURE.md"), "w") as out:
-            out.write(f.read())
+            # The exceptions name files this small tree does not have.
+            out.write("".join(line for line in f if not line.startswith("allow ")))
         with open(os.path.join(build, "orvik_layers.txt"), "w") as f:
             f.write(self.MANIFEST)
-        files = {
-            "Runtime/Graphics/Mesh/Mesh.cpp": mesh_source,
-            "Runtime/Camera/Camera.h": "#pragma once\n",
-            "Runtime/Camera/Camera.cpp": '#include "Runtime/Camera/Camera.h"\n#include "Runtime/Graphics/Mesh/Mesh.h"\n',
-            "Runtime/Graphics/Mesh/Mesh.h": "#pragma once\n",
-            "Runtime/Export/CameraBindings.cpp": '#include "Runtime/Camera/Camera.h"\n',
-            "Runtime/Export/CameraBindings.h": "#pragma once\n",
-        }
+        files = dict(self.FILES)
+        files.update(changes)
         for path, text in files.items():
             full = os.path.join(root, path)
             os.makedirs(os.path.dirname(full), exist_ok=True)
@@ -140,14 +214,38 @@ dep OrvikExport OrvikRendering
         result = subprocess.run([sys.executable, CHECK, build, root], capture_output=True, text=True)
         return result.returncode, result.stdout
 
-    def test_a_mesh_file_may_include_a_camera_header(self):
-        code, out = self.run_check('#include "Runtime/Graphics/Mesh/Mesh.h"\n#include "Runtime/Camera/Camera.h"\n')
+    def test_the_small_tree_passes(self):
+        code, out = self.run_check({})
         self.assertEqual(code, 0, out)
 
-    def test_the_rendering_group_may_not_include_the_bindings(self):
-        code, out = self.run_check('#include "Runtime/Export/CameraBindings.h"\n')
-        self.assertEqual(code, 1, out)
-        self.assertIn("Runtime/Graphics/Mesh/Mesh.cpp:1", out)
+    def test_upward_includes_are_refused(self):
+        cases = {
+            "a mesh file includes a camera header": (
+                "Runtime/Graphics/Mesh/Mesh.cpp",
+                '#include "Runtime/Graphics/Mesh/Mesh.h"\n#include "Runtime/Camera/Camera.h"\n',
+                "Runtime/Graphics/Mesh/Mesh.cpp:2 (meshes) includes Runtime/Camera/Camera.h (cameras), a higher tier of OrvikRendering",
+            ),
+            "the rendering group includes the bindings": (
+                "Runtime/Graphics/Mesh/Mesh.cpp",
+                '#include "Runtime/Export/CameraBindings.h"\n',
+                "Runtime/Graphics/Mesh/Mesh.cpp:1 (OrvikRendering) includes Runtime/Export/CameraBindings.h (OrvikExport)",
+            ),
+            "the physics module includes the bindings": (
+                "Runtime/Dynamics/PhysicsManager.cpp",
+                '#include "Runtime/Dynamics/PhysicsManager.h"\n#include "Runtime/Export/CameraBindings.h"\n',
+                "Runtime/Dynamics/PhysicsManager.cpp:2 (OrvikDynamics) includes Runtime/Export/CameraBindings.h (OrvikExport)",
+            ),
+            "a camera file includes the physics module": (
+                "Runtime/Camera/Camera.cpp",
+                '#include "Runtime/Camera/Camera.h"\n#include "Runtime/Dynamics/PhysicsManager.h"\n',
+                "Runtime/Camera/Camera.cpp:2 (OrvikRendering) includes Runtime/Dynamics/PhysicsManager.h (OrvikDynamics)",
+            ),
+        }
+        for name, (path, text, expected) in cases.items():
+            with self.subTest(name):
+                code, out = self.run_check({path: text})
+                self.assertEqual(code, 1, out)
+                self.assertIn(expected, out)
 
 
 if __name__ == "__main__":

@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Shaders/Material.h"
@@ -53,19 +52,6 @@ bool NeedsFlip(const GfxDevice& device)
     if (device.UsesOpenGLTextureCoords() && !device.GetInvertProjectionMatrix())
         return false;
     return device.GetActiveRenderTexture() == nullptr;
-}
-
-int ClipPlaneParamIndex()
-{
-    static int s_Index = -1;
-    if (s_Index < 0)
-    {
-        InitializeBuiltinShaderParamNames();
-        int index = -1;
-        IsVectorBuiltinParam("orvik_CameraWorldClipPlanes0", &index);
-        s_Index = index;
-    }
-    return s_Index;
 }
 
 Vector3f CameraForward(const Matrix4x4f& cameraToWorld)
@@ -151,25 +137,6 @@ void LoadPixelMatrix(const Rectf& rect, GfxDevice& device, bool setIdentityView,
         device.SetViewMatrix(Matrix4x4f::CreateIdentity());
 }
 
-void LoadFullScreenOrthoMatrix(float nearPlane, float farPlane, bool noTexelOffset, GfxDevice& device)
-{
-    float dx = 0.0f, dy = 0.0f;
-    if (device.UsesHalfTexelOffset() && !noTexelOffset)
-    {
-        const RectInt viewport = device.GetViewport();
-        if (viewport.width != 0)
-            dx = 0.5f / static_cast<float>(viewport.width);
-        if (viewport.height != 0)
-            dy = 0.5f / static_cast<float>(viewport.height);
-        if (device.GetActiveRenderTexture() == nullptr)
-            dy = -dy;
-    }
-    Matrix4x4f matrix;
-    matrix.SetOrtho(dx, 1.0f + dx, dy, 1.0f + dy, nearPlane, farPlane);
-    device.SetProjectionMatrix(matrix);
-    device.SetViewMatrix(Matrix4x4f::CreateIdentity());
-}
-
 void SetupPixelCorrectCoordinates()
 {
     GfxDevice& device = GetGfxDevice();
@@ -217,44 +184,6 @@ void ExtractProjectionNearPlane(const Matrix4x4f& m, Plane* out)
     const Vector4f sum = m.GetRow(3) + m.GetRow(2);
     out->SetABCD(sum.x, sum.y, sum.z, sum.w);
     out->NormalizeUnsafe();
-}
-
-void SetClippingPlaneShaderProps(GfxDevice& device)
-{
-    const Matrix4x4f m = device.GetDeviceProjectionMatrix() * device.GetViewMatrix();
-    Plane planes[6];
-    ExtractProjectionPlanes(m, planes);
-    const int first = ClipPlaneParamIndex();
-    if (first < 0)
-        return;
-    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
-    for (int i = 0; i < 6; ++i)
-        values.SetVectorParam(first + i, Vector4f(planes[i].normal.x, planes[i].normal.y, planes[i].normal.z, planes[i].distance));
-}
-
-DeviceMVPMatricesState::DeviceMVPMatricesState(GfxDevice& device)
-    : m_Device(device), m_World(device.GetWorldMatrix()), m_View(device.GetViewMatrix()), m_Projection(device.GetProjectionMatrix())
-{
-}
-
-DeviceMVPMatricesState::~DeviceMVPMatricesState()
-{
-    m_Device.SetProjectionMatrix(m_Projection);
-    m_Device.SetViewMatrix(m_View);
-    m_Device.SetWorldMatrix(m_World);
-    SetClippingPlaneShaderProps(m_Device);
-}
-
-DeviceViewProjMatricesState::DeviceViewProjMatricesState(GfxDevice& device)
-    : m_Device(device), m_View(device.GetViewMatrix()), m_Projection(device.GetProjectionMatrix())
-{
-}
-
-DeviceViewProjMatricesState::~DeviceViewProjMatricesState()
-{
-    m_Device.SetProjectionMatrix(m_Projection);
-    m_Device.SetViewMatrix(m_View);
-    SetClippingPlaneShaderProps(m_Device);
 }
 
 Material* GetHiddenShaderMaterial(int& materialInstanceID, const char* shaderName)

@@ -1,13 +1,15 @@
-// Screen-space helpers every drawing path shares: pixel and full-screen
-// orthographic projections with the device's half-texel convention, rounding
-// float rectangles to pixels, flipping a pixel rectangle to the device's
-// origin, projecting points between world and screen, publishing the clip
-// planes and saving the device's matrices around a piece of drawing.
+// Screen-space helpers every drawing path shares: pixel projections with the
+// device's half-texel convention, rounding float rectangles to pixels,
+// flipping a pixel rectangle to the device's origin, projecting points
+// between world and screen. The full-screen projection, the clip planes and
+// the scopes that save the device's matrices are the device helper's
+// (GraphicsHelper.h, included here), as the shaders below use them too.
 #pragma once
 
 #include <cmath>
 
 #include "Runtime/Geometry/Plane.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
@@ -31,7 +33,6 @@ void CalcPixelMatrix(const Rectf& rect, Matrix4x4f& matrix);
 void GetHalfTexelOffsets(float& x, float& y);
 void ApplyTexelOffsetsToPixelMatrix(bool flipY, Matrix4x4f& matrix);
 void LoadPixelMatrix(const Rectf& rect, GfxDevice& device, bool setIdentityView, bool flipY);
-void LoadFullScreenOrthoMatrix(float nearPlane, float farPlane, bool noTexelOffset, GfxDevice& device);
 // Viewport and pixel projection of the render manager's window rectangle.
 void SetupPixelCorrectCoordinates();
 
@@ -67,43 +68,9 @@ bool CameraUnProject(const Vector3f& p, const Matrix4x4f& cameraToWorld, const M
                      Vector3f& out, bool offscreen);
 
 void ExtractProjectionNearPlane(const Matrix4x4f& m, Plane* out);
-// The six planes of the device's projection times view, to orvik_CameraWorldClipPlanes0..5.
-void SetClippingPlaneShaderProps(GfxDevice& device);
 
 class Material;
 // The hidden material of a built-in shader, made on first use and remembered by
 // instance ID; made again when its shader went away (its scene unloaded). Null
 // when the shader is not found.
 Material* GetHiddenShaderMaterial(int& materialInstanceID, const char* shaderName);
-
-// Saves world, view and projection; restores projection, view, world and
-// then the clip planes.
-class DeviceMVPMatricesState
-{
-public:
-    explicit DeviceMVPMatricesState(GfxDevice& device);
-    ~DeviceMVPMatricesState();
-    DeviceMVPMatricesState(const DeviceMVPMatricesState&) = delete;
-    DeviceMVPMatricesState& operator=(const DeviceMVPMatricesState&) = delete;
-
-private:
-    GfxDevice& m_Device;
-    Matrix4x4f m_World;
-    Matrix4x4f m_View;
-    Matrix4x4f m_Projection;
-};
-
-// Saves view and projection; restores projection, view and the clip planes.
-class DeviceViewProjMatricesState
-{
-public:
-    explicit DeviceViewProjMatricesState(GfxDevice& device);
-    ~DeviceViewProjMatricesState();
-    DeviceViewProjMatricesState(const DeviceViewProjMatricesState&) = delete;
-    DeviceViewProjMatricesState& operator=(const DeviceViewProjMatricesState&) = delete;
-
-private:
-    GfxDevice& m_Device;
-    Matrix4x4f m_View;
-    Matrix4x4f m_Projection;
-};

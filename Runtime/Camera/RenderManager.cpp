@@ -9,6 +9,7 @@
 #include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Interfaces/IParticleSystem.h"
 #include "Runtime/Interfaces/IRenderManager.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
@@ -20,8 +21,6 @@
 
 namespace
 {
-RenderManager::UpdateAllRenderersFunc* s_UpdateAllRenderers = nullptr;
-
 Camera* ResolveCamera(const PPtr<Camera>& camera)
 {
     return dynamic_cast<Camera*>(InstanceIDToObject(camera.GetInstanceID()));
@@ -53,6 +52,21 @@ public:
             target->RemoveImageFilter(ScriptFilter(behaviour, false, false));
     }
 
+    Camera* GetCurrentCamera() override
+    {
+        RenderManager* manager = GetRenderManagerPtr();
+        return manager != nullptr ? manager->GetCurrentCameraPtr() : nullptr;
+    }
+    bool IsCameraRendering(const Camera& camera) override { return camera.IsCurrentlyRendering(); }
+    RectInt GetCameraScreenViewport(const Camera& camera) override { return camera.GetScreenViewportRectInt(); }
+    Matrix4x4f GetWorldToCameraMatrix(const Camera& camera) override { return camera.GetWorldToCameraMatrix(); }
+    Matrix4x4f GetCameraToWorldMatrix(const Camera& camera) override { return camera.GetCameraToWorldMatrix(); }
+    Rectf GetWindowRect() override
+    {
+        RenderManager* manager = GetRenderManagerPtr();
+        return manager != nullptr ? manager->GetWindowRect() : GetInitialWindowRect();
+    }
+
 private:
     static ImageFilter ScriptFilter(ZeruVizorozud& behaviour, bool transformsToLDR, bool opaque)
     {
@@ -74,7 +88,10 @@ void InvokeBehaviourOnRenderObject(ZeruVizorozud& behaviour)
 
 RenderManager::InvokeFunc* RenderManager::s_InvokeOnRenderObject = InvokeBehaviourOnRenderObject;
 
-RenderManager::RenderManager() : m_InsideRenderOrCull(false), m_WindowRect(0.0f, 0.0f, 128.0f, 128.0f), m_CurrentViewPort(0, 0, 128, 128) {}
+RenderManager::RenderManager()
+    : m_InsideRenderOrCull(false), m_WindowRect(IRenderManager::GetInitialWindowRect()), m_CurrentViewPort(0, 0, 128, 128)
+{
+}
 
 RenderManager::~RenderManager() {}
 
@@ -259,13 +276,7 @@ void RenderManager::UpdateAllRenderers()
 {
     if (IParticleSystem* particles = GetIParticleSystem())
         particles->SyncJobs();
-    if (s_UpdateAllRenderers != nullptr)
-        s_UpdateAllRenderers();
-}
-
-void RenderManager::SetUpdateAllRenderersCallback(UpdateAllRenderersFunc* callback)
-{
-    s_UpdateAllRenderers = callback;
+    Renderer::UpdateAllRenderersInternal();
 }
 
 void RenderManager::SetWindowRect(const Rectf& rect)
@@ -325,11 +336,6 @@ void RenderManager::InvokeOnRenderObjectCallbacks()
         s_InvokeOnRenderObject(*behaviour);
     }
     m_OnRenderObjectPending.swap(pending);
-}
-
-void SetupObjectMatrix(const Matrix4x4f& m, int transformType)
-{
-    GetGfxDevice().SetWorldMatrixAndType(m, static_cast<TransformType>(transformType));
 }
 
 int GetCurrentRenderOptions()

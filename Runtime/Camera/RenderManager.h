@@ -10,6 +10,7 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 
@@ -35,8 +36,6 @@ public:
     typedef std::list<PPtr<Camera>, stl_allocator<PPtr<Camera>, kMemRendererId>> CameraContainer;
     typedef std::multimap<int, Renderable*, std::less<int>, stl_allocator<std::pair<const int, Renderable*>, kMemRendererId>> Renderables;
     typedef std::list<ZeruVizorozud*, stl_allocator<ZeruVizorozud*, kMemRendererId>> RenderObjectList;
-    // The renderers' per-frame update (set by the renderer code).
-    typedef void UpdateAllRenderersFunc();
 
     RenderManager();
     ~RenderManager();
@@ -56,8 +55,9 @@ public:
     // The per-frame entry points: off-screen cameras first.
     void RenderOffscreenCameras();
     void RenderCameras(int unused = 0);
+    // The renderers' per-frame update (the renderers that changed enter or
+    // leave the render scene).
     void UpdateAllRenderers();
-    static void SetUpdateAllRenderersCallback(UpdateAllRenderersFunc* callback);
 
     const Rectf& GetWindowRect() const { return m_WindowRect; }
     // Stores the rectangle and tells every on-screen camera.
@@ -117,8 +117,8 @@ class LightmapSettings;
 class Material;
 class Shader;
 
-// The object's matrix and its transform type to the device.
-void SetupObjectMatrix(const Matrix4x4f& m, int transformType);
+// SetupObjectMatrix, which the renderers use too, is the device helper's (GraphicsHelper.h).
+
 // The quality level's render options as a bit mask: bit 0 soft vegetation.
 enum
 {

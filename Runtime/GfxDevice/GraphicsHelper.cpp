@@ -1,6 +1,8 @@
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Geometry/Plane.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -11,6 +13,18 @@ namespace
 {
 GetScreenClearShaderFunc* s_GetScreenClearShader = nullptr;
 
+int ClipPlaneParamIndex()
+{
+    static int s_Index = -1;
+    if (s_Index < 0)
+    {
+        InitializeBuiltinShaderParamNames();
+        int index = -1;
+        IsVectorBuiltinParam("orvik_CameraWorldClipPlanes0", &index);
+        s_Index = index;
+    }
+    return s_Index;
+}
 } // namespace
 
 float Kromel::FloatVal::Get(const PropertySheet* sheet, const ShaderPassContext& context) const
@@ -34,6 +48,68 @@ Vector4f Kromel::VectorVal::Get(const PropertySheet* sheet, const ShaderPassCont
 void SetScreenClearShaderHook(GetScreenClearShaderFunc* hook)
 {
     s_GetScreenClearShader = hook;
+}
+
+void SetupObjectMatrix(const Matrix4x4f& m, int transformType)
+{
+    GetGfxDevice().SetWorldMatrixAndType(m, static_cast<TransformType>(transformType));
+}
+
+void LoadFullScreenOrthoMatrix(float nearPlane, float farPlane, bool noTexelOffset, GfxDevice& device)
+{
+    float dx = 0.0f, dy = 0.0f;
+    if (device.UsesHalfTexelOffset() && !noTexelOffset)
+    {
+        const RectInt viewport = device.GetViewport();
+        if (viewport.width != 0)
+            dx = 0.5f / static_cast<float>(viewport.width);
+        if (viewport.height != 0)
+            dy = 0.5f / static_cast<float>(viewport.height);
+        if (device.GetActiveRenderTexture() == nullptr)
+            dy = -dy;
+    }
+    Matrix4x4f matrix;
+    matrix.SetOrtho(dx, 1.0f + dx, dy, 1.0f + dy, nearPlane, farPlane);
+    device.SetProjectionMatrix(matrix);
+    device.SetViewMatrix(Matrix4x4f::CreateIdentity());
+}
+
+void SetClippingPlaneShaderProps(GfxDevice& device)
+{
+    const Matrix4x4f m = device.GetDeviceProjectionMatrix() * device.GetViewMatrix();
+    Plane planes[6];
+    ExtractProjectionPlanes(m, planes);
+    const int first = ClipPlaneParamIndex();
+    if (first < 0)
+        return;
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    for (int i = 0; i < 6; ++i)
+        values.SetVectorParam(first + i, Vector4f(planes[i].normal.x, planes[i].normal.y, planes[i].normal.z, planes[i].distance));
+}
+
+DeviceMVPMatricesState::DeviceMVPMatricesState(GfxDevice& device)
+    : m_Device(device), m_World(device.GetWorldMatrix()), m_View(device.GetViewMatrix()), m_Projection(device.GetProjectionMatrix())
+{
+}
+
+DeviceMVPMatricesState::~DeviceMVPMatricesState()
+{
+    m_Device.SetProjectionMatrix(m_Projection);
+    m_Device.SetViewMatrix(m_View);
+    m_Device.SetWorldMatrix(m_World);
+    SetClippingPlaneShaderProps(m_Device);
+}
+
+DeviceViewProjMatricesState::DeviceViewProjMatricesState(GfxDevice& device)
+    : m_Device(device), m_View(device.GetViewMatrix()), m_Projection(device.GetProjectionMatrix())
+{
+}
+
+DeviceViewProjMatricesState::~DeviceViewProjMatricesState()
+{
+    m_Device.SetProjectionMatrix(m_Projection);
+    m_Device.SetViewMatrix(m_View);
+    SetClippingPlaneShaderProps(m_Device);
 }
 
 namespace GraphicsHelper

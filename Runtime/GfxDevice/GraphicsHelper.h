@@ -5,11 +5,14 @@
 // properties. While the device records a display list the setters hand the
 // unresolved values to its Record operations so the recording can patch
 // them; otherwise they resolve the values and call the plain operations.
+// Also the matrix set-ups every drawing path shares, and the scopes that
+// save and restore the device's matrices.
 #pragma once
 
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Math/Matrix4x4.h"
 
 class ChannelAssigns;
 class GfxDevice;
@@ -38,6 +41,46 @@ public:
 // screen-clear shader (none: ClearByDrawingQuad draws nothing).
 typedef ScreenClearShader* GetScreenClearShaderFunc();
 void SetScreenClearShaderHook(GetScreenClearShaderFunc* hook);
+
+// The object's matrix and its transform type (a TransformType).
+void SetupObjectMatrix(const Matrix4x4f& m, int transformType);
+// A projection over (0, 0)-(1, 1) with the half-texel offset of the current
+// viewport (unless noTexelOffset), and an identity view.
+void LoadFullScreenOrthoMatrix(float nearPlane, float farPlane, bool noTexelOffset, GfxDevice& device);
+// The six planes of the device's projection times view, to orvik_CameraWorldClipPlanes0..5.
+void SetClippingPlaneShaderProps(GfxDevice& device);
+
+// Saves world, view and projection; restores projection, view, world and
+// then the clip planes.
+class DeviceMVPMatricesState
+{
+public:
+    explicit DeviceMVPMatricesState(GfxDevice& device);
+    ~DeviceMVPMatricesState();
+    DeviceMVPMatricesState(const DeviceMVPMatricesState&) = delete;
+    DeviceMVPMatricesState& operator=(const DeviceMVPMatricesState&) = delete;
+
+private:
+    GfxDevice& m_Device;
+    Matrix4x4f m_World;
+    Matrix4x4f m_View;
+    Matrix4x4f m_Projection;
+};
+
+// Saves view and projection; restores projection, view and the clip planes.
+class DeviceViewProjMatricesState
+{
+public:
+    explicit DeviceViewProjMatricesState(GfxDevice& device);
+    ~DeviceViewProjMatricesState();
+    DeviceViewProjMatricesState(const DeviceViewProjMatricesState&) = delete;
+    DeviceViewProjMatricesState& operator=(const DeviceViewProjMatricesState&) = delete;
+
+private:
+    GfxDevice& m_Device;
+    Matrix4x4f m_View;
+    Matrix4x4f m_Projection;
+};
 
 namespace GraphicsHelper
 {

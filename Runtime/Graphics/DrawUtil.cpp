@@ -4,18 +4,18 @@
 #include <bit>
 #include <cstring>
 
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Graphics/Sprites/Sprite.h"
+#include "Runtime/Interfaces/IRenderManager.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Transform/Transform.h"
@@ -50,22 +50,15 @@ int PrimitiveCount(GfxPrimitiveType topology, int indices)
     }
 }
 
-// The camera rendering now, by instance ID (a destroyed camera counts as none).
-Camera* FindCurrentCamera()
-{
-    Camera* camera = GetRenderManager().GetCurrentCameraPtr();
-    if (camera == nullptr)
-        return nullptr;
-    return dynamic_cast<Camera*>(Object::IDToPointer(camera->GetInstanceID()));
-}
-
 void DrawMeshWithMatrix(const ChannelAssigns& channels, Mesh& mesh, const Matrix4x4f& matrix, int transformType, int subsetIndex)
 {
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
-    if (Camera* camera = FindCurrentCamera())
-        device.SetViewMatrix(camera->GetWorldToCameraMatrix());
+    // Under the view of the camera rendering now (a destroyed camera counts as none).
+    IRenderManager* manager = GetIRenderManager();
+    if (Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr)
+        device.SetViewMatrix(manager->GetWorldToCameraMatrix(*camera));
     SetupObjectMatrix(matrix, transformType);
     if (subsetIndex == -1)
     {

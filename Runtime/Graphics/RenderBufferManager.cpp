@@ -3,9 +3,8 @@
 #include <climits>
 #include <cstdint>
 
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Interfaces/IRenderManager.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -46,10 +45,11 @@ RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, DepthBu
     {
         if (cube)
             return nullptr;
-        Camera* camera = GetRenderManager().GetCurrentCameraPtr();
+        IRenderManager* manager = GetIRenderManager();
+        Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
         if (camera == nullptr)
             return nullptr;
-        const RectT<int> viewport = camera->GetScreenViewportRectInt();
+        const RectT<int> viewport = manager->GetCameraScreenViewport(*camera);
         width = RelativeSide(width, viewport.width);
         height = RelativeSide(height, viewport.height);
     }

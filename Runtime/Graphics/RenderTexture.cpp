@@ -7,12 +7,11 @@
 
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Interfaces/IRenderManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -706,14 +705,15 @@ bool RenderTexture::SetActive(RenderTexture* rt, const GfxRenderTargetSetup& set
         else
         {
             // The current camera's viewport while it renders, else the window.
-            Camera* camera = GetRenderManager().GetCurrentCameraPtr();
-            if (camera != nullptr && camera->IsCurrentlyRendering())
+            IRenderManager* manager = GetIRenderManager();
+            Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+            if (camera != nullptr && manager->IsCameraRendering(*camera))
             {
-                device.SetViewport(camera->GetScreenViewportRectInt());
+                device.SetViewport(manager->GetCameraScreenViewport(*camera));
             }
             else
             {
-                const Rectf& window = GetRenderManager().GetWindowRect();
+                const Rectf window = GetRenderManagerWindowRect();
                 device.SetViewport(RectT<int>(static_cast<int>(std::lround(window.x)), static_cast<int>(std::lround(window.y)),
                                               static_cast<int>(std::lround(window.width)), static_cast<int>(std::lround(window.height))));
             }

@@ -9,7 +9,6 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/OrvikScene.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/LOD/LODGroup.h"
 #include "Runtime/Graphics/RendererAnimationBinding.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -99,8 +98,6 @@ void Renderer::InitializeClass()
 {
     Orvik::GameObject::RegisterMessageHandler(CLASS_Renderer, kTransformChanged, OnTransformChangedHandler, kMessageParamInt);
     Orvik::GameObject::RegisterMessageHandler(CLASS_Renderer, kLayerChanged, OnLayerChangedHandler, kMessageParamNone);
-    // The render manager's per-frame UpdateAllRenderers runs the update list.
-    RenderManager::SetUpdateAllRenderersCallback(&Renderer::UpdateAllRenderersInternal);
     InitializeRendererAnimationBindingInterface();
 }
 
@@ -122,7 +119,6 @@ void Renderer::CleanupClass()
             DestroySingleObject(go);
     }
     s_IdentityTransformID = 0;
-    RenderManager::SetUpdateAllRenderersCallback(nullptr);
     CleanupRendererAnimationBindingInterface();
 }
 

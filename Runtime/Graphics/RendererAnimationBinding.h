@@ -5,7 +5,7 @@
 // renderer's property block so the materials themselves never change.
 #pragma once
 
-#include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Interfaces/IAnimationBinding.h"
 
 enum
 {

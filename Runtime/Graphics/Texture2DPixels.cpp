@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/DXTCompression.h"
@@ -15,6 +14,7 @@
 #include "Runtime/Graphics/ImageOperations.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureDecompression.h"
+#include "Runtime/Interfaces/IRenderManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -273,7 +273,7 @@ void Texture2D::ReadPixels(int imageIndex, int x, int y, int width, int height, 
     }
     if (!renderTextureActive)
     {
-        const Rectf& window = GetRenderManager().GetWindowRect();
+        const Rectf window = GetRenderManagerWindowRect();
         x += static_cast<int>(window.x);
         y += static_cast<int>(window.y);
     }

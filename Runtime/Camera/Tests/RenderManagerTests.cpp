@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Interfaces/IRenderManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -99,6 +101,41 @@ TEST_F(RenderManagerTest, CamerasRenderByDepthThenInTheOrderTheyWereEnabled)
     const std::vector<std::string> moved = {Cull(b),   Render(b), Cull(c),   Render(c), Cull(e),
                                             Render(e), Cull(a),   Render(a), Cull(d),   Render(d)};
     EXPECT_EQ(moved, s_Events);
+}
+
+// What the textures and renderers below the cameras read of them comes through
+// the interface the render manager publishes.
+TEST_F(RenderManagerTest, ThePublishedInterfaceShowsTheCurrentCameraAndTheWindow)
+{
+    RenderManager& manager = GetRenderManager();
+    IRenderManager* published = GetIRenderManager();
+    ASSERT_NE(nullptr, published);
+    const Rectf savedWindow = manager.GetWindowRect();
+    manager.SetWindowRect(Rectf(0.0f, 0.0f, 320.0f, 200.0f));
+    Camera& camera = scope.MakeCamera(Vector3f(1.0f, 2.0f, 3.0f));
+    camera.SetNormalizedViewportRect(Rectf(0.5f, 0.0f, 0.5f, 1.0f));
+
+    manager.SetCurrentCamera(nullptr);
+    EXPECT_EQ(nullptr, published->GetCurrentCamera());
+    manager.SetCurrentCamera(&camera);
+    ASSERT_EQ(&camera, published->GetCurrentCamera());
+    const auto same = [](const Matrix4x4f& a, const Matrix4x4f& b) { return std::memcmp(a.GetPtr(), b.GetPtr(), sizeof(Matrix4x4f)) == 0; };
+    EXPECT_TRUE(same(camera.GetWorldToCameraMatrix(), published->GetWorldToCameraMatrix(camera)));
+    EXPECT_TRUE(same(camera.GetCameraToWorldMatrix(), published->GetCameraToWorldMatrix(camera)));
+    EXPECT_FALSE(same(published->GetWorldToCameraMatrix(camera), published->GetCameraToWorldMatrix(camera)));
+    EXPECT_EQ(RectInt(160, 0, 160, 200), published->GetCameraScreenViewport(camera));
+    EXPECT_FALSE(published->IsCameraRendering(camera));
+    camera.SetCurrentlyRendering(true);
+    EXPECT_TRUE(published->IsCameraRendering(camera));
+    camera.SetCurrentlyRendering(false);
+    EXPECT_EQ(Rectf(0.0f, 0.0f, 320.0f, 200.0f), GetRenderManagerWindowRect());
+
+    // Without a render manager the window is the one a new manager starts with.
+    SetIRenderManager(nullptr);
+    EXPECT_EQ(Rectf(0.0f, 0.0f, 128.0f, 128.0f), GetRenderManagerWindowRect());
+    SetIRenderManager(published);
+    manager.SetCurrentCamera(nullptr);
+    manager.SetWindowRect(savedWindow);
 }
 
 TEST_F(RenderManagerTest, ChangesDuringAFrameTakeEffectInTheNextOne)

@@ -2,7 +2,7 @@
 // skeleton through a binding by bone-name hash) and the bounds made from them.
 #include <string>
 
-#include "Runtime/Animation/AnimatorSkinMatrices.h"
+#include "Runtime/Interfaces/AnimatorSkinMatrices.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"

@@ -4,10 +4,9 @@
 
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Interfaces/IRenderManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
@@ -189,7 +188,8 @@ void LineRenderer::Render(int, const ChannelAssigns& channels)
     const size_t count = m_Positions.size();
     if (count < 2)
         return;
-    Camera* camera = GetRenderManager().GetCurrentCameraPtr();
+    IRenderManager* manager = GetIRenderManager();
+    Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
     if (camera == nullptr)
         return;
     GfxDevice& device = GetGfxDevice();
@@ -215,11 +215,11 @@ void LineRenderer::Render(int, const ChannelAssigns& channels)
     MinMaxAABB scratchBounds;
     m_Parameters.outVertices = vertices;
     m_Parameters.outBounds = &scratchBounds;
-    m_Parameters.worldToCamera = camera->GetWorldToCameraMatrix();
+    m_Parameters.worldToCamera = manager->GetWorldToCameraMatrix(*camera);
     Build3DLine(m_Parameters, points, static_cast<int>(count));
     m_Parameters.outVertices = nullptr;
     m_Parameters.outBounds = nullptr;
-    device.SetWorldMatrix(camera->GetCameraToWorldMatrix());
+    device.SetWorldMatrix(manager->GetCameraToWorldMatrix(*camera));
     if (m_CustomProperties != nullptr)
         device.SetMaterialProperties(*m_CustomProperties);
     DrawLineChunk(vbo, count, channels);

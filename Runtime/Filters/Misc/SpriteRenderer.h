@@ -6,7 +6,7 @@
 // reference curves on "m_Sprite" to it. Main thread only.
 #pragma once
 
-#include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Interfaces/IAnimationBinding.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Renderer.h"

@@ -5,11 +5,10 @@
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/IRenderManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Transform/Transform.h"
@@ -168,7 +167,8 @@ void TrailRenderer::Render(int, const ChannelAssigns& channels)
     const size_t count = m_TrailPoints.size();
     if (count < 2 || QueryTransform() == nullptr)
         return;
-    Camera* camera = GetRenderManager().GetCurrentCameraPtr();
+    IRenderManager* manager = GetIRenderManager();
+    Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
     if (camera == nullptr)
         return;
     if (static_cast<uint64_t>(count) * 2 * sizeof(LineVertex) > kMaxLineChunkBytes)
@@ -189,7 +189,7 @@ void TrailRenderer::Render(int, const ChannelAssigns& channels)
     m_LineParameters.outVertices = vertices;
     m_LineParameters.outBounds = &bounds;
     m_LineParameters.colorTable = m_Colors;
-    m_LineParameters.worldToCamera = camera->GetWorldToCameraMatrix();
+    m_LineParameters.worldToCamera = manager->GetWorldToCameraMatrix(*camera);
     Build3DLine(m_LineParameters, points, static_cast<int>(count));
     m_LineParameters.outVertices = nullptr;
     m_LineParameters.outBounds = nullptr;
@@ -201,7 +201,7 @@ void TrailRenderer::Render(int, const ChannelAssigns& channels)
         m_TrailBounds = bounds;
         BoundsChanged();
     }
-    device.SetWorldMatrix(camera->GetCameraToWorldMatrix());
+    device.SetWorldMatrix(manager->GetCameraToWorldMatrix(*camera));
     if (m_CustomProperties != nullptr)
         device.SetMaterialProperties(*m_CustomProperties);
     DrawLineChunk(vbo, count, channels, false);

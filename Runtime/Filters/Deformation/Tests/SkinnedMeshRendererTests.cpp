@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/Animation/AnimatorSkinMatrices.h"
+#include "Runtime/Interfaces/AnimatorSkinMatrices.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Testing/SkinningTestSupport.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"

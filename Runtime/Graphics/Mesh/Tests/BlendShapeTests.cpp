@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Filters/Mesh/BlendShapeAnimationBinding.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
 #include "Runtime/Interfaces/IAnimation.h"

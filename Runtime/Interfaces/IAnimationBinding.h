@@ -1,7 +1,7 @@
-// What the animation binding cache hands to the bindings other subsystems
-// register with it: a curve's generic binding, the curve once bound to one
-// object, and the interface of a custom binding. The animation module is not
-// built yet: only these records are here.
+// What the animation module's binding cache hands to the bindings other
+// subsystems register with it (through IAnimation): a curve's generic binding,
+// the curve once bound to one object, and the interface of a custom binding.
+// They sit here, below the renderers that implement bindings.
 #pragma once
 
 #include <cstdint>
