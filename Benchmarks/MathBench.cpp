@@ -9,6 +9,7 @@
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
+#include <cpuid.h>
 #include <glm/gtc/type_ptr.hpp>
 #include <immintrin.h>
 
@@ -348,6 +349,22 @@ void HalfToFloatEngine(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * in.size());
 }
 
+// Whether the processor converts halves (F16C) and the system keeps the
+// vector state its VEX-encoded instructions use: asked through CPUID and
+// XGETBV, which both compilers accept (their feature-name tests differ).
+bool HasF16C()
+{
+    const unsigned kOSXSAVE = 1u << 27;
+    const unsigned kF16C = 1u << 29;
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0 || (ecx & (kOSXSAVE | kF16C)) != (kOSXSAVE | kF16C))
+        return false;
+    // XCR0: bit 1 the SSE state, bit 2 the AVX state.
+    unsigned low = 0, high = 0;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return (low & 6u) == 6u;
+}
+
 __attribute__((target("f16c"))) void HalfToFloatF16C(const uint16_t* in, float* out, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
@@ -362,7 +379,7 @@ __attribute__((target("f16c"))) void FloatToHalfF16C(const float* in, uint16_t* 
 
 void HalfToFloatPeer(benchmark::State& state)
 {
-    if (!__builtin_cpu_supports("f16c"))
+    if (!HasF16C())
     {
         state.SkipWithError("no F16C on this processor");
         return;
@@ -394,7 +411,7 @@ void FloatToHalfEngine(benchmark::State& state)
 
 void FloatToHalfPeer(benchmark::State& state)
 {
-    if (!__builtin_cpu_supports("f16c"))
+    if (!HasF16C())
     {
         state.SkipWithError("no F16C on this processor");
         return;

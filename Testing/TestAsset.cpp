@@ -24,6 +24,7 @@ bool TestAsset::s_AwakeOnManualClock = false;
 int TestAsset::s_WatchID = 0;
 double TestAsset::s_LongestAwakeMicros = 0.0;
 std::vector<int> TestAsset::s_AwakeOrder;
+std::atomic<int> TestAsset::s_Destroyed{0};
 
 Object* TestAsset::PRODUCE(MemLabelId label, ObjectCreationMode mode)
 {
@@ -88,6 +89,7 @@ void TestAsset::ResetHooks()
     s_WatchID = 0;
     s_LongestAwakeMicros = 0.0;
     s_AwakeOrder.clear();
+    s_Destroyed = 0;
 }
 
 template <class TransferFunction> void TestAsset::Transfer(TransferFunction& transfer)

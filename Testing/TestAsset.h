@@ -26,7 +26,7 @@ class TestAsset : public NamedObject
 {
 public:
     TestAsset(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
-    ~TestAsset() override = default;
+    ~TestAsset() override { s_Destroyed.fetch_add(1); }
 
     int GetClassIDVirtualInternal() const override { return kTestAssetClassID; }
     static int GetClassIDStatic() { return kTestAssetClassID; }
@@ -67,6 +67,8 @@ public:
     static int s_WatchID;
     static double s_LongestAwakeMicros;
     static std::vector<int> s_AwakeOrder;
+    // Test assets destroyed (on any thread) since the hooks were reset.
+    static std::atomic<int> s_Destroyed;
 
     static void ResetHooks();
 

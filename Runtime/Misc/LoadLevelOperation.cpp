@@ -121,11 +121,15 @@ void LoadLevelOperation::Perform()
         manager.Unlock();
     }
 
+    // A cancelled load (a quit) is abandoned, never integrated: what it read
+    // is left in the activation queue, which the quit empties, instead of
+    // being sorted out for the integration.
     LoadProgress& progress = BeginLoadProgress(static_cast<float>(m_PreloadAssets.size() + loadFileIDs.size()));
     manager.LoadObjectsThreaded(m_PreloadAssets.data(), static_cast<int>(m_PreloadAssets.size()), progress);
     if (!assetPath.empty())
         manager.LoadFileCompletelyThreaded(assetPath, nullptr, nullptr, -1, false, progress);
-    manager.ExtractTimeSliceAwakeFromLoadQueue(m_TimeSliceAwakeQueue);
+    if (!manager.IsLoadingCancelled())
+        manager.ExtractTimeSliceAwakeFromLoadQueue(m_TimeSliceAwakeQueue);
 
     manager.Lock();
     // An empty list must not reach the whole-file load, which reads every
@@ -136,13 +140,17 @@ void LoadLevelOperation::Perform()
         instanceIDs.resize_initialized(loadFileIDs.size(), 0);
         manager.LoadFileCompletelyThreaded(levelPath, loadFileIDs.data(), instanceIDs.data(), static_cast<int>(loadFileIDs.size()), true,
                                            progress);
-        dynamic_array<int> awakeIDs(kMemTempAlloc);
-        awakeIDs.reserve(awakePositions.size());
-        for (int position : awakePositions)
-            awakeIDs.push_back(instanceIDs[static_cast<size_t>(position)]);
-        manager.ExtractAwakeFromLoadQueue(awakeIDs.data(), static_cast<int>(awakeIDs.size()), m_AwakeQueue);
+        if (!manager.IsLoadingCancelled())
+        {
+            dynamic_array<int> awakeIDs(kMemTempAlloc);
+            awakeIDs.reserve(awakePositions.size());
+            for (int position : awakePositions)
+                awakeIDs.push_back(instanceIDs[static_cast<size_t>(position)]);
+            manager.ExtractAwakeFromLoadQueue(awakeIDs.data(), static_cast<int>(awakeIDs.size()), m_AwakeQueue);
+        }
     }
-    manager.ExtractTimeSliceAwakeFromLoadQueue(m_TimeSliceAwakeQueue);
+    if (!manager.IsLoadingCancelled())
+        manager.ExtractTimeSliceAwakeFromLoadQueue(m_TimeSliceAwakeQueue);
     UnloadStreams();
     manager.Unlock();
 
@@ -166,6 +174,12 @@ void LoadLevelOperation::CleanupMemory()
     m_PreloadAssets.clear_dealloc();
     m_AwakeQueue.Clear();
     m_TimeSliceAwakeQueue.FreeBuffers();
+}
+
+void LoadLevelOperation::Abandon()
+{
+    m_AwakeQueue.DeleteUnregisteredObjects();
+    CleanupMemory();
 }
 
 void LoadLevelOperation::IntegrateMainThread()

@@ -44,6 +44,12 @@ public:
     void Perform() override;
     // Main thread, once the time-sliced queue is empty and activation is allowed.
     void IntegrateMainThread() override;
+    // A quit drops the scene read so far: a scene of many objects would
+    // otherwise be woken (and destroyed again) before the player can end.
+    bool GetAbandonOnQuit() const override { return true; }
+    // Deletes the scene's objects read for waking on the main thread (the
+    // time-sliced ones stay in the persistent manager's activation queue).
+    void Abandon() override;
 
     // Drops the scene's and the shared-assets file's streams, except those the
     // persistent manager keeps as memory or cached files.

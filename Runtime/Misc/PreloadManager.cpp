@@ -44,6 +44,13 @@ bool PreloadManagerOperation::GetAllowParallelExecution() const
     return true;
 }
 
+bool PreloadManagerOperation::GetAbandonOnQuit() const
+{
+    return false;
+}
+
+void PreloadManagerOperation::Abandon() {}
+
 // ---------------------------------------------------------------------------
 // PreloadManager
 
@@ -281,17 +288,50 @@ void PreloadManager::CompleteAllOperations(bool endOnQuitRequest)
 
 void PreloadManager::Stop()
 {
+    StopThread(false);
+}
+
+void PreloadManager::StopForQuit()
+{
+    StopThread(true);
+}
+
+void PreloadManager::StopThread(bool quitting)
+{
     m_Thread.SignalQuit();
     m_RunSemaphore.Signal();
+    bool abandoned = false;
     while (m_Thread.IsRunning() || PeekIntegrateQueue() != nullptr)
     {
-        UpdatePreloadingSingleStep(true, true);
+        PreloadManagerOperation* operation = quitting ? PeekIntegrateQueue() : nullptr;
+        if (operation == nullptr || !operation->GetAbandonOnQuit())
+            UpdatePreloadingSingleStep(true, true);
+        else if (operation->GetStatus() == PreloadManagerOperation::kStatusPerformed)
+        {
+            // Not a slice of it is integrated: the operation lets go of what
+            // it read, and a thread it holds goes on (to its end).
+            PopIntegrateQueue();
+            operation->Abandon();
+            if (!operation->GetAllowParallelExecution())
+                m_IntegrateSemaphore.Signal();
+            operation->CleanupCoroutine();
+            operation->Release();
+            abandoned = true;
+            continue;
+        }
         Thread::Sleep(kWaitStepSeconds);
     }
     m_Thread.WaitForExit();
     // Signals of dropped operations (and the stop signal itself when the
     // thread had already gone) must not wake the next thread.
     m_RunSemaphore.Create();
+    // What the abandoned operations read and no one integrated: every other
+    // taken operation has been integrated, so all of it is theirs.
+    if (abandoned)
+    {
+        if (PersistentManager* manager = GetPersistentManagerPtr())
+            manager->DeleteThreadedObjectsNeverIntegrated();
+    }
 
     Mutex::AutoLock lock(m_Mutex);
     for (size_t i = 0; i < m_Queue.size(); ++i)
@@ -335,5 +375,6 @@ void CancelAndStopPreloadManager()
 {
     if (PersistentManager* manager = GetPersistentManagerPtr())
         manager->CancelLoading();
-    StopPreloadManager();
+    if (gPreloadManager != nullptr)
+        gPreloadManager->StopForQuit();
 }

@@ -44,6 +44,13 @@ public:
     // False holds the loading thread after Perform until this operation has
     // been integrated.
     virtual bool GetAllowParallelExecution() const;
+    // True when a quit abandons the operation instead of integrating it
+    // (what it read is only ever read, so nothing is lost): StopForQuit lets
+    // it finish Perform and then calls Abandon in place of the integration.
+    virtual bool GetAbandonOnQuit() const;
+    // Main thread, after Perform, for an operation never integrated: lets go
+    // of what Perform read.
+    virtual void Abandon();
 
     // Everything written before the change is visible to whoever sees the new status.
     void SetStatus(Status status) { m_Status.store(status, std::memory_order_seq_cst); }
@@ -99,9 +106,15 @@ public:
     // still waiting are dropped (cleanup called, never done). The manager
     // stays usable.
     void Stop();
+    // Stop for a quit: a taken operation that is abandoned on a quit is not
+    // integrated but abandoned once performed (cleanup called, never done);
+    // the others are integrated as Stop does. What the abandoned ones read
+    // and left in the persistent manager's activation queue is deleted.
+    void StopForQuit();
 
 private:
     static void* Run(void* userData);
+    void StopThread(bool quitting);
     PreloadManagerOperation* PrepareProcessingPreloadOperation();
     void UpdatePreloadingSingleStep(bool stopping, bool ignoreSceneActivation);
     // WaitForAllAsyncOperationsToComplete's loop; with endOnQuitRequest, a
@@ -124,6 +137,6 @@ PreloadManager& GetPreloadManager();
 PreloadManager* GetPreloadManagerPtr();
 void ReleasePreloadManager();
 void StopPreloadManager();
-// Stops whole-file loads from reading further objects (the persistent
-// manager's cancel flag) and then stops the loading thread.
+// For a quit: stops bulk loads from reading further objects (the persistent
+// manager's cancel flag), then stops the loading thread (StopForQuit).
 void CancelAndStopPreloadManager();

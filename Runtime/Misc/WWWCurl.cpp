@@ -156,7 +156,7 @@ WWWCurl::WWWCurl(const char* url, const char* postData, int postLength, const WW
     const std::string scheme = UrlScheme(m_Url);
     if (!scheme.empty() && scheme != "http" && scheme != "https" && scheme != "file")
     {
-        SetError("Unsupported URL scheme \"" + scheme + "\": downloads use http or https only");
+        SetError("Unsupported URL scheme \"" + scheme + "\": downloads use http, https or file (a redirect http or https only)");
         m_Progress = 1.0f;
         return;
     }

@@ -156,7 +156,8 @@ bool FileStream::IsDeclaredSizeAllowed(uint64_t size)
         return true;
     ErrorStringMsg("A web stream declares %llu bytes of files, more than the %llu its files may hold; it is refused.",
                    (unsigned long long)size, (unsigned long long)limit);
-    m_Error = kCantWriteCacheFile;
+    m_Error = Format("The stream declares %llu bytes of files, more than the limit of %llu bytes.", (unsigned long long)size,
+                     (unsigned long long)limit);
     return false;
 }
 
@@ -172,7 +173,8 @@ bool FileStream::Charge(uint64_t bytes)
     s_BytesHeld.fetch_sub(bytes);
     ErrorStringMsg("The web streams' files would hold more than %llu bytes; the stream writing to %s is stopped and its files deleted.",
                    (unsigned long long)limit, m_OutputFolder.c_str());
-    m_Error = kCantWriteCacheFile;
+    m_Error = Format("The web streams' files would hold more than the limit of %llu bytes; the stream's files are deleted.",
+                     (unsigned long long)limit);
     // What it wrote goes at once, not when its owner lets go of it.
     DeleteOutput();
     ReleaseCharge();

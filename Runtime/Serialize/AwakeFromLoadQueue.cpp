@@ -305,6 +305,16 @@ void AwakeFromLoadQueue::Clear()
         ClearQueue(i);
 }
 
+void AwakeFromLoadQueue::DeleteUnregisteredObjects()
+{
+    for (dynamic_array<Item>& items : m_ItemArrays)
+    {
+        for (const Item& item : items)
+            delete_object_internal(item.registerObjectPtr);
+    }
+    Clear();
+}
+
 void AwakeFromLoadQueue::ExtractAllObjects(dynamic_array<PPtr<Object>>& out) const
 {
     size_t total = out.size();

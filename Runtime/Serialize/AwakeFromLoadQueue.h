@@ -57,6 +57,9 @@ public:
 
     void ClearQueue(int queueIndex);
     void Clear();
+    // For a queue whose objects were read but never registered nor woken
+    // (an abandoned load): deletes each of them and empties the queue.
+    void DeleteUnregisteredObjects();
     void ExtractAllObjects(dynamic_array<PPtr<Object>>& out) const;
 
     const dynamic_array<Item>& GetItems(int queueIndex) const { return m_ItemArrays[queueIndex]; }

@@ -113,13 +113,7 @@ PersistentManager::~PersistentManager()
     {
         Mutex::AutoLock lock(m_Mutex);
         // Objects read but never integrated belong to no one else.
-        {
-            Mutex::AutoLock integrationLock(m_IntegrationMutex);
-            for (ActivationQueue::iterator i = m_ThreadedObjectActivationQueue.begin(); i != m_ThreadedObjectActivationQueue.end(); ++i)
-                delete_object_internal(i->second.object);
-            m_ThreadedObjectActivationQueue.clear();
-            ++m_ActivationQueueGeneration;
-        }
+        DeleteThreadedObjectsNeverIntegrated();
         for (size_t i = 0; i < m_Streams.size(); ++i)
         {
             StreamNameSpace& nameSpace = m_Streams[i];

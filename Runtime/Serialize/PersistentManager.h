@@ -209,6 +209,7 @@ public:
     // Entered holding the integration mutex; releases it before waking.
     Object* IntegrateObjectAndUnlockIntegrationMutexInternal(int instanceID);
     void ExtractAwakeFromLoadQueue(AwakeFromLoadQueue& queue);
+    // Stops once loading is cancelled: the rest stays in the activation queue.
     void ExtractAwakeFromLoadQueue(const int* instanceIDs, int count, AwakeFromLoadQueue& queue);
     void ExtractTimeSliceAwakeFromLoadQueue(TimeSliceAwakeFromLoadQueue& queue);
     void LoadAndIntegrateAllPreallocatedObjects();
@@ -218,12 +219,17 @@ public:
     Object* GetPartiallyLoadedObject(int instanceID);
     Object* GetFromActivationQueue(int instanceID);
     bool HasThreadedObjectsToIntegrate();
+    // Deletes every object of the activation queue: read (or preallocated)
+    // on a loading thread and never integrated, as what an abandoned load
+    // leaves is.
+    void DeleteThreadedObjectsNeverIntegrated();
     bool HasPreallocatedObjects();
 
     bool ReloadFromDisk(Object* object);
 
     Mutex& GetIntegrationMutex() { return m_IntegrationMutex; }
-    // Whole-file loads read nothing more once set; nothing clears it.
+    // Bulk loads (whole files and lists) read nothing more once set;
+    // nothing clears it.
     void CancelLoading() { m_CancelLoading.store(true, std::memory_order_release); }
     bool IsLoadingCancelled() const { return m_CancelLoading.load(std::memory_order_acquire); }
 

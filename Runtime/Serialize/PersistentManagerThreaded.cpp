@@ -258,7 +258,7 @@ void PersistentManager::LoadObjectsThreaded(const int* instanceIDs, int count, L
     CheckInstanceIDsLoaded(ids.data(), count);
 
     ReserveActivationQueue(count);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count && !IsLoadingCancelled(); ++i)
     {
         progress.ItemProcessed();
         const int instanceID = ids[i];
@@ -423,6 +423,23 @@ void PersistentManager::ResetActivationQueue()
     ++m_ActivationQueueGeneration;
 }
 
+void PersistentManager::DeleteThreadedObjectsNeverIntegrated()
+{
+    Mutex::AutoLock lock(m_Mutex);
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    {
+        // Taken out first: a deleted object's clean-up must not find itself
+        // (or change the queue) while the queue is walked.
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        objects.reserve(m_ThreadedObjectActivationQueue.size());
+        for (ActivationQueue::iterator i = m_ThreadedObjectActivationQueue.begin(); i != m_ThreadedObjectActivationQueue.end(); ++i)
+            objects.push_back(i->second.object);
+        ResetActivationQueue();
+    }
+    for (Object* object : objects)
+        delete_object_internal(object);
+}
+
 void PersistentManager::ExtractAwakeFromLoadQueue(AwakeFromLoadQueue& queue)
 {
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
@@ -436,7 +453,7 @@ void PersistentManager::ExtractAwakeFromLoadQueue(const int* instanceIDs, int co
 {
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
     queue.Reserve(static_cast<size_t>(std::max(count, 0)));
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count && !IsLoadingCancelled(); ++i)
     {
         const int id = instanceIDs[i];
         if (id == kInstanceIDMapEmptyKey || id == kInstanceIDMapDeletedKey)

@@ -1,6 +1,11 @@
 #include "Runtime/TextRendering/FontFreeType.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +58,34 @@ void* FTRealloc(FT_Memory, long, long newSize, void* block)
 }
 
 const FT_MemoryRec_ kFreeTypeMemory = {nullptr, FTAlloc, FTFree, FTRealloc};
+
+// A font file's stream: read with pread on the descriptor OpenFontFileFace
+// checked. A call of no bytes is a seek, which fails past the end.
+unsigned long ReadFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
+{
+    if (count == 0)
+        return offset <= stream->size ? 0 : 1;
+    const int descriptor = static_cast<int>(stream->descriptor.value);
+    unsigned long done = 0;
+    while (done < count)
+    {
+        const ssize_t read = pread(descriptor, buffer + done, count - done, static_cast<off_t>(offset + done));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            break;
+        done += static_cast<unsigned long>(read);
+    }
+    return done;
+}
+
+// FreeType closes the stream with its face, and at once when no face could
+// be opened: the record goes with the descriptor.
+void CloseFontFile(FT_Stream stream)
+{
+    close(static_cast<int>(stream->descriptor.value));
+    ORVIK_FREE(kMemFont, stream);
+}
 
 unsigned FaceStyle(FT_Face face)
 {
@@ -116,6 +149,38 @@ FT_Error OrvikFTDoneFreeType(FT_Library library)
         s_LibraryMemory = nullptr;
     }
     return 0;
+}
+
+FT_Error OpenFontFileFace(FT_Library library, const std::string& path, FT_Long faceIndex, FT_Face* face)
+{
+    *face = nullptr;
+    if (library == nullptr)
+        return FT_Err_Invalid_Library_Handle;
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0)
+        return FT_Err_Cannot_Open_Resource;
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        close(descriptor);
+        return FT_Err_Cannot_Open_Resource;
+    }
+    FT_Stream stream = static_cast<FT_Stream>(ORVIK_MALLOC_ALIGNED(kMemFont, sizeof(FT_StreamRec), 16));
+    if (stream == nullptr)
+    {
+        close(descriptor);
+        return FT_Err_Out_Of_Memory;
+    }
+    std::memset(stream, 0, sizeof(FT_StreamRec));
+    stream->descriptor.value = descriptor;
+    stream->size = static_cast<unsigned long>(info.st_size);
+    stream->read = ReadFontFile;
+    stream->close = CloseFontFile;
+    FT_Open_Args args;
+    std::memset(&args, 0, sizeof(args));
+    args.flags = FT_OPEN_STREAM;
+    args.stream = stream;
+    return FT_Open_Face(library, &args, faceIndex, face);
 }
 
 FT_Int32 GetLoadTarget(int size, int renderingMode)
@@ -230,7 +295,7 @@ static FT_Face GetFaceForFontRefInternal(DynamicFontData& data, const FontRef& k
     if (file.path.empty() || g_ftLib == nullptr)
         return nullptr;
     FT_Face face = nullptr;
-    if (FT_New_Face(g_ftLib, file.path.c_str(), file.index, &face) != 0)
+    if (OpenFontFileFace(g_ftLib, file.path, file.index, &face) != 0)
         face = nullptr;
     data.m_Faces[key] = face;
     return face;

@@ -8,10 +8,12 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -68,6 +70,13 @@ FT_Library GetFreeTypeLibrary();
 FT_Error OrvikFTInitFreeType(FT_Library* library, const FT_MemoryRec_& memory);
 FT_Error OrvikFTDoneFreeType(FT_Library library);
 
+// FT_New_Face for a font file that is a regular file (a symbolic link to one
+// included): anything else (a FIFO, whose open would wait for a writer, a
+// device, a folder) is refused at once. The file is opened without waiting
+// and checked as opened, so nothing can take its place in between; the face
+// reads it through that descriptor.
+FT_Error OpenFontFileFace(FT_Library library, const std::string& path, FT_Long faceIndex, FT_Face* face);
+
 // Load flags for a rendering mode (0 unhinted, 1 hinted, 2 mono, 3 the
 // system's anti-aliasing threshold).
 FT_Int32 GetLoadTarget(int size, int renderingMode);
@@ -100,4 +109,33 @@ void ReadFontFiles();
 // The file and face fontconfig picks for a family and style (the fallback
 // families are resolved this way when the index lacks them).
 bool MatchSystemFont(const FontRef& key, OSFont& found);
+
+// fontconfig's configuration and the fonts of the folders it names, loaded
+// on a thread of its own: the scan opens every file of those folders, and
+// the open of a FIFO among them waits for a writer that may never come. A
+// load that stalls is left to itself (its thread ends with the process).
+class FontConfigLoad
+{
+public:
+    // fontconfig's own configuration (FONTCONFIG_FILE, else its default)
+    // when the file is empty.
+    explicit FontConfigLoad(const std::string& file);
+    // A configuration still loading is destroyed by its thread once loaded.
+    ~FontConfigLoad();
+    FontConfigLoad(const FontConfigLoad&) = delete;
+    FontConfigLoad& operator=(const FontConfigLoad&) = delete;
+
+    // The loaded configuration, or null when the load did not end within
+    // the seconds or failed. The wait ends early once a quit is asked for
+    // (the frame's wake-up), so that the quit is not held up.
+    FcConfig* Wait(double seconds);
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_State;
+};
+// The process's configuration, loaded on first use (which waits a second at
+// most, less when a quit is asked for); null while it is not loaded.
+FcConfig* GetFontConfig();
 } // namespace TextRenderingPrivate

@@ -1,16 +1,24 @@
 // The system font index: (family, style) -> (file, face index) over the font
 // files of the folders fontconfig is configured with (their subfolders
-// included, as fontconfig lists them), then "$HOME/Library/Fonts". Every face
-// of every file is opened once, on first need.
-#include <fontconfig/fontconfig.h>
+// included, as fontconfig lists them), then "$HOME/Library/Fonts". Only
+// regular files are indexed, and every face of every file is opened once, on
+// first need.
+#include <pthread.h>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <set>
+#include <thread>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/FontFreeType.h"
+#include "Runtime/Threads/BlockingWait.h"
 #include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 namespace TextRenderingPrivate
@@ -54,11 +62,21 @@ bool GetFontMetadataPreset(const std::string& fileName, std::string& family, std
     return true;
 }
 
-// fontconfig reads its configuration (FONTCONFIG_FILE) once per process.
-FcConfig* FontConfig()
+// The longest wait for the process's fontconfig load, on its first use; the
+// wait is looked at again this often.
+const double kFontConfigWaitSeconds = 1.0;
+const std::chrono::milliseconds kFontConfigWaitSlice(10);
+
+FcConfig* LoadFontConfigFile(const std::string& file)
 {
-    static FcConfig* s_Config = FcInitLoadConfigAndFonts();
-    return s_Config;
+    FcConfig* config = FcConfigCreate();
+    if (config != nullptr &&
+        (!FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(file.c_str()), FcTrue) || !FcConfigBuildFonts(config)))
+    {
+        FcConfigDestroy(config);
+        config = nullptr;
+    }
+    return config;
 }
 
 const char* UsualStyleName(unsigned style)
@@ -67,6 +85,83 @@ const char* UsualStyleName(unsigned style)
     return kNames[style & 3];
 }
 } // namespace
+
+struct FontConfigLoad::State
+{
+    std::mutex mutex;
+    std::condition_variable loaded;
+    bool done = false;
+    // The load's owner is gone: the thread destroys what it loaded.
+    bool orphaned = false;
+    FcConfig* config = nullptr;
+};
+
+FontConfigLoad::FontConfigLoad(const std::string& file) : m_State(std::make_shared<State>())
+{
+    std::thread(
+        [state = m_State, file]
+        {
+            pthread_setname_np(pthread_self(), "OrvikFontConfig");
+            FcConfig* config = file.empty() ? FcInitLoadConfigAndFonts() : LoadFontConfigFile(file);
+            std::lock_guard<std::mutex> lock(state->mutex);
+            if (state->orphaned && config != nullptr)
+                FcConfigDestroy(config);
+            else
+                state->config = config;
+            state->done = true;
+            state->loaded.notify_all();
+        })
+        .detach();
+}
+
+FontConfigLoad::~FontConfigLoad()
+{
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    if (m_State->done && m_State->config != nullptr)
+        FcConfigDestroy(m_State->config);
+    m_State->config = nullptr;
+    m_State->orphaned = true;
+}
+
+FcConfig* FontConfigLoad::Wait(double seconds)
+{
+    struct Waiting
+    {
+        State* state;
+        std::chrono::steady_clock::time_point deadline;
+    } waiting = {m_State.get(), std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                                       std::chrono::duration<double>(seconds))};
+    RunBlockingWait(
+        [](void* data)
+        {
+            Waiting& w = *static_cast<Waiting*>(data);
+            std::unique_lock<std::mutex> lock(w.state->mutex);
+            while (!w.state->done && !TimeManager::IsFrameWaitWakeUpPending() && std::chrono::steady_clock::now() < w.deadline)
+                w.state->loaded.wait_for(lock, kFontConfigWaitSlice);
+        },
+        &waiting);
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    return m_State->done ? m_State->config : nullptr;
+}
+
+FcConfig* GetFontConfig()
+{
+    // One load for the process, its configuration kept to the end; only the
+    // first use waits for it.
+    static std::mutex s_Mutex;
+    static FontConfigLoad* s_Load = nullptr;
+    static bool s_Waited = false;
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    if (s_Load == nullptr)
+        s_Load = new FontConfigLoad(std::string());
+    FcConfig* config = s_Load->Wait(s_Waited ? 0.0 : kFontConfigWaitSeconds);
+    if (config == nullptr && !s_Waited && !TimeManager::IsFrameWaitWakeUpPending())
+        WarningStringMsg("fontconfig has not loaded its configuration and fonts within %.0f s (a file of its font folders that cannot be "
+                         "read, such as a FIFO, stalls it): its fonts are left out until it has.",
+                         kFontConfigWaitSeconds);
+    s_Waited = true;
+    return config;
+}
 
 namespace GetFontsManager
 {
@@ -111,7 +206,7 @@ void GetFontPaths(std::vector<std::string>& paths)
     paths.clear();
     GetFontsManager::StaticInitialize();
     gFontDirs->clear();
-    if (FcConfig* config = FontConfig())
+    if (FcConfig* config = GetFontConfig())
     {
         if (FcStrList* dirs = FcConfigGetFontDirs(config))
         {
@@ -133,7 +228,12 @@ void GetFontPaths(std::vector<std::string>& paths)
             for (char& c : extension)
                 if (c >= 'A' && c <= 'Z')
                     c = static_cast<char>(c - 'A' + 'a');
-            if (extension == "ttf" || extension == "ttc" || extension == "otf" || extension == "dfont")
+            if (extension != "ttf" && extension != "ttc" && extension != "otf" && extension != "dfont")
+                continue;
+            // A FIFO, device or folder of a font's name is no font (the face
+            // loading refuses one again, as it opens it).
+            struct stat info;
+            if (stat(entry.c_str(), &info) == 0 && S_ISREG(info.st_mode))
                 paths.push_back(entry);
         }
     }
@@ -162,7 +262,7 @@ bool GetFontMetadata(const std::string& path, std::string& family, std::string& 
     std::lock_guard<std::recursive_mutex> lock(GetFreeTypeLock());
     FT_Library library = GetFreeTypeLibrary();
     FT_Face face = nullptr;
-    if (library == nullptr || FT_New_Face(library, path.c_str(), faceIndex, &face) != 0 || face == nullptr)
+    if (library == nullptr || OpenFontFileFace(library, path, faceIndex, &face) != 0 || face == nullptr)
         return false;
     faceCount = static_cast<int>(face->num_faces);
     bool result = false;
@@ -210,7 +310,7 @@ void ReadFontFiles()
 
 bool MatchSystemFont(const FontRef& key, OSFont& found)
 {
-    FcConfig* config = FontConfig();
+    FcConfig* config = GetFontConfig();
     if (config == nullptr)
         return false;
     FcPattern* pattern = FcPatternCreate();

@@ -1,5 +1,5 @@
 // Builds a game folder of two scenes for the scene-load tests:
-//     SceneLoadGameBuilder <data folder> [--no-type-trees] [--filler-objects <n>]
+//     SceneLoadGameBuilder <data folder> [--no-type-trees] [--filler-objects <n>] [--hold-load]
 // The first scene ("mainData" with "sharedassets0.assets") holds the global
 // managers, a game object with the SceneLoadDriver script, which loads the
 // second scene, and one with the SceneLoadTarget script; the second scene
@@ -7,7 +7,9 @@
 // SceneLoadTarget script (its script asset stored in the scene file) and n
 // plain game objects (0 by default) that make its load take longer.
 // --no-type-trees leaves the type trees out of the files, as a player build
-// does. The Managed/ folder is copied from beside this program.
+// does. --hold-load puts the SceneLoadHolder script in the driver's place: it
+// holds the second scene's activation once the scene is read. The Managed/
+// folder is copied from beside this program.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,12 +105,12 @@ private:
     std::vector<Object*> m_Objects;
 };
 
-bool WriteFirstScene(const std::string& path, bool typeTrees, std::string* error)
+bool WriteFirstScene(const std::string& path, bool typeTrees, bool holdLoad, std::string* error)
 {
     SceneFile file(typeTrees);
     for (Object* manager : ProduceGameManagers({"Assets/First.scene", "Assets/Second.scene"}))
         file.AddOwnedObject(*manager);
-    file.AddScript(file.AddGameObject("Scene Loader"), "SceneLoadDriver");
+    file.AddScript(file.AddGameObject("Scene Loader"), holdLoad ? "SceneLoadHolder" : "SceneLoadDriver");
     file.AddScript(file.AddGameObject("First Scene Object"), "SceneLoadTarget");
     return file.Write(path, error);
 }
@@ -127,12 +129,15 @@ bool WriteSecondScene(const std::string& path, bool typeTrees, int fillerObjects
 int main(int argc, char** argv)
 {
     bool typeTrees = true;
+    bool holdLoad = false;
     int fillerObjects = 0;
     bool usage = argc < 2;
     for (int i = 2; i < argc && !usage; ++i)
     {
         if (std::strcmp(argv[i], "--no-type-trees") == 0)
             typeTrees = false;
+        else if (std::strcmp(argv[i], "--hold-load") == 0)
+            holdLoad = true;
         else if (std::strcmp(argv[i], "--filler-objects") == 0 && i + 1 < argc)
         {
             fillerObjects = std::atoi(argv[++i]);
@@ -143,14 +148,14 @@ int main(int argc, char** argv)
     }
     if (usage)
     {
-        std::fprintf(stderr, "usage: %s <data folder> [--no-type-trees] [--filler-objects <n>]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <data folder> [--no-type-trees] [--filler-objects <n>] [--hold-load]\n", argv[0]);
         return 2;
     }
     StartGameBuilderEngine();
 
     const std::string folder = argv[1];
     std::string error;
-    bool ok = CreateDirectoryRecursive(folder) && WriteFirstScene(AppendPathName(folder, "mainData"), typeTrees, &error) &&
+    bool ok = CreateDirectoryRecursive(folder) && WriteFirstScene(AppendPathName(folder, "mainData"), typeTrees, holdLoad, &error) &&
               WriteEmptySharedAssets(AppendPathName(folder, "sharedassets0.assets"), typeTrees, &error) &&
               WriteSecondScene(AppendPathName(folder, "level0"), typeTrees, fillerObjects, &error) &&
               WriteEmptySharedAssets(AppendPathName(folder, "sharedassets1.assets"), typeTrees, &error);

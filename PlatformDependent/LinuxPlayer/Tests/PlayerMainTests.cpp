@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -394,6 +396,72 @@ TEST(PlayerMain, APreferencesFileThatIsAFifoNeitherBlocksStartupNorTheQuit)
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text;
     EXPECT_TRUE(Contains(text, "not a regular file")) << text;
     EXPECT_FALSE(HasSanitizerReport(text)) << text;
+}
+
+// A FIFO among the font files, whose open would wait for a writer that never
+// comes: in the fonts of HOME, which the system font index reads, or in a
+// folder of fontconfig's configuration, whose scan the index waits for. The
+// demo's text asks the index for a style its font lacks in frame 30; the
+// signal comes with the line the frame logs before. The player ends normally,
+// within a second of its own exit in the same run without the FIFO.
+TEST(PlayerMain, AFontFileThatIsAFifoStallsNeitherTheTextNorTheQuit)
+{
+    const std::string root = MakeGame("font-fifo", {});
+    BuildDemoData(root, "Game/Contents/Resources/Data");
+    const std::string testHome = GetTestHome();
+    struct Case
+    {
+        const char* name;
+        bool fifoInHome;
+        bool fifoInFontConfig;
+    };
+    const Case cases[] = {{"none", false, false}, {"home", true, false}, {"fontconfig", false, true}};
+    double ownExit = 0.0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string home = root + "/home-" + c.name;
+        const std::string fontConfig = root + "/fontconfig-" + c.name;
+        fs::create_directories(home + "/Library/Fonts");
+        fs::create_directories(fontConfig + "/fonts");
+        fs::create_directories(fontConfig + "/cache");
+        std::ofstream(fontConfig + "/fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" << fontConfig
+                                                  << "/fonts</dir>\n  <cachedir>" << fontConfig << "/cache</cachedir>\n</fontconfig>\n";
+        if (c.fifoInHome)
+        {
+            ASSERT_EQ(0, mkfifo((home + "/Library/Fonts/stall.ttf").c_str(), 0600));
+        }
+        if (c.fifoInFontConfig)
+        {
+            ASSERT_EQ(0, mkfifo((fontConfig + "/fonts/stall.ttf").c_str(), 0600));
+        }
+        const std::string log = root + "/player-" + c.name + ".log";
+        const std::string output = root + "/output-" + c.name + ".txt";
+        setenv("HOME", home.c_str(), 1);
+        setenv("FONTCONFIG_FILE", (fontConfig + "/fonts.conf").c_str(), 1);
+        const pid_t pid = StartPlayer(root, {"-batchmode", "-logfile", log, "-demo-stay"}, output);
+        setenv("HOME", testHome.c_str(), 1);
+        unsetenv("FONTCONFIG_FILE");
+        ASSERT_GT(pid, 0);
+        const bool reached = WaitForText(log, "DemoMoverLogger OnDisable\n", 60000);
+        const auto signalled = std::chrono::steady_clock::now();
+        const int status = TerminateWithin(pid, 15000);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+        const std::string text = ReadFile(log) + ReadFile(output);
+        EXPECT_TRUE(reached) << text;
+        EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text;
+        EXPECT_TRUE(Contains(text, "Quit requested by signal 15 (SIGTERM).\n")) << text;
+        EXPECT_FALSE(HasSanitizerReport(text)) << text;
+        std::printf("[ %s ] exit %.3f s after SIGTERM\n", c.name, seconds);
+        if (!c.fifoInHome && !c.fifoInFontConfig)
+        {
+            ownExit = seconds;
+        }
+        else
+        {
+            EXPECT_LE(seconds, ownExit + 1.0) << "the player's own exit takes " << ownExit << " s";
+        }
+    }
 }
 
 // The lines of the log that start with one of the prefixes, in order.

@@ -1,10 +1,13 @@
 // Runs the real batch player on a game of two scenes whose script loads the
 // second one (asynchronously, waiting on the operation, then with the load
 // that completes in the next frame) and quits; and ends it with SIGTERM while
-// that load runs.
+// that load runs, also while a second scene of 100,000 objects loads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <fstream>
@@ -186,4 +189,129 @@ INSTANTIATE_TEST_SUITE_P(Loads, SceneLoadQuit, ::testing::Combine(::testing::Boo
                              return std::string(std::get<1>(info.param).name) +
                                     (std::get<0>(info.param) ? "WithTypeTrees" : "WithoutTypeTrees");
                          });
+
+// A player sent SIGTERM once a line is in its log: whether it ended (within
+// kQuitMilliseconds, else it is killed), its wait status, the seconds from
+// the signal to its end and its log.
+struct TimedQuit
+{
+    bool ended = false;
+    int status = 0;
+    double seconds = 0.0;
+    std::string log;
+};
+
+TimedQuit QuitOnceTheLogSays(const std::string& name, const std::vector<std::string>& builderOptions, const std::string& line)
+{
+    TimedQuit quit;
+    RunningGame game = StartSceneLoadGame(name, builderOptions);
+    if (game.pid <= 0)
+        return quit;
+    bool reached = false;
+    for (int waited = 0; waited < kRunMilliseconds && !reached; waited += 2)
+    {
+        reached = game.Log().find(line + "\n") != std::string::npos;
+        if (!reached)
+            usleep(2000);
+    }
+    if (!reached)
+    {
+        kill(game.pid, SIGKILL);
+        waitpid(game.pid, &quit.status, 0);
+        quit.log = game.Log();
+        return quit;
+    }
+    const auto signalled = std::chrono::steady_clock::now();
+    kill(game.pid, SIGTERM);
+    for (;;)
+    {
+        quit.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+        if (waitpid(game.pid, &quit.status, WNOHANG) == game.pid)
+        {
+            quit.ended = true;
+            break;
+        }
+        if (quit.seconds * 1000.0 > kQuitMilliseconds)
+        {
+            kill(game.pid, SIGKILL);
+            waitpid(game.pid, &quit.status, 0);
+            break;
+        }
+        usleep(1000);
+    }
+    quit.log = game.Log();
+    return quit;
+}
+
+// What every quit of the held game shows: a normal end on the signal, before
+// the script let the second scene in (its object never woke).
+void ExpectQuitBeforeTheSceneWoke(const TimedQuit& quit)
+{
+    ASSERT_TRUE(quit.ended) << "the player did not end after SIGTERM\n" << quit.log;
+    EXPECT_TRUE(WIFEXITED(quit.status) && WEXITSTATUS(quit.status) == 0) << quit.status << "\n" << quit.log;
+    EXPECT_NE(std::string::npos, quit.log.find("Quit requested by signal 15 (SIGTERM).")) << quit.log;
+    EXPECT_EQ(std::string::npos, quit.log.find("SceneLoadTarget Awake Second Scene Object")) << quit.log;
+    EXPECT_EQ(std::string::npos, quit.log.find("SceneLoadHolder quits")) << quit.log;
+}
+
+// The game's script holds the second scene's activation: the signal comes
+// while the loading thread reads the scene, or once it has read all of it
+// and the scene waits to be woken.
+const QuitCase kLargeSceneQuitCases[] = {
+    {"WhileTheSceneIsRead", "SceneLoadHolder starts the held load"},
+    {"OnceTheSceneIsRead", "SceneLoadHolder holds the read scene: True"},
+};
+
+class LargeSceneLoadQuit : public ::testing::TestWithParam<QuitCase>
+{
+};
+
+// The bound: one second on top of the player's own exit, measured here and
+// now as the longer of two quits at the same line of the same game with an
+// empty second scene; that exit alone is about half a second under the
+// address sanitizer (its leak check included), and a loaded machine slows
+// both runs alike. A run over the bound is tried again, twice at most: on a
+// starved machine a neighbour can slow one run, while a quit that wakes (and
+// then destroys) the whole scene is seconds late every time.
+const int kLargeSceneObjects = 100000;
+const int kLargeSceneQuitAttempts = 3;
+
+TEST_P(LargeSceneLoadQuit, EndsTheLoadingPlayerWithinASecondOfTheSignal)
+{
+    const QuitCase& quit = GetParam();
+    double ownExit = 0.0;
+    for (int run = 0; run < 2; ++run)
+    {
+        const TimedQuit empty = QuitOnceTheLogSays(std::string("empty-") + quit.name, {"--hold-load"}, quit.line);
+        ExpectQuitBeforeTheSceneWoke(empty);
+        if (HasFailure())
+            return;
+        ownExit = std::max(ownExit, empty.seconds);
+    }
+    const double bound = 1.0 + ownExit;
+    std::vector<double> seconds;
+    for (int attempt = 0; attempt < kLargeSceneQuitAttempts; ++attempt)
+    {
+        const TimedQuit large = QuitOnceTheLogSays(std::string("large-") + quit.name,
+                                                   {"--hold-load", "--filler-objects", std::to_string(kLargeSceneObjects)}, quit.line);
+        ExpectQuitBeforeTheSceneWoke(large);
+        if (HasFailure())
+            return;
+        seconds.push_back(large.seconds);
+        if (large.seconds <= bound)
+            break;
+    }
+    std::string times;
+    for (double s : seconds)
+    {
+        char text[32];
+        std::snprintf(text, sizeof(text), " %.3f", s);
+        times += text;
+    }
+    std::printf("[ %s ] own exit %.3f s, with %d objects:%s s\n", quit.name, ownExit, kLargeSceneObjects, times.c_str());
+    EXPECT_LE(seconds.back(), bound) << "every run ended more than 1 s after the player's own exit of " << ownExit << " s:" << times;
+}
+
+INSTANTIATE_TEST_SUITE_P(Held, LargeSceneLoadQuit, ::testing::ValuesIn(kLargeSceneQuitCases),
+                         [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
 } // namespace

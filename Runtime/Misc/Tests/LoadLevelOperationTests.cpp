@@ -199,6 +199,34 @@ TEST_F(LoadLevelOperationTest, ThePreloadListComesFromThePreloadDataOfTheSharedA
     EXPECT_NE(Object::IDToPointer(manager.GetInstanceIDFromPathAndFileID("sharedassets2.assets", 2)), nullptr);
 }
 
+TEST_F(LoadLevelOperationTest, AQuitAbandonsAReadSceneInsteadOfWakingIt)
+{
+    // Objects woken with the scene (a game object and assets of ours) and a
+    // material, which would be integrated in time slices.
+    FileBuilder scene;
+    scene.AddGameObject("Abandoned");
+    scene.AddAsset(100, 1);
+    scene.AddAsset(101, 2);
+    scene.AddObject(CLASS_Material);
+    scene.Write(DataPath("level0"));
+    TestAsset::s_Destroyed = 0;
+
+    LoadLevelOperation* operation = PerformHere("level0", "", LoadLevelOperation::kLoadAdditiveLevel);
+    ASSERT_EQ(ClassIDsIn(operation->GetAwakeQueue(), AwakeFromLoadQueue::kAssetQueue),
+              (std::vector<int>{kTestAssetClassID, kTestAssetClassID}));
+    EXPECT_TRUE(Manager().HasThreadedObjectsToIntegrate());
+    CancelAndStopPreloadManager();
+    EXPECT_FALSE(operation->IsDone());
+    EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
+    // Never woken, never registered: deleted, the queued material too.
+    EXPECT_TRUE(FindGameObjects("Abandoned").empty());
+    EXPECT_EQ(CountObjects(kTestAssetClassID), 0);
+    EXPECT_EQ(TestAsset::s_Destroyed.load(), 2);
+    EXPECT_TRUE(operation->GetAwakeQueue().GetItems(AwakeFromLoadQueue::kGameObjectAndComponentQueue).empty());
+    EXPECT_FALSE(Manager().HasThreadedObjectsToIntegrate());
+    operation->Release();
+}
+
 TEST_F(LoadLevelOperationTest, LoadingModesNoCallerUsesAreRefused)
 {
     for (int mode : {3, 4, 6, -1})

@@ -317,8 +317,10 @@ TEST(OrvikWebStream, AStreamDeclaringMoreThanTheLimitIsRefusedBeforeItWritesAnyt
     raw.compressed = false;
     raw.version = 2;
     raw.fileSize = 0xFFFFFFF0u;
-    // A stored container claiming almost 4 GiB of data.
+    // A stored container claiming almost 4 GiB of data (past its header).
     const std::vector<uint8_t> bigRaw = WriteContainer({{"CAB-bomb", std::vector<uint8_t>(100, 1)}}, raw);
+    OrvikWebStreamHeader rawHeader;
+    ASSERT_EQ(OrvikWebStream::kHeaderParsed, OrvikWebStream::ParseStreamHeader(rawHeader, bigRaw.data(), bigRaw.data() + bigRaw.size()));
     // 2^40 + n bytes: a reader of the low word alone sees a valid stream of n.
     const std::vector<ContainerEntry> small = {{"CAB-bomb", NoiseBytes(5000, 4)}};
     std::vector<uint8_t> wide = WriteContainer(small);
@@ -330,14 +332,19 @@ TEST(OrvikWebStream, AStreamDeclaringMoreThanTheLimitIsRefusedBeforeItWritesAnyt
     {
         const char* what;
         const std::vector<uint8_t>& bytes;
+        uint64_t declared;
     };
-    for (const Case& c : {Case{"32 MiB of zeros", bomb}, Case{"stored, 4 GiB declared", bigRaw}, Case{"2^40 + n declared", wide}})
+    for (const Case& c : {Case{"32 MiB of zeros", bomb, BuildContainerData(zeros, fastest).size()},
+                          Case{"stored, 4 GiB declared", bigRaw, uint64_t(rawHeader.fileSize) - rawHeader.headerSize},
+                          Case{"2^40 + n declared", wide, (uint64_t(1) << 40) + smallSize}})
     {
         SCOPED_TRACE(c.what);
         LogCapture log;
         const size_t inUse = FileAllocatorInUse();
         const size_t peak = FileAllocatorPeak();
-        EXPECT_EQ("Couldn't write to the cache file!", RunToEnd(c.bytes));
+        // The error says what was refused: the declared size over the limit.
+        EXPECT_EQ("The stream declares " + std::to_string(c.declared) + " bytes of files, more than the limit of 8388608 bytes.",
+                  RunToEnd(c.bytes));
         EXPECT_TRUE(log.Contains("more than the 8388608 its files may hold"));
         EXPECT_FALSE(IsDirectoryCreated("mem:/CAB-bomb"));
         // The decoder's buffers at most, never the declared bytes.
@@ -367,7 +374,8 @@ TEST(OrvikWebStream, WritesPastTheLimitOfAllStreamsFailAndDeleteWhatTheStreamWro
     LogCapture log;
     const size_t inUse = FileAllocatorInUse();
     const size_t peak = FileAllocatorPeak();
-    EXPECT_EQ("Couldn't write to the cache file!", RunToEnd(WriteContainer(second)));
+    EXPECT_EQ("The web streams' files would hold more than the limit of 3145728 bytes; the stream's files are deleted.",
+              RunToEnd(WriteContainer(second)));
     EXPECT_TRUE(log.Contains("would hold more than 3145728 bytes"));
     EXPECT_FALSE(IsDirectoryCreated("mem:/CAB-drop")) << "its complete first entry went too";
     EXPECT_LE(FileAllocatorPeak(), std::max(peak, inUse + (16u << 20)));

@@ -282,6 +282,9 @@ TEST_F(PersistentManagerTest, CancelledLoadsReadNothingMoreAndStillSucceed)
     LoadProgress progress;
     EXPECT_EQ(manager.LoadFileCompletelyThreaded("level1", nullptr, nullptr, -1, true, progress), 0);
     EXPECT_FALSE(manager.HasThreadedObjectsToIntegrate());
+    const int listed[] = {IDOf("level1", 1), IDOf("level1", 2)};
+    manager.LoadObjectsThreaded(listed, 2, progress);
+    EXPECT_FALSE(manager.HasThreadedObjectsToIntegrate());
     EXPECT_EQ(manager.LoadFileCompletely("level1"), 0);
     EXPECT_EQ(Object::IDToPointer(IDOf("level1", 1)), nullptr);
 }

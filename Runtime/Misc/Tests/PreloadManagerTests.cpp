@@ -22,6 +22,7 @@ struct OperationJournal
     Mutex mutex;
     std::vector<std::string> performed;
     std::vector<std::string> integrated;
+    std::vector<std::string> abandoned;
 
     void Performed(const std::string& name)
     {
@@ -56,6 +57,8 @@ public:
     void IntegrateMainThread() override { m_Journal.integrated.push_back(m_Name); }
     bool MustCompleteNextFrame() override { return mustComplete; }
     bool GetAllowParallelExecution() const override { return parallel; }
+    bool GetAbandonOnQuit() const override { return abandonOnQuit; }
+    void Abandon() override { m_Journal.abandoned.push_back(m_Name); }
     bool GetAllowSceneActivation() override { return allowActivation; }
     void SetAllowSceneActivation(bool allow) override { allowActivation = allow; }
 
@@ -63,6 +66,7 @@ public:
     // Set before queueing.
     bool mustComplete = false;
     bool parallel = true;
+    bool abandonOnQuit = false;
     // Main thread only.
     bool allowActivation = true;
     // Written by the loading thread before the status changes.
@@ -323,6 +327,51 @@ TEST_F(PreloadManagerTest, StopCompletesTakenOperationsAndDropsWaitingOnes)
     EXPECT_EQ(later->threadName, "OrvikPreload");
     ReleaseAll();
     DestroySingleObject(target);
+}
+
+TEST_F(PreloadManagerTest, AStopForAQuitAbandonsTheOperationsThatSaySoAndIntegratesTheOthers)
+{
+    for (bool quit : {false, true})
+    {
+        SCOPED_TRACE(quit ? "quit" : "ordinary stop");
+        m_Journal.integrated.clear();
+        m_Journal.abandoned.clear();
+        // Both are taken: the first is performed, the second (a held scene)
+        // holds the thread once performed.
+        TestOperation* first = Queue("first");
+        TestOperation* scene = Queue("scene");
+        scene->abandonOnQuit = true;
+        scene->parallel = false;
+        scene->allowActivation = false;
+        Waiter sceneWaiter;
+        TestAsset* target = ORVIK_NEW(TestAsset, kMemBaseObject)(kMemBaseObject, kCreateRegistered);
+        Object::AllocateAndAssignInstanceID(target);
+        scene->SetCoroutineCallback(&Waiter::Resume, target, &sceneWaiter, &Waiter::Cleanup);
+        GetPreloadManager().LaunchLoadingThreadIfNeeded(false);
+        ASSERT_TRUE(WaitFor([&] { return scene->GetStatus() == PreloadManagerOperation::kStatusPerformed; }));
+
+        if (quit)
+            GetPreloadManager().StopForQuit();
+        else
+            GetPreloadManager().Stop();
+        EXPECT_FALSE(GetPreloadManager().IsLoadingThreadRunning());
+        EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
+        EXPECT_TRUE(first->IsDone());
+        EXPECT_EQ(scene->IsDone(), !quit);
+        EXPECT_EQ(m_Journal.integrated, quit ? std::vector<std::string>{"first"} : (std::vector<std::string>{"first", "scene"}));
+        EXPECT_EQ(m_Journal.abandoned, quit ? std::vector<std::string>{"scene"} : std::vector<std::string>());
+        // An abandoned operation's waiter is cleaned up, never resumed.
+        EXPECT_EQ(sceneWaiter.calls.size(), quit ? 0u : 1u);
+        EXPECT_EQ(sceneWaiter.cleanups, 1);
+        EXPECT_EQ(scene->GetRefCount(), 1);
+        ReleaseAll();
+        DestroySingleObject(target);
+    }
+    // The manager stays usable after the quit's stop.
+    TestOperation* later = Queue("later");
+    RunUntilIdle();
+    EXPECT_TRUE(later->IsDone());
+    ReleaseAll();
 }
 
 TEST_F(PreloadManagerTest, ReleasingTheManagerDropsQueuedWorkAndEndsTheThread)

@@ -536,7 +536,9 @@ TEST_F(WWWTest, DownloadsSpeakHttpAndHttpsOnlyForTheFirstRequestAndEveryRedirect
         // Not even a first request leaves for another scheme.
         WWWCurl* direct = StartGet(target);
         EXPECT_TRUE(direct->IsDone());
-        EXPECT_NE(std::string::npos, direct->GetError().find("downloads use http or https only")) << direct->GetError();
+        // The error names the schemes a download may use, file among them.
+        EXPECT_NE(std::string::npos, direct->GetError().find("downloads use http, https or file (a redirect http or https only)"))
+            << direct->GetError();
         direct->Release();
     }
     EXPECT_EQ(0, trap.Connections());

@@ -1,17 +1,28 @@
 // Faces over FreeType and the system font index over fontconfig: the search
-// order, the index's rules, glyph sizes kept from FreeType, bitmap rows and
-// the rendering modes.
+// order, the index's rules, files that are not regular, fontconfig's load on
+// its own thread, glyph sizes kept from FreeType, bitmap rows and the
+// rendering modes.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <thread>
+
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/TextRendering/FontFreeType.h"
 #include "Runtime/TextRendering/Tests/FontTestSupport.h"
+#include "Testing/ChildProcess.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestFiles.h"
+#include "Testing/TestSupport.h"
 
 #include FT_BITMAP_H
 
@@ -42,6 +53,52 @@ const OSFont* Indexed(const std::string& family, unsigned style)
     auto it = gOSFontMap->find(FontRef(family, style));
     return it != gOSFontMap->end() ? &it->second : nullptr;
 }
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Opens a FIFO for writing (and closes it again) every few milliseconds from
+// `after` seconds on, until destroyed: whoever waits to read it gets an empty
+// file. Fed tells whether anyone was waiting.
+class FifoFeeder
+{
+public:
+    FifoFeeder(const std::string& path, double after) : m_Path(path), m_After(after), m_Thread([this] { Run(); }) {}
+    ~FifoFeeder()
+    {
+        m_Stop = true;
+        m_Thread.join();
+    }
+    bool Fed() const { return m_Fed.load(); }
+
+private:
+    void Run()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        while (!m_Stop.load())
+        {
+            if (SecondsSince(start) >= m_After)
+            {
+                // Without a reader the open fails at once.
+                const int descriptor = open(m_Path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (descriptor >= 0)
+                {
+                    m_Fed = true;
+                    close(descriptor);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    const std::string m_Path;
+    const double m_After;
+    std::atomic<bool> m_Stop{false};
+    std::atomic<bool> m_Fed{false};
+    std::thread m_Thread;
+};
 } // namespace
 
 TEST_F(FontFacesTest, NameWithBoldFindsTheFamilyAtStyleOne)
@@ -142,6 +199,107 @@ TEST_F(FontFacesTest, SameKeyKeepsTheFirstFileUnlessTheLaterOneHasTheUsualStyleN
         ASSERT_NE(nullptr, Indexed("DejaVu Sans", 0));
         EXPECT_EQ(home.home + "/Library/Fonts/regular.ttf", Indexed("DejaVu Sans", 0)->path);
     }
+}
+
+// A FIFO, a folder and a device of a font's name beside a font in the fonts
+// of HOME: the index lists the font alone and the face loading refuses the
+// others without waiting, as it does for an indexed font that became a FIFO
+// since. Whatever waits on a FIFO is let go after ten seconds (and fails).
+TEST_F(FontFacesTest, FilesThatAreNotRegularAreNeitherIndexedNorOpened)
+{
+    HomeFontsScope home({{GeneratedFontFolder() + "/regular.ttf", "regular.ttf"}});
+    const std::string fonts = home.home + "/Library/Fonts";
+    ASSERT_EQ(0, mkfifo((fonts + "/stall.ttf").c_str(), 0600));
+    ASSERT_EQ(0, mkdir((fonts + "/folder.otf").c_str(), 0700));
+    ASSERT_EQ(0, symlink("/dev/zero", (fonts + "/device.ttc").c_str()));
+    FifoFeeder feeder(fonts + "/stall.ttf", 10.0);
+
+    std::vector<std::string> paths;
+    GetFontPaths(paths);
+    std::vector<std::string> fromHome;
+    for (const std::string& path : paths)
+        if (path.rfind(fonts + "/", 0) == 0)
+            fromHome.push_back(path);
+    EXPECT_EQ(fromHome, std::vector<std::string>{fonts + "/regular.ttf"});
+    ASSERT_NE(nullptr, Indexed("DejaVu Sans", 0));
+    EXPECT_EQ(fonts + "/regular.ttf", Indexed("DejaVu Sans", 0)->path);
+    for (const char* name : {"stall.ttf", "folder.otf", "device.ttc"})
+    {
+        std::lock_guard<std::recursive_mutex> lock(GetFreeTypeLock());
+        FT_Face face = nullptr;
+        EXPECT_NE(0, OpenFontFileFace(GetFreeTypeLibrary(), fonts + "/" + name, 0, &face)) << name;
+        EXPECT_EQ(nullptr, face) << name;
+    }
+
+    ASSERT_EQ(0, unlink((fonts + "/regular.ttf").c_str()));
+    ASSERT_EQ(0, mkfifo((fonts + "/regular.ttf").c_str(), 0600));
+    FifoFeeder swappedFeeder(fonts + "/regular.ttf", 10.0);
+    Font* font = NewDynamicFont({"DejaVu Sans"}, 16);
+    EXPECT_EQ(nullptr, font->GetDynamicFontData().GetFaceForFontRef(FontRef("DejaVu Sans", 0), font->m_FallbackFonts));
+    DestroyFont(font);
+    EXPECT_FALSE(feeder.Fed());
+    EXPECT_FALSE(swappedFeeder.Fed());
+}
+
+// A face keeps one descriptor of its file until it is done; a file that is no
+// font, or lacks the face, keeps none.
+TEST_F(FontFacesTest, AFontFileStaysOpenAsLongAsItsFaceOnly)
+{
+    const std::string text = MakeTempFolder(GetTestHome(), "not-a-font") + "/text.ttf";
+    ASSERT_TRUE(WriteFileContent(text, "not a font"));
+    const std::string font = FixtureFontFolder() + "/DejaVuSans.ttf";
+    struct Case
+    {
+        std::string path;
+        FT_Long index;
+        bool opens;
+    };
+    std::lock_guard<std::recursive_mutex> lock(GetFreeTypeLock());
+    const int before = CountOpenDescriptors();
+    for (const Case& c : {Case{font, 0, true}, Case{text, 0, false}, Case{font, 7, false}})
+    {
+        SCOPED_TRACE(c.path + " face " + std::to_string(c.index));
+        FT_Face face = nullptr;
+        EXPECT_EQ(c.opens, OpenFontFileFace(GetFreeTypeLibrary(), c.path, c.index, &face) == 0);
+        if (face != nullptr)
+        {
+            EXPECT_EQ("DejaVu Sans", FamilyOf(face));
+            EXPECT_EQ(before + 1, CountOpenDescriptors());
+            FT_Done_Face(face);
+        }
+        EXPECT_EQ(before, CountOpenDescriptors());
+    }
+}
+
+// fontconfig's scan opens every file of the folders its configuration names
+// and waits on a FIFO among them for a writer: the load is waited for only
+// as long as asked, not at all once a quit is asked for, and ends once fed.
+TEST(FontConfigLoad, AScanStalledOnAFifoIsWaitedForOnlyAsLongAsAsked)
+{
+    const std::string base = MakeTempFolder(GetTestHome(), "fontconfig-fifo");
+    const std::string folder = base + "/fonts";
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+    ASSERT_EQ(0, mkdir((base + "/cache").c_str(), 0700));
+    ASSERT_EQ(0, mkfifo((folder + "/stall.ttf").c_str(), 0600));
+    const std::string config = base + "/fonts.conf";
+    ASSERT_TRUE(WriteFileContent(config, "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" + folder + "</dir>\n  <cachedir>" + base +
+                                             "/cache</cachedir>\n</fontconfig>\n"));
+    FontConfigLoad load(config);
+
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(nullptr, load.Wait(0.3));
+    EXPECT_GE(SecondsSince(start), 0.3);
+    EXPECT_LT(SecondsSince(start), 5.0);
+
+    TimeManager::WakeFromFrameWait();
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(nullptr, load.Wait(60.0));
+    EXPECT_LT(SecondsSince(start), 5.0);
+    EXPECT_TRUE(TimeManager::TakeFrameWaitWakeUp());
+
+    FifoFeeder feeder(folder + "/stall.ttf", 0.0);
+    EXPECT_NE(nullptr, load.Wait(60.0));
+    EXPECT_TRUE(feeder.Fed());
 }
 
 TEST_F(FontFacesTest, SizesNoTextureCanHoldNeverReachFreeType)
