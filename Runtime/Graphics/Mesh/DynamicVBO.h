@@ -1,6 +1,6 @@
 // The device's dynamic vertex buffer: chunks of vertices and indices written
-// by the CPU and drawn once. The mesh subsystem is not built yet: only the
-// interface the device holds is here.
+// by the CPU and drawn once. Only the interface the device holds is here;
+// GenericDynamicVBO implements it.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,7 @@
-// The frame's grab textures. Until render textures and their temporary pool
-// exist, a grab copies the device's current target into a colour surface
-// of the device's own, kept in a small pool of grab surfaces by size; the
-// grabbed rectangle is the current viewport.
+// The frame's grab textures. A grab copies the device's current target into a
+// colour surface of the device's own, kept in a small pool of grab surfaces by
+// size (not the render-texture pool); the grabbed rectangle is the current
+// viewport.
 #pragma once
 
 namespace Kromel
