@@ -55,6 +55,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Misc/SettingsChangeCallbacks.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Interfaces/ITextRendering.h"
@@ -347,6 +348,9 @@ bool InitializeEngineGraphics(bool batchMode)
     Kromel::InitKromel();
     // The render settings' post-initialisation generates the built-in textures.
     Object::CallPostInitializeClass();
+    // The settings loaded before the device existed: the cursor is set up now.
+    if (PlayerSettings* settings = GetPlayerSettingsPtr())
+        InitDefaultCursors(*settings);
     Orvik::GameObject::InitializeMessageHandlers();
     GetBuiltinResourceManager().InitializeAllResources();
     Shader::LoadDefaultShaders();

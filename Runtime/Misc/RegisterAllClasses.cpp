@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Filters/Misc/TrailRenderer.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/SettingsChangeCallbacks.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/UI/UIModule.h"
@@ -74,6 +75,9 @@ void RegisterAllClasses()
     RegisterClass_GUILayer();
     RegisterClass_GUITexture();
     RegisterClass_Projector();
+    // What a settings change does to textures, skinning, the LOD manager,
+    // the cursor and the preloaded plug-ins.
+    InstallSettingsChangeCallbacks();
 
     // The modules whose code sits above the module manager.
     InstallNScreenModule();
