@@ -24,6 +24,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -68,6 +69,13 @@ bool HasEnabledBehaviour(const Camera& camera, int classID)
 bool IsLinearColorSpace()
 {
     return Kromel::GetShaderColorSpace() == kLinearColorSpace;
+}
+
+// The current quality level's anti-aliasing sample count (0 without a level).
+int QualityAntiAliasing()
+{
+    const QualitySettings::QualitySetting* level = GetCurrentQualitySettingPtr();
+    return level != nullptr ? level->antiAliasing : 0;
 }
 
 bool DeviceHasMultisampledRenderTargets()
@@ -356,7 +364,7 @@ bool Camera::CalculateUsingHDR() const
     if (!m_HDR || !DeviceSupportsDefaultHDRFormat())
         return false;
     const int path = CalculateRenderingPath();
-    if (GetQualityAntiAliasing() != 0 && path != kRenderPathPrePass && path != kRenderPathDeferred)
+    if (QualityAntiAliasing() != 0 && path != kRenderPathPrePass && path != kRenderPathDeferred)
         return false;
     return path != kRenderPathDeferred || DeviceHasMixedBitDepthRenderTargets();
 }
@@ -366,7 +374,7 @@ bool Camera::CalculateNeedsToRenderIntoRT() const
     const int path = CalculateRenderingPath();
     if (path == kRenderPathPrePass || path == kRenderPathDeferred)
         return true;
-    if (DeviceHasMultisampledRenderTargets() && GetQualityAntiAliasing() >= 2)
+    if (DeviceHasMultisampledRenderTargets() && QualityAntiAliasing() >= 2)
         return false;
     return !m_RenderLoop->GetImageFilters().IsEmpty();
 }
@@ -387,7 +395,7 @@ bool Camera::GetUsesScreenForCompositing(bool forceIntoRT) const
     const RenderSurfaceBase* color = static_cast<const RenderSurfaceBase*>(m_TargetColorBuffers[0].object);
     if (color == nullptr || !color->backBuffer)
         return false;
-    if (DeviceHasMultisampledRenderTargets() && GetQualityAntiAliasing() >= 2)
+    if (DeviceHasMultisampledRenderTargets() && QualityAntiAliasing() >= 2)
         return true;
     return m_ClearFlags != kSkybox && m_ClearFlags != kSolidColor;
 }
@@ -464,7 +472,7 @@ void Camera::DisplayHDRWarnings() const
 {
     const int path = CalculateRenderingPath();
     auto warn = [this](const char* text) { DebugStringToFile(text, 0, __FILE__, __LINE__, kScriptingWarning, GetInstanceID()); };
-    if (GetQualityAntiAliasing() > 0 && path == kRenderPathForward)
+    if (QualityAntiAliasing() > 0 && path == kRenderPathForward)
         warn("HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This camera will render without HDR buffers. "
              "Disable Antialiasing in the Quality settings if you want to use HDR.");
     if (!DeviceSupportsDefaultHDRFormat())

@@ -315,19 +315,6 @@ static void InstallLightQualityHooks()
         [] { return CurrentQualityLevel() != nullptr && CurrentQualityLevel()->billboardsFaceCameraPosition; });
 }
 
-// The frame's time for the shaders' built-in time values.
-static Kromel::ShaderFrameTime GetShaderFrameTimeFromTimeManager()
-{
-    Kromel::ShaderFrameTime frame;
-    if (GetManagerPtrFromContext(ManagerContext::kTimeManager) == nullptr)
-        return frame;
-    const TimeManager& time = GetTimeManager();
-    frame.timeSinceLevelLoad = static_cast<float>(time.GetTimeSinceLevelLoad());
-    frame.deltaTime = time.GetDeltaTime();
-    frame.smoothDeltaTime = time.GetSmoothDeltaTime();
-    return frame;
-}
-
 bool InitializeEngineGraphics(bool batchMode)
 {
     static bool isInitialized = false;
@@ -340,8 +327,6 @@ bool InitializeEngineGraphics(bool batchMode)
     if (!InitializeGfxDevice())
         return false;
     CreateJobSystem();
-    Kromel::SetShaderFrameTimeHook(&GetShaderFrameTimeFromTimeManager);
-    Kromel::SetShaderColorSpaceHook(&GetActiveColorSpace);
     InstallCameraSettingsHooks();
     InstallReflectionProbeSettingsHooks();
     InstallLightQualityHooks();

@@ -47,7 +47,7 @@ int ReadVSyncCountSetting()
 
 int ReadActiveColorSpace()
 {
-    return static_cast<int>(GetActiveColorSpace());
+    return GetActiveColorSpace();
 }
 
 void StorePreferenceInt(const char* key, int value)

@@ -292,6 +292,12 @@ void SetPlayerSettingsPtr(PlayerSettings* settings)
     SetManagerPtrInContext(ManagerContext::kPlayerSettings, settings);
 }
 
+int GetActiveColorSpace()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->GetValidatedColorSpace() : -1;
+}
+
 std::string GetMainBundleIdentifier()
 {
     // The player settings' default identifier.

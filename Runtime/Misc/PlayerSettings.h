@@ -166,6 +166,10 @@ PlayerSettings& GetPlayerSettings();
 // Puts the settings in context slot 0 (null empties it). The caller keeps ownership.
 void SetPlayerSettingsPtr(PlayerSettings* settings);
 
+// The colour space the player renders in: the settings' validated colour
+// space (0 gamma, 1 linear), -1 before the player settings exist.
+int GetActiveColorSpace();
+
 // Stands in for the application bundle's identifier: the player settings'
 // bundleIdentifier. Never empty: the settings' default answers when there are
 // no settings, or when the identifier is empty or not a single folder name

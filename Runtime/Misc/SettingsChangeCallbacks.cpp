@@ -4,7 +4,6 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -45,12 +44,6 @@ void InitializePreloadedPluginsFromBuildSettings()
         PluginsInitializePreloadedPlugins(settings->preloadedPlugins);
 }
 
-int CurrentQualityAntiAliasing()
-{
-    const QualitySettings::QualitySetting* current = GetCurrentQualitySettingPtr();
-    return current != nullptr ? current->antiAliasing : 0;
-}
-
 template <class List, class Function> void RegisterOnce(List& list, Function* callback)
 {
     if (!list.Contains(callback))
@@ -63,7 +56,6 @@ void InstallSettingsChangeCallbacks()
     RegisterOnce(QualitySettings::GetApplyCallbacks(), ApplyQualityLevel);
     RegisterOnce(PlayerSettings::GetAwakeCallbacks(), ApplyLoadedPlayerSettings);
     RegisterOnce(GlobalCallbacks::Get().initializedPreloadedPlugins, InitializePreloadedPluginsFromBuildSettings);
-    SetQualityAntiAliasingHook(CurrentQualityAntiAliasing);
 }
 
 void InitDefaultCursors(const PlayerSettings& settings)

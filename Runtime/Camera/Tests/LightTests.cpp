@@ -23,11 +23,6 @@ namespace
 const float kLightInf = std::numeric_limits<float>::infinity();
 const float kLightNaN = std::numeric_limits<float>::quiet_NaN();
 
-ColorSpace LinearSpace()
-{
-    return kLinearColorSpace;
-}
-
 // A device that keeps the fixed-function lights and ambient it is given.
 class LightRecordingDevice : public CameraTestDevice
 {
@@ -220,7 +215,7 @@ TEST(Light, FinalColourFollowsTheColourSpace)
     EXPECT_FLOAT_EQ(1.0f, light.GetFinalColor().g);
     EXPECT_FLOAT_EQ(1.0f, light.GetFinalColor().a);
 
-    Kromel::SetShaderColorSpaceHook(LinearSpace);
+    scope.colorSpace.Set(kLinearColorSpace);
     light.SetIntensity(1.0f);
     EXPECT_NEAR(0.214f, light.GetFinalColor().r, 0.0005f);
     EXPECT_NEAR(0.214f, light.GetFinalColor().b, 0.0005f);
@@ -612,7 +607,7 @@ TEST(Light, OlderDataIsConverted)
     };
     for (const auto& c : cases)
     {
-        Kromel::SetShaderColorSpaceHook(c.linear ? LinearSpace : nullptr);
+        scope.colorSpace.Set(c.linear ? kLinearColorSpace : kUninitializedColorSpace);
         OldLightData old;
         old.version = c.version;
         TypeTree tree;
@@ -624,7 +619,7 @@ TEST(Light, OlderDataIsConverted)
         EXPECT_FLOAT_EQ(c.cookieSize, light.GetCookieSize()) << c.version;
         EXPECT_FLOAT_EQ(0.25f, light.GetBounceIntensity()) << c.version;
     }
-    Kromel::SetShaderColorSpaceHook(nullptr);
+    scope.colorSpace.Set(kUninitializedColorSpace);
 
     // The current form reads back whole.
     Light& light = scope.MakeLight(kLightSpot);

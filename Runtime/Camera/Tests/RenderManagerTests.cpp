@@ -21,6 +21,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Testing/ShaderTestClasses.h"
+#include "Testing/SettingsTestSupport.h"
 
 namespace
 {
@@ -377,7 +378,7 @@ TEST(RenderQueueHelpersTest, LightmapDecodeVectorsFollowTheFirstLightmapAndTheCo
     LightmapSettings& settings = scope.objects.Make<LightmapSettings>(CLASS_LightmapSettings);
     const BuiltinShaderParamValues& values = scope.device.GetBuiltinParamValues();
     // No lightmaps: the plain decode values of gamma space.
-    Kromel::SetShaderColorSpaceHook([] { return kGammaColorSpace; });
+    ScopedColorSpace colorSpace(kGammaColorSpace);
     SetupLightmaps(settings);
     EXPECT_EQ(Vector4f(1.0f, 0.01f, 0.0f, 0.0f), values.GetVectorParam(kShaderVecLightmapHDR));
     EXPECT_EQ(Vector4f(5.0f, 1.0f / 2.2f, 0.0f, 0.0f), values.GetVectorParam(kShaderVecDynamicLightmapHDR));
@@ -396,9 +397,9 @@ TEST(RenderQueueHelpersTest, LightmapDecodeVectorsFollowTheFirstLightmapAndTheCo
     // The texture's stored colour space counts only in linear space.
     EXPECT_EQ(Vector4f(5.0f, 1.0f, 0.0f, 0.0f), values.GetVectorParam(kShaderVecLightmapHDR));
 
-    Kromel::SetShaderColorSpaceHook([] { return kLinearColorSpace; });
+    colorSpace.Set(kLinearColorSpace);
     SetupLightmaps(settings);
-    Kromel::SetShaderColorSpaceHook(nullptr);
+    colorSpace.Set(kUninitializedColorSpace);
     const Vector4f linear = values.GetVectorParam(kShaderVecLightmapHDR);
     EXPECT_NEAR(std::pow(5.0f, 2.2f), linear.x, 1e-3f);
     EXPECT_EQ(2.2f, linear.y);

@@ -150,6 +150,24 @@ TEST(PlayerSettings, TheValidatedColorSpaceIsTheDesiredOneOnlyWhereLinearRenderi
     PlayerSettings::SetLinearRenderingSupported(supported);
 }
 
+TEST(PlayerSettings, ActiveColorSpaceNeedsPlayerSettings)
+{
+    Object* saved = GetManagerPtrFromContext(ManagerContext::kPlayerSettings);
+    SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
+    EXPECT_EQ(-1, GetActiveColorSpace());
+
+    PlayerSettings settings(kMemBaseObject, kCreateRegistered);
+    settings.Reset();
+    settings.SetDesiredColorSpace(1);
+    SetManagerPtrInContext(ManagerContext::kPlayerSettings, &settings);
+    // No device of this player supports linear rendering yet: gamma.
+    EXPECT_EQ(0, GetActiveColorSpace());
+    PlayerSettings::SetLinearRenderingSupported(true);
+    EXPECT_EQ(1, GetActiveColorSpace());
+    PlayerSettings::SetLinearRenderingSupported(false);
+    SetManagerPtrInContext(ManagerContext::kPlayerSettings, saved);
+}
+
 TEST(BuildSettings, ScenesAreNamedAndFiledByBuildIndex)
 {
     BuildSettings empty;
