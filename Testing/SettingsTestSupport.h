@@ -32,12 +32,20 @@ typedef ScopedSettings<BuildSettings, ManagerContext::kBuildSettings> ScopedBuil
 typedef ScopedSettings<PlayerSettings, ManagerContext::kPlayerSettings> ScopedPlayerSettings;
 typedef ScopedSettings<TimeManager, ManagerContext::kTimeManager> ScopedTimeManager;
 
-// Quality settings of one level, the current one. A new level holds the
-// values of "Fastest"; the test sets the fields it needs.
+// Quality settings of one level, the current one. The level holds what the
+// readers take without quality settings (4 pixel lights, no shadows and no
+// shadow distance, one stable-fit cascade, no anti-aliasing, every switch
+// off); the test sets the fields it needs.
 class ScopedQualityLevel : public ScopedSettings<QualitySettings, ManagerContext::kQualitySettings>
 {
 public:
-    ScopedQualityLevel() { Get().GetQualitySettingsMutable().assign(1, QualitySettings::QualitySetting()); }
+    ScopedQualityLevel()
+    {
+        QualitySettings::QualitySetting level;
+        level.pixelLightCount = 4;
+        level.shadowDistance = 0.0f;
+        Get().GetQualitySettingsMutable().assign(1, level);
+    }
     QualitySettings::QualitySetting& Level() { return Get().GetQualitySettingsMutable()[0]; }
 };
 

@@ -38,7 +38,6 @@
 namespace
 {
 const UInt32 kClearDepthStencil = kGfxClearDepth | kGfxClearStencil;
-CameraSettingsHooks s_SettingsHooks;
 CameraOverlayHooks s_OverlayHooks;
 
 int Keyword(const char* name)
@@ -108,16 +107,6 @@ void ClearFramebuffer(UInt32 bits, const Rectf& rect, const ColorRGBAf& color)
     device.DisableScissor();
 }
 } // namespace
-
-void SetCameraSettingsHooks(const CameraSettingsHooks& hooks)
-{
-    s_SettingsHooks = hooks;
-}
-
-const CameraSettingsHooks& GetCameraSettingsHooks()
-{
-    return s_SettingsHooks;
-}
 
 void SetCameraOverlayHooks(const CameraOverlayHooks& hooks)
 {

@@ -385,20 +385,17 @@ TEST_F(CameraRenderTest, RenderingPathDecisions)
     gGraphicsCaps.hasDeferredRenderLoop = false;
     EXPECT_EQ(1, camera.CalculateRenderingPath());
     EXPECT_EQ(2, (camera.SetRenderingPath(2), camera.CalculateRenderingPath()));
-    // -1 follows the player setting every time it is asked.
-    static int s_PlayerPath = 0;
-    CameraSettingsHooks hooks;
-    hooks.playerRenderingPath = [] { return s_PlayerPath; };
-    SetCameraSettingsHooks(hooks);
+    // -1 follows the player setting every time it is asked, forward without player settings.
     camera.SetRenderingPath(-1);
-    s_PlayerPath = 0;
+    EXPECT_EQ(1, camera.CalculateRenderingPath());
+    ScopedPlayerSettings player;
+    player->SetRenderingPathRuntime(0);
     EXPECT_EQ(0, camera.CalculateRenderingPath());
-    s_PlayerPath = 2;
+    player->SetRenderingPathRuntime(2);
     EXPECT_EQ(2, camera.CalculateRenderingPath());
     CullResults results;
     camera.Cull(results);
     EXPECT_EQ(2, results.sceneCullParameters.renderPath);
-    SetCameraSettingsHooks(CameraSettingsHooks());
 }
 
 TEST_F(CameraRenderTest, LayerCullDistancesArePlanarOrSphericalAndZeroMeansTheFarPlane)

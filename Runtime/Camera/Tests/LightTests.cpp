@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TransferTestSupport.h"
+#include "Testing/SettingsTestSupport.h"
 
 namespace
 {
@@ -124,10 +125,7 @@ TEST(Light, FinalShadowResolutionStaysAShiftTheShadowMapsCanTake)
 {
     LightTestScope scope;
     Light& light = scope.MakeLight(kLightSpot);
-    LightSettingsHooks hooks;
-    static int s_Quality;
-    hooks.qualityShadowResolution = [] { return s_Quality; };
-    LightTestScope::SetLightSettingsHooksForTest(hooks);
+    ScopedQualityLevel quality;
     const struct
     {
         int stored, quality, expected;
@@ -136,7 +134,7 @@ TEST(Light, FinalShadowResolutionStaysAShiftTheShadowMapsCanTake)
     {
         // Set directly, as a script or data read without a consistency check would.
         light.GetWritableShadowSettings().m_Resolution = c.stored;
-        s_Quality = c.quality;
+        quality.Level().shadowResolution = c.quality;
         EXPECT_EQ(c.expected, light.GetFinalShadowResolution()) << c.stored << " " << c.quality;
     }
 }

@@ -11,7 +11,6 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
-#include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -418,7 +417,6 @@ protected:
     }
     void TearDown() override
     {
-        SetCameraSettingsHooks(CameraSettingsHooks());
         for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
             DestroySingleObject(*it);
         SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
@@ -436,6 +434,7 @@ protected:
     CameraTestScope scope;
     ScriptMapper* m_Mapper = nullptr;
     std::vector<Object*> m_Made;
+    ScopedQualityLevel m_Quality;
 };
 
 TEST_F(RenderPassOptionsTest, APassThatRequiresSoftVegetationRendersOnlyWithIt)
@@ -455,10 +454,7 @@ TEST_F(RenderPassOptionsTest, APassThatRequiresSoftVegetationRendersOnlyWithIt)
     };
     for (const Case& c : cases)
     {
-        CameraSettingsHooks hooks;
-        if (c.softVegetation)
-            hooks.softVegetation = [] { return true; };
-        SetCameraSettingsHooks(hooks);
+        m_Quality.Level().softVegetation = c.softVegetation;
         EXPECT_EQ(c.renders, CheckShouldRenderPass(c.pass, material)) << c.softVegetation << " " << c.pass;
     }
 
@@ -473,10 +469,9 @@ TEST(RenderQueueHelpersTest, AReplacementShaderWithoutATagUsesItsFirstSubShader)
     EXPECT_EQ(0, CalculateSubShaderIndexToUse(nullptr, replacement, -1));
     EXPECT_EQ(-1, CalculateSubShaderIndexToUse(nullptr, replacement, 7));
     EXPECT_EQ(0, GetCurrentRenderOptions());
-    CameraSettingsHooks hooks;
-    hooks.softVegetation = [] { return true; };
-    SetCameraSettingsHooks(hooks);
+    ScopedQualityLevel quality;
+    EXPECT_EQ(0, GetCurrentRenderOptions());
+    quality.Level().softVegetation = true;
     EXPECT_EQ(kRenderOptionSoftVegetation, GetCurrentRenderOptions());
-    SetCameraSettingsHooks(CameraSettingsHooks());
 }
 } // namespace
