@@ -185,7 +185,6 @@ bool InitializeEngineNoGraphics()
     modules.CallInitializeModules();
 
     InitScreenManager();
-    InstallStandaloneScreenServices();
     _OrvikDisplayManager_Initialize();
     InitFloatExceptions();
     InitGUIManager();
