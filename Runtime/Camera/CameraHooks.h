@@ -1,6 +1,6 @@
 // The camera's calls into the managed camera class, and the real-time GI
-// overlays. (What cameras read of the quality, player and build settings
-// they read from the settings library.)
+// overlays the GI module sets. The quality, player and build settings the
+// cameras read come from the settings library directly.
 #pragma once
 
 class Camera;

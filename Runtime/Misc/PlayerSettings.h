@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/Math/Vector2.h"
 
 class PlayerSettings : public GlobalGameManager
