@@ -20,7 +20,6 @@
 
 #include "Benchmarks/BenchEngine.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/Culling/CullingLoops.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Light.h"
@@ -37,6 +36,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -238,10 +238,6 @@ void main () { gl_FragData[0] = vec4 (0.0); }
   Program "fp" { SubProgram "opengl " { "!!GLSL" } }
 } } })";
 
-float s_MapShadowDistance = 60.0f;
-int s_MapProjection = kShadowProjStableFit;
-int s_MapCascades = 4;
-
 template <class T> T* ProduceMapObject(int classID)
 {
     T* object = static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered));
@@ -315,13 +311,14 @@ struct ShadowMapScene
         Kromel::InitKromel();
         Kromel::ShaderPassContextStaticInitialize();
         GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kMapView), float(kMapView)));
-        CameraSettingsHooks hooks = GetCameraSettingsHooks();
-        hooks.shadowDistance = [] { return s_MapShadowDistance; };
-        SetCameraSettingsHooks(hooks);
-        ShadowQualityHooks quality;
-        quality.shadowProjection = [] { return s_MapProjection; };
-        quality.shadowCascades = [] { return s_MapCascades; };
-        SetShadowQualityHooks(quality);
+        // The quality level the map is made for: its shadow distance, four stable-fit cascades.
+        quality = ORVIK_NEW(QualitySettings, kMemBaseObject)(kMemBaseObject, kCreateRegistered);
+        QualitySettings::QualitySetting level;
+        level.shadowDistance = 60.0f;
+        level.shadowProjection = kShadowProjStableFit;
+        level.shadowCascades = 4;
+        quality->GetQualitySettingsMutable().assign(1, level);
+        SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
 
         Orvik::GameObject* cameraObject =
             MakeMapGameObject(Vector3f(0.0f, 10.0f, -25.0f), AxisAngleToQuaternion(Vector3f(1, 0, 0), 0.35f), Vector3f(1, 1, 1));
@@ -407,6 +404,7 @@ struct ShadowMapScene
     }
 
     GfxDeviceGL* device = nullptr;
+    QualitySettings* quality = nullptr;
     Camera* camera = nullptr;
     Light* light = nullptr;
     Shader* shader = nullptr;

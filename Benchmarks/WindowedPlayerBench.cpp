@@ -58,7 +58,6 @@
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/PlayerScreenSetup.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Interfaces/IClusterRenderer.h"
@@ -270,7 +269,6 @@ WindowedResults MeasureInChild()
         return results;
     StartEngineCoreForBenchmarks();
     InitScreenManager();
-    InstallStandaloneScreenServices();
     InitGUIManager();
     if (!InitializeGfxDevice())
         return results;

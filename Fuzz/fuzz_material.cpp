@@ -18,6 +18,7 @@
 #include "Runtime/Shaders/ShaderImpl/Pass.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Testing/RecordingGfxDevice.h"
+#include "Testing/SettingsTestSupport.h"
 
 namespace
 {
@@ -25,7 +26,8 @@ RecordingGfxDevice* s_Device = nullptr;
 FuzzMaterialObjects s_Objects;
 TypeTree* s_MaterialTree = nullptr;
 TypeTree* s_SheetTree = nullptr;
-ColorSpace s_ColorSpace = kGammaColorSpace;
+// The colour space of every run (gamma or linear, as the input picks).
+ScopedColorSpace* s_ColorSpace = nullptr;
 
 void Initialize()
 {
@@ -35,7 +37,7 @@ void Initialize()
     SetGfxDevice(s_Device);
     SetRealGfxDevice(s_Device);
     s_Objects = MakeFuzzMaterialObjects();
-    Kromel::SetShaderColorSpaceHook([] { return s_ColorSpace; });
+    s_ColorSpace = new ScopedColorSpace(kGammaColorSpace);
 
     Material* material = Material::CreateMaterial(*s_Objects.colorShader, 0);
     s_MaterialTree = new TypeTree();
@@ -77,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t reader = data[0] % kFuzzMaterialReaderCount;
     const uint8_t options = data[1];
     s_Device->ClearCalls();
-    s_ColorSpace = (options & kFuzzMaterialLinear) != 0 ? kLinearColorSpace : kGammaColorSpace;
+    s_ColorSpace->Set((options & kFuzzMaterialLinear) != 0 ? kLinearColorSpace : kGammaColorSpace);
 
     Material* material = static_cast<Material*>(Object::Produce(CLASS_Material, 0, kMemBaseObject, kCreateRegistered));
     const bool sheetOnly = reader >= kFuzzSheetNative;

@@ -13,6 +13,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLDispatch.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 unsigned int gDefaultFBOGL = 0;
@@ -429,7 +430,10 @@ bool MakeNewContextGL(GraphicsContextGL* output, int width, int height, bool, bo
     // Below 0 samples: the quality level's; then what fits the video memory.
     int sampleCount = requestedSamples;
     if (sampleCount < 0)
-        sampleCount = GetQualityAntiAliasing();
+    {
+        const QualitySettings::QualitySetting* level = GetCurrentQualitySettingPtr();
+        sampleCount = level != nullptr ? level->antiAliasing : 0;
+    }
     const GLenum depthStorage = DepthStorageGL(depthFormat, color16);
     const int depthBytes = depthStorage == 0 ? 0 : (depthStorage == GL_DEPTH24_STENCIL8_EXT ? 4 : 2);
     sampleCount = ChooseSuitableFSAALevel(width, height, color16 ? 2 : 4, 4, depthBytes, sampleCount);

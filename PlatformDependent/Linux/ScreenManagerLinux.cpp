@@ -15,6 +15,9 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/GLDispatch.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/PlayerPrefs.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -22,32 +25,38 @@ extern ScreenManager* gScreenManager;
 
 namespace
 {
-StandaloneScreenServices s_Services;
-
+// What the screen manager reads of the player settings and the quality
+// level; each reads as the settings' default without them.
 bool ReadResizableWindow()
 {
-    return s_Services.getResizableWindow != nullptr && s_Services.getResizableWindow();
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr && settings->resizableWindow;
 }
 
+// 0 switches the display mode, 1 full-screen window, 2 full-screen window
+// with the desktop's panels.
 int ReadMacFullscreenMode()
 {
-    return s_Services.getMacFullscreenMode != nullptr ? s_Services.getMacFullscreenMode() : 2;
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->macFullscreenMode : PlayerSettings().macFullscreenMode;
+}
+
+// Every size is supported without player settings.
+bool PlayerSettingsSupportResolution(int width, int height)
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings == nullptr || settings->DoesSupportResolution(width, height);
 }
 
 int ReadVSyncCount()
 {
-    return s_Services.getVSyncCount != nullptr ? s_Services.getVSyncCount() : 0;
+    const QualitySettings::QualitySetting* level = GetCurrentQualitySettingPtr();
+    return level != nullptr ? level->vSyncCount : 0;
 }
 
 bool IsLinearColorSpace()
 {
-    return s_Services.getActiveColorSpace != nullptr && s_Services.getActiveColorSpace() == 1;
-}
-
-void StoreIntPreference(const char* key, int value)
-{
-    if (s_Services.setIntPreference != nullptr)
-        s_Services.setIntPreference(key, value);
+    return GetActiveColorSpace() == 1;
 }
 
 // The display the player's window is on (the first one before it exists).
@@ -81,16 +90,6 @@ void PreBlitHook()
         screen->PreBlit();
 }
 } // namespace
-
-void SetStandaloneScreenServices(const StandaloneScreenServices& services)
-{
-    s_Services = services;
-}
-
-const StandaloneScreenServices& GetStandaloneScreenServices()
-{
-    return s_Services;
-}
 
 bool SupportsLionFullscreen()
 {
@@ -174,7 +173,7 @@ ScreenManager::Resolutions ScreenManagerOSX::GetResolutions(int preferredRefresh
         SDL_DisplayMode mode;
         if (SDL_GetDisplayMode(display, i, &mode) != 0 || !IsDirect32BitMode(mode))
             continue;
-        if (s_Services.doesSupportResolution != nullptr && !s_Services.doesSupportResolution(mode.w, mode.h))
+        if (!PlayerSettingsSupportResolution(mode.w, mode.h))
             continue;
         if (notLargerThanDesktop && (mode.h > m_DesktopResolution.height || mode.w > m_DesktopResolution.width ||
                                      mode.refresh_rate > m_DesktopResolution.refreshRate))
@@ -185,7 +184,7 @@ ScreenManager::Resolutions ScreenManagerOSX::GetResolutions(int preferredRefresh
         AddResolutionOrReplace(resolution, mode.refresh_rate, list, preferredRefreshRate);
     }
     const Resolution current = GetCurrentResolution();
-    if (list.empty() || s_Services.doesSupportResolution == nullptr || s_Services.doesSupportResolution(current.width, current.height))
+    if (list.empty() || PlayerSettingsSupportResolution(current.width, current.height))
         AddResolutionOrReplace(current, current.refreshRate, list, current.refreshRate);
     std::stable_sort(list.begin(), list.end(),
                      [](const Resolution& a, const Resolution& b) { return a.width != b.width ? a.width < b.width : a.height < b.height; });
@@ -471,9 +470,9 @@ bool ScreenManagerOSXStandalone::SetResolutionImmediate(int width, int height, b
     DestroyMainContextGL();
     m_WindowContext = context;
 
-    StoreIntPreference("Screenmanager Resolution Width", width);
-    StoreIntPreference("Screenmanager Resolution Height", height);
-    StoreIntPreference("Screenmanager Is Fullscreen mode", fullscreen ? 1 : 0);
+    PlayerPrefs::SetInt("Screenmanager Resolution Width", width);
+    PlayerPrefs::SetInt("Screenmanager Resolution Height", height);
+    PlayerPrefs::SetInt("Screenmanager Is Fullscreen mode", fullscreen ? 1 : 0);
 
     DidChangeScreenMode(width, height, fullscreen, context);
 

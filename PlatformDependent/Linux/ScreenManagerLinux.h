@@ -14,25 +14,6 @@
 struct GraphicsContextGL;
 struct SDL_Window;
 
-// What the screen manager reads of the player's settings and stores in the
-// preferences; the player core, which sits above, installs it. Missing
-// entries read as the settings' defaults.
-struct StandaloneScreenServices
-{
-    bool (*getResizableWindow)() = nullptr;
-    // 0 switches the display mode, 1 full-screen window, 2 full-screen window
-    // with the desktop's panels.
-    int (*getMacFullscreenMode)() = nullptr;
-    // Null: every size is supported.
-    bool (*doesSupportResolution)(int width, int height) = nullptr;
-    int (*getVSyncCount)() = nullptr;
-    // 1 is linear.
-    int (*getActiveColorSpace)() = nullptr;
-    void (*setIntPreference)(const char* key, int value) = nullptr;
-};
-void SetStandaloneScreenServices(const StandaloneScreenServices& services);
-const StandaloneScreenServices& GetStandaloneScreenServices();
-
 // Whether the system has window full screen (SDL's desktop full screen: always
 // once the window system is up). Cached.
 bool SupportsLionFullscreen();

@@ -18,6 +18,8 @@
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -232,8 +234,10 @@ int Camera::CalculateRenderingPath() const
 {
     int path = m_RenderingPath;
     if (path == kRenderPathUsePlayerSettings)
-        path =
-            GetCameraSettingsHooks().playerRenderingPath != nullptr ? GetCameraSettingsHooks().playerRenderingPath() : kRenderPathForward;
+    {
+        const PlayerSettings* settings = GetPlayerSettingsPtr();
+        path = settings != nullptr ? settings->GetRenderingPathRuntime() : kRenderPathForward;
+    }
     if (path == kRenderPathVertex || path == kRenderPathForward)
         return path;
     const bool supported = path == kRenderPathPrePass ? gGraphicsCaps.hasPrePassRenderLoop : gGraphicsCaps.hasDeferredRenderLoop;
@@ -253,7 +257,7 @@ bool Camera::CalculateCanDoShadows() const
 
 float Camera::CalculateShadowDistance() const
 {
-    float quality = GetCameraSettingsHooks().shadowDistance != nullptr ? GetCameraSettingsHooks().shadowDistance() : m_FarClip;
+    float quality = QualitySettings::GetShadowDistanceForRendering();
     // A distance from the quality data that is not a finite positive number means no shadows.
     if (!(quality > 0.0f) || !std::isfinite(quality))
         quality = 0.0f;

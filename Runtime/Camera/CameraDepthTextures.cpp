@@ -2,7 +2,6 @@
 // visible objects before the frame itself, set as global textures for the
 // shaders that read them, and given back to the pool after the render.
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
@@ -12,6 +11,8 @@
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -44,14 +45,14 @@ int SoftParticlesKeyword()
 
 bool QualitySoftParticles()
 {
-    const CameraSettingsHooks& hooks = GetCameraSettingsHooks();
-    return hooks.softParticles != nullptr && hooks.softParticles();
+    const QualitySettings::QualitySetting* level = GetCurrentQualitySettingPtr();
+    return level != nullptr && level->softParticles;
 }
 
 bool DisableDynamicBatching()
 {
-    const CameraSettingsHooks& hooks = GetCameraSettingsHooks();
-    return hooks.dynamicBatching != nullptr && !hooks.dynamicBatching();
+    const BuildSettings* build = GetBuildSettingsPtr();
+    return build != nullptr && !build->enableDynamicBatching;
 }
 } // namespace
 

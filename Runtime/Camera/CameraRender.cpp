@@ -24,6 +24,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -37,7 +38,6 @@
 namespace
 {
 const UInt32 kClearDepthStencil = kGfxClearDepth | kGfxClearStencil;
-CameraSettingsHooks s_SettingsHooks;
 CameraOverlayHooks s_OverlayHooks;
 
 int Keyword(const char* name)
@@ -70,6 +70,13 @@ bool IsLinearColorSpace()
     return Kromel::GetShaderColorSpace() == kLinearColorSpace;
 }
 
+// The current quality level's anti-aliasing sample count (0 without a level).
+int QualityAntiAliasing()
+{
+    const QualitySettings::QualitySetting* level = GetCurrentQualitySettingPtr();
+    return level != nullptr ? level->antiAliasing : 0;
+}
+
 bool DeviceHasMultisampledRenderTargets()
 {
     return gGraphicsCaps.hasMultiSample && gGraphicsCaps.hasFramebufferBlit;
@@ -100,16 +107,6 @@ void ClearFramebuffer(UInt32 bits, const Rectf& rect, const ColorRGBAf& color)
     device.DisableScissor();
 }
 } // namespace
-
-void SetCameraSettingsHooks(const CameraSettingsHooks& hooks)
-{
-    s_SettingsHooks = hooks;
-}
-
-const CameraSettingsHooks& GetCameraSettingsHooks()
-{
-    return s_SettingsHooks;
-}
 
 void SetCameraOverlayHooks(const CameraOverlayHooks& hooks)
 {
@@ -356,7 +353,7 @@ bool Camera::CalculateUsingHDR() const
     if (!m_HDR || !DeviceSupportsDefaultHDRFormat())
         return false;
     const int path = CalculateRenderingPath();
-    if (GetQualityAntiAliasing() != 0 && path != kRenderPathPrePass && path != kRenderPathDeferred)
+    if (QualityAntiAliasing() != 0 && path != kRenderPathPrePass && path != kRenderPathDeferred)
         return false;
     return path != kRenderPathDeferred || DeviceHasMixedBitDepthRenderTargets();
 }
@@ -366,7 +363,7 @@ bool Camera::CalculateNeedsToRenderIntoRT() const
     const int path = CalculateRenderingPath();
     if (path == kRenderPathPrePass || path == kRenderPathDeferred)
         return true;
-    if (DeviceHasMultisampledRenderTargets() && GetQualityAntiAliasing() >= 2)
+    if (DeviceHasMultisampledRenderTargets() && QualityAntiAliasing() >= 2)
         return false;
     return !m_RenderLoop->GetImageFilters().IsEmpty();
 }
@@ -387,7 +384,7 @@ bool Camera::GetUsesScreenForCompositing(bool forceIntoRT) const
     const RenderSurfaceBase* color = static_cast<const RenderSurfaceBase*>(m_TargetColorBuffers[0].object);
     if (color == nullptr || !color->backBuffer)
         return false;
-    if (DeviceHasMultisampledRenderTargets() && GetQualityAntiAliasing() >= 2)
+    if (DeviceHasMultisampledRenderTargets() && QualityAntiAliasing() >= 2)
         return true;
     return m_ClearFlags != kSkybox && m_ClearFlags != kSolidColor;
 }
@@ -464,7 +461,7 @@ void Camera::DisplayHDRWarnings() const
 {
     const int path = CalculateRenderingPath();
     auto warn = [this](const char* text) { DebugStringToFile(text, 0, __FILE__, __LINE__, kScriptingWarning, GetInstanceID()); };
-    if (GetQualityAntiAliasing() > 0 && path == kRenderPathForward)
+    if (QualityAntiAliasing() > 0 && path == kRenderPathForward)
         warn("HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This camera will render without HDR buffers. "
              "Disable Antialiasing in the Quality settings if you want to use HDR.");
     if (!DeviceSupportsDefaultHDRFormat())

@@ -17,6 +17,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialize/BitField.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
@@ -91,15 +92,18 @@ ColorRGBAf FFAmbientDeviceColor()
 }
 int QualityShadowResolution()
 {
-    return s_LightSettingsHooks.qualityShadowResolution != nullptr ? s_LightSettingsHooks.qualityShadowResolution() : 0;
+    const QualitySettings::QualitySetting* level = GetCurrentQualitySettingPtr();
+    return level != nullptr ? level->shadowResolution : 0;
 }
 int QualityShadows()
 {
-    return s_LightSettingsHooks.qualityShadows != nullptr ? s_LightSettingsHooks.qualityShadows() : 0;
+    const QualitySettings::QualitySetting* level = GetCurrentQualitySettingPtr();
+    return level != nullptr ? level->shadows : 0;
 }
 int QualityPixelLightCount()
 {
-    return s_LightSettingsHooks.qualityPixelLightCount != nullptr ? s_LightSettingsHooks.qualityPixelLightCount() : 4;
+    const QualitySettings::QualitySetting* level = GetCurrentQualitySettingPtr();
+    return level != nullptr ? level->pixelLightCount : 4;
 }
 } // namespace lightsettings
 

@@ -1,7 +1,8 @@
-// What lights read of the settings above them: the render settings' default
-// spot cookie, halo and flare strengths and fixed-function ambient, and the
-// current quality level's shadow and pixel-light settings. The owners install
-// them; without a hook the default noted beside it holds.
+// What lights read of the settings: the render settings' default spot
+// cookie, halo and flare strengths and fixed-function ambient (hooks the
+// render settings install; without a hook the default noted beside it
+// holds), and the current quality level's shadow and pixel-light settings
+// (read from the quality settings; the default beside each without a level).
 #pragma once
 
 #include "Runtime/Math/Color.h"
@@ -18,10 +19,6 @@ struct LightSettingsHooks
     float (*flareFadeSpeed)() = nullptr;
     // The ambient colour the fixed-function device lights with (black).
     ColorRGBAf (*ffAmbientDeviceColor)() = nullptr;
-    // The quality level's shadow resolution (0), shadows setting (0) and pixel light count (4).
-    int (*qualityShadowResolution)() = nullptr;
-    int (*qualityShadows)() = nullptr;
-    int (*qualityPixelLightCount)() = nullptr;
 };
 
 void SetLightSettingsHooks(const LightSettingsHooks& hooks);
@@ -34,6 +31,7 @@ float HaloStrength();
 float FlareStrength();
 float FlareFadeSpeed();
 ColorRGBAf FFAmbientDeviceColor();
+// The quality level's shadow resolution (0), shadows setting (0) and pixel light count (4).
 int QualityShadowResolution();
 int QualityShadows();
 int QualityPixelLightCount();

@@ -10,26 +10,28 @@
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
 {
-// The capture's shadow distance for the duration of one render.
+// The capture's shadow distance for the duration of one render, in the
+// current quality level (nothing changes without one).
 struct TemporaryShadowDistance
 {
     explicit TemporaryShadowDistance(float value)
     {
-        const ReflectionProbeSettingsHooks& hooks = GetReflectionProbeSettingsHooks();
-        active = hooks.shadowDistance != nullptr && hooks.setShadowDistanceTemporarily != nullptr;
-        if (!active)
+        const QualitySettings::QualitySetting* level = GetCurrentQualitySettingPtr();
+        if (level == nullptr)
             return;
-        saved = hooks.shadowDistance();
-        hooks.setShadowDistanceTemporarily(value);
+        saved = level->shadowDistance;
+        GetQualitySettings().SetShadowDistanceTemporarily(value);
+        active = true;
     }
     ~TemporaryShadowDistance()
     {
-        if (active)
-            GetReflectionProbeSettingsHooks().setShadowDistanceTemporarily(saved);
+        if (active && GetCurrentQualitySettingPtr() != nullptr)
+            GetQualitySettings().SetShadowDistanceTemporarily(saved);
     }
     bool active = false;
     float saved = 0.0f;

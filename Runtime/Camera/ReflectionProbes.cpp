@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/ImageOperations.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/SpookyV2.h"
@@ -26,8 +27,6 @@ ReflectionProbes* gReflectionProbes = nullptr;
 
 namespace
 {
-ReflectionProbeSettingsHooks s_Hooks;
-
 const float kMinInfluence = 0.00001f;
 
 bool IsLinearProject()
@@ -136,16 +135,6 @@ private:
     size_t m_Size = 0;
 };
 } // namespace
-
-void SetReflectionProbeSettingsHooks(const ReflectionProbeSettingsHooks& hooks)
-{
-    s_Hooks = hooks;
-}
-
-const ReflectionProbeSettingsHooks& GetReflectionProbeSettingsHooks()
-{
-    return s_Hooks;
-}
 
 int GetReflectionProbeFrameCount()
 {
@@ -634,7 +623,9 @@ void ReflectionProbes::Update()
 
 void ReflectionProbes::UpdateRealtimeReflectionProbesTimesliced()
 {
-    if (s_Hooks.realtimeReflectionProbes != nullptr && !s_Hooks.realtimeReflectionProbes())
+    // Real-time probes render only where the quality level allows them.
+    const QualitySettings::QualitySetting* level = GetCurrentQualitySettingPtr();
+    if (level == nullptr || !level->realtimeReflectionProbes)
         return;
     // A job may remove probes (and so jobs): walk by index on the live array.
     for (size_t i = 0; i < m_ImmediateJobs.size(); ++i)

@@ -217,20 +217,6 @@ private:
     ReflectionSample m_DefaultSample;
 };
 
-// What the probes read of the quality settings above the rendering group
-// (the player core installs them). Without them realtime probes run and the
-// shadow distance is left alone.
-struct ReflectionProbeSettingsHooks
-{
-    // The active quality level's "realtimeReflectionProbes".
-    bool (*realtimeReflectionProbes)() = nullptr;
-    // The active quality level's shadow distance, and setting it for a capture.
-    float (*shadowDistance)() = nullptr;
-    void (*setShadowDistanceTemporarily)(float value) = nullptr;
-};
-void SetReflectionProbeSettingsHooks(const ReflectionProbeSettingsHooks& hooks);
-const ReflectionProbeSettingsHooks& GetReflectionProbeSettingsHooks();
-
 extern ReflectionProbes* gReflectionProbes;
 // The manager; made on first use when the render settings' class set-up has
 // not run (tests of single parts).

@@ -3,7 +3,6 @@
 #include "PlatformDependent/Linux/DisplayManager.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/OrvikScene.h"
 #include "Runtime/Camera/ReflectionProbes.h"
@@ -12,6 +11,7 @@
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Interfaces/IParticleSystem.h"
 #include "Runtime/Interfaces/IRenderManager.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -340,8 +340,8 @@ void RenderManager::InvokeOnRenderObjectCallbacks()
 
 int GetCurrentRenderOptions()
 {
-    const CameraSettingsHooks& hooks = GetCameraSettingsHooks();
-    return hooks.softVegetation != nullptr && hooks.softVegetation() ? kRenderOptionSoftVegetation : 0;
+    const QualitySettings::QualitySetting* level = GetCurrentQualitySettingPtr();
+    return level != nullptr && level->softVegetation ? kRenderOptionSoftVegetation : 0;
 }
 
 bool CheckShouldRenderPass(int passIndex, Material& material)

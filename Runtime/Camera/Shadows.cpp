@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Light.h"
@@ -27,6 +26,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Math/Matrix4x4Kernels.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -41,8 +41,6 @@ namespace
 // The render-texture format of depth textures.
 const int kDepthRenderTextureFormat = 1;
 
-ShadowQualityHooks s_ShadowQualityHooks;
-
 // A split fraction from the quality data: NaN and values outside 0..1 are
 // clamped (they would put a cascade border outside the shadowed range).
 float SanitizeFraction(float f)
@@ -51,24 +49,16 @@ float SanitizeFraction(float f)
 }
 } // namespace
 
-void SetShadowQualityHooks(const ShadowQualityHooks& hooks)
-{
-    s_ShadowQualityHooks = hooks;
-}
-
-const ShadowQualityHooks& GetShadowQualityHooks()
-{
-    return s_ShadowQualityHooks;
-}
-
 int GetShadowProjection()
 {
-    return s_ShadowQualityHooks.shadowProjection != nullptr ? s_ShadowQualityHooks.shadowProjection() : kShadowProjStableFit;
+    const QualitySettings::QualitySetting* level = GetCurrentQualitySettingPtr();
+    return level != nullptr ? level->shadowProjection : kShadowProjStableFit;
 }
 
 int GetShadowCascades()
 {
-    const int cascades = s_ShadowQualityHooks.shadowCascades != nullptr ? s_ShadowQualityHooks.shadowCascades() : 1;
+    const QualitySettings::QualitySetting* level = GetCurrentQualitySettingPtr();
+    const int cascades = level != nullptr ? level->shadowCascades : 1;
     return cascades >= 4 ? 4 : (cascades >= 2 ? 2 : 1);
 }
 
@@ -84,7 +74,7 @@ bool ShouldUseShadows(bool checkDistance)
         return false;
     if (!checkDistance)
         return true;
-    const float distance = GetCameraSettingsHooks().shadowDistance != nullptr ? GetCameraSettingsHooks().shadowDistance() : 0.0f;
+    const float distance = QualitySettings::GetShadowDistanceForRendering();
     return distance > 0.0f && std::isfinite(distance);
 }
 
@@ -95,17 +85,16 @@ void CalculatePSSMDistances(float nearPlane, float shadowFarPlane, int splitCoun
     d[splitCount] = shadowFarPlane;
     f[0] = 0.0f;
     f[splitCount] = 1.0f;
+    const QualitySettings::QualitySetting* level = GetCurrentQualitySettingPtr();
     if (splitCount == 4)
     {
-        const Vector3f split = s_ShadowQualityHooks.shadowCascade4Split != nullptr ? s_ShadowQualityHooks.shadowCascade4Split()
-                                                                                   : Vector3f(1.0f / 15.0f, 3.0f / 15.0f, 7.0f / 15.0f);
+        const Vector3f split = level != nullptr ? level->shadowCascade4Split : Vector3f(1.0f / 15.0f, 3.0f / 15.0f, 7.0f / 15.0f);
         f[1] = SanitizeFraction(split.x);
         f[2] = SanitizeFraction(split.y);
         f[3] = SanitizeFraction(split.z);
     }
     else if (splitCount == 2)
-        f[1] = SanitizeFraction(s_ShadowQualityHooks.shadowCascade2Split != nullptr ? s_ShadowQualityHooks.shadowCascade2Split()
-                                                                                    : 1.0f / 3.0f);
+        f[1] = SanitizeFraction(level != nullptr ? level->shadowCascade2Split : 1.0f / 3.0f);
     for (int i = 1; i < splitCount; ++i)
         d[i] = nearPlane + (shadowFarPlane - nearPlane) * f[i];
 }
@@ -875,7 +864,7 @@ bool GetSoftShadowsEnabled()
 {
     if (gGraphicsCaps.disableSoftShadows || lightsettings::QualityShadows() < 2)
         return false;
-    const float distance = GetCameraSettingsHooks().shadowDistance != nullptr ? GetCameraSettingsHooks().shadowDistance() : 0.0f;
+    const float distance = QualitySettings::GetShadowDistanceForRendering();
     return distance > 0.0f && std::isfinite(distance);
 }
 

@@ -33,23 +33,9 @@ enum ShadowProjection
     kShadowProjStableFit = 1,
 };
 
-// What shadows read of the current quality level (the player installs them;
-// without a hook the default beside it holds).
-struct ShadowQualityHooks
-{
-    // Stable fit (1).
-    int (*shadowProjection)() = nullptr;
-    // 1 cascade.
-    int (*shadowCascades)() = nullptr;
-    // 1/3.
-    float (*shadowCascade2Split)() = nullptr;
-    // (1/15, 3/15, 7/15).
-    Vector3f (*shadowCascade4Split)() = nullptr;
-};
-void SetShadowQualityHooks(const ShadowQualityHooks& hooks);
-const ShadowQualityHooks& GetShadowQualityHooks();
+// The current quality level's shadow projection (stable fit without a level).
 int GetShadowProjection();
-// 1, 2 or 4.
+// The current quality level's cascade count as 1, 2 or 4 (1 without a level).
 int GetShadowCascades();
 
 // The shadows of a camera and one light: the cull data and the cascade split.

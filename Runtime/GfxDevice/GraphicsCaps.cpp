@@ -77,18 +77,3 @@ int ChooseSuitableFSAALevel(int width, int height, int b, int c, int d, int samp
     }
     return samples == 1 ? 0 : samples;
 }
-
-namespace
-{
-QualityAntiAliasingFunc* s_QualityAntiAliasing = nullptr;
-}
-
-void SetQualityAntiAliasingHook(QualityAntiAliasingFunc* hook)
-{
-    s_QualityAntiAliasing = hook;
-}
-
-int GetQualityAntiAliasing()
-{
-    return s_QualityAntiAliasing != nullptr ? s_QualityAntiAliasing() : 0;
-}

@@ -165,9 +165,3 @@ bool FindGLExtension(const char* extensions, const char* name);
 // video-memory budget; 0 for no multisampling. b and d count once per sample,
 // c once per pixel (bytes per pixel, as the frame statistics' screen sizes).
 int ChooseSuitableFSAALevel(int width, int height, int b, int c, int d, int samples);
-
-// The current quality level's anti-aliasing sample count; the quality
-// settings sit above the device and install the getter (0 without it).
-typedef int QualityAntiAliasingFunc();
-void SetQualityAntiAliasingHook(QualityAntiAliasingFunc* hook);
-int GetQualityAntiAliasing();

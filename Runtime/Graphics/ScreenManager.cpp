@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -191,6 +192,17 @@ ScreenOrientation PlayerSettingsToScreenOrientation(int orientation)
     }
 }
 } // namespace
+
+void ScreenManager::EnableOrientationsFromPlayerSettings()
+{
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr)
+        return;
+    SetIsOrientationEnabled(kAutorotateToPortrait, settings->allowedAutorotateToPortrait);
+    SetIsOrientationEnabled(kAutorotateToPortraitUpsideDown, settings->allowedAutorotateToPortraitUpsideDown);
+    SetIsOrientationEnabled(kAutorotateToLandscapeRight, settings->allowedAutorotateToLandscapeRight);
+    SetIsOrientationEnabled(kAutorotateToLandscapeLeft, settings->allowedAutorotateToLandscapeLeft);
+}
 
 void ScreenManager::SetConcreteOrientationFromPlayerSettings(int orientation)
 {

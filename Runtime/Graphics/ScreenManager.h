@@ -153,7 +153,7 @@ public:
     // The blit-copy material, once SetBlitMaterial has made it.
     Material* GetBlitMaterial() const { return m_BlitMaterial; }
 
-    // Defined with the player settings, which sit above the screen manager.
+    // The orientations the player settings allow for auto-rotation.
     void EnableOrientationsFromPlayerSettings();
     void SetConcreteOrientationFromPlayerSettings(int orientation);
     void RequestConcreteOrientationFromPlayerSettings(int orientation);

@@ -385,6 +385,11 @@ TimeManager& GetTimeManager()
     return static_cast<TimeManager&>(GetManagerFromContext(ManagerContext::kTimeManager));
 }
 
+TimeManager* GetTimeManagerPtr()
+{
+    return static_cast<TimeManager*>(GetManagerPtrFromContext(ManagerContext::kTimeManager));
+}
+
 void RegisterClass_TimeManager()
 {
     RegisterInitializeClassCallback(CLASS_TimeManager, TimeManager::RegisterClass, nullptr, nullptr, nullptr);

@@ -123,3 +123,5 @@ private:
 
 // The manager in context slot 7; it must exist.
 TimeManager& GetTimeManager();
+// The manager in context slot 7, or null while there is none.
+TimeManager* GetTimeManagerPtr();

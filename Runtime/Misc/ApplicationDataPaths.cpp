@@ -72,20 +72,6 @@ void ConvertToLegalPathNameCorrectly(std::string& name)
     }
 }
 
-std::string GetMainBundleIdentifier()
-{
-    // The player settings' default identifier.
-    const std::string fallback = "com.Company.ProductName";
-    PlayerSettings* settings = GetPlayerSettingsPtr();
-    if (settings == nullptr)
-        return fallback;
-    const std::string& identifier = settings->bundleIdentifier;
-    if (identifier.empty() || identifier == "." || identifier == ".." || identifier.find('/') != std::string::npos ||
-        identifier.find('\0') != std::string::npos)
-        return fallback;
-    return identifier;
-}
-
 std::string GetApplicationSpecificDataPathAppendix(bool legacyNaming)
 {
     if (!legacyNaming)

@@ -18,12 +18,6 @@ std::string GetTemporaryCachePathApplicationSpecific();
 // legal with ConvertToLegalPathNameBroken. Otherwise the bundle identifier.
 std::string GetApplicationSpecificDataPathAppendix(bool legacyNaming);
 
-// Stands in for the application bundle's identifier: the player settings'
-// bundleIdentifier. Never empty: the settings' default answers when there are
-// no settings, or when the identifier is empty or not a single folder name
-// (the settings come from game data, and this names a folder).
-std::string GetMainBundleIdentifier();
-
 // The name conversion older players used, kept because existing folders were
 // named by it: an illegal character turns the character after it into '_'
 // and stays itself unless it follows another illegal character. Legal are

@@ -7,8 +7,6 @@
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
-#include "Runtime/PluginInterface/Plugins.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -23,13 +21,6 @@ bool HashLess(const Hash128& a, const Hash128& b)
     return a.hashData.u64[1] < b.hashData.u64[1];
 }
 
-// The plug-ins the build asks to load at start-up, once they may be loaded.
-void InitializePreloadedPluginsFromBuildSettings()
-{
-    if (BuildSettings* settings = GetBuildSettingsPtr())
-        PluginsInitializePreloadedPlugins(settings->preloadedPlugins);
-}
-
 std::string SceneName(const std::string& path)
 {
     return DeletePathNameExtension(GetLastPathNameComponent(path));
@@ -39,7 +30,6 @@ std::string SceneName(const std::string& path)
 BuildSettings::BuildSettings(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), numericVersion(static_cast<SInt32>(GetNumericVersion(m_Version)))
 {
-    gGlobalCallback.initializedPreloadedPlugins.Register(InitializePreloadedPluginsFromBuildSettings);
 }
 
 BuildSettings::~BuildSettings() {}

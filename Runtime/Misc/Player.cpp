@@ -29,15 +29,8 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Input/UserAuthorizationManager.h"
 #include "Runtime/IMGUI/GUIStyle.h"
-#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/FloatConversion.h"
-#include "Runtime/Camera/CameraHooks.h"
-#include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Camera/LightRenderSettingsHooks.h"
-#include "Runtime/Camera/ReflectionProbes.h"
-#include "Runtime/Camera/Shadows.h"
-#include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -55,6 +48,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Misc/SettingsChangeCallbacks.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Interfaces/ITextRendering.h"
@@ -189,7 +183,6 @@ bool InitializeEngineNoGraphics()
     modules.CallInitializeModules();
 
     InitScreenManager();
-    InstallStandaloneScreenServices();
     _OrvikDisplayManager_Initialize();
     InitFloatExceptions();
     InitGUIManager();
@@ -228,105 +221,6 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     return true;
 }
 
-// What the cameras read of the player and quality settings.
-static void InstallCameraSettingsHooks()
-{
-    CameraSettingsHooks hooks;
-    hooks.playerRenderingPath = []
-    {
-        PlayerSettings* settings = GetPlayerSettingsPtr();
-        return settings != nullptr ? settings->GetRenderingPathRuntime() : 1;
-    };
-    hooks.shadowDistance = [] { return QualitySettings::GetShadowDistanceForRendering(); };
-    hooks.softVegetation = []
-    {
-        QualitySettings* settings = GetQualitySettingsPtr();
-        return settings != nullptr && !settings->GetQualitySettings().empty() && settings->GetCurrent().softVegetation;
-    };
-    hooks.dynamicBatching = []
-    {
-        BuildSettings* settings = GetBuildSettingsPtr();
-        return settings == nullptr || settings->enableDynamicBatching;
-    };
-    hooks.pixelLightCount = []
-    {
-        QualitySettings* settings = GetQualitySettingsPtr();
-        return settings != nullptr && !settings->GetQualitySettings().empty() ? static_cast<int>(settings->GetCurrent().pixelLightCount)
-                                                                              : 4;
-    };
-    hooks.softParticles = []
-    {
-        QualitySettings* settings = GetQualitySettingsPtr();
-        return settings != nullptr && !settings->GetQualitySettings().empty() && settings->GetCurrent().softParticles;
-    };
-    SetCameraSettingsHooks(hooks);
-}
-
-// What the reflection probes read of the quality settings.
-static void InstallReflectionProbeSettingsHooks()
-{
-    ReflectionProbeSettingsHooks hooks;
-    hooks.realtimeReflectionProbes = []
-    {
-        QualitySettings* settings = GetQualitySettingsPtr();
-        return settings != nullptr && !settings->GetQualitySettings().empty() && settings->GetCurrent().realtimeReflectionProbes;
-    };
-    hooks.shadowDistance = []
-    {
-        QualitySettings* settings = GetQualitySettingsPtr();
-        return settings != nullptr && !settings->GetQualitySettings().empty() ? settings->GetCurrent().shadowDistance : 0.0f;
-    };
-    hooks.setShadowDistanceTemporarily = [](float value)
-    {
-        if (QualitySettings* settings = GetQualitySettingsPtr(); settings != nullptr && !settings->GetQualitySettings().empty())
-            settings->SetShadowDistanceTemporarily(value);
-    };
-    SetReflectionProbeSettingsHooks(hooks);
-}
-
-// The current quality level, or null before the settings exist.
-static const QualitySettings::QualitySetting* CurrentQualityLevel()
-{
-    QualitySettings* settings = GetQualitySettingsPtr();
-    return settings != nullptr && !settings->GetQualitySettings().empty() ? &settings->GetCurrent() : nullptr;
-}
-
-// What lights read of the quality level (the render settings install theirs).
-static void InstallLightQualityHooks()
-{
-    LightSettingsHooks hooks = GetLightSettingsHooks();
-    hooks.qualityShadowResolution = [] { return CurrentQualityLevel() != nullptr ? CurrentQualityLevel()->shadowResolution : 0; };
-    hooks.qualityShadows = [] { return CurrentQualityLevel() != nullptr ? CurrentQualityLevel()->shadows : 0; };
-    hooks.qualityPixelLightCount = [] { return CurrentQualityLevel() != nullptr ? CurrentQualityLevel()->pixelLightCount : 4; };
-    SetLightSettingsHooks(hooks);
-    ShadowQualityHooks shadows;
-    shadows.shadowProjection = [] { return CurrentQualityLevel() != nullptr ? CurrentQualityLevel()->shadowProjection : 1; };
-    shadows.shadowCascades = [] { return CurrentQualityLevel() != nullptr ? CurrentQualityLevel()->shadowCascades : 1; };
-    shadows.shadowCascade2Split = []
-    { return CurrentQualityLevel() != nullptr ? CurrentQualityLevel()->shadowCascade2Split : 1.0f / 3.0f; };
-    shadows.shadowCascade4Split = []
-    {
-        return CurrentQualityLevel() != nullptr ? CurrentQualityLevel()->shadowCascade4Split
-                                                : Vector3f(1.0f / 15.0f, 3.0f / 15.0f, 7.0f / 15.0f);
-    };
-    SetShadowQualityHooks(shadows);
-    BillboardBatchManager::SetFaceCameraPositionHook(
-        [] { return CurrentQualityLevel() != nullptr && CurrentQualityLevel()->billboardsFaceCameraPosition; });
-}
-
-// The frame's time for the shaders' built-in time values.
-static Kromel::ShaderFrameTime GetShaderFrameTimeFromTimeManager()
-{
-    Kromel::ShaderFrameTime frame;
-    if (GetManagerPtrFromContext(ManagerContext::kTimeManager) == nullptr)
-        return frame;
-    const TimeManager& time = GetTimeManager();
-    frame.timeSinceLevelLoad = static_cast<float>(time.GetTimeSinceLevelLoad());
-    frame.deltaTime = time.GetDeltaTime();
-    frame.smoothDeltaTime = time.GetSmoothDeltaTime();
-    return frame;
-}
-
 bool InitializeEngineGraphics(bool batchMode)
 {
     static bool isInitialized = false;
@@ -339,14 +233,12 @@ bool InitializeEngineGraphics(bool batchMode)
     if (!InitializeGfxDevice())
         return false;
     CreateJobSystem();
-    Kromel::SetShaderFrameTimeHook(&GetShaderFrameTimeFromTimeManager);
-    Kromel::SetShaderColorSpaceHook(&GetActiveColorSpace);
-    InstallCameraSettingsHooks();
-    InstallReflectionProbeSettingsHooks();
-    InstallLightQualityHooks();
     Kromel::InitKromel();
     // The render settings' post-initialisation generates the built-in textures.
     Object::CallPostInitializeClass();
+    // The settings loaded before the device existed: the cursor is set up now.
+    if (PlayerSettings* settings = GetPlayerSettingsPtr())
+        InitDefaultCursors(*settings);
     Orvik::GameObject::InitializeMessageHandlers();
     GetBuiltinResourceManager().InitializeAllResources();
     Shader::LoadDefaultShaders();

@@ -5,6 +5,3 @@
 // "OrvikGraphicsQuality", then gives the screen manager its 640 x 480
 // back buffer without a window.
 void SwitchToBatchmode();
-// Gives the platform's screen manager what it reads of the player settings,
-// the quality level and the colour space, and the preferences it writes.
-void InstallStandaloneScreenServices();

@@ -113,10 +113,3 @@ int ScriptingStringToProperty(ICallString& name)
     }
     return property.index;
 }
-
-ColorSpace GetActiveColorSpace()
-{
-    if (PlayerSettings* settings = GetPlayerSettingsPtr())
-        return static_cast<ColorSpace>(settings->GetValidatedColorSpace());
-    return kUninitializedColorSpace;
-}

@@ -1,11 +1,10 @@
 // Small services of the player that other parts call: opening the player
-// log, the start-up pause for attaching a debugger, script strings as shader
-// property names, and the active colour space.
+// log, the start-up pause for attaching a debugger and script strings as
+// shader property names.
 #pragma once
 
 #include <string>
 
-#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Scripting/ICallString.h"
 
 // Opens the player log with the system's default application; nothing
@@ -16,10 +15,6 @@ void DeveloperConsole_OpenConsoleFile();
 void GiveDebuggerChanceToAttachIfRequired();
 // The interned shader property identifier of a script string; -1 for null.
 int ScriptingStringToProperty(ICallString& name);
-
-// The colour space the player renders in; kUninitializedColorSpace (-1)
-// before the player settings exist.
-ColorSpace GetActiveColorSpace();
 
 // Opens the file with the system's default application (xdg-open), the
 // path handed over as one argument: no shell sees it. False when the opener

@@ -8,11 +8,6 @@
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Misc/TextureCursor.h"
-#include "Runtime/Utilities/Argv.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -138,24 +133,13 @@ IMPLEMENT_OBJECT_SERIALIZE(PlayerSettings)
 void PlayerSettings::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     GlobalGameManager::AwakeFromLoad(mode);
-    SkinnedMeshRenderer::SetGPUSkinningSetting(gpuSkinning);
-    // At start-up the settings load before the device exists:
-    // PostInitializeClass sets the cursor up then.
-    if ((mode == kAwakeLoadedFromDisk || mode == kAwakeLoadedThreaded) && IsGfxDevice())
-        InitDefaultCursors();
+    GetAwakeCallbacks().Invoke(*this, mode);
 }
 
-void PlayerSettings::InitDefaultCursors()
+CallbackArray<PlayerSettings::AwakeCallback>& PlayerSettings::GetAwakeCallbacks()
 {
-    // The batch player shows no cursor: the system arrow stands in.
-    Texture2D* texture = IsBatchmode() ? nullptr : dynamic_cast<Texture2D*>(InstanceIDToObject(defaultCursor.GetInstanceID()));
-    if (texture == nullptr)
-    {
-        Cursors::InitializeCursors(nullptr, cursorHotspot);
-        return;
-    }
-    const Texture2DCursorTexture cursor(*texture);
-    Cursors::InitializeCursors(&cursor, cursorHotspot);
+    static CallbackArray<AwakeCallback> s_Callbacks = {};
+    return s_Callbacks;
 }
 
 void PlayerSettings::CheckConsistency()
@@ -239,11 +223,24 @@ void PlayerSettings::SetAutoRotationAllowed(int orientation, bool allowed)
     }
 }
 
+namespace
+{
+bool s_LinearRenderingSupported = false;
+} // namespace
+
 int PlayerSettings::GetValidatedColorSpace() const
 {
-    // Linear needs sRGB framebuffer reads and writes; no device of this
-    // player reports them yet, so rendering stays in gamma.
-    return 0;
+    return s_LinearRenderingSupported ? m_ActiveColorSpace : 0;
+}
+
+void PlayerSettings::SetLinearRenderingSupported(bool supported)
+{
+    s_LinearRenderingSupported = supported;
+}
+
+bool PlayerSettings::IsLinearRenderingSupported()
+{
+    return s_LinearRenderingSupported;
 }
 
 Object* PlayerSettings::PRODUCE(MemLabelId label, ObjectCreationMode mode)
@@ -277,25 +274,6 @@ void PlayerSettings::InitializeClass()
     RegisterAllowNameConversion("PlayerSettings", "enableHWStatistics", "submitAnalytics");
 }
 
-void PlayerSettings::PostInitializeClass()
-{
-    if (PlayerSettings* settings = GetPlayerSettingsPtr())
-        settings->InitDefaultCursors();
-}
-
-// The screen manager's orientations as the settings allow them; defined here
-// because the screen manager sits below the settings.
-void ScreenManager::EnableOrientationsFromPlayerSettings()
-{
-    PlayerSettings* settings = GetPlayerSettingsPtr();
-    if (settings == nullptr)
-        return;
-    SetIsOrientationEnabled(kAutorotateToPortrait, settings->allowedAutorotateToPortrait);
-    SetIsOrientationEnabled(kAutorotateToPortraitUpsideDown, settings->allowedAutorotateToPortraitUpsideDown);
-    SetIsOrientationEnabled(kAutorotateToLandscapeRight, settings->allowedAutorotateToLandscapeRight);
-    SetIsOrientationEnabled(kAutorotateToLandscapeLeft, settings->allowedAutorotateToLandscapeLeft);
-}
-
 PlayerSettings* GetPlayerSettingsPtr()
 {
     return static_cast<PlayerSettings*>(GetManagerPtrFromContext(ManagerContext::kPlayerSettings));
@@ -314,8 +292,28 @@ void SetPlayerSettingsPtr(PlayerSettings* settings)
     SetManagerPtrInContext(ManagerContext::kPlayerSettings, settings);
 }
 
+int GetActiveColorSpace()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->GetValidatedColorSpace() : -1;
+}
+
+std::string GetMainBundleIdentifier()
+{
+    // The player settings' default identifier.
+    const std::string fallback = "com.Company.ProductName";
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr)
+        return fallback;
+    const std::string& identifier = settings->bundleIdentifier;
+    if (identifier.empty() || identifier == "." || identifier == ".." || identifier.find('/') != std::string::npos ||
+        identifier.find('\0') != std::string::npos)
+        return fallback;
+    return identifier;
+}
+
 void RegisterClass_PlayerSettings()
 {
-    RegisterInitializeClassCallback(CLASS_PlayerSettings, PlayerSettings::RegisterClass, PlayerSettings::InitializeClass,
-                                    PlayerSettings::PostInitializeClass, PlayerSettings::CleanupClass);
+    RegisterInitializeClassCallback(CLASS_PlayerSettings, PlayerSettings::RegisterClass, PlayerSettings::InitializeClass, nullptr,
+                                    PlayerSettings::CleanupClass);
 }

@@ -1,6 +1,8 @@
 // The player settings (class 129, manager-context slot 0): names, default
 // window, rendering defaults, aspect ratios and the other players' settings,
-// which are read and kept but change nothing here.
+// which are read and kept but change nothing here. The layers above read them
+// directly; what loading them does to skinning and the cursor is the player
+// core's (the awake callbacks).
 #pragma once
 
 #include <string>
@@ -8,6 +10,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/Math/Vector2.h"
 
 class PlayerSettings : public GlobalGameManager
@@ -42,8 +45,14 @@ public:
     bool DoesSupportResolution(int width, int height) const;
     bool GetAutoRotationAllowed(int orientation) const;
     void SetAutoRotationAllowed(int orientation, bool allowed);
-    // The colour space rendering uses: gamma on devices without sRGB framebuffers.
+    // The colour space rendering uses: the desired one where linear rendering
+    // is supported, else gamma (0).
     int GetValidatedColorSpace() const;
+    // Linear rendering needs a device that reads and writes sRGB framebuffers.
+    // No device of this player turns it on yet, so rendering stays in gamma;
+    // the tests of the linear paths do.
+    static void SetLinearRenderingSupported(bool supported);
+    static bool IsLinearRenderingSupported();
     int GetDesiredColorSpace() const { return m_ActiveColorSpace; }
     void SetDesiredColorSpace(int colorSpace) { m_ActiveColorSpace = colorSpace; }
     int GetRenderingPathRuntime() const { return m_RenderingPath; }
@@ -56,15 +65,16 @@ public:
         if (submitAnalytics != value)
             submitAnalytics = value;
     }
-    // Hands the default cursor texture (loaded when needed; none: the system
-    // arrow) and the hotspot to the platform's cursor table.
-    void InitDefaultCursors();
+    // What loading the settings does beyond storing them (the skinning
+    // switch, the default cursor): the player core registers these;
+    // AwakeFromLoad calls each with the settings and the awake mode.
+    typedef void AwakeCallback(PlayerSettings& settings, AwakeFromLoadMode mode);
+    static CallbackArray<AwakeCallback>& GetAwakeCallbacks();
 
     int GetClassIDVirtualInternal() const override { return CLASS_PlayerSettings; }
     static int GetClassIDStatic() { return CLASS_PlayerSettings; }
     static void RegisterClass();
     static void InitializeClass();
-    static void PostInitializeClass();
     static void CleanupClass() {}
     static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode);
 
@@ -155,3 +165,13 @@ PlayerSettings* GetPlayerSettingsPtr();
 PlayerSettings& GetPlayerSettings();
 // Puts the settings in context slot 0 (null empties it). The caller keeps ownership.
 void SetPlayerSettingsPtr(PlayerSettings* settings);
+
+// The colour space the player renders in: the settings' validated colour
+// space (0 gamma, 1 linear), -1 before the player settings exist.
+int GetActiveColorSpace();
+
+// Stands in for the application bundle's identifier: the player settings'
+// bundleIdentifier. Never empty: the settings' default answers when there are
+// no settings, or when the identifier is empty or not a single folder name
+// (the settings come from game data, and this names a folder).
+std::string GetMainBundleIdentifier();

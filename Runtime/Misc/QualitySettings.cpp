@@ -8,11 +8,7 @@
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Misc/PlayerPrefs.h"
-#include "Runtime/Misc/TextureLimits.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 namespace
@@ -282,14 +278,7 @@ void QualitySettings::ApplySettings(int previousIndex, bool applyExpensiveChange
     const QualitySetting* current = Current();
     if (current == nullptr)
         return;
-    Texture::SetAnisoLimit(current->anisotropicTextures);
-    Texture::SetMasterTextureLimit(current->textureQuality, true);
-    SkinnedMeshRenderer::SetQualityBlendWeights(current->blendWeights);
-    if (LODGroupManager* lods = GetLODGroupManagerPtr())
-    {
-        lods->m_LODBias = current->lodBias;
-        lods->m_MaximumLODLevel = GetEffectiveMaximumLODLevel();
-    }
+    GetApplyCallbacks().Invoke(*this);
 
     if (!applyExpensiveChanges)
         return;
@@ -316,9 +305,14 @@ void QualitySettings::RequestResolution()
 
 float QualitySettings::GetShadowDistanceForRendering()
 {
-    QualitySettings* settings = GetQualitySettingsPtr();
-    const QualitySetting* current = settings != nullptr ? settings->Current() : nullptr;
+    const QualitySetting* current = GetCurrentQualitySettingPtr();
     return current != nullptr ? current->shadowDistance : 0.0f;
+}
+
+CallbackArray<QualitySettings::ApplyCallback>& QualitySettings::GetApplyCallbacks()
+{
+    static CallbackArray<ApplyCallback> s_Callbacks = {};
+    return s_Callbacks;
 }
 
 void QualitySettings::SetPixelLightCount(int value)
@@ -455,18 +449,8 @@ Object* QualitySettings::PRODUCE(MemLabelId label, ObjectCreationMode mode)
     return ORVIK_NEW(QualitySettings, label)(label, mode);
 }
 
-namespace
-{
-int CurrentQualityAntiAliasing()
-{
-    QualitySettings* settings = GetQualitySettingsPtr();
-    return settings != nullptr && !settings->GetQualitySettings().empty() ? settings->GetCurrent().antiAliasing : 0;
-}
-} // namespace
-
 void QualitySettings::RegisterClass()
 {
-    SetQualityAntiAliasingHook(CurrentQualityAntiAliasing);
     if (Object::ClassIDToRTTI(CLASS_GlobalGameManager) == nullptr)
         GlobalGameManager::RegisterClass();
     Object::RegisterClass(CLASS_QualitySettings, CLASS_GlobalGameManager, "QualitySettings", sizeof(QualitySettings), PRODUCE, false,
@@ -484,6 +468,16 @@ QualitySettings& GetQualitySettings()
 QualitySettings* GetQualitySettingsPtr()
 {
     return static_cast<QualitySettings*>(GetManagerPtrFromContext(ManagerContext::kQualitySettings));
+}
+
+const QualitySettings::QualitySetting* GetCurrentQualitySettingPtr()
+{
+    const QualitySettings* settings = GetQualitySettingsPtr();
+    if (settings == nullptr)
+        return nullptr;
+    const int index = settings->GetCurrentIndex();
+    const std::vector<QualitySettings::QualitySetting>& levels = settings->GetQualitySettings();
+    return index >= 0 && index < static_cast<int>(levels.size()) ? &levels[index] : nullptr;
 }
 
 void RegisterClass_QualitySettings()

@@ -1,12 +1,16 @@
 // The quality settings (class 47, manager-context slot 11): the list of
 // graphics quality levels and the one in use, chosen from the player
-// preference "OrvikGraphicsQuality" at start-up and by scripts later.
+// preference "OrvikGraphicsQuality" at start-up and by scripts later. The
+// layers above read the current level directly; what applying a level does
+// to textures, skinning and the LOD manager is the player core's (the apply
+// callbacks).
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 
@@ -57,6 +61,9 @@ public:
     // False, changing nothing, when no level has exactly that name.
     bool SetCurrent(const std::string& name, bool applyExpensiveChanges);
     std::vector<std::string> GetQualitySettingsNames() const;
+    // Pushes the current level to its owners (the apply callbacks, in
+    // registration order), and with expensive changes re-requests the
+    // resolution when multisampling or vertical sync differ from the previous level.
     void ApplySettings(int previousIndex, bool applyExpensiveChanges);
     void ApplyExpensiveSettings();
     static float GetShadowDistanceForRendering();
@@ -93,6 +100,13 @@ public:
     void SetBlendWeights(int value);
     void SetMasterTextureLimit(int value);
 
+    // The owners of what a level sets beyond its stored values (the texture
+    // limits and anisotropy, the skinning blend weights, the LOD manager's bias
+    // and maximum level): the player core registers them; ApplySettings calls
+    // each with the settings once the current level is valid.
+    typedef void ApplyCallback(const QualitySettings& settings);
+    static CallbackArray<ApplyCallback>& GetApplyCallbacks();
+
     int GetClassIDVirtualInternal() const override { return CLASS_QualitySettings; }
     static int GetClassIDStatic() { return CLASS_QualitySettings; }
     static void RegisterClass();
@@ -120,3 +134,7 @@ private:
 QualitySettings& GetQualitySettings();
 // The settings in context slot 11, or null.
 QualitySettings* GetQualitySettingsPtr();
+// The current level of the settings in context slot 11; null while there are
+// no settings or the current index names no level (each reader then has its
+// own default).
+const QualitySettings::QualitySetting* GetCurrentQualitySettingPtr();

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Filters/Misc/TrailRenderer.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/SettingsChangeCallbacks.h"
 #include "Runtime/Modules/ModuleManager.h"
 
 void RegisterAllClasses()
@@ -70,6 +71,9 @@ void RegisterAllClasses()
     RegisterClass_GUILayer();
     RegisterClass_GUITexture();
     RegisterClass_Projector();
+    // What a settings change does to textures, skinning, the LOD manager,
+    // the cursor and the preloaded plug-ins.
+    InstallSettingsChangeCallbacks();
 
     // The statically linked modules' classes, from the table the program's
     // start handed to the module manager.

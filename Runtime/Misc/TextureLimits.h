@@ -1,5 +1,6 @@
-// The texture quality knobs the quality settings set (the master texture
-// limit and the anisotropy limits) live with the texture base.
+// The texture quality knobs a quality level sets through the player core's
+// apply callback (the master texture limit and the anisotropy limits) live
+// with the texture base.
 #pragma once
 
 #include "Runtime/Graphics/Texture.h"

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -13,13 +15,11 @@ namespace Kromel
 int g_GlobalMaximumShaderLOD = 0x7FFFFFFF;
 FogMode g_GlobalFogMode = kFogDisabled;
 bool g_GlobalAllowShaderStencil = true;
-GetShaderColorSpaceFunc gShaderColorSpaceHook = nullptr;
 
 namespace
 {
 TexEnv* g_DefaultTexEnvs[kTexDimAny + 1] = {};
 bool s_KromelInitialized = false;
-GetShaderFrameTimeFunc s_FrameTimeHook = nullptr;
 
 // The device's built-in vector numbers of the per-frame values.
 enum
@@ -70,14 +70,9 @@ void CleanupKromel()
     keywords::Cleanup();
 }
 
-void SetShaderFrameTimeHook(GetShaderFrameTimeFunc hook)
+ColorSpace GetShaderColorSpace()
 {
-    s_FrameTimeHook = hook;
-}
-
-void SetShaderColorSpaceHook(GetShaderColorSpaceFunc hook)
-{
-    gShaderColorSpaceHook = hook;
+    return static_cast<ColorSpace>(GetActiveColorSpace());
 }
 
 void UpdateGlobalShaderProperties(float time)
@@ -85,10 +80,11 @@ void UpdateGlobalShaderProperties(float time)
     GfxDevice* device = GetUncheckedGfxDevice();
     if (device == nullptr)
         return;
-    const ShaderFrameTime frame = s_FrameTimeHook != nullptr ? s_FrameTimeHook() : ShaderFrameTime();
-    const float t = time >= 0.0f ? time : frame.timeSinceLevelLoad;
-    const float dt = ClampDelta(frame.deltaTime);
-    const float sdt = ClampDelta(frame.smoothDeltaTime);
+    const TimeManager* clock = GetTimeManagerPtr();
+    const float levelTime = clock != nullptr ? static_cast<float>(clock->GetTimeSinceLevelLoad()) : 0.0f;
+    const float t = time >= 0.0f ? time : levelTime;
+    const float dt = ClampDelta(clock != nullptr ? clock->GetDeltaTime() : 0.0f);
+    const float sdt = ClampDelta(clock != nullptr ? clock->GetSmoothDeltaTime() : 0.0f);
     const float pi = 3.1415927f;
 
     BuiltinShaderParamValues& values = device->GetBuiltinParamValues();

@@ -1,7 +1,8 @@
 // The shader system's process-wide values: the global LOD limit, fog mode
 // and stencil switch, the default texture slots, the start-up and shutdown of
-// the shader registries, the per-frame built-in time and colour-space values,
-// and ShaderErrors, the messages of one shader load.
+// the shader registries, the per-frame built-in time and colour-space values
+// (read from the time manager and the player settings), and ShaderErrors, the
+// messages of one shader load.
 #pragma once
 
 #include <set>
@@ -28,29 +29,13 @@ void InitKromel();
 // At shutdown: the default slots and the name, tag and keyword registries.
 void CleanupKromel();
 
-// The time and colour space of the frame, from the layers above (the time
-// manager and the player settings): the player core sets these.
-struct ShaderFrameTime
-{
-    float timeSinceLevelLoad = 0.0f;
-    float deltaTime = 0.0f;
-    float smoothDeltaTime = 0.0f;
-};
-typedef ShaderFrameTime (*GetShaderFrameTimeFunc)();
-typedef ColorSpace (*GetShaderColorSpaceFunc)();
-void SetShaderFrameTimeHook(GetShaderFrameTimeFunc hook);
-void SetShaderColorSpaceHook(GetShaderColorSpaceFunc hook);
-// The hook SetShaderColorSpaceHook set (null for none); read inline, as
-// setters that derive colours ask for the colour space on every call.
-extern GetShaderColorSpaceFunc gShaderColorSpaceHook;
-// The active colour space (uninitialised while no hook is set).
-inline ColorSpace GetShaderColorSpace()
-{
-    return gShaderColorSpaceHook != nullptr ? gShaderColorSpaceHook() : kUninitializedColorSpace;
-}
+// The player settings' active colour space (uninitialised while there are no
+// player settings).
+ColorSpace GetShaderColorSpace();
 
 // Writes the built-in time and colour-space vectors into the device; a time
-// below 0 takes the time since the level was loaded.
+// below 0 takes the time since the level was loaded. Without a time manager
+// the times are 0.
 void UpdateGlobalShaderProperties(float time);
 } // namespace Kromel
 

@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Testing/EngineClasses.h"
+#include "Testing/SettingsTestSupport.h"
 
 namespace
 {
@@ -205,6 +206,18 @@ TEST(ScreenManager, OrientationsFromPlayerSettings)
     screen.SetIsOrientationEnabled(kAutorotateToPortrait, true);
     screen.SetIsOrientationEnabled(kAutorotateToPortrait, false);
     EXPECT_EQ(kAutorotateToLandscapeRight, screen.GetEnabledOrientations());
+}
+
+TEST(ScreenManager, EnabledOrientationsAreThePlayerSettingsAutoRotations)
+{
+    ScreenManager screen;
+    screen.EnableOrientationsFromPlayerSettings();
+    EXPECT_EQ(0, screen.GetEnabledOrientations()); // nothing without settings
+    ScopedPlayerSettings player;
+    player->allowedAutorotateToPortrait = false;
+    player->allowedAutorotateToLandscapeLeft = false;
+    screen.EnableOrientationsFromPlayerSettings();
+    EXPECT_EQ(kAutorotateToPortraitUpsideDown | kAutorotateToLandscapeRight, screen.GetEnabledOrientations());
 }
 
 TEST(ScreenManager, BlitTextureIsMadeOnceAndSizedToTheScreen)

@@ -6,11 +6,11 @@
 #include <emmintrin.h>
 #endif
 
-#include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
@@ -131,8 +131,8 @@ void BatchRenderer::Flush()
         RenderMultipleMeshData data;
         data.instances = instances.data();
         data.count = static_cast<int>(instances.size());
-        data.allowDynamicBatching =
-            dynamicBatchingAllowed && (GetCameraSettingsHooks().dynamicBatching == nullptr || GetCameraSettingsHooks().dynamicBatching());
+        const BuildSettings* build = GetBuildSettingsPtr();
+        data.allowDynamicBatching = dynamicBatchingAllowed && (build == nullptr || build->enableDynamicBatching);
         instances[0].renderer->RenderMultiple(data, *batchChannels);
         ++stats.batchCount;
     }

@@ -6,7 +6,6 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
@@ -19,6 +18,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/Shader.h"
@@ -217,14 +217,13 @@ const int kLightmapNone = 0xFFFE;
 
 int QualityPixelLightCount()
 {
-    const CameraSettingsHooks& hooks = GetCameraSettingsHooks();
-    return hooks.pixelLightCount != nullptr ? hooks.pixelLightCount() : FindForwardLightsParams().pixelLightCount;
+    const QualitySettings::QualitySetting* level = GetCurrentQualitySettingPtr();
+    return level != nullptr ? level->pixelLightCount : 4;
 }
 
 float QualityShadowDistance()
 {
-    const CameraSettingsHooks& hooks = GetCameraSettingsHooks();
-    return hooks.shadowDistance != nullptr ? hooks.shadowDistance() : 0.0f;
+    return QualitySettings::GetShadowDistanceForRendering();
 }
 
 bool PassUsable(const Kromel::SubShader& sub, int pass, int renderOptions)

@@ -17,6 +17,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Shaders/Material.h"
+#include "Testing/SettingsTestSupport.h"
 
 namespace
 {
@@ -142,25 +143,11 @@ void ExpectUpperLowerCoefficients(const SphericalHarmonicsL2& probe, const Color
         }
 }
 
-struct ColorSpaceScope
-{
-    explicit ColorSpaceScope(ColorSpace space)
-    {
-        s_Space = space;
-        Kromel::SetShaderColorSpaceHook([] { return s_Space; });
-    }
-    ~ColorSpaceScope()
-    {
-        s_Space = kGammaColorSpace;
-        Kromel::SetShaderColorSpaceHook([] { return s_Space; });
-    }
-    static inline ColorSpace s_Space = kGammaColorSpace;
-};
 } // namespace
 
 TEST(AmbientFaceProcessor, TwoColourSkyMatchesTheDoublePrecisionProjection)
 {
-    ColorSpaceScope gamma(kGammaColorSpace);
+    ScopedColorSpace gamma(kGammaColorSpace);
     const SkyFunction sky = [](double, double y, double) { return UpperLower(y, kUpper, kLower); };
     double expected[27];
     ProjectDouble(sky, kSize, expected);
@@ -203,7 +190,7 @@ TEST(AmbientFaceProcessor, ConstantSkyGivesItsColourInTheRequestedSpace)
     };
     for (const Case& k : cases)
     {
-        ColorSpaceScope player(k.player);
+        ScopedColorSpace player(k.player);
         const SphericalHarmonicsL2 probe = ProjectWithProcessor([&](double, double, double) { return c; }, k.format, k.requested);
         const float want[3] = {k.expected.r, k.expected.g, k.expected.b};
         for (int ch = 0; ch < 3; ++ch)
@@ -293,7 +280,7 @@ protected:
         CameraGLFixture<64>::TearDown();
     }
     std::vector<Material*> m_Materials;
-    ColorSpaceScope m_Gamma{kGammaColorSpace};
+    ScopedColorSpace m_Gamma{kGammaColorSpace};
 };
 } // namespace
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -12,6 +11,7 @@
 #include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Testing/SettingsTestSupport.h"
 
 namespace
 {
@@ -107,7 +107,7 @@ TEST(BatchRenderer, BatchesSplitOnTypeChannelsAndUnbatchableObjects)
 TEST(BatchRenderer, DynamicBatchingNeedsTheLoopAndTheBuildSetting)
 {
     CameraTestScope scope;
-    const CameraSettingsHooks saved = GetCameraSettingsHooks();
+    ScopedBuildSettings build;
     const ChannelAssigns channels = WithPositions(true);
     struct Case
     {
@@ -118,9 +118,7 @@ TEST(BatchRenderer, DynamicBatchingNeedsTheLoopAndTheBuildSetting)
     const Case cases[] = {{true, true, "M1x2"}, {false, true, "M1x2-"}, {true, false, "M1x2-"}};
     for (const Case& c : cases)
     {
-        CameraSettingsHooks hooks = saved;
-        hooks.dynamicBatching = c.buildSetting ? +[] { return true; } : +[] { return false; };
-        SetCameraSettingsHooks(hooks);
+        build->enableDynamicBatching = c.buildSetting;
         std::vector<std::string> log;
         LoggingRenderer first(log, 1), second(log, 2);
         RenderLoopStats stats;
@@ -131,7 +129,6 @@ TEST(BatchRenderer, DynamicBatchingNeedsTheLoopAndTheBuildSetting)
         batch.Flush();
         EXPECT_EQ(std::vector<std::string>{c.expected}, log);
     }
-    SetCameraSettingsHooks(saved);
 }
 
 TEST(BatchRenderer, SHVectorsArePackedFromTheProbe)

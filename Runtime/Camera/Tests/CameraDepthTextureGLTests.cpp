@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Camera/Tests/LightTestSupport.h"
@@ -35,6 +34,7 @@
 #include "Runtime/Camera/Tests/LitSceneTestSupport.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
+#include "Testing/SettingsTestSupport.h"
 
 namespace cameradepthtextures
 {
@@ -168,7 +168,6 @@ protected:
             LogCapture console(LogCapture::kConsole);
             gGraphicsCaps.InitGL();
         }
-        m_SavedHooks = GetCameraSettingsHooks();
         m_SavedCaps = gGraphicsCaps;
         m_Scope = std::make_unique<LightTestScope>();
         SetGfxDevice(m_GL);
@@ -186,7 +185,6 @@ protected:
     {
         if (m_GL == nullptr)
             return;
-        SetCameraSettingsHooks(m_SavedHooks);
         gGraphicsCaps = m_SavedCaps;
         GetRenderBufferManager().Cleanup();
         if (m_OwnsPool)
@@ -194,18 +192,9 @@ protected:
         m_Scope.reset();
         m_GL->InvalidateState();
     }
-    static void SetSoftParticles(bool on)
-    {
-        static bool s_On;
-        s_On = on;
-        CameraSettingsHooks hooks = GetCameraSettingsHooks();
-        hooks.softParticles = [] { return s_On; };
-        SetCameraSettingsHooks(hooks);
-    }
-
     KeepGfxDevices m_Keep;
     GfxDeviceGL* m_GL = nullptr;
-    CameraSettingsHooks m_SavedHooks;
+    ScopedQualityLevel m_Quality;
     GraphicsCaps m_SavedCaps;
     std::unique_ptr<LightTestScope> m_Scope;
     bool m_OwnsPool = false;
@@ -251,14 +240,8 @@ TEST_F(CameraDepthTextureGLTest, DepthModeSoftParticlesAndPaths)
     gGraphicsCaps.hasPrePassRenderLoop = true;
     gGraphicsCaps.hasDeferredRenderLoop = true;
     gGraphicsCaps.hasScreenSpaceShadows = true;
-    static float s_Distance;
-    s_Distance = 15.0f;
-    CameraSettingsHooks hooks = GetCameraSettingsHooks();
-    hooks.shadowDistance = [] { return s_Distance; };
-    SetCameraSettingsHooks(hooks);
-    LightSettingsHooks lightHooks;
-    lightHooks.qualityShadows = [] { return 1; };
-    LightTestScope::SetLightSettingsHooksForTest(lightHooks);
+    m_Quality.Level().shadowDistance = 15.0f;
+    m_Quality.Level().shadows = 1;
     Shader* collector = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
     collector->SetScript(ReadBuiltinShaderSource("Internal-PrePassCollectShadows.shader"));
     ScriptMapper& mapper = m_Scope->objects.Make<ScriptMapper>(CLASS_ScriptMapper);
@@ -289,7 +272,7 @@ TEST_F(CameraDepthTextureGLTest, DepthModeSoftParticlesAndPaths)
     {
         SCOPED_TRACE(testing::Message() << "path " << c.path << " ortho " << c.orthographic << " soft " << c.softParticles << " mode "
                                         << c.mode << " shadowed directional " << c.shadowedDirectional);
-        SetSoftParticles(c.softParticles);
+        m_Quality.Level().softParticles = c.softParticles;
         scene.camera->SetRenderingPath(c.path);
         scene.camera->SetOrthographic(c.orthographic);
         scene.camera->SetDepthTextureMode(c.mode);
@@ -374,14 +357,8 @@ TEST_F(CameraDepthTextureGLTest, TheDepthNormalsTextureMatchesItsGolden)
 TEST_F(CameraDepthTextureGLTest, ADirectionalLightsHardShadowsReachTheScreen)
 {
     gGraphicsCaps.videoMemoryMB = 1024.0f;
-    static float s_Distance;
-    s_Distance = 15.0f;
-    CameraSettingsHooks hooks = GetCameraSettingsHooks();
-    hooks.shadowDistance = [] { return s_Distance; };
-    SetCameraSettingsHooks(hooks);
-    LightSettingsHooks lightHooks;
-    lightHooks.qualityShadows = [] { return 1; };
-    LightTestScope::SetLightSettingsHooksForTest(lightHooks);
+    m_Quality.Level().shadowDistance = 15.0f;
+    m_Quality.Level().shadows = 1;
     Shader* collector = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
     collector->SetScript(ReadBuiltinShaderSource("Internal-PrePassCollectShadows.shader"));
     collector->NamedObject::SetName("Hidden/Internal-PrePassCollectShadows");

@@ -27,6 +27,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Testing/LogCapture.h"
+#include "Testing/SettingsTestSupport.h"
 
 namespace
 {
@@ -286,10 +287,11 @@ TEST_F(CameraRenderTest, ClearFlagsMapToDeviceClearsAndLinearSpaceConvertsTheCol
     camera.SetClearFlags(Camera::kSolidColor);
     camera.SetBackgroundColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
     camera.SetNormalizedViewportRect(Rectf(0.25f, 0.0f, 0.5f, 1.0f));
-    Kromel::SetShaderColorSpaceHook([] { return kLinearColorSpace; });
-    scope.device.clears.clear();
-    camera.ClearNoSkybox(false);
-    Kromel::SetShaderColorSpaceHook(nullptr);
+    {
+        ScopedColorSpace linear(kLinearColorSpace);
+        scope.device.clears.clear();
+        camera.ClearNoSkybox(false);
+    }
     ASSERT_EQ(1u, scope.device.clears.size());
     EXPECT_NEAR(0.214f, scope.device.clears[0].color.r, 0.001f);
     EXPECT_NEAR(0.214f, scope.device.clears[0].color.b, 0.001f);
@@ -326,14 +328,12 @@ TEST_F(CameraRenderTest, HDRAndAntiAliasingDecisionsAndTheirWarnings)
         {true, false, 0, 1, 4, false, {format}}, {true, true, 0, 3, 4, true, {}},
         {true, true, 0, 3, 1, false, {mixed}},   {true, false, 2, 1, 1, false, {msaa, format}},
     };
+    ScopedQualityLevel quality;
     for (const Case& c : cases)
     {
         gGraphicsCaps.supportsRenderTextureFormat[hdrFormat] = c.formatSupported;
         gGraphicsCaps.maxMRTs = c.maxMRTs;
-        const int antiAliasing = c.antiAliasing;
-        static int s_AntiAliasing = 0;
-        s_AntiAliasing = antiAliasing;
-        SetQualityAntiAliasingHook([] { return s_AntiAliasing; });
+        quality.Level().antiAliasing = c.antiAliasing;
         camera.SetHDR(c.hdr);
         camera.SetRenderingPath(c.path);
         EXPECT_EQ(c.usingHDR, camera.CalculateUsingHDR()) << c.path << " aa " << c.antiAliasing;
@@ -344,20 +344,18 @@ TEST_F(CameraRenderTest, HDRAndAntiAliasingDecisionsAndTheirWarnings)
         for (size_t i = 0; i < lines.size(); ++i)
             EXPECT_EQ(0u, lines[i].text.find(c.warnings[i]));
     }
-    SetQualityAntiAliasingHook(nullptr);
 
     // Anti-aliasing 4 on a device with multisampled targets: a forward camera
     // without a target draws straight into the back buffer.
     gGraphicsCaps.hasMultiSample = gGraphicsCaps.hasFramebufferBlit = true;
-    static int s_AntiAliasing = 4;
-    SetQualityAntiAliasingHook([] { return s_AntiAliasing; });
+    quality.Level().antiAliasing = 4;
     camera.SetRenderingPath(1);
     EXPECT_FALSE(camera.CalculateNeedsToRenderIntoRT());
     EXPECT_TRUE(camera.GetUsesScreenForCompositing(false));
     EXPECT_EQ(1, camera.CalculateAntiAliasingForRT());
     camera.SetRenderingPath(3);
     EXPECT_TRUE(camera.CalculateNeedsToRenderIntoRT());
-    s_AntiAliasing = 0;
+    quality.Level().antiAliasing = 0;
     camera.SetRenderingPath(1);
     // Without multisampling the screen is composited onto only by cameras that do not clear it.
     for (int flags : {1, 2, 3, 4})
@@ -366,7 +364,6 @@ TEST_F(CameraRenderTest, HDRAndAntiAliasingDecisionsAndTheirWarnings)
         EXPECT_EQ(flags >= 3, camera.GetUsesScreenForCompositing(false)) << flags;
     }
     EXPECT_FALSE(camera.GetUsesScreenForCompositing(true));
-    SetQualityAntiAliasingHook(nullptr);
 }
 
 TEST_F(CameraRenderTest, RenderingPathDecisions)
@@ -388,20 +385,17 @@ TEST_F(CameraRenderTest, RenderingPathDecisions)
     gGraphicsCaps.hasDeferredRenderLoop = false;
     EXPECT_EQ(1, camera.CalculateRenderingPath());
     EXPECT_EQ(2, (camera.SetRenderingPath(2), camera.CalculateRenderingPath()));
-    // -1 follows the player setting every time it is asked.
-    static int s_PlayerPath = 0;
-    CameraSettingsHooks hooks;
-    hooks.playerRenderingPath = [] { return s_PlayerPath; };
-    SetCameraSettingsHooks(hooks);
+    // -1 follows the player setting every time it is asked, forward without player settings.
     camera.SetRenderingPath(-1);
-    s_PlayerPath = 0;
+    EXPECT_EQ(1, camera.CalculateRenderingPath());
+    ScopedPlayerSettings player;
+    player->SetRenderingPathRuntime(0);
     EXPECT_EQ(0, camera.CalculateRenderingPath());
-    s_PlayerPath = 2;
+    player->SetRenderingPathRuntime(2);
     EXPECT_EQ(2, camera.CalculateRenderingPath());
     CullResults results;
     camera.Cull(results);
     EXPECT_EQ(2, results.sceneCullParameters.renderPath);
-    SetCameraSettingsHooks(CameraSettingsHooks());
 }
 
 TEST_F(CameraRenderTest, LayerCullDistancesArePlanarOrSphericalAndZeroMeansTheFarPlane)

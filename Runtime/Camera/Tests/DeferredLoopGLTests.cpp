@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoops.h"
@@ -35,6 +34,7 @@
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
+#include "Testing/SettingsTestSupport.h"
 
 namespace DeferredLoopGL
 {
@@ -271,7 +271,6 @@ protected:
         gGraphicsCaps.SharedCapsPostInitialize();
         if (!gGraphicsCaps.hasDeferredRenderLoop || !gGraphicsCaps.hasPrePassRenderLoop)
             GTEST_SKIP() << "the GL device offers no deferred paths";
-        m_Saved = GetCameraSettingsHooks();
         m_Scope = std::make_unique<LightTestScope>();
         SetGfxDevice(m_GL);
         SetRealGfxDevice(m_GL);
@@ -281,15 +280,12 @@ protected:
         m_OwnsPool = GetRenderBufferManagerPtr() == nullptr;
         if (m_OwnsPool)
             RenderBufferManager::InitRenderBufferManager();
-        CameraSettingsHooks hooks = m_Saved;
-        hooks.pixelLightCount = [] { return 8; };
-        SetCameraSettingsHooks(hooks);
+        m_Quality.Level().pixelLightCount = 8;
     }
     void TearDown() override
     {
         if (m_GL == nullptr || m_Scope == nullptr)
             return;
-        SetCameraSettingsHooks(m_Saved);
         if (m_OwnsPool)
             RenderBufferManager::CleanupRenderBufferManager();
         m_Scope.reset();
@@ -298,7 +294,7 @@ protected:
 
     KeepGfxDevices m_Keep;
     GfxDeviceGL* m_GL = nullptr;
-    CameraSettingsHooks m_Saved;
+    ScopedQualityLevel m_Quality;
     std::unique_ptr<LightTestScope> m_Scope;
     bool m_OwnsPool = false;
 };
@@ -346,12 +342,8 @@ TEST_F(DeferredLoopGLTest, BothPathsMatchTheirGoldensAndStayNearTheForwardFrame)
 // forward frame with the same shadow as the unshadowed frames are.
 TEST_F(DeferredLoopGLTest, EveryLightKindCastsItsShadowInBothPaths)
 {
-    CameraSettingsHooks hooks = GetCameraSettingsHooks();
-    hooks.shadowDistance = [] { return 15.0f; };
-    SetCameraSettingsHooks(hooks);
-    LightSettingsHooks lightHooks;
-    lightHooks.qualityShadows = [] { return 1; };
-    LightTestScope::SetLightSettingsHooksForTest(lightHooks);
+    m_Quality.Level().shadowDistance = 15.0f;
+    m_Quality.Level().shadows = 1;
     DeferredScene scene(*m_Scope);
     Shader* collector = MakeShader("Internal-PrePassCollectShadows.shader");
     collector->NamedObject::SetName("Hidden/Internal-PrePassCollectShadows");

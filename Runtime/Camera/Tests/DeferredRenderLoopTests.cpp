@@ -750,7 +750,7 @@ TEST(DeferredRenderLoop, TheSRGBGBufferWorkaroundMakesAllFourTargetsLinear)
     for (const bool workaround : {false, true})
     {
         DeferredLoopScope scope;
-        Kromel::SetShaderColorSpaceHook([] { return kLinearColorSpace; });
+        scope.colorSpace.Set(kLinearColorSpace);
         gGraphicsCaps.hasSRGBReadWrite = true;
         gGraphicsCaps.buggyDeferredGBuffer = workaround;
         scope.UseLightShader(false, scope.lightMaterial);

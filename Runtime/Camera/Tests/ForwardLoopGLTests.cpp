@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Tests/LightTestSupport.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
@@ -31,6 +30,7 @@
 #include "Runtime/Camera/Tests/LitSceneTestSupport.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
+#include "Testing/SettingsTestSupport.h"
 
 namespace
 {
@@ -168,7 +168,6 @@ protected:
             LogCapture console(LogCapture::kConsole);
             gGraphicsCaps.InitGL();
         }
-        m_Saved = GetCameraSettingsHooks();
         m_Scope = std::make_unique<LightTestScope>();
         SetGfxDevice(m_GL);
         SetRealGfxDevice(m_GL);
@@ -180,39 +179,34 @@ protected:
     {
         if (m_GL == nullptr)
             return;
-        SetCameraSettingsHooks(m_Saved);
         m_Scope.reset();
         m_GL->InvalidateState();
     }
-    void SetHooks(int pixelLights, bool dynamicBatching)
+    // The quality level's pixel light count and the build's dynamic batching.
+    void UseSettings(int pixelLights, bool dynamicBatching)
     {
-        CameraSettingsHooks hooks = m_Saved;
-        static int s_PixelLights;
-        static bool s_Batching;
-        s_PixelLights = pixelLights;
-        s_Batching = dynamicBatching;
-        hooks.pixelLightCount = [] { return s_PixelLights; };
-        hooks.dynamicBatching = [] { return s_Batching; };
-        SetCameraSettingsHooks(hooks);
+        m_Quality.Level().pixelLightCount = pixelLights;
+        m_Build->enableDynamicBatching = dynamicBatching;
     }
     static const uint8_t* Pixel(const std::vector<uint8_t>& frame, int x, int y) { return frame.data() + (y * kSize + x) * 4; }
 
     KeepGfxDevices m_Keep;
     GfxDeviceGL* m_GL = nullptr;
-    CameraSettingsHooks m_Saved;
+    ScopedQualityLevel m_Quality;
+    ScopedBuildSettings m_Build;
     std::unique_ptr<LightTestScope> m_Scope;
 };
 
 TEST_F(ForwardLoopGLTest, TheLitSceneMatchesItsGoldensWithFourAndOnePixelLights)
 {
-    SetHooks(4, true);
+    UseSettings(4, true);
     std::vector<uint8_t> four, one, unbatched;
     {
         LitScene scene(*m_Scope);
         four = scene.Draw();
-        SetHooks(1, true);
+        UseSettings(1, true);
         one = scene.Draw();
-        SetHooks(4, false);
+        UseSettings(4, false);
         unbatched = scene.Draw();
     }
     EXPECT_MATCHES_GOLDEN("Runtime/Camera/Tests/Data/ForwardLitScene.png", four.data(), kSize, kSize, kTolerance, kMaxOff);
@@ -224,7 +218,7 @@ TEST_F(ForwardLoopGLTest, TheLitSceneMatchesItsGoldensWithFourAndOnePixelLights)
 
 TEST_F(ForwardLoopGLTest, TheSameFrameThroughTheClientWithAndWithoutARenderThread)
 {
-    SetHooks(4, true);
+    UseSettings(4, true);
     std::vector<uint8_t> direct;
     {
         LitScene scene(*m_Scope);
@@ -263,7 +257,7 @@ TEST_F(ForwardLoopGLTest, TheSameFrameThroughTheClientWithAndWithoutARenderThrea
 // render thread.
 TEST_F(ForwardLoopGLTest, TheLitSceneOnTheVertexLitPathMatchesItsGoldenDirectlyAndThroughTheClient)
 {
-    SetHooks(4, true);
+    UseSettings(4, true);
     std::vector<uint8_t> direct, forward;
     {
         LitScene scene(*m_Scope);

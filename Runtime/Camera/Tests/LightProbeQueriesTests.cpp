@@ -31,6 +31,7 @@
 #include "Testing/LogCapture.h"
 #include "Testing/SceneTestSupport.h"
 #include "Tools/LightProbeWriter/LightProbeWriter.h"
+#include "Testing/SettingsTestSupport.h"
 
 namespace
 {
@@ -65,11 +66,10 @@ struct RedBlueProbes
         EXPECT_TRUE(settings->AreLightProbesBaked() && settings->HasLightProbeTetrahedra());
         saved = GetManagerPtrFromContext(ManagerContext::kLightmapSettings);
         SetManagerPtrInContext(ManagerContext::kLightmapSettings, settings);
-        Kromel::SetShaderColorSpaceHook([] { return kLinearColorSpace; });
+        colorSpace.Set(kLinearColorSpace);
     }
     ~RedBlueProbes()
     {
-        Kromel::SetShaderColorSpaceHook(nullptr);
         SetManagerPtrInContext(ManagerContext::kLightmapSettings, saved);
         DestroySingleObject(settings);
         DestroySingleObject(probes);
@@ -77,6 +77,7 @@ struct RedBlueProbes
     LightProbes* probes = nullptr;
     LightmapSettings* settings = nullptr;
     Object* saved = nullptr;
+    ScopedColorSpace colorSpace;
 };
 
 // The constant term of channel ch for probes of red weight w (1 at x = -1).

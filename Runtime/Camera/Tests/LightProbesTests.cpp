@@ -23,6 +23,7 @@
 #include "Testing/SceneTestSupport.h"
 #include "Testing/TransferTestSupport.h"
 #include "Tools/LightProbeWriter/LightProbeWriter.h"
+#include "Testing/SettingsTestSupport.h"
 
 namespace
 {
@@ -371,14 +372,9 @@ protected:
     {
         RegisterLightProbes();
         m_Probes = ProduceObject<LightProbes>();
-        m_SavedColorSpace = Kromel::GetShaderColorSpace();
-        Kromel::SetShaderColorSpaceHook([] { return kLinearColorSpace; });
+        m_ColorSpace.Set(kLinearColorSpace);
     }
-    void TearDown() override
-    {
-        DestroySingleObject(m_Probes);
-        Kromel::SetShaderColorSpaceHook(nullptr);
-    }
+    void TearDown() override { DestroySingleObject(m_Probes); }
 
     // Probe i lights red with i + 1 in the constant term and green with 1.
     void SetCountingCoefficients(int count)
@@ -395,7 +391,7 @@ protected:
     }
 
     LightProbes* m_Probes = nullptr;
-    ColorSpace m_SavedColorSpace = kLinearColorSpace;
+    ScopedColorSpace m_ColorSpace;
 };
 
 TEST_F(LightProbesAssetTest, BlendingWeightsTheCellsProbesWithRealtimeLightingAndGammaPerProbe)
@@ -437,7 +433,7 @@ TEST_F(LightProbesAssetTest, BlendingWeightsTheCellsProbesWithRealtimeLightingAn
     m_Probes->SetRealtimeCoefficients(nullptr);
 
     // Gamma: each probe converted before weighting, not the blended sum.
-    Kromel::SetShaderColorSpaceHook([] { return kGammaColorSpace; });
+    m_ColorSpace.Set(kGammaColorSpace);
     SphericalHarmonicsL2 gamma;
     m_Probes->GetInterpolatedLightProbe(p, 1.0f, cell, weights, t, gamma);
     SphericalHarmonicsL2 expected;
@@ -477,7 +473,7 @@ TEST_F(LightProbesAssetTest, BlendingWeightsTheCellsProbesWithRealtimeLightingAn
     EXPECT_TRUE(m_Probes->GetCombinedProbe(2, 0.5f, changed));
     EXPECT_EQ(summed, changed);
     m_Probes->SetRealtimeCoefficients(nullptr);
-    Kromel::SetShaderColorSpaceHook([] { return kLinearColorSpace; });
+    m_ColorSpace.Set(kLinearColorSpace);
 
     // A baked array shorter than the positions: the missing probes are zero.
     SetCountingCoefficients(2);

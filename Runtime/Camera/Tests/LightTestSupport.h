@@ -18,6 +18,7 @@
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
+#include "Testing/SettingsTestSupport.h"
 
 struct LightTestScope : CameraTestScope
 {
@@ -25,10 +26,12 @@ struct LightTestScope : CameraTestScope
     ~LightTestScope()
     {
         GetLightManager().GetAllLights().clear();
-        Kromel::SetShaderColorSpaceHook(nullptr);
         SetLightSettingsHooksForTest(LightSettingsHooks());
     }
     static void SetLightSettingsHooksForTest(const LightSettingsHooks& hooks) { SetLightSettingsHooks(hooks); }
+
+    // The colour space the scope's code renders in, given back when it ends.
+    ScopedColorSpace colorSpace;
 
     // A reset light of the type on an active game object at the position,
     // turned by the rotation, enabled unless told otherwise.

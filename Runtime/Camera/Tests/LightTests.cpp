@@ -17,16 +17,12 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TransferTestSupport.h"
+#include "Testing/SettingsTestSupport.h"
 
 namespace
 {
 const float kLightInf = std::numeric_limits<float>::infinity();
 const float kLightNaN = std::numeric_limits<float>::quiet_NaN();
-
-ColorSpace LinearSpace()
-{
-    return kLinearColorSpace;
-}
 
 // A device that keeps the fixed-function lights and ambient it is given.
 class LightRecordingDevice : public CameraTestDevice
@@ -129,10 +125,7 @@ TEST(Light, FinalShadowResolutionStaysAShiftTheShadowMapsCanTake)
 {
     LightTestScope scope;
     Light& light = scope.MakeLight(kLightSpot);
-    LightSettingsHooks hooks;
-    static int s_Quality;
-    hooks.qualityShadowResolution = [] { return s_Quality; };
-    LightTestScope::SetLightSettingsHooksForTest(hooks);
+    ScopedQualityLevel quality;
     const struct
     {
         int stored, quality, expected;
@@ -141,7 +134,7 @@ TEST(Light, FinalShadowResolutionStaysAShiftTheShadowMapsCanTake)
     {
         // Set directly, as a script or data read without a consistency check would.
         light.GetWritableShadowSettings().m_Resolution = c.stored;
-        s_Quality = c.quality;
+        quality.Level().shadowResolution = c.quality;
         EXPECT_EQ(c.expected, light.GetFinalShadowResolution()) << c.stored << " " << c.quality;
     }
 }
@@ -220,7 +213,7 @@ TEST(Light, FinalColourFollowsTheColourSpace)
     EXPECT_FLOAT_EQ(1.0f, light.GetFinalColor().g);
     EXPECT_FLOAT_EQ(1.0f, light.GetFinalColor().a);
 
-    Kromel::SetShaderColorSpaceHook(LinearSpace);
+    scope.colorSpace.Set(kLinearColorSpace);
     light.SetIntensity(1.0f);
     EXPECT_NEAR(0.214f, light.GetFinalColor().r, 0.0005f);
     EXPECT_NEAR(0.214f, light.GetFinalColor().b, 0.0005f);
@@ -612,7 +605,7 @@ TEST(Light, OlderDataIsConverted)
     };
     for (const auto& c : cases)
     {
-        Kromel::SetShaderColorSpaceHook(c.linear ? LinearSpace : nullptr);
+        scope.colorSpace.Set(c.linear ? kLinearColorSpace : kUninitializedColorSpace);
         OldLightData old;
         old.version = c.version;
         TypeTree tree;
@@ -624,7 +617,7 @@ TEST(Light, OlderDataIsConverted)
         EXPECT_FLOAT_EQ(c.cookieSize, light.GetCookieSize()) << c.version;
         EXPECT_FLOAT_EQ(0.25f, light.GetBounceIntensity()) << c.version;
     }
-    Kromel::SetShaderColorSpaceHook(nullptr);
+    scope.colorSpace.Set(kUninitializedColorSpace);
 
     // The current form reads back whole.
     Light& light = scope.MakeLight(kLightSpot);

@@ -24,6 +24,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Testing/SettingsTestSupport.h"
 
 namespace reflectionprobegl
 {
@@ -260,11 +261,7 @@ protected:
             return;
         for (ProgramShader& program : CubeShaders())
             m_Mapper->AddShader(*program.shader);
-    }
-    void TearDown() override
-    {
-        SetReflectionProbeSettingsHooks(ReflectionProbeSettingsHooks());
-        CameraGLFixture::TearDown();
+        m_Quality.Level().realtimeReflectionProbes = true;
     }
     static const uint8_t* StripPixel(const std::vector<uint8_t>& strip, int face, int x, int y)
     {
@@ -277,6 +274,9 @@ protected:
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(expected[c] * 255.0f, float(p[c]), 3.0f) << "face " << face << " channel " << c;
     }
+
+    // A quality level that lets real-time probes render.
+    ScopedQualityLevel m_Quality;
 };
 
 TEST_F(ReflectionProbeGLTest, ARealtimeProbeCapturesTheRoomOverItsTimeSlicedJobs)

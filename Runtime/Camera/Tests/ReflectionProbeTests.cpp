@@ -25,6 +25,7 @@
 #include "Runtime/Serialize/BitField.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TransferTestSupport.h"
+#include "Testing/SettingsTestSupport.h"
 
 namespace reflectionprobes
 {
@@ -43,7 +44,7 @@ protected:
         m_OwnsPool = GetRenderBufferManagerPtr() == nullptr;
         if (m_OwnsPool)
             RenderBufferManager::InitRenderBufferManager();
-        SetReflectionProbeSettingsHooks(ReflectionProbeSettingsHooks());
+        m_Quality.Level().realtimeReflectionProbes = true;
     }
     void TearDown() override
     {
@@ -52,7 +53,6 @@ protected:
         GetRenderBufferManager().Cleanup();
         if (m_OwnsPool)
             RenderBufferManager::CleanupRenderBufferManager();
-        SetReflectionProbeSettingsHooks(ReflectionProbeSettingsHooks());
         SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
         SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
         gSceneTestCameraMessageListener = nullptr;
@@ -91,6 +91,8 @@ protected:
     }
 
     CameraTestScope scope;
+    // A quality level that lets real-time probes render.
+    ScopedQualityLevel m_Quality;
     bool m_OwnsPool = false;
 };
 
@@ -797,11 +799,7 @@ TEST_F(ReflectionProbeTest, ATargetTextureTakesTheResultAndTheProbesOwnGoes)
 
 TEST_F(ReflectionProbeTest, NoJobRunsWhileRealtimeProbesAreOff)
 {
-    static bool s_On = false;
-    ReflectionProbeSettingsHooks hooks;
-    hooks.realtimeReflectionProbes = [] { return s_On; };
-    SetReflectionProbeSettingsHooks(hooks);
-    s_On = false;
+    m_Quality.Level().realtimeReflectionProbes = false;
     ReflectionProbe& probe = MakeProbe(Vector3f(0, 0, 0), Vector3f(4, 4, 4), 1, ReflectionProbe::kModeRealtime);
     ReflectionProbes& manager = GetReflectionProbes();
     probe.ScheduleRender(1, PPtr<RenderTexture>(), true);
@@ -812,7 +810,13 @@ TEST_F(ReflectionProbeTest, NoJobRunsWhileRealtimeProbesAreOff)
     manager.Update();
     EXPECT_EQ(queued, manager.GetPendingJobCount());
     EXPECT_TRUE(listener.captures.empty());
-    s_On = true;
+    // Nor without quality settings.
+    m_Quality.Level().realtimeReflectionProbes = true;
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
+    manager.Update();
+    EXPECT_EQ(queued, manager.GetPendingJobCount());
+    EXPECT_TRUE(listener.captures.empty());
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, &m_Quality.Get());
     manager.Update();
     EXPECT_EQ(queued - 1, manager.GetPendingJobCount());
     EXPECT_EQ(1u, listener.captures.size());

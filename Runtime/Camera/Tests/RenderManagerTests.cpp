@@ -12,7 +12,6 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
-#include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -23,6 +22,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Testing/ShaderTestClasses.h"
+#include "Testing/SettingsTestSupport.h"
 
 namespace
 {
@@ -414,7 +414,7 @@ TEST(RenderQueueHelpersTest, LightmapDecodeVectorsFollowTheFirstLightmapAndTheCo
     LightmapSettings& settings = scope.objects.Make<LightmapSettings>(CLASS_LightmapSettings);
     const BuiltinShaderParamValues& values = scope.device.GetBuiltinParamValues();
     // No lightmaps: the plain decode values of gamma space.
-    Kromel::SetShaderColorSpaceHook([] { return kGammaColorSpace; });
+    ScopedColorSpace colorSpace(kGammaColorSpace);
     SetupLightmaps(settings);
     EXPECT_EQ(Vector4f(1.0f, 0.01f, 0.0f, 0.0f), values.GetVectorParam(kShaderVecLightmapHDR));
     EXPECT_EQ(Vector4f(5.0f, 1.0f / 2.2f, 0.0f, 0.0f), values.GetVectorParam(kShaderVecDynamicLightmapHDR));
@@ -433,9 +433,9 @@ TEST(RenderQueueHelpersTest, LightmapDecodeVectorsFollowTheFirstLightmapAndTheCo
     // The texture's stored colour space counts only in linear space.
     EXPECT_EQ(Vector4f(5.0f, 1.0f, 0.0f, 0.0f), values.GetVectorParam(kShaderVecLightmapHDR));
 
-    Kromel::SetShaderColorSpaceHook([] { return kLinearColorSpace; });
+    colorSpace.Set(kLinearColorSpace);
     SetupLightmaps(settings);
-    Kromel::SetShaderColorSpaceHook(nullptr);
+    colorSpace.Set(kUninitializedColorSpace);
     const Vector4f linear = values.GetVectorParam(kShaderVecLightmapHDR);
     EXPECT_NEAR(std::pow(5.0f, 2.2f), linear.x, 1e-3f);
     EXPECT_EQ(2.2f, linear.y);
@@ -454,7 +454,6 @@ protected:
     }
     void TearDown() override
     {
-        SetCameraSettingsHooks(CameraSettingsHooks());
         for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
             DestroySingleObject(*it);
         SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
@@ -472,6 +471,7 @@ protected:
     CameraTestScope scope;
     ScriptMapper* m_Mapper = nullptr;
     std::vector<Object*> m_Made;
+    ScopedQualityLevel m_Quality;
 };
 
 TEST_F(RenderPassOptionsTest, APassThatRequiresSoftVegetationRendersOnlyWithIt)
@@ -491,10 +491,7 @@ TEST_F(RenderPassOptionsTest, APassThatRequiresSoftVegetationRendersOnlyWithIt)
     };
     for (const Case& c : cases)
     {
-        CameraSettingsHooks hooks;
-        if (c.softVegetation)
-            hooks.softVegetation = [] { return true; };
-        SetCameraSettingsHooks(hooks);
+        m_Quality.Level().softVegetation = c.softVegetation;
         EXPECT_EQ(c.renders, CheckShouldRenderPass(c.pass, material)) << c.softVegetation << " " << c.pass;
     }
 
@@ -509,10 +506,9 @@ TEST(RenderQueueHelpersTest, AReplacementShaderWithoutATagUsesItsFirstSubShader)
     EXPECT_EQ(0, CalculateSubShaderIndexToUse(nullptr, replacement, -1));
     EXPECT_EQ(-1, CalculateSubShaderIndexToUse(nullptr, replacement, 7));
     EXPECT_EQ(0, GetCurrentRenderOptions());
-    CameraSettingsHooks hooks;
-    hooks.softVegetation = [] { return true; };
-    SetCameraSettingsHooks(hooks);
+    ScopedQualityLevel quality;
+    EXPECT_EQ(0, GetCurrentRenderOptions());
+    quality.Level().softVegetation = true;
     EXPECT_EQ(kRenderOptionSoftVegetation, GetCurrentRenderOptions());
-    SetCameraSettingsHooks(CameraSettingsHooks());
 }
 } // namespace

@@ -24,6 +24,7 @@
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/SceneTestSupport.h"
 #include "Testing/TransferTestSupport.h"
+#include "Testing/SettingsTestSupport.h"
 
 namespace
 {
@@ -105,14 +106,10 @@ protected:
         // The fog state is global: leave it off for the other tests.
         m_Settings->SetUseFog(false);
         SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
-        Kromel::SetShaderColorSpaceHook(nullptr);
         SetRenderSettingsLightHooks(GetDefaultRenderSettingsLightHooks());
     }
 
-    static void UseLinear()
-    {
-        Kromel::SetShaderColorSpaceHook([] { return kLinearColorSpace; });
-    }
+    void UseLinear() { m_ColorSpace.Set(kLinearColorSpace); }
 
     // One device for every test: the shared pass context's global texture
     // properties keep pointers into the built-in values of the device they
@@ -127,6 +124,7 @@ protected:
     AmbientRecordingDevice& m_Device = Device();
     SceneTestObjects m_Objects;
     RenderSettings* m_Settings = nullptr;
+    ScopedColorSpace m_ColorSpace;
 };
 
 TEST_F(RenderSettingsTest, FogValuesKeywordAndModeFollowTheSettings)
@@ -501,10 +499,7 @@ TEST_F(RenderSettingsTest, OlderLayoutsAreConverted)
     };
     for (const auto& c : cases)
     {
-        if (c.linear)
-            UseLinear();
-        else
-            Kromel::SetShaderColorSpaceHook(nullptr);
+        m_ColorSpace.Set(c.linear ? kLinearColorSpace : kUninitializedColorSpace);
         OldRenderSettings old;
         old.version = c.version;
         old.m_AmbientMode = c.mode;

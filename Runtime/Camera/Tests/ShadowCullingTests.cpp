@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/ShadowCulling.h"
@@ -21,6 +20,7 @@
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Math/Matrix4x4Kernels.h"
 #include "Testing/CameraTestMatrices.h"
+#include "Testing/SettingsTestSupport.h"
 
 namespace
 {
@@ -395,19 +395,10 @@ TEST(ShadowCasterCulling, CasterRulesStillApply)
 
 namespace
 {
-struct ProjectionHookScope
+// A quality level of the shadow projection.
+struct ProjectionScope : ScopedQualityLevel
 {
-    explicit ProjectionHookScope(int projection)
-    {
-        saved = GetShadowQualityHooks();
-        ShadowQualityHooks hooks = saved;
-        s_Projection = projection;
-        hooks.shadowProjection = [] { return s_Projection; };
-        SetShadowQualityHooks(hooks);
-    }
-    ~ProjectionHookScope() { SetShadowQualityHooks(saved); }
-    ShadowQualityHooks saved;
-    static inline int s_Projection = 0;
+    explicit ProjectionScope(int projection) { Level().shadowProjection = projection; }
 };
 
 ShadowCullData MakeCascadeCullData(const TestView& view)
@@ -425,7 +416,7 @@ ShadowCullData MakeCascadeCullData(const TestView& view)
 
 TEST(ShadowCascades, CloseFitWithOneCascadeChangesNothing)
 {
-    ProjectionHookScope fit(kShadowProjCloseFit);
+    ProjectionScope fit(kShadowProjCloseFit);
     const TestView view;
     const ShadowCullData data = MakeCascadeCullData(view);
     AABB far(Vector3f(500, 500, -500), Vector3f(1, 1, 1));
@@ -441,7 +432,7 @@ TEST(ShadowCascades, CloseFitWithOneCascadeChangesNothing)
 
 TEST(ShadowCascades, StableFitKeepsOnlyTheCascadesWhoseCircleHoldsTheCaster)
 {
-    ProjectionHookScope fit(kShadowProjStableFit);
+    ProjectionScope fit(kShadowProjStableFit);
     const TestView view;
     const ShadowCullData data = MakeCascadeCullData(view);
     ShadowCascadeInfo cascades[4];
@@ -528,19 +519,19 @@ TEST(ShadowCullData, ShadowDistanceThatIsNotFinitePositiveMeansNoShadows)
 {
     CameraTestScope scope;
     Camera& camera = scope.MakeCamera();
-    const CameraSettingsHooks saved = GetCameraSettingsHooks();
-    static float s_Distance;
-    CameraSettingsHooks hooks = saved;
-    hooks.shadowDistance = [] { return s_Distance; };
-    SetCameraSettingsHooks(hooks);
+    // Without quality settings there is no shadow distance either.
+    EXPECT_EQ(0.0f, camera.CalculateShadowDistance());
+    ScopedQualityLevel quality;
     for (float d : {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity(), -3.0f})
     {
-        s_Distance = d;
+        quality.Level().shadowDistance = d;
         EXPECT_EQ(0.0f, camera.CalculateShadowDistance()) << d;
     }
-    s_Distance = std::numeric_limits<float>::infinity();
+    quality.Level().shadowDistance = std::numeric_limits<float>::infinity();
     EXPECT_EQ(0.0f, camera.CalculateShadowDistance());
-    s_Distance = 20.0f;
+    quality.Level().shadowDistance = 20.0f;
     EXPECT_EQ(20.0f, camera.CalculateShadowDistance());
-    SetCameraSettingsHooks(saved);
+    // The far plane bounds it.
+    quality.Level().shadowDistance = 2.0f * camera.GetFar();
+    EXPECT_EQ(camera.GetFar(), camera.CalculateShadowDistance());
 }

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Camera/Tests/LightTestSupport.h"
@@ -31,6 +30,7 @@
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
+#include "Testing/SettingsTestSupport.h"
 
 namespace shadowframe
 {
@@ -152,7 +152,6 @@ protected:
             LogCapture console(LogCapture::kConsole);
             gGraphicsCaps.InitGL();
         }
-        m_SavedHooks = GetCameraSettingsHooks();
         m_SavedCaps = gGraphicsCaps;
         m_Scope = std::make_unique<LightTestScope>();
         SetGfxDevice(m_GL);
@@ -165,13 +164,8 @@ protected:
             m_OwnsPool = true;
         }
         gGraphicsCaps.videoMemoryMB = 1024.0f;
-        CameraSettingsHooks hooks = GetCameraSettingsHooks();
-        hooks.shadowDistance = [] { return 15.0f; };
-        SetCameraSettingsHooks(hooks);
-        s_QualityShadows = 1;
-        LightSettingsHooks lightHooks;
-        lightHooks.qualityShadows = [] { return s_QualityShadows; };
-        LightTestScope::SetLightSettingsHooksForTest(lightHooks);
+        m_Quality.Level().shadowDistance = 15.0f;
+        m_Quality.Level().shadows = 1;
         m_Mapper = &m_Scope->objects.Make<ScriptMapper>(CLASS_ScriptMapper);
         SetManagerPtrInContext(ManagerContext::kScriptMapper, m_Mapper);
         MakeCollector();
@@ -193,7 +187,6 @@ protected:
             return;
         SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
         DestroySingleObject(m_Collector);
-        SetCameraSettingsHooks(m_SavedHooks);
         gGraphicsCaps = m_SavedCaps;
         GetRenderBufferManager().Cleanup();
         if (m_OwnsPool)
@@ -202,10 +195,9 @@ protected:
         m_GL->InvalidateState();
     }
 
-    static inline int s_QualityShadows = 1;
     KeepGfxDevices m_Keep;
     GfxDeviceGL* m_GL = nullptr;
-    CameraSettingsHooks m_SavedHooks;
+    ScopedQualityLevel m_Quality;
     GraphicsCaps m_SavedCaps;
     std::unique_ptr<LightTestScope> m_Scope;
     ScriptMapper* m_Mapper = nullptr;
@@ -271,7 +263,7 @@ TEST_F(ShadowFrameGLTest, SpotAndPointLightShadowsInTheAdditivePass)
         {kLightPoint, kShadowHard, "ForwardPointShadowHard.png"},
         {kLightPoint, kShadowSoft, "ForwardPointShadowSoft.png"},
     };
-    s_QualityShadows = 2;
+    m_Quality.Level().shadows = 2;
     int hardPartly = 0;
     for (const Case& c : cases)
     {
@@ -321,7 +313,7 @@ TEST_F(ShadowFrameGLTest, SpotAndPointLightShadowsInTheAdditivePass)
 // calling thread or on a render thread of its own: the same pixels.
 TEST_F(ShadowFrameGLTest, TheSameShadowedFramesThroughTheClientWithAndWithoutARenderThread)
 {
-    s_QualityShadows = 2;
+    m_Quality.Level().shadows = 2;
     const auto drawBoth = [&]
     {
         std::vector<uint8_t> frames;

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/Shadows.h"
@@ -35,6 +34,7 @@
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
+#include "Testing/SettingsTestSupport.h"
 
 namespace
 {
@@ -114,10 +114,6 @@ public:
     }
     PPtr<Material> material;
 };
-
-float s_ShadowDistance = 20.0f;
-int s_Projection = 1;
-int s_Cascades = 1;
 } // namespace
 
 class ShadowGLTest : public ::testing::Test
@@ -144,15 +140,7 @@ protected:
             RenderBufferManager::InitRenderBufferManager();
             m_OwnsPool = true;
         }
-        m_SavedCameraHooks = GetCameraSettingsHooks();
-        CameraSettingsHooks hooks = m_SavedCameraHooks;
-        hooks.shadowDistance = [] { return s_ShadowDistance; };
-        SetCameraSettingsHooks(hooks);
-        m_SavedShadowHooks = GetShadowQualityHooks();
-        ShadowQualityHooks shadows;
-        shadows.shadowProjection = [] { return s_Projection; };
-        shadows.shadowCascades = [] { return s_Cascades; };
-        SetShadowQualityHooks(shadows);
+        m_Quality.Level().shadowDistance = 20.0f;
 
         m_Caster = MakeMaterial(kCasterSource);
         m_DepthView = MakeMaterial(kDepthViewSource);
@@ -169,8 +157,6 @@ protected:
     {
         if (m_GL == nullptr)
             return;
-        SetCameraSettingsHooks(m_SavedCameraHooks);
-        SetShadowQualityHooks(m_SavedShadowHooks);
         GetRenderBufferManager().Cleanup();
         if (m_OwnsPool)
             RenderBufferManager::CleanupRenderBufferManager();
@@ -281,8 +267,8 @@ protected:
     std::unique_ptr<LightTestScope> m_Scope;
     GfxDeviceGL* m_GL = nullptr;
     bool m_OwnsPool = false;
-    CameraSettingsHooks m_SavedCameraHooks;
-    ShadowQualityHooks m_SavedShadowHooks;
+    // Shadow distance 20, stable fit, one cascade unless a test says otherwise.
+    ScopedQualityLevel m_Quality;
     std::vector<Material*> m_Materials;
     Material* m_Caster = nullptr;
     Material* m_DepthView = nullptr;
@@ -300,8 +286,8 @@ TEST_F(ShadowGLTest, DirectionalMapsOfOneTwoAndFourCascadesInCloseAndStableFit)
     {
         for (int cascades : {1, 2, 4})
         {
-            s_Projection = projection;
-            s_Cascades = cascades;
+            m_Quality.Level().shadowProjection = projection;
+            m_Quality.Level().shadowCascades = cascades;
             const std::string name = std::string(projection == kShadowProjCloseFit ? "Close" : "Stable") + std::to_string(cascades);
             ShadowCameraData data;
             Matrix4x4f matrices[4];
@@ -338,8 +324,8 @@ TEST_F(ShadowGLTest, DirectionalMapsOfOneTwoAndFourCascadesInCloseAndStableFit)
 
 TEST_F(ShadowGLTest, StableFitMapsMoveByWholeTexelsWithTheCamera)
 {
-    s_Projection = kShadowProjStableFit;
-    s_Cascades = 1;
+    m_Quality.Level().shadowProjection = kShadowProjStableFit;
+    m_Quality.Level().shadowCascades = 1;
     Light& light = MakeDirectionalLight();
     std::vector<uint8_t> frames[2];
     Matrix4x4f first[4];
@@ -405,8 +391,8 @@ TEST_F(ShadowGLTest, SpotAndPointLightMaps)
 
 TEST_F(ShadowGLTest, TheSameMapsThroughTheClientWithAndWithoutARenderThread)
 {
-    s_Projection = kShadowProjStableFit;
-    s_Cascades = 4;
+    m_Quality.Level().shadowProjection = kShadowProjStableFit;
+    m_Quality.Level().shadowCascades = 4;
     Camera& camera = MakeViewCamera(Vector3f(0.0f, 3.0f, -7.0f));
     Light& light = MakeDirectionalLight();
     Light& spot = m_Scope->MakeLight(kLightSpot, Vector3f(0.5f, 5.0f, 0.0f), AxisAngleToQuaternion(Vector3f(1, 0, 0), 1.5707964f));
@@ -483,13 +469,10 @@ TEST_F(ShadowGLTest, TheCollectorGathersADirectionalMapIntoScreenSpace)
     SetManagerPtrInContext(ManagerContext::kScriptMapper, &mapper);
     mapper.AddBuiltinShader("Hidden/Internal-PrePassCollectShadows", PPtr<Shader>(&collector));
 
-    static int s_Shadows = 2;
-    LightSettingsHooks lightHooks;
-    lightHooks.qualityShadows = [] { return s_Shadows; };
-    LightTestScope::SetLightSettingsHooksForTest(lightHooks);
+    m_Quality.Level().shadows = 2;
     gGraphicsCaps.disableSoftShadows = false;
-    s_Projection = kShadowProjStableFit;
-    s_Cascades = 1;
+    m_Quality.Level().shadowProjection = kShadowProjStableFit;
+    m_Quality.Level().shadowCascades = 1;
     Camera& camera = MakeViewCamera(Vector3f(0.0f, 3.0f, -7.0f));
     GetRenderManager().SetCurrentCamera(&camera);
     Light& light = MakeDirectionalLight();

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/ShadowMapCache.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Camera/Tests/LightTestSupport.h"
@@ -17,32 +16,26 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Testing/SettingsTestSupport.h"
 
 namespace
 {
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
-struct ShadowHookScope
+// A quality level of the shadow projection, the cascade count and splits of its own.
+struct ShadowQualityScope : ScopedQualityLevel
 {
-    ShadowHookScope() : saved(GetShadowQualityHooks()) {}
-    ~ShadowHookScope() { SetShadowQualityHooks(saved); }
+    ShadowQualityScope()
+    {
+        Level().shadowCascade2Split = 0.25f;
+        Level().shadowCascade4Split = Vector3f(0.1f, 0.2f, 0.5f);
+    }
     void Set(int projection, int cascades)
     {
-        s_Projection = projection;
-        s_Cascades = cascades;
-        ShadowQualityHooks hooks;
-        hooks.shadowProjection = [] { return s_Projection; };
-        hooks.shadowCascades = [] { return s_Cascades; };
-        hooks.shadowCascade2Split = [] { return s_Split2; };
-        hooks.shadowCascade4Split = [] { return s_Split4; };
-        SetShadowQualityHooks(hooks);
+        Level().shadowProjection = projection;
+        Level().shadowCascades = cascades;
     }
-    ShadowQualityHooks saved;
-    static inline int s_Projection = 1;
-    static inline int s_Cascades = 1;
-    static inline float s_Split2 = 0.25f;
-    static inline Vector3f s_Split4 = Vector3f(0.1f, 0.2f, 0.5f);
 };
 
 int VectorParamIndex(const char* name)
@@ -153,8 +146,8 @@ TEST(ShadowMapBudget, HalvesUntilTheMapFitsAndRefusesTinyMaps)
 
 TEST(ShadowCascadeSplits, FollowTheQualityLevelsFractions)
 {
-    ShadowHookScope hooks;
-    hooks.Set(1, 4);
+    ShadowQualityScope quality;
+    quality.Set(1, 4);
     float d[5], f[5];
     CalculatePSSMDistances(1.0f, 101.0f, 1, d, f);
     EXPECT_FLOAT_EQ(1.0f, d[0]);
@@ -170,12 +163,11 @@ TEST(ShadowCascadeSplits, FollowTheQualityLevelsFractions)
     for (int i = 0; i < 5; ++i)
         EXPECT_FLOAT_EQ(expected[i], d[i]) << i;
     // Fractions from data outside 0..1 stay inside the shadowed range.
-    ShadowHookScope::s_Split4 = Vector3f(kNaN, -1.0f, 7.0f);
+    quality.Level().shadowCascade4Split = Vector3f(kNaN, -1.0f, 7.0f);
     CalculatePSSMDistances(1.0f, 101.0f, 4, d, f);
     EXPECT_FLOAT_EQ(1.0f, d[1]);
     EXPECT_FLOAT_EQ(1.0f, d[2]);
     EXPECT_FLOAT_EQ(101.0f, d[3]);
-    ShadowHookScope::s_Split4 = Vector3f(0.1f, 0.2f, 0.5f);
 }
 
 TEST(ShadowCasterSortKey, TwoSidedLastThenStateMeshAndDepth)
@@ -254,8 +246,8 @@ TEST(ShadowMapCache, KeepsTheFirstMapAndReleasesMapsWhenCleared)
 TEST(ShadowKeywords, ChooseTheReceiverCode)
 {
     CameraTestScope scope;
-    ShadowHookScope hooks;
-    hooks.Set(kShadowProjStableFit, 1);
+    ShadowQualityScope quality;
+    quality.Set(kShadowProjStableFit, 1);
     gGraphicsCaps.hasNativeShadowMap = true;
     gGraphicsCaps.hasScreenSpaceShadows = true;
 
@@ -300,7 +292,7 @@ TEST(ShadowKeywords, ChooseTheReceiverCode)
     SetCascadedShadowShaderParams(matrices, data, directional);
     EXPECT_FALSE(directional.keywords.IsEnabled(kShadowKeywordSingleCascade));
 
-    hooks.Set(kShadowProjCloseFit, 1);
+    quality.Set(kShadowProjCloseFit, 1);
     SetShadowsKeywords(directional, kLightDirectional, kShadowHard, true, true);
     EXPECT_FALSE(directional.keywords.IsEnabled(kShadowKeywordSplitSpheres));
 }
@@ -350,31 +342,25 @@ TEST(ShadowSupport, ShadowsNeedTheDeviceTheQualityLevelAndADistance)
     gGraphicsCaps.hasRenderToCubemap = true;
     gGraphicsCaps.npotRenderTextures = 2;
     gGraphicsCaps.supportsRenderTextureFormat[kRTFormatDepth] = true;
-    static int s_Shadows;
-    static float s_Distance;
-    LightSettingsHooks lightHooks;
-    lightHooks.qualityShadows = [] { return s_Shadows; };
-    LightTestScope::SetLightSettingsHooksForTest(lightHooks);
-    const CameraSettingsHooks savedCamera = GetCameraSettingsHooks();
-    CameraSettingsHooks cameraHooks = savedCamera;
-    cameraHooks.shadowDistance = [] { return s_Distance; };
-    SetCameraSettingsHooks(cameraHooks);
+    // Without quality settings there are no shadows.
+    EXPECT_FALSE(ShouldUseShadows(false));
+    ScopedQualityLevel quality;
+    QualitySettings::QualitySetting& level = quality.Level();
 
-    s_Shadows = 2;
-    s_Distance = 50.0f;
+    level.shadows = 2;
+    level.shadowDistance = 50.0f;
     EXPECT_TRUE(ShouldUseShadows(true));
     EXPECT_TRUE(GetSoftShadowsEnabled());
-    s_Distance = kNaN;
+    level.shadowDistance = kNaN;
     EXPECT_FALSE(ShouldUseShadows(true));
     EXPECT_TRUE(ShouldUseShadows(false));
     EXPECT_FALSE(GetSoftShadowsEnabled());
-    s_Distance = 50.0f;
-    s_Shadows = 1;
+    level.shadowDistance = 50.0f;
+    level.shadows = 1;
     EXPECT_FALSE(GetSoftShadowsEnabled());
-    s_Shadows = 0;
+    level.shadows = 0;
     EXPECT_FALSE(ShouldUseShadows(false));
-    s_Shadows = 2;
+    level.shadows = 2;
     gGraphicsCaps.hasRenderToCubemap = false;
     EXPECT_FALSE(ShouldUseShadows(false));
-    SetCameraSettingsHooks(savedCamera);
 }

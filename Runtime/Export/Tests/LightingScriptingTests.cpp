@@ -23,6 +23,7 @@
 #include "Runtime/Export/Tests/ScriptingTestFixtures.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
+#include "Testing/SettingsTestSupport.h"
 
 namespace
 {
@@ -186,6 +187,9 @@ private:
 
 TEST_F(LightingScriptingGL, ARenderProbeRequestFinishesThroughThePlayerLoopsFrames)
 {
+    // A quality level that lets real-time probes render.
+    ScopedQualityLevel quality;
+    quality.Level().realtimeReflectionProbes = true;
     MonoObject* probe = CallLightingProbe("NewProbe", {}, {ReflectionProbe::kModeRealtime});
     ASSERT_NE(nullptr, probe);
     ReflectionProbe* native = ReadOnlyScriptingObjectOfType<ReflectionProbe>(probe).GetPtr();

@@ -152,8 +152,8 @@ public:
 
     // The renderers skinned next frame, front first.
     static List<SkinnedMeshRenderer>& GetActiveSkinnedMeshes();
-    // Pushed down by the settings managers: the quality level's bones per
-    // vertex, and the player setting that allows GPU skinning.
+    // Pushed by the player core's settings callbacks: the quality level's
+    // bones per vertex, and the player setting that allows GPU skinning.
     static void SetQualityBlendWeights(int bonesPerVertex);
     // Every skinned renderer's device data, around a device's re-creation
     // (and wherever the current device is replaced).

@@ -23,6 +23,7 @@
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/TransferTestSupport.h"
 #include "Testing/TransformTestSupport.h"
+#include "Testing/SettingsTestSupport.h"
 
 namespace
 {
@@ -138,12 +139,6 @@ public:
     SpriteCapturingVBO& Capture() { return static_cast<SpriteCapturingVBO&>(GetDynamicVBO()); }
 };
 
-ColorSpace s_SpriteTestColorSpace = kGammaColorSpace;
-ColorSpace SpriteTestColorSpace()
-{
-    return s_SpriteTestColorSpace;
-}
-
 class SpriteRendererTest : public ::testing::Test
 {
 protected:
@@ -249,8 +244,7 @@ TEST_F(SpriteRendererTest, RunsOfOneSpriteFillEachBatchToItsLimit)
 
 TEST_F(SpriteRendererTest, ABatchHoldsEachSpriteMovedTintedAndItsIndicesRebased)
 {
-    Kromel::SetShaderColorSpaceHook(SpriteTestColorSpace);
-    s_SpriteTestColorSpace = kGammaColorSpace;
+    ScopedColorSpace colorSpace(kGammaColorSpace);
     SpriteCapturingDevice device;
     SetGfxDevice(&device);
     SetRealGfxDevice(&device);
@@ -371,7 +365,7 @@ TEST_F(SpriteRendererTest, SingleDrawThroughTheDynamicBuffer)
 TEST_F(SpriteRendererTest, DeviceColors)
 {
     GraphicsCaps saved = gGraphicsCaps;
-    Kromel::SetShaderColorSpaceHook(SpriteTestColorSpace);
+    ScopedColorSpace colorSpace;
     struct Case
     {
         ColorRGBAf colour;
@@ -385,20 +379,18 @@ TEST_F(SpriteRendererTest, DeviceColors)
     };
     for (const Case& c : cases)
     {
-        s_SpriteTestColorSpace = c.space;
+        colorSpace.Set(c.space);
         gGraphicsCaps.needsVertexColorSwizzle = c.swizzle;
         ColorRGBA32 got = GetDeviceColor(c.colour, devices.device);
         EXPECT_EQ(got.AsUInt32(), c.bytes.AsUInt32()) << int(got.r) << "," << int(got.g) << "," << int(got.b) << "," << int(got.a);
     }
     gGraphicsCaps = saved;
-    s_SpriteTestColorSpace = kGammaColorSpace;
 }
 
 TEST_F(SpriteRendererTest, DrawSpriteRawCopiesTheMeshAsItStandsWithItsTint)
 {
     GraphicsCaps saved = gGraphicsCaps;
-    Kromel::SetShaderColorSpaceHook(SpriteTestColorSpace);
-    s_SpriteTestColorSpace = kLinearColorSpace; // the tint is not converted
+    ScopedColorSpace colorSpace(kLinearColorSpace); // the tint is not converted
     SpriteCapturingDevice device;
     SetGfxDevice(&device);
     SetRealGfxDevice(&device);
@@ -469,7 +461,6 @@ TEST_F(SpriteRendererTest, DrawSpriteRawCopiesTheMeshAsItStandsWithItsTint)
     SetGfxDevice(&devices.device);
     SetRealGfxDevice(&devices.device);
     gGraphicsCaps = saved;
-    s_SpriteTestColorSpace = kGammaColorSpace;
 }
 
 TEST_F(SpriteRendererTest, BoundsPropertiesAndStoredForm)

@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Testing/LogCapture.h"
+#include "Testing/SettingsTestSupport.h"
 
 namespace
 {
@@ -90,11 +91,7 @@ const char* const kShapeMessage = "The material property is different from alrea
 class MaterialPropertyBlockColorTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        Kromel::SetShaderColorSpaceHook([] { return kLinearColorSpace; });
-    }
-    void TearDown() override { Kromel::SetShaderColorSpaceHook(nullptr); }
+    ScopedColorSpace m_ColorSpace{kLinearColorSpace};
 };
 
 TEST(MaterialPropertyBlock, RepeatedNamesAreKeptAndLookupsFindTheFirstOfTheirShape)

@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
+#include "Testing/SettingsTestSupport.h"
 
 using Kromel::MakeFloatVal;
 using Kromel::ShaderState;
@@ -33,12 +34,11 @@ protected:
     void TearDown() override
     {
         Kromel::GetSharedPassContext().properties.Clear();
-        Kromel::SetShaderFrameTimeHook(nullptr);
-        Kromel::SetShaderColorSpaceHook(nullptr);
         SetGfxDevice(nullptr);
     }
 
     RecordingGfxDevice m_Device;
+    ScopedColorSpace m_ColorSpace;
 };
 
 int CountStateCreations(const RecordingGfxDevice& device)
@@ -285,7 +285,7 @@ TEST_F(ShaderStateTest, ABuiltinSlotPublishesItsTexturesTexelSizeAndDecodeValues
     BuiltinTexture texture;
     Kromel::TexEnv& slot = m_Device.GetBuiltinParamValues().GetWritableTexEnvParam(3);
     Vector4f texelSize;
-    Kromel::SetShaderColorSpaceHook([] { return kLinearColorSpace; });
+    m_ColorSpace.Set(kLinearColorSpace);
     slot.InitFromTexture(&texture, &texelSize, 40, nullptr, 41);
     EXPECT_EQ(21, slot.GetTextureID().m_ID);
     EXPECT_EQ(4.0f, texelSize.w);
@@ -299,30 +299,30 @@ TEST_F(ShaderStateTest, ABuiltinSlotPublishesItsTexturesTexelSizeAndDecodeValues
 
 TEST_F(ShaderStateTest, PerFrameTimeAndColourSpaceValues)
 {
+    // Frames of a captured frame rate: each is exactly 1 / rate long, and the
+    // first after a restart is its own smoothed delta.
     struct Case
     {
-        float delta;
+        int rate;
         float storedDelta, inverse;
-    } const cases[] = {{0.001f, 0.005f, 200.0f}, {1.0f, 0.2f, 5.0f}, {0.05f, 0.05f, 20.0f}};
-    static float s_Delta;
-    Kromel::SetShaderFrameTimeHook(
-        []
-        {
-            Kromel::ShaderFrameTime frame;
-            frame.timeSinceLevelLoad = 10.0f;
-            frame.deltaTime = s_Delta;
-            frame.smoothDeltaTime = s_Delta;
-            return frame;
-        });
+    } const cases[] = {{1000, 0.005f, 200.0f}, {1, 0.2f, 5.0f}, {20, 0.05f, 20.0f}};
     const BuiltinShaderParamValues& values = m_Device.GetBuiltinParamValues();
     const int deltaTime = Kromel::FastPropertyName("orvik_DeltaTime").BuiltinIndex();
+    // Without a time manager every time is 0 (the delta clamped).
+    Kromel::UpdateGlobalShaderProperties(-1.0f);
+    EXPECT_EQ(0.0f, values.GetVectorParam(Kromel::FastPropertyName("_Time").BuiltinIndex()).y);
+    EXPECT_FLOAT_EQ(0.005f, values.GetVectorParam(deltaTime).x);
+    ScopedTimeManager clock;
     for (const Case& c : cases)
     {
-        s_Delta = c.delta;
+        clock->ResetTime(true);
+        clock->SetCaptureFramerate(c.rate);
+        clock->Update();
+        clock->SetCurTime(10.0);
         Kromel::UpdateGlobalShaderProperties(-1.0f);
-        EXPECT_FLOAT_EQ(c.storedDelta, values.GetVectorParam(deltaTime).x) << c.delta;
-        EXPECT_FLOAT_EQ(c.inverse, values.GetVectorParam(deltaTime).y) << c.delta;
-        EXPECT_FLOAT_EQ(c.storedDelta, values.GetVectorParam(deltaTime).z) << c.delta;
+        EXPECT_FLOAT_EQ(c.storedDelta, values.GetVectorParam(deltaTime).x) << c.rate;
+        EXPECT_FLOAT_EQ(c.inverse, values.GetVectorParam(deltaTime).y) << c.rate;
+        EXPECT_FLOAT_EQ(c.storedDelta, values.GetVectorParam(deltaTime).z) << c.rate;
     }
     const Vector4f& time = values.GetVectorParam(Kromel::FastPropertyName("_Time").BuiltinIndex());
     EXPECT_EQ(0.5f, time.x);
@@ -339,11 +339,9 @@ TEST_F(ShaderStateTest, PerFrameTimeAndColourSpaceValues)
     } const spaces[] = {{kLinearColorSpace, std::pow(0.5260664f, 2.4f), 0.15915494f},
                         {kGammaColorSpace, 0.5f, std::pow(0.20299046f, 2.4f)},
                         {kUninitializedColorSpace, 0.5f, 0.15915494f}};
-    static ColorSpace s_Space;
-    Kromel::SetShaderColorSpaceHook([] { return s_Space; });
     for (const SpaceCase& c : spaces)
     {
-        s_Space = c.space;
+        m_ColorSpace.Set(c.space);
         Kromel::UpdateGlobalShaderProperties(0.0f);
         EXPECT_FLOAT_EQ(c.grey, values.GetVectorParam(Kromel::FastPropertyName("orvik_ColorSpaceGrey").BuiltinIndex()).x) << c.space;
         EXPECT_FLOAT_EQ(c.lightConstY, values.GetVectorParam(Kromel::FastPropertyName("orvik_LightGammaCorrectionConsts").BuiltinIndex()).y)

@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/OrvikPropertySheet.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
@@ -23,7 +24,6 @@ constexpr uint32_t kBillboardChannels =
     (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0) | (1u << kShaderChannelTexCoord1);
 
 BillboardBatchManager* s_billboardBatchManager = nullptr;
-bool (*s_FaceCameraPositionHook)() = nullptr;
 
 struct BillboardPropertyNames
 {
@@ -104,14 +104,10 @@ void DestroyBillboardBatchManager()
     s_billboardBatchManager = nullptr;
 }
 
-void BillboardBatchManager::SetFaceCameraPositionHook(bool (*hook)())
-{
-    s_FaceCameraPositionHook = hook;
-}
-
 bool BillboardBatchManager::GetFaceCameraPositionSetting()
 {
-    return s_FaceCameraPositionHook != nullptr && s_FaceCameraPositionHook();
+    const QualitySettings::QualitySetting* level = GetCurrentQualitySettingPtr();
+    return level != nullptr && level->billboardsFaceCameraPosition;
 }
 
 int BillboardBatchManager::BillboardBatch::GetImageCountExcept(const AssetEntry* skip) const

@@ -115,9 +115,8 @@ public:
     const std::set<BillboardBatch*>& GetBatches() const { return m_Batches; }
     const MaterialPropertyBlock& GetCameraProperties() const { return m_CameraProperties; }
 
-    // The quality level's "billboards face the camera position" flag; the
-    // player core installs it (false without one).
-    static void SetFaceCameraPositionHook(bool (*hook)());
+    // The current quality level's "billboards face the camera position" flag
+    // (false without a level).
     static bool GetFaceCameraPositionSetting();
 
 private:

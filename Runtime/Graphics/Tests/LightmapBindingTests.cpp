@@ -19,6 +19,7 @@
 #include "Testing/ChildProcess.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TransferTestSupport.h"
+#include "Testing/SettingsTestSupport.h"
 
 namespace
 {
@@ -164,10 +165,11 @@ TEST(LightmapBinding, ProbeQueriesGoThroughTheSettingsProbeAsset)
     probes->SetBakedCoefficients(&baked, 1);
     EXPECT_TRUE(settings->AreLightProbesBaked());
     EXPECT_FALSE(settings->HasLightProbeTetrahedra());
-    Kromel::SetShaderColorSpaceHook([] { return kLinearColorSpace; });
-    EXPECT_TRUE(settings->GetNonInterpolatedLightProbe(0, out));
-    EXPECT_EQ(2.0f, out.sh[0]);
-    Kromel::SetShaderColorSpaceHook(nullptr);
+    {
+        ScopedColorSpace linear(kLinearColorSpace);
+        EXPECT_TRUE(settings->GetNonInterpolatedLightProbe(0, out));
+        EXPECT_EQ(2.0f, out.sh[0]);
+    }
 
     settings->SetLightProbes(nullptr);
     EXPECT_EQ(0, settings->m_LightProbes.GetInstanceID());

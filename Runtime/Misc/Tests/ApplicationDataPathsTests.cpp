@@ -98,20 +98,6 @@ TEST_F(ApplicationDataPaths, Appendix)
     EXPECT_EQ("com.example.game", GetApplicationSpecificDataPathAppendix(false));
 }
 
-TEST_F(ApplicationDataPaths, BundleIdentifierIsNeverEmptyNorAPath)
-{
-    const std::string fallback = "com.Company.ProductName";
-    for (const char* identifier : {"", ".", "..", "../../outside", "a/b"})
-    {
-        m_Settings.bundleIdentifier = identifier;
-        EXPECT_EQ(fallback, GetMainBundleIdentifier()) << identifier;
-    }
-    m_Settings.bundleIdentifier = "com.example.other";
-    EXPECT_EQ("com.example.other", GetMainBundleIdentifier());
-    SetPlayerSettingsPtr(nullptr);
-    EXPECT_EQ(fallback, GetMainBundleIdentifier());
-}
-
 TEST_F(ApplicationDataPaths, PersistentPathIsCreatedBelowTheBaseByIdentifier)
 {
     const std::string expected = Base() + "/com.example.game";

@@ -131,20 +131,6 @@ TEST(PlayerServices, ScriptStringsBecomePropertyIdentifiers)
     }
 }
 
-TEST(PlayerServices, ActiveColorSpaceNeedsPlayerSettings)
-{
-    Object* saved = GetManagerPtrFromContext(ManagerContext::kPlayerSettings);
-    SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
-    EXPECT_EQ(-1, GetActiveColorSpace());
-
-    PlayerSettings settings(kMemBaseObject, kCreateRegistered);
-    settings.Reset();
-    SetManagerPtrInContext(ManagerContext::kPlayerSettings, &settings);
-    // No device reads and writes sRGB framebuffers yet: gamma.
-    EXPECT_EQ(0, GetActiveColorSpace());
-    SetManagerPtrInContext(ManagerContext::kPlayerSettings, saved);
-}
-
 TEST(PlayerServices, ProcessorFlagsStayFalse)
 {
     EXPECT_TRUE(CPUInfo::m_Initialized);

@@ -19,6 +19,7 @@
 #include "Testing/ShaderTestClasses.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
+#include "Testing/SettingsTestSupport.h"
 
 namespace
 {
@@ -68,7 +69,6 @@ protected:
     }
     void TearDown() override
     {
-        Kromel::SetShaderColorSpaceHook(nullptr);
         Material::ResetAllMaterialsCachedPasses();
         for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
             DestroySingleObject(*it);
@@ -128,6 +128,7 @@ protected:
 
     GfxDeviceGL* m_Device = nullptr;
     std::vector<Object*> m_Made;
+    ScopedColorSpace m_ColorSpace;
 };
 
 TEST_F(MaterialDrawGLTest, TheMaterialsColourABlockOverrideAndAKeywordVariantDraw)
@@ -169,7 +170,7 @@ TEST_F(MaterialDrawGLTest, ALinearSpaceColourStoredThroughAnSRGBTargetMatchesThe
     gamma->SetColor(Kromel::FastPropertyName("_Color"), colour);
     const std::vector<uint8_t> gammaFrame = Draw(*gamma);
 
-    Kromel::SetShaderColorSpaceHook([] { return kLinearColorSpace; });
+    m_ColorSpace.Set(kLinearColorSpace);
     Material* linear = MakeMaterial();
     linear->SetColor(Kromel::FastPropertyName("_Color"), colour);
     GfxDevice& device = *m_Device;

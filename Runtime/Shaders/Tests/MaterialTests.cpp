@@ -65,7 +65,6 @@ protected:
     }
     void TearDown() override
     {
-        Kromel::SetShaderColorSpaceHook(nullptr);
         Material::ResetAllMaterialsCachedPasses();
         // The error shader stops being the default first, so that destroying
         // it frees its runtime shader.
@@ -102,11 +101,12 @@ protected:
     Shader* m_Error = nullptr;
     Shader* m_Shader = nullptr;
     std::vector<Object*> m_Made;
+    ScopedColorSpace m_ColorSpace;
 };
 
 TEST_F(MaterialTest, ColoursAreSavedAsEnteredAndLiveInTheActiveColourSpace)
 {
-    Kromel::SetShaderColorSpaceHook([] { return kLinearColorSpace; });
+    m_ColorSpace.Set(kLinearColorSpace);
     Material* material = Make(m_Shader);
     const float linearHalf = std::pow((0.5f + 0.055f) / 1.055f, 2.4f);
 
@@ -541,6 +541,7 @@ public:
         return GfxDeviceClient::name(GFXCALL_LIST(GFXCALL_NAME, __VA_ARGS__));                                                             \
     }
 #include "Runtime/GfxDevice/GfxDeviceCalls.h"
+#include "Testing/SettingsTestSupport.h"
 
 private:
     void Note(const char* name) const

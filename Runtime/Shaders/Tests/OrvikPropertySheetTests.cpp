@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Testing/ShaderTestClasses.h"
 #include "Testing/TransferTestSupport.h"
+#include "Testing/SettingsTestSupport.h"
 
 namespace
 {
@@ -24,7 +25,6 @@ class OrvikPropertySheetTest : public ::testing::Test
 {
 protected:
     void SetUp() override { RegisterShaderTestClassesOnce(); }
-    void TearDown() override { Kromel::SetShaderColorSpaceHook(nullptr); }
 
     static OrvikPropertySheet MakeStored()
     {
@@ -80,6 +80,8 @@ protected:
         AppendRaw(bytes, SInt32(0));
         return bytes;
     }
+
+    ScopedColorSpace m_ColorSpace;
 };
 
 TEST_F(OrvikPropertySheetTest, TheStoredFormReadsBackEqualThroughEveryReader)
@@ -156,9 +158,7 @@ TEST_F(OrvikPropertySheetTest, StoredValuesReachOnlyDeclaredPropertiesOfTheirKin
     const float linearHalf = std::pow((0.5f + 0.055f) / 1.055f, 2.4f);
     for (const Case& c : {Case{kGammaColorSpace, 0.5f}, Case{kLinearColorSpace, linearHalf}})
     {
-        static ColorSpace s_Space;
-        s_Space = c.space;
-        Kromel::SetShaderColorSpaceHook([] { return s_Space; });
+        m_ColorSpace.Set(c.space);
 
         Kromel::PropertySheet live;
         live.SetVector(Name("_Color").index, Vector4f(0, 0, 0, 0));

@@ -15,34 +15,23 @@
 #include "Runtime/UI/BatchSorting.h"
 #include "Runtime/UI/Tests/UITestSupport.h"
 #include "Testing/LogCapture.h"
+#include "Testing/SettingsTestSupport.h"
 
 using UITest::Element;
 using UITest::R;
 
 namespace
 {
-ColorSpace s_ColorSpace = kGammaColorSpace;
-ColorSpace TestColorSpace()
-{
-    return s_ColorSpace;
-}
-
 class UIBatchGeneration : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         SetUpUITests();
-        s_ColorSpace = kGammaColorSpace;
-        Kromel::SetShaderColorSpaceHook(&TestColorSpace);
+        m_ColorSpace.Set(kGammaColorSpace);
         gGraphicsCaps.needsVertexColorSwizzle = false;
     }
-    void TearDown() override
-    {
-        UI::DestroyBatchOutput(outputs);
-        Kromel::SetShaderColorSpaceHook(nullptr);
-        s_ColorSpace = kGammaColorSpace;
-    }
+    void TearDown() override { UI::DestroyBatchOutput(outputs); }
 
     void Generate(const std::vector<UI::UIInstruction>& list, float alpha = 1.0f)
     {
@@ -63,6 +52,7 @@ protected:
     }
 
     UI::BatchOutputs outputs;
+    ScopedColorSpace m_ColorSpace;
 };
 
 std::vector<UI::UIVertex> Quads(int vertices)
@@ -222,7 +212,7 @@ TEST_F(UIBatchGeneration, AlphaAndColourRules)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        s_ColorSpace = c.space;
+        m_ColorSpace.Set(c.space);
         std::vector<UI::UIVertex> quad = UITest::Quad(0, 0, 1, 1);
         for (UI::UIVertex& v : quad)
             v.color = c.vertex;

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Math/Color.h"
 #include "Testing/LogCapture.h"
+#include "Testing/SettingsTestSupport.h"
 
 namespace
 {
@@ -139,14 +140,6 @@ TEST(ContextGL, NewContextsShareObjectsAndHaveAFramebuffer)
     EXPECT_EQ(1u, log.Lines(LogType_Error).size());
 }
 
-namespace
-{
-int QualityAntiAliasingOf2()
-{
-    return 2;
-}
-} // namespace
-
 // Anti-aliased contexts: the count asked for, or below 0 the quality
 // level's, lowered to what fits the video memory; the framebuffer is
 // multisampled and complete.
@@ -154,7 +147,8 @@ TEST(ContextGL, NewContextsAreMultisampledAsAskedOrAsTheQualityLevelSays)
 {
     DisplayDeviceGL();
     ASSERT_TRUE(gGraphicsCaps.hasMultiSample);
-    SetQualityAntiAliasingHook(QualityAntiAliasingOf2);
+    ScopedQualityLevel quality;
+    quality.Level().antiAliasing = 2;
     struct Case
     {
         int width, height, asked, expected;
@@ -177,7 +171,6 @@ TEST(ContextGL, NewContextsAreMultisampledAsAskedOrAsTheQualityLevelSays)
         ReleaseNewContextGL(context);
         ORVIK_DELETE(context, kMemGfxDevice);
     }
-    SetQualityAntiAliasingHook(nullptr);
 }
 
 TEST(ContextGL, SwapIntervalIsCappedByTheDevice)

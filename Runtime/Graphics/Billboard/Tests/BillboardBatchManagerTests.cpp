@@ -20,6 +20,7 @@
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/TransferTestSupport.h"
+#include "Testing/SettingsTestSupport.h"
 
 namespace
 {
@@ -47,7 +48,6 @@ protected:
             DestroySingleObject(m);
         for (Camera* c : cameras)
             DestroySingleObject(c);
-        BillboardBatchManager::SetFaceCameraPositionHook(nullptr);
     }
 
     Material* MakeMaterial()
@@ -337,8 +337,6 @@ TEST_F(BillboardBatchManagerTest, TheMaterialHashIgnoresTheBatchPropertiesAndCle
 
 namespace
 {
-bool s_FaceCameraPosition = false;
-
 Vector4f CameraVector(const BillboardBatchManager& manager, const char* name)
 {
     const Vector4f* v = manager.GetCameraProperties().FindVector(Kromel::FastPropertyName(name));
@@ -413,13 +411,13 @@ TEST_F(BillboardBatchManagerTest, ChangesAreFoundBeforeTheCameraRenders)
     EXPECT_FALSE(Data(a).m_Batch->m_MaterialDirty); // the images did not change
 
     // Toggling the quality flag re-batches the shared assets and flips the keyword.
-    s_FaceCameraPosition = true;
-    BillboardBatchManager::SetFaceCameraPositionHook([] { return s_FaceCameraPosition; });
+    ScopedQualityLevel quality;
+    quality.Level().billboardsFaceCameraPosition = true;
     manager->BeforeRenderInternal(camera);
     ASSERT_NE(manager->GetMaterial(ra), nullptr);
     EXPECT_TRUE(manager->GetMaterial(ra)->IsKeywordEnabled("BILLBOARD_FACE_CAMERA_POS"));
     EXPECT_TRUE(manager->GetMaterialIntermediate(rb)->IsKeywordEnabled("BILLBOARD_FACE_CAMERA_POS"));
-    s_FaceCameraPosition = false;
+    quality.Level().billboardsFaceCameraPosition = false;
     manager->BeforeRenderInternal(camera);
     EXPECT_FALSE(manager->GetMaterial(ra)->IsKeywordEnabled("BILLBOARD_FACE_CAMERA_POS"));
     EXPECT_FALSE(manager->GetMaterial(rb)->IsKeywordEnabled("BILLBOARD_FACE_CAMERA_POS"));

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
 #include "Runtime/Utilities/FileVFS.h"
@@ -23,10 +23,19 @@
 #include "Testing/TestSupport.h"
 #include "Testing/TransferTestSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
-#include "Runtime/Misc/RegisterAllClasses.h"
 
 namespace
 {
+// The object model's classes and the settings library's.
+void RegisterSettingsClasses()
+{
+    RegisterObjectModelClasses();
+    RegisterClass_TimeManager();
+    RegisterClass_QualitySettings();
+    RegisterClass_BuildSettings();
+    RegisterClass_PlayerSettings();
+}
+
 class ProjectSettingsEnvironment : public ::testing::Environment
 {
 public:
@@ -34,7 +43,7 @@ public:
     {
         // The renames of older layouts go to the global table.
         InitializeGlobalNameConversion();
-        RegisterEngineClassesOnce(RegisterAllClasses);
+        RegisterEngineClassesOnce(RegisterSettingsClasses);
         // Another set-up of this folder may have initialised the classes before the table existed.
         PlayerSettings::InitializeClass();
     }
@@ -101,6 +110,62 @@ TEST(PlayerSettings, AutoRotationRefusesBadOrientationsAndKeepsOneEnabled)
     settings.defaultScreenOrientation = 1;
     settings.SetAutoRotationAllowed(0, false);
     EXPECT_FALSE(settings.GetAutoRotationAllowed(0));
+}
+
+TEST(PlayerSettings, BundleIdentifierIsNeverEmptyNorAPath)
+{
+    const std::string fallback = "com.Company.ProductName";
+    PlayerSettings* saved = GetPlayerSettingsPtr();
+    PlayerSettings settings;
+    SetPlayerSettingsPtr(&settings);
+    for (const char* identifier : {"", ".", "..", "../../outside", "a/b"})
+    {
+        settings.bundleIdentifier = identifier;
+        EXPECT_EQ(fallback, GetMainBundleIdentifier()) << identifier;
+    }
+    settings.bundleIdentifier = "com.example.other";
+    EXPECT_EQ("com.example.other", GetMainBundleIdentifier());
+    SetPlayerSettingsPtr(nullptr);
+    EXPECT_EQ(fallback, GetMainBundleIdentifier());
+    SetPlayerSettingsPtr(saved);
+}
+
+TEST(PlayerSettings, TheValidatedColorSpaceIsTheDesiredOneOnlyWhereLinearRenderingIsSupported)
+{
+    PlayerSettings settings;
+    const bool supported = PlayerSettings::IsLinearRenderingSupported();
+    const struct
+    {
+        bool supported;
+        int desired, validated;
+    } cases[] = {{false, 0, 0}, {false, 1, 0}, {true, 0, 0}, {true, 1, 1}};
+    for (const auto& c : cases)
+    {
+        PlayerSettings::SetLinearRenderingSupported(c.supported);
+        settings.SetDesiredColorSpace(c.desired);
+        EXPECT_EQ(c.validated, settings.GetValidatedColorSpace()) << c.supported << " " << c.desired;
+        // The test never changes what the project asks for.
+        EXPECT_EQ(c.desired, settings.GetDesiredColorSpace());
+    }
+    PlayerSettings::SetLinearRenderingSupported(supported);
+}
+
+TEST(PlayerSettings, ActiveColorSpaceNeedsPlayerSettings)
+{
+    Object* saved = GetManagerPtrFromContext(ManagerContext::kPlayerSettings);
+    SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
+    EXPECT_EQ(-1, GetActiveColorSpace());
+
+    PlayerSettings settings(kMemBaseObject, kCreateRegistered);
+    settings.Reset();
+    settings.SetDesiredColorSpace(1);
+    SetManagerPtrInContext(ManagerContext::kPlayerSettings, &settings);
+    // No device of this player supports linear rendering yet: gamma.
+    EXPECT_EQ(0, GetActiveColorSpace());
+    PlayerSettings::SetLinearRenderingSupported(true);
+    EXPECT_EQ(1, GetActiveColorSpace());
+    PlayerSettings::SetLinearRenderingSupported(false);
+    SetManagerPtrInContext(ManagerContext::kPlayerSettings, saved);
 }
 
 TEST(BuildSettings, ScenesAreNamedAndFiledByBuildIndex)
@@ -273,23 +338,13 @@ TEST_F(ProjectSettingsLoading, CurrentLayoutRoundTripsWithClampsApplied)
         quality->GetQualitySettingsMutable()[1].name = "Custom";
         quality->GetQualitySettingsMutable()[4].blendWeights = 3;
         quality->SetStrippedMaximumLODLevel(2);
-        RuntimeInitializeOnLoadManager* startup = Produce<RuntimeInitializeOnLoadManager>();
-        startup->m_AssemblyNames = {"Assembly-CSharp.dll"};
-        startup->m_NamespaceNames = {""};
-        startup->m_ClassInfos.resize(1);
-        startup->m_ClassInfos[0].m_ClassName = "Boot";
-        startup->m_ClassInfos[0].m_IsOrvikClass = true;
-        startup->m_ClassMethodInfos.resize(2);
-        startup->m_ClassMethodInfos[1].m_MethodName = "Run";
-        startup->m_MethodExecutionOrders = {1, 0, 1};
         writer.AddObject(1, *player);
         writer.AddObject(2, *build);
         writer.AddObject(3, *time);
         writer.AddObject(4, *quality);
-        writer.AddObject(5, *startup);
         std::string error;
         ASSERT_TRUE(writer.WriteToFile(m_MainData, &error)) << error;
-        for (Object* object : std::initializer_list<Object*>{player, build, time, quality, startup})
+        for (Object* object : std::initializer_list<Object*>{player, build, time, quality})
             DestroySingleObject(object);
     }
 
@@ -321,19 +376,12 @@ TEST_F(ProjectSettingsLoading, CurrentLayoutRoundTripsWithClampsApplied)
     EXPECT_FLOAT_EQ(0.5f, time->GetTimeScale());
 
     QualitySettings* quality = Load<QualitySettings>(4);
-    RuntimeInitializeOnLoadManager* startup = Load<RuntimeInitializeOnLoadManager>(5);
-    ASSERT_TRUE(quality != nullptr && startup != nullptr);
+    ASSERT_TRUE(quality != nullptr);
     ASSERT_EQ(6u, quality->GetQualitySettings().size());
     EXPECT_EQ("Custom", quality->GetQualitySettings()[1].name);
     EXPECT_EQ(2, quality->GetQualitySettings()[4].blendWeights);
     EXPECT_EQ(2, quality->GetStrippedMaximumLODLevel());
     EXPECT_EQ(1024, quality->GetQualitySettings()[4].particleRaycastBudget);
-    EXPECT_EQ(std::vector<std::string>{"Assembly-CSharp.dll"}, startup->m_AssemblyNames);
-    ASSERT_EQ(2u, startup->m_ClassMethodInfos.size());
-    EXPECT_EQ("Run", startup->m_ClassMethodInfos[1].m_MethodName);
-    EXPECT_EQ("Boot", startup->m_ClassInfos.at(0).m_ClassName);
-    EXPECT_TRUE(startup->m_ClassInfos.at(0).m_IsOrvikClass);
-    EXPECT_EQ((std::vector<SInt32>{1, 0, 1}), startup->m_MethodExecutionOrders);
 }
 
 TEST_F(ProjectSettingsLoading, OlderLayoutsReadByNameWithDefaultsRenamesAndNormalisation)

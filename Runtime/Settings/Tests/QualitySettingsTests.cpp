@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Graphics/LOD/LODGroupManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Misc/TextureLimits.h"
 
 namespace
 {
@@ -18,6 +17,19 @@ class QualitySettingsTest : public ::testing::Test
 {
 protected:
     QualitySettingsTest() : m_Settings(kMemBaseObject, kCreateRegistered) { m_Settings.Reset(); }
+    void SetUp() override
+    {
+        s_Applied.clear();
+        QualitySettings::GetApplyCallbacks().Register(RecordApplied);
+    }
+    void TearDown() override { QualitySettings::GetApplyCallbacks().Unregister(RecordApplied); }
+
+    // The current index and anisotropy of every level applied.
+    static void RecordApplied(const QualitySettings& settings)
+    {
+        s_Applied.push_back({settings.GetCurrentIndex(), settings.GetCurrent().anisotropicTextures});
+    }
+    static inline std::vector<std::pair<int, int>> s_Applied;
 
     QualitySettings m_Settings;
 };
@@ -46,8 +58,8 @@ TEST_F(QualitySettingsTest, SelectionIsClampedAndRecordedInThePreference)
         EXPECT_EQ(c.second, m_Settings.GetCurrentIndex()) << c.first;
         EXPECT_EQ(c.second, PlayerPrefs::GetInt("OrvikGraphicsQuality", -100)) << c.first;
     }
-    EXPECT_EQ(m_Settings.GetQualitySettings()[3].anisotropicTextures, Texture::GetAnisoLimit());
-    EXPECT_EQ(m_Settings.GetQualitySettings()[3].textureQuality, Texture::GetMasterTextureLimit());
+    // Each selection applied the level it selected.
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 0}, {5, 2}, {3, 1}}), s_Applied);
 
     EXPECT_FALSE(m_Settings.SetCurrent("good", false));
     EXPECT_EQ(3, m_Settings.GetCurrentIndex());
@@ -107,7 +119,6 @@ TEST_F(QualitySettingsTest, SettersClampTheCurrentLevel)
     EXPECT_EQ(0.0f, m_Settings.GetCurrent().lodBias);
     m_Settings.SetMasterTextureLimit(20);
     EXPECT_EQ(10, m_Settings.GetCurrent().textureQuality);
-    EXPECT_EQ(10, Texture::GetMasterTextureLimit());
     m_Settings.SetPixelLightCount(-4); // stored as given
     EXPECT_EQ(-4, m_Settings.GetCurrent().pixelLightCount);
 }
@@ -150,14 +161,62 @@ TEST_F(QualitySettingsTest, ConsistencyClampsEveryLevel)
     EXPECT_EQ(2, m_Settings.GetCurrentIndex());
 }
 
+TEST_F(QualitySettingsTest, ApplyCallbacksSeeOnlyChangesOfWhatTheyApply)
+{
+    const struct
+    {
+        const char* what;
+        void (*change)(QualitySettings& settings);
+        bool applied;
+    } cases[] = {
+        {"anisotropy changed", [](QualitySettings& s) { s.SetAnisotropicTextures(1); }, true},
+        {"anisotropy as stored", [](QualitySettings& s) { s.SetAnisotropicTextures(1); }, false},
+        {"texture limit", [](QualitySettings& s) { s.SetMasterTextureLimit(3); }, true},
+        {"blend weights", [](QualitySettings& s) { s.SetBlendWeights(2); }, true},
+        {"LOD bias", [](QualitySettings& s) { s.SetLODBias(0.5f); }, true},
+        {"maximum LOD level", [](QualitySettings& s) { s.SetMaximumLODLevel(2); }, true},
+        // Stored only: the readers read them from the level.
+        {"shadow distance", [](QualitySettings& s) { s.SetShadowDistance(5.0f); }, false},
+        {"soft particles", [](QualitySettings& s) { s.SetSoftParticles(true); }, false},
+        // The back buffer's: a resolution request, not an apply.
+        {"anti-aliasing", [](QualitySettings& s) { s.SetAntiAliasing(8); }, false},
+    };
+    for (const auto& c : cases)
+    {
+        s_Applied.clear();
+        c.change(m_Settings);
+        EXPECT_EQ(c.applied ? 1u : 0u, s_Applied.size()) << c.what;
+        for (const auto& applied : s_Applied)
+            EXPECT_EQ(5, applied.first) << c.what;
+    }
+    EXPECT_EQ(1, m_Settings.GetCurrent().anisotropicTextures);
+}
+
+TEST_F(QualitySettingsTest, TheCurrentLevelReadersFindTheSlotsValidLevelOnly)
+{
+    EXPECT_EQ(nullptr, GetCurrentQualitySettingPtr());
+    EXPECT_EQ(0.0f, QualitySettings::GetShadowDistanceForRendering());
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, &m_Settings);
+    m_Settings.SetCurrentIndex(4, false);
+    ASSERT_EQ(&m_Settings.GetQualitySettings()[4], GetCurrentQualitySettingPtr());
+    EXPECT_EQ(70.0f, QualitySettings::GetShadowDistanceForRendering());
+    // A list cut below the current index, as data or a script may leave it.
+    m_Settings.GetQualitySettingsMutable().resize(2);
+    EXPECT_EQ(nullptr, GetCurrentQualitySettingPtr());
+    EXPECT_EQ(0.0f, QualitySettings::GetShadowDistanceForRendering());
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
+}
+
 TEST_F(QualitySettingsTest, AnEmptyListGetsTheSingleGoodLevel)
 {
     m_Settings.GetQualitySettingsMutable().clear();
     // Nothing to select or apply, and no crash.
+    s_Applied.clear();
     m_Settings.SetCurrentIndex(2, true);
     m_Settings.SetVSyncCount(2);
     m_Settings.AwakeFromLoad(kAwakeLoadedFromDisk);
     EXPECT_EQ(0.0f, QualitySettings::GetShadowDistanceForRendering());
+    EXPECT_TRUE(s_Applied.empty());
 
     m_Settings.CheckConsistency();
     ASSERT_EQ(1u, m_Settings.GetQualitySettings().size());
@@ -166,26 +225,3 @@ TEST_F(QualitySettingsTest, AnEmptyListGetsTheSingleGoodLevel)
     EXPECT_EQ(0, m_Settings.GetCurrentIndex());
 }
 } // namespace
-
-TEST_F(QualitySettingsTest, ApplyingALevelHandsItsLODBiasAndMaximumLevelToTheLODGroupManager)
-{
-    InitializeLODGroupManager();
-    LODGroupManager* manager = GetLODGroupManagerPtr();
-    ASSERT_NE(nullptr, manager);
-    const float bias = manager->m_LODBias;
-    const int maximum = manager->m_MaximumLODLevel;
-    m_Settings.GetQualitySettingsMutable()[2].maximumLODLevel = 1;
-    m_Settings.SetCurrentIndex(2, false);
-    EXPECT_EQ(0.7f, manager->m_LODBias);
-    EXPECT_EQ(1, manager->m_MaximumLODLevel);
-    // While the world plays the stripped level is the least maximum.
-    m_Settings.SetStrippedMaximumLODLevel(2);
-    const bool playing = IsWorldPlaying();
-    SetIsWorldPlaying(true);
-    m_Settings.SetCurrentIndex(5, false);
-    EXPECT_EQ(2, manager->m_MaximumLODLevel);
-    EXPECT_EQ(m_Settings.GetQualitySettings()[5].lodBias, manager->m_LODBias);
-    SetIsWorldPlaying(playing);
-    manager->m_LODBias = bias;
-    manager->m_MaximumLODLevel = maximum;
-}
