@@ -11,7 +11,7 @@
 # needs and returns 1.
 symbolizer_names=(llvm-symbolizer llvm-symbolizer-14)
 find_symbolizer() { # who
-  local who="$1" path="${ASAN_SYMBOLIZER_PATH:-}" name answer
+  local who="$1" path="${ASAN_SYMBOLIZER_PATH:-}" name answer names
   if [ -z "$path" ]; then
     for name in "${symbolizer_names[@]}"; do
       path="$(command -v "$name" || true)"
@@ -19,7 +19,8 @@ find_symbolizer() { # who
     done
   fi
   if [ -z "$path" ]; then
-    echo "$who needs llvm-symbolizer to read the sanitizers' reports (none of ${symbolizer_names[*]} is on PATH): run scripts/setup" >&2
+    printf -v names '%s, ' "${symbolizer_names[@]}"
+    echo "$who needs llvm-symbolizer to read the sanitizers' reports (none of ${names%, } is on PATH): run scripts/setup" >&2
     return 1
   fi
   # The runtime feeds it addresses on standard input, one answer each.
