@@ -52,7 +52,6 @@ bool Pass::MakeTextureCombiners(GfxDevice& device, const PropertySheet* sheet)
                              m_State.colorMaterial != kColorMatDisabled;
     m_Combiners =
         device.CreateTextureCombiners(static_cast<int>(m_Textures.size()), m_Textures.data(), sheet, vertexColor, m_State.separateSpecular);
-    // Also when none could be made: the device is not asked again.
     m_CombinersDevice = device.GetDeviceSerial();
     return m_Combiners.IsValid();
 }
