@@ -54,6 +54,8 @@ void DeleteDevice(GfxDevice* device)
 }
 
 const char kNoRecordingMessage[] = "GfxDevice does not support recording";
+
+std::atomic<uint32_t> s_LastDeviceSerial{0};
 } // namespace
 
 std::atomic<int> GfxDevice::ms_TextureIDGenerator{10};
@@ -61,7 +63,7 @@ std::atomic<uint32_t> GfxDevice::ms_ComputeBufferIDGenerator{0};
 GfxDevice::CleanupResourcesCallback* GfxDevice::CleanupGfxDeviceResourcesCallbacks[kMaxResourceCallbacks];
 GfxDevice::CleanupResourcesCallback* GfxDevice::InitializeGfxDeviceResourcesCallbacks[kMaxResourceCallbacks];
 
-GfxDevice::GfxDevice() : m_GeometryJobIDs(kMemDynamicArray)
+GfxDevice::GfxDevice() : m_GeometryJobIDs(kMemDynamicArray), m_DeviceSerial(++s_LastDeviceSerial)
 {
     SetFogParamsUnknown();
     OnCreate();

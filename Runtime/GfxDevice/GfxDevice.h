@@ -117,6 +117,10 @@ public:
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
     const GfxDeviceStats& GetFrameStats() const { return m_Stats; }
     const GfxDeviceStats& GetSavedStats() const { return m_SavedStats; }
+    // A number no other device of the process has, not even one made later
+    // at the same address: it tells the device that made an object from the
+    // one drawing now.
+    uint32_t GetDeviceSerial() const { return m_DeviceSerial; }
 
     // Hooks run when every device resource is released and re-created.
     typedef void CleanupResourcesCallback();
@@ -169,6 +173,8 @@ protected:
     GfxBufferListNode m_VertexBufferList;
 
 private:
+    const uint32_t m_DeviceSerial;
+
     static void LinkBuffer(GfxBufferListNode& list, GfxBuffer* buffer);
     static void UnlinkBuffer(GfxBuffer* buffer);
     static int CountBuffers(const GfxBufferListNode& list, GfxBufferLabel label);

@@ -26,7 +26,8 @@ by another signal, or the player's own fatal-signal line), "hang" (alive
 2 s after SIGTERM), "bad-exit" (any other exit).
 
 Exit status: 0 when every mutant passed, 1 when one failed, 2 when the
-unmutated demo game does not quit cleanly (nothing else was run then).
+unmutated demo game does not quit cleanly or no symbolizer runs (nothing else
+was run then).
 """
 
 import argparse
@@ -71,6 +72,36 @@ SANITIZER_ENV = {
     "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1:exitcode=%d" % SANITIZER_EXIT_CODE,
     "LSAN_OPTIONS": "exitcode=%d" % SANITIZER_EXIT_CODE,
 }
+# The symbolizer the sanitizer runtime calls to name the frames of its
+# reports, found as scripts/test finds it (scripts/symbolizer.sh).
+SYMBOLIZER_NAMES = ("llvm-symbolizer", "llvm-symbolizer-14")
+
+
+def find_symbolizer(environ=None):
+    """The symbolizer ASAN_SYMBOLIZER_PATH names, else the first of
+    SYMBOLIZER_NAMES on PATH, once it has answered one address; None when
+    there is none or it does not run."""
+    environ = os.environ if environ is None else environ
+    path = environ.get("ASAN_SYMBOLIZER_PATH") or next(
+        (found for found in (shutil.which(name, path=environ.get("PATH", os.defpath)) for name in SYMBOLIZER_NAMES) if found), None)
+    if not path:
+        return None
+    try:
+        answer = subprocess.run([path, "--obj=" + path], input=b"0x0\n", stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                timeout=60)
+    except (OSError, subprocess.TimeoutExpired):
+        return None
+    return path if answer.returncode == 0 and answer.stdout.strip() else None
+
+
+def sanitizer_env(symbolizer):
+    """SANITIZER_ENV with the symbolizer named explicitly."""
+    env = dict(SANITIZER_ENV)
+    env["ASAN_SYMBOLIZER_PATH"] = symbolizer
+    for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+        env[name] += ":external_symbolizer_path=" + symbolizer
+    return env
+
 
 # Values a random word or float edit writes (little-endian, as the files are).
 INTERESTING_WORDS = (0, 1, 2, 0x7F, 0x80, 0xFF, 0x100, 1000, 0x7FFF, 0x8000, 0xFFFF, 0x10000,
@@ -329,17 +360,18 @@ def _frame(text):
     return text + (at + location if at else "")
 
 
-def run_player(slot, files, run_time=0.3, startup_limit=10.0, term_grace=2.0, managed=None):
+def run_player(slot, files, run_time=0.3, startup_limit=10.0, term_grace=2.0, managed=None, sanitizer=None):
     """Runs <slot>/Game/OrvikPlayer on the files (with the Managed folder when
-    given): waits for the first scene (or its exit, or startup_limit), lets it
-    run run_time more, sends SIGTERM and waits term_grace for it to end; kills
-    it when it does not."""
+    given) in the sanitizer environment (SANITIZER_ENV when none is given):
+    waits for the first scene (or its exit, or startup_limit), lets it run
+    run_time more, sends SIGTERM and waits term_grace for it to end; kills it
+    when it does not."""
     reset_slot(slot, files, managed)
     exe = os.path.join(slot, "Game", "OrvikPlayer")
     output_path = os.path.join(slot, "output.txt")
     log_path = os.path.join(slot, "player.log")
     env = dict(os.environ)
-    env.update(SANITIZER_ENV)
+    env.update(SANITIZER_ENV if sanitizer is None else sanitizer)
     env["HOME"] = os.path.join(slot, "home")
     run = Run()
     run.term_grace = term_grace
@@ -477,6 +509,8 @@ cp "${1:?path of OrvikPlayer}" "$here/Game/OrvikPlayer"
 mkdir -p "$here/home"
 cd "$here"
 export HOME="$here/home" ASAN_OPTIONS='%s' UBSAN_OPTIONS='%s'
+ASAN_SYMBOLIZER_PATH="${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer || command -v llvm-symbolizer-14 || true)}"
+export ASAN_SYMBOLIZER_PATH
 exec "$here/Game/OrvikPlayer" -batchmode -logfile "$here/replay.log"
 """ % (SANITIZER_ENV["ASAN_OPTIONS"], SANITIZER_ENV["UBSAN_OPTIONS"])
 
@@ -527,18 +561,23 @@ def main(argv=None):
     parser.add_argument("--report-lines", type=int, default=8, help="lines of each failure's report")
     args = parser.parse_args(argv)
 
+    symbolizer = find_symbolizer()
+    if symbolizer is None:
+        print("mutation: the players' sanitizer reports need llvm-symbolizer (none of %s on PATH runs): run scripts/setup"
+              % ", ".join(SYMBOLIZER_NAMES))
+        return 2
     work = args.work or tempfile.mkdtemp(prefix="orvik-mutation.")
     if args.keep and not args.index and os.path.isdir(args.keep):
         shutil.rmtree(args.keep)
     os.makedirs(work, exist_ok=True)
     try:
-        return _run(args, work)
+        return _run(args, work, sanitizer_env(symbolizer))
     finally:
         if not args.work:
             shutil.rmtree(work, ignore_errors=True)
 
 
-def _run(args, work):
+def _run(args, work, sanitizer):
     started = time.monotonic()
     pristine, managed = build_pristine(args.builder, work, not args.no_type_trees, args.builder_option)
     sweeps = sweep_order(pristine, args.seed)
@@ -555,7 +594,7 @@ def _run(args, work):
         slot = slots.get()
         try:
             grace = args.term_grace_managed if with_managed else args.term_grace
-            run = run_player(slot, files, args.run_time, args.startup_limit, grace, managed if with_managed else None)
+            run = run_player(slot, files, args.run_time, args.startup_limit, grace, managed if with_managed else None, sanitizer)
             return slot, run, classify(run, args.report_lines)
         except BaseException:
             slots.put(slot)

@@ -237,5 +237,38 @@ class JudgeTest(unittest.TestCase):
         self.assertLess(run.seconds, 3.0)
 
 
+class SymbolizerTest(unittest.TestCase):
+    def setUp(self):
+        self.bin = tempfile.mkdtemp(prefix="mutation-harness-symbolizer.")
+
+    def tearDown(self):
+        shutil.rmtree(self.bin, ignore_errors=True)
+
+    def tool(self, name, body):
+        path = os.path.join(self.bin, name)
+        with open(path, "w") as f:
+            f.write("#!/bin/sh\n" + body + "\n")
+        os.chmod(path, 0o755)
+        return path
+
+    def test_the_symbolizer_is_the_named_one_else_the_first_on_path_that_answers(self):
+        answers = self.tool("llvm-symbolizer-14", "read line; echo '??'; echo '??:0:0'")
+        named = self.tool("named-symbolizer", "read line; echo '??'")
+        broken = self.tool("broken-symbolizer", "exit 1")
+        silent = self.tool("silent-symbolizer", "read line")
+        empty = os.path.join(self.bin, "empty")
+        os.mkdir(empty)
+        cases = [
+            ({"PATH": self.bin}, answers),
+            ({"PATH": self.bin, "ASAN_SYMBOLIZER_PATH": named}, named),
+            ({"PATH": empty}, None),
+            ({"PATH": self.bin, "ASAN_SYMBOLIZER_PATH": broken}, None),
+            ({"PATH": self.bin, "ASAN_SYMBOLIZER_PATH": silent}, None),
+            ({"PATH": self.bin, "ASAN_SYMBOLIZER_PATH": os.path.join(empty, "missing")}, None),
+        ]
+        for environ, expected in cases:
+            self.assertEqual(pm.find_symbolizer(environ), expected, environ)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -190,7 +190,11 @@ TextureCombinersHandle GfxDeviceGL::CreateTextureCombiners(int count, const Krom
         stages[i] = TextureCombinerStageGL{texEnvs[i].combColor, texEnvs[i].combAlpha, texEnvs[i].texGen != 0};
     TextureCombinersHandle handle = CreateTextureCombinersGL(count, stages);
     if (handle.IsValid())
-        static_cast<TextureCombinersGL*>(handle.object)->bindings = texEnvs;
+    {
+        TextureCombinersGL* combiners = static_cast<TextureCombinersGL*>(handle.object);
+        combiners->bindings = texEnvs;
+        m_TextureCombiners.insert(combiners);
+    }
     return handle;
 }
 
@@ -214,7 +218,10 @@ void GfxDeviceGL::DeleteTextureCombiners(TextureCombinersHandle& textureCombiner
 {
     TextureCombinersGL* combiners = static_cast<TextureCombinersGL*>(textureCombiners.object);
     if (combiners != nullptr)
+    {
+        m_TextureCombiners.erase(combiners);
         ORVIK_DELETE(combiners, kMemGfxDevice);
+    }
     textureCombiners.Reset();
 }
 

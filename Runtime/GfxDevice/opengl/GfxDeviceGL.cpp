@@ -9,6 +9,7 @@
 #include "PlatformDependent/Linux/ContextGL.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengl/FixedFunctionGL.h"
 #include "Runtime/GfxDevice/opengl/GlslGpuProgram.h"
 #include "Runtime/GfxDevice/opengl/RenderSurfacesGL.h"
 #include "Runtime/GfxDevice/DrawImmediate.h"
@@ -129,6 +130,9 @@ GfxDeviceGL::~GfxDeviceGL()
     for (auto& entry : m_ComputeBuffers)
         DeleteComputeBufferGL(entry.second);
     m_ComputeBuffers.clear();
+    for (TextureCombinersGL* combiners : m_TextureCombiners)
+        ORVIK_DELETE(combiners, kMemGfxDevice);
+    m_TextureCombiners.clear();
     GfxDisplayGL_Exit(m_Displays);
     CleanupSharedBuffers();
     m_VertexDeclarations.Clear();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <unordered_map>
+#include <unordered_set>
 
 #include "PlatformDependent/Linux/DisplayManager.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
@@ -15,6 +16,8 @@
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/GfxDevice/opengl/GLDispatch.h"
 #include "Runtime/Utilities/dynamic_array.h"
+
+struct TextureCombinersGL;
 
 // The last vertex array given to one vertex input.
 struct VertexPointerGL
@@ -359,6 +362,9 @@ public:
     GLuint GetComputeBufferNameGL(ComputeBufferID id) const;
     GLuint GetComputeCounterNameGL(ComputeBufferID id) const;
     size_t GetComputeBufferCountGL() const { return m_ComputeBuffers.size(); }
+    // The texture combiners made through CreateTextureCombiners and not yet
+    // deleted.
+    size_t GetTextureCombinersCountGL() const { return m_TextureCombiners.size(); }
     // The GL program of a compute program; 0 for none.
     static GLuint GetComputeProgramNameGL(ComputeProgramHandle cpHandle);
 
@@ -400,6 +406,10 @@ private:
     const ComputeLimitsGL& GetComputeLimitsGL();
 
     std::unordered_map<ComputeBufferID, ComputeBufferGL> m_ComputeBuffers;
+    // The combiners this device made: those still alive when it ends (a
+    // pass keeps its own, and lets them go only through the device that made
+    // them) are freed with it.
+    std::unordered_set<TextureCombinersGL*> m_TextureCombiners;
     ComputeLimitsGL m_ComputeLimits;
     // The textures of the next dispatch: texture unit and GL name.
     struct PendingComputeTextureGL

@@ -121,6 +121,18 @@ bool GfxDeviceClient::Startup(GfxDeviceRenderer renderer)
 
 GfxDeviceClient::~GfxDeviceClient()
 {
+    // Before the worker quits: the real device's combiners are deleted
+    // through it, in order with the calls written before.
+    std::unordered_set<ClientDeviceTextureCombiners*> combiners;
+    combiners.swap(m_TextureCombiners);
+    for (ClientDeviceTextureCombiners* left : combiners)
+    {
+        TextureCombinersHandle handle(left);
+        if (m_RealDevice != nullptr)
+            DeleteTextureCombiners(handle);
+        else
+            ORVIK_DELETE(left, kMemGfxThread);
+    }
     CleanupSharedBuffers();
     // The base's release still reaches the real device.
     if (m_RealDevice != nullptr)
@@ -1100,6 +1112,7 @@ TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const 
     ClientDeviceTextureCombiners* combiners = ORVIK_NEW(ClientDeviceTextureCombiners, kMemGfxThread)();
     combiners->bindings = texEnvs;
     combiners->count = count;
+    m_TextureCombiners.insert(combiners);
     if (m_Serialize)
     {
         WriteCommand(kGfxCmd_CreateTextureCombiners);
@@ -1118,6 +1131,7 @@ void GfxDeviceClient::DeleteTextureCombiners(TextureCombinersHandle& textureComb
     if (combiners == nullptr)
         return;
     textureCombiners.Reset();
+    m_TextureCombiners.erase(combiners);
     if (m_Serialize)
     {
         WriteCommand(kGfxCmd_DeleteTextureCombiners);

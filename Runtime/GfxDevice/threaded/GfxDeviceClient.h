@@ -11,6 +11,7 @@
 #pragma once
 
 #include <map>
+#include <unordered_set>
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -220,6 +221,10 @@ private:
     std::map<VertexChannelsInfo, ThreadedVertexDeclaration*, ChannelsLess,
              stl_allocator<std::pair<const VertexChannelsInfo, ThreadedVertexDeclaration*>, kMemGfxThreadId>>
         m_VertexDeclCache;
+    // The combiners this client made and not yet deleted: those a pass still
+    // holds when the client ends go with it (a pass lets its combiners go
+    // only through the device that made them).
+    std::unordered_set<ClientDeviceTextureCombiners*> m_TextureCombiners;
 
 public:
     // The device calls the client overrides (GfxDeviceCalls.h).

@@ -17,13 +17,10 @@
 // reports the engine's. So does D-Bus's library, which SDL's video opens and
 // which keeps a block past its shutdown, and fontconfig, whose configuration
 // caches (the fonts' fallback families are matched through it) live where the
-// checker does not look. (One list for the whole program.) Texture combiners
-// that a shader's fixed-function passes made through a device that was then
-// replaced stay with the passes: the passes keep their handles, and freeing
-// them with the device would leave the passes pointing at freed memory (the
-// GL tests that draw the same frame through a second device do this).
-// Mesa's software rasterizer counts references to a texture's storage across
-// its own threads; on a loaded machine a realtime reflection probe's cube
+// checker does not look. (One list for the whole program; it names
+// libraries only, which match without a symbolizer too.) Mesa's software
+// rasterizer counts references to a texture's storage across its own
+// threads; on a loaded machine a realtime reflection probe's cube
 // storage is now and then still counted after its texture was deleted (about
 // one run in three of the camera tests on two busy cores, never on an idle
 // machine). Nothing of the engine's hides behind this: GL objects the engine
@@ -31,7 +28,7 @@
 // reports them, and the engine's own blocks have engine frames.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libmonosgen-2.0.so\nleak:libdbus-1.so\nleak:libfontconfig.so\nleak:CreateTextureCombiners\nleak:swrast_dri.so\n";
+    return "leak:libmonosgen-2.0.so\nleak:libdbus-1.so\nleak:libfontconfig.so\nleak:swrast_dri.so\n";
 }
 #endif
 

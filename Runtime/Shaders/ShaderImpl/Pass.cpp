@@ -40,12 +40,32 @@ Pass::Pass(PassType type) : m_Type(type) {}
 
 Pass::~Pass()
 {
+    ReleaseTextureCombiners();
+    m_State.ReleasePrograms();
+}
+
+bool Pass::MakeTextureCombiners(GfxDevice& device, const PropertySheet* sheet)
+{
+    ReleaseTextureCombiners();
+    const bool vertexColor = m_State.lighting || m_State.programs[kShaderVertex] != nullptr ||
+                             m_Channels.GetSourceForTarget(kVertexCompColor) != kShaderChannelNone ||
+                             m_State.colorMaterial != kColorMatDisabled;
+    m_Combiners =
+        device.CreateTextureCombiners(static_cast<int>(m_Textures.size()), m_Textures.data(), sheet, vertexColor, m_State.separateSpecular);
+    m_CombinersDevice = device.GetDeviceSerial();
+    return m_Combiners.IsValid();
+}
+
+void Pass::ReleaseTextureCombiners()
+{
     if (m_Combiners.IsValid())
     {
-        if (GfxDevice* device = GetUncheckedGfxDevice())
+        GfxDevice* device = GetUncheckedGfxDevice();
+        if (device != nullptr && device->GetDeviceSerial() == m_CombinersDevice)
             device->DeleteTextureCombiners(m_Combiners);
+        m_Combiners.Reset();
     }
-    m_State.ReleasePrograms();
+    m_CombinersDevice = 0;
 }
 
 void Pass::Release()
@@ -106,16 +126,12 @@ bool Pass::IsPassSupported(const PropertySheet* sheet)
                        static_cast<int>(kMaxSupportedTextureStages));
         return false;
     }
-    if (m_Combiners.IsValid())
-        return true;
     if (!IsGfxDevice())
-        return false;
-    const bool vertexColor = m_State.lighting || m_State.programs[kShaderVertex] != nullptr ||
-                             m_Channels.GetSourceForTarget(kVertexCompColor) != kShaderChannelNone ||
-                             m_State.colorMaterial != kColorMatDisabled;
-    m_Combiners = GetGfxDevice().CreateTextureCombiners(static_cast<int>(m_Textures.size()), m_Textures.data(), sheet, vertexColor,
-                                                        m_State.separateSpecular);
-    if (!m_Combiners.IsValid())
+        return m_Combiners.IsValid();
+    GfxDevice& device = GetGfxDevice();
+    if (m_Combiners.IsValid() && m_CombinersDevice == device.GetDeviceSerial())
+        return true;
+    if (!MakeTextureCombiners(device, sheet))
     {
         printf_console("WARNING: Shader ");
         printf_console("Unsupported: '%s' - Invalid texture combiner\n", GetLastParsedShaderNameForMessages());

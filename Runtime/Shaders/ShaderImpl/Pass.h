@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/ShaderState.h"
 #include "Runtime/Shaders/TextureBinding.h"
 
+class GfxDevice;
 class Shader;
 
 namespace Kromel
@@ -120,6 +121,12 @@ public:
 
 private:
     void ApplyGrabPass();
+    // Combiners belong to the device that made them, which frees those a
+    // pass still holds when it ends: a pass lets its own go through their
+    // maker while that is the current device, and otherwise leaves them to
+    // it (a pass that outlives its device, or is linked again for another).
+    bool MakeTextureCombiners(GfxDevice& device, const PropertySheet* sheet);
+    void ReleaseTextureCombiners();
 
     ShaderState m_State;
     ChannelAssigns m_Channels;
@@ -127,6 +134,8 @@ private:
     PassType m_Type;
     std::vector<TextureBinding, stl_allocator<TextureBinding, kMemShaderId>> m_Textures;
     TextureCombinersHandle m_Combiners;
+    // The serial of the device that made them; 0 for none.
+    uint32_t m_CombinersDevice = 0;
     int m_RefCount = 1;
     bool m_RequiresSoftVegetation = false;
     ShaderTagMap m_Tags;

@@ -4,7 +4,9 @@
 // all fail to compile (the error shader's magenta, then the default runtime
 // shader), clears drawn with the built-in clear shader, grab passes whose
 // grabbed picture shows in the frame, the frame through the threaded client,
-// and a device reset between two draws. Frames match PNGs in the source tree.
+// a device reset between two draws, and passes drawn through a device other
+// than the one that made their combiners. Frames match PNGs in the source
+// tree.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -457,4 +459,43 @@ TEST_F(ShaderDrawGLTest, TheSameFrameComesThroughTheRenderThreadAndAfterADeviceR
     SetGfxDevice(nullptr);
     SetGfxThreadingMode(kGfxThreadingModeDirect);
     UseSharedTestGLDevice();
+}
+
+TEST_F(ShaderDrawGLTest, APassLetsItsCombinersGoThroughTheDeviceThatMadeThemAndLeavesOtherDevicesAlone)
+{
+    KeepGfxDevices keep;
+    const size_t start = m_Device->GetTextureCombinersCountGL();
+    Shader* own = NewShader(kBlendFromPropertiesShader);
+    const std::vector<uint8_t> frame = Draw(*m_Device, *own);
+    EXPECT_EQ(start + 1, m_Device->GetTextureCombinersCountGL()) << "one fixed-function pass";
+    DestroySingleObject(own);
+    EXPECT_EQ(start, m_Device->GetTextureCombinersCountGL()) << "released with the pass";
+
+    for (const bool threaded : {false, true})
+    {
+        own = NewShader(kBlendFromPropertiesShader);
+        ASSERT_TRUE(Draw(*m_Device, *own) == frame);
+        const size_t held = m_Device->GetTextureCombinersCountGL();
+        InstallGLGfxDeviceFactory();
+        GfxDevice* client = nullptr;
+        {
+            LogCapture console(LogCapture::kConsole);
+            client = CreateClientGfxDevice(kGfxRendererOpenGL, threaded ? kGfxCreateThreaded : 0);
+        }
+        ASSERT_NE(nullptr, client);
+        SetGfxDevice(client);
+        Shader* clients = NewShader(kBlendFromPropertiesShader);
+        EXPECT_TRUE(Draw(*client, *clients) == frame) << (threaded ? "through the render thread" : "through the client");
+        // The direct device's pass ends under the client: its combiners stay
+        // with their maker until it ends.
+        DestroySingleObject(own);
+        EXPECT_EQ(held, m_Device->GetTextureCombinersCountGL()) << "threaded " << threaded;
+        // The client ends before its pass, and takes the combiners with it
+        // (the real device's too); the pass then ends on the direct device.
+        ORVIK_DELETE(client, kMemGfxDevice);
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+        UseSharedTestGLDevice();
+        DestroySingleObject(clients);
+        EXPECT_EQ(held, m_Device->GetTextureCombinersCountGL()) << "threaded " << threaded;
+    }
 }
