@@ -1,0 +1,344 @@
+#include "Runtime/ParticleSystem/ParticleSystemParticle.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace
+{
+const Vector3f kDefaultAxisOfRotation(0.0f, 1.0f, 0.0f);
+
+// Calls visit(array) for every present channel.
+template <class Visit> void ForEachPresentChannel(ParticleSystemParticles& p, Visit&& visit)
+{
+    visit(p.position);
+    visit(p.velocity);
+    visit(p.animatedVelocity);
+    visit(p.rotation);
+    visit(p.size);
+    visit(p.color);
+    visit(p.randomSeed);
+    visit(p.lifetime);
+    visit(p.startLifetime);
+    if (p.usesAxisOfRotation)
+        visit(p.axisOfRotation);
+    if (p.usesRotationalSpeed)
+        visit(p.rotationalSpeed);
+    for (int i = 0; i < p.numEmitAccumulators; ++i)
+        visit(p.emitAccumulator[i]);
+}
+
+// The slice of one channel taken from the front of an outside block.
+template <class T> void TakeSlice(dynamic_array<T>& array, unsigned char*& cursor, size_t n)
+{
+    T* begin = reinterpret_cast<T*>(cursor);
+    array.assign_external(begin, begin + n);
+    cursor += n * sizeof(T);
+}
+
+// A channel the source may lack: its values where it has them, the
+// channel's creation value elsewhere, so that no array is read past its end.
+template <class T>
+void CopyOptionalChannel(dynamic_array<T>& to, size_t at, const dynamic_array<T>& from, bool sourceHasIt, size_t count, const T& fill)
+{
+    const size_t have = sourceHasIt ? std::min(count, from.size()) : 0;
+    std::copy(from.begin(), from.begin() + have, to.begin() + at);
+    std::fill(to.begin() + at + have, to.begin() + at + count, fill);
+}
+
+template <class T> void CopyChannel(dynamic_array<T>& to, size_t at, const dynamic_array<T>& from, size_t count)
+{
+    std::copy(from.begin(), from.begin() + count, to.begin() + at);
+}
+
+inline float Blend(float a, float b, float t)
+{
+    return a * (1.0f - t) + b * t;
+}
+
+inline Vector3f Blend(const Vector3f& a, const Vector3f& b, float t)
+{
+    return a * (1.0f - t) + b * t;
+}
+} // namespace
+
+ParticleSystemParticles::ParticleSystemParticles()
+    : usesAxisOfRotation(false), usesRotationalSpeed(false), usesCollisionEvents(false), numEmitAccumulators(0)
+{
+}
+
+void ParticleSystemParticles::array_resize(size_t n)
+{
+    ForEachPresentChannel(*this, [n](auto& array) { array.resize_uninitialized(n); });
+}
+
+void ParticleSystemParticles::SetUsesAxisOfRotation()
+{
+    usesAxisOfRotation = true;
+    axisOfRotation.resize_uninitialized(array_size());
+    std::fill(axisOfRotation.begin(), axisOfRotation.end(), kDefaultAxisOfRotation);
+}
+
+void ParticleSystemParticles::SetUsesRotationalSpeed()
+{
+    usesRotationalSpeed = true;
+    rotationalSpeed.resize_uninitialized(array_size());
+    std::fill(rotationalSpeed.begin(), rotationalSpeed.end(), 0.0f);
+}
+
+void ParticleSystemParticles::SetUsesCollisionEvents(bool uses)
+{
+    if (uses == usesCollisionEvents)
+        return;
+    usesCollisionEvents = uses;
+    if (!uses)
+        collisionEvents.Clear();
+}
+
+void ParticleSystemParticles::SetUsesEmitAccumulator(int n)
+{
+    n = std::clamp(n, 0, static_cast<int>(kMaxNumEmitAccumulators));
+    for (int i = numEmitAccumulators; i < n; ++i)
+        InitializeEmitAccumulator(emitAccumulator[i], array_size());
+    numEmitAccumulators = n;
+}
+
+void ParticleSystemParticles::InitializeEmitAccumulator(dynamic_array<float>& array, size_t count)
+{
+    array.resize_uninitialized(count);
+    std::fill(array.begin(), array.end(), 0.0f);
+}
+
+void ParticleSystemParticles::AddParticle(const ParticleSystemParticle* record)
+{
+    const size_t i = array_size();
+    array_resize(i + 1);
+    // A failed growth (reported by the array) adds nothing.
+    if (array_size() != i + 1)
+        return;
+    position[i] = record->position;
+    velocity[i] = record->velocity;
+    lifetime[i] = record->lifetime;
+    startLifetime[i] = record->startLifetime;
+    size[i] = record->size;
+    rotation[i] = record->rotation;
+    color[i] = record->color;
+    randomSeed[i] = record->randomSeed;
+    animatedVelocity[i] = Vector3f::zero;
+    if (usesRotationalSpeed)
+        rotationalSpeed[i] = record->rotationalSpeed;
+    if (usesAxisOfRotation)
+        axisOfRotation[i] = record->axisOfRotation;
+    for (int a = 0; a < numEmitAccumulators; ++a)
+        emitAccumulator[a][i] = 0.0f;
+}
+
+void ParticleSystemParticles::CopyFromArrayAOS(const ParticleSystemParticle* records, size_t n)
+{
+    // Never past the count: a channel the caller did not create, or an
+    // accumulator out of use (not resized), is written only where it has room.
+    n = std::min(n, array_size());
+    const size_t axes = std::min(n, axisOfRotation.size());
+    const size_t speeds = usesRotationalSpeed ? std::min(n, rotationalSpeed.size()) : 0;
+    const size_t first = std::min(n, emitAccumulator[0].size());
+    const size_t second = std::min(n, emitAccumulator[1].size());
+    for (size_t i = 0; i < n; ++i)
+    {
+        const ParticleSystemParticle& r = records[i];
+        position[i] = r.position;
+        velocity[i] = r.velocity;
+        animatedVelocity[i] = r.animatedVelocity;
+        if (i < axes)
+            axisOfRotation[i] = r.axisOfRotation;
+        rotation[i] = r.rotation;
+        if (i < speeds)
+            rotationalSpeed[i] = r.rotationalSpeed;
+        size[i] = r.size;
+        color[i] = r.color;
+        randomSeed[i] = r.randomSeed;
+        lifetime[i] = r.lifetime;
+        startLifetime[i] = r.startLifetime;
+        if (i < first)
+            emitAccumulator[0][i] = r.emitAccumulator[0];
+        if (i < second)
+            emitAccumulator[1][i] = r.emitAccumulator[1];
+    }
+}
+
+void ParticleSystemParticles::CopyToArrayAOS(ParticleSystemParticle* records, size_t n) const
+{
+    n = std::min(n, array_size());
+    const size_t axes = std::min(n, axisOfRotation.size());
+    const size_t speeds = usesRotationalSpeed ? std::min(n, rotationalSpeed.size()) : 0;
+    const size_t first = std::min(n, emitAccumulator[0].size());
+    const size_t second = std::min(n, emitAccumulator[1].size());
+    for (size_t i = 0; i < n; ++i)
+    {
+        ParticleSystemParticle& r = records[i];
+        r.position = position[i];
+        r.velocity = velocity[i];
+        r.animatedVelocity = animatedVelocity[i];
+        if (i < axes)
+            r.axisOfRotation = axisOfRotation[i];
+        r.rotation = rotation[i];
+        if (i < speeds)
+            r.rotationalSpeed = rotationalSpeed[i];
+        r.size = size[i];
+        r.color = color[i];
+        r.randomSeed = randomSeed[i];
+        r.lifetime = lifetime[i];
+        r.startLifetime = startLifetime[i];
+        if (i < first)
+            r.emitAccumulator[0] = emitAccumulator[0][i];
+        if (i < second)
+            r.emitAccumulator[1] = emitAccumulator[1][i];
+    }
+}
+
+void ParticleSystemParticles::element_swap(size_t i, size_t j)
+{
+    ForEachPresentChannel(*this, [i, j](auto& array) { std::swap(array[i], array[j]); });
+}
+
+void ParticleSystemParticles::element_assign(size_t i, size_t j)
+{
+    ForEachPresentChannel(*this, [i, j](auto& array) { array[i] = array[j]; });
+}
+
+void ParticleSystemParticles::array_assign(const ParticleSystemParticles& source)
+{
+    position = source.position;
+    velocity = source.velocity;
+    animatedVelocity = source.animatedVelocity;
+    rotation = source.rotation;
+    size = source.size;
+    color = source.color;
+    randomSeed = source.randomSeed;
+    lifetime = source.lifetime;
+    startLifetime = source.startLifetime;
+    // This buffer's optional channels follow the source where it has them;
+    // where it has not, they take their creation value, so that every
+    // present channel keeps the count.
+    const size_t n = array_size();
+    if (usesAxisOfRotation)
+    {
+        axisOfRotation.resize_uninitialized(n);
+        CopyOptionalChannel(axisOfRotation, 0, source.axisOfRotation, source.usesAxisOfRotation, n, kDefaultAxisOfRotation);
+    }
+    if (usesRotationalSpeed)
+    {
+        rotationalSpeed.resize_uninitialized(n);
+        CopyOptionalChannel(rotationalSpeed, 0, source.rotationalSpeed, source.usesRotationalSpeed, n, 0.0f);
+    }
+    for (int a = 0; a < numEmitAccumulators; ++a)
+    {
+        emitAccumulator[a].resize_uninitialized(n);
+        CopyOptionalChannel(emitAccumulator[a], 0, source.emitAccumulator[a], a < source.numEmitAccumulators, n, 0.0f);
+    }
+}
+
+void ParticleSystemParticles::array_assign_external(void* block, size_t n)
+{
+    // Every owned array goes, accumulators out of use included.
+    ForEachPresentChannel(*this, [](auto& array) { array.clear_dealloc(); });
+    axisOfRotation.clear_dealloc();
+    rotationalSpeed.clear_dealloc();
+    for (dynamic_array<float>& accumulator : emitAccumulator)
+        accumulator.clear_dealloc();
+
+    unsigned char* cursor = static_cast<unsigned char*>(block);
+    TakeSlice(position, cursor, n);
+    TakeSlice(velocity, cursor, n);
+    TakeSlice(animatedVelocity, cursor, n);
+    TakeSlice(rotation, cursor, n);
+    if (usesRotationalSpeed)
+        TakeSlice(rotationalSpeed, cursor, n);
+    TakeSlice(size, cursor, n);
+    TakeSlice(color, cursor, n);
+    TakeSlice(randomSeed, cursor, n);
+    TakeSlice(lifetime, cursor, n);
+    TakeSlice(startLifetime, cursor, n);
+    if (usesAxisOfRotation)
+        TakeSlice(axisOfRotation, cursor, n);
+    for (int a = 0; a < numEmitAccumulators; ++a)
+        TakeSlice(emitAccumulator[a], cursor, n);
+}
+
+void ParticleSystemParticles::array_merge_preallocated(const ParticleSystemParticles& source, size_t offset, bool withAxis,
+                                                       bool withAccumulators)
+{
+    const size_t available = offset < array_size() ? array_size() - offset : 0;
+    const size_t n = std::min(source.array_size(), available);
+    if (n == 0)
+        return;
+    CopyChannel(position, offset, source.position, n);
+    CopyChannel(velocity, offset, source.velocity, n);
+    CopyChannel(animatedVelocity, offset, source.animatedVelocity, n);
+    CopyChannel(rotation, offset, source.rotation, n);
+    if (usesRotationalSpeed)
+        CopyOptionalChannel(rotationalSpeed, offset, source.rotationalSpeed, source.usesRotationalSpeed, n, 0.0f);
+    CopyChannel(size, offset, source.size, n);
+    CopyChannel(color, offset, source.color, n);
+    CopyChannel(randomSeed, offset, source.randomSeed, n);
+    CopyChannel(lifetime, offset, source.lifetime, n);
+    CopyChannel(startLifetime, offset, source.startLifetime, n);
+    if (withAxis && usesAxisOfRotation)
+        CopyOptionalChannel(axisOfRotation, offset, source.axisOfRotation, source.usesAxisOfRotation, n, kDefaultAxisOfRotation);
+    if (withAccumulators)
+    {
+        for (int a = 0; a < numEmitAccumulators; ++a)
+            CopyOptionalChannel(emitAccumulator[a], offset, source.emitAccumulator[a], a < source.numEmitAccumulators, n, 0.0f);
+    }
+}
+
+void ParticleSystemParticles::array_lerp(ParticleSystemParticles& destination, const ParticleSystemParticles& a,
+                                         const ParticleSystemParticles& b, float t)
+{
+    const size_t n = a.array_size();
+    destination.array_resize(n);
+    // Past b's count a particle has nothing to blend towards and keeps a's values.
+    const size_t m = std::min(n, b.array_size());
+    const bool speeds = a.usesRotationalSpeed && destination.usesRotationalSpeed;
+    for (size_t i = 0; i < m; ++i)
+    {
+        destination.position[i] = Blend(a.position[i], b.position[i], t);
+        destination.velocity[i] = Blend(a.velocity[i], b.velocity[i], t);
+        destination.animatedVelocity[i] = Blend(a.animatedVelocity[i], b.animatedVelocity[i], t);
+        destination.rotation[i] = Blend(a.rotation[i], b.rotation[i], t);
+        destination.lifetime[i] = Blend(a.lifetime[i], b.lifetime[i], t);
+        if (speeds)
+            destination.rotationalSpeed[i] = Blend(a.rotationalSpeed[i], b.usesRotationalSpeed ? b.rotationalSpeed[i] : 0.0f, t);
+    }
+    for (size_t i = m; i < n; ++i)
+    {
+        destination.position[i] = a.position[i];
+        destination.velocity[i] = a.velocity[i];
+        destination.animatedVelocity[i] = a.animatedVelocity[i];
+        destination.rotation[i] = a.rotation[i];
+        destination.lifetime[i] = a.lifetime[i];
+        if (speeds)
+            destination.rotationalSpeed[i] = a.rotationalSpeed[i];
+    }
+}
+
+void ParticleSystemParticlesTempData::element_swap(size_t i, size_t j)
+{
+    std::swap(color[i], color[j]);
+    std::swap(size[i], size[j]);
+    if (sheetIndex != nullptr)
+        std::swap(sheetIndex[i], sheetIndex[j]);
+}
+
+size_t LimitParticleCount(size_t requested, int maxNumParticles)
+{
+    const size_t limit = maxNumParticles > 0 ? static_cast<size_t>(maxNumParticles) : 0;
+    return std::min(limit, requested);
+}
+
+size_t AddNewParticles(ParticleSystemParticles& particles, size_t n, int maxNumParticles)
+{
+    const size_t oldCount = particles.array_size();
+    const size_t wanted = n > SIZE_MAX - oldCount ? SIZE_MAX : oldCount + n;
+    const size_t newCount = LimitParticleCount(wanted, maxNumParticles);
+    particles.array_resize(newCount);
+    return std::min(oldCount, newCount);
+}

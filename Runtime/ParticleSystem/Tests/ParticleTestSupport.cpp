@@ -1,0 +1,131 @@
+#include "Runtime/ParticleSystem/Tests/ParticleTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Testing/TestFiles.h"
+#include "Testing/TestSupport.h"
+
+namespace
+{
+void HearCollision(void* receiver, int, MessageData& data)
+{
+    ParticleTestListener& listener = *static_cast<ParticleTestListener*>(static_cast<Orvik::Component*>(receiver));
+    const Orvik::GameObject* parameter = data.GetData<Orvik::GameObject*>();
+    HeardCollisions().push_back({listener.GetGameObjectInstanceID(), parameter != nullptr ? parameter->GetInstanceID() : 0});
+    if (listener.onCollision)
+        listener.onCollision(listener);
+}
+
+void RegisterSender()
+{
+    Object::RegisterClass(kParticleTestSenderClassID, CLASS_Component, "ParticleTestSender", sizeof(ParticleTestSender),
+                          ParticleTestSender::PRODUCE, false, false);
+}
+
+void RegisterListener()
+{
+    Object::RegisterClass(kParticleTestListenerClassID, CLASS_Component, "ParticleTestListener", sizeof(ParticleTestListener),
+                          ParticleTestListener::PRODUCE, false, false);
+}
+
+void InitializeListener()
+{
+    Orvik::GameObject::RegisterMessageHandler(kParticleTestListenerClassID, kParticleCollisionEvent, HearCollision, CLASS_GameObject);
+}
+
+class ParticleTestEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+        RegisterObjectModelClasses();
+        RegisterInitializeClassCallback(kParticleTestSenderClassID, RegisterSender, nullptr, nullptr, nullptr);
+        RegisterInitializeClassCallback(kParticleTestListenerClassID, RegisterListener, InitializeListener, nullptr, nullptr);
+        Object::InitializeAllClasses();
+        Orvik::GameObject::InitializeMessageIdentifiers();
+        Object::CallInitializeClass();
+        Orvik::GameObject::InitializeMessageHandlers();
+    }
+};
+
+::testing::Environment* const s_ParticleTestEnvironment = ::testing::AddGlobalTestEnvironment(new ParticleTestEnvironment);
+} // namespace
+
+Object* ParticleTestSender::PRODUCE(MemLabelId label, ObjectCreationMode mode)
+{
+    return ORVIK_NEW(ParticleTestSender, label)(label, mode);
+}
+
+Object* ParticleTestListener::PRODUCE(MemLabelId label, ObjectCreationMode mode)
+{
+    return ORVIK_NEW(ParticleTestListener, label)(label, mode);
+}
+
+std::vector<HeardCollision>& HeardCollisions()
+{
+    static std::vector<HeardCollision> s_Heard;
+    return s_Heard;
+}
+
+ParticleTestObjects::ParticleTestObjects()
+{
+    HeardCollisions().clear();
+}
+
+ParticleTestObjects::~ParticleTestObjects()
+{
+    // Components first (each leaves its game object), game objects after.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (int id : m_Objects)
+        {
+            Object* object = Object::IDToPointer(id);
+            if (object == nullptr || (pass == 0) != object->IsDerivedFrom(CLASS_Component))
+                continue;
+            if (pass == 0)
+                DestroyComponent(*static_cast<Orvik::Component*>(object));
+            else
+                DestroySingleObject(object);
+        }
+    }
+    HeardCollisions().clear();
+}
+
+Orvik::GameObject& ParticleTestObjects::MakeGameObject(const char* name)
+{
+    Orvik::GameObject& go = *static_cast<Orvik::GameObject*>(Object::Produce(CLASS_GameObject, 0, kMemBaseObject, kCreateRegistered));
+    go.Reset();
+    go.SetName(name);
+    m_Objects.push_back(go.GetInstanceID());
+    return go;
+}
+
+Orvik::Component& ParticleTestObjects::Add(Orvik::GameObject& go, int classID)
+{
+    Orvik::Component& component = *static_cast<Orvik::Component*>(Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered));
+    Orvik::GameObject::AddComponentInternal(go, component);
+    m_Objects.push_back(component.GetInstanceID());
+    return component;
+}
+
+void ParticleTestObjects::DestroyComponent(Orvik::Component& component)
+{
+    Orvik::GameObject::RemoveComponentFromGameObjectInternal(component);
+    DestroySingleObject(&component);
+}
+
+std::string ParticleTestDataPath(const std::string& name)
+{
+    return GetTestPathFromEnvironment("ORVIK_SOURCE_DIR") + "/Runtime/ParticleSystem/Tests/Data/" + name;
+}
+
+std::string ReadParticleTestData(const std::string& name)
+{
+    return ReadFileContent(ParticleTestDataPath(name));
+}
