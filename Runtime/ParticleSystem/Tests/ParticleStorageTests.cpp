@@ -4,7 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
+#include "Runtime/ParticleSystem/ParticleSystemUtils.h"
 
 namespace
 {
@@ -229,6 +231,25 @@ TEST(ParticleStorage, RecordsRoundTripAndKeepTheirSpeedWhereTheChannelIsAbsent)
     EXPECT_EQ(Record(2).rotationalSpeed, out.rotationalSpeed);
     out.rotationalSpeed = in.rotationalSpeed;
     EXPECT_TRUE(SameRecord(in, out));
+}
+
+TEST(ParticleStorage, KillingMovesTheLastParticleIntoTheSlot)
+{
+    ParticleSystemParticles particles;
+    Fill(particles, 4);
+    ParticleSystemReadOnlyState readOnly;
+    ParticleSystemState state;
+    size_t count = particles.array_size();
+    KillParticle(readOnly, state, particles, 1, count);
+    EXPECT_EQ(3u, count);
+    EXPECT_TRUE(SameRecord(Record(3), Read(particles, 1)));
+    // The last one is copied onto itself.
+    KillParticle(readOnly, state, particles, count - 1, count);
+    EXPECT_EQ(2u, count);
+    particles.array_resize(count);
+    ASSERT_EQ(2u, particles.array_size());
+    EXPECT_TRUE(SameRecord(Record(0), Read(particles, 0)));
+    EXPECT_TRUE(SameRecord(Record(3), Read(particles, 1)));
 }
 
 TEST(ParticleStorage, AViewOverOneBlockUsesTheSliceOrderAndGrowsIntoOwnedMemoryWithItsContents)
