@@ -8,6 +8,7 @@ Usage: golden_writer.py <output folder>
        golden_writer.py --meshes <output folder>   (the mesh records, see below)
        golden_writer.py --renderers <output folder>   (mesh renderer and filter records)
        golden_writer.py --materials <output folder>   (the material records, see below)
+       golden_writer.py --particles <output folder>   (particle curve, gradient and settings records)
 
 The objects are of the test asset class (registered class TextAsset) with
 the fields: m_Name (string), m_Int (int), m_Float (float), m_Values
@@ -677,6 +678,110 @@ def write_material_goldens(folder):
         out.write(bytes(r.out))
 
 
+# ---------------------------------------------------------------------------
+# Particle records, written from their layouts: the golden files of the
+# particle tests in Runtime/ParticleSystem/Tests/Data. A keyed curve is its
+# keys (a count, then time, value, in-slope and out-slope of each), then its
+# pre- and post-wrap modes (int32 each). A min-max curve is "scalar", its max
+# and min curves, "minMaxState" (int16), aligned. A gradient is its eight
+# colour keys (four bytes r, g, b, a in every byte order), eight colour times
+# and eight alpha times (uint16 each), the two key counts (one byte each),
+# aligned; a min-max gradient is its max and min gradients, the min and max
+# colours, "minMaxState" (int16), aligned. The system settings are three
+# floats, the seed (uint32) and four bools, with no alignment after them.
+
+GOLDEN_MINMAX_CURVE = {
+    "scalar": 2.5,
+    "max": ([(0.0, 1.0, 0.0, 2.0), (0.4, 3.0, -1.0, -1.0), (1.0, 2.0, 0.5, 0.0)], 1, 0),
+    "min": ([(0.0, -1.0, 0.0, 0.0), (1.0, 0.5, 1.0, 1.0)], 2, 2),
+    "state": 2,
+}
+
+GOLDEN_MINMAX_CURVE_FOUR_KEYS = {
+    "scalar": -0.75,
+    "max": ([(0.0, 0.0, 1.0, 1.0), (0.25, 1.0, 0.0, 0.0), (0.75, -1.0, 0.0, 0.0), (1.0, 0.0, 1.0, 1.0)], 2, 2),
+    "min": ([(0.0, 4.0, 0.0, 0.0)], 2, 2),
+    "state": 1,
+}
+
+GOLDEN_MINMAX_GRADIENT = {
+    "max": ([(255, 0, 0, 255), (0, 255, 0, 128), (0, 0, 255, 0)] + [(0, 0, 0, 0)] * 5,
+            [0, 32768, 65535] + [0] * 5, [0, 65535, 0] + [0] * 5, 3, 2),
+    "min": ([(10, 20, 30, 255), (40, 50, 60, 200), (0, 0, 0, 100), (0, 0, 0, 50)] + [(0, 0, 0, 0)] * 4,
+            [0, 65535] + [0] * 6, [0, 20000, 40000, 65535] + [0] * 4, 2, 4),
+    "min_color": (10, 20, 30, 40),
+    "max_color": (200, 150, 100, 50),
+    "state": 3,
+}
+
+GOLDEN_READONLY_STATE = {
+    "floats": (7.5, 0.25, 1.5),
+    "seed": 0xDEADBEEF,
+    "bools": (0, 1, 0, 0),  # looping, prewarm, playOnAwake, moveWithTransform
+}
+
+
+def keyed_curve(r, curve):
+    keys, pre, post = curve
+    r.put("i", len(keys))
+    for key in keys:
+        r.put("4f", *key)
+    r.put("ii", pre, post)
+
+
+def minmax_curve_record(e, curve):
+    r = Record(e)
+    r.put("f", curve["scalar"])
+    keyed_curve(r, curve["max"])
+    keyed_curve(r, curve["min"])
+    r.put("h", curve["state"])
+    r.align()
+    return bytes(r.out)
+
+
+def gradient(r, g):
+    keys, color_times, alpha_times, color_count, alpha_count = g
+    for key in keys:
+        r.out += bytes(key)
+    r.put("8H", *color_times)
+    r.put("8H", *alpha_times)
+    r.put("BB", color_count, alpha_count)
+    r.align()
+
+
+def minmax_gradient_record(e, g):
+    r = Record(e)
+    gradient(r, g["max"])
+    gradient(r, g["min"])
+    r.out += bytes(g["min_color"])
+    r.out += bytes(g["max_color"])
+    r.put("h", g["state"])
+    r.align()
+    return bytes(r.out)
+
+
+def readonly_state_record(e, state):
+    r = Record(e)
+    r.put("3f", *state["floats"])
+    r.put("I", state["seed"])
+    r.put("4B", *state["bools"])
+    return bytes(r.out)
+
+
+def write_particle_goldens(folder):
+    os.makedirs(folder, exist_ok=True)
+    for suffix, e in (("le", "<"), ("be", ">")):
+        records = {
+            "golden_minmax_curve": minmax_curve_record(e, GOLDEN_MINMAX_CURVE),
+            "golden_minmax_curve_four_keys": minmax_curve_record(e, GOLDEN_MINMAX_CURVE_FOUR_KEYS),
+            "golden_minmax_gradient": minmax_gradient_record(e, GOLDEN_MINMAX_GRADIENT),
+            "golden_readonly_state": readonly_state_record(e, GOLDEN_READONLY_STATE),
+        }
+        for name, data in records.items():
+            with open(os.path.join(folder, "%s_%s.bin" % (name, suffix)), "wb") as out:
+                out.write(data)
+
+
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--meshes":
         write_mesh_goldens(sys.argv[2])
@@ -686,6 +791,9 @@ def main():
         return 0
     if len(sys.argv) == 3 and sys.argv[1] == "--materials":
         write_material_goldens(sys.argv[2])
+        return 0
+    if len(sys.argv) == 3 and sys.argv[1] == "--particles":
+        write_particle_goldens(sys.argv[2])
         return 0
     if len(sys.argv) != 2:
         sys.stderr.write(__doc__)
