@@ -1,0 +1,151 @@
+// Writes the seed corpus of fuzz_particlecurves: min-max curves of every
+// state (three keys and two curves, four keys, nine keys from 0 to 1, twenty
+// keys, two scalars without keys), gradients of every state and system
+// settings, some of them with NaN and infinite values, each in every
+// reader's form.
+// Usage: make_seeds_particlesystem <particlecurves corpus folder>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Fuzz/FuzzParticleRecord.h"
+#include "Fuzz/FuzzSupport.h"
+#include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
+#include "Runtime/ParticleSystem/ParticleSystemCurves.h"
+#include "Runtime/ParticleSystem/ParticleSystemGradients.h"
+
+namespace
+{
+struct Seed
+{
+    const char* name;
+    MinMaxCurve curve;
+    MinMaxGradient gradient;
+    ParticleSystemReadOnlyState settings;
+};
+
+void SetKeys(AnimationCurve& curve, int count, float first, float last, float amplitude)
+{
+    std::vector<Keyframe> keys;
+    for (int i = 0; i < count; ++i)
+    {
+        const float t = count == 1 ? first : first + (last - first) * float(i) / float(count - 1);
+        Keyframe key(t, amplitude * float(i % 3) - 0.5f);
+        key.inSlope = key.outSlope = i % 2 == 0 ? 2.0f : -2.0f;
+        keys.push_back(key);
+    }
+    curve.Assign(keys.data(), keys.data() + keys.size());
+}
+
+void SetGradient(GradientNEW& gradient, int colorKeys, int alphaKeys)
+{
+    std::vector<GradientNEW::ColorKey> colors;
+    std::vector<GradientNEW::AlphaKey> alphas;
+    for (int i = 0; i < colorKeys; ++i)
+        colors.push_back(GradientNEW::ColorKey(ColorRGBAf(float(i % 2), 0.5f, float(i) / colorKeys, 1.0f), float(i) / (colorKeys - 1)));
+    for (int i = 0; i < alphaKeys; ++i)
+        alphas.push_back(GradientNEW::AlphaKey(1.0f - float(i) / alphaKeys, float(i) / (alphaKeys - 1)));
+    gradient.SetKeys(colors.data(), colorKeys, alphas.data(), alphaKeys);
+}
+
+template <bool kSwap> std::vector<uint8_t> Input(uint8_t reader, Seed& seed)
+{
+    const std::vector<uint8_t> curve = WriteParticleRecord<kSwap>(seed.curve);
+    const std::vector<uint8_t> gradient = WriteParticleRecord<kSwap>(seed.gradient);
+    const std::vector<uint8_t> settings = WriteParticleRecord<kSwap>(seed.settings);
+    std::vector<uint8_t> bytes{reader};
+    const uint32_t sizes[2] = {static_cast<uint32_t>(curve.size()), static_cast<uint32_t>(gradient.size())};
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(sizes);
+    bytes.insert(bytes.end(), p, p + sizeof(sizes));
+    bytes.insert(bytes.end(), curve.begin(), curve.end());
+    bytes.insert(bytes.end(), gradient.begin(), gradient.end());
+    bytes.insert(bytes.end(), settings.begin(), settings.end());
+    return bytes;
+}
+
+bool Save(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bool(out);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: make_seeds_particlesystem <particlecurves corpus folder>\n");
+        return 2;
+    }
+    InitializeFuzzEngine(kFuzzWithClasses);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    std::vector<Seed> seeds(6);
+
+    seeds[0].name = "three_keys_two_curves";
+    seeds[0].curve.minMaxState = kMinMaxTwoCurves;
+    seeds[0].curve.scalar = 2.5f;
+    SetKeys(seeds[0].curve.editorCurves.maxCurve, 3, 0.0f, 1.0f, 1.0f);
+    SetKeys(seeds[0].curve.editorCurves.minCurve, 3, 0.0f, 1.0f, -1.0f);
+    seeds[0].gradient.minMaxState = kGradientRandomGradients;
+    SetGradient(seeds[0].gradient.maxGradient, 3, 2);
+    SetGradient(seeds[0].gradient.minGradient, 8, 8);
+    seeds[0].settings.lengthInSec = 2.0f;
+    seeds[0].settings.randomSeed = 77;
+
+    seeds[1].name = "four_keys";
+    seeds[1].curve.minMaxState = kMinMaxCurve;
+    SetKeys(seeds[1].curve.editorCurves.maxCurve, 4, 0.0f, 1.0f, 2.0f);
+    seeds[1].gradient.minMaxState = kGradientGradient;
+    SetGradient(seeds[1].gradient.maxGradient, 5, 3);
+    seeds[1].settings.looping = false;
+
+    seeds[2].name = "nine_keys";
+    seeds[2].curve.minMaxState = kMinMaxTwoCurves;
+    SetKeys(seeds[2].curve.editorCurves.maxCurve, 9, 0.0f, 1.0f, 1.0f);
+    SetKeys(seeds[2].curve.editorCurves.minCurve, 7, 0.1f, 0.9f, 1.0f);
+    seeds[2].gradient.minMaxState = kGradientRandomColors;
+    seeds[2].gradient.minColor = ColorRGBA32(0, 0, 0, 0);
+    seeds[2].settings.startDelay = 1.5f;
+
+    seeds[3].name = "twenty_keys";
+    seeds[3].curve.minMaxState = kMinMaxTwoCurves;
+    SetKeys(seeds[3].curve.editorCurves.maxCurve, 20, 0.0f, 1.0f, 1.0f);
+    SetKeys(seeds[3].curve.editorCurves.minCurve, 20, -0.5f, 3.0f, 4.0f);
+    seeds[3].settings.speed = 4.0f;
+
+    seeds[4].name = "two_scalars_without_keys";
+    seeds[4].curve.minMaxState = kMinMaxTwoScalars;
+    seeds[4].curve.editorCurves.maxCurve = AnimationCurve();
+    seeds[4].curve.editorCurves.minCurve = AnimationCurve();
+    seeds[4].gradient.minMaxState = 7;
+    seeds[4].settings.lengthInSec = 0.0f;
+    seeds[4].settings.speed = -3.0f;
+
+    seeds[5].name = "not_numbers";
+    seeds[5].curve.minMaxState = kMinMaxCurve;
+    seeds[5].curve.scalar = nan;
+    SetKeys(seeds[5].curve.editorCurves.maxCurve, 3, 0.0f, 1.0f, 1.0f);
+    seeds[5].curve.editorCurves.maxCurve.GetKeys()[1].time = nan;
+    seeds[5].curve.editorCurves.maxCurve.GetKeys()[2].outSlope = infinity;
+    seeds[5].settings.lengthInSec = nan;
+    seeds[5].settings.speed = infinity;
+    seeds[5].settings.startDelay = nan;
+
+    const std::string folder = argv[1];
+    const char* const kReaders[4] = {"native", "swapped", "tree", "tree_swapped"};
+    bool ok = true;
+    for (Seed& seed : seeds)
+    {
+        for (int reader = 0; reader < 4; ++reader)
+        {
+            const uint8_t r = static_cast<uint8_t>(reader);
+            const std::vector<uint8_t> bytes = reader % 2 == 1 ? Input<true>(r, seed) : Input<false>(r, seed);
+            ok &= Save(folder + "/" + seed.name + "_" + kReaders[reader], bytes);
+        }
+    }
+    return ok ? 0 : 1;
+}
