@@ -45,11 +45,13 @@ struct OptimizedPolynomialCurve
     Vector2f FindMinMaxIntegrated() const;
     Vector2f FindMinMaxDoubleIntegrated() const;
 
+    // Segment 0 when t <= timeValue, else segment 1, picked by index rather
+    // than by a branch: the update loops meet particle ages in no order.
     float Evaluate(float t) const
     {
-        if (t <= timeValue)
-            return segments[0].Evaluate(t);
-        return segments[1].Evaluate(t - timeValue);
+        const int k = !(t <= timeValue);
+        const float starts[kSegmentCount] = {0.0f, timeValue};
+        return segments[k].Evaluate(t - starts[k]);
     }
     float EvaluateIntegrated(float t) const
     {
