@@ -57,13 +57,21 @@ float4 EulerQuat(double x, double y, double z)
     return QuatMul(Quat({0, 0, 1}, z), QuatMul(Quat({0, 1, 0}, y), Quat({1, 0, 0}, x)));
 }
 
-// The angle between two rotations, whatever their quaternions' signs.
+// The angle between two rotations, whatever their quaternions' signs and
+// small differences of length (from the chord between the unit quaternions,
+// which stays accurate near 0).
 double RotationDistance(const float4& a, const float4& b)
 {
-    const double d = std::fabs(double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z + double(a.w) * b.w) /
-                     std::sqrt((double(a.x) * a.x + double(a.y) * a.y + double(a.z) * a.z + double(a.w) * a.w) *
-                               (double(b.x) * b.x + double(b.y) * b.y + double(b.z) * b.z + double(b.w) * b.w));
-    return 2 * std::acos(std::min(1.0, d));
+    const double la = std::sqrt(double(a.x) * a.x + double(a.y) * a.y + double(a.z) * a.z + double(a.w) * a.w);
+    const double lb = std::sqrt(double(b.x) * b.x + double(b.y) * b.y + double(b.z) * b.z + double(b.w) * b.w);
+    const double sign = double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z + double(a.w) * b.w < 0 ? -1 : 1;
+    double chord = 0;
+    for (int k = 0; k < 4; ++k)
+    {
+        const double d = a[k] / la - sign * b[k] / lb;
+        chord += d * d;
+    }
+    return 4 * std::asin(std::min(1.0, std::sqrt(chord) / 2));
 }
 
 void ExpectNear(const float4& v, const Vec3& expected, double tolerance, const char* what)

@@ -78,10 +78,21 @@ void FillPose(SkeletonPose& pose, std::mt19937& random)
     }
 }
 
+// The angle between two rotations, whatever their quaternions' signs and
+// small differences of length (from the chord between the unit quaternions,
+// which stays accurate near 0).
 double RotationGap(const float4& a, const float4& b)
 {
-    const double d = std::fabs(double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z + double(a.w) * b.w);
-    return 2 * std::acos(std::min(1.0, d));
+    const double la = std::sqrt(double(a.x) * a.x + double(a.y) * a.y + double(a.z) * a.z + double(a.w) * a.w);
+    const double lb = std::sqrt(double(b.x) * b.x + double(b.y) * b.y + double(b.z) * b.z + double(b.w) * b.w);
+    const double sign = double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z + double(a.w) * b.w < 0 ? -1 : 1;
+    double chord = 0;
+    for (int k = 0; k < 4; ++k)
+    {
+        const double d = a[k] / la - sign * b[k] / lb;
+        chord += d * d;
+    }
+    return 4 * std::asin(std::min(1.0, std::sqrt(chord) / 2));
 }
 
 void ExpectSameTransform(const xform& a, const xform& b, float tolerance, const char* what)
