@@ -84,6 +84,47 @@ struct Table
     }
 };
 
+// Arrays of plain values: characters (then 4-byte alignment), GUIDs, floats.
+struct Buffers
+{
+    UInt32 m_NameCount = 0;
+    OffsetPtr<char> m_Names;
+    UInt32 m_GuidCount = 0;
+    OffsetPtr<OrvikGUID> m_Guids;
+    UInt32 m_ValueCount = 0;
+    OffsetPtr<float> m_Values;
+
+    static const char* GetTypeString() { return "Buffers"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobCount(transfer, m_NameCount, "m_NameCount");
+        TransferBlobArray(transfer, m_Names, m_NameCount, "m_Names");
+        transfer.Align();
+        TransferBlobCount(transfer, m_GuidCount, "m_GuidCount");
+        TransferBlobArray(transfer, m_Guids, m_GuidCount, "m_Guids");
+        TransferBlobCount(transfer, m_ValueCount, "m_ValueCount");
+        TransferBlobArray(transfer, m_Values, m_ValueCount, "m_Values");
+    }
+};
+
+struct BuffersOwner
+{
+    Buffers* m_Buffers = nullptr;
+    UInt32 m_Size = 0;
+    ChainedAllocator m_Chain;
+    bool m_Accepted = true;
+
+    static const char* GetTypeString() { return "BuffersOwner"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetUserData(static_cast<Allocator*>(&m_Chain));
+        m_Accepted = TransferBlobSerialize(m_Buffers, "m_Buffers", m_Size, "m_Size", transfer);
+        transfer.SetUserData(nullptr);
+    }
+};
+
 // Little-endian words for streams written by hand.
 struct Words
 {
@@ -506,9 +547,65 @@ TEST(GaitrixBlob, FixedArrayKeepsItsSizeAndReadsOn)
             EXPECT_EQ(table.m_After, 6.5f) << ReaderName(reader) << " stored " << c.stored;
         }
     }
+    // A stored count past the data is refused before a value is read.
+    Words past;
+    past.I(1000).I(5).F(6.5f);
+    for (Reader reader : {kNative, kSwapped})
+    {
+        LogCapture log;
+        Table table;
+        ReadWith(reader, table, past.bytes);
+        EXPECT_EQ(table.m_Index[0], -1) << ReaderName(reader);
+        EXPECT_EQ(log.Count("is refused"), 1) << ReaderName(reader);
+    }
+
     // Written whole.
     Table table;
     EXPECT_EQ(WriteToBytes(table).size(), 4u + 24u * 4u + 4u);
+}
+
+TEST(GaitrixBlob, PlainArraysReadAsBlocksOrValueByValue)
+{
+    BuffersOwner source;
+    source.m_Buffers = memory::Construct<Buffers>(source.m_Chain);
+    Buffers& b = *source.m_Buffers;
+    const char name[] = "pelvis";
+    b.m_NameCount = 6;
+    b.m_Names = static_cast<char*>(source.m_Chain.Allocate(6, 1));
+    std::memcpy(b.m_Names.Get(), name, 6);
+    b.m_GuidCount = 2;
+    b.m_Guids = memory::ConstructArray<OrvikGUID>(2, source.m_Chain);
+    b.m_Guids[0] = OrvikGUID(1, 2, 3, 4);
+    b.m_Guids[1] = OrvikGUID(0xDEADBEEF, 5, 6, 0x01020304);
+    b.m_ValueCount = 3;
+    b.m_Values = static_cast<float*>(source.m_Chain.Allocate(12, 4));
+    for (int i = 0; i < 3; ++i)
+        b.m_Values[i] = 0.5f + float(i);
+
+    const dynamic_array<UInt8> native = WriteToBytes(source);
+    // The size, 6 characters and 2 bytes of alignment, 2 GUIDs, 3 floats.
+    EXPECT_EQ(native.size(), 4u + 4u + 8u + 4u + 32u + 4u + 12u);
+    const dynamic_array<UInt8> swapped = WriteToBytes<true>(source);
+    TypeTree tree;
+    GenerateTree(source, tree);
+    for (Reader reader : kReaders)
+    {
+        BuffersOwner read;
+        if (reader == kNative)
+            ReadFromBytes<false>(read, native);
+        else if (reader == kSwapped)
+            ReadFromBytes<true>(read, swapped);
+        else
+            SafeReadFromBytes(read, tree, native);
+        ASSERT_TRUE(read.m_Accepted) << ReaderName(reader);
+        const Buffers& r = *read.m_Buffers;
+        ASSERT_EQ(r.m_NameCount, 6u);
+        EXPECT_EQ(std::string(r.m_Names.Get(), 6), "pelvis") << ReaderName(reader);
+        ASSERT_EQ(r.m_GuidCount, 2u);
+        EXPECT_TRUE(r.m_Guids[1] == b.m_Guids[1]) << ReaderName(reader);
+        ASSERT_EQ(r.m_ValueCount, 3u);
+        EXPECT_EQ(r.m_Values[2], 2.5f) << ReaderName(reader);
+    }
 }
 
 TEST(GaitrixBlob, TypeTreeOfTheStoredForm)

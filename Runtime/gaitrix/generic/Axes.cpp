@@ -67,33 +67,68 @@ float4 FromAxes(const Axes& axes, const float4& qa)
     return float4(simd::Normalize(simd::QuatMul(simd::QuatMul(axes.m_PreQ.m(), qa.m()), simd::QuatConj(axes.m_PostQ.m()))));
 }
 
-float4 AxesAngles(const Axes& axes, const float4& qa)
+namespace
 {
-    const float x = qa.x, y = qa.y, z = qa.z, w = qa.w;
+// The angles of a rotation (x, y, z, w) in the axes frame, by the axes' type.
+inline void DecomposeAngles(const Axes& axes, float x, float y, float z, float w, float angles[3])
+{
     if (axes.m_Type == 3)
     {
         const float n = x * z - y * w;
         if (n >= kGimbalThreshold)
-            return float4(Atan2(x * w - y * z, -x * z - y * w), -kHalfPi, 0.0f, 0.0f);
-        if (n <= -kGimbalThreshold)
-            return float4(Atan2(x * y - w * z, y * y + w * w - 0.5f), kHalfPi, 0.0f, 0.0f);
-        return float4(Atan2(x * w + y * z, z * z + w * w - 0.5f), -Asin(2.0f * n), Atan2(x * y + w * z, x * x + w * w - 0.5f), 0.0f);
+        {
+            angles[0] = Atan2(x * w - y * z, -x * z - y * w);
+            angles[1] = -kHalfPi;
+            angles[2] = 0.0f;
+        }
+        else if (n <= -kGimbalThreshold)
+        {
+            angles[0] = Atan2(x * y - w * z, y * y + w * w - 0.5f);
+            angles[1] = kHalfPi;
+            angles[2] = 0.0f;
+        }
+        else
+        {
+            angles[0] = Atan2(x * w + y * z, z * z + w * w - 0.5f);
+            angles[1] = -Asin(2.0f * n);
+            angles[2] = Atan2(x * y + w * z, x * x + w * w - 0.5f);
+        }
+        return;
     }
-    const float4 t = QuatToTangent(qa);
-    float4 v = t;
-    const float d = 1.0f + t.x * t.x;
-    if (axes.m_Type == 1)
-        v = float4(t.x, (t.y - t.z * t.x) / d, (t.y * t.x + t.z) / d, 0.0f);
-    else if (axes.m_Type == 2)
-        v = float4(t.x, (t.y + t.z * t.x) / d, (t.z - t.y * t.x) / d, 0.0f);
+    // The tangents of the half angles.
+    const float wt = w == 0.0f ? 0.000001f : w;
+    const float tx = x / wt, ty = y / wt, tz = z / wt;
+    float vy = ty, vz = tz;
+    if (axes.m_Type == 1 || axes.m_Type == 2)
+    {
+        const float d = 1.0f + tx * tx;
+        vy = axes.m_Type == 1 ? (ty - tz * tx) / d : (ty + tz * tx) / d;
+        vz = axes.m_Type == 1 ? (ty * tx + tz) / d : (tz - ty * tx) / d;
+    }
     const float4& sign = axes.m_Sgn;
-    return float4(2.0f * std::atan(Negated(v.x, sign.x)), 2.0f * std::atan(Negated(v.y, sign.y)), 2.0f * std::atan(Negated(v.z, sign.z)),
-                  0.0f);
+    angles[0] = 2.0f * std::atan(Negated(tx, sign.x));
+    angles[1] = 2.0f * std::atan(Negated(vy, sign.y));
+    angles[2] = 2.0f * std::atan(Negated(vz, sign.z));
+}
+} // namespace
+
+float4 AxesAngles(const Axes& axes, const float4& qa)
+{
+    float angles[3];
+    DecomposeAngles(axes, qa.x, qa.y, qa.z, qa.w, angles);
+    return float4(angles[0], angles[1], angles[2], 0.0f);
 }
 
 float4 RotationToMuscles(const Axes& axes, const float4& q)
 {
-    return LimitProject(axes.m_Limit, AxesAngles(axes, ToAxes(axes, q)));
+    const __m128 qa = simd::Normalize(simd::QuatMul(simd::QuatMul(simd::QuatConj(axes.m_PreQ.m()), q.m()), axes.m_PostQ.m()));
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, qa);
+    float angles[3];
+    DecomposeAngles(axes, lanes[0], lanes[1], lanes[2], lanes[3], angles);
+    const Limit& limit = axes.m_Limit;
+    return float4(ProjectLane(angles[0], limit.m_Min.x, limit.m_Max.x), ProjectLane(angles[1], limit.m_Min.y, limit.m_Max.y),
+                  ProjectLane(angles[2], limit.m_Min.z, limit.m_Max.z), 0.0f);
 }
 
 float4 MusclesToRotation(const Axes& axes, const float4& values)
