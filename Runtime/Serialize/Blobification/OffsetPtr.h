@@ -1,10 +1,11 @@
 // The relative pointer of relocatable blobs: a signed distance from the
 // pointer's own position to its target, so that a blob can be copied or
-// loaded without fixing up pointers. In memory it also keeps a debug slot
-// that BlobWrite refreshes with the target's address.
+// loaded without fixing up pointers. In memory it also keeps a debug word,
+// the target's address for inspection; nothing reads it.
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
 
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 
@@ -35,19 +36,49 @@ public:
     T& operator[](size_t i) const { return Get()[i]; }
 
     SInt64 GetOffset() const { return m_Offset; }
-    void SetDebugPtr(T* target) { m_DebugPtr = target; }
+    // Written only when it changes, so that following the pointers of a blob
+    // that other threads read writes nothing.
+    void SetDebugPtr(T* target)
+    {
+        if (m_DebugPtr != target)
+            m_DebugPtr = target;
+    }
 
 private:
     SInt64 m_Offset;
     T* m_DebugPtr;
 };
 
-// An array behind an offset pointer: the count field and the pointer, as a
-// structure's Transfer routine names them together.
+namespace gaitrix
+{
+namespace memory
+{
+class Allocator;
+}
+} // namespace gaitrix
+
+// A counted array of a blob as its structure's Transfer routine hands it to
+// the visitors: the array's offset pointer, its 32-bit count field (which
+// several arrays may share) and the allocator a reading visitor takes the
+// elements from (the visitor's user data). `countSetEarlier` marks an array
+// whose count field an earlier array of the same structure sets.
 template <class T> struct OffsetPtrArrayTransfer
 {
+    typedef T value_type;
+
     OffsetPtr<T>& data;
     UInt32& size;
+    gaitrix::memory::Allocator* allocator;
+    bool countSetEarlier;
 
-    OffsetPtrArrayTransfer(OffsetPtr<T>& ptr, UInt32& count) : data(ptr), size(count) {}
+    OffsetPtrArrayTransfer(OffsetPtr<T>& ptr, UInt32& count, gaitrix::memory::Allocator* from, bool sharedCount = false)
+        : data(ptr), size(count), allocator(from), countSetEarlier(sharedCount)
+    {
+    }
+};
+
+// The visitors that lay blobs out in memory (BlobWrite, BlobSize): the only
+// ones that see the count fields.
+template <class TransferFunction> struct IsBlobLayoutTransfer : std::false_type
+{
 };

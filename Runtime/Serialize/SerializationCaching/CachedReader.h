@@ -89,6 +89,9 @@ public:
     bool IsOutOfBounds() const { return m_OutOfBounds; }
     // Sets the out-of-bounds flag and logs the corruption message, once.
     void OutOfBoundsError(size_t position, size_t size);
+    // Sets the out-of-bounds flag without a message, for a caller that found
+    // the data unusable and logged why itself.
+    void StopReading() { m_OutOfBounds = true; }
 
     // Resource images.
     void InitResourceImages(const ResourceImageGroup& group) { m_ResourceImageGroup = group; }

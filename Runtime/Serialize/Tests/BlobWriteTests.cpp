@@ -51,7 +51,10 @@ struct WithArray
     static const char* GetTypeString() { return "WithArray"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
-        transfer.Transfer(OffsetPtrArrayTransfer<float>(m_Values, m_Size), "m_Values");
+        // The count is a field of the layout; the array writes only its pointer.
+        transfer.Transfer(m_Size, "m_Size");
+        OffsetPtrArrayTransfer<float> values(m_Values, m_Size, nullptr);
+        transfer.Transfer(values, "m_Values");
     }
 };
 
@@ -161,7 +164,9 @@ TEST(BlobWrite, TargetsAndFlags)
     EXPECT_TRUE(DoesBuildTargetSupportBlobification(BuildTargetPlatform(2), kBlobifyData));
     EXPECT_FALSE(DoesBuildTargetSupportBlobification(kBuildNoTargetPlatform, kNoTransferInstructionFlags));
 
-    // A 32-bit blob: 4-byte offsets and no debug slot.
+    // A 32-bit blob: 4-byte offsets and no debug slot. The root's fixed part
+    // is 12 bytes rounded up to 16 (it holds a pointer, so it aligns to 8),
+    // and the target follows at 16: 8 bytes from the pointer.
     Float4 target;
     Root root;
     root.m_Vector = &target;
@@ -170,5 +175,6 @@ TEST(BlobWrite, TargetsAndFlags)
     EXPECT_FALSE(writer.HasOffsetPtrWithDebugPtr());
     EXPECT_FALSE(writer.AllowDataLayoutValidation());
     writer.Transfer(root, "Base");
-    EXPECT_EQ(ReadAt<SInt32>(blob, 8), 24);
+    EXPECT_EQ(ReadAt<SInt32>(blob, 8), 8);
+    EXPECT_EQ(blob.size(), 32u);
 }
