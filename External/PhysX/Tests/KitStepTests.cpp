@@ -1,0 +1,127 @@
+// A scene's step as tasks: nothing runs inside submitTask, the completion
+// task runs once after the step's tasks, on any number of workers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "External/PhysX/Tests/KitTestSupport.h"
+
+using namespace physx;
+
+namespace
+{
+class KitStepTest : public ::testing::Test
+{
+protected:
+    RecordingAllocator allocator;
+    RecordingErrors errors;
+    KitScope kit{allocator, errors};
+};
+
+// The position of the first event of the kind for the task, or -1.
+int FindEvent(const std::vector<TestDispatcher::Event>& events, TestDispatcher::EventKind kind, const std::string& task)
+{
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        if (events[i].kind == kind && events[i].task == task)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+} // namespace
+
+TEST_F(KitStepTest, SimulateOnlySubmitsAndTheCompletionTaskWaitsForItsLastReference)
+{
+    HoldingDispatcher dispatcher;
+    PxScene* scene = kit.MakeScene(dispatcher);
+    ASSERT_NE(scene, nullptr);
+    CountingTask completion;
+    completion.setup(*scene->getTaskManager(), nullptr);
+    scene->simulate(0.02f, &completion);
+
+    // One task waits; none has run.
+    ASSERT_EQ(dispatcher.held.size(), 1u);
+    EXPECT_EQ(completion.runs.load(), 0);
+    EXPECT_FALSE(scene->fetchResults(false));
+    // Only fetched results allow another step.
+    scene->simulate(0.02f, nullptr);
+    EXPECT_EQ(errors.Count(PxErrorCode::eINVALID_OPERATION), 1);
+    scene->setGravity(PxVec3(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(errors.Count(PxErrorCode::eINVALID_OPERATION), 2);
+    EXPECT_EQ(dispatcher.held.size(), 1u);
+
+    // Each task readies the next when it is released.
+    EXPECT_EQ(dispatcher.RunOldest(), "Scene Step");
+    ASSERT_EQ(dispatcher.held.size(), 1u);
+    EXPECT_EQ(dispatcher.RunOldest(), "Scene Results");
+    // The step is over; the completion task still holds its own reference.
+    EXPECT_TRUE(dispatcher.held.empty());
+    EXPECT_EQ(completion.getReference(), 1);
+    completion.removeReference();
+    ASSERT_EQ(dispatcher.held.size(), 1u);
+    EXPECT_EQ(dispatcher.RunOldest(), "Counting");
+    EXPECT_EQ(completion.runs.load(), 1);
+    EXPECT_TRUE(scene->fetchResults(false));
+    EXPECT_FALSE(scene->fetchResults(false));
+    scene->release();
+}
+
+TEST_F(KitStepTest, ACompletionTaskOfAnotherManagerIsRefused)
+{
+    HoldingDispatcher dispatcher;
+    PxScene* scene = kit.MakeScene(dispatcher);
+    ASSERT_NE(scene, nullptr);
+    PxTaskManager other(dispatcher);
+    CountingTask completion;
+    completion.setup(other, nullptr);
+    scene->simulate(0.02f, &completion);
+    EXPECT_EQ(errors.Count(PxErrorCode::eINVALID_PARAMETER), 1);
+    EXPECT_TRUE(dispatcher.held.empty());
+    scene->release();
+}
+
+TEST_F(KitStepTest, AnEmptySceneRunsItsCompletionTaskOnceAfterEveryStepTask)
+{
+    for (int workers : {0, 1, 4})
+    {
+        SCOPED_TRACE(workers);
+        TestDispatcher dispatcher(workers);
+        PxScene* scene = kit.MakeScene(dispatcher);
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(dispatcher.getWorkerCount(), static_cast<uint32_t>(workers));
+        for (int step = 0; step < 3; ++step)
+        {
+            CountingTask completion;
+            completion.setup(*scene->getTaskManager(), nullptr);
+            scene->simulate(0.02f, &completion);
+            completion.removeReference();
+            dispatcher.RunUntil([&] { return completion.runs.load() > 0; });
+            EXPECT_TRUE(scene->fetchResults(true));
+            EXPECT_EQ(completion.runs.load(), 1);
+        }
+        const std::vector<TestDispatcher::Event> events = dispatcher.Events();
+        int completions = 0;
+        for (const TestDispatcher::Event& event : events)
+            completions += event.kind == TestDispatcher::kRunEnded && event.task == "Counting";
+        EXPECT_EQ(completions, 3);
+        // In the first step, the completion task is handed over only after
+        // both step tasks have run; with one thread running them all, after
+        // both have been released too.
+        const int completionSubmitted = FindEvent(events, TestDispatcher::kSubmitted, "Counting");
+        ASSERT_GE(completionSubmitted, 0);
+        for (const char* task : {"Scene Step", "Scene Results"})
+        {
+            const int ran = FindEvent(events, TestDispatcher::kRunEnded, task);
+            ASSERT_GE(ran, 0) << task;
+            EXPECT_LT(ran, completionSubmitted) << task;
+            if (workers <= 1)
+            {
+                EXPECT_LT(FindEvent(events, TestDispatcher::kReleased, task), FindEvent(events, TestDispatcher::kRunEnded, "Counting"))
+                    << task;
+            }
+        }
+        scene->release();
+    }
+    EXPECT_TRUE(errors.Take().empty());
+}
