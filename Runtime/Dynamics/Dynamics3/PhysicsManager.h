@@ -159,6 +159,9 @@ public:
     const PPtr<PhysicMaterial>& GetDefaultMaterial() const { return m_DefaultMaterial; }
     void SetDefaultMaterial(const PPtr<PhysicMaterial>& material) { m_DefaultMaterial = material; }
     const dynamic_array<UInt32>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
+    // For writers of the stored settings (the game builders): a change made
+    // here re-filters nothing.
+    dynamic_array<UInt32>& GetLayerCollisionMatrixMutable() { return m_LayerCollisionMatrix; }
     bool GetTransformMessageEnabled() const { return m_TransformMessageEnabled; }
     const dynamic_array<int>& GetColliderClasses() const { return m_ColliderClasses; }
     bool IsRigidbodyClassRegistered() const { return m_RigidbodyClassRegistered; }
