@@ -128,25 +128,14 @@ private:
     uint32_t m_RegisteredParts = 0;
 };
 
-// A step of a scene: the simulation library's step, then the gathering of
-// its results, each one task.
+// A scene's step as one task: the simulation library's step, then the
+// gathering of its results.
 class KitStepTask final : public PxLightCpuTask
 {
 public:
     explicit KitStepTask(KitScene& scene) : m_Scene(scene) {}
     void run() override;
     const char* getName() const override { return "Scene Step"; }
-
-private:
-    KitScene& m_Scene;
-};
-
-class KitResultsTask final : public PxLightCpuTask
-{
-public:
-    explicit KitResultsTask(KitScene& scene) : m_Scene(scene) {}
-    void run() override;
-    const char* getName() const override { return "Scene Results"; }
     // The scene's step is over before the continuation is released, so a
     // caller that waits for the continuation finds the results ready.
     void release() override;
@@ -211,7 +200,6 @@ private:
     btDiscreteDynamicsWorld* m_World = nullptr;
 
     KitStepTask m_StepTask;
-    KitResultsTask m_ResultsTask;
     float m_StepLength = 0.0f;
     // Between simulate and the fetch of its results (main thread only).
     bool m_Simulating = false;

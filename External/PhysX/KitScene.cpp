@@ -43,7 +43,7 @@ btVector3 ToLibrary(const PxVec3& v)
 } // namespace
 
 KitScene::KitScene(KitPhysics& physics, const PxSceneDesc& desc)
-    : m_PhysicsLink(this), m_Physics(physics), m_Desc(desc), m_TaskManager(*desc.cpuDispatcher), m_StepTask(*this), m_ResultsTask(*this)
+    : m_PhysicsLink(this), m_Physics(physics), m_Desc(desc), m_TaskManager(*desc.cpuDispatcher), m_StepTask(*this)
 {
     btDefaultCollisionConstructionInfo construction;
     construction.m_defaultMaxPersistentManifoldPoolSize = kManifoldPoolSize;
@@ -206,11 +206,9 @@ void KitScene::simulate(float elapsedTime, PxLightCpuTask* completionTask)
         m_StepFinished = false;
     }
     m_StepLength = elapsedTime;
-    // The results wait for the step, the completion task for the results;
-    // dropping the step's own reference hands it to the dispatcher.
-    m_ResultsTask.setup(m_TaskManager, completionTask);
-    m_StepTask.setup(m_TaskManager, &m_ResultsTask);
-    m_ResultsTask.removeReference();
+    // The completion task waits for the step; dropping the step's own
+    // reference hands it to the dispatcher.
+    m_StepTask.setup(m_TaskManager, completionTask);
     m_StepTask.removeReference();
 }
 
@@ -251,17 +249,13 @@ void KitScene::MarkStepFinished()
 void KitStepTask::run()
 {
     m_Scene.RunStep();
-}
-
-void KitResultsTask::run()
-{
     m_Scene.GatherResults();
 }
 
-void KitResultsTask::release()
+void KitStepTask::release()
 {
-    PxLightCpuTask* continuation = m_Continuation;
-    m_Continuation = nullptr;
+    PxLightCpuTask* continuation = m_Continuation.load(std::memory_order_acquire);
+    m_Continuation.store(nullptr, std::memory_order_relaxed);
     m_Scene.MarkStepFinished();
     // The scene may be fetched and stepped again from here on: only the
     // continuation is touched.

@@ -59,12 +59,14 @@ public:
     // after it (which then waits for this one; null for none) and one
     // reference, held by the caller until it removes it.
     void setup(PxTaskManager& manager, PxLightCpuTask* continuation);
-    PxTaskManager* getTaskManager() const { return m_TaskManager; }
-    PxLightCpuTask* getContinuation() const { return m_Continuation; }
+    PxTaskManager* getTaskManager() const { return m_TaskManager.load(std::memory_order_acquire); }
+    PxLightCpuTask* getContinuation() const { return m_Continuation.load(std::memory_order_acquire); }
 
 protected:
-    PxTaskManager* m_TaskManager;
-    PxLightCpuTask* m_Continuation;
+    // Atomic: a task's thread may still be inside release (after run) when
+    // the thread that waited for its run sets it up again.
+    std::atomic<PxTaskManager*> m_TaskManager;
+    std::atomic<PxLightCpuTask*> m_Continuation;
     std::atomic<int32_t> m_ReferenceCount;
 };
 } // namespace physx

@@ -51,13 +51,13 @@ TEST_F(KitStepTest, SimulateOnlySubmitsAndTheCompletionTaskWaitsForItsLastRefere
     EXPECT_EQ(errors.Count(PxErrorCode::eINVALID_OPERATION), 2);
     EXPECT_EQ(dispatcher.held.size(), 1u);
 
-    // Each task readies the next when it is released.
+    // Released, the step drops its reference on the completion task: the
+    // step is over, and the completion task still holds its own reference.
+    EXPECT_EQ(completion.getReference(), 2);
     EXPECT_EQ(dispatcher.RunOldest(), "Scene Step");
-    ASSERT_EQ(dispatcher.held.size(), 1u);
-    EXPECT_EQ(dispatcher.RunOldest(), "Scene Results");
-    // The step is over; the completion task still holds its own reference.
     EXPECT_TRUE(dispatcher.held.empty());
     EXPECT_EQ(completion.getReference(), 1);
+    EXPECT_EQ(completion.runs.load(), 0);
     completion.removeReference();
     ASSERT_EQ(dispatcher.held.size(), 1u);
     EXPECT_EQ(dispatcher.RunOldest(), "Counting");
@@ -106,20 +106,16 @@ TEST_F(KitStepTest, AnEmptySceneRunsItsCompletionTaskOnceAfterEveryStepTask)
             completions += event.kind == TestDispatcher::kRunEnded && event.task == "Counting";
         EXPECT_EQ(completions, 3);
         // In the first step, the completion task is handed over only after
-        // both step tasks have run; with one thread running them all, after
-        // both have been released too.
+        // the step has run; with one thread running them all, after it has
+        // been released too.
         const int completionSubmitted = FindEvent(events, TestDispatcher::kSubmitted, "Counting");
+        const int stepRan = FindEvent(events, TestDispatcher::kRunEnded, "Scene Step");
         ASSERT_GE(completionSubmitted, 0);
-        for (const char* task : {"Scene Step", "Scene Results"})
+        ASSERT_GE(stepRan, 0);
+        EXPECT_LT(stepRan, completionSubmitted);
+        if (workers <= 1)
         {
-            const int ran = FindEvent(events, TestDispatcher::kRunEnded, task);
-            ASSERT_GE(ran, 0) << task;
-            EXPECT_LT(ran, completionSubmitted) << task;
-            if (workers <= 1)
-            {
-                EXPECT_LT(FindEvent(events, TestDispatcher::kReleased, task), FindEvent(events, TestDispatcher::kRunEnded, "Counting"))
-                    << task;
-            }
+            EXPECT_LT(FindEvent(events, TestDispatcher::kReleased, "Scene Step"), FindEvent(events, TestDispatcher::kRunEnded, "Counting"));
         }
         scene->release();
     }

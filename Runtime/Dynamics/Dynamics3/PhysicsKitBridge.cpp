@@ -116,7 +116,9 @@ bool WaitForSimulation(physx::PxScene& scene, CompletionTask& completion, float 
     completion.removeReference();
     while (!completion.IsFinished())
     {
-        if (!ExecuteOneJobQueueJob())
+        if (ExecuteOneJobQueueJob())
+            continue;
+        for (int i = 0; i < 64 && !completion.IsFinished(); ++i)
             PauseWhileSpinning();
     }
     return true;

@@ -73,6 +73,9 @@ void StartPhysicsObject()
 
 void PhysicsManager::InitializeClass()
 {
+    // Once per start: a second call finds the kit there.
+    if (gFoundation != nullptr)
+        return;
     RegisterAllowNameConversion("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
     PhysXRaycast::InitializeClass();
 
