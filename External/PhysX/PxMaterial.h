@@ -6,9 +6,11 @@
 
 namespace physx
 {
+// Of a fixed width, so that an unknown code reaching a setter is a value the
+// setter can refuse.
 struct PxCombineMode
 {
-    enum Enum
+    enum Enum : int32_t
     {
         eAVERAGE = 0,
         eMIN = 1,

@@ -96,7 +96,9 @@ TEST_F(KitStepTest, AnEmptySceneRunsItsCompletionTaskOnceAfterEveryStepTask)
             completion.setup(*scene->getTaskManager(), nullptr);
             scene->simulate(0.02f, &completion);
             completion.removeReference();
-            dispatcher.RunUntil([&] { return completion.runs.load() > 0; });
+            // Until the completion task is released, not only run: it lives
+            // on this loop's stack.
+            dispatcher.RunUntil([&] { return completion.releases.load() > 0; });
             EXPECT_TRUE(scene->fetchResults(true));
             EXPECT_EQ(completion.runs.load(), 1);
         }

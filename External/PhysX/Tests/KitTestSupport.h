@@ -138,9 +138,17 @@ class CountingTask final : public physx::PxLightCpuTask
 {
 public:
     void run() override { runs.fetch_add(1); }
+    // The count goes up last: once a waiter sees it, the task's thread
+    // touches the task no more and it may go.
+    void release() override
+    {
+        PxLightCpuTask::release();
+        releases.fetch_add(1);
+    }
     const char* getName() const override { return "Counting"; }
 
     std::atomic<int> runs{0};
+    std::atomic<int> releases{0};
 };
 
 // The filter shader tests hand scenes: every pair as it comes.
