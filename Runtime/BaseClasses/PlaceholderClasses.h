@@ -18,7 +18,6 @@
     X(50, Rigidbody2D, 2, Component, kPlaceholderSealed)                                                                                   \
     X(53, Collider2D, 8, Behaviour, kPlaceholderAbstract)                                                                                  \
     X(54, Rigidbody, 2, Component, kPlaceholderSealed)                                                                                     \
-    X(55, PhysicsManager, 6, GlobalGameManager, kPlaceholderConcrete)                                                                      \
     X(56, Collider, 2, Component, kPlaceholderAbstract)                                                                                    \
     X(57, Joint, 2, Component, kPlaceholderAbstract)                                                                                       \
     X(58, CircleCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                             \
@@ -43,7 +42,6 @@
     X(95, Animator, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \
     X(126, NavMeshAreas, 6, GlobalGameManager, kPlaceholderConcrete)                                                                       \
-    X(134, PhysicMaterial, 130, NamedObject, kPlaceholderConcrete)                                                                         \
     X(135, SphereCollider, 56, Component, kPlaceholderSealed)                                                                              \
     X(136, CapsuleCollider, 56, Component, kPlaceholderSealed)                                                                             \
     X(138, FixedJoint, 57, Component, kPlaceholderSealed)                                                                                  \

@@ -13,6 +13,7 @@
 
 #include "PlatformDependent/Linux/NScreenBridge.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
+#include "Runtime/Dynamics/Dynamics3/PhysicsModuleRegistration.h"
 #include "Runtime/Export/BindingsRegistration.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
@@ -71,28 +72,6 @@ void RegisterPlaceholderClasses_AI(ClassRegistrationContext&)
 void RegisterPlaceholderClasses_TerrainPhysics(ClassRegistrationContext&)
 {
     RegisterClass_TerrainCollider();
-}
-
-void RegisterPlaceholderClasses_Physics(ClassRegistrationContext&)
-{
-    RegisterClass_Rigidbody();
-    RegisterClass_PhysicsManager();
-    RegisterClass_Collider();
-    RegisterClass_Joint();
-    RegisterClass_HingeJoint();
-    RegisterClass_MeshCollider();
-    RegisterClass_BoxCollider();
-    RegisterClass_ConstantForce();
-    RegisterClass_PhysicMaterial();
-    RegisterClass_SphereCollider();
-    RegisterClass_CapsuleCollider();
-    RegisterClass_FixedJoint();
-    RegisterClass_CharacterController();
-    RegisterClass_CharacterJoint();
-    RegisterClass_SpringJoint();
-    RegisterClass_WheelCollider();
-    RegisterClass_ConfigurableJoint();
-    RegisterClass_Cloth();
 }
 
 void RegisterPlaceholderClasses_Physics2D(ClassRegistrationContext&)
@@ -166,7 +145,7 @@ const ModuleManager::StaticModule kStaticallyLinkedModules[] = {
     ORVIK_PLACEHOLDER_MODULE(Terrain),
     ORVIK_PLACEHOLDER_MODULE(AI),
     ORVIK_PLACEHOLDER_MODULE(TerrainPhysics),
-    ORVIK_PLACEHOLDER_MODULE(Physics),
+    ORVIK_STATIC_MODULE(Physics), // Runtime/Dynamics
     ORVIK_PLACEHOLDER_MODULE(Physics2D),
     ORVIK_PLACEHOLDER_MODULE(Audio),
     ORVIK_STATIC_MODULE(TextRendering), // Runtime/TextRendering; internal calls in TextRenderingBindings.cpp

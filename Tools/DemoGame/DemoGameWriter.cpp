@@ -46,6 +46,7 @@
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Export/StaticModules.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Dynamics/Dynamics3/PhysicsManager.h"
 #include "Runtime/Serialize/FileIdentifier.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageConversion.h"
@@ -61,6 +62,7 @@
 #include "Tools/DemoGame/DemoRenderTexture.h"
 #include "Tools/DemoGame/DemoLightsScene.h"
 #include "Tools/DemoGame/DemoDrawing.h"
+#include "Tools/DemoGame/DemoPhysics.h"
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"
 
 namespace
@@ -224,6 +226,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
             table.AddResource("prefabs/crate", crate->GetInstanceID());
             table.AddDependencyInfo(crate->GetInstanceID(), {transform.GetInstanceID()});
         }
+        if (classID == CLASS_PhysicsManager)
+            SetUpDemoPhysics(writer, static_cast<PhysicsManager&>(*manager));
         if (classID == CLASS_BuildSettings)
         {
             BuildSettings& build = static_cast<BuildSettings&>(*manager);
@@ -674,6 +678,7 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
     ReleaseDemoUIAssets();
     ReleaseDemoDrawingAssets();
     ReleaseDemoGpuPrograms();
+    ReleaseDemoPhysicsAssets();
     if (crate != nullptr)
         DestroyObjectHighLevel(crate, true);
     return written;

@@ -87,7 +87,7 @@ TEST(SerializedFile, EveryVersionOpensInBothByteOrdersWithAndWithoutTypeTrees)
 {
     FileTestObjects objects;
     FileTestAsset* first = objects.MakeAsset();
-    FileTestAsset* second = objects.MakeAsset(CLASS_PhysicMaterial);
+    FileTestAsset* second = objects.MakeAsset(CLASS_SubstanceArchive);
     Fill(*first, 1);
     Fill(*second, 2);
     first->m_Ref = PPtr<Object>(second->GetInstanceID());
@@ -131,7 +131,7 @@ TEST(SerializedFile, EveryVersionOpensInBothByteOrdersWithAndWithoutTypeTrees)
         EXPECT_EQ(ids[1], 3);
         EXPECT_EQ(file->GetHighestID(), 3);
         EXPECT_EQ(file->GetClassID(3), CLASS_TextAsset);
-        EXPECT_EQ(file->GetClassID(-5), CLASS_PhysicMaterial);
+        EXPECT_EQ(file->GetClassID(-5), CLASS_SubstanceArchive);
 
         ASSERT_EQ(file->GetExternalRefs().size(), 1u);
         EXPECT_EQ(file->GetExternalRefs()[0].pathName, "sharedassets1.assets");
@@ -701,7 +701,7 @@ TEST(SerializedFile, GetAllFileIDsSkipsClassesWithoutFactory)
     const std::vector<UInt8> bytes(4, 0);
     writer.AddRawObject(1, CLASS_TextAsset, bytes);
     writer.AddRawObject(2, 7, bytes); // no class 7
-    writer.AddRawObject(3, CLASS_PhysicMaterial, bytes);
+    writer.AddRawObject(3, CLASS_SubstanceArchive, bytes);
     OpenedFile file(WriteTestFile(writer, "fileids"));
     ASSERT_TRUE(file.ok);
     dynamic_array<SInt64> all(kMemTempAlloc), producible(kMemTempAlloc);

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Export/StaticModules.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/ITextRendering.h"
 #include "Runtime/Interfaces/IUmbra.h"
 #include "Runtime/Modules/ModuleManager.h"
@@ -100,10 +101,13 @@ TEST(StaticModules, TheModulesInterfacesLiveFromInitialisationToCleanup)
     ModuleManager& modules = LoadedModules();
     ASSERT_EQ(TextRendering::GetITextRendering(), nullptr);
     ASSERT_EQ(GetIUmbra(), nullptr);
+    ASSERT_EQ(GetIPhysics(), nullptr);
     modules.CallInitializeModules();
     EXPECT_NE(TextRendering::GetITextRendering(), nullptr);
     EXPECT_NE(GetIUmbra(), nullptr);
+    EXPECT_NE(GetIPhysics(), nullptr);
     modules.CallCleanupModules();
     EXPECT_EQ(TextRendering::GetITextRendering(), nullptr);
     EXPECT_EQ(GetIUmbra(), nullptr);
+    EXPECT_EQ(GetIPhysics(), nullptr);
 }

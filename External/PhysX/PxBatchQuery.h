@@ -1,0 +1,61 @@
+// Queries collected and run together over buffers the caller owns.
+#pragma once
+
+#include <cstdint>
+
+#include "External/PhysX/PxFiltering.h"
+#include "External/PhysX/PxQueryHits.h"
+
+namespace physx
+{
+// The answer to one ray cast of a batch.
+struct PxRaycastResult
+{
+    // The nearest blocking hit, when hasBlock.
+    PxRaycastHit block;
+    // The touching hits, in the batch's hit buffer.
+    PxRaycastHit* touches = nullptr;
+    uint32_t touchCount = 0;
+    // The value the cast was given.
+    void* userData = nullptr;
+    bool hasBlock = false;
+};
+
+// Decides a shape for a query before it is tested: the query's filter data
+// and the shape's, the batch's constant block, the hit flags to fill.
+typedef PxQueryHitType::Enum (*PxBatchQueryPreFilter)(PxFilterData queryFilterData, PxFilterData shapeFilterData, const void* constantBlock,
+                                                      uint32_t constantBlockSize, PxHitFlags& hitFlags);
+// Decides a hit after it is found.
+typedef PxQueryHitType::Enum (*PxBatchQueryPostFilter)(PxFilterData queryFilterData, PxFilterData shapeFilterData,
+                                                       const void* constantBlock, uint32_t constantBlockSize, const PxRaycastHit& hit);
+
+struct PxBatchQueryDesc
+{
+    PxBatchQueryDesc(uint32_t raycasts, uint32_t sweeps, uint32_t overlaps)
+        : maxRaycasts(raycasts), maxSweeps(sweeps), maxOverlaps(overlaps)
+    {
+    }
+    // Room for the results of one run (the engine's vehicles cast rays only).
+    uint32_t maxRaycasts;
+    uint32_t maxSweeps;
+    uint32_t maxOverlaps;
+    // One result per ray cast and the touching hits of all of them.
+    PxRaycastResult* raycastResults = nullptr;
+    PxRaycastHit* raycastHits = nullptr;
+    uint32_t raycastHitCapacity = 0;
+    PxBatchQueryPreFilter preFilter = nullptr;
+    PxBatchQueryPostFilter postFilter = nullptr;
+    const void* filterData = nullptr;
+    uint32_t filterDataSize = 0;
+};
+
+class PxBatchQuery
+{
+public:
+    virtual void release() = 0;
+    virtual const PxBatchQueryDesc& getDesc() const = 0;
+
+protected:
+    virtual ~PxBatchQuery() {}
+};
+} // namespace physx

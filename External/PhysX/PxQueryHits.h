@@ -1,0 +1,60 @@
+// The records scene queries answer with.
+#pragma once
+
+#include <cstdint>
+
+#include "External/PhysX/PxMathTypes.h"
+
+namespace physx
+{
+class PxRigidActor;
+class PxShape;
+
+// What a query filter makes of a shape.
+struct PxQueryHitType
+{
+    enum Enum
+    {
+        // Not a hit.
+        eNONE = 0,
+        // A hit that does not end the query.
+        eTOUCH = 1,
+        // A hit that ends the query at its distance.
+        eBLOCK = 2
+    };
+};
+
+// Which parts of a hit a query fills, as bits.
+typedef uint32_t PxHitFlags;
+
+struct PxRaycastHit
+{
+    PxShape* shape = nullptr;
+    PxRigidActor* actor = nullptr;
+    // The triangle of a mesh shape, else 0xFFFFFFFF.
+    uint32_t faceIndex = 0xFFFFFFFFu;
+    PxVec3 position;
+    PxVec3 normal;
+    float distance = 0.0f;
+    // Barycentric coordinates of the hit on its triangle.
+    float u = 0.0f;
+    float v = 0.0f;
+};
+
+struct PxSweepHit
+{
+    PxShape* shape = nullptr;
+    PxRigidActor* actor = nullptr;
+    uint32_t faceIndex = 0xFFFFFFFFu;
+    PxVec3 position;
+    PxVec3 normal;
+    float distance = 0.0f;
+};
+
+struct PxOverlapHit
+{
+    PxShape* shape = nullptr;
+    PxRigidActor* actor = nullptr;
+    uint32_t faceIndex = 0xFFFFFFFFu;
+};
+} // namespace physx

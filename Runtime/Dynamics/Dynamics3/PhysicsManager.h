@@ -1,0 +1,245 @@
+// The project-wide settings of 3D physics (class 55, manager-context slot 9)
+// and the owner of the kit's one simulation scene: gravity, the default
+// physic material, the bounce and sleep thresholds, the default contact
+// offset, the solver iterations, whether queries hit triggers, adaptive force
+// and the 32 x 32 layer collision matrix. The class initialisation starts the
+// kit (PhysicsManagerStartup.cpp). Main thread only.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include "External/PhysX/PxFiltering.h"
+#include "External/PhysX/PxQueryHits.h"
+#include "External/PhysX/PxSimulationEventCallback.h"
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Interfaces/IRaycast.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class Collider;
+class PhysicMaterial;
+class Rigidbody;
+namespace Orvik
+{
+class Joint;
+}
+namespace physx
+{
+class PxMaterial;
+class PxShape;
+} // namespace physx
+
+// A body's entry in the interpolated-body list: its pose at the start of the
+// last step and whether a script placed it since.
+struct InterpolationInfo
+{
+    Vector3f position = Vector3f(0.0f, 0.0f, 0.0f);
+    Quaternionf rotation = Quaternionf::identity();
+    Rigidbody* body = nullptr;
+    int disabled = 1;
+};
+
+// A problem a component found while the kit could not be told; logged by the next step.
+struct DeferredPhysicsError
+{
+    std::string message;
+    int contextInstanceID = 0;
+};
+
+// One contact of a reported pair.
+struct ContactPoint
+{
+    Collider* colliders[2] = {nullptr, nullptr};
+    Vector3f point = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f normal = Vector3f(0.0f, 0.0f, 0.0f);
+};
+
+// One reported contact pair, as the collision messages carry it.
+struct Collision
+{
+    int status = 0;
+    bool flipped = false;
+    Rigidbody* rigidbodies[2] = {nullptr, nullptr};
+    Collider* colliders[2] = {nullptr, nullptr};
+    Vector3f relativeVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    dynamic_array<ContactPoint> contacts;
+};
+
+class PhysicsManager : public GlobalGameManager, public physx::PxSimulationEventCallback
+{
+public:
+    enum
+    {
+        kLayerCount = 32,
+        kDepthListCount = 64,
+        kScratchHitCount = 128,
+        kMinSolverIterations = 1,
+        kMaxSolverIterations = 100,
+    };
+
+    struct RecordedTrigger
+    {
+        int status = 0;
+        Collider* trigger = nullptr;
+        Collider* other = nullptr;
+    };
+    struct TriggerStayState
+    {
+        Collider* trigger = nullptr;
+        Collider* other = nullptr;
+    };
+    struct RecordedJointBreak
+    {
+        float linearForce = 0.0f;
+        float angularForce = 0.0f;
+        PPtr<Orvik::Joint> joint;
+    };
+    typedef std::pair<physx::PxShape*, physx::PxShape*> ShapePair;
+    typedef std::map<ShapePair, TriggerStayState, std::less<ShapePair>,
+                     stl_allocator<std::pair<const ShapePair, TriggerStayState>, kMemPhysicsId>>
+        TriggerStayMap;
+
+    PhysicsManager(MemLabelId label, ObjectCreationMode mode);
+    ~PhysicsManager() override;
+
+    void MainThreadCleanup() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void Reset() override;
+    int GetClassIDVirtualInternal() const override { return CLASS_PhysicsManager; }
+    static int GetClassIDStatic() { return CLASS_PhysicsManager; }
+    static void RegisterClass();
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode);
+
+    // "m_Gravity", "m_DefaultMaterial", "m_BounceThreshold", "m_SleepThreshold",
+    // "m_DefaultContactOffset", "m_SolverIterationCount",
+    // "m_RaycastsHitTriggers", "m_EnableAdaptiveForce", "m_LayerCollisionMatrix".
+    DECLARE_OBJECT_SERIALIZE()
+
+    // The kit's simulation reports: recorded for after the step.
+    void onTrigger(physx::PxTriggerPair* pairs, uint32_t count) override;
+    void onContact(const physx::PxContactPairHeader& header, const physx::PxContactPair* pairs, uint32_t count) override;
+    void onConstraintBreak(physx::PxConstraintInfo* constraints, uint32_t count) override;
+    void onWake(physx::PxActor** actors, uint32_t count) override;
+    void onSleep(physx::PxActor** actors, uint32_t count) override;
+
+    // Starts the kit, the scene and the frame-loop slots; releases them again.
+    static void InitializeClass();
+    static void CleanupClass();
+
+    const Vector3f& GetGravity() const { return m_Gravity; }
+    // Equal in all three components: nothing; else stored and set on the
+    // scenes, and every body woken.
+    void SetGravity(const Vector3f& gravity);
+    float GetBounceThreshold() const { return m_BounceThreshold; }
+    void SetBounceThreshold(float threshold);
+    float GetSleepThreshold() const { return m_SleepThreshold; }
+    void SetSleepThreshold(float threshold);
+    float GetDefaultContactOffset() const { return m_DefaultContactOffset; }
+    // Zero or less (or not a number): an error, the old value stays.
+    void SetDefaultContactOffset(float offset);
+    int GetSolverIterationCount() const { return m_SolverIterationCount; }
+    // Clamped to 1 ... 100.
+    void SetSolverIterationCount(int count);
+    bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
+    void SetRaycastsHitTriggers(bool hit) { m_RaycastsHitTriggers = hit; }
+    bool GetEnableAdaptiveForce() const { return m_EnableAdaptiveForce; }
+    // Reaches the kit only when the scene is made again.
+    void SetEnableAdaptiveForce(bool enable) { m_EnableAdaptiveForce = enable; }
+    // Kept for old scripts: nothing, and 0.
+    void SetSleepVelocity(float) {}
+    float GetSleepVelocity() const { return 0.0f; }
+    void SetSleepAngularVelocity(float) {}
+    float GetSleepAngularVelocity() const { return 0.0f; }
+    const PPtr<PhysicMaterial>& GetDefaultMaterial() const { return m_DefaultMaterial; }
+    void SetDefaultMaterial(const PPtr<PhysicMaterial>& material) { m_DefaultMaterial = material; }
+    const dynamic_array<UInt32>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
+    // For writers of the stored settings (the game builders): a change made
+    // here re-filters nothing.
+    dynamic_array<UInt32>& GetLayerCollisionMatrixMutable() { return m_LayerCollisionMatrix; }
+    bool GetTransformMessageEnabled() const { return m_TransformMessageEnabled; }
+    const dynamic_array<int>& GetColliderClasses() const { return m_ColliderClasses; }
+    bool IsRigidbodyClassRegistered() const { return m_RigidbodyClassRegistered; }
+
+    // The kit's first material: the one of colliders without a material.
+    static physx::PxMaterial* GetDefaultPxMaterial();
+    // The default material's values into the kit's first material (0.6, 0.6,
+    // 0 without one).
+    void SetupDefaultMaterial();
+
+    // The scene and its companions; made at start-up (without adaptive force)
+    // and again by RecreateScene.
+    static void CreateDynamicsScene(bool adaptiveForce);
+    static void CleanupDynamicsScene();
+    // After a scene unload: a fresh scene when no rigid actor is left.
+    void RecreateScene();
+    // The manager as the scene's event callback (any other removed first) / removed.
+    void CreateReports();
+    void CleanupReports();
+    // The loaded physic materials into the list (emptied first), each
+    // without its kit material afterwards.
+    static void ReleasePxMaterials(dynamic_array<PhysicMaterial*>& materials);
+
+    // The frame loop's slots.
+    void FixedUpdate();
+    void Update();
+    void RefreshWhenPaused() {}
+    void SkinnedClothUpdate();
+    void ResetInterpolatedTransformPosition();
+
+    // No connection to the kit's visual debugger is made.
+    static void CreatePvdConnection() {}
+    static void ReleasePvdConnection() {}
+    static bool GetPvdConnectionEnabled() { return false; }
+    static bool GetPvdVisualizeConstraints() { return false; }
+
+    // The kit's first material, made by the first scene creation so that it
+    // holds index 0.
+    static physx::PxMaterial* s_HoleMaterial;
+
+    // The run-time lists of the step, the reports and the queries.
+    List<InterpolationInfo> m_InterpolatedBodies;
+    List<Rigidbody> m_DepthLists[kDepthListCount];
+    List<DeferredPhysicsError> m_DeferredErrors;
+    dynamic_array<RecordedTrigger> m_RecordedTriggers;
+    dynamic_array<Collision> m_RecordedCollisions;
+    dynamic_array<RecordedJointBreak> m_RecordedJointBreaks;
+    TriggerStayMap m_TriggerStayStates;
+    dynamic_array<physx::PxSweepHit> m_SweepHits;
+    dynamic_array<physx::PxRaycastHit> m_RaycastHits;
+    dynamic_array<physx::PxOverlapHit> m_OverlapHits;
+    dynamic_array<Collider*> m_OverlapColliders;
+    dynamic_array<RaycastHit> m_RaycastHitResults;
+    double m_SimulationTime;
+
+private:
+    // A stored matrix of another size becomes 32 words: missing words every
+    // bit set, extra words dropped.
+    void BringLayerCollisionMatrixToSize();
+
+    Vector3f m_Gravity;
+    float m_SleepThreshold;
+    float m_DefaultContactOffset;
+    float m_BounceThreshold;
+    bool m_RaycastsHitTriggers;
+    bool m_EnableAdaptiveForce;
+    bool m_TransformMessageEnabled;
+    PPtr<PhysicMaterial> m_DefaultMaterial;
+    int m_SolverIterationCount;
+    dynamic_array<UInt32> m_LayerCollisionMatrix;
+
+    dynamic_array<int> m_ColliderClasses;
+    bool m_RigidbodyClassRegistered;
+};
+
+// The scene's pair filter (all four words of each shape's filter data).
+physx::PxFilterFlags _SimulationFilterShader(physx::PxFilterObjectAttributes attributes0, physx::PxFilterData filterData0,
+                                             physx::PxFilterObjectAttributes attributes1, physx::PxFilterData filterData1,
+                                             physx::PxPairFlags& pairFlags, const void* constantBlock, uint32_t constantBlockSize);
+
+void RegisterClass_PhysicsManager();

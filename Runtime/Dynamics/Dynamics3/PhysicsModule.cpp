@@ -1,0 +1,98 @@
+#include "Runtime/Dynamics/Dynamics3/PhysicsModule.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Dynamics/Dynamics3/PhysicsManager.h"
+#include "Runtime/Dynamics/Dynamics3/PhysicsKitBridge.h"
+
+void PhysicsModule::SetRigidBodyState(Rigidbody&, const RigidBodyState&) {}
+
+void PhysicsModule::GetRigidBodyState(Rigidbody&, RigidBodyState*) {}
+
+Vector3f PhysicsModule::GetRigidBodyVelocity(Rigidbody&)
+{
+    return Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+Vector3f PhysicsModule::GetGravity()
+{
+    // Without loaded settings, the settings' default.
+    const PhysicsManager* manager = GetPhysicsManagerPtr();
+    return manager != nullptr ? manager->GetGravity() : Vector3f(0.0f, -9.81f, 0.0f);
+}
+
+void PhysicsModule::CapsuleColliderSetHeight(CapsuleCollider&, float) {}
+
+MonoObject* PhysicsModule::ConvertContactToMono(void*)
+{
+    return nullptr;
+}
+
+int PhysicsModule::GetColliderMaterialInstanceID(Collider&)
+{
+    return 0;
+}
+
+int PhysicsModule::GetColliderSharedMeshInstanceID(MeshCollider&)
+{
+    return 0;
+}
+
+PhysicsModuleMesh* PhysicsModule::CreateNxMeshFromOrvikMesh(Mesh&, bool, const Matrix4x4f&, TransformType)
+{
+    return nullptr;
+}
+
+void PhysicsModule::BakeNxMeshStreamFromOrvikMesh(Mesh&, bool, bool, dynamic_array<uint8_t>& bytes)
+{
+    bytes.clear_dealloc();
+}
+
+void PhysicsModule::SetUpSkinnedBuffersOnSkinnedCloth(Orvik::Cloth&, void*, void*, void*, size_t, bool) {}
+
+void PhysicsModule::ReleaseHeightField(physx::PxHeightField*) {}
+
+physx::PxHeightField* PhysicsModule::CreateNxHeightField(physx::PxHeightFieldDesc&)
+{
+    return nullptr;
+}
+
+void PhysicsModule::ReleaseNxTriangleMesh(PhysicsModuleMesh*) {}
+
+void PhysicsModule::ReleaseNxConvexMesh(PhysicsModuleMesh*) {}
+
+PhysicsModuleMesh* PhysicsModule::CreateNxMeshFromNxStream(bool, const void*, size_t)
+{
+    return nullptr;
+}
+
+void PhysicsModule::DeleteMemoryStream(PhysicsModuleStream* stream)
+{
+    // No stream is made before the cooking: a null one is all there is to ignore.
+    (void)stream;
+}
+
+bool PhysicsModule::GetClothWorldBounds(Orvik::Cloth&, AABB&)
+{
+    return false;
+}
+
+namespace
+{
+PhysicsModule* s_Module = nullptr;
+} // namespace
+
+IPhysics* InitializePhysicsModule()
+{
+    if (s_Module == nullptr)
+        s_Module = ORVIK_NEW(PhysicsModule, kMemPhysics)();
+    SetIPhysics(s_Module);
+    return s_Module;
+}
+
+void CleanupPhysicsModule()
+{
+    // Only the module's own object: a test may have published another.
+    if (GetIPhysics() == s_Module)
+        SetIPhysics(nullptr);
+    ORVIK_DELETE(s_Module, kMemPhysics);
+}

@@ -1,0 +1,39 @@
+#include "Runtime/Dynamics/Dynamics3/PhysicsModuleRegistration.h"
+
+#include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
+#include "Runtime/Dynamics/Dynamics3/PhysicsModule.h"
+
+void RegisterModuleClasses_Physics(ClassRegistrationContext&)
+{
+    // The classes not built yet register their placeholders.
+    RegisterClass_Rigidbody();
+    RegisterClass_PhysicsManager();
+    RegisterClass_Collider();
+    RegisterClass_Joint();
+    RegisterClass_HingeJoint();
+    RegisterClass_MeshCollider();
+    RegisterClass_BoxCollider();
+    RegisterClass_ConstantForce();
+    RegisterClass_PhysicMaterial();
+    RegisterClass_SphereCollider();
+    RegisterClass_CapsuleCollider();
+    RegisterClass_FixedJoint();
+    RegisterClass_CharacterController();
+    RegisterClass_CharacterJoint();
+    RegisterClass_SpringJoint();
+    RegisterClass_WheelCollider();
+    RegisterClass_ConfigurableJoint();
+    RegisterClass_Cloth();
+}
+
+void RegisterModuleICalls_Physics() {}
+
+void InitializeModule_Physics()
+{
+    InitializePhysicsModule();
+}
+
+void CleanupModule_Physics()
+{
+    CleanupPhysicsModule();
+}
