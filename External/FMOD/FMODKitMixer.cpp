@@ -1,0 +1,626 @@
+// The mixer: each block, every channel heard is resampled into its group's
+// channel mix (virtual channels only advance), then the graph is pulled from
+// the output unit, each unit processed once.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "External/FMOD/FMODKitInternal.h"
+
+using namespace FMODKit;
+
+namespace
+{
+double SecondsNow()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+uint64_t DelayClock(const ChannelImpl& channel, int type)
+{
+    return (static_cast<uint64_t>(channel.m_DelayHi[type]) << 32) | channel.m_DelayLo[type];
+}
+
+// Sample readers: the value of sample index i (frame × channels + channel).
+struct ReadPCM8
+{
+    static float Get(const unsigned char* data, size_t i)
+    {
+        return static_cast<float>(static_cast<signed char>(data[i])) * (1.0f / 128.0f);
+    }
+};
+struct ReadPCM16
+{
+    static float Get(const unsigned char* data, size_t i)
+    {
+        int16_t value;
+        std::memcpy(&value, data + i * 2, sizeof(value));
+        return static_cast<float>(value) * (1.0f / 32768.0f);
+    }
+};
+struct ReadPCM24
+{
+    static float Get(const unsigned char* data, size_t i)
+    {
+        const unsigned char* at = data + i * 3;
+        int32_t value = static_cast<int32_t>((static_cast<uint32_t>(at[0]) << 8) | (static_cast<uint32_t>(at[1]) << 16) |
+                                             (static_cast<uint32_t>(at[2]) << 24)) >>
+                        8;
+        return static_cast<float>(value) * (1.0f / 8388608.0f);
+    }
+};
+struct ReadPCM32
+{
+    static float Get(const unsigned char* data, size_t i)
+    {
+        int32_t value;
+        std::memcpy(&value, data + i * 4, sizeof(value));
+        return static_cast<float>(value) * (1.0f / 2147483648.0f);
+    }
+};
+struct ReadFloat
+{
+    static float Get(const unsigned char* data, size_t i)
+    {
+        float value;
+        std::memcpy(&value, data + i * 4, sizeof(value));
+        return value;
+    }
+};
+
+// Brings a position back inside a sound of length frames; false when a sound
+// that does not loop has run out. A bidirectional loop turns at the last
+// frame and at the first.
+bool Wrap(double& pos, bool& backwards, double length, LoopMode loop)
+{
+    double last = length - 1.0;
+    switch (loop)
+    {
+    case LoopMode::Off:
+        return pos >= 0.0 && pos < length;
+    case LoopMode::Normal:
+        if (pos >= length || pos < 0.0)
+        {
+            pos = std::fmod(pos, length);
+            if (pos < 0.0)
+                pos += length;
+            if (pos >= length)
+                pos = 0.0;
+        }
+        return true;
+    case LoopMode::Bidirectional:
+        if (last <= 0.0)
+        {
+            pos = 0.0;
+            return true;
+        }
+        if (pos > last || pos < 0.0)
+        {
+            double period = 2.0 * last;
+            double beyond = pos > last ? pos - last : -pos;
+            beyond = std::fmod(beyond, period);
+            bool turns = beyond <= last;
+            if (pos > last)
+                pos = turns ? last - beyond : beyond - last;
+            else
+                pos = turns ? beyond : period - beyond;
+            if (turns)
+                backwards = !backwards;
+        }
+        return true;
+    }
+    return false;
+}
+
+// Resamples frames of a sound into rows (one row of stride floats per sound
+// channel), linear between neighbouring frames. Returns the frames made; a
+// sound that does not loop may run out before.
+template <class Reader>
+unsigned ResampleSound(const SoundImpl& sound, LoopMode loop, double& pos, bool& backwards, double step, unsigned frames, float* rows,
+                       unsigned stride)
+{
+    const unsigned char* data = sound.m_Data;
+    const size_t channels = static_cast<size_t>(sound.m_Channels);
+    const unsigned length = sound.m_Frames;
+    const double len = length;
+    unsigned made = 0;
+    while (made < frames)
+    {
+        if (!Wrap(pos, backwards, len, loop))
+            break;
+        double move = backwards ? -step : step;
+        // Frames whose two neighbours both lie inside the sound.
+        unsigned run = 0;
+        if (pos < len - 1.0)
+        {
+            double left = frames - made;
+            if (move > 0.0)
+                run = static_cast<unsigned>(std::min(left, std::ceil((len - 1.0 - pos) / move)));
+            else if (move < 0.0)
+                run = static_cast<unsigned>(std::min(left, std::floor(pos / -move) + 1.0));
+            else
+                run = frames - made;
+        }
+        if (run == 0)
+        {
+            // The last frame: the loop's next frame follows it (or it holds).
+            size_t index = std::min(static_cast<size_t>(pos), static_cast<size_t>(length - 1));
+            float frac = static_cast<float>(pos - static_cast<double>(index));
+            size_t next = loop == LoopMode::Normal ? 0 : index;
+            for (size_t c = 0; c < channels; ++c)
+            {
+                float a = Reader::Get(data, index * channels + c);
+                float b = Reader::Get(data, next * channels + c);
+                rows[c * stride + made] = a + (b - a) * frac;
+            }
+            pos += move;
+            ++made;
+            continue;
+        }
+        const size_t lastPair = length - 2;
+        if (channels == 1)
+        {
+            float* row = rows + made;
+            for (unsigned i = 0; i < run; ++i)
+            {
+                size_t index = std::min(static_cast<size_t>(pos), lastPair);
+                float frac = static_cast<float>(pos - static_cast<double>(index));
+                float a = Reader::Get(data, index);
+                float b = Reader::Get(data, index + 1);
+                row[i] = a + (b - a) * frac;
+                pos += move;
+            }
+        }
+        else
+        {
+            for (unsigned i = 0; i < run; ++i)
+            {
+                size_t index = std::min(static_cast<size_t>(pos), lastPair);
+                float frac = static_cast<float>(pos - static_cast<double>(index));
+                for (size_t c = 0; c < channels; ++c)
+                {
+                    float a = Reader::Get(data, index * channels + c);
+                    float b = Reader::Get(data, (index + 1) * channels + c);
+                    rows[c * stride + made + i] = a + (b - a) * frac;
+                }
+                pos += move;
+            }
+        }
+        made += run;
+    }
+    return made;
+}
+
+unsigned RenderSound(const SoundImpl& sound, LoopMode loop, double& pos, bool& backwards, double step, unsigned frames, float* rows,
+                     unsigned stride)
+{
+    switch (sound.m_Format)
+    {
+    case kFMODSoundFormatPCM8:
+        return ResampleSound<ReadPCM8>(sound, loop, pos, backwards, step, frames, rows, stride);
+    case kFMODSoundFormatPCM16:
+        return ResampleSound<ReadPCM16>(sound, loop, pos, backwards, step, frames, rows, stride);
+    case kFMODSoundFormatPCM24:
+        return ResampleSound<ReadPCM24>(sound, loop, pos, backwards, step, frames, rows, stride);
+    case kFMODSoundFormatPCM32:
+        return ResampleSound<ReadPCM32>(sound, loop, pos, backwards, step, frames, rows, stride);
+    case kFMODSoundFormatFloat:
+        return ResampleSound<ReadFloat>(sound, loop, pos, backwards, step, frames, rows, stride);
+    default:
+        return 0;
+    }
+}
+
+// Moves a virtual channel on as if it played: false when its sound ran out.
+bool Advance(const SoundImpl& sound, LoopMode loop, double& pos, bool& backwards, double step, unsigned frames)
+{
+    pos += (backwards ? -step : step) * frames;
+    return Wrap(pos, backwards, sound.m_Frames, loop);
+}
+
+float GroupVolume(const GroupImpl* group)
+{
+    float volume = 1.0f;
+    for (; group; group = group->m_Parent)
+        volume *= group->m_Mute ? 0.0f : group->m_Volume;
+    return volume;
+}
+
+float GroupPitch(const GroupImpl* group)
+{
+    float pitch = 1.0f;
+    for (; group; group = group->m_Parent)
+        pitch *= group->m_Pitch;
+    return pitch;
+}
+
+float GroupAudibility(const GroupImpl* group)
+{
+    float factor = 1.0f;
+    for (; group; group = group->m_Parent)
+        factor *= group->m_AudibilityFactor;
+    return factor;
+}
+
+// Gains of one channel: gains[s * kMaxChannels + c] from source channel s to
+// output channel c. The 2D part pans a mono source (or balances the first two
+// channels of a wider one); the 3D part positions the source's mix by its
+// direction and distance; the pan level blends them.
+void ChannelGains(const ChannelImpl& channel, int sources, int outputs, float* gains)
+{
+    std::fill(gains, gains + kMaxChannels * kMaxChannels, 0.0f);
+    float volume = (channel.m_Mute ? 0.0f : channel.m_Volume) * GroupVolume(channel.m_Group);
+    float level3D = channel.Is3D() ? channel.m_PanLevel : 0.0f;
+    float left2D = std::min(1.0f, 1.0f - channel.m_Pan);
+    float right2D = std::min(1.0f, 1.0f + channel.m_Pan);
+    float pan3D = channel.m_3DPan;
+    float gain3D[kMaxChannels] = {};
+    if (outputs == 1)
+        gain3D[0] = channel.m_3DGain;
+    else
+    {
+        gain3D[0] = std::min(1.0f, 1.0f - pan3D) * channel.m_3DGain;
+        gain3D[1] = std::min(1.0f, 1.0f + pan3D) * channel.m_3DGain;
+    }
+    for (int s = 0; s < sources; ++s)
+    {
+        for (int c = 0; c < outputs; ++c)
+        {
+            float plain = 0.0f;
+            if (outputs == 1)
+                plain = 1.0f / static_cast<float>(sources);
+            else if (sources == 1)
+                plain = c == 0 ? left2D : c == 1 ? right2D : 0.0f;
+            else if (s == c)
+                plain = c == 0 ? left2D : c == 1 ? right2D : 1.0f;
+            float positioned = gain3D[c] / static_cast<float>(sources);
+            gains[s * kMaxChannels + c] = volume * ((1.0f - level3D) * plain + level3D * positioned);
+        }
+    }
+}
+
+// Adds rows (frames from offset first) into an interleaved block, the gains
+// moving from start to end across the frames.
+void Distribute(const float* rows, unsigned stride, int sources, unsigned first, unsigned frames, const float* start, const float* end,
+                float scale, float* block, int outputs)
+{
+    for (int s = 0; s < sources; ++s)
+    {
+        const float* row = rows + static_cast<size_t>(s) * stride;
+        for (int c = 0; c < outputs; ++c)
+        {
+            float from = start[s * kMaxChannels + c] * scale;
+            float to = end[s * kMaxChannels + c] * scale;
+            float* out = block + static_cast<size_t>(first) * outputs + c;
+            if (from == to)
+            {
+                if (to == 0.0f)
+                    continue;
+                for (unsigned i = 0; i < frames; ++i)
+                    out[static_cast<size_t>(i) * outputs] += row[i] * to;
+            }
+            else
+            {
+                float delta = (to - from) / static_cast<float>(frames);
+                for (unsigned i = 0; i < frames; ++i)
+                    out[static_cast<size_t>(i) * outputs] += row[i] * (from + delta * static_cast<float>(i + 1));
+            }
+        }
+    }
+}
+
+float SendLevel(const ChannelImpl& channel)
+{
+    int room = channel.m_Reverb.Room;
+    if (room <= -10000)
+        return 0.0f;
+    return std::pow(10.0f, static_cast<float>(std::min(room, 10000)) / 2000.0f);
+}
+} // namespace
+
+float FMODKit::ChannelAudibility(const ChannelImpl& channel)
+{
+    float volume = (channel.m_Mute ? 0.0f : channel.m_Volume) * GroupVolume(channel.m_Group) * GroupAudibility(channel.m_Group);
+    float level3D = channel.Is3D() ? channel.m_PanLevel : 0.0f;
+    return volume * (level3D * channel.m_3DGain + (1.0f - level3D));
+}
+
+void SystemImpl::ChooseVoices()
+{
+    m_VoiceOrder.clear();
+    for (ChannelImpl* channel : m_Live)
+    {
+        channel->m_Virtual = false;
+        if (!channel->m_Ended && !channel->m_Paused)
+        {
+            channel->m_Audibility = ChannelAudibility(*channel);
+            m_VoiceOrder.push_back(channel);
+        }
+    }
+    if (static_cast<int>(m_VoiceOrder.size()) <= m_RealVoices)
+        return;
+    // The most important first: priority 0 highest, then the loudest, then the oldest.
+    std::sort(m_VoiceOrder.begin(), m_VoiceOrder.end(),
+              [](const ChannelImpl* a, const ChannelImpl* b)
+              {
+                  if (a->m_Priority != b->m_Priority)
+                      return a->m_Priority < b->m_Priority;
+                  if (a->m_Audibility != b->m_Audibility)
+                      return a->m_Audibility > b->m_Audibility;
+                  return a->m_StartOrder < b->m_StartOrder;
+              });
+    for (size_t i = static_cast<size_t>(m_RealVoices); i < m_VoiceOrder.size(); ++i)
+        m_VoiceOrder[i]->m_Virtual = true;
+}
+
+void SystemImpl::MixChannels(uint64_t blockClock)
+{
+    const unsigned frames = BlockLength();
+    const int outputs = OutputChannels();
+    const size_t block = static_cast<size_t>(frames) * outputs;
+    m_Master->m_ChannelMixUsed = false;
+    for (GroupImpl* group : m_Groups)
+        group->m_ChannelMixUsed = false;
+    m_ReverbSendsUsed = false;
+    // The reverb unit has no model yet: it is silent unless bypassed, and
+    // then it passes on what the channels send it.
+    bool sends = m_ReverbUnit && m_ReverbUnit->m_Bypass && m_ReverbUnit->m_Active;
+    ChooseVoices();
+
+    float* rows = m_SourceScratch.Data();
+    float gains[kMaxChannels * kMaxChannels];
+    for (ChannelImpl* channel : m_Live)
+    {
+        if (channel->m_Ended || channel->m_Paused)
+            continue;
+        if (!channel->m_Sound && !channel->m_SourceUnit)
+        {
+            channel->m_Ended = true;
+            continue;
+        }
+        // The frames of this block the channel plays: from its start delay
+        // to its end or pause delay, each exact to the frame.
+        unsigned first = 0;
+        unsigned last = frames;
+        bool ends = false;
+        bool pauses = false;
+        if (channel->m_DelaySet[FMOD_DELAYTYPE_DSPCLOCK_START])
+        {
+            uint64_t start = DelayClock(*channel, FMOD_DELAYTYPE_DSPCLOCK_START);
+            if (start > blockClock)
+                first = start - blockClock >= frames ? frames : static_cast<unsigned>(start - blockClock);
+        }
+        uint64_t limit = blockClock + frames;
+        unsigned endFrame = frames + 1;
+        unsigned pauseFrame = frames + 1;
+        if (channel->m_DelaySet[FMOD_DELAYTYPE_DSPCLOCK_END])
+        {
+            uint64_t end = DelayClock(*channel, FMOD_DELAYTYPE_DSPCLOCK_END);
+            if (end < limit)
+                endFrame = end > blockClock ? static_cast<unsigned>(end - blockClock) : 0;
+        }
+        if (channel->m_DelaySet[FMOD_DELAYTYPE_DSPCLOCK_PAUSE])
+        {
+            uint64_t pause = DelayClock(*channel, FMOD_DELAYTYPE_DSPCLOCK_PAUSE);
+            if (pause < limit)
+                pauseFrame = pause > blockClock ? static_cast<unsigned>(pause - blockClock) : 0;
+        }
+        if (endFrame <= frames && endFrame <= pauseFrame)
+        {
+            last = endFrame;
+            ends = true;
+        }
+        else if (pauseFrame <= frames)
+        {
+            last = pauseFrame;
+            pauses = true;
+        }
+
+        if (first < last)
+        {
+            unsigned count = last - first;
+            double step = 0.0;
+            if (channel->m_Sound)
+            {
+                double rate = static_cast<double>(channel->m_Frequency) * GroupPitch(channel->m_Group);
+                if (channel->Is3D())
+                    rate *= channel->m_Doppler;
+                step = std::clamp(rate / Rate(), -256.0, 256.0);
+            }
+            if (channel->m_Virtual)
+            {
+                if (channel->m_Sound &&
+                    !Advance(*channel->m_Sound, channel->Loop(), channel->m_Position, channel->m_Backwards, step, count))
+                    ends = true;
+                if (!channel->m_Sound)
+                    channel->m_Position += count;
+            }
+            else
+            {
+                int sources;
+                unsigned made;
+                if (channel->m_Sound)
+                {
+                    sources = std::min(channel->m_Sound->m_Channels, kMaxChannels);
+                    made = RenderSound(*channel->m_Sound, channel->Loop(), channel->m_Position, channel->m_Backwards, step, count, rows,
+                                       frames);
+                    if (made < count)
+                        ends = true;
+                }
+                else
+                {
+                    // A unit played on the channel: its output, frame for frame.
+                    sources = outputs;
+                    const float* produced = Process(channel->m_SourceUnit);
+                    for (int s = 0; s < sources; ++s)
+                        for (unsigned i = 0; i < count; ++i)
+                            rows[static_cast<size_t>(s) * frames + i] = produced[(static_cast<size_t>(first) + i) * outputs + s];
+                    made = count;
+                    channel->m_Position += count;
+                }
+                ChannelGains(*channel, sources, outputs, gains);
+                const float* start = channel->m_HasMixed ? channel->m_LastGains : gains;
+                GroupImpl* group = channel->m_Group;
+                if (!group->m_ChannelMixUsed)
+                {
+                    group->m_ChannelMix.Clear();
+                    group->m_ChannelMixUsed = true;
+                }
+                if (made > 0)
+                {
+                    if (channel->m_History)
+                    {
+                        float* own = m_ChannelScratch.Data();
+                        std::memset(own, 0, block * sizeof(float));
+                        Distribute(rows, frames, sources, first, made, start, gains, 1.0f, own, outputs);
+                        for (size_t i = 0; i < block; ++i)
+                            group->m_ChannelMix.Data()[i] += own[i];
+                        channel->m_History->Append(own, frames);
+                    }
+                    else
+                        Distribute(rows, frames, sources, first, made, start, gains, 1.0f, group->m_ChannelMix.Data(), outputs);
+                    float send = sends ? SendLevel(*channel) : 0.0f;
+                    if (send > 0.0f)
+                    {
+                        if (!m_ReverbSendsUsed)
+                        {
+                            m_ReverbSends.Clear();
+                            m_ReverbSendsUsed = true;
+                        }
+                        Distribute(rows, frames, sources, first, made, start, gains, send, m_ReverbSends.Data(), outputs);
+                    }
+                }
+                else if (channel->m_History)
+                    channel->m_History->AppendSilence(frames);
+                std::memcpy(channel->m_LastGains, gains, sizeof(gains));
+                channel->m_HasMixed = true;
+            }
+        }
+        else if (channel->m_History && !channel->m_Virtual)
+            channel->m_History->AppendSilence(frames);
+        if (ends)
+            channel->m_Ended = true;
+        if (pauses && !ends)
+        {
+            channel->m_Paused = true;
+            channel->m_DelaySet[FMOD_DELAYTYPE_DSPCLOCK_PAUSE] = false;
+        }
+    }
+}
+
+const float* SystemImpl::Process(UnitImpl* unit)
+{
+    if (unit->m_ProcessedBlock == m_BlockIndex)
+        return unit->m_Result;
+    unit->m_ProcessedBlock = m_BlockIndex;
+    const unsigned frames = BlockLength();
+    const int channels = OutputChannels();
+    const size_t block = static_cast<size_t>(frames) * channels;
+    float* in = unit->m_In.Data();
+    float* out = unit->m_Out.Data();
+    // An inactive unit and whatever feeds it are not processed.
+    if (!unit->m_Active || unit->m_ReleasePending)
+    {
+        std::memset(out, 0, block * sizeof(float));
+        unit->m_Result = out;
+        return out;
+    }
+    std::memset(in, 0, block * sizeof(float));
+    // By index: a callback below may not change the graph, but the list must
+    // not be walked by an iterator a change would invalidate.
+    for (size_t i = 0; i < unit->m_Inputs.size(); ++i)
+    {
+        ConnectionImpl* connection = unit->m_Inputs[i];
+        const float* source = Process(connection->m_Input);
+        float mix = connection->m_Mix;
+        if (mix == 0.0f)
+            continue;
+        for (size_t k = 0; k < block; ++k)
+            in[k] += source[k] * mix;
+    }
+    if (unit->m_FeedGroup && unit->m_FeedGroup->m_ChannelMixUsed)
+    {
+        const float* mixed = unit->m_FeedGroup->m_ChannelMix.Data();
+        for (size_t k = 0; k < block; ++k)
+            in[k] += mixed[k];
+    }
+    if (unit->m_Kind == UnitKind::Reverb && m_ReverbSendsUsed)
+    {
+        const float* sent = m_ReverbSends.Data();
+        for (size_t k = 0; k < block; ++k)
+            in[k] += sent[k];
+    }
+    if (unit->m_Bypass)
+    {
+        unit->m_Result = in;
+        return in;
+    }
+    switch (unit->m_Kind)
+    {
+    case UnitKind::Reverb:
+        std::memset(out, 0, block * sizeof(float));
+        unit->m_Result = out;
+        return out;
+    case UnitKind::Head:
+    case UnitKind::Output:
+        unit->m_Result = in;
+        return in;
+    case UnitKind::User:
+        break;
+    }
+    if (!unit->m_Description.read)
+    {
+        unit->m_Result = in;
+        return in;
+    }
+    std::memcpy(out, in, block * sizeof(float));
+    double started = SecondsNow();
+    unit->m_Description.read(&unit->m_State, in, out, frames, channels, channels);
+    double seconds = static_cast<double>(frames) / Rate();
+    float usage = static_cast<float>((SecondsNow() - started) / seconds * 100.0);
+    unit->m_CPU = unit->m_CPU * 0.9f + usage * 0.1f;
+    unit->m_Result = out;
+    return out;
+}
+
+void SystemImpl::MixBlock(float* out)
+{
+    Mutex::AutoLock lock(m_Lock);
+    const unsigned frames = BlockLength();
+    const int channels = OutputChannels();
+    const size_t block = static_cast<size_t>(frames) * channels;
+    if (!m_Initialised || !m_OutputUnit)
+    {
+        if (out)
+            std::memset(out, 0, block * sizeof(float));
+        return;
+    }
+    double started = SecondsNow();
+    m_MixerThread.store(Thread::GetCurrentThreadID());
+    m_InBlock = true;
+    uint64_t blockClock = m_Clock.load();
+    ++m_BlockIndex;
+    MixChannels(blockClock);
+    const float* result = Process(m_OutputUnit);
+    auto record = [&](GroupImpl* group)
+    {
+        if (!group->m_History)
+            return;
+        if (group->m_Head->m_ProcessedBlock == m_BlockIndex)
+            group->m_History->Append(group->m_Head->m_Result, frames);
+        else
+            group->m_History->AppendSilence(frames);
+    };
+    record(m_Master);
+    for (GroupImpl* group : m_Groups)
+        record(group);
+    if (out)
+        std::memcpy(out, result, block * sizeof(float));
+    m_Clock.store(blockClock + frames);
+    m_InBlock = false;
+    FinishPendingReleases();
+    double seconds = static_cast<double>(frames) / Rate();
+    float usage = static_cast<float>((SecondsNow() - started) / seconds * 100.0);
+    m_DSPUsage.store(m_DSPUsage.load(std::memory_order_relaxed) * 0.9f + usage * 0.1f, std::memory_order_relaxed);
+}
