@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "External/FMOD/FMODKitInternal.h"
 
@@ -69,6 +70,73 @@ struct ReadFloat
     }
 };
 
+// Frames at four 32.32 fixed-point positions of a mono sound, each between
+// its two neighbours: the frames a and b at the whole parts, the fraction.
+template <class Reader> struct Neighbours
+{
+    static void Load(const unsigned char* data, const size_t* index, __m128& a, __m128& b)
+    {
+        a = _mm_setr_ps(Reader::Get(data, index[0]), Reader::Get(data, index[1]), Reader::Get(data, index[2]), Reader::Get(data, index[3]));
+        b = _mm_setr_ps(Reader::Get(data, index[0] + 1), Reader::Get(data, index[1] + 1), Reader::Get(data, index[2] + 1),
+                        Reader::Get(data, index[3] + 1));
+    }
+};
+
+template <> struct Neighbours<ReadPCM16>
+{
+    // Both neighbours of each position in one 32-bit load.
+    static void Load(const unsigned char* data, const size_t* index, __m128& a, __m128& b)
+    {
+        int32_t pairs[4];
+        for (int k = 0; k < 4; ++k)
+            std::memcpy(&pairs[k], data + index[k] * 2, sizeof(int32_t));
+        __m128i both = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs));
+        const __m128 scale = _mm_set1_ps(1.0f / 32768.0f);
+        a = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(both, 16), 16)), scale);
+        b = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(both, 16)), scale);
+    }
+};
+
+template <> struct Neighbours<ReadFloat>
+{
+    static void Load(const unsigned char* data, const size_t* index, __m128& a, __m128& b)
+    {
+        float pairs[8];
+        for (int k = 0; k < 4; ++k)
+            std::memcpy(&pairs[2 * k], data + index[k] * 4, 2 * sizeof(float));
+        __m128 first = _mm_loadu_ps(pairs);
+        __m128 second = _mm_loadu_ps(pairs + 4);
+        a = _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
+        b = _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1));
+    }
+};
+
+// Four frames of a mono sound from the fixed-point position on.
+template <class Reader> __m128 Interpolate4(const unsigned char* data, uint64_t fixed, uint64_t increment)
+{
+    size_t index[4];
+    int32_t fraction[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        index[k] = static_cast<size_t>(fixed >> 32);
+        fraction[k] = static_cast<int32_t>(static_cast<uint32_t>(fixed) >> 8);
+        fixed += increment;
+    }
+    __m128 a, b;
+    Neighbours<Reader>::Load(data, index, a, b);
+    __m128 frac = _mm_mul_ps(_mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fraction))), _mm_set1_ps(1.0f / 16777216.0f));
+    return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), frac));
+}
+
+template <class Reader> float Interpolate1(const unsigned char* data, uint64_t fixed)
+{
+    size_t index = static_cast<size_t>(fixed >> 32);
+    float frac = static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(fixed) >> 8)) * (1.0f / 16777216.0f);
+    float a = Reader::Get(data, index);
+    float b = Reader::Get(data, index + 1);
+    return a + (b - a) * frac;
+}
+
 // Brings a position back inside a sound of length frames; false when a sound
 // that does not loop has run out. A bidirectional loop turns at the last
 // frame and at the first.
@@ -113,12 +181,72 @@ bool Wrap(double& pos, bool& backwards, double length, LoopMode loop)
     return false;
 }
 
-// Resamples frames of a sound into rows (one row of stride floats per sound
-// channel), linear between neighbouring frames. Returns the frames made; a
-// sound that does not loop may run out before.
-template <class Reader>
-unsigned ResampleSound(const SoundImpl& sound, LoopMode loop, double& pos, bool& backwards, double step, unsigned frames, float* rows,
-                       unsigned stride)
+// Where resampled frames go: rows of one channel each, or (for a mono sound
+// on a stereo output) straight into the interleaved block with the gains
+// moving across the frames.
+struct RowSink
+{
+    float* rows;
+    unsigned stride;
+    void Mono(unsigned i, float value) { rows[i] = value; }
+    void Put(unsigned i, size_t channel, float value) { rows[channel * stride + i] = value; }
+    // count frames from frame at on, stepping in fixed point; the new position.
+    template <class Reader> uint64_t MonoRun(const unsigned char* data, uint64_t fixed, uint64_t increment, unsigned count, unsigned at)
+    {
+        float* row = rows + at;
+        unsigned i = 0;
+        for (; i + 4 <= count; i += 4, fixed += 4 * increment)
+            _mm_storeu_ps(row + i, Interpolate4<Reader>(data, fixed, increment));
+        for (; i < count; ++i, fixed += increment)
+            row[i] = Interpolate1<Reader>(data, fixed);
+        return fixed;
+    }
+};
+
+struct StereoSink
+{
+    float* out;
+    float left;
+    float right;
+    float leftStep;
+    float rightStep;
+    void Mono(unsigned i, float value)
+    {
+        float k = static_cast<float>(i + 1);
+        out[2 * static_cast<size_t>(i)] += value * (left + leftStep * k);
+        out[2 * static_cast<size_t>(i) + 1] += value * (right + rightStep * k);
+    }
+    void Put(unsigned i, size_t, float value) { Mono(i, value); }
+    template <class Reader> uint64_t MonoRun(const unsigned char* data, uint64_t fixed, uint64_t increment, unsigned count, unsigned at)
+    {
+        float* block = out + 2 * static_cast<size_t>(at);
+        // The gains of frames at + 1 and at + 2, and what four frames add to them.
+        float k = static_cast<float>(at + 1);
+        __m128 gains =
+            _mm_setr_ps(left + leftStep * k, right + rightStep * k, left + leftStep * (k + 1.0f), right + rightStep * (k + 1.0f));
+        const __m128 twoSteps = _mm_setr_ps(2.0f * leftStep, 2.0f * rightStep, 2.0f * leftStep, 2.0f * rightStep);
+        unsigned i = 0;
+        for (; i + 4 <= count; i += 4, fixed += 4 * increment)
+        {
+            __m128 value = Interpolate4<Reader>(data, fixed, increment);
+            __m128 low = _mm_unpacklo_ps(value, value);
+            __m128 high = _mm_unpackhi_ps(value, value);
+            __m128 nextGains = _mm_add_ps(gains, twoSteps);
+            _mm_storeu_ps(block + 2 * i, _mm_add_ps(_mm_loadu_ps(block + 2 * i), _mm_mul_ps(low, gains)));
+            _mm_storeu_ps(block + 2 * i + 4, _mm_add_ps(_mm_loadu_ps(block + 2 * i + 4), _mm_mul_ps(high, nextGains)));
+            gains = _mm_add_ps(nextGains, twoSteps);
+        }
+        for (; i < count; ++i, fixed += increment)
+            Mono(at + i, Interpolate1<Reader>(data, fixed));
+        return fixed;
+    }
+};
+
+// Resamples frames of a sound into the sink, linear between neighbouring
+// frames. Returns the frames made; a sound that does not loop may run out
+// before. A mono sound moving forward steps in 32.32 fixed point.
+template <class Reader, class Sink>
+unsigned ResampleSound(const SoundImpl& sound, LoopMode loop, double& pos, bool& backwards, double step, unsigned frames, Sink sink)
 {
     const unsigned char* data = sound.m_Data;
     const size_t channels = static_cast<size_t>(sound.m_Channels);
@@ -152,25 +280,24 @@ unsigned ResampleSound(const SoundImpl& sound, LoopMode loop, double& pos, bool&
             {
                 float a = Reader::Get(data, index * channels + c);
                 float b = Reader::Get(data, next * channels + c);
-                rows[c * stride + made] = a + (b - a) * frac;
+                sink.Put(made, c, a + (b - a) * frac);
             }
             pos += move;
             ++made;
             continue;
         }
         const size_t lastPair = length - 2;
-        if (channels == 1)
+        const uint64_t increment = move > 0.0 ? static_cast<uint64_t>(move * 4294967296.0) : 0;
+        if (channels == 1 && increment > 0)
         {
-            float* row = rows + made;
-            for (unsigned i = 0; i < run; ++i)
-            {
-                size_t index = std::min(static_cast<size_t>(pos), lastPair);
-                float frac = static_cast<float>(pos - static_cast<double>(index));
-                float a = Reader::Get(data, index);
-                float b = Reader::Get(data, index + 1);
-                row[i] = a + (b - a) * frac;
-                pos += move;
-            }
+            // In 32.32 fixed point the run is counted exactly: every frame of
+            // it lies before the last frame, so both neighbours are inside.
+            uint64_t fixed = static_cast<uint64_t>(pos * 4294967296.0);
+            uint64_t limit = static_cast<uint64_t>(length - 1) << 32;
+            uint64_t exact = fixed < limit ? (limit - fixed + increment - 1) / increment : 0;
+            run = static_cast<unsigned>(std::min<uint64_t>(exact, frames - made));
+            fixed = sink.template MonoRun<Reader>(data, fixed, increment, run, made);
+            pos = static_cast<double>(fixed) * (1.0 / 4294967296.0);
         }
         else
         {
@@ -182,7 +309,7 @@ unsigned ResampleSound(const SoundImpl& sound, LoopMode loop, double& pos, bool&
                 {
                     float a = Reader::Get(data, index * channels + c);
                     float b = Reader::Get(data, (index + 1) * channels + c);
-                    rows[c * stride + made + i] = a + (b - a) * frac;
+                    sink.Put(made + i, c, a + (b - a) * frac);
                 }
                 pos += move;
             }
@@ -192,21 +319,21 @@ unsigned ResampleSound(const SoundImpl& sound, LoopMode loop, double& pos, bool&
     return made;
 }
 
-unsigned RenderSound(const SoundImpl& sound, LoopMode loop, double& pos, bool& backwards, double step, unsigned frames, float* rows,
-                     unsigned stride)
+template <class Sink>
+unsigned RenderSound(const SoundImpl& sound, LoopMode loop, double& pos, bool& backwards, double step, unsigned frames, Sink sink)
 {
     switch (sound.m_Format)
     {
     case kFMODSoundFormatPCM8:
-        return ResampleSound<ReadPCM8>(sound, loop, pos, backwards, step, frames, rows, stride);
+        return ResampleSound<ReadPCM8>(sound, loop, pos, backwards, step, frames, sink);
     case kFMODSoundFormatPCM16:
-        return ResampleSound<ReadPCM16>(sound, loop, pos, backwards, step, frames, rows, stride);
+        return ResampleSound<ReadPCM16>(sound, loop, pos, backwards, step, frames, sink);
     case kFMODSoundFormatPCM24:
-        return ResampleSound<ReadPCM24>(sound, loop, pos, backwards, step, frames, rows, stride);
+        return ResampleSound<ReadPCM24>(sound, loop, pos, backwards, step, frames, sink);
     case kFMODSoundFormatPCM32:
-        return ResampleSound<ReadPCM32>(sound, loop, pos, backwards, step, frames, rows, stride);
+        return ResampleSound<ReadPCM32>(sound, loop, pos, backwards, step, frames, sink);
     case kFMODSoundFormatFloat:
-        return ResampleSound<ReadFloat>(sound, loop, pos, backwards, step, frames, rows, stride);
+        return ResampleSound<ReadFloat>(sound, loop, pos, backwards, step, frames, sink);
     default:
         return 0;
     }
@@ -281,9 +408,9 @@ void ChannelGains(const ChannelImpl& channel, int sources, int outputs, float* g
 }
 
 // Adds rows (frames from offset first) into an interleaved block, the gains
-// moving from start to end across the frames.
-void Distribute(const float* rows, unsigned stride, int sources, unsigned first, unsigned frames, const float* start, const float* end,
-                float scale, float* block, int outputs)
+// moving from start to end across the span of frames the channel plays.
+void Distribute(const float* rows, unsigned stride, int sources, unsigned first, unsigned frames, unsigned span, const float* start,
+                const float* end, float scale, float* block, int outputs)
 {
     for (int s = 0; s < sources; ++s)
     {
@@ -302,7 +429,7 @@ void Distribute(const float* rows, unsigned stride, int sources, unsigned first,
             }
             else
             {
-                float delta = (to - from) / static_cast<float>(frames);
+                float delta = (to - from) / static_cast<float>(span);
                 for (unsigned i = 0; i < frames; ++i)
                     out[static_cast<size_t>(i) * outputs] += row[i] * (from + delta * static_cast<float>(i + 1));
             }
@@ -438,27 +565,7 @@ void SystemImpl::MixChannels(uint64_t blockClock)
             }
             else
             {
-                int sources;
-                unsigned made;
-                if (channel->m_Sound)
-                {
-                    sources = std::min(channel->m_Sound->m_Channels, kMaxChannels);
-                    made = RenderSound(*channel->m_Sound, channel->Loop(), channel->m_Position, channel->m_Backwards, step, count, rows,
-                                       frames);
-                    if (made < count)
-                        ends = true;
-                }
-                else
-                {
-                    // A unit played on the channel: its output, frame for frame.
-                    sources = outputs;
-                    const float* produced = Process(channel->m_SourceUnit);
-                    for (int s = 0; s < sources; ++s)
-                        for (unsigned i = 0; i < count; ++i)
-                            rows[static_cast<size_t>(s) * frames + i] = produced[(static_cast<size_t>(first) + i) * outputs + s];
-                    made = count;
-                    channel->m_Position += count;
-                }
+                int sources = channel->m_Sound ? std::min(channel->m_Sound->m_Channels, kMaxChannels) : outputs;
                 ChannelGains(*channel, sources, outputs, gains);
                 const float* start = channel->m_HasMixed ? channel->m_LastGains : gains;
                 GroupImpl* group = channel->m_Group;
@@ -467,32 +574,62 @@ void SystemImpl::MixChannels(uint64_t blockClock)
                     group->m_ChannelMix.Clear();
                     group->m_ChannelMixUsed = true;
                 }
-                if (made > 0)
+                float send = sends ? SendLevel(*channel) : 0.0f;
+                unsigned made;
+                if (channel->m_Sound && sources == 1 && outputs == 2 && !channel->m_History && send == 0.0f)
                 {
-                    if (channel->m_History)
+                    // The common case in one pass: a mono sound straight into the stereo mix.
+                    float frames1 = static_cast<float>(count);
+                    StereoSink sink = {group->m_ChannelMix.Data() + static_cast<size_t>(first) * 2, start[0], start[1],
+                                       (gains[0] - start[0]) / frames1, (gains[1] - start[1]) / frames1};
+                    made = RenderSound(*channel->m_Sound, channel->Loop(), channel->m_Position, channel->m_Backwards, step, count, sink);
+                }
+                else
+                {
+                    if (channel->m_Sound)
                     {
-                        float* own = m_ChannelScratch.Data();
-                        std::memset(own, 0, block * sizeof(float));
-                        Distribute(rows, frames, sources, first, made, start, gains, 1.0f, own, outputs);
-                        for (size_t i = 0; i < block; ++i)
-                            group->m_ChannelMix.Data()[i] += own[i];
-                        channel->m_History->Append(own, frames);
+                        RowSink sink = {rows, frames};
+                        made =
+                            RenderSound(*channel->m_Sound, channel->Loop(), channel->m_Position, channel->m_Backwards, step, count, sink);
                     }
                     else
-                        Distribute(rows, frames, sources, first, made, start, gains, 1.0f, group->m_ChannelMix.Data(), outputs);
-                    float send = sends ? SendLevel(*channel) : 0.0f;
-                    if (send > 0.0f)
                     {
-                        if (!m_ReverbSendsUsed)
-                        {
-                            m_ReverbSends.Clear();
-                            m_ReverbSendsUsed = true;
-                        }
-                        Distribute(rows, frames, sources, first, made, start, gains, send, m_ReverbSends.Data(), outputs);
+                        // A unit played on the channel: its output, frame for frame.
+                        const float* produced = Process(channel->m_SourceUnit);
+                        for (int s = 0; s < sources; ++s)
+                            for (unsigned i = 0; i < count; ++i)
+                                rows[static_cast<size_t>(s) * frames + i] = produced[(static_cast<size_t>(first) + i) * outputs + s];
+                        made = count;
+                        channel->m_Position += count;
                     }
+                    if (made > 0)
+                    {
+                        if (channel->m_History)
+                        {
+                            float* own = m_ChannelScratch.Data();
+                            std::memset(own, 0, block * sizeof(float));
+                            Distribute(rows, frames, sources, first, made, count, start, gains, 1.0f, own, outputs);
+                            for (size_t i = 0; i < block; ++i)
+                                group->m_ChannelMix.Data()[i] += own[i];
+                            channel->m_History->Append(own, frames);
+                        }
+                        else
+                            Distribute(rows, frames, sources, first, made, count, start, gains, 1.0f, group->m_ChannelMix.Data(), outputs);
+                        if (send > 0.0f)
+                        {
+                            if (!m_ReverbSendsUsed)
+                            {
+                                m_ReverbSends.Clear();
+                                m_ReverbSendsUsed = true;
+                            }
+                            Distribute(rows, frames, sources, first, made, count, start, gains, send, m_ReverbSends.Data(), outputs);
+                        }
+                    }
+                    else if (channel->m_History)
+                        channel->m_History->AppendSilence(frames);
                 }
-                else if (channel->m_History)
-                    channel->m_History->AppendSilence(frames);
+                if (channel->m_Sound && made < count)
+                    ends = true;
                 std::memcpy(channel->m_LastGains, gains, sizeof(gains));
                 channel->m_HasMixed = true;
             }

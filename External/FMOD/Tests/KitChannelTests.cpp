@@ -311,3 +311,94 @@ TEST(FMODKitGroups, AddGroupMovesTheChildAndRefusesACycle)
     head->getNumOutputs(&outputs);
     EXPECT_EQ(outputs, 1);
 }
+
+namespace
+{
+// A signal every sample format holds exactly: multiples of 1/128.
+float FormatSample(size_t i, int channel)
+{
+    return static_cast<float>(static_cast<int>((i * 37 + static_cast<size_t>(channel) * 71) % 200) - 100) / 128.0f;
+}
+
+std::vector<unsigned char> Encode(FMOD_SOUND_FORMAT format, size_t frames, int channels)
+{
+    std::vector<unsigned char> bytes;
+    for (size_t i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+        {
+            float value = FormatSample(i, c);
+            int32_t whole;
+            switch (format)
+            {
+            case kFMODSoundFormatPCM8:
+                bytes.push_back(static_cast<unsigned char>(static_cast<int8_t>(value * 128.0f)));
+                break;
+            case kFMODSoundFormatPCM16:
+                whole = static_cast<int32_t>(value * 32768.0f);
+                bytes.push_back(static_cast<unsigned char>(whole));
+                bytes.push_back(static_cast<unsigned char>(whole >> 8));
+                break;
+            case kFMODSoundFormatPCM24:
+                whole = static_cast<int32_t>(value * 8388608.0f);
+                for (int b = 0; b < 3; ++b)
+                    bytes.push_back(static_cast<unsigned char>(whole >> (8 * b)));
+                break;
+            case kFMODSoundFormatPCM32:
+                whole = static_cast<int32_t>(static_cast<double>(value) * 2147483648.0);
+                for (int b = 0; b < 4; ++b)
+                    bytes.push_back(static_cast<unsigned char>(whole >> (8 * b)));
+                break;
+            default:
+                bytes.insert(bytes.end(), reinterpret_cast<const unsigned char*>(&value),
+                             reinterpret_cast<const unsigned char*>(&value) + 4);
+                break;
+            }
+        }
+    return bytes;
+}
+
+Wave RenderFormat(FMOD_SOUND_FORMAT format, int channels)
+{
+    WavSystem kit("formats");
+    kit.Init();
+    std::vector<unsigned char> bytes = Encode(format, 1000, channels);
+    FMOD_CREATESOUNDEXINFO exinfo = {};
+    exinfo.cbsize = sizeof(exinfo);
+    exinfo.length = static_cast<unsigned>(bytes.size());
+    exinfo.numchannels = channels;
+    exinfo.defaultfrequency = 44100;
+    exinfo.format = format;
+    FMOD::Sound* sound = nullptr;
+    EXPECT_EQ(kit->createSound(reinterpret_cast<const char*>(bytes.data()), kFMODModeFromMemory | kFMODModeRaw | FMOD_LOOP_NORMAL, &exinfo,
+                               &sound),
+              FMOD_OK);
+    Play(kit.Get(), sound);
+    kit.Update(3);
+    return kit.Finish();
+}
+} // namespace
+
+TEST(FMODKitLevels, EverySampleFormatPlaysTheSameFrames)
+{
+    for (int channels : {1, 2})
+    {
+        Wave reference = RenderFormat(kFMODSoundFormatFloat, channels);
+        ASSERT_EQ(reference.Frames(), 3072u);
+        // Resampled from 44.1 kHz: frame 1 of the output lies between frames 0 and 1 of the sound.
+        EXPECT_FLOAT_EQ(reference.At(1, 0), FormatSample(0, 0) + (FormatSample(1, 0) - FormatSample(0, 0)) * 0.91875f);
+        if (channels == 2)
+        {
+            EXPECT_FLOAT_EQ(reference.At(0, 1), FormatSample(0, 1));
+        }
+        for (FMOD_SOUND_FORMAT format : {kFMODSoundFormatPCM8, kFMODSoundFormatPCM16, kFMODSoundFormatPCM24, kFMODSoundFormatPCM32})
+        {
+            Wave wave = RenderFormat(format, channels);
+            ASSERT_EQ(wave.samples.size(), reference.samples.size());
+            size_t differing = 0;
+            for (size_t i = 0; i < wave.samples.size(); ++i)
+                if (std::fabs(wave.samples[i] - reference.samples[i]) > 1e-6f)
+                    ++differing;
+            EXPECT_EQ(differing, 0u) << format << " " << channels;
+        }
+    }
+}

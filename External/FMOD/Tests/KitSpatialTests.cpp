@@ -14,14 +14,16 @@ namespace
 {
 struct RolloffCalls
 {
+    std::vector<FMOD_CHANNEL*> channels;
     std::vector<float> distances;
     std::vector<std::thread::id> threads;
     float answer = 0.5f;
 };
 RolloffCalls s_Rolloff;
 
-float RecordRolloff(FMOD_CHANNEL*, float distance)
+float RecordRolloff(FMOD_CHANNEL* channel, float distance)
 {
+    s_Rolloff.channels.push_back(channel);
     s_Rolloff.distances.push_back(distance);
     s_Rolloff.threads.push_back(std::this_thread::get_id());
     return s_Rolloff.answer;
@@ -40,7 +42,7 @@ FMOD::Channel* Play3D(WavSystem& kit, FMOD::Sound* sound, FMOD_VECTOR position, 
 }
 } // namespace
 
-TEST(FMODKitSpatial, TheRolloffCallbackGivesTheWholeDistanceLevel)
+TEST(FMODKitSpatial, TheRolloffCallbackGivesTheWholeDistanceLevelOfEvery3DChannel)
 {
     s_Rolloff = RolloffCalls();
     WavSystem kit("rolloff");
@@ -49,21 +51,25 @@ TEST(FMODKitSpatial, TheRolloffCallbackGivesTheWholeDistanceLevel)
     // The rolloff scale is the callback's business: the distance it gets is the plain one.
     ASSERT_EQ(kit->set3DSettings(1.0f, 1.0f, 2.0f), FMOD_OK);
     FMOD::Sound* level = MakeSound(kit.Get(), Level(48000, 0.8f), 48000, FMOD_LOOP_NORMAL);
-    FMOD::Channel* channel =
+    FMOD::Channel* near =
         Play3D(kit, level, FMOD_VECTOR{0.0f, 0.0f, 10.0f}, [](FMOD::Channel* c) { c->set3DMinMaxDistance(1.0f, 100.0f); });
     // The level came before the first block, when the channel was unpaused.
     ASSERT_EQ(s_Rolloff.distances.size(), 1u);
-    s_Rolloff.distances.clear();
-    s_Rolloff.threads.clear();
+    FMOD::Channel* far = Play3D(kit, level, FMOD_VECTOR{0.0f, 20.0f, 0.0f}, [](FMOD::Channel* c) { c->setMute(true); });
+    // A channel that is not 3D has no distance level.
+    Play(kit.Get(), level, [](FMOD::Channel* c) { c->setMute(true); });
+    s_Rolloff = RolloffCalls();
     kit.Update(2);
-    ASSERT_EQ(s_Rolloff.distances.size(), 2u);
-    for (size_t i = 0; i < 2; ++i)
+    ASSERT_EQ(s_Rolloff.distances.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
     {
-        EXPECT_FLOAT_EQ(s_Rolloff.distances[i], 10.0f);
-        EXPECT_EQ(s_Rolloff.threads[i], std::this_thread::get_id());
+        FMOD::Channel* expected = i % 2 == 0 ? near : far;
+        EXPECT_EQ(s_Rolloff.channels[i], reinterpret_cast<FMOD_CHANNEL*>(expected)) << i;
+        EXPECT_FLOAT_EQ(s_Rolloff.distances[i], i % 2 == 0 ? 10.0f : 20.0f) << i;
+        EXPECT_EQ(s_Rolloff.threads[i], std::this_thread::get_id()) << i;
     }
     float audibility = 0.0f;
-    channel->getAudibility(&audibility);
+    near->getAudibility(&audibility);
     EXPECT_FLOAT_EQ(audibility, 0.5f);
     Wave wave = kit.Finish();
     // Straight ahead: both sides at the callback's half, nothing of the kit's own.
