@@ -26,6 +26,8 @@ constexpr int kMaxVirtualVoices = 4095;
 // Frames a channel or group keeps of its last output once asked for it:
 // enough for the largest spectrum (twice its 8192 values).
 constexpr unsigned kHistoryFrames = 16384;
+// The loudest reverb send, in millibels.
+constexpr int kMaxReverbRoom = 1000;
 
 bool IsFinite(float value);
 bool IsFinite(const FMOD_VECTOR* vector);

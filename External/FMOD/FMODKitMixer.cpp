@@ -439,10 +439,11 @@ void Distribute(const float* rows, unsigned stride, int sources, unsigned first,
 
 float SendLevel(const ChannelImpl& channel)
 {
+    // Millibels, at most +10 dB: a larger room level would only blow the send up.
     int room = channel.m_Reverb.Room;
     if (room <= -10000)
         return 0.0f;
-    return std::pow(10.0f, static_cast<float>(std::min(room, 10000)) / 2000.0f);
+    return std::pow(10.0f, static_cast<float>(std::min(room, kMaxReverbRoom)) / 2000.0f);
 }
 } // namespace
 

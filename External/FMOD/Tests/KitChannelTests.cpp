@@ -67,7 +67,17 @@ TEST(FMODKitTiming, EndAndPauseDelaysStopTheChannelAtTheirFrame)
                                  {
                                      channel->setPan(1.0f);
                                      channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_PAUSE, 0, 1800);
+                                     // Type 0 is only kept: it neither starts, ends nor pauses the channel.
+                                     channel->setDelay(kFMODDelayTypeStoredOnly, 7, 1);
                                  });
+    unsigned hi = 0, lo = 0;
+    ASSERT_EQ(paused->getDelay(FMOD_DELAYTYPE_DSPCLOCK_PAUSE, &hi, &lo), FMOD_OK);
+    EXPECT_EQ(hi, 0u);
+    EXPECT_EQ(lo, 1800u);
+    ASSERT_EQ(paused->getDelay(kFMODDelayTypeStoredOnly, &hi, &lo), FMOD_OK);
+    EXPECT_EQ(hi, 7u);
+    EXPECT_EQ(lo, 1u);
+    EXPECT_EQ(paused->setDelay(static_cast<FMOD_DELAYTYPE>(4), 0, 0), kFMODInvalidParameter);
     kit.Update(3);
     bool playing = true;
     EXPECT_EQ(ended->isPlaying(&playing), FMOD_OK);

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "External/FMOD/FMODKit.h"
 #include "External/FMOD/Tests/KitTestSupport.h"
@@ -278,4 +280,162 @@ TEST(FMODKitVoices, TheMostImportantChannelsAreRealAndTheOthersVirtual)
     EXPECT_EQ(kit->playSound(FMOD_CHANNEL_FREE, extra, true, &fifth), FMOD_OK);
     Wave wave = kit.Finish();
     EXPECT_FLOAT_EQ(wave.At(100, 0), 0.51f);
+}
+
+TEST(FMODKitGraph, TheRoomLevelScalesTheSendToTheGlobalReverb)
+{
+    struct Case
+    {
+        int room;       // millibels
+        bool bypassed;  // the reverb unit passes its sends on
+        float expected; // the output, the direct path muted
+    };
+    // A level of 0.5; -602 mB is about half, +10 dB is the most a send gets.
+    for (const Case& test : {Case{0, true, 0.5f}, Case{-602, true, 0.25f}, Case{-10000, true, 0.0f}, Case{5000, true, 0.5f * 3.1622777f},
+                             Case{0, false, 0.0f}})
+    {
+        WavSystem kit("reverb_send");
+        kit.Init();
+        FMOD::DSP* head = nullptr;
+        kit.Master()->getDSPHead(&head);
+        FMOD::DSP* output = nullptr;
+        FMOD::DSPConnection* direct = nullptr;
+        head->getOutput(0, &output, &direct);
+        ASSERT_EQ(direct->setMix(0.0f), FMOD_OK);
+        FMOD::DSP* reverb = nullptr;
+        output->getInput(1, &reverb, nullptr);
+        ASSERT_EQ(NameOf(reverb), "SFX Reverb");
+        reverb->setBypass(test.bypassed);
+        FMOD::Sound* level = MakeSound(kit.Get(), Level(4800, 0.5f), 48000, FMOD_LOOP_NORMAL);
+        FMOD::Channel* channel = Play(kit.Get(), level,
+                                      [&](FMOD::Channel* c)
+                                      {
+                                          FMOD_REVERB_CHANNELPROPERTIES properties = {0, test.room, 0, nullptr};
+                                          ASSERT_EQ(c->setReverbProperties(&properties), FMOD_OK);
+                                      });
+        FMOD_REVERB_CHANNELPROPERTIES back = {};
+        ASSERT_EQ(channel->getReverbProperties(&back), FMOD_OK);
+        EXPECT_EQ(back.Room, test.room);
+        kit.Update();
+        Wave wave = kit.Finish();
+        EXPECT_NEAR(wave.At(500, 0), test.expected, 0.002f) << test.room << " " << test.bypassed;
+        EXPECT_NEAR(wave.At(500, 1), test.expected, 0.002f) << test.room << " " << test.bypassed;
+    }
+}
+
+namespace
+{
+struct ParameterCalls
+{
+    int created = 0;
+    int resets = 0;
+    std::vector<std::pair<int, float>> set;
+};
+
+FMOD_RESULT CountCreate(FMOD_DSP_STATE* state)
+{
+    void* userdata = nullptr;
+    reinterpret_cast<FMOD::DSP*>(state->instance)->getUserData(&userdata);
+    ++static_cast<ParameterCalls*>(userdata)->created;
+    return FMOD_OK;
+}
+
+FMOD_RESULT CountReset(FMOD_DSP_STATE* state)
+{
+    void* userdata = nullptr;
+    reinterpret_cast<FMOD::DSP*>(state->instance)->getUserData(&userdata);
+    ++static_cast<ParameterCalls*>(userdata)->resets;
+    return FMOD_OK;
+}
+
+FMOD_RESULT RecordParameter(FMOD_DSP_STATE* state, int index, float value)
+{
+    void* userdata = nullptr;
+    reinterpret_cast<FMOD::DSP*>(state->instance)->getUserData(&userdata);
+    static_cast<ParameterCalls*>(userdata)->set.emplace_back(index, value);
+    return FMOD_OK;
+}
+
+FMOD_RESULT Refuse(FMOD_DSP_STATE*)
+{
+    return kFMODInvalidParameter;
+}
+} // namespace
+
+TEST(FMODKitGraph, AUnitsParametersAreDescribedHeldInRangeAndReachItsCallbacks)
+{
+    ParameterCalls calls;
+    WavSystem kit("parameters");
+    kit.Init();
+    FMOD_DSP_PARAMETER_DESCRIPTION parameters[2] = {{-10.0f, 10.0f, 2.0f, "gain", "dB", "how loud"},
+                                                    {0.0f, 1.0f, 0.5f, "wet", "", nullptr}};
+    FMOD_DSP_DESCRIPTION description = {};
+    std::strncpy(description.name, "described", sizeof(description.name) - 1);
+    description.create = &CountCreate;
+    description.reset = &CountReset;
+    description.setparameter = &RecordParameter;
+    description.numparameters = 2;
+    description.parameters = parameters;
+    description.userdata = &calls;
+    FMOD::DSP* unit = nullptr;
+    ASSERT_EQ(kit->createDSP(&description, &unit), FMOD_OK);
+    // The kit keeps its own copy of the descriptions.
+    std::strncpy(parameters[0].name, "changed", sizeof(parameters[0].name));
+    EXPECT_EQ(calls.created, 1);
+
+    int count = 0;
+    unit->getNumParameters(&count);
+    EXPECT_EQ(count, 2);
+    char name[kFMODParameterNameLength] = {};
+    char label[kFMODParameterNameLength] = {};
+    char text[5] = {};
+    float minimum = 0.0f, maximum = 0.0f;
+    ASSERT_EQ(unit->getParameterInfo(0, name, label, text, sizeof(text), &minimum, &maximum), FMOD_OK);
+    EXPECT_STREQ(name, "gain");
+    EXPECT_STREQ(label, "dB");
+    EXPECT_STREQ(text, "how ");
+    EXPECT_EQ(minimum, -10.0f);
+    EXPECT_EQ(maximum, 10.0f);
+    ASSERT_EQ(unit->getParameterInfo(1, name, label, text, sizeof(text), nullptr, nullptr), FMOD_OK);
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(unit->getParameterInfo(2, name, nullptr, nullptr, 0, nullptr, nullptr), kFMODInvalidParameter);
+
+    float value = 0.0f;
+    unit->getParameter(0, &value, nullptr, 0);
+    EXPECT_EQ(value, 2.0f);
+    EXPECT_EQ(unit->setParameter(0, 25.0f), FMOD_OK);
+    EXPECT_EQ(unit->setParameter(1, 0.25f), FMOD_OK);
+    EXPECT_EQ(unit->setParameter(2, 0.0f), kFMODInvalidParameter);
+    EXPECT_EQ(unit->setParameter(-1, 0.0f), kFMODInvalidParameter);
+    unit->getParameter(0, &value, nullptr, 0);
+    EXPECT_EQ(value, 10.0f);
+    ASSERT_EQ(calls.set.size(), 2u);
+    EXPECT_EQ(calls.set[0], std::make_pair(0, 10.0f));
+    EXPECT_EQ(calls.set[1], std::make_pair(1, 0.25f));
+    EXPECT_EQ(unit->reset(), FMOD_OK);
+    EXPECT_EQ(calls.resets, 1);
+
+    FMOD::System* owner = nullptr;
+    unit->getSystemObject(&owner);
+    EXPECT_EQ(owner, kit.Get());
+    int reported = 0;
+    char infoName[32] = {};
+    unit->getInfo(infoName, nullptr, nullptr, &reported, nullptr);
+    EXPECT_STREQ(infoName, "described");
+    EXPECT_EQ(reported, 2);
+
+    // A create callback that fails leaves no unit; no built-in type exists yet.
+    description.create = &Refuse;
+    FMOD::DSP* refused = reinterpret_cast<FMOD::DSP*>(1);
+    EXPECT_EQ(kit->createDSP(&description, &refused), kFMODInvalidParameter);
+    EXPECT_EQ(refused, nullptr);
+    description.create = nullptr;
+    parameters[1].min = 2.0f;
+    EXPECT_EQ(kit->createDSP(&description, &refused), kFMODInvalidParameter);
+    for (int type : {0, 1, 5, 20})
+    {
+        FMOD::DSP* builtIn = reinterpret_cast<FMOD::DSP*>(1);
+        EXPECT_EQ(kit->createDSPByType(type, &builtIn), kFMODInvalidParameter) << type;
+        EXPECT_EQ(builtIn, nullptr);
+    }
 }

@@ -146,3 +146,32 @@ TEST(FMODKitSpatial, AnApproachingSourceIsShiftedByDoppler)
         EXPECT_NEAR(AudioAnalysis::StrongestFrequency(wave, 0, 0, 8192), test.expected, 48000.0 / 8192.0) << test.dopplerScale;
     }
 }
+
+TEST(FMODKitSpatial, TheConeLowersTheLevelOutsideItsInnerAngle)
+{
+    struct Case
+    {
+        FMOD_VECTOR facing;
+        float expected;
+    };
+    // Inner 90°, outer 180°, outside volume 0.2; the source is 10 units ahead of the listener.
+    const float between = 1.0f + (0.2f - 1.0f) * (2.0f * 60.0f - 90.0f) / 90.0f;
+    for (const Case& test : {Case{{0.0f, 0.0f, -1.0f}, 1.0f}, Case{{0.0f, 0.0f, 1.0f}, 0.2f}, Case{{1.0f, 0.0f, 0.0f}, 0.2f},
+                             Case{{std::sqrt(3.0f), 0.0f, -1.0f}, between}})
+    {
+        WavSystem kit("cone");
+        kit.Init();
+        FMOD::Sound* level = MakeSound(kit.Get(), Level(48000, 1.0f), 48000, FMOD_LOOP_NORMAL);
+        Play3D(kit, level, FMOD_VECTOR{0.0f, 0.0f, 10.0f},
+               [&](FMOD::Channel* channel)
+               {
+                   channel->set3DMinMaxDistance(100.0f, 1000.0f);
+                   ASSERT_EQ(channel->set3DConeSettings(90.0f, 180.0f, 0.2f), FMOD_OK);
+                   ASSERT_EQ(channel->set3DConeOrientation(const_cast<FMOD_VECTOR*>(&test.facing)), FMOD_OK);
+               });
+        kit.Update();
+        Wave wave = kit.Finish();
+        EXPECT_NEAR(wave.At(10, 0), test.expected, 1e-4f) << test.facing.x << " " << test.facing.z;
+        EXPECT_NEAR(wave.At(10, 1), test.expected, 1e-4f) << test.facing.x << " " << test.facing.z;
+    }
+}
