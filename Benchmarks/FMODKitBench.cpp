@@ -1,6 +1,7 @@
 // The audio kit's mixer against OpenAL Soft's loopback device on the same
 // data: 32 looping mono 44.1 kHz 16-bit sounds at distinct 3D positions,
-// mixed to 48 kHz stereo floats, one second in 1024-frame blocks.
+// mixed to 48 kHz stereo floats, one second in 1024-frame blocks, both
+// resampling linearly.
 #include <benchmark/benchmark.h>
 
 #include <AL/al.h>
@@ -134,6 +135,16 @@ void OpenALMix32Voices3D(benchmark::State& state)
     alcMakeContextCurrent(context);
     // The kit's own rule without a callback: inverse distance beyond 1 unit, clamped.
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    // The same resampling as the kit's: OpenAL Soft's linear resampler, where it has one by that name.
+    ALint linear = -1;
+    if (alIsExtensionPresent("AL_SOFT_source_resampler"))
+    {
+        auto resamplerName = reinterpret_cast<LPALGETSTRINGISOFT>(alGetProcAddress("alGetStringiSOFT"));
+        ALint resamplers = alGetInteger(AL_NUM_RESAMPLERS_SOFT);
+        for (ALint r = 0; resamplerName && r < resamplers; ++r)
+            if (const ALchar* name = resamplerName(AL_RESAMPLER_NAME_SOFT, r); name && std::string(name) == "Linear")
+                linear = r;
+    }
     std::vector<ALuint> buffers(kVoices);
     std::vector<ALuint> sources(kVoices);
     alGenBuffers(kVoices, buffers.data());
@@ -148,6 +159,8 @@ void OpenALMix32Voices3D(benchmark::State& state)
         alSource3f(sources[v], AL_POSITION, xyz[0], xyz[1], xyz[2]);
         alSourcef(sources[v], AL_REFERENCE_DISTANCE, 1.0f);
         alSourcef(sources[v], AL_MAX_DISTANCE, 10000.0f);
+        if (linear >= 0)
+            alSourcei(sources[v], AL_SOURCE_RESAMPLER_SOFT, linear);
     }
     alSourcePlayv(kVoices, sources.data());
     std::vector<float> block(static_cast<size_t>(kBlockFrames) * 2);
