@@ -415,6 +415,9 @@ protected:
     ~Sound() = default;
 };
 
+// A channel handle names one life of a channel, not an object at its address:
+// once the channel has ended (its end delivered), or its system closed, every
+// call on it answers kFMODInvalidHandle.
 class Channel
 {
 public:

@@ -1,7 +1,9 @@
 // Channels: one playing sound or unit with its settings. A setter refuses a
 // value that is not finite (kFMODInvalidParameter) and keeps the old one.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 
 #include "External/FMOD/FMODKitInternal.h"
 
@@ -11,20 +13,45 @@ namespace
 {
 constexpr double kMaxFrequency = 1.0e7;
 
-// The channel behind a handle with its system locked; a channel that is free
-// again (its end was delivered, or the system closed) is not valid.
+// The channel behind a handle with its system locked; a handle whose channel
+// is free again (its end was delivered, or the system closed) is not valid.
 class LockedChannel
 {
 public:
-    explicit LockedChannel(FMOD::Channel* channel) : m_Channel(Impl(channel)), m_Lock(m_Channel->m_System->m_Lock) {}
-    bool Valid() const { return m_Channel->m_InUse; }
+    explicit LockedChannel(const FMOD::Channel* handle) : m_System(SystemOfHandle(handle))
+    {
+        if (!m_System)
+            return;
+        m_System->m_Lock.Lock();
+        m_Channel = FindChannel(m_System, handle);
+    }
+    ~LockedChannel()
+    {
+        if (m_System)
+            m_System->m_Lock.Unlock();
+    }
+    LockedChannel(const LockedChannel&) = delete;
+    LockedChannel& operator=(const LockedChannel&) = delete;
+
+    bool Valid() const { return m_Channel != nullptr; }
     ChannelImpl* operator->() const { return m_Channel; }
     ChannelImpl* Get() const { return m_Channel; }
 
 private:
-    ChannelImpl* m_Channel;
-    Mutex::AutoLock m_Lock;
+    SystemImpl* m_System;
+    ChannelImpl* m_Channel = nullptr;
 };
+
+// The bits of a handle: the channel object's index + 1 (never 0), the
+// system's slot, and the low bits of the life's serial.
+constexpr int kSlotShift = 16;
+constexpr int kSerialShift = 24;
+constexpr unsigned kSystemSlots = 256;
+constexpr uint64_t kSerialMask = (uint64_t(1) << (64 - kSerialShift)) - 1;
+static_assert(kMaxChannelObjects < (1u << kSlotShift), "a handle holds every index");
+
+std::atomic<SystemImpl*> s_SystemSlots[kSystemSlots];
+std::atomic<uint64_t> s_NextSerial{0};
 
 uint64_t JoinWords(unsigned hi, unsigned lo)
 {
@@ -36,6 +63,58 @@ const char* Text(bool value)
     return value ? "true" : "false";
 }
 } // namespace
+
+bool FMODKit::RegisterSystem(SystemImpl* system)
+{
+    for (unsigned slot = 0; slot < kSystemSlots; ++slot)
+    {
+        SystemImpl* expected = nullptr;
+        if (s_SystemSlots[slot].compare_exchange_strong(expected, system))
+        {
+            system->m_Slot = slot;
+            return true;
+        }
+    }
+    return false;
+}
+
+void FMODKit::UnregisterSystem(SystemImpl* system)
+{
+    SystemImpl* expected = system;
+    s_SystemSlots[system->m_Slot].compare_exchange_strong(expected, nullptr);
+}
+
+uint64_t FMODKit::NextChannelSerial()
+{
+    return s_NextSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+FMOD::Channel* FMODKit::ChannelHandle(const ChannelImpl* channel)
+{
+    uint64_t bits = ((channel->m_Serial & kSerialMask) << kSerialShift) | (uint64_t(channel->m_System->m_Slot) << kSlotShift) |
+                    (uint64_t(channel->m_Index) + 1);
+    return reinterpret_cast<FMOD::Channel*>(static_cast<uintptr_t>(bits));
+}
+
+SystemImpl* FMODKit::SystemOfHandle(const FMOD::Channel* handle)
+{
+    uint64_t bits = reinterpret_cast<uintptr_t>(handle);
+    if ((bits & 0xFFFF) == 0)
+        return nullptr;
+    return s_SystemSlots[(bits >> kSlotShift) & (kSystemSlots - 1)].load();
+}
+
+ChannelImpl* FMODKit::FindChannel(SystemImpl* system, const FMOD::Channel* handle)
+{
+    uint64_t bits = reinterpret_cast<uintptr_t>(handle);
+    size_t index = static_cast<size_t>(bits & 0xFFFF) - 1;
+    if (index >= system->m_ChannelObjects.size())
+        return nullptr;
+    ChannelImpl* channel = system->m_ChannelObjects[index];
+    if (!channel->m_InUse || (channel->m_Serial & kSerialMask) != (bits >> kSerialShift))
+        return nullptr;
+    return channel;
+}
 
 ChannelImpl::ChannelImpl(SystemImpl* system) : m_System(system) {}
 
@@ -86,7 +165,7 @@ void ChannelImpl::Reset(SoundImpl* sound, UnitImpl* unit, GroupImpl* group)
     m_Virtual = false;
     m_HasMixed = false;
     m_Audibility = 0.0f;
-    ++m_Serial;
+    m_Serial = NextChannelSerial();
     m_InUse = sound || unit;
     Delete(m_History);
     m_History = nullptr;
@@ -109,7 +188,7 @@ unsigned ChannelImpl::LengthFrames() const
 FMOD_RESULT FMOD::Channel::setUserData(void* userdata)
 {
     LockedChannel channel(this);
-    LogCall(channel.Get(), "setUserData", "%p", userdata);
+    LogCall(this, "setUserData", "%p", userdata);
     if (!channel.Valid())
         return kFMODInvalidHandle;
     channel->m_UserData = userdata;
@@ -131,7 +210,7 @@ FMOD_RESULT FMOD::Channel::getUserData(void** userdata)
 FMOD_RESULT FMOD::Channel::setCallback(FMOD_CHANNEL_CALLBACK callback)
 {
     LockedChannel channel(this);
-    LogCall(channel.Get(), "setCallback", "%s", callback ? "set" : "none");
+    LogCall(this, "setCallback", "%s", callback ? "set" : "none");
     if (!channel.Valid())
         return kFMODInvalidHandle;
     channel->m_Callback = callback;
@@ -141,7 +220,7 @@ FMOD_RESULT FMOD::Channel::setCallback(FMOD_CHANNEL_CALLBACK callback)
 FMOD_RESULT FMOD::Channel::setFrequency(float frequency)
 {
     LockedChannel channel(this);
-    LogCall(channel.Get(), "setFrequency", "%g", frequency);
+    LogCall(this, "setFrequency", "%g", frequency);
     if (!channel.Valid())
         return kFMODInvalidHandle;
     if (!IsFinite(frequency) || std::fabs(frequency) > kMaxFrequency)
@@ -164,7 +243,7 @@ FMOD_RESULT FMOD::Channel::getFrequency(float* frequency)
 FMOD_RESULT FMOD::Channel::setVolume(float volume)
 {
     LockedChannel channel(this);
-    LogCall(channel.Get(), "setVolume", "%g", volume);
+    LogCall(this, "setVolume", "%g", volume);
     if (!channel.Valid())
         return kFMODInvalidHandle;
     if (!IsFinite(volume))
@@ -186,13 +265,14 @@ FMOD_RESULT FMOD::Channel::getVolume(float* volume)
 
 FMOD_RESULT FMOD::Channel::setPaused(bool paused)
 {
-    ChannelImpl* impl = Impl(this);
+    SystemImpl* system;
     bool needs3D;
     {
         LockedChannel channel(this);
-        LogCall(impl, "setPaused", "%s", Text(paused));
+        LogCall(this, "setPaused", "%s", Text(paused));
         if (!channel.Valid())
             return kFMODInvalidHandle;
+        system = channel->m_System;
         // A 3D channel heard for the first time gets its levels before its
         // first block (the rolloff callback runs without the lock).
         needs3D = !paused && channel->m_Paused && channel->Is3D() && !channel->m_3DReady && !channel->m_Ended;
@@ -202,7 +282,7 @@ FMOD_RESULT FMOD::Channel::setPaused(bool paused)
             return FMOD_OK;
         }
     }
-    impl->m_System->Compute3D(impl);
+    system->Compute3D(this);
     LockedChannel channel(this);
     if (!channel.Valid())
         return kFMODInvalidHandle;
@@ -224,7 +304,7 @@ FMOD_RESULT FMOD::Channel::getPaused(bool* paused)
 FMOD_RESULT FMOD::Channel::stop()
 {
     LockedChannel channel(this);
-    LogCall(channel.Get(), "stop", "%s", "");
+    LogCall(this, "stop", "%s", "");
     if (!channel.Valid())
         return kFMODInvalidHandle;
     channel->m_Ended = true;
@@ -257,13 +337,12 @@ FMOD_RESULT FMOD::Channel::getCurrentSound(FMOD::Sound** sound)
 
 FMOD_RESULT FMOD::Channel::setPosition(unsigned int position, FMOD_TIMEUNIT postype)
 {
-    ChannelImpl* impl = Impl(this);
     LockedChannel channel(this);
-    LogCall(impl, "setPosition", "%u %u", position, postype);
+    LogCall(this, "setPosition", "%u %u", position, postype);
     if (!channel.Valid())
         return kFMODInvalidHandle;
     double frames;
-    double rate = channel->m_Sound ? channel->m_Sound->m_Frequency : impl->m_System->Rate();
+    double rate = channel->m_Sound ? channel->m_Sound->m_Frequency : channel->m_System->Rate();
     if (postype == FMOD_TIMEUNIT_PCM)
         frames = position;
     else if (postype == FMOD_TIMEUNIT_MS)
@@ -287,13 +366,12 @@ FMOD_RESULT FMOD::Channel::setPosition(unsigned int position, FMOD_TIMEUNIT post
 
 FMOD_RESULT FMOD::Channel::getPosition(unsigned int* position, FMOD_TIMEUNIT postype)
 {
-    ChannelImpl* impl = Impl(this);
     LockedChannel channel(this);
     if (!position)
         return kFMODInvalidParameter;
     if (!channel.Valid())
         return kFMODInvalidHandle;
-    double rate = channel->m_Sound ? channel->m_Sound->m_Frequency : impl->m_System->Rate();
+    double rate = channel->m_Sound ? channel->m_Sound->m_Frequency : channel->m_System->Rate();
     double frames = std::max(0.0, std::floor(channel->m_Position));
     if (postype == FMOD_TIMEUNIT_PCM)
         *position = static_cast<unsigned int>(std::min(frames, 4294967295.0));
@@ -307,7 +385,7 @@ FMOD_RESULT FMOD::Channel::getPosition(unsigned int* position, FMOD_TIMEUNIT pos
 FMOD_RESULT FMOD::Channel::setMode(FMOD_MODE mode)
 {
     LockedChannel channel(this);
-    LogCall(channel.Get(), "setMode", "0x%x", mode);
+    LogCall(this, "setMode", "0x%x", mode);
     if (!channel.Valid())
         return kFMODInvalidHandle;
     const FMOD_MODE loopBits = FMOD_LOOP_OFF | FMOD_LOOP_NORMAL | kFMODModeLoopBidirectional;
@@ -340,7 +418,7 @@ FMOD_RESULT FMOD::Channel::getMode(FMOD_MODE* mode)
 FMOD_RESULT FMOD::Channel::setMute(bool mute)
 {
     LockedChannel channel(this);
-    LogCall(channel.Get(), "setMute", "%s", Text(mute));
+    LogCall(this, "setMute", "%s", Text(mute));
     if (!channel.Valid())
         return kFMODInvalidHandle;
     channel->m_Mute = mute;
@@ -361,7 +439,7 @@ FMOD_RESULT FMOD::Channel::getMute(bool* mute)
 FMOD_RESULT FMOD::Channel::setPan(float pan)
 {
     LockedChannel channel(this);
-    LogCall(channel.Get(), "setPan", "%g", pan);
+    LogCall(this, "setPan", "%g", pan);
     if (!channel.Valid())
         return kFMODInvalidHandle;
     if (!IsFinite(pan))
@@ -373,7 +451,7 @@ FMOD_RESULT FMOD::Channel::setPan(float pan)
 FMOD_RESULT FMOD::Channel::setPriority(int priority)
 {
     LockedChannel channel(this);
-    LogCall(channel.Get(), "setPriority", "%d", priority);
+    LogCall(this, "setPriority", "%d", priority);
     if (!channel.Valid())
         return kFMODInvalidHandle;
     if (priority < 0 || priority > 256)
@@ -396,7 +474,7 @@ FMOD_RESULT FMOD::Channel::getPriority(int* priority)
 FMOD_RESULT FMOD::Channel::setDelay(FMOD_DELAYTYPE delaytype, unsigned int delayhi, unsigned int delaylo)
 {
     LockedChannel channel(this);
-    LogCall(channel.Get(), "setDelay", "%d %u %u", static_cast<int>(delaytype), delayhi, delaylo);
+    LogCall(this, "setDelay", "%d %u %u", static_cast<int>(delaytype), delayhi, delaylo);
     if (!channel.Valid())
         return kFMODInvalidHandle;
     int type = static_cast<int>(delaytype);
@@ -427,7 +505,7 @@ FMOD_RESULT FMOD::Channel::getDelay(FMOD_DELAYTYPE delaytype, unsigned int* dela
 FMOD_RESULT FMOD::Channel::setChannelGroup(FMOD::ChannelGroup* channelgroup)
 {
     LockedChannel channel(this);
-    LogCall(channel.Get(), "setChannelGroup", "%p", static_cast<void*>(channelgroup));
+    LogCall(this, "setChannelGroup", "%p", static_cast<void*>(channelgroup));
     if (!channel.Valid())
         return kFMODInvalidHandle;
     GroupImpl* group = channelgroup ? Impl(channelgroup) : channel->m_System->m_Master;
@@ -445,7 +523,7 @@ FMOD_RESULT FMOD::Channel::setChannelGroup(FMOD::ChannelGroup* channelgroup)
 FMOD_RESULT FMOD::Channel::setReverbProperties(const FMOD_REVERB_CHANNELPROPERTIES* prop)
 {
     LockedChannel channel(this);
-    LogCall(channel.Get(), "setReverbProperties", "%d %d", prop ? prop->Direct : 0, prop ? prop->Room : 0);
+    LogCall(this, "setReverbProperties", "%d %d", prop ? prop->Direct : 0, prop ? prop->Room : 0);
     if (!channel.Valid())
         return kFMODInvalidHandle;
     if (!prop)
@@ -468,7 +546,7 @@ FMOD_RESULT FMOD::Channel::getReverbProperties(FMOD_REVERB_CHANNELPROPERTIES* pr
 FMOD_RESULT FMOD::Channel::set3DAttributes(const FMOD_VECTOR* pos, const FMOD_VECTOR* vel)
 {
     LockedChannel channel(this);
-    LogCall(channel.Get(), "set3DAttributes", "%g %g %g %g %g %g", pos ? pos->x : 0.0f, pos ? pos->y : 0.0f, pos ? pos->z : 0.0f,
+    LogCall(this, "set3DAttributes", "%g %g %g %g %g %g", pos ? pos->x : 0.0f, pos ? pos->y : 0.0f, pos ? pos->z : 0.0f,
             vel ? vel->x : 0.0f, vel ? vel->y : 0.0f, vel ? vel->z : 0.0f);
     if (!channel.Valid())
         return kFMODInvalidHandle;
@@ -496,7 +574,7 @@ FMOD_RESULT FMOD::Channel::get3DAttributes(FMOD_VECTOR* pos, FMOD_VECTOR* vel)
 FMOD_RESULT FMOD::Channel::set3DConeOrientation(FMOD_VECTOR* orientation)
 {
     LockedChannel channel(this);
-    LogCall(channel.Get(), "set3DConeOrientation", "%g %g %g", orientation ? orientation->x : 0.0f, orientation ? orientation->y : 0.0f,
+    LogCall(this, "set3DConeOrientation", "%g %g %g", orientation ? orientation->x : 0.0f, orientation ? orientation->y : 0.0f,
             orientation ? orientation->z : 0.0f);
     if (!channel.Valid())
         return kFMODInvalidHandle;
@@ -509,7 +587,7 @@ FMOD_RESULT FMOD::Channel::set3DConeOrientation(FMOD_VECTOR* orientation)
 FMOD_RESULT FMOD::Channel::set3DConeSettings(float insideconeangle, float outsideconeangle, float outsidevolume)
 {
     LockedChannel channel(this);
-    LogCall(channel.Get(), "set3DConeSettings", "%g %g %g", insideconeangle, outsideconeangle, outsidevolume);
+    LogCall(this, "set3DConeSettings", "%g %g %g", insideconeangle, outsideconeangle, outsidevolume);
     if (!channel.Valid())
         return kFMODInvalidHandle;
     if (!IsFinite(insideconeangle) || !IsFinite(outsideconeangle) || !IsFinite(outsidevolume) || insideconeangle < 0.0f ||
@@ -524,7 +602,7 @@ FMOD_RESULT FMOD::Channel::set3DConeSettings(float insideconeangle, float outsid
 FMOD_RESULT FMOD::Channel::set3DDopplerLevel(float level)
 {
     LockedChannel channel(this);
-    LogCall(channel.Get(), "set3DDopplerLevel", "%g", level);
+    LogCall(this, "set3DDopplerLevel", "%g", level);
     if (!channel.Valid())
         return kFMODInvalidHandle;
     if (!IsFinite(level))
@@ -536,7 +614,7 @@ FMOD_RESULT FMOD::Channel::set3DDopplerLevel(float level)
 FMOD_RESULT FMOD::Channel::set3DMinMaxDistance(float mindistance, float maxdistance)
 {
     LockedChannel channel(this);
-    LogCall(channel.Get(), "set3DMinMaxDistance", "%g %g", mindistance, maxdistance);
+    LogCall(this, "set3DMinMaxDistance", "%g %g", mindistance, maxdistance);
     if (!channel.Valid())
         return kFMODInvalidHandle;
     if (!IsFinite(mindistance) || !IsFinite(maxdistance) || mindistance < 0.0f || maxdistance < mindistance)
@@ -561,7 +639,7 @@ FMOD_RESULT FMOD::Channel::get3DMinMaxDistance(float* mindistance, float* maxdis
 FMOD_RESULT FMOD::Channel::set3DPanLevel(float level)
 {
     LockedChannel channel(this);
-    LogCall(channel.Get(), "set3DPanLevel", "%g", level);
+    LogCall(this, "set3DPanLevel", "%g", level);
     if (!channel.Valid())
         return kFMODInvalidHandle;
     if (!IsFinite(level))
@@ -584,7 +662,7 @@ FMOD_RESULT FMOD::Channel::get3DPanLevel(float* level)
 FMOD_RESULT FMOD::Channel::set3DSpread(float angle)
 {
     LockedChannel channel(this);
-    LogCall(channel.Get(), "set3DSpread", "%g", angle);
+    LogCall(this, "set3DSpread", "%g", angle);
     if (!channel.Valid())
         return kFMODInvalidHandle;
     if (!IsFinite(angle))

@@ -279,10 +279,7 @@ bool SystemImpl::BuildGraph()
 void SystemImpl::TearDownGraph()
 {
     for (ChannelImpl* channel : m_ChannelObjects)
-    {
-        ClearCallLog(channel);
         Delete(channel);
-    }
     m_ChannelObjects.clear();
     m_FreeChannels.clear();
     m_Live.clear();
@@ -822,7 +819,7 @@ FMOD_RESULT FMOD::ChannelGroup::getChannel(int index, FMOD::Channel** channel)
     *channel = nullptr;
     if (index < 0 || index >= static_cast<int>(group->m_Channels.size()))
         return kFMODInvalidParameter;
-    *channel = group->m_Channels[static_cast<size_t>(index)];
+    *channel = ChannelHandle(group->m_Channels[static_cast<size_t>(index)]);
     return FMOD_OK;
 }
 

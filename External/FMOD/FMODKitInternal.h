@@ -176,8 +176,11 @@ public:
     unsigned LengthFrames() const;
 
     SystemImpl* m_System;
+    // Where it stands in its system's channel objects.
+    unsigned m_Index = 0;
     bool m_InUse = false;
-    // Counts the lives of this channel object (a slot used again is a new channel).
+    // This life of the channel object, unique in the program: a slot used
+    // again is a new channel with a new handle.
     uint64_t m_Serial = 0;
     // When it was started, for the voice choice between equals.
     uint64_t m_StartOrder = 0;
@@ -232,6 +235,21 @@ public:
     History* m_History = nullptr;
 };
 
+// A channel's handle is not its address: it names the system, the channel
+// object and this life of it, so a handle kept after its channel ended, or
+// after close, answers kFMODInvalidHandle instead of reaching whatever plays
+// there now.
+constexpr unsigned kMaxChannelObjects = 0xFFFF;
+FMOD::Channel* ChannelHandle(const ChannelImpl* channel);
+// The system a handle names while that system exists; null otherwise.
+SystemImpl* SystemOfHandle(const FMOD::Channel* handle);
+// The channel a handle names, under its system's lock; null when that life has ended.
+ChannelImpl* FindChannel(SystemImpl* system, const FMOD::Channel* handle);
+uint64_t NextChannelSerial();
+// A system takes one of the program's slots while it exists (at most 256 at once).
+bool RegisterSystem(SystemImpl* system);
+void UnregisterSystem(SystemImpl* system);
+
 // The channel's effective loudness: volume with its groups' volumes and
 // audibility factors, mute, and its 3D level as far as it is positioned.
 float ChannelAudibility(const ChannelImpl& channel);
@@ -275,6 +293,8 @@ public:
     ~SystemImpl();
 
     Mutex m_Lock;
+    // Its place in the program's table of systems (see ChannelHandle).
+    unsigned m_Slot = 0;
 
     // Chosen by the environment when the system is made.
     OutputChoice m_Choice = OutputChoice::SDL;
@@ -374,7 +394,7 @@ public:
     // 3D levels of channels: during update for every 3D channel, and when a
     // 3D channel without levels is unpaused. Runs the rolloff callback
     // without the lock; the caller holds it once.
-    void Compute3D(ChannelImpl* only);
+    void Compute3D(const FMOD::Channel* only);
 
     FMOD_RESULT StartOutput();
     void StopOutput();
@@ -395,10 +415,6 @@ inline SystemImpl* Impl(FMOD::System* object)
 inline SoundImpl* Impl(FMOD::Sound* object)
 {
     return static_cast<SoundImpl*>(object);
-}
-inline ChannelImpl* Impl(FMOD::Channel* object)
-{
-    return static_cast<ChannelImpl*>(object);
 }
 inline GroupImpl* Impl(FMOD::ChannelGroup* object)
 {

@@ -116,12 +116,12 @@ float KitAttenuation(const SystemImpl& system, const ChannelImpl& channel, float
 }
 } // namespace
 
-void SystemImpl::Compute3D(ChannelImpl* only)
+void SystemImpl::Compute3D(const FMOD::Channel* only)
 {
+    // By handle: a channel may end, or the system close, while the callback runs.
     struct Job
     {
-        ChannelImpl* channel;
-        uint64_t serial;
+        FMOD::Channel* handle;
         float distance;
         float gain;
     };
@@ -132,7 +132,7 @@ void SystemImpl::Compute3D(ChannelImpl* only)
         rolloff = m_Rolloff;
         auto visit = [&](ChannelImpl* channel)
         {
-            if (!channel->m_InUse || channel->m_Ended || !channel->Is3D())
+            if (!channel || !channel->m_InUse || channel->m_Ended || !channel->Is3D())
                 return;
             Levels levels = Measure(*this, *channel);
             channel->m_3DPan = levels.pan;
@@ -143,10 +143,10 @@ void SystemImpl::Compute3D(ChannelImpl* only)
                 channel->m_3DReady = true;
             }
             else
-                jobs.push_back({channel, channel->m_Serial, levels.distance, levels.cone});
+                jobs.push_back({ChannelHandle(channel), levels.distance, levels.cone});
         };
         if (only)
-            visit(only);
+            visit(FindChannel(this, only));
         else
             for (ChannelImpl* channel : m_Live)
                 visit(channel);
@@ -156,16 +156,16 @@ void SystemImpl::Compute3D(ChannelImpl* only)
     // The callback's answer is the whole distance level: the kit adds none of its own.
     for (Job& job : jobs)
     {
-        float level = rolloff(reinterpret_cast<FMOD_CHANNEL*>(static_cast<FMOD::Channel*>(job.channel)), job.distance);
+        float level = rolloff(reinterpret_cast<FMOD_CHANNEL*>(job.handle), job.distance);
         job.gain *= std::isfinite(level) ? std::clamp(level, 0.0f, 1.0f) : 0.0f;
     }
     Mutex::AutoLock lock(m_Lock);
     for (const Job& job : jobs)
     {
-        if (job.channel->m_InUse && job.channel->m_Serial == job.serial)
+        if (ChannelImpl* channel = FindChannel(this, job.handle))
         {
-            job.channel->m_3DGain = job.gain;
-            job.channel->m_3DReady = true;
+            channel->m_3DGain = job.gain;
+            channel->m_3DReady = true;
         }
     }
 }

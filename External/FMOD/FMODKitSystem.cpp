@@ -110,6 +110,11 @@ FMOD_RESULT FMOD::CreateSystem(FMOD::System** system)
     SystemImpl* made = New<SystemImpl>(kFMODMemoryObject);
     if (!made)
         return kFMODOutOfMemory;
+    if (!RegisterSystem(made))
+    {
+        Delete(made);
+        return kFMODOutOfMemory;
+    }
     ReadEnvironment(*made);
     if (made->m_Choice == OutputChoice::SDL)
     {
@@ -138,6 +143,7 @@ FMOD_RESULT FMOD::System::release()
     if (system->m_SDLStarted)
         StopSDLAudio();
     ClearCallLog(system);
+    UnregisterSystem(system);
     Delete(system);
     return FMOD_OK;
 }
@@ -476,7 +482,7 @@ FMOD_RESULT FMOD::System::update()
     double started = GetTimeSinceStartup();
     struct Ended
     {
-        ChannelImpl* channel;
+        FMOD::Channel* handle;
         FMOD_CHANNEL_CALLBACK callback;
     };
     Vector<Ended> ended;
@@ -488,7 +494,7 @@ FMOD_RESULT FMOD::System::update()
             return kFMODNotInitialised;
         for (ChannelImpl* channel : system->m_Live)
             if (channel->m_Ended)
-                ended.push_back({channel, channel->m_Callback});
+                ended.push_back({ChannelHandle(channel), channel->m_Callback});
         deviceChange = system->m_DeviceChangeRaised;
         system->m_DeviceChangeRaised = false;
         if (system->m_Choice == OutputChoice::SDL && system->m_OutputType == kFMODOutputTypeDefault && system->m_SDLStarted &&
@@ -507,13 +513,12 @@ FMOD_RESULT FMOD::System::update()
     // Callbacks run without the lock: they may call back into the kit.
     for (const Ended& entry : ended)
         if (entry.callback)
-            entry.callback(reinterpret_cast<FMOD_CHANNEL*>(static_cast<FMOD::Channel*>(entry.channel)), kFMODChannelCallbackEnd, nullptr,
-                           nullptr);
+            entry.callback(reinterpret_cast<FMOD_CHANNEL*>(entry.handle), kFMODChannelCallbackEnd, nullptr, nullptr);
     {
         Mutex::AutoLock lock(system->m_Lock);
         for (const Ended& entry : ended)
-            if (entry.channel->m_InUse && entry.channel->m_Ended)
-                system->FreeChannel(entry.channel);
+            if (ChannelImpl* channel = FindChannel(system, entry.handle); channel && channel->m_Ended)
+                system->FreeChannel(channel);
     }
     if (deviceChange && callback)
         callback(reinterpret_cast<FMOD_SYSTEM*>(static_cast<FMOD::System*>(system)), kFMODSystemCallbackDeviceListChanged, nullptr,
@@ -739,6 +744,8 @@ FMOD_RESULT StartChannel(SystemImpl* system, SoundImpl* sound, UnitImpl* unit, i
     if (out)
         *out = nullptr;
     ChannelImpl* channel = nullptr;
+    FMOD::Channel* handle = nullptr;
+    bool is3D = false;
     {
         Mutex::AutoLock lock(system->m_Lock);
         if (!system->m_Initialised)
@@ -758,12 +765,14 @@ FMOD_RESULT StartChannel(SystemImpl* system, SoundImpl* sound, UnitImpl* unit, i
         }
         else
         {
+            if (system->m_ChannelObjects.size() >= kMaxChannelObjects)
+                return kFMODNoFreeChannel;
             channel = New<ChannelImpl>(kFMODMemoryObject, system);
             if (!channel)
                 return kFMODOutOfMemory;
+            channel->m_Index = static_cast<unsigned>(system->m_ChannelObjects.size());
             system->m_ChannelObjects.push_back(channel);
         }
-        ClearCallLog(channel);
         channel->Reset(sound, unit, system->m_Master);
         channel->m_Paused = paused;
         channel->m_StartOrder = ++system->m_StartCounter;
@@ -771,11 +780,13 @@ FMOD_RESULT StartChannel(SystemImpl* system, SoundImpl* sound, UnitImpl* unit, i
             ++unit->m_PlayingChannels;
         system->m_Live.push_back(channel);
         system->m_Master->m_Channels.push_back(channel);
+        handle = ChannelHandle(channel);
+        is3D = channel->Is3D();
     }
-    if (!paused && channel->Is3D())
-        system->Compute3D(channel);
+    if (!paused && is3D)
+        system->Compute3D(handle);
     if (out)
-        *out = channel;
+        *out = handle;
     return FMOD_OK;
 }
 } // namespace

@@ -412,3 +412,47 @@ TEST(FMODKitLevels, EverySampleFormatPlaysTheSameFrames)
         }
     }
 }
+
+TEST(FMODKitChannels, AHandleKeptAfterItsChannelEndedNamesNothing)
+{
+    FMOD::Channel* first = nullptr;
+    FMOD::Channel* second = nullptr;
+    {
+        WavSystem kit("stale_handles");
+        kit.Init();
+        FMOD::Sound* once = MakeSound(kit.Get(), Level(100, 0.5f), 48000);
+        FMOD::Sound* looped = MakeSound(kit.Get(), Level(100, 0.5f), 48000, FMOD_LOOP_NORMAL);
+        first = Play(kit.Get(), once);
+        kit.Update(2);
+        // The ended channel's place is taken by the next one.
+        second = Play(kit.Get(), looped);
+        ASSERT_NE(second, first);
+        bool playing = false;
+        EXPECT_EQ(first->isPlaying(&playing), kFMODInvalidHandle);
+        EXPECT_EQ(first->setVolume(0.0f), kFMODInvalidHandle);
+        EXPECT_EQ(first->stop(), kFMODInvalidHandle);
+        EXPECT_EQ(second->isPlaying(&playing), FMOD_OK);
+        EXPECT_TRUE(playing);
+        float volume = 0.0f;
+        second->getVolume(&volume);
+        EXPECT_EQ(volume, 1.0f);
+        FMOD::Channel* listed = nullptr;
+        ASSERT_EQ(kit.Master()->getChannel(0, &listed), FMOD_OK);
+        EXPECT_EQ(listed, second);
+        kit.Update();
+        // Close ends every channel.
+        ASSERT_EQ(kit->close(), FMOD_OK);
+        EXPECT_EQ(second->isPlaying(&playing), kFMODInvalidHandle);
+        kit.Init();
+        Play(kit.Get(), looped);
+        EXPECT_EQ(second->setPaused(true), kFMODInvalidHandle);
+    }
+    // Nor does a handle of a system released, when another system plays.
+    WavSystem other("stale_handles_other");
+    other.Init();
+    FMOD::Sound* level = MakeSound(other.Get(), Level(100, 0.5f), 48000, FMOD_LOOP_NORMAL);
+    Play(other.Get(), level);
+    bool playing = false;
+    EXPECT_EQ(second->isPlaying(&playing), kFMODInvalidHandle);
+    EXPECT_EQ(first->isPlaying(&playing), kFMODInvalidHandle);
+}
