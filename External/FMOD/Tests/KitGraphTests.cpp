@@ -439,3 +439,41 @@ TEST(FMODKitGraph, AUnitsParametersAreDescribedHeldInRangeAndReachItsCallbacks)
         EXPECT_EQ(builtIn, nullptr);
     }
 }
+
+TEST(FMODKitVoices, AmongEqualPrioritiesTheMostAudibleAreReal)
+{
+    WavSystem kit("voices_audibility");
+    ASSERT_EQ(kit->setSoftwareChannels(2), FMOD_OK);
+    kit.Init();
+    FMOD::ChannelGroup* faint = nullptr;
+    kit->createChannelGroup("faint", &faint);
+    kit.Master()->addGroup(faint);
+    // The audibility factor only ranks: the loudest channel sits in a group that counts it at a tenth.
+    ASSERT_EQ(faint->setAudibilityFactor(0.1f), FMOD_OK);
+    struct Voice
+    {
+        float volume;
+        bool inFaintGroup;
+        bool virtualExpected;
+    };
+    const Voice voices[] = {{1.0f, true, true}, {0.5f, false, false}, {0.3f, false, false}, {0.05f, false, true}};
+    FMOD::Sound* level = MakeSound(kit.Get(), Level(48000, 1.0f), 48000, FMOD_LOOP_NORMAL);
+    std::vector<FMOD::Channel*> channels;
+    for (const Voice& voice : voices)
+        channels.push_back(Play(kit.Get(), level,
+                                [&](FMOD::Channel* channel)
+                                {
+                                    channel->setVolume(voice.volume);
+                                    if (voice.inFaintGroup)
+                                        channel->setChannelGroup(faint);
+                                }));
+    kit.Update();
+    for (size_t i = 0; i < channels.size(); ++i)
+    {
+        bool isVirtual = false;
+        channels[i]->isVirtual(&isVirtual);
+        EXPECT_EQ(isVirtual, voices[i].virtualExpected) << i;
+    }
+    Wave wave = kit.Finish();
+    EXPECT_FLOAT_EQ(wave.At(100, 0), 0.8f);
+}

@@ -120,6 +120,29 @@ TEST(FMODKitOutputs, SpeakerModeAndBufferSizeShapeTheWAVOutput)
     EXPECT_EQ(wave.Frames(), 768u);
 }
 
+TEST(FMODKitOutputs, TheWAVDriverTakesItsSpeakerModeFromTheEnvironment)
+{
+    struct Case
+    {
+        const char* value;
+        int mode;
+    };
+    // Unset, a mode of its own, and values that are not a speaker mode (the default then).
+    for (const Case& test : {Case{nullptr, kFMODSpeakerModeStereo}, Case{"5", kFMODSpeakerModeFivePointOne},
+                             Case{"7", kFMODSpeakerModeStereo}, Case{"two", kFMODSpeakerModeStereo}})
+    {
+        ScopedEnvironment speakers("ORVIK_AUDIO_SPEAKERMODE", test.value);
+        WavSystem kit("wav_speakers");
+        int drivers = 0;
+        kit->getNumOutputDrivers(&drivers);
+        ASSERT_EQ(drivers, 1);
+        int mode = 0;
+        ASSERT_EQ(kit->getOutputDriverCaps(0, nullptr, nullptr, &mode), FMOD_OK);
+        EXPECT_EQ(mode, test.mode) << (test.value ? test.value : "unset");
+        EXPECT_EQ(kit->getOutputDriverCaps(1, nullptr, nullptr, &mode), kFMODInvalidParameter);
+    }
+}
+
 TEST(FMODKitOutputs, NoDriverThenTheNoSoundOutputRunsTheClock)
 {
     FMOD::System* system = nullptr;
