@@ -185,6 +185,46 @@ TEST(FMODKitTiming, LoopNormalRepeatsAndLoopOffEndsWithItsCallbackInTheNextUpdat
     EXPECT_EQ(LastFrame(wave, 1, 0.0f), 0);
 }
 
+TEST(FMODKitTiming, SetModeChangesTheLoopOfOneChannel)
+{
+    WavSystem kit("channel_modes");
+    kit.Init();
+    FMOD::Sound* once = MakeSound(kit.Get(), Click(1000), 48000, FMOD_LOOP_OFF);
+    FMOD::Sound* looped = MakeSound(kit.Get(), Click(1000), 48000, FMOD_LOOP_NORMAL);
+    FMOD::Channel* nowLooping = Play(kit.Get(), once,
+                                     [](FMOD::Channel* channel)
+                                     {
+                                         channel->setPan(-1.0f);
+                                         ASSERT_EQ(channel->setMode(FMOD_LOOP_NORMAL), FMOD_OK);
+                                     });
+    Play(kit.Get(), looped,
+         [](FMOD::Channel* channel)
+         {
+             channel->setPan(1.0f);
+             ASSERT_EQ(channel->setMode(FMOD_LOOP_OFF), FMOD_OK);
+         });
+    FMOD_MODE mode = 0;
+    ASSERT_EQ(nowLooping->getMode(&mode), FMOD_OK);
+    EXPECT_EQ(mode & (FMOD_LOOP_OFF | FMOD_LOOP_NORMAL), static_cast<FMOD_MODE>(FMOD_LOOP_NORMAL));
+    kit.Update(4);
+    Wave wave = kit.Finish();
+    for (size_t frame : {0u, 1000u, 2000u, 3000u})
+        EXPECT_FLOAT_EQ(wave.At(frame, 0), 1.0f) << frame;
+    EXPECT_FLOAT_EQ(wave.At(0, 1), 1.0f);
+    EXPECT_EQ(LastFrame(wave, 1, 0.0f), 0);
+
+    // A bidirectional loop turns at the last frame and at the first.
+    WavSystem bidirectional("bidirectional_loop");
+    bidirectional.Init();
+    FMOD::Sound* ramp = MakeSound(bidirectional.Get(), Ramp(4), 48000, kFMODModeLoopBidirectional);
+    Play(bidirectional.Get(), ramp);
+    bidirectional.Update();
+    Wave turned = bidirectional.Finish();
+    const float expected[] = {1, 2, 3, 4, 3, 2, 1, 2, 3, 4, 3};
+    for (size_t i = 0; i < sizeof(expected) / sizeof(expected[0]); ++i)
+        EXPECT_FLOAT_EQ(turned.At(i, 0), expected[i] / 4.0f) << i;
+}
+
 TEST(FMODKitTiming, SetPositionInPCMAndMilliseconds)
 {
     WavSystem kit("positions");
