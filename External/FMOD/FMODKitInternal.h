@@ -28,6 +28,9 @@ constexpr int kMaxVirtualVoices = 4095;
 constexpr unsigned kHistoryFrames = 16384;
 // The loudest reverb send, in millibels.
 constexpr int kMaxReverbRoom = 1000;
+// The most a volume, pitch or mix level counts for, alone or multiplied down
+// the tree: finite levels whose product would overflow keep the mix finite.
+constexpr float kMaxLevel = 1.0e6f;
 
 bool IsFinite(float value);
 bool IsFinite(const FMOD_VECTOR* vector);

@@ -350,7 +350,7 @@ float GroupVolume(const GroupImpl* group)
 {
     float volume = 1.0f;
     for (; group; group = group->m_Parent)
-        volume *= group->m_Mute ? 0.0f : group->m_Volume;
+        volume = std::min(volume * (group->m_Mute ? 0.0f : group->m_Volume), kMaxLevel);
     return volume;
 }
 
@@ -358,7 +358,7 @@ float GroupPitch(const GroupImpl* group)
 {
     float pitch = 1.0f;
     for (; group; group = group->m_Parent)
-        pitch *= group->m_Pitch;
+        pitch = std::min(pitch * group->m_Pitch, kMaxLevel);
     return pitch;
 }
 
@@ -366,7 +366,7 @@ float GroupAudibility(const GroupImpl* group)
 {
     float factor = 1.0f;
     for (; group; group = group->m_Parent)
-        factor *= group->m_AudibilityFactor;
+        factor = std::min(factor * group->m_AudibilityFactor, kMaxLevel);
     return factor;
 }
 
@@ -377,7 +377,7 @@ float GroupAudibility(const GroupImpl* group)
 void ChannelGains(const ChannelImpl& channel, int sources, int outputs, float* gains)
 {
     std::fill(gains, gains + kMaxChannels * kMaxChannels, 0.0f);
-    float volume = (channel.m_Mute ? 0.0f : channel.m_Volume) * GroupVolume(channel.m_Group);
+    float volume = (channel.m_Mute ? 0.0f : std::min(channel.m_Volume, kMaxLevel)) * GroupVolume(channel.m_Group);
     float level3D = channel.Is3D() ? channel.m_PanLevel : 0.0f;
     float left2D = std::min(1.0f, 1.0f - channel.m_Pan);
     float right2D = std::min(1.0f, 1.0f + channel.m_Pan);
@@ -449,7 +449,8 @@ float SendLevel(const ChannelImpl& channel)
 
 float FMODKit::ChannelAudibility(const ChannelImpl& channel)
 {
-    float volume = (channel.m_Mute ? 0.0f : channel.m_Volume) * GroupVolume(channel.m_Group) * GroupAudibility(channel.m_Group);
+    float volume =
+        (channel.m_Mute ? 0.0f : std::min(channel.m_Volume, kMaxLevel)) * GroupVolume(channel.m_Group) * GroupAudibility(channel.m_Group);
     float level3D = channel.Is3D() ? channel.m_PanLevel : 0.0f;
     return volume * (level3D * channel.m_3DGain + (1.0f - level3D));
 }
@@ -671,7 +672,7 @@ const float* SystemImpl::Process(UnitImpl* unit)
     {
         ConnectionImpl* connection = unit->m_Inputs[i];
         const float* source = Process(connection->m_Input);
-        float mix = connection->m_Mix;
+        float mix = std::min(connection->m_Mix, kMaxLevel);
         if (mix == 0.0f)
             continue;
         for (size_t k = 0; k < block; ++k)

@@ -4,6 +4,7 @@
 // Doppler factor of the two velocities.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "External/FMOD/FMODKitInternal.h"
 
@@ -58,7 +59,7 @@ Levels Measure(const SystemImpl& system, const ChannelImpl& channel)
     Vec listener = ToVec(system.m_ListenerPos);
     Vec toListener = Sub(listener, source);
     double distance = Length(toListener);
-    levels.distance = static_cast<float>(distance);
+    levels.distance = static_cast<float>(std::min(distance, static_cast<double>(std::numeric_limits<float>::max())));
     if (distance <= kTiny)
         return levels;
     Vec unit = Scale(toListener, 1.0 / distance);
@@ -101,7 +102,8 @@ Levels Measure(const SystemImpl& system, const ChannelImpl& channel)
         double heard = speed - k * Dot(ToVec(system.m_ListenerVel), unit);
         double sent = speed - k * Dot(ToVec(channel.m_Vel), unit);
         double ratio = sent > 0.0 ? heard / sent : 10.0;
-        levels.doppler = static_cast<float>(std::clamp(ratio, 0.1, 10.0));
+        // Speeds and scales too large for a double give no shift at all.
+        levels.doppler = std::isfinite(ratio) ? static_cast<float>(std::clamp(ratio, 0.1, 10.0)) : 1.0f;
     }
     return levels;
 }

@@ -180,6 +180,50 @@ TEST(FMODKitFaults, ValuesThatAreNotFiniteAreRefusedAndTheOldOnesKept)
     EXPECT_FLOAT_EQ(wave.At(100, 0), 0.5f);
 }
 
+TEST(FMODKitFaults, HugeLevelsDownTheTreeStayFinite)
+{
+    // Each value is finite; their products down the tree, or in the 3D levels, are not.
+    for (bool muted : {false, true})
+    {
+        WavSystem kit("huge_levels");
+        kit.Init();
+        FMOD::ChannelGroup* groups[3] = {};
+        FMOD::ChannelGroup* parent = kit.Master();
+        for (FMOD::ChannelGroup*& group : groups)
+        {
+            kit->createChannelGroup("deep", &group);
+            parent->addGroup(group);
+            ASSERT_EQ(group->setVolume(1e30f), FMOD_OK);
+            ASSERT_EQ(group->setPitch(1e30f), FMOD_OK);
+            parent = group;
+        }
+        groups[0]->setMute(muted);
+        groups[0]->setPitch(0.0f);
+        ASSERT_EQ(kit->set3DSettings(1e30f, 3e38f, 1e30f), FMOD_OK);
+        const FMOD_VECTOR far = {3e38f, -3e38f, 3e38f};
+        const FMOD_VECTOR fast = {-3e38f, 3e38f, -3e38f};
+        ASSERT_EQ(kit->set3DListenerAttributes(0, &fast, &far, nullptr, nullptr), FMOD_OK);
+        FMOD::Sound* level = MakeSound(kit.Get(), Level(4800, 0.5f), 48000, FMOD_LOOP_NORMAL);
+        for (bool positioned : {false, true})
+            Play(kit.Get(), level,
+                 [&](FMOD::Channel* channel)
+                 {
+                     channel->setChannelGroup(groups[2]);
+                     channel->setVolume(3e38f);
+                     if (positioned)
+                     {
+                         channel->setMode(kFMODMode3D);
+                         channel->set3DAttributes(&far, &fast);
+                         channel->set3DMinMaxDistance(1e30f, 3e38f);
+                     }
+                 });
+        kit.Update(2);
+        Wave wave = kit.Finish();
+        for (float sample : wave.samples)
+            ASSERT_TRUE(std::isfinite(sample)) << muted;
+    }
+}
+
 namespace
 {
 // A unit that sleeps inside its callback, telling the test when it is inside.
