@@ -1,7 +1,9 @@
 // Sounds: raw PCM from memory and user-created samples, held whole in memory
 // in their own sample format.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "External/FMOD/FMODKitInternal.h"
 
@@ -25,6 +27,28 @@ int BitsOf(FMOD_SOUND_FORMAT format)
     default:
         return 0;
     }
+}
+
+// Float samples that are not finite would turn the whole mix into noise or
+// NaN: the float samples overlapping the bytes [from, to) of a sound's data
+// that are not finite become 0 (or, with clear false, are only counted).
+size_t NonFiniteFloats(const SoundImpl& sound, size_t from, size_t to, bool clear)
+{
+    if (sound.m_Format != kFMODSoundFormatFloat || !sound.m_Data)
+        return 0;
+    size_t found = 0;
+    size_t last = std::min<size_t>((to + 3) / 4, sound.m_Bytes / 4);
+    for (size_t i = from / 4; i < last; ++i)
+    {
+        float value;
+        std::memcpy(&value, sound.m_Data + i * 4, sizeof(value));
+        if (std::isfinite(value))
+            continue;
+        ++found;
+        if (clear)
+            std::memset(sound.m_Data + i * 4, 0, sizeof(value));
+    }
+    return found;
 }
 
 // Checks what a raw or user-created sound needs from its record and makes the
@@ -136,6 +160,14 @@ FMOD_RESULT FMOD::System::createSound(const char* name_or_data, FMOD_MODE mode, 
             std::memcpy(made->m_Data, name_or_data + exinfo->fileoffset, made->m_Bytes);
         else
             filled = kFMODOutOfMemory;
+    }
+    // The caller's own memory is never written: float data that is not finite is refused there.
+    if (filled == FMOD_OK && (mode & kFMODModeMemoryNoCopy) && !user && NonFiniteFloats(*made, 0, made->m_Bytes, false) > 0)
+        filled = kFMODInvalidParameter;
+    else if (filled == FMOD_OK)
+    {
+        if (size_t cleared = NonFiniteFloats(*made, 0, made->m_Bytes, true))
+            Diagnose("a sound's %zu float samples that were not finite became silence", cleared);
     }
     if (filled != FMOD_OK)
     {
@@ -323,5 +355,12 @@ FMOD_RESULT FMOD::Sound::unlock(void* ptr1, void* ptr2, unsigned int len1, unsig
     };
     if (!inside(ptr1, len1) || !inside(ptr2, len2))
         return kFMODInvalidParameter;
+    // What was written there is checked as a new sound's data is.
+    for (auto [ptr, len] : {std::pair<void*, unsigned int>(ptr1, len1), std::pair<void*, unsigned int>(ptr2, len2)})
+        if (ptr && len > 0)
+        {
+            size_t from = static_cast<size_t>(static_cast<const unsigned char*>(ptr) - begin);
+            NonFiniteFloats(*sound, from, from + len, true);
+        }
     return FMOD_OK;
 }

@@ -12,6 +12,7 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "External/FMOD/FMODKit.h"
 #include "External/FMOD/Tests/KitTestSupport.h"
@@ -222,6 +223,46 @@ TEST(FMODKitFaults, HugeLevelsDownTheTreeStayFinite)
         for (float sample : wave.samples)
             ASSERT_TRUE(std::isfinite(sample)) << muted;
     }
+}
+
+TEST(FMODKitFaults, FloatSamplesThatAreNotFiniteNeverReachTheMix)
+{
+    WavSystem kit("bad_samples");
+    kit.Init();
+    std::vector<float> samples = Level(4800, 0.5f);
+    samples[10] = std::numeric_limits<float>::quiet_NaN();
+    samples[11] = std::numeric_limits<float>::infinity();
+    // Copied: those samples are silence.
+    FMOD::Sound* copied = MakeSound(kit.Get(), samples, 48000, FMOD_LOOP_NORMAL);
+    ASSERT_NE(copied, nullptr);
+    // The caller's own memory is not the kit's to change: refused.
+    FMOD_CREATESOUNDEXINFO exinfo = {};
+    exinfo.cbsize = sizeof(exinfo);
+    exinfo.length = static_cast<unsigned>(samples.size() * sizeof(float));
+    exinfo.numchannels = 1;
+    exinfo.defaultfrequency = 48000;
+    exinfo.format = kFMODSoundFormatFloat;
+    FMOD::Sound* shared = nullptr;
+    EXPECT_EQ(kit->createSound(reinterpret_cast<const char*>(samples.data()), kFMODModeFromMemory | kFMODModeRaw | kFMODModeMemoryNoCopy,
+                               &exinfo, &shared),
+              kFMODInvalidParameter);
+    EXPECT_EQ(shared, nullptr);
+    // Written through lock and unlock: checked again at unlock.
+    void* first = nullptr;
+    unsigned length = 0;
+    ASSERT_EQ(copied->lock(400, 8, &first, nullptr, &length, nullptr), FMOD_OK);
+    static_cast<float*>(first)[1] = -std::numeric_limits<float>::infinity();
+    ASSERT_EQ(copied->unlock(first, nullptr, length, 0), FMOD_OK);
+    Play(kit.Get(), copied, [](FMOD::Channel* channel) { channel->setPan(-1.0f); });
+    kit.Update();
+    Wave wave = kit.Finish();
+    for (float sample : wave.samples)
+        ASSERT_TRUE(std::isfinite(sample));
+    EXPECT_EQ(wave.At(10, 0), 0.0f);
+    EXPECT_EQ(wave.At(11, 0), 0.0f);
+    EXPECT_EQ(wave.At(101, 0), 0.0f);
+    EXPECT_FLOAT_EQ(wave.At(100, 0), 0.5f);
+    EXPECT_FLOAT_EQ(wave.At(12, 0), 0.5f);
 }
 
 namespace
