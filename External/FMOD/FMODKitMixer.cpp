@@ -1,0 +1,765 @@
+// The mixer: each block, every channel heard is resampled into its group's
+// channel mix (virtual channels only advance), then the graph is pulled from
+// the output unit, each unit processed once.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <emmintrin.h>
+
+#include "External/FMOD/FMODKitInternal.h"
+
+using namespace FMODKit;
+
+namespace
+{
+double SecondsNow()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+uint64_t DelayClock(const ChannelImpl& channel, int type)
+{
+    return (static_cast<uint64_t>(channel.m_DelayHi[type]) << 32) | channel.m_DelayLo[type];
+}
+
+// Sample readers: the value of sample index i (frame × channels + channel).
+struct ReadPCM8
+{
+    static float Get(const unsigned char* data, size_t i)
+    {
+        return static_cast<float>(static_cast<signed char>(data[i])) * (1.0f / 128.0f);
+    }
+};
+struct ReadPCM16
+{
+    static float Get(const unsigned char* data, size_t i)
+    {
+        int16_t value;
+        std::memcpy(&value, data + i * 2, sizeof(value));
+        return static_cast<float>(value) * (1.0f / 32768.0f);
+    }
+};
+struct ReadPCM24
+{
+    static float Get(const unsigned char* data, size_t i)
+    {
+        const unsigned char* at = data + i * 3;
+        int32_t value = static_cast<int32_t>((static_cast<uint32_t>(at[0]) << 8) | (static_cast<uint32_t>(at[1]) << 16) |
+                                             (static_cast<uint32_t>(at[2]) << 24)) >>
+                        8;
+        return static_cast<float>(value) * (1.0f / 8388608.0f);
+    }
+};
+struct ReadPCM32
+{
+    static float Get(const unsigned char* data, size_t i)
+    {
+        int32_t value;
+        std::memcpy(&value, data + i * 4, sizeof(value));
+        return static_cast<float>(value) * (1.0f / 2147483648.0f);
+    }
+};
+struct ReadFloat
+{
+    static float Get(const unsigned char* data, size_t i)
+    {
+        float value;
+        std::memcpy(&value, data + i * 4, sizeof(value));
+        return value;
+    }
+};
+
+// Frames at four 32.32 fixed-point positions of a mono sound, each between
+// its two neighbours: the frames a and b at the whole parts, the fraction.
+template <class Reader> struct Neighbours
+{
+    static void Load(const unsigned char* data, const size_t* index, __m128& a, __m128& b)
+    {
+        a = _mm_setr_ps(Reader::Get(data, index[0]), Reader::Get(data, index[1]), Reader::Get(data, index[2]), Reader::Get(data, index[3]));
+        b = _mm_setr_ps(Reader::Get(data, index[0] + 1), Reader::Get(data, index[1] + 1), Reader::Get(data, index[2] + 1),
+                        Reader::Get(data, index[3] + 1));
+    }
+};
+
+template <> struct Neighbours<ReadPCM16>
+{
+    // Both neighbours of each position in one 32-bit load.
+    static void Load(const unsigned char* data, const size_t* index, __m128& a, __m128& b)
+    {
+        int32_t pairs[4];
+        for (int k = 0; k < 4; ++k)
+            std::memcpy(&pairs[k], data + index[k] * 2, sizeof(int32_t));
+        __m128i both = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs));
+        const __m128 scale = _mm_set1_ps(1.0f / 32768.0f);
+        a = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(both, 16), 16)), scale);
+        b = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(both, 16)), scale);
+    }
+};
+
+template <> struct Neighbours<ReadFloat>
+{
+    static void Load(const unsigned char* data, const size_t* index, __m128& a, __m128& b)
+    {
+        float pairs[8];
+        for (int k = 0; k < 4; ++k)
+            std::memcpy(&pairs[2 * k], data + index[k] * 4, 2 * sizeof(float));
+        __m128 first = _mm_loadu_ps(pairs);
+        __m128 second = _mm_loadu_ps(pairs + 4);
+        a = _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
+        b = _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1));
+    }
+};
+
+// Four frames of a mono sound from the fixed-point position on.
+template <class Reader> __m128 Interpolate4(const unsigned char* data, uint64_t fixed, uint64_t increment)
+{
+    size_t index[4];
+    int32_t fraction[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        index[k] = static_cast<size_t>(fixed >> 32);
+        fraction[k] = static_cast<int32_t>(static_cast<uint32_t>(fixed) >> 8);
+        fixed += increment;
+    }
+    __m128 a, b;
+    Neighbours<Reader>::Load(data, index, a, b);
+    __m128 frac = _mm_mul_ps(_mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fraction))), _mm_set1_ps(1.0f / 16777216.0f));
+    return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), frac));
+}
+
+template <class Reader> float Interpolate1(const unsigned char* data, uint64_t fixed)
+{
+    size_t index = static_cast<size_t>(fixed >> 32);
+    float frac = static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(fixed) >> 8)) * (1.0f / 16777216.0f);
+    float a = Reader::Get(data, index);
+    float b = Reader::Get(data, index + 1);
+    return a + (b - a) * frac;
+}
+
+// Brings a position back inside a sound of length frames; false when a sound
+// that does not loop has run out. A bidirectional loop turns at the last
+// frame and at the first.
+bool Wrap(double& pos, bool& backwards, double length, LoopMode loop)
+{
+    double last = length - 1.0;
+    switch (loop)
+    {
+    case LoopMode::Off:
+        return pos >= 0.0 && pos < length;
+    case LoopMode::Normal:
+        if (pos >= length || pos < 0.0)
+        {
+            pos = std::fmod(pos, length);
+            if (pos < 0.0)
+                pos += length;
+            if (pos >= length)
+                pos = 0.0;
+        }
+        return true;
+    case LoopMode::Bidirectional:
+        if (last <= 0.0)
+        {
+            pos = 0.0;
+            return true;
+        }
+        if (pos > last || pos < 0.0)
+        {
+            double period = 2.0 * last;
+            double beyond = pos > last ? pos - last : -pos;
+            beyond = std::fmod(beyond, period);
+            bool turns = beyond <= last;
+            if (pos > last)
+                pos = turns ? last - beyond : beyond - last;
+            else
+                pos = turns ? beyond : period - beyond;
+            if (turns)
+                backwards = !backwards;
+        }
+        return true;
+    }
+    return false;
+}
+
+// Where resampled frames go: rows of one channel each, or (for a mono sound
+// on a stereo output) straight into the interleaved block with the gains
+// moving across the frames.
+struct RowSink
+{
+    float* rows;
+    unsigned stride;
+    void Mono(unsigned i, float value) { rows[i] = value; }
+    void Put(unsigned i, size_t channel, float value) { rows[channel * stride + i] = value; }
+    // count frames from frame at on, stepping in fixed point; the new position.
+    template <class Reader> uint64_t MonoRun(const unsigned char* data, uint64_t fixed, uint64_t increment, unsigned count, unsigned at)
+    {
+        float* row = rows + at;
+        unsigned i = 0;
+        for (; i + 4 <= count; i += 4, fixed += 4 * increment)
+            _mm_storeu_ps(row + i, Interpolate4<Reader>(data, fixed, increment));
+        for (; i < count; ++i, fixed += increment)
+            row[i] = Interpolate1<Reader>(data, fixed);
+        return fixed;
+    }
+};
+
+struct StereoSink
+{
+    float* out;
+    float left;
+    float right;
+    float leftStep;
+    float rightStep;
+    void Mono(unsigned i, float value)
+    {
+        float k = static_cast<float>(i + 1);
+        out[2 * static_cast<size_t>(i)] += value * (left + leftStep * k);
+        out[2 * static_cast<size_t>(i) + 1] += value * (right + rightStep * k);
+    }
+    void Put(unsigned i, size_t, float value) { Mono(i, value); }
+    template <class Reader> uint64_t MonoRun(const unsigned char* data, uint64_t fixed, uint64_t increment, unsigned count, unsigned at)
+    {
+        float* block = out + 2 * static_cast<size_t>(at);
+        // The gains of frames at + 1 and at + 2, and what four frames add to them.
+        float k = static_cast<float>(at + 1);
+        __m128 gains =
+            _mm_setr_ps(left + leftStep * k, right + rightStep * k, left + leftStep * (k + 1.0f), right + rightStep * (k + 1.0f));
+        const __m128 twoSteps = _mm_setr_ps(2.0f * leftStep, 2.0f * rightStep, 2.0f * leftStep, 2.0f * rightStep);
+        unsigned i = 0;
+        for (; i + 4 <= count; i += 4, fixed += 4 * increment)
+        {
+            __m128 value = Interpolate4<Reader>(data, fixed, increment);
+            __m128 low = _mm_unpacklo_ps(value, value);
+            __m128 high = _mm_unpackhi_ps(value, value);
+            __m128 nextGains = _mm_add_ps(gains, twoSteps);
+            _mm_storeu_ps(block + 2 * i, _mm_add_ps(_mm_loadu_ps(block + 2 * i), _mm_mul_ps(low, gains)));
+            _mm_storeu_ps(block + 2 * i + 4, _mm_add_ps(_mm_loadu_ps(block + 2 * i + 4), _mm_mul_ps(high, nextGains)));
+            gains = _mm_add_ps(nextGains, twoSteps);
+        }
+        for (; i < count; ++i, fixed += increment)
+            Mono(at + i, Interpolate1<Reader>(data, fixed));
+        return fixed;
+    }
+};
+
+// Resamples frames of a sound into the sink, linear between neighbouring
+// frames. Returns the frames made; a sound that does not loop may run out
+// before. A mono sound moving forward steps in 32.32 fixed point.
+template <class Reader, class Sink>
+unsigned ResampleSound(const SoundImpl& sound, LoopMode loop, double& pos, bool& backwards, double step, unsigned frames, Sink sink)
+{
+    const unsigned char* data = sound.m_Data;
+    const size_t channels = static_cast<size_t>(sound.m_Channels);
+    const unsigned length = sound.m_Frames;
+    const double len = length;
+    unsigned made = 0;
+    while (made < frames)
+    {
+        if (!Wrap(pos, backwards, len, loop))
+            break;
+        double move = backwards ? -step : step;
+        // Frames whose two neighbours both lie inside the sound.
+        unsigned run = 0;
+        if (pos < len - 1.0)
+        {
+            double left = frames - made;
+            if (move > 0.0)
+                run = static_cast<unsigned>(std::min(left, std::ceil((len - 1.0 - pos) / move)));
+            else if (move < 0.0)
+                run = static_cast<unsigned>(std::min(left, std::floor(pos / -move) + 1.0));
+            else
+                run = frames - made;
+        }
+        if (run == 0)
+        {
+            // The last frame: the loop's next frame follows it (or it holds).
+            size_t index = std::min(static_cast<size_t>(pos), static_cast<size_t>(length - 1));
+            float frac = static_cast<float>(pos - static_cast<double>(index));
+            size_t next = loop == LoopMode::Normal ? 0 : index;
+            for (size_t c = 0; c < channels; ++c)
+            {
+                float a = Reader::Get(data, index * channels + c);
+                float b = Reader::Get(data, next * channels + c);
+                sink.Put(made, c, a + (b - a) * frac);
+            }
+            pos += move;
+            ++made;
+            continue;
+        }
+        const size_t lastPair = length - 2;
+        const uint64_t increment = move > 0.0 ? static_cast<uint64_t>(move * 4294967296.0) : 0;
+        if (channels == 1 && increment > 0)
+        {
+            // In 32.32 fixed point the run is counted exactly: every frame of
+            // it lies before the last frame, so both neighbours are inside.
+            uint64_t fixed = static_cast<uint64_t>(pos * 4294967296.0);
+            uint64_t limit = static_cast<uint64_t>(length - 1) << 32;
+            uint64_t exact = fixed < limit ? (limit - fixed + increment - 1) / increment : 0;
+            run = static_cast<unsigned>(std::min<uint64_t>(exact, frames - made));
+            fixed = sink.template MonoRun<Reader>(data, fixed, increment, run, made);
+            pos = static_cast<double>(fixed) * (1.0 / 4294967296.0);
+        }
+        else
+        {
+            for (unsigned i = 0; i < run; ++i)
+            {
+                size_t index = std::min(static_cast<size_t>(pos), lastPair);
+                float frac = static_cast<float>(pos - static_cast<double>(index));
+                for (size_t c = 0; c < channels; ++c)
+                {
+                    float a = Reader::Get(data, index * channels + c);
+                    float b = Reader::Get(data, (index + 1) * channels + c);
+                    sink.Put(made + i, c, a + (b - a) * frac);
+                }
+                pos += move;
+            }
+        }
+        made += run;
+    }
+    return made;
+}
+
+template <class Sink>
+unsigned RenderSound(const SoundImpl& sound, LoopMode loop, double& pos, bool& backwards, double step, unsigned frames, Sink sink)
+{
+    switch (sound.m_Format)
+    {
+    case kFMODSoundFormatPCM8:
+        return ResampleSound<ReadPCM8>(sound, loop, pos, backwards, step, frames, sink);
+    case kFMODSoundFormatPCM16:
+        return ResampleSound<ReadPCM16>(sound, loop, pos, backwards, step, frames, sink);
+    case kFMODSoundFormatPCM24:
+        return ResampleSound<ReadPCM24>(sound, loop, pos, backwards, step, frames, sink);
+    case kFMODSoundFormatPCM32:
+        return ResampleSound<ReadPCM32>(sound, loop, pos, backwards, step, frames, sink);
+    case kFMODSoundFormatFloat:
+        return ResampleSound<ReadFloat>(sound, loop, pos, backwards, step, frames, sink);
+    default:
+        return 0;
+    }
+}
+
+// Moves a virtual channel on as if it played: false when its sound ran out.
+bool Advance(const SoundImpl& sound, LoopMode loop, double& pos, bool& backwards, double step, unsigned frames)
+{
+    pos += (backwards ? -step : step) * frames;
+    return Wrap(pos, backwards, sound.m_Frames, loop);
+}
+
+float GroupVolume(const GroupImpl* group)
+{
+    float volume = 1.0f;
+    for (; group; group = group->m_Parent)
+        volume = std::min(volume * (group->m_Mute ? 0.0f : group->m_Volume), kMaxLevel);
+    return volume;
+}
+
+float GroupPitch(const GroupImpl* group)
+{
+    float pitch = 1.0f;
+    for (; group; group = group->m_Parent)
+        pitch = std::min(pitch * group->m_Pitch, kMaxLevel);
+    return pitch;
+}
+
+float GroupAudibility(const GroupImpl* group)
+{
+    float factor = 1.0f;
+    for (; group; group = group->m_Parent)
+        factor = std::min(factor * group->m_AudibilityFactor, kMaxLevel);
+    return factor;
+}
+
+// Gains of one channel: gains[s * kMaxChannels + c] from source channel s to
+// output channel c. The 2D part pans a mono source (or balances the first two
+// channels of a wider one); the 3D part positions the source's mix by its
+// direction and distance; the pan level blends them.
+void ChannelGains(const ChannelImpl& channel, int sources, int outputs, float* gains)
+{
+    std::fill(gains, gains + kMaxChannels * kMaxChannels, 0.0f);
+    float volume = (channel.m_Mute ? 0.0f : std::min(channel.m_Volume, kMaxLevel)) * GroupVolume(channel.m_Group);
+    float level3D = channel.Is3D() ? channel.m_PanLevel : 0.0f;
+    float left2D = std::min(1.0f, 1.0f - channel.m_Pan);
+    float right2D = std::min(1.0f, 1.0f + channel.m_Pan);
+    float pan3D = channel.m_3DPan;
+    float gain3D[kMaxChannels] = {};
+    if (outputs == 1)
+        gain3D[0] = channel.m_3DGain;
+    else
+    {
+        gain3D[0] = std::min(1.0f, 1.0f - pan3D) * channel.m_3DGain;
+        gain3D[1] = std::min(1.0f, 1.0f + pan3D) * channel.m_3DGain;
+    }
+    for (int s = 0; s < sources; ++s)
+    {
+        for (int c = 0; c < outputs; ++c)
+        {
+            float plain = 0.0f;
+            if (outputs == 1)
+                plain = 1.0f / static_cast<float>(sources);
+            else if (sources == 1)
+                plain = c == 0 ? left2D : c == 1 ? right2D : 0.0f;
+            else if (s == c)
+                plain = c == 0 ? left2D : c == 1 ? right2D : 1.0f;
+            float positioned = gain3D[c] / static_cast<float>(sources);
+            gains[s * kMaxChannels + c] = volume * ((1.0f - level3D) * plain + level3D * positioned);
+        }
+    }
+}
+
+// Adds rows (frames from offset first) into an interleaved block, the gains
+// moving from start to end across the span of frames the channel plays.
+void Distribute(const float* rows, unsigned stride, int sources, unsigned first, unsigned frames, unsigned span, const float* start,
+                const float* end, float scale, float* block, int outputs)
+{
+    for (int s = 0; s < sources; ++s)
+    {
+        const float* row = rows + static_cast<size_t>(s) * stride;
+        for (int c = 0; c < outputs; ++c)
+        {
+            float from = start[s * kMaxChannels + c] * scale;
+            float to = end[s * kMaxChannels + c] * scale;
+            float* out = block + static_cast<size_t>(first) * outputs + c;
+            if (from == to)
+            {
+                if (to == 0.0f)
+                    continue;
+                for (unsigned i = 0; i < frames; ++i)
+                    out[static_cast<size_t>(i) * outputs] += row[i] * to;
+            }
+            else
+            {
+                float delta = (to - from) / static_cast<float>(span);
+                for (unsigned i = 0; i < frames; ++i)
+                    out[static_cast<size_t>(i) * outputs] += row[i] * (from + delta * static_cast<float>(i + 1));
+            }
+        }
+    }
+}
+
+float SendLevel(const ChannelImpl& channel)
+{
+    // Millibels, at most +10 dB: a larger room level would only blow the send up.
+    int room = channel.m_Reverb.Room;
+    if (room <= -10000)
+        return 0.0f;
+    return std::pow(10.0f, static_cast<float>(std::min(room, kMaxReverbRoom)) / 2000.0f);
+}
+} // namespace
+
+float FMODKit::ChannelAudibility(const ChannelImpl& channel)
+{
+    float volume =
+        (channel.m_Mute ? 0.0f : std::min(channel.m_Volume, kMaxLevel)) * GroupVolume(channel.m_Group) * GroupAudibility(channel.m_Group);
+    float level3D = channel.Is3D() ? channel.m_PanLevel : 0.0f;
+    return volume * (level3D * channel.m_3DGain + (1.0f - level3D));
+}
+
+void SystemImpl::ChooseVoices()
+{
+    m_VoiceOrder.clear();
+    for (ChannelImpl* channel : m_Live)
+    {
+        channel->m_Virtual = false;
+        if (!channel->m_Ended && !channel->m_Paused)
+        {
+            channel->m_Audibility = ChannelAudibility(*channel);
+            m_VoiceOrder.push_back(channel);
+        }
+    }
+    if (static_cast<int>(m_VoiceOrder.size()) <= m_RealVoices)
+        return;
+    // The most important first: priority 0 highest, then the loudest, then the oldest.
+    std::sort(m_VoiceOrder.begin(), m_VoiceOrder.end(),
+              [](const ChannelImpl* a, const ChannelImpl* b)
+              {
+                  if (a->m_Priority != b->m_Priority)
+                      return a->m_Priority < b->m_Priority;
+                  if (a->m_Audibility != b->m_Audibility)
+                      return a->m_Audibility > b->m_Audibility;
+                  return a->m_StartOrder < b->m_StartOrder;
+              });
+    for (size_t i = static_cast<size_t>(m_RealVoices); i < m_VoiceOrder.size(); ++i)
+        m_VoiceOrder[i]->m_Virtual = true;
+}
+
+void SystemImpl::MixChannels(uint64_t blockClock)
+{
+    const unsigned frames = BlockLength();
+    const int outputs = OutputChannels();
+    const size_t block = static_cast<size_t>(frames) * outputs;
+    m_Master->m_ChannelMixUsed = false;
+    for (GroupImpl* group : m_Groups)
+        group->m_ChannelMixUsed = false;
+    m_ReverbSendsUsed = false;
+    // The reverb unit has no model yet: it is silent unless bypassed, and
+    // then it passes on what the channels send it.
+    bool sends = m_ReverbUnit && m_ReverbUnit->m_Bypass && m_ReverbUnit->m_Active;
+    ChooseVoices();
+
+    float* rows = m_SourceScratch.Data();
+    float gains[kMaxChannels * kMaxChannels];
+    for (ChannelImpl* channel : m_Live)
+    {
+        if (channel->m_Ended || channel->m_Paused)
+            continue;
+        if (!channel->m_Sound && !channel->m_SourceUnit)
+        {
+            channel->m_Ended = true;
+            continue;
+        }
+        // The frames of this block the channel plays: from its start delay
+        // to its end or pause delay, each exact to the frame.
+        unsigned first = 0;
+        unsigned last = frames;
+        bool ends = false;
+        bool pauses = false;
+        if (channel->m_DelaySet[FMOD_DELAYTYPE_DSPCLOCK_START])
+        {
+            uint64_t start = DelayClock(*channel, FMOD_DELAYTYPE_DSPCLOCK_START);
+            if (start > blockClock)
+                first = start - blockClock >= frames ? frames : static_cast<unsigned>(start - blockClock);
+        }
+        uint64_t limit = blockClock + frames;
+        unsigned endFrame = frames + 1;
+        unsigned pauseFrame = frames + 1;
+        if (channel->m_DelaySet[FMOD_DELAYTYPE_DSPCLOCK_END])
+        {
+            uint64_t end = DelayClock(*channel, FMOD_DELAYTYPE_DSPCLOCK_END);
+            if (end < limit)
+                endFrame = end > blockClock ? static_cast<unsigned>(end - blockClock) : 0;
+        }
+        if (channel->m_DelaySet[FMOD_DELAYTYPE_DSPCLOCK_PAUSE])
+        {
+            uint64_t pause = DelayClock(*channel, FMOD_DELAYTYPE_DSPCLOCK_PAUSE);
+            if (pause < limit)
+                pauseFrame = pause > blockClock ? static_cast<unsigned>(pause - blockClock) : 0;
+        }
+        if (endFrame <= frames && endFrame <= pauseFrame)
+        {
+            last = endFrame;
+            ends = true;
+        }
+        else if (pauseFrame <= frames)
+        {
+            last = pauseFrame;
+            pauses = true;
+        }
+
+        if (first < last)
+        {
+            unsigned count = last - first;
+            double step = 0.0;
+            if (channel->m_Sound)
+            {
+                double rate = static_cast<double>(channel->m_Frequency) * GroupPitch(channel->m_Group);
+                if (channel->Is3D())
+                    rate *= channel->m_Doppler;
+                step = std::clamp(rate / Rate(), -256.0, 256.0);
+            }
+            if (channel->m_Virtual)
+            {
+                if (channel->m_Sound &&
+                    !Advance(*channel->m_Sound, channel->Loop(), channel->m_Position, channel->m_Backwards, step, count))
+                    ends = true;
+                if (!channel->m_Sound)
+                    channel->m_Position += count;
+            }
+            else
+            {
+                int sources = channel->m_Sound ? std::min(channel->m_Sound->m_Channels, kMaxChannels) : outputs;
+                ChannelGains(*channel, sources, outputs, gains);
+                const float* start = channel->m_HasMixed ? channel->m_LastGains : gains;
+                GroupImpl* group = channel->m_Group;
+                if (!group->m_ChannelMixUsed)
+                {
+                    group->m_ChannelMix.Clear();
+                    group->m_ChannelMixUsed = true;
+                }
+                float send = sends ? SendLevel(*channel) : 0.0f;
+                unsigned made;
+                if (channel->m_Sound && sources == 1 && outputs == 2 && !channel->m_History && send == 0.0f)
+                {
+                    // The common case in one pass: a mono sound straight into the stereo mix.
+                    float frames1 = static_cast<float>(count);
+                    StereoSink sink = {group->m_ChannelMix.Data() + static_cast<size_t>(first) * 2, start[0], start[1],
+                                       (gains[0] - start[0]) / frames1, (gains[1] - start[1]) / frames1};
+                    made = RenderSound(*channel->m_Sound, channel->Loop(), channel->m_Position, channel->m_Backwards, step, count, sink);
+                }
+                else
+                {
+                    if (channel->m_Sound)
+                    {
+                        RowSink sink = {rows, frames};
+                        made =
+                            RenderSound(*channel->m_Sound, channel->Loop(), channel->m_Position, channel->m_Backwards, step, count, sink);
+                    }
+                    else
+                    {
+                        // A unit played on the channel: its output, frame for frame.
+                        const float* produced = Process(channel->m_SourceUnit);
+                        for (int s = 0; s < sources; ++s)
+                            for (unsigned i = 0; i < count; ++i)
+                                rows[static_cast<size_t>(s) * frames + i] = produced[(static_cast<size_t>(first) + i) * outputs + s];
+                        made = count;
+                        channel->m_Position += count;
+                    }
+                    if (made > 0)
+                    {
+                        if (channel->m_History)
+                        {
+                            float* own = m_ChannelScratch.Data();
+                            std::memset(own, 0, block * sizeof(float));
+                            Distribute(rows, frames, sources, first, made, count, start, gains, 1.0f, own, outputs);
+                            for (size_t i = 0; i < block; ++i)
+                                group->m_ChannelMix.Data()[i] += own[i];
+                            channel->m_History->Append(own, frames);
+                        }
+                        else
+                            Distribute(rows, frames, sources, first, made, count, start, gains, 1.0f, group->m_ChannelMix.Data(), outputs);
+                        if (send > 0.0f)
+                        {
+                            if (!m_ReverbSendsUsed)
+                            {
+                                m_ReverbSends.Clear();
+                                m_ReverbSendsUsed = true;
+                            }
+                            Distribute(rows, frames, sources, first, made, count, start, gains, send, m_ReverbSends.Data(), outputs);
+                        }
+                    }
+                    else if (channel->m_History)
+                        channel->m_History->AppendSilence(frames);
+                }
+                if (channel->m_Sound && made < count)
+                    ends = true;
+                std::memcpy(channel->m_LastGains, gains, sizeof(gains));
+                channel->m_HasMixed = true;
+            }
+        }
+        else if (channel->m_History && !channel->m_Virtual)
+            channel->m_History->AppendSilence(frames);
+        if (ends)
+            channel->m_Ended = true;
+        if (pauses && !ends)
+        {
+            channel->m_Paused = true;
+            channel->m_DelaySet[FMOD_DELAYTYPE_DSPCLOCK_PAUSE] = false;
+        }
+    }
+}
+
+const float* SystemImpl::Process(UnitImpl* unit)
+{
+    if (unit->m_ProcessedBlock == m_BlockIndex)
+        return unit->m_Result;
+    unit->m_ProcessedBlock = m_BlockIndex;
+    const unsigned frames = BlockLength();
+    const int channels = OutputChannels();
+    const size_t block = static_cast<size_t>(frames) * channels;
+    float* in = unit->m_In.Data();
+    float* out = unit->m_Out.Data();
+    // An inactive unit and whatever feeds it are not processed.
+    if (!unit->m_Active || unit->m_ReleasePending)
+    {
+        std::memset(out, 0, block * sizeof(float));
+        unit->m_Result = out;
+        return out;
+    }
+    std::memset(in, 0, block * sizeof(float));
+    // By index: a callback below may not change the graph, but the list must
+    // not be walked by an iterator a change would invalidate.
+    for (size_t i = 0; i < unit->m_Inputs.size(); ++i)
+    {
+        ConnectionImpl* connection = unit->m_Inputs[i];
+        const float* source = Process(connection->m_Input);
+        float mix = std::min(connection->m_Mix, kMaxLevel);
+        if (mix == 0.0f)
+            continue;
+        for (size_t k = 0; k < block; ++k)
+            in[k] += source[k] * mix;
+    }
+    if (unit->m_FeedGroup && unit->m_FeedGroup->m_ChannelMixUsed)
+    {
+        const float* mixed = unit->m_FeedGroup->m_ChannelMix.Data();
+        for (size_t k = 0; k < block; ++k)
+            in[k] += mixed[k];
+    }
+    if (unit->m_Kind == UnitKind::Reverb && m_ReverbSendsUsed)
+    {
+        const float* sent = m_ReverbSends.Data();
+        for (size_t k = 0; k < block; ++k)
+            in[k] += sent[k];
+    }
+    if (unit->m_Bypass)
+    {
+        unit->m_Result = in;
+        return in;
+    }
+    switch (unit->m_Kind)
+    {
+    case UnitKind::Reverb:
+        std::memset(out, 0, block * sizeof(float));
+        unit->m_Result = out;
+        return out;
+    case UnitKind::Head:
+    case UnitKind::Output:
+        unit->m_Result = in;
+        return in;
+    case UnitKind::User:
+        break;
+    }
+    if (!unit->m_Description.read)
+    {
+        unit->m_Result = in;
+        return in;
+    }
+    std::memcpy(out, in, block * sizeof(float));
+    double started = SecondsNow();
+    unit->m_Description.read(&unit->m_State, in, out, frames, channels, channels);
+    double seconds = static_cast<double>(frames) / Rate();
+    float usage = static_cast<float>((SecondsNow() - started) / seconds * 100.0);
+    unit->m_CPU = unit->m_CPU * 0.9f + usage * 0.1f;
+    unit->m_Result = out;
+    return out;
+}
+
+void SystemImpl::MixBlock(float* out)
+{
+    Mutex::AutoLock lock(m_Lock);
+    const unsigned frames = BlockLength();
+    const int channels = OutputChannels();
+    const size_t block = static_cast<size_t>(frames) * channels;
+    if (!m_Initialised || !m_OutputUnit)
+    {
+        if (out)
+            std::memset(out, 0, block * sizeof(float));
+        return;
+    }
+    double started = SecondsNow();
+    m_MixerThread.store(Thread::GetCurrentThreadID());
+    m_InBlock = true;
+    uint64_t blockClock = m_Clock.load();
+    ++m_BlockIndex;
+    MixChannels(blockClock);
+    const float* result = Process(m_OutputUnit);
+    auto record = [&](GroupImpl* group)
+    {
+        if (!group->m_History)
+            return;
+        if (group->m_Head->m_ProcessedBlock == m_BlockIndex)
+            group->m_History->Append(group->m_Head->m_Result, frames);
+        else
+            group->m_History->AppendSilence(frames);
+    };
+    record(m_Master);
+    for (GroupImpl* group : m_Groups)
+        record(group);
+    if (out)
+        std::memcpy(out, result, block * sizeof(float));
+    m_Clock.store(blockClock + frames);
+    m_InBlock = false;
+    FinishPendingReleases();
+    double seconds = static_cast<double>(frames) / Rate();
+    float usage = static_cast<float>((SecondsNow() - started) / seconds * 100.0);
+    m_DSPUsage.store(m_DSPUsage.load(std::memory_order_relaxed) * 0.9f + usage * 0.1f, std::memory_order_relaxed);
+}

@@ -1,0 +1,33 @@
+// Hooks of the audio kit for tests (not calls of the kit itself): a device
+// change raised on demand, and a log of the calls made on each object.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "External/FMOD/FMODKit.h"
+
+namespace FMODKitTest
+{
+// The next System::update reports a change of the output device list (the
+// system callback with kFMODSystemCallbackDeviceListChanged); with
+// failNextDriverChoice the next setOutputDriver answers kFMODOutputFailed.
+void RaiseDeviceListChange(FMOD::System* system, bool failNextDriverChoice);
+
+struct CallRecord
+{
+    std::string call;      // "createSound", "setVolume", ...
+    std::string arguments; // the values given, as text
+    // createSound: the mode and a copy of the creation record.
+    FMOD_MODE mode = 0;
+    bool hasExinfo = false;
+    FMOD_CREATESOUNDEXINFO exinfo = {};
+};
+
+// While logging is on, each system records its createSound calls and each
+// channel the calls made on it since it started, in order (refused ones too).
+// The log lives outside the kit's memory accounting.
+void SetCallLogging(bool enabled);
+std::vector<CallRecord> GetCallLog(const void* object);
+void ClearCallLogs();
+} // namespace FMODKitTest
