@@ -20,9 +20,10 @@ const float kParallel = 1e-10f;
 // on the limb's line.
 const float kOnTheLine = 1e-5f;
 
+// NaN gives `low`.
 float Clamp(float x, float low, float high)
 {
-    return std::fmin(std::fmax(x, low), high);
+    return x > low ? (x < high ? x : high) : low;
 }
 
 // A weight in 0..1; NaN gives 0.
@@ -61,7 +62,31 @@ bool Arc(const float4& u, const float4& v, float4& q)
 // The node's local transform from its global one and its parent's.
 void LocalFromGlobal(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local, SInt32 index)
 {
-    SkeletonPoseComputeLocal(skeleton, global, local, index, index);
+    const SInt32 parent = skeleton.m_Node[index].m_ParentId;
+    if (parent == -1)
+        local.m_X[index] = global.m_X[index];
+    else
+        math::simd::XformLocalFromGlobal(global.m_X[index], global.m_X[parent], local.m_X[index]);
+}
+
+// The global transforms from the middle down to the end. A limb's end is
+// normally the middle's child: then these are two products.
+void MiddleAndEndGlobal(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global, SInt32 middle, SInt32 end)
+{
+    const Node* nodes = skeleton.m_Node.Get();
+    if (nodes[end].m_ParentId != middle)
+    {
+        SkeletonPoseComputeGlobal(skeleton, local, global, end, middle);
+        return;
+    }
+    const xform* L = local.m_X.Get();
+    xform* G = global.m_X.Get();
+    const SInt32 parent = nodes[middle].m_ParentId;
+    if (parent == -1)
+        G[middle] = L[middle];
+    else
+        math::simd::XformMul(G[parent], L[middle], G[middle]);
+    math::simd::XformMul(G[middle], L[end], G[end]);
 }
 
 UInt32 FloatBits(float f)
@@ -151,7 +176,7 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
     // Pre-bend: the middle's twist kept, its second muscle cleared and its
     // bend eased, so that the solve starts from a plain hinge.
     SkeletonSetDoF(skeleton, local, SkeletonGetDoF(skeleton, local, middle) * float4(1, 0, 0.9f, 0), middle);
-    SkeletonPoseComputeGlobal(skeleton, local, global, end, middle);
+    MiddleAndEndGlobal(skeleton, local, global, middle, end);
 
     // The middle opens or closes about the bend axis until the top-to-end
     // distance is the goal's.
@@ -178,7 +203,7 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
     }
     LocalFromGlobal(skeleton, global, local, middle);
     L[middle].q = math::QuatLerp(qb0, L[middle].q, float1(w));
-    SkeletonPoseComputeGlobal(skeleton, local, global, end, middle);
+    MiddleAndEndGlobal(skeleton, local, global, middle, end);
 
     // The top swings the end onto the goal's direction.
     float4 swing;
@@ -217,7 +242,7 @@ void Skeleton3BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
     const float4 curl(0, 0, 2.0f * LimbPow4(r) - 1.0f, 0);
     SkeletonSetDoF(skeleton, local, curl, middle);
     SkeletonSetDoF(skeleton, local, curl, end);
-    SkeletonPoseComputeGlobal(skeleton, local, global, end, middle);
+    MiddleAndEndGlobal(skeleton, local, global, middle, end);
 
     // The top turns the tip of the last bone toward the goal.
     const float4 tip = Direction(SkeletonNodeEndPoint(skeleton, end, global));
