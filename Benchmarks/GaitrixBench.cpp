@@ -181,7 +181,7 @@ void MuscleValuesGlm(benchmark::State& state)
 
 // 10,000 arms below one root: shoulder, elbow (bent, with type-1 axes) and
 // hand, each with a reachable goal. Every solve starts from the same pose:
-// both sides copy a chain's pristine values before solving it.
+// both sides copy the pristine values a chain's solve reads before solving it.
 const UInt32 kArms = 10000;
 
 struct Arms
@@ -261,11 +261,11 @@ void TwoBoneIKEngine(benchmark::State& state)
         for (UInt32 a = 0; a < kArms; ++a)
         {
             const SInt32 top = SInt32(1 + 3 * a);
+            // What the solve reads before it writes: the chain's local
+            // transforms and the top's global one.
             for (SInt32 i = top; i < top + 3; ++i)
-            {
                 L[i] = L0[i];
-                G[i] = G0[i];
-            }
+            G[top] = G0[top];
             Skeleton2BoneIK(*arms.skeleton, top, top + 1, top + 2, arms.goals[a], 1.0f, *arms.local, *arms.global);
         }
         benchmark::DoNotOptimize(L);

@@ -145,7 +145,8 @@ void ValueArrayBlend(const ValueArray* defaults, ValueArray* output, const Value
 // the default where `unwritten` is still set (then cleared), else over what
 // the lower layers wrote. Additive layers add (quaternions: the weighted
 // layer rotation applied on the base's right); others blend below weight 1
-// and replace at 1; ints switch above weight 0.5.
+// and replace at 1; ints switch above weight 0.5. The defaults and the
+// unwritten mask are required.
 void ValueArrayAdd(const ValueArray* defaults, const ValueArray* layer, const ValueArrayMask* layerMask, float weight, bool additive,
                    ValueArray* output, ValueArrayMask* unwritten);
 // Masked values relative to the reference: differences, and rotations
