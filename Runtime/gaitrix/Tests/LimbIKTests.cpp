@@ -253,6 +253,8 @@ TEST(GaitrixLimbIK, TwoBoneSkipsRotationsWithoutAnAxis)
         {"zero-length upper bone", float4(0, 0, 0, 0), float4(1, 0, 0, 0), float4(0, 0.7f, 0.7f, 0), false},
         {"goal on the top node", float4(1, 0, 0, 0), float4(0, 1, 0, 0), float4(0, 0, 0, 0), true},
         {"goal on the top, straight", float4(1, 0, 0, 0), float4(1, 0, 0, 0), float4(0, 0, 0, 0), true},
+        {"goal not a number", float4(1, 0, 0, 0), float4(0, 1, 0, 0), float4(NAN, 0, 0, 0), true},
+        {"goal at infinity", float4(1, 0, 0, 0), float4(0, 1, 0, 0), float4(0, INFINITY, 0, 0), true},
     };
     for (const Case& c : cases)
     {
@@ -269,7 +271,18 @@ TEST(GaitrixLimbIK, TwoBoneSkipsRotationsWithoutAnAxis)
             EXPECT_TRUE(IsFinite(limb.L(i))) << c.what << " local " << i;
             EXPECT_TRUE(IsFinite(limb.G(i))) << c.what << " global " << i;
         }
-        if (c.endT.y == 0 && c.goal.x + c.goal.y + c.goal.z != 0)
+        if (!std::isfinite(c.goal.x + c.goal.y))
+        {
+            // Refused: the pose as it came.
+            ExpectSameRotation(limb.L(kMiddle).q, math::QuatIdentity(), 1e-6f, c.what);
+            Skeleton3BoneIK(*limb.skeleton, kTop, kMiddle, kEnd, c.goal, 1.0f, *limb.local, *limb.global);
+            Skeleton2BoneAdjustLength(*limb.skeleton, kTop, kMiddle, kEnd, c.goal, math::float1(0.05f), *limb.local, *limb.global);
+            Skeleton2BoneAdjustHint(*limb.skeleton, kTop, kMiddle, kEnd, c.goal, 1.0f, *limb.local, *limb.global, 0.05f);
+            for (SInt32 i = 0; i < 4; ++i)
+                EXPECT_TRUE(IsFinite(limb.L(i)) && IsFinite(limb.G(i))) << c.what << " node " << i;
+            EXPECT_EQ(limb.L(kEnd).t.y, 1.0f) << c.what;
+        }
+        else if (c.endT.y == 0 && c.goal.x + c.goal.y + c.goal.z != 0)
         {
             // No bend axis: the middle stays; the top still points the limb at the goal.
             ExpectSameRotation(limb.L(kMiddle).q, math::QuatIdentity(), 1e-6f, c.what);

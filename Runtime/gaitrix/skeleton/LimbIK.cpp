@@ -32,6 +32,11 @@ float ClampWeight(float w)
     return w > 0.0f ? std::fmin(w, 1.0f) : 0.0f;
 }
 
+bool IsFinitePoint(const float4& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
 float4 Direction(const float4& v)
 {
     return float4(v.x, v.y, v.z, 0.0f);
@@ -153,7 +158,7 @@ void Skeleton2BoneAdjustLength(const Skeleton&, SInt32 top, SInt32 middle, SInt3
     const float4 C = Direction(G[end].t);
     const float length = math::Length(C - B) + math::Length(B - A);
     const float t = threshold.value();
-    if (!(length > 0.0f) || !(t > 0.0f))
+    if (!(length > 0.0f) || !(t > 0.0f) || !IsFinitePoint(goal))
         return;
     const float ratio = math::Length(Direction(goal) - A) / length;
     if (!(ratio > 1.0f - t))
@@ -167,6 +172,8 @@ void Skeleton2BoneAdjustLength(const Skeleton&, SInt32 top, SInt32 middle, SInt3
 void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32 end, const float4& goal, float weight, SkeletonPose& local,
                      SkeletonPose& global)
 {
+    if (!IsFinitePoint(goal))
+        return;
     const float w = ClampWeight(weight);
     xform* L = local.m_X.Get();
     xform* G = global.m_X.Get();
@@ -216,7 +223,7 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
 void Skeleton3BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32 end, const float4& goal, float weight, SkeletonPose& local,
                      SkeletonPose& global)
 {
-    if (!(weight > 0.0f))
+    if (!(weight > 0.0f) || !IsFinitePoint(goal))
         return;
     const Node* nodes = skeleton.m_Node.Get();
     const SInt32 axesTop = nodes[top].m_AxesId;
@@ -259,6 +266,8 @@ void Skeleton3BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
 void Skeleton2BoneAdjustHint(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32 end, const float4& hint, float weight,
                              SkeletonPose& local, SkeletonPose& global, float minimumRatio)
 {
+    if (!IsFinitePoint(hint))
+        return;
     xform* G = global.m_X.Get();
     const float4 T = Direction(G[top].t);
     const float4 M = Direction(G[middle].t);

@@ -3,8 +3,8 @@
 // (the caller computes it first) and write local rotations; none recomputes
 // the global pose after its last local change, so the caller recomputes what
 // it needs next. A rotation whose axis is undefined (parallel or opposite
-// directions, a zero-length bone, a goal on the top node) is skipped, so no
-// pose receives a NaN.
+// directions, a zero-length bone, a goal on the top node) is skipped, and a
+// goal or hint that is not finite changes nothing, so no pose receives a NaN.
 #pragma once
 
 #include "Runtime/gaitrix/skeleton/Skeleton.h"
