@@ -1,7 +1,9 @@
 // The animation core's skeleton passes against the same work written with
 // glm's vectors and quaternions in plain loops, on the same data: the global
-// pose of a 1,000-node skeleton, and the muscle values of 1,000 joints with
-// type-1 axes (the glm side with the exact std::atan).
+// pose of a 1,000-node skeleton, the muscle values of 1,000 joints with
+// type-1 axes (the glm side with the exact std::atan), and the two-bone IK of
+// 10,000 arms reaching for goals (the glm side a law-of-cosines solve with
+// std::acos and std::sin).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +14,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "Runtime/gaitrix/generic/Memory.h"
+#include "Runtime/gaitrix/skeleton/LimbIK.h"
 #include "Runtime/gaitrix/skeleton/Skeleton.h"
 
 namespace
@@ -175,9 +178,163 @@ void MuscleValuesGlm(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kNodes);
 }
+
+// 10,000 arms below one root: shoulder, elbow (bent, with type-1 axes) and
+// hand, each with a reachable goal. Every solve starts from the same pose:
+// both sides copy the pristine values a chain's solve reads before solving it.
+const UInt32 kArms = 10000;
+
+struct Arms
+{
+    gaitrix::memory::GaitrixAllocator allocator{kMemTempAlloc};
+    Skeleton* skeleton = nullptr;
+    SkeletonPose* local = nullptr;
+    SkeletonPose* global = nullptr;
+    SkeletonPose* pristineLocal = nullptr;
+    SkeletonPose* pristineGlobal = nullptr;
+    std::vector<float4> goals;
+
+    Arms()
+    {
+        std::mt19937 random(23);
+        std::uniform_real_distribution<float> u(-1, 1), share(0.3f, 0.9f);
+        const UInt32 count = 1 + 3 * kArms;
+        skeleton = CreateSkeleton(count, kArms, allocator);
+        for (UInt32 i = 0; i < count; ++i)
+        {
+            skeleton->m_Node[i].m_ParentId = i == 0 ? -1 : ((i - 1) % 3 == 0 ? 0 : SInt32(i) - 1);
+            skeleton->m_Node[i].m_AxesId = i != 0 && (i - 1) % 3 == 1 ? SInt32((i - 1) / 3) : -1;
+            skeleton->m_ID[i] = i;
+        }
+        for (UInt32 a = 0; a < kArms; ++a)
+        {
+            math::Axes& axes = skeleton->m_AxesArray[a];
+            axes.m_Type = 1;
+            axes.m_Sgn = float4(1, 1, -1, 1);
+            axes.m_Limit.m_Min = float4(-1.5f, -0.8f, -2.4f, 0);
+            axes.m_Limit.m_Max = float4(1.5f, 0.8f, 0.1f, 0);
+        }
+        local = CreateSkeletonPose(*skeleton, allocator);
+        global = CreateSkeletonPose(*skeleton, allocator);
+        pristineLocal = CreateSkeletonPose(*skeleton, allocator);
+        pristineGlobal = CreateSkeletonPose(*skeleton, allocator);
+        for (UInt32 a = 0; a < kArms; ++a)
+        {
+            const UInt32 top = 1 + 3 * a;
+            const float upper = 0.25f + 0.1f * u(random), lower = 0.22f + 0.08f * u(random);
+            local->m_X[top] = xform(float4(u(random), u(random), u(random), 0),
+                                    math::Normalize(float4(u(random), u(random), u(random), 1.5f)), float4(1, 1, 1, 1));
+            const float bend = 0.5f + 0.5f * u(random);
+            local->m_X[top + 1] =
+                xform(float4(upper, 0, 0, 0), math::Normalize(float4(0.05f * u(random), 0.05f * u(random), std::sin(bend), std::cos(bend))),
+                      float4(1, 1, 1, 1));
+            local->m_X[top + 2] = xform(float4(lower, 0, 0, 0), float4(0, 0, 0, 1), float4(1, 1, 1, 1));
+        }
+        SkeletonPoseComputeGlobal(*skeleton, *local, *global);
+        for (UInt32 a = 0; a < kArms; ++a)
+        {
+            const float4 A = global->m_X[1 + 3 * a].t;
+            const float reach =
+                math::Length(global->m_X[2 + 3 * a].t - A) + math::Length(global->m_X[3 + 3 * a].t - global->m_X[2 + 3 * a].t);
+            goals.push_back(A + math::Normalize(float4(u(random), u(random), u(random), 0)) * (reach * share(random)));
+        }
+        SkeletonPoseCopy(*local, *pristineLocal);
+        SkeletonPoseCopy(*global, *pristineGlobal);
+    }
+    ~Arms()
+    {
+        for (SkeletonPose* pose : {local, global, pristineLocal, pristineGlobal})
+            DestroySkeletonPose(pose, allocator);
+        DestroySkeleton(skeleton, allocator);
+    }
+};
+
+void TwoBoneIKEngine(benchmark::State& state)
+{
+    Arms arms;
+    xform* L = arms.local->m_X.Get();
+    xform* G = arms.global->m_X.Get();
+    const xform* L0 = arms.pristineLocal->m_X.Get();
+    const xform* G0 = arms.pristineGlobal->m_X.Get();
+    for (auto _ : state)
+    {
+        for (UInt32 a = 0; a < kArms; ++a)
+        {
+            const SInt32 top = SInt32(1 + 3 * a);
+            // What the solve reads before it writes: the chain's local
+            // transforms and the top's global one.
+            for (SInt32 i = top; i < top + 3; ++i)
+                L[i] = L0[i];
+            G[top] = G0[top];
+            Skeleton2BoneIK(*arms.skeleton, top, top + 1, top + 2, arms.goals[a], 1.0f, *arms.local, *arms.global);
+        }
+        benchmark::DoNotOptimize(L);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kArms);
+}
+
+// One arm as the glm solve reads it: global positions and rotations of the
+// three nodes, the root's rotation, the local rotations of shoulder and elbow.
+struct GlmArm
+{
+    glm::vec3 a, b, c;
+    glm::quat rootQ, qa, qb, localA, localB;
+};
+
+void TwoBoneIKGlm(benchmark::State& state)
+{
+    Arms arms;
+    std::vector<GlmArm> pristine;
+    std::vector<glm::vec3> goals;
+    const xform* G0 = arms.pristineGlobal->m_X.Get();
+    const xform* L0 = arms.pristineLocal->m_X.Get();
+    for (UInt32 a = 0; a < kArms; ++a)
+    {
+        const UInt32 top = 1 + 3 * a;
+        pristine.push_back({ToGlm3(G0[top].t), ToGlm3(G0[top + 1].t), ToGlm3(G0[top + 2].t), ToGlm(G0[0].q), ToGlm(G0[top].q),
+                            ToGlm(G0[top + 1].q), ToGlm(L0[top].q), ToGlm(L0[top + 1].q)});
+        goals.push_back(ToGlm3(arms.goals[a]));
+    }
+    std::vector<GlmArm> work(kArms);
+    const float weight = 1.0f;
+    for (auto _ : state)
+    {
+        for (UInt32 i = 0; i < kArms; ++i)
+        {
+            GlmArm& arm = work[i];
+            arm = pristine[i];
+            const glm::vec3 upperBone = arm.b - arm.a, lowerBone = arm.c - arm.b, g = goals[i] - arm.a;
+            const float upper = glm::length(upperBone), lower = glm::length(lowerBone);
+            const float sides = upper * upper + lower * lower;
+            const float cosCurrent = glm::clamp((sides - glm::dot(arm.c - arm.a, arm.c - arm.a)) / (2 * upper * lower), -1.0f, 1.0f);
+            const float cosGoal = glm::clamp((sides - glm::dot(g, g)) / (2 * upper * lower), -1.0f, 1.0f);
+            const float delta = std::acos(cosCurrent) - std::acos(cosGoal);
+            const glm::vec3 n = glm::normalize(glm::cross(upperBone, lowerBone)) * std::sin(0.5f * delta);
+            const glm::quat bend(std::cos(0.5f * delta), n.x, n.y, n.z);
+            const glm::quat qb = glm::normalize(bend * arm.qb);
+            const glm::vec3 e = arm.b + bend * lowerBone - arm.a;
+            const glm::vec3 axis = glm::cross(e, g);
+            const glm::quat swing =
+                glm::normalize(glm::quat(glm::dot(e, g) + std::sqrt(glm::dot(e, e) * glm::dot(g, g)), axis.x, axis.y, axis.z));
+            const glm::quat qa = glm::normalize(swing * arm.qa);
+            const glm::quat localB = glm::normalize(glm::conjugate(arm.qa) * qb);
+            const glm::quat localA = glm::normalize(glm::conjugate(arm.rootQ) * qa);
+            arm.localB = glm::normalize(glm::mix(arm.localB, localB, weight));
+            arm.localA = glm::normalize(glm::mix(localA, arm.localA, std::pow(1.0f - weight, 4.0f)));
+            arm.qa = qa;
+            arm.qb = qb;
+        }
+        benchmark::DoNotOptimize(work.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kArms);
+}
 } // namespace
 
 BENCHMARK(GlobalPoseEngine)->Name("gaitrix/skeleton_global_pose/engine");
 BENCHMARK(GlobalPoseGlm)->Name("gaitrix/skeleton_global_pose/glm");
 BENCHMARK(MuscleValuesEngine)->Name("gaitrix/muscle_values/engine");
 BENCHMARK(MuscleValuesGlm)->Name("gaitrix/muscle_values/glm");
+BENCHMARK(TwoBoneIKEngine)->Name("gaitrix/two_bone_ik/engine");
+BENCHMARK(TwoBoneIKGlm)->Name("gaitrix/two_bone_ik/glm");
