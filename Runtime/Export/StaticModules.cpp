@@ -12,6 +12,7 @@
 #include "Runtime/Export/StaticModules.h"
 
 #include "PlatformDependent/Linux/NScreenBridge.h"
+#include "Runtime/AI/AIModule.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/Export/BindingsRegistration.h"
 #include "Runtime/Modules/ModuleManager.h"
@@ -55,17 +56,6 @@ void RegisterPlaceholderClasses_Terrain(ClassRegistrationContext&)
     RegisterClass_TerrainData();
     RegisterClass_Tree();
     RegisterClass_Terrain();
-}
-
-void RegisterPlaceholderClasses_AI(ClassRegistrationContext&)
-{
-    RegisterClass_NavMeshAreas();
-    RegisterClass_OffMeshLink();
-    RegisterClass_NavMeshObsolete();
-    RegisterClass_NavMeshAgent();
-    RegisterClass_NavMeshSettings();
-    RegisterClass_NavMeshObstacle();
-    RegisterClass_NavMeshData();
 }
 
 void RegisterPlaceholderClasses_TerrainPhysics(ClassRegistrationContext&)
@@ -164,7 +154,7 @@ const ModuleManager::StaticModule kStaticallyLinkedModules[] = {
     ORVIK_PLACEHOLDER_MODULE(ParticleSystem),
     ORVIK_PLACEHOLDER_MODULE(ParticlesLegacy),
     ORVIK_PLACEHOLDER_MODULE(Terrain),
-    ORVIK_PLACEHOLDER_MODULE(AI),
+    ORVIK_STATIC_MODULE(AI), // Runtime/AI
     ORVIK_PLACEHOLDER_MODULE(TerrainPhysics),
     ORVIK_PLACEHOLDER_MODULE(Physics),
     ORVIK_PLACEHOLDER_MODULE(Physics2D),
