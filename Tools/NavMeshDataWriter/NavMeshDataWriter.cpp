@@ -30,7 +30,13 @@ public:
         std::memcpy(&bits, &v, 4);
         Put(bits, 4);
     }
-    void Bytes(const std::vector<uint8_t>& bytes) { m_Bytes.insert(m_Bytes.end(), bytes.begin(), bytes.end()); }
+    // Byte by byte: GCC's overflow warning misreads a range insert (or a
+    // resize) after a few push_backs at -O3.
+    void Bytes(const std::vector<uint8_t>& bytes)
+    {
+        for (uint8_t byte : bytes)
+            m_Bytes.push_back(byte);
+    }
     void Align()
     {
         while (m_Bytes.size() % 4 != 0)

@@ -41,9 +41,9 @@ float ClampNavFloat(float v, float lo, float hi)
     return v;
 }
 
-uint32_t TileBucketOf(int x, int y)
+uint32_t TileBucketOf(int x, int y, int mask)
 {
-    return (static_cast<uint32_t>(x) * 0x8DA6B343u + static_cast<uint32_t>(y) * 0xD8163841u) & (kTileLookupSize - 1);
+    return (static_cast<uint32_t>(x) * 0x8DA6B343u + static_cast<uint32_t>(y) * 0xD8163841u) & static_cast<uint32_t>(mask);
 }
 
 float SqrNav(float v)
@@ -352,10 +352,10 @@ NavStatus dtNavMesh::init(const dtNavMeshParams& params)
             return kNavFailure | kNavInvalidParam;
     }
     m_Params = params;
-    m_TileLookup = static_cast<int*>(dtAlloc(sizeof(int) * kTileLookupSize));
+    m_TileLookup = static_cast<int*>(dtAlloc(sizeof(int) * static_cast<size_t>(m_TileLookupSize)));
     if (m_TileLookup == nullptr)
         return kNavFailure | kNavOutOfMemory;
-    std::fill(m_TileLookup, m_TileLookup + kTileLookupSize, kNoIndex);
+    std::fill(m_TileLookup, m_TileLookup + m_TileLookupSize, kNoIndex);
     return kNavSuccess;
 }
 
@@ -466,7 +466,7 @@ const dtMeshTile* dtNavMesh::getLiveTile(uint32_t index, uint32_t salt) const
 
 int dtNavMesh::findFirstTileInBucket(int x, int y) const
 {
-    return m_TileLookup != nullptr ? m_TileLookup[TileBucketOf(x, y)] : kNoIndex;
+    return m_TileLookup != nullptr ? m_TileLookup[TileBucketOf(x, y, m_TileLookupMask)] : kNoIndex;
 }
 
 void dtNavMesh::calcTileLoc(const float* position, int* x, int* y) const
@@ -672,7 +672,7 @@ NavStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, int l
     m_NextFreeTile = tile.next;
     const int x = sections.header->cellX;
     const int y = sections.header->cellY;
-    const uint32_t bucket = TileBucketOf(x, y);
+    const uint32_t bucket = TileBucketOf(x, y, m_TileLookupMask);
     tile.next = m_TileLookup[bucket];
     m_TileLookup[bucket] = index;
 
@@ -790,7 +790,7 @@ NavStatus dtNavMesh::removeTile(TileRef ref, unsigned char** data, int* dataSize
     const int x = tile.header->cellX;
     const int y = tile.header->cellY;
 
-    for (int* at = &m_TileLookup[TileBucketOf(x, y)]; *at != kNoIndex; at = &m_Tiles[*at].next)
+    for (int* at = &m_TileLookup[TileBucketOf(x, y, m_TileLookupMask)]; *at != kNoIndex; at = &m_Tiles[*at].next)
     {
         if (*at == static_cast<int>(index))
         {
