@@ -267,6 +267,54 @@ TEST(NavMesh, ABorderEdgeSharedWithTwoNeighboursLinksEachOverTheRangeItCovers)
     EXPECT_EQ(ranges, expected);
 }
 
+TEST(NavMesh, EachOfHundredsOfEdgesOnASharedBorderLinksToTheEdgeFacingItAlone)
+{
+    // Two strips of 200 quads, one cell wide, along the border x = 50 of
+    // tiles of 200 cells: each quad's border edge meets one quad of the other
+    // tile over its whole length and touches two more at its ends.
+    const int kQuads = 200;
+    NavMeshFixtureParams params = TestNavParams();
+    params.cellSize = 0.25f;
+    params.tileSize = 50.0f;
+    NavMeshFixtureTile strips[2];
+    for (int t = 0; t < 2; ++t)
+    {
+        NavMeshFixtureTile& strip = strips[t];
+        strip.x = t;
+        strip.cellsPerSide = kQuads;
+        const int i = t == 0 ? kQuads - 1 : 0;
+        for (int j = 0; j <= kQuads; ++j)
+            strip.vertices.insert(strip.vertices.end(), {{i, j}, {i + 1, j}});
+        for (int j = 0; j < kQuads; ++j)
+            strip.polygons.push_back(NavMeshFixturePolygon({2 * j, 2 * j + 2, 2 * j + 3, 2 * j + 1}));
+    }
+    for (int first : {0, 1})
+    {
+        SCOPED_TRACE(first);
+        TestNavMesh mesh(params);
+        ASSERT_EQ(mesh.Add(strips[first]), kNavSuccess);
+        ASSERT_EQ(mesh.Add(strips[1 - first]), kNavSuccess);
+        for (int t = 0; t < 2; ++t)
+        {
+            const PolyRef base = FirstPoly(*mesh, t, 0);
+            const PolyRef otherBase = FirstPoly(*mesh, 1 - t, 0);
+            for (int j = 0; j < kQuads; ++j)
+            {
+                std::vector<const dtLink*> border;
+                for (const dtLink* link : LinksOf(*mesh, base | static_cast<PolyRef>(j)))
+                {
+                    if (IsBorderLink(*link))
+                        border.push_back(link);
+                }
+                ASSERT_EQ(border.size(), 1u) << t << " " << j;
+                EXPECT_EQ(border[0]->target, otherBase | static_cast<PolyRef>(j)) << t << " " << j;
+                EXPECT_EQ(border[0]->rangeMin, 0);
+                EXPECT_EQ(border[0]->rangeMax, 255);
+            }
+        }
+    }
+}
+
 TEST(NavMesh, RemovingATileDisconnectsTheConnectionsLinkedToIt)
 {
     // The end of a two-way connection in the removed tile's cell.

@@ -22,6 +22,17 @@ const int kMaxConnectingPolys = 4;
 const float kEdgeOnLineDistanceSqr = 0.0001f;
 const float kEdgeEndFraction = 0.0001f;
 const float kBorderEdgeTolerance = 0.01f;
+// A neighbour's edges on the border facing a new tile: its polygon and edge,
+// the edge's coordinate across the border and its ends along it.
+struct BorderEdge
+{
+    int polygon;
+    int edge;
+    float coordinate;
+    float lo;
+    float hi;
+};
+const int kStackBorderEdges = 128;
 
 struct CellOffset
 {
@@ -554,88 +565,135 @@ void dtNavMesh::connectExternalLinks(dtMeshTile& tile, const dtMeshTile& target,
 {
     if (tile.layer != target.layer)
         return;
+    // A diagonal side has no axis along its edges: such edges never overlap
+    // another's.
+    const int axis = AlongAxisOfSide(side);
+    if (axis < 0)
+        return;
+    const int targetSide = OppositeTileSide(side);
+    const int across = axis == 2 ? 0 : 2;
+    const uint16_t sourceWord = static_cast<uint16_t>(kNavMeshExternalEdge | side);
+    const uint16_t targetWord = static_cast<uint16_t>(kNavMeshExternalEdge | targetSide);
+
+    // The target's edges on the facing border, in polygon then edge order,
+    // gathered once for every edge of this tile.
+    int edgeCount = 0;
+    for (int k = 0; k < target.header->polygonCount; ++k)
+    {
+        const dtPoly& other = target.polygons[k];
+        for (int e = 0; e < other.vertexCount; ++e)
+            edgeCount += other.neighbours[e] == targetWord ? 1 : 0;
+    }
+    if (edgeCount == 0)
+        return;
+    BorderEdge stackEdges[kStackBorderEdges];
+    BorderEdge* edges = stackEdges;
+    if (edgeCount > kStackBorderEdges)
+    {
+        edges = static_cast<BorderEdge*>(dtAllocTemp(sizeof(BorderEdge) * static_cast<size_t>(edgeCount)));
+        if (edges == nullptr)
+            return;
+    }
+    int gathered = 0;
+    for (int k = 0; k < target.header->polygonCount; ++k)
+    {
+        const dtPoly& other = target.polygons[k];
+        for (int e = 0; e < other.vertexCount; ++e)
+        {
+            if (other.neighbours[e] != targetWord)
+                continue;
+            const float* first = &target.vertices[3 * static_cast<size_t>(other.vertices[e])];
+            const float* last = &target.vertices[3 * static_cast<size_t>(other.vertices[(e + 1) % other.vertexCount])];
+            BorderEdge& edge = edges[gathered++];
+            edge.polygon = k;
+            edge.edge = e;
+            edge.coordinate = first[across];
+            edge.lo = std::min(first[axis], last[axis]);
+            edge.hi = std::max(first[axis], last[axis]);
+        }
+    }
+
     const PolyRef targetBase = getPolyRefBase(&target);
+    const float threshold = SqrNav(0.5f * m_Params.cellSize + 0.5f * m_Params.cellSize);
     for (int i = 0; i < tile.header->polygonCount; ++i)
     {
         const dtPoly& poly = tile.polygons[i];
         for (int j = 0; j < poly.vertexCount; ++j)
         {
-            const uint16_t word = poly.neighbours[j];
-            if ((word & kNavMeshExternalEdge) == 0)
+            if (poly.neighbours[j] != sourceWord)
                 continue;
-            const int edgeSide = word & 0xFF;
-            if (side != -1 && edgeSide != side)
-                continue;
+            const float* p = &tile.vertices[3 * static_cast<size_t>(poly.vertices[j])];
+            const float* q = &tile.vertices[3 * static_cast<size_t>(poly.vertices[(j + 1) % poly.vertexCount])];
+            const float c = p[across];
+            const float edgeLo = std::min(p[axis], q[axis]);
+            const float edgeHi = std::max(p[axis], q[axis]);
 
+            // The edge's detail points, once a target edge may meet it.
             EdgePoint points[kMaxEdgeDetailPoints];
-            const int pointCount = GetPolyEdgeDetailPoints(tile, i, j, points, kMaxEdgeDetailPoints);
-            const int targetSide = OppositeTileSide(edgeSide);
-            const int axis = AlongAxisOfSide(edgeSide);
             float u[kMaxEdgeDetailPoints], y[kMaxEdgeDetailPoints];
-            MakeEdgeSlabs(points, pointCount, edgeSide, u, y);
-            const float c = axis == 2 ? points[0].position[0] : axis == 0 ? points[0].position[2] : 0.0f;
-            const float threshold = SqrNav(0.5f * m_Params.cellSize + 0.5f * m_Params.cellSize);
+            int pointCount = 0;
 
+            // At most kMaxConnectingPolys polygons, each through its first
+            // edge that meets this one.
             int found = 0;
-            for (int k = 0; k < target.header->polygonCount && found < kMaxConnectingPolys; ++k)
+            int linkedPolygon = -1;
+            for (int n = 0; n < edgeCount && found < kMaxConnectingPolys; ++n)
             {
-                const dtPoly& other = target.polygons[k];
-                bool connects = false;
-                float lo = 0.0f, hi = 0.0f;
-                for (int e = 0; e < other.vertexCount && !connects; ++e)
+                const BorderEdge& edge = edges[n];
+                if (edge.polygon == linkedPolygon || std::fabs(c - edge.coordinate) > kBorderEdgeTolerance)
+                    continue;
+                // Detail points lie within the tolerance of their edge, so
+                // every segment tested below starts at or after both edges'
+                // first ends and stops at or before their last: edges whose
+                // ends do not overlap cannot meet.
+                if (!(std::max(edgeLo, edge.lo) <= std::min(edgeHi, edge.hi)))
+                    continue;
+                if (pointCount == 0)
                 {
-                    if (other.neighbours[e] != (kNavMeshExternalEdge | targetSide))
-                        continue;
-                    const float* first = &target.vertices[3 * static_cast<size_t>(other.vertices[e])];
-                    const float coordinate = axis == 2 ? first[0] : axis == 0 ? first[2] : 0.0f;
-                    if (std::fabs(c - coordinate) > kBorderEdgeTolerance)
-                        continue;
-                    EdgePoint otherPoints[kMaxEdgeDetailPoints];
-                    const int otherCount = GetPolyEdgeDetailPoints(target, k, e, otherPoints, kMaxEdgeDetailPoints);
-                    float ou[kMaxEdgeDetailPoints], oy[kMaxEdgeDetailPoints];
-                    MakeEdgeSlabs(otherPoints, otherCount, targetSide, ou, oy);
-                    for (int a = 0; a + 1 < pointCount && !connects; ++a)
+                    pointCount = GetPolyEdgeDetailPoints(tile, i, j, points, kMaxEdgeDetailPoints);
+                    MakeEdgeSlabs(points, pointCount, side, u, y);
+                }
+                EdgePoint otherPoints[kMaxEdgeDetailPoints];
+                const int otherCount = GetPolyEdgeDetailPoints(target, edge.polygon, edge.edge, otherPoints, kMaxEdgeDetailPoints);
+                float ou[kMaxEdgeDetailPoints], oy[kMaxEdgeDetailPoints];
+                MakeEdgeSlabs(otherPoints, otherCount, targetSide, ou, oy);
+                bool connects = false;
+                for (int a = 0; a + 1 < pointCount && !connects; ++a)
+                {
+                    for (int b = 0; b + 1 < otherCount && !connects; ++b)
                     {
-                        for (int b = 0; b + 1 < otherCount && !connects; ++b)
-                        {
-                            const float segmentLo = std::max(u[a] + kBorderEdgeTolerance, ou[b] + kBorderEdgeTolerance);
-                            const float segmentHi = std::min(u[a + 1] - kBorderEdgeTolerance, ou[b + 1] - kBorderEdgeTolerance);
-                            if (!(segmentLo <= segmentHi))
-                                continue;
-                            const float dlo = SlabHeightAt(u, y, a, segmentLo) - SlabHeightAt(ou, oy, b, segmentLo);
-                            const float dhi = SlabHeightAt(u, y, a, segmentHi) - SlabHeightAt(ou, oy, b, segmentHi);
-                            connects = dlo * dhi < 0.0f || dlo * dlo <= threshold || dhi * dhi <= threshold;
-                        }
-                    }
-                    if (connects)
-                    {
-                        lo = std::max(u[0], ou[0]);
-                        hi = std::min(u[pointCount - 1], ou[otherCount - 1]);
+                        const float segmentLo = std::max(u[a] + kBorderEdgeTolerance, ou[b] + kBorderEdgeTolerance);
+                        const float segmentHi = std::min(u[a + 1] - kBorderEdgeTolerance, ou[b + 1] - kBorderEdgeTolerance);
+                        if (!(segmentLo <= segmentHi))
+                            continue;
+                        const float dlo = SlabHeightAt(u, y, a, segmentLo) - SlabHeightAt(ou, oy, b, segmentLo);
+                        const float dhi = SlabHeightAt(u, y, a, segmentHi) - SlabHeightAt(ou, oy, b, segmentHi);
+                        connects = dlo * dlo <= threshold || dhi * dhi <= threshold || dlo * dhi < 0.0f;
                     }
                 }
                 if (!connects)
                     continue;
                 ++found;
+                linkedPolygon = edge.polygon;
 
                 // The part of this edge the neighbour covers.
+                const float lo = std::max(u[0], ou[0]);
+                const float hi = std::min(u[pointCount - 1], ou[otherCount - 1]);
                 int rangeMin = 0, rangeMax = 255;
-                if (axis >= 0)
+                const float span = q[axis] - p[axis];
+                if (span != 0.0f)
                 {
-                    const float* p = &tile.vertices[3 * static_cast<size_t>(poly.vertices[j])];
-                    const float* q = &tile.vertices[3 * static_cast<size_t>(poly.vertices[(j + 1) % poly.vertexCount])];
-                    const float span = q[axis] - p[axis];
-                    if (span != 0.0f)
-                    {
-                        const float ta = (lo - p[axis]) / span;
-                        const float tb = (hi - p[axis]) / span;
-                        rangeMin = static_cast<int>(ClampNavFloat(std::min(ta, tb), 0.0f, 1.0f) * 255.0f);
-                        rangeMax = static_cast<int>(ClampNavFloat(std::max(ta, tb), 0.0f, 1.0f) * 255.0f);
-                    }
+                    const float ta = (lo - p[axis]) / span;
+                    const float tb = (hi - p[axis]) / span;
+                    rangeMin = static_cast<int>(ClampNavFloat(std::min(ta, tb), 0.0f, 1.0f) * 255.0f);
+                    rangeMax = static_cast<int>(ClampNavFloat(std::max(ta, tb), 0.0f, 1.0f) * 255.0f);
                 }
-                pushLink(&tile.firstLink[i], targetBase | static_cast<PolyRef>(k), j, edgeSide, rangeMin, rangeMax);
+                pushLink(&tile.firstLink[i], targetBase | static_cast<PolyRef>(edge.polygon), j, side, rangeMin, rangeMax);
             }
         }
     }
+    if (edges != stackEdges)
+        dtFreeTemp(edges);
 }
 
 NavStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, int layer, TileRef* result)
