@@ -857,6 +857,8 @@ NavStatus dtNavMesh::removeTile(TileRef ref, unsigned char** data, int* dataSize
         }
     }
 
+    // A link back from another polygon of this tile goes with that
+    // polygon's own list below; links back from elsewhere are removed.
     const PolyRef base = getPolyRefBase(&tile);
     for (int i = 0; i < tile.header->polygonCount; ++i)
     {
@@ -865,7 +867,9 @@ NavStatus dtNavMesh::removeTile(TileRef ref, unsigned char** data, int* dataSize
         while (link != kNoIndex)
         {
             const int next = m_Links[link].next;
-            removeLinkBetween(m_Links[link].target, base | static_cast<PolyRef>(i));
+            const PolyRef target = m_Links[link].target;
+            if ((target & ~kPolyRefIndexMask) != base)
+                removeLinkBetween(target, base | static_cast<PolyRef>(i));
             freeLink(link);
             link = next;
         }
