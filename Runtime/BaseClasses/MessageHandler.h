@@ -72,6 +72,15 @@ public:
             return false;
         return m_SupportedMessages.test(static_cast<size_t>(messageID) * m_ClassCount + classID);
     }
+    // Clears, or sets again, the bit of one (class, message) pair around a
+    // batch of sends the class must not receive. Main thread only; IDs
+    // outside the tables change nothing.
+    void SetMessageSupported(int classID, int messageID, bool supported)
+    {
+        if (static_cast<unsigned>(classID) < static_cast<unsigned>(m_ClassCount) &&
+            static_cast<unsigned>(messageID) < static_cast<unsigned>(m_MessageCount))
+            m_SupportedMessages.set(static_cast<size_t>(messageID) * m_ClassCount + classID, supported);
+    }
     // Dispatch of a supported message to a receiver of the class.
     void HandleMessage(void* receiver, int classID, int messageID, MessageData& data) const
     {

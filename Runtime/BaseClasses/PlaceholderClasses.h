@@ -41,7 +41,6 @@
     X(93, RuntimeAnimatorController, 130, NamedObject, kPlaceholderAbstract)                                                               \
     X(95, Animator, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \
-    X(126, NavMeshAreas, 6, GlobalGameManager, kPlaceholderConcrete)                                                                       \
     X(135, SphereCollider, 56, Component, kPlaceholderSealed)                                                                              \
     X(136, CapsuleCollider, 56, Component, kPlaceholderSealed)                                                                             \
     X(138, FixedJoint, 57, Component, kPlaceholderSealed)                                                                                  \
@@ -73,9 +72,7 @@
     X(186, ProceduralTexture, 27, NamedObject, kPlaceholderConcrete)                                                                       \
     X(191, OffMeshLink, 8, Behaviour, kPlaceholderConcrete)                                                                                \
     X(193, Tree, 2, Component, kPlaceholderSealed)                                                                                         \
-    X(194, NavMeshObsolete, 130, NamedObject, kPlaceholderConcrete)                                                                        \
     X(195, NavMeshAgent, 8, Behaviour, kPlaceholderConcrete)                                                                               \
-    X(196, NavMeshSettings, 3, LevelGameManager, kPlaceholderConcrete)                                                                     \
     X(198, ParticleSystem, 2, Component, kPlaceholderConcrete)                                                                             \
     X(199, ParticleSystemRenderer, 25, Component, kPlaceholderConcrete)                                                                    \
     X(207, Motion, 130, NamedObject, kPlaceholderAbstract)                                                                                 \
@@ -91,7 +88,6 @@
     X(234, SliderJoint2D, 229, Behaviour, kPlaceholderSealed)                                                                              \
     X(235, WheelJoint2D, 229, Behaviour, kPlaceholderSealed)                                                                               \
     X(237, BaseVideoTexture, 27, NamedObject, kPlaceholderAbstract)                                                                        \
-    X(238, NavMeshData, 130, NamedObject, kPlaceholderConcrete)                                                                            \
     X(240, AudioMixer, 130, NamedObject, kPlaceholderConcrete)                                                                             \
     X(246, PhysicsUpdateBehaviour2D, 8, Behaviour, kPlaceholderAbstract)                                                                   \
     X(247, ConstantForce2D, 246, Behaviour, kPlaceholderSealed)                                                                            \

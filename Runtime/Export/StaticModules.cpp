@@ -12,6 +12,7 @@
 #include "Runtime/Export/StaticModules.h"
 
 #include "PlatformDependent/Linux/NScreenBridge.h"
+#include "Runtime/AI/AIModule.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsModuleRegistration.h"
 #include "Runtime/Export/BindingsRegistration.h"
@@ -56,17 +57,6 @@ void RegisterPlaceholderClasses_Terrain(ClassRegistrationContext&)
     RegisterClass_TerrainData();
     RegisterClass_Tree();
     RegisterClass_Terrain();
-}
-
-void RegisterPlaceholderClasses_AI(ClassRegistrationContext&)
-{
-    RegisterClass_NavMeshAreas();
-    RegisterClass_OffMeshLink();
-    RegisterClass_NavMeshObsolete();
-    RegisterClass_NavMeshAgent();
-    RegisterClass_NavMeshSettings();
-    RegisterClass_NavMeshObstacle();
-    RegisterClass_NavMeshData();
 }
 
 void RegisterPlaceholderClasses_TerrainPhysics(ClassRegistrationContext&)
@@ -143,7 +133,7 @@ const ModuleManager::StaticModule kStaticallyLinkedModules[] = {
     ORVIK_PLACEHOLDER_MODULE(ParticleSystem),
     ORVIK_PLACEHOLDER_MODULE(ParticlesLegacy),
     ORVIK_PLACEHOLDER_MODULE(Terrain),
-    ORVIK_PLACEHOLDER_MODULE(AI),
+    ORVIK_STATIC_MODULE(AI), // Runtime/AI
     ORVIK_PLACEHOLDER_MODULE(TerrainPhysics),
     ORVIK_STATIC_MODULE(Physics), // Runtime/Dynamics
     ORVIK_PLACEHOLDER_MODULE(Physics2D),

@@ -174,6 +174,19 @@ AwakeFromLoadQueue::AwakeFromLoadQueue(MemLabelId label)
         items.set_memory_label(label);
 }
 
+Object* AwakeFromLoadQueue::GetManagerFromQueue(int classID) const
+{
+    for (const Item& item : m_ItemArrays[kManagersQueue])
+    {
+        if (item.objectPPtr == 0)
+            continue;
+        Object* object = InstanceIDToObject(item.objectPPtr);
+        if (object != nullptr && object->IsDerivedFrom(classID))
+            return object;
+    }
+    return nullptr;
+}
+
 int AwakeFromLoadQueue::DetermineQueueIndex(int classID)
 {
     if (classID == CLASS_Animator)

@@ -63,6 +63,10 @@ public:
     void ExtractAllObjects(dynamic_array<PPtr<Object>>& out) const;
 
     const dynamic_array<Item>& GetItems(int queueIndex) const { return m_ItemArrays[queueIndex]; }
+    // The first queued manager of the class or a subclass, in queue order,
+    // resolved by instance ID (loaded when needed); null when there is none.
+    Object* GetManagerFromQueue(int classID) const;
+    template <class T> T* GetManagerFromQueue() const { return static_cast<T*>(GetManagerFromQueue(T::GetClassIDStatic())); }
 
     static int DetermineQueueIndex(int classID);
     static bool SortBehaviourByExecutionOrderAndInstanceID(int lhs, int rhs);

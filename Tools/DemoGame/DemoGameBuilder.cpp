@@ -3,7 +3,7 @@
 //                     [--vsync-count <n>] [--time-scale <x>] [--child-component-count <n>] [--no-type-trees]
 //                     [--no-managed] [--resolution-dialog <n>] [--content-scene <files folder>] [--no-skinned-cylinder]
 //                     [--deferred-camera] [--gui-scene] [--ui-scene] [--settings-scene] [--render-texture-scene]
-//                     [--lights-scene] [--drawing-scene]
+//                     [--lights-scene] [--drawing-scene] [--navigation-scene]
 // The options but the last three break the data on purpose (start-up failure and
 // loading tests; a time scale of "nan" or "inf" is accepted); --no-type-trees
 // leaves the type trees out of the files, --no-managed the Managed/ folder
@@ -27,7 +27,10 @@
 // DemoLightsScene makes lights, lit cubes, a LOD group, a sprite, a GUI
 // texture and a reflection probe) in place of the demo scene;
 // --drawing-scene the drawing scene (a camera, renderers and a line renderer
-// that the script DemoDrawing builds meshes for, tints and draws with).
+// that the script DemoDrawing builds meshes for, tints and draws with);
+// --navigation-scene the navigation scene (a camera whose script
+// DemoNavigation loads two more levels additively, the ground's navigation
+// data) and its three other levels.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,7 +52,7 @@ int main(int argc, char** argv)
                      "usage: %s <data folder> [--omit-manager <slot>] [--corrupt-main-data] [--vsync-count <n>] [--time-scale <x>] "
                      "[--child-component-count <n>] [--no-type-trees] [--no-managed] [--resolution-dialog <n>] "
                      "[--content-scene <files folder>] [--no-skinned-cylinder] [--deferred-camera] [--gui-scene] [--ui-scene] "
-                     "[--settings-scene] [--render-texture-scene] [--lights-scene] [--drawing-scene]\n",
+                     "[--settings-scene] [--render-texture-scene] [--lights-scene] [--drawing-scene] [--navigation-scene]\n",
                      argv[0]);
         return 2;
     }
@@ -83,6 +86,8 @@ int main(int argc, char** argv)
             options.lightsScene = true;
         else if (std::strcmp(argv[i], "--drawing-scene") == 0)
             options.drawingScene = true;
+        else if (std::strcmp(argv[i], "--navigation-scene") == 0)
+            options.navigationScene = true;
         else if (std::strcmp(argv[i], "--no-skinned-cylinder") == 0)
             options.skinnedCylinder = false;
         else if (std::strcmp(argv[i], "--deferred-camera") == 0)

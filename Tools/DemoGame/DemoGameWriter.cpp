@@ -62,6 +62,7 @@
 #include "Tools/DemoGame/DemoRenderTexture.h"
 #include "Tools/DemoGame/DemoLightsScene.h"
 #include "Tools/DemoGame/DemoDrawing.h"
+#include "Tools/DemoGame/DemoNavigation.h"
 #include "Tools/DemoGame/DemoPhysics.h"
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"
 
@@ -164,6 +165,8 @@ DemoSceneChoice SceneFor(const DemoGameOptions& options, bool content)
         return {"Assets/Lights.scene", {"DemoLightsScene"}};
     if (options.drawingScene)
         return {"Assets/Drawing.scene", {"DemoDrawing"}};
+    if (options.navigationScene)
+        return {kDemoNavigationLevels[0].c_str(), {"DemoNavigation"}};
     return {"Assets/Demo.scene", {"DemoLogger", "DemoDriver"}};
 }
 
@@ -188,7 +191,7 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     const bool content = crate != nullptr;
     // The content, GUI and UI scenes hold none of the demo scene's objects.
     const bool plain = content || options.guiScene || options.uiScene || options.settingsScene || options.renderTextureScene ||
-                       options.lightsScene || options.drawingScene;
+                       options.lightsScene || options.drawingScene || options.navigationScene;
     std::vector<Object*> managers;
     std::vector<Orvik::GameObject*> roots;
     SInt64 nextID = 1;
@@ -232,6 +235,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         {
             BuildSettings& build = static_cast<BuildSettings&>(*manager);
             build.levels = {SceneFor(options, content).level};
+            if (options.navigationScene)
+                build.levels.assign(kDemoNavigationLevels.begin(), kDemoNavigationLevels.end());
             // The demo has no scripts that handle mouse events.
             build.usesOnMouseEvents = false;
         }
@@ -316,6 +321,9 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     // The drawing scene: its camera (carrying the script), renderers and render settings.
     if (options.drawingScene)
         AddDemoDrawingToScene(writer, nextID, roots, managers);
+    // The navigation scene: its camera (carrying the script) and its data.
+    if (options.navigationScene)
+        AddDemoNavigationToScene(writer, nextID, roots, managers);
 
     // The demo scene carries the level's occlusion data: two rooms joined by
     // two doors, the second closed, the static objects standing for no
@@ -354,6 +362,8 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
             managers.push_back(renderSettings);
         // The baked lighting data: lightmap settings, light probes and a group.
         AddDemoLighting(writer, nextID, roots, managers);
+        // The navigation data of the ground and its settings.
+        AddDemoNavigationData(writer, nextID, managers);
     }
 
     // The mesh renderers: a cube, small meshes to batch and a static batch.
@@ -667,6 +677,7 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
     written = written && WriteMainData(AppendPathName(dataFolder, "mainData"), options, crate, error) &&
               WriteSharedAssets(AppendPathName(dataFolder, "sharedassets0.assets"), options, error) &&
               CopyManagedFolder(options.managedFolder, AppendPathName(dataFolder, "Managed"), error) &&
+              (!options.navigationScene || WriteDemoNavigationLevels(dataFolder, options.typeTrees, error)) &&
               WriteDemoBuiltinResources(dataFolder, error);
     ReleaseDemoRendererAssets();
     ReleaseDemoReflectionProbeAssets();

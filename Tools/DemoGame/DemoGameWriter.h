@@ -93,6 +93,12 @@ struct DemoGameOptions
     // a camera carrying the script DemoDrawing, renderers and a line renderer
     // that the script fills, tints and draws with.
     bool drawingScene = false;
+    // The navigation scene in place of the demo scene
+    // (Tools/DemoGame/DemoNavigation.h): a camera carrying the script
+    // DemoNavigation, the ground's navigation data and its scene settings,
+    // and three more levels (a neighbour of the same bake settings, one of
+    // other settings, one without navigation).
+    bool navigationScene = false;
 };
 
 // Registers the engine's classes and numbers the messages, once per process.

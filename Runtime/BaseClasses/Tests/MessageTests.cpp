@@ -254,6 +254,25 @@ TEST(Messages, HandlerMatrixAndDispatch)
     EXPECT_FALSE(handler.WillHandleMessage(&receiver, kClassCount, kLayerChanged.messageID));
 }
 
+TEST(Messages, AClassesBitClearedAroundABatchOfSendsIsSetAgain)
+{
+    MessageHandler handler;
+    handler.InitializeMessageIdentifiers();
+    LogCapture errors;
+    handler.Initialize(MakeForwarders());
+    const int message = kTransformChanged.messageID;
+    handler.SetMessageSupported(kDerivedClass, message, false);
+    EXPECT_FALSE(handler.HasMessageCallback(kDerivedClass, message));
+    // The class's other messages keep theirs.
+    EXPECT_TRUE(handler.HasMessageCallback(kDerivedClass, kLayerChanged.messageID));
+    handler.SetMessageSupported(kDerivedClass, message, true);
+    EXPECT_TRUE(handler.HasMessageCallback(kDerivedClass, message));
+    // IDs outside the tables change nothing.
+    handler.SetMessageSupported(kClassCount, message, true);
+    handler.SetMessageSupported(kDerivedClass, -1, true);
+    EXPECT_FALSE(handler.HasMessageCallback(kClassCount, message));
+}
+
 TEST(Messages, MessageDataCarriesEachKind)
 {
     MessageData data;

@@ -145,7 +145,7 @@ TEST(Object, EveryConcreteClassIsProducedUnderItsOwnID)
     std::vector<int> classIDs;
     Object::FindAllDerivedClasses(CLASS_Object, &classIDs, true);
     // The object model's classes and placeholders: most of the class table.
-    ASSERT_GT(classIDs.size(), 80u);
+    ASSERT_GT(classIDs.size(), 75u);
     for (int classID : classIDs)
     {
         Object* object = Make(classID, 0, kCreateRegistered, kMemTexture);

@@ -4,9 +4,11 @@
 // the player's order, handed to the module manager as the program starts
 // (before any test loads the modules). Their internal calls live in the
 // bindings library, which these tests do not link; the placeholder modules'
-// classes come with the object model's. The global managers of the modules
-// above the player core (the physics settings) are stand-ins of the tests'
-// own, so that every manager-context slot has its class here too.
+// classes come with the object model's. The classes of the modules above the
+// player core that it names (the physics settings, whose manager-context slot
+// needs its class; the navigation areas and settings, since an added scene
+// keeps its navigation settings) are stand-ins of the tests' own, without
+// fields, under the same IDs and names.
 #include "PlatformDependent/Linux/NScreenBridge.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -18,32 +20,40 @@
 
 namespace
 {
-// A settings object with no fields under the class ID and name of a manager
-// built above the player core.
-template <int kClassID> class StandInManager final : public GlobalGameManager
+template <int kClassID, class TBase> class StandIn final : public TBase
 {
 public:
-    StandInManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+    StandIn(MemLabelId label, ObjectCreationMode mode) : TBase(label, mode) {}
     int GetClassIDVirtualInternal() const override { return kClassID; }
-    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode) { return ORVIK_NEW(StandInManager, label)(label, mode); }
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode) { return ORVIK_NEW(StandIn, label)(label, mode); }
+    static void Register(const char* name)
+    {
+        if (Object::ClassIDToRTTI(TBase::GetClassIDStatic()) == nullptr)
+            TBase::RegisterClass();
+        Object::RegisterClass(kClassID, TBase::GetClassIDStatic(), name, sizeof(StandIn), PRODUCE, false, false);
+    }
 };
 
-void RegisterStandInPhysicsManager()
+void RegisterNavigationStandIns(ClassRegistrationContext&)
 {
-    if (Object::ClassIDToRTTI(CLASS_GlobalGameManager) == nullptr)
-        GlobalGameManager::RegisterClass();
-    Object::RegisterClass(CLASS_PhysicsManager, CLASS_GlobalGameManager, "PhysicsManager", sizeof(StandInManager<CLASS_PhysicsManager>),
-                          StandInManager<CLASS_PhysicsManager>::PRODUCE, false, false);
+    RegisterInitializeClassCallback(
+        CLASS_NavMeshAreas, +[] { StandIn<CLASS_NavMeshAreas, GlobalGameManager>::Register("NavMeshAreas"); }, nullptr, nullptr, nullptr);
+    RegisterInitializeClassCallback(
+        CLASS_NavMeshSettings, +[] { StandIn<CLASS_NavMeshSettings, LevelGameManager>::Register("NavMeshSettings"); }, nullptr, nullptr,
+        nullptr);
 }
 
 void RegisterModuleClasses_StandInManagers(ClassRegistrationContext&)
 {
-    RegisterInitializeClassCallback(CLASS_PhysicsManager, RegisterStandInPhysicsManager, nullptr, nullptr, nullptr);
+    RegisterInitializeClassCallback(
+        CLASS_PhysicsManager, +[] { StandIn<CLASS_PhysicsManager, GlobalGameManager>::Register("PhysicsManager"); }, nullptr, nullptr,
+        nullptr);
 }
 
 const ModuleManager::StaticModule kPlayerCoreTestModules[] = {
     {RegisterModuleClasses_UI, nullptr, InitializeModule_UI, CleanupModule_UI},
     {RegisterModuleClasses_NScreen, RegisterModuleICalls_NScreen, InitializeModule_NScreen, CleanupModule_NScreen},
+    {RegisterNavigationStandIns, nullptr, nullptr, nullptr},
     {RegisterModuleClasses_TextRendering, nullptr, InitializeModule_TextRendering, CleanupModule_TextRendering},
     {RegisterModuleClasses_Umbra, RegisterModuleICalls_Umbra, InitializeModule_Umbra, CleanupModule_Umbra},
     {RegisterModuleClasses_StandInManagers, nullptr, nullptr, nullptr},

@@ -1,0 +1,1427 @@
+#include "Runtime/AI/Internal/NavMesh/NavMesh.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "Runtime/AI/Internal/NavMesh/NavMeshMemory.h"
+
+namespace
+{
+const int kNoIndex = -1;
+const int kTileLookupSize = 1024;
+// Points of one border edge: the edge's ends and detail vertices on it.
+const int kMaxEdgeListPoints = 64;
+const int kMaxEdgeDetailPoints = 16;
+const int kMaxConnectingPolys = 4;
+// Distances along and across a border edge within which detail vertices lie
+// on it, and edges of two tiles meet.
+const float kEdgeOnLineDistanceSqr = 0.0001f;
+const float kEdgeEndFraction = 0.0001f;
+const float kBorderEdgeTolerance = 0.01f;
+// A neighbour's edges on the border facing a new tile: its polygon and edge,
+// the edge's coordinate across the border and its ends along it.
+struct BorderEdge
+{
+    int polygon;
+    int edge;
+    float coordinate;
+    float lo;
+    float hi;
+};
+const int kStackBorderEdges = 128;
+
+struct CellOffset
+{
+    int dx;
+    int dy;
+};
+// By side code 0-7.
+const CellOffset kNeighbourCellOffsets[8] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+
+// NaN becomes the lower limit.
+float ClampNavFloat(float v, float lo, float hi)
+{
+    if (!(v >= lo))
+        return lo;
+    if (!(v <= hi))
+        return hi;
+    return v;
+}
+
+uint32_t TileBucketOf(int x, int y, int mask)
+{
+    return (static_cast<uint32_t>(x) * 0x8DA6B343u + static_cast<uint32_t>(y) * 0xD8163841u) & static_cast<uint32_t>(mask);
+}
+
+float SqrNav(float v)
+{
+    return v * v;
+}
+
+float DistanceSqr3(const float* a, const float* b)
+{
+    return SqrNav(a[0] - b[0]) + SqrNav(a[1] - b[1]) + SqrNav(a[2] - b[2]);
+}
+
+// Squared horizontal (x, z) distance from a point to the segment PQ.
+float DistancePointSegmentSqrXZ(const float* pt, const float* p, const float* q)
+{
+    const float qx = q[0] - p[0];
+    const float qz = q[2] - p[2];
+    float dx = pt[0] - p[0];
+    float dz = pt[2] - p[2];
+    const float length = qx * qx + qz * qz;
+    float t = qx * dx + qz * dz;
+    if (length > 0.0f)
+        t /= length;
+    t = ClampNavFloat(t, 0.0f, 1.0f);
+    dx = p[0] + t * qx - pt[0];
+    dz = p[2] + t * qz - pt[2];
+    return dx * dx + dz * dz;
+}
+
+float DistancePointSegmentSqr3(const float* pt, const float* p, const float* q)
+{
+    float d[3];
+    float w[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        d[i] = q[i] - p[i];
+        w[i] = pt[i] - p[i];
+    }
+    const float length = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    float t = d[0] * w[0] + d[1] * w[1] + d[2] * w[2];
+    if (length > 0.0f)
+        t /= length;
+    t = ClampNavFloat(t, 0.0f, 1.0f);
+    float c[3];
+    for (int i = 0; i < 3; ++i)
+        c[i] = p[i] + t * d[i];
+    return DistanceSqr3(pt, c);
+}
+
+// The point of triangle abc closest to p, by the triangle's Voronoi regions.
+void ClosestPointOnTriangle(const float* p, const float* a, const float* b, const float* c, float* out)
+{
+    float ab[3], ac[3], ap[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        ab[i] = b[i] - a[i];
+        ac[i] = c[i] - a[i];
+        ap[i] = p[i] - a[i];
+    }
+    auto dot = [](const float* u, const float* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
+    auto set = [out](const float* base, const float* dir1, float s, const float* dir2, float t)
+    {
+        for (int i = 0; i < 3; ++i)
+            out[i] = base[i] + s * dir1[i] + t * (dir2 != nullptr ? dir2[i] : 0.0f);
+    };
+    const float d1 = dot(ab, ap);
+    const float d2 = dot(ac, ap);
+    if (d1 <= 0.0f && d2 <= 0.0f)
+    {
+        std::memcpy(out, a, 3 * sizeof(float));
+        return;
+    }
+    float bp[3];
+    for (int i = 0; i < 3; ++i)
+        bp[i] = p[i] - b[i];
+    const float d3 = dot(ab, bp);
+    const float d4 = dot(ac, bp);
+    if (d3 >= 0.0f && d4 <= d3)
+    {
+        std::memcpy(out, b, 3 * sizeof(float));
+        return;
+    }
+    const float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0.0f && d1 >= 0.0f && d3 <= 0.0f)
+    {
+        const float v = d1 - d3 != 0.0f ? d1 / (d1 - d3) : 0.0f;
+        set(a, ab, v, nullptr, 0.0f);
+        return;
+    }
+    float cp[3];
+    for (int i = 0; i < 3; ++i)
+        cp[i] = p[i] - c[i];
+    const float d5 = dot(ab, cp);
+    const float d6 = dot(ac, cp);
+    if (d6 >= 0.0f && d5 <= d6)
+    {
+        std::memcpy(out, c, 3 * sizeof(float));
+        return;
+    }
+    const float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f)
+    {
+        const float w = d2 - d6 != 0.0f ? d2 / (d2 - d6) : 0.0f;
+        set(a, ac, w, nullptr, 0.0f);
+        return;
+    }
+    const float va = d3 * d6 - d5 * d4;
+    if (va <= 0.0f && d4 - d3 >= 0.0f && d5 - d6 >= 0.0f)
+    {
+        const float denominator = (d4 - d3) + (d5 - d6);
+        const float w = denominator != 0.0f ? (d4 - d3) / denominator : 0.0f;
+        float bc[3];
+        for (int i = 0; i < 3; ++i)
+            bc[i] = c[i] - b[i];
+        set(b, bc, w, nullptr, 0.0f);
+        return;
+    }
+    const float sum = va + vb + vc;
+    if (!(sum != 0.0f))
+    {
+        std::memcpy(out, a, 3 * sizeof(float));
+        return;
+    }
+    const float denominator = 1.0f / sum;
+    set(a, ab, vb * denominator, ac, vc * denominator);
+}
+
+struct EdgePoint
+{
+    float t;
+    float position[3];
+};
+
+// A point of one polygon's detail surface.
+const float* DetailTriangleVertex(const dtMeshTile& tile, const dtPoly& poly, const dtDetailMesh& detail, uint16_t index)
+{
+    if (index < poly.vertexCount)
+        return &tile.vertices[3 * static_cast<size_t>(poly.vertices[index])];
+    return &tile.detailVertices[3 * (static_cast<size_t>(detail.firstVertex) + index - poly.vertexCount)];
+}
+
+// The edge's ends and the polygon's detail vertices that lie on it, in order
+// along the edge, thinned to `maxPoints` by dropping the interior points
+// that bend the line least.
+int GetPolyEdgeDetailPoints(const dtMeshTile& tile, int polyIndex, int edge, EdgePoint* out, int maxPoints)
+{
+    const dtPoly& poly = tile.polygons[polyIndex];
+    const float* p = &tile.vertices[3 * static_cast<size_t>(poly.vertices[edge])];
+    const float* q = &tile.vertices[3 * static_cast<size_t>(poly.vertices[(edge + 1) % poly.vertexCount])];
+    const float length = std::sqrt(SqrNav(q[0] - p[0]) + SqrNav(q[2] - p[2]));
+
+    EdgePoint points[kMaxEdgeListPoints];
+    int count = 2;
+    points[0].t = 0.0f;
+    std::memcpy(points[0].position, p, 3 * sizeof(float));
+    points[1].t = 1.0f;
+    std::memcpy(points[1].position, q, 3 * sizeof(float));
+
+    const dtDetailMesh& detail = tile.detailMeshes[polyIndex];
+    for (int k = 0; k < detail.vertexCount && count < kMaxEdgeListPoints; ++k)
+    {
+        const float* v = &tile.detailVertices[3 * (static_cast<size_t>(detail.firstVertex) + k)];
+        if (DistancePointSegmentSqrXZ(v, p, q) >= kEdgeOnLineDistanceSqr)
+            continue;
+        const float t = length > 0.0f ? std::sqrt(SqrNav(v[0] - p[0]) + SqrNav(v[2] - p[2])) / length : 0.0f;
+        if (t < kEdgeEndFraction || t > 1.0f - kEdgeEndFraction)
+            continue;
+        int at = 0;
+        while (at < count && points[at].t < t)
+            ++at;
+        for (int i = count; i > at; --i)
+            points[i] = points[i - 1];
+        points[at].t = t;
+        std::memcpy(points[at].position, v, 3 * sizeof(float));
+        ++count;
+    }
+    while (count > maxPoints && count > 2)
+    {
+        int weakest = 1;
+        float weakestDistance = FLT_MAX;
+        for (int i = 1; i + 1 < count; ++i)
+        {
+            const float d = DistancePointSegmentSqr3(points[i].position, points[i - 1].position, points[i + 1].position);
+            if (d < weakestDistance)
+            {
+                weakestDistance = d;
+                weakest = i;
+            }
+        }
+        for (int i = weakest; i + 1 < count; ++i)
+            points[i] = points[i + 1];
+        --count;
+    }
+    std::copy(points, points + count, out);
+    return count;
+}
+
+// The coordinate along a border edge of the side, -1 for a diagonal side.
+int AlongAxisOfSide(int side)
+{
+    if (side == kNavMeshSidePosX || side == kNavMeshSideNegX)
+        return 2;
+    if (side == kNavMeshSidePosZ || side == kNavMeshSideNegZ)
+        return 0;
+    return -1;
+}
+
+// (u, height) pairs of an edge's points with u increasing; zeros for a
+// diagonal side.
+void MakeEdgeSlabs(const EdgePoint* points, int count, int side, float* u, float* y)
+{
+    const int axis = AlongAxisOfSide(side);
+    if (axis < 0)
+    {
+        std::fill(u, u + count, 0.0f);
+        std::fill(y, y + count, 0.0f);
+        return;
+    }
+    const bool forward = points[count - 1].position[axis] > points[0].position[axis];
+    for (int i = 0; i < count; ++i)
+    {
+        const EdgePoint& point = points[forward ? i : count - 1 - i];
+        u[i] = point.position[axis];
+        y[i] = point.position[1];
+    }
+}
+
+float SlabHeightAt(const float* u, const float* y, int segment, float at)
+{
+    return y[segment] + (y[segment + 1] - y[segment]) * (at - u[segment]) / (u[segment + 1] - u[segment]);
+}
+
+struct QuantizedBox
+{
+    int lo[3];
+    int hi[3];
+};
+
+class NearestPolygonSearch final : public dtQueryCallback
+{
+public:
+    NearestPolygonSearch(const dtNavMesh& mesh, const float* center) : m_Mesh(mesh), m_Center(center) {}
+
+    void processPolygons(const dtMeshTile* tile, const PolyRef* refs, const dtPoly* const*, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            float closest[3];
+            if (!m_Mesh.closestPointOnPolyInTile(tile, static_cast<int>(GetPolyRefIndex(refs[i])), m_Center, closest))
+                continue;
+            const float d = DistanceSqr3(m_Center, closest);
+            if (d < m_BestDistance)
+            {
+                m_BestDistance = d;
+                m_Best = refs[i];
+                std::memcpy(m_Point, closest, sizeof(m_Point));
+            }
+        }
+    }
+
+    PolyRef m_Best = 0;
+    float m_Point[3] = {0.0f, 0.0f, 0.0f};
+
+private:
+    const dtNavMesh& m_Mesh;
+    const float* m_Center;
+    float m_BestDistance = FLT_MAX;
+};
+} // namespace
+
+dtNavMesh::dtNavMesh()
+    : m_TileLookupSize(kTileLookupSize), m_TileLookupMask(kTileLookupSize - 1), m_TileLookup(nullptr), m_NextFreeTile(kNoIndex),
+      m_TileCapacity(0), m_Tiles(nullptr), m_TileCount(0), m_NextFreeLink(kNoIndex), m_LinkCapacity(0), m_Links(nullptr),
+      m_NextFreeConnection(kNoIndex), m_ConnectionCapacity(0), m_Connections(nullptr), m_FirstActiveConnection(kNoIndex),
+      m_ConnectionChangeCounter(1), m_MinTileX(INT_MAX), m_MinTileY(INT_MAX), m_MaxTileX(INT_MIN), m_MaxTileY(INT_MIN), m_Params()
+{
+}
+
+dtNavMesh::~dtNavMesh()
+{
+    for (uint32_t i = 0; i < m_TileCapacity; ++i)
+    {
+        dtMeshTile& tile = m_Tiles[i];
+        if (tile.header == nullptr)
+            continue;
+        if ((tile.flags & kTileFreeData) != 0)
+            dtFree(tile.data);
+        dtFree(tile.firstLink);
+    }
+    dtFree(m_TileLookup);
+    dtFree(m_Links);
+    dtFree(m_Connections);
+    dtFree(m_Tiles);
+}
+
+NavStatus dtNavMesh::init(const dtNavMeshParams& params)
+{
+    if (m_TileLookup != nullptr)
+        return kNavFailure | kNavInvalidParam;
+    const float others[] = {params.walkableHeight, params.walkableRadius, params.walkableClimb, params.cellSize};
+    if (!std::isfinite(params.tileSize) || params.tileSize <= 0.0f)
+        return kNavFailure | kNavInvalidParam;
+    for (float value : others)
+    {
+        if (!std::isfinite(value) || value < 0.0f)
+            return kNavFailure | kNavInvalidParam;
+    }
+    m_Params = params;
+    m_TileLookup = static_cast<int*>(dtAlloc(sizeof(int) * static_cast<size_t>(m_TileLookupSize)));
+    if (m_TileLookup == nullptr)
+        return kNavFailure | kNavOutOfMemory;
+    std::fill(m_TileLookup, m_TileLookup + m_TileLookupSize, kNoIndex);
+    return kNavSuccess;
+}
+
+// ---------------------------------------------------------------------------
+// Pools
+
+bool dtNavMesh::growTiles()
+{
+    const uint32_t capacity = m_TileCapacity == 0 ? 4 : m_TileCapacity * 2;
+    if (capacity > kMaxNavMeshTiles)
+        return false;
+    dtMeshTile* tiles = static_cast<dtMeshTile*>(dtRealloc(m_Tiles, sizeof(dtMeshTile) * capacity));
+    if (tiles == nullptr)
+        return false;
+    m_Tiles = tiles;
+    for (uint32_t i = m_TileCapacity; i < capacity; ++i)
+    {
+        std::memset(&m_Tiles[i], 0, sizeof(dtMeshTile));
+        m_Tiles[i].salt = 1;
+        m_Tiles[i].next = i + 1 < capacity ? static_cast<int>(i + 1) : kNoIndex;
+    }
+    m_NextFreeTile = static_cast<int>(m_TileCapacity);
+    m_TileCapacity = capacity;
+    return true;
+}
+
+bool dtNavMesh::growLinks()
+{
+    const uint32_t capacity = m_LinkCapacity == 0 ? 4 : m_LinkCapacity * 2;
+    if (capacity > static_cast<uint32_t>(INT_MAX))
+        return false;
+    dtLink* links = static_cast<dtLink*>(dtRealloc(m_Links, sizeof(dtLink) * capacity));
+    if (links == nullptr)
+        return false;
+    m_Links = links;
+    for (uint32_t i = m_LinkCapacity; i < capacity; ++i)
+    {
+        std::memset(&m_Links[i], 0, sizeof(dtLink));
+        m_Links[i].next = i + 1 < capacity ? static_cast<int>(i + 1) : kNoIndex;
+    }
+    m_NextFreeLink = static_cast<int>(m_LinkCapacity);
+    m_LinkCapacity = capacity;
+    return true;
+}
+
+bool dtNavMesh::growConnections()
+{
+    const uint32_t capacity = m_ConnectionCapacity == 0 ? 4 : m_ConnectionCapacity * 2;
+    if (capacity > kMaxPolyRefIndex)
+        return false;
+    dtOffMeshConnection* connections = static_cast<dtOffMeshConnection*>(dtRealloc(m_Connections, sizeof(dtOffMeshConnection) * capacity));
+    if (connections == nullptr)
+        return false;
+    m_Connections = connections;
+    for (uint32_t i = m_ConnectionCapacity; i < capacity; ++i)
+    {
+        std::memset(&m_Connections[i], 0, sizeof(dtOffMeshConnection));
+        m_Connections[i].salt = 1;
+        m_Connections[i].firstLink = kNoIndex;
+        m_Connections[i].next = i + 1 < capacity ? static_cast<int>(i + 1) : kNoIndex;
+    }
+    m_NextFreeConnection = static_cast<int>(m_ConnectionCapacity);
+    m_ConnectionCapacity = capacity;
+    return true;
+}
+
+int dtNavMesh::allocLink()
+{
+    if (m_NextFreeLink == kNoIndex && !growLinks())
+        return kNoIndex;
+    const int index = m_NextFreeLink;
+    m_NextFreeLink = m_Links[index].next;
+    return index;
+}
+
+void dtNavMesh::freeLink(int index)
+{
+    m_Links[index].target = 0;
+    m_Links[index].next = m_NextFreeLink;
+    m_NextFreeLink = index;
+}
+
+void dtNavMesh::pushLink(int* head, PolyRef target, int edge, int side, int rangeMin, int rangeMax)
+{
+    const int index = allocLink();
+    if (index == kNoIndex)
+        return;
+    dtLink& link = m_Links[index];
+    link.target = target;
+    link.edge = static_cast<uint8_t>(edge);
+    link.side = static_cast<uint8_t>(side);
+    link.rangeMin = static_cast<uint8_t>(rangeMin);
+    link.rangeMax = static_cast<uint8_t>(rangeMax);
+    link.next = *head;
+    *head = index;
+}
+
+// ---------------------------------------------------------------------------
+// Tiles
+
+const dtMeshTile* dtNavMesh::getLiveTile(uint32_t index, uint32_t salt) const
+{
+    if (index >= m_TileCapacity)
+        return nullptr;
+    const dtMeshTile& tile = m_Tiles[index];
+    return tile.header != nullptr && tile.salt == salt ? &tile : nullptr;
+}
+
+int dtNavMesh::findFirstTileInBucket(int x, int y) const
+{
+    return m_TileLookup != nullptr ? m_TileLookup[TileBucketOf(x, y, m_TileLookupMask)] : kNoIndex;
+}
+
+void dtNavMesh::calcTileLoc(const float* position, int* x, int* y) const
+{
+    const float limit = static_cast<float>(kNavMeshMaxTileCell);
+    *x = static_cast<int>(std::floor(ClampNavFloat(position[0] / m_Params.tileSize, -limit, limit)));
+    *y = static_cast<int>(std::floor(ClampNavFloat(position[2] / m_Params.tileSize, -limit, limit)));
+}
+
+const dtMeshTile* dtNavMesh::getTileAt(int x, int y, int layer) const
+{
+    for (int i = findFirstTileInBucket(x, y); i != kNoIndex; i = m_Tiles[i].next)
+    {
+        const dtMeshTile& tile = m_Tiles[i];
+        if (tile.header != nullptr && tile.header->cellX == x && tile.header->cellY == y && tile.layer == layer)
+            return &tile;
+    }
+    return nullptr;
+}
+
+int dtNavMesh::getTilesAt(int x, int y, const dtMeshTile** tiles, int maxTiles) const
+{
+    int count = 0;
+    for (int i = findFirstTileInBucket(x, y); i != kNoIndex && count < maxTiles; i = m_Tiles[i].next)
+    {
+        const dtMeshTile& tile = m_Tiles[i];
+        if (tile.header != nullptr && tile.header->cellX == x && tile.header->cellY == y)
+            tiles[count++] = &tile;
+    }
+    return count;
+}
+
+int dtNavMesh::getNeighbourTilesAt(int x, int y, int side, const dtMeshTile** tiles, int maxTiles) const
+{
+    if (side < 0 || side > 7)
+        return 0;
+    return getTilesAt(x + kNeighbourCellOffsets[side].dx, y + kNeighbourCellOffsets[side].dy, tiles, maxTiles);
+}
+
+TileRef dtNavMesh::getTileRefAt(int x, int y, int layer) const
+{
+    return getTileRef(getTileAt(x, y, layer));
+}
+
+TileRef dtNavMesh::getTileRef(const dtMeshTile* tile) const
+{
+    if (tile == nullptr)
+        return 0;
+    return MakeTileRef(tile->salt, static_cast<uint32_t>(tile - m_Tiles));
+}
+
+const dtMeshTile* dtNavMesh::getTileByRef(TileRef ref) const
+{
+    if (ref == 0)
+        return nullptr;
+    return getLiveTile(GetPolyRefTile(ref), GetPolyRefSalt(ref));
+}
+
+void dtNavMesh::getLoadedTileBounds(int* minX, int* minY, int* maxX, int* maxY) const
+{
+    *minX = m_MinTileX;
+    *minY = m_MinTileY;
+    *maxX = m_MaxTileX;
+    *maxY = m_MaxTileY;
+}
+
+void dtNavMesh::connectInternalLinks(dtMeshTile& tile)
+{
+    const PolyRef base = getPolyRefBase(&tile);
+    for (int i = 0; i < tile.header->polygonCount; ++i)
+    {
+        const dtPoly& poly = tile.polygons[i];
+        // From the last edge to the first: the list ends in ascending order.
+        for (int j = poly.vertexCount - 1; j >= 0; --j)
+        {
+            const uint16_t word = poly.neighbours[j];
+            if (word == 0 || (word & kNavMeshExternalEdge) != 0)
+                continue;
+            pushLink(&tile.firstLink[i], base | static_cast<PolyRef>(word - 1), j, kNavMeshInternalSide, 0, 0);
+        }
+    }
+}
+
+void dtNavMesh::connectExternalLinks(dtMeshTile& tile, const dtMeshTile& target, int side)
+{
+    if (tile.layer != target.layer)
+        return;
+    // A diagonal side has no axis along its edges: such edges never overlap
+    // another's.
+    const int axis = AlongAxisOfSide(side);
+    if (axis < 0)
+        return;
+    const int targetSide = OppositeTileSide(side);
+    const int across = axis == 2 ? 0 : 2;
+    const uint16_t sourceWord = static_cast<uint16_t>(kNavMeshExternalEdge | side);
+    const uint16_t targetWord = static_cast<uint16_t>(kNavMeshExternalEdge | targetSide);
+
+    // The target's edges on the facing border, in polygon then edge order,
+    // gathered once for every edge of this tile.
+    int edgeCount = 0;
+    for (int k = 0; k < target.header->polygonCount; ++k)
+    {
+        const dtPoly& other = target.polygons[k];
+        for (int e = 0; e < other.vertexCount; ++e)
+            edgeCount += other.neighbours[e] == targetWord ? 1 : 0;
+    }
+    if (edgeCount == 0)
+        return;
+    BorderEdge stackEdges[kStackBorderEdges];
+    BorderEdge* edges = stackEdges;
+    if (edgeCount > kStackBorderEdges)
+    {
+        edges = static_cast<BorderEdge*>(dtAllocTemp(sizeof(BorderEdge) * static_cast<size_t>(edgeCount)));
+        if (edges == nullptr)
+            return;
+    }
+    int gathered = 0;
+    for (int k = 0; k < target.header->polygonCount; ++k)
+    {
+        const dtPoly& other = target.polygons[k];
+        for (int e = 0; e < other.vertexCount; ++e)
+        {
+            if (other.neighbours[e] != targetWord)
+                continue;
+            const float* first = &target.vertices[3 * static_cast<size_t>(other.vertices[e])];
+            const float* last = &target.vertices[3 * static_cast<size_t>(other.vertices[(e + 1) % other.vertexCount])];
+            BorderEdge& edge = edges[gathered++];
+            edge.polygon = k;
+            edge.edge = e;
+            edge.coordinate = first[across];
+            edge.lo = std::min(first[axis], last[axis]);
+            edge.hi = std::max(first[axis], last[axis]);
+        }
+    }
+
+    const PolyRef targetBase = getPolyRefBase(&target);
+    const float threshold = SqrNav(0.5f * m_Params.cellSize + 0.5f * m_Params.cellSize);
+    for (int i = 0; i < tile.header->polygonCount; ++i)
+    {
+        const dtPoly& poly = tile.polygons[i];
+        for (int j = 0; j < poly.vertexCount; ++j)
+        {
+            if (poly.neighbours[j] != sourceWord)
+                continue;
+            const float* p = &tile.vertices[3 * static_cast<size_t>(poly.vertices[j])];
+            const float* q = &tile.vertices[3 * static_cast<size_t>(poly.vertices[(j + 1) % poly.vertexCount])];
+            const float c = p[across];
+            const float edgeLo = std::min(p[axis], q[axis]);
+            const float edgeHi = std::max(p[axis], q[axis]);
+
+            // The edge's detail points, once a target edge may meet it.
+            EdgePoint points[kMaxEdgeDetailPoints];
+            float u[kMaxEdgeDetailPoints], y[kMaxEdgeDetailPoints];
+            int pointCount = 0;
+
+            // At most kMaxConnectingPolys polygons, each through its first
+            // edge that meets this one.
+            int found = 0;
+            int linkedPolygon = -1;
+            for (int n = 0; n < edgeCount && found < kMaxConnectingPolys; ++n)
+            {
+                const BorderEdge& edge = edges[n];
+                if (edge.polygon == linkedPolygon || std::fabs(c - edge.coordinate) > kBorderEdgeTolerance)
+                    continue;
+                // Detail points lie within the tolerance of their edge, so
+                // every segment tested below starts at or after both edges'
+                // first ends and stops at or before their last: edges whose
+                // ends do not overlap cannot meet.
+                if (!(std::max(edgeLo, edge.lo) <= std::min(edgeHi, edge.hi)))
+                    continue;
+                if (pointCount == 0)
+                {
+                    pointCount = GetPolyEdgeDetailPoints(tile, i, j, points, kMaxEdgeDetailPoints);
+                    MakeEdgeSlabs(points, pointCount, side, u, y);
+                }
+                EdgePoint otherPoints[kMaxEdgeDetailPoints];
+                const int otherCount = GetPolyEdgeDetailPoints(target, edge.polygon, edge.edge, otherPoints, kMaxEdgeDetailPoints);
+                float ou[kMaxEdgeDetailPoints], oy[kMaxEdgeDetailPoints];
+                MakeEdgeSlabs(otherPoints, otherCount, targetSide, ou, oy);
+                bool connects = false;
+                for (int a = 0; a + 1 < pointCount && !connects; ++a)
+                {
+                    for (int b = 0; b + 1 < otherCount && !connects; ++b)
+                    {
+                        const float segmentLo = std::max(u[a] + kBorderEdgeTolerance, ou[b] + kBorderEdgeTolerance);
+                        const float segmentHi = std::min(u[a + 1] - kBorderEdgeTolerance, ou[b + 1] - kBorderEdgeTolerance);
+                        if (!(segmentLo <= segmentHi))
+                            continue;
+                        const float dlo = SlabHeightAt(u, y, a, segmentLo) - SlabHeightAt(ou, oy, b, segmentLo);
+                        const float dhi = SlabHeightAt(u, y, a, segmentHi) - SlabHeightAt(ou, oy, b, segmentHi);
+                        connects = dlo * dlo <= threshold || dhi * dhi <= threshold || dlo * dhi < 0.0f;
+                    }
+                }
+                if (!connects)
+                    continue;
+                ++found;
+                linkedPolygon = edge.polygon;
+
+                // The part of this edge the neighbour covers.
+                const float lo = std::max(u[0], ou[0]);
+                const float hi = std::min(u[pointCount - 1], ou[otherCount - 1]);
+                int rangeMin = 0, rangeMax = 255;
+                const float span = q[axis] - p[axis];
+                if (span != 0.0f)
+                {
+                    const float ta = (lo - p[axis]) / span;
+                    const float tb = (hi - p[axis]) / span;
+                    rangeMin = static_cast<int>(ClampNavFloat(std::min(ta, tb), 0.0f, 1.0f) * 255.0f);
+                    rangeMax = static_cast<int>(ClampNavFloat(std::max(ta, tb), 0.0f, 1.0f) * 255.0f);
+                }
+                pushLink(&tile.firstLink[i], targetBase | static_cast<PolyRef>(edge.polygon), j, side, rangeMin, rangeMax);
+            }
+        }
+    }
+    if (edges != stackEdges)
+        dtFreeTemp(edges);
+}
+
+NavStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, int layer, TileRef* result)
+{
+    if (result != nullptr)
+        *result = 0;
+    NavStatus status = CheckNavMeshTileHeader(data, dataSize);
+    if (NavStatusFailed(status))
+        return status;
+    const dtTileHeader* header = reinterpret_cast<const dtTileHeader*>(data);
+    if (getTileAt(header->cellX, header->cellY, layer) != nullptr)
+        return kNavFailure;
+    NavMeshTileSections sections;
+    status = CheckNavMeshTileData(data, dataSize, sections);
+    if (NavStatusFailed(status))
+        return status;
+    if (m_TileLookup == nullptr)
+        return kNavFailure | kNavInvalidParam;
+    if (m_NextFreeTile == kNoIndex && !growTiles())
+        return kNavFailure | kNavOutOfMemory;
+
+    const int polygonCount = sections.header->polygonCount;
+    int* firstLink = nullptr;
+    if (polygonCount > 0)
+    {
+        firstLink = static_cast<int*>(dtAlloc(sizeof(int) * static_cast<size_t>(polygonCount)));
+        if (firstLink == nullptr)
+            return kNavFailure | kNavOutOfMemory;
+        std::fill(firstLink, firstLink + polygonCount, kNoIndex);
+    }
+
+    const int index = m_NextFreeTile;
+    dtMeshTile& tile = m_Tiles[index];
+    m_NextFreeTile = tile.next;
+    const int x = sections.header->cellX;
+    const int y = sections.header->cellY;
+    const uint32_t bucket = TileBucketOf(x, y, m_TileLookupMask);
+    tile.next = m_TileLookup[bucket];
+    m_TileLookup[bucket] = index;
+
+    tile.layer = layer;
+    tile.header = sections.header;
+    tile.firstLink = firstLink;
+    tile.vertices = sections.vertices;
+    tile.polygons = sections.polygons;
+    tile.detailMeshes = sections.detailMeshes;
+    tile.detailVertices = sections.detailVertices;
+    tile.detailTriangles = sections.detailTriangles;
+    tile.bvNodes = sections.bvNodes;
+    tile.data = data;
+    tile.dataSize = dataSize;
+    tile.flags = flags;
+
+    // The loaded bounds take the tile in before the connections of its cell
+    // look for their polygons in it.
+    m_MinTileX = std::min(m_MinTileX, x);
+    m_MinTileY = std::min(m_MinTileY, y);
+    m_MaxTileX = std::max(m_MaxTileX, x);
+    m_MaxTileY = std::max(m_MaxTileY, y);
+
+    connectInternalLinks(tile);
+    for (int side = 0; side < 8; ++side)
+    {
+        const dtMeshTile* neighbours[kMaxTilesPerCell];
+        const int count = getNeighbourTilesAt(x, y, side, neighbours, kMaxTilesPerCell);
+        for (int n = 0; n < count; ++n)
+        {
+            dtMeshTile& neighbour = const_cast<dtMeshTile&>(*neighbours[n]);
+            connectExternalLinks(tile, neighbour, side);
+            connectExternalLinks(neighbour, tile, OppositeTileSide(side));
+        }
+    }
+    for (int c = m_FirstActiveConnection; c != kNoIndex; c = m_Connections[c].next)
+    {
+        const dtOffMeshConnection& connection = m_Connections[c];
+        for (const dtOffMeshConnectionEndpoint& endpoint : connection.endpoints)
+        {
+            if (endpoint.connected == 0 && endpoint.cellX == x && endpoint.cellY == y)
+            {
+                connectOffMeshConnection(c);
+                break;
+            }
+        }
+    }
+
+    if (result != nullptr)
+        *result = getTileRef(&tile);
+    ++m_TileCount;
+    return kNavSuccess;
+}
+
+void dtNavMesh::removeLinkBetween(PolyRef from, PolyRef to)
+{
+    int* head = nullptr;
+    dtOffMeshConnection* connection = nullptr;
+    if (IsConnectionRef(from))
+    {
+        connection = getLiveConnection(from);
+        if (connection == nullptr)
+            return;
+        head = &connection->firstLink;
+    }
+    else
+    {
+        const dtMeshTile* tile = getLiveTile(GetPolyRefTile(from), GetPolyRefSalt(from));
+        const uint32_t polyIndex = GetPolyRefIndex(from);
+        if (tile == nullptr || (from & kPolyRefKindMask) != 0 || polyIndex >= static_cast<uint32_t>(tile->header->polygonCount))
+            return;
+        head = &tile->firstLink[polyIndex];
+    }
+    for (int* at = head; *at != kNoIndex; at = &m_Links[*at].next)
+    {
+        const int index = *at;
+        if (m_Links[index].target != to)
+            continue;
+        *at = m_Links[index].next;
+        if (connection != nullptr && m_Links[index].edge < 2)
+            connection->endpoints[m_Links[index].edge].connected = 0;
+        freeLink(index);
+        return;
+    }
+}
+
+void dtNavMesh::disconnectEndpoint(int connectionIndex, int endpoint)
+{
+    dtOffMeshConnection& connection = m_Connections[connectionIndex];
+    const PolyRef ref = MakeConnectionRef(connection.salt, static_cast<uint32_t>(connectionIndex));
+    int* at = &connection.firstLink;
+    while (*at != kNoIndex)
+    {
+        const int index = *at;
+        if (m_Links[index].edge != endpoint)
+        {
+            at = &m_Links[index].next;
+            continue;
+        }
+        *at = m_Links[index].next;
+        removeLinkBetween(m_Links[index].target, ref);
+        freeLink(index);
+    }
+    connection.endpoints[endpoint].connected = 0;
+}
+
+NavStatus dtNavMesh::removeTile(TileRef ref, unsigned char** data, int* dataSize)
+{
+    if (ref == 0)
+        return kNavFailure | kNavInvalidParam;
+    const uint32_t index = GetPolyRefTile(ref);
+    if (getLiveTile(index, GetPolyRefSalt(ref)) == nullptr)
+        return kNavFailure | kNavInvalidParam;
+    dtMeshTile& tile = m_Tiles[index];
+    const int x = tile.header->cellX;
+    const int y = tile.header->cellY;
+
+    for (int* at = &m_TileLookup[TileBucketOf(x, y, m_TileLookupMask)]; *at != kNoIndex; at = &m_Tiles[*at].next)
+    {
+        if (*at == static_cast<int>(index))
+        {
+            *at = tile.next;
+            break;
+        }
+    }
+
+    // A link back from another polygon of this tile goes with that
+    // polygon's own list below; links back from elsewhere are removed.
+    const PolyRef base = getPolyRefBase(&tile);
+    for (int i = 0; i < tile.header->polygonCount; ++i)
+    {
+        int link = tile.firstLink[i];
+        tile.firstLink[i] = kNoIndex;
+        while (link != kNoIndex)
+        {
+            const int next = m_Links[link].next;
+            const PolyRef target = m_Links[link].target;
+            if ((target & ~kPolyRefIndexMask) != base)
+                removeLinkBetween(target, base | static_cast<PolyRef>(i));
+            freeLink(link);
+            link = next;
+        }
+    }
+    // Endpoints in the tile's cell, and endpoints linked to one of its
+    // polygons only one way (the end of a one-way connection), lose their
+    // links: none may keep a link to a polygon that is gone.
+    for (int c = m_FirstActiveConnection; c != kNoIndex; c = m_Connections[c].next)
+    {
+        for (int e = 0; e < 2; ++e)
+        {
+            const dtOffMeshConnectionEndpoint& endpoint = m_Connections[c].endpoints[e];
+            if (endpoint.connected == 0)
+                continue;
+            bool linkedHere = endpoint.cellX == x && endpoint.cellY == y;
+            for (int l = m_Connections[c].firstLink; l != kNoIndex && !linkedHere; l = m_Links[l].next)
+                linkedHere = m_Links[l].edge == e && (m_Links[l].target & ~kPolyRefIndexMask) == base;
+            if (linkedHere)
+                disconnectEndpoint(c, e);
+        }
+    }
+
+    if ((tile.flags & kTileFreeData) != 0)
+    {
+        dtFree(tile.data);
+        if (data != nullptr)
+            *data = nullptr;
+        if (dataSize != nullptr)
+            *dataSize = 0;
+    }
+    else
+    {
+        if (data != nullptr)
+            *data = tile.data;
+        if (dataSize != nullptr)
+            *dataSize = tile.dataSize;
+    }
+    dtFree(tile.firstLink);
+    const uint32_t salt = (tile.salt + 1) & kPolyRefSaltMask;
+    std::memset(&tile, 0, sizeof(tile));
+    tile.salt = salt == 0 ? 1 : salt;
+    tile.next = m_NextFreeTile;
+    m_NextFreeTile = static_cast<int>(index);
+    --m_TileCount;
+    return kNavSuccess;
+}
+
+// ---------------------------------------------------------------------------
+// References and polygons
+
+bool dtNavMesh::isValidPolyRef(PolyRef ref) const
+{
+    if (ref == 0)
+        return false;
+    if (IsConnectionRef(ref))
+        return getLiveConnection(ref) != nullptr;
+    if ((ref & kPolyRefKindMask) != 0)
+        return false;
+    const dtMeshTile* tile = getLiveTile(GetPolyRefTile(ref), GetPolyRefSalt(ref));
+    return tile != nullptr && GetPolyRefIndex(ref) < static_cast<uint32_t>(tile->header->polygonCount);
+}
+
+NavStatus dtNavMesh::getTileAndPolyByRef(PolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const
+{
+    *tile = nullptr;
+    *poly = nullptr;
+    if (ref == 0)
+        return kNavFailure;
+    if ((ref & kPolyRefKindMask) != 0)
+        return kNavFailure | kNavInvalidParam;
+    const dtMeshTile* found = getLiveTile(GetPolyRefTile(ref), GetPolyRefSalt(ref));
+    const uint32_t index = GetPolyRefIndex(ref);
+    if (found == nullptr || index >= static_cast<uint32_t>(found->header->polygonCount))
+        return kNavFailure | kNavInvalidParam;
+    *tile = found;
+    *poly = &found->polygons[index];
+    return kNavSuccess;
+}
+
+void dtNavMesh::getTileAndPolyByRefUnsafe(PolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const
+{
+    if (IsConnectionRef(ref))
+    {
+        *tile = nullptr;
+        *poly = nullptr;
+        return;
+    }
+    *tile = &m_Tiles[GetPolyRefTile(ref)];
+    *poly = &(*tile)->polygons[GetPolyRefIndex(ref)];
+}
+
+NavStatus dtNavMesh::getPolyFlagsAndArea(PolyRef ref, uint32_t* flags, uint8_t* area) const
+{
+    uint32_t foundFlags = 0;
+    uint8_t foundArea = 0;
+    NavStatus status = kNavFailure | kNavInvalidParam;
+    if (const dtOffMeshConnection* connection = getLiveConnection(ref))
+    {
+        foundFlags = connection->flags;
+        foundArea = connection->area;
+        status = kNavSuccess;
+    }
+    else
+    {
+        const dtMeshTile* tile;
+        const dtPoly* poly;
+        if (!IsConnectionRef(ref) && NavStatusSucceeded(getTileAndPolyByRef(ref, &tile, &poly)))
+        {
+            foundFlags = poly->flags;
+            foundArea = poly->area;
+            status = kNavSuccess;
+        }
+    }
+    if (flags != nullptr)
+        *flags = foundFlags;
+    if (area != nullptr)
+        *area = foundArea;
+    return status;
+}
+
+uint32_t dtNavMesh::getPolyFlags(PolyRef ref) const
+{
+    uint32_t flags;
+    getPolyFlagsAndArea(ref, &flags, nullptr);
+    return flags;
+}
+
+uint8_t dtNavMesh::getPolyArea(PolyRef ref) const
+{
+    uint8_t area;
+    getPolyFlagsAndArea(ref, nullptr, &area);
+    return area;
+}
+
+const dtLink* dtNavMesh::getFirstLink(PolyRef ref) const
+{
+    int first = kNoIndex;
+    if (const dtOffMeshConnection* connection = getLiveConnection(ref))
+        first = connection->firstLink;
+    else if (!IsConnectionRef(ref))
+    {
+        const dtMeshTile* tile;
+        const dtPoly* poly;
+        if (NavStatusSucceeded(getTileAndPolyByRef(ref, &tile, &poly)))
+            first = tile->firstLink[GetPolyRefIndex(ref)];
+    }
+    return first != kNoIndex ? &m_Links[first] : nullptr;
+}
+
+int dtNavMesh::getPolyGeometry(PolyRef ref, float* vertices, PolyRef* neighbours, int maxPerEdge) const
+{
+    const dtMeshTile* tile;
+    const dtPoly* poly;
+    if (IsConnectionRef(ref) || NavStatusFailed(getTileAndPolyByRef(ref, &tile, &poly)))
+        return 0;
+    const int count = poly->vertexCount;
+    for (int i = 0; i < count; ++i)
+        std::memcpy(&vertices[3 * i], &tile->vertices[3 * static_cast<size_t>(poly->vertices[i])], 3 * sizeof(float));
+    if (neighbours != nullptr && maxPerEdge > 0)
+    {
+        std::fill(neighbours, neighbours + count * maxPerEdge, 0);
+        int used[kNavMeshMaxPolygonVertices] = {};
+        for (int l = tile->firstLink[GetPolyRefIndex(ref)]; l != kNoIndex; l = m_Links[l].next)
+        {
+            const dtLink& link = m_Links[l];
+            if (IsConnectionRef(link.target) || link.edge >= count || used[link.edge] >= maxPerEdge)
+                continue;
+            neighbours[link.edge * maxPerEdge + used[link.edge]++] = link.target;
+        }
+    }
+    return count;
+}
+
+// ---------------------------------------------------------------------------
+// Range queries
+
+void dtNavMesh::queryPolygonsInTile(const dtMeshTile& tile, const float* qmin, const float* qmax, dtQueryCallback& callback) const
+{
+    PolyRef refs[kQueryPolygonBatch];
+    const dtPoly* polys[kQueryPolygonBatch];
+    int count = 0;
+    const PolyRef base = getPolyRefBase(&tile);
+    auto add = [&](int polyIndex)
+    {
+        refs[count] = base | static_cast<PolyRef>(polyIndex);
+        polys[count] = &tile.polygons[polyIndex];
+        if (++count == kQueryPolygonBatch)
+        {
+            callback.processPolygons(&tile, refs, polys, count);
+            count = 0;
+        }
+    };
+
+    const dtTileHeader& header = *tile.header;
+    if (tile.bvNodes != nullptr)
+    {
+        QuantizedBox box;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const float lo = ClampNavFloat(qmin[axis], header.boundsMin[axis], header.boundsMax[axis]) - header.boundsMin[axis];
+            const float hi = ClampNavFloat(qmax[axis], header.boundsMin[axis], header.boundsMax[axis]) - header.boundsMin[axis];
+            box.lo[axis] = static_cast<int>(header.quantizationFactor * lo) & 0xFFFE;
+            box.hi[axis] = static_cast<int>(header.quantizationFactor * hi + 1.0f) | 1;
+        }
+        int i = 0;
+        while (i < header.bvNodeCount)
+        {
+            const dtTileBVNode& node = tile.bvNodes[i];
+            bool overlap = true;
+            for (int axis = 0; axis < 3; ++axis)
+                overlap = overlap && box.lo[axis] <= node.quantizedMax[axis] && box.hi[axis] >= node.quantizedMin[axis];
+            const bool leaf = node.index >= 0;
+            if (leaf && overlap)
+                add(node.index);
+            if (overlap || leaf)
+                ++i;
+            else
+                i += -node.index;
+        }
+    }
+    else
+    {
+        for (int p = 0; p < header.polygonCount; ++p)
+        {
+            const dtPoly& poly = tile.polygons[p];
+            float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+            float hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+            for (int k = 0; k < poly.vertexCount; ++k)
+            {
+                const float* v = &tile.vertices[3 * static_cast<size_t>(poly.vertices[k])];
+                for (int axis = 0; axis < 3; ++axis)
+                {
+                    lo[axis] = std::min(lo[axis], v[axis]);
+                    hi[axis] = std::max(hi[axis], v[axis]);
+                }
+            }
+            bool overlap = true;
+            for (int axis = 0; axis < 3; ++axis)
+                overlap = overlap && qmin[axis] <= hi[axis] && qmax[axis] >= lo[axis];
+            if (overlap)
+                add(p);
+        }
+    }
+    if (count > 0)
+        callback.processPolygons(&tile, refs, polys, count);
+}
+
+NavStatus dtNavMesh::queryPolygons(const float* center, const float* extents, dtQueryCallback& callback) const
+{
+    float qmin[3], qmax[3];
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        qmin[axis] = center[axis] - extents[axis];
+        qmax[axis] = center[axis] + extents[axis];
+    }
+    int minX, minY, maxX, maxY;
+    calcTileLoc(qmin, &minX, &minY);
+    calcTileLoc(qmax, &maxX, &maxY);
+    minX = std::max(minX, m_MinTileX);
+    minY = std::max(minY, m_MinTileY);
+    maxX = std::min(maxX, m_MaxTileX);
+    maxY = std::min(maxY, m_MaxTileY);
+    if (minX > maxX || minY > maxY)
+        return kNavSuccess;
+
+    auto searchCell = [&](int x, int y)
+    {
+        const dtMeshTile* tiles[kMaxTilesPerCell];
+        const int count = getTilesAt(x, y, tiles, kMaxTilesPerCell);
+        for (int i = 0; i < count; ++i)
+            queryPolygonsInTile(*tiles[i], qmin, qmax, callback);
+    };
+
+    // A box spanning far more cells than there are tiles (a tiny tile size
+    // from data, tiles far apart) visits only the cells that hold tiles, in
+    // the same order.
+    const int64_t cells = (static_cast<int64_t>(maxX) - minX + 1) * (static_cast<int64_t>(maxY) - minY + 1);
+    if (cells <= std::max<int64_t>(256, 4 * static_cast<int64_t>(m_TileCount)))
+    {
+        for (int y = minY; y <= maxY; ++y)
+        {
+            for (int x = minX; x <= maxX; ++x)
+                searchCell(x, y);
+        }
+        return kNavSuccess;
+    }
+    int64_t* occupied = static_cast<int64_t*>(dtAllocTemp(sizeof(int64_t) * std::max<uint32_t>(m_TileCount, 1)));
+    if (occupied == nullptr)
+        return kNavFailure | kNavOutOfMemory;
+    size_t count = 0;
+    for (uint32_t i = 0; i < m_TileCapacity && count < m_TileCount; ++i)
+    {
+        const dtTileHeader* header = m_Tiles[i].header;
+        if (header != nullptr && header->cellX >= minX && header->cellX <= maxX && header->cellY >= minY && header->cellY <= maxY)
+            occupied[count++] = (static_cast<int64_t>(header->cellY) << 32) | static_cast<uint32_t>(header->cellX);
+    }
+    std::sort(occupied, occupied + count);
+    count = static_cast<size_t>(std::unique(occupied, occupied + count) - occupied);
+    for (size_t i = 0; i < count; ++i)
+        searchCell(static_cast<int>(static_cast<uint32_t>(occupied[i])), static_cast<int>(occupied[i] >> 32));
+    dtFreeTemp(occupied);
+    return kNavSuccess;
+}
+
+bool dtNavMesh::closestPointOnPolyInTile(const dtMeshTile* tile, int polyIndex, const float* position, float* closest) const
+{
+    const dtPoly& poly = tile->polygons[polyIndex];
+    const dtDetailMesh& detail = tile->detailMeshes[polyIndex];
+    float best = FLT_MAX;
+    bool found = false;
+    for (int t = 0; t < detail.triangleCount; ++t)
+    {
+        const uint16_t* triangle = &tile->detailTriangles[kDetailTriangleWords * (static_cast<size_t>(detail.firstTriangle) + t)];
+        float point[3];
+        ClosestPointOnTriangle(position, DetailTriangleVertex(*tile, poly, detail, triangle[0]),
+                               DetailTriangleVertex(*tile, poly, detail, triangle[1]),
+                               DetailTriangleVertex(*tile, poly, detail, triangle[2]), point);
+        const float d = DistanceSqr3(position, point);
+        if (d < best)
+        {
+            best = d;
+            std::memcpy(closest, point, sizeof(point));
+            found = true;
+        }
+    }
+    return found;
+}
+
+PolyRef dtNavMesh::findNearestPoly(const float* center, const float* extents, float* nearestPoint) const
+{
+    NearestPolygonSearch search(*this, center);
+    queryPolygons(center, extents, search);
+    if (search.m_Best != 0 && nearestPoint != nullptr)
+        std::memcpy(nearestPoint, search.m_Point, sizeof(search.m_Point));
+    return search.m_Best;
+}
+
+// ---------------------------------------------------------------------------
+// Off-mesh connections
+
+dtOffMeshConnection* dtNavMesh::getLiveConnection(PolyRef ref) const
+{
+    if (!IsConnectionRef(ref))
+        return nullptr;
+    const uint32_t index = GetPolyRefIndex(ref);
+    if (index >= m_ConnectionCapacity)
+        return nullptr;
+    dtOffMeshConnection& connection = m_Connections[index];
+    return connection.live && (connection.salt & kPolyRefSaltMask) == GetPolyRefSalt(ref) ? &connection : nullptr;
+}
+
+void dtNavMesh::advanceConnectionChangeCounter()
+{
+    if (++m_ConnectionChangeCounter == 0)
+        m_ConnectionChangeCounter = 1;
+}
+
+void dtNavMesh::connectOffMeshConnection(int index)
+{
+    dtOffMeshConnection& connection = m_Connections[index];
+    const PolyRef ref = MakeConnectionRef(connection.salt, static_cast<uint32_t>(index));
+    const float radius = m_Params.walkableRadius;
+    const float climb = m_Params.walkableClimb;
+    const float extents[3] = {radius, climb, radius};
+    for (int e = 0; e < 2; ++e)
+    {
+        dtOffMeshConnectionEndpoint& endpoint = connection.endpoints[e];
+        if (endpoint.connected != 0)
+            continue;
+        float nearest[3];
+        const PolyRef poly = findNearestPoly(endpoint.requested, extents, nearest);
+        if (poly == 0)
+            continue;
+        if (SqrNav(nearest[0] - endpoint.requested[0]) + SqrNav(nearest[2] - endpoint.requested[2]) > radius * radius ||
+            std::fabs(nearest[1] - endpoint.requested[1]) > climb)
+            continue;
+        if (IsConnectionRef(poly) || !isValidPolyRef(poly))
+            continue;
+        std::memcpy(endpoint.snapped, nearest, sizeof(nearest));
+        pushLink(&connection.firstLink, poly, e, kNavMeshInternalSide, 0, 0);
+        if (e == 0 || (connection.direction & kOffMeshConnectionBidirectional) != 0)
+        {
+            dtMeshTile& tile = m_Tiles[GetPolyRefTile(poly)];
+            pushLink(&tile.firstLink[GetPolyRefIndex(poly)], ref, e, kNavMeshInternalSide, 0, 0);
+        }
+        endpoint.connected = 1;
+    }
+}
+
+PolyRef dtNavMesh::addOffMeshConnection(const dtOffMeshConnectionParams& params)
+{
+    // The area indexes the filters' 32 costs.
+    if (m_TileCount == 0 || params.area >= 32)
+        return 0;
+    if (m_NextFreeConnection == kNoIndex && !growConnections())
+        return 0;
+    const int index = m_NextFreeConnection;
+    dtOffMeshConnection& connection = m_Connections[index];
+    m_NextFreeConnection = connection.next;
+    const uint32_t salt = connection.salt;
+    std::memset(&connection, 0, sizeof(connection));
+    connection.salt = salt;
+    connection.live = true;
+    connection.next = m_FirstActiveConnection;
+    m_FirstActiveConnection = index;
+
+    std::memcpy(connection.endpoints[0].requested, params.start, sizeof(params.start));
+    std::memcpy(connection.endpoints[1].requested, params.end, sizeof(params.end));
+    connection.radius = params.radius;
+    connection.costModifier = params.costModifier < 0.0f ? -1.0f : params.costModifier;
+    connection.direction = params.direction;
+    connection.flags = params.flags;
+    connection.area = params.area;
+    connection.linkType = params.linkType;
+    connection.userId = params.userId;
+    connection.firstLink = kNoIndex;
+    for (dtOffMeshConnectionEndpoint& endpoint : connection.endpoints)
+        calcTileLoc(endpoint.requested, &endpoint.cellX, &endpoint.cellY);
+    connectOffMeshConnection(index);
+    advanceConnectionChangeCounter();
+    return MakeConnectionRef(salt, static_cast<uint32_t>(index));
+}
+
+void dtNavMesh::unlinkConnection(int index)
+{
+    dtOffMeshConnection& connection = m_Connections[index];
+    const PolyRef ref = MakeConnectionRef(connection.salt, static_cast<uint32_t>(index));
+    int link = connection.firstLink;
+    connection.firstLink = kNoIndex;
+    while (link != kNoIndex)
+    {
+        const int next = m_Links[link].next;
+        removeLinkBetween(m_Links[link].target, ref);
+        freeLink(link);
+        link = next;
+    }
+    const uint32_t salt = (connection.salt + 1) & kPolyRefSaltMask;
+    connection.salt = salt == 0 ? 1 : salt;
+    connection.live = false;
+    connection.endpoints[0].connected = 0;
+    connection.endpoints[1].connected = 0;
+}
+
+NavStatus dtNavMesh::removeOffMeshConnection(PolyRef ref)
+{
+    if (getLiveConnection(ref) == nullptr)
+        return kNavFailure | kNavInvalidParam;
+    const int index = static_cast<int>(GetPolyRefIndex(ref));
+    for (int* at = &m_FirstActiveConnection; *at != kNoIndex; at = &m_Connections[*at].next)
+    {
+        if (*at == index)
+        {
+            *at = m_Connections[index].next;
+            break;
+        }
+    }
+    unlinkConnection(index);
+    m_Connections[index].next = m_NextFreeConnection;
+    m_NextFreeConnection = index;
+    advanceConnectionChangeCounter();
+    return kNavSuccess;
+}
+
+void dtNavMesh::clearAllOffMeshConnection()
+{
+    int index = m_FirstActiveConnection;
+    m_FirstActiveConnection = kNoIndex;
+    while (index != kNoIndex)
+    {
+        const int next = m_Connections[index].next;
+        unlinkConnection(index);
+        m_Connections[index].next = m_NextFreeConnection;
+        m_NextFreeConnection = index;
+        index = next;
+    }
+}
+
+NavStatus dtNavMesh::setOffMeshConnectionCostModifier(PolyRef ref, float cost)
+{
+    dtOffMeshConnection* connection = getLiveConnection(ref);
+    if (connection == nullptr)
+        return kNavFailure | kNavInvalidParam;
+    connection->costModifier = cost < 0.0f ? -1.0f : cost;
+    advanceConnectionChangeCounter();
+    return kNavSuccess;
+}
+
+NavStatus dtNavMesh::setOffMeshConnectionFlags(PolyRef ref, uint32_t flags)
+{
+    dtOffMeshConnection* connection = getLiveConnection(ref);
+    if (connection == nullptr)
+        return kNavFailure | kNavInvalidParam;
+    connection->flags = flags;
+    advanceConnectionChangeCounter();
+    return kNavSuccess;
+}
+
+NavStatus dtNavMesh::getOffMeshConnectionUserId(PolyRef ref, uint32_t* userId) const
+{
+    const dtOffMeshConnection* connection = getLiveConnection(ref);
+    if (connection == nullptr)
+        return kNavFailure | kNavInvalidParam;
+    *userId = connection->userId;
+    return kNavSuccess;
+}
+
+const dtOffMeshConnection* dtNavMesh::getOffMeshConnection(PolyRef ref) const
+{
+    return getLiveConnection(ref);
+}
+
+NavStatus dtNavMesh::getOffMeshConnectionEndPoints(PolyRef previous, PolyRef ref, float* start, float* end) const
+{
+    const dtOffMeshConnection* connection = getLiveConnection(ref);
+    if (connection == nullptr)
+        return kNavFailure | kNavInvalidParam;
+    for (int l = connection->firstLink; l != kNoIndex; l = m_Links[l].next)
+    {
+        if (m_Links[l].target != previous)
+            continue;
+        const int first = m_Links[l].edge == 0 ? 0 : 1;
+        std::memcpy(start, connection->endpoints[first].requested, 3 * sizeof(float));
+        std::memcpy(end, connection->endpoints[1 - first].requested, 3 * sizeof(float));
+        return kNavSuccess;
+    }
+    return kNavFailure;
+}
+
+PolyRef dtNavMesh::getFirstOffMeshConnection() const
+{
+    const int index = m_FirstActiveConnection;
+    return index == kNoIndex ? 0 : MakeConnectionRef(m_Connections[index].salt, static_cast<uint32_t>(index));
+}
+
+PolyRef dtNavMesh::getNextOffMeshConnection(PolyRef ref) const
+{
+    const dtOffMeshConnection* connection = getLiveConnection(ref);
+    if (connection == nullptr || connection->next == kNoIndex)
+        return 0;
+    return MakeConnectionRef(m_Connections[connection->next].salt, static_cast<uint32_t>(connection->next));
+}
+
+dtNavMesh* dtAllocNavMesh()
+{
+    void* memory = dtAlloc(sizeof(dtNavMesh));
+    return memory != nullptr ? new (memory) dtNavMesh() : nullptr;
+}
+
+void dtFreeNavMesh(dtNavMesh* mesh)
+{
+    if (mesh == nullptr)
+        return;
+    mesh->~dtNavMesh();
+    dtFree(mesh);
+}

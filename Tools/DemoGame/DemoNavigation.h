@@ -1,0 +1,48 @@
+// The demo game's navigation data and its navigation scene (the builder's
+// --navigation-scene).
+//
+// The ground: 3 x 3 tiles of 8 x 8 cells (4 x 4 quads each) at cells (0, 0)
+// to (2, 2), and a raised island, one tile at cell (3, 1) two units up, which
+// its height keeps apart from the ground; an automatic off-mesh link ("Jump",
+// both ways) joins them. The demo scene carries this data and the scene
+// settings naming it, as the navigation scene does.
+//
+// The navigation scene's game is four levels: the navigation scene in
+// "mainData" (a game object "Demo Navigation" with a camera and, with
+// scripts, DemoNavigation, which loads the next two levels additively, then
+// quits); "level0", a neighbour of the same bake settings (three tiles north
+// of the ground); "level1", a scene baked with another agent radius; "level2",
+// a scene without navigation. Each level has its "sharedassets<n>.assets".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Tools/NavMeshDataWriter/NavMeshDataWriter.h"
+
+class Object;
+class SerializedFileWriter;
+namespace Orvik
+{
+class GameObject;
+}
+
+extern const char* const kDemoNavigationObjectName; // "Demo Navigation"
+// The levels of the navigation game, in build order.
+extern const std::vector<std::string> kDemoNavigationLevels;
+
+NavMeshFixture MakeDemoNavigationGround();
+NavMeshFixture MakeDemoNavigationNeighbour();
+NavMeshFixture MakeDemoNavigationOtherSettings();
+
+// The ground's asset and the scene settings naming it, added to the scene's
+// writer from `nextID` on; the settings and a stand-in of the asset (which
+// gives the reference its instance ID) join `managers` (the caller destroys
+// them).
+void AddDemoNavigationData(SerializedFileWriter& writer, SInt64& nextID, std::vector<Object*>& managers);
+// The navigation scene's camera object (it joins `roots`) and its data.
+void AddDemoNavigationToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots,
+                              std::vector<Object*>& managers);
+// "level0" to "level2" and "sharedassets1.assets" to "sharedassets3.assets".
+bool WriteDemoNavigationLevels(const std::string& dataFolder, bool typeTrees, std::string* error);
