@@ -32,3 +32,13 @@ bool ExecuteOneJobQueueJob()
 {
     return GetJobQueue().ExecuteOneJob();
 }
+
+JobHelperScope::JobHelperScope()
+{
+    JobQueue::BeginHelping();
+}
+
+JobHelperScope::~JobHelperScope()
+{
+    JobQueue::EndHelping();
+}

@@ -12,3 +12,17 @@ bool HasJobSystem();
 int GetJobQueueThreadCount();
 // Runs one pending job on the calling thread; false when none was found.
 bool ExecuteOneJobQueueJob();
+
+// While it lives, the calling thread runs queued jobs itself
+// (ExecuteOneJobQueueJob) until what it waits for is done. A high-priority job
+// it schedules onto an empty high-priority stack then wakes no worker, since
+// the thread takes it next; jobs still queued when the scope ends get the
+// wakes left out.
+class JobHelperScope
+{
+public:
+    JobHelperScope();
+    ~JobHelperScope();
+    JobHelperScope(const JobHelperScope&) = delete;
+    JobHelperScope& operator=(const JobHelperScope&) = delete;
+};

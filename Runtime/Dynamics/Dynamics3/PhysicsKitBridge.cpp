@@ -111,6 +111,9 @@ bool WaitForSimulation(physx::PxScene& scene, CompletionTask& completion, float 
         PhysicsErrorString("The physics scene cannot be simulated before the job system exists.");
         return false;
     }
+    // This thread runs the step's jobs itself while it waits, so the jobs it
+    // schedules need no worker woken for them.
+    JobHelperScope helping;
     completion.Setup(scene);
     scene.simulate(timeStep, &completion);
     completion.removeReference();

@@ -62,6 +62,11 @@ struct JobThreadCacheRelease
 };
 thread_local JobThreadCacheRelease t_JobThreadCacheRelease;
 
+// How deep the calling thread is in help scopes, and the wakes its
+// schedules left out meanwhile.
+thread_local uint32_t t_HelpDepth = 0;
+thread_local uint32_t t_WakesLeftOut = 0;
+
 // A scheduler publishes work and then reads whether workers sleep; a worker
 // going to sleep counts itself and then looks for work. Each side needs a
 // full barrier between its write and its read, or both can miss the other.
@@ -510,11 +515,22 @@ JobGroupID JobQueue::ScheduleGroup(JobGroup* group, JobPriority priority)
     JobGroupID id = GetJobGroupID(group);
     if (priority & kJobPriorityHigh)
     {
+        // Nobody else sees the group yet: two plain reads, then the swap
+        // marks its jobs taken.
         JobInfo* last = group->m_LastJob;
-        uint64_t tag;
-        AtomicNode* first = group->m_List.Load(tag);
+        uint64_t tag = group->m_List.Tag();
+        AtomicNode* first = group->m_List.Peek();
         group->m_List.Clear(first, tag);
+        // A helping thread takes the top of the stack next: when the stack
+        // was empty, one of these jobs needs no worker.
+        bool helperTakesOne = t_HelpDepth != 0 && m_Stack->IsEmpty();
         m_Stack->PushAll(first, last);
+        if (helperTakesOne)
+        {
+            ++t_WakesLeftOut;
+            Wake(count - 1);
+            return id;
+        }
     }
     else
     {
@@ -925,6 +941,23 @@ bool JobQueue::HasJobGroupCompleted(const JobGroupID& id)
         return false;
     AcquireCompletion(id.group);
     return true;
+}
+
+void JobQueue::BeginHelping()
+{
+    ++t_HelpDepth;
+}
+
+void JobQueue::EndHelping()
+{
+    if (t_HelpDepth == 0 || --t_HelpDepth != 0)
+        return;
+    uint32_t leftOut = t_WakesLeftOut;
+    t_WakesLeftOut = 0;
+    // The jobs this thread meant to take may still be queued (what it waited
+    // for was done first): they get their workers now.
+    if (leftOut != 0 && g_Queue != nullptr && g_Queue->HasWork())
+        g_Queue->Wake(leftOut);
 }
 
 void JobQueue::WaitForJobGroup(const JobGroupID& id)

@@ -119,6 +119,13 @@ public:
     void ScheduleGroups(JobGroup* first, JobGroup* last);
     void EnqueueAll(JobGroup* first, JobGroup* last);
 
+    // Between these the calling thread runs queued jobs itself until what it
+    // waits for is done, so a high-priority job it schedules onto an empty
+    // stack wakes no worker: it is the next job the thread takes. The wakes
+    // left out are made when the help ends, for whatever is still queued.
+    static void BeginHelping();
+    static void EndHelping();
+
     void WaitForJobGroup(const JobGroupID& id);
     static bool HasJobGroupCompleted(const JobGroupID& id);
 
@@ -132,6 +139,8 @@ public:
     void SetThreadPriority(ThreadPriority priority);
 
     int GetThreadCount() const { return m_ThreadCount; }
+    // Workers parked on the semaphore that no schedule has signalled yet.
+    int GetSleepingWorkerCount() const { return m_Sleepers.load(std::memory_order_acquire); }
     const JobGroupID& GetRootGroupID() const { return m_RootID; }
     Thread* GetWorker(int index) const { return &m_Threads[index]; }
 

@@ -3,6 +3,10 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -735,4 +739,119 @@ TEST(JobQueueWake, EverySleepingWorkerStartsForOneBurst)
         for (JobFence& fence : fences)
             CompleteFenceInternal(fence);
     }
+}
+
+namespace
+{
+// Waits, for at most ten seconds, until the condition holds.
+template <class Condition> bool Eventually(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// True when the one worker is counted asleep and the system has it blocked
+// (on the semaphore): counted alone, it may still be taking its last look
+// for work.
+bool TheWorkerSleeps()
+{
+    if (GetJobQueue().GetSleepingWorkerCount() != 1)
+        return false;
+    int blocked = 0;
+    for (const std::filesystem::directory_entry& task : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name != "OrvikWorker")
+            continue;
+        // The state follows the name, which is in parentheses.
+        std::ifstream statFile(task.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+        size_t end = stat.rfind(')');
+        if (end == std::string::npos || end + 2 >= stat.size() || stat[end + 2] != 'S')
+            return false;
+        ++blocked;
+    }
+    return blocked == 1;
+}
+
+struct ThreadRecord
+{
+    std::atomic<int> runs{0};
+    std::atomic<bool> onOtherThread{false};
+    std::thread::id caller = std::this_thread::get_id();
+};
+
+void RecordThread(void* userData)
+{
+    ThreadRecord* record = static_cast<ThreadRecord*>(userData);
+    if (std::this_thread::get_id() != record->caller)
+        record->onOtherThread.store(true);
+    record->runs.fetch_add(1);
+}
+} // namespace
+
+TEST(JobQueueHelper, TheHelpersOwnJobWakesNobodyAndRunsOnTheHelper)
+{
+    JobSystemScope scope(1);
+    ASSERT_TRUE(Eventually(TheWorkerSleeps));
+    ThreadRecord record;
+    {
+        JobHelperScope helping;
+        JobFence fence;
+        ScheduleJobInternal(fence, RecordThread, &record, kJobPriorityHigh);
+        ClearFenceWithoutSync(fence);
+        EXPECT_EQ(GetJobQueue().GetSleepingWorkerCount(), 1) << "a worker was woken for the helper's job";
+        EXPECT_TRUE(ExecuteOneJobQueueJob());
+    }
+    EXPECT_EQ(record.runs.load(), 1);
+    EXPECT_FALSE(record.onOtherThread.load());
+}
+
+TEST(JobQueueHelper, AJobLeftQueuedWhenTheHelpEndsIsRunByAWorker)
+{
+    // The helper scheduled a job it meant to take and then stopped helping:
+    // nothing else is scheduled, so unless its end wakes a worker the job
+    // is never run.
+    JobSystemScope scope(1);
+    for (int round = 0; round < 20; ++round)
+    {
+        ASSERT_TRUE(Eventually(TheWorkerSleeps));
+        ThreadRecord record;
+        {
+            JobHelperScope outer;
+            {
+                JobHelperScope inner;
+                JobFence fence;
+                ScheduleJobInternal(fence, RecordThread, &record, kJobPriorityHigh);
+                ClearFenceWithoutSync(fence);
+            }
+        }
+        ASSERT_TRUE(Eventually([&] { return record.runs.load() == 1; })) << "round " << round << ": the left job never ran";
+        EXPECT_TRUE(record.onOtherThread.load());
+    }
+}
+
+TEST(JobQueueHelper, ASecondJobOfTheHelperStillWakesAWorker)
+{
+    // The helper covers one job only: the one scheduled onto a non-empty
+    // stack needs a worker, which must run while the helper does nothing.
+    JobSystemScope scope(1);
+    ASSERT_TRUE(Eventually(TheWorkerSleeps));
+    JobHelperScope helping;
+    ThreadRecord records[2];
+    JobFence fences[2];
+    for (int i = 0; i < 2; ++i)
+        ScheduleJobInternal(fences[i], RecordThread, &records[i], kJobPriorityHigh);
+    EXPECT_TRUE(Eventually([&] { return records[1].runs.load() == 1; })) << "no worker was woken for the second job";
+    for (JobFence& fence : fences)
+        CompleteFenceInternal(fence);
+    EXPECT_EQ(records[0].runs.load() + records[1].runs.load(), 2);
 }
