@@ -202,6 +202,10 @@ SpeedTreeWindManager::WindData* SpeedTreeWindManager::GetWindData(const AABB& bo
     }
 
     const Vector3f local = ComputeLocalWind(box);
+    const bool calm = local.x == 0.0f && local.y == 0.0f && local.z == 0.0f;
+    // Without local records a calm box can find none: the key is not needed.
+    if (calm && m_LocalWindData.empty())
+        return global;
     const uint32_t key = ComputeLocalKey(box, hash);
     WindData* record = nullptr;
     found = m_LocalWindData.find(key);
@@ -211,7 +215,7 @@ SpeedTreeWindManager::WindData* SpeedTreeWindManager::GetWindData(const AABB& bo
     }
     else
     {
-        if (local.x == 0.0f && local.y == 0.0f && local.z == 0.0f)
+        if (calm)
             return global;
         record = CreateWindData(box, global, &asset.m_Wind, local + g);
         if (record == nullptr)
