@@ -80,8 +80,14 @@ void RegisterClass_WindZone()
 void WindZone::AddToManager()
 {
     // Unlinked first when still listed, then appended: the list keeps the
-    // order in which the zones were last enabled.
-    WindManager::GetInstance().m_WindZones.push_back(m_Node);
+    // order in which the zones were last enabled. Outside the runtime's
+    // lifetime there is no list to join.
+    if (WindManager::s_WindManager == nullptr)
+    {
+        m_Node.RemoveFromList();
+        return;
+    }
+    WindManager::s_WindManager->m_WindZones.push_back(m_Node);
 }
 
 void WindZone::RemoveFromManager()

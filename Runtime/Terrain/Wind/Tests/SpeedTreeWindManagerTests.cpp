@@ -325,3 +325,43 @@ TEST_F(WindManagerTest, PlayerLoopSlotAdvancesAtTheFrameTime)
     gPlayerLoopCallbacks.WindUpdate();
     EXPECT_EQ(3.5f, Manager().GetCurrentTime());
 }
+
+// A local record goes back to its global one only once its target direction
+// matches the global wind as summed, which a global wind of any strength
+// but 1 never does: such a tree keeps its local record while it is asked for.
+TEST_F(WindManagerTest, ALocalRecordOutlivesItsSphericalZoneUnlessTheGlobalWindHasStrengthOne)
+{
+    for (const float main : {0.6f, 1.0f})
+    {
+        SCOPED_TRACE(main);
+        DestroySpeedTreeWindManager();
+        InitializeSpeedTreeWindManager();
+        WindTestObjects objects;
+        objects.MakeZone(WindZone::kDirectional).SetWindMain(main);
+        WindZone& sphere = objects.MakeZone(WindZone::kSpherical, Vector3f(3, 1.5f, 0));
+        sphere.SetRadius(6.0f);
+        WindData* local = Manager().GetWindData(kTreeA, *m_Asset);
+        ASSERT_NE(nullptr, local);
+        ASSERT_EQ(kTreeA, local->m_Box);
+        Manager().Update(0.5f);
+        sphere.SetEnabled(false);
+        WindData* last = nullptr;
+        for (float t = 1.0f; t < 30.0f; t += 0.5f)
+        {
+            last = Manager().GetWindData(kTreeA, *m_Asset);
+            Manager().Update(t);
+        }
+        ASSERT_NE(nullptr, last);
+        if (main == 1.0f)
+        {
+            EXPECT_EQ(AABB::zero, last->m_Box) << "back on the global record";
+            EXPECT_EQ(0u, LocalCount());
+        }
+        else
+        {
+            EXPECT_EQ(kTreeA, last->m_Box) << "still the local record";
+            EXPECT_EQ(1u, LocalCount());
+            EXPECT_FLOAT_EQ(main, last->m_Model.GetCurrentStrength());
+        }
+    }
+}

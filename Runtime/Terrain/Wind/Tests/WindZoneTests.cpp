@@ -201,6 +201,10 @@ TEST(WindZone, AfterTheManagerIsDestroyedASurvivingZoneLeavesQuietly)
     EXPECT_FALSE(a.GetNode().IsInList());
     EXPECT_FALSE(b.GetNode().IsInList());
     a.SetEnabled(false);
+    // Nor does enabling one while there is no list.
+    b.SetEnabled(false);
+    b.SetEnabled(true);
+    EXPECT_FALSE(b.GetNode().IsInList());
     WindManager::StaticInitialize();
     EXPECT_TRUE(ListedZones().empty());
     b.SetEnabled(false);
