@@ -12,6 +12,7 @@ static_assert(sizeof(SpeedTreeWind::SParams) == 1332, "the parameter block is st
 static_assert(sizeof(SpeedTreeWind::SParams) + 3 * sizeof(float) + sizeof(float) + SpeedTreeWind::NUM_WIND_OPTIONS ==
                   SpeedTreeWind::kSettingsSize,
               "the settings part is stored in 1376 bytes");
+static_assert(sizeof(LightweightSTWindInstance) == 11 * sizeof(float), "a tree instance keeps 11 floats");
 
 const char* const SpeedTreeWind::kOptionNames[NUM_WIND_OPTIONS] = {
     "GLOBAL_WIND",
