@@ -65,7 +65,6 @@
     X(170, AudioDistortionFilter, 181, Behaviour, kPlaceholderConcrete)                                                                    \
     X(180, AudioBehaviour, 8, Behaviour, kPlaceholderAbstract)                                                                             \
     X(181, AudioFilter, 8, Behaviour, kPlaceholderAbstract)                                                                                \
-    X(182, WindZone, 8, Behaviour, kPlaceholderConcrete)                                                                                   \
     X(183, Cloth, 8, Behaviour, kPlaceholderSealed)                                                                                        \
     X(184, SubstanceArchive, 130, NamedObject, kPlaceholderConcrete)                                                                       \
     X(185, ProceduralMaterial, 21, NamedObject, kPlaceholderConcrete)                                                                      \
@@ -79,7 +78,6 @@
     X(208, NavMeshObstacle, 8, Behaviour, kPlaceholderConcrete)                                                                            \
     X(218, Terrain, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(221, AnimatorOverrideController, 93, NamedObject, kPlaceholderConcrete)                                                              \
-    X(228, SpeedTreeWindAsset, 130, NamedObject, kPlaceholderConcrete)                                                                     \
     X(229, AnchoredJoint2D, 230, Behaviour, kPlaceholderAbstract)                                                                          \
     X(230, Joint2D, 8, Behaviour, kPlaceholderAbstract)                                                                                    \
     X(231, SpringJoint2D, 229, Behaviour, kPlaceholderSealed)                                                                              \

@@ -60,6 +60,7 @@ const BindingsRegistrationFunction sMonoBindingsRegistration[] = {
     &ExportScriptAssets,
     &ExportUtils,
     &ExportGameCenterServices,
+    &ExportWindZoneBindings,
 };
 } // namespace
 

@@ -47,6 +47,7 @@ void ExportGUIElementBindings();
 void ExportFlareLayerBindings();
 void ExportOrvikEngineLight();
 void ExportLightProbeBindings();
+void ExportWindZoneBindings();
 // The text-rendering module's table.
 void ExportTextRenderingBindings();
 // The UI module's four tables (canvas group, canvas renderer, canvas,

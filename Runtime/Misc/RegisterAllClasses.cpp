@@ -22,6 +22,7 @@ void RegisterAllClasses()
     RegisterClass_LightmapSettings();
     RegisterClass_LightProbes();
     RegisterClass_LightProbeGroup();
+    RegisterClass_WindZone();
     RegisterClass_Mesh();
     RegisterClass_Sprite();
     RegisterClass_Texture2D();
@@ -61,6 +62,7 @@ void RegisterAllClasses()
     RegisterClass_RenderSettings();
     RegisterClass_Skybox();
     RegisterClass_ReflectionProbe();
+    RegisterClass_SpeedTreeWindAsset();
     RegisterClass_Flare();
     RegisterClass_LensFlare();
     RegisterClass_FlareLayer();

@@ -107,6 +107,8 @@ public:
     const Property* GetPropertiesEnd() const { return m_Properties.end(); }
     size_t GetPropertyCount() const { return m_Properties.size(); }
     const float* GetValuesBegin() const { return m_Values.begin(); }
+    // For owners that fill a block they laid out themselves by position.
+    float* GetValuesBeginMutable() { return m_Values.begin(); }
     size_t GetValueCount() const { return m_Values.size(); }
     // The texture held in a texture property's two slots.
     static TextureID GetTexture(const float* slots);

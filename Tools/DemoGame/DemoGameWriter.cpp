@@ -59,6 +59,7 @@
 #include "Tools/DemoGame/DemoRenderLayers.h"
 #include "Tools/DemoGame/DemoText.h"
 #include "Tools/DemoGame/DemoUI.h"
+#include "Tools/DemoGame/DemoWind.h"
 #include "Tools/DemoGame/DemoRenderTexture.h"
 #include "Tools/DemoGame/DemoLightsScene.h"
 #include "Tools/DemoGame/DemoDrawing.h"
@@ -372,6 +373,9 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     // Two reflection probes, baked and realtime, and a reflective sphere.
     if (!plain)
         AddDemoReflectionProbesToScene(writer, nextID, roots);
+    // Two wind zones, directional and spherical, and a tree wind asset.
+    if (!plain)
+        AddDemoWindToScene(writer, nextID, roots);
     // The skinned cylinder, the LOD group, the line, the trail and the sprites.
     if (!plain)
     {
@@ -681,6 +685,7 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
               WriteDemoBuiltinResources(dataFolder, error);
     ReleaseDemoRendererAssets();
     ReleaseDemoReflectionProbeAssets();
+    ReleaseDemoWindAssets();
     ReleaseDemoTextReferences();
     ReleaseDemoRenderLayersAssets();
     ReleaseDemoMoreAssets();

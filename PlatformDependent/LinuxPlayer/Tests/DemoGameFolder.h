@@ -22,16 +22,17 @@
 #include "Tools/DemoGame/DemoRenderLayers.h"
 #include "Tools/DemoGame/DemoRenderers.h"
 #include "Tools/DemoGame/DemoText.h"
+#include "Tools/DemoGame/DemoWind.h"
 
 // The game objects of the demo scene once loaded: three roots with a child
 // each, two occlusion portals, a view volume, three cameras, the lights, the
 // renderers' objects (the skinned, LOD, line, trail, sprite and billboard ones too), the text mesh and GUI text, the lens flare,
-// flare light and halo objects, the GUI texture and the projector, the two reflection probes and the reflective sphere, and the hidden
-// object of the identity transform that stands in for the static batch's missing root (made when the batch is first placed).
+// flare light and halo objects, the GUI texture and the projector, the two reflection probes and the reflective sphere, the two wind zones,
+// and the hidden object of the identity transform that stands in for the static batch's missing root (made when the batch is first placed).
 constexpr int kDemoSceneGameObjectCount = 3 * 2 + 2 + 1 + 3 + kDemoLightCount + kDemoRendererGameObjectCount + 1 +
                                           kDemoMoreGameObjectCount + kDemoSkinnedGameObjectCount + kDemoTextGameObjectCount +
                                           kDemoBillboardGameObjectCount + kDemoFlareGameObjectCount + kDemoRenderLayersGameObjectCount +
-                                          kDemoReflectionGameObjectCount;
+                                          kDemoReflectionGameObjectCount + kDemoWindGameObjectCount;
 
 // The player's line once the demo scene is in.
 inline std::string DemoSceneLoadedLine()

@@ -566,6 +566,8 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
         // The start-up handed the display list (one virtual screen) to scripts.
         "DemoDriver sees 1 display(s), the main one first: True\n",
         "DemoDriver found by name: True, by tag: True, moved to x > 0: True\n",
+        // The scene's directional wind zone, raised through the zone's bindings.
+        "DemoDriver raised the wind: windMain 1.5\n",
         "DemoDriver destroyed it: True, True\n",
         // The skinned cylinder's bone, the trail's spinner and the camera the
         // LOD group is seen by, moved through the transform bindings.

@@ -28,3 +28,33 @@ TEST(PerlinNoise, StaysWithinOneAndIsContinuousAcrossCellBorders)
     // Either side of a cell border the values agree closely.
     EXPECT_NEAR(PerlinNoise::Noise(2.9999f, 0.4f), PerlinNoise::Noise(3.0001f, 0.4f), 1e-3f);
 }
+
+// The quintic fade makes the first and the second derivative continuous
+// where cells meet: one-sided differences on either side of a border agree
+// (a cubic fade would leave the second ones apart by several units).
+TEST(PerlinNoise, DerivativesAgreeOnEitherSideOfCellBorders)
+{
+    const double h = 1.0 / 512.0;
+    for (int border = 1; border < 8; ++border)
+    {
+        for (const double other : {0.15, 0.35, 0.55, 0.8})
+        {
+            for (int axis = 0; axis < 2; ++axis)
+            {
+                auto noise = [&](double d)
+                {
+                    const float across = static_cast<float>(border + d);
+                    const float along = static_cast<float>(other + border * 0.37);
+                    return static_cast<double>(axis == 0 ? PerlinNoise::Noise(across, static_cast<float>(other))
+                                                         : PerlinNoise::Noise(along, across));
+                };
+                const double firstBelow = (noise(0) - noise(-h)) / h;
+                const double firstAbove = (noise(h) - noise(0)) / h;
+                const double secondBelow = (noise(0) - 2.0 * noise(-h) + noise(-2.0 * h)) / (h * h);
+                const double secondAbove = (noise(2.0 * h) - 2.0 * noise(h) + noise(0)) / (h * h);
+                EXPECT_NEAR(firstBelow, firstAbove, 2e-3) << border << " " << other << " axis " << axis;
+                EXPECT_NEAR(secondBelow, secondAbove, 1.0) << border << " " << other << " axis " << axis;
+            }
+        }
+    }
+}

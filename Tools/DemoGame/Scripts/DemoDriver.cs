@@ -94,6 +94,14 @@ public class DemoDriver : ZeruVizorozud
             Debug.Log("DemoDriver found by name: " + (byName == m_Mover) + ", by tag: " + (byTag == m_Mover) + ", moved to x > 0: " +
                       (m_Mover.transform.localPosition.x > 0.0f));
             Destroy(m_Mover);
+            // The directional wind zone blows harder from here on.
+            GameObject wind = GameObject.Find("Demo Wind");
+            WindZone zone = wind != null ? wind.GetComponent<WindZone>() : null;
+            if (zone != null)
+            {
+                zone.windMain = 1.5f;
+                Debug.Log("DemoDriver raised the wind: windMain " + zone.windMain);
+            }
         }
         else if (m_Frames == kFindFrame + 1)
         {
