@@ -144,8 +144,9 @@ TEST(Object, EveryConcreteClassIsProducedUnderItsOwnID)
 {
     std::vector<int> classIDs;
     Object::FindAllDerivedClasses(CLASS_Object, &classIDs, true);
-    // The object model's classes and placeholders: most of the class table.
-    ASSERT_GT(classIDs.size(), 75u);
+    // The object model's classes and placeholders: much of the class table
+    // (a placeholder leaves as its module is built above the object model).
+    ASSERT_GT(classIDs.size(), 60u);
     for (int classID : classIDs)
     {
         Object* object = Make(classID, 0, kCreateRegistered, kMemTexture);
