@@ -78,7 +78,6 @@
     X(194, NavMeshObsolete, 130, NamedObject, kPlaceholderConcrete)                                                                        \
     X(195, NavMeshAgent, 8, Behaviour, kPlaceholderConcrete)                                                                               \
     X(196, NavMeshSettings, 3, LevelGameManager, kPlaceholderConcrete)                                                                     \
-    X(198, ParticleSystem, 2, Component, kPlaceholderConcrete)                                                                             \
     X(199, ParticleSystemRenderer, 25, Component, kPlaceholderConcrete)                                                                    \
     X(207, Motion, 130, NamedObject, kPlaceholderAbstract)                                                                                 \
     X(208, NavMeshObstacle, 8, Behaviour, kPlaceholderConcrete)                                                                            \

@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/Export/BindingsRegistration.h"
 #include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/ParticleSystem/ParticlesModule.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/UI/UIModule.h"
 #include "Runtime/Umbra/UmbraModule.h"
@@ -32,12 +33,6 @@ void RegisterPlaceholderClasses_Animation(ClassRegistrationContext&)
     RegisterClass_Animation();
     RegisterClass_Motion();
     RegisterClass_AnimatorOverrideController();
-}
-
-void RegisterPlaceholderClasses_ParticleSystem(ClassRegistrationContext&)
-{
-    RegisterClass_ParticleSystem();
-    RegisterClass_ParticleSystemRenderer();
 }
 
 void RegisterPlaceholderClasses_ParticlesLegacy(ClassRegistrationContext&)
@@ -161,7 +156,7 @@ const ModuleManager::StaticModule kStaticallyLinkedModules[] = {
     ORVIK_STATIC_MODULE(UI),      // Runtime/UI; internal calls in UIBindings.cpp
     ORVIK_STATIC_MODULE(NScreen), // PlatformDependent/Linux (NScreenBridge)
     ORVIK_PLACEHOLDER_MODULE(Animation),
-    ORVIK_PLACEHOLDER_MODULE(ParticleSystem),
+    ORVIK_STATIC_MODULE(ParticleSystem), // Runtime/ParticleSystem
     ORVIK_PLACEHOLDER_MODULE(ParticlesLegacy),
     ORVIK_PLACEHOLDER_MODULE(Terrain),
     ORVIK_PLACEHOLDER_MODULE(AI),

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
 
 class AABB;
@@ -22,6 +23,8 @@ class IPhysics
 public:
     virtual ~IPhysics() {}
 
+    // The physics manager's gravity.
+    virtual Vector3f GetGravity() { return Vector3f::zero; }
     // The module forwards to the collider.
     virtual void CapsuleColliderSetHeight(CapsuleCollider&, float) {}
     // A collision record sent with a contact message, as the managed object scripts receive.
