@@ -120,7 +120,7 @@ TEST(StaticModules, TheParticleModuleFillsBothFrameSlotsAndOneAfterLoadEntry)
     ModuleManager& modules = LoadedModules();
     modules.CallInitializeModules();
     // Initialised twice, it still takes one after-load entry.
-    modules.CallInitializeModules();
+    InitializeModule_ParticleSystem();
     EXPECT_NE(gPlayerLoopCallbacks.ParticleSystemBeginUpdateAll, nullptr);
     EXPECT_NE(gPlayerLoopCallbacks.ParticleSystemEndUpdateAll, nullptr);
     int afterLoad = 0;
