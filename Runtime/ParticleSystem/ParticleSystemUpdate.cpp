@@ -296,6 +296,12 @@ void ParticleSystem::SetupChannels()
 {
     if (m_RotationModule->GetEnabled() || m_RotationBySpeedModule->GetEnabled())
         SetUsesRotationalSpeed();
+    if (m_SubModule->GetEnabled())
+    {
+        const int births = m_SubModule->GetSubEmitterTypeCount(kParticleSystemSubTypeBirth);
+        if (births > 0)
+            SetUsesEmitAccumulator(births);
+    }
 }
 
 void ParticleSystem::Update0(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, float dt,
@@ -385,6 +391,10 @@ void ParticleSystem::Update1Incremental(ParticleSystem& system, const ParticleSy
         UpdateModulesIncremental(system, readOnlyState, state, particles, fromIndex, stepDt);
         state.accumulatedDt -= stepDt;
         AddStagingBuffer(system);
+        // The external forces pick their wind zones by the bounds.
+        const bool another = lengthened ? k + 1 < kMaxSubStepsPerUpdate : state.accumulatedDt >= stepDt;
+        if (another && system.m_ExternalForcesModule->GetEnabled())
+            UpdateBounds(system, particles, state);
     }
     if (lengthened)
         state.accumulatedDt = 0.0f;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/ParticleSystem/Modules/RotationModule.h"
+#include "Runtime/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/Tests/ParticleTestSupport.h"
 #include "Runtime/Transform/Transform.h"
@@ -298,4 +300,28 @@ TEST(ParticleSimulation, StartValuesAreClampedAndLoadedNaNsTakeTheLowerEnd)
         }
     }
     EXPECT_EQ(0u, system.GetParticleCount());
+}
+
+TEST(ParticleSimulation, ThePreparationGivesBothBuffersTheChannelsTheEnabledModulesNeed)
+{
+    ParticleTestWorld world;
+    ParticleSystem& system = world.MakePlayingSystem();
+    system.Emit(3);
+    ParticleSystem::Update0(system, system.GetReadOnlyState(), system.GetState(), 0.02f, false);
+    EXPECT_FALSE(system.GetParticles().usesRotationalSpeed);
+    EXPECT_EQ(0, system.GetParticles().numEmitAccumulators);
+
+    system.GetRotationBySpeedModule().SetEnabled(true);
+    ParticleSystem& child = world.MakeSystem("child");
+    system.GetSubModule().SetEnabled(true);
+    system.GetSubModule().subEmitters[0] = PPtr<Object>(child.GetInstanceID());
+    // A reference to another class counts as absent.
+    system.GetSubModule().subEmitters[1] = PPtr<Object>(child.GetGameObjectInstanceID());
+    ParticleSystem::Update0(system, system.GetReadOnlyState(), system.GetState(), 0.02f, false);
+    for (ParticleSystemParticles* buffer : {&system.GetParticles(), &system.GetStagingParticles()})
+    {
+        EXPECT_TRUE(buffer->usesRotationalSpeed);
+        EXPECT_EQ(1, buffer->numEmitAccumulators);
+    }
+    EXPECT_EQ(3u, system.GetParticles().rotationalSpeed.size());
 }
