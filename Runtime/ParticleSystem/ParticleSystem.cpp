@@ -165,7 +165,10 @@ bool ParticleSystem::IsGameObjectActive() const
 
 void ParticleSystem::UpdateTransformState(ParticleSystemState& state) const
 {
-    const Transform& transform = GetGameObject().GetTransform();
+    const Transform* found = GetGameObject().QueryComponentTransform();
+    if (found == nullptr)
+        return;
+    const Transform& transform = *found;
     state.localToWorld = transform.GetLocalToWorldMatrixNoScale();
     InvertMatrix4x4_General3D(state.localToWorld.GetPtr(), state.worldToLocal.GetPtr());
     state.emitterScale = transform.GetWorldScaleLossy();
@@ -183,9 +186,7 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
     m_ShapeModule.AwakeFromLoad(this, *m_ReadOnlyState);
     if (GetGameObjectPtr() == nullptr || mode == kDefaultAwakeFromLoad || !IsGameObjectActive())
         return;
-    const Transform& transform = GetGameObject().GetTransform();
-    m_State->localToWorld = transform.GetLocalToWorldMatrixNoScale();
-    InvertMatrix4x4_General3D(m_State->localToWorld.GetPtr(), m_State->worldToLocal.GetPtr());
+    UpdateTransformState(*m_State);
     m_State->maxSize = 0.0f;
     m_State->invalidateProcedural = false;
     if (IsWorldPlaying() && m_ReadOnlyState->playOnAwake && mode != kAwakeAnimated)

@@ -117,7 +117,6 @@ bool ParticleSystem::SystemWillRayCast(const ParticleSystem& system)
 void ParticleSystem::AssignRayBudgets()
 {
     dynamic_array<ParticleSystem*>& list = Manager().activeEmitters;
-    int budgeted = 0;
     for (ParticleSystem* system : list)
     {
         const int quality = system->m_CollisionModule->GetQuality();
@@ -128,45 +127,40 @@ void ParticleSystem::AssignRayBudgets()
         }
         system->m_RayBudget = 0;
     }
-    // Who takes part: quality 0 or below casts for every particle.
-    std::vector<char> takesPart(list.size(), 0);
-    for (size_t i = 0; i < list.size(); ++i)
+    // Who takes part: quality 0 or below casts for every particle, the others
+    // share the quality level's budget.
+    auto budgeted = [](const ParticleSystem& system) { return SystemWannaRayCast(system) && system.m_CollisionModule->GetQuality() > 0; };
+    int budgetedCount = 0;
+    for (ParticleSystem* system : list)
     {
-        ParticleSystem& system = *list[i];
-        if (!SystemWannaRayCast(system))
+        if (!SystemWannaRayCast(*system))
             continue;
-        const int count = static_cast<int>(std::min<size_t>(system.GetParticleCount(), INT32_MAX));
-        if (system.m_CollisionModule->GetQuality() <= 0)
-            system.m_RayBudget = count;
+        if (system->m_CollisionModule->GetQuality() <= 0)
+            system->m_RayBudget = static_cast<int>(std::min<size_t>(system->GetParticleCount(), INT32_MAX));
         else
-        {
-            takesPart[i] = 1;
-            ++budgeted;
-        }
+            ++budgetedCount;
     }
-    if (budgeted > 0)
+    if (budgetedCount > 0)
     {
         const QualitySettings::QualitySetting* quality = GetCurrentQualitySettingPtr();
         int64_t total = quality != nullptr ? quality->particleRaycastBudget : 0;
-        const int64_t share = std::max<int64_t>(total / budgeted, 0);
-        for (size_t i = 0; i < list.size(); ++i)
+        const int64_t share = std::max<int64_t>(total / budgetedCount, 0);
+        for (ParticleSystem* system : list)
         {
-            if (!takesPart[i])
+            if (!budgeted(*system))
                 continue;
-            ParticleSystem& system = *list[i];
-            const int64_t given = std::min<int64_t>(static_cast<int64_t>(system.GetParticleCount()), share);
-            system.m_RayBudget = static_cast<int>(given);
+            const int64_t given = std::min<int64_t>(static_cast<int64_t>(system->GetParticleCount()), share);
+            system->m_RayBudget = static_cast<int>(given);
             total = std::max<int64_t>(total - given, 0);
         }
-        for (size_t i = 0; i < list.size(); ++i)
+        for (ParticleSystem* system : list)
         {
-            if (!takesPart[i])
+            if (!budgeted(*system))
                 continue;
-            ParticleSystem& system = *list[i];
-            const int64_t more = std::min<int64_t>(static_cast<int64_t>(system.GetParticleCount()) - system.m_RayBudget, total);
+            const int64_t more = std::min<int64_t>(static_cast<int64_t>(system->GetParticleCount()) - system->m_RayBudget, total);
             if (more <= 0)
                 continue;
-            system.m_RayBudget += static_cast<int>(more);
+            system->m_RayBudget += static_cast<int>(more);
             total -= more;
         }
     }
@@ -314,7 +308,7 @@ void ParticleSystem::Update0(ParticleSystem& system, const ParticleSystemReadOnl
         if (readOnlyState.moveWithTransform)
             state.emitterVelocity = Vector3f::zero;
         else
-            state.emitterVelocity = (system.GetGameObject().GetTransform().GetPosition() - previous) / dt;
+            state.emitterVelocity = (state.localToWorld.GetPosition() - previous) / dt;
     }
     // The job reads this copy: main-thread code may set the physics gravity meanwhile.
     IPhysics* physics = GetIPhysics();
