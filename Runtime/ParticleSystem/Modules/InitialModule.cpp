@@ -57,14 +57,10 @@ void InitialModule::ResetSeed(const ParticleSystemReadOnlyState& readOnlyState)
 
 Vector3f InitialModule::GetGravity(const ParticleSystemReadOnlyState& readOnlyState, const ParticleSystemState& state) const
 {
-    Vector3f g = state.gravity * m_GravityModifier;
-    if (readOnlyState.moveWithTransform)
-    {
-        Matrix4x4f worldToLocal;
-        if (InvertMatrix4x4_General3D(state.localToWorld.GetPtr(), worldToLocal.GetPtr()))
-            g = worldToLocal.MultiplyVector3(g);
-    }
-    return g;
+    const Vector3f g = state.gravity * m_GravityModifier;
+    // The state's worldToLocal is always the general inverse of its
+    // localToWorld (both are set together): no inversion per step.
+    return readOnlyState.moveWithTransform ? state.worldToLocal.MultiplyVector3(g) : g;
 }
 
 void InitialModule::Start(const ParticleSystemReadOnlyState& readOnlyState, const ParticleSystemState&, ParticleSystemParticles& particles,

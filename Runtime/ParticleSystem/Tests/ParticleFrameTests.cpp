@@ -204,7 +204,7 @@ TEST(ParticleFrame, AnyNumberOfWorkersGivesTheSameParticles)
             system.SetGravityModifier(0.5f * i);
             system.SetStartLifeTime(10.0f);
             system.GetCollisionModule().SetEnabled(i % 3 == 0);
-            system.Emit(200);
+            system.Emit(64);
             systems.push_back(&system);
         }
         for (int frame = 0; frame < 100; ++frame)

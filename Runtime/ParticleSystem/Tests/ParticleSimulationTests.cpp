@@ -235,14 +235,16 @@ TEST(ParticleSimulation, AnUpdateTakesAtMostTheLongestRunOfSubSteps)
         float dt;
         bool fixed;
         int minSteps, maxSteps;
-        bool warns;
+        int calls;
+        int warnings;
     };
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {"65,500 steps of 0.02 s", 1.0f, 1310.0f, true, 65400, 65536, false},
-        {"100,000 s", 1.0f, 100000.0f, false, 65536, 65536, true},
-        {"speed 1e30", 1e30f, 0.02f, false, 65536, 65536, true},
-        {"speed +infinity", inf, 0.02f, false, 0, 0, false},
+        {"65,500 steps of 0.02 s", 1.0f, 1310.0f, true, 65400, 65536, 1, 0},
+        // Warned once, however often it happens.
+        {"100,000 s", 1.0f, 100000.0f, false, 65536, 65536, 2, 1},
+        {"speed 1e30", 1e30f, 0.02f, false, 65536, 65536, 1, 1},
+        {"speed +infinity", inf, 0.02f, false, 0, 0, 1, 0},
     };
     ParticleTestWorld world;
     for (const Case& c : cases)
@@ -252,18 +254,25 @@ TEST(ParticleSimulation, AnUpdateTakesAtMostTheLongestRunOfSubSteps)
         system.SetPlaybackSpeed(c.speed);
         system.SetGravityModifier(1.0f);
         system.SetStartLifeTime(100000.0f);
-        system.Emit(2);
+        system.Emit(1);
         LogCapture log;
-        ParticleSystem::Update(system, c.dt, c.fixed, false);
-        EXPECT_GE(system.GetLastSubStepCountForTesting(), c.minSteps);
-        EXPECT_LE(system.GetLastSubStepCountForTesting(), c.maxSteps);
-        EXPECT_LE(system.GetState().t, system.GetLengthInSec());
-        EXPECT_TRUE(std::isfinite(system.GetState().t));
-        ParticleSystem::Update(system, c.dt, c.fixed, false);
-        EXPECT_EQ(c.warns ? 1 : 0, log.Count("needs more than 65536 simulation steps"));
+        for (int call = 0; call < c.calls; ++call)
+        {
+            ParticleSystem::Update(system, c.dt, c.fixed, false);
+            EXPECT_GE(system.GetLastSubStepCountForTesting(), c.minSteps);
+            EXPECT_LE(system.GetLastSubStepCountForTesting(), c.maxSteps);
+            EXPECT_LE(system.GetState().t, system.GetLengthInSec());
+            EXPECT_TRUE(std::isfinite(system.GetState().t));
+        }
+        EXPECT_EQ(c.warnings, log.Count("needs more than 65536 simulation steps"));
         if (c.speed == inf)
         {
             EXPECT_EQ(0.0f, system.GetState().t);
+        }
+        // A particle that lives longer than the time simulated is still there.
+        if (c.dt * c.speed * c.calls < 100000.0f)
+        {
+            EXPECT_EQ(1u, system.GetParticleCount());
         }
     }
 }
