@@ -24,6 +24,8 @@ public:
     // [0, 2], "particleRadius" at least 0.01 (NaN: the lower end).
     void CheckConsistency();
 
+    // Plane i's transform when its reference resolves to one; null otherwise.
+    Object* GetPlaneTransform(int i) const;
     int GetType() const { return type; }
     int GetQuality() const { return quality; }
     bool GetUsesCollisionMessages() const { return collisionMessages; }

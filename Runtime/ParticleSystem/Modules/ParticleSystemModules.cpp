@@ -125,6 +125,11 @@ CollisionModule::CollisionModule()
     collidesWith.m_Bits = 0xFFFFFFFFu;
 }
 
+Object* CollisionModule::GetPlaneTransform(int i) const
+{
+    return i >= 0 && i < kMaxNumPlanes ? ResolveOfClass(planes[i], CLASS_Transform) : nullptr;
+}
+
 void CollisionModule::CheckConsistency()
 {
     dampen = ClampParticleSetting(dampen, 0.0f, 1.0f);

@@ -22,9 +22,11 @@
 #include "Runtime/ParticleSystem/Modules/UVModule.h"
 #include "Runtime/ParticleSystem/Modules/VelocityModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/ParticleSystem/ParticleSystemCurves.h"
 #include "Runtime/ParticleSystem/ParticleSystemGradients.h"
 #include "Runtime/ParticleSystem/Tests/ParticleTestSupport.h"
+#include "Testing/LogCapture.h"
 #include "Testing/TestFiles.h"
 #include "Testing/TestSupport.h"
 #include "Testing/TransferTestSupport.h"
@@ -310,22 +312,71 @@ TEST(ParticleStoredForm, ATreeWithoutTheSubModuleLeavesItAsItWas)
     const dynamic_array<UInt8> little = GoldenRecord("golden_particle_system_le.bin");
     TypeTree full;
     GenerateObjectTree(world.MakeSystem("prototype"), full);
-    // Every child of the root but the last, "SubModule", and the bytes before it.
+    // Every child of the root but the last, "SubModule".
     int children = 0;
     for (TypeTreeIterator it = full.Root().Children(); !it.IsNull(); it = it.Next())
         ++children;
     ASSERT_STREQ("SubModule", full.Root().Children().Last().Name());
     TypeTree older;
     older.AppendChildrenRange(full.Root(), 0, children - 1, true);
-    dynamic_array<UInt8> bytes(little);
-    bytes.resize_uninitialized(bytes.size() - (4 + 6 * 12));
+    // The record's sub module bytes stay behind the tree's end, unread.
+    const dynamic_array<UInt8>& bytes = little;
     ParticleSystem& system = world.MakeSystem();
     system.GetSubModule().SetEnabled(true);
     system.GetSubModule().subEmitters[4] = PPtr<Object>(system.GetInstanceID());
+    LogCapture log;
     SafeReadSystem(system, older, bytes, false);
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
     EXPECT_EQ(321, system.GetMaxNumParticles());
     EXPECT_TRUE(system.GetSubModule().GetEnabled());
     EXPECT_EQ(system.GetInstanceID(), system.GetSubModule().subEmitters[4].GetInstanceID());
+}
+
+TEST(ParticleStoredForm, AFirstVersionConeBaseStartsInRandomDirections)
+{
+    ParticleTestWorld world;
+    ParticleSystem& source = world.MakeSystem("source");
+    TypeTree tree;
+    GenerateObjectTree(source, tree);
+    const dynamic_array<UInt8> bytes = WriteObjectToBytes(source);
+    // The same layout, its shape module marked as the first version.
+    TypeTreeIterator shape;
+    for (TypeTreeIterator it = tree.Root().Children(); !it.IsNull(); it = it.Next())
+        shape = std::string(it.Name()) == "ShapeModule" ? it : shape;
+    ASSERT_FALSE(shape.IsNull());
+    for (int version : {2, 1})
+    {
+        SCOPED_TRACE(version);
+        tree.GetNodeMutable(shape).m_Version = static_cast<SInt16>(version);
+        ParticleSystem& system = world.MakeSystem();
+        ASSERT_EQ(ShapeModule::kConeBase, source.GetShapeModule().type);
+        SafeReadSystem(system, tree, bytes, false);
+        EXPECT_EQ(version == 1, system.GetShapeModule().randomDirection);
+    }
+}
+
+TEST(ParticleStoredForm, ReferencesOfAnotherClassCountAsAbsent)
+{
+    ParticleTestWorld world;
+    ParticleSystem& system = world.MakeSystem();
+    ParticleSystem& other = world.MakeSystem("other");
+    CollisionModule& collision = system.GetCollisionModule();
+    collision.planes[0] = PPtr<Object>(other.GetGameObject().GetTransform().GetInstanceID());
+    collision.planes[1] = PPtr<Object>(other.GetInstanceID());
+    EXPECT_EQ(&other.GetGameObject().GetTransform(), collision.GetPlaneTransform(0));
+    EXPECT_EQ(nullptr, collision.GetPlaneTransform(1));
+    system.GetShapeModule().mesh = PPtr<Object>(other.GetInstanceID());
+    EXPECT_EQ(nullptr, system.GetShapeModule().GetMeshObject());
+    SubModule& sub = system.GetSubModule();
+    sub.subEmitters[1] = PPtr<Object>(other.GetGameObjectInstanceID());
+    sub.subEmitters[5] = PPtr<Object>(other.GetInstanceID());
+    ParticleSystem* found[SubModule::kNumSubEmitters];
+    ASSERT_EQ(1, sub.GetSubEmitterPtrs(found));
+    EXPECT_EQ(&other, found[0]);
+    EXPECT_EQ(nullptr, found[1]);
+    EXPECT_EQ(0, sub.GetSubEmitterTypeCount(kParticleSystemSubTypeBirth));
+    EXPECT_EQ(1, sub.GetSubEmitterTypeCount(kParticleSystemSubTypeDeath));
+    EXPECT_EQ(0, sub.GetSubEmitterTypeCount(7));
 }
 
 TEST(ParticleStoredForm, TheInitialModuleIsWrittenEnabledAndPadsWithTheSettingsFlags)
