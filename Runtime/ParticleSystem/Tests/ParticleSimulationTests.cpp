@@ -163,6 +163,23 @@ TEST(ParticleSimulation, NewParticlesInheritTheEmitterVelocityOnlyInWorldSpace)
     }
 }
 
+TEST(ParticleSimulation, EmitStartsParticlesAtTheCurrentTransformAndLeavesTheFramesTransformAlone)
+{
+    ParticleTestWorld world;
+    ParticleSystem& system = world.MakePlayingSystem();
+    system.SetSimulationSpace(1);
+    ParticleSystem::Update0(system, system.GetReadOnlyState(), system.GetState(), 0.02f, false);
+    const Matrix4x4f frame = system.GetState().localToWorld;
+    system.GetGameObject().GetTransform().SetPosition(Vector3f(4.0f, 5.0f, 6.0f));
+    system.Emit(2);
+    EXPECT_EQ(Vector3f(4.0f, 5.0f, 6.0f), system.GetParticles().position[1]);
+    EXPECT_EQ(frame.GetPosition(), system.GetState().localToWorld.GetPosition());
+    EXPECT_EQ(Vector3f::zero, system.GetState().worldToLocal.GetPosition());
+    // A count of 0 emits nothing.
+    system.Emit(0);
+    EXPECT_EQ(2u, system.GetParticleCount());
+}
+
 TEST(ParticleSimulation, ALocalSystemTurnedAboutZFeelsGravityAlongItsOwnAxes)
 {
     ParticleTestWorld world;
