@@ -2,8 +2,11 @@
 // state (three keys and two curves, four keys, nine keys from 0 to 1, twenty
 // keys, two scalars without keys), gradients of every state and system
 // settings, some of them with NaN and infinite values, each in every
+// reader's form; and, given a second folder, that of fuzz_particlesystem:
+// whole systems (the defaults, every module enabled with gravity in world
+// space, a delayed one-shot, NaN and infinite settings), each in every
 // reader's form.
-// Usage: make_seeds_particlesystem <particlecurves corpus folder>
+// Usage: make_seeds_particlesystem <particlecurves corpus folder> [<particlesystem corpus folder>]
 #include <cstdio>
 #include <fstream>
 #include <limits>
@@ -12,7 +15,18 @@
 
 #include "Fuzz/FuzzParticleRecord.h"
 #include "Fuzz/FuzzSupport.h"
+#include "Runtime/ParticleSystem/Modules/ClampVelocityModule.h"
+#include "Runtime/ParticleSystem/Modules/CollisionModule.h"
+#include "Runtime/ParticleSystem/Modules/ColorModule.h"
+#include "Runtime/ParticleSystem/Modules/ExternalForcesModule.h"
+#include "Runtime/ParticleSystem/Modules/ForceModule.h"
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
+#include "Runtime/ParticleSystem/Modules/RotationModule.h"
+#include "Runtime/ParticleSystem/Modules/SizeModule.h"
+#include "Runtime/ParticleSystem/Modules/SubModule.h"
+#include "Runtime/ParticleSystem/Modules/UVModule.h"
+#include "Runtime/ParticleSystem/Modules/VelocityModule.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemCurves.h"
 #include "Runtime/ParticleSystem/ParticleSystemGradients.h"
 
@@ -71,13 +85,105 @@ bool Save(const std::string& path, const std::vector<uint8_t>& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return bool(out);
 }
+
+// The reader byte, then the system's stored form (written before each
+// module's check, so that out-of-range values stay in the seed).
+template <bool kSwap> std::vector<uint8_t> SystemInput(uint8_t reader, ParticleSystem& system)
+{
+    dynamic_array<UInt8> bytes(kMemTempAlloc);
+    MemoryCacheWriter memory(bytes);
+    StreamedBinaryWrite<kSwap> write;
+    write.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget());
+    write.GetCachedWriter().InitWrite(memory);
+    system.VirtualRedirectTransfer(write);
+    write.GetCachedWriter().CompleteWriting();
+    std::vector<uint8_t> input{reader};
+    input.insert(input.end(), bytes.begin(), bytes.end());
+    return input;
+}
+
+void EnableEveryModule(ParticleSystem& s)
+{
+    s.GetSizeModule().SetEnabled(true);
+    s.GetRotationModule().SetEnabled(true);
+    s.GetColorModule().SetEnabled(true);
+    s.GetUVModule().SetEnabled(true);
+    s.GetUVModule().tilesX = 4;
+    s.GetVelocityModule().SetEnabled(true);
+    s.GetForceModule().SetEnabled(true);
+    s.GetExternalForcesModule().SetEnabled(true);
+    s.GetClampVelocityModule().SetEnabled(true);
+    s.GetSizeBySpeedModule().SetEnabled(true);
+    s.GetRotationBySpeedModule().SetEnabled(true);
+    s.GetColorBySpeedModule().SetEnabled(true);
+    s.GetCollisionModule().SetEnabled(true);
+    s.GetCollisionModule().type = CollisionModule::kCollisionWorld;
+    s.GetCollisionModule().collisionMessages = true;
+    s.GetSubModule().SetEnabled(true);
+}
+
+bool WriteSystemSeeds(const std::string& folder, const char* const readers[4])
+{
+    struct SystemSeed
+    {
+        const char* name;
+        void (*set)(ParticleSystem&);
+    };
+    const SystemSeed seeds[] = {
+        {"defaults", [](ParticleSystem&) {}},
+        {"every_module_world_gravity",
+         [](ParticleSystem& s)
+         {
+             EnableEveryModule(s);
+             s.SetSimulationSpace(1);
+             s.SetGravityModifier(1.0f);
+             s.SetRandomSeed(7);
+             s.SetStartLifeTime(3.0f);
+         }},
+        {"delayed_one_shot",
+         [](ParticleSystem& s)
+         {
+             s.SetLoop(false);
+             s.SetStartDelay(0.25f);
+             s.GetReadOnlyState().lengthInSec = 0.5f;
+             s.SetMaxNumParticles(40);
+         }},
+        {"not_numbers",
+         [](ParticleSystem& s)
+         {
+             s.GetInitialModule().GetLifeTimeCurve().scalar = std::numeric_limits<float>::quiet_NaN();
+             s.GetInitialModule().GetSizeCurve().scalar = -std::numeric_limits<float>::infinity();
+             s.GetReadOnlyState().speed = std::numeric_limits<float>::infinity();
+             s.GetShapeModule().radius = std::numeric_limits<float>::quiet_NaN();
+             s.GetUVModule().cycles = std::numeric_limits<float>::infinity();
+             s.GetEmissionModule().GetEmissionData().burstCount = 255;
+             s.SetMaxNumParticles(-5);
+         }},
+    };
+    bool ok = true;
+    for (const SystemSeed& seed : seeds)
+    {
+        for (int reader = 0; reader < 4; ++reader)
+        {
+            // Every write clamps the written system: start each form from the seed's values.
+            ParticleSystem* copy =
+                static_cast<ParticleSystem*>(Object::Produce(CLASS_ParticleSystem, 0, kMemBaseObject, kCreateRegistered));
+            seed.set(*copy);
+            const uint8_t r = static_cast<uint8_t>(reader);
+            const std::vector<uint8_t> bytes = reader % 2 == 1 ? SystemInput<true>(r, *copy) : SystemInput<false>(r, *copy);
+            ok &= Save(folder + "/" + seed.name + "_" + readers[reader], bytes);
+            DestroySingleObject(copy);
+        }
+    }
+    return ok;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
     {
-        std::fprintf(stderr, "usage: make_seeds_particlesystem <particlecurves corpus folder>\n");
+        std::fprintf(stderr, "usage: make_seeds_particlesystem <particlecurves corpus folder> [<particlesystem corpus folder>]\n");
         return 2;
     }
     InitializeFuzzEngine(kFuzzWithClasses);
@@ -147,5 +253,7 @@ int main(int argc, char** argv)
             ok &= Save(folder + "/" + seed.name + "_" + kReaders[reader], bytes);
         }
     }
+    if (argc == 3)
+        ok &= WriteSystemSeeds(argv[2], kReaders);
     return ok ? 0 : 1;
 }

@@ -17,6 +17,7 @@
 #include "Runtime/Dynamics/Dynamics3/PhysicsModuleRegistration.h"
 #include "Runtime/Export/BindingsRegistration.h"
 #include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/ParticleSystem/ParticlesModule.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/UI/UIModule.h"
 #include "Runtime/Umbra/UmbraModule.h"
@@ -34,12 +35,6 @@ void RegisterPlaceholderClasses_Animation(ClassRegistrationContext&)
     RegisterClass_Animation();
     RegisterClass_Motion();
     RegisterClass_AnimatorOverrideController();
-}
-
-void RegisterPlaceholderClasses_ParticleSystem(ClassRegistrationContext&)
-{
-    RegisterClass_ParticleSystem();
-    RegisterClass_ParticleSystemRenderer();
 }
 
 void RegisterPlaceholderClasses_ParticlesLegacy(ClassRegistrationContext&)
@@ -130,7 +125,7 @@ const ModuleManager::StaticModule kStaticallyLinkedModules[] = {
     ORVIK_STATIC_MODULE(UI),      // Runtime/UI; internal calls in UIBindings.cpp
     ORVIK_STATIC_MODULE(NScreen), // PlatformDependent/Linux (NScreenBridge)
     ORVIK_PLACEHOLDER_MODULE(Animation),
-    ORVIK_PLACEHOLDER_MODULE(ParticleSystem),
+    ORVIK_STATIC_MODULE(ParticleSystem), // Runtime/ParticleSystem
     ORVIK_PLACEHOLDER_MODULE(ParticlesLegacy),
     ORVIK_PLACEHOLDER_MODULE(Terrain),
     ORVIK_STATIC_MODULE(AI), // Runtime/AI

@@ -54,6 +54,7 @@
 #include "Tools/DemoGame/DemoGameTextures.h"
 #include "Tools/DemoGame/DemoMeshes.h"
 #include "Tools/DemoGame/DemoMoreRenderers.h"
+#include "Tools/DemoGame/DemoParticles.h"
 #include "Tools/DemoGame/DemoReflectionProbes.h"
 #include "Tools/DemoGame/DemoRenderers.h"
 #include "Tools/DemoGame/DemoRenderLayers.h"
@@ -384,6 +385,14 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
             AddDemoSkinnedToScene(writer, nextID, roots);
         AddDemoLODAndLinesToScene(writer, nextID, roots);
         AddDemoSpritesToScene(writer, nextID, roots);
+    }
+    // The particle systems, one of them on the spinner.
+    if (!plain)
+    {
+        Orvik::GameObject* spinner = nullptr;
+        for (Orvik::GameObject* go : roots)
+            spinner = go->GetName() == std::string(kDemoTrailObjectName) ? go : spinner;
+        AddDemoParticlesToScene(writer, nextID, roots, spinner);
     }
     // The billboards.
     if (!plain)

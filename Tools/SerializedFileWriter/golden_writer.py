@@ -768,6 +768,150 @@ def readonly_state_record(e, state):
     return bytes(r.out)
 
 
+# A whole particle system: the component's game-object reference (none), the
+# settings inline, then the sixteen modules in their order, each starting
+# with its "enabled" byte and an alignment; every value differs from the
+# module's default and lies inside its consistency ranges.
+
+def simple_curve(scalar, state, low, high):
+    return {
+        "scalar": scalar,
+        "max": ([(0.0, high, 0.0, 0.0), (1.0, low, 0.0, 0.0)], 2, 2),
+        "min": ([(0.0, low, 0.0, 0.0), (1.0, high, 0.0, 0.0)], 2, 2),
+        "state": state,
+    }
+
+
+GOLDEN_SYSTEM_GRADIENT = {
+    "max": ([(250, 10, 20, 255), (5, 240, 30, 200)] + [(0, 0, 0, 0)] * 6, [0, 65535] + [0] * 6, [0, 65535] + [0] * 6, 2, 2),
+    "min": ([(1, 2, 3, 4), (5, 6, 7, 8)] + [(0, 0, 0, 0)] * 6, [0, 40000] + [0] * 6, [0, 30000] + [0] * 6, 2, 2),
+    "min_color": (11, 22, 33, 44),
+    "max_color": (99, 88, 77, 66),
+    "state": 2,
+}
+
+GOLDEN_SYSTEM_STATE = {"floats": (3.0, 0.5, 2.0), "seed": 77, "bools": (0, 1, 0, 0)}
+
+
+def module_start(r, enabled):
+    r.put("B", enabled)
+    r.align()
+
+
+def put_curve(r, curve):
+    r.put("f", curve["scalar"])
+    keyed_curve(r, curve["max"])
+    keyed_curve(r, curve["min"])
+    r.put("h", curve["state"])
+    r.align()
+
+
+def put_gradient(r, g):
+    gradient(r, g["max"])
+    gradient(r, g["min"])
+    r.out += bytes(g["min_color"])
+    r.out += bytes(g["max_color"])
+    r.put("h", g["state"])
+    r.align()
+
+
+def particle_system_record(e):
+    r = Record(e)
+    r.put("iq", 0, 0)  # m_GameObject
+    r.put("3f", *GOLDEN_SYSTEM_STATE["floats"])
+    r.put("I", GOLDEN_SYSTEM_STATE["seed"])
+    r.put("4B", *GOLDEN_SYSTEM_STATE["bools"])
+    # InitialModule: always written enabled; no alignment after its last field.
+    module_start(r, 1)
+    put_curve(r, simple_curve(4.0, 3, 0.5, 1.0))   # startLifetime
+    put_curve(r, simple_curve(6.0, 0, 1.0, 1.0))   # startSpeed
+    put_gradient(r, GOLDEN_SYSTEM_GRADIENT)       # startColor
+    put_curve(r, simple_curve(0.25, 2, 0.0, 2.0))  # startSize
+    put_curve(r, simple_curve(1.5, 1, 0.0, 1.0))   # startRotation
+    r.put("ffi", 0.75, 0.5, 321)  # gravityModifier, inheritVelocity, maxNumParticles
+    # ShapeModule (version 2).
+    module_start(r, 0)
+    r.put("i", 8)
+    r.put("7f", 2.0, 30.0, 4.0, 1.5, 2.5, 3.5, 180.0)  # radius, angle, length, box, arc
+    r.put("i", 2)       # placementMode
+    r.put("iq", 0, 0)   # m_Mesh
+    r.put("B", 1)       # randomDirection
+    r.align()
+    # EmissionModule.
+    module_start(r, 0)
+    r.put("i", 1)
+    put_curve(r, simple_curve(12.0, 1, 0.0, 1.0))
+    r.put("4H", 5, 6, 7, 8)
+    r.put("4f", 0.1, 0.2, 0.3, 0.4)
+    r.put("B", 3)
+    r.align()
+    # SizeModule, RotationModule, ColorModule.
+    module_start(r, 1)
+    put_curve(r, simple_curve(2.0, 1, 0.25, 1.0))
+    module_start(r, 1)
+    put_curve(r, simple_curve(3.0, 0, 1.0, 1.0))
+    module_start(r, 1)
+    put_gradient(r, GOLDEN_SYSTEM_GRADIENT)
+    # UVModule.
+    module_start(r, 1)
+    put_curve(r, simple_curve(0.5, 1, 0.0, 1.0))
+    r.put("4i", 4, 3, 1, 2)  # tilesX, tilesY, animationType, rowIndex
+    r.put("f", 2.0)          # cycles
+    r.put("B", 0)            # randomRow
+    r.align()
+    # VelocityModule.
+    module_start(r, 1)
+    put_curve(r, simple_curve(1.0, 0, 1.0, 1.0))
+    put_curve(r, simple_curve(2.0, 0, 1.0, 1.0))
+    put_curve(r, simple_curve(-3.0, 0, 1.0, 1.0))
+    r.put("B", 1)
+    r.align()
+    # ForceModule.
+    module_start(r, 1)
+    put_curve(r, simple_curve(4.0, 0, 1.0, 1.0))
+    put_curve(r, simple_curve(5.0, 1, 0.0, 1.0))
+    put_curve(r, simple_curve(6.0, 0, 1.0, 1.0))
+    r.put("BB", 1, 1)
+    r.align()
+    # ExternalForcesModule.
+    module_start(r, 1)
+    r.put("f", 2.5)
+    # ClampVelocityModule: alignment before "dampen".
+    module_start(r, 1)
+    for scalar in (1.0, 2.0, 3.0, 4.0):
+        put_curve(r, simple_curve(scalar, 0, 1.0, 1.0))
+    r.put("BB", 1, 1)
+    r.align()
+    r.put("f", 0.5)
+    # SizeBySpeedModule, RotationBySpeedModule, ColorBySpeedModule.
+    module_start(r, 1)
+    put_curve(r, simple_curve(1.5, 0, 1.0, 1.0))
+    r.put("2f", 1.0, 5.0)
+    module_start(r, 1)
+    put_curve(r, simple_curve(2.5, 0, 1.0, 1.0))
+    r.put("2f", 2.0, 6.0)
+    module_start(r, 1)
+    put_gradient(r, GOLDEN_SYSTEM_GRADIENT)
+    r.put("2f", 3.0, 7.0)
+    # CollisionModule: two alignments, "collidesWith" a BitField.
+    module_start(r, 1)
+    r.put("i", 1)
+    for _ in range(6):
+        r.put("iq", 0, 0)
+    r.put("5f", 0.25, 1.5, 0.125, 0.5, 0.05)
+    r.align()
+    r.put("I", 0x0000FF0F)
+    r.put("i", 2)
+    r.align()
+    r.put("f", 0.75)
+    r.put("B", 1)
+    # SubModule: six references, none set.
+    module_start(r, 1)
+    for _ in range(6):
+        r.put("iq", 0, 0)
+    return bytes(r.out)
+
+
 def write_particle_goldens(folder):
     os.makedirs(folder, exist_ok=True)
     for suffix, e in (("le", "<"), ("be", ">")):
@@ -776,6 +920,7 @@ def write_particle_goldens(folder):
             "golden_minmax_curve_four_keys": minmax_curve_record(e, GOLDEN_MINMAX_CURVE_FOUR_KEYS),
             "golden_minmax_gradient": minmax_gradient_record(e, GOLDEN_MINMAX_GRADIENT),
             "golden_readonly_state": readonly_state_record(e, GOLDEN_READONLY_STATE),
+            "golden_particle_system": particle_system_record(e),
         }
         for name, data in records.items():
             with open(os.path.join(folder, "%s_%s.bin" % (name, suffix)), "wb") as out:

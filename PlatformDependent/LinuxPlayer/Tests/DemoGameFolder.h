@@ -18,6 +18,7 @@
 #include "Tools/DemoGame/DemoFlares.h"
 #include "Tools/DemoGame/DemoLights.h"
 #include "Tools/DemoGame/DemoMoreRenderers.h"
+#include "Tools/DemoGame/DemoParticles.h"
 #include "Tools/DemoGame/DemoReflectionProbes.h"
 #include "Tools/DemoGame/DemoRenderLayers.h"
 #include "Tools/DemoGame/DemoRenderers.h"
@@ -28,11 +29,12 @@
 // each, two occlusion portals, a view volume, three cameras, the lights, the
 // renderers' objects (the skinned, LOD, line, trail, sprite and billboard ones too), the text mesh and GUI text, the lens flare,
 // flare light and halo objects, the GUI texture and the projector, the two reflection probes and the reflective sphere, the two wind zones,
-// and the hidden object of the identity transform that stands in for the static batch's missing root (made when the batch is first placed).
+// the hidden object of the identity transform that stands in for the static batch's missing root (made when the batch is first placed),
+// and the particle systems' own objects.
 constexpr int kDemoSceneGameObjectCount = 3 * 2 + 2 + 1 + 3 + kDemoLightCount + kDemoRendererGameObjectCount + 1 +
                                           kDemoMoreGameObjectCount + kDemoSkinnedGameObjectCount + kDemoTextGameObjectCount +
                                           kDemoBillboardGameObjectCount + kDemoFlareGameObjectCount + kDemoRenderLayersGameObjectCount +
-                                          kDemoReflectionGameObjectCount + kDemoWindGameObjectCount;
+                                          kDemoReflectionGameObjectCount + kDemoWindGameObjectCount + kDemoParticleGameObjectCount;
 
 // The player's line once the demo scene is in.
 inline std::string DemoSceneLoadedLine()

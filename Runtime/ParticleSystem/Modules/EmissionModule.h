@@ -1,32 +1,45 @@
-// What the emission module counts with: its settings (a rate over time or
-// over distance and up to four bursts per cycle) and the fraction it carries
-// from step to step. Sub-emitters copy the settings of their child systems.
+// The emission module: how many particles a system emits per step, over time
+// or over distance, plus up to four bursts per cycle.
 #pragma once
 
-#include <cstdint>
+#include "Runtime/ParticleSystem/Modules/ParticleSystemEmissionData.h"
+#include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
 
-#include "Runtime/ParticleSystem/ParticleSystemCurves.h"
-
-struct ParticleSystemEmissionState
+// The emission settings as a system stores them.
+class EmissionModule : public ParticleSystemModule
 {
-    ParticleSystemEmissionState() : particleSpacing(0.0f), toEmitAccumulator(0.0f) {}
+public:
+    EmissionModule() : ParticleSystemModule(true) {}
 
-    float particleSpacing;   // 1 / the particles the rate gave for the last step (1 below 0.0001)
-    float toEmitAccumulator; // the fraction carried to the next step, in [0, 1)
-};
+    // The rate's scalar at least 0 (its forms rebuilt), the burst times in
+    // use at least 0, at most four bursts in use.
+    void CheckConsistency();
 
-struct ParticleSystemEmissionData
-{
-    enum
+    ParticleSystemEmissionData& GetEmissionData() { return m_EmissionData; }
+    const ParticleSystemEmissionData& GetEmissionData() const { return m_EmissionData; }
+
+    static const char* GetTypeString() { return "EmissionModule"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
-        kMaxNumBursts = 4
-    };
+        ParticleSystemModule::Transfer(transfer);
+        if constexpr (!TransferFunction::IsRemapPPtrTransfer())
+        {
+            transfer.Transfer(m_EmissionData.type, "m_Type");
+            transfer.Transfer(m_EmissionData.rate, "rate");
+            transfer.Transfer(m_EmissionData.burstParticleCount[0], "cnt0");
+            transfer.Transfer(m_EmissionData.burstParticleCount[1], "cnt1");
+            transfer.Transfer(m_EmissionData.burstParticleCount[2], "cnt2");
+            transfer.Transfer(m_EmissionData.burstParticleCount[3], "cnt3");
+            transfer.Transfer(m_EmissionData.burstTime[0], "time0");
+            transfer.Transfer(m_EmissionData.burstTime[1], "time1");
+            transfer.Transfer(m_EmissionData.burstTime[2], "time2");
+            transfer.Transfer(m_EmissionData.burstTime[3], "time3");
+            transfer.Transfer(m_EmissionData.burstCount, "m_BurstCount");
+            transfer.Align();
+        }
+    }
 
-    ParticleSystemEmissionData();
-
-    int type; // 0 over time, any other value over distance
-    MinMaxCurve rate;
-    float burstTime[kMaxNumBursts];
-    uint16_t burstParticleCount[kMaxNumBursts];
-    uint8_t burstCount;
+private:
+    ParticleSystemEmissionData m_EmissionData;
 };

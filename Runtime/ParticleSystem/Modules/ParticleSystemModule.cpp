@@ -42,10 +42,10 @@ ParticleSystemState::ParticleSystemState()
     : accumulatedDt(0.0f), delayT(0.0f), playing(false), needRestart(true), stopEmitting(false), rayBudget(0), nextParticleToTrace(0),
       isSubEmitter(false), recordSubEmits(false), supportsProcedural(true), invalidateProcedural(false), culled(false), cullTime(0.0),
       numLoops(0), localToWorld(Matrix4x4f::identity), worldToLocal(Matrix4x4f::identity), emitterVelocity(Vector3f::zero),
-      emitterScale(Vector3f::one), minMaxAABB(Vector3f::zero, Vector3f::zero), maxSize(0.0f), t(0.0f), birthSubEmitters(nullptr),
-      numBirthSubEmitters(0), collisionSubEmitters(nullptr), numCollisionSubEmitters(0), deathSubEmitters(nullptr), numDeathSubEmitters(0),
-      windZones(nullptr), numWindZones(0), collisionPlanes(nullptr), numCollisionPlanes(0), subEmitterCommands(nullptr),
-      numSubEmitterCommands(0), maxSubEmitterCommands(0)
+      gravity(Vector3f::zero), emitterScale(Vector3f::one), minMaxAABB(Vector3f::zero, Vector3f::zero), maxSize(0.0f), t(0.0f),
+      birthSubEmitters(nullptr), numBirthSubEmitters(0), collisionSubEmitters(nullptr), numCollisionSubEmitters(0),
+      deathSubEmitters(nullptr), numDeathSubEmitters(0), windZones(nullptr), numWindZones(0), collisionPlanes(nullptr),
+      numCollisionPlanes(0), subEmitterCommands(nullptr), numSubEmitterCommands(0), maxSubEmitterCommands(0)
 {
     ClearSubEmitterCommandBuffer();
 }
@@ -79,6 +79,24 @@ void ParticleSystemState::Tick(const ParticleSystemReadOnlyState& readOnlyState,
         {
             t -= readOnlyState.lengthInSec;
             ++numLoops;
+        }
+    }
+    else
+        t = std::min(readOnlyState.lengthInSec, t);
+}
+
+void ParticleSystemState::TickWrapping(const ParticleSystemReadOnlyState& readOnlyState, float dt)
+{
+    t += dt;
+    for (int i = 0; i < numSubEmitterCommands; ++i)
+        subEmitterCommands[i].timeAlive += dt;
+    if (readOnlyState.looping)
+    {
+        if (t > readOnlyState.lengthInSec)
+        {
+            const double cycles = std::floor(static_cast<double>(t) / readOnlyState.lengthInSec);
+            t = std::fmod(t, readOnlyState.lengthInSec);
+            numLoops = static_cast<int>(std::min(static_cast<double>(numLoops) + cycles, 2147483647.0));
         }
     }
     else

@@ -13,8 +13,8 @@
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/ParticleSystem/Modules/EmissionModule.h"
-#include "Runtime/ParticleSystem/Modules/SubModule.h"
+#include "Runtime/ParticleSystem/Modules/ParticleSystemEmissionData.h"
+#include "Runtime/ParticleSystem/Modules/ParticleSystemSubEmitterData.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 // Every module derives from it. A module's CheckConsistency clamps its
@@ -107,6 +107,9 @@ struct ParticleSystemState
     // Advances the cycle time by dt: recorded commands age with it; a looping
     // system wraps at most once, a non-looping one stops at the duration.
     void Tick(const ParticleSystemReadOnlyState& readOnlyState, float dt);
+    // The same for a step that may exceed the duration: a looping system
+    // wraps by fmod and counts every completed cycle.
+    void TickWrapping(const ParticleSystemReadOnlyState& readOnlyState, float dt);
 
     // The run-time state is never stored.
     template <class TransferFunction> void Transfer(TransferFunction&) {}
@@ -128,6 +131,7 @@ struct ParticleSystemState
     Matrix4x4f localToWorld; // the system transform without scale
     Matrix4x4f worldToLocal;
     Vector3f emitterVelocity;
+    Vector3f gravity; // the physics gravity of this frame, taken on the main thread
     Vector3f emitterScale;
     MinMaxAABB minMaxAABB;
     float maxSize;

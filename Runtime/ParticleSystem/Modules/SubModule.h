@@ -1,44 +1,39 @@
-// What a system keeps of its sub-emitters for one frame: a copy of each
-// child's emission settings, and the births recorded inside the update job
-// for the main thread to play into the children.
+// The sub module: up to two child systems each for the births, collisions
+// and deaths of this system's particles.
 #pragma once
 
-#include <cstdint>
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
+#include "Runtime/ParticleSystem/Modules/ParticleSystemSubEmitterData.h"
 
-#include "Runtime/Math/Vector3.h"
-#include "Runtime/ParticleSystem/Modules/EmissionModule.h"
-
-class ParticleSystem;
-
-enum ParticleSystemSubType
+class SubModule : public ParticleSystemModule
 {
-    kParticleSystemSubTypeBirth = 0,
-    kParticleSystemSubTypeCollision = 1,
-    kParticleSystemSubTypeDeath = 2,
-};
+public:
+    enum
+    {
+        kNumSubEmitters = 6,
+    };
 
-// One child of one type, per frame, in the temporary allocator; its rate
-// curve owns its key arrays.
-struct ParticleSystemSubEmitterData
-{
-    ParticleSystemSubEmitterData() : startDelay(0.0f), lengthInSec(0.0f), emitter(nullptr) {}
+    SubModule() : ParticleSystemModule(false) {}
 
-    ParticleSystemEmissionData emissionData;
-    float startDelay;  // birth entries: the child's start delay
-    float lengthInSec; // birth entries: the child's duration, the largest float when it loops
-    ParticleSystem* emitter;
-};
+    // The references that resolve to particle systems, in field order
+    // (birth, birth 1, collision, collision 1, death, death 1), absent ones
+    // skipped; the rest of out is null. Their number.
+    int GetSubEmitterPtrs(ParticleSystem* out[kNumSubEmitters]) const;
+    // How many of one type resolve; 0 for any other value.
+    int GetSubEmitterTypeCount(int type) const;
 
-struct SubEmitterEmitCommand
-{
-    ParticleSystemEmissionState emissionState; // after the emission
-    Vector3f position;                         // world position of the triggering particle
-    Vector3f velocity;                         // its world velocity
-    int subEmitterType;                        // ParticleSystemSubType
-    int subEmitterIndex;                       // 0 or 1 within its type
-    int particlesToEmit;
-    int numContinuous; // how many of them the rate gave
-    float deltaTime;
-    float t;         // the child's time at the emission
-    float timeAlive; // parent time simulated since recording
+    static const char* GetTypeString() { return "SubModule"; }
+    static constexpr bool MightContainPPtr() { return true; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kNames[kNumSubEmitters] = {"subEmitterBirth",      "subEmitterBirth1", "subEmitterCollision",
+                                                            "subEmitterCollision1", "subEmitterDeath",  "subEmitterDeath1"};
+        ParticleSystemModule::Transfer(transfer);
+        for (int i = 0; i < kNumSubEmitters; ++i)
+            transfer.TransferWithTypeString(subEmitters[i], kNames[i], "PPtr<ParticleSystem>", kNoTransferFlags);
+    }
+
+    // Birth, birth 1, collision, collision 1, death, death 1.
+    PPtr<Object> subEmitters[kNumSubEmitters];
 };

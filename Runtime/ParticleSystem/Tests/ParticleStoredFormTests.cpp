@@ -5,13 +5,28 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "Runtime/ParticleSystem/Modules/ClampVelocityModule.h"
+#include "Runtime/ParticleSystem/Modules/CollisionModule.h"
+#include "Runtime/ParticleSystem/Modules/ColorModule.h"
+#include "Runtime/ParticleSystem/Modules/ExternalForcesModule.h"
+#include "Runtime/ParticleSystem/Modules/ForceModule.h"
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
+#include "Runtime/ParticleSystem/Modules/RotationModule.h"
+#include "Runtime/ParticleSystem/Modules/SizeModule.h"
+#include "Runtime/ParticleSystem/Modules/SubModule.h"
+#include "Runtime/ParticleSystem/Modules/UVModule.h"
+#include "Runtime/ParticleSystem/Modules/VelocityModule.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/ParticleSystem/ParticleSystemCurves.h"
 #include "Runtime/ParticleSystem/ParticleSystemGradients.h"
 #include "Runtime/ParticleSystem/Tests/ParticleTestSupport.h"
+#include "Testing/LogCapture.h"
 #include "Testing/TestFiles.h"
 #include "Testing/TestSupport.h"
 #include "Testing/TransferTestSupport.h"
@@ -19,7 +34,7 @@
 namespace
 {
 const char* const kGoldenNames[] = {"golden_minmax_curve", "golden_minmax_curve_four_keys", "golden_minmax_gradient",
-                                    "golden_readonly_state"};
+                                    "golden_readonly_state", "golden_particle_system"};
 
 dynamic_array<UInt8> GoldenRecord(const std::string& name)
 {
@@ -183,6 +198,251 @@ TEST(ParticleStoredForm, TheIndependentSystemSettingsReadEveryWayAndWriteBackUnc
                                                               EXPECT_FALSE(s.playOnAwake) << what;
                                                               EXPECT_FALSE(s.moveWithTransform) << what;
                                                           });
+}
+
+namespace
+{
+// The safe reader over a record of either byte order.
+void SafeReadSystem(ParticleSystem& system, const TypeTree& tree, const dynamic_array<UInt8>& bytes, bool swapped)
+{
+    MemoryCacheReader memory(bytes);
+    SafeBinaryRead read;
+    CachedReader& reader =
+        read.Init(tree.Root(), 0, static_cast<SInt64>(bytes.size()), swapped ? kByteSwap : kNoTransferInstructionFlags, kMemTempAlloc);
+    reader.InitRead(memory, 0, bytes.size());
+    system.VirtualRedirectTransfer(read);
+    reader.End();
+}
+
+void ExpectGoldenSystem(ParticleSystem& s, const std::string& what)
+{
+    const ParticleSystemReadOnlyState& state = s.GetReadOnlyState();
+    EXPECT_EQ(3.0f, state.lengthInSec) << what;
+    EXPECT_EQ(2.0f, state.speed) << what;
+    EXPECT_EQ(77u, state.randomSeed) << what;
+    EXPECT_TRUE(state.prewarm) << what;
+    EXPECT_FALSE(state.moveWithTransform) << what;
+    InitialModule& initial = s.GetInitialModule();
+    EXPECT_EQ(kMinMaxTwoScalars, initial.GetLifeTimeCurve().minMaxState) << what;
+    EXPECT_EQ(4.0f, initial.GetLifeTimeCurve().scalar) << what;
+    EXPECT_EQ(6.0f, initial.GetSpeedCurve().scalar) << what;
+    EXPECT_EQ(ColorRGBA32(99, 88, 77, 66), initial.GetColor().maxColor) << what;
+    EXPECT_EQ(0.25f, initial.GetSizeCurve().scalar) << what;
+    EXPECT_EQ(0.75f, initial.GetGravityModifier()) << what;
+    EXPECT_EQ(0.5f, initial.GetInheritVelocity()) << what;
+    EXPECT_EQ(321, initial.GetMaxNumParticles()) << what;
+    const ShapeModule& shape = s.GetShapeModule();
+    EXPECT_FALSE(shape.GetEnabled()) << what;
+    EXPECT_EQ(8, shape.type) << what;
+    EXPECT_EQ(3.5f, shape.boxZ) << what;
+    EXPECT_EQ(180.0f, shape.arc) << what;
+    EXPECT_EQ(2, shape.placementMode) << what;
+    EXPECT_TRUE(shape.randomDirection) << what;
+    const ParticleSystemEmissionData& emission = s.GetEmissionModule().GetEmissionData();
+    EXPECT_FALSE(s.GetEmissionModule().GetEnabled()) << what;
+    EXPECT_EQ(1, emission.type) << what;
+    EXPECT_EQ(12.0f, emission.rate.scalar) << what;
+    EXPECT_EQ(8, emission.burstParticleCount[3]) << what;
+    EXPECT_EQ(0.4f, emission.burstTime[3]) << what;
+    EXPECT_EQ(3, emission.burstCount) << what;
+    EXPECT_EQ(2.0f, s.GetSizeModule().curve.scalar) << what;
+    EXPECT_EQ(3.0f, s.GetRotationModule().curve.scalar) << what;
+    EXPECT_EQ(kGradientRandomColors, s.GetColorModule().gradient.minMaxState) << what;
+    const UVModule& uv = s.GetUVModule();
+    EXPECT_EQ(0.5f, uv.frameOverTime.scalar) << what;
+    int tilesX = 0, tilesY = 0;
+    s.GetNumTiles(tilesX, tilesY);
+    EXPECT_EQ(4, tilesX) << what;
+    EXPECT_EQ(3, tilesY) << what;
+    EXPECT_EQ(2, uv.rowIndex) << what;
+    EXPECT_FALSE(uv.randomRow) << what;
+    EXPECT_EQ(-3.0f, s.GetVelocityModule().z.scalar) << what;
+    EXPECT_TRUE(s.GetVelocityModule().inWorldSpace) << what;
+    EXPECT_TRUE(s.GetForceModule().randomizePerFrame) << what;
+    EXPECT_EQ(2.5f, s.GetExternalForcesModule().multiplier) << what;
+    EXPECT_EQ(4.0f, s.GetClampVelocityModule().magnitude.scalar) << what;
+    EXPECT_EQ(0.5f, s.GetClampVelocityModule().dampen) << what;
+    EXPECT_EQ(5.0f, s.GetSizeBySpeedModule().range.y) << what;
+    EXPECT_EQ(2.0f, s.GetRotationBySpeedModule().range.x) << what;
+    EXPECT_EQ(7.0f, s.GetColorBySpeedModule().range.y) << what;
+    const CollisionModule& collision = s.GetCollisionModule();
+    EXPECT_EQ(CollisionModule::kCollisionWorld, collision.type) << what;
+    EXPECT_EQ(1.5f, collision.bounce) << what;
+    EXPECT_EQ(0.05f, collision.particleRadius) << what;
+    EXPECT_EQ(0x0000FF0Fu, collision.collidesWith.m_Bits) << what;
+    EXPECT_EQ(2, collision.quality) << what;
+    EXPECT_EQ(0.75f, collision.voxelSize) << what;
+    EXPECT_TRUE(collision.collisionMessages) << what;
+    EXPECT_TRUE(s.GetSubModule().GetEnabled()) << what;
+    EXPECT_TRUE(s.GetState().invalidateProcedural) << what;
+}
+} // namespace
+
+TEST(ParticleStoredForm, TheIndependentParticleSystemReadsEveryWayAndWritesBackUnchanged)
+{
+    ParticleTestWorld world;
+    const dynamic_array<UInt8> little = GoldenRecord("golden_particle_system_le.bin");
+    const dynamic_array<UInt8> big = GoldenRecord("golden_particle_system_be.bin");
+    ASSERT_FALSE(little.empty());
+    ASSERT_EQ(little.size(), big.size());
+    TypeTree tree;
+    GenerateObjectTree(world.MakeSystem("prototype"), tree);
+    const char* const readers[] = {"streamed", "streamed, byte-swapped", "by name", "by name, byte-swapped"};
+    for (int reader = 0; reader < 4; ++reader)
+    {
+        const bool swapped = reader % 2 == 1;
+        const dynamic_array<UInt8>& bytes = swapped ? big : little;
+        ParticleSystem& system = world.MakeSystem(readers[reader]);
+        const std::string what = readers[reader];
+        if (reader == 0)
+            EXPECT_EQ(bytes.size(), ReadObjectFromBytes(system, bytes)) << what;
+        else if (reader == 1)
+            EXPECT_EQ(bytes.size(), ReadObjectFromBytes<true>(system, bytes)) << what;
+        else
+            SafeReadSystem(system, tree, bytes, swapped);
+        ExpectGoldenSystem(system, what);
+        EXPECT_EQ(little, WriteObjectToBytes(system)) << what << ", written back";
+        EXPECT_EQ(big, WriteObjectToBytes<true>(system)) << what << ", written back byte-swapped";
+    }
+}
+
+TEST(ParticleStoredForm, ATreeWithoutTheSubModuleLeavesItAsItWas)
+{
+    ParticleTestWorld world;
+    const dynamic_array<UInt8> little = GoldenRecord("golden_particle_system_le.bin");
+    TypeTree full;
+    GenerateObjectTree(world.MakeSystem("prototype"), full);
+    // Every child of the root but the last, "SubModule".
+    int children = 0;
+    for (TypeTreeIterator it = full.Root().Children(); !it.IsNull(); it = it.Next())
+        ++children;
+    ASSERT_STREQ("SubModule", full.Root().Children().Last().Name());
+    TypeTree older;
+    older.AppendChildrenRange(full.Root(), 0, children - 1, true);
+    // The record's sub module bytes stay behind the tree's end, unread.
+    const dynamic_array<UInt8>& bytes = little;
+    ParticleSystem& system = world.MakeSystem();
+    system.GetSubModule().SetEnabled(true);
+    system.GetSubModule().subEmitters[4] = PPtr<Object>(system.GetInstanceID());
+    LogCapture log;
+    SafeReadSystem(system, older, bytes, false);
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+    EXPECT_EQ(321, system.GetMaxNumParticles());
+    EXPECT_TRUE(system.GetSubModule().GetEnabled());
+    EXPECT_EQ(system.GetInstanceID(), system.GetSubModule().subEmitters[4].GetInstanceID());
+}
+
+TEST(ParticleStoredForm, AFirstVersionConeBaseStartsInRandomDirections)
+{
+    ParticleTestWorld world;
+    ParticleSystem& source = world.MakeSystem("source");
+    TypeTree tree;
+    GenerateObjectTree(source, tree);
+    const dynamic_array<UInt8> bytes = WriteObjectToBytes(source);
+    // The same layout, its shape module marked as the first version.
+    TypeTreeIterator shape;
+    for (TypeTreeIterator it = tree.Root().Children(); !it.IsNull(); it = it.Next())
+        shape = std::string(it.Name()) == "ShapeModule" ? it : shape;
+    ASSERT_FALSE(shape.IsNull());
+    for (int version : {2, 1})
+    {
+        SCOPED_TRACE(version);
+        tree.GetNodeMutable(shape).m_Version = static_cast<SInt16>(version);
+        ParticleSystem& system = world.MakeSystem();
+        ASSERT_EQ(ShapeModule::kConeBase, source.GetShapeModule().type);
+        SafeReadSystem(system, tree, bytes, false);
+        EXPECT_EQ(version == 1, system.GetShapeModule().randomDirection);
+    }
+}
+
+TEST(ParticleStoredForm, ReferencesOfAnotherClassCountAsAbsent)
+{
+    ParticleTestWorld world;
+    ParticleSystem& system = world.MakeSystem();
+    ParticleSystem& other = world.MakeSystem("other");
+    CollisionModule& collision = system.GetCollisionModule();
+    collision.planes[0] = PPtr<Object>(other.GetGameObject().GetTransform().GetInstanceID());
+    collision.planes[1] = PPtr<Object>(other.GetInstanceID());
+    EXPECT_EQ(&other.GetGameObject().GetTransform(), collision.GetPlaneTransform(0));
+    EXPECT_EQ(nullptr, collision.GetPlaneTransform(1));
+    system.GetShapeModule().mesh = PPtr<Object>(other.GetInstanceID());
+    EXPECT_EQ(nullptr, system.GetShapeModule().GetMeshObject());
+    SubModule& sub = system.GetSubModule();
+    sub.subEmitters[1] = PPtr<Object>(other.GetGameObjectInstanceID());
+    sub.subEmitters[5] = PPtr<Object>(other.GetInstanceID());
+    ParticleSystem* found[SubModule::kNumSubEmitters];
+    ASSERT_EQ(1, sub.GetSubEmitterPtrs(found));
+    EXPECT_EQ(&other, found[0]);
+    EXPECT_EQ(nullptr, found[1]);
+    EXPECT_EQ(0, sub.GetSubEmitterTypeCount(kParticleSystemSubTypeBirth));
+    EXPECT_EQ(1, sub.GetSubEmitterTypeCount(kParticleSystemSubTypeDeath));
+    EXPECT_EQ(0, sub.GetSubEmitterTypeCount(7));
+}
+
+TEST(ParticleStoredForm, TheInitialModuleIsWrittenEnabledAndPadsWithTheSettingsFlags)
+{
+    ParticleTestWorld world;
+    ParticleSystem& system = world.MakeSystem();
+    system.GetInitialModule().SetEnabled(false);
+    system.GetReadOnlyState().looping = true;
+    system.GetReadOnlyState().prewarm = true;
+    system.GetReadOnlyState().playOnAwake = true;
+    system.GetReadOnlyState().moveWithTransform = true;
+    system.SetStartLifeTime(2.5f);
+    const dynamic_array<UInt8> bytes = WriteObjectToBytes(system);
+    // The game-object reference (12 bytes), three floats and the seed, then
+    // four flags and "enabled" padded together to one four-byte boundary.
+    const size_t flags = 12 + 16;
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(1, bytes[flags + i]) << i;
+    for (size_t i = 5; i < 8; ++i)
+        EXPECT_EQ(0, bytes[flags + i]) << i;
+    float lifetime = 0.0f;
+    std::memcpy(&lifetime, &bytes[flags + 8], sizeof(lifetime));
+    EXPECT_EQ(2.5f, lifetime);
+    EXPECT_TRUE(system.GetInitialModule().GetEnabled());
+}
+
+TEST(ParticleStoredForm, LoadedValuesAreClampedByEveryModule)
+{
+    ParticleTestWorld world;
+    ParticleSystem& source = world.MakeSystem("source");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    source.GetInitialModule().GetLifeTimeCurve().scalar = nan;
+    source.GetInitialModule().GetSizeCurve().scalar = -std::numeric_limits<float>::infinity();
+    source.GetShapeModule().type = 99;
+    source.GetShapeModule().radius = nan;
+    source.GetCollisionModule().bounce = 7.0f;
+    source.GetUVModule().tilesY = -3;
+    source.GetUVModule().rowIndex = 9;
+    source.GetUVModule().cycles = nan;
+    source.GetRotationBySpeedModule().range = Vector2f(nan, nan);
+    source.GetEmissionModule().GetEmissionData().burstCount = 200;
+    source.GetReadOnlyState().speed = -1.0f;
+    // Each module is written before its check: the bytes carry the values as set.
+    const dynamic_array<UInt8> bytes = WriteObjectToBytes(source);
+    ParticleSystem& system = world.MakeSystem();
+    ReadObjectFromBytes(system, bytes);
+    EXPECT_EQ(0.05f, system.GetStartLifeTime());
+    EXPECT_EQ(0.0f, system.GetStartSize());
+    EXPECT_EQ(12, system.GetShapeModule().type);
+    EXPECT_EQ(0.01f, system.GetShapeModule().radius);
+    EXPECT_EQ(2.0f, system.GetCollisionModule().bounce);
+    EXPECT_EQ(1, system.GetUVModule().tilesY);
+    EXPECT_EQ(0, system.GetUVModule().rowIndex);
+    EXPECT_EQ(1.0f, system.GetUVModule().cycles);
+    EXPECT_EQ(0.0f, system.GetRotationBySpeedModule().range.x);
+    EXPECT_EQ(0.001f, system.GetRotationBySpeedModule().range.y);
+    EXPECT_EQ(4, system.GetEmissionModule().GetEmissionData().burstCount);
+    EXPECT_EQ(0.0f, system.GetPlaybackSpeed());
+    // The loaded system runs without trouble.
+    system.SetPlaybackSpeed(1.0f);
+    system.SetGravityModifier(1.0f);
+    system.Play();
+    system.Emit(10);
+    for (int frame = 0; frame < 100; ++frame)
+        ParticleSystem::Update(system, 0.02f, false, false);
+    EXPECT_EQ(0u, system.GetParticleCount());
 }
 
 TEST(ParticleStoredForm, TheCheckedInRecordsAreWhatTheScriptWrites)

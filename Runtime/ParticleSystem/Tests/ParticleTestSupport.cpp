@@ -5,7 +5,13 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Testing/TestFiles.h"
 #include "Testing/TestSupport.h"
@@ -45,13 +51,18 @@ public:
     {
         RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
         RegisterObjectModelClasses();
+        RegisterClass_ParticleSystem();
+        RegisterClass_TimeManager();
+        RegisterClass_QualitySettings();
         RegisterInitializeClassCallback(kParticleTestSenderClassID, RegisterSender, nullptr, nullptr, nullptr);
         RegisterInitializeClassCallback(kParticleTestListenerClassID, RegisterListener, InitializeListener, nullptr, nullptr);
         Object::InitializeAllClasses();
         Orvik::GameObject::InitializeMessageIdentifiers();
         Object::CallInitializeClass();
         Orvik::GameObject::InitializeMessageHandlers();
+        CreateJobSystem(1);
     }
+    void TearDown() override { DestroyJobSystem(); }
 };
 
 ::testing::Environment* const s_ParticleTestEnvironment = ::testing::AddGlobalTestEnvironment(new ParticleTestEnvironment);
@@ -128,4 +139,72 @@ std::string ParticleTestDataPath(const std::string& name)
 std::string ReadParticleTestData(const std::string& name)
 {
     return ReadFileContent(ParticleTestDataPath(name));
+}
+
+ParticleTestWorld::ParticleTestWorld()
+{
+    m_PreviousTime = GetManagerPtrFromContext(ManagerContext::kTimeManager);
+    m_PreviousQuality = GetManagerPtrFromContext(ManagerContext::kQualitySettings);
+    m_PreviousPhysics = GetIPhysics();
+    time = static_cast<TimeManager*>(Object::Produce(CLASS_TimeManager, 0, kMemBaseObject, kCreateRegistered));
+    quality = static_cast<QualitySettings*>(Object::Produce(CLASS_QualitySettings, 0, kMemBaseObject, kCreateRegistered));
+    time->Reset();
+    quality->Reset();
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+    SetIPhysics(&physics);
+    SetIsWorldPlaying(true);
+    SetDeltaTime(0.02f);
+}
+
+ParticleTestWorld::~ParticleTestWorld()
+{
+    ParticleSystem::SyncJobs();
+    while (!ParticleSystem::GetActiveEmitters().empty())
+        ParticleSystem::GetActiveEmitters().back()->RemoveFromManager();
+    SetIsWorldPlaying(false);
+    SetIPhysics(m_PreviousPhysics);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, m_PreviousTime);
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, m_PreviousQuality);
+    DestroySingleObject(time);
+    DestroySingleObject(quality);
+}
+
+void ParticleTestWorld::SetDeltaTime(float dt)
+{
+    time->SetDeltaTimeHack(dt);
+}
+
+void ParticleTestWorld::Frame()
+{
+    ParticleSystem::BeginUpdateAll();
+    ParticleSystem::EndUpdateAll();
+}
+
+ParticleSystem& ParticleTestWorld::MakeSystem(const char* name)
+{
+    Orvik::GameObject& go = objects.MakeGameObject(name);
+    objects.AddComponent<Transform>(go, CLASS_Transform);
+    // Active before the system joins, so that it is not woken.
+    go.Activate();
+    return objects.AddComponent<ParticleSystem>(go, CLASS_ParticleSystem);
+}
+
+ParticleSystem& ParticleTestWorld::MakePlayingSystem(const char* name)
+{
+    ParticleSystem& system = MakeSystem(name);
+    system.Play();
+    return system;
+}
+
+ParticleWorkerScope::ParticleWorkerScope(int workers)
+{
+    DestroyJobSystem();
+    CreateJobSystem(workers);
+}
+
+ParticleWorkerScope::~ParticleWorkerScope()
+{
+    DestroyJobSystem();
+    CreateJobSystem(1);
 }

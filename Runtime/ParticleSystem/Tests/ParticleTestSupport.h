@@ -9,6 +9,12 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Math/Vector3.h"
+
+class ParticleSystem;
+class QualitySettings;
+class TimeManager;
 
 enum
 {
@@ -67,6 +73,53 @@ public:
 private:
     Orvik::Component& Add(Orvik::GameObject& go, int classID);
     std::vector<int> m_Objects;
+};
+
+// A physics interface that only answers its gravity; the gravity may be
+// written while update jobs read the systems' copies.
+class ParticleTestPhysics : public IPhysics
+{
+public:
+    Vector3f GetGravity() override { return gravity; }
+    Vector3f gravity = Vector3f(0.0f, -9.81f, 0.0f);
+};
+
+// The world a particle test runs in: a time manager with the frame's delta
+// time, quality settings, the test physics installed and the world playing.
+// The scope finishes pending jobs and empties the system list at its end.
+class ParticleTestWorld
+{
+public:
+    ParticleTestWorld();
+    ~ParticleTestWorld();
+    ParticleTestWorld(const ParticleTestWorld&) = delete;
+    ParticleTestWorld& operator=(const ParticleTestWorld&) = delete;
+
+    void SetDeltaTime(float dt);
+    // One frame of the particle slots: begin-update, then end-update.
+    void Frame();
+    // A game object with a particle system (and its transform).
+    ParticleSystem& MakeSystem(const char* name = "Particles");
+    // The same, playing.
+    ParticleSystem& MakePlayingSystem(const char* name = "Particles");
+
+    ParticleTestObjects objects;
+    ParticleTestPhysics physics;
+    TimeManager* time;
+    QualitySettings* quality;
+
+private:
+    Object* m_PreviousTime;
+    Object* m_PreviousQuality;
+    IPhysics* m_PreviousPhysics;
+};
+
+// Replaces the job system for a scope (0 runs every job on the waiting
+// thread); one worker comes back after.
+struct ParticleWorkerScope
+{
+    explicit ParticleWorkerScope(int workers);
+    ~ParticleWorkerScope();
 };
 
 // A file under Runtime/ParticleSystem/Tests/Data as bytes; empty when missing.

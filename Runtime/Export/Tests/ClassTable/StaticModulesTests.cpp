@@ -7,11 +7,15 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/Export/StaticModules.h"
+#include "Runtime/Interfaces/IParticleSystem.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/ITextRendering.h"
 #include "Runtime/Interfaces/IUmbra.h"
 #include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/ParticleSystem/ParticlesModule.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
@@ -102,12 +106,31 @@ TEST(StaticModules, TheModulesInterfacesLiveFromInitialisationToCleanup)
     ASSERT_EQ(TextRendering::GetITextRendering(), nullptr);
     ASSERT_EQ(GetIUmbra(), nullptr);
     ASSERT_EQ(GetIPhysics(), nullptr);
+    ASSERT_EQ(GetIParticleSystem(), nullptr);
     modules.CallInitializeModules();
     EXPECT_NE(TextRendering::GetITextRendering(), nullptr);
     EXPECT_NE(GetIUmbra(), nullptr);
     EXPECT_NE(GetIPhysics(), nullptr);
+    EXPECT_NE(GetIParticleSystem(), nullptr);
     modules.CallCleanupModules();
     EXPECT_EQ(TextRendering::GetITextRendering(), nullptr);
     EXPECT_EQ(GetIUmbra(), nullptr);
     EXPECT_EQ(GetIPhysics(), nullptr);
+    EXPECT_EQ(GetIParticleSystem(), nullptr);
+}
+
+TEST(StaticModules, TheParticleModuleFillsBothFrameSlotsAndOneAfterLoadEntry)
+{
+    ModuleManager& modules = LoadedModules();
+    modules.CallInitializeModules();
+    // Initialised twice, it still takes one after-load entry.
+    InitializeModule_ParticleSystem();
+    EXPECT_NE(gPlayerLoopCallbacks.ParticleSystemBeginUpdateAll, nullptr);
+    EXPECT_NE(gPlayerLoopCallbacks.ParticleSystemEndUpdateAll, nullptr);
+    int afterLoad = 0;
+    for (auto* entry : GlobalCallbacks::Get().cleanupAfterLoad.entries)
+        afterLoad += entry == &ParticleSystemCleanupAfterLoad;
+    EXPECT_EQ(1, afterLoad);
+    modules.CallCleanupModules();
+    EXPECT_EQ(GetIParticleSystem(), nullptr);
 }

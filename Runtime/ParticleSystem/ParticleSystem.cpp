@@ -1,0 +1,433 @@
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+
+#include <algorithm>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/ParticleSystem/Modules/ClampVelocityModule.h"
+#include "Runtime/ParticleSystem/Modules/CollisionModule.h"
+#include "Runtime/ParticleSystem/Modules/ColorModule.h"
+#include "Runtime/ParticleSystem/Modules/ExternalForcesModule.h"
+#include "Runtime/ParticleSystem/Modules/ForceModule.h"
+#include "Runtime/ParticleSystem/Modules/RotationModule.h"
+#include "Runtime/ParticleSystem/Modules/SizeModule.h"
+#include "Runtime/ParticleSystem/Modules/SubModule.h"
+#include "Runtime/ParticleSystem/Modules/UVModule.h"
+#include "Runtime/ParticleSystem/Modules/VelocityModule.h"
+#include "Runtime/ParticleSystem/ParticleSystemUtils.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+void OnMeshDeleted(void* receiver, int, MessageData&)
+{
+    static_cast<ParticleSystem*>(static_cast<Orvik::Component*>(receiver))->DidDeleteMesh();
+}
+
+void OnMeshModified(void* receiver, int, MessageData&)
+{
+    static_cast<ParticleSystem*>(static_cast<Orvik::Component*>(receiver))->DidModifyMesh();
+}
+
+// A start colour channel as a byte: clamped to 0 … 1 (NaN 0), times 255, rounded.
+UInt8 ColorChannelToByte(float value)
+{
+    const float clamped = value > 0.0f ? std::min(value, 1.0f) : 0.0f;
+    return static_cast<UInt8>(clamped * 255.0f + 0.5f);
+}
+} // namespace
+
+ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
+    : Orvik::Component(label, mode), m_ReadOnlyState(ORVIK_NEW(ParticleSystemReadOnlyState, kMemParticles)()),
+      m_State(ORVIK_NEW(ParticleSystemState, kMemParticles)()), m_SizeModule(ORVIK_NEW(SizeModule, kMemParticles)()),
+      m_RotationModule(ORVIK_NEW(RotationModule, kMemParticles)()), m_ColorModule(ORVIK_NEW(ColorModule, kMemParticles)()),
+      m_UVModule(ORVIK_NEW(UVModule, kMemParticles)()), m_VelocityModule(ORVIK_NEW(VelocityModule, kMemParticles)()),
+      m_ForceModule(ORVIK_NEW(ForceModule, kMemParticles)()), m_ExternalForcesModule(ORVIK_NEW(ExternalForcesModule, kMemParticles)()),
+      m_ClampVelocityModule(ORVIK_NEW(ClampVelocityModule, kMemParticles)()),
+      m_SizeBySpeedModule(ORVIK_NEW(SizeBySpeedModule, kMemParticles)()),
+      m_RotationBySpeedModule(ORVIK_NEW(RotationBySpeedModule, kMemParticles)()),
+      m_ColorBySpeedModule(ORVIK_NEW(ColorBySpeedModule, kMemParticles)()), m_CollisionModule(ORVIK_NEW(CollisionModule, kMemParticles)()),
+      m_SubModule(ORVIK_NEW(SubModule, kMemParticles)()), m_JobDeltaTime(1.0f), m_CachedCollisionQuality(0), m_RayCastInterval(0),
+      m_RayCastCountdown(0), m_RayBudget(0), m_EmittersIndex(-1), m_StepsLengthened(false), m_WarnedStepsLengthened(false),
+      m_LastSubSteps(0), m_Update2Count(0)
+{
+    // No closed form exists for any system yet: bounds are exact, nothing culls itself.
+    m_State->supportsProcedural = false;
+}
+
+ParticleSystem::~ParticleSystem()
+{
+    // A job may still be simulating this system: finish the frame first.
+    if (m_EmittersIndex >= 0)
+        SyncJobs();
+    RemoveFromManager();
+    ThreadedCleanup();
+}
+
+void ParticleSystem::ThreadedCleanup()
+{
+    ORVIK_DELETE(m_State, kMemParticles);
+    ORVIK_DELETE(m_ReadOnlyState, kMemParticles);
+    ORVIK_DELETE(m_SizeModule, kMemParticles);
+    ORVIK_DELETE(m_RotationModule, kMemParticles);
+    ORVIK_DELETE(m_ColorModule, kMemParticles);
+    ORVIK_DELETE(m_UVModule, kMemParticles);
+    ORVIK_DELETE(m_VelocityModule, kMemParticles);
+    ORVIK_DELETE(m_ForceModule, kMemParticles);
+    ORVIK_DELETE(m_ExternalForcesModule, kMemParticles);
+    ORVIK_DELETE(m_ClampVelocityModule, kMemParticles);
+    ORVIK_DELETE(m_SizeBySpeedModule, kMemParticles);
+    ORVIK_DELETE(m_RotationBySpeedModule, kMemParticles);
+    ORVIK_DELETE(m_ColorBySpeedModule, kMemParticles);
+    ORVIK_DELETE(m_CollisionModule, kMemParticles);
+    ORVIK_DELETE(m_SubModule, kMemParticles);
+    m_State = nullptr;
+    m_ReadOnlyState = nullptr;
+}
+
+void ParticleSystem::RegisterClass()
+{
+    if (Object::ClassIDToRTTI(CLASS_Component) == nullptr)
+        Orvik::Component::RegisterClass();
+    Object::RegisterClass(CLASS_ParticleSystem, CLASS_Component, "ParticleSystem", sizeof(ParticleSystem), PRODUCE, false, false);
+}
+
+void ParticleSystem::InitializeClass()
+{
+    Orvik::GameObject::RegisterMessageHandler(CLASS_ParticleSystem, kDidDeleteMesh, OnMeshDeleted, CLASS_Mesh);
+    Orvik::GameObject::RegisterMessageHandler(CLASS_ParticleSystem, kDidModifyMesh, OnMeshModified, kMessageParamNone);
+}
+
+Object* ParticleSystem::PRODUCE(MemLabelId label, ObjectCreationMode mode)
+{
+    return ORVIK_NEW_ALIGNED(ParticleSystem, label, 16)(label, mode);
+}
+
+template <class TransferFunction> void ParticleSystem::Transfer(TransferFunction& transfer)
+{
+    Orvik::Component::Transfer(transfer);
+    m_ReadOnlyState->Transfer(transfer);
+    m_ReadOnlyState->CheckConsistency();
+    transfer.Transfer(m_InitialModule, "InitialModule");
+    m_InitialModule.CheckConsistency();
+    transfer.Transfer(m_ShapeModule, "ShapeModule");
+    m_ShapeModule.CheckConsistency();
+    transfer.Transfer(m_EmissionModule, "EmissionModule");
+    m_EmissionModule.CheckConsistency();
+    transfer.Transfer(*m_SizeModule, "SizeModule");
+    transfer.Transfer(*m_RotationModule, "RotationModule");
+    transfer.Transfer(*m_ColorModule, "ColorModule");
+    transfer.Transfer(*m_UVModule, "UVModule");
+    m_UVModule->CheckConsistency();
+    transfer.Transfer(*m_VelocityModule, "VelocityModule");
+    transfer.Transfer(*m_ForceModule, "ForceModule");
+    transfer.Transfer(*m_ExternalForcesModule, "ExternalForcesModule");
+    transfer.Transfer(*m_ClampVelocityModule, "ClampVelocityModule");
+    m_ClampVelocityModule->CheckConsistency();
+    transfer.Transfer(*m_SizeBySpeedModule, "SizeBySpeedModule");
+    m_SizeBySpeedModule->CheckConsistency();
+    transfer.Transfer(*m_RotationBySpeedModule, "RotationBySpeedModule");
+    m_RotationBySpeedModule->CheckConsistency();
+    transfer.Transfer(*m_ColorBySpeedModule, "ColorBySpeedModule");
+    m_ColorBySpeedModule->CheckConsistency();
+    transfer.Transfer(*m_CollisionModule, "CollisionModule");
+    m_CollisionModule->CheckConsistency();
+    transfer.Transfer(*m_SubModule, "SubModule");
+    if constexpr (TransferFunction::IsReading())
+    {
+        m_State->supportsProcedural = false;
+        m_State->invalidateProcedural = true;
+    }
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(ParticleSystem)
+
+void ParticleSystem::MainThreadCleanup()
+{
+    m_ShapeModule.MainThreadCleanup();
+    Orvik::Component::MainThreadCleanup();
+}
+
+void ParticleSystem::SmartReset()
+{
+    // The renderer component comes with its own code; until then a system has none.
+    Orvik::Component::SmartReset();
+}
+
+bool ParticleSystem::IsGameObjectActive() const
+{
+    const Orvik::GameObject* go = GetGameObjectPtr();
+    return go != nullptr && go->IsActive();
+}
+
+void ParticleSystem::UpdateTransformState(ParticleSystemState& state) const
+{
+    const Transform* found = GetGameObject().QueryComponentTransform();
+    if (found == nullptr)
+        return;
+    const Transform& transform = *found;
+    state.localToWorld = transform.GetLocalToWorldMatrixNoScale();
+    InvertMatrix4x4_General3D(state.localToWorld.GetPtr(), state.worldToLocal.GetPtr());
+    state.emitterScale = transform.GetWorldScaleLossy();
+}
+
+Matrix4x4f ParticleSystem::GetEmitMatrix() const
+{
+    return m_ReadOnlyState->moveWithTransform ? Matrix4x4f::identity : m_State->localToWorld;
+}
+
+void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Orvik::Component::AwakeFromLoad(mode);
+    m_InitialModule.AwakeFromLoad(this, *m_ReadOnlyState);
+    m_ShapeModule.AwakeFromLoad(this, *m_ReadOnlyState);
+    if (GetGameObjectPtr() == nullptr || mode == kDefaultAwakeFromLoad || !IsGameObjectActive())
+        return;
+    UpdateTransformState(*m_State);
+    m_State->maxSize = 0.0f;
+    m_State->invalidateProcedural = false;
+    if (IsWorldPlaying() && m_ReadOnlyState->playOnAwake && mode != kAwakeAnimated)
+        Play(true);
+    if (m_Particles.array_size() > 0 || m_State->playing)
+        AddToManager();
+}
+
+void ParticleSystem::Play(bool)
+{
+    if (!IsGameObjectActive())
+        return;
+    ParticleSystemState& state = *m_State;
+    if (state.isSubEmitter)
+    {
+        if (!state.playing)
+        {
+            state.playing = true;
+            state.needRestart = true;
+            AddToManager();
+        }
+        return;
+    }
+    state.stopEmitting = false;
+    state.playing = true;
+    if (state.needRestart)
+    {
+        // Prewarming comes with the closed-form simulation; until then a
+        // prewarming system starts from time 0 without its delay.
+        if (!m_ReadOnlyState->prewarm)
+            state.delayT = m_ReadOnlyState->startDelay;
+        state.playing = true;
+        state.t = 0.0f;
+        state.numLoops = 0;
+        state.invalidateProcedural = false;
+        state.accumulatedDt = 0.0f;
+        state.emissionState.particleSpacing = 0.0f;
+        state.emissionState.toEmitAccumulator = 0.0f;
+        state.needRestart = false;
+    }
+    AddToManager();
+}
+
+void ParticleSystem::Stop()
+{
+    m_State->needRestart = true;
+    m_State->stopEmitting = true;
+}
+
+void ParticleSystem::Pause()
+{
+    m_State->playing = false;
+    m_State->needRestart = false;
+    RemoveFromManager();
+}
+
+void ParticleSystem::KillParticles()
+{
+    m_Particles.array_resize(0);
+    m_StagingParticles.array_resize(0);
+    m_State->emitReplay.resize_uninitialized(0);
+    if (m_State->stopEmitting)
+    {
+        m_State->playing = false;
+        RemoveFromManager();
+    }
+}
+
+void ParticleSystem::Clear(bool updateNow)
+{
+    KillParticles();
+    if (updateNow)
+    {
+        UpdateBounds(*this, m_Particles, *m_State);
+        Update2(*this, *m_ReadOnlyState, *m_State, false);
+    }
+}
+
+void ParticleSystem::Deactivate(Orvik::DeactivateOperation operation)
+{
+    Orvik::Component::Deactivate(operation);
+    SyncJobs();
+    m_State->needRestart = true;
+    m_State->stopEmitting = true;
+    KillParticles();
+    RemoveFromManager();
+}
+
+void ParticleSystem::KeepUpdating()
+{
+    if (!IsGameObjectActive())
+        return;
+    m_State->playing = true;
+    m_State->stopEmitting = true;
+    AddToManager();
+}
+
+void ParticleSystem::EmitParticleExternal(ParticleSystemParticle* record)
+{
+    m_State->invalidateProcedural = true;
+    record->lifetime = std::min(record->lifetime, record->startLifetime);
+    m_State->maxSize = std::max(m_State->maxSize, record->size);
+    if (!(record->lifetime > 0.0f))
+        return;
+    KeepUpdating();
+    m_Particles.AddParticle(record);
+    if (!m_State->playing)
+        UpdateBounds(*this, m_Particles, *m_State);
+}
+
+void ParticleSystem::SetParticlesExternal(ParticleSystemParticle* records, int count)
+{
+    const size_t n = static_cast<size_t>(std::max(count, 0));
+    m_State->invalidateProcedural = true;
+    for (size_t i = 0; i < n; ++i)
+    {
+        records[i].lifetime = std::min(records[i].lifetime, records[i].startLifetime);
+        m_State->maxSize = std::max(m_State->maxSize, records[i].size);
+    }
+    AllocateAllStructuresOfArrays();
+    m_Particles.array_resize(n);
+    m_Particles.CopyFromArrayAOS(records, n);
+    size_t alive = n;
+    for (size_t i = 0; i < alive;)
+    {
+        if (m_Particles.lifetime[i] < 0.0f)
+            KillParticle(*m_ReadOnlyState, *m_State, m_Particles, i, alive);
+        else
+            ++i;
+    }
+    m_Particles.array_resize(alive);
+    if (!m_State->playing)
+        UpdateBounds(*this, m_Particles, *m_State);
+}
+
+void ParticleSystem::GetParticlesExternal(ParticleSystemParticle* records, int count)
+{
+    AllocateAllStructuresOfArrays();
+    const size_t n = std::min(static_cast<size_t>(std::max(count, 0)), m_Particles.array_size());
+    m_Particles.CopyToArrayAOS(records, n);
+}
+
+void ParticleSystem::GetNumTiles(int& x, int& y) const
+{
+    x = 1;
+    y = 1;
+    if (m_UVModule->GetEnabled())
+        m_UVModule->GetNumTiles(x, y);
+}
+
+void ParticleSystem::SetUsesRotationalSpeed()
+{
+    if (!m_Particles.usesRotationalSpeed)
+        m_Particles.SetUsesRotationalSpeed();
+    if (!m_StagingParticles.usesRotationalSpeed)
+        m_StagingParticles.SetUsesRotationalSpeed();
+}
+
+void ParticleSystem::SetUsesAxisOfRotation()
+{
+    if (!m_Particles.usesAxisOfRotation)
+        m_Particles.SetUsesAxisOfRotation();
+    if (!m_StagingParticles.usesAxisOfRotation)
+        m_StagingParticles.SetUsesAxisOfRotation();
+}
+
+void ParticleSystem::SetUsesEmitAccumulator(int count)
+{
+    m_Particles.SetUsesEmitAccumulator(count);
+    m_StagingParticles.SetUsesEmitAccumulator(count);
+}
+
+void ParticleSystem::AllocateAllStructuresOfArrays()
+{
+    if (!m_Particles.usesAxisOfRotation)
+        m_Particles.SetUsesAxisOfRotation();
+    m_Particles.SetUsesEmitAccumulator(ParticleSystemParticles::kMaxNumEmitAccumulators);
+}
+
+void ParticleSystem::SetEnableEmission(bool value)
+{
+    m_State->invalidateProcedural = true;
+    m_EmissionModule.SetEnabled(value);
+}
+
+namespace
+{
+void SetCurveScalar(MinMaxCurve& curve, float value)
+{
+    curve.scalar = value;
+    BuildCurves(curve.polyCurves, curve.editorCurves, curve.scalar, curve.minMaxState);
+}
+} // namespace
+
+void ParticleSystem::SetEmissionRate(float value)
+{
+    m_State->invalidateProcedural = true;
+    SetCurveScalar(m_EmissionModule.GetEmissionData().rate, value);
+}
+
+void ParticleSystem::SetStartSpeed(float value)
+{
+    m_State->invalidateProcedural = true;
+    SetCurveScalar(m_InitialModule.GetSpeedCurve(), value);
+}
+
+void ParticleSystem::SetStartSize(float value)
+{
+    SetCurveScalar(m_InitialModule.GetSizeCurve(), value);
+}
+
+void ParticleSystem::SetStartRotation(float value)
+{
+    SetCurveScalar(m_InitialModule.GetRotationCurve(), value);
+}
+
+void ParticleSystem::SetStartLifeTime(float value)
+{
+    m_State->invalidateProcedural = true;
+    SetCurveScalar(m_InitialModule.GetLifeTimeCurve(), value);
+}
+
+ColorRGBAf ParticleSystem::GetStartColor() const
+{
+    const ColorRGBA32 c = m_InitialModule.GetColor().maxColor;
+    return ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
+}
+
+void ParticleSystem::SetStartColor(const ColorRGBAf& value)
+{
+    m_InitialModule.GetColor().maxColor =
+        ColorRGBA32(ColorChannelToByte(value.r), ColorChannelToByte(value.g), ColorChannelToByte(value.b), ColorChannelToByte(value.a));
+}
+
+void ParticleSystem::SetGravityModifier(float value)
+{
+    m_State->invalidateProcedural = true;
+    m_InitialModule.SetGravityModifier(value);
+}
+
+void RegisterClass_ParticleSystem()
+{
+    RegisterInitializeClassCallback(CLASS_ParticleSystem, ParticleSystem::RegisterClass, ParticleSystem::InitializeClass, nullptr, nullptr);
+}

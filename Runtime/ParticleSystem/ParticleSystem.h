@@ -1,0 +1,252 @@
+// The particle system component (class 198): it owns the live and staging
+// particle buffers, the stored settings, the run-time state and the sixteen
+// modules; it answers play, stop, pause, clear and emit requests, joins and
+// leaves the list of systems updated every frame, and runs one system's
+// update in three phases (Update0 on the main thread, Update1 as a job,
+// Update2 on the main thread). The frame's scheduling of all listed systems
+// lives here too (BeginUpdateAll, EndUpdateAll, SyncJobs).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/ParticleSystem/Modules/EmissionModule.h"
+#include "Runtime/ParticleSystem/Modules/InitialModule.h"
+#include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
+#include "Runtime/ParticleSystem/Modules/ShapeModule.h"
+#include "Runtime/ParticleSystem/ParticleSystemParticle.h"
+#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class SizeModule;
+class RotationModule;
+class ColorModule;
+class UVModule;
+class VelocityModule;
+class ForceModule;
+class ExternalForcesModule;
+class ClampVelocityModule;
+class SizeBySpeedModule;
+class RotationBySpeedModule;
+class ColorBySpeedModule;
+class CollisionModule;
+class SubModule;
+struct MonoParticleCollisionEvent;
+
+class ParticleSystem : public Orvik::Component
+{
+public:
+    // The most sub-steps one Update1 takes; a longer time lengthens the steps.
+    static const int kMaxSubStepsPerUpdate = 65536;
+
+    ParticleSystem(MemLabelId label, ObjectCreationMode mode);
+    ~ParticleSystem() override;
+    static int GetClassIDStatic() { return CLASS_ParticleSystem; }
+    int GetClassIDVirtualInternal() const override { return CLASS_ParticleSystem; }
+    static void RegisterClass();
+    static void InitializeClass();
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode);
+
+    DECLARE_OBJECT_SERIALIZE()
+
+    void MainThreadCleanup() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void SmartReset() override;
+    void Deactivate(Orvik::DeactivateOperation operation) override;
+
+    void DidDeleteMesh() { m_ShapeModule.DidDeleteMesh(); }
+    void DidModifyMesh() { m_ShapeModule.DidModifyMeshData(); }
+
+    // Playback (main thread).
+    void Play(bool autoPrewarm = true);
+    void Stop();
+    void Pause();
+    void Clear(bool updateNow = true);
+    void Emit(int count);
+    void EmitParticleExternal(ParticleSystemParticle* record);
+    void SetParticlesExternal(ParticleSystemParticle* records, int count);
+    void GetParticlesExternal(ParticleSystemParticle* records, int count);
+    bool IsPlaying() const { return m_State->playing; }
+    bool IsPaused() const { return !m_State->playing && !m_State->needRestart; }
+    bool IsStopped() const { return !m_State->playing && m_State->needRestart; }
+    bool IsAlive() const { return m_State->playing || !m_State->needRestart || m_Particles.array_size() > 0; }
+    size_t GetParticleCount() const { return m_Particles.array_size(); }
+    ParticleSystemParticles& GetParticles(int = 0) { return m_Particles; }
+    const ParticleSystemParticles& GetParticles(int = 0) const { return m_Particles; }
+    ParticleSystemParticles& GetStagingParticles() { return m_StagingParticles; }
+    void KeepUpdating();
+    size_t GetSafeCollisionEventSize() const { return m_Particles.collisionEvents.GetCollisionEventCount(); }
+    int GetCollisionEventsExternal(int instanceID, MonoParticleCollisionEvent* out, int size) const
+    {
+        return m_Particles.collisionEvents.GetCollisionEvents(instanceID, out, size);
+    }
+    void GetNumTiles(int& x, int& y) const;
+    const Matrix4x4f& GetLocalToWorldMatrix() const { return m_State->localToWorld; }
+    bool GetIsDistanceEmitter() const { return m_EmissionModule.GetEmissionData().type == 1; }
+    void SetUsesRotationalSpeed();
+    void SetUsesAxisOfRotation();
+    void SetUsesEmitAccumulator(int count);
+    void AllocateAllStructuresOfArrays();
+
+    // Property accessors of scripts.
+    float GetStartDelay() const { return m_ReadOnlyState->startDelay; }
+    void SetStartDelay(float value) { m_ReadOnlyState->startDelay = value; }
+    bool GetLoop() const { return m_ReadOnlyState->looping; }
+    void SetLoop(bool value) { m_ReadOnlyState->looping = value; }
+    bool GetPlayOnAwake() const { return m_ReadOnlyState->playOnAwake; }
+    void SetPlayOnAwake(bool value) { m_ReadOnlyState->playOnAwake = value; }
+    // 0 local (moving with the transform), 1 world.
+    int GetSimulationSpace() const { return m_ReadOnlyState->moveWithTransform ? 0 : 1; }
+    void SetSimulationSpace(int value) { m_ReadOnlyState->moveWithTransform = value == 0; }
+    float GetSecPosition() const { return m_State->t; }
+    void SetSecPosition(float value) { m_State->t = value; }
+    float GetPlaybackSpeed() const { return m_ReadOnlyState->speed; }
+    void SetPlaybackSpeed(float value) { m_ReadOnlyState->speed = value; }
+    float GetLengthInSec() const { return m_ReadOnlyState->lengthInSec; }
+    bool GetEnableEmission() const { return m_EmissionModule.GetEnabled(); }
+    void SetEnableEmission(bool value);
+    float GetEmissionRate() const { return m_EmissionModule.GetEmissionData().rate.scalar; }
+    void SetEmissionRate(float value);
+    float GetStartSpeed() const { return m_InitialModule.GetSpeedCurve().scalar; }
+    void SetStartSpeed(float value);
+    float GetStartSize() const { return m_InitialModule.GetSizeCurve().scalar; }
+    void SetStartSize(float value);
+    float GetStartRotation() const { return m_InitialModule.GetRotationCurve().scalar; }
+    void SetStartRotation(float value);
+    float GetStartLifeTime() const { return m_InitialModule.GetLifeTimeCurve().scalar; }
+    void SetStartLifeTime(float value);
+    ColorRGBAf GetStartColor() const;
+    void SetStartColor(const ColorRGBAf& value);
+    float GetGravityModifier() const { return m_InitialModule.GetGravityModifier(); }
+    void SetGravityModifier(float value);
+    uint32_t GetRandomSeed() const { return m_ReadOnlyState->randomSeed; }
+    void SetRandomSeed(uint32_t value) { m_ReadOnlyState->randomSeed = value; }
+    int GetMaxNumParticles() const { return m_InitialModule.GetMaxNumParticles(); }
+    void SetMaxNumParticles(int value) { m_InitialModule.SetMaxNumParticles(value); }
+
+    // The modules and the state, for the simulation and for tests.
+    ParticleSystemReadOnlyState& GetReadOnlyState() { return *m_ReadOnlyState; }
+    const ParticleSystemReadOnlyState& GetReadOnlyState() const { return *m_ReadOnlyState; }
+    ParticleSystemState& GetState() { return *m_State; }
+    const ParticleSystemState& GetState() const { return *m_State; }
+    InitialModule& GetInitialModule() { return m_InitialModule; }
+    ShapeModule& GetShapeModule() { return m_ShapeModule; }
+    EmissionModule& GetEmissionModule() { return m_EmissionModule; }
+    SizeModule& GetSizeModule() { return *m_SizeModule; }
+    RotationModule& GetRotationModule() { return *m_RotationModule; }
+    ColorModule& GetColorModule() { return *m_ColorModule; }
+    UVModule& GetUVModule() { return *m_UVModule; }
+    VelocityModule& GetVelocityModule() { return *m_VelocityModule; }
+    ForceModule& GetForceModule() { return *m_ForceModule; }
+    ExternalForcesModule& GetExternalForcesModule() { return *m_ExternalForcesModule; }
+    ClampVelocityModule& GetClampVelocityModule() { return *m_ClampVelocityModule; }
+    SizeBySpeedModule& GetSizeBySpeedModule() { return *m_SizeBySpeedModule; }
+    RotationBySpeedModule& GetRotationBySpeedModule() { return *m_RotationBySpeedModule; }
+    ColorBySpeedModule& GetColorBySpeedModule() { return *m_ColorBySpeedModule; }
+    CollisionModule& GetCollisionModule() { return *m_CollisionModule; }
+    const CollisionModule& GetCollisionModule() const { return *m_CollisionModule; }
+    SubModule& GetSubModule() { return *m_SubModule; }
+
+    // Scheduling.
+    int GetEmittersIndex() const { return m_EmittersIndex; }
+    int GetRayBudget() const { return m_RayBudget; }
+    void SetRayBudget(int value) { m_RayBudget = value; }
+    float GetJobDeltaTime() const { return m_JobDeltaTime; }
+    int GetRayCastCountdown() const { return m_RayCastCountdown; }
+    void AddToManager();
+    void RemoveFromManager();
+
+    // The frame of every listed system (main thread).
+    static void BeginUpdateAll();
+    static void EndUpdateAll();
+    static void SyncJobs();
+    static void AssignRayBudgets();
+    static void UpdateFunction(void* system);
+    static bool SystemWannaRayCast(const ParticleSystem& system);
+    static bool SystemWillRayCast(const ParticleSystem& system);
+    // The listed systems and whether jobs are pending.
+    static const dynamic_array<ParticleSystem*>& GetActiveEmitters();
+    static bool GetNeedSync();
+
+    // One system's update.
+    static void Update0(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, float dt,
+                        bool fixedTimeStep);
+    static void Update1(ParticleSystem& system, ParticleSystemParticles& particles, float dt, bool fixedTimeStep, bool procedural,
+                        int rayBudget = 0);
+    static void Update2(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state,
+                        bool fixedTimeStep);
+    static void Update(ParticleSystem& system, float dt, bool fixedTimeStep, bool procedural, int rayBudget = 0);
+    static void UpdateBounds(const ParticleSystem& system, const ParticleSystemParticles& particles, ParticleSystemState& state);
+    static void AddStagingBuffer(ParticleSystem& system);
+    static void StartParticles(ParticleSystem& system, ParticleSystemParticles& particles, float t, float dt, size_t numContinuous,
+                               size_t amount, float frameOffset);
+    static void StartModules(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state,
+                             const ParticleSystemEmissionState& emissionState, const Vector3f& emitterVelocity,
+                             const Matrix4x4f& emitMatrix, ParticleSystemParticles& particles, size_t fromIndex, float dt, float t,
+                             size_t numContinuous, float frameOffset);
+    static void SimulateParticles(const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state,
+                                  ParticleSystemParticles& particles, size_t fromIndex, float dt);
+    static void UpdateModulesPreSimulationIncremental(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState,
+                                                      ParticleSystemState& state, ParticleSystemParticles& particles, size_t fromIndex,
+                                                      size_t toIndex, float dt);
+    static void UpdateModulesPostSimulationIncremental(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState,
+                                                       ParticleSystemState& state, ParticleSystemParticles& particles, size_t fromIndex,
+                                                       float dt);
+    static void UpdateModulesIncremental(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState,
+                                         ParticleSystemState& state, ParticleSystemParticles& particles, size_t fromIndex, float dt);
+    static void Update1Incremental(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state,
+                                   ParticleSystemParticles& particles, size_t fromIndex, float stepDt, bool procedural);
+
+    // How many Update2 calls this system has had (tests count finishes).
+    int GetUpdate2CountForTesting() const { return m_Update2Count; }
+    // The sub-steps the last Update1 took.
+    int GetLastSubStepCountForTesting() const { return m_LastSubSteps; }
+
+private:
+    // Empties both buffers and the replays; a stopping system stops playing
+    // and leaves the list.
+    void KillParticles();
+    // Both buffers grow the channels the other lacks.
+    void SetupChannels();
+    // The transform's matrices and scale into the state.
+    void UpdateTransformState(ParticleSystemState& state) const;
+    Matrix4x4f GetEmitMatrix() const;
+    bool IsGameObjectActive() const;
+
+    ParticleSystemParticles m_Particles;
+    ParticleSystemParticles m_StagingParticles;
+    ParticleSystemReadOnlyState* m_ReadOnlyState;
+    ParticleSystemState* m_State;
+    InitialModule m_InitialModule;
+    ShapeModule m_ShapeModule;
+    EmissionModule m_EmissionModule;
+    SizeModule* m_SizeModule;
+    RotationModule* m_RotationModule;
+    ColorModule* m_ColorModule;
+    UVModule* m_UVModule;
+    VelocityModule* m_VelocityModule;
+    ForceModule* m_ForceModule;
+    ExternalForcesModule* m_ExternalForcesModule;
+    ClampVelocityModule* m_ClampVelocityModule;
+    SizeBySpeedModule* m_SizeBySpeedModule;
+    RotationBySpeedModule* m_RotationBySpeedModule;
+    ColorBySpeedModule* m_ColorBySpeedModule;
+    CollisionModule* m_CollisionModule;
+    SubModule* m_SubModule;
+    float m_JobDeltaTime;
+    int32_t m_CachedCollisionQuality;
+    int32_t m_RayCastInterval;
+    int32_t m_RayCastCountdown;
+    int32_t m_RayBudget;
+    int32_t m_EmittersIndex;
+    // Set by Update1 when its time needed more than the most sub-steps;
+    // Update2 warns once per system.
+    bool m_StepsLengthened;
+    bool m_WarnedStepsLengthened;
+    int m_LastSubSteps;
+    int m_Update2Count;
+
+    void ThreadedCleanup();
+};

@@ -1,0 +1,575 @@
+// The frame of every listed system (the list, the jobs, the ray budgets)
+// and the update of one system: its three phases, the sub-steps, the start
+// of new particles and the bounds.
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Jobs/Jobs.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/ParticleSystem/Modules/ClampVelocityModule.h"
+#include "Runtime/ParticleSystem/Modules/CollisionModule.h"
+#include "Runtime/ParticleSystem/Modules/ExternalForcesModule.h"
+#include "Runtime/ParticleSystem/Modules/RotationModule.h"
+#include "Runtime/ParticleSystem/Modules/SizeModule.h"
+#include "Runtime/ParticleSystem/Modules/SubModule.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemUtils.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+const float kMaxSubStep = 0.03f;
+const float kMinSubStep = 1e-5f;
+const float kMinEmitterVelocityDt = 1e-4f;
+const float kMinFrameDt = 1e-4f;
+const float kStartSizeMargin = 0.71f;
+const uint32_t kStartSpeedRandomOffset = 0x96AA4DE3u;
+const size_t kMaxStackJobs = 124;
+
+struct ParticleSystemManager
+{
+    ParticleSystemManager() : activeEmitters(kMemDynamicArray), needSync(false) { activeEmitters.reserve(32); }
+
+    dynamic_array<ParticleSystem*> activeEmitters;
+    JobFence collisionJobFence;
+    JobFence updateJobFence;
+    bool needSync;
+};
+
+ParticleSystemManager& Manager()
+{
+    static ParticleSystemManager* s_Manager = new ParticleSystemManager();
+    return *s_Manager;
+}
+
+// 0 (nothing to update) without a time manager.
+float FrameDeltaTime()
+{
+    const TimeManager* time = static_cast<const TimeManager*>(GetManagerPtrFromContext(ManagerContext::kTimeManager));
+    return time != nullptr ? time->GetDeltaTime() : 0.0f;
+}
+
+bool IsActiveSystem(const ParticleSystem& system)
+{
+    const Orvik::GameObject* go = system.GetGameObjectPtr();
+    return go != nullptr && go->IsActive();
+}
+} // namespace
+
+// The list.
+
+void ParticleSystem::AddToManager()
+{
+    if (m_EmittersIndex >= 0)
+        return;
+    dynamic_array<ParticleSystem*>& list = Manager().activeEmitters;
+    m_EmittersIndex = static_cast<int>(list.size());
+    list.push_back(this);
+}
+
+void ParticleSystem::RemoveFromManager()
+{
+    if (m_EmittersIndex < 0)
+        return;
+    dynamic_array<ParticleSystem*>& list = Manager().activeEmitters;
+    const size_t index = static_cast<size_t>(m_EmittersIndex);
+    m_EmittersIndex = -1;
+    ParticleSystem* last = list.back();
+    if (last != this)
+    {
+        list[index] = last;
+        last->m_EmittersIndex = static_cast<int>(index);
+    }
+    list.pop_back();
+}
+
+const dynamic_array<ParticleSystem*>& ParticleSystem::GetActiveEmitters()
+{
+    return Manager().activeEmitters;
+}
+
+bool ParticleSystem::GetNeedSync()
+{
+    return Manager().needSync;
+}
+
+// The frame.
+
+bool ParticleSystem::SystemWannaRayCast(const ParticleSystem& system)
+{
+    const CollisionModule& collision = *system.m_CollisionModule;
+    return IsActiveSystem(system) && collision.GetEnabled() && collision.GetType() == CollisionModule::kCollisionWorld &&
+           system.m_RayCastCountdown == 0;
+}
+
+bool ParticleSystem::SystemWillRayCast(const ParticleSystem& system)
+{
+    const CollisionModule& collision = *system.m_CollisionModule;
+    return IsActiveSystem(system) && collision.GetEnabled() && collision.GetType() == CollisionModule::kCollisionWorld &&
+           system.m_RayBudget > 0;
+}
+
+void ParticleSystem::AssignRayBudgets()
+{
+    dynamic_array<ParticleSystem*>& list = Manager().activeEmitters;
+    for (ParticleSystem* system : list)
+    {
+        const int quality = system->m_CollisionModule->GetQuality();
+        if (quality != system->m_CachedCollisionQuality)
+        {
+            system->m_RayCastInterval = system->m_RayCastCountdown = quality == 2 ? 4 : 0;
+            system->m_CachedCollisionQuality = quality;
+        }
+        system->m_RayBudget = 0;
+    }
+    // Who takes part: quality 0 or below casts for every particle, the others
+    // share the quality level's budget.
+    auto budgeted = [](const ParticleSystem& system) { return SystemWannaRayCast(system) && system.m_CollisionModule->GetQuality() > 0; };
+    int budgetedCount = 0;
+    for (ParticleSystem* system : list)
+    {
+        if (!SystemWannaRayCast(*system))
+            continue;
+        if (system->m_CollisionModule->GetQuality() <= 0)
+            system->m_RayBudget = static_cast<int>(std::min<size_t>(system->GetParticleCount(), INT32_MAX));
+        else
+            ++budgetedCount;
+    }
+    if (budgetedCount > 0)
+    {
+        const QualitySettings::QualitySetting* quality = GetCurrentQualitySettingPtr();
+        int64_t total = quality != nullptr ? quality->particleRaycastBudget : 0;
+        const int64_t share = std::max<int64_t>(total / budgetedCount, 0);
+        for (ParticleSystem* system : list)
+        {
+            if (!budgeted(*system))
+                continue;
+            const int64_t given = std::min<int64_t>(static_cast<int64_t>(system->GetParticleCount()), share);
+            system->m_RayBudget = static_cast<int>(given);
+            total = std::max<int64_t>(total - given, 0);
+        }
+        for (ParticleSystem* system : list)
+        {
+            if (!budgeted(*system))
+                continue;
+            const int64_t more = std::min<int64_t>(static_cast<int64_t>(system->GetParticleCount()) - system->m_RayBudget, total);
+            if (more <= 0)
+                continue;
+            system->m_RayBudget += static_cast<int>(more);
+            total -= more;
+        }
+    }
+    for (ParticleSystem* system : list)
+    {
+        if (system->m_RayCastCountdown > 0)
+            --system->m_RayCastCountdown;
+        else
+            system->m_RayCastCountdown = system->m_RayCastInterval;
+    }
+}
+
+void ParticleSystem::UpdateFunction(void* data)
+{
+    ParticleSystem& system = *static_cast<ParticleSystem*>(data);
+    Update1(system, system.m_Particles, system.m_JobDeltaTime, false, false, system.m_RayBudget);
+}
+
+void ParticleSystem::BeginUpdateAll()
+{
+    const float dt = FrameDeltaTime();
+    if (!(dt >= kMinFrameDt))
+        return;
+    ParticleSystemManager& manager = Manager();
+    dynamic_array<ParticleSystem*>& list = manager.activeEmitters;
+    for (size_t i = 0; i < list.size();)
+    {
+        ParticleSystem& system = *list[i];
+        if (!IsActiveSystem(system))
+        {
+            // The last system moves into this slot: examine it again.
+            system.RemoveFromManager();
+            continue;
+        }
+        system.m_State->recordSubEmits = true;
+        Update0(system, *system.m_ReadOnlyState, *system.m_State, dt, false);
+        ++i;
+    }
+    manager.needSync = true;
+    AssignRayBudgets();
+
+    const size_t count = list.size();
+    Job stackJobs[2][kMaxStackJobs];
+    Job* collisionJobs = stackJobs[0];
+    Job* updateJobs = stackJobs[1];
+    Job* heapJobs = nullptr;
+    if (count > kMaxStackJobs)
+    {
+        heapJobs = static_cast<Job*>(ORVIK_MALLOC(kMemTempAlloc, sizeof(Job) * count * 2));
+        collisionJobs = heapJobs;
+        updateJobs = heapJobs + count;
+    }
+    uint32_t numCollision = 0;
+    uint32_t numUpdate = 0;
+    for (ParticleSystem* system : list)
+    {
+        system->m_JobDeltaTime = dt;
+        Job& job = system->m_CollisionModule->GetEnabled() ? collisionJobs[numCollision++] : updateJobs[numUpdate++];
+        job.function = &ParticleSystem::UpdateFunction;
+        job.userData = system;
+    }
+    if (numCollision > 0)
+        ScheduleDifferentJobsConcurrent(manager.collisionJobFence, collisionJobs, numCollision, kJobPriorityHigh);
+    if (numUpdate > 0)
+        ScheduleDifferentJobsConcurrent(manager.updateJobFence, updateJobs, numUpdate, kJobPriorityNormal);
+    CompleteFenceInternal(manager.collisionJobFence);
+    if (heapJobs != nullptr)
+        ORVIK_FREE(kMemTempAlloc, heapJobs);
+}
+
+void ParticleSystem::SyncJobs()
+{
+    ParticleSystemManager& manager = Manager();
+    if (!manager.needSync)
+        return;
+    CompleteFenceInternal(manager.updateJobFence);
+    if (!(FrameDeltaTime() >= kMinFrameDt))
+        return;
+    // Update2 may change the list (sub-emitters join it): walk by index.
+    for (size_t i = 0; i < manager.activeEmitters.size(); ++i)
+    {
+        ParticleSystem& system = *manager.activeEmitters[i];
+        Update2(system, *system.m_ReadOnlyState, *system.m_State, false);
+    }
+    manager.needSync = false;
+}
+
+void ParticleSystem::EndUpdateAll()
+{
+    SyncJobs();
+    ParticleSystemManager& manager = Manager();
+    dynamic_array<ParticleSystem*>& list = manager.activeEmitters;
+    // Receivers run inside and may destroy, deactivate or play systems: the
+    // list is read again at every index, so a removed system is not visited
+    // again and one moved into the current slot is.
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        ParticleSystem* system = list[i];
+        if (!IsActiveSystem(*system) || !system->m_CollisionModule->GetUsesCollisionMessages())
+            continue;
+        const int systemID = system->GetInstanceID();
+        system->m_Particles.collisionEvents.SwapCollisionEventArrays();
+        system->m_Particles.collisionEvents.SendCollisionEvents(*system);
+        if (Object::IDToPointer(systemID) == nullptr || i >= list.size() || list[i] != system)
+        {
+            // This slot now holds another system (or none): look at it again.
+            if (i < list.size() && list[i] != system)
+                --i;
+        }
+    }
+    for (size_t i = 0; i < list.size();)
+    {
+        ParticleSystem& system = *list[i];
+        if (system.m_Particles.array_size() == 0 && system.m_State->playing && system.m_State->stopEmitting)
+        {
+            system.m_State->playing = false;
+            system.RemoveFromManager();
+            continue;
+        }
+        ++i;
+    }
+}
+
+// One system.
+
+void ParticleSystem::SetupChannels()
+{
+    if (m_RotationModule->GetEnabled() || m_RotationBySpeedModule->GetEnabled())
+        SetUsesRotationalSpeed();
+    if (m_SubModule->GetEnabled())
+    {
+        const int births = m_SubModule->GetSubEmitterTypeCount(kParticleSystemSubTypeBirth);
+        if (births > 0)
+            SetUsesEmitAccumulator(births);
+    }
+}
+
+void ParticleSystem::Update0(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, float dt,
+                             bool)
+{
+    const Vector3f previous = state.localToWorld.GetPosition();
+    system.UpdateTransformState(state);
+    if (state.playing && dt > kMinEmitterVelocityDt)
+    {
+        if (readOnlyState.moveWithTransform)
+            state.emitterVelocity = Vector3f::zero;
+        else
+            state.emitterVelocity = (state.localToWorld.GetPosition() - previous) / dt;
+    }
+    // The job reads this copy: main-thread code may set the physics gravity meanwhile.
+    IPhysics* physics = GetIPhysics();
+    state.gravity = physics != nullptr ? physics->GetGravity() : Vector3f::zero;
+    AddStagingBuffer(system);
+    system.SetupChannels();
+}
+
+void ParticleSystem::Update1(ParticleSystem& system, ParticleSystemParticles& particles, float dt, bool fixedTimeStep, bool procedural,
+                             int rayBudget)
+{
+    const ParticleSystemReadOnlyState& readOnlyState = *system.m_ReadOnlyState;
+    ParticleSystemState& state = *system.m_State;
+    state.rayBudget = static_cast<uint64_t>(std::max(rayBudget, 0));
+    system.m_LastSubSteps = 0;
+    const float scaledDt = std::max(0.0f, readOnlyState.speed) * dt;
+    float stepDt;
+    if (fixedTimeStep)
+        stepDt = GetTimeManager().GetFixedDeltaTime();
+    else if (scaledDt > kMaxSubStep)
+        stepDt = scaledDt / std::ceil(scaledDt / kMaxSubStep);
+    else
+        stepDt = scaledDt;
+    // A time that is not finite cannot be stepped: nothing is simulated.
+    if (!(stepDt >= kMinSubStep) || !std::isfinite(scaledDt))
+        return;
+    if (!state.playing)
+    {
+        UpdateBounds(system, particles, state);
+        return;
+    }
+    state.accumulatedDt += scaledDt;
+    Update1Incremental(system, readOnlyState, state, particles, 0, stepDt, procedural);
+    UpdateBounds(system, particles, state);
+}
+
+void ParticleSystem::Update1Incremental(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState,
+                                        ParticleSystemState& state, ParticleSystemParticles& particles, size_t fromIndex, float stepDt,
+                                        bool)
+{
+    if (state.delayT > 0.0f)
+    {
+        const float d = state.delayT - state.accumulatedDt;
+        state.accumulatedDt = d > 0.0f ? 0.0f : -d;
+        state.delayT = std::max(d, 0.0f);
+    }
+    if (!(state.accumulatedDt >= stepDt))
+        return;
+    // A time that needs more than the most sub-steps is cut into that many
+    // longer ones: the loop always ends, only the integration is coarser.
+    const double needed = std::floor(static_cast<double>(state.accumulatedDt) / stepDt);
+    const bool lengthened = needed > kMaxSubStepsPerUpdate;
+    if (lengthened)
+    {
+        stepDt = state.accumulatedDt / static_cast<float>(kMaxSubStepsPerUpdate);
+        system.m_StepsLengthened = true;
+    }
+    const int frameSteps = lengthened ? kMaxSubStepsPerUpdate - 1 : static_cast<int>(needed) - 1;
+    int k = 0;
+    for (; lengthened ? k < kMaxSubStepsPerUpdate : (state.accumulatedDt >= stepDt && k <= kMaxSubStepsPerUpdate); ++k)
+    {
+        if (lengthened)
+            state.TickWrapping(readOnlyState, stepDt);
+        else
+            state.Tick(readOnlyState, stepDt);
+        if (!readOnlyState.looping && state.t >= readOnlyState.lengthInSec)
+        {
+            state.needRestart = true;
+            state.stopEmitting = true;
+        }
+        // Whole steps still to come this frame: where emission places its particles.
+        const float frameOffset = static_cast<float>(frameSteps - k);
+        (void)frameOffset;
+        UpdateModulesIncremental(system, readOnlyState, state, particles, fromIndex, stepDt);
+        state.accumulatedDt -= stepDt;
+        AddStagingBuffer(system);
+        // The external forces pick their wind zones by the bounds.
+        const bool another = lengthened ? k + 1 < kMaxSubStepsPerUpdate : state.accumulatedDt >= stepDt;
+        if (another && system.m_ExternalForcesModule->GetEnabled())
+            UpdateBounds(system, particles, state);
+    }
+    if (lengthened)
+        state.accumulatedDt = 0.0f;
+    system.m_LastSubSteps = k;
+}
+
+void ParticleSystem::UpdateModulesPreSimulationIncremental(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState,
+                                                           ParticleSystemState& state, ParticleSystemParticles& particles, size_t fromIndex,
+                                                           size_t toIndex, float dt)
+{
+    system.m_InitialModule.Update(readOnlyState, state, particles, fromIndex, toIndex, dt);
+}
+
+void ParticleSystem::UpdateModulesPostSimulationIncremental(ParticleSystem&, const ParticleSystemReadOnlyState&, ParticleSystemState&,
+                                                            ParticleSystemParticles&, size_t, float)
+{
+    // Birth sub-emitters and collision act here once their modules do.
+}
+
+void ParticleSystem::UpdateModulesIncremental(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState,
+                                              ParticleSystemState& state, ParticleSystemParticles& particles, size_t fromIndex, float dt)
+{
+    UpdateModulesPreSimulationIncremental(system, readOnlyState, state, particles, fromIndex, particles.array_size(), dt);
+    SimulateParticles(readOnlyState, state, particles, fromIndex, dt);
+    UpdateModulesPostSimulationIncremental(system, readOnlyState, state, particles, fromIndex, dt);
+}
+
+void ParticleSystem::SimulateParticles(const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state,
+                                       ParticleSystemParticles& particles, size_t fromIndex, float dt)
+{
+    size_t count = particles.array_size();
+    for (size_t i = fromIndex; i < count;)
+    {
+        particles.lifetime[i] -= dt;
+        if (particles.lifetime[i] < 0.0f)
+        {
+            // The last particle moves into slot i: examine it again.
+            KillParticle(readOnlyState, state, particles, i, count);
+            continue;
+        }
+        ++i;
+    }
+    particles.array_resize(count);
+    for (size_t i = fromIndex; i < count; ++i)
+        particles.position[i] += (particles.velocity[i] + particles.animatedVelocity[i]) * dt;
+    if (particles.usesRotationalSpeed)
+    {
+        for (size_t i = fromIndex; i < count; ++i)
+            particles.rotation[i] += particles.rotationalSpeed[i] * dt;
+    }
+}
+
+void ParticleSystem::StartModules(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state,
+                                  const ParticleSystemEmissionState& emissionState, const Vector3f& emitterVelocity,
+                                  const Matrix4x4f& emitMatrix, ParticleSystemParticles& particles, size_t fromIndex, float dt, float t,
+                                  size_t numContinuous, float frameOffset)
+{
+    system.m_InitialModule.Start(readOnlyState, state, particles, emitMatrix, fromIndex, t);
+    // The shape module places new particles here once it does.
+    const float u = t / readOnlyState.lengthInSec;
+    const MinMaxCurve& speed = system.m_InitialModule.GetSpeedCurve();
+    const Vector3f inherited = emitterVelocity * system.m_InitialModule.GetInheritVelocity();
+    size_t count = particles.array_size();
+    for (size_t i = fromIndex; i < count; ++i)
+    {
+        particles.velocity[i] *= Evaluate(speed, u, RandomFromSeed(particles.randomSeed[i], kStartSpeedRandomOffset));
+        particles.velocity[i] += inherited;
+    }
+    for (size_t i = fromIndex; i < count;)
+    {
+        const size_t k = i - fromIndex;
+        float f = 0.0f;
+        if (k < numContinuous)
+        {
+            const float spread = (emissionState.toEmitAccumulator + static_cast<float>(k)) * emissionState.particleSpacing;
+            f = spread > 0.0f ? std::min(spread, 1.0f) : 0.0f;
+        }
+        UpdateModulesPreSimulationIncremental(system, readOnlyState, state, particles, i, i + 1, f * dt);
+        particles.position[i] -= emitterVelocity * ((f + frameOffset) * dt);
+        particles.lifetime[i] -= f * dt;
+        if (particles.lifetime[i] < 0.0f && count > 0)
+        {
+            KillParticle(readOnlyState, state, particles, i, count);
+            continue;
+        }
+        particles.position[i] += (particles.velocity[i] + particles.animatedVelocity[i]) * (f * dt);
+        if (particles.usesRotationalSpeed)
+            particles.rotation[i] += particles.rotationalSpeed[i] * (f * dt);
+        ++i;
+    }
+    particles.array_resize(count);
+}
+
+void ParticleSystem::StartParticles(ParticleSystem& system, ParticleSystemParticles& particles, float t, float dt, size_t numContinuous,
+                                    size_t amount, float frameOffset)
+{
+    if (amount == 0)
+        return;
+    const size_t fromIndex = AddNewParticles(particles, amount, system.GetMaxNumParticles());
+    StartModules(system, *system.m_ReadOnlyState, *system.m_State, system.m_State->emissionState, system.m_State->emitterVelocity,
+                 system.GetEmitMatrix(), particles, fromIndex, dt, t, numContinuous, frameOffset);
+}
+
+void ParticleSystem::Emit(int count)
+{
+    if (count <= 0)
+        return;
+    ParticleSystemState& state = *m_State;
+    if (IsGameObjectActive())
+    {
+        state.playing = true;
+        state.stopEmitting = true;
+        AddToManager();
+    }
+    const Matrix4x4f savedLocalToWorld = state.localToWorld;
+    const Matrix4x4f savedWorldToLocal = state.worldToLocal;
+    const Vector3f savedScale = state.emitterScale;
+    if (GetGameObjectPtr() != nullptr)
+        UpdateTransformState(state);
+    const size_t oldCount = m_Particles.array_size();
+    const size_t fromIndex = AddNewParticles(m_Particles, static_cast<size_t>(count), GetMaxNumParticles());
+    if (m_Particles.array_size() > oldCount)
+        StartModules(*this, *m_ReadOnlyState, state, state.emissionState, state.emitterVelocity, GetEmitMatrix(), m_Particles, fromIndex,
+                     0.0f, state.t, 0, 0.0f);
+    state.localToWorld = savedLocalToWorld;
+    state.worldToLocal = savedWorldToLocal;
+    state.emitterScale = savedScale;
+}
+
+void ParticleSystem::AddStagingBuffer(ParticleSystem& system)
+{
+    ParticleSystemParticles& staging = system.m_StagingParticles;
+    const size_t staged = staging.array_size();
+    if (staged == 0)
+        return;
+    ParticleSystemParticles& live = system.m_Particles;
+    const size_t offset = live.array_size();
+    live.array_resize(offset + staged);
+    live.array_merge_preallocated(staging, offset, live.usesAxisOfRotation, live.numEmitAccumulators > 0);
+    staging.array_resize(0);
+}
+
+void ParticleSystem::UpdateBounds(const ParticleSystem& system, const ParticleSystemParticles& particles, ParticleSystemState& state)
+{
+    const size_t count = particles.array_size();
+    if (count == 0)
+    {
+        state.minMaxAABB = MinMaxAABB(Vector3f::zero, Vector3f::zero);
+        return;
+    }
+    MinMaxAABB box;
+    for (size_t i = 0; i < count; ++i)
+        box.Encapsulate(particles.position[i]);
+    float e = system.m_InitialModule.GetSizeCurve().FindMinMax().y * kStartSizeMargin;
+    if (system.m_SizeModule->GetEnabled())
+        e *= system.m_SizeModule->curve.FindMinMax().y;
+    if (system.m_SizeBySpeedModule->GetEnabled())
+        e *= system.m_SizeBySpeedModule->curve.FindMinMax().y;
+    e = std::max(e, state.maxSize);
+    const Vector3f margin(e, e, e);
+    state.minMaxAABB = MinMaxAABB(box.m_Min - margin, box.m_Max + margin);
+}
+
+void ParticleSystem::Update2(ParticleSystem& system, const ParticleSystemReadOnlyState&, ParticleSystemState& state, bool)
+{
+    state.ClearSubEmitterCommandBuffer();
+    AddStagingBuffer(system);
+    ++system.m_Update2Count;
+    if (system.m_StepsLengthened && !system.m_WarnedStepsLengthened)
+    {
+        system.m_WarnedStepsLengthened = true;
+        DebugStringToFile("Particle system needs more than 65536 simulation steps in one update; its steps are lengthened", 0, __FILE__,
+                          __LINE__, kScriptingWarning, system.GetInstanceID());
+    }
+    // Bounds go to the system's renderer once one exists.
+}
+
+void ParticleSystem::Update(ParticleSystem& system, float dt, bool fixedTimeStep, bool procedural, int rayBudget)
+{
+    system.m_State->recordSubEmits = false;
+    Update0(system, *system.m_ReadOnlyState, *system.m_State, dt, fixedTimeStep);
+    Update1(system, system.m_Particles, dt, fixedTimeStep, procedural, rayBudget);
+    Update2(system, *system.m_ReadOnlyState, *system.m_State, fixedTimeStep);
+}
