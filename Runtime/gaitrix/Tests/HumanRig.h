@@ -160,6 +160,16 @@ struct Rig
     Rig(const Rig&) = delete;
     Rig& operator=(const Rig&) = delete;
 
+    // One more pose of the rig's skeleton, for passes that take several.
+    struct Pose
+    {
+        SkeletonPose* pose;
+        explicit Pose(const Rig& rig) : pose(gaitrix::skeleton::CreateSkeletonPose(*rig.skeleton, RigAllocator())) {}
+        ~Pose() { gaitrix::skeleton::DestroySkeletonPose(pose, RigAllocator()); }
+        Pose(const Pose&) = delete;
+        Pose& operator=(const Pose&) = delete;
+    };
+
     SInt32 Node(int bone) const { return human->m_HumanBoneIndex[bone]; }
     // The reference pose into `local`, and its global form into `work`.
     void ResetPoses()
