@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Runtime/gaitrix/Tests/HumanRig.h"
+#include "Testing/TransferTestSupport.h"
 
 namespace humanposetests
 {
@@ -75,7 +76,34 @@ void ExpectMusclesEq(const HumanPose& a, const HumanPose& b)
         EXPECT_EQ(a.m_RightHandPose.m_DoFArray[i], b.m_RightHandPose.m_DoFArray[i]) << i;
     }
 }
+// A layer-like owner of a mask, as the controller's layers store one.
+struct MaskOwner
+{
+    HumanPoseMask m_BodyMask;
+
+    static const char* GetTypeString() { return "MaskOwner"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(m_BodyMask, "m_BodyMask"); }
+};
 } // namespace
+
+TEST(GaitrixHumanPose, MaskStoredFormIsTwoWords)
+{
+    MaskOwner owner;
+    owner.m_BodyMask.set(0).set(40).set(58);
+    const std::string tree = DescribeTree(owner);
+    EXPECT_NE(tree.find("HumanPoseMask"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("word0"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("word1"), std::string::npos) << tree;
+    dynamic_array<UInt8> bytes = WriteToBytes(owner);
+    ASSERT_EQ(bytes.size(), 8u);
+    MaskOwner read;
+    ReadFromBytes(read, bytes);
+    EXPECT_TRUE(read.m_BodyMask == owner.m_BodyMask);
+    bytes[7] = 0xff; // bits 59 to 63 of the second word
+    ReadFromBytes(read, bytes);
+    EXPECT_EQ(read.m_BodyMask.word(1), (1u << 8) | (1u << 26) | 0x07000000u) << "only bits up to 58 are kept";
+}
 
 TEST(GaitrixHumanPose, MaskBitsAndWords)
 {

@@ -1,6 +1,7 @@
 #include "Runtime/gaitrix/human/Human.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace gaitrix
 {
@@ -612,7 +613,7 @@ void HumanCopyAxes(const Human* source, Human* destination)
         const math::Axes* from = NodeAxes(*source, b);
         const math::Axes* to = NodeAxes(*destination, b);
         if (from != nullptr && to != nullptr)
-            *const_cast<math::Axes*>(to) = *from;
+            std::memcpy(const_cast<math::Axes*>(to), from, sizeof(math::Axes));
     }
 }
 

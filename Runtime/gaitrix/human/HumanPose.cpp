@@ -166,33 +166,62 @@ void HumanPoseMirror(HumanPose& pose, const HumanPose&)
     SwapMuscles(pose.m_LeftHandPose.m_DoFArray, pose.m_RightHandPose.m_DoFArray, hand::s_DoFCount);
 }
 
+namespace
+{
+// acc[i] += w * values[i], in the order the arrays are laid out.
+template <int N> void WeightedAdd(float (&acc)[N], const float (&values)[N], float w)
+{
+    for (int i = 0; i < N; ++i)
+        acc[i] += w * values[i];
+}
+// t += w x.t; q += w x.q, negated when its dot product with q has the sign bit set.
+inline void WeightedAdd(__m128& t, __m128& q, const xform& x, __m128 w)
+{
+    using namespace math::simd;
+    t = _mm_add_ps(t, _mm_mul_ps(x.t.m(), w));
+    const __m128 xq = x.q.m();
+    q = _mm_add_ps(q, _mm_mul_ps(_mm_xor_ps(xq, _mm_and_ps(Dot(q, xq), Splat(-0.0f))), w));
+}
+template <int N> void Store(float (&destination)[N], const float (&acc)[N])
+{
+    for (int i = 0; i < N; ++i)
+        destination[i] = acc[i];
+}
+} // namespace
+
 void HumanPoseBlend(HumanPose& destination, HumanPose** poses, const float* weights, UInt32 count)
 {
-    float4 t[kXformCount], q[kXformCount];
-    float muscles[kMuscleCount];
-    for (int i = 0; i < kMuscleCount; ++i)
-        muscles[i] = 0.0f;
+    using namespace math::simd;
+    __m128 t[kXformCount], q[kXformCount];
+    for (int i = 0; i < kXformCount; ++i)
+        t[i] = q[i] = _mm_setzero_ps();
+    float body[kLastDoF] = {}, left[hand::s_DoFCount] = {}, right[hand::s_DoFCount] = {};
     float sum = 0.0f;
     for (UInt32 p = 0; p < count; ++p)
     {
         const HumanPose& pose = *poses[p];
         const float w = weights[p];
-        const float1 w1(w);
         sum += w;
-        for (int i = 0; i < kMuscleCount; ++i)
-            muscles[i] += w * Muscle(pose, i);
-        for (int i = 0; i < kXformCount; ++i)
-        {
-            const xform& x = X(pose, i);
-            t[i] = t[i] + x.t * w1;
-            q[i] = q[i] + math::QuatSignAlign(q[i], x.q) * w1;
-        }
+        WeightedAdd(body, pose.m_DoFArray, w);
+        WeightedAdd(left, pose.m_LeftHandPose.m_DoFArray, w);
+        WeightedAdd(right, pose.m_RightHandPose.m_DoFArray, w);
+        const __m128 w4 = Splat(w);
+        WeightedAdd(t[0], q[0], pose.m_RootX, w4);
+        for (int g = 0; g < kLastGoal; ++g)
+            WeightedAdd(t[g + 1], q[g + 1], pose.m_GoalArray[g].m_X, w4);
     }
     const float rest = std::fmin(std::fmax(1.0f - sum, 0.0f), 1.0f);
+    const __m128 identity = _mm_set_ps(rest, 0.0f, 0.0f, 0.0f);
     for (int i = 0; i < kXformCount; ++i)
-        X(destination, i) = xform(t[i], math::Normalize(q[i] + float4(0, 0, 0, rest)), kOne);
-    for (int i = 0; i < kMuscleCount; ++i)
-        Muscle(destination, i) = muscles[i];
+    {
+        xform& x = X(destination, i);
+        _mm_store_ps(&x.t.x, t[i]);
+        _mm_store_ps(&x.q.x, Normalize(_mm_add_ps(q[i], identity)));
+        x.s = kOne;
+    }
+    Store(destination.m_DoFArray, body);
+    Store(destination.m_LeftHandPose.m_DoFArray, left);
+    Store(destination.m_RightHandPose.m_DoFArray, right);
 }
 
 void HumanPoseAddOverrideLayer(HumanPose& destination, const HumanPose& source, float weight, const HumanPoseMask& mask)
