@@ -292,6 +292,46 @@ TEST(GaitrixHumanPose, MissingBonesFoldIntoTheirNeighbours)
     ExpectMusclesEq(pose, before);
 }
 
+TEST(GaitrixHumanPose, LookAtGoalWeightsAndHintsSurviveEveryOperation)
+{
+    Rig rig;
+    HumanPose a = RandomPose(30), b = RandomPose(31);
+    HumanPose* blendInputs[2] = {&a, &b};
+    const float weights[2] = {0.3f, 0.3f};
+    HumanPoseMask some;
+    some.set(0).set(5).set(kMaskGoalStartIndex + 1).set(kMaskLeftHand);
+    const std::pair<const char*, std::function<void(HumanPose&)>> operations[] = {
+        {"clear", [](HumanPose& d) { HumanPoseClear(d); }},
+        {"copy", [&](HumanPose& d) { HumanPoseCopy(d, b, false); }},
+        {"masked copy", [&](HumanPose& d) { HumanPoseCopy(d, b, some); }},
+        {"add", [&](HumanPose& d) { HumanPoseAdd(d, d, b); }},
+        {"sub", [&](HumanPose& d) { HumanPoseSub(d, d, b); }},
+        {"weight", [&](HumanPose& d) { HumanPoseWeight(d, d, 0.4f); }},
+        {"mirror", [&](HumanPose& d) { HumanPoseMirror(d, d); }},
+        {"blend", [&](HumanPose& d) { HumanPoseBlend(d, blendInputs, weights, 2); }},
+        {"override", [&](HumanPose& d) { HumanPoseAddOverrideLayer(d, b, 0.5f, FullBodyMask()); }},
+        {"additive", [&](HumanPose& d) { HumanPoseAddAdditiveLayer(d, b, 0.5f, FullBodyMask()); }},
+        {"missing bones", [&](HumanPose& d) { HumanPoseAdjustForMissingBones(rig.human, d); }},
+        {"from skeleton", [&](HumanPose& d) { Skeleton2HumanPose(rig.human, *rig.reference, d); }},
+    };
+    for (const auto& [name, operation] : operations)
+    {
+        HumanPose d = a;
+        d.m_LookAtPosition = float4(-7, 8, -9, 0);
+        d.m_LookAtWeight = float4(0.9f, 0.8f, 0.7f, 0.6f);
+        d.m_GoalArray[2].m_WeightT = 0.25f;
+        d.m_GoalArray[3].m_HintT = float4(3, 3, 3, 0);
+        d.m_RightHandPose.m_Grab = 0.5f;
+        operation(d);
+        EXPECT_EQ(d.m_LookAtPosition.z, -9.0f) << name;
+        EXPECT_EQ(d.m_LookAtWeight.w, 0.6f) << name;
+        EXPECT_EQ(d.m_GoalArray[2].m_WeightT, 0.25f) << name;
+        EXPECT_EQ(d.m_GoalArray[1].m_WeightR, 0.6f) << name;
+        EXPECT_EQ(d.m_GoalArray[3].m_HintT.x, 3.0f) << name;
+        EXPECT_EQ(d.m_RightHandPose.m_Grab, 0.5f) << name;
+    }
+}
+
 TEST(GaitrixHumanPose, HumanToSkeletonAndBackReturnsTheMuscles)
 {
     Rig rig;
