@@ -197,6 +197,34 @@ TEST(GaitrixHumanIK, LimbGoalsAreReached)
     }
 }
 
+TEST(GaitrixHumanIK, ArmsStretchByTheHumansSettingForGoalsOutOfReach)
+{
+    for (float stretch : {0.05f, 0.0f})
+    {
+        Rig rig;
+        rig.human->m_ArmStretch = stretch;
+        Pose(rig);
+        const auto t = [&](int bone) { return rig.work->m_X[rig.Node(bone)].t; };
+        const float length = math::Length(t(kLeftLowerArm) - t(kLeftUpperArm)) + math::Length(t(kLeftHand) - t(kLeftLowerArm));
+        const float4 top = t(kLeftUpperArm);
+        HumanPose pose;
+        pose.m_GoalArray[kLeftHandGoal].m_X.t = top + math::Normalize(float4(0.3f, -0.5f, 0.6f, 0)) * (length * 1.04f);
+        pose.m_GoalArray[kLeftHandGoal].m_WeightT = 1.0f;
+        FullBodySolve(rig.human, &pose, rig.local, rig.work, rig.scratch);
+        Recompute(rig);
+        const float reach = math::Length(t(kLeftHand) - top);
+        if (stretch > 0.0f)
+        {
+            EXPECT_GT(reach, length * 1.01f);
+        }
+        else
+        {
+            EXPECT_LT(reach, length * 1.0001f);
+        }
+        EXPECT_LT(reach, length * 1.05f);
+    }
+}
+
 TEST(GaitrixHumanIK, HintAppliesWithoutAPositionGoal)
 {
     Rig rig;
