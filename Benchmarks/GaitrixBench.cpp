@@ -3,7 +3,8 @@
 // pose of a 1,000-node skeleton, the muscle values of 1,000 joints with
 // type-1 axes (the glm side with the exact std::atan), and the two-bone IK of
 // 10,000 arms reaching for goals (the glm side a law-of-cosines solve with
-// std::acos and std::sin).
+// std::acos and std::sin), and the blend of four human poses (the peer a
+// plain loop over the same floats with sign-aligned quaternions).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "Runtime/gaitrix/generic/Memory.h"
+#include "Runtime/gaitrix/human/HumanPose.h"
 #include "Runtime/gaitrix/skeleton/LimbIK.h"
 #include "Runtime/gaitrix/skeleton/Skeleton.h"
 
@@ -330,6 +332,117 @@ void TwoBoneIKGlm(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kArms);
 }
+// Four human poses with every muscle, goal and root set, and their weights.
+struct BlendInputs
+{
+    gaitrix::human::HumanPose poses[4];
+    gaitrix::human::HumanPose* pointers[4];
+    float weights[4] = {0.1f, 0.2f, 0.3f, 0.25f};
+
+    BlendInputs()
+    {
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+        for (int p = 0; p < 4; ++p)
+        {
+            gaitrix::human::HumanPose& pose = poses[p];
+            pointers[p] = &pose;
+            const auto x = [&]() {
+                return xform(float4(u(rng), u(rng), u(rng), 0), math::Normalize(float4(u(rng), u(rng), u(rng), u(rng))),
+                             float4(1, 1, 1, 1));
+            };
+            pose.m_RootX = x();
+            for (gaitrix::human::HumanGoal& goal : pose.m_GoalArray)
+                goal.m_X = x();
+            for (float& m : pose.m_DoFArray)
+                m = u(rng);
+            for (float& m : pose.m_LeftHandPose.m_DoFArray)
+                m = u(rng);
+            for (float& m : pose.m_RightHandPose.m_DoFArray)
+                m = u(rng);
+        }
+    }
+};
+
+void HumanPoseBlendEngine(benchmark::State& state)
+{
+    BlendInputs in;
+    gaitrix::human::HumanPose out;
+    for (auto _ : state)
+    {
+        gaitrix::human::HumanPoseBlend(out, in.pointers, in.weights, 4);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+}
+
+// The same blend written out: weighted sums of the muscles and translations,
+// quaternion sums sign-aligned to the running sum, the missing weight added
+// to w, then a plain normalisation.
+void NaiveXform(xform& out, const xform* const* in, const float* weights, int count, float rest)
+{
+    float t[3] = {0, 0, 0}, q[4] = {0, 0, 0, 0};
+    for (int p = 0; p < count; ++p)
+    {
+        const xform& x = *in[p];
+        const float w = weights[p];
+        t[0] += w * x.t.x;
+        t[1] += w * x.t.y;
+        t[2] += w * x.t.z;
+        const float dot = q[0] * x.q.x + q[1] * x.q.y + q[2] * x.q.z + q[3] * x.q.w;
+        const float sw = std::signbit(dot) ? -w : w;
+        q[0] += sw * x.q.x;
+        q[1] += sw * x.q.y;
+        q[2] += sw * x.q.z;
+        q[3] += sw * x.q.w;
+    }
+    q[3] += rest;
+    const float inv = 1.0f / std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+    out = xform(float4(t[0], t[1], t[2], 0), float4(q[0] * inv, q[1] * inv, q[2] * inv, q[3] * inv), float4(1, 1, 1, 1));
+}
+
+void HumanPoseBlendNaive(benchmark::State& state)
+{
+    BlendInputs in;
+    gaitrix::human::HumanPose out;
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (int p = 0; p < 4; ++p)
+            sum += in.weights[p];
+        const float rest = std::fmin(std::fmax(1.0f - sum, 0.0f), 1.0f);
+        for (int i = 0; i < gaitrix::human::kLastDoF; ++i)
+        {
+            float m = 0.0f;
+            for (int p = 0; p < 4; ++p)
+                m += in.weights[p] * in.poses[p].m_DoFArray[i];
+            out.m_DoFArray[i] = m;
+        }
+        for (int i = 0; i < gaitrix::hand::s_DoFCount; ++i)
+        {
+            float l = 0.0f, r = 0.0f;
+            for (int p = 0; p < 4; ++p)
+            {
+                l += in.weights[p] * in.poses[p].m_LeftHandPose.m_DoFArray[i];
+                r += in.weights[p] * in.poses[p].m_RightHandPose.m_DoFArray[i];
+            }
+            out.m_LeftHandPose.m_DoFArray[i] = l;
+            out.m_RightHandPose.m_DoFArray[i] = r;
+        }
+        const xform* xs[4];
+        for (int p = 0; p < 4; ++p)
+            xs[p] = &in.poses[p].m_RootX;
+        NaiveXform(out.m_RootX, xs, in.weights, 4, rest);
+        for (int g = 0; g < gaitrix::human::kLastGoal; ++g)
+        {
+            for (int p = 0; p < 4; ++p)
+                xs[p] = &in.poses[p].m_GoalArray[g].m_X;
+            NaiveXform(out.m_GoalArray[g].m_X, xs, in.weights, 4, rest);
+        }
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+}
 } // namespace
 
 BENCHMARK(GlobalPoseEngine)->Name("gaitrix/skeleton_global_pose/engine");
@@ -338,3 +451,5 @@ BENCHMARK(MuscleValuesEngine)->Name("gaitrix/muscle_values/engine");
 BENCHMARK(MuscleValuesGlm)->Name("gaitrix/muscle_values/glm");
 BENCHMARK(TwoBoneIKEngine)->Name("gaitrix/two_bone_ik/engine");
 BENCHMARK(TwoBoneIKGlm)->Name("gaitrix/two_bone_ik/glm");
+BENCHMARK(HumanPoseBlendEngine)->Name("gaitrix/human_pose_blend/engine");
+BENCHMARK(HumanPoseBlendNaive)->Name("gaitrix/human_pose_blend/naive");
