@@ -2,9 +2,12 @@
 // log lines are swallowed (corrupt input logs on nearly every run).
 #pragma once
 
+#include <map>
+
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Serialize/StdConverters.h"
+#include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
@@ -36,4 +39,21 @@ inline bool InitializeFuzzEngine(FuzzEngineParts parts)
         InitializeStdConverters();
     }
     return true;
+}
+
+// The type tree of a class as a fresh object of it writes it, made once per
+// class: the layout the safe reader's inputs are matched against.
+inline const TypeTree& FuzzTypeTreeOf(int classID)
+{
+    static std::map<int, TypeTree*> s_Trees;
+    TypeTree*& tree = s_Trees[classID];
+    if (tree == nullptr)
+    {
+        tree = new TypeTree();
+        Object* object = Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered);
+        ProxyTransfer proxy(*tree, kNoTransferInstructionFlags, object, 0);
+        object->VirtualRedirectTransfer(proxy);
+        DestroySingleObject(object);
+    }
+    return *tree;
 }

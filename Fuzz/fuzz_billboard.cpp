@@ -36,20 +36,6 @@ BillboardFuzzDevice* s_Device = nullptr;
 Camera* s_Camera = nullptr;
 Material* s_Material = nullptr;
 
-const TypeTree& AssetTree()
-{
-    static TypeTree* s_Tree = nullptr;
-    if (s_Tree == nullptr)
-    {
-        s_Tree = new TypeTree();
-        Object* object = Object::Produce(CLASS_BillboardAsset, 0, kMemBaseObject, kCreateRegistered);
-        ProxyTransfer proxy(*s_Tree, kNoTransferInstructionFlags, object, 0);
-        object->VirtualRedirectTransfer(proxy);
-        DestroySingleObject(object);
-    }
-    return *s_Tree;
-}
-
 void Initialize()
 {
     if (!InitializeFuzzEngine(kFuzzWithClasses))
@@ -68,7 +54,7 @@ void Initialize()
     Matrix4x4f toCamera;
     toCamera.SetTRS(Vector3f(0, -1, 5), AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.3f), Vector3f(1, 1, -1));
     s_Camera->SetWorldToCameraMatrix(toCamera);
-    AssetTree();
+    FuzzTypeTreeOf(CLASS_BillboardAsset);
 }
 
 float ReadFloat(const uint8_t* data)
@@ -110,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const float a = ReadFloat(data + 4), b = ReadFloat(data + 8), c = ReadFloat(data + 12);
 
     BillboardAsset* asset = static_cast<BillboardAsset*>(Object::Produce(CLASS_BillboardAsset, 0, kMemBaseObject, kCreateRegistered));
-    ReadFuzzedRecord(static_cast<FuzzRecordReader>(reader), AssetTree(), data + kFuzzBillboardHeaderSize, size - kFuzzBillboardHeaderSize,
-                     [&](auto& read) { asset->VirtualRedirectTransfer(read); });
+    ReadFuzzedRecord(static_cast<FuzzRecordReader>(reader), FuzzTypeTreeOf(CLASS_BillboardAsset), data + kFuzzBillboardHeaderSize,
+                     size - kFuzzBillboardHeaderSize, [&](auto& read) { asset->VirtualRedirectTransfer(read); });
     Billboard& billboard = asset->GetDataForEditing();
     if (billboard.material.GetInstanceID() == kFuzzBillboardMaterialToken)
         billboard.material = s_Material;

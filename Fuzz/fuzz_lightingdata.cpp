@@ -21,21 +21,6 @@ namespace
 {
 RecordingGfxDevice* s_Device = nullptr;
 
-const TypeTree& TreeOf(int classID)
-{
-    static TypeTree* s_Trees[2] = {};
-    const int slot = classID == CLASS_LightProbes ? 0 : 1;
-    if (s_Trees[slot] == nullptr)
-    {
-        s_Trees[slot] = new TypeTree();
-        Object* object = Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered);
-        ProxyTransfer proxy(*s_Trees[slot], kNoTransferInstructionFlags, object, 0);
-        object->VirtualRedirectTransfer(proxy);
-        DestroySingleObject(object);
-    }
-    return *s_Trees[slot];
-}
-
 void Initialize()
 {
     if (!InitializeFuzzEngine(kFuzzWithClasses))
@@ -43,8 +28,8 @@ void Initialize()
     s_Device = new RecordingGfxDevice();
     SetGfxDevice(s_Device);
     SetRealGfxDevice(s_Device);
-    TreeOf(CLASS_LightProbes);
-    TreeOf(CLASS_LightmapSettings);
+    FuzzTypeTreeOf(CLASS_LightProbes);
+    FuzzTypeTreeOf(CLASS_LightmapSettings);
 }
 
 void QueryProbes(const LightProbes& probes, std::mt19937& random)
@@ -139,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::mt19937 random(static_cast<unsigned>(data[2]) | (static_cast<unsigned>(data[3]) << 8));
     const int classID = settings ? CLASS_LightmapSettings : CLASS_LightProbes;
     Object* object = Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered);
-    ReadFuzzedRecord(reader, TreeOf(classID), data + kFuzzLightingHeaderSize, size - kFuzzLightingHeaderSize,
+    ReadFuzzedRecord(reader, FuzzTypeTreeOf(classID), data + kFuzzLightingHeaderSize, size - kFuzzLightingHeaderSize,
                      [&](auto& read) { object->VirtualRedirectTransfer(read); });
     object->AwakeFromLoad(kAwakeLoadedFromDisk);
 

@@ -29,21 +29,6 @@ namespace
 RecordingGfxDevice* s_Device = nullptr;
 Camera* s_Camera = nullptr;
 
-const TypeTree& TreeOf(int classID)
-{
-    static TypeTree* s_Trees[3] = {};
-    const int slot = classID == CLASS_LODGroup ? 0 : classID == CLASS_LineRenderer ? 1 : 2;
-    if (s_Trees[slot] == nullptr)
-    {
-        s_Trees[slot] = new TypeTree();
-        Object* object = Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered);
-        ProxyTransfer proxy(*s_Trees[slot], kNoTransferInstructionFlags, object, 0);
-        object->VirtualRedirectTransfer(proxy);
-        DestroySingleObject(object);
-    }
-    return *s_Trees[slot];
-}
-
 template <class T> T* Make(int classID)
 {
     return static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered));
@@ -80,14 +65,14 @@ void Initialize()
     s_Camera = Make<Camera>(CLASS_Camera);
     go->AddComponentInternal(s_Camera);
     GetRenderManager().SetCurrentCamera(s_Camera);
-    TreeOf(CLASS_LODGroup);
-    TreeOf(CLASS_LineRenderer);
-    TreeOf(CLASS_TrailRenderer);
+    FuzzTypeTreeOf(CLASS_LODGroup);
+    FuzzTypeTreeOf(CLASS_LineRenderer);
+    FuzzTypeTreeOf(CLASS_TrailRenderer);
 }
 
 void Read(Object& object, uint8_t reader, const uint8_t* data, size_t size)
 {
-    ReadFuzzedRecord(static_cast<FuzzRecordReader>(reader), TreeOf(object.GetClassID()), data, size,
+    ReadFuzzedRecord(static_cast<FuzzRecordReader>(reader), FuzzTypeTreeOf(object.GetClassID()), data, size,
                      [&](auto& read) { object.VirtualRedirectTransfer(read); });
 }
 

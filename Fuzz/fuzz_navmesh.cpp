@@ -39,20 +39,6 @@ std::vector<uint8_t>& NeighbourBlob()
     return s_Blob;
 }
 
-const TypeTree& DataTree()
-{
-    static TypeTree* s_Tree = nullptr;
-    if (s_Tree == nullptr)
-    {
-        s_Tree = new TypeTree();
-        Object* object = Object::Produce(CLASS_NavMeshData, 0, kMemBaseObject, kCreateRegistered);
-        ProxyTransfer proxy(*s_Tree, kNoTransferInstructionFlags, object, 0);
-        object->VirtualRedirectTransfer(proxy);
-        DestroySingleObject(object);
-    }
-    return *s_Tree;
-}
-
 void Initialize()
 {
     if (!InitializeFuzzEngine(kFuzzRuntimeOnly))
@@ -66,7 +52,7 @@ void Initialize()
     Object::CallInitializeClass();
     InitializeStdConverters();
     InitializeModule_AI();
-    DataTree();
+    FuzzTypeTreeOf(CLASS_NavMeshData);
 }
 
 class CountingCallback : public dtQueryCallback
@@ -151,7 +137,8 @@ void FuzzAsset(const uint8_t* data, size_t size)
         return;
     const FuzzRecordReader reader = static_cast<FuzzRecordReader>(data[0] % 4);
     NavMeshData* asset = static_cast<NavMeshData*>(Object::Produce(CLASS_NavMeshData, 0, kMemBaseObject, kCreateRegistered));
-    ReadFuzzedRecord(reader, DataTree(), data + 1, size - 1, [&](auto& read) { asset->VirtualRedirectTransfer(read); });
+    ReadFuzzedRecord(reader, FuzzTypeTreeOf(CLASS_NavMeshData), data + 1, size - 1,
+                     [&](auto& read) { asset->VirtualRedirectTransfer(read); });
     asset->AwakeFromLoad(kAwakeLoadedFromDisk);
     NavMeshManager& manager = GetNavMeshManager();
     const int layer = manager.LoadData(*asset);

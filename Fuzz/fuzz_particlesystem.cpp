@@ -29,20 +29,6 @@ template <class T> T* Make(int classID)
     return static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered));
 }
 
-const TypeTree& SystemTree()
-{
-    static TypeTree* s_Tree = nullptr;
-    if (s_Tree == nullptr)
-    {
-        s_Tree = new TypeTree();
-        Object* object = Make<Object>(CLASS_ParticleSystem);
-        ProxyTransfer proxy(*s_Tree, kNoTransferInstructionFlags, object, 0);
-        object->VirtualRedirectTransfer(proxy);
-        DestroySingleObject(object);
-    }
-    return *s_Tree;
-}
-
 void Initialize()
 {
     if (!InitializeFuzzEngine(kFuzzWithClasses))
@@ -62,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     ParticleSystem* system = Make<ParticleSystem>(CLASS_ParticleSystem);
-    ReadFuzzedRecord(static_cast<FuzzRecordReader>(data[0] % 4), SystemTree(), data + 1, size - 1,
+    ReadFuzzedRecord(static_cast<FuzzRecordReader>(data[0] % 4), FuzzTypeTreeOf(CLASS_ParticleSystem), data + 1, size - 1,
                      [&](auto& read) { system->VirtualRedirectTransfer(read); });
 
     Orvik::GameObject* go = Make<Orvik::GameObject>(CLASS_GameObject);

@@ -25,21 +25,6 @@ namespace
 Mesh* s_Fixture = nullptr;
 RecordingGfxDevice* s_Device = nullptr;
 
-const TypeTree& TreeOf(int classID)
-{
-    static TypeTree* s_Trees[2] = {};
-    const int slot = classID == CLASS_MeshFilter ? 0 : 1;
-    if (s_Trees[slot] == nullptr)
-    {
-        s_Trees[slot] = new TypeTree();
-        Object* object = Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered);
-        ProxyTransfer proxy(*s_Trees[slot], kNoTransferInstructionFlags, object, 0);
-        object->VirtualRedirectTransfer(proxy);
-        DestroySingleObject(object);
-    }
-    return *s_Trees[slot];
-}
-
 void Initialize()
 {
     if (!InitializeFuzzEngine(kFuzzWithClasses))
@@ -64,13 +49,13 @@ void Initialize()
     s_Fixture->SetIndices(first, 3, 0, kPrimitiveTriangles);
     s_Fixture->SetIndices(second, 3, 1, kPrimitiveTriangles);
     s_Fixture->AwakeFromLoad(kAwakeCreatedFromCode);
-    TreeOf(CLASS_MeshFilter);
-    TreeOf(CLASS_MeshRenderer);
+    FuzzTypeTreeOf(CLASS_MeshFilter);
+    FuzzTypeTreeOf(CLASS_MeshRenderer);
 }
 
 void Read(Object& object, uint8_t reader, const uint8_t* data, size_t size)
 {
-    ReadFuzzedRecord(static_cast<FuzzRecordReader>(reader), TreeOf(object.GetClassID()), data, size,
+    ReadFuzzedRecord(static_cast<FuzzRecordReader>(reader), FuzzTypeTreeOf(object.GetClassID()), data, size,
                      [&](auto& read) { object.VirtualRedirectTransfer(read); });
 }
 } // namespace

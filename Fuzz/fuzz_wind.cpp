@@ -22,21 +22,6 @@
 
 namespace
 {
-const TypeTree& TreeOf(int classID)
-{
-    static TypeTree* s_Trees[2] = {};
-    TypeTree*& tree = s_Trees[classID == CLASS_WindZone ? 0 : 1];
-    if (tree == nullptr)
-    {
-        tree = new TypeTree();
-        Object* object = Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered);
-        ProxyTransfer proxy(*tree, kNoTransferInstructionFlags, object, 0);
-        object->VirtualRedirectTransfer(proxy);
-        DestroySingleObject(object);
-    }
-    return *tree;
-}
-
 void Initialize()
 {
     if (!InitializeFuzzEngine(kFuzzWithClasses))
@@ -46,8 +31,8 @@ void Initialize()
     Orvik::GameObject::InitializeMessageHandlers();
     if (GetTimeManagerPtr() == nullptr)
         SetManagerPtrInContext(ManagerContext::kTimeManager, Object::Produce(CLASS_TimeManager, 0, kMemBaseObject, kCreateRegistered));
-    TreeOf(CLASS_WindZone);
-    TreeOf(CLASS_SpeedTreeWindAsset);
+    FuzzTypeTreeOf(CLASS_WindZone);
+    FuzzTypeTreeOf(CLASS_SpeedTreeWindAsset);
 }
 
 // The next record: its length (a 32-bit count, cut to what is left) and bytes.
@@ -106,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* record = nullptr;
     size_t length = 0;
     if (NextRecord(data, size, record, length))
-        ReadFuzzedRecord(static_cast<FuzzRecordReader>(assetReader), TreeOf(CLASS_SpeedTreeWindAsset), record, length,
+        ReadFuzzedRecord(static_cast<FuzzRecordReader>(assetReader), FuzzTypeTreeOf(CLASS_SpeedTreeWindAsset), record, length,
                          [&](auto& read) { asset->VirtualRedirectTransfer(read); });
 
     std::vector<Orvik::GameObject*> objects;
@@ -119,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!NextRecord(data, size, record, length))
             break;
         WindZone* zone = static_cast<WindZone*>(Object::Produce(CLASS_WindZone, 0, kMemBaseObject, kCreateRegistered));
-        ReadFuzzedRecord(static_cast<FuzzRecordReader>(zoneReader), TreeOf(CLASS_WindZone), record, length,
+        ReadFuzzedRecord(static_cast<FuzzRecordReader>(zoneReader), FuzzTypeTreeOf(CLASS_WindZone), record, length,
                          [&](auto& read) { zone->VirtualRedirectTransfer(read); });
         Orvik::GameObject& go = *static_cast<Orvik::GameObject*>(Object::Produce(CLASS_GameObject, 0, kMemBaseObject, kCreateRegistered));
         go.Reset();

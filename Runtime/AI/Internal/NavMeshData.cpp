@@ -10,27 +10,6 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-namespace
-{
-template <class TransferFunction> constexpr bool NavMeshWriterSwapsBytes()
-{
-    if constexpr (TransferFunction::IsWriting())
-        return TransferFunction::SwapsBytes();
-    else
-        return false;
-}
-
-template <class TransferFunction> bool NavMeshReaderSwapsBytes(TransferFunction& transfer)
-{
-    if constexpr (TransferFunction::IsSafeBinaryRead())
-        return transfer.ConvertEndianess();
-    else if constexpr (TransferFunction::IsReading())
-        return TransferFunction::SwapsBytes();
-    else
-        return false;
-}
-} // namespace
-
 bool CompareNavMeshParams(const NavMeshParams& a, const NavMeshParams& b)
 {
     const float kTolerance = 0.00001f;
@@ -40,7 +19,7 @@ bool CompareNavMeshParams(const NavMeshParams& a, const NavMeshParams& b)
 
 template <class TransferFunction> void NavMeshTileData::Transfer(TransferFunction& transfer)
 {
-    if constexpr (NavMeshWriterSwapsBytes<TransferFunction>())
+    if constexpr (TransferWriterSwapsBytes<TransferFunction>())
     {
         // Written in the other byte order: a copy, its sections first, then
         // its header.
@@ -63,7 +42,7 @@ template <class TransferFunction> void NavMeshTileData::Transfer(TransferFunctio
     // A tile stored in the other byte order: the header first (so that its
     // counts can be read), then the sections. A tile that does not convert
     // stays as it is and is refused when the manager adds it.
-    if (read && NavMeshReaderSwapsBytes(transfer) && !m_MeshData.empty())
+    if (read && TransferReaderSwapsBytes(transfer) && !m_MeshData.empty())
     {
         const int size = m_MeshData.size() <= static_cast<size_t>(INT_MAX) ? static_cast<int>(m_MeshData.size()) : 0;
         if (!dtNavMeshHeaderSwapEndian(&m_MeshData[0], size))

@@ -51,23 +51,6 @@ uint32_t LargestIndex(const uint16_t* indices, size_t count)
     return largest;
 }
 
-template <class TransferFunction> constexpr bool WriterSwapsBytes()
-{
-    if constexpr (TransferFunction::IsWriting())
-        return TransferFunction::SwapsBytes();
-    else
-        return false;
-}
-
-template <class TransferFunction> bool ReaderSwapsBytes(TransferFunction& transfer)
-{
-    if constexpr (TransferFunction::IsSafeBinaryRead())
-        return transfer.ConvertEndianess();
-    else if constexpr (TransferFunction::IsReading())
-        return TransferFunction::SwapsBytes();
-    else
-        return false;
-}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -204,14 +187,14 @@ template <class TransferFunction> void Mesh::Transfer(TransferFunction& transfer
     {
         // A writer of the other byte order stores indices and vertex bytes
         // swapped (test fixtures); the data is swapped back after.
-        constexpr bool kWriterSwaps = WriterSwapsBytes<TransferFunction>();
+        constexpr bool kWriterSwaps = TransferWriterSwapsBytes<TransferFunction>();
         if constexpr (kWriterSwaps)
         {
             ByteSwapIndices();
             shared.m_VertexData.SwapEndianess();
         }
         TransferAlignedByteArray(transfer, shared.m_IndexBuffer, "m_IndexBuffer");
-        const bool swapBytes = ReaderSwapsBytes(transfer);
+        const bool swapBytes = TransferReaderSwapsBytes(transfer);
         if (swapBytes)
             ByteSwapIndices();
         transfer.Transfer(shared.m_Skinning.m_Skin, "m_Skin");

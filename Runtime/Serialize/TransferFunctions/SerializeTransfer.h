@@ -31,3 +31,24 @@ template <class T> void TransferObjectRoot(T& object, SafeBinaryRead& transfer)
     object.Transfer(transfer);
     transfer.EndTransfer();
 }
+
+// Whether a writer stores the other byte order (false for every reader).
+template <class TransferFunction> constexpr bool TransferWriterSwapsBytes()
+{
+    if constexpr (TransferFunction::IsWriting())
+        return TransferFunction::SwapsBytes();
+    else
+        return false;
+}
+
+// Whether a reader's data is in the other byte order: the safe reader knows
+// it from the file, the streamed readers from their type (false for writers).
+template <class TransferFunction> bool TransferReaderSwapsBytes(TransferFunction& transfer)
+{
+    if constexpr (TransferFunction::IsSafeBinaryRead())
+        return transfer.ConvertEndianess();
+    else if constexpr (TransferFunction::IsReading())
+        return TransferFunction::SwapsBytes();
+    else
+        return false;
+}
