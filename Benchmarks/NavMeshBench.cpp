@@ -31,17 +31,6 @@ const int kGridSide = 32;
 const int kCellsPerSide = 8;
 const float kCellHeight = 0.2f;
 
-NavMeshFixtureParams BenchParams()
-{
-    NavMeshFixtureParams params;
-    params.tileSize = 4.0f;
-    params.cellSize = 0.5f;
-    params.walkableRadius = 0.5f;
-    params.walkableHeight = 2.0f;
-    params.walkableClimb = 0.4f;
-    return params;
-}
-
 std::vector<NavMeshFixtureTile> GridTiles()
 {
     std::vector<NavMeshFixtureTile> tiles;
@@ -104,7 +93,7 @@ const DetourPeer& Peer()
 
 OrvikDetourMeshParams PeerParams()
 {
-    const NavMeshFixtureParams p = BenchParams();
+    const NavMeshFixtureParams p = NavMeshFixtureParams();
     OrvikDetourMeshParams params;
     params.tileSize = p.tileSize;
     params.cellSize = p.cellSize;
@@ -237,7 +226,7 @@ void LoadTiles32x32Engine(benchmark::State& state)
     StartEngineCoreForBenchmarks();
     if (GetNavMeshManagerPtr() == nullptr)
         dtAllocSetCustom(&OrvikDetourAlloc, &OrvikDetourFree, &OrvikDetourAllocTemp, &OrvikDetourFreeTemp, &OrvikDetourRealloc);
-    const NavMeshFixtureParams p = BenchParams();
+    const NavMeshFixtureParams p = NavMeshFixtureParams();
     std::vector<std::vector<uint8_t>> blobs;
     for (const NavMeshFixtureTile& tile : GridTiles())
         blobs.push_back(WriteNavMeshTile(tile, p));

@@ -18,22 +18,11 @@ const std::vector<std::string> kDemoNavigationLevels = {"Assets/Navigation.scene
 
 namespace
 {
-NavMeshFixtureParams DemoNavigationParams()
-{
-    NavMeshFixtureParams params;
-    params.tileSize = 4.0f;
-    params.cellSize = 0.5f;
-    params.walkableRadius = 0.5f;
-    params.walkableHeight = 2.0f;
-    params.walkableClimb = 0.4f;
-    return params;
-}
-
 NavMeshFixture GroundOfTiles(const std::vector<std::pair<int, int>>& cells, const char* name)
 {
     NavMeshFixture fixture;
     fixture.name = name;
-    fixture.params = DemoNavigationParams();
+    fixture.params = NavMeshFixtureParams();
     for (const std::pair<int, int>& cell : cells)
     {
         NavMeshFixtureTile tile = MakeGridTile(cell.first, cell.second, 8, 4);

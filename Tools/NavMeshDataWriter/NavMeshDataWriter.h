@@ -22,6 +22,8 @@
 
 class SerializedFileWriter;
 
+// The bake settings of a fixture; the defaults are those every test, the demo
+// and the benchmark use.
 struct NavMeshFixtureParams
 {
     float tileSize = 4.0f;

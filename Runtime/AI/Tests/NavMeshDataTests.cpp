@@ -189,7 +189,7 @@ TEST(NavMeshDataStoredForm, OnlyTileBytesArePaddedAndHeightMeshesStoreTheirBound
 
 TEST(NavMeshDataStoredForm, ATileThatDoesNotConvertIsLoggedReadPastAndRefusedAtLoad)
 {
-    std::vector<uint8_t> countsTooLarge = WriteNavMeshTile(OneQuadTile(0, 0), TestNavParams(), true);
+    std::vector<uint8_t> countsTooLarge = WriteNavMeshTile(OneQuadTile(0, 0), NavMeshFixtureParams(), true);
     const uint32_t polygons = __builtin_bswap32(100000);
     std::memcpy(countsTooLarge.data() + 20, &polygons, 4);
     const struct

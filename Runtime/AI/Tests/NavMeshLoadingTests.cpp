@@ -47,7 +47,7 @@ protected:
 NavMeshFixture TilesAt(std::vector<int> cells)
 {
     NavMeshFixture fixture;
-    fixture.params = TestNavParams();
+    fixture.params = NavMeshFixtureParams();
     for (int x : cells)
         fixture.tiles.push_back(OneQuadTile(x, 0));
     return fixture;
@@ -83,10 +83,10 @@ TEST_F(NavMeshLoading, RefusedTilesAndAssetsLogWhyAndLeaveNothingBehind)
 {
     NavMeshFixture wrongMagic = TilesAt({1});
     wrongMagic.tiles.insert(wrongMagic.tiles.begin(), OneQuadTile(0, 0));
-    wrongMagic.tiles[0].rawBytes = WithWord(WriteNavMeshTile(OneQuadTile(0, 0), TestNavParams()), 0, 0x12345678);
+    wrongMagic.tiles[0].rawBytes = WithWord(WriteNavMeshTile(OneQuadTile(0, 0), NavMeshFixtureParams()), 0, 0x12345678);
     NavMeshFixture duplicate = TilesAt({0, 0});
     NavMeshFixture malformedSecond = TilesAt({5, 6});
-    malformedSecond.tiles[1].rawBytes = WithWord(WriteNavMeshTile(OneQuadTile(6, 0), TestNavParams()), 2, 1 << 25);
+    malformedSecond.tiles[1].rawBytes = WithWord(WriteNavMeshTile(OneQuadTile(6, 0), NavMeshFixtureParams()), 2, 1 << 25);
     const struct
     {
         const char* what;
@@ -133,7 +133,7 @@ TEST_F(NavMeshLoading, AnAdditionalAssetOfOtherBakeSettingsIsRefusedAndTheLayers
 TEST_F(NavMeshLoading, AFailedAdditionalLoadTakesItsTilesOutBeforeItsAssetGoes)
 {
     NavMeshFixture second = TilesAt({5, 6});
-    second.tiles[1].rawBytes = WithWord(WriteNavMeshTile(OneQuadTile(6, 0), TestNavParams()), 2, 1 << 25);
+    second.tiles[1].rawBytes = WithWord(WriteNavMeshTile(OneQuadTile(6, 0), NavMeshFixtureParams()), 2, 1 << 25);
     ASSERT_EQ(manager.LoadData(Asset(TilesAt({0, 1}))), 1);
     NavMeshData& failing = Asset(second);
     {

@@ -45,7 +45,7 @@ template <class T> int HandleOf(Behaviour& component)
 NavMeshData* LoadOneTile()
 {
     NavMeshFixture fixture;
-    fixture.params = TestNavParams();
+    fixture.params = NavMeshFixtureParams();
     fixture.tiles = {OneQuadTile(0, 0), OneQuadTile(1, 0)};
     NavMeshData* asset = MakeNavMeshData(fixture);
     EXPECT_EQ(GetNavMeshManager().LoadData(*asset), 1);
@@ -140,7 +140,7 @@ TEST(NavMeshManager, ActivatingAConnectionSetsItsAreasFlagsOnlyWhenItHasNone)
     float radius = 0.0f;
     ASSERT_TRUE(manager.GetOffMeshConnection(ref, start, end, radius));
     EXPECT_EQ(end, Vector3f(6, 0, 1));
-    EXPECT_EQ(radius, TestNavParams().walkableRadius);
+    EXPECT_EQ(radius, NavMeshFixtureParams().walkableRadius);
     manager.RemoveOffMeshConnection(ref);
     EXPECT_FALSE(manager.GetOffMeshConnection(ref, start, end, radius));
     DestroySingleObject(asset);

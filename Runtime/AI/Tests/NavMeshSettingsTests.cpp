@@ -53,7 +53,7 @@ NavMeshAreas& AreasFrom(const std::vector<std::pair<std::string, float>>& stored
 NavMeshFixture FixtureAt(int x)
 {
     NavMeshFixture fixture;
-    fixture.params = TestNavParams();
+    fixture.params = NavMeshFixtureParams();
     fixture.tiles = {OneQuadTile(x, 0)};
     return fixture;
 }

@@ -69,7 +69,7 @@ public:
 
 TEST(NavMesh, ABlobOneByteLongerOrShorterThanItsCountsIsRefused)
 {
-    const std::vector<uint8_t> blob = WriteNavMeshTile(OneQuadTile(0, 0), TestNavParams());
+    const std::vector<uint8_t> blob = WriteNavMeshTile(OneQuadTile(0, 0), NavMeshFixtureParams());
     std::vector<uint8_t> longer = blob;
     longer.push_back(0);
     const std::vector<uint8_t> shorter(blob.begin(), blob.end() - 1);
@@ -101,7 +101,7 @@ TEST(NavMesh, TilesLinkWithinALayerOnlyAndACellHoldsOneTilePerLayer)
     // The same blob twice: refused under one layer, a copy of its own under
     // another, the two never linked.
     TestNavMesh mesh;
-    const std::vector<uint8_t> blob = WriteNavMeshTile(OneQuadTile(0, 0), TestNavParams());
+    const std::vector<uint8_t> blob = WriteNavMeshTile(OneQuadTile(0, 0), NavMeshFixtureParams());
     ASSERT_EQ(mesh.Add(blob, 1), kNavSuccess);
     EXPECT_EQ(mesh.Add(blob, 1), kNavFailure);
     ASSERT_EQ(mesh.Add(blob, 2), kNavSuccess);
@@ -137,7 +137,7 @@ TEST(NavMesh, AReferenceKeptAcrossAReuseOfItsSlotIsStaleAndTheSaltSkipsZero)
 
 TEST(NavMesh, AConnectionOutOfWalkableReachHasNoLinkUntilASuitableTileArrives)
 {
-    const NavMeshFixtureParams params = TestNavParams();
+    const NavMeshFixtureParams params = NavMeshFixtureParams();
     const struct
     {
         const char* what;
@@ -239,7 +239,7 @@ TEST(NavMesh, ABorderEdgeSharedWithTwoNeighboursLinksEachOverTheRangeItCovers)
 {
     // 56 cells of 0.25 a side. The edge runs from z = 14 down to z = 0; the
     // neighbours cover its top from z = 8.5 and its bottom up to z = 5.75.
-    NavMeshFixtureParams params = TestNavParams();
+    NavMeshFixtureParams params = NavMeshFixtureParams();
     params.cellSize = 0.25f;
     params.tileSize = 14.0f;
     NavMeshFixtureTile left;
@@ -273,7 +273,7 @@ TEST(NavMesh, EachOfHundredsOfEdgesOnASharedBorderLinksToTheEdgeFacingItAlone)
     // tiles of 200 cells: each quad's border edge meets one quad of the other
     // tile over its whole length and touches two more at its ends.
     const int kQuads = 200;
-    NavMeshFixtureParams params = TestNavParams();
+    NavMeshFixtureParams params = NavMeshFixtureParams();
     params.cellSize = 0.25f;
     params.tileSize = 50.0f;
     NavMeshFixtureTile strips[2];
@@ -407,7 +407,7 @@ TEST(NavMesh, ADetailIndexEqualToTheVertexCountNamesThePolygonsFirstDetailVertex
     // raised, it is the nearest surface point from above.
     NavMeshFixtureTile tile = OneQuadTile(0, 0);
     tile.detailVertices = true;
-    std::vector<uint8_t> blob = WriteNavMeshTile(tile, TestNavParams());
+    std::vector<uint8_t> blob = WriteNavMeshTile(tile, NavMeshFixtureParams());
     dtTileHeader header;
     std::memcpy(&header, blob.data(), sizeof(header));
     const size_t firstDetailVertex = sizeof(header) + 12 * header.vertexCount + 32 * header.polygonCount + 12 * header.detailMeshCount;

@@ -45,17 +45,6 @@ void SetUpNavigationTests()
     InitializeModule_AI();
 }
 
-NavMeshFixtureParams TestNavParams()
-{
-    NavMeshFixtureParams params;
-    params.tileSize = 4.0f;
-    params.cellSize = 0.5f;
-    params.walkableRadius = 0.5f;
-    params.walkableClimb = 0.4f;
-    params.walkableHeight = 2.0f;
-    return params;
-}
-
 dtNavMeshParams ToMeshParams(const NavMeshFixtureParams& p)
 {
     return dtNavMeshParams{p.tileSize, p.walkableHeight, p.walkableRadius, p.walkableClimb, p.cellSize};
@@ -112,7 +101,7 @@ NavMeshData* MakeNavMeshData(const NavMeshFixture& fixture, bool bigEndian)
 NavMeshFixture TwoTileFixture()
 {
     NavMeshFixture fixture;
-    fixture.params = TestNavParams();
+    fixture.params = NavMeshFixtureParams();
     fixture.tiles = {OneQuadTile(0, 0), OneQuadTile(1, 0)};
     return fixture;
 }

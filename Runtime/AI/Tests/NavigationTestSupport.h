@@ -21,8 +21,8 @@
 void SetUpNavigationTests();
 int& TransformChangedToAgents();
 
-// Tiles of 4 world units, cells of 0.5: 8 cells a side.
-NavMeshFixtureParams TestNavParams();
+// The mesh parameters of a fixture's (by default tiles of 4 world units,
+// cells of 0.5: 8 cells a side).
 dtNavMeshParams ToMeshParams(const NavMeshFixtureParams& params);
 // One quad covering a tile of 8 x 8 cells.
 NavMeshFixtureTile OneQuadTile(int x, int y);
@@ -31,7 +31,7 @@ NavMeshFixtureTile OneQuadTile(int x, int y);
 class TestNavMesh
 {
 public:
-    explicit TestNavMesh(const NavMeshFixtureParams& params = TestNavParams());
+    explicit TestNavMesh(const NavMeshFixtureParams& params = NavMeshFixtureParams());
     ~TestNavMesh();
     TestNavMesh(const TestNavMesh&) = delete;
     TestNavMesh& operator=(const TestNavMesh&) = delete;

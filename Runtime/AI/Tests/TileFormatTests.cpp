@@ -71,7 +71,7 @@ NavMeshFixtureTile GoldenTileB()
 
 NavMeshFixtureParams GoldenParams()
 {
-    NavMeshFixtureParams params = TestNavParams();
+    NavMeshFixtureParams params = NavMeshFixtureParams();
     params.tileSize = 2.0f;
     return params;
 }
@@ -91,8 +91,8 @@ std::string GoldenFolder()
 
 TEST(NavMeshTileFormat, ABlobOfTheOtherByteOrderBecomesNativeHeaderFirst)
 {
-    const std::vector<uint8_t> native = WriteNavMeshTile(DetailedTile(), TestNavParams());
-    std::vector<uint8_t> other = WriteNavMeshTile(DetailedTile(), TestNavParams(), true);
+    const std::vector<uint8_t> native = WriteNavMeshTile(DetailedTile(), NavMeshFixtureParams());
+    std::vector<uint8_t> other = WriteNavMeshTile(DetailedTile(), NavMeshFixtureParams(), true);
     ASSERT_EQ(other.size(), native.size());
     EXPECT_EQ(Word(other, 0), kNavMeshTileMagicSwapped);
     EXPECT_EQ(Word(other, 1), kNavMeshTileVersionSwapped);
@@ -107,7 +107,7 @@ TEST(NavMeshTileFormat, ABlobOfTheOtherByteOrderBecomesNativeHeaderFirst)
 
 TEST(NavMeshTileFormat, TheHeaderRoutineTogglesTheOrderOfTheHeaderAlone)
 {
-    const std::vector<uint8_t> native = WriteNavMeshTile(DetailedTile(), TestNavParams());
+    const std::vector<uint8_t> native = WriteNavMeshTile(DetailedTile(), NavMeshFixtureParams());
     std::vector<uint8_t> blob = native;
     ASSERT_TRUE(dtNavMeshHeaderSwapEndian(blob.data(), static_cast<int>(blob.size())));
     EXPECT_EQ(Word(blob, 0), kNavMeshTileMagicSwapped);
@@ -118,7 +118,7 @@ TEST(NavMeshTileFormat, TheHeaderRoutineTogglesTheOrderOfTheHeaderAlone)
 
 TEST(NavMeshTileFormat, TheDataRoutineNeedsANativeHeaderAndChangesNothingOtherwise)
 {
-    std::vector<uint8_t> other = WriteNavMeshTile(DetailedTile(), TestNavParams(), true);
+    std::vector<uint8_t> other = WriteNavMeshTile(DetailedTile(), NavMeshFixtureParams(), true);
     const std::vector<uint8_t> before = other;
     EXPECT_FALSE(dtNavMeshDataSwapEndian(other.data(), static_cast<int>(other.size())));
     EXPECT_EQ(other, before);
@@ -129,7 +129,7 @@ TEST(NavMeshTileFormat, AVersionOtherThan16IsRefusedInEitherOrder)
     for (bool bigEndian : {false, true})
     {
         SCOPED_TRACE(bigEndian);
-        std::vector<uint8_t> blob = WriteNavMeshTile(DetailedTile(), TestNavParams(), bigEndian);
+        std::vector<uint8_t> blob = WriteNavMeshTile(DetailedTile(), NavMeshFixtureParams(), bigEndian);
         if (bigEndian)
             SetWordSwapped(blob, 1, 17);
         else
@@ -143,7 +143,7 @@ TEST(NavMeshTileFormat, AVersionOtherThan16IsRefusedInEitherOrder)
         EXPECT_TRUE(NavStatusFailed(mesh.Add(blob)));
         EXPECT_EQ(mesh->getTileCount(), 0);
     }
-    std::vector<uint8_t> native = WriteNavMeshTile(DetailedTile(), TestNavParams());
+    std::vector<uint8_t> native = WriteNavMeshTile(DetailedTile(), NavMeshFixtureParams());
     SetWord(native, 1, 15);
     TestNavMesh mesh;
     EXPECT_EQ(mesh.Add(native), kNavFailure | kNavWrongVersion);
@@ -154,7 +154,7 @@ TEST(NavMeshTileFormat, AVersionOtherThan16IsRefusedInEitherOrder)
 // overrun).
 TEST(NavMeshTileFormat, CountsBeyondTheBlobAreNotSwappedAndChangeNothing)
 {
-    std::vector<uint8_t> other = WriteNavMeshTile(DetailedTile(), TestNavParams(), true);
+    std::vector<uint8_t> other = WriteNavMeshTile(DetailedTile(), NavMeshFixtureParams(), true);
     // The polygon count, stored big-endian, far beyond the blob.
     SetWordSwapped(other, 5, 100000);
     other.shrink_to_fit();

@@ -62,7 +62,7 @@ std::vector<uint8_t> ValidTile()
     tile.detailVertices = true;
     tile.slopeZ = 0.1f;
     tile.bvTree = true;
-    return WriteNavMeshTile(tile, TestNavParams());
+    return WriteNavMeshTile(tile, NavMeshFixtureParams());
 }
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
