@@ -19,6 +19,9 @@ const float kParallel = 1e-10f;
 // A bend or hint direction shorter than this share of the limb's reach lies
 // on the limb's line.
 const float kOnTheLine = 1e-5f;
+// Nearest to pi/2 that a muscle's half angle may come (as in the muscle
+// conversion): its tangent stays finite.
+const float kHalfAngleLimit = 1.5707954f;
 
 // NaN gives `low`.
 float Clamp(float x, float low, float high)
@@ -62,6 +65,165 @@ bool Arc(const float4& u, const float4& v, float4& q)
         return false;
     q = math::Normalize(r);
     return true;
+}
+
+// The same on registers, for the two-bone solve.
+namespace simd = math::simd;
+
+__m128 Direction(__m128 v)
+{
+    return _mm_and_ps(v, _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1)));
+}
+
+float First(__m128 v)
+{
+    return _mm_cvtss_f32(v);
+}
+
+template <int i> float Lane(__m128 v)
+{
+    return _mm_cvtss_f32(simd::Lane<i>(v));
+}
+
+// Per lane: b where the mask is set, else a.
+__m128 WithMask(__m128 mask, __m128 a, __m128 b)
+{
+    return _mm_or_ps(_mm_andnot_ps(mask, a), _mm_and_ps(mask, b));
+}
+
+// v with x's x lane.
+__m128 WithX(__m128 v, __m128 x, __m128 xLane)
+{
+    return WithMask(xLane, v, x);
+}
+
+// v's x, y, z with w's w.
+__m128 WithW(__m128 v, __m128 w)
+{
+    const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    return _mm_or_ps(_mm_and_ps(xyz, v), _mm_andnot_ps(xyz, w));
+}
+
+// (a·a, b·b, c·c, d·d), each summed as simd::Dot sums it.
+__m128 Dots(__m128 a, __m128 b, __m128 c, __m128 d)
+{
+    __m128 pa = _mm_mul_ps(a, a), pb = _mm_mul_ps(b, b), pc = _mm_mul_ps(c, c), pd = _mm_mul_ps(d, d);
+    _MM_TRANSPOSE4_PS(pa, pb, pc, pd);
+    return _mm_add_ps(_mm_add_ps(pa, pb), _mm_add_ps(pc, pd));
+}
+
+// LimbAcos per lane, for |x| <= 1.
+__m128 LimbAcosLanes(__m128 x)
+{
+    const __m128 sign = _mm_and_ps(x, simd::Splat(-0.0f));
+    const __m128 X = _mm_min_ps(_mm_andnot_ps(simd::Splat(-0.0f), x), simd::Splat(1.0f));
+    const __m128 c = simd::Splat(1.5704600f);
+    const __m128 series =
+        _mm_add_ps(_mm_sub_ps(c, _mm_mul_ps(simd::Splat(0.20275500f), X)), _mm_mul_ps(simd::Splat(0.047259599f), _mm_mul_ps(X, X)));
+    const __m128 magnitude = _mm_sub_ps(c, _mm_mul_ps(_mm_sqrt_ps(_mm_sub_ps(simd::Splat(1.0f), X)), series));
+    const __m128 asin = _mm_or_ps(_mm_andnot_ps(simd::Splat(-0.0f), magnitude), sign);
+    return _mm_sub_ps(simd::Splat(math::kHalfPi), asin);
+}
+
+void StoreXform(xform& x, __m128 t, __m128 q, __m128 s)
+{
+    _mm_store_ps(&x.t.x, t);
+    _mm_store_ps(&x.q.x, q);
+    _mm_store_ps(&x.s.x, s);
+}
+
+// Arc without the final normalisation: the caller normalises the product it
+// is part of.
+bool ArcUnnormalised(__m128 u, __m128 v, __m128& q)
+{
+    const float lengths = First(simd::Dot(u, u)) * First(simd::Dot(v, v));
+    if (!(lengths > 0.0f) || !std::isfinite(lengths))
+        return false;
+    const __m128 r = WithW(simd::Cross(u, v), _mm_add_ps(simd::Dot(u, v), simd::Splat(std::sqrt(lengths))));
+    const float size = First(simd::Dot(r, r));
+    if (!(size > kParallel * lengths) || !std::isfinite(size))
+        return false;
+    q = r;
+    return true;
+}
+
+// math::QuatLerp without the final normalisation.
+__m128 LerpUnnormalised(__m128 a, __m128 b, __m128 weight)
+{
+    const __m128 aligned = _mm_xor_ps(b, _mm_and_ps(simd::Dot(a, b), simd::Splat(-0.0f)));
+    return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(aligned, a), weight));
+}
+
+// math::SinCosTurns of half an angle in radians, for |angle| below pi: the
+// nearest integers it takes are then 0.
+void HalfTurnSinCos(float angle, float& sine, float& cosine)
+{
+    const float h = angle * 0.5f * math::kInverseTwoPi;
+    cosine = math::SinTurnsPolynomial(0.25f - std::fabs(h));
+    sine = math::SinTurnsPolynomial(0.25f - std::fabs(h - 0.25f));
+}
+
+// SinTurnsPolynomial per lane.
+__m128 SinTurnsLanes(__m128 x)
+{
+    const __m128 x2 = _mm_mul_ps(x, x);
+    const __m128 p = _mm_sub_ps(simd::Splat(6.2831855f), _mm_mul_ps(simd::Splat(41.283184f), x2));
+    return _mm_mul_ps(x, _mm_add_ps(p, _mm_mul_ps(simd::Splat(76.03546f), _mm_mul_ps(x2, x2))));
+}
+
+// The middle joint's muscle values read, scaled by (1, 0, 0.9) and written
+// back, for axes of type 0 to 2, in one pass: the rotation SkeletonGetDoF and
+// SkeletonSetDoF give, up to rounding, not yet normalised. The muscle angles
+// come from the tangents of the half angles, which do not depend on the
+// rotation's length, and stay inside pi, so the wrap changes nothing; a lane
+// whose limit on its side is 0 is locked at 0.
+__m128 PreBendTypesZeroToTwo(const math::Axes& axes, __m128 q)
+{
+    const __m128 signs = _mm_and_ps(axes.m_Sgn.m(), simd::Splat(-0.0f));
+    const __m128 qa = simd::QuatMul(simd::QuatMul(simd::QuatConj(axes.m_PreQ.m()), q), axes.m_PostQ.m());
+    const __m128 x = simd::Lane<0>(qa);
+    const __m128 w0 = simd::Lane<3>(qa);
+    const __m128 w = _mm_or_ps(_mm_andnot_ps(_mm_cmpeq_ps(w0, _mm_setzero_ps()), w0),
+                               _mm_and_ps(_mm_cmpeq_ps(w0, _mm_setzero_ps()), simd::Splat(0.000001f)));
+    // The tangents of the half angles: (x, y, z) / w, the later two mixed
+    // for types 1 and 2 (y' = (y - z x) / (1 + x²) for type 1 with the
+    // quotients), as one quotient.
+    __m128 numerator = qa, denominator = w;
+    if (axes.m_Type != 0)
+    {
+        numerator = _mm_mul_ps(qa, w);
+        const __m128 swapped = _mm_mul_ps(_mm_shuffle_ps(qa, qa, _MM_SHUFFLE(3, 1, 2, 0)), x); // (., z x, y x, .)
+        const __m128 mixSigns = axes.m_Type == 1 ? _mm_set_ps(0.0f, 0.0f, -0.0f, 0.0f) : _mm_set_ps(0.0f, -0.0f, 0.0f, 0.0f);
+        const __m128 xLane = _mm_castsi128_ps(_mm_set_epi32(0, 0, 0, -1));
+        numerator = WithX(_mm_add_ps(numerator, _mm_xor_ps(swapped, mixSigns)), qa, xLane);
+        denominator = WithX(_mm_add_ps(_mm_mul_ps(w, w), _mm_mul_ps(x, x)), w, xLane);
+    }
+    alignas(16) float t[4];
+    _mm_store_ps(t, _mm_xor_ps(_mm_div_ps(numerator, denominator), signs));
+    // Half of each muscle angle, scaled; the second is cleared.
+    const __m128 half = _mm_set_ps(0.0f, 0.9f * std::atan(t[2]), 0.0f, std::atan(t[0]));
+    const math::Limit& limit = axes.m_Limit;
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 side = WithMask(_mm_cmplt_ps(half, zero), limit.m_Max.m(), limit.m_Min.m());
+    const __m128 free = _mm_or_ps(_mm_cmplt_ps(side, zero), _mm_cmpgt_ps(side, zero));
+    const __m128 clamped = _mm_min_ps(_mm_max_ps(_mm_and_ps(half, free), simd::Splat(-kHalfAngleLimit)), simd::Splat(kHalfAngleLimit));
+    // Back to tangents through the core's sine and cosine (|h| < 1/4 turn).
+    const __m128 h = _mm_mul_ps(clamped, simd::Splat(math::kInverseTwoPi));
+    const __m128 sine = SinTurnsLanes(h);
+    const __m128 cosine = SinTurnsLanes(_mm_sub_ps(simd::Splat(0.25f), _mm_andnot_ps(simd::Splat(-0.0f), h)));
+    const __m128 abc = _mm_xor_ps(_mm_div_ps(sine, cosine), signs); // (a, 0, c, .)
+    // (a, b + a c, c - a b, 1) for type 1, (a, b - a c, c + a b, 1) for
+    // type 2, with b = 0.
+    __m128 frame = abc;
+    if (axes.m_Type != 0)
+    {
+        const __m128 ac = _mm_mul_ps(_mm_shuffle_ps(abc, abc, _MM_SHUFFLE(3, 0, 2, 0)), simd::Lane<0>(abc)); // (., c a, ., .)
+        const __m128 yLane = _mm_castsi128_ps(_mm_set_epi32(0, 0, -1, 0));
+        const __m128 y = axes.m_Type == 1 ? ac : _mm_xor_ps(ac, simd::Splat(-0.0f));
+        frame = WithMask(yLane, abc, y);
+    }
+    frame = WithW(frame, simd::Splat(1.0f));
+    return simd::QuatMul(simd::QuatMul(axes.m_PreQ.m(), frame), simd::QuatConj(axes.m_PostQ.m()));
 }
 
 // The node's local transform from its global one and its parent's.
@@ -175,49 +337,136 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
     if (!IsFinitePoint(goal))
         return;
     const float w = ClampWeight(weight);
+    const Node* nodes = skeleton.m_Node.Get();
     xform* L = local.m_X.Get();
     xform* G = global.m_X.Get();
-    const float4 qa0 = L[top].q;
-    const float4 qb0 = L[middle].q;
+    const __m128 qa0 = L[top].q.m();
+    const __m128 qb0 = L[middle].q.m();
+    const SInt32 parent = nodes[middle].m_ParentId;
+    const bool endBelowMiddle = nodes[end].m_ParentId == middle;
+    const __m128 parentQ = parent == -1 ? _mm_setzero_ps() : G[parent].q.m();
 
     // Pre-bend: the middle's twist kept, its second muscle cleared and its
-    // bend eased, so that the solve starts from a plain hinge.
-    SkeletonSetDoF(skeleton, local, SkeletonGetDoF(skeleton, local, middle) * float4(1, 0, 0.9f, 0), middle);
-    MiddleAndEndGlobal(skeleton, local, global, middle, end);
+    // bend eased, so that the solve starts from a plain hinge. `bent` is the
+    // middle's new local rotation, not yet normalised.
+    const SInt32 middleAxes = nodes[middle].m_AxesId;
+    __m128 bent;
+    if (middleAxes >= 0 && skeleton.m_AxesArray[middleAxes].m_Type <= 2)
+        bent = PreBendTypesZeroToTwo(skeleton.m_AxesArray[middleAxes], qb0);
+    else
+    {
+        SkeletonSetDoF(skeleton, local, SkeletonGetDoF(skeleton, local, middle) * float4(1, 0, 0.9f, 0), middle);
+        bent = L[middle].q.m();
+    }
+
+    // The middle's and end's global transforms. A limb's end is normally the
+    // middle's child: then they are made here, the end's only as far as the
+    // solve reads it.
+    __m128 middleT, middleQ, middleS, endT;
+    if (endBelowMiddle)
+    {
+        if (parent == -1)
+        {
+            middleT = L[middle].t.m();
+            middleQ = simd::Normalize(bent);
+            middleS = L[middle].s.m();
+        }
+        else
+        {
+            const __m128 parentS = G[parent].s.m();
+            middleT = _mm_add_ps(G[parent].t.m(), simd::QuatRotate(parentQ, _mm_mul_ps(parentS, L[middle].t.m())));
+            middleQ = simd::Normalize(simd::QuatMul(parentQ, bent));
+            middleS = _mm_mul_ps(parentS, L[middle].s.m());
+        }
+        endT = _mm_add_ps(middleT, simd::QuatRotate(middleQ, _mm_mul_ps(middleS, L[end].t.m())));
+    }
+    else
+    {
+        _mm_store_ps(&L[middle].q.x, simd::Normalize(bent));
+        SkeletonPoseComputeGlobal(skeleton, local, global, end, middle);
+        middleT = G[middle].t.m();
+        middleQ = G[middle].q.m();
+        middleS = G[middle].s.m();
+        endT = G[end].t.m();
+    }
 
     // The middle opens or closes about the bend axis until the top-to-end
     // distance is the goal's.
-    const float4 A = Direction(G[top].t);
-    const float4 g = Direction(goal) - A;
-    const float4 upperBone = Direction(G[middle].t) - A;
-    const float4 lowerBone = Direction(G[end].t) - Direction(G[middle].t);
-    const float upper = math::Length(upperBone);
-    const float lower = math::Length(lowerBone);
-    const float4 bend = math::Cross(upperBone, lowerBone);
-    const float bendSize = LengthSquared(bend);
+    const __m128 A = Direction(G[top].t.m());
+    const __m128 g = _mm_sub_ps(Direction(goal.m()), A);
+    const __m128 B = Direction(middleT);
+    const __m128 upperBone = _mm_sub_ps(B, A);
+    const __m128 lowerBone = _mm_sub_ps(Direction(endT), B);
+    // (upper², lower², reach², goal²) and, below, their square roots.
+    const __m128 squares = Dots(upperBone, lowerBone, _mm_add_ps(upperBone, lowerBone), g);
+    const __m128 roots = _mm_sqrt_ps(squares);
+    const float upper = First(roots), lower = Lane<1>(roots);
+    const __m128 bend = simd::Cross(upperBone, lowerBone);
+    const float bendSize = First(simd::Dot(bend, bend));
     const float lengths = upper * lower;
+    // The middle's solved global rotation, not yet normalised.
+    __m128 solved = middleQ;
     if (lengths > 0.0f && bendSize > kParallel * lengths * lengths && std::isfinite(bendSize))
     {
-        const float4 n = math::Normalize(bend);
-        const float reach = LengthSquared(upperBone + lowerBone);
+        const __m128 n = simd::Normalize(bend);
         const float sides = upper * upper + lower * lower;
-        const float cosCurrent = Clamp((sides - reach) / lengths * 0.5f, -1.0f, 1.0f);
-        const float cosGoal = Clamp((sides - LengthSquared(g)) / lengths * 0.5f, -1.0f, 1.0f);
-        const float delta = LimbAcos(cosCurrent) - LimbAcos(cosGoal);
+        // (cos current, cos goal) of the angle at the middle.
+        const __m128 differences = _mm_sub_ps(simd::Splat(sides), _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(3, 3, 3, 2)));
+        const __m128 cosines =
+            _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_div_ps(differences, simd::Splat(lengths)), simd::Splat(0.5f)), simd::Splat(-1.0f)),
+                       simd::Splat(1.0f));
+        const __m128 angles = LimbAcosLanes(cosines);
         float s, c;
-        math::SinCosTurns(delta * 0.5f * math::kInverseTwoPi, s, c);
-        G[middle].q = math::Normalize(math::QuatMul(float4(n.x * s, n.y * s, n.z * s, c), G[middle].q));
+        HalfTurnSinCos(First(angles) - Lane<1>(angles), s, c);
+        solved = simd::QuatMul(WithW(_mm_mul_ps(n, simd::Splat(s)), simd::Splat(c)), middleQ);
     }
-    LocalFromGlobal(skeleton, global, local, middle);
-    L[middle].q = math::QuatLerp(qb0, L[middle].q, float1(w));
-    MiddleAndEndGlobal(skeleton, local, global, middle, end);
+    // Back to local and blended. The middle's translation and scale are those
+    // its global transform was just made from, so only the rotation changes.
+    const __m128 middleLocal = simd::Normalize(parent == -1 ? solved : simd::QuatMul(simd::QuatConj(parentQ), solved));
+    const __m128 blended = LerpUnnormalised(qb0, middleLocal, simd::Splat(w));
+    _mm_store_ps(&L[middle].q.x, simd::Normalize(blended));
 
-    // The top swings the end onto the goal's direction.
-    float4 swing;
-    if (Arc(Direction(G[end].t) - A, g, swing))
-        G[top].q = math::Normalize(math::QuatMul(swing, G[top].q));
-    LocalFromGlobal(skeleton, global, local, top);
-    L[top].q = math::QuatLerp(L[top].q, qa0, float1(LimbPow4(1.0f - w)));
+    // Again from the blended middle rotation: its translation and scale stay.
+    if (endBelowMiddle)
+    {
+        middleQ = simd::Normalize(parent == -1 ? blended : simd::QuatMul(parentQ, blended));
+        endT = _mm_add_ps(middleT, simd::QuatRotate(middleQ, _mm_mul_ps(middleS, L[end].t.m())));
+        StoreXform(G[middle], middleT, middleQ, middleS);
+        StoreXform(G[end], endT, simd::Normalize(simd::QuatMul(middleQ, L[end].q.m())), _mm_mul_ps(middleS, L[end].s.m()));
+    }
+    else
+    {
+        SkeletonPoseComputeGlobal(skeleton, local, global, end, middle);
+        endT = G[end].t.m();
+    }
+
+    // The top swings the end onto the goal's direction, then back to local
+    // and blended.
+    const SInt32 topParent = nodes[top].m_ParentId;
+    __m128 topQ = G[top].q.m();
+    __m128 swing;
+    if (ArcUnnormalised(_mm_sub_ps(Direction(endT), A), g, swing))
+    {
+        topQ = simd::QuatMul(swing, topQ);
+        _mm_store_ps(&G[top].q.x, simd::Normalize(topQ));
+    }
+    __m128 topLocal;
+    if (topParent == -1)
+    {
+        L[top].t = G[top].t;
+        L[top].s = G[top].s;
+        topLocal = simd::Normalize(topQ);
+    }
+    else
+    {
+        const xform& p = G[topParent];
+        const __m128 pq = simd::QuatConj(p.q.m());
+        const __m128 ps = p.s.m();
+        _mm_store_ps(&L[top].t.x, _mm_div_ps(simd::QuatRotate(pq, _mm_sub_ps(G[top].t.m(), p.t.m())), ps));
+        _mm_store_ps(&L[top].s.x, _mm_div_ps(G[top].s.m(), ps));
+        topLocal = simd::Normalize(simd::QuatMul(pq, topQ));
+    }
+    _mm_store_ps(&L[top].q.x, simd::Normalize(LerpUnnormalised(topLocal, qa0, simd::Splat(LimbPow4(1.0f - w)))));
 }
 
 void Skeleton3BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32 end, const float4& goal, float weight, SkeletonPose& local,
