@@ -125,6 +125,24 @@ __m128 LimbAcosLanes(__m128 x)
     return _mm_sub_ps(simd::Splat(math::kHalfPi), asin);
 }
 
+// The factor simd::Normalize multiplies v by.
+__m128 NormalizeScale(__m128 v)
+{
+    const __m128 d = simd::Dot(v, v);
+    __m128 r = _mm_mul_ps(_mm_rsqrt_ps(d), simd::Splat(0.99999982f));
+    r = _mm_min_ps(r, simd::Splat(math::kFloatMax));
+    return _mm_mul_ps(_mm_mul_ps(r, simd::Splat(0.5f)), _mm_sub_ps(simd::Splat(3.0000002f), _mm_mul_ps(d, _mm_mul_ps(r, r))));
+}
+
+// v turned by the normalised q, without normalising q first: q's length
+// squared scales what the turn adds to v.
+__m128 RotateByUnnormalised(__m128 q, __m128 v)
+{
+    const __m128 c = _mm_mul_ps(simd::Cross(q, v), simd::Splat(2.0f));
+    const __m128 turn = _mm_add_ps(_mm_mul_ps(simd::Lane<3>(q), c), simd::Cross(q, c));
+    return _mm_add_ps(v, _mm_div_ps(turn, simd::Dot(q, q)));
+}
+
 void StoreXform(xform& x, __m128 t, __m128 q, __m128 s)
 {
     _mm_store_ps(&x.t.x, t);
@@ -344,7 +362,8 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
     const __m128 qb0 = L[middle].q.m();
     const SInt32 parent = nodes[middle].m_ParentId;
     const bool endBelowMiddle = nodes[end].m_ParentId == middle;
-    const __m128 parentQ = parent == -1 ? _mm_setzero_ps() : G[parent].q.m();
+    // The middle's parent's global rotation; the identity for a root.
+    const __m128 parentQ = parent == -1 ? _mm_set_ps(1, 0, 0, 0) : G[parent].q.m();
 
     // Pre-bend: the middle's twist kept, its second muscle cleared and its
     // bend eased, so that the solve starts from a plain hinge. `bent` is the
@@ -358,34 +377,33 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
         SkeletonSetDoF(skeleton, local, SkeletonGetDoF(skeleton, local, middle) * float4(1, 0, 0.9f, 0), middle);
         bent = L[middle].q.m();
     }
+    const __m128 bentLocal = simd::Normalize(bent);
+    const __m128 bentGlobal = simd::QuatMul(parentQ, bentLocal);
 
     // The middle's and end's global transforms. A limb's end is normally the
     // middle's child: then they are made here, the end's only as far as the
     // solve reads it.
-    __m128 middleT, middleQ, middleS, endT;
+    __m128 middleT, middleS, endT;
     if (endBelowMiddle)
     {
         if (parent == -1)
         {
             middleT = L[middle].t.m();
-            middleQ = simd::Normalize(bent);
             middleS = L[middle].s.m();
         }
         else
         {
             const __m128 parentS = G[parent].s.m();
             middleT = _mm_add_ps(G[parent].t.m(), simd::QuatRotate(parentQ, _mm_mul_ps(parentS, L[middle].t.m())));
-            middleQ = simd::Normalize(simd::QuatMul(parentQ, bent));
             middleS = _mm_mul_ps(parentS, L[middle].s.m());
         }
-        endT = _mm_add_ps(middleT, simd::QuatRotate(middleQ, _mm_mul_ps(middleS, L[end].t.m())));
+        endT = _mm_add_ps(middleT, RotateByUnnormalised(simd::QuatMul(parentQ, bent), _mm_mul_ps(middleS, L[end].t.m())));
     }
     else
     {
-        _mm_store_ps(&L[middle].q.x, simd::Normalize(bent));
+        _mm_store_ps(&L[middle].q.x, bentLocal);
         SkeletonPoseComputeGlobal(skeleton, local, global, end, middle);
         middleT = G[middle].t.m();
-        middleQ = G[middle].q.m();
         middleS = G[middle].s.m();
         endT = G[end].t.m();
     }
@@ -404,11 +422,16 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
     const __m128 bend = simd::Cross(upperBone, lowerBone);
     const float bendSize = First(simd::Dot(bend, bend));
     const float lengths = upper * lower;
-    // The middle's solved global rotation, not yet normalised.
-    __m128 solved = middleQ;
+    // The solved middle rotation is s (n, 0) · bent + c bent for the turn
+    // (n sin, cos) of half the change about the bend axis n: in local space
+    // s U + c V, in global space s U' + c V'.
+    __m128 U = _mm_setzero_ps(), globalU = _mm_setzero_ps();
+    float s = 0.0f, c = 1.0f;
     if (lengths > 0.0f && bendSize > kParallel * lengths * lengths && std::isfinite(bendSize))
     {
         const __m128 n = simd::Normalize(bend);
+        globalU = simd::QuatMul(n, bentGlobal);
+        U = simd::QuatMul(simd::QuatConj(parentQ), globalU);
         const float sides = upper * upper + lower * lower;
         // (cos current, cos goal) of the angle at the middle.
         const __m128 differences = _mm_sub_ps(simd::Splat(sides), _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(3, 3, 3, 2)));
@@ -416,21 +439,26 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
             _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_div_ps(differences, simd::Splat(lengths)), simd::Splat(0.5f)), simd::Splat(-1.0f)),
                        simd::Splat(1.0f));
         const __m128 angles = LimbAcosLanes(cosines);
-        float s, c;
         HalfTurnSinCos(First(angles) - Lane<1>(angles), s, c);
-        solved = simd::QuatMul(WithW(_mm_mul_ps(n, simd::Splat(s)), simd::Splat(c)), middleQ);
     }
-    // Back to local and blended. The middle's translation and scale are those
-    // its global transform was just made from, so only the rotation changes.
-    const __m128 middleLocal = simd::Normalize(parent == -1 ? solved : simd::QuatMul(simd::QuatConj(parentQ), solved));
-    const __m128 blended = LerpUnnormalised(qb0, middleLocal, simd::Splat(w));
-    _mm_store_ps(&L[middle].q.x, simd::Normalize(blended));
+    const __m128 S = simd::Splat(s), C = simd::Splat(c);
+    const __m128 solvedLocal = _mm_add_ps(_mm_mul_ps(S, U), _mm_mul_ps(C, bentLocal));
+    const __m128 solvedScale = NormalizeScale(solvedLocal);
+    const __m128 solvedGlobal = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(S, globalU), _mm_mul_ps(C, bentGlobal)), solvedScale);
 
-    // Again from the blended middle rotation: its translation and scale stay.
+    // Blended from the incoming rotation, both in local space (stored) and
+    // in global space (where the end is made from). The middle's translation
+    // and scale are those its global transform was just made from.
+    const __m128 weightLanes = simd::Splat(w);
+    const __m128 sign = _mm_and_ps(simd::Dot(qb0, solvedLocal), simd::Splat(-0.0f));
+    const __m128 blended = _mm_add_ps(qb0, _mm_mul_ps(_mm_sub_ps(_mm_xor_ps(_mm_mul_ps(solvedLocal, solvedScale), sign), qb0), weightLanes));
+    _mm_store_ps(&L[middle].q.x, simd::Normalize(blended));
     if (endBelowMiddle)
     {
-        middleQ = simd::Normalize(parent == -1 ? blended : simd::QuatMul(parentQ, blended));
-        endT = _mm_add_ps(middleT, simd::QuatRotate(middleQ, _mm_mul_ps(middleS, L[end].t.m())));
+        const __m128 incoming = simd::QuatMul(parentQ, qb0);
+        const __m128 blendedGlobal = _mm_add_ps(incoming, _mm_mul_ps(_mm_sub_ps(_mm_xor_ps(solvedGlobal, sign), incoming), weightLanes));
+        const __m128 middleQ = simd::Normalize(blendedGlobal);
+        endT = _mm_add_ps(middleT, RotateByUnnormalised(blendedGlobal, _mm_mul_ps(middleS, L[end].t.m())));
         StoreXform(G[middle], middleT, middleQ, middleS);
         StoreXform(G[end], endT, simd::Normalize(simd::QuatMul(middleQ, L[end].q.m())), _mm_mul_ps(middleS, L[end].s.m()));
     }
