@@ -125,6 +125,30 @@ __m128 LimbAcosLanes(__m128 x)
     return _mm_sub_ps(simd::Splat(math::kHalfPi), asin);
 }
 
+// simd::QuatMul with its four terms summed in pairs, and simd::Normalize
+// with the halved vector formed beside the Newton step: the same values up
+// to rounding, sooner.
+__m128 Product(__m128 a, __m128 b)
+{
+    const __m128 bw = _mm_shuffle_ps(b, b, _MM_SHUFFLE(0, 1, 2, 3)); // (w, z, y, x)
+    const __m128 bz = _mm_shuffle_ps(b, b, _MM_SHUFFLE(1, 0, 3, 2)); // (z, w, x, y)
+    const __m128 by = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 3, 0, 1)); // (y, x, w, z)
+    const __m128 r0 =
+        _mm_add_ps(_mm_mul_ps(simd::Lane<3>(a), b), _mm_mul_ps(simd::Lane<0>(a), simd::FlipSigns(bw, 0.0f, -0.0f, 0.0f, -0.0f)));
+    const __m128 r1 = _mm_add_ps(_mm_mul_ps(simd::Lane<1>(a), simd::FlipSigns(bz, 0.0f, 0.0f, -0.0f, -0.0f)),
+                                 _mm_mul_ps(simd::Lane<2>(a), simd::FlipSigns(by, -0.0f, 0.0f, 0.0f, -0.0f)));
+    return _mm_add_ps(r0, r1);
+}
+
+__m128 Unit(__m128 v)
+{
+    const __m128 d = simd::Dot(v, v);
+    __m128 r = _mm_mul_ps(_mm_rsqrt_ps(d), simd::Splat(0.99999982f));
+    r = _mm_min_ps(r, simd::Splat(math::kFloatMax));
+    const __m128 half = _mm_mul_ps(v, _mm_mul_ps(r, simd::Splat(0.5f)));
+    return _mm_mul_ps(half, _mm_sub_ps(simd::Splat(3.0000002f), _mm_mul_ps(d, _mm_mul_ps(r, r))));
+}
+
 // The factor simd::Normalize multiplies v by.
 __m128 NormalizeScale(__m128 v)
 {
@@ -138,9 +162,9 @@ __m128 NormalizeScale(__m128 v)
 // squared scales what the turn adds to v.
 __m128 RotateByUnnormalised(__m128 q, __m128 v)
 {
-    const __m128 c = _mm_mul_ps(simd::Cross(q, v), simd::Splat(2.0f));
+    const __m128 c = simd::Cross(q, v);
     const __m128 turn = _mm_add_ps(_mm_mul_ps(simd::Lane<3>(q), c), simd::Cross(q, c));
-    return _mm_add_ps(v, _mm_div_ps(turn, simd::Dot(q, q)));
+    return _mm_add_ps(v, _mm_mul_ps(turn, simd::Reciprocal(_mm_mul_ps(simd::Dot(q, q), simd::Splat(0.5f)))));
 }
 
 void StoreXform(xform& x, __m128 t, __m128 q, __m128 s)
@@ -165,13 +189,6 @@ bool ArcUnnormalised(__m128 u, __m128 v, __m128& q)
     return true;
 }
 
-// math::QuatLerp without the final normalisation.
-__m128 LerpUnnormalised(__m128 a, __m128 b, __m128 weight)
-{
-    const __m128 aligned = _mm_xor_ps(b, _mm_and_ps(simd::Dot(a, b), simd::Splat(-0.0f)));
-    return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(aligned, a), weight));
-}
-
 // math::SinCosTurns of half an angle in radians, for |angle| below pi: the
 // nearest integers it takes are then 0.
 void HalfTurnSinCos(float angle, float& sine, float& cosine)
@@ -191,14 +208,15 @@ __m128 SinTurnsLanes(__m128 x)
 
 // The middle joint's muscle values read, scaled by (1, 0, 0.9) and written
 // back, for axes of type 0 to 2, in one pass: the rotation SkeletonGetDoF and
-// SkeletonSetDoF give, up to rounding, not yet normalised. The muscle angles
+// SkeletonSetDoF give, up to rounding, in the axes frame and not yet
+// normalised. The muscle angles
 // come from the tangents of the half angles, which do not depend on the
 // rotation's length, and stay inside pi, so the wrap changes nothing; a lane
 // whose limit on its side is 0 is locked at 0.
 __m128 PreBendTypesZeroToTwo(const math::Axes& axes, __m128 q)
 {
     const __m128 signs = _mm_and_ps(axes.m_Sgn.m(), simd::Splat(-0.0f));
-    const __m128 qa = simd::QuatMul(simd::QuatMul(simd::QuatConj(axes.m_PreQ.m()), q), axes.m_PostQ.m());
+    const __m128 qa = Product(Product(simd::QuatConj(axes.m_PreQ.m()), q), axes.m_PostQ.m());
     const __m128 x = simd::Lane<0>(qa);
     const __m128 w0 = simd::Lane<3>(qa);
     const __m128 w = _mm_or_ps(_mm_andnot_ps(_mm_cmpeq_ps(w0, _mm_setzero_ps()), w0),
@@ -240,8 +258,7 @@ __m128 PreBendTypesZeroToTwo(const math::Axes& axes, __m128 q)
         const __m128 y = axes.m_Type == 1 ? ac : _mm_xor_ps(ac, simd::Splat(-0.0f));
         frame = WithMask(yLane, abc, y);
     }
-    frame = WithW(frame, simd::Splat(1.0f));
-    return simd::QuatMul(simd::QuatMul(axes.m_PreQ.m(), frame), simd::QuatConj(axes.m_PostQ.m()));
+    return WithW(frame, simd::Splat(1.0f));
 }
 
 // The node's local transform from its global one and its parent's.
@@ -369,16 +386,23 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
     // bend eased, so that the solve starts from a plain hinge. `bent` is the
     // middle's new local rotation, not yet normalised.
     const SInt32 middleAxes = nodes[middle].m_AxesId;
-    __m128 bent;
+    __m128 bent, bentGlobalUnnormalised;
     if (middleAxes >= 0 && skeleton.m_AxesArray[middleAxes].m_Type <= 2)
-        bent = PreBendTypesZeroToTwo(skeleton.m_AxesArray[middleAxes], qb0);
+    {
+        const math::Axes& axes = skeleton.m_AxesArray[middleAxes];
+        const __m128 frame = PreBendTypesZeroToTwo(axes, qb0);
+        const __m128 pre = axes.m_PreQ.m(), post = simd::QuatConj(axes.m_PostQ.m());
+        bent = Product(Product(pre, frame), post);
+        bentGlobalUnnormalised = Product(Product(Product(parentQ, pre), frame), post);
+    }
     else
     {
         SkeletonSetDoF(skeleton, local, SkeletonGetDoF(skeleton, local, middle) * float4(1, 0, 0.9f, 0), middle);
         bent = L[middle].q.m();
+        bentGlobalUnnormalised = Product(parentQ, bent);
     }
-    const __m128 bentLocal = simd::Normalize(bent);
-    const __m128 bentGlobal = simd::QuatMul(parentQ, bentLocal);
+    const __m128 bentLocal = Unit(bent);
+    const __m128 bentGlobal = Unit(bentGlobalUnnormalised);
 
     // The middle's and end's global transforms. A limb's end is normally the
     // middle's child: then they are made here, the end's only as far as the
@@ -397,7 +421,7 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
             middleT = _mm_add_ps(G[parent].t.m(), simd::QuatRotate(parentQ, _mm_mul_ps(parentS, L[middle].t.m())));
             middleS = _mm_mul_ps(parentS, L[middle].s.m());
         }
-        endT = _mm_add_ps(middleT, RotateByUnnormalised(simd::QuatMul(parentQ, bent), _mm_mul_ps(middleS, L[end].t.m())));
+        endT = _mm_add_ps(middleT, RotateByUnnormalised(bentGlobalUnnormalised, _mm_mul_ps(middleS, L[end].t.m())));
     }
     else
     {
@@ -429,9 +453,9 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
     float s = 0.0f, c = 1.0f;
     if (lengths > 0.0f && bendSize > kParallel * lengths * lengths && std::isfinite(bendSize))
     {
-        const __m128 n = simd::Normalize(bend);
-        globalU = simd::QuatMul(n, bentGlobal);
-        U = simd::QuatMul(simd::QuatConj(parentQ), globalU);
+        const __m128 n = Unit(bend);
+        globalU = Product(n, bentGlobal);
+        U = Product(simd::QuatConj(parentQ), globalU);
         const float sides = upper * upper + lower * lower;
         // (cos current, cos goal) of the angle at the middle.
         const __m128 differences = _mm_sub_ps(simd::Splat(sides), _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(3, 3, 3, 2)));
@@ -451,11 +475,12 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
     // and scale are those its global transform was just made from.
     const __m128 weightLanes = simd::Splat(w);
     const __m128 sign = _mm_and_ps(simd::Dot(qb0, solvedLocal), simd::Splat(-0.0f));
-    const __m128 blended = _mm_add_ps(qb0, _mm_mul_ps(_mm_sub_ps(_mm_xor_ps(_mm_mul_ps(solvedLocal, solvedScale), sign), qb0), weightLanes));
+    const __m128 blended =
+        _mm_add_ps(qb0, _mm_mul_ps(_mm_sub_ps(_mm_xor_ps(_mm_mul_ps(solvedLocal, solvedScale), sign), qb0), weightLanes));
     _mm_store_ps(&L[middle].q.x, simd::Normalize(blended));
     if (endBelowMiddle)
     {
-        const __m128 incoming = simd::QuatMul(parentQ, qb0);
+        const __m128 incoming = Product(parentQ, qb0);
         const __m128 blendedGlobal = _mm_add_ps(incoming, _mm_mul_ps(_mm_sub_ps(_mm_xor_ps(solvedGlobal, sign), incoming), weightLanes));
         const __m128 middleQ = simd::Normalize(blendedGlobal);
         endT = _mm_add_ps(middleT, RotateByUnnormalised(blendedGlobal, _mm_mul_ps(middleS, L[end].t.m())));
@@ -475,15 +500,17 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
     __m128 swing;
     if (ArcUnnormalised(_mm_sub_ps(Direction(endT), A), g, swing))
     {
-        topQ = simd::QuatMul(swing, topQ);
-        _mm_store_ps(&G[top].q.x, simd::Normalize(topQ));
+        topQ = Product(swing, topQ);
+        _mm_store_ps(&G[top].q.x, Unit(topQ));
     }
+    // The local rotation before normalisation; the blend then takes
+    // normalise(x r (1 - k) + qa0' k) for x's normalising factor r.
     __m128 topLocal;
     if (topParent == -1)
     {
         L[top].t = G[top].t;
         L[top].s = G[top].s;
-        topLocal = simd::Normalize(topQ);
+        topLocal = topQ;
     }
     else
     {
@@ -492,9 +519,12 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
         const __m128 ps = p.s.m();
         _mm_store_ps(&L[top].t.x, _mm_div_ps(simd::QuatRotate(pq, _mm_sub_ps(G[top].t.m(), p.t.m())), ps));
         _mm_store_ps(&L[top].s.x, _mm_div_ps(G[top].s.m(), ps));
-        topLocal = simd::Normalize(simd::QuatMul(pq, topQ));
+        topLocal = Product(pq, topQ);
     }
-    _mm_store_ps(&L[top].q.x, simd::Normalize(LerpUnnormalised(topLocal, qa0, simd::Splat(LimbPow4(1.0f - w)))));
+    const float k = LimbPow4(1.0f - w);
+    const __m128 incomingTop = _mm_xor_ps(qa0, _mm_and_ps(simd::Dot(topLocal, qa0), simd::Splat(-0.0f)));
+    const __m128 topPart = _mm_mul_ps(topLocal, _mm_mul_ps(NormalizeScale(topLocal), simd::Splat(1.0f - k)));
+    _mm_store_ps(&L[top].q.x, Unit(_mm_add_ps(topPart, _mm_mul_ps(incomingTop, simd::Splat(k)))));
 }
 
 void Skeleton3BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32 end, const float4& goal, float weight, SkeletonPose& local,
