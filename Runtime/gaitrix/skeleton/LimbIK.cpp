@@ -149,6 +149,26 @@ __m128 Unit(__m128 v)
     return _mm_mul_ps(half, _mm_sub_ps(simd::Splat(3.0000002f), _mm_mul_ps(d, _mm_mul_ps(r, r))));
 }
 
+// The columns of the linear map x -> a · x · b: a · e · b for the units
+// e = i, j, k, 1, so that a · x · b = x.x c0 + x.y c1 + x.z c2 + x.w c3.
+struct ProductMap
+{
+    __m128 c0, c1, c2, c3;
+
+    ProductMap(__m128 a, __m128 b)
+    {
+        c0 = Product(simd::FlipSigns(_mm_shuffle_ps(a, a, _MM_SHUFFLE(0, 1, 2, 3)), 0.0f, 0.0f, -0.0f, -0.0f), b); // a i
+        c1 = Product(simd::FlipSigns(_mm_shuffle_ps(a, a, _MM_SHUFFLE(1, 0, 3, 2)), -0.0f, 0.0f, 0.0f, -0.0f), b); // a j
+        c2 = Product(simd::FlipSigns(_mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 3, 0, 1)), 0.0f, -0.0f, 0.0f, -0.0f), b); // a k
+        c3 = Product(a, b);
+    }
+    __m128 operator()(__m128 x) const
+    {
+        const __m128 xy = _mm_add_ps(_mm_mul_ps(simd::Lane<0>(x), c0), _mm_mul_ps(simd::Lane<1>(x), c1));
+        return _mm_add_ps(xy, _mm_add_ps(_mm_mul_ps(simd::Lane<2>(x), c2), _mm_mul_ps(simd::Lane<3>(x), c3)));
+    }
+};
+
 // The factor simd::Normalize multiplies v by.
 __m128 NormalizeScale(__m128 v)
 {
@@ -393,7 +413,7 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
         const __m128 frame = PreBendTypesZeroToTwo(axes, qb0);
         const __m128 pre = axes.m_PreQ.m(), post = simd::QuatConj(axes.m_PostQ.m());
         bent = Product(Product(pre, frame), post);
-        bentGlobalUnnormalised = Product(Product(Product(parentQ, pre), frame), post);
+        bentGlobalUnnormalised = ProductMap(Product(parentQ, pre), post)(frame);
     }
     else
     {
@@ -496,8 +516,9 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
     // The top swings the end onto the goal's direction, then back to local
     // and blended.
     const SInt32 topParent = nodes[top].m_ParentId;
-    __m128 topQ = G[top].q.m();
-    __m128 swing;
+    const __m128 topQ0 = G[top].q.m();
+    __m128 topQ = topQ0;
+    __m128 swing = _mm_set_ps(1, 0, 0, 0);
     if (ArcUnnormalised(_mm_sub_ps(Direction(endT), A), g, swing))
     {
         topQ = Product(swing, topQ);
@@ -519,7 +540,7 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
         const __m128 ps = p.s.m();
         _mm_store_ps(&L[top].t.x, _mm_div_ps(simd::QuatRotate(pq, _mm_sub_ps(G[top].t.m(), p.t.m())), ps));
         _mm_store_ps(&L[top].s.x, _mm_div_ps(G[top].s.m(), ps));
-        topLocal = Product(pq, topQ);
+        topLocal = ProductMap(pq, topQ0)(swing);
     }
     const float k = LimbPow4(1.0f - w);
     const __m128 incomingTop = _mm_xor_ps(qa0, _mm_and_ps(simd::Dot(topLocal, qa0), simd::Splat(-0.0f)));
