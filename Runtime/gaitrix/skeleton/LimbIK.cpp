@@ -32,7 +32,7 @@ float Clamp(float x, float low, float high)
 // A weight in 0..1; NaN gives 0.
 float ClampWeight(float w)
 {
-    return w > 0.0f ? std::fmin(w, 1.0f) : 0.0f;
+    return w > 0.0f ? (w < 1.0f ? w : 1.0f) : 0.0f;
 }
 
 bool IsFinitePoint(const float4& p)
@@ -392,6 +392,8 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
     if (!IsFinitePoint(goal))
         return;
     const float w = ClampWeight(weight);
+    // The top's blend weight, before any value waits in a register.
+    const float k = LimbPow4(1.0f - w);
     const Node* nodes = skeleton.m_Node.Get();
     xform* L = local.m_X.Get();
     xform* G = global.m_X.Get();
@@ -542,7 +544,6 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
         _mm_store_ps(&L[top].s.x, _mm_div_ps(G[top].s.m(), ps));
         topLocal = ProductMap(pq, topQ0)(swing);
     }
-    const float k = LimbPow4(1.0f - w);
     const __m128 incomingTop = _mm_xor_ps(qa0, _mm_and_ps(simd::Dot(topLocal, qa0), simd::Splat(-0.0f)));
     const __m128 topPart = _mm_mul_ps(topLocal, _mm_mul_ps(NormalizeScale(topLocal), simd::Splat(1.0f - k)));
     _mm_store_ps(&L[top].q.x, Unit(_mm_add_ps(topPart, _mm_mul_ps(incomingTop, simd::Splat(k)))));
