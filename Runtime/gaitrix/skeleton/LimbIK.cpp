@@ -169,10 +169,9 @@ struct ProductMap
     }
 };
 
-// The factor simd::Normalize multiplies v by.
-__m128 NormalizeScale(__m128 v)
+// The factor simd::Normalize multiplies a vector of length squared d by.
+__m128 InverseLength(__m128 d)
 {
-    const __m128 d = simd::Dot(v, v);
     __m128 r = _mm_mul_ps(_mm_rsqrt_ps(d), simd::Splat(0.99999982f));
     r = _mm_min_ps(r, simd::Splat(math::kFloatMax));
     return _mm_mul_ps(_mm_mul_ps(r, simd::Splat(0.5f)), _mm_sub_ps(simd::Splat(3.0000002f), _mm_mul_ps(d, _mm_mul_ps(r, r))));
@@ -195,17 +194,21 @@ void StoreXform(xform& x, __m128 t, __m128 q, __m128 s)
 }
 
 // Arc without the final normalisation: the caller normalises the product it
-// is part of.
-bool ArcUnnormalised(__m128 u, __m128 v, __m128& q)
+// is part of. `lengthSquared` is q's length squared,
+// 2 |u||v| (u·v + |u||v|).
+bool ArcUnnormalised(__m128 u, __m128 v, __m128& q, float& lengthSquared)
 {
     const float lengths = First(simd::Dot(u, u)) * First(simd::Dot(v, v));
     if (!(lengths > 0.0f) || !std::isfinite(lengths))
         return false;
-    const __m128 r = WithW(simd::Cross(u, v), _mm_add_ps(simd::Dot(u, v), simd::Splat(std::sqrt(lengths))));
+    const float root = std::sqrt(lengths);
+    const __m128 wLane = _mm_add_ps(simd::Dot(u, v), simd::Splat(root));
+    const __m128 r = WithW(simd::Cross(u, v), wLane);
     const float size = First(simd::Dot(r, r));
     if (!(size > kParallel * lengths) || !std::isfinite(size))
         return false;
     q = r;
+    lengthSquared = 2.0f * root * First(wLane);
     return true;
 }
 
@@ -213,7 +216,7 @@ bool ArcUnnormalised(__m128 u, __m128 v, __m128& q)
 // nearest integers it takes are then 0.
 void HalfTurnSinCos(float angle, float& sine, float& cosine)
 {
-    const float h = angle * 0.5f * math::kInverseTwoPi;
+    const float h = angle * (0.5f * math::kInverseTwoPi);
     cosine = math::SinTurnsPolynomial(0.25f - std::fabs(h));
     sine = math::SinTurnsPolynomial(0.25f - std::fabs(h - 0.25f));
 }
@@ -429,7 +432,8 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
     // The middle's and end's global transforms. A limb's end is normally the
     // middle's child: then they are made here, the end's only as far as the
     // solve reads it.
-    __m128 middleT, middleS, endT;
+    // The end's position relative to the middle's.
+    __m128 middleT, middleS, endFromMiddle;
     if (endBelowMiddle)
     {
         if (parent == -1)
@@ -443,7 +447,7 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
             middleT = _mm_add_ps(G[parent].t.m(), simd::QuatRotate(parentQ, _mm_mul_ps(parentS, L[middle].t.m())));
             middleS = _mm_mul_ps(parentS, L[middle].s.m());
         }
-        endT = _mm_add_ps(middleT, RotateByUnnormalised(bentGlobalUnnormalised, _mm_mul_ps(middleS, L[end].t.m())));
+        endFromMiddle = RotateByUnnormalised(bentGlobalUnnormalised, _mm_mul_ps(middleS, L[end].t.m()));
     }
     else
     {
@@ -451,7 +455,7 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
         SkeletonPoseComputeGlobal(skeleton, local, global, end, middle);
         middleT = G[middle].t.m();
         middleS = G[middle].s.m();
-        endT = G[end].t.m();
+        endFromMiddle = _mm_sub_ps(G[end].t.m(), middleT);
     }
 
     // The middle opens or closes about the bend axis until the top-to-end
@@ -460,7 +464,7 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
     const __m128 g = _mm_sub_ps(Direction(goal.m()), A);
     const __m128 B = Direction(middleT);
     const __m128 upperBone = _mm_sub_ps(B, A);
-    const __m128 lowerBone = _mm_sub_ps(Direction(endT), B);
+    const __m128 lowerBone = Direction(endFromMiddle);
     // (upper², lower², reach², goal²) and, below, their square roots.
     const __m128 squares = Dots(upperBone, lowerBone, _mm_add_ps(upperBone, lowerBone), g);
     const __m128 roots = _mm_sqrt_ps(squares);
@@ -489,8 +493,9 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
     }
     const __m128 S = simd::Splat(s), C = simd::Splat(c);
     const __m128 solvedLocal = _mm_add_ps(_mm_mul_ps(S, U), _mm_mul_ps(C, bentLocal));
-    const __m128 solvedScale = NormalizeScale(solvedLocal);
-    const __m128 solvedGlobal = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(S, globalU), _mm_mul_ps(C, bentGlobal)), solvedScale);
+    // Both parts are unit and at right angles, so the length is that of (s, c).
+    const __m128 solvedScale = InverseLength(simd::Splat(s * s + c * c));
+    const __m128 solvedGlobal = _mm_add_ps(_mm_mul_ps(S, globalU), _mm_mul_ps(C, bentGlobal));
 
     // Blended from the incoming rotation, both in local space (stored) and
     // in global space (where the end is made from). The middle's translation
@@ -503,16 +508,18 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
     if (endBelowMiddle)
     {
         const __m128 incoming = Product(parentQ, qb0);
-        const __m128 blendedGlobal = _mm_add_ps(incoming, _mm_mul_ps(_mm_sub_ps(_mm_xor_ps(solvedGlobal, sign), incoming), weightLanes));
+        const __m128 blendedGlobal = _mm_add_ps(_mm_mul_ps(incoming, simd::Splat(1.0f - w)),
+                                                _mm_mul_ps(_mm_xor_ps(solvedGlobal, sign), _mm_mul_ps(solvedScale, weightLanes)));
         const __m128 middleQ = simd::Normalize(blendedGlobal);
-        endT = _mm_add_ps(middleT, RotateByUnnormalised(blendedGlobal, _mm_mul_ps(middleS, L[end].t.m())));
+        endFromMiddle = RotateByUnnormalised(blendedGlobal, _mm_mul_ps(middleS, L[end].t.m()));
+        const __m128 endT = _mm_add_ps(middleT, endFromMiddle);
         StoreXform(G[middle], middleT, middleQ, middleS);
         StoreXform(G[end], endT, simd::Normalize(simd::QuatMul(middleQ, L[end].q.m())), _mm_mul_ps(middleS, L[end].s.m()));
     }
     else
     {
         SkeletonPoseComputeGlobal(skeleton, local, global, end, middle);
-        endT = G[end].t.m();
+        endFromMiddle = _mm_sub_ps(G[end].t.m(), middleT);
     }
 
     // The top swings the end onto the goal's direction, then back to local
@@ -521,7 +528,8 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
     const __m128 topQ0 = G[top].q.m();
     __m128 topQ = topQ0;
     __m128 swing = _mm_set_ps(1, 0, 0, 0);
-    if (ArcUnnormalised(_mm_sub_ps(Direction(endT), A), g, swing))
+    float swingSquared = 1.0f;
+    if (ArcUnnormalised(_mm_add_ps(upperBone, Direction(endFromMiddle)), g, swing, swingSquared))
     {
         topQ = Product(swing, topQ);
         _mm_store_ps(&G[top].q.x, Unit(topQ));
@@ -545,7 +553,11 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
         topLocal = ProductMap(pq, topQ0)(swing);
     }
     const __m128 incomingTop = _mm_xor_ps(qa0, _mm_and_ps(simd::Dot(topLocal, qa0), simd::Splat(-0.0f)));
-    const __m128 topPart = _mm_mul_ps(topLocal, _mm_mul_ps(NormalizeScale(topLocal), simd::Splat(1.0f - k)));
+    // x's length is the swing's times those of the rotations around it.
+    const __m128 around =
+        _mm_mul_ps(simd::Dot(topQ0, topQ0), topParent == -1 ? simd::Splat(1.0f) : simd::Dot(G[topParent].q.m(), G[topParent].q.m()));
+    const __m128 topScale = InverseLength(_mm_mul_ps(simd::Splat(swingSquared), around));
+    const __m128 topPart = _mm_mul_ps(topLocal, _mm_mul_ps(topScale, simd::Splat(1.0f - k)));
     _mm_store_ps(&L[top].q.x, Unit(_mm_add_ps(topPart, _mm_mul_ps(incomingTop, simd::Splat(k)))));
 }
 
