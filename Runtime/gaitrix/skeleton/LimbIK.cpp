@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+// The C library's arc tangent on four lanes (its vector math library, within
+// a few units in the last place of std::atan).
+extern "C" __m128 _ZGVbN4v_atanf(__m128);
+
 namespace gaitrix
 {
 namespace skeleton
@@ -257,10 +261,10 @@ __m128 PreBendTypesZeroToTwo(const math::Axes& axes, __m128 q)
         numerator = WithX(_mm_add_ps(numerator, _mm_xor_ps(swapped, mixSigns)), qa, xLane);
         denominator = WithX(_mm_add_ps(_mm_mul_ps(w, w), _mm_mul_ps(x, x)), w, xLane);
     }
-    alignas(16) float t[4];
-    _mm_store_ps(t, _mm_xor_ps(_mm_div_ps(numerator, denominator), signs));
+    const __m128 tangents = _mm_xor_ps(_mm_div_ps(numerator, denominator), signs);
     // Half of each muscle angle, scaled; the second is cleared.
-    const __m128 half = _mm_set_ps(0.0f, 0.9f * std::atan(t[2]), 0.0f, std::atan(t[0]));
+    const __m128 half =
+        _mm_and_ps(_mm_mul_ps(_ZGVbN4v_atanf(tangents), _mm_set_ps(0.0f, 0.9f, 0.0f, 1.0f)), _mm_castsi128_ps(_mm_set_epi32(0, -1, 0, -1)));
     const math::Limit& limit = axes.m_Limit;
     const __m128 zero = _mm_setzero_ps();
     const __m128 side = WithMask(_mm_cmplt_ps(half, zero), limit.m_Max.m(), limit.m_Min.m());
