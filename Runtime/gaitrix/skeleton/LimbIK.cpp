@@ -236,7 +236,7 @@ __m128 SinTurnsLanes(__m128 x)
 // The middle joint's muscle values read, scaled by (1, 0, 0.9) and written
 // back, for axes of type 0 to 2, in one pass: the rotation SkeletonGetDoF and
 // SkeletonSetDoF give, up to rounding, in the axes frame and not yet
-// normalised. The muscle angles
+// normalised (nor of any set length). The muscle angles
 // come from the tangents of the half angles, which do not depend on the
 // rotation's length, and stay inside pi, so the wrap changes nothing; a lane
 // whose limit on its side is 0 is locked at 0.
@@ -274,18 +274,19 @@ __m128 PreBendTypesZeroToTwo(const math::Axes& axes, __m128 q)
     const __m128 h = _mm_mul_ps(clamped, simd::Splat(math::kInverseTwoPi));
     const __m128 sine = SinTurnsLanes(h);
     const __m128 cosine = SinTurnsLanes(_mm_sub_ps(simd::Splat(0.25f), _mm_andnot_ps(simd::Splat(-0.0f), h)));
-    const __m128 abc = _mm_xor_ps(_mm_div_ps(sine, cosine), signs); // (a, 0, c, .)
-    // (a, b + a c, c - a b, 1) for type 1, (a, b - a c, c + a b, 1) for
-    // type 2, with b = 0.
-    __m128 frame = abc;
+    // The tangents a = sa / ca and c = sc / cc (signs applied) give the
+    // frame (a, b + a c, c - a b, 1) for type 1, (a, b - a c, c + a b, 1)
+    // for type 2, with b = 0; taken here times ca cc, which is above 0.
+    const __m128 signedSine = _mm_xor_ps(sine, signs);                                                      // (sa, 0, sc, .)
+    const __m128 crossed = _mm_mul_ps(signedSine, _mm_shuffle_ps(cosine, cosine, _MM_SHUFFLE(3, 0, 1, 2))); // (sa cc, 0, sc ca, .)
+    const __m128 yLane = _mm_castsi128_ps(_mm_set_epi32(0, 0, -1, 0));
+    __m128 frame = _mm_andnot_ps(yLane, crossed);
     if (axes.m_Type != 0)
     {
-        const __m128 ac = _mm_mul_ps(_mm_shuffle_ps(abc, abc, _MM_SHUFFLE(3, 0, 2, 0)), simd::Lane<0>(abc)); // (., c a, ., .)
-        const __m128 yLane = _mm_castsi128_ps(_mm_set_epi32(0, 0, -1, 0));
-        const __m128 y = axes.m_Type == 1 ? ac : _mm_xor_ps(ac, simd::Splat(-0.0f));
-        frame = WithMask(yLane, abc, y);
+        const __m128 ac = _mm_mul_ps(simd::Lane<0>(signedSine), simd::Lane<2>(signedSine));
+        frame = WithMask(yLane, frame, axes.m_Type == 1 ? ac : _mm_xor_ps(ac, simd::Splat(-0.0f)));
     }
-    return WithW(frame, simd::Splat(1.0f));
+    return WithW(frame, _mm_mul_ps(simd::Lane<0>(cosine), simd::Lane<2>(cosine)));
 }
 
 // The node's local transform from its global one and its parent's.
@@ -469,29 +470,28 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
     const __m128 B = Direction(middleT);
     const __m128 upperBone = _mm_sub_ps(B, A);
     const __m128 lowerBone = Direction(endFromMiddle);
-    // (upper², lower², reach², goal²) and, below, their square roots.
+    // (upper², lower², reach², goal²), and the product of the bones'
+    // lengths squared.
     const __m128 squares = Dots(upperBone, lowerBone, _mm_add_ps(upperBone, lowerBone), g);
-    const __m128 roots = _mm_sqrt_ps(squares);
-    const float upper = First(roots), lower = Lane<1>(roots);
     const __m128 bend = simd::Cross(upperBone, lowerBone);
     const float bendSize = First(simd::Dot(bend, bend));
-    const float lengths = upper * lower;
+    const __m128 lengthsSquared = _mm_mul_ps(simd::Lane<0>(squares), simd::Lane<1>(squares));
+    const float lengths2 = First(lengthsSquared);
     // The solved middle rotation is s (n, 0) · bent + c bent for the turn
     // (n sin, cos) of half the change about the bend axis n: in local space
     // s U + c V, in global space s U' + c V'.
     __m128 U = _mm_setzero_ps(), globalU = _mm_setzero_ps();
     float s = 0.0f, c = 1.0f;
-    if (lengths > 0.0f && bendSize > kParallel * lengths * lengths && std::isfinite(bendSize))
+    if (lengths2 > 0.0f && bendSize > kParallel * lengths2 && std::isfinite(bendSize))
     {
         const __m128 n = Unit(bend);
         globalU = Product(n, bentGlobal);
         U = Product(simd::QuatConj(parentQ), globalU);
-        const float sides = upper * upper + lower * lower;
+        const __m128 sides = _mm_add_ps(simd::Lane<0>(squares), simd::Lane<1>(squares));
         // (cos current, cos goal) of the angle at the middle.
-        const __m128 differences = _mm_sub_ps(simd::Splat(sides), _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(3, 3, 3, 2)));
-        const __m128 cosines =
-            _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_div_ps(differences, simd::Splat(lengths)), simd::Splat(0.5f)), simd::Splat(-1.0f)),
-                       simd::Splat(1.0f));
+        const __m128 differences = _mm_sub_ps(sides, _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(3, 3, 3, 2)));
+        const __m128 half = _mm_mul_ps(InverseLength(lengthsSquared), simd::Splat(0.5f));
+        const __m128 cosines = _mm_min_ps(_mm_max_ps(_mm_mul_ps(differences, half), simd::Splat(-1.0f)), simd::Splat(1.0f));
         const __m128 angles = LimbAcosLanes(cosines);
         HalfTurnSinCos(First(angles) - Lane<1>(angles), s, c);
     }
