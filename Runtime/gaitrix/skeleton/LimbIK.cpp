@@ -187,7 +187,7 @@ __m128 RotateByUnnormalised(__m128 q, __m128 v)
 {
     const __m128 c = simd::Cross(q, v);
     const __m128 turn = _mm_add_ps(_mm_mul_ps(simd::Lane<3>(q), c), simd::Cross(q, c));
-    return _mm_add_ps(v, _mm_mul_ps(turn, simd::Reciprocal(_mm_mul_ps(simd::Dot(q, q), simd::Splat(0.5f)))));
+    return _mm_add_ps(v, _mm_div_ps(turn, _mm_mul_ps(simd::Dot(q, q), simd::Splat(0.5f))));
 }
 
 void StoreXform(xform& x, __m128 t, __m128 q, __m128 s)
