@@ -116,8 +116,8 @@ __m128 Dots(__m128 a, __m128 b, __m128 c, __m128 d)
     return _mm_add_ps(_mm_add_ps(pa, pb), _mm_add_ps(pc, pd));
 }
 
-// LimbAcos per lane, for |x| <= 1.
-__m128 LimbAcosLanes(__m128 x)
+// The core's Asin per lane, for |x| <= 1 (LimbAcos is pi/2 less it).
+__m128 AsinLanes(__m128 x)
 {
     const __m128 sign = _mm_and_ps(x, simd::Splat(-0.0f));
     const __m128 X = _mm_min_ps(_mm_andnot_ps(simd::Splat(-0.0f), x), simd::Splat(1.0f));
@@ -125,8 +125,7 @@ __m128 LimbAcosLanes(__m128 x)
     const __m128 series =
         _mm_add_ps(_mm_sub_ps(c, _mm_mul_ps(simd::Splat(0.20275500f), X)), _mm_mul_ps(simd::Splat(0.047259599f), _mm_mul_ps(X, X)));
     const __m128 magnitude = _mm_sub_ps(c, _mm_mul_ps(_mm_sqrt_ps(_mm_sub_ps(simd::Splat(1.0f), X)), series));
-    const __m128 asin = _mm_or_ps(_mm_andnot_ps(simd::Splat(-0.0f), magnitude), sign);
-    return _mm_sub_ps(simd::Splat(math::kHalfPi), asin);
+    return _mm_or_ps(_mm_andnot_ps(simd::Splat(-0.0f), magnitude), sign);
 }
 
 // simd::QuatMul with its four terms summed in pairs, and simd::Normalize
@@ -492,13 +491,15 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
         const __m128 differences = _mm_sub_ps(sides, _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(3, 3, 3, 2)));
         const __m128 half = _mm_mul_ps(InverseLength(lengthsSquared), simd::Splat(0.5f));
         const __m128 cosines = _mm_min_ps(_mm_max_ps(_mm_mul_ps(differences, half), simd::Splat(-1.0f)), simd::Splat(1.0f));
-        const __m128 angles = LimbAcosLanes(cosines);
-        HalfTurnSinCos(First(angles) - Lane<1>(angles), s, c);
+        // acos(current) - acos(goal), the pi/2 of each LimbAcos cancelling.
+        const __m128 asin = AsinLanes(cosines);
+        HalfTurnSinCos(Lane<1>(asin) - First(asin), s, c);
     }
     const __m128 S = simd::Splat(s), C = simd::Splat(c);
     const __m128 solvedLocal = _mm_add_ps(_mm_mul_ps(S, U), _mm_mul_ps(C, bentLocal));
-    // Both parts are unit and at right angles, so the length is that of (s, c).
-    const __m128 solvedScale = InverseLength(simd::Splat(s * s + c * c));
+    // Both parts are unit and at right angles, so the length is that of
+    // (s, c); the blends below are taken times it.
+    const __m128 solvedLength = _mm_sqrt_ps(simd::Splat(s * s + c * c));
     const __m128 solvedGlobal = _mm_add_ps(_mm_mul_ps(S, globalU), _mm_mul_ps(C, bentGlobal));
 
     // Blended from the incoming rotation, both in local space (stored) and
@@ -506,14 +507,13 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
     // and scale are those its global transform was just made from.
     const __m128 weightLanes = simd::Splat(w);
     const __m128 sign = _mm_and_ps(simd::Dot(qb0, solvedLocal), simd::Splat(-0.0f));
-    const __m128 blended =
-        _mm_add_ps(qb0, _mm_mul_ps(_mm_sub_ps(_mm_xor_ps(_mm_mul_ps(solvedLocal, solvedScale), sign), qb0), weightLanes));
+    const __m128 rest = _mm_mul_ps(simd::Splat(1.0f - w), solvedLength);
+    const __m128 blended = _mm_add_ps(_mm_mul_ps(qb0, rest), _mm_mul_ps(_mm_xor_ps(solvedLocal, sign), weightLanes));
     _mm_store_ps(&L[middle].q.x, simd::Normalize(blended));
     if (endBelowMiddle)
     {
         const __m128 incoming = Product(parentQ, qb0);
-        const __m128 blendedGlobal = _mm_add_ps(_mm_mul_ps(incoming, simd::Splat(1.0f - w)),
-                                                _mm_mul_ps(_mm_xor_ps(solvedGlobal, sign), _mm_mul_ps(solvedScale, weightLanes)));
+        const __m128 blendedGlobal = _mm_add_ps(_mm_mul_ps(incoming, rest), _mm_mul_ps(_mm_xor_ps(solvedGlobal, sign), weightLanes));
         const __m128 middleQ = simd::Normalize(blendedGlobal);
         endFromMiddle = RotateByUnnormalised(blendedGlobal, _mm_mul_ps(middleS, L[end].t.m()));
         const __m128 endT = _mm_add_ps(middleT, endFromMiddle);
@@ -539,7 +539,7 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
         _mm_store_ps(&G[top].q.x, Unit(topQ));
     }
     // The local rotation before normalisation; the blend then takes
-    // normalise(x r (1 - k) + qa0' k) for x's normalising factor r.
+    // normalise(x (1 - k) + qa0' k |x|).
     __m128 topLocal;
     if (topParent == -1)
     {
@@ -560,9 +560,9 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
     // x's length is the swing's times those of the rotations around it.
     const __m128 around =
         _mm_mul_ps(simd::Dot(topQ0, topQ0), topParent == -1 ? simd::Splat(1.0f) : simd::Dot(G[topParent].q.m(), G[topParent].q.m()));
-    const __m128 topScale = InverseLength(_mm_mul_ps(simd::Splat(swingSquared), around));
-    const __m128 topPart = _mm_mul_ps(topLocal, _mm_mul_ps(topScale, simd::Splat(1.0f - k)));
-    _mm_store_ps(&L[top].q.x, Unit(_mm_add_ps(topPart, _mm_mul_ps(incomingTop, simd::Splat(k)))));
+    const __m128 topLength = _mm_sqrt_ps(_mm_mul_ps(simd::Splat(swingSquared), around));
+    const __m128 topPart = _mm_mul_ps(topLocal, simd::Splat(1.0f - k));
+    _mm_store_ps(&L[top].q.x, Unit(_mm_add_ps(topPart, _mm_mul_ps(incomingTop, _mm_mul_ps(topLength, simd::Splat(k))))));
 }
 
 void Skeleton3BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32 end, const float4& goal, float weight, SkeletonPose& local,
