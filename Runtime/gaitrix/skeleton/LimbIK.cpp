@@ -497,9 +497,6 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
     }
     const __m128 S = simd::Splat(s), C = simd::Splat(c);
     const __m128 solvedLocal = _mm_add_ps(_mm_mul_ps(S, U), _mm_mul_ps(C, bentLocal));
-    // Both parts are unit and at right angles, so the length is that of
-    // (s, c); the blends below are taken times it.
-    const __m128 solvedLength = _mm_sqrt_ps(simd::Splat(s * s + c * c));
     const __m128 solvedGlobal = _mm_add_ps(_mm_mul_ps(S, globalU), _mm_mul_ps(C, bentGlobal));
 
     // Blended from the incoming rotation, both in local space (stored) and
@@ -507,7 +504,12 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
     // and scale are those its global transform was just made from.
     const __m128 weightLanes = simd::Splat(w);
     const __m128 sign = _mm_and_ps(simd::Dot(qb0, solvedLocal), simd::Splat(-0.0f));
-    const __m128 rest = _mm_mul_ps(simd::Splat(1.0f - w), solvedLength);
+    // The blends are taken times the solved rotation's length: both its
+    // parts are unit and at right angles, so it is that of (s, c). A full
+    // weight takes the solved rotation as it is.
+    __m128 rest = _mm_setzero_ps();
+    if (w < 1.0f)
+        rest = _mm_mul_ps(simd::Splat(1.0f - w), _mm_sqrt_ps(simd::Splat(s * s + c * c)));
     const __m128 blended = _mm_add_ps(_mm_mul_ps(qb0, rest), _mm_mul_ps(_mm_xor_ps(solvedLocal, sign), weightLanes));
     _mm_store_ps(&L[middle].q.x, simd::Normalize(blended));
     if (endBelowMiddle)
@@ -556,13 +558,18 @@ void Skeleton2BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32
         _mm_store_ps(&L[top].s.x, _mm_div_ps(G[top].s.m(), ps));
         topLocal = ProductMap(pq, topQ0)(swing);
     }
-    const __m128 incomingTop = _mm_xor_ps(qa0, _mm_and_ps(simd::Dot(topLocal, qa0), simd::Splat(-0.0f)));
-    // x's length is the swing's times those of the rotations around it.
-    const __m128 around =
-        _mm_mul_ps(simd::Dot(topQ0, topQ0), topParent == -1 ? simd::Splat(1.0f) : simd::Dot(G[topParent].q.m(), G[topParent].q.m()));
-    const __m128 topLength = _mm_sqrt_ps(_mm_mul_ps(simd::Splat(swingSquared), around));
-    const __m128 topPart = _mm_mul_ps(topLocal, simd::Splat(1.0f - k));
-    _mm_store_ps(&L[top].q.x, Unit(_mm_add_ps(topPart, _mm_mul_ps(incomingTop, _mm_mul_ps(topLength, simd::Splat(k))))));
+    // x's length is the swing's times those of the rotations around it. At
+    // full weight (k = 0) the top takes the solution as it is.
+    __m128 topBlend = topLocal;
+    if (k > 0.0f)
+    {
+        const __m128 incomingTop = _mm_xor_ps(qa0, _mm_and_ps(simd::Dot(topLocal, qa0), simd::Splat(-0.0f)));
+        const __m128 around =
+            _mm_mul_ps(simd::Dot(topQ0, topQ0), topParent == -1 ? simd::Splat(1.0f) : simd::Dot(G[topParent].q.m(), G[topParent].q.m()));
+        const __m128 topLength = _mm_sqrt_ps(_mm_mul_ps(simd::Splat(swingSquared), around));
+        topBlend = _mm_add_ps(_mm_mul_ps(topLocal, simd::Splat(1.0f - k)), _mm_mul_ps(incomingTop, _mm_mul_ps(topLength, simd::Splat(k))));
+    }
+    _mm_store_ps(&L[top].q.x, Unit(topBlend));
 }
 
 void Skeleton3BoneIK(const Skeleton& skeleton, SInt32 top, SInt32 middle, SInt32 end, const float4& goal, float weight, SkeletonPose& local,
