@@ -294,6 +294,73 @@ TEST(GaitrixLimbIK, TwoBoneSkipsRotationsWithoutAnAxis)
     }
 }
 
+TEST(GaitrixLimbIK, TwoBonePreBendsThroughTheMuscleValues)
+{
+    // With the goal where the pre-bent end lies, the solve has nothing left
+    // to do: the middle keeps the pre-bent rotation, whose muscle values are
+    // the incoming ones with the second cleared and the third times 0.9.
+    struct Case
+    {
+        const char* what;
+        int type; // of the middle's axes; -1 for none
+        bool lockedBend;
+    };
+    const Case cases[] = {
+        {"no axes", -1, false},
+        {"type 0", 0, false},
+        {"type 1", 1, false},
+        {"type 2", 2, false},
+        {"type 3", 3, false},
+        {"type 1, bend locked", 1, true},
+        {"type 2, bend locked", 2, true},
+    };
+    std::mt19937 random(41);
+    std::uniform_real_distribution<float> u(-1, 1), length(0.5f, 1.5f), bend(0.6f, 2.2f);
+    for (const Case& c : cases)
+    {
+        for (int round = 0; round < 20; ++round)
+        {
+            Limb limb(true);
+            if (c.type < 0)
+                limb.skeleton->m_Node[kMiddle].m_AxesId = -1;
+            else
+            {
+                math::Axes& axes = limb.skeleton->m_AxesArray[kMiddle];
+                axes.m_Type = UInt32(c.type);
+                axes.m_PreQ = math::Normalize(float4(u(random), u(random), u(random), 1.5f));
+                axes.m_PostQ = math::Normalize(float4(u(random), u(random), u(random), 1.5f));
+                axes.m_Sgn = float4(u(random), u(random), u(random), 1);
+                // Type 3 reads its values as raw angles: it keeps the
+                // default limits, which project nothing.
+                if (c.type != 3)
+                {
+                    axes.m_Limit.m_Min = float4(-1.5f, -0.8f, c.lockedBend ? 0.0f : -2.4f, 0);
+                    axes.m_Limit.m_Max = float4(1.5f, 0.8f, c.lockedBend ? 0.0f : 0.6f, 0);
+                }
+            }
+            SetArm(limb, random, length(random), length(random), bend(random));
+            const float4 qa0 = limb.L(kTop).q, qb0 = limb.L(kMiddle).q;
+            const float4 values = SkeletonGetDoF(*limb.skeleton, *limb.local, kMiddle);
+            SkeletonSetDoF(*limb.skeleton, *limb.local, values * float4(1, 0, 0.9f, 0), kMiddle);
+            const float4 preBent = limb.L(kMiddle).q;
+            const float4 goal = limb.GlobalPosition(kEnd);
+            limb.L(kMiddle).q = qb0;
+            limb.UpdateGlobal();
+
+            Skeleton2BoneIK(*limb.skeleton, kTop, kMiddle, kEnd, goal, 1.0f, *limb.local, *limb.global);
+            ExpectSameRotation(limb.L(kMiddle).q, preBent, 1e-6f, c.what);
+            ExpectSameRotation(limb.L(kTop).q, qa0, 1e-6f, c.what);
+            // Read back through the approximate sine and cosine (and, for
+            // type 3, arc tangent).
+            const float4 after = SkeletonGetDoF(*limb.skeleton, *limb.local, kMiddle);
+            EXPECT_NEAR(after.x, values.x, 0.01f) << c.what << " round " << round;
+            EXPECT_NEAR(after.y, 0.0f, 0.01f) << c.what << " round " << round;
+            EXPECT_NEAR(after.z, 0.9f * values.z, 0.01f) << c.what << " round " << round;
+            EXPECT_LT(Distance(limb.GlobalPosition(kEnd), goal), 1e-4) << c.what << " round " << round;
+        }
+    }
+}
+
 TEST(GaitrixLimbIK, StretchFollowsTheGoalsDistance)
 {
     struct Case
