@@ -405,6 +405,10 @@ public:
     FMOD_RESULT getUserData(void** userdata);
     FMOD_RESULT getOpenState(int* openstate, unsigned int* percentbuffered, bool* starving, bool* diskbusy);
     FMOD_RESULT getNumSubSounds(int* numsubsounds);
+    // No sound of this kit has sub-sounds: every index is refused.
+    FMOD_RESULT getSubSound(int index, Sound** subsound);
+    // Tracker formats are not read: answers kFMODUnsupportedFormat.
+    FMOD_RESULT getMusicNumChannels(int* numchannels);
     FMOD_RESULT getMemoryInfo(FMOD_MEMORY_TYPE memorybits, unsigned int reserved, unsigned int* memoryused, void* details);
     // Direct access to the sample bytes; a range past the end continues at the start in the second part.
     FMOD_RESULT lock(unsigned int offset, unsigned int length, void** ptr1, void** ptr2, unsigned int* len1, unsigned int* len2);

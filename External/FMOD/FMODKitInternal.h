@@ -8,6 +8,7 @@
 
 #include "External/FMOD/FMODKit.h"
 #include "External/FMOD/FMODKitMemory.h"
+#include "External/FMOD/FMODKitStream.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -157,7 +158,22 @@ public:
     unsigned m_Bytes = 0;
     unsigned char* m_Data = nullptr;
     bool m_OwnsData = true;
-    void* m_UserData = nullptr;
+    // Read by callbacks on any thread, so without the system's lock.
+    std::atomic<void*> m_UserData{nullptr};
+    // Loading (kFMODOpenStateLoading) until a background open is done; the
+    // fields above are the open's until it stores Ready or Error.
+    std::atomic<int> m_OpenState{kFMODOpenStateReady};
+    // Held by the stream thread while it opens the sound or runs its decode
+    // and callbacks.
+    std::mutex m_Work;
+    bool m_Forgotten = false; // released: the stream thread's m_Lock guards it
+    // A stream: decoded ahead on the stream thread, one channel at a time.
+    StreamState* m_Stream = nullptr;
+    // A compressed sample: m_Data holds the encoded bytes; each channel decodes them.
+    bool m_Compressed = false;
+    FMOD_SOUND_FORMAT m_EncodedFormat = kFMODSoundFormatNone;
+    FMOD_MEMORY_TYPE m_DataType = kFMODMemorySampleData;
+    bool Pulls() const { return m_Stream || m_Compressed; }
 };
 
 enum class LoopMode
@@ -236,6 +252,8 @@ public:
     float m_LastGains[kMaxChannels * kMaxChannels] = {};
     float m_Audibility = 0.0f;
     History* m_History = nullptr;
+    // A stream or compressed sample playing: the frames it plays from.
+    PullState* m_Pull = nullptr;
 };
 
 // A channel's handle is not its address: it names the system, the channel
@@ -355,6 +373,9 @@ public:
     Vector<UnitImpl*> m_Units;   // made by createDSP
     Vector<GroupImpl*> m_Groups; // made by createChannelGroup
     Vector<SoundImpl*> m_Sounds;
+    // Made with the first stream or background open, stopped at release.
+    StreamThread* m_StreamThread = nullptr;
+    StreamThread* Streams();
     Vector<ChannelImpl*> m_ChannelObjects; // every channel object made
     Vector<ChannelImpl*> m_FreeChannels;   // oldest freed first
     Vector<ChannelImpl*> m_Live;           // in use
@@ -431,6 +452,17 @@ inline ConnectionImpl* Impl(FMOD::DSPConnection* object)
 {
     return static_cast<ConnectionImpl*>(object);
 }
+
+// Opens a sound from a file, memory block or the record's callbacks into
+// sound (the calling thread, or the stream thread for a background open).
+FMOD_RESULT OpenSound(SoundImpl* sound, const char* name, const unsigned char* memory, uint64_t memoryBytes, FMOD_MODE mode,
+                      const FMOD_CREATESOUNDEXINFO* exinfo);
+FMOD_RESULT OpenInBackground(OpenRequest& request);
+void FailNextBackgroundOpen();
+// A channel starting on a stream or compressed sample gets what it plays from.
+FMOD_RESULT PreparePull(ChannelImpl* channel);
+// Where a channel of a stream or compressed sample stands in its sound.
+double PulledPosition(const ChannelImpl& channel);
 
 // The call log of the test hooks (FMODKitTestHooks.h): free when logging is off.
 bool CallLogging();
