@@ -382,6 +382,20 @@ public:
     FMOD_RESULT playSound(int channelid, Sound* sound, bool paused, Channel** channel);
     FMOD_RESULT playDSP(int channelid, DSP* dsp, bool paused, Channel** channel);
 
+    // Recording. The record drivers are SDL's capture devices under the SDL
+    // output, and the entries of ORVIK_AUDIO_RECORD under the WAV output. The
+    // name is always terminated within namelen characters.
+    FMOD_RESULT getRecordDriverCount(int* numdrivers);
+    FMOD_RESULT getRecordDriverName(int id, char* name, int namelen);
+    FMOD_RESULT getRecordDriverCaps(int id, unsigned int* caps, int* minfrequency, int* maxfrequency);
+    // Records into a user-created sample from its start; with loop it goes on
+    // from the start when the sound is full, else recording ends there.
+    FMOD_RESULT startRecord(int id, Sound* sound, bool loop);
+    FMOD_RESULT endRecord(int id);
+    FMOD_RESULT isRecording(int id, bool* recording);
+    // The frame of the sound recorded next.
+    FMOD_RESULT getRecordPosition(int id, unsigned int* position);
+
     // Output frames mixed, a 64-bit count in two words.
     FMOD_RESULT getDSPClock(unsigned int* hi, unsigned int* lo);
     // Percentages of the time one block of output lasts.

@@ -307,6 +307,34 @@ void StopSDLAudio();
 int ListSDLDevices(Vector<char>& names);
 bool GetSDLDeviceFormat(int index, int* rate, int* channels);
 
+// A record driver: an SDL capture device (the SDL output) or an entry of
+// ORVIK_AUDIO_RECORD read in step with the clock (the WAV output).
+struct RecordDriver
+{
+    SystemImpl* m_System = nullptr;
+    char m_Name[256] = {};
+    Vector<char> m_Path; // the WAV file of a file driver
+    int m_SDLIndex = -1;
+    unsigned m_Caps = 0;
+    int m_MinRate = 8000;
+    int m_MaxRate = 192000;
+
+    // While recording (under the system's lock).
+    bool m_Recording = false;
+    SoundImpl* m_Sound = nullptr;
+    bool m_Loop = false;
+    unsigned m_Position = 0; // the frame of the sound written next
+    uint64_t m_StartClock = 0;
+    uint64_t m_Written = 0; // frames taken from the file so far
+    ByteSource* m_Source = nullptr;
+    Decoder* m_Decoder = nullptr;
+    unsigned m_SDLDevice = 0;
+};
+
+void DestroyRecordDriver(RecordDriver* driver);
+// The file drivers take what the block's frames bring (the mixer, under the lock).
+void RecordBlock(SystemImpl* system, unsigned frames);
+
 class SystemImpl : public FMOD::System
 {
 public:
@@ -373,6 +401,9 @@ public:
     Vector<UnitImpl*> m_Units;   // made by createDSP
     Vector<GroupImpl*> m_Groups; // made by createChannelGroup
     Vector<SoundImpl*> m_Sounds;
+    Vector<char> m_RecordSpec; // ORVIK_AUDIO_RECORD
+    Vector<RecordDriver*> m_RecordDrivers;
+    bool m_RecordDriversListed = false;
     // Made with the first stream or background open, stopped at release.
     StreamThread* m_StreamThread = nullptr;
     StreamThread* Streams();

@@ -902,6 +902,7 @@ void SystemImpl::MixBlock(float* out)
     if (out)
         std::memcpy(out, result, block * sizeof(float));
     m_Clock.store(blockClock + frames);
+    RecordBlock(this, frames);
     m_InBlock = false;
     FinishPendingReleases();
     double seconds = static_cast<double>(frames) / Rate();

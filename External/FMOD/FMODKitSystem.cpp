@@ -32,6 +32,9 @@ void ReadEnvironment(SystemImpl& system)
         system.m_Choice = OutputChoice::SDL;
     }
 
+    if (const char* record = std::getenv("ORVIK_AUDIO_RECORD"))
+        system.m_RecordSpec.assign(record, record + std::strlen(record) + 1);
+
     if (const char* mode = std::getenv("ORVIK_AUDIO_SPEAKERMODE"))
     {
         char* end = nullptr;
@@ -130,6 +133,9 @@ FMOD_RESULT FMOD::System::release()
 {
     SystemImpl* system = Impl(this);
     close();
+    for (RecordDriver* driver : system->m_RecordDrivers)
+        DestroyRecordDriver(driver);
+    system->m_RecordDrivers.clear();
     if (system->m_StreamThread)
     {
         system->m_StreamThread->Stop();
