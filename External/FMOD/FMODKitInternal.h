@@ -163,10 +163,14 @@ public:
     // Loading (kFMODOpenStateLoading) until a background open is done; the
     // fields above are the open's until it stores Ready or Error.
     std::atomic<int> m_OpenState{kFMODOpenStateReady};
-    // Held by the stream thread while it opens the sound or runs its decode
-    // and callbacks.
+    // Held by the stream thread while it runs a stream's decode and callbacks.
     std::mutex m_Work;
     bool m_Forgotten = false; // released: the stream thread's m_Lock guards it
+    // The system's file hooks and stream buffer size when the sound was made
+    // (so an open on the stream thread never waits for the system's lock).
+    FileCalls m_Hooks;
+    unsigned m_StreamBufferSize = 16384;
+    FMOD_TIMEUNIT m_StreamBufferUnit = kFMODTimeUnitRawBytes;
     // A stream: decoded ahead on the stream thread, one channel at a time.
     StreamState* m_Stream = nullptr;
     // A compressed sample: m_Data holds the encoded bytes; each channel decodes them.

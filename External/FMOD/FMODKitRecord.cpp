@@ -341,14 +341,18 @@ FMOD_RESULT FMOD::System::startRecord(int id, FMOD::Sound* target, bool loop)
     }
     SDL_AudioSpec have = {};
     SDL_AudioDeviceID device = SDL_OpenAudioDevice(SDL_GetAudioDeviceName(driver->m_SDLIndex, 1), 1, &want, &have, 0);
-    Mutex::AutoLock lock(system->m_Lock);
-    if (device == 0)
     {
-        Diagnose("the capture device \"%s\" did not open: %s", driver->m_Name, SDL_GetError());
-        EndUnderLock(driver);
-        return kFMODOutputFailed;
+        Mutex::AutoLock lock(system->m_Lock);
+        if (device == 0)
+        {
+            Diagnose("the capture device \"%s\" did not open: %s", driver->m_Name, SDL_GetError());
+            EndUnderLock(driver);
+            return kFMODOutputFailed;
+        }
+        driver->m_SDLDevice = device;
     }
-    driver->m_SDLDevice = device;
+    // SDL's device lock is held around the callback, which takes the system's lock:
+    // the device is started without the latter.
     SDL_PauseAudioDevice(device, 0);
     return FMOD_OK;
 }

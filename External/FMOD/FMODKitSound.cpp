@@ -241,12 +241,8 @@ FMOD_RESULT SizeStream(SoundImpl* sound)
 {
     StreamState* stream = sound->m_Stream;
     SystemImpl* system = sound->m_System;
-    unsigned size, unit;
-    {
-        Mutex::AutoLock lock(system->m_Lock);
-        size = system->m_StreamBufferSize;
-        unit = system->m_StreamBufferUnit;
-    }
+    (void)system;
+    unsigned size = sound->m_StreamBufferSize, unit = sound->m_StreamBufferUnit;
     uint64_t frames = size;
     int sampleBytes = std::max(1, BytesPerSample(sound->m_Format));
     if (unit == kFMODTimeUnitRawBytes)
@@ -325,10 +321,7 @@ FMOD_RESULT FMODKit::OpenSound(SoundImpl* sound, const char* name, const unsigne
         if (HasUserFileCalls(exinfo))
             calls = {exinfo->useropen, exinfo->userclose, exinfo->userread, exinfo->userseek};
         else
-        {
-            Mutex::AutoLock lock(system->m_Lock);
-            calls = {system->m_FileOpen, system->m_FileClose, system->m_FileRead, system->m_FileSeek};
-        }
+            calls = sound->m_Hooks;
         opened = source->OpenFile(name, calls, exinfo ? exinfo->fileoffset : 0, exinfo ? exinfo->length : 0);
     }
     Decoder* decoder = nullptr;
@@ -443,6 +436,12 @@ FMOD_RESULT FMOD::System::createSound(const char* name_or_data, FMOD_MODE mode, 
     SoundImpl* made = New<SoundImpl>(kFMODMemoryObject, system);
     if (!made)
         return kFMODOutOfMemory;
+    {
+        Mutex::AutoLock lock(system->m_Lock);
+        made->m_Hooks = {system->m_FileOpen, system->m_FileClose, system->m_FileRead, system->m_FileSeek};
+        made->m_StreamBufferSize = system->m_StreamBufferSize;
+        made->m_StreamBufferUnit = system->m_StreamBufferUnit;
+    }
     if (background || stream)
     {
         Mutex::AutoLock lock(system->m_Lock);

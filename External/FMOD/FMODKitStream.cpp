@@ -99,7 +99,7 @@ void StreamThread::AddStream(SoundImpl* sound)
 void StreamThread::Forget(SoundImpl* sound)
 {
     {
-        std::lock_guard<std::mutex> lock(m_Lock);
+        std::unique_lock<std::mutex> lock(m_Lock);
         sound->m_Forgotten = true;
         m_Streams.erase(std::remove(m_Streams.begin(), m_Streams.end(), sound), m_Streams.end());
         for (size_t i = 0; i < m_Opens.size(); ++i)
@@ -109,6 +109,7 @@ void StreamThread::Forget(SoundImpl* sound)
                 m_Opens.erase(m_Opens.begin() + static_cast<std::ptrdiff_t>(i));
                 break;
             }
+        m_OpenDone.wait(lock, [&] { return m_Opening != sound; });
     }
     // Whatever the thread was doing with the sound ends before this returns.
     std::lock_guard<std::mutex> wait(sound->m_Work);
@@ -162,17 +163,18 @@ void StreamThread::Loop()
             OpenRequest* request = m_Opens.front();
             m_Opens.erase(m_Opens.begin());
             SoundImpl* sound = request->m_Sound;
-            std::unique_lock<std::mutex> work(sound->m_Work);
+            // Forget waits for this open to end instead of taking the sound's m_Work.
+            m_Opening = sound;
             lock.unlock();
             FMOD_RESULT opened = OpenInBackground(*request);
-            bool stream = opened == FMOD_OK && sound->m_Stream;
             Delete(request);
-            // The sound joins the streams before anyone may release it.
             lock.lock();
-            if (stream && !sound->m_Forgotten)
+            // The sound joins the streams before anyone may release it.
+            if (opened == FMOD_OK && sound->m_Stream && !sound->m_Forgotten)
                 m_Streams.push_back(sound);
             sound->m_OpenState.store(opened == FMOD_OK ? kFMODOpenStateReady : kFMODOpenStateError, std::memory_order_release);
-            work.unlock();
+            m_Opening = nullptr;
+            m_OpenDone.notify_all();
             continue;
         }
         SoundImpl* chosen = nullptr;

@@ -90,6 +90,8 @@ private:
     SystemImpl* m_System;
     std::mutex m_Lock;
     std::condition_variable m_Wake;
+    std::condition_variable m_OpenDone;
+    SoundImpl* m_Opening = nullptr; // the sound being opened now
     Vector<SoundImpl*> m_Streams;
     Vector<OpenRequest*> m_Opens;
     bool m_Quit = false;

@@ -453,14 +453,14 @@ struct UserFile
     std::vector<unsigned char> bytes;
     std::atomic<const char*> openedName{nullptr};
     // The open waits until the test lets it go.
-    std::mutex gate;
+    std::atomic<bool> go{false};
 };
 UserFile* s_User = nullptr;
 
 FMOD_RESULT UserOpen(const char* name, int, unsigned int* filesize, void** handle, void**)
 {
     s_User->openedName.store(name);
-    std::lock_guard<std::mutex> wait(s_User->gate);
+    WaitUntil([] { return s_User->go.load(); });
     *filesize = static_cast<unsigned>(s_User->bytes.size());
     *handle = new HookedHandle();
     return FMOD_OK;
@@ -505,7 +505,7 @@ TEST(FMODKitSoundFiles, ANonBlockingOpenIsLoadingThenReadyOrFailed)
     for (FMOD_MODE mode : {kFMODModeDecodedSample, kFMODModeStream})
     {
         SCOPED_TRACE(mode);
-        std::unique_lock<std::mutex> hold(user.gate);
+        user.go.store(false);
         ASSERT_EQ(kit->createSound(name, kFMODModeNonBlocking | mode, &exinfo, &sound), FMOD_OK);
         int state = -1;
         sound->getOpenState(&state, nullptr, nullptr, nullptr);
@@ -514,7 +514,7 @@ TEST(FMODKitSoundFiles, ANonBlockingOpenIsLoadingThenReadyOrFailed)
         EXPECT_EQ(kit->playSound(FMOD_CHANNEL_FREE, sound, true, &channel), kFMODNotReady);
         unsigned length = 0;
         EXPECT_EQ(sound->getLength(&length, FMOD_TIMEUNIT_PCM), kFMODNotReady);
-        hold.unlock();
+        user.go.store(true);
         EXPECT_TRUE(WaitUntil(
             [&]
             {
