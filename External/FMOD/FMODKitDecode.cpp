@@ -493,14 +493,24 @@ public:
             if (count <= 0)
                 break;
             // A chained file may change its channel count: only the first channels count.
-            int have = ov_info(&m_File, -1) ? ov_info(&m_File, -1)->channels : 0;
+            if (section != m_Section)
+            {
+                vorbis_info* info = ov_info(&m_File, -1);
+                m_SectionChannels = info ? info->channels : 0;
+                m_Section = section;
+            }
+            const int have = std::min(m_SectionChannels, m_Channels);
             float* to = out + static_cast<size_t>(*got) * m_Channels;
-            for (long i = 0; i < count; ++i)
-                for (int c = 0; c < m_Channels; ++c)
+            for (int c = 0; c < m_Channels; ++c)
+            {
+                const float* from = c < have ? pcm[c] : nullptr;
+                for (long i = 0; i < count; ++i)
                 {
-                    float v = c < have ? pcm[c][i] : 0.0f;
-                    to[static_cast<size_t>(i) * m_Channels + c] = std::isfinite(v) ? v : 0.0f;
+                    float v = from ? from[i] : 0.0f;
+                    // Damaged data never reaches the mix as a value that is not finite.
+                    to[static_cast<size_t>(i) * m_Channels + c] = std::fabs(v) <= 3.4e38f ? v : 0.0f;
                 }
+            }
             *got += static_cast<unsigned>(count);
         }
         return FMOD_OK;
@@ -540,6 +550,8 @@ private:
     ByteSource& m_Source;
     OggVorbis_File m_File = {};
     bool m_Open = false;
+    int m_Section = -1;
+    int m_SectionChannels = 0;
 };
 
 FMOD_RESULT OpenVorbis(ByteSource& source, int maxChannels, Decoder*& out)

@@ -245,15 +245,22 @@ FMOD_RESULT SizeStream(SoundImpl* sound)
     unsigned size = sound->m_StreamBufferSize, unit = sound->m_StreamBufferUnit;
     uint64_t frames = size;
     int sampleBytes = std::max(1, BytesPerSample(sound->m_Format));
-    if (unit == kFMODTimeUnitRawBytes)
+    // Raw bytes count bytes of the file: an encoded file's buffer holds as
+    // many frames as that many of its bytes bring.
+    const Decoder* decoder = stream->m_Decoder;
+    if (unit == kFMODTimeUnitRawBytes && decoder && decoder->m_Type == kFMODSoundTypeOggVorbis && decoder->m_Frames != UINT64_MAX &&
+        decoder->m_DataBytes > 0)
+        frames = static_cast<uint64_t>(static_cast<double>(size) * static_cast<double>(decoder->m_Frames) /
+                                       static_cast<double>(decoder->m_DataBytes));
+    else if (unit == kFMODTimeUnitRawBytes)
         frames = size / (static_cast<unsigned>(sound->m_Channels * sampleBytes));
     else if (unit == FMOD_TIMEUNIT_MS)
         frames = static_cast<uint64_t>(size) * static_cast<uint64_t>(sound->m_Frequency) / 1000;
     unsigned piece = stream->m_DecodeBuffer ? stream->m_DecodeBytes / static_cast<unsigned>(sound->m_Channels * sampleBytes) : 4096;
-    frames = std::clamp<uint64_t>(frames, std::max(piece, 256u), 1u << 22);
+    frames = std::clamp<uint64_t>(frames, std::max(piece, 256u), 1u << 20);
     stream->m_Capacity = static_cast<unsigned>(frames);
-    if (!stream->m_Ring.Resize(frames * static_cast<size_t>(sound->m_Channels)) ||
-        !stream->m_DecodeFloat.Resize(static_cast<size_t>(std::min<uint64_t>(piece, frames)) * sound->m_Channels))
+    stream->m_PieceFrames = static_cast<unsigned>(std::min<uint64_t>(piece, frames));
+    if (!stream->m_Ring.Resize(frames * static_cast<size_t>(sound->m_Channels)))
         return kFMODOutOfMemory;
     stream->m_Loops.store((sound->m_Mode & (FMOD_LOOP_NORMAL | kFMODModeLoopBidirectional)) != 0);
     return FMOD_OK;
@@ -732,7 +739,7 @@ FMOD_RESULT FMOD::Sound::getMemoryInfo(FMOD_MEMORY_TYPE memorybits, unsigned int
     if (StreamState* stream = sound->m_Stream)
     {
         if (memorybits & kFMODMemoryStreamDecode)
-            used += static_cast<unsigned>((stream->m_Ring.Size() + stream->m_DecodeFloat.Size()) * sizeof(float) + stream->m_DecodeBytes);
+            used += static_cast<unsigned>(stream->m_Ring.Size() * sizeof(float) + stream->m_DecodeBytes);
         if (memorybits & kFMODMemoryStreamFile)
             used += static_cast<unsigned>(sizeof(StreamState) + sizeof(ByteSource));
     }

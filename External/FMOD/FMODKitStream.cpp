@@ -150,7 +150,9 @@ bool StreamThread::NeedsFill(SoundImpl* sound)
     std::lock_guard<std::mutex> ring(stream->m_RingLock);
     if (stream->m_Restart)
         return true;
-    return !stream->m_EndOfData && stream->m_Count < stream->m_Capacity;
+    // Decoded in pieces of at least a quarter of the buffer, so the thread
+    // sleeps between them rather than after every block mixed.
+    return !stream->m_EndOfData && (stream->m_Count == 0 || stream->m_Capacity - stream->m_Count >= stream->m_Capacity / 4);
 }
 
 void StreamThread::Loop()
@@ -204,12 +206,16 @@ void FMODKit::FillStream(SoundImpl* sound)
 {
     StreamState* stream = sound->m_Stream;
     unsigned room;
+    unsigned writeAt;
     uint64_t generation;
     bool restart;
     uint64_t restartFrame;
     {
         std::lock_guard<std::mutex> ring(stream->m_RingLock);
-        room = stream->m_Capacity - stream->m_Count;
+        // Decoded straight into the free part of the ring (up to its wrap): the
+        // mixer reads only what is published below, under the lock.
+        writeAt = (stream->m_Read + stream->m_Count) % stream->m_Capacity;
+        room = std::min(stream->m_Capacity - stream->m_Count, stream->m_Capacity - writeAt);
         generation = stream->m_Generation;
         restart = stream->m_Restart;
         restartFrame = stream->m_RestartFrame;
@@ -227,8 +233,8 @@ void FMODKit::FillStream(SoundImpl* sound)
         stream->m_Decoded = restartFrame;
     }
     const int channels = stream->m_Channels;
-    float* decoded = stream->m_DecodeFloat.Data();
-    unsigned pieceFrames = static_cast<unsigned>(stream->m_DecodeFloat.Size() / static_cast<size_t>(channels));
+    float* decoded = stream->m_Ring.Data() + static_cast<size_t>(writeAt) * channels;
+    unsigned pieceFrames = stream->m_PieceFrames;
     unsigned want = std::min(room, pieceFrames);
     unsigned got = 0;
     bool ended = false;
@@ -271,12 +277,6 @@ void FMODKit::FillStream(SoundImpl* sound)
     std::lock_guard<std::mutex> ring(stream->m_RingLock);
     if (stream->m_Generation != generation)
         return;
-    for (unsigned i = 0; i < got; ++i)
-    {
-        unsigned at = (stream->m_Read + stream->m_Count + i) % stream->m_Capacity;
-        std::memcpy(stream->m_Ring.Data() + static_cast<size_t>(at) * channels, decoded + static_cast<size_t>(i) * channels,
-                    sizeof(float) * channels);
-    }
     stream->m_Count += got;
     if (ended)
         stream->m_EndOfData = true;
@@ -314,6 +314,8 @@ unsigned FMODKit::PullStream(SoundImpl* sound, float* out, unsigned frames, bool
             done += take;
         }
         *ended = stream->m_Count == 0 && stream->m_EndOfData;
+        if (stream->m_EndOfData || stream->m_Capacity - stream->m_Count < stream->m_Capacity / 4)
+            return done;
     }
     if (sound->m_System->m_StreamThread)
         sound->m_System->m_StreamThread->Wake();

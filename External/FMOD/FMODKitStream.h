@@ -23,7 +23,7 @@ class SystemImpl;
 // m_RingLock; the decode side is the stream thread's, under the sound's m_Work.
 struct StreamState
 {
-    StreamState() : m_Ring(kFMODMemoryStreamDecode), m_DecodeFloat(kFMODMemoryStreamDecode) {}
+    StreamState() : m_Ring(kFMODMemoryStreamDecode) {}
     ~StreamState();
 
     std::mutex m_RingLock;
@@ -50,7 +50,7 @@ struct StreamState
     FMOD_SOUND_PCMSETPOS_CALLBACK m_PCMSetPosition = nullptr;
     unsigned m_DecodeBytes = 0; // what one read callback is asked for at most
     unsigned char* m_DecodeBuffer = nullptr;
-    FloatBuffer m_DecodeFloat;
+    unsigned m_PieceFrames = 4096; // frames decoded at a time
 };
 
 // A sound opened without blocking: what the open needs, copied at createSound.
