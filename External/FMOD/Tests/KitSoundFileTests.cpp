@@ -3,13 +3,16 @@
 #include <vorbis/vorbisfile.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <thread>
 
 #include "External/FMOD/FMODKitTestHooks.h"
 #include "External/FMOD/Tests/KitTestSupport.h"
+#include "Testing/TestSupport.h"
 #include "Tools/MediaWriter/MediaWriter.h"
 
 namespace
@@ -687,4 +690,128 @@ TEST(FMODKitSoundFiles, HooksSeeStreamAndSampleMemoryAndUseReturnsToItsStartAfte
     int after = 0;
     FMOD::GetMemoryUse(&after, &peak, false);
     EXPECT_EQ(after, before);
+}
+
+namespace
+{
+// Reads a WAV file as Python sees it: integer PCM through its wave module,
+// float data through a chunk reader of its own. Prints the rate, channels,
+// sample width and frames, then one sample a line.
+const char* const kWavReader = R"(import struct, sys, wave
+for path in sys.argv[1:]:
+    data = open(path, 'rb').read()
+    assert data[0:4] == b'RIFF' and data[8:12] == b'WAVE'
+    at, fmt, samples = 12, None, ()
+    while at + 8 <= len(data):
+        cid, size = data[at:at + 4], struct.unpack('<I', data[at + 4:at + 8])[0]
+        body = data[at + 8:at + 8 + size]
+        if cid == b'fmt ':
+            tag, ch, rate = struct.unpack('<HHI', body[:8])
+            fmt = (tag, ch, rate, struct.unpack('<H', body[14:16])[0])
+        elif cid == b'data':
+            samples = struct.unpack('<%df' % (size // 4), body) if fmt and fmt[0] == 3 else ()
+        at += 8 + size + (size & 1)
+    if fmt[0] == 3:
+        assert fmt[3] == 32
+        print(fmt[2], fmt[1], 4, len(samples) // fmt[1])
+        for v in samples:
+            print(repr(v))
+        continue
+    w = wave.open(path, 'rb')
+    n, ch, width = w.getnframes(), w.getnchannels(), w.getsampwidth()
+    frames = w.readframes(n)
+    print(w.getframerate(), ch, width, n)
+    for i in range(n * ch):
+        b = frames[i * width:(i + 1) * width]
+        print(b[0] - 128 if width == 1 else int.from_bytes(b, 'little', signed=True))
+)";
+
+// Every file's lines, in order: its header line, then its samples.
+std::vector<std::string> RunReader(const std::string& script, const std::vector<std::string>& paths)
+{
+    std::vector<std::string> lines;
+    std::string command = std::string(GetTestPython()) + " '" + script + "'";
+    for (const std::string& path : paths)
+        command += " '" + path + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return lines;
+    char line[256];
+    while (std::fgets(line, sizeof(line), pipe))
+        lines.emplace_back(line);
+    pclose(pipe);
+    return lines;
+}
+} // namespace
+
+TEST(FMODKitFixtures, TheMediaWritersFilesReadBackThroughIndependentReaders)
+{
+    if (std::system((std::string(GetTestPython()) + " -c pass > /dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "python3 is not available";
+    const std::string folder = ScratchFolder("fmodkit");
+    const std::string script = folder + "/read_wav.py";
+    {
+        FILE* out = std::fopen(script.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fputs(kWavReader, out);
+        std::fclose(out);
+    }
+    const MediaWriter::WAVSample samples[] = {MediaWriter::WAVSample::PCM8, MediaWriter::WAVSample::PCM16, MediaWriter::WAVSample::PCM24,
+                                              MediaWriter::WAVSample::PCM32, MediaWriter::WAVSample::Float};
+    const double scales[] = {128.0, 32768.0, 8388608.0, 2147483648.0, 1.0};
+    struct Written
+    {
+        int format;
+        int channels;
+        std::vector<float> samples;
+    };
+    std::vector<Written> written;
+    std::vector<std::string> paths;
+    for (int s = 0; s < 5; ++s)
+        for (int channels : {1, 3})
+        {
+            // Past full scale, so clamping is read back too.
+            written.push_back({s, channels, MediaWriter::Noise(50, channels, 3u + s, 1.2f)});
+            MediaWriter::WAVOptions options;
+            options.sample = samples[s];
+            options.extraChunks = channels == 3;
+            std::vector<unsigned char> bytes = MediaWriter::WriteWAV(written.back().samples, channels, 11025, options);
+            paths.push_back(folder + "/fixture_" + std::to_string(s) + "_" + std::to_string(channels) + ".wav");
+            std::ofstream(paths.back(), std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+    std::vector<std::string> lines = RunReader(script, paths);
+    size_t at = 0;
+    for (const Written& file : written)
+    {
+        SCOPED_TRACE(testing::Message() << "format " << file.format << ", " << file.channels << " channels");
+        ASSERT_LE(at + file.samples.size() + 1, lines.size());
+        int rate = 0, gotChannels = 0, width = 0, frames = 0;
+        std::sscanf(lines[at].c_str(), "%d %d %d %d", &rate, &gotChannels, &width, &frames);
+        EXPECT_EQ(rate, 11025);
+        EXPECT_EQ(gotChannels, file.channels);
+        EXPECT_EQ(frames, 50);
+        size_t mismatches = 0;
+        for (size_t i = 0; i < file.samples.size(); ++i)
+        {
+            double read = std::strtod(lines[at + 1 + i].c_str(), nullptr) / scales[file.format];
+            if (static_cast<float>(read) != MediaWriter::QuantizedSample(file.samples[i], samples[file.format]))
+                ++mismatches;
+        }
+        EXPECT_EQ(mismatches, 0u);
+        at += file.samples.size() + 1;
+    }
+    EXPECT_EQ(at, lines.size());
+
+    // Ogg Vorbis through libvorbisfile: the layout exactly, the signal within the coding's error.
+    for (int channels : {1, 2})
+    {
+        std::vector<float> signal = MediaWriter::Sine(24000, channels, 48000, 440.0, 0.5f);
+        std::vector<float> decoded = VorbisFloat(MediaWriter::WriteOggVorbis(signal, channels, 48000, 0.6f), channels);
+        ASSERT_EQ(decoded.size(), signal.size());
+        double error = 0.0;
+        for (size_t i = 0; i < signal.size(); ++i)
+            error += (decoded[i] - signal[i]) * (decoded[i] - signal[i]);
+        EXPECT_LT(std::sqrt(error / signal.size()), 0.01) << channels;
+    }
 }
