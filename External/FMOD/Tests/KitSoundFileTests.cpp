@@ -559,6 +559,41 @@ TEST(FMODKitSoundFiles, ANonBlockingOpenIsLoadingThenReadyOrFailed)
     s_User = nullptr;
 }
 
+TEST(FMODKitSoundFiles, RawBytesThroughUserFileCallbacksAreTheRecordsPCM)
+{
+    UserFile user;
+    user.go.store(true);
+    s_User = &user;
+    // A download of raw 16-bit stereo: the bytes are the samples.
+    user.bytes.resize(4 * 300);
+    for (size_t i = 0; i < user.bytes.size(); ++i)
+        user.bytes[i] = static_cast<unsigned char>(i * 7 + 1);
+    WavSystem kit("raw_user_files");
+    kit.Init();
+    FMOD_CREATESOUNDEXINFO exinfo = Record(0);
+    exinfo.numchannels = 2;
+    exinfo.defaultfrequency = 22050;
+    exinfo.format = kFMODSoundFormatPCM16;
+    exinfo.suggestedsoundtype = kFMODSoundTypeRaw;
+    exinfo.useropen = UserOpen;
+    exinfo.userclose = HookClose;
+    exinfo.userread = UserRead;
+    exinfo.userseek = UserSeek;
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(kit->createSound("download", kFMODModeRaw | kFMODModeDecodedSample | kFMODModeIgnoreTags, &exinfo, &sound), FMOD_OK);
+    FMOD_SOUND_TYPE type = kFMODSoundTypeUnknown;
+    int channels = 0;
+    sound->getFormat(&type, nullptr, &channels, nullptr);
+    EXPECT_EQ(type, kFMODSoundTypeRaw);
+    EXPECT_EQ(channels, 2);
+    unsigned frames = 0;
+    sound->getLength(&frames, FMOD_TIMEUNIT_PCM);
+    EXPECT_EQ(frames, 300u);
+    EXPECT_EQ(Bytes(sound), user.bytes);
+    sound->release();
+    s_User = nullptr;
+}
+
 namespace
 {
 struct UserStream
