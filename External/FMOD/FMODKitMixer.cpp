@@ -435,7 +435,19 @@ template <class Sink> unsigned RenderPulled(SystemImpl* system, ChannelImpl& cha
     view.m_OwnsData = false;
     double rel = channel.m_Position - static_cast<double>(pull.m_Base);
     bool backwards = false;
-    unsigned made = pull.m_Have > 0 ? RenderSound(view, LoopMode::Off, rel, backwards, step, count, sink) : 0;
+    unsigned made;
+    if (step == 1.0 && rel >= 0.0 && rel == std::floor(rel) && static_cast<uint64_t>(rel) + count <= pull.m_Have)
+    {
+        // At the sound's own rate every frame is a decoded frame as it stands.
+        const float* from = pull.m_Window + static_cast<size_t>(rel) * view.m_Channels;
+        for (unsigned i = 0; i < count; ++i)
+            for (int c = 0; c < view.m_Channels; ++c)
+                sink.Put(i, static_cast<size_t>(c), from[static_cast<size_t>(i) * view.m_Channels + c]);
+        rel += count;
+        made = count;
+    }
+    else
+        made = pull.m_Have > 0 ? RenderSound(view, LoopMode::Off, rel, backwards, step, count, sink) : 0;
     channel.m_Position = static_cast<double>(pull.m_Base) + rel;
     *ended = made < count && pull.m_Ended;
     // A source that is late (a stream not yet decoded) leaves silence, and the channel goes on.
@@ -793,6 +805,20 @@ void SystemImpl::MixChannels(uint64_t blockClock)
     }
 }
 
+namespace
+{
+// A unit's input and what feeds it are separate buffers.
+void AddScaled(float* __restrict to, const float* __restrict from, float mix, size_t count)
+{
+    const __m128 scale = _mm_set1_ps(mix);
+    size_t k = 0;
+    for (; k + 4 <= count; k += 4)
+        _mm_storeu_ps(to + k, _mm_add_ps(_mm_loadu_ps(to + k), _mm_mul_ps(_mm_loadu_ps(from + k), scale)));
+    for (; k < count; ++k)
+        to[k] += from[k] * mix;
+}
+} // namespace
+
 const float* SystemImpl::Process(UnitImpl* unit)
 {
     if (unit->m_ProcessedBlock == m_BlockIndex)
@@ -820,21 +846,12 @@ const float* SystemImpl::Process(UnitImpl* unit)
         float mix = std::min(connection->m_Mix, kMaxLevel);
         if (mix == 0.0f)
             continue;
-        for (size_t k = 0; k < block; ++k)
-            in[k] += source[k] * mix;
+        AddScaled(in, source, mix, block);
     }
     if (unit->m_FeedGroup && unit->m_FeedGroup->m_ChannelMixUsed)
-    {
-        const float* mixed = unit->m_FeedGroup->m_ChannelMix.Data();
-        for (size_t k = 0; k < block; ++k)
-            in[k] += mixed[k];
-    }
+        AddScaled(in, unit->m_FeedGroup->m_ChannelMix.Data(), 1.0f, block);
     if (unit->m_Kind == UnitKind::Reverb && m_ReverbSendsUsed)
-    {
-        const float* sent = m_ReverbSends.Data();
-        for (size_t k = 0; k < block; ++k)
-            in[k] += sent[k];
-    }
+        AddScaled(in, m_ReverbSends.Data(), 1.0f, block);
     if (unit->m_Bypass)
     {
         unit->m_Result = in;

@@ -397,17 +397,20 @@ FMOD_RESULT FMOD::System::createSound(const char* name_or_data, FMOD_MODE mode, 
     // Raw memory and user-created samples, whole in memory in their own format.
     if (!stream && !background && (user || (fromMemory && (mode & kFMODModeRaw))))
     {
+        // A memory block of the record's length holds the sound from its file offset on.
+        if (!user && exinfo && exinfo->fileoffset >= exinfo->length)
+            return kFMODFileBad;
+        FMOD_CREATESOUNDEXINFO bounded = exinfo ? *exinfo : FMOD_CREATESOUNDEXINFO();
+        if (!user && exinfo)
+            bounded.length = exinfo->length - exinfo->fileoffset;
         SoundImpl* made = nullptr;
-        FMOD_RESULT described = Describe(system, mode, exinfo, made);
+        FMOD_RESULT described = Describe(system, mode, exinfo ? &bounded : nullptr, made);
         if (described != FMOD_OK)
             return described;
         made->m_Type = exinfo->suggestedsoundtype != kFMODSoundTypeUnknown ? exinfo->suggestedsoundtype : kFMODSoundTypeRaw;
         FMOD_RESULT filled = FMOD_OK;
-        uint64_t available = exinfo->length;
         if (user)
             filled = FillUserSound(made, *exinfo);
-        else if (exinfo->fileoffset > available || made->m_Bytes > available - exinfo->fileoffset)
-            filled = kFMODFileBad;
         else if (mode & kFMODModeMemoryNoCopy)
         {
             made->m_Data = const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(name_or_data)) + exinfo->fileoffset;

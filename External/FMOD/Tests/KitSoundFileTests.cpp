@@ -592,6 +592,21 @@ TEST(FMODKitSoundFiles, RawBytesThroughUserFileCallbacksAreTheRecordsPCM)
     EXPECT_EQ(Bytes(sound), user.bytes);
     sound->release();
     s_User = nullptr;
+
+    // From memory, the record's offset starts the sound inside a block of the record's length.
+    FMOD_CREATESOUNDEXINFO memory = exinfo;
+    memory.useropen = nullptr;
+    memory.userclose = nullptr;
+    memory.userread = nullptr;
+    memory.userseek = nullptr;
+    memory.length = 606;
+    memory.fileoffset = 6;
+    ASSERT_EQ(kit->createSound(reinterpret_cast<const char*>(user.bytes.data()), kFMODModeFromMemory | kFMODModeRaw, &memory, &sound),
+              FMOD_OK);
+    sound->getLength(&frames, FMOD_TIMEUNIT_PCM);
+    EXPECT_EQ(frames, 150u);
+    EXPECT_EQ(Bytes(sound), std::vector<unsigned char>(user.bytes.begin() + 6, user.bytes.begin() + 606));
+    sound->release();
 }
 
 namespace
