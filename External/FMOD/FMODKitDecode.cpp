@@ -501,16 +501,22 @@ public:
             }
             const int have = std::min(m_SectionChannels, m_Channels);
             float* to = out + static_cast<size_t>(*got) * m_Channels;
-            for (int c = 0; c < m_Channels; ++c)
+            // Damaged data never reaches the mix as a value that is not finite.
+            auto finite = [](float v) { return std::fabs(v) <= 3.4e38f ? v : 0.0f; };
+            if (have == 2 && m_Channels == 2)
             {
-                const float* from = c < have ? pcm[c] : nullptr;
+                const float* left = pcm[0];
+                const float* right = pcm[1];
                 for (long i = 0; i < count; ++i)
                 {
-                    float v = from ? from[i] : 0.0f;
-                    // Damaged data never reaches the mix as a value that is not finite.
-                    to[static_cast<size_t>(i) * m_Channels + c] = std::fabs(v) <= 3.4e38f ? v : 0.0f;
+                    to[2 * i] = finite(left[i]);
+                    to[2 * i + 1] = finite(right[i]);
                 }
             }
+            else
+                for (long i = 0; i < count; ++i)
+                    for (int c = 0; c < m_Channels; ++c)
+                        to[static_cast<size_t>(i) * m_Channels + c] = c < have ? finite(pcm[c][i]) : 0.0f;
             *got += static_cast<unsigned>(count);
         }
         return FMOD_OK;
