@@ -336,6 +336,8 @@ struct RecordDriver
 };
 
 void DestroyRecordDriver(RecordDriver* driver);
+// A sound being released is recorded into no more (called without the lock).
+void EndRecordingInto(SystemImpl* system, SoundImpl* sound);
 // The file drivers take what the block's frames bring (the mixer, under the lock).
 void RecordBlock(SystemImpl* system, unsigned frames);
 

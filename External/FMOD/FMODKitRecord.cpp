@@ -398,3 +398,17 @@ FMOD_RESULT FMOD::System::getRecordPosition(int id, unsigned int* position)
     *position = driver->m_Position;
     return FMOD_OK;
 }
+
+void FMODKit::EndRecordingInto(SystemImpl* system, SoundImpl* sound)
+{
+    Vector<SDL_AudioDeviceID> devices;
+    {
+        Mutex::AutoLock lock(system->m_Lock);
+        for (RecordDriver* driver : system->m_RecordDrivers)
+            if (driver->m_Sound == sound)
+                if (SDL_AudioDeviceID device = EndUnderLock(driver))
+                    devices.push_back(device);
+    }
+    for (SDL_AudioDeviceID device : devices)
+        SDL_CloseAudioDevice(device);
+}

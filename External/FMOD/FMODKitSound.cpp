@@ -557,6 +557,7 @@ FMOD_RESULT FMOD::Sound::release()
     // The stream thread is out of this sound's open, decode and callbacks, for good.
     if (streams)
         streams->Forget(sound);
+    EndRecordingInto(system, sound);
     Mutex::AutoLock lock(system->m_Lock);
     // Channels playing it end (their end callbacks come in the next update).
     system->StopChannelsOf(sound, nullptr);

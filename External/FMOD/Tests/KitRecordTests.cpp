@@ -112,6 +112,15 @@ TEST(FMODKitRecord, FileDriversAreListedAndRecordIntoALoopingSoundInStepWithTheC
     kit.Update(3);
     kit->isRecording(0, &recording);
     EXPECT_FALSE(recording);
+
+    // A sound released while it is recorded into ends the recording.
+    FMOD::Sound* released = RecordingSound(kit.Get(), 3000);
+    ASSERT_EQ(kit->startRecord(2, released, true), FMOD_OK);
+    kit.Update(1);
+    released->release();
+    kit.Update(2);
+    kit->isRecording(2, &recording);
+    EXPECT_FALSE(recording);
 }
 
 TEST(FMODKitRecord, SDLCaptureDeliversTheCaptureFilesBytes)

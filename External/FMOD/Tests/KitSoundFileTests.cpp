@@ -222,6 +222,7 @@ TEST(FMODKitSoundFiles, DamagedOrForeignDataIsRefused)
     {
         const char* what;
         std::vector<unsigned char> bytes;
+        FMOD_RESULT expected;
     };
     std::vector<unsigned char> mod(1084, 0);
     std::memcpy(mod.data() + 1080, "M.K.", 4);
@@ -229,27 +230,26 @@ TEST(FMODKitSoundFiles, DamagedOrForeignDataIsRefused)
     std::memcpy(s3m.data() + 44, "SCRM", 4);
     std::vector<unsigned char> truncated(good.begin(), good.begin() + 60);
     const Case cases[] = {
-        {"no channels", patched(22, {0, 0})},
-        {"nine channels", patched(22, {9, 0})},
-        {"rate 0", patched(24, {0, 0, 0, 0})},
-        {"block align 0", patched(32, {0, 0})},
-        {"data past the end", patched(40, {0x00, 0x10, 0, 0})},
-        {"chunk size past 4 GB", patched(16, {0xFF, 0xFF, 0xFF, 0xFF})},
-        {"truncated", truncated},
-        {"MP3", {0xFF, 0xFB, 0x90, 0x64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"MP3 with tags", {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 10, 0xFF, 0xFB, 0x90, 0x64, 0, 0}},
-        {"XM", std::vector<unsigned char>(std::begin("Extended Module: song"), std::end("Extended Module: song"))},
-        {"IT", {'I', 'M', 'P', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"MOD", mod},
-        {"S3M", s3m},
-        {"sound bank", {'O', 'B', 'N', 'K', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"no channels", patched(22, {0, 0}), kFMODFileBad},
+        {"nine channels", patched(22, {9, 0}), kFMODFileBad},
+        {"rate 0", patched(24, {0, 0, 0, 0}), kFMODFileBad},
+        {"block align 0", patched(32, {0, 0}), kFMODFileBad},
+        {"data past the end", patched(40, {0x00, 0x10, 0, 0}), kFMODFileBad},
+        {"chunk size past 4 GB", patched(16, {0xFF, 0xFF, 0xFF, 0xFF}), kFMODFileBad},
+        {"truncated", truncated, kFMODFileBad},
+        {"MP3", {0xFF, 0xFB, 0x90, 0x64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kFMODUnsupportedFormat},
+        {"MP3 with tags", {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 10, 0xFF, 0xFB, 0x90, 0x64, 0, 0}, kFMODUnsupportedFormat},
+        {"XM", std::vector<unsigned char>(std::begin("Extended Module: song"), std::end("Extended Module: song")), kFMODUnsupportedFormat},
+        {"IT", {'I', 'M', 'P', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kFMODUnsupportedFormat},
+        {"MOD", mod, kFMODUnsupportedFormat},
+        {"S3M", s3m, kFMODUnsupportedFormat},
+        {"sound bank", {'O', 'B', 'N', 'K', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kFMODUnsupportedFormat},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         FMOD::Sound* sound = nullptr;
-        FMOD_RESULT result = FromMemory(kit.Get(), c.bytes, 0, &sound);
-        EXPECT_TRUE(result == kFMODUnsupportedFormat || result == kFMODFileBad) << result;
+        EXPECT_EQ(FromMemory(kit.Get(), c.bytes, 0, &sound), c.expected);
         EXPECT_EQ(sound, nullptr);
         for (FMOD_MODE mode : {kFMODModeCompressedSample, kFMODModeStream})
             EXPECT_NE(FromMemory(kit.Get(), c.bytes, mode, &sound), FMOD_OK);
