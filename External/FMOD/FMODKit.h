@@ -382,6 +382,20 @@ public:
     FMOD_RESULT playSound(int channelid, Sound* sound, bool paused, Channel** channel);
     FMOD_RESULT playDSP(int channelid, DSP* dsp, bool paused, Channel** channel);
 
+    // Recording. The record drivers are SDL's capture devices under the SDL
+    // output, and the entries of ORVIK_AUDIO_RECORD under the WAV output. The
+    // name is always terminated within namelen characters.
+    FMOD_RESULT getRecordDriverCount(int* numdrivers);
+    FMOD_RESULT getRecordDriverName(int id, char* name, int namelen);
+    FMOD_RESULT getRecordDriverCaps(int id, unsigned int* caps, int* minfrequency, int* maxfrequency);
+    // Records into a user-created sample from its start; with loop it goes on
+    // from the start when the sound is full, else recording ends there.
+    FMOD_RESULT startRecord(int id, Sound* sound, bool loop);
+    FMOD_RESULT endRecord(int id);
+    FMOD_RESULT isRecording(int id, bool* recording);
+    // The frame of the sound recorded next.
+    FMOD_RESULT getRecordPosition(int id, unsigned int* position);
+
     // Output frames mixed, a 64-bit count in two words.
     FMOD_RESULT getDSPClock(unsigned int* hi, unsigned int* lo);
     // Percentages of the time one block of output lasts.
@@ -405,6 +419,10 @@ public:
     FMOD_RESULT getUserData(void** userdata);
     FMOD_RESULT getOpenState(int* openstate, unsigned int* percentbuffered, bool* starving, bool* diskbusy);
     FMOD_RESULT getNumSubSounds(int* numsubsounds);
+    // No sound of this kit has sub-sounds: every index is refused.
+    FMOD_RESULT getSubSound(int index, Sound** subsound);
+    // Tracker formats are not read: answers kFMODUnsupportedFormat.
+    FMOD_RESULT getMusicNumChannels(int* numchannels);
     FMOD_RESULT getMemoryInfo(FMOD_MEMORY_TYPE memorybits, unsigned int reserved, unsigned int* memoryused, void* details);
     // Direct access to the sample bytes; a range past the end continues at the start in the second part.
     FMOD_RESULT lock(unsigned int offset, unsigned int length, void** ptr1, void** ptr2, unsigned int* len1, unsigned int* len2);

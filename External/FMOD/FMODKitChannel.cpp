@@ -121,10 +121,13 @@ ChannelImpl::ChannelImpl(SystemImpl* system) : m_System(system) {}
 ChannelImpl::~ChannelImpl()
 {
     Delete(m_History);
+    Delete(m_Pull);
 }
 
 void ChannelImpl::Reset(SoundImpl* sound, UnitImpl* unit, GroupImpl* group)
 {
+    Delete(m_Pull);
+    m_Pull = nullptr;
     m_Ended = false;
     m_Sound = sound;
     m_SourceUnit = unit;
@@ -353,6 +356,31 @@ FMOD_RESULT FMOD::Channel::setPosition(unsigned int position, FMOD_TIMEUNIT post
     {
         if (frames >= channel->m_Sound->m_Frames)
             return kFMODInvalidParameter;
+        if (PullState* pull = channel->m_Pull)
+        {
+            // A compressed sample's channel seeks its own decoder; a stream starts decoding there.
+            if (pull->m_Decoder)
+            {
+                if (pull->m_Decoder->SeekFrame(static_cast<uint64_t>(frames)) != FMOD_OK)
+                    return kFMODFileCouldNotSeek;
+            }
+            else
+            {
+                StreamState* stream = channel->m_Sound->m_Stream;
+                std::lock_guard<std::mutex> ring(stream->m_RingLock);
+                stream->m_Count = 0;
+                stream->m_Read = 0;
+                stream->m_EndOfData = false;
+                ++stream->m_Generation;
+                stream->m_Restart = true;
+                stream->m_RestartFrame = static_cast<uint64_t>(frames);
+            }
+            pull->m_Have = 0;
+            pull->m_Base = static_cast<uint64_t>(frames);
+            pull->m_Ended = false;
+            if (channel->m_Sound->m_Stream && channel->m_System->m_StreamThread)
+                channel->m_System->m_StreamThread->Wake();
+        }
         channel->m_Position = frames;
         channel->m_Backwards = false;
         return FMOD_OK;
@@ -372,7 +400,7 @@ FMOD_RESULT FMOD::Channel::getPosition(unsigned int* position, FMOD_TIMEUNIT pos
     if (!channel.Valid())
         return kFMODInvalidHandle;
     double rate = channel->m_Sound ? channel->m_Sound->m_Frequency : channel->m_System->Rate();
-    double frames = std::max(0.0, std::floor(channel->m_Position));
+    double frames = std::floor(channel->m_Pull ? PulledPosition(*channel.Get()) : std::max(0.0, channel->m_Position));
     if (postype == FMOD_TIMEUNIT_PCM)
         *position = static_cast<unsigned int>(std::min(frames, 4294967295.0));
     else if (postype == FMOD_TIMEUNIT_MS)

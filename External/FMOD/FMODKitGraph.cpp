@@ -201,6 +201,11 @@ void SystemImpl::StopChannelsOf(SoundImpl* sound, UnitImpl* unit)
         if ((sound && channel->m_Sound == sound) || (unit && channel->m_SourceUnit == unit))
         {
             channel->m_Ended = true;
+            if (sound && channel->m_Sound == sound)
+            {
+                Delete(channel->m_Pull);
+                channel->m_Pull = nullptr;
+            }
             channel->m_Sound = nullptr;
             if (unit && channel->m_SourceUnit == unit)
             {

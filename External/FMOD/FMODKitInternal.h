@@ -8,6 +8,7 @@
 
 #include "External/FMOD/FMODKit.h"
 #include "External/FMOD/FMODKitMemory.h"
+#include "External/FMOD/FMODKitStream.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -157,7 +158,26 @@ public:
     unsigned m_Bytes = 0;
     unsigned char* m_Data = nullptr;
     bool m_OwnsData = true;
-    void* m_UserData = nullptr;
+    // Read by callbacks on any thread, so without the system's lock.
+    std::atomic<void*> m_UserData{nullptr};
+    // Loading (kFMODOpenStateLoading) until a background open is done; the
+    // fields above are the open's until it stores Ready or Error.
+    std::atomic<int> m_OpenState{kFMODOpenStateReady};
+    // Held by the stream thread while it runs a stream's decode and callbacks.
+    std::mutex m_Work;
+    bool m_Forgotten = false; // released: the stream thread's m_Lock guards it
+    // The system's file hooks and stream buffer size when the sound was made
+    // (so an open on the stream thread never waits for the system's lock).
+    FileCalls m_Hooks;
+    unsigned m_StreamBufferSize = 16384;
+    FMOD_TIMEUNIT m_StreamBufferUnit = kFMODTimeUnitRawBytes;
+    // A stream: decoded ahead on the stream thread, one channel at a time.
+    StreamState* m_Stream = nullptr;
+    // A compressed sample: m_Data holds the encoded bytes; each channel decodes them.
+    bool m_Compressed = false;
+    FMOD_SOUND_FORMAT m_EncodedFormat = kFMODSoundFormatNone;
+    FMOD_MEMORY_TYPE m_DataType = kFMODMemorySampleData;
+    bool Pulls() const { return m_Stream || m_Compressed; }
 };
 
 enum class LoopMode
@@ -236,6 +256,8 @@ public:
     float m_LastGains[kMaxChannels * kMaxChannels] = {};
     float m_Audibility = 0.0f;
     History* m_History = nullptr;
+    // A stream or compressed sample playing: the frames it plays from.
+    PullState* m_Pull = nullptr;
 };
 
 // A channel's handle is not its address: it names the system, the channel
@@ -288,6 +310,36 @@ bool StartSDLAudio();
 void StopSDLAudio();
 int ListSDLDevices(Vector<char>& names);
 bool GetSDLDeviceFormat(int index, int* rate, int* channels);
+
+// A record driver: an SDL capture device (the SDL output) or an entry of
+// ORVIK_AUDIO_RECORD read in step with the clock (the WAV output).
+struct RecordDriver
+{
+    SystemImpl* m_System = nullptr;
+    char m_Name[256] = {};
+    Vector<char> m_Path; // the WAV file of a file driver
+    int m_SDLIndex = -1;
+    unsigned m_Caps = 0;
+    int m_MinRate = 8000;
+    int m_MaxRate = 192000;
+
+    // While recording (under the system's lock).
+    bool m_Recording = false;
+    SoundImpl* m_Sound = nullptr;
+    bool m_Loop = false;
+    unsigned m_Position = 0; // the frame of the sound written next
+    uint64_t m_StartClock = 0;
+    uint64_t m_Written = 0; // frames taken from the file so far
+    ByteSource* m_Source = nullptr;
+    Decoder* m_Decoder = nullptr;
+    unsigned m_SDLDevice = 0;
+};
+
+void DestroyRecordDriver(RecordDriver* driver);
+// A sound being released is recorded into no more (called without the lock).
+void EndRecordingInto(SystemImpl* system, SoundImpl* sound);
+// The file drivers take what the block's frames bring (the mixer, under the lock).
+void RecordBlock(SystemImpl* system, unsigned frames);
 
 class SystemImpl : public FMOD::System
 {
@@ -355,6 +407,12 @@ public:
     Vector<UnitImpl*> m_Units;   // made by createDSP
     Vector<GroupImpl*> m_Groups; // made by createChannelGroup
     Vector<SoundImpl*> m_Sounds;
+    Vector<char> m_RecordSpec; // ORVIK_AUDIO_RECORD
+    Vector<RecordDriver*> m_RecordDrivers;
+    bool m_RecordDriversListed = false;
+    // Made with the first stream or background open, stopped at release.
+    StreamThread* m_StreamThread = nullptr;
+    StreamThread* Streams();
     Vector<ChannelImpl*> m_ChannelObjects; // every channel object made
     Vector<ChannelImpl*> m_FreeChannels;   // oldest freed first
     Vector<ChannelImpl*> m_Live;           // in use
@@ -431,6 +489,17 @@ inline ConnectionImpl* Impl(FMOD::DSPConnection* object)
 {
     return static_cast<ConnectionImpl*>(object);
 }
+
+// Opens a sound from a file, memory block or the record's callbacks into
+// sound (the calling thread, or the stream thread for a background open).
+FMOD_RESULT OpenSound(SoundImpl* sound, const char* name, const unsigned char* memory, uint64_t memoryBytes, FMOD_MODE mode,
+                      const FMOD_CREATESOUNDEXINFO* exinfo);
+FMOD_RESULT OpenInBackground(OpenRequest& request);
+void FailNextBackgroundOpen();
+// A channel starting on a stream or compressed sample gets what it plays from.
+FMOD_RESULT PreparePull(ChannelImpl* channel);
+// Where a channel of a stream or compressed sample stands in its sound.
+double PulledPosition(const ChannelImpl& channel);
 
 // The call log of the test hooks (FMODKitTestHooks.h): free when logging is off.
 bool CallLogging();

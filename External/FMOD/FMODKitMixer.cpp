@@ -346,6 +346,123 @@ bool Advance(const SoundImpl& sound, LoopMode loop, double& pos, bool& backwards
     return Wrap(pos, backwards, sound.m_Frames, loop);
 }
 
+// Streams and compressed samples: the channel plays from a window of decoded
+// frames, topped up each block from the stream's buffer or the channel's own
+// decoder. The channel's position counts frames from the start of play; a
+// looping source goes on from its beginning, so the window never wraps.
+unsigned PullFrames(SystemImpl* system, ChannelImpl& channel, float* out, unsigned frames, bool* ended)
+{
+    PullState& pull = *channel.m_Pull;
+    SoundImpl* sound = channel.m_Sound;
+    *ended = false;
+    if (sound->m_Stream)
+        return PullStream(sound, out, frames, system->m_Output && system->m_Output->IsNonRealTime(), ended);
+    unsigned got = 0;
+    for (int attempt = 0; attempt < 2 && got == 0; ++attempt)
+    {
+        if (pull.m_Decoder->ReadFloat(out, frames, &got) != FMOD_OK)
+            got = 0;
+        if (got == 0 && (channel.Loop() == LoopMode::Off || attempt > 0 || pull.m_Decoder->SeekFrame(0) != FMOD_OK))
+        {
+            *ended = true;
+            break;
+        }
+    }
+    return got;
+}
+
+// Brings the window to cover the frames a block of count frames at step reads.
+void FillWindow(SystemImpl* system, ChannelImpl& channel, double step, unsigned count)
+{
+    PullState& pull = *channel.m_Pull;
+    const int channels = channel.m_Sound->m_Channels;
+    double rel = channel.m_Position - static_cast<double>(pull.m_Base);
+    uint64_t drop = rel > 0.0 ? static_cast<uint64_t>(rel) : 0;
+    if (drop >= pull.m_Have)
+    {
+        uint64_t skip = drop - pull.m_Have;
+        pull.m_Base += pull.m_Have;
+        pull.m_Have = 0;
+        while (skip > 0 && !pull.m_Ended)
+        {
+            unsigned piece = static_cast<unsigned>(std::min<uint64_t>(skip, 4096));
+            if (!pull.Reserve(piece, channels))
+                return;
+            bool ended = false;
+            unsigned got = PullFrames(system, channel, pull.m_Window, piece, &ended);
+            pull.m_Ended = ended;
+            pull.m_Base += got;
+            skip -= got;
+            if (got == 0)
+                break;
+        }
+    }
+    else if (drop > 0)
+    {
+        std::memmove(pull.m_Window, pull.m_Window + drop * channels, (pull.m_Have - drop) * channels * sizeof(float));
+        pull.m_Base += drop;
+        pull.m_Have -= static_cast<unsigned>(drop);
+    }
+    rel = channel.m_Position - static_cast<double>(pull.m_Base);
+    double reach = std::ceil(std::max(0.0, rel) + std::fabs(step) * count) + 2.0;
+    unsigned need = static_cast<unsigned>(std::min(reach, 16777216.0));
+    if (!pull.Reserve(need, channels))
+        return;
+    while (pull.m_Have < need && !pull.m_Ended)
+    {
+        bool ended = false;
+        unsigned got = PullFrames(system, channel, pull.m_Window + static_cast<size_t>(pull.m_Have) * channels, need - pull.m_Have, &ended);
+        pull.m_Have += got;
+        pull.m_Ended = ended;
+        if (got == 0)
+            break;
+    }
+}
+
+// Renders a pulled channel's block; ended when its source has nothing more.
+template <class Sink> unsigned RenderPulled(SystemImpl* system, ChannelImpl& channel, double step, unsigned count, Sink sink, bool* ended)
+{
+    PullState& pull = *channel.m_Pull;
+    step = std::max(0.0, step);
+    FillWindow(system, channel, step, count);
+    SoundImpl view(system);
+    view.m_Format = kFMODSoundFormatFloat;
+    view.m_Bits = 32;
+    view.m_Channels = channel.m_Sound->m_Channels;
+    view.m_Frames = pull.m_Have;
+    view.m_Bytes = pull.m_Have * static_cast<unsigned>(view.m_Channels) * 4;
+    view.m_Data = reinterpret_cast<unsigned char*>(pull.m_Window);
+    view.m_OwnsData = false;
+    double rel = channel.m_Position - static_cast<double>(pull.m_Base);
+    bool backwards = false;
+    unsigned made;
+    if (step == 1.0 && rel >= 0.0 && rel == std::floor(rel) && static_cast<uint64_t>(rel) + count <= pull.m_Have)
+    {
+        // At the sound's own rate every frame is a decoded frame as it stands.
+        const float* from = pull.m_Window + static_cast<size_t>(rel) * view.m_Channels;
+        for (unsigned i = 0; i < count; ++i)
+            for (int c = 0; c < view.m_Channels; ++c)
+                sink.Put(i, static_cast<size_t>(c), from[static_cast<size_t>(i) * view.m_Channels + c]);
+        rel += count;
+        made = count;
+    }
+    else
+        made = pull.m_Have > 0 ? RenderSound(view, LoopMode::Off, rel, backwards, step, count, sink) : 0;
+    channel.m_Position = static_cast<double>(pull.m_Base) + rel;
+    *ended = made < count && pull.m_Ended;
+    // A source that is late (a stream not yet decoded) leaves silence, and the channel goes on.
+    return *ended ? made : count;
+}
+
+// A virtual pulled channel moves on through its source without mixing.
+bool AdvancePulled(SystemImpl* system, ChannelImpl& channel, double step, unsigned frames)
+{
+    channel.m_Position += std::max(0.0, step) * frames;
+    FillWindow(system, channel, 0.0, 0);
+    PullState& pull = *channel.m_Pull;
+    return !(pull.m_Ended && channel.m_Position - static_cast<double>(pull.m_Base) >= pull.m_Have);
+}
+
 float GroupVolume(const GroupImpl* group)
 {
     float volume = 1.0f;
@@ -559,8 +676,13 @@ void SystemImpl::MixChannels(uint64_t blockClock)
             }
             if (channel->m_Virtual)
             {
-                if (channel->m_Sound &&
-                    !Advance(*channel->m_Sound, channel->Loop(), channel->m_Position, channel->m_Backwards, step, count))
+                if (channel->m_Pull)
+                {
+                    if (!AdvancePulled(this, *channel, step, count))
+                        ends = true;
+                }
+                else if (channel->m_Sound &&
+                         !Advance(*channel->m_Sound, channel->Loop(), channel->m_Position, channel->m_Backwards, step, count))
                     ends = true;
                 if (!channel->m_Sound)
                     channel->m_Position += count;
@@ -578,7 +700,42 @@ void SystemImpl::MixChannels(uint64_t blockClock)
                 }
                 float send = sends ? SendLevel(*channel) : 0.0f;
                 unsigned made;
-                if (channel->m_Sound && sources == 1 && outputs == 2 && !channel->m_History && send == 0.0f)
+                bool pulledEnd = false;
+                if (channel->m_Pull && sources == 1 && outputs == 2 && !channel->m_History && send == 0.0f)
+                {
+                    float frames1 = static_cast<float>(count);
+                    StereoSink sink = {group->m_ChannelMix.Data() + static_cast<size_t>(first) * 2, start[0], start[1],
+                                       (gains[0] - start[0]) / frames1, (gains[1] - start[1]) / frames1};
+                    made = RenderPulled(this, *channel, step, count, sink, &pulledEnd);
+                }
+                else if (channel->m_Pull)
+                {
+                    RowSink sink = {rows, frames};
+                    // Frames a late source leaves are silence.
+                    for (int c = 0; c < sources; ++c)
+                        std::memset(rows + static_cast<size_t>(c) * frames, 0, count * sizeof(float));
+                    made = RenderPulled(this, *channel, step, count, sink, &pulledEnd);
+                    if (made > 0)
+                        Distribute(rows, frames, sources, first, made, count, start, gains, 1.0f, group->m_ChannelMix.Data(), outputs);
+                    if (made > 0 && send > 0.0f)
+                    {
+                        if (!m_ReverbSendsUsed)
+                        {
+                            m_ReverbSends.Clear();
+                            m_ReverbSendsUsed = true;
+                        }
+                        Distribute(rows, frames, sources, first, made, count, start, gains, send, m_ReverbSends.Data(), outputs);
+                    }
+                    if (channel->m_History)
+                    {
+                        float* own = m_ChannelScratch.Data();
+                        std::memset(own, 0, block * sizeof(float));
+                        if (made > 0)
+                            Distribute(rows, frames, sources, first, made, count, start, gains, 1.0f, own, outputs);
+                        channel->m_History->Append(own, frames);
+                    }
+                }
+                else if (channel->m_Sound && sources == 1 && outputs == 2 && !channel->m_History && send == 0.0f)
                 {
                     // The common case in one pass: a mono sound straight into the stereo mix.
                     float frames1 = static_cast<float>(count);
@@ -630,7 +787,7 @@ void SystemImpl::MixChannels(uint64_t blockClock)
                     else if (channel->m_History)
                         channel->m_History->AppendSilence(frames);
                 }
-                if (channel->m_Sound && made < count)
+                if (channel->m_Pull ? pulledEnd : (channel->m_Sound && made < count))
                     ends = true;
                 std::memcpy(channel->m_LastGains, gains, sizeof(gains));
                 channel->m_HasMixed = true;
@@ -647,6 +804,20 @@ void SystemImpl::MixChannels(uint64_t blockClock)
         }
     }
 }
+
+namespace
+{
+// A unit's input and what feeds it are separate buffers.
+void AddScaled(float* __restrict to, const float* __restrict from, float mix, size_t count)
+{
+    const __m128 scale = _mm_set1_ps(mix);
+    size_t k = 0;
+    for (; k + 4 <= count; k += 4)
+        _mm_storeu_ps(to + k, _mm_add_ps(_mm_loadu_ps(to + k), _mm_mul_ps(_mm_loadu_ps(from + k), scale)));
+    for (; k < count; ++k)
+        to[k] += from[k] * mix;
+}
+} // namespace
 
 const float* SystemImpl::Process(UnitImpl* unit)
 {
@@ -675,21 +846,12 @@ const float* SystemImpl::Process(UnitImpl* unit)
         float mix = std::min(connection->m_Mix, kMaxLevel);
         if (mix == 0.0f)
             continue;
-        for (size_t k = 0; k < block; ++k)
-            in[k] += source[k] * mix;
+        AddScaled(in, source, mix, block);
     }
     if (unit->m_FeedGroup && unit->m_FeedGroup->m_ChannelMixUsed)
-    {
-        const float* mixed = unit->m_FeedGroup->m_ChannelMix.Data();
-        for (size_t k = 0; k < block; ++k)
-            in[k] += mixed[k];
-    }
+        AddScaled(in, unit->m_FeedGroup->m_ChannelMix.Data(), 1.0f, block);
     if (unit->m_Kind == UnitKind::Reverb && m_ReverbSendsUsed)
-    {
-        const float* sent = m_ReverbSends.Data();
-        for (size_t k = 0; k < block; ++k)
-            in[k] += sent[k];
-    }
+        AddScaled(in, m_ReverbSends.Data(), 1.0f, block);
     if (unit->m_Bypass)
     {
         unit->m_Result = in;
@@ -757,6 +919,7 @@ void SystemImpl::MixBlock(float* out)
     if (out)
         std::memcpy(out, result, block * sizeof(float));
     m_Clock.store(blockClock + frames);
+    RecordBlock(this, frames);
     m_InBlock = false;
     FinishPendingReleases();
     double seconds = static_cast<double>(frames) / Rate();

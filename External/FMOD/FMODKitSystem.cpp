@@ -32,6 +32,9 @@ void ReadEnvironment(SystemImpl& system)
         system.m_Choice = OutputChoice::SDL;
     }
 
+    if (const char* record = std::getenv("ORVIK_AUDIO_RECORD"))
+        system.m_RecordSpec.assign(record, record + std::strlen(record) + 1);
+
     if (const char* mode = std::getenv("ORVIK_AUDIO_SPEAKERMODE"))
     {
         char* end = nullptr;
@@ -130,6 +133,15 @@ FMOD_RESULT FMOD::System::release()
 {
     SystemImpl* system = Impl(this);
     close();
+    for (RecordDriver* driver : system->m_RecordDrivers)
+        DestroyRecordDriver(driver);
+    system->m_RecordDrivers.clear();
+    if (system->m_StreamThread)
+    {
+        system->m_StreamThread->Stop();
+        Delete(system->m_StreamThread);
+        system->m_StreamThread = nullptr;
+    }
     {
         Mutex::AutoLock lock(system->m_Lock);
         while (!system->m_Groups.empty())
@@ -758,6 +770,11 @@ FMOD_RESULT StartChannel(SystemImpl* system, SoundImpl* sound, UnitImpl* unit, i
                 ++playing;
         if (playing >= system->m_MaxVirtual)
             return kFMODNoFreeChannel;
+        if (sound && sound->m_OpenState.load(std::memory_order_acquire) != kFMODOpenStateReady)
+            return kFMODNotReady;
+        // A stream plays on one channel at a time.
+        if (sound && sound->m_Stream)
+            system->StopChannelsOf(sound, nullptr);
         if (!system->m_FreeChannels.empty())
         {
             channel = system->m_FreeChannels.front();
@@ -774,6 +791,12 @@ FMOD_RESULT StartChannel(SystemImpl* system, SoundImpl* sound, UnitImpl* unit, i
             system->m_ChannelObjects.push_back(channel);
         }
         channel->Reset(sound, unit, system->m_Master);
+        if (FMOD_RESULT pulled = PreparePull(channel); pulled != FMOD_OK)
+        {
+            channel->Reset(nullptr, nullptr, nullptr);
+            system->m_FreeChannels.push_back(channel);
+            return pulled;
+        }
         channel->m_Paused = paused;
         channel->m_StartOrder = ++system->m_StartCounter;
         if (unit)
@@ -826,7 +849,6 @@ FMOD_RESULT FMOD::System::getCPUUsage(float* dsp, float* stream, float* update, 
     }
     if (dsp)
         *dsp = mixing;
-    // The kit has no stream thread yet.
     if (stream)
         *stream = 0.0f;
     if (update)

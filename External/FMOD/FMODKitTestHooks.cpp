@@ -28,6 +28,11 @@ void FMODKitTest::RaiseDeviceListChange(FMOD::System* system, bool failNextDrive
     impl->m_FailNextDriverChoice = failNextDriverChoice;
 }
 
+void FMODKitTest::FailNextBackgroundOpen()
+{
+    FMODKit::FailNextBackgroundOpen();
+}
+
 void FMODKitTest::SetCallLogging(bool enabled)
 {
     s_Logging.store(enabled);

@@ -14,6 +14,10 @@ namespace FMODKitTest
 // failNextDriverChoice the next setOutputDriver answers kFMODOutputFailed.
 void RaiseDeviceListChange(FMOD::System* system, bool failNextDriverChoice);
 
+// The next sound opened without blocking (kFMODModeNonBlocking) fails: its
+// open state becomes kFMODOpenStateError.
+void FailNextBackgroundOpen();
+
 struct CallRecord
 {
     std::string call;      // "createSound", "setVolume", ...

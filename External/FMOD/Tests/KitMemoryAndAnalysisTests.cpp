@@ -8,6 +8,7 @@
 
 #include "External/FMOD/FMODKit.h"
 #include "External/FMOD/Tests/KitTestSupport.h"
+#include "Tools/MediaWriter/MediaWriter.h"
 
 using AudioAnalysis::Wave;
 
@@ -76,6 +77,17 @@ TEST(FMODKitMemory, EveryAllocationGoesThroughTheHooksAndComesBackAtRelease)
         FMOD::Channel* channel = Play(kit.Get(), sine);
         float wave[64];
         channel->getWaveData(wave, 64, 0);
+        // A stream and a sample decoded from Ogg Vorbis.
+        std::vector<unsigned char> vorbis = MediaWriter::WriteOggVorbis(MediaWriter::Sine(4800, 2, 48000, 440.0, 0.5f), 2, 48000);
+        FMOD_CREATESOUNDEXINFO exinfo = {};
+        exinfo.cbsize = sizeof(exinfo);
+        exinfo.length = static_cast<unsigned>(vorbis.size());
+        FMOD::Sound* stream = nullptr;
+        FMOD::Sound* decoded = nullptr;
+        ASSERT_EQ(kit->createSound(reinterpret_cast<const char*>(vorbis.data()), kFMODModeFromMemory | kFMODModeStream, &exinfo, &stream),
+                  FMOD_OK);
+        ASSERT_EQ(kit->createSound(reinterpret_cast<const char*>(vorbis.data()), kFMODModeFromMemory, &exinfo, &decoded), FMOD_OK);
+        Play(kit.Get(), stream);
         kit.Update(2);
         int current = 0, peak = 0;
         FMOD::GetMemoryUse(&current, &peak, true);
@@ -88,7 +100,16 @@ TEST(FMODKitMemory, EveryAllocationGoesThroughTheHooksAndComesBackAtRelease)
             EXPECT_GT(s_Hooks.allocations[kFMODMemorySampleData], 0);
             EXPECT_GT(s_Hooks.allocations[kFMODMemoryDSPBuffer], 0);
             EXPECT_GT(s_Hooks.allocations[kFMODMemoryObject], 0);
+            EXPECT_GT(s_Hooks.allocations[kFMODMemoryStreamFile], 0);
+            EXPECT_GT(s_Hooks.allocations[kFMODMemoryStreamDecode], 0);
         }
+        // Released sounds give back what they held.
+        int beforeRelease = 0, afterRelease = 0;
+        FMOD::GetMemoryUse(&beforeRelease, nullptr, true);
+        stream->release();
+        decoded->release();
+        FMOD::GetMemoryUse(&afterRelease, nullptr, true);
+        EXPECT_LT(afterRelease, beforeRelease - 4800 * 4);
     }
     int endCurrent = -1;
     FMOD::GetMemoryUse(&endCurrent, nullptr, true);

@@ -304,7 +304,7 @@ TEST(FMODKitSounds, RawAndUserSoundsAreMadeAndBadRecordsRefused)
     exinfo.numchannels = 9;
     EXPECT_EQ(kit->createSound(bytes, kFMODModeFromMemory | kFMODModeRaw, &exinfo, &sound), kFMODInvalidParameter);
     exinfo.numchannels = 1;
-    EXPECT_EQ(kit->createSound("file.wav", FMOD_LOOP_OFF, nullptr, &sound), kFMODUnsupportedFormat);
+    EXPECT_EQ(kit->createSound("no such file.wav", FMOD_LOOP_OFF, nullptr, &sound), kFMODFileNotFound);
     ASSERT_EQ(kit->createSound(bytes, kFMODModeFromMemory | kFMODModeRaw, &exinfo, &sound), FMOD_OK);
     unsigned length = 0;
     sound->getLength(&length, FMOD_TIMEUNIT_PCM);
