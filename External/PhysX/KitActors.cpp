@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -28,11 +29,24 @@ const float kDefaultMaxDepenetrationVelocity = std::numeric_limits<float>::max()
 // smallest half extent.
 const float kBoxMargin = 0.04f;
 
+std::atomic<unsigned long long> s_ShapesCreated(0);
+std::atomic<unsigned long long> s_ActorsCreated(0);
+
 bool IsNonNegativeFinite(float value)
 {
     return std::isfinite(value) && value >= 0.0f;
 }
 } // namespace
+
+unsigned long long GetKitShapesCreated()
+{
+    return s_ShapesCreated.load();
+}
+
+unsigned long long GetKitActorsCreated()
+{
+    return s_ActorsCreated.load();
+}
 
 // ---- shapes
 
@@ -205,6 +219,7 @@ KitRigidCore::KitRigidCore(KitPhysics& physics, PxRigidActor& self, bool dynamic
     : m_Physics(physics), m_Self(self), m_Dynamic(dynamic), m_PhysicsLink(this), m_SceneLink(this), m_Pose(pose),
       m_MaxAngularVelocity(kDefaultMaxAngularVelocity), m_MaxDepenetrationVelocity(kDefaultMaxDepenetrationVelocity)
 {
+    s_ActorsCreated.fetch_add(1);
     if (!dynamic)
         return;
     m_Compound = LibraryNew<btCompoundShape>(false, 0);
@@ -276,6 +291,7 @@ PxShape* KitRigidCore::CreateShape(const PxGeometry& geometry, PxMaterial* const
     }
     shape->m_ActorLink.InsertBefore(m_Shapes);
     ++m_ShapeCount;
+    s_ShapesCreated.fetch_add(1);
     SyncLibrary();
     return shape;
 }

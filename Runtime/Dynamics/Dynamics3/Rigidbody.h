@@ -87,6 +87,8 @@ public:
     void ApplyConstraints();
     void SetMass(float mass);
     float GetMass() const;
+    // "m_Mass" as stored.
+    float GetStoredMass() const { return m_Mass; }
     void SetConstraints(int constraints);
     int GetConstraints() const { return m_Constraints; }
     void SetFreezeRotation(bool freeze);
