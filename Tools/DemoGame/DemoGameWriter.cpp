@@ -61,6 +61,7 @@
 #include "Tools/DemoGame/DemoUI.h"
 #include "Tools/DemoGame/DemoRenderTexture.h"
 #include "Tools/DemoGame/DemoLightsScene.h"
+#include "Tools/DemoGame/DemoPhysicsScene.h"
 #include "Tools/DemoGame/DemoDrawing.h"
 #include "Tools/DemoGame/DemoPhysics.h"
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"
@@ -316,6 +317,9 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     // The drawing scene: its camera (carrying the script), renderers and render settings.
     if (options.drawingScene)
         AddDemoDrawingToScene(writer, nextID, roots, managers);
+    // The physics scene's bodies and colliders beside the demo scene's objects.
+    if (options.physicsScene && !plain)
+        AddDemoPhysicsSceneToScene(writer, nextID, roots);
 
     // The demo scene carries the level's occlusion data: two rooms joined by
     // two doors, the second closed, the static objects standing for no

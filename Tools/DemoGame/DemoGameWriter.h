@@ -93,6 +93,9 @@ struct DemoGameOptions
     // a camera carrying the script DemoDrawing, renderers and a line renderer
     // that the script fills, tints and draws with.
     bool drawingScene = false;
+    // The physics scene's objects added to the demo scene
+    // (Tools/DemoGame/DemoPhysicsScene.h).
+    bool physicsScene = false;
 };
 
 // Registers the engine's classes and numbers the messages, once per process.

@@ -196,6 +196,9 @@ bool Collider::HasActorRigidbody() const
 
 void Collider::FinalizeCreate(const physx::PxGeometry& geometry, const Rigidbody* ignore)
 {
+    // Without the kit (it did not start) there is nothing to attach to.
+    if (GetDynamicsSDK() == nullptr)
+        return;
     Rigidbody* body = FindNewAttachedRigidbody(ignore);
     if (body != nullptr)
     {
@@ -300,7 +303,9 @@ void Collider::CreateShapeInternal(const physx::PxGeometry& geometry, physx::PxR
     m_Shape->setQueryFilterData(physx::PxFilterData(word0, low, 0, high));
     m_Shape->setFlags(flags);
     m_Shape->setRestOffset(0.0f);
-    m_Shape->setContactOffset(m_ContactOffset);
+    // Without a physics manager there is no default to give: the kit's stays.
+    if (m_ContactOffset > 0.0f)
+        m_Shape->setContactOffset(m_ContactOffset);
     SetDisableCollision(disableCollisions);
 }
 

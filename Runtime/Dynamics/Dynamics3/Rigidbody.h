@@ -15,7 +15,7 @@ namespace physx
 {
 class PxRigidDynamic;
 class PxTransform;
-class PxVehicleWheelQueryResult;
+struct PxVehicleWheelQueryResult;
 } // namespace physx
 
 class Collider;
