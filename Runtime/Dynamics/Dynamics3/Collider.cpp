@@ -394,13 +394,25 @@ void Collider::SetEnabled(bool enabled)
     CreatePhysXObjIfNeeded();
 }
 
-void Collider::Deactivate(Orvik::DeactivateOperation operation)
+void Collider::DropIgnorePairs()
 {
-    Cleanup();
     for (Collider* other : m_IgnoredColliders)
         other->IgnoreCollision(*this, false);
     m_IgnoredColliders.clear();
+}
+
+void Collider::Deactivate(Orvik::DeactivateOperation operation)
+{
+    Cleanup();
+    DropIgnorePairs();
     Component::Deactivate(operation);
+}
+
+void Collider::MainThreadCleanup()
+{
+    Cleanup();
+    DropIgnorePairs();
+    Component::MainThreadCleanup();
 }
 
 void Collider::IgnoreCollision(Collider& other, bool ignore)

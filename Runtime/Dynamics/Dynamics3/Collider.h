@@ -38,6 +38,8 @@ public:
     Collider(MemLabelId label, ObjectCreationMode mode);
     ~Collider() override;
 
+    // The shape and the ignore pairs go with the collider, however it is destroyed.
+    void MainThreadCleanup() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     int GetClassIDVirtualInternal() const override { return 56; }
     void SupportedMessagesDidChange(int mask) override;
@@ -104,6 +106,7 @@ protected:
     physx::PxShape* m_Shape;
 
 private:
+    void DropIgnorePairs();
     // The shape's flags for a trigger or not on the actor.
     UInt32 ShapeFlagsFor(UInt32 flags, bool trigger) const;
 

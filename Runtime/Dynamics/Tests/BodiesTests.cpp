@@ -694,3 +694,22 @@ TEST_F(BodiesTest, NonFiniteSizesScalesAndPosesNeverReachTheKit)
         ExpectLibraryFinite();
     }
 }
+
+TEST_F(BodiesTest, ADestroyedColliderTakesItsShapeAndItsIgnorePairsWithIt)
+{
+    GameObject& go = Make("body");
+    Rigidbody& body = Add<Rigidbody>(go);
+    BoxCollider& box = Add<BoxCollider>(go);
+    SphereCollider& sphere = Add<SphereCollider>(go);
+    sphere.IgnoreCollision(box, true);
+    box.IgnoreCollision(sphere, true);
+    ASSERT_EQ(body.GetActor()->getNbShapes(), 2u);
+    // Taken off its game object and destroyed at once, without deactivation.
+    GameObject::RemoveComponentFromGameObjectInternal(box);
+    DestroySingleObject(&box);
+    EXPECT_EQ(body.GetActor()->getNbShapes(), 1u);
+    EXPECT_TRUE(sphere.GetIgnoredColliders().empty());
+    // The body's own clean-up finds only live colliders.
+    body.SetCollisionDetectionMode(1);
+    EXPECT_EQ(body.GetActor()->getNbShapes(), 1u);
+}
