@@ -21,6 +21,28 @@ namespace physx
 {
 namespace
 {
+bool SamePose(const PxTransform& a, const PxTransform& b)
+{
+    return a.p == b.p && a.q.x == b.q.x && a.q.y == b.q.y && a.q.z == b.q.z && a.q.w == b.q.w;
+}
+
+bool SameGeometry(const PxGeometryHolder& a, const PxGeometryHolder& b)
+{
+    if (a.getType() != b.getType())
+        return false;
+    switch (a.getType())
+    {
+    case PxGeometryType::eBOX:
+        return a.box().halfExtents == b.box().halfExtents;
+    case PxGeometryType::eSPHERE:
+        return a.sphere().radius == b.sphere().radius;
+    case PxGeometryType::eCAPSULE:
+        return a.capsule().radius == b.capsule().radius && a.capsule().halfHeight == b.capsule().halfHeight;
+    default:
+        return false;
+    }
+}
+
 // A body's maximum angular velocity and maximum depenetration velocity until
 // they are set.
 const float kDefaultMaxAngularVelocity = 7.0f;
@@ -135,6 +157,9 @@ void KitShape::setGeometry(const PxGeometry& geometry)
         KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "setGeometry: the geometry is not valid or not of the shape's kind.");
         return;
     }
+    // The same geometry again changes nothing in the simulation library.
+    if (SameGeometry(holder, m_Geometry))
+        return;
     PxGeometryHolder old = m_Geometry;
     m_Geometry = holder;
     if (!BuildLibraryShape())
@@ -152,6 +177,8 @@ void KitShape::setLocalPose(const PxTransform& pose)
         KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "setLocalPose: the pose is not valid.");
         return;
     }
+    if (SamePose(pose, m_LocalPose))
+        return;
     m_LocalPose = pose;
     m_Actor.SyncLibrary();
 }
@@ -181,6 +208,8 @@ void KitShape::setMaterials(PxMaterial* const* materials, uint16_t count)
         KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "setMaterials: a shape needs a material.");
         return;
     }
+    if (materials[0] == m_Material)
+        return;
     m_Material = materials[0];
     m_Actor.SyncLibrary();
 }
@@ -304,15 +333,12 @@ void KitRigidCore::DetachShape(PxShape& shape)
         KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "detachShape: the shape is not the actor's.");
         return;
     }
-    const bool inWorld = m_InWorld;
-    if (inWorld)
-        RemoveFromWorld();
+    if (m_InWorld && kitShape.m_Object != nullptr && kitShape.m_Object->getBroadphaseHandle() != nullptr)
+        m_Scene->World()->removeCollisionObject(kitShape.m_Object);
     kitShape.m_ActorLink.Unlink();
     --m_ShapeCount;
     KitDelete(&kitShape);
     SyncLibrary();
-    if (inWorld && !m_InWorld)
-        AddToWorld();
 }
 
 uint32_t KitRigidCore::GetShapes(PxShape** buffer, uint32_t size, uint32_t start) const
@@ -413,9 +439,9 @@ bool KitRigidCore::IsSleepingInLibrary() const
 
 void KitRigidCore::SyncLibrary()
 {
-    const bool inWorld = m_InWorld;
-    if (inWorld)
-        RemoveFromWorld();
+    // Changes are made in place in the world where they can be: removing a
+    // body from Bullet's world is a search through all of its bodies.
+    btDiscreteDynamicsWorld* world = m_InWorld ? m_Scene->World() : nullptr;
     PxMaterial* bodyMaterial = nullptr;
     if (m_Dynamic)
     {
@@ -428,6 +454,8 @@ void KitRigidCore::SyncLibrary()
         KitShape* shape = link->Owner<KitShape>();
         if (shape->IsCompoundChild())
         {
+            if (shape->m_Object != nullptr && world != nullptr && shape->m_Object->getBroadphaseHandle() != nullptr)
+                world->removeCollisionObject(shape->m_Object);
             LibraryDelete(shape->m_Object);
             m_Compound->addChildShape(ToLibrary(toMassFrame * shape->m_LocalPose), shape->m_LibraryShape);
             if (bodyMaterial == nullptr)
@@ -447,10 +475,21 @@ void KitRigidCore::SyncLibrary()
         object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | (solid ? 0 : btCollisionObject::CF_NO_CONTACT_RESPONSE));
         object->setFriction(shape->GetMaterial()->getDynamicFriction());
         object->setRestitution(shape->GetMaterial()->getRestitution());
+        if (world != nullptr && object->getBroadphaseHandle() == nullptr)
+            world->addCollisionObject(object);
     }
     if (m_Dynamic)
     {
-        m_Body->setCollisionShape(m_Compound->getNumChildShapes() > 0 ? static_cast<btCollisionShape*>(m_Compound) : m_EmptyShape);
+        btCollisionShape* wanted = m_Compound->getNumChildShapes() > 0 ? static_cast<btCollisionShape*>(m_Compound) : m_EmptyShape;
+        // Bullet files kinematic and moving bodies in different groups, and
+        // its broad phase keeps a body's shape: either change takes the body
+        // out of the world and back.
+        const bool regroup = world != nullptr && m_Body->getBroadphaseHandle() != nullptr &&
+                             (m_Body->getCollisionShape() != wanted || m_BodyFiledKinematic != IsKinematic());
+        const int state = m_Body->getActivationState();
+        if (regroup)
+            world->removeRigidBody(m_Body);
+        m_Body->setCollisionShape(wanted);
         if (bodyMaterial != nullptr)
         {
             m_Body->setFriction(bodyMaterial->getDynamicFriction());
@@ -458,10 +497,23 @@ void KitRigidCore::SyncLibrary()
         }
         PlaceBody();
         ApplyMassToLibrary();
+        if (regroup)
+            AddBodyToWorld(*world, state);
+        else if (world != nullptr && m_Body->getBroadphaseHandle() != nullptr)
+            world->updateSingleAabb(m_Body);
     }
     PlaceShapeObjects();
-    if (inWorld)
-        AddToWorld();
+}
+
+void KitRigidCore::AddBodyToWorld(btDiscreteDynamicsWorld& world, int activationState)
+{
+    world.addRigidBody(m_Body);
+    m_BodyFiledKinematic = IsKinematic();
+    if (m_BodyFiledKinematic)
+        m_Body->setActivationState(DISABLE_DEACTIVATION);
+    else
+        m_Body->forceActivationState(activationState == DISABLE_DEACTIVATION ? ACTIVE_TAG : activationState);
+    ApplyGravity();
 }
 
 void KitRigidCore::AddToWorld()
@@ -470,19 +522,11 @@ void KitRigidCore::AddToWorld()
         return;
     btDiscreteDynamicsWorld* world = m_Scene->World();
     if (m_Dynamic)
-    {
-        const int state = m_Body->getActivationState();
-        world->addRigidBody(m_Body);
-        if (IsKinematic())
-            m_Body->setActivationState(DISABLE_DEACTIVATION);
-        else
-            m_Body->forceActivationState(state == DISABLE_DEACTIVATION ? ACTIVE_TAG : state);
-        ApplyGravity();
-    }
+        AddBodyToWorld(*world, m_Body->getActivationState());
     for (KitLink* link = m_Shapes.next; link != &m_Shapes; link = link->next)
     {
         KitShape* shape = link->Owner<KitShape>();
-        if (shape->m_Object != nullptr)
+        if (shape->m_Object != nullptr && shape->m_Object->getBroadphaseHandle() == nullptr)
             world->addCollisionObject(shape->m_Object);
     }
     m_InWorld = true;
@@ -493,12 +537,12 @@ void KitRigidCore::RemoveFromWorld()
     if (!m_InWorld)
         return;
     btDiscreteDynamicsWorld* world = m_Scene->World();
-    if (m_Dynamic)
+    if (m_Dynamic && m_Body->getBroadphaseHandle() != nullptr)
         world->removeRigidBody(m_Body);
     for (KitLink* link = m_Shapes.next; link != &m_Shapes; link = link->next)
     {
         KitShape* shape = link->Owner<KitShape>();
-        if (shape->m_Object != nullptr)
+        if (shape->m_Object != nullptr && shape->m_Object->getBroadphaseHandle() != nullptr)
             world->removeCollisionObject(shape->m_Object);
     }
     m_InWorld = false;
@@ -523,6 +567,8 @@ void KitRigidDynamic::setCMassLocalPose(const PxTransform& pose)
         KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "setCMassLocalPose: the pose is not valid.");
         return;
     }
+    if (SamePose(pose, m_Core.m_MassFrame))
+        return;
     m_Core.m_MassFrame = pose;
     m_Core.SyncLibrary();
 }
@@ -534,6 +580,8 @@ void KitRigidDynamic::setMass(float mass)
         KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "setMass: %f is not a finite value of at least 0.", mass);
         return;
     }
+    if (mass == m_Core.m_Mass)
+        return;
     m_Core.m_Mass = mass;
     m_Core.ApplyMassToLibrary();
 }
@@ -545,6 +593,8 @@ void KitRigidDynamic::setMassSpaceInertiaTensor(const PxVec3& tensor)
         KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "setMassSpaceInertiaTensor: the tensor must be finite and not negative.");
         return;
     }
+    if (tensor == m_Core.m_Inertia)
+        return;
     m_Core.m_Inertia = tensor;
     m_Core.ApplyMassToLibrary();
 }
@@ -660,7 +710,6 @@ void KitRigidDynamic::setRigidDynamicFlag(PxRigidDynamicFlag::Enum flag, bool va
         return;
     if (!m_Core.IsKinematic())
         m_Core.m_HasTarget = false;
-    // Bullet files kinematic and moving bodies apart: out of the world and back.
     m_Core.SyncLibrary();
     if (!m_Core.IsKinematic() && m_Core.m_InWorld)
         m_Core.m_Body->forceActivationState(ACTIVE_TAG);

@@ -151,6 +151,7 @@ public:
     void PlaceShapeObjects();
     void AddToWorld();
     void RemoveFromWorld();
+    void AddBodyToWorld(btDiscreteDynamicsWorld& world, int activationState);
     // The library's transform of the body: the actor's pose at its mass frame.
     void PlaceBody();
     void ApplyMassToLibrary();
@@ -170,6 +171,8 @@ public:
     PxTransform m_Pose;
     PxActorFlags m_ActorFlags = PxActorFlag::eVISUALIZATION;
     bool m_InWorld = false;
+    // Whether the body went into the world in the kinematic group.
+    bool m_BodyFiledKinematic = false;
 
     // Dynamic actors only.
     btRigidBody* m_Body = nullptr;
