@@ -7,7 +7,6 @@
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
-#include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
@@ -252,10 +251,11 @@ KitRigidCore::KitRigidCore(KitPhysics& physics, PxRigidActor& self, bool dynamic
     if (!dynamic)
         return;
     m_Compound = LibraryNew<btCompoundShape>(false, 0);
-    m_EmptyShape = LibraryNew<btEmptyShape>();
-    if (m_Compound == nullptr || m_EmptyShape == nullptr)
+    if (m_Compound == nullptr)
         return;
-    btRigidBody::btRigidBodyConstructionInfo info(m_Mass, nullptr, m_EmptyShape, ToLibrary(m_Inertia));
+    // An empty compound is a point to Bullet's broad phase: a body keeps its
+    // one compound from the first shape to the last.
+    btRigidBody::btRigidBodyConstructionInfo info(m_Mass, nullptr, m_Compound, ToLibrary(m_Inertia));
     info.m_linearDamping = m_LinearDamping;
     info.m_angularDamping = m_AngularDamping;
     info.m_friction = 0.5f;
@@ -278,7 +278,6 @@ KitRigidCore::~KitRigidCore()
     }
     LibraryDelete(m_Body);
     LibraryDelete(m_Compound);
-    LibraryDelete(m_EmptyShape);
 }
 
 void KitRigidCore::Release()
@@ -480,16 +479,12 @@ void KitRigidCore::SyncLibrary()
     }
     if (m_Dynamic)
     {
-        btCollisionShape* wanted = m_Compound->getNumChildShapes() > 0 ? static_cast<btCollisionShape*>(m_Compound) : m_EmptyShape;
-        // Bullet files kinematic and moving bodies in different groups, and
-        // its broad phase keeps a body's shape: either change takes the body
-        // out of the world and back.
-        const bool regroup = world != nullptr && m_Body->getBroadphaseHandle() != nullptr &&
-                             (m_Body->getCollisionShape() != wanted || m_BodyFiledKinematic != IsKinematic());
+        // Bullet files kinematic and moving bodies in different groups: a
+        // change takes the body out of the world and back.
+        const bool regroup = world != nullptr && m_Body->getBroadphaseHandle() != nullptr && m_BodyFiledKinematic != IsKinematic();
         const int state = m_Body->getActivationState();
         if (regroup)
             world->removeRigidBody(m_Body);
-        m_Body->setCollisionShape(wanted);
         if (bodyMaterial != nullptr)
         {
             m_Body->setFriction(bodyMaterial->getDynamicFriction());

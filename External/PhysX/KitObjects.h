@@ -177,7 +177,6 @@ public:
     // Dynamic actors only.
     btRigidBody* m_Body = nullptr;
     btCompoundShape* m_Compound = nullptr;
-    btCollisionShape* m_EmptyShape = nullptr;
     PxTransform m_MassFrame;
     float m_Mass = 1.0f;
     PxVec3 m_Inertia{1.0f, 1.0f, 1.0f};
