@@ -438,6 +438,7 @@ bool KitRigidCore::IsSleepingInLibrary() const
 
 void KitRigidCore::SyncLibrary()
 {
+    ++m_ShapeRevision;
     // Changes are made in place in the world where they can be: removing a
     // body from Bullet's world is a search through all of its bodies.
     btDiscreteDynamicsWorld* world = m_InWorld ? m_Scene->World() : nullptr;

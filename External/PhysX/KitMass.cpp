@@ -192,6 +192,18 @@ PxQuat MatrixToRotation(const double r[3][3])
 // the total mass when one is given (above zero).
 bool ApplyMassProperties(PxRigidBody& body, double density, double totalMass, const PxVec3* massLocalPose, bool includeNonSimShapes)
 {
+    // The same request on unchanged shapes gives the last result again.
+    KitRigidCore& core = static_cast<KitRigidDynamic&>(body).m_Core;
+    KitRigidCore::MassCache& cache = core.m_MassCache;
+    if (massLocalPose == nullptr && cache.valid && cache.revision == core.m_ShapeRevision && cache.density == density &&
+        cache.totalMass == totalMass && cache.includeNonSimShapes == includeNonSimShapes)
+    {
+        body.setMass(cache.mass);
+        body.setCMassLocalPose(cache.frame);
+        body.setMassSpaceInertiaTensor(cache.tensor);
+        return true;
+    }
+    cache.valid = false;
     double mass = 0.0, centre[3] = {0, 0, 0};
     Matrix3 aboutOrigin;
     PxShape* shapes[8];
@@ -264,6 +276,9 @@ bool ApplyMassProperties(PxRigidBody& body, double density, double totalMass, co
     body.setMass(static_cast<float>(mass * scale));
     body.setCMassLocalPose(frame);
     body.setMassSpaceInertiaTensor(tensor);
+    if (massLocalPose == nullptr)
+        cache = KitRigidCore::MassCache{
+            true, core.m_ShapeRevision, density, totalMass, includeNonSimShapes, static_cast<float>(mass * scale), frame, tensor};
     return true;
 }
 } // namespace

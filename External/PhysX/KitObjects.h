@@ -171,6 +171,19 @@ public:
     PxTransform m_Pose;
     PxActorFlags m_ActorFlags = PxActorFlag::eVISUALIZATION;
     bool m_InWorld = false;
+    // Counts changes of the shapes (geometry, pose, flags, the set itself),
+    // so that the mass helpers can reuse their last result.
+    uint64_t m_ShapeRevision = 0;
+    struct MassCache
+    {
+        bool valid = false;
+        uint64_t revision = 0;
+        double density = 0.0, totalMass = 0.0;
+        bool includeNonSimShapes = false;
+        float mass = 0.0f;
+        PxTransform frame;
+        PxVec3 tensor;
+    } m_MassCache;
     // Whether the body went into the world in the kinematic group.
     bool m_BodyFiledKinematic = false;
 
