@@ -15,6 +15,10 @@
 #include "External/PhysX/PxTask.h"
 
 class btBroadphaseInterface;
+class btCollisionObject;
+class btCollisionShape;
+class btCompoundShape;
+class btRigidBody;
 class btCollisionDispatcher;
 class btDefaultCollisionConfiguration;
 class btDiscreteDynamicsWorld;
@@ -67,26 +71,223 @@ private:
     PxCombineMode::Enum m_RestitutionCombine;
 };
 
-class KitRigidStatic final : public PxRigidStatic
+class KitRigidCore;
+
+// A shape and its geometry in the simulation library. A simulation shape of
+// a dynamic actor is a child of the actor's compound; every other shape
+// (static actors', triggers, query-only shapes) is a collision object of its
+// own that follows its actor.
+class KitShape final : public PxShape
 {
 public:
-    KitRigidStatic(KitPhysics& physics, const PxTransform& pose);
+    KitShape(KitRigidCore& actor, const PxGeometryHolder& geometry, PxMaterial* material, PxShapeFlags flags);
+    ~KitShape() override;
 
-    void release() override;
-    PxActorTypeFlag::Enum getType() const override { return PxActorTypeFlag::eSTATIC_ACTOR; }
-    PxScene* getScene() const override;
-    PxTransform getGlobalPose() const override { return m_Pose; }
+    PxRigidActor* getActor() const override;
+    PxGeometryType::Enum getGeometryType() const override { return m_Geometry.getType(); }
+    PxGeometryHolder getGeometry() const override { return m_Geometry; }
+    bool getBoxGeometry(PxBoxGeometry& geometry) const override;
+    bool getSphereGeometry(PxSphereGeometry& geometry) const override;
+    bool getCapsuleGeometry(PxCapsuleGeometry& geometry) const override;
+    void setGeometry(const PxGeometry& geometry) override;
+    PxTransform getLocalPose() const override { return m_LocalPose; }
+    void setLocalPose(const PxTransform& pose) override;
+    PxShapeFlags getFlags() const override { return m_Flags; }
+    void setFlags(PxShapeFlags flags) override;
+    void setFlag(PxShapeFlag::Enum flag, bool value) override;
+    PxFilterData getSimulationFilterData() const override { return m_SimulationFilter; }
+    void setSimulationFilterData(const PxFilterData& data) override { m_SimulationFilter = data; }
+    PxFilterData getQueryFilterData() const override { return m_QueryFilter; }
+    void setQueryFilterData(const PxFilterData& data) override { m_QueryFilter = data; }
+    void setMaterials(PxMaterial* const* materials, uint16_t count) override;
+    uint16_t getNbMaterials() const override { return 1; }
+    uint32_t getMaterials(PxMaterial** buffer, uint32_t size) const override;
+    void setContactOffset(float offset) override;
+    float getContactOffset() const override { return m_ContactOffset; }
+    void setRestOffset(float offset) override;
+    float getRestOffset() const override { return m_RestOffset; }
 
+    // False when the simulation library could not make the geometry.
+    bool BuildLibraryShape();
+    bool IsCompoundChild() const;
+    PxMaterial* GetMaterial() const { return m_Material; }
+
+    KitRigidCore& m_Actor;
+    KitLink m_ActorLink;
+    PxGeometryHolder m_Geometry;
+    PxTransform m_LocalPose;
+    btCollisionShape* m_LibraryShape = nullptr;
+    // The shape's own collision object, when it is not a compound child.
+    btCollisionObject* m_Object = nullptr;
+
+private:
+    PxShapeFlags m_Flags;
+    PxFilterData m_SimulationFilter;
+    PxFilterData m_QueryFilter;
+    PxMaterial* m_Material;
+    float m_ContactOffset = 0.02f;
+    float m_RestOffset = 0.0f;
+};
+
+// What static and dynamic actors share: their shapes, pose, flags, scene and
+// what stands for them in the simulation library.
+class KitRigidCore
+{
+public:
+    KitRigidCore(KitPhysics& physics, PxRigidActor& self, bool dynamic, const PxTransform& pose);
+    ~KitRigidCore();
+
+    PxShape* CreateShape(const PxGeometry& geometry, PxMaterial* const* materials, uint16_t count, PxShapeFlags flags);
+    void DetachShape(PxShape& shape);
+    uint32_t GetShapes(PxShape** buffer, uint32_t size, uint32_t start) const;
+    void SetGlobalPose(const PxTransform& pose, bool autowake);
+    void SetActorFlag(PxActorFlag::Enum flag, bool value);
+    void Release();
+
+    // Rebuilds the library's objects after the shapes, their kinds or the
+    // mass frame changed (out of the world and back when in a scene).
+    void SyncLibrary();
+    // Places the shapes' own collision objects at the actor's pose.
+    void PlaceShapeObjects();
+    void AddToWorld();
+    void RemoveFromWorld();
+    void AddBodyToWorld(btDiscreteDynamicsWorld& world, int activationState);
+    // The library's transform of the body: the actor's pose at its mass frame.
+    void PlaceBody();
+    void ApplyMassToLibrary();
+    void ApplyGravity();
+    bool IsKinematic() const { return (m_DynamicFlags & PxRigidDynamicFlag::eKINEMATIC) != 0; }
+    bool IsSleepingInLibrary() const;
+
+    KitPhysics& m_Physics;
+    PxRigidActor& m_Self;
+    const bool m_Dynamic;
     KitScene* m_Scene = nullptr;
     // In the physics object's list of actors, and in its scene's.
     KitLink m_PhysicsLink;
     KitLink m_SceneLink;
+    KitLink m_Shapes;
+    uint32_t m_ShapeCount = 0;
+    PxTransform m_Pose;
+    PxActorFlags m_ActorFlags = PxActorFlag::eVISUALIZATION;
+    bool m_InWorld = false;
+    // Counts changes of the shapes (geometry, pose, flags, the set itself),
+    // so that the mass helpers can reuse their last result.
+    uint64_t m_ShapeRevision = 0;
+    struct MassCache
+    {
+        bool valid = false;
+        uint64_t revision = 0;
+        double density = 0.0, totalMass = 0.0;
+        bool includeNonSimShapes = false;
+        float mass = 0.0f;
+        PxTransform frame;
+        PxVec3 tensor;
+    } m_MassCache;
+    // Whether the body went into the world in the kinematic group.
+    bool m_BodyFiledKinematic = false;
+
+    // Dynamic actors only.
+    btRigidBody* m_Body = nullptr;
+    btCompoundShape* m_Compound = nullptr;
+    PxTransform m_MassFrame;
+    float m_Mass = 1.0f;
+    PxVec3 m_Inertia{1.0f, 1.0f, 1.0f};
+    float m_LinearDamping = 0.0f;
+    float m_AngularDamping = 0.05f;
+    PxRigidBodyFlags m_BodyFlags = 0;
+    PxRigidDynamicFlags m_DynamicFlags = 0;
+    bool m_HasTarget = false;
+    PxTransform m_Target;
+    float m_SleepThreshold = 0.005f;
+    uint32_t m_PositionIterations = 4;
+    uint32_t m_VelocityIterations = 1;
+    float m_MaxAngularVelocity;
+    float m_MaxDepenetrationVelocity;
+};
+
+class KitRigidStatic final : public PxRigidStatic
+{
+public:
+    KitRigidStatic(KitPhysics& physics, const PxTransform& pose) : m_Core(physics, *this, false, pose) {}
+
+    void release() override { m_Core.Release(); }
+    PxActorTypeFlag::Enum getType() const override { return PxActorTypeFlag::eSTATIC_ACTOR; }
+    PxScene* getScene() const override;
+    void setActorFlag(PxActorFlag::Enum flag, bool value) override { m_Core.SetActorFlag(flag, value); }
+    PxActorFlags getActorFlags() const override { return m_Core.m_ActorFlags; }
+    PxTransform getGlobalPose() const override { return m_Core.m_Pose; }
+    void setGlobalPose(const PxTransform& pose, bool autowake) override { m_Core.SetGlobalPose(pose, autowake); }
+    PxShape* createShape(const PxGeometry& geometry, PxMaterial* const* materials, uint16_t count, PxShapeFlags flags) override
+    {
+        return m_Core.CreateShape(geometry, materials, count, flags);
+    }
+    void detachShape(PxShape& shape, bool) override { m_Core.DetachShape(shape); }
+    uint32_t getNbShapes() const override { return m_Core.m_ShapeCount; }
+    uint32_t getShapes(PxShape** buffer, uint32_t size, uint32_t start) const override { return m_Core.GetShapes(buffer, size, start); }
+
+    KitRigidCore m_Core;
 
     ~KitRigidStatic() override {}
+};
 
-private:
-    KitPhysics& m_Physics;
-    PxTransform m_Pose;
+class KitRigidDynamic final : public PxRigidDynamic
+{
+public:
+    KitRigidDynamic(KitPhysics& physics, const PxTransform& pose) : m_Core(physics, *this, true, pose) {}
+    // False when the simulation library could not make the body.
+    bool IsComplete() const { return m_Core.m_Body != nullptr; }
+
+    void release() override { m_Core.Release(); }
+    PxActorTypeFlag::Enum getType() const override { return PxActorTypeFlag::eDYNAMIC_ACTOR; }
+    PxScene* getScene() const override;
+    void setActorFlag(PxActorFlag::Enum flag, bool value) override { m_Core.SetActorFlag(flag, value); }
+    PxActorFlags getActorFlags() const override { return m_Core.m_ActorFlags; }
+    PxTransform getGlobalPose() const override { return m_Core.m_Pose; }
+    void setGlobalPose(const PxTransform& pose, bool autowake) override { m_Core.SetGlobalPose(pose, autowake); }
+    PxShape* createShape(const PxGeometry& geometry, PxMaterial* const* materials, uint16_t count, PxShapeFlags flags) override
+    {
+        return m_Core.CreateShape(geometry, materials, count, flags);
+    }
+    void detachShape(PxShape& shape, bool) override { m_Core.DetachShape(shape); }
+    uint32_t getNbShapes() const override { return m_Core.m_ShapeCount; }
+    uint32_t getShapes(PxShape** buffer, uint32_t size, uint32_t start) const override { return m_Core.GetShapes(buffer, size, start); }
+
+    void setCMassLocalPose(const PxTransform& pose) override;
+    PxTransform getCMassLocalPose() const override { return m_Core.m_MassFrame; }
+    void setMass(float mass) override;
+    float getMass() const override { return m_Core.m_Mass; }
+    void setMassSpaceInertiaTensor(const PxVec3& tensor) override;
+    PxVec3 getMassSpaceInertiaTensor() const override { return m_Core.m_Inertia; }
+    void setLinearDamping(float damping) override;
+    float getLinearDamping() const override { return m_Core.m_LinearDamping; }
+    void setAngularDamping(float damping) override;
+    float getAngularDamping() const override { return m_Core.m_AngularDamping; }
+    PxVec3 getLinearVelocity() const override;
+    void setLinearVelocity(const PxVec3& velocity, bool autowake) override;
+    PxVec3 getAngularVelocity() const override;
+    void setAngularVelocity(const PxVec3& velocity, bool autowake) override;
+    void setRigidBodyFlag(PxRigidBodyFlag::Enum flag, bool value) override;
+    PxRigidBodyFlags getRigidBodyFlags() const override { return m_Core.m_BodyFlags; }
+    void setKinematicTarget(const PxTransform& target) override;
+    bool getKinematicTarget(PxTransform& target) const override;
+    void setRigidDynamicFlag(PxRigidDynamicFlag::Enum flag, bool value) override;
+    PxRigidDynamicFlags getRigidDynamicFlags() const override { return m_Core.m_DynamicFlags; }
+    void wakeUp() override;
+    void putToSleep() override;
+    bool isSleeping() const override;
+    void setSleepThreshold(float threshold) override;
+    float getSleepThreshold() const override { return m_Core.m_SleepThreshold; }
+    void setSolverIterationCounts(uint32_t positionIters, uint32_t velocityIters) override;
+    void getSolverIterationCounts(uint32_t& positionIters, uint32_t& velocityIters) const override;
+    void setMaxAngularVelocity(float velocity) override;
+    float getMaxAngularVelocity() const override { return m_Core.m_MaxAngularVelocity; }
+    void setMaxDepenetrationVelocity(float velocity) override;
+    float getMaxDepenetrationVelocity() const override { return m_Core.m_MaxDepenetrationVelocity; }
+
+    KitRigidCore m_Core;
+
+    ~KitRigidDynamic() override {}
 };
 
 class KitPhysics final : public PxPhysics
@@ -103,10 +304,11 @@ public:
     uint32_t getNbMaterials() const override { return m_MaterialCount; }
     uint32_t getMaterials(PxMaterial** buffer, uint32_t size, uint32_t start) const override;
     PxRigidStatic* createRigidStatic(const PxTransform& pose) override;
+    PxRigidDynamic* createRigidDynamic(const PxTransform& pose) override;
 
     void ForgetMaterial(KitMaterial& material);
     void ForgetScene(KitScene& scene);
-    void ForgetActor(KitRigidStatic& actor);
+    void ForgetActor(KitRigidCore& actor);
     void AddRegisteredPart(KitRegisteredPart part) { m_RegisteredParts |= part; }
     uint32_t GetRegisteredParts() const { return m_RegisteredParts; }
 
@@ -172,10 +374,15 @@ public:
 
     // The step's work, on whichever thread runs its tasks.
     void RunStep();
+    // A dynamic actor's wake or sleep, or a shape change, reaches the world
+    // through these.
+    btDiscreteDynamicsWorld* World() const { return m_World; }
     void GatherResults();
     void MarkStepFinished();
     // The simulation library's world, for the kit's tests.
     btDiscreteDynamicsWorld* GetWorld() const { return m_World; }
+    // The solver iterations of the last step.
+    uint32_t GetWorldIterationCount() const;
 
     KitLink m_PhysicsLink;
 
@@ -192,6 +399,7 @@ private:
     PxSimulationEventCallback* m_EventCallback = nullptr;
     KitLink m_Actors;
     uint32_t m_StaticActorCount = 0;
+    uint32_t m_DynamicActorCount = 0;
 
     btDefaultCollisionConfiguration* m_Configuration = nullptr;
     btCollisionDispatcher* m_Dispatcher = nullptr;

@@ -23,7 +23,7 @@ void KitPhysics::release()
     while (m_Scenes.IsLinked())
         m_Scenes.next->Owner<KitScene>()->release();
     while (m_Actors.IsLinked())
-        m_Actors.next->Owner<KitRigidStatic>()->release();
+        m_Actors.next->Owner<KitRigidCore>()->Release();
     for (uint32_t i = 0; i < m_MaterialCapacity; ++i)
     {
         if (m_Materials[i] != nullptr)
@@ -110,11 +110,30 @@ PxRigidStatic* KitPhysics::createRigidStatic(const PxTransform& pose)
     }
     KitRigidStatic* actor = KIT_NEW(KitRigidStatic, *this, pose);
     if (actor != nullptr)
-        actor->m_PhysicsLink.InsertBefore(m_Actors);
+        actor->m_Core.m_PhysicsLink.InsertBefore(m_Actors);
     return actor;
 }
 
-void KitPhysics::ForgetActor(KitRigidStatic& actor)
+PxRigidDynamic* KitPhysics::createRigidDynamic(const PxTransform& pose)
+{
+    if (!pose.isValid())
+    {
+        KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "createRigidDynamic: the pose is not valid.");
+        return nullptr;
+    }
+    KitRigidDynamic* actor = KIT_NEW(KitRigidDynamic, *this, pose);
+    if (actor == nullptr)
+        return nullptr;
+    if (!actor->IsComplete())
+    {
+        KitDelete(actor);
+        return nullptr;
+    }
+    actor->m_Core.m_PhysicsLink.InsertBefore(m_Actors);
+    return actor;
+}
+
+void KitPhysics::ForgetActor(KitRigidCore& actor)
 {
     actor.m_PhysicsLink.Unlink();
 }
@@ -228,24 +247,6 @@ void KitMaterial::setRestitutionCombineMode(PxCombineMode::Enum mode)
 }
 
 // ---- static actors
-
-KitRigidStatic::KitRigidStatic(KitPhysics& physics, const PxTransform& pose)
-    : m_PhysicsLink(this), m_SceneLink(this), m_Physics(physics), m_Pose(pose)
-{
-}
-
-PxScene* KitRigidStatic::getScene() const
-{
-    return m_Scene;
-}
-
-void KitRigidStatic::release()
-{
-    if (m_Scene != nullptr)
-        m_Scene->removeActor(*this);
-    m_Physics.ForgetActor(*this);
-    KitDelete(this);
-}
 
 // ---- creation and the optional libraries
 

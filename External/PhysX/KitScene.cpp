@@ -5,9 +5,11 @@
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
 #include <LinearMath/btAlignedAllocator.h>
 
 #include "External/PhysX/KitInternal.h"
+#include "External/PhysX/KitLibrary.h"
 #include "External/PhysX/KitObjects.h"
 #include "External/PhysX/PxSimulationEventCallback.h"
 
@@ -15,31 +17,12 @@ namespace physx
 {
 namespace
 {
-// The simulation library's own objects live in blocks of its allocator
-// (which is the foundation's).
-template <class T, class... Args> T* LibraryNew(Args&&... args)
-{
-    void* memory = btAlignedAlloc(sizeof(T), 16);
-    return memory != nullptr ? new (memory) T(std::forward<Args>(args)...) : nullptr;
-}
-
-template <class T> void LibraryDelete(T*& object)
-{
-    if (object == nullptr)
-        return;
-    object->~T();
-    btAlignedFree(object);
-    object = nullptr;
-}
-
 // The collision pools grow on demand past these.
 const int kManifoldPoolSize = 1024;
 const int kAlgorithmPoolSize = 1024;
-
-btVector3 ToLibrary(const PxVec3& v)
-{
-    return btVector3(v.x, v.y, v.z);
-}
+// A body at rest sleeps once it stayed below its thresholds this long (the
+// kit's wake counter).
+const float kDeactivationTime = 0.4f;
 } // namespace
 
 KitScene::KitScene(KitPhysics& physics, const PxSceneDesc& desc)
@@ -59,6 +42,7 @@ KitScene::KitScene(KitPhysics& physics, const PxSceneDesc& desc)
     if (m_World == nullptr)
         return;
     m_World->setGravity(ToLibrary(desc.gravity));
+    gDeactivationTime = kDeactivationTime;
     btContactSolverInfo& solver = m_World->getSolverInfo();
     solver.m_restitutionVelocityThreshold = desc.bounceThresholdVelocity;
     solver.m_minimumSolverBatchSize = static_cast<int>(desc.solverBatchSize);
@@ -105,6 +89,12 @@ void KitScene::setGravity(const PxVec3& gravity)
         return;
     m_Desc.gravity = gravity;
     m_World->setGravity(ToLibrary(gravity));
+    for (KitLink* link = m_Actors.next; link != &m_Actors; link = link->next)
+    {
+        KitRigidCore* actor = link->Owner<KitRigidCore>();
+        if (actor->m_Dynamic)
+            actor->ApplyGravity();
+    }
 }
 
 void KitScene::setBounceThresholdVelocity(float velocity)
@@ -132,16 +122,26 @@ void KitScene::removeSimulationEventCallback()
         m_EventCallback = nullptr;
 }
 
+namespace
+{
+KitRigidCore& CoreOf(PxActor& actor)
+{
+    if (actor.getType() == PxActorTypeFlag::eSTATIC_ACTOR)
+        return static_cast<KitRigidStatic&>(actor).m_Core;
+    return static_cast<KitRigidDynamic&>(actor).m_Core;
+}
+} // namespace
+
 void KitScene::addActor(PxActor& actor)
 {
     if (!CheckNotSimulating("addActor"))
         return;
-    if (actor.getType() != PxActorTypeFlag::eSTATIC_ACTOR)
+    if (actor.getType() != PxActorTypeFlag::eSTATIC_ACTOR && actor.getType() != PxActorTypeFlag::eDYNAMIC_ACTOR)
     {
         KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "addActor: this kind of actor cannot be added.");
         return;
     }
-    KitRigidStatic& rigid = static_cast<KitRigidStatic&>(actor);
+    KitRigidCore& rigid = CoreOf(actor);
     if (rigid.m_Scene != nullptr)
     {
         KIT_ERROR(PxErrorCode::eINVALID_OPERATION, "addActor: the actor is in a scene already.");
@@ -149,7 +149,16 @@ void KitScene::addActor(PxActor& actor)
     }
     rigid.m_Scene = this;
     rigid.m_SceneLink.InsertBefore(m_Actors);
-    ++m_StaticActorCount;
+    if (rigid.m_Dynamic)
+    {
+        ++m_DynamicActorCount;
+        // A body enters awake.
+        rigid.m_Body->forceActivationState(ACTIVE_TAG);
+        rigid.m_Body->setDeactivationTime(0.0f);
+    }
+    else
+        ++m_StaticActorCount;
+    rigid.AddToWorld();
 }
 
 void KitScene::removeActor(PxActor& actor)
@@ -161,21 +170,29 @@ void KitScene::removeActor(PxActor& actor)
         KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "removeActor: the actor is not in this scene.");
         return;
     }
-    KitRigidStatic& rigid = static_cast<KitRigidStatic&>(actor);
+    KitRigidCore& rigid = CoreOf(actor);
+    rigid.RemoveFromWorld();
     rigid.m_SceneLink.Unlink();
     rigid.m_Scene = nullptr;
-    --m_StaticActorCount;
+    rigid.m_HasTarget = false;
+    if (rigid.m_Dynamic)
+        --m_DynamicActorCount;
+    else
+        --m_StaticActorCount;
 }
 
 void KitScene::RemoveAllActors()
 {
     while (m_Actors.IsLinked())
     {
-        KitRigidStatic* actor = m_Actors.next->Owner<KitRigidStatic>();
+        KitRigidCore* actor = m_Actors.next->Owner<KitRigidCore>();
+        actor->RemoveFromWorld();
         actor->m_SceneLink.Unlink();
         actor->m_Scene = nullptr;
+        actor->m_HasTarget = false;
     }
     m_StaticActorCount = 0;
+    m_DynamicActorCount = 0;
 }
 
 uint32_t KitScene::getNbActors(PxActorTypeFlags types) const
@@ -183,6 +200,8 @@ uint32_t KitScene::getNbActors(PxActorTypeFlags types) const
     uint32_t count = 0;
     if (types & PxActorTypeFlag::eSTATIC_ACTOR)
         count += m_StaticActorCount;
+    if (types & PxActorTypeFlag::eDYNAMIC_ACTOR)
+        count += m_DynamicActorCount;
     return count;
 }
 
@@ -229,14 +248,59 @@ bool KitScene::fetchResults(bool block)
 
 void KitScene::RunStep()
 {
+    if (m_StepLength <= 0.0f)
+        return;
+    // One solver iteration count for the world: the largest of the awake
+    // bodies'. Kinematic bodies go to their targets.
+    uint32_t iterations = 0;
+    for (KitLink* link = m_Actors.next; link != &m_Actors; link = link->next)
+    {
+        KitRigidCore* actor = link->Owner<KitRigidCore>();
+        if (!actor->m_Dynamic)
+            continue;
+        if (actor->IsKinematic())
+        {
+            if (actor->m_HasTarget)
+            {
+                actor->m_Pose = actor->m_Target;
+                actor->PlaceBody();
+            }
+            continue;
+        }
+        if (!actor->IsSleepingInLibrary() && actor->m_PositionIterations > iterations)
+            iterations = actor->m_PositionIterations;
+    }
+    if (iterations > 0)
+        m_World->getSolverInfo().m_numIterations = static_cast<int>(iterations);
     // One step of the given length: no substeps.
-    if (m_StepLength > 0.0f)
-        m_World->stepSimulation(m_StepLength, 0, m_StepLength);
+    m_World->stepSimulation(m_StepLength, 0, m_StepLength);
 }
 
 void KitScene::GatherResults()
 {
-    // Nothing is reported yet: the scene holds no bodies or shapes.
+    // The bodies' poses come back from their mass frames; the angular
+    // velocity is held to each body's maximum; the shapes that are collision
+    // objects of their own follow.
+    for (KitLink* link = m_Actors.next; link != &m_Actors; link = link->next)
+    {
+        KitRigidCore* actor = link->Owner<KitRigidCore>();
+        if (!actor->m_Dynamic)
+            continue;
+        actor->m_HasTarget = false;
+        if (actor->IsSleepingInLibrary())
+            continue;
+        btRigidBody* body = actor->m_Body;
+        const btScalar spin = body->getAngularVelocity().length();
+        if (spin > actor->m_MaxAngularVelocity && spin > 0.0f)
+            body->setAngularVelocity(body->getAngularVelocity() * (actor->m_MaxAngularVelocity / spin));
+        actor->m_Pose = FromLibrary(body->getWorldTransform()) * actor->m_MassFrame.getInverse();
+        actor->PlaceShapeObjects();
+    }
+}
+
+uint32_t KitScene::GetWorldIterationCount() const
+{
+    return static_cast<uint32_t>(m_World->getSolverInfo().m_numIterations);
 }
 
 void KitScene::MarkStepFinished()

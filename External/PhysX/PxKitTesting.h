@@ -1,5 +1,5 @@
 // For tests only: makes one kind of kit creation fail, so that the engine's
-// handling of a kit that will not start can be seen.
+// handling of a kit that will not start can be seen; counts what it made.
 #pragma once
 
 namespace physx
@@ -17,4 +17,9 @@ enum class KitTestFailure
 // back to eNONE.
 void SetKitTestFailure(KitTestFailure failure);
 KitTestFailure GetKitTestFailure();
+
+// How many shapes and actors the kit has made so far: a rebuilt shape can
+// come back at the address of the one it replaces.
+unsigned long long GetKitShapesCreated();
+unsigned long long GetKitActorsCreated();
 } // namespace physx

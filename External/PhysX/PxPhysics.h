@@ -12,6 +12,7 @@ namespace physx
 class PxFoundation;
 class PxMaterial;
 class PxProfileZoneManager;
+class PxRigidDynamic;
 class PxRigidStatic;
 class PxScene;
 class PxSceneDesc;
@@ -42,6 +43,9 @@ public:
     // A static actor at the pose, in no scene yet; null for a pose that is
     // not valid.
     virtual PxRigidStatic* createRigidStatic(const PxTransform& pose) = 0;
+    // A dynamic actor at the pose (mass 1, inertia (1, 1, 1), its mass frame
+    // at the origin), in no scene yet; null for a pose that is not valid.
+    virtual PxRigidDynamic* createRigidDynamic(const PxTransform& pose) = 0;
 
 protected:
     virtual ~PxPhysics() {}

@@ -23,6 +23,8 @@ struct RegisterClassCallbackStruct
     ClassCallback* initializeClass;
     ClassCallback* postInitializeClass;
     ClassCallback* cleanupClass;
+    // A stand-in the class's own registration replaces.
+    bool standIn = false;
 };
 
 struct CompareClassName
@@ -111,9 +113,17 @@ void RegisterInitializeClassCallback(int classID, ClassCallback* registerClass, 
         gRegisterClassCallbacks->resize(static_cast<size_t>(classID) + 1, RegisterClassCallbackStruct{});
 
     RegisterClassCallbackStruct& entry = (*gRegisterClassCallbacks)[classID];
-    if (HasAnyCallback(entry))
+    if (HasAnyCallback(entry) && !entry.standIn)
         ErrorStringMsg("ClassID: %d is already registered. ClassID's have to be unique", classID);
     entry = RegisterClassCallbackStruct{registerClass, initializeClass, postInitializeClass, cleanupClass};
+}
+
+void RegisterStandInClassCallback(int classID, ClassCallback* registerClass)
+{
+    if (HasInitializeClassCallback(classID))
+        return;
+    RegisterInitializeClassCallback(classID, registerClass, nullptr, nullptr, nullptr);
+    (*gRegisterClassCallbacks)[classID].standIn = true;
 }
 
 bool HasInitializeClassCallback(int classID)

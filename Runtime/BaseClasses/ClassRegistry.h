@@ -8,6 +8,9 @@ typedef void ClassCallback();
 // Records the four optional callbacks of one class ID.
 void RegisterInitializeClassCallback(int classID, ClassCallback* registerClass, ClassCallback* initializeClass,
                                      ClassCallback* postInitializeClass, ClassCallback* cleanupClass);
+// A stand-in's registration: recorded only when the class ID has none, and
+// replaced without complaint by the class's own.
+void RegisterStandInClassCallback(int classID, ClassCallback* registerClass);
 // True once callbacks are recorded for the class ID.
 bool HasInitializeClassCallback(int classID);
 

@@ -70,7 +70,8 @@ struct PlaceholderClassRow
      (flags) == kPlaceholderSealed,                                                                                                        \
      +[]() { CppBase::RegisterClass(); }},
 
-const PlaceholderClassRow s_PlaceholderClasses[] = {ORVIK_PLACEHOLDER_CLASSES(ORVIK_PLACEHOLDER_ROW)};
+const PlaceholderClassRow s_PlaceholderClasses[] = {ORVIK_PLACEHOLDER_CLASSES(ORVIK_PLACEHOLDER_ROW)
+                                                        ORVIK_STAND_IN_CLASSES(ORVIK_PLACEHOLDER_ROW)};
 #undef ORVIK_PLACEHOLDER_ROW
 
 const PlaceholderClassRow* FindPlaceholderRow(int classID)
@@ -130,4 +131,7 @@ void RegisterPlaceholderClasses()
 #define ORVIK_PLACEHOLDER_CALL(id, className, superID, CppBase, flags) RegisterClass_##className();
     ORVIK_PLACEHOLDER_CLASSES(ORVIK_PLACEHOLDER_CALL)
 #undef ORVIK_PLACEHOLDER_CALL
+#define ORVIK_STAND_IN_CALL(id, className, superID, CppBase, flags) RegisterStandInClassCallback(id, &RegisterPlaceholderClass<id>);
+    ORVIK_STAND_IN_CLASSES(ORVIK_STAND_IN_CALL)
+#undef ORVIK_STAND_IN_CALL
 }

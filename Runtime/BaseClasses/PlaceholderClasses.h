@@ -17,8 +17,6 @@
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \
     X(50, Rigidbody2D, 2, Component, kPlaceholderSealed)                                                                                   \
     X(53, Collider2D, 8, Behaviour, kPlaceholderAbstract)                                                                                  \
-    X(54, Rigidbody, 2, Component, kPlaceholderSealed)                                                                                     \
-    X(56, Collider, 2, Component, kPlaceholderAbstract)                                                                                    \
     X(57, Joint, 2, Component, kPlaceholderAbstract)                                                                                       \
     X(58, CircleCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                             \
     X(59, HingeJoint, 57, Component, kPlaceholderSealed)                                                                                   \
@@ -26,7 +24,6 @@
     X(61, BoxCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                                \
     X(62, PhysicsMaterial2D, 130, NamedObject, kPlaceholderConcrete)                                                                       \
     X(64, MeshCollider, 56, Component, kPlaceholderSealed)                                                                                 \
-    X(65, BoxCollider, 56, Component, kPlaceholderSealed)                                                                                  \
     X(68, EdgeCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                               \
     X(74, AnimationClip, 207, NamedObject, kPlaceholderConcrete)                                                                           \
     X(75, ConstantForce, 8, Behaviour, kPlaceholderConcrete)                                                                               \
@@ -41,8 +38,6 @@
     X(93, RuntimeAnimatorController, 130, NamedObject, kPlaceholderAbstract)                                                               \
     X(95, Animator, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \
-    X(135, SphereCollider, 56, Component, kPlaceholderSealed)                                                                              \
-    X(136, CapsuleCollider, 56, Component, kPlaceholderSealed)                                                                             \
     X(138, FixedJoint, 57, Component, kPlaceholderSealed)                                                                                  \
     X(143, CharacterController, 56, Component, kPlaceholderSealed)                                                                         \
     X(144, CharacterJoint, 57, Component, kPlaceholderSealed)                                                                              \
@@ -97,7 +92,18 @@
     X(272, AudioMixerSnapshot, 130, NamedObject, kPlaceholderConcrete)                                                                     \
     X(273, AudioMixerGroup, 130, NamedObject, kPlaceholderConcrete)
 
-// Records the callbacks of every placeholder class.
+// Classes built in a library above the object model: programs without that
+// library (the lower libraries' tests) get a placeholder in their place, and
+// the built class's own registration replaces it where it is linked.
+#define ORVIK_STAND_IN_CLASSES(X)                                                                                                          \
+    X(54, Rigidbody, 2, Component, kPlaceholderSealed)                                                                                     \
+    X(56, Collider, 2, Component, kPlaceholderAbstract)                                                                                    \
+    X(65, BoxCollider, 56, Component, kPlaceholderSealed)                                                                                  \
+    X(135, SphereCollider, 56, Component, kPlaceholderSealed)                                                                              \
+    X(136, CapsuleCollider, 56, Component, kPlaceholderSealed)
+
+// Records the callbacks of every placeholder class, and of each stand-in
+// whose class has none yet.
 void RegisterPlaceholderClasses();
 // Registers a placeholder class (and its bases) at once, unless it is
 // registered: for a built class whose base is still a placeholder of a higher

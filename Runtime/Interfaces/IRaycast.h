@@ -8,6 +8,7 @@
 
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Ray.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 namespace Orvik
@@ -23,15 +24,22 @@ struct BatchedRaycast
     Vector3f end;
 };
 
-// What a cast reports of the nearest hit.
+class Collider;
+
+// A 3D hit, in the layout the scripting side shares (48 bytes).
 struct RaycastHit
 {
     Vector3f point = Vector3f(0.0f, 0.0f, 0.0f);
     Vector3f normal = Vector3f(0.0f, 0.0f, 0.0f);
+    // The hit triangle of a mesh collider's mesh, else 0xFFFFFFFF.
+    uint32_t triangleIndex = 0xFFFFFFFFu;
     float distance = 0.0f;
-    // The hit collider's instance ID, 0 when none.
-    int32_t colliderInstanceID = 0;
+    // Where on the triangle: (1 - u - v) A + u B + v C; (0, 0) for sweeps.
+    Vector2f barycentric = Vector2f(0.0f, 0.0f);
+    // The hit shape's collider; the scripting side puts its script object here.
+    Collider* collider = nullptr;
 };
+static_assert(sizeof(void*) != 8 || sizeof(RaycastHit) == 48, "the scripting side shares this layout");
 
 class IRaycast
 {

@@ -52,7 +52,8 @@ int main(int argc, char** argv)
                      "usage: %s <data folder> [--omit-manager <slot>] [--corrupt-main-data] [--vsync-count <n>] [--time-scale <x>] "
                      "[--child-component-count <n>] [--no-type-trees] [--no-managed] [--resolution-dialog <n>] "
                      "[--content-scene <files folder>] [--no-skinned-cylinder] [--deferred-camera] [--gui-scene] [--ui-scene] "
-                     "[--settings-scene] [--render-texture-scene] [--lights-scene] [--drawing-scene] [--navigation-scene]\n",
+                     "[--settings-scene] [--render-texture-scene] [--lights-scene] [--drawing-scene] [--navigation-scene] "
+                     "[--physics-scene]\n",
                      argv[0]);
         return 2;
     }
@@ -88,6 +89,8 @@ int main(int argc, char** argv)
             options.drawingScene = true;
         else if (std::strcmp(argv[i], "--navigation-scene") == 0)
             options.navigationScene = true;
+        else if (std::strcmp(argv[i], "--physics-scene") == 0)
+            options.physicsScene = true;
         else if (std::strcmp(argv[i], "--no-skinned-cylinder") == 0)
             options.skinnedCylinder = false;
         else if (std::strcmp(argv[i], "--deferred-camera") == 0)

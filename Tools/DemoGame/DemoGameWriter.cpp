@@ -63,6 +63,7 @@
 #include "Tools/DemoGame/DemoWind.h"
 #include "Tools/DemoGame/DemoRenderTexture.h"
 #include "Tools/DemoGame/DemoLightsScene.h"
+#include "Tools/DemoGame/DemoPhysicsScene.h"
 #include "Tools/DemoGame/DemoDrawing.h"
 #include "Tools/DemoGame/DemoNavigation.h"
 #include "Tools/DemoGame/DemoPhysics.h"
@@ -326,6 +327,9 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     // The navigation scene: its camera (carrying the script) and its data.
     if (options.navigationScene)
         AddDemoNavigationToScene(writer, nextID, roots, managers);
+    // The physics scene's bodies and colliders beside the demo scene's objects.
+    if (options.physicsScene && !plain)
+        AddDemoPhysicsSceneToScene(writer, nextID, roots);
 
     // The demo scene carries the level's occlusion data: two rooms joined by
     // two doors, the second closed, the static objects standing for no

@@ -99,6 +99,9 @@ struct DemoGameOptions
     // and three more levels (a neighbour of the same bake settings, one of
     // other settings, one without navigation).
     bool navigationScene = false;
+    // The physics scene's objects added to the demo scene
+    // (Tools/DemoGame/DemoPhysicsScene.h).
+    bool physicsScene = false;
 };
 
 // Registers the engine's classes and numbers the messages, once per process.

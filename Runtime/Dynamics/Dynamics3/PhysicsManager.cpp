@@ -140,6 +140,17 @@ void PhysicsManager::MainThreadCleanup()
     GlobalGameManager::MainThreadCleanup();
 }
 
+void PhysicsManager::AddBody(int depth, ListNode<Rigidbody>& node)
+{
+    const int last = kDepthListCount - 1;
+    if (depth >= last)
+    {
+        ErrorString("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange");
+        depth = last;
+    }
+    m_DepthLists[depth < 0 ? 0 : depth].push_back(node);
+}
+
 // ---- settings
 
 void PhysicsManager::SetGravity(const Vector3f& gravity)

@@ -39,6 +39,11 @@ class PxShape;
 // last step and whether a script placed it since.
 struct InterpolationInfo
 {
+    InterpolationInfo() : node(this) {}
+    InterpolationInfo(const InterpolationInfo&) = delete;
+    InterpolationInfo& operator=(const InterpolationInfo&) = delete;
+
+    ListNode<InterpolationInfo> node;
     Vector3f position = Vector3f(0.0f, 0.0f, 0.0f);
     Quaternionf rotation = Quaternionf::identity();
     Rigidbody* body = nullptr;
@@ -163,8 +168,16 @@ public:
     // here re-filters nothing.
     dynamic_array<UInt32>& GetLayerCollisionMatrixMutable() { return m_LayerCollisionMatrix; }
     bool GetTransformMessageEnabled() const { return m_TransformMessageEnabled; }
+    // Off while the step writes poses back, so bodies do not follow their own moves.
+    void SetTransformMessageEnabled(bool enabled) { m_TransformMessageEnabled = enabled; }
     const dynamic_array<int>& GetColliderClasses() const { return m_ColliderClasses; }
     bool IsRigidbodyClassRegistered() const { return m_RigidbodyClassRegistered; }
+
+    // Links the body's node at the end of the list of its hierarchy depth;
+    // depths past 62 share the last list (with an error).
+    void AddBody(int depth, ListNode<Rigidbody>& node);
+    List<Rigidbody>& GetDepthList(int depth) { return m_DepthLists[depth]; }
+    List<InterpolationInfo>& GetInterpolatedBodies() { return m_InterpolatedBodies; }
 
     // The kit's first material: the one of colliders without a material.
     static physx::PxMaterial* GetDefaultPxMaterial();

@@ -1,5 +1,7 @@
 #include "Runtime/Dynamics/Dynamics3/PhysicsModule.h"
 
+#include "Runtime/Dynamics/Dynamics3/PrimitiveColliders.h"
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsManager.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsKitBridge.h"
@@ -20,7 +22,10 @@ Vector3f PhysicsModule::GetGravity()
     return manager != nullptr ? manager->GetGravity() : Vector3f(0.0f, -9.81f, 0.0f);
 }
 
-void PhysicsModule::CapsuleColliderSetHeight(CapsuleCollider&, float) {}
+void PhysicsModule::CapsuleColliderSetHeight(CapsuleCollider& collider, float height)
+{
+    collider.SetHeight(height);
+}
 
 MonoObject* PhysicsModule::ConvertContactToMono(void*)
 {

@@ -1,0 +1,86 @@
+// Writes the seed corpus of fuzz_physics from the demo game's physics scene:
+// each of its objects with a body (a box, the sphere, the capsule) as a body
+// and its collider at the object's place, in each reader's form.
+// Usage: make_seeds_physics <corpus folder>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Fuzz/FuzzPhysicsRecord.h"
+#include "Fuzz/FuzzSeedWriter.h"
+#include "Fuzz/FuzzSupport.h"
+#include "Runtime/Dynamics/Dynamics3/PrimitiveColliders.h"
+#include "Runtime/Dynamics/Dynamics3/Rigidbody.h"
+#include "Runtime/Misc/GOCreation.h"
+#include "Tools/DemoGame/DemoPhysicsScene.h"
+
+namespace
+{
+void Append(std::vector<uint8_t>& out, const void* data, size_t size)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    out.insert(out.end(), p, p + size);
+}
+
+bool Save(const std::string& path, uint8_t reader, uint8_t collider, const Vector3f& position, const Vector3f& scale,
+          const std::vector<uint8_t>& body, const std::vector<uint8_t>& shape)
+{
+    std::vector<uint8_t> bytes{reader, collider};
+    const uint32_t bodySize = static_cast<uint32_t>(body.size());
+    Append(bytes, &bodySize, 4);
+    const float pose[10] = {position.x, position.y, position.z, 0.0f, 0.0f, 0.0f, 1.0f, scale.x, scale.y, scale.z};
+    Append(bytes, pose, sizeof(pose));
+    Append(bytes, body.data(), body.size());
+    Append(bytes, shape.data(), shape.size());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bool(out);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: make_seeds_physics <corpus folder>\n");
+        return 2;
+    }
+    InitializeFuzzEngine(kFuzzWithClasses);
+    const std::string folder = argv[1];
+    bool ok = true;
+    const char* names[3] = {"box", "sphere", "capsule"};
+    for (int i = 0; i < kDemoPhysicsObjectCount; ++i)
+    {
+        const DemoPhysicsObject& object = kDemoPhysicsObjects[i];
+        const int kind = object.primitive == kPrimitiveCube ? 0 : object.primitive == kPrimitiveSphere ? 1 : 2;
+        // One seed per kind: the first body of each.
+        if (!object.body || (kind == 0 && i != 1))
+            continue;
+        Rigidbody* body = static_cast<Rigidbody*>(Object::Produce(CLASS_Rigidbody, 0, kMemBaseObject, kCreateRegistered));
+        body->Reset();
+        const int classID = kind == 0 ? CLASS_BoxCollider : kind == 1 ? CLASS_SphereCollider : CLASS_CapsuleCollider;
+        Collider* collider = static_cast<Collider*>(Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered));
+        collider->Reset();
+        Vector3f scale(1.0f, 1.0f, 1.0f);
+        if (kind == 0)
+            scale = object.size;
+        else if (kind == 1)
+            static_cast<SphereCollider*>(collider)->SetRadius(object.size.x);
+        else
+        {
+            static_cast<CapsuleCollider*>(collider)->SetRadius(object.size.x);
+            static_cast<CapsuleCollider*>(collider)->SetHeight(object.size.y);
+        }
+        const std::vector<uint8_t> nativeBody = WriteObjectRecord<false>(*body), swappedBody = WriteObjectRecord<true>(*body);
+        const std::vector<uint8_t> nativeShape = WriteObjectRecord<false>(*collider), swappedShape = WriteObjectRecord<true>(*collider);
+        const std::string base = folder + "/" + names[kind];
+        ok = Save(base + "_native", 0, static_cast<uint8_t>(kind), object.position, scale, nativeBody, nativeShape) && ok;
+        ok = Save(base + "_swapped", 1, static_cast<uint8_t>(kind), object.position, scale, swappedBody, swappedShape) && ok;
+        ok = Save(base + "_tree", 2, static_cast<uint8_t>(kind), object.position, scale, nativeBody, nativeShape) && ok;
+        ok = Save(base + "_tree_swapped", 3, static_cast<uint8_t>(kind), object.position, scale, swappedBody, swappedShape) && ok;
+        DestroySingleObject(collider);
+        DestroySingleObject(body);
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,89 @@
+#include "Tools/DemoGame/DemoPhysicsScene.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Dynamics/Dynamics3/PrimitiveColliders.h"
+#include "Runtime/Dynamics/Dynamics3/Rigidbody.h"
+#include "Runtime/Misc/GOCreation.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+const DemoPhysicsObject kDemoPhysicsObjects[] = {
+    {"Demo Physics Ground", kPrimitiveCube, Vector3f(0.0f, -0.5f, 10.0f), false, Vector3f(20.0f, 1.0f, 20.0f)},
+    {"Demo Physics Box 0", kPrimitiveCube, Vector3f(-3.0f, 0.5f, 10.0f), true, Vector3f(1.0f, 1.0f, 1.0f)},
+    {"Demo Physics Box 1", kPrimitiveCube, Vector3f(-3.0f, 1.5f, 10.0f), true, Vector3f(1.0f, 1.0f, 1.0f)},
+    {"Demo Physics Box 2", kPrimitiveCube, Vector3f(-3.0f, 2.5f, 10.0f), true, Vector3f(1.0f, 1.0f, 1.0f)},
+    {"Demo Physics Box 3", kPrimitiveCube, Vector3f(-3.0f, 3.5f, 10.0f), true, Vector3f(1.0f, 1.0f, 1.0f)},
+    {"Demo Physics Box 4", kPrimitiveCube, Vector3f(-3.0f, 4.5f, 10.0f), true, Vector3f(1.0f, 1.0f, 1.0f)},
+    {"Demo Physics Sphere", kPrimitiveSphere, Vector3f(0.0f, 3.0f, 10.0f), true, Vector3f(0.5f, 0.0f, 0.0f)},
+    {"Demo Physics Capsule", kPrimitiveCapsule, Vector3f(2.0f, 2.0f, 10.0f), true, Vector3f(0.5f, 2.0f, 0.0f)},
+    {"Demo Physics Compound", kPrimitiveCube, Vector3f(4.0f, 1.0f, 10.0f), true, Vector3f(1.0f, 1.0f, 1.0f)},
+};
+const int kDemoPhysicsObjectCount = sizeof(kDemoPhysicsObjects) / sizeof(kDemoPhysicsObjects[0]);
+const Vector3f kDemoPhysicsChildPosition(0.0f, 1.0f, 0.0f);
+const Vector3f kDemoPhysicsChildSize(0.5f, 1.0f, 0.5f);
+
+namespace
+{
+// The sphere's or capsule's collider, sized from the table.
+void SizeCollider(Orvik::GameObject& go, int primitive, const Vector3f& size)
+{
+    if (primitive == kPrimitiveSphere)
+    {
+        if (SphereCollider* sphere = go.QueryComponent<SphereCollider>())
+            sphere->SetRadius(size.x);
+    }
+    else if (CapsuleCollider* capsule = go.QueryComponent<CapsuleCollider>())
+    {
+        capsule->SetRadius(size.x);
+        capsule->SetHeight(size.y);
+    }
+}
+
+void AddWithComponents(SerializedFileWriter& writer, SInt64& nextID, Orvik::GameObject& go)
+{
+    writer.AddObject(nextID++, go);
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+        writer.AddObject(nextID++, go.GetComponentAtIndex(i));
+}
+} // namespace
+
+void AddDemoPhysicsSceneToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots)
+{
+    std::vector<Orvik::GameObject*> made;
+    Orvik::GameObject* compound = nullptr;
+    for (const DemoPhysicsObject& object : kDemoPhysicsObjects)
+    {
+        Orvik::GameObject* go = CreatePrimitive(object.name, object.primitive);
+        if (go == nullptr)
+            continue;
+        go->GetTransform().SetPosition(object.position);
+        // A box is its unit cube scaled, renderer and collider alike.
+        if (object.primitive == kPrimitiveCube)
+            go->GetTransform().SetLocalScale(object.size);
+        else
+            SizeCollider(*go, object.primitive, object.size);
+        if (object.body)
+            AddComponent(*go, "Rigidbody", nullptr);
+        made.push_back(go);
+        compound = go;
+    }
+    if (compound != nullptr)
+    {
+        Orvik::GameObject* child = CreatePrimitive("Demo Physics Compound Child", kPrimitiveCube);
+        if (child != nullptr)
+        {
+            child->GetTransform().SetParent(&compound->GetTransform(), kKeepLocalValues);
+            child->GetTransform().SetLocalPosition(kDemoPhysicsChildPosition);
+            child->GetTransform().SetLocalScale(kDemoPhysicsChildSize);
+        }
+    }
+    for (Orvik::GameObject* go : made)
+    {
+        roots.push_back(go);
+        AddWithComponents(writer, nextID, *go);
+        Transform& transform = go->GetTransform();
+        for (int i = 0; i < transform.GetChildrenCount(); ++i)
+            AddWithComponents(writer, nextID, transform.GetChild(i).GetGameObject());
+    }
+}

@@ -1,0 +1,38 @@
+// The demo game's physics scene (the builder's --physics-scene), added to the
+// demo scene: a static ground box, a stack of five boxes with bodies, a
+// sphere and a capsule with bodies, and a body whose child carries a second
+// box collider; each object has a cube, sphere or capsule renderer. The
+// bodies rest where they are written until the fixed step moves them.
+#pragma once
+
+#include <vector>
+
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/SerializationMetaFlags.h"
+
+class SerializedFileWriter;
+namespace Orvik
+{
+class GameObject;
+}
+
+// The objects of the scene as the builder makes them: a name, the primitive
+// (the GOCreation numbering), the position, whether it has a body, and the
+// collider's size (a box's scale, a sphere's or capsule's radius and height).
+struct DemoPhysicsObject
+{
+    const char* name;
+    int primitive;
+    Vector3f position;
+    bool body;
+    Vector3f size;
+};
+extern const DemoPhysicsObject kDemoPhysicsObjects[];
+extern const int kDemoPhysicsObjectCount;
+// The child box under the last body: its local position and size.
+extern const Vector3f kDemoPhysicsChildPosition;
+extern const Vector3f kDemoPhysicsChildSize;
+
+// Makes the objects, adds every game object and component to the scene's
+// writer from `nextID` on, and their roots to `roots` (the caller destroys them).
+void AddDemoPhysicsSceneToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots);
