@@ -42,11 +42,13 @@ inline bool InitializeFuzzEngine(FuzzEngineParts parts)
 }
 
 // The type tree of a class as a fresh object of it writes it, made once per
-// class: the layout the safe reader's inputs are matched against.
+// class: the layout the safe reader's inputs are matched against. The trees
+// live as long as the process (nothing destroys them at exit, so the leak
+// check sees them reachable).
 inline const TypeTree& FuzzTypeTreeOf(int classID)
 {
-    static std::map<int, TypeTree*> s_Trees;
-    TypeTree*& tree = s_Trees[classID];
+    static std::map<int, TypeTree*>* s_Trees = new std::map<int, TypeTree*>();
+    TypeTree*& tree = (*s_Trees)[classID];
     if (tree == nullptr)
     {
         tree = new TypeTree();
