@@ -309,11 +309,8 @@ float4 OrientationOffsetRotation(float degrees)
     return math::Normalize(float4(0.0f, TanOfAngle(half), 0.0f, 1.0f));
 }
 
-void ComputeRootMotionFrame(const ClipMuscleConstant& constant, xform& start, xform& stop, xform& previous, xform& current)
+void ApplyMotionFrameOffsets(const ClipMuscleConstant& constant, xform& start, xform* const* others, int count)
 {
-    xform* all[4] = {&start, &stop, &previous, &current};
-    for (xform* x : all)
-        x->q = HeadingRotation(x->q);
     const float4 o = OffsetRotation(constant, start.q);
     float4 f(0.0f, constant.m_Level, 0.0f, 0.0f);
     if (constant.m_KeepOriginalPositionY)
@@ -323,23 +320,36 @@ void ComputeRootMotionFrame(const ClipMuscleConstant& constant, xform& start, xf
         f.x = -start.t.x;
         f.z = -start.t.z;
     }
-    for (xform* x : all)
+    start.t = start.t + f;
+    start.q = math::Normalize(math::QuatMul(o, start.q));
+    for (int i = 0; i < count; ++i)
     {
-        x->t = x->t + f;
-        x->q = math::Normalize(math::QuatMul(o, x->q));
+        xform& x = *others[i];
+        x.t = x.t + f;
+        x.q = math::Normalize(math::QuatMul(o, x.q));
     }
-    for (xform* x : {&stop, &previous, &current})
+    for (int i = 0; i < count; ++i)
     {
+        xform& x = *others[i];
         if (constant.m_LoopBlendOrientation)
-            x->q = start.q;
+            x.q = start.q;
         if (constant.m_LoopBlendPositionY)
-            x->t.y = start.t.y;
+            x.t.y = start.t.y;
         if (constant.m_LoopBlendPositionXZ)
         {
-            x->t.x = start.t.x;
-            x->t.z = start.t.z;
+            x.t.x = start.t.x;
+            x.t.z = start.t.z;
         }
     }
+}
+
+void ComputeRootMotionFrame(const ClipMuscleConstant& constant, xform& start, xform& stop, xform& previous, xform& current)
+{
+    xform* const others[3] = {&stop, &previous, &current};
+    start.q = HeadingRotation(start.q);
+    for (xform* x : others)
+        x->q = HeadingRotation(x->q);
+    ApplyMotionFrameOffsets(constant, start, others, 3);
 }
 
 void EvaluateClipRootMotionDeltaX(const ClipMuscleConstant& constant, const ClipMuscleInput& input, MotionOutput& out, ClipMemory& memory)

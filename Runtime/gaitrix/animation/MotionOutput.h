@@ -68,6 +68,10 @@ math::xform MotionCycles(const math::xform& start, const math::xform& stop, int 
 math::float4 HeadingRotation(const math::float4& q);
 // The constant's orientation offset about y (without the start's heading).
 math::float4 OrientationOffsetRotation(float degrees);
+// The orientation offset, level, kept original values and loop-blend
+// freezes applied to a derived motion frame whose rotations are headings:
+// the offsets to the start and the others, the freezes to the others.
+void ApplyMotionFrameOffsets(const ClipMuscleConstant& constant, math::xform& start, math::xform* const* others, int count);
 // A clip without motion curves: the motion frame derived from its root
 // transforms, in place.
 void ComputeRootMotionFrame(const ClipMuscleConstant& constant, math::xform& start, math::xform& stop, math::xform& previous,
