@@ -115,6 +115,11 @@ TEST(Clip, SeekReadsOnlyNewFramesAndRewindsOnAStepBack)
     // An earlier time rescans from the start and mends it.
     EXPECT_FLOAT_EQ(e.At(t.clip, 1.2f)[0], 0.2f);
     EXPECT_EQ(m.m_ReadOffset, offset);
+    // A time that is not a number leaves the next seek rescanning.
+    e.At(t.clip, 2.5f);
+    e.At(t.clip, std::nanf(""));
+    EXPECT_FLOAT_EQ(e.At(t.clip, 1.25f)[0], 0.25f);
+    EXPECT_FLOAT_EQ(e.At(t.clip, 1.25f)[1], 5.0f);
 }
 
 TEST(Clip, FrameAtTheSampleTimeIsAppliedAndTheLastKeyHolds)

@@ -204,7 +204,9 @@ void SeekClip(const StreamedClip& clip, StreamedClipMemory& memory, float time)
 {
     if (time == memory.m_Time)
         return;
-    if (memory.m_Time > time)
+    // A step back rewinds, and so does any seek after a time that was not a
+    // number, which no comparison would otherwise catch.
+    if (!(memory.m_Time <= time))
     {
         memory.m_Time = -std::numeric_limits<float>::infinity();
         memory.m_ReadOffset = 0;
