@@ -186,6 +186,14 @@ public:
                              const ParticleSystemEmissionState& emissionState, const Vector3f& emitterVelocity,
                              const Matrix4x4f& emitMatrix, ParticleSystemParticles& particles, size_t fromIndex, float dt, float t,
                              size_t numContinuous, float frameOffset);
+    // The emission count of the system's own emission module over a window
+    // of its cycle (0 while that module is disabled), and of given settings.
+    static uint64_t EmitFromModules(const ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState,
+                                    ParticleSystemEmissionState& emissionState, uint64_t& numContinuous, const Vector3f& emitterVelocity,
+                                    float fromT, float toT, float dt);
+    static uint64_t EmitFromData(ParticleSystemEmissionState& emissionState, uint64_t& numContinuous,
+                                 const ParticleSystemEmissionData& emissionData, const Vector3f& emitterVelocity, float fromT, float toT,
+                                 float dt, float length);
     static void SimulateParticles(const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state,
                                   ParticleSystemParticles& particles, size_t fromIndex, float dt);
     static void UpdateModulesPreSimulationIncremental(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState,

@@ -341,6 +341,16 @@ void ParticleSystem::Update1(ParticleSystem& system, ParticleSystemParticles& pa
         return;
     }
     state.accumulatedDt += scaledDt;
+    // Emission over distance counts once a frame, over the frame's whole move.
+    if (system.m_EmissionModule.GetEmissionData().type != 0 && !state.stopEmitting)
+    {
+        float toT = state.accumulatedDt + state.t;
+        toT = readOnlyState.looping ? std::fmod(toT, readOnlyState.lengthInSec) : std::min(toT, readOnlyState.lengthInSec);
+        uint64_t numContinuous = 0;
+        const uint64_t amount =
+            EmitFromModules(system, readOnlyState, state.emissionState, numContinuous, state.emitterVelocity, state.t, toT, scaledDt);
+        StartParticles(system, particles, toT, scaledDt, static_cast<size_t>(numContinuous), static_cast<size_t>(amount), 0.0f);
+    }
     Update1Incremental(system, readOnlyState, state, particles, 0, stepDt, procedural);
     UpdateBounds(system, particles, state);
 }
@@ -370,6 +380,7 @@ void ParticleSystem::Update1Incremental(ParticleSystem& system, const ParticleSy
     int k = 0;
     for (; lengthened ? k < kMaxSubStepsPerUpdate : (state.accumulatedDt >= stepDt && k <= kMaxSubStepsPerUpdate); ++k)
     {
+        const float tBefore = state.t;
         if (lengthened)
             state.TickWrapping(readOnlyState, stepDt);
         else
@@ -381,8 +392,15 @@ void ParticleSystem::Update1Incremental(ParticleSystem& system, const ParticleSy
         }
         // Whole steps still to come this frame: where emission places its particles.
         const float frameOffset = static_cast<float>(frameSteps - k);
-        (void)frameOffset;
         UpdateModulesIncremental(system, readOnlyState, state, particles, fromIndex, stepDt);
+        if (system.m_EmissionModule.GetEmissionData().type == 0 && !state.stopEmitting)
+        {
+            uint64_t numContinuous = 0;
+            const uint64_t amount =
+                EmitFromModules(system, readOnlyState, state.emissionState, numContinuous, state.emitterVelocity, tBefore, state.t, stepDt);
+            StartParticles(system, particles, state.t, stepDt, static_cast<size_t>(numContinuous), static_cast<size_t>(amount),
+                           frameOffset);
+        }
         state.accumulatedDt -= stepDt;
         AddStagingBuffer(system);
         // The external forces pick their wind zones by the bounds.
@@ -414,6 +432,26 @@ void ParticleSystem::UpdateModulesIncremental(ParticleSystem& system, const Part
     UpdateModulesPreSimulationIncremental(system, readOnlyState, state, particles, fromIndex, particles.array_size(), dt);
     SimulateParticles(readOnlyState, state, particles, fromIndex, dt);
     UpdateModulesPostSimulationIncremental(system, readOnlyState, state, particles, fromIndex, dt);
+}
+
+uint64_t ParticleSystem::EmitFromModules(const ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState,
+                                         ParticleSystemEmissionState& emissionState, uint64_t& numContinuous,
+                                         const Vector3f& emitterVelocity, float fromT, float toT, float dt)
+{
+    numContinuous = 0;
+    if (!system.m_EmissionModule.GetEnabled())
+        return 0;
+    return EmitFromData(emissionState, numContinuous, system.m_EmissionModule.GetEmissionData(), emitterVelocity, fromT, toT, dt,
+                        readOnlyState.lengthInSec);
+}
+
+uint64_t ParticleSystem::EmitFromData(ParticleSystemEmissionState& emissionState, uint64_t& numContinuous,
+                                      const ParticleSystemEmissionData& emissionData, const Vector3f& emitterVelocity, float fromT,
+                                      float toT, float dt, float length)
+{
+    uint64_t amount = 0;
+    EmissionModule::Emit(emissionState, amount, numContinuous, emissionData, emitterVelocity, fromT, toT, dt, length);
+    return amount;
 }
 
 void ParticleSystem::SimulateParticles(const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state,
