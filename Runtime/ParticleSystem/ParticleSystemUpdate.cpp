@@ -485,7 +485,8 @@ void ParticleSystem::StartModules(ParticleSystem& system, const ParticleSystemRe
                                   size_t numContinuous, float frameOffset)
 {
     system.m_InitialModule.Start(readOnlyState, state, particles, emitMatrix, fromIndex, t);
-    // The shape module places new particles here once it does.
+    if (system.m_ShapeModule.GetEnabled())
+        system.m_ShapeModule.Start(readOnlyState, state, particles, emitMatrix, fromIndex, t);
     const float u = t / readOnlyState.lengthInSec;
     const MinMaxCurve& speed = system.m_InitialModule.GetSpeedCurve();
     const Vector3f inherited = emitterVelocity * system.m_InitialModule.GetInheritVelocity();
