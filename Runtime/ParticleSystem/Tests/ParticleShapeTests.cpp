@@ -432,7 +432,7 @@ TEST(ParticleShapeMesh, AStripBecomesTrianglesAndUnusableMeshesEmitFromTheOrigin
         kIntact,
         kNoSubmeshes,
         kNoIndexData,
-        kHalfFloatPositions
+        kTwoFloatPositions
     };
     struct Case
     {
@@ -445,7 +445,7 @@ TEST(ParticleShapeMesh, AStripBecomesTrianglesAndUnusableMeshesEmitFromTheOrigin
         {"a line list", {0, 1, 2, 3}, kPrimitiveLines, kIntact},
         {"no submeshes", {}, kPrimitiveTriangles, kNoSubmeshes},
         {"a submesh without indices", {}, kPrimitiveTriangles, kNoIndexData},
-        {"positions not three floats", {0, 1, 2}, kPrimitiveTriangles, kHalfFloatPositions},
+        {"positions of two floats", {0, 1, 2}, kPrimitiveTriangles, kTwoFloatPositions},
     };
     for (const Case& c : cases)
     {
@@ -453,13 +453,12 @@ TEST(ParticleShapeMesh, AStripBecomesTrianglesAndUnusableMeshesEmitFromTheOrigin
         Mesh& mesh = NewShapeMesh(quad, c.indices, c.topology);
         if (c.damage == kNoIndexData)
             mesh.SetIndices(static_cast<const uint16_t*>(nullptr), 0, 0, kPrimitiveTriangles);
-        if (c.damage == kHalfFloatPositions)
-            mesh.CreateCustomFormatChannel(kShaderChannelVertex, kFormatFloat16, 3);
+        if (c.damage == kTwoFloatPositions)
+            mesh.CreateCustomFormatChannel(kShaderChannelVertex, kFormatFloat32, 2);
         if (c.damage == kNoSubmeshes)
             mesh.GetWritableSubMeshes().resize_uninitialized(0);
         ASSERT_EQ(c.damage == kNoSubmeshes ? 0u : 1u, mesh.GetSubMeshCount());
-        ASSERT_EQ(c.damage == kHalfFloatPositions ? kFormatFloat16 : kFormatFloat32,
-                  mesh.GetVertexData().GetChannel(kShaderChannelVertex).format);
+        ASSERT_EQ(c.damage == kTwoFloatPositions ? 2 : 3, mesh.GetVertexData().GetChannel(kShaderChannelVertex).dimension);
         ParticleSystem& system = MakeMeshSystem(world, mesh, kMeshPlaceTriangle);
         system.Emit(20);
         EXPECT_EQ(nullptr, system.GetShapeModule().GetCachedMesh());
@@ -492,4 +491,32 @@ TEST(ParticleShapeMesh, MeshColoursModulateAndAnEditOrDeletionIsSeen)
     system.Emit(10);
     for (size_t i = 0; i < system.GetParticleCount(); ++i)
         ASSERT_EQ(Vector3f::zero, system.GetParticles().position[i]);
+}
+
+TEST(ParticleShapeMesh, AMeshEditedThenDestroyedWhileTheUpdateGroupRunsWaitsForTheJobs)
+{
+    ParticleWorkerScope workers(7);
+    ParticleTestWorld world;
+    Mesh& mesh = NewShapeMesh(kTriangle, {0, 1, 2}, kPrimitiveTriangles);
+    std::vector<ParticleSystem*> systems;
+    for (int i = 0; i < 6; ++i)
+    {
+        ParticleSystem& system = MakeMeshSystem(world, mesh, kMeshPlaceTriangle);
+        system.SetEmissionRate(20000.0f);
+        system.SetMaxNumParticles(100000);
+        system.Play();
+        systems.push_back(&system);
+    }
+    ParticleSystem::BeginUpdateAll();
+    const std::vector<Vector3f> moved = {Vector3f(7, 0, 0), Vector3f(7, 1, 0), Vector3f(7, 0, 1)};
+    mesh.SetVertices(moved.data(), moved.size());
+    EXPECT_FALSE(ParticleSystem::GetNeedSync()) << "the edit waited for the jobs";
+    EXPECT_EQ(Vector3f(7, 0, 0), systems[0]->GetShapeModule().GetVertexCache()[0].position);
+    DestroySingleObject(&mesh);
+    ParticleSystem::EndUpdateAll();
+    for (ParticleSystem* system : systems)
+    {
+        EXPECT_EQ(nullptr, system->GetShapeModule().GetCachedMesh());
+        EXPECT_GT(system->GetParticleCount(), 0u);
+    }
 }
