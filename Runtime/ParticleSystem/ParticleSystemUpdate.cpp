@@ -17,6 +17,7 @@
 #include "Runtime/ParticleSystem/Modules/SizeModule.h"
 #include "Runtime/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemUtils.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -314,6 +315,12 @@ void ParticleSystem::Update0(ParticleSystem& system, const ParticleSystemReadOnl
     IPhysics* physics = GetIPhysics();
     state.gravity = physics != nullptr ? physics->GetGravity() : Vector3f::zero;
     AddStagingBuffer(system);
+    // Mesh particles turn about their axes.
+    if (const ParticleSystemRenderer* renderer = system.QueryComponent<ParticleSystemRenderer>())
+    {
+        if (renderer->GetData().renderMode == kParticleRenderMesh)
+            ParticleSystemRenderer::SetUsesAxisOfRotationRec(system, true);
+    }
     system.SetupChannels();
 }
 
@@ -602,7 +609,13 @@ void ParticleSystem::Update2(ParticleSystem& system, const ParticleSystemReadOnl
         DebugStringToFile("Particle system needs more than 65536 simulation steps in one update; its steps are lengthened", 0, __FILE__,
                           __LINE__, kScriptingWarning, system.GetInstanceID());
     }
-    // Bounds go to the system's renderer once one exists.
+    // The renderer's bounds: this system's with its renderer-less children's.
+    if (ParticleSystemRenderer* renderer = system.QueryComponent<ParticleSystemRenderer>())
+    {
+        MinMaxAABB box;
+        ParticleSystemRenderer::CombineBoundsRec(system, box, true);
+        renderer->Update(AABB(box));
+    }
 }
 
 void ParticleSystem::Update(ParticleSystem& system, float dt, bool fixedTimeStep, bool procedural, int rayBudget)

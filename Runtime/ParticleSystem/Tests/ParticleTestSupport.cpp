@@ -53,6 +53,7 @@ public:
         RegisterObjectModelClasses();
         RegisterClass_ParticleSystem();
         RegisterClass_Mesh();
+        RegisterClass_ParticleSystemRenderer();
         RegisterClass_TimeManager();
         RegisterClass_QualitySettings();
         RegisterInitializeClassCallback(kParticleTestSenderClassID, RegisterSender, nullptr, nullptr, nullptr);
