@@ -50,9 +50,9 @@ ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
       m_SizeBySpeedModule(ORVIK_NEW(SizeBySpeedModule, kMemParticles)()),
       m_RotationBySpeedModule(ORVIK_NEW(RotationBySpeedModule, kMemParticles)()),
       m_ColorBySpeedModule(ORVIK_NEW(ColorBySpeedModule, kMemParticles)()), m_CollisionModule(ORVIK_NEW(CollisionModule, kMemParticles)()),
-      m_SubModule(ORVIK_NEW(SubModule, kMemParticles)()), m_JobDeltaTime(1.0f), m_CachedCollisionQuality(0), m_RayCastInterval(0),
-      m_RayCastCountdown(0), m_RayBudget(0), m_EmittersIndex(-1), m_StepsLengthened(false), m_WarnedStepsLengthened(false),
-      m_LastSubSteps(0), m_Update2Count(0)
+      m_SubModule(ORVIK_NEW(SubModule, kMemParticles)()), m_JobDeltaTime(1.0f), m_JobHasRenderer(false), m_JobRenderMode(0),
+      m_JobLengthScale(0.0f), m_JobVelocityScale(0.0f), m_CachedCollisionQuality(0), m_RayCastInterval(0), m_RayCastCountdown(0),
+      m_RayBudget(0), m_EmittersIndex(-1), m_StepsLengthened(false), m_WarnedStepsLengthened(false), m_LastSubSteps(0), m_Update2Count(0)
 {
     // No closed form exists for any system yet: bounds are exact, nothing culls itself.
     m_State->supportsProcedural = false;

@@ -244,6 +244,12 @@ private:
     CollisionModule* m_CollisionModule;
     SubModule* m_SubModule;
     float m_JobDeltaTime;
+    // What the update job reads of the renderer, copied by Update0: scripts
+    // may change the renderer while the job runs.
+    bool m_JobHasRenderer;
+    int32_t m_JobRenderMode;
+    float m_JobLengthScale;
+    float m_JobVelocityScale;
     int32_t m_CachedCollisionQuality;
     int32_t m_RayCastInterval;
     int32_t m_RayCastCountdown;

@@ -315,10 +315,16 @@ void ParticleSystem::Update0(ParticleSystem& system, const ParticleSystemReadOnl
     IPhysics* physics = GetIPhysics();
     state.gravity = physics != nullptr ? physics->GetGravity() : Vector3f::zero;
     AddStagingBuffer(system);
-    // Mesh particles turn about their axes.
-    if (const ParticleSystemRenderer* renderer = system.QueryComponent<ParticleSystemRenderer>())
+    const ParticleSystemRenderer* renderer = system.QueryComponent<ParticleSystemRenderer>();
+    system.m_JobHasRenderer = renderer != nullptr;
+    if (renderer != nullptr)
     {
-        if (renderer->GetData().renderMode == kParticleRenderMesh)
+        const ParticleSystemRendererData& data = renderer->GetData();
+        system.m_JobRenderMode = data.renderMode;
+        system.m_JobLengthScale = data.lengthScale;
+        system.m_JobVelocityScale = data.velocityScale;
+        // Mesh particles turn about their axes.
+        if (data.renderMode == kParticleRenderMesh)
             ParticleSystemRenderer::SetUsesAxisOfRotationRec(system, true);
     }
     system.SetupChannels();
@@ -588,6 +594,18 @@ void ParticleSystem::UpdateBounds(const ParticleSystem& system, const ParticleSy
     MinMaxAABB box;
     for (size_t i = 0; i < count; ++i)
         box.Encapsulate(particles.position[i]);
+    // Stretched particles also reach back along their velocity.
+    if (system.m_JobHasRenderer && system.m_JobRenderMode == kParticleRenderStretchedBillboard)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            const float speed2 = SqrMagnitude(particles.velocity[i] + particles.animatedVelocity[i]);
+            if (!(speed2 > 1e-5f))
+                continue;
+            const float w = system.m_JobLengthScale * particles.size[i] / std::sqrt(speed2) + system.m_JobVelocityScale;
+            box.Encapsulate(particles.position[i] - particles.velocity[i] * w);
+        }
+    }
     float e = system.m_InitialModule.GetSizeCurve().FindMinMax().y * kStartSizeMargin;
     if (system.m_SizeModule->GetEnabled())
         e *= system.m_SizeModule->curve.FindMinMax().y;

@@ -136,3 +136,43 @@ TEST(ParticleRenderer, BoundsAreInTheRenderersFrameWithRendererlessChildren)
     EXPECT_NEAR(2.0f, box.m_Max.y, 1e-5f);
     EXPECT_NEAR(-1.0f, box.m_Min.z, 1e-5f);
 }
+
+TEST(ParticleRenderer, StretchedParticlesReachBackAlongTheirVelocityInTheBounds)
+{
+    ParticleWorkerScope workers(7);
+    ParticleTestWorld world;
+    std::vector<ParticleSystem*> systems;
+    std::vector<ParticleSystemRenderer*> renderers;
+    for (int i = 0; i < 4; ++i)
+    {
+        ParticleSystem& system = world.MakePlayingSystem();
+        system.GetShapeModule().SetEnabled(false);
+        system.SetStartSpeed(10.0f); // along +z
+        system.SetStartSize(1.0f);
+        system.Emit(200);
+        ParticleSystemRenderer& renderer = AddRenderer(world, system);
+        renderer.GetData().renderMode = kParticleRenderStretchedBillboard;
+        renderer.GetData().lengthScale = 2.0f;
+        renderer.GetData().velocityScale = 0.5f;
+        systems.push_back(&system);
+        renderers.push_back(&renderer);
+    }
+    ParticleSystem::BeginUpdateAll();
+    // Scripts may change the renderer while the jobs run: they use the frame's copy.
+    for (ParticleSystemRenderer* renderer : renderers)
+    {
+        renderer->GetData().renderMode = kParticleRenderBillboard;
+        renderer->GetData().lengthScale = 100.0f;
+        renderer->GetData().velocityScale = 100.0f;
+    }
+    ParticleSystem::EndUpdateAll();
+    for (ParticleSystem* system : systems)
+    {
+        const float z = system->GetParticles().position[0].z;
+        // w = 2 x 1 / 10 + 0.5: the tail lies 0.7 s of velocity behind.
+        EXPECT_NEAR(z - 7.0f - 0.71f, system->GetState().minMaxAABB.m_Min.z, 1e-4f);
+    }
+    // The next frame reads the changed settings: no tail.
+    ParticleSystem::Update(*systems[0], 0.02f, false, false);
+    EXPECT_NEAR(systems[0]->GetParticles().position[0].z - 0.71f, systems[0]->GetState().minMaxAABB.m_Min.z, 1e-4f);
+}
