@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -14,6 +15,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/Tests/ParticleTestSupport.h"
 #include "Runtime/Transform/Transform.h"
+#include "Testing/TransferTestSupport.h"
 
 namespace
 {
@@ -175,4 +177,32 @@ TEST(ParticleRenderer, StretchedParticlesReachBackAlongTheirVelocityInTheBounds)
     // The next frame reads the changed settings: no tail.
     ParticleSystem::Update(*systems[0], 0.02f, false, false);
     EXPECT_NEAR(systems[0]->GetParticles().position[0].z - 0.71f, systems[0]->GetState().minMaxAABB.m_Min.z, 1e-4f);
+}
+
+TEST(ParticleRenderer, StoredDataWithoutASortModeKeepsTheDefault)
+{
+    ParticleTestWorld world;
+    ParticleSystemRenderer& source = AddRenderer(world, world.MakeSystem("source"));
+    source.GetData().renderMode = kParticleRenderVerticalBillboard;
+    source.GetData().sortMode = kParticleSortYoungestInFront;
+    source.GetData().normalDirection = 0.25f;
+    TypeTree tree;
+    GenerateObjectTree(source, tree);
+    const dynamic_array<UInt8> bytes = WriteObjectToBytes(source);
+    // The written layout, its sort mode under a name no field has.
+    TypeTreeIterator sortMode;
+    for (TypeTreeIterator it = tree.Root().Children(); !it.IsNull(); it = it.Next())
+        sortMode = std::string(it.Name()) == "m_SortMode" ? it : sortMode;
+    ASSERT_FALSE(sortMode.IsNull());
+    for (const bool renamed : {false, true})
+    {
+        SCOPED_TRACE(renamed);
+        if (renamed)
+            tree.GetNodeMutable(sortMode).m_NameStrOffset = tree.GetNodeMutable(sortMode).m_TypeStrOffset;
+        ParticleSystemRenderer& read = AddRenderer(world, world.MakeSystem());
+        SafeReadObjectFromBytes(read, tree, bytes);
+        EXPECT_EQ(kParticleRenderVerticalBillboard, read.GetData().renderMode);
+        EXPECT_EQ(0.25f, read.GetData().normalDirection) << "the fields before it are read";
+        EXPECT_EQ(renamed ? kParticleSortNone : kParticleSortYoungestInFront, read.GetData().sortMode);
+    }
 }
