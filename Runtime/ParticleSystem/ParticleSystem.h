@@ -87,6 +87,11 @@ public:
     bool GetIsDistanceEmitter() const { return m_EmissionModule.GetEmissionData().type == 1; }
     void SetUsesRotationalSpeed();
     void SetUsesAxisOfRotation();
+    // The renderer's visibility: a culled system is shown again. Only
+    // systems with closed-form bounds cull themselves when unseen, and none
+    // has them yet.
+    void RendererBecameVisible() { m_State->culled = false; }
+    void RendererBecameInvisible() {}
     void SetUsesEmitAccumulator(int count);
     void AllocateAllStructuresOfArrays();
 

@@ -203,6 +203,20 @@ void ParticleSystemRenderer::UpdateRenderer()
     Renderer::UpdateRenderer();
 }
 
+void ParticleSystemRenderer::RendererBecameVisible()
+{
+    Renderer::RendererBecameVisible();
+    if (ParticleSystem* system = QueryComponent<ParticleSystem>())
+        system->RendererBecameVisible();
+}
+
+void ParticleSystemRenderer::RendererBecameInvisible()
+{
+    Renderer::RendererBecameInvisible();
+    if (ParticleSystem* system = QueryComponent<ParticleSystem>())
+        system->RendererBecameInvisible();
+}
+
 void ParticleSystemRenderer::Update(const AABB& bounds)
 {
     m_LocalBounds = bounds;

@@ -77,6 +77,9 @@ public:
     void UpdateTransformInfo() override;
     float GetSortingFudge() const override { return m_Data.sortingFudge; }
     bool AllowsBatching() const override { return m_Data.renderMode != kParticleRenderMesh; }
+    // The base's bookkeeping, then the system of the game object is told.
+    void RendererBecameVisible() override;
+    void RendererBecameInvisible() override;
 
     // The meshes of the four references, usable ones packed to the front.
     void UpdateCachedMesh();

@@ -206,3 +206,15 @@ TEST(ParticleRenderer, StoredDataWithoutASortModeKeepsTheDefault)
         EXPECT_EQ(renamed ? kParticleSortNone : kParticleSortYoungestInFront, read.GetData().sortMode);
     }
 }
+
+TEST(ParticleRenderer, BecomingVisibleShowsACulledSystemAgain)
+{
+    ParticleTestWorld world;
+    ParticleSystem& system = world.MakeSystem();
+    ParticleSystemRenderer& renderer = AddRenderer(world, system);
+    system.GetState().culled = true;
+    renderer.RendererBecameInvisible();
+    EXPECT_TRUE(system.GetState().culled);
+    renderer.RendererBecameVisible();
+    EXPECT_FALSE(system.GetState().culled);
+}
