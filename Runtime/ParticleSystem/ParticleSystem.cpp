@@ -16,6 +16,7 @@
 #include "Runtime/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/ParticleSystem/Modules/UVModule.h"
 #include "Runtime/ParticleSystem/Modules/VelocityModule.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemUtils.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Transform/Transform.h"
@@ -153,8 +154,29 @@ void ParticleSystem::MainThreadCleanup()
 
 void ParticleSystem::SmartReset()
 {
-    // The renderer component comes with its own code; until then a system has none.
     Orvik::Component::SmartReset();
+    AddParticleSystemRenderer();
+}
+
+void ParticleSystem::AddParticleSystemRenderer()
+{
+    Orvik::GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || go->QueryComponent<ParticleSystemRenderer>() != nullptr)
+        return;
+    std::string error;
+    Orvik::Component* added = Orvik::ProduceAndAddComponent(*go, CLASS_ParticleSystemRenderer, &error);
+    if (!error.empty())
+    {
+        LogStringMsg("%s", error.c_str());
+        return;
+    }
+    // The player has no default particle material: slot 0 stays empty.
+    if (ParticleSystemRenderer* renderer = dynamic_cast<ParticleSystemRenderer*>(added))
+    {
+        if (renderer->GetMaterialCount() == 0)
+            renderer->SetMaterialCount(1);
+        renderer->SetMaterial(PPtr<Material>(), 0);
+    }
 }
 
 bool ParticleSystem::IsGameObjectActive() const

@@ -53,7 +53,10 @@ public:
 
     void MainThreadCleanup() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Gives the game object a particle renderer.
     void SmartReset() override;
+    // A renderer, without a material, when the game object has none.
+    void AddParticleSystemRenderer();
     void Deactivate(Orvik::DeactivateOperation operation) override;
 
     void DidDeleteMesh() { m_ShapeModule.DidDeleteMesh(); }

@@ -218,3 +218,20 @@ TEST(ParticleRenderer, BecomingVisibleShowsACulledSystemAgain)
     renderer.RendererBecameVisible();
     EXPECT_FALSE(system.GetState().culled);
 }
+
+TEST(ParticleRenderer, ASmartResetSystemGetsOneRendererWithAnEmptyMaterialSlot)
+{
+    ParticleTestWorld world;
+    ParticleSystem& system = world.MakeSystem();
+    system.SmartReset();
+    system.SmartReset();
+    Orvik::GameObject& go = system.GetGameObject();
+    int renderers = 0;
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+        renderers += go.GetComponentClassIDAtIndex(i) == CLASS_ParticleSystemRenderer;
+    EXPECT_EQ(1, renderers);
+    ParticleSystemRenderer* renderer = system.QueryComponent<ParticleSystemRenderer>();
+    ASSERT_NE(nullptr, renderer);
+    ASSERT_EQ(1, renderer->GetMaterialCount());
+    EXPECT_EQ(0, renderer->GetMaterial(0).GetInstanceID());
+}
