@@ -67,7 +67,6 @@
     X(191, OffMeshLink, 8, Behaviour, kPlaceholderConcrete)                                                                                \
     X(193, Tree, 2, Component, kPlaceholderSealed)                                                                                         \
     X(195, NavMeshAgent, 8, Behaviour, kPlaceholderConcrete)                                                                               \
-    X(199, ParticleSystemRenderer, 25, Component, kPlaceholderConcrete)                                                                    \
     X(207, Motion, 130, NamedObject, kPlaceholderAbstract)                                                                                 \
     X(208, NavMeshObstacle, 8, Behaviour, kPlaceholderConcrete)                                                                            \
     X(218, Terrain, 8, Behaviour, kPlaceholderConcrete)                                                                                    \

@@ -16,6 +16,7 @@
 #include "Runtime/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/ParticleSystem/Modules/UVModule.h"
 #include "Runtime/ParticleSystem/Modules/VelocityModule.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemUtils.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Transform/Transform.h"
@@ -50,9 +51,9 @@ ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
       m_SizeBySpeedModule(ORVIK_NEW(SizeBySpeedModule, kMemParticles)()),
       m_RotationBySpeedModule(ORVIK_NEW(RotationBySpeedModule, kMemParticles)()),
       m_ColorBySpeedModule(ORVIK_NEW(ColorBySpeedModule, kMemParticles)()), m_CollisionModule(ORVIK_NEW(CollisionModule, kMemParticles)()),
-      m_SubModule(ORVIK_NEW(SubModule, kMemParticles)()), m_JobDeltaTime(1.0f), m_CachedCollisionQuality(0), m_RayCastInterval(0),
-      m_RayCastCountdown(0), m_RayBudget(0), m_EmittersIndex(-1), m_StepsLengthened(false), m_WarnedStepsLengthened(false),
-      m_LastSubSteps(0), m_Update2Count(0)
+      m_SubModule(ORVIK_NEW(SubModule, kMemParticles)()), m_JobDeltaTime(1.0f), m_JobHasRenderer(false), m_JobRenderMode(0),
+      m_JobLengthScale(0.0f), m_JobVelocityScale(0.0f), m_CachedCollisionQuality(0), m_RayCastInterval(0), m_RayCastCountdown(0),
+      m_RayBudget(0), m_EmittersIndex(-1), m_StepsLengthened(false), m_WarnedStepsLengthened(false), m_LastSubSteps(0), m_Update2Count(0)
 {
     // No closed form exists for any system yet: bounds are exact, nothing culls itself.
     m_State->supportsProcedural = false;
@@ -153,8 +154,29 @@ void ParticleSystem::MainThreadCleanup()
 
 void ParticleSystem::SmartReset()
 {
-    // The renderer component comes with its own code; until then a system has none.
     Orvik::Component::SmartReset();
+    AddParticleSystemRenderer();
+}
+
+void ParticleSystem::AddParticleSystemRenderer()
+{
+    Orvik::GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || go->QueryComponent<ParticleSystemRenderer>() != nullptr)
+        return;
+    std::string error;
+    Orvik::Component* added = Orvik::ProduceAndAddComponent(*go, CLASS_ParticleSystemRenderer, &error);
+    if (!error.empty())
+    {
+        LogStringMsg("%s", error.c_str());
+        return;
+    }
+    // The player has no default particle material: slot 0 stays empty.
+    if (ParticleSystemRenderer* renderer = dynamic_cast<ParticleSystemRenderer*>(added))
+    {
+        if (renderer->GetMaterialCount() == 0)
+            renderer->SetMaterialCount(1);
+        renderer->SetMaterial(PPtr<Material>(), 0);
+    }
 }
 
 bool ParticleSystem::IsGameObjectActive() const

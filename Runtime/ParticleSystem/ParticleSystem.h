@@ -53,7 +53,10 @@ public:
 
     void MainThreadCleanup() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Gives the game object a particle renderer.
     void SmartReset() override;
+    // A renderer, without a material, when the game object has none.
+    void AddParticleSystemRenderer();
     void Deactivate(Orvik::DeactivateOperation operation) override;
 
     void DidDeleteMesh() { m_ShapeModule.DidDeleteMesh(); }
@@ -87,6 +90,11 @@ public:
     bool GetIsDistanceEmitter() const { return m_EmissionModule.GetEmissionData().type == 1; }
     void SetUsesRotationalSpeed();
     void SetUsesAxisOfRotation();
+    // The renderer's visibility: a culled system is shown again. Only
+    // systems with closed-form bounds cull themselves when unseen, and none
+    // has them yet.
+    void RendererBecameVisible() { m_State->culled = false; }
+    void RendererBecameInvisible() {}
     void SetUsesEmitAccumulator(int count);
     void AllocateAllStructuresOfArrays();
 
@@ -186,6 +194,14 @@ public:
                              const ParticleSystemEmissionState& emissionState, const Vector3f& emitterVelocity,
                              const Matrix4x4f& emitMatrix, ParticleSystemParticles& particles, size_t fromIndex, float dt, float t,
                              size_t numContinuous, float frameOffset);
+    // The emission count of the system's own emission module over a window
+    // of its cycle (0 while that module is disabled), and of given settings.
+    static uint64_t EmitFromModules(const ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState,
+                                    ParticleSystemEmissionState& emissionState, uint64_t& numContinuous, const Vector3f& emitterVelocity,
+                                    float fromT, float toT, float dt);
+    static uint64_t EmitFromData(ParticleSystemEmissionState& emissionState, uint64_t& numContinuous,
+                                 const ParticleSystemEmissionData& emissionData, const Vector3f& emitterVelocity, float fromT, float toT,
+                                 float dt, float length);
     static void SimulateParticles(const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state,
                                   ParticleSystemParticles& particles, size_t fromIndex, float dt);
     static void UpdateModulesPreSimulationIncremental(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState,
@@ -236,6 +252,12 @@ private:
     CollisionModule* m_CollisionModule;
     SubModule* m_SubModule;
     float m_JobDeltaTime;
+    // What the update job reads of the renderer, copied by Update0: scripts
+    // may change the renderer while the job runs.
+    bool m_JobHasRenderer;
+    int32_t m_JobRenderMode;
+    float m_JobLengthScale;
+    float m_JobVelocityScale;
     int32_t m_CachedCollisionQuality;
     int32_t m_RayCastInterval;
     int32_t m_RayCastCountdown;

@@ -17,6 +17,7 @@
 #include "Runtime/ParticleSystem/Modules/SizeModule.h"
 #include "Runtime/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemUtils.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -314,6 +315,18 @@ void ParticleSystem::Update0(ParticleSystem& system, const ParticleSystemReadOnl
     IPhysics* physics = GetIPhysics();
     state.gravity = physics != nullptr ? physics->GetGravity() : Vector3f::zero;
     AddStagingBuffer(system);
+    const ParticleSystemRenderer* renderer = system.QueryComponent<ParticleSystemRenderer>();
+    system.m_JobHasRenderer = renderer != nullptr;
+    if (renderer != nullptr)
+    {
+        const ParticleSystemRendererData& data = renderer->GetData();
+        system.m_JobRenderMode = data.renderMode;
+        system.m_JobLengthScale = data.lengthScale;
+        system.m_JobVelocityScale = data.velocityScale;
+        // Mesh particles turn about their axes.
+        if (data.renderMode == kParticleRenderMesh)
+            ParticleSystemRenderer::SetUsesAxisOfRotationRec(system, true);
+    }
     system.SetupChannels();
 }
 
@@ -341,6 +354,16 @@ void ParticleSystem::Update1(ParticleSystem& system, ParticleSystemParticles& pa
         return;
     }
     state.accumulatedDt += scaledDt;
+    // Emission over distance counts once a frame, over the frame's whole move.
+    if (system.m_EmissionModule.GetEmissionData().type != 0 && !state.stopEmitting)
+    {
+        float toT = state.accumulatedDt + state.t;
+        toT = readOnlyState.looping ? std::fmod(toT, readOnlyState.lengthInSec) : std::min(toT, readOnlyState.lengthInSec);
+        uint64_t numContinuous = 0;
+        const uint64_t amount =
+            EmitFromModules(system, readOnlyState, state.emissionState, numContinuous, state.emitterVelocity, state.t, toT, scaledDt);
+        StartParticles(system, particles, toT, scaledDt, static_cast<size_t>(numContinuous), static_cast<size_t>(amount), 0.0f);
+    }
     Update1Incremental(system, readOnlyState, state, particles, 0, stepDt, procedural);
     UpdateBounds(system, particles, state);
 }
@@ -370,6 +393,7 @@ void ParticleSystem::Update1Incremental(ParticleSystem& system, const ParticleSy
     int k = 0;
     for (; lengthened ? k < kMaxSubStepsPerUpdate : (state.accumulatedDt >= stepDt && k <= kMaxSubStepsPerUpdate); ++k)
     {
+        const float tBefore = state.t;
         if (lengthened)
             state.TickWrapping(readOnlyState, stepDt);
         else
@@ -381,8 +405,15 @@ void ParticleSystem::Update1Incremental(ParticleSystem& system, const ParticleSy
         }
         // Whole steps still to come this frame: where emission places its particles.
         const float frameOffset = static_cast<float>(frameSteps - k);
-        (void)frameOffset;
         UpdateModulesIncremental(system, readOnlyState, state, particles, fromIndex, stepDt);
+        if (system.m_EmissionModule.GetEmissionData().type == 0 && !state.stopEmitting)
+        {
+            uint64_t numContinuous = 0;
+            const uint64_t amount =
+                EmitFromModules(system, readOnlyState, state.emissionState, numContinuous, state.emitterVelocity, tBefore, state.t, stepDt);
+            StartParticles(system, particles, state.t, stepDt, static_cast<size_t>(numContinuous), static_cast<size_t>(amount),
+                           frameOffset);
+        }
         state.accumulatedDt -= stepDt;
         AddStagingBuffer(system);
         // The external forces pick their wind zones by the bounds.
@@ -416,6 +447,26 @@ void ParticleSystem::UpdateModulesIncremental(ParticleSystem& system, const Part
     UpdateModulesPostSimulationIncremental(system, readOnlyState, state, particles, fromIndex, dt);
 }
 
+uint64_t ParticleSystem::EmitFromModules(const ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState,
+                                         ParticleSystemEmissionState& emissionState, uint64_t& numContinuous,
+                                         const Vector3f& emitterVelocity, float fromT, float toT, float dt)
+{
+    numContinuous = 0;
+    if (!system.m_EmissionModule.GetEnabled())
+        return 0;
+    return EmitFromData(emissionState, numContinuous, system.m_EmissionModule.GetEmissionData(), emitterVelocity, fromT, toT, dt,
+                        readOnlyState.lengthInSec);
+}
+
+uint64_t ParticleSystem::EmitFromData(ParticleSystemEmissionState& emissionState, uint64_t& numContinuous,
+                                      const ParticleSystemEmissionData& emissionData, const Vector3f& emitterVelocity, float fromT,
+                                      float toT, float dt, float length)
+{
+    uint64_t amount = 0;
+    EmissionModule::Emit(emissionState, amount, numContinuous, emissionData, emitterVelocity, fromT, toT, dt, length);
+    return amount;
+}
+
 void ParticleSystem::SimulateParticles(const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state,
                                        ParticleSystemParticles& particles, size_t fromIndex, float dt)
 {
@@ -447,7 +498,8 @@ void ParticleSystem::StartModules(ParticleSystem& system, const ParticleSystemRe
                                   size_t numContinuous, float frameOffset)
 {
     system.m_InitialModule.Start(readOnlyState, state, particles, emitMatrix, fromIndex, t);
-    // The shape module places new particles here once it does.
+    if (system.m_ShapeModule.GetEnabled())
+        system.m_ShapeModule.Start(readOnlyState, state, particles, emitMatrix, fromIndex, t);
     const float u = t / readOnlyState.lengthInSec;
     const MinMaxCurve& speed = system.m_InitialModule.GetSpeedCurve();
     const Vector3f inherited = emitterVelocity * system.m_InitialModule.GetInheritVelocity();
@@ -542,6 +594,18 @@ void ParticleSystem::UpdateBounds(const ParticleSystem& system, const ParticleSy
     MinMaxAABB box;
     for (size_t i = 0; i < count; ++i)
         box.Encapsulate(particles.position[i]);
+    // Stretched particles also reach back along their velocity.
+    if (system.m_JobHasRenderer && system.m_JobRenderMode == kParticleRenderStretchedBillboard)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            const float speed2 = SqrMagnitude(particles.velocity[i] + particles.animatedVelocity[i]);
+            if (!(speed2 > 1e-5f))
+                continue;
+            const float w = system.m_JobLengthScale * particles.size[i] / std::sqrt(speed2) + system.m_JobVelocityScale;
+            box.Encapsulate(particles.position[i] - particles.velocity[i] * w);
+        }
+    }
     float e = system.m_InitialModule.GetSizeCurve().FindMinMax().y * kStartSizeMargin;
     if (system.m_SizeModule->GetEnabled())
         e *= system.m_SizeModule->curve.FindMinMax().y;
@@ -563,7 +627,13 @@ void ParticleSystem::Update2(ParticleSystem& system, const ParticleSystemReadOnl
         DebugStringToFile("Particle system needs more than 65536 simulation steps in one update; its steps are lengthened", 0, __FILE__,
                           __LINE__, kScriptingWarning, system.GetInstanceID());
     }
-    // Bounds go to the system's renderer once one exists.
+    // The renderer's bounds: this system's with its renderer-less children's.
+    if (ParticleSystemRenderer* renderer = system.QueryComponent<ParticleSystemRenderer>())
+    {
+        MinMaxAABB box;
+        ParticleSystemRenderer::CombineBoundsRec(system, box, true);
+        renderer->Update(AABB(box));
+    }
 }
 
 void ParticleSystem::Update(ParticleSystem& system, float dt, bool fixedTimeStep, bool procedural, int rayBudget)

@@ -6,6 +6,7 @@
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -32,6 +33,9 @@ ParticleSystem& AddSystemObject(SerializedFileWriter& writer, SInt64& nextID, st
     writer.AddObject(nextID++, go);
     writer.AddObject(nextID++, go.GetTransform());
     ParticleSystem& system = *go.QueryComponent<ParticleSystem>();
+    // The renderer the system gave itself when it was added.
+    if (ParticleSystemRenderer* renderer = go.QueryComponent<ParticleSystemRenderer>())
+        writer.AddObject(nextID++, *renderer);
     return system;
 }
 } // namespace
@@ -58,6 +62,8 @@ void AddDemoParticlesToScene(SerializedFileWriter& writer, SInt64& nextID, std::
             spun->SetSimulationSpace(1);
             spun->GetInitialModule().SetInheritVelocity(0.5f);
             writer.AddObject(nextID++, *spun);
+            if (ParticleSystemRenderer* renderer = spinner->QueryComponent<ParticleSystemRenderer>())
+                writer.AddObject(nextID++, *renderer);
         }
     }
 

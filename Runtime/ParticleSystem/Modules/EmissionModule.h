@@ -2,6 +2,9 @@
 // or over distance, plus up to four bursts per cycle.
 #pragma once
 
+#include <cstdint>
+
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/Modules/ParticleSystemEmissionData.h"
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
 
@@ -14,6 +17,15 @@ public:
     // The rate's scalar at least 0 (its forms rebuilt), the burst times in
     // use at least 0, at most four bursts in use.
     void CheckConsistency();
+
+    // Counts the particles of one step: amount receives every particle to
+    // emit (the rate's and the bursts'), numContinuous the rate's alone.
+    // fromT and toT are the cycle times before and after the step (toT
+    // already wrapped for a looping system), dt the step's length, length
+    // the cycle's. Over distance the rate is per unit the emitter moved.
+    static void Emit(ParticleSystemEmissionState& emissionState, uint64_t& amount, uint64_t& numContinuous,
+                     const ParticleSystemEmissionData& data, const Vector3f& emitterVelocity, float fromT, float toT, float dt,
+                     float length);
 
     ParticleSystemEmissionData& GetEmissionData() { return m_EmissionData; }
     const ParticleSystemEmissionData& GetEmissionData() const { return m_EmissionData; }

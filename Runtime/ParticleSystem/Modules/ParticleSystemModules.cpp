@@ -48,13 +48,8 @@ Object* ResolveOfClass(const PPtr<Object>& reference, int classID)
 
 ShapeModule::ShapeModule()
     : ParticleSystemModule(true), type(kConeBase), radius(1.0f), angle(25.0f), length(5.0f), boxX(1.0f), boxY(1.0f), boxZ(1.0f),
-      arc(360.0f), placementMode(0), randomDirection(false)
+      arc(360.0f), placementMode(0), randomDirection(false), m_CachedMesh(nullptr), m_TotalArea(0.0f), m_System(nullptr), m_Random(0)
 {
-}
-
-void ShapeModule::AwakeFromLoad(ParticleSystem*, const ParticleSystemReadOnlyState& readOnlyState)
-{
-    ResetSeed(readOnlyState);
 }
 
 void ShapeModule::ResetSeed(const ParticleSystemReadOnlyState& readOnlyState)

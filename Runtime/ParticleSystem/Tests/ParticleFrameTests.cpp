@@ -234,6 +234,7 @@ TEST(ParticleFrame, DeactivatingASystemWhileTheUpdateGroupRunsWaitsForIt)
     {
         ParticleSystem& system = world.MakePlayingSystem();
         system.SetGravityModifier(1.0f);
+        system.GetShapeModule().SetEnabled(false); // along +z from the origin
         system.Emit(500);
         systems.push_back(&system);
     }

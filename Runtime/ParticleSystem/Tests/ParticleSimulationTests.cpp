@@ -106,6 +106,7 @@ TEST(ParticleSimulation, EmittedParticlesFollowTheSemiImplicitSumOfTheFixedSteps
     system.SetGravityModifier(1.0f);
     system.SetStartLifeTime(100.0f);
     system.SetStartSpeed(2.0f);
+    system.GetShapeModule().SetEnabled(false); // along +z from the origin
     system.Emit(3);
     Vector3f position = system.GetParticles().position[0];
     Vector3f velocity = system.GetParticles().velocity[0];
@@ -129,6 +130,7 @@ TEST(ParticleSimulation, AKillExaminesTheSlotAgain)
 {
     ParticleTestWorld world;
     ParticleSystem& system = world.MakePlayingSystem();
+    system.GetShapeModule().SetEnabled(false); // along +z from the origin
     system.Emit(4);
     ParticleSystemParticles& p = system.GetParticles();
     const float lifetimes[] = {0.01f, 0.01f, 1.0f, 0.005f};
@@ -168,6 +170,7 @@ TEST(ParticleSimulation, EmitStartsParticlesAtTheCurrentTransformAndLeavesTheFra
     ParticleTestWorld world;
     ParticleSystem& system = world.MakePlayingSystem();
     system.SetSimulationSpace(1);
+    system.GetShapeModule().SetEnabled(false); // at the emitter's origin
     ParticleSystem::Update0(system, system.GetReadOnlyState(), system.GetState(), 0.02f, false);
     const Matrix4x4f frame = system.GetState().localToWorld;
     system.GetGameObject().GetTransform().SetPosition(Vector3f(4.0f, 5.0f, 6.0f));

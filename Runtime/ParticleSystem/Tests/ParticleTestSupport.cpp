@@ -52,6 +52,8 @@ public:
         RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
         RegisterObjectModelClasses();
         RegisterClass_ParticleSystem();
+        RegisterClass_Mesh();
+        RegisterClass_ParticleSystemRenderer();
         RegisterClass_TimeManager();
         RegisterClass_QualitySettings();
         RegisterInitializeClassCallback(kParticleTestSenderClassID, RegisterSender, nullptr, nullptr, nullptr);
@@ -184,7 +186,8 @@ void ParticleTestWorld::Frame()
 ParticleSystem& ParticleTestWorld::MakeSystem(const char* name)
 {
     Orvik::GameObject& go = objects.MakeGameObject(name);
-    objects.AddComponent<Transform>(go, CLASS_Transform);
+    // Unit scale, as a transform added by the engine starts.
+    objects.AddComponent<Transform>(go, CLASS_Transform).Reset();
     // Active before the system joins, so that it is not woken.
     go.Activate();
     return objects.AddComponent<ParticleSystem>(go, CLASS_ParticleSystem);
