@@ -201,6 +201,13 @@ struct RowSink
             row[i] = Interpolate1<Reader>(data, fixed);
         return fixed;
     }
+    // count interleaved frames of the sound's own rate.
+    void Frames(const float* from, unsigned count, size_t channels)
+    {
+        for (unsigned i = 0; i < count; ++i)
+            for (size_t c = 0; c < channels; ++c)
+                Put(i, c, from[i * channels + c]);
+    }
 };
 
 struct StereoSink
@@ -239,6 +246,54 @@ struct StereoSink
         for (; i < count; ++i, fixed += increment)
             Mono(at + i, Interpolate1<Reader>(data, fixed));
         return fixed;
+    }
+    void Frames(const float* from, unsigned count, size_t)
+    {
+        for (unsigned i = 0; i < count; ++i)
+            Mono(i, from[i]);
+    }
+};
+
+// A stereo source on a stereo output, each side to its own speaker (no
+// cross gains): added straight into the interleaved block, the gains moving
+// across the frames as Distribute moves them.
+struct PairSink
+{
+    float* out;
+    float left;
+    float right;
+    float leftStep;
+    float rightStep;
+    void Put(unsigned i, size_t channel, float value)
+    {
+        float k = static_cast<float>(i + 1);
+        out[2 * static_cast<size_t>(i) + channel] += value * (channel == 0 ? left + leftStep * k : right + rightStep * k);
+    }
+    template <class Reader> uint64_t MonoRun(const unsigned char* data, uint64_t fixed, uint64_t increment, unsigned count, unsigned at)
+    {
+        for (unsigned i = 0; i < count; ++i, fixed += increment)
+            Put(at + i, 0, Interpolate1<Reader>(data, fixed));
+        return fixed;
+    }
+    void Frames(const float* from, unsigned count, size_t)
+    {
+        // Two frames at a time; each gain is computed as Put computes it.
+        const __m128 base = _mm_setr_ps(left, right, left, right);
+        const __m128 steps = _mm_setr_ps(leftStep, rightStep, leftStep, rightStep);
+        const __m128 two = _mm_set1_ps(2.0f);
+        __m128 k = _mm_setr_ps(1.0f, 1.0f, 2.0f, 2.0f);
+        unsigned i = 0;
+        for (; i + 2 <= count; i += 2, k = _mm_add_ps(k, two))
+        {
+            __m128 gains = _mm_add_ps(base, _mm_mul_ps(steps, k));
+            float* at = out + 2 * static_cast<size_t>(i);
+            _mm_storeu_ps(at, _mm_add_ps(_mm_loadu_ps(at), _mm_mul_ps(_mm_loadu_ps(from + 2 * static_cast<size_t>(i)), gains)));
+        }
+        for (; i < count; ++i)
+        {
+            Put(i, 0, from[2 * static_cast<size_t>(i)]);
+            Put(i, 1, from[2 * static_cast<size_t>(i) + 1]);
+        }
     }
 };
 
@@ -439,10 +494,7 @@ template <class Sink> unsigned RenderPulled(SystemImpl* system, ChannelImpl& cha
     if (step == 1.0 && rel >= 0.0 && rel == std::floor(rel) && static_cast<uint64_t>(rel) + count <= pull.m_Have)
     {
         // At the sound's own rate every frame is a decoded frame as it stands.
-        const float* from = pull.m_Window + static_cast<size_t>(rel) * view.m_Channels;
-        for (unsigned i = 0; i < count; ++i)
-            for (int c = 0; c < view.m_Channels; ++c)
-                sink.Put(i, static_cast<size_t>(c), from[static_cast<size_t>(i) * view.m_Channels + c]);
+        sink.Frames(pull.m_Window + static_cast<size_t>(rel) * view.m_Channels, count, static_cast<size_t>(view.m_Channels));
         rel += count;
         made = count;
     }
@@ -706,6 +758,16 @@ void SystemImpl::MixChannels(uint64_t blockClock)
                     float frames1 = static_cast<float>(count);
                     StereoSink sink = {group->m_ChannelMix.Data() + static_cast<size_t>(first) * 2, start[0], start[1],
                                        (gains[0] - start[0]) / frames1, (gains[1] - start[1]) / frames1};
+                    made = RenderPulled(this, *channel, step, count, sink, &pulledEnd);
+                }
+                else if (channel->m_Pull && sources == 2 && outputs == 2 && !channel->m_History && send == 0.0f && start[1] == 0.0f &&
+                         gains[1] == 0.0f && start[kMaxChannels] == 0.0f && gains[kMaxChannels] == 0.0f)
+                {
+                    // A stereo stream at the output's channels: straight into the mix.
+                    float frames1 = static_cast<float>(count);
+                    const float startLeft = start[0], startRight = start[kMaxChannels + 1];
+                    PairSink sink = {group->m_ChannelMix.Data() + static_cast<size_t>(first) * 2, startLeft, startRight,
+                                     (gains[0] - startLeft) / frames1, (gains[kMaxChannels + 1] - startRight) / frames1};
                     made = RenderPulled(this, *channel, step, count, sink, &pulledEnd);
                 }
                 else if (channel->m_Pull)
