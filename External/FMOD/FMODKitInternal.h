@@ -106,7 +106,10 @@ public:
 
     FloatBuffer m_In;
     FloatBuffer m_Out;
+    // This block's output: m_In, m_Out, or (passed on unchanged) the result
+    // of the one unit feeding it; m_Silent when it is all zeros.
     const float* m_Result = nullptr;
+    bool m_Silent = false;
     uint64_t m_ProcessedBlock = UINT64_MAX;
     float m_CPU = 0.0f;
 

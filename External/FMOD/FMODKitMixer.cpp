@@ -891,52 +891,107 @@ const float* SystemImpl::Process(UnitImpl* unit)
     const size_t block = static_cast<size_t>(frames) * channels;
     float* in = unit->m_In.Data();
     float* out = unit->m_Out.Data();
+    unit->m_Silent = false;
     // An inactive unit and whatever feeds it are not processed.
     if (!unit->m_Active || unit->m_ReleasePending)
     {
         std::memset(out, 0, block * sizeof(float));
         unit->m_Result = out;
+        unit->m_Silent = true;
         return out;
     }
-    std::memset(in, 0, block * sizeof(float));
+    // What feeds the unit, summed into in. Silent sources add nothing; the
+    // first one is copied rather than added to zeros, and a lone unit's
+    // result at full mix is only pointed at until the sum needs in.
+    const float* lone = nullptr;
+    bool summed = false;
+    auto take = [&](const float* from, float mix)
+    {
+        if (!summed && !lone && mix == 1.0f)
+        {
+            lone = from;
+            return;
+        }
+        if (!summed)
+        {
+            if (lone)
+                std::memcpy(in, lone, block * sizeof(float));
+            else
+            {
+                std::memset(in, 0, block * sizeof(float));
+                AddScaled(in, from, mix, block);
+                summed = true;
+                return;
+            }
+            summed = true;
+        }
+        AddScaled(in, from, mix, block);
+    };
     // By index: a callback below may not change the graph, but the list must
     // not be walked by an iterator a change would invalidate.
     for (size_t i = 0; i < unit->m_Inputs.size(); ++i)
     {
         ConnectionImpl* connection = unit->m_Inputs[i];
-        const float* source = Process(connection->m_Input);
+        UnitImpl* source = connection->m_Input;
+        const float* result = Process(source);
         float mix = std::min(connection->m_Mix, kMaxLevel);
-        if (mix == 0.0f)
+        if (mix == 0.0f || source->m_Silent)
             continue;
-        AddScaled(in, source, mix, block);
+        take(result, mix);
     }
-    if (unit->m_FeedGroup && unit->m_FeedGroup->m_ChannelMixUsed)
-        AddScaled(in, unit->m_FeedGroup->m_ChannelMix.Data(), 1.0f, block);
-    if (unit->m_Kind == UnitKind::Reverb && m_ReverbSendsUsed)
-        AddScaled(in, m_ReverbSends.Data(), 1.0f, block);
-    if (unit->m_Bypass)
+    // The mixes below are still being added to while channels mix (a unit
+    // played on a channel is processed then), so they are always copied.
+    auto copyIn = [&](const float* from)
     {
-        unit->m_Result = in;
-        return in;
-    }
+        if (!summed && !lone)
+        {
+            std::memcpy(in, from, block * sizeof(float));
+            summed = true;
+        }
+        else
+            take(from, 1.0f);
+    };
+    if (unit->m_FeedGroup && unit->m_FeedGroup->m_ChannelMixUsed)
+        copyIn(unit->m_FeedGroup->m_ChannelMix.Data());
+    if (unit->m_Kind == UnitKind::Reverb && m_ReverbSendsUsed)
+        copyIn(m_ReverbSends.Data());
+    const bool silent = !summed && !lone;
+    // The unit's input as it passes on unchanged.
+    auto passOn = [&]() -> const float*
+    {
+        if (lone && !summed)
+            unit->m_Result = lone;
+        else
+        {
+            if (silent)
+                std::memset(in, 0, block * sizeof(float));
+            unit->m_Result = in;
+        }
+        unit->m_Silent = silent;
+        return unit->m_Result;
+    };
+    if (unit->m_Bypass)
+        return passOn();
     switch (unit->m_Kind)
     {
     case UnitKind::Reverb:
         std::memset(out, 0, block * sizeof(float));
         unit->m_Result = out;
+        unit->m_Silent = true;
         return out;
     case UnitKind::Head:
     case UnitKind::Output:
-        unit->m_Result = in;
-        return in;
+        return passOn();
     case UnitKind::User:
         break;
     }
     if (!unit->m_Description.read)
-    {
-        unit->m_Result = in;
-        return in;
-    }
+        return passOn();
+    // The callback gets the unit's own input buffer.
+    if (lone && !summed)
+        std::memcpy(in, lone, block * sizeof(float));
+    else if (silent)
+        std::memset(in, 0, block * sizeof(float));
     std::memcpy(out, in, block * sizeof(float));
     double started = SecondsNow();
     unit->m_Description.read(&unit->m_State, in, out, frames, channels, channels);
