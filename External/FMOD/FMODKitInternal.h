@@ -427,6 +427,7 @@ public:
     FloatBuffer m_SourceScratch;  // kMaxChannels rows of one block
     FloatBuffer m_ChannelScratch; // one block at the output's channels
     bool m_InBlock = false;
+    bool m_ChannelsMixed = false; // this block's channel mixes are complete
     std::atomic<ThreadId> m_MixerThread{};
 
     std::atomic<float> m_DSPUsage{0.0f};

@@ -940,10 +940,12 @@ const float* SystemImpl::Process(UnitImpl* unit)
         take(result, mix);
     }
     // The mixes below are still being added to while channels mix (a unit
-    // played on a channel is processed then), so they are always copied.
+    // played on a channel is processed then), so they are copied then.
     auto copyIn = [&](const float* from)
     {
-        if (!summed && !lone)
+        if (m_ChannelsMixed)
+            take(from, 1.0f);
+        else if (!summed && !lone)
         {
             std::memcpy(in, from, block * sizeof(float));
             summed = true;
@@ -1019,7 +1021,9 @@ void SystemImpl::MixBlock(float* out)
     m_InBlock = true;
     uint64_t blockClock = m_Clock.load();
     ++m_BlockIndex;
+    m_ChannelsMixed = false;
     MixChannels(blockClock);
+    m_ChannelsMixed = true;
     const float* result = Process(m_OutputUnit);
     auto record = [&](GroupImpl* group)
     {
