@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "External/FMOD/FMODKitInternal.h"
 
@@ -507,7 +508,20 @@ public:
             {
                 const float* left = pcm[0];
                 const float* right = pcm[1];
-                for (long i = 0; i < count; ++i)
+                // Four frames at a time, as finite() keeps them.
+                const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+                const __m128 largest = _mm_set1_ps(3.4e38f);
+                long i = 0;
+                for (; i + 4 <= count; i += 4)
+                {
+                    __m128 l = _mm_loadu_ps(left + i);
+                    __m128 r = _mm_loadu_ps(right + i);
+                    l = _mm_and_ps(l, _mm_cmple_ps(_mm_and_ps(l, magnitude), largest));
+                    r = _mm_and_ps(r, _mm_cmple_ps(_mm_and_ps(r, magnitude), largest));
+                    _mm_storeu_ps(to + 2 * i, _mm_unpacklo_ps(l, r));
+                    _mm_storeu_ps(to + 2 * i + 4, _mm_unpackhi_ps(l, r));
+                }
+                for (; i < count; ++i)
                 {
                     to[2 * i] = finite(left[i]);
                     to[2 * i + 1] = finite(right[i]);

@@ -106,7 +106,10 @@ public:
 
     FloatBuffer m_In;
     FloatBuffer m_Out;
+    // This block's output: m_In, m_Out, or (passed on unchanged) the result
+    // of the one unit feeding it; m_Silent when it is all zeros.
     const float* m_Result = nullptr;
+    bool m_Silent = false;
     uint64_t m_ProcessedBlock = UINT64_MAX;
     float m_CPU = 0.0f;
 
@@ -424,6 +427,7 @@ public:
     FloatBuffer m_SourceScratch;  // kMaxChannels rows of one block
     FloatBuffer m_ChannelScratch; // one block at the output's channels
     bool m_InBlock = false;
+    bool m_ChannelsMixed = false; // this block's channel mixes are complete
     std::atomic<ThreadId> m_MixerThread{};
 
     std::atomic<float> m_DSPUsage{0.0f};

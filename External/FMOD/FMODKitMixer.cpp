@@ -201,6 +201,13 @@ struct RowSink
             row[i] = Interpolate1<Reader>(data, fixed);
         return fixed;
     }
+    // count interleaved frames of the sound's own rate.
+    void Frames(const float* from, unsigned count, size_t channels)
+    {
+        for (unsigned i = 0; i < count; ++i)
+            for (size_t c = 0; c < channels; ++c)
+                Put(i, c, from[i * channels + c]);
+    }
 };
 
 struct StereoSink
@@ -239,6 +246,54 @@ struct StereoSink
         for (; i < count; ++i, fixed += increment)
             Mono(at + i, Interpolate1<Reader>(data, fixed));
         return fixed;
+    }
+    void Frames(const float* from, unsigned count, size_t)
+    {
+        for (unsigned i = 0; i < count; ++i)
+            Mono(i, from[i]);
+    }
+};
+
+// A stereo source on a stereo output, each side to its own speaker (no
+// cross gains): added straight into the interleaved block, the gains moving
+// across the frames as Distribute moves them.
+struct PairSink
+{
+    float* out;
+    float left;
+    float right;
+    float leftStep;
+    float rightStep;
+    void Put(unsigned i, size_t channel, float value)
+    {
+        float k = static_cast<float>(i + 1);
+        out[2 * static_cast<size_t>(i) + channel] += value * (channel == 0 ? left + leftStep * k : right + rightStep * k);
+    }
+    template <class Reader> uint64_t MonoRun(const unsigned char* data, uint64_t fixed, uint64_t increment, unsigned count, unsigned at)
+    {
+        for (unsigned i = 0; i < count; ++i, fixed += increment)
+            Put(at + i, 0, Interpolate1<Reader>(data, fixed));
+        return fixed;
+    }
+    void Frames(const float* from, unsigned count, size_t)
+    {
+        // Two frames at a time; each gain is computed as Put computes it.
+        const __m128 base = _mm_setr_ps(left, right, left, right);
+        const __m128 steps = _mm_setr_ps(leftStep, rightStep, leftStep, rightStep);
+        const __m128 two = _mm_set1_ps(2.0f);
+        __m128 k = _mm_setr_ps(1.0f, 1.0f, 2.0f, 2.0f);
+        unsigned i = 0;
+        for (; i + 2 <= count; i += 2, k = _mm_add_ps(k, two))
+        {
+            __m128 gains = _mm_add_ps(base, _mm_mul_ps(steps, k));
+            float* at = out + 2 * static_cast<size_t>(i);
+            _mm_storeu_ps(at, _mm_add_ps(_mm_loadu_ps(at), _mm_mul_ps(_mm_loadu_ps(from + 2 * static_cast<size_t>(i)), gains)));
+        }
+        for (; i < count; ++i)
+        {
+            Put(i, 0, from[2 * static_cast<size_t>(i)]);
+            Put(i, 1, from[2 * static_cast<size_t>(i) + 1]);
+        }
     }
 };
 
@@ -439,10 +494,7 @@ template <class Sink> unsigned RenderPulled(SystemImpl* system, ChannelImpl& cha
     if (step == 1.0 && rel >= 0.0 && rel == std::floor(rel) && static_cast<uint64_t>(rel) + count <= pull.m_Have)
     {
         // At the sound's own rate every frame is a decoded frame as it stands.
-        const float* from = pull.m_Window + static_cast<size_t>(rel) * view.m_Channels;
-        for (unsigned i = 0; i < count; ++i)
-            for (int c = 0; c < view.m_Channels; ++c)
-                sink.Put(i, static_cast<size_t>(c), from[static_cast<size_t>(i) * view.m_Channels + c]);
+        sink.Frames(pull.m_Window + static_cast<size_t>(rel) * view.m_Channels, count, static_cast<size_t>(view.m_Channels));
         rel += count;
         made = count;
     }
@@ -708,6 +760,16 @@ void SystemImpl::MixChannels(uint64_t blockClock)
                                        (gains[0] - start[0]) / frames1, (gains[1] - start[1]) / frames1};
                     made = RenderPulled(this, *channel, step, count, sink, &pulledEnd);
                 }
+                else if (channel->m_Pull && sources == 2 && outputs == 2 && !channel->m_History && send == 0.0f && start[1] == 0.0f &&
+                         gains[1] == 0.0f && start[kMaxChannels] == 0.0f && gains[kMaxChannels] == 0.0f)
+                {
+                    // A stereo stream at the output's channels: straight into the mix.
+                    float frames1 = static_cast<float>(count);
+                    const float startLeft = start[0], startRight = start[kMaxChannels + 1];
+                    PairSink sink = {group->m_ChannelMix.Data() + static_cast<size_t>(first) * 2, startLeft, startRight,
+                                     (gains[0] - startLeft) / frames1, (gains[kMaxChannels + 1] - startRight) / frames1};
+                    made = RenderPulled(this, *channel, step, count, sink, &pulledEnd);
+                }
                 else if (channel->m_Pull)
                 {
                     RowSink sink = {rows, frames};
@@ -829,52 +891,109 @@ const float* SystemImpl::Process(UnitImpl* unit)
     const size_t block = static_cast<size_t>(frames) * channels;
     float* in = unit->m_In.Data();
     float* out = unit->m_Out.Data();
+    unit->m_Silent = false;
     // An inactive unit and whatever feeds it are not processed.
     if (!unit->m_Active || unit->m_ReleasePending)
     {
         std::memset(out, 0, block * sizeof(float));
         unit->m_Result = out;
+        unit->m_Silent = true;
         return out;
     }
-    std::memset(in, 0, block * sizeof(float));
+    // What feeds the unit, summed into in. Silent sources add nothing; the
+    // first one is copied rather than added to zeros, and a lone unit's
+    // result at full mix is only pointed at until the sum needs in.
+    const float* lone = nullptr;
+    bool summed = false;
+    auto take = [&](const float* from, float mix)
+    {
+        if (!summed && !lone && mix == 1.0f)
+        {
+            lone = from;
+            return;
+        }
+        if (!summed)
+        {
+            if (lone)
+                std::memcpy(in, lone, block * sizeof(float));
+            else
+            {
+                std::memset(in, 0, block * sizeof(float));
+                AddScaled(in, from, mix, block);
+                summed = true;
+                return;
+            }
+            summed = true;
+        }
+        AddScaled(in, from, mix, block);
+    };
     // By index: a callback below may not change the graph, but the list must
     // not be walked by an iterator a change would invalidate.
     for (size_t i = 0; i < unit->m_Inputs.size(); ++i)
     {
         ConnectionImpl* connection = unit->m_Inputs[i];
-        const float* source = Process(connection->m_Input);
+        UnitImpl* source = connection->m_Input;
+        const float* result = Process(source);
         float mix = std::min(connection->m_Mix, kMaxLevel);
-        if (mix == 0.0f)
+        if (mix == 0.0f || source->m_Silent)
             continue;
-        AddScaled(in, source, mix, block);
+        take(result, mix);
     }
-    if (unit->m_FeedGroup && unit->m_FeedGroup->m_ChannelMixUsed)
-        AddScaled(in, unit->m_FeedGroup->m_ChannelMix.Data(), 1.0f, block);
-    if (unit->m_Kind == UnitKind::Reverb && m_ReverbSendsUsed)
-        AddScaled(in, m_ReverbSends.Data(), 1.0f, block);
-    if (unit->m_Bypass)
+    // The mixes below are still being added to while channels mix (a unit
+    // played on a channel is processed then), so they are copied then.
+    auto copyIn = [&](const float* from)
     {
-        unit->m_Result = in;
-        return in;
-    }
+        if (m_ChannelsMixed)
+            take(from, 1.0f);
+        else if (!summed && !lone)
+        {
+            std::memcpy(in, from, block * sizeof(float));
+            summed = true;
+        }
+        else
+            take(from, 1.0f);
+    };
+    if (unit->m_FeedGroup && unit->m_FeedGroup->m_ChannelMixUsed)
+        copyIn(unit->m_FeedGroup->m_ChannelMix.Data());
+    if (unit->m_Kind == UnitKind::Reverb && m_ReverbSendsUsed)
+        copyIn(m_ReverbSends.Data());
+    const bool silent = !summed && !lone;
+    // The unit's input as it passes on unchanged.
+    auto passOn = [&]() -> const float*
+    {
+        if (lone && !summed)
+            unit->m_Result = lone;
+        else
+        {
+            if (silent)
+                std::memset(in, 0, block * sizeof(float));
+            unit->m_Result = in;
+        }
+        unit->m_Silent = silent;
+        return unit->m_Result;
+    };
+    if (unit->m_Bypass)
+        return passOn();
     switch (unit->m_Kind)
     {
     case UnitKind::Reverb:
         std::memset(out, 0, block * sizeof(float));
         unit->m_Result = out;
+        unit->m_Silent = true;
         return out;
     case UnitKind::Head:
     case UnitKind::Output:
-        unit->m_Result = in;
-        return in;
+        return passOn();
     case UnitKind::User:
         break;
     }
     if (!unit->m_Description.read)
-    {
-        unit->m_Result = in;
-        return in;
-    }
+        return passOn();
+    // The callback gets the unit's own input buffer.
+    if (lone && !summed)
+        std::memcpy(in, lone, block * sizeof(float));
+    else if (silent)
+        std::memset(in, 0, block * sizeof(float));
     std::memcpy(out, in, block * sizeof(float));
     double started = SecondsNow();
     unit->m_Description.read(&unit->m_State, in, out, frames, channels, channels);
@@ -902,7 +1021,9 @@ void SystemImpl::MixBlock(float* out)
     m_InBlock = true;
     uint64_t blockClock = m_Clock.load();
     ++m_BlockIndex;
+    m_ChannelsMixed = false;
     MixChannels(blockClock);
+    m_ChannelsMixed = true;
     const float* result = Process(m_OutputUnit);
     auto record = [&](GroupImpl* group)
     {

@@ -259,6 +259,11 @@ FMOD_RESULT SizeStream(SoundImpl* sound)
     unsigned piece = stream->m_DecodeBuffer ? stream->m_DecodeBytes / static_cast<unsigned>(sound->m_Channels * sampleBytes) : 4096;
     frames = std::clamp<uint64_t>(frames, std::max(piece, 256u), 1u << 20);
     stream->m_Capacity = static_cast<unsigned>(frames);
+    // A read callback is never asked for more than its decode buffer; a
+    // decoder decodes larger pieces (fewer hand-overs to the mixer), still
+    // short enough that a release or a new position waits little for one.
+    if (!stream->m_DecodeBuffer)
+        piece = 16384;
     stream->m_PieceFrames = static_cast<unsigned>(std::min<uint64_t>(piece, frames));
     if (!stream->m_Ring.Resize(frames * static_cast<size_t>(sound->m_Channels)))
         return kFMODOutOfMemory;

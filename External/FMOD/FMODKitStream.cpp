@@ -150,9 +150,16 @@ bool StreamThread::NeedsFill(SoundImpl* sound)
     std::lock_guard<std::mutex> ring(stream->m_RingLock);
     if (stream->m_Restart)
         return true;
-    // Decoded in pieces of at least a quarter of the buffer, so the thread
-    // sleeps between them rather than after every block mixed.
-    return !stream->m_EndOfData && (stream->m_Count == 0 || stream->m_Capacity - stream->m_Count >= stream->m_Capacity / 4);
+    if (stream->m_EndOfData)
+        return false;
+    // Once half the buffer is free (or it ran dry) it is filled up to the
+    // top, so the thread wakes once per half buffer rather than per block.
+    const unsigned room = stream->m_Capacity - stream->m_Count;
+    if (stream->m_Count == 0 || room >= stream->m_Capacity / 2)
+        stream->m_Filling = true;
+    if (room == 0)
+        stream->m_Filling = false;
+    return stream->m_Filling;
 }
 
 void StreamThread::Loop()
@@ -274,12 +281,15 @@ void FMODKit::FillStream(SoundImpl* sound)
         }
         stream->m_Decoded += got;
     }
-    std::lock_guard<std::mutex> ring(stream->m_RingLock);
-    if (stream->m_Generation != generation)
-        return;
-    stream->m_Count += got;
-    if (ended)
-        stream->m_EndOfData = true;
+    {
+        std::lock_guard<std::mutex> ring(stream->m_RingLock);
+        if (stream->m_Generation != generation)
+            return;
+        stream->m_Count += got;
+        if (ended)
+            stream->m_EndOfData = true;
+    }
+    // Outside the lock, so a waiting mixer that runs at once does not stop on it.
     stream->m_Filled.notify_all();
 }
 
@@ -314,7 +324,10 @@ unsigned FMODKit::PullStream(SoundImpl* sound, float* out, unsigned frames, bool
             done += take;
         }
         *ended = stream->m_Count == 0 && stream->m_EndOfData;
-        if (stream->m_EndOfData || stream->m_Capacity - stream->m_Count < stream->m_Capacity / 4)
+        // The stream thread is woken where it would start a fill (it then
+        // goes on by itself until the buffer is full).
+        if (stream->m_EndOfData || stream->m_Filling ||
+            (stream->m_Count > 0 && stream->m_Capacity - stream->m_Count < stream->m_Capacity / 2))
             return done;
     }
     if (sound->m_System->m_StreamThread)

@@ -37,6 +37,7 @@ struct StreamState
     bool m_Restart = false;
     uint64_t m_RestartFrame = 0;
     bool m_Consumed = false;
+    bool m_Filling = false; // the stream thread fills up to the top
 
     int m_Channels = 1;
     FMOD_SOUND_FORMAT m_Format = kFMODSoundFormatFloat;
