@@ -659,6 +659,12 @@ void KitRigidDynamic::setRigidBodyFlag(PxRigidBodyFlag::Enum flag, bool value)
         m_Core.m_BodyFlags &= ~static_cast<PxRigidBodyFlags>(flag);
     if (flag != PxRigidBodyFlag::eENABLE_CCD)
         return;
+    if (!value)
+    {
+        m_Core.m_Body->setCcdMotionThreshold(0.0f);
+        m_Core.m_Body->setCcdSweptSphereRadius(0.0f);
+        return;
+    }
     // Swept against a sphere a little inside the body's bounds once it moves
     // more than that in a step.
     btVector3 minimum, maximum;
@@ -667,8 +673,8 @@ void KitRigidDynamic::setRigidBodyFlag(PxRigidBodyFlag::Enum flag, bool value)
     float radius = 0.25f * size[size.minAxis()];
     if (!std::isfinite(radius) || radius < 0.0f)
         radius = 0.0f;
-    m_Core.m_Body->setCcdMotionThreshold(value ? radius : 0.0f);
-    m_Core.m_Body->setCcdSweptSphereRadius(value ? radius : 0.0f);
+    m_Core.m_Body->setCcdMotionThreshold(radius);
+    m_Core.m_Body->setCcdSweptSphereRadius(radius);
 }
 
 void KitRigidDynamic::setKinematicTarget(const PxTransform& target)

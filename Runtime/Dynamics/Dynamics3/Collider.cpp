@@ -374,15 +374,22 @@ void Collider::AwakeFromLoad(AwakeFromLoadMode mode)
         Cleanup();
         return;
     }
+    // The trigger setter brings the body's mass up to date; a second update
+    // straight after changes nothing unless constraints pull the pose back.
+    bool massUpToDate = false;
     if (m_Shape != nullptr)
     {
         if (SupportsMaterial())
             SetMaterial(m_Material);
         SetIsTrigger(m_IsTrigger);
+        massUpToDate = m_Shape != nullptr;
     }
     CreatePhysXObjIfNeeded();
     if (Rigidbody* body = GetRigidbody())
-        body->UpdateMassDistribution();
+    {
+        if (!massUpToDate || body->GetConstraints() != 0)
+            body->UpdateMassDistribution();
+    }
 }
 
 void Collider::SetEnabled(bool enabled)

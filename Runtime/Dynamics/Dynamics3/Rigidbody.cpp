@@ -152,24 +152,25 @@ template <class Visit> void Rigidbody::ForEachShapeCollider(Visit visit)
         visit(*collider);
 }
 
-void Rigidbody::Create(bool addToScene)
+bool Rigidbody::Create(bool addToScene)
 {
     if (m_Actor != nullptr && m_InScene == addToScene)
-        return;
+        return false;
     physx::PxPhysics* physics = GetDynamicsSDK();
     if (physics == nullptr)
-        return;
+        return false;
     PhysicsManager* manager = GetPhysicsManagerPtr();
     const int iterations = manager != nullptr ? manager->GetSolverIterationCount() : 6;
     const float sleepThreshold = manager != nullptr ? manager->GetSleepThreshold() : 0.005f;
     physx::PxRigidDynamic* actor = physics->createRigidDynamic(physx::PxTransform());
     if (actor == nullptr)
-        return;
+        return false;
     actor->setSolverIterationCounts(static_cast<uint32_t>(std::min(std::max(iterations, 1), 255)), 1);
     actor->setSleepThreshold(sleepThreshold);
     actor->userData = this;
 
-    if (m_Actor != nullptr)
+    const bool replaced = m_Actor != nullptr;
+    if (replaced)
     {
         const physx::PxTransform massFrame = m_Actor->getCMassLocalPose();
         const physx::PxVec3 inertia = m_Actor->getMassSpaceInertiaTensor();
@@ -213,6 +214,7 @@ void Rigidbody::Create(bool addToScene)
             SupportedMessagesDidChange(go->GetSupportedMessages());
     }
     UpdateInterpolationNode();
+    return replaced;
 }
 
 void Rigidbody::ApplyStoredValues()
@@ -352,10 +354,12 @@ void Rigidbody::AwakeFromLoad(AwakeFromLoadMode mode)
     Component::AwakeFromLoad(mode);
     Orvik::GameObject* go = GetGameObjectPtr();
     const bool active = go != nullptr && go->IsActive();
-    Create(active);
+    // A replaced actor has the stored values already; applying them again
+    // changes nothing unless constraints pull the pose back once more.
+    const bool applied = Create(active) && m_Constraints == 0;
     if (m_Actor == nullptr)
         return;
-    if ((mode & kAwakeLoadedFromDisk) == 0)
+    if ((mode & kAwakeLoadedFromDisk) == 0 && !applied)
         ApplyStoredValues();
     UpdateInterpolationNode();
     if (active)

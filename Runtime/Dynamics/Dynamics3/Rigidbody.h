@@ -69,8 +69,9 @@ public:
     // "m_Constraints".
     DECLARE_OBJECT_SERIALIZE()
 
-    // Makes the actor, or replaces it by one in (or outside) the scene.
-    void Create(bool addToScene);
+    // Makes the actor, or replaces it by one in (or outside) the scene;
+    // true where it replaced one and applied the stored values to it.
+    bool Create(bool addToScene);
     void CleanupInternal(bool recreateColliders);
     void UpdateSortedBody();
     void UpdateInterpolationNode();
