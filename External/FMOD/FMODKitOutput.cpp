@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <emmintrin.h>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -222,7 +223,7 @@ public:
     {
         m_Count = count;
         m_Request.Signal();
-        m_Done.WaitForSignal();
+        SpinThenWait(m_Done);
     }
 
 private:
@@ -236,11 +237,25 @@ private:
         return nullptr;
     }
 
+    // Updates come one after another, each waiting for its blocks: a short
+    // look for the other side's signal before sleeping saves both threads a
+    // wake-up from sleep per update (the look is bounded, about a block's mix).
+    static void SpinThenWait(PlatformSemaphore& semaphore)
+    {
+        for (int i = 0; i < 4096; ++i)
+        {
+            if (semaphore.TryWait())
+                return;
+            _mm_pause();
+        }
+        semaphore.WaitForSignal();
+    }
+
     void RunNonRealTime()
     {
         for (;;)
         {
-            m_Request.WaitForSignal();
+            SpinThenWait(m_Request);
             {
                 std::lock_guard<std::mutex> lock(m_PaceLock);
                 if (m_Quit)

@@ -46,6 +46,17 @@ void PlatformSemaphore::WaitForSignal()
         &m_Semaphore);
 }
 
+bool PlatformSemaphore::TryWait()
+{
+    if (!m_Created)
+        return false;
+    int taken;
+    while ((taken = sem_trywait(&m_Semaphore)) != 0 && errno == EINTR)
+    {
+    }
+    return taken == 0;
+}
+
 void PlatformSemaphore::Reset()
 {
     Destroy();

@@ -16,6 +16,8 @@ public:
     void Destroy();
     void Signal();
     void WaitForSignal();
+    // Takes a signal already given, without blocking; false when there is none.
+    bool TryWait();
     // A fresh semaphore at 0: pending signals are dropped. Not while a thread waits.
     void Reset();
 
