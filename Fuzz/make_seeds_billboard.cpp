@@ -21,9 +21,7 @@ bool Save(const std::string& path, uint8_t reader, uint8_t edits, const std::vec
     const uint8_t* v = reinterpret_cast<const uint8_t*>(values);
     bytes.insert(bytes.end(), v, v + sizeof(values));
     bytes.insert(bytes.end(), record.begin(), record.end());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return bool(out);
+    return WriteSeedFile(path, bytes);
 }
 } // namespace
 

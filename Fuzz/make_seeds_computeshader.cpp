@@ -72,9 +72,7 @@ ComputeShaderVariant MakeVariant(int renderer)
 
 bool SaveFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return bool(out);
+    return WriteSeedFile(path, bytes);
 }
 
 // The record by name reads the same bytes as streamed: the tree only names

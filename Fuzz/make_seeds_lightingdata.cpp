@@ -21,9 +21,7 @@ bool Save(const std::string& path, uint8_t reader, uint8_t kind, const std::vect
 {
     std::vector<uint8_t> bytes{reader, kind, 7, 1};
     bytes.insert(bytes.end(), record.begin(), record.end());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return bool(out);
+    return WriteSeedFile(path, bytes);
 }
 
 Hash128 H(uint64_t value)

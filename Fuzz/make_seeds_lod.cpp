@@ -36,9 +36,7 @@ bool Save(const std::string& path, uint8_t reader, float distance, const std::ve
     Append(bytes, group.data(), group.size());
     Append(bytes, line.data(), line.size());
     Append(bytes, trail.data(), trail.size());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return bool(out);
+    return WriteSeedFile(path, bytes);
 }
 } // namespace
 

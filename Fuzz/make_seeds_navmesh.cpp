@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/FuzzSeedWriter.h"
 #include "Tools/NavMeshDataWriter/NavMeshDataWriter.h"
 
 namespace
@@ -16,9 +17,7 @@ bool Save(const std::string& path, const std::vector<uint8_t>& prefix, const std
 {
     std::vector<uint8_t> bytes = prefix;
     bytes.insert(bytes.end(), record.begin(), record.end());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return bool(out);
+    return WriteSeedFile(path, bytes);
 }
 } // namespace
 

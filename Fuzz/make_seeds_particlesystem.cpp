@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/FuzzSeedWriter.h"
 #include "Fuzz/FuzzParticleRecord.h"
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/ParticleSystem/Modules/ClampVelocityModule.h"
@@ -81,9 +82,7 @@ template <bool kSwap> std::vector<uint8_t> Input(uint8_t reader, Seed& seed)
 
 bool Save(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return bool(out);
+    return WriteSeedFile(path, bytes);
 }
 
 // The reader byte, then the system's stored form (written before each

@@ -33,9 +33,7 @@ bool Save(const std::string& path, uint8_t reader, uint8_t collider, const Vecto
     Append(bytes, pose, sizeof(pose));
     Append(bytes, body.data(), body.size());
     Append(bytes, shape.data(), shape.size());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return bool(out);
+    return WriteSeedFile(path, bytes);
 }
 } // namespace
 

@@ -37,9 +37,7 @@ std::vector<uint8_t> Header(uint8_t reader, uint8_t zonesAndFlags, uint8_t steps
 
 bool Save(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return bool(out);
+    return WriteSeedFile(path, bytes);
 }
 
 std::vector<uint8_t> ReadFile(const std::string& path)
