@@ -158,7 +158,7 @@ void RunFor(double seconds)
 
 // Runs the event loop until the frame count passes the given one; false
 // when it did not within the time (generous: sanitizer builds under load).
-bool RunUntilFramePassed(int frame, double timeout = 10.0)
+bool RunUntilFramePassed(int frame, double timeout = 30.0)
 {
     const double end = GetTimeSinceStartup() + timeout;
     while (GetTimeManager().GetFrameCount() <= frame && GetTimeSinceStartup() < end)
