@@ -1,0 +1,654 @@
+// One character's step: a generic character built by hand as the animator's
+// bindings would build it (two clips under a one-dimensional tree on layer 0,
+// an override layer with a value mask, an additive layer) against an oracle
+// over the same curves; layers of weight 0, states that hold or write
+// defaults, the direct write of layer 0; no allocation in a step, identical
+// bytes from fresh memories and on 0, 1 and 7 workers; integer remaps from
+// data; feet stabilisation; and the humanoid end stages against the
+// retargeting, IK and twist passes applied by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Jobs/Jobs.h"
+#include "Runtime/gaitrix/Tests/ClipStream.h"
+#include "Runtime/gaitrix/Tests/HumanRig.h"
+#include "Runtime/gaitrix/animation/ControllerEvaluate.h"
+#include "Runtime/gaitrix/human/HumanIK.h"
+#include "Runtime/gaitrix/human/HumanRetarget.h"
+
+using namespace gaitrix;
+using namespace gaitrix::animation;
+using gaitrix::memory::GaitrixAllocator;
+
+namespace evaluatetest
+{
+GaitrixAllocator& Alloc()
+{
+    static GaitrixAllocator s_Allocator(kMemTempAlloc);
+    return s_Allocator;
+}
+
+const float kLength = 0.73f; // seconds of every clip: no step lands on a cycle's end
+const float kStep = 0.1f;
+const UInt32 kBlendParameter = 1;
+const UInt32 kHoldParameter = 2;
+
+// A clip of linear curves value = a + b t over [0, kLength], looping.
+struct LinearClip
+{
+    std::vector<std::pair<float, float>> lines;
+    std::vector<UInt32> stream;
+    Clip clip;
+    ClipMuscleConstant* constant = nullptr;
+
+    explicit LinearClip(std::vector<std::pair<float, float>> l) : lines(std::move(l))
+    {
+        std::vector<cliptest::Curve> curves;
+        for (const auto& line : lines)
+            curves.push_back(cliptest::Curve{{cliptest::Segment{0, 0, 0, line.second, line.first}}, kLength});
+        stream = cliptest::BuildKeyStream(curves);
+        cliptest::SetStream(clip.m_StreamedClip, stream, UInt32(lines.size()));
+        constant = CreateClipMuscleConstant(&clip, Alloc());
+        constant->m_StartTime = 0.0f;
+        constant->m_StopTime = kLength;
+        constant->m_LoopTime = true;
+        InitClipMuscleDeltaValues(*constant);
+    }
+    ~LinearClip() { DestroyClipMuscleConstant(constant, Alloc()); }
+    double At(size_t curve, double t) const { return lines[curve].first + lines[curve].second * t; }
+};
+
+// Three floats: f0 and f1 from layer 0's two clips, f1 and f2 from layer 1
+// (whose mask keeps f1 only), f0 from the additive layer 2. Defaults 10, 20, 30.
+struct GenericCharacter
+{
+    LinearClip clipA{{{0.0f, 1.0f}, {2.0f, 0.0f}}};
+    LinearClip clipB{{{4.0f, -2.0f}, {1.0f, 3.0f}}};
+    LinearClip clipC{{{5.0f, 1.0f}, {7.0f, 0.0f}}};
+    LinearClip clipD{{{1.0f, 1.0f}}};
+
+    std::vector<animation::BlendTreeConstant*> trees;
+    std::vector<statemachine::StateConstant*> states;
+    std::vector<statemachine::StateMachineConstant*> machines;
+    std::vector<statemachine::TransitionConstant*> transitions;
+    std::vector<statemachine::ConditionConstant*> conditions;
+    std::vector<LayerConstant*> layers;
+    ValueArrayConstant* parameters = nullptr;
+    ValueArray* parameterDefaults = nullptr;
+    ControllerConstant* controller = nullptr;
+    AnimationSet* set = nullptr;
+    ValueArrayConstant* layout = nullptr;
+    ValueArray* defaults = nullptr;
+    ValueArrayMask* layer1Mask = nullptr;
+    skeleton::Skeleton* rig = nullptr;
+    skeleton::SkeletonPose* rigPose = nullptr;
+    AvatarConstant* avatar = nullptr;
+    bool rootMask[3] = {true, true, true};
+    ControllerBindingConstant binding;
+
+    // Layer 0's second state: empty, and writing defaults or not.
+    explicit GenericCharacter(bool holdWritesDefaults = false, float holdDuration = 0.0f)
+    {
+        InitializeMuscleClipTables();
+        // Layer 0: one state, a 1D tree over A (threshold 0) and B (1).
+        const UInt32 children[] = {1, 2};
+        const float thresholds[] = {0.0f, 1.0f};
+        animation::BlendTreeNodeConstant* nodes[] = {CreateBlendTreeNodeConstant(kBlendParameter, 2, children, thresholds, Alloc()),
+                                                     CreateBlendTreeNodeConstant(100u, 1.0f, false, 0.0f, Alloc()),
+                                                     CreateBlendTreeNodeConstant(101u, 1.0f, false, 0.0f, Alloc())};
+        trees.push_back(CreateBlendTreeConstant(nodes, 3, Alloc()));
+        // ... and a transition on the hold parameter to an empty state.
+        statemachine::ConditionConstant* hold =
+            statemachine::CreateConditionConstant(statemachine::kConditionModeIf, kHoldParameter, 0, Alloc());
+        conditions.push_back(hold);
+        transitions.push_back(
+            statemachine::CreateTransitionConstant(&hold, 1, 1, holdDuration, 0.0f, 0.9f, false, 0, true, false, 0, 0, 0, Alloc()));
+        machines.push_back(Machine({trees.back(), nullptr}, transitions.back(), holdWritesDefaults));
+        // Layer 1: C.
+        trees.push_back(CreateBlendTreeConstant(102u, Alloc()));
+        machines.push_back(Machine({trees.back()}, nullptr));
+        // Layer 2: D.
+        trees.push_back(CreateBlendTreeConstant(103u, Alloc()));
+        machines.push_back(Machine({trees.back()}, nullptr));
+
+        for (UInt32 i = 0; i < 3; ++i)
+        {
+            layers.push_back(CreateLayerConstant(i, 0, Alloc()));
+            layers.back()->m_DefaultWeight = i == 1 ? 0.5f : 1.0f;
+        }
+        layers[2]->m_LayerBlendingMode = kLayerBlendingAdditive;
+        const UInt32 parameterTypes[] = {kValueTypeFloat, kValueTypeBool};
+        parameters = CreateValueArrayConstant(parameterTypes, 2, Alloc());
+        parameters->m_ValueArray[0].m_ID = kBlendParameter;
+        parameters->m_ValueArray[1].m_ID = kHoldParameter;
+        parameterDefaults = CreateValueArray(parameters, Alloc());
+        parameterDefaults->m_FloatValues[0] = 0.25f;
+        controller = CreateControllerConstant(3, layers.data(), 3, machines.data(), parameters, parameterDefaults, Alloc());
+
+        // The bindings, as the animator's builder fills them.
+        set = CreateAnimationSet(controller, 4, Alloc());
+        SetupValueArrayConstant(set->m_DynamicFullValuesConstant, kValueTypeFloat, 3, Alloc());
+        layout = set->m_DynamicFullValuesConstant;
+        Bind(0, clipA, {0, 1, -1});
+        Bind(1, clipB, {0, 1, -1});
+        Bind(2, clipC, {-1, 0, 1});
+        Bind(3, clipD, {0, -1, -1});
+        set->m_IntegerRemapStride = 4;
+        layer1Mask = CreateValueArrayMask(layout, Alloc());
+        layer1Mask->m_FloatValues[1] = true;
+        set->m_DynamicValuesMaskArray[1] = layer1Mask;
+        defaults = CreateValueArray(layout, Alloc());
+        defaults->m_FloatValues[0] = 10.0f;
+        defaults->m_FloatValues[1] = 20.0f;
+        defaults->m_FloatValues[2] = 30.0f;
+
+        rig = skeleton::CreateSkeleton(12, 0, Alloc());
+        for (UInt32 i = 0; i < 12; ++i)
+        {
+            rig->m_Node[i].m_ParentId = SInt32(i) - 1;
+            rig->m_ID[i] = 500 + i;
+        }
+        rigPose = skeleton::CreateSkeletonPose(*rig, Alloc());
+        avatar = CreateAvatarConstant(rig, rigPose, rigPose, nullptr, nullptr, -1, math::xform(), Alloc());
+        binding.m_DynamicValuesConstant = layout;
+        binding.m_DynamicValuesDefault = defaults;
+        binding.m_RootMotionLayerMask = rootMask;
+        binding.m_RootMotionLayerMaskCount = 3;
+        binding.m_Avatar = avatar;
+        binding.m_Controller = controller;
+        binding.m_AnimationSet = set;
+    }
+
+    ~GenericCharacter()
+    {
+        DestroyAvatarConstant(avatar, Alloc());
+        skeleton::DestroySkeletonPose(rigPose, Alloc());
+        skeleton::DestroySkeleton(rig, Alloc());
+        DestroyValueArray(defaults, Alloc());
+        DestroyAnimationSet(set, Alloc()); // also the layer mask and the bindings' arrays
+        DestroyControllerConstant(controller, Alloc());
+        DestroyValueArray(parameterDefaults, Alloc());
+        DestroyValueArrayConstant(parameters, Alloc());
+        for (LayerConstant* l : layers)
+            DestroyLayerConstant(l, Alloc());
+        for (auto* m : machines)
+            statemachine::DestroyStateMachineConstant(m, Alloc());
+        for (auto* s : states)
+            statemachine::DestroyStateConstant(s, Alloc());
+        for (auto* t : transitions)
+            statemachine::DestroyTransitionConstant(t, Alloc());
+        for (auto* c : conditions)
+            statemachine::DestroyConditionConstant(c, Alloc());
+        for (auto* t : trees)
+            DestroyBlendTreeConstant(t, Alloc());
+    }
+
+    // One state per tree (null: an empty state); the first may transition.
+    statemachine::StateMachineConstant* Machine(std::vector<animation::BlendTreeConstant*> stateTrees,
+                                                statemachine::TransitionConstant* transition, bool emptyWritesDefaults = true)
+    {
+        std::vector<statemachine::StateConstant*> list;
+        for (size_t s = 0; s < stateTrees.size(); ++s)
+        {
+            animation::BlendTreeConstant* tree = stateTrees[s];
+            const bool writeDefaults = tree != nullptr || emptyWritesDefaults;
+            statemachine::StateConstant* state = statemachine::CreateStateConstant(
+                s == 0 && transition != nullptr ? &transition : nullptr, s == 0 && transition != nullptr ? 1 : 0, 1.0f, false,
+                writeDefaults, false, 0.0f, &tree, 1, UInt32(900 + states.size()), 0, UInt32(800 + states.size()), 0, true, Alloc());
+            states.push_back(state);
+            list.push_back(state);
+        }
+        return statemachine::CreateStateMachineConstant(list.data(), UInt32(list.size()), 0, nullptr, 0, nullptr, 0, 1, Alloc());
+    }
+
+    void Bind(UInt32 entry, const LinearClip& clip, std::vector<SInt16> floats)
+    {
+        AnimationSetClip& e = set->m_ClipConstant[entry];
+        e.m_Clip = clip.constant;
+        e.m_ClipIndex = SInt32(entry);
+        e.m_Bindings.m_FloatIndex = memory::ConstructArray<SInt16>(3, Alloc());
+        for (UInt32 i = 0; i < 3; ++i)
+            e.m_Bindings.m_FloatIndex[i] = floats[i];
+    }
+
+    // f0, f1, f2 after a step whose states reached normalized time tau.
+    std::vector<double> Oracle(double tau, double layer1Weight = 0.5, double blend = 0.25) const
+    {
+        const double t = (tau - std::floor(tau)) * kLength;
+        const double wa = 1.0 - blend, wb = blend;
+        const double f0 = wa * clipA.At(0, t) + wb * clipB.At(0, t) + (clipD.At(0, t) - clipD.At(0, 0));
+        const double f1Base = wa * clipA.At(1, t) + wb * clipB.At(1, t);
+        const double f1 = f1Base + (clipC.At(0, t) - f1Base) * layer1Weight;
+        return {f0, f1, 30.0};
+    }
+};
+
+// The per-instance records of one character over a shared constant.
+struct Instance
+{
+    const GenericCharacter& character;
+    AnimationSetMemory* setMemory;
+    AvatarInput* input;
+    AvatarMemory* memory;
+    AvatarWorkspace* workspace;
+    AvatarOutput* output;
+    ControllerMemory* controllerMemory;
+    ControllerWorkspace* controllerWorkspace;
+
+    explicit Instance(const GenericCharacter& c) : character(c)
+    {
+        memory::Allocator& a = Alloc();
+        setMemory = CreateAnimationSetMemory(c.set, false, a);
+        input = CreateAvatarInput(c.avatar, a);
+        input->m_GotoStateInfos = memory::ConstructArray<statemachine::GotoStateInfo>(3, a);
+        memory = CreateAvatarMemory(c.avatar, a);
+        workspace = CreateAvatarWorkspace(c.avatar, a);
+        output = CreateAvatarOutput(c.avatar, false, a);
+        output->m_DynamicValues = CreateValueArray(c.layout, a);
+        controllerMemory = CreateControllerMemory(c.controller, c.avatar, c.set, c.layout, false, a);
+        for (UInt32 i = 0; i < controllerMemory->m_LayerCount; ++i)
+            ValueArrayCopy(c.defaults, controllerMemory->m_BlendingStateArray[i].m_DynamicValuesBlending.Get());
+        controllerWorkspace = CreateControllerWorkspace(c.controller, c.avatar, c.set, c.layout, false, a);
+        memory->m_ControllerMemory = controllerMemory;
+        workspace->m_ControllerWorkspace = controllerWorkspace;
+    }
+    ~Instance()
+    {
+        memory::Allocator& a = Alloc();
+        DestroyControllerWorkspace(controllerWorkspace, a);
+        DestroyControllerMemory(controllerMemory, a);
+        DestroyAvatarOutput(output, a);
+        DestroyAvatarWorkspace(workspace, a);
+        DestroyAvatarMemory(memory, a);
+        DestroyAvatarInput(input, a);
+        DestroyAnimationSetMemory(setMemory, a);
+    }
+    void Step(float dt = kStep)
+    {
+        input->m_DeltaTime = dt;
+        EvaluateAvatarSM(character.avatar, input, output, memory, workspace, character.controller, *character.set);
+        EvaluateAvatarLayers(character.binding, input, output, memory, workspace, setMemory);
+        memory->m_FirstEval = false;
+    }
+    float Value(UInt32 slot) const { return output->m_DynamicValues->m_FloatValues[slot]; }
+    ValueArray& Parameters() { return *controllerMemory->m_Values; }
+};
+
+// A sender that turns itself off at its first question.
+struct DisabledSender : StateMachineBehaviourPlayer
+{
+    bool IsSenderEnabled() const override { return false; }
+    void FireStateMachineBehaviour(UInt32, UInt32) override {}
+};
+
+struct WorkerRun
+{
+    std::vector<std::unique_ptr<Instance>>* instances;
+};
+
+void StepInstance(void* userData, unsigned index)
+{
+    WorkerRun& run = *static_cast<WorkerRun*>(userData);
+    Instance& instance = *(*run.instances)[index];
+    // Each character gets its own blend and so its own result.
+    instance.Parameters().m_FloatValues[0] = float(index % 8) / 8.0f;
+    for (int step = 0; step < 20; ++step)
+        instance.Step();
+}
+
+std::vector<float> RunOnWorkers(const GenericCharacter& character, int workers)
+{
+    std::vector<std::unique_ptr<Instance>> instances;
+    const int kCharacters = 64;
+    for (int i = 0; i < kCharacters; ++i)
+        instances.emplace_back(new Instance(character));
+    CreateJobSystem(workers);
+    WorkerRun run{&instances};
+    JobFence fence;
+    ScheduleJobForEachInternal(fence, StepInstance, &run, kCharacters, nullptr);
+    CompleteFenceInternal(fence);
+    DestroyJobSystem();
+    std::vector<float> values;
+    for (const auto& instance : instances)
+        for (UInt32 s = 0; s < 3; ++s)
+            values.push_back(instance->Value(s));
+    return values;
+}
+} // namespace evaluatetest
+
+using namespace evaluatetest;
+
+TEST(ControllerEvaluateTests, GenericCharacterFollowsTheOracle)
+{
+    GenericCharacter character;
+    Instance instance(character);
+    for (int step = 0; step < 60; ++step)
+    {
+        instance.Step();
+        const double tau = double(step + 1) * kStep / kLength;
+        const std::vector<double> expected = character.Oracle(tau);
+        for (UInt32 s = 0; s < 3; ++s)
+            EXPECT_NEAR(expected[s], instance.Value(s), 2e-4) << "step " << step << " value " << s;
+        // Every layer's clips are reported: two on layer 0, one on each other.
+        ASSERT_EQ(4u, instance.controllerWorkspace->m_ClipInfoCount);
+        EXPECT_EQ(0.75f, instance.controllerWorkspace->m_ClipInfos[0].m_Weight);
+        EXPECT_EQ(2, instance.controllerWorkspace->m_ClipInfos[3].m_LayerIndex);
+    }
+}
+
+TEST(ControllerEvaluateTests, ALayerOfWeightZeroStillEvaluatesButAddsNothing)
+{
+    GenericCharacter character;
+    Instance instance(character);
+    instance.controllerMemory->m_LayerWeights[1] = 0.0f;
+    for (int step = 0; step < 5; ++step)
+        instance.Step();
+    const double tau = 5.0 * kStep / kLength;
+    EXPECT_NEAR(character.Oracle(tau, 0.0)[1], instance.Value(1), 2e-4);
+    // Its machine ran and its clip was sampled.
+    EXPECT_NEAR(float(tau), instance.controllerWorkspace->m_StateMachineOutputs[1]->m_CurrentState.m_Time, 1e-5f);
+    bool layer1Reported = false;
+    for (UInt32 i = 0; i < instance.controllerWorkspace->m_ClipInfoCount; ++i)
+        layer1Reported = layer1Reported || instance.controllerWorkspace->m_ClipInfos[i].m_LayerIndex == 1;
+    EXPECT_TRUE(layer1Reported);
+}
+
+TEST(ControllerEvaluateTests, OneFullWeightClipOnLayerZeroWritesStraightThrough)
+{
+    GenericCharacter character;
+    Instance instance(character);
+    instance.Parameters().m_FloatValues[0] = 0.0f; // A alone
+    instance.controllerMemory->m_LayerWeights[1] = 0.0f;
+    instance.controllerMemory->m_LayerWeights[2] = 0.0f;
+    instance.Step();
+    ASSERT_EQ(1u, instance.controllerWorkspace->m_StateMachineOutputs[0]->m_CurrentState.m_MotionSetLeaves[0].m_Count);
+    const ValueArrayMask& unwritten = *instance.controllerWorkspace->m_UnwrittenMask;
+    EXPECT_FALSE(unwritten.m_FloatValues[0]);
+    EXPECT_FALSE(unwritten.m_FloatValues[1]);
+    EXPECT_TRUE(unwritten.m_FloatValues[2]);
+    const double t = kStep;
+    EXPECT_NEAR(character.clipA.At(0, t), instance.Value(0), 1e-5);
+    EXPECT_NEAR(character.clipA.At(1, t), instance.Value(1), 1e-5);
+    EXPECT_EQ(30.0f, instance.Value(2));
+    // The layer's kept result: the clip where it read, defaults elsewhere.
+    const ValueArray& kept = *instance.controllerMemory->m_BlendingStateArray[0].m_DynamicValuesBlending;
+    EXPECT_EQ(instance.Value(0), kept.m_FloatValues[0]);
+    EXPECT_EQ(30.0f, kept.m_FloatValues[2]);
+}
+
+TEST(ControllerEvaluateTests, EmptyStatesHoldOrWriteDefaults)
+{
+    // Without default values, layer 0 keeps its last result.
+    {
+        GenericCharacter character(false, 0.0f);
+        Instance instance(character);
+        instance.controllerMemory->m_LayerWeights[1] = 0.0f;
+        instance.controllerMemory->m_LayerWeights[2] = 0.0f;
+        for (int step = 0; step < 3; ++step)
+            instance.Step();
+        const double tau = 3.0 * kStep / kLength;
+        const std::vector<double> last = character.Oracle(tau, 0.0);
+        const double additive = character.clipD.At(0, tau * kLength) - character.clipD.At(0, 0);
+        instance.Parameters().m_BoolValues[0] = true;
+        for (int step = 0; step < 4; ++step)
+        {
+            instance.Step();
+            EXPECT_NEAR(last[0] - additive, instance.Value(0), 1e-4) << step;
+            EXPECT_NEAR(last[1], instance.Value(1), 1e-4) << step;
+            EXPECT_EQ(30.0f, instance.Value(2));
+        }
+        EXPECT_EQ(1u, instance.controllerMemory->m_StateMachineMemory[0]->m_CurrentStateIndex);
+    }
+    // With them, during the cross-fade the side that plays keeps full weight.
+    {
+        GenericCharacter character(true, 0.5f);
+        Instance instance(character);
+        instance.Step();
+        instance.Parameters().m_BoolValues[0] = true;
+        for (int step = 1; step < 5; ++step)
+        {
+            instance.Step();
+            ASSERT_TRUE(instance.controllerMemory->m_StateMachineMemory[0]->m_InTransition);
+            if (step >= 2)
+            {
+                ASSERT_GT(instance.controllerWorkspace->m_StateMachineOutputs[0]->m_BlendFactor, 0.25f);
+            }
+            const double tau = double(step + 1) * kStep / kLength;
+            const std::vector<double> expected = character.Oracle(tau);
+            EXPECT_NEAR(expected[0], instance.Value(0), 2e-4) << step;
+            EXPECT_NEAR(expected[1], instance.Value(1), 2e-4) << step;
+        }
+    }
+}
+
+TEST(ControllerEvaluateTests, ADisabledSenderStopsTheMachines)
+{
+    GenericCharacter character;
+    Instance instance(character);
+    DisabledSender sender;
+    instance.input->m_BehaviourPlayer = &sender;
+    instance.Step();
+    // Machine 0 ran, machines 1 and 2 did not.
+    EXPECT_GT(instance.controllerMemory->m_StateMachineMemory[0]->m_CurrentStatePreviousTime, 0.0f);
+    EXPECT_EQ(0.0f, instance.controllerMemory->m_StateMachineMemory[1]->m_CurrentStatePreviousTime);
+    EXPECT_EQ(0.0f, instance.controllerMemory->m_StateMachineMemory[2]->m_CurrentStatePreviousTime);
+}
+
+TEST(ControllerEvaluateTests, StepsAllocateNothingAndRepeatBitForBit)
+{
+    GenericCharacter character;
+    Instance first(character);
+    Instance second(character);
+    first.Step();
+    second.Step();
+    const size_t before = GetMemoryManager().GetTotalAllocatedMemory();
+    for (int step = 0; step < 100; ++step)
+        first.Step();
+    const size_t after = GetMemoryManager().GetTotalAllocatedMemory();
+    EXPECT_EQ(before, after);
+    for (int step = 0; step < 100; ++step)
+        second.Step();
+    EXPECT_EQ(0, std::memcmp(first.output->m_DynamicValues->m_FloatValues.Get(), second.output->m_DynamicValues->m_FloatValues.Get(),
+                             3 * sizeof(float)));
+    const float a = first.controllerMemory->m_StateMachineMemory[0]->m_CurrentStatePreviousTime;
+    const float b = second.controllerMemory->m_StateMachineMemory[0]->m_CurrentStatePreviousTime;
+    EXPECT_EQ(0, std::memcmp(&a, &b, sizeof(a)));
+}
+
+TEST(ControllerEvaluateTests, CharactersOnWorkersMatchBitForBit)
+{
+    GenericCharacter character;
+    const std::vector<float> alone = RunOnWorkers(character, 0);
+    for (int workers : {1, 7})
+    {
+        const std::vector<float> values = RunOnWorkers(character, workers);
+        ASSERT_EQ(alone.size(), values.size());
+        EXPECT_EQ(0, std::memcmp(alone.data(), values.data(), alone.size() * sizeof(float))) << workers << " workers";
+    }
+    // Different blends did give different characters.
+    EXPECT_NE(alone[0], alone[3]);
+}
+
+TEST(ControllerEvaluateTests, IntegerCurvesReadOnlyEntriesOfTheirTable)
+{
+    const UInt32 types[] = {kValueTypeInt};
+    ValueArrayConstant* layout = CreateValueArrayConstant(types, 1, Alloc());
+    ValueArray* defaults = CreateValueArray(layout, Alloc());
+    ValueArray* values = CreateValueArray(layout, Alloc());
+    ValueArrayMask* mask = CreateValueArrayMask(layout, Alloc());
+    defaults->m_IntValues[0] = -7;
+    const SInt32 table[] = {40, 41, 42};
+    SInt16 intIndex[] = {0};
+    ClipBindings bindings;
+    bindings.m_IntIndex = intIndex;
+    bindings.m_IntegerRemap = table;
+    bindings.m_IntegerRemapCount = 3;
+    ClipMuscleConstant clip;
+    struct Case
+    {
+        float curve;
+        bool bound;
+        SInt32 value;
+    } cases[] = {
+        {2.9f, true, 42},
+        {0.0f, true, 40},
+        {-1.0f, false, -7},
+        {3.0f, false, -7},
+        {std::numeric_limits<float>::quiet_NaN(), false, -7},
+        {1e30f, false, -7},
+        {-std::numeric_limits<float>::infinity(), false, -7},
+    };
+    for (const Case& c : cases)
+    {
+        float curve = c.curve;
+        ClipOutput out;
+        out.m_Values = &curve;
+        values->m_IntValues[0] = 0;
+        ValuesFromClip(*defaults, clip, out, bindings, 4, *values, *mask, false);
+        EXPECT_EQ(c.value, values->m_IntValues[0]) << c.curve;
+        EXPECT_EQ(c.bound, mask->m_IntValues[0]) << c.curve;
+    }
+    DestroyValueArrayMask(mask, Alloc());
+    DestroyValueArray(values, Alloc());
+    DestroyValueArray(defaults, Alloc());
+    DestroyValueArrayConstant(layout, Alloc());
+}
+
+namespace evaluatetest
+{
+// A human avatar over the rig of the human tests, with its records.
+struct HumanCharacter
+{
+    humanrig::Rig rig;
+    AvatarConstant* avatar = nullptr;
+    AvatarInput* input = nullptr;
+    AvatarMemory* memory = nullptr;
+    AvatarWorkspace* workspace = nullptr;
+    AvatarOutput* output = nullptr;
+
+    HumanCharacter()
+    {
+        avatar = CreateAvatarConstant(rig.skeleton, rig.reference, rig.reference, rig.human, nullptr, -1, math::xform(), Alloc());
+        input = CreateAvatarInput(avatar, Alloc());
+        memory = CreateAvatarMemory(avatar, Alloc());
+        workspace = CreateAvatarWorkspace(avatar, Alloc());
+        output = CreateAvatarOutput(avatar, false, Alloc());
+    }
+    ~HumanCharacter()
+    {
+        DestroyAvatarOutput(output, Alloc());
+        DestroyAvatarWorkspace(workspace, Alloc());
+        DestroyAvatarMemory(memory, Alloc());
+        DestroyAvatarInput(input, Alloc());
+        DestroyAvatarConstant(avatar, Alloc());
+    }
+};
+
+void ExpectNear(const math::xform& a, const math::xform& b, float tolerance, const char* what)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(a.t[i], b.t[i], tolerance) << what;
+        EXPECT_NEAR(a.q[i], b.q[i], tolerance) << what;
+        EXPECT_NEAR(a.s[i], b.s[i], tolerance) << what;
+    }
+}
+} // namespace evaluatetest
+
+TEST(ControllerEvaluateTests, FeetStabilisationKeepsSlowFeetAndAStepOfNoTime)
+{
+    HumanCharacter h;
+    const float spacing = h.rig.human->m_Scale * h.rig.human->m_FeetSpacing;
+    h.memory->m_LeftFootX = math::xform(math::float4(0.1f, 0, 0, 0), math::QuatIdentity(), math::float4(1, 1, 1, 1));
+    human::HumanGoal& goal = h.output->m_HumanPose->m_GoalArray[human::kLeftFootGoal];
+    struct Case
+    {
+        bool firstEval;
+        float dt;
+        float footSpeed;
+        bool keepsFoot; // else the goal is left where the pose put it
+    } cases[] = {
+        {true, 0.1f, 5.0f, false},   // the first step only sets weights and spacing
+        {false, 0.1f, 0.05f, true},  // combined speed at most 0.1: the foot stays
+        {false, 0.0f, 5.0f, true},   // no time: nothing moves
+        {false, 0.1f, 50.0f, false}, // fast enough to reach the goal
+    };
+    for (const Case& c : cases)
+    {
+        h.memory->m_FirstEval = c.firstEval;
+        h.memory->m_LeftFootX = math::xform(math::float4(0.1f, 0, 0, 0), math::QuatIdentity(), math::float4(1, 1, 1, 1));
+        h.input->m_StabilizeFeet = true;
+        h.input->m_DeltaTime = c.dt;
+        h.workspace->m_LeftFootSpeedT = c.footSpeed;
+        h.workspace->m_LeftFootSpeedQ = c.footSpeed;
+        h.workspace->m_PredictedAvatarX = h.memory->m_AvatarX;
+        goal.m_WeightT = goal.m_WeightR = 0.0f;
+        const math::float4 target(0.3f, 0.0f, 0.2f, 0.0f);
+        goal.m_X = math::xform(target, math::Normalize(math::float4(0, 0.2f, 0, 1)), math::float4(1, 1, 1, 1));
+        SetIKOnFeet(true, h.avatar, h.input, h.memory, h.workspace, h.output);
+        EXPECT_EQ(1.0f, goal.m_WeightT);
+        EXPECT_EQ(1.0f, goal.m_WeightR);
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(std::isfinite(goal.m_X.t[i]) && std::isfinite(goal.m_X.q[i]));
+        const math::float4 spaced = math::QuatRotate(goal.m_X.q, math::float4(0, 0, -spacing, 0));
+        const math::float4 base = c.keepsFoot ? math::float4(0.1f, 0, 0, 0) : target;
+        EXPECT_NEAR(base.x + spaced.x, goal.m_X.t.x, 1e-5f) << c.dt << " " << c.footSpeed;
+        EXPECT_NEAR(base.z + spaced.z, goal.m_X.t.z, 1e-5f) << c.dt << " " << c.footSpeed;
+        EXPECT_NEAR(c.keepsFoot ? 1.0f : math::Normalize(math::float4(0, 0.2f, 0, 1)).w, goal.m_X.q.w, 1e-5f);
+    }
+}
+
+TEST(ControllerEvaluateTests, HumanEndStagesEqualThePassesAppliedByHand)
+{
+    HumanCharacter h;
+    ControllerConstant controller; // two layers: the retarget keeps an extra pose
+    controller.m_LayerCount = 2;
+    human::HumanPose& pose = *h.output->m_HumanPose;
+    human::HumanPoseClear(pose);
+    for (int m = 0; m < human::kLastDoF; ++m)
+        pose.m_DoFArray[m] = 0.3f * std::sin(float(m));
+    pose.m_RootX = math::xform(math::float4(0, 1.0f, 0, 0), math::Normalize(math::float4(0, 0.1f, 0, 1)), math::float4(1, 1, 1, 1));
+    pose.m_GoalArray[human::kLeftHandGoal].m_X.t = math::float4(0.5f, 1.2f, 0.3f, 0);
+    human::HumanPoseCopy(*h.output->m_HumanPoseBase, pose);
+    h.memory->m_AvatarX = math::xform(math::float4(1, 0, 2, 0), math::Normalize(math::float4(0, 0.3f, 0, 1)), math::float4(1, 1, 1, 1));
+
+    // By hand, on poses of their own.
+    humanrig::Rig& rig = h.rig;
+    human::HumanPose expected, base, extra;
+    human::HumanPoseCopy(expected, pose);
+    human::HumanPoseCopy(base, pose);
+    human::HumanPoseCopy(extra, pose);
+    human::RetargetTo(rig.human, &base, &extra, h.memory->m_AvatarX, &expected, rig.local, rig.global);
+    for (human::HumanGoal& goal : expected.m_GoalArray)
+        goal.m_WeightT = goal.m_WeightR = goal.m_HintWeightT = 0.0f;
+    expected.m_LookAtWeight = math::float4(0, 0, 0, 0);
+    // A script's IK goal, between the retarget and the IK stage.
+    expected.m_GoalArray[human::kLeftHandGoal].m_WeightT = 1.0f;
+    rig.local->m_X[0] = expected.m_RootX;
+    skeleton::SkeletonPoseComputeGlobal(*rig.skeleton, *rig.local, *rig.global);
+    human::FullBodySolve(rig.human, &expected, rig.local, rig.global, rig.scratch);
+    human::TwistSolve(rig.human, rig.local, rig.scratch);
+
+    EvaluateAvatarRetarget(h.avatar, h.input, h.output, h.memory, h.workspace, &controller);
+    pose.m_GoalArray[human::kLeftHandGoal].m_WeightT = 1.0f;
+    EvaluateAvatarIK(h.avatar, h.input, h.output, h.memory, h.workspace, &controller, false);
+    EvaluateAvatarEnd(h.avatar, h.input, h.output, h.memory, h.workspace, &controller);
+
+    // The rig's avatar skeleton is the human skeleton: node 0 becomes the
+    // avatar, and every bone keeps the world placement the passes gave it.
+    ExpectNear(h.memory->m_AvatarX, h.output->m_SkeletonPose->m_X[0], 1e-5f, "avatar root");
+    skeleton::SkeletonPose* world = skeleton::CreateSkeletonPose(*rig.skeleton, Alloc());
+    skeleton::SkeletonPoseComputeGlobal(*rig.skeleton, *h.output->m_SkeletonPose, *world);
+    skeleton::SkeletonPoseComputeGlobal(*rig.skeleton, *rig.local, *rig.global);
+    for (UInt32 n = 1; n < rig.skeleton->m_Count; ++n)
+        ExpectNear(rig.global->m_X[n], world->m_X[n], 2e-4f, "node");
+    skeleton::DestroySkeletonPose(world, Alloc());
+    EXPECT_EQ(0.0f, pose.m_GoalArray[human::kLeftHandGoal].m_WeightT);
+}
