@@ -48,7 +48,8 @@ struct LinearClip
     Clip clip;
     ClipMuscleConstant* constant = nullptr;
 
-    explicit LinearClip(std::vector<std::pair<float, float>> l) : lines(std::move(l))
+    // motionZ: the curve that carries the motion's forward position, or -1.
+    explicit LinearClip(std::vector<std::pair<float, float>> l, int motionZ = -1) : lines(std::move(l))
     {
         std::vector<cliptest::Curve> curves;
         for (const auto& line : lines)
@@ -59,6 +60,8 @@ struct LinearClip
         constant->m_StartTime = 0.0f;
         constant->m_StopTime = kLength;
         constant->m_LoopTime = true;
+        if (motionZ >= 0)
+            constant->m_IndexArray[2] = motionZ;
         InitClipMuscleDeltaValues(*constant);
     }
     ~LinearClip() { DestroyClipMuscleConstant(constant, Alloc()); }
@@ -69,8 +72,9 @@ struct LinearClip
 // (whose mask keeps f1 only), f0 from the additive layer 2. Defaults 10, 20, 30.
 struct GenericCharacter
 {
-    LinearClip clipA{{{0.0f, 1.0f}, {2.0f, 0.0f}}};
-    LinearClip clipB{{{4.0f, -2.0f}, {1.0f, 3.0f}}};
+    // Curve 2 of A and B moves the character forward at 1 and 3 per second.
+    LinearClip clipA{{{0.0f, 1.0f}, {2.0f, 0.0f}, {0.0f, 1.0f}}, 2};
+    LinearClip clipB{{{4.0f, -2.0f}, {1.0f, 3.0f}, {0.0f, 3.0f}}, 2};
     LinearClip clipC{{{5.0f, 1.0f}, {7.0f, 0.0f}}};
     LinearClip clipD{{{1.0f, 1.0f}}};
 
@@ -90,7 +94,7 @@ struct GenericCharacter
     skeleton::Skeleton* rig = nullptr;
     skeleton::SkeletonPose* rigPose = nullptr;
     AvatarConstant* avatar = nullptr;
-    bool rootMask[3] = {true, true, true};
+    bool rootMask[3] = {true, false, true}; // layer 1's mask leaves out the root
     ControllerBindingConstant binding;
 
     // Layer 0's second state: empty, and writing defaults or not.
@@ -141,6 +145,7 @@ struct GenericCharacter
         Bind(2, clipC, {-1, 0, 1});
         Bind(3, clipD, {0, -1, -1});
         set->m_IntegerRemapStride = 4;
+        set->m_HasRootCurves = true;
         layer1Mask = CreateValueArrayMask(layout, Alloc());
         layer1Mask->m_FloatValues[1] = true;
         set->m_DynamicValuesMaskArray[1] = layer1Mask;
@@ -228,6 +233,8 @@ struct GenericCharacter
         const double f1 = f1Base + (clipC.At(0, t) - f1Base) * layer1Weight;
         return {f0, f1, 30.0};
     }
+    // Forward motion of one step of kStep seconds.
+    double OracleMotion(double blend = 0.25) const { return ((1.0 - blend) * 1.0 + blend * 3.0) * kStep; }
 };
 
 // The per-instance records of one character over a shared constant.
@@ -252,10 +259,13 @@ struct Instance
         workspace = CreateAvatarWorkspace(c.avatar, a);
         output = CreateAvatarOutput(c.avatar, false, a);
         output->m_DynamicValues = CreateValueArray(c.layout, a);
-        controllerMemory = CreateControllerMemory(c.controller, c.avatar, c.set, c.layout, false, a);
+        const bool rootMotion = AvatarHasGenericRootMotion(*c.avatar, *c.set);
+        if (rootMotion)
+            output->m_MotionOutput = memory::Construct<MotionOutput>(a);
+        controllerMemory = CreateControllerMemory(c.controller, c.avatar, c.set, c.layout, rootMotion, a);
         for (UInt32 i = 0; i < controllerMemory->m_LayerCount; ++i)
             ValueArrayCopy(c.defaults, controllerMemory->m_BlendingStateArray[i].m_DynamicValuesBlending.Get());
-        controllerWorkspace = CreateControllerWorkspace(c.controller, c.avatar, c.set, c.layout, false, a);
+        controllerWorkspace = CreateControllerWorkspace(c.controller, c.avatar, c.set, c.layout, rootMotion, a);
         memory->m_ControllerMemory = controllerMemory;
         workspace->m_ControllerWorkspace = controllerWorkspace;
     }
@@ -275,6 +285,7 @@ struct Instance
         input->m_DeltaTime = dt;
         EvaluateAvatarSM(character.avatar, input, output, memory, workspace, character.controller, *character.set);
         EvaluateAvatarLayers(character.binding, input, output, memory, workspace, setMemory);
+        EvaluateAvatarX(character.avatar, input, output, memory, workspace);
         memory->m_FirstEval = false;
     }
     float Value(UInt32 slot) const { return output->m_DynamicValues->m_FloatValues[slot]; }
@@ -336,11 +347,20 @@ TEST(ControllerEvaluateTests, GenericCharacterFollowsTheOracle)
         const std::vector<double> expected = character.Oracle(tau);
         for (UInt32 s = 0; s < 3; ++s)
             EXPECT_NEAR(expected[s], instance.Value(s), 2e-4) << "step " << step << " value " << s;
+        const MotionOutput& motion = *instance.output->m_MotionOutput;
+        EXPECT_NEAR(character.OracleMotion(), MotionOutputGetDeltaPosition(&motion).z, 1e-5) << "step " << step;
+        EXPECT_NEAR(character.OracleMotion() / kStep, motion.m_Velocity.z, 1e-4) << "step " << step;
+        EXPECT_NEAR(0.0f, motion.m_Velocity.x, 1e-6f);
         // Every layer's clips are reported: two on layer 0, one on each other.
         ASSERT_EQ(4u, instance.controllerWorkspace->m_ClipInfoCount);
         EXPECT_EQ(0.75f, instance.controllerWorkspace->m_ClipInfos[0].m_Weight);
         EXPECT_EQ(2, instance.controllerWorkspace->m_ClipInfos[3].m_LayerIndex);
     }
+    EXPECT_NEAR(60.0 * character.OracleMotion(), instance.memory->m_AvatarX.t.z, 1e-3);
+    // A step of no time moves nothing.
+    instance.Step(0.0f);
+    EXPECT_EQ(0.0f, instance.output->m_MotionOutput->m_Velocity.z);
+    EXPECT_EQ(0.0f, instance.output->m_MotionOutput->m_AngularVelocity.y);
 }
 
 TEST(ControllerEvaluateTests, ALayerOfWeightZeroStillEvaluatesButAddsNothing)
