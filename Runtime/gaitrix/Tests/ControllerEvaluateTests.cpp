@@ -656,10 +656,12 @@ TEST(ControllerEvaluateTests, HumanEndStagesEqualThePassesAppliedByHand)
     human::FullBodySolve(rig.human, &expected, rig.local, rig.global, rig.scratch);
     human::TwistSolve(rig.human, rig.local, rig.scratch);
 
+    const size_t allocated = GetMemoryManager().GetTotalAllocatedMemory();
     EvaluateAvatarRetarget(h.avatar, h.input, h.output, h.memory, h.workspace, &controller);
     pose.m_GoalArray[human::kLeftHandGoal].m_WeightT = 1.0f;
     EvaluateAvatarIK(h.avatar, h.input, h.output, h.memory, h.workspace, &controller, false);
     EvaluateAvatarEnd(h.avatar, h.input, h.output, h.memory, h.workspace, &controller);
+    EXPECT_EQ(allocated, GetMemoryManager().GetTotalAllocatedMemory());
 
     // The rig's avatar skeleton is the human skeleton: node 0 becomes the
     // avatar, and every bone keeps the world placement the passes gave it.
@@ -671,4 +673,76 @@ TEST(ControllerEvaluateTests, HumanEndStagesEqualThePassesAppliedByHand)
         ExpectNear(rig.global->m_X[n], world->m_X[n], 2e-4f, "node");
     skeleton::DestroySkeletonPose(world, Alloc());
     EXPECT_EQ(0.0f, pose.m_GoalArray[human::kLeftHandGoal].m_WeightT);
+}
+
+TEST(ControllerEvaluateTests, RootMotionMovesFromTheBoneToTheRoot)
+{
+    // Chain 0 (the avatar root) - 1 - 2 - 3 (the root-motion bone).
+    skeleton::Skeleton* chain = skeleton::CreateSkeleton(4, 0, Alloc());
+    for (UInt32 i = 0; i < 4; ++i)
+    {
+        chain->m_Node[i].m_ParentId = SInt32(i) - 1;
+        chain->m_ID[i] = 70 + i;
+    }
+    skeleton::SkeletonPose* tpose = skeleton::CreateSkeletonPose(*chain, Alloc());
+    for (UInt32 i = 1; i < 4; ++i)
+        tpose->m_X[i].t = math::float4(0, 1, 0, 0);
+    AvatarConstant* avatar = CreateAvatarConstant(chain, tpose, tpose, nullptr, chain, 3, math::xform(), Alloc());
+    AvatarWorkspace* workspace = CreateAvatarWorkspace(avatar, Alloc());
+    // Nodes 1 and 3 animated (position and rotation), node 2 from the T-pose.
+    const UInt32 types[] = {kValueTypePosition, kValueTypeQuaternion, kValueTypePosition, kValueTypeQuaternion};
+    ValueArrayConstant* layout = CreateValueArrayConstant(types, 4, Alloc());
+    ValueArray* values = CreateValueArray(layout, Alloc());
+    values->m_PositionValues[0] = math::float4(0.2f, 0.9f, 0.1f, 0);
+    values->m_QuaternionValues[0] = math::Normalize(math::float4(0.1f, 0, 0.2f, 1));
+    values->m_PositionValues[1] = math::float4(0, 0.5f, 0.3f, 0);
+    values->m_QuaternionValues[1] = math::Normalize(math::float4(0, 0.3f, 0, 1));
+    SkeletonTQSMap map[4];
+    map[1].m_TIndex = 0;
+    map[1].m_QIndex = 0;
+    map[3].m_TIndex = 1;
+    map[3].m_QIndex = 1;
+    ControllerBindingConstant binding;
+    binding.m_Avatar = avatar;
+    binding.m_SkeletonTQSMap = map;
+    binding.m_SkeletonTQSMapCount = 4;
+    auto boneWorld = [&](const math::xform& root)
+    {
+        math::xform x = root;
+        x = math::XformMul(x, math::xform(values->m_PositionValues[0], values->m_QuaternionValues[0], math::float4(1, 1, 1, 1)));
+        x = math::XformMul(x, tpose->m_X[2]);
+        return math::XformMul(x, math::xform(values->m_PositionValues[1], values->m_QuaternionValues[1], math::float4(1, 1, 1, 1)));
+    };
+    const math::xform before = boneWorld(math::xform());
+    const math::float4 node1 = values->m_PositionValues[0];
+    const math::xform motion(math::float4(0.5f, 0, 2, 0), math::Normalize(math::float4(0, 0.26f, 0, 0.97f)), math::float4(1, 1, 1, 1));
+    AdjustPoseForMotion(binding, motion, *values, *workspace->m_RootMotionLocalPose, *workspace->m_RootMotionGlobalPose);
+    ExpectNear(before, boneWorld(motion), 1e-5f, "the bone keeps its world placement");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(node1[i], values->m_PositionValues[0][i]); // the nodes above the bone keep their values
+    DestroyValueArray(values, Alloc());
+    DestroyValueArrayConstant(layout, Alloc());
+    DestroyAvatarWorkspace(workspace, Alloc());
+    DestroyAvatarConstant(avatar, Alloc());
+    skeleton::DestroySkeletonPose(tpose, Alloc());
+    skeleton::DestroySkeleton(chain, Alloc());
+}
+
+TEST(ControllerEvaluateTests, ClipSlotsStopAtTheirCapacity)
+{
+    // One slot only, while a cross-fade into a state that holds its last
+    // result asks for a second.
+    GenericCharacter character(false, 0.5f);
+    character.set->m_MaxBlendState = 1;
+    Instance instance(character);
+    instance.Step();
+    instance.Parameters().m_BoolValues[0] = true;
+    for (int step = 0; step < 3; ++step)
+    {
+        instance.Step();
+        for (UInt32 s = 0; s < 3; ++s)
+            EXPECT_TRUE(std::isfinite(instance.Value(s)));
+        EXPECT_LE(instance.controllerWorkspace->m_ClipInfoCount, instance.controllerWorkspace->m_ClipInfoCapacity);
+    }
+    EXPECT_TRUE(instance.controllerMemory->m_StateMachineMemory[0]->m_InTransition);
 }
