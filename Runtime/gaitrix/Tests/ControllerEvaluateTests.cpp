@@ -746,3 +746,41 @@ TEST(ControllerEvaluateTests, ClipSlotsStopAtTheirCapacity)
     }
     EXPECT_TRUE(instance.controllerMemory->m_StateMachineMemory[0]->m_InTransition);
 }
+
+TEST(ControllerEvaluateTests, WholePosesGoThroughTheValuesAndBack)
+{
+    skeleton::Skeleton* chain = skeleton::CreateSkeleton(3, 0, Alloc());
+    for (UInt32 i = 0; i < 3; ++i)
+        chain->m_Node[i].m_ParentId = SInt32(i) - 1;
+    skeleton::SkeletonPose* source = skeleton::CreateSkeletonPose(*chain, Alloc());
+    skeleton::SkeletonPose* defaults = skeleton::CreateSkeletonPose(*chain, Alloc());
+    skeleton::SkeletonPose* result = skeleton::CreateSkeletonPose(*chain, Alloc());
+    for (UInt32 i = 0; i < 3; ++i)
+    {
+        source->m_X[i] =
+            math::xform(math::float4(float(i), 1, 0, 0), math::Normalize(math::float4(0.1f * i, 0, 0, 1)), math::float4(2, 2, 2, 1));
+        defaults->m_X[i].t = math::float4(-5, -5, -5, 0);
+    }
+    // Every node's position animated, node 2's rotation too; no scales.
+    const UInt32 types[] = {kValueTypePosition, kValueTypePosition, kValueTypePosition, kValueTypeQuaternion};
+    ValueArrayConstant* layout = CreateValueArrayConstant(types, 4, Alloc());
+    ValueArray* values = CreateValueArray(layout, Alloc());
+    SkeletonTQSMap map[3];
+    for (SInt32 i = 0; i < 3; ++i)
+        map[i].m_TIndex = i;
+    map[2].m_QIndex = 0;
+    ValueFromSkeletonPose(*chain, *source, map, *values);
+    const SInt32 skip[] = {-1, 4, -1}; // node 1 is written by someone else
+    SkeletonPoseFromValue(*chain, *defaults, *values, map, *result, skip, true);
+    EXPECT_EQ(1.0f, result->m_X[0].s.x); // the root is skipped: left as it was
+    EXPECT_EQ(1.0f, result->m_X[1].s.x); // skipped by the list
+    EXPECT_EQ(source->m_X[2].t.x, result->m_X[2].t.x);
+    EXPECT_EQ(source->m_X[2].q.x, result->m_X[2].q.x);
+    EXPECT_EQ(defaults->m_X[2].s.x, result->m_X[2].s.x); // not animated: the default pose
+    DestroyValueArray(values, Alloc());
+    DestroyValueArrayConstant(layout, Alloc());
+    skeleton::DestroySkeletonPose(result, Alloc());
+    skeleton::DestroySkeletonPose(defaults, Alloc());
+    skeleton::DestroySkeletonPose(source, Alloc());
+    skeleton::DestroySkeleton(chain, Alloc());
+}

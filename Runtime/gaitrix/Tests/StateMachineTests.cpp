@@ -844,3 +844,57 @@ TEST(StateMachineTests, TraceOfANestedMachineMatchesTheTable)
     EXPECT_EQ(UInt32(kOnStateMachineEnter), m.sender.fired[0].second);
     EXPECT_EQ(UInt32(kOnStateMachineExit), m.sender.fired[1].second);
 }
+
+TEST(StateMachineTests, TransitionSourceHelpersAgree)
+{
+    struct Case
+    {
+        SInt32 source;
+        UInt32 count;
+        TransitionSource lists[3];
+    } cases[] = {
+        {kNoInterruption, 0, {}},
+        {kSourceInterruption, 2, {kTransitionSourceAnyState, kTransitionSourceCurrentState}},
+        {kDestinationInterruption, 2, {kTransitionSourceAnyState, kTransitionSourceNextState}},
+        {kSourceThenDestinationInterruption, 3, {kTransitionSourceAnyState, kTransitionSourceCurrentState, kTransitionSourceNextState}},
+        {kDestinationThenSourceInterruption, 3, {kTransitionSourceAnyState, kTransitionSourceNextState, kTransitionSourceCurrentState}},
+        {5, 0, {}},
+        {-1, 0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.count, GetTransitionInterruptionSourceCount(c.source)) << c.source;
+        for (UInt32 p = 0; p < c.count; ++p)
+        {
+            EXPECT_EQ(c.lists[p], GetTransitionSource(c.source, p)) << c.source << " " << p;
+            EXPECT_EQ(SInt32(p), GetTransitionSourceIndex(c.source, c.lists[p])) << c.source << " " << p;
+        }
+        if (c.count == 2)
+        {
+            const TransitionSource missing =
+                c.lists[1] == kTransitionSourceCurrentState ? kTransitionSourceNextState : kTransitionSourceCurrentState;
+            EXPECT_EQ(-1, GetTransitionSourceIndex(c.source, missing));
+        }
+    }
+    StateMachineMemory memory;
+    memory.m_CurrentStateIndex = 3;
+    memory.m_NextStateIndex = 5;
+    EXPECT_EQ(-1, GetTransitionSourceStateIndex(kTransitionSourceAnyState, &memory));
+    EXPECT_EQ(3, GetTransitionSourceStateIndex(kTransitionSourceCurrentState, &memory));
+    EXPECT_EQ(5, GetTransitionSourceStateIndex(kTransitionSourceNextState, &memory));
+
+    // Trees per motion set, numbered past the motion sets without one.
+    BlendTreeConstant* tree = animation::CreateBlendTreeConstant(7u, Alloc());
+    BlendTreeConstant* trees[] = {nullptr, tree, nullptr};
+    StateConstant* state = CreateStateConstant(nullptr, 0, 1.0f, false, true, true, 0.0f, trees, 3, 0, 0, 0, 0, true, Alloc());
+    EXPECT_EQ(nullptr, GetBlendTreeConstant(*state, 0));
+    EXPECT_EQ(tree, GetBlendTreeConstant(*state, 1));
+    EXPECT_EQ(nullptr, GetBlendTreeConstant(*state, 3));
+    EXPECT_EQ(0, state->m_BlendTreeConstantIndexArray[1]);
+    EXPECT_EQ(0u, state->m_LeafInfoArray[0].m_Count);
+    ASSERT_EQ(1u, state->m_LeafInfoArray[1].m_Count);
+    EXPECT_EQ(7u, state->m_LeafInfoArray[1].m_IDArray[0]);
+    EXPECT_EQ(0.5f, GetStateMirrorOffset(*state));
+    DestroyStateConstant(state, Alloc());
+    animation::DestroyBlendTreeConstant(tree, Alloc());
+}

@@ -47,6 +47,14 @@ void ConsumeTrigger(const ConditionConstant& condition, const ValueArrayConstant
         workspace->m_ConsumedTriggers[value.m_Index] = 1;
 }
 
+// Without weights, the machine's own motion set alone counts.
+float MotionSetWeight(const StateMachineInput& input, UInt32 motionSet)
+{
+    if (input.m_MotionSetWeights == nullptr)
+        return motionSet == 0 ? 1.0f : 0.0f;
+    return input.m_MotionSetWeights[motionSet];
+}
+
 float FiniteOrZero(float value)
 {
     return std::isfinite(value) ? value : 0.0f;
@@ -786,8 +794,8 @@ float DoBlendTreeEvaluation(const StateConstant& state, StateOutput& output, Sta
         float share = 1.0f;
         for (UInt32 j = m + 1; j < motionSetCount; ++j)
             if (state.m_BlendTreeConstantIndexArray[j] >= 0)
-                share *= 1.0f - input.m_MotionSetWeights[j];
-        duration += treeOutput.m_Duration * input.m_MotionSetWeights[m] * share;
+                share *= 1.0f - MotionSetWeight(input, j);
+        duration += treeOutput.m_Duration * MotionSetWeight(input, m) * share;
     }
     return duration;
 }
