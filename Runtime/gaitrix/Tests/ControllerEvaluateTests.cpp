@@ -20,6 +20,7 @@
 #include "Runtime/gaitrix/Tests/ClipStream.h"
 #include "Runtime/gaitrix/Tests/HumanRig.h"
 #include "Runtime/gaitrix/animation/ControllerEvaluate.h"
+#include "Runtime/gaitrix/animation/MuscleClipEvaluate.h"
 #include "Runtime/gaitrix/human/HumanIK.h"
 #include "Runtime/gaitrix/human/HumanRetarget.h"
 
@@ -39,6 +40,8 @@ const float kLength = 0.73f; // seconds of every clip: no step lands on a cycle'
 const float kStep = 0.1f;
 const UInt32 kBlendParameter = 1;
 const UInt32 kHoldParameter = 2;
+const UInt32 kGoParameter = 3;
+const UInt32 kGoOtherParameter = 4;
 
 // A clip of linear curves value = a + b t over [0, kLength], looping.
 struct LinearClip
@@ -98,7 +101,10 @@ struct GenericCharacter
     ControllerBindingConstant binding;
 
     // Layer 0's second state: empty, and writing defaults or not.
-    explicit GenericCharacter(bool holdWritesDefaults = false, float holdDuration = 0.0f)
+    // With `interruptible`, layer 0's machine also has states playing C (on
+    // the go parameter) and D (on the other go parameter), reached by
+    // cross-fades of 2 cycles that the current state's list may interrupt.
+    explicit GenericCharacter(bool holdWritesDefaults = false, float holdDuration = 0.0f, bool interruptible = false)
     {
         InitializeMuscleClipTables();
         // Layer 0: one state, a 1D tree over A (threshold 0) and B (1).
@@ -114,13 +120,29 @@ struct GenericCharacter
         conditions.push_back(hold);
         transitions.push_back(
             statemachine::CreateTransitionConstant(&hold, 1, 1, holdDuration, 0.0f, 0.9f, false, 0, true, false, 0, 0, 0, Alloc()));
-        machines.push_back(Machine({trees.back(), nullptr}, transitions.back(), holdWritesDefaults));
+        std::vector<statemachine::TransitionConstant*> fromFirst = {transitions.back()};
+        std::vector<animation::BlendTreeConstant*> stateTrees = {trees.back(), nullptr};
+        if (interruptible)
+        {
+            for (UInt32 k = 0; k < 2; ++k)
+            {
+                statemachine::ConditionConstant* go = statemachine::CreateConditionConstant(
+                    statemachine::kConditionModeIf, k == 0 ? kGoParameter : kGoOtherParameter, 0, Alloc());
+                conditions.push_back(go);
+                transitions.push_back(statemachine::CreateTransitionConstant(
+                    &go, 1, 2 + k, 2.0f, 0.0f, 0.9f, false, statemachine::kSourceInterruption, false, false, 0, 0, 0, Alloc()));
+                fromFirst.push_back(transitions.back());
+                trees.push_back(CreateBlendTreeConstant(104u + k, Alloc()));
+                stateTrees.push_back(trees.back());
+            }
+        }
+        machines.push_back(Machine(stateTrees, fromFirst, holdWritesDefaults));
         // Layer 1: C.
         trees.push_back(CreateBlendTreeConstant(102u, Alloc()));
-        machines.push_back(Machine({trees.back()}, nullptr));
+        machines.push_back(Machine({trees.back()}, {}));
         // Layer 2: D.
         trees.push_back(CreateBlendTreeConstant(103u, Alloc()));
-        machines.push_back(Machine({trees.back()}, nullptr));
+        machines.push_back(Machine({trees.back()}, {}));
 
         for (UInt32 i = 0; i < 3; ++i)
         {
@@ -128,22 +150,29 @@ struct GenericCharacter
             layers.back()->m_DefaultWeight = i == 1 ? 0.5f : 1.0f;
         }
         layers[2]->m_LayerBlendingMode = kLayerBlendingAdditive;
-        const UInt32 parameterTypes[] = {kValueTypeFloat, kValueTypeBool};
-        parameters = CreateValueArrayConstant(parameterTypes, 2, Alloc());
-        parameters->m_ValueArray[0].m_ID = kBlendParameter;
-        parameters->m_ValueArray[1].m_ID = kHoldParameter;
+        const UInt32 parameterTypes[] = {kValueTypeFloat, kValueTypeBool, kValueTypeBool, kValueTypeBool};
+        parameters = CreateValueArrayConstant(parameterTypes, 4, Alloc());
+        for (UInt32 i = 0; i < 4; ++i)
+            parameters->m_ValueArray[i].m_ID = kBlendParameter + i;
         parameterDefaults = CreateValueArray(parameters, Alloc());
         parameterDefaults->m_FloatValues[0] = 0.25f;
         controller = CreateControllerConstant(3, layers.data(), 3, machines.data(), parameters, parameterDefaults, Alloc());
 
         // The bindings, as the animator's builder fills them.
-        set = CreateAnimationSet(controller, 4, Alloc());
+        set = CreateAnimationSet(controller, interruptible ? 6 : 4, Alloc());
         SetupValueArrayConstant(set->m_DynamicFullValuesConstant, kValueTypeFloat, 3, Alloc());
         layout = set->m_DynamicFullValuesConstant;
         Bind(0, clipA, {0, 1, -1});
         Bind(1, clipB, {0, 1, -1});
-        Bind(2, clipC, {-1, 0, 1});
-        Bind(3, clipD, {0, -1, -1});
+        const UInt32 later = interruptible ? 4 : 2;
+        if (interruptible)
+        {
+            // Layer 0's C and D write f1 and f0.
+            Bind(2, clipC, {-1, 0, -1});
+            Bind(3, clipD, {0, -1, -1});
+        }
+        Bind(later, clipC, {-1, 0, 1});
+        Bind(later + 1, clipD, {0, -1, -1});
         set->m_IntegerRemapStride = 4;
         set->m_HasRootCurves = true;
         layer1Mask = CreateValueArrayMask(layout, Alloc());
@@ -195,9 +224,9 @@ struct GenericCharacter
             DestroyBlendTreeConstant(t, Alloc());
     }
 
-    // One state per tree (null: an empty state); the first may transition.
+    // One state per tree (null: an empty state); the first has the transitions.
     statemachine::StateMachineConstant* Machine(std::vector<animation::BlendTreeConstant*> stateTrees,
-                                                statemachine::TransitionConstant* transition, bool emptyWritesDefaults = true)
+                                                std::vector<statemachine::TransitionConstant*> fromFirst, bool emptyWritesDefaults = true)
     {
         std::vector<statemachine::StateConstant*> list;
         for (size_t s = 0; s < stateTrees.size(); ++s)
@@ -205,8 +234,8 @@ struct GenericCharacter
             animation::BlendTreeConstant* tree = stateTrees[s];
             const bool writeDefaults = tree != nullptr || emptyWritesDefaults;
             statemachine::StateConstant* state = statemachine::CreateStateConstant(
-                s == 0 && transition != nullptr ? &transition : nullptr, s == 0 && transition != nullptr ? 1 : 0, 1.0f, false,
-                writeDefaults, false, 0.0f, &tree, 1, UInt32(900 + states.size()), 0, UInt32(800 + states.size()), 0, true, Alloc());
+                s == 0 ? fromFirst.data() : nullptr, s == 0 ? UInt32(fromFirst.size()) : 0, 1.0f, false, writeDefaults, false, 0.0f, &tree,
+                1, UInt32(900 + states.size()), 0, UInt32(800 + states.size()), 0, true, Alloc());
             states.push_back(state);
             list.push_back(state);
         }
@@ -783,4 +812,216 @@ TEST(ControllerEvaluateTests, WholePosesGoThroughTheValuesAndBack)
     skeleton::DestroySkeletonPose(defaults, Alloc());
     skeleton::DestroySkeletonPose(source, Alloc());
     skeleton::DestroySkeleton(chain, Alloc());
+}
+
+namespace evaluatetest
+{
+// The human of the rig playing one humanoid clip on one layer: two muscles
+// and the motion's forward position ramp over one second.
+struct HumanoidCharacter : HumanCharacter
+{
+    std::vector<UInt32> stream;
+    Clip clip;
+    ClipMuscleConstant* constant = nullptr;
+    BlendTreeConstant* tree = nullptr;
+    statemachine::StateConstant* state = nullptr;
+    statemachine::StateMachineConstant* machine = nullptr;
+    LayerConstant* layer = nullptr;
+    ValueArrayConstant* parameters = nullptr;
+    ValueArray* parameterDefaults = nullptr;
+    ControllerConstant* controller = nullptr;
+    AnimationSet* set = nullptr;
+    ValueArray* defaults = nullptr;
+    bool rootMask = true;
+    ControllerBindingConstant binding;
+    AnimationSetMemory* setMemory = nullptr;
+    ControllerMemory* controllerMemory = nullptr;
+    ControllerWorkspace* controllerWorkspace = nullptr;
+
+    HumanoidCharacter()
+    {
+        memory::Allocator& a = Alloc();
+        InitializeMuscleClipTables();
+        const std::vector<std::pair<int, cliptest::Curve>> mapped = {
+            {kBodyMuscleCurveStart + 3, cliptest::Curve{{cliptest::Segment{0, 0, 0, 0.5f, 0.1f}}, 1.0f}},
+            {kBodyMuscleCurveStart + 10, cliptest::Curve{{cliptest::Segment{0, 0, 0, -0.3f, 0.2f}}, 1.0f}},
+            {kMotionCurveStart + 2, cliptest::Curve{{cliptest::Segment{0, 0, 0, 1.5f, 0.0f}}, 1.0f}}};
+        std::vector<cliptest::Curve> curves;
+        for (const auto& m : mapped)
+            curves.push_back(m.second);
+        stream = cliptest::BuildKeyStream(curves);
+        cliptest::SetStream(clip.m_StreamedClip, stream, UInt32(curves.size()));
+        constant = CreateClipMuscleConstant(&clip, a);
+        for (size_t i = 0; i < mapped.size(); ++i)
+            constant->m_IndexArray[mapped[i].first] = SInt32(i);
+        constant->m_StartTime = 0.0f;
+        constant->m_StopTime = 1.0f;
+        constant->m_LoopTime = true;
+        InitClipMuscleDeltaPose(*constant);
+        InitClipMuscleDeltaValues(*constant);
+
+        tree = CreateBlendTreeConstant(100u, a);
+        state = statemachine::CreateStateConstant(nullptr, 0, 1.0f, true, true, false, 0.0f, &tree, 1, 1, 2, 3, 0, true, a);
+        machine = statemachine::CreateStateMachineConstant(&state, 1, 0, nullptr, 0, nullptr, 0, 1, a);
+        layer = CreateLayerConstant(0, 0, a);
+        layer->m_BodyMask = human::FullBodyMask();
+        parameters = memory::Construct<ValueArrayConstant>(a);
+        parameterDefaults = CreateValueArray(parameters, a);
+        controller = CreateControllerConstant(1, &layer, 1, &machine, parameters, parameterDefaults, a);
+        set = CreateAnimationSet(controller, 1, a);
+        set->m_ClipConstant[0].m_Clip = constant;
+        set->m_ClipConstant[0].m_ClipIndex = 0;
+        defaults = CreateValueArray(set->m_DynamicFullValuesConstant, a);
+        binding.m_DynamicValuesConstant = set->m_DynamicFullValuesConstant;
+        binding.m_DynamicValuesDefault = defaults;
+        binding.m_RootMotionLayerMask = &rootMask;
+        binding.m_RootMotionLayerMaskCount = 1;
+        binding.m_Avatar = avatar;
+        binding.m_Controller = controller;
+        binding.m_AnimationSet = set;
+
+        setMemory = CreateAnimationSetMemory(set, false, a);
+        input->m_GotoStateInfos = memory::ConstructArray<statemachine::GotoStateInfo>(1, a);
+        output->m_DynamicValues = CreateValueArray(binding.m_DynamicValuesConstant, a);
+        output->m_MotionOutput = memory::Construct<MotionOutput>(a);
+        controllerMemory = CreateControllerMemory(controller, avatar, set, binding.m_DynamicValuesConstant, true, a);
+        controllerWorkspace = CreateControllerWorkspace(controller, avatar, set, binding.m_DynamicValuesConstant, true, a);
+        memory->m_ControllerMemory = controllerMemory;
+        workspace->m_ControllerWorkspace = controllerWorkspace;
+    }
+    ~HumanoidCharacter()
+    {
+        memory::Allocator& a = Alloc();
+        DestroyControllerWorkspace(controllerWorkspace, a);
+        DestroyControllerMemory(controllerMemory, a);
+        DestroyAnimationSetMemory(setMemory, a);
+        DestroyValueArray(defaults, a);
+        DestroyAnimationSet(set, a);
+        DestroyControllerConstant(controller, a);
+        DestroyValueArray(parameterDefaults, a);
+        memory::Destroy(parameters, a);
+        DestroyLayerConstant(layer, a);
+        statemachine::DestroyStateMachineConstant(machine, a);
+        statemachine::DestroyStateConstant(state, a);
+        DestroyBlendTreeConstant(tree, a);
+        DestroyClipMuscleConstant(constant, a);
+    }
+    void ForwardStages(float dt)
+    {
+        input->m_DeltaTime = dt;
+        EvaluateAvatarSM(avatar, input, output, memory, workspace, controller, *set);
+        EvaluateAvatarLayers(binding, input, output, memory, workspace, setMemory);
+        EvaluateAvatarX(avatar, input, output, memory, workspace);
+    }
+    void EndStages()
+    {
+        EvaluateAvatarRetarget(avatar, input, output, memory, workspace, controller);
+        EvaluateAvatarIK(avatar, input, output, memory, workspace, controller, false);
+        EvaluateAvatarEnd(avatar, input, output, memory, workspace, controller);
+        memory->m_FirstEval = false;
+    }
+};
+} // namespace evaluatetest
+
+TEST(ControllerEvaluateTests, HumanoidCharacterPlaysItsClipToTheFinalPose)
+{
+    HumanoidCharacter h;
+    humanrig::Rig& rig = h.rig;
+    ClipMemory* directMemory = CreateClipMemory(&h.clip, Alloc());
+    ClipOutput* directValues = CreateClipOutput(&h.clip, Alloc());
+    math::xform avatarX;
+    for (int step = 0; step < 12; ++step)
+    {
+        h.ForwardStages(kStep);
+        EXPECT_TRUE(h.workspace->m_IKOnFeet);
+        // The clip evaluated on its own at the state's times.
+        const statemachine::StateNodeOutput& node = h.controllerWorkspace->m_StateMachineOutputs[0]->m_CurrentState;
+        ClipMuscleInput in;
+        in.m_Time = node.m_Time;
+        in.m_PreviousTime = node.m_PreviousTime;
+        MotionOutput directMotion;
+        human::HumanPose directPose;
+        EvaluateClipMusclePrevTime(*h.constant, in, directMotion, *directMemory);
+        float normalized, cycle;
+        ClipInput clipInput;
+        clipInput.m_Time = ComputeClipTime(in.m_Time, 0.0f, 1.0f, 0.0f, true, false, normalized, cycle);
+        EvaluateClip(&h.clip, &clipInput, directMemory, directValues);
+        EvaluateClipMuscle(*h.constant, in, directValues->m_Values, directMotion, directPose, *directMemory);
+        const human::HumanPose& pose = *h.output->m_HumanPose;
+        EXPECT_NEAR(directPose.m_DoFArray[3], pose.m_DoFArray[3], 1e-6f) << step;
+        EXPECT_NEAR(directPose.m_DoFArray[10], pose.m_DoFArray[10], 1e-6f) << step;
+        EXPECT_NEAR(directMotion.m_Velocity.z, h.output->m_MotionOutput->m_Velocity.z, 1e-4f) << step;
+        avatarX = math::xform(avatarX.t + math::QuatRotate(avatarX.q, MotionOutputGetDeltaPosition(h.output->m_MotionOutput) *
+                                                                          h.rig.human->m_Scale * avatarX.s),
+                              avatarX.q, avatarX.s);
+
+        // The end stages against the passes applied by hand to that pose.
+        human::HumanPose expected, base;
+        human::HumanPoseCopy(expected, pose);
+        human::HumanPoseCopy(base, *h.output->m_HumanPoseBase);
+        const math::float4 avatarScale = h.memory->m_AvatarX.s;
+        human::RetargetTo(rig.human, &base, nullptr, h.memory->m_AvatarX, &expected, rig.local, rig.global);
+        const size_t allocated = GetMemoryManager().GetTotalAllocatedMemory();
+        h.EndStages();
+        EXPECT_EQ(allocated, GetMemoryManager().GetTotalAllocatedMemory());
+        // Feet stabilisation is off: the feet goals only get weights and spacing.
+        for (int side = 0; side < 2; ++side)
+        {
+            human::HumanGoal& g = expected.m_GoalArray[side];
+            g.m_WeightT = g.m_WeightR = 1.0f;
+            const float k = side == 0 ? -1.0f : 1.0f;
+            const math::float4 v = math::QuatRotate(g.m_X.q, math::float4(0, 0, k * rig.human->m_Scale * rig.human->m_FeetSpacing, 0));
+            g.m_X.t = g.m_X.t + math::float4(v.x, 0, v.z, v.w) * avatarScale;
+        }
+        rig.local->m_X[0] = expected.m_RootX;
+        skeleton::SkeletonPoseComputeGlobal(*rig.skeleton, *rig.local, *rig.global);
+        human::FullBodySolve(rig.human, &expected, rig.local, rig.global, rig.scratch);
+        human::TwistSolve(rig.human, rig.local, rig.scratch);
+        skeleton::SkeletonPose* world = skeleton::CreateSkeletonPose(*rig.skeleton, Alloc());
+        skeleton::SkeletonPoseComputeGlobal(*rig.skeleton, *h.output->m_SkeletonPose, *world);
+        skeleton::SkeletonPoseComputeGlobal(*rig.skeleton, *rig.local, *rig.global);
+        for (UInt32 n = 1; n < rig.skeleton->m_Count; ++n)
+            ExpectNear(rig.global->m_X[n], world->m_X[n], 5e-4f, "node");
+        skeleton::DestroySkeletonPose(world, Alloc());
+    }
+    EXPECT_NEAR(avatarX.t.z, h.memory->m_AvatarX.t.z, 1e-4f);
+    EXPECT_GT(h.memory->m_AvatarX.t.z, 0.0f);
+
+    // A step of no time: no velocity, no foot speed, the pivot halfway.
+    h.ForwardStages(0.0f);
+    EXPECT_EQ(0.0f, h.output->m_MotionOutput->m_Velocity.z);
+    EXPECT_EQ(0.0f, h.workspace->m_LeftFootSpeedT);
+    EXPECT_EQ(0.5f, h.memory->m_PivotWeight);
+    DestroyClipOutput(directValues, Alloc());
+    DestroyClipMemory(directMemory, Alloc());
+}
+
+TEST(ControllerEvaluateTests, AnInterruptedCrossFadeBlendsFromItsFrozenResult)
+{
+    GenericCharacter character(true, 0.0f, true);
+    Instance instance(character);
+    instance.controllerMemory->m_LayerWeights[1] = 0.0f;
+    instance.controllerMemory->m_LayerWeights[2] = 0.0f;
+    instance.Step();
+    instance.Parameters().m_BoolValues[1] = true; // go: the cross-fade to C starts
+    instance.Step();
+    instance.Parameters().m_BoolValues[1] = false;
+    instance.Step();
+    const float frozen1 = instance.Value(1);      // layer 0's result before the interruption
+    instance.Parameters().m_BoolValues[2] = true; // the other go: D interrupts
+    instance.Step();
+    instance.Parameters().m_BoolValues[2] = false;
+    const statemachine::StateMachineOutput& out = *instance.controllerWorkspace->m_StateMachineOutputs[0];
+    ASSERT_TRUE(out.m_TransitionInterrupted);
+    ASSERT_TRUE(instance.controllerMemory->m_StateMachineMemory[0]->m_InInterruptedTransition);
+    EXPECT_EQ(frozen1, instance.controllerMemory->m_InteruptedTransitionsBlendingStateArray[0].m_DynamicValuesBlending->m_FloatValues[1]);
+    for (int step = 0; step < 3; ++step)
+    {
+        instance.Step();
+        ASSERT_TRUE(instance.controllerMemory->m_StateMachineMemory[0]->m_InInterruptedTransition);
+        const float b = out.m_BlendFactor;
+        ASSERT_GT(b, 0.0f);
+        // f1: the frozen result fading out, D (which leaves f1) bringing in the default.
+        EXPECT_NEAR((1.0f - b) * frozen1 + b * 20.0f, instance.Value(1), 1e-4f) << step;
+    }
 }
