@@ -932,7 +932,9 @@ TEST(ControllerEvaluateTests, HumanoidCharacterPlaysItsClipToTheFinalPose)
     math::xform avatarX;
     for (int step = 0; step < 12; ++step)
     {
+        const size_t beforeStep = GetMemoryManager().GetTotalAllocatedMemory();
         h.ForwardStages(kStep);
+        EXPECT_EQ(beforeStep, GetMemoryManager().GetTotalAllocatedMemory());
         EXPECT_TRUE(h.workspace->m_IKOnFeet);
         // The clip evaluated on its own at the state's times.
         const statemachine::StateNodeOutput& node = h.controllerWorkspace->m_StateMachineOutputs[0]->m_CurrentState;
