@@ -19,12 +19,15 @@ struct ClipBindings
     SInt16* m_FloatIndex;
     SInt16* m_IntIndex;
     // Maps an integer curve's value to the integer written: the entry at byte
-    // offset (value truncated) x the set's m_IntegerRemapStride.
+    // offset (value truncated) x the set's m_IntegerRemapStride. The table has
+    // m_IntegerRemapCount entries; a value outside them leaves the slot as
+    // for an unbound curve.
     const void* m_IntegerRemap;
+    UInt32 m_IntegerRemapCount;
 
     ClipBindings()
         : m_PositionIndex(nullptr), m_QuaternionIndex(nullptr), m_ScaleIndex(nullptr), m_FloatIndex(nullptr), m_IntIndex(nullptr),
-          m_IntegerRemap(nullptr)
+          m_IntegerRemap(nullptr), m_IntegerRemapCount(0)
     {
     }
 };
