@@ -17,7 +17,6 @@
 namespace
 {
 constexpr float kStep = 1.0f / 50.0f;
-constexpr float kPi = 3.14159265359f;
 
 #if defined(ORVIK_BOX2D_PATCHED)
 // Restores every tunable a scenario changes.
@@ -116,7 +115,7 @@ TEST(Box2DScenario, RotationPerStepIsCappedByTheLimitInForce)
     world.Step(kStep, 8, 3);
     EXPECT_NEAR(body->GetAngle() - before, 1.0f, 1e-3f);
 #else
-    EXPECT_NEAR(body->GetAngle() - before, 0.5f * kPi, 1e-3f);
+    EXPECT_NEAR(body->GetAngle() - before, 0.5f * b2_pi, 1e-3f);
 #endif
 }
 
