@@ -214,7 +214,11 @@ void Physics2DManager::DynamicUpdate()
     {
         RigidbodyMovementState2D& state = *it->GetData();
         Rigidbody2D& body = *state.m_Owner;
-        if (!body.GetSimulated() || !state.m_InterpolationValid || body.IsSleeping())
+        if (!state.m_InterpolationValid)
+            continue;
+        // Simulated and awake, read once from the library's body.
+        const b2Body* b = body.GetBody();
+        if (b == nullptr || !b->IsEnabled() || !b->IsAwake())
             continue;
         Vector3f position;
         Quaternionf rotation;
