@@ -259,8 +259,15 @@ bool Physics2DManager::Raycast(const Ray&, float, uint32_t, RaycastHit2D&) const
     return false;
 }
 
-Orvik::GameObject* Physics2DManager::GetGameObjectForRaycastHit(const RaycastHit2D&) const
+Orvik::GameObject* Physics2DManager::GetGameObjectForRaycastHit(const RaycastHit2D& hit) const
 {
-    // A hit always names a collider; without 2D colliders there is none.
-    return nullptr;
+    // The hit collider's body's game object, else the collider's own.
+    Object* object = Object::IDToPointer(hit.colliderInstanceID);
+    if (object == nullptr || !object->IsDerivedFrom(CLASS_Collider2D))
+        return nullptr;
+    Orvik::GameObject* go = static_cast<Orvik::Component*>(object)->GetGameObjectPtr();
+    if (go == nullptr)
+        return nullptr;
+    Rigidbody2D* body = Rigidbody2D::FindRigidbody(go, nullptr);
+    return body != nullptr ? body->GetGameObjectPtr() : go;
 }

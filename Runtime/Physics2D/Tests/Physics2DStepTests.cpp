@@ -194,3 +194,33 @@ TEST_F(Physics2DStepTest, FreeFallFollowsTheSemiImplicitSteps)
     EXPECT_NEAR(PositionOf(body).y, expected, 1e-3f);
     EXPECT_NEAR(body.GetVelocity().y, -9.81f * kStep * steps, 1e-3f);
 }
+
+TEST_F(Physics2DStepTest, RaycastHitNamesTheColliderBodysGameObject)
+{
+    Rigidbody2D& body = MakeBody("body");
+    Orvik::GameObject& child = Make("child", &body.GetTransform());
+    Orvik::GameObject& plain = Make("plain");
+    Orvik::Component* childCollider = AddComponent(child, CLASS_BoxCollider2D, nullptr, nullptr);
+    Orvik::Component* plainCollider = AddComponent(plain, CLASS_BoxCollider2D, nullptr, nullptr);
+    ASSERT_NE(childCollider, nullptr);
+    ASSERT_NE(plainCollider, nullptr);
+    struct Case
+    {
+        const char* name;
+        int instanceID;
+        Orvik::GameObject* expected;
+    };
+    const Case cases[] = {
+        {"collider under a body", childCollider->GetInstanceID(), &body.GetGameObject()},
+        {"collider without a body", plainCollider->GetInstanceID(), &plain},
+        {"no collider", 0, nullptr},
+        {"not a collider", plain.GetTransform().GetInstanceID(), nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RaycastHit2D hit{};
+        hit.colliderInstanceID = c.instanceID;
+        EXPECT_EQ(Manager().GetGameObjectForRaycastHit(hit), c.expected);
+    }
+}
