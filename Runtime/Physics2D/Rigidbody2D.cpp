@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/RootMotionData.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -797,7 +798,42 @@ void Rigidbody2D::TransformChanged(int mask)
     // Joints re-create themselves with the joints' own classes.
 }
 
-void Rigidbody2D::ApplyRootMotionBuiltin(RootMotionData*)
+void Rigidbody2D::ApplyRootMotionBuiltin(RootMotionData* data)
 {
-    // Root motion reaches 2D bodies with the animator's root-motion record.
+    if (m_Body == nullptr || data == nullptr || data->didApply)
+        return;
+    const Vector3f delta = data->deltaPosition;
+    const float targetAngle = AngleAboutZ2D(data->targetRotation);
+    // A record that is not finite moves nothing.
+    if (!std::isfinite(delta.x) || !std::isfinite(delta.y) || !std::isfinite(delta.z) || !std::isfinite(targetAngle) ||
+        !std::isfinite(data->gravityWeight))
+        return;
+    if (m_Body->GetType() == b2_kinematicBody)
+        m_Body->SetTransform(m_Body->GetPosition() + b2Vec2(delta.x, delta.y), targetAngle);
+    else
+    {
+        // The velocity in the transform's frame: the animation's along x and
+        // z, along y a blend of the fall and the animation by the gravity weight.
+        const Quaternionf rotation = GetTransform().GetRotation();
+        const Quaternionf inverse = Inverse(rotation);
+        const Vector2f current = GetVelocity();
+        const Vector3f wanted = delta * GetTimeManager().GetInvDeltaTime();
+        const Vector3f localWanted = RotateVectorByQuat(inverse, wanted);
+        const Vector3f localCurrent = RotateVectorByQuat(inverse, Vector3f(current.x, current.y, 0.0f));
+        const float weight = data->gravityWeight;
+        const Vector3f localVelocity(localWanted.x, weight * localCurrent.y + (1.0f - weight) * localWanted.y, localWanted.z);
+        if (m_GravityScale > 0.0f && m_Body->GetType() == b2_dynamicBody)
+        {
+            const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
+            const Vector2f gravity = settings != nullptr ? settings->GetGravity() : Vector2f(0.0f, -9.81f);
+            const float scale = -(1.0f - weight) * m_GravityScale * m_Mass;
+            m_Body->ApplyForceToCenter(b2Vec2(gravity.x * scale, gravity.y * scale), true);
+        }
+        const Vector3f velocity = RotateVectorByQuat(rotation, localVelocity);
+        if (std::isfinite(velocity.x) && std::isfinite(velocity.y))
+            SetBodyVelocity(*m_Body, b2Vec2(velocity.x, velocity.y));
+        m_MovementState.SetAngularMoveState(targetAngle);
+    }
+    m_Body->SetAwake(true);
+    data->didApply = true;
 }

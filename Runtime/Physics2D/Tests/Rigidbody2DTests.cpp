@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Interfaces/RootMotionData.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
 #include "Testing/TransferTestSupport.h"
 
@@ -297,4 +298,36 @@ TEST_F(Rigidbody2DTest, ValuesThatAreNotFiniteChangeNothing)
     Manager().FixedUpdate();
     EXPECT_TRUE(std::isfinite(body.GetPosition().x));
     EXPECT_TRUE(std::isfinite(body.GetRotation()));
+}
+
+TEST_F(Rigidbody2DTest, RootMotionMovesKinematicAndDynamicBodies)
+{
+    Rigidbody2D& kinematic = MakeBody("kinematic", Vector3f(1.0f, 1.0f, 0.0f));
+    kinematic.SetIsKinematic(true);
+    RootMotionData data;
+    data.deltaPosition = Vector3f(0.5f, -0.25f, 3.0f);
+    data.targetRotation = AxisAngleToQuaternion(Vector3f(0.0f, 0.0f, 1.0f), 30.0f * kDegToRad2D);
+    kinematic.ApplyRootMotionBuiltin(&data);
+    EXPECT_TRUE(data.didApply);
+    EXPECT_NEAR(kinematic.GetPosition().x, 1.5f, 1e-5f);
+    EXPECT_NEAR(kinematic.GetPosition().y, 0.75f, 1e-5f);
+    EXPECT_NEAR(kinematic.GetRotation(), 30.0f, 1e-3f);
+    // An applied record is left alone.
+    kinematic.ApplyRootMotionBuiltin(&data);
+    EXPECT_NEAR(kinematic.GetPosition().x, 1.5f, 1e-5f);
+
+    // A dynamic body without gravity weight takes the animation's velocity
+    // and turns towards the target within the next fixed step.
+    Rigidbody2D& dynamic = MakeBody("dynamic");
+    dynamic.SetGravityScale(0.0f);
+    time->SetDeltaTimeHack(0.05f);
+    RootMotionData walk;
+    walk.deltaPosition = Vector3f(0.1f, 0.05f, 0.0f);
+    walk.targetRotation = AxisAngleToQuaternion(Vector3f(0.0f, 0.0f, 1.0f), 45.0f * kDegToRad2D);
+    dynamic.ApplyRootMotionBuiltin(&walk);
+    EXPECT_NEAR(dynamic.GetBody()->GetLinearVelocity().x, 2.0f, 1e-4f);
+    EXPECT_NEAR(dynamic.GetBody()->GetLinearVelocity().y, 1.0f, 1e-4f);
+    EXPECT_TRUE(dynamic.GetMovementState().m_AngularMovePending);
+    Manager().FixedUpdate();
+    EXPECT_NEAR(dynamic.GetRotation(), 45.0f, 1e-2f);
 }
