@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
+#include "Runtime/Interfaces/IPhysics2D.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
 #include "Testing/LogCapture.h"
 
@@ -223,4 +225,19 @@ TEST_F(Physics2DStepTest, RaycastHitNamesTheColliderBodysGameObject)
         hit.colliderInstanceID = c.instanceID;
         EXPECT_EQ(Manager().GetGameObjectForRaycastHit(hit), c.expected);
     }
+}
+
+TEST_F(Physics2DStepTest, ModuleCleanupToleratesAMissingManager)
+{
+    IPhysics2D* installed = GetIPhysics2D();
+    SetIPhysics2D(nullptr);
+    CleanupModule_Physics2D();
+    EXPECT_EQ(GetIPhysics2D(), nullptr);
+    SetIPhysics2D(installed);
+    // The frame loop's slots forward to the manager the world recorded.
+    ASSERT_NE(gPlayerLoopCallbacks.Physics2DFixedUpdate, nullptr);
+    b2Body* raw = MakeRawBody(b2_dynamicBody, b2Vec2(0.0f, 0.0f));
+    raw->SetLinearVelocity(b2Vec2(0.0f, 2.0f));
+    gPlayerLoopCallbacks.Physics2DFixedUpdate();
+    EXPECT_NEAR(raw->GetPosition().y, 2.0f * kStep, 1e-6f);
 }
