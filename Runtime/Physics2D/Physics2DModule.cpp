@@ -60,6 +60,9 @@ void Physics2DState::Cleanup()
     world = nullptr;
     groundBody = nullptr;
     manager = nullptr;
+    // With no library object left, the library computes and allocates as stock.
+    b2SetMassHook(nullptr);
+    b2SetAllocHooks(nullptr, nullptr);
 }
 
 Physics2DManager* GetPhysicsManager2D()
