@@ -18,6 +18,7 @@
 #include "Runtime/Export/BindingsRegistration.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/ParticleSystem/ParticlesModule.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/UI/UIModule.h"
 #include "Runtime/Umbra/UmbraModule.h"
@@ -57,32 +58,6 @@ void RegisterPlaceholderClasses_Terrain(ClassRegistrationContext&)
 void RegisterPlaceholderClasses_TerrainPhysics(ClassRegistrationContext&)
 {
     RegisterClass_TerrainCollider();
-}
-
-void RegisterPlaceholderClasses_Physics2D(ClassRegistrationContext&)
-{
-    RegisterClass_Physics2DSettings();
-    RegisterClass_Rigidbody2D();
-    RegisterClass_Collider2D();
-    RegisterClass_CircleCollider2D();
-    RegisterClass_PolygonCollider2D();
-    RegisterClass_BoxCollider2D();
-    RegisterClass_PhysicsMaterial2D();
-    RegisterClass_EdgeCollider2D();
-    RegisterClass_AnchoredJoint2D();
-    RegisterClass_Joint2D();
-    RegisterClass_SpringJoint2D();
-    RegisterClass_DistanceJoint2D();
-    RegisterClass_HingeJoint2D();
-    RegisterClass_SliderJoint2D();
-    RegisterClass_WheelJoint2D();
-    RegisterClass_PhysicsUpdateBehaviour2D();
-    RegisterClass_ConstantForce2D();
-    RegisterClass_Effector2D();
-    RegisterClass_AreaEffector2D();
-    RegisterClass_PointEffector2D();
-    RegisterClass_PlatformEffector2D();
-    RegisterClass_SurfaceEffector2D();
 }
 
 void RegisterPlaceholderClasses_Audio(ClassRegistrationContext&)
@@ -130,8 +105,8 @@ const ModuleManager::StaticModule kStaticallyLinkedModules[] = {
     ORVIK_PLACEHOLDER_MODULE(Terrain),
     ORVIK_STATIC_MODULE(AI), // Runtime/AI
     ORVIK_PLACEHOLDER_MODULE(TerrainPhysics),
-    ORVIK_STATIC_MODULE(Physics), // Runtime/Dynamics
-    ORVIK_PLACEHOLDER_MODULE(Physics2D),
+    ORVIK_STATIC_MODULE(Physics),   // Runtime/Dynamics
+    ORVIK_STATIC_MODULE(Physics2D), // Runtime/Physics2D
     ORVIK_PLACEHOLDER_MODULE(Audio),
     ORVIK_STATIC_MODULE(TextRendering), // Runtime/TextRendering; internal calls in TextRenderingBindings.cpp
     ORVIK_STATIC_MODULE(Umbra),         // Runtime/Umbra

@@ -24,10 +24,22 @@ struct RaycastHit2D
     int colliderInstanceID;
 };
 
+struct Collision2D;
+
 class IPhysics2D
 {
 public:
     virtual ~IPhysics2D() {}
+    // One fixed step of the 2D world.
+    virtual void FixedUpdate() {}
+    // The per-frame interpolation and extrapolation of body transforms.
+    virtual void DynamicUpdate() {}
+    // A 2D collision record sent with a contact message, as the managed object scripts receive.
+    virtual MonoObject* ConvertCollision2DToScripting(Collision2D* collision)
+    {
+        (void)collision;
+        return nullptr;
+    }
     // The nearest 2D hit along the ray within the distance, on the layers of
     // the mask; false when nothing is hit.
     virtual bool Raycast(const Ray& ray, float distance, uint32_t mask, RaycastHit2D& hit) const
@@ -42,12 +54,6 @@ public:
     virtual Orvik::GameObject* GetGameObjectForRaycastHit(const RaycastHit2D& hit) const
     {
         (void)hit;
-        return nullptr;
-    }
-    // A 2D collision record sent with a contact message, as the managed object scripts receive.
-    virtual MonoObject* ConvertCollision2DToMono(void* collision)
-    {
-        (void)collision;
         return nullptr;
     }
 };

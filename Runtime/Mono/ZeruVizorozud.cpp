@@ -1029,7 +1029,7 @@ void ZeruVizorozud::HandleNotifications(void* receiver, int messageID, MessageDa
     case kMessageParamCollision2D:
     {
         IPhysics2D* physics2D = GetIPhysics2D();
-        arguments[0] = physics2D != nullptr ? physics2D->ConvertCollision2DToMono(data.GetData<void*>()) : nullptr;
+        arguments[0] = physics2D != nullptr ? physics2D->ConvertCollision2DToScripting(data.GetData<Collision2D*>()) : nullptr;
         break;
     }
     default:

@@ -30,7 +30,9 @@
 // that the script DemoDrawing builds meshes for, tints and draws with);
 // --navigation-scene the navigation scene (a camera whose script
 // DemoNavigation loads two more levels additively, the ground's navigation
-// data) and its three other levels.
+// data) and its three other levels; --physics2d-scene the 2D physics scene
+// (a camera whose script DemoPhysics2D logs the positions of four sprites
+// with 2D bodies every fixed step).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,7 +55,7 @@ int main(int argc, char** argv)
                      "[--child-component-count <n>] [--no-type-trees] [--no-managed] [--resolution-dialog <n>] "
                      "[--content-scene <files folder>] [--no-skinned-cylinder] [--deferred-camera] [--gui-scene] [--ui-scene] "
                      "[--settings-scene] [--render-texture-scene] [--lights-scene] [--drawing-scene] [--navigation-scene] "
-                     "[--physics-scene]\n",
+                     "[--physics-scene] [--physics2d-scene]\n",
                      argv[0]);
         return 2;
     }
@@ -91,6 +93,8 @@ int main(int argc, char** argv)
             options.navigationScene = true;
         else if (std::strcmp(argv[i], "--physics-scene") == 0)
             options.physicsScene = true;
+        else if (std::strcmp(argv[i], "--physics2d-scene") == 0)
+            options.physics2DScene = true;
         else if (std::strcmp(argv[i], "--no-skinned-cylinder") == 0)
             options.skinnedCylinder = false;
         else if (std::strcmp(argv[i], "--deferred-camera") == 0)

@@ -63,6 +63,7 @@
 #include "Tools/DemoGame/DemoWind.h"
 #include "Tools/DemoGame/DemoRenderTexture.h"
 #include "Tools/DemoGame/DemoLightsScene.h"
+#include "Tools/DemoGame/DemoPhysics2DScene.h"
 #include "Tools/DemoGame/DemoPhysicsScene.h"
 #include "Tools/DemoGame/DemoDrawing.h"
 #include "Tools/DemoGame/DemoNavigation.h"
@@ -170,6 +171,8 @@ DemoSceneChoice SceneFor(const DemoGameOptions& options, bool content)
         return {"Assets/Drawing.scene", {"DemoDrawing"}};
     if (options.navigationScene)
         return {kDemoNavigationLevels[0].c_str(), {"DemoNavigation"}};
+    if (options.physics2DScene)
+        return {"Assets/Physics2D.scene", {"DemoPhysics2D"}};
     return {"Assets/Demo.scene", {"DemoLogger", "DemoDriver"}};
 }
 
@@ -194,7 +197,7 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     const bool content = crate != nullptr;
     // The content, GUI and UI scenes hold none of the demo scene's objects.
     const bool plain = content || options.guiScene || options.uiScene || options.settingsScene || options.renderTextureScene ||
-                       options.lightsScene || options.drawingScene || options.navigationScene;
+                       options.lightsScene || options.drawingScene || options.navigationScene || options.physics2DScene;
     std::vector<Object*> managers;
     std::vector<Orvik::GameObject*> roots;
     SInt64 nextID = 1;
@@ -327,6 +330,9 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     // The navigation scene: its camera (carrying the script) and its data.
     if (options.navigationScene)
         AddDemoNavigationToScene(writer, nextID, roots, managers);
+    // The 2D physics scene: its camera (carrying the script) and its sprites.
+    if (options.physics2DScene)
+        AddDemoPhysics2DSceneToScene(writer, nextID, roots);
     // The physics scene's bodies and colliders beside the demo scene's objects.
     if (options.physicsScene && !plain)
         AddDemoPhysicsSceneToScene(writer, nextID, roots);

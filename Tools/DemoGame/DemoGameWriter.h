@@ -102,6 +102,10 @@ struct DemoGameOptions
     // The physics scene's objects added to the demo scene
     // (Tools/DemoGame/DemoPhysicsScene.h).
     bool physicsScene = false;
+    // The 2D physics scene in place of the demo scene
+    // (Tools/DemoGame/DemoPhysics2DScene.h): a camera carrying the script
+    // DemoPhysics2D and four sprites with 2D bodies.
+    bool physics2DScene = false;
 };
 
 // Registers the engine's classes and numbers the messages, once per process.

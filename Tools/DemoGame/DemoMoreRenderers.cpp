@@ -350,6 +350,12 @@ void AddDemoSpritesToScene(SerializedFileWriter& writer, SInt64& nextID, std::ve
     }
 }
 
+void UseDemoQuadSprite(SpriteRenderer& renderer)
+{
+    renderer.SetSprite(PPtr<Sprite>(MoreAssets()[kQuadSprite]->GetInstanceID()));
+    UseMaterial(renderer);
+}
+
 void AddDemoMoreAssetsToSharedAssets(SerializedFileWriter& writer, Object& preloadData)
 {
     if (!preloadData.IsDerivedFrom(CLASS_PreloadData))

@@ -13,6 +13,7 @@
 
 class Object;
 class SerializedFileWriter;
+class SpriteRenderer;
 namespace Orvik
 {
 class GameObject;
@@ -55,6 +56,8 @@ void MapDemoMoreAssets(SerializedFileWriter& writer);
 void AddDemoSkinnedToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots);
 void AddDemoLODAndLinesToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots);
 void AddDemoSpritesToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots);
+// Shows the quad sprite with the shared material (the assets mapped first).
+void UseDemoQuadSprite(SpriteRenderer& renderer);
 // The assets join "sharedassets0.assets" and its preload table.
 void AddDemoMoreAssetsToSharedAssets(SerializedFileWriter& writer, Object& preloadData);
 void ReleaseDemoMoreAssets();

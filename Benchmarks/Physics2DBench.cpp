@@ -1,0 +1,243 @@
+// 200 fixed steps of 1,000 falling 2D bodies through the manager (the world
+// step and the write-back into their transforms) against the same bodies in
+// a world of the same library, their poses read after each step; one frame's
+// interpolation of 1,000 bodies against a plain loop doing the same blend and
+// transform writes.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "Benchmarks/BenchEngine.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/IPhysics2D.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Misc/GOCreation.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+const int kBodies2D = 1000;
+const int kSteps2D = 200;
+const float kStep2D = 0.02f;
+
+Vector3f GridPosition2D(int i)
+{
+    return Vector3f(static_cast<float>(i % 32) * 2.0f, static_cast<float>(i / 32) * 2.0f, 0.0f);
+}
+
+// The engine as the player starts it, with the 2D module, its world, the
+// settings and a time manager with a 50 Hz fixed step.
+bool StartPhysics2DForBenchmarks()
+{
+    StartEngineCoreForBenchmarks();
+    if (!HasJobSystem())
+    {
+        CreateJobSystem();
+        std::atexit(DestroyJobSystem);
+    }
+    if (GetIPhysics2D() == nullptr)
+        InitializeModule_Physics2D();
+    if (GetPhysicsWorld2D() == nullptr)
+    {
+        Physics2DSettings::InitializeClass();
+        Rigidbody2D::InitializeClass();
+        Orvik::GameObject::InitializeMessageHandlers();
+    }
+    if (GetPhysics2DSettingsPtr() == nullptr)
+        SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, Object::Produce(19, 0, kMemBaseObject, kCreateRegistered));
+    if (GetTimeManagerPtr() == nullptr)
+    {
+        TimeManager* time = static_cast<TimeManager*>(Object::Produce(CLASS_TimeManager, 0, kMemBaseObject, kCreateRegistered));
+        time->Reset();
+        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    }
+    GetTimeManager().SetFixedDeltaTime(kStep2D);
+    return GetPhysicsWorld2D() != nullptr && GetPhysicsManager2D() != nullptr;
+}
+
+void AddUnitBox(b2Body& body)
+{
+    b2PolygonShape box;
+    box.SetAsBox(0.5f, 0.5f);
+    b2FixtureDef def;
+    def.shape = &box;
+    def.density = 1.0f;
+    body.CreateFixture(&def);
+}
+
+// 1,000 objects with a 2D body and a unit box on a grid.
+std::vector<Rigidbody2D*> MakeBodies2D(int interpolation)
+{
+    std::vector<Rigidbody2D*> bodies;
+    bodies.reserve(kBodies2D);
+    for (int i = 0; i < kBodies2D; ++i)
+    {
+        Orvik::GameObject& go = CreateGameObject("body", "Transform", nullptr);
+        go.GetTransform().SetPosition(GridPosition2D(i));
+        Rigidbody2D* body = static_cast<Rigidbody2D*>(AddComponent(go, 50, nullptr, nullptr));
+        body->SetInterpolation(interpolation);
+        AddUnitBox(*body->GetBody());
+        bodies.push_back(body);
+    }
+    return bodies;
+}
+
+void DestroyBodies2D(std::vector<Rigidbody2D*>& bodies)
+{
+    for (Rigidbody2D* body : bodies)
+        DestroyObjectHighLevel(&body->GetGameObject());
+    bodies.clear();
+}
+
+void Bodies1000Engine(benchmark::State& state)
+{
+    if (!StartPhysics2DForBenchmarks())
+    {
+        state.SkipWithError("the 2D world did not start");
+        return;
+    }
+    std::vector<Rigidbody2D*> bodies = MakeBodies2D(kNoInterpolation2D);
+    Physics2DManager& manager = *GetPhysicsManager2D();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int i = 0; i < kBodies2D; ++i)
+        {
+            bodies[i]->SetPosition(Vector2f(GridPosition2D(i).x, GridPosition2D(i).y));
+            bodies[i]->SetVelocity(Vector2f(0.0f, 0.0f));
+        }
+        state.ResumeTiming();
+        for (int step = 0; step < kSteps2D; ++step)
+            manager.FixedUpdate();
+    }
+    benchmark::DoNotOptimize(bodies.front()->GetTransform().GetPosition());
+    DestroyBodies2D(bodies);
+    state.SetItemsProcessed(state.iterations() * kBodies2D * kSteps2D);
+}
+BENCHMARK(Bodies1000Engine)->Name("physics2d/bodies_1000/engine")->Unit(benchmark::kMillisecond);
+
+// The same bodies (the same mass data, through the library's mass hook) in a
+// world of their own, stepped directly; each step reads every pose.
+void Bodies1000Box2D(benchmark::State& state)
+{
+    if (!StartPhysics2DForBenchmarks())
+    {
+        state.SkipWithError("the 2D world did not start");
+        return;
+    }
+    b2World world(b2Vec2(0.0f, -9.81f));
+    std::vector<b2Body*> bodies;
+    for (int i = 0; i < kBodies2D; ++i)
+    {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.angularDamping = 0.05f;
+        def.position.Set(GridPosition2D(i).x, GridPosition2D(i).y);
+        b2Body* body = world.CreateBody(&def);
+        AddUnitBox(*body);
+        bodies.push_back(body);
+    }
+    std::vector<b2Vec3> poses(kBodies2D);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int i = 0; i < kBodies2D; ++i)
+        {
+            bodies[i]->SetTransform(b2Vec2(GridPosition2D(i).x, GridPosition2D(i).y), 0.0f);
+            bodies[i]->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+            bodies[i]->SetAwake(true);
+        }
+        state.ResumeTiming();
+        for (int step = 0; step < kSteps2D; ++step)
+        {
+            world.Step(kStep2D, 8, 3);
+            for (int i = 0; i < kBodies2D; ++i)
+            {
+                const b2Vec2& p = bodies[i]->GetPosition();
+                poses[i].Set(p.x, p.y, bodies[i]->GetAngle());
+            }
+            benchmark::DoNotOptimize(poses.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBodies2D * kSteps2D);
+}
+BENCHMARK(Bodies1000Box2D)->Name("physics2d/bodies_1000/box2d")->Unit(benchmark::kMillisecond);
+
+// Half a step past the last fixed step: every interpolated body's transform
+// is written between its last two fixed poses.
+void Interpolate1000Engine(benchmark::State& state)
+{
+    if (!StartPhysics2DForBenchmarks())
+    {
+        state.SkipWithError("the 2D world did not start");
+        return;
+    }
+    std::vector<Rigidbody2D*> bodies = MakeBodies2D(kInterpolate2D);
+    Physics2DManager& manager = *GetPhysicsManager2D();
+    manager.FixedUpdate();
+    manager.FixedUpdate();
+    TimeManager& time = GetTimeManager();
+    time.SetFixedTime(1.0);
+    time.SetCurTime(1.0 + 0.5 * kStep2D);
+    for (auto _ : state)
+        manager.DynamicUpdate();
+    benchmark::DoNotOptimize(bodies.front()->GetTransform().GetPosition());
+    DestroyBodies2D(bodies);
+    state.SetItemsProcessed(state.iterations() * kBodies2D);
+}
+BENCHMARK(Interpolate1000Engine)->Name("physics2d/interpolate_1000/engine");
+
+// The same blend and writes by a plain loop over the same 1,000 bodies'
+// transforms and poses held in an array (with the bodies' transform message
+// off around the loop, as any writer of their transforms needs).
+void Interpolate1000Naive(benchmark::State& state)
+{
+    if (!StartPhysics2DForBenchmarks())
+    {
+        state.SkipWithError("the 2D world did not start");
+        return;
+    }
+    struct Entry
+    {
+        Transform* transform;
+        Vector3f previousPosition, currentPosition;
+        Quaternionf previousRotation, currentRotation;
+    };
+    std::vector<Rigidbody2D*> bodies = MakeBodies2D(kNoInterpolation2D);
+    std::vector<Entry> entries;
+    for (int i = 0; i < kBodies2D; ++i)
+    {
+        const Vector3f p = GridPosition2D(i);
+        entries.push_back(Entry{&bodies[i]->GetTransform(), p, p + Vector3f(0.0f, -0.01f, 0.0f), Quaternionf::identity(),
+                                AxisAngleToQuaternion(Vector3f(0.0f, 0.0f, 1.0f), 0.01f)});
+    }
+    TimeManager& time = GetTimeManager();
+    time.SetFixedTime(1.0);
+    time.SetCurTime(1.0 + 0.5 * kStep2D);
+    MessageHandler& handler = Orvik::GameObject::GetMessageHandler();
+    for (auto _ : state)
+    {
+        handler.SetMessageSupported(50, kTransformChanged.messageID, false);
+        const float elapsed = static_cast<float>(time.GetCurTime()) - static_cast<float>(time.GetFixedTime());
+        const float s = std::min(1.0f, elapsed / time.GetFixedDeltaTime());
+        for (Entry& e : entries)
+            e.transform->SetPositionAndRotationSafe(e.previousPosition * (1.0f - s) + e.currentPosition * s,
+                                                    Slerp(e.previousRotation, e.currentRotation, s));
+        handler.SetMessageSupported(50, kTransformChanged.messageID, true);
+    }
+    benchmark::DoNotOptimize(entries.front().transform->GetPosition());
+    DestroyBodies2D(bodies);
+    state.SetItemsProcessed(state.iterations() * kBodies2D);
+}
+BENCHMARK(Interpolate1000Naive)->Name("physics2d/interpolate_1000/naive");
+} // namespace

@@ -1,0 +1,71 @@
+// The manager of 2D physics (the engine's IPhysics2D): the lists of bodies
+// and effectors that take part in the fixed step and the per-frame update,
+// the fixed step itself (step the world, write body poses back into their
+// transforms, report collisions) and the per-frame interpolation and
+// extrapolation of body transforms. Created by the module; main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "Runtime/Interfaces/IPhysics2D.h"
+#include "Runtime/Utilities/LinkedList.h"
+
+class Collider2D;
+class Effector2D;
+class Rigidbody2D;
+class RigidbodyMovementState2D;
+
+class Physics2DManager : public IPhysics2D
+{
+public:
+    // Transforms deeper than this share the last bucket.
+    static constexpr int kDepthBucketCount = 64;
+    // The marker of a removed ignore pair.
+    static const std::pair<const Collider2D*, const Collider2D*> kIgnorePairDeletedKey;
+
+    Physics2DManager();
+    ~Physics2DManager() override;
+
+    void FixedUpdate() override;
+    void DynamicUpdate() override;
+    MonoObject* ConvertCollision2DToScripting(Collision2D* collision) override;
+    bool Raycast(const Ray& ray, float distance, uint32_t mask, RaycastHit2D& hit) const override;
+    Orvik::GameObject* GetGameObjectForRaycastHit(const RaycastHit2D& hit) const override;
+
+    // A body joins (or moves to) the bucket of its transform's depth.
+    void AddRigidbodyUpdates(Rigidbody2D* body);
+    // A body leaves its bucket and the interpolation list.
+    void RemoveRigidbodyUpdates(Rigidbody2D* body);
+    void AddEffectorUpdates(ListNode<Effector2D>& effector);
+    void RemoveEffectorUpdates(ListNode<Effector2D>& effector);
+    // Switches the transform-changed message of every collider class.
+    void SetTransformMessageEnabled(bool enable);
+
+    bool GetTransformMessageEnabled() const { return m_TransformMessageEnabled; }
+    bool GetListsChanged() const { return m_ListsChanged; }
+    const std::vector<int>& GetColliderClasses() const { return m_ColliderClasses; }
+    List<Rigidbody2D>& GetDepthBucket(int depth) { return m_DepthBuckets[depth]; }
+    List<RigidbodyMovementState2D>& GetInterpolationList() { return m_InterpolationList; }
+
+private:
+    struct PairHash
+    {
+        size_t operator()(const std::pair<const Collider2D*, const Collider2D*>& pair) const
+        {
+            return std::hash<const void*>()(pair.first) * 31u ^ std::hash<const void*>()(pair.second);
+        }
+    };
+    void SetColliderMessages(bool enable, bool withBodies);
+
+    std::unordered_map<std::pair<const Collider2D*, const Collider2D*>, unsigned, PairHash> m_IgnorePairs;
+    List<Rigidbody2D> m_DepthBuckets[kDepthBucketCount];
+    List<RigidbodyMovementState2D> m_InterpolationList;
+    List<Effector2D> m_EffectorUpdates;
+    std::vector<int> m_ColliderClasses;
+    bool m_TransformMessageEnabled;
+    bool m_ListsChanged;
+};

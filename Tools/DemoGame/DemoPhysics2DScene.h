@@ -1,0 +1,34 @@
+// The demo game's 2D physics scene (the builder's --physics2d-scene): one
+// camera "Demo Physics2D Camera" ten units back looking along +z, clearing to
+// a plain colour, whose game object carries the script DemoPhysics2D; and four
+// quad sprites in a row, each with a 2D body: one without interpolation, one
+// interpolated, one extrapolated and a kinematic one. The dynamic three fall
+// under the settings' gravity; the script logs their positions every fixed
+// step.
+#pragma once
+
+#include <vector>
+
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/SerializationMetaFlags.h"
+
+class SerializedFileWriter;
+namespace Orvik
+{
+class GameObject;
+}
+
+struct DemoPhysics2DBody
+{
+    const char* name;
+    Vector3f position;
+    int interpolation;
+    bool kinematic;
+};
+extern const DemoPhysics2DBody kDemoPhysics2DBodies[];
+extern const int kDemoPhysics2DBodyCount;
+extern const char* const kDemoPhysics2DCameraName; // "Demo Physics2D Camera"
+
+// Adds the camera and the sprites to the scene's writer from `nextID` on
+// (the camera first); they join `roots` (the caller destroys them).
+void AddDemoPhysics2DSceneToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots);
