@@ -370,7 +370,7 @@ void DrawBillboards(ParticleSystemRenderer* renderer, const ChannelAssigns& chan
     GfxDevice& device = GetGfxDevice();
     DynamicVBO& vbo = device.GetDynamicVBO();
     const ParticleSystemRendererData& data = renderer->GetData();
-    VertexDeclaration* declaration = ParticleSystemRenderer::GetParticleVertexDeclaration(channels.GetSourceMap());
+    VertexDeclaration* declaration = ParticleSystemRenderer::GetParticleVertexDeclaration(channels.GetTargetMap());
     int refusals = 0;
     for (size_t first = 0; first < count;)
     {
@@ -417,7 +417,8 @@ void DrawMeshParticles(const ParticleSystemRendererData& data, const ChannelAssi
     if (meshCount == 0)
         return;
 
-    const uint32_t source = channels.GetSourceMap();
+    // The shader channels the pass reads.
+    const uint32_t source = channels.GetTargetMap();
     VertexChannelsLayout layout = VertexLayouts::kVertexChannelsDefault;
     int texCoordCount = 0;
     for (int m = 0; m < meshCount; ++m)
@@ -601,7 +602,7 @@ void ParticleSystemRenderer::RenderBatch(const BatchInstanceData* instances, int
         return;
     vbo.ReleaseChunk(static_cast<uint32_t>(4 * particleCount), 0);
     device.SetViewMatrix(Matrix4x4f::identity);
-    vbo.DrawChunk(channels, GetParticleVertexDeclaration(channels.GetSourceMap()));
+    vbo.DrawChunk(channels, GetParticleVertexDeclaration(channels.GetTargetMap()));
     if (count > 1)
         device.AddBatchingStats(static_cast<int>(2 * particleCount), static_cast<int>(4 * particleCount), count);
     device.SetViewMatrix(saved);

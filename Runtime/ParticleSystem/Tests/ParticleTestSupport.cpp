@@ -56,6 +56,7 @@ public:
         RegisterClass_ParticleSystemRenderer();
         RegisterClass_TimeManager();
         RegisterClass_QualitySettings();
+        RegisterClass_Camera();
         RegisterInitializeClassCallback(kParticleTestSenderClassID, RegisterSender, nullptr, nullptr, nullptr);
         RegisterInitializeClassCallback(kParticleTestListenerClassID, RegisterListener, InitializeListener, nullptr, nullptr);
         Object::InitializeAllClasses();
