@@ -482,3 +482,55 @@ TEST(ParticleDraw, MeshesThatCannotBeDrawnAreLeftOut)
     DestroySingleObject(&halfPositions);
     DestroySingleObject(&halfUVs);
 }
+
+TEST(ParticleDraw, DrawingWhileTheUpdateGroupRunsWaitsForItsJobs)
+{
+    // Seven workers update twenty emitting systems; each draw, batched or
+    // alone, first finishes the frame's jobs and draws every particle alive
+    // after them (the ThreadSanitizer build runs this too).
+    ParticleWorkerScope workers(7);
+    DrawWorld w;
+    std::vector<ParticleSystemRenderer*> renderers;
+    std::vector<BatchInstanceData> instances;
+    for (int i = 0; i < 20; ++i)
+    {
+        ParticleSystem* system = nullptr;
+        ParticleSystemRenderer& renderer = w.System("In flight", 50, InFront, &system);
+        system->SetEmissionRate(500.0f);
+        system->SetStartSpeed(1.0f);
+        system->Play();
+        renderer.GetData().sortMode = kParticleSortByDistance;
+        renderer.GetData().renderMode = i % 2 == 0 ? kParticleRenderBillboard : kParticleRenderStretchedBillboard;
+        renderers.push_back(&renderer);
+        BatchInstanceData instance{};
+        instance.xform = Matrix4x4f::identity;
+        instance.renderer = &renderer;
+        instances.push_back(instance);
+    }
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        ParticleSystem::BeginUpdateAll();
+        w.device.Capture().draws.clear();
+        renderers[0]->Render(0, w.channels);
+        EXPECT_FALSE(ParticleSystem::GetNeedSync()) << frame;
+        const size_t alone = renderers[0]->QueryComponent<ParticleSystem>()->GetParticleCount();
+        ASSERT_EQ(1u, w.device.Capture().draws.size());
+        EXPECT_EQ(4 * alone, w.device.Capture().draws[0].vertexCount);
+        ParticleSystem::EndUpdateAll();
+
+        ParticleSystem::BeginUpdateAll();
+        w.device.Capture().draws.clear();
+        RenderMultipleMeshData batch;
+        batch.instances = instances.data();
+        batch.count = static_cast<int>(instances.size());
+        renderers[0]->RenderMultiple(batch, w.channels);
+        size_t total = 0;
+        for (ParticleSystemRenderer* renderer : renderers)
+            total += renderer->QueryComponent<ParticleSystem>()->GetParticleCount();
+        uint32_t drawn = 0;
+        for (const ParticleCapturingVBO::Draw& draw : w.device.Capture().draws)
+            drawn += draw.vertexCount;
+        EXPECT_EQ(4 * total, drawn) << frame;
+        ParticleSystem::EndUpdateAll();
+    }
+}
