@@ -318,7 +318,11 @@ bool BuildParticleMeshData(const Mesh& mesh, const uint16_t* indices, uint32_t i
 
 int ChooseParticleMesh(uint32_t randomSeed, int count)
 {
-    const float x = RandomFromSeed(randomSeed, kMeshChoiceOffset);
+    return ChooseParticleMeshByValue(RandomFromSeed(randomSeed, kMeshChoiceOffset), count);
+}
+
+int ChooseParticleMeshByValue(float x, int count)
+{
     const float step = 1.0f / static_cast<float>(count);
     for (int i = 0; i < count; ++i)
     {

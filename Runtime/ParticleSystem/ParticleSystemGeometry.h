@@ -123,9 +123,11 @@ struct ParticleMeshData
 // than floats reads zeros.
 bool BuildParticleMeshData(const Mesh& mesh, const uint16_t* indices, uint32_t indexCount, ParticleMeshData& out);
 
-// The mesh of a particle among count (1-4) meshes, chosen by its seed; a
-// value on a boundary takes the lower mesh.
+// The mesh of a particle among count (1-4) meshes, chosen by its seed's
+// random value: the first i with i / count <= value <= (i + 1) / count (a
+// value on a boundary takes the lower mesh), mesh 0 when none is.
 int ChooseParticleMesh(uint32_t randomSeed, int count);
+int ChooseParticleMeshByValue(float value, int count);
 
 // The position and direction matrices of mesh particle i: TR from its
 // position and its rotation about its axis (0, 1, 0 when it has none), M

@@ -13,6 +13,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -244,6 +245,40 @@ TEST(ParticleDraw, ARefusingBufferEndsTheFramesDrawWithOneError)
     EXPECT_TRUE(w.device.Capture().draws.empty());
     ASSERT_EQ(1u, log.Errors().size());
     EXPECT_NE(std::string::npos, log.Errors()[0].find("Starved"));
+
+    // A batch's refused chunk draws nothing of the batch, once.
+    BatchInstanceData instances[2] = {};
+    instances[0].renderer = &renderer;
+    instances[1].renderer = &w.System("Starved too", 10, InFront);
+    RenderMultipleMeshData batch;
+    batch.instances = instances;
+    batch.count = 2;
+    renderer.RenderMultiple(batch, w.channels);
+    EXPECT_EQ(3, w.device.Capture().requests);
+    EXPECT_TRUE(w.device.Capture().draws.empty());
+}
+
+TEST(ParticleDraw, ColoursComeWithRedAndBlueExchangedWhereTheDeviceAsksForIt)
+{
+    DrawWorld w;
+    ParticleSystem* system = nullptr;
+    ParticleSystemRenderer& renderer = w.System("Swizzled", 2, InFront, &system);
+    system->GetParticles().color[1] = ColorRGBA32(10, 20, 30, 40);
+    const bool previous = gGraphicsCaps.needsVertexColorSwizzle;
+    for (bool swizzle : {false, true})
+    {
+        gGraphicsCaps.needsVertexColorSwizzle = swizzle;
+        w.device.Capture().draws.clear();
+        renderer.Render(0, w.channels);
+        ASSERT_EQ(1u, w.device.Capture().draws.size());
+        const ColorRGBA32 c = w.device.Capture().Corners(0)[4].color;
+        EXPECT_EQ(swizzle ? 30 : 10, c.r);
+        EXPECT_EQ(20, c.g);
+        EXPECT_EQ(swizzle ? 10 : 30, c.b);
+        EXPECT_EQ(40, c.a);
+        EXPECT_EQ(10, system->GetParticles().color[1].r) << "the stored colour is left as it was";
+    }
+    gGraphicsCaps.needsVertexColorSwizzle = previous;
 }
 
 TEST(ParticleDraw, BatchedRenderersShareChunksOfUpTo5333Particles)

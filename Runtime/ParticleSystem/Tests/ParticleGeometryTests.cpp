@@ -463,6 +463,23 @@ TEST(ParticleGeometry, MeshParticlesTurnAboutTheirAxisWithAFallBack)
     ExpectNear(Vector3f(1, 1, 3), tr.MultiplyPoint3(Vector3f(0, 1, 0)), 1e-5f, "about the normalised z axis");
 }
 
+TEST(ParticleGeometry, AMeshChoiceOnABoundaryTakesTheLowerMesh)
+{
+    struct Case
+    {
+        float value;
+        int count, want;
+    };
+    const float third = 1.0f / 3.0f;
+    const Case cases[] = {
+        {third, 3, 0}, {std::nextafter(third, 1.0f), 3, 1}, {2.0f * third, 3, 1}, {1.0f, 3, 2}, {0.0f, 4, 0},
+        {0.5f, 2, 0},  {std::nextafter(1.0f, 2.0f), 3, 0}, // matches none: mesh 0
+        {0.9f, 1, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.want, ChooseParticleMeshByValue(c.value, c.count)) << c.value << " of " << c.count;
+}
+
 TEST(ParticleGeometry, MeshChoiceSpreadsParticlesOverTheMeshes)
 {
     // Every seed picks one of the meshes; with three meshes each gets about
