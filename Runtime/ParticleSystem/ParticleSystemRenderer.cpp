@@ -485,8 +485,18 @@ void DrawMeshParticles(const ParticleSystemRendererData& data, const ChannelAssi
             ParticleMeshMatrices(particles, tempData, i, positionMatrix, directionMatrix);
             TransformParticleMeshForMask(normalTangentMask, mesh, tempData.color[i], layout, texCoordCount, positionMatrix, directionMatrix,
                                          cursor);
-            for (uint32_t k = 0; k < mesh.indexCount; ++k)
-                *indices++ = static_cast<uint16_t>(mesh.indices[k] + base);
+            // A triangle naming a vertex the mesh does not have (its vertices
+            // may have changed since its indices were cached) collapses onto
+            // the copy's first vertex.
+            for (uint32_t k = 0; k + 3 <= mesh.indexCount; k += 3)
+            {
+                const uint16_t* t = mesh.indices + k;
+                const bool inside = t[0] < mesh.vertexCount && t[1] < mesh.vertexCount && t[2] < mesh.vertexCount;
+                for (int corner = 0; corner < 3; ++corner)
+                    *indices++ = static_cast<uint16_t>((inside ? t[corner] : 0) + base);
+            }
+            for (uint32_t k = mesh.indexCount - mesh.indexCount % 3; k < mesh.indexCount; ++k)
+                *indices++ = base;
             base = static_cast<uint16_t>(base + mesh.vertexCount);
         }
         vbo.ReleaseChunk(vertexTotal, indexTotal);

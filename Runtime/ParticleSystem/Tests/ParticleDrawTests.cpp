@@ -81,6 +81,7 @@ public:
         draws.push_back(std::move(draw));
     }
 
+    uint32_t vertexCountOf(size_t draw) const { return draws[draw].vertexCount; }
     const ParticleSystemVertex* Corners(size_t draw) const
     {
         return reinterpret_cast<const ParticleSystemVertex*>(draws[draw].vertices.data());
@@ -481,6 +482,30 @@ TEST(ParticleDraw, MeshBatchesKeepEveryIndexWithinTheirSixteenBitRange)
         }
     }
     EXPECT_EQ(200u, particle);
+    DestroySingleObject(&mesh);
+}
+
+TEST(ParticleDraw, ATriangleNamingAMissingVertexCollapses)
+{
+    DrawWorld w;
+    ParticleSystemRenderer& renderer = w.System("Short mesh", 2, InFront);
+    Mesh& mesh = NewParticleMesh(4, {0, 1, 2, 1, 3, 2});
+    renderer.GetData().renderMode = kParticleRenderMesh;
+    renderer.GetMeshReference(0) = PPtr<Mesh>(&mesh);
+    renderer.UpdateCachedMesh();
+    // A script gives the mesh one triangle and a vertex fewer after its
+    // indices were cached (the cache follows deletions only).
+    const uint16_t one[3] = {0, 1, 2};
+    mesh.SetIndices(one, 3, 0, kPrimitiveTriangles);
+    const Vector3f three[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    mesh.SetVertices(three, 3);
+    ASSERT_EQ(3u, mesh.GetVertexCount());
+    renderer.Render(0, w.channels);
+    const ParticleCapturingVBO& vbo = w.device.Capture();
+    ASSERT_EQ(1u, vbo.draws.size());
+    ASSERT_EQ(6u, vbo.vertexCountOf(0));
+    const std::vector<uint16_t> want = {0, 1, 2, 0, 0, 0, 3, 4, 5, 3, 3, 3};
+    EXPECT_EQ(want, vbo.draws[0].indices);
     DestroySingleObject(&mesh);
 }
 
