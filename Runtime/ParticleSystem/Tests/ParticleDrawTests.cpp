@@ -257,6 +257,17 @@ TEST(ParticleDraw, ARefusingBufferEndsTheFramesDrawWithOneError)
     renderer.RenderMultiple(batch, w.channels);
     EXPECT_EQ(3, w.device.Capture().requests);
     EXPECT_TRUE(w.device.Capture().draws.empty());
+
+    // A refused mesh chunk ends the system's mesh draw for the frame.
+    Mesh& mesh = NewParticleMesh(3, {0, 1, 2});
+    renderer.GetData().renderMode = kParticleRenderMesh;
+    renderer.GetMeshReference(0) = PPtr<Mesh>(&mesh);
+    renderer.UpdateCachedMesh();
+    renderer.Render(0, w.channels);
+    EXPECT_EQ(4, w.device.Capture().requests);
+    EXPECT_TRUE(w.device.Capture().draws.empty());
+    EXPECT_EQ(1u, log.Errors().size());
+    DestroySingleObject(&mesh);
 }
 
 TEST(ParticleDraw, ColoursComeWithRedAndBlueExchangedWhereTheDeviceAsksForIt)
