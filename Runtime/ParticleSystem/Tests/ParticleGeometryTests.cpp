@@ -2,7 +2,7 @@
 // each render mode, the depth clamp of the quad size, sheet frames, and the
 // mesh particles' copies, colours and channels. The stretched, horizontal
 // and vertical modes are held to a double-precision oracle of their corners
-// for random particles under a turned and moved view.
+// and normals for random particles under a turned and moved view.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -281,6 +281,7 @@ TEST(ParticleGeometry, StretchedHorizontalAndVerticalMatchTheirFormulas)
         f.data.cameraVelocityScale = 0.5f;
         f.data.velocityScale = 0.1f;
         f.data.lengthScale = 1.5f;
+        f.data.normalDirection = 0.3f;
         for (int i = 0; i < 50; ++i)
         {
             const Vector3f p((2.0f * random.GetFloat() - 1.0f) * 5, (2.0f * random.GetFloat() - 1.0f) * 5,
@@ -297,6 +298,8 @@ TEST(ParticleGeometry, StretchedHorizontalAndVerticalMatchTheirFormulas)
             const V3 P = mulPoint(view, V3{fp.x, fp.y, fp.z}, true);
             const double w = 0.5 * f.sizes[i];
             V3 want[4];
+            V3 offsets[4];
+            V3 towards;
             if (mode == 1)
             {
                 const Vector3f& fv = f.particles.velocity[i];
@@ -310,6 +313,9 @@ TEST(ParticleGeometry, StretchedHorizontalAndVerticalMatchTheirFormulas)
                 want[1] = add(T, scale(K, w));
                 want[2] = sub(T, scale(K, w));
                 want[3] = sub(P, scale(K, w));
+                offsets[0] = offsets[1] = K;
+                offsets[2] = offsets[3] = scale(K, -1.0);
+                towards = mulPoint(f.camera.viewToWorld, V3{0, 0, 1}, false);
             }
             else
             {
@@ -334,9 +340,24 @@ TEST(ParticleGeometry, StretchedHorizontalAndVerticalMatchTheirFormulas)
                 want[1] = add(P, scale(e1, w));
                 want[2] = sub(P, scale(e0, w));
                 want[3] = sub(P, scale(e1, w));
+                offsets[0] = e0;
+                offsets[1] = e1;
+                offsets[2] = scale(e0, -1.0);
+                offsets[3] = scale(e1, -1.0);
+                const V3 n = cross(X, Y);
+                towards = scale(n, 1.0 / length(n));
             }
+            // Normals: the base towards the camera or off the quad's plane,
+            // bent towards each corner (bend 1 in these modes).
+            const double theta = 0.3 * 90.0 * 0.017453292;
             for (int c = 0; c < 4; ++c)
             {
+                const V3 n =
+                    add(scale(towards, std::sin(theta)), scale(mulPoint(f.camera.viewToWorld, offsets[c], false), std::cos(theta)));
+                const Vector3f& gn = got[4 * i + c].normal;
+                EXPECT_NEAR(n.x, gn.x, 2e-4) << "mode " << mode << " particle " << i << " normal " << c;
+                EXPECT_NEAR(n.y, gn.y, 2e-4) << "mode " << mode << " particle " << i << " normal " << c;
+                EXPECT_NEAR(n.z, gn.z, 2e-4) << "mode " << mode << " particle " << i << " normal " << c;
                 const Vector3f& g = got[4 * i + c].position;
                 EXPECT_NEAR(want[c].x, g.x, 2e-4) << "mode " << mode << " particle " << i << " corner " << c;
                 EXPECT_NEAR(want[c].y, g.y, 2e-4) << "mode " << mode << " particle " << i << " corner " << c;
