@@ -4,8 +4,10 @@
 // settings, some of them with NaN and infinite values, each in every
 // reader's form; and, given a second folder, that of fuzz_particlesystem:
 // whole systems (the defaults, every module enabled with gravity in world
-// space, a delayed one-shot, NaN and infinite settings), each in every
-// reader's form.
+// space, a delayed one-shot, NaN and infinite settings, turned and large
+// particles, world space), each with a renderer in one of the render and
+// sort modes (unknown ones too) and a particle mesh (a box, or a quad as a
+// strip), in every reader's form.
 // Usage: make_seeds_particlesystem <particlecurves corpus folder> [<particlesystem corpus folder>]
 #include <cstdio>
 #include <fstream>
@@ -27,7 +29,9 @@
 #include "Runtime/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/ParticleSystem/Modules/UVModule.h"
 #include "Runtime/ParticleSystem/Modules/VelocityModule.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemCurves.h"
 #include "Runtime/ParticleSystem/ParticleSystemGradients.h"
 
@@ -85,20 +89,79 @@ bool Save(const std::string& path, const std::vector<uint8_t>& bytes)
     return WriteSeedFile(path, bytes);
 }
 
-// The reader byte, then the system's stored form (written before each
-// module's check, so that out-of-range values stay in the seed).
-template <bool kSwap> std::vector<uint8_t> SystemInput(uint8_t reader, ParticleSystem& system)
+// A value's stored form by the streamed writer (a system's written before
+// each module's check, so that out-of-range values stay in the seed).
+template <bool kSwap> std::vector<uint8_t> ObjectRecord(Object& object)
 {
     dynamic_array<UInt8> bytes(kMemTempAlloc);
     MemoryCacheWriter memory(bytes);
     StreamedBinaryWrite<kSwap> write;
     write.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget());
     write.GetCachedWriter().InitWrite(memory);
-    system.VirtualRedirectTransfer(write);
+    object.VirtualRedirectTransfer(write);
     write.GetCachedWriter().CompleteWriting();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// The reader byte, the two sizes, then the system, renderer and mesh records.
+template <bool kSwap> std::vector<uint8_t> SystemInput(uint8_t reader, ParticleSystem& system, ParticleSystemRenderer& renderer, Mesh& mesh)
+{
+    const std::vector<uint8_t> systemRecord = ObjectRecord<kSwap>(system);
+    const std::vector<uint8_t> rendererRecord = ObjectRecord<kSwap>(renderer);
+    const std::vector<uint8_t> meshRecord = ObjectRecord<kSwap>(mesh);
     std::vector<uint8_t> input{reader};
-    input.insert(input.end(), bytes.begin(), bytes.end());
+    for (const size_t size : {systemRecord.size(), rendererRecord.size()})
+    {
+        for (int b = 0; b < 4; ++b)
+            input.push_back(static_cast<uint8_t>(size >> (8 * b)));
+    }
+    input.insert(input.end(), systemRecord.begin(), systemRecord.end());
+    input.insert(input.end(), rendererRecord.begin(), rendererRecord.end());
+    input.insert(input.end(), meshRecord.begin(), meshRecord.end());
     return input;
+}
+
+// A box of 24 vertices (normals, tangents, colours and uvs) and 36 indices,
+// or, strip, a quad as a four-index strip.
+Mesh* MakeParticleMesh(bool strip)
+{
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
+    std::vector<Vector3f> positions;
+    std::vector<uint16_t> indices;
+    if (strip)
+    {
+        positions = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0), Vector3f(-0.5f, 0.5f, 0), Vector3f(0.5f, 0.5f, 0)};
+        indices = {0, 1, 2, 3};
+    }
+    else
+    {
+        for (int face = 0; face < 6; ++face)
+        {
+            const int axis = face / 2;
+            const float side = face % 2 == 0 ? -0.5f : 0.5f;
+            const uint16_t base = static_cast<uint16_t>(positions.size());
+            for (int corner = 0; corner < 4; ++corner)
+            {
+                float p[3];
+                p[axis] = side;
+                p[(axis + 1) % 3] = corner % 2 == 0 ? -0.5f : 0.5f;
+                p[(axis + 2) % 3] = corner / 2 == 0 ? -0.5f : 0.5f;
+                positions.push_back(Vector3f(p[0], p[1], p[2]));
+            }
+            indices.insert(indices.end(),
+                           {base, uint16_t(base + 1), uint16_t(base + 2), uint16_t(base + 2), uint16_t(base + 1), uint16_t(base + 3)});
+        }
+    }
+    mesh->SetVertices(positions.data(), positions.size());
+    std::vector<Vector3f> normals(positions.size(), Vector3f(0, 0, 1));
+    std::vector<Vector2f> uvs(positions.size(), Vector2f(0.5f, 0.25f));
+    std::vector<ColorRGBA32> colors(positions.size(), ColorRGBA32(200, 100, 50, 255));
+    mesh->SetNormals(normals.data(), normals.size());
+    mesh->SetUv(0, uvs.data(), uvs.size());
+    mesh->SetColors(colors.data(), colors.size());
+    mesh->GetWritableSubMeshes().resize_initialized(1);
+    mesh->SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0, strip ? kPrimitiveTriangleStrip : kPrimitiveTriangles);
+    return mesh;
 }
 
 void EnableEveryModule(ParticleSystem& s)
@@ -127,9 +190,13 @@ bool WriteSystemSeeds(const std::string& folder, const char* const readers[4])
     {
         const char* name;
         void (*set)(ParticleSystem&);
+        int renderMode;
+        int sortMode;
+        bool strip;
     };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
     const SystemSeed seeds[] = {
-        {"defaults", [](ParticleSystem&) {}},
+        {"defaults", [](ParticleSystem&) {}, kParticleRenderBillboard, kParticleSortNone, false},
         {"every_module_world_gravity",
          [](ParticleSystem& s)
          {
@@ -138,7 +205,8 @@ bool WriteSystemSeeds(const std::string& folder, const char* const readers[4])
              s.SetGravityModifier(1.0f);
              s.SetRandomSeed(7);
              s.SetStartLifeTime(3.0f);
-         }},
+         },
+         kParticleRenderMesh, kParticleSortByDistance, false},
         {"delayed_one_shot",
          [](ParticleSystem& s)
          {
@@ -146,7 +214,8 @@ bool WriteSystemSeeds(const std::string& folder, const char* const readers[4])
              s.SetStartDelay(0.25f);
              s.GetReadOnlyState().lengthInSec = 0.5f;
              s.SetMaxNumParticles(40);
-         }},
+         },
+         kParticleRenderStretchedBillboard, kParticleSortOldestInFront, true},
         {"not_numbers",
          [](ParticleSystem& s)
          {
@@ -157,7 +226,16 @@ bool WriteSystemSeeds(const std::string& folder, const char* const readers[4])
              s.GetUVModule().cycles = std::numeric_limits<float>::infinity();
              s.GetEmissionModule().GetEmissionData().burstCount = 255;
              s.SetMaxNumParticles(-5);
-         }},
+         },
+         7, -1, true},
+        {"horizontal_meshes_by_age",
+         [](ParticleSystem& s)
+         {
+             s.SetStartRotation(1.0f);
+             s.SetStartSize(2.0f);
+         },
+         kParticleRenderHorizontalBillboard, kParticleSortYoungestInFront, false},
+        {"vertical", [](ParticleSystem& s) { s.SetSimulationSpace(1); }, kParticleRenderVerticalBillboard, kParticleSortByDistance, true},
     };
     bool ok = true;
     for (const SystemSeed& seed : seeds)
@@ -168,9 +246,20 @@ bool WriteSystemSeeds(const std::string& folder, const char* const readers[4])
             ParticleSystem* copy =
                 static_cast<ParticleSystem*>(Object::Produce(CLASS_ParticleSystem, 0, kMemBaseObject, kCreateRegistered));
             seed.set(*copy);
+            ParticleSystemRenderer* renderer =
+                static_cast<ParticleSystemRenderer*>(Object::Produce(CLASS_ParticleSystemRenderer, 0, kMemBaseObject, kCreateRegistered));
+            renderer->Reset();
+            renderer->GetData().renderMode = seed.renderMode;
+            renderer->GetData().sortMode = seed.sortMode;
+            renderer->GetData().maxParticleSize = seed.renderMode == 7 ? nan : 0.5f;
+            renderer->GetData().velocityScale = 0.3f;
+            Mesh* mesh = MakeParticleMesh(seed.strip);
             const uint8_t r = static_cast<uint8_t>(reader);
-            const std::vector<uint8_t> bytes = reader % 2 == 1 ? SystemInput<true>(r, *copy) : SystemInput<false>(r, *copy);
+            const std::vector<uint8_t> bytes =
+                reader % 2 == 1 ? SystemInput<true>(r, *copy, *renderer, *mesh) : SystemInput<false>(r, *copy, *renderer, *mesh);
             ok &= Save(folder + "/" + seed.name + "_" + readers[reader], bytes);
+            DestroySingleObject(mesh);
+            DestroySingleObject(renderer);
             DestroySingleObject(copy);
         }
     }

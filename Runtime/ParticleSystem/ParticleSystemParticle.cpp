@@ -10,21 +10,7 @@ const Vector3f kDefaultAxisOfRotation(0.0f, 1.0f, 0.0f);
 // Calls visit(array) for every present channel.
 template <class Visit> void ForEachPresentChannel(ParticleSystemParticles& p, Visit&& visit)
 {
-    visit(p.position);
-    visit(p.velocity);
-    visit(p.animatedVelocity);
-    visit(p.rotation);
-    visit(p.size);
-    visit(p.color);
-    visit(p.randomSeed);
-    visit(p.lifetime);
-    visit(p.startLifetime);
-    if (p.usesAxisOfRotation)
-        visit(p.axisOfRotation);
-    if (p.usesRotationalSpeed)
-        visit(p.rotationalSpeed);
-    for (int i = 0; i < p.numEmitAccumulators; ++i)
-        visit(p.emitAccumulator[i]);
+    p.ForEachChannel(visit);
 }
 
 // The slice of one channel taken from the front of an outside block.

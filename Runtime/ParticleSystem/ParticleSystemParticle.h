@@ -92,6 +92,25 @@ public:
     void CopyToArrayAOS(ParticleSystemParticle* records, size_t n) const;
 
     void element_swap(size_t i, size_t j);
+    // Calls visit(array) for every present channel.
+    template <class Visit> void ForEachChannel(Visit&& visit)
+    {
+        visit(position);
+        visit(velocity);
+        visit(animatedVelocity);
+        visit(rotation);
+        visit(size);
+        visit(color);
+        visit(randomSeed);
+        visit(lifetime);
+        visit(startLifetime);
+        if (usesAxisOfRotation)
+            visit(axisOfRotation);
+        if (usesRotationalSpeed)
+            visit(rotationalSpeed);
+        for (int i = 0; i < numEmitAccumulators; ++i)
+            visit(emitAccumulator[i]);
+    }
     // Particle j copied over particle i in every present channel.
     void element_assign(size_t i, size_t j);
     void array_assign(const ParticleSystemParticles& source);

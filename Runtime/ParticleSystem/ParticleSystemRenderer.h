@@ -3,7 +3,8 @@
 // renderer of its own. It keeps its draw settings, the particle meshes it
 // resolved (packed to the front, registered with each mesh so that a
 // deletion reaches it) and the bounds of everything it draws, in the frame
-// of its transform without scale. Main thread only.
+// of its transform without scale; draws them, billboards through the
+// device's dynamic vertex buffer, meshes in 16-bit batches. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +14,15 @@
 #include "Runtime/Utilities/LinkedList.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+class ChannelAssigns;
 class Mesh;
 class MinMaxAABB;
 class ParticleSystem;
+class ParticleSystemParticles;
+class VertexDeclaration;
+struct BatchInstanceData;
+struct ParticleSystemParticlesTempData;
+struct ParticleSystemVertex;
 
 enum ParticleSystemRenderMode
 {
@@ -36,7 +43,9 @@ enum ParticleSystemSortMode
 
 enum
 {
-    kParticleSystemMaxMeshes = 4
+    kParticleSystemMaxMeshes = 4,
+    // The most particles of one billboard chunk, and of one batch of renderers.
+    kParticleSystemMaxChunkParticles = 5333,
 };
 
 // What geometry generation reads of a renderer.
@@ -97,6 +106,28 @@ public:
     // Whether slot's node is in its mesh's user list (tests ask).
     bool IsMeshUserLinked(int slot) const { return m_MeshUserNodes[slot].IsInList(); }
 
+    // Draws the system of the game object with its renderer-less children
+    // (after the jobs); nothing without a system or particles.
+    void Render(int subsetIndex, const ChannelAssigns& channels) override;
+    // Runs of renderers of up to 5333 particles in all, each run one chunk
+    // and one draw; a renderer of more particles draws alone.
+    void RenderMultiple(const RenderMultipleMeshData& batch, const ChannelAssigns& channels) override;
+    // One run: one chunk of 208 bytes a particle when particleCount is at
+    // most 5333 (a refused chunk draws nothing of the run), else the single
+    // renderer draws its own chunks.
+    static void RenderBatch(const BatchInstanceData* instances, int count, size_t particleCount, const ChannelAssigns& channels);
+    // Prepares one tree of particleCount particles (combined into world space
+    // when the children add particles, sorted, the per-draw modules run) and
+    // writes its billboards into vertices when given, else draws it.
+    static void RenderInternal(ParticleSystem& system, ParticleSystemRenderer& renderer, const ChannelAssigns& channels,
+                               ParticleSystemVertex* vertices, size_t particleCount);
+    // Appends the particles of the tree at offset (in world space) and runs
+    // each system's per-draw modules over its range.
+    static void CombineParticleBuffersRec(size_t& offset, ParticleSystemParticles& destination, ParticleSystemParticlesTempData& tempData,
+                                          ParticleSystem& system, bool isRoot, bool withAxes);
+    // The declaration of the billboard vertex for the channels a pass binds.
+    static VertexDeclaration* GetParticleVertexDeclaration(uint32_t channels);
+
     // The walks of a system and its renderer-less child systems.
     static void CalculateTotalParticleCount(size_t& count, ParticleSystem& system, bool isRoot);
     static void SetUsesAxisOfRotationRec(ParticleSystem& system, bool isRoot);
@@ -109,3 +140,7 @@ private:
     PPtr<Mesh> m_Mesh[kParticleSystemMaxMeshes];
     AABB m_LocalBounds;
 };
+
+// The channels of the billboard vertex: position, normal, colour, first
+// texture coordinate and tangent.
+extern const uint32_t gParticleVertexFormat;

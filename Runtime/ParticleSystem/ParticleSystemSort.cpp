@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -59,23 +60,29 @@ void Sort(const Matrix4x4f& matrix, ParticleSystemParticles& particles, int mode
     GenerateSortIndices(entries, axis, particles, mode);
     std::sort(entries, entries + count, [](const ParticleSort& a, const ParticleSort& b) { return a.key < b.key; });
 
-    // Place k takes particle entries[k].index: each cycle of the permutation
-    // is walked once with swaps.
-    const bool moveTemp = withTempData && tempData != nullptr;
-    for (size_t start = 0; start < count; ++start)
+    // Place k takes particle entries[k].index. Each channel is gathered in
+    // that order into scratch memory and copied back over itself, one array
+    // at a time: the arrays keep their memory, and the random reads stay
+    // within one channel.
+    // The widest channel is a Vector3f.
+    void* scratch = ORVIK_MALLOC_ALIGNED(kMemTempAlloc, count * sizeof(Vector3f), 16);
+    auto reorder = [entries, count, scratch](auto* data)
     {
-        size_t current = start;
-        while (entries[current].index != start)
-        {
-            const size_t next = entries[current].index;
-            particles.element_swap(current, next);
-            if (moveTemp)
-                tempData->element_swap(current, next);
-            entries[current].index = static_cast<uint32_t>(current);
-            current = next;
-        }
-        entries[current].index = static_cast<uint32_t>(current);
+        using T = std::remove_reference_t<decltype(*data)>;
+        T* gathered = static_cast<T*>(scratch);
+        for (size_t k = 0; k < count; ++k)
+            gathered[k] = data[entries[k].index];
+        std::copy(gathered, gathered + count, data);
+    };
+    particles.ForEachChannel([&reorder](auto& array) { reorder(array.data()); });
+    if (withTempData && tempData != nullptr)
+    {
+        reorder(tempData->color);
+        reorder(tempData->size);
+        if (tempData->sheetIndex != nullptr)
+            reorder(tempData->sheetIndex);
     }
+    ORVIK_FREE(kMemTempAlloc, scratch);
     if (allocated != nullptr)
         ORVIK_FREE(kMemTempAlloc, allocated);
 }

@@ -23,7 +23,8 @@ struct ParticleSort
 void GenerateSortIndices(ParticleSort* entries, const float axis[3], const ParticleSystemParticles& particles, int mode);
 
 // Sorts the particles in place by ascending key of the mode (0 and modes
-// outside 1-3 leave them as they are). matrix maps positions to view space;
+// outside 1-3 leave them as they are): every channel keeps its memory and is
+// put in order through count × 12 bytes of temporary memory. matrix maps positions to view space;
 // its third row is the depth axis.
 void Sort(const Matrix4x4f& matrix, ParticleSystemParticles& particles, int mode, ParticleSystemParticlesTempData* tempData,
           bool withTempData);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IPhysics.h"
@@ -16,6 +17,7 @@
 #include "Runtime/ParticleSystem/Modules/RotationModule.h"
 #include "Runtime/ParticleSystem/Modules/SizeModule.h"
 #include "Runtime/ParticleSystem/Modules/SubModule.h"
+#include "Runtime/ParticleSystem/Modules/UVModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemUtils.h"
@@ -642,4 +644,32 @@ void ParticleSystem::Update(ParticleSystem& system, float dt, bool fixedTimeStep
     Update0(system, *system.m_ReadOnlyState, *system.m_State, dt, fixedTimeStep);
     Update1(system, system.m_Particles, dt, fixedTimeStep, procedural, rayBudget);
     Update2(system, *system.m_ReadOnlyState, *system.m_State, fixedTimeStep);
+}
+
+void ParticleSystem::UpdateModulesNonIncremental(const ParticleSystem& system, const ParticleSystemParticles& particles,
+                                                 ParticleSystemParticlesTempData& tempData, size_t from, size_t to)
+{
+    to = std::min(to, std::min(particles.array_size(), tempData.particleCount));
+    if (from >= to)
+        return;
+    std::copy(particles.color.begin() + from, particles.color.begin() + to, tempData.color + from);
+    std::copy(particles.size.begin() + from, particles.size.begin() + to, tempData.size + from);
+    if (gGraphicsCaps.needsVertexColorSwizzle)
+    {
+        for (size_t i = from; i < to; ++i)
+            std::swap(tempData.color[i].r, tempData.color[i].b);
+    }
+    if (system.m_UVModule->GetEnabled())
+    {
+        if (tempData.sheetIndex == nullptr)
+        {
+            tempData.sheetIndex = static_cast<float*>(ORVIK_MALLOC_ALIGNED(kMemTempAlloc, tempData.particleCount * sizeof(float), 16));
+            std::fill(tempData.sheetIndex, tempData.sheetIndex + from, 0.0f);
+        }
+        // The frames over time come with the texture-sheet module's update;
+        // until then every particle shows the first frame.
+        std::fill(tempData.sheetIndex + from, tempData.sheetIndex + to, 0.0f);
+    }
+    else if (tempData.sheetIndex != nullptr)
+        std::fill(tempData.sheetIndex + from, tempData.sheetIndex + to, 0.0f);
 }

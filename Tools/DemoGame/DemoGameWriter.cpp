@@ -402,6 +402,7 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         Orvik::GameObject* spinner = nullptr;
         for (Orvik::GameObject* go : roots)
             spinner = go->GetName() == std::string(kDemoTrailObjectName) ? go : spinner;
+        MapDemoParticleAssets(writer);
         AddDemoParticlesToScene(writer, nextID, roots, spinner);
     }
     // The billboards.
@@ -583,6 +584,7 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
     AddDemoRendererAssetsToSharedAssets(writer, *preload);
     AddDemoMoreAssetsToSharedAssets(writer, *preload);
     AddDemoBillboardAssetsToSharedAssets(writer, *preload);
+    AddDemoParticleAssetsToSharedAssets(writer, *preload);
     AddDemoFlareAssetsToSharedAssets(writer, *preload);
     if (options.uiScene)
         AddDemoUIAssetsToSharedAssets(writer, *preload);
@@ -709,6 +711,7 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
     ReleaseDemoRenderLayersAssets();
     ReleaseDemoMoreAssets();
     ReleaseDemoBillboardAssets();
+    ReleaseDemoParticleAssets();
     ReleaseDemoFlareAssets();
     ReleaseDemoUIAssets();
     ReleaseDemoDrawingAssets();

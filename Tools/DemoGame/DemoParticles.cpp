@@ -1,21 +1,112 @@
 #include "Tools/DemoGame/DemoParticles.h"
 
+#include <cmath>
 #include <string>
 
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/Serialize/FileIdentifier.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tools/DemoGame/DemoRenderers.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+// kDemoParticleShaderSource: the particle tests' shader, embedded at build time.
+#include "DemoParticleShader.inc"
 
 const char* const kDemoGravityParticlesName = "Demo Particles Gravity";
 const char* const kDemoDelayedParticlesName = "Demo Particles Delayed";
 const char* const kDemoOneShotParticlesName = "Demo Particles One Shot";
+const char* const kDemoFountainParticlesName = "Demo Particles Fountain";
+const char* const kDemoFountainSprayParticlesName = "Demo Particles Fountain Spray";
+const char* const kDemoSparksParticlesName = "Demo Particles Sparks";
+const char* const kDemoBurstParticlesName = "Demo Particles Burst";
+const char* const kDemoMeshParticlesName = "Demo Particles Meshes";
+const char* const kDemoRingParticlesName = "Demo Particles Ring";
+const char* const kDemoParticleShaderName = "Orvik/Particle";
 
 namespace
 {
+enum ParticleAssetIndex
+{
+    kParticleShader,
+    kParticleDot,
+    kParticleMaterial,
+    kParticleMeshMaterial,
+};
+
+Object* s_ParticleAssets[kDemoParticleAssetCount] = {};
+
+// A white dot whose alpha falls off towards its rim.
+Texture2D* MakeSoftDot()
+{
+    const int size = 32;
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(CLASS_Texture2D, 0, kMemBaseObject, kCreateRegistered));
+    texture->Reset();
+    texture->SetName("DemoParticleDot");
+    texture->InitTexture(size, size, kTexFormatRGBA32);
+    std::vector<ColorRGBA32> pixels(size * size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const float dx = float(x) - 15.5f, dy = float(y) - 15.5f;
+            const float d = std::sqrt(dx * dx + dy * dy) / 16.0f;
+            const float a = d >= 1.0f ? 0.0f : (d <= 0.4f ? 1.0f : 1.0f - (d - 0.4f) / 0.6f);
+            pixels[size_t(y) * size + x] = ColorRGBA32(255, 255, 255, uint8_t(255.0f * a));
+        }
+    texture->SetPixels32(0, pixels.data(), int(pixels.size()));
+    return texture;
+}
+
+Object** ParticleAssets()
+{
+    if (s_ParticleAssets[0] == nullptr)
+    {
+        // Written, never parsed here: the builder needs no graphics device.
+        Shader* shader = static_cast<Shader*>(Object::Produce(CLASS_Shader, 0, kMemBaseObject, kCreateRegistered));
+        shader->SetScriptDontDirty(kDemoParticleShaderSource);
+        shader->NamedObject::SetName(kDemoParticleShaderName);
+        s_ParticleAssets[kParticleShader] = shader;
+        Texture2D* dot = MakeSoftDot();
+        s_ParticleAssets[kParticleDot] = dot;
+        Material* material = static_cast<Material*>(Object::Produce(CLASS_Material, 0, kMemBaseObject, kCreateRegistered));
+        material->ResetWithShader(shader);
+        material->SetName("DemoParticleMaterial");
+        material->GetSavedProperties().m_TexEnvs[Kromel::FastPropertyName("_MainTex")].m_Texture = PPtr<Texture>(dot->GetInstanceID());
+        s_ParticleAssets[kParticleMaterial] = material;
+        // The meshes' own texture coordinates would read the dot's clear
+        // corners: the mesh particles draw untextured (the shader's white).
+        Material* meshMaterial = static_cast<Material*>(Object::Produce(CLASS_Material, 0, kMemBaseObject, kCreateRegistered));
+        meshMaterial->ResetWithShader(shader);
+        meshMaterial->SetName("DemoParticleMeshMaterial");
+        s_ParticleAssets[kParticleMeshMaterial] = meshMaterial;
+    }
+    return s_ParticleAssets;
+}
+
+// The renderer draws with the particle material in the given modes.
+void SetUpRenderer(ParticleSystemRenderer& renderer, int renderMode, int sortMode)
+{
+    const int material = renderMode == kParticleRenderMesh ? kParticleMeshMaterial : kParticleMaterial;
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterial(PPtr<Material>(ParticleAssets()[material]->GetInstanceID()), 0);
+    renderer.GetData().renderMode = renderMode;
+    renderer.GetData().sortMode = sortMode;
+}
+
+// Emission along +y instead of the shapes' own +z.
+const Quaternionf kFacingUp = AxisAngleToQuaternion(Vector3f(1, 0, 0), -1.5707964f);
+
 void SetSeed(ParticleSystem& system, unsigned seed)
 {
     system.SetRandomSeed(seed);
@@ -35,8 +126,25 @@ ParticleSystem& AddSystemObject(SerializedFileWriter& writer, SInt64& nextID, st
     ParticleSystem& system = *go.QueryComponent<ParticleSystem>();
     // The renderer the system gave itself when it was added.
     if (ParticleSystemRenderer* renderer = go.QueryComponent<ParticleSystemRenderer>())
+    {
+        SetUpRenderer(*renderer, kParticleRenderBillboard, kParticleSortNone);
         writer.AddObject(nextID++, *renderer);
+    }
     return system;
+}
+
+ParticleSystemRenderer& RendererOf(ParticleSystem& system)
+{
+    return *system.QueryComponent<ParticleSystemRenderer>();
+}
+
+// The seeded system's look: lifetime, speed and size.
+void SetLook(ParticleSystem& system, unsigned seed, float lifetime, float speed, float size)
+{
+    system.SetRandomSeed(seed);
+    system.SetStartLifeTime(lifetime);
+    system.SetStartSpeed(speed);
+    system.SetStartSize(size);
 }
 } // namespace
 
@@ -72,4 +180,125 @@ void AddDemoParticlesToScene(SerializedFileWriter& writer, SInt64& nextID, std::
     oneShot.SetLoop(false);
     oneShot.GetReadOnlyState().lengthInSec = 1.0f;
     writer.AddObject(nextID++, oneShot);
+
+    // A fountain: a narrow cone upwards, sixty a second under half gravity,
+    // drawn back to front; a renderer-less spray below it is drawn with it.
+    ParticleSystem& fountain = AddSystemObject(writer, nextID, roots, kDemoFountainParticlesName, Vector3f(-1.4f, -1.6f, -4.0f));
+    fountain.GetGameObject().GetTransform().SetRotation(kFacingUp);
+    SetLook(fountain, kDemoParticleFirstSeed + 4, 1.6f, 5.0f, 0.35f);
+    fountain.SetEmissionRate(60.0f);
+    fountain.SetGravityModifier(0.5f);
+    fountain.SetStartColor(ColorRGBAf(0.55f, 0.8f, 1.0f, 0.9f));
+    fountain.GetShapeModule().type = ShapeModule::kConeBase;
+    fountain.GetShapeModule().angle = 12.0f;
+    fountain.GetShapeModule().radius = 0.15f;
+    SetUpRenderer(RendererOf(fountain), kParticleRenderBillboard, kParticleSortByDistance);
+    writer.AddObject(nextID++, fountain);
+    {
+        Orvik::GameObject& go = CreateGameObject(kDemoFountainSprayParticlesName, "Transform", "ParticleSystem", nullptr);
+        // Drawn by the fountain's renderer: it keeps none of its own.
+        if (ParticleSystemRenderer* renderer = go.QueryComponent<ParticleSystemRenderer>())
+            DestroyObjectHighLevel(renderer, true);
+        go.GetTransform().SetParent(&fountain.GetGameObject().GetTransform(), kKeepLocalValues);
+        go.GetTransform().SetLocalPosition(Vector3f(0.0f, 0.0f, 0.0f));
+        ParticleSystem& spray = *go.QueryComponent<ParticleSystem>();
+        SetLook(spray, kDemoParticleFirstSeed + 5, 0.6f, 1.5f, 0.25f);
+        spray.SetEmissionRate(40.0f);
+        spray.SetStartColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 0.8f));
+        spray.GetShapeModule().type = ShapeModule::kCircleArea;
+        spray.GetShapeModule().radius = 0.3f;
+        writer.AddObject(nextID++, go);
+        writer.AddObject(nextID++, go.GetTransform());
+        writer.AddObject(nextID++, spray);
+    }
+
+    // Sparks from a box, stretched along their flight.
+    ParticleSystem& sparks = AddSystemObject(writer, nextID, roots, kDemoSparksParticlesName, Vector3f(0.9f, -0.6f, -4.0f));
+    sparks.GetGameObject().GetTransform().SetRotation(kFacingUp);
+    SetLook(sparks, kDemoParticleFirstSeed + 6, 0.8f, 4.0f, 0.12f);
+    sparks.SetEmissionRate(80.0f);
+    sparks.SetGravityModifier(1.0f);
+    sparks.SetStartColor(ColorRGBAf(1.0f, 0.7f, 0.25f, 1.0f));
+    sparks.GetShapeModule().type = ShapeModule::kBoxVolume;
+    sparks.GetShapeModule().boxX = 0.6f;
+    sparks.GetShapeModule().boxY = 0.6f;
+    sparks.GetShapeModule().boxZ = 0.1f;
+    SetUpRenderer(RendererOf(sparks), kParticleRenderStretchedBillboard, kParticleSortNone);
+    RendererOf(sparks).GetData().lengthScale = 3.0f;
+    RendererOf(sparks).GetData().velocityScale = 0.05f;
+    writer.AddObject(nextID++, sparks);
+
+    // A looping two-second burst from a sphere's surface, at 0 s and 1 s.
+    ParticleSystem& burst = AddSystemObject(writer, nextID, roots, kDemoBurstParticlesName, Vector3f(0.0f, 2.4f, -4.0f));
+    SetLook(burst, kDemoParticleFirstSeed + 7, 0.9f, 2.0f, 0.3f);
+    burst.GetReadOnlyState().lengthInSec = 2.0f;
+    burst.SetEmissionRate(0.0f);
+    burst.SetStartColor(ColorRGBAf(1.0f, 0.45f, 0.8f, 1.0f));
+    ParticleSystemEmissionData& bursts = burst.GetEmissionModule().GetEmissionData();
+    bursts.burstCount = 2;
+    bursts.burstTime[0] = 0.0f;
+    bursts.burstParticleCount[0] = 40;
+    bursts.burstTime[1] = 1.0f;
+    bursts.burstParticleCount[1] = 40;
+    burst.GetShapeModule().type = ShapeModule::kSphereSurface;
+    burst.GetShapeModule().radius = 0.4f;
+    writer.AddObject(nextID++, burst);
+
+    // Cubes and spheres of the demo's meshes, tumbling upwards.
+    ParticleSystem& meshes = AddSystemObject(writer, nextID, roots, kDemoMeshParticlesName, Vector3f(-1.0f, 0.6f, -4.5f));
+    meshes.GetGameObject().GetTransform().SetRotation(kFacingUp);
+    SetLook(meshes, kDemoParticleFirstSeed + 8, 3.0f, 2.0f, 0.3f);
+    meshes.SetEmissionRate(30.0f);
+    meshes.SetStartRotation(0.7f);
+    meshes.SetStartColor(ColorRGBAf(0.95f, 0.85f, 0.4f, 1.0f));
+    meshes.GetShapeModule().angle = 20.0f;
+    meshes.GetShapeModule().radius = 0.2f;
+    ParticleSystemRenderer& meshRenderer = RendererOf(meshes);
+    SetUpRenderer(meshRenderer, kParticleRenderMesh, kParticleSortNone);
+    meshRenderer.GetMeshReference(0) = PPtr<Mesh>(GetDemoCubeMesh()->GetInstanceID());
+    meshRenderer.GetMeshReference(1) = PPtr<Mesh>(GetDemoLitSphereMesh()->GetInstanceID());
+    writer.AddObject(nextID++, meshes);
+
+    // A ring of flat particles on the ground, from a circle's rim outwards.
+    ParticleSystem& ring = AddSystemObject(writer, nextID, roots, kDemoRingParticlesName, Vector3f(0.4f, -2.0f, -4.5f));
+    ring.GetGameObject().GetTransform().SetRotation(kFacingUp);
+    SetLook(ring, kDemoParticleFirstSeed + 9, 1.5f, 0.3f, 0.45f);
+    ring.SetEmissionRate(60.0f);
+    ring.SetStartColor(ColorRGBAf(0.5f, 1.0f, 0.5f, 0.9f));
+    ring.GetShapeModule().type = ShapeModule::kCircleRim;
+    ring.GetShapeModule().radius = 0.8f;
+    SetUpRenderer(RendererOf(ring), kParticleRenderHorizontalBillboard, kParticleSortNone);
+    writer.AddObject(nextID++, ring);
+}
+
+void MapDemoParticleAssets(SerializedFileWriter& writer)
+{
+    Object** assets = ParticleAssets();
+    const int shared = writer.AddExternal(FileIdentifier("sharedassets0.assets", OrvikGUID(), 0));
+    for (int i = 0; i < kDemoParticleAssetCount; ++i)
+        writer.MapReference(assets[i]->GetInstanceID(), shared, kDemoParticleFirstLocalID + i);
+}
+
+void AddDemoParticleAssetsToSharedAssets(SerializedFileWriter& writer, Object& preloadData)
+{
+    if (!preloadData.IsDerivedFrom(CLASS_PreloadData))
+        return;
+    PreloadData& preload = static_cast<PreloadData&>(preloadData);
+    Object** assets = ParticleAssets();
+    for (int i = 0; i < kDemoParticleAssetCount; ++i)
+    {
+        writer.AddObject(kDemoParticleFirstLocalID + i, *assets[i]);
+        preload.m_Assets.push_back(PPtr<Object>(assets[i]->GetInstanceID()));
+    }
+}
+
+void ReleaseDemoParticleAssets()
+{
+    // The materials before their texture and shader.
+    for (int i = kDemoParticleAssetCount - 1; i >= 0; --i)
+    {
+        if (s_ParticleAssets[i] != nullptr)
+            DestroySingleObject(s_ParticleAssets[i]);
+        s_ParticleAssets[i] = nullptr;
+    }
 }

@@ -1,28 +1,48 @@
 // The demo game's particle systems, each with a fixed seed and all sixteen
 // modules written: a looping system under full gravity, one that waits for
-// its start delay, one simulating in world space on the demo's spinner, and
-// one that plays once. They wake, play and update every frame; what they
-// emit and draw comes with the emission and renderer code.
+// its start delay, one simulating in world space on the demo's spinner, one
+// that plays once; a fountain (a cone, drawn back to front) with a
+// renderer-less spray drawn with it, sparks from a box in stretched mode, a
+// looping burst from a sphere's surface, mesh particles over the demo's cube
+// and sphere, and a flat ring from a circle's rim. All draw with the
+// particle material (the particle shader over a soft dot; the mesh
+// particles without the dot) of the shared assets.
 #pragma once
 
 #include <vector>
 
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 
+class Object;
 class SerializedFileWriter;
 namespace Orvik
 {
 class GameObject;
 }
 
-extern const char* const kDemoGravityParticlesName; // "Demo Particles Gravity"
-extern const char* const kDemoDelayedParticlesName; // "Demo Particles Delayed"
-extern const char* const kDemoOneShotParticlesName; // "Demo Particles One Shot"
+extern const char* const kDemoGravityParticlesName;       // "Demo Particles Gravity"
+extern const char* const kDemoDelayedParticlesName;       // "Demo Particles Delayed"
+extern const char* const kDemoOneShotParticlesName;       // "Demo Particles One Shot"
+extern const char* const kDemoFountainParticlesName;      // "Demo Particles Fountain"
+extern const char* const kDemoFountainSprayParticlesName; // "Demo Particles Fountain Spray" (its child)
+extern const char* const kDemoSparksParticlesName;        // "Demo Particles Sparks"
+extern const char* const kDemoBurstParticlesName;         // "Demo Particles Burst"
+extern const char* const kDemoMeshParticlesName;          // "Demo Particles Meshes"
+extern const char* const kDemoRingParticlesName;          // "Demo Particles Ring"
+extern const char* const kDemoParticleShaderName;         // "Orvik/Particle"
 // The world-space system sits on the spinner ("Demo Spinner").
 
-constexpr int kDemoParticleSystemCount = 4;
+constexpr int kDemoParticleSystemCount = 10;
 // The game objects of their own (the spinner carries the fourth).
-constexpr int kDemoParticleGameObjectCount = 3;
+constexpr int kDemoParticleGameObjectCount = 9;
+
+enum
+{
+    // The shader, the soft dot, the material and the mesh particles'
+    // untextured material in "sharedassets0.assets".
+    kDemoParticleFirstLocalID = 2600,
+    kDemoParticleAssetCount = 4,
+};
 // The seed of the first system; the others take the next ones.
 constexpr unsigned kDemoParticleFirstSeed = 4101;
 
@@ -31,3 +51,10 @@ constexpr unsigned kDemoParticleFirstSeed = 4101;
 // carries the world-space system.
 void AddDemoParticlesToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots,
                              Orvik::GameObject* spinner);
+// The scene's references to the particle assets name "sharedassets0.assets"
+// (called before the systems are added).
+void MapDemoParticleAssets(SerializedFileWriter& writer);
+// The shader, texture and material join "sharedassets0.assets" and its
+// preload table.
+void AddDemoParticleAssetsToSharedAssets(SerializedFileWriter& writer, Object& preloadData);
+void ReleaseDemoParticleAssets();

@@ -326,6 +326,11 @@ Mesh* GetDemoLitSphereMesh()
     return &AssetMesh(kSphereMesh);
 }
 
+Mesh* GetDemoCubeMesh()
+{
+    return &AssetMesh(kCubeMesh);
+}
+
 void ReleaseDemoRendererAssets()
 {
     for (Object*& asset : s_RendererAssets)

@@ -69,6 +69,8 @@ void AddDemoRendererAssetsToSharedAssets(SerializedFileWriter& writer, Object& p
 // The lit sphere's mesh (radius 0.5), which other demo objects draw too.
 class Mesh;
 Mesh* GetDemoLitSphereMesh();
+// The cube's mesh (half size 0.5), which the mesh particles draw too.
+Mesh* GetDemoCubeMesh();
 // Destroys the meshes and materials made for the files.
 void ReleaseDemoRendererAssets();
 

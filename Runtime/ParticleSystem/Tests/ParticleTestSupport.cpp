@@ -13,6 +13,7 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Testing/ShaderTestClasses.h"
 #include "Testing/TestFiles.h"
 #include "Testing/TestSupport.h"
 
@@ -56,6 +57,8 @@ public:
         RegisterClass_ParticleSystemRenderer();
         RegisterClass_TimeManager();
         RegisterClass_QualitySettings();
+        RegisterClass_Camera();
+        RegisterShaderClasses();
         RegisterInitializeClassCallback(kParticleTestSenderClassID, RegisterSender, nullptr, nullptr, nullptr);
         RegisterInitializeClassCallback(kParticleTestListenerClassID, RegisterListener, InitializeListener, nullptr, nullptr);
         Object::InitializeAllClasses();
