@@ -153,6 +153,8 @@ PeerInterface::PeerInterface()
 PeerInterface::~PeerInterface()
 {
     Shutdown(0);
+    if (m_ScratchHost)
+        enet_host_destroy(m_ScratchHost);
 }
 
 void PeerInterface::SetDefaultBindAddress(const char* dotted)
@@ -758,14 +760,15 @@ void PeerInterface::HandleControl(Connection& c, const unsigned char* data, size
         uint64_t sent = 0, remote = 0;
         if (!c.accepted || !in.Read(sent) || !in.Read(remote))
             return;
-        int64_t local = int64_t(GetLocalTime());
-        int64_t roundTrip = local - int64_t(sent);
+        const uint64_t local = GetLocalTime();
         // Only an answer to a ping of ours, sent no more than a minute ago.
-        if (roundTrip < 0 || roundTrip > 60000)
+        if (sent > local || local - sent > 60000)
             return;
+        const uint64_t roundTrip = local - sent;
         c.lastPing = int(roundTrip);
         c.statistics.lastPing = c.lastPing;
-        c.clockOffset = int64_t(remote) - (int64_t(sent) + roundTrip / 2);
+        // The difference of the clocks, in wrapping arithmetic: any remote value is defined.
+        c.clockOffset = int64_t(remote - (sent + roundTrip / 2));
         return;
     }
     default:
@@ -807,7 +810,7 @@ void PeerInterface::Deliver(Connection& c, const unsigned char* data, size_t len
         uint64_t remote = 0;
         in.Read(remote);
         BitStream out;
-        out.Write(uint64_t(int64_t(remote) - c.clockOffset));
+        out.Write(uint64_t(remote - uint64_t(c.clockOffset)));
         std::memcpy(packet->data + 1, out.GetData(), sizeof(uint64_t));
     }
     m_Received.push_back(packet);
@@ -1035,11 +1038,27 @@ const char* PeerInterface::HandleRPCPacket(const char* data, int length, const S
     return nullptr;
 }
 
-void PeerInterface::HandleControlMessageForTesting(const unsigned char* data, size_t length)
+void PeerInterface::HandleControlMessageForTesting(const unsigned char* data, size_t length, bool outgoing, bool accepted)
 {
     Mutex::AutoLock lock(m_Mutex);
-    if (!m_Connections.empty())
-        HandleControl(*m_Connections.front(), data, length);
+    if (m_ScratchHost == nullptr)
+        m_ScratchHost = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
+    if (m_ScratchHost == nullptr)
+        return;
+    ENetAddress nowhere;
+    nowhere.host = htonl(INADDR_LOOPBACK);
+    nowhere.port = 9;
+    ENetPeer* peer = enet_host_connect(m_ScratchHost, &nowhere, kChannelCount, 0);
+    if (peer == nullptr)
+        return;
+    Connection scratch;
+    scratch.peer = peer;
+    scratch.address = FromEnet(nowhere);
+    scratch.outgoing = outgoing;
+    scratch.accepted = accepted;
+    HandleControl(scratch, data, length);
+    peer->data = nullptr;
+    enet_peer_reset(peer);
 }
 
 bool PeerInterface::HandleDatagramForTesting(const unsigned char* data, size_t length, const SystemAddress& sender)

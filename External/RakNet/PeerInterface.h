@@ -180,8 +180,9 @@ public:
     void SetClockOffset(int64_t milliseconds) { m_ClockOffset = milliseconds; }
 
     // The parser of the control channel and the datagram intercept, open to
-    // the fuzz target: `HandleControlMessage` acts on the first connection.
-    void HandleControlMessageForTesting(const unsigned char* data, size_t length);
+    // the fuzz target. A control message acts on a scratch connection of the
+    // given kind (on a host of its own that never sends), forgotten afterwards.
+    void HandleControlMessageForTesting(const unsigned char* data, size_t length, bool outgoing, bool accepted);
     bool HandleDatagramForTesting(const unsigned char* data, size_t length, const SystemAddress& sender);
 
 private:
@@ -206,6 +207,7 @@ private:
     mutable Mutex m_Mutex;
     Thread m_Thread;
     _ENetHost* m_Host = nullptr;
+    _ENetHost* m_ScratchHost = nullptr;
     int m_ThreadSleep = 1;
     unsigned short m_MaxIncoming = 0;
     unsigned short m_Slots = 0;

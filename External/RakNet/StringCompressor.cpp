@@ -33,7 +33,8 @@ bool StringCompressor::DecodeString(char* output, int maxCharsToWrite, BitStream
         input->SetReadOffset(start);
         return false;
     }
-    std::vector<char> text(length);
+    // One spare byte keeps the buffer real for an empty string.
+    std::vector<char> text(size_t(length) + 1, '\0');
     input->Read(text.data(), length);
     if (std::memchr(text.data(), '\0', length) != nullptr)
     {

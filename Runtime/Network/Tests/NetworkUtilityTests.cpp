@@ -90,7 +90,8 @@ TEST(NetworkUtility, ChecksumMatchesTheOracle)
     for (const auto& bytes : inputs)
     {
         std::vector<uint16_t> words((bytes.size() + 1) / 2 + 1, 0);
-        std::memcpy(words.data(), bytes.data(), bytes.size());
+        if (!bytes.empty())
+            std::memcpy(words.data(), bytes.data(), bytes.size());
         EXPECT_EQ(makeChecksum(words.data(), bytes.size()), OracleChecksum(bytes)) << bytes.size() << " bytes";
     }
     // A block with its own checksum in it sums to zero.
