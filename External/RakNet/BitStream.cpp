@@ -4,7 +4,9 @@ namespace RakNet
 {
 BitStream::BitStream(const unsigned char* data, unsigned int lengthInBytes)
 {
-    m_Data.assign(data, data + lengthInBytes);
+    m_Data.resize(size_t(lengthInBytes) + kSlack);
+    if (lengthInBytes)
+        std::memcpy(m_Data.data(), data, lengthInBytes);
     m_WriteBits = BitSize_t(lengthInBytes) * 8;
 }
 
@@ -122,10 +124,21 @@ void BitStream::WriteBits(const unsigned char* input, BitSize_t bits, bool right
 {
     if (bits == 0)
         return;
+    const BitSize_t whole = bits >> 3;
+    const unsigned int rest = bits & 7;
+    if (bits <= 56)
+    {
+        // The bytes in order, then the last byte's bits, as one run.
+        uint64_t run = 0;
+        for (BitSize_t i = 0; i < whole; ++i)
+            run = (run << 8) | input[i];
+        if (rest)
+            run = (run << rest) | (rightAligned ? input[whole] & ((1u << rest) - 1) : unsigned(input[whole]) >> (8 - rest));
+        WriteValueBits(run, bits);
+        return;
+    }
     Reserve(bits);
-    BitSize_t whole = bits >> 3;
     WriteBytesAtBit(input, whole);
-    unsigned int rest = bits & 7;
     if (rest)
     {
         unsigned int last = input[whole];
@@ -141,8 +154,21 @@ bool BitStream::ReadBits(unsigned char* output, BitSize_t bits, bool rightAligne
         return false;
     if (bits == 0)
         return true;
-    BitSize_t whole = bits >> 3;
-    unsigned int rest = bits & 7;
+    const BitSize_t whole = bits >> 3;
+    const unsigned int rest = bits & 7;
+    if (bits <= 56)
+    {
+        uint64_t run = ReadValueBits(bits);
+        if (rest)
+        {
+            const unsigned last = unsigned(run & ((1u << rest) - 1));
+            output[whole] = static_cast<unsigned char>(rightAligned ? last : last << (8 - rest));
+            run >>= rest;
+        }
+        for (BitSize_t i = whole; i-- > 0; run >>= 8)
+            output[i] = static_cast<unsigned char>(run);
+        return true;
+    }
     ReadBytesAtBit(output, whole);
     if (rest)
     {

@@ -35,6 +35,7 @@ public:
     {
         if (m_ReadBits >= m_WriteBits)
             return false;
+        // Bit m_ReadBits lies in a written byte.
         value = (m_Data[m_ReadBits >> 3] & (0x80u >> (m_ReadBits & 7))) != 0;
         ++m_ReadBits;
         return true;
@@ -43,16 +44,29 @@ public:
     // Integers, floats and doubles, written whole in network byte order.
     template <typename T> typename std::enable_if<std::is_arithmetic<T>::value && !std::is_same<T, bool>::value>::type Write(T value)
     {
-        unsigned char bytes[sizeof(T)];
-        StoreBigEndian(value, bytes);
-        WriteBytesAtBit(bytes, sizeof(T));
+        typename UnsignedOf<T>::type u;
+        std::memcpy(&u, &value, sizeof(T));
+        if constexpr (sizeof(T) == 8)
+        {
+            WriteValueBits(uint32_t(u >> 32), 32);
+            WriteValueBits(uint32_t(u), 32);
+        }
+        else
+            WriteValueBits(u, sizeof(T) * 8);
     }
     template <typename T> typename std::enable_if<std::is_arithmetic<T>::value && !std::is_same<T, bool>::value, bool>::type Read(T& value)
     {
-        unsigned char bytes[sizeof(T)];
-        if (!ReadBytesAtBit(bytes, sizeof(T)))
+        if (GetNumberOfUnreadBits() < sizeof(T) * 8)
             return false;
-        value = LoadBigEndian<T>(bytes);
+        typename UnsignedOf<T>::type u;
+        if constexpr (sizeof(T) == 8)
+        {
+            u = ReadValueBits(32) << 32;
+            u |= ReadValueBits(32);
+        }
+        else
+            u = static_cast<typename UnsignedOf<T>::type>(ReadValueBits(sizeof(T) * 8));
+        std::memcpy(&value, &u, sizeof(T));
         return true;
     }
 
@@ -91,37 +105,50 @@ public:
     const unsigned char* GetData() const { return m_Data.data(); }
 
 private:
-    template <typename T> static void StoreBigEndian(T value, unsigned char* bytes)
+    template <typename T> struct UnsignedOf
     {
         typedef typename std::conditional<
             sizeof(T) == 8, uint64_t,
             typename std::conditional<sizeof(T) == 4, uint32_t,
-                                      typename std::conditional<sizeof(T) == 2, uint16_t, uint8_t>::type>::type>::type U;
-        U u;
-        std::memcpy(&u, &value, sizeof(T));
-        for (int i = int(sizeof(T)) - 1; i >= 0; --i)
-        {
-            bytes[i] = static_cast<unsigned char>(u);
-            u = static_cast<U>(sizeof(U) > 1 ? (u >> 8) : 0);
-        }
+                                      typename std::conditional<sizeof(T) == 2, uint16_t, uint8_t>::type>::type>::type type;
+    };
+
+    static uint64_t LoadWord(const unsigned char* at)
+    {
+        uint64_t word;
+        std::memcpy(&word, at, 8);
+        return __builtin_bswap64(word);
     }
-    template <typename T> static T LoadBigEndian(const unsigned char* bytes)
+    static void StoreWord(unsigned char* at, uint64_t word)
     {
-        typedef typename std::conditional<
-            sizeof(T) == 8, uint64_t,
-            typename std::conditional<sizeof(T) == 4, uint32_t,
-                                      typename std::conditional<sizeof(T) == 2, uint16_t, uint8_t>::type>::type>::type U;
-        U u = 0;
-        for (size_t i = 0; i < sizeof(T); ++i)
-            u = static_cast<U>((sizeof(U) > 1 ? (uint64_t(u) << 8) : 0) | bytes[i]);
-        T value;
-        std::memcpy(&value, &u, sizeof(T));
+        word = __builtin_bswap64(word);
+        std::memcpy(at, &word, 8);
+    }
+    // The low `bits` bits of `value` (1 to 57), highest first, through one
+    // 8-byte load and store: the buffer keeps 8 bytes beyond its last byte.
+    void WriteValueBits(uint64_t value, unsigned bits)
+    {
+        Reserve(bits);
+        unsigned char* at = &m_Data[m_WriteBits >> 3];
+        const unsigned shift = m_WriteBits & 7;
+        // Bits past the write offset may be stale after a reset: keep only those before it.
+        uint64_t word = uint64_t(at[0] & (0xFF00u >> shift)) << 56;
+        word |= (value << (64 - bits)) >> shift;
+        StoreWord(at, word);
+        m_WriteBits += bits;
+    }
+    // The next `bits` bits (1 to 57); the caller has checked they are there.
+    uint64_t ReadValueBits(unsigned bits)
+    {
+        const uint64_t word = LoadWord(&m_Data[m_ReadBits >> 3]);
+        const uint64_t value = (word << (m_ReadBits & 7)) >> (64 - bits);
+        m_ReadBits += bits;
         return value;
     }
 
     void Reserve(BitSize_t extraBits)
     {
-        size_t needed = (size_t(m_WriteBits) + extraBits + 7) >> 3;
+        const size_t needed = ((size_t(m_WriteBits) + extraBits + 7) >> 3) + kSlack;
         if (needed > m_Data.size())
             m_Data.resize(needed > m_Data.size() * 2 ? needed : m_Data.size() * 2 + 16);
     }
@@ -140,6 +167,8 @@ private:
     void WriteBytesAtBit(const unsigned char* bytes, unsigned int length);
     bool ReadBytesAtBit(unsigned char* bytes, unsigned int length);
 
+    // Bytes kept beyond the last written byte for the 8-byte loads and stores.
+    static const size_t kSlack = 8;
     std::vector<unsigned char> m_Data;
     BitSize_t m_WriteBits = 0;
     BitSize_t m_ReadBits = 0;

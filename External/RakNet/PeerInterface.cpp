@@ -198,7 +198,7 @@ StartupResult PeerInterface::Startup(unsigned short maxConnections, int threadSl
         Hosts()[host] = this;
     }
     {
-        Mutex::AutoLock lock(m_Mutex);
+        std::lock_guard<std::mutex> lock(m_Mutex);
         m_Host = host;
         m_Slots = maxConnections;
         m_ThreadSleep = std::clamp(threadSleepMilliseconds, 0, 1000);
@@ -210,7 +210,7 @@ StartupResult PeerInterface::Startup(unsigned short maxConnections, int threadSl
 
 bool PeerInterface::IsActive() const
 {
-    Mutex::AutoLock lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     return m_Host != nullptr;
 }
 
@@ -220,14 +220,17 @@ void* PeerInterface::ServiceThread(void* userData)
     while (!self->m_Thread.IsQuitSignaled())
     {
         int sleep;
+        ENetSocket socket;
         {
-            Mutex::AutoLock lock(self->m_Mutex);
+            std::lock_guard<std::mutex> lock(self->m_Mutex);
             self->ServiceLocked();
             sleep = self->m_ThreadSleep;
+            socket = self->m_Host->socket;
         }
-        if (sleep > 0)
-            RakSleep(unsigned(sleep));
-        else
+        // Until the next service, or sooner when a datagram arrives (the
+        // socket lives until this thread has ended).
+        enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+        if (sleep <= 0 || enet_socket_wait(socket, &condition, enet_uint32(sleep)) != 0)
             Thread::YieldProcessor();
     }
     return nullptr;
@@ -238,7 +241,7 @@ void PeerInterface::Shutdown(unsigned blockMilliseconds, unsigned char, PacketPr
     if (!IsActive())
         return;
     m_Thread.WaitForExit(true);
-    Mutex::AutoLock lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     // Pending simulated packets go out first.
     for (Delayed& d : m_Delayed)
         if (Connection* c = Find(d.target))
@@ -284,19 +287,19 @@ void PeerInterface::Shutdown(unsigned blockMilliseconds, unsigned char, PacketPr
 
 unsigned short PeerInterface::GetMaximumNumberOfPeers() const
 {
-    Mutex::AutoLock lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     return m_Host ? m_Slots : 0;
 }
 
 void PeerInterface::SetMaximumIncomingConnections(unsigned short count)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     m_MaxIncoming = count;
 }
 
 unsigned short PeerInterface::GetMaximumIncomingConnections() const
 {
-    Mutex::AutoLock lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     return m_MaxIncoming;
 }
 
@@ -326,7 +329,7 @@ ConnectionAttemptResult PeerInterface::Connect(const char* host, unsigned short 
     if (!target.SetBinaryAddress(host))
         return kCannotResolveDomainName;
     target.port = remotePort;
-    Mutex::AutoLock lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     if (m_Host == nullptr)
         return kPeerNotStarted;
     if (Connection* existing = Find(target))
@@ -359,7 +362,7 @@ ConnectionAttemptResult PeerInterface::Connect(const char* host, unsigned short 
 
 void PeerInterface::CloseConnection(const SystemAddress& target, bool notify, unsigned char, PacketPriority)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     Connection* c = Find(target);
     if (c == nullptr)
         return;
@@ -378,7 +381,7 @@ void PeerInterface::CloseConnection(const SystemAddress& target, bool notify, un
 
 ConnectionState PeerInterface::GetConnectionState(const SystemAddress& address) const
 {
-    Mutex::AutoLock lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     const Connection* c = Find(address);
     if (c == nullptr)
         return kIsNotConnected;
@@ -389,7 +392,7 @@ ConnectionState PeerInterface::GetConnectionState(const SystemAddress& address) 
 
 unsigned short PeerInterface::NumberOfConnections() const
 {
-    Mutex::AutoLock lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     unsigned short count = 0;
     for (const auto& c : m_Connections)
         if (c->accepted && !c->silent)
@@ -399,7 +402,7 @@ unsigned short PeerInterface::NumberOfConnections() const
 
 void PeerInterface::SetTimeoutTime(unsigned milliseconds, const SystemAddress& address)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     for (auto& c : m_Connections)
     {
         if (address.IsAssigned() && c->address != address)
@@ -436,7 +439,7 @@ void PeerInterface::QueuePacket(uint8_t id, const SystemAddress& from, const Rak
 
 Packet* PeerInterface::Receive()
 {
-    Mutex::AutoLock lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     if (m_Received.empty())
         return nullptr;
     Packet* packet = m_Received.front();
@@ -476,7 +479,7 @@ bool PeerInterface::Send(const char* data, int length, PacketPriority, PacketRel
 {
     if (data == nullptr || length <= 0 || orderingChannel < 0 || orderingChannel >= kOrderingChannels)
         return false;
-    Mutex::AutoLock lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     if (m_Host == nullptr)
         return false;
     std::vector<Connection*> targets;
@@ -491,7 +494,7 @@ bool PeerInterface::Send(const char* data, int length, PacketPriority, PacketRel
         return false;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
     unsigned char channel = static_cast<unsigned char>(orderingChannel);
-    if (!IsNetworkSimulatorActive())
+    if (m_SimulatorBitsPerSecond <= 0 && m_SimulatorPing == 0 && m_SimulatorVariance == 0)
     {
         for (Connection* c : targets)
             SendNow(c->peer, bytes, size_t(length), reliability, channel);
@@ -529,7 +532,7 @@ bool PeerInterface::Send(const BitStream* stream, PacketPriority priority, Packe
 
 void PeerInterface::ApplyNetworkSimulator(double maxSendBitsPerSecond, unsigned short minExtraPing, unsigned short extraPingVariance)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     m_SimulatorBitsPerSecond = maxSendBitsPerSecond > 0 ? maxSendBitsPerSecond : 0;
     m_SimulatorPing = minExtraPing;
     m_SimulatorVariance = extraPingVariance;
@@ -537,7 +540,7 @@ void PeerInterface::ApplyNetworkSimulator(double maxSendBitsPerSecond, unsigned 
 
 void PeerInterface::GetNetworkSimulator(double* bitsPerSecond, unsigned short* minExtraPing, unsigned short* variance) const
 {
-    Mutex::AutoLock lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     if (bitsPerSecond)
         *bitsPerSecond = m_SimulatorBitsPerSecond;
     if (minExtraPing)
@@ -548,7 +551,7 @@ void PeerInterface::GetNetworkSimulator(double* bitsPerSecond, unsigned short* m
 
 bool PeerInterface::IsNetworkSimulatorActive() const
 {
-    Mutex::AutoLock lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     return m_SimulatorBitsPerSecond > 0 || m_SimulatorPing > 0 || m_SimulatorVariance > 0;
 }
 
@@ -877,7 +880,7 @@ bool PeerInterface::Ping(const char* host, unsigned short remotePort, bool onlyR
     if (host == nullptr || !target.SetBinaryAddress(host))
         return false;
     target.port = remotePort;
-    Mutex::AutoLock lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     if (m_Host == nullptr)
         return false;
     BitStream ping;
@@ -895,14 +898,14 @@ bool PeerInterface::Ping(const char* host, unsigned short remotePort, bool onlyR
 
 int PeerInterface::GetLastPing(const SystemAddress& address) const
 {
-    Mutex::AutoLock lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     const Connection* c = Find(address);
     return c ? c->lastPing : -1;
 }
 
 SystemAddress PeerInterface::GetInternalID() const
 {
-    Mutex::AutoLock lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     if (m_Host == nullptr)
         return UNASSIGNED_SYSTEM_ADDRESS;
     SystemAddress address = FromEnet(m_Host->address);
@@ -913,21 +916,21 @@ SystemAddress PeerInterface::GetInternalID() const
 
 SystemAddress PeerInterface::GetExternalID(const SystemAddress& target) const
 {
-    Mutex::AutoLock lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     const Connection* c = Find(target);
     return c && c->accepted ? c->external : UNASSIGNED_SYSTEM_ADDRESS;
 }
 
 RakNetGUID PeerInterface::GetGuidFromSystemAddress(const SystemAddress& address) const
 {
-    Mutex::AutoLock lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     const Connection* c = Find(address);
     return c && c->accepted ? c->guid : UNASSIGNED_RAKNET_GUID;
 }
 
 void PeerInterface::SetIncomingPassword(const char* passwordData, int passwordDataLength)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     if (passwordData == nullptr || passwordDataLength <= 0)
         m_IncomingPassword.clear();
     else
@@ -936,7 +939,7 @@ void PeerInterface::SetIncomingPassword(const char* passwordData, int passwordDa
 
 void PeerInterface::GetIncomingPassword(char* passwordData, int* passwordDataLength) const
 {
-    Mutex::AutoLock lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     if (passwordDataLength == nullptr)
         return;
     int room = *passwordDataLength;
@@ -947,7 +950,7 @@ void PeerInterface::GetIncomingPassword(char* passwordData, int* passwordDataLen
 
 bool PeerInterface::GetStatistics(const SystemAddress& address, RakNetStatistics* statistics) const
 {
-    Mutex::AutoLock lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     const Connection* c = Find(address);
     if (c == nullptr || statistics == nullptr)
         return false;
@@ -1040,7 +1043,7 @@ const char* PeerInterface::HandleRPCPacket(const char* data, int length, const S
 
 void PeerInterface::HandleControlMessageForTesting(const unsigned char* data, size_t length, bool outgoing, bool accepted)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     if (m_ScratchHost == nullptr)
         m_ScratchHost = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
     if (m_ScratchHost == nullptr)
@@ -1063,7 +1066,7 @@ void PeerInterface::HandleControlMessageForTesting(const unsigned char* data, si
 
 bool PeerInterface::HandleDatagramForTesting(const unsigned char* data, size_t length, const SystemAddress& sender)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     return HandleDatagram(data, length, sender);
 }
 

@@ -9,12 +9,12 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "External/RakNet/BitStream.h"
 #include "External/RakNet/RakNetTypes.h"
-#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 
 struct _ENetHost;
@@ -204,7 +204,7 @@ private:
     unsigned AcceptedIncoming() const;
     void SendNow(_ENetPeer* peer, const unsigned char* data, size_t length, PacketReliability reliability, unsigned char channel);
 
-    mutable Mutex m_Mutex;
+    mutable std::mutex m_Mutex;
     Thread m_Thread;
     _ENetHost* m_Host = nullptr;
     _ENetHost* m_ScratchHost = nullptr;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sched.h>
 
 #include "External/RakNet/SocketLayer.h"
 
@@ -127,6 +128,11 @@ Time GetTime()
 
 void RakSleep(unsigned int milliseconds)
 {
+    if (milliseconds == 0)
+    {
+        sched_yield();
+        return;
+    }
     timespec span;
     span.tv_sec = milliseconds / 1000;
     span.tv_nsec = long(milliseconds % 1000) * 1000000L;
