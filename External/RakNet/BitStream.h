@@ -89,6 +89,17 @@ public:
     // The reverse; a short stream reads nothing and gives false.
     bool ReadBits(unsigned char* output, BitSize_t bits, bool rightAligned = true);
 
+    // The low `bits` bits (1 to 57) of a value, highest first: the layout of
+    // single bits written one after another.
+    void WriteRun(uint64_t value, unsigned bits) { WriteValueBits(value, bits); }
+    bool ReadRun(uint64_t& value, unsigned bits)
+    {
+        if (GetNumberOfUnreadBits() < bits)
+            return false;
+        value = ReadValueBits(bits);
+        return true;
+    }
+
     void IgnoreBits(BitSize_t bits) { m_ReadBits = bits > GetNumberOfUnreadBits() ? m_WriteBits : m_ReadBits + bits; }
     void IgnoreBytes(unsigned int bytes) { IgnoreBits(BitSize_t(bytes) * 8); }
 

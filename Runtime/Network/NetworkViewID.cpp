@@ -8,18 +8,31 @@
 
 namespace
 {
-void WriteNumber(RakNet::BitStream& stream, uint32_t value, unsigned bits)
+// A number as the compact form lays it out: its little-endian bytes whole,
+// then the remaining low bits of the next byte, as one run of bits.
+uint64_t NumberRun(uint32_t value, unsigned bits)
 {
-    // The value's little-endian bytes, as the compact form lays them out.
-    unsigned char bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
-    stream.WriteBits(bytes, bits, true);
+    uint64_t run = 0;
+    unsigned i = 0;
+    for (; i + 8 <= bits; i += 8)
+        run = (run << 8) | ((value >> i) & 0xFFu);
+    if (i < bits)
+        run = (run << (bits - i)) | ((value >> i) & ((1u << (bits - i)) - 1));
+    return run;
 }
 
-uint32_t ReadNumber(RakNet::BitStream& stream, unsigned bits)
+uint32_t NumberFromRun(uint64_t run, unsigned bits)
 {
-    unsigned char bytes[4] = {};
-    stream.ReadBits(bytes, bits, true);
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    const unsigned whole = bits / 8, rest = bits % 8;
+    uint32_t value = 0;
+    if (rest)
+    {
+        value = uint32_t(run & ((1u << rest) - 1)) << (whole * 8);
+        run >>= rest;
+    }
+    for (unsigned i = whole; i-- > 0; run >>= 8)
+        value |= uint32_t(run & 0xFFu) << (i * 8);
+    return value;
 }
 } // namespace
 
@@ -35,44 +48,21 @@ std::string NetworkViewID::ToString() const
 
 void NetworkViewID::Write(RakNet::BitStream& stream) const
 {
-    bool allocated = m_Type != kSceneType;
+    const bool allocated = m_Type != kSceneType;
     if (allocated && m_ID <= 16383)
-    {
-        stream.Write0();
-        stream.Write1();
-        WriteNumber(stream, m_ID, 14);
-    }
+        stream.WriteRun((uint64_t(0x1) << 14) | NumberRun(m_ID, 14), 16);
     else if (allocated && m_ID <= kMaxAllocatedID)
-    {
-        stream.Write1();
-        stream.Write0();
-        stream.Write1();
-        WriteNumber(stream, m_ID, 29);
-    }
+        stream.WriteRun((uint64_t(0x5) << 29) | NumberRun(m_ID, 29), 32);
     else if (!allocated && m_ID <= 1023 && m_LevelPrefix <= 15)
-    {
-        stream.Write0();
-        stream.Write0();
-        WriteNumber(stream, m_LevelPrefix, 4);
-        WriteNumber(stream, m_ID, 10);
-    }
+        stream.WriteRun((NumberRun(m_LevelPrefix, 4) << 10) | NumberRun(m_ID, 10), 16);
     else if (!allocated && m_ID <= kMaxSceneID && m_LevelPrefix <= kMaxLevelPrefix)
-    {
-        stream.Write1();
-        stream.Write0();
-        stream.Write0();
-        WriteNumber(stream, m_LevelPrefix, 15);
-        WriteNumber(stream, m_ID, 14);
-    }
+        stream.WriteRun((uint64_t(0x4) << 29) | (NumberRun(m_LevelPrefix, 15) << 14) | NumberRun(m_ID, 14), 32);
     else
     {
         // The reserved long form keeps the rest of the message readable.
         ErrorString(Format("Network view ID out of range (%s); it is sent as no ID", ToString().c_str()));
-        stream.Write1();
-        stream.Write1();
-        stream.Write(allocated);
-        WriteNumber(stream, 0, 29);
-        WriteNumber(stream, 0, 32);
+        stream.WriteRun((uint64_t(0x6) | (allocated ? 1u : 0u)) << 29, 32);
+        stream.WriteRun(0, 32);
     }
 }
 
@@ -80,38 +70,47 @@ bool NetworkViewID::Read(RakNet::BitStream& stream)
 {
     m_LevelPrefix = 0;
     m_ID = 0;
-    if (stream.GetNumberOfUnreadBits() < 16)
+    const RakNet::BitSize_t start = stream.GetReadOffset();
+    uint64_t run = 0;
+    if (!stream.ReadRun(run, 16))
         return false;
-    RakNet::BitSize_t start = stream.GetReadOffset();
-    bool longer = false;
-    stream.Read(longer);
-    unsigned length = 16;
-    if (longer)
+    if ((run >> 15) == 0)
     {
-        bool longest = false;
-        stream.Read(longest);
-        length = longest ? 64 : 32;
-        if (stream.GetNumberOfUnreadBits() < length - 2)
+        const bool allocated = ((run >> 14) & 1) != 0;
+        m_Type = allocated ? kAllocatedType : kSceneType;
+        if (allocated)
+            m_ID = NumberFromRun(run & 0x3FFF, 14);
+        else
         {
-            stream.SetReadOffset(start);
-            return false;
+            m_LevelPrefix = NumberFromRun((run >> 10) & 0xF, 4);
+            m_ID = NumberFromRun(run & 0x3FF, 10);
         }
-    }
-    bool allocated = false;
-    stream.Read(allocated);
-    m_Type = allocated ? kAllocatedType : kSceneType;
-    if (length == 64)
-    {
-        // Nothing is carried in the reserved form; its bits are passed over.
-        stream.IgnoreBits(61);
         return true;
     }
+    const bool longest = ((run >> 14) & 1) != 0;
+    const unsigned rest = longest ? 48 : 16;
+    uint64_t tail = 0;
+    if (stream.GetNumberOfUnreadBits() < rest)
+    {
+        stream.SetReadOffset(start);
+        return false;
+    }
+    const bool allocated = ((run >> 13) & 1) != 0;
+    m_Type = allocated ? kAllocatedType : kSceneType;
+    if (longest)
+    {
+        // Nothing is carried in the reserved form; its bits are passed over.
+        stream.IgnoreBits(rest);
+        return true;
+    }
+    stream.ReadRun(tail, 16);
+    run = (run << 16) | tail;
     if (allocated)
-        m_ID = ReadNumber(stream, length == 16 ? 14 : 29);
+        m_ID = NumberFromRun(run & 0x1FFFFFFF, 29);
     else
     {
-        m_LevelPrefix = ReadNumber(stream, length == 16 ? 4 : 15);
-        m_ID = ReadNumber(stream, length == 16 ? 10 : 14);
+        m_LevelPrefix = NumberFromRun((run >> 14) & 0x7FFF, 15);
+        m_ID = NumberFromRun(run & 0x3FFF, 14);
     }
     return true;
 }

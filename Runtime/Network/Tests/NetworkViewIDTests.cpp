@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "External/RakNet/BitStream.h"
 #include "Runtime/Network/NetworkViewID.h"
@@ -47,6 +48,29 @@ TEST(NetworkViewID, CompactFormTakesSixteenOrThirtyTwoBitsAndRoundTrips)
         uint8_t after = 0;
         ASSERT_TRUE(stream.Read(after));
         EXPECT_EQ(after, 0x5A);
+    }
+}
+
+TEST(NetworkViewID, WireBytesOfEachForm)
+{
+    struct Case
+    {
+        NetworkViewID id;
+        std::vector<unsigned char> bytes;
+    };
+    // Numbers as little-endian bytes, then the remaining low bits of the next byte.
+    const Case cases[] = {
+        {Allocated(5), {0x41, 0x40}},
+        {Allocated(16384), {0xA0, 0x08, 0x00, 0x00}},
+        {Scene(5, 3), {0x0C, 0x14}},
+        {Scene(1024, 0), {0x80, 0x00, 0x00, 0x04}},
+    };
+    for (const Case& c : cases)
+    {
+        RakNet::BitStream stream;
+        c.id.Write(stream);
+        ASSERT_EQ(stream.GetNumberOfBytesUsed(), c.bytes.size()) << c.id.ToString();
+        EXPECT_EQ(std::vector<unsigned char>(stream.GetData(), stream.GetData() + c.bytes.size()), c.bytes) << c.id.ToString();
     }
 }
 
