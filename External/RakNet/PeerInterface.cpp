@@ -283,6 +283,7 @@ void PeerInterface::Shutdown(unsigned blockMilliseconds, unsigned char, PacketPr
     for (Packet* p : m_Received)
         DeallocatePacket(p);
     m_Received.clear();
+    m_ReceivedBytes = 0;
 }
 
 unsigned short PeerInterface::GetMaximumNumberOfPeers() const
@@ -434,6 +435,7 @@ void PeerInterface::QueuePacket(uint8_t id, const SystemAddress& from, const Rak
     packet->data[0] = id;
     if (length)
         std::memcpy(packet->data + 1, payload, length);
+    m_ReceivedBytes += packet->length;
     m_Received.push_back(packet);
 }
 
@@ -444,6 +446,7 @@ Packet* PeerInterface::Receive()
         return nullptr;
     Packet* packet = m_Received.front();
     m_Received.pop_front();
+    m_ReceivedBytes -= packet->length;
     return packet;
 }
 
@@ -794,7 +797,8 @@ void PeerInterface::Deliver(Connection& c, const unsigned char* data, size_t len
         return;
     }
     c.statistics.messagesReceived++;
-    if (m_Received.size() >= kMaxQueuedPackets)
+    // What waits for the main thread is bounded in packets and in bytes.
+    if (m_Received.size() >= kMaxQueuedPackets || m_ReceivedBytes + length > kMaxQueuedBytes)
     {
         c.statistics.messagesDropped++;
         return;
@@ -816,6 +820,7 @@ void PeerInterface::Deliver(Connection& c, const unsigned char* data, size_t len
         out.Write(uint64_t(remote - uint64_t(c.clockOffset)));
         std::memcpy(packet->data + 1, out.GetData(), sizeof(uint64_t));
     }
+    m_ReceivedBytes += packet->length;
     m_Received.push_back(packet);
 }
 
@@ -918,6 +923,13 @@ SystemAddress PeerInterface::GetExternalID(const SystemAddress& target) const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     const Connection* c = Find(target);
+    if (!target.IsAssigned())
+    {
+        // Any connection's report will do.
+        for (const auto& each : m_Connections)
+            if (each->accepted && each->external.IsAssigned())
+                return each->external;
+    }
     return c && c->accepted ? c->external : UNASSIGNED_SYSTEM_ADDRESS;
 }
 

@@ -94,6 +94,7 @@ public:
         kOrderingChannels = 32,
         kMaxRPCNameLength = 256,
         kMaxQueuedPackets = 65536,
+        kMaxQueuedBytes = 64 * 1024 * 1024,
         kDefaultTimeoutMilliseconds = 10000,
     };
 
@@ -155,7 +156,8 @@ public:
 
     // The bound address (127.0.0.1 when bound to every address).
     SystemAddress GetInternalID() const;
-    // This peer's address as `target` reported it (unassigned when unknown).
+    // This peer's address as `target` reported it (unassigned when unknown;
+    // for an unassigned target, as any connection reported it).
     SystemAddress GetExternalID(const SystemAddress& target) const;
     RakNetGUID GetMyGUID() const { return m_GUID; }
     RakNetGUID GetGuidFromSystemAddress(const SystemAddress& address) const;
@@ -224,6 +226,7 @@ private:
     std::vector<std::unique_ptr<Connection>> m_Connections;
     std::deque<Delayed> m_Delayed;
     std::deque<Packet*> m_Received;
+    size_t m_ReceivedBytes = 0;
     std::map<std::string, RPCFunction> m_RPCs;
     std::string m_RPCError;
 };

@@ -716,13 +716,13 @@ int NetworkManager::GetPort() const
 
 std::string NetworkManager::GetExternalIP() const
 {
-    SystemAddress external = m_Peer->GetExternalID(m_ServerAddress);
+    SystemAddress external = m_Peer->GetExternalID(RakNet::UNASSIGNED_SYSTEM_ADDRESS);
     return external.IsAssigned() ? external.ToString(false) : std::string();
 }
 
 int NetworkManager::GetExternalPort() const
 {
-    SystemAddress external = m_Peer->GetExternalID(m_ServerAddress);
+    SystemAddress external = m_Peer->GetExternalID(RakNet::UNASSIGNED_SYSTEM_ADDRESS);
     return external.IsAssigned() ? external.port : 0;
 }
 
