@@ -604,7 +604,7 @@ void PeerInterface::ServiceLocked()
     std::vector<ENetPeer*> expired;
     for (auto& c : m_Connections)
     {
-        if (!c->accepted && !c->silent && now > c->deadline + 200)
+        if (!c->accepted && !c->silent && now >= c->deadline)
             expired.push_back(c->peer);
         else if (c->accepted && !c->silent && m_OccasionalPing && now >= c->nextPing)
             PingConnection(*c, now);

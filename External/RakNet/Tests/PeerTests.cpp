@@ -298,13 +298,18 @@ TEST(Peer, SimulatorAtTheSlowestLevelDelaysEveryPacket)
     TestPeer server, client;
     ASSERT_TRUE(ConnectPair(server, client));
     client.peer.ApplyNetworkSimulator(56000, 150, 100);
+    // Sent together, each arrives at least the extra latency after it left.
+    std::vector<Time> sent;
     for (int i = 0; i < 5; ++i)
     {
-        Time sent = GetTime();
+        sent.push_back(GetTime());
         ASSERT_TRUE(SendBytes(client, server.Address(), Bytes({204, i})));
+    }
+    for (int i = 0; i < 5; ++i)
+    {
         Received r;
         ASSERT_TRUE(server.WaitFor(204, &r));
-        EXPECT_GE(GetTime() - sent, 150u);
+        EXPECT_GE(GetTime() - sent[size_t(r.data[1])], 150u);
         EXPECT_EQ(r.data[1], i);
     }
 }
