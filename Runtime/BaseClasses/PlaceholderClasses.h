@@ -41,7 +41,6 @@
     X(145, SpringJoint, 57, Component, kPlaceholderSealed)                                                                                 \
     X(146, WheelCollider, 56, Component, kPlaceholderSealed)                                                                               \
     X(148, NetworkView, 8, Behaviour, kPlaceholderConcrete)                                                                                \
-    X(149, NetworkManager, 6, GlobalGameManager, kPlaceholderConcrete)                                                                     \
     X(152, MovieTexture, 237, NamedObject, kPlaceholderConcrete)                                                                           \
     X(153, ConfigurableJoint, 57, Component, kPlaceholderSealed)                                                                           \
     X(154, TerrainCollider, 56, Component, kPlaceholderConcrete)                                                                           \

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Export/BindingsRegistration.h"
 #include "Runtime/Export/ScriptingAsyncOperations.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -421,7 +422,7 @@ void Application_Set_Custom_PropBackgroundLoadingPriority(int priority)
 }
 int Application_Get_Custom_PropInternetReachability()
 {
-    return 2;
+    return GetInternetReachability();
 }
 MonoObject* Application_CUSTOM_RequestUserAuthorization(int modes)
 {

@@ -403,7 +403,10 @@ void PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hookEvent)
         CallSlot(gPlayerLoopCallbacks.AnimatorUpdateFKMove);
         CallSlot(gPlayerLoopCallbacks.LegacyAnimationUpdate);
         CallSlot(gPlayerLoopCallbacks.AnimatorUpdateRetargetIKWrite);
-        // No network manager or master-server interface exists yet.
+        if (Object* network = GetManagerPtrFromContext(ManagerContext::kNetworkManager))
+            static_cast<GameManager*>(network)->NetworkUpdate();
+        if (Object* masterServer = GetManagerPtrFromContext(ManagerContext::kMasterServerInterface))
+            static_cast<GameManager*>(masterServer)->NetworkUpdate();
     }
 
     IAudio* audio = GetIAudio();

@@ -4,8 +4,10 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Filters/Misc/TrailRenderer.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/GameObjectSearches.h"
 #include "Runtime/Misc/SettingsChangeCallbacks.h"
 #include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Network/NetworkUtility.h"
 
 void RegisterAllClasses()
 {
@@ -55,6 +57,9 @@ void RegisterAllClasses()
     RegisterClass_TrailRenderer();
     // An expired trail destroys its game object through the delayed calls.
     TrailRenderer::SetDestroyObjectDelayedFunction(DestroyObjectDelayed);
+    RegisterClass_NetworkManager();
+    // The network manager tells every game object about connections.
+    SetSendMessageToEveryoneFunction(SendMessageToEveryone);
     RegisterClass_SpriteRenderer();
     RegisterClass_MeshFilter();
     RegisterClass_BillboardAsset();

@@ -25,6 +25,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -120,6 +121,8 @@ bool WriteBytes(const std::string& path, const std::vector<UInt8>& bytes, std::s
 // transform (2) in "resources.assets".
 const SInt64 kCrateLocalID = 1;
 const SInt64 kCrateTransformLocalID = 2;
+// The crate prefab's asset GUID in the network manager's prefab table.
+const OrvikGUID kDemoCratePrefabGUID(0x6f726b76, 0x63726174, 0x65000001, 0x00000001);
 
 // The demo scene's render settings: trilight ambient, linear fog and the
 // six-sided skybox of the shared assets. Their values are kDemoRenderSettings.
@@ -237,6 +240,16 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         }
         if (classID == CLASS_PhysicsManager)
             SetUpDemoPhysics(writer, static_cast<PhysicsManager&>(*manager));
+        if (classID == CLASS_NetworkManager)
+        {
+            // Network instantiation may make the crate prefab (present with the content files).
+            NetworkManager& network = static_cast<NetworkManager&>(*manager);
+            network.SetDebugLevel(1);
+            network.SetSendRate(20.0f);
+            NetworkManager::AssetToPrefab prefabs;
+            prefabs[kDemoCratePrefabGUID] = PPtr<Orvik::GameObject>(crate);
+            network.SetAssetToPrefab(prefabs);
+        }
         if (classID == CLASS_BuildSettings)
         {
             BuildSettings& build = static_cast<BuildSettings&>(*manager);

@@ -1,0 +1,258 @@
+// The network manager (class 149, manager-context slot 13): one transport
+// peer through which the game runs as a server or as a client of one server,
+// the table of connected players, the view-ID allocator, the connection set-up
+// and tear-down, the per-frame receive and dispatch of packets with the
+// engine's message protocol, and the network log helpers. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "External/RakNet/BitStream.h"
+#include "External/RakNet/PeerInterface.h"
+#include "External/RakNet/RakNetTypes.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Containers/dynamic_bitset.h"
+#include "Runtime/Network/NetworkViewID.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/OrvikGUID.h"
+
+class Ping;
+namespace Orvik
+{
+class GameObject;
+}
+
+// The engine's message identifiers, after the transport's own.
+enum NetworkMessageID : uint8_t
+{
+    kNetMsgStateUpdate = 127,
+    kNetMsgInitialState = 128,
+    kNetMsgClientInit = 129,
+    kNetMsgRemoveRPCs = 130,
+    kNetMsgRequestInit = 131,
+    kNetMsgProxyConnect = 132,
+    kNetMsgProxyToServer = 133,
+    kNetMsgProxyToClient = 134,
+    kNetMsgRelayed = 135,
+    kNetMsgProxyInit = 136,
+    kNetMsgConnTestRequest = 253,
+    kNetMsgConnTestFailed = 254,
+};
+
+enum NetworkPeerType
+{
+    kDisconnected = 0,
+    kServer = 1,
+    kClient = 2,
+};
+
+enum NetworkSimulation
+{
+    kNoSimulation = 0,
+    kBroadbandSimulation = 1,
+    kDSLSimulation = 2,
+    kISDNSimulation = 3,
+    kDialUpSimulation = 4,
+};
+
+enum
+{
+    kAllGroups = 0xFFFFFFFFu,
+    // Results of the connection calls.
+    kNetworkSuccess = 0,
+    kNetworkStartFailed = -2,
+    kNetworkConnectRefused = -3,
+    kNetworkEmptyHostList = -4,
+    kNetworkNoHostAnswered = -5,
+};
+
+// One connected peer: on a server one per client, on a client its server.
+struct PlayerTable
+{
+    int playerIndex = -1;
+    int initIndex = 0;
+    RakNet::SystemAddress playerAddress;
+    uint32_t receiveEnabled = kAllGroups;
+    uint32_t sendEnabled = kAllGroups;
+    bool isDisconnected = false;
+    bool relayed = false;
+    std::string guid;
+};
+
+class NetworkManager : public GlobalGameManager
+{
+public:
+    typedef std::map<OrvikGUID, PPtr<Orvik::GameObject>> AssetToPrefab;
+    typedef std::map<PPtr<Orvik::GameObject>, OrvikGUID> PrefabToAsset;
+    // The whole seconds the host-list window is measured in.
+    typedef double ClockFunction();
+
+    NetworkManager(MemLabelId label, ObjectCreationMode mode);
+    ~NetworkManager() override;
+
+    void MainThreadCleanup() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    bool ShouldIgnoreInGarbageDependencyTracking() override { return true; }
+    void NetworkOnApplicationQuit() override;
+    void NetworkUpdate() override;
+
+    // Connection set-up and tear-down: 0, or a negative result code.
+    int InitializeServer(int connections, int listenPort, bool useNat);
+    int Connect(const std::vector<std::string>& hosts, int remotePort, int listenPort, const std::string& password);
+    int Connect(const std::string& host, int remotePort, int listenPort, const std::string& password);
+    int Connect(const std::string& host, int remotePort, const std::string& password);
+    int Connect(RakNet::RakNetGUID server, int listenPort, const std::string& password);
+    void Disconnect(int blockMilliseconds, bool resetParameters = true);
+    void CloseConnection(int playerIndex, bool sendDisconnectionNotification);
+    void InitializeSecurity();
+    void SetIncomingPassword(const std::string& password);
+    std::string GetIncomingPassword() const;
+    bool IsPasswordProtected() const;
+    void SetMaxConnections(int connections);
+    int GetMaxConnections() const { return m_MaxConnections; }
+
+    void SetMessageQueueRunning(bool run) { m_MessageQueueRunning = run; }
+    bool GetMessageQueueRunning() const { return m_MessageQueueRunning; }
+    void SetLevelPrefix(int prefix) { m_LevelPrefix = prefix; }
+    int GetLevelPrefix() const { return m_LevelPrefix; }
+    int GetPeerType() const { return m_PeerType; }
+    bool IsServer() const { return m_PeerType == kServer; }
+    bool IsClient() const { return m_PeerType == kClient; }
+    int GetPlayerID() const { return m_PlayerID; }
+    double GetTime() const;
+    RakNet::Time GetTimestamp() const;
+    void SetDebugLevel(int level) { m_DebugLevel = level; }
+    int GetDebugLevel() const { return m_DebugLevel; }
+    void SetSimulation(int level);
+    RakNet::PeerInterface* GetPeer() { return m_Peer; }
+    float GetSendRate() const { return m_Sendrate; }
+    void SetSendRate(float rate) { m_Sendrate = rate; }
+    int GetMinimumAllocatableViewIDs() const { return m_MinimumAllocatableViewIDs; }
+    void SetMinimumAllocatableViewIDs(int count);
+    float GetLastSendTime() const { return m_LastSendTime; }
+    const NetworkViewIDAllocator& GetViewIDAllocator() const { return m_ViewIDAllocator; }
+
+    const AssetToPrefab& GetAssetToPrefab() const { return m_AssetToPrefab; }
+    void SetAssetToPrefab(const AssetToPrefab& map);
+    const PrefabToAsset& GetPrefabToAsset() const { return m_PrefabToAsset; }
+
+    // The network log helpers: errors and warnings from level 0, information
+    // from 1, log lines from 2; a negative level silences them all.
+    void NetworkError(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+    void NetworkWarning(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+    void NetworkInfo(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+    void NetworkLog(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+
+    // The message protocol.
+    void ProcessPacket(uint8_t id);
+    void MsgNewConnection(const RakNet::SystemAddress& relayedSender);
+    void MsgClientInit();
+    void MsgStateUpdate(const RakNet::SystemAddress& sender);
+    void MsgRemoveRPCs();
+    void MsgClientDidDisconnect();
+    void MsgClientDidDisconnect(const RakNet::SystemAddress& address);
+    void ClientConnectionDisconnected(int reason);
+    // Dispatches one received packet as the update does (its identifier, the
+    // timestamp rule); the packet stays the caller's.
+    void DispatchPacket(RakNet::Packet* packet);
+
+    // Players and groups.
+    PlayerTable* GetPlayerEntry(int playerIndex);
+    PlayerTable* GetPlayerEntry(const RakNet::SystemAddress& address);
+    RakNet::SystemAddress GetSystemAddressFromIndex(int playerIndex);
+    int GetIndexFromSystemAddress(const RakNet::SystemAddress& address);
+    int GetConnectionCount() const { return int(m_Players.size()); }
+    void GetConnections(int* out) const;
+    std::vector<PlayerTable> GetPlayerAddresses() const { return m_Players; }
+    bool MaySend(int group) const;
+    bool MaySendToPlayer(const RakNet::SystemAddress& address, int group);
+    bool MayReceiveFromPlayer(const RakNet::SystemAddress& address, int group);
+    void SetSendingGroupEnabled(int group, bool enabled);
+    void SetSendingGroupEnabled(int playerIndex, int group, bool enabled);
+    void SetReceivingGroupEnabled(int playerIndex, int group, bool enabled);
+    int GetValidInitIndex();
+
+    // Own identity and the players'.
+    RakNet::SystemAddress GetPlayerAddress() const;
+    std::string GetIPAddress() const;
+    int GetPort() const;
+    std::string GetExternalIP() const;
+    int GetExternalPort() const;
+    std::string GetGUID() const;
+    std::string GetIPAddress(int playerIndex);
+    int GetPort(int playerIndex);
+    std::string GetGUID(int playerIndex);
+    int GetLastPing(int playerIndex);
+    int GetAveragePing(int playerIndex);
+    std::string GetStats(int position);
+
+    // The ping thread measures queued pings one at a time; the queue holds a
+    // reference to each.
+    void QueuePing(Ping* ping);
+
+    static void SetClockFunction(ClockFunction* clock);
+
+    int GetClassIDVirtualInternal() const override { return CLASS_NetworkManager; }
+    static int GetClassIDStatic() { return CLASS_NetworkManager; }
+    static void RegisterClass();
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode);
+
+    DECLARE_OBJECT_SERIALIZE()
+
+private:
+    bool StartPeer(unsigned short slots, int listenPort);
+    int ConnectToServer(const char* host, int port, const std::string& password);
+    bool SendStream(const RakNet::SystemAddress& to);
+    // False, with an error naming the identifier, when the packet is shorter.
+    bool HasBytes(unsigned bytes, uint8_t id) const;
+    void SendFailure(int reason);
+    void RebuildPrefabToAsset();
+    static void* PingThreadMain(void* userData);
+
+    bool m_MessageQueueRunning = true;
+    float m_Sendrate = 15.0f;
+    float m_LastSendTime = -1.0f;
+    int m_PeerType = kDisconnected;
+    int m_PlayerID = -1;
+    int m_HighestPlayerID = 0;
+    int m_MinimumAllocatableViewIDs = 100;
+    RakNet::PeerInterface* m_Peer = nullptr;
+    RakNet::Packet* m_Packet = nullptr;
+    int m_LevelPrefix = 0;
+    RakNet::BitStream m_BitStream;
+    RakNet::SystemAddress m_ServerAddress;
+    std::string m_ServerPassword;
+    RakNet::RakNetGUID m_ServerGUID;
+    std::vector<PlayerTable> m_Players;
+    int m_DebugLevel = 0;
+    NetworkViewIDAllocator m_ViewIDAllocator;
+    uint32_t m_SendingEnabled = 0;
+    bool m_UseNat = false;
+    RakNet::SystemAddress m_FacilitatorID;
+    bool m_PingConnecting = false;
+    double m_PingConnectStart = 0;
+    RakNet::SystemAddress m_OldMasterServerID;
+    RakNet::SystemAddress m_OldFacilitatorID;
+    dynamic_bitset m_UsedInitIndices;
+    int m_ConnTesterStatus = -1;
+    RakNet::SystemAddress m_ConnTesterAddress;
+    int m_MaxConnections = 0;
+    Thread m_PingThread;
+    std::deque<Ping*> m_PingQueue;
+    RakNet::SystemAddress m_ProxyAddress;
+    bool m_UseProxy = false;
+    std::string m_ProxyPassword;
+    uint16_t m_RelayPort = 0;
+    AssetToPrefab m_AssetToPrefab;
+    PrefabToAsset m_PrefabToAsset;
+};
+
+NetworkManager& GetNetworkManager();
+NetworkManager* GetNetworkManagerPtr();
+// The internet reachability the application reports: always 2.
+int GetInternetReachability();
