@@ -1,6 +1,7 @@
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
 
 #include "Runtime/Audio/AudioModule.h"
+#include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Utilities/Argv.h"
@@ -46,6 +47,8 @@ namespace
 void RegisterAudioTestClasses()
 {
     RegisterObjectModelClasses();
+    // The video textures' base.
+    RegisterClass_Texture();
     ClassRegistrationContext context;
     RegisterModuleClasses_Audio(context);
 }
