@@ -120,8 +120,6 @@ private:
 
     std::string m_LastErrorString;
     int m_LastFMODErrorResult = 0;
-    uint64_t m_AccumulatedPauseTicks = 0;
-    uint64_t m_PauseStartDSPClock = 0;
     SoundManager* m_SoundManager = nullptr;
 
     bool m_PendingConfigurationCallback = false;

@@ -619,6 +619,20 @@ TEST_F(AudioFileHooksTest, OnlyNamesInsideTheGamesFoldersOpen)
 
 TEST_F(AudioManagerTest, KitMemoryComesFromTheEnginesAllocator)
 {
+    // Every block is 16-byte aligned, whatever its type.
+    for (FMOD_MEMORY_TYPE type :
+         {kFMODMemoryStreamFile, kFMODMemoryStreamDecode, kFMODMemorySampleData, kFMODMemoryDSPBuffer, kFMODMemoryObject})
+    {
+        void* block = FMODMemoryAlloc(24, type);
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(block) % 16);
+        block = FMODMemoryRealloc(block, 4000, type);
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(block) % 16);
+        FMODMemoryFree(block, type);
+    }
+
+#if defined(ORVIK_ALLOCATOR_PASSTHROUGH)
+    GTEST_SKIP() << "the pass-through build serves every label from malloc";
+#endif
     TestAudioManager audio;
     BaseAllocator* allocator = GetMemoryManager().GetAllocator(kMemFMODSample);
     ASSERT_NE(nullptr, allocator);
@@ -638,16 +652,5 @@ TEST_F(AudioManagerTest, KitMemoryComesFromTheEnginesAllocator)
     const size_t created = allocator->GetAllocatedMemorySize();
     sound->release();
     EXPECT_LE(allocator->GetAllocatedMemorySize(), created - exinfo.length);
-
-    // Every block is 16-byte aligned, whatever its type.
-    for (FMOD_MEMORY_TYPE type :
-         {kFMODMemoryStreamFile, kFMODMemoryStreamDecode, kFMODMemorySampleData, kFMODMemoryDSPBuffer, kFMODMemoryObject})
-    {
-        void* block = FMODMemoryAlloc(24, type);
-        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(block) % 16);
-        block = FMODMemoryRealloc(block, 4000, type);
-        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(block) % 16);
-        FMODMemoryFree(block, type);
-    }
 }
 } // namespace
