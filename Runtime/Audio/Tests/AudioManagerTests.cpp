@@ -653,4 +653,38 @@ TEST_F(AudioManagerTest, KitMemoryComesFromTheEnginesAllocator)
     sound->release();
     EXPECT_LE(allocator->GetAllocatedMemorySize(), created - exinfo.length);
 }
+TEST_F(AudioManagerTest, AFailedCallThatDoesNotStopTheCallerIsLoggedWithItsPlaceAndCall)
+{
+    TestAudioManager audio;
+    FMOD::DSP* head = nullptr;
+    audio.manager().GetChannelGroup_FMODMaster()->getDSPHead(&head);
+    FMOD::DSP *parent = nullptr, *masterDSP = nullptr, *target = nullptr;
+    head->getOutput(0, &parent, nullptr);
+    head->getInput(0, &masterDSP, nullptr);
+    masterDSP->getInput(0, &target, nullptr);
+    FMOD::DSP* reverb = nullptr;
+    int inputs = 0;
+    target->getNumInputs(&inputs);
+    for (int i = 0; i < inputs && reverb == nullptr; ++i)
+    {
+        FMOD::DSP* input = nullptr;
+        target->getInput(i, &input, nullptr);
+        if (UnitName(input) == "SFX Reverb")
+            reverb = input;
+    }
+    ASSERT_NE(nullptr, reverb);
+    // The reverb back above the head, and fed by the target: moving it below
+    // the target again would close a loop, which the kit refuses.
+    ASSERT_EQ(FMOD_OK, reverb->disconnectAll(false, true));
+    ASSERT_EQ(FMOD_OK, parent->addInput(reverb, nullptr));
+    ASSERT_EQ(FMOD_OK, reverb->addInput(target, nullptr));
+    LogCapture log;
+    audio.manager().FixMasterGroupRouting();
+    ASSERT_EQ(1u, log.Errors().size());
+    const std::string line = log.Errors()[0];
+    EXPECT_NE(std::string::npos, line.find("AudioManager.cpp("));
+    EXPECT_NE(std::string::npos, line.find(std::string(") : Error executing dspTarget->addInput(dspToBeRerouted, NULL) (") +
+                                           FMOD::ErrorText(kFMODInvalidParameter) + ")"))
+        << line;
+}
 } // namespace
