@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Fuzz/FuzzSerializedFileClass.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -108,6 +109,24 @@ int main(int argc, char** argv)
             status = 1;
         }
     }
+    // The demo game's audio manager in both byte orders.
+    AudioManager* audio = static_cast<AudioManager*>(Object::Produce(AudioManager::kClassID, 0, kMemBaseObject, kCreateRegistered));
+    Object::AllocateAndAssignInstanceID(audio);
+    audio->m_SampleRate = 48000;
+    audio->m_DSPBufferSize = 800;
+    for (bool big : {false, true})
+    {
+        SerializedFileWriter writer(14, big, true);
+        writer.AddObject(1, *audio);
+        const std::string path = std::string(argv[1]) + (big ? "/demo_audiomanager_be" : "/demo_audiomanager_le");
+        std::string error;
+        if (!writer.WriteToFile(path, &error))
+        {
+            std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+            status = 1;
+        }
+    }
+    DestroySingleObject(audio);
     DestroySingleObject(first);
     DestroySingleObject(second);
     return status;

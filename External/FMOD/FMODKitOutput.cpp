@@ -48,7 +48,7 @@ public:
         wanted.callback = &SDLOutput::Feed;
         wanted.userdata = this;
         SDL_AudioSpec obtained = {};
-        m_Device = SDL_OpenAudioDevice(name[0] ? name : nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+        m_Device = SDL_OpenAudioDevice(name[0] ? name : nullptr, 0, &wanted, &obtained, 0);
         if (m_Device == 0)
         {
             Diagnose("SDL could not open the audio device \"%s\": %s", name, SDL_GetError());

@@ -9,7 +9,6 @@
 #pragma once
 
 #define ORVIK_PLACEHOLDER_CLASSES(X)                                                                                                       \
-    X(11, AudioManager, 6, GlobalGameManager, kPlaceholderConcrete)                                                                        \
     X(12, ParticleAnimator, 2, Component, kPlaceholderConcrete)                                                                            \
     X(15, EllipsoidParticleEmitter, 88, Component, kPlaceholderConcrete)                                                                   \
     X(26, ParticleRenderer, 25, Component, kPlaceholderConcrete)                                                                           \
@@ -91,6 +90,7 @@
 // library (the lower libraries' tests) get a placeholder in their place, and
 // the built class's own registration replaces it where it is linked.
 #define ORVIK_STAND_IN_CLASSES(X)                                                                                                          \
+    X(11, AudioManager, 6, GlobalGameManager, kPlaceholderConcrete)                                                                        \
     X(19, Physics2DSettings, 6, GlobalGameManager, kPlaceholderConcrete)                                                                   \
     X(50, Rigidbody2D, 2, Component, kPlaceholderSealed)                                                                                   \
     X(62, PhysicsMaterial2D, 130, NamedObject, kPlaceholderConcrete)                                                                       \

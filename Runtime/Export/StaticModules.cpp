@@ -13,6 +13,7 @@
 
 #include "PlatformDependent/Linux/NScreenBridge.h"
 #include "Runtime/AI/AIModule.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsModuleRegistration.h"
 #include "Runtime/Export/BindingsRegistration.h"
@@ -60,30 +61,6 @@ void RegisterPlaceholderClasses_TerrainPhysics(ClassRegistrationContext&)
     RegisterClass_TerrainCollider();
 }
 
-void RegisterPlaceholderClasses_Audio(ClassRegistrationContext&)
-{
-    RegisterClass_AudioManager();
-    RegisterClass_AudioListener();
-    RegisterClass_AudioSource();
-    RegisterClass_AudioClip();
-    RegisterClass_MovieTexture();
-    RegisterClass_WebCamTexture();
-    RegisterClass_AudioReverbFilter();
-    RegisterClass_AudioHighPassFilter();
-    RegisterClass_AudioChorusFilter();
-    RegisterClass_AudioReverbZone();
-    RegisterClass_AudioEchoFilter();
-    RegisterClass_AudioLowPassFilter();
-    RegisterClass_AudioDistortionFilter();
-    RegisterClass_AudioBehaviour();
-    RegisterClass_AudioFilter();
-    RegisterClass_BaseVideoTexture();
-    RegisterClass_AudioMixer();
-    RegisterClass_SampleClip();
-    RegisterClass_AudioMixerSnapshot();
-    RegisterClass_AudioMixerGroup();
-}
-
 // A placeholder module's internal calls, initialisation and clean-up.
 void NothingYet() {}
 
@@ -107,7 +84,7 @@ const ModuleManager::StaticModule kStaticallyLinkedModules[] = {
     ORVIK_PLACEHOLDER_MODULE(TerrainPhysics),
     ORVIK_STATIC_MODULE(Physics),   // Runtime/Dynamics
     ORVIK_STATIC_MODULE(Physics2D), // Runtime/Physics2D
-    ORVIK_PLACEHOLDER_MODULE(Audio),
+    ORVIK_STATIC_MODULE(Audio),     // Runtime/Audio
     ORVIK_STATIC_MODULE(TextRendering), // Runtime/TextRendering; internal calls in TextRenderingBindings.cpp
     ORVIK_STATIC_MODULE(Umbra),         // Runtime/Umbra
 };

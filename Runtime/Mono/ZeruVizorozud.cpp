@@ -688,7 +688,7 @@ bool ZeruVizorozud::HaveAudioCallback() const
     return !GetMethod(kAudioFilterRead).IsNull();
 }
 
-void* ZeruVizorozud::GetOrCreateDSP()
+FMOD::DSP* ZeruVizorozud::GetOrCreateDSP()
 {
     IAudio* audio = GetIAudio();
     if (audio == nullptr)
@@ -698,14 +698,14 @@ void* ZeruVizorozud::GetOrCreateDSP()
         GameObject* go = GetGameObjectPtr();
         if (!HaveAudioCallback() || go == nullptr || !go->IsActive())
             return nullptr;
-        m_AudioCustomFilter = audio->CreateAudioCustomFilter(*this);
+        m_AudioCustomFilter = audio->CreateAudioCustomFilter(this);
         if (m_AudioCustomFilter == nullptr)
             return nullptr;
     }
     return audio->GetOrCreateDSPFromCustomFilter(m_AudioCustomFilter);
 }
 
-void* ZeruVizorozud::GetDSP() const
+FMOD::DSP* ZeruVizorozud::GetDSP() const
 {
     IAudio* audio = GetIAudio();
     if (audio == nullptr || m_AudioCustomFilter == nullptr)
@@ -718,7 +718,7 @@ void ZeruVizorozud::SetByPassOnDSP(bool bypass)
     IAudio* audio = GetIAudio();
     if (audio == nullptr)
         return;
-    if (void* dsp = GetOrCreateDSP())
+    if (FMOD::DSP* dsp = GetOrCreateDSP())
         audio->SetBypassOnDSP(dsp, bypass);
 }
 

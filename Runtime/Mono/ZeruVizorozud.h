@@ -14,10 +14,15 @@
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
 
+class AudioCustomFilter;
 class MonoScript;
 class MonoScriptCache;
 struct Coroutine;
 struct MessageData;
+namespace FMOD
+{
+class DSP;
+}
 
 // The delayed-call service sits above the scripting host: the player core
 // installs it (the same calls as DelayedCallManager's). Without it, start
@@ -104,8 +109,8 @@ public:
     // image filter calls it).
     static void RenderImageFilter(Orvik::Component* component, Object* source, Object* destination);
     // The OnAudioFilterRead filter; null without the audio module.
-    void* GetOrCreateDSP();
-    void* GetDSP() const;
+    FMOD::DSP* GetOrCreateDSP();
+    FMOD::DSP* GetDSP() const;
     void SetByPassOnDSP(bool bypass);
     bool HaveAudioCallback() const;
 
@@ -234,7 +239,7 @@ private:
     BaseBehaviourManager::BehaviourListNode m_FixedUpdateNode;
     BaseBehaviourManager::BehaviourListNode m_LateUpdateNode;
     List<Coroutine> m_ActiveCoroutines;
-    void* m_AudioCustomFilter = nullptr;
+    AudioCustomFilter* m_AudioCustomFilter = nullptr;
     bool m_DidAwake = false;
     bool m_DidStart = false;
     bool m_UseGUILayout = true;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -223,6 +224,16 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
             static_cast<PlayerSettings&>(*manager).displayResolutionDialog = options.displayResolutionDialog;
         if (classID == CLASS_PlayerSettings)
             LinkDemoCursor(writer, static_cast<PlayerSettings&>(*manager), cursorReference);
+        if (classID == AudioManager::kClassID)
+        {
+            // One frame of audio per frame at the demo's 60 frames per second.
+            AudioManager& audio = static_cast<AudioManager&>(*manager);
+            audio.m_Volume = 1.0f;
+            audio.m_SampleRate = 48000;
+            audio.m_DSPBufferSize = 800;
+            audio.m_VirtualVoiceCount = 512;
+            audio.m_RealVoiceCount = 32;
+        }
         if (classID == CLASS_TimeManager && options.timeScale.has_value())
             SetStoredTimeScale(static_cast<TimeManager&>(*manager), *options.timeScale);
         if (classID == CLASS_MonoManager)

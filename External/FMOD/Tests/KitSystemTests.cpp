@@ -181,6 +181,23 @@ TEST(FMODKitOutputs, TheDummyDriverRunsTheMixerThread)
     system->release();
 }
 
+// A block length SDL's driver would change (800 frames, one frame of audio at
+// 60 frames per second) is rebuffered by SDL: the callback fills exactly the
+// bytes SDL hands it, in whole blocks of the kit's length.
+TEST(FMODKitOutputs, ABlockLengthTheDriverWouldChangeIsKept)
+{
+    ScopedEnvironment output("ORVIK_AUDIO_OUTPUT", nullptr);
+    FMOD::System* system = nullptr;
+    ASSERT_EQ(FMOD::CreateSystem(&system), FMOD_OK);
+    ASSERT_EQ(system->setDSPBufferSize(800, 4), FMOD_OK);
+    ASSERT_EQ(system->init(32, 0, nullptr), FMOD_OK);
+    FMOD::Sound* sine = MakeSound(system, Sine(1000.0, 48000, 4800), 48000, FMOD_LOOP_NORMAL);
+    Play(system, sine);
+    EXPECT_TRUE(WaitUntil([&] { return Clock(system) >= 8000; }));
+    EXPECT_EQ(0u, Clock(system) % 800);
+    system->release();
+}
+
 TEST(FMODKitOutputs, TheDiskDriverFileHoldsTheSinePlayed)
 {
     std::string path = ScratchFolder("fmodkit") + "/disk_driver.raw";

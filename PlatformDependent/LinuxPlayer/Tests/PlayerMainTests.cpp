@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,6 +21,7 @@
 
 #include <png.h>
 
+#include "Testing/AudioAnalysis.h"
 #include "Testing/ChildProcess.h"
 #include "PlatformDependent/LinuxPlayer/Tests/DemoGameFolder.h"
 #include "PlatformDependent/LinuxPlayer/Tests/ScreenshotGolden.h"
@@ -546,7 +549,14 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
     // The driver script creates, parents, moves, finds and destroys a game
     // object through the scripting interface, then quits after its frames:
     // the player ends with status 0 without a signal.
-    const RunningDemo demo = StartDemo("driver", {}, "");
+    // The audio kit mixes into a file, one update per frame: the demo's
+    // buffer of 800 frames is one frame of audio at 60 frames per second.
+    // The kit has no network profiler: asked for, the start-up goes on
+    // without it.
+    const std::string mix = GetTestHome() + "/driver-mix.wav";
+    setenv("ORVIK_AUDIO_OUTPUT", ("wav:" + mix).c_str(), 1);
+    const RunningDemo demo = StartDemo("driver", {}, "", {"-fmodprofiler"});
+    unsetenv("ORVIK_AUDIO_OUTPUT");
     ASSERT_GT(demo.pid, 0);
     int status = -1;
     for (int waited = 0; waited <= 30000; waited += 10)
@@ -589,6 +599,22 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
     EXPECT_TRUE(Contains(text, "DemoText character in texture before request: False, after: True\n")) << text;
     EXPECT_TRUE(Contains(text, "DemoText generator populated: True, lines: 2, characters: 30\n")) << text;
     EXPECT_FALSE(Contains(text, "cant resolve internal call")) << text;
+
+    // The start-up's own kit update (the reverb's re-routing) adds one block
+    // before the first frame; then one block per frame, silent so far.
+    EXPECT_FALSE(Contains(text, "FMOD")) << text;
+    const size_t at = text.find("DemoDriver quit frame ");
+    ASSERT_NE(std::string::npos, at) << text;
+    const int frames = std::atoi(text.c_str() + at + std::strlen("DemoDriver quit frame "));
+    AudioAnalysis::Wave wave;
+    ASSERT_TRUE(AudioAnalysis::ReadWav(mix, wave)) << mix;
+    EXPECT_EQ(48000, wave.rate);
+    EXPECT_EQ(2, wave.channels);
+    EXPECT_EQ(static_cast<size_t>(800 * (frames + 1)), wave.Frames()) << frames << " frames";
+    float peak = 0.0f;
+    for (float sample : wave.samples)
+        peak = std::max(peak, std::fabs(sample));
+    EXPECT_EQ(0.0f, peak);
 }
 
 // Waits up to the timeout for the player to end by itself; the wait status,

@@ -120,6 +120,7 @@ public class DemoDriver : ZeruVizorozud
         {
             m_Quit = true;
             Debug.Log("DemoDriver quits");
+            Debug.Log("DemoDriver quit frame " + Time.frameCount);
             Application.Quit();
         }
     }

@@ -1,0 +1,642 @@
+#include "Runtime/Audio/AudioManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Audio/AudioEffectDefinitions.h"
+#include "Runtime/Audio/AudioMasterDSP.h"
+#include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/VirtualFileSystem/FileAccessor.h"
+
+namespace
+{
+constexpr unsigned int kStreamBufferBytes = 64000;
+constexpr const char* kBundleRoot = "archive:/";
+
+// A float from data that is not a number would pass every clamp.
+float ClampFinite(float value, float low, float high, float fallback)
+{
+    if (std::isnan(value))
+        return fallback;
+    return std::min(std::max(value, low), high);
+}
+
+// The path with its "." and ".." segments resolved; false when ".." climbs
+// above the root the path starts from.
+bool ResolveSegments(const std::string& path, size_t rootLength, std::string& resolved)
+{
+    std::vector<std::string> segments;
+    size_t at = rootLength;
+    while (at <= path.size())
+    {
+        size_t slash = path.find('/', at);
+        if (slash == std::string::npos)
+            slash = path.size();
+        const std::string segment = path.substr(at, slash - at);
+        if (segment == "..")
+        {
+            if (segments.empty())
+                return false;
+            segments.pop_back();
+        }
+        else if (!segment.empty() && segment != ".")
+            segments.push_back(segment);
+        at = slash + 1;
+    }
+    resolved = path.substr(0, rootLength);
+    for (size_t i = 0; i < segments.size(); ++i)
+    {
+        if (i > 0)
+            resolved += '/';
+        resolved += segments[i];
+    }
+    return true;
+}
+
+bool LiesUnder(const std::string& path, std::string folder)
+{
+    if (folder.empty())
+        return false;
+    std::string resolvedFolder;
+    if (folder[0] == '/' && ResolveSegments(folder, 1, resolvedFolder))
+        folder = resolvedFolder;
+    if (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (folder == "/")
+        return true;
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+}
+
+// The name the kit hands over, made absolute, if it may be opened.
+bool AllowedSoundFileName(const char* name, std::string& allowed)
+{
+    const std::string given(name);
+    const size_t rootLength = std::strlen(kBundleRoot);
+    if (given.compare(0, rootLength, kBundleRoot) == 0)
+        return ResolveSegments(given, rootLength, allowed);
+    const std::string absolute = PathToAbsolutePath(given);
+    if (absolute.empty() || absolute[0] != '/' || !ResolveSegments(absolute, 1, allowed))
+        return false;
+    return LiesUnder(allowed, GetCurrentDirectory()) || LiesUnder(allowed, AppendPathName(GetApplicationContentsPath(), "Resources"));
+}
+
+#define REPORT_FAILED_CALL(result, call)                                                                                                   \
+    do                                                                                                                                     \
+    {                                                                                                                                      \
+        const FMOD_RESULT reportedResult = (result);                                                                                       \
+        if (reportedResult != FMOD_OK)                                                                                                     \
+            ReportFailedCall(reportedResult, __FILE__, __LINE__, call);                                                                    \
+    } while (0)
+} // namespace
+
+// ---- memory and file hooks
+
+MemLabelId FMODMemoryLabel(FMOD_MEMORY_TYPE type)
+{
+    switch (type & 0xFFFFu)
+    {
+    case kFMODMemoryStreamFile:
+    case kFMODMemoryStreamDecode:
+        return kMemFMODStream;
+    case kFMODMemorySampleData:
+        return kMemFMODSample;
+    case kFMODMemoryDSPBuffer:
+        return kMemFMODExtraDSP;
+    default:
+        return kMemFMOD;
+    }
+}
+
+void* FMODMemoryAlloc(unsigned int size, FMOD_MEMORY_TYPE type)
+{
+    return ORVIK_MALLOC_ALIGNED(FMODMemoryLabel(type), size, 16);
+}
+
+void* FMODMemoryRealloc(void* ptr, unsigned int size, FMOD_MEMORY_TYPE type)
+{
+    return ORVIK_REALLOC_ALIGNED(FMODMemoryLabel(type), ptr, size, 16);
+}
+
+void FMODMemoryFree(void* ptr, FMOD_MEMORY_TYPE type)
+{
+    ORVIK_FREE(FMODMemoryLabel(type), ptr);
+}
+
+FMOD_RESULT FMOD_FILE_Open(const char* name, int unicode, unsigned int* filesize, void** handle, void** userdata)
+{
+    (void)unicode;
+    (void)userdata;
+    if (name == nullptr || handle == nullptr)
+        return kFMODFileNotFound;
+    std::string path;
+    if (!AllowedSoundFileName(name, path))
+    {
+        ErrorStringMsg("The sound file \"%s\" lies outside the game's data and is not opened", name);
+        return kFMODFileNotFound;
+    }
+    FileAccessor* file = ORVIK_NEW(FileAccessor, kMemAudio)();
+    if (file == nullptr)
+        return kFMODOutOfMemory;
+    if (!file->Open(path.c_str(), kReadPermission))
+    {
+        ORVIK_DELETE(file, kMemAudio);
+        return kFMODFileNotFound;
+    }
+    if (filesize != nullptr)
+        *filesize = static_cast<unsigned int>(std::min<uint64_t>(file->Size(), 0xFFFFFFFFu));
+    *handle = file;
+    return FMOD_OK;
+}
+
+FMOD_RESULT FMOD_FILE_Close(void* handle, void* userdata)
+{
+    (void)userdata;
+    if (handle == nullptr)
+        return kFMODFileBad;
+    FileAccessor* file = static_cast<FileAccessor*>(handle);
+    const bool closed = file->Close();
+    ORVIK_DELETE(file, kMemAudio);
+    return closed ? FMOD_OK : kFMODFileBad;
+}
+
+FMOD_RESULT FMOD_FILE_Read(void* handle, void* buffer, unsigned int sizebytes, unsigned int* bytesread, void* userdata)
+{
+    (void)userdata;
+    if (handle == nullptr)
+        return kFMODInternalError;
+    uint64_t actual = 0;
+    if (!static_cast<FileAccessor*>(handle)->Read(sizebytes, buffer, actual))
+        return kFMODFileBad;
+    if (bytesread != nullptr)
+        *bytesread = static_cast<unsigned int>(actual);
+    return actual < sizebytes ? kFMODFileEndOfFile : FMOD_OK;
+}
+
+FMOD_RESULT FMOD_FILE_Seek(void* handle, unsigned int pos, void* userdata)
+{
+    (void)userdata;
+    if (handle == nullptr)
+        return kFMODInternalError;
+    return static_cast<FileAccessor*>(handle)->Seek(pos, kBeginning) ? FMOD_OK : kFMODFileBad;
+}
+
+// ---- the manager
+
+AudioManager::AudioManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+
+AudioManager::~AudioManager() = default;
+
+template <class TransferFunction> void AudioManager::Transfer(TransferFunction& transfer)
+{
+    GlobalGameManager::Transfer(transfer);
+    transfer.Transfer(m_Volume, "m_Volume");
+    transfer.Transfer(m_RolloffScale, "Rolloff Scale");
+    transfer.Transfer(m_DopplerFactor, "Doppler Factor");
+    transfer.Transfer(m_DefaultSpeakerMode, "Default Speaker Mode");
+    transfer.Transfer(m_SampleRate, "m_SampleRate");
+    transfer.Transfer(m_DSPBufferSize, "m_DSPBufferSize");
+    transfer.Transfer(m_VirtualVoiceCount, "m_VirtualVoiceCount");
+    transfer.Transfer(m_RealVoiceCount, "m_RealVoiceCount");
+    transfer.Transfer(m_DisableAudio, "m_DisableAudio");
+    transfer.Align();
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(AudioManager)
+
+Object* AudioManager::PRODUCE(MemLabelId label, ObjectCreationMode mode)
+{
+    return ORVIK_NEW(AudioManager, label)(label, mode);
+}
+
+void AudioManager::RegisterClass()
+{
+    if (Object::ClassIDToRTTI(CLASS_GlobalGameManager) == nullptr)
+        GlobalGameManager::RegisterClass();
+    Object::RegisterClass(kClassID, CLASS_GlobalGameManager, "AudioManager", sizeof(AudioManager), PRODUCE, false, false);
+}
+
+void RegisterClass_AudioManager()
+{
+    RegisterInitializeClassCallback(AudioManager::kClassID, AudioManager::RegisterClass, nullptr, nullptr, nullptr);
+}
+
+AudioManager* GetAudioManagerPtr()
+{
+    Object* manager = GetManagerPtrFromContext(ManagerContext::kAudioManager);
+    return manager != nullptr && manager->IsDerivedFrom(AudioManager::kClassID) ? static_cast<AudioManager*>(manager) : nullptr;
+}
+
+AudioManager& GetAudioManager()
+{
+    return *GetAudioManagerPtr();
+}
+
+void AudioManager::CheckConsistency()
+{
+    m_Volume = ClampFinite(m_Volume, 0.0f, 1.0f, 1.0f);
+    m_RolloffScale = ClampFinite(m_RolloffScale, 0.0f, 10.0f, 1.0f);
+    m_DopplerFactor = ClampFinite(m_DopplerFactor, 0.0f, 10.0f, 1.0f);
+    m_DefaultSpeakerMode = std::clamp(m_DefaultSpeakerMode, 1, 7);
+    m_SampleRate = std::clamp(m_SampleRate, 0, 96000);
+    m_DSPBufferSize = std::clamp(m_DSPBufferSize, 0, 8192);
+    m_VirtualVoiceCount = std::clamp(m_VirtualVoiceCount, 1, 4095);
+    m_RealVoiceCount = std::clamp(m_RealVoiceCount, 1, 255);
+}
+
+bool AudioManager::ValidateFMODResult(FMOD_RESULT result, const char* message)
+{
+    if (result == FMOD_OK)
+        return true;
+    m_LastErrorString = FMOD::ErrorText(result);
+    m_LastFMODErrorResult = result;
+    ErrorString(std::string(message) + m_LastErrorString);
+    return false;
+}
+
+void AudioManager::ReportFailedCall(FMOD_RESULT result, const char* file, int line, const char* call) const
+{
+    ErrorStringMsg("%s(%d) : Error executing %s (%s)", file, line, call, FMOD::ErrorText(result));
+}
+
+bool AudioManager::InitNormal()
+{
+    int numDrivers = 0;
+    if (!ValidateFMODResult(m_FMODSystem->getNumOutputDrivers(&numDrivers), "FMOD failed to get number of drivers ... "))
+        return false;
+    if (numDrivers == 0 &&
+        !ValidateFMODResult(m_FMODSystem->setOutputType(kFMODOutputTypeNoSound), "FMOD failed to initialize nosound device ... "))
+        return false;
+
+    int driver = 0;
+    m_FMODSystem->getOutputDriver(&driver);
+    if (!ValidateFMODResult(m_FMODSystem->getOutputDriverCaps(driver, &m_DriverCaps, nullptr, &m_DriverSpeakerMode),
+                            "FMOD failed to get driver capabilities ... "))
+        return false;
+
+    m_ActiveSpeakerMode = m_DefaultSpeakerMode;
+    m_ActiveSampleRate = m_SampleRate;
+    m_ActiveDSPBufferSize = m_DSPBufferSize;
+    m_ActiveVirtualVoiceCount = m_VirtualVoiceCount;
+    m_ActiveRealVoiceCount = m_RealVoiceCount;
+    if (m_DriverSpeakerMode < m_DefaultSpeakerMode && m_DefaultSpeakerMode != kFMODSpeakerModeMatrixEncoded)
+        m_ActiveSpeakerMode = m_DriverSpeakerMode;
+
+    bool profiler = HasARGV("fmodprofiler");
+
+    FMOD_RESULT result = m_FMODSystem->setSpeakerMode(m_ActiveSpeakerMode);
+    if (result != FMOD_OK)
+    {
+        WarningString("FMOD could not set speaker mode to the one specified in the project settings. Falling back to stereo.");
+        result = m_FMODSystem->setSpeakerMode(kFMODSpeakerModeStereo);
+    }
+    if (!ValidateFMODResult(result, "FMOD failed to set speaker mode ... "))
+        return false;
+
+    if (m_DSPBufferSize != 0)
+    {
+        unsigned int length = 0;
+        int numBuffers = 0;
+        if (!ValidateFMODResult(m_FMODSystem->getDSPBufferSize(&length, &numBuffers), "FMOD failed to get DSP Buffer size ... "))
+            return false;
+        if (!ValidateFMODResult(m_FMODSystem->setDSPBufferSize(static_cast<unsigned int>(m_DSPBufferSize), numBuffers),
+                                "FMOD failed to set DSP Buffer size ... "))
+            return false;
+    }
+
+    int driverRate = 0;
+    FMOD_SOUND_FORMAT format = kFMODSoundFormatNone;
+    int resampler = 0;
+    if (!ValidateFMODResult(m_FMODSystem->getSoftwareFormat(&driverRate, &format, nullptr, nullptr, &resampler, nullptr),
+                            "FMOD failed to get driver capabilities ... "))
+        return false;
+    result = m_FMODSystem->setSoftwareFormat(m_ActiveSampleRate != 0 ? m_ActiveSampleRate : driverRate, format, 0, 8, resampler);
+    if (result == kFMODInvalidParameter)
+        result = m_FMODSystem->setSoftwareFormat(driverRate, format, 0, 8, resampler);
+    if (!ValidateFMODResult(result, "FMOD failed to get driver capabilities ... "))
+        return false;
+
+    m_FMODSystem->setSoftwareChannels(m_RealVoiceCount);
+
+    result = m_FMODSystem->init(m_VirtualVoiceCount, profiler ? kFMODInitNetworkProfiler : 0, nullptr);
+    if (result == kFMODNetworkSocketError)
+    {
+        profiler = false;
+        result = m_FMODSystem->init(m_VirtualVoiceCount, 0, nullptr);
+    }
+    if (!ValidateFMODResult(result, "FMOD failed to initialize ... "))
+        return false;
+    m_ProfilerEnabled = profiler;
+    return true;
+}
+
+bool AudioManager::InitFMOD()
+{
+    const std::string debugLevel = GetFirstValueForARGV("fmoddebuglevel");
+    FMOD::SetDebugLevel(debugLevel.empty() ? 0u : static_cast<unsigned int>(std::strtoul(debugLevel.c_str(), nullptr, 10)));
+
+    if (m_FMODSystem == nullptr)
+    {
+        FMOD::InstallMemoryHooks(nullptr, 0, FMODMemoryAlloc, FMODMemoryRealloc, FMODMemoryFree, FMOD_MEMORY_ALL);
+        if (!ValidateFMODResult(FMOD::CreateSystem(&m_FMODSystem), "FMOD failed to initialize ... "))
+        {
+            m_FMODSystem = nullptr;
+            return false;
+        }
+        m_FMODSystem->setFileHooks(FMOD_FILE_Open, FMOD_FILE_Close, FMOD_FILE_Read, FMOD_FILE_Seek, -1);
+    }
+
+    if (!InitNormal())
+        return false;
+    if (!ValidateFMODResult(m_FMODSystem->setStreamBufferSize(kStreamBufferBytes, kFMODTimeUnitRawBytes), "FMOD failed to initialize ... "))
+        return false;
+    if (!ValidateFMODResult(m_FMODSystem->setCallback(systemCallback), "FMOD failed to setup system callbacks ... "))
+        return false;
+    // The sources' rolloff comes with the sources; until then a channel
+    // without an owning source keeps its full level.
+    if (!ValidateFMODResult(m_FMODSystem->set3DRolloffCallback([](FMOD_CHANNEL*, float) { return 1.0f; }),
+                            "FMOD failed to setup channel callbacks ... "))
+        return false;
+    if (!ValidateFMODResult(m_FMODSystem->getMasterChannelGroup(&m_ChannelGroup_FMODMaster), "FMOD failed to setup channel groups ... "))
+        return false;
+
+    int outputRate = 0;
+    m_FMODSystem->getSoftwareFormat(&outputRate, nullptr, nullptr, nullptr, nullptr, nullptr);
+    g_AudioMasterDSPInternal.sampleRate.store(static_cast<uint32_t>(outputRate), std::memory_order_relaxed);
+    unsigned int clockHigh = 0, clockLow = 0;
+    m_FMODSystem->getDSPClock(&clockHigh, &clockLow);
+    g_AudioMasterDSPInternal.tick.store((static_cast<uint64_t>(clockHigh) << 32) | clockLow, std::memory_order_relaxed);
+
+    {
+        OrvikAudioEffectDefinition masterDefinition;
+        std::memset(&masterDefinition, 0, sizeof(masterDefinition));
+        masterDefinition.structsize = sizeof(OrvikAudioEffectDefinition);
+        masterDefinition.paramstructsize = sizeof(AudioEffectParameterDefinition);
+        std::strcpy(masterDefinition.name, "MasterDSP");
+        masterDefinition.process = AudioMasterDSPProcessCallback;
+        AudioEffectInternalDefinition master(&masterDefinition, false);
+        FMOD::DSP* masterDSP = master.CreateDSP(m_FMODSystem, &g_AudioMasterDSPInternal, nullptr);
+        REPORT_FAILED_CALL(masterDSP != nullptr ? m_ChannelGroup_FMODMaster->addDSP(masterDSP, nullptr) : kFMODInvalidParameter,
+                           "m_ChannelGroup_FMODMaster->addDSP(masterDSP, NULL)");
+    }
+
+    const char* const groupsMessage = "FMOD failed to setup channel groups ... ";
+    if (!ValidateFMODResult(m_FMODSystem->createChannelGroup("FX_IgnoreVol", &m_ChannelGroup_FX_IgnoreVol), groupsMessage) ||
+        !ValidateFMODResult(m_FMODSystem->createChannelGroup("FX_UseVol", &m_ChannelGroup_FX_UseVol), groupsMessage) ||
+        !ValidateFMODResult(m_FMODSystem->createChannelGroup("NoFX_IgnoreVol", &m_ChannelGroup_NoFX_IgnoreVol), groupsMessage) ||
+        !ValidateFMODResult(m_FMODSystem->createChannelGroup("NoFX_UseVol", &m_ChannelGroup_NoFX_UseVol), groupsMessage) ||
+        !ValidateFMODResult(m_ChannelGroup_FMODMaster->addGroup(m_ChannelGroup_FX_IgnoreVol), groupsMessage) ||
+        !ValidateFMODResult(m_ChannelGroup_FX_IgnoreVol->addGroup(m_ChannelGroup_FX_UseVol), groupsMessage) ||
+        !ValidateFMODResult(m_ChannelGroup_FMODMaster->addGroup(m_ChannelGroup_NoFX_IgnoreVol), groupsMessage) ||
+        !ValidateFMODResult(m_ChannelGroup_NoFX_IgnoreVol->addGroup(m_ChannelGroup_NoFX_UseVol), groupsMessage))
+        return false;
+
+    FixMasterGroupRouting();
+
+    m_ActiveSampleRate = m_SampleRate;
+    m_ActiveDSPBufferSize = m_DSPBufferSize;
+    m_ActiveSpeakerMode = m_DefaultSpeakerMode;
+    m_ActiveVirtualVoiceCount = m_VirtualVoiceCount;
+    m_ActiveRealVoiceCount = m_RealVoiceCount;
+
+    m_SoundManager = ORVIK_NEW(SoundManager, kMemAudio)();
+    return true;
+}
+
+void AudioManager::FixMasterGroupRouting()
+{
+    if (m_FMODSystem == nullptr || m_ChannelGroup_FMODMaster == nullptr)
+        return;
+    m_FMODSystem->update();
+
+    FMOD::DSP* dspMaster = nullptr;
+    REPORT_FAILED_CALL(m_ChannelGroup_FMODMaster->getDSPHead(&dspMaster), "m_ChannelGroup_FMODMaster->getDSPHead(&dspMaster)");
+    if (dspMaster == nullptr)
+        return;
+    FMOD::DSP* dspMasterParent = nullptr;
+    REPORT_FAILED_CALL(dspMaster->getOutput(0, &dspMasterParent, nullptr), "dspMaster->getOutput(0, &dspMasterParent, NULL)");
+    if (dspMasterParent == nullptr)
+        return;
+    FMOD::DSP* dspTarget = nullptr;
+    REPORT_FAILED_CALL(dspMaster->getInput(0, &dspTarget, nullptr), "dspMaster->getInput(0, &dspTarget, NULL)");
+    if (dspTarget == nullptr)
+        return;
+    FMOD::DSP* below = nullptr;
+    REPORT_FAILED_CALL(dspTarget->getInput(0, &below, nullptr), "dspTarget->getInput(0, &dspTarget, NULL)");
+    dspTarget = below;
+    if (dspTarget == nullptr)
+        return;
+
+    int numInputs = 0;
+    REPORT_FAILED_CALL(dspMasterParent->getNumInputs(&numInputs), "dspMasterParent->getNumInputs(&numInputs)");
+    for (int n = 0; n < numInputs; ++n)
+    {
+        FMOD::DSP* dspToBeRerouted = nullptr;
+        REPORT_FAILED_CALL(dspMasterParent->getInput(n, &dspToBeRerouted, nullptr), "dspMasterParent->getInput(n, &dspToBeRerouted, NULL)");
+        if (dspToBeRerouted == nullptr)
+            continue;
+        char namebuf[32] = {};
+        REPORT_FAILED_CALL(dspToBeRerouted->getInfo(namebuf, nullptr, nullptr, nullptr, nullptr),
+                           "dspToBeRerouted->getInfo(namebuf, NULL, NULL, NULL, NULL)");
+        if (std::strcmp(namebuf, "SFX Reverb") == 0)
+        {
+            REPORT_FAILED_CALL(dspToBeRerouted->disconnectAll(false, true), "dspToBeRerouted->disconnectAll(false, true)");
+            REPORT_FAILED_CALL(dspTarget->addInput(dspToBeRerouted, nullptr), "dspTarget->addInput(dspToBeRerouted, NULL)");
+            // Its place among the parent's inputs is gone: the next input moved down.
+            --n;
+            --numInputs;
+        }
+    }
+}
+
+void AudioManager::CloseFMOD()
+{
+    if (m_FMODSystem == nullptr)
+        return;
+    // The script filters, sources, listeners, reverb zones, mixers and clips
+    // join this tear-down with their classes.
+    FMOD::ChannelGroup** groups[] = {&m_ChannelGroup_FX_IgnoreVol, &m_ChannelGroup_NoFX_IgnoreVol, &m_ChannelGroup_FX_UseVol,
+                                     &m_ChannelGroup_NoFX_UseVol};
+    for (FMOD::ChannelGroup** group : groups)
+    {
+        if (*group != nullptr)
+            (*group)->release();
+        *group = nullptr;
+    }
+    m_ChannelGroup_FMODMaster = nullptr;
+    ORVIK_DELETE(m_SoundManager, kMemAudio);
+    m_SoundManager = nullptr;
+    m_FMODSystem->close();
+}
+
+void AudioManager::ShutdownReinitializeAndReload()
+{
+    CloseFMOD();
+    InitFMOD();
+    // Clips, sources, listeners' filters, script filters and reverb zones
+    // are rebuilt here once they exist.
+    m_PendingConfigurationCallback = true;
+    HandlePendingAudioConfigurationCallback();
+}
+
+void AudioManager::HandlePendingAudioConfigurationCallback()
+{
+    if (!m_PendingConfigurationCallback)
+        return;
+    m_PendingConfigurationCallback = false;
+    const bool deviceWasChanged = m_PendingDeviceWasChanged;
+    m_PendingDeviceWasChanged = false;
+    ++m_ConfigurationCallbackDepth;
+    if (m_ConfigurationCallbackDepth < 3)
+    {
+        MonoClass* settings = Scripting::ClassFromFullName("OrvikEngine.dll", "OrvikEngine", "AudioSettings");
+        if (settings != nullptr)
+        {
+            ScriptingInvocation invocation(settings, "InvokeOnAudioConfigurationChanged");
+            if (invocation.HasMethod())
+            {
+                invocation.Arguments().AddBoolean(deviceWasChanged);
+                invocation.logException = true;
+                invocation.Invoke();
+            }
+        }
+    }
+    else
+        ErrorString(
+            "It appears that OnAudioConfigurationChanged is being called recursively and therefore the calls have been aborted after "
+            "two recursions. Use the deviceWasChanged argument to only call AudioSettings.SetConfiguration in response to device "
+            "changes.");
+    --m_ConfigurationCallbackDepth;
+}
+
+FMOD_RESULT AudioManager::systemCallback(FMOD_SYSTEM* system, FMOD_SYSTEM_CALLBACKTYPE type, void* commanddata1, void* commanddata2)
+{
+    (void)commanddata1;
+    (void)commanddata2;
+    if (type != kFMODSystemCallbackDeviceListChanged)
+        return FMOD_OK;
+    FMOD::System* kit = reinterpret_cast<FMOD::System*>(system);
+    int numDrivers = 0;
+    const FMOD_RESULT counted = kit->getNumOutputDrivers(&numDrivers);
+    if (counted != FMOD_OK)
+        return counted;
+    if (numDrivers == 0)
+        return FMOD_OK;
+    const FMOD_RESULT result = kit->setOutputDriver(0);
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager != nullptr)
+    {
+        manager->m_PendingConfigurationCallback = true;
+        manager->m_PendingDeviceWasChanged = true;
+    }
+    if (result != FMOD_OK)
+    {
+        WarningStringMsg(
+            "Default audio device was changed, but the audio system failed to initialize it (%s). Attempting to reset sound system.",
+            FMOD::ErrorText(result));
+        if (manager != nullptr)
+            manager->m_RequestReinitialize = true;
+        return result;
+    }
+    return FMOD_OK;
+}
+
+AudioConfigurationScripting AudioManager::GetConfiguration() const
+{
+    AudioConfigurationScripting config = {};
+    config.sampleRate = m_ActiveSampleRate;
+    if (m_FMODSystem != nullptr)
+    {
+        REPORT_FAILED_CALL(m_FMODSystem->getDSPBufferSize(reinterpret_cast<unsigned int*>(&config.dspBufferSize), nullptr),
+                           "m_FMODSystem->getDSPBufferSize((unsigned int*)&config.dspBufferSize, NULL)");
+        REPORT_FAILED_CALL(m_FMODSystem->getSoftwareFormat(&config.sampleRate, nullptr, nullptr, nullptr, nullptr, nullptr),
+                           "m_FMODSystem->getSoftwareFormat(&config.sampleRate, NULL, NULL, NULL, NULL, NULL)");
+    }
+    config.speakerMode = m_ActiveSpeakerMode;
+    config.numRealVoices = m_ActiveRealVoiceCount;
+    config.numVirtualVoices = m_ActiveVirtualVoiceCount;
+    return config;
+}
+
+bool AudioManager::SetConfiguration(const AudioConfigurationScripting& config)
+{
+    m_SampleRate = config.sampleRate;
+    m_DSPBufferSize = config.dspBufferSize;
+    m_DefaultSpeakerMode = config.speakerMode;
+    m_VirtualVoiceCount = config.numVirtualVoices;
+    m_RealVoiceCount = config.numRealVoices;
+    CheckConsistency();
+    ShutdownReinitializeAndReload();
+    return m_FMODSystem != nullptr && m_FMODSystem->update() != kFMODNotInitialised;
+}
+
+void AudioManager::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    GlobalGameManager::AwakeFromLoad(mode);
+    if (m_FMODSystem == nullptr)
+    {
+        InitFMOD();
+        m_IsListenerPaused = false;
+    }
+    if (m_FMODSystem == nullptr)
+        return;
+    if (m_ActiveSampleRate != m_SampleRate || m_ActiveDSPBufferSize != m_DSPBufferSize || m_ActiveSpeakerMode != m_DefaultSpeakerMode ||
+        m_ActiveVirtualVoiceCount != m_VirtualVoiceCount || m_ActiveRealVoiceCount != m_RealVoiceCount)
+    {
+        ShutdownReinitializeAndReload();
+        if (m_FMODSystem == nullptr)
+            return;
+    }
+    m_AppliedVolume = m_Volume;
+    if (m_ChannelGroup_FX_UseVol != nullptr)
+        m_ChannelGroup_FX_UseVol->setVolume(m_Volume);
+    if (m_ChannelGroup_NoFX_UseVol != nullptr)
+        m_ChannelGroup_NoFX_UseVol->setVolume(m_Volume);
+    m_FMODSystem->set3DSettings(m_DopplerFactor, 1.0f, m_RolloffScale);
+}
+
+void AudioManager::Update()
+{
+    if (m_FMODSystem == nullptr)
+        return;
+    int outputRate = 0;
+    m_FMODSystem->getSoftwareFormat(&outputRate, nullptr, nullptr, nullptr, nullptr, nullptr);
+    g_AudioMasterDSPInternal.sampleRate.store(static_cast<uint32_t>(outputRate), std::memory_order_relaxed);
+    uint32_t flags = g_AudioMasterDSPInternal.flags.load(std::memory_order_relaxed) & ~3u;
+    flags |= 1u;
+    if (GetPlayerPause() == kPlayerPaused)
+        flags |= 2u;
+    g_AudioMasterDSPInternal.flags.store(flags, std::memory_order_relaxed);
+
+    m_FMODSystem->update();
+
+    if (m_RequestReinitialize)
+    {
+        m_RequestReinitialize = false;
+        ShutdownReinitializeAndReload();
+    }
+    HandlePendingAudioConfigurationCallback();
+}
+
+void AudioManager::MainThreadCleanup()
+{
+    CloseFMOD();
+    if (m_FMODSystem != nullptr)
+        m_FMODSystem->release();
+    m_FMODSystem = nullptr;
+    GlobalGameManager::MainThreadCleanup();
+}

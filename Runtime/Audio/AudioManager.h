@@ -1,0 +1,146 @@
+// The audio system's global manager (class 11, manager-context slot 3): the
+// project's audio settings, the one kit system it starts with them, the fixed
+// channel groups under the kit's master group, the master DSP, the sound
+// manager, re-initialisation with a new configuration or after a device
+// change, and shutdown.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "External/FMOD/FMODKit.h"
+#include "Runtime/BaseClasses/GameManager.h"
+
+class SoundManager;
+
+// The configuration exchanged with scripts.
+struct AudioConfigurationScripting
+{
+    int speakerMode;
+    int dspBufferSize;
+    int sampleRate;
+    int numRealVoices;
+    int numVirtualVoices;
+};
+
+class AudioManager : public GlobalGameManager
+{
+public:
+    AudioManager(MemLabelId label, ObjectCreationMode mode);
+    ~AudioManager() override;
+
+    // Starts the kit on the first wake; a configuration that differs from
+    // the running one rebuilds it; then the volume and the 3D settings.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
+    // Unlinks the live objects, closes and releases the kit.
+    void MainThreadCleanup() override;
+
+    // The kit's start-up with the settings; true when the kit runs.
+    bool InitFMOD();
+    bool InitNormal();
+    // Tears down every kit-side object; the kit system itself stays.
+    void CloseFMOD();
+    void ShutdownReinitializeAndReload();
+    // Moves the kit's global reverb unit into the master group's chain.
+    void FixMasterGroupRouting();
+    // True for a kit result of 0; else records the kit's text and code and
+    // logs the message followed by that text.
+    bool ValidateFMODResult(FMOD_RESULT result, const char* message);
+
+    AudioConfigurationScripting GetConfiguration() const;
+    bool SetConfiguration(const AudioConfigurationScripting& config);
+    void HandlePendingAudioConfigurationCallback();
+    static FMOD_RESULT systemCallback(FMOD_SYSTEM* system, FMOD_SYSTEM_CALLBACKTYPE type, void* commanddata1, void* commanddata2);
+
+    // Once per frame: the clock record, one kit update, a requested
+    // re-initialisation, a due configuration callback.
+    void Update();
+    void SetApplicationPause(bool pause) { m_IsApplicationPaused = pause; }
+    void SetListenerPause(bool pause) { m_IsListenerPaused = pause; }
+    bool GetListenerPause() const { return m_IsListenerPaused; }
+    float GetVolume() const { return m_AppliedVolume; }
+
+    FMOD::System* GetFMODSystem() const { return m_FMODSystem; }
+    FMOD::ChannelGroup* GetChannelGroup_FMODMaster() const { return m_ChannelGroup_FMODMaster; }
+    FMOD::ChannelGroup* GetChannelGroup_FX_IgnoreVolume() const { return m_ChannelGroup_FX_IgnoreVol; }
+    FMOD::ChannelGroup* GetChannelGroup_FX_UseVolume() const { return m_ChannelGroup_FX_UseVol; }
+    FMOD::ChannelGroup* GetChannelGroup_NoFX_IgnoreVolume() const { return m_ChannelGroup_NoFX_IgnoreVol; }
+    FMOD::ChannelGroup* GetChannelGroup_NoFX_UseVolume() const { return m_ChannelGroup_NoFX_UseVol; }
+    SoundManager* GetSoundManager() const { return m_SoundManager; }
+    bool IsAudioDisabled() const { return m_DisableAudio; }
+    bool IsProfilerEnabled() const { return m_ProfilerEnabled; }
+    const std::string& GetLastErrorString() const { return m_LastErrorString; }
+    int GetLastFMODErrorResult() const { return m_LastFMODErrorResult; }
+    int GetConfigurationCallbackDepth() const { return m_ConfigurationCallbackDepth; }
+
+    // The serialized settings.
+    float m_Volume = 1.0f;
+    float m_RolloffScale = 1.0f;
+    float m_DopplerFactor = 1.0f;
+    int m_DefaultSpeakerMode = 2;
+    int m_SampleRate = 0;
+    int m_DSPBufferSize = 0;
+    int m_VirtualVoiceCount = 512;
+    int m_RealVoiceCount = 32;
+    bool m_DisableAudio = false;
+
+    int GetClassIDVirtualInternal() const override { return kClassID; }
+    static int GetClassIDStatic() { return kClassID; }
+    static void RegisterClass();
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode);
+
+    DECLARE_OBJECT_SERIALIZE()
+
+    static constexpr int kClassID = 11;
+
+private:
+    // Logs a failed call that does not stop its caller.
+    void ReportFailedCall(FMOD_RESULT result, const char* file, int line, const char* call) const;
+
+    float m_AppliedVolume = 1.0f;
+    bool m_IsListenerPaused = false;
+    bool m_IsApplicationPaused = false;
+    bool m_ProfilerEnabled = false;
+
+    FMOD::System* m_FMODSystem = nullptr;
+    FMOD::ChannelGroup* m_ChannelGroup_FMODMaster = nullptr;
+    FMOD::ChannelGroup* m_ChannelGroup_FX_IgnoreVol = nullptr;
+    FMOD::ChannelGroup* m_ChannelGroup_FX_UseVol = nullptr;
+    FMOD::ChannelGroup* m_ChannelGroup_NoFX_IgnoreVol = nullptr;
+    FMOD::ChannelGroup* m_ChannelGroup_NoFX_UseVol = nullptr;
+
+    unsigned int m_DriverCaps = 0;
+    int m_DriverSpeakerMode = 2;
+    int m_ActiveSpeakerMode = 2;
+    int m_ActiveSampleRate = 0;
+    int m_ActiveDSPBufferSize = 0;
+    int m_ActiveVirtualVoiceCount = 512;
+    int m_ActiveRealVoiceCount = 32;
+
+    std::string m_LastErrorString;
+    int m_LastFMODErrorResult = 0;
+    SoundManager* m_SoundManager = nullptr;
+
+    bool m_PendingConfigurationCallback = false;
+    bool m_PendingDeviceWasChanged = false;
+    bool m_RequestReinitialize = false;
+    int m_ConfigurationCallbackDepth = 0;
+};
+
+AudioManager& GetAudioManager();
+AudioManager* GetAudioManagerPtr();
+void RegisterClass_AudioManager();
+
+// The kit's file hooks over the engine's file system. Names must lie under
+// the data folder, the built-in resources folder or the bundle root.
+FMOD_RESULT FMOD_FILE_Open(const char* name, int unicode, unsigned int* filesize, void** handle, void** userdata);
+FMOD_RESULT FMOD_FILE_Close(void* handle, void* userdata);
+FMOD_RESULT FMOD_FILE_Read(void* handle, void* buffer, unsigned int sizebytes, unsigned int* bytesread, void* userdata);
+FMOD_RESULT FMOD_FILE_Seek(void* handle, unsigned int pos, void* userdata);
+
+// The kit's memory hooks: the engine's allocator, labelled by memory type.
+void* FMODMemoryAlloc(unsigned int size, FMOD_MEMORY_TYPE type);
+void* FMODMemoryRealloc(void* ptr, unsigned int size, FMOD_MEMORY_TYPE type);
+void FMODMemoryFree(void* ptr, FMOD_MEMORY_TYPE type);
+MemLabelId FMODMemoryLabel(FMOD_MEMORY_TYPE type);

@@ -1,0 +1,91 @@
+#include "Runtime/Audio/AudioModule.h"
+
+#include "External/FMOD/FMODKit.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
+
+void RegisterModuleClasses_Audio(ClassRegistrationContext&)
+{
+    RegisterClass_AudioManager();
+    RegisterClass_AudioListener();
+    RegisterClass_AudioSource();
+    RegisterClass_AudioClip();
+    RegisterClass_AudioBehaviour();
+    RegisterClass_SampleClip();
+    RegisterClass_AudioReverbFilter();
+    RegisterClass_AudioHighPassFilter();
+    RegisterClass_AudioChorusFilter();
+    RegisterClass_AudioReverbZone();
+    RegisterClass_AudioEchoFilter();
+    RegisterClass_AudioLowPassFilter();
+    RegisterClass_AudioDistortionFilter();
+    RegisterClass_AudioFilter();
+    RegisterClass_AudioMixer();
+    RegisterClass_AudioMixerGroup();
+    RegisterClass_AudioMixerSnapshot();
+    RegisterClass_BaseVideoTexture();
+    RegisterClass_MovieTexture();
+    RegisterClass_WebCamTexture();
+}
+
+void RegisterModuleICalls_Audio() {}
+
+void InitializeModule_Audio()
+{
+    InitializeAudioModule();
+}
+
+void CleanupModule_Audio()
+{
+    CleanupAudioModule();
+}
+
+IAudio* InitializeAudioModule()
+{
+    AudioModule* module = ORVIK_NEW(AudioModule, kMemAudio)();
+    SetIAudio(module);
+    return module;
+}
+
+void CleanupAudioModule()
+{
+    AudioModule* module = static_cast<AudioModule*>(GetIAudio());
+    SetIAudio(nullptr);
+    ORVIK_DELETE(module, kMemAudio);
+}
+
+void AudioModule::SetListenerPause(bool pause)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->SetListenerPause(pause);
+}
+
+void AudioModule::SetApplicationPause(bool pause)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->SetApplicationPause(pause);
+}
+
+void AudioModule::Update()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr)
+        return;
+    manager->Update();
+    if (SoundManager* sounds = manager->GetSoundManager())
+        sounds->Update();
+}
+
+void AudioModule::SetBypassOnDSP(FMOD::DSP* dsp, bool bypass)
+{
+    if (dsp != nullptr)
+        dsp->setBypass(bypass);
+}
+
+void AudioModule::AudioManagerAwakeFromLoad(AwakeFromLoadMode mode)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->AwakeFromLoad(mode);
+}

@@ -1,0 +1,30 @@
+// The audio module's entries, named by the module table of the top engine
+// library, and its interface object.
+#pragma once
+
+#include "Runtime/Interfaces/IAudio.h"
+#include "Runtime/Modules/ModuleManager.h"
+
+// Registers the module's twenty classes: the audio manager, and the classes
+// still to come through their stand-in rows.
+void RegisterModuleClasses_Audio(ClassRegistrationContext& context);
+// The scripting calls come with the audio bindings; nothing to register yet.
+void RegisterModuleICalls_Audio();
+void InitializeModule_Audio();
+void CleanupModule_Audio();
+
+// Allocates the interface object and publishes it; the clean-up frees it and
+// publishes null.
+IAudio* InitializeAudioModule();
+void CleanupAudioModule();
+
+// Forwards the core's calls to the audio manager and its sound manager.
+class AudioModule final : public IAudio
+{
+public:
+    void SetListenerPause(bool pause) override;
+    void SetApplicationPause(bool pause) override;
+    void Update() override;
+    void SetBypassOnDSP(FMOD::DSP* dsp, bool bypass) override;
+    void AudioManagerAwakeFromLoad(AwakeFromLoadMode mode) override;
+};
