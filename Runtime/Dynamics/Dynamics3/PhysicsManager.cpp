@@ -160,8 +160,7 @@ void PhysicsManager::SetGravity(const Vector3f& gravity)
     m_Gravity = gravity;
     if (gPhysicsScene != nullptr)
         gPhysicsScene->setGravity(ToKit(gravity));
-    // The bodies of the depth lists are woken by the bodies' part, and the
-    // cloth scene takes the gravity once it exists.
+    WakeUpScene();
     if (gClothingScene != nullptr)
         gClothingScene->setGravity(ToKit(gravity));
 }
@@ -362,13 +361,7 @@ void PhysicsManager::onWake(physx::PxActor**, uint32_t) {}
 
 void PhysicsManager::onSleep(physx::PxActor**, uint32_t) {}
 
-void PhysicsManager::FixedUpdate() {}
-
-void PhysicsManager::Update() {}
-
 void PhysicsManager::SkinnedClothUpdate() {}
-
-void PhysicsManager::ResetInterpolatedTransformPosition() {}
 
 physx::PxFilterFlags _SimulationFilterShader(physx::PxFilterObjectAttributes, physx::PxFilterData, physx::PxFilterObjectAttributes,
                                              physx::PxFilterData, physx::PxPairFlags& pairFlags, const void*, uint32_t)

@@ -53,6 +53,12 @@ struct InterpolationInfo
 // A problem a component found while the kit could not be told; logged by the next step.
 struct DeferredPhysicsError
 {
+    DeferredPhysicsError() : node(this) {}
+    DeferredPhysicsError(const DeferredPhysicsError&) = delete;
+    DeferredPhysicsError& operator=(const DeferredPhysicsError&) = delete;
+
+    // Linked by its owner into the manager's list; the step unlinks it.
+    ListNode<DeferredPhysicsError> node;
     std::string message;
     int contextInstanceID = 0;
 };
@@ -139,7 +145,7 @@ public:
 
     const Vector3f& GetGravity() const { return m_Gravity; }
     // Equal in all three components: nothing; else stored and set on the
-    // scenes, and every body woken.
+    // scenes, and every body of the depth lists woken.
     void SetGravity(const Vector3f& gravity);
     float GetBounceThreshold() const { return m_BounceThreshold; }
     void SetBounceThreshold(float threshold);
@@ -168,8 +174,10 @@ public:
     // here re-filters nothing.
     dynamic_array<UInt32>& GetLayerCollisionMatrixMutable() { return m_LayerCollisionMatrix; }
     bool GetTransformMessageEnabled() const { return m_TransformMessageEnabled; }
-    // Off while the step writes poses back, so bodies do not follow their own moves.
-    void SetTransformMessageEnabled(bool enabled) { m_TransformMessageEnabled = enabled; }
+    // Off while the step writes poses back, so bodies do not follow their own
+    // moves: the transform message's bit of every collider class is cleared
+    // (set again when on) and the flag records the state.
+    void SetTransformMessageEnabled(bool enabled);
     const dynamic_array<int>& GetColliderClasses() const { return m_ColliderClasses; }
     bool IsRigidbodyClassRegistered() const { return m_RigidbodyClassRegistered; }
 
@@ -198,9 +206,26 @@ public:
     // without its kit material afterwards.
     static void ReleasePxMaterials(dynamic_array<PhysicMaterial*>& materials);
 
-    // The frame loop's slots.
+    // The frame loop's slots. FixedUpdate: the deferred errors logged, the
+    // interpolation snapshot, one simulated step waited for, the poses
+    // written back by depth, then the recorded reports sent. Update: the
+    // interpolated and extrapolated bodies' transforms smoothed.
     void FixedUpdate();
     void Update();
+    // The fraction of a fixed step that has passed since the last one (0 ...
+    // 1), the difference taken in double; elapsed gets the seconds.
+    static float InterpolationFraction(double currentTime, double lastFixedTime, float fixedDeltaTime, float* elapsed);
+    // Every body of the depth lists woken.
+    void WakeUpScene();
+    // The messages of the last step's reports, with immediate destruction
+    // disabled: trigger enters and exits, trigger stays, contacts, joint breaks.
+    void ProcessRecordedReports();
+    void ProcessTriggerEnterExits();
+    void ProcessTriggerStays();
+    void ProcessContacts();
+    void ProcessJointBreaks();
+    // The suspension casts and updates of the vehicles, once per step.
+    void UpdateVehicles(float dt);
     void RefreshWhenPaused() {}
     void SkinnedClothUpdate();
     void ResetInterpolatedTransformPosition();
@@ -231,6 +256,9 @@ public:
     double m_SimulationTime;
 
 private:
+    // The transform message of the collider classes (and of the bodies) on or off.
+    void SwitchTransformMessage(bool enabled, bool bodiesToo);
+    void LogDeferredErrors();
     // A stored matrix of another size becomes 32 words: missing words every
     // bit set, extra words dropped.
     void BringLayerCollisionMatrixToSize();

@@ -83,6 +83,15 @@ public:
     void Sleep();
     bool IsSleeping() const;
 
+    // The actor's pose and motion (RigidbodyMotion.cpp); without an actor,
+    // zero and the identity.
+    Vector3f GetPosition() const;
+    Quaternionf GetRotation() const;
+    Vector3f GetVelocity() const;
+    void SetVelocity(const Vector3f& velocity);
+    Vector3f GetAngularVelocity() const;
+    void SetAngularVelocity(const Vector3f& velocity);
+
     // Mass distribution and constraints.
     void UpdateMassDistribution();
     void ApplyConstraints();
