@@ -136,6 +136,9 @@ public:
 
     virtual void addActor(PxActor& actor) = 0;
     virtual void removeActor(PxActor& actor) = 0;
+    // The actor's shape pairs go through the filter shader again at the
+    // next step.
+    virtual void resetFiltering(PxActor& actor) = 0;
     // The scene's actors of the given kinds.
     virtual uint32_t getNbActors(PxActorTypeFlags types) const = 0;
 

@@ -348,28 +348,7 @@ void PhysicsManager::ReleasePxMaterials(dynamic_array<PhysicMaterial*>& material
     }
 }
 
-// ---- the kit's reports and the frame loop; the step, the reports and the
-// cloth come with their parts of the subsystem.
-
-void PhysicsManager::onTrigger(physx::PxTriggerPair*, uint32_t) {}
-
-void PhysicsManager::onContact(const physx::PxContactPairHeader&, const physx::PxContactPair*, uint32_t) {}
-
-void PhysicsManager::onConstraintBreak(physx::PxConstraintInfo*, uint32_t) {}
-
-void PhysicsManager::onWake(physx::PxActor**, uint32_t) {}
-
-void PhysicsManager::onSleep(physx::PxActor**, uint32_t) {}
-
 void PhysicsManager::SkinnedClothUpdate() {}
-
-physx::PxFilterFlags _SimulationFilterShader(physx::PxFilterObjectAttributes, physx::PxFilterData, physx::PxFilterObjectAttributes,
-                                             physx::PxFilterData, physx::PxPairFlags& pairFlags, const void*, uint32_t)
-{
-    // No shape carries filter data yet: every pair is kept as it comes.
-    pairFlags = 0;
-    return physx::PxFilterFlag::eDEFAULT;
-}
 
 // ---- the class
 

@@ -63,7 +63,10 @@ struct DeferredPhysicsError
     int contextInstanceID = 0;
 };
 
-// One contact of a reported pair.
+class MessageIdentifier;
+
+// One contact of a reported pair; the normal points from the second collider
+// towards the first.
 struct ContactPoint
 {
     Collider* colliders[2] = {nullptr, nullptr};
@@ -71,9 +74,13 @@ struct ContactPoint
     Vector3f normal = Vector3f(0.0f, 0.0f, 0.0f);
 };
 
-// One reported contact pair, as the collision messages carry it.
+// One reported contact pair, as the collision messages carry it: the kit's
+// events (4 found, 8 persists, 16 lost), the receiving side (flipped while
+// the second is told), the bodies (null for static actors), the colliders,
+// the first actor's velocity minus the second's, and at most 16 points.
 struct Collision
 {
+    Collision() : contacts(kMemPhysics) {}
     int status = 0;
     bool flipped = false;
     Rigidbody* rigidbodies[2] = {nullptr, nullptr};
@@ -181,6 +188,17 @@ public:
     const dynamic_array<int>& GetColliderClasses() const { return m_ColliderClasses; }
     bool IsRigidbodyClassRegistered() const { return m_RigidbodyClassRegistered; }
 
+    // Whether the two layers do not collide; a layer outside 0 ... 31 is
+    // logged and answers false.
+    bool GetIgnoreCollision(int layer1, int layer2) const;
+    // Whether the colliders the two filter records name ignore each other.
+    bool GetIgnoreCollision(const physx::PxFilterData& first, const physx::PxFilterData& second) const;
+    // The pair set or cleared in the matrix (both ways) and the bodies with
+    // a shape on either layer filtered again.
+    void IgnoreCollision(int layer1, int layer2, bool ignore);
+    // The pair in both colliders' ignore lists; both need their shapes.
+    void IgnoreCollision(Collider& first, Collider& second, bool ignore);
+
     // Links the body's node at the end of the list of its hierarchy depth;
     // depths past 62 share the last list (with an error).
     void AddBody(int depth, ListNode<Rigidbody>& node);
@@ -282,5 +300,11 @@ private:
 physx::PxFilterFlags _SimulationFilterShader(physx::PxFilterObjectAttributes attributes0, physx::PxFilterData filterData0,
                                              physx::PxFilterObjectAttributes attributes1, physx::PxFilterData filterData1,
                                              physx::PxPairFlags& pairFlags, const void* constantBlock, uint32_t constantBlockSize);
+
+// A trigger message: to the trigger, to the other's body (or the other
+// collider without one), to the other collider as well when it is a trigger
+// on another object than its body, and to the trigger's body when that is on
+// another object.
+void SendTriggerEvent(Collider& trigger, Collider& other, const MessageIdentifier& message);
 
 void RegisterClass_PhysicsManager();
