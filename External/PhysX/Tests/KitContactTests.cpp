@@ -1,0 +1,192 @@
+// Filtering and reports: the filter shader asked once per new pair of shapes
+// and again after re-filtering, suppressed pairs passing through each other
+// without reports, the touch found, persisting and lost reports with their
+// points, triggers, and shapes released while they touch.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "External/PhysX/KitObjects.h"
+#include "External/PhysX/PxSimulationEventCallback.h"
+#include "External/PhysX/Tests/KitTestSupport.h"
+
+using namespace physx;
+
+namespace
+{
+// word0 1 on either shape suppresses the pair; every pair asks for every report.
+int s_ShaderCalls = 0;
+PxFilterFlags ReportingShader(PxFilterObjectAttributes attributes0, PxFilterData data0, PxFilterObjectAttributes attributes1,
+                              PxFilterData data1, PxPairFlags& flags, const void*, uint32_t)
+{
+    ++s_ShaderCalls;
+    if (data0.word0 == 1 || data1.word0 == 1)
+        return PxFilterFlag::eSUPPRESS;
+    const bool trigger = ((attributes0 | attributes1) & PxFilterObjectAttribute::eTRIGGER_SHAPE) != 0;
+    flags = trigger ? (PxPairFlag::eTOUCH_FOUND | PxPairFlag::eTOUCH_LOST)
+                    : (PxPairFlag::eRESOLVE_CONTACTS | PxPairFlag::eDISCRETE_CONTACT | PxPairFlag::eTOUCH_FOUND |
+                       PxPairFlag::eTOUCH_PERSISTS | PxPairFlag::eTOUCH_LOST | PxPairFlag::eCONTACT_POINTS);
+    return PxFilterFlag::eDEFAULT;
+}
+
+struct Reports final : public PxSimulationEventCallback
+{
+    struct Contact
+    {
+        PxPairFlags events;
+        uint32_t flags, headerFlags, points;
+        PxShape* firstShape;
+        PxContactPairPoint first;
+    };
+    std::vector<Contact> contacts;
+    std::vector<PxTriggerPair> triggers;
+
+    void onConstraintBreak(PxConstraintInfo*, uint32_t) override {}
+    void onWake(PxActor**, uint32_t) override {}
+    void onSleep(PxActor**, uint32_t) override {}
+    void onContact(const PxContactPairHeader& header, const PxContactPair* pairs, uint32_t count) override
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            PxContactPairPoint points[8];
+            const uint32_t n = pairs[i].extractContacts(points, 8);
+            contacts.push_back(
+                Contact{pairs[i].events, pairs[i].flags, header.flags, n, pairs[i].shapes[0], n > 0 ? points[0] : PxContactPairPoint()});
+        }
+    }
+    void onTrigger(PxTriggerPair* pairs, uint32_t count) override { triggers.insert(triggers.end(), pairs, pairs + count); }
+};
+
+class KitContactTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s_ShaderCalls = 0;
+        PxSceneDesc desc(kit.physics->getTolerancesScale());
+        desc.cpuDispatcher = &dispatcher;
+        desc.filterShader = ReportingShader;
+        desc.gravity = PxVec3(0.0f, -9.81f, 0.0f);
+        scene = kit.physics->createScene(desc);
+        ASSERT_NE(scene, nullptr);
+        scene->setSimulationEventCallback(&reports);
+        kit.physics->getMaterials(&material, 1, 0);
+        if (material == nullptr)
+            material = kit.physics->createMaterial(0.5f, 0.5f, 0.0f);
+    }
+    void Step(int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            scene->simulate(0.02f);
+            dispatcher.RunUntil([this] { return scene->fetchResults(false); });
+        }
+    }
+    PxShape* Ground(uint32_t word0 = 0)
+    {
+        PxRigidStatic* ground = kit.physics->createRigidStatic(PxTransform(PxVec3(0.0f, -0.5f, 0.0f)));
+        PxShape* shape = ground->createShape(PxBoxGeometry(PxVec3(10.0f, 0.5f, 10.0f)), &material, 1);
+        shape->setSimulationFilterData(PxFilterData(word0, 0, 0, 0));
+        scene->addActor(*ground);
+        return shape;
+    }
+    PxRigidDynamic* Box(const PxVec3& position, PxShape** shape = nullptr)
+    {
+        PxRigidDynamic* body = kit.physics->createRigidDynamic(PxTransform(position));
+        PxShape* made = body->createShape(PxBoxGeometry(PxVec3(0.5f, 0.5f, 0.5f)), &material, 1);
+        if (shape != nullptr)
+            *shape = made;
+        scene->addActor(*body);
+        return body;
+    }
+    int CountEvents(PxPairFlags event) const
+    {
+        int count = 0;
+        for (const Reports::Contact& contact : reports.contacts)
+            count += (contact.events & event) != 0;
+        return count;
+    }
+
+    RecordingAllocator allocator;
+    RecordingErrors errors;
+    KitScope kit{allocator, errors};
+    TestDispatcher dispatcher{0};
+    Reports reports;
+    PxScene* scene = nullptr;
+    PxMaterial* material = nullptr;
+};
+} // namespace
+
+TEST_F(KitContactTest, AResolvedPairIsFilteredOnceReportsFoundThenPersistsAndIsFilteredAgainAfterAReset)
+{
+    PxShape* ground = Ground();
+    PxRigidDynamic* box = Box(PxVec3(0.0f, 0.52f, 0.0f));
+    Step(10);
+    EXPECT_EQ(s_ShaderCalls, 1);
+    EXPECT_NEAR(box->getGlobalPose().p.y, 0.5f, 0.05f);
+    ASSERT_FALSE(reports.contacts.empty());
+    const Reports::Contact& first = reports.contacts.front();
+    EXPECT_EQ(first.events, static_cast<PxPairFlags>(PxPairFlag::eTOUCH_FOUND));
+    // Bullet's manifold: at most 4 points; the normal points from the
+    // second shape to the first.
+    EXPECT_GE(first.points, 1u);
+    EXPECT_LE(first.points, 4u);
+    EXPECT_NEAR(first.first.normal.y, first.firstShape == ground ? -1.0f : 1.0f, 1e-3f);
+    EXPECT_EQ(CountEvents(PxPairFlag::eTOUCH_FOUND), 1);
+    EXPECT_GE(CountEvents(PxPairFlag::eTOUCH_PERSISTS), 5);
+    EXPECT_EQ(CountEvents(PxPairFlag::eTOUCH_LOST), 0);
+
+    scene->resetFiltering(*box);
+    Step();
+    EXPECT_EQ(s_ShaderCalls, 2);
+}
+
+TEST_F(KitContactTest, ASuppressedPairPassesThroughWithoutReportsUntilItIsFilteredAgain)
+{
+    PxShape* ground = Ground(1);
+    PxRigidDynamic* box = Box(PxVec3(0.0f, 0.6f, 0.0f));
+    Step(15);
+    EXPECT_LT(box->getGlobalPose().p.y, 0.45f);
+    EXPECT_TRUE(reports.contacts.empty());
+    // Allowed again while overlapping: the next step touches.
+    ground->setSimulationFilterData(PxFilterData(0, 0, 0, 0));
+    Step();
+    EXPECT_EQ(CountEvents(PxPairFlag::eTOUCH_FOUND), 1);
+}
+
+TEST_F(KitContactTest, ATriggerReportsFoundAndLostOnceAndAReleasedShapeEndsItsPairsAsRemoved)
+{
+    PxRigidStatic* zone = kit.physics->createRigidStatic(PxTransform(PxVec3(0.0f, 0.0f, 0.0f)));
+    PxShape* trigger = zone->createShape(PxBoxGeometry(PxVec3(1.0f, 1.0f, 1.0f)), &material, 1, PxShapeFlag::eTRIGGER_SHAPE);
+    scene->addActor(*zone);
+    PxShape* boxShape = nullptr;
+    PxRigidDynamic* box = Box(PxVec3(-3.0f, 0.0f, 0.0f), &boxShape);
+    box->setActorFlag(PxActorFlag::eDISABLE_GRAVITY, true);
+    box->setLinearVelocity(PxVec3(10.0f, 0.0f, 0.0f));
+    Step(50);
+    ASSERT_EQ(reports.triggers.size(), 2u);
+    EXPECT_EQ(reports.triggers[0].status, static_cast<PxPairFlags>(PxPairFlag::eTOUCH_FOUND));
+    EXPECT_EQ(reports.triggers[0].triggerShape, trigger);
+    EXPECT_EQ(reports.triggers[0].otherShape, boxShape);
+    EXPECT_EQ(reports.triggers[1].status, static_cast<PxPairFlags>(PxPairFlag::eTOUCH_LOST));
+    EXPECT_EQ(reports.triggers[1].flags, 0u);
+    EXPECT_TRUE(reports.contacts.empty());
+    // Released outside the trigger: nothing more.
+    box->release();
+    Step();
+    EXPECT_EQ(reports.triggers.size(), 2u);
+
+    // A box resting on the ground, released: one loss, flagged removed.
+    Ground();
+    PxShape* restingShape = nullptr;
+    PxRigidDynamic* resting = Box(PxVec3(5.0f, 0.5f, 0.0f), &restingShape);
+    Step(3);
+    ASSERT_EQ(CountEvents(PxPairFlag::eTOUCH_FOUND), 1);
+    reports.contacts.clear();
+    resting->release();
+    Step();
+    ASSERT_EQ(reports.contacts.size(), 1u);
+    EXPECT_EQ(reports.contacts[0].events, static_cast<PxPairFlags>(PxPairFlag::eTOUCH_LOST));
+    EXPECT_NE(reports.contacts[0].flags & (PxContactPairFlag::eSHAPE_0_REMOVED | PxContactPairFlag::eSHAPE_1_REMOVED), 0u);
+    EXPECT_EQ(reports.contacts[0].points, 0u);
+}
