@@ -277,6 +277,8 @@ public:
     void setLinearVelocity(const PxVec3& velocity, bool autowake) override;
     PxVec3 getAngularVelocity() const override;
     void setAngularVelocity(const PxVec3& velocity, bool autowake) override;
+    void addForce(const PxVec3& force, PxForceMode::Enum mode, bool autowake) override;
+    void addTorque(const PxVec3& torque, PxForceMode::Enum mode, bool autowake) override;
     void setRigidBodyFlag(PxRigidBodyFlag::Enum flag, bool value) override;
     PxRigidBodyFlags getRigidBodyFlags() const override { return m_Core.m_BodyFlags; }
     void setKinematicTarget(const PxTransform& target) override;

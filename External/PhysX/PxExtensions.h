@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "External/PhysX/PxActor.h"
 #include "External/PhysX/PxGeometry.h"
 #include "External/PhysX/PxMathTypes.h"
 #include "External/PhysX/PxQueryHits.h"
@@ -37,6 +38,15 @@ public:
     // As updateMassAndInertia, scaled to the given total mass.
     static bool setMassAndUpdateInertia(PxRigidBody& body, float mass, const PxVec3* massLocalPose = nullptr,
                                         bool includeNonSimShapes = false);
+    // The force at a world position: the force at the centre of mass and the
+    // torque of its lever, in the same mode.
+    static void addForceAtPos(PxRigidBody& body, const PxVec3& force, const PxVec3& position, PxForceMode::Enum mode = PxForceMode::eFORCE,
+                              bool wakeup = true);
+    // The same with the force and the position in the actor's frame.
+    static void addLocalForceAtLocalPos(PxRigidBody& body, const PxVec3& force, const PxVec3& position,
+                                        PxForceMode::Enum mode = PxForceMode::eFORCE, bool wakeup = true);
+    // The velocity of the body's material at a world position.
+    static PxVec3 getVelocityAtPos(const PxRigidBody& body, const PxVec3& position);
 };
 
 class PxGeometryQuery

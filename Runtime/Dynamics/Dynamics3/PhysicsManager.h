@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Interfaces/IRaycast.h"
+#include "Runtime/Scripting/Backend/ScriptingTypes.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/LinkedList.h"
@@ -300,6 +301,12 @@ private:
 physx::PxFilterFlags _SimulationFilterShader(physx::PxFilterObjectAttributes attributes0, physx::PxFilterData filterData0,
                                              physx::PxFilterObjectAttributes attributes1, physx::PxFilterData filterData1,
                                              physx::PxPairFlags& pairFlags, const void* constantBlock, uint32_t constantBlockSize);
+
+// The script object of a collision record for the side it is sent to
+// (flipped: the second): the other side's body and collider, the relative
+// velocity and the contact normals turned towards the receiver, and one
+// 32-byte contact point each. Null without the scripting classes.
+MonoObject* ConvertCollisionToManaged(const Collision& collision);
 
 // A trigger message: to the trigger, to the other's body (or the other
 // collider without one), to the other collider as well when it is a trigger
