@@ -410,6 +410,13 @@ public:
     void removeActor(PxActor& actor) override;
     uint32_t getNbActors(PxActorTypeFlags types) const override;
     void resetFiltering(PxActor& actor) override;
+    bool raycast(const PxVec3& origin, const PxVec3& unitDir, float distance, PxRaycastCallback& hits, PxHitFlags hitFlags,
+                 const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const override;
+    bool sweep(const PxGeometry& geometry, const PxTransform& pose, const PxVec3& unitDir, float distance, PxSweepCallback& hits,
+               PxHitFlags hitFlags, const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const override;
+    bool overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverlapCallback& hits, const PxQueryFilterData& filterData,
+                 PxQueryFilterCallback* filterCall) const override;
+    btBroadphaseInterface* Broadphase() const { return m_Broadphase; }
     PxBatchQuery* createBatchQuery(const PxBatchQueryDesc& desc) override;
     PxTaskManager* getTaskManager() const override { return const_cast<PxTaskManager*>(&m_TaskManager); }
     void simulate(float elapsedTime, PxLightCpuTask* completionTask) override;

@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "External/PhysX/PxFiltering.h"
+#include "External/PhysX/PxGeometry.h"
+#include "External/PhysX/PxQueryFiltering.h"
 #include "External/PhysX/PxQueryHits.h"
 #include "External/PhysX/PxSimulationEventCallback.h"
 #include "Runtime/Allocator/STLAllocator.h"
@@ -18,6 +20,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Interfaces/IRaycast.h"
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
+#include "Runtime/Geometry/Ray.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/LinkedList.h"
@@ -33,6 +36,8 @@ class Joint;
 namespace physx
 {
 class PxMaterial;
+class PxRigidActor;
+class PxRigidDynamic;
 class PxShape;
 } // namespace physx
 
@@ -88,6 +93,25 @@ struct Collision
     Collider* colliders[2] = {nullptr, nullptr};
     Vector3f relativeVelocity = Vector3f(0.0f, 0.0f, 0.0f);
     dynamic_array<ContactPoint> contacts;
+};
+
+// The one filter of the scene queries: the actor to skip (a sweeping body),
+// the layer mask, triggers skipped when the settings say so, the querying
+// collider's ignore list, and whether hits block or touch; the post-filter
+// drops hits at distance zero (shapes the query starts in).
+class CastFilter final : public physx::PxQueryFilterCallback
+{
+public:
+    CastFilter(physx::PxQueryHitType::Enum postFilterType, const physx::PxRigidActor* ignore, UInt32 layerMask, bool blocking);
+    physx::PxQueryHitType::Enum preFilter(const physx::PxFilterData& filterData, const physx::PxShape* shape,
+                                          const physx::PxRigidActor* actor, physx::PxHitFlags& queryFlags) override;
+    physx::PxQueryHitType::Enum postFilter(const physx::PxFilterData& filterData, const physx::PxQueryHit& hit) override;
+
+private:
+    physx::PxQueryHitType::Enum m_PostFilterType;
+    const physx::PxRigidActor* m_Ignore;
+    UInt32 m_LayerMask;
+    bool m_Blocking;
 };
 
 class PhysicsManager : public GlobalGameManager, public physx::PxSimulationEventCallback
@@ -200,6 +224,26 @@ public:
     // The pair in both colliders' ignore lists; both need their shapes.
     void IgnoreCollision(Collider& first, Collider& second, bool ignore);
 
+    // Scene queries (PhysicsManagerQueries.cpp). Directions are unit
+    // vectors; layer masks have bit n for layer n. Without a scene nothing
+    // is hit: false, an empty list, the out record untouched. The lists are
+    // the manager's, valid until the next query of their kind.
+    bool Raycast(const Ray& ray, float distance, RaycastHit& out, UInt32 layerMask);
+    bool RaycastTest(const Ray& ray, float distance, UInt32 layerMask);
+    const dynamic_array<RaycastHit>& RaycastAll(const Ray& ray, float distance, UInt32 layerMask);
+    bool CapsuleCast(const Vector3f& point1, const Vector3f& point2, float radius, const Vector3f& direction, float distance,
+                     RaycastHit& out, UInt32 layerMask);
+    const dynamic_array<RaycastHit>& CapsuleCastAll(const Vector3f& point1, const Vector3f& point2, float radius, const Vector3f& direction,
+                                                    float distance, UInt32 layerMask);
+    bool CapsuleTest(const Vector3f& point1, const Vector3f& point2, float radius, UInt32 layerMask);
+    bool SphereTest(const Vector3f& centre, float radius, UInt32 layerMask);
+    const dynamic_array<Collider*>& OverlapSphere(const Vector3f& centre, float radius, UInt32 layerMask);
+    // Every shape of the body swept, its own shapes skipped; the body's
+    // layer chooses the mask from the matrix (every layer above 31).
+    bool SweepRigidbodyTest(physx::PxRigidDynamic& actor, const Vector3f& direction, float distance, RaycastHit& out, int layer);
+    const dynamic_array<RaycastHit>& SweepRigidbodyTestAll(physx::PxRigidDynamic& actor, const Vector3f& direction, float distance,
+                                                           int layer);
+
     // Links the body's node at the end of the list of its hierarchy depth;
     // depths past 62 share the last list (with an error).
     void AddBody(int depth, ListNode<Rigidbody>& node);
@@ -275,6 +319,7 @@ public:
     double m_SimulationTime;
 
 private:
+    UInt32 LayerMaskOfBody(int layer) const;
     // The transform message of the collider classes (and of the bodies) on or off.
     void SwitchTransformMessage(bool enabled, bool bodiesToo);
     void LogDeferredErrors();
@@ -301,6 +346,17 @@ private:
 physx::PxFilterFlags _SimulationFilterShader(physx::PxFilterObjectAttributes attributes0, physx::PxFilterData filterData0,
                                              physx::PxFilterObjectAttributes attributes1, physx::PxFilterData filterData1,
                                              physx::PxPairFlags& pairFlags, const void* constantBlock, uint32_t constantBlockSize);
+
+// The kit capsule between two points: radius, half the distance as half
+// height, centred between them with its axis (local x) from the first to
+// the second.
+physx::PxCapsuleGeometry ToPxCapsule(const Vector3f& point1, const Vector3f& point2, float radius, physx::PxTransform& pose);
+// A script array of RaycastHit (48 bytes each), the colliders as their
+// script objects.
+MonoArray* ConvertNativeRaycastHitsToManaged(const dynamic_array<RaycastHit>& hits);
+// The texture coordinate at a hit: mesh and terrain colliders only, else (0, 0).
+Vector2f CalculateRaycastTexcoord(const Collider* collider, const Vector2f& barycentric, const Vector3f& point, uint32_t triangleIndex,
+                                  int channel);
 
 // The script object of a collision record for the side it is sent to
 // (flipped: the second): the other side's body and collider, the relative

@@ -9,7 +9,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Interfaces/IRaycast.h"
 #include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 namespace physx
 {
@@ -123,6 +125,10 @@ public:
     // The nearest point of the shapes' world bounds (the centre of mass
     // without shapes) and its squared distance.
     void ClosestPointOnBounds(const Vector3f& point, Vector3f& closest, float& squaredDistance) const;
+    // The body's shapes swept through the scene against the layers its own
+    // collides with; never its own colliders.
+    bool SweepTest(const Vector3f& direction, float distance, RaycastHit& hit);
+    const dynamic_array<RaycastHit>& SweepTestAll(const Vector3f& direction, float distance);
 
     // Mass distribution and constraints.
     void UpdateMassDistribution();

@@ -339,6 +339,25 @@ void Rigidbody::ClosestPointOnBounds(const Vector3f& point, Vector3f& closest, f
     }
 }
 
+// ---- sweeps
+
+bool Rigidbody::SweepTest(const Vector3f& direction, float distance, RaycastHit& hit)
+{
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (m_Actor == nullptr || manager == nullptr)
+        return false;
+    return manager->SweepRigidbodyTest(*m_Actor, direction, distance, hit, GetGameObject().GetLayer());
+}
+
+const dynamic_array<RaycastHit>& Rigidbody::SweepTestAll(const Vector3f& direction, float distance)
+{
+    static const dynamic_array<RaycastHit> s_None;
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (m_Actor == nullptr || manager == nullptr)
+        return s_None;
+    return manager->SweepRigidbodyTestAll(*m_Actor, direction, distance, GetGameObject().GetLayer());
+}
+
 // ---- root motion
 
 void Rigidbody::ApplyRootMotionBuiltin(RootMotionData* data)

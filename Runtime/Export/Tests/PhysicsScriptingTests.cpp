@@ -121,3 +121,34 @@ TEST_F(PhysicsScripting, EachSideHearsTheOtherSideWithTheVelocityAndNormalsTurne
     first.SendMessageAny(kExitContact, data);
     EXPECT_EQ(Take(), "exit v(-1,2,-3) body null collider second object second|");
 }
+
+TEST_F(PhysicsScripting, HitListsBecomeScriptArraysWithTheCollidersAsTheirScriptObjects)
+{
+    // Colliders named 0 and 1; hits whose distance modulo 3 is 2 have none.
+    Orvik::GameObject& zero = Make("0");
+    Orvik::GameObject& one = Make("1");
+    Collider* colliders[2] = {static_cast<Collider*>(AddComponent(zero, "BoxCollider", nullptr)),
+                              static_cast<Collider*>(AddComponent(one, "SphereCollider", nullptr))};
+    dynamic_array<RaycastHit> hits(kMemTempAlloc);
+    for (int i = 0; i < 1000; ++i)
+    {
+        RaycastHit hit;
+        hit.point = Vector3f(1.0f, 2.0f, 3.0f);
+        hit.normal = Vector3f(0.0f, 1.0f, 0.0f);
+        hit.distance = static_cast<float>(i);
+        hit.triangleIndex = 7;
+        hit.barycentric = Vector2f(0.25f, 0.5f);
+        hit.collider = i % 3 == 2 ? nullptr : colliders[i % 3];
+        hits.push_back(hit);
+    }
+    // Under the collector's checks (the gc-check run) every store is seen.
+    MonoArray* managed = ConvertNativeRaycastHitsToManaged(hits);
+    ASSERT_NE(managed, nullptr);
+    ScriptingInvocation call("Assembly-CSharp.dll", "", "PhysicsProbes", "DescribeHits");
+    call.Arguments().AddArray(managed);
+    EXPECT_EQ(MonoStringToCppChecked(call.InvokeChecked()), "1000 1000 p(1,2,3) n(0,1,0) t7 b(0.25,0.25,0.5)");
+
+    ScriptingInvocation empty("Assembly-CSharp.dll", "", "PhysicsProbes", "DescribeHits");
+    empty.Arguments().AddArray(ConvertNativeRaycastHitsToManaged(dynamic_array<RaycastHit>(kMemTempAlloc)));
+    EXPECT_EQ(MonoStringToCppChecked(empty.InvokeChecked()), "0 0");
+}

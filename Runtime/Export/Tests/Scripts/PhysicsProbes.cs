@@ -34,6 +34,22 @@ public class PhysicsProbes
         return text;
     }
 
+    // The number of hits, how many name the collider their distance says
+    // (the name is the distance's index), and the first hit in full.
+    public static string DescribeHits(RaycastHit[] hits)
+    {
+        int matching = 0;
+        foreach (RaycastHit hit in hits)
+        {
+            string expected = hit.collider == null ? "none" : hit.collider.gameObject.name;
+            if (expected == ((int)hit.distance % 3).ToString(CultureInfo.InvariantCulture) || (hit.collider == null && (int)hit.distance % 3 == 2))
+                ++matching;
+        }
+        string first = hits.Length == 0 ? "" : " p" + V(hits[0].point) + " n" + V(hits[0].normal) + " t" + hits[0].triangleIndex + " b" +
+                                                  V(hits[0].barycentricCoordinate);
+        return hits.Length + " " + matching + first;
+    }
+
     public static string TakeHeard()
     {
         string heard = CollisionListener.heard;
