@@ -15,6 +15,7 @@
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
@@ -99,8 +100,9 @@ public:
         for (int i = 0; i < kBoxCount; ++i)
         {
             const btVector3 at = BoxStart(i);
-            Orvik::GameObject& go = bodies ? CreateGameObjectWithHideFlags("box", false, 0, "Transform", "Rigidbody", "BoxCollider", nullptr)
-                                           : CreateGameObjectWithHideFlags("box", false, 0, "Transform", "BoxCollider", nullptr);
+            Orvik::GameObject& go = bodies
+                                        ? CreateGameObjectWithHideFlags("box", false, 0, "Transform", "Rigidbody", "BoxCollider", nullptr)
+                                        : CreateGameObjectWithHideFlags("box", false, 0, "Transform", "BoxCollider", nullptr);
             go.GetTransform().SetPosition(Vector3f(at.x(), at.y(), at.z()));
             go.Activate();
             m_Objects.push_back(&go);
@@ -144,8 +146,9 @@ void BoxesEngine(benchmark::State& state)
 }
 BENCHMARK(BoxesEngine)->Name("dynamics/boxes_1000/engine")->Unit(benchmark::kMillisecond);
 
-// The same boxes and ground in a Bullet world of the kit's settings, each
-// step followed by reading every body's transform.
+// The same boxes and ground in a Bullet world of the kit's settings and
+// make-up (a body is a compound of its shapes, a static shape an object of
+// its own), each step followed by reading every body's transform.
 void BoxesBullet(benchmark::State& state)
 {
     gDeactivationTime = 0.4f;
@@ -160,18 +163,23 @@ void BoxesBullet(benchmark::State& state)
         world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
         world.getSolverInfo().m_numIterations = kSolverIterations;
         btBoxShape groundShape(btVector3(50.0f, 0.5f, 50.0f));
-        btRigidBody::btRigidBodyConstructionInfo groundInfo(0.0f, nullptr, &groundShape);
-        groundInfo.m_startWorldTransform.setOrigin(btVector3(0.0f, -0.5f, 0.0f));
-        groundInfo.m_friction = 0.6f;
-        btRigidBody ground(groundInfo);
-        world.addRigidBody(&ground);
+        btCollisionObject ground;
+        ground.setCollisionShape(&groundShape);
+        ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0.0f, -0.5f, 0.0f)));
+        ground.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        ground.setFriction(0.6f);
+        world.addCollisionObject(&ground);
         btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
         btVector3 inertia;
         box.calculateLocalInertia(1.0f, inertia);
         std::vector<btRigidBody*> bodies;
+        std::vector<btCompoundShape*> compounds;
         for (int i = 0; i < kBoxCount; ++i)
         {
-            btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &box, inertia);
+            btCompoundShape* compound = new btCompoundShape();
+            compound->addChildShape(btTransform::getIdentity(), &box);
+            compounds.push_back(compound);
+            btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, compound, inertia);
             info.m_startWorldTransform.setOrigin(BoxStart(i));
             info.m_friction = 0.6f;
             info.m_angularDamping = 0.05f;
@@ -199,7 +207,9 @@ void BoxesBullet(benchmark::State& state)
             world.removeRigidBody(body);
             delete body;
         }
-        world.removeRigidBody(&ground);
+        world.removeCollisionObject(&ground);
+        for (btCompoundShape* compound : compounds)
+            delete compound;
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kStepCount);

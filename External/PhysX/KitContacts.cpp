@@ -284,14 +284,22 @@ void KitScene::GatherContacts()
         const Side a = SideOf(manifold->getBody0()), b = SideOf(manifold->getBody1());
         if (a.actor == nullptr || b.actor == nullptr || a.actor == b.actor)
             continue;
+        // The points of a manifold mostly share their pair: the last one is kept.
+        int lastIndex0 = -2, lastIndex1 = -2;
+        KitShape* first = nullptr;
+        KitShape* second = nullptr;
+        KitPairState* state = nullptr;
         for (int p = 0; p < count; ++p)
         {
             const btManifoldPoint& point = manifold->getContactPoint(p);
-            KitShape* first = ShapeAt(a, point.m_index0);
-            KitShape* second = ShapeAt(b, point.m_index1);
-            if (first == nullptr || second == nullptr)
-                continue;
-            KitPairState* state = m_Pairs.find(KitPairKey(first, second));
+            if (point.m_index0 != lastIndex0 || point.m_index1 != lastIndex1)
+            {
+                lastIndex0 = point.m_index0;
+                lastIndex1 = point.m_index1;
+                first = ShapeAt(a, point.m_index0);
+                second = ShapeAt(b, point.m_index1);
+                state = first != nullptr && second != nullptr ? m_Pairs.find(KitPairKey(first, second)) : nullptr;
+            }
             if (state == nullptr || !state->Kept())
                 continue;
             if (point.getDistance() > (state->trigger ? 0.0f : kTouchDistance))
