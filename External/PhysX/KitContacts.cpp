@@ -381,6 +381,20 @@ void KitScene::GatherContacts()
     }
     for (int i = 0; i < gone.size(); ++i)
         m_Pairs.remove(gone[i]);
+
+    // Bodies that fell asleep or woke during the step, for those that ask.
+    for (KitLink* link = m_Actors.next; link != &m_Actors; link = link->next)
+    {
+        KitRigidCore* actor = link->Owner<KitRigidCore>();
+        if (!actor->m_Dynamic)
+            continue;
+        const bool asleep = actor->IsSleepingInLibrary();
+        if (asleep == actor->m_ReportedAsleep)
+            continue;
+        actor->m_ReportedAsleep = asleep;
+        if (m_EventCallback != nullptr && (actor->m_ActorFlags & PxActorFlag::eSEND_SLEEP_NOTIFIES))
+            (asleep ? m_PendingSleeps : m_PendingWakes).push_back(&actor->m_Self);
+    }
     ++m_StepCount;
 }
 
@@ -444,8 +458,14 @@ void KitScene::DeliverReports()
             callback->onContact(report.header, &report.pair, 1);
         }
     }
+    if (callback != nullptr && m_PendingWakes.size() > 0)
+        callback->onWake(&m_PendingWakes[0], static_cast<uint32_t>(m_PendingWakes.size()));
+    if (callback != nullptr && m_PendingSleeps.size() > 0)
+        callback->onSleep(&m_PendingSleeps[0], static_cast<uint32_t>(m_PendingSleeps.size()));
     m_PendingTriggers.resize(0);
     m_PendingContacts.resize(0);
+    m_PendingWakes.resize(0);
+    m_PendingSleeps.resize(0);
 }
 
 uint32_t PxContactPair::extractContacts(PxContactPairPoint* buffer, uint32_t capacity) const

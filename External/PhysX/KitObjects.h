@@ -196,6 +196,8 @@ public:
     } m_MassCache;
     // Whether the body went into the world in the kinematic group.
     bool m_BodyFiledKinematic = false;
+    // Asleep as the last step's reports said (dynamic actors in a scene).
+    bool m_ReportedAsleep = false;
 
     // Dynamic actors only.
     btRigidBody* m_Body = nullptr;
@@ -475,6 +477,8 @@ private:
     btAlignedObjectArray<PxContactPairPoint> m_Points;
     btAlignedObjectArray<PendingContact> m_PendingContacts;
     btAlignedObjectArray<PxTriggerPair> m_PendingTriggers;
+    btAlignedObjectArray<PxActor*> m_PendingWakes;
+    btAlignedObjectArray<PxActor*> m_PendingSleeps;
 
     btDefaultCollisionConfiguration* m_Configuration = nullptr;
     btCollisionDispatcher* m_Dispatcher = nullptr;

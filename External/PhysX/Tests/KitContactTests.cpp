@@ -40,10 +40,11 @@ struct Reports final : public PxSimulationEventCallback
     };
     std::vector<Contact> contacts;
     std::vector<PxTriggerPair> triggers;
+    std::vector<PxActor*> woken, slept;
 
     void onConstraintBreak(PxConstraintInfo*, uint32_t) override {}
-    void onWake(PxActor**, uint32_t) override {}
-    void onSleep(PxActor**, uint32_t) override {}
+    void onWake(PxActor** actors, uint32_t count) override { woken.insert(woken.end(), actors, actors + count); }
+    void onSleep(PxActor** actors, uint32_t count) override { slept.insert(slept.end(), actors, actors + count); }
     void onContact(const PxContactPairHeader& header, const PxContactPair* pairs, uint32_t count) override
     {
         for (uint32_t i = 0; i < count; ++i)
@@ -189,4 +190,23 @@ TEST_F(KitContactTest, ATriggerReportsFoundAndLostOnceAndAReleasedShapeEndsItsPa
     EXPECT_EQ(reports.contacts[0].events, static_cast<PxPairFlags>(PxPairFlag::eTOUCH_LOST));
     EXPECT_NE(reports.contacts[0].flags & (PxContactPairFlag::eSHAPE_0_REMOVED | PxContactPairFlag::eSHAPE_1_REMOVED), 0u);
     EXPECT_EQ(reports.contacts[0].points, 0u);
+}
+
+TEST_F(KitContactTest, BodiesThatAskAreReportedOnceWhenTheyFallAsleepAndWhenTheyWake)
+{
+    Ground();
+    PxRigidDynamic* asking = Box(PxVec3(0.0f, 0.5f, 0.0f));
+    asking->setActorFlag(PxActorFlag::eSEND_SLEEP_NOTIFIES, true);
+    PxRigidDynamic* silent = Box(PxVec3(3.0f, 0.5f, 0.0f));
+    for (int i = 0; i < 60 && !(asking->isSleeping() && silent->isSleeping()); ++i)
+        Step();
+    ASSERT_TRUE(asking->isSleeping());
+    EXPECT_EQ(reports.slept, std::vector<PxActor*>{asking});
+    EXPECT_TRUE(reports.woken.empty());
+    Step(3);
+    EXPECT_EQ(reports.slept.size(), 1u);
+    asking->wakeUp();
+    silent->wakeUp();
+    Step();
+    EXPECT_EQ(reports.woken, std::vector<PxActor*>{asking});
 }
