@@ -9,13 +9,16 @@
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include "External/PhysX/KitInternal.h"
 #include "External/PhysX/KitLibrary.h"
 #include "External/PhysX/KitObjects.h"
+#include "External/PhysX/PxMaterial.h"
 #include "External/PhysX/PxSimulationEventCallback.h"
 
 namespace physx
@@ -93,6 +96,47 @@ template <class Visit> void ForEachShape(const Side& side, Visit visit)
     }
 }
 
+// Two materials' values by the higher of their combine modes.
+float Combine(float a, float b, PxCombineMode::Enum modeA, PxCombineMode::Enum modeB)
+{
+    switch (modeA > modeB ? modeA : modeB)
+    {
+    case PxCombineMode::eMIN:
+        return a < b ? a : b;
+    case PxCombineMode::eMULTIPLY:
+        return a * b;
+    case PxCombineMode::eMAX:
+        return a > b ? a : b;
+    default:
+        return 0.5f * (a + b);
+    }
+}
+
+// A new contact point takes the friction (the dynamic ones combined) and
+// the restitution of its two shapes' materials.
+bool CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int index0, const btCollisionObjectWrapper* wrap1,
+                      int, int index1)
+{
+    KitShape* first = ShapeAt(SideOf(wrap0->getCollisionObject()), index0);
+    KitShape* second = ShapeAt(SideOf(wrap1->getCollisionObject()), index1);
+    const PxMaterial* a = first != nullptr ? first->GetMaterial() : nullptr;
+    const PxMaterial* b = second != nullptr ? second->GetMaterial() : nullptr;
+    if (a == nullptr || b == nullptr)
+        return false;
+    point.m_combinedFriction =
+        Combine(a->getDynamicFriction(), b->getDynamicFriction(), a->getFrictionCombineMode(), b->getFrictionCombineMode());
+    point.m_combinedRestitution =
+        Combine(a->getRestitution(), b->getRestitution(), a->getRestitutionCombineMode(), b->getRestitutionCombineMode());
+    return true;
+}
+
+void AskForMaterials(const btCollisionObject* object)
+{
+    btCollisionObject* mutableObject = const_cast<btCollisionObject*>(object);
+    if (!(object->getCollisionFlags() & btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK))
+        mutableObject->setCollisionFlags(object->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+}
+
 class KitDispatcher final : public btCollisionDispatcher
 {
 public:
@@ -165,6 +209,8 @@ private:
             ClearManifolds(pair);
             return;
         }
+        // New points take the materials' combined values.
+        AskForMaterials(object0);
         btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
         if (dropped > 0)
             self.DropSuppressedPoints(pair, object0, a, b);
@@ -217,6 +263,7 @@ unsigned int KitPairKey::getHash() const
 
 btCollisionDispatcher* CreateKitDispatcher(KitScene& scene, btDefaultCollisionConfiguration& configuration)
 {
+    gContactAddedCallback = CombineMaterials;
     return LibraryNew<KitDispatcher>(scene, configuration);
 }
 

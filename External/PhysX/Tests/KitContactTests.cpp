@@ -6,6 +6,10 @@
 
 #include <vector>
 
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+
 #include "External/PhysX/KitObjects.h"
 #include "External/PhysX/PxSimulationEventCallback.h"
 #include "External/PhysX/Tests/KitTestSupport.h"
@@ -209,4 +213,55 @@ TEST_F(KitContactTest, BodiesThatAskAreReportedOnceWhenTheyFallAsleepAndWhenThey
     silent->wakeUp();
     Step();
     EXPECT_EQ(reports.woken, std::vector<PxActor*>{asking});
+}
+
+TEST_F(KitContactTest, APairTakesOneFrictionAndOneRestitutionByTheHigherCombineMode)
+{
+    struct Case
+    {
+        PxCombineMode::Enum groundMode, boxMode;
+        float friction, restitution;
+    };
+    // Ground 0.8 / 0.4, box 0.4 / 0.2 (dynamic friction / restitution).
+    const Case cases[] = {
+        {PxCombineMode::eAVERAGE, PxCombineMode::eAVERAGE, 0.6f, 0.3f},
+        {PxCombineMode::eMIN, PxCombineMode::eAVERAGE, 0.4f, 0.2f},
+        {PxCombineMode::eMIN, PxCombineMode::eMULTIPLY, 0.32f, 0.08f},
+        {PxCombineMode::eMAX, PxCombineMode::eMULTIPLY, 0.8f, 0.4f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.groundMode << " " << c.boxMode);
+        PxMaterial* groundMaterial = kit.physics->createMaterial(0.1f, 0.8f, 0.4f);
+        PxMaterial* boxMaterial = kit.physics->createMaterial(0.9f, 0.4f, 0.2f);
+        for (PxMaterial* m : {groundMaterial, boxMaterial})
+        {
+            const PxCombineMode::Enum mode = m == groundMaterial ? c.groundMode : c.boxMode;
+            m->setFrictionCombineMode(mode);
+            m->setRestitutionCombineMode(mode);
+        }
+        PxRigidStatic* ground = kit.physics->createRigidStatic(PxTransform(PxVec3(0.0f, -0.5f, 0.0f)));
+        ground->createShape(PxBoxGeometry(PxVec3(10.0f, 0.5f, 10.0f)), &groundMaterial, 1);
+        scene->addActor(*ground);
+        PxRigidDynamic* box = kit.physics->createRigidDynamic(PxTransform(PxVec3(0.0f, 0.5f, 0.0f)));
+        box->createShape(PxBoxGeometry(PxVec3(0.5f, 0.5f, 0.5f)), &boxMaterial, 1);
+        scene->addActor(*box);
+        Step(2);
+        btDispatcher* dispatcher = GetKitSceneWorld(*scene)->getDispatcher();
+        int points = 0;
+        for (int m = 0; m < dispatcher->getNumManifolds(); ++m)
+        {
+            const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
+            for (int p = 0; p < manifold->getNumContacts(); ++p, ++points)
+            {
+                EXPECT_NEAR(manifold->getContactPoint(p).m_combinedFriction, c.friction, 1e-5f);
+                EXPECT_NEAR(manifold->getContactPoint(p).m_combinedRestitution, c.restitution, 1e-5f);
+            }
+        }
+        EXPECT_GT(points, 0);
+        box->release();
+        ground->release();
+        groundMaterial->release();
+        boxMaterial->release();
+    }
 }
