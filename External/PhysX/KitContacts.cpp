@@ -13,6 +13,9 @@
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
+#include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include "External/PhysX/KitInternal.h"
@@ -252,6 +255,102 @@ private:
     bool m_InNarrowPhase = false;
 };
 } // namespace
+
+namespace
+{
+// The closest object a swept sphere of a body meets: never the body itself,
+// only objects with contact response whose pair the dispatcher lets sweep,
+// and only when the body moves towards the hit.
+class SweptSphereHit final : public btCollisionWorld::ClosestConvexResultCallback
+{
+public:
+    SweptSphereHit(btRigidBody& body, const btVector3& from, const btVector3& to, btDispatcher& dispatcher, float allowedPenetration)
+        : btCollisionWorld::ClosestConvexResultCallback(from, to), m_Body(body), m_Dispatcher(dispatcher),
+          m_AllowedPenetration(allowedPenetration)
+    {
+        m_collisionFilterGroup = body.getBroadphaseProxy()->m_collisionFilterGroup;
+        m_collisionFilterMask = body.getBroadphaseProxy()->m_collisionFilterMask;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        const btCollisionObject* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (other == &m_Body || !btCollisionWorld::ClosestConvexResultCallback::needsCollision(proxy))
+            return false;
+        return m_Dispatcher.needsCollision(&m_Body, other) && m_Dispatcher.needsResponse(&m_Body, other);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
+    {
+        if (result.m_hitCollisionObject == &m_Body || !result.m_hitCollisionObject->hasContactResponse())
+            return 1.0f;
+        const btVector3 motion = m_convexToWorld - m_convexFromWorld;
+        if (result.m_hitNormalLocal.dot(motion) >= -m_AllowedPenetration)
+            return 1.0f;
+        return btCollisionWorld::ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+
+private:
+    btRigidBody& m_Body;
+    btDispatcher& m_Dispatcher;
+    float m_AllowedPenetration;
+};
+
+// The library sweeps only convex bodies; every kit body is a compound. A body
+// with continuous detection that would move further than its threshold in
+// the step is swept as a sphere first, and moves only as far as the first
+// object in its way (its velocity is kept, so the next step's contact stops it).
+class KitWorld final : public btDiscreteDynamicsWorld
+{
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void integrateTransforms(btScalar timeStep) override
+    {
+        struct Held
+        {
+            btRigidBody* body;
+            btVector3 linear, angular;
+        };
+        btAlignedObjectArray<Held> held;
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (!body->isActive() || body->isStaticOrKinematicObject() || body->getCollisionShape()->isConvex() ||
+                body->getCcdSquareMotionThreshold() <= 0.0f || body->getBroadphaseProxy() == nullptr)
+                continue;
+            btTransform predicted;
+            body->predictIntegratedTransform(timeStep, predicted);
+            const btVector3 from = body->getWorldTransform().getOrigin();
+            if ((predicted.getOrigin() - from).length2() <= body->getCcdSquareMotionThreshold())
+                continue;
+            btSphereShape sphere(body->getCcdSweptSphereRadius());
+            SweptSphereHit hit(*body, from, predicted.getOrigin(), *getDispatcher(), getDispatchInfo().m_allowedCcdPenetration);
+            btTransform start = body->getWorldTransform();
+            btTransform end = predicted;
+            start.setRotation(btQuaternion::getIdentity());
+            end.setRotation(btQuaternion::getIdentity());
+            convexSweepTest(&sphere, start, end, hit);
+            if (!hit.hasHit() || hit.m_closestHitFraction >= 1.0f)
+                continue;
+            held.push_back(Held{body, body->getLinearVelocity(), body->getAngularVelocity()});
+            body->setLinearVelocity(body->getLinearVelocity() * hit.m_closestHitFraction);
+            body->setAngularVelocity(body->getAngularVelocity() * hit.m_closestHitFraction);
+        }
+        btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+        for (int i = 0; i < held.size(); ++i)
+        {
+            held[i].body->setLinearVelocity(held[i].linear);
+            held[i].body->setAngularVelocity(held[i].angular);
+        }
+    }
+};
+} // namespace
+
+btDiscreteDynamicsWorld* CreateKitWorld(btCollisionDispatcher& dispatcher, btBroadphaseInterface& broadphase,
+                                        btSequentialImpulseConstraintSolver& solver, btDefaultCollisionConfiguration& configuration)
+{
+    return LibraryNew<KitWorld>(&dispatcher, &broadphase, &solver, &configuration);
+}
 
 unsigned int KitPairKey::getHash() const
 {

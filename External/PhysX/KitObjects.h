@@ -499,6 +499,10 @@ private:
 // The scene's dispatcher: the library's, with the filter shader consulted
 // for every pair of shapes before their contacts are made.
 btCollisionDispatcher* CreateKitDispatcher(KitScene& scene, btDefaultCollisionConfiguration& configuration);
+// The scene's world: the library's, with compound bodies swept as spheres
+// for continuous detection.
+btDiscreteDynamicsWorld* CreateKitWorld(btCollisionDispatcher& dispatcher, btBroadphaseInterface& broadphase,
+                                        btSequentialImpulseConstraintSolver& solver, btDefaultCollisionConfiguration& configuration);
 
 // The kit's tests look at a scene's world through this.
 btDiscreteDynamicsWorld* GetKitSceneWorld(PxScene& scene);

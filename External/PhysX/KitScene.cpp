@@ -38,7 +38,7 @@ KitScene::KitScene(KitPhysics& physics, const PxSceneDesc& desc)
     m_Solver = LibraryNew<btSequentialImpulseConstraintSolver>();
     if (m_Dispatcher == nullptr || m_Broadphase == nullptr || m_Solver == nullptr)
         return;
-    m_World = LibraryNew<btDiscreteDynamicsWorld>(m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
+    m_World = CreateKitWorld(*m_Dispatcher, *m_Broadphase, *m_Solver, *m_Configuration);
     if (m_World == nullptr)
         return;
     m_World->setGravity(ToLibrary(desc.gravity));

@@ -30,6 +30,9 @@ PxFilterFlags ReportingShader(PxFilterObjectAttributes attributes0, PxFilterData
     flags = trigger ? (PxPairFlag::eTOUCH_FOUND | PxPairFlag::eTOUCH_LOST)
                     : (PxPairFlag::eRESOLVE_CONTACTS | PxPairFlag::eDISCRETE_CONTACT | PxPairFlag::eTOUCH_FOUND |
                        PxPairFlag::eTOUCH_PERSISTS | PxPairFlag::eTOUCH_LOST | PxPairFlag::eCONTACT_POINTS);
+    // word0 2 asks for swept contacts as well.
+    if (data0.word0 == 2 || data1.word0 == 2)
+        flags |= PxPairFlag::eLINEAR_CCD;
     return PxFilterFlag::eDEFAULT;
 }
 
@@ -263,5 +266,42 @@ TEST_F(KitContactTest, APairTakesOneFrictionAndOneRestitutionByTheHigherCombineM
         ground->release();
         groundMaterial->release();
         boxMaterial->release();
+    }
+}
+
+TEST_F(KitContactTest, AKinematicBodyAndAStaticShapeNeverReachTheShader)
+{
+    Ground();
+    PxRigidDynamic* box = kit.physics->createRigidDynamic(PxTransform(PxVec3(0.0f, 0.4f, 0.0f)));
+    box->createShape(PxBoxGeometry(PxVec3(0.5f, 0.5f, 0.5f)), &material, 1);
+    box->setRigidDynamicFlag(PxRigidDynamicFlag::eKINEMATIC, true);
+    scene->addActor(*box);
+    Step(3);
+    EXPECT_EQ(s_ShaderCalls, 0);
+    EXPECT_TRUE(reports.contacts.empty());
+}
+
+TEST_F(KitContactTest, AFastSweptBodyStopsAtAThinWallOnlyOnPairsGivenSweptContacts)
+{
+    // Bullet's swept-sphere test: without it a step carries the sphere through.
+    for (bool swept : {false, true})
+    {
+        SCOPED_TRACE(swept);
+        PxRigidStatic* wall = kit.physics->createRigidStatic(PxTransform(PxVec3(0.0f, 0.0f, 0.0f)));
+        PxShape* wallShape = wall->createShape(PxBoxGeometry(PxVec3(5.0f, 0.05f, 5.0f)), &material, 1);
+        wallShape->setSimulationFilterData(PxFilterData(swept ? 2u : 0u, 0, 0, 0));
+        scene->addActor(*wall);
+        PxRigidDynamic* ball = kit.physics->createRigidDynamic(PxTransform(PxVec3(0.0f, 3.0f, 0.0f)));
+        ball->createShape(PxSphereGeometry(0.25f), &material, 1);
+        ball->setRigidBodyFlag(PxRigidBodyFlag::eENABLE_CCD, true);
+        scene->addActor(*ball);
+        ball->setLinearVelocity(PxVec3(0.0f, -150.0f, 0.0f));
+        Step(2);
+        if (swept)
+            EXPECT_GT(ball->getGlobalPose().p.y, -0.5f);
+        else
+            EXPECT_LT(ball->getGlobalPose().p.y, -2.0f);
+        ball->release();
+        wall->release();
     }
 }

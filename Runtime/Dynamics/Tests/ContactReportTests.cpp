@@ -382,3 +382,30 @@ TEST_F(ContactReportTest, AReportedPairKeepsAtMostSixteenPointsAndTheRelativeVel
     EXPECT_EQ(manager->m_RecordedCollisions.size(), 1u);
     manager->m_RecordedCollisions.clear();
 }
+
+TEST_F(ContactReportTest, EachChildOfACompoundBodyIsItsOwnPairOfAtMostFourPoints)
+{
+    Ground();
+    GameObject& top = Listening("body");
+    top.GetTransform().SetPosition(Vector3f(0.0f, 0.5f, 0.0f));
+    Add<Rigidbody>(top);
+    for (int i = 0; i < 5; ++i)
+    {
+        GameObject& child = Make("part", &top.GetTransform());
+        child.GetTransform().SetLocalPosition(Vector3f(1.1f * (i - 2), 0.0f, 0.0f));
+        Add<BoxCollider>(child);
+    }
+    Steps(10);
+    int enters = 0;
+    size_t points = 0;
+    for (const Heard& heard : s_Heard)
+    {
+        if (heard.receiver != "body" || heard.message != "OnCollisionEnter")
+            continue;
+        ++enters;
+        EXPECT_LE(heard.points, 4u);
+        points += heard.points;
+    }
+    EXPECT_EQ(enters, 5);
+    EXPECT_EQ(points, 20u);
+}
