@@ -43,6 +43,9 @@ const int kRayCount = 10000;
 const float kFixedStep = 0.02f;
 // The solver iterations the bodies ask of the kit's world.
 const int kSolverIterations = 6;
+// Bullet multiplies the two objects' frictions; the kit averages the two
+// materials' 0.6: each object gets the square root.
+const float kPeerFriction = 0.7745967f;
 
 // Where box i starts: ten stacks of ten in each of ten rows, a little apart.
 btVector3 BoxStart(int i)
@@ -167,7 +170,7 @@ void BoxesBullet(benchmark::State& state)
         ground.setCollisionShape(&groundShape);
         ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0.0f, -0.5f, 0.0f)));
         ground.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-        ground.setFriction(0.6f);
+        ground.setFriction(kPeerFriction);
         world.addCollisionObject(&ground);
         btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
         btVector3 inertia;
@@ -181,7 +184,7 @@ void BoxesBullet(benchmark::State& state)
             compounds.push_back(compound);
             btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, compound, inertia);
             info.m_startWorldTransform.setOrigin(BoxStart(i));
-            info.m_friction = 0.6f;
+            info.m_friction = kPeerFriction;
             info.m_angularDamping = 0.05f;
             info.m_linearSleepingThreshold = 0.1f;
             info.m_angularSleepingThreshold = 0.1f;

@@ -43,10 +43,10 @@ struct Side
 Side SideOf(const btCollisionObject* object)
 {
     Side side;
-    if (const btRigidBody* body = btRigidBody::upcast(object))
+    // Only dynamic actors have a library body, and its user pointer is the actor.
+    if (object->getInternalType() == btCollisionObject::CO_RIGID_BODY)
     {
-        PxRigidActor* self = static_cast<PxRigidActor*>(body->getUserPointer());
-        if (self != nullptr && self->getType() == PxActorTypeFlag::eDYNAMIC_ACTOR)
+        if (PxRigidActor* self = static_cast<PxRigidActor*>(object->getUserPointer()))
             side.actor = &static_cast<KitRigidDynamic*>(self)->m_Core;
         return side;
     }
