@@ -3,7 +3,8 @@
 // an inactive game object under the fuzzed transform, then woken together
 // (the body makes its actor in the kit's scene, the collider its shape on
 // it); the mass is recomputed and the bounds, closest point and a ray cast
-// asked for, then everything is destroyed.
+// asked for, the scene steps a few fixed steps through the physics manager
+// and is asked for a ray, then everything is destroyed.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,7 +17,9 @@
 #include "Runtime/Dynamics/Dynamics3/PhysicsManager.h"
 #include "Runtime/Dynamics/Dynamics3/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Dynamics3/Rigidbody.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IRaycast.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -53,6 +56,15 @@ void Initialize()
     Orvik::GameObject::InitializeMessageHandlers();
     if (GetManagerPtrFromContext(ManagerContext::kPhysicsManager) == nullptr)
         SetManagerPtrInContext(ManagerContext::kPhysicsManager, Make<Object>(CLASS_PhysicsManager));
+    // The fixed steps need a clock and the job system (the main thread runs the kit's tasks).
+    if (GetManagerPtrFromContext(ManagerContext::kTimeManager) == nullptr)
+    {
+        TimeManager* time = Make<TimeManager>(CLASS_TimeManager);
+        time->SetFixedDeltaTime(0.02f);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    }
+    if (!HasJobSystem())
+        CreateJobSystem(0);
     for (int classID : {int(CLASS_Rigidbody), int(CLASS_BoxCollider), int(CLASS_SphereCollider), int(CLASS_CapsuleCollider)})
         TreeOf(classID);
 }
@@ -111,7 +123,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     float distance = 0.0f;
     collider->ClosestPointOnBounds(Vector3f(5.0f, 5.0f, 5.0f), closest, distance);
     RaycastHit hit;
-    (void)collider->Raycast(Ray(Vector3f(0.0f, 10.0f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f)), 100.0f, hit);
+    const Ray down(Vector3f(0.0f, 10.0f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f));
+    (void)collider->Raycast(down, 100.0f, hit);
+
+    PhysicsManager& manager = GetPhysicsManager();
+    for (int step = 0; step < 3; ++step)
+        manager.FixedUpdate();
+    manager.Update();
+    (void)manager.Raycast(down, 100.0f, hit, ~0u);
+    (void)manager.RaycastAll(down, 100.0f, ~0u);
 
     // Components first, the game object after.
     DestroySingleObject(collider);

@@ -78,6 +78,8 @@ KitShape::KitShape(KitRigidCore& actor, const PxGeometryHolder& geometry, PxMate
 
 KitShape::~KitShape()
 {
+    if (m_Actor.m_Scene != nullptr)
+        m_Actor.m_Scene->ForgetShape(*this);
     LibraryDelete(m_Object);
     LibraryDelete(m_LibraryShape);
 }
@@ -192,6 +194,7 @@ void KitShape::setFlags(PxShapeFlags flags)
     if (flags == m_Flags)
         return;
     m_Flags = flags;
+    ++m_FilterRevision;
     m_Actor.SyncLibrary();
 }
 

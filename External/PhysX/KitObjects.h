@@ -6,12 +6,16 @@
 #include <cstdint>
 #include <mutex>
 
+#include <LinearMath/btAlignedObjectArray.h>
+#include <LinearMath/btHashMap.h>
+
 #include "External/PhysX/KitInternal.h"
 #include "External/PhysX/PxActor.h"
 #include "External/PhysX/PxBatchQuery.h"
 #include "External/PhysX/PxMaterial.h"
 #include "External/PhysX/PxPhysics.h"
 #include "External/PhysX/PxScene.h"
+#include "External/PhysX/PxSimulationEventCallback.h"
 #include "External/PhysX/PxTask.h"
 
 class btBroadphaseInterface;
@@ -96,7 +100,11 @@ public:
     void setFlags(PxShapeFlags flags) override;
     void setFlag(PxShapeFlag::Enum flag, bool value) override;
     PxFilterData getSimulationFilterData() const override { return m_SimulationFilter; }
-    void setSimulationFilterData(const PxFilterData& data) override { m_SimulationFilter = data; }
+    void setSimulationFilterData(const PxFilterData& data) override
+    {
+        m_SimulationFilter = data;
+        ++m_FilterRevision;
+    }
     PxFilterData getQueryFilterData() const override { return m_QueryFilter; }
     void setQueryFilterData(const PxFilterData& data) override { m_QueryFilter = data; }
     void setMaterials(PxMaterial* const* materials, uint16_t count) override;
@@ -111,6 +119,8 @@ public:
     bool BuildLibraryShape();
     bool IsCompoundChild() const;
     PxMaterial* GetMaterial() const { return m_Material; }
+    // Counts changes that make the shape's pairs go through the filter again.
+    uint32_t m_FilterRevision = 0;
 
     KitRigidCore& m_Actor;
     KitLink m_ActorLink;
@@ -186,6 +196,8 @@ public:
     } m_MassCache;
     // Whether the body went into the world in the kinematic group.
     bool m_BodyFiledKinematic = false;
+    // Asleep as the last step's reports said (dynamic actors in a scene).
+    bool m_ReportedAsleep = false;
 
     // Dynamic actors only.
     btRigidBody* m_Body = nullptr;
@@ -267,6 +279,8 @@ public:
     void setLinearVelocity(const PxVec3& velocity, bool autowake) override;
     PxVec3 getAngularVelocity() const override;
     void setAngularVelocity(const PxVec3& velocity, bool autowake) override;
+    void addForce(const PxVec3& force, PxForceMode::Enum mode, bool autowake) override;
+    void addTorque(const PxVec3& torque, PxForceMode::Enum mode, bool autowake) override;
     void setRigidBodyFlag(PxRigidBodyFlag::Enum flag, bool value) override;
     PxRigidBodyFlags getRigidBodyFlags() const override { return m_Core.m_BodyFlags; }
     void setKinematicTarget(const PxTransform& target) override;
@@ -346,6 +360,36 @@ private:
     KitScene& m_Scene;
 };
 
+// A pair of shapes the filter shader has decided on: kept until the shapes
+// stop overlapping in the broad phase (or one goes away), so the shader sees
+// each new pair once and again after resetFiltering.
+struct KitPairKey
+{
+    const KitShape* low;
+    const KitShape* high;
+    KitPairKey(const KitShape* a, const KitShape* b) : low(a < b ? a : b), high(a < b ? b : a) {}
+    unsigned int getHash() const;
+    bool equals(const KitPairKey& other) const { return low == other.low && high == other.high; }
+};
+
+struct KitPairState
+{
+    // In the order the shader saw them: reports keep it.
+    KitShape* shapes[2] = {nullptr, nullptr};
+    uint32_t revisions[2] = {0, 0};
+    PxFilterFlags filter = 0;
+    PxPairFlags pairFlags = 0;
+    bool trigger = false;
+    // Touching after the last step, and during the one being gathered.
+    bool touching = false;
+    bool touchingNow = false;
+    uint64_t seenStep = 0;
+    // This step's points: where they start in the scene's point list.
+    int firstPoint = -1;
+    int pointCount = 0;
+    bool Kept() const { return (filter & (PxFilterFlag::eSUPPRESS | PxFilterFlag::eKILL)) == 0; }
+};
+
 class KitScene final : public PxScene
 {
 public:
@@ -367,6 +411,14 @@ public:
     void addActor(PxActor& actor) override;
     void removeActor(PxActor& actor) override;
     uint32_t getNbActors(PxActorTypeFlags types) const override;
+    void resetFiltering(PxActor& actor) override;
+    bool raycast(const PxVec3& origin, const PxVec3& unitDir, float distance, PxRaycastCallback& hits, PxHitFlags hitFlags,
+                 const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const override;
+    bool sweep(const PxGeometry& geometry, const PxTransform& pose, const PxVec3& unitDir, float distance, PxSweepCallback& hits,
+               PxHitFlags hitFlags, const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const override;
+    bool overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverlapCallback& hits, const PxQueryFilterData& filterData,
+                 PxQueryFilterCallback* filterCall) const override;
+    btBroadphaseInterface* Broadphase() const { return m_Broadphase; }
     PxBatchQuery* createBatchQuery(const PxBatchQueryDesc& desc) override;
     PxTaskManager* getTaskManager() const override { return const_cast<PxTaskManager*>(&m_TaskManager); }
     void simulate(float elapsedTime, PxLightCpuTask* completionTask) override;
@@ -383,6 +435,19 @@ public:
     btDiscreteDynamicsWorld* GetWorld() const { return m_World; }
     // The solver iterations of the last step.
     uint32_t GetWorldIterationCount() const;
+
+    // Filtering and reports (KitContacts.cpp). The pair's state, the shader
+    // asked when the pair is new or one of its shapes changed; null when the
+    // pair cannot be stored.
+    KitPairState* PairFor(KitShape& first, KitShape& second);
+    // After the library's step: which pairs touch, and the reports of what changed.
+    void GatherContacts();
+    // Inside fetchResults: the reports to the event callback.
+    void DeliverReports();
+    // A shape going away or leaving the scene: its pairs end, reported as removed.
+    void ForgetShape(KitShape& shape);
+    void ForgetActorShapes(KitRigidCore& actor);
+    uint64_t m_StepCount = 0;
 
     KitLink m_PhysicsLink;
 
@@ -401,6 +466,20 @@ private:
     uint32_t m_StaticActorCount = 0;
     uint32_t m_DynamicActorCount = 0;
 
+    // A report waiting for fetchResults: the pair, and where its points are.
+    struct PendingContact
+    {
+        PxContactPairHeader header;
+        PxContactPair pair;
+        int firstPoint;
+    };
+    btHashMap<KitPairKey, KitPairState> m_Pairs;
+    btAlignedObjectArray<PxContactPairPoint> m_Points;
+    btAlignedObjectArray<PendingContact> m_PendingContacts;
+    btAlignedObjectArray<PxTriggerPair> m_PendingTriggers;
+    btAlignedObjectArray<PxActor*> m_PendingWakes;
+    btAlignedObjectArray<PxActor*> m_PendingSleeps;
+
     btDefaultCollisionConfiguration* m_Configuration = nullptr;
     btCollisionDispatcher* m_Dispatcher = nullptr;
     btBroadphaseInterface* m_Broadphase = nullptr;
@@ -416,6 +495,14 @@ private:
     std::condition_variable m_StepDone;
     bool m_StepFinished = false;
 };
+
+// The scene's dispatcher: the library's, with the filter shader consulted
+// for every pair of shapes before their contacts are made.
+btCollisionDispatcher* CreateKitDispatcher(KitScene& scene, btDefaultCollisionConfiguration& configuration);
+// The scene's world: the library's, with compound bodies swept as spheres
+// for continuous detection.
+btDiscreteDynamicsWorld* CreateKitWorld(btCollisionDispatcher& dispatcher, btBroadphaseInterface& broadphase,
+                                        btSequentialImpulseConstraintSolver& solver, btDefaultCollisionConfiguration& configuration);
 
 // The kit's tests look at a scene's world through this.
 btDiscreteDynamicsWorld* GetKitSceneWorld(PxScene& scene);

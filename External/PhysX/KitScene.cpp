@@ -33,12 +33,12 @@ KitScene::KitScene(KitPhysics& physics, const PxSceneDesc& desc)
     construction.m_defaultMaxCollisionAlgorithmPoolSize = kAlgorithmPoolSize;
     m_Configuration = LibraryNew<btDefaultCollisionConfiguration>(construction);
     if (m_Configuration != nullptr)
-        m_Dispatcher = LibraryNew<btCollisionDispatcher>(m_Configuration);
+        m_Dispatcher = CreateKitDispatcher(*this, *m_Configuration);
     m_Broadphase = LibraryNew<btDbvtBroadphase>();
     m_Solver = LibraryNew<btSequentialImpulseConstraintSolver>();
     if (m_Dispatcher == nullptr || m_Broadphase == nullptr || m_Solver == nullptr)
         return;
-    m_World = LibraryNew<btDiscreteDynamicsWorld>(m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
+    m_World = CreateKitWorld(*m_Dispatcher, *m_Broadphase, *m_Solver, *m_Configuration);
     if (m_World == nullptr)
         return;
     m_World->setGravity(ToLibrary(desc.gravity));
@@ -171,6 +171,7 @@ void KitScene::removeActor(PxActor& actor)
         return;
     }
     KitRigidCore& rigid = CoreOf(actor);
+    ForgetActorShapes(rigid);
     rigid.RemoveFromWorld();
     rigid.m_SceneLink.Unlink();
     rigid.m_Scene = nullptr;
@@ -186,6 +187,7 @@ void KitScene::RemoveAllActors()
     while (m_Actors.IsLinked())
     {
         KitRigidCore* actor = m_Actors.next->Owner<KitRigidCore>();
+        ForgetActorShapes(*actor);
         actor->RemoveFromWorld();
         actor->m_SceneLink.Unlink();
         actor->m_Scene = nullptr;
@@ -243,6 +245,8 @@ bool KitScene::fetchResults(bool block)
         m_StepDone.wait(lock, [this] { return m_StepFinished; });
     }
     m_Simulating = false;
+    lock.unlock();
+    DeliverReports();
     return true;
 }
 
@@ -314,6 +318,7 @@ void KitStepTask::run()
 {
     m_Scene.RunStep();
     m_Scene.GatherResults();
+    m_Scene.GatherContacts();
 }
 
 void KitStepTask::release()

@@ -56,6 +56,20 @@ struct PxRigidDynamicFlag
 };
 typedef uint32_t PxRigidDynamicFlags;
 
+// How addForce and addTorque act: a force or torque over the step, an
+// impulse (at once, divided by the mass or inertia), a velocity change (at
+// once, whatever the mass) or an acceleration (over the step, whatever the mass).
+struct PxForceMode
+{
+    enum Enum
+    {
+        eFORCE = 0,
+        eIMPULSE = 1,
+        eVELOCITY_CHANGE = 2,
+        eACCELERATION = 3
+    };
+};
+
 class PxActor
 {
 public:
@@ -128,6 +142,10 @@ public:
     virtual PxVec3 getAngularVelocity() const = 0;
     virtual void setAngularVelocity(const PxVec3& velocity, bool autowake = true) = 0;
 
+    // At the centre of mass; only on a non-kinematic body in a scene (else an
+    // invalid-operation error). Forces and accelerations last for the next step.
+    virtual void addForce(const PxVec3& force, PxForceMode::Enum mode = PxForceMode::eFORCE, bool autowake = true) = 0;
+    virtual void addTorque(const PxVec3& torque, PxForceMode::Enum mode = PxForceMode::eFORCE, bool autowake = true) = 0;
     virtual void setRigidBodyFlag(PxRigidBodyFlag::Enum flag, bool value) = 0;
     virtual PxRigidBodyFlags getRigidBodyFlags() const = 0;
 

@@ -16,8 +16,34 @@ struct PxFilterData
 
 // What the kit knows of a shape's actor when it filters.
 typedef uint32_t PxFilterObjectAttributes;
+struct PxFilterObjectAttribute
+{
+    enum Enum
+    {
+        // The shape is a trigger.
+        eTRIGGER_SHAPE = 1 << 5
+    };
+};
 // How the kit treats a pair that passes (contacts, reports), as bits.
 typedef uint32_t PxPairFlags;
+struct PxPairFlag
+{
+    enum Enum
+    {
+        // The solver keeps the shapes apart.
+        eRESOLVE_CONTACTS = 1 << 0,
+        // Reports: the pair started touching, still touches, stopped touching.
+        eTOUCH_FOUND = 1 << 2,
+        eTOUCH_PERSISTS = 1 << 3,
+        eTOUCH_LOST = 1 << 4,
+        // The reports carry the contact points.
+        eCONTACT_POINTS = 1 << 9,
+        // Contacts are made at the step's poses.
+        eDISCRETE_CONTACT = 1 << 10,
+        // Contacts are found along the step's motion as well.
+        eLINEAR_CCD = 1 << 11
+    };
+};
 
 struct PxFilterFlag
 {

@@ -22,4 +22,15 @@ KitTestFailure GetKitTestFailure();
 // come back at the address of the one it replaces.
 unsigned long long GetKitShapesCreated();
 unsigned long long GetKitActorsCreated();
+
+// The last addForce and the last addTorque the kit was given (any body);
+// mode -1 when none since the last clear.
+struct KitPushRecord
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    int mode = -1;
+};
+KitPushRecord GetKitLastForce();
+KitPushRecord GetKitLastTorque();
+void ClearKitPushes();
 } // namespace physx

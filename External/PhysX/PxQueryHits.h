@@ -27,34 +27,36 @@ struct PxQueryHitType
 // Which parts of a hit a query fills, as bits.
 typedef uint32_t PxHitFlags;
 
-struct PxRaycastHit
+// What every hit has: the shape, its actor and, for meshes, the triangle.
+struct PxQueryHit
 {
     PxShape* shape = nullptr;
     PxRigidActor* actor = nullptr;
     // The triangle of a mesh shape, else 0xFFFFFFFF.
     uint32_t faceIndex = 0xFFFFFFFFu;
+};
+
+// A hit with a place along the query.
+struct PxLocationHit : PxQueryHit
+{
     PxVec3 position;
     PxVec3 normal;
     float distance = 0.0f;
+};
+
+struct PxRaycastHit : PxLocationHit
+{
     // Barycentric coordinates of the hit on its triangle.
     float u = 0.0f;
     float v = 0.0f;
 };
 
-struct PxSweepHit
+struct PxSweepHit : PxLocationHit
 {
-    PxShape* shape = nullptr;
-    PxRigidActor* actor = nullptr;
-    uint32_t faceIndex = 0xFFFFFFFFu;
-    PxVec3 position;
-    PxVec3 normal;
-    float distance = 0.0f;
 };
 
-struct PxOverlapHit
+struct PxOverlapHit : PxQueryHit
 {
-    PxShape* shape = nullptr;
-    PxRigidActor* actor = nullptr;
-    uint32_t faceIndex = 0xFFFFFFFFu;
 };
+
 } // namespace physx

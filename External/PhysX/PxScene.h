@@ -7,11 +7,13 @@
 #include "External/PhysX/PxBatchQuery.h"
 #include "External/PhysX/PxFiltering.h"
 #include "External/PhysX/PxMathTypes.h"
+#include "External/PhysX/PxQueryFiltering.h"
 #include "External/PhysX/PxTolerancesScale.h"
 
 namespace physx
 {
 class PxCpuDispatcher;
+class PxGeometry;
 class PxGpuDispatcher;
 class PxLightCpuTask;
 class PxPhysics;
@@ -136,6 +138,20 @@ public:
 
     virtual void addActor(PxActor& actor) = 0;
     virtual void removeActor(PxActor& actor) = 0;
+    // Scene queries over the scene-query shapes of the actors the filter
+    // data's flags name (PxQueryFiltering.h); true when anything was hit.
+    // Distances are capped at 1e6; the hit flags are those of PxHitFlag.
+    virtual bool raycast(const PxVec3& origin, const PxVec3& unitDir, float distance, PxRaycastCallback& hits, PxHitFlags hitFlags,
+                         const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const = 0;
+    // A sweep of a box, sphere or capsule; a shape it overlaps at its start
+    // is hit at distance 0.
+    virtual bool sweep(const PxGeometry& geometry, const PxTransform& pose, const PxVec3& unitDir, float distance, PxSweepCallback& hits,
+                       PxHitFlags hitFlags, const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const = 0;
+    virtual bool overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverlapCallback& hits, const PxQueryFilterData& filterData,
+                         PxQueryFilterCallback* filterCall) const = 0;
+    // The actor's shape pairs go through the filter shader again at the
+    // next step.
+    virtual void resetFiltering(PxActor& actor) = 0;
     // The scene's actors of the given kinds.
     virtual uint32_t getNbActors(PxActorTypeFlags types) const = 0;
 

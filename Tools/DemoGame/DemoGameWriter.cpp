@@ -531,6 +531,36 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
                 writer.AddObject(nextID++, *behaviour, scriptType);
             }
         }
+        // The physics scene's sphere and gate log their physics messages.
+        if (options.physicsScene && !plain)
+        {
+            MonoScript* added = nullptr;
+            SInt16 scriptType = 0;
+            for (Orvik::GameObject* go : roots)
+            {
+                bool logs = false;
+                for (int i = 0; i < kDemoPhysicsObjectCount; ++i)
+                    logs = logs || (kDemoPhysicsObjects[i].logs && go->GetName() == std::string(kDemoPhysicsObjects[i].name));
+                if (!logs)
+                    continue;
+                if (added == nullptr)
+                {
+                    added = static_cast<MonoScript*>(ProduceBuilderObject(CLASS_MonoScript));
+                    added->InitializeAndRegisterScript("", "DemoPhysics", "", "Assembly-CSharp.dll", false);
+                    added->SetName("DemoPhysics");
+                    const SInt64 scriptID = nextID++;
+                    writer.AddObject(scriptID, *added);
+                    scripts.push_back(added);
+                    LocalSerializedObjectIdentifier reference;
+                    reference.localIdentifierInFile = scriptID;
+                    scriptType = static_cast<SInt16>(writer.AddScriptType(reference));
+                }
+                ZeruVizorozud* behaviour = static_cast<ZeruVizorozud*>(ProduceBuilderObject(CLASS_ZeruVizorozud));
+                behaviour->SetScriptInstanceID(added->GetInstanceID());
+                go->AddComponentInternal(behaviour);
+                writer.AddObject(nextID++, *behaviour, scriptType);
+            }
+        }
         // The lit cube logs its render-object messages once.
         for (Orvik::GameObject* go : roots)
         {

@@ -15,7 +15,11 @@ const DemoPhysicsObject kDemoPhysicsObjects[] = {
     {"Demo Physics Box 2", kPrimitiveCube, Vector3f(-3.0f, 2.5f, 10.0f), true, Vector3f(1.0f, 1.0f, 1.0f)},
     {"Demo Physics Box 3", kPrimitiveCube, Vector3f(-3.0f, 3.5f, 10.0f), true, Vector3f(1.0f, 1.0f, 1.0f)},
     {"Demo Physics Box 4", kPrimitiveCube, Vector3f(-3.0f, 4.5f, 10.0f), true, Vector3f(1.0f, 1.0f, 1.0f)},
-    {"Demo Physics Sphere", kPrimitiveSphere, Vector3f(0.0f, 3.0f, 10.0f), true, Vector3f(0.5f, 0.0f, 0.0f)},
+    // The ramp rises towards +z; the sphere starts resting on it and rolls
+    // down through the gate, a thin trigger across the slope.
+    {"Demo Physics Ramp", kPrimitiveCube, Vector3f(0.0f, 0.5f, 9.5f), false, Vector3f(2.0f, 0.2f, 3.0f), -30.0f},
+    {"Demo Physics Gate", kPrimitiveCube, Vector3f(0.0f, 1.0f, 9.0f), false, Vector3f(2.0f, 2.0f, 0.2f), 0.0f, true, true},
+    {"Demo Physics Sphere", kPrimitiveSphere, Vector3f(0.0f, 1.36f, 9.75f), true, Vector3f(0.5f, 0.0f, 0.0f), 0.0f, false, true},
     {"Demo Physics Capsule", kPrimitiveCapsule, Vector3f(2.0f, 2.0f, 10.0f), true, Vector3f(0.5f, 2.0f, 0.0f)},
     {"Demo Physics Compound", kPrimitiveCube, Vector3f(4.0f, 1.0f, 10.0f), true, Vector3f(1.0f, 1.0f, 1.0f)},
 };
@@ -58,6 +62,13 @@ void AddDemoPhysicsSceneToScene(SerializedFileWriter& writer, SInt64& nextID, st
         if (go == nullptr)
             continue;
         go->GetTransform().SetPosition(object.position);
+        if (object.tiltX != 0.0f)
+            go->GetTransform().SetRotation(AxisAngleToQuaternion(Vector3f(1.0f, 0.0f, 0.0f), object.tiltX * 0.017453292f));
+        if (object.trigger)
+        {
+            if (Collider* collider = go->QueryComponent<Collider>())
+                collider->SetIsTrigger(true);
+        }
         // A box is its unit cube scaled, renderer and collider alike.
         if (object.primitive == kPrimitiveCube)
             go->GetTransform().SetLocalScale(object.size);

@@ -1,8 +1,10 @@
 // The demo game's physics scene (the builder's --physics-scene), added to the
 // demo scene: a static ground box, a stack of five boxes with bodies, a
-// sphere and a capsule with bodies, and a body whose child carries a second
-// box collider; each object has a cube, sphere or capsule renderer. The
-// bodies rest where they are written until the fixed step moves them.
+// sphere with a body on a static ramp that it rolls down through a trigger
+// box (the gate), a capsule with a body, and a body whose child carries a
+// second box collider; each object has a cube, sphere or capsule renderer.
+// The sphere and the gate carry the DemoPhysics script, which logs their
+// collision and trigger messages.
 #pragma once
 
 #include <vector>
@@ -17,8 +19,10 @@ class GameObject;
 }
 
 // The objects of the scene as the builder makes them: a name, the primitive
-// (the GOCreation numbering), the position, whether it has a body, and the
-// collider's size (a box's scale, a sphere's or capsule's radius and height).
+// (the GOCreation numbering), the position, whether it has a body, the
+// collider's size (a box's scale, a sphere's or capsule's radius and height),
+// a turn about the x axis (degrees), whether the collider is a trigger and
+// whether the object logs its physics messages.
 struct DemoPhysicsObject
 {
     const char* name;
@@ -26,6 +30,9 @@ struct DemoPhysicsObject
     Vector3f position;
     bool body;
     Vector3f size;
+    float tiltX = 0.0f;
+    bool trigger = false;
+    bool logs = false;
 };
 extern const DemoPhysicsObject kDemoPhysicsObjects[];
 extern const int kDemoPhysicsObjectCount;

@@ -1,11 +1,16 @@
 // The real batch player on the demo scene with the physics scene's objects
-// added (a static ground, five stacked boxes, a sphere, a capsule and a body
-// with a child box, each with its renderer): the scene loads with all of them,
-// the player ends as the demo does, and no engine message is logged.
+// added (a static ground, five stacked boxes, a ramp, a trigger gate, a
+// sphere, a capsule and a body with a child box, each with its renderer):
+// the scene loads with all of them, the sphere rolls down the ramp through
+// the gate with the messages its script and the gate's log, step by step as
+// the capture frame rate makes them, the player ends as the demo does, and no
+// engine message is logged.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "PlatformDependent/LinuxPlayer/Tests/DemoGameFolder.h"
 #include "PlatformDependent/LinuxPlayer/Tests/PlayerChildHelpers.h"
@@ -16,8 +21,38 @@ namespace
 {
 using namespace playerchild;
 
-// Nine objects at the root and the body's child.
-const int kPhysicsSceneGameObjectCount = 10;
+// Eleven objects at the root and the body's child.
+const int kPhysicsSceneGameObjectCount = 12;
+
+// The messages of the sphere and the gate, stays left out, in their order.
+const char* const kExpectedMessages[] = {
+    "DemoPhysics Demo Physics Sphere OnCollisionEnter Demo Physics Ramp step 1",
+    "DemoPhysics Demo Physics Gate OnTriggerEnter Demo Physics Sphere step 16",
+    "DemoPhysics Demo Physics Sphere OnTriggerEnter Demo Physics Gate step 16",
+    "DemoPhysics Demo Physics Gate OnTriggerExit Demo Physics Sphere step 47",
+    "DemoPhysics Demo Physics Sphere OnTriggerExit Demo Physics Gate step 47",
+    "DemoPhysics Demo Physics Sphere OnCollisionEnter Demo Physics Ground step 49",
+    "DemoPhysics Demo Physics Sphere OnCollisionExit Demo Physics Ramp step 50",
+};
+
+// The script's lines of the log, and how many of them are the gate's stays.
+std::vector<std::string> PhysicsMessages(const std::string& text, int& gateStays)
+{
+    std::vector<std::string> lines;
+    gateStays = 0;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (line.rfind("DemoPhysics ", 0) != 0)
+            continue;
+        if (line.find("OnTriggerStay") != std::string::npos || line.find("OnCollisionStay") != std::string::npos)
+            gateStays += line.rfind("DemoPhysics Demo Physics Gate OnTriggerStay", 0) == 0;
+        else
+            lines.push_back(line);
+    }
+    return lines;
+}
 } // namespace
 
 TEST(PhysicsGame, TheBatchPlayerLoadsTheBodiesAndCollidersWithoutAnError)
@@ -30,6 +65,10 @@ TEST(PhysicsGame, TheBatchPlayerLoadsTheBodiesAndCollidersWithoutAnError)
     EXPECT_NE(std::string::npos, text.find("First scene loaded: mainData (" +
                                            std::to_string(kDemoSceneGameObjectCount + kPhysicsSceneGameObjectCount) + " game objects)\n"))
         << text;
+    int gateStays = 0;
+    EXPECT_EQ(PhysicsMessages(text, gateStays), std::vector<std::string>(std::begin(kExpectedMessages), std::end(kExpectedMessages)));
+    // One stay in every step from the enter's to the one before the exit's.
+    EXPECT_EQ(gateStays, 31);
     EXPECT_EQ(std::string::npos, text.find("Could not create actor")) << text;
     EXPECT_EQ(std::string::npos, text.find("Infinity or nan")) << text;
     ExpectOnlyScriptMessagesNameASource(text);

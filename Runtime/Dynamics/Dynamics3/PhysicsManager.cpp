@@ -160,8 +160,7 @@ void PhysicsManager::SetGravity(const Vector3f& gravity)
     m_Gravity = gravity;
     if (gPhysicsScene != nullptr)
         gPhysicsScene->setGravity(ToKit(gravity));
-    // The bodies of the depth lists are woken by the bodies' part, and the
-    // cloth scene takes the gravity once it exists.
+    WakeUpScene();
     if (gClothingScene != nullptr)
         gClothingScene->setGravity(ToKit(gravity));
 }
@@ -349,34 +348,7 @@ void PhysicsManager::ReleasePxMaterials(dynamic_array<PhysicMaterial*>& material
     }
 }
 
-// ---- the kit's reports and the frame loop; the step, the reports and the
-// cloth come with their parts of the subsystem.
-
-void PhysicsManager::onTrigger(physx::PxTriggerPair*, uint32_t) {}
-
-void PhysicsManager::onContact(const physx::PxContactPairHeader&, const physx::PxContactPair*, uint32_t) {}
-
-void PhysicsManager::onConstraintBreak(physx::PxConstraintInfo*, uint32_t) {}
-
-void PhysicsManager::onWake(physx::PxActor**, uint32_t) {}
-
-void PhysicsManager::onSleep(physx::PxActor**, uint32_t) {}
-
-void PhysicsManager::FixedUpdate() {}
-
-void PhysicsManager::Update() {}
-
 void PhysicsManager::SkinnedClothUpdate() {}
-
-void PhysicsManager::ResetInterpolatedTransformPosition() {}
-
-physx::PxFilterFlags _SimulationFilterShader(physx::PxFilterObjectAttributes, physx::PxFilterData, physx::PxFilterObjectAttributes,
-                                             physx::PxFilterData, physx::PxPairFlags& pairFlags, const void*, uint32_t)
-{
-    // No shape carries filter data yet: every pair is kept as it comes.
-    pairFlags = 0;
-    return physx::PxFilterFlag::eDEFAULT;
-}
 
 // ---- the class
 

@@ -11,12 +11,16 @@
 #include <utility>
 
 #include "External/PhysX/PxFiltering.h"
+#include "External/PhysX/PxGeometry.h"
+#include "External/PhysX/PxQueryFiltering.h"
 #include "External/PhysX/PxQueryHits.h"
 #include "External/PhysX/PxSimulationEventCallback.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Interfaces/IRaycast.h"
+#include "Runtime/Scripting/Backend/ScriptingTypes.h"
+#include "Runtime/Geometry/Ray.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/LinkedList.h"
@@ -32,6 +36,8 @@ class Joint;
 namespace physx
 {
 class PxMaterial;
+class PxRigidActor;
+class PxRigidDynamic;
 class PxShape;
 } // namespace physx
 
@@ -53,11 +59,20 @@ struct InterpolationInfo
 // A problem a component found while the kit could not be told; logged by the next step.
 struct DeferredPhysicsError
 {
+    DeferredPhysicsError() : node(this) {}
+    DeferredPhysicsError(const DeferredPhysicsError&) = delete;
+    DeferredPhysicsError& operator=(const DeferredPhysicsError&) = delete;
+
+    // Linked by its owner into the manager's list; the step unlinks it.
+    ListNode<DeferredPhysicsError> node;
     std::string message;
     int contextInstanceID = 0;
 };
 
-// One contact of a reported pair.
+class MessageIdentifier;
+
+// One contact of a reported pair; the normal points from the second collider
+// towards the first.
 struct ContactPoint
 {
     Collider* colliders[2] = {nullptr, nullptr};
@@ -65,15 +80,38 @@ struct ContactPoint
     Vector3f normal = Vector3f(0.0f, 0.0f, 0.0f);
 };
 
-// One reported contact pair, as the collision messages carry it.
+// One reported contact pair, as the collision messages carry it: the kit's
+// events (4 found, 8 persists, 16 lost), the receiving side (flipped while
+// the second is told), the bodies (null for static actors), the colliders,
+// the first actor's velocity minus the second's, and at most 16 points.
 struct Collision
 {
+    Collision() : contacts(kMemPhysics) {}
     int status = 0;
     bool flipped = false;
     Rigidbody* rigidbodies[2] = {nullptr, nullptr};
     Collider* colliders[2] = {nullptr, nullptr};
     Vector3f relativeVelocity = Vector3f(0.0f, 0.0f, 0.0f);
     dynamic_array<ContactPoint> contacts;
+};
+
+// The one filter of the scene queries: the actor to skip (a sweeping body),
+// the layer mask, triggers skipped when the settings say so, the querying
+// collider's ignore list, and whether hits block or touch; the post-filter
+// drops hits at distance zero (shapes the query starts in).
+class CastFilter final : public physx::PxQueryFilterCallback
+{
+public:
+    CastFilter(physx::PxQueryHitType::Enum postFilterType, const physx::PxRigidActor* ignore, UInt32 layerMask, bool blocking);
+    physx::PxQueryHitType::Enum preFilter(const physx::PxFilterData& filterData, const physx::PxShape* shape,
+                                          const physx::PxRigidActor* actor, physx::PxHitFlags& queryFlags) override;
+    physx::PxQueryHitType::Enum postFilter(const physx::PxFilterData& filterData, const physx::PxQueryHit& hit) override;
+
+private:
+    physx::PxQueryHitType::Enum m_PostFilterType;
+    const physx::PxRigidActor* m_Ignore;
+    UInt32 m_LayerMask;
+    bool m_Blocking;
 };
 
 class PhysicsManager : public GlobalGameManager, public physx::PxSimulationEventCallback
@@ -139,7 +177,7 @@ public:
 
     const Vector3f& GetGravity() const { return m_Gravity; }
     // Equal in all three components: nothing; else stored and set on the
-    // scenes, and every body woken.
+    // scenes, and every body of the depth lists woken.
     void SetGravity(const Vector3f& gravity);
     float GetBounceThreshold() const { return m_BounceThreshold; }
     void SetBounceThreshold(float threshold);
@@ -168,10 +206,43 @@ public:
     // here re-filters nothing.
     dynamic_array<UInt32>& GetLayerCollisionMatrixMutable() { return m_LayerCollisionMatrix; }
     bool GetTransformMessageEnabled() const { return m_TransformMessageEnabled; }
-    // Off while the step writes poses back, so bodies do not follow their own moves.
-    void SetTransformMessageEnabled(bool enabled) { m_TransformMessageEnabled = enabled; }
+    // Off while the step writes poses back, so bodies do not follow their own
+    // moves: the transform message's bit of every collider class is cleared
+    // (set again when on) and the flag records the state.
+    void SetTransformMessageEnabled(bool enabled);
     const dynamic_array<int>& GetColliderClasses() const { return m_ColliderClasses; }
     bool IsRigidbodyClassRegistered() const { return m_RigidbodyClassRegistered; }
+
+    // Whether the two layers do not collide; a layer outside 0 ... 31 is
+    // logged and answers false.
+    bool GetIgnoreCollision(int layer1, int layer2) const;
+    // Whether the colliders the two filter records name ignore each other.
+    bool GetIgnoreCollision(const physx::PxFilterData& first, const physx::PxFilterData& second) const;
+    // The pair set or cleared in the matrix (both ways) and the bodies with
+    // a shape on either layer filtered again.
+    void IgnoreCollision(int layer1, int layer2, bool ignore);
+    // The pair in both colliders' ignore lists; both need their shapes.
+    void IgnoreCollision(Collider& first, Collider& second, bool ignore);
+
+    // Scene queries (PhysicsManagerQueries.cpp). Directions are unit
+    // vectors; layer masks have bit n for layer n. Without a scene nothing
+    // is hit: false, an empty list, the out record untouched. The lists are
+    // the manager's, valid until the next query of their kind.
+    bool Raycast(const Ray& ray, float distance, RaycastHit& out, UInt32 layerMask);
+    bool RaycastTest(const Ray& ray, float distance, UInt32 layerMask);
+    const dynamic_array<RaycastHit>& RaycastAll(const Ray& ray, float distance, UInt32 layerMask);
+    bool CapsuleCast(const Vector3f& point1, const Vector3f& point2, float radius, const Vector3f& direction, float distance,
+                     RaycastHit& out, UInt32 layerMask);
+    const dynamic_array<RaycastHit>& CapsuleCastAll(const Vector3f& point1, const Vector3f& point2, float radius, const Vector3f& direction,
+                                                    float distance, UInt32 layerMask);
+    bool CapsuleTest(const Vector3f& point1, const Vector3f& point2, float radius, UInt32 layerMask);
+    bool SphereTest(const Vector3f& centre, float radius, UInt32 layerMask);
+    const dynamic_array<Collider*>& OverlapSphere(const Vector3f& centre, float radius, UInt32 layerMask);
+    // Every shape of the body swept, its own shapes skipped; the body's
+    // layer chooses the mask from the matrix (every layer above 31).
+    bool SweepRigidbodyTest(physx::PxRigidDynamic& actor, const Vector3f& direction, float distance, RaycastHit& out, int layer);
+    const dynamic_array<RaycastHit>& SweepRigidbodyTestAll(physx::PxRigidDynamic& actor, const Vector3f& direction, float distance,
+                                                           int layer);
 
     // Links the body's node at the end of the list of its hierarchy depth;
     // depths past 62 share the last list (with an error).
@@ -198,9 +269,26 @@ public:
     // without its kit material afterwards.
     static void ReleasePxMaterials(dynamic_array<PhysicMaterial*>& materials);
 
-    // The frame loop's slots.
+    // The frame loop's slots. FixedUpdate: the deferred errors logged, the
+    // interpolation snapshot, one simulated step waited for, the poses
+    // written back by depth, then the recorded reports sent. Update: the
+    // interpolated and extrapolated bodies' transforms smoothed.
     void FixedUpdate();
     void Update();
+    // The fraction of a fixed step that has passed since the last one (0 ...
+    // 1), the difference taken in double; elapsed gets the seconds.
+    static float InterpolationFraction(double currentTime, double lastFixedTime, float fixedDeltaTime, float* elapsed);
+    // Every body of the depth lists woken.
+    void WakeUpScene();
+    // The messages of the last step's reports, with immediate destruction
+    // disabled: trigger enters and exits, trigger stays, contacts, joint breaks.
+    void ProcessRecordedReports();
+    void ProcessTriggerEnterExits();
+    void ProcessTriggerStays();
+    void ProcessContacts();
+    void ProcessJointBreaks();
+    // The suspension casts and updates of the vehicles, once per step.
+    void UpdateVehicles(float dt);
     void RefreshWhenPaused() {}
     void SkinnedClothUpdate();
     void ResetInterpolatedTransformPosition();
@@ -231,6 +319,10 @@ public:
     double m_SimulationTime;
 
 private:
+    UInt32 LayerMaskOfBody(int layer) const;
+    // The transform message of the collider classes (and of the bodies) on or off.
+    void SwitchTransformMessage(bool enabled, bool bodiesToo);
+    void LogDeferredErrors();
     // A stored matrix of another size becomes 32 words: missing words every
     // bit set, extra words dropped.
     void BringLayerCollisionMatrixToSize();
@@ -254,5 +346,28 @@ private:
 physx::PxFilterFlags _SimulationFilterShader(physx::PxFilterObjectAttributes attributes0, physx::PxFilterData filterData0,
                                              physx::PxFilterObjectAttributes attributes1, physx::PxFilterData filterData1,
                                              physx::PxPairFlags& pairFlags, const void* constantBlock, uint32_t constantBlockSize);
+
+// The kit capsule between two points: radius, half the distance as half
+// height, centred between them with its axis (local x) from the first to
+// the second.
+physx::PxCapsuleGeometry ToPxCapsule(const Vector3f& point1, const Vector3f& point2, float radius, physx::PxTransform& pose);
+// A script array of RaycastHit (48 bytes each), the colliders as their
+// script objects.
+MonoArray* ConvertNativeRaycastHitsToManaged(const dynamic_array<RaycastHit>& hits);
+// The texture coordinate at a hit: mesh and terrain colliders only, else (0, 0).
+Vector2f CalculateRaycastTexcoord(const Collider* collider, const Vector2f& barycentric, const Vector3f& point, uint32_t triangleIndex,
+                                  int channel);
+
+// The script object of a collision record for the side it is sent to
+// (flipped: the second): the other side's body and collider, the relative
+// velocity and the contact normals turned towards the receiver, and one
+// 32-byte contact point each. Null without the scripting classes.
+MonoObject* ConvertCollisionToManaged(const Collision& collision);
+
+// A trigger message: to the trigger, to the other's body (or the other
+// collider without one), to the other collider as well when it is a trigger
+// on another object than its body, and to the trigger's body when that is on
+// another object.
+void SendTriggerEvent(Collider& trigger, Collider& other, const MessageIdentifier& message);
 
 void RegisterClass_PhysicsManager();

@@ -5,14 +5,29 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsManager.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsKitBridge.h"
+#include "Runtime/Dynamics/Dynamics3/Rigidbody.h"
 
-void PhysicsModule::SetRigidBodyState(Rigidbody&, const RigidBodyState&) {}
-
-void PhysicsModule::GetRigidBodyState(Rigidbody&, RigidBodyState*) {}
-
-Vector3f PhysicsModule::GetRigidBodyVelocity(Rigidbody&)
+void PhysicsModule::SetRigidBodyState(Rigidbody& body, const RigidBodyState& state)
 {
-    return Vector3f(0.0f, 0.0f, 0.0f);
+    body.SetPosition(state.position);
+    body.SetRotation(state.rotation);
+    body.SetVelocity(state.velocity);
+    body.SetAngularVelocity(state.angularVelocity);
+}
+
+void PhysicsModule::GetRigidBodyState(Rigidbody& body, RigidBodyState* state)
+{
+    if (state == nullptr)
+        return;
+    state->position = body.GetPosition();
+    state->rotation = body.GetRotation();
+    state->velocity = body.GetVelocity();
+    state->angularVelocity = body.GetAngularVelocity();
+}
+
+Vector3f PhysicsModule::GetRigidBodyVelocity(Rigidbody& body)
+{
+    return body.GetVelocity();
 }
 
 Vector3f PhysicsModule::GetGravity()
@@ -27,9 +42,9 @@ void PhysicsModule::CapsuleColliderSetHeight(CapsuleCollider& collider, float he
     collider.SetHeight(height);
 }
 
-MonoObject* PhysicsModule::ConvertContactToMono(void*)
+MonoObject* PhysicsModule::ConvertContactToMono(void* collision)
 {
-    return nullptr;
+    return collision != nullptr ? ConvertCollisionToManaged(*static_cast<const Collision*>(collision)) : nullptr;
 }
 
 int PhysicsModule::GetColliderMaterialInstanceID(Collider&)

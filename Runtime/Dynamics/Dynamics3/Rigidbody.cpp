@@ -447,11 +447,6 @@ void Rigidbody::TransformChanged(int mask)
         m_Interpolation->disabled = 1;
 }
 
-void Rigidbody::ApplyRootMotionBuiltin(RootMotionData*)
-{
-    // Root motion moves the body once forces and placement exist.
-}
-
 void Rigidbody::SupportedMessagesDidChange(int mask)
 {
     if (m_Actor == nullptr)

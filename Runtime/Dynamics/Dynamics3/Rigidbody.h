@@ -9,12 +9,16 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Interfaces/IRaycast.h"
 #include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 namespace physx
 {
+class PxQuat;
 class PxRigidDynamic;
 class PxTransform;
+class PxVec3;
 struct PxVehicleWheelQueryResult;
 } // namespace physx
 
@@ -82,6 +86,49 @@ public:
     void WakeUp();
     void Sleep();
     bool IsSleeping() const;
+
+    // The actor's pose and motion (RigidbodyMotion.cpp); without an actor,
+    // zero and the identity.
+    Vector3f GetPosition() const;
+    Quaternionf GetRotation() const;
+    Vector3f GetVelocity() const;
+    void SetVelocity(const Vector3f& velocity);
+    Vector3f GetAngularVelocity() const;
+    void SetAngularVelocity(const Vector3f& velocity);
+    Vector3f GetPointVelocity(const Vector3f& worldPoint) const;
+    // The offset is added to the actor's position in world axes.
+    Vector3f GetRelativePointVelocity(const Vector3f& offset) const;
+
+    // Forces and torques, in the engine's modes (0 force, 1 impulse, 2
+    // velocity change, 5 acceleration, anything else as 0); dropped on a
+    // kinematic body and on one out of the scene.
+    void AddForce(const Vector3f& force, int mode);
+    void AddRelativeForce(const Vector3f& force, int mode);
+    void AddForceAtPosition(const Vector3f& force, const Vector3f& position, int mode);
+    void AddTorque(const Vector3f& torque, int mode);
+    void AddRelativeTorque(const Vector3f& torque, int mode);
+    void AddExplosionForce(float force, const Vector3f& position, float radius, float upwardsModifier, int mode);
+
+    // Direct placement: a kinematic body's target follows, any other body is
+    // not smoothed until the next step. A rotation not within 0.01 of unit
+    // length (or not finite) is refused with an error.
+    void SetPosition(const Vector3f& position);
+    void SetRotation(const Quaternionf& rotation);
+    // Kinematic movement (the next step takes the body there), or placement
+    // of a body that is not kinematic.
+    void MovePosition(const Vector3f& position);
+    void MoveRotation(const Quaternionf& rotation);
+    void Move(const Vector3f& position, const Quaternionf& rotation);
+    void UpdateKinematicTarget(const physx::PxTransform& target);
+    void UpdateKinematicTarget(const physx::PxQuat& rotation);
+    void UpdateKinematicTarget(const physx::PxVec3& position);
+    // The nearest point of the shapes' world bounds (the centre of mass
+    // without shapes) and its squared distance.
+    void ClosestPointOnBounds(const Vector3f& point, Vector3f& closest, float& squaredDistance) const;
+    // The body's shapes swept through the scene against the layers its own
+    // collides with; never its own colliders.
+    bool SweepTest(const Vector3f& direction, float distance, RaycastHit& hit);
+    const dynamic_array<RaycastHit>& SweepTestAll(const Vector3f& direction, float distance);
 
     // Mass distribution and constraints.
     void UpdateMassDistribution();
@@ -152,6 +199,9 @@ private:
     };
 
     float ClampedMass(float mass) const;
+    bool IsKinematicActor() const;
+    // A unit quaternion, or false after the error.
+    bool CheckRotation(const Quaternionf& rotation) const;
     // The mass as SetMass applies it.
     void ApplyMass();
     // Gravity as SetUseGravity applies it.

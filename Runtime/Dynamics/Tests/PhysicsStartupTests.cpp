@@ -124,6 +124,20 @@ TEST_F(PhysicsStartupTest, AKitThatWillNotStartLogsOnceAndLeavesFramesAndUnloads
                 r.Check(gPhysicsScene == nullptr && gPhysicsSDK == nullptr, "still no kit");
                 r.Equal(log.Errors().size(), size_t(1), "errors after frames");
 
+                // Every query hits nothing, the out record untouched.
+                RaycastHit hit;
+                hit.distance = -7.0f;
+                const Ray ray(Vector3f(0.0f, 5.0f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f));
+                const Vector3f a(0.0f, 0.0f, 0.0f), b(0.0f, 1.0f, 0.0f), down(0.0f, -1.0f, 0.0f);
+                r.Check(!manager->Raycast(ray, 10.0f, hit, ~0u) && !manager->RaycastTest(ray, 10.0f, ~0u), "no ray hit");
+                r.Check(!manager->CapsuleCast(a, b, 0.5f, down, 10.0f, hit, ~0u) && !manager->CapsuleTest(a, b, 0.5f, ~0u) &&
+                            !manager->SphereTest(a, 1.0f, ~0u),
+                        "no capsule or sphere hit");
+                r.Check(manager->RaycastAll(ray, 10.0f, ~0u).empty() && manager->CapsuleCastAll(a, b, 0.5f, down, 10.0f, ~0u).empty() &&
+                            manager->OverlapSphere(a, 1.0f, ~0u).empty(),
+                        "empty lists");
+                r.Equal(hit.distance, -7.0f, "the out record untouched");
+
                 PhysicsManager::CleanupClass();
                 r.Check(gFoundation == nullptr, "the foundation released");
                 r.Equal(NovodexAllocator::GetOutstandingBlockCount(), 0u, "blocks the kit has not given back");

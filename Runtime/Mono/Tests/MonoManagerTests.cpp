@@ -106,8 +106,10 @@ TEST(MonoManager, CommonClassesAreFilledWithoutErrors)
     EXPECT_EQ(scripting_array_class_get(common.floatSingle, 1), common.floatSingleArray);
     EXPECT_EQ(common.event, common.event2);
     EXPECT_NE(nullptr, common.commandBuffer);
+    EXPECT_NE(nullptr, common.raycastHit);
+    EXPECT_NE(nullptr, common.collision);
     // The optional classes of modules not in this engine assembly.
-    EXPECT_EQ(nullptr, common.raycastHit);
+    EXPECT_EQ(nullptr, common.raycastHit2D);
     EXPECT_EQ(nullptr, common.terrain);
     EXPECT_EQ(nullptr, common.networkPlayer);
 

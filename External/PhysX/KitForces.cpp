@@ -1,0 +1,159 @@
+// Pushing bodies: forces and torques in the kit's four modes, forces at a
+// point, and the velocity of a point of a body.
+#include <atomic>
+
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+
+#include "External/PhysX/KitInternal.h"
+#include "External/PhysX/KitLibrary.h"
+#include "External/PhysX/KitObjects.h"
+#include "External/PhysX/PxExtensions.h"
+#include "External/PhysX/PxKitTesting.h"
+
+namespace physx
+{
+namespace
+{
+// Written and read on the main thread; the atomics keep a test on another
+// thread well defined.
+struct PushSlot
+{
+    std::atomic<float> x{0.0f}, y{0.0f}, z{0.0f};
+    std::atomic<int> mode{-1};
+};
+PushSlot s_LastForce, s_LastTorque;
+
+void RecordPush(PushSlot& slot, const PxVec3& value, PxForceMode::Enum mode)
+{
+    slot.x.store(value.x);
+    slot.y.store(value.y);
+    slot.z.store(value.z);
+    slot.mode.store(static_cast<int>(mode));
+}
+
+KitPushRecord ReadPush(const PushSlot& slot)
+{
+    KitPushRecord record;
+    record.x = slot.x.load();
+    record.y = slot.y.load();
+    record.z = slot.z.load();
+    record.mode = slot.mode.load();
+    return record;
+}
+
+bool CanPush(const KitRigidCore& core, const PxVec3& value, PxForceMode::Enum mode, const char* operation)
+{
+    if (!value.isFinite() || static_cast<unsigned>(mode) > PxForceMode::eACCELERATION)
+    {
+        KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "%s: the value is not finite or the mode is unknown.", operation);
+        return false;
+    }
+    if (core.m_Scene == nullptr || core.IsKinematic())
+    {
+        KIT_ERROR(PxErrorCode::eINVALID_OPERATION, "%s: the body is kinematic or in no scene.", operation);
+        return false;
+    }
+    return true;
+}
+
+// The world centre of mass of a kit body.
+PxVec3 WorldCentreOfMass(const PxRigidBody& body)
+{
+    return body.getGlobalPose().transform(body.getCMassLocalPose().p);
+}
+} // namespace
+
+void KitRigidDynamic::addForce(const PxVec3& force, PxForceMode::Enum mode, bool autowake)
+{
+    if (!CanPush(m_Core, force, mode, "addForce"))
+        return;
+    RecordPush(s_LastForce, force, mode);
+    btRigidBody& body = *m_Core.m_Body;
+    const btVector3 value = ToLibrary(force);
+    switch (mode)
+    {
+    case PxForceMode::eFORCE:
+        body.applyCentralForce(value);
+        break;
+    case PxForceMode::eIMPULSE:
+        body.applyCentralImpulse(value);
+        break;
+    case PxForceMode::eVELOCITY_CHANGE:
+        body.setLinearVelocity(body.getLinearVelocity() + value);
+        break;
+    case PxForceMode::eACCELERATION:
+        body.applyCentralForce(value * m_Core.m_Mass);
+        break;
+    }
+    if (autowake && force != PxVec3())
+        body.activate(true);
+}
+
+void KitRigidDynamic::addTorque(const PxVec3& torque, PxForceMode::Enum mode, bool autowake)
+{
+    if (!CanPush(m_Core, torque, mode, "addTorque"))
+        return;
+    RecordPush(s_LastTorque, torque, mode);
+    btRigidBody& body = *m_Core.m_Body;
+    const btVector3 value = ToLibrary(torque);
+    switch (mode)
+    {
+    case PxForceMode::eFORCE:
+        body.applyTorque(value);
+        break;
+    case PxForceMode::eIMPULSE:
+        body.applyTorqueImpulse(value);
+        break;
+    case PxForceMode::eVELOCITY_CHANGE:
+        body.setAngularVelocity(body.getAngularVelocity() + value);
+        break;
+    case PxForceMode::eACCELERATION:
+    {
+        // The torque that gives this angular acceleration: through the
+        // principal moments in the mass frame.
+        const btMatrix3x3& basis = body.getWorldTransform().getBasis();
+        btVector3 local = basis.transpose() * value;
+        local *= ToLibrary(m_Core.m_Inertia);
+        body.applyTorque(basis * local);
+        break;
+    }
+    }
+    if (autowake && torque != PxVec3())
+        body.activate(true);
+}
+
+void PxRigidBodyExt::addForceAtPos(PxRigidBody& body, const PxVec3& force, const PxVec3& position, PxForceMode::Enum mode, bool wakeup)
+{
+    const PxVec3 torque = (position - WorldCentreOfMass(body)).cross(force);
+    body.addForce(force, mode, wakeup);
+    body.addTorque(torque, mode, wakeup);
+}
+
+void PxRigidBodyExt::addLocalForceAtLocalPos(PxRigidBody& body, const PxVec3& force, const PxVec3& position, PxForceMode::Enum mode,
+                                             bool wakeup)
+{
+    const PxTransform pose = body.getGlobalPose();
+    addForceAtPos(body, pose.q.rotate(force), pose.transform(position), mode, wakeup);
+}
+
+PxVec3 PxRigidBodyExt::getVelocityAtPos(const PxRigidBody& body, const PxVec3& position)
+{
+    return body.getLinearVelocity() + body.getAngularVelocity().cross(position - WorldCentreOfMass(body));
+}
+
+KitPushRecord GetKitLastForce()
+{
+    return ReadPush(s_LastForce);
+}
+
+KitPushRecord GetKitLastTorque()
+{
+    return ReadPush(s_LastTorque);
+}
+
+void ClearKitPushes()
+{
+    s_LastForce.mode.store(-1);
+    s_LastTorque.mode.store(-1);
+}
+} // namespace physx

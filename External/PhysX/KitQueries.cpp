@@ -1,0 +1,518 @@
+// Scene queries: the broad phase names the candidate objects, each candidate
+// shape goes through the filter callback and its own exact test (rays by
+// the kit's geometry test, sweeps and overlaps by the library's convex
+// tests), and the hits reach the caller's callback as its closest blocking
+// hit and its touches. Everything a query keeps lives on its own stack.
+#include <algorithm>
+#include <cmath>
+
+#include <BulletCollision/BroadphaseCollision/btBroadphaseInterface.h>
+#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkConvexCast.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+
+#include "External/PhysX/KitInternal.h"
+#include "External/PhysX/KitLibrary.h"
+#include "External/PhysX/KitObjects.h"
+#include "External/PhysX/PxExtensions.h"
+
+namespace physx
+{
+namespace
+{
+// Longer queries are cut here, so that their bounds stay finite.
+const float kLongestQuery = 1e6f;
+
+struct Candidate
+{
+    KitShape* shape;
+    PxTransform pose;
+};
+
+// The objects the broad phase finds, in its order.
+struct ObjectList final : public btBroadphaseAabbCallback
+{
+    btAlignedObjectArray<const btCollisionObject*> objects;
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        objects.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+};
+
+struct RayObjectList final : public btBroadphaseRayCallback
+{
+    btAlignedObjectArray<const btCollisionObject*> objects;
+    RayObjectList(const btVector3& from, const btVector3& to)
+    {
+        btVector3 direction = to - from;
+        const btScalar length = direction.length();
+        if (length > 0.0f)
+            direction /= length;
+        for (int i = 0; i < 3; ++i)
+        {
+            m_rayDirectionInverse[i] = direction[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / direction[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0;
+        }
+        m_lambda_max = direction.dot(to - from);
+    }
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        objects.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+};
+
+bool Wanted(const KitShape& shape, PxQueryFlags flags)
+{
+    if (!(shape.getFlags() & PxShapeFlag::eSCENE_QUERY_SHAPE))
+        return false;
+    return (flags & (shape.m_Actor.m_Dynamic ? PxQueryFlag::eDYNAMIC : PxQueryFlag::eSTATIC)) != 0;
+}
+
+// The scene-query shapes of the objects, with their world poses.
+void CollectShapes(const btAlignedObjectArray<const btCollisionObject*>& objects, PxQueryFlags flags, btAlignedObjectArray<Candidate>& out)
+{
+    for (int i = 0; i < objects.size(); ++i)
+    {
+        const btCollisionObject* object = objects[i];
+        if (const btRigidBody* body = btRigidBody::upcast(object))
+        {
+            PxRigidActor* self = static_cast<PxRigidActor*>(body->getUserPointer());
+            if (self == nullptr || self->getType() != PxActorTypeFlag::eDYNAMIC_ACTOR)
+                continue;
+            KitRigidCore& core = static_cast<KitRigidDynamic*>(self)->m_Core;
+            for (KitLink* link = core.m_Shapes.next; link != &core.m_Shapes; link = link->next)
+            {
+                KitShape* shape = link->Owner<KitShape>();
+                if (shape->IsCompoundChild() && Wanted(*shape, flags))
+                    out.push_back(Candidate{shape, core.m_Pose * shape->m_LocalPose});
+            }
+            continue;
+        }
+        KitShape* shape = static_cast<KitShape*>(object->getUserPointer());
+        if (shape != nullptr && Wanted(*shape, flags))
+            out.push_back(Candidate{shape, shape->m_Actor.m_Pose * shape->m_LocalPose});
+    }
+}
+
+// The library's convex shape of a geometry, made in place.
+class QueryShape
+{
+public:
+    explicit QueryShape(const PxGeometry& geometry)
+    {
+        switch (geometry.getType())
+        {
+        case PxGeometryType::eBOX:
+        {
+            const PxVec3& h = static_cast<const PxBoxGeometry&>(geometry).halfExtents;
+            m_Shape = new (m_Storage) btBoxShape(btVector3(h.x, h.y, h.z));
+            break;
+        }
+        case PxGeometryType::eSPHERE:
+            m_Shape = new (m_Storage) btSphereShape(static_cast<const PxSphereGeometry&>(geometry).radius);
+            break;
+        case PxGeometryType::eCAPSULE:
+        {
+            const PxCapsuleGeometry& capsule = static_cast<const PxCapsuleGeometry&>(geometry);
+            m_Shape = new (m_Storage) btCapsuleShapeX(capsule.radius, 2.0f * capsule.halfHeight);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    ~QueryShape()
+    {
+        if (m_Shape != nullptr)
+            m_Shape->~btConvexShape();
+    }
+    QueryShape(const QueryShape&) = delete;
+    QueryShape& operator=(const QueryShape&) = delete;
+    const btConvexShape* Get() const { return m_Shape; }
+
+private:
+    alignas(16) unsigned char m_Storage[sizeof(btCapsuleShapeX) > sizeof(btBoxShape) ? sizeof(btCapsuleShapeX) : sizeof(btBoxShape)];
+    btConvexShape* m_Shape = nullptr;
+};
+
+const btConvexShape* ConvexOf(const KitShape& shape)
+{
+    const btCollisionShape* library = shape.m_LibraryShape;
+    return library != nullptr && library->isConvex() ? static_cast<const btConvexShape*>(library) : nullptr;
+}
+
+// The signed distance between two convex shapes (negative while they overlap).
+btScalar Separation(const btConvexShape& a, const btTransform& poseA, const btConvexShape& b, const btTransform& poseB)
+{
+    btVoronoiSimplexSolver simplex;
+    btGjkEpaPenetrationDepthSolver penetration;
+    btGjkPairDetector detector(&a, &b, &simplex, &penetration);
+    btGjkPairDetector::ClosestPointInput input;
+    input.m_transformA = poseA;
+    input.m_transformB = poseB;
+    btPointCollector result;
+    detector.getClosestPoints(input, result, nullptr);
+    return result.m_hasResult ? result.m_distance : btScalar(BT_LARGE_FLOAT);
+}
+
+// The union of the world bounds of a convex shape at two poses.
+void SweptBounds(const btConvexShape& shape, const btTransform& from, const btTransform& to, btVector3& lo, btVector3& hi)
+{
+    btVector3 lo1, hi1;
+    shape.getAabb(from, lo, hi);
+    shape.getAabb(to, lo1, hi1);
+    lo.setMin(lo1);
+    hi.setMax(hi1);
+}
+
+// The hits of one query: the filter, then the closest block and the touches.
+template <class Hit> class Collector
+{
+public:
+    Collector(PxHitCallback<Hit>& callback, const PxQueryFilterData& filterData, PxQueryFilterCallback* filter, PxHitFlags hitFlags)
+        : m_Callback(callback), m_Data(filterData), m_Filter(filter), m_HitFlags(hitFlags)
+    {
+        m_Callback.hasBlock = false;
+        m_Callback.nbTouches = 0;
+    }
+
+    // The hit type of the shape before its test; eNONE skips it.
+    PxQueryHitType::Enum Before(const KitShape& shape)
+    {
+        if (m_Done)
+            return PxQueryHitType::eNONE;
+        PxQueryHitType::Enum type = PxQueryHitType::eBLOCK;
+        if ((m_Data.flags & PxQueryFlag::ePREFILTER) && m_Filter != nullptr)
+        {
+            PxHitFlags flags = m_HitFlags;
+            type = m_Filter->preFilter(m_Data.data, &shape, &shape.m_Actor.m_Self, flags);
+        }
+        return type;
+    }
+
+    void Add(Hit& hit, PxQueryHitType::Enum type, float distance)
+    {
+        if ((m_Data.flags & PxQueryFlag::ePOSTFILTER) && m_Filter != nullptr)
+            type = m_Filter->postFilter(m_Data.data, hit);
+        if (type == PxQueryHitType::eNONE)
+            return;
+        if (m_Data.flags & PxQueryFlag::eNO_BLOCK)
+            type = PxQueryHitType::eTOUCH;
+        if (m_Data.flags & PxQueryFlag::eANY_HIT)
+        {
+            m_Callback.block = hit;
+            m_Callback.hasBlock = true;
+            m_Done = true;
+            return;
+        }
+        if (type == PxQueryHitType::eBLOCK)
+        {
+            if (!m_Callback.hasBlock || distance < m_BlockDistance)
+            {
+                m_Callback.block = hit;
+                m_Callback.hasBlock = true;
+                m_BlockDistance = distance;
+            }
+            return;
+        }
+        m_Touches.push_back(hit);
+        m_TouchDistances.push_back(distance);
+    }
+
+    // The touches nearer than the block, in the order found, batch by batch.
+    bool Finish()
+    {
+        bool touched = false;
+        bool going = true;
+        for (int i = 0; i < m_Touches.size() && going; ++i)
+        {
+            if (m_Callback.hasBlock && m_TouchDistances[i] > m_BlockDistance)
+                continue;
+            if (m_Callback.maxNbTouches == 0 || m_Callback.touches == nullptr)
+                break;
+            if (m_Callback.nbTouches == m_Callback.maxNbTouches)
+            {
+                going = m_Callback.processTouches(m_Callback.touches, m_Callback.nbTouches);
+                m_Callback.nbTouches = 0;
+                if (!going)
+                    break;
+            }
+            m_Callback.touches[m_Callback.nbTouches++] = m_Touches[i];
+            touched = true;
+        }
+        m_Callback.finalizeQuery();
+        return m_Callback.hasBlock || touched;
+    }
+
+private:
+    PxHitCallback<Hit>& m_Callback;
+    const PxQueryFilterData& m_Data;
+    PxQueryFilterCallback* m_Filter;
+    PxHitFlags m_HitFlags;
+    bool m_Done = false;
+    float m_BlockDistance = 0.0f;
+    btAlignedObjectArray<Hit> m_Touches;
+    btAlignedObjectArray<float> m_TouchDistances;
+};
+
+// One shape swept from a pose: true with the hit (distance 0 for a shape it
+// starts in).
+bool SweepOne(const btConvexShape& query, const btTransform& from, const PxVec3& unitDir, float distance, const Candidate& target,
+              PxSweepHit& hit)
+{
+    const btConvexShape* other = ConvexOf(*target.shape);
+    if (other == nullptr)
+        return false;
+    const btTransform targetPose = ToLibrary(target.pose);
+    if (Separation(query, from, *other, targetPose) <= 0.0f)
+    {
+        hit.distance = 0.0f;
+        hit.position = FromLibrary(from.getOrigin());
+        hit.normal = -unitDir;
+        return true;
+    }
+    btTransform to = from;
+    to.setOrigin(from.getOrigin() + ToLibrary(unitDir) * distance);
+    btVoronoiSimplexSolver simplex;
+    btGjkConvexCast cast(&query, other, &simplex);
+    btConvexCast::CastResult result;
+    if (!cast.calcTimeOfImpact(from, to, targetPose, targetPose, result) || result.m_fraction > 1.0f)
+        return false;
+    hit.distance = result.m_fraction * distance;
+    btVector3 normal = result.m_normal;
+    if (normal.length2() > 0.0f)
+        normal.normalize();
+    if (normal.dot(ToLibrary(unitDir)) > 0.0f)
+        normal = -normal;
+    hit.normal = FromLibrary(normal);
+    hit.position = FromLibrary(result.m_hitPoint);
+    return true;
+}
+
+bool IsQueryable(const PxGeometry& geometry, const PxTransform& pose)
+{
+    return pose.isValid() && (geometry.getType() == PxGeometryType::eBOX || geometry.getType() == PxGeometryType::eSPHERE ||
+                              geometry.getType() == PxGeometryType::eCAPSULE);
+}
+} // namespace
+
+bool KitScene::raycast(const PxVec3& origin, const PxVec3& unitDir, float distance, PxRaycastCallback& hits, PxHitFlags hitFlags,
+                       const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const
+{
+    Collector<PxRaycastHit> collector(hits, filterData, filterCall, hitFlags);
+    if (!origin.isFinite() || !unitDir.isFinite() || std::isnan(distance) || distance < 0.0f)
+    {
+        KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "raycast: the ray or the distance is not valid.");
+        return collector.Finish();
+    }
+    distance = std::min(distance, kLongestQuery);
+    const btVector3 from = ToLibrary(origin);
+    const btVector3 to = ToLibrary(origin + unitDir * distance);
+    RayObjectList objects(from, to);
+    m_Broadphase->rayTest(from, to, objects);
+    btAlignedObjectArray<Candidate> candidates;
+    CollectShapes(objects.objects, filterData.flags, candidates);
+    for (int i = 0; i < candidates.size(); ++i)
+    {
+        const Candidate& candidate = candidates[i];
+        const PxQueryHitType::Enum type = collector.Before(*candidate.shape);
+        if (type == PxQueryHitType::eNONE)
+            continue;
+        PxRaycastHit hit;
+        if (PxGeometryQuery::raycast(origin, unitDir, candidate.shape->getGeometry().any(), candidate.pose, distance, hitFlags, 1, &hit) ==
+            0)
+            continue;
+        hit.shape = candidate.shape;
+        hit.actor = &candidate.shape->m_Actor.m_Self;
+        collector.Add(hit, type, hit.distance);
+    }
+    return collector.Finish();
+}
+
+bool KitScene::sweep(const PxGeometry& geometry, const PxTransform& pose, const PxVec3& unitDir, float distance, PxSweepCallback& hits,
+                     PxHitFlags hitFlags, const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const
+{
+    Collector<PxSweepHit> collector(hits, filterData, filterCall, hitFlags);
+    QueryShape query(geometry);
+    if (query.Get() == nullptr || !IsQueryable(geometry, pose) || !unitDir.isFinite() || std::isnan(distance) || distance < 0.0f)
+    {
+        KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "sweep: the geometry, the pose, the direction or the distance is not valid.");
+        return collector.Finish();
+    }
+    distance = std::min(distance, kLongestQuery);
+    const btTransform from = ToLibrary(pose);
+    btTransform to = from;
+    to.setOrigin(from.getOrigin() + ToLibrary(unitDir) * distance);
+    btVector3 lo, hi;
+    SweptBounds(*query.Get(), from, to, lo, hi);
+    ObjectList objects;
+    m_Broadphase->aabbTest(lo, hi, objects);
+    btAlignedObjectArray<Candidate> candidates;
+    CollectShapes(objects.objects, filterData.flags, candidates);
+    for (int i = 0; i < candidates.size(); ++i)
+    {
+        const PxQueryHitType::Enum type = collector.Before(*candidates[i].shape);
+        if (type == PxQueryHitType::eNONE)
+            continue;
+        PxSweepHit hit;
+        if (!SweepOne(*query.Get(), from, unitDir, distance, candidates[i], hit))
+            continue;
+        hit.shape = candidates[i].shape;
+        hit.actor = &candidates[i].shape->m_Actor.m_Self;
+        collector.Add(hit, type, hit.distance);
+    }
+    return collector.Finish();
+}
+
+bool KitScene::overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverlapCallback& hits, const PxQueryFilterData& filterData,
+                       PxQueryFilterCallback* filterCall) const
+{
+    Collector<PxOverlapHit> collector(hits, filterData, filterCall, 0);
+    QueryShape query(geometry);
+    if (query.Get() == nullptr || !IsQueryable(geometry, pose))
+    {
+        KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "overlap: the geometry or the pose is not valid.");
+        return collector.Finish();
+    }
+    const btTransform at = ToLibrary(pose);
+    btVector3 lo, hi;
+    query.Get()->getAabb(at, lo, hi);
+    ObjectList objects;
+    m_Broadphase->aabbTest(lo, hi, objects);
+    btAlignedObjectArray<Candidate> candidates;
+    CollectShapes(objects.objects, filterData.flags, candidates);
+    for (int i = 0; i < candidates.size(); ++i)
+    {
+        const PxQueryHitType::Enum type = collector.Before(*candidates[i].shape);
+        if (type == PxQueryHitType::eNONE)
+            continue;
+        const btConvexShape* other = ConvexOf(*candidates[i].shape);
+        if (other == nullptr || Separation(*query.Get(), at, *other, ToLibrary(candidates[i].pose)) > 0.0f)
+            continue;
+        PxOverlapHit hit;
+        hit.shape = candidates[i].shape;
+        hit.actor = &candidates[i].shape->m_Actor.m_Self;
+        collector.Add(hit, type, 0.0f);
+    }
+    return collector.Finish();
+}
+
+namespace
+{
+// The body's scene-query shapes swept one by one, each hit with its shape's index.
+template <class Visit>
+bool SweepBodyShapes(PxRigidBody& body, PxScene& scene, const PxVec3& unitDir, float distance, PxHitFlags flags,
+                     const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall, Visit visit)
+{
+    if (body.getScene() != &scene)
+        return false;
+    const PxTransform pose = body.getGlobalPose();
+    PxShape* shapes[8];
+    uint32_t index = 0;
+    for (uint32_t start = 0;; start += 8)
+    {
+        const uint32_t count = body.getShapes(shapes, 8, start);
+        for (uint32_t i = 0; i < count; ++i, ++index)
+        {
+            if (!(shapes[i]->getFlags() & PxShapeFlag::eSCENE_QUERY_SHAPE))
+                continue;
+            visit(*shapes[i], pose * shapes[i]->getLocalPose(), index, unitDir, distance, flags, filterData, filterCall);
+        }
+        if (count < 8)
+            break;
+    }
+    return true;
+}
+
+// Collects into a caller's buffer of touches, with each hit's shape index.
+class BodyTouches final : public PxSweepCallback
+{
+public:
+    BodyTouches(PxSweepHit* buffer, uint32_t capacity) : PxSweepCallback(m_Batch, 8), m_Out(buffer), m_Capacity(capacity) {}
+    bool processTouches(const PxSweepHit* hits, uint32_t count) override
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            if (m_Written < m_Capacity)
+            {
+                m_Out[m_Written] = hits[i];
+                if (m_Indices != nullptr)
+                    m_Indices[m_Written] = m_ShapeIndex;
+                ++m_Written;
+            }
+            else
+                m_Overflow = true;
+        }
+        return true;
+    }
+    void finalizeQuery() override
+    {
+        processTouches(touches, nbTouches);
+        nbTouches = 0;
+    }
+
+    PxSweepHit m_Batch[8];
+    PxSweepHit* m_Out;
+    uint32_t* m_Indices = nullptr;
+    uint32_t m_Capacity;
+    uint32_t m_Written = 0;
+    uint32_t m_ShapeIndex = 0;
+    bool m_Overflow = false;
+};
+} // namespace
+
+bool PxRigidBodyExt::linearSweepSingle(PxRigidBody& body, PxScene& scene, const PxVec3& unitDir, float distance, PxHitFlags outputFlags,
+                                       PxSweepHit& closestHit, uint32_t& shapeIndex, const PxQueryFilterData& filterData,
+                                       PxQueryFilterCallback* filterCall)
+{
+    bool found = false;
+    SweepBodyShapes(body, scene, unitDir, distance, outputFlags, filterData, filterCall,
+                    [&](PxShape& shape, const PxTransform& pose, uint32_t index, const PxVec3& dir, float dist, PxHitFlags flags,
+                        const PxQueryFilterData& data, PxQueryFilterCallback* filter)
+                    {
+                        PxSweepBuffer hit;
+                        if (scene.sweep(shape.getGeometry().any(), pose, dir, dist, hit, flags, data, filter) && hit.hasBlock &&
+                            (!found || hit.block.distance < closestHit.distance))
+                        {
+                            closestHit = hit.block;
+                            shapeIndex = index;
+                            found = true;
+                        }
+                    });
+    return found;
+}
+
+int32_t PxRigidBodyExt::linearSweepMultiple(PxRigidBody& body, PxScene& scene, const PxVec3& unitDir, float distance,
+                                            PxHitFlags outputFlags, PxSweepHit* touches, uint32_t* touchShapeIndices,
+                                            uint32_t touchCapacity, PxSweepHit& block, int32_t& blockShapeIndex, bool& overflow,
+                                            const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall)
+{
+    overflow = false;
+    blockShapeIndex = -1;
+    BodyTouches collected(touches, touches != nullptr ? touchCapacity : 0);
+    collected.m_Indices = touchShapeIndices;
+    const bool inScene = SweepBodyShapes(body, scene, unitDir, distance, outputFlags, filterData, filterCall,
+                                         [&](PxShape& shape, const PxTransform& pose, uint32_t index, const PxVec3& dir, float dist,
+                                             PxHitFlags flags, const PxQueryFilterData& data, PxQueryFilterCallback* filter)
+                                         {
+                                             collected.m_ShapeIndex = index;
+                                             scene.sweep(shape.getGeometry().any(), pose, dir, dist, collected, flags, data, filter);
+                                             if (collected.hasBlock && (blockShapeIndex < 0 || collected.block.distance < block.distance))
+                                             {
+                                                 block = collected.block;
+                                                 blockShapeIndex = static_cast<int32_t>(index);
+                                             }
+                                         });
+    overflow = collected.m_Overflow;
+    return inScene ? static_cast<int32_t>(collected.m_Written) : -1;
+}
+} // namespace physx
