@@ -1,0 +1,89 @@
+// What the terrain tests share: the classes registered once (the player
+// core's, 3D physics' and the terrain's, with a recording user component),
+// terrain data made in a test and destroyed with it, heightmaps filled from
+// sample functions, and a collider that counts its rebuilds.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Dynamics/Dynamics3/Collider.h"
+#include "Runtime/Terrain/TerrainData.h"
+
+enum
+{
+    kTerrainUserRecorderClassID = 296,
+};
+
+void SetUpTerrainTests();
+
+// One "OnTerrainChanged" a recorder received, or one call of the Terrain
+// component hooks ("terrain:<flags>", "tree:<index>", "lightmap:<index>").
+struct TerrainEvent
+{
+    std::string gameObject;
+    std::string what;
+    int value;
+
+    bool operator==(const TerrainEvent& o) const { return gameObject == o.gameObject && what == o.what && value == o.value; }
+};
+std::vector<TerrainEvent>& TerrainEvents();
+// Runs inside every recorded "OnTerrainChanged" while set.
+std::function<void(int flags)>& TerrainChangedHook();
+
+// A component that records the "OnTerrainChanged" it receives.
+class TerrainUserRecorder : public Orvik::Component
+{
+public:
+    TerrainUserRecorder(MemLabelId label, ObjectCreationMode mode) : Orvik::Component(label, mode) {}
+    int GetClassIDVirtualInternal() const override { return kTerrainUserRecorderClassID; }
+    static int GetClassIDStatic() { return kTerrainUserRecorderClassID; }
+    static void RegisterClass();
+    static void InitializeClass();
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode);
+};
+
+// A collider that links itself into a heightmap and counts Create(nullptr).
+class CountingCollider : public Collider
+{
+public:
+    CountingCollider();
+    void Create(const Rigidbody* ignore) override;
+    void ScaleChanged() override {}
+    void Cleanup() override;
+    void LinkTo(Heightmap& heightmap);
+
+    ListNode<Collider> node;
+    int rebuilds = 0;
+};
+
+// Owns what a test makes; destroys it in reverse order.
+class TerrainScope
+{
+public:
+    TerrainScope() { SetUpTerrainTests(); }
+    ~TerrainScope();
+    TerrainScope(const TerrainScope&) = delete;
+    TerrainScope& operator=(const TerrainScope&) = delete;
+
+    TerrainData& MakeData(const char* name = "Ground");
+    Orvik::GameObject& MakeUser(const char* name, bool withTerrain, bool withRecorder = true);
+    CountingCollider& MakeCollider();
+    template <class T> T& Produce(int classID)
+    {
+        Object* object = Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered);
+        m_Objects.push_back(object);
+        return *static_cast<T*>(object);
+    }
+    void Adopt(Object* object) { m_Objects.push_back(object); }
+    // Destroys one object now (it is forgotten by the scope).
+    void Destroy(Object* object);
+
+private:
+    std::vector<Object*> m_Objects;
+};
+
+// Writes raw samples (0 … 32766) from a function of the sample coordinate.
+void FillRawHeights(Heightmap& heightmap, const std::function<int(int x, int y)>& raw, bool delay = false);
