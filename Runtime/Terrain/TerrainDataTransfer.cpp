@@ -134,3 +134,16 @@ template <class TransferFunction> void TerrainData::Transfer(TransferFunction& t
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(TerrainData)
+
+// The records the tests and tools stream on their own.
+#define INSTANTIATE_TERRAIN_TRANSFER(TYPE)                                                                                                 \
+    template void TYPE::Transfer(StreamedBinaryRead<false>&);                                                                              \
+    template void TYPE::Transfer(StreamedBinaryRead<true>&);                                                                               \
+    template void TYPE::Transfer(SafeBinaryRead&);                                                                                         \
+    template void TYPE::Transfer(StreamedBinaryWrite<false>&);                                                                             \
+    template void TYPE::Transfer(StreamedBinaryWrite<true>&);                                                                              \
+    template void TYPE::Transfer(ProxyTransfer&);                                                                                          \
+    template void TYPE::Transfer(RemapPPtrTransfer&);
+INSTANTIATE_TERRAIN_TRANSFER(Heightmap)
+INSTANTIATE_TERRAIN_TRANSFER(DetailPatch)
+#undef INSTANTIATE_TERRAIN_TRANSFER
