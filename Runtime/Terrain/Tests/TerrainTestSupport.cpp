@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsModuleRegistration.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
@@ -135,6 +136,26 @@ CountingCollider& TerrainScope::MakeCollider()
     Object::AllocateAndAssignInstanceID(collider);
     m_Objects.push_back(collider);
     return *collider;
+}
+
+Texture2D& TerrainScope::MakeTexture(int side, const ColorRGBA32& color, bool mips)
+{
+    return MakeTexture(
+        side, [color](int) { return color; }, mips);
+}
+
+Texture2D& TerrainScope::MakeTexture(int side, const std::function<ColorRGBA32(int mip)>& color, bool mips)
+{
+    Texture2D& texture = Produce<Texture2D>(CLASS_Texture2D);
+    texture.InitTexture(side, side, kTexFormatRGBA32, mips ? Texture2D::kMipmapMask : 0, 1);
+    for (int mip = 0; mip < texture.CountDataMipmaps(); ++mip)
+    {
+        const int mipSide = std::max(side >> mip, 1);
+        std::vector<ColorRGBA32> pixels(static_cast<size_t>(mipSide) * mipSide, color(mip));
+        texture.SetPixels32(mip, pixels.data(), static_cast<int>(pixels.size()));
+    }
+    texture.AwakeFromLoad(kDefaultAwakeFromLoad);
+    return texture;
 }
 
 void TerrainScope::Destroy(Object* object)

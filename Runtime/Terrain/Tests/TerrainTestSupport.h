@@ -5,12 +5,15 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/Dynamics3/Collider.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Testing/GLTestSupport.h"
+#include "Testing/RecordingGfxDevice.h"
 
 enum
 {
@@ -59,6 +62,18 @@ public:
     int rebuilds = 0;
 };
 
+// The recording device as the main and real device while it lives.
+struct TerrainDeviceScope
+{
+    TerrainDeviceScope()
+    {
+        SetGfxDevice(&device);
+        SetRealGfxDevice(&device);
+    }
+    KeepGfxDevices keep;
+    RecordingGfxDevice device;
+};
+
 // Owns what a test makes; destroys it in reverse order.
 class TerrainScope
 {
@@ -81,9 +96,20 @@ public:
     // Destroys one object now (it is forgotten by the scope).
     void Destroy(Object* object);
 
+    // A readable RGBA texture of one colour, with mip maps when `mips`.
+    Texture2D& MakeTexture(int side, const ColorRGBA32& color, bool mips = false);
+    // Each mip level of its own colour.
+    Texture2D& MakeTexture(int side, const std::function<ColorRGBA32(int mip)>& color, bool mips);
+
 private:
+    TerrainDeviceScope m_Device;
     std::vector<Object*> m_Objects;
 };
 
 // Writes raw samples (0 … 32766) from a function of the sample coordinate.
 void FillRawHeights(Heightmap& heightmap, const std::function<int(int x, int y)>& raw, bool delay = false);
+
+inline std::ostream& operator<<(std::ostream& out, const TerrainEvent& e)
+{
+    return out << e.gameObject << ":" << e.what << ":" << e.value;
+}
