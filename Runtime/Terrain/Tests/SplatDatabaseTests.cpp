@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Dynamics/Tests/DynamicsTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 #include "Testing/TransferTestSupport.h"

@@ -175,3 +175,57 @@ void FillRawHeights(Heightmap& heightmap, const std::function<int(int, int)>& ra
             values[static_cast<size_t>(y) * w + x] = static_cast<float>(raw(x, y)) / 32766.0f;
     heightmap.SetHeights(0, 0, w, h, values.data(), delay);
 }
+
+LogRecorder::LogRecorder()
+{
+    s_Current = this;
+    RegisterLogToConsole(&LogRecorder::OnEntry);
+}
+
+LogRecorder::~LogRecorder()
+{
+    UnregisterLogToConsole(&LogRecorder::OnEntry);
+    s_Current = nullptr;
+}
+
+std::vector<LogRecorder::Entry> LogRecorder::Entries() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Entries;
+}
+
+std::vector<std::string> LogRecorder::Errors() const
+{
+    std::vector<std::string> errors;
+    for (const Entry& entry : Entries())
+        if (entry.mode & kError)
+            errors.push_back(entry.message);
+    return errors;
+}
+
+int LogRecorder::Count(const std::string& message) const
+{
+    int count = 0;
+    for (const Entry& entry : Entries())
+        count += entry.message == message;
+    return count;
+}
+
+void LogRecorder::Clear()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Entries.clear();
+}
+
+void LogRecorder::OnEntry(const std::string& message, int, const char*, int, int mode, int context, int, LogEntryReportCallback)
+{
+    if (LogRecorder* recorder = s_Current)
+    {
+        // The console hook gets the message with its stack trace after a line break.
+        std::string text = message;
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        std::lock_guard<std::mutex> lock(recorder->m_Mutex);
+        recorder->m_Entries.push_back(Entry{text, mode, context});
+    }
+}

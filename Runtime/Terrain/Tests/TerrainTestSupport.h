@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "Runtime/Dynamics/Dynamics3/Collider.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Testing/GLTestSupport.h"
+#include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
 
 enum
@@ -104,6 +106,35 @@ public:
 private:
     TerrainDeviceScope m_Device;
     std::vector<Object*> m_Objects;
+};
+
+// Every log entry with its mode and context object while it lives (any
+// thread), kept off the console.
+class LogRecorder
+{
+public:
+    struct Entry
+    {
+        std::string message;
+        int mode;
+        int context;
+    };
+    LogRecorder();
+    ~LogRecorder();
+    LogRecorder(const LogRecorder&) = delete;
+    LogRecorder& operator=(const LogRecorder&) = delete;
+
+    std::vector<Entry> Entries() const;
+    std::vector<std::string> Errors() const;
+    int Count(const std::string& message) const;
+    void Clear();
+
+private:
+    static void OnEntry(const std::string& message, int, const char* file, int line, int mode, int context, int, LogEntryReportCallback);
+    static inline LogRecorder* s_Current = nullptr;
+    LogCapture m_Quiet{LogCapture::kConsole};
+    mutable std::mutex m_Mutex;
+    std::vector<Entry> m_Entries;
 };
 
 // Writes raw samples (0 … 32766) from a function of the sample coordinate.
