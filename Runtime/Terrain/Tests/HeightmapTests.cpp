@@ -432,3 +432,37 @@ TEST(Heightmap, RectanglesOverTheEdgeStayInsideTheSamples)
     // out[i × height + j] = sample (xBase + i, yBase + j).
     EXPECT_EQ(heightmap.GetRawHeight(29, 30), raw[1 * 5 + 3]);
 }
+
+TEST(Heightmap, PatchVerticesAndPatchInterpolationFollowTheSamples)
+{
+    TerrainScope scope;
+    Heightmap& heightmap = MakeHeightmap(scope, 65, Vector3f(2.0f, 32766.0f, 3.0f));
+    FillRawHeights(heightmap, [](int x, int y) { return 10 + x + 4 * y; });
+    struct Vertex
+    {
+        Vector3f position;
+        Vector3f normal;
+        Vector2f uv;
+    };
+    std::vector<Vertex> vertices(289);
+    // Patch (1, 0) of level 1: samples (32 + 2i, 2j).
+    heightmap.FillPatchVertices(&vertices[0].position, sizeof(Vertex), &vertices[0].normal, sizeof(Vertex), &vertices[0].uv, sizeof(Vertex),
+                                1, 0, 1, nullptr);
+    const Vertex& v = vertices[3 * 17 + 5];
+    EXPECT_EQ(Vector3f(38.0f * 2.0f, 10.0f + 38.0f + 4.0f * 10.0f, 10.0f * 3.0f), v.position);
+    EXPECT_NEAR(38.0f / 64.0f, v.uv.x, 1e-6);
+    EXPECT_NEAR(10.0f / 64.0f, v.uv.y, 1e-6);
+    const Vector3f expected = SlopeNormal(1.0f / 2.0f, 4.0f / 3.0f);
+    EXPECT_NEAR(expected.x, v.normal.x, 1e-5);
+    EXPECT_NEAR(expected.z, v.normal.z, 1e-5);
+
+    float patch[289];
+    heightmap.GetPatchData(1, 0, 1, patch);
+    EXPECT_EQ(v.position.y, patch[3 * 17 + 5]);
+    // u × 17 rows: the middle of rows 3 and 4, column 5; u = 1 stays on the last row.
+    EXPECT_NEAR((patch[3 * 17 + 5] + patch[4 * 17 + 5]) / 2.0f, Heightmap::InterpolatePatchHeight(patch, 3.5f / 17.0f, 5.0f / 17.0f), 1e-3);
+    EXPECT_EQ(patch[16 * 17 + 16], Heightmap::InterpolatePatchHeight(patch, 1.0f, 1.0f));
+    const float corners[4] = {0.0f, 10.0f, 20.0f, 40.0f};
+    EXPECT_FLOAT_EQ(0.5f * 10.0f + 0.25f * 30.0f, Heightmap::Bilerp(corners, 0.5f, 0.25f));
+    EXPECT_FLOAT_EQ(0.75f * 20.0f + 0.5f * 20.0f, Heightmap::Bilerp(corners, 0.5f, 0.75f));
+}
