@@ -291,8 +291,19 @@ TEST(SplatDatabase, EveryMessageNamesTheAssetAndTheRestIsStillBuilt)
         const char* message;
         int mode;
         std::function<void(TerrainData&)> cause;
+        bool namesTheAsset = true;
     };
     const std::vector<Case> cases = {
+        // An alphamap whose pixels are gone cannot be cleared for the new side.
+        {"Unable to retrieve image reference", kError,
+         [&](TerrainData& data)
+         {
+             SplatDatabase& splats = data.GetSplatDatabase();
+             splats.SetSplatPrototypes(Layers({&grey}));
+             splats.GetAlphaTexture(0)->Apply(false, true);
+             splats.SetAlphamapResolution(32);
+         },
+         false},
         {"Unable to create base map", kError,
          [](TerrainData& data)
          {
@@ -339,7 +350,7 @@ TEST(SplatDatabase, EveryMessageNamesTheAssetAndTheRestIsStillBuilt)
             {
                 found = true;
                 EXPECT_NE(0, entry.mode & c.mode) << c.message;
-                EXPECT_EQ(data.GetInstanceID(), entry.context) << c.message;
+                EXPECT_EQ(c.namesTheAsset ? data.GetInstanceID() : 0, entry.context) << c.message;
             }
         EXPECT_TRUE(found) << c.message;
         for (int i = 0; i < data.GetSplatDatabase().GetAlphaTextureCount(); ++i)
