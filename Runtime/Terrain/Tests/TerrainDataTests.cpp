@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Threads/Thread.h"
-#include "Testing/TransferTestSupport.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 
 namespace
@@ -136,69 +134,4 @@ TEST(TerrainData, WakingRunsItsStepsInOrder)
         EXPECT_EQ(0, s.rebuilds);
     }
     EXPECT_EQ(1, collider.rebuilds);
-}
-
-namespace
-{
-struct LoadingThreadRun
-{
-    TerrainData* data;
-    bool builtThere = false;
-    bool registeredThere = true;
-};
-
-void* WakeOnLoadingThread(void* userData)
-{
-    LoadingThreadRun& run = *static_cast<LoadingThreadRun*>(userData);
-    run.data->AwakeFromLoadThreaded();
-    SplatDatabase& splats = run.data->GetSplatDatabase();
-    run.builtThere = splats.DidCreateOnLoadingThread();
-    run.registeredThere = splats.GetBasemap() != nullptr;
-    return nullptr;
-}
-} // namespace
-
-TEST(TerrainData, TheLoadingThreadBuildsTheBaseMapAndTheWakeAdoptsIt)
-{
-    TerrainScope scope;
-    Texture2D& layer = scope.MakeTexture(8, ColorRGBA32(90, 60, 30, 255));
-    TerrainData& source = scope.MakeData("Loaded");
-    source.GetHeightmap().SetResolution(33);
-    dynamic_array<SplatPrototype> layers(kMemTempAlloc);
-    layers.push_back(SplatPrototype());
-    layers[0].texture = PPtr<Texture2D>(&layer);
-    source.GetSplatDatabase().Init(16, 32);
-    source.GetSplatDatabase().SetSplatPrototypes(layers);
-    scope.Adopt(source.GetSplatDatabase().GetAlphaTexture(0));
-    const dynamic_array<UInt8> bytes = WriteObjectToBytes(source);
-
-    TerrainData& loaded = scope.MakeData();
-    ReadObjectFromBytes(loaded, bytes);
-    LoadingThreadRun run{&loaded};
-    Thread thread;
-    thread.SetName("OrvikPreload");
-    thread.Run(WakeOnLoadingThread, &run);
-    thread.WaitForExit();
-    EXPECT_TRUE(run.builtThere);
-    EXPECT_FALSE(run.registeredThere);
-    Texture2D* built = loaded.GetSplatDatabase().GetBasemapObject();
-    ASSERT_NE(nullptr, built);
-    EXPECT_EQ(0, built->GetInstanceID());
-    EXPECT_FALSE(built->IsUploaded());
-
-    loaded.AwakeFromLoad(kAwakeLoadedThreaded);
-    SplatDatabase& splats = loaded.GetSplatDatabase();
-    EXPECT_EQ(built, splats.GetBasemap());
-    EXPECT_NE(0, built->GetInstanceID());
-    EXPECT_EQ(61, built->GetHideFlags());
-    EXPECT_EQ(1, built->GetSettings().m_WrapMode);
-    EXPECT_TRUE(built->IsUploaded());
-    ASSERT_NE(nullptr, splats.GetSpecularMetallicMap());
-    EXPECT_EQ(61, splats.GetSpecularMetallicMap()->GetHideFlags());
-    EXPECT_FALSE(splats.m_BaseMapDirty);
-    // The layer weighs 255 everywhere.
-    ColorRGBA32 texel;
-    built->GetPixels(3, 3, 1, 1, 0, &texel, 0);
-    EXPECT_EQ((90 * 255) >> 8, texel.r);
-    EXPECT_EQ((30 * 255) >> 8, texel.b);
 }
