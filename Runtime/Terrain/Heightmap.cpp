@@ -313,13 +313,21 @@ void Heightmap::GetPatchRegion(int index, int& x, int& y, int& patchesPerSide) c
     }
 }
 
+bool Heightmap::HasPatchArrays() const
+{
+    const size_t count = static_cast<size_t>(GetPatchCount());
+    return !m_Heights.empty() && m_PrecomputedError.size() == count && m_MinMaxPatchHeights.size() == 2 * count;
+}
+
 float Heightmap::GetMaximumHeightError(int x, int y, int level) const
 {
-    return m_PrecomputedError[GetPatchIndex(x, y, level)];
+    return HasPatchArrays() ? m_PrecomputedError[GetPatchIndex(x, y, level)] : 0.0f;
 }
 
 AABB Heightmap::GetBounds() const
 {
+    if (!HasPatchArrays())
+        return AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0001f, 0.0f));
     const size_t root = static_cast<size_t>(GetPatchCount()) - 1;
     const float lo = m_MinMaxPatchHeights[2 * root];
     const float hi = m_MinMaxPatchHeights[2 * root + 1];
@@ -332,6 +340,8 @@ AABB Heightmap::GetBounds() const
 
 AABB Heightmap::GetBounds(int x, int y, int level) const
 {
+    if (!HasPatchArrays())
+        return AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0001f, 0.0f));
     const size_t index = static_cast<size_t>(GetPatchIndex(x, y, level));
     const float lo = m_MinMaxPatchHeights[2 * index] * m_Scale.y;
     const float hi = m_MinMaxPatchHeights[2 * index + 1] * m_Scale.y;
@@ -484,7 +494,7 @@ float Heightmap::GetSteepness(float u, float v) const
 
 float Heightmap::ComputeMaximumHeightError(int x, int y, int level) const
 {
-    if (level == 0)
+    if (level == 0 || m_Heights.empty())
         return 0.0f;
     float coarse[kPatchSize * kPatchSize];
     GetPatchData(x, y, level, coarse);
@@ -536,6 +546,8 @@ float Heightmap::ComputeMaximumHeightError(int x, int y, int level) const
 
 void Heightmap::RecalculateMinMaxHeight(int x, int y, int level)
 {
+    if (!HasPatchArrays())
+        return;
     const int step = 1 << level;
     int lo = std::numeric_limits<int>::max();
     int hi = std::numeric_limits<int>::min();
@@ -554,6 +566,9 @@ void Heightmap::RecalculateMinMaxHeight(int x, int y, int level)
 
 void Heightmap::PrecomputeError(int x, int y, int width, int height, bool delay)
 {
+    // A heightmap without samples yet (made, never sized) has no patches.
+    if (!HasPatchArrays())
+        return;
     const int64_t right = static_cast<int64_t>(x) + width;
     const int64_t top = static_cast<int64_t>(y) + height;
     for (int level = 0; level <= m_Levels; ++level)
@@ -579,6 +594,8 @@ void Heightmap::PrecomputeError(int x, int y, int width, int height, bool delay)
 void Heightmap::RecomputeInvalidPatches(dynamic_array<int>& invalidPatches)
 {
     invalidPatches.clear();
+    if (!HasPatchArrays())
+        return;
     int index = 0;
     for (int level = 0; level <= m_Levels; ++level)
     {

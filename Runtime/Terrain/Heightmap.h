@@ -128,6 +128,8 @@ public:
 
 private:
     void ResetToResolution(int resolution);
+    // The samples and one error and range per patch are there.
+    bool HasPatchArrays() const;
     void NotifyOwner(int flags) const;
     // Releases the height field through the physics module.
     void ReleaseHeightField();

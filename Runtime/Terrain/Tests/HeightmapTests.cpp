@@ -466,3 +466,19 @@ TEST(Heightmap, PatchVerticesAndPatchInterpolationFollowTheSamples)
     EXPECT_FLOAT_EQ(0.5f * 10.0f + 0.25f * 30.0f, Heightmap::Bilerp(corners, 0.5f, 0.25f));
     EXPECT_FLOAT_EQ(0.75f * 20.0f + 0.5f * 20.0f, Heightmap::Bilerp(corners, 0.5f, 0.75f));
 }
+
+TEST(Heightmap, AHeightmapNotYetSizedAnswersWithoutTouchingArraysItDoesNotHave)
+{
+    TerrainScope scope;
+    Heightmap& heightmap = scope.MakeData().GetHeightmap();
+    const float value = 0.5f;
+    heightmap.SetHeights(0, 0, 1, 1, &value, true);
+    heightmap.SetSize(Vector3f(10.0f, 10.0f, 10.0f));
+    dynamic_array<int> invalid(kMemTempAlloc);
+    heightmap.RecomputeInvalidPatches(invalid);
+    EXPECT_TRUE(invalid.empty());
+    EXPECT_EQ(0.0f, heightmap.GetMaximumHeightError(0, 0, 0));
+    EXPECT_EQ(0.0f, heightmap.GetInterpolatedHeight(0.5f, 0.5f));
+    EXPECT_FLOAT_EQ(0.0001f, heightmap.GetBounds().GetExtent().y);
+    EXPECT_EQ(0.0f, heightmap.ComputeMaximumHeightError(0, 0, 1));
+}
