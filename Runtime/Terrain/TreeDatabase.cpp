@@ -343,7 +343,8 @@ int TreeDatabase::RemoveTrees(const Vector2f& position, float radius, int protot
         const TreeInstance& instance = m_TreeInstances[i];
         const float dx = instance.position.x - position.x;
         const float dz = instance.position.z - position.y;
-        const bool inside = !(dx * dx + dz * dz > radiusSquared);
+        // A radius that is not a number takes nothing.
+        const bool inside = dx * dx + dz * dz <= radiusSquared;
         if (inside && (prototypeIndex == -1 || instance.index == prototypeIndex))
             continue;
         m_TreeInstances[kept++] = instance;

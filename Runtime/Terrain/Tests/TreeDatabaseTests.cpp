@@ -363,7 +363,8 @@ TEST(TreeDatabase, EditingPlacesRemovesAndReplacesInstances)
     };
     // Radius 0 takes only instances exactly at the point, of prototype 1;
     // then any prototype there; then a circle reaching the far one.
-    for (const Case& c : {Case{0.0f, 1, 1, 3}, Case{0.0f, -1, 1, 2}, Case{0.0f, 1, 0, 2}, Case{1.0f, -1, 2, 0}})
+    for (const Case& c :
+         {Case{0.0f, 1, 1, 3}, Case{0.0f, -1, 1, 2}, Case{0.0f, 1, 0, 2}, Case{std::nanf(""), -1, 0, 2}, Case{1.0f, -1, 2, 0}})
     {
         TerrainEvents().clear();
         EXPECT_EQ(c.removed, trees.RemoveTrees(Vector2f(0.25f, 0.5f), c.radius, c.prototype)) << c.radius << ", " << c.prototype;
