@@ -44,7 +44,6 @@
     X(153, ConfigurableJoint, 57, Component, kPlaceholderSealed)                                                                           \
     X(154, TerrainCollider, 56, Component, kPlaceholderConcrete)                                                                           \
     X(155, MasterServerInterface, 6, GlobalGameManager, kPlaceholderConcrete)                                                              \
-    X(156, TerrainData, 130, NamedObject, kPlaceholderConcrete)                                                                            \
     X(158, WebCamTexture, 27, NamedObject, kPlaceholderConcrete)                                                                           \
     X(164, AudioReverbFilter, 181, Behaviour, kPlaceholderConcrete)                                                                        \
     X(165, AudioHighPassFilter, 181, Behaviour, kPlaceholderConcrete)                                                                      \

@@ -72,7 +72,7 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     m_IsCulling = true;
     ITerrainManager* terrain = GetITerrainManager();
     if (m_CullingMask != 0 && terrain != nullptr)
-        terrain->CullAllTerrains(m_CullingMask);
+        terrain->CullAllTerrains(static_cast<int>(m_CullingMask));
     scene->RecalculateDirtyBounds();
     PrepareSceneCullingParameters(parameters, CalculateRenderingPath(), results);
 
@@ -129,7 +129,7 @@ void Camera::PrepareSceneCullingParameters(const CameraCullingParameters& parame
     lists[kCameraIntermediate].nodes = m_IntermediateRenderers->GetSceneNodes();
     lists[kCameraIntermediate].rendererCount = m_IntermediateRenderers->GetRendererCount();
     if (ITerrainManager* terrain = GetITerrainManager())
-        terrain->CollectTreeRenderers(results);
+        terrain->CollectTreeRenderers(results.treeSceneNodes, results.treeBoundingBoxes);
     lists[kTreeRenderers].bounds = results.treeBoundingBoxes.data();
     lists[kTreeRenderers].nodes = results.treeSceneNodes.data();
     lists[kTreeRenderers].rendererCount = results.treeSceneNodes.size();

@@ -20,6 +20,7 @@
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/ParticleSystem/ParticlesModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/UI/UIModule.h"
 #include "Runtime/Umbra/UmbraModule.h"
@@ -49,13 +50,6 @@ void RegisterPlaceholderClasses_ParticlesLegacy(ClassRegistrationContext&)
     RegisterClass_ParticleEmitter();
 }
 
-void RegisterPlaceholderClasses_Terrain(ClassRegistrationContext&)
-{
-    RegisterClass_TerrainData();
-    RegisterClass_Tree();
-    RegisterClass_Terrain();
-}
-
 void RegisterPlaceholderClasses_TerrainPhysics(ClassRegistrationContext&)
 {
     RegisterClass_TerrainCollider();
@@ -79,8 +73,8 @@ const ModuleManager::StaticModule kStaticallyLinkedModules[] = {
     ORVIK_PLACEHOLDER_MODULE(Animation),
     ORVIK_STATIC_MODULE(ParticleSystem), // Runtime/ParticleSystem
     ORVIK_PLACEHOLDER_MODULE(ParticlesLegacy),
-    ORVIK_PLACEHOLDER_MODULE(Terrain),
-    ORVIK_STATIC_MODULE(AI), // Runtime/AI
+    ORVIK_STATIC_MODULE(Terrain), // Runtime/Terrain
+    ORVIK_STATIC_MODULE(AI),      // Runtime/AI
     ORVIK_PLACEHOLDER_MODULE(TerrainPhysics),
     ORVIK_STATIC_MODULE(Physics),   // Runtime/Dynamics
     ORVIK_STATIC_MODULE(Physics2D), // Runtime/Physics2D

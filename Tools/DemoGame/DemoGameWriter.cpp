@@ -62,6 +62,7 @@
 #include "Tools/DemoGame/DemoRenderLayers.h"
 #include "Tools/DemoGame/DemoText.h"
 #include "Tools/DemoGame/DemoUI.h"
+#include "Tools/DemoGame/DemoTerrain.h"
 #include "Tools/DemoGame/DemoWind.h"
 #include "Tools/DemoGame/DemoRenderTexture.h"
 #include "Tools/DemoGame/DemoLightsScene.h"
@@ -411,6 +412,9 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
     // Two wind zones, directional and spherical, and a tree wind asset.
     if (!plain)
         AddDemoWindToScene(writer, nextID, roots);
+    // The terrain data of two neighbouring terrains, with a tree prefab.
+    if (!plain)
+        AddDemoTerrainToScene(writer, nextID);
     // The skinned cylinder, the LOD group, the line, the trail and the sprites.
     if (!plain)
     {
@@ -636,6 +640,7 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
     AddDemoTextures(writer, textures);
     AddDemoShadersToSharedAssets(writer, *preload, options.deferredCamera);
     AddDemoRendererAssetsToSharedAssets(writer, *preload);
+    AddDemoTerrainAssetsToSharedAssets(writer);
     AddDemoMoreAssetsToSharedAssets(writer, *preload);
     AddDemoBillboardAssetsToSharedAssets(writer, *preload);
     AddDemoParticleAssetsToSharedAssets(writer, *preload);
@@ -761,6 +766,7 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
     ReleaseDemoRendererAssets();
     ReleaseDemoReflectionProbeAssets();
     ReleaseDemoWindAssets();
+    ReleaseDemoTerrainAssets();
     ReleaseDemoTextReferences();
     ReleaseDemoRenderLayersAssets();
     ReleaseDemoMoreAssets();

@@ -105,6 +105,17 @@ SubShader { Pass {
     // The UI's default shaders, found by the canvas through the script mapper.
     {9, "UI/Default", GetOrvikUIShaderSource(kOrvikUIDefaultShader)},
     {10, "UI/Default Font", GetOrvikUIShaderSource(kOrvikUIDefaultFontShader)},
+    // The terrain's tree and the billboard variant its imposters switch to
+    // (first, so that the tree's dependency finds it).
+    {13, "Demo/Tree Billboard", R"(Shader "Demo/Tree Billboard" {
+Properties { _Color ("Color", Color) = (1, 1, 1, 1) _HalfOverCutoff ("Half over cut-off", Float) = 1 }
+SubShader { Pass { Color [_Color] } }
+})"},
+    {14, "Demo/Tree", R"(Shader "Demo/Tree" {
+Properties { _Color ("Color", Color) = (0.2, 0.5, 0.15, 1) _Cutoff ("Cutoff", Range(0, 1)) = 0.5 }
+SubShader { Pass { Color [_Color] } }
+Dependency "BillboardShader" = "Demo/Tree Billboard"
+})"},
 };
 // The screen-space lighting paths' light shaders, written only for a game
 // whose graphics settings name them.
@@ -116,6 +127,7 @@ const size_t kLitShader = 4;
 const size_t kLitTransparentShader = 5;
 const size_t kSixSidedSkyboxShader = 3;
 const size_t kUIDefaultShader = 7;
+const size_t kTreeShader = 10;
 
 struct MadeShaders
 {
@@ -143,6 +155,10 @@ MadeShaders& Made()
             made->NamedObject::SetName(shader.name);
             s_Made.demo.push_back(made);
         }
+        // The tree finds its billboard variant among its stored dependencies.
+        Shader* tree = s_Made.demo[kTreeShader];
+        tree->GetDependencies().push_back(PPtr<Shader>(s_Made.demo[kTreeShader - 1]->GetInstanceID()));
+        tree->SetShaderIsBaked(true);
         for (const DemoShader& shader : kDemoLightShaders)
         {
             BuiltinShaderResource resource = {shader.localID, shader.name, shader.name, shader.source};
@@ -327,6 +343,11 @@ bool WriteDemoBuiltinResources(const std::string& dataFolder, std::string* error
 Shader* GetDemoUnlitColourShader()
 {
     return Made().demo.empty() ? nullptr : Made().demo[0];
+}
+
+Shader* GetDemoTreeShader()
+{
+    return Made().demo.size() > kTreeShader ? Made().demo[kTreeShader] : nullptr;
 }
 
 Shader* GetDemoBuiltinShader(long long localID)

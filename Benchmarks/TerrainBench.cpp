@@ -1,0 +1,238 @@
+// Terrain data: the patch errors and ranges of a whole 1025² heightmap against
+// a plain loop that reads every fine sample and coarse corner through
+// GetHeight; the base map of 8 layers of 1024² textures and alphamaps of 512
+// against blending every base-map texel in floats from bilinear reads of the
+// full-size layer textures.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Benchmarks/BenchEngine.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Terrain/TerrainData.h"
+
+namespace
+{
+// Rolling ground: every patch has an error of its own.
+void FillGround(Heightmap& heightmap)
+{
+    const int w = heightmap.GetWidth();
+    const int h = heightmap.GetHeight();
+    std::vector<float> values(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            values[static_cast<size_t>(y) * w + x] =
+                0.5f + 0.3f * std::sin(x * 0.031f) * std::cos(y * 0.017f) + 0.05f * std::sin(x * 0.41f + y * 0.29f);
+    heightmap.SetHeights(0, 0, w, h, values.data(), false);
+}
+
+Heightmap& ErrorHeightmap()
+{
+    static Heightmap* heightmap = []
+    {
+        Heightmap* made = new Heightmap(nullptr);
+        made->SetResolution(1025);
+        made->SetSize(Vector3f(1024.0f, 100.0f, 1024.0f));
+        FillGround(*made);
+        return made;
+    }();
+    return *heightmap;
+}
+
+void PrecomputeErrorEngine(benchmark::State& state)
+{
+    Heightmap& heightmap = ErrorHeightmap();
+    for (auto _ : state)
+    {
+        heightmap.PrecomputeError(0, 0, heightmap.GetWidth(), heightmap.GetHeight(), false);
+        benchmark::DoNotOptimize(heightmap.GetPrecomputedErrors().data());
+    }
+}
+
+// Every patch of every level: the coarse corners and each fine sample read
+// through GetHeight, the bilinear surface between the corners, the largest
+// difference; and the patch's own range.
+void PrecomputeErrorNaive(benchmark::State& state)
+{
+    const Heightmap& heightmap = ErrorHeightmap();
+    const int levels = heightmap.GetLevels();
+    std::vector<float> errors(heightmap.GetPatchCount());
+    std::vector<float> ranges(2 * errors.size());
+    for (auto _ : state)
+    {
+        size_t index = 0;
+        for (int level = 0; level <= levels; ++level)
+        {
+            const int n = 1 << (levels - level);
+            const int step = 1 << level;
+            const int span = 16 * step;
+            for (int py = 0; py < n; ++py)
+                for (int px = 0; px < n; ++px, ++index)
+                {
+                    float error = 0.0f;
+                    float lo = 1e30f, hi = -1e30f;
+                    for (int i = 0; i <= 16; ++i)
+                        for (int j = 0; j <= 16; ++j)
+                        {
+                            const float v = heightmap.GetHeight(px * span + i * step, py * span + j * step);
+                            lo = std::min(lo, v);
+                            hi = std::max(hi, v);
+                        }
+                    if (level > 0)
+                        for (int i = 0; i <= span; ++i)
+                            for (int j = 0; j <= span; ++j)
+                            {
+                                const float fx = static_cast<float>(i) / step, fy = static_cast<float>(j) / step;
+                                const int r = std::min(static_cast<int>(fx), 15), c = std::min(static_cast<int>(fy), 15);
+                                const float wx = fx - r, wy = fy - c;
+                                const int x0 = px * span + r * step, y0 = py * span + c * step;
+                                const float h00 = heightmap.GetHeight(x0, y0), h10 = heightmap.GetHeight(x0 + step, y0);
+                                const float h01 = heightmap.GetHeight(x0, y0 + step), h11 = heightmap.GetHeight(x0 + step, y0 + step);
+                                const float surface = (h00 * (1 - wx) + h10 * wx) * (1 - wy) + (h01 * (1 - wx) + h11 * wx) * wy;
+                                error = std::max(error, std::fabs(heightmap.GetHeight(px * span + i, py * span + j) - surface));
+                            }
+                    errors[index] = error;
+                    ranges[2 * index] = lo;
+                    ranges[2 * index + 1] = hi;
+                }
+        }
+        benchmark::DoNotOptimize(errors.data());
+        benchmark::DoNotOptimize(ranges.data());
+    }
+}
+
+// ---- base map ------------------------------------------------------------
+
+constexpr int kLayers = 8;
+constexpr int kLayerSide = 1024;
+constexpr int kAlphamapSide = 512;
+constexpr int kBaseMapSide = 512;
+
+struct BasemapScene
+{
+    GfxDeviceNull device;
+    TerrainData* data = nullptr;
+    std::vector<Texture2D*> layers;
+    // What the naive blend reads: the full-size layers and the weights.
+    std::vector<std::vector<ColorRGBA32>> pixels;
+    dynamic_array<UInt8> weights{kMemDefault};
+};
+
+BasemapScene& Scene()
+{
+    static BasemapScene* scene = []
+    {
+        StartEngineCoreForBenchmarks();
+        BasemapScene* made = new BasemapScene();
+        SetGfxDevice(&made->device);
+        SetRealGfxDevice(&made->device);
+        made->data = static_cast<TerrainData*>(Object::Produce(CLASS_TerrainData, 0, kMemBaseObject, kCreateRegistered));
+        made->data->GetHeightmap().SetResolution(513);
+        made->data->GetHeightmap().SetSize(Vector3f(1000.0f, 100.0f, 1000.0f));
+        dynamic_array<SplatPrototype> prototypes(kMemTempAlloc);
+        for (int l = 0; l < kLayers; ++l)
+        {
+            Texture2D* texture = static_cast<Texture2D*>(Object::Produce(CLASS_Texture2D, 0, kMemBaseObject, kCreateRegistered));
+            texture->Reset();
+            texture->InitTexture(kLayerSide, kLayerSide, kTexFormatRGBA32, Texture2D::kMipmapMask);
+            std::vector<ColorRGBA32> pixels(static_cast<size_t>(kLayerSide) * kLayerSide);
+            for (int y = 0; y < kLayerSide; ++y)
+                for (int x = 0; x < kLayerSide; ++x)
+                    pixels[static_cast<size_t>(y) * kLayerSide + x] =
+                        ColorRGBA32(uint8_t(x * 3 + l * 30), uint8_t(y * 5 + l * 17), uint8_t((x ^ y) + l), 255);
+            texture->SetPixels32(0, pixels.data(), static_cast<int>(pixels.size()));
+            texture->Apply(true, false);
+            made->layers.push_back(texture);
+            made->pixels.push_back(pixels);
+            SplatPrototype layer;
+            layer.texture = PPtr<Texture2D>(texture);
+            layer.tileSize = Vector2f(20.0f + 5.0f * l, 20.0f + 5.0f * l);
+            prototypes.push_back(layer);
+        }
+        SplatDatabase& splats = made->data->GetSplatDatabase();
+        splats.Init(kAlphamapSide, kBaseMapSide);
+        splats.SetSplatPrototypes(prototypes);
+        // Weights of the eight layers, a different mix at every texel.
+        std::vector<float> w(static_cast<size_t>(kAlphamapSide) * kAlphamapSide * kLayers);
+        for (int r = 0; r < kAlphamapSide; ++r)
+            for (int c = 0; c < kAlphamapSide; ++c)
+            {
+                float* t = &w[(static_cast<size_t>(r) * kAlphamapSide + c) * kLayers];
+                float total = 0.0f;
+                for (int l = 0; l < kLayers; ++l)
+                    total += t[l] = 1.0f + std::sin(0.01f * (c + 37 * l) + 0.013f * r);
+                for (int l = 0; l < kLayers; ++l)
+                    t[l] /= total;
+            }
+        splats.SetAlphamaps(0, 0, kAlphamapSide, kAlphamapSide, w.data());
+        splats.RecalculateBasemap(false);
+        splats.GetAlphamaps(made->weights, true);
+        return made;
+    }();
+    return *scene;
+}
+
+void BasemapEngine(benchmark::State& state)
+{
+    SplatDatabase& splats = Scene().data->GetSplatDatabase();
+    for (auto _ : state)
+    {
+        splats.RecalculateBasemap(false);
+        benchmark::DoNotOptimize(splats.GetBasemap());
+    }
+}
+
+// Every texel of the base map: each layer read bilinearly from its full-size
+// texture at the texel's place in the layer's repeats, weighted by the
+// layer's weight there, blended in floats.
+void BasemapNaive(benchmark::State& state)
+{
+    BasemapScene& scene = Scene();
+    const SplatDatabase& splats = scene.data->GetSplatDatabase();
+    const Vector3f size = scene.data->GetHeightmap().GetSize();
+    std::vector<ColorRGBA32> out(static_cast<size_t>(kBaseMapSide) * kBaseMapSide);
+    for (auto _ : state)
+    {
+        for (int r = 0; r < kBaseMapSide; ++r)
+            for (int c = 0; c < kBaseMapSide; ++c)
+            {
+                const float u = (c + 0.5f) / kBaseMapSide, v = (r + 0.5f) / kBaseMapSide;
+                const int ac = c * kAlphamapSide / kBaseMapSide, ar = r * kAlphamapSide / kBaseMapSide;
+                float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+                for (int l = 0; l < kLayers; ++l)
+                {
+                    const SplatPrototype& layer = splats.GetSplatPrototypes()[l];
+                    const float weight = scene.weights[(static_cast<size_t>(ar) * kAlphamapSide + ac) * kLayers + l] / 255.0f;
+                    float tx = u * size.x / layer.tileSize.x * kLayerSide - 0.5f;
+                    float ty = v * size.z / layer.tileSize.y * kLayerSide - 0.5f;
+                    tx -= std::floor(tx / kLayerSide) * kLayerSide;
+                    ty -= std::floor(ty / kLayerSide) * kLayerSide;
+                    const int x0 = static_cast<int>(tx) % kLayerSide, y0 = static_cast<int>(ty) % kLayerSide;
+                    const int x1 = (x0 + 1) % kLayerSide, y1 = (y0 + 1) % kLayerSide;
+                    const float fx = tx - std::floor(tx), fy = ty - std::floor(ty);
+                    const std::vector<ColorRGBA32>& p = scene.pixels[l];
+                    const ColorRGBA32& a = p[static_cast<size_t>(y0) * kLayerSide + x0];
+                    const ColorRGBA32& b = p[static_cast<size_t>(y0) * kLayerSide + x1];
+                    const ColorRGBA32& d = p[static_cast<size_t>(y1) * kLayerSide + x0];
+                    const ColorRGBA32& e = p[static_cast<size_t>(y1) * kLayerSide + x1];
+                    const uint8_t ca[4] = {a.r, a.g, a.b, a.a}, cb[4] = {b.r, b.g, b.b, b.a}, cd[4] = {d.r, d.g, d.b, d.a},
+                                  ce[4] = {e.r, e.g, e.b, e.a};
+                    for (int k = 0; k < 4; ++k)
+                        sum[k] += weight * ((ca[k] * (1 - fx) + cb[k] * fx) * (1 - fy) + (cd[k] * (1 - fx) + ce[k] * fx) * fy);
+                }
+                out[static_cast<size_t>(r) * kBaseMapSide + c] =
+                    ColorRGBA32(uint8_t(std::min(sum[0], 255.0f)), uint8_t(std::min(sum[1], 255.0f)), uint8_t(std::min(sum[2], 255.0f)),
+                                uint8_t(std::min(sum[3], 255.0f)));
+            }
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+} // namespace
+
+BENCHMARK(PrecomputeErrorEngine)->Name("terrain/precompute_error_1025/engine")->Unit(benchmark::kMillisecond);
+BENCHMARK(PrecomputeErrorNaive)->Name("terrain/precompute_error_1025/naive")->Unit(benchmark::kMillisecond);
+BENCHMARK(BasemapEngine)->Name("terrain/basemap_512/engine")->Unit(benchmark::kMillisecond);
+BENCHMARK(BasemapNaive)->Name("terrain/basemap_512/naive")->Unit(benchmark::kMillisecond);

@@ -1,0 +1,27 @@
+#include "Runtime/Terrain/TerrainModule.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainManager.h"
+
+void RegisterModuleClasses_Terrain(ClassRegistrationContext&)
+{
+    RegisterClass_TerrainData();
+    RegisterClass_Terrain();
+    RegisterClass_Tree();
+}
+
+void RegisterModuleICalls_Terrain() {}
+
+void InitializeModule_Terrain()
+{
+    SetITerrainManager(ORVIK_NEW(TerrainManager, kMemTerrain)());
+}
+
+void CleanupModule_Terrain()
+{
+    ITerrainManager* manager = GetITerrainManager();
+    SetITerrainManager(nullptr);
+    ORVIK_DELETE(manager, kMemTerrain);
+}

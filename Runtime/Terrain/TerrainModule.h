@@ -1,0 +1,14 @@
+// The terrain module's entries, named by the module table of the top engine
+// library.
+#pragma once
+
+#include "Runtime/Modules/ModuleManager.h"
+
+// TerrainData, then the Terrain and Tree classes (still placeholders).
+void RegisterModuleClasses_Terrain(ClassRegistrationContext& context);
+// None yet.
+void RegisterModuleICalls_Terrain();
+// Makes the terrain manager and publishes it.
+void InitializeModule_Terrain();
+// Destroys the published manager and publishes null.
+void CleanupModule_Terrain();
