@@ -12,6 +12,7 @@
 #include "Runtime/Export/StaticModules.h"
 
 #include "PlatformDependent/Linux/NScreenBridge.h"
+#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/AI/AIModule.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsModuleRegistration.h"
@@ -25,18 +26,6 @@
 namespace
 {
 // The placeholder modules' classes.
-void RegisterPlaceholderClasses_Animation(ClassRegistrationContext&)
-{
-    RegisterClass_AnimationClip();
-    RegisterClass_Avatar();
-    RegisterClass_AnimatorController();
-    RegisterClass_RuntimeAnimatorController();
-    RegisterClass_Animator();
-    RegisterClass_Animation();
-    RegisterClass_Motion();
-    RegisterClass_AnimatorOverrideController();
-}
-
 void RegisterPlaceholderClasses_ParticlesLegacy(ClassRegistrationContext&)
 {
     RegisterClass_ParticleAnimator();
@@ -124,7 +113,7 @@ void NothingYet() {}
 const ModuleManager::StaticModule kStaticallyLinkedModules[] = {
     ORVIK_STATIC_MODULE(UI),      // Runtime/UI; internal calls in UIBindings.cpp
     ORVIK_STATIC_MODULE(NScreen), // PlatformDependent/Linux (NScreenBridge)
-    ORVIK_PLACEHOLDER_MODULE(Animation),
+    ORVIK_STATIC_MODULE(Animation),
     ORVIK_STATIC_MODULE(ParticleSystem), // Runtime/ParticleSystem
     ORVIK_PLACEHOLDER_MODULE(ParticlesLegacy),
     ORVIK_PLACEHOLDER_MODULE(Terrain),
