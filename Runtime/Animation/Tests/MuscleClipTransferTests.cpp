@@ -10,6 +10,8 @@
 #include "Runtime/Animation/MuscleClipTransfer.h"
 #include "Runtime/gaitrix/animation/MuscleClip.h"
 #include "Testing/LogCapture.h"
+#include "Testing/TestFiles.h"
+#include "Testing/TestSupport.h"
 #include "Testing/TransferTestSupport.h"
 
 using gaitrix::ValueArrayConstant;
@@ -110,6 +112,15 @@ size_t IndexArrayOffset(size_t clipBytes)
 }
 const size_t kFixtureClipBytes = (4 + 9 * 4 + 4) + (16 + 4 + 2 * 4) + (4 + 4) + (4 + 16);
 const size_t kEmptyClipBytes = 8 + 20 + 4 + 4;
+
+// A record golden_writer.py --muscleclips wrote: the fixture's blob.
+dynamic_array<UInt8> GoldenMuscleClip(const char* name)
+{
+    const std::string text = ReadFileContent(GetTestPathFromEnvironment("ORVIK_SOURCE_DIR") + "/Runtime/Animation/Tests/Data/" + name);
+    dynamic_array<UInt8> bytes(kMemTempAlloc);
+    bytes.assign(text.begin(), text.end());
+    return bytes;
+}
 
 template <class T> size_t StreamedSize()
 {
@@ -344,4 +355,47 @@ TEST(MuscleClipTransfer, ABlobTheReaderStopsOnIsRefusedWithOneError)
     EXPECT_EQ(read.m_MuscleClip, nullptr);
     EXPECT_EQ(read.m_Chain.GetBlockCount(), 0u);
     EXPECT_EQ(log.Errors().size(), 1u);
+}
+
+// A second, independent writer's blob in both byte orders: the readers give
+// the fixture's values and the engine's writer its bytes.
+TEST(MuscleClipTransfer, TheGoldenMuscleClipsReadAsTheFixtureAndAreWrittenAlike)
+{
+    const dynamic_array<UInt8> little = GoldenMuscleClip("golden_muscle_clip_le.bin");
+    const dynamic_array<UInt8> big = GoldenMuscleClip("golden_muscle_clip_be.bin");
+    ASSERT_FALSE(little.empty());
+    Fixture fixture;
+    EXPECT_TRUE(WriteToBytes(fixture.owner) == little);
+    EXPECT_TRUE(WriteToBytes<true>(fixture.owner) == big);
+
+    ClipOwner fromLittle, fromBig;
+    ReadFromBytes(fromLittle, little);
+    ReadFromBytes<true>(fromBig, big);
+    for (ClipOwner* read : {&fromLittle, &fromBig})
+    {
+        ASSERT_TRUE(read->m_Accepted);
+        const ClipMuscleConstant& c = *read->m_MuscleClip;
+        EXPECT_EQ(read->m_MuscleClipSize, 4096u);
+        EXPECT_EQ(c.m_DeltaPose.m_DoFArray[51], 0.75f);
+        EXPECT_EQ(c.m_DeltaPose.m_RightHandPose.m_DoFArray[19], -0.5f);
+        EXPECT_EQ(c.m_DeltaPose.m_GoalArray[3].m_HintWeightT, 0.125f);
+        EXPECT_EQ(c.m_DeltaPose.m_GoalArray[2].m_X.q.w, 1.0f);
+        EXPECT_EQ(c.m_AverageSpeed.y, 2.0f);
+        EXPECT_EQ(c.m_StopTime, 2.5f);
+        const Clip& clip = *c.m_Clip;
+        ASSERT_EQ(clip.m_StreamedClip.dataCount, 9u);
+        EXPECT_EQ(clip.m_StreamedClip.data[6], FloatWord(3.0f));
+        EXPECT_EQ(clip.m_StreamedClip.data[7], FloatWord(std::numeric_limits<float>::infinity()));
+        EXPECT_EQ(clip.m_DenseClip.m_BeginTime, 0.25f);
+        ASSERT_EQ(clip.m_DenseClip.m_SampleArrayCount, 2u);
+        EXPECT_EQ(clip.m_DenseClip.m_SampleArray[1], 2.0f);
+        ASSERT_EQ(clip.m_ConstantClip.dataCount, 1u);
+        EXPECT_EQ(clip.m_ConstantClip.data[0], 5.0f);
+        EXPECT_EQ(clip.m_Binding->m_ValueArray[0].m_Index, 2u);
+        EXPECT_EQ(c.m_IndexArray[133], 0);
+        EXPECT_EQ(c.m_ValueArrayDelta[1].m_Stop, 2.0f);
+        EXPECT_TRUE(c.m_LoopTime);
+        EXPECT_FALSE(c.m_KeepOriginalPositionY);
+        EXPECT_TRUE(c.m_HeightFromFeet);
+    }
 }
