@@ -64,3 +64,8 @@ void ExportRectTransformUtilBindings();
 // Canvas.SendWillRenderCanvases.
 void RegisterModuleICalls_UI();
 void RegisterModuleICalls_TextRendering();
+// The animation module's tables, in this order as they exist: the runtime
+// animator controller, animator, animator utility, controller parameter,
+// legacy animation, avatar builder, avatar and override controller tables.
+// None has internal calls yet.
+void RegisterModuleICalls_Animation();

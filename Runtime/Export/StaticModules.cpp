@@ -12,6 +12,7 @@
 #include "Runtime/Export/StaticModules.h"
 
 #include "PlatformDependent/Linux/NScreenBridge.h"
+#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/AI/AIModule.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
@@ -28,18 +29,6 @@
 namespace
 {
 // The placeholder modules' classes.
-void RegisterPlaceholderClasses_Animation(ClassRegistrationContext&)
-{
-    RegisterClass_AnimationClip();
-    RegisterClass_Avatar();
-    RegisterClass_AnimatorController();
-    RegisterClass_RuntimeAnimatorController();
-    RegisterClass_Animator();
-    RegisterClass_Animation();
-    RegisterClass_Motion();
-    RegisterClass_AnimatorOverrideController();
-}
-
 void RegisterPlaceholderClasses_ParticlesLegacy(ClassRegistrationContext&)
 {
     RegisterClass_ParticleAnimator();
@@ -70,7 +59,7 @@ void NothingYet() {}
 const ModuleManager::StaticModule kStaticallyLinkedModules[] = {
     ORVIK_STATIC_MODULE(UI),      // Runtime/UI; internal calls in UIBindings.cpp
     ORVIK_STATIC_MODULE(NScreen), // PlatformDependent/Linux (NScreenBridge)
-    ORVIK_PLACEHOLDER_MODULE(Animation),
+    ORVIK_STATIC_MODULE(Animation),
     ORVIK_STATIC_MODULE(ParticleSystem), // Runtime/ParticleSystem
     ORVIK_PLACEHOLDER_MODULE(ParticlesLegacy),
     ORVIK_STATIC_MODULE(Terrain), // Runtime/Terrain

@@ -9,6 +9,7 @@ Usage: golden_writer.py <output folder>
        golden_writer.py --renderers <output folder>   (mesh renderer and filter records)
        golden_writer.py --materials <output folder>   (the material records, see below)
        golden_writer.py --particles <output folder>   (particle curve, gradient and settings records)
+       golden_writer.py --muscleclips <output folder>   (a muscle clip blob with its size field)
 
 The objects are of the test asset class (registered class TextAsset) with
 the fields: m_Name (string), m_Int (int), m_Float (float), m_Values
@@ -927,6 +928,81 @@ def write_particle_goldens(folder):
                 out.write(data)
 
 
+# The muscle clip blob of the animation tests' fixture: one streamed curve
+# (a key at 0, then the end frame), one dense curve of two frames, one
+# constant curve and a binding of one value; each curve mapped and with its
+# start and stop values.
+GOLDEN_STREAMED_WORDS = [("f", 0.0), ("i", 1), ("i", 0), ("f", 0.5), ("f", -1.0), ("f", 2.0), ("f", 3.0),
+                         ("f", math.inf), ("i", 0)]
+
+
+def put_xform(r, t=(0, 0, 0, 0), q=(0, 0, 0, 1), s=(1, 1, 1, 1)):
+    r.put("4f", *t)
+    r.put("4f", *q)
+    r.put("4f", *s)
+
+
+def put_hand_pose(r, dof):
+    put_xform(r)
+    r.put("i", 20)
+    r.put("20f", *dof)
+    r.put("4f", 0, 0, 0, 0)
+
+
+def muscle_clip_record(e):
+    """m_MuscleClipSize, then a ClipMuscleConstant of version 2."""
+    r = Record(e)
+    r.put("I", 4096)
+    # m_DeltaPose: root, look-at position and weight, four goals, two hands,
+    # 52 body muscles.
+    put_xform(r)
+    r.put("4f", 0, 0, 0, 0)
+    r.put("4f", 0, 0, 0, 0)
+    r.put("i", 4)
+    for goal in range(4):
+        put_xform(r)
+        r.put("2f", 0, 0)
+        r.put("4f", 0, 0, 0, 0)
+        r.put("f", 0.125 if goal == 3 else 0)
+    put_hand_pose(r, [0] * 20)
+    put_hand_pose(r, [0] * 19 + [-0.5])
+    r.put("i", 52)
+    r.put("52f", *([0] * 51 + [0.75]))
+    for _ in range(3):
+        put_xform(r)
+    r.put("4f", 1, 2, 3, 0)
+    # m_Clip: streamed words and curve count, the dense part, the constants,
+    # the binding.
+    r.put("i", len(GOLDEN_STREAMED_WORDS))
+    for fmt, value in GOLDEN_STREAMED_WORDS:
+        r.put(fmt, value)
+    r.put("I", 1)
+    r.put("iIff", 2, 1, 30.0, 0.25)
+    r.put("i", 2)
+    r.put("2f", 1.0, 2.0)
+    r.put("i", 1)
+    r.put("f", 5.0)
+    r.put("i", 1)
+    r.put("4I", 0xABCD1234, 7, 1, 2)
+    r.put("6f", 0.5, 2.5, 0, 0, 0, 0)
+    r.put("i", 134)
+    r.put("134i", *[i % 4 - 1 for i in range(134)])
+    r.put("i", 3)
+    r.put("6f", 3, 4, 1, 2, 5, 5)
+    # m_Mirror .. m_HeightFromFeet: loop time and height from feet set, the
+    # vertical position not kept.
+    r.put("10B", 0, 1, 0, 0, 0, 0, 0, 0, 0, 1)
+    r.align()
+    return bytes(r.out)
+
+
+def write_muscle_clip_goldens(folder):
+    os.makedirs(folder, exist_ok=True)
+    for suffix, e in (("le", "<"), ("be", ">")):
+        with open(os.path.join(folder, "golden_muscle_clip_%s.bin" % suffix), "wb") as out:
+            out.write(muscle_clip_record(e))
+
+
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--meshes":
         write_mesh_goldens(sys.argv[2])
@@ -936,6 +1012,9 @@ def main():
         return 0
     if len(sys.argv) == 3 and sys.argv[1] == "--materials":
         write_material_goldens(sys.argv[2])
+        return 0
+    if len(sys.argv) == 3 and sys.argv[1] == "--muscleclips":
+        write_muscle_clip_goldens(sys.argv[2])
         return 0
     if len(sys.argv) == 3 and sys.argv[1] == "--particles":
         write_particle_goldens(sys.argv[2])

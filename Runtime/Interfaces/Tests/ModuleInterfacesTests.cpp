@@ -38,6 +38,14 @@ struct TextRenderingStub : TextRendering::ITextRendering
     int FontGetNumCharactersThatFitWithinWidth(TextRendering::Font*, const UTF16String&, float, int, unsigned) override { return 0; }
 };
 
+// Neither has the network provider's.
+struct NetworkProviderStub : IAnimationStateNetworkProvider
+{
+    int GetNetworkAnimationStateCount(Animation&) override { return 0; }
+    void GetNetworkAnimationState(Animation&, AnimationStateForNetwork*, int) override {}
+    void SetNetworkAnimationState(Animation&, const AnimationStateForNetwork*, int) override {}
+};
+
 // Null before the module publishes, the object while published, null after
 // its cleanup; and no interface shares another's slot.
 template <class T> struct PlainModule : T
@@ -66,7 +74,8 @@ TEST(ModuleInterfaces, EachSlotPublishesAndClearsOnItsOwn)
     CheckSlot(GetIPhysics2D, SetIPhysics2D, published);
     CheckSlot(GetRaycastInterface, SetRaycastInterface, published);
     CheckSlot(GetIAnimation, SetIAnimation, published);
-    CheckSlot(GetIAnimationStateNetworkProvider, SetIAnimationStateNetworkProvider, published);
+    CheckSlot<IAnimationStateNetworkProvider, NetworkProviderStub>(GetIAnimationStateNetworkProvider, SetIAnimationStateNetworkProvider,
+                                                                   published);
     CheckSlot(GetITerrainManager, SetITerrainManager, published);
     CheckSlot(GetITerrainPhysics, SetITerrainPhysics, published);
     CheckSlot<TextRendering::ITextRendering, TextRenderingStub>(TextRendering::GetITextRendering, TextRendering::SetITextRendering,

@@ -25,6 +25,15 @@ struct StreamedClip
     UInt32 curveCount;
 
     StreamedClip() : dataCount(0), curveCount(0) {}
+
+    static const char* GetTypeString() { return "StreamedClip"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobCount(transfer, dataCount, "dataCount");
+        TransferBlobArray(transfer, data, dataCount, "data");
+        transfer.Transfer(curveCount, "curveCount");
+    }
 };
 
 // Frame-major samples: curve c of frame f at f * m_CurveCount + c.
@@ -38,6 +47,18 @@ struct DenseClip
     OffsetPtr<float> m_SampleArray;
 
     DenseClip() : m_FrameCount(0), m_CurveCount(0), m_SampleRate(0), m_BeginTime(0), m_SampleArrayCount(0) {}
+
+    static const char* GetTypeString() { return "DenseClip"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_FrameCount, "m_FrameCount");
+        transfer.Transfer(m_CurveCount, "m_CurveCount");
+        transfer.Transfer(m_SampleRate, "m_SampleRate");
+        transfer.Transfer(m_BeginTime, "m_BeginTime");
+        TransferBlobCount(transfer, m_SampleArrayCount, "m_SampleArrayCount");
+        TransferBlobArray(transfer, m_SampleArray, m_SampleArrayCount, "m_SampleArray");
+    }
 };
 
 struct ConstantClip
@@ -46,6 +67,14 @@ struct ConstantClip
     OffsetPtr<float> data;
 
     ConstantClip() : dataCount(0) {}
+
+    static const char* GetTypeString() { return "ConstantClip"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobCount(transfer, dataCount, "dataCount");
+        TransferBlobArray(transfer, data, dataCount, "data");
+    }
 };
 
 struct Clip
@@ -54,6 +83,16 @@ struct Clip
     DenseClip m_DenseClip;
     ConstantClip m_ConstantClip;
     OffsetPtr<ValueArrayConstant> m_Binding; // kept with the clip, not read by sampling
+
+    static const char* GetTypeString() { return "Clip"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_StreamedClip, "m_StreamedClip");
+        transfer.Transfer(m_DenseClip, "m_DenseClip");
+        transfer.Transfer(m_ConstantClip, "m_ConstantClip");
+        transfer.Transfer(m_Binding, "m_Binding");
+    }
 };
 
 // The active segment of one streamed curve: its start time, then a, b, c, d.

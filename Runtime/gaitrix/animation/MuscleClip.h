@@ -6,6 +6,8 @@
 // start and stop, root and feet at the start, the average speed).
 #pragma once
 
+#include <cstring>
+
 #include "Runtime/gaitrix/animation/Clip.h"
 #include "Runtime/gaitrix/human/HumanPose.h"
 
@@ -45,6 +47,14 @@ struct ValueDelta
 {
     float m_Start;
     float m_Stop;
+
+    static const char* GetTypeString() { return "ValueDelta"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Start, "m_Start");
+        transfer.Transfer(m_Stop, "m_Stop");
+    }
 };
 
 struct alignas(16) ClipMuscleConstant
@@ -76,6 +86,55 @@ struct alignas(16) ClipMuscleConstant
     bool m_HeightFromFeet;
 
     ClipMuscleConstant();
+
+    static const char* GetTypeString() { return "ClipMuscleConstant"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(m_DeltaPose, "m_DeltaPose");
+        transfer.Transfer(m_StartX, "m_StartX");
+        transfer.Transfer(m_LeftFootStartX, "m_LeftFootStartX");
+        transfer.Transfer(m_RightFootStartX, "m_RightFootStartX");
+        transfer.Transfer(m_AverageSpeed, "m_AverageSpeed");
+        transfer.Transfer(m_Clip, "m_Clip");
+        transfer.Transfer(m_StartTime, "m_StartTime");
+        transfer.Transfer(m_StopTime, "m_StopTime");
+        transfer.Transfer(m_OrientationOffsetY, "m_OrientationOffsetY");
+        transfer.Transfer(m_Level, "m_Level");
+        transfer.Transfer(m_CycleOffset, "m_CycleOffset");
+        transfer.Transfer(m_AverageAngularSpeed, "m_AverageAngularSpeed");
+        TransferBlobStaticArray(transfer, m_IndexArray, "m_IndexArray");
+        TransferBlobCount(transfer, m_ValueArrayCount, "m_ValueArrayCount");
+        TransferBlobArray(transfer, m_ValueArrayDelta, m_ValueArrayCount, "m_ValueArrayDelta");
+        transfer.Transfer(m_Mirror, "m_Mirror");
+        transfer.Transfer(m_LoopTime, "m_LoopTime");
+        transfer.Transfer(m_LoopBlend, "m_LoopBlend");
+        // Data of version 1 had no loop-time flag of its own: the loop blend
+        // stood for both.
+        if (transfer.IsVersionSmallerOrEqual(1))
+            m_LoopTime = m_LoopBlend;
+        KeepLowestBit(m_LoopTime);
+        transfer.Transfer(m_LoopBlendOrientation, "m_LoopBlendOrientation");
+        transfer.Transfer(m_LoopBlendPositionY, "m_LoopBlendPositionY");
+        transfer.Transfer(m_LoopBlendPositionXZ, "m_LoopBlendPositionXZ");
+        transfer.Transfer(m_KeepOriginalOrientation, "m_KeepOriginalOrientation");
+        transfer.Transfer(m_KeepOriginalPositionY, "m_KeepOriginalPositionY");
+        transfer.Transfer(m_KeepOriginalPositionXZ, "m_KeepOriginalPositionXZ");
+        transfer.Transfer(m_HeightFromFeet, "m_HeightFromFeet");
+        transfer.Align();
+    }
+
+private:
+    // A stored byte other than 0 or 1 keeps only bit 0 (read as a byte, so
+    // that no bool holding another value is ever loaded).
+    static void KeepLowestBit(bool& flag)
+    {
+        unsigned char byte;
+        std::memcpy(&byte, &flag, 1);
+        byte &= 1u;
+        std::memcpy(&flag, &byte, 1);
+    }
 };
 
 struct ClipMuscleInput

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Runtime/Serialize/Blobification/OffsetPtr.h"
+#include "Runtime/gaitrix/generic/BlobTransfer.h"
 #include "Runtime/gaitrix/generic/Math.h"
 #include "Runtime/gaitrix/generic/Memory.h"
 
@@ -34,6 +35,16 @@ struct ValueConstant
     UInt32 m_Index;  // the slot in its type's list
 
     ValueConstant() : m_ID(0), m_TypeID(0), m_Type(kValueTypeUnset), m_Index(0) {}
+
+    static const char* GetTypeString() { return "ValueConstant"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_ID, "m_ID");
+        transfer.Transfer(m_TypeID, "m_TypeID");
+        transfer.Transfer(m_Type, "m_Type");
+        transfer.Transfer(m_Index, "m_Index");
+    }
 };
 
 struct ValueArrayConstant
@@ -42,6 +53,14 @@ struct ValueArrayConstant
     OffsetPtr<ValueConstant> m_ValueArray;
 
     ValueArrayConstant() : m_Count(0) {}
+
+    static const char* GetTypeString() { return "ValueArrayConstant"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobCount(transfer, m_Count, "m_Count");
+        TransferBlobArray(transfer, m_ValueArray, m_Count, "m_ValueArray");
+    }
 };
 
 // Bools and triggers share the bool list; the three vector lists are

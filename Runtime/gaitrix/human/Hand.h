@@ -71,6 +71,18 @@ struct alignas(16) HandPose
         for (float& value : m_DoFArray)
             value = 0.0f;
     }
+
+    static const char* GetTypeString() { return "HandPose"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_GrabX, "m_GrabX");
+        TransferBlobStaticArray(transfer, m_DoFArray, "m_DoFArray");
+        transfer.Transfer(m_Override, "m_Override");
+        transfer.Transfer(m_CloseOpen, "m_CloseOpen");
+        transfer.Transfer(m_InOut, "m_InOut");
+        transfer.Transfer(m_Grab, "m_Grab");
+    }
 };
 
 const char* FingerName(UInt32 finger);

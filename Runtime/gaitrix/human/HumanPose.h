@@ -29,6 +29,17 @@ struct alignas(16) HumanGoal
     float m_HintWeightT;
 
     HumanGoal() : m_WeightT(0), m_WeightR(0), m_HintT(0, 0, 0, 0), m_HintWeightT(0) {}
+
+    static const char* GetTypeString() { return "HumanGoal"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_X, "m_X");
+        transfer.Transfer(m_WeightT, "m_WeightT");
+        transfer.Transfer(m_WeightR, "m_WeightR");
+        transfer.Transfer(m_HintT, "m_HintT");
+        transfer.Transfer(m_HintWeightT, "m_HintWeightT");
+    }
 };
 
 struct alignas(16) HumanPose
@@ -45,6 +56,19 @@ struct alignas(16) HumanPose
     {
         for (float& value : m_DoFArray)
             value = 0.0f;
+    }
+
+    static const char* GetTypeString() { return "HumanPose"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_RootX, "m_RootX");
+        transfer.Transfer(m_LookAtPosition, "m_LookAtPosition");
+        transfer.Transfer(m_LookAtWeight, "m_LookAtWeight");
+        TransferBlobStaticArray(transfer, m_GoalArray, "m_GoalArray");
+        transfer.Transfer(m_LeftHandPose, "m_LeftHandPose");
+        transfer.Transfer(m_RightHandPose, "m_RightHandPose");
+        TransferBlobStaticArray(transfer, m_DoFArray, "m_DoFArray");
     }
 };
 

@@ -10,6 +10,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/Export/StaticModules.h"
+#include "Runtime/Interfaces/IAnimation.h"
 #include "Runtime/Interfaces/IParticleSystem.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/ITextRendering.h"
@@ -107,7 +108,9 @@ TEST(StaticModules, TheModulesInterfacesLiveFromInitialisationToCleanup)
     ASSERT_EQ(GetIUmbra(), nullptr);
     ASSERT_EQ(GetIPhysics(), nullptr);
     ASSERT_EQ(GetIParticleSystem(), nullptr);
+    ASSERT_EQ(GetIAnimation(), nullptr);
     modules.CallInitializeModules();
+    EXPECT_NE(GetIAnimation(), nullptr);
     EXPECT_NE(TextRendering::GetITextRendering(), nullptr);
     EXPECT_NE(GetIUmbra(), nullptr);
     EXPECT_NE(GetIPhysics(), nullptr);
@@ -117,6 +120,7 @@ TEST(StaticModules, TheModulesInterfacesLiveFromInitialisationToCleanup)
     EXPECT_EQ(GetIUmbra(), nullptr);
     EXPECT_EQ(GetIPhysics(), nullptr);
     EXPECT_EQ(GetIParticleSystem(), nullptr);
+    EXPECT_EQ(GetIAnimation(), nullptr);
 }
 
 TEST(StaticModules, TheParticleModuleFillsBothFrameSlotsAndOneAfterLoadEntry)

@@ -1,0 +1,55 @@
+#include "Runtime/Animation/AnimationModule.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Animation/GaitrixAnimation.h"
+#include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
+#include "Runtime/Interfaces/IAnimation.h"
+#include "Runtime/gaitrix/animation/Controller.h"
+#include "Runtime/gaitrix/animation/MuscleClip.h"
+#include "Runtime/gaitrix/generic/CRC32.h"
+#include "Runtime/gaitrix/statemachine/StateMachine.h"
+
+namespace
+{
+// The animation core's tables and the former field names of its stored
+// constants: made before any data is read, and only once (the names are
+// registered for the whole process).
+void InitializeAnimationCore()
+{
+    static bool s_Initialized = false;
+    if (s_Initialized)
+        return;
+    s_Initialized = true;
+    gaitrix::crc32_standard_table::init_table();
+    gaitrix::animation::InitializeMuscleClipTables();
+    gaitrix::animation::AvatarConstant::InitializeClass();
+    gaitrix::animation::ControllerConstant::InitializeClass();
+    gaitrix::statemachine::StateConstant::InitializeClass();
+}
+} // namespace
+
+void RegisterModuleClasses_Animation(ClassRegistrationContext&)
+{
+    RegisterClass_Animation();
+    RegisterClass_AnimationClip();
+    RegisterClass_RuntimeAnimatorController();
+    RegisterClass_AnimatorController();
+    RegisterClass_Animator();
+    RegisterClass_Avatar();
+    RegisterClass_Motion();
+    RegisterClass_AnimatorOverrideController();
+}
+
+void InitializeModule_Animation()
+{
+    InitializeAnimationCore();
+    if (GetIAnimation() == nullptr)
+        SetIAnimation(ORVIK_NEW(GaitrixAnimation, kMemAnimation)());
+}
+
+void CleanupModule_Animation()
+{
+    IAnimation* animation = GetIAnimation();
+    SetIAnimation(nullptr);
+    ORVIK_DELETE(animation, kMemAnimation);
+}

@@ -1,0 +1,1 @@
+#include "Runtime/Animation/GaitrixAnimation.h"
