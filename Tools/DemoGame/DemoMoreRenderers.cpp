@@ -350,6 +350,11 @@ void AddDemoSpritesToScene(SerializedFileWriter& writer, SInt64& nextID, std::ve
     }
 }
 
+void UseDemoMoreMaterial(Renderer& renderer)
+{
+    UseMaterial(renderer);
+}
+
 void UseDemoQuadSprite(SpriteRenderer& renderer)
 {
     renderer.SetSprite(PPtr<Sprite>(MoreAssets()[kQuadSprite]->GetInstanceID()));

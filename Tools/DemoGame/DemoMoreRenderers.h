@@ -13,6 +13,7 @@
 
 class Object;
 class SerializedFileWriter;
+class Renderer;
 class SpriteRenderer;
 namespace Orvik
 {
@@ -58,6 +59,8 @@ void AddDemoLODAndLinesToScene(SerializedFileWriter& writer, SInt64& nextID, std
 void AddDemoSpritesToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots);
 // Shows the quad sprite with the shared material (the assets mapped first).
 void UseDemoQuadSprite(SpriteRenderer& renderer);
+// Draws the renderer with the shared flat material (the assets mapped first).
+void UseDemoMoreMaterial(Renderer& renderer);
 // The assets join "sharedassets0.assets" and its preload table.
 void AddDemoMoreAssetsToSharedAssets(SerializedFileWriter& writer, Object& preloadData);
 void ReleaseDemoMoreAssets();

@@ -1,11 +1,16 @@
 #include "Tools/DemoGame/DemoPhysicsScene.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Dynamics/Dynamics3/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Dynamics3/Rigidbody.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tools/DemoGame/DemoMoreRenderers.h"
+#include "Tools/DemoGame/DemoRenderers.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 const DemoPhysicsObject kDemoPhysicsObjects[] = {
@@ -24,6 +29,7 @@ const DemoPhysicsObject kDemoPhysicsObjects[] = {
     {"Demo Physics Compound", kPrimitiveCube, Vector3f(4.0f, 1.0f, 10.0f), true, Vector3f(1.0f, 1.0f, 1.0f)},
 };
 const int kDemoPhysicsObjectCount = sizeof(kDemoPhysicsObjects) / sizeof(kDemoPhysicsObjects[0]);
+const char* const kDemoPhysicsCameraName = "Demo Physics Camera";
 const Vector3f kDemoPhysicsChildPosition(0.0f, 1.0f, 0.0f);
 const Vector3f kDemoPhysicsChildSize(0.5f, 1.0f, 0.5f);
 
@@ -44,8 +50,24 @@ void SizeCollider(Orvik::GameObject& go, int primitive, const Vector3f& size)
     }
 }
 
+// The builder has no built-in meshes: boxes and the sphere draw the demo's
+// own cube and sphere (both of unit size, as the built-in ones are).
+void UseDemoMesh(Orvik::GameObject& go, int primitive)
+{
+    MeshFilter* filter = go.QueryComponent<MeshFilter>();
+    if (filter == nullptr)
+        return;
+    if (primitive == kPrimitiveCube)
+        filter->SetSharedMesh(PPtr<Mesh>(GetDemoCubeMesh()->GetInstanceID()));
+    else if (primitive == kPrimitiveSphere)
+        filter->SetSharedMesh(PPtr<Mesh>(GetDemoLitSphereMesh()->GetInstanceID()));
+}
+
 void AddWithComponents(SerializedFileWriter& writer, SInt64& nextID, Orvik::GameObject& go)
 {
+    // Drawn in the shared flat material, so the windowed player shows where the bodies are.
+    if (MeshRenderer* renderer = go.QueryComponent<MeshRenderer>())
+        UseDemoMoreMaterial(*renderer);
     writer.AddObject(nextID++, go);
     for (int i = 0; i < go.GetComponentCount(); ++i)
         writer.AddObject(nextID++, go.GetComponentAtIndex(i));
@@ -54,6 +76,23 @@ void AddWithComponents(SerializedFileWriter& writer, SInt64& nextID, Orvik::Game
 
 void AddDemoPhysicsSceneToScene(SerializedFileWriter& writer, SInt64& nextID, std::vector<Orvik::GameObject*>& roots)
 {
+    // A camera over the demo's (a higher depth, a solid clear) that looks at
+    // the stack from the front and draws only the bodies' layer, so the
+    // windowed player shows the bodies alone.
+    Orvik::GameObject& cameraObject = CreateGameObject(kDemoPhysicsCameraName, "Transform", "Camera", nullptr);
+    Camera* camera = cameraObject.QueryComponent<Camera>();
+    camera->SetClearFlags(Camera::kSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0.15f, 0.2f, 0.25f, 1.0f));
+    camera->SetDepth(10.0f);
+    camera->SetFov(30.0f);
+    camera->SetCullingMask(1u << kDemoPhysicsLayer);
+    cameraObject.GetTransform().SetPosition(Vector3f(0.5f, 2.5f, -6.0f));
+    roots.push_back(&cameraObject);
+    writer.AddObject(nextID++, cameraObject);
+    writer.AddObject(nextID++, cameraObject.GetTransform());
+    writer.AddObject(nextID++, *camera);
+
+    MapDemoMoreAssets(writer);
     std::vector<Orvik::GameObject*> made;
     Orvik::GameObject* compound = nullptr;
     for (const DemoPhysicsObject& object : kDemoPhysicsObjects)
@@ -61,6 +100,8 @@ void AddDemoPhysicsSceneToScene(SerializedFileWriter& writer, SInt64& nextID, st
         Orvik::GameObject* go = CreatePrimitive(object.name, object.primitive);
         if (go == nullptr)
             continue;
+        go->SetLayer(kDemoPhysicsLayer);
+        UseDemoMesh(*go, object.primitive);
         go->GetTransform().SetPosition(object.position);
         if (object.tiltX != 0.0f)
             go->GetTransform().SetRotation(AxisAngleToQuaternion(Vector3f(1.0f, 0.0f, 0.0f), object.tiltX * 0.017453292f));
@@ -84,6 +125,8 @@ void AddDemoPhysicsSceneToScene(SerializedFileWriter& writer, SInt64& nextID, st
         Orvik::GameObject* child = CreatePrimitive("Demo Physics Compound Child", kPrimitiveCube);
         if (child != nullptr)
         {
+            child->SetLayer(kDemoPhysicsLayer);
+            UseDemoMesh(*child, kPrimitiveCube);
             child->GetTransform().SetParent(&compound->GetTransform(), kKeepLocalValues);
             child->GetTransform().SetLocalPosition(kDemoPhysicsChildPosition);
             child->GetTransform().SetLocalScale(kDemoPhysicsChildSize);

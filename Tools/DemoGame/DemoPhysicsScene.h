@@ -39,6 +39,10 @@ extern const int kDemoPhysicsObjectCount;
 // The child box under the last body: its local position and size.
 extern const Vector3f kDemoPhysicsChildPosition;
 extern const Vector3f kDemoPhysicsChildSize;
+// The camera that shows the bodies over the demo's cameras, and the layer
+// the bodies are on (the only one it draws).
+extern const char* const kDemoPhysicsCameraName; // "Demo Physics Camera"
+constexpr int kDemoPhysicsLayer = 9;
 
 // Makes the objects, adds every game object and component to the scene's
 // writer from `nextID` on, and their roots to `roots` (the caller destroys them).

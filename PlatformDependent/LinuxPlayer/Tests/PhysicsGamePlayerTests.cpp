@@ -4,9 +4,11 @@
 // the scene loads with all of them, the sphere rolls down the ramp through
 // the gate with the messages its script and the gate's log, step by step as
 // the capture frame rate makes them, the player ends as the demo does, and no
-// engine message is logged.
+// engine message is logged. The windowed player (under an Xvfb of the test's
+// own) shows the boxes stacked where they settled in its far screenshot.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -14,15 +16,19 @@
 
 #include "PlatformDependent/LinuxPlayer/Tests/DemoGameFolder.h"
 #include "PlatformDependent/LinuxPlayer/Tests/PlayerChildHelpers.h"
+#include "PlatformDependent/LinuxPlayer/Tests/ScreenshotGolden.h"
 #include "Testing/ChildProcess.h"
 #include "Testing/TestSupport.h"
+#include "Testing/XvfbEnvironment.h"
 
 namespace
 {
 using namespace playerchild;
 
-// Eleven objects at the root and the body's child.
-const int kPhysicsSceneGameObjectCount = 12;
+const ::testing::Environment* const s_PhysicsXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+
+// The camera and eleven objects at the root, and the body's child.
+const int kPhysicsSceneGameObjectCount = 13;
 
 // The messages of the sphere and the gate, stays left out, in their order.
 const char* const kExpectedMessages[] = {
@@ -72,4 +78,19 @@ TEST(PhysicsGame, TheBatchPlayerLoadsTheBodiesAndCollidersWithoutAnError)
     EXPECT_EQ(std::string::npos, text.find("Could not create actor")) << text;
     EXPECT_EQ(std::string::npos, text.find("Infinity or nan")) << text;
     ExpectOnlyScriptMessagesNameASource(text);
+}
+
+// The demo driver's far screenshot (its 50th frame, one fixed step a frame)
+// through the physics scene's own camera: the five boxes stand stacked on the
+// ground beside the ramp, all in the shared flat material.
+TEST(PhysicsGame, TheWindowedPlayerShowsTheStackedBoxes)
+{
+    const std::string& root = BuiltSceneGameRoot("physicsgame", {"--physics-scene"});
+    const std::string shot = GameDataFile(root, "DemoScreenshotFar.png");
+    std::filesystem::remove(shot);
+    const WindowedRun run = RunWindowedGame(root, "physics", "-force-gfx-st");
+    EXPECT_EQ(0, run.status) << run.text;
+    EXPECT_NE(std::string::npos, run.text.find("DemoDriver asked for the far screenshot\n")) << run.text;
+    EXPECT_EQ(std::string::npos, run.text.find("Could not create actor")) << run.text;
+    EXPECT_EQ("", CompareScreenshotWithGolden(shot, "PlatformDependent/LinuxPlayer/Tests/Data/DemoPhysicsScreenshot.png", 2, 32));
 }
