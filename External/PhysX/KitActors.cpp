@@ -244,7 +244,7 @@ void KitShape::setRestOffset(float offset)
 // ---- what both kinds of actor share
 
 KitRigidCore::KitRigidCore(KitPhysics& physics, PxRigidActor& self, bool dynamic, const PxTransform& pose)
-    : m_Physics(physics), m_Self(self), m_Dynamic(dynamic), m_PhysicsLink(this), m_SceneLink(this), m_Pose(pose),
+    : m_Physics(physics), m_Self(self), m_Dynamic(dynamic), m_PhysicsLink(this), m_SceneLink(this), m_EnteringLink(this), m_Pose(pose),
       m_MaxAngularVelocity(kDefaultMaxAngularVelocity), m_MaxDepenetrationVelocity(kDefaultMaxDepenetrationVelocity)
 {
     s_ActorsCreated.fetch_add(1);
@@ -514,6 +514,14 @@ void KitRigidCore::AddBodyToWorld(btDiscreteDynamicsWorld& world, int activation
 
 void KitRigidCore::AddToWorld()
 {
+    if (m_Scene == nullptr || m_InWorld || m_EnteringLink.IsLinked())
+        return;
+    m_EnteringLink.InsertBefore(m_Scene->m_EnteringActors);
+}
+
+void KitRigidCore::EnterWorld()
+{
+    m_EnteringLink.Unlink();
     if (m_Scene == nullptr || m_InWorld)
         return;
     btDiscreteDynamicsWorld* world = m_Scene->World();
@@ -530,6 +538,7 @@ void KitRigidCore::AddToWorld()
 
 void KitRigidCore::RemoveFromWorld()
 {
+    m_EnteringLink.Unlink();
     if (!m_InWorld)
         return;
     btDiscreteDynamicsWorld* world = m_Scene->World();
@@ -713,7 +722,7 @@ void KitRigidDynamic::setRigidDynamicFlag(PxRigidDynamicFlag::Enum flag, bool va
     if (!m_Core.IsKinematic())
         m_Core.m_HasTarget = false;
     m_Core.SyncLibrary();
-    if (!m_Core.IsKinematic() && m_Core.m_InWorld)
+    if (!m_Core.IsKinematic() && m_Core.m_Scene != nullptr)
         m_Core.m_Body->forceActivationState(ACTIVE_TAG);
 }
 

@@ -149,7 +149,11 @@ public:
     void SyncLibrary();
     // Places the shapes' own collision objects at the actor's pose.
     void PlaceShapeObjects();
+    // An actor added to a scene waits there and enters the world at the
+    // scene's next step or look at its world, with its shapes and pose as
+    // they are by then: Bullet's broad phase takes it in once.
     void AddToWorld();
+    void EnterWorld();
     void RemoveFromWorld();
     void AddBodyToWorld(btDiscreteDynamicsWorld& world, int activationState);
     // The library's transform of the body: the actor's pose at its mass frame.
@@ -167,6 +171,8 @@ public:
     KitLink m_PhysicsLink;
     KitLink m_SceneLink;
     KitLink m_Shapes;
+    // In its scene's list of actors waiting to enter the world.
+    KitLink m_EnteringLink;
     uint32_t m_ShapeCount = 0;
     PxTransform m_Pose;
     PxActorFlags m_ActorFlags = PxActorFlag::eVISUALIZATION;
@@ -379,12 +385,23 @@ public:
     btDiscreteDynamicsWorld* World() const { return m_World; }
     void GatherResults();
     void MarkStepFinished();
-    // The simulation library's world, for the kit's tests.
-    btDiscreteDynamicsWorld* GetWorld() const { return m_World; }
+    // Actors added since the last step go into the world; whatever reads
+    // the world's contents (the step, a query through the world) calls this
+    // first.
+    void EnterWaitingActors();
+    // The simulation library's world with every actor of the scene in it,
+    // for the kit's tests.
+    btDiscreteDynamicsWorld* GetWorld()
+    {
+        EnterWaitingActors();
+        return m_World;
+    }
     // The solver iterations of the last step.
     uint32_t GetWorldIterationCount() const;
 
     KitLink m_PhysicsLink;
+    // The actors added since the world was last brought up to date.
+    KitLink m_EnteringActors;
 
     ~KitScene() override;
 

@@ -361,6 +361,45 @@ TEST_F(KitBodyTest, ShapesOfABodyAreItsCompoundExceptTriggersAndQueryShapesWhich
     body->release();
 }
 
+TEST_F(KitBodyTest, ActorsEnterTheWorldAsTheyAreAtTheNextStepAndThoseGoneBeforeNever)
+{
+    // Placed and given its shapes after it was added: the broad phase sees
+    // it where it is by then.
+    PxRigidDynamic* body = kit.physics->createRigidDynamic(PxTransform());
+    scene->addActor(*body);
+    body->setGlobalPose(PxTransform(PxVec3(5.0f, 0.0f, 0.0f)));
+    body->createShape(PxBoxGeometry(PxVec3(0.5f, 0.5f, 0.5f)), &material, 1);
+    PxRigidStatic* wall = kit.physics->createRigidStatic(PxTransform());
+    scene->addActor(*wall);
+    wall->createShape(PxBoxGeometry(PxVec3(1.0f, 1.0f, 1.0f)), &material, 1);
+    wall->setGlobalPose(PxTransform(PxVec3(0.0f, -3.0f, 0.0f)));
+    // Added and gone again before the step.
+    PxRigidDynamic* removed = Body(PxVec3(), PxSphereGeometry(1.0f));
+    scene->addActor(*removed);
+    scene->removeActor(*removed);
+    PxRigidDynamic* released = Body(PxVec3(), PxSphereGeometry(1.0f));
+    scene->addActor(*released);
+    released->release();
+    EXPECT_EQ(scene->getNbActors(PxActorTypeFlag::eDYNAMIC_ACTOR | PxActorTypeFlag::eSTATIC_ACTOR), 2u);
+
+    Step();
+    btDiscreteDynamicsWorld* world = GetKitSceneWorld(*scene);
+    ASSERT_EQ(world->getNumCollisionObjects(), 2);
+    const float expectedX[2] = {5.0f, 0.0f};
+    const float expectedY[2] = {0.0f, -3.0f};
+    for (int i = 0; i < 2; ++i)
+    {
+        const btBroadphaseProxy* proxy = world->getCollisionObjectArray()[i]->getBroadphaseHandle();
+        ASSERT_NE(proxy, nullptr);
+        const btVector3 centre = 0.5f * (proxy->m_aabbMin + proxy->m_aabbMax);
+        EXPECT_NEAR(centre.x(), expectedX[i], 0.01f) << i;
+        EXPECT_NEAR(centre.y(), expectedY[i], 0.01f) << i;
+    }
+    // The body entered awake and fell in that step.
+    EXPECT_LT(body->getGlobalPose().p.y, 0.0f);
+    removed->release();
+}
+
 TEST_F(KitBodyTest, RaysAgainstOneGeometryReportTheirEntryAndAStartInsideAtDistanceZero)
 {
     struct Case
