@@ -575,6 +575,7 @@ void KitRigidDynamic::setCMassLocalPose(const PxTransform& pose)
     if (SamePose(pose, m_Core.m_MassFrame))
         return;
     m_Core.m_MassFrame = pose;
+    ++m_Core.m_MassRevision;
     m_Core.SyncLibrary();
 }
 
@@ -588,6 +589,7 @@ void KitRigidDynamic::setMass(float mass)
     if (mass == m_Core.m_Mass)
         return;
     m_Core.m_Mass = mass;
+    ++m_Core.m_MassRevision;
     m_Core.ApplyMassToLibrary();
 }
 
@@ -601,6 +603,7 @@ void KitRigidDynamic::setMassSpaceInertiaTensor(const PxVec3& tensor)
     if (tensor == m_Core.m_Inertia)
         return;
     m_Core.m_Inertia = tensor;
+    ++m_Core.m_MassRevision;
     m_Core.ApplyMassToLibrary();
 }
 

@@ -198,9 +198,13 @@ bool ApplyMassProperties(PxRigidBody& body, double density, double totalMass, co
     if (massLocalPose == nullptr && cache.valid && cache.revision == core.m_ShapeRevision && cache.density == density &&
         cache.totalMass == totalMass && cache.includeNonSimShapes == includeNonSimShapes)
     {
-        body.setMass(cache.mass);
-        body.setCMassLocalPose(cache.frame);
-        body.setMassSpaceInertiaTensor(cache.tensor);
+        if (cache.appliedMassRevision != core.m_MassRevision)
+        {
+            body.setMass(cache.mass);
+            body.setCMassLocalPose(cache.frame);
+            body.setMassSpaceInertiaTensor(cache.tensor);
+            cache.appliedMassRevision = core.m_MassRevision;
+        }
         return true;
     }
     cache.valid = false;
@@ -277,8 +281,17 @@ bool ApplyMassProperties(PxRigidBody& body, double density, double totalMass, co
     body.setCMassLocalPose(frame);
     body.setMassSpaceInertiaTensor(tensor);
     if (massLocalPose == nullptr)
-        cache = KitRigidCore::MassCache{
-            true, core.m_ShapeRevision, density, totalMass, includeNonSimShapes, static_cast<float>(mass * scale), frame, tensor};
+    {
+        cache.valid = true;
+        cache.revision = core.m_ShapeRevision;
+        cache.appliedMassRevision = core.m_MassRevision;
+        cache.density = density;
+        cache.totalMass = totalMass;
+        cache.includeNonSimShapes = includeNonSimShapes;
+        cache.mass = static_cast<float>(mass * scale);
+        cache.frame = frame;
+        cache.tensor = tensor;
+    }
     return true;
 }
 } // namespace

@@ -180,10 +180,15 @@ public:
     // Counts changes of the shapes (geometry, pose, flags, the set itself),
     // so that the mass helpers can reuse their last result.
     uint64_t m_ShapeRevision = 0;
+    // Counts changes of the mass, the mass frame and the inertia tensor.
+    uint64_t m_MassRevision = 0;
     struct MassCache
     {
         bool valid = false;
         uint64_t revision = 0;
+        // The mass revision once the result was applied: while it holds,
+        // the body has the result already.
+        uint64_t appliedMassRevision = 0;
         double density = 0.0, totalMass = 0.0;
         bool includeNonSimShapes = false;
         float mass = 0.0f;

@@ -150,6 +150,16 @@ TEST_F(KitBodyTest, MassPropertiesOfOneShapeMatchTheClosedForms)
         FullTensor(body->getCMassLocalPose().q, body->getMassSpaceInertiaTensor(), tensor);
         for (int i = 0; i < 3; ++i)
             ExpectRelative(test.moments[i] * 3.0 / test.volume, tensor[i][i], "scaled moment");
+        // The same request after the values were set by hand gives them back.
+        const PxVec3 moments = body->getMassSpaceInertiaTensor();
+        const PxTransform massFrame = body->getCMassLocalPose();
+        body->setMass(7.0f);
+        body->setCMassLocalPose(PxTransform(PxVec3(1.0f, 0.0f, 0.0f)));
+        body->setMassSpaceInertiaTensor(PxVec3(9.0f, 9.0f, 9.0f));
+        ASSERT_TRUE(PxRigidBodyExt::setMassAndUpdateInertia(*body, 3.0f));
+        EXPECT_FLOAT_EQ(body->getMass(), 3.0f);
+        EXPECT_EQ(body->getCMassLocalPose().p, massFrame.p);
+        EXPECT_EQ(body->getMassSpaceInertiaTensor(), moments);
         body->release();
     }
 }
