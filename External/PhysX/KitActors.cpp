@@ -567,13 +567,14 @@ PxScene* KitRigidDynamic::getScene() const
 
 void KitRigidDynamic::setCMassLocalPose(const PxTransform& pose)
 {
+    // The frame held is valid: the same one again changes nothing.
+    if (SamePose(pose, m_Core.m_MassFrame))
+        return;
     if (!pose.isValid())
     {
         KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "setCMassLocalPose: the pose is not valid.");
         return;
     }
-    if (SamePose(pose, m_Core.m_MassFrame))
-        return;
     m_Core.m_MassFrame = pose;
     ++m_Core.m_MassRevision;
     m_Core.SyncLibrary();
