@@ -256,6 +256,8 @@ KitRigidCore::KitRigidCore(KitPhysics& physics, PxRigidActor& self, bool dynamic
     // An empty compound is a point to Bullet's broad phase: a body keeps its
     // one compound from the first shape to the last.
     btRigidBody::btRigidBodyConstructionInfo info(m_Mass, nullptr, m_Compound, ToLibrary(m_Inertia));
+    // Placed at its mass frame from the start.
+    info.m_startWorldTransform = ToLibrary(m_Pose * m_MassFrame);
     info.m_linearDamping = m_LinearDamping;
     info.m_angularDamping = m_AngularDamping;
     info.m_friction = 0.5f;
@@ -265,7 +267,6 @@ KitRigidCore::KitRigidCore(KitPhysics& physics, PxRigidActor& self, bool dynamic
     m_Body->setUserPointer(&self);
     const float speed = std::sqrt(2.0f * m_SleepThreshold);
     m_Body->setSleepingThresholds(speed, speed);
-    PlaceBody();
 }
 
 KitRigidCore::~KitRigidCore()

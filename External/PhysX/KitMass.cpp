@@ -221,18 +221,27 @@ bool ApplyMassProperties(PxRigidBody& body, double density, double totalMass, co
                 continue;
             MassPart part = GeometryMass(shapes[s]->getGeometry());
             const PxTransform pose = shapes[s]->getLocalPose();
-            double r[3][3];
-            RotationMatrix(pose.q, r);
-            // R I Rᵀ, then moved to the shape's place.
+            // R I Rᵀ (I itself for an unturned shape), then moved to the
+            // shape's place.
             Matrix3 turned;
-            for (int i = 0; i < 3; ++i)
+            if (pose.q.x == 0.0f && pose.q.y == 0.0f && pose.q.z == 0.0f)
             {
-                for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i)
+                    turned.m[i][i] = part.inertia.m[i][i] * density;
+            }
+            else
+            {
+                double r[3][3];
+                RotationMatrix(pose.q, r);
+                for (int i = 0; i < 3; ++i)
                 {
-                    double sum = 0.0;
-                    for (int k = 0; k < 3; ++k)
-                        sum += r[i][k] * part.inertia.m[k][k] * r[j][k];
-                    turned.m[i][j] = sum * density;
+                    for (int j = 0; j < 3; ++j)
+                    {
+                        double sum = 0.0;
+                        for (int k = 0; k < 3; ++k)
+                            sum += r[i][k] * part.inertia.m[k][k] * r[j][k];
+                        turned.m[i][j] = sum * density;
+                    }
                 }
             }
             const double place[3] = {pose.p.x, pose.p.y, pose.p.z};
