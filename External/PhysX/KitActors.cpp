@@ -171,13 +171,14 @@ void KitShape::setGeometry(const PxGeometry& geometry)
 
 void KitShape::setLocalPose(const PxTransform& pose)
 {
+    // The pose held is valid: the same one again changes nothing.
+    if (SamePose(pose, m_LocalPose))
+        return;
     if (!pose.isValid())
     {
         KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "setLocalPose: the pose is not valid.");
         return;
     }
-    if (SamePose(pose, m_LocalPose))
-        return;
     m_LocalPose = pose;
     m_Actor.SyncLibrary();
 }
