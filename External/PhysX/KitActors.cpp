@@ -382,6 +382,7 @@ void KitRigidCore::SetActorFlag(PxActorFlag::Enum flag, bool value)
 
 void KitRigidCore::PlaceBody()
 {
+    m_PlacedMassFrame = m_MassFrame;
     m_Body->setWorldTransform(ToLibrary(m_Pose * m_MassFrame));
     m_Body->setInterpolationWorldTransform(m_Body->getWorldTransform());
 }
@@ -493,7 +494,9 @@ void KitRigidCore::SyncLibrary()
             m_Body->setFriction(bodyMaterial->getDynamicFriction());
             m_Body->setRestitution(bodyMaterial->getRestitution());
         }
-        PlaceBody();
+        // The body stays where it is unless its mass frame moved.
+        if (!SamePose(m_PlacedMassFrame, m_MassFrame))
+            PlaceBody();
         ApplyMassToLibrary();
         if (regroup)
             AddBodyToWorld(*world, state);

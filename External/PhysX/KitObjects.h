@@ -202,6 +202,9 @@ public:
     btRigidBody* m_Body = nullptr;
     btCompoundShape* m_Compound = nullptr;
     PxTransform m_MassFrame;
+    // The mass frame the body was last placed at (the body sits at the
+    // actor's pose times this).
+    PxTransform m_PlacedMassFrame;
     float m_Mass = 1.0f;
     PxVec3 m_Inertia{1.0f, 1.0f, 1.0f};
     float m_LinearDamping = 0.0f;
