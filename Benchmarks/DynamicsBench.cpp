@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
@@ -16,6 +17,7 @@
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include "Benchmarks/BenchEngine.h"
+#include "External/PhysX/KitObjects.h"
 #include "External/PhysX/PxScene.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/Dynamics3/Collider.h"
@@ -23,6 +25,7 @@
 #include "Runtime/Dynamics/Dynamics3/PhysicsManager.h"
 #include "Runtime/Dynamics/Dynamics3/Rigidbody.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
@@ -118,10 +121,17 @@ void CreateBodiesEngine(benchmark::State& state)
         state.ResumeTiming();
         for (Orvik::GameObject* go : objects)
             go->Activate();
+        // The bodies enter Bullet's world when it is next looked at: that
+        // is part of their wake.
+        benchmark::DoNotOptimize(physx::GetKitSceneWorld(*gPhysicsScene));
         state.PauseTiming();
         for (Orvik::GameObject* go : objects)
             DestroyObjectHighLevel(go);
         objects.clear();
+        // The objects are freed on the deleting thread: that teardown is
+        // over before the next wake is timed.
+        while (HasBatchDeleteObjects())
+            std::this_thread::yield();
         state.ResumeTiming();
     }
     SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);

@@ -173,13 +173,14 @@ void KitShape::setGeometry(const PxGeometry& geometry)
 
 void KitShape::setLocalPose(const PxTransform& pose)
 {
+    // The pose held is valid: the same one again changes nothing.
+    if (SamePose(pose, m_LocalPose))
+        return;
     if (!pose.isValid())
     {
         KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "setLocalPose: the pose is not valid.");
         return;
     }
-    if (SamePose(pose, m_LocalPose))
-        return;
     m_LocalPose = pose;
     m_Actor.SyncLibrary();
 }
@@ -247,7 +248,7 @@ void KitShape::setRestOffset(float offset)
 // ---- what both kinds of actor share
 
 KitRigidCore::KitRigidCore(KitPhysics& physics, PxRigidActor& self, bool dynamic, const PxTransform& pose)
-    : m_Physics(physics), m_Self(self), m_Dynamic(dynamic), m_PhysicsLink(this), m_SceneLink(this), m_Pose(pose),
+    : m_Physics(physics), m_Self(self), m_Dynamic(dynamic), m_PhysicsLink(this), m_SceneLink(this), m_EnteringLink(this), m_Pose(pose),
       m_MaxAngularVelocity(kDefaultMaxAngularVelocity), m_MaxDepenetrationVelocity(kDefaultMaxDepenetrationVelocity)
 {
     s_ActorsCreated.fetch_add(1);
@@ -259,6 +260,8 @@ KitRigidCore::KitRigidCore(KitPhysics& physics, PxRigidActor& self, bool dynamic
     // An empty compound is a point to Bullet's broad phase: a body keeps its
     // one compound from the first shape to the last.
     btRigidBody::btRigidBodyConstructionInfo info(m_Mass, nullptr, m_Compound, ToLibrary(m_Inertia));
+    // Placed at its mass frame from the start.
+    info.m_startWorldTransform = ToLibrary(m_Pose * m_MassFrame);
     info.m_linearDamping = m_LinearDamping;
     info.m_angularDamping = m_AngularDamping;
     info.m_friction = 0.5f;
@@ -268,7 +271,6 @@ KitRigidCore::KitRigidCore(KitPhysics& physics, PxRigidActor& self, bool dynamic
     m_Body->setUserPointer(&self);
     const float speed = std::sqrt(2.0f * m_SleepThreshold);
     m_Body->setSleepingThresholds(speed, speed);
-    PlaceBody();
 }
 
 KitRigidCore::~KitRigidCore()
@@ -383,6 +385,7 @@ void KitRigidCore::SetActorFlag(PxActorFlag::Enum flag, bool value)
 
 void KitRigidCore::PlaceBody()
 {
+    m_PlacedMassFrame = m_MassFrame;
     m_Body->setWorldTransform(ToLibrary(m_Pose * m_MassFrame));
     m_Body->setInterpolationWorldTransform(m_Body->getWorldTransform());
 }
@@ -494,7 +497,9 @@ void KitRigidCore::SyncLibrary()
             m_Body->setFriction(bodyMaterial->getDynamicFriction());
             m_Body->setRestitution(bodyMaterial->getRestitution());
         }
-        PlaceBody();
+        // The body stays where it is unless its mass frame moved.
+        if (!SamePose(m_PlacedMassFrame, m_MassFrame))
+            PlaceBody();
         ApplyMassToLibrary();
         if (regroup)
             AddBodyToWorld(*world, state);
@@ -517,6 +522,14 @@ void KitRigidCore::AddBodyToWorld(btDiscreteDynamicsWorld& world, int activation
 
 void KitRigidCore::AddToWorld()
 {
+    if (m_Scene == nullptr || m_InWorld || m_EnteringLink.IsLinked())
+        return;
+    m_EnteringLink.InsertBefore(m_Scene->m_EnteringActors);
+}
+
+void KitRigidCore::EnterWorld()
+{
+    m_EnteringLink.Unlink();
     if (m_Scene == nullptr || m_InWorld)
         return;
     btDiscreteDynamicsWorld* world = m_Scene->World();
@@ -533,6 +546,7 @@ void KitRigidCore::AddToWorld()
 
 void KitRigidCore::RemoveFromWorld()
 {
+    m_EnteringLink.Unlink();
     if (!m_InWorld)
         return;
     btDiscreteDynamicsWorld* world = m_Scene->World();
@@ -561,14 +575,16 @@ PxScene* KitRigidDynamic::getScene() const
 
 void KitRigidDynamic::setCMassLocalPose(const PxTransform& pose)
 {
+    // The frame held is valid: the same one again changes nothing.
+    if (SamePose(pose, m_Core.m_MassFrame))
+        return;
     if (!pose.isValid())
     {
         KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "setCMassLocalPose: the pose is not valid.");
         return;
     }
-    if (SamePose(pose, m_Core.m_MassFrame))
-        return;
     m_Core.m_MassFrame = pose;
+    ++m_Core.m_MassRevision;
     m_Core.SyncLibrary();
 }
 
@@ -582,6 +598,7 @@ void KitRigidDynamic::setMass(float mass)
     if (mass == m_Core.m_Mass)
         return;
     m_Core.m_Mass = mass;
+    ++m_Core.m_MassRevision;
     m_Core.ApplyMassToLibrary();
 }
 
@@ -595,6 +612,7 @@ void KitRigidDynamic::setMassSpaceInertiaTensor(const PxVec3& tensor)
     if (tensor == m_Core.m_Inertia)
         return;
     m_Core.m_Inertia = tensor;
+    ++m_Core.m_MassRevision;
     m_Core.ApplyMassToLibrary();
 }
 
@@ -716,7 +734,7 @@ void KitRigidDynamic::setRigidDynamicFlag(PxRigidDynamicFlag::Enum flag, bool va
     if (!m_Core.IsKinematic())
         m_Core.m_HasTarget = false;
     m_Core.SyncLibrary();
-    if (!m_Core.IsKinematic() && m_Core.m_InWorld)
+    if (!m_Core.IsKinematic() && m_Core.m_Scene != nullptr)
         m_Core.m_Body->forceActivationState(ACTIVE_TAG);
 }
 

@@ -20,6 +20,94 @@ class KitFoundationImpl;
 std::atomic<KitFoundationImpl*> s_Foundation(nullptr);
 std::atomic<KitTestFailure> s_TestFailure(KitTestFailure::eNONE);
 
+// Freed blocks of the small sizes the kit and the simulation library ask for
+// again and again (actors, shapes, bodies, broad-phase entries) wait here for
+// the next request of their size instead of going back to the allocator;
+// they all go back when the physics object or the foundation is released.
+// Each block carries its size class in a header before it (0: a large block
+// that is never kept).
+class BlockCache
+{
+public:
+    static const size_t kGranule = 16;
+    static const size_t kHeader = 16;
+    static const size_t kClassCount = 64;
+    // What the cache may hold at once.
+    static const size_t kMaxKeptBytes = size_t(4) << 20;
+
+    static size_t SizeClass(size_t size)
+    {
+        const size_t sizeClass = size == 0 ? 1 : (size + kGranule - 1) / kGranule;
+        return sizeClass <= kClassCount ? sizeClass : 0;
+    }
+
+    void* Take(size_t sizeClass)
+    {
+        if (sizeClass == 0)
+            return nullptr;
+        Lock();
+        FreeBlock* block = m_Free[sizeClass];
+        if (block != nullptr)
+        {
+            m_Free[sizeClass] = block->next;
+            m_KeptBytes -= sizeClass * kGranule;
+        }
+        Unlock();
+        return block;
+    }
+
+    bool Keep(size_t sizeClass, void* block)
+    {
+        if (sizeClass == 0 || sizeClass > kClassCount)
+            return false;
+        Lock();
+        const bool kept = m_KeptBytes + sizeClass * kGranule <= kMaxKeptBytes;
+        if (kept)
+        {
+            FreeBlock* free = static_cast<FreeBlock*>(block);
+            free->next = m_Free[sizeClass];
+            m_Free[sizeClass] = free;
+            m_KeptBytes += sizeClass * kGranule;
+        }
+        Unlock();
+        return kept;
+    }
+
+    void ReleaseAll(PxAllocatorCallback& allocator)
+    {
+        Lock();
+        for (FreeBlock*& list : m_Free)
+        {
+            while (list != nullptr)
+            {
+                FreeBlock* block = list;
+                list = block->next;
+                allocator.deallocate(reinterpret_cast<char*>(block) - kHeader);
+            }
+        }
+        m_KeptBytes = 0;
+        Unlock();
+    }
+
+private:
+    struct FreeBlock
+    {
+        FreeBlock* next;
+    };
+
+    // Held for a few instructions only: a spin is cheaper than a mutex.
+    void Lock()
+    {
+        while (m_Lock.test_and_set(std::memory_order_acquire))
+            ;
+    }
+    void Unlock() { m_Lock.clear(std::memory_order_release); }
+
+    std::atomic_flag m_Lock = ATOMIC_FLAG_INIT;
+    FreeBlock* m_Free[kClassCount + 1] = {};
+    size_t m_KeptBytes = 0;
+};
+
 class KitFoundationImpl final : public PxFoundation
 {
 public:
@@ -33,8 +121,10 @@ public:
     uint32_t getErrorLevel() const override { return m_ErrorLevel.load(std::memory_order_relaxed); }
     PxErrorCallback& getErrorCallback() const override { return m_ErrorCallback; }
     PxAllocatorCallback& getAllocatorCallback() const override { return m_Allocator; }
+    BlockCache& Cache() { return m_Cache; }
 
 private:
+    BlockCache m_Cache;
     PxAllocatorCallback& m_Allocator;
     PxErrorCallback& m_ErrorCallback;
     std::atomic<uint32_t> m_ErrorLevel;
@@ -86,6 +176,7 @@ void KitFoundationImpl::release()
     }
     btAlignedAllocSetCustomAligned(nullptr, nullptr);
     btAlignedAllocSetCustom(nullptr, nullptr);
+    m_Cache.ReleaseAll(m_Allocator);
     s_Foundation.store(nullptr);
     PxAllocatorCallback& allocator = m_Allocator;
     this->~KitFoundationImpl();
@@ -113,17 +204,34 @@ void* KitAllocate(size_t size, const char* typeName, const char* file, int line)
     KitFoundationImpl* foundation = s_Foundation.load(std::memory_order_acquire);
     if (foundation == nullptr)
         return nullptr;
-    void* block = foundation->getAllocatorCallback().allocate(size, typeName, file, line);
-    if (block == nullptr && size != 0)
+    const size_t sizeClass = BlockCache::SizeClass(size);
+    if (void* block = foundation->Cache().Take(sizeClass))
+        return block;
+    const size_t payload = sizeClass != 0 ? sizeClass * BlockCache::kGranule : size;
+    char* raw = static_cast<char*>(foundation->getAllocatorCallback().allocate(payload + BlockCache::kHeader, typeName, file, line));
+    if (raw == nullptr)
+    {
         KIT_ERROR(PxErrorCode::eOUT_OF_MEMORY, "The allocator gave no block of %zu bytes.", size);
-    return block;
+        return nullptr;
+    }
+    *reinterpret_cast<size_t*>(raw) = sizeClass;
+    return raw + BlockCache::kHeader;
 }
 
 void KitFree(void* ptr)
 {
     KitFoundationImpl* foundation = s_Foundation.load(std::memory_order_acquire);
-    if (ptr != nullptr && foundation != nullptr)
-        foundation->getAllocatorCallback().deallocate(ptr);
+    if (ptr == nullptr || foundation == nullptr)
+        return;
+    char* raw = static_cast<char*>(ptr) - BlockCache::kHeader;
+    if (!foundation->Cache().Keep(*reinterpret_cast<size_t*>(raw), ptr))
+        foundation->getAllocatorCallback().deallocate(raw);
+}
+
+void KitReleaseCachedBlocks()
+{
+    if (KitFoundationImpl* foundation = s_Foundation.load(std::memory_order_acquire))
+        foundation->Cache().ReleaseAll(foundation->getAllocatorCallback());
 }
 
 void KitReportError(PxErrorCode::Enum code, const char* file, int line, const char* format, ...)

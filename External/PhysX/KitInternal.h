@@ -19,6 +19,9 @@ PxFoundation* KitFoundation();
 // foundation or when the allocator has none.
 void* KitAllocate(size_t size, const char* typeName, const char* file, int line);
 void KitFree(void* ptr);
+// Small freed blocks are kept for reuse; this gives them all back to the
+// allocator.
+void KitReleaseCachedBlocks();
 
 // Reports through the foundation's error callback when the code is in its
 // error level; the message is formatted into a fixed buffer (no allocation).

@@ -198,9 +198,13 @@ bool ApplyMassProperties(PxRigidBody& body, double density, double totalMass, co
     if (massLocalPose == nullptr && cache.valid && cache.revision == core.m_ShapeRevision && cache.density == density &&
         cache.totalMass == totalMass && cache.includeNonSimShapes == includeNonSimShapes)
     {
-        body.setMass(cache.mass);
-        body.setCMassLocalPose(cache.frame);
-        body.setMassSpaceInertiaTensor(cache.tensor);
+        if (cache.appliedMassRevision != core.m_MassRevision)
+        {
+            body.setMass(cache.mass);
+            body.setCMassLocalPose(cache.frame);
+            body.setMassSpaceInertiaTensor(cache.tensor);
+            cache.appliedMassRevision = core.m_MassRevision;
+        }
         return true;
     }
     cache.valid = false;
@@ -217,18 +221,27 @@ bool ApplyMassProperties(PxRigidBody& body, double density, double totalMass, co
                 continue;
             MassPart part = GeometryMass(shapes[s]->getGeometry());
             const PxTransform pose = shapes[s]->getLocalPose();
-            double r[3][3];
-            RotationMatrix(pose.q, r);
-            // R I Rᵀ, then moved to the shape's place.
+            // R I Rᵀ (I itself for an unturned shape), then moved to the
+            // shape's place.
             Matrix3 turned;
-            for (int i = 0; i < 3; ++i)
+            if (pose.q.x == 0.0f && pose.q.y == 0.0f && pose.q.z == 0.0f)
             {
-                for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i)
+                    turned.m[i][i] = part.inertia.m[i][i] * density;
+            }
+            else
+            {
+                double r[3][3];
+                RotationMatrix(pose.q, r);
+                for (int i = 0; i < 3; ++i)
                 {
-                    double sum = 0.0;
-                    for (int k = 0; k < 3; ++k)
-                        sum += r[i][k] * part.inertia.m[k][k] * r[j][k];
-                    turned.m[i][j] = sum * density;
+                    for (int j = 0; j < 3; ++j)
+                    {
+                        double sum = 0.0;
+                        for (int k = 0; k < 3; ++k)
+                            sum += r[i][k] * part.inertia.m[k][k] * r[j][k];
+                        turned.m[i][j] = sum * density;
+                    }
                 }
             }
             const double place[3] = {pose.p.x, pose.p.y, pose.p.z};
@@ -277,8 +290,17 @@ bool ApplyMassProperties(PxRigidBody& body, double density, double totalMass, co
     body.setCMassLocalPose(frame);
     body.setMassSpaceInertiaTensor(tensor);
     if (massLocalPose == nullptr)
-        cache = KitRigidCore::MassCache{
-            true, core.m_ShapeRevision, density, totalMass, includeNonSimShapes, static_cast<float>(mass * scale), frame, tensor};
+    {
+        cache.valid = true;
+        cache.revision = core.m_ShapeRevision;
+        cache.appliedMassRevision = core.m_MassRevision;
+        cache.density = density;
+        cache.totalMass = totalMass;
+        cache.includeNonSimShapes = includeNonSimShapes;
+        cache.mass = static_cast<float>(mass * scale);
+        cache.frame = frame;
+        cache.tensor = tensor;
+    }
     return true;
 }
 } // namespace

@@ -159,7 +159,11 @@ public:
     void SyncLibrary();
     // Places the shapes' own collision objects at the actor's pose.
     void PlaceShapeObjects();
+    // An actor added to a scene waits there and enters the world at the
+    // scene's next step or look at its world, with its shapes and pose as
+    // they are by then: Bullet's broad phase takes it in once.
     void AddToWorld();
+    void EnterWorld();
     void RemoveFromWorld();
     void AddBodyToWorld(btDiscreteDynamicsWorld& world, int activationState);
     // The library's transform of the body: the actor's pose at its mass frame.
@@ -177,6 +181,8 @@ public:
     KitLink m_PhysicsLink;
     KitLink m_SceneLink;
     KitLink m_Shapes;
+    // In its scene's list of actors waiting to enter the world.
+    KitLink m_EnteringLink;
     uint32_t m_ShapeCount = 0;
     PxTransform m_Pose;
     PxActorFlags m_ActorFlags = PxActorFlag::eVISUALIZATION;
@@ -184,10 +190,15 @@ public:
     // Counts changes of the shapes (geometry, pose, flags, the set itself),
     // so that the mass helpers can reuse their last result.
     uint64_t m_ShapeRevision = 0;
+    // Counts changes of the mass, the mass frame and the inertia tensor.
+    uint64_t m_MassRevision = 0;
     struct MassCache
     {
         bool valid = false;
         uint64_t revision = 0;
+        // The mass revision once the result was applied: while it holds,
+        // the body has the result already.
+        uint64_t appliedMassRevision = 0;
         double density = 0.0, totalMass = 0.0;
         bool includeNonSimShapes = false;
         float mass = 0.0f;
@@ -203,6 +214,9 @@ public:
     btRigidBody* m_Body = nullptr;
     btCompoundShape* m_Compound = nullptr;
     PxTransform m_MassFrame;
+    // The mass frame the body was last placed at (the body sits at the
+    // actor's pose times this).
+    PxTransform m_PlacedMassFrame;
     float m_Mass = 1.0f;
     PxVec3 m_Inertia{1.0f, 1.0f, 1.0f};
     float m_LinearDamping = 0.0f;
@@ -431,8 +445,17 @@ public:
     btDiscreteDynamicsWorld* World() const { return m_World; }
     void GatherResults();
     void MarkStepFinished();
-    // The simulation library's world, for the kit's tests.
-    btDiscreteDynamicsWorld* GetWorld() const { return m_World; }
+    // Actors added since the last step go into the world; whatever reads
+    // the world's contents (the step, a query through the world) calls this
+    // first.
+    void EnterWaitingActors();
+    // The simulation library's world with every actor of the scene in it,
+    // for the kit's tests.
+    btDiscreteDynamicsWorld* GetWorld()
+    {
+        EnterWaitingActors();
+        return m_World;
+    }
     // The solver iterations of the last step.
     uint32_t GetWorldIterationCount() const;
 
@@ -450,6 +473,8 @@ public:
     uint64_t m_StepCount = 0;
 
     KitLink m_PhysicsLink;
+    // The actors added since the world was last brought up to date.
+    KitLink m_EnteringActors;
 
     ~KitScene() override;
 

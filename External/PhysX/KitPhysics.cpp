@@ -32,6 +32,7 @@ void KitPhysics::release()
     KitFree(m_Materials);
     s_Physics.store(nullptr);
     KitDelete(this);
+    KitReleaseCachedBlocks();
     KitRemoveFoundationUser();
 }
 

@@ -197,6 +197,12 @@ void KitScene::RemoveAllActors()
     m_DynamicActorCount = 0;
 }
 
+void KitScene::EnterWaitingActors()
+{
+    while (m_EnteringActors.IsLinked())
+        m_EnteringActors.next->Owner<KitRigidCore>()->EnterWorld();
+}
+
 uint32_t KitScene::getNbActors(PxActorTypeFlags types) const
 {
     uint32_t count = 0;
@@ -221,6 +227,7 @@ void KitScene::simulate(float elapsedTime, PxLightCpuTask* completionTask)
         KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "simulate: the completion task is not set up on this scene's task manager.");
         return;
     }
+    EnterWaitingActors();
     m_Simulating = true;
     {
         std::lock_guard<std::mutex> lock(m_StepMutex);

@@ -150,6 +150,16 @@ TEST_F(KitBodyTest, MassPropertiesOfOneShapeMatchTheClosedForms)
         FullTensor(body->getCMassLocalPose().q, body->getMassSpaceInertiaTensor(), tensor);
         for (int i = 0; i < 3; ++i)
             ExpectRelative(test.moments[i] * 3.0 / test.volume, tensor[i][i], "scaled moment");
+        // The same request after the values were set by hand gives them back.
+        const PxVec3 moments = body->getMassSpaceInertiaTensor();
+        const PxTransform massFrame = body->getCMassLocalPose();
+        body->setMass(7.0f);
+        body->setCMassLocalPose(PxTransform(PxVec3(1.0f, 0.0f, 0.0f)));
+        body->setMassSpaceInertiaTensor(PxVec3(9.0f, 9.0f, 9.0f));
+        ASSERT_TRUE(PxRigidBodyExt::setMassAndUpdateInertia(*body, 3.0f));
+        EXPECT_FLOAT_EQ(body->getMass(), 3.0f);
+        EXPECT_EQ(body->getCMassLocalPose().p, massFrame.p);
+        EXPECT_EQ(body->getMassSpaceInertiaTensor(), moments);
         body->release();
     }
 }
@@ -359,6 +369,45 @@ TEST_F(KitBodyTest, ShapesOfABodyAreItsCompoundExceptTriggersAndQueryShapesWhich
     scene->removeActor(*body);
     EXPECT_EQ(world->getNumCollisionObjects(), 0);
     body->release();
+}
+
+TEST_F(KitBodyTest, ActorsEnterTheWorldAsTheyAreAtTheNextStepAndThoseGoneBeforeNever)
+{
+    // Placed and given its shapes after it was added: the broad phase sees
+    // it where it is by then.
+    PxRigidDynamic* body = kit.physics->createRigidDynamic(PxTransform());
+    scene->addActor(*body);
+    body->setGlobalPose(PxTransform(PxVec3(5.0f, 0.0f, 0.0f)));
+    body->createShape(PxBoxGeometry(PxVec3(0.5f, 0.5f, 0.5f)), &material, 1);
+    PxRigidStatic* wall = kit.physics->createRigidStatic(PxTransform());
+    scene->addActor(*wall);
+    wall->createShape(PxBoxGeometry(PxVec3(1.0f, 1.0f, 1.0f)), &material, 1);
+    wall->setGlobalPose(PxTransform(PxVec3(0.0f, -3.0f, 0.0f)));
+    // Added and gone again before the step.
+    PxRigidDynamic* removed = Body(PxVec3(), PxSphereGeometry(1.0f));
+    scene->addActor(*removed);
+    scene->removeActor(*removed);
+    PxRigidDynamic* released = Body(PxVec3(), PxSphereGeometry(1.0f));
+    scene->addActor(*released);
+    released->release();
+    EXPECT_EQ(scene->getNbActors(PxActorTypeFlag::eDYNAMIC_ACTOR | PxActorTypeFlag::eSTATIC_ACTOR), 2u);
+
+    Step();
+    btDiscreteDynamicsWorld* world = GetKitSceneWorld(*scene);
+    ASSERT_EQ(world->getNumCollisionObjects(), 2);
+    const float expectedX[2] = {5.0f, 0.0f};
+    const float expectedY[2] = {0.0f, -3.0f};
+    for (int i = 0; i < 2; ++i)
+    {
+        const btBroadphaseProxy* proxy = world->getCollisionObjectArray()[i]->getBroadphaseHandle();
+        ASSERT_NE(proxy, nullptr);
+        const btVector3 centre = 0.5f * (proxy->m_aabbMin + proxy->m_aabbMax);
+        EXPECT_NEAR(centre.x(), expectedX[i], 0.01f) << i;
+        EXPECT_NEAR(centre.y(), expectedY[i], 0.01f) << i;
+    }
+    // The body entered awake and fell in that step.
+    EXPECT_LT(body->getGlobalPose().p.y, 0.0f);
+    removed->release();
 }
 
 TEST_F(KitBodyTest, RaysAgainstOneGeometryReportTheirEntryAndAStartInsideAtDistanceZero)

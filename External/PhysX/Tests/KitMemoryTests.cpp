@@ -1,9 +1,13 @@
 // Every byte the kit and the simulation library take comes from the
-// allocator callback, 16-byte aligned, and goes back at release.
+// allocator callback, 16-byte aligned, and goes back at release; blocks the
+// kit frees serve its next requests of their size.
 #include <gtest/gtest.h>
 
 #include <malloc.h>
 
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+
+#include "External/PhysX/KitObjects.h"
 #include "External/PhysX/Tests/KitTestSupport.h"
 #include "Runtime/Allocator/MemoryManager.h"
 
@@ -60,5 +64,43 @@ TEST(KitMemory, TheKitAndTheSimulationLibraryTakeMemoryOnlyFromTheAllocator)
     EXPECT_EQ(allocator.OutstandingBytes(), 0);
     EXPECT_GT(allocator.TotalBlocks(), 10);
     EXPECT_EQ(allocator.Misaligned(), 0);
+    EXPECT_TRUE(errors.Take().empty());
+}
+
+TEST(KitMemory, BodiesMadeAndReleasedAgainAndAgainTakeNoNewBlocks)
+{
+    RecordingAllocator allocator;
+    RecordingErrors errors;
+    HoldingDispatcher dispatcher;
+    {
+        KitScope kit(allocator, errors);
+        ASSERT_NE(kit.physics, nullptr);
+        PxScene* scene = kit.MakeScene(dispatcher);
+        ASSERT_NE(scene, nullptr);
+        PxMaterial* material = kit.physics->createMaterial(0.5f, 0.5f, 0.0f);
+        int64_t blocksAfterFirstRound = 0;
+        for (int round = 0; round < 5; ++round)
+        {
+            PxRigidActor* actors[4];
+            for (int i = 0; i < 4; ++i)
+            {
+                const PxTransform pose(PxVec3(3.0f * i, 0.0f, 0.0f));
+                actors[i] = i % 2 == 0 ? static_cast<PxRigidActor*>(kit.physics->createRigidDynamic(pose))
+                                       : static_cast<PxRigidActor*>(kit.physics->createRigidStatic(pose));
+                ASSERT_NE(actors[i]->createShape(PxBoxGeometry(PxVec3(0.5f, 0.5f, 0.5f)), &material, 1), nullptr);
+                actors[i]->createShape(PxSphereGeometry(0.5f), &material, 1, PxShapeFlag::eTRIGGER_SHAPE | PxShapeFlag::eSCENE_QUERY_SHAPE);
+                scene->addActor(*actors[i]);
+            }
+            ASSERT_EQ(GetKitSceneWorld(*scene)->getNumCollisionObjects(), 8);
+            for (PxRigidActor* actor : actors)
+                actor->release();
+            if (round == 0)
+                blocksAfterFirstRound = allocator.TotalBlocks();
+        }
+        // The later rounds were served from the blocks the first gave back.
+        EXPECT_EQ(allocator.TotalBlocks(), blocksAfterFirstRound);
+        material->release();
+    }
+    EXPECT_EQ(allocator.OutstandingBlocks(), 0);
     EXPECT_TRUE(errors.Take().empty());
 }

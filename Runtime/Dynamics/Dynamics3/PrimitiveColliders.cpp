@@ -24,7 +24,12 @@ const int kShapeAndPose = Collider::kShapeParametersChanged | kChangedPosition |
 Vector3f WorldScale(const Collider& collider)
 {
     const Transform* transform = collider.QueryTransform();
-    return transform != nullptr ? transform->GetWorldScaleLossy() : Vector3f(1.0f, 1.0f, 1.0f);
+    if (transform == nullptr)
+        return Vector3f(1.0f, 1.0f, 1.0f);
+    // A root's world scale is its own, without turning it there and back.
+    if (transform->GetParent() == nullptr)
+        return transform->GetLocalScale();
+    return transform->GetWorldScaleLossy();
 }
 
 // What the three share after the base has looked at a parent change: the
