@@ -449,6 +449,13 @@ public:
     // the world's contents (the step, a query through the world) calls this
     // first.
     void EnterWaitingActors();
+    // The same for a query, which sees the scene as it is (none waits while
+    // the scene simulates: actors are added only between steps).
+    void EnterWaitingActorsForQuery() const
+    {
+        if (!m_Simulating && m_EnteringActors.IsLinked())
+            const_cast<KitScene*>(this)->EnterWaitingActors();
+    }
     // The simulation library's world with every actor of the scene in it,
     // for the kit's tests.
     btDiscreteDynamicsWorld* GetWorld()

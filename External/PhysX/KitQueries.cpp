@@ -308,6 +308,7 @@ bool IsQueryable(const PxGeometry& geometry, const PxTransform& pose)
 bool KitScene::raycast(const PxVec3& origin, const PxVec3& unitDir, float distance, PxRaycastCallback& hits, PxHitFlags hitFlags,
                        const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const
 {
+    EnterWaitingActorsForQuery();
     Collector<PxRaycastHit> collector(hits, filterData, filterCall, hitFlags);
     if (!origin.isFinite() || !unitDir.isFinite() || std::isnan(distance) || distance < 0.0f)
     {
@@ -341,6 +342,7 @@ bool KitScene::raycast(const PxVec3& origin, const PxVec3& unitDir, float distan
 bool KitScene::sweep(const PxGeometry& geometry, const PxTransform& pose, const PxVec3& unitDir, float distance, PxSweepCallback& hits,
                      PxHitFlags hitFlags, const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const
 {
+    EnterWaitingActorsForQuery();
     Collector<PxSweepHit> collector(hits, filterData, filterCall, hitFlags);
     QueryShape query(geometry);
     if (query.Get() == nullptr || !IsQueryable(geometry, pose) || !unitDir.isFinite() || std::isnan(distance) || distance < 0.0f)
@@ -376,6 +378,7 @@ bool KitScene::sweep(const PxGeometry& geometry, const PxTransform& pose, const 
 bool KitScene::overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverlapCallback& hits, const PxQueryFilterData& filterData,
                        PxQueryFilterCallback* filterCall) const
 {
+    EnterWaitingActorsForQuery();
     Collector<PxOverlapHit> collector(hits, filterData, filterCall, 0);
     QueryShape query(geometry);
     if (query.Get() == nullptr || !IsQueryable(geometry, pose))

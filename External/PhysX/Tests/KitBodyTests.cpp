@@ -410,6 +410,19 @@ TEST_F(KitBodyTest, ActorsEnterTheWorldAsTheyAreAtTheNextStepAndThoseGoneBeforeN
     removed->release();
 }
 
+// A query made before the next step sees an actor added since the last one.
+TEST_F(KitBodyTest, AQueryBeforeTheNextStepSeesTheActorsAddedSinceTheLast)
+{
+    PxRigidStatic* wall = kit.physics->createRigidStatic(PxTransform(PxVec3(0.0f, 0.0f, 5.0f)));
+    wall->createShape(PxBoxGeometry(PxVec3(1.0f, 1.0f, 1.0f)), &material, 1);
+    scene->addActor(*wall);
+    PxRaycastBuffer hit;
+    ASSERT_TRUE(scene->raycast(PxVec3(0.0f, 0.0f, 0.0f), PxVec3(0.0f, 0.0f, 1.0f), 10.0f, hit, PxHitFlags(), PxQueryFilterData(), nullptr));
+    EXPECT_NEAR(hit.block.distance, 4.0f, 1e-4f);
+    PxOverlapBuffer overlap;
+    EXPECT_TRUE(scene->overlap(PxSphereGeometry(0.5f), PxTransform(PxVec3(0.0f, 0.0f, 5.0f)), overlap, PxQueryFilterData(), nullptr));
+}
+
 TEST_F(KitBodyTest, RaysAgainstOneGeometryReportTheirEntryAndAStartInsideAtDistanceZero)
 {
     struct Case
