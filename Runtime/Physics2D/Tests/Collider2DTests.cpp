@@ -1,0 +1,379 @@
+// The 2D colliders: the body and matrix their shapes go on, re-creation on
+// transform changes and setters, materials, bounds, the box, circle and edge
+// geometry with their limits, stored data, the polygon rules, trigger mass,
+// and the ignore pairs and touching questions of the manager.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Colliders2D.h"
+#include "Runtime/Physics2D/Physics2DMaterial.h"
+#include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
+#include "Testing/TransferTestSupport.h"
+
+namespace
+{
+struct StoredBoxV1
+{
+    PPtr<Object> gameObject;
+    UInt8 enabled = 1;
+    PPtr<Object> material;
+    bool isTrigger = false, usedByEffector = false;
+    Vector2f offset{0.0f, 0.0f};
+    Vector2f size{1.0f, 1.0f};
+    Vector2f center{0.5f, kNaN};
+    static const char* GetTypeString() { return "BoxCollider2D"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(gameObject, "m_GameObject");
+        transfer.Transfer(enabled, "m_Enabled");
+        transfer.Align();
+        transfer.Transfer(material, "m_Material");
+        transfer.Transfer(isTrigger, "m_IsTrigger");
+        transfer.Transfer(usedByEffector, "m_UsedByEffector");
+        transfer.Align();
+        transfer.Transfer(offset, "m_Offset");
+        transfer.Transfer(size, "m_Size");
+        transfer.Transfer(center, "m_Center");
+    }
+};
+
+class Collider2DTest : public Physics2DTest
+{
+public:
+    template <class T> T& Add(Orvik::GameObject& go, int classID)
+    {
+        Orvik::Component* component = AddComponent(go, classID, nullptr, nullptr);
+        EXPECT_NE(component, nullptr);
+        return *static_cast<T*>(component);
+    }
+    BoxCollider2D& AddBox(Orvik::GameObject& go) { return Add<BoxCollider2D>(go, 61); }
+    // The world points of the first fixture's polygon.
+    static std::vector<b2Vec2> WorldPolygon(const Collider2D& collider)
+    {
+        std::vector<b2Vec2> out;
+        const b2Fixture* fixture = collider.GetFixtures()[0];
+        const b2PolygonShape& polygon = *static_cast<const b2PolygonShape*>(fixture->GetShape());
+        for (int i = 0; i < polygon.m_count; ++i)
+            out.push_back(b2Mul(fixture->GetBody()->GetTransform(), polygon.m_vertices[i]));
+        return out;
+    }
+    // Marks the first fixture; a re-created one carries the material's
+    // friction again (the library reuses the freed memory, so the pointer
+    // does not tell).
+    static void Mark(const Collider2D& collider) { collider.GetFixtures()[0]->SetFriction(0.125f); }
+    static bool Remade(const Collider2D& collider)
+    {
+        return collider.GetShapeCount() > 0 && collider.GetFixtures()[0]->GetFriction() != 0.125f;
+    }
+    static b2Vec2 Centroid(const Collider2D& collider)
+    {
+        const b2PolygonShape& polygon = *static_cast<const b2PolygonShape*>(collider.GetFixtures()[0]->GetShape());
+        return polygon.m_centroid;
+    }
+};
+} // namespace
+
+TEST_F(Collider2DTest, ColliderWithoutBodySitsOnTheGroundAndFollowsItsObject)
+{
+    Orvik::GameObject& go = Make("ground box");
+    go.GetTransform().SetPosition(Vector3f(2.0f, 3.0f, 0.0f));
+    BoxCollider2D& box = AddBox(go);
+    ASSERT_EQ(box.GetShapeCount(), 1);
+    EXPECT_EQ(box.GetBody(), GetPhysicsGroundBody2D());
+    EXPECT_EQ(box.GetRigidbody(), nullptr);
+    EXPECT_NEAR(Centroid(box).x, 2.0f, 1e-5f);
+    EXPECT_NEAR(Centroid(box).y, 3.0f, 1e-5f);
+
+    go.GetTransform().SetPosition(Vector3f(3.0f, 3.0f, 0.0f));
+    ASSERT_EQ(box.GetShapeCount(), 1);
+    EXPECT_NEAR(Centroid(box).x, 3.0f, 1e-5f);
+}
+
+TEST_F(Collider2DTest, ChildColliderSitsInItsBodysFrame)
+{
+    Rigidbody2D& body = MakeBody("body", Vector3f(10.0f, 0.0f, 0.0f));
+    body.GetTransform().SetRotation(AxisAngleToQuaternion(Vector3f(0.0f, 0.0f, 1.0f), 0.5f * kPi));
+    Orvik::GameObject& child = Make("child", &body.GetTransform());
+    child.GetTransform().SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
+    BoxCollider2D& box = AddBox(child);
+    ASSERT_EQ(box.GetShapeCount(), 1);
+    EXPECT_EQ(box.GetRigidbody(), &body);
+    EXPECT_NEAR(Centroid(box).x, 1.0f, 1e-5f);
+    EXPECT_NEAR(Centroid(box).y, 0.0f, 1e-5f);
+}
+
+TEST_F(Collider2DTest, MovingABodysObjectKeepsItsFixturesAndScalingRemakesThem)
+{
+    Rigidbody2D& body = MakeBody("body");
+    BoxCollider2D& box = AddBox(body.GetGameObject());
+    ASSERT_EQ(box.GetRigidbody(), &body);
+    Mark(box);
+    body.GetTransform().SetPosition(Vector3f(4.0f, 1.0f, 0.0f));
+    EXPECT_FALSE(Remade(box));
+    body.GetTransform().SetLocalScale(Vector3f(2.0f, 2.0f, 1.0f));
+    ASSERT_EQ(box.GetShapeCount(), 1);
+    EXPECT_TRUE(Remade(box));
+}
+
+TEST_F(Collider2DTest, MasksWithoutPositionRotationOrScaleNeverRemake)
+{
+    Orvik::GameObject& go = Make("box");
+    BoxCollider2D& box = AddBox(go);
+    Mark(box);
+    // The matrix changes without a message, then messages of other kinds come.
+    Manager().SetTransformMessageEnabled(false);
+    go.GetTransform().SetPosition(Vector3f(5.0f, 0.0f, 0.0f));
+    Manager().SetTransformMessageEnabled(true);
+    for (int mask : {0x40, 0x80, 0xC0})
+    {
+        box.TransformChanged(mask);
+        EXPECT_FALSE(Remade(box)) << mask;
+    }
+    box.TransformChanged(kChangedPosition);
+    EXPECT_TRUE(Remade(box));
+}
+
+TEST_F(Collider2DTest, ReparentingUnderANewBodyMovesTheFixtures)
+{
+    Rigidbody2D& first = MakeBody("first");
+    Rigidbody2D& second = MakeBody("second");
+    Orvik::GameObject& child = Make("child", &first.GetTransform());
+    BoxCollider2D& box = AddBox(child);
+    ASSERT_EQ(box.GetRigidbody(), &first);
+    child.GetTransform().SetParent(&second.GetTransform(), kKeepLocalValues);
+    ASSERT_EQ(box.GetShapeCount(), 1);
+    EXPECT_EQ(box.GetRigidbody(), &second);
+}
+
+TEST_F(Collider2DTest, RemovingTheBodyMovesItsCollidersToTheGround)
+{
+    Rigidbody2D& body = MakeBody("body");
+    BoxCollider2D& box = AddBox(body.GetGameObject());
+    ASSERT_EQ(box.GetRigidbody(), &body);
+    DestroyObjectHighLevel(&body);
+    ASSERT_EQ(box.GetShapeCount(), 1);
+    EXPECT_EQ(box.GetBody(), GetPhysicsGroundBody2D());
+}
+
+TEST_F(Collider2DTest, MaterialAndItsFallbacks)
+{
+    PhysicsMaterial2D* material = static_cast<PhysicsMaterial2D*>(Object::Produce(62, 0, kMemBaseObject, kCreateRegistered));
+    material->SetFriction(0.9f);
+    material->SetBounciness(0.3f);
+    Orvik::GameObject& go = Make("box");
+    BoxCollider2D& box = AddBox(go);
+    EXPECT_FLOAT_EQ(box.GetFixtures()[0]->GetFriction(), 0.4f);
+    EXPECT_FLOAT_EQ(box.GetFixtures()[0]->GetRestitution(), 0.0f);
+    EXPECT_FLOAT_EQ(box.GetFixtures()[0]->GetDensity(), 1.0f);
+
+    box.SetMaterial(material);
+    box.SetIsTrigger(true);
+    EXPECT_FLOAT_EQ(box.GetFixtures()[0]->GetFriction(), 0.9f);
+    EXPECT_FLOAT_EQ(box.GetFixtures()[0]->GetRestitution(), 0.3f);
+    EXPECT_TRUE(box.GetFixtures()[0]->IsSensor());
+
+    // The material is deleted: with no default material in the settings the
+    // built-in values count.
+    DestroySingleObject(material);
+    box.SetIsTrigger(false);
+    EXPECT_FLOAT_EQ(box.GetFixtures()[0]->GetFriction(), 0.4f);
+    EXPECT_FLOAT_EQ(box.GetFixtures()[0]->GetRestitution(), 0.0f);
+}
+
+TEST_F(Collider2DTest, OffsetWithinEpsilonDoesNotRemake)
+{
+    BoxCollider2D& box = AddBox(Make("box"));
+    Mark(box);
+    box.SetOffset(Vector2f(0.000005f, 0.0f));
+    EXPECT_FALSE(Remade(box));
+    box.SetOffset(Vector2f(0.5f, 0.0f));
+    EXPECT_TRUE(Remade(box));
+    EXPECT_NEAR(Centroid(box).x, 0.5f, 1e-5f);
+}
+
+TEST_F(Collider2DTest, BoundsOfAUnitBoxLeaveOutTheSkin)
+{
+    BoxCollider2D& box = AddBox(Make("box"));
+    const AABB bounds = box.GetBounds();
+    EXPECT_NEAR(bounds.GetExtent().x, 0.5f, 1e-6f);
+    EXPECT_NEAR(bounds.GetExtent().y, 0.5f, 1e-6f);
+    EXPECT_EQ(bounds.GetExtent().z, 0.0f);
+}
+
+TEST_F(Collider2DTest, OverlapPointOfADisabledOrInactiveColliderIsFalse)
+{
+    Orvik::GameObject& go = Make("box");
+    BoxCollider2D& box = AddBox(go);
+    EXPECT_TRUE(box.OverlapPoint(Vector2f(0.2f, 0.2f)));
+    EXPECT_FALSE(box.OverlapPoint(Vector2f(0.7f, 0.2f)));
+    box.SetEnabled(false);
+    EXPECT_EQ(box.GetShapeCount(), 0);
+    EXPECT_FALSE(box.OverlapPoint(Vector2f(0.2f, 0.2f)));
+    box.SetEnabled(true);
+    go.SetSelfActive(false);
+    EXPECT_FALSE(box.OverlapPoint(Vector2f(0.2f, 0.2f)));
+}
+
+TEST_F(Collider2DTest, BoxSizeLimitsAndScaledTurnedBox)
+{
+    BoxCollider2D& box = AddBox(Make("box"));
+    box.SetSize(Vector2f(0.0f, 0.0f));
+    EXPECT_FLOAT_EQ(box.GetSize().x, 0.0001f);
+    EXPECT_FLOAT_EQ(box.GetSize().y, 0.0001f);
+    EXPECT_EQ(box.GetShapeCount(), 0);
+    EXPECT_EQ(box.GetErrorState(), kNoShapes);
+
+    Orvik::GameObject& go = Make("turned");
+    go.GetTransform().SetLocalScale(Vector3f(2.0f, 1.0f, 1.0f));
+    go.GetTransform().SetRotation(AxisAngleToQuaternion(Vector3f(0.0f, 0.0f, 1.0f), kPi / 6.0f));
+    BoxCollider2D& turned = AddBox(go);
+    ASSERT_EQ(turned.GetShapeCount(), 1);
+    const std::vector<b2Vec2> points = WorldPolygon(turned);
+    ASSERT_EQ(points.size(), 4u);
+    // Opposite sides of a 2 x 1 box turned by 30 degrees.
+    const float c = std::cos(kPi / 6.0f), s = std::sin(kPi / 6.0f);
+    float longest = 0.0f, shortest = 10.0f;
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const b2Vec2 edge = points[(i + 1) % 4] - points[i];
+        longest = std::max(longest, edge.Length());
+        shortest = std::min(shortest, edge.Length());
+        if (edge.Length() > 1.5f)
+        {
+            EXPECT_NEAR(std::fabs(b2Cross(edge, b2Vec2(c, s))), 0.0f, 1e-4f);
+        }
+    }
+    EXPECT_NEAR(longest, 2.0f, 1e-4f);
+    EXPECT_NEAR(shortest, 1.0f, 1e-4f);
+}
+
+TEST_F(Collider2DTest, CircleRadiusLimitsAndLossyScale)
+{
+    Orvik::GameObject& go = Make("circle");
+    go.GetTransform().SetLocalScale(Vector3f(3.0f, -2.0f, 1.0f));
+    CircleCollider2D& circle = Add<CircleCollider2D>(go, 58);
+    ASSERT_EQ(circle.GetShapeCount(), 1);
+    EXPECT_NEAR(circle.GetFixtures()[0]->GetShape()->m_radius, 1.5f, 1e-5f);
+    Mark(circle);
+    circle.SetRadius(0.5000005f);
+    EXPECT_EQ(circle.GetRadius(), 0.5f);
+    EXPECT_FALSE(Remade(circle));
+    circle.SetRadius(-1.0f);
+    EXPECT_FLOAT_EQ(circle.GetRadius(), 0.0001f);
+    EXPECT_TRUE(Remade(circle));
+}
+
+TEST_F(Collider2DTest, EdgePointsAndShapeCount)
+{
+    EdgeCollider2D& edge = Add<EdgeCollider2D>(Make("edge"), 68);
+    const Vector2f repeated[] = {{0.0f, 0.0f}, {0.0f, 0.0f}, {1.0f, 0.0f}};
+    ASSERT_TRUE(edge.SetPoints(repeated, 3));
+    EXPECT_EQ(edge.GetPointCount(), 3);
+    b2Vec2 mapped[3];
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    EXPECT_EQ(edge.TransformPoints(identity, mapped), 2);
+    EXPECT_EQ(edge.GetShapeCount(), 1);
+
+    const Vector2f close[] = {{0.0f, 0.0f}, {0.001f, 0.0f}};
+    ASSERT_TRUE(edge.SetPoints(close, 2));
+    EXPECT_EQ(edge.GetShapeCount(), 0);
+    EXPECT_EQ(edge.GetErrorState(), kNoShapes);
+
+    EXPECT_FALSE(edge.SetPoints(close, 1));
+    EXPECT_EQ(edge.GetPointCount(), 2);
+
+    const Vector2f five[] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {2.0f, 1.0f}, {3.0f, 1.0f}, {4.0f, 0.0f}};
+    ASSERT_TRUE(edge.SetPoints(five, 5));
+    EXPECT_EQ(edge.GetShapeCount(), 1);
+    EXPECT_EQ(edge.GetFixtures().size(), 4u);
+    EXPECT_EQ(edge.GetEdgeCount(), 4);
+    // The edges' boxes stay whole: the bounds reach the skin.
+    EXPECT_GT(edge.GetBounds().GetExtent().x, 2.0f);
+}
+
+TEST_F(Collider2DTest, StoredBoxOfTheFirstVersionAndItsConsistency)
+{
+    BoxCollider2D* loaded = static_cast<BoxCollider2D*>(Object::Produce(61, 0, kMemBaseObject, kCreateRegistered));
+    StoredBoxV1 stored;
+    stored.size = Vector2f(kNaN, 2.0f);
+    TypeTree tree;
+    GenerateTree(stored, tree);
+    SafeReadObjectFromBytes(*loaded, tree, WriteToBytes(stored));
+    EXPECT_EQ(loaded->GetOffset().x, 0.0f);
+    EXPECT_EQ(loaded->GetOffset().y, 0.0f);
+    loaded->CheckConsistency();
+    EXPECT_EQ(loaded->GetSize().x, 1.0f);
+    EXPECT_EQ(loaded->GetSize().y, 1.0f);
+
+    stored.center = Vector2f(0.25f, 0.5f);
+    stored.size = Vector2f(0.0f, 3.0f);
+    SafeReadObjectFromBytes(*loaded, tree, WriteToBytes(stored));
+    EXPECT_EQ(loaded->GetOffset().x, 0.25f);
+    loaded->CheckConsistency();
+    EXPECT_FLOAT_EQ(loaded->GetSize().x, 0.0001f);
+    EXPECT_EQ(loaded->GetSize().y, 3.0f);
+    DestroySingleObject(loaded);
+}
+
+TEST_F(Collider2DTest, ABodyOfTriggersOnlyHasItsOwnMassAndInertiaOne)
+{
+    Rigidbody2D& body = MakeBody("body");
+    body.SetMass(3.0f);
+    BoxCollider2D& box = AddBox(body.GetGameObject());
+    box.SetIsTrigger(true);
+    EXPECT_FLOAT_EQ(body.GetBody()->GetMass(), 3.0f);
+    EXPECT_FLOAT_EQ(body.GetBody()->GetInertia(), 1.0f);
+    box.SetIsTrigger(false);
+    EXPECT_NE(body.GetBody()->GetInertia(), 1.0f);
+}
+
+TEST_F(Collider2DTest, PolygonRules)
+{
+    struct Case
+    {
+        std::vector<b2Vec2> points;
+        bool valid;
+    };
+    const Case cases[] = {
+        {{{0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.0000001f}}, false},
+        {{{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}}, true},
+        {{{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 0.04f}, {0.0f, 1.0f}}, true},
+        {{{0.0f, 0.0f}, {0.04f, 0.0f}, {0.0f, 0.04f}}, false},
+        {{{0.0f, 0.0f}, {1.0f, 0.0f}}, false},
+        {{{0.0f, 0.0f}, {1.0f, 0.0f}, {2.0f, 0.0f}}, false},
+        {{{0.0f, 0.0f}, {kNaN, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ValidatePolygonShape2D(c.points.data(), static_cast<int>(c.points.size())), c.valid) << c.points.size();
+    // More than eight points is refused.
+    b2Vec2 many[9];
+    for (int i = 0; i < 9; ++i)
+        many[i].Set(std::cos(i * 0.6f), std::sin(i * 0.6f));
+    EXPECT_FALSE(ValidatePolygonShape2D(many, 9));
+}
+
+TEST_F(Collider2DTest, IgnorePairsAndTouchingQuestions)
+{
+    BoxCollider2D& a = AddBox(Make("a"));
+    BoxCollider2D& b = AddBox(Make("b"));
+    EXPECT_FALSE(Manager().GetIgnoreCollision(&a, &b));
+    Manager().IgnoreCollision(&a, &b, true);
+    EXPECT_TRUE(Manager().GetIgnoreCollision(&b, &a));
+    EXPECT_FALSE(Manager().GetIgnoreCollision(&a, &a));
+    EXPECT_FALSE(Manager().GetIgnoreCollision(&a, nullptr));
+    Manager().IgnoreCollision(&a, &b, false);
+    EXPECT_FALSE(Manager().GetIgnoreCollision(&a, &b));
+    Manager().IgnoreCollision(&a, &b, true);
+    Manager().DestroyColliderIgnoreCollisions(&b);
+    EXPECT_FALSE(Manager().GetIgnoreCollision(&a, &b));
+
+    // A null collider touches nothing.
+    EXPECT_FALSE(a.IsTouching(nullptr));
+    EXPECT_FALSE(Manager().IsTouching(nullptr, &a));
+    EXPECT_FALSE(Manager().IsTouchingLayers(nullptr, ~0));
+}
