@@ -16,7 +16,6 @@
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \
     X(57, Joint, 2, Component, kPlaceholderAbstract)                                                                                       \
     X(59, HingeJoint, 57, Component, kPlaceholderSealed)                                                                                   \
-    X(60, PolygonCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                            \
     X(64, MeshCollider, 56, Component, kPlaceholderSealed)                                                                                 \
     X(74, AnimationClip, 207, NamedObject, kPlaceholderConcrete)                                                                           \
     X(75, ConstantForce, 8, Behaviour, kPlaceholderConcrete)                                                                               \
@@ -93,6 +92,7 @@
     X(62, PhysicsMaterial2D, 130, NamedObject, kPlaceholderConcrete)                                                                       \
     X(53, Collider2D, 8, Behaviour, kPlaceholderAbstract)                                                                                  \
     X(58, CircleCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                             \
+    X(60, PolygonCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                            \
     X(61, BoxCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                                \
     X(68, EdgeCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                               \
     X(54, Rigidbody, 2, Component, kPlaceholderSealed)                                                                                     \

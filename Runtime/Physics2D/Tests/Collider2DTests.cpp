@@ -10,6 +10,7 @@
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Colliders2D.h"
 #include "Runtime/Physics2D/Physics2DMaterial.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
 #include "Testing/TransferTestSupport.h"
 
@@ -376,4 +377,135 @@ TEST_F(Collider2DTest, IgnorePairsAndTouchingQuestions)
     EXPECT_FALSE(a.IsTouching(nullptr));
     EXPECT_FALSE(Manager().IsTouching(nullptr, &a));
     EXPECT_FALSE(Manager().IsTouchingLayers(nullptr, ~0));
+}
+
+namespace
+{
+class PolygonCollider2DTest : public Collider2DTest
+{
+public:
+    PolygonCollider2D& AddPolygon(const std::vector<std::vector<Vector2f>>& paths)
+    {
+        PolygonCollider2D& polygon = Add<PolygonCollider2D>(Make("polygon"), 60);
+        SetPaths(polygon, paths);
+        return polygon;
+    }
+    static void SetPaths(PolygonCollider2D& polygon, const std::vector<std::vector<Vector2f>>& paths)
+    {
+        polygon.GetPoly().SetPathCount(static_cast<int>(paths.size()));
+        for (size_t i = 0; i < paths.size(); ++i)
+        {
+            Polygon2D::TPath path(kMemPhysics2D);
+            path.assign(paths[i].begin(), paths[i].end());
+            polygon.GetPoly().SetPath(static_cast<int>(i), path);
+        }
+        polygon.RefreshPoly();
+    }
+    static std::vector<Vector2f> Square(float half, float cx = 0.0f, float cy = 0.0f)
+    {
+        return {{cx - half, cy - half}, {cx + half, cy - half}, {cx + half, cy + half}, {cx - half, cy + half}};
+    }
+    static float PieceArea(const b2Fixture* fixture)
+    {
+        b2MassData mass;
+        fixture->GetShape()->ComputeMass(&mass, 1.0f);
+        return mass.mass;
+    }
+};
+} // namespace
+
+TEST_F(PolygonCollider2DTest, SquareWithAHoleCoversExactlyTheRing)
+{
+    PolygonCollider2D& polygon = AddPolygon({Square(2.0f), Square(1.0f)});
+    ASSERT_GT(polygon.GetShapeCount(), 1);
+    EXPECT_EQ(polygon.GetErrorState(), kNone);
+    float area = 0.0f;
+    for (const b2Fixture* fixture : polygon.GetFixtures())
+    {
+        const b2PolygonShape& piece = *static_cast<const b2PolygonShape*>(fixture->GetShape());
+        EXPECT_LE(piece.m_count, 8);
+        // Convex: every turn the same way.
+        for (int i = 0; i < piece.m_count; ++i)
+        {
+            const b2Vec2 a = piece.m_vertices[i], b = piece.m_vertices[(i + 1) % piece.m_count],
+                         c = piece.m_vertices[(i + 2) % piece.m_count];
+            EXPECT_GE(b2Cross(b - a, c - b), -1e-5f);
+        }
+        // Nothing of the hole.
+        EXPECT_FALSE(fixture->TestPoint(b2Vec2(0.0f, 0.0f)));
+        EXPECT_FALSE(fixture->TestPoint(b2Vec2(0.9f, 0.9f)));
+        area += PieceArea(fixture);
+    }
+    EXPECT_NEAR(area, 12.0f, 1e-3f);
+}
+
+TEST_F(PolygonCollider2DTest, OutlinesThatGiveNoPiece)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::vector<Vector2f>> paths;
+    };
+    const Case cases[] = {
+        {"two identical squares cancel", {Square(1.0f), Square(1.0f)}},
+        {"shrunk below the weld", {Square(0.01f)}},
+        {"first path of two points", {{{0.0f, 0.0f}, {1.0f, 0.0f}}, {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}}}},
+        {"no path", {}},
+        {"far away", {Square(1.0f, 2000000.0f, 0.0f)}},
+    };
+    for (const Case& c : cases)
+    {
+        PolygonCollider2D& polygon = AddPolygon(c.paths);
+        EXPECT_EQ(polygon.GetShapeCount(), 0) << c.name;
+        EXPECT_EQ(polygon.GetErrorState(), kNoShapes) << c.name;
+    }
+}
+
+TEST_F(PolygonCollider2DTest, DodecagonSplitsAndANaNPathIsIgnored)
+{
+    std::vector<Vector2f> dodecagon;
+    for (int i = 0; i < 12; ++i)
+        dodecagon.push_back(Vector2f(std::cos(i * kPi / 6.0f), std::sin(i * kPi / 6.0f)));
+    PolygonCollider2D& polygon = AddPolygon({dodecagon});
+    EXPECT_GE(polygon.GetShapeCount(), 2);
+    EXPECT_EQ(polygon.GetErrorState(), kNone);
+
+    std::vector<Vector2f> broken = Square(1.0f, 5.0f, 0.0f);
+    broken[1].x = kNaN;
+    SetPaths(polygon, {broken, Square(1.0f)});
+    ASSERT_GT(polygon.GetShapeCount(), 0);
+    EXPECT_TRUE(polygon.OverlapPoint(Vector2f(0.0f, 0.0f)));
+    EXPECT_FALSE(polygon.OverlapPoint(Vector2f(5.0f, 0.0f)));
+}
+
+TEST_F(PolygonCollider2DTest, DroppedAndKeptPiecesGiveRemovedShapes)
+{
+    // A big square and, apart from it, a sliver too thin to weld.
+    PolygonCollider2D& polygon = AddPolygon({Square(1.0f), {{5.0f, 0.0f}, {5.03f, 0.0f}, {5.03f, 0.03f}, {5.0f, 0.03f}}});
+    EXPECT_GT(polygon.GetShapeCount(), 0);
+    EXPECT_EQ(polygon.GetErrorState(), kRemovedShapes);
+}
+
+TEST_F(PolygonCollider2DTest, PrimitivesAndStoredNames)
+{
+    PolygonCollider2D& polygon = AddPolygon({Square(1.0f)});
+    polygon.CreatePrimitive(4, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f), true);
+    const Polygon2D::TPath& diamond = polygon.GetPoly().GetPath(0);
+    ASSERT_EQ(diamond.size(), 4u);
+    const Vector2f expected[] = {{0.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, -1.0f}, {-1.0f, 0.0f}};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(diamond[i].x, expected[i].x, 1e-5f) << i;
+        EXPECT_NEAR(diamond[i].y, expected[i].y, 1e-5f) << i;
+    }
+    EXPECT_EQ(polygon.GetShapeCount(), 1);
+    polygon.Reset();
+    EXPECT_EQ(polygon.GetPoly().GetPath(0).size(), 5u);
+
+    TypeTree tree;
+    GenerateObjectTree(polygon, tree);
+    std::vector<std::string> names;
+    for (TypeTreeIterator field = tree.Root().Children(); !field.IsNull(); field = field.Next())
+        names.push_back(field.Name());
+    EXPECT_EQ(names.back(), "m_Points");
 }
