@@ -509,3 +509,101 @@ TEST_F(PolygonCollider2DTest, PrimitivesAndStoredNames)
         names.push_back(field.Name());
     EXPECT_EQ(names.back(), "m_Points");
 }
+
+namespace
+{
+class Contacts2DTest : public Collider2DTest
+{
+public:
+    // A body with a unit box at the position.
+    BoxCollider2D& BodyBox(const char* name, const Vector3f& position, bool kinematic = false)
+    {
+        Rigidbody2D& body = MakeBody(name, position);
+        body.SetIsKinematic(kinematic);
+        body.SetGravityScale(0.0f);
+        return AddBox(body.GetGameObject());
+    }
+    const Collision2D* Record(BoxCollider2D& a, BoxCollider2D& b) { return g_Physics2DState.listener.FindCollision(&a, &b); }
+};
+} // namespace
+
+TEST_F(Contacts2DTest, TouchingPairIsReportedAndIgnoringItEndsTheContact)
+{
+    BoxCollider2D& a = BodyBox("a", Vector3f(0.0f, 0.0f, 0.0f));
+    BoxCollider2D& b = BodyBox("b", Vector3f(0.5f, 0.0f, 0.0f));
+    Manager().FixedUpdate();
+    ASSERT_NE(Record(a, b), nullptr);
+    EXPECT_TRUE(Record(a, b)->reported);
+    EXPECT_EQ(Record(a, b)->state, Collision2D::kStay);
+    EXPECT_TRUE(a.IsTouching(&b));
+    EXPECT_TRUE(b.IsTouchingLayers(1 << a.GetGameObject().GetLayer()));
+    EXPECT_FALSE(b.IsTouchingLayers(0));
+
+    // The contact is filtered again at the next step, ends there, and the
+    // exit goes out in that step's report.
+    Manager().IgnoreCollision(&a, &b, true);
+    Manager().FixedUpdate();
+    EXPECT_EQ(Record(a, b), nullptr);
+    EXPECT_FALSE(a.IsTouching(&b));
+}
+
+TEST_F(Contacts2DTest, KinematicPairsTouchOnlyThroughATrigger)
+{
+    BoxCollider2D& a = BodyBox("a", Vector3f(0.0f, 0.0f, 0.0f), true);
+    BoxCollider2D& b = BodyBox("b", Vector3f(0.5f, 0.0f, 0.0f), true);
+    Manager().FixedUpdate();
+    EXPECT_FALSE(a.IsTouching(&b));
+    b.SetIsTrigger(true);
+    Manager().FixedUpdate();
+    ASSERT_NE(Record(a, b), nullptr);
+    EXPECT_TRUE(Record(a, b)->trigger);
+}
+
+TEST_F(Contacts2DTest, DisablingATouchingColliderDropsItsRecordsSilently)
+{
+    BoxCollider2D& a = BodyBox("a", Vector3f(0.0f, 0.0f, 0.0f));
+    BoxCollider2D& b = BodyBox("b", Vector3f(0.5f, 0.0f, 0.0f));
+    Manager().FixedUpdate();
+    ASSERT_NE(Record(a, b), nullptr);
+    b.SetEnabled(false);
+    // No exit: the record is marked none and goes at the report.
+    ASSERT_NE(Record(a, b), nullptr);
+    EXPECT_EQ(Record(a, b)->state, Collision2D::kNone);
+    Manager().FixedUpdate();
+    EXPECT_EQ(Record(a, b), nullptr);
+}
+
+TEST_F(Contacts2DTest, ReCreatedColliderThatTouchesAgainKeepsItsStay)
+{
+    BoxCollider2D& a = BodyBox("a", Vector3f(0.0f, 0.0f, 0.0f));
+    BoxCollider2D& b = BodyBox("b", Vector3f(0.5f, 0.0f, 0.0f));
+    Manager().FixedUpdate();
+    b.SetOffset(Vector2f(0.1f, 0.0f));
+    ASSERT_NE(Record(a, b), nullptr);
+    EXPECT_EQ(Record(a, b)->state, Collision2D::kRecreating);
+    Manager().FixedUpdate();
+    ASSERT_NE(Record(a, b), nullptr);
+    EXPECT_EQ(Record(a, b)->state, Collision2D::kStay);
+    EXPECT_TRUE(Record(a, b)->reported);
+
+    // Moved apart by the re-creation: exit at the next report.
+    b.SetOffset(Vector2f(10.0f, 0.0f));
+    Manager().FixedUpdate();
+    EXPECT_EQ(Record(a, b), nullptr);
+}
+
+TEST_F(Contacts2DTest, IgnoredLayersAndDisabledCollidersNeverTouch)
+{
+    BoxCollider2D& a = BodyBox("a", Vector3f(0.0f, 0.0f, 0.0f));
+    BoxCollider2D& b = BodyBox("b", Vector3f(20.0f, 0.0f, 0.0f));
+    a.GetGameObject().SetLayer(3);
+    b.GetGameObject().SetLayer(5);
+    settings->IgnoreLayerCollision(3, 5, true);
+    b.GetGameObject().GetTransform().SetPosition(Vector3f(0.5f, 0.0f, 0.0f));
+    Manager().FixedUpdate();
+    EXPECT_EQ(Record(a, b), nullptr);
+    settings->IgnoreLayerCollision(3, 5, false);
+    a.SetEnabled(false);
+    Manager().FixedUpdate();
+    EXPECT_EQ(Record(a, b), nullptr);
+}
