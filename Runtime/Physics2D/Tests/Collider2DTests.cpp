@@ -607,3 +607,44 @@ TEST_F(Contacts2DTest, IgnoredLayersAndDisabledCollidersNeverTouch)
     Manager().FixedUpdate();
     EXPECT_EQ(Record(a, b), nullptr);
 }
+
+namespace
+{
+struct StoredOldPolygon
+{
+    PPtr<Object> gameObject;
+    UInt8 enabled = 1;
+    PPtr<Object> material;
+    bool isTrigger = false, usedByEffector = false;
+    Vector2f offset{0.0f, 0.0f};
+    Polygon2D poly;
+    static const char* GetTypeString() { return "PolygonCollider2D"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(gameObject, "m_GameObject");
+        transfer.Transfer(enabled, "m_Enabled");
+        transfer.Align();
+        transfer.Transfer(material, "m_Material");
+        transfer.Transfer(isTrigger, "m_IsTrigger");
+        transfer.Transfer(usedByEffector, "m_UsedByEffector");
+        transfer.Align();
+        transfer.Transfer(offset, "m_Offset");
+        transfer.Transfer(poly, "m_Poly");
+    }
+};
+} // namespace
+
+TEST_F(PolygonCollider2DTest, DataWithTheOldFieldNameLoads)
+{
+    StoredOldPolygon stored;
+    const Vector2f triangle[] = {{0.0f, 0.0f}, {3.0f, 0.0f}, {0.0f, 3.0f}};
+    stored.poly.SetPoints(triangle, 3);
+    PolygonCollider2D* loaded = static_cast<PolygonCollider2D*>(Object::Produce(60, 0, kMemBaseObject, kCreateRegistered));
+    TypeTree tree;
+    GenerateTree(stored, tree);
+    SafeReadObjectFromBytes(*loaded, tree, WriteToBytes(stored));
+    ASSERT_EQ(loaded->GetPoly().GetPathCount(), 1);
+    ASSERT_EQ(loaded->GetPoly().GetPath(0).size(), 3u);
+    EXPECT_EQ(loaded->GetPoly().GetPath(0)[1].x, 3.0f);
+    DestroySingleObject(loaded);
+}
