@@ -13,14 +13,9 @@
     X(15, EllipsoidParticleEmitter, 88, Component, kPlaceholderConcrete)                                                                   \
     X(26, ParticleRenderer, 25, Component, kPlaceholderConcrete)                                                                           \
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \
-    X(53, Collider2D, 8, Behaviour, kPlaceholderAbstract)                                                                                  \
     X(57, Joint, 2, Component, kPlaceholderAbstract)                                                                                       \
-    X(58, CircleCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                             \
     X(59, HingeJoint, 57, Component, kPlaceholderSealed)                                                                                   \
-    X(60, PolygonCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                            \
-    X(61, BoxCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                                \
     X(64, MeshCollider, 56, Component, kPlaceholderSealed)                                                                                 \
-    X(68, EdgeCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                               \
     X(74, AnimationClip, 207, NamedObject, kPlaceholderConcrete)                                                                           \
     X(75, ConstantForce, 8, Behaviour, kPlaceholderConcrete)                                                                               \
     X(76, WorldParticleCollider, 2, Component, kPlaceholderConcrete)                                                                       \
@@ -93,6 +88,11 @@
     X(19, Physics2DSettings, 6, GlobalGameManager, kPlaceholderConcrete)                                                                   \
     X(50, Rigidbody2D, 2, Component, kPlaceholderSealed)                                                                                   \
     X(62, PhysicsMaterial2D, 130, NamedObject, kPlaceholderConcrete)                                                                       \
+    X(53, Collider2D, 8, Behaviour, kPlaceholderAbstract)                                                                                  \
+    X(58, CircleCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                             \
+    X(60, PolygonCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                            \
+    X(61, BoxCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                                \
+    X(68, EdgeCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                               \
     X(54, Rigidbody, 2, Component, kPlaceholderSealed)                                                                                     \
     X(56, Collider, 2, Component, kPlaceholderAbstract)                                                                                    \
     X(65, BoxCollider, 56, Component, kPlaceholderSealed)                                                                                  \

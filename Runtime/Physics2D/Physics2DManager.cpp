@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
@@ -245,6 +246,64 @@ void Physics2DManager::DynamicUpdate()
 
     SetColliderMessages(true, true);
     m_TransformMessageEnabled = true;
+}
+
+// ---- contacts
+
+void Physics2DManager::SetColliderCollisions(Collider2D* collider, int mode)
+{
+    g_Physics2DState.listener.SetColliderCollisions(collider, mode);
+}
+
+void Physics2DManager::DestroyColliderCollisions(Collider2D* collider)
+{
+    g_Physics2DState.listener.DestroyColliderCollisions(collider);
+}
+
+void Physics2DManager::DestroyRigidbodyCollisions(Rigidbody2D* rigidbody)
+{
+    g_Physics2DState.listener.DestroyRigidbodyCollisions(rigidbody);
+}
+
+bool Physics2DManager::IsTouching(Collider2D* a, Collider2D* b) const
+{
+    return g_Physics2DState.listener.IsTouching(a, b);
+}
+
+bool Physics2DManager::IsTouchingLayers(Collider2D* collider, int layerMask) const
+{
+    return g_Physics2DState.listener.IsTouchingLayers(collider, layerMask);
+}
+
+void Physics2DManager::IgnoreCollision(Collider2D* a, Collider2D* b, bool ignore)
+{
+    if (a == nullptr || b == nullptr || a == b)
+        return;
+    const ColliderPairKey2D key = MakeColliderPairKey2D(a, b);
+    if (ignore)
+        m_IgnorePairs.emplace(key, 1u);
+    else if (m_IgnorePairs.erase(key) == 0)
+        return;
+    const_cast<Collider2D*>(key.first)->RecalculateContacts();
+    const_cast<Collider2D*>(key.second)->RecalculateContacts();
+}
+
+bool Physics2DManager::GetIgnoreCollision(const Collider2D* a, const Collider2D* b) const
+{
+    if (a == nullptr || b == nullptr || a == b || m_IgnorePairs.empty())
+        return false;
+    return m_IgnorePairs.count(MakeColliderPairKey2D(a, b)) != 0;
+}
+
+void Physics2DManager::DestroyColliderIgnoreCollisions(Collider2D* collider)
+{
+    for (auto it = m_IgnorePairs.begin(); it != m_IgnorePairs.end();)
+    {
+        if (it->first.first == collider || it->first.second == collider)
+            it = m_IgnorePairs.erase(it);
+        else
+            ++it;
+    }
 }
 
 MonoObject* Physics2DManager::ConvertCollision2DToScripting(Collision2D*)

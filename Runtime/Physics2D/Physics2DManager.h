@@ -42,6 +42,16 @@ public:
     void RemoveRigidbodyUpdates(Rigidbody2D* body);
     void AddEffectorUpdates(ListNode<Effector2D>& effector);
     void RemoveEffectorUpdates(ListNode<Effector2D>& effector);
+    // ---- contacts (the world's listener keeps the records)
+    void SetColliderCollisions(Collider2D* collider, int mode);
+    void DestroyColliderCollisions(Collider2D* collider);
+    void DestroyRigidbodyCollisions(Rigidbody2D* rigidbody);
+    bool IsTouching(Collider2D* a, Collider2D* b) const;
+    bool IsTouchingLayers(Collider2D* collider, int layerMask) const;
+    void IgnoreCollision(Collider2D* a, Collider2D* b, bool ignore);
+    bool GetIgnoreCollision(const Collider2D* a, const Collider2D* b) const;
+    void DestroyColliderIgnoreCollisions(Collider2D* collider);
+
     // Switches the transform-changed message of every collider class.
     void SetTransformMessageEnabled(bool enable);
 

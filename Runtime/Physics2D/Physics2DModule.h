@@ -6,23 +6,11 @@
 #pragma once
 
 #include "Runtime/Physics2D/Box2D.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
 
 struct ClassRegistrationContext;
 class IPhysics2D;
 class Physics2DManager;
-
-// The world's contact listener and filter. Their reports and filtering come
-// with the 2D contacts; until then the listener collects nothing.
-class CollisionListener2D : public b2ContactListener
-{
-public:
-    // Sends the collision messages gathered during the step.
-    void ReportCollisions() {}
-};
-
-class ContactFilter2D : public b2ContactFilter
-{
-};
 
 struct Physics2DState
 {

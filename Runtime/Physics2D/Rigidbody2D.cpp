@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
@@ -9,6 +10,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/RootMotionData.h"
+#include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -280,7 +282,20 @@ void Rigidbody2D::Cleanup(Orvik::DeactivateOperation)
 {
     if (m_Body == nullptr)
         return;
-    // Colliders and joints re-attach or clean up with their own classes.
+    // The colliders on this body move to the next body up or to the ground
+    // body (one that is inactive only lets its fixtures go).
+    std::vector<Collider2D*> colliders;
+    for (b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+    {
+        Collider2D* collider = GetFixtureCollider2D(fixture);
+        if (collider != nullptr && std::find(colliders.begin(), colliders.end(), collider) == colliders.end())
+            colliders.push_back(collider);
+    }
+    for (Collider2D* collider : colliders)
+        collider->RecreateCollider(false, this);
+    if (Physics2DManager* manager = GetPhysicsManager2D())
+        manager->DestroyRigidbodyCollisions(this);
+    // Joints clean up with their own class.
     if (b2World* world = GetPhysicsWorld2D())
         world->DestroyBody(m_Body);
     m_Body = nullptr;
@@ -311,6 +326,8 @@ void Rigidbody2D::AwakeFromLoad(AwakeFromLoadMode mode)
         ApplyStoredValues();
         m_MovementState.m_InterpolationValid = false;
     }
+    if ((mode & kAwakeCreatedFromCode) != 0)
+        InformCollidersOfNewBody();
 }
 
 void Rigidbody2D::ApplyStoredValues()
@@ -346,6 +363,30 @@ Rigidbody2D* Rigidbody2D::FindRigidbody(const Orvik::GameObject* gameObject, con
     return nullptr;
 }
 
+void Rigidbody2D::InformCollidersOfNewBody()
+{
+    if (GetGameObjectPtr() == nullptr)
+        return;
+    std::vector<Collider2D*> colliders;
+    std::vector<Transform*> pending{&GetTransform()};
+    while (!pending.empty())
+    {
+        Transform* transform = pending.back();
+        pending.pop_back();
+        Orvik::GameObject& go = transform->GetGameObject();
+        for (int i = 0; i < go.GetComponentCount(); ++i)
+        {
+            Orvik::Component* component = go.GetComponentPtrAtIndex(i);
+            if (component != nullptr && component->IsDerivedFrom(CLASS_Collider2D) && static_cast<Collider2D*>(component)->GetEnabled())
+                colliders.push_back(static_cast<Collider2D*>(component));
+        }
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+            pending.push_back(&transform->GetChild(i));
+    }
+    for (Collider2D* collider : colliders)
+        collider->RecreateCollider(false, nullptr);
+}
+
 void Rigidbody2D::CorrectBodyState()
 {
     if (m_Body == nullptr)
@@ -361,13 +402,13 @@ void Rigidbody2D::CorrectBodyState()
 void Rigidbody2D::ComputeBodyMass(b2Body* body, b2BodyMass* out)
 {
     const Rigidbody2D* owner = reinterpret_cast<const Rigidbody2D*>(body->GetUserData().pointer);
-    // Fixtures of trigger colliders add no mass once colliders exist.
+    // Fixtures of trigger colliders add no mass.
     float mass = 0.0f;
     float inertia = 0.0f;
     b2Vec2 center(0.0f, 0.0f);
     for (const b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
     {
-        if (fixture->GetDensity() == 0.0f)
+        if (fixture->GetDensity() == 0.0f || fixture->IsSensor())
             continue;
         b2MassData data;
         fixture->GetMassData(&data);

@@ -118,7 +118,8 @@ public:
     static Rigidbody2D* FindRigidbody(const Orvik::GameObject* gameObject, const Rigidbody2D* ignore);
     // Puts a body whose pose is not finite back at the origin, at rest.
     void CorrectBodyState();
-    void InformCollidersOfNewBody() {}
+    // Re-creates the enabled colliders of the object and its children.
+    void InformCollidersOfNewBody();
     void RecreateJoints() {}
     // The library's mass hook: a dynamic body's mass from its component.
     static void ComputeBodyMass(b2Body* body, b2BodyMass* mass);

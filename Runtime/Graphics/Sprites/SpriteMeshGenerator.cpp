@@ -1,6 +1,6 @@
 #include "Runtime/Graphics/Sprites/SpriteMeshGenerator.h"
 
-#include <GL/glu.h>
+#include "Runtime/Graphics/Sprites/Tessellate2D.h"
 
 #include <algorithm>
 #include <array>
@@ -816,42 +816,21 @@ void ProcessVertices(std::vector<SpriteMeshGenerator::vertex>& v)
 }
 
 // ---------------------------------------------------------------------------
-// Triangulation through GLU's tessellator: non-zero winding, independent
-// triangles (the edge-flag callback), new vertices through the combine
-// callback. GLU needs no GL context for this.
+// Triangulation: the shared GLU driver, non-zero winding.
 
 namespace
 {
-struct SpriteTessContext
+class SpriteTessContours : public TessellationContours2D
 {
-    std::deque<std::array<GLdouble, 3>> storage; // addresses stay put as it grows
-    std::vector<const GLdouble*> corners;
-    bool failed = false;
+public:
+    explicit SpriteTessContours(std::vector<std::vector<Vector2f>>& contours) : m_Contours(contours) {}
+    int GetContourCount() const override { return int(m_Contours.size()); }
+    int GetPointCount(int contour) const override { return int(m_Contours[size_t(contour)].size()); }
+    Vector2f GetPoint(int contour, int index) const override { return m_Contours[size_t(contour)][size_t(index)]; }
+
+private:
+    std::vector<std::vector<Vector2f>>& m_Contours;
 };
-
-const GLdouble* NewSpriteTessVertex(SpriteTessContext& ctx, double x, double y)
-{
-    ctx.storage.push_back({x, y, 0.0});
-    return ctx.storage.back().data();
-}
-
-void SpriteTessBegin(GLenum, void*) {}
-void SpriteTessEdgeFlag(GLboolean, void*) {}
-void SpriteTessEnd(void*) {}
-void SpriteTessVertex(void* data, void* user)
-{
-    static_cast<SpriteTessContext*>(user)->corners.push_back(static_cast<const GLdouble*>(data));
-}
-void SpriteTessCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* user)
-{
-    *out = const_cast<GLdouble*>(NewSpriteTessVertex(*static_cast<SpriteTessContext*>(user), coords[0], coords[1]));
-}
-void SpriteTessError(GLenum, void* user)
-{
-    static_cast<SpriteTessContext*>(user)->failed = true;
-}
-
-typedef void(GLAPIENTRY* SpriteTessCallback)();
 } // namespace
 
 void SpriteMeshGenerator::Decompose(std::vector<Vector2f>& positions, std::vector<int>& indices) const
@@ -861,43 +840,25 @@ void SpriteMeshGenerator::Decompose(std::vector<Vector2f>& positions, std::vecto
     positions.clear();
     indices.clear();
 
-    GLUtesselator* tess = gluNewTess();
-    if (tess == nullptr)
-        return;
-    SpriteTessContext ctx;
-    gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
-    gluTessNormal(tess, 0.0, 0.0, 1.0);
-    gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<SpriteTessCallback>(&SpriteTessBegin));
-    gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<SpriteTessCallback>(&SpriteTessEdgeFlag));
-    gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<SpriteTessCallback>(&SpriteTessVertex));
-    gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<SpriteTessCallback>(&SpriteTessEnd));
-    gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<SpriteTessCallback>(&SpriteTessCombine));
-    gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<SpriteTessCallback>(&SpriteTessError));
-
-    gluTessBeginPolygon(tess, &ctx);
+    std::vector<std::vector<Vector2f>> contours;
     for (const path& p : paths)
     {
         std::vector<vertex> copy = p.vertices;
         ProcessVertices(copy);
         if (copy.empty())
             continue;
-        gluTessBeginContour(tess);
+        contours.emplace_back();
         for (const vertex& v : copy)
-        {
-            const GLdouble* c = NewSpriteTessVertex(ctx, v.pos.x, v.pos.y);
-            gluTessVertex(tess, const_cast<GLdouble*>(c), const_cast<GLdouble*>(c));
-        }
-        gluTessEndContour(tess);
+            contours.back().push_back(v.pos);
     }
-    gluTessEndPolygon(tess);
-    gluDeleteTess(tess);
-    if (ctx.failed)
+    std::vector<Vector2f> corners;
+    if (!Tessellate2D(SpriteTessContours(contours), kTessellateNonZero2D, corners))
         return;
 
-    const size_t triangleCorners = ctx.corners.size() - ctx.corners.size() % 3;
+    const size_t triangleCorners = corners.size() - corners.size() % 3;
     for (size_t i = 0; i < triangleCorners; ++i)
     {
-        const float x = float(ctx.corners[i][0]), y = float(ctx.corners[i][1]);
+        const float x = corners[i].x, y = corners[i].y;
         int found = -1;
         for (size_t k = 0; k < positions.size(); ++k)
             if (std::fabs(positions[k].x - x) <= 0.00001f && std::fabs(positions[k].y - y) <= 0.00001f)
