@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 #include "Runtime/Serialize/SerializationMetaFlags.h"
@@ -27,9 +28,12 @@ public:
     }
 
     bool IsNull() const { return m_Offset == 0; }
+    // The target lies outside this pointer's own bytes, so the address is
+    // worked out as a number: arithmetic on `this` would tell the compiler's
+    // object-size checks that the target is inside the pointer.
     T* Get() const
     {
-        return m_Offset != 0 ? reinterpret_cast<T*>(const_cast<char*>(reinterpret_cast<const char*>(this)) + m_Offset) : nullptr;
+        return m_Offset != 0 ? reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(this) + static_cast<uintptr_t>(m_Offset)) : nullptr;
     }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
