@@ -170,7 +170,8 @@ StartupResult PeerInterface::Startup(unsigned short maxConnections, int threadSl
         return kAlreadyStarted;
     if (descriptors == nullptr || descriptorCount == 0)
         return kInvalidSocketDescriptors;
-    if (maxConnections == 0 || maxConnections > ENET_PROTOCOL_MAXIMUM_PEER_ID)
+    static_assert(int(kMaxConnectionSlots) == int(ENET_PROTOCOL_MAXIMUM_PEER_ID), "the slot limit is ENet's");
+    if (maxConnections == 0 || maxConnections > kMaxConnectionSlots)
         return kInvalidMaxConnections;
     std::string bind(descriptors[0].hostAddress, strnlen(descriptors[0].hostAddress, sizeof(descriptors[0].hostAddress)));
     if (bind.empty())

@@ -96,6 +96,8 @@ public:
         kMaxQueuedPackets = 65536,
         kMaxQueuedBytes = 64 * 1024 * 1024,
         kDefaultTimeoutMilliseconds = 10000,
+        // The most connection slots a started peer holds (ENet's peer limit).
+        kMaxConnectionSlots = 4095,
     };
 
     PeerInterface();

@@ -240,17 +240,23 @@ bool NetworkManager::StartPeer(unsigned short slots, int listenPort)
 int NetworkManager::InitializeServer(int connections, int listenPort, bool useNat)
 {
     Disconnect(200, false);
+    // Two slots more than the connections, and the transport holds at
+    // its most: a negative count or a larger one cannot start.
+    const int64_t slots = int64_t(connections) + 2;
+    if (connections < 0 || slots > RakNet::PeerInterface::kMaxConnectionSlots)
+    {
+        LogAlways("Failed to initialize network interface. Is the listen port already in use?");
+        return kNetworkStartFailed;
+    }
     m_MaxConnections = connections;
     if (useNat != m_UseNat)
         m_UseNat = useNat;
-    // The transport takes at most 4095 slots; a negative count is none.
-    int slots = std::clamp(connections, 0, 4093) + 2;
     if (!StartPeer(static_cast<unsigned short>(slots), listenPort))
     {
         LogAlways("Failed to initialize network interface. Is the listen port already in use?");
         return kNetworkStartFailed;
     }
-    m_Peer->SetMaximumIncomingConnections(static_cast<unsigned short>(std::clamp(connections, 0, 4093)));
+    m_Peer->SetMaximumIncomingConnections(static_cast<unsigned short>(connections));
     m_PlayerID = 0;
     m_HighestPlayerID = 0;
     m_SendingEnabled = kAllGroups;
@@ -298,6 +304,12 @@ int NetworkManager::Connect(const std::vector<std::string>& hosts, int remotePor
             return kNetworkStartFailed;
         }
         m_Peer->Ping(host.c_str(), static_cast<unsigned short>(remotePort), false);
+        SystemAddress pinged;
+        if (pinged.SetBinaryAddress(host.c_str()))
+        {
+            pinged.port = static_cast<uint16_t>(remotePort);
+            m_PingedHosts.push_back(pinged);
+        }
         m_PingConnecting = true;
         m_PingConnectStart = s_Clock();
     }
@@ -395,6 +407,7 @@ void NetworkManager::Disconnect(int blockMilliseconds, bool resetParameters)
     m_PlayerID = -1;
     m_LastSendTime = -1.0f;
     m_PingConnecting = false;
+    m_PingedHosts.clear();
     m_UsedInitIndices.clear();
 }
 
@@ -442,6 +455,11 @@ bool NetworkManager::IsPasswordProtected() const
 
 void NetworkManager::SetMaxConnections(int connections)
 {
+    if (connections < -1)
+    {
+        NetworkError(nullptr, "SetMaxConnections: %d is not a connection count; use -1 or more.", connections);
+        return;
+    }
     if (connections == -1)
         connections = int(m_Players.size());
     connections = std::clamp(connections, 0, 0xFFFF);
@@ -511,6 +529,7 @@ void NetworkManager::NetworkUpdate()
     if (m_PingConnecting && s_Clock() - m_PingConnectStart >= 6.0)
     {
         m_PingConnecting = false;
+        m_PingedHosts.clear();
         NetworkError(nullptr, "Unable to connect internally to NAT target(s), no response.");
         SendToAllNetworkViews(kConnectionAttemptFailed, kNetworkNoHostAnswered);
     }
@@ -579,11 +598,24 @@ void NetworkManager::GetConnections(int* out) const
 
 namespace
 {
+bool IsGroup(int group)
+{
+    return group >= 0 && group < 32;
+}
+
 uint32_t GroupBit(int group)
 {
-    return group >= 0 && group < 32 ? 1u << group : 0u;
+    return IsGroup(group) ? 1u << group : 0u;
 }
 } // namespace
+
+bool NetworkManager::RefuseGroup(int group) const
+{
+    if (IsGroup(group))
+        return false;
+    NetworkError(nullptr, "Groups must be between 0 and 31.");
+    return true;
+}
 
 bool NetworkManager::MaySend(int group) const
 {
@@ -609,6 +641,8 @@ bool NetworkManager::MayReceiveFromPlayer(const SystemAddress& address, int grou
 
 void NetworkManager::SetSendingGroupEnabled(int group, bool enabled)
 {
+    if (RefuseGroup(group))
+        return;
     if (enabled)
         m_SendingEnabled |= GroupBit(group);
     else
@@ -617,6 +651,8 @@ void NetworkManager::SetSendingGroupEnabled(int group, bool enabled)
 
 void NetworkManager::SetSendingGroupEnabled(int playerIndex, int group, bool enabled)
 {
+    if (RefuseGroup(group))
+        return;
     PlayerTable* p = GetPlayerEntry(playerIndex);
     if (p == nullptr)
     {
@@ -633,6 +669,8 @@ void NetworkManager::SetSendingGroupEnabled(int playerIndex, int group, bool ena
 
 void NetworkManager::SetReceivingGroupEnabled(int playerIndex, int group, bool enabled)
 {
+    if (RefuseGroup(group))
+        return;
     PlayerTable* p = GetPlayerEntry(playerIndex);
     if (p == nullptr)
     {

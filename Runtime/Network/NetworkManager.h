@@ -136,6 +136,11 @@ public:
     void SetMinimumAllocatableViewIDs(int count);
     float GetLastSendTime() const { return m_LastSendTime; }
     const NetworkViewIDAllocator& GetViewIDAllocator() const { return m_ViewIDAllocator; }
+    // The relay proxy the scripts choose: whether traffic goes through it, and where it is.
+    void SetUseProxy(bool use) { m_UseProxy = use; }
+    bool GetUseProxy() const { return m_UseProxy; }
+    void SetProxyAddress(const RakNet::SystemAddress& address) { m_ProxyAddress = address; }
+    const RakNet::SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
 
     const AssetToPrefab& GetAssetToPrefab() const { return m_AssetToPrefab; }
     void SetAssetToPrefab(const AssetToPrefab& map);
@@ -211,6 +216,8 @@ private:
     // False, with an error naming the identifier, when the packet is shorter.
     bool HasBytes(unsigned bytes, uint8_t id) const;
     void SendFailure(int reason);
+    // True, with an error, for a group outside 0 to 31.
+    bool RefuseGroup(int group) const;
     void RebuildPrefabToAsset();
     static void* PingThreadMain(void* userData);
 
@@ -235,6 +242,8 @@ private:
     bool m_UseNat = false;
     RakNet::SystemAddress m_FacilitatorID;
     bool m_PingConnecting = false;
+    // The hosts a host-list connect pinged; only their pongs connect.
+    std::vector<RakNet::SystemAddress> m_PingedHosts;
     double m_PingConnectStart = 0;
     RakNet::SystemAddress m_OldMasterServerID;
     RakNet::SystemAddress m_OldFacilitatorID;

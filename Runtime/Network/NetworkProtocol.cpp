@@ -209,9 +209,11 @@ void NetworkManager::ProcessPacket(uint8_t id)
         break;
     case RakNet::kIdPong:
         ProtocolPlain(Format("Received pong from %s", senderText.c_str()));
-        if (m_PingConnecting)
+        // Only an answer from one of the pinged hosts is taken up.
+        if (m_PingConnecting && std::find(m_PingedHosts.begin(), m_PingedHosts.end(), sender) != m_PingedHosts.end())
         {
             m_PingConnecting = false;
+            m_PingedHosts.clear();
             Connect(sender.ToString(false), sender.port, m_ServerPassword);
         }
         break;
@@ -263,9 +265,11 @@ void NetworkManager::ProcessPacket(uint8_t id)
         break;
     case kNetMsgRelayed:
     {
-        if (!m_UseProxy)
+        // Relayed traffic is taken only from the proxy this peer connected
+        // to, so the proxy's address never changes here.
+        if (!m_UseProxy || sender != m_ProxyAddress)
         {
-            NetworkError(nullptr, "Relayed message from %s dropped: no proxy server is in use.", senderText.c_str());
+            NetworkError(nullptr, "Relayed message from %s dropped: it is not from the proxy server in use.", senderText.c_str());
             break;
         }
         if (!HasBytes(8, id) || (m_Packet->data[7] == RakNet::kIdTimestamp && !HasBytes(17, id)))
@@ -275,7 +279,6 @@ void NetworkManager::ProcessPacket(uint8_t id)
         m_BitStream.IgnoreBits(8);
         SystemAddress relayed;
         m_BitStream.Read(relayed);
-        m_ProxyAddress = sender;
         const unsigned innerAt = m_Packet->data[7] == RakNet::kIdTimestamp ? 16u : 7u;
         const uint8_t inner = m_Packet->data[innerAt];
         const std::string relayedText = relayed.ToString();
@@ -317,7 +320,12 @@ void NetworkManager::ProcessPacket(uint8_t id)
     }
     case kNetMsgProxyInit:
     {
-        if (!m_UseProxy || sender != m_ProxyAddress || !HasBytes(start + 7, id))
+        if (!m_UseProxy || sender != m_ProxyAddress)
+        {
+            NetworkError(nullptr, "Proxy message from %s dropped: it is not from the proxy server in use.", senderText.c_str());
+            break;
+        }
+        if (!HasBytes(start + 7, id))
             break;
         BitStream in(m_Packet->data + start + 1, m_Packet->length - start - 1);
         int32_t proxyVersion = 0;

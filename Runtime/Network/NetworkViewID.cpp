@@ -59,10 +59,10 @@ void NetworkViewID::Write(RakNet::BitStream& stream) const
         stream.WriteRun((uint64_t(0x4) << 29) | (NumberRun(m_LevelPrefix, 15) << 14) | NumberRun(m_ID, 14), 32);
     else
     {
-        // The reserved long form keeps the rest of the message readable.
+        // Sent as the short all-zero ID, which names no view: the rest of the
+        // message stays readable and the receiver's lookup fails on its own.
         ErrorString(Format("Network view ID out of range (%s); it is sent as no ID", ToString().c_str()));
-        stream.WriteRun((uint64_t(0x6) | (allocated ? 1u : 0u)) << 29, 32);
-        stream.WriteRun(0, 32);
+        stream.WriteRun(0, 16);
     }
 }
 

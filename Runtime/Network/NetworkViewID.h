@@ -57,8 +57,8 @@ struct NetworkViewID
     std::string ToString() const;
 
     // 16 bits when the number (and a scene ID's prefix) is small, else 32.
-    // An ID outside the ranges above is logged and written in the reserved
-    // 64-bit form, which the reader takes whole and reads as a zero ID.
+    // An ID outside the ranges above is logged and written as the 16-bit
+    // all-zero ID, which names no view.
     void Write(RakNet::BitStream& stream) const;
     // False, with a zero ID, when the stream is too short.
     bool Read(RakNet::BitStream& stream);

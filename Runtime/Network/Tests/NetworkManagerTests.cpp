@@ -1,6 +1,7 @@
 // Network managers over real transport peers on 127.0.0.1: several managers
 // in this process (each with its own peer), a second process for a server
 // that dies, and packets made up by the test for the dispatch and its checks.
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -141,12 +143,8 @@ protected:
 };
 
 // A packet made up by the test, dispatched as if received from `from`.
-void Dispatch(NetworkManager* m, std::initializer_list<int> bytes,
-              const RakNet::SystemAddress& from = RakNet::SystemAddress("127.0.0.1", 9))
+void Dispatch(NetworkManager* m, std::vector<unsigned char> data, const RakNet::SystemAddress& from = RakNet::SystemAddress("127.0.0.1", 9))
 {
-    std::vector<unsigned char> data;
-    for (int b : bytes)
-        data.push_back(static_cast<unsigned char>(b));
     RakNet::Packet packet;
     packet.systemAddress = from;
     packet.data = data.data();
@@ -155,6 +153,35 @@ void Dispatch(NetworkManager* m, std::initializer_list<int> bytes,
     s_Current = m;
     m->DispatchPacket(&packet);
     s_Current = nullptr;
+}
+
+void Dispatch(NetworkManager* m, std::initializer_list<int> bytes,
+              const RakNet::SystemAddress& from = RakNet::SystemAddress("127.0.0.1", 9))
+{
+    std::vector<unsigned char> data;
+    for (int b : bytes)
+        data.push_back(static_cast<unsigned char>(b));
+    Dispatch(m, std::move(data), from);
+}
+
+std::vector<unsigned char> Bytes(const RakNet::BitStream& stream)
+{
+    return std::vector<unsigned char>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+}
+
+// The server's initialisation of a client: player 3 with the given batches.
+std::vector<unsigned char> ClientInit(uint32_t batchSize, uint32_t count, const std::vector<uint32_t>& batches)
+{
+    RakNet::BitStream init;
+    init.Write(uint8_t(kNetMsgClientInit));
+    init.Write(int32_t(1));
+    init.Write(int32_t(0));
+    init.Write(int32_t(3));
+    init.Write(batchSize);
+    init.Write(count);
+    for (uint32_t batch : batches)
+        init.Write(batch);
+    return Bytes(init);
 }
 } // namespace
 
@@ -197,6 +224,8 @@ TEST_F(NetworkManagerTest, ClientsJoinWithIncreasingIndicesAndTheServerInTheirTa
     EXPECT_TRUE(Pump([&] { return first->GetLastPing(0) >= 0; }));
     EXPECT_NE(server->GetStats(0).find("Player 0\n"), std::string::npos);
     EXPECT_EQ(server->GetStats(5), "");
+    EXPECT_EQ(server->GetStats(-1), "");
+    EXPECT_EQ(server->GetStats(server->GetConnectionCount()), "");
     EXPECT_FALSE(first->GetStats(0).empty());
 }
 
@@ -342,6 +371,9 @@ TEST_F(NetworkManagerTest, HostListConnectsToTheHostThatAnswersOrGivesUpAfterSix
     LogCapture log;
     std::vector<std::string> silent = {"127.0.0.2", "127.0.0.3"};
     ASSERT_EQ(Call(lonely, [&] { return lonely->Connect(silent, 41234, 0, ""); }), 0);
+    // A pong from a host that was not pinged is logged and ignored.
+    Dispatch(lonely, {RakNet::kIdPong}, RakNet::SystemAddress("127.0.0.2", 41235));
+    EXPECT_TRUE(log.Contains("Received pong from 127.0.0.2:41235"));
     ManualClock::Advance(5.0);
     Pump([] { return true; });
     EXPECT_FALSE(Got(lonely, "OnFailedToConnect"));
@@ -564,6 +596,197 @@ TEST_F(NetworkManagerTest, ShortPacketsAreDroppedBeforeTheyActAndTimestampRuleSt
     Dispatch(client, {135, 1, 2, 3, 4, 5, 6, 131, 0, 0, 0, 1});
     Dispatch(client, {131, 0, 0, 0, 1});
     EXPECT_EQ(client->GetConnectionCount(), 0);
+}
+
+TEST_F(NetworkManagerTest, OnlyAServerAnswersARequestForInitAndOncePerPlayer)
+{
+    NetworkManager* server = Server();
+    NetworkManager* client = Client(server);
+    ASSERT_TRUE(Pump([&] { return Got(server, "OnPlayerConnected", 1); }));
+    s_Messages.clear();
+    LogCapture log;
+    Dispatch(client, {kNetMsgRequestInit, 0, 0, 0, 1});
+    EXPECT_TRUE(log.Contains("Connection request from 127.0.0.1:9 dropped: this peer is not a server."));
+    EXPECT_EQ(client->GetConnectionCount(), 1);
+
+    // The same address asking twice is one player with one set of batches.
+    const RakNet::SystemAddress twice("127.0.0.1", 9);
+    Dispatch(server, {kNetMsgRequestInit, 0, 0, 0, 1}, twice);
+    Dispatch(server, {kNetMsgRequestInit, 0, 0, 0, 1}, twice);
+    EXPECT_TRUE(log.Contains("Connection request from 127.0.0.1:9 dropped: the player is already connected."));
+    EXPECT_EQ(server->GetConnectionCount(), 2);
+    EXPECT_EQ(server->GetIndexFromSystemAddress(twice), 2);
+    EXPECT_EQ(std::count_if(s_Messages.begin(), s_Messages.end(), [](const ScriptMessage& m) { return m.name == "OnPlayerConnected"; }), 1);
+    NetworkManager* next = Client(server);
+    EXPECT_EQ(next->GetPlayerID(), 3);
+    ASSERT_FALSE(next->GetViewIDAllocator().GetAvailableBatches().empty());
+    EXPECT_EQ(next->GetViewIDAllocator().GetAvailableBatches()[0].first, 250u);
+}
+
+TEST_F(NetworkManagerTest, AnInitIsTakenOnceFromTheServerBeingConnectedToWithBatchesInRange)
+{
+    const RakNet::SystemAddress serverAddress("127.0.0.1", 40001), other("127.0.0.1", 40002);
+    NetworkManager* server = Server();
+    NetworkManager* client = Make();
+    // The transport's accept makes the sender the server being connected to.
+    Dispatch(client, {RakNet::kIdConnectionRequestAccepted}, serverAddress);
+    struct Case
+    {
+        const char* what;
+        NetworkManager* to;
+        std::vector<unsigned char> bytes;
+        RakNet::SystemAddress from;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a server", server, ClientInit(50, 1, {3}), serverAddress, false},
+        {"another host", client, ClientInit(50, 1, {3}), other, false},
+        {"batch size 0", client, ClientInit(0, 1, {3}), serverAddress, false},
+        {"more batches than sent", client, ClientInit(50, 3, {3, 4}), serverAddress, false},
+        {"the most batches", client, ClientInit(50, 0xFFFFFFFFu, {3}), serverAddress, false},
+        {"IDs past the largest", client, ClientInit(50, 1, {10737418}), serverAddress, false},
+        {"valid, up to the largest ID", client, ClientInit(50, 2, {3, 10737417}), serverAddress, true},
+        {"a second init", client, ClientInit(50, 1, {5}), serverAddress, false},
+    };
+    for (const Case& c : cases)
+    {
+        s_Messages.clear();
+        LogCapture log;
+        Dispatch(c.to, c.bytes, c.from);
+        EXPECT_EQ(Got(c.to, "OnConnectedToServer"), c.taken) << c.what;
+        EXPECT_EQ(log.Errors().empty(), c.taken) << c.what;
+    }
+    EXPECT_TRUE(server->IsServer());
+    EXPECT_EQ(server->GetConnectionCount(), 0);
+    EXPECT_TRUE(client->IsClient());
+    EXPECT_EQ(client->GetPlayerID(), 3);
+    const auto& batches = client->GetViewIDAllocator().GetAvailableBatches();
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_EQ(batches[0].first, 150u);
+    EXPECT_EQ(batches[1].first + batches[1].count - 1, NetworkViewID::kMaxAllocatedID - 12);
+}
+
+TEST_F(NetworkManagerTest, MessagesForAnotherKindOfPeerAreDroppedWithAnError)
+{
+    NetworkManager* server = Server();
+    NetworkManager* client = Client(server);
+    const RakNet::SystemAddress fromServer = client->GetSystemAddressFromIndex(0);
+    struct Case
+    {
+        NetworkManager* to;
+        std::vector<unsigned char> bytes;
+        const char* text;
+    };
+    // A removal of the sender's own calls sent to a client; relayed and proxy
+    // messages while no proxy is in use.
+    const Case cases[] = {
+        {client, {kNetMsgRemoveRPCs, 0, 0, 0, 0, 0x40, 0x05, 0, 0, 0, 1}, "to remove the calls of player 0 dropped."},
+        {client, {kNetMsgRelayed, 127, 0, 0, 1, 0x9C, 0x41, kNetMsgRequestInit, 0, 0, 0, 1}, "Relayed message from"},
+        {server, {kNetMsgRelayed, 127, 0, 0, 1, 0x9C, 0x41, kNetMsgRequestInit, 0, 0, 0, 1}, "Relayed message from"},
+        {server, {kNetMsgProxyInit, 0, 0, 0, 1, 0x9C, 0x41}, "Proxy message from"},
+    };
+    for (const Case& c : cases)
+    {
+        s_Messages.clear();
+        LogCapture log;
+        Dispatch(c.to, c.bytes, fromServer);
+        EXPECT_EQ(log.Errors().size(), 1u) << c.text;
+        EXPECT_TRUE(log.Contains(c.text)) << c.text;
+        EXPECT_TRUE(s_Messages.empty()) << c.text;
+    }
+    EXPECT_EQ(server->GetConnectionCount(), 1);
+    EXPECT_EQ(client->GetConnectionCount(), 1);
+}
+
+TEST_F(NetworkManagerTest, RelayedMessagesAreTakenOnlyFromTheProxyInUse)
+{
+    const RakNet::SystemAddress proxy("127.0.0.1", 40010), stranger("127.0.0.1", 40011);
+    NetworkManager* server = Server();
+    server->SetUseProxy(true);
+    server->SetProxyAddress(proxy);
+    // A relayed request for init from the client 127.0.0.1:40001.
+    const RakNet::SystemAddress client("127.0.0.1", 40001);
+    RakNet::BitStream request;
+    request.Write(uint8_t(kNetMsgRelayed));
+    request.Write(client);
+    request.Write(uint8_t(kNetMsgRequestInit));
+    request.Write(int32_t(1));
+    request.Write(int32_t(1));
+    const std::vector<unsigned char> relayed = Bytes(request);
+    s_Messages.clear();
+    {
+        LogCapture log;
+        Dispatch(server, relayed, stranger);
+        Dispatch(server, {kNetMsgProxyInit, 0, 0, 0, 1, 0x9C, 0x41}, stranger);
+        EXPECT_EQ(log.Count("Relayed message from 127.0.0.1:40011 dropped: it is not from the proxy server in use."), 1);
+        EXPECT_EQ(log.Count("Proxy message from 127.0.0.1:40011 dropped: it is not from the proxy server in use."), 1);
+    }
+    EXPECT_TRUE(s_Messages.empty());
+    EXPECT_EQ(server->GetConnectionCount(), 0);
+    EXPECT_TRUE(server->GetProxyAddress() == proxy);
+
+    Dispatch(server, relayed, proxy);
+    EXPECT_EQ(server->GetIndexFromSystemAddress(client), 1);
+    Dispatch(server, {kNetMsgProxyInit, 0, 0, 0, 1, 0x9C, 0x41}, proxy);
+    EXPECT_TRUE(Got(server, "OnServerInitialized", -2));
+    EXPECT_TRUE(server->GetProxyAddress() == proxy);
+}
+
+TEST_F(NetworkManagerTest, GroupsOutsideZeroToThirtyOneAreRefusedAndNeverAllowed)
+{
+    NetworkManager* server = Server();
+    NetworkManager* client = Client(server);
+    ASSERT_TRUE(Pump([&] { return server->GetConnectionCount() == 1; }));
+    const RakNet::SystemAddress player = server->GetSystemAddressFromIndex(1);
+    struct Case
+    {
+        int group;
+        bool valid;
+    };
+    for (const Case c : {Case{31, true}, Case{32, false}, Case{-1, false}})
+    {
+        LogCapture log;
+        server->SetSendingGroupEnabled(c.group, false);
+        server->SetSendingGroupEnabled(1, c.group, false);
+        server->SetReceivingGroupEnabled(1, c.group, false);
+        EXPECT_EQ(log.Count("Groups must be between 0 and 31."), c.valid ? 0 : 3) << c.group;
+        EXPECT_FALSE(server->MaySend(c.group)) << c.group;
+        EXPECT_FALSE(server->MaySendToPlayer(player, c.group)) << c.group;
+        EXPECT_FALSE(server->MayReceiveFromPlayer(player, c.group)) << c.group;
+        server->SetSendingGroupEnabled(c.group, true);
+        server->SetSendingGroupEnabled(1, c.group, true);
+        server->SetReceivingGroupEnabled(1, c.group, true);
+        EXPECT_EQ(server->MaySend(c.group), c.valid) << c.group;
+        EXPECT_EQ(server->MaySendToPlayer(player, c.group), c.valid) << c.group;
+        EXPECT_EQ(server->MayReceiveFromPlayer(player, c.group), c.valid) << c.group;
+    }
+    // The refused groups changed no other group's bit.
+    EXPECT_TRUE(server->MaySend(0));
+    EXPECT_TRUE(server->MaySendToPlayer(player, 30));
+    EXPECT_TRUE(server->MayReceiveFromPlayer(player, 0));
+    EXPECT_TRUE(client->IsClient());
+}
+
+TEST_F(NetworkManagerTest, ConnectionCountsBeyondTheTransportAreRefused)
+{
+    NetworkManager* m = Make();
+    for (int connections : {-1, 4094, std::numeric_limits<int>::max()})
+    {
+        LogCapture log;
+        EXPECT_EQ(Call(m, [&] { return m->InitializeServer(connections, 0, false); }), -2) << connections;
+        EXPECT_TRUE(log.Contains("Failed to initialize network interface. Is the listen port already in use?")) << connections;
+        EXPECT_FALSE(m->IsServer()) << connections;
+        EXPECT_FALSE(m->GetPeer()->IsActive()) << connections;
+    }
+    ASSERT_EQ(Call(m, [&] { return m->InitializeServer(4093, 0, false); }), 0);
+    EXPECT_EQ(m->GetPeer()->GetMaximumNumberOfPeers(), 4095);
+    EXPECT_EQ(m->GetPeer()->GetMaximumIncomingConnections(), 4093);
+
+    LogCapture log;
+    m->SetMaxConnections(-2);
+    EXPECT_EQ(log.Errors().size(), 1u);
+    EXPECT_EQ(m->GetMaxConnections(), 4093);
+    EXPECT_EQ(m->GetPeer()->GetMaximumIncomingConnections(), 4093);
 }
 
 TEST_F(NetworkManagerTest, StateUpdatesForUnknownViewsAreDroppedWithAWarning)

@@ -121,11 +121,13 @@ TEST(NetworkViewID, OutOfRangeIDsAreLoggedAndKeepTheMessageReadable)
         LogCapture log;
         RakNet::BitStream stream;
         id.Write(stream);
+        EXPECT_EQ(stream.GetNumberOfBitsUsed(), 16u) << id.ToString();
         stream.Write(uint32_t(123456));
-        EXPECT_EQ(log.Errors().size(), 1u);
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_NE(log.Errors()[0].find(id.ToString()), std::string::npos) << log.Errors()[0];
         NetworkViewID back = Allocated(1);
         ASSERT_TRUE(back.Read(stream));
-        EXPECT_EQ(back.m_ID, 0u);
+        EXPECT_TRUE(back == Scene(0, 0)) << back.ToString();
         uint32_t after = 0;
         ASSERT_TRUE(stream.Read(after));
         EXPECT_EQ(after, 123456u);

@@ -83,6 +83,44 @@ TEST(TerrainData, NotificationsReachTheTerrainFirstThenEveryHandler)
     EXPECT_EQ((std::vector<TerrainEvent>{{"WithTerrain", "lightmap", 3}}), TerrainEvents());
 }
 
+TEST(TerrainData, UsersJoiningOrLeavingWhileTheyAreToldDoNotUpsetTheWalk)
+{
+    TerrainScope scope;
+    TerrainData& data = scope.MakeData();
+    Orvik::GameObject& early = scope.MakeUser("Early", false);
+    Orvik::GameObject& first = scope.MakeUser("First", false);
+    Orvik::GameObject& second = scope.MakeUser("Second", true);
+    Orvik::GameObject& third = scope.MakeUser("Third", false);
+    Orvik::GameObject& late = scope.MakeUser("Late", false);
+    // The newcomer sorts after every listed user (made first or last), so a
+    // walk over the live list would skip the next user and tell the newcomer.
+    Orvik::GameObject& newcomer = early.GetInstanceID() > late.GetInstanceID() ? early : late;
+    for (Orvik::GameObject* user : {&first, &second, &third})
+        data.AddUser(user);
+    const std::vector<TerrainEvent> expected = ExpectedWalk(data, "terrain", 1, 1);
+    // The first user told leaves and brings another in.
+    bool changed = false;
+    TerrainChangedHook() = [&](int)
+    {
+        if (changed)
+            return;
+        changed = true;
+        const std::string told = TerrainEvents().back().gameObject;
+        Orvik::GameObject* self = told == "First" ? &first : told == "Second" ? &second : &third;
+        data.RemoveUser(self);
+        data.AddUser(&newcomer);
+    };
+    TerrainEvents().clear();
+    data.NotifyUsers(TerrainData::kHeightsChanged);
+    // Everyone listed when the walk started is told once; the newcomer is not.
+    EXPECT_EQ(expected, TerrainEvents());
+    EXPECT_EQ(3u, data.GetUsers().size());
+    EXPECT_TRUE(data.HasUser(&newcomer));
+    TerrainEvents().clear();
+    data.NotifyUsers(TerrainData::kHeightsChanged);
+    EXPECT_EQ(ExpectedWalk(data, "terrain", 1, 1), TerrainEvents());
+}
+
 TEST(TerrainData, DestroyingTheAssetTellsEveryUserBeforeTheBaseMapGoes)
 {
     TerrainScope scope;

@@ -315,15 +315,18 @@ TEST(TreeDatabase, ValidationClampsPositionsAndDropsInstancesOfMissingPrototypes
     TreeDatabase& trees = TreesWith(data, {nullptr, nullptr, nullptr});
     dynamic_array<TreeInstance>& instances = trees.GetInstances();
     instances.push_back(InstanceAt(1.2f, -0.5f, 0.4f, 0));
+    instances.push_back(InstanceAt(std::nanf(""), 0.5f, 2.0f, 1));
     instances.push_back(InstanceAt(0.5f, 0.5f, 0.5f, 7));
     instances.push_back(InstanceAt(0.6f, 0.5f, 0.5f, 2));
     instances.push_back(InstanceAt(0.7f, 0.5f, 0.5f, 7));
     instances.push_back(InstanceAt(0.8f, 0.5f, 0.5f, -1));
     LogRecorder log;
     data.CheckConsistency();
-    ASSERT_EQ(2u, instances.size());
+    ASSERT_EQ(3u, instances.size());
     EXPECT_EQ(Vector3f(1.0f, 0.0f, 0.4f), instances[0].position);
-    EXPECT_EQ(2, instances[1].index);
+    // A component that is not a number counts as 0.
+    EXPECT_EQ(Vector3f(0.0f, 0.5f, 1.0f), instances[1].position);
+    EXPECT_EQ(2, instances[2].index);
     const std::vector<LogRecorder::Entry> entries = log.Entries();
     ASSERT_EQ(1u, entries.size());
     EXPECT_EQ("Tree removed: invalid prototype 7", entries[0].message);
