@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "Runtime/Graphics/Texture2D.h"
@@ -46,7 +47,10 @@ protected:
 
 TEST_F(TerrainLoadingTest, TheLoadingThreadBuildsTheBaseMapAndTheWakeRegistersIt)
 {
-    const std::string path = DataPath("sharedassets0.assets");
+    // A file of its own each run: objects an earlier load left registered
+    // under a path keep their instance IDs there.
+    static int s_Run = 0;
+    const std::string path = DataPath("terrainload" + std::to_string(s_Run++) + ".assets");
     {
         TerrainScope scope;
         Texture2D& layer = scope.MakeTexture(8, ColorRGBA32(90, 60, 30, 255));
@@ -72,7 +76,10 @@ TEST_F(TerrainLoadingTest, TheLoadingThreadBuildsTheBaseMapAndTheWakeRegistersIt
         operation->GetLoadInstanceIDs().push_back(IDOf(path, local));
     const int dataID = IDOf(path, 3);
     GetPreloadManager().AddToQueue(operation);
-    GetPreloadManager().UpdatePreloading();
+    // Only the loading thread starts: a main-thread update could already
+    // integrate (and so wake on the main thread) whatever the loading thread
+    // has published by then.
+    GetPreloadManager().LaunchLoadingThreadIfNeeded(false);
     ASSERT_TRUE(WaitFor([&] { return operation->GetStatus() == PreloadManagerOperation::kStatusPerformed; }));
     // Read and woken on the loading thread, not yet on the main thread.
     TerrainData* loaded = static_cast<TerrainData*>(InstanceIDToObjectPartiallyLoadedThreadSafe(dataID, true));
