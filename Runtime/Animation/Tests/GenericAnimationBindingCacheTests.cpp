@@ -11,6 +11,7 @@
 #include "Runtime/Animation/GaitrixAnimation.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -463,5 +464,7 @@ TEST_F(GenericBindingCacheTest, TheModuleInterfaceForwardsRegistrationsToTheGlob
     EXPECT_EQ(cache.GetCustomBinding(23), &binding);
     // Leave the slot as the other tests found it.
     cache.RegisterIAnimationBinding(kLampProbeClassID, 23, previous);
+    // The start-up registration listens for domain reloads.
+    EXPECT_TRUE(GlobalCallbacks::Get().afterDomainReload.Contains(&GenericAnimationBindingCache::DidReloadDomain));
 }
 } // namespace
