@@ -8,6 +8,7 @@
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/GaitrixAnimation.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Animation/Tests/AnimationTestEnvironment.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -41,8 +42,7 @@ TEST(AnimationModule, RegistersItsEightClasses)
     Object::CleanupAllClasses();
     BaseObjectManager::StaticDestroy();
     BaseObjectManager::StaticInitialize();
-    RegisterObjectModelClasses();
-    RegisterClass_TimeManager();
+    RegisterAnimationTestClasses();
     Object::InitializeAllClasses();
 }
 
