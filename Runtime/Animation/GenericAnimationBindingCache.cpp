@@ -288,24 +288,15 @@ GenericAnimationBindingCache::~GenericAnimationBindingCache()
 
 void GenericAnimationBindingCache::Clear(dynamic_array<CachedComponentBindings*>& bindings)
 {
-    for (CachedComponentBindings*& table : bindings)
-    {
+    for (CachedComponentBindings* table : bindings)
         FreeComponentBinding(table);
-        table = nullptr;
-    }
-    // The class slots keep their count; a script list is emptied.
-    if (bindings.size() != kClassBindingSlotCount)
-        bindings.clear();
+    bindings.clear();
 }
 
 void GenericAnimationBindingCache::DidReloadDomain()
 {
     if (gGenericBindingCache != nullptr)
-    {
-        for (CachedComponentBindings* table : gGenericBindingCache->m_ScriptBindings)
-            FreeComponentBinding(table);
-        gGenericBindingCache->m_ScriptBindings.clear();
-    }
+        Clear(gGenericBindingCache->m_ScriptBindings);
 }
 
 const CachedComponentBindings* GenericAnimationBindingCache::GetClassBindings(int classID) const

@@ -318,6 +318,26 @@ TEST_F(GenericBindingCacheTest, ComponentsOfOneClassShareOneTableAndDerivedClass
     EXPECT_EQ(cache.BindGeneric(Binding("", kLampProbeClassID, "m_Weight"), other.GetTransform(), none), kAnimationBindingNotBound);
 }
 
+TEST_F(GenericBindingCacheTest, ClearFreesEveryTableAndADomainReloadKeepsTheNativeOnes)
+{
+    dynamic_array<CachedComponentBindings*> tables(kMemDynamicArray);
+    tables.push_back(GenerateComponentBinding(kPoseProbeClassID, nullptr, nullptr, m_Probe));
+    tables.push_back(GenerateComponentBinding(kPoseProbeClassID, nullptr, nullptr, nullptr));
+    EXPECT_EQ(tables[0]->bindingCount, 6u);
+    EXPECT_EQ(tables[1]->bindingCount, 0u);
+    EXPECT_EQ(FindCachedBinding(*tables[1], ComputeBindingHash("m_Weight")), nullptr);
+    GenericAnimationBindingCache::Clear(tables);
+    EXPECT_TRUE(tables.empty());
+
+    GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+    BoundCurve out;
+    ASSERT_EQ(cache.BindGeneric(Binding("A/B", kPoseProbeClassID, "m_Weight"), m_B->GetTransform(), out), kAnimationBindingFloat);
+    const CachedComponentBindings* table = cache.GetClassBindings(kPoseProbeClassID);
+    GenericAnimationBindingCache::DidReloadDomain();
+    EXPECT_EQ(cache.GetClassBindings(kPoseProbeClassID), table);
+    EXPECT_EQ(cache.GetScriptBindingCount(), 0u);
+}
+
 TEST_F(GenericBindingCacheTest, AnimatorParametersBindAsFloatsWithoutATarget)
 {
     GenericAnimationBindingCache cache;
