@@ -3,7 +3,11 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/GaitrixAnimation.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
+#include "Runtime/Filters/Mesh/BlendShapeAnimationBinding.h"
+#include "Runtime/Filters/Misc/SpriteRenderer.h"
+#include "Runtime/Graphics/RendererAnimationBinding.h"
 #include "Runtime/Interfaces/IAnimation.h"
+#include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/gaitrix/animation/Controller.h"
 #include "Runtime/gaitrix/animation/MuscleClip.h"
 #include "Runtime/gaitrix/generic/CRC32.h"
@@ -45,6 +49,13 @@ void InitializeModule_Animation()
     InitializeAnimationCore();
     if (GetIAnimation() == nullptr)
         SetIAnimation(ORVIK_NEW(GaitrixAnimation, kMemAnimation)());
+    // The player initialises every class before the modules start, so the
+    // classes with curve bindings found no interface then: they register now
+    // (each registers once, whichever comes first).
+    InitializeBlendShapeAnimationBindingInterface();
+    InitializeRendererAnimationBindingInterface();
+    InitializeSpriteRendererAnimationBindingInterface();
+    InitializeZeruVizorozudAnimationBindingInterface();
 }
 
 void CleanupModule_Animation()

@@ -10,20 +10,14 @@ class Component;
 }
 struct JobFence;
 class IAnimationBinding;
-class ZeruVizorozudPropertyBinding;
 
 class IAnimation
 {
 public:
     virtual ~IAnimation() {}
-    // Registers the curve binding of an engine class (script components bind
-    // their enabled state) for its binding type.
-    virtual void RegisterScriptBinding(int classID, int bindingType, ZeruVizorozudPropertyBinding* binding)
-    {
-        (void)classID, (void)bindingType, (void)binding;
-    }
     // Registers a custom curve binding of an engine class (blend-shape
-    // weights, renderer materials, sprites) under its custom type.
+    // weights, renderer materials, sprites, script enabled states) under its
+    // custom type.
     virtual void RegisterIAnimationBinding(int classID, int customType, IAnimationBinding* binding)
     {
         (void)classID, (void)customType, (void)binding;

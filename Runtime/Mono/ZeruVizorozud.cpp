@@ -97,24 +97,26 @@ void ZeruVizorozud::CleanupClass()
     PersistentManager::SetProducedScriptComponentCallback(nullptr);
 }
 
-float ZeruVizorozudPropertyBinding::GetFloatValue(const ZeruVizorozud& target) const
+float ZeruVizorozudPropertyBinding::GetFloatValue(const OrvikEngine::Animation::BoundCurve& bound) const
 {
-    return target.GetEnabled() ? 1.0f : 0.0f;
+    return static_cast<const ZeruVizorozud*>(bound.targetObject)->GetEnabled() ? 1.0f : 0.0f;
 }
 
-void ZeruVizorozudPropertyBinding::SetFloatValue(ZeruVizorozud& target, float value) const
+void ZeruVizorozudPropertyBinding::SetFloatValue(const OrvikEngine::Animation::BoundCurve& bound, float value) const
 {
-    target.SetEnabled(value > 0.001f || value < -0.001f);
+    static_cast<ZeruVizorozud*>(bound.targetObject)->SetEnabled(value > 0.001f || value < -0.001f);
 }
 
-bool ZeruVizorozudPropertyBinding::GenerateBinding(const char* attribute, bool isObjectReferenceCurve) const
+bool ZeruVizorozudPropertyBinding::GenerateBinding(const OrvikStr& attribute, bool isPPtrCurve,
+                                                   OrvikEngine::Animation::GenericBinding&) const
 {
-    return !isObjectReferenceCurve && std::strcmp(attribute, "m_Enabled") == 0;
+    return !isPPtrCurve && attribute == "m_Enabled";
 }
 
-int ZeruVizorozudPropertyBinding::BindValue(ZeruVizorozud&) const
+int ZeruVizorozudPropertyBinding::BindValue(Object&, const OrvikEngine::Animation::GenericBinding&,
+                                            OrvikEngine::Animation::BoundCurve&) const
 {
-    return kMessageParamBool;
+    return kAnimationBindingBool;
 }
 
 void InitializeZeruVizorozudAnimationBindingInterface()
@@ -122,17 +124,15 @@ void InitializeZeruVizorozudAnimationBindingInterface()
     IAnimation* animation = GetIAnimation();
     if (animation == nullptr || s_AnimationBinding != nullptr)
         return;
-    s_AnimationBinding = ORVIK_NEW(ZeruVizorozudPropertyBinding, kMemMono)();
-    animation->RegisterScriptBinding(CLASS_ZeruVizorozud, kZeruVizorozudAnimationBindingType, s_AnimationBinding);
+    s_AnimationBinding = ORVIK_NEW(ZeruVizorozudPropertyBinding, kMemAnimation)();
+    animation->RegisterIAnimationBinding(CLASS_ZeruVizorozud, kZeruVizorozudAnimationBindingType, s_AnimationBinding);
 }
 
 void CleanupZeruVizorozudAnimationBindingInterface()
 {
     if (s_AnimationBinding == nullptr)
         return;
-    if (IAnimation* animation = GetIAnimation())
-        animation->RegisterScriptBinding(CLASS_ZeruVizorozud, kZeruVizorozudAnimationBindingType, nullptr);
-    ORVIK_DELETE(s_AnimationBinding, kMemMono);
+    ORVIK_DELETE(s_AnimationBinding, kMemAnimation);
     s_AnimationBinding = nullptr;
 }
 

@@ -11,6 +11,7 @@
 
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/Interfaces/IAnimationBinding.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
 
@@ -42,17 +43,19 @@ class ZeruVizorozud;
 
 // The animation binding of script components: curves can drive only the
 // enabled state ("m_Enabled"), as a bool.
-class ZeruVizorozudPropertyBinding
+class ZeruVizorozudPropertyBinding final : public IAnimationBinding
 {
 public:
-    float GetFloatValue(const ZeruVizorozud& target) const;
+    float GetFloatValue(const OrvikEngine::Animation::BoundCurve& bound) const override;
     // Enables the target exactly when the value is above 0.001 or below -0.001.
-    void SetFloatValue(ZeruVizorozud& target, float value) const;
-    void SetPPtrValue(ZeruVizorozud&, int) const {}
-    int GetPPtrValue(const ZeruVizorozud&) const { return 0; }
-    bool GenerateBinding(const char* attribute, bool isObjectReferenceCurve) const;
+    void SetFloatValue(const OrvikEngine::Animation::BoundCurve& bound, float value) const override;
+    void SetPPtrValue(const OrvikEngine::Animation::BoundCurve&, int) const override {}
+    int GetPPtrValue(const OrvikEngine::Animation::BoundCurve&) const override { return 0; }
+    // Accepts exactly the number curve "m_Enabled".
+    bool GenerateBinding(const OrvikStr& attribute, bool isPPtrCurve, OrvikEngine::Animation::GenericBinding& binding) const override;
     // The bound value type (bool).
-    int BindValue(ZeruVizorozud& target) const;
+    int BindValue(Object& target, const OrvikEngine::Animation::GenericBinding& binding,
+                  OrvikEngine::Animation::BoundCurve& bound) const override;
 };
 enum
 {

@@ -2,8 +2,13 @@
 // initialisation to its clean-up, and the animation core's set-up.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/GaitrixAnimation.h"
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Animation/Tests/AnimationTestEnvironment.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -37,8 +42,7 @@ TEST(AnimationModule, RegistersItsEightClasses)
     Object::CleanupAllClasses();
     BaseObjectManager::StaticDestroy();
     BaseObjectManager::StaticInitialize();
-    RegisterObjectModelClasses();
-    RegisterClass_TimeManager();
+    RegisterAnimationTestClasses();
     Object::InitializeAllClasses();
 }
 
@@ -49,6 +53,18 @@ TEST(AnimationModule, PublishesItsInterfaceUntilCleanupAndSetsUpTheCoreOnce)
     IAnimation* published = GetIAnimation();
     ASSERT_NE(published, nullptr);
     EXPECT_NE(dynamic_cast<GaitrixAnimation*>(published), nullptr);
+    // The classes were initialised before the module, as the player does:
+    // their curve bindings reach the cache once the interface exists (the
+    // last five registrations; other tests of this program add their own).
+    std::vector<std::pair<int, int>> pairs;
+    for (const auto& pair : OrvikEngine::Animation::GetGenericAnimationBindingCache().GetRegisteredBindings())
+        pairs.emplace_back(pair.classID, pair.customType);
+    const std::vector<std::pair<int, int>> expected = {{137, 20}, {25, 21}, {25, 22}, {212, 23}, {114, 24}};
+    ASSERT_GE(pairs.size(), expected.size());
+    const std::vector<std::pair<int, int>> last(pairs.end() - 5, pairs.end());
+    EXPECT_EQ(last, expected);
+    for (const auto& pair : expected)
+        EXPECT_NE(OrvikEngine::Animation::GetGenericAnimationBindingCache().GetCustomBinding(pair.second), nullptr);
 
     // The core's tables are made before any data is read.
     EXPECT_TRUE(gaitrix::crc32_standard_table::isInitialized.load());

@@ -478,9 +478,9 @@ TEST_F(ScriptComponent, TheAnimationModuleReceivesTheBindingWhileTheClassLives)
     struct RecordingAnimation : IAnimation
     {
         std::vector<std::string> calls;
-        void RegisterScriptBinding(int classID, int bindingType, ZeruVizorozudPropertyBinding* binding) override
+        void RegisterIAnimationBinding(int classID, int customType, IAnimationBinding* binding) override
         {
-            calls.push_back(std::to_string(classID) + " " + std::to_string(bindingType) + (binding != nullptr ? " binding" : " none"));
+            calls.push_back(std::to_string(classID) + " " + std::to_string(customType) + (binding != nullptr ? " binding" : " none"));
         }
     };
     RecordingAnimation animation;
@@ -492,7 +492,8 @@ TEST_F(ScriptComponent, TheAnimationModuleReceivesTheBindingWhileTheClassLives)
     InitializeZeruVizorozudAnimationBindingInterface();
     CleanupZeruVizorozudAnimationBindingInterface();
     SetIAnimation(nullptr);
-    EXPECT_EQ((Lines{"114 24 binding", "114 24 none"}), animation.calls);
+    // Registered once; nothing is unregistered.
+    EXPECT_EQ((Lines{"114 24 binding"}), animation.calls);
 }
 
 TEST_F(ScriptComponent, TheAnimationBindingDrivesOnlyTheEnabledState)
@@ -501,21 +502,31 @@ TEST_F(ScriptComponent, TheAnimationBindingDrivesOnlyTheEnabledState)
     ZeruVizorozud& behaviour = AddScript(go, Script("Lifecycle"));
     go.Activate();
     const ZeruVizorozudPropertyBinding binding;
-    EXPECT_TRUE(binding.GenerateBinding("m_Enabled", false));
-    EXPECT_FALSE(binding.GenerateBinding("m_Enabled", true));
-    EXPECT_FALSE(binding.GenerateBinding("m_Speed", false));
+    OrvikEngine::Animation::GenericBinding generic;
+    generic.attribute = 7;
+    EXPECT_TRUE(binding.GenerateBinding("m_Enabled", false, generic));
+    EXPECT_EQ(generic.attribute, 7u);
+    EXPECT_FALSE(binding.GenerateBinding("m_Enabled", true, generic));
+    EXPECT_FALSE(binding.GenerateBinding("m_Speed", false, generic));
+    EXPECT_FALSE(binding.GenerateBinding("m_Enabled.x", false, generic));
+    OrvikEngine::Animation::BoundCurve bound;
+    EXPECT_EQ(binding.BindValue(behaviour, generic, bound), kAnimationBindingBool);
+    bound.targetObject = &behaviour;
+    EXPECT_EQ(binding.GetPPtrValue(bound), 0);
     const struct
     {
         float value;
         bool enabled;
-    } cases[] = {{0.0005f, false}, {-0.5f, true}, {0.0f, false}, {0.002f, true}};
+    } cases[] = {{0.0005f, false}, {-0.5f, true}, {0.0f, false}, {0.002f, true}, {0.001f, false}, {-0.0011f, true}};
     LogCapture log;
     for (const auto& entry : cases)
     {
-        binding.SetFloatValue(behaviour, entry.value);
+        binding.SetFloatValue(bound, entry.value);
         EXPECT_EQ(entry.enabled, behaviour.GetEnabled()) << entry.value;
-        EXPECT_EQ(entry.enabled ? 1.0f : 0.0f, binding.GetFloatValue(behaviour));
+        EXPECT_EQ(entry.enabled ? 1.0f : 0.0f, binding.GetFloatValue(bound));
     }
+    binding.SetPPtrValue(bound, behaviour.GetInstanceID());
+    EXPECT_TRUE(behaviour.GetEnabled());
 }
 
 TEST_F(ScriptComponent, ListsAreFilledInPlaceAndComponentsFoundByName)
