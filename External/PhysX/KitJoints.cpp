@@ -1,0 +1,300 @@
+// The joints over the simulation library's constraints. A joint keeps its
+// actors and frames; the library's constraint is made at the start of a step
+// when its actors are in the scene's world, and dropped whenever an actor
+// leaves that world or the joint changes, so that it never outlives a body.
+#include <algorithm>
+
+#include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>
+#include <BulletDynamics/ConstraintSolver/btTypedConstraint.h>
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+
+#include "External/PhysX/KitLibrary.h"
+#include "External/PhysX/KitObjects.h"
+
+namespace physx
+{
+namespace
+{
+const float kLargestFinite = 3.40282347e+38f;
+const float kStopErrorReduction = 0.8f;
+
+KitRigidCore* CoreOf(PxRigidActor* actor)
+{
+    if (actor == nullptr)
+        return nullptr;
+    if (actor->getType() == PxActorTypeFlag::eDYNAMIC_ACTOR)
+        return &static_cast<KitRigidDynamic*>(actor)->m_Core;
+    return &static_cast<KitRigidStatic*>(actor)->m_Core;
+}
+
+class KitJoint final : public PxFixedJoint, public PxConstraint
+{
+public:
+    KitJoint(KitPhysics& physics, PxRigidActor* actor0, const PxTransform& frame0, PxRigidActor* actor1, const PxTransform& frame1)
+        : m_PhysicsLink(this)
+    {
+        m_Actors[0] = actor0;
+        m_Actors[1] = actor1;
+        m_Frames[0] = frame0;
+        m_Frames[1] = frame1;
+        m_PhysicsLink.InsertBefore(physics.m_Joints);
+    }
+
+    // PxJoint
+    void release() override
+    {
+        WakeActors();
+        DropConstraint();
+        m_PhysicsLink.Unlink();
+        KitDelete(this);
+    }
+    void setActors(PxRigidActor* actor0, PxRigidActor* actor1) override
+    {
+        if (!CheckActors(actor0, actor1, "setActors"))
+            return;
+        DropConstraint();
+        WakeActors();
+        m_Actors[0] = actor0;
+        m_Actors[1] = actor1;
+        WakeActors();
+    }
+    void getActors(PxRigidActor*& actor0, PxRigidActor*& actor1) const override
+    {
+        actor0 = m_Actors[0];
+        actor1 = m_Actors[1];
+    }
+    void setLocalPose(PxJointActorIndex::Enum actor, const PxTransform& pose) override
+    {
+        if (!pose.isValid() || (actor != PxJointActorIndex::eACTOR0 && actor != PxJointActorIndex::eACTOR1))
+        {
+            KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "setLocalPose: the pose is not valid.");
+            return;
+        }
+        m_Frames[actor] = pose;
+        DropConstraint();
+    }
+    PxTransform getLocalPose(PxJointActorIndex::Enum actor) const override { return m_Frames[actor == PxJointActorIndex::eACTOR1 ? 1 : 0]; }
+    void setBreakForce(float force, float torque) override
+    {
+        if (!(force >= 0.0f) || !(torque >= 0.0f))
+        {
+            KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "setBreakForce: the limits %f and %f are not both at least 0.", force, torque);
+            return;
+        }
+        m_BreakForce = force;
+        m_BreakTorque = torque;
+    }
+    void getBreakForce(float& force, float& torque) const override
+    {
+        force = m_BreakForce;
+        torque = m_BreakTorque;
+    }
+    void setConstraintFlag(PxConstraintFlag::Enum flag, bool value) override
+    {
+        const PxConstraintFlags before = m_Flags;
+        m_Flags = value ? (m_Flags | flag) : (m_Flags & ~static_cast<PxConstraintFlags>(flag));
+        // Whether the bodies collide is fixed when the constraint enters the world.
+        if ((before ^ m_Flags) & PxConstraintFlag::eCOLLISION_ENABLED)
+            DropConstraint();
+    }
+    PxConstraintFlags getConstraintFlags() const override { return m_Flags; }
+    PxConstraint* getConstraint() const override { return const_cast<KitJoint*>(this); }
+
+    // PxConstraint (its getBreakForce is the joint's)
+    void setMinResponseThreshold(float threshold) override
+    {
+        if (!IsFiniteValue(threshold) || threshold < 0.0f)
+        {
+            KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "setMinResponseThreshold: %f is not a finite value of at least 0.", threshold);
+            return;
+        }
+        m_MinResponse = threshold;
+    }
+    float getMinResponseThreshold() const override { return m_MinResponse; }
+    PxConstraintFlags getFlags() const override { return m_Flags; }
+
+    // The step's side.
+    void Build(KitScene& scene)
+    {
+        if (m_Constraint != nullptr || (m_Flags & PxConstraintFlag::eBROKEN))
+            return;
+        KitRigidCore* cores[2] = {CoreOf(m_Actors[0]), CoreOf(m_Actors[1])};
+        btRigidBody* bodies[2] = {nullptr, nullptr};
+        btTransform frames[2];
+        bool anyBody = false;
+        for (int i = 0; i < 2; ++i)
+        {
+            KitRigidCore* core = cores[i];
+            if (core != nullptr && core->m_Scene != &scene)
+                return;
+            if (core != nullptr && core->m_Dynamic)
+            {
+                if (!core->m_InWorld || core->m_Body == nullptr)
+                    return;
+                bodies[i] = core->m_Body;
+                // The library's body sits at the actor's mass frame.
+                frames[i] = ToLibrary(core->m_MassFrame.getInverse() * m_Frames[i]);
+                anyBody = true;
+            }
+            else
+            {
+                // The world, or a static actor: a frame in world space, on a
+                // body of the joint's own that never moves.
+                if (m_WorldBody == nullptr)
+                    m_WorldBody = LibraryNew<btRigidBody>(0.0f, nullptr, nullptr);
+                if (m_WorldBody == nullptr)
+                    return;
+                bodies[i] = m_WorldBody;
+                frames[i] = ToLibrary(core != nullptr ? core->m_Pose * m_Frames[i] : m_Frames[i]);
+            }
+        }
+        if (!anyBody)
+            return;
+        btFixedConstraint* fixed = LibraryNew<btFixedConstraint>(*bodies[0], *bodies[1], frames[0], frames[1]);
+        if (fixed == nullptr)
+            return;
+        // Errors are worked off quickly, so a loaded joint does not sag.
+        for (int axis = 0; axis < 6; ++axis)
+            fixed->setParam(BT_CONSTRAINT_STOP_ERP, kStopErrorReduction, axis);
+        m_Constraint = fixed;
+        m_Feedback = btJointFeedback();
+        m_Constraint->setJointFeedback(&m_Feedback);
+        m_Constraint->enableFeedback(true);
+        m_World = scene.World();
+        m_Scene = &scene;
+        m_World->addConstraint(m_Constraint, (m_Flags & PxConstraintFlag::eCOLLISION_ENABLED) == 0);
+    }
+
+    void CheckBreak(KitScene& scene)
+    {
+        if (m_Constraint == nullptr || m_Scene != &scene)
+            return;
+        // The feedback adds up over the solver's passes of one step.
+        const float force = std::max(m_Feedback.m_appliedForceBodyA.length(), m_Feedback.m_appliedForceBodyB.length());
+        const float torque = std::max(m_Feedback.m_appliedTorqueBodyA.length(), m_Feedback.m_appliedTorqueBodyB.length());
+        m_Feedback = btJointFeedback();
+        if (force <= m_BreakForce && torque <= m_BreakTorque)
+            return;
+        DropConstraint();
+        m_Flags |= PxConstraintFlag::eBROKEN;
+        PxConstraintInfo info;
+        info.constraint = this;
+        info.externalReference = static_cast<PxJoint*>(this);
+        scene.m_PendingBreaks.push_back(info);
+    }
+
+    void DropConstraint()
+    {
+        if (m_Constraint == nullptr)
+            return;
+        m_World->removeConstraint(m_Constraint);
+        LibraryDelete(m_Constraint);
+        LibraryDelete(m_WorldBody);
+        m_World = nullptr;
+        m_Scene = nullptr;
+    }
+
+    bool Uses(const KitRigidCore& core) const { return CoreOf(m_Actors[0]) == &core || CoreOf(m_Actors[1]) == &core; }
+
+    void Forget(const KitRigidCore& core)
+    {
+        DropConstraint();
+        for (PxRigidActor*& actor : m_Actors)
+            if (CoreOf(actor) == &core)
+                actor = nullptr;
+    }
+
+    KitLink& PhysicsLink() { return m_PhysicsLink; }
+
+    ~KitJoint() override {}
+
+private:
+    void WakeActors()
+    {
+        for (PxRigidActor* actor : m_Actors)
+            if (actor != nullptr && actor->getType() == PxActorTypeFlag::eDYNAMIC_ACTOR && actor->getScene() != nullptr &&
+                !static_cast<KitRigidDynamic*>(actor)->m_Core.IsKinematic())
+                static_cast<KitRigidDynamic*>(actor)->wakeUp();
+    }
+
+    KitLink m_PhysicsLink;
+    PxRigidActor* m_Actors[2];
+    PxTransform m_Frames[2];
+    float m_BreakForce = kLargestFinite;
+    float m_BreakTorque = kLargestFinite;
+    PxConstraintFlags m_Flags = 0;
+    float m_MinResponse = 0.0f;
+    btTypedConstraint* m_Constraint = nullptr;
+    btRigidBody* m_WorldBody = nullptr;
+    btDiscreteDynamicsWorld* m_World = nullptr;
+    KitScene* m_Scene = nullptr;
+    btJointFeedback m_Feedback;
+
+public:
+    static bool CheckActors(PxRigidActor* actor0, PxRigidActor* actor1, const char* operation)
+    {
+        const bool dynamic0 = actor0 != nullptr && actor0->getType() == PxActorTypeFlag::eDYNAMIC_ACTOR;
+        const bool dynamic1 = actor1 != nullptr && actor1->getType() == PxActorTypeFlag::eDYNAMIC_ACTOR;
+        if ((!dynamic0 && !dynamic1) || actor0 == actor1)
+        {
+            KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "%s: a joint needs two different actors, one of them dynamic.", operation);
+            return false;
+        }
+        return true;
+    }
+};
+
+KitJoint* JointOf(KitLink* link)
+{
+    return link->Owner<KitJoint>();
+}
+} // namespace
+
+PxFixedJoint* PxFixedJointCreate(PxPhysics& physics, PxRigidActor* actor0, const PxTransform& localFrame0, PxRigidActor* actor1,
+                                 const PxTransform& localFrame1)
+{
+    if (!KitJoint::CheckActors(actor0, actor1, "PxFixedJointCreate"))
+        return nullptr;
+    if (!localFrame0.isValid() || !localFrame1.isValid())
+    {
+        KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxFixedJointCreate: a local frame is not valid.");
+        return nullptr;
+    }
+    return KIT_NEW(KitJoint, static_cast<KitPhysics&>(physics), actor0, localFrame0, actor1, localFrame1);
+}
+
+void KitBuildJointConstraints(KitScene& scene, KitLink& joints)
+{
+    for (KitLink* link = joints.next; link != &joints; link = link->next)
+        JointOf(link)->Build(scene);
+}
+
+void KitCheckJointBreaks(KitScene& scene, KitLink& joints)
+{
+    for (KitLink* link = joints.next; link != &joints; link = link->next)
+        JointOf(link)->CheckBreak(scene);
+}
+
+void KitDropJointConstraints(KitRigidCore& actor)
+{
+    KitLink& joints = actor.m_Physics.m_Joints;
+    for (KitLink* link = joints.next; link != &joints; link = link->next)
+        if (JointOf(link)->Uses(actor))
+            JointOf(link)->DropConstraint();
+}
+
+void KitReleaseAllJoints(KitLink& joints)
+{
+    while (joints.IsLinked())
+        JointOf(joints.next)->release();
+}
+
+void KitForgetJointActor(KitRigidCore& actor)
+{
+    KitLink& joints = actor.m_Physics.m_Joints;
+    for (KitLink* link = joints.next; link != &joints; link = link->next)
+        if (JointOf(link)->Uses(actor))
+            JointOf(link)->Forget(actor);
+}
+} // namespace physx
