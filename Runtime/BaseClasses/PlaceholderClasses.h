@@ -14,7 +14,6 @@
     X(26, ParticleRenderer, 25, Component, kPlaceholderConcrete)                                                                           \
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \
     X(53, Collider2D, 8, Behaviour, kPlaceholderAbstract)                                                                                  \
-    X(57, Joint, 2, Component, kPlaceholderAbstract)                                                                                       \
     X(58, CircleCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                             \
     X(59, HingeJoint, 57, Component, kPlaceholderSealed)                                                                                   \
     X(60, PolygonCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                            \
@@ -34,7 +33,6 @@
     X(93, RuntimeAnimatorController, 130, NamedObject, kPlaceholderAbstract)                                                               \
     X(95, Animator, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \
-    X(138, FixedJoint, 57, Component, kPlaceholderSealed)                                                                                  \
     X(143, CharacterController, 56, Component, kPlaceholderSealed)                                                                         \
     X(144, CharacterJoint, 57, Component, kPlaceholderSealed)                                                                              \
     X(145, SpringJoint, 57, Component, kPlaceholderSealed)                                                                                 \
@@ -97,7 +95,9 @@
     X(56, Collider, 2, Component, kPlaceholderAbstract)                                                                                    \
     X(65, BoxCollider, 56, Component, kPlaceholderSealed)                                                                                  \
     X(135, SphereCollider, 56, Component, kPlaceholderSealed)                                                                              \
-    X(136, CapsuleCollider, 56, Component, kPlaceholderSealed)
+    X(136, CapsuleCollider, 56, Component, kPlaceholderSealed)                                                                             \
+    X(57, Joint, 2, Component, kPlaceholderAbstract)                                                                                       \
+    X(138, FixedJoint, 57, Component, kPlaceholderSealed)
 
 // Records the callbacks of every placeholder class, and of each stand-in
 // whose class has none yet.
