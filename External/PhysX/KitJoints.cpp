@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>
+#include <BulletDynamics/ConstraintSolver/btHingeConstraint.h>
 #include <BulletDynamics/ConstraintSolver/btTypedConstraint.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
@@ -28,10 +29,11 @@ KitRigidCore* CoreOf(PxRigidActor* actor)
     return &static_cast<KitRigidStatic*>(actor)->m_Core;
 }
 
-class KitJoint final : public PxFixedJoint, public PxConstraint
+// What every kind of joint shares; the kind makes the library's constraint.
+class KitJointCore
 {
 public:
-    KitJoint(KitPhysics& physics, PxRigidActor* actor0, const PxTransform& frame0, PxRigidActor* actor1, const PxTransform& frame1)
+    KitJointCore(KitPhysics& physics, PxRigidActor* actor0, const PxTransform& frame0, PxRigidActor* actor1, const PxTransform& frame1)
         : m_PhysicsLink(this)
     {
         m_Actors[0] = actor0;
@@ -41,15 +43,24 @@ public:
         m_PhysicsLink.InsertBefore(physics.m_Joints);
     }
 
-    // PxJoint
-    void release() override
+    virtual ~KitJointCore() {}
+    virtual PxJoint* Interface() = 0;
+    virtual PxConstraint* Constraint() = 0;
+    virtual void Free() = 0;
+    // The kind's library constraint between the two bodies at their frames.
+    virtual btTypedConstraint* MakeConstraint(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0,
+                                              const btTransform& frame1) = 0;
+    // The kind's settings that depend on the step's length.
+    virtual void PrepareStep(btTypedConstraint&, float) {}
+
+    void release()
     {
         WakeActors();
         DropConstraint();
         m_PhysicsLink.Unlink();
-        KitDelete(this);
+        Free();
     }
-    void setActors(PxRigidActor* actor0, PxRigidActor* actor1) override
+    void setActors(PxRigidActor* actor0, PxRigidActor* actor1)
     {
         if (!CheckActors(actor0, actor1, "setActors"))
             return;
@@ -59,12 +70,12 @@ public:
         m_Actors[1] = actor1;
         WakeActors();
     }
-    void getActors(PxRigidActor*& actor0, PxRigidActor*& actor1) const override
+    void getActors(PxRigidActor*& actor0, PxRigidActor*& actor1) const
     {
         actor0 = m_Actors[0];
         actor1 = m_Actors[1];
     }
-    void setLocalPose(PxJointActorIndex::Enum actor, const PxTransform& pose) override
+    void setLocalPose(PxJointActorIndex::Enum actor, const PxTransform& pose)
     {
         if (!pose.isValid() || (actor != PxJointActorIndex::eACTOR0 && actor != PxJointActorIndex::eACTOR1))
         {
@@ -74,8 +85,8 @@ public:
         m_Frames[actor] = pose;
         DropConstraint();
     }
-    PxTransform getLocalPose(PxJointActorIndex::Enum actor) const override { return m_Frames[actor == PxJointActorIndex::eACTOR1 ? 1 : 0]; }
-    void setBreakForce(float force, float torque) override
+    PxTransform getLocalPose(PxJointActorIndex::Enum actor) const { return m_Frames[actor == PxJointActorIndex::eACTOR1 ? 1 : 0]; }
+    void setBreakForce(float force, float torque)
     {
         if (!(force >= 0.0f) || !(torque >= 0.0f))
         {
@@ -85,12 +96,12 @@ public:
         m_BreakForce = force;
         m_BreakTorque = torque;
     }
-    void getBreakForce(float& force, float& torque) const override
+    void getBreakForce(float& force, float& torque) const
     {
         force = m_BreakForce;
         torque = m_BreakTorque;
     }
-    void setConstraintFlag(PxConstraintFlag::Enum flag, bool value) override
+    void setConstraintFlag(PxConstraintFlag::Enum flag, bool value)
     {
         const PxConstraintFlags before = m_Flags;
         m_Flags = value ? (m_Flags | flag) : (m_Flags & ~static_cast<PxConstraintFlags>(flag));
@@ -98,11 +109,8 @@ public:
         if ((before ^ m_Flags) & PxConstraintFlag::eCOLLISION_ENABLED)
             DropConstraint();
     }
-    PxConstraintFlags getConstraintFlags() const override { return m_Flags; }
-    PxConstraint* getConstraint() const override { return const_cast<KitJoint*>(this); }
-
-    // PxConstraint (its getBreakForce is the joint's)
-    void setMinResponseThreshold(float threshold) override
+    PxConstraintFlags getConstraintFlags() const { return m_Flags; }
+    void setMinResponseThreshold(float threshold)
     {
         if (!IsFiniteValue(threshold) || threshold < 0.0f)
         {
@@ -111,12 +119,14 @@ public:
         }
         m_MinResponse = threshold;
     }
-    float getMinResponseThreshold() const override { return m_MinResponse; }
-    PxConstraintFlags getFlags() const override { return m_Flags; }
+    float getMinResponseThreshold() const { return m_MinResponse; }
+    PxConstraintFlags getFlags() const { return m_Flags; }
 
     // The step's side.
-    void Build(KitScene& scene)
+    void Build(KitScene& scene, float stepLength)
     {
+        if (m_Constraint != nullptr && m_Scene == &scene)
+            PrepareStep(*m_Constraint, stepLength);
         if (m_Constraint != nullptr || (m_Flags & PxConstraintFlag::eBROKEN))
             return;
         KitRigidCore* cores[2] = {CoreOf(m_Actors[0]), CoreOf(m_Actors[1])};
@@ -151,13 +161,10 @@ public:
         }
         if (!anyBody)
             return;
-        btFixedConstraint* fixed = LibraryNew<btFixedConstraint>(*bodies[0], *bodies[1], frames[0], frames[1]);
-        if (fixed == nullptr)
+        m_Constraint = MakeConstraint(*bodies[0], *bodies[1], frames[0], frames[1]);
+        if (m_Constraint == nullptr)
             return;
-        // Errors are worked off quickly, so a loaded joint does not sag.
-        for (int axis = 0; axis < 6; ++axis)
-            fixed->setParam(BT_CONSTRAINT_STOP_ERP, kStopErrorReduction, axis);
-        m_Constraint = fixed;
+        PrepareStep(*m_Constraint, stepLength);
         m_Feedback = btJointFeedback();
         m_Constraint->setJointFeedback(&m_Feedback);
         m_Constraint->enableFeedback(true);
@@ -179,8 +186,8 @@ public:
         DropConstraint();
         m_Flags |= PxConstraintFlag::eBROKEN;
         PxConstraintInfo info;
-        info.constraint = this;
-        info.externalReference = static_cast<PxJoint*>(this);
+        info.constraint = Constraint();
+        info.externalReference = Interface();
         scene.m_PendingBreaks.push_back(info);
     }
 
@@ -205,11 +212,7 @@ public:
                 actor = nullptr;
     }
 
-    KitLink& PhysicsLink() { return m_PhysicsLink; }
-
-    ~KitJoint() override {}
-
-private:
+protected:
     void WakeActors()
     {
         for (PxRigidActor* actor : m_Actors)
@@ -245,29 +248,171 @@ public:
     }
 };
 
-KitJoint* JointOf(KitLink* link)
+// The kit's interface of a kind over the shared part.
+template <class Interface_> class KitJointOf : public Interface_, public PxConstraint, public KitJointCore
 {
-    return link->Owner<KitJoint>();
+public:
+    using KitJointCore::KitJointCore;
+
+    PxJoint* Interface() override { return this; }
+    PxConstraint* Constraint() override { return this; }
+
+    void release() override { KitJointCore::release(); }
+    void setActors(PxRigidActor* actor0, PxRigidActor* actor1) override { KitJointCore::setActors(actor0, actor1); }
+    void getActors(PxRigidActor*& actor0, PxRigidActor*& actor1) const override { KitJointCore::getActors(actor0, actor1); }
+    void setLocalPose(PxJointActorIndex::Enum actor, const PxTransform& pose) override { KitJointCore::setLocalPose(actor, pose); }
+    PxTransform getLocalPose(PxJointActorIndex::Enum actor) const override { return KitJointCore::getLocalPose(actor); }
+    void setBreakForce(float force, float torque) override { KitJointCore::setBreakForce(force, torque); }
+    // The joint's and the constraint's at once.
+    void getBreakForce(float& force, float& torque) const override { KitJointCore::getBreakForce(force, torque); }
+    void setConstraintFlag(PxConstraintFlag::Enum flag, bool value) override { KitJointCore::setConstraintFlag(flag, value); }
+    PxConstraintFlags getConstraintFlags() const override { return KitJointCore::getConstraintFlags(); }
+    PxConstraint* getConstraint() const override { return const_cast<KitJointOf*>(this); }
+    void setMinResponseThreshold(float threshold) override { KitJointCore::setMinResponseThreshold(threshold); }
+    float getMinResponseThreshold() const override { return KitJointCore::getMinResponseThreshold(); }
+    PxConstraintFlags getFlags() const override { return KitJointCore::getFlags(); }
+};
+
+class KitFixedJoint final : public KitJointOf<PxFixedJoint>
+{
+public:
+    using KitJointOf<PxFixedJoint>::KitJointOf;
+    void Free() override { KitDelete(this); }
+    btTypedConstraint* MakeConstraint(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0, const btTransform& frame1) override
+    {
+        btFixedConstraint* fixed = LibraryNew<btFixedConstraint>(body0, body1, frame0, frame1);
+        if (fixed == nullptr)
+            return nullptr;
+        // Errors are worked off quickly, so a loaded joint does not sag.
+        for (int axis = 0; axis < 6; ++axis)
+            fixed->setParam(BT_CONSTRAINT_STOP_ERP, kStopErrorReduction, axis);
+        return fixed;
+    }
+    ~KitFixedJoint() override {}
+};
+
+// The library's hinge turns about its frames' z axis: the frames are turned
+// so that it is the kit's x axis.
+const btTransform kXToZ(btQuaternion(btVector3(0.0f, 1.0f, 0.0f), -SIMD_HALF_PI));
+
+class KitRevoluteJoint final : public KitJointOf<PxRevoluteJoint>
+{
+public:
+    using KitJointOf<PxRevoluteJoint>::KitJointOf;
+    void Free() override { KitDelete(this); }
+
+    void setRevoluteJointFlag(PxRevoluteJointFlag::Enum flag, bool value) override
+    {
+        m_RevoluteFlags = value ? (m_RevoluteFlags | flag) : (m_RevoluteFlags & ~static_cast<PxRevoluteJointFlags>(flag));
+    }
+    PxRevoluteJointFlags getRevoluteJointFlags() const override { return m_RevoluteFlags; }
+    void setLimit(const PxJointLimitPair& limit) override
+    {
+        if (!IsFiniteValue(limit.lower) || !IsFiniteValue(limit.upper) || limit.lower > limit.upper ||
+            !IsFiniteValue(limit.contactDistance) || limit.contactDistance < 0.0f)
+        {
+            KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "setLimit: the limit pair is not valid.");
+            return;
+        }
+        m_Limit = limit;
+    }
+    PxJointLimitPair getLimit() const override { return m_Limit; }
+    void setDriveVelocity(float velocity) override
+    {
+        if (!IsFiniteValue(velocity))
+        {
+            KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "setDriveVelocity: %f is not finite.", velocity);
+            return;
+        }
+        m_DriveVelocity = velocity;
+    }
+    float getDriveVelocity() const override { return m_DriveVelocity; }
+    void setDriveForceLimit(float limit) override
+    {
+        if (!(limit >= 0.0f))
+        {
+            KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "setDriveForceLimit: %f is not at least 0.", limit);
+            return;
+        }
+        m_DriveForceLimit = limit;
+    }
+    float getDriveForceLimit() const override { return m_DriveForceLimit; }
+
+    btTypedConstraint* MakeConstraint(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0, const btTransform& frame1) override
+    {
+        return LibraryNew<btHingeConstraint>(body0, body1, frame0 * kXToZ, frame1 * kXToZ);
+    }
+
+    // Limits and the drive are set before every step: the drive's force
+    // limit becomes an impulse limit of force x step.
+    void PrepareStep(btTypedConstraint& constraint, float stepLength) override
+    {
+        btHingeConstraint& hinge = static_cast<btHingeConstraint&>(constraint);
+        if (m_RevoluteFlags & PxRevoluteJointFlag::eLIMIT_ENABLED)
+        {
+            hinge.setLimit(m_Limit.lower, m_Limit.upper, 0.9f, 0.3f, 1.0f);
+        }
+        else
+            hinge.setLimit(1.0f, -1.0f);
+        bool drive = (m_RevoluteFlags & PxRevoluteJointFlag::eDRIVE_ENABLED) != 0;
+        const float impulse = std::min(m_DriveForceLimit * stepLength, kLargestFinite);
+        if (drive && (m_RevoluteFlags & PxRevoluteJointFlag::eDRIVE_FREESPIN))
+        {
+            // Free spin: the drive lets go once the joint turns at least as fast.
+            const btVector3 axis = hinge.getRigidBodyA().getWorldTransform().getBasis() * hinge.getAFrame().getBasis().getColumn(2);
+            const float speed = (hinge.getRigidBodyB().getAngularVelocity() - hinge.getRigidBodyA().getAngularVelocity()).dot(axis);
+            drive = m_DriveVelocity >= 0.0f ? speed < m_DriveVelocity : speed > m_DriveVelocity;
+        }
+        hinge.enableAngularMotor(drive, m_DriveVelocity, impulse);
+    }
+    ~KitRevoluteJoint() override {}
+
+private:
+    PxRevoluteJointFlags m_RevoluteFlags = 0;
+    PxJointLimitPair m_Limit{-SIMD_HALF_PI, SIMD_HALF_PI, 0.0f};
+    float m_DriveVelocity = 0.0f;
+    float m_DriveForceLimit = kLargestFinite;
+};
+
+KitJointCore* JointOf(KitLink* link)
+{
+    return link->Owner<KitJointCore>();
+}
+
+bool CheckCreation(PxRigidActor* actor0, const PxTransform& localFrame0, PxRigidActor* actor1, const PxTransform& localFrame1,
+                   const char* operation)
+{
+    if (!KitJointCore::CheckActors(actor0, actor1, operation))
+        return false;
+    if (!localFrame0.isValid() || !localFrame1.isValid())
+    {
+        KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "%s: a local frame is not valid.", operation);
+        return false;
+    }
+    return true;
 }
 } // namespace
 
 PxFixedJoint* PxFixedJointCreate(PxPhysics& physics, PxRigidActor* actor0, const PxTransform& localFrame0, PxRigidActor* actor1,
                                  const PxTransform& localFrame1)
 {
-    if (!KitJoint::CheckActors(actor0, actor1, "PxFixedJointCreate"))
+    if (!CheckCreation(actor0, localFrame0, actor1, localFrame1, "PxFixedJointCreate"))
         return nullptr;
-    if (!localFrame0.isValid() || !localFrame1.isValid())
-    {
-        KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxFixedJointCreate: a local frame is not valid.");
-        return nullptr;
-    }
-    return KIT_NEW(KitJoint, static_cast<KitPhysics&>(physics), actor0, localFrame0, actor1, localFrame1);
+    return KIT_NEW(KitFixedJoint, static_cast<KitPhysics&>(physics), actor0, localFrame0, actor1, localFrame1);
 }
 
-void KitBuildJointConstraints(KitScene& scene, KitLink& joints)
+PxRevoluteJoint* PxRevoluteJointCreate(PxPhysics& physics, PxRigidActor* actor0, const PxTransform& localFrame0, PxRigidActor* actor1,
+                                       const PxTransform& localFrame1)
+{
+    if (!CheckCreation(actor0, localFrame0, actor1, localFrame1, "PxRevoluteJointCreate"))
+        return nullptr;
+    return KIT_NEW(KitRevoluteJoint, static_cast<KitPhysics&>(physics), actor0, localFrame0, actor1, localFrame1);
+}
+
+void KitBuildJointConstraints(KitScene& scene, KitLink& joints, float stepLength)
 {
     for (KitLink* link = joints.next; link != &joints; link = link->next)
-        JointOf(link)->Build(scene);
+        JointOf(link)->Build(scene, stepLength);
 }
 
 void KitCheckJointBreaks(KitScene& scene, KitLink& joints)

@@ -515,7 +515,7 @@ btDiscreteDynamicsWorld* CreateKitWorld(btCollisionDispatcher& dispatcher, btBro
 // The joints' part of a step (KitJoints.cpp): before it, the library's
 // constraints of the joints whose actors are in the scene's world are made;
 // after it, the joints whose force or torque passed their limits break.
-void KitBuildJointConstraints(KitScene& scene, KitLink& joints);
+void KitBuildJointConstraints(KitScene& scene, KitLink& joints, float stepLength);
 void KitCheckJointBreaks(KitScene& scene, KitLink& joints);
 // An actor leaving its world takes its joints' library constraints with it;
 // an actor going away leaves its joints without it.

@@ -95,8 +95,58 @@ protected:
     ~PxFixedJoint() override {}
 };
 
+struct PxRevoluteJointFlag
+{
+    enum Enum
+    {
+        eLIMIT_ENABLED = 1 << 0,
+        eDRIVE_ENABLED = 1 << 1,
+        // The drive only speeds the joint up, never brakes it.
+        eDRIVE_FREESPIN = 1 << 2
+    };
+};
+typedef uint32_t PxRevoluteJointFlags;
+
+// An angle range in radians, lower below upper, and how the limit acts:
+// the contact distance is how far before the limit it starts to act.
+struct PxJointLimitPair
+{
+    PxJointLimitPair(float lower_, float upper_, float contactDistance_) : lower(lower_), upper(upper_), contactDistance(contactDistance_)
+    {
+    }
+    float lower;
+    float upper;
+    float contactDistance;
+    float restitution = 0.0f;
+    float bounceThreshold = 0.5f;
+    float stiffness = 0.0f;
+    float damping = 0.0f;
+};
+
+// Turns about the frames' shared x axis.
+class PxRevoluteJoint : public PxJoint
+{
+public:
+    virtual void setRevoluteJointFlag(PxRevoluteJointFlag::Enum flag, bool value) = 0;
+    virtual PxRevoluteJointFlags getRevoluteJointFlags() const = 0;
+    // Refused (invalid parameter) unless both ends are finite, lower not
+    // above upper, and the contact distance finite and not negative.
+    virtual void setLimit(const PxJointLimitPair& limit) = 0;
+    virtual PxJointLimitPair getLimit() const = 0;
+    // Radians per second of the second actor against the first.
+    virtual void setDriveVelocity(float velocity) = 0;
+    virtual float getDriveVelocity() const = 0;
+    virtual void setDriveForceLimit(float limit) = 0;
+    virtual float getDriveForceLimit() const = 0;
+
+protected:
+    ~PxRevoluteJoint() override {}
+};
+
 // Null, with an invalid-parameter error, when the first actor is not a
 // dynamic actor or both are null, or a frame is not valid.
 PxFixedJoint* PxFixedJointCreate(PxPhysics& physics, PxRigidActor* actor0, const PxTransform& localFrame0, PxRigidActor* actor1,
                                  const PxTransform& localFrame1);
+PxRevoluteJoint* PxRevoluteJointCreate(PxPhysics& physics, PxRigidActor* actor0, const PxTransform& localFrame0, PxRigidActor* actor1,
+                                       const PxTransform& localFrame1);
 } // namespace physx

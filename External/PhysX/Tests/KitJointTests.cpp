@@ -189,3 +189,39 @@ TEST_F(KitJointTest, RefusedValuesLeaveTheJointAsItWas)
     // Left to the physics object: it frees the joint with everything else.
     ground->release();
 }
+
+TEST_F(KitJointTest, ARevoluteJointTurnsAboutXDrivenAndStopsAtItsLimit)
+{
+    // The body is the first actor, the world the second: the kit's angle and
+    // drive are the world's against the body, so the body turns the other way.
+    scene->setGravity(PxVec3(0.0f, 0.0f, 0.0f));
+    PxRigidDynamic* body = Body(PxVec3(0.0f, 2.0f, 0.0f), 1.0f);
+    PxRevoluteJoint* joint = PxRevoluteJointCreate(*kit.physics, body, PxTransform(), nullptr, PxTransform(PxVec3(0.0f, 2.0f, 0.0f)));
+    ASSERT_NE(joint, nullptr);
+    joint->setRevoluteJointFlag(PxRevoluteJointFlag::eDRIVE_ENABLED, true);
+    joint->setDriveVelocity(-1.0f);
+    joint->setDriveForceLimit(1000.0f);
+    for (int i = 0; i < 10; ++i)
+        Step();
+    EXPECT_NEAR(body->getAngularVelocity().x, 1.0f, 1e-2f);
+    EXPECT_NEAR(body->getAngularVelocity().y, 0.0f, 1e-3f);
+    EXPECT_LT((body->getGlobalPose().p - PxVec3(0.0f, 2.0f, 0.0f)).magnitude(), 1e-3f);
+    // Limited to the kit's [-0.5, -0.2]: the body stops at +0.5 about x.
+    joint->setRevoluteJointFlag(PxRevoluteJointFlag::eLIMIT_ENABLED, true);
+    joint->setLimit(PxJointLimitPair(-0.5f, -0.2f, 0.0f));
+    for (int i = 0; i < 60; ++i)
+        Step();
+    const PxQuat q = body->getGlobalPose().q;
+    const float angle = 2.0f * std::atan2(q.x, q.w);
+    EXPECT_NEAR(angle, 0.5f, 0.03f);
+    EXPECT_NEAR(body->getAngularVelocity().x, 0.0f, 0.05f);
+    // A weak drive is held to its impulse: 0.01 N m cannot spin the box fast.
+    joint->setRevoluteJointFlag(PxRevoluteJointFlag::eLIMIT_ENABLED, false);
+    joint->setDriveVelocity(-100.0f);
+    joint->setDriveForceLimit(0.01f);
+    Step();
+    EXPECT_LT(body->getAngularVelocity().x, 1.0f);
+    joint->setLimit(PxJointLimitPair(1.0f, -1.0f, 0.0f));
+    EXPECT_EQ(errors.Count(PxErrorCode::eINVALID_PARAMETER), 1);
+    joint->release();
+}
