@@ -15,7 +15,6 @@
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \
     X(53, Collider2D, 8, Behaviour, kPlaceholderAbstract)                                                                                  \
     X(58, CircleCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                             \
-    X(59, HingeJoint, 57, Component, kPlaceholderSealed)                                                                                   \
     X(60, PolygonCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                            \
     X(61, BoxCollider2D, 53, Behaviour, kPlaceholderSealed)                                                                                \
     X(64, MeshCollider, 56, Component, kPlaceholderSealed)                                                                                 \
@@ -97,7 +96,8 @@
     X(135, SphereCollider, 56, Component, kPlaceholderSealed)                                                                              \
     X(136, CapsuleCollider, 56, Component, kPlaceholderSealed)                                                                             \
     X(57, Joint, 2, Component, kPlaceholderAbstract)                                                                                       \
-    X(138, FixedJoint, 57, Component, kPlaceholderSealed)
+    X(138, FixedJoint, 57, Component, kPlaceholderSealed)                                                                                  \
+    X(59, HingeJoint, 57, Component, kPlaceholderSealed)
 
 // Records the callbacks of every placeholder class, and of each stand-in
 // whose class has none yet.
