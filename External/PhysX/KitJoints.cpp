@@ -374,6 +374,145 @@ private:
     float m_DriveForceLimit = kLargestFinite;
 };
 
+// The distance joint's one row along the line between the anchors: only
+// while the distance is outside the enabled ends of the range, pulling or
+// pushing it back (hard, or softly as a spring).
+class KitDistanceConstraint final : public btTypedConstraint
+{
+public:
+    KitDistanceConstraint(btRigidBody& body0, btRigidBody& body1, const btVector3& anchor0, const btVector3& anchor1)
+        : btTypedConstraint(POINT2POINT_CONSTRAINT_TYPE, body0, body1), m_Anchor0(anchor0), m_Anchor1(anchor1)
+    {
+    }
+
+    void getInfo1(btConstraintInfo1* info) override
+    {
+        Measure();
+        info->m_numConstraintRows = m_Error != 0.0f ? 1 : 0;
+        info->nub = info->m_numConstraintRows == 1 ? 5 : 6;
+    }
+    void getInfo2(btConstraintInfo2* info) override
+    {
+        Measure();
+        if (m_Error == 0.0f)
+            return;
+        const btVector3 r0 = m_rbA.getWorldTransform().getBasis() * m_Anchor0;
+        const btVector3 r1 = m_rbB.getWorldTransform().getBasis() * m_Anchor1;
+        // The row's velocity is the rate at which the distance shrinks.
+        for (int i = 0; i < 3; ++i)
+        {
+            info->m_J1linearAxis[i] = m_Normal[i];
+            info->m_J2linearAxis[i] = -m_Normal[i];
+        }
+        const btVector3 a0 = r0.cross(m_Normal);
+        const btVector3 a1 = r1.cross(m_Normal);
+        for (int i = 0; i < 3; ++i)
+        {
+            info->m_J1angularAxis[i] = a0[i];
+            info->m_J2angularAxis[i] = -a1[i];
+        }
+        float erp = info->erp;
+        if (spring && (stiffness > 0.0f || damping > 0.0f))
+        {
+            // A spring as a soft row: the error reduction and mixing its
+            // stiffness and damping give over the step.
+            const float h = 1.0f / info->fps;
+            const float denominator = h * stiffness + damping;
+            erp = denominator > 0.0f ? h * stiffness / denominator : 0.0f;
+            info->cfm[0] = denominator > 0.0f ? 1.0f / denominator : 0.0f;
+        }
+        info->m_constraintError[0] = info->fps * erp * m_Error;
+        if (m_Error > 0.0f)
+        {
+            info->m_lowerLimit[0] = 0.0f;
+            info->m_upperLimit[0] = SIMD_INFINITY;
+        }
+        else
+        {
+            info->m_lowerLimit[0] = -SIMD_INFINITY;
+            info->m_upperLimit[0] = 0.0f;
+        }
+    }
+    void setParam(int, btScalar, int) override {}
+    btScalar getParam(int, int) const override { return 0.0f; }
+
+    float minDistance = 0.0f, maxDistance = 0.0f, stiffness = 0.0f, damping = 0.0f;
+    bool useMin = false, useMax = false, spring = false;
+
+private:
+    // How far the distance lies past the range (positive: too long), and
+    // the unit line from the first anchor to the second.
+    void Measure()
+    {
+        const btVector3 p0 = m_rbA.getWorldTransform() * m_Anchor0;
+        const btVector3 p1 = m_rbB.getWorldTransform() * m_Anchor1;
+        const btVector3 line = p1 - p0;
+        const float distance = line.length();
+        m_Normal = distance > SIMD_EPSILON ? line / distance : btVector3(1.0f, 0.0f, 0.0f);
+        m_Error = 0.0f;
+        if (useMax && distance > maxDistance)
+            m_Error = distance - maxDistance;
+        else if (useMin && distance < minDistance)
+            m_Error = distance - minDistance;
+    }
+
+    btVector3 m_Anchor0, m_Anchor1;
+    btVector3 m_Normal{1.0f, 0.0f, 0.0f};
+    float m_Error = 0.0f;
+};
+
+class KitDistanceJoint final : public KitJointOf<PxDistanceJoint>
+{
+public:
+    using KitJointOf<PxDistanceJoint>::KitJointOf;
+    void Free() override { KitDelete(this); }
+
+    void setMinDistance(float distance) override { SetValue(m_Min, distance, "setMinDistance"); }
+    float getMinDistance() const override { return m_Min; }
+    void setMaxDistance(float distance) override { SetValue(m_Max, distance, "setMaxDistance"); }
+    float getMaxDistance() const override { return m_Max; }
+    void setStiffness(float stiffness) override { SetValue(m_Stiffness, stiffness, "setStiffness"); }
+    float getStiffness() const override { return m_Stiffness; }
+    void setDamping(float damping) override { SetValue(m_Damping, damping, "setDamping"); }
+    float getDamping() const override { return m_Damping; }
+    void setDistanceJointFlags(PxDistanceJointFlags flags) override { m_DistanceFlags = flags; }
+    PxDistanceJointFlags getDistanceJointFlags() const override { return m_DistanceFlags; }
+
+    btTypedConstraint* MakeConstraint(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0, const btTransform& frame1) override
+    {
+        return LibraryNew<KitDistanceConstraint>(body0, body1, frame0.getOrigin(), frame1.getOrigin());
+    }
+    void PrepareStep(btTypedConstraint& constraint, float) override
+    {
+        KitDistanceConstraint& distance = static_cast<KitDistanceConstraint&>(constraint);
+        distance.minDistance = m_Min;
+        distance.maxDistance = m_Max;
+        distance.stiffness = m_Stiffness;
+        distance.damping = m_Damping;
+        distance.useMin = (m_DistanceFlags & PxDistanceJointFlag::eMIN_DISTANCE_ENABLED) != 0;
+        distance.useMax = (m_DistanceFlags & PxDistanceJointFlag::eMAX_DISTANCE_ENABLED) != 0;
+        distance.spring = (m_DistanceFlags & PxDistanceJointFlag::eSPRING_ENABLED) != 0;
+    }
+    ~KitDistanceJoint() override {}
+
+private:
+    static void SetValue(float& field, float value, const char* operation)
+    {
+        if (!IsFiniteValue(value) || value < 0.0f)
+        {
+            KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "%s: %f is not a finite value of at least 0.", operation, value);
+            return;
+        }
+        field = value;
+    }
+
+    float m_Min = 0.0f;
+    float m_Max = 0.0f;
+    float m_Stiffness = 0.0f;
+    float m_Damping = 0.0f;
+    PxDistanceJointFlags m_DistanceFlags = PxDistanceJointFlag::eMAX_DISTANCE_ENABLED;
+};
+
 KitJointCore* JointOf(KitLink* link)
 {
     return link->Owner<KitJointCore>();
@@ -399,6 +538,14 @@ PxFixedJoint* PxFixedJointCreate(PxPhysics& physics, PxRigidActor* actor0, const
     if (!CheckCreation(actor0, localFrame0, actor1, localFrame1, "PxFixedJointCreate"))
         return nullptr;
     return KIT_NEW(KitFixedJoint, static_cast<KitPhysics&>(physics), actor0, localFrame0, actor1, localFrame1);
+}
+
+PxDistanceJoint* PxDistanceJointCreate(PxPhysics& physics, PxRigidActor* actor0, const PxTransform& localFrame0, PxRigidActor* actor1,
+                                       const PxTransform& localFrame1)
+{
+    if (!CheckCreation(actor0, localFrame0, actor1, localFrame1, "PxDistanceJointCreate"))
+        return nullptr;
+    return KIT_NEW(KitDistanceJoint, static_cast<KitPhysics&>(physics), actor0, localFrame0, actor1, localFrame1);
 }
 
 PxRevoluteJoint* PxRevoluteJointCreate(PxPhysics& physics, PxRigidActor* actor0, const PxTransform& localFrame0, PxRigidActor* actor1,

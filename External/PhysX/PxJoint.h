@@ -143,10 +143,46 @@ protected:
     ~PxRevoluteJoint() override {}
 };
 
+struct PxDistanceJointFlag
+{
+    enum Enum
+    {
+        eMAX_DISTANCE_ENABLED = 1 << 0,
+        eMIN_DISTANCE_ENABLED = 1 << 1,
+        // Outside the range a spring pulls the anchors back instead of a
+        // hard stop.
+        eSPRING_ENABLED = 1 << 2
+    };
+};
+typedef uint32_t PxDistanceJointFlags;
+
+// Keeps the distance between the two frames' origins within a range.
+class PxDistanceJoint : public PxJoint
+{
+public:
+    // Distances, stiffness and damping are refused (invalid parameter)
+    // unless finite and not negative.
+    virtual void setMinDistance(float distance) = 0;
+    virtual float getMinDistance() const = 0;
+    virtual void setMaxDistance(float distance) = 0;
+    virtual float getMaxDistance() const = 0;
+    virtual void setStiffness(float stiffness) = 0;
+    virtual float getStiffness() const = 0;
+    virtual void setDamping(float damping) = 0;
+    virtual float getDamping() const = 0;
+    virtual void setDistanceJointFlags(PxDistanceJointFlags flags) = 0;
+    virtual PxDistanceJointFlags getDistanceJointFlags() const = 0;
+
+protected:
+    ~PxDistanceJoint() override {}
+};
+
 // Null, with an invalid-parameter error, when the first actor is not a
 // dynamic actor or both are null, or a frame is not valid.
 PxFixedJoint* PxFixedJointCreate(PxPhysics& physics, PxRigidActor* actor0, const PxTransform& localFrame0, PxRigidActor* actor1,
                                  const PxTransform& localFrame1);
+PxDistanceJoint* PxDistanceJointCreate(PxPhysics& physics, PxRigidActor* actor0, const PxTransform& localFrame0, PxRigidActor* actor1,
+                                       const PxTransform& localFrame1);
 PxRevoluteJoint* PxRevoluteJointCreate(PxPhysics& physics, PxRigidActor* actor0, const PxTransform& localFrame0, PxRigidActor* actor1,
                                        const PxTransform& localFrame1);
 } // namespace physx

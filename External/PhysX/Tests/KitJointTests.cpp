@@ -225,3 +225,50 @@ TEST_F(KitJointTest, ARevoluteJointTurnsAboutXDrivenAndStopsAtItsLimit)
     EXPECT_EQ(errors.Count(PxErrorCode::eINVALID_PARAMETER), 1);
     joint->release();
 }
+
+TEST_F(KitJointTest, ADistanceJointKeepsItsRangeHardOrAsASpring)
+{
+    scene->setGravity(PxVec3(0.0f, -9.81f, 0.0f));
+    struct Case
+    {
+        PxDistanceJointFlags flags;
+        float low, high;
+    };
+    const PxDistanceJointFlags range = PxDistanceJointFlag::eMAX_DISTANCE_ENABLED | PxDistanceJointFlag::eMIN_DISTANCE_ENABLED;
+    // Hung 3 m below its anchor, held at most 2 m, at least 1 m: hard, it
+    // rests at 2 m; as a stiff spring a little past.
+    for (const Case& c : {Case{range, 1.99f, 2.01f}, Case{range | PxDistanceJointFlag::eSPRING_ENABLED, 2.0f, 2.3f}})
+    {
+        SCOPED_TRACE(c.flags);
+        PxRigidDynamic* body = Body(PxVec3(0.0f, 7.0f, 0.0f), 1.0f);
+        PxDistanceJoint* joint = PxDistanceJointCreate(*kit.physics, body, PxTransform(), nullptr, PxTransform(PxVec3(0.0f, 10.0f, 0.0f)));
+        ASSERT_NE(joint, nullptr);
+        joint->setMinDistance(1.0f);
+        joint->setMaxDistance(2.0f);
+        joint->setStiffness(200.0f);
+        joint->setDamping(20.0f);
+        joint->setDistanceJointFlags(c.flags);
+        for (int i = 0; i < 150; ++i)
+            Step();
+        const float distance = 10.0f - body->getGlobalPose().p.y;
+        EXPECT_GT(distance, c.low);
+        EXPECT_LT(distance, c.high);
+        joint->release();
+        body->release();
+    }
+    // Within the range nothing holds the body: pushed up, it is pushed
+    // back out at 1 m only.
+    PxRigidDynamic* body = Body(PxVec3(0.0f, 8.5f, 0.0f), 1.0f);
+    PxDistanceJoint* joint = PxDistanceJointCreate(*kit.physics, body, PxTransform(), nullptr, PxTransform(PxVec3(0.0f, 10.0f, 0.0f)));
+    joint->setMinDistance(1.0f);
+    joint->setMaxDistance(2.0f);
+    joint->setDistanceJointFlags(range);
+    scene->setGravity(PxVec3(0.0f, 9.81f, 0.0f));
+    for (int i = 0; i < 60; ++i)
+        Step();
+    EXPECT_NEAR(10.0f - body->getGlobalPose().p.y, 1.0f, 0.02f);
+    joint->setMinDistance(-1.0f);
+    EXPECT_EQ(errors.Count(PxErrorCode::eINVALID_PARAMETER), 1);
+    EXPECT_EQ(joint->getMinDistance(), 1.0f);
+    joint->release();
+}
