@@ -34,7 +34,6 @@
     X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \
     X(143, CharacterController, 56, Component, kPlaceholderSealed)                                                                         \
     X(144, CharacterJoint, 57, Component, kPlaceholderSealed)                                                                              \
-    X(145, SpringJoint, 57, Component, kPlaceholderSealed)                                                                                 \
     X(146, WheelCollider, 56, Component, kPlaceholderSealed)                                                                               \
     X(148, NetworkView, 8, Behaviour, kPlaceholderConcrete)                                                                                \
     X(152, MovieTexture, 237, NamedObject, kPlaceholderConcrete)                                                                           \
@@ -97,7 +96,8 @@
     X(136, CapsuleCollider, 56, Component, kPlaceholderSealed)                                                                             \
     X(57, Joint, 2, Component, kPlaceholderAbstract)                                                                                       \
     X(138, FixedJoint, 57, Component, kPlaceholderSealed)                                                                                  \
-    X(59, HingeJoint, 57, Component, kPlaceholderSealed)
+    X(59, HingeJoint, 57, Component, kPlaceholderSealed)                                                                                   \
+    X(145, SpringJoint, 57, Component, kPlaceholderSealed)
 
 // Records the callbacks of every placeholder class, and of each stand-in
 // whose class has none yet.

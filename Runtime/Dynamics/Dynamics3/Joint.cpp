@@ -60,33 +60,6 @@ void Joint::RegisterClass()
     Object::RegisterClass(57, 2, "Joint", sizeof(Joint), nullptr, true, false);
 }
 
-template <class TransferFunction> void Joint::JointTransferPre(TransferFunction& transfer)
-{
-    transfer.Transfer(m_ConnectedBody, "m_ConnectedBody");
-    transfer.Transfer(m_Anchor, "m_Anchor");
-    transfer.Transfer(m_Axis, "m_Axis");
-    transfer.Transfer(m_AutoConfigureConnectedAnchor, "m_AutoConfigureConnectedAnchor");
-    transfer.Align();
-    transfer.Transfer(m_ConnectedAnchor, "m_ConnectedAnchor");
-}
-
-template <class TransferFunction> void Joint::JointTransferPreNoAxis(TransferFunction& transfer)
-{
-    transfer.Transfer(m_ConnectedBody, "m_ConnectedBody");
-    transfer.Transfer(m_Anchor, "m_Anchor");
-    transfer.Transfer(m_AutoConfigureConnectedAnchor, "m_AutoConfigureConnectedAnchor");
-    transfer.Align();
-    transfer.Transfer(m_ConnectedAnchor, "m_ConnectedAnchor");
-}
-
-template <class TransferFunction> void Joint::JointTransferPost(TransferFunction& transfer)
-{
-    transfer.Transfer(m_BreakForce, "m_BreakForce");
-    transfer.Transfer(m_BreakTorque, "m_BreakTorque");
-    transfer.Transfer(m_EnableCollision, "m_EnableCollision");
-    transfer.Transfer(m_EnablePreprocessing, "m_EnablePreprocessing");
-}
-
 Rigidbody* Joint::GetOwnBody() const
 {
     GameObject* go = GetGameObjectPtr();

@@ -229,6 +229,34 @@ protected:
     // The actor pair the frames were last computed for.
     physx::PxRigidActor* m_FramedActors[2];
 };
+
+// The stored parts the concrete joints put around their own fields.
+template <class TransferFunction> inline void Joint::JointTransferPre(TransferFunction& transfer)
+{
+    transfer.Transfer(m_ConnectedBody, "m_ConnectedBody");
+    transfer.Transfer(m_Anchor, "m_Anchor");
+    transfer.Transfer(m_Axis, "m_Axis");
+    transfer.Transfer(m_AutoConfigureConnectedAnchor, "m_AutoConfigureConnectedAnchor");
+    transfer.Align();
+    transfer.Transfer(m_ConnectedAnchor, "m_ConnectedAnchor");
+}
+
+template <class TransferFunction> inline void Joint::JointTransferPreNoAxis(TransferFunction& transfer)
+{
+    transfer.Transfer(m_ConnectedBody, "m_ConnectedBody");
+    transfer.Transfer(m_Anchor, "m_Anchor");
+    transfer.Transfer(m_AutoConfigureConnectedAnchor, "m_AutoConfigureConnectedAnchor");
+    transfer.Align();
+    transfer.Transfer(m_ConnectedAnchor, "m_ConnectedAnchor");
+}
+
+template <class TransferFunction> inline void Joint::JointTransferPost(TransferFunction& transfer)
+{
+    transfer.Transfer(m_BreakForce, "m_BreakForce");
+    transfer.Transfer(m_BreakTorque, "m_BreakTorque");
+    transfer.Transfer(m_EnableCollision, "m_EnableCollision");
+    transfer.Transfer(m_EnablePreprocessing, "m_EnablePreprocessing");
+}
 } // namespace Orvik
 
 class FixedJoint : public Orvik::Joint
