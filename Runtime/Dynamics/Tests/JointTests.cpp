@@ -300,3 +300,73 @@ TEST_F(JointTest, AJointBrokenOnAnInactiveObjectGoesWithoutTheMessage)
     EXPECT_EQ(Object::IDToPointer(jointID), nullptr);
     EXPECT_TRUE(s_Breaks.empty());
 }
+
+#include "Runtime/Dynamics/Dynamics3/HingeJoint.h"
+#include "Runtime/Dynamics/Dynamics3/SpringJoint.h"
+#include "Testing/TransferTestSupport.h"
+
+namespace
+{
+// The positions of the names in the object's stored tree, in order; -1 for a
+// name that is missing.
+std::vector<long> FieldPositions(Object& object, const std::vector<std::string>& names)
+{
+    TypeTree tree;
+    GenerateObjectTree(object, tree);
+    std::string text;
+    tree.Root().DebugPrint(text);
+    std::vector<long> positions;
+    for (const std::string& name : names)
+    {
+        const size_t at = text.find("\t" + name + " Type:");
+        positions.push_back(at == std::string::npos ? -1 : static_cast<long>(at));
+    }
+    return positions;
+}
+} // namespace
+
+TEST_F(JointTest, EachJointStoresItsFieldsInTheirOrderAndTheLimitsReservedWordsStayBehind)
+{
+    struct Case
+    {
+        int classID;
+        std::vector<std::string> names;
+        std::vector<std::string> absent;
+    };
+    const std::vector<std::string> post = {"m_BreakForce", "m_BreakTorque", "m_EnableCollision", "m_EnablePreprocessing"};
+    auto with = [&](std::vector<std::string> names)
+    {
+        names.insert(names.end(), post.begin(), post.end());
+        return names;
+    };
+    const Case cases[] = {
+        {FixedJoint::GetClassIDStatic(), with({"m_ConnectedBody"}), {"m_Anchor", "m_Axis", "m_ConnectedAnchor"}},
+        {HingeJoint::GetClassIDStatic(),
+         with({"m_ConnectedBody", "m_Anchor", "m_Axis", "m_AutoConfigureConnectedAnchor", "m_ConnectedAnchor", "m_UseSpring", "m_Spring",
+               "targetPosition", "m_UseMotor", "m_Motor", "freeSpin", "m_UseLimits", "m_Limits", "min", "max", "minBounce", "maxBounce",
+               "contactDistance"}),
+         {"reservedMin", "reservedMax"}},
+        {SpringJoint::GetClassIDStatic(),
+         with({"m_ConnectedBody", "m_Anchor", "m_AutoConfigureConnectedAnchor", "m_ConnectedAnchor", "m_Spring", "m_Damper",
+               "m_MinDistance", "m_MaxDistance"}),
+         {"m_Axis"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.classID);
+        Object* object = Object::Produce(c.classID, 0, kMemBaseObject, kCreateRegistered);
+        ASSERT_NE(object, nullptr);
+        const std::vector<long> positions = FieldPositions(*object, c.names);
+        for (size_t i = 0; i < positions.size(); ++i)
+        {
+            EXPECT_GE(positions[i], 0) << c.names[i];
+            if (i > 0)
+            {
+                EXPECT_GT(positions[i], positions[i - 1]) << c.names[i];
+            }
+        }
+        for (long position : FieldPositions(*object, c.absent))
+            EXPECT_EQ(position, -1);
+        DestroySingleObject(object);
+    }
+}
