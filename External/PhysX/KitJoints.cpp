@@ -193,8 +193,12 @@ public:
 
     void DropConstraint()
     {
+        // The world side's body may be made before a build that stops short.
         if (m_Constraint == nullptr)
+        {
+            LibraryDelete(m_WorldBody);
             return;
+        }
         m_World->removeConstraint(m_Constraint);
         LibraryDelete(m_Constraint);
         LibraryDelete(m_WorldBody);
