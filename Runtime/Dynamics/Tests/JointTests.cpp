@@ -370,3 +370,51 @@ TEST_F(JointTest, EachJointStoresItsFieldsInTheirOrderAndTheLimitsReservedWordsS
         DestroySingleObject(object);
     }
 }
+
+namespace
+{
+// A drive as version 1 stored it.
+struct StoredDriveV1
+{
+    int mode = 0;
+    float positionSpring = 3.0f, positionDamper = 1.0f, maximumForce = 7.0f;
+    static const char* GetTypeString() { return "JointDrive"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(mode, "mode");
+        transfer.Transfer(positionSpring, "positionSpring");
+        transfer.Transfer(positionDamper, "positionDamper");
+        transfer.Transfer(maximumForce, "maximumForce");
+    }
+};
+} // namespace
+
+TEST_F(JointTest, AVersionOnePositionDriveGetsTheLargestForce)
+{
+    struct Case
+    {
+        int mode;
+        float maximumForce;
+    };
+    for (const Case& c : {Case{1, 3.40282347e+38f}, Case{2, 7.0f}, Case{3, 7.0f}})
+    {
+        SCOPED_TRACE(c.mode);
+        StoredDriveV1 stored;
+        stored.mode = c.mode;
+        TypeTree tree;
+        GenerateTree(stored, tree);
+        JointDrive drive;
+        SafeReadFromBytes(drive, tree, WriteToBytes(stored));
+        EXPECT_EQ(drive.mode, c.mode);
+        EXPECT_EQ(drive.positionSpring, 3.0f);
+        EXPECT_EQ(drive.maximumForce, c.maximumForce);
+    }
+    // Version 2 keeps what it stored.
+    JointDrive current;
+    current.mode = 1;
+    current.maximumForce = 7.0f;
+    JointDrive read;
+    ReadFromBytes(read, WriteToBytes(current));
+    EXPECT_EQ(read.maximumForce, 7.0f);
+}
