@@ -289,6 +289,7 @@ void KitRigidCore::Release()
 {
     if (m_Scene != nullptr)
         m_Scene->removeActor(m_Self);
+    KitForgetJointActor(*this);
     m_Physics.ForgetActor(*this);
     if (m_Dynamic)
         KitDelete(static_cast<KitRigidDynamic*>(&m_Self));
@@ -549,6 +550,7 @@ void KitRigidCore::RemoveFromWorld()
     m_EnteringLink.Unlink();
     if (!m_InWorld)
         return;
+    KitDropJointConstraints(*this);
     btDiscreteDynamicsWorld* world = m_Scene->World();
     if (m_Dynamic && m_Body->getBroadphaseHandle() != nullptr)
         world->removeRigidBody(m_Body);

@@ -608,6 +608,9 @@ void KitScene::DeliverReports()
         callback->onWake(&m_PendingWakes[0], static_cast<uint32_t>(m_PendingWakes.size()));
     if (callback != nullptr && m_PendingSleeps.size() > 0)
         callback->onSleep(&m_PendingSleeps[0], static_cast<uint32_t>(m_PendingSleeps.size()));
+    if (callback != nullptr && m_PendingBreaks.size() > 0)
+        callback->onConstraintBreak(&m_PendingBreaks[0], static_cast<uint32_t>(m_PendingBreaks.size()));
+    m_PendingBreaks.resize(0);
     m_PendingTriggers.resize(0);
     m_PendingContacts.resize(0);
     m_PendingWakes.resize(0);

@@ -12,6 +12,7 @@
 #include "External/PhysX/KitInternal.h"
 #include "External/PhysX/PxActor.h"
 #include "External/PhysX/PxBatchQuery.h"
+#include "External/PhysX/PxJoint.h"
 #include "External/PhysX/PxMaterial.h"
 #include "External/PhysX/PxPhysics.h"
 #include "External/PhysX/PxScene.h"
@@ -342,6 +343,8 @@ public:
 
     KitLink m_Scenes;
     KitLink m_Actors;
+    // Every live joint (KitJoints.cpp).
+    KitLink m_Joints;
 
     ~KitPhysics() override {}
 
@@ -512,6 +515,11 @@ private:
     btAlignedObjectArray<PxActor*> m_PendingWakes;
     btAlignedObjectArray<PxActor*> m_PendingSleeps;
 
+public:
+    // The joints the last step broke, for onConstraintBreak.
+    btAlignedObjectArray<PxConstraintInfo> m_PendingBreaks;
+
+private:
     btDefaultCollisionConfiguration* m_Configuration = nullptr;
     btCollisionDispatcher* m_Dispatcher = nullptr;
     btBroadphaseInterface* m_Broadphase = nullptr;
@@ -535,6 +543,17 @@ btCollisionDispatcher* CreateKitDispatcher(KitScene& scene, btDefaultCollisionCo
 // for continuous detection.
 btDiscreteDynamicsWorld* CreateKitWorld(btCollisionDispatcher& dispatcher, btBroadphaseInterface& broadphase,
                                         btSequentialImpulseConstraintSolver& solver, btDefaultCollisionConfiguration& configuration);
+
+// The joints' part of a step (KitJoints.cpp): before it, the library's
+// constraints of the joints whose actors are in the scene's world are made;
+// after it, the joints whose force or torque passed their limits break.
+void KitBuildJointConstraints(KitScene& scene, KitLink& joints, float stepLength);
+void KitCheckJointBreaks(KitScene& scene, KitLink& joints);
+// An actor leaving its world takes its joints' library constraints with it;
+// an actor going away leaves its joints without it.
+void KitDropJointConstraints(KitRigidCore& actor);
+void KitForgetJointActor(KitRigidCore& actor);
+void KitReleaseAllJoints(KitLink& joints);
 
 // The kit's tests look at a scene's world through this.
 btDiscreteDynamicsWorld* GetKitSceneWorld(PxScene& scene);

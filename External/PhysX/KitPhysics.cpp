@@ -22,6 +22,7 @@ void KitPhysics::release()
     // (they let go of their actors), then actors and materials.
     while (m_Scenes.IsLinked())
         m_Scenes.next->Owner<KitScene>()->release();
+    KitReleaseAllJoints(m_Joints);
     while (m_Actors.IsLinked())
         m_Actors.next->Owner<KitRigidCore>()->Release();
     for (uint32_t i = 0; i < m_MaterialCapacity; ++i)

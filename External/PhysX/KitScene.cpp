@@ -283,8 +283,10 @@ void KitScene::RunStep()
     }
     if (iterations > 0)
         m_World->getSolverInfo().m_numIterations = static_cast<int>(iterations);
+    KitBuildJointConstraints(*this, m_Physics.m_Joints, m_StepLength);
     // One step of the given length: no substeps.
     m_World->stepSimulation(m_StepLength, 0, m_StepLength);
+    KitCheckJointBreaks(*this, m_Physics.m_Joints);
 }
 
 void KitScene::GatherResults()

@@ -13,8 +13,6 @@
     X(15, EllipsoidParticleEmitter, 88, Component, kPlaceholderConcrete)                                                                   \
     X(26, ParticleRenderer, 25, Component, kPlaceholderConcrete)                                                                           \
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \
-    X(57, Joint, 2, Component, kPlaceholderAbstract)                                                                                       \
-    X(59, HingeJoint, 57, Component, kPlaceholderSealed)                                                                                   \
     X(64, MeshCollider, 56, Component, kPlaceholderSealed)                                                                                 \
     X(74, AnimationClip, 207, NamedObject, kPlaceholderConcrete)                                                                           \
     X(75, ConstantForce, 8, Behaviour, kPlaceholderConcrete)                                                                               \
@@ -29,10 +27,8 @@
     X(93, RuntimeAnimatorController, 130, NamedObject, kPlaceholderAbstract)                                                               \
     X(95, Animator, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \
-    X(138, FixedJoint, 57, Component, kPlaceholderSealed)                                                                                  \
     X(143, CharacterController, 56, Component, kPlaceholderSealed)                                                                         \
     X(144, CharacterJoint, 57, Component, kPlaceholderSealed)                                                                              \
-    X(145, SpringJoint, 57, Component, kPlaceholderSealed)                                                                                 \
     X(146, WheelCollider, 56, Component, kPlaceholderSealed)                                                                               \
     X(148, NetworkView, 8, Behaviour, kPlaceholderConcrete)                                                                                \
     X(152, MovieTexture, 237, NamedObject, kPlaceholderConcrete)                                                                           \
@@ -97,7 +93,11 @@
     X(56, Collider, 2, Component, kPlaceholderAbstract)                                                                                    \
     X(65, BoxCollider, 56, Component, kPlaceholderSealed)                                                                                  \
     X(135, SphereCollider, 56, Component, kPlaceholderSealed)                                                                              \
-    X(136, CapsuleCollider, 56, Component, kPlaceholderSealed)
+    X(136, CapsuleCollider, 56, Component, kPlaceholderSealed)                                                                             \
+    X(57, Joint, 2, Component, kPlaceholderAbstract)                                                                                       \
+    X(138, FixedJoint, 57, Component, kPlaceholderSealed)                                                                                  \
+    X(59, HingeJoint, 57, Component, kPlaceholderSealed)                                                                                   \
+    X(145, SpringJoint, 57, Component, kPlaceholderSealed)
 
 // Records the callbacks of every placeholder class, and of each stand-in
 // whose class has none yet.

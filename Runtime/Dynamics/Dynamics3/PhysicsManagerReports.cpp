@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "External/PhysX/PxJoint.h"
 #include "External/PhysX/PxActor.h"
 #include "External/PhysX/PxScene.h"
 #include "External/PhysX/PxShape.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Dynamics/Dynamics3/Joint.h"
 #include "Runtime/Dynamics/Dynamics3/Collider.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsKitBridge.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsManager.h"
@@ -275,9 +277,20 @@ void PhysicsManager::onContact(const physx::PxContactPairHeader& header, const p
     }
 }
 
-void PhysicsManager::onConstraintBreak(physx::PxConstraintInfo*, uint32_t)
+void PhysicsManager::onConstraintBreak(physx::PxConstraintInfo* constraints, uint32_t count)
 {
-    // The kit makes no joints yet, so no constraint can break.
+    // The joint component is the kit joint's user data; the limits recorded
+    // are those the kit held.
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        physx::PxJoint* kitJoint = static_cast<physx::PxJoint*>(constraints[i].externalReference);
+        if (kitJoint == nullptr || kitJoint->userData == nullptr || constraints[i].constraint == nullptr)
+            continue;
+        RecordedJointBreak record;
+        constraints[i].constraint->getBreakForce(record.linearForce, record.angularForce);
+        record.joint = static_cast<Orvik::Joint*>(kitJoint->userData);
+        m_RecordedJointBreaks.push_back(record);
+    }
 }
 
 void PhysicsManager::onWake(physx::PxActor**, uint32_t) {}
