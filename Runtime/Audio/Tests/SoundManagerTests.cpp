@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -283,6 +285,8 @@ TEST_F(SoundManagerTest, ASecondChannelOnAPerChannelStreamMakesANewInstanceInThe
     EXPECT_EQ(first, second->m_RingNext);
     EXPECT_EQ(second, two->m_SoundHandle.GetInstance());
     EXPECT_NE(one->GetFMODChannel(), two->GetFMODChannel());
+    EXPECT_GT(first->GetMemoryInfoInternal(false), sizeof(SoundHandle::Instance));
+    EXPECT_EQ(first->GetMemoryInfoInternal(false) + second->GetMemoryInfoInternal(false), handle->GetMemoryInfo(true));
     // Unloading the ring disposes both.
     GetSoundManager().DynamicUnload(second);
     EXPECT_TRUE(handle.IsNull());
@@ -408,4 +412,145 @@ TEST_F(SoundManagerTest, TheWatchDogEndsAStuckLoopAfterFifteenSeconds)
     EXPECT_EQ(1, result.exitCode) << result.report;
     const std::string text = ReadFileContent(out);
     EXPECT_NE(std::string::npos, text.find("Stuck in loop at loop.cpp line 42"));
+}
+
+// ---- sample data
+
+namespace
+{
+struct FormatCase
+{
+    const char* name;
+    MediaWriter::WAVSample sample;
+    FMOD_SOUND_FORMAT format;
+    float step; // one unit of the stored form
+};
+
+const FormatCase kFormats[] = {
+    {"PCM8", MediaWriter::WAVSample::PCM8, kFMODSoundFormatPCM8, 1.0f / 128.0f},
+    {"PCM16", MediaWriter::WAVSample::PCM16, kFMODSoundFormatPCM16, 1.0f / 32768.0f},
+    {"PCM24", MediaWriter::WAVSample::PCM24, kFMODSoundFormatPCM24, 1.0f / 8388608.0f},
+    {"float", MediaWriter::WAVSample::Float, kFMODSoundFormatFloat, 0.0f},
+};
+
+StreamedResource WriteClip(const std::string& folder, const std::string& name, MediaWriter::WAVSample sample, int frames, int channels)
+{
+    MediaWriter::WAVOptions options;
+    options.sample = sample;
+    const std::vector<unsigned char> wav =
+        MediaWriter::WriteWAV(std::vector<float>(size_t(frames) * channels, 0.0f), channels, 48000, options);
+    StreamedResource resource;
+    resource.m_Source = (folder + "/" + name).c_str();
+    resource.m_Size = wav.size();
+    EXPECT_TRUE(WriteFileContent(folder + "/" + name, std::string(wav.begin(), wav.end())));
+    return resource;
+}
+} // namespace
+
+TEST_F(SoundManagerTest, SampleDataRoundTripsInEachFormatAndFullScaleStaysInRange)
+{
+    TestAudioManager audio;
+    for (const FormatCase& c : kFormats)
+    {
+        SCOPED_TRACE(c.name);
+        SoundHandle handle = GetSoundManager().GetHandle(WriteClip(m_Data, std::string(c.name) + ".wav", c.sample, 8, 2), 0, kBlockingMode,
+                                                         0, PPtr<SampleClip>(), false);
+        ASSERT_FALSE(handle.IsNull());
+        EXPECT_EQ(2, handle->GetNumChannels());
+        EXPECT_EQ(8u, handle->GetLengthPCM());
+        EXPECT_FLOAT_EQ(48000.0f, handle->GetFrequency());
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const std::vector<float> in = {0.25f, -0.5f, 1.0f, -1.0f, 2.0f, -3.0f, nan, 0.0f};
+        ASSERT_TRUE(handle->SetData(in.data(), 4, 0));
+        std::vector<float> out(8, 9.0f);
+        ASSERT_TRUE(handle->GetData(out.data(), 4, 0));
+        EXPECT_FLOAT_EQ(0.25f, out[0]);
+        EXPECT_FLOAT_EQ(-0.5f, out[1]);
+        if (c.format == kFMODSoundFormatFloat)
+        {
+            EXPECT_FLOAT_EQ(2.0f, out[4]); // floats are copied as they are
+            continue;
+        }
+        // Clamped to the stored range: full scale positive is one step short.
+        EXPECT_FLOAT_EQ(1.0f - c.step, out[2]);
+        EXPECT_FLOAT_EQ(-1.0f, out[3]);
+        EXPECT_FLOAT_EQ(1.0f - c.step, out[4]);
+        EXPECT_FLOAT_EQ(-1.0f, out[5]);
+        EXPECT_FLOAT_EQ(0.0f, out[6]);
+    }
+}
+
+TEST_F(SoundManagerTest, SampleDataWrapsAtTheEndAndRefusesWhatItCannotReach)
+{
+    TestAudioManager audio;
+    SoundHandle handle = GetSoundManager().GetHandle(WriteClip(m_Data, "mono.wav", MediaWriter::WAVSample::PCM16, 4, 1), 0, kBlockingMode,
+                                                     0, PPtr<SampleClip>(), false);
+    ASSERT_FALSE(handle.IsNull());
+    {
+        // Longer than the clip: its length is written, the rest discarded.
+        LogCapture log;
+        const std::vector<float> in = {0.5f, 0.25f, 0.125f, -0.5f, 0.75f, 0.75f};
+        EXPECT_TRUE(handle->SetData(in.data(), 6, 0));
+        EXPECT_EQ(1, log.Count("Data too long to fit the audioclip: . 2 sample(s) discarded"));
+    }
+    {
+        // From frame 3 the range wraps to the start.
+        const std::vector<float> in = {0.0625f, -0.0625f};
+        EXPECT_TRUE(handle->SetData(in.data(), 2, 3));
+        std::vector<float> out(4);
+        EXPECT_TRUE(handle->GetData(out.data(), 4, 0));
+        EXPECT_EQ((std::vector<float>{-0.0625f, 0.25f, 0.125f, 0.0625f}), out);
+    }
+    for (unsigned int offset : {4u, 0x80000000u})
+    {
+        SCOPED_TRACE(offset);
+        LogCapture log;
+        float value = 0.5f;
+        EXPECT_FALSE(handle->SetData(&value, 1, offset));
+        EXPECT_FALSE(handle->GetData(&value, 1, offset));
+        EXPECT_EQ(2, log.Count("Error executing sound->lock"));
+    }
+}
+
+TEST_F(SoundManagerTest, StreamedSharedAndCompressedSamplesRefuseData)
+{
+    TestAudioManager audio;
+    const StreamedResource pcm16 = WriteClip(m_Data, "a.wav", MediaWriter::WAVSample::PCM16, 4, 1);
+    const StreamedResource pcm32 = WriteClip(m_Data, "b.wav", MediaWriter::WAVSample::PCM32, 4, 1);
+    struct Case
+    {
+        const char* name;
+        const StreamedResource* resource;
+        FMOD_MODE mode;
+        uint32_t flags;
+        const char* setText;
+        const char* getText; // null: reading is allowed
+    };
+    const Case cases[] = {
+        {"streamed", &pcm16, kStreamMode, 0, "Cannot set data on streamed samples.", "Cannot get data from streamed samples."},
+        {"shared", &pcm16, kBlockingMode, kSoundShareable, "Cannot set data on shared sample", nullptr},
+        {"PCM32", &pcm32, kBlockingMode, 0, "Cannot set data on compressed samples.", "Cannot get data on compressed samples."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SoundHandle handle = GetSoundManager().GetHandle(*c.resource, 0, c.mode, c.flags, PPtr<SampleClip>(), false);
+        ASSERT_FALSE(handle.IsNull());
+        LogCapture log;
+        float values[4] = {};
+        EXPECT_FALSE(handle->SetData(values, 4, 0));
+        EXPECT_EQ(1, log.Count(c.setText));
+        EXPECT_EQ(c.getText == nullptr, handle->GetData(values, 4, 0));
+        if (c.getText != nullptr)
+        {
+            EXPECT_EQ(1, log.Count(c.getText));
+        }
+    }
+    // A loading instance answers no length.
+    SoundHandle loading = GetSoundManager().GetHandle(pcm16, 0, kBlockingMode | kFMODModeNonBlocking, 0, PPtr<SampleClip>(), false);
+    ASSERT_FALSE(loading.IsNull());
+    if (loading.GetLoadState() != SoundHandle::kLoadStateLoaded)
+    {
+        EXPECT_EQ(0u, loading->GetLengthPCM());
+    }
 }

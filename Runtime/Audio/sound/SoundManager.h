@@ -45,6 +45,19 @@ class SoundHandleAPI
 {
 public:
     int GetLoadState() const;
+    // 0 unless loaded.
+    unsigned int GetLengthPCM() const;
+    float GetLengthMS() const;
+    int GetNumChannels() const;
+    int GetBitsPerSample() const;
+    float GetFrequency() const;
+    int GetMusicChannelCount() const;
+    // With wholeRing, the sum over every instance made for the clip.
+    unsigned int GetMemoryInfo(bool wholeRing) const;
+    // Interleaved floats to and from the sound's sample memory, from a frame
+    // offset; a range past the end wraps to the start.
+    bool SetData(const float* data, unsigned int frames, unsigned int offsetFrames);
+    bool GetData(float* data, unsigned int frames, unsigned int offsetFrames) const;
 
 protected:
     SoundHandleAPI() = default;
@@ -105,6 +118,7 @@ public:
     bool HasLoadEnded() const { return m_LoadState == kLoadStateLoaded || m_LoadState == kLoadStateFailed; }
     // Destroys the channels still without a kit channel (they never start).
     void DestroyUnstartedChannels();
+    unsigned int GetMemoryInfoInternal(bool) const;
 
     ListNode<Instance> m_ListNode;
     SoundUserDataGeneric m_UserData;
