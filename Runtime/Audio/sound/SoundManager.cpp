@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -352,10 +354,14 @@ void SoundHandle::Instance::ReleaseIfNotReferenced()
 
 // ---- SoundManager
 
-SoundManager::SoundManager() = default;
+SoundManager::SoundManager()
+{
+    GlobalCallbacks::Get().exitPlayMode.Register(&SoundManager::OnExitPlayModeStatic);
+}
 
 SoundManager::~SoundManager()
 {
+    GlobalCallbacks::Get().exitPlayMode.Unregister(&SoundManager::OnExitPlayModeStatic);
     FMOD::System* system = GetSoundSystem();
     SoundManagerWatchDog watchDog;
     while (!m_LoadingSounds.empty())
@@ -373,6 +379,7 @@ SoundManager::~SoundManager()
     }
     FlushDisposedSounds();
     m_ChannelInstances.clear();
+    m_ModifiedClips.clear();
 }
 
 void SoundManager::StartChannel(SoundHandle::Instance& instance, SoundChannelInstance& channel)
@@ -425,6 +432,7 @@ SoundHandle SoundManager::GetHandle(const StreamedResource& resource, int subSou
     instance->m_Flags = flags;
     instance->m_Resource = resource;
     instance->m_Clip = clip;
+    instance->m_ClipPtr = dynamic_pptr_cast<SampleClip*>(clip);
     instance->m_LoadState = SoundHandle::kLoadStateLoadingContainer;
     const bool nonBlocking = (mode & kFMODModeNonBlocking) != 0;
     if (nonBlocking)
@@ -666,4 +674,40 @@ void SoundManager::DynamicUnload(SoundHandle::Instance* instance)
             break;
         instance = previous;
     }
+}
+
+void SoundManager::RegisterModifiedClip(SampleClip* clip)
+{
+    if (clip != nullptr && !clip->m_ModifiedClipsNode.IsInList())
+        m_ModifiedClips.push_back(clip->m_ModifiedClipsNode);
+}
+
+void SoundManager::UnloadDynamicClip(SampleClip* clip)
+{
+    if (clip == nullptr)
+        return;
+    if (SoundHandle::Instance* instance = clip->m_Sound.GetInstance())
+        DynamicUnload(instance);
+    clip->m_ModifiedClipsNode.RemoveFromList();
+}
+
+void SoundManager::OnExitPlayMode()
+{
+    List<SampleClip> visited;
+    m_ModifiedClips.move_each_to_back_of(visited,
+                                         [](ListNode<SampleClip>& node)
+                                         {
+                                             SampleClip* clip = node.GetData();
+                                             if (!clip->GetPreloadAudioData() && clip->m_AudioDataLoaded)
+                                                 clip->UnloadAudioData();
+                                             else if (AudioClip* audioClip = dynamic_pptr_cast<AudioClip*>(PPtr<SampleClip>(clip)))
+                                                 audioClip->Reload();
+                                         });
+    visited.clear();
+}
+
+void SoundManager::OnExitPlayModeStatic()
+{
+    if (SoundManager* manager = GetSoundManagerPtr())
+        manager->OnExitPlayMode();
 }

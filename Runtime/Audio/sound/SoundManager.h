@@ -167,6 +167,11 @@ public:
     void UnloadSound(SoundHandle handle);
     void UnloadSound(SoundHandle::Instance* instance);
     void DynamicUnload(SoundHandle::Instance* instance);
+    void RegisterModifiedClip(SampleClip* clip);
+    void UnloadDynamicClip(SampleClip* clip);
+    // Clips loaded on demand are unloaded, clips written at run time reloaded.
+    void OnExitPlayMode();
+    static void OnExitPlayModeStatic();
 
     // Plays the loaded instance's sound paused into the channel instance;
     // a refused play destroys the channel instance.
@@ -180,6 +185,7 @@ public:
     int m_LoadedCount = 0;
     int m_DisposedVisited = 0;
     int m_DisposedPending = 0;
+    List<SampleClip> m_ModifiedClips;
 
 private:
     void DestroyInstance(SoundHandle::Instance* instance);
