@@ -554,3 +554,61 @@ TEST_F(SoundManagerTest, StreamedSharedAndCompressedSamplesRefuseData)
         EXPECT_EQ(0u, loading->GetLengthPCM());
     }
 }
+
+namespace
+{
+// A clock that moves on at every reading: a loop that never ends meets the
+// watchdog after 1,500 rounds instead of 15 seconds.
+double SteppingClock()
+{
+    ManualClock::Advance(0.01);
+    return ManualClock::Now();
+}
+} // namespace
+
+TEST_F(SoundManagerTest, ChannelsThatNeverStartLeaveNoEndlessWait)
+{
+    const std::string out = GetTestHome() + "/never-started.txt";
+    const StreamedResource clip = m_Clip;
+    ChildResult result = RunInChild(
+        [&]() -> std::string
+        {
+            RedirectStdoutTo(out);
+            SoundManagerWatchDog::SetClock(&SteppingClock, &ManualClock::Advance);
+            ChildReport report;
+            {
+                TestAudioManager audio([](AudioManager& manager) { manager.m_VirtualVoiceCount = 1; });
+                SoundManager& sounds = GetSoundManager();
+                // On a background load that fails (the first the kit opens).
+                FMODKitTest::FailNextBackgroundOpen();
+                SoundHandle failing = sounds.GetHandle(clip, 0, kBlockingMode | kFMODModeNonBlocking, 0, PPtr<SampleClip>(), true);
+                SoundChannel onFailure = failing.CreateChannel(false);
+                // Stopped while its sound loads in the background.
+                SoundHandle loading = sounds.GetHandle(clip, 0, kBlockingMode | kFMODModeNonBlocking, 0, PPtr<SampleClip>(), true);
+                SoundChannel stopped = loading.CreateChannel(false);
+                if (stopped)
+                    stopped->Stop();
+                // Refused: one virtual voice, already playing.
+                SoundHandle loaded = sounds.GetHandle(clip, 0, kBlockingMode, 0, PPtr<SampleClip>(), true);
+                SoundChannel playing = loaded.CreateChannel(true);
+                SoundChannel refused = loaded.CreateChannel(false);
+                report.Check(!refused, "the refused channel is gone");
+                loading.Release();
+                failing.Release();
+                loaded.Release();
+                for (int i = 0; i < 100000 && !(sounds.m_LoadingSounds.empty() && sounds.m_DisposedSounds.empty()); ++i)
+                {
+                    audio.system()->update();
+                    sounds.Update();
+                }
+                report.Check(!stopped, "the stopped channel is gone");
+                report.Check(!onFailure, "the channel on the failed load is gone");
+                report.Equal(sounds.m_ChannelInstances.size_slow(), size_t(1), "only the playing channel is left");
+                report.Equal(sounds.m_LoadingSounds.size_slow() + sounds.m_DisposedSounds.size_slow(), size_t(0), "no instance waits");
+            }
+            return report.Text();
+        });
+    EXPECT_EQ(0, result.exitCode) << result.report;
+    EXPECT_EQ("", result.report);
+    EXPECT_EQ(std::string::npos, ReadFileContent(out).find("Stuck in loop"));
+}
