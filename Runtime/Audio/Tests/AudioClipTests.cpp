@@ -2,8 +2,11 @@
 // unloading on demand, channels, extensions and the stored counts.
 
 #include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -244,4 +247,85 @@ TEST_F(AudioClipTest, TheSampleCountOfBadStoredValuesStaysInRange)
         clip.m_Length = c.length;
         EXPECT_EQ(c.count, clip.GetSampleCount());
     }
+}
+
+namespace
+{
+struct MemoryReader
+{
+    const std::vector<unsigned char>* bytes;
+    size_t at = 0;
+};
+
+size_t ReadMemory(void* out, size_t size, size_t count, void* source)
+{
+    MemoryReader& reader = *static_cast<MemoryReader*>(source);
+    const size_t n = std::min(size * count, reader.bytes->size() - reader.at);
+    std::memcpy(out, reader.bytes->data() + reader.at, n);
+    reader.at += n;
+    return size > 0 ? n / size : 0;
+}
+
+// The samples libvorbisfile decodes from the bytes, interleaved.
+std::vector<float> DecodeVorbis(const std::vector<unsigned char>& bytes, int& channels)
+{
+    MemoryReader reader{&bytes};
+    OggVorbis_File file;
+    ov_callbacks callbacks = {&ReadMemory, nullptr, nullptr, nullptr};
+    std::vector<float> samples;
+    if (ov_open_callbacks(&reader, &file, nullptr, 0, callbacks) != 0)
+        return samples;
+    channels = ov_info(&file, -1)->channels;
+    int section = 0;
+    float** pcm = nullptr;
+    long frames = 0;
+    while ((frames = ov_read_float(&file, &pcm, 1024, &section)) > 0)
+        for (long f = 0; f < frames; ++f)
+            for (int c = 0; c < channels; ++c)
+                samples.push_back(pcm[c][f]);
+    ov_clear(&file);
+    return samples;
+}
+} // namespace
+
+TEST_F(AudioClipTest, AnOggVorbisClipRendersWhatTheDecoderGivesFromItsStartTime)
+{
+    const int kFrames = 9600;
+    const std::vector<unsigned char> ogg = MediaWriter::WriteOggVorbis(MediaWriter::Sine(kFrames, 2, 48000, 660.0, 0.4f), 2, 48000);
+    ASSERT_FALSE(ogg.empty());
+    int channels = 0;
+    const std::vector<float> decoded = DecodeVorbis(ogg, channels);
+    ASSERT_EQ(2, channels);
+    ASSERT_EQ(size_t(kFrames) * 2, decoded.size());
+    // The clip's bytes lie after others in the resource file.
+    std::string resource(100, 'z');
+    resource.append(ogg.begin(), ogg.end());
+    ASSERT_TRUE(WriteFileContent(m_Data + "/melody.resource", resource));
+
+    TestAudioManager audio;
+    AudioClip& clip = MakeClip();
+    clip.m_Resource.m_Source = (m_Data + "/melody.resource").c_str();
+    clip.m_Resource.m_Offset = 100;
+    clip.m_Resource.m_Size = ogg.size();
+    clip.m_CompressionFormat = 1;
+    clip.AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_TRUE(clip.IsLive());
+    const uint64_t start = KitClock(audio.system()) + 4800;
+    SoundChannel channel = clip.AllocateChannel(true, start);
+    ASSERT_TRUE(channel);
+    channel->setChannelGroup(audio.manager().GetChannelGroup_FX_UseVolume());
+    channel->set3DPanLevel(0.0f);
+    channel->setPaused(false);
+    for (int i = 0; i < 1000 && KitClock(audio.system()) < start + kFrames + 2048; ++i)
+        audio.manager().Update();
+    const AudioAnalysis::Wave wave = audio.FinishAndRead();
+    ASSERT_EQ(2, wave.channels);
+    ASSERT_GE(wave.Frames(), size_t(start) + kFrames);
+    float worst = 0.0f;
+    for (int f = 0; f < kFrames; ++f)
+        for (int c = 0; c < 2; ++c)
+            worst = std::max(worst, std::fabs(wave.At(size_t(start) + f, c) - decoded[size_t(f) * 2 + c]));
+    EXPECT_LT(worst, 2.0f / 32768.0f);
+    // Nothing before its start time.
+    EXPECT_EQ(0.0f, wave.At(size_t(start) - 1, 0));
 }

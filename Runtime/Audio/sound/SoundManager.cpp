@@ -211,7 +211,10 @@ void SoundHandle::Instance::DestroyUnstartedChannels()
     {
         SoundChannelInstance* channel = it->GetData();
         ++it;
-        if (channel->GetFMODChannel() == nullptr)
+        // Without a kit channel, or with one the kit no longer knows (its
+        // group or system went first), no end callback will come.
+        bool playing = false;
+        if (channel->GetFMODChannel() == nullptr || channel->GetFMODChannel()->isPlaying(&playing) == kFMODInvalidHandle)
             ORVIK_DELETE(channel, kMemAudio);
     }
 }

@@ -116,7 +116,8 @@ public:
     void Dispose();
     void ReleaseIfNotReferenced();
     bool HasLoadEnded() const { return m_LoadState == kLoadStateLoaded || m_LoadState == kLoadStateFailed; }
-    // Destroys the channels still without a kit channel (they never start).
+    // Destroys the channels no end callback will reach: never started, or
+    // their kit channel is gone (its group or the kit went first).
     void DestroyUnstartedChannels();
     unsigned int GetMemoryInfoInternal(bool) const;
 
