@@ -16,6 +16,8 @@
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/File/File.h"
+#include "Runtime/VirtualFileSystem/AssetBundleFileSystem/AssetBundleFileSystem.h"
+#include "Testing/ArchiveTestWriter.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestFiles.h"
 #include "Testing/TestSupport.h"
@@ -328,4 +330,48 @@ TEST_F(AudioClipTest, AnOggVorbisClipRendersWhatTheDecoderGivesFromItsStartTime)
     EXPECT_LT(worst, 2.0f / 32768.0f);
     // Nothing before its start time.
     EXPECT_EQ(0.0f, wave.At(size_t(start) - 1, 0));
+}
+
+TEST_F(AudioClipTest, AWavClipFromAMountedArchivePlaysItsSamples)
+{
+    const int kFrames = 4800;
+    const std::vector<float> source = MediaWriter::Sine(kFrames, 2, 48000, 440.0, 0.5f);
+    const std::vector<unsigned char> wav = MediaWriter::WriteWAV(source, 2, 48000);
+    std::vector<unsigned char> resource(32, 0x55);
+    resource.insert(resource.end(), wav.begin(), wav.end());
+    archivetest::StreamArchive archive;
+    archive.version = 1;
+    archive.entries.push_back({"CAB-clips/clips.resource", archivetest::Bytes(resource.begin(), resource.end()), -1});
+    const std::string archivePath = MakeTempFolder(GetTestHome(), "clip-archive") + "/bundle.bin";
+    ASSERT_TRUE(archivetest::WriteFile(archivePath, archive.Build()));
+    AssetBundleFileSystem* bundles = GetAssetBundleFileSystem();
+    ASSERT_TRUE(bundles->AddArchive(archivePath.c_str()));
+    {
+        TestAudioManager audio;
+        AudioClip& clip = MakeClip();
+        clip.m_Resource.m_Source = "archive:/CAB-clips/clips.resource";
+        clip.m_Resource.m_Offset = 32;
+        clip.m_Resource.m_Size = wav.size();
+        clip.AwakeFromLoad(kDefaultAwakeFromLoad);
+        ASSERT_TRUE(clip.IsLive());
+        const uint64_t start = KitClock(audio.system()) + 2400;
+        SoundChannel channel = clip.AllocateChannel(true, start);
+        ASSERT_TRUE(channel);
+        channel->setChannelGroup(audio.manager().GetChannelGroup_FX_UseVolume());
+        channel->set3DPanLevel(0.0f);
+        channel->setPaused(false);
+        for (int i = 0; i < 1000 && KitClock(audio.system()) < start + kFrames + 2048; ++i)
+            audio.manager().Update();
+        const AudioAnalysis::Wave wave = audio.FinishAndRead();
+        ASSERT_GE(wave.Frames(), size_t(start) + kFrames);
+        float worst = 0.0f;
+        for (int f = 0; f < kFrames; ++f)
+            for (int c = 0; c < 2; ++c)
+            {
+                const float expected = MediaWriter::QuantizedSample(source[size_t(f) * 2 + c], MediaWriter::WAVSample::PCM16);
+                worst = std::max(worst, std::fabs(wave.At(size_t(start) + f, c) - expected));
+            }
+        EXPECT_LT(worst, 2.0f / 32768.0f);
+    }
+    bundles->RemoveArchive(archivePath.c_str());
 }
