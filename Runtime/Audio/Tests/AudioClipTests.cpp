@@ -375,3 +375,19 @@ TEST_F(AudioClipTest, AWavClipFromAMountedArchivePlaysItsSamples)
     }
     bundles->RemoveArchive(archivePath.c_str());
 }
+
+TEST_F(AudioClipTest, ClosingTheKitDropsEveryClipsSoundAndItsChannels)
+{
+    TestAudioManager audio;
+    AudioClip& clip = MakeClip();
+    clip.AwakeFromLoad(kDefaultAwakeFromLoad);
+    SoundChannel channel = clip.AllocateChannel(false, 0);
+    ASSERT_TRUE(channel);
+    audio.manager().CloseFMOD();
+    EXPECT_FALSE(clip.IsLive());
+    EXPECT_FALSE(channel);
+    EXPECT_EQ(nullptr, GetSoundManagerPtr());
+    ASSERT_TRUE(audio.manager().InitFMOD());
+    clip.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_TRUE(clip.IsLive());
+}
