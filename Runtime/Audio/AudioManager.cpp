@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Audio/AudioEffectDefinitions.h"
 #include "Runtime/Audio/AudioMasterDSP.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -273,6 +274,18 @@ void AudioManager::ReportFailedCall(FMOD_RESULT result, const char* file, int li
     ErrorStringMsg("%s(%d) : Error executing %s (%s)", file, line, call, FMOD::ErrorText(result));
 }
 
+namespace
+{
+template <class Visit> void ForEachAudioClip(const Visit& visit)
+{
+    std::vector<Object*> clips;
+    Object::FindObjectsOfType(AudioClip::kClassID, &clips, false);
+    for (Object* object : clips)
+        if (AudioClip* clip = dynamic_pptr_cast<AudioClip*>(PPtr<Object>(object)))
+            visit(*clip);
+}
+} // namespace
+
 bool AudioManager::InitNormal()
 {
     int numDrivers = 0;
@@ -467,8 +480,8 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
-    // The script filters, sources, listeners, reverb zones, mixers and clips
-    // join this tear-down with their classes.
+    // The script filters, sources, listeners, reverb zones and mixers join
+    // this tear-down with their classes.
     FMOD::ChannelGroup** groups[] = {&m_ChannelGroup_FX_IgnoreVol, &m_ChannelGroup_NoFX_IgnoreVol, &m_ChannelGroup_FX_UseVol,
                                      &m_ChannelGroup_NoFX_UseVol};
     for (FMOD::ChannelGroup** group : groups)
@@ -478,6 +491,7 @@ void AudioManager::CloseFMOD()
         *group = nullptr;
     }
     m_ChannelGroup_FMODMaster = nullptr;
+    ForEachAudioClip([](AudioClip& clip) { clip.Cleanup(); });
     ORVIK_DELETE(m_SoundManager, kMemAudio);
     m_SoundManager = nullptr;
     m_FMODSystem->close();
@@ -487,8 +501,9 @@ void AudioManager::ShutdownReinitializeAndReload()
 {
     CloseFMOD();
     InitFMOD();
-    // Clips, sources, listeners' filters, script filters and reverb zones
-    // are rebuilt here once they exist.
+    ForEachAudioClip([](AudioClip& clip) { clip.Reload(); });
+    // Sources, listeners' filters, script filters and reverb zones are
+    // rebuilt here once they exist.
     m_PendingConfigurationCallback = true;
     HandlePendingAudioConfigurationCallback();
 }

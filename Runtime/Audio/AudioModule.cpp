@@ -3,6 +3,7 @@
 #include "External/FMOD/FMODKit.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 
@@ -76,6 +77,11 @@ void AudioModule::Update()
     manager->Update();
     if (SoundManager* sounds = manager->GetSoundManager())
         sounds->Update();
+}
+
+bool AudioModule::IsFormatSupportedByPlatform(const char* type)
+{
+    return type != nullptr && AudioClip::IsFormatSupportedByPlatform(type);
 }
 
 void AudioModule::SetBypassOnDSP(FMOD::DSP* dsp, bool bypass)

@@ -25,6 +25,7 @@ public:
     void SetListenerPause(bool pause) override;
     void SetApplicationPause(bool pause) override;
     void Update() override;
+    bool IsFormatSupportedByPlatform(const char* type) override;
     void SetBypassOnDSP(FMOD::DSP* dsp, bool bypass) override;
     void AudioManagerAwakeFromLoad(AwakeFromLoadMode mode) override;
 };

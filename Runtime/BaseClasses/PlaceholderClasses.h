@@ -19,7 +19,6 @@
     X(76, WorldParticleCollider, 2, Component, kPlaceholderConcrete)                                                                       \
     X(81, AudioListener, 180, Behaviour, kPlaceholderConcrete)                                                                             \
     X(82, AudioSource, 180, Behaviour, kPlaceholderConcrete)                                                                               \
-    X(83, AudioClip, 271, NamedObject, kPlaceholderConcrete)                                                                               \
     X(87, MeshParticleEmitter, 88, Component, kPlaceholderConcrete)                                                                        \
     X(88, ParticleEmitter, 2, Component, kPlaceholderAbstract)                                                                             \
     X(90, Avatar, 130, NamedObject, kPlaceholderConcrete)                                                                                  \
@@ -72,7 +71,6 @@
     X(250, PointEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                            \
     X(251, PlatformEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                         \
     X(252, SurfaceEffector2D, 248, Behaviour, kPlaceholderSealed)                                                                          \
-    X(271, SampleClip, 130, NamedObject, kPlaceholderConcrete)                                                                             \
     X(272, AudioMixerSnapshot, 130, NamedObject, kPlaceholderConcrete)                                                                     \
     X(273, AudioMixerGroup, 130, NamedObject, kPlaceholderConcrete)
 
@@ -81,6 +79,8 @@
 // the built class's own registration replaces it where it is linked.
 #define ORVIK_STAND_IN_CLASSES(X)                                                                                                          \
     X(11, AudioManager, 6, GlobalGameManager, kPlaceholderConcrete)                                                                        \
+    X(83, AudioClip, 271, NamedObject, kPlaceholderConcrete)                                                                               \
+    X(271, SampleClip, 130, NamedObject, kPlaceholderConcrete)                                                                             \
     X(19, Physics2DSettings, 6, GlobalGameManager, kPlaceholderConcrete)                                                                   \
     X(50, Rigidbody2D, 2, Component, kPlaceholderSealed)                                                                                   \
     X(62, PhysicsMaterial2D, 130, NamedObject, kPlaceholderConcrete)                                                                       \
