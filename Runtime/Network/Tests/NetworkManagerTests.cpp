@@ -56,6 +56,7 @@ void RegisterClasses()
     RegisterClass_TimeManager();
     RegisterClass_InputManager();
     RegisterClass_NetworkManager();
+    RegisterClass_NetworkView();
 }
 
 class NetworkManagerTest : public ::testing::Test
