@@ -241,8 +241,8 @@ TEST(Object, PPtrResolution)
 
 TEST(Object, FindObjectsOfTypeSortsByInstanceID)
 {
-    std::vector<Object*> made = {Make(CLASS_RectTransform, 6000), Make(CLASS_Transform), Make(CLASS_TextAsset), Make(CLASS_AudioReverbFilter),
-                                 Make(CLASS_Transform, 5998)};
+    std::vector<Object*> made = {Make(CLASS_RectTransform, 6000), Make(CLASS_Transform), Make(CLASS_TextAsset),
+                                 Make(CLASS_AudioReverbFilter), Make(CLASS_Transform, 5998)};
     std::vector<Object*> found;
     EXPECT_EQ(Object::FindObjectsOfType(CLASS_Component, &found, true), 4);
     ASSERT_EQ(found.size(), 4u);
