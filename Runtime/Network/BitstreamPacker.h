@@ -36,6 +36,8 @@ public:
     bool IsDifferent() const { return m_IsDifferent; }
     // Reading: false once a read ran out of bits or a typed read failed.
     bool HasNoErrors() const { return m_NoErrors; }
+    // With a record, a missing value reads as its previous one.
+    bool HasStateRecord() const { return m_WriteData != nullptr; }
     RakNet::BitStream& GetBitStream() { return *m_BitStream; }
 
     void Serialize(bool& value);

@@ -73,6 +73,12 @@ enum
     kNetworkNoHostAnswered = -5,
 };
 
+// The mask bit of a group; none for a group outside 0 to 31.
+inline uint32_t NetworkGroupBit(int group)
+{
+    return group >= 0 && group < 32 ? 1u << group : 0u;
+}
+
 // One connected peer: on a server one per client, on a client its server.
 struct PlayerTable
 {
@@ -203,6 +209,8 @@ public:
     NetworkViewList& GetNonSyncSources() { return m_NonSyncSources; }
     NetworkViewList& GetAllSources() { return m_AllSources; }
     const dynamic_bitset& GetUsedInitIndices() const { return m_UsedInitIndices; }
+    bool GetUseProxy() const { return m_UseProxy; }
+    const RakNet::SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
     // The first view with the ID among the synchronised views, then the
     // others; null, with an error, when there is none.
     NetworkView* ViewIDToNetworkView(const NetworkViewID& id);

@@ -4,7 +4,9 @@
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/StatePacking.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/TransferPPtr.h"
 #include "Runtime/Transform/Transform.h"
@@ -219,4 +221,145 @@ void NetworkView::SetInitState(unsigned index, bool sent)
     m_InitState.resize(size_t(index) + 1, false);
     if (sent && index < m_InitState.size())
         m_InitState.set(index);
+}
+
+// ---- state synchronisation ----
+
+bool NetworkView::Pack(RakNet::BitStream& stream, std::vector<char>* newState, const char* previousState, int previousSize,
+                       uint8_t messageID)
+{
+    NetworkManager& manager = GetNetworkManager();
+    stream.Reset();
+    if (manager.GetUseProxy() && manager.IsClient())
+        stream.Write(uint8_t(kNetMsgProxyToServer));
+    stream.Write(uint8_t(RakNet::kIdTimestamp));
+    stream.Write(uint64_t(manager.GetTimestamp()));
+    stream.Write(messageID);
+    m_ViewID.Write(stream);
+
+    Component* observed = GetObserved();
+    if (observed == nullptr)
+        return false;
+    BitstreamPacker packer(stream, newState, previousState, previousSize, false);
+    if (observed->IsDerivedFrom(CLASS_Transform))
+        return PackTransform(static_cast<Transform&>(*observed), packer);
+    manager.NetworkError(this, "Network View synchronization of  %s is not supported. Pack the state manually from a script.",
+                         observed->GetClassName());
+    return false;
+}
+
+void NetworkView::SendState(const std::vector<Recipient>& to, RakNet::BitStream& stream, int reliability, bool initial)
+{
+    NetworkManager& manager = GetNetworkManager();
+    RakNet::PeerInterface* peer = manager.GetPeer();
+    const RakNet::PacketReliability how = RakNet::PacketReliability(reliability);
+    for (const Recipient& r : to)
+    {
+        if (r.relayed)
+        {
+            RakNet::BitStream relay;
+            relay.Write(uint8_t(kNetMsgProxyToClient));
+            relay.Write(r.address);
+            relay.Write(reinterpret_cast<const char*>(stream.GetData()), stream.GetNumberOfBytesUsed());
+            if (!peer->Send(&relay, RakNet::kPriorityHigh, how, 0, manager.GetProxyAddress(), false))
+                manager.NetworkError(this, initial ? "Failed to send relayed initial update" : "Failed to send relayed state update");
+            manager.NetworkLog(this,
+                               initial ? "Sending initial state relay message through proxy, destination is %s"
+                                       : "Sending state update relay message through proxy, destination is %s",
+                               r.address.ToString().c_str());
+        }
+        else if (!peer->Send(&stream, RakNet::kPriorityHigh, how, 0, r.address, false))
+            manager.NetworkError(this, initial ? "Failed to send initial update" : "Failed to send state update");
+    }
+}
+
+void NetworkView::Send(const RakNet::SystemAddress& target, bool broadcast)
+{
+    NetworkManager& manager = GetNetworkManager();
+    std::vector<Recipient> update, initial;
+    for (const PlayerTable& entry : manager.GetPlayerAddresses())
+    {
+        if (manager.IsServer())
+        {
+            const bool matches = broadcast ? !(entry.playerAddress == target) : entry.playerAddress == target;
+            if (!matches || !manager.MaySendToPlayer(entry.playerAddress, int(m_Group)))
+                continue;
+        }
+        if (entry.initIndex < 0)
+            continue;
+        const unsigned index = unsigned(entry.initIndex);
+        if (index >= m_Scope.size())
+            SetScope(index, true);
+        else if (!m_Scope.test(index))
+            continue;
+        if (GetInitStateStatus(index))
+            update.push_back({entry.playerAddress, entry.relayed});
+        else
+        {
+            initial.push_back({entry.playerAddress, entry.relayed});
+            SetInitState(index, true);
+        }
+    }
+
+    const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
+    const char* onOff = broadcast ? "on" : "off";
+    RakNet::BitStream stream;
+    if (!update.empty())
+    {
+        std::vector<char> newState;
+        if (delta)
+            newState.reserve(m_LastPackState.capacity());
+        if (Pack(stream, delta ? &newState : nullptr, delta ? m_LastPackState.data() : nullptr, delta ? int(m_LastPackState.size()) : 0,
+                 kNetMsgStateUpdate))
+        {
+            SendState(update, stream, delta ? RakNet::kReliableOrdered : RakNet::kUnreliableSequenced, false);
+            manager.NetworkLog(this, "Sending generic state update, broadcast %s, view ID '%s'\n", onOff, m_ViewID.ToString().c_str());
+            m_LastPackState.swap(newState);
+        }
+    }
+    if (!initial.empty())
+    {
+        std::vector<char> newState;
+        Pack(stream, delta ? &newState : nullptr, nullptr, 0, kNetMsgInitialState);
+        SendState(initial, stream, RakNet::kReliableOrdered, true);
+        manager.NetworkLog(this, "Sending generic initial state update, broadcast %s, view ID '%s'\n", onOff, m_ViewID.ToString().c_str());
+        m_LastPackState.swap(newState);
+    }
+}
+
+void NetworkView::Unpack(RakNet::BitStream& stream, const NetworkMessageInfo& info, uint8_t messageID)
+{
+    (void)info;
+    NetworkManager& manager = GetNetworkManager();
+    const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
+    if (messageID == kNetMsgInitialState)
+    {
+        m_HasReceivedInitialState = true;
+        m_LastUnpackState.clear();
+    }
+    else if (delta && !m_HasReceivedInitialState)
+    {
+        manager.NetworkError(this, "Received state update for view ID %s but no initial state has ever been sent. Ignoring message.\n",
+                             m_ViewID.ToString().c_str());
+        return;
+    }
+    std::vector<char> newState;
+    if (delta)
+        newState.assign(m_LastUnpackState.size(), 0);
+    BitstreamPacker packer(stream, delta ? &newState : nullptr, delta ? m_LastUnpackState.data() : nullptr,
+                           delta ? int(m_LastUnpackState.size()) : 0, true);
+    Component* observed = GetObserved();
+    if (observed == nullptr)
+        manager.NetworkLog(this, "Receiving state for an object whose network view exists but the observed object no longer exists");
+    else if (observed->IsDerivedFrom(CLASS_Transform))
+    {
+        if (!UnpackTransform(static_cast<Transform&>(*observed), packer))
+            manager.NetworkError(this, "Received state for view ID %s is incomplete or not a usable transform and was not applied.",
+                                 m_ViewID.ToString().c_str());
+    }
+    else
+        manager.NetworkError(
+            this, "Network View synchronization error. Received packet but the observed class is not supported as a synchronization type");
+    manager.NetworkLog(this, "Received state update for view ID %s\n", m_ViewID.ToString().c_str());
+    m_LastUnpackState.swap(newState);
 }

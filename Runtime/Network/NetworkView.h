@@ -80,10 +80,29 @@ public:
     bool GetInitStateStatus(unsigned index) const;
     void SetInitState(unsigned index, bool sent);
 
+    // State synchronisation. Pack writes one state message (after the proxy
+    // byte of a proxied client, the timestamp and the identifier, 127 or 128)
+    // and gives whether it carries a change.
+    bool Pack(RakNet::BitStream& stream, std::vector<char>* newState, const char* previousState, int previousSize, uint8_t messageID);
+    // To the players selected by `target` (broadcast: all but it): updates
+    // to those served before, the initial state to those in scope for the
+    // first time.
+    void Send(const RakNet::SystemAddress& target, bool broadcast);
+    void SendToAllButOwner() { Send(m_OwnerAddress, true); }
+    // Applies a state message positioned after the view ID.
+    void Unpack(RakNet::BitStream& stream, const NetworkMessageInfo& info, uint8_t messageID);
+
     const NetworkViewNode& GetNode() const { return m_Node; }
     const NetworkViewNode& GetAllNode() const { return m_AllNode; }
 
 private:
+    struct Recipient
+    {
+        RakNet::SystemAddress address;
+        bool relayed;
+    };
+    void SendState(const std::vector<Recipient>& to, RakNet::BitStream& stream, int reliability, bool initial);
+
     NetworkViewID m_ViewID;
     PPtr<Orvik::Component> m_Observed;
     RakNet::SystemAddress m_OwnerAddress;

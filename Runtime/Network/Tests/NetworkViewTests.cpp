@@ -1,6 +1,7 @@
 // Network views on one manager in this process: the component's stored form,
 // its lists, its accessors and its scope and initial-state bits.
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Transform/Transform.h"
 #include "Testing/EngineClasses.h"
@@ -260,4 +262,159 @@ TEST_F(NetworkViewTest, StoredFormHoldsTheModeTheObservedObjectAndTheViewIDWitho
     copy.AwakeFromLoad(kAwakeLoadedFromDisk);
     expected.ReplaceLevelPrefix(5);
     EXPECT_EQ(copy.GetViewID(), expected);
+}
+
+namespace
+{
+Transform& TransformOf(NetworkView& view)
+{
+    return *view.GetGameObject().QueryComponent<Transform>();
+}
+
+// A state message of `from` as `Pack` writes it, with the stream left after
+// the view ID, where `Unpack` starts.
+struct StateMessage
+{
+    RakNet::BitStream stream;
+    bool changed = false;
+    uint8_t id = 0;
+};
+
+void SkipToState(RakNet::BitStream& stream, uint8_t& id)
+{
+    uint8_t stampID = 0;
+    uint64_t stamp = 0;
+    NetworkViewID viewID;
+    ASSERT_TRUE(stream.Read(stampID));
+    ASSERT_EQ(stampID, RakNet::kIdTimestamp);
+    ASSERT_TRUE(stream.Read(stamp));
+    ASSERT_TRUE(stream.Read(id));
+    ASSERT_TRUE(viewID.Read(stream));
+}
+} // namespace
+
+TEST_F(NetworkViewTest, TransformDriftAndRotationTolerances)
+{
+    NetworkView& view = AddView();
+    Transform& t = TransformOf(view);
+    std::vector<char> record;
+    auto send = [&]
+    {
+        RakNet::BitStream stream;
+        std::vector<char> next;
+        const bool changed = view.Pack(stream, &next, record.data(), int(record.size()), kNetMsgStateUpdate);
+        record.swap(next);
+        return changed;
+    };
+    t.SetLocalPosition(Vector3f(0.0f, 2.0f, 3.0f));
+    EXPECT_TRUE(send());
+    EXPECT_FALSE(send()) << "nothing moved";
+
+    // 0.000005 per send: the second send's drift is still within 0.00001,
+    // the third passes it.
+    std::vector<bool> sent;
+    for (int i = 1; i <= 3; ++i)
+    {
+        t.SetLocalPosition(Vector3f(i * 0.000005f, 2.0f, 3.0f));
+        sent.push_back(send());
+    }
+    EXPECT_EQ(sent, (std::vector<bool>{false, false, true}));
+
+    const Quaternionf base = t.GetLocalRotation();
+    t.SetLocalRotation(Quaternionf(base.x + 0.00005f, base.y + 0.00005f, base.z + 0.00005f, base.w - 0.00005f));
+    EXPECT_FALSE(send()) << "0.00005 in every component is within the rotation tolerance";
+    t.SetLocalRotation(Quaternionf(base.x + 0.0002f, base.y, base.z, base.w));
+    EXPECT_TRUE(send());
+}
+
+TEST_F(NetworkViewTest, UpdateBeforeAnyInitialStateIsIgnoredInDeltaModeAndAppliedUnreliably)
+{
+    NetworkView& sender = AddView();
+    TransformOf(sender).SetLocalPosition(Vector3f(4.0f, 5.0f, 6.0f));
+    for (int mode : {int(NetworkView::kReliableDeltaCompressed), int(NetworkView::kUnreliable)})
+    {
+        SCOPED_TRACE(mode);
+        sender.SetStateSynchronization(mode);
+        NetworkView& receiver = AddView();
+        receiver.SetStateSynchronization(mode);
+        std::vector<char> record;
+        RakNet::BitStream stream;
+        const bool delta = mode == NetworkView::kReliableDeltaCompressed;
+        sender.Pack(stream, delta ? &record : nullptr, nullptr, 0, kNetMsgStateUpdate);
+        uint8_t id = 0;
+        SkipToState(stream, id);
+        LogCapture log;
+        receiver.Unpack(stream, NetworkMessageInfo(), id);
+        const bool applied = TransformOf(receiver).GetLocalPosition() == Vector3f(4.0f, 5.0f, 6.0f);
+        EXPECT_EQ(applied, !delta);
+        EXPECT_EQ(log.Count("but no initial state has ever been sent. Ignoring message."), delta ? 1 : 0);
+
+        // After an initial state the delta updates apply.
+        RakNet::BitStream initial;
+        std::vector<char> fresh;
+        sender.Pack(initial, delta ? &fresh : nullptr, nullptr, 0, kNetMsgInitialState);
+        SkipToState(initial, id);
+        receiver.Unpack(initial, NetworkMessageInfo(), id);
+        EXPECT_TRUE(receiver.HasReceivedInitialState());
+        EXPECT_TRUE(TransformOf(receiver).GetLocalPosition() == Vector3f(4.0f, 5.0f, 6.0f));
+    }
+}
+
+TEST_F(NetworkViewTest, UnusableReceivedTransformsAreNotApplied)
+{
+    struct Case
+    {
+        const char* name;
+        Vector3f position;
+        Quaternionf rotation;
+        unsigned cutAfterBits; // 0: whole
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"cut after the position", Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), 96},
+        {"NaN position", Vector3f(nan, 2, 3), Quaternionf(0, 0, 0, 1), 0},
+        {"zero quaternion", Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 0), 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NetworkView& sender = AddView();
+        sender.SetStateSynchronization(NetworkView::kUnreliable);
+        // Written straight, so that values a transform would refuse still travel.
+        RakNet::BitStream stream;
+        sender.Pack(stream, nullptr, nullptr, 0, kNetMsgStateUpdate);
+        uint8_t id = 0;
+        SkipToState(stream, id);
+        const unsigned stateAt = stream.GetReadOffset();
+        stream.SetWriteOffset(stateAt);
+        BitstreamPacker writer(stream, false);
+        Vector3f position = c.position, scale(1, 1, 1);
+        Quaternionf rotation = c.rotation;
+        writer.Serialize(position, 0.0f);
+        writer.Serialize(rotation, 0.0f);
+        writer.Serialize(scale, 0.0f);
+        if (c.cutAfterBits != 0)
+            stream.SetWriteOffset(stateAt + c.cutAfterBits);
+
+        NetworkView& receiver = AddView();
+        receiver.SetStateSynchronization(NetworkView::kUnreliable);
+        TransformOf(receiver).SetLocalPosition(Vector3f(7, 7, 7));
+        LogCapture log;
+        receiver.Unpack(stream, NetworkMessageInfo(), id);
+        EXPECT_TRUE(TransformOf(receiver).GetLocalPosition() == Vector3f(7, 7, 7));
+        EXPECT_TRUE(TransformOf(receiver).GetLocalScale() == Vector3f(1, 1, 1));
+        EXPECT_EQ(log.Count("is incomplete or not a usable transform and was not applied."), 1) << testing::PrintToString(log.Lines());
+    }
+}
+
+TEST_F(NetworkViewTest, UnsupportedObservedClassIsNamed)
+{
+    NetworkView& view = AddView();
+    NetworkView& other = AddView();
+    view.SetObserved(&other);
+    LogCapture log;
+    RakNet::BitStream stream;
+    EXPECT_FALSE(view.Pack(stream, nullptr, nullptr, 0, kNetMsgStateUpdate));
+    EXPECT_EQ(log.Count("Network View synchronization of  NetworkView is not supported. Pack the state manually from a script."), 1)
+        << testing::PrintToString(log.Lines());
 }
