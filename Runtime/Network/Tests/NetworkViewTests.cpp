@@ -1,6 +1,7 @@
 // Network views on one manager in this process: the component's stored form,
 // its lists, its accessors and its scope and initial-state bits.
 #include <gtest/gtest.h>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Transform/Transform.h"
 #include "Testing/EngineClasses.h"
+#include "Testing/ManualClock.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TransferTestSupport.h"
 
@@ -417,4 +419,132 @@ TEST_F(NetworkViewTest, UnsupportedObservedClassIsNamed)
     EXPECT_FALSE(view.Pack(stream, nullptr, nullptr, 0, kNetMsgStateUpdate));
     EXPECT_EQ(log.Count("Network View synchronization of  NetworkView is not supported. Pack the state manually from a script."), 1)
         << testing::PrintToString(log.Lines());
+}
+
+namespace
+{
+// A server (the fixture's manager) and clients over real peers on 127.0.0.1,
+// on a clock that moves only when the test pumps. Each manager is put in the
+// context while it runs, so its views find it.
+class NetworkViewSessionTest : public NetworkViewTest
+{
+protected:
+    void SetUp() override
+    {
+        NetworkViewTest::SetUp();
+        TimeManager::SetClockForTesting(&ManualClock::Now, &ManualClock::Advance);
+        ManualClock::Set(10.0);
+        m_Time = ProduceObject<TimeManager>();
+        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
+        ASSERT_EQ(m_Manager->InitializeServer(8, 0, false), 0);
+    }
+    void TearDown() override
+    {
+        for (NetworkManager* client : m_Clients)
+        {
+            Use(client);
+            client->MainThreadCleanup();
+            DestroySingleObject(client);
+        }
+        Use(m_Manager);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+        DestroySingleObject(m_Time);
+        TimeManager::SetClockForTesting(nullptr, nullptr);
+        NetworkViewTest::TearDown();
+    }
+    static void Use(NetworkManager* manager) { SetManagerPtrInContext(ManagerContext::kNetworkManager, manager); }
+    // Updates every manager, the clock a tenth of a second on each round,
+    // until `done`, for at most five seconds.
+    bool Pump(const std::function<bool()>& done)
+    {
+        const RakNet::Time end = RakNet::GetTime() + 5000;
+        for (;;)
+        {
+            ManualClock::Advance(0.1);
+            Use(m_Manager);
+            m_Manager->NetworkUpdate();
+            for (NetworkManager* client : m_Clients)
+            {
+                Use(client);
+                client->NetworkUpdate();
+            }
+            Use(m_Manager);
+            if (done())
+                return true;
+            if (RakNet::GetTime() >= end)
+                return false;
+            RakNet::RakSleep(1);
+        }
+    }
+    // A client manager, not yet connected: its scene is built before it joins.
+    NetworkManager* NewClient()
+    {
+        NetworkManager* client = ProduceObject<NetworkManager>();
+        m_Clients.push_back(client);
+        return client;
+    }
+    void Join(NetworkManager* client)
+    {
+        Use(client);
+        EXPECT_EQ(client->Connect("127.0.0.1", m_Manager->GetPort(), 0, std::string()), 0);
+        Use(m_Manager);
+        EXPECT_TRUE(Pump([&] { return client->IsClient(); }));
+    }
+    // A scene view observing its transform, on `manager`.
+    NetworkView& SceneView(NetworkManager* manager, uint32_t id)
+    {
+        Use(manager);
+        NetworkView& view = AddView();
+        view.AddToManager();
+        view.SetViewID(Scene(id));
+        Use(m_Manager);
+        return view;
+    }
+
+    TimeManager* m_Time = nullptr;
+    std::vector<NetworkManager*> m_Clients;
+};
+} // namespace
+
+TEST_F(NetworkViewSessionTest, TransformMovedOnTheServerFollowsOnClientsAndALateJoinerGetsTheWholeState)
+{
+    NetworkView& served = SceneView(m_Manager, 1);
+    NetworkManager* first = NewClient();
+    NetworkView& mirror = SceneView(first, 1);
+    Join(first);
+    for (const Vector3f& to : {Vector3f(1, 2, 3), Vector3f(4, 5, 6)})
+    {
+        TransformOf(served).SetLocalPosition(to);
+        EXPECT_TRUE(Pump([&] { return TransformOf(mirror).GetLocalPosition() == to; }));
+    }
+    TransformOf(served).SetLocalScale(Vector3f(2, 2, 2));
+    EXPECT_TRUE(Pump([&] { return TransformOf(mirror).GetLocalScale() == Vector3f(2, 2, 2); }));
+    EXPECT_TRUE(mirror.HasReceivedInitialState());
+
+    // Nothing moves from here on; a new player still gets the whole state.
+    NetworkManager* late = NewClient();
+    NetworkView& lateMirror = SceneView(late, 1);
+    Join(late);
+    EXPECT_TRUE(Pump([&] { return TransformOf(lateMirror).GetLocalPosition() == Vector3f(4, 5, 6); }));
+    EXPECT_TRUE(TransformOf(lateMirror).GetLocalScale() == Vector3f(2, 2, 2));
+}
+
+TEST_F(NetworkViewSessionTest, ServerDropsStateFromAClientThatDoesNotOwnTheView)
+{
+    NetworkView& served = SceneView(m_Manager, 1);
+    NetworkManager* client = NewClient();
+    NetworkView& mirror = SceneView(client, 1);
+    Join(client);
+    EXPECT_EQ(mirror.GetOwnerAddress().binaryAddress, 0u) << "a scene view belongs to the server";
+
+    Use(client);
+    TransformOf(mirror).SetLocalPosition(Vector3f(9, 9, 9));
+    RakNet::BitStream stream;
+    mirror.Pack(stream, nullptr, nullptr, 0, kNetMsgInitialState);
+    ASSERT_TRUE(
+        client->GetPeer()->Send(&stream, RakNet::kPriorityHigh, RakNet::kReliableOrdered, 0, client->GetSystemAddressFromIndex(0), false));
+    Use(m_Manager);
+    LogCapture log;
+    EXPECT_TRUE(Pump([&] { return log.Count("which does not own it, was dropped.") == 1; })) << testing::PrintToString(log.Lines());
+    EXPECT_FALSE(TransformOf(served).GetLocalPosition() == Vector3f(9, 9, 9));
 }
