@@ -548,3 +548,52 @@ TEST_F(NetworkViewSessionTest, ServerDropsStateFromAClientThatDoesNotOwnTheView)
     EXPECT_TRUE(Pump([&] { return log.Count("which does not own it, was dropped.") == 1; })) << testing::PrintToString(log.Lines());
     EXPECT_FALSE(TransformOf(served).GetLocalPosition() == Vector3f(9, 9, 9));
 }
+
+TEST_F(NetworkViewSessionTest, PlayerOutOfScopeGetsNeitherUpdatesNorTheInitialState)
+{
+    NetworkView& served = SceneView(m_Manager, 1);
+    NetworkManager* inScope = NewClient();
+    NetworkView& seen = SceneView(inScope, 1);
+    NetworkManager* outOfScope = NewClient();
+    NetworkView& unseen = SceneView(outOfScope, 1);
+    // No sends while the two join, so the scope is set before the first one.
+    m_Manager->SetSendRate(0.0f);
+    Join(inScope);
+    Join(outOfScope);
+    EXPECT_TRUE(served.SetPlayerScope(outOfScope->GetPlayerID(), false));
+    m_Manager->SetSendRate(15.0f);
+
+    TransformOf(served).SetLocalPosition(Vector3f(3, 2, 1));
+    EXPECT_TRUE(Pump([&] { return TransformOf(seen).GetLocalPosition() == Vector3f(3, 2, 1); }));
+    TransformOf(served).SetLocalPosition(Vector3f(5, 5, 5));
+    EXPECT_TRUE(Pump([&] { return TransformOf(seen).GetLocalPosition() == Vector3f(5, 5, 5); }));
+    EXPECT_FALSE(unseen.HasReceivedInitialState());
+    EXPECT_FALSE(TransformOf(unseen).GetLocalPosition() == Vector3f(5, 5, 5));
+}
+
+TEST_F(NetworkViewSessionTest, ClientDisablingReceivingAGroupDropsStateInThatGroupOnly)
+{
+    NetworkView& plain = SceneView(m_Manager, 1);
+    NetworkView& grouped = SceneView(m_Manager, 2);
+    grouped.SetGroup(3);
+    NetworkManager* client = NewClient();
+    NetworkView& plainMirror = SceneView(client, 1);
+    NetworkView& groupedMirror = SceneView(client, 2);
+    groupedMirror.SetGroup(3);
+    m_Manager->SetSendRate(0.0f);
+    Join(client);
+    Use(client);
+    client->SetReceivingGroupEnabled(0, 3, false);
+    client->SetDebugLevel(1);
+    Use(m_Manager);
+    m_Manager->SetSendRate(15.0f);
+
+    LogCapture log;
+    TransformOf(plain).SetLocalPosition(Vector3f(1, 1, 1));
+    TransformOf(grouped).SetLocalPosition(Vector3f(1, 1, 1));
+    EXPECT_TRUE(Pump(
+        [&]
+        { return TransformOf(plainMirror).GetLocalPosition() == Vector3f(1, 1, 1) && log.Count("because the channel 3 is disabled") > 0; }))
+        << testing::PrintToString(log.Lines());
+    EXPECT_FALSE(TransformOf(groupedMirror).GetLocalPosition() == Vector3f(1, 1, 1));
+}
