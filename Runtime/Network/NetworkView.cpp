@@ -14,6 +14,13 @@
 
 namespace
 {
+// A rigid body is a component by single inheritance, so the component is the
+// body; the physics interface takes it by its own type, which is built above.
+Rigidbody& AsRigidbody(Component& component)
+{
+    return *reinterpret_cast<Rigidbody*>(&component);
+}
+
 // The stored view ID's meta flags.
 const TransferMetaFlags kNetworkViewIDMetaFlags = TransferMetaFlags(16);
 } // namespace
@@ -241,6 +248,8 @@ bool NetworkView::Pack(RakNet::BitStream& stream, std::vector<char>* newState, c
     if (observed == nullptr)
         return false;
     BitstreamPacker packer(stream, newState, previousState, previousSize, false);
+    if (observed->IsDerivedFrom(CLASS_Rigidbody))
+        return SerializeRigidbody(AsRigidbody(*observed), packer);
     if (observed->IsDerivedFrom(CLASS_Transform))
         return PackTransform(static_cast<Transform&>(*observed), packer);
     manager.NetworkError(this, "Network View synchronization of  %s is not supported. Pack the state manually from a script.",
@@ -351,6 +360,14 @@ void NetworkView::Unpack(RakNet::BitStream& stream, const NetworkMessageInfo& in
     Component* observed = GetObserved();
     if (observed == nullptr)
         manager.NetworkLog(this, "Receiving state for an object whose network view exists but the observed object no longer exists");
+    else if (observed->IsDerivedFrom(CLASS_Rigidbody))
+    {
+        bool unusable = false;
+        SerializeRigidbody(AsRigidbody(*observed), packer, &unusable);
+        if (unusable)
+            manager.NetworkError(this, "Received state for view ID %s is incomplete or not a usable rigid body state and was not applied.",
+                                 m_ViewID.ToString().c_str());
+    }
     else if (observed->IsDerivedFrom(CLASS_Transform))
     {
         if (!UnpackTransform(static_cast<Transform&>(*observed), packer))

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -44,4 +45,30 @@ bool UnpackTransform(Transform& transform, BitstreamPacker& packer)
         return false;
     transform.SetLocalTRS(position, rotation, scale);
     return true;
+}
+
+bool SerializeRigidbody(Rigidbody& body, BitstreamPacker& packer, bool* unusable)
+{
+    IPhysics* physics = GetIPhysics();
+    IPhysics::RigidBodyState state;
+    state.position = Vector3f(0.0f, 0.0f, 0.0f);
+    state.rotation = Quaternionf(0.0f, 0.0f, 0.0f, 0.0f);
+    state.velocity = Vector3f(0.0f, 0.0f, 0.0f);
+    state.angularVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    if (packer.IsWriting() && physics != nullptr)
+        physics->GetRigidBodyState(body, &state);
+    packer.Serialize(state.position, kPositionDelta);
+    packer.Serialize(state.rotation, kRotationDelta);
+    packer.Serialize(state.velocity, kPositionDelta);
+    packer.Serialize(state.angularVelocity, kPositionDelta);
+    if (packer.IsReading())
+    {
+        const bool usable = (packer.HasStateRecord() || packer.HasNoErrors()) && IsFinite(state.position) &&
+                            IsUsableRotation(state.rotation) && IsFinite(state.velocity) && IsFinite(state.angularVelocity);
+        if (unusable != nullptr)
+            *unusable = !usable;
+        if (usable && physics != nullptr)
+            physics->SetRigidBodyState(body, state);
+    }
+    return packer.IsDifferent();
 }

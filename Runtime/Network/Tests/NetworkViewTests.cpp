@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Network/NetworkView.h"
@@ -596,4 +597,63 @@ TEST_F(NetworkViewSessionTest, ClientDisablingReceivingAGroupDropsStateInThatGro
         { return TransformOf(plainMirror).GetLocalPosition() == Vector3f(1, 1, 1) && log.Count("because the channel 3 is disabled") > 0; }))
         << testing::PrintToString(log.Lines());
     EXPECT_FALSE(TransformOf(groupedMirror).GetLocalPosition() == Vector3f(1, 1, 1));
+}
+
+namespace
+{
+// The physics interface as far as rigid-body state goes: hands out the state
+// it was given and records what is set.
+class RecordingPhysics : public IPhysics
+{
+public:
+    void GetRigidBodyState(Rigidbody& body, RigidBodyState* state) override
+    {
+        (void)body;
+        *state = m_Current;
+    }
+    void SetRigidBodyState(Rigidbody& body, const RigidBodyState& state) override
+    {
+        m_SetOn.push_back(&body);
+        m_Set.push_back(state);
+    }
+    RigidBodyState m_Current;
+    std::vector<Rigidbody*> m_SetOn;
+    std::vector<RigidBodyState> m_Set;
+};
+} // namespace
+
+TEST_F(NetworkViewTest, RigidBodyStateReachesThePhysicsInterfaceOnTheReceiver)
+{
+    RecordingPhysics physics;
+    physics.m_Current.position = Vector3f(1, 2, 3);
+    physics.m_Current.rotation = Quaternionf(0.5f, 0.5f, 0.5f, 0.5f);
+    physics.m_Current.velocity = Vector3f(-4, 0, 4);
+    physics.m_Current.angularVelocity = Vector3f(0, 9, 0);
+    SetIPhysics(&physics);
+
+    auto bodyView = [&]() -> NetworkView&
+    {
+        NetworkView& view = AddView();
+        Component* body = ProduceAndAddComponent(view.GetGameObject(), CLASS_Rigidbody, nullptr);
+        EXPECT_NE(body, nullptr);
+        m_Objects.insert(m_Objects.begin(), body->GetInstanceID());
+        view.SetObserved(body);
+        return view;
+    };
+    NetworkView& sender = bodyView();
+    NetworkView& receiver = bodyView();
+    RakNet::BitStream stream;
+    std::vector<char> record;
+    EXPECT_TRUE(sender.Pack(stream, &record, nullptr, 0, kNetMsgInitialState));
+    uint8_t id = 0;
+    SkipToState(stream, id);
+    receiver.Unpack(stream, NetworkMessageInfo(), id);
+    SetIPhysics(nullptr);
+
+    ASSERT_EQ(physics.m_Set.size(), 1u);
+    EXPECT_EQ(static_cast<void*>(physics.m_SetOn[0]), static_cast<void*>(receiver.GetObserved()));
+    EXPECT_TRUE(physics.m_Set[0].position == Vector3f(1, 2, 3));
+    EXPECT_TRUE(physics.m_Set[0].rotation == Quaternionf(0.5f, 0.5f, 0.5f, 0.5f));
+    EXPECT_TRUE(physics.m_Set[0].velocity == Vector3f(-4, 0, 4));
+    EXPECT_TRUE(physics.m_Set[0].angularVelocity == Vector3f(0, 9, 0));
 }
