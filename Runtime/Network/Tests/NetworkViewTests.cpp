@@ -657,3 +657,46 @@ TEST_F(NetworkViewTest, RigidBodyStateReachesThePhysicsInterfaceOnTheReceiver)
     EXPECT_TRUE(physics.m_Set[0].velocity == Vector3f(-4, 0, 4));
     EXPECT_TRUE(physics.m_Set[0].angularVelocity == Vector3f(0, 9, 0));
 }
+
+TEST_F(NetworkViewSessionTest, ClientOwnedViewIsAppliedByTheServerAndForwardedButNotTakenBackByItsOwner)
+{
+    // The first client's batches start at 50: the ID is its own.
+    NetworkViewID owned;
+    owned.SetAllocatedID(50);
+    NetworkManager* owner = NewClient();
+    NetworkManager* other = NewClient();
+    Use(owner);
+    NetworkView& source = AddView();
+    source.AddToManager();
+    Use(other);
+    NetworkView& mirror = AddView();
+    mirror.AddToManager();
+    mirror.SetViewID(owned);
+    Use(m_Manager);
+    NetworkView& relay = AddView();
+    relay.AddToManager();
+    m_Manager->SetSendRate(0.0f);
+    Join(owner);
+    Join(other);
+    relay.SetViewID(owned);
+    Use(owner);
+    source.SetViewID(owned);
+    EXPECT_EQ(source.GetOwnerAddress(), owner->GetPlayerAddress());
+    Use(m_Manager);
+    EXPECT_EQ(relay.GetOwnerAddress(), m_Manager->GetSystemAddressFromIndex(owner->GetPlayerID()));
+    m_Manager->SetSendRate(15.0f);
+
+    TransformOf(source).SetLocalPosition(Vector3f(8, 8, 8));
+    EXPECT_TRUE(Pump([&] { return TransformOf(mirror).GetLocalPosition() == Vector3f(8, 8, 8); }));
+    EXPECT_TRUE(TransformOf(relay).GetLocalPosition() == Vector3f(8, 8, 8));
+
+    // State for it from the server is refused by its owner.
+    RakNet::BitStream stream;
+    TransformOf(relay).SetLocalPosition(Vector3f(0, 1, 0));
+    relay.Pack(stream, nullptr, nullptr, 0, kNetMsgInitialState);
+    ASSERT_TRUE(m_Manager->GetPeer()->Send(&stream, RakNet::kPriorityHigh, RakNet::kReliableOrdered, 0, relay.GetOwnerAddress(), false));
+    LogCapture log;
+    EXPECT_TRUE(Pump([&] { return log.Count("State update for an object this players owns has been received. Packet was ignored.") == 1; }))
+        << testing::PrintToString(log.Lines());
+    EXPECT_TRUE(TransformOf(source).GetLocalPosition() == Vector3f(8, 8, 8));
+}
