@@ -29,7 +29,6 @@
     X(143, CharacterController, 56, Component, kPlaceholderSealed)                                                                         \
     X(144, CharacterJoint, 57, Component, kPlaceholderSealed)                                                                              \
     X(146, WheelCollider, 56, Component, kPlaceholderSealed)                                                                               \
-    X(148, NetworkView, 8, Behaviour, kPlaceholderConcrete)                                                                                \
     X(152, MovieTexture, 237, NamedObject, kPlaceholderConcrete)                                                                           \
     X(153, ConfigurableJoint, 57, Component, kPlaceholderSealed)                                                                           \
     X(154, TerrainCollider, 56, Component, kPlaceholderConcrete)                                                                           \

@@ -58,6 +58,7 @@ void RegisterAllClasses()
     // An expired trail destroys its game object through the delayed calls.
     TrailRenderer::SetDestroyObjectDelayedFunction(DestroyObjectDelayed);
     RegisterClass_NetworkManager();
+    RegisterClass_NetworkView();
     // The network manager tells every game object about connections.
     SetSendMessageToEveryoneFunction(SendMessageToEveryone);
     RegisterClass_SpriteRenderer();

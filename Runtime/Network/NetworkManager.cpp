@@ -1,4 +1,5 @@
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -396,6 +397,8 @@ void NetworkManager::Disconnect(int blockMilliseconds, bool resetParameters)
         m_Peer->DisableSecurity();
         m_Peer->SetIncomingPassword(nullptr, 0);
     }
+    for (ListNode<NetworkView>& node : m_AllSources)
+        node.GetData()->ClearInitStateAndOwner();
     m_Players.clear();
     m_PeerType = kDisconnected;
     m_MessageQueueRunning = true;
@@ -554,7 +557,22 @@ void NetworkManager::NetworkUpdate()
     float now = time ? float(time->GetRealtime()) : 0.0f;
     if (m_Sendrate > 0.0f && now > m_LastSendTime + 1.0f / m_Sendrate && !m_Players.empty())
     {
-        // The synchronised views send their state here; none exist yet.
+        // Each view's group must be enabled for sending; a client sends only
+        // the views it owns, to its server.
+        for (NetworkViewList::iterator it = m_Sources.begin(); it != m_Sources.end();)
+        {
+            NetworkView* view = it->GetData();
+            ++it;
+            if ((m_SendingEnabled & NetworkGroupBit(int(view->GetGroup()))) == 0)
+                continue;
+            if (IsClient())
+            {
+                if (view->GetOwnerAddress() == m_Peer->GetInternalID())
+                    view->Send(m_ServerAddress, false);
+            }
+            else
+                view->SendToAllButOwner();
+        }
         m_LastSendTime = now;
     }
     RakNet::RakSleep(0);
@@ -602,11 +620,6 @@ bool IsGroup(int group)
 {
     return group >= 0 && group < 32;
 }
-
-uint32_t GroupBit(int group)
-{
-    return IsGroup(group) ? 1u << group : 0u;
-}
 } // namespace
 
 bool NetworkManager::RefuseGroup(int group) const
@@ -619,7 +632,7 @@ bool NetworkManager::RefuseGroup(int group) const
 
 bool NetworkManager::MaySend(int group) const
 {
-    return (m_SendingEnabled & GroupBit(group)) != 0;
+    return (m_SendingEnabled & NetworkGroupBit(group)) != 0;
 }
 
 bool NetworkManager::MaySendToPlayer(const SystemAddress& address, int group)
@@ -630,13 +643,13 @@ bool NetworkManager::MaySendToPlayer(const SystemAddress& address, int group)
         NetworkInfo(nullptr, "NetworkPlayer instance not found for address %s, probably not connected", address.ToString().c_str());
         return false;
     }
-    return (p->sendEnabled & GroupBit(group)) != 0;
+    return (p->sendEnabled & NetworkGroupBit(group)) != 0;
 }
 
 bool NetworkManager::MayReceiveFromPlayer(const SystemAddress& address, int group)
 {
     PlayerTable* p = GetPlayerEntry(address);
-    return p != nullptr && (p->receiveEnabled & GroupBit(group)) != 0;
+    return p != nullptr && (p->receiveEnabled & NetworkGroupBit(group)) != 0;
 }
 
 void NetworkManager::SetSendingGroupEnabled(int group, bool enabled)
@@ -644,9 +657,9 @@ void NetworkManager::SetSendingGroupEnabled(int group, bool enabled)
     if (RefuseGroup(group))
         return;
     if (enabled)
-        m_SendingEnabled |= GroupBit(group);
+        m_SendingEnabled |= NetworkGroupBit(group);
     else
-        m_SendingEnabled &= ~GroupBit(group);
+        m_SendingEnabled &= ~NetworkGroupBit(group);
 }
 
 void NetworkManager::SetSendingGroupEnabled(int playerIndex, int group, bool enabled)
@@ -662,9 +675,9 @@ void NetworkManager::SetSendingGroupEnabled(int playerIndex, int group, bool ena
     NetworkInfo(nullptr, enabled ? "Enabling sending group %d for player %d" : "Disabling sending group %d for player %d", group,
                 playerIndex);
     if (enabled)
-        p->sendEnabled |= GroupBit(group);
+        p->sendEnabled |= NetworkGroupBit(group);
     else
-        p->sendEnabled &= ~GroupBit(group);
+        p->sendEnabled &= ~NetworkGroupBit(group);
 }
 
 void NetworkManager::SetReceivingGroupEnabled(int playerIndex, int group, bool enabled)
@@ -678,20 +691,24 @@ void NetworkManager::SetReceivingGroupEnabled(int playerIndex, int group, bool e
         return;
     }
     if (enabled)
-        p->receiveEnabled |= GroupBit(group);
+        p->receiveEnabled |= NetworkGroupBit(group);
     else
-        p->receiveEnabled &= ~GroupBit(group);
+        p->receiveEnabled &= ~NetworkGroupBit(group);
 }
 
 int NetworkManager::GetValidInitIndex()
 {
-    // The views' initial-state and scope bits for the index are reset here
-    // once network views exist.
+    // A reused index is a new player to every view: not yet served, in scope.
     for (size_t i = 0; i < m_UsedInitIndices.size(); ++i)
     {
         if (!m_UsedInitIndices.test(i))
         {
             m_UsedInitIndices.set(i);
+            for (ListNode<NetworkView>& node : m_AllSources)
+            {
+                node.GetData()->SetInitState(unsigned(i), false);
+                node.GetData()->SetScope(unsigned(i), true);
+            }
             return int(i);
         }
     }

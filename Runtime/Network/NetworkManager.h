@@ -19,8 +19,10 @@
 #include "Runtime/Containers/dynamic_bitset.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LinkedList.h"
 #include "Runtime/Utilities/OrvikGUID.h"
 
+class NetworkView;
 class Ping;
 namespace Orvik
 {
@@ -70,6 +72,12 @@ enum
     kNetworkEmptyHostList = -4,
     kNetworkNoHostAnswered = -5,
 };
+
+// The mask bit of a group; none for a group outside 0 to 31.
+inline uint32_t NetworkGroupBit(int group)
+{
+    return group >= 0 && group < 32 ? 1u << group : 0u;
+}
 
 // One connected peer: on a server one per client, on a client its server.
 struct PlayerTable
@@ -196,6 +204,33 @@ public:
     int GetAveragePing(int playerIndex);
     std::string GetStats(int position);
 
+    // Network views: the synchronised ones, the others, and all of them.
+    // Each call unlinks the node first and appends it at the end.
+    typedef List<NetworkView> NetworkViewList;
+    void AddNetworkView(ListNode<NetworkView>& node) { m_Sources.push_back(node); }
+    void AddNonSyncNetworkView(ListNode<NetworkView>& node) { m_NonSyncSources.push_back(node); }
+    void AddAllNetworkView(ListNode<NetworkView>& node) { m_AllSources.push_back(node); }
+    NetworkViewList& GetSources() { return m_Sources; }
+    NetworkViewList& GetNonSyncSources() { return m_NonSyncSources; }
+    NetworkViewList& GetAllSources() { return m_AllSources; }
+    const dynamic_bitset& GetUsedInitIndices() const { return m_UsedInitIndices; }
+    // The first view with the ID among the synchronised views, then the
+    // others; null, with an error, when there is none.
+    NetworkView* ViewIDToNetworkView(const NetworkViewID& id);
+    // Scene IDs: one past the largest scene number of all views; a stored ID
+    // kept unless it is zero or another listed view has it.
+    NetworkViewID AllocateSceneViewID();
+    NetworkViewID ValidateSceneViewID(NetworkView* view, NetworkViewID id);
+    // The player index of an ID's owner, from the allocator.
+    int GetNetworkViewIDOwner(const NetworkViewID& id) const { return m_ViewIDAllocator.FindOwner(id); }
+    // An ID without an owner (-1) belongs to nobody, not even a peer whose own index is still -1.
+    bool WasViewIdAllocatedByMe(const NetworkViewID& id) const { return WasViewIdAllocatedByPlayer(id, m_PlayerID); }
+    bool WasViewIdAllocatedByPlayer(const NetworkViewID& id, int player) const
+    {
+        const int owner = GetNetworkViewIDOwner(id);
+        return owner != -1 && owner == player;
+    }
+
     // The ping thread measures queued pings one at a time; the queue holds a
     // reference to each.
     void QueuePing(Ping* ping);
@@ -259,6 +294,9 @@ private:
     uint16_t m_RelayPort = 0;
     AssetToPrefab m_AssetToPrefab;
     PrefabToAsset m_PrefabToAsset;
+    NetworkViewList m_Sources;
+    NetworkViewList m_NonSyncSources;
+    NetworkViewList m_AllSources;
 };
 
 NetworkManager& GetNetworkManager();

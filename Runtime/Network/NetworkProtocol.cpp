@@ -7,6 +7,7 @@
 #include "External/RakNet/PeerInterface.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -484,12 +485,51 @@ void NetworkManager::MsgStateUpdate(const SystemAddress& sender)
         }
         time = double(stamp) / 1000.0;
     }
-    (void)time;
     NetworkViewID viewID;
-    viewID.Read(m_BitStream);
-    // The views are found by their ID once network views exist; until then
-    // none is, and the receive-group, owner and server checks follow the lookup.
-    NetworkWarning(nullptr, "Received state update for view id' %s' but the NetworkView doesn't exist", viewID.ToString().c_str());
+    if (!viewID.Read(m_BitStream))
+    {
+        NetworkError(nullptr, "Message %d from %s is too short and was dropped.", int(id), sender.ToString().c_str());
+        return;
+    }
+    NetworkMessageInfo info;
+    info.timestamp = time;
+    info.sender = GetIndexFromSystemAddress(sender);
+    info.viewID = viewID;
+    NetworkView* view = ViewIDToNetworkView(viewID);
+    if (view == nullptr)
+    {
+        NetworkWarning(nullptr, "Received state update for view id' %s' but the NetworkView doesn't exist", viewID.ToString().c_str());
+        return;
+    }
+    const PlayerTable* entry = GetPlayerEntry(sender);
+    if (entry == nullptr || (entry->receiveEnabled & NetworkGroupBit(int(view->GetGroup()))) == 0)
+    {
+        NetworkInfo(view, "Received state update for view '%s' and ignored it because the channel %d is disabled.\n",
+                    viewID.ToString().c_str(), int(view->GetGroup()));
+        return;
+    }
+    if (IsClient())
+    {
+        if (view->GetOwnerAddress().binaryAddress != 0)
+        {
+            NetworkError(view, "State update for an object this players owns has been received. Packet was ignored.");
+            return;
+        }
+        const SystemAddress actual = m_Packet != nullptr ? m_Packet->systemAddress : sender;
+        if (!(actual == (m_UseProxy ? m_ProxyAddress : m_ServerAddress)))
+        {
+            NetworkError(view, "State update was received from someone else than the server. Packet was ignored. Sender was %s",
+                         actual.ToString().c_str());
+            return;
+        }
+    }
+    else if (IsServer() && !(sender == view->GetOwnerAddress()))
+    {
+        NetworkError(view, "State update for view ID %s from %s, which does not own it, was dropped.", viewID.ToString().c_str(),
+                     sender.ToString().c_str());
+        return;
+    }
+    view->Unpack(m_BitStream, info, id);
 }
 
 void NetworkManager::MsgRemoveRPCs()

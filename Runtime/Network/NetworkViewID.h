@@ -56,6 +56,16 @@ struct NetworkViewID
 
     std::string ToString() const;
 
+    // Stored as "NetworkViewID" holding "m_ID" and "m_Type"; the level prefix is not stored.
+    static const char* GetTypeString() { return "NetworkViewID"; }
+    static constexpr bool AllowTransferOptimization() { return false; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_ID, "m_ID");
+        transfer.Transfer(m_Type, "m_Type");
+    }
+
     // 16 bits when the number (and a scene ID's prefix) is small, else 32.
     // An ID outside the ranges above is logged and written as the 16-bit
     // all-zero ID, which names no view.

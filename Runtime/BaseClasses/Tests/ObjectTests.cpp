@@ -75,7 +75,7 @@ TEST(Object, RunTimeInstanceIDsFollowTheSequence)
     EXPECT_EQ(Make(CLASS_Behaviour), nullptr);
     EXPECT_EQ(Make(CLASS_NamedObject), nullptr);
     EXPECT_EQ(Make(-3), nullptr);
-    Object* third = Make(CLASS_NetworkView);
+    Object* third = Make(CLASS_AudioReverbFilter);
     EXPECT_EQ(third->GetInstanceID(), -16);
 
     for (Object* object : {first, second, third})
@@ -241,8 +241,8 @@ TEST(Object, PPtrResolution)
 
 TEST(Object, FindObjectsOfTypeSortsByInstanceID)
 {
-    std::vector<Object*> made = {Make(CLASS_RectTransform, 6000), Make(CLASS_Transform), Make(CLASS_TextAsset), Make(CLASS_NetworkView),
-                                 Make(CLASS_Transform, 5998)};
+    std::vector<Object*> made = {Make(CLASS_RectTransform, 6000), Make(CLASS_Transform), Make(CLASS_TextAsset),
+                                 Make(CLASS_AudioReverbFilter), Make(CLASS_Transform, 5998)};
     std::vector<Object*> found;
     EXPECT_EQ(Object::FindObjectsOfType(CLASS_Component, &found, true), 4);
     ASSERT_EQ(found.size(), 4u);
@@ -360,7 +360,7 @@ TEST(Object, DestroyEntryPoints)
 
     Object* a = Make(CLASS_Transform);
     Object* b = Make(CLASS_TextAsset, 7000);
-    Object* c = Make(CLASS_NetworkView);
+    Object* c = Make(CLASS_AudioReverbFilter);
     int aID = a->GetInstanceID();
     int cID = c->GetInstanceID();
     UnloadObject(a);

@@ -58,6 +58,7 @@ void RegisterClasses()
     RegisterClass_TimeManager();
     RegisterClass_InputManager();
     RegisterClass_NetworkManager();
+    RegisterClass_NetworkView();
 }
 
 class NetworkManagerTest : public ::testing::Test

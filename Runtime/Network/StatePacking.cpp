@@ -1,0 +1,74 @@
+#include "Runtime/Network/StatePacking.h"
+
+#include <cmath>
+
+#include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Network/BitstreamPacker.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+const float kPositionDelta = 0.00001f;
+const float kRotationDelta = 0.0001f;
+const float kScaleDelta = 0.00001f;
+
+bool IsUsableRotation(const Quaternionf& q)
+{
+    if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w))
+        return false;
+    return q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w > 0.0f;
+}
+} // namespace
+
+bool PackTransform(Transform& transform, BitstreamPacker& packer)
+{
+    Vector3f position = transform.GetLocalPosition();
+    Quaternionf rotation = transform.GetLocalRotation();
+    Vector3f scale = transform.GetLocalScale();
+    packer.Serialize(position, kPositionDelta);
+    packer.Serialize(rotation, kRotationDelta);
+    packer.Serialize(scale, kScaleDelta);
+    return packer.IsDifferent();
+}
+
+bool UnpackTransform(Transform& transform, BitstreamPacker& packer)
+{
+    Vector3f position(0.0f, 0.0f, 0.0f);
+    Quaternionf rotation(0.0f, 0.0f, 0.0f, 0.0f);
+    Vector3f scale(0.0f, 0.0f, 0.0f);
+    packer.Serialize(position, kPositionDelta);
+    packer.Serialize(rotation, kRotationDelta);
+    packer.Serialize(scale, kScaleDelta);
+    if (!packer.HasStateRecord() && !packer.HasNoErrors())
+        return false;
+    if (!IsFinite(position) || !IsUsableRotation(rotation) || !IsFinite(scale))
+        return false;
+    transform.SetLocalTRS(position, rotation, scale);
+    return true;
+}
+
+bool SerializeRigidbody(Rigidbody& body, BitstreamPacker& packer, bool* unusable)
+{
+    IPhysics* physics = GetIPhysics();
+    IPhysics::RigidBodyState state;
+    state.position = Vector3f(0.0f, 0.0f, 0.0f);
+    state.rotation = Quaternionf(0.0f, 0.0f, 0.0f, 0.0f);
+    state.velocity = Vector3f(0.0f, 0.0f, 0.0f);
+    state.angularVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    if (packer.IsWriting() && physics != nullptr)
+        physics->GetRigidBodyState(body, &state);
+    packer.Serialize(state.position, kPositionDelta);
+    packer.Serialize(state.rotation, kRotationDelta);
+    packer.Serialize(state.velocity, kPositionDelta);
+    packer.Serialize(state.angularVelocity, kPositionDelta);
+    if (packer.IsReading())
+    {
+        const bool usable = (packer.HasStateRecord() || packer.HasNoErrors()) && IsFinite(state.position) &&
+                            IsUsableRotation(state.rotation) && IsFinite(state.velocity) && IsFinite(state.angularVelocity);
+        if (unusable != nullptr)
+            *unusable = !usable;
+        if (usable && physics != nullptr)
+            physics->SetRigidBodyState(body, state);
+    }
+    return packer.IsDifferent();
+}

@@ -1,0 +1,22 @@
+// The state of an observed component as a sequence of packer values: the
+// same routine describes it for sending and for receiving, in the field order
+// that is both the wire order and the state-record order.
+#pragma once
+
+class BitstreamPacker;
+class Rigidbody;
+class Transform;
+
+// Local position (tolerance 0.00001), rotation (0.0001) and scale (0.00001).
+// The packer's change flag.
+bool PackTransform(Transform& transform, BitstreamPacker& packer);
+// Reads the three values and sets them at once. False, with nothing applied,
+// when a value is not finite, the rotation has zero length, or the stream
+// ran short in a mode without a record (where a missing value would be zero).
+bool UnpackTransform(Transform& transform, BitstreamPacker& packer);
+
+// Position (0.00001), rotation (0.0001), velocity and angular velocity
+// (0.00001), through the physics interface. Reading sets the four values at
+// once; `unusable` (when given) tells that a read state was not applied, for
+// the reasons UnpackTransform refuses one. The packer's change flag.
+bool SerializeRigidbody(Rigidbody& body, BitstreamPacker& packer, bool* unusable = nullptr);
