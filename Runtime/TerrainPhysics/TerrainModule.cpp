@@ -17,8 +17,6 @@ void RegisterModuleClasses_TerrainPhysics(ClassRegistrationContext&)
     RegisterClass_TerrainCollider();
 }
 
-void RegisterModuleICalls_TerrainPhysics() {}
-
 void SetupTerrainPhysicsModule()
 {
     SetITerrainPhysics(ORVIK_NEW(TerrainPhysicsModule, kMemTerrainPhysics)());

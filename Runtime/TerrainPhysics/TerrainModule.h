@@ -14,7 +14,7 @@ public:
 
 // The terrain collider class.
 void RegisterModuleClasses_TerrainPhysics(ClassRegistrationContext& context);
-// None yet.
+// The collider's internal calls; defined beside them in the bindings.
 void RegisterModuleICalls_TerrainPhysics();
 // Makes the module's interface and publishes it.
 void InitializeModule_TerrainPhysics();

@@ -14,8 +14,15 @@
 #include "External/PhysX/PxScene.h"
 #include "External/PhysX/PxShape.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Dynamics/Dynamics3/PrimitiveColliders.h"
-#include "Runtime/Dynamics/Tests/DynamicsTestSupport.h"
+#include "Runtime/Dynamics/Dynamics3/PhysicsKitBridge.h"
+#include "Runtime/Dynamics/Dynamics3/PhysicsManager.h"
+#include "Runtime/Dynamics/Dynamics3/PhysicsModuleRegistration.h"
+#include "Runtime/Serialize/StdConverters.h"
+#include "Testing/EngineClasses.h"
+#include "Testing/LogCapture.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsConversions.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
@@ -29,6 +36,64 @@ namespace
 {
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
+
+// Every log entry while it lives, kept off the console.
+class LogRecorder
+{
+public:
+    LogRecorder()
+    {
+        s_Current = this;
+        RegisterLogToConsole(&LogRecorder::OnEntry);
+    }
+    ~LogRecorder()
+    {
+        UnregisterLogToConsole(&LogRecorder::OnEntry);
+        s_Current = nullptr;
+    }
+    int Count(const std::string& message) const
+    {
+        int count = 0;
+        for (const auto& entry : m_Entries)
+            count += entry.first == message;
+        return count;
+    }
+    int Errors() const
+    {
+        int count = 0;
+        for (const auto& entry : m_Entries)
+            count += (entry.second & kError) != 0;
+        return count;
+    }
+
+private:
+    static void OnEntry(const std::string& message, int, const char*, int, int mode, int, int, LogEntryReportCallback)
+    {
+        std::string text = message;
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        if (s_Current != nullptr)
+            s_Current->m_Entries.emplace_back(text, mode);
+    }
+    static inline LogRecorder* s_Current = nullptr;
+    LogCapture m_Quiet{LogCapture::kConsole};
+    std::vector<std::pair<std::string, int>> m_Entries;
+};
+
+// A physics manager in its context slot while it lives.
+class ScopedPhysicsManager
+{
+public:
+    ScopedPhysicsManager()
+        : manager(static_cast<PhysicsManager*>(Object::Produce(CLASS_PhysicsManager, 0, kMemBaseObject, kCreateRegistered)))
+    {
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager, manager);
+    }
+    ~ScopedPhysicsManager() { DestroySingleObject(manager); }
+    PhysicsManager* operator->() const { return manager; }
+
+    PhysicsManager* manager;
+};
 
 void RegisterTerrainPhysicsTestClasses()
 {
@@ -199,7 +264,7 @@ TEST_F(TerrainColliderTest, WithoutDataThereIsNoShapeAndTheSameDataAgainRebuilds
     collider.SetIsTrigger(true);
     EXPECT_FALSE(collider.GetIsTrigger());
     EXPECT_EQ(log.Count("TerrainColliders can no longer act as triggers since Orvik 5.0"), 1);
-    EXPECT_TRUE(log.Errors().empty());
+    EXPECT_EQ(log.Errors(), 0);
 }
 
 TEST_F(TerrainColliderTest, RaysMeetTheHeightsAndFollowTheirChangesUntilTheDataGoes)
