@@ -226,3 +226,17 @@ TEST_F(KitHeightFieldTest, ASphereDroppedOnASlopeComesToRestOnTheSurface)
     ASSERT_GT(std::fabs(centre.z), 0.25f);
     EXPECT_NEAR(centre.y - 0.2f * std::fabs(centre.z), 0.25f * std::sqrt(1.04f), 0.01f);
 }
+
+TEST_F(KitHeightFieldTest, AFlatFieldIsFoundByRaysThroughTheScene)
+{
+    PxHeightField* field = Field(3, 3, {50, 50, 50, 50, 50, 50, 50, 50, 50});
+    ASSERT_NE(field, nullptr);
+    PxRigidStatic* ground = kit.physics->createRigidStatic(PxTransform(PxVec3(0.0f, 0.0f, 0.0f)));
+    ASSERT_NE(ground->createShape(PxHeightFieldGeometry(field, 0, 0.02f, 50.0f, 50.0f), &material, 1), nullptr);
+    field->release();
+    scene->addActor(*ground);
+    PxRaycastBuffer hit;
+    ASSERT_TRUE(scene->raycast(PxVec3(25.0f, 50.0f, 50.0f), PxVec3(0, -1, 0), 100.0f, hit, 0, PxQueryFilterData(), nullptr));
+    EXPECT_NEAR(hit.block.position.y, 1.0f, 1e-4f);
+    ground->release();
+}

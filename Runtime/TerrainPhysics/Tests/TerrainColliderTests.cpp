@@ -436,3 +436,33 @@ TEST_F(TerrainColliderTest, TheModuleAttachesAColliderOverTheData)
     EXPECT_EQ(collider->GetTerrainData(), &data);
     EXPECT_NE(collider->GetShape(), nullptr);
 }
+
+TEST_F(TerrainColliderTest, AHitsTextureCoordinateIsWhereItLiesAcrossTheTerrain)
+{
+    TerrainData& data = MakeData(33, Vector3f(100, 10, 100), [](float, float) { return 0.3f; });
+    TerrainCollider& collider = MakeCollider(&data);
+    TerrainCollider& moved = MakeCollider(&data, Vector3f(-100, 1, 20));
+    const struct
+    {
+        TerrainCollider* collider;
+        Vector3f point;
+        float u, v;
+    } cases[] = {{&collider, Vector3f(25, 3, 50), 0.25f, 0.5f},
+                 {&collider, Vector3f(100, 3, 0), 1.0f, 0.0f},
+                 {&moved, Vector3f(-90, 4, 95), 0.1f, 0.75f}};
+    for (const auto& c : cases)
+    {
+        const Vector2f uv = CalculateRaycastTexcoord(c.collider, Vector2f(0, 0), c.point, 0, 0);
+        EXPECT_NEAR(uv.x, c.u, 1e-5f) << c.point.x << ", " << c.point.z;
+        EXPECT_NEAR(uv.y, c.v, 1e-5f) << c.point.x << ", " << c.point.z;
+    }
+    // A ray onto the moved terrain gives its hit's coordinate.
+    RaycastHit hit;
+    ASSERT_TRUE(physics->Raycast(Ray(Vector3f(-90, 50, 95), Vector3f(0, -1, 0)), 100.0f, hit, 0xFFFFFFFFu));
+    EXPECT_NEAR(hit.point.y, 4.0f, 1e-3f);
+    const Vector2f uv = CalculateRaycastTexcoord(hit.collider, Vector2f(0, 0), hit.point, 0, 0);
+    EXPECT_NEAR(uv.x, 0.1f, 1e-4f);
+    EXPECT_NEAR(uv.y, 0.75f, 1e-4f);
+    // Other colliders have none.
+    EXPECT_EQ(CalculateRaycastTexcoord(nullptr, Vector2f(0, 0), Vector3f(1, 2, 3), 0, 0), Vector2f(0, 0));
+}
