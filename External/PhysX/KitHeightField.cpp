@@ -20,8 +20,6 @@ namespace
 const float kLongestHeightFieldRay = 1e6f;
 // The library's grid is indexed with ints: both sides stay well inside.
 const uint32_t kMaxSide = 1u << 15;
-// Added below and above the heights' range in the library's bounds.
-const float kBoundsPadding = 0.01f;
 
 bool IsValidDesc(const PxHeightFieldDesc& desc)
 {
@@ -135,10 +133,8 @@ PxVec3 KitHeightFieldCentre(const PxHeightFieldGeometry& geometry)
 btCollisionShape* KitBuildHeightFieldShape(const PxHeightFieldGeometry& geometry)
 {
     const KitHeightField& field = *static_cast<const KitHeightField*>(geometry.heightField);
-    // The bounds are widened alike on both sides (so the centre stays): a flat
-    // field's box of no height slips through the broad phase's ray walk.
-    const float low = static_cast<float>(field.MinHeight()) * geometry.heightScale - kBoundsPadding;
-    const float high = static_cast<float>(field.MaxHeight()) * geometry.heightScale + kBoundsPadding;
+    const float low = static_cast<float>(field.MinHeight()) * geometry.heightScale;
+    const float high = static_cast<float>(field.MaxHeight()) * geometry.heightScale;
     btHeightfieldTerrainShape* shape =
         LibraryNew<btHeightfieldTerrainShape>(static_cast<int>(field.getNbRows()), static_cast<int>(field.getNbColumns()), field.Heights(),
                                               geometry.heightScale, low, high, 1, field.getTessellationFlag());

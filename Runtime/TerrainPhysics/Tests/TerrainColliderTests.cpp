@@ -25,6 +25,7 @@
 #include "Testing/LogCapture.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsConversions.h"
 #include "Runtime/Misc/GOCreation.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainModule.h"
@@ -131,8 +132,13 @@ protected:
     void TearDown() override
     {
         SetIsWorldPlaying(false);
+        // By ID: a parent takes its children (and a game object its
+        // components, cleaned up) with it.
         for (auto it = objects.rbegin(); it != objects.rend(); ++it)
-            DestroySingleObject(*it);
+            if (Object* object = Object::IDToPointer(*it))
+                DestroyObjectHighLevel(object);
+        // Nothing a test made stays in the scene.
+        EXPECT_EQ(gPhysicsScene->getNbActors(physx::PxActorTypeFlag::eSTATIC_ACTOR), 0u);
     }
 
     // A terrain of about side × side heights over `size`, heights (0 … 1 of
@@ -140,7 +146,7 @@ protected:
     TerrainData& MakeData(int side, const Vector3f& size, const std::function<float(float u, float v)>& height = nullptr)
     {
         TerrainData& data = *static_cast<TerrainData*>(Object::Produce(CLASS_TerrainData, 0, kMemBaseObject, kCreateRegistered));
-        objects.push_back(&data);
+        objects.push_back(data.GetInstanceID());
         Heightmap& heightmap = data.GetHeightmap();
         heightmap.SetResolution(side);
         heightmap.SetSize(size);
@@ -163,7 +169,7 @@ protected:
     Orvik::GameObject& MakeObject(const char* name, const Vector3f& position = Vector3f(0, 0, 0))
     {
         Orvik::GameObject& go = CreateGameObject(name, "Transform", nullptr);
-        objects.push_back(&go);
+        objects.push_back(go.GetInstanceID());
         go.GetComponent<Transform>().SetPosition(position);
         return go;
     }
@@ -235,7 +241,7 @@ protected:
     }
 
     ScopedPhysicsManager physics;
-    std::vector<Object*> objects;
+    std::vector<int> objects;
     Collider* lastCollider = nullptr;
 };
 } // namespace
@@ -456,13 +462,23 @@ TEST_F(TerrainColliderTest, AHitsTextureCoordinateIsWhereItLiesAcrossTheTerrain)
         EXPECT_NEAR(uv.x, c.u, 1e-5f) << c.point.x << ", " << c.point.z;
         EXPECT_NEAR(uv.y, c.v, 1e-5f) << c.point.x << ", " << c.point.z;
     }
-    // A ray onto the moved terrain gives its hit's coordinate.
-    RaycastHit hit;
-    ASSERT_TRUE(physics->Raycast(Ray(Vector3f(-90, 50, 95), Vector3f(0, -1, 0)), 100.0f, hit, 0xFFFFFFFFu));
-    EXPECT_NEAR(hit.point.y, 4.0f, 1e-3f);
-    const Vector2f uv = CalculateRaycastTexcoord(hit.collider, Vector2f(0, 0), hit.point, 0, 0);
-    EXPECT_NEAR(uv.x, 0.1f, 1e-4f);
-    EXPECT_NEAR(uv.y, 0.75f, 1e-4f);
+    // Rays onto either terrain give their hits' coordinates.
+    const struct
+    {
+        Vector3f from;
+        TerrainCollider* collider;
+        float height, u, v;
+    } rays[] = {{Vector3f(25, 50, 50), &collider, 3.0f, 0.25f, 0.5f}, {Vector3f(-90, 50, 95), &moved, 4.0f, 0.1f, 0.75f}};
+    for (const auto& r : rays)
+    {
+        RaycastHit hit;
+        ASSERT_TRUE(physics->Raycast(Ray(r.from, Vector3f(0, -1, 0)), 100.0f, hit, 0xFFFFFFFFu)) << r.from.x;
+        EXPECT_EQ(hit.collider, r.collider);
+        EXPECT_NEAR(hit.point.y, r.height, 1e-3f);
+        const Vector2f uv = CalculateRaycastTexcoord(hit.collider, Vector2f(0, 0), hit.point, 0, 0);
+        EXPECT_NEAR(uv.x, r.u, 1e-4f);
+        EXPECT_NEAR(uv.y, r.v, 1e-4f);
+    }
     // Other colliders have none.
     EXPECT_EQ(CalculateRaycastTexcoord(nullptr, Vector2f(0, 0), Vector3f(1, 2, 3), 0, 0), Vector2f(0, 0));
 }
