@@ -143,14 +143,12 @@ btCollisionShape* KitBuildHeightFieldShape(const PxHeightFieldGeometry& geometry
     return shape;
 }
 
-bool KitRaycastHeightField(const PxHeightFieldGeometry& geometry, const PxVec3& localOrigin, const PxVec3& localDir, float maxDist,
-                           float& t, PxVec3& normal, uint32_t& faceIndex)
+namespace
+{
+bool RaycastLibraryShape(const btHeightfieldTerrainShape& shape, const PxHeightFieldGeometry& geometry, const PxVec3& localOrigin,
+                         const PxVec3& localDir, float maxDist, float& t, PxVec3& normal, uint32_t& faceIndex)
 {
     const KitHeightField& field = *static_cast<const KitHeightField*>(geometry.heightField);
-    btHeightfieldTerrainShape shape(static_cast<int>(field.getNbRows()), static_cast<int>(field.getNbColumns()), field.Heights(),
-                                    geometry.heightScale, static_cast<float>(field.MinHeight()) * geometry.heightScale,
-                                    static_cast<float>(field.MaxHeight()) * geometry.heightScale, 1, field.getTessellationFlag());
-    shape.setLocalScaling(btVector3(geometry.rowScale, 1.0f, geometry.columnScale));
     const float length = std::min(maxDist, kLongestHeightFieldRay);
     const PxVec3 centre = KitHeightFieldCentre(geometry);
     const btVector3 from = ToLibrary(localOrigin - centre);
@@ -174,5 +172,22 @@ bool KitRaycastHeightField(const PxHeightFieldGeometry& geometry, const PxVec3& 
     const bool second = field.getTessellationFlag() ? v > u : u + v > 1.0f;
     faceIndex = 2u * (row * (field.getNbColumns() - 1) + column) + (second ? 1u : 0u);
     return true;
+}
+} // namespace
+
+bool KitRaycastHeightField(const PxHeightFieldGeometry& geometry, const PxVec3& localOrigin, const PxVec3& localDir, float maxDist,
+                           float& t, PxVec3& normal, uint32_t& faceIndex, const btCollisionShape* built)
+{
+    // A shape's own library shape serves when there is one; a bare geometry
+    // gets one for the ray.
+    if (built != nullptr)
+        return RaycastLibraryShape(*static_cast<const btHeightfieldTerrainShape*>(built), geometry, localOrigin, localDir, maxDist, t,
+                                   normal, faceIndex);
+    const KitHeightField& field = *static_cast<const KitHeightField*>(geometry.heightField);
+    btHeightfieldTerrainShape shape(static_cast<int>(field.getNbRows()), static_cast<int>(field.getNbColumns()), field.Heights(),
+                                    geometry.heightScale, static_cast<float>(field.MinHeight()) * geometry.heightScale,
+                                    static_cast<float>(field.MaxHeight()) * geometry.heightScale, 1, field.getTessellationFlag());
+    shape.setLocalScaling(btVector3(geometry.rowScale, 1.0f, geometry.columnScale));
+    return RaycastLibraryShape(shape, geometry, localOrigin, localDir, maxDist, t, normal, faceIndex);
 }
 } // namespace physx

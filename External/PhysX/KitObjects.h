@@ -121,8 +121,9 @@ PxVec3 KitHeightFieldCentre(const PxHeightFieldGeometry& geometry);
 // The library's shape of the geometry (null when it cannot be made).
 btCollisionShape* KitBuildHeightFieldShape(const PxHeightFieldGeometry& geometry);
 // The nearest hit of a ray given in the geometry's frame, within maxDist.
+// `built` is the shape's library shape when the ray meets a shape's geometry.
 bool KitRaycastHeightField(const PxHeightFieldGeometry& geometry, const PxVec3& localOrigin, const PxVec3& localDir, float maxDist,
-                           float& t, PxVec3& normal, uint32_t& faceIndex);
+                           float& t, PxVec3& normal, uint32_t& faceIndex, const btCollisionShape* built = nullptr);
 
 class KitRigidCore;
 
