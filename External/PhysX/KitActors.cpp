@@ -37,6 +37,10 @@ bool SameGeometry(const PxGeometryHolder& a, const PxGeometryHolder& b)
         return a.sphere().radius == b.sphere().radius;
     case PxGeometryType::eCAPSULE:
         return a.capsule().radius == b.capsule().radius && a.capsule().halfHeight == b.capsule().halfHeight;
+    case PxGeometryType::eHEIGHTFIELD:
+        return a.heightField().heightField == b.heightField().heightField && a.heightField().heightScale == b.heightField().heightScale &&
+               a.heightField().rowScale == b.heightField().rowScale && a.heightField().columnScale == b.heightField().columnScale &&
+               a.heightField().heightFieldFlags == b.heightField().heightFieldFlags;
     default:
         return false;
     }
@@ -74,10 +78,14 @@ unsigned long long GetKitActorsCreated()
 KitShape::KitShape(KitRigidCore& actor, const PxGeometryHolder& geometry, PxMaterial* material, PxShapeFlags flags)
     : m_Actor(actor), m_ActorLink(this), m_Geometry(geometry), m_Flags(flags), m_Material(material)
 {
+    if (m_Geometry.getType() == PxGeometryType::eHEIGHTFIELD)
+        static_cast<KitHeightField*>(m_Geometry.heightField().heightField)->AddUser();
 }
 
 KitShape::~KitShape()
 {
+    if (m_Geometry.getType() == PxGeometryType::eHEIGHTFIELD)
+        static_cast<KitHeightField*>(m_Geometry.heightField().heightField)->RemoveUser();
     if (m_Actor.m_Scene != nullptr)
         m_Actor.m_Scene->ForgetShape(*this);
     LibraryDelete(m_Object);
@@ -133,6 +141,9 @@ bool KitShape::BuildLibraryShape()
     case PxGeometryType::eCAPSULE:
         built = LibraryNew<btCapsuleShapeX>(m_Geometry.capsule().radius, 2.0f * m_Geometry.capsule().halfHeight);
         break;
+    case PxGeometryType::eHEIGHTFIELD:
+        built = KitBuildHeightFieldShape(m_Geometry.heightField());
+        break;
     default:
         break;
     }
@@ -140,6 +151,8 @@ bool KitShape::BuildLibraryShape()
         return false;
     LibraryDelete(m_LibraryShape);
     m_LibraryShape = built;
+    m_LibraryOffset =
+        m_Geometry.getType() == PxGeometryType::eHEIGHTFIELD ? PxTransform(KitHeightFieldCentre(m_Geometry.heightField())) : PxTransform();
     if (m_Object != nullptr)
         m_Object->setCollisionShape(built);
     return true;
@@ -168,6 +181,11 @@ void KitShape::setGeometry(const PxGeometry& geometry)
         m_Geometry = old;
         return;
     }
+    if (holder.getType() == PxGeometryType::eHEIGHTFIELD)
+    {
+        static_cast<KitHeightField*>(holder.heightField().heightField)->AddUser();
+        static_cast<KitHeightField*>(old.heightField().heightField)->RemoveUser();
+    }
     m_Actor.SyncLibrary();
 }
 
@@ -190,6 +208,11 @@ void KitShape::setFlags(PxShapeFlags flags)
     if ((flags & PxShapeFlag::eSIMULATION_SHAPE) && (flags & PxShapeFlag::eTRIGGER_SHAPE))
     {
         KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "setFlags: a shape cannot be a simulation shape and a trigger at once.");
+        return;
+    }
+    if (m_Geometry.getType() == PxGeometryType::eHEIGHTFIELD && m_Actor.m_Dynamic && (flags & PxShapeFlag::eSIMULATION_SHAPE))
+    {
+        KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "setFlags: a height field takes part in the simulation on static actors only.");
         return;
     }
     if (flags == m_Flags)
@@ -315,6 +338,11 @@ PxShape* KitRigidCore::CreateShape(const PxGeometry& geometry, PxMaterial* const
         KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "createShape: a shape cannot be a simulation shape and a trigger at once.");
         return nullptr;
     }
+    if (holder.getType() == PxGeometryType::eHEIGHTFIELD && m_Dynamic && (flags & PxShapeFlag::eSIMULATION_SHAPE))
+    {
+        KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "createShape: a height field takes part in the simulation on static actors only.");
+        return nullptr;
+    }
     KitShape* shape = KIT_NEW(KitShape, *this, holder, materials[0], flags);
     if (shape == nullptr)
         return nullptr;
@@ -397,7 +425,7 @@ void KitRigidCore::PlaceShapeObjects()
     {
         KitShape* shape = link->Owner<KitShape>();
         if (shape->m_Object != nullptr)
-            shape->m_Object->setWorldTransform(ToLibrary(m_Pose * shape->m_LocalPose));
+            shape->m_Object->setWorldTransform(ToLibrary(m_Pose * shape->m_LocalPose * shape->m_LibraryOffset));
     }
     if (m_InWorld && m_Scene != nullptr)
     {

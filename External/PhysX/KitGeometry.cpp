@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "External/PhysX/KitInternal.h"
+#include "External/PhysX/KitObjects.h"
 #include "External/PhysX/PxExtensions.h"
 
 namespace physx
@@ -156,6 +157,20 @@ bool RayCapsule(const PxVec3& origin, const PxVec3& dir, float radius, float hal
 
 PxBounds3 PxGeometryQuery::getWorldBounds(const PxGeometry& geometry, const PxTransform& pose, float inflation)
 {
+    if (geometry.getType() == PxGeometryType::eHEIGHTFIELD)
+    {
+        // The field's box around its centre, which is not the frame's origin.
+        const PxHeightFieldGeometry& field = static_cast<const PxHeightFieldGeometry&>(geometry);
+        const PxVec3 centre = KitHeightFieldCentre(field);
+        const KitHeightField& data = *static_cast<const KitHeightField*>(field.heightField);
+        const PxVec3 half(centre.x, 0.5f * static_cast<float>(data.MaxHeight() - data.MinHeight()) * field.heightScale, centre.z);
+        const PxVec3 axes[3] = {pose.q.rotate(PxVec3(1, 0, 0)), pose.q.rotate(PxVec3(0, 1, 0)), pose.q.rotate(PxVec3(0, 0, 1))};
+        PxVec3 e;
+        for (int i = 0; i < 3; ++i)
+            e[i] = (std::fabs(axes[0][i]) * half.x + std::fabs(axes[1][i]) * half.y + std::fabs(axes[2][i]) * half.z) * inflation;
+        const PxVec3 middle = pose.transform(centre);
+        return PxBounds3(middle - e, middle + e);
+    }
     const PxVec3 extents = WorldExtents(geometry, pose.q) * inflation;
     return PxBounds3(pose.p - extents, pose.p + extents);
 }
@@ -174,6 +189,7 @@ uint32_t PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, c
     const PxVec3 localDir = pose.q.rotateInv(unitDir);
     float t = 0.0f;
     PxVec3 normal;
+    uint32_t face = 0xFFFFFFFFu;
     bool hit = false;
     switch (geometry.getType())
     {
@@ -197,6 +213,9 @@ uint32_t PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, c
         hit = RayCapsule(localOrigin, localDir, capsule.radius, capsule.halfHeight, t, normal);
         break;
     }
+    case PxGeometryType::eHEIGHTFIELD:
+        hit = KitRaycastHeightField(static_cast<const PxHeightFieldGeometry&>(geometry), localOrigin, localDir, maxDist, t, normal, face);
+        break;
     default:
         break;
     }
@@ -206,7 +225,7 @@ uint32_t PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, c
     out.distance = t;
     out.position = origin + unitDir * t;
     out.normal = pose.q.rotate(normal);
-    out.faceIndex = 0xFFFFFFFFu;
+    out.faceIndex = face;
     out.u = out.v = 0.0f;
     return 1;
 }

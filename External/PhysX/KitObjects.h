@@ -2,6 +2,7 @@
 // the kit's tests, which look at what the simulation library was given).
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "External/PhysX/KitInternal.h"
 #include "External/PhysX/PxActor.h"
 #include "External/PhysX/PxBatchQuery.h"
+#include "External/PhysX/PxHeightField.h"
 #include "External/PhysX/PxJoint.h"
 #include "External/PhysX/PxMaterial.h"
 #include "External/PhysX/PxPhysics.h"
@@ -76,6 +78,54 @@ private:
     PxCombineMode::Enum m_RestitutionCombine;
 };
 
+// A height field's heights, kept in the library's order: sample (row,
+// column) at column × rows + row. Held by its creator and by every shape
+// made from it.
+class KitHeightField final : public PxHeightField
+{
+public:
+    // Null with an error for a description that is not valid.
+    static KitHeightField* Create(const PxHeightFieldDesc& desc);
+
+    void release() override { RemoveUser(); }
+    uint32_t getNbRows() const override { return m_Rows; }
+    uint32_t getNbColumns() const override { return m_Columns; }
+    int16_t getSampleHeight(uint32_t row, uint32_t column) const override;
+    float getThickness() const override { return m_Thickness; }
+    float getConvexEdgeThreshold() const override { return m_ConvexEdgeThreshold; }
+    bool getTessellationFlag() const override { return m_Tessellation; }
+
+    void AddUser() { m_Users.fetch_add(1); }
+    void RemoveUser();
+    const int16_t* Heights() const { return m_Heights; }
+    int16_t MinHeight() const { return m_MinHeight; }
+    int16_t MaxHeight() const { return m_MaxHeight; }
+
+    KitHeightField() {}
+    ~KitHeightField() override;
+
+private:
+    std::atomic<int> m_Users{1};
+    uint32_t m_Rows = 0;
+    uint32_t m_Columns = 0;
+    int16_t* m_Heights = nullptr;
+    int16_t m_MinHeight = 0;
+    int16_t m_MaxHeight = 0;
+    float m_Thickness = 0.0f;
+    float m_ConvexEdgeThreshold = 0.0f;
+    bool m_Tessellation = true;
+};
+
+// Where the library's height-field shape of the geometry sits in the
+// shape's frame: the library centres the shape on its bounds.
+PxVec3 KitHeightFieldCentre(const PxHeightFieldGeometry& geometry);
+// The library's shape of the geometry (null when it cannot be made).
+btCollisionShape* KitBuildHeightFieldShape(const PxHeightFieldGeometry& geometry);
+// The nearest hit of a ray given in the geometry's frame, within maxDist.
+// `built` is the shape's library shape when the ray meets a shape's geometry.
+bool KitRaycastHeightField(const PxHeightFieldGeometry& geometry, const PxVec3& localOrigin, const PxVec3& localDir, float maxDist,
+                           float& t, PxVec3& normal, uint32_t& faceIndex, const btCollisionShape* built = nullptr);
+
 class KitRigidCore;
 
 // A shape and its geometry in the simulation library. A simulation shape of
@@ -127,6 +177,9 @@ public:
     KitLink m_ActorLink;
     PxGeometryHolder m_Geometry;
     PxTransform m_LocalPose;
+    // The library shape's frame in the shape's own (identity but for
+    // height fields).
+    PxTransform m_LibraryOffset;
     btCollisionShape* m_LibraryShape = nullptr;
     // The shape's own collision object, when it is not a compound child.
     btCollisionObject* m_Object = nullptr;
@@ -334,6 +387,7 @@ public:
     uint32_t getMaterials(PxMaterial** buffer, uint32_t size, uint32_t start) const override;
     PxRigidStatic* createRigidStatic(const PxTransform& pose) override;
     PxRigidDynamic* createRigidDynamic(const PxTransform& pose) override;
+    PxHeightField* createHeightField(const PxHeightFieldDesc& desc) override;
 
     void ForgetMaterial(KitMaterial& material);
     void ForgetScene(KitScene& scene);

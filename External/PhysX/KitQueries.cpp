@@ -329,8 +329,26 @@ bool KitScene::raycast(const PxVec3& origin, const PxVec3& unitDir, float distan
         if (type == PxQueryHitType::eNONE)
             continue;
         PxRaycastHit hit;
-        if (PxGeometryQuery::raycast(origin, unitDir, candidate.shape->getGeometry().any(), candidate.pose, distance, hitFlags, 1, &hit) ==
-            0)
+        if (candidate.shape->getGeometryType() == PxGeometryType::eHEIGHTFIELD)
+        {
+            // A height field's ray walks the shape's own library shape.
+            float t = 0.0f;
+            PxVec3 normal;
+            uint32_t face = 0;
+            const PxVec3 localOrigin = candidate.pose.transformInv(origin);
+            const PxVec3 localDir = candidate.pose.q.rotateInv(unitDir);
+            if (!KitRaycastHeightField(candidate.shape->m_Geometry.heightField(), localOrigin, localDir, distance, t, normal, face,
+                                       candidate.shape->m_LibraryShape) ||
+                t > distance)
+                continue;
+            hit.distance = t;
+            hit.position = origin + unitDir * t;
+            hit.normal = candidate.pose.q.rotate(normal);
+            hit.faceIndex = face;
+            hit.u = hit.v = 0.0f;
+        }
+        else if (PxGeometryQuery::raycast(origin, unitDir, candidate.shape->getGeometry().any(), candidate.pose, distance, hitFlags, 1,
+                                          &hit) == 0)
             continue;
         hit.shape = candidate.shape;
         hit.actor = &candidate.shape->m_Actor.m_Self;

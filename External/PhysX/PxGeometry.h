@@ -1,6 +1,8 @@
-// The shapes' geometries: boxes, spheres and capsules (along the local X
-// axis), and a holder that keeps any one of them.
+// The shapes' geometries: boxes, spheres, capsules (along the local X
+// axis) and height fields, and a holder that keeps any one of them.
 #pragma once
+
+#include <cstdint>
 
 #include "External/PhysX/PxMathTypes.h"
 
@@ -64,6 +66,43 @@ public:
     float halfHeight = 0.0f;
 };
 
+class PxHeightField;
+
+struct PxMeshGeometryFlag
+{
+    enum Enum
+    {
+        eDOUBLE_SIDED = 1 << 1
+    };
+};
+typedef uint8_t PxMeshGeometryFlags;
+
+// A height field placed with sample (0, 0) at the origin: rows run along X,
+// columns along Z, and a sample's height times the height scale along Y.
+class PxHeightFieldGeometry : public PxGeometry
+{
+public:
+    PxHeightFieldGeometry() : PxGeometry(PxGeometryType::eHEIGHTFIELD) {}
+    PxHeightFieldGeometry(PxHeightField* field, PxMeshGeometryFlags flags, float heightScale_, float rowScale_, float columnScale_)
+        : PxGeometry(PxGeometryType::eHEIGHTFIELD), heightField(field), heightScale(heightScale_), rowScale(rowScale_),
+          columnScale(columnScale_), heightFieldFlags(flags)
+    {
+    }
+    // A field, a finite height scale of at least zero and row and column
+    // scales above zero.
+    bool isValid() const
+    {
+        return heightField != nullptr && std::isfinite(heightScale) && heightScale >= 0.0f && std::isfinite(rowScale) && rowScale > 0.0f &&
+               std::isfinite(columnScale) && columnScale > 0.0f;
+    }
+
+    PxHeightField* heightField = nullptr;
+    float heightScale = 1.0f;
+    float rowScale = 1.0f;
+    float columnScale = 1.0f;
+    PxMeshGeometryFlags heightFieldFlags = 0;
+};
+
 class PxGeometryHolder
 {
 public:
@@ -75,6 +114,7 @@ public:
     const PxBoxGeometry& box() const { return mBox; }
     const PxSphereGeometry& sphere() const { return mSphere; }
     const PxCapsuleGeometry& capsule() const { return mCapsule; }
+    const PxHeightFieldGeometry& heightField() const { return mHeightField; }
     // False (and nothing kept) for a kind the kit does not build here.
     bool storeAny(const PxGeometry& geometry);
     // Whether the kept geometry is one the kit takes.
@@ -85,6 +125,7 @@ private:
     PxBoxGeometry mBox;
     PxSphereGeometry mSphere;
     PxCapsuleGeometry mCapsule;
+    PxHeightFieldGeometry mHeightField;
 };
 
 inline const PxGeometry& PxGeometryHolder::any() const
@@ -93,6 +134,8 @@ inline const PxGeometry& PxGeometryHolder::any() const
         return mSphere;
     if (mType == PxGeometryType::eCAPSULE)
         return mCapsule;
+    if (mType == PxGeometryType::eHEIGHTFIELD)
+        return mHeightField;
     return mBox;
 }
 
@@ -108,6 +151,9 @@ inline bool PxGeometryHolder::storeAny(const PxGeometry& geometry)
         break;
     case PxGeometryType::eCAPSULE:
         mCapsule = static_cast<const PxCapsuleGeometry&>(geometry);
+        break;
+    case PxGeometryType::eHEIGHTFIELD:
+        mHeightField = static_cast<const PxHeightFieldGeometry&>(geometry);
         break;
     default:
         mType = PxGeometryType::eINVALID;
@@ -127,6 +173,8 @@ inline bool PxGeometryHolder::isValid() const
         return mSphere.isValid();
     case PxGeometryType::eCAPSULE:
         return mCapsule.isValid();
+    case PxGeometryType::eHEIGHTFIELD:
+        return mHeightField.isValid();
     default:
         return false;
     }

@@ -38,10 +38,33 @@ public:
     uint32_t flags = 0;
 };
 
+// One sample as the description holds it: the height, then two material
+// bytes; the first one's high bit is the tessellation flag.
+struct PxHeightFieldSample
+{
+    int16_t height = 0;
+    uint8_t materialIndex0 = 0;
+    uint8_t materialIndex1 = 0;
+
+    static const uint8_t kTessFlag = 0x80;
+    bool tessFlag() const { return (materialIndex0 & kTessFlag) != 0; }
+};
+
+// A height field is shared by the shapes made from it: release gives up the
+// caller's hold, and the field goes once no shape uses it either.
 class PxHeightField
 {
 public:
     virtual void release() = 0;
+    virtual uint32_t getNbRows() const = 0;
+    virtual uint32_t getNbColumns() const = 0;
+    // The 16-bit height of a sample (0 outside the grid).
+    virtual int16_t getSampleHeight(uint32_t row, uint32_t column) const = 0;
+    virtual float getThickness() const = 0;
+    virtual float getConvexEdgeThreshold() const = 0;
+    // Whether the cells are split from (row, column) to (row + 1, column + 1);
+    // otherwise from (row + 1, column) to (row, column + 1).
+    virtual bool getTessellationFlag() const = 0;
 
 protected:
     virtual ~PxHeightField() {}

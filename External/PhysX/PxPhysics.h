@@ -10,6 +10,8 @@
 namespace physx
 {
 class PxFoundation;
+class PxHeightField;
+class PxHeightFieldDesc;
 class PxMaterial;
 class PxProfileZoneManager;
 class PxRigidDynamic;
@@ -46,6 +48,10 @@ public:
     // A dynamic actor at the pose (mass 1, inertia (1, 1, 1), its mass frame
     // at the origin), in no scene yet; null for a pose that is not valid.
     virtual PxRigidDynamic* createRigidDynamic(const PxTransform& pose) = 0;
+    // A height field from its description (samples copied); null with an
+    // error when height fields are not registered or the description is
+    // not valid.
+    virtual PxHeightField* createHeightField(const PxHeightFieldDesc& desc) = 0;
 
 protected:
     virtual ~PxPhysics() {}

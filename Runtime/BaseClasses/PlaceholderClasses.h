@@ -31,7 +31,6 @@
     X(146, WheelCollider, 56, Component, kPlaceholderSealed)                                                                               \
     X(152, MovieTexture, 237, NamedObject, kPlaceholderConcrete)                                                                           \
     X(153, ConfigurableJoint, 57, Component, kPlaceholderSealed)                                                                           \
-    X(154, TerrainCollider, 56, Component, kPlaceholderConcrete)                                                                           \
     X(155, MasterServerInterface, 6, GlobalGameManager, kPlaceholderConcrete)                                                              \
     X(158, WebCamTexture, 27, NamedObject, kPlaceholderConcrete)                                                                           \
     X(164, AudioReverbFilter, 181, Behaviour, kPlaceholderConcrete)                                                                        \

@@ -69,3 +69,6 @@ void RegisterModuleICalls_TextRendering();
 // legacy animation, avatar builder, avatar and override controller tables.
 // None has internal calls yet.
 void RegisterModuleICalls_Animation();
+// The terrain collider's two calls (ExportTerrainPhysics).
+void RegisterModuleICalls_TerrainPhysics();
+void ExportTerrainPhysics();

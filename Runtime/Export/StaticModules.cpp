@@ -22,6 +22,7 @@
 #include "Runtime/ParticleSystem/ParticlesModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Terrain/TerrainModule.h"
+#include "Runtime/TerrainPhysics/TerrainModule.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/UI/UIModule.h"
 #include "Runtime/Umbra/UmbraModule.h"
@@ -37,11 +38,6 @@ void RegisterPlaceholderClasses_ParticlesLegacy(ClassRegistrationContext&)
     RegisterClass_WorldParticleCollider();
     RegisterClass_MeshParticleEmitter();
     RegisterClass_ParticleEmitter();
-}
-
-void RegisterPlaceholderClasses_TerrainPhysics(ClassRegistrationContext&)
-{
-    RegisterClass_TerrainCollider();
 }
 
 // A placeholder module's internal calls, initialisation and clean-up.
@@ -64,10 +60,10 @@ const ModuleManager::StaticModule kStaticallyLinkedModules[] = {
     ORVIK_PLACEHOLDER_MODULE(ParticlesLegacy),
     ORVIK_STATIC_MODULE(Terrain), // Runtime/Terrain
     ORVIK_STATIC_MODULE(AI),      // Runtime/AI
-    ORVIK_PLACEHOLDER_MODULE(TerrainPhysics),
-    ORVIK_STATIC_MODULE(Physics),   // Runtime/Dynamics
-    ORVIK_STATIC_MODULE(Physics2D), // Runtime/Physics2D
-    ORVIK_STATIC_MODULE(Audio),     // Runtime/Audio
+    ORVIK_STATIC_MODULE(TerrainPhysics),
+    ORVIK_STATIC_MODULE(Physics),       // Runtime/Dynamics
+    ORVIK_STATIC_MODULE(Physics2D),     // Runtime/Physics2D
+    ORVIK_STATIC_MODULE(Audio),         // Runtime/Audio
     ORVIK_STATIC_MODULE(TextRendering), // Runtime/TextRendering; internal calls in TextRenderingBindings.cpp
     ORVIK_STATIC_MODULE(Umbra),         // Runtime/Umbra
 };

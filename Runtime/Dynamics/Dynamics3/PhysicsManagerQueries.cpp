@@ -9,6 +9,7 @@
 
 #include "External/PhysX/PxActor.h"
 #include "External/PhysX/PxExtensions.h"
+#include "External/PhysX/PxHeightField.h"
 #include "External/PhysX/PxScene.h"
 #include "External/PhysX/PxShape.h"
 #include "Runtime/Dynamics/Dynamics3/Collider.h"
@@ -351,10 +352,18 @@ MonoArray* ConvertNativeRaycastHitsToManaged(const dynamic_array<RaycastHit>& hi
     return array;
 }
 
-Vector2f CalculateRaycastTexcoord(const Collider* collider, const Vector2f&, const Vector3f&, uint32_t, int)
+Vector2f CalculateRaycastTexcoord(const Collider* collider, const Vector2f&, const Vector3f& point, uint32_t, int)
 {
-    // Only mesh and terrain colliders have texture coordinates, and neither
-    // exists yet: every other collider (and none) answers (0, 0).
-    (void)collider;
-    return Vector2f(0.0f, 0.0f);
+    // Mesh colliders do not exist yet. A terrain's coordinate is where the
+    // point lies across its height field, (0, 0) at its first sample and
+    // (1, 1) at its last; an extent of 0 gives 0 along that axis.
+    physx::PxShape* shape = collider != nullptr ? collider->GetShape() : nullptr;
+    if (shape == nullptr || shape->getGeometryType() != physx::PxGeometryType::eHEIGHTFIELD)
+        return Vector2f(0.0f, 0.0f);
+    const physx::PxHeightFieldGeometry field = shape->getGeometry().heightField();
+    const physx::PxTransform pose = shape->getActor()->getGlobalPose() * shape->getLocalPose();
+    const physx::PxVec3 local = pose.transformInv(ToPx(point));
+    const float width = static_cast<float>(field.heightField->getNbRows() - 1) * field.rowScale;
+    const float length = static_cast<float>(field.heightField->getNbColumns() - 1) * field.columnScale;
+    return Vector2f(width > 0.0f ? local.x / width : 0.0f, length > 0.0f ? local.z / length : 0.0f);
 }

@@ -6,6 +6,8 @@
 #include "Runtime/Dynamics/Dynamics3/PhysicsManager.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsKitBridge.h"
 #include "Runtime/Dynamics/Dynamics3/Rigidbody.h"
+#include "External/PhysX/PxHeightField.h"
+#include "External/PhysX/PxPhysics.h"
 
 void PhysicsModule::SetRigidBodyState(Rigidbody& body, const RigidBodyState& state)
 {
@@ -69,11 +71,16 @@ void PhysicsModule::BakeNxMeshStreamFromOrvikMesh(Mesh&, bool, bool, dynamic_arr
 
 void PhysicsModule::SetUpSkinnedBuffersOnSkinnedCloth(Orvik::Cloth&, void*, void*, void*, size_t, bool) {}
 
-void PhysicsModule::ReleaseHeightField(physx::PxHeightField*) {}
-
-physx::PxHeightField* PhysicsModule::CreateNxHeightField(physx::PxHeightFieldDesc&)
+void PhysicsModule::ReleaseHeightField(physx::PxHeightField* heightField)
 {
-    return nullptr;
+    if (heightField != nullptr)
+        heightField->release();
+}
+
+physx::PxHeightField* PhysicsModule::CreateNxHeightField(physx::PxHeightFieldDesc& desc)
+{
+    physx::PxPhysics* physics = GetDynamicsSDK();
+    return physics != nullptr ? physics->createHeightField(desc) : nullptr;
 }
 
 void PhysicsModule::ReleaseNxTriangleMesh(PhysicsModuleMesh*) {}

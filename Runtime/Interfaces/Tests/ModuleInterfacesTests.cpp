@@ -24,6 +24,11 @@
 
 namespace
 {
+struct TerrainPhysicsStub : ITerrainPhysics
+{
+    void AttachTerrainCollider(Orvik::GameObject&, TerrainData&) override {}
+};
+
 // The text interface's operations have no default bodies.
 struct TextRenderingStub : TextRendering::ITextRendering
 {
@@ -77,7 +82,7 @@ TEST(ModuleInterfaces, EachSlotPublishesAndClearsOnItsOwn)
     CheckSlot<IAnimationStateNetworkProvider, NetworkProviderStub>(GetIAnimationStateNetworkProvider, SetIAnimationStateNetworkProvider,
                                                                    published);
     CheckSlot(GetITerrainManager, SetITerrainManager, published);
-    CheckSlot(GetITerrainPhysics, SetITerrainPhysics, published);
+    CheckSlot<ITerrainPhysics, TerrainPhysicsStub>(GetITerrainPhysics, SetITerrainPhysics, published);
     CheckSlot<TextRendering::ITextRendering, TextRenderingStub>(TextRendering::GetITextRendering, TextRendering::SetITextRendering,
                                                                 published);
     CheckSlot(GetIUmbra, SetIUmbra, published);

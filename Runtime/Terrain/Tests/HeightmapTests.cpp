@@ -377,7 +377,12 @@ TEST(Heightmap, TheManagerAnswersSizeAndAHeightFieldOnlyWhenPhysicsMakesOne)
     EXPECT_EQ(nullptr, manager->Heightmap_GetPxHeightField(heightmap));
     InitializeModule_Physics();
     ASSERT_NE(nullptr, GetIPhysics());
-    EXPECT_EQ(nullptr, manager->Heightmap_GetPxHeightField(heightmap));
+    // Built on first use from the heightmap's description, then kept.
+    physx::PxHeightField* field = manager->Heightmap_GetPxHeightField(heightmap);
+    ASSERT_NE(nullptr, field);
+    EXPECT_EQ(129u, field->getNbRows());
+    EXPECT_EQ(field, manager->Heightmap_GetPxHeightField(heightmap));
+    heightmap.CleanupPhysics();
     CleanupModule_Physics();
     CleanupModule_Terrain();
     EXPECT_EQ(nullptr, GetITerrainManager());
