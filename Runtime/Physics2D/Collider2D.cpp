@@ -121,7 +121,8 @@ void RegisterClass_Collider2D()
 
 bool Collider2D::HasGameObjectActive() const
 {
-    return GetGameObjectPtr() != nullptr && GetGameObject().IsActive();
+    // A game object loaded without a Transform (damaged data) gets no shapes.
+    return GetGameObjectPtr() != nullptr && GetGameObject().IsActive() && QueryTransform() != nullptr;
 }
 
 int Collider2D::GetShapeCount() const

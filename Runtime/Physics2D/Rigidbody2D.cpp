@@ -242,7 +242,8 @@ void RegisterClass_Rigidbody2D()
 void Rigidbody2D::Create()
 {
     b2World* world = GetPhysicsWorld2D();
-    if (m_Body != nullptr || world == nullptr)
+    // A game object loaded without a Transform (damaged data) has no place for a body.
+    if (m_Body != nullptr || world == nullptr || QueryTransform() == nullptr)
         return;
     b2BodyDef def;
     def.type = m_IsKinematic ? b2_kinematicBody : b2_dynamicBody;

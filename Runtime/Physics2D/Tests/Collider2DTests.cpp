@@ -297,6 +297,23 @@ TEST_F(Collider2DTest, EdgePointsAndShapeCount)
     EXPECT_GT(edge.GetBounds().GetExtent().x, 2.0f);
 }
 
+// Damaged data can give a game object a body and a collider but no
+// Transform: both wake without a body or a shape.
+TEST_F(Collider2DTest, ABodyAndAColliderOnAnObjectWithoutATransformStayWithoutABodyOrShapes)
+{
+    Orvik::GameObject& go = CreateGameObject("no transform", nullptr);
+    Rigidbody2D* body = static_cast<Rigidbody2D*>(Object::Produce(50, 0, kMemBaseObject, kCreateRegistered));
+    BoxCollider2D* box = static_cast<BoxCollider2D*>(Object::Produce(61, 0, kMemBaseObject, kCreateRegistered));
+    go.AddComponentInternal(body);
+    go.AddComponentInternal(box);
+    ASSERT_EQ(go.QueryComponent<Transform>(), nullptr);
+    body->AwakeFromLoad(kDefaultAwakeFromLoad);
+    box->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(body->GetBody(), nullptr);
+    EXPECT_EQ(box->GetShapeCount(), 0);
+    DestroyObjectHighLevel(&go);
+}
+
 TEST_F(Collider2DTest, StoredBoxOfTheFirstVersionAndItsConsistency)
 {
     BoxCollider2D* loaded = static_cast<BoxCollider2D*>(Object::Produce(61, 0, kMemBaseObject, kCreateRegistered));
