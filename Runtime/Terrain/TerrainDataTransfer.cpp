@@ -2,6 +2,8 @@
 // arrays are stored inside the detail record, between the waving-grass
 // settings and the preloaded atlas textures, though the tree database owns
 // them. Every array read takes exactly the stored count and no more storage.
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Terrain/TerrainData.h"
 

@@ -16,6 +16,7 @@
 #include "Runtime/Serialize/FileIdentifier.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Transform/Transform.h"
 #include "Tools/DemoGame/DemoRenderers.h"
 #include "Tools/DemoGame/DemoShaders.h"
 #include "Tools/GameBuilderSupport/GameBuilderSupport.h"

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsKitBridge.h"
+#include "Runtime/Dynamics/Dynamics3/Rigidbody.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 namespace
