@@ -127,10 +127,11 @@ TEST(NetworkUtility, ResolveAddressFillsOnlyAnUnsetAddressAndKeepsThePort)
     RakNet::SystemAddress unset;
     unset.binaryAddress = 0;
     unset.port = 50005;
-    ResolveAddress(unset, "localhost", nullptr, "unused");
+    // A numeric host: a machine's host table need not name "localhost".
+    ResolveAddress(unset, "127.0.0.1", nullptr, "unused");
     EXPECT_EQ(unset.ToString(), "127.0.0.1:50005");
     RakNet::SystemAddress set("10.1.1.1", 7);
-    ResolveAddress(set, "localhost", nullptr, "unused");
+    ResolveAddress(set, "127.0.0.1", nullptr, "unused");
     EXPECT_EQ(set.ToString(), "10.1.1.1:7");
     LogCapture log;
     RakNet::SystemAddress unknown;
