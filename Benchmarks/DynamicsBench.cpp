@@ -16,6 +16,7 @@
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
+#include "Benchmarks/BenchBulletWorld.h"
 #include "Benchmarks/BenchEngine.h"
 #include "External/PhysX/KitObjects.h"
 #include "External/PhysX/PxScene.h"
@@ -65,12 +66,8 @@ BENCHMARK(EmptyStepEngine)->Name("dynamics/empty_step/engine");
 // The same step of the same (empty) world, called directly.
 void EmptyStepBullet(benchmark::State& state)
 {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+    BenchBulletWorld peer;
+    btDiscreteDynamicsWorld& world = peer.world;
     for (auto _ : state)
         benchmark::DoNotOptimize(world.stepSimulation(kStep, 0, kStep));
 }
@@ -143,12 +140,8 @@ BENCHMARK(CreateBodiesEngine)->Name("dynamics/create_bodies_1000/engine")->Unit(
 // The same 1,000 unit boxes as Bullet bodies with their inertia, added to a world.
 void CreateBodiesBullet(benchmark::State& state)
 {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+    BenchBulletWorld peer;
+    btDiscreteDynamicsWorld& world = peer.world;
     std::vector<btRigidBody*> bodies;
     std::vector<btCollisionShape*> shapes;
     for (auto _ : state)

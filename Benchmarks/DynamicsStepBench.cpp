@@ -20,6 +20,7 @@
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
+#include "Benchmarks/BenchBulletWorld.h"
 #include "Benchmarks/BenchEngine.h"
 #include "External/PhysX/KitObjects.h"
 #include "External/PhysX/PxScene.h"
@@ -158,12 +159,8 @@ void BoxesBullet(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        btDefaultCollisionConfiguration configuration;
-        btCollisionDispatcher dispatcher(&configuration);
-        btDbvtBroadphase broadphase;
-        btSequentialImpulseConstraintSolver solver;
-        btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-        world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+        BenchBulletWorld peer;
+        btDiscreteDynamicsWorld& world = peer.world;
         world.getSolverInfo().m_numIterations = kSolverIterations;
         btBoxShape groundShape(btVector3(50.0f, 0.5f, 50.0f));
         btCollisionObject ground;
