@@ -56,61 +56,37 @@ void SweepToRaycastHit(const physx::PxSweepHit& kitHit, RaycastHit& hit)
     hit.barycentric = Vector2f(0.0f, 0.0f);
 }
 
-// Every touch the kit hands over, into the manager's result list; the last
-// batch too, which stays in the buffer.
-class RaycastCallback final : public physx::PxRaycastCallback
+// Every touch the kit hands over, as a hit record into the manager's result
+// list; the last batch too, which stays in the buffer.
+template <class KitHit, void (*Convert)(const KitHit&, RaycastHit&)> class HitListCallback final : public physx::PxHitCallback<KitHit>
 {
 public:
-    RaycastCallback(physx::PxRaycastHit* buffer, uint32_t capacity, dynamic_array<RaycastHit>& out)
-        : physx::PxRaycastCallback(buffer, capacity), m_Out(out)
+    HitListCallback(KitHit* buffer, uint32_t capacity, dynamic_array<RaycastHit>& out)
+        : physx::PxHitCallback<KitHit>(buffer, capacity), m_Out(out)
     {
     }
-    bool processTouches(const physx::PxRaycastHit* hits, uint32_t count) override
+    bool processTouches(const KitHit* hits, uint32_t count) override
     {
         for (uint32_t i = 0; i < count; ++i)
         {
             RaycastHit hit;
-            PxToRaycastHit(hits[i], hit);
+            Convert(hits[i], hit);
             m_Out.push_back(hit);
         }
         return true;
     }
     void finalizeQuery() override
     {
-        processTouches(touches, nbTouches);
-        nbTouches = 0;
+        processTouches(this->touches, this->nbTouches);
+        this->nbTouches = 0;
     }
 
 private:
     dynamic_array<RaycastHit>& m_Out;
 };
 
-class SweepCallback final : public physx::PxSweepCallback
-{
-public:
-    SweepCallback(physx::PxSweepHit* buffer, uint32_t capacity, dynamic_array<RaycastHit>& out)
-        : physx::PxSweepCallback(buffer, capacity), m_Out(out)
-    {
-    }
-    bool processTouches(const physx::PxSweepHit* hits, uint32_t count) override
-    {
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            RaycastHit hit;
-            SweepToRaycastHit(hits[i], hit);
-            m_Out.push_back(hit);
-        }
-        return true;
-    }
-    void finalizeQuery() override
-    {
-        processTouches(touches, nbTouches);
-        nbTouches = 0;
-    }
-
-private:
-    dynamic_array<RaycastHit>& m_Out;
-};
+using RaycastCallback = HitListCallback<physx::PxRaycastHit, PxToRaycastHit>;
+using SweepCallback = HitListCallback<physx::PxSweepHit, SweepToRaycastHit>;
 
 class OverlapCallback final : public physx::PxOverlapCallback
 {
