@@ -99,48 +99,49 @@ void NetworkManager::SetClockFunction(ClockFunction* clock)
 
 // ---- Logging ----
 
+namespace
+{
+// One of the manager's messages, logged when the debug level reaches the
+// message's own.
+void LogNetworkMessage(int debugLevel, int lowestLevel, int mode, const Object* context, const char* format, va_list args)
+{
+    if (debugLevel < lowestLevel)
+        return;
+    const std::string text = Formatted(format, args);
+    DebugStringToFile(text.c_str(), 0, "", 0, mode, context ? context->GetInstanceID() : 0);
+}
+} // namespace
+
 void NetworkManager::NetworkError(const Object* context, const char* format, ...) const
 {
-    if (m_DebugLevel < 0)
-        return;
     va_list args;
     va_start(args, format);
-    std::string text = Formatted(format, args);
+    LogNetworkMessage(m_DebugLevel, 0, kError, context, format, args);
     va_end(args);
-    DebugStringToFile(text.c_str(), 0, "", 0, kError, context ? context->GetInstanceID() : 0);
 }
 
 void NetworkManager::NetworkWarning(const Object* context, const char* format, ...) const
 {
-    if (m_DebugLevel < 0)
-        return;
     va_list args;
     va_start(args, format);
-    std::string text = Formatted(format, args);
+    LogNetworkMessage(m_DebugLevel, 0, kError, context, format, args);
     va_end(args);
-    DebugStringToFile(text.c_str(), 0, "", 0, kError, context ? context->GetInstanceID() : 0);
 }
 
 void NetworkManager::NetworkInfo(const Object* context, const char* format, ...) const
 {
-    if (m_DebugLevel < 1)
-        return;
     va_list args;
     va_start(args, format);
-    std::string text = Formatted(format, args);
+    LogNetworkMessage(m_DebugLevel, 1, kLog, context, format, args);
     va_end(args);
-    DebugStringToFile(text.c_str(), 0, "", 0, kLog, context ? context->GetInstanceID() : 0);
 }
 
 void NetworkManager::NetworkLog(const Object* context, const char* format, ...) const
 {
-    if (m_DebugLevel < 2)
-        return;
     va_list args;
     va_start(args, format);
-    std::string text = Formatted(format, args);
+    LogNetworkMessage(m_DebugLevel, 2, kLog, context, format, args);
     va_end(args);
-    DebugStringToFile(text.c_str(), 0, "", 0, kLog, context ? context->GetInstanceID() : 0);
 }
 
 int GetInternetReachability()
