@@ -7,32 +7,13 @@
 #include <vector>
 
 #include "Fuzz/FuzzGaitrixRecord.h"
+#include "Fuzz/FuzzSeedWriter.h"
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheWriter.h"
 
 namespace
 {
 using namespace gaitrix::skeleton;
-
-template <bool kSwap> std::vector<uint8_t> WriteOwner(FuzzGaitrixOwner& owner)
-{
-    dynamic_array<UInt8> bytes(kMemTempAlloc);
-    MemoryCacheWriter memory(bytes);
-    StreamedBinaryWrite<kSwap> write;
-    write.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget());
-    write.GetCachedWriter().InitWrite(memory);
-    write.Transfer(owner, "Base");
-    write.GetCachedWriter().CompleteWriting();
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
-bool Save(const std::string& path, uint8_t reader, const std::vector<uint8_t>& record)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.put(static_cast<char>(reader));
-    out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
-    return bool(out);
-}
 
 // A rig of the given parents, one axes record per node but the last.
 void MakeRig(FuzzGaitrixOwner& owner, const std::vector<SInt32>& parents)
@@ -88,7 +69,8 @@ int main(int argc, char** argv)
         {
             const bool swap = reader == 1 || reader == 3;
             const std::string path = folder + "/" + shape.name + "_" + kReaders[reader];
-            ok &= Save(path, static_cast<uint8_t>(reader), swap ? WriteOwner<true>(owner) : WriteOwner<false>(owner));
+            ok &= WriteSeedFileWithReader(path, static_cast<uint8_t>(reader),
+                                          swap ? WriteTransferRecord<true>(owner) : WriteTransferRecord<false>(owner));
         }
     }
     return ok ? 0 : 1;
