@@ -26,21 +26,6 @@ namespace
 {
 const int kColliderClasses[3] = {CLASS_BoxCollider, CLASS_SphereCollider, CLASS_CapsuleCollider};
 
-const TypeTree& TreeOf(int classID)
-{
-    static TypeTree* s_Trees[4] = {};
-    const int slot = classID == CLASS_Rigidbody ? 0 : classID == CLASS_BoxCollider ? 1 : classID == CLASS_SphereCollider ? 2 : 3;
-    if (s_Trees[slot] == nullptr)
-    {
-        s_Trees[slot] = new TypeTree();
-        Object* object = Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered);
-        ProxyTransfer proxy(*s_Trees[slot], kNoTransferInstructionFlags, object, 0);
-        object->VirtualRedirectTransfer(proxy);
-        DestroySingleObject(object);
-    }
-    return *s_Trees[slot];
-}
-
 template <class T> T* Make(int classID)
 {
     return static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kCreateRegistered));
@@ -66,12 +51,12 @@ void Initialize()
     if (!HasJobSystem())
         CreateJobSystem(0);
     for (int classID : {int(CLASS_Rigidbody), int(CLASS_BoxCollider), int(CLASS_SphereCollider), int(CLASS_CapsuleCollider)})
-        TreeOf(classID);
+        FuzzTypeTreeOf(classID);
 }
 
 void Read(Object& object, uint8_t reader, const uint8_t* data, size_t size)
 {
-    ReadFuzzedRecord(static_cast<FuzzRecordReader>(reader), TreeOf(object.GetClassID()), data, size,
+    ReadFuzzedRecord(static_cast<FuzzRecordReader>(reader), FuzzTypeTreeOf(object.GetClassID()), data, size,
                      [&](auto& read) { object.VirtualRedirectTransfer(read); });
 }
 } // namespace
