@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <functional>
-#include <string>
 #include <thread>
 
 #include "Runtime/Graphics/Texture2D.h"
@@ -47,10 +46,7 @@ protected:
 
 TEST_F(TerrainLoadingTest, TheLoadingThreadBuildsTheBaseMapAndTheWakeRegistersIt)
 {
-    // A file of its own each run: objects an earlier load left registered
-    // under a path keep their instance IDs there.
-    static int s_Run = 0;
-    const std::string path = DataPath("terrainload" + std::to_string(s_Run++) + ".assets");
+    const std::string path = DataPath("sharedassets0.assets");
     {
         TerrainScope scope;
         Texture2D& layer = scope.MakeTexture(8, ColorRGBA32(90, 60, 30, 255));
