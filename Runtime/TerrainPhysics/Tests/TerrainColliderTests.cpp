@@ -20,6 +20,9 @@
 #include "Runtime/Dynamics/Dynamics3/PhysicsKitBridge.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsManager.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsModuleRegistration.h"
+#include "Runtime/Dynamics/Dynamics3/Rigidbody.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Serialize/StdConverters.h"
 #include "Testing/EngineClasses.h"
 #include "Testing/LogCapture.h"
@@ -481,4 +484,38 @@ TEST_F(TerrainColliderTest, AHitsTextureCoordinateIsWhereItLiesAcrossTheTerrain)
     }
     // Other colliders have none.
     EXPECT_EQ(CalculateRaycastTexcoord(nullptr, Vector2f(0, 0), Vector3f(1, 2, 3), 0, 0), Vector2f(0, 0));
+}
+
+TEST_F(TerrainColliderTest, ASphereDroppedOnASlopeComesToRestOnTheSurface)
+{
+    // A slope rising 20 over 100 along X (about 11 degrees), gentler than
+    // the friction holds; the sphere cannot roll, so it settles where it lands.
+    TerrainData& data = MakeData(33, Vector3f(100, 20, 100), [](float u, float) { return u; });
+    MakeCollider(&data, Vector3f(-50, 0, -50));
+    CreateJobSystem(0);
+    TimeManager* time = static_cast<TimeManager*>(Object::Produce(CLASS_TimeManager, 0, kMemBaseObject, kCreateRegistered));
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    time->SetFixedDeltaTime(0.02f);
+
+    const float radius = 0.5f;
+    Orvik::GameObject& ball = MakeObject("Ball", Vector3f(0.3f, 13.0f, 0.7f));
+    static_cast<SphereCollider*>(ProduceAndAddComponent(ball, CLASS_SphereCollider, nullptr))->SetRadius(radius);
+    Rigidbody& body = *static_cast<Rigidbody*>(ProduceAndAddComponent(ball, CLASS_Rigidbody, nullptr));
+    body.SetFreezeRotation(true);
+    int steps = 0;
+    for (; steps < 400 && !(steps > 10 && body.IsSleeping()); ++steps)
+        physics->FixedUpdate();
+
+    const Vector3f centre = ball.GetComponent<Transform>().GetPosition();
+    // It fell: it started 3 units above the surface under it.
+    EXPECT_LT(centre.y, 12.0f);
+    EXPECT_LT(Magnitude(body.GetVelocity()), 0.05f) << steps << " steps";
+    // The distance from the centre to the plane of the slope is the radius.
+    const float surface = (centre.x + 50.0f) * 0.2f;
+    const float distance = (centre.y - surface) / std::sqrt(1.0f + 0.2f * 0.2f);
+    EXPECT_NEAR(distance, radius, 0.01f) << centre.x << ", " << centre.y << ", " << centre.z;
+
+    SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+    DestroySingleObject(time);
+    DestroyJobSystem();
 }
