@@ -68,6 +68,7 @@
 #include "Tools/DemoGame/DemoLightsScene.h"
 #include "Tools/DemoGame/DemoPhysics2DScene.h"
 #include "Tools/DemoGame/DemoPhysicsScene.h"
+#include "Tools/DemoGame/DemoPhysicsTerrain.h"
 #include "Tools/DemoGame/DemoDrawing.h"
 #include "Tools/DemoGame/DemoNavigation.h"
 #include "Tools/DemoGame/DemoPhysics.h"
@@ -641,6 +642,7 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
     AddDemoShadersToSharedAssets(writer, *preload, options.deferredCamera);
     AddDemoRendererAssetsToSharedAssets(writer, *preload);
     AddDemoTerrainAssetsToSharedAssets(writer);
+    AddDemoPhysicsTerrainAssetsToSharedAssets(writer);
     AddDemoMoreAssetsToSharedAssets(writer, *preload);
     AddDemoBillboardAssetsToSharedAssets(writer, *preload);
     AddDemoParticleAssetsToSharedAssets(writer, *preload);
@@ -777,6 +779,7 @@ bool WriteDemoGameData(const std::string& dataFolder, const DemoGameOptions& opt
     ReleaseDemoDrawingAssets();
     ReleaseDemoGpuPrograms();
     ReleaseDemoPhysicsAssets();
+    ReleaseDemoPhysicsTerrainAssets();
     if (crate != nullptr)
         DestroyObjectHighLevel(crate, true);
     return written;

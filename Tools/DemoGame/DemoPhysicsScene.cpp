@@ -11,6 +11,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DemoGame/DemoMoreRenderers.h"
+#include "Tools/DemoGame/DemoPhysicsTerrain.h"
 #include "Tools/DemoGame/DemoRenderers.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -141,4 +142,6 @@ void AddDemoPhysicsSceneToScene(SerializedFileWriter& writer, SInt64& nextID, st
         for (int i = 0; i < transform.GetChildrenCount(); ++i)
             AddWithComponents(writer, nextID, transform.GetChild(i).GetGameObject());
     }
+    // The terrain with its trees, and the spheres dropped onto it.
+    AddDemoPhysicsTerrainToScene(writer, nextID, roots, kDemoPhysicsLayer);
 }

@@ -5,7 +5,9 @@
 // the gate with the messages its script and the gate's log, step by step as
 // the capture frame rate makes them, the player ends as the demo does, and no
 // engine message is logged. The windowed player (under an Xvfb of the test's
-// own) shows the boxes stacked where they settled in its far screenshot.
+// own) shows the boxes stacked where they settled in its far screenshot, and
+// behind them the spheres dropped onto the terrain, resting on it and
+// against its trees.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,8 +29,10 @@ using namespace playerchild;
 
 const ::testing::Environment* const s_PhysicsXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
 
-// The camera and eleven objects at the root, and the body's child.
-const int kPhysicsSceneGameObjectCount = 13;
+// The camera and eleven objects at the root, the body's child, and the
+// terrain's: itself, four dropped spheres, its trees' six marks and the
+// tree prefab's three objects.
+const int kPhysicsSceneGameObjectCount = 13 + 1 + 4 + 6 + 3;
 
 // The messages of the sphere and the gate, stays left out, in their order.
 const char* const kExpectedMessages[] = {
@@ -82,8 +86,10 @@ TEST(PhysicsGame, TheBatchPlayerLoadsTheBodiesAndCollidersWithoutAnError)
 
 // The demo driver's far screenshot (its 50th frame, one fixed step a frame)
 // through the physics scene's own camera: the five boxes stand stacked on the
-// ground beside the ramp, all in the shared flat material.
-TEST(PhysicsGame, TheWindowedPlayerShowsTheStackedBoxes)
+// ground beside the ramp, all in the shared flat material; behind them the
+// green terrain, its trees' marks, and the four spheres on its flat and
+// against two trunks.
+TEST(PhysicsGame, TheWindowedPlayerShowsTheStackedBoxesAndTheSpheresOnTheTerrain)
 {
     const std::string& root = BuiltSceneGameRoot("physicsgame", {"--physics-scene"});
     const std::string shot = GameDataFile(root, "DemoScreenshotFar.png");
