@@ -4,7 +4,13 @@
 // (the body makes its actor in the kit's scene, the collider its shape on
 // it); the mass is recomputed and the bounds, closest point and a ray cast
 // asked for, the scene steps a few fixed steps through the physics manager
-// and is asked for a ray, then everything is destroyed.
+// and is asked for a ray, then everything is destroyed. Or a terrain
+// collider over fuzzed terrain data (heights, size and trees), woken under
+// the fuzzed transform while the world plays (so that the trees get
+// colliders from the target's own prefab, a box and a capsule), with a
+// sphere body dropped onto it; rays, steps, new heights and the data going
+// away follow.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,16 +21,29 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsKitBridge.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsManager.h"
+#include "Runtime/Dynamics/Dynamics3/PhysicsModuleRegistration.h"
 #include "Runtime/Dynamics/Dynamics3/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Dynamics3/Rigidbody.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IRaycast.h"
+#include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Interfaces/ITerrainPhysics.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Misc/GOCreation.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainModule.h"
+#include "Runtime/TerrainPhysics/Dynamics3/TerrainCollider.h"
+#include "Runtime/TerrainPhysics/TerrainModule.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
 {
 const int kColliderClasses[3] = {CLASS_BoxCollider, CLASS_SphereCollider, CLASS_CapsuleCollider};
+// Every tree prototype's prefab: a root with a box child and a capsule child,
+// far below the rays.
+Orvik::GameObject* s_TreePrefab = nullptr;
 
 template <class T> T* Make(int classID)
 {
@@ -50,7 +69,24 @@ void Initialize()
     }
     if (!HasJobSystem())
         CreateJobSystem(0);
-    for (int classID : {int(CLASS_Rigidbody), int(CLASS_BoxCollider), int(CLASS_SphereCollider), int(CLASS_CapsuleCollider)})
+    // The terrain collider's height fields come through the physics module's interface.
+    if (GetIPhysics() == nullptr)
+        InitializeModule_Physics();
+    if (GetITerrainManager() == nullptr)
+        InitializeModule_Terrain();
+    if (GetITerrainPhysics() == nullptr)
+        InitializeModule_TerrainPhysics();
+    Orvik::GameObject& prefab = CreateGameObject("Fuzz Tree", "Transform", nullptr);
+    prefab.GetTransform().SetPosition(Vector3f(0.0f, -1000.0f, 0.0f));
+    Orvik::GameObject& trunk = CreateGameObject("Trunk", "Transform", "BoxCollider", nullptr);
+    trunk.GetTransform().SetParent(&prefab.GetTransform(), kKeepLocalValues);
+    trunk.GetTransform().SetLocalPosition(Vector3f(0.0f, 1.0f, 0.0f));
+    Orvik::GameObject& crown = CreateGameObject("Crown", "Transform", "CapsuleCollider", nullptr);
+    crown.GetTransform().SetParent(&prefab.GetTransform(), kKeepLocalValues);
+    crown.GetTransform().SetLocalPosition(Vector3f(0.0f, 3.0f, 0.0f));
+    s_TreePrefab = &prefab;
+    for (int classID : {int(CLASS_Rigidbody), int(CLASS_BoxCollider), int(CLASS_SphereCollider), int(CLASS_CapsuleCollider),
+                        int(CLASS_TerrainData), int(CLASS_TerrainCollider)})
         FuzzTypeTreeOf(classID);
 }
 
@@ -58,6 +94,90 @@ void Read(Object& object, uint8_t reader, const uint8_t* data, size_t size)
 {
     ReadFuzzedRecord(static_cast<FuzzRecordReader>(reader), FuzzTypeTreeOf(object.GetClassID()), data, size,
                      [&](auto& read) { object.VirtualRedirectTransfer(read); });
+}
+Transform& MakeObject(Orvik::GameObject*& go, const float* pose)
+{
+    go = Make<Orvik::GameObject>(CLASS_GameObject);
+    Transform* transform = Make<Transform>(CLASS_Transform);
+    go->Reset();
+    transform->Reset();
+    go->AddComponentInternal(transform);
+    go->SetSelfActive(false);
+    transform->SetLocalPosition(Vector3f(pose[0], pose[1], pose[2]));
+    transform->SetLocalRotation(Quaternionf(pose[3], pose[4], pose[5], pose[6]));
+    transform->SetLocalScale(Vector3f(pose[7], pose[8], pose[9]));
+    return *transform;
+}
+
+void Step(const Ray& ray)
+{
+    PhysicsManager& manager = GetPhysicsManager();
+    RaycastHit hit;
+    for (int step = 0; step < 3; ++step)
+        manager.FixedUpdate();
+    manager.Update();
+    (void)manager.Raycast(ray, 100.0f, hit, ~0u);
+    (void)manager.RaycastAll(ray, 100.0f, ~0u);
+}
+
+// The terrain collider over the data read from the first record.
+void FuzzTerrain(uint8_t reader, const float* pose, const uint8_t* records, size_t dataSize, size_t colliderSize)
+{
+    TerrainData* data = Make<TerrainData>(CLASS_TerrainData);
+    TerrainCollider* collider = Make<TerrainCollider>(CLASS_TerrainCollider);
+    collider->Reset();
+    Read(*data, reader, records, dataSize);
+    Read(*collider, reader, records + dataSize, colliderSize);
+    data->CheckConsistency();
+    // The prefabs stored name nothing here: every prototype takes the target's.
+    for (TreePrototype& prototype : data->GetTreeDatabase().GetTreePrototypes())
+        prototype.prefab = PPtr<Orvik::GameObject>(s_TreePrefab);
+
+    Orvik::GameObject* go = nullptr;
+    Transform& transform = MakeObject(go, pose);
+    Orvik::GameObject::AddComponentInternal(*go, *collider);
+    collider->CheckConsistency();
+    SetIsWorldPlaying(true);
+    go->SetSelfActive(true);
+    collider->SetTerrainData(PPtr<TerrainData>(data));
+
+    // A sphere body over the terrain's middle, falling onto it.
+    const Vector3f size = data->GetHeightmap().GetSize();
+    const Vector3f middle = transform.GetPosition() + Vector3f(0.5f * size.x, size.y + 1.0f, 0.5f * size.z);
+    const float above[10] = {middle.x, middle.y, middle.z, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    Orvik::GameObject* ball = nullptr;
+    Transform& ballTransform = MakeObject(ball, above);
+    Rigidbody* body = Make<Rigidbody>(CLASS_Rigidbody);
+    Collider* sphere = Make<Collider>(CLASS_SphereCollider);
+    body->Reset();
+    sphere->Reset();
+    Orvik::GameObject::AddComponentInternal(*ball, *body);
+    Orvik::GameObject::AddComponentInternal(*ball, *sphere);
+    ball->SetSelfActive(true);
+
+    RaycastHit hit;
+    const Ray down(middle, Vector3f(0.0f, -1.0f, 0.0f));
+    (void)collider->Raycast(down, 100.0f, hit);
+    if (hit.collider != nullptr)
+        (void)CalculateRaycastTexcoord(hit.collider, Vector2f(0.0f, 0.0f), hit.point, 0, 0);
+    Step(down);
+    // New heights rebuild the shape; moving the terrain moves its actors.
+    Heightmap& heightmap = data->GetHeightmap();
+    const float flat[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    heightmap.SetHeights(0, 0, std::min(2, heightmap.GetWidth()), std::min(2, heightmap.GetHeight()), flat, false);
+    transform.SetPosition(transform.GetPosition() + Vector3f(1.0f, 0.0f, 1.0f));
+    Step(down);
+    data->NotifyUsers(TerrainData::kDataDestroyed);
+    SetIsWorldPlaying(false);
+
+    DestroySingleObject(sphere);
+    DestroySingleObject(body);
+    DestroySingleObject(&ballTransform);
+    DestroySingleObject(ball);
+    DestroySingleObject(collider);
+    DestroySingleObject(&transform);
+    DestroySingleObject(go);
+    DestroySingleObject(data);
 }
 } // namespace
 
@@ -67,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < kFuzzPhysicsHeaderSize || gPhysicsScene == nullptr)
         return 0;
     const uint8_t reader = data[0] % 4;
-    const int colliderClass = kColliderClasses[data[1] % 3];
+    const int kind = data[1] % 4;
     uint32_t bodySize;
     std::memcpy(&bodySize, data + 2, 4);
     float pose[10];
@@ -77,6 +197,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (bodySize > rest)
         bodySize = static_cast<uint32_t>(rest);
     rest -= bodySize;
+    if (kind == kFuzzPhysicsTerrainCollider)
+    {
+        FuzzTerrain(reader, pose, records, bodySize, rest);
+        return 0;
+    }
+    const int colliderClass = kColliderClasses[kind];
 
     Rigidbody* body = Make<Rigidbody>(CLASS_Rigidbody);
     Collider* collider = Make<Collider>(colliderClass);
@@ -85,15 +211,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Read(*body, reader, records, bodySize);
     Read(*collider, reader, records + bodySize, rest);
 
-    Orvik::GameObject* go = Make<Orvik::GameObject>(CLASS_GameObject);
-    Transform* transform = Make<Transform>(CLASS_Transform);
-    go->Reset();
-    transform->Reset();
-    go->AddComponentInternal(transform);
-    go->SetSelfActive(false);
-    transform->SetLocalPosition(Vector3f(pose[0], pose[1], pose[2]));
-    transform->SetLocalRotation(Quaternionf(pose[3], pose[4], pose[5], pose[6]));
-    transform->SetLocalScale(Vector3f(pose[7], pose[8], pose[9]));
+    Orvik::GameObject* go = nullptr;
+    Transform* transform = &MakeObject(go, pose);
     Orvik::GameObject::AddComponentInternal(*go, *body);
     Orvik::GameObject::AddComponentInternal(*go, *collider);
     body->CheckConsistency();
@@ -111,12 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Ray down(Vector3f(0.0f, 10.0f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f));
     (void)collider->Raycast(down, 100.0f, hit);
 
-    PhysicsManager& manager = GetPhysicsManager();
-    for (int step = 0; step < 3; ++step)
-        manager.FixedUpdate();
-    manager.Update();
-    (void)manager.Raycast(down, 100.0f, hit, ~0u);
-    (void)manager.RaycastAll(down, 100.0f, ~0u);
+    Step(down);
 
     // Components first, the game object after.
     DestroySingleObject(collider);

@@ -1,6 +1,8 @@
 // Writes the seed corpus of fuzz_physics from the demo game's physics scene:
 // each of its objects with a body (a box, the sphere, the capsule) as a body
-// and its collider at the object's place, in each reader's form.
+// and its collider at the object's place, and its terrain (heights of 17 x 17
+// samples over its size, three trees) with a terrain collider at its corner,
+// in each reader's form.
 // Usage: make_seeds_physics <corpus folder>
 #include <cstdio>
 #include <fstream>
@@ -13,7 +15,10 @@
 #include "Runtime/Dynamics/Dynamics3/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Dynamics3/Rigidbody.h"
 #include "Runtime/Misc/GOCreation.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/TerrainPhysics/Dynamics3/TerrainCollider.h"
 #include "Tools/DemoGame/DemoPhysicsScene.h"
+#include "Tools/DemoGame/DemoPhysicsTerrain.h"
 
 namespace
 {
@@ -34,6 +39,33 @@ bool Save(const std::string& path, uint8_t reader, uint8_t collider, const Vecto
     Append(bytes, body.data(), body.size());
     Append(bytes, shape.data(), shape.size());
     return WriteSeedFile(path, bytes);
+}
+
+// The demo's terrain in small: its heights, one prototype and three trees.
+TerrainData& MakeTerrainData()
+{
+    TerrainData& data = *static_cast<TerrainData*>(Object::Produce(CLASS_TerrainData, 0, kMemBaseObject, kCreateRegistered));
+    Heightmap& heightmap = data.GetHeightmap();
+    const int side = 17;
+    heightmap.SetResolution(side);
+    heightmap.SetSize(kDemoPhysicsTerrainSize);
+    std::vector<float> values(static_cast<size_t>(side) * side);
+    for (int z = 0; z < side; ++z)
+        for (int x = 0; x < side; ++x)
+            values[static_cast<size_t>(z) * side + x] =
+                DemoPhysicsTerrainHeight(x / float(side - 1), z / float(side - 1)) / kDemoPhysicsTerrainSize.y;
+    heightmap.SetHeights(0, 0, side, side, values.data(), false);
+    data.GetTreeDatabase().GetTreePrototypes().push_back(TreePrototype());
+    for (int i = 0; i < 3; ++i)
+    {
+        TreeInstance tree;
+        tree.position = Vector3f(0.25f + 0.25f * i, 0.3f, 0.6f);
+        tree.widthScale = 1.0f;
+        tree.heightScale = 1.0f;
+        tree.index = 0;
+        data.GetTreeDatabase().GetInstances().push_back(tree);
+    }
+    return data;
 }
 } // namespace
 
@@ -80,5 +112,20 @@ int main(int argc, char** argv)
         DestroySingleObject(collider);
         DestroySingleObject(body);
     }
+    TerrainData& data = MakeTerrainData();
+    TerrainCollider* terrain = static_cast<TerrainCollider*>(Object::Produce(CLASS_TerrainCollider, 0, kMemBaseObject, kCreateRegistered));
+    terrain->Reset();
+    terrain->SetEnableTreeColliders(true);
+    const std::vector<uint8_t> nativeData = WriteObjectRecord<false>(data), swappedData = WriteObjectRecord<true>(data);
+    const std::vector<uint8_t> nativeShape = WriteObjectRecord<false>(*terrain), swappedShape = WriteObjectRecord<true>(*terrain);
+    const std::string base = folder + "/terrain";
+    const Vector3f one(1.0f, 1.0f, 1.0f);
+    const uint8_t kind = kFuzzPhysicsTerrainCollider;
+    ok = Save(base + "_native", 0, kind, kDemoPhysicsTerrainPosition, one, nativeData, nativeShape) && ok;
+    ok = Save(base + "_swapped", 1, kind, kDemoPhysicsTerrainPosition, one, swappedData, swappedShape) && ok;
+    ok = Save(base + "_tree", 2, kind, kDemoPhysicsTerrainPosition, one, nativeData, nativeShape) && ok;
+    ok = Save(base + "_tree_swapped", 3, kind, kDemoPhysicsTerrainPosition, one, swappedData, swappedShape) && ok;
+    DestroySingleObject(terrain);
+    DestroySingleObject(&data);
     return ok ? 0 : 1;
 }
