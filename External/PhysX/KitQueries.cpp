@@ -5,6 +5,8 @@
 // hit and its touches. Everything a query keeps lives on its own stack.
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <type_traits>
 
 #include <BulletCollision/BroadphaseCollision/btBroadphaseInterface.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
@@ -36,10 +38,44 @@ struct Candidate
     PxTransform pose;
 };
 
+// A list that keeps its first N entries on the query's stack and only the
+// rest in the library's heap: most queries meet a handful of objects, and a
+// block taken and given back per query cost about as much as a ray's walk
+// over a height field.
+template <class T, int N> class InlineList
+{
+public:
+    InlineList() = default;
+    InlineList(const InlineList&) = delete;
+    InlineList& operator=(const InlineList&) = delete;
+    void push_back(const T& value)
+    {
+        if (m_Count < N)
+            new (&m_Items[m_Count]) T(value);
+        else
+            m_More.push_back(value);
+        ++m_Count;
+    }
+    int size() const { return m_Count; }
+    const T& operator[](int i) const { return i < N ? *std::launder(reinterpret_cast<const T*>(&m_Items[i])) : m_More[i - N]; }
+
+private:
+    static_assert(std::is_trivially_destructible_v<T>, "the inline entries are never destroyed");
+    struct alignas(T) Slot
+    {
+        unsigned char bytes[sizeof(T)];
+    };
+    Slot m_Items[N];
+    int m_Count = 0;
+    btAlignedObjectArray<T> m_More;
+};
+using ObjectArray = InlineList<const btCollisionObject*, 16>;
+using CandidateArray = InlineList<Candidate, 16>;
+
 // The objects the broad phase finds, in its order.
 struct ObjectList final : public btBroadphaseAabbCallback
 {
-    btAlignedObjectArray<const btCollisionObject*> objects;
+    ObjectArray objects;
     bool process(const btBroadphaseProxy* proxy) override
     {
         objects.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
@@ -49,7 +85,7 @@ struct ObjectList final : public btBroadphaseAabbCallback
 
 struct RayObjectList final : public btBroadphaseRayCallback
 {
-    btAlignedObjectArray<const btCollisionObject*> objects;
+    ObjectArray objects;
     RayObjectList(const btVector3& from, const btVector3& to)
     {
         btVector3 direction = to - from;
@@ -70,6 +106,21 @@ struct RayObjectList final : public btBroadphaseRayCallback
     }
 };
 
+// A rotation that turns nothing, as static actors' and shapes' mostly are
+// (a terrain's never turn): turning by it gives every value back exactly, so
+// the queries skip it.
+bool Unturned(const PxQuat& q)
+{
+    return q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f;
+}
+
+PxTransform Compose(const PxTransform& outer, const PxTransform& inner)
+{
+    if (Unturned(outer.q))
+        return PxTransform(outer.p + inner.p, inner.q);
+    return outer * inner;
+}
+
 bool Wanted(const KitShape& shape, PxQueryFlags flags)
 {
     if (!(shape.getFlags() & PxShapeFlag::eSCENE_QUERY_SHAPE))
@@ -78,7 +129,7 @@ bool Wanted(const KitShape& shape, PxQueryFlags flags)
 }
 
 // The scene-query shapes of the objects, with their world poses.
-void CollectShapes(const btAlignedObjectArray<const btCollisionObject*>& objects, PxQueryFlags flags, btAlignedObjectArray<Candidate>& out)
+void CollectShapes(const ObjectArray& objects, PxQueryFlags flags, CandidateArray& out)
 {
     for (int i = 0; i < objects.size(); ++i)
     {
@@ -93,13 +144,13 @@ void CollectShapes(const btAlignedObjectArray<const btCollisionObject*>& objects
             {
                 KitShape* shape = link->Owner<KitShape>();
                 if (shape->IsCompoundChild() && Wanted(*shape, flags))
-                    out.push_back(Candidate{shape, core.m_Pose * shape->m_LocalPose});
+                    out.push_back(Candidate{shape, Compose(core.m_Pose, shape->m_LocalPose)});
             }
             continue;
         }
         KitShape* shape = static_cast<KitShape*>(object->getUserPointer());
         if (shape != nullptr && Wanted(*shape, flags))
-            out.push_back(Candidate{shape, shape->m_Actor.m_Pose * shape->m_LocalPose});
+            out.push_back(Candidate{shape, Compose(shape->m_Actor.m_Pose, shape->m_LocalPose)});
     }
 }
 
@@ -320,7 +371,7 @@ bool KitScene::raycast(const PxVec3& origin, const PxVec3& unitDir, float distan
     const btVector3 to = ToLibrary(origin + unitDir * distance);
     RayObjectList objects(from, to);
     m_Broadphase->rayTest(from, to, objects);
-    btAlignedObjectArray<Candidate> candidates;
+    CandidateArray candidates;
     CollectShapes(objects.objects, filterData.flags, candidates);
     for (int i = 0; i < candidates.size(); ++i)
     {
@@ -335,15 +386,16 @@ bool KitScene::raycast(const PxVec3& origin, const PxVec3& unitDir, float distan
             float t = 0.0f;
             PxVec3 normal;
             uint32_t face = 0;
-            const PxVec3 localOrigin = candidate.pose.transformInv(origin);
-            const PxVec3 localDir = candidate.pose.q.rotateInv(unitDir);
+            const bool turned = !Unturned(candidate.pose.q);
+            const PxVec3 localOrigin = turned ? candidate.pose.transformInv(origin) : origin - candidate.pose.p;
+            const PxVec3 localDir = turned ? candidate.pose.q.rotateInv(unitDir) : unitDir;
             if (!KitRaycastHeightField(candidate.shape->m_Geometry.heightField(), localOrigin, localDir, distance, t, normal, face,
                                        candidate.shape->m_LibraryShape) ||
                 t > distance)
                 continue;
             hit.distance = t;
             hit.position = origin + unitDir * t;
-            hit.normal = candidate.pose.q.rotate(normal);
+            hit.normal = turned ? candidate.pose.q.rotate(normal) : normal;
             hit.faceIndex = face;
             hit.u = hit.v = 0.0f;
         }
@@ -376,7 +428,7 @@ bool KitScene::sweep(const PxGeometry& geometry, const PxTransform& pose, const 
     SweptBounds(*query.Get(), from, to, lo, hi);
     ObjectList objects;
     m_Broadphase->aabbTest(lo, hi, objects);
-    btAlignedObjectArray<Candidate> candidates;
+    CandidateArray candidates;
     CollectShapes(objects.objects, filterData.flags, candidates);
     for (int i = 0; i < candidates.size(); ++i)
     {
@@ -409,7 +461,7 @@ bool KitScene::overlap(const PxGeometry& geometry, const PxTransform& pose, PxOv
     query.Get()->getAabb(at, lo, hi);
     ObjectList objects;
     m_Broadphase->aabbTest(lo, hi, objects);
-    btAlignedObjectArray<Candidate> candidates;
+    CandidateArray candidates;
     CollectShapes(objects.objects, filterData.flags, candidates);
     for (int i = 0; i < candidates.size(); ++i)
     {
