@@ -163,6 +163,15 @@ TEST_F(KitHeightFieldTest, RaysThroughTheSceneHitThePlacedFieldFacingTheRay)
     EXPECT_NEAR(bounds.maximum.x, 1.0f, 1e-5f);
     EXPECT_NEAR(bounds.maximum.y, 1.0f, 1e-5f);
     EXPECT_NEAR(bounds.minimum.y, 0.0f, 1e-5f);
+
+    // Turned upside down about Z, the peak hangs at (-2, -1, 0) and faces down.
+    ground->setGlobalPose(PxTransform(PxVec3(-1.0f, 0.0f, -1.0f), PxQuat(0.0f, 0.0f, 1.0f, 0.0f)));
+    ASSERT_TRUE(scene->raycast(PxVec3(-2.0f, -5.0f, 0.0f), PxVec3(0, 1, 0), 10.0f, hit, 0, PxQueryFilterData(), nullptr));
+    EXPECT_NEAR(hit.block.position.x, -2.0f, 1e-4f);
+    EXPECT_NEAR(hit.block.position.y, -1.0f, 1e-4f);
+    EXPECT_NEAR(hit.block.distance, 4.0f, 1e-4f);
+    EXPECT_LT(hit.block.normal.y, 0.0f);
+    EXPECT_FALSE(scene->raycast(PxVec3(0.0f, 5.0f, 0.0f), PxVec3(0, -1, 0), 10.0f, hit, 0, PxQueryFilterData(), nullptr));
     ground->release();
 }
 
