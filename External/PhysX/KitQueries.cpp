@@ -86,18 +86,25 @@ struct ObjectList final : public btBroadphaseAabbCallback
 struct RayObjectList final : public btBroadphaseRayCallback
 {
     ObjectArray objects;
-    RayObjectList(const btVector3& from, const btVector3& to)
+    // The ray from `from` along the unit `unitDir` for `distance`; a
+    // direction that is not of unit length is measured from the end points.
+    RayObjectList(const btVector3& from, const btVector3& to, const btVector3& unitDir, btScalar distance)
     {
-        btVector3 direction = to - from;
-        const btScalar length = direction.length();
-        if (length > 0.0f)
-            direction /= length;
+        btVector3 direction = unitDir;
+        m_lambda_max = distance;
+        if (std::fabs(unitDir.length2() - btScalar(1.0)) > btScalar(1e-6))
+        {
+            direction = to - from;
+            const btScalar length = direction.length();
+            if (length > 0.0f)
+                direction /= length;
+            m_lambda_max = direction.dot(to - from);
+        }
         for (int i = 0; i < 3; ++i)
         {
             m_rayDirectionInverse[i] = direction[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / direction[i];
             m_signs[i] = m_rayDirectionInverse[i] < 0.0;
         }
-        m_lambda_max = direction.dot(to - from);
     }
     bool process(const btBroadphaseProxy* proxy) override
     {
@@ -369,7 +376,7 @@ bool KitScene::raycast(const PxVec3& origin, const PxVec3& unitDir, float distan
     distance = std::min(distance, kLongestQuery);
     const btVector3 from = ToLibrary(origin);
     const btVector3 to = ToLibrary(origin + unitDir * distance);
-    RayObjectList objects(from, to);
+    RayObjectList objects(from, to, ToLibrary(unitDir), distance);
     m_Broadphase->rayTest(from, to, objects);
     CandidateArray candidates;
     CollectShapes(objects.objects, filterData.flags, candidates);
