@@ -83,12 +83,16 @@ struct ObjectList final : public btBroadphaseAabbCallback
     }
 };
 
+// The candidate shapes of the objects a ray's broad phase finds, collected as
+// it finds them.
 struct RayObjectList final : public btBroadphaseRayCallback
 {
-    ObjectArray objects;
+    CandidateArray candidates;
+    PxQueryFlags flags;
     // The ray from `from` along the unit `unitDir` for `distance`; a
     // direction that is not of unit length is measured from the end points.
-    RayObjectList(const btVector3& from, const btVector3& to, const btVector3& unitDir, btScalar distance)
+    RayObjectList(const btVector3& from, const btVector3& to, const btVector3& unitDir, btScalar distance, PxQueryFlags queryFlags)
+        : flags(queryFlags)
     {
         btVector3 direction = unitDir;
         m_lambda_max = distance;
@@ -106,11 +110,7 @@ struct RayObjectList final : public btBroadphaseRayCallback
             m_signs[i] = m_rayDirectionInverse[i] < 0.0;
         }
     }
-    bool process(const btBroadphaseProxy* proxy) override
-    {
-        objects.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return true;
-    }
+    bool process(const btBroadphaseProxy* proxy) override;
 };
 
 // A rotation that turns nothing, as static actors' and shapes' mostly are
@@ -135,30 +135,38 @@ bool Wanted(const KitShape& shape, PxQueryFlags flags)
     return (flags & (shape.m_Actor.m_Dynamic ? PxQueryFlag::eDYNAMIC : PxQueryFlag::eSTATIC)) != 0;
 }
 
-// The scene-query shapes of the objects, with their world poses.
+// The scene-query shapes of one object, with their world poses.
+void CollectShapes(const btCollisionObject* object, PxQueryFlags flags, CandidateArray& out)
+{
+    if (const btRigidBody* body = btRigidBody::upcast(object))
+    {
+        PxRigidActor* self = static_cast<PxRigidActor*>(body->getUserPointer());
+        if (self == nullptr || self->getType() != PxActorTypeFlag::eDYNAMIC_ACTOR)
+            return;
+        KitRigidCore& core = static_cast<KitRigidDynamic*>(self)->m_Core;
+        for (KitLink* link = core.m_Shapes.next; link != &core.m_Shapes; link = link->next)
+        {
+            KitShape* shape = link->Owner<KitShape>();
+            if (shape->IsCompoundChild() && Wanted(*shape, flags))
+                out.push_back(Candidate{shape, Compose(core.m_Pose, shape->m_LocalPose)});
+        }
+        return;
+    }
+    KitShape* shape = static_cast<KitShape*>(object->getUserPointer());
+    if (shape != nullptr && Wanted(*shape, flags))
+        out.push_back(Candidate{shape, Compose(shape->m_Actor.m_Pose, shape->m_LocalPose)});
+}
+
 void CollectShapes(const ObjectArray& objects, PxQueryFlags flags, CandidateArray& out)
 {
     for (int i = 0; i < objects.size(); ++i)
-    {
-        const btCollisionObject* object = objects[i];
-        if (const btRigidBody* body = btRigidBody::upcast(object))
-        {
-            PxRigidActor* self = static_cast<PxRigidActor*>(body->getUserPointer());
-            if (self == nullptr || self->getType() != PxActorTypeFlag::eDYNAMIC_ACTOR)
-                continue;
-            KitRigidCore& core = static_cast<KitRigidDynamic*>(self)->m_Core;
-            for (KitLink* link = core.m_Shapes.next; link != &core.m_Shapes; link = link->next)
-            {
-                KitShape* shape = link->Owner<KitShape>();
-                if (shape->IsCompoundChild() && Wanted(*shape, flags))
-                    out.push_back(Candidate{shape, Compose(core.m_Pose, shape->m_LocalPose)});
-            }
-            continue;
-        }
-        KitShape* shape = static_cast<KitShape*>(object->getUserPointer());
-        if (shape != nullptr && Wanted(*shape, flags))
-            out.push_back(Candidate{shape, Compose(shape->m_Actor.m_Pose, shape->m_LocalPose)});
-    }
+        CollectShapes(objects[i], flags, out);
+}
+
+bool RayObjectList::process(const btBroadphaseProxy* proxy)
+{
+    CollectShapes(static_cast<const btCollisionObject*>(proxy->m_clientObject), flags, candidates);
+    return true;
 }
 
 // The library's convex shape of a geometry, made in place.
@@ -376,10 +384,9 @@ bool KitScene::raycast(const PxVec3& origin, const PxVec3& unitDir, float distan
     distance = std::min(distance, kLongestQuery);
     const btVector3 from = ToLibrary(origin);
     const btVector3 to = ToLibrary(origin + unitDir * distance);
-    RayObjectList objects(from, to, ToLibrary(unitDir), distance);
+    RayObjectList objects(from, to, ToLibrary(unitDir), distance, filterData.flags);
     m_Broadphase->rayTest(from, to, objects);
-    CandidateArray candidates;
-    CollectShapes(objects.objects, filterData.flags, candidates);
+    const CandidateArray& candidates = objects.candidates;
     for (int i = 0; i < candidates.size(); ++i)
     {
         const Candidate& candidate = candidates[i];
