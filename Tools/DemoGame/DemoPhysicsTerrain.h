@@ -1,12 +1,13 @@
 // The physics scene's terrain: "DemoPhysicsTerrainData" (65 x 65 heights over
 // 16 x 4 x 16, flat at the front, rising away from the scene's camera) under
 // a terrain collider with tree colliders, three trees whose prefab "Demo
-// Physics Tree" (in "sharedassets0.assets", drawn as the demo's cube) carries
-// a box trunk and a capsule crown, and four spheres with bodies dropped onto it: two onto the
+// Physics Tree" (in "sharedassets0.assets"; a cube mesh and a tree-shader
+// material, which the tree database asks of a prefab) carries a box trunk and
+// a capsule crown, and four spheres with bodies dropped onto it: two onto the
 // flat and two onto the slope just above a tree, which they roll against.
 // Nothing draws terrains or trees yet, so the builder gives the terrain a
-// mesh of its heights and each tree a trunk and a crown mark (renderers
-// without colliders), all on the physics scene's layer.
+// green mesh of its heights and each tree a trunk and a crown mark
+// (renderers without colliders), all on the physics scene's layer.
 #pragma once
 
 #include <vector>
