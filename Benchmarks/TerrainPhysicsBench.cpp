@@ -1,6 +1,8 @@
 // Rays onto a 513² terrain: 10,000 downward casts through the physics
-// manager onto a terrain collider's height field, against the same rays on
-// a Bullet height-field shape of the same heights tested directly.
+// manager onto a terrain collider's height field, against the same rays cast
+// into a Bullet collision world holding a height-field shape of the same
+// heights (broad phase, narrow phase and the nearest-hit callback, as the
+// manager's scene query does them).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,7 +11,10 @@
 #include <vector>
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
+#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 
 #include "Benchmarks/BenchEngine.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsKitBridge.h"
@@ -110,19 +115,6 @@ void TerrainRaycastEngine(benchmark::State& state)
 }
 BENCHMARK(TerrainRaycastEngine)->Name("terrainphysics/terrain_raycast_10000/engine");
 
-struct Nearest final : public btTriangleRaycastCallback
-{
-    Nearest(const btVector3& from, const btVector3& to) : btTriangleRaycastCallback(from, to) {}
-    btScalar reportHit(const btVector3&, btScalar fraction, int, int) override
-    {
-        found = true;
-        return fraction < m_hitFraction ? fraction : m_hitFraction;
-    }
-    bool found = false;
-};
-
-// The same heights, stored and scaled alike, each ray walked by the
-// shape's own grid walk in its frame.
 void TerrainRaycastBullet(benchmark::State& state)
 {
     std::vector<short> heights(static_cast<size_t>(kSide) * kSide);
@@ -140,17 +132,26 @@ void TerrainRaycastBullet(benchmark::State& state)
     const float cell = kSize / (kSide - 1);
     shape.setLocalScaling(btVector3(cell, 1.0f, cell));
     const btVector3 centre(kSize * 0.5f, (low + high) * 0.5f * scale, kSize * 0.5f);
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &configuration);
+    btCollisionObject terrain;
+    terrain.setCollisionShape(&shape);
+    terrain.getWorldTransform().setOrigin(centre);
+    world.addCollisionObject(&terrain);
+    world.updateAabbs();
     const std::vector<Vector3f> starts = RayStarts();
     for (auto _ : state)
     {
         int hits = 0;
         for (const Vector3f& start : starts)
         {
-            const btVector3 from = btVector3(start.x, start.y, start.z) - centre;
+            const btVector3 from(start.x, start.y, start.z);
             const btVector3 to = from - btVector3(0, 400.0f, 0);
-            Nearest nearest(from, to);
-            shape.performRaycast(&nearest, from, to);
-            hits += nearest.found ? 1 : 0;
+            btCollisionWorld::ClosestRayResultCallback nearest(from, to);
+            world.rayTest(from, to, nearest);
+            hits += nearest.hasHit() ? 1 : 0;
         }
         if (hits != kRays)
         {
@@ -159,6 +160,7 @@ void TerrainRaycastBullet(benchmark::State& state)
         }
         benchmark::DoNotOptimize(hits);
     }
+    world.removeCollisionObject(&terrain);
 }
 BENCHMARK(TerrainRaycastBullet)->Name("terrainphysics/terrain_raycast_10000/bullet");
 } // namespace
