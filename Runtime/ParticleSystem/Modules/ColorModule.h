@@ -6,10 +6,24 @@
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemGradients.h"
 
+class ParticleSystemParticles;
+
+// One loop per mode, chosen once per call from the gradient's state.
+enum MinMaxGradientEvalMode
+{
+    kGradientEvalOptimized = 0,
+    kGradientEvalOptimizedMinMax = 1,
+    kGradientEvalSlow = 2,
+};
+
 class ColorModule : public ParticleSystemModule
 {
 public:
     ColorModule() : ParticleSystemModule(false) {}
+
+    // colors[i] of [fromIndex, toIndex) times the gradient at the particle's
+    // normalized age.
+    void Update(const ParticleSystemParticles& particles, ColorRGBA32* colors, size_t fromIndex, size_t toIndex) const;
 
     static const char* GetTypeString() { return "ColorModule"; }
     static constexpr bool MightContainPPtr() { return false; }
@@ -29,6 +43,9 @@ public:
 
     // range.x at most range.y - 0.001 (NaN: the lower end).
     void CheckConsistency();
+    // colors[i] of [fromIndex, toIndex) times the gradient at the particle's
+    // speed mapped from "range" to 0..1.
+    void Update(const ParticleSystemParticles& particles, ColorRGBA32* colors, size_t fromIndex, size_t toIndex) const;
 
     static const char* GetTypeString() { return "ColorBySpeedModule"; }
     static constexpr bool MightContainPPtr() { return false; }
@@ -43,3 +60,9 @@ public:
     MinMaxGradient gradient;
     Vector2f range; // speeds mapped to 0 and 1
 };
+
+MinMaxGradientEvalMode GetGradientEvalMode(const MinMaxGradient& gradient);
+// A precomputed gradient at t (clamped into its keys); opaque white below two keys.
+ColorRGBA32 EvaluateOptimizedGradient(const OptimizedGradient& gradient, float t);
+// The pair's min and max forms at t, blended by the random byte m.
+ColorRGBA32 EvaluateRandomGradient(const OptimizedMinMaxGradient& gradients, float t, uint32_t m);
