@@ -3,6 +3,8 @@
 // system turned about y.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <vector>
 
 #include "Runtime/Math/AnimationCurve.h"
@@ -57,6 +59,13 @@ inline ParticleSystemParticles ModuleParticles(size_t n, float age = 0.0f, float
         p.lifetime[i] = startLifetime * (1.0f - age);
     }
     return p;
+}
+
+inline void ExpectVectorNear(const Vector3f& expected, const Vector3f& actual, float tolerance)
+{
+    EXPECT_NEAR(expected.x, actual.x, tolerance);
+    EXPECT_NEAR(expected.y, actual.y, tolerance);
+    EXPECT_NEAR(expected.z, actual.z, tolerance);
 }
 
 // A rotation about y by the angle in degrees, at the position.
