@@ -84,23 +84,6 @@ MinMaxGradientEvalMode GetGradientEvalMode(const MinMaxGradient& gradient)
     return kGradientEvalSlow;
 }
 
-ColorRGBA32 EvaluateOptimizedGradient(const OptimizedGradient& gradient, float t)
-{
-    const uint32_t count = gradient.keyCount < 16u ? gradient.keyCount : 16u;
-    if (count < 2)
-        return ColorRGBA32(255, 255, 255, 255);
-    const float scaled = t > 1.0f ? 65535.0f : (t > 0.0f ? t : 0.0f) * 65535.0f;
-    uint32_t t16 = static_cast<uint32_t>(scaled + 0.5f);
-    const uint32_t first = gradient.times[0];
-    const uint32_t last = gradient.times[count - 1];
-    t16 = t16 < first ? first : (t16 > last ? last : t16);
-    uint32_t k = 1;
-    while (k < count - 1 && gradient.times[k] < t16)
-        ++k;
-    const uint32_t w = ((t16 - gradient.times[k - 1]) * gradient.reciprocals[k]) >> 16;
-    return BlendColors(gradient.colors[k - 1], gradient.colors[k], w);
-}
-
 ColorRGBA32 EvaluateRandomGradient(const OptimizedMinMaxGradient& gradients, float t, uint32_t m)
 {
     return BlendColors(EvaluateOptimizedGradient(gradients.min, t), EvaluateOptimizedGradient(gradients.max, t), m);
