@@ -77,6 +77,14 @@ TEST(ColorModule, ABlackToWhiteGradientGivesTheIntegerMiddleAtHalfAge)
 {
     ColorModule color;
     color.gradient = BlackToWhite();
+    // One span over the whole 16-bit time: its reciprocal 257, so that age
+    // 0.5 (t16 32768) weighs (32768 × 257) >> 16 = 128 and the gradient gives
+    // (255 × 128) >> 8 = 127; white times it, (255 × 128) >> 8, stays 127.
+    OptimizedMinMaxGradient optimized;
+    color.gradient.InitializeOptimized(optimized);
+    ASSERT_EQ(2u, optimized.max.keyCount);
+    EXPECT_EQ(257u, optimized.max.reciprocals[1]);
+    ExpectColor(ColorRGBA32(127, 127, 127, 255), EvaluateOptimizedGradient(optimized.max, 0.5f));
     const float ages[] = {0.5f, 0.0f, 1.0f, -3.0f, 7.0f};
     const uint8_t greys[] = {127, 0, 255, 0, 255}; // outside 0..1 the ends
     for (size_t k = 0; k < 5; ++k)
