@@ -7,7 +7,8 @@
 // gravity; then the renderer draws them on the recording device, whose
 // dynamic buffer is memory AddressSanitizer watches, alone (`Render`) and as
 // a run of two instances (`RenderMultiple`) in the render and sort modes its
-// record names.
+// record names. Four wind zones, one of each mode (a spherical one without
+// a radius at the system's origin among them), push the particles.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
+#include "Runtime/Terrain/Wind/WindZone.h"
 #include "Runtime/Transform/Transform.h"
 #include "Testing/RecordingGfxDevice.h"
 
@@ -73,6 +75,36 @@ void Initialize()
     Matrix4x4f toCamera;
     toCamera.SetTRS(Vector3f(0, -1, -8), AxisAngleToQuaternion(Vector3f(1, 0, 0), 0.2f), Vector3f(1, 1, -1));
     s_Camera->SetWorldToCameraMatrix(toCamera);
+    // Wind zones of each mode for the external forces: directional,
+    // spherical around the system, spherical without a radius at the
+    // system's origin, and of no known mode. They live for the whole run.
+    struct ZoneSetting
+    {
+        int mode;
+        Vector3f position;
+        float radius;
+    };
+    const ZoneSetting zones[] = {{WindZone::kDirectional, Vector3f(0, 0, 0), 20.0f},
+                                 {WindZone::kSpherical, Vector3f(1.5f, 2.0f, 3.0f), 6.0f},
+                                 {WindZone::kSpherical, Vector3f(1.0f, 2.0f, 3.0f), 0.0f},
+                                 {3, Vector3f(0, 0, 0), 5.0f}};
+    for (const ZoneSetting& setting : zones)
+    {
+        Orvik::GameObject* go = Make<Orvik::GameObject>(CLASS_GameObject);
+        Transform* transform = Make<Transform>(CLASS_Transform);
+        go->Reset();
+        transform->Reset();
+        go->AddComponentInternal(transform);
+        transform->SetLocalPosition(setting.position);
+        transform->SetLocalScale(Vector3f(1.0f, 1.0f, 2.0f));
+        WindZone* zone = Make<WindZone>(CLASS_WindZone);
+        zone->SetMode(setting.mode);
+        zone->SetRadius(setting.radius);
+        zone->SetWindPulseMagnitude(1.0f);
+        zone->SetWindPulseFrequency(0.5f);
+        Orvik::GameObject::AddComponentInternal(*go, *zone);
+        go->Activate();
+    }
     FuzzTypeTreeOf(CLASS_ParticleSystem);
     FuzzTypeTreeOf(CLASS_ParticleSystemRenderer);
     FuzzTypeTreeOf(CLASS_Mesh);

@@ -5,7 +5,9 @@
 // reader's form; and, given a second folder, that of fuzz_particlesystem:
 // whole systems (the defaults, every module enabled with gravity in world
 // space, a delayed one-shot, NaN and infinite settings, turned and large
-// particles, world space), each with a renderer in one of the render and
+// particles, world space, and the velocity, limit, force, wind, colour and
+// size modules with their curves in each state, in general forms and with
+// ranges the consistency rule cannot keep apart), each with a renderer in one of the render and
 // sort modes (unknown ones too) and a particle mesh (a box, or a quad as a
 // strip), in every reader's form.
 // Usage: make_seeds_particlesystem <particlecurves corpus folder> [<particlesystem corpus folder>]
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "Fuzz/FuzzSeedWriter.h"
+#include "Fuzz/FuzzParticleModuleSeed.h"
 #include "Fuzz/FuzzParticleRecord.h"
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/ParticleSystem/Modules/ClampVelocityModule.h"
@@ -236,6 +239,37 @@ bool WriteSystemSeeds(const std::string& folder, const char* const readers[4])
          },
          kParticleRenderHorizontalBillboard, kParticleSortYoungestInFront, false},
         {"vertical", [](ParticleSystem& s) { s.SetSimulationSpace(1); }, kParticleRenderVerticalBillboard, kParticleSortByDistance, true},
+        {"motion_look_scalars", [](ParticleSystem& s) { SetMotionAndLookModules(s, kMinMaxScalar, false, kGradientColor); },
+         kParticleRenderBillboard, kParticleSortNone, false},
+        {"motion_look_curves", [](ParticleSystem& s) { SetMotionAndLookModules(s, kMinMaxCurve, false, kGradientGradient); },
+         kParticleRenderStretchedBillboard, kParticleSortByDistance, false},
+        {"motion_look_two_curves", [](ParticleSystem& s) { SetMotionAndLookModules(s, kMinMaxTwoCurves, false, kGradientRandomColors); },
+         kParticleRenderBillboard, kParticleSortOldestInFront, false},
+        {"motion_look_two_scalars",
+         [](ParticleSystem& s)
+         {
+             SetMotionAndLookModules(s, kMinMaxTwoScalars, false, kGradientRandomGradients);
+             s.SetSimulationSpace(1);
+         },
+         kParticleRenderBillboard, kParticleSortNone, false},
+        {"motion_look_general_curves",
+         [](ParticleSystem& s)
+         {
+             SetMotionAndLookModules(s, kMinMaxTwoCurves, true, kGradientRandomGradients);
+             s.GetForceModule().randomizePerFrame = false;
+         },
+         kParticleRenderBillboard, kParticleSortNone, false},
+        {"motion_look_odd_ranges",
+         [](ParticleSystem& s)
+         {
+             SetMotionAndLookModules(s, kMinMaxCurve, true, kGradientGradient);
+             s.GetColorBySpeedModule().range = Vector2f(1e38f, 1e38f);
+             s.GetSizeBySpeedModule().range = Vector2f(std::numeric_limits<float>::quiet_NaN(), 1.0f);
+             s.GetClampVelocityModule().magnitude.scalar = -4.0f;
+             s.GetClampVelocityModule().dampen = std::numeric_limits<float>::infinity();
+             s.GetExternalForcesModule().multiplier = std::numeric_limits<float>::quiet_NaN();
+         },
+         kParticleRenderBillboard, kParticleSortNone, false},
     };
     bool ok = true;
     for (const SystemSeed& seed : seeds)

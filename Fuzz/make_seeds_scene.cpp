@@ -5,7 +5,9 @@
 // texture name the camera, which is no light and no texture, and an old
 // version stores a fog mode outside the table.
 // Also two UI scenes (ui_canvases, ui_canvases_hostile: canvases of every
-// mode, nested and override-sorted canvases, groups, renderers, a mask).
+// mode, nested and override-sorted canvases, groups, renderers, a mask), and
+// a particle scene (particle_modules: systems with the motion and look
+// modules in every curve and gradient state, two wind zones).
 // Usage: make_seeds_scene <scene corpus folder>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/FuzzParticleModuleSeed.h"
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
@@ -25,6 +28,7 @@
 #include "Runtime/Serialize/FileIdentifier.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Terrain/Wind/WindZone.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasGroup.h"
@@ -268,6 +272,62 @@ bool WriteUISeed(const std::string& path, bool hostile)
         DestroyObjectHighLevel(go, true);
     return written;
 }
+
+// A particle scene: one system per curve state (and one of general curve
+// forms) with the velocity, limit, force, wind, colour and size modules on
+// and their gradients in every state, each with its renderer, under a
+// directional and a spherical wind zone.
+bool WriteParticleModulesSeed(const std::string& path)
+{
+    SerializedFileWriter writer(kCurrentSerializedFileVersion, false, true);
+    std::vector<Orvik::GameObject*> roots;
+    SInt64 next = 1;
+    const auto add = [&](Orvik::GameObject& go)
+    {
+        roots.push_back(&go);
+        writer.AddObject(next++, go);
+        for (int i = 0; i < go.GetComponentCount(); ++i)
+            writer.AddObject(next++, go.GetComponentAtIndex(i));
+    };
+    struct SystemSetting
+    {
+        short state;
+        bool general;
+        short gradientState;
+    };
+    const SystemSetting settings[] = {{kMinMaxScalar, false, kGradientColor},
+                                      {kMinMaxCurve, false, kGradientGradient},
+                                      {kMinMaxTwoCurves, false, kGradientRandomColors},
+                                      {kMinMaxTwoScalars, false, kGradientRandomGradients},
+                                      {kMinMaxTwoCurves, true, kGradientRandomGradients}};
+    float x = -4.0f;
+    for (const SystemSetting& setting : settings)
+    {
+        Orvik::GameObject& go = CreateGameObject("Particles", "Transform", "ParticleSystem", nullptr);
+        go.GetTransform().SetPosition(Vector3f(x, 0.0f, 0.0f));
+        x += 2.0f;
+        ParticleSystem& system = *go.QueryComponent<ParticleSystem>();
+        SetMotionAndLookModules(system, setting.state, setting.general, setting.gradientState);
+        system.SetSimulationSpace(setting.state % 2);
+        add(go);
+    }
+    for (int mode = 0; mode < 2; ++mode)
+    {
+        Orvik::GameObject& go = CreateGameObject("Wind", "Transform", "WindZone", nullptr);
+        WindZone& zone = *go.QueryComponent<WindZone>();
+        zone.SetMode(mode);
+        zone.SetRadius(5.0f);
+        go.GetTransform().SetPosition(Vector3f(0.0f, 1.0f, 0.0f));
+        add(go);
+    }
+    std::string error;
+    const bool written = writer.WriteToFile(path, &error);
+    if (!written)
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+    for (Orvik::GameObject* go : roots)
+        DestroyObjectHighLevel(go, true);
+    return written;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -286,5 +346,6 @@ int main(int argc, char** argv)
         ok &= WriteSeed(std::string(argv[1]) + "/rendersettings_v" + std::to_string(version), version);
     ok &= WriteUISeed(std::string(argv[1]) + "/ui_canvases", false);
     ok &= WriteUISeed(std::string(argv[1]) + "/ui_canvases_hostile", true);
+    ok &= WriteParticleModulesSeed(std::string(argv[1]) + "/particle_modules");
     return ok ? 0 : 1;
 }

@@ -215,8 +215,8 @@ public:
     static void Update1Incremental(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state,
                                    ParticleSystemParticles& particles, size_t fromIndex, float stepDt, bool procedural);
     // The per-draw colours, sizes and sheet positions of particles [from,
-    // to): the stored colours and sizes copied (red and blue exchanged where
-    // the device asks for it); the sheet array made on first use (zeroed
+    // to): the stored colours and sizes copied, times the colour and size
+    // modules (red and blue exchanged after, where the device asks for it); the sheet array made on first use (zeroed
     // before from) while the texture-sheet module runs, zeroed over the range
     // where it does not. Main thread, after the jobs.
     static void UpdateModulesNonIncremental(const ParticleSystem& system, const ParticleSystemParticles& particles,

@@ -13,11 +13,14 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/ParticleSystem/Modules/ClampVelocityModule.h"
 #include "Runtime/ParticleSystem/Modules/CollisionModule.h"
+#include "Runtime/ParticleSystem/Modules/ColorModule.h"
 #include "Runtime/ParticleSystem/Modules/ExternalForcesModule.h"
+#include "Runtime/ParticleSystem/Modules/ForceModule.h"
 #include "Runtime/ParticleSystem/Modules/RotationModule.h"
 #include "Runtime/ParticleSystem/Modules/SizeModule.h"
 #include "Runtime/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/ParticleSystem/Modules/UVModule.h"
+#include "Runtime/ParticleSystem/Modules/VelocityModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemUtils.h"
@@ -330,6 +333,9 @@ void ParticleSystem::Update0(ParticleSystem& system, const ParticleSystemReadOnl
             ParticleSystemRenderer::SetUsesAxisOfRotationRec(system, true);
     }
     system.SetupChannels();
+    // The job reads this snapshot of the wind zones: scripts may move them meanwhile.
+    if (system.m_ExternalForcesModule->GetEnabled())
+        system.m_ExternalForcesModule->AllocateAndCache(readOnlyState, state);
 }
 
 void ParticleSystem::Update1(ParticleSystem& system, ParticleSystemParticles& particles, float dt, bool fixedTimeStep, bool procedural,
@@ -433,6 +439,14 @@ void ParticleSystem::UpdateModulesPreSimulationIncremental(ParticleSystem& syste
                                                            size_t toIndex, float dt)
 {
     system.m_InitialModule.Update(readOnlyState, state, particles, fromIndex, toIndex, dt);
+    if (system.m_VelocityModule->GetEnabled())
+        system.m_VelocityModule->Update(readOnlyState, state, particles, fromIndex, toIndex);
+    if (system.m_ForceModule->GetEnabled())
+        system.m_ForceModule->Update(readOnlyState, state, particles, fromIndex, toIndex, dt);
+    if (system.m_ExternalForcesModule->GetEnabled())
+        system.m_ExternalForcesModule->Update(readOnlyState, state, particles, fromIndex, toIndex, dt);
+    if (system.m_ClampVelocityModule->GetEnabled())
+        system.m_ClampVelocityModule->Update(readOnlyState, state, particles, fromIndex, toIndex);
 }
 
 void ParticleSystem::UpdateModulesPostSimulationIncremental(ParticleSystem&, const ParticleSystemReadOnlyState&, ParticleSystemState&,
@@ -621,6 +635,7 @@ void ParticleSystem::UpdateBounds(const ParticleSystem& system, const ParticleSy
 void ParticleSystem::Update2(ParticleSystem& system, const ParticleSystemReadOnlyState&, ParticleSystemState& state, bool)
 {
     state.ClearSubEmitterCommandBuffer();
+    ExternalForcesModule::FreeCache(state);
     AddStagingBuffer(system);
     ++system.m_Update2Count;
     if (system.m_StepsLengthened && !system.m_WarnedStepsLengthened)
@@ -654,6 +669,14 @@ void ParticleSystem::UpdateModulesNonIncremental(const ParticleSystem& system, c
         return;
     std::copy(particles.color.begin() + from, particles.color.begin() + to, tempData.color + from);
     std::copy(particles.size.begin() + from, particles.size.begin() + to, tempData.size + from);
+    if (system.m_ColorModule->GetEnabled())
+        system.m_ColorModule->Update(particles, tempData.color, from, to);
+    if (system.m_ColorBySpeedModule->GetEnabled())
+        system.m_ColorBySpeedModule->Update(particles, tempData.color, from, to);
+    if (system.m_SizeModule->GetEnabled())
+        system.m_SizeModule->Update(particles, tempData.size, from, to);
+    if (system.m_SizeBySpeedModule->GetEnabled())
+        system.m_SizeBySpeedModule->Update(particles, tempData.size, from, to);
     if (gGraphicsCaps.needsVertexColorSwizzle)
     {
         for (size_t i = from; i < to; ++i)

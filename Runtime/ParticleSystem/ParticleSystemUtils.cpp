@@ -1,5 +1,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemUtils.h"
 
+#include <cmath>
+
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
 
@@ -8,7 +10,7 @@ namespace
 const uint32_t kGlobalRandomSeedStart = 4919;
 uint32_t s_GlobalRandomSeed = kGlobalRandomSeedStart;
 
-Matrix4x4f Inverse(const Matrix4x4f& m)
+Matrix4x4f InverseAffine(const Matrix4x4f& m)
 {
     Matrix4x4f inverse;
     // An affine matrix that cannot be inverted leaves what the kernel wrote.
@@ -30,7 +32,11 @@ void ResetGlobalRandomSeed()
 Vector2f CalculateInverseLerpOffsetScale(const Vector2f& range)
 {
     const float width = range.y - range.x;
-    return Vector2f(1.0f / width, -range.x / width);
+    const float scale = 1.0f / width;
+    // A width too small for its reciprocal counts as none.
+    if (!(width > 0.0f) || !std::isfinite(width) || !std::isfinite(scale))
+        return Vector2f(0.0f, 0.0f);
+    return Vector2f(scale, -range.x * scale);
 }
 
 bool GetTransformationMatrix(Matrix4x4f& out, bool systemInWorldSpace, bool curveInWorldSpace, const Matrix4x4f& localToWorld)
@@ -40,7 +46,7 @@ bool GetTransformationMatrix(Matrix4x4f& out, bool systemInWorldSpace, bool curv
         out.SetIdentity();
         return false;
     }
-    out = systemInWorldSpace ? localToWorld : Inverse(localToWorld);
+    out = systemInWorldSpace ? localToWorld : InverseAffine(localToWorld);
     return true;
 }
 
@@ -53,7 +59,7 @@ bool GetTransformationMatrices(Matrix4x4f& toSystem, Matrix4x4f& toCurve, bool s
         toCurve.SetIdentity();
         return false;
     }
-    const Matrix4x4f inverse = Inverse(localToWorld);
+    const Matrix4x4f inverse = InverseAffine(localToWorld);
     toSystem = systemInWorldSpace ? localToWorld : inverse;
     toCurve = systemInWorldSpace ? inverse : localToWorld;
     return true;

@@ -20,8 +20,26 @@ uint32_t GetGlobalRandomSeed();
 // Back to 4919.
 void ResetGlobalRandomSeed();
 
-// (scale, offset) so that value × scale + offset maps range.x..range.y to 0..1.
+// (scale, offset) so that value × scale + offset maps range.x..range.y to
+// 0..1; (0, 0), every value to 0, for a width y - x that is not a finite
+// value above 0 with a finite reciprocal (bounds so large or so odd that the
+// consistency rule could not move them apart).
 Vector2f CalculateInverseLerpOffsetScale(const Vector2f& range);
+
+// (start lifetime - remaining lifetime) / start lifetime, 0 for a particle
+// without a start lifetime above 0 (which would give 0 / 0).
+inline float NormalizedAge(float lifetime, float startLifetime)
+{
+    return startLifetime > 0.0f ? (startLifetime - lifetime) / startLifetime : 0.0f;
+}
+
+// The curve time of the by-speed modules: the speed mapped by a
+// CalculateInverseLerpOffsetScale pair, in [0, 1] (NaN 0).
+inline float SpeedCurveTime(const Vector3f& velocity, const Vector2f& scaleOffset)
+{
+    const float t = Magnitude(velocity) * scaleOffset.x + scaleOffset.y;
+    return t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
+}
 
 // The matrix from a module's curve space into the system's simulation space:
 // localToWorld for a world-space system with local curves, its inverse the

@@ -11,7 +11,13 @@
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/ParticleSystem/Modules/ClampVelocityModule.h"
+#include "Runtime/ParticleSystem/Modules/ColorModule.h"
+#include "Runtime/ParticleSystem/Modules/ExternalForcesModule.h"
+#include "Runtime/ParticleSystem/Modules/ForceModule.h"
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
+#include "Runtime/ParticleSystem/Modules/SizeModule.h"
+#include "Runtime/ParticleSystem/Modules/VelocityModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Serialize/FileIdentifier.h"
@@ -33,6 +39,7 @@ const char* const kDemoSparksParticlesName = "Demo Particles Sparks";
 const char* const kDemoBurstParticlesName = "Demo Particles Burst";
 const char* const kDemoMeshParticlesName = "Demo Particles Meshes";
 const char* const kDemoRingParticlesName = "Demo Particles Ring";
+const char* const kDemoSmokeParticlesName = "Demo Particles Smoke";
 const char* const kDemoParticleShaderName = "Orvik/Particle";
 
 namespace
@@ -138,6 +145,38 @@ ParticleSystemRenderer& RendererOf(ParticleSystem& system)
     return *system.QueryComponent<ParticleSystemRenderer>();
 }
 
+// A straight curve from a at the start of the particles' life (or the
+// range's low end) to b at its end.
+MinMaxCurve DemoLine(float a, float b)
+{
+    MinMaxCurve curve;
+    curve.minMaxState = kMinMaxCurve;
+    curve.scalar = 1.0f;
+    AnimationCurve::Keyframe keys[2] = {AnimationCurve::Keyframe(0.0f, a), AnimationCurve::Keyframe(1.0f, b)};
+    keys[0].inSlope = keys[0].outSlope = keys[1].inSlope = keys[1].outSlope = b - a;
+    curve.editorCurves.maxCurve.Assign(keys, keys + 2);
+    curve.isOptimizedCurve = BuildCurves(curve.polyCurves, curve.editorCurves, curve.scalar, curve.minMaxState);
+    return curve;
+}
+
+MinMaxCurve DemoConstant(float value)
+{
+    MinMaxCurve curve;
+    curve.scalar = value;
+    return curve;
+}
+
+// A gradient from colour a to colour b, alpha included.
+MinMaxGradient DemoGradient(const ColorRGBAf& a, const ColorRGBAf& b)
+{
+    MinMaxGradient gradient;
+    gradient.minMaxState = kGradientGradient;
+    const GradientNEW::ColorKey colors[] = {GradientNEW::ColorKey(a, 0.0f), GradientNEW::ColorKey(b, 1.0f)};
+    const GradientNEW::AlphaKey alphas[] = {GradientNEW::AlphaKey(a.a, 0.0f), GradientNEW::AlphaKey(b.a, 1.0f)};
+    gradient.maxGradient.SetKeys(colors, 2, alphas, 2);
+    return gradient;
+}
+
 // The seeded system's look: lifetime, speed and size.
 void SetLook(ParticleSystem& system, unsigned seed, float lifetime, float speed, float size)
 {
@@ -192,6 +231,20 @@ void AddDemoParticlesToScene(SerializedFileWriter& writer, SInt64& nextID, std::
     fountain.GetShapeModule().type = ShapeModule::kConeBase;
     fountain.GetShapeModule().angle = 12.0f;
     fountain.GetShapeModule().radius = 0.15f;
+    // White to orange and transparent over their life, growing.
+    fountain.SetStartColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    fountain.GetColorModule().SetEnabled(true);
+    {
+        MinMaxGradient& fade = fountain.GetColorModule().gradient;
+        fade.minMaxState = kGradientGradient;
+        const GradientNEW::ColorKey colors[] = {GradientNEW::ColorKey(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 0.0f),
+                                                GradientNEW::ColorKey(ColorRGBAf(1.0f, 0.5f, 0.05f, 1.0f), 0.6f)};
+        const GradientNEW::AlphaKey alphas[] = {GradientNEW::AlphaKey(1.0f, 0.0f), GradientNEW::AlphaKey(0.9f, 0.6f),
+                                                GradientNEW::AlphaKey(0.0f, 1.0f)};
+        fade.maxGradient.SetKeys(colors, 2, alphas, 3);
+    }
+    fountain.GetSizeModule().SetEnabled(true);
+    fountain.GetSizeModule().curve = DemoLine(0.6f, 1.8f);
     SetUpRenderer(RendererOf(fountain), kParticleRenderBillboard, kParticleSortByDistance);
     writer.AddObject(nextID++, fountain);
     {
@@ -223,6 +276,14 @@ void AddDemoParticlesToScene(SerializedFileWriter& writer, SInt64& nextID, std::
     sparks.GetShapeModule().boxX = 0.6f;
     sparks.GetShapeModule().boxY = 0.6f;
     sparks.GetShapeModule().boxZ = 0.1f;
+    // Red when slow, yellow-white when fast, and smaller as they slow down.
+    sparks.SetStartColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    sparks.GetColorBySpeedModule().SetEnabled(true);
+    sparks.GetColorBySpeedModule().gradient = DemoGradient(ColorRGBAf(0.9f, 0.15f, 0.05f, 1.0f), ColorRGBAf(1.0f, 0.95f, 0.6f, 1.0f));
+    sparks.GetColorBySpeedModule().range = Vector2f(0.5f, 4.5f);
+    sparks.GetSizeBySpeedModule().SetEnabled(true);
+    sparks.GetSizeBySpeedModule().curve = DemoLine(0.3f, 1.0f);
+    sparks.GetSizeBySpeedModule().range = Vector2f(0.0f, 4.5f);
     SetUpRenderer(RendererOf(sparks), kParticleRenderStretchedBillboard, kParticleSortNone);
     RendererOf(sparks).GetData().lengthScale = 3.0f;
     RendererOf(sparks).GetData().velocityScale = 0.05f;
@@ -269,6 +330,41 @@ void AddDemoParticlesToScene(SerializedFileWriter& writer, SInt64& nextID, std::
     ring.GetShapeModule().radius = 0.8f;
     SetUpRenderer(RendererOf(ring), kParticleRenderHorizontalBillboard, kParticleSortNone);
     writer.AddObject(nextID++, ring);
+
+    // A smoke column: rising faster over its life, a steady sideways force,
+    // a soft speed limit and the scene's wind on top; grey, fading and
+    // spreading out.
+    ParticleSystem& smoke = AddSystemObject(writer, nextID, roots, kDemoSmokeParticlesName, Vector3f(1.5f, -1.4f, -4.5f));
+    smoke.GetGameObject().GetTransform().SetRotation(kFacingUp);
+    SetLook(smoke, kDemoParticleFirstSeed + 10, 3.0f, 0.6f, 0.5f);
+    smoke.SetEmissionRate(40.0f);
+    smoke.SetStartColor(ColorRGBAf(0.45f, 0.45f, 0.5f, 0.9f));
+    smoke.GetShapeModule().angle = 8.0f;
+    smoke.GetShapeModule().radius = 0.2f;
+    VelocityModule& rise = smoke.GetVelocityModule();
+    rise.SetEnabled(true);
+    rise.inWorldSpace = true;
+    rise.x = DemoConstant(0.0f);
+    rise.y = DemoLine(0.4f, 1.4f);
+    rise.z = DemoConstant(0.0f);
+    ForceModule& drift = smoke.GetForceModule();
+    drift.SetEnabled(true);
+    drift.inWorldSpace = true;
+    drift.x = DemoConstant(-0.5f);
+    drift.y = DemoConstant(0.0f);
+    drift.z = DemoConstant(0.0f);
+    ClampVelocityModule& limit = smoke.GetClampVelocityModule();
+    limit.SetEnabled(true);
+    limit.magnitude = DemoConstant(1.2f);
+    limit.dampen = 0.2f;
+    smoke.GetExternalForcesModule().SetEnabled(true);
+    smoke.GetExternalForcesModule().multiplier = 0.5f;
+    smoke.GetColorModule().SetEnabled(true);
+    smoke.GetColorModule().gradient = DemoGradient(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), ColorRGBAf(0.6f, 0.6f, 0.65f, 0.0f));
+    smoke.GetSizeModule().SetEnabled(true);
+    smoke.GetSizeModule().curve = DemoLine(0.5f, 2.0f);
+    SetUpRenderer(RendererOf(smoke), kParticleRenderBillboard, kParticleSortByDistance);
+    writer.AddObject(nextID++, smoke);
 }
 
 void MapDemoParticleAssets(SerializedFileWriter& writer)

@@ -4,7 +4,11 @@
 // that plays once; a fountain (a cone, drawn back to front) with a
 // renderer-less spray drawn with it, sparks from a box in stretched mode, a
 // looping burst from a sphere's surface, mesh particles over the demo's cube
-// and sphere, and a flat ring from a circle's rim. All draw with the
+// and sphere, a flat ring from a circle's rim, and a smoke column that rises
+// by a velocity curve, drifts by a force, is held back by a speed limit and
+// is blown by the scene's wind zones. The fountain fades from white to
+// orange and transparent and grows over its particles' life; the sparks take
+// their colour and size from their speed. All draw with the
 // particle material (the particle shader over a soft dot; the mesh
 // particles without the dot) of the shared assets.
 #pragma once
@@ -29,12 +33,13 @@ extern const char* const kDemoSparksParticlesName;        // "Demo Particles Spa
 extern const char* const kDemoBurstParticlesName;         // "Demo Particles Burst"
 extern const char* const kDemoMeshParticlesName;          // "Demo Particles Meshes"
 extern const char* const kDemoRingParticlesName;          // "Demo Particles Ring"
+extern const char* const kDemoSmokeParticlesName;         // "Demo Particles Smoke"
 extern const char* const kDemoParticleShaderName;         // "Orvik/Particle"
 // The world-space system sits on the spinner ("Demo Spinner").
 
-constexpr int kDemoParticleSystemCount = 10;
+constexpr int kDemoParticleSystemCount = 11;
 // The game objects of their own (the spinner carries the fourth).
-constexpr int kDemoParticleGameObjectCount = 9;
+constexpr int kDemoParticleGameObjectCount = 10;
 
 enum
 {

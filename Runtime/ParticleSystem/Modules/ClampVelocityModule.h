@@ -5,10 +5,19 @@
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemCurves.h"
 
+class ParticleSystemParticles;
+struct ParticleSystemReadOnlyState;
+struct ParticleSystemState;
+
 class ClampVelocityModule : public ParticleSystemModule
 {
 public:
     ClampVelocityModule() : ParticleSystemModule(false), separateAxis(false), inWorldSpace(false), dampen(1.0f) {}
+
+    // Takes the excess over the limit, its "dampen" share, off the total
+    // velocity of particles [fromIndex, toIndex); the animated velocity stays.
+    void Update(const ParticleSystemReadOnlyState& readOnlyState, const ParticleSystemState& state, ParticleSystemParticles& particles,
+                size_t fromIndex, size_t toIndex) const;
 
     // "dampen" into [0, 1]; the four limits' scalars at least 0, their forms rebuilt.
     void CheckConsistency();

@@ -54,6 +54,8 @@ ParticleSystemState::~ParticleSystemState()
 {
     // A state destroyed within its frame still gives its buffers back.
     ClearSubEmitterCommandBuffer();
+    if (windZones != nullptr)
+        ORVIK_FREE(kMemTempAlloc, windZones);
 }
 
 void ParticleSystemState::ClearSubEmitterCommandBuffer()

@@ -5,10 +5,16 @@
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemCurves.h"
 
+class ParticleSystemParticles;
+
 class SizeModule : public ParticleSystemModule
 {
 public:
     SizeModule() : ParticleSystemModule(false) {}
+
+    // sizes[i] of [fromIndex, toIndex) times the curve (never below 0) at the
+    // particle's normalized age.
+    void Update(const ParticleSystemParticles& particles, float* sizes, size_t fromIndex, size_t toIndex) const;
 
     static const char* GetTypeString() { return "SizeModule"; }
     static constexpr bool MightContainPPtr() { return false; }
@@ -28,6 +34,9 @@ public:
 
     // range.x at most range.y - 0.001 (NaN: the lower end).
     void CheckConsistency();
+    // sizes[i] of [fromIndex, toIndex) times the curve (never below 0) at
+    // the particle's speed mapped from "range" to 0..1.
+    void Update(const ParticleSystemParticles& particles, float* sizes, size_t fromIndex, size_t toIndex) const;
 
     static const char* GetTypeString() { return "SizeBySpeedModule"; }
     static constexpr bool MightContainPPtr() { return false; }

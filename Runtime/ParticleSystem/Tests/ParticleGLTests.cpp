@@ -1,7 +1,8 @@
 // Particles drawn by the OpenGL device with the particle shader of the test
 // data, against PNG goldens: the four billboard modes, a sheet drawn with
-// the shader's frame-blend variant and a root drawn with its renderer-less
-// child in one picture; mesh particles of two meshes and three renderers in
+// the shader's frame-blend variant, a root drawn with its renderer-less
+// child and billboards coloured and sized over their life and by their
+// speed in one picture; mesh particles of two meshes and three renderers in
 // one draw call in another. Both pictures come out the same through the
 // device client with a render thread.
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/ParticleSystem/Modules/ColorModule.h"
+#include "Runtime/ParticleSystem/Modules/SizeModule.h"
 #include "Runtime/ParticleSystem/Modules/UVModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
@@ -81,6 +84,19 @@ ParticleSystemParticle Particle(const Vector3f& position, float size, float rota
     r.lifetime = 1.0f;
     r.startLifetime = 2.0f;
     return r;
+}
+
+// A straight curve from a at time 0 to b at time 1.
+MinMaxCurve LinearCurve(float a, float b)
+{
+    MinMaxCurve curve;
+    curve.minMaxState = kMinMaxCurve;
+    curve.scalar = 1.0f;
+    AnimationCurve::Keyframe keys[2] = {AnimationCurve::Keyframe(0.0f, a), AnimationCurve::Keyframe(1.0f, b)};
+    keys[0].inSlope = keys[0].outSlope = keys[1].inSlope = keys[1].outSlope = b - a;
+    curve.editorCurves.maxCurve.Assign(keys, keys + 2);
+    curve.isOptimizedCurve = BuildCurves(curve.polyCurves, curve.editorCurves, curve.scalar, curve.minMaxState);
+    return curve;
 }
 
 // A closed box of 24 vertices and 36 indices, or a four-sided pyramid.
@@ -225,6 +241,48 @@ protected:
                 for (int i = 0; i < 3; ++i)
                     c.push_back(Particle(Vector3f(0.5f * float(i), 0, 0.1f * float(i)), 0.7f, 0, still, cool, 1));
                 child.SetParticlesExternal(c.data(), static_cast<int>(c.size()));
+            }
+            // Colours and sizes over the particles' life (left) and by their
+            // speed (right), across the middle.
+            {
+                std::vector<ParticleSystemParticle> aging;
+                std::vector<ParticleSystemParticle> moving;
+                for (int i = 0; i < 4; ++i)
+                {
+                    ParticleSystemParticle a =
+                        Particle(Vector3f(1.0f * float(i), 0, 0), 1.0f, 0, still, ColorRGBA32(255, 255, 255, 255), 1);
+                    a.lifetime = 2.0f - 0.6f * float(i); // ages 0, 0.3, 0.6, 0.9
+                    aging.push_back(a);
+                    moving.push_back(Particle(Vector3f(1.0f * float(i), 0, 0), 1.0f, 0, Vector3f(0, 0, 1.0f + 2.0f * float(i)),
+                                              ColorRGBA32(255, 255, 255, 255), 1));
+                }
+                ParticleSystem* overLife = nullptr;
+                billboards.push_back(&test.System("OverLife", Vector3f(-4.2f, -1.0f, 0), aging, 0, &overLife));
+                ColorModule& color = overLife->GetColorModule();
+                color.SetEnabled(true);
+                color.gradient.minMaxState = kGradientGradient;
+                const GradientNEW::ColorKey keys[] = {GradientNEW::ColorKey(ColorRGBAf(1, 1, 1, 1), 0.0f),
+                                                      GradientNEW::ColorKey(ColorRGBAf(1, 0.5f, 0.1f, 1), 1.0f)};
+                const GradientNEW::AlphaKey alphas[] = {GradientNEW::AlphaKey(1.0f, 0.0f), GradientNEW::AlphaKey(0.2f, 1.0f)};
+                color.gradient.maxGradient.SetKeys(keys, 2, alphas, 2);
+                SizeModule& size = overLife->GetSizeModule();
+                size.SetEnabled(true);
+                size.curve = LinearCurve(0.5f, 1.5f);
+
+                ParticleSystem* bySpeed = nullptr;
+                billboards.push_back(&test.System("BySpeed", Vector3f(0.6f, -1.0f, 0), moving, 0, &bySpeed));
+                ColorBySpeedModule& speedColor = bySpeed->GetColorBySpeedModule();
+                speedColor.SetEnabled(true);
+                speedColor.range = Vector2f(1.0f, 7.0f);
+                speedColor.gradient.minMaxState = kGradientGradient;
+                const GradientNEW::ColorKey speedKeys[] = {GradientNEW::ColorKey(ColorRGBAf(0.3f, 0.5f, 1, 1), 0.0f),
+                                                           GradientNEW::ColorKey(ColorRGBAf(1, 0.9f, 0.3f, 1), 1.0f)};
+                const GradientNEW::AlphaKey speedAlphas[] = {GradientNEW::AlphaKey(1.0f, 0.0f), GradientNEW::AlphaKey(1.0f, 1.0f)};
+                speedColor.gradient.maxGradient.SetKeys(speedKeys, 2, speedAlphas, 2);
+                SizeBySpeedModule& speedSize = bySpeed->GetSizeBySpeedModule();
+                speedSize.SetEnabled(true);
+                speedSize.range = Vector2f(1.0f, 7.0f);
+                speedSize.curve = LinearCurve(1.5f, 0.4f);
             }
             // Mesh particles of two meshes, on the lower left.
             {

@@ -57,6 +57,7 @@ public:
         RegisterClass_ParticleSystemRenderer();
         RegisterClass_TimeManager();
         RegisterClass_QualitySettings();
+        RegisterClass_WindZone();
         RegisterClass_Camera();
         RegisterShaderClasses();
         RegisterInitializeClassCallback(kParticleTestSenderClassID, RegisterSender, nullptr, nullptr, nullptr);
