@@ -134,6 +134,9 @@ bool IsPPtrAnimation(const GenericBinding& binding);
 
 float GetBoundCurveFloatValue(const BoundCurve& bound);
 bool SetBoundCurveFloatValue(const BoundCurve& bound, float value);
+// Object references: the referenced instance ID. A script field takes the
+// object's wrapper (null for 0, an unknown ID or another class than the
+// field's) and reports whether the held reference changed.
 int GetBoundCurveIntValue(const BoundCurve& bound);
 bool SetBoundCurveIntValue(const BoundCurve& bound, int instanceID);
 void BoundCurveValueAwakeGeneric(Object& target);
