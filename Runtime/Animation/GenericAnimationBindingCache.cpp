@@ -129,15 +129,80 @@ bool IsClassInRange(int classID)
     return classID >= 0 && classID < kClassBindingSlotCount;
 }
 
+// The game object keeps each component's class beside it: the search reads
+// only that array.
 Object* FirstComponentDerivedFrom(GameObject& gameObject, int classID)
 {
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    for (const GameObject::ComponentPair& entry : gameObject.GetComponentContainerInternal())
     {
-        Component& component = gameObject.GetComponentAtIndex(i);
-        if (component.IsDerivedFrom(classID))
-            return &component;
+        if (Object::IsDerivedFromClassID(entry.first, classID))
+            return entry.second;
     }
     return nullptr;
+}
+
+// The entry for an attribute in a sorted table, or null. Attributes are
+// CRC-32 hashes, spread evenly over 32 bits, so in a small table the entry
+// lies next to where its value falls in that range: the search starts there
+// and walks to the first entry not below the attribute. Larger tables, where
+// the walk would grow with their size, are searched by halving.
+const size_t kInterpolatedSearchCount = 32;
+
+inline const CachedBinding* FindTableEntry(const CachedComponentBindings& table, uint32_t attribute)
+{
+    const size_t count = table.bindingCount;
+    const CachedBinding* entries = table.bindings;
+    size_t i;
+    if (count <= kInterpolatedSearchCount)
+    {
+        if (count == 0)
+            return nullptr;
+        i = static_cast<size_t>((static_cast<uint64_t>(attribute) * count) >> 32);
+        if (entries[i].attribute < attribute)
+        {
+            do
+                ++i;
+            while (i < count && entries[i].attribute < attribute);
+        }
+        else
+        {
+            while (i > 0 && entries[i - 1].attribute >= attribute)
+                --i;
+        }
+    }
+    else
+    {
+        i = static_cast<size_t>(std::lower_bound(entries, entries + count, attribute,
+                                                 [](const CachedBinding& entry, uint32_t value) { return entry.attribute < value; }) -
+                                entries);
+    }
+    return i < count && entries[i].attribute == attribute ? entries + i : nullptr;
+}
+
+// Fills the curve from a table entry found for the binding; a curve of the
+// wrong kind for the entry binds nothing.
+inline int BindFromTable(const CachedComponentBindings& table, const GenericBinding& binding, uint8_t* base, Object& owner, BoundCurve& out)
+{
+    const CachedBinding* entry = FindTableEntry(table, binding.attribute);
+    if (entry != nullptr)
+    {
+        const int bindType = entry->bindType;
+        int result = kAnimationBindingNotBound;
+        if (!binding.isPPtrCurve)
+            result = bindType == kBindFloat ? kAnimationBindingFloat : (bindType == kBindBool ? kAnimationBindingBool : result);
+        else if (bindType == kBindScriptObjectReference)
+            result = entry->classID;
+        if (result != kAnimationBindingNotBound)
+        {
+            out.targetPtr = base + entry->offset;
+            out.bindType = bindType;
+            out.customBinding = nullptr;
+            out.targetObject = &owner;
+            return result;
+        }
+    }
+    out = BoundCurve();
+    return kAnimationBindingNotBound;
 }
 
 MonoScript* ResolveScript(int instanceID)
@@ -169,6 +234,22 @@ ZeruVizorozud* FindScriptComponent(GameObject& gameObject, int scriptInstanceID)
             return &behaviour;
     }
     return nullptr;
+}
+
+// A field of the first component derived from the binding's class, through
+// the class's table (built from that component on first use).
+inline int BindNativeField(dynamic_array<CachedComponentBindings*>& tables, const GenericBinding& binding, Transform& target,
+                           BoundCurve& out)
+{
+    if (!IsClassInRange(binding.classID))
+        return kAnimationBindingNotBound;
+    Object* component = FirstComponentDerivedFrom(target.GetGameObject(), binding.classID);
+    if (component == nullptr)
+        return kAnimationBindingNotBound;
+    CachedComponentBindings*& table = tables[binding.classID];
+    if (table == nullptr)
+        table = GenerateComponentBinding(binding.classID, nullptr, nullptr, component);
+    return BindFromTable(*table, binding, reinterpret_cast<uint8_t*>(component), *component, out);
 }
 
 void RegisterDomainReload()
@@ -372,11 +453,7 @@ void FreeComponentBinding(CachedComponentBindings* bindings)
 
 const CachedBinding* FindCachedBinding(const CachedComponentBindings& table, uint32_t attribute)
 {
-    const CachedBinding* end = table.bindings + table.bindingCount;
-    const CachedBinding* begin = table.bindings;
-    const CachedBinding* it =
-        std::lower_bound(begin, end, attribute, [](const CachedBinding& entry, uint32_t value) { return entry.attribute < value; });
-    return it != end && it->attribute == attribute ? it : nullptr;
+    return FindTableEntry(table, attribute);
 }
 
 GenericAnimationBindingCache::GenericAnimationBindingCache()
@@ -478,7 +555,7 @@ int GenericAnimationBindingCache::BindGeneric(const GenericBinding& binding, Tra
         out.targetObject = &target.GetGameObject();
         return kAnimationBindingBool;
     }
-    return BindGenericComponent(binding, target, out);
+    return BindNativeField(m_ClassBindings, binding, target, out);
 }
 
 int GenericAnimationBindingCache::BindPPtrGeneric(const GenericBinding& binding, Transform& target, BoundCurve& out)
@@ -490,40 +567,9 @@ int GenericAnimationBindingCache::BindPPtrGeneric(const GenericBinding& binding,
     return kAnimationBindingNotBound;
 }
 
-int GenericAnimationBindingCache::BindFromTable(const CachedComponentBindings& table, const GenericBinding& binding, uint8_t* base,
-                                                Object& owner, BoundCurve& out) const
-{
-    const CachedBinding* entry = FindCachedBinding(table, binding.attribute);
-    if (entry == nullptr)
-    {
-        out = BoundCurve();
-        return kAnimationBindingNotBound;
-    }
-    out.targetPtr = base + entry->offset;
-    out.bindType = entry->bindType;
-    out.customBinding = nullptr;
-    out.targetObject = &owner;
-    if (!binding.isPPtrCurve && entry->bindType == kBindBool)
-        return kAnimationBindingBool;
-    if (!binding.isPPtrCurve && entry->bindType == kBindFloat)
-        return kAnimationBindingFloat;
-    if (binding.isPPtrCurve && entry->bindType == kBindScriptObjectReference)
-        return entry->classID;
-    out = BoundCurve();
-    return kAnimationBindingNotBound;
-}
-
 int GenericAnimationBindingCache::BindGenericComponent(const GenericBinding& binding, Transform& target, BoundCurve& out)
 {
-    if (!IsClassInRange(binding.classID))
-        return kAnimationBindingNotBound;
-    Object* component = FirstComponentDerivedFrom(target.GetGameObject(), binding.classID);
-    if (component == nullptr)
-        return kAnimationBindingNotBound;
-    CachedComponentBindings*& table = m_ClassBindings[binding.classID];
-    if (table == nullptr)
-        table = GenerateComponentBinding(binding.classID, nullptr, nullptr, component);
-    return BindFromTable(*table, binding, reinterpret_cast<uint8_t*>(component), *component, out);
+    return BindNativeField(m_ClassBindings, binding, target, out);
 }
 
 int GenericAnimationBindingCache::BindScript(const GenericBinding& binding, Transform& target, BoundCurve& out)

@@ -111,8 +111,6 @@ public:
 
 private:
     Object* FindCustomTarget(const GenericBinding& binding, Transform& target) const;
-    int BindFromTable(const CachedComponentBindings& table, const GenericBinding& binding, uint8_t* base, Object& owner,
-                      BoundCurve& out) const;
 
     dynamic_array<RegisteredBinding> m_RegisteredBindings;
     dynamic_array<IAnimationBinding*> m_CustomBindings;
