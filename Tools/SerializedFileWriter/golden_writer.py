@@ -10,6 +10,7 @@ Usage: golden_writer.py <output folder>
        golden_writer.py --materials <output folder>   (the material records, see below)
        golden_writer.py --particles <output folder>   (particle curve, gradient and settings records)
        golden_writer.py --muscleclips <output folder>   (a muscle clip blob with its size field)
+       golden_writer.py --controllers <output folder>   (a controller constant with its size field)
 
 The objects are of the test asset class (registered class TextAsset) with
 the fields: m_Name (string), m_Int (int), m_Float (float), m_Values
@@ -1003,6 +1004,52 @@ def write_muscle_clip_goldens(folder):
             out.write(muscle_clip_record(e))
 
 
+# The controller constant of the animation tests' fixture: two layers (the
+# second masked and additive, without the inverse-kinematics pass, synced),
+# no state machine, three parameters and their default values.
+def put_layer(r, machine, motion_set, words, mask, binding, mode, weight, ik_pass, synced):
+    r.put("II", machine, motion_set)
+    r.put("II", *words)
+    r.put("i", len(mask))
+    for path_hash, mask_weight in mask:
+        r.put("If", path_hash, mask_weight)
+    r.put("I", binding)
+    r.put("i", mode)
+    r.put("f", weight)
+    r.put("BB", ik_pass, synced)
+    r.align()
+
+
+def controller_record(e):
+    """m_ControllerSize, then a ControllerConstant."""
+    r = Record(e)
+    r.put("I", 2048)
+    r.put("i", 2)
+    put_layer(r, 0, 0, (0, 0), [], 0x1111, 0, 1.0, 1, 0)
+    put_layer(r, 0xFFFFFFFF, 1, (0xF0F0F0F0, 0x07ABCDEF), [(0xAAAA0001, 1.0), (0xAAAA0002, 0.5)], 0x2222, 1, 0.25, 0, 1)
+    r.put("i", 0)
+    # m_Values: identifier, type identifier, type, slot.
+    r.put("i", 3)
+    for value_id, value_type in ((0x5151, 1), (0x5252, 4), (0x5353, 3)):
+        r.put("4I", value_id, 0, value_type, 0)
+    # m_DefaultValues: one bool (padded), int, float and position; no
+    # rotations or scales.
+    r.put("iB", 1, 1)
+    r.align()
+    r.put("ii", 1, -7)
+    r.put("if", 1, 2.5)
+    r.put("i4f", 1, 1.0, 2.0, 3.0, 4.0)
+    r.put("ii", 0, 0)
+    return bytes(r.out)
+
+
+def write_controller_goldens(folder):
+    os.makedirs(folder, exist_ok=True)
+    for suffix, e in (("le", "<"), ("be", ">")):
+        with open(os.path.join(folder, "golden_controller_%s.bin" % suffix), "wb") as out:
+            out.write(controller_record(e))
+
+
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--meshes":
         write_mesh_goldens(sys.argv[2])
@@ -1015,6 +1062,9 @@ def main():
         return 0
     if len(sys.argv) == 3 and sys.argv[1] == "--muscleclips":
         write_muscle_clip_goldens(sys.argv[2])
+        return 0
+    if len(sys.argv) == 3 and sys.argv[1] == "--controllers":
+        write_controller_goldens(sys.argv[2])
         return 0
     if len(sys.argv) == 3 and sys.argv[1] == "--particles":
         write_particle_goldens(sys.argv[2])

@@ -1,0 +1,381 @@
+// The controller constant's stored form: the root, its parameter layout and
+// default values and its layers, through the writer (both byte orders), the
+// native, byte-swapping and type-tree readers, and the former and cast field
+// names the type-tree reader meets.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/gaitrix/animation/Controller.h"
+#include "Runtime/gaitrix/generic/BlobTransfer.h"
+#include "Testing/TestFiles.h"
+#include "Testing/TestSupport.h"
+#include "Testing/TransferTestSupport.h"
+
+using gaitrix::ValueArray;
+using gaitrix::ValueArrayConstant;
+using gaitrix::ValueConstant;
+using gaitrix::animation::ControllerConstant;
+using gaitrix::animation::LayerConstant;
+using gaitrix::memory::ChainedAllocator;
+using gaitrix::skeleton::SkeletonMask;
+using gaitrix::skeleton::SkeletonMaskElement;
+
+namespace
+{
+// The controller asset's way of holding its constant: the stored size, then
+// the blob, in its own chained allocator.
+struct ControllerOwner
+{
+    ControllerConstant* m_Controller = nullptr;
+    UInt32 m_ControllerSize = 0;
+    ChainedAllocator m_Chain;
+    bool m_Accepted = true;
+
+    static const char* GetTypeString() { return "ControllerOwner"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        void* previous = transfer.GetUserData();
+        transfer.SetUserData(static_cast<gaitrix::memory::Allocator*>(&m_Chain));
+        m_Accepted = gaitrix::TransferBlobSerialize(m_Controller, "m_Controller", m_ControllerSize, "m_ControllerSize", transfer);
+        transfer.SetUserData(previous);
+    }
+};
+
+template <class T> T* ChainNew(ChainedAllocator& chain)
+{
+    return new (chain.Allocate(sizeof(T), alignof(T) < 8 ? 8 : alignof(T))) T();
+}
+
+template <class T> T* ChainArray(ChainedAllocator& chain, std::initializer_list<T> values)
+{
+    T* out = static_cast<T*>(chain.Allocate(values.size() * sizeof(T), alignof(T)));
+    std::copy(values.begin(), values.end(), out);
+    return out;
+}
+
+// Two layers (the second additive, masked, without the inverse-kinematics
+// pass and synced), no state machine, three parameters and their defaults.
+struct ControllerFixture
+{
+    ControllerFixture()
+    {
+        ChainedAllocator& chain = owner.m_Chain;
+        ControllerConstant* controller = ChainNew<ControllerConstant>(chain);
+        LayerConstant* base = ChainNew<LayerConstant>(chain);
+        base->m_Binding = 0x1111u;
+        base->m_DefaultWeight = 1.0f;
+        LayerConstant* upper = ChainNew<LayerConstant>(chain);
+        upper->m_StateMachineIndex = 0xFFFFFFFFu;
+        upper->m_StateMachineMotionSetIndex = 1;
+        upper->m_BodyMask.set_word(0, 0xF0F0F0F0u);
+        upper->m_BodyMask.set_word(1, 0x07ABCDEFu);
+        SkeletonMask* mask = ChainNew<SkeletonMask>(chain);
+        SkeletonMaskElement first, second;
+        first.m_PathHash = 0xAAAA0001u;
+        first.m_Weight = 1.0f;
+        second.m_PathHash = 0xAAAA0002u;
+        second.m_Weight = 0.5f;
+        mask->m_Data = ChainArray<SkeletonMaskElement>(chain, {first, second});
+        mask->m_Count = 2;
+        upper->m_SkeletonMask = mask;
+        upper->m_Binding = 0x2222u;
+        upper->m_LayerBlendingMode = gaitrix::animation::kLayerBlendingAdditive;
+        upper->m_DefaultWeight = 0.25f;
+        upper->m_IKPass = false;
+        upper->m_SyncedLayerAffectsTiming = true;
+        OffsetPtr<LayerConstant>* layers = static_cast<OffsetPtr<LayerConstant>*>(chain.Allocate(2 * sizeof(OffsetPtr<LayerConstant>), 8));
+        new (layers) OffsetPtr<LayerConstant>();
+        new (layers + 1) OffsetPtr<LayerConstant>();
+        layers[0] = base;
+        layers[1] = upper;
+        controller->m_LayerArray = layers;
+        controller->m_LayerCount = 2;
+
+        ValueArrayConstant* values = ChainNew<ValueArrayConstant>(chain);
+        values->m_ValueArray = ChainArray<ValueConstant>(chain, {Value(0x5151u, 1, 0), Value(0x5252u, 4, 0), Value(0x5353u, 3, 0)});
+        values->m_Count = 3;
+        controller->m_Values = values;
+        ValueArray* defaults = ChainNew<ValueArray>(chain);
+        defaults->m_BoolValues = ChainArray<bool>(chain, {true});
+        defaults->m_BoolCount = 1;
+        defaults->m_IntValues = ChainArray<SInt32>(chain, {-7});
+        defaults->m_IntCount = 1;
+        defaults->m_FloatValues = ChainArray<float>(chain, {2.5f});
+        defaults->m_FloatCount = 1;
+        defaults->m_PositionValues = ChainArray<math::float4>(chain, {math::float4(1, 2, 3, 4)});
+        defaults->m_PositionCount = 1;
+        controller->m_DefaultValues = defaults;
+        owner.m_Controller = controller;
+        owner.m_ControllerSize = 2048;
+    }
+
+    static ValueConstant Value(UInt32 id, UInt32 type, UInt32 index)
+    {
+        ValueConstant value;
+        value.m_ID = id;
+        value.m_TypeID = 0;
+        value.m_Type = type;
+        value.m_Index = index;
+        return value;
+    }
+
+    ControllerOwner owner;
+};
+
+SInt32 StoredWord(const dynamic_array<UInt8>& bytes, size_t at)
+{
+    SInt32 word;
+    std::memcpy(&word, bytes.data() + at, 4);
+    return word;
+}
+
+TypeTreeIterator FindTreeNode(const TypeTreeIterator& from, const char* name)
+{
+    if (std::strcmp(from.Name(), name) == 0)
+        return from;
+    for (TypeTreeIterator child = from.Children(); !child.IsNull(); child = child.Next())
+    {
+        const TypeTreeIterator found = FindTreeNode(child, name);
+        if (!found.IsNull())
+            return found;
+    }
+    return TypeTreeIterator();
+}
+
+// A record golden_writer.py --controllers wrote: the fixture's controller.
+dynamic_array<UInt8> GoldenController(const char* name)
+{
+    const std::string text = ReadFileContent(GetTestPathFromEnvironment("ORVIK_SOURCE_DIR") + "/Runtime/Animation/Tests/Data/" + name);
+    dynamic_array<UInt8> bytes(kMemTempAlloc);
+    bytes.assign(text.begin(), text.end());
+    return bytes;
+}
+
+// The stored tree of the fixture with one field renamed, as older or other
+// writers named it.
+void RenameStoredField(TypeTree& tree, const char* name, const char* storedName)
+{
+    const TypeTreeIterator node = FindTreeNode(tree.Root(), name);
+    ASSERT_FALSE(node.IsNull()) << name;
+    tree.AssignNameString(node, storedName);
+}
+} // namespace
+
+TEST(ControllerConstantTransfer, MissingValueRecordsAreWrittenAndReadAsEmptyOnes)
+{
+    ControllerOwner owner;
+    ControllerConstant* controller = ChainNew<ControllerConstant>(owner.m_Chain);
+    owner.m_Controller = controller;
+    const dynamic_array<UInt8> bytes = WriteToBytes(owner);
+    // The size, two empty arrays, an empty layout and six empty lists.
+    ASSERT_EQ(bytes.size(), 4u + 4 + 4 + 4 + 6 * 4);
+    for (size_t at = 4; at < bytes.size(); at += 4)
+        EXPECT_EQ(StoredWord(bytes, at), 0) << at;
+
+    ControllerOwner read;
+    ReadFromBytes(read, bytes);
+    ASSERT_TRUE(read.m_Accepted);
+    ASSERT_NE(read.m_Controller, nullptr);
+    EXPECT_EQ(read.m_Controller->m_LayerCount, 0u);
+    EXPECT_TRUE(read.m_Controller->m_LayerArray.IsNull());
+    ASSERT_FALSE(read.m_Controller->m_Values.IsNull());
+    EXPECT_EQ(read.m_Controller->m_Values->m_Count, 0u);
+    ASSERT_FALSE(read.m_Controller->m_DefaultValues.IsNull());
+    EXPECT_EQ(read.m_Controller->m_DefaultValues->m_FloatCount, 0u);
+}
+
+TEST(ControllerConstantTransfer, BoolValuesArePaddedBeforeTheIntegers)
+{
+    ChainedAllocator chain;
+    ValueArray values;
+    values.m_BoolValues = ChainArray<bool>(chain, {true, false, true});
+    values.m_BoolCount = 3;
+    values.m_IntValues = ChainArray<SInt32>(chain, {9});
+    values.m_IntCount = 1;
+    const dynamic_array<UInt8> bytes = WriteToBytes(values);
+    ASSERT_EQ(bytes.size(), 4u + 3 + 1 + 4 + 4 + 4 * 4);
+    EXPECT_EQ(StoredWord(bytes, 0), 3);
+    EXPECT_EQ(bytes[4], 1);
+    EXPECT_EQ(bytes[5], 0);
+    EXPECT_EQ(bytes[6], 1);
+    EXPECT_EQ(bytes[7], 0);
+    EXPECT_EQ(StoredWord(bytes, 8), 1);
+    EXPECT_EQ(StoredWord(bytes, 12), 9);
+}
+
+TEST(ControllerConstantTransfer, NativeSwappedAndTypeTreeReadsGiveTheSameBlob)
+{
+    ControllerFixture fixture;
+    const dynamic_array<UInt8> native = WriteToBytes(fixture.owner);
+    const dynamic_array<UInt8> swapped = WriteToBytes<true>(fixture.owner);
+    EXPECT_FALSE(swapped == native);
+    ControllerOwner fromNative, fromSwapped, fromTree;
+    ReadFromBytes(fromNative, native);
+    ReadFromBytes<true>(fromSwapped, swapped);
+    TypeTree tree;
+    GenerateTree(fixture.owner, tree);
+    SafeReadFromBytes(fromTree, tree, native);
+    for (ControllerOwner* read : {&fromNative, &fromSwapped, &fromTree})
+    {
+        ASSERT_TRUE(read->m_Accepted);
+        EXPECT_TRUE(WriteToBytes(*read) == native);
+        EXPECT_TRUE(WriteToBytes<true>(*read) == swapped);
+    }
+    const ControllerConstant& controller = *fromSwapped.m_Controller;
+    ASSERT_EQ(controller.m_LayerCount, 2u);
+    const LayerConstant& upper = *controller.m_LayerArray[1];
+    EXPECT_EQ(upper.m_StateMachineIndex, 0xFFFFFFFFu);
+    EXPECT_EQ(upper.m_BodyMask.word(1), 0x07ABCDEFu);
+    ASSERT_FALSE(upper.m_SkeletonMask.IsNull());
+    ASSERT_EQ(upper.m_SkeletonMask->m_Count, 2u);
+    EXPECT_EQ(upper.m_SkeletonMask->m_Data[1].m_PathHash, 0xAAAA0002u);
+    EXPECT_EQ(upper.m_SkeletonMask->m_Data[1].m_Weight, 0.5f);
+    EXPECT_EQ(upper.m_LayerBlendingMode, 1);
+    EXPECT_FALSE(upper.m_IKPass);
+    EXPECT_TRUE(upper.m_SyncedLayerAffectsTiming);
+    // A layer without a mask gets an empty one from the writer.
+    const LayerConstant& base = *controller.m_LayerArray[0];
+    ASSERT_FALSE(base.m_SkeletonMask.IsNull());
+    EXPECT_EQ(base.m_SkeletonMask->m_Count, 0u);
+    EXPECT_TRUE(base.m_IKPass);
+    EXPECT_EQ(controller.m_Values->m_ValueArray[2].m_ID, 0x5353u);
+    EXPECT_EQ(controller.m_DefaultValues->m_IntValues[0], -7);
+    EXPECT_EQ(controller.m_DefaultValues->m_PositionValues[0].z, 3.0f);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(controller.m_DefaultValues->m_PositionValues.Get()) % 16, 0u);
+    EXPECT_TRUE(controller.m_DefaultValues->m_BoolValues[0]);
+}
+
+TEST(ControllerConstantTransfer, TheIndependentWritersFilesReadAndAreWrittenAgainByteForByte)
+{
+    ControllerFixture fixture;
+    const dynamic_array<UInt8> little = GoldenController("golden_controller_le.bin");
+    const dynamic_array<UInt8> big = GoldenController("golden_controller_be.bin");
+    ASSERT_FALSE(little.empty());
+    EXPECT_TRUE(WriteToBytes(fixture.owner) == little);
+    EXPECT_TRUE(WriteToBytes<true>(fixture.owner) == big);
+    ControllerOwner fromLittle, fromBig;
+    EXPECT_EQ(ReadFromBytes(fromLittle, little), little.size());
+    EXPECT_EQ(ReadFromBytes<true>(fromBig, big), big.size());
+    for (ControllerOwner* read : {&fromLittle, &fromBig})
+    {
+        ASSERT_TRUE(read->m_Accepted);
+        EXPECT_TRUE(WriteToBytes(*read) == little);
+        EXPECT_TRUE(WriteToBytes<true>(*read) == big);
+        EXPECT_EQ(read->m_ControllerSize, 2048u);
+        EXPECT_EQ(read->m_Controller->m_LayerArray[0]->m_Binding, 0x1111u);
+        EXPECT_EQ(read->m_Controller->m_DefaultValues->m_FloatValues[0], 2.5f);
+    }
+}
+
+TEST(ControllerConstantTransfer, TheTypeTreeNamesTheCastFieldAndFlagsTheAlignments)
+{
+    ControllerFixture fixture;
+    TypeTree tree;
+    GenerateTree(fixture.owner, tree);
+    const TypeTreeIterator mode = FindTreeNode(tree.Root(), "(int&)m_LayerBlendingMode");
+    ASSERT_FALSE(mode.IsNull());
+    EXPECT_STREQ(mode.Type(), "int");
+    EXPECT_TRUE(FindTreeNode(tree.Root(), "m_LayerBlendingMode").IsNull());
+    const struct
+    {
+        const char* name;
+        const char* type;
+        UInt32 flags;
+    } nodes[] = {
+        // Every node above an alignment carries the flag of its children's.
+        {"m_Controller", "ControllerConstant", 0x8000},
+        {"m_LayerArray", "vector", 0x8000},
+        {"m_SkeletonMask", "OffsetPtr", 0},
+        {"m_Data", "vector", 0},
+        {"m_SyncedLayerAffectsTiming", "bool", 0x4000},
+        {"m_BoolValues", "vector", 0x4000},
+        {"m_PositionValues", "vector", 0},
+        {"m_BodyMask", "HumanPoseMask", 0},
+    };
+    for (const auto& n : nodes)
+    {
+        const TypeTreeIterator node = FindTreeNode(tree.Root(), n.name);
+        ASSERT_FALSE(node.IsNull()) << n.name;
+        EXPECT_STREQ(node.Type(), n.type) << n.name;
+        EXPECT_EQ(static_cast<UInt32>(node.GetNode()->m_MetaFlag), n.flags) << n.name;
+        EXPECT_EQ(node.GetNode()->m_Version, 1) << n.name;
+    }
+    // The records the alignments close carry it on themselves.
+    const TypeTreeIterator layer = FindTreeNode(tree.Root(), "m_SyncedLayerAffectsTiming").Father();
+    EXPECT_STREQ(layer.Type(), "LayerConstant");
+    EXPECT_EQ(static_cast<UInt32>(layer.GetNode()->m_MetaFlag), 0x8000u);
+    const TypeTreeIterator values = FindTreeNode(tree.Root(), "m_BoolValues").Father();
+    EXPECT_STREQ(values.Type(), "ValueArray");
+    EXPECT_EQ(static_cast<UInt32>(values.GetNode()->m_MetaFlag), 0x8000u);
+    EXPECT_STREQ(FindTreeNode(FindTreeNode(tree.Root(), "m_PositionValues"), "data").Type(), "float4");
+}
+
+TEST(ControllerConstantTransfer, TheTypeTreeReaderTakesFormerNamesAndKeepsDefaultsOfAbsentFields)
+{
+    ControllerConstant::InitializeClass();
+    ControllerFixture fixture;
+    const dynamic_array<UInt8> native = WriteToBytes(fixture.owner);
+    const struct
+    {
+        const char* field;
+        const char* storedAs;
+    } renames[] = {
+        {"m_LayerArray", "m_HumanLayerArray"},
+        {"(int&)m_LayerBlendingMode", "m_LayerBlendingMode"},
+        {"m_IKPass", "m_SomethingElse"},
+    };
+    for (const auto& rename : renames)
+    {
+        TypeTree tree;
+        GenerateTree(fixture.owner, tree);
+        RenameStoredField(tree, rename.field, rename.storedAs);
+        ControllerOwner read;
+        SafeReadFromBytes(read, tree, native);
+        ASSERT_TRUE(read.m_Accepted) << rename.storedAs;
+        const ControllerConstant& controller = *read.m_Controller;
+        // The former name of the layer array still fills it.
+        ASSERT_EQ(controller.m_LayerCount, 2u) << rename.storedAs;
+        const LayerConstant& upper = *controller.m_LayerArray[1];
+        const bool modeRenamed = std::strcmp(rename.storedAs, "m_LayerBlendingMode") == 0;
+        const bool ikRenamed = std::strcmp(rename.storedAs, "m_SomethingElse") == 0;
+        // A mode stored without the cast text is not the field: override.
+        EXPECT_EQ(upper.m_LayerBlendingMode, modeRenamed ? 0 : 1) << rename.storedAs;
+        // A layer without the inverse-kinematics flag has the pass on.
+        EXPECT_EQ(upper.m_IKPass, ikRenamed) << rename.storedAs;
+        EXPECT_EQ(upper.m_DefaultWeight, 0.25f) << rename.storedAs;
+        EXPECT_EQ(controller.m_DefaultValues->m_FloatValues[0], 2.5f) << rename.storedAs;
+    }
+}
+
+TEST(ControllerConstantTransfer, ALayerWrittenWhereThePointerWasNullIsADefaultOne)
+{
+    ControllerOwner owner;
+    ControllerConstant* controller = ChainNew<ControllerConstant>(owner.m_Chain);
+    OffsetPtr<LayerConstant>* layers = new (owner.m_Chain.Allocate(sizeof(OffsetPtr<LayerConstant>), 8)) OffsetPtr<LayerConstant>();
+    controller->m_LayerArray = layers;
+    controller->m_LayerCount = 1;
+    owner.m_Controller = controller;
+    const dynamic_array<UInt8> bytes = WriteToBytes(owner);
+    // The layer: two indices, the mask words, an empty skeleton mask, the
+    // binding, mode and weight, two flags and two bytes of padding.
+    const size_t layerBytes = 4 + 4 + 8 + 4 + 4 + 4 + 4 + 2 + 2;
+    ASSERT_EQ(bytes.size(), 4u + 4 + layerBytes + 4 + 4 + 6 * 4);
+    EXPECT_EQ(StoredWord(bytes, 4), 1);
+    for (size_t at = 8; at < 8 + 32; at += 4)
+        EXPECT_EQ(StoredWord(bytes, at), 0) << at;
+    EXPECT_EQ(bytes[8 + 32], 1); // the inverse-kinematics pass
+    EXPECT_EQ(bytes[8 + 33], 0);
+
+    ControllerOwner read;
+    ReadFromBytes(read, bytes);
+    ASSERT_TRUE(read.m_Accepted);
+    ASSERT_EQ(read.m_Controller->m_LayerCount, 1u);
+    const LayerConstant& layer = *read.m_Controller->m_LayerArray[0];
+    EXPECT_EQ(layer.m_StateMachineIndex, 0u);
+    EXPECT_TRUE(layer.m_IKPass);
+    EXPECT_FALSE(layer.m_SyncedLayerAffectsTiming);
+}
