@@ -1006,7 +1006,7 @@ def write_muscle_clip_goldens(folder):
 
 # The controller constant of the animation tests' fixture: two layers (the
 # second masked and additive, without the inverse-kinematics pass, synced),
-# no state machine, three parameters and their default values.
+# one state machine, three parameters and their default values.
 def put_layer(r, machine, motion_set, words, mask, binding, mode, weight, ik_pass, synced):
     r.put("II", machine, motion_set)
     r.put("II", *words)
@@ -1020,6 +1020,76 @@ def put_layer(r, machine, motion_set, words, mask, binding, mode, weight, ik_pas
     r.align()
 
 
+def put_blend_tree_leaf(r, clip, duration, cycle_offset, mirror):
+    """A node of version 2 without children: its three data records empty."""
+    r.put("3I", 0, 0xFFFFFFFF, 0xFFFFFFFF)
+    r.put("i", 0)
+    r.put("i", 0)
+    r.put("5i", 0, 0, 0, 0, 0)
+    r.put("iB", 0, 0)
+    r.align()
+    r.put("I", clip)
+    r.put("2f", duration, cycle_offset)
+    r.put("B", mirror)
+    r.align()
+
+
+def put_state(r, transitions, tree_indices, leaves, trees, ids, speed, cycle_offset, flags):
+    r.put("i", len(transitions))
+    for put_transition in transitions:
+        put_transition(r)
+    r.put("i", len(tree_indices))
+    for index in tree_indices:
+        r.put("i", index)
+    r.put("i", len(leaves))
+    for leaf_ids, index_offset in leaves:
+        r.put("i", len(leaf_ids))
+        for leaf_id in leaf_ids:
+            r.put("I", leaf_id)
+        r.put("I", index_offset)
+    r.put("i", len(trees))
+    for put_tree in trees:
+        put_tree(r)
+    r.put("4I", *ids)
+    r.put("2f", speed, cycle_offset)
+    r.put("4B", *flags)
+    r.align()
+
+
+def put_fixture_transition(r):
+    # One condition: mode 3 (greater) on parameter 0x5353 above 0.5.
+    r.put("i", 1)
+    r.put("IIff", 3, 0x5353, 0.5, 0.0)
+    r.put("4I", 1, 0x7001, 0x7002, 0x7003)
+    r.put("3f", 0.25, 0.125, 0.75)
+    r.put("B", 1)
+    r.align()
+    r.put("i", 3)
+    r.put("BB", 0, 1)
+    r.align()
+
+
+def put_fixture_tree(r):
+    r.put("i", 1)
+    put_blend_tree_leaf(r, 0, 1.0, 0.5, 1)
+
+
+def put_state_machine(r):
+    r.put("i", 2)
+    put_state(r, [put_fixture_transition], [0], [([0x9001], 0)], [put_fixture_tree], (0x8001, 0x8002, 0x8003, 0x8004), 1.5, 0.25,
+              (0, 1, 1, 0))
+    # The second state was a null pointer: a default state.
+    put_state(r, [], [], [], [], (0, 0, 0, 0), 1.0, 0.0, (1, 1, 0, 0))
+    # No any-state transition; one entry selector leading to state 0.
+    r.put("i", 0)
+    r.put("i", 1)
+    r.put("i", 1)
+    r.put("Ii", 0, 0)
+    r.put("IB", 0x6001, 1)
+    r.align()
+    r.put("II", 0, 1)
+
+
 def controller_record(e):
     """m_ControllerSize, then a ControllerConstant."""
     r = Record(e)
@@ -1027,7 +1097,8 @@ def controller_record(e):
     r.put("i", 2)
     put_layer(r, 0, 0, (0, 0), [], 0x1111, 0, 1.0, 1, 0)
     put_layer(r, 0xFFFFFFFF, 1, (0xF0F0F0F0, 0x07ABCDEF), [(0xAAAA0001, 1.0), (0xAAAA0002, 0.5)], 0x2222, 1, 0.25, 0, 1)
-    r.put("i", 0)
+    r.put("i", 1)
+    put_state_machine(r)
     # m_Values: identifier, type identifier, type, slot.
     r.put("i", 3)
     for value_id, value_type in ((0x5151, 1), (0x5252, 4), (0x5353, 3)):

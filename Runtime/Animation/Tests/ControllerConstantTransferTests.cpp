@@ -10,6 +10,7 @@
 
 #include "Runtime/gaitrix/animation/Controller.h"
 #include "Runtime/gaitrix/generic/BlobTransfer.h"
+#include "Testing/LogCapture.h"
 #include "Testing/TestFiles.h"
 #include "Testing/TestSupport.h"
 #include "Testing/TransferTestSupport.h"
@@ -17,19 +18,28 @@
 using gaitrix::ValueArray;
 using gaitrix::ValueArrayConstant;
 using gaitrix::ValueConstant;
+using gaitrix::animation::BlendTreeConstant;
+using gaitrix::animation::BlendTreeNodeConstant;
 using gaitrix::animation::ControllerConstant;
 using gaitrix::animation::LayerConstant;
 using gaitrix::memory::ChainedAllocator;
 using gaitrix::skeleton::SkeletonMask;
 using gaitrix::skeleton::SkeletonMaskElement;
+using gaitrix::statemachine::ConditionConstant;
+using gaitrix::statemachine::LeafInfoConstant;
+using gaitrix::statemachine::SelectorStateConstant;
+using gaitrix::statemachine::SelectorTransitionConstant;
+using gaitrix::statemachine::StateConstant;
+using gaitrix::statemachine::StateMachineConstant;
+using gaitrix::statemachine::TransitionConstant;
 
 namespace
 {
 // The controller asset's way of holding its constant: the stored size, then
-// the blob, in its own chained allocator.
-struct ControllerOwner
+// the blob, in its own chained allocator (also used for one record alone).
+template <class T> struct BlobOwner
 {
-    ControllerConstant* m_Controller = nullptr;
+    T* m_Controller = nullptr;
     UInt32 m_ControllerSize = 0;
     ChainedAllocator m_Chain;
     bool m_Accepted = true;
@@ -44,6 +54,7 @@ struct ControllerOwner
         transfer.SetUserData(previous);
     }
 };
+typedef BlobOwner<ControllerConstant> ControllerOwner;
 
 template <class T> T* ChainNew(ChainedAllocator& chain)
 {
@@ -57,8 +68,22 @@ template <class T> T* ChainArray(ChainedAllocator& chain, std::initializer_list<
     return out;
 }
 
+// An array of offset pointers to the records (a null one stays null).
+template <class T> OffsetPtr<T>* ChainPointers(ChainedAllocator& chain, std::initializer_list<T*> records)
+{
+    OffsetPtr<T>* out = static_cast<OffsetPtr<T>*>(chain.Allocate(records.size() * sizeof(OffsetPtr<T>), 8));
+    size_t i = 0;
+    for (T* record : records)
+    {
+        new (out + i) OffsetPtr<T>();
+        out[i] = record;
+        ++i;
+    }
+    return out;
+}
+
 // Two layers (the second additive, masked, without the inverse-kinematics
-// pass and synced), no state machine, three parameters and their defaults.
+// pass and synced), one state machine, three parameters and their defaults.
 struct ControllerFixture
 {
     ControllerFixture()
@@ -109,8 +134,80 @@ struct ControllerFixture
         defaults->m_PositionValues = ChainArray<math::float4>(chain, {math::float4(1, 2, 3, 4)});
         defaults->m_PositionCount = 1;
         controller->m_DefaultValues = defaults;
+        controller->m_StateMachineArray = ChainPointers<StateMachineConstant>(chain, {Machine(chain)});
+        controller->m_StateMachineCount = 1;
         owner.m_Controller = controller;
         owner.m_ControllerSize = 2048;
+    }
+
+    // Two states (the second a null pointer, written as a default state), a
+    // transition with one condition, an entry selector with one transition.
+    static StateMachineConstant* Machine(ChainedAllocator& chain)
+    {
+        ConditionConstant* condition = ChainNew<ConditionConstant>(chain);
+        condition->m_ConditionMode = 3;
+        condition->m_EventID = 0x5353u;
+        condition->m_EventThreshold = 0.5f;
+        TransitionConstant* transition = ChainNew<TransitionConstant>(chain);
+        transition->m_ConditionConstantArray = ChainPointers<ConditionConstant>(chain, {condition});
+        transition->m_ConditionConstantCount = 1;
+        transition->m_DestinationState = 1;
+        transition->m_FullPathID = 0x7001u;
+        transition->m_ID = 0x7002u;
+        transition->m_UserID = 0x7003u;
+        transition->m_TransitionDuration = 0.25f;
+        transition->m_TransitionOffset = 0.125f;
+        transition->m_ExitTime = 0.75f;
+        transition->m_HasExitTime = true;
+        transition->m_InterruptionSource = 3;
+        transition->m_OrderedInterruption = false;
+        transition->m_CanTransitionToSelf = true;
+
+        BlendTreeNodeConstant* leaf = ChainNew<BlendTreeNodeConstant>(chain);
+        leaf->m_ClipID = 0;
+        leaf->m_Duration = 1.0f;
+        leaf->m_CycleOffset = 0.5f;
+        leaf->m_Mirror = true;
+        BlendTreeConstant* tree = ChainNew<BlendTreeConstant>(chain);
+        tree->m_NodeArray = ChainPointers<BlendTreeNodeConstant>(chain, {leaf});
+        tree->m_NodeCount = 1;
+
+        StateConstant* state = ChainNew<StateConstant>(chain);
+        state->m_TransitionConstantArray = ChainPointers<TransitionConstant>(chain, {transition});
+        state->m_TransitionConstantCount = 1;
+        state->m_BlendTreeConstantIndexArray = ChainArray<SInt32>(chain, {0});
+        LeafInfoConstant* leaves = new (chain.Allocate(sizeof(LeafInfoConstant), 8)) LeafInfoConstant();
+        leaves->m_IDArray = ChainArray<UInt32>(chain, {0x9001u});
+        leaves->m_Count = 1;
+        state->m_LeafInfoArray = leaves;
+        state->m_MotionSetCount = 1;
+        state->m_BlendTreeConstantArray = ChainPointers<BlendTreeConstant>(chain, {tree});
+        state->m_BlendTreeCount = 1;
+        state->m_NameID = 0x8001u;
+        state->m_PathID = 0x8002u;
+        state->m_FullPathID = 0x8003u;
+        state->m_TagID = 0x8004u;
+        state->m_Speed = 1.5f;
+        state->m_CycleOffset = 0.25f;
+        state->m_IKOnFeet = false;
+        state->m_Loop = true;
+
+        SelectorTransitionConstant* route = ChainNew<SelectorTransitionConstant>(chain);
+        route->m_Destination = 0;
+        SelectorStateConstant* entry = ChainNew<SelectorStateConstant>(chain);
+        entry->m_TransitionConstantArray = ChainPointers<SelectorTransitionConstant>(chain, {route});
+        entry->m_TransitionConstantCount = 1;
+        entry->m_FullPathID = 0x6001u;
+        entry->m_IsEntry = true;
+
+        StateMachineConstant* machine = ChainNew<StateMachineConstant>(chain);
+        machine->m_StateConstantArray = ChainPointers<StateConstant>(chain, {state, nullptr});
+        machine->m_StateConstantCount = 2;
+        machine->m_SelectorStateConstantArray = ChainPointers<SelectorStateConstant>(chain, {entry});
+        machine->m_SelectorStateConstantCount = 1;
+        machine->m_DefaultState = 0;
+        machine->m_MotionSetCount = 1;
+        return machine;
     }
 
     static ValueConstant Value(UInt32 id, UInt32 type, UInt32 index)
@@ -378,4 +475,107 @@ TEST(ControllerConstantTransfer, ALayerWrittenWhereThePointerWasNullIsADefaultOn
     EXPECT_EQ(layer.m_StateMachineIndex, 0u);
     EXPECT_TRUE(layer.m_IKPass);
     EXPECT_FALSE(layer.m_SyncedLayerAffectsTiming);
+}
+
+TEST(ControllerConstantTransfer, StatesOfTheFirstVersionHaveNoCycleOffsetAndTheirFormerPathName)
+{
+    gaitrix::statemachine::StateConstant::InitializeClass();
+    ControllerFixture fixture;
+    const dynamic_array<UInt8> native = WriteToBytes(fixture.owner);
+    const struct
+    {
+        const char* name;
+        int version;
+        const char* pathStoredAs;
+        float cycleOffset;
+    } cases[] = {{"version 2", 2, nullptr, 0.25f}, {"version 1", 1, nullptr, 0.0f}, {"former path name", 2, "m_ID", 0.25f}};
+    for (const auto& c : cases)
+    {
+        TypeTree tree;
+        GenerateTree(fixture.owner, tree);
+        const TypeTreeIterator state = FindTreeNode(tree.Root(), "m_PathID").Father();
+        ASSERT_STREQ(state.Type(), "StateConstant");
+        EXPECT_EQ(state.GetNode()->m_Version, 2);
+        tree.GetNodeMutable(state).m_Version = static_cast<SInt16>(c.version);
+        if (c.pathStoredAs != nullptr)
+            RenameStoredField(tree, "m_PathID", c.pathStoredAs);
+        ControllerOwner read;
+        SafeReadFromBytes(read, tree, native);
+        ASSERT_TRUE(read.m_Accepted) << c.name;
+        const StateConstant& first = *read.m_Controller->m_StateMachineArray[0]->m_StateConstantArray[0];
+        EXPECT_EQ(first.m_CycleOffset, c.cycleOffset) << c.name;
+        EXPECT_EQ(first.m_PathID, 0x8002u) << c.name;
+        EXPECT_EQ(first.m_Speed, 1.5f) << c.name;
+        // The transitions' own "m_ID" is not the state's.
+        EXPECT_EQ(first.m_TransitionConstantArray[0]->m_ID, 0x7002u) << c.name;
+    }
+}
+
+TEST(ControllerConstantTransfer, RecordsWrittenForNullPointersCarryTheirDefaults)
+{
+    ControllerFixture fixture;
+    ControllerOwner read;
+    ReadFromBytes(read, WriteToBytes(fixture.owner));
+    ASSERT_TRUE(read.m_Accepted);
+    const StateMachineConstant& machine = *read.m_Controller->m_StateMachineArray[0];
+    ASSERT_EQ(machine.m_StateConstantCount, 2u);
+    const StateConstant& written = *machine.m_StateConstantArray[1];
+    EXPECT_EQ(written.m_Speed, 1.0f);
+    EXPECT_TRUE(written.m_IKOnFeet);
+    EXPECT_TRUE(written.m_WriteDefaultValues);
+    EXPECT_FALSE(written.m_Loop);
+    EXPECT_EQ(written.m_MotionSetCount, 0u);
+    EXPECT_TRUE(written.m_LeafInfoArray.IsNull());
+    // The leaf got empty data records of all three kinds.
+    const BlendTreeNodeConstant& leaf = *machine.m_StateConstantArray[0]->m_BlendTreeConstantArray[0]->m_NodeArray[0];
+    ASSERT_FALSE(leaf.m_Blend1dData.IsNull() || leaf.m_Blend2dData.IsNull() || leaf.m_BlendDirectData.IsNull());
+    EXPECT_EQ(leaf.m_Blend2dData->m_ChildPairCount, 0u);
+    EXPECT_FALSE(leaf.m_BlendDirectData->m_NormalizedBlendValues);
+    EXPECT_TRUE(leaf.m_Mirror);
+
+    // A transition and a condition written from nothing.
+    BlobOwner<TransitionConstant> transition;
+    transition.m_Controller = ChainNew<TransitionConstant>(transition.m_Chain);
+    transition.m_Controller->m_ConditionConstantArray = ChainPointers<ConditionConstant>(transition.m_Chain, {nullptr});
+    transition.m_Controller->m_ConditionConstantCount = 1;
+    const dynamic_array<UInt8> bytes = WriteToBytes(transition);
+    // Size; one condition: mode 1 and three zeros; four identifiers; three
+    // times; a flag and three bytes of padding; the interruption source; two
+    // flags and two bytes of padding.
+    ASSERT_EQ(bytes.size(), 4u + 4 + 16 + 16 + 12 + 4 + 4 + 4);
+    EXPECT_EQ(StoredWord(bytes, 8), 1);
+    for (size_t at = 12; at < 24 + 16 + 8; at += 4)
+        EXPECT_EQ(StoredWord(bytes, at), 0) << at;
+    float exitTime;
+    std::memcpy(&exitTime, bytes.data() + 48, 4);
+    EXPECT_EQ(exitTime, 0.9f);
+    EXPECT_EQ(StoredWord(bytes, 52), 0);
+    EXPECT_EQ(StoredWord(bytes, 56), 0);
+    EXPECT_EQ(bytes[60], 1);
+    EXPECT_EQ(bytes[61], 0);
+    EXPECT_EQ(bytes[62], 0);
+    EXPECT_EQ(bytes[63], 0);
+}
+
+TEST(ControllerConstantTransfer, AStateWhosePerMotionSetCountsDifferIsRefused)
+{
+    BlobOwner<StateConstant> owner;
+    StateConstant* state = ChainNew<StateConstant>(owner.m_Chain);
+    state->m_BlendTreeConstantIndexArray = ChainArray<SInt32>(owner.m_Chain, {-1});
+    state->m_LeafInfoArray = new (owner.m_Chain.Allocate(sizeof(LeafInfoConstant), 8)) LeafInfoConstant();
+    state->m_MotionSetCount = 1;
+    owner.m_Controller = state;
+    dynamic_array<UInt8> bytes = WriteToBytes(owner);
+    // Size, no transitions, one tree index, then the leaf count.
+    ASSERT_EQ(StoredWord(bytes, 16), 1);
+    BlobOwner<StateConstant> same;
+    ReadFromBytes(same, bytes);
+    EXPECT_TRUE(same.m_Accepted);
+    const SInt32 two = 2;
+    std::memcpy(bytes.data() + 16, &two, 4);
+    BlobOwner<StateConstant> read;
+    LogCapture log;
+    ReadFromBytes(read, bytes);
+    EXPECT_FALSE(read.m_Accepted);
+    EXPECT_EQ(log.Count("share one count"), 1);
 }
