@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,42 @@ void RenameStoredField(TypeTree& tree, const char* name, const char* storedName)
     ASSERT_FALSE(node.IsNull()) << name;
     tree.AssignNameString(node, storedName);
 }
+// A blend tree node as the first version stored it: its thresholds in the
+// node itself, no data records.
+struct FirstVersionNode
+{
+    UInt32 m_BlendType = 0;
+    UInt32 m_BlendEventID = 0x42u;
+    std::vector<UInt32> m_ChildIndices = {1, 2, 3};
+    std::vector<float> m_ChildThresholdArray = {0.0f, 0.5f, 1.0f};
+    UInt32 m_ClipID = 0xFFFFFFFFu;
+
+    static const char* GetTypeString() { return "BlendTreeNodeConstant"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(m_BlendType, "m_BlendType");
+        transfer.Transfer(m_BlendEventID, "m_BlendEventID");
+        transfer.Transfer(m_ChildIndices, "m_ChildIndices");
+        transfer.Transfer(m_ChildThresholdArray, "m_ChildThresholdArray");
+        transfer.Transfer(m_ClipID, "m_ClipID");
+    }
+};
+
+struct FirstVersionNodeOwner
+{
+    UInt32 m_ControllerSize = 256;
+    FirstVersionNode m_Controller;
+
+    static const char* GetTypeString() { return "ControllerOwner"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_ControllerSize, "m_ControllerSize");
+        transfer.Transfer(m_Controller, "m_Controller");
+    }
+};
 } // namespace
 
 TEST(ControllerConstantTransfer, MissingValueRecordsAreWrittenAndReadAsEmptyOnes)
@@ -578,4 +615,74 @@ TEST(ControllerConstantTransfer, AStateWhosePerMotionSetCountsDifferIsRefused)
     ReadFromBytes(read, bytes);
     EXPECT_FALSE(read.m_Accepted);
     EXPECT_EQ(log.Count("share one count"), 1);
+}
+
+TEST(ControllerConstantTransfer, ANodeOfTheFirstVersionKeepsItsThresholdsInTheOneDimensionalRecord)
+{
+    FirstVersionNodeOwner old;
+    TypeTree tree;
+    GenerateTree(old, tree);
+    const dynamic_array<UInt8> bytes = WriteToBytes(old);
+    BlobOwner<BlendTreeNodeConstant> read;
+    SafeReadFromBytes(read, tree, bytes);
+    ASSERT_TRUE(read.m_Accepted);
+    const BlendTreeNodeConstant& node = *read.m_Controller;
+    EXPECT_EQ(node.m_BlendEventID, 0x42u);
+    EXPECT_EQ(node.m_BlendEventYID, 0xFFFFFFFFu);
+    ASSERT_EQ(node.m_ChildCount, 3u);
+    EXPECT_EQ(node.m_ChildIndices[2], 3u);
+    ASSERT_FALSE(node.m_Blend1dData.IsNull());
+    ASSERT_EQ(node.m_Blend1dData->m_ChildCount, 3u);
+    EXPECT_EQ(node.m_Blend1dData->m_ChildThresholdArray[0], 0.0f);
+    EXPECT_EQ(node.m_Blend1dData->m_ChildThresholdArray[1], 0.5f);
+    EXPECT_EQ(node.m_Blend1dData->m_ChildThresholdArray[2], 1.0f);
+    EXPECT_TRUE(node.m_Blend2dData.IsNull());
+    EXPECT_TRUE(node.m_BlendDirectData.IsNull());
+
+    // Data of the current version with a stray threshold field reads only
+    // its records.
+    BlobOwner<BlendTreeNodeConstant> current;
+    current.m_Controller = ChainNew<BlendTreeNodeConstant>(current.m_Chain);
+    TypeTree currentTree;
+    GenerateTree(current, currentTree);
+    BlobOwner<BlendTreeNodeConstant> again;
+    SafeReadFromBytes(again, currentTree, WriteToBytes(current));
+    ASSERT_TRUE(again.m_Accepted);
+    EXPECT_EQ(again.m_Controller->m_Blend1dData->m_ChildCount, 0u);
+}
+
+TEST(ControllerConstantTransfer, ANodeWrittenWithoutDataRecordsStoresThreeEmptyOnes)
+{
+    BlobOwner<BlendTreeNodeConstant> owner;
+    owner.m_Controller = ChainNew<BlendTreeNodeConstant>(owner.m_Chain);
+    const dynamic_array<UInt8> bytes = WriteToBytes(owner);
+    // Size; type and two parameters; no children; then the three records.
+    ASSERT_EQ(bytes.size(), 4u + 12 + 4 + 4 + 20 + 8 + 4 + 8 + 4);
+    EXPECT_EQ(StoredWord(bytes, 8), -1);
+    EXPECT_EQ(StoredWord(bytes, 12), -1);
+    const size_t records = 4 + 12 + 4;
+    for (size_t at = records; at < records + 4 + 20 + 4; at += 4)
+        EXPECT_EQ(StoredWord(bytes, at), 0) << at;
+    // The direct record's flag and its three bytes of padding.
+    for (size_t at = records + 28; at < records + 32; ++at)
+        EXPECT_EQ(bytes[at], 0) << at;
+    EXPECT_EQ(StoredWord(bytes, records + 32), -1); // not a leaf
+}
+
+TEST(ControllerConstantTransfer, TheVectorsOfTwoDimensionalDataCarryTheFlowFlag)
+{
+    BlobOwner<gaitrix::animation::Blend2dDataConstant> owner;
+    TypeTree tree;
+    GenerateTree(owner, tree);
+    for (const char* name : {"m_ChildPositionArray", "m_ChildPairVectorArray", "m_ChildMagnitudeArray"})
+    {
+        const TypeTreeIterator vector = FindTreeNode(tree.Root(), name);
+        ASSERT_FALSE(vector.IsNull()) << name;
+        const TypeTreeIterator element = FindTreeNode(vector, "data");
+        const bool flagged = std::strcmp(name, "m_ChildMagnitudeArray") != 0;
+        EXPECT_STREQ(element.Type(), flagged ? "Vector2f" : "float") << name;
+        EXPECT_EQ(static_cast<UInt32>(element.GetNode()->m_MetaFlag), flagged ? 0x200000u : 0u) << name;
+        EXPECT_EQ(static_cast<UInt32>(vector.GetNode()->m_MetaFlag), 0u) << name;
+        EXPECT_EQ(static_cast<UInt32>(FindTreeNode(vector, "size").GetNode()->m_MetaFlag), 0u) << name;
+    }
 }

@@ -76,11 +76,15 @@ struct Blend2dDataConstant
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         TransferBlobCount(transfer, m_ChildCount, "m_ChildCount");
-        TransferBlobArray(transfer, m_ChildPositionArray, m_ChildCount, "m_ChildPositionArray");
+        // The elements of the position and pair vectors carry the flow-style
+        // flag in type trees.
+        TransferBlobArray(transfer, m_ChildPositionArray, m_ChildCount, "m_ChildPositionArray", kBlobOwnCount,
+                          kTransferUsingFlowMappingStyle);
         TransferBlobCount(transfer, m_ChildMagnitudeCount, "m_ChildMagnitudeCount");
         TransferBlobArray(transfer, m_ChildMagnitudeArray, m_ChildMagnitudeCount, "m_ChildMagnitudeArray");
         TransferBlobCount(transfer, m_ChildPairCount, "m_ChildPairCount");
-        TransferBlobArray(transfer, m_ChildPairVectorArray, m_ChildPairCount, "m_ChildPairVectorArray");
+        TransferBlobArray(transfer, m_ChildPairVectorArray, m_ChildPairCount, "m_ChildPairVectorArray", kBlobOwnCount,
+                          kTransferUsingFlowMappingStyle);
         TransferBlobArray(transfer, m_ChildPairAvgMagInvArray, m_ChildPairCount, "m_ChildPairAvgMagInvArray", kBlobCountOfEarlierArray);
         TransferBlobCount(transfer, m_ChildNeighborListCount, "m_ChildNeighborListCount");
         TransferBlobArray(transfer, m_ChildNeighborListArray, m_ChildNeighborListCount, "m_ChildNeighborListArray");
