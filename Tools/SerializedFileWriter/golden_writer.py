@@ -1078,8 +1078,8 @@ def put_state_machine(r):
     r.put("i", 2)
     put_state(r, [put_fixture_transition], [0], [([0x9001], 0)], [put_fixture_tree], (0x8001, 0x8002, 0x8003, 0x8004), 1.5, 0.25,
               (0, 1, 1, 0))
-    # The second state was a null pointer: a default state.
-    put_state(r, [], [], [], [], (0, 0, 0, 0), 1.0, 0.0, (1, 1, 0, 0))
+    # The second state plays nothing in its one motion set.
+    put_state(r, [], [-1], [([], 0)], [], (0, 0, 0, 0), 1.0, 0.0, (1, 1, 0, 0))
     # No any-state transition; one entry selector leading to state 0.
     r.put("i", 0)
     r.put("i", 1)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/ControllerConstantTransfer.h"
 #include "Runtime/gaitrix/animation/Controller.h"
 #include "Runtime/gaitrix/generic/BlobTransfer.h"
 #include "Testing/LogCapture.h"
@@ -55,7 +56,23 @@ template <class T> struct BlobOwner
         transfer.SetUserData(previous);
     }
 };
-typedef BlobOwner<ControllerConstant> ControllerOwner;
+typedef BlobOwner<ControllerConstant> RawControllerOwner;
+
+// The same through the loader's checked transfer.
+struct ControllerOwner
+{
+    ControllerConstant* m_Controller = nullptr;
+    UInt32 m_ControllerSize = 0;
+    ChainedAllocator m_Chain;
+    bool m_Accepted = true;
+
+    static const char* GetTypeString() { return "ControllerOwner"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        m_Accepted = TransferControllerConstant(m_Controller, m_ControllerSize, m_Chain, transfer);
+    }
+};
 
 template <class T> T* ChainNew(ChainedAllocator& chain)
 {
@@ -141,8 +158,8 @@ struct ControllerFixture
         owner.m_ControllerSize = 2048;
     }
 
-    // Two states (the second a null pointer, written as a default state), a
-    // transition with one condition, an entry selector with one transition.
+    // Two states (the second plays nothing), a transition with one
+    // condition, an entry selector with one transition.
     static StateMachineConstant* Machine(ChainedAllocator& chain)
     {
         ConditionConstant* condition = ChainNew<ConditionConstant>(chain);
@@ -201,8 +218,13 @@ struct ControllerFixture
         entry->m_FullPathID = 0x6001u;
         entry->m_IsEntry = true;
 
+        StateConstant* idle = ChainNew<StateConstant>(chain);
+        idle->m_BlendTreeConstantIndexArray = ChainArray<SInt32>(chain, {-1});
+        idle->m_LeafInfoArray = new (chain.Allocate(sizeof(LeafInfoConstant), 8)) LeafInfoConstant();
+        idle->m_MotionSetCount = 1;
+
         StateMachineConstant* machine = ChainNew<StateMachineConstant>(chain);
-        machine->m_StateConstantArray = ChainPointers<StateConstant>(chain, {state, nullptr});
+        machine->m_StateConstantArray = ChainPointers<StateConstant>(chain, {state, idle});
         machine->m_StateConstantCount = 2;
         machine->m_SelectorStateConstantArray = ChainPointers<SelectorStateConstant>(chain, {entry});
         machine->m_SelectorStateConstantCount = 1;
@@ -487,7 +509,7 @@ TEST(ControllerConstantTransfer, TheTypeTreeReaderTakesFormerNamesAndKeepsDefaul
 
 TEST(ControllerConstantTransfer, ALayerWrittenWhereThePointerWasNullIsADefaultOne)
 {
-    ControllerOwner owner;
+    RawControllerOwner owner;
     ControllerConstant* controller = ChainNew<ControllerConstant>(owner.m_Chain);
     OffsetPtr<LayerConstant>* layers = new (owner.m_Chain.Allocate(sizeof(OffsetPtr<LayerConstant>), 8)) OffsetPtr<LayerConstant>();
     controller->m_LayerArray = layers;
@@ -504,7 +526,7 @@ TEST(ControllerConstantTransfer, ALayerWrittenWhereThePointerWasNullIsADefaultOn
     EXPECT_EQ(bytes[8 + 32], 1); // the inverse-kinematics pass
     EXPECT_EQ(bytes[8 + 33], 0);
 
-    ControllerOwner read;
+    RawControllerOwner read;
     ReadFromBytes(read, bytes);
     ASSERT_TRUE(read.m_Accepted);
     ASSERT_EQ(read.m_Controller->m_LayerCount, 1u);
@@ -551,7 +573,10 @@ TEST(ControllerConstantTransfer, StatesOfTheFirstVersionHaveNoCycleOffsetAndThei
 TEST(ControllerConstantTransfer, RecordsWrittenForNullPointersCarryTheirDefaults)
 {
     ControllerFixture fixture;
-    ControllerOwner read;
+    // A machine whose second state is a null pointer.
+    StateMachineConstant& fixtureMachine = *fixture.owner.m_Controller->m_StateMachineArray[0];
+    fixtureMachine.m_StateConstantArray[1] = nullptr;
+    RawControllerOwner read;
     ReadFromBytes(read, WriteToBytes(fixture.owner));
     ASSERT_TRUE(read.m_Accepted);
     const StateMachineConstant& machine = *read.m_Controller->m_StateMachineArray[0];
@@ -684,5 +709,164 @@ TEST(ControllerConstantTransfer, TheVectorsOfTwoDimensionalDataCarryTheFlowFlag)
         EXPECT_EQ(static_cast<UInt32>(element.GetNode()->m_MetaFlag), flagged ? 0x200000u : 0u) << name;
         EXPECT_EQ(static_cast<UInt32>(vector.GetNode()->m_MetaFlag), 0u) << name;
         EXPECT_EQ(static_cast<UInt32>(FindTreeNode(vector, "size").GetNode()->m_MetaFlag), 0u) << name;
+    }
+}
+
+namespace
+{
+StateMachineConstant& MachineOf(ControllerOwner& owner)
+{
+    return *owner.m_Controller->m_StateMachineArray[0];
+}
+StateConstant& StateOf(ControllerOwner& owner, int index)
+{
+    return *MachineOf(owner).m_StateConstantArray[index];
+}
+BlendTreeConstant& TreeOf(ControllerOwner& owner)
+{
+    return *StateOf(owner, 0).m_BlendTreeConstantArray[0];
+}
+
+// Gives the fixture's tree a root blending two children by the method, with
+// the given entries of its data arrays.
+void MakeBlendNode(ControllerOwner& owner, UInt32 method, UInt32 entries, UInt32 pairs)
+{
+    ChainedAllocator& chain = owner.m_Chain;
+    BlendTreeConstant& tree = TreeOf(owner);
+    BlendTreeNodeConstant* root = ChainNew<BlendTreeNodeConstant>(chain);
+    root->m_BlendType = method;
+    root->m_ChildIndices = ChainArray<UInt32>(chain, {1, 2});
+    root->m_ChildCount = 2;
+    auto* one = ChainNew<gaitrix::animation::Blend1dDataConstant>(chain);
+    one->m_ChildThresholdArray = ChainArray<float>(chain, {0.0f, 1.0f});
+    one->m_ChildCount = method == 0 ? entries : 2;
+    root->m_Blend1dData = one;
+    auto* two = ChainNew<gaitrix::animation::Blend2dDataConstant>(chain);
+    two->m_ChildPositionArray = ChainArray<Vector2f>(chain, {Vector2f(0, 0), Vector2f(1, 0)});
+    two->m_ChildCount = method == 1 ? entries : 2;
+    two->m_ChildMagnitudeArray = ChainArray<float>(chain, {0.0f, 1.0f});
+    two->m_ChildMagnitudeCount = method == 2 ? entries : 2;
+    two->m_ChildPairVectorArray = ChainArray<Vector2f>(chain, {Vector2f(), Vector2f(), Vector2f(), Vector2f()});
+    two->m_ChildPairAvgMagInvArray = ChainArray<float>(chain, {0.0f, 0.0f, 0.0f, 0.0f});
+    two->m_ChildPairCount = pairs;
+    two->m_ChildNeighborListArray =
+        static_cast<gaitrix::animation::MotionNeighborList*>(chain.Allocate(2 * sizeof(gaitrix::animation::MotionNeighborList), 8));
+    for (int i = 0; i < 2; ++i)
+    {
+        new (&two->m_ChildNeighborListArray[i]) gaitrix::animation::MotionNeighborList();
+        two->m_ChildNeighborListArray[i].m_NeighborArray = ChainArray<UInt32>(chain, {static_cast<UInt32>(1 - i)});
+        two->m_ChildNeighborListArray[i].m_Count = 1;
+    }
+    two->m_ChildNeighborListCount = 2;
+    root->m_Blend2dData = two;
+    auto* direct = ChainNew<gaitrix::animation::BlendDirectDataConstant>(chain);
+    direct->m_ChildBlendEventIDArray = ChainArray<UInt32>(chain, {0x5151u, 0x5252u});
+    direct->m_ChildCount = method == 4 ? entries : 2;
+    root->m_BlendDirectData = direct;
+    BlendTreeNodeConstant* second = ChainNew<BlendTreeNodeConstant>(chain);
+    second->m_ClipID = 1;
+    tree.m_NodeArray = ChainPointers<BlendTreeNodeConstant>(chain, {root, tree.m_NodeArray[0].Get(), second});
+    tree.m_NodeCount = 3;
+}
+} // namespace
+
+TEST(ControllerConstantLoadCheck, TheGoldenControllerPassesAndEveryBadIndexIsRefusedWithOneError)
+{
+    ControllerOwner golden;
+    ReadFromBytes(golden, GoldenController("golden_controller_le.bin"));
+    EXPECT_TRUE(golden.m_Accepted);
+    for (UInt32 method = 0; method <= 4; ++method)
+    {
+        ControllerFixture blended;
+        MakeBlendNode(blended.owner, method, 2, 4);
+        ControllerOwner read;
+        ReadFromBytes(read, WriteToBytes(blended.owner));
+        EXPECT_TRUE(read.m_Accepted) << "method " << method;
+    }
+
+    const struct
+    {
+        const char* name;
+        void (*damage)(ControllerOwner&);
+        const char* field;
+    } cases[] = {
+        {"machine index", [](ControllerOwner& o) { o.m_Controller->m_LayerArray[0]->m_StateMachineIndex = 1; }, "m_StateMachineIndex 1"},
+        {"motion set", [](ControllerOwner& o) { o.m_Controller->m_LayerArray[0]->m_StateMachineMotionSetIndex = 1; },
+         "m_StateMachineMotionSetIndex 1"},
+        {"default state", [](ControllerOwner& o) { MachineOf(o).m_DefaultState = 2; }, "m_DefaultState 2"},
+        {"state destination", [](ControllerOwner& o) { StateOf(o, 0).m_TransitionConstantArray[0]->m_DestinationState = 2; },
+         "m_DestinationState 2 names state 2"},
+        {"selector destination", [](ControllerOwner& o) { StateOf(o, 0).m_TransitionConstantArray[0]->m_DestinationState = 30001; },
+         "m_DestinationState 30001 names selector 1"},
+        {"selector's destination",
+         [](ControllerOwner& o) { MachineOf(o).m_SelectorStateConstantArray[0]->m_TransitionConstantArray[0]->m_Destination = 29999; },
+         "m_Destination 29999 names state 29999"},
+        {"machine's motion sets", [](ControllerOwner& o) { MachineOf(o).m_MotionSetCount = 2; }, "motion sets of the machine's 2"},
+        {"tree index", [](ControllerOwner& o) { StateOf(o, 0).m_BlendTreeConstantIndexArray[0] = 1; }, "names blend tree 1"},
+        {"tree index below -1", [](ControllerOwner& o) { StateOf(o, 0).m_BlendTreeConstantIndexArray[0] = -2; }, "names blend tree -2"},
+        {"blend type", [](ControllerOwner& o) { TreeOf(o).m_NodeArray[0]->m_BlendType = 5; }, "m_BlendType 5"},
+        {"child index",
+         [](ControllerOwner& o)
+         {
+             MakeBlendNode(o, 0, 2, 4);
+             TreeOf(o).m_NodeArray[0]->m_ChildIndices[1] = 3;
+         },
+         "names node 3 of 3"},
+        {"child cycle",
+         [](ControllerOwner& o)
+         {
+             MakeBlendNode(o, 0, 2, 4);
+             BlendTreeNodeConstant& child = *TreeOf(o).m_NodeArray[1];
+             child.m_ChildIndices = ChainArray<UInt32>(o.m_Chain, {0});
+             child.m_ChildCount = 1;
+         },
+         "has a parent already"},
+        {"cycle below the root",
+         [](ControllerOwner& o)
+         {
+             MakeBlendNode(o, 0, 2, 4);
+             BlendTreeConstant& tree = TreeOf(o);
+             tree.m_NodeArray[0]->m_ChildCount = 0;
+             tree.m_NodeArray[1]->m_ChildIndices = ChainArray<UInt32>(o.m_Chain, {2});
+             tree.m_NodeArray[1]->m_ChildCount = 1;
+             tree.m_NodeArray[2]->m_ChildIndices = ChainArray<UInt32>(o.m_Chain, {1});
+             tree.m_NodeArray[2]->m_ChildCount = 1;
+         },
+         "links the nodes in a cycle"},
+        {"two parents",
+         [](ControllerOwner& o)
+         {
+             MakeBlendNode(o, 0, 2, 4);
+             BlendTreeNodeConstant& child = *TreeOf(o).m_NodeArray[1];
+             child.m_ChildIndices = ChainArray<UInt32>(o.m_Chain, {2});
+             child.m_ChildCount = 1;
+         },
+         "has a parent already"},
+        {"thresholds", [](ControllerOwner& o) { MakeBlendNode(o, 0, 1, 4); }, "m_ChildThresholdArray"},
+        {"positions", [](ControllerOwner& o) { MakeBlendNode(o, 1, 1, 4); }, "m_ChildPositionArray"},
+        {"magnitudes", [](ControllerOwner& o) { MakeBlendNode(o, 2, 1, 4); }, "m_ChildMagnitudeArray"},
+        {"pairs", [](ControllerOwner& o) { MakeBlendNode(o, 3, 2, 3); }, "m_ChildPairVectorArray"},
+        {"neighbour",
+         [](ControllerOwner& o)
+         {
+             MakeBlendNode(o, 2, 2, 4);
+             TreeOf(o).m_NodeArray[0]->m_Blend2dData->m_ChildNeighborListArray[1].m_NeighborArray[0] = 2;
+         },
+         "names child 2 of 2"},
+        {"direct parameters", [](ControllerOwner& o) { MakeBlendNode(o, 4, 1, 4); }, "m_ChildBlendEventIDArray"},
+        {"value slot", [](ControllerOwner& o) { o.m_Controller->m_Values->m_ValueArray[1].m_Index = 1; }, "m_Index 1"},
+    };
+    for (const auto& c : cases)
+    {
+        ControllerFixture fixture;
+        c.damage(fixture.owner);
+        const dynamic_array<UInt8> bytes = WriteToBytes(fixture.owner);
+        ControllerOwner read;
+        LogCapture log;
+        ReadFromBytes(read, bytes);
+        EXPECT_FALSE(read.m_Accepted) << c.name;
+        EXPECT_EQ(read.m_Controller, nullptr) << c.name;
+        EXPECT_EQ(log.Count("The controller is refused"), 1) << c.name;
+        EXPECT_EQ(log.Count(c.field), 1) << c.name << ": " << (log.Lines().empty() ? "" : log.Lines()[0]);
     }
 }
