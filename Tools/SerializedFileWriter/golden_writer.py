@@ -1114,11 +1114,174 @@ def controller_record(e):
     return bytes(r.out)
 
 
+# The type tree of the controller's owner (its size field and the constant),
+# from the records' layouts: one line per node, "type name version flags",
+# indented two spaces a level.
+FLOW_STYLE = 0x200000
+
+
+def ctl_scalar(type_name, name):
+    return Node(type_name, name, 4 if type_name != "bool" else 1)
+
+
+def ctl_record(type_name, name, fields, version=1, aligned=False):
+    node = Node(type_name, name, -1, children=fields)
+    node.version = version
+    if aligned:
+        fields[-1].flags |= ALIGN_AFTER
+        node.flags |= CHILD_ALIGNS
+    return node
+
+
+def ctl_vector(name, element):
+    return Node("vector", name, -1, children=[array_node(element)])
+
+
+def ctl_pointer(name, make):
+    return Node("OffsetPtr", name, -1, children=[make("data")])
+
+
+def ctl_flagged(node, flags):
+    node.flags |= flags
+    for child in node.children:
+        ctl_flagged(child, flags)
+    return node
+
+
+def ctl_u(name):
+    return ctl_scalar("unsigned int", name)
+
+
+def ctl_f(name):
+    return ctl_scalar("float", name)
+
+
+def ctl_b(name):
+    return ctl_scalar("bool", name)
+
+
+def ctl_float4(name):
+    return ctl_record("float4", name, [ctl_f("x"), ctl_f("y"), ctl_f("z"), ctl_f("w")])
+
+
+def ctl_vector2(name):
+    return ctl_flagged(ctl_record("Vector2f", name, [ctl_f("x"), ctl_f("y")]), FLOW_STYLE)
+
+
+def ctl_condition(name):
+    return ctl_record("ConditionConstant", name, [ctl_u("m_ConditionMode"), ctl_u("m_EventID"), ctl_f("m_EventThreshold"),
+                                                  ctl_f("m_ExitTime")])
+
+
+def ctl_transition(name):
+    fields = [ctl_vector("m_ConditionConstantArray", ctl_pointer("data", ctl_condition)), ctl_u("m_DestinationState"),
+              ctl_u("m_FullPathID"), ctl_u("m_ID"), ctl_u("m_UserID"), ctl_f("m_TransitionDuration"), ctl_f("m_TransitionOffset"),
+              ctl_f("m_ExitTime"), ctl_b("m_HasExitTime")]
+    fields[-1].flags |= ALIGN_AFTER
+    fields += [ctl_scalar("int", "m_InterruptionSource"), ctl_b("m_OrderedInterruption"), ctl_b("m_CanTransitionToSelf")]
+    return ctl_record("TransitionConstant", name, fields, aligned=True)
+
+
+def ctl_node(name):
+    one = ctl_record("Blend1dDataConstant", "data", [ctl_vector("m_ChildThresholdArray", ctl_f("data"))])
+    two = ctl_record("Blend2dDataConstant", "data", [
+        ctl_vector("m_ChildPositionArray", ctl_vector2("data")),
+        ctl_vector("m_ChildMagnitudeArray", ctl_f("data")),
+        ctl_vector("m_ChildPairVectorArray", ctl_vector2("data")),
+        ctl_vector("m_ChildPairAvgMagInvArray", ctl_f("data")),
+        ctl_vector("m_ChildNeighborListArray",
+                   ctl_record("MotionNeighborList", "data", [ctl_vector("m_NeighborArray", ctl_u("data"))])),
+    ])
+    direct = ctl_record("BlendDirectDataConstant", "data", [ctl_vector("m_ChildBlendEventIDArray", ctl_u("data")),
+                                                            ctl_b("m_NormalizedBlendValues")], aligned=True)
+    return ctl_record("BlendTreeNodeConstant", name, [
+        ctl_u("m_BlendType"), ctl_u("m_BlendEventID"), ctl_u("m_BlendEventYID"), ctl_vector("m_ChildIndices", ctl_u("data")),
+        Node("OffsetPtr", "m_Blend1dData", -1, children=[one]), Node("OffsetPtr", "m_Blend2dData", -1, children=[two]),
+        Node("OffsetPtr", "m_BlendDirectData", -1, children=[direct]), ctl_u("m_ClipID"), ctl_f("m_Duration"),
+        ctl_f("m_CycleOffset"), ctl_b("m_Mirror")], version=2, aligned=True)
+
+
+def ctl_state(name):
+    leaf_info = ctl_record("LeafInfoConstant", "data", [ctl_vector("m_IDArray", ctl_u("data")), ctl_u("m_IndexOffset")])
+    tree = lambda n: ctl_record("BlendTreeConstant", n, [ctl_vector("m_NodeArray", ctl_pointer("data", ctl_node))])
+    return ctl_record("StateConstant", name, [
+        ctl_vector("m_TransitionConstantArray", ctl_pointer("data", ctl_transition)),
+        ctl_vector("m_BlendTreeConstantIndexArray", ctl_scalar("int", "data")),
+        ctl_vector("m_LeafInfoArray", leaf_info),
+        ctl_vector("m_BlendTreeConstantArray", ctl_pointer("data", tree)),
+        ctl_u("m_NameID"), ctl_u("m_PathID"), ctl_u("m_FullPathID"), ctl_u("m_TagID"), ctl_f("m_Speed"), ctl_f("m_CycleOffset"),
+        ctl_b("m_IKOnFeet"), ctl_b("m_WriteDefaultValues"), ctl_b("m_Loop"), ctl_b("m_Mirror")], version=2, aligned=True)
+
+
+def ctl_selector(name):
+    route = lambda n: ctl_record("SelectorTransitionConstant", n, [
+        ctl_u("m_Destination"), ctl_vector("m_ConditionConstantArray", ctl_pointer("data", ctl_condition))])
+    return ctl_record("SelectorStateConstant", name, [ctl_vector("m_TransitionConstantArray", ctl_pointer("data", route)),
+                                                      ctl_u("m_FullPathID"), ctl_b("m_IsEntry")], aligned=True)
+
+
+def ctl_machine(name):
+    return ctl_record("StateMachineConstant", name, [
+        ctl_vector("m_StateConstantArray", ctl_pointer("data", ctl_state)),
+        ctl_vector("m_AnyStateTransitionConstantArray", ctl_pointer("data", ctl_transition)),
+        ctl_vector("m_SelectorStateConstantArray", ctl_pointer("data", ctl_selector)),
+        ctl_u("m_DefaultState"), ctl_u("m_MotionSetCount")])
+
+
+def ctl_layer(name):
+    mask = lambda n: ctl_record("SkeletonMask", n, [ctl_vector("m_Data", ctl_record("SkeletonMaskElement", "data", [
+        ctl_u("m_PathHash"), ctl_f("m_Weight")]))])
+    return ctl_record("LayerConstant", name, [
+        ctl_u("m_StateMachineIndex"), ctl_u("m_StateMachineMotionSetIndex"),
+        ctl_record("HumanPoseMask", "m_BodyMask", [ctl_u("word0"), ctl_u("word1")]),
+        ctl_pointer("m_SkeletonMask", mask), ctl_u("m_Binding"), ctl_scalar("int", "(int&)m_LayerBlendingMode"),
+        ctl_f("m_DefaultWeight"), ctl_b("m_IKPass"), ctl_b("m_SyncedLayerAffectsTiming")], aligned=True)
+
+
+def ctl_values(name):
+    fields = [ctl_vector("m_BoolValues", ctl_b("data"))]
+    fields[-1].flags |= ALIGN_AFTER
+    fields += [ctl_vector("m_IntValues", ctl_scalar("int", "data")), ctl_vector("m_FloatValues", ctl_f("data")),
+               ctl_vector("m_PositionValues", ctl_float4("data")), ctl_vector("m_QuaternionValues", ctl_float4("data")),
+               ctl_vector("m_ScaleValues", ctl_float4("data"))]
+    node = ctl_record("ValueArray", name, fields)
+    node.flags |= CHILD_ALIGNS
+    return node
+
+
+def ctl_layout(name):
+    value = ctl_record("ValueConstant", "data", [ctl_u("m_ID"), ctl_u("m_TypeID"), ctl_u("m_Type"), ctl_u("m_Index")])
+    return ctl_record("ValueArrayConstant", name, [ctl_vector("m_ValueArray", value)])
+
+
+def ctl_propagate(node):
+    """A node above an alignment records that a child aligns."""
+    for child in node.children:
+        if ctl_propagate(child):
+            node.flags |= CHILD_ALIGNS
+    return node.flags & CHILD_ALIGNS
+
+
+def controller_tree_text():
+    controller = ctl_record("ControllerConstant", "m_Controller", [
+        ctl_vector("m_LayerArray", ctl_pointer("data", ctl_layer)),
+        ctl_vector("m_StateMachineArray", ctl_pointer("data", ctl_machine)),
+        ctl_pointer("m_Values", ctl_layout), ctl_pointer("m_DefaultValues", ctl_values)])
+    root = ctl_record("ControllerOwner", "Base", [ctl_u("m_ControllerSize"), controller])
+    ctl_propagate(root)
+    lines = []
+    for level, _, node in flatten(root):
+        lines.append("%s%s %s %d 0x%x" % ("  " * level, node.type_name, node.name, node.version, node.flags))
+    return "\n".join(lines) + "\n"
+
+
 def write_controller_goldens(folder):
     os.makedirs(folder, exist_ok=True)
     for suffix, e in (("le", "<"), ("be", ">")):
         with open(os.path.join(folder, "golden_controller_%s.bin" % suffix), "wb") as out:
             out.write(controller_record(e))
+    with open(os.path.join(folder, "golden_controller_tree.txt"), "w") as out:
+        out.write(controller_tree_text())
 
 
 def main():

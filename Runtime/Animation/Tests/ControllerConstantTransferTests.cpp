@@ -427,6 +427,30 @@ TEST(ControllerConstantTransfer, TheIndependentWritersFilesReadAndAreWrittenAgai
     }
 }
 
+namespace
+{
+void DescribeNodes(const TypeTreeIterator& node, int level, std::string& out)
+{
+    out += std::string(static_cast<size_t>(level) * 2, ' ') +
+           Format("%s %s %d 0x%x\n", node.Type(), node.Name(), node.GetNode()->m_Version, static_cast<UInt32>(node.GetNode()->m_MetaFlag));
+    for (TypeTreeIterator child = node.Children(); !child.IsNull(); child = child.Next())
+        DescribeNodes(child, level + 1, out);
+}
+} // namespace
+
+TEST(ControllerConstantTransfer, TheTypeTreeIsTheOneTheIndependentWriterDescribes)
+{
+    ControllerOwner owner;
+    TypeTree tree;
+    GenerateTree(owner, tree);
+    std::string described;
+    DescribeNodes(tree.Root(), 0, described);
+    const std::string expected =
+        ReadFileContent(GetTestPathFromEnvironment("ORVIK_SOURCE_DIR") + "/Runtime/Animation/Tests/Data/golden_controller_tree.txt");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(described, expected);
+}
+
 TEST(ControllerConstantTransfer, TheTypeTreeNamesTheCastFieldAndFlagsTheAlignments)
 {
     ControllerFixture fixture;
