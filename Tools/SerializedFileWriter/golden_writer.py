@@ -1275,11 +1275,61 @@ def controller_tree_text():
     return "\n".join(lines) + "\n"
 
 
+# The records of the edge cases: a controller written with null value
+# records, a value array of three bools and an int, a transition whose one
+# condition was a null pointer, a blend tree node without data records, each
+# behind a size field of 0.
+def empty_controller_record(e):
+    r = Record(e)
+    r.put("I", 0)
+    r.put("iii", 0, 0, 0)
+    r.put("i", 0)
+    r.align()
+    r.put("5i", 0, 0, 0, 0, 0)
+    return bytes(r.out)
+
+
+def bool_values_record(e):
+    r = Record(e)
+    r.put("I", 0)
+    r.put("i3B", 3, 1, 0, 1)
+    r.align()
+    r.put("ii", 1, 9)
+    r.put("4i", 0, 0, 0, 0)
+    return bytes(r.out)
+
+
+def default_transition_record(e):
+    r = Record(e)
+    r.put("I", 0)
+    r.put("i", 1)
+    r.put("IIff", 1, 0, 0.0, 0.0)
+    r.put("4I", 0, 0, 0, 0)
+    r.put("3f", 0.0, 0.0, 0.9)
+    r.put("B", 0)
+    r.align()
+    r.put("i", 0)
+    r.put("BB", 1, 0)
+    r.align()
+    return bytes(r.out)
+
+
+def default_node_record(e):
+    r = Record(e)
+    r.put("I", 0)
+    put_blend_tree_leaf(r, 0xFFFFFFFF, 0.0, 0.0, 0)
+    return bytes(r.out)
+
+
 def write_controller_goldens(folder):
     os.makedirs(folder, exist_ok=True)
+    records = (("golden_controller", controller_record), ("golden_controller_empty", empty_controller_record),
+               ("golden_value_array_bools", bool_values_record), ("golden_transition_default", default_transition_record),
+               ("golden_node_default", default_node_record))
     for suffix, e in (("le", "<"), ("be", ">")):
-        with open(os.path.join(folder, "golden_controller_%s.bin" % suffix), "wb") as out:
-            out.write(controller_record(e))
+        for name, record in records:
+            with open(os.path.join(folder, "%s_%s.bin" % (name, suffix)), "wb") as out:
+                out.write(record(e))
     with open(os.path.join(folder, "golden_controller_tree.txt"), "w") as out:
         out.write(controller_tree_text())
 

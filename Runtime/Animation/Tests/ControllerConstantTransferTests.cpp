@@ -451,6 +451,51 @@ TEST(ControllerConstantTransfer, TheTypeTreeIsTheOneTheIndependentWriterDescribe
     EXPECT_EQ(described, expected);
 }
 
+namespace
+{
+// The engine's writer reproduces the independent writer's record in both byte
+// orders, and both readers read it back to the same bytes.
+template <class Owner> void ExpectGolden(Owner& owner, const std::string& stem)
+{
+    const dynamic_array<UInt8> little = GoldenController((stem + "_le.bin").c_str());
+    const dynamic_array<UInt8> big = GoldenController((stem + "_be.bin").c_str());
+    ASSERT_FALSE(little.empty()) << stem;
+    EXPECT_TRUE(WriteToBytes(owner) == little) << stem;
+    EXPECT_TRUE(WriteToBytes<true>(owner) == big) << stem;
+    Owner fromLittle, fromBig;
+    EXPECT_EQ(ReadFromBytes(fromLittle, little), little.size()) << stem;
+    EXPECT_EQ(ReadFromBytes<true>(fromBig, big), big.size()) << stem;
+    EXPECT_TRUE(fromLittle.m_Accepted && fromBig.m_Accepted) << stem;
+    EXPECT_TRUE(WriteToBytes(fromLittle) == little) << stem;
+    EXPECT_TRUE(WriteToBytes(fromBig) == little) << stem;
+}
+} // namespace
+
+TEST(ControllerConstantTransfer, TheEdgeCaseRecordsAreTheIndependentWritersToo)
+{
+    RawControllerOwner empty;
+    empty.m_Controller = ChainNew<ControllerConstant>(empty.m_Chain);
+    ExpectGolden(empty, "golden_controller_empty");
+
+    BlobOwner<ValueArray> bools;
+    bools.m_Controller = ChainNew<ValueArray>(bools.m_Chain);
+    bools.m_Controller->m_BoolValues = ChainArray<bool>(bools.m_Chain, {true, false, true});
+    bools.m_Controller->m_BoolCount = 3;
+    bools.m_Controller->m_IntValues = ChainArray<SInt32>(bools.m_Chain, {9});
+    bools.m_Controller->m_IntCount = 1;
+    ExpectGolden(bools, "golden_value_array_bools");
+
+    BlobOwner<TransitionConstant> transition;
+    transition.m_Controller = ChainNew<TransitionConstant>(transition.m_Chain);
+    transition.m_Controller->m_ConditionConstantArray = ChainPointers<ConditionConstant>(transition.m_Chain, {nullptr});
+    transition.m_Controller->m_ConditionConstantCount = 1;
+    ExpectGolden(transition, "golden_transition_default");
+
+    BlobOwner<BlendTreeNodeConstant> node;
+    node.m_Controller = ChainNew<BlendTreeNodeConstant>(node.m_Chain);
+    ExpectGolden(node, "golden_node_default");
+}
+
 TEST(ControllerConstantTransfer, TheTypeTreeNamesTheCastFieldAndFlagsTheAlignments)
 {
     ControllerFixture fixture;
