@@ -10,8 +10,10 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Transform/Transform.h"
@@ -33,6 +35,8 @@ const uint32_t kScriptOffsetBit = 0x80000000u;
 const uint32_t kNotAnimatableFlag = 0x800000u;
 const uint32_t kBooleanFlag = 0x100u;
 const int kAwakeFromAnimation = 16;
+// The managed element type of a field whose type is a class.
+const int kManagedElementTypeClass = 0x12;
 
 bool IsFloatChanged(float before, float after)
 {
@@ -54,23 +58,65 @@ int GetTypeTreeBindType(const TypeTreeIterator& node)
     return 0;
 }
 
-void GenerateBindingRecurse(const TypeTreeIterator& node, gaitrix::crc32 hash, bool script, dynamic_array<CachedBinding>& out)
+// The engine class a script's top-level field refers to, or -1 when the
+// field cannot hold an animated reference: only fields of a class type whose
+// managed class stands for an engine class other than Object and script
+// components bind.
+int ScriptReferenceFieldClassID(MonoClass* scriptClass, const char* name, int32_t& offset)
+{
+    MonoClassField* field = scriptClass != nullptr ? scripting_class_get_field_from_name(scriptClass, name) : nullptr;
+    if (field == nullptr)
+        return -1;
+    MonoType* type = scripting_field_get_type(field);
+    if (type == nullptr || scripting_type_get_type(type) != kManagedElementTypeClass)
+        return -1;
+    const int classID = Scripting::GetClassIDFromScriptingClass(scripting_type_get_class_or_element_class(type));
+    if (classID == CLASS_Object || classID == CLASS_ZeruVizorozud || classID < 0)
+        return -1;
+    offset = scripting_field_get_offset(field);
+    return classID;
+}
+
+struct BindingRecursion
+{
+    // Null for a native component.
+    MonoClass* scriptClass;
+    dynamic_array<CachedBinding>& out;
+};
+
+void GenerateBindingRecurse(const TypeTreeIterator& node, gaitrix::crc32 hash, bool topLevel, BindingRecursion& recursion)
 {
     if (hash.m_Register != kInitialRegister)
         hash.Feed(".", 1);
     hash.Feed(node.Name());
     const uint32_t offset = node.ByteOffset();
-    const int bindType = GetTypeTreeBindType(node);
-    if (offset != kTypeTreeNoByteOffset && bindType != 0)
+    const bool scriptField = (offset & kScriptOffsetBit) != 0;
+    // Script fields are told apart by the top bit of their offset; a native
+    // table takes only native fields and the reverse.
+    if (recursion.scriptClass == nullptr)
     {
-        const bool scriptField = (offset & kScriptOffsetBit) != 0;
-        // Script fields are told apart by the top bit of their offset; a
-        // native table takes only native fields and the reverse.
-        if (scriptField == script)
-            out.push_back(CachedBinding{hash.Checksum(), static_cast<int32_t>(offset & ~kScriptOffsetBit), bindType, -1});
+        const int bindType = offset != kTypeTreeNoByteOffset && !scriptField ? GetTypeTreeBindType(node) : 0;
+        if (bindType != 0)
+            recursion.out.push_back(CachedBinding{hash.Checksum(), static_cast<int32_t>(offset), bindType, -1});
+    }
+    else if (scriptField)
+    {
+        const int bindType = GetTypeTreeBindType(node);
+        if (bindType == kBindFloat || bindType == kBindBool)
+        {
+            if (offset != kTypeTreeNoByteOffset)
+                recursion.out.push_back(CachedBinding{hash.Checksum(), static_cast<int32_t>(offset & ~kScriptOffsetBit), bindType, -1});
+        }
+        else if (topLevel)
+        {
+            int32_t fieldOffset = 0;
+            const int classID = ScriptReferenceFieldClassID(recursion.scriptClass, node.Name(), fieldOffset);
+            if (classID >= 0)
+                recursion.out.push_back(CachedBinding{hash.Checksum(), fieldOffset, kBindScriptObjectReference, classID});
+        }
     }
     for (TypeTreeIterator child = node.Children(); !child.IsNull(); child = child.Next())
-        GenerateBindingRecurse(child, hash, script, out);
+        GenerateBindingRecurse(child, hash, false, recursion);
 }
 
 bool IsCustomTypeInRange(int customType)
@@ -83,15 +129,80 @@ bool IsClassInRange(int classID)
     return classID >= 0 && classID < kClassBindingSlotCount;
 }
 
+// The game object keeps each component's class beside it: the search reads
+// only that array.
 Object* FirstComponentDerivedFrom(GameObject& gameObject, int classID)
 {
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    for (const GameObject::ComponentPair& entry : gameObject.GetComponentContainerInternal())
     {
-        Component& component = gameObject.GetComponentAtIndex(i);
-        if (component.IsDerivedFrom(classID))
-            return &component;
+        if (Object::IsDerivedFromClassID(entry.first, classID))
+            return entry.second;
     }
     return nullptr;
+}
+
+// The entry for an attribute in a sorted table, or null. Attributes are
+// CRC-32 hashes, spread evenly over 32 bits, so in a small table the entry
+// lies next to where its value falls in that range: the search starts there
+// and walks to the first entry not below the attribute. Larger tables, where
+// the walk would grow with their size, are searched by halving.
+const size_t kInterpolatedSearchCount = 32;
+
+inline const CachedBinding* FindTableEntry(const CachedComponentBindings& table, uint32_t attribute)
+{
+    const size_t count = table.bindingCount;
+    const CachedBinding* entries = table.bindings;
+    size_t i;
+    if (count <= kInterpolatedSearchCount)
+    {
+        if (count == 0)
+            return nullptr;
+        i = static_cast<size_t>((static_cast<uint64_t>(attribute) * count) >> 32);
+        if (entries[i].attribute < attribute)
+        {
+            do
+                ++i;
+            while (i < count && entries[i].attribute < attribute);
+        }
+        else
+        {
+            while (i > 0 && entries[i - 1].attribute >= attribute)
+                --i;
+        }
+    }
+    else
+    {
+        i = static_cast<size_t>(std::lower_bound(entries, entries + count, attribute,
+                                                 [](const CachedBinding& entry, uint32_t value) { return entry.attribute < value; }) -
+                                entries);
+    }
+    return i < count && entries[i].attribute == attribute ? entries + i : nullptr;
+}
+
+// Fills the curve from a table entry found for the binding; a curve of the
+// wrong kind for the entry binds nothing.
+inline int BindFromTable(const CachedComponentBindings& table, const GenericBinding& binding, uint8_t* base, Object& owner, BoundCurve& out)
+{
+    const CachedBinding* entry = FindTableEntry(table, binding.attribute);
+    if (entry != nullptr)
+    {
+        const int bindType = entry->bindType;
+        int result = kAnimationBindingNotBound;
+        if (!binding.isPPtrCurve)
+            result = bindType == kBindFloat ? kAnimationBindingFloat : (bindType == kBindBool ? kAnimationBindingBool : result);
+        else if (bindType == kBindScriptObjectReference)
+            result = entry->classID;
+        if (result != kAnimationBindingNotBound)
+        {
+            out.targetPtr = base + entry->offset;
+            out.bindType = bindType;
+            out.customBinding = nullptr;
+            out.targetObject = &owner;
+            return result;
+        }
+    }
+    out = BoundCurve();
+    return kAnimationBindingNotBound;
 }
 
 MonoScript* ResolveScript(int instanceID)
@@ -123,6 +234,22 @@ ZeruVizorozud* FindScriptComponent(GameObject& gameObject, int scriptInstanceID)
             return &behaviour;
     }
     return nullptr;
+}
+
+// A field of the first component derived from the binding's class, through
+// the class's table (built from that component on first use).
+inline int BindNativeField(dynamic_array<CachedComponentBindings*>& tables, const GenericBinding& binding, Transform& target,
+                           BoundCurve& out)
+{
+    if (!IsClassInRange(binding.classID))
+        return kAnimationBindingNotBound;
+    Object* component = FirstComponentDerivedFrom(target.GetGameObject(), binding.classID);
+    if (component == nullptr)
+        return kAnimationBindingNotBound;
+    CachedComponentBindings*& table = tables[binding.classID];
+    if (table == nullptr)
+        table = GenerateComponentBinding(binding.classID, nullptr, nullptr, component);
+    return BindFromTable(*table, binding, reinterpret_cast<uint8_t*>(component), *component, out);
 }
 
 void RegisterDomainReload()
@@ -207,20 +334,79 @@ bool SetBoundCurveFloatValue(const BoundCurve& bound, float value)
     }
 }
 
+namespace
+{
+// The managed class of the reference field of a script component whose slot a
+// curve holds, or null when the instance has no such field any more.
+MonoClass* ReferenceFieldClass(MonoObject* instance, const void* slot)
+{
+    const intptr_t offset = static_cast<const char*>(slot) - reinterpret_cast<const char*>(instance);
+    if (offset < 0 || offset >= static_cast<intptr_t>(scripting_object_get_size(instance)))
+        return nullptr;
+    dynamic_array<MonoClassField*> fields(kMemTempAlloc);
+    for (MonoClass* klass = scripting_object_get_class(instance); klass != nullptr; klass = scripting_class_get_parent(klass))
+    {
+        fields.clear();
+        scripting_class_get_fields(klass, fields);
+        for (MonoClassField* field : fields)
+        {
+            if (scripting_field_get_offset(field) != offset)
+                continue;
+            MonoType* type = scripting_field_get_type(field);
+            return type != nullptr && scripting_type_get_type(type) == kManagedElementTypeClass
+                       ? scripting_type_get_class_or_element_class(type)
+                       : nullptr;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
 int GetBoundCurveIntValue(const BoundCurve& bound)
 {
-    // Script object-reference fields (type 9) are not bound yet: the
-    // scripting host reports no managed field offsets.
-    if (bound.bindType != kBindScriptObjectReference && bound.customBinding != nullptr)
+    if (bound.bindType == kBindScriptObjectReference)
+    {
+        MonoObject* held = *static_cast<MonoObject* const*>(bound.targetPtr);
+        return held != nullptr ? Scripting::GetInstanceIDFromScriptingWrapper(held) : 0;
+    }
+    if (bound.customBinding != nullptr)
         return bound.customBinding->GetPPtrValue(bound);
     return 0;
 }
 
 bool SetBoundCurveIntValue(const BoundCurve& bound, int instanceID)
 {
-    if (bound.bindType != kBindScriptObjectReference && bound.customBinding != nullptr)
-        bound.customBinding->SetPPtrValue(bound, instanceID);
-    return false;
+    if (bound.bindType != kBindScriptObjectReference)
+    {
+        if (bound.customBinding != nullptr)
+            bound.customBinding->SetPPtrValue(bound, instanceID);
+        return false;
+    }
+    ZeruVizorozud* behaviour = static_cast<ZeruVizorozud*>(bound.targetObject);
+    MonoObject* owner = behaviour != nullptr ? behaviour->GetInstance() : nullptr;
+    if (owner == nullptr)
+        return false;
+    // The slot must still be a reference field of the component's instance.
+    MonoObject** slot = static_cast<MonoObject**>(bound.targetPtr);
+    MonoClass* fieldClass = ReferenceFieldClass(owner, slot);
+    if (fieldClass == nullptr)
+        return false;
+    MonoObject* wrapper = nullptr;
+    if (Object* object = instanceID != 0 ? InstanceIDToObject(instanceID) : nullptr)
+    {
+        // A clip's object table may name an object of another class than the
+        // field holds: such a reference is stored as null, never as a
+        // wrapper of the wrong managed type.
+        wrapper = Scripting::ScriptingWrapperFor(object);
+        if (wrapper != nullptr && !scripting_class_is_subclass_of(scripting_object_get_class(wrapper), fieldClass))
+            wrapper = nullptr;
+    }
+    if (*slot == wrapper)
+        return false;
+    // The collector moves objects and tracks old-to-young references: a
+    // managed reference goes into managed memory through its write barrier.
+    scripting_gc_wbarrier_set_field(owner, slot, wrapper);
+    return true;
 }
 
 void BoundCurveValueAwakeGeneric(Object& target)
@@ -238,8 +424,10 @@ CachedComponentBindings* GenerateComponentBinding(int classID, MonoObject* insta
         if (tree.GetNodeCount() > 0)
         {
             const TypeTreeIterator root = tree.Root();
+            BindingRecursion recursion{
+                instance != nullptr ? (scriptClass != nullptr ? scriptClass : scripting_object_get_class(instance)) : nullptr, entries};
             for (TypeTreeIterator child = root.Children(); !child.IsNull(); child = child.Next())
-                GenerateBindingRecurse(child, gaitrix::crc32(), instance != nullptr, entries);
+                GenerateBindingRecurse(child, gaitrix::crc32(), true, recursion);
         }
     }
     std::stable_sort(entries.begin(), entries.end(),
@@ -265,11 +453,7 @@ void FreeComponentBinding(CachedComponentBindings* bindings)
 
 const CachedBinding* FindCachedBinding(const CachedComponentBindings& table, uint32_t attribute)
 {
-    const CachedBinding* end = table.bindings + table.bindingCount;
-    const CachedBinding* begin = table.bindings;
-    const CachedBinding* it =
-        std::lower_bound(begin, end, attribute, [](const CachedBinding& entry, uint32_t value) { return entry.attribute < value; });
-    return it != end && it->attribute == attribute ? it : nullptr;
+    return FindTableEntry(table, attribute);
 }
 
 GenericAnimationBindingCache::GenericAnimationBindingCache()
@@ -371,7 +555,7 @@ int GenericAnimationBindingCache::BindGeneric(const GenericBinding& binding, Tra
         out.targetObject = &target.GetGameObject();
         return kAnimationBindingBool;
     }
-    return BindGenericComponent(binding, target, out);
+    return BindNativeField(m_ClassBindings, binding, target, out);
 }
 
 int GenericAnimationBindingCache::BindPPtrGeneric(const GenericBinding& binding, Transform& target, BoundCurve& out)
@@ -383,40 +567,9 @@ int GenericAnimationBindingCache::BindPPtrGeneric(const GenericBinding& binding,
     return kAnimationBindingNotBound;
 }
 
-int GenericAnimationBindingCache::BindFromTable(const CachedComponentBindings& table, const GenericBinding& binding, uint8_t* base,
-                                                Object& owner, BoundCurve& out) const
-{
-    const CachedBinding* entry = FindCachedBinding(table, binding.attribute);
-    if (entry == nullptr)
-    {
-        out = BoundCurve();
-        return kAnimationBindingNotBound;
-    }
-    out.targetPtr = base + entry->offset;
-    out.bindType = entry->bindType;
-    out.customBinding = nullptr;
-    out.targetObject = &owner;
-    if (!binding.isPPtrCurve && entry->bindType == kBindBool)
-        return kAnimationBindingBool;
-    if (!binding.isPPtrCurve && entry->bindType == kBindFloat)
-        return kAnimationBindingFloat;
-    if (binding.isPPtrCurve && entry->bindType == kBindScriptObjectReference)
-        return entry->classID;
-    out = BoundCurve();
-    return kAnimationBindingNotBound;
-}
-
 int GenericAnimationBindingCache::BindGenericComponent(const GenericBinding& binding, Transform& target, BoundCurve& out)
 {
-    if (!IsClassInRange(binding.classID))
-        return kAnimationBindingNotBound;
-    Object* component = FirstComponentDerivedFrom(target.GetGameObject(), binding.classID);
-    if (component == nullptr)
-        return kAnimationBindingNotBound;
-    CachedComponentBindings*& table = m_ClassBindings[binding.classID];
-    if (table == nullptr)
-        table = GenerateComponentBinding(binding.classID, nullptr, nullptr, component);
-    return BindFromTable(*table, binding, reinterpret_cast<uint8_t*>(component), *component, out);
+    return BindNativeField(m_ClassBindings, binding, target, out);
 }
 
 int GenericAnimationBindingCache::BindScript(const GenericBinding& binding, Transform& target, BoundCurve& out)

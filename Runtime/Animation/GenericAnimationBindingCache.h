@@ -111,8 +111,6 @@ public:
 
 private:
     Object* FindCustomTarget(const GenericBinding& binding, Transform& target) const;
-    int BindFromTable(const CachedComponentBindings& table, const GenericBinding& binding, uint8_t* base, Object& owner,
-                      BoundCurve& out) const;
 
     dynamic_array<RegisteredBinding> m_RegisteredBindings;
     dynamic_array<IAnimationBinding*> m_CustomBindings;
@@ -134,6 +132,9 @@ bool IsPPtrAnimation(const GenericBinding& binding);
 
 float GetBoundCurveFloatValue(const BoundCurve& bound);
 bool SetBoundCurveFloatValue(const BoundCurve& bound, float value);
+// Object references: the referenced instance ID. A script field takes the
+// object's wrapper (null for 0, an unknown ID or another class than the
+// field's) and reports whether the held reference changed.
 int GetBoundCurveIntValue(const BoundCurve& bound);
 bool SetBoundCurveIntValue(const BoundCurve& bound, int instanceID);
 void BoundCurveValueAwakeGeneric(Object& target);

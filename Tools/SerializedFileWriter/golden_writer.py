@@ -10,6 +10,7 @@ Usage: golden_writer.py <output folder>
        golden_writer.py --materials <output folder>   (the material records, see below)
        golden_writer.py --particles <output folder>   (particle curve, gradient and settings records)
        golden_writer.py --muscleclips <output folder>   (a muscle clip blob with its size field)
+       golden_writer.py --controllers <output folder>   (a controller constant with its size field)
 
 The objects are of the test asset class (registered class TextAsset) with
 the fields: m_Name (string), m_Int (int), m_Float (float), m_Values
@@ -1003,6 +1004,336 @@ def write_muscle_clip_goldens(folder):
             out.write(muscle_clip_record(e))
 
 
+# The controller constant of the animation tests' fixture: two layers (the
+# second masked and additive, without the inverse-kinematics pass, synced),
+# one state machine, three parameters and their default values.
+def put_layer(r, machine, motion_set, words, mask, binding, mode, weight, ik_pass, synced):
+    r.put("II", machine, motion_set)
+    r.put("II", *words)
+    r.put("i", len(mask))
+    for path_hash, mask_weight in mask:
+        r.put("If", path_hash, mask_weight)
+    r.put("I", binding)
+    r.put("i", mode)
+    r.put("f", weight)
+    r.put("BB", ik_pass, synced)
+    r.align()
+
+
+def put_blend_tree_leaf(r, clip, duration, cycle_offset, mirror):
+    """A node of version 2 without children: its three data records empty."""
+    r.put("3I", 0, 0xFFFFFFFF, 0xFFFFFFFF)
+    r.put("i", 0)
+    r.put("i", 0)
+    r.put("5i", 0, 0, 0, 0, 0)
+    r.put("iB", 0, 0)
+    r.align()
+    r.put("I", clip)
+    r.put("2f", duration, cycle_offset)
+    r.put("B", mirror)
+    r.align()
+
+
+def put_state(r, transitions, tree_indices, leaves, trees, ids, speed, cycle_offset, flags):
+    r.put("i", len(transitions))
+    for put_transition in transitions:
+        put_transition(r)
+    r.put("i", len(tree_indices))
+    for index in tree_indices:
+        r.put("i", index)
+    r.put("i", len(leaves))
+    for leaf_ids, index_offset in leaves:
+        r.put("i", len(leaf_ids))
+        for leaf_id in leaf_ids:
+            r.put("I", leaf_id)
+        r.put("I", index_offset)
+    r.put("i", len(trees))
+    for put_tree in trees:
+        put_tree(r)
+    r.put("4I", *ids)
+    r.put("2f", speed, cycle_offset)
+    r.put("4B", *flags)
+    r.align()
+
+
+def put_fixture_transition(r):
+    # One condition: mode 3 (greater) on parameter 0x5353 above 0.5.
+    r.put("i", 1)
+    r.put("IIff", 3, 0x5353, 0.5, 0.0)
+    r.put("4I", 1, 0x7001, 0x7002, 0x7003)
+    r.put("3f", 0.25, 0.125, 0.75)
+    r.put("B", 1)
+    r.align()
+    r.put("i", 3)
+    r.put("BB", 0, 1)
+    r.align()
+
+
+def put_fixture_tree(r):
+    r.put("i", 1)
+    put_blend_tree_leaf(r, 0, 1.0, 0.5, 1)
+
+
+def put_state_machine(r):
+    r.put("i", 2)
+    put_state(r, [put_fixture_transition], [0], [([0x9001], 0)], [put_fixture_tree], (0x8001, 0x8002, 0x8003, 0x8004), 1.5, 0.25,
+              (0, 1, 1, 0))
+    # The second state plays nothing in its one motion set.
+    put_state(r, [], [-1], [([], 0)], [], (0, 0, 0, 0), 1.0, 0.0, (1, 1, 0, 0))
+    # No any-state transition; one entry selector leading to state 0.
+    r.put("i", 0)
+    r.put("i", 1)
+    r.put("i", 1)
+    r.put("Ii", 0, 0)
+    r.put("IB", 0x6001, 1)
+    r.align()
+    r.put("II", 0, 1)
+
+
+def controller_record(e):
+    """m_ControllerSize, then a ControllerConstant."""
+    r = Record(e)
+    r.put("I", 2048)
+    r.put("i", 2)
+    put_layer(r, 0, 0, (0, 0), [], 0x1111, 0, 1.0, 1, 0)
+    put_layer(r, 0xFFFFFFFF, 1, (0xF0F0F0F0, 0x07ABCDEF), [(0xAAAA0001, 1.0), (0xAAAA0002, 0.5)], 0x2222, 1, 0.25, 0, 1)
+    r.put("i", 1)
+    put_state_machine(r)
+    # m_Values: identifier, type identifier, type, slot.
+    r.put("i", 3)
+    for value_id, value_type in ((0x5151, 1), (0x5252, 4), (0x5353, 3)):
+        r.put("4I", value_id, 0, value_type, 0)
+    # m_DefaultValues: one bool (padded), int, float and position; no
+    # rotations or scales.
+    r.put("iB", 1, 1)
+    r.align()
+    r.put("ii", 1, -7)
+    r.put("if", 1, 2.5)
+    r.put("i4f", 1, 1.0, 2.0, 3.0, 4.0)
+    r.put("ii", 0, 0)
+    return bytes(r.out)
+
+
+# The type tree of the controller's owner (its size field and the constant),
+# from the records' layouts: one line per node, "type name version flags",
+# indented two spaces a level.
+FLOW_STYLE = 0x200000
+
+
+def ctl_scalar(type_name, name):
+    return Node(type_name, name, 4 if type_name != "bool" else 1)
+
+
+def ctl_record(type_name, name, fields, version=1, aligned=False):
+    node = Node(type_name, name, -1, children=fields)
+    node.version = version
+    if aligned:
+        fields[-1].flags |= ALIGN_AFTER
+        node.flags |= CHILD_ALIGNS
+    return node
+
+
+def ctl_vector(name, element):
+    return Node("vector", name, -1, children=[array_node(element)])
+
+
+def ctl_pointer(name, make):
+    return Node("OffsetPtr", name, -1, children=[make("data")])
+
+
+def ctl_flagged(node, flags):
+    node.flags |= flags
+    for child in node.children:
+        ctl_flagged(child, flags)
+    return node
+
+
+def ctl_u(name):
+    return ctl_scalar("unsigned int", name)
+
+
+def ctl_f(name):
+    return ctl_scalar("float", name)
+
+
+def ctl_b(name):
+    return ctl_scalar("bool", name)
+
+
+def ctl_float4(name):
+    return ctl_record("float4", name, [ctl_f("x"), ctl_f("y"), ctl_f("z"), ctl_f("w")])
+
+
+def ctl_vector2(name):
+    return ctl_flagged(ctl_record("Vector2f", name, [ctl_f("x"), ctl_f("y")]), FLOW_STYLE)
+
+
+def ctl_condition(name):
+    return ctl_record("ConditionConstant", name, [ctl_u("m_ConditionMode"), ctl_u("m_EventID"), ctl_f("m_EventThreshold"),
+                                                  ctl_f("m_ExitTime")])
+
+
+def ctl_transition(name):
+    fields = [ctl_vector("m_ConditionConstantArray", ctl_pointer("data", ctl_condition)), ctl_u("m_DestinationState"),
+              ctl_u("m_FullPathID"), ctl_u("m_ID"), ctl_u("m_UserID"), ctl_f("m_TransitionDuration"), ctl_f("m_TransitionOffset"),
+              ctl_f("m_ExitTime"), ctl_b("m_HasExitTime")]
+    fields[-1].flags |= ALIGN_AFTER
+    fields += [ctl_scalar("int", "m_InterruptionSource"), ctl_b("m_OrderedInterruption"), ctl_b("m_CanTransitionToSelf")]
+    return ctl_record("TransitionConstant", name, fields, aligned=True)
+
+
+def ctl_node(name):
+    one = ctl_record("Blend1dDataConstant", "data", [ctl_vector("m_ChildThresholdArray", ctl_f("data"))])
+    two = ctl_record("Blend2dDataConstant", "data", [
+        ctl_vector("m_ChildPositionArray", ctl_vector2("data")),
+        ctl_vector("m_ChildMagnitudeArray", ctl_f("data")),
+        ctl_vector("m_ChildPairVectorArray", ctl_vector2("data")),
+        ctl_vector("m_ChildPairAvgMagInvArray", ctl_f("data")),
+        ctl_vector("m_ChildNeighborListArray",
+                   ctl_record("MotionNeighborList", "data", [ctl_vector("m_NeighborArray", ctl_u("data"))])),
+    ])
+    direct = ctl_record("BlendDirectDataConstant", "data", [ctl_vector("m_ChildBlendEventIDArray", ctl_u("data")),
+                                                            ctl_b("m_NormalizedBlendValues")], aligned=True)
+    return ctl_record("BlendTreeNodeConstant", name, [
+        ctl_u("m_BlendType"), ctl_u("m_BlendEventID"), ctl_u("m_BlendEventYID"), ctl_vector("m_ChildIndices", ctl_u("data")),
+        Node("OffsetPtr", "m_Blend1dData", -1, children=[one]), Node("OffsetPtr", "m_Blend2dData", -1, children=[two]),
+        Node("OffsetPtr", "m_BlendDirectData", -1, children=[direct]), ctl_u("m_ClipID"), ctl_f("m_Duration"),
+        ctl_f("m_CycleOffset"), ctl_b("m_Mirror")], version=2, aligned=True)
+
+
+def ctl_state(name):
+    leaf_info = ctl_record("LeafInfoConstant", "data", [ctl_vector("m_IDArray", ctl_u("data")), ctl_u("m_IndexOffset")])
+    tree = lambda n: ctl_record("BlendTreeConstant", n, [ctl_vector("m_NodeArray", ctl_pointer("data", ctl_node))])
+    return ctl_record("StateConstant", name, [
+        ctl_vector("m_TransitionConstantArray", ctl_pointer("data", ctl_transition)),
+        ctl_vector("m_BlendTreeConstantIndexArray", ctl_scalar("int", "data")),
+        ctl_vector("m_LeafInfoArray", leaf_info),
+        ctl_vector("m_BlendTreeConstantArray", ctl_pointer("data", tree)),
+        ctl_u("m_NameID"), ctl_u("m_PathID"), ctl_u("m_FullPathID"), ctl_u("m_TagID"), ctl_f("m_Speed"), ctl_f("m_CycleOffset"),
+        ctl_b("m_IKOnFeet"), ctl_b("m_WriteDefaultValues"), ctl_b("m_Loop"), ctl_b("m_Mirror")], version=2, aligned=True)
+
+
+def ctl_selector(name):
+    route = lambda n: ctl_record("SelectorTransitionConstant", n, [
+        ctl_u("m_Destination"), ctl_vector("m_ConditionConstantArray", ctl_pointer("data", ctl_condition))])
+    return ctl_record("SelectorStateConstant", name, [ctl_vector("m_TransitionConstantArray", ctl_pointer("data", route)),
+                                                      ctl_u("m_FullPathID"), ctl_b("m_IsEntry")], aligned=True)
+
+
+def ctl_machine(name):
+    return ctl_record("StateMachineConstant", name, [
+        ctl_vector("m_StateConstantArray", ctl_pointer("data", ctl_state)),
+        ctl_vector("m_AnyStateTransitionConstantArray", ctl_pointer("data", ctl_transition)),
+        ctl_vector("m_SelectorStateConstantArray", ctl_pointer("data", ctl_selector)),
+        ctl_u("m_DefaultState"), ctl_u("m_MotionSetCount")])
+
+
+def ctl_layer(name):
+    mask = lambda n: ctl_record("SkeletonMask", n, [ctl_vector("m_Data", ctl_record("SkeletonMaskElement", "data", [
+        ctl_u("m_PathHash"), ctl_f("m_Weight")]))])
+    return ctl_record("LayerConstant", name, [
+        ctl_u("m_StateMachineIndex"), ctl_u("m_StateMachineMotionSetIndex"),
+        ctl_record("HumanPoseMask", "m_BodyMask", [ctl_u("word0"), ctl_u("word1")]),
+        ctl_pointer("m_SkeletonMask", mask), ctl_u("m_Binding"), ctl_scalar("int", "(int&)m_LayerBlendingMode"),
+        ctl_f("m_DefaultWeight"), ctl_b("m_IKPass"), ctl_b("m_SyncedLayerAffectsTiming")], aligned=True)
+
+
+def ctl_values(name):
+    fields = [ctl_vector("m_BoolValues", ctl_b("data"))]
+    fields[-1].flags |= ALIGN_AFTER
+    fields += [ctl_vector("m_IntValues", ctl_scalar("int", "data")), ctl_vector("m_FloatValues", ctl_f("data")),
+               ctl_vector("m_PositionValues", ctl_float4("data")), ctl_vector("m_QuaternionValues", ctl_float4("data")),
+               ctl_vector("m_ScaleValues", ctl_float4("data"))]
+    node = ctl_record("ValueArray", name, fields)
+    node.flags |= CHILD_ALIGNS
+    return node
+
+
+def ctl_layout(name):
+    value = ctl_record("ValueConstant", "data", [ctl_u("m_ID"), ctl_u("m_TypeID"), ctl_u("m_Type"), ctl_u("m_Index")])
+    return ctl_record("ValueArrayConstant", name, [ctl_vector("m_ValueArray", value)])
+
+
+def ctl_propagate(node):
+    """A node above an alignment records that a child aligns."""
+    for child in node.children:
+        if ctl_propagate(child):
+            node.flags |= CHILD_ALIGNS
+    return node.flags & CHILD_ALIGNS
+
+
+def controller_tree_text():
+    controller = ctl_record("ControllerConstant", "m_Controller", [
+        ctl_vector("m_LayerArray", ctl_pointer("data", ctl_layer)),
+        ctl_vector("m_StateMachineArray", ctl_pointer("data", ctl_machine)),
+        ctl_pointer("m_Values", ctl_layout), ctl_pointer("m_DefaultValues", ctl_values)])
+    root = ctl_record("ControllerOwner", "Base", [ctl_u("m_ControllerSize"), controller])
+    ctl_propagate(root)
+    lines = []
+    for level, _, node in flatten(root):
+        lines.append("%s%s %s %d 0x%x" % ("  " * level, node.type_name, node.name, node.version, node.flags))
+    return "\n".join(lines) + "\n"
+
+
+# The records of the edge cases: a controller written with null value
+# records, a value array of three bools and an int, a transition whose one
+# condition was a null pointer, a blend tree node without data records, each
+# behind a size field of 0.
+def empty_controller_record(e):
+    r = Record(e)
+    r.put("I", 0)
+    r.put("iii", 0, 0, 0)
+    r.put("i", 0)
+    r.align()
+    r.put("5i", 0, 0, 0, 0, 0)
+    return bytes(r.out)
+
+
+def bool_values_record(e):
+    r = Record(e)
+    r.put("I", 0)
+    r.put("i3B", 3, 1, 0, 1)
+    r.align()
+    r.put("ii", 1, 9)
+    r.put("4i", 0, 0, 0, 0)
+    return bytes(r.out)
+
+
+def default_transition_record(e):
+    r = Record(e)
+    r.put("I", 0)
+    r.put("i", 1)
+    r.put("IIff", 1, 0, 0.0, 0.0)
+    r.put("4I", 0, 0, 0, 0)
+    r.put("3f", 0.0, 0.0, 0.9)
+    r.put("B", 0)
+    r.align()
+    r.put("i", 0)
+    r.put("BB", 1, 0)
+    r.align()
+    return bytes(r.out)
+
+
+def default_node_record(e):
+    r = Record(e)
+    r.put("I", 0)
+    put_blend_tree_leaf(r, 0xFFFFFFFF, 0.0, 0.0, 0)
+    return bytes(r.out)
+
+
+def write_controller_goldens(folder):
+    os.makedirs(folder, exist_ok=True)
+    records = (("golden_controller", controller_record), ("golden_controller_empty", empty_controller_record),
+               ("golden_value_array_bools", bool_values_record), ("golden_transition_default", default_transition_record),
+               ("golden_node_default", default_node_record))
+    for suffix, e in (("le", "<"), ("be", ">")):
+        for name, record in records:
+            with open(os.path.join(folder, "%s_%s.bin" % (name, suffix)), "wb") as out:
+                out.write(record(e))
+    with open(os.path.join(folder, "golden_controller_tree.txt"), "w") as out:
+        out.write(controller_tree_text())
+
+
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--meshes":
         write_mesh_goldens(sys.argv[2])
@@ -1015,6 +1346,9 @@ def main():
         return 0
     if len(sys.argv) == 3 and sys.argv[1] == "--muscleclips":
         write_muscle_clip_goldens(sys.argv[2])
+        return 0
+    if len(sys.argv) == 3 and sys.argv[1] == "--controllers":
+        write_controller_goldens(sys.argv[2])
         return 0
     if len(sys.argv) == 3 and sys.argv[1] == "--particles":
         write_particle_goldens(sys.argv[2])

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -336,6 +338,61 @@ TEST_F(GenericBindingCacheTest, ClearFreesEveryTableAndADomainReloadKeepsTheNati
     GenericAnimationBindingCache::DidReloadDomain();
     EXPECT_EQ(cache.GetClassBindings(kPoseProbeClassID), table);
     EXPECT_EQ(cache.GetScriptBindingCount(), 0u);
+}
+
+TEST(CachedBindingTable, EveryAttributeIsFoundAndNoOtherWhateverTheTableSize)
+{
+    // Small tables are searched from where a hash falls in the 32-bit range,
+    // larger ones by halving; skewed and repeated hashes and the range's ends
+    // must be found in both, and the first of equal hashes is the one found.
+    std::mt19937 random(7);
+    for (size_t size : {size_t(0), size_t(1), size_t(2), size_t(10), size_t(32), size_t(33), size_t(300)})
+    {
+        for (int skew = 0; skew < 3; ++skew)
+        {
+            std::vector<CachedBinding> entries;
+            for (size_t i = 0; i < size; ++i)
+            {
+                uint32_t attribute = static_cast<uint32_t>(random());
+                if (skew == 1)
+                    attribute >>= 24; // every hash at the bottom of the range
+                if (skew == 2 && i % 3 == 0 && i > 0)
+                    attribute = entries.back().attribute; // repeats
+                entries.push_back(CachedBinding{attribute, static_cast<int32_t>(i), kBindFloat, -1});
+            }
+            if (size >= 2)
+            {
+                entries[0].attribute = 0;
+                entries[1].attribute = 0xFFFFFFFFu;
+            }
+            std::stable_sort(entries.begin(), entries.end(),
+                             [](const CachedBinding& a, const CachedBinding& b) { return a.attribute < b.attribute; });
+            CachedComponentBindings table{nullptr, kPoseProbeClassID, entries.size(), entries.data()};
+            for (size_t i = 0; i < entries.size(); ++i)
+            {
+                const CachedBinding* found = FindCachedBinding(table, entries[i].attribute);
+                ASSERT_NE(found, nullptr) << size << "/" << skew << " entry " << i;
+                const size_t first = static_cast<size_t>(found - entries.data());
+                EXPECT_EQ(found->attribute, entries[i].attribute);
+                EXPECT_TRUE(first == 0 || entries[first - 1].attribute != found->attribute) << size << "/" << skew;
+                // The values between two neighbours are in no entry.
+                const uint32_t next = i + 1 < entries.size() ? entries[i + 1].attribute : 0xFFFFFFFFu;
+                if (next - entries[i].attribute > 1)
+                {
+                    EXPECT_EQ(FindCachedBinding(table, entries[i].attribute + 1), nullptr) << size << "/" << skew;
+                }
+            }
+            if (size == 0 || entries[0].attribute != 0)
+            {
+                EXPECT_EQ(FindCachedBinding(table, 0), nullptr);
+            }
+            if (size < 2)
+            {
+                EXPECT_EQ(FindCachedBinding(table, 0xFFFFFFFFu), nullptr);
+                EXPECT_EQ(FindCachedBinding(table, 0x80000000u), size == 1 && entries[0].attribute == 0x80000000u ? &entries[0] : nullptr);
+            }
+        }
+    }
 }
 
 TEST_F(GenericBindingCacheTest, AnimatorParametersBindAsFloatsWithoutATarget)

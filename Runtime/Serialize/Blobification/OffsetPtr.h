@@ -65,7 +65,8 @@ class Allocator;
 // the visitors: the array's offset pointer, its 32-bit count field (which
 // several arrays may share) and the allocator a reading visitor takes the
 // elements from (the visitor's user data). `countSetEarlier` marks an array
-// whose count field an earlier array of the same structure sets.
+// whose count field an earlier array of the same structure sets;
+// `elementFlags` are the meta flags of the element node in a type tree.
 template <class T> struct OffsetPtrArrayTransfer
 {
     typedef T value_type;
@@ -74,9 +75,11 @@ template <class T> struct OffsetPtrArrayTransfer
     UInt32& size;
     gaitrix::memory::Allocator* allocator;
     bool countSetEarlier;
+    TransferMetaFlags elementFlags;
 
-    OffsetPtrArrayTransfer(OffsetPtr<T>& ptr, UInt32& count, gaitrix::memory::Allocator* from, bool sharedCount = false)
-        : data(ptr), size(count), allocator(from), countSetEarlier(sharedCount)
+    OffsetPtrArrayTransfer(OffsetPtr<T>& ptr, UInt32& count, gaitrix::memory::Allocator* from, bool sharedCount = false,
+                           TransferMetaFlags flags = kNoTransferFlags)
+        : data(ptr), size(count), allocator(from), countSetEarlier(sharedCount), elementFlags(flags)
     {
     }
 };

@@ -30,6 +30,14 @@ struct Blend1dDataConstant
     OffsetPtr<float> m_ChildThresholdArray; // ascending
 
     Blend1dDataConstant() : m_ChildCount(0) {}
+
+    static const char* GetTypeString() { return "Blend1dDataConstant"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobCount(transfer, m_ChildCount, "m_ChildCount");
+        TransferBlobArray(transfer, m_ChildThresholdArray, m_ChildCount, "m_ChildThresholdArray");
+    }
 };
 
 struct MotionNeighborList
@@ -38,6 +46,14 @@ struct MotionNeighborList
     OffsetPtr<UInt32> m_NeighborArray; // ascending child indices
 
     MotionNeighborList() : m_Count(0) {}
+
+    static const char* GetTypeString() { return "MotionNeighborList"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobCount(transfer, m_Count, "m_Count");
+        TransferBlobArray(transfer, m_NeighborArray, m_Count, "m_NeighborArray");
+    }
 };
 
 // The pair arrays hold n x n entries, pair (i, j) at i + j * n.
@@ -54,6 +70,25 @@ struct Blend2dDataConstant
     OffsetPtr<MotionNeighborList> m_ChildNeighborListArray;
 
     Blend2dDataConstant() : m_ChildCount(0), m_ChildMagnitudeCount(0), m_ChildPairCount(0), m_ChildNeighborListCount(0) {}
+
+    static const char* GetTypeString() { return "Blend2dDataConstant"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobCount(transfer, m_ChildCount, "m_ChildCount");
+        // The elements of the position and pair vectors carry the flow-style
+        // flag in type trees.
+        TransferBlobArray(transfer, m_ChildPositionArray, m_ChildCount, "m_ChildPositionArray", kBlobOwnCount,
+                          kTransferUsingFlowMappingStyle);
+        TransferBlobCount(transfer, m_ChildMagnitudeCount, "m_ChildMagnitudeCount");
+        TransferBlobArray(transfer, m_ChildMagnitudeArray, m_ChildMagnitudeCount, "m_ChildMagnitudeArray");
+        TransferBlobCount(transfer, m_ChildPairCount, "m_ChildPairCount");
+        TransferBlobArray(transfer, m_ChildPairVectorArray, m_ChildPairCount, "m_ChildPairVectorArray", kBlobOwnCount,
+                          kTransferUsingFlowMappingStyle);
+        TransferBlobArray(transfer, m_ChildPairAvgMagInvArray, m_ChildPairCount, "m_ChildPairAvgMagInvArray", kBlobCountOfEarlierArray);
+        TransferBlobCount(transfer, m_ChildNeighborListCount, "m_ChildNeighborListCount");
+        TransferBlobArray(transfer, m_ChildNeighborListArray, m_ChildNeighborListCount, "m_ChildNeighborListArray");
+    }
 };
 
 struct BlendDirectDataConstant
@@ -63,6 +98,16 @@ struct BlendDirectDataConstant
     bool m_NormalizedBlendValues;
 
     BlendDirectDataConstant() : m_ChildCount(0), m_NormalizedBlendValues(false) {}
+
+    static const char* GetTypeString() { return "BlendDirectDataConstant"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobCount(transfer, m_ChildCount, "m_ChildCount");
+        TransferBlobArray(transfer, m_ChildBlendEventIDArray, m_ChildCount, "m_ChildBlendEventIDArray");
+        transfer.Transfer(m_NormalizedBlendValues, "m_NormalizedBlendValues");
+        transfer.Align();
+    }
 };
 
 struct BlendTreeNodeConstant
@@ -85,6 +130,45 @@ struct BlendTreeNodeConstant
           m_Duration(0), m_CycleOffset(0), m_Mirror(false)
     {
     }
+
+    static const char* GetTypeString() { return "BlendTreeNodeConstant"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(m_BlendType, "m_BlendType");
+        transfer.Transfer(m_BlendEventID, "m_BlendEventID");
+        transfer.Transfer(m_BlendEventYID, "m_BlendEventYID");
+        TransferBlobCount(transfer, m_ChildCount, "m_ChildCount");
+        TransferBlobArray(transfer, m_ChildIndices, m_ChildCount, "m_ChildIndices");
+        transfer.Transfer(m_Blend1dData, "m_Blend1dData");
+        transfer.Transfer(m_Blend2dData, "m_Blend2dData");
+        transfer.Transfer(m_BlendDirectData, "m_BlendDirectData");
+        transfer.Transfer(m_ClipID, "m_ClipID");
+        transfer.Transfer(m_Duration, "m_Duration");
+        transfer.Transfer(m_CycleOffset, "m_CycleOffset");
+        transfer.Transfer(m_Mirror, "m_Mirror");
+        transfer.Align();
+        // Nodes of the first version kept their thresholds themselves.
+        if (transfer.IsVersionSmallerOrEqual(1))
+            TransferThresholdsOfFirstVersion(transfer);
+    }
+
+private:
+    // The node's own "m_ChildThresholdArray" into a one-dimensional record,
+    // made for it when the data had none.
+    template <class TransferFunction> void TransferThresholdsOfFirstVersion(TransferFunction& transfer)
+    {
+        if (m_Blend1dData.IsNull())
+        {
+            memory::Allocator* allocator = static_cast<memory::Allocator*>(transfer.GetUserData());
+            Blend1dDataConstant* data = allocator != nullptr ? memory::Construct<Blend1dDataConstant>(*allocator) : nullptr;
+            if (data == nullptr)
+                return;
+            m_Blend1dData = data;
+        }
+        TransferBlobArray(transfer, m_Blend1dData->m_ChildThresholdArray, m_Blend1dData->m_ChildCount, "m_ChildThresholdArray");
+    }
 };
 
 struct BlendTreeConstant
@@ -93,6 +177,14 @@ struct BlendTreeConstant
     OffsetPtr<OffsetPtr<BlendTreeNodeConstant>> m_NodeArray;
 
     BlendTreeConstant() : m_NodeCount(0) {}
+
+    static const char* GetTypeString() { return "BlendTreeConstant"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobCount(transfer, m_NodeCount, "m_NodeCount");
+        TransferBlobArray(transfer, m_NodeArray, m_NodeCount, "m_NodeArray");
+    }
 };
 
 struct BlendTreeInput

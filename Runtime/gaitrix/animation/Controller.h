@@ -72,10 +72,29 @@ struct LayerConstant
     bool m_IKPass;
     bool m_SyncedLayerAffectsTiming;
 
+    // A new record (one a writer makes for a null pointer, or one read from
+    // data without these fields) plays machine 0's first motion set.
     LayerConstant()
-        : m_StateMachineIndex(kLayerNoStateMachine), m_StateMachineMotionSetIndex(0), m_Binding(0),
-          m_LayerBlendingMode(kLayerBlendingOverride), m_DefaultWeight(0), m_IKPass(true), m_SyncedLayerAffectsTiming(false)
+        : m_StateMachineIndex(0), m_StateMachineMotionSetIndex(0), m_Binding(0), m_LayerBlendingMode(kLayerBlendingOverride),
+          m_DefaultWeight(0), m_IKPass(true), m_SyncedLayerAffectsTiming(false)
     {
+    }
+
+    static const char* GetTypeString() { return "LayerConstant"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_StateMachineIndex, "m_StateMachineIndex");
+        transfer.Transfer(m_StateMachineMotionSetIndex, "m_StateMachineMotionSetIndex");
+        transfer.Transfer(m_BodyMask, "m_BodyMask");
+        transfer.Transfer(m_SkeletonMask, "m_SkeletonMask");
+        transfer.Transfer(m_Binding, "m_Binding");
+        // Stored under the name of the cast the field was once written with.
+        transfer.Transfer(m_LayerBlendingMode, "(int&)m_LayerBlendingMode");
+        transfer.Transfer(m_DefaultWeight, "m_DefaultWeight");
+        transfer.Transfer(m_IKPass, "m_IKPass");
+        transfer.Transfer(m_SyncedLayerAffectsTiming, "m_SyncedLayerAffectsTiming");
+        transfer.Align();
     }
 };
 
@@ -91,6 +110,18 @@ struct ControllerConstant
     ControllerConstant() : m_LayerCount(0), m_StateMachineCount(0) {}
 
     static void InitializeClass();
+
+    static const char* GetTypeString() { return "ControllerConstant"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobCount(transfer, m_LayerCount, "m_LayerCount");
+        TransferBlobArray(transfer, m_LayerArray, m_LayerCount, "m_LayerArray");
+        TransferBlobCount(transfer, m_StateMachineCount, "m_StateMachineCount");
+        TransferBlobArray(transfer, m_StateMachineArray, m_StateMachineCount, "m_StateMachineArray");
+        transfer.Transfer(m_Values, "m_Values");
+        transfer.Transfer(m_DefaultValues, "m_DefaultValues");
+    }
 };
 
 // Per instance --------------------------------------------------------------------------------

@@ -358,7 +358,17 @@ template <class T> void TransferOffsetPtrArray(OffsetPtrArrayTransfer<T>& array,
 
 template <class T> void TransferOffsetPtrArray(OffsetPtrArrayTransfer<T>& array, ProxyTransfer& transfer)
 {
-    transfer.TransferSTLStyleArray(array);
+    if (array.elementFlags == kNoTransferFlags)
+    {
+        transfer.TransferSTLStyleArray(array);
+        return;
+    }
+    // Flags of the element node (and so of its fields), not of the array's.
+    SInt32 size = 0;
+    transfer.BeginArrayTransfer("Array", "Array", size, kNoTransferFlags);
+    T element{};
+    transfer.Transfer(element, "data", array.elementFlags);
+    transfer.EndArrayTransfer();
 }
 
 template <class T> void TransferOffsetPtrArray(OffsetPtrArrayTransfer<T>&, LeastStreamedSize& transfer)
@@ -477,10 +487,10 @@ template <class TransferFunction> void TransferBlobCount(TransferFunction& trans
 // A counted array: `count` elements behind `data`.
 template <class T, class TransferFunction>
 void TransferBlobArray(TransferFunction& transfer, OffsetPtr<T>& data, UInt32& count, const char* name,
-                       BlobArrayCount shared = kBlobOwnCount)
+                       BlobArrayCount shared = kBlobOwnCount, TransferMetaFlags elementFlags = kNoTransferFlags)
 {
     OffsetPtrArrayTransfer<T> array(data, count, static_cast<memory::Allocator*>(transfer.GetUserData()),
-                                    shared == kBlobCountOfEarlierArray);
+                                    shared == kBlobCountOfEarlierArray, elementFlags);
     transfer.Transfer(array, name);
 }
 

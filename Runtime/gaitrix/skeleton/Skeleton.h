@@ -73,8 +73,16 @@ struct SkeletonPose
 
 struct SkeletonMaskElement
 {
-    UInt32 m_PathHash; // a node identifier
-    float m_Weight;
+    UInt32 m_PathHash = 0; // a node identifier
+    float m_Weight = 0;
+
+    static const char* GetTypeString() { return "SkeletonMaskElement"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_PathHash, "m_PathHash");
+        transfer.Transfer(m_Weight, "m_Weight");
+    }
 };
 
 struct SkeletonMask
@@ -83,6 +91,14 @@ struct SkeletonMask
     OffsetPtr<SkeletonMaskElement> m_Data;
 
     SkeletonMask() : m_Count(0) {}
+
+    static const char* GetTypeString() { return "SkeletonMask"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobCount(transfer, m_Count, "m_Count");
+        TransferBlobArray(transfer, m_Data, m_Count, "m_Data");
+    }
 };
 
 // One row of a constant axes-setup table (the human and hand models').

@@ -81,7 +81,17 @@ struct ConditionConstant
     float m_EventThreshold;
     float m_ExitTime; // carried in stored data, never evaluated
 
-    ConditionConstant() : m_ConditionMode(0), m_EventID(0), m_EventThreshold(0), m_ExitTime(0) {}
+    ConditionConstant() : m_ConditionMode(kConditionModeIf), m_EventID(0), m_EventThreshold(0), m_ExitTime(0) {}
+
+    static const char* GetTypeString() { return "ConditionConstant"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_ConditionMode, "m_ConditionMode");
+        transfer.Transfer(m_EventID, "m_EventID");
+        transfer.Transfer(m_EventThreshold, "m_EventThreshold");
+        transfer.Transfer(m_ExitTime, "m_ExitTime");
+    }
 };
 
 struct TransitionConstant
@@ -106,6 +116,27 @@ struct TransitionConstant
           m_CanTransitionToSelf(false)
     {
     }
+
+    static const char* GetTypeString() { return "TransitionConstant"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobCount(transfer, m_ConditionConstantCount, "m_ConditionConstantCount");
+        TransferBlobArray(transfer, m_ConditionConstantArray, m_ConditionConstantCount, "m_ConditionConstantArray");
+        transfer.Transfer(m_DestinationState, "m_DestinationState");
+        transfer.Transfer(m_FullPathID, "m_FullPathID");
+        transfer.Transfer(m_ID, "m_ID");
+        transfer.Transfer(m_UserID, "m_UserID");
+        transfer.Transfer(m_TransitionDuration, "m_TransitionDuration");
+        transfer.Transfer(m_TransitionOffset, "m_TransitionOffset");
+        transfer.Transfer(m_ExitTime, "m_ExitTime");
+        transfer.Transfer(m_HasExitTime, "m_HasExitTime");
+        transfer.Align();
+        transfer.Transfer(m_InterruptionSource, "m_InterruptionSource");
+        transfer.Transfer(m_OrderedInterruption, "m_OrderedInterruption");
+        transfer.Transfer(m_CanTransitionToSelf, "m_CanTransitionToSelf");
+        transfer.Align();
+    }
 };
 
 struct SelectorTransitionConstant
@@ -115,6 +146,15 @@ struct SelectorTransitionConstant
     OffsetPtr<OffsetPtr<ConditionConstant>> m_ConditionConstantArray;
 
     SelectorTransitionConstant() : m_Destination(0), m_ConditionConstantCount(0) {}
+
+    static const char* GetTypeString() { return "SelectorTransitionConstant"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Destination, "m_Destination");
+        TransferBlobCount(transfer, m_ConditionConstantCount, "m_ConditionConstantCount");
+        TransferBlobArray(transfer, m_ConditionConstantArray, m_ConditionConstantCount, "m_ConditionConstantArray");
+    }
 };
 
 struct SelectorStateConstant
@@ -125,6 +165,17 @@ struct SelectorStateConstant
     bool m_IsEntry;
 
     SelectorStateConstant() : m_TransitionConstantCount(0), m_FullPathID(0), m_IsEntry(false) {}
+
+    static const char* GetTypeString() { return "SelectorStateConstant"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobCount(transfer, m_TransitionConstantCount, "m_TransitionConstantCount");
+        TransferBlobArray(transfer, m_TransitionConstantArray, m_TransitionConstantCount, "m_TransitionConstantArray");
+        transfer.Transfer(m_FullPathID, "m_FullPathID");
+        transfer.Transfer(m_IsEntry, "m_IsEntry");
+        transfer.Align();
+    }
 };
 
 // The clips of one motion set's tree: their identifiers in node order, and
@@ -136,6 +187,15 @@ struct LeafInfoConstant
     UInt32 m_IndexOffset;
 
     LeafInfoConstant() : m_Count(0), m_IndexOffset(0) {}
+
+    static const char* GetTypeString() { return "LeafInfoConstant"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobCount(transfer, m_Count, "m_Count");
+        TransferBlobArray(transfer, m_IDArray, m_Count, "m_IDArray");
+        transfer.Transfer(m_IndexOffset, "m_IndexOffset");
+    }
 };
 
 struct StateConstant
@@ -161,12 +221,41 @@ struct StateConstant
 
     StateConstant()
         : m_TransitionConstantCount(0), m_MotionSetCount(0), m_BlendTreeCount(0), m_NameID(0), m_PathID(0), m_FullPathID(0), m_TagID(0),
-          m_Speed(1), m_CycleOffset(0), m_IKOnFeet(false), m_WriteDefaultValues(false), m_Loop(false), m_Mirror(false)
+          m_Speed(1), m_CycleOffset(0), m_IKOnFeet(true), m_WriteDefaultValues(true), m_Loop(false), m_Mirror(false)
     {
     }
 
     // Lets stored data that names the path identifier by its older name load.
     static void InitializeClass();
+
+    static const char* GetTypeString() { return "StateConstant"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        TransferBlobCount(transfer, m_TransitionConstantCount, "m_TransitionConstantCount");
+        TransferBlobArray(transfer, m_TransitionConstantArray, m_TransitionConstantCount, "m_TransitionConstantArray");
+        // The two per-motion-set arrays share one count, stored before each.
+        TransferBlobCount(transfer, m_MotionSetCount, "m_MotionSetCount");
+        TransferBlobArray(transfer, m_BlendTreeConstantIndexArray, m_MotionSetCount, "m_BlendTreeConstantIndexArray");
+        TransferBlobArray(transfer, m_LeafInfoArray, m_MotionSetCount, "m_LeafInfoArray", kBlobCountOfEarlierArray);
+        TransferBlobCount(transfer, m_BlendTreeCount, "m_BlendTreeCount");
+        TransferBlobArray(transfer, m_BlendTreeConstantArray, m_BlendTreeCount, "m_BlendTreeConstantArray");
+        transfer.Transfer(m_NameID, "m_NameID");
+        transfer.Transfer(m_PathID, "m_PathID");
+        transfer.Transfer(m_FullPathID, "m_FullPathID");
+        transfer.Transfer(m_TagID, "m_TagID");
+        transfer.Transfer(m_Speed, "m_Speed");
+        transfer.Transfer(m_CycleOffset, "m_CycleOffset");
+        transfer.Transfer(m_IKOnFeet, "m_IKOnFeet");
+        transfer.Transfer(m_WriteDefaultValues, "m_WriteDefaultValues");
+        transfer.Transfer(m_Loop, "m_Loop");
+        transfer.Transfer(m_Mirror, "m_Mirror");
+        transfer.Align();
+        // States of the first version had no cycle offset of their own.
+        if (transfer.IsVersionSmallerOrEqual(1))
+            m_CycleOffset = 0;
+    }
 };
 
 struct StateMachineConstant
@@ -182,8 +271,23 @@ struct StateMachineConstant
 
     StateMachineConstant()
         : m_StateConstantCount(0), m_AnyStateTransitionConstantCount(0), m_SelectorStateConstantCount(0), m_DefaultState(0),
-          m_MotionSetCount(1)
+          m_MotionSetCount(0)
     {
+    }
+
+    static const char* GetTypeString() { return "StateMachineConstant"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobCount(transfer, m_StateConstantCount, "m_StateConstantCount");
+        TransferBlobArray(transfer, m_StateConstantArray, m_StateConstantCount, "m_StateConstantArray");
+        TransferBlobCount(transfer, m_AnyStateTransitionConstantCount, "m_AnyStateTransitionConstantCount");
+        TransferBlobArray(transfer, m_AnyStateTransitionConstantArray, m_AnyStateTransitionConstantCount,
+                          "m_AnyStateTransitionConstantArray");
+        TransferBlobCount(transfer, m_SelectorStateConstantCount, "m_SelectorStateConstantCount");
+        TransferBlobArray(transfer, m_SelectorStateConstantArray, m_SelectorStateConstantCount, "m_SelectorStateConstantArray");
+        transfer.Transfer(m_DefaultState, "m_DefaultState");
+        transfer.Transfer(m_MotionSetCount, "m_MotionSetCount");
     }
 };
 
