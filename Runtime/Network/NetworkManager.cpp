@@ -401,6 +401,8 @@ void NetworkManager::Disconnect(int blockMilliseconds, bool resetParameters)
     for (ListNode<NetworkView>& node : m_AllSources)
         node.GetData()->ClearInitStateAndOwner();
     m_Players.clear();
+    m_RPCBuffer.clear();
+    m_RPCBufferShares.clear();
     m_PeerType = kDisconnected;
     m_MessageQueueRunning = true;
     m_SendingEnabled = 0;

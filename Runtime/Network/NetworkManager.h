@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,28 @@ enum
     kNetworkConnectRefused = -3,
     kNetworkEmptyHostList = -4,
     kNetworkNoHostAnswered = -5,
+};
+
+// How a remote procedure call travels: the low two bits name the audience,
+// the bit of 4 keeps it in the server's buffer for players who join later.
+enum RPCMode
+{
+    kRPCToServer = 0,
+    kRPCToOthers = 1,
+    kRPCToAll = 2,
+    kRPCAudienceMask = 3,
+    kRPCBuffered = 4,
+    kRPCInstantiateMode = kRPCToAll | kRPCBuffered,
+};
+
+// A buffered call: replayed, in arrival order, to every player who joins.
+struct RPCMsg
+{
+    std::string name;
+    NetworkViewID viewID; // zero for a client's instantiation
+    int sender = -1;      // the caller's player index; -1 when unknown
+    uint32_t group = 0;
+    std::unique_ptr<RakNet::BitStream> stream; // the arguments, byte-aligned
 };
 
 // The mask bit of a group; none for a group outside 0 to 31.
@@ -231,6 +254,28 @@ public:
         return owner != -1 && owner == player;
     }
 
+    // Remote procedure calls: their routing by mode and group, the server's
+    // relaying of clients' calls, and the buffer every new player is sent.
+    void RegisterRPC(const char* name, RakNet::RPCFunction handler);
+    void PerformRPC(const std::string& name, int mode, RakNet::BitStream& args, const NetworkViewID& viewID, uint32_t group);
+    void PerformRPCSpecificTarget(const char* name, PlayerTable* target, RakNet::BitStream& args, uint32_t group);
+    void BroadcastRPC(const char* name, const RakNet::BitStream* args, RakNet::PacketPriority priority,
+                      const RakNet::SystemAddress& exclude, const RakNet::Time* timestamp, uint32_t group);
+    void PeformRPCRelayAll(const char* name, int mode, const NetworkViewID& viewID, uint32_t group, RakNet::Time timestamp,
+                           const RakNet::SystemAddress& sender, RakNet::BitStream& args);
+    void PerformRPCRelaySpecific(const char* name, RakNet::BitStream* args, int playerIndex);
+    void AddRPC(const std::string& name, int sender, const NetworkViewID& viewID, uint32_t group, RakNet::BitStream& args);
+    void RemoveRPCs(int playerIndex, const NetworkViewID& viewID, uint32_t groupMask);
+    void SendRPCBuffer(PlayerTable& player);
+    const std::vector<RPCMsg>& GetRPCBuffer() const { return m_RPCBuffer; }
+    // What the server keeps at most of one client's buffered calls; the
+    // server's own are not limited.
+    enum
+    {
+        kMaxBufferedRPCsPerPlayer = 65536,
+        kMaxBufferedRPCBytesPerPlayer = 16 * 1024 * 1024,
+    };
+
     // The ping thread measures queued pings one at a time; the queue holds a
     // reference to each.
     void QueuePing(Ping* ping);
@@ -248,6 +293,11 @@ private:
     bool StartPeer(unsigned short slots, int listenPort);
     int ConnectToServer(const char* host, int port, const std::string& password);
     bool SendStream(const RakNet::SystemAddress& to);
+    // Whether a client's buffered call of `bytes` argument bytes still fits
+    // its share of the buffer (one error when it first does not).
+    bool MayBufferFrom(int sender, size_t bytes);
+    bool SendRPC(const char* name, const RakNet::BitStream* args, RakNet::PacketPriority priority, const RakNet::SystemAddress& to,
+                 const RakNet::Time* timestamp, const RakNet::ProxyPrefix& prefix);
     // False, with an error naming the identifier, when the packet is shorter.
     bool HasBytes(unsigned bytes, uint8_t id) const;
     void SendFailure(int reason);
@@ -297,6 +347,14 @@ private:
     NetworkViewList m_Sources;
     NetworkViewList m_NonSyncSources;
     NetworkViewList m_AllSources;
+    std::vector<RPCMsg> m_RPCBuffer;
+    struct BufferShare
+    {
+        size_t records = 0;
+        size_t bytes = 0;
+        bool refused = false;
+    };
+    std::map<int, BufferShare> m_RPCBufferShares;
 };
 
 NetworkManager& GetNetworkManager();

@@ -404,7 +404,7 @@ void NetworkManager::MsgNewConnection(const SystemAddress& relayedSender)
         NetworkInfo(nullptr, "Sent initalization to player %d", newIndex);
     else
         ProtocolError("Failed to send initialization message to new client");
-    // The buffered calls are replayed to the new player here once they exist.
+    SendRPCBuffer(m_Players.back());
     SendToAllNetworkViews(kPlayerConnected, newIndex);
 }
 
@@ -555,5 +555,5 @@ void NetworkManager::MsgRemoveRPCs()
         NetworkError(nullptr, "Request from %s to remove the calls of player %d dropped.", sender.ToString().c_str(), int(player));
         return;
     }
-    // The buffered calls are removed here once the call buffer exists.
+    RemoveRPCs(player, viewID, groups);
 }
