@@ -21,6 +21,12 @@ Rigidbody& AsRigidbody(Component& component)
     return *reinterpret_cast<Rigidbody*>(&component);
 }
 
+// The same for the legacy animation component and its provider.
+Animation& AsAnimation(Component& component)
+{
+    return *reinterpret_cast<Animation*>(&component);
+}
+
 // The stored view ID's meta flags.
 const TransferMetaFlags kNetworkViewIDMetaFlags = TransferMetaFlags(16);
 } // namespace
@@ -252,6 +258,8 @@ bool NetworkView::Pack(RakNet::BitStream& stream, std::vector<char>* newState, c
         return SerializeRigidbody(AsRigidbody(*observed), packer);
     if (observed->IsDerivedFrom(CLASS_Transform))
         return PackTransform(static_cast<Transform&>(*observed), packer);
+    if (observed->IsDerivedFrom(CLASS_Animation))
+        return SerializeAnimation(AsAnimation(*observed), packer);
     manager.NetworkError(this, "Network View synchronization of  %s is not supported. Pack the state manually from a script.",
                          observed->GetClassName());
     return false;
@@ -372,6 +380,14 @@ void NetworkView::Unpack(RakNet::BitStream& stream, const NetworkMessageInfo& in
     {
         if (!UnpackTransform(static_cast<Transform&>(*observed), packer))
             manager.NetworkError(this, "Received state for view ID %s is incomplete or not a usable transform and was not applied.",
+                                 m_ViewID.ToString().c_str());
+    }
+    else if (observed->IsDerivedFrom(CLASS_Animation))
+    {
+        bool unusable = false;
+        SerializeAnimation(AsAnimation(*observed), packer, &unusable);
+        if (unusable)
+            manager.NetworkError(this, "Received state for view ID %s is incomplete or not a usable animation state and was not applied.",
                                  m_ViewID.ToString().c_str());
     }
     else

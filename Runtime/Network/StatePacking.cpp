@@ -1,16 +1,22 @@
 #include "Runtime/Network/StatePacking.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "Runtime/Interfaces/IAnimationStateNetworkProvider.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 namespace
 {
 const float kPositionDelta = 0.00001f;
 const float kRotationDelta = 0.0001f;
 const float kScaleDelta = 0.00001f;
+const float kAnimationDelta = 0.01f;
+// Counts up to this many states keep their records on the stack.
+const int kStackAnimationStates = 32;
 
 bool IsUsableRotation(const Quaternionf& q)
 {
@@ -69,6 +75,42 @@ bool SerializeRigidbody(Rigidbody& body, BitstreamPacker& packer, bool* unusable
             *unusable = !usable;
         if (usable && physics != nullptr)
             physics->SetRigidBodyState(body, state);
+    }
+    return packer.IsDifferent();
+}
+
+bool SerializeAnimation(Animation& animation, BitstreamPacker& packer, bool* unusable)
+{
+    IAnimationStateNetworkProvider* provider = GetIAnimationStateNetworkProvider();
+    if (provider == nullptr)
+        return false;
+    const int count = std::max(provider->GetNetworkAnimationStateCount(animation), 0);
+    AnimationStateForNetwork onStack[kStackAnimationStates];
+    dynamic_array<AnimationStateForNetwork> onHeap(kMemTempAlloc);
+    AnimationStateForNetwork* states = onStack;
+    if (count > kStackAnimationStates)
+    {
+        onHeap.resize_uninitialized(size_t(count));
+        states = onHeap.data();
+    }
+    // Read or written, the records start from the states as they are, so a
+    // value the stream lacks keeps its current one.
+    provider->GetNetworkAnimationState(animation, states, count);
+    bool finite = true;
+    for (int i = 0; i < count; ++i)
+    {
+        packer.Serialize(states[i].enabled);
+        packer.Serialize(states[i].weight, kAnimationDelta);
+        packer.Serialize(states[i].time, kAnimationDelta);
+        finite = finite && std::isfinite(states[i].weight) && std::isfinite(states[i].time);
+    }
+    if (packer.IsReading())
+    {
+        const bool usable = finite && (packer.HasStateRecord() || packer.HasNoErrors());
+        if (unusable != nullptr)
+            *unusable = !usable;
+        if (usable)
+            provider->SetNetworkAnimationState(animation, states, count);
     }
     return packer.IsDifferent();
 }

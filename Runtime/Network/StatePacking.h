@@ -3,6 +3,7 @@
 // that is both the wire order and the state-record order.
 #pragma once
 
+class Animation;
 class BitstreamPacker;
 class Rigidbody;
 class Transform;
@@ -20,3 +21,11 @@ bool UnpackTransform(Transform& transform, BitstreamPacker& packer);
 // once; `unusable` (when given) tells that a read state was not applied, for
 // the reasons UnpackTransform refuses one. The packer's change flag.
 bool SerializeRigidbody(Rigidbody& body, BitstreamPacker& packer, bool* unusable = nullptr);
+
+// Enabled, weight (0.01) and time (0.01) of every state of a legacy animation
+// component, through the registered animation-state provider (nothing, and
+// false, without one). The count is not sent: both sides have the same
+// states. A value missing from the stream keeps the state's current one; a
+// read that ran short without a record or holds a value that is not finite
+// is not applied (`unusable`). The packer's change flag.
+bool SerializeAnimation(Animation& animation, BitstreamPacker& packer, bool* unusable = nullptr);
