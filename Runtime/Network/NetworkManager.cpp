@@ -77,6 +77,8 @@ NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
     m_Peer->RegisterAsRemoteProcedureCall("__RPCReceiveViewIDBatch", &RPCReceiveViewIDBatch);
     m_Peer->RegisterAsRemoteProcedureCall("__RPCRequestViewIDBatch", &RPCRequestViewIDBatch);
     m_Peer->RegisterAsRemoteProcedureCall("__RPCNetworkDestroy", &RPCNetworkDestroy);
+    for (const std::string& name : NetworkView::GetScriptedRPCNames())
+        m_Peer->RegisterAsRemoteProcedureCall(name.c_str(), &NetworkView::NetworkViewRPCCallScript);
     // Timestamps need the clock exchange of the occasional ping.
     m_Peer->SetOccasionalPing(true);
     Disconnect(0, true);

@@ -6,7 +6,10 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/RPCArguments.h"
 #include "Runtime/Network/StatePacking.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/TransferPPtr.h"
 #include "Runtime/Transform/Transform.h"
@@ -62,7 +65,7 @@ void NetworkView::RegisterClass()
 
 void RegisterClass_NetworkView()
 {
-    RegisterInitializeClassCallback(CLASS_NetworkView, NetworkView::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterInitializeClassCallback(CLASS_NetworkView, NetworkView::RegisterClass, NetworkView::InitializeClass, nullptr, nullptr);
 }
 
 // ---- life cycle ----
@@ -260,6 +263,12 @@ bool NetworkView::Pack(RakNet::BitStream& stream, std::vector<char>* newState, c
         return PackTransform(static_cast<Transform&>(*observed), packer);
     if (observed->IsDerivedFrom(CLASS_Animation))
         return SerializeAnimation(AsAnimation(*observed), packer);
+    if (observed->IsDerivedFrom(CLASS_ZeruVizorozud))
+    {
+        NetworkMessageInfo info;
+        info.viewID = m_ViewID;
+        return SerializeMono(static_cast<ZeruVizorozud&>(*observed), packer, info);
+    }
     manager.NetworkError(this, "Network View synchronization of  %s is not supported. Pack the state manually from a script.",
                          observed->GetClassName());
     return false;
@@ -346,7 +355,6 @@ void NetworkView::Send(const RakNet::SystemAddress& target, bool broadcast)
 
 void NetworkView::Unpack(RakNet::BitStream& stream, const NetworkMessageInfo& info, uint8_t messageID)
 {
-    (void)info;
     NetworkManager& manager = GetNetworkManager();
     const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
     if (messageID == kNetMsgInitialState)
@@ -390,9 +398,189 @@ void NetworkView::Unpack(RakNet::BitStream& stream, const NetworkMessageInfo& in
             manager.NetworkError(this, "Received state for view ID %s is incomplete or not a usable animation state and was not applied.",
                                  m_ViewID.ToString().c_str());
     }
+    else if (observed->IsDerivedFrom(CLASS_ZeruVizorozud))
+    {
+        NetworkMessageInfo received = info;
+        SerializeMono(static_cast<ZeruVizorozud&>(*observed), packer, received);
+    }
     else
         manager.NetworkError(
             this, "Network View synchronization error. Received packet but the observed class is not supported as a synchronization type");
     manager.NetworkLog(this, "Received state update for view ID %s\n", m_ViewID.ToString().c_str());
     m_LastUnpackState.swap(newState);
+}
+
+// ---- remote procedure calls ----
+
+namespace
+{
+std::set<std::string>& ScriptedRPCNames()
+{
+    static std::set<std::string> names;
+    return names;
+}
+
+const unsigned kModeBits = 3;
+} // namespace
+
+void NetworkView::InitializeClass()
+{
+    RegisterMonoRPC(&NetworkView::RegisterRPC);
+}
+
+void NetworkView::RegisterRPC(const char* name)
+{
+    if (name == nullptr)
+        return;
+    ScriptedRPCNames().insert(name);
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->RegisterRPC(name, &NetworkView::NetworkViewRPCCallScript);
+}
+
+const std::set<std::string>& NetworkView::GetScriptedRPCNames()
+{
+    return ScriptedRPCNames();
+}
+
+void NetworkView::RPCCall(const std::string& name, int mode, MonoArray* arguments)
+{
+    NetworkManager& manager = GetNetworkManager();
+    if (manager.GetPeerType() == kDisconnected)
+    {
+        manager.NetworkError(this, "Can't send RPC function since no connection was started.");
+        return;
+    }
+    if (!manager.MaySend(int(m_Group)))
+    {
+        manager.NetworkInfo(this, "RPC %s is ignored since the group of its network view is disabled.", name.c_str());
+        return;
+    }
+    RakNet::BitStream stream;
+    m_ViewID.Write(stream);
+    stream.WriteRun(uint64_t(mode) & 7u, kModeBits);
+    const RakNet::BitSize_t argumentsStart = stream.GetNumberOfBitsUsed();
+    if (!PackRPCParameters(GetGameObject(), name.c_str(), stream, arguments, this))
+        return;
+    if ((mode & kRPCAudienceMask) == kRPCToAll)
+    {
+        stream.SetReadOffset(argumentsStart);
+        UnpackAndInvokeRPCMethod(GetGameObject(), name.c_str(), stream, manager.GetPlayerID(), m_ViewID, manager.GetTimestamp(), this);
+    }
+    manager.PerformRPC(name, mode, stream, m_ViewID, m_Group);
+}
+
+void NetworkView::RPCCallSpecificTarget(const std::string& name, int playerIndex, MonoArray* arguments)
+{
+    NetworkManager& manager = GetNetworkManager();
+    if (manager.GetPeerType() == kDisconnected)
+    {
+        manager.NetworkError(this, "Can't send RPC function since no connection was started.");
+        return;
+    }
+    if (!manager.MaySend(int(m_Group)))
+    {
+        manager.NetworkInfo(this, "RPC %s is ignored since the group of its network view is disabled.", name.c_str());
+        return;
+    }
+    RakNet::BitStream stream;
+    m_ViewID.Write(stream);
+    stream.WriteRun(3, kModeBits);
+    PlayerTable* target = manager.GetPlayerEntry(playerIndex);
+    if (target != nullptr)
+        stream.Write0();
+    else if (manager.IsClient())
+    {
+        stream.Write1();
+        stream.Write(int32_t(playerIndex));
+        target = manager.GetPlayerEntry(0);
+    }
+    else
+    {
+        manager.NetworkError(this, "Can't send RPC function because the target is not connected to the server.");
+        return;
+    }
+    if (!PackRPCParameters(GetGameObject(), name.c_str(), stream, arguments, this))
+        return;
+    manager.PerformRPCSpecificTarget(name.c_str(), target, stream, m_Group);
+}
+
+void NetworkView::NetworkViewRPCCallScript(RakNet::RPCParameters* parameters)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager == nullptr || parameters == nullptr)
+        return;
+    const char* name = parameters->functionName ? parameters->functionName : "";
+    const RakNet::BitSize_t bits = parameters->numberOfBitsOfData;
+    RakNet::BitStream in(parameters->input, unsigned((bits + 7) / 8));
+    in.SetWriteOffset(bits);
+    NetworkViewID viewID;
+    uint64_t mode = 0;
+    if (!viewID.Read(in) || !in.ReadRun(mode, kModeBits))
+    {
+        manager->NetworkError(nullptr, "Received RPC '%s' from %s is too short and was dropped.", name,
+                              parameters->sender.ToString().c_str());
+        return;
+    }
+    manager->NetworkLog(nullptr, "Received RPC '%s'- mode %d - sender %s", name, int(mode & kRPCAudienceMask),
+                        parameters->sender.ToString().c_str());
+    if ((mode & kRPCAudienceMask) == 3)
+    {
+        bool relay = false;
+        if (!in.Read(relay))
+        {
+            manager->NetworkError(nullptr, "Received RPC '%s' from %s is too short and was dropped.", name,
+                                  parameters->sender.ToString().c_str());
+            return;
+        }
+        if (relay)
+        {
+            int32_t playerIndex = 0;
+            // Only the server passes a call on to one of its players.
+            if (!manager->IsServer() || !in.Read(playerIndex))
+            {
+                manager->NetworkError(nullptr, "Relay request for RPC '%s' from %s dropped.", name, parameters->sender.ToString().c_str());
+                return;
+            }
+            manager->NetworkLog(nullptr, "Relay RPC to specifc target - player ID %s", std::to_string(playerIndex).c_str());
+            RakNet::BitStream out;
+            viewID.Write(out);
+            out.WriteRun(mode, kModeBits);
+            out.Write0();
+            while (in.GetNumberOfUnreadBits() >= 8)
+            {
+                uint8_t byte = 0;
+                in.Read(byte);
+                out.Write(byte);
+            }
+            bool bit = false;
+            while (in.Read(bit))
+                out.Write(bit);
+            manager->PerformRPCRelaySpecific(name, &out, playerIndex);
+            return;
+        }
+    }
+    NetworkView* view = manager->ViewIDToNetworkView(viewID);
+    if (view == nullptr)
+    {
+        manager->NetworkWarning(nullptr, "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist", name,
+                                viewID.ToString().c_str());
+        return;
+    }
+    if (!manager->MayReceiveFromPlayer(parameters->sender, int(view->m_Group)))
+    {
+        manager->NetworkInfo(view, "RPC %s is ignored since the group of the network view is disabled.", name);
+        return;
+    }
+    if (manager->IsServer())
+    {
+        RakNet::BitStream whole(parameters->input, unsigned((bits + 7) / 8));
+        whole.SetWriteOffset(bits);
+        manager->PeformRPCRelayAll(name, int(mode), viewID, view->m_Group, parameters->remoteTimestamp, parameters->sender, whole);
+    }
+    // The relay may have run scripts that destroyed the view.
+    view = manager->ViewIDToNetworkView(viewID);
+    if (view == nullptr || view->GetGameObjectPtr() == nullptr)
+        return;
+    UnpackAndInvokeRPCMethod(view->GetGameObject(), name, in, manager->GetIndexFromSystemAddress(parameters->sender), view->GetViewID(),
+                             parameters->remoteTimestamp, view);
 }

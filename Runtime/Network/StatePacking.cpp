@@ -5,6 +5,13 @@
 
 #include "Runtime/Interfaces/IAnimationStateNetworkProvider.h"
 #include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ZeruVizorozud.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -112,5 +119,44 @@ bool SerializeAnimation(Animation& animation, BitstreamPacker& packer, bool* unu
         if (usable)
             provider->SetNetworkAnimationState(animation, states, count);
     }
+    return packer.IsDifferent();
+}
+
+namespace
+{
+// The managed bit stream's pointer to the packer it wraps.
+void SetBitStreamPacker(MonoObject* stream, BitstreamPacker* packer)
+{
+    MonoClassField* field = scripting_class_get_field_from_name(scripting_object_get_class(stream), "m_Ptr");
+    if (field != nullptr)
+        *reinterpret_cast<void**>(reinterpret_cast<char*>(stream) + scripting_field_get_offset(field)) = packer;
+}
+} // namespace
+
+bool SerializeMono(ZeruVizorozud& script, BitstreamPacker& packer, NetworkMessageInfo& info)
+{
+    if (script.GetGameObjectPtr() == nullptr || !script.GetGameObject().IsActive())
+        return packer.IsDifferent();
+    MonoObject* instance = script.GetInstance();
+    MonoScriptCache* cache = script.GetScriptCache();
+    MonoClass* bitStreamClass = GetCommonScriptingClasses().bitStream;
+    if (instance == nullptr || cache == nullptr || bitStreamClass == nullptr)
+        return packer.IsDifferent();
+    ScriptingMethodMono method = cache->GetMethod(kSerializeNetView);
+    if (method.IsNull())
+        return packer.IsDifferent();
+    MonoObject* stream = scripting_object_new(bitStreamClass);
+    if (stream == nullptr)
+        return packer.IsDifferent();
+    const uint32_t pin = scripting_gchandle_new(stream);
+    SetBitStreamPacker(stream, &packer);
+    ScriptingInvocation invocation(method);
+    invocation.object = instance;
+    invocation.logContext = script.GetInstanceID();
+    invocation.Arguments().AddObject(stream);
+    invocation.Arguments().AddStruct(&info);
+    invocation.Invoke();
+    SetBitStreamPacker(stream, nullptr);
+    scripting_gchandle_free(pin);
     return packer.IsDifferent();
 }

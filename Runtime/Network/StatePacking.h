@@ -5,6 +5,8 @@
 
 class Animation;
 class BitstreamPacker;
+class ZeruVizorozud;
+struct NetworkMessageInfo;
 class Rigidbody;
 class Transform;
 
@@ -29,3 +31,10 @@ bool SerializeRigidbody(Rigidbody& body, BitstreamPacker& packer, bool* unusable
 // read that ran short without a record or holds a value that is not finite
 // is not applied (`unusable`). The packer's change flag.
 bool SerializeAnimation(Animation& animation, BitstreamPacker& packer, bool* unusable = nullptr);
+
+// The script's own state: its "OnSerializeNetworkView" is called with a
+// managed bit stream over the packer and the information (by value); the
+// stream's packer is cleared afterwards, so a kept stream reaches nothing.
+// Nothing happens for an inactive script or one without the method. The
+// packer's change flag.
+bool SerializeMono(ZeruVizorozud& script, BitstreamPacker& packer, NetworkMessageInfo& info);

@@ -59,6 +59,9 @@ void RegisterClasses()
     RegisterClass_InputManager();
     RegisterClass_NetworkManager();
     RegisterClass_NetworkView();
+    RegisterClass_ZeruVizorozud();
+    RegisterClass_MonoScript();
+    RegisterClass_MonoManager();
 }
 
 class NetworkManagerTest : public ::testing::Test

@@ -33,6 +33,9 @@ void RegisterViewClasses()
     RegisterClass_InputManager();
     RegisterClass_NetworkManager();
     RegisterClass_NetworkView();
+    RegisterClass_ZeruVizorozud();
+    RegisterClass_MonoScript();
+    RegisterClass_MonoManager();
 }
 
 class NetworkViewTest : public ::testing::Test

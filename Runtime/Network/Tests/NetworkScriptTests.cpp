@@ -1,0 +1,479 @@
+// Scripts on network views with the real managed runtime, started once for
+// these tests from the test scripts' game folder: remote procedure calls
+// between a server and a client over real peers on 127.0.0.1, the checks of
+// their arguments, the decoding of received ones, and a script's own state.
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "External/RakNet/PeerInterface.h"
+#include "External/RakNet/StringCompressor.h"
+#include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ZeruVizorozud.h"
+#include "Runtime/Network/BitstreamPacker.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/RPCArguments.h"
+#include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Testing/EngineClasses.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TestFiles.h"
+#include "Testing/TestSupport.h"
+#include "Testing/TransferTestSupport.h"
+
+using Orvik::GameObject;
+
+namespace
+{
+void RegisterScriptTestClasses()
+{
+    RegisterObjectModelClasses();
+    RegisterClass_TimeManager();
+    RegisterClass_InputManager();
+    RegisterClass_NetworkManager();
+    RegisterClass_NetworkView();
+    RegisterClass_ZeruVizorozud();
+    RegisterClass_MonoScript();
+    RegisterClass_MonoManager();
+}
+
+bool s_MonoStarted = false;
+
+void StartMonoOnce()
+{
+    if (s_MonoStarted)
+        return;
+    const std::string data = MakeTempFolder(GetTestHome(), "network-scripts");
+    const std::string managed = GetTestPathFromEnvironment("ORVIK_NETWORK_TEST_MANAGED");
+    ASSERT_EQ(0, symlink(managed.c_str(), (data + "/Managed").c_str()));
+    FileSystem::SetCurrentDirectory(data);
+    ASSERT_TRUE(InitializeMonoFromMain({data + "/Managed"}, data + "/Contents/Data/Managed/etc", 0, nullptr, false));
+    MonoManager* mono = static_cast<MonoManager*>(Object::Produce(CLASS_MonoManager, 0, kMemBaseObject, kCreateRegistered));
+    // The engine and editor slots come first; there is no editor assembly.
+    mono->GetAssemblyNames() = {"OrvikEngine.dll", "OrvikEditor.dll", "Assembly-CSharp.dll"};
+    mono->AwakeFromLoad(kDefaultAwakeFromLoad);
+    s_MonoStarted = true;
+}
+
+MonoClass* ScriptClass(const char* name)
+{
+    return GetMonoManager().GetMonoClassWithAssemblyName(name, "", "Assembly-CSharp.dll");
+}
+
+// What the scripts' calls wrote since the last time.
+std::string TakeLog()
+{
+    MonoObject* text = CallStaticMonoMethod(ScriptClass("RPCReceiver"), "Take");
+    return text ? scripting_cpp_string_for(reinterpret_cast<MonoString*>(text)) : std::string("<no log>");
+}
+
+// The arguments of one of the scripts' cases.
+MonoArray* Args(const char* which)
+{
+    void* args[] = {scripting_string_new(which)};
+    return reinterpret_cast<MonoArray*>(CallStaticMonoMethod(ScriptClass("RPCReceiver"), "Args", args));
+}
+
+// Managed view IDs have no public constructor: the arguments are boxed here.
+MonoArray* ViewIDArgs(const std::vector<NetworkViewID>& ids, bool asArray)
+{
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    MonoArray* args = scripting_array_new(common.systemObject, sizeof(void*), 1);
+    MonoObject* value;
+    if (asArray)
+    {
+        MonoArray* array = scripting_array_new(common.networkViewID, sizeof(NetworkViewID), ids.size());
+        for (size_t i = 0; i < ids.size(); ++i)
+            *static_cast<NetworkViewID*>(scripting_array_element_ptr(array, int(i), sizeof(NetworkViewID))) = ids[i];
+        value = reinterpret_cast<MonoObject*>(array);
+    }
+    else
+    {
+        NetworkViewID id = ids[0];
+        value = scripting_value_box(common.networkViewID, &id);
+    }
+    scripting_array_set_reference(args, 0, value);
+    return args;
+}
+
+NetworkViewID Scene(uint32_t id)
+{
+    NetworkViewID v;
+    v.SetSceneID(id);
+    return v;
+}
+
+class NetworkScriptTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterEngineClassesOnce(RegisterScriptTestClasses);
+        if (GameObject::GetMessageHandlerPtr() == nullptr)
+        {
+            GameObject::InitializeMessageIdentifiers();
+            Object::CallInitializeClass();
+            GameObject::InitializeMessageHandlers();
+        }
+        NetworkView::InitializeClass();
+        StartMonoOnce();
+        CreateInstanceBehaviourManager();
+        CreateInstanceFixedBehaviourManager();
+        CreateInstanceLateBehaviourManager();
+    }
+    static void TearDownTestSuite()
+    {
+        ReleaseInstanceBehaviourManager();
+        ReleaseInstanceFixedBehaviourManager();
+        ReleaseInstanceLateBehaviourManager();
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_MonoStarted);
+        RakNet::PeerInterface::SetDefaultBindAddress("127.0.0.1");
+        m_Server = ProduceObject<NetworkManager>();
+        Use(m_Server);
+        TakeLog();
+    }
+    void TearDown() override
+    {
+        for (auto i = m_Objects.rbegin(); i != m_Objects.rend(); ++i)
+            if (Object* object = Object::IDToPointer(*i))
+                delete_object_internal(object);
+        for (NetworkManager* client : m_Clients)
+        {
+            Use(client);
+            client->MainThreadCleanup();
+            DestroySingleObject(client);
+        }
+        Use(m_Server);
+        m_Server->MainThreadCleanup();
+        SetManagerPtrInContext(ManagerContext::kNetworkManager, nullptr);
+        DestroySingleObject(m_Server);
+    }
+    static void Use(NetworkManager* manager) { SetManagerPtrInContext(ManagerContext::kNetworkManager, manager); }
+
+    Object* Track(Object* object)
+    {
+        m_Objects.push_back(object->GetInstanceID());
+        return object;
+    }
+    MonoScript& Script(const char* className)
+    {
+        MonoScript& script = *static_cast<MonoScript*>(Track(ProduceObject<MonoScript>()));
+        script.InitializeAndRegisterScript("", className, "", "Assembly-CSharp.dll", false);
+        script.AwakeFromLoad(kAwakeCreatedFromCode);
+        return script;
+    }
+    // A game object with a transform, a network view of the scene ID on the
+    // current manager and the scripts, in order.
+    NetworkView& ViewWithScripts(uint32_t sceneID, const std::vector<const char*>& scripts)
+    {
+        GameObject& go = *static_cast<GameObject*>(Track(Object::Produce(CLASS_GameObject, 0, kMemBaseObject, kCreateRegistered)));
+        go.Reset();
+        go.AwakeFromLoad(kAwakeCreatedFromCode);
+        Transform& t = *static_cast<Transform*>(Track(Object::Produce(CLASS_Transform, 0, kMemBaseObject, kCreateRegistered)));
+        t.Reset();
+        go.AddComponentInternal(&t);
+        NetworkView& view = *static_cast<NetworkView*>(Track(ProduceAndAddComponent(go, CLASS_NetworkView, nullptr)));
+        view.Reset();
+        view.AwakeFromLoad(kDefaultAwakeFromLoad);
+        for (const char* name : scripts)
+        {
+            ZeruVizorozud& behaviour =
+                *static_cast<ZeruVizorozud*>(Track(Object::Produce(CLASS_ZeruVizorozud, 0, kMemBaseObject, kCreateRegistered)));
+            behaviour.Reset();
+            behaviour.SetScript(&Script(name), nullptr);
+            go.AddComponentInternal(&behaviour);
+            behaviour.AwakeFromLoad(kAwakeCreatedFromCode);
+        }
+        view.AddToManager();
+        view.SetViewID(Scene(sceneID));
+        return view;
+    }
+    NetworkManager* JoinedClient()
+    {
+        NetworkManager* client = ProduceObject<NetworkManager>();
+        m_Clients.push_back(client);
+        Use(client);
+        EXPECT_EQ(client->Connect("127.0.0.1", m_Server->GetPort(), 0, std::string()), 0);
+        Use(m_Server);
+        EXPECT_TRUE(Pump([&] { return client->IsClient(); }));
+        return client;
+    }
+    bool Pump(const std::function<bool()>& done)
+    {
+        const RakNet::Time end = RakNet::GetTime() + 5000;
+        for (;;)
+        {
+            Use(m_Server);
+            m_Server->NetworkUpdate();
+            for (NetworkManager* client : m_Clients)
+            {
+                Use(client);
+                client->NetworkUpdate();
+            }
+            Use(m_Server);
+            if (done())
+                return true;
+            if (RakNet::GetTime() >= end)
+                return false;
+            RakNet::RakSleep(1);
+        }
+    }
+    // Pumps until the scripts have written `lines` lines; all of them.
+    std::string PumpLog(size_t lines)
+    {
+        std::string log;
+        Pump(
+            [&]
+            {
+                log += TakeLog();
+                return size_t(std::count(log.begin(), log.end(), '\n')) >= lines;
+            });
+        return log;
+    }
+
+    NetworkManager* m_Server = nullptr;
+    std::vector<NetworkManager*> m_Clients;
+    std::vector<int> m_Objects;
+};
+} // namespace
+
+TEST_F(NetworkScriptTest, EverySupportedTypeTravelsToTheServersScript)
+{
+    ASSERT_EQ(m_Server->InitializeServer(4, 0, false), 0);
+    ViewWithScripts(1, {"RPCReceiver"});
+    NetworkManager* client = JoinedClient();
+    Use(client);
+    NetworkView& caller = ViewWithScripts(1, {"RPCReceiver"});
+    struct Case
+    {
+        const char* rpc;
+        const char* args;
+        const char* arrives;
+    } cases[] = {
+        {"TakeBool", "bool", "TakeBool True"},
+        {"TakeInt", "int", "TakeInt -7"},
+        {"TakeFloat", "float", "TakeFloat 2.5"},
+        {"TakeString", "string", "TakeString h\xc3\xa9llo"},
+        {"TakePlayer", "player", "TakePlayer 3"},
+        {"TakeVector", "vector", "TakeVector 1 2 3"},
+        {"TakeRotation", "rotation", "TakeRotation 0 0 0.6 0.8"},
+        {"TakeInts", "ints", "TakeInts [1,-2,3]"},
+        {"TakeInts", "noints", "TakeInts []"},
+        {"TakeBytes", "bytes", "TakeBytes [0,255]"},
+        {"TakeBools", "bools", "TakeBools [1,0,1]"},
+        {"TakeFloats", "floats", "TakeFloats [0.5,-1]"},
+        {"TakeStrings", "strings", "TakeStrings ['a','','\xc3\xbc']"},
+        {"TakeVectors", "vectors", "TakeVectors [1 2 3,-4 5 6]"},
+        {"TakeRotations", "rotations", "TakeRotations [0 0 0 1]"},
+        {"TakePlayers", "players", "TakePlayers [1,2]"},
+        {"IntAndFloat", "intandfloat", "IntAndFloat 4 0.25"},
+        {"TakeInfo", "int", "TakeInfo -7 sender 1 view 0 1 scene stamped True"},
+    };
+    std::string expected;
+    for (const Case& c : cases)
+    {
+        caller.RPCCall(c.rpc, kRPCToServer, Args(c.args));
+        expected += std::string(c.arrives) + "\n";
+    }
+    NetworkViewID allocated;
+    allocated.SetAllocatedID(77);
+    caller.RPCCall("TakeViewID", kRPCToServer, ViewIDArgs({Scene(9)}, false));
+    caller.RPCCall("TakeViewIDs", kRPCToServer, ViewIDArgs({Scene(9), allocated}, true));
+    expected += "TakeViewID 0 9 scene\nTakeViewIDs [0 9 scene,0 77 allocated]\n";
+    Use(m_Server);
+    // The caller ran nothing itself: every line is the server's.
+    EXPECT_EQ(PumpLog(std::size(cases) + 2), expected);
+}
+
+TEST_F(NetworkScriptTest, CallsToAllRunOnTheCallerFirstAndCallsToOnePlayerPassThroughTheServer)
+{
+    ASSERT_EQ(m_Server->InitializeServer(4, 0, false), 0);
+    NetworkView& onServer = ViewWithScripts(1, {"RPCReceiver"});
+    NetworkManager* first = JoinedClient();
+    Use(first);
+    NetworkView& caller = ViewWithScripts(1, {"RPCReceiver"});
+    NetworkManager* second = JoinedClient();
+    Use(second);
+    ViewWithScripts(1, {"SecondReceiver"});
+
+    Use(first);
+    caller.RPCCall("TakeInt", kRPCToAll, Args("int"));
+    EXPECT_EQ(TakeLog(), "TakeInt -7\n"); // at once, before anything is sent
+    Use(m_Server);
+    const std::string all = PumpLog(2);
+    EXPECT_NE(all.find("TakeInt -7\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("SecondReceiver.TakeInt -7\n"), std::string::npos) << all;
+
+    // The first client does not know the second: the server passes it on.
+    Use(first);
+    caller.RPCCallSpecificTarget("TakeInt", second->GetPlayerID(), Args("int"));
+    Use(m_Server);
+    EXPECT_EQ(PumpLog(1), "SecondReceiver.TakeInt -7\n");
+
+    // On the server an unknown player is an error, and nothing is sent.
+    LogCapture log;
+    onServer.RPCCallSpecificTarget("TakeInt", 99, Args("int"));
+    EXPECT_EQ(log.Count("Can't send RPC function because the target is not connected to the server."), 1);
+    onServer.RPCCallSpecificTarget("TakeInt", first->GetPlayerID(), Args("int"));
+    EXPECT_EQ(PumpLog(1), "TakeInt -7\n");
+}
+
+TEST_F(NetworkScriptTest, ArgumentsThatDoNotFitTheDeclarationAreRefusedBeforeAnythingIsWritten)
+{
+    NetworkView& view = ViewWithScripts(1, {"RPCReceiver"});
+    struct Case
+    {
+        const char* rpc;
+        const char* args;
+        const char* error;
+    } cases[] = {
+        {"TakeFloat", "int",
+         "Sending RPC failed because 'TakeFloat' parameter 0 didn't match the RPC declaration. Expected 'System.Single' "
+         "but got 'System.Int32'"},
+        {"TakeInfo", "info", "Sending RPC failed because 'TakeInfo' parameter 1 (OrvikEngine.NetworkMessageInfo) is not supported."},
+        {"TakeInt", "three",
+         "Sending RPC 'TakeInt' failed because the number of supplied parameters doesn't match the rpc declaration. "
+         "Expected 1 but got 3 parameters."},
+        {"IntAndFloat", "int",
+         "Sending RPC 'IntAndFloat' failed because the number of supplied parameters doesn't match the RPC "
+         "declaration. Expected 2 but got 1 parameters."},
+        {"TakeString", "nullstring", "Sending RPC failed because 'TakeString' parameter 0 was null"},
+        {"TakeStrings", "nullelement", "Sending RPC failed because 'TakeStrings' parameter 0 was null"},
+        {"TakeDoubles", "doubles", "parameter 0 (System.Double[]) is not supported."},
+        {"NotCallable", "int", "RPC call failed because the function 'NotCallable' in 'RPCReceiver' does not have the RPC attribute."},
+        {"Missing", "int", "RPC call failed because the function 'Missing' does not exist in the any script attached to"},
+    };
+    for (const Case& c : cases)
+    {
+        RakNet::BitStream stream;
+        LogCapture log;
+        EXPECT_FALSE(PackRPCParameters(view.GetGameObject(), c.rpc, stream, Args(c.args), &view)) << c.rpc;
+        EXPECT_EQ(log.Count(c.error), 1) << c.rpc << ": " << testing::PrintToString(log.Lines());
+        EXPECT_EQ(stream.GetNumberOfBitsUsed(), 0u) << c.rpc;
+    }
+    // A trailing message information takes one argument fewer, and costs nothing.
+    RakNet::BitStream withInfo, plain;
+    EXPECT_TRUE(PackRPCParameters(view.GetGameObject(), "TakeInfo", withInfo, Args("int"), &view));
+    EXPECT_TRUE(PackRPCParameters(view.GetGameObject(), "TakeInt", plain, Args("int"), &view));
+    EXPECT_EQ(withInfo.GetNumberOfBitsUsed(), plain.GetNumberOfBitsUsed());
+}
+
+TEST_F(NetworkScriptTest, TwoScriptsWithTheCallAreWrittenOnceAndOnlyTheFirstCleanOneRuns)
+{
+    NetworkView& both = ViewWithScripts(1, {"RPCReceiver", "SecondReceiver"});
+    NetworkView& one = ViewWithScripts(2, {"SecondReceiver"});
+    NetworkView& throwing = ViewWithScripts(3, {"ThrowingReceiver", "SecondReceiver"});
+    RakNet::BitStream twice, once;
+    ASSERT_TRUE(PackRPCParameters(both.GetGameObject(), "TakeInt", twice, Args("int"), &both));
+    ASSERT_TRUE(PackRPCParameters(one.GetGameObject(), "TakeInt", once, Args("int"), &one));
+    EXPECT_EQ(twice.GetNumberOfBitsUsed(), once.GetNumberOfBitsUsed());
+
+    EXPECT_TRUE(UnpackAndInvokeRPCMethod(both.GetGameObject(), "TakeInt", twice, 1, both.GetViewID(), 1000, &both));
+    EXPECT_EQ(TakeLog(), "TakeInt -7\n");
+    // A script whose call throws lets the next one run, from the same position.
+    LogCapture log;
+    EXPECT_TRUE(UnpackAndInvokeRPCMethod(throwing.GetGameObject(), "TakeInt", once, 1, throwing.GetViewID(), 1000, &throwing));
+    EXPECT_EQ(TakeLog(), "ThrowingReceiver.TakeInt -7\nSecondReceiver.TakeInt -7\n");
+    EXPECT_EQ(log.Count("refused"), 1);
+}
+
+TEST_F(NetworkScriptTest, ReceivedArgumentsThatDoNotDecodeInvokeNothing)
+{
+    NetworkView& view = ViewWithScripts(1, {"RPCReceiver"});
+    auto counted = [](uint32_t count, std::vector<uint8_t> bytes)
+    {
+        RakNet::BitStream s;
+        s.Write(count);
+        for (uint8_t b : bytes)
+            s.Write(b);
+        return s;
+    };
+    RakNet::BitStream badString;
+    badString.Write(uint32_t(2));
+    RakNet::StringCompressor::EncodeString("a", 4096, &badString);
+    badString.Write(uint16_t(9)); // a length with nothing behind it
+    struct Case
+    {
+        const char* rpc;
+        RakNet::BitStream stream;
+    } cases[] = {
+        {"TakeInts", counted(0xFFFFFFFFu, {1, 2, 3, 4})},
+        {"TakeInts", counted(3, {1, 0, 0, 0, 2, 0, 0, 0})},
+        {"TakeBytes", counted(0x40000001u, {})},
+        {"TakeStrings", counted(1000, {0})},
+        {"TakeStrings", std::move(badString)},
+        {"TakeInt", RakNet::BitStream()},
+    };
+    for (Case& c : cases)
+    {
+        LogCapture log;
+        EXPECT_FALSE(UnpackAndInvokeRPCMethod(view.GetGameObject(), c.rpc, c.stream, 1, view.GetViewID(), 0, &view)) << c.rpc;
+        EXPECT_EQ(log.Count("Failed to invoke arriving RPC method because the parameters didn't match the function declaration. '" +
+                            std::string(c.rpc) + "' of 'RPCReceiver'."),
+                  1)
+            << c.rpc;
+        EXPECT_EQ(TakeLog(), "") << c.rpc;
+    }
+    // Any non-zero byte of a bool array arrives as true.
+    RakNet::BitStream bools = counted(3, {0x7F, 0, 1});
+    EXPECT_TRUE(UnpackAndInvokeRPCMethod(view.GetGameObject(), "TakeBools", bools, 1, view.GetViewID(), 0, &view));
+    EXPECT_EQ(TakeLog(), "TakeBools [1,0,1]\n");
+}
+
+TEST_F(NetworkScriptTest, AStringPastTheLimitIsReportedAndArrivesCut)
+{
+    NetworkView& view = ViewWithScripts(1, {"RPCReceiver"});
+    RakNet::BitStream stream;
+    LogCapture log;
+    ASSERT_TRUE(PackRPCParameters(view.GetGameObject(), "TakeString", stream, Args("longstring"), &view));
+    EXPECT_EQ(log.Count("Strings sent via RPC calls may not be larger than 4096 UTF8 characters"), 1);
+    EXPECT_TRUE(UnpackAndInvokeRPCMethod(view.GetGameObject(), "TakeString", stream, 1, view.GetViewID(), 0, &view));
+    EXPECT_EQ(TakeLog(), "TakeString length 4095\n");
+}
+
+TEST_F(NetworkScriptTest, AScriptsOwnStateIsItsCallbacksAndAKeptStreamReachesNoPacker)
+{
+    NetworkView& view = ViewWithScripts(4, {"RPCReceiver"});
+    Orvik::Component& script = view.GetGameObject().GetComponentAtIndex(2);
+    view.SetObserved(&script);
+    view.SetStateSynchronization(NetworkView::kUnreliable);
+    view.GetGameObject().Activate();
+    TakeLog();
+
+    RakNet::BitStream stream;
+    EXPECT_FALSE(view.Pack(stream, nullptr, nullptr, 0, kNetMsgStateUpdate)); // it writes nothing
+    EXPECT_EQ(TakeLog(), "OnSerializeNetworkView sender -1 view 0 4 scene time -1\n");
+    MonoObject* kept = CallStaticMonoMethod(ScriptClass("RPCReceiver"), "Kept");
+    ASSERT_NE(kept, nullptr);
+    MonoClassField* pointer = scripting_class_get_field_from_name(scripting_object_get_class(kept), "m_Ptr");
+    ASSERT_NE(pointer, nullptr);
+    EXPECT_EQ(*reinterpret_cast<void**>(reinterpret_cast<char*>(kept) + scripting_field_get_offset(pointer)), nullptr);
+
+    // Received, the script is told the sender and time.
+    NetworkMessageInfo info;
+    info.sender = 2;
+    info.timestamp = 1.5;
+    info.viewID = view.GetViewID();
+    RakNet::BitStream empty;
+    view.Unpack(empty, info, kNetMsgStateUpdate);
+    EXPECT_EQ(TakeLog(), "OnSerializeNetworkView sender 2 view 0 4 scene time 1.5\n");
+    view.GetGameObject().Deactivate(Orvik::kDeactivateNormal);
+}
