@@ -18,6 +18,8 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/dynamic_bitset.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LinkedList.h"
@@ -25,6 +27,7 @@
 
 class NetworkView;
 class Ping;
+class Transform;
 namespace Orvik
 {
 class GameObject;
@@ -276,6 +279,26 @@ public:
         kMaxBufferedRPCBytesPerPlayer = 16 * 1024 * 1024,
     };
 
+    // View-ID batches, network instantiation and destruction. A new ID tops
+    // up the batches first (a client asks the server; the zero ID when none
+    // is in hand). The server gives one player at most kMaxBatchesPerPlayer
+    // batches over its connection, never one past the allocatable IDs.
+    enum
+    {
+        kMaxBatchesPerPlayer = 2048,
+    };
+    NetworkViewID AllocateViewID();
+    Object* Instantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation, uint32_t group);
+    Object* NetworkInstantiateImpl(RakNet::BitStream& stream, const RakNet::SystemAddress& sender, RakNet::Time timestamp);
+    void DestroyDelayed(const NetworkViewID& id);
+    void DestroyPlayerObjects(int playerIndex);
+    NetworkViewID NetworkViewToViewID(const NetworkView* view) const;
+    // The built-in calls.
+    void RPCNetworkInstantiate(RakNet::RPCParameters* parameters);
+    void RPCRequestViewIDBatch(RakNet::RPCParameters* parameters);
+    void RPCReceiveViewIDBatch(RakNet::RPCParameters* parameters);
+    void RPCNetworkDestroy(RakNet::RPCParameters* parameters);
+
     // The ping thread measures queued pings one at a time; the queue holds a
     // reference to each.
     void QueuePing(Ping* ping);
@@ -293,6 +316,11 @@ private:
     bool StartPeer(unsigned short slots, int listenPort);
     int ConnectToServer(const char* host, int port, const std::string& password);
     bool SendStream(const RakNet::SystemAddress& to);
+    // Whether the server may give the player one more batch (an error, once
+    // per player, when not).
+    bool MayGiveBatchTo(int player);
+    // Checks an instantiation message from a client before anything is made.
+    bool CheckInstantiation(RakNet::BitStream& stream, int sender);
     // Whether a client's buffered call of `bytes` argument bytes still fits
     // its share of the buffer (one error when it first does not).
     bool MayBufferFrom(int sender, size_t bytes);
@@ -355,7 +383,17 @@ private:
         bool refused = false;
     };
     std::map<int, BufferShare> m_RPCBufferShares;
+    // The batches given to each player over its connection, and whether it
+    // was told it has had all it gets.
+    std::map<int, std::pair<int, bool>> m_BatchesGiven;
 };
+
+// The views of a hierarchy in order (the game object's components, then
+// each child's hierarchy): counted, or given the next ID of `ids` each
+// (`count` ends at 0 for an exact match, -1 when the IDs ran out).
+void GetSetNetworkViewIDs(Transform& transform, NetworkViewID*& ids, int& count, bool assign);
+// Calls "OnNetworkInstantiate" on every script of the hierarchy.
+void RecursiveOnNetworkInstantiate(Transform& transform, RakNet::Time timestamp, const RakNet::SystemAddress& sender);
 
 NetworkManager& GetNetworkManager();
 NetworkManager* GetNetworkManagerPtr();

@@ -3,6 +3,7 @@
 // updates, removal requests, relayed messages and departures. Every fixed
 // field a message is read for is checked to be there before it acts.
 #include <algorithm>
+#include <vector>
 
 #include "External/RakNet/PeerInterface.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -390,15 +391,19 @@ void NetworkManager::MsgNewConnection(const SystemAddress& relayedSender)
     m_Players.push_back(entry);
 
     const int batchSize = m_ViewIDAllocator.GetBatchSize();
-    const uint32_t batches = uint32_t(std::max(m_MinimumAllocatableViewIDs - 1, 0) / batchSize + 1);
+    const uint32_t wanted = uint32_t(std::max(m_MinimumAllocatableViewIDs - 1, 0) / batchSize + 1);
+    std::vector<uint32_t> given;
+    for (uint32_t i = 0; i < wanted && MayGiveBatchTo(newIndex); ++i)
+        given.push_back(m_ViewIDAllocator.AllocateBatch(newIndex));
+    const uint32_t batches = uint32_t(given.size());
     m_BitStream.Write(uint8_t(kNetMsgClientInit));
     m_BitStream.Write(int32_t(1));
     m_BitStream.Write(int32_t(m_PlayerID));
     m_BitStream.Write(int32_t(newIndex));
     m_BitStream.Write(uint32_t(batchSize));
     m_BitStream.Write(batches);
-    for (uint32_t i = 0; i < batches; ++i)
-        m_BitStream.Write(uint32_t(m_ViewIDAllocator.AllocateBatch(newIndex)));
+    for (uint32_t batch : given)
+        m_BitStream.Write(batch);
     NetworkLog(nullptr, "Allocated %d batches of size %d for player %d", int(batches), batchSize, newIndex);
     if (SendStream(m_Packet->systemAddress))
         NetworkInfo(nullptr, "Sent initalization to player %d", newIndex);

@@ -24,6 +24,7 @@
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/RPCArguments.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
@@ -476,4 +477,370 @@ TEST_F(NetworkScriptTest, AScriptsOwnStateIsItsCallbacksAndAKeptStreamReachesNoP
     view.Unpack(empty, info, kNetMsgStateUpdate);
     EXPECT_EQ(TakeLog(), "OnSerializeNetworkView sender 2 view 0 4 scene time 1.5\n");
     view.GetGameObject().Deactivate(Orvik::kDeactivateNormal);
+}
+
+namespace
+{
+struct DestroyRequest
+{
+    NetworkManager* on;
+    int object;
+};
+std::vector<DestroyRequest> s_Destroyed;
+
+void RecordDestroy(Object* object, float)
+{
+    s_Destroyed.push_back({GetNetworkManagerPtr(), object->GetInstanceID()});
+}
+
+const OrvikGUID kSpawnAsset(1, 2, 3, 4);
+const OrvikGUID kPlainAsset(5, 6, 7, 8);
+
+// Network instantiation and destruction between a server and two clients.
+// Clones are destroyed with their managers' view lists at the end.
+class NetworkInstantiationTest : public NetworkScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        NetworkScriptTest::SetUp();
+        SetIsWorldPlaying(true);
+        s_Destroyed.clear();
+        SetNetworkDestroyObjectDelayedFunction(&RecordDestroy);
+        // The prefabs: a root with a view and a script, a child with a view;
+        // and one without views.
+        m_Spawn = &MakeObject();
+        AddComponent(*m_Spawn, CLASS_NetworkView);
+        AddScriptTo(*m_Spawn, "Spawned");
+        GameObject& child = MakeObject();
+        AddComponent(child, CLASS_NetworkView);
+        child.QueryComponent<Transform>()->SetParent(m_Spawn->QueryComponent<Transform>(), kKeepLocalValues);
+        m_Plain = &MakeObject();
+        m_Spawn->Activate();
+        child.Activate();
+        m_Plain->Activate();
+        ASSERT_EQ(m_Server->InitializeServer(4, 0, false), 0);
+        Prefabs(m_Server);
+    }
+    void TearDown() override
+    {
+        std::vector<NetworkManager*> managers = m_Clients;
+        managers.push_back(m_Server);
+        std::vector<int> clones;
+        for (NetworkManager* m : managers)
+            for (ListNode<NetworkView>& node : m->GetAllSources())
+            {
+                GameObject* go = node.GetData()->GetGameObjectPtr();
+                if (go == nullptr || std::find(m_Objects.begin(), m_Objects.end(), go->GetInstanceID()) != m_Objects.end())
+                    continue;
+                for (int i = 0; i < go->GetComponentCount(); ++i)
+                    clones.push_back(go->GetComponentAtIndex(i).GetInstanceID());
+                clones.push_back(go->GetInstanceID());
+            }
+        std::sort(clones.begin(), clones.end());
+        clones.erase(std::unique(clones.begin(), clones.end()), clones.end());
+        for (int id : clones)
+            if (Object* o = Object::IDToPointer(id); o && !o->IsDerivedFrom(CLASS_GameObject))
+                delete_object_internal(o);
+        for (int id : clones)
+            if (Object* o = Object::IDToPointer(id))
+                delete_object_internal(o);
+        SetNetworkDestroyObjectDelayedFunction(nullptr);
+        SetIsWorldPlaying(false);
+        NetworkScriptTest::TearDown();
+    }
+    GameObject& MakeObject()
+    {
+        GameObject& go = *static_cast<GameObject*>(Track(Object::Produce(CLASS_GameObject, 0, kMemBaseObject, kCreateRegistered)));
+        go.Reset();
+        AddComponent(go, CLASS_Transform);
+        go.AwakeFromLoad(kAwakeCreatedFromCode);
+        return go;
+    }
+    Orvik::Component& AddComponent(GameObject& go, int classID)
+    {
+        Orvik::Component& c = *static_cast<Orvik::Component*>(Track(ProduceAndAddComponent(go, classID, nullptr)));
+        c.Reset();
+        return c;
+    }
+    void AddScriptTo(GameObject& go, const char* name)
+    {
+        ZeruVizorozud& behaviour =
+            *static_cast<ZeruVizorozud*>(Track(Object::Produce(CLASS_ZeruVizorozud, 0, kMemBaseObject, kCreateRegistered)));
+        behaviour.Reset();
+        behaviour.SetScript(&Script(name), nullptr);
+        go.AddComponentInternal(&behaviour);
+        behaviour.AwakeFromLoad(kAwakeCreatedFromCode);
+    }
+    void Prefabs(NetworkManager* m)
+    {
+        NetworkManager::AssetToPrefab prefabs;
+        prefabs[kSpawnAsset] = PPtr<GameObject>(m_Spawn);
+        prefabs[kPlainAsset] = PPtr<GameObject>(m_Plain);
+        m->SetAssetToPrefab(prefabs);
+    }
+    // A client that knows the prefabs before it joins, as the buffered
+    // instantiations reach it at once.
+    NetworkManager* Joined()
+    {
+        NetworkManager* client = ProduceObject<NetworkManager>();
+        m_Clients.push_back(client);
+        Use(client);
+        Prefabs(client);
+        EXPECT_EQ(client->Connect("127.0.0.1", m_Server->GetPort(), 0, std::string()), 0);
+        Use(m_Server);
+        EXPECT_TRUE(Pump([&] { return client->IsClient(); }));
+        return client;
+    }
+    // The views of `m` with the ID, not counting the prefabs'.
+    static std::vector<NetworkView*> ViewsWith(NetworkManager* m, const NetworkViewID& id)
+    {
+        std::vector<NetworkView*> views;
+        for (ListNode<NetworkView>& node : m->GetAllSources())
+            if (node.GetData()->GetViewID() == id)
+                views.push_back(node.GetData());
+        return views;
+    }
+    static std::vector<int> DestroyedOn(NetworkManager* m)
+    {
+        std::vector<int> ids;
+        for (const DestroyRequest& d : s_Destroyed)
+            if (d.on == m)
+                ids.push_back(d.object);
+        return ids;
+    }
+    // An instantiation message as a peer would write it.
+    static RakNet::BitStream Message(uint32_t group, const OrvikGUID& asset, const std::vector<NetworkViewID>& ids, int64_t count = -1)
+    {
+        RakNet::BitStream s;
+        BitstreamPacker p(s, false);
+        OrvikGUID a = asset;
+        uint8_t component = 255;
+        Vector3f position(0, 0, 0);
+        Quaternionf rotation(0, 0, 0, 1);
+        uint32_t n = count < 0 ? uint32_t(ids.size()) : uint32_t(count);
+        p.Serialize(group);
+        for (uint32_t& w : a.data)
+            p.Serialize(w);
+        p.Serialize(component);
+        p.Serialize(position);
+        p.Serialize(rotation);
+        p.Serialize(n);
+        for (NetworkViewID id : ids)
+            p.Serialize(id);
+        return s;
+    }
+
+    GameObject* m_Spawn = nullptr;
+    GameObject* m_Plain = nullptr;
+};
+
+Transform& TransformOfView(NetworkView& view)
+{
+    return *view.GetGameObject().QueryComponent<Transform>();
+}
+
+NetworkViewID AllocatedID(uint32_t id)
+{
+    NetworkViewID v;
+    v.SetAllocatedID(id);
+    return v;
+}
+} // namespace
+
+TEST_F(NetworkInstantiationTest, BatchesStartWithTheServersAndEachClientTopsUpWhileItsRequestsTravel)
+{
+    NetworkManager* client = Joined();
+    EXPECT_EQ(m_Server->AllocateViewID(), AllocatedID(1));
+    const auto& batches = client->GetViewIDAllocator().GetAvailableBatches();
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_EQ(batches[0].first, 50u);
+    EXPECT_EQ(batches[1].first, 100u);
+
+    Use(client);
+    for (uint32_t i = 0; i < 100; ++i)
+        ASSERT_EQ(client->AllocateViewID(), AllocatedID(50 + i));
+    EXPECT_GT(client->GetViewIDAllocator().GetRequestedBatches(), 0);
+    LogCapture log;
+    EXPECT_EQ(client->AllocateViewID(), NetworkViewID());
+    EXPECT_EQ(log.Count("You should increase the minimum client NetworkViewID count."), 1);
+    Use(m_Server);
+    ASSERT_TRUE(Pump([&] { return client->GetViewIDAllocator().GetRequestedBatches() == 0; }));
+    Use(client);
+    const NetworkViewID next = client->AllocateViewID();
+    Use(m_Server);
+    EXPECT_NE(next, NetworkViewID());
+    EXPECT_EQ(m_Server->GetNetworkViewIDOwner(next), client->GetPlayerID());
+}
+
+TEST_F(NetworkInstantiationTest, APlayerGetsAtMostItsShareOfBatches)
+{
+    NetworkManager* client = Joined();
+    const RakNet::SystemAddress server = m_Server->GetSystemAddressFromIndex(0);
+    (void)server;
+    const size_t initial = client->GetViewIDAllocator().GetAvailableBatches().size();
+    const size_t answers = NetworkManager::kMaxBatchesPerPlayer - initial;
+    LogCapture log;
+    RakNet::BitStream none;
+    const RakNet::SystemAddress to = client->GetPlayerEntry(0)->playerAddress;
+    for (size_t i = 0; i <= answers; ++i)
+        ASSERT_TRUE(client->GetPeer()->RPC("__RPCRequestViewIDBatch", &none, RakNet::kPriorityHigh, RakNet::kReliableOrdered, 0, to, false,
+                                           nullptr));
+    ASSERT_TRUE(Pump([&] { return log.Count("has been given the view ID batches it may have") == 1; }));
+    ASSERT_TRUE(Pump([&] { return client->GetViewIDAllocator().GetAvailableBatches().size() == initial + answers; }));
+    EXPECT_EQ(log.Count("has been given the view ID batches it may have"), 1);
+
+    // A minimum that would need more batches than the share gets the share.
+    m_Server->SetMinimumAllocatableViewIDs(200000);
+    NetworkManager* greedy = Joined();
+    EXPECT_EQ(greedy->GetViewIDAllocator().GetAvailableBatches().size(), size_t(NetworkManager::kMaxBatchesPerPlayer));
+    EXPECT_EQ(log.Count("has been given the view ID batches it may have"), 2);
+}
+
+TEST_F(NetworkInstantiationTest, AnInstantiatedPrefabAppearsEverywhereWithTheSameIDsAndIsBufferedUnderItsMaker)
+{
+    NetworkManager* maker = Joined();
+    NetworkManager* other = Joined();
+    Use(maker);
+    Object* made = maker->Instantiate(*m_Spawn, Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), 0);
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(made->IsDerivedFrom(CLASS_GameObject));
+    const NetworkViewID first = AllocatedID(50), second = AllocatedID(51);
+    EXPECT_EQ(ViewsWith(maker, first).size(), 1u);
+    EXPECT_EQ(ViewsWith(maker, second).size(), 1u);
+    Use(m_Server);
+    ASSERT_TRUE(Pump([&] { return ViewsWith(other, second).size() == 1 && ViewsWith(m_Server, second).size() == 1; }));
+    EXPECT_EQ(TransformOfView(*ViewsWith(other, first)[0]).GetPosition(), Vector3f(1, 2, 3));
+    const std::string log = TakeLog();
+    const std::string line = "OnNetworkInstantiate sender " + std::to_string(maker->GetPlayerID()) + " view 50\n";
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log; // maker, server, other
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    ASSERT_EQ(m_Server->GetRPCBuffer().size(), 1u);
+    EXPECT_EQ(m_Server->GetRPCBuffer()[0].sender, maker->GetPlayerID());
+    EXPECT_EQ(m_Server->GetRPCBuffer()[0].viewID, NetworkViewID());
+
+    // A late joiner makes it too; removing by a view ID keeps the record,
+    // removing by the maker's index does not.
+    NetworkManager* late = Joined();
+    ASSERT_TRUE(Pump([&] { return ViewsWith(late, second).size() == 1; }));
+    m_Server->RemoveRPCs(-1, first, kAllGroups);
+    EXPECT_EQ(m_Server->GetRPCBuffer().size(), 1u);
+    m_Server->RemoveRPCs(maker->GetPlayerID(), NetworkViewID(), kAllGroups);
+    EXPECT_TRUE(m_Server->GetRPCBuffer().empty());
+}
+
+TEST_F(NetworkInstantiationTest, PrefabsWithoutViewsAndComponentsAsPrefabs)
+{
+    NetworkManager* client = Joined();
+    (void)client;
+    Object* plain = m_Server->Instantiate(*m_Plain, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), 0);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_NE(plain, m_Plain);
+    m_Objects.push_back(plain->GetInstanceID());
+    m_Objects.push_back(static_cast<GameObject*>(plain)->GetComponentAtIndex(0).GetInstanceID());
+    ASSERT_EQ(m_Server->GetRPCBuffer().size(), 1u);
+    EXPECT_EQ(m_Server->GetRPCBuffer()[0].viewID, NetworkViewID());
+
+    Orvik::Component& view = m_Spawn->GetComponentAtIndex(1);
+    Object* cloned = m_Server->Instantiate(view, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), 0);
+    ASSERT_NE(cloned, nullptr);
+    EXPECT_TRUE(cloned->IsDerivedFrom(CLASS_NetworkView));
+    EXPECT_NE(cloned, &view);
+    EXPECT_EQ(static_cast<NetworkView*>(cloned)->GetViewID(), AllocatedID(1));
+}
+
+TEST_F(NetworkInstantiationTest, AShortIDListLeavesTheLastViewWithoutAnID)
+{
+    RakNet::BitStream message = Message(0, kSpawnAsset, {AllocatedID(7)});
+    LogCapture log;
+    Object* made = m_Server->NetworkInstantiateImpl(message, m_Server->GetPlayerAddress(), 0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(log.Count("Network.Instantiate received non-matching number of view id's as contained in prefab"), 1);
+    GameObject& root = *static_cast<GameObject*>(made);
+    EXPECT_EQ(static_cast<NetworkView&>(root.GetComponentAtIndex(1)).GetViewID(), AllocatedID(7));
+    GameObject& child = root.QueryComponent<Transform>()->GetChild(0).GetGameObject();
+    EXPECT_EQ(static_cast<NetworkView&>(child.GetComponentAtIndex(1)).GetViewID(), NetworkViewID());
+}
+
+TEST_F(NetworkInstantiationTest, AServerRefusesInstantiationsThatClaimWhatIsNotTheSenders)
+{
+    NetworkManager* first = Joined();
+    NetworkManager* second = Joined();
+    (void)first;
+    const RakNet::SystemAddress to = second->GetPlayerEntry(0)->playerAddress;
+    struct Case
+    {
+        const char* what;
+        RakNet::BitStream message;
+        const char* error;
+    } cases[] = {
+        {"another player's IDs", Message(0, kSpawnAsset, {AllocatedID(50), AllocatedID(51)}), "which is not one of its own"},
+        {"a scene ID", Message(0, kSpawnAsset, {AllocatedID(150), Scene(1)}), "which is not one of its own"},
+        {"a huge count", Message(0, kSpawnAsset, {}, 0xFFFFFFFFu), "is too short for what it holds"},
+        {"group 40", Message(40, kSpawnAsset, {AllocatedID(150), AllocatedID(151)}), "has no group between 0 and 31"},
+    };
+    for (Case& c : cases)
+    {
+        LogCapture log;
+        ASSERT_TRUE(second->GetPeer()->RPC("__RPCNetworkInstantiate", &c.message, RakNet::kPriorityHigh, RakNet::kReliableOrdered, 0, to,
+                                           false, nullptr));
+        EXPECT_TRUE(Pump([&] { return log.Count(c.error) == 1; })) << c.what;
+        EXPECT_TRUE(m_Server->GetRPCBuffer().empty()) << c.what;
+        EXPECT_TRUE(ViewsWith(m_Server, AllocatedID(50)).empty()) << c.what;
+    }
+    // Its own IDs are taken.
+    RakNet::BitStream own = Message(0, kSpawnAsset, {AllocatedID(150), AllocatedID(151)});
+    ASSERT_TRUE(
+        second->GetPeer()->RPC("__RPCNetworkInstantiate", &own, RakNet::kPriorityHigh, RakNet::kReliableOrdered, 0, to, false, nullptr));
+    EXPECT_TRUE(Pump([&] { return ViewsWith(first, AllocatedID(151)).size() == 1; }));
+    EXPECT_EQ(m_Server->GetRPCBuffer().size(), 1u);
+}
+
+TEST_F(NetworkInstantiationTest, APeerDestroysOnlyWhatItOwnsAndItsOwnObjectsGoEverywhere)
+{
+    NetworkManager* first = Joined();
+    NetworkManager* second = Joined();
+    Use(first);
+    ASSERT_NE(first->Instantiate(*m_Spawn, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), 0), nullptr);
+    Use(second);
+    ASSERT_NE(second->Instantiate(*m_Spawn, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), 0), nullptr);
+    Use(m_Server);
+    ViewWithScripts(5, {});
+    Use(second);
+    ViewWithScripts(5, {});
+    Use(m_Server);
+    ASSERT_TRUE(Pump([&] { return ViewsWith(second, AllocatedID(51)).size() == 1 && ViewsWith(first, AllocatedID(151)).size() == 1; }));
+
+    // The second client (batches from 150) names the first's object and a
+    // scene object.
+    const RakNet::SystemAddress to = second->GetPlayerEntry(0)->playerAddress;
+    for (NetworkViewID id : {AllocatedID(50), Scene(5)})
+    {
+        LogCapture log;
+        RakNet::BitStream args;
+        id.Write(args);
+        ASSERT_TRUE(
+            second->GetPeer()->RPC("__RPCNetworkDestroy", &args, RakNet::kPriorityHigh, RakNet::kReliableOrdered, 0, to, false, nullptr));
+        EXPECT_TRUE(Pump([&] { return log.Count("which does not own it, was refused") == 1; })) << id.ToString();
+    }
+    EXPECT_TRUE(DestroyedOn(m_Server).empty());
+    EXPECT_TRUE(DestroyedOn(first).empty());
+
+    // Its own objects: both views of its instantiation, on every peer.
+    Use(second);
+    second->DestroyPlayerObjects(second->GetPlayerID());
+    EXPECT_EQ(DestroyedOn(second).size(), 2u);
+    {
+        LogCapture log;
+        second->DestroyPlayerObjects(first->GetPlayerID());
+        EXPECT_EQ(log.Count("A client can only destroy his own player objects"), 1);
+    }
+    Use(m_Server);
+    ASSERT_TRUE(Pump([&] { return DestroyedOn(m_Server).size() == 2 && DestroyedOn(first).size() == 2; }));
+    std::vector<int> onServer = DestroyedOn(m_Server);
+    std::vector<int> expected = {ViewsWith(m_Server, AllocatedID(150))[0]->GetGameObject().GetInstanceID(),
+                                 ViewsWith(m_Server, AllocatedID(151))[0]->GetGameObject().GetInstanceID()};
+    std::sort(onServer.begin(), onServer.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(onServer, expected);
 }

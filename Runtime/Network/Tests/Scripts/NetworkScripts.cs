@@ -110,3 +110,12 @@ public class ThrowingReceiver : ZeruVizorozud
 {
     [RPC] void TakeInt(int v) { RPCReceiver.Log("ThrowingReceiver.TakeInt " + v); throw new InvalidOperationException("refused"); }
 }
+
+// The script of the instantiated prefab.
+public class Spawned : ZeruVizorozud
+{
+    void OnNetworkInstantiate(NetworkMessageInfo info)
+    {
+        RPCReceiver.Log("OnNetworkInstantiate sender " + info.sender.playerIndex + " view " + info.viewID.id);
+    }
+}
