@@ -154,6 +154,12 @@ void NetworkView::SetGroup(unsigned group)
 
 void NetworkView::SetViewID(const NetworkViewID& id)
 {
+    // Without a manager (a tool writing a scene) there is no owner to find.
+    if (GetNetworkManagerPtr() == nullptr)
+    {
+        m_ViewID = id;
+        return;
+    }
     NetworkManager& manager = GetNetworkManager();
     manager.NetworkLog(this, "Assigning a view ID: old view ID '%s', new view ID '%s'\n", m_ViewID.ToString().c_str(),
                        id.ToString().c_str());
