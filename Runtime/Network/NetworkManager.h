@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "External/RakNet/BitStream.h"
@@ -161,6 +162,10 @@ public:
     double GetTime() const;
     RakNet::Time GetTimestamp() const;
     void SetDebugLevel(int level) { m_DebugLevel = level; }
+    // Whether information (level 1) or log lines (level 2) are written: hot
+    // paths check first, so the texts of their arguments are not made.
+    bool LogsInfo() const { return m_DebugLevel >= 1; }
+    bool LogsLines() const { return m_DebugLevel >= 2; }
     int GetDebugLevel() const { return m_DebugLevel; }
     void SetSimulation(int level);
     RakNet::PeerInterface* GetPeer() { return m_Peer; }
@@ -208,6 +213,8 @@ public:
     int GetConnectionCount() const { return int(m_Players.size()); }
     void GetConnections(int* out) const;
     std::vector<PlayerTable> GetPlayerAddresses() const { return m_Players; }
+    // The table itself, for loops that do not change it.
+    const std::vector<PlayerTable>& GetPlayers() const { return m_Players; }
     bool MaySend(int group) const;
     bool MaySendToPlayer(const RakNet::SystemAddress& address, int group);
     bool MayReceiveFromPlayer(const RakNet::SystemAddress& address, int group);
@@ -233,8 +240,18 @@ public:
     // Network views: the synchronised ones, the others, and all of them.
     // Each call unlinks the node first and appends it at the end.
     typedef List<NetworkView> NetworkViewList;
-    void AddNetworkView(ListNode<NetworkView>& node) { m_Sources.push_back(node); }
-    void AddNonSyncNetworkView(ListNode<NetworkView>& node) { m_NonSyncSources.push_back(node); }
+    void AddNetworkView(ListNode<NetworkView>& node)
+    {
+        m_Sources.push_back(node);
+        m_ViewLookupValid = false;
+    }
+    void AddNonSyncNetworkView(ListNode<NetworkView>& node)
+    {
+        m_NonSyncSources.push_back(node);
+        m_ViewLookupValid = false;
+    }
+    // Views tell when they leave the lists or change their ID.
+    void InvalidateViewLookup() { m_ViewLookupValid = false; }
     void AddAllNetworkView(ListNode<NetworkView>& node) { m_AllSources.push_back(node); }
     NetworkViewList& GetSources() { return m_Sources; }
     NetworkViewList& GetNonSyncSources() { return m_NonSyncSources; }
@@ -375,6 +392,13 @@ private:
     NetworkViewList m_Sources;
     NetworkViewList m_NonSyncSources;
     NetworkViewList m_AllSources;
+    // A hint for ViewIDToNetworkView: the instance ID of the first listed
+    // view under each key of an ID, rebuilt after a list or an ID changed. A
+    // hit counts only for a live view still listed with the whole ID; anything
+    // else falls back to the walk of the lists.
+    std::unordered_map<uint64_t, int> m_ViewLookup;
+    bool m_ViewLookupValid = false;
+    void RebuildViewLookup();
     std::vector<RPCMsg> m_RPCBuffer;
     struct BufferShare
     {

@@ -125,7 +125,8 @@ void NetworkManager::PeformRPCRelayAll(const char* name, int mode, const Network
                                        const SystemAddress& sender, BitStream& args)
 {
     const int audience = mode & kRPCAudienceMask;
-    NetworkLog(nullptr, "Relay RPC - name: %s - mode %d - sender %s", name, audience, sender.ToString().c_str());
+    if (LogsLines())
+        NetworkLog(nullptr, "Relay RPC - name: %s - mode %d - sender %s", name, audience, sender.ToString().c_str());
     if (!IsServer())
         return;
     if (audience == kRPCToOthers || audience == kRPCToAll)

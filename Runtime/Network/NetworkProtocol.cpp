@@ -27,6 +27,19 @@ void ProtocolPlain(const std::string& text)
     DebugStringToFile(text.c_str(), 0, "", 0, kLog);
 }
 
+// The sender's text, made the first time a message needs it (most need none).
+struct LazyAddressText
+{
+    const SystemAddress& address;
+    mutable std::string text;
+    const char* c_str() const
+    {
+        if (text.empty())
+            text = address.ToString();
+        return text.c_str();
+    }
+};
+
 // Where the message proper starts: after the timestamp marker and its time.
 unsigned MessageStart(const RakNet::Packet& packet)
 {
@@ -58,7 +71,7 @@ void NetworkManager::ProcessPacket(uint8_t id)
     if (m_Packet == nullptr)
         return;
     const SystemAddress sender = m_Packet->systemAddress;
-    const std::string senderText = sender.ToString();
+    const LazyAddressText senderText{sender, std::string()};
     const unsigned start = MessageStart(*m_Packet);
     switch (id)
     {

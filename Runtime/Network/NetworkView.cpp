@@ -74,6 +74,8 @@ void NetworkView::MainThreadCleanup()
 {
     m_AllNode.RemoveFromList();
     m_Node.RemoveFromList();
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->InvalidateViewLookup();
     Behaviour::MainThreadCleanup();
 }
 
@@ -87,6 +89,8 @@ void NetworkView::AwakeFromLoad(AwakeFromLoadMode mode)
         SetupSceneViewID();
     if ((mode & kAwakeLoadedFromDisk) != 0 && m_ViewID.IsSceneID() && manager != nullptr)
         m_ViewID.ReplaceLevelPrefix(uint32_t(manager->GetLevelPrefix()));
+    if (manager != nullptr)
+        manager->InvalidateViewLookup();
 }
 
 void NetworkView::SetupSceneViewID()
@@ -118,6 +122,8 @@ void NetworkView::AddToManager()
 void NetworkView::RemoveFromManager()
 {
     m_Node.RemoveFromList();
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->InvalidateViewLookup();
 }
 
 void NetworkView::Reset()
@@ -171,6 +177,7 @@ void NetworkView::SetViewID(const NetworkViewID& id)
         m_OwnerAddress.binaryAddress = 0;
     m_Scope.resize(manager.GetUsedInitIndices().size(), true);
     m_ViewID = id;
+    manager.InvalidateViewLookup();
 }
 
 void NetworkView::ClearInitStateAndOwner()
@@ -309,7 +316,8 @@ void NetworkView::Send(const RakNet::SystemAddress& target, bool broadcast)
 {
     NetworkManager& manager = GetNetworkManager();
     std::vector<Recipient> update, initial;
-    for (const PlayerTable& entry : manager.GetPlayerAddresses())
+    // Nothing below changes the table, so no copy of it is needed.
+    for (const PlayerTable& entry : manager.GetPlayers())
     {
         if (manager.IsServer())
         {
@@ -345,7 +353,8 @@ void NetworkView::Send(const RakNet::SystemAddress& target, bool broadcast)
                  kNetMsgStateUpdate))
         {
             SendState(update, stream, delta ? RakNet::kReliableOrdered : RakNet::kUnreliableSequenced, false);
-            manager.NetworkLog(this, "Sending generic state update, broadcast %s, view ID '%s'\n", onOff, m_ViewID.ToString().c_str());
+            if (manager.LogsLines())
+                manager.NetworkLog(this, "Sending generic state update, broadcast %s, view ID '%s'\n", onOff, m_ViewID.ToString().c_str());
             m_LastPackState.swap(newState);
         }
     }
@@ -354,7 +363,9 @@ void NetworkView::Send(const RakNet::SystemAddress& target, bool broadcast)
         std::vector<char> newState;
         Pack(stream, delta ? &newState : nullptr, nullptr, 0, kNetMsgInitialState);
         SendState(initial, stream, RakNet::kReliableOrdered, true);
-        manager.NetworkLog(this, "Sending generic initial state update, broadcast %s, view ID '%s'\n", onOff, m_ViewID.ToString().c_str());
+        if (manager.LogsLines())
+            manager.NetworkLog(this, "Sending generic initial state update, broadcast %s, view ID '%s'\n", onOff,
+                               m_ViewID.ToString().c_str());
         m_LastPackState.swap(newState);
     }
 }
@@ -412,7 +423,8 @@ void NetworkView::Unpack(RakNet::BitStream& stream, const NetworkMessageInfo& in
     else
         manager.NetworkError(
             this, "Network View synchronization error. Received packet but the observed class is not supported as a synchronization type");
-    manager.NetworkLog(this, "Received state update for view ID %s\n", m_ViewID.ToString().c_str());
+    if (manager.LogsLines())
+        manager.NetworkLog(this, "Received state update for view ID %s\n", m_ViewID.ToString().c_str());
     m_LastUnpackState.swap(newState);
 }
 
@@ -527,8 +539,9 @@ void NetworkView::NetworkViewRPCCallScript(RakNet::RPCParameters* parameters)
                               parameters->sender.ToString().c_str());
         return;
     }
-    manager->NetworkLog(nullptr, "Received RPC '%s'- mode %d - sender %s", name, int(mode & kRPCAudienceMask),
-                        parameters->sender.ToString().c_str());
+    if (manager->LogsLines())
+        manager->NetworkLog(nullptr, "Received RPC '%s'- mode %d - sender %s", name, int(mode & kRPCAudienceMask),
+                            parameters->sender.ToString().c_str());
     if ((mode & kRPCAudienceMask) == 3)
     {
         bool relay = false;
@@ -577,7 +590,8 @@ void NetworkView::NetworkViewRPCCallScript(RakNet::RPCParameters* parameters)
         manager->NetworkInfo(view, "RPC %s is ignored since the group of the network view is disabled.", name);
         return;
     }
-    if (manager->IsServer())
+    // A call for the server alone and not buffered goes nowhere further.
+    if (manager->IsServer() && (mode & (kRPCAudienceMask | kRPCBuffered)) != kRPCToServer)
     {
         RakNet::BitStream whole(parameters->input, unsigned((bits + 7) / 8));
         whole.SetWriteOffset(bits);
