@@ -4,6 +4,9 @@
 // their arguments, the decoding of received ones, and a script's own state.
 #include <algorithm>
 #include <functional>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
@@ -31,6 +34,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Testing/ChildProcess.h"
 #include "Testing/EngineClasses.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestFiles.h"
@@ -843,4 +847,90 @@ TEST_F(NetworkInstantiationTest, APeerDestroysOnlyWhatItOwnsAndItsOwnObjectsGoEv
     std::sort(onServer.begin(), onServer.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(onServer, expected);
+}
+
+namespace
+{
+// The managed arguments of one string.
+MonoArray* StringArgs(const std::string& text)
+{
+    MonoArray* args = scripting_array_new(GetCommonScriptingClasses().systemObject, sizeof(void*), 1);
+    scripting_array_set_reference(args, 0, reinterpret_cast<MonoObject*>(scripting_string_new(text)));
+    return args;
+}
+} // namespace
+
+// The server of the test below, in a process of its own: its scripts' log
+// goes back to the client, line by line, until the test kills it.
+TEST_F(NetworkScriptTest, DISABLED_EchoServeUntilKilled)
+{
+    const char* portFile = std::getenv("ORVIK_NETWORK_PORT_FILE");
+    ASSERT_NE(portFile, nullptr);
+    ASSERT_EQ(m_Server->InitializeServer(4, 0, false), 0);
+    NetworkView& view = ViewWithScripts(1, {"RPCReceiver", "EchoReceiver"});
+    {
+        std::ofstream out(std::string(portFile) + ".part");
+        out << m_Server->GetPort() << "\n";
+    }
+    std::rename((std::string(portFile) + ".part").c_str(), portFile);
+    const RakNet::Time end = RakNet::GetTime() + 20000;
+    while (RakNet::GetTime() < end)
+    {
+        Pump([] { return true; });
+        const std::string log = TakeLog();
+        if (!log.empty() && m_Server->GetConnectionCount() > 0)
+            view.RPCCall("EchoLog", kRPCToOthers, StringArgs(log));
+        RakNet::RakSleep(1);
+    }
+}
+
+TEST_F(NetworkScriptTest, EverySupportedTypeTravelsToAScriptOfAnotherProcess)
+{
+    const std::string portFile = ScratchFolder("network-echo-server") + "/port";
+    std::remove(portFile.c_str());
+    setenv("ORVIK_NETWORK_PORT_FILE", portFile.c_str(), 1);
+    const int pid = StartProgram(
+        {"/proc/self/exe", "--gtest_also_run_disabled_tests", "--gtest_filter=NetworkScriptTest.DISABLED_EchoServeUntilKilled"});
+    ASSERT_GT(pid, 0);
+    int port = 0;
+    for (RakNet::Time end = RakNet::GetTime() + 20000; port == 0 && RakNet::GetTime() < end; RakNet::RakSleep(5))
+    {
+        std::ifstream in(portFile);
+        if (!(in >> port))
+            port = 0;
+    }
+    NetworkManager* client = ProduceObject<NetworkManager>();
+    m_Clients.push_back(client);
+    Use(client);
+    NetworkView& caller = ViewWithScripts(1, {"RPCReceiver", "EchoReceiver"});
+    const bool connected =
+        port > 0 && client->Connect("127.0.0.1", port, 0, std::string()) == 0 && Pump([&] { return client->IsClient(); });
+    std::string log;
+    if (connected)
+    {
+        Use(client);
+        const char* const cases[][2] = {
+            {"TakeBool", "bool"},          {"TakeInt", "int"},         {"TakeFloat", "float"},         {"TakeString", "string"},
+            {"TakePlayer", "player"},      {"TakeVector", "vector"},   {"TakeRotation", "rotation"},   {"TakeInts", "ints"},
+            {"TakeInts", "noints"},        {"TakeBytes", "bytes"},     {"TakeBools", "bools"},         {"TakeFloats", "floats"},
+            {"TakeStrings", "strings"},    {"TakeVectors", "vectors"}, {"TakeRotations", "rotations"}, {"TakePlayers", "players"},
+            {"IntAndFloat", "intandfloat"}};
+        for (const auto& c : cases)
+            caller.RPCCall(c[0], kRPCToServer, Args(c[1]));
+        caller.RPCCall("TakeViewIDs", kRPCToServer, ViewIDArgs({Scene(9)}, true));
+        Pump(
+            [&]
+            {
+                log += TakeLog();
+                return log.find("TakeViewIDs") != std::string::npos;
+            });
+    }
+    kill(pid, SIGKILL);
+    WaitForProgram(pid);
+    ASSERT_TRUE(connected);
+    for (const char* line : {"TakeBool True", "TakeInt -7", "TakeFloat 2.5", "TakeString h\xc3\xa9llo", "TakePlayer 3", "TakeVector 1 2 3",
+                             "TakeRotation 0 0 0.6 0.8", "TakeInts [1,-2,3]", "TakeInts []", "TakeBytes [0,255]", "TakeBools [1,0,1]",
+                             "TakeFloats [0.5,-1]", "TakeStrings ['a','','\xc3\xbc']", "TakeVectors [1 2 3,-4 5 6]",
+                             "TakeRotations [0 0 0 1]", "TakePlayers [1,2]", "IntAndFloat 4 0.25", "TakeViewIDs [0 9 scene]"})
+        EXPECT_NE(log.find(std::string(line) + "|"), std::string::npos) << line << " in " << log;
 }

@@ -119,3 +119,9 @@ public class Spawned : ZeruVizorozud
         RPCReceiver.Log("OnNetworkInstantiate sender " + info.sender.playerIndex + " view " + info.viewID.id);
     }
 }
+
+// What another process's scripts received, sent back by that process.
+public class EchoReceiver : ZeruVizorozud
+{
+    [RPC] void EchoLog(string log) { RPCReceiver.Log("echo " + log.Replace('\n', '|')); }
+}
