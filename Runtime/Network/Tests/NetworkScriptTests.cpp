@@ -934,3 +934,31 @@ TEST_F(NetworkScriptTest, EverySupportedTypeTravelsToAScriptOfAnotherProcess)
                              "TakeRotations [0 0 0 1]", "TakePlayers [1,2]", "IntAndFloat 4 0.25", "TakeViewIDs [0 9 scene]"})
         EXPECT_NE(log.find(std::string(line) + "|"), std::string::npos) << line << " in " << log;
 }
+
+TEST_F(NetworkInstantiationTest, AGroupTheServerDoesNotReceiveFromAPlayerDropsItsCallsAndInstantiationsInThatGroupOnly)
+{
+    NetworkManager* client = Joined();
+    NetworkView& inGroup3 = ViewWithScripts(7, {"RPCReceiver"});
+    inGroup3.SetGroup(3);
+    ViewWithScripts(8, {"RPCReceiver"});
+    Use(client);
+    NetworkView& caller3 = ViewWithScripts(7, {"RPCReceiver"});
+    caller3.SetGroup(3);
+    NetworkView& caller0 = ViewWithScripts(8, {"RPCReceiver"});
+    Use(m_Server);
+    m_Server->SetReceivingGroupEnabled(client->GetPlayerID(), 3, false);
+
+    Use(client);
+    caller3.RPCCall("TakeInt", kRPCToServer, Args("int"));
+    ASSERT_NE(client->Instantiate(*m_Spawn, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), 3), nullptr);
+    caller0.RPCCall("TakeBool", kRPCToServer, Args("bool"));
+    ASSERT_NE(client->Instantiate(*m_Spawn, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), 0), nullptr);
+    TakeLog(); // the client's own instantiations
+    Use(m_Server);
+    // Sent after the others on the same ordered channel, so the ones before it are in.
+    ASSERT_TRUE(Pump([&] { return ViewsWith(m_Server, AllocatedID(53)).size() == 1; }));
+    EXPECT_TRUE(ViewsWith(m_Server, AllocatedID(50)).empty()); // the group-3 instantiation
+    const std::string log = TakeLog();
+    EXPECT_EQ(log.find("TakeInt"), std::string::npos) << log;
+    EXPECT_NE(log.find("TakeBool True"), std::string::npos) << log;
+}
