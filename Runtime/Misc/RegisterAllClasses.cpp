@@ -61,6 +61,8 @@ void RegisterAllClasses()
     RegisterClass_NetworkView();
     // The network manager tells every game object about connections.
     SetSendMessageToEveryoneFunction(SendMessageToEveryone);
+    // Network destruction destroys at the end of the frame, as scripts do.
+    SetNetworkDestroyObjectDelayedFunction(DestroyObjectDelayed);
     RegisterClass_SpriteRenderer();
     RegisterClass_MeshFilter();
     RegisterClass_BillboardAsset();

@@ -49,11 +49,27 @@ SystemAddress ServiceAddress(unsigned short port)
     return address;
 }
 
-// The built-in calls; their bodies come with the network views.
-void RPCNetworkInstantiate(RakNet::RPCParameters*) {}
-void RPCReceiveViewIDBatch(RakNet::RPCParameters*) {}
-void RPCRequestViewIDBatch(RakNet::RPCParameters*) {}
-void RPCNetworkDestroy(RakNet::RPCParameters*) {}
+// The built-in calls, on the manager in use.
+void HandleNetworkInstantiate(RakNet::RPCParameters* p)
+{
+    if (NetworkManager* m = GetNetworkManagerPtr())
+        m->RPCNetworkInstantiate(p);
+}
+void HandleReceiveViewIDBatch(RakNet::RPCParameters* p)
+{
+    if (NetworkManager* m = GetNetworkManagerPtr())
+        m->RPCReceiveViewIDBatch(p);
+}
+void HandleRequestViewIDBatch(RakNet::RPCParameters* p)
+{
+    if (NetworkManager* m = GetNetworkManagerPtr())
+        m->RPCRequestViewIDBatch(p);
+}
+void HandleNetworkDestroy(RakNet::RPCParameters* p)
+{
+    if (NetworkManager* m = GetNetworkManagerPtr())
+        m->RPCNetworkDestroy(p);
+}
 
 std::string Formatted(const char* format, va_list args)
 {
@@ -73,10 +89,12 @@ NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
       m_ConnTesterAddress(ServiceAddress(kConnTesterPort)), m_ProxyAddress(ServiceAddress(kProxyPort))
 {
     m_Peer = RakNet::CreatePeer();
-    m_Peer->RegisterAsRemoteProcedureCall("__RPCNetworkInstantiate", &RPCNetworkInstantiate);
-    m_Peer->RegisterAsRemoteProcedureCall("__RPCReceiveViewIDBatch", &RPCReceiveViewIDBatch);
-    m_Peer->RegisterAsRemoteProcedureCall("__RPCRequestViewIDBatch", &RPCRequestViewIDBatch);
-    m_Peer->RegisterAsRemoteProcedureCall("__RPCNetworkDestroy", &RPCNetworkDestroy);
+    m_Peer->RegisterAsRemoteProcedureCall("__RPCNetworkInstantiate", &HandleNetworkInstantiate);
+    m_Peer->RegisterAsRemoteProcedureCall("__RPCReceiveViewIDBatch", &HandleReceiveViewIDBatch);
+    m_Peer->RegisterAsRemoteProcedureCall("__RPCRequestViewIDBatch", &HandleRequestViewIDBatch);
+    m_Peer->RegisterAsRemoteProcedureCall("__RPCNetworkDestroy", &HandleNetworkDestroy);
+    for (const std::string& name : NetworkView::GetScriptedRPCNames())
+        m_Peer->RegisterAsRemoteProcedureCall(name.c_str(), &NetworkView::NetworkViewRPCCallScript);
     // Timestamps need the clock exchange of the occasional ping.
     m_Peer->SetOccasionalPing(true);
     Disconnect(0, true);
@@ -401,6 +419,9 @@ void NetworkManager::Disconnect(int blockMilliseconds, bool resetParameters)
     for (ListNode<NetworkView>& node : m_AllSources)
         node.GetData()->ClearInitStateAndOwner();
     m_Players.clear();
+    m_RPCBuffer.clear();
+    m_RPCBufferShares.clear();
+    m_BatchesGiven.clear();
     m_PeerType = kDisconnected;
     m_MessageQueueRunning = true;
     m_SendingEnabled = 0;

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "External/RakNet/BitStream.h"
@@ -17,6 +19,8 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/dynamic_bitset.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LinkedList.h"
@@ -24,6 +28,7 @@
 
 class NetworkView;
 class Ping;
+class Transform;
 namespace Orvik
 {
 class GameObject;
@@ -71,6 +76,28 @@ enum
     kNetworkConnectRefused = -3,
     kNetworkEmptyHostList = -4,
     kNetworkNoHostAnswered = -5,
+};
+
+// How a remote procedure call travels: the low two bits name the audience,
+// the bit of 4 keeps it in the server's buffer for players who join later.
+enum RPCMode
+{
+    kRPCToServer = 0,
+    kRPCToOthers = 1,
+    kRPCToAll = 2,
+    kRPCAudienceMask = 3,
+    kRPCBuffered = 4,
+    kRPCInstantiateMode = kRPCToAll | kRPCBuffered,
+};
+
+// A buffered call: replayed, in arrival order, to every player who joins.
+struct RPCMsg
+{
+    std::string name;
+    NetworkViewID viewID; // zero for a client's instantiation
+    int sender = -1;      // the caller's player index; -1 when unknown
+    uint32_t group = 0;
+    std::unique_ptr<RakNet::BitStream> stream; // the arguments, byte-aligned
 };
 
 // The mask bit of a group; none for a group outside 0 to 31.
@@ -135,6 +162,10 @@ public:
     double GetTime() const;
     RakNet::Time GetTimestamp() const;
     void SetDebugLevel(int level) { m_DebugLevel = level; }
+    // Whether information (level 1) or log lines (level 2) are written: hot
+    // paths check first, so the texts of their arguments are not made.
+    bool LogsInfo() const { return m_DebugLevel >= 1; }
+    bool LogsLines() const { return m_DebugLevel >= 2; }
     int GetDebugLevel() const { return m_DebugLevel; }
     void SetSimulation(int level);
     RakNet::PeerInterface* GetPeer() { return m_Peer; }
@@ -182,6 +213,8 @@ public:
     int GetConnectionCount() const { return int(m_Players.size()); }
     void GetConnections(int* out) const;
     std::vector<PlayerTable> GetPlayerAddresses() const { return m_Players; }
+    // The table itself, for loops that do not change it.
+    const std::vector<PlayerTable>& GetPlayers() const { return m_Players; }
     bool MaySend(int group) const;
     bool MaySendToPlayer(const RakNet::SystemAddress& address, int group);
     bool MayReceiveFromPlayer(const RakNet::SystemAddress& address, int group);
@@ -207,8 +240,18 @@ public:
     // Network views: the synchronised ones, the others, and all of them.
     // Each call unlinks the node first and appends it at the end.
     typedef List<NetworkView> NetworkViewList;
-    void AddNetworkView(ListNode<NetworkView>& node) { m_Sources.push_back(node); }
-    void AddNonSyncNetworkView(ListNode<NetworkView>& node) { m_NonSyncSources.push_back(node); }
+    void AddNetworkView(ListNode<NetworkView>& node)
+    {
+        m_Sources.push_back(node);
+        m_ViewLookupValid = false;
+    }
+    void AddNonSyncNetworkView(ListNode<NetworkView>& node)
+    {
+        m_NonSyncSources.push_back(node);
+        m_ViewLookupValid = false;
+    }
+    // Views tell when they leave the lists or change their ID.
+    void InvalidateViewLookup() { m_ViewLookupValid = false; }
     void AddAllNetworkView(ListNode<NetworkView>& node) { m_AllSources.push_back(node); }
     NetworkViewList& GetSources() { return m_Sources; }
     NetworkViewList& GetNonSyncSources() { return m_NonSyncSources; }
@@ -231,6 +274,48 @@ public:
         return owner != -1 && owner == player;
     }
 
+    // Remote procedure calls: their routing by mode and group, the server's
+    // relaying of clients' calls, and the buffer every new player is sent.
+    void RegisterRPC(const char* name, RakNet::RPCFunction handler);
+    void PerformRPC(const std::string& name, int mode, RakNet::BitStream& args, const NetworkViewID& viewID, uint32_t group);
+    void PerformRPCSpecificTarget(const char* name, PlayerTable* target, RakNet::BitStream& args, uint32_t group);
+    void BroadcastRPC(const char* name, const RakNet::BitStream* args, RakNet::PacketPriority priority,
+                      const RakNet::SystemAddress& exclude, const RakNet::Time* timestamp, uint32_t group);
+    void PeformRPCRelayAll(const char* name, int mode, const NetworkViewID& viewID, uint32_t group, RakNet::Time timestamp,
+                           const RakNet::SystemAddress& sender, RakNet::BitStream& args);
+    void PerformRPCRelaySpecific(const char* name, RakNet::BitStream* args, int playerIndex);
+    void AddRPC(const std::string& name, int sender, const NetworkViewID& viewID, uint32_t group, RakNet::BitStream& args);
+    void RemoveRPCs(int playerIndex, const NetworkViewID& viewID, uint32_t groupMask);
+    void SendRPCBuffer(PlayerTable& player);
+    const std::vector<RPCMsg>& GetRPCBuffer() const { return m_RPCBuffer; }
+    // What the server keeps at most of one client's buffered calls; the
+    // server's own are not limited.
+    enum
+    {
+        kMaxBufferedRPCsPerPlayer = 65536,
+        kMaxBufferedRPCBytesPerPlayer = 16 * 1024 * 1024,
+    };
+
+    // View-ID batches, network instantiation and destruction. A new ID tops
+    // up the batches first (a client asks the server; the zero ID when none
+    // is in hand). The server gives one player at most kMaxBatchesPerPlayer
+    // batches over its connection, never one past the allocatable IDs.
+    enum
+    {
+        kMaxBatchesPerPlayer = 2048,
+    };
+    NetworkViewID AllocateViewID();
+    Object* Instantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation, uint32_t group);
+    Object* NetworkInstantiateImpl(RakNet::BitStream& stream, const RakNet::SystemAddress& sender, RakNet::Time timestamp);
+    void DestroyDelayed(const NetworkViewID& id);
+    void DestroyPlayerObjects(int playerIndex);
+    NetworkViewID NetworkViewToViewID(const NetworkView* view) const;
+    // The built-in calls.
+    void RPCNetworkInstantiate(RakNet::RPCParameters* parameters);
+    void RPCRequestViewIDBatch(RakNet::RPCParameters* parameters);
+    void RPCReceiveViewIDBatch(RakNet::RPCParameters* parameters);
+    void RPCNetworkDestroy(RakNet::RPCParameters* parameters);
+
     // The ping thread measures queued pings one at a time; the queue holds a
     // reference to each.
     void QueuePing(Ping* ping);
@@ -248,6 +333,16 @@ private:
     bool StartPeer(unsigned short slots, int listenPort);
     int ConnectToServer(const char* host, int port, const std::string& password);
     bool SendStream(const RakNet::SystemAddress& to);
+    // Whether the server may give the player one more batch (an error, once
+    // per player, when not).
+    bool MayGiveBatchTo(int player);
+    // Checks an instantiation message from a client before anything is made.
+    bool CheckInstantiation(RakNet::BitStream& stream, int sender);
+    // Whether a client's buffered call of `bytes` argument bytes still fits
+    // its share of the buffer (one error when it first does not).
+    bool MayBufferFrom(int sender, size_t bytes);
+    bool SendRPC(const char* name, const RakNet::BitStream* args, RakNet::PacketPriority priority, const RakNet::SystemAddress& to,
+                 const RakNet::Time* timestamp, const RakNet::ProxyPrefix& prefix);
     // False, with an error naming the identifier, when the packet is shorter.
     bool HasBytes(unsigned bytes, uint8_t id) const;
     void SendFailure(int reason);
@@ -297,7 +392,32 @@ private:
     NetworkViewList m_Sources;
     NetworkViewList m_NonSyncSources;
     NetworkViewList m_AllSources;
+    // A hint for ViewIDToNetworkView: the instance ID of the first listed
+    // view under each key of an ID, rebuilt after a list or an ID changed. A
+    // hit counts only for a live view still listed with the whole ID; anything
+    // else falls back to the walk of the lists.
+    std::unordered_map<uint64_t, int> m_ViewLookup;
+    bool m_ViewLookupValid = false;
+    void RebuildViewLookup();
+    std::vector<RPCMsg> m_RPCBuffer;
+    struct BufferShare
+    {
+        size_t records = 0;
+        size_t bytes = 0;
+        bool refused = false;
+    };
+    std::map<int, BufferShare> m_RPCBufferShares;
+    // The batches given to each player over its connection, and whether it
+    // was told it has had all it gets.
+    std::map<int, std::pair<int, bool>> m_BatchesGiven;
 };
+
+// The views of a hierarchy in order (the game object's components, then
+// each child's hierarchy): counted, or given the next ID of `ids` each
+// (`count` ends at 0 for an exact match, -1 when the IDs ran out).
+void GetSetNetworkViewIDs(Transform& transform, NetworkViewID*& ids, int& count, bool assign);
+// Calls "OnNetworkInstantiate" on every script of the hierarchy.
+void RecursiveOnNetworkInstantiate(Transform& transform, RakNet::Time timestamp, const RakNet::SystemAddress& sender);
 
 NetworkManager& GetNetworkManager();
 NetworkManager* GetNetworkManagerPtr();

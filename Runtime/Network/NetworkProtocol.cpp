@@ -3,6 +3,7 @@
 // updates, removal requests, relayed messages and departures. Every fixed
 // field a message is read for is checked to be there before it acts.
 #include <algorithm>
+#include <vector>
 
 #include "External/RakNet/PeerInterface.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -25,6 +26,19 @@ void ProtocolPlain(const std::string& text)
 {
     DebugStringToFile(text.c_str(), 0, "", 0, kLog);
 }
+
+// The sender's text, made the first time a message needs it (most need none).
+struct LazyAddressText
+{
+    const SystemAddress& address;
+    mutable std::string text;
+    const char* c_str() const
+    {
+        if (text.empty())
+            text = address.ToString();
+        return text.c_str();
+    }
+};
 
 // Where the message proper starts: after the timestamp marker and its time.
 unsigned MessageStart(const RakNet::Packet& packet)
@@ -57,7 +71,7 @@ void NetworkManager::ProcessPacket(uint8_t id)
     if (m_Packet == nullptr)
         return;
     const SystemAddress sender = m_Packet->systemAddress;
-    const std::string senderText = sender.ToString();
+    const LazyAddressText senderText{sender, std::string()};
     const unsigned start = MessageStart(*m_Packet);
     switch (id)
     {
@@ -390,21 +404,25 @@ void NetworkManager::MsgNewConnection(const SystemAddress& relayedSender)
     m_Players.push_back(entry);
 
     const int batchSize = m_ViewIDAllocator.GetBatchSize();
-    const uint32_t batches = uint32_t(std::max(m_MinimumAllocatableViewIDs - 1, 0) / batchSize + 1);
+    const uint32_t wanted = uint32_t(std::max(m_MinimumAllocatableViewIDs - 1, 0) / batchSize + 1);
+    std::vector<uint32_t> given;
+    for (uint32_t i = 0; i < wanted && MayGiveBatchTo(newIndex); ++i)
+        given.push_back(m_ViewIDAllocator.AllocateBatch(newIndex));
+    const uint32_t batches = uint32_t(given.size());
     m_BitStream.Write(uint8_t(kNetMsgClientInit));
     m_BitStream.Write(int32_t(1));
     m_BitStream.Write(int32_t(m_PlayerID));
     m_BitStream.Write(int32_t(newIndex));
     m_BitStream.Write(uint32_t(batchSize));
     m_BitStream.Write(batches);
-    for (uint32_t i = 0; i < batches; ++i)
-        m_BitStream.Write(uint32_t(m_ViewIDAllocator.AllocateBatch(newIndex)));
+    for (uint32_t batch : given)
+        m_BitStream.Write(batch);
     NetworkLog(nullptr, "Allocated %d batches of size %d for player %d", int(batches), batchSize, newIndex);
     if (SendStream(m_Packet->systemAddress))
         NetworkInfo(nullptr, "Sent initalization to player %d", newIndex);
     else
         ProtocolError("Failed to send initialization message to new client");
-    // The buffered calls are replayed to the new player here once they exist.
+    SendRPCBuffer(m_Players.back());
     SendToAllNetworkViews(kPlayerConnected, newIndex);
 }
 
@@ -555,5 +573,5 @@ void NetworkManager::MsgRemoveRPCs()
         NetworkError(nullptr, "Request from %s to remove the calls of player %d dropped.", sender.ToString().c_str(), int(player));
         return;
     }
-    // The buffered calls are removed here once the call buffer exists.
+    RemoveRPCs(player, viewID, groups);
 }

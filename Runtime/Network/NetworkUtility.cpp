@@ -155,6 +155,26 @@ void SetSendMessageToEveryoneFunction(SendMessageToEveryoneFunction* function)
     s_SendMessageToEveryone = function;
 }
 
+namespace
+{
+DestroyObjectDelayedFunction* s_DestroyObjectDelayed = nullptr;
+}
+
+void SetNetworkDestroyObjectDelayedFunction(DestroyObjectDelayedFunction* function)
+{
+    s_DestroyObjectDelayed = function;
+}
+
+void NetworkDestroyObjectDelayed(Object* object)
+{
+    if (object == nullptr)
+        return;
+    if (s_DestroyObjectDelayed)
+        s_DestroyObjectDelayed(object, 0.0f);
+    else
+        ErrorString("Network destroy of an object without the player core's delayed destroy; the object is kept.");
+}
+
 void SendToAllNetworkViews(const MessageIdentifier& message, int code)
 {
     MessageData data;

@@ -13,6 +13,7 @@
 
 struct sockaddr_in;
 class MessageIdentifier;
+class Object;
 struct MessageData;
 
 // The address GetLocalIP connects a UDP socket to (nothing is sent): a
@@ -43,6 +44,13 @@ typedef void SendMessageToEveryoneFunction(const MessageIdentifier& message, Mes
 void SetSendMessageToEveryoneFunction(SendMessageToEveryoneFunction* function);
 void SendToAllNetworkViews(const MessageIdentifier& message, int code);
 void SendToAllNetworkViews(const MessageIdentifier& message);
+
+// The player core's destruction of an object at the end of the frame, the
+// way a script's destroy does it; installed with the classes. Without it the
+// object is logged and kept.
+typedef void DestroyObjectDelayedFunction(Object* object, float delay);
+void SetNetworkDestroyObjectDelayedFunction(DestroyObjectDelayedFunction* function);
+void NetworkDestroyObjectDelayed(Object* object);
 
 uint16_t makeChecksum(const uint16_t* words, size_t length);
 

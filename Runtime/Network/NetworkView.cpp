@@ -6,7 +6,10 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/RPCArguments.h"
 #include "Runtime/Network/StatePacking.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/TransferPPtr.h"
 #include "Runtime/Transform/Transform.h"
@@ -19,6 +22,12 @@ namespace
 Rigidbody& AsRigidbody(Component& component)
 {
     return *reinterpret_cast<Rigidbody*>(&component);
+}
+
+// The same for the legacy animation component and its provider.
+Animation& AsAnimation(Component& component)
+{
+    return *reinterpret_cast<Animation*>(&component);
 }
 
 // The stored view ID's meta flags.
@@ -56,7 +65,7 @@ void NetworkView::RegisterClass()
 
 void RegisterClass_NetworkView()
 {
-    RegisterInitializeClassCallback(CLASS_NetworkView, NetworkView::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterInitializeClassCallback(CLASS_NetworkView, NetworkView::RegisterClass, NetworkView::InitializeClass, nullptr, nullptr);
 }
 
 // ---- life cycle ----
@@ -65,6 +74,8 @@ void NetworkView::MainThreadCleanup()
 {
     m_AllNode.RemoveFromList();
     m_Node.RemoveFromList();
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->InvalidateViewLookup();
     Behaviour::MainThreadCleanup();
 }
 
@@ -78,6 +89,8 @@ void NetworkView::AwakeFromLoad(AwakeFromLoadMode mode)
         SetupSceneViewID();
     if ((mode & kAwakeLoadedFromDisk) != 0 && m_ViewID.IsSceneID() && manager != nullptr)
         m_ViewID.ReplaceLevelPrefix(uint32_t(manager->GetLevelPrefix()));
+    if (manager != nullptr)
+        manager->InvalidateViewLookup();
 }
 
 void NetworkView::SetupSceneViewID()
@@ -109,6 +122,8 @@ void NetworkView::AddToManager()
 void NetworkView::RemoveFromManager()
 {
     m_Node.RemoveFromList();
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->InvalidateViewLookup();
 }
 
 void NetworkView::Reset()
@@ -145,6 +160,12 @@ void NetworkView::SetGroup(unsigned group)
 
 void NetworkView::SetViewID(const NetworkViewID& id)
 {
+    // Without a manager (a tool writing a scene) there is no owner to find.
+    if (GetNetworkManagerPtr() == nullptr)
+    {
+        m_ViewID = id;
+        return;
+    }
     NetworkManager& manager = GetNetworkManager();
     manager.NetworkLog(this, "Assigning a view ID: old view ID '%s', new view ID '%s'\n", m_ViewID.ToString().c_str(),
                        id.ToString().c_str());
@@ -156,6 +177,7 @@ void NetworkView::SetViewID(const NetworkViewID& id)
         m_OwnerAddress.binaryAddress = 0;
     m_Scope.resize(manager.GetUsedInitIndices().size(), true);
     m_ViewID = id;
+    manager.InvalidateViewLookup();
 }
 
 void NetworkView::ClearInitStateAndOwner()
@@ -252,6 +274,14 @@ bool NetworkView::Pack(RakNet::BitStream& stream, std::vector<char>* newState, c
         return SerializeRigidbody(AsRigidbody(*observed), packer);
     if (observed->IsDerivedFrom(CLASS_Transform))
         return PackTransform(static_cast<Transform&>(*observed), packer);
+    if (observed->IsDerivedFrom(CLASS_Animation))
+        return SerializeAnimation(AsAnimation(*observed), packer);
+    if (observed->IsDerivedFrom(CLASS_ZeruVizorozud))
+    {
+        NetworkMessageInfo info;
+        info.viewID = m_ViewID;
+        return SerializeMono(static_cast<ZeruVizorozud&>(*observed), packer, info);
+    }
     manager.NetworkError(this, "Network View synchronization of  %s is not supported. Pack the state manually from a script.",
                          observed->GetClassName());
     return false;
@@ -286,7 +316,8 @@ void NetworkView::Send(const RakNet::SystemAddress& target, bool broadcast)
 {
     NetworkManager& manager = GetNetworkManager();
     std::vector<Recipient> update, initial;
-    for (const PlayerTable& entry : manager.GetPlayerAddresses())
+    // Nothing below changes the table, so no copy of it is needed.
+    for (const PlayerTable& entry : manager.GetPlayers())
     {
         if (manager.IsServer())
         {
@@ -322,7 +353,8 @@ void NetworkView::Send(const RakNet::SystemAddress& target, bool broadcast)
                  kNetMsgStateUpdate))
         {
             SendState(update, stream, delta ? RakNet::kReliableOrdered : RakNet::kUnreliableSequenced, false);
-            manager.NetworkLog(this, "Sending generic state update, broadcast %s, view ID '%s'\n", onOff, m_ViewID.ToString().c_str());
+            if (manager.LogsLines())
+                manager.NetworkLog(this, "Sending generic state update, broadcast %s, view ID '%s'\n", onOff, m_ViewID.ToString().c_str());
             m_LastPackState.swap(newState);
         }
     }
@@ -331,14 +363,15 @@ void NetworkView::Send(const RakNet::SystemAddress& target, bool broadcast)
         std::vector<char> newState;
         Pack(stream, delta ? &newState : nullptr, nullptr, 0, kNetMsgInitialState);
         SendState(initial, stream, RakNet::kReliableOrdered, true);
-        manager.NetworkLog(this, "Sending generic initial state update, broadcast %s, view ID '%s'\n", onOff, m_ViewID.ToString().c_str());
+        if (manager.LogsLines())
+            manager.NetworkLog(this, "Sending generic initial state update, broadcast %s, view ID '%s'\n", onOff,
+                               m_ViewID.ToString().c_str());
         m_LastPackState.swap(newState);
     }
 }
 
 void NetworkView::Unpack(RakNet::BitStream& stream, const NetworkMessageInfo& info, uint8_t messageID)
 {
-    (void)info;
     NetworkManager& manager = GetNetworkManager();
     const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
     if (messageID == kNetMsgInitialState)
@@ -374,9 +407,200 @@ void NetworkView::Unpack(RakNet::BitStream& stream, const NetworkMessageInfo& in
             manager.NetworkError(this, "Received state for view ID %s is incomplete or not a usable transform and was not applied.",
                                  m_ViewID.ToString().c_str());
     }
+    else if (observed->IsDerivedFrom(CLASS_Animation))
+    {
+        bool unusable = false;
+        SerializeAnimation(AsAnimation(*observed), packer, &unusable);
+        if (unusable)
+            manager.NetworkError(this, "Received state for view ID %s is incomplete or not a usable animation state and was not applied.",
+                                 m_ViewID.ToString().c_str());
+    }
+    else if (observed->IsDerivedFrom(CLASS_ZeruVizorozud))
+    {
+        NetworkMessageInfo received = info;
+        SerializeMono(static_cast<ZeruVizorozud&>(*observed), packer, received);
+    }
     else
         manager.NetworkError(
             this, "Network View synchronization error. Received packet but the observed class is not supported as a synchronization type");
-    manager.NetworkLog(this, "Received state update for view ID %s\n", m_ViewID.ToString().c_str());
+    if (manager.LogsLines())
+        manager.NetworkLog(this, "Received state update for view ID %s\n", m_ViewID.ToString().c_str());
     m_LastUnpackState.swap(newState);
+}
+
+// ---- remote procedure calls ----
+
+namespace
+{
+std::set<std::string>& ScriptedRPCNames()
+{
+    static std::set<std::string> names;
+    return names;
+}
+
+const unsigned kModeBits = 3;
+} // namespace
+
+void NetworkView::InitializeClass()
+{
+    RegisterMonoRPC(&NetworkView::RegisterRPC);
+}
+
+void NetworkView::RegisterRPC(const char* name)
+{
+    if (name == nullptr)
+        return;
+    ScriptedRPCNames().insert(name);
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->RegisterRPC(name, &NetworkView::NetworkViewRPCCallScript);
+}
+
+const std::set<std::string>& NetworkView::GetScriptedRPCNames()
+{
+    return ScriptedRPCNames();
+}
+
+void NetworkView::RPCCall(const std::string& name, int mode, MonoArray* arguments)
+{
+    NetworkManager& manager = GetNetworkManager();
+    if (manager.GetPeerType() == kDisconnected)
+    {
+        manager.NetworkError(this, "Can't send RPC function since no connection was started.");
+        return;
+    }
+    if (!manager.MaySend(int(m_Group)))
+    {
+        manager.NetworkInfo(this, "RPC %s is ignored since the group of its network view is disabled.", name.c_str());
+        return;
+    }
+    RakNet::BitStream stream;
+    m_ViewID.Write(stream);
+    stream.WriteRun(uint64_t(mode) & 7u, kModeBits);
+    const RakNet::BitSize_t argumentsStart = stream.GetNumberOfBitsUsed();
+    if (!PackRPCParameters(GetGameObject(), name.c_str(), stream, arguments, this))
+        return;
+    if ((mode & kRPCAudienceMask) == kRPCToAll)
+    {
+        stream.SetReadOffset(argumentsStart);
+        UnpackAndInvokeRPCMethod(GetGameObject(), name.c_str(), stream, manager.GetPlayerID(), m_ViewID, manager.GetTimestamp(), this);
+    }
+    manager.PerformRPC(name, mode, stream, m_ViewID, m_Group);
+}
+
+void NetworkView::RPCCallSpecificTarget(const std::string& name, int playerIndex, MonoArray* arguments)
+{
+    NetworkManager& manager = GetNetworkManager();
+    if (manager.GetPeerType() == kDisconnected)
+    {
+        manager.NetworkError(this, "Can't send RPC function since no connection was started.");
+        return;
+    }
+    if (!manager.MaySend(int(m_Group)))
+    {
+        manager.NetworkInfo(this, "RPC %s is ignored since the group of its network view is disabled.", name.c_str());
+        return;
+    }
+    RakNet::BitStream stream;
+    m_ViewID.Write(stream);
+    stream.WriteRun(3, kModeBits);
+    PlayerTable* target = manager.GetPlayerEntry(playerIndex);
+    if (target != nullptr)
+        stream.Write0();
+    else if (manager.IsClient())
+    {
+        stream.Write1();
+        stream.Write(int32_t(playerIndex));
+        target = manager.GetPlayerEntry(0);
+    }
+    else
+    {
+        manager.NetworkError(this, "Can't send RPC function because the target is not connected to the server.");
+        return;
+    }
+    if (!PackRPCParameters(GetGameObject(), name.c_str(), stream, arguments, this))
+        return;
+    manager.PerformRPCSpecificTarget(name.c_str(), target, stream, m_Group);
+}
+
+void NetworkView::NetworkViewRPCCallScript(RakNet::RPCParameters* parameters)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager == nullptr || parameters == nullptr)
+        return;
+    const char* name = parameters->functionName ? parameters->functionName : "";
+    const RakNet::BitSize_t bits = parameters->numberOfBitsOfData;
+    RakNet::BitStream in(parameters->input, unsigned((bits + 7) / 8));
+    in.SetWriteOffset(bits);
+    NetworkViewID viewID;
+    uint64_t mode = 0;
+    if (!viewID.Read(in) || !in.ReadRun(mode, kModeBits))
+    {
+        manager->NetworkError(nullptr, "Received RPC '%s' from %s is too short and was dropped.", name,
+                              parameters->sender.ToString().c_str());
+        return;
+    }
+    if (manager->LogsLines())
+        manager->NetworkLog(nullptr, "Received RPC '%s'- mode %d - sender %s", name, int(mode & kRPCAudienceMask),
+                            parameters->sender.ToString().c_str());
+    if ((mode & kRPCAudienceMask) == 3)
+    {
+        bool relay = false;
+        if (!in.Read(relay))
+        {
+            manager->NetworkError(nullptr, "Received RPC '%s' from %s is too short and was dropped.", name,
+                                  parameters->sender.ToString().c_str());
+            return;
+        }
+        if (relay)
+        {
+            int32_t playerIndex = 0;
+            // Only the server passes a call on to one of its players.
+            if (!manager->IsServer() || !in.Read(playerIndex))
+            {
+                manager->NetworkError(nullptr, "Relay request for RPC '%s' from %s dropped.", name, parameters->sender.ToString().c_str());
+                return;
+            }
+            manager->NetworkLog(nullptr, "Relay RPC to specifc target - player ID %s", std::to_string(playerIndex).c_str());
+            RakNet::BitStream out;
+            viewID.Write(out);
+            out.WriteRun(mode, kModeBits);
+            out.Write0();
+            while (in.GetNumberOfUnreadBits() >= 8)
+            {
+                uint8_t byte = 0;
+                in.Read(byte);
+                out.Write(byte);
+            }
+            bool bit = false;
+            while (in.Read(bit))
+                out.Write(bit);
+            manager->PerformRPCRelaySpecific(name, &out, playerIndex);
+            return;
+        }
+    }
+    NetworkView* view = manager->ViewIDToNetworkView(viewID);
+    if (view == nullptr)
+    {
+        manager->NetworkWarning(nullptr, "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist", name,
+                                viewID.ToString().c_str());
+        return;
+    }
+    if (!manager->MayReceiveFromPlayer(parameters->sender, int(view->m_Group)))
+    {
+        manager->NetworkInfo(view, "RPC %s is ignored since the group of the network view is disabled.", name);
+        return;
+    }
+    // A call for the server alone and not buffered goes nowhere further.
+    if (manager->IsServer() && (mode & (kRPCAudienceMask | kRPCBuffered)) != kRPCToServer)
+    {
+        RakNet::BitStream whole(parameters->input, unsigned((bits + 7) / 8));
+        whole.SetWriteOffset(bits);
+        manager->PeformRPCRelayAll(name, int(mode), viewID, view->m_Group, parameters->remoteTimestamp, parameters->sender, whole);
+    }
+    // The relay may have run scripts that destroyed the view.
+    view = manager->ViewIDToNetworkView(viewID);
+    if (view == nullptr || view->GetGameObjectPtr() == nullptr)
+        return;
+    UnpackAndInvokeRPCMethod(view->GetGameObject(), name, in, manager->GetIndexFromSystemAddress(parameters->sender), view->GetViewID(),
+                             parameters->remoteTimestamp, view);
 }

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "External/RakNet/RakNetTypes.h"
@@ -13,6 +15,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/dynamic_bitset.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Scripting/Backend/ScriptingTypes.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Utilities/LinkedList.h"
 
@@ -46,6 +49,9 @@ public:
     int GetClassIDVirtualInternal() const override { return CLASS_NetworkView; }
     static int GetClassIDStatic() { return CLASS_NetworkView; }
     static void RegisterClass();
+    // Hands RegisterRPC to the scripting host, which names every RPC method
+    // of a script class when it caches the class.
+    static void InitializeClass();
     static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode);
     DECLARE_OBJECT_SERIALIZE()
 
@@ -91,6 +97,19 @@ public:
     void SendToAllButOwner() { Send(m_OwnerAddress, true); }
     // Applies a state message positioned after the view ID.
     void Unpack(RakNet::BitStream& stream, const NetworkMessageInfo& info, uint8_t messageID);
+
+    // Remote procedure calls on this view's scripts. The stream holds the
+    // view ID, the mode (3 bits), for a call to one player a relay bit (and
+    // when set the player index the server passes it on to), then the
+    // arguments.
+    void RPCCall(const std::string& name, int mode, MonoArray* arguments);
+    void RPCCallSpecificTarget(const std::string& name, int playerIndex, MonoArray* arguments);
+    // The transport's handler of every scripted call name.
+    static void NetworkViewRPCCallScript(RakNet::RPCParameters* parameters);
+    // Registers a scripted call name with the network manager (and with
+    // every manager made later).
+    static void RegisterRPC(const char* name);
+    static const std::set<std::string>& GetScriptedRPCNames();
 
     const NetworkViewNode& GetNode() const { return m_Node; }
     const NetworkViewNode& GetAllNode() const { return m_AllNode; }

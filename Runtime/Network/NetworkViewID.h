@@ -3,6 +3,7 @@
 // batches by the server), with their compact wire form.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -99,8 +100,16 @@ public:
     int ShouldRequestMoreBatches() const;
 
     int GetBatchSize() const { return m_BatchSize; }
+    // The number the server's next batch gets, and whether all of a batch's
+    // IDs are allocatable ones.
+    uint32_t GetNextBatch() const { return uint32_t(m_AllocatedViewIDBatches.size()); }
+    bool IsBatchInRange(uint32_t batch) const
+    {
+        return m_BatchSize > 0 && (uint64_t(batch) + 1) * uint64_t(m_BatchSize) - 1 <= NetworkViewID::kMaxAllocatedID;
+    }
     void SetMinAvailableViewIDs(int count) { m_MinAvailableViewIDs = count; }
-    void AddRequestedBatches(int count) { m_RequestedBatches += count; }
+    // Never below none outstanding.
+    void AddRequestedBatches(int count) { m_RequestedBatches = std::max(m_RequestedBatches + count, 0); }
     int GetRequestedBatches() const { return m_RequestedBatches; }
     const std::vector<AvailableBatch>& GetAvailableBatches() const { return m_AvailableBatches; }
 

@@ -3,7 +3,10 @@
 // that is both the wire order and the state-record order.
 #pragma once
 
+class Animation;
 class BitstreamPacker;
+class ZeruVizorozud;
+struct NetworkMessageInfo;
 class Rigidbody;
 class Transform;
 
@@ -20,3 +23,18 @@ bool UnpackTransform(Transform& transform, BitstreamPacker& packer);
 // once; `unusable` (when given) tells that a read state was not applied, for
 // the reasons UnpackTransform refuses one. The packer's change flag.
 bool SerializeRigidbody(Rigidbody& body, BitstreamPacker& packer, bool* unusable = nullptr);
+
+// Enabled, weight (0.01) and time (0.01) of every state of a legacy animation
+// component, through the registered animation-state provider (nothing, and
+// false, without one). The count is not sent: both sides have the same
+// states. A value missing from the stream keeps the state's current one; a
+// read that ran short without a record or holds a value that is not finite
+// is not applied (`unusable`). The packer's change flag.
+bool SerializeAnimation(Animation& animation, BitstreamPacker& packer, bool* unusable = nullptr);
+
+// The script's own state: its "OnSerializeNetworkView" is called with a
+// managed bit stream over the packer and the information (by value); the
+// stream's packer is cleared afterwards, so a kept stream reaches nothing.
+// Nothing happens for an inactive script or one without the method. The
+// packer's change flag.
+bool SerializeMono(ZeruVizorozud& script, BitstreamPacker& packer, NetworkMessageInfo& info);

@@ -587,6 +587,12 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
         }
     }
 
+    // The spinner's network view, last, so the objects before keep their IDs.
+    if (!plain)
+        for (Orvik::GameObject* go : roots)
+            if (go->GetName() == std::string(kDemoTrailObjectName))
+                AddDemoNetworkViewToScene(writer, nextID, *go);
+
     if (options.corruptMainData)
         writer.GetOverrides().truncateFile = 40;
     bool written;

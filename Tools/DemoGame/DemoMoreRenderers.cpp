@@ -17,10 +17,13 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GOCreation.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Serialize/FileIdentifier.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Tools/DemoGame/DemoShaders.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -383,4 +386,20 @@ void ReleaseDemoMoreAssets()
             DestroySingleObject(s_MoreAssets[i]);
         s_MoreAssets[i] = nullptr;
     }
+}
+
+void AddDemoNetworkViewToScene(SerializedFileWriter& writer, SInt64& nextID, Orvik::GameObject& spinner)
+{
+    std::string error;
+    NetworkView* view = static_cast<NetworkView*>(AddComponent(spinner, "NetworkView", &error));
+    if (view == nullptr)
+    {
+        ErrorString("The demo's network view could not be added: " + error);
+        return;
+    }
+    view->SetObserved(&spinner.GetTransform());
+    NetworkViewID id;
+    id.SetSceneID(kDemoSpinnerSceneViewID);
+    view->SetViewID(id);
+    writer.AddObject(nextID++, *view);
 }

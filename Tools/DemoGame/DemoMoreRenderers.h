@@ -64,3 +64,9 @@ void UseDemoMoreMaterial(Renderer& renderer);
 // The assets join "sharedassets0.assets" and its preload table.
 void AddDemoMoreAssetsToSharedAssets(SerializedFileWriter& writer, Object& preloadData);
 void ReleaseDemoMoreAssets();
+
+// The spinner's network view, observing its transform with scene view ID 1;
+// without a session it only joins the network manager's list of views.
+// Written from `nextID` on after everything else, so no other object's ID moves.
+constexpr unsigned kDemoSpinnerSceneViewID = 1;
+void AddDemoNetworkViewToScene(SerializedFileWriter& writer, SInt64& nextID, Orvik::GameObject& spinner);

@@ -111,7 +111,7 @@ TEST(MonoManager, CommonClassesAreFilledWithoutErrors)
     // The optional classes of modules not in this engine assembly.
     EXPECT_EQ(nullptr, common.raycastHit2D);
     EXPECT_EQ(nullptr, common.terrain);
-    EXPECT_EQ(nullptr, common.networkPlayer);
+    EXPECT_EQ(nullptr, common.hostData);
 
     CommonScriptingClasses copy = common;
     ClearCommonScriptingClasses(copy);

@@ -59,6 +59,9 @@ void RegisterClasses()
     RegisterClass_InputManager();
     RegisterClass_NetworkManager();
     RegisterClass_NetworkView();
+    RegisterClass_ZeruVizorozud();
+    RegisterClass_MonoScript();
+    RegisterClass_MonoManager();
 }
 
 class NetworkManagerTest : public ::testing::Test
@@ -902,4 +905,293 @@ TEST_F(NetworkManagerTest, AKilledServerIsReportedLostToTheClient)
     ASSERT_TRUE(Pump([&] { return Got(client, "OnDisconnectedFromServer", 20); }));
     EXPECT_TRUE(log.Contains("The server has disconnected from the client. Most likely the server has shut down."));
     EXPECT_EQ(client->GetPeerType(), 0);
+}
+
+namespace
+{
+// Remote procedure calls as a peer's handlers receive them.
+struct ReceivedCall
+{
+    RakNet::PeerInterface* at;
+    std::string name;
+    int32_t value;
+    RakNet::Time timestamp;
+    RakNet::SystemAddress sender;
+};
+std::vector<ReceivedCall> s_Calls;
+// The server relays the calls it receives with this mode.
+int s_RelayMode = kRPCInstantiateMode;
+std::vector<NetworkManager*> s_RelayingServers;
+
+void RecordCall(RakNet::RPCParameters* p)
+{
+    RakNet::BitStream args(p->input, unsigned((p->numberOfBitsOfData + 7) / 8));
+    int32_t value = -1;
+    args.Read(value);
+    s_Calls.push_back({p->recipient, p->functionName, value, p->remoteTimestamp, p->sender});
+    for (NetworkManager* server : s_RelayingServers)
+    {
+        if (server->GetPeer() != p->recipient)
+            continue;
+        args.ResetReadPointer();
+        server->PeformRPCRelayAll(p->functionName, s_RelayMode, NetworkViewID(), 0, p->remoteTimestamp, p->sender, args);
+    }
+}
+
+RakNet::BitStream IntArgs(int32_t value)
+{
+    RakNet::BitStream args;
+    args.Write(value);
+    return args;
+}
+
+std::vector<int32_t> CallsAt(NetworkManager* m, const std::string& name = std::string())
+{
+    std::vector<int32_t> values;
+    for (const ReceivedCall& c : s_Calls)
+        if (c.at == m->GetPeer() && (name.empty() || c.name == name))
+            values.push_back(c.value);
+    return values;
+}
+
+class NetworkRPCTest : public NetworkManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        NetworkManagerTest::SetUp();
+        s_Calls.clear();
+        s_RelayMode = kRPCInstantiateMode;
+        s_RelayingServers.clear();
+    }
+    void TearDown() override
+    {
+        s_RelayingServers.clear();
+        NetworkManagerTest::TearDown();
+    }
+    NetworkManager* Peer(NetworkManager* m)
+    {
+        for (const char* name : {"Call", "Other"})
+            m->RegisterRPC(name, &RecordCall);
+        return m;
+    }
+    NetworkManager* RelayingServer()
+    {
+        NetworkManager* server = Peer(Server());
+        s_RelayingServers.push_back(server);
+        return server;
+    }
+    NetworkManager* Joined(NetworkManager* server)
+    {
+        NetworkManager* client = Make();
+        Peer(client);
+        EXPECT_EQ(Call(client, [&] { return client->Connect("127.0.0.1", server->GetPort(), 0, ""); }), 0);
+        EXPECT_TRUE(Pump([&] { return client->IsClient(); }));
+        return client;
+    }
+    static std::vector<int> Senders(NetworkManager* server)
+    {
+        std::vector<int> senders;
+        for (const RPCMsg& record : server->GetRPCBuffer())
+            senders.push_back(record.sender);
+        return senders;
+    }
+};
+
+NetworkViewID SceneViewID(uint32_t id)
+{
+    NetworkViewID v;
+    v.SetSceneID(id);
+    return v;
+}
+} // namespace
+
+TEST_F(NetworkRPCTest, BufferedCallsAreKeptUnderTheCallersIndexAndReplayedInOrderWithOneTime)
+{
+    NetworkManager* server = RelayingServer();
+    NetworkManager* client = Joined(server);
+    NetworkManager* other = Joined(server);
+
+    RakNet::BitStream first = IntArgs(10);
+    Call(server,
+         [&]
+         {
+             server->PerformRPC("Call", kRPCToAll | kRPCBuffered, first, SceneViewID(1), 0);
+             return 0;
+         });
+    RakNet::BitStream second = IntArgs(20);
+    Call(client,
+         [&]
+         {
+             client->PerformRPC("Other", kRPCToAll | kRPCBuffered, second, SceneViewID(2), 0);
+             return 0;
+         });
+    ASSERT_TRUE(Pump([&] { return CallsAt(other).size() == 2; }));
+    RakNet::BitStream third = IntArgs(30);
+    Call(server,
+         [&]
+         {
+             server->PerformRPC("Call", kRPCToOthers, third, SceneViewID(1), 0);
+             return 0;
+         });
+    ASSERT_TRUE(Pump([&] { return CallsAt(other).size() == 3 && CallsAt(client).size() == 2; }));
+    EXPECT_EQ(CallsAt(other), (std::vector<int32_t>{10, 20, 30}));
+    EXPECT_EQ(CallsAt(client), (std::vector<int32_t>{10, 30})); // its own call is not sent back
+    EXPECT_EQ(Senders(server), (std::vector<int>{0, client->GetPlayerID()}));
+    EXPECT_EQ(server->GetRPCBuffer()[0].viewID, SceneViewID(1));
+
+    s_Calls.clear();
+    NetworkManager* late = Joined(server);
+    ASSERT_TRUE(Pump([&] { return CallsAt(late).size() == 2; }));
+    EXPECT_EQ(CallsAt(late), (std::vector<int32_t>{10, 20}));
+    EXPECT_EQ(s_Calls[0].timestamp, s_Calls[1].timestamp);
+    EXPECT_EQ(server->GetRPCBuffer().size(), 2u); // a replay keeps the records
+}
+
+TEST_F(NetworkRPCTest, RemovalByPlayerViewAndGroup)
+{
+    NetworkManager* server = Server();
+    struct Record
+    {
+        int sender;
+        uint32_t view;
+        uint32_t group;
+    };
+    const std::vector<Record> records = {{0, 1, 0}, {2, 1, 3}, {2, 2, 3}, {2, 2, 4}, {1, 1, 3}, {2, 0, 3}};
+    struct Case
+    {
+        int player;
+        uint32_t view;
+        uint32_t mask;
+        std::vector<size_t> kept;
+    } cases[] = {
+        {-1, 0, kAllGroups, {}},
+        {2, 0, 1u << 3, {0, 3, 4}},
+        {2, 2, 1u << 3, {0, 1, 3, 4, 5}},
+        {-1, 1, kAllGroups, {2, 3, 5}},
+        {3, 0, kAllGroups, {0, 1, 2, 3, 4, 5}},
+    };
+    for (const Case& c : cases)
+    {
+        for (const Record& r : records)
+        {
+            RakNet::BitStream args = IntArgs(int32_t(r.view * 100 + r.group));
+            server->AddRPC("Call", r.sender, r.view ? SceneViewID(r.view) : NetworkViewID(), r.group, args);
+        }
+        LogCapture log;
+        server->SetDebugLevel(1);
+        server->RemoveRPCs(c.player, c.view ? SceneViewID(c.view) : NetworkViewID(), c.mask);
+        std::vector<size_t> kept;
+        for (const RPCMsg& m : server->GetRPCBuffer())
+            for (size_t i = 0; i < records.size(); ++i)
+                if (m.sender == records[i].sender && m.group == records[i].group &&
+                    m.viewID == (records[i].view ? SceneViewID(records[i].view) : NetworkViewID()))
+                    kept.push_back(i);
+        EXPECT_EQ(kept, c.kept) << c.player << " " << c.view << " " << c.mask;
+        EXPECT_EQ(log.Count(std::to_string(records.size() - c.kept.size()) + " RPC function were removed with RemoveRPC"), 1);
+        server->RemoveRPCs(-1, NetworkViewID(), kAllGroups);
+    }
+}
+
+TEST_F(NetworkRPCTest, DisconnectedPlayersAndAServerOnlyRelayGetNothing)
+{
+    NetworkManager* server = RelayingServer();
+    NetworkManager* leaving = Joined(server);
+    NetworkManager* staying = Joined(server);
+    server->GetPlayerEntry(leaving->GetPlayerID())->isDisconnected = true;
+    RakNet::BitStream args = IntArgs(5);
+    Call(server,
+         [&]
+         {
+             server->PerformRPC("Call", kRPCToAll, args, SceneViewID(1), 0);
+             return 0;
+         });
+    ASSERT_TRUE(Pump([&] { return CallsAt(staying).size() == 1; }));
+
+    // To the server alone: buffered, sent to nobody.
+    s_RelayMode = kRPCToServer | kRPCBuffered;
+    RakNet::BitStream own = IntArgs(6);
+    Call(staying,
+         [&]
+         {
+             staying->PerformRPC("Other", kRPCToServer, own, NetworkViewID(), 0);
+             return 0;
+         });
+    ASSERT_TRUE(Pump([&] { return CallsAt(server, "Other").size() == 1; }));
+    // A call after it in the same order shows that nothing of it went out.
+    RakNet::BitStream marker = IntArgs(7);
+    Call(server,
+         [&]
+         {
+             server->PerformRPC("Call", kRPCToAll, marker, SceneViewID(1), 0);
+             return 0;
+         });
+    ASSERT_TRUE(Pump([&] { return CallsAt(staying).size() == 2; }));
+    EXPECT_EQ(CallsAt(staying), (std::vector<int32_t>{5, 7}));
+    EXPECT_TRUE(CallsAt(leaving).empty());
+    EXPECT_EQ(Senders(server), (std::vector<int>{staying->GetPlayerID()}));
+}
+
+TEST_F(NetworkRPCTest, AClientRemovesOnlyItsOwnBufferedCalls)
+{
+    NetworkManager* server = Server();
+    NetworkManager* first = Joined(server);
+    NetworkManager* second = Joined(server);
+    for (int sender : {0, first->GetPlayerID(), second->GetPlayerID()})
+    {
+        RakNet::BitStream args = IntArgs(sender);
+        server->AddRPC("Call", sender, NetworkViewID(), 0, args);
+    }
+    const std::vector<int> all = {0, first->GetPlayerID(), second->GetPlayerID()};
+    for (int named : {first->GetPlayerID(), -1})
+    {
+        LogCapture log;
+        Call(second,
+             [&]
+             {
+                 second->RemoveRPCs(named, NetworkViewID(), kAllGroups);
+                 return 0;
+             });
+        ASSERT_TRUE(Pump([&] { return !log.Errors().empty(); }));
+        EXPECT_EQ(log.Count("to remove the calls of player " + std::to_string(named) + " dropped"), 1);
+        EXPECT_EQ(Senders(server), all);
+    }
+    Call(second,
+         [&]
+         {
+             second->RemoveRPCs(second->GetPlayerID(), NetworkViewID(), kAllGroups);
+             return 0;
+         });
+    ASSERT_TRUE(Pump([&] { return server->GetRPCBuffer().size() == 2; }));
+    EXPECT_EQ(Senders(server), (std::vector<int>{0, first->GetPlayerID()}));
+}
+
+TEST_F(NetworkRPCTest, AClientsShareOfTheBufferIsCappedButItsCallsStillGoOut)
+{
+    NetworkManager* server = RelayingServer();
+    NetworkManager* client = Joined(server);
+    const RakNet::SystemAddress from = server->GetSystemAddressFromIndex(client->GetPlayerID());
+    LogCapture log;
+    RakNet::BitStream args = IntArgs(1);
+    for (int i = 0; i <= NetworkManager::kMaxBufferedRPCsPerPlayer; ++i)
+    {
+        args.ResetReadPointer();
+        server->PeformRPCRelayAll("Call", kRPCToServer | kRPCBuffered, NetworkViewID(), 0, 1, from, args);
+    }
+    EXPECT_EQ(server->GetRPCBuffer().size(), size_t(NetworkManager::kMaxBufferedRPCsPerPlayer));
+    EXPECT_EQ(log.Count("fill its share of the RPC buffer"), 1);
+    // The server's own calls are not limited.
+    RakNet::BitStream own = IntArgs(2);
+    Call(server,
+         [&]
+         {
+             server->PerformRPC("Other", kRPCToServer | kRPCBuffered, own, NetworkViewID(), 0);
+             return 0;
+         });
+    EXPECT_EQ(server->GetRPCBuffer().size(), size_t(NetworkManager::kMaxBufferedRPCsPerPlayer) + 1);
+    // Removing some makes room again, and a later refusal is reported anew.
+    server->RemoveRPCs(client->GetPlayerID(), NetworkViewID(), kAllGroups);
+    args.ResetReadPointer();
+    server->PeformRPCRelayAll("Call", kRPCToServer | kRPCBuffered, NetworkViewID(), 0, 1, from, args);
+    EXPECT_EQ(Senders(server), (std::vector<int>{0, client->GetPlayerID()}));
 }

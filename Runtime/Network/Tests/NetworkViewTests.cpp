@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/IAnimationStateNetworkProvider.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/BitstreamPacker.h"
@@ -31,6 +33,9 @@ void RegisterViewClasses()
     RegisterClass_InputManager();
     RegisterClass_NetworkManager();
     RegisterClass_NetworkView();
+    RegisterClass_ZeruVizorozud();
+    RegisterClass_MonoScript();
+    RegisterClass_MonoManager();
 }
 
 class NetworkViewTest : public ::testing::Test
@@ -699,4 +704,88 @@ TEST_F(NetworkViewSessionTest, ClientOwnedViewIsAppliedByTheServerAndForwardedBu
     EXPECT_TRUE(Pump([&] { return log.Count("State update for an object this players owns has been received. Packet was ignored.") == 1; }))
         << testing::PrintToString(log.Lines());
     EXPECT_TRUE(TransformOf(source).GetLocalPosition() == Vector3f(8, 8, 8));
+}
+
+namespace
+{
+// The animation-state provider over records the test holds per component.
+class RecordingAnimationProvider : public IAnimationStateNetworkProvider
+{
+public:
+    int GetNetworkAnimationStateCount(Animation& animation) override { return int(m_States[&animation].size()); }
+    void GetNetworkAnimationState(Animation& animation, AnimationStateForNetwork* out, int count) override
+    {
+        std::vector<AnimationStateForNetwork>& states = m_States[&animation];
+        for (int i = 0; i < count && i < int(states.size()); ++i)
+            out[i] = states[i];
+    }
+    void SetNetworkAnimationState(Animation& animation, const AnimationStateForNetwork* in, int count) override
+    {
+        std::vector<AnimationStateForNetwork>& states = m_States[&animation];
+        for (int i = 0; i < count && i < int(states.size()); ++i)
+            states[i] = in[i];
+        ++m_Sets;
+    }
+    std::map<Animation*, std::vector<AnimationStateForNetwork>> m_States;
+    int m_Sets = 0;
+};
+
+bool SameStates(const std::vector<AnimationStateForNetwork>& a, const std::vector<AnimationStateForNetwork>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].enabled != b[i].enabled || a[i].weight != b[i].weight || a[i].time != b[i].time)
+            return false;
+    return true;
+}
+} // namespace
+
+TEST_F(NetworkViewTest, AnimationStatesTravelThroughTheProviderAndAShortUpdateChangesNothing)
+{
+    RecordingAnimationProvider provider;
+    auto animationView = [&]() -> NetworkView&
+    {
+        NetworkView& view = AddView();
+        Component* animation = ProduceAndAddComponent(view.GetGameObject(), CLASS_Animation, nullptr);
+        EXPECT_NE(animation, nullptr);
+        m_Objects.insert(m_Objects.begin(), animation->GetInstanceID());
+        view.SetObserved(animation);
+        view.SetStateSynchronization(NetworkView::kUnreliable);
+        return view;
+    };
+    NetworkView& sender = animationView();
+    NetworkView& receiver = animationView();
+    auto& sent = provider.m_States[reinterpret_cast<Animation*>(sender.GetObserved())];
+    auto& received = provider.m_States[reinterpret_cast<Animation*>(receiver.GetObserved())];
+    RakNet::BitStream stream;
+
+    // Without a provider, and with no states, nothing is sent.
+    EXPECT_FALSE(sender.Pack(stream, nullptr, nullptr, 0, kNetMsgStateUpdate));
+    SetIAnimationStateNetworkProvider(&provider);
+    EXPECT_FALSE(sender.Pack(stream, nullptr, nullptr, 0, kNetMsgStateUpdate));
+
+    sent = {{true, 0.5f, 1.25f}, {false, 1.0f, 3.0f}};
+    received = {{false, 0.0f, 0.0f}, {true, 0.25f, 7.0f}};
+    const std::vector<AnimationStateForNetwork> before = received;
+    ASSERT_TRUE(sender.Pack(stream, nullptr, nullptr, 0, kNetMsgStateUpdate));
+    const unsigned whole = stream.GetNumberOfBitsUsed();
+
+    // Cut inside the second state: not applied, and every state keeps its values.
+    RakNet::BitStream cut;
+    cut.WriteBits(stream.GetData(), whole - 20, false);
+    uint8_t id = 0;
+    SkipToState(cut, id);
+    {
+        LogCapture log;
+        receiver.Unpack(cut, NetworkMessageInfo(), id);
+        EXPECT_EQ(log.Count("not a usable animation state and was not applied"), 1);
+    }
+    EXPECT_EQ(provider.m_Sets, 0);
+    EXPECT_TRUE(SameStates(received, before));
+
+    SkipToState(stream, id);
+    receiver.Unpack(stream, NetworkMessageInfo(), id);
+    SetIAnimationStateNetworkProvider(nullptr);
+    EXPECT_TRUE(SameStates(received, sent));
 }

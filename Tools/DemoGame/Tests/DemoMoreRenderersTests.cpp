@@ -2,7 +2,7 @@
 // running player core: each renderer is found in the loaded scene with its
 // data intact and sits in the render scene with a world box that holds what
 // it draws; the spinner moved over frames leaves a trail that spans its
-// path. One player start per process: a program of its own.
+// path; the spinner's network view lies idle. One player start per process: a program of its own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -23,6 +23,8 @@
 #include "Runtime/Graphics/Sprites/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Testing/LogCapture.h"
@@ -198,6 +200,17 @@ TEST(DemoMoreRenderers, TheLoadedSceneHoldsThemInPlaceAndTheDriverMovesThem)
     }
     GetRenderManager().UpdateAllRenderers();
     ExpectInSceneHolding(*trail, {path.front() + Vector3f(0.2f, 0.1f, 0.0f), path.back()}, 0.2f, "trail");
+
+    // The spinner's network view observes its transform under scene ID 1 and
+    // is listed with the network manager; without a session it sends nothing.
+    NetworkView* view = FindComponent<NetworkView>(named, kDemoTrailObjectName);
+    ASSERT_NE(nullptr, view);
+    NetworkViewID sceneID;
+    sceneID.SetSceneID(kDemoSpinnerSceneViewID);
+    EXPECT_EQ(view->GetViewID(), sceneID);
+    EXPECT_EQ(view->GetObserved(), static_cast<Orvik::Component*>(&trail->GetTransform()));
+    EXPECT_EQ(GetNetworkManager().ViewIDToNetworkView(sceneID), view);
+    EXPECT_EQ(GetNetworkManager().GetPeerType(), int(kDisconnected));
 
     // The demo's data has no built-in resources file and a few shaders that
     // are meant to fail; nothing else may go wrong.
