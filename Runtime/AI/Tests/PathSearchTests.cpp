@@ -14,17 +14,6 @@
 
 namespace
 {
-struct QueryDeleter
-{
-    void operator()(dtNavMeshQuery* query) const { dtFreeNavMeshQuery(query); }
-};
-typedef std::unique_ptr<dtNavMeshQuery, QueryDeleter> QueryPtr;
-
-QueryPtr MakeQuery(dtNavMesh& mesh, int nodes = 4096)
-{
-    return QueryPtr(dtAllocNavMeshQuery(&mesh, nodes));
-}
-
 // A grid tile of quads a side (cells of 0.5, one cell per quad when 8) with
 // the quads of `holes` left out; quad (a, b) spans x in [a, a + 1] * step,
 // z in [b, b + 1] * step. Polygon indices follow the kept quads in order.
