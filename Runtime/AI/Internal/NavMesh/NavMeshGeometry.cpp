@@ -151,47 +151,6 @@ bool dtClosestHeightPointTriangle(const float* p, const float* a, const float* b
     return false;
 }
 
-float dtDistancePtSegSqr2D(const float* pt, const float* p, const float* q, float& t)
-{
-    const float pqx = q[0] - p[0];
-    const float pqz = q[2] - p[2];
-    float dx = pt[0] - p[0];
-    float dz = pt[2] - p[2];
-    const float d = pqx * pqx + pqz * pqz;
-    t = pqx * dx + pqz * dz;
-    if (d > 0.0f)
-        t /= d;
-    else
-        t = 0.0f;
-    if (!(t >= 0.0f))
-        t = 0.0f;
-    else if (t > 1.0f)
-        t = 1.0f;
-    dx = p[0] + t * pqx - pt[0];
-    dz = p[2] + t * pqz - pt[2];
-    return dx * dx + dz * dz;
-}
-
-float dtDistancePtSegSqr(const float* pt, const float* p, const float* q, float& t)
-{
-    const float pq[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
-    const float w[3] = {pt[0] - p[0], pt[1] - p[1], pt[2] - p[2]};
-    const float d = Dot3(pq, pq);
-    t = Dot3(pq, w);
-    if (d > 0.0f)
-        t /= d;
-    else
-        t = 0.0f;
-    if (!(t >= 0.0f))
-        t = 0.0f;
-    else if (t > 1.0f)
-        t = 1.0f;
-    float closest[3];
-    for (int i = 0; i < 3; ++i)
-        closest[i] = p[i] + t * pq[i];
-    return dtVdistSqr(pt, closest);
-}
-
 bool dtIntersectSegmentPoly2D(const float* p0, const float* p1, const float* vertices, int count, float& tmin, float& tmax, int& segMin,
                               int& segMax)
 {

@@ -50,8 +50,9 @@ void dtClosestPtPointTriangle(float* closest, const float* p, const float* a, co
 bool dtClosestHeightPointTriangle(const float* p, const float* a, const float* b, const float* c, float& height);
 // Squared distance from pt to segment pq and the parameter of the nearest
 // point, in [0, 1] (0 for a segment of length 0).
-float dtDistancePtSegSqr2D(const float* pt, const float* p, const float* q, float& t);
-float dtDistancePtSegSqr(const float* pt, const float* p, const float* q, float& t);
+// (Inline: the path search and the wall searches call them per edge.)
+inline float dtDistancePtSegSqr2D(const float* pt, const float* p, const float* q, float& t);
+inline float dtDistancePtSegSqr(const float* pt, const float* p, const float* q, float& t);
 // Clips segment p0-p1 against a convex polygon: entry and exit parameters
 // and edges (-1 for none; edge i runs from vertex i to vertex i + 1). False
 // when the segment misses the polygon.
@@ -69,3 +70,44 @@ bool dtOverlapPolyPoly2D(const float* polyA, int countA, const float* polyB, int
 // x, y and z axis when bit 0, 1 and 2 of k is set.
 void CalculateOrientedBoxCorners(float* corners, const float* center, const float* extents, const float* xAxis, const float* yAxis,
                                  const float* zAxis);
+
+inline float dtDistancePtSegSqr2D(const float* pt, const float* p, const float* q, float& t)
+{
+    const float pqx = q[0] - p[0];
+    const float pqz = q[2] - p[2];
+    float dx = pt[0] - p[0];
+    float dz = pt[2] - p[2];
+    const float d = pqx * pqx + pqz * pqz;
+    t = pqx * dx + pqz * dz;
+    if (d > 0.0f)
+        t /= d;
+    else
+        t = 0.0f;
+    if (!(t >= 0.0f))
+        t = 0.0f;
+    else if (t > 1.0f)
+        t = 1.0f;
+    dx = p[0] + t * pqx - pt[0];
+    dz = p[2] + t * pqz - pt[2];
+    return dx * dx + dz * dz;
+}
+
+inline float dtDistancePtSegSqr(const float* pt, const float* p, const float* q, float& t)
+{
+    const float pq[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
+    const float w[3] = {pt[0] - p[0], pt[1] - p[1], pt[2] - p[2]};
+    const float d = pq[0] * pq[0] + pq[1] * pq[1] + pq[2] * pq[2];
+    t = pq[0] * w[0] + pq[1] * w[1] + pq[2] * w[2];
+    if (d > 0.0f)
+        t /= d;
+    else
+        t = 0.0f;
+    if (!(t >= 0.0f))
+        t = 0.0f;
+    else if (t > 1.0f)
+        t = 1.0f;
+    float closest[3];
+    for (int i = 0; i < 3; ++i)
+        closest[i] = p[i] + t * pq[i];
+    return dtVdistSqr(pt, closest);
+}

@@ -329,14 +329,35 @@ NavStatus dtNavMeshQuery::updateSlicedFindPath(int maxIterations, int* doneItera
         }
         const dtNode* parent = m_NodePool->getNodeAtIdx(best->parentIndex());
         const PolyRef parentRef = parent != nullptr ? parent->id : 0;
-        const float bestFactor = getCostFactor(bestRef, filter);
+        // A ground polygon is read straight from its tile (checked above).
+        const dtMeshTile* bestTile = nullptr;
+        const dtPoly* bestPoly = nullptr;
+        const dtLink* firstLink;
+        float bestFactor;
+        if (IsConnectionRef(bestRef))
+        {
+            firstLink = m_NavMesh->getFirstLink(bestRef);
+            bestFactor = getCostFactor(bestRef, filter);
+        }
+        else
+        {
+            m_NavMesh->getTileAndPolyByRefUnsafe(bestRef, &bestTile, &bestPoly);
+            firstLink = m_NavMesh->getLink(bestTile->firstLink[GetPolyRefIndex(bestRef)]);
+            bestFactor = filter.getAreaCost(bestPoly->area);
+        }
 
-        for (const dtLink* link = m_NavMesh->getFirstLink(bestRef); link != nullptr; link = m_NavMesh->getLink(link->next))
+        for (const dtLink* link = firstLink; link != nullptr; link = m_NavMesh->getLink(link->next))
         {
             const PolyRef neighbourRef = link->target;
             if (neighbourRef == 0 || neighbourRef == parentRef)
                 continue;
-            if (!filter.passFilter(m_NavMesh->getPolyFlags(neighbourRef)))
+            // Link targets are live: a ground neighbour is read without checks.
+            const bool neighbourIsConnection = IsConnectionRef(neighbourRef);
+            const dtMeshTile* neighbourTile = nullptr;
+            const dtPoly* neighbourPoly = nullptr;
+            if (!neighbourIsConnection)
+                m_NavMesh->getTileAndPolyByRefUnsafe(neighbourRef, &neighbourTile, &neighbourPoly);
+            if (!filter.passFilter(neighbourIsConnection ? m_NavMesh->getPolyFlags(neighbourRef) : neighbourPoly->flags))
                 continue;
             dtNode* neighbour = m_NodePool->getNode(neighbourRef);
             if (neighbour == nullptr)
@@ -347,7 +368,9 @@ NavStatus dtNavMeshQuery::updateSlicedFindPath(int maxIterations, int* doneItera
             if ((neighbour->word & (kNodeOpen | kNodeClosed)) == 0)
             {
                 float left[3], right[3];
-                if (NavStatusFailed(getPortalPoints(bestRef, neighbourRef, left, right)))
+                if (bestPoly != nullptr && !neighbourIsConnection)
+                    groundPortalPoints(*bestTile, *bestPoly, *firstLink, neighbourRef, left, right);
+                else if (NavStatusFailed(getPortalPoints(bestRef, neighbourRef, left, right)))
                     continue;
                 const float lengthSqr = dtVdistSqr(left, right);
                 if (lengthSqr > kPortalMinLengthSqr)
@@ -366,14 +389,21 @@ NavStatus dtNavMeshQuery::updateSlicedFindPath(int maxIterations, int* doneItera
             float heuristic;
             if (neighbourRef == m_Query.endRef)
             {
-                cost = best->cost + stepCost + dtVdist(neighbour->position, m_Query.endPos) * getCostFactor(neighbourRef, filter);
+                const float endFactor =
+                    neighbourIsConnection ? getCostFactor(neighbourRef, filter) : filter.getAreaCost(neighbourPoly->area);
+                cost = best->cost + stepCost + dtVdist(neighbour->position, m_Query.endPos) * endFactor;
                 heuristic = 0.0f;
             }
             else
             {
                 float closest[3];
-                if (NavStatusFailed(closestPointOnPolyBoundary(neighbourRef, m_Query.endPos, closest)))
-                    continue;
+                if (neighbourIsConnection)
+                {
+                    if (NavStatusFailed(closestPointOnPolyBoundary(neighbourRef, m_Query.endPos, closest)))
+                        continue;
+                }
+                else
+                    closestPointOnGroundPoly(*neighbourTile, *neighbourPoly, GetPolyRefIndex(neighbourRef), m_Query.endPos, closest, false);
                 cost = best->cost + stepCost;
                 heuristic = dtVdist(m_Query.endPos, closest) * kHeuristicScale;
             }
@@ -577,6 +607,25 @@ NavStatus dtNavMeshQuery::getPortalPoints(PolyRef from, PolyRef to, float* left,
         dtVlerp(right, p, q, hi < 1.0f ? hi : 1.0f);
     }
     return kNavSuccess;
+}
+
+void dtNavMeshQuery::groundPortalPoints(const dtMeshTile& tile, const dtPoly& poly, const dtLink& first, PolyRef to, float* left,
+                                        float* right) const
+{
+    const dtLink* found = &first;
+    while (found->target != to)
+        found = m_NavMesh->getLink(found->next);
+    const float* p = &tile.vertices[3 * static_cast<size_t>(poly.vertices[found->edge])];
+    const float* q = &tile.vertices[3 * static_cast<size_t>(poly.vertices[(found->edge + 1) % poly.vertexCount])];
+    dtVcopy(left, p);
+    dtVcopy(right, q);
+    if (found->side != kNavMeshInternalSide && (found->rangeMin != 0 || found->rangeMax != 255))
+    {
+        const float lo = static_cast<float>(found->rangeMin) / 255.0f;
+        const float hi = static_cast<float>(found->rangeMax) / 255.0f;
+        dtVlerp(left, p, q, lo > 0.0f ? lo : 0.0f);
+        dtVlerp(right, p, q, hi < 1.0f ? hi : 1.0f);
+    }
 }
 
 dtNavMeshQuery* dtAllocNavMeshQuery(const dtNavMesh* mesh, int maxNodes)

@@ -10,6 +10,9 @@
 #include "Runtime/AI/Internal/NavMesh/NavMeshTypes.h"
 
 class dtNavMesh;
+struct dtLink;
+struct dtMeshTile;
+struct dtPoly;
 
 enum
 {
@@ -200,6 +203,12 @@ public:
     NavStatus findDistanceToWall(PolyRef startRef, const float* center, const dtQueryFilter* filter, float* hitDistance, float* hitPos,
                                  float* hitNormal, uint32_t* hitFlags);
 
+    // For a ground polygon known to be valid (no checks): its projection of
+    // the position (with the surface height when asked), and the height.
+    void closestPointOnGroundPoly(const dtMeshTile& tile, const dtPoly& poly, uint32_t index, const float* position, float* closest,
+                                  bool withHeight) const;
+    float groundPolyHeight(const dtMeshTile& tile, const dtPoly& poly, uint32_t index, const float* position) const;
+
 private:
     struct SlicedSearch
     {
@@ -219,6 +228,8 @@ private:
     // Reverses the parent chain ending at `last`; the chain length.
     int reverseChain(dtNode* last);
     void projectOnPolygon(const float* vertices, int count, const float* position, float* out) const;
+    // The portal of the first link of `from` (ground, valid) to `to`.
+    void groundPortalPoints(const dtMeshTile& tile, const dtPoly& poly, const dtLink& first, PolyRef to, float* left, float* right) const;
 
     const dtNavMesh* m_NavMesh;
     SlicedSearch m_Query;

@@ -93,15 +93,14 @@ public:
     {
     }
 
-    void processPolygons(const dtMeshTile*, const PolyRef* refs, const dtPoly* const* polys, int count) override
+    void processPolygons(const dtMeshTile* tile, const PolyRef* refs, const dtPoly* const* polys, int count) override
     {
         for (int i = 0; i < count; ++i)
         {
             if (!m_Filter.passFilter(polys[i]->flags))
                 continue;
             float closest[3];
-            if (NavStatusFailed(m_Query.closestPointOnPoly(refs[i], m_Center, closest)))
-                continue;
+            m_Query.closestPointOnGroundPoly(*tile, *polys[i], GetPolyRefIndex(refs[i]), m_Center, closest, true);
             const float d = dtVdistSqr(m_Center, closest);
             if (d < m_BestDistance)
             {
@@ -161,6 +160,52 @@ void dtNavMeshQuery::projectOnPolygon(const float* vertices, int count, const fl
     dtVlerp(out, &vertices[3 * nearest], &vertices[3 * ((nearest + 1) % count)], edgeParameters[nearest]);
 }
 
+void dtNavMeshQuery::closestPointOnGroundPoly(const dtMeshTile& tile, const dtPoly& poly, uint32_t index, const float* position,
+                                              float* closest, bool withHeight) const
+{
+    float vertices[3 * kMaxPolyVertices];
+    const int count = PolygonVertices(tile, poly, vertices);
+    projectOnPolygon(vertices, count, position, closest);
+    if (withHeight)
+        closest[1] = groundPolyHeight(tile, poly, index, closest);
+}
+
+float dtNavMeshQuery::groundPolyHeight(const dtMeshTile& tile, const dtPoly& poly, uint32_t index, const float* position) const
+{
+    const dtDetailMesh& detail = tile.detailMeshes[index];
+    const uint16_t* triangles = &tile.detailTriangles[kDetailTriangleWords * static_cast<size_t>(detail.firstTriangle)];
+    for (int t = 0; t < detail.triangleCount; ++t)
+    {
+        const uint16_t* triangle = &triangles[kDetailTriangleWords * t];
+        float h;
+        if (dtClosestHeightPointTriangle(position, DetailVertex(tile, poly, detail, triangle[0]),
+                                         DetailVertex(tile, poly, detail, triangle[1]), DetailVertex(tile, poly, detail, triangle[2]), h))
+            return h;
+    }
+    // Outside every detail triangle: the height on the nearest detail edge.
+    float best = FLT_MAX;
+    float bestHeight = position[1];
+    for (int t = 0; t < detail.triangleCount; ++t)
+    {
+        const uint16_t* triangle = &triangles[kDetailTriangleWords * t];
+        const float* v[3] = {DetailVertex(tile, poly, detail, triangle[0]), DetailVertex(tile, poly, detail, triangle[1]),
+                             DetailVertex(tile, poly, detail, triangle[2])};
+        for (int k = 0; k < 3; ++k)
+        {
+            const float* p = v[k];
+            const float* q = v[(k + 1) % 3];
+            float s;
+            const float d = dtDistancePtSegSqr2D(position, p, q, s);
+            if (d < best)
+            {
+                best = d;
+                bestHeight = p[1] + (q[1] - p[1]) * s;
+            }
+        }
+    }
+    return bestHeight;
+}
+
 NavStatus dtNavMeshQuery::closestPointOnPoly(PolyRef ref, const float* position, float* closest) const
 {
     if (IsConnectionRef(ref))
@@ -177,12 +222,7 @@ NavStatus dtNavMeshQuery::closestPointOnPoly(PolyRef ref, const float* position,
     const dtPoly* poly;
     if (NavStatusFailed(m_NavMesh->getTileAndPolyByRef(ref, &tile, &poly)))
         return kNavFailure | kNavInvalidParam;
-    float vertices[3 * kMaxPolyVertices];
-    const int count = PolygonVertices(*tile, *poly, vertices);
-    projectOnPolygon(vertices, count, position, closest);
-    float height;
-    if (NavStatusSucceeded(getPolyHeight(ref, closest, &height)))
-        closest[1] = height;
+    closestPointOnGroundPoly(*tile, *poly, GetPolyRefIndex(ref), position, closest, true);
     return kNavSuccess;
 }
 
@@ -197,9 +237,7 @@ NavStatus dtNavMeshQuery::closestPointOnPolyBoundary(PolyRef ref, const float* p
     const dtPoly* poly;
     if (NavStatusFailed(m_NavMesh->getTileAndPolyByRef(ref, &tile, &poly)))
         return kNavFailure | kNavInvalidParam;
-    float vertices[3 * kMaxPolyVertices];
-    const int count = PolygonVertices(*tile, *poly, vertices);
-    projectOnPolygon(vertices, count, position, closest);
+    closestPointOnGroundPoly(*tile, *poly, GetPolyRefIndex(ref), position, closest, false);
     return kNavSuccess;
 }
 
@@ -222,42 +260,7 @@ NavStatus dtNavMeshQuery::getPolyHeight(PolyRef ref, const float* position, floa
     const dtPoly* poly;
     if (NavStatusFailed(m_NavMesh->getTileAndPolyByRef(ref, &tile, &poly)))
         return kNavFailure | kNavInvalidParam;
-    const uint32_t index = GetPolyRefIndex(ref);
-    const dtDetailMesh& detail = tile->detailMeshes[index];
-    for (int t = 0; t < detail.triangleCount; ++t)
-    {
-        const uint16_t* triangle = &tile->detailTriangles[kDetailTriangleWords * (static_cast<size_t>(detail.firstTriangle) + t)];
-        float h;
-        if (dtClosestHeightPointTriangle(position, DetailVertex(*tile, *poly, detail, triangle[0]),
-                                         DetailVertex(*tile, *poly, detail, triangle[1]), DetailVertex(*tile, *poly, detail, triangle[2]),
-                                         h))
-        {
-            *height = h;
-            return kNavSuccess;
-        }
-    }
-    // Outside every detail triangle: the height on the nearest detail edge.
-    float best = FLT_MAX;
-    float bestHeight = position[1];
-    for (int t = 0; t < detail.triangleCount; ++t)
-    {
-        const uint16_t* triangle = &tile->detailTriangles[kDetailTriangleWords * (static_cast<size_t>(detail.firstTriangle) + t)];
-        const float* v[3] = {DetailVertex(*tile, *poly, detail, triangle[0]), DetailVertex(*tile, *poly, detail, triangle[1]),
-                             DetailVertex(*tile, *poly, detail, triangle[2])};
-        for (int k = 0; k < 3; ++k)
-        {
-            const float* p = v[k];
-            const float* q = v[(k + 1) % 3];
-            float s;
-            const float d = dtDistancePtSegSqr2D(position, p, q, s);
-            if (d < best)
-            {
-                best = d;
-                bestHeight = p[1] + (q[1] - p[1]) * s;
-            }
-        }
-    }
-    *height = bestHeight;
+    *height = groundPolyHeight(*tile, *poly, GetPolyRefIndex(ref), position);
     return kNavSuccess;
 }
 
@@ -467,15 +470,17 @@ NavStatus dtNavMeshQuery::raycast(PolyRef startRef, const float* startPos, const
     for (;;)
     {
         float vertices[3 * kMaxPolyVertices];
+        // The start was checked; the others come from links.
         const dtMeshTile* tile;
         const dtPoly* poly;
-        if (NavStatusFailed(m_NavMesh->getTileAndPolyByRef(current, &tile, &poly)))
+        m_NavMesh->getTileAndPolyByRefUnsafe(current, &tile, &poly);
+        const int n = PolygonVertices(*tile, *poly, vertices);
+        if (n == 0)
         {
             result->lastPolygon = previous;
             result->blockingPolygon = current;
             break;
         }
-        const int n = PolygonVertices(*tile, *poly, vertices);
         float tmin, tmax;
         int segMin, segMax;
         if (!dtIntersectSegmentPoly2D(startPos, endPos, vertices, n, tmin, tmax, segMin, segMax))
@@ -504,7 +509,8 @@ NavStatus dtNavMeshQuery::raycast(PolyRef startRef, const float* startPos, const
         const float* p = &vertices[3 * segMax];
         const float* q = &vertices[3 * ((segMax + 1) % n)];
         PolyRef next = 0;
-        for (const dtLink* link = m_NavMesh->getFirstLink(current); link != nullptr; link = m_NavMesh->getLink(link->next))
+        for (const dtLink* link = m_NavMesh->getLink(tile->firstLink[GetPolyRefIndex(current)]); link != nullptr;
+             link = m_NavMesh->getLink(link->next))
         {
             if (IsConnectionRef(link->target) || link->edge != segMax)
                 continue;
@@ -531,7 +537,12 @@ NavStatus dtNavMeshQuery::raycast(PolyRef startRef, const float* startPos, const
                 break;
             }
         }
-        if (next != 0 && filter->passFilter(m_NavMesh->getPolyFlags(next)))
+        // Link targets are live polygons: read without checks.
+        const dtMeshTile* nextTile = nullptr;
+        const dtPoly* nextPoly = nullptr;
+        if (next != 0)
+            m_NavMesh->getTileAndPolyByRefUnsafe(next, &nextTile, &nextPoly);
+        if (next != 0 && filter->passFilter(nextPoly->flags))
         {
             previous = current;
             current = next;
