@@ -15,6 +15,9 @@ namespace
 const float kStraightPathApexOnPortalSqr = 1.0000001e-6f;
 const int kMaxNeighboursPerEdge = 4;
 const int kMaxWallIntervals = 16;
+// Steps in a row that a raycast may take without getting further along the
+// ray (through a vertex shared by several polygons).
+const int kMaxRaycastStalls = 32;
 const int kMaxPolyVertices = kNavMeshMaxPolygonVertices;
 
 const float* TileVertex(const dtMeshTile& tile, uint16_t index)
@@ -467,6 +470,7 @@ NavStatus dtNavMeshQuery::raycast(PolyRef startRef, const float* startPos, const
     int count = 0;
     PolyRef current = startRef;
     PolyRef previous = startRef;
+    int stalls = 0;
     for (;;)
     {
         float vertices[3 * kMaxPolyVertices];
@@ -493,6 +497,15 @@ NavStatus dtNavMeshQuery::raycast(PolyRef startRef, const float* startPos, const
         {
             costSum += (tmax - reached) * filter->getAreaCost(poly->area);
             reached = tmax;
+            stalls = 0;
+        }
+        else if (++stalls > kMaxRaycastStalls)
+        {
+            // Polygons that overlap and link back to each other (data no
+            // bake makes) would turn the walk in circles: it stops here.
+            result->lastPolygon = previous;
+            result->blockingPolygon = current;
+            break;
         }
         if (count < maxVisited)
             visited[count++] = current;
