@@ -15,7 +15,8 @@
 // completion with 4,096 nodes, and the path copied out), ai/nearest_poly_100k
 // (100,000 nearest-polygon searches), ai/raycast_10k (10,000 raycasts from a
 // polygon found before) and ai/straight_path_1k (1,000 string-pulled paths
-// over each side's own polygon paths). Counters give what both found.
+// over the engine's polygon paths, found on the peer's side polygon by
+// polygon). Counters give what both found.
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
@@ -497,12 +498,27 @@ const PeerQueries* PeerSide()
         }
         for (int i = 0; i < kRaycastCount; ++i)
             d->rayStarts.push_back(snap(inputs.rayStarts[i]));
-        std::vector<unsigned long long> path(kMaxPath);
+        // The engine's corridors, polygon by polygon through their centres:
+        // both sides string-pull the same polygons.
+        const EngineQueries* e = Engine();
+        if (e == nullptr)
+            return nullptr;
+        const float small[3] = {0.05f, 0.5f, 0.05f};
         for (int i = 0; i < kPathCount; ++i)
         {
-            const int count = peer.slicedPath(d->mesh, d->pathStarts[i].ref, d->pathEnds[i].ref, d->pathStarts[i].point,
-                                              d->pathEnds[i].point, path.data(), kMaxPath);
-            d->paths.emplace_back(path.begin(), path.begin() + count);
+            std::vector<unsigned long long> path;
+            for (PolyRef ref : e->paths[i])
+            {
+                float vertices[3 * kNavMeshMaxPolygonVertices];
+                const int n = e->mesh->getPolyGeometry(ref, vertices, nullptr, 0);
+                float center[3] = {0.0f, 0.0f, 0.0f};
+                for (int k = 0; k < n; ++k)
+                    for (int c = 0; c < 3; ++c)
+                        center[c] += vertices[3 * k + c] / static_cast<float>(n);
+                float nearest[3];
+                path.push_back(peer.findNearest(d->mesh, center, small, nearest));
+            }
+            d->paths.push_back(path);
         }
         return d;
     }();
