@@ -8,12 +8,24 @@
 // it defines the same names as the engine's navigation core. Without the
 // library the peer case says it was skipped. Both meshes are checked to
 // hold the same number of links once all tiles are in.
+//
+// Queries over 50 x 50 such tiles, on both sides the same polygons and the
+// same fixed random inputs (each side snaps them to its own references
+// outside the timing): ai/path_50x50_tiles (1,000 sliced searches run to
+// completion with 4,096 nodes, and the path copied out), ai/nearest_poly_100k
+// (100,000 nearest-polygon searches), ai/raycast_10k (10,000 raycasts from a
+// polygon found before) and ai/straight_path_1k (1,000 string-pulled paths
+// over the engine's polygon paths, found on the peer's side polygon by
+// polygon). Counters give what both found.
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +34,7 @@
 #include "Benchmarks/Peers/DetourPeer.h"
 #include "Runtime/AI/Internal/NavMesh/NavMesh.h"
 #include "Runtime/AI/Internal/NavMesh/NavMeshMemory.h"
+#include "Runtime/AI/Internal/NavMesh/NavMeshQuery.h"
 #include "Runtime/AI/Internal/NavMeshManager.h"
 #include "Tools/NavMeshDataWriter/NavMeshDataWriter.h"
 
@@ -31,12 +44,14 @@ const int kGridSide = 32;
 const int kCellsPerSide = 8;
 const float kCellHeight = 0.2f;
 
-std::vector<NavMeshFixtureTile> GridTiles()
+const int kQueryGridSide = 50;
+
+std::vector<NavMeshFixtureTile> GridTiles(int side = kGridSide)
 {
     std::vector<NavMeshFixtureTile> tiles;
-    for (int y = 0; y < kGridSide; ++y)
+    for (int y = 0; y < side; ++y)
     {
-        for (int x = 0; x < kGridSide; ++x)
+        for (int x = 0; x < side; ++x)
         {
             NavMeshFixtureTile tile = MakeGridTile(x, y, kCellsPerSide, 8);
             tile.bvTree = true;
@@ -56,6 +71,10 @@ struct DetourPeer
     decltype(&orvik_detour_add_tile) addTile = nullptr;
     decltype(&orvik_detour_remove_tile) removeTile = nullptr;
     decltype(&orvik_detour_link_count) linkCount = nullptr;
+    decltype(&orvik_detour_find_nearest) findNearest = nullptr;
+    decltype(&orvik_detour_sliced_path) slicedPath = nullptr;
+    decltype(&orvik_detour_straight_path) straightPath = nullptr;
+    decltype(&orvik_detour_raycast_from) raycastFrom = nullptr;
     const char* error = nullptr;
 };
 
@@ -80,8 +99,12 @@ const DetourPeer& Peer()
         find(peer.addTile, "orvik_detour_add_tile");
         find(peer.removeTile, "orvik_detour_remove_tile");
         find(peer.linkCount, "orvik_detour_link_count");
+        find(peer.findNearest, "orvik_detour_find_nearest");
+        find(peer.slicedPath, "orvik_detour_sliced_path");
+        find(peer.straightPath, "orvik_detour_straight_path");
+        find(peer.raycastFrom, "orvik_detour_raycast_from");
         if (!peer.buildTile || !peer.freeTile || !peer.createMesh || !peer.destroyMesh || !peer.addTile || !peer.removeTile ||
-            !peer.linkCount)
+            !peer.linkCount || !peer.findNearest || !peer.slicedPath || !peer.straightPath || !peer.raycastFrom)
             peer.error = "the Detour peer library lacks an entry point: skipped";
 #else
         peer.error = "built without the Detour peer library (librecast-dev): skipped";
@@ -91,7 +114,7 @@ const DetourPeer& Peer()
     return s_Peer;
 }
 
-OrvikDetourMeshParams PeerParams()
+OrvikDetourMeshParams PeerParams(int side = kGridSide)
 {
     const NavMeshFixtureParams p = NavMeshFixtureParams();
     OrvikDetourMeshParams params;
@@ -101,7 +124,7 @@ OrvikDetourMeshParams PeerParams()
     params.walkableHeight = p.walkableHeight;
     params.walkableRadius = p.walkableRadius;
     params.walkableClimb = p.walkableClimb;
-    params.maxTiles = kGridSide * kGridSide;
+    params.maxTiles = side * side;
     params.maxPolygonsPerTile = 64;
     return params;
 }
@@ -184,15 +207,20 @@ struct PeerBlob
     int size = 0;
 };
 
-// The peer's blobs, built once and kept for the program's life.
-const std::vector<PeerBlob>& PeerBlobs()
+// The peer's blobs of a grid, built once and kept for the program's life.
+const std::vector<PeerBlob>& PeerBlobs(int side = kGridSide)
 {
-    static const std::vector<PeerBlob> s_Blobs = []
+    static std::map<int, std::vector<PeerBlob>> s_Grids;
+    const auto found = s_Grids.find(side);
+    if (found != s_Grids.end())
+        return found->second;
+    std::vector<PeerBlob>& s_Blobs = s_Grids[side];
+    s_Blobs = [side]
     {
         std::vector<PeerBlob> blobs;
         const DetourPeer& peer = Peer();
-        const OrvikDetourMeshParams params = PeerParams();
-        for (const NavMeshFixtureTile& tile : GridTiles())
+        const OrvikDetourMeshParams params = PeerParams(side);
+        for (const NavMeshFixtureTile& tile : GridTiles(side))
         {
             const PeerTileSource source = PeerSourceOf(tile);
             OrvikDetourTileInput input = {};
@@ -221,11 +249,16 @@ const std::vector<PeerBlob>& PeerBlobs()
     return s_Blobs;
 }
 
-void LoadTiles32x32Engine(benchmark::State& state)
+void InstallEngineHooks()
 {
     StartEngineCoreForBenchmarks();
     if (GetNavMeshManagerPtr() == nullptr)
         dtAllocSetCustom(&OrvikDetourAlloc, &OrvikDetourFree, &OrvikDetourAllocTemp, &OrvikDetourFreeTemp, &OrvikDetourRealloc);
+}
+
+void LoadTiles32x32Engine(benchmark::State& state)
+{
+    InstallEngineHooks();
     const NavMeshFixtureParams p = NavMeshFixtureParams();
     std::vector<std::vector<uint8_t>> blobs;
     for (const NavMeshFixtureTile& tile : GridTiles())
@@ -305,7 +338,390 @@ void LoadTiles32x32Detour(benchmark::State& state)
     state.counters["links"] = links;
     state.counters["tiles"] = static_cast<double>(blobs.size());
 }
+// ---------------------------------------------------------------------------
+// Queries over 50 x 50 tiles
+
+const float kQueryExtents[3] = {0.5f, 2.0f, 0.5f};
+const int kPathCount = 1000;
+const int kNearestCount = 100000;
+const int kRaycastCount = 10000;
+const int kMaxPath = 4096;
+const int kMaxCorners = 256;
+
+struct QueryInputs
+{
+    // Pairs of points for paths and raycasts, single points for nearest
+    // polygons; x and z within the grid, y near the ground.
+    std::vector<std::array<float, 3>> pathStarts, pathEnds, rayStarts, rayEnds, nearest;
+};
+
+const QueryInputs& Inputs()
+{
+    static const QueryInputs s_Inputs = []
+    {
+        QueryInputs inputs;
+        std::mt19937 random(20260101u);
+        const float extent = kQueryGridSide * NavMeshFixtureParams().tileSize;
+        std::uniform_real_distribution<float> coordinate(0.1f, extent - 0.1f);
+        std::uniform_real_distribution<float> offset(-30.0f, 30.0f);
+        std::uniform_real_distribution<float> height(-0.3f, 0.3f);
+        auto near = [&](const std::array<float, 3>& from)
+        {
+            return std::array<float, 3>{std::clamp(from[0] + offset(random), 0.1f, extent - 0.1f), 0.0f,
+                                        std::clamp(from[2] + offset(random), 0.1f, extent - 0.1f)};
+        };
+        for (int i = 0; i < kPathCount; ++i)
+        {
+            inputs.pathStarts.push_back({coordinate(random), 0.0f, coordinate(random)});
+            inputs.pathEnds.push_back(near(inputs.pathStarts.back()));
+        }
+        for (int i = 0; i < kRaycastCount; ++i)
+        {
+            inputs.rayStarts.push_back({coordinate(random), 0.0f, coordinate(random)});
+            // Some rays leave the grid: those stop at its border.
+            const std::array<float, 3>& s = inputs.rayStarts.back();
+            inputs.rayEnds.push_back({s[0] + offset(random), 0.0f, s[2] + offset(random)});
+        }
+        for (int i = 0; i < kNearestCount; ++i)
+            inputs.nearest.push_back({coordinate(random), height(random), coordinate(random)});
+        return inputs;
+    }();
+    return s_Inputs;
+}
+
+// A point snapped to one side's polygon.
+struct Snapped
+{
+    unsigned long long ref = 0;
+    float point[3] = {0.0f, 0.0f, 0.0f};
+};
+
+struct EngineQueries
+{
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtQueryFilter filter;
+    std::vector<std::vector<uint8_t>> blobs;
+    std::vector<Snapped> pathStarts, pathEnds, rayStarts;
+    std::vector<std::vector<PolyRef>> paths;
+};
+
+const EngineQueries* Engine()
+{
+    static EngineQueries* s_Engine = []() -> EngineQueries*
+    {
+        InstallEngineHooks();
+        EngineQueries* e = new EngineQueries();
+        const NavMeshFixtureParams p = NavMeshFixtureParams();
+        for (const NavMeshFixtureTile& tile : GridTiles(kQueryGridSide))
+            e->blobs.push_back(WriteNavMeshTile(tile, p));
+        e->mesh = dtAllocNavMesh();
+        if (e->mesh == nullptr ||
+            NavStatusFailed(e->mesh->init(dtNavMeshParams{p.tileSize, p.walkableHeight, p.walkableRadius, p.walkableClimb, p.cellSize})))
+            return nullptr;
+        for (std::vector<uint8_t>& blob : e->blobs)
+            if (NavStatusFailed(e->mesh->addTile(blob.data(), static_cast<int>(blob.size()), 0, 1, nullptr)))
+                return nullptr;
+        e->query = dtAllocNavMeshQuery(e->mesh, kMaxPath);
+        if (e->query == nullptr)
+            return nullptr;
+        const QueryInputs& inputs = Inputs();
+        auto snap = [e](const std::array<float, 3>& point)
+        {
+            Snapped snapped;
+            PolyRef ref = 0;
+            e->query->findNearestPoly(point.data(), kQueryExtents, &e->filter, &ref, snapped.point);
+            snapped.ref = ref;
+            return snapped;
+        };
+        for (int i = 0; i < kPathCount; ++i)
+        {
+            e->pathStarts.push_back(snap(inputs.pathStarts[i]));
+            e->pathEnds.push_back(snap(inputs.pathEnds[i]));
+        }
+        for (int i = 0; i < kRaycastCount; ++i)
+            e->rayStarts.push_back(snap(inputs.rayStarts[i]));
+        std::vector<PolyRef> path(kMaxPath);
+        for (int i = 0; i < kPathCount; ++i)
+        {
+            int count = 0;
+            e->query->initSlicedFindPath(e->pathStarts[i].ref, e->pathEnds[i].ref, e->pathStarts[i].point, e->pathEnds[i].point,
+                                         &e->filter);
+            while ((e->query->updateSlicedFindPath(65535, nullptr) & kNavInProgress) != 0)
+            {
+            }
+            e->query->finalizeSlicedFindPath(&count);
+            e->query->getPath(path.data(), &count, kMaxPath);
+            e->paths.emplace_back(path.begin(), path.begin() + count);
+        }
+        return e;
+    }();
+    return s_Engine;
+}
+
+struct PeerQueries
+{
+    OrvikDetourMesh* mesh = nullptr;
+    std::vector<Snapped> pathStarts, pathEnds, rayStarts;
+    std::vector<std::vector<unsigned long long>> paths;
+};
+
+const PeerQueries* PeerSide()
+{
+    static PeerQueries* s_Peer = []() -> PeerQueries*
+    {
+        const DetourPeer& peer = Peer();
+        if (peer.error != nullptr)
+            return nullptr;
+        const std::vector<PeerBlob>& blobs = PeerBlobs(kQueryGridSide);
+        if (blobs.empty())
+            return nullptr;
+        const OrvikDetourMeshParams params = PeerParams(kQueryGridSide);
+        PeerQueries* d = new PeerQueries();
+        d->mesh = peer.createMesh(&params);
+        if (d->mesh == nullptr)
+            return nullptr;
+        for (const PeerBlob& blob : blobs)
+            if (peer.addTile(d->mesh, blob.data, blob.size) == 0)
+                return nullptr;
+        const QueryInputs& inputs = Inputs();
+        auto snap = [&](const std::array<float, 3>& point)
+        {
+            Snapped snapped;
+            snapped.ref = peer.findNearest(d->mesh, point.data(), kQueryExtents, snapped.point);
+            return snapped;
+        };
+        for (int i = 0; i < kPathCount; ++i)
+        {
+            d->pathStarts.push_back(snap(inputs.pathStarts[i]));
+            d->pathEnds.push_back(snap(inputs.pathEnds[i]));
+        }
+        for (int i = 0; i < kRaycastCount; ++i)
+            d->rayStarts.push_back(snap(inputs.rayStarts[i]));
+        // The engine's corridors, polygon by polygon through their centres:
+        // both sides string-pull the same polygons.
+        const EngineQueries* e = Engine();
+        if (e == nullptr)
+            return nullptr;
+        const float small[3] = {0.05f, 0.5f, 0.05f};
+        for (int i = 0; i < kPathCount; ++i)
+        {
+            std::vector<unsigned long long> path;
+            for (PolyRef ref : e->paths[i])
+            {
+                float vertices[3 * kNavMeshMaxPolygonVertices];
+                const int n = e->mesh->getPolyGeometry(ref, vertices, nullptr, 0);
+                float center[3] = {0.0f, 0.0f, 0.0f};
+                for (int k = 0; k < n; ++k)
+                    for (int c = 0; c < 3; ++c)
+                        center[c] += vertices[3 * k + c] / static_cast<float>(n);
+                float nearest[3];
+                path.push_back(peer.findNearest(d->mesh, center, small, nearest));
+            }
+            d->paths.push_back(path);
+        }
+        return d;
+    }();
+    return s_Peer;
+}
+
+void Path50x50Engine(benchmark::State& state)
+{
+    const EngineQueries* e = Engine();
+    if (e == nullptr)
+    {
+        state.SkipWithError("the engine's mesh of 50 x 50 tiles could not be made");
+        return;
+    }
+    std::vector<PolyRef> path(kMaxPath);
+    long long polygons = 0;
+    long long expansions = 0;
+    for (auto _ : state)
+    {
+        polygons = 0;
+        expansions = 0;
+        for (int i = 0; i < kPathCount; ++i)
+        {
+            int count = 0;
+            e->query->initSlicedFindPath(e->pathStarts[i].ref, e->pathEnds[i].ref, e->pathStarts[i].point, e->pathEnds[i].point,
+                                         &e->filter);
+            int done = 0;
+            while ((e->query->updateSlicedFindPath(65535, &done) & kNavInProgress) != 0)
+                expansions += done;
+            expansions += done;
+            e->query->finalizeSlicedFindPath(&count);
+            e->query->getPath(path.data(), &count, kMaxPath);
+            polygons += count;
+        }
+    }
+    state.counters["polygons"] = static_cast<double>(polygons);
+    state.counters["expansions"] = static_cast<double>(expansions);
+}
+
+void Path50x50Detour(benchmark::State& state)
+{
+    const PeerQueries* d = PeerSide();
+    if (d == nullptr)
+    {
+        state.SkipWithError(Peer().error != nullptr ? Peer().error : "Detour's mesh of 50 x 50 tiles could not be made");
+        return;
+    }
+    const DetourPeer& peer = Peer();
+    std::vector<unsigned long long> path(kMaxPath);
+    long long polygons = 0;
+    for (auto _ : state)
+    {
+        polygons = 0;
+        for (int i = 0; i < kPathCount; ++i)
+            polygons += peer.slicedPath(d->mesh, d->pathStarts[i].ref, d->pathEnds[i].ref, d->pathStarts[i].point, d->pathEnds[i].point,
+                                        path.data(), kMaxPath);
+    }
+    state.counters["polygons"] = static_cast<double>(polygons);
+}
+
+void NearestPoly100kEngine(benchmark::State& state)
+{
+    const EngineQueries* e = Engine();
+    if (e == nullptr)
+    {
+        state.SkipWithError("the engine's mesh of 50 x 50 tiles could not be made");
+        return;
+    }
+    const QueryInputs& inputs = Inputs();
+    int found = 0;
+    for (auto _ : state)
+    {
+        found = 0;
+        for (const std::array<float, 3>& point : inputs.nearest)
+        {
+            PolyRef ref = 0;
+            float nearest[3];
+            e->query->findNearestPoly(point.data(), kQueryExtents, &e->filter, &ref, nearest);
+            found += ref != 0;
+        }
+    }
+    state.counters["found"] = found;
+}
+
+void NearestPoly100kDetour(benchmark::State& state)
+{
+    const PeerQueries* d = PeerSide();
+    if (d == nullptr)
+    {
+        state.SkipWithError(Peer().error != nullptr ? Peer().error : "Detour's mesh of 50 x 50 tiles could not be made");
+        return;
+    }
+    const DetourPeer& peer = Peer();
+    const QueryInputs& inputs = Inputs();
+    int found = 0;
+    for (auto _ : state)
+    {
+        found = 0;
+        for (const std::array<float, 3>& point : inputs.nearest)
+        {
+            float nearest[3];
+            found += peer.findNearest(d->mesh, point.data(), kQueryExtents, nearest) != 0;
+        }
+    }
+    state.counters["found"] = found;
+}
+
+void Raycast10kEngine(benchmark::State& state)
+{
+    const EngineQueries* e = Engine();
+    if (e == nullptr)
+    {
+        state.SkipWithError("the engine's mesh of 50 x 50 tiles could not be made");
+        return;
+    }
+    const QueryInputs& inputs = Inputs();
+    int reached = 0;
+    for (auto _ : state)
+    {
+        reached = 0;
+        for (int i = 0; i < kRaycastCount; ++i)
+        {
+            dtRaycastResult hit;
+            e->query->raycast(e->rayStarts[i].ref, e->rayStarts[i].point, inputs.rayEnds[i].data(), &e->filter, &hit, nullptr, nullptr, 0);
+            reached += hit.t >= 1.0f;
+        }
+    }
+    state.counters["reached"] = reached;
+}
+
+void Raycast10kDetour(benchmark::State& state)
+{
+    const PeerQueries* d = PeerSide();
+    if (d == nullptr)
+    {
+        state.SkipWithError(Peer().error != nullptr ? Peer().error : "Detour's mesh of 50 x 50 tiles could not be made");
+        return;
+    }
+    const DetourPeer& peer = Peer();
+    const QueryInputs& inputs = Inputs();
+    int reached = 0;
+    for (auto _ : state)
+    {
+        reached = 0;
+        for (int i = 0; i < kRaycastCount; ++i)
+            reached += peer.raycastFrom(d->mesh, d->rayStarts[i].ref, d->rayStarts[i].point, inputs.rayEnds[i].data()) >= 1.0f;
+    }
+    state.counters["reached"] = reached;
+}
+
+void StraightPath1kEngine(benchmark::State& state)
+{
+    const EngineQueries* e = Engine();
+    if (e == nullptr)
+    {
+        state.SkipWithError("the engine's mesh of 50 x 50 tiles could not be made");
+        return;
+    }
+    std::vector<float> corners(3 * kMaxCorners);
+    long long total = 0;
+    for (auto _ : state)
+    {
+        total = 0;
+        for (int i = 0; i < kPathCount; ++i)
+        {
+            int count = 0;
+            e->query->findStraightPath(e->pathStarts[i].point, e->pathEnds[i].point, e->paths[i].data(),
+                                       static_cast<int>(e->paths[i].size()), corners.data(), nullptr, nullptr, &count, kMaxCorners);
+            total += count;
+        }
+    }
+    state.counters["corners"] = static_cast<double>(total);
+}
+
+void StraightPath1kDetour(benchmark::State& state)
+{
+    const PeerQueries* d = PeerSide();
+    if (d == nullptr)
+    {
+        state.SkipWithError(Peer().error != nullptr ? Peer().error : "Detour's mesh of 50 x 50 tiles could not be made");
+        return;
+    }
+    const DetourPeer& peer = Peer();
+    std::vector<float> corners(3 * kMaxCorners);
+    long long total = 0;
+    for (auto _ : state)
+    {
+        total = 0;
+        for (int i = 0; i < kPathCount; ++i)
+            total += peer.straightPath(d->mesh, d->pathStarts[i].point, d->pathEnds[i].point, d->paths[i].data(),
+                                       static_cast<int>(d->paths[i].size()), corners.data(), kMaxCorners);
+    }
+    state.counters["corners"] = static_cast<double>(total);
+}
 } // namespace
 
 BENCHMARK(LoadTiles32x32Engine)->Name("ai/load_tiles_32x32/engine")->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadTiles32x32Detour)->Name("ai/load_tiles_32x32/detour")->Unit(benchmark::kMillisecond);
+BENCHMARK(Path50x50Engine)->Name("ai/path_50x50_tiles/engine")->Unit(benchmark::kMillisecond);
+BENCHMARK(Path50x50Detour)->Name("ai/path_50x50_tiles/detour")->Unit(benchmark::kMillisecond);
+BENCHMARK(NearestPoly100kEngine)->Name("ai/nearest_poly_100k/engine")->Unit(benchmark::kMillisecond);
+BENCHMARK(NearestPoly100kDetour)->Name("ai/nearest_poly_100k/detour")->Unit(benchmark::kMillisecond);
+BENCHMARK(Raycast10kEngine)->Name("ai/raycast_10k/engine")->Unit(benchmark::kMillisecond);
+BENCHMARK(Raycast10kDetour)->Name("ai/raycast_10k/detour")->Unit(benchmark::kMillisecond);
+BENCHMARK(StraightPath1kEngine)->Name("ai/straight_path_1k/engine")->Unit(benchmark::kMillisecond);
+BENCHMARK(StraightPath1kDetour)->Name("ai/straight_path_1k/detour")->Unit(benchmark::kMillisecond);

@@ -200,6 +200,35 @@ ORVIK_PEER_API float orvik_detour_raycast(OrvikDetourMesh* mesh, const float* st
     return t;
 }
 
+ORVIK_PEER_API float orvik_detour_raycast_from(OrvikDetourMesh* mesh, unsigned long long startRef, const float* start, const float* end)
+{
+    float t = 0.0f, normal[3];
+    int visited = 0;
+    if (dtStatusFailed(mesh->query->raycast(static_cast<dtPolyRef>(startRef), start, end, &mesh->filter, &t, normal, nullptr, &visited, 0)))
+        return -1.0f;
+    return t;
+}
+
+ORVIK_PEER_API int orvik_detour_sliced_path(OrvikDetourMesh* mesh, unsigned long long startRef, unsigned long long endRef,
+                                            const float* start, const float* end, unsigned long long* path, int maxPath)
+{
+    if (maxPath <= 0 || maxPath > 4096)
+        return 0;
+    dtStatus status =
+        mesh->query->initSlicedFindPath(static_cast<dtPolyRef>(startRef), static_cast<dtPolyRef>(endRef), start, end, &mesh->filter);
+    while (dtStatusInProgress(status))
+        status = mesh->query->updateSlicedFindPath(65535, nullptr);
+    if (dtStatusFailed(status))
+        return 0;
+    dtPolyRef refs[4096];
+    int count = 0;
+    if (dtStatusFailed(mesh->query->finalizeSlicedFindPath(refs, &count, maxPath)))
+        return 0;
+    for (int i = 0; i < count; ++i)
+        path[i] = refs[i];
+    return count;
+}
+
 ORVIK_PEER_API OrvikDetourCrowd* orvik_detour_create_crowd(OrvikDetourMesh* mesh, int maxAgents, float agentRadius)
 {
     OrvikDetourCrowd* result = new (std::nothrow) OrvikDetourCrowd();

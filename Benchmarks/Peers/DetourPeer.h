@@ -69,6 +69,12 @@ extern "C"
     /* The hit fraction along start-end (greater than 1 for no hit); negative
        when the start is off the mesh. */
     float orvik_detour_raycast(OrvikDetourMesh* mesh, const float* start, const float* end, const float* extents);
+    /* From a polygon found before: the hit fraction, negative on failure. */
+    float orvik_detour_raycast_from(OrvikDetourMesh* mesh, unsigned long long startRef, const float* start, const float* end);
+    /* A sliced search between polygons found before, run to completion, and
+       its path copied out; the path's length, 0 on failure. */
+    int orvik_detour_sliced_path(OrvikDetourMesh* mesh, unsigned long long startRef, unsigned long long endRef, const float* start,
+                                 const float* end, unsigned long long* path, int maxPath);
 
     /* A crowd over the mesh: agents of one radius walking to their targets. */
     typedef struct OrvikDetourCrowd OrvikDetourCrowd;

@@ -1,11 +1,15 @@
 #include "Tools/DemoGame/DemoNavigation.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Runtime/AI/Internal/NavMeshData.h"
 #include "Runtime/AI/Internal/NavMeshSettings.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -13,11 +17,59 @@
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 const char* const kDemoNavigationObjectName = "Demo Navigation";
+const char* const kDemoNavigationTerrainName = "Demo Navigation Terrain";
+const Vector3f kDemoNavigationTerrainPosition(-4.0f, -0.2f, 0.0f);
 const std::vector<std::string> kDemoNavigationLevels = {"Assets/Navigation.scene", "Assets/NavigationNeighbour.scene",
                                                         "Assets/NavigationOtherSettings.scene", "Assets/NavigationNone.scene"};
 
 namespace
 {
+const int kTerrainSamples = 65;
+const Vector3f kTerrainSize(4.0f, 0.5f, 12.0f);
+
+// Gentle waves between 0.05 and 0.35 of the height: the surface stays within
+// 0.15 of the tiles above it.
+TerrainData* MakeNavigationTerrain()
+{
+    TerrainData* data = static_cast<TerrainData*>(ProduceBuilderObject(CLASS_TerrainData));
+    if (data == nullptr)
+        return nullptr;
+    data->SetName(kDemoNavigationTerrainName);
+    Heightmap& heightmap = data->GetHeightmap();
+    heightmap.SetResolution(kTerrainSamples);
+    heightmap.SetSize(kTerrainSize);
+    std::vector<float> values(static_cast<size_t>(kTerrainSamples) * kTerrainSamples);
+    for (int y = 0; y < kTerrainSamples; ++y)
+        for (int x = 0; x < kTerrainSamples; ++x)
+            values[static_cast<size_t>(y) * kTerrainSamples + x] =
+                0.2f + 0.15f * std::sin(0.2f * static_cast<float>(x)) * std::cos(0.13f * static_cast<float>(y));
+    heightmap.SetHeights(0, 0, kTerrainSamples, kTerrainSamples, values.data(), false);
+    return data;
+}
+
+// Four steps 0.1 high along x, two triangles each, under one BV node each.
+NavMeshFixtureHeightMesh StairBlock()
+{
+    NavMeshFixtureHeightMesh mesh;
+    mesh.nodes.push_back({{8.0f, 0.1f, 1.0f}, {12.0f, 0.4f, 3.0f}, -4, 0});
+    for (int k = 0; k < 4; ++k)
+    {
+        const float x0 = 8.0f + static_cast<float>(k);
+        const float y = 0.1f * static_cast<float>(k + 1);
+        const int32_t first = static_cast<int32_t>(mesh.vertices.size() / 3);
+        for (float v : {x0, y, 1.0f, x0, y, 3.0f, x0 + 1.0f, y, 3.0f, x0 + 1.0f, y, 1.0f})
+            mesh.vertices.push_back(v);
+        for (int32_t index : {0, 1, 2, 0, 2, 3})
+            mesh.indices.push_back(first + index);
+        mesh.nodes.push_back({{x0, y, 1.0f}, {x0 + 1.0f, y, 3.0f}, 2 * k, 2});
+    }
+    const float center[3] = {10.0f, 0.25f, 2.0f};
+    const float extent[3] = {2.0f, 0.15f, 1.0f};
+    std::copy(center, center + 3, mesh.boundsCenter);
+    std::copy(extent, extent + 3, mesh.boundsExtent);
+    return mesh;
+}
+
 NavMeshFixture GroundOfTiles(const std::vector<std::pair<int, int>>& cells, const char* name)
 {
     NavMeshFixture fixture;
@@ -66,12 +118,12 @@ bool WriteLevel(const std::string& path, const char* objectName, const NavMeshFi
 }
 } // namespace
 
-NavMeshFixture MakeDemoNavigationGround()
+NavMeshFixture MakeDemoNavigationGround(SInt64 terrainLocalID)
 {
     std::vector<std::pair<int, int>> cells;
     for (int y = 0; y < 3; ++y)
     {
-        for (int x = 0; x < 3; ++x)
+        for (int x = -1; x < 3; ++x)
             cells.push_back({x, y});
     }
     cells.push_back({3, 1});
@@ -89,6 +141,17 @@ NavMeshFixture MakeDemoNavigationGround()
     jump.area = 2;
     jump.direction = 1;
     fixture.links = {jump};
+    fixture.heightMeshes = {StairBlock()};
+    if (terrainLocalID != 0)
+    {
+        NavMeshFixtureHeightmap terrain;
+        terrain.position[0] = kDemoNavigationTerrainPosition.x;
+        terrain.position[1] = kDemoNavigationTerrainPosition.y;
+        terrain.position[2] = kDemoNavigationTerrainPosition.z;
+        terrain.fileID = 0;
+        terrain.pathID = terrainLocalID;
+        fixture.heightmaps = {terrain};
+    }
     return fixture;
 }
 
@@ -121,7 +184,14 @@ void AddDemoNavigationToScene(SerializedFileWriter& writer, SInt64& nextID, std:
     writer.AddObject(nextID++, go);
     writer.AddObject(nextID++, go.GetTransform());
     writer.AddObject(nextID++, *camera);
-    AddDemoNavigationData(writer, nextID, managers);
+    SInt64 terrainID = 0;
+    if (TerrainData* terrain = MakeNavigationTerrain())
+    {
+        terrainID = nextID++;
+        writer.AddObject(terrainID, *terrain);
+        managers.push_back(terrain);
+    }
+    AddNavigationDataTo(writer, nextID, MakeDemoNavigationGround(terrainID), managers);
 }
 
 bool WriteDemoNavigationLevels(const std::string& dataFolder, bool typeTrees, std::string* error)

@@ -4,8 +4,13 @@
 // The ground: 3 x 3 tiles of 8 x 8 cells (4 x 4 quads each) at cells (0, 0)
 // to (2, 2), and a raised island, one tile at cell (3, 1) two units up, which
 // its height keeps apart from the ground; an automatic off-mesh link ("Jump",
-// both ways) joins them. The demo scene carries this data and the scene
-// settings naming it, as the navigation scene does.
+// both ways) joins them. West of it a column of three tiles at cells (-1, 0)
+// to (-1, 2) lies over a small terrain (65 x 65 samples over 4 x 0.5 x 12 at
+// (-4, -0.2, 0), in the navigation scene only, named by the data's
+// heightmaps), and a stair block of four steps 0.1 high along x (x from 8 to
+// 12, z from 1 to 3) stands on the ground as a height mesh. The demo scene
+// carries this data (without the terrain) and the scene settings naming it,
+// as the navigation scene does.
 //
 // The navigation scene's game is four levels: the navigation scene in
 // "mainData" (a game object "Demo Navigation" with a camera and, with
@@ -18,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 #include "Tools/NavMeshDataWriter/NavMeshDataWriter.h"
 
@@ -28,11 +34,15 @@ namespace Orvik
 class GameObject;
 }
 
-extern const char* const kDemoNavigationObjectName; // "Demo Navigation"
+extern const char* const kDemoNavigationObjectName;  // "Demo Navigation"
+extern const char* const kDemoNavigationTerrainName; // "Demo Navigation Terrain"
+extern const Vector3f kDemoNavigationTerrainPosition;
 // The levels of the navigation game, in build order.
 extern const std::vector<std::string> kDemoNavigationLevels;
 
-NavMeshFixture MakeDemoNavigationGround();
+// The ground's data; the terrain's local ID in its file, when it is written
+// beside it, fills its heightmap reference.
+NavMeshFixture MakeDemoNavigationGround(SInt64 terrainLocalID = 0);
 NavMeshFixture MakeDemoNavigationNeighbour();
 NavMeshFixture MakeDemoNavigationOtherSettings();
 

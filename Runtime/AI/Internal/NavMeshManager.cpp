@@ -630,7 +630,7 @@ int NavMeshManager::LoadDataInternal(const NavMeshData& asset)
         data.tiles.push_back(PackTileCell(header->cellX, header->cellY));
     }
 
-    m_HeightMeshQuery->AddHeightData(layer, asset.GetHeightMeshes(), asset.GetHeightmaps());
+    m_HeightMeshQuery->AddHeightData(layer, asset.GetHeightMeshes(), asset.GetHeightmaps(), asset.GetName());
 
     for (const AutoOffMeshLinkData& link : asset.GetOffMeshLinks())
     {

@@ -14,6 +14,7 @@
 
 #include "Runtime/AI/Internal/NavMesh/NavMeshTypes.h"
 #include "Runtime/AI/Internal/NavMeshData.h"
+#include "Runtime/AI/Internal/NavMeshPath.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -21,6 +22,7 @@
 class dtCrowd;
 class dtNavMesh;
 class dtNavMeshQuery;
+class dtQueryFilter;
 class HeightMeshQuery;
 class NavMeshAgent;
 class NavMeshCarving;
@@ -66,6 +68,16 @@ public:
         dynamic_array<PolyRef> offMeshConnections;
     };
 
+    // A triangle soup of the whole mesh: three indices and one area per
+    // triangle; vertices are not shared between polygons.
+    struct Triangulation
+    {
+        Triangulation() : vertices(kMemAI), indices(kMemAI), areas(kMemAI) {}
+        dynamic_array<Vector3f> vertices;
+        dynamic_array<int> indices;
+        dynamic_array<int> areas;
+    };
+
     NavMeshManager();
     ~NavMeshManager();
     NavMeshManager(const NavMeshManager&) = delete;
@@ -91,6 +103,26 @@ public:
     void SetOffMeshConnectionActive(PolyRef ref, bool active);
     bool GetOffMeshConnection(PolyRef ref, Vector3f& start, Vector3f& end, float& radius) const;
     bool IsOffMeshConnectionOccupied(PolyRef ref) const;
+
+    // Scene queries with the shared query object. Each snaps its points to
+    // the mesh within the query extents (unless it takes extents of its
+    // own) and fails cleanly without a nav mesh or for points that are not
+    // finite.
+    //
+    // True when something blocks the way before the target.
+    bool Raycast(NavMeshHit& hit, const Vector3f& source, const Vector3f& target, const dtQueryFilter& filter);
+    // The nearest point within maxDistance (a box of that half size).
+    bool SamplePosition(NavMeshHit& hit, const Vector3f& position, const dtQueryFilter& filter, float maxDistance);
+    bool DistanceToEdge(NavMeshHit& hit, const Vector3f& position, const dtQueryFilter& filter);
+    bool MapPosition(PolyRef* ref, Vector3f* mapped, const Vector3f& position, const Vector3f& extents, const dtQueryFilter& filter);
+    // The polygon count, 0 on failure. Points that are not finite or not on
+    // the mesh leave the path untouched; a failed search still stamps it,
+    // sets its points and empties it (invalid). The project's area costs
+    // replace the filter's.
+    int CalculatePolygonPath(NavMeshPath& path, const Vector3f& source, const Vector3f& target, const dtQueryFilter& filter);
+    // The corners written (at least 2 needed), 0 on failure.
+    int CalculatePathCorners(Vector3f* corners, int maxCorners, const NavMeshPath& path);
+    void Triangulate(Triangulation& triangulation);
 
     // Negative values (and NaN) store 0.
     void SetAvoidancePredictionTime(float seconds);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/AI/Internal/NavMesh/NavMesh.h"
+#include "Runtime/AI/Internal/NavMesh/NavMeshQuery.h"
 #include "Runtime/AI/Internal/NavMeshData.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Tools/NavMeshDataWriter/NavMeshDataWriter.h"
@@ -48,6 +49,17 @@ private:
     dtNavMesh* m_Mesh;
     std::vector<std::unique_ptr<std::vector<uint8_t>>> m_Blobs;
 };
+
+// A query object over a test mesh, freed with it.
+struct QueryDeleter
+{
+    void operator()(dtNavMeshQuery* query) const { dtFreeNavMeshQuery(query); }
+};
+typedef std::unique_ptr<dtNavMeshQuery, QueryDeleter> QueryPtr;
+inline QueryPtr MakeQuery(dtNavMesh& mesh, int nodes = 4096)
+{
+    return QueryPtr(dtAllocNavMeshQuery(&mesh, nodes));
+}
 
 // The links of a polygon or connection, in list order.
 std::vector<const dtLink*> LinksOf(const dtNavMesh& mesh, PolyRef ref);

@@ -487,3 +487,50 @@ TEST(Heightmap, AHeightmapNotYetSizedAnswersWithoutTouchingArraysItDoesNotHave)
     EXPECT_FLOAT_EQ(0.0001f, heightmap.GetBounds().GetExtent().y);
     EXPECT_EQ(0.0f, heightmap.ComputeMaximumHeightError(0, 0, 1));
 }
+
+TEST(Heightmap, TheManagersInterpolatedHeightAnswersOnTheTerrainAndItsEdgesOnly)
+{
+    TerrainScope scope;
+    InitializeModule_Terrain();
+    ITerrainManager* manager = GetITerrainManager();
+    ASSERT_NE(nullptr, manager);
+    TerrainData& data = scope.MakeData();
+    Heightmap& heightmap = data.GetHeightmap();
+    heightmap.SetResolution(33);
+    heightmap.SetSize(Vector3f(64.0f, 10.0f, 32.0f));
+    // Height rises along x: sample (x, y) = x * 100.
+    std::vector<float> values(33 * 33);
+    for (int y = 0; y < 33; ++y)
+    {
+        for (int x = 0; x < 33; ++x)
+            values[y * 33 + x] = static_cast<float>(x) / 32.0f;
+    }
+    heightmap.SetHeights(0, 0, 33, 33, values.data(), false);
+    const Vector3f origin(100.0f, 5.0f, -20.0f);
+    struct Case
+    {
+        Vector3f position;
+        bool found;
+    };
+    const Case cases[] = {
+        {Vector3f(132.0f, 0.0f, -4.0f), true}, {Vector3f(164.0f, 0.0f, 12.0f), true},        {Vector3f(100.0f, 0.0f, -20.0f), true},
+        {Vector3f(165.0f, 0.0f, 0.0f), false}, {Vector3f(99.0f, 0.0f, 0.0f), false},         {Vector3f(132.0f, 0.0f, 13.0f), false},
+        {Vector3f(kInf, 0.0f, 0.0f), false},   {Vector3f(std::nanf(""), 0.0f, 0.0f), false},
+    };
+    for (const Case& c : cases)
+    {
+        float height = -1234.0f;
+        EXPECT_EQ(c.found, manager->GetInterpolatedHeight(&data, origin, c.position, height)) << c.position.x << ", " << c.position.z;
+        if (c.found)
+            EXPECT_NEAR(origin.y + heightmap.GetInterpolatedHeight((c.position.x - origin.x) / 64.0f, (c.position.z - origin.z) / 32.0f),
+                        height, 1e-4f);
+        else
+            EXPECT_EQ(-1234.0f, height);
+    }
+    float height = 0.0f;
+    EXPECT_TRUE(manager->GetInterpolatedHeight(&data, origin, Vector3f(164.0f, 0.0f, 0.0f), height));
+    EXPECT_NEAR(15.0f, height, 1e-3f);
+    // Not terrain data.
+    EXPECT_FALSE(manager->GetInterpolatedHeight(nullptr, origin, Vector3f(132.0f, 0.0f, 0.0f), height));
+    CleanupModule_Terrain();
+}

@@ -1122,6 +1122,10 @@ NavStatus dtNavMesh::queryPolygons(const float* center, const float* extents, dt
     float qmin[3], qmax[3];
     for (int axis = 0; axis < 3; ++axis)
     {
+        // A box that is not finite (a position from a script or an agent)
+        // visits no tile.
+        if (!std::isfinite(center[axis]) || !std::isfinite(extents[axis]))
+            return kNavSuccess;
         qmin[axis] = center[axis] - extents[axis];
         qmax[axis] = center[axis] + extents[axis];
     }

@@ -179,7 +179,8 @@ public:
     // floats per vertex. With `neighbours`, maxPerEdge slots per edge.
     int getPolyGeometry(PolyRef ref, float* vertices, PolyRef* neighbours, int maxPerEdge) const;
 
-    // Every polygon whose bounds overlap the box, no filter.
+    // Every polygon whose bounds overlap the box, no filter; a box that is
+    // not finite visits no tile.
     NavStatus queryPolygons(const float* center, const float* extents, dtQueryCallback& callback) const;
     // The polygon whose nearest detail-surface point is closest to the
     // centre in 3D, or 0; no filter.
