@@ -12,6 +12,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Transform/Transform.h"
@@ -306,10 +307,9 @@ void Physics2DManager::DestroyColliderIgnoreCollisions(Collider2D* collider)
     }
 }
 
-MonoObject* Physics2DManager::ConvertCollision2DToScripting(Collision2D*)
+MonoObject* Physics2DManager::ConvertCollision2DToScripting(Collision2D* collision)
 {
-    // Collision records come with the 2D contacts.
-    return nullptr;
+    return ::ConvertCollision2DToScripting(collision);
 }
 
 bool Physics2DManager::Raycast(const Ray&, float, uint32_t, RaycastHit2D&) const
