@@ -312,19 +312,12 @@ MonoObject* Physics2DManager::ConvertCollision2DToScripting(Collision2D* collisi
     return ::ConvertCollision2DToScripting(collision);
 }
 
-bool Physics2DManager::Raycast(const Ray&, float, uint32_t, RaycastHit2D&) const
-{
-    // Queries come with the 2D colliders.
-    return false;
-}
-
 Orvik::GameObject* Physics2DManager::GetGameObjectForRaycastHit(const RaycastHit2D& hit) const
 {
     // The hit collider's body's game object, else the collider's own.
-    Object* object = Object::IDToPointer(hit.colliderInstanceID);
-    if (object == nullptr || !object->IsDerivedFrom(CLASS_Collider2D))
+    if (hit.collider == nullptr)
         return nullptr;
-    Orvik::GameObject* go = static_cast<Orvik::Component*>(object)->GetGameObjectPtr();
+    Orvik::GameObject* go = hit.collider->GetGameObjectPtr();
     if (go == nullptr)
         return nullptr;
     Rigidbody2D* body = Rigidbody2D::FindRigidbody(go, nullptr);
