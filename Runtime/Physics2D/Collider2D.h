@@ -133,6 +133,10 @@ struct ColliderPairHashFunctor
     }
 };
 
+// Whether a shape in its body's frame is finite and within a million units
+// of the body's origin: a collider makes fixtures only of such shapes.
+bool IsUsableShape2D(const b2Shape& shape);
+
 // The collider a fixture belongs to.
 inline Collider2D* GetFixtureCollider2D(const b2Fixture* fixture)
 {

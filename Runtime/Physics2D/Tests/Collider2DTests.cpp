@@ -268,6 +268,40 @@ TEST_F(Collider2DTest, CircleRadiusLimitsAndLossyScale)
     EXPECT_TRUE(Remade(circle));
 }
 
+TEST_F(Collider2DTest, ShapesThatAreNotFiniteMakeNoFixture)
+{
+    // Offsets and scales from data or scripts that would put a shape at NaN
+    // or out of the world's range: no fixture, and the collider says so.
+    struct Case
+    {
+        const char* name;
+        int classID;
+        Vector2f offset;
+        Vector3f scale;
+    };
+    const Case cases[] = {
+        {"circle at a NaN offset", 58, Vector2f(kNaN, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)},
+        {"circle at an infinite offset", 58, Vector2f(0.0f, kInf), Vector3f(1.0f, 1.0f, 1.0f)},
+        {"circle under a NaN scale", 58, Vector2f(0.0f, 0.0f), Vector3f(kNaN, 1.0f, 1.0f)},
+        {"box far beyond the range", 61, Vector2f(1e30f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)},
+        {"edge at a NaN offset", 68, Vector2f(0.0f, kNaN), Vector3f(1.0f, 1.0f, 1.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Orvik::GameObject& go = Make(c.name);
+        go.GetTransform().SetLocalScale(c.scale);
+        Collider2D& collider = Add<Collider2D>(go, c.classID);
+        collider.SetOffset(c.offset);
+        EXPECT_TRUE(collider.GetFixtures().empty());
+        EXPECT_EQ(collider.GetErrorState(), kNoShapes);
+        // Back to a sound offset, the shape returns.
+        go.GetTransform().SetLocalScale(Vector3f(1.0f, 1.0f, 1.0f));
+        collider.SetOffset(Vector2f(0.0f, 0.0f));
+        EXPECT_EQ(collider.GetShapeCount(), 1);
+    }
+}
+
 TEST_F(Collider2DTest, EdgePointsAndShapeCount)
 {
     EdgeCollider2D& edge = Add<EdgeCollider2D>(Make("edge"), 68);
