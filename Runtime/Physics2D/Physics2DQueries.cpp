@@ -27,6 +27,12 @@ constexpr float kMinCastExtent = 0.0001f;
 constexpr float kMinOverlapRadius = 0.00001f;
 // A 3D ray that changes z by no more than this does not cross depths.
 constexpr float kMinDepthChange = 0.000001f;
+// Bodies lie within a million units of the origin and their shapes within a
+// million units of their bodies: nothing a query can find lies further out,
+// and the library's distance and time-of-impact routines fail on coordinates
+// far beyond that. Query points beyond it find nothing; longer segments and
+// larger overlap shapes are cut to it.
+constexpr float kQueryRange = 2000000.0f;
 
 bool QueriesHitTriggers()
 {
@@ -60,28 +66,58 @@ Vector2f QueryPoint(const b2Vec2& v)
     return Vector2f(v.x, v.y);
 }
 
-// The normalised direction (a zero one stays zero) and the segment's end for
-// the distance, with the infinite-distance rule; false when the input cannot
-// make a segment.
-bool MakeSegment(const Vector2f& origin, const Vector2f& direction, float distance, Vector2f& end, bool& infinite)
+bool WithinRange(const Vector2f& v)
 {
-    if (!AllFinite(origin) || !AllFinite(direction) || std::isnan(distance))
+    return std::fabs(v.x) <= kQueryRange && std::fabs(v.y) <= kQueryRange;
+}
+
+// The direction made unit length (a zero one stays zero), without the
+// overflow of squaring a huge component.
+Vector2f UnitDirection(const Vector2f& direction)
+{
+    const float largest = std::max(std::fabs(direction.x), std::fabs(direction.y));
+    if (!(largest > 0.0f))
+        return Vector2f(0.0f, 0.0f);
+    const Vector2f scaled = direction / largest;
+    return scaled / Magnitude(scaled);
+}
+
+Vector3f UnitDirection(const Vector3f& direction)
+{
+    const float largest = std::max(std::fabs(direction.x), std::max(std::fabs(direction.y), std::fabs(direction.z)));
+    if (!(largest > 0.0f))
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    const Vector3f scaled = direction / largest;
+    return scaled / Magnitude(scaled);
+}
+
+// The segment's end for the direction and distance, with the infinite-
+// distance rule, and what its fractions are multiplied by to read along the
+// given distance (100000 for an infinite one, so they read as distances);
+// false when the input cannot make a segment.
+bool MakeSegment(const Vector2f& origin, const Vector2f& direction, float distance, Vector2f& end, float& fractionScale)
+{
+    if (!AllFinite(origin) || !WithinRange(origin) || !AllFinite(direction) || std::isnan(distance))
         return false;
-    const float length = Magnitude(direction);
-    const Vector2f unit = length > 0.0f ? direction / length : Vector2f(0.0f, 0.0f);
-    infinite = std::isinf(distance);
-    end = origin + unit * (infinite ? kInfiniteSegment : distance);
-    if (!AllFinite(end))
-        end = origin + unit * kInfiniteSegment;
+    const bool infinite = std::isinf(distance);
+    float length = infinite ? kInfiniteSegment : distance;
+    fractionScale = infinite ? kInfiniteSegment : 1.0f;
+    if (std::fabs(length) > kQueryRange)
+    {
+        const float cut = std::copysign(kQueryRange, length);
+        fractionScale = cut / length;
+        length = cut;
+    }
+    end = origin + UnitDirection(direction) * length;
     return true;
 }
 
-void ScaleFractions(dynamic_array<RaycastHit2D>& hits, size_t first, bool infinite)
+void ScaleFractions(dynamic_array<RaycastHit2D>& hits, size_t first, float scale)
 {
-    if (!infinite)
+    if (scale == 1.0f)
         return;
     for (size_t i = first; i < hits.size(); ++i)
-        hits[i].fraction *= kInfiniteSegment;
+        hits[i].fraction *= scale;
 }
 
 template <class T> int CopyResults(const dynamic_array<T>& all, T* results, int capacity)
@@ -370,30 +406,31 @@ bool Cast2DQueryBase::ConvertToRaycastHit(const FixtureContact& candidate, Rayca
     manifold.pointCount = 0;
     bool castIsA = true;
     const bool castIsCircle = cast.GetType() == b2Shape::e_circle;
-    const b2CircleShape* castCircle = static_cast<const b2CircleShape*>(&cast);
-    const b2PolygonShape* castPolygon = static_cast<const b2PolygonShape*>(&cast);
+    // Each shape is read as its own type only.
+    auto castCircle = [&] { return static_cast<const b2CircleShape*>(&cast); };
+    auto castPolygon = [&] { return static_cast<const b2PolygonShape*>(&cast); };
     switch (other->GetType())
     {
     case b2Shape::e_circle:
         if (castIsCircle)
-            b2CollideCircles(&manifold, castCircle, castTransform, static_cast<const b2CircleShape*>(other), otherTransform);
+            b2CollideCircles(&manifold, castCircle(), castTransform, static_cast<const b2CircleShape*>(other), otherTransform);
         else
-            b2CollidePolygonAndCircle(&manifold, castPolygon, castTransform, static_cast<const b2CircleShape*>(other), otherTransform);
+            b2CollidePolygonAndCircle(&manifold, castPolygon(), castTransform, static_cast<const b2CircleShape*>(other), otherTransform);
         break;
     case b2Shape::e_polygon:
         if (castIsCircle)
         {
-            b2CollidePolygonAndCircle(&manifold, static_cast<const b2PolygonShape*>(other), otherTransform, castCircle, castTransform);
+            b2CollidePolygonAndCircle(&manifold, static_cast<const b2PolygonShape*>(other), otherTransform, castCircle(), castTransform);
             castIsA = false;
         }
         else
-            b2CollidePolygons(&manifold, castPolygon, castTransform, static_cast<const b2PolygonShape*>(other), otherTransform);
+            b2CollidePolygons(&manifold, castPolygon(), castTransform, static_cast<const b2PolygonShape*>(other), otherTransform);
         break;
     case b2Shape::e_edge:
         if (castIsCircle)
-            b2CollideEdgeAndCircle(&manifold, static_cast<const b2EdgeShape*>(other), otherTransform, castCircle, castTransform);
+            b2CollideEdgeAndCircle(&manifold, static_cast<const b2EdgeShape*>(other), otherTransform, castCircle(), castTransform);
         else
-            b2CollideEdgeAndPolygon(&manifold, static_cast<const b2EdgeShape*>(other), otherTransform, castPolygon, castTransform);
+            b2CollideEdgeAndPolygon(&manifold, static_cast<const b2EdgeShape*>(other), otherTransform, castPolygon(), castTransform);
         castIsA = false;
         break;
     default:
@@ -512,8 +549,10 @@ OverlapAreaQuery2D::OverlapAreaQuery2D(const Vector2f& pointA, const Vector2f& p
     : OverlapQueryBase2D(layerMask, depth, results), m_Finite(AllFinite(pointA) && AllFinite(pointB))
 {
     m_Transform.SetIdentity();
-    m_Box.lowerBound.Set(std::min(pointA.x, pointB.x), std::min(pointA.y, pointB.y));
-    m_Box.upperBound.Set(std::max(pointA.x, pointB.x), std::max(pointA.y, pointB.y));
+    // Corners beyond the query range are brought to it.
+    auto clamp = [](float v) { return std::max(-kQueryRange, std::min(v, kQueryRange)); };
+    m_Box.lowerBound.Set(clamp(std::min(pointA.x, pointB.x)), clamp(std::min(pointA.y, pointB.y)));
+    m_Box.upperBound.Set(clamp(std::max(pointA.x, pointB.x)), clamp(std::max(pointA.y, pointB.y)));
     if (!m_Finite)
         return;
     // The four corners as they stand: the library's polygon builder would
@@ -550,7 +589,7 @@ int OverlapAreaQuery2D::RunQuery()
 int Physics2DManager::LinecastAll(const Vector2f& start, const Vector2f& end, int layerMask, float minDepth, float maxDepth,
                                   dynamic_array<RaycastHit2D>* results)
 {
-    if (results == nullptr || !AllFinite(start) || !AllFinite(end))
+    if (results == nullptr || !AllFinite(start) || !AllFinite(end) || !WithinRange(start) || !WithinRange(end))
         return 0;
     Raycast2DQuery query(start, end, layerMask, QueryDepthRange2D(minDepth, maxDepth), *results);
     return query.RunQuery();
@@ -570,13 +609,13 @@ int Physics2DManager::RaycastAll(const Vector2f& origin, const Vector2f& directi
                                  float maxDepth, dynamic_array<RaycastHit2D>* results)
 {
     Vector2f end;
-    bool infinite = false;
-    if (results == nullptr || !MakeSegment(origin, direction, distance, end, infinite))
+    float fractionScale = 1.0f;
+    if (results == nullptr || !MakeSegment(origin, direction, distance, end, fractionScale))
         return 0;
     const size_t first = results->size();
     Raycast2DQuery query(origin, end, layerMask, QueryDepthRange2D(minDepth, maxDepth), *results);
     const int count = query.RunQuery();
-    ScaleFractions(*results, first, infinite);
+    ScaleFractions(*results, first, fractionScale);
     return count;
 }
 
@@ -594,14 +633,14 @@ int Physics2DManager::CircleCastAll(const Vector2f& origin, float radius, const 
                                     float minDepth, float maxDepth, dynamic_array<RaycastHit2D>* results)
 {
     Vector2f end;
-    bool infinite = false;
-    if (results == nullptr || !std::isfinite(radius) || radius <= kMinCastExtent ||
-        !MakeSegment(origin, direction, distance, end, infinite))
+    float fractionScale = 1.0f;
+    if (results == nullptr || !(radius > kMinCastExtent && radius <= kQueryRange) ||
+        !MakeSegment(origin, direction, distance, end, fractionScale))
         return 0;
     const size_t first = results->size();
     CircleCast2DQuery query(origin, end, radius, layerMask, QueryDepthRange2D(minDepth, maxDepth), *results);
     const int count = query.RunQuery();
-    ScaleFractions(*results, first, infinite);
+    ScaleFractions(*results, first, fractionScale);
     return count;
 }
 
@@ -619,15 +658,15 @@ int Physics2DManager::BoxCastAll(const Vector2f& origin, const Vector2f& size, f
                                  int layerMask, float minDepth, float maxDepth, dynamic_array<RaycastHit2D>* results)
 {
     Vector2f end;
-    bool infinite = false;
-    if (results == nullptr || !AllFinite(size) || !std::isfinite(angle) || size.x <= kMinCastExtent || size.y <= kMinCastExtent ||
-        !MakeSegment(origin, direction, distance, end, infinite))
+    float fractionScale = 1.0f;
+    if (results == nullptr || !std::isfinite(angle) || !(size.x > kMinCastExtent && size.x <= kQueryRange) ||
+        !(size.y > kMinCastExtent && size.y <= kQueryRange) || !MakeSegment(origin, direction, distance, end, fractionScale))
         return 0;
     const size_t first = results->size();
     BoxCast2DQuery query(origin, end, size, angle * (3.14159265358979f / 180.0f), layerMask, QueryDepthRange2D(minDepth, maxDepth),
                          *results);
     const int count = query.RunQuery();
-    ScaleFractions(*results, first, infinite);
+    ScaleFractions(*results, first, fractionScale);
     return count;
 }
 
@@ -647,13 +686,13 @@ int Physics2DManager::GetRayIntersectionAll(const Vector3f& origin, const Vector
     if (results == nullptr)
         return 0;
     results->clear();
-    if (!AllFinite(origin) || !AllFinite(direction) || std::isnan(distance))
+    if (!AllFinite(origin) || !AllFinite(direction) || std::isnan(distance) || !WithinRange(Vector2f(origin.x, origin.y)) ||
+        !(std::fabs(origin.z) <= kQueryRange))
         return 0;
-    const float length = Magnitude(direction);
-    const Vector3f unit = length > 0.0f ? direction / length : Vector3f(0.0f, 0.0f, 0.0f);
+    const Vector3f unit = UnitDirection(direction);
     const bool infinite = std::isinf(distance);
     const float inverse = infinite ? 1.0f : 1.0f / distance;
-    const float segment = infinite ? kInfiniteSegment : distance;
+    const float segment = infinite ? kInfiniteSegment : std::max(-kQueryRange, std::min(distance, kQueryRange));
     const float endDepth = origin.z + unit.z * segment;
     if (!(std::fabs(origin.z - endDepth) > kMinDepthChange))
         return 0;
@@ -706,7 +745,7 @@ bool Physics2DManager::Raycast(const Ray& ray, float distance, uint32_t mask, Ra
 int Physics2DManager::OverlapPointAll(const Vector2f& point, int layerMask, float minDepth, float maxDepth,
                                       dynamic_array<Collider2D*>* results)
 {
-    if (results == nullptr || !AllFinite(point))
+    if (results == nullptr || !AllFinite(point) || !WithinRange(point))
         return 0;
     OverlapPointQuery2D query(point, layerMask, QueryDepthRange2D(minDepth, maxDepth), *results);
     return query.RunQuery();
@@ -721,9 +760,9 @@ Collider2D* Physics2DManager::OverlapPoint(const Vector2f& point, int layerMask,
 int Physics2DManager::OverlapCircleAll(const Vector2f& centre, float radius, int layerMask, float minDepth, float maxDepth,
                                        dynamic_array<Collider2D*>* results)
 {
-    if (results == nullptr || !AllFinite(centre) || !std::isfinite(radius))
+    if (results == nullptr || !AllFinite(centre) || !WithinRange(centre) || !std::isfinite(radius))
         return 0;
-    OverlapCircleQuery2D query(centre, radius, layerMask, QueryDepthRange2D(minDepth, maxDepth), *results);
+    OverlapCircleQuery2D query(centre, std::min(radius, kQueryRange), layerMask, QueryDepthRange2D(minDepth, maxDepth), *results);
     return query.RunQuery();
 }
 

@@ -275,6 +275,7 @@ TEST_F(Physics2DQueryTest, DegenerateInputAnswersNoHit)
     Box("origin", Vector3f(0.0f, 0.0f, 0.0f));
     RaycastHit2D hit[4];
     dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
+    dynamic_array<Collider2D*> found(kMemTempAlloc);
     const Vector2f o(0.0f, 0.0f), x(1.0f, 0.0f), nan2(kNaN, 0.0f), inf2(kInf, 0.0f);
     struct Case
     {
@@ -315,6 +316,13 @@ TEST_F(Physics2DQueryTest, DegenerateInputAnswersNoHit)
         {"infinite circle radius", [&] { return Manager().OverlapCircle(o, kInf, kAll, -kInf, kInf) != nullptr ? 1 : 0; }},
         {"infinite area corner", [&] { return Manager().OverlapArea(o, inf2, kAll, -kInf, kInf) != nullptr ? 1 : 0; }},
         {"NaN area corner", [&] { return Manager().OverlapArea(nan2, Vector2f(1, 1), kAll, -kInf, kInf) != nullptr ? 1 : 0; }},
+        // Far beyond where any collider can be: nothing, without asking the library.
+        {"far origin", [&] { return Manager().RaycastAll(Vector2f(-1e30f, 0), x, kInf, kAll, -kInf, kInf, &hits); }},
+        {"far line end", [&] { return Manager().LinecastAll(Vector2f(-5, 0), Vector2f(1e30f, 0), kAll, -kInf, kInf, &hits); }},
+        {"huge cast radius", [&] { return Manager().CircleCastAll(Vector2f(-5, 0), 1e30f, x, 10, kAll, -kInf, kInf, &hits); }},
+        {"huge cast size", [&] { return Manager().BoxCastAll(Vector2f(-5, 0), Vector2f(1, 1e30f), 0, x, 10, kAll, -kInf, kInf, &hits); }},
+        {"far point", [&] { return Manager().OverlapPoint(Vector2f(0, 1e30f), kAll, -kInf, kInf) != nullptr ? 1 : 0; }},
+        {"far 3D origin", [&] { return Manager().GetRayIntersectionAll(Vector3f(1e30f, 0, -5), Vector3f(0, 0, 1), 10, kAll, &hits); }},
     };
     for (const Case& c : cases)
     {
@@ -326,4 +334,14 @@ TEST_F(Physics2DQueryTest, DegenerateInputAnswersNoHit)
     // The same queries with sound input do find the boxes.
     EXPECT_EQ(Manager().CircleCastAll(Vector2f(-5, 0), 0.5f, x, 10, kAll, -kInf, kInf, &hits), 2);
     EXPECT_EQ(Manager().GetRayIntersectionAll(Vector3f(3, 0, -5), Vector3f(0, 0, 1), kInf, kAll, &hits), 1);
+    // Huge but finite lengths and directions are cut to the world's range;
+    // fractions still read along the given distance, and a huge direction
+    // is still a direction.
+    hits.clear();
+    ASSERT_EQ(Manager().RaycastAll(Vector2f(-5, 0), Vector2f(1e30f, 0), 1e7f, kAll, -kInf, kInf, &hits), 2);
+    EXPECT_NEAR(hits[0].distance, 4.5f, 1e-3f);
+    EXPECT_NEAR(hits[0].fraction, 4.5e-7f, 1e-9f);
+    hits.clear();
+    EXPECT_EQ(Manager().CircleCastAll(Vector2f(-5, 0), 0.25f, Vector2f(3e38f, 0), 1e30f, kAll, -kInf, kInf, &hits), 2);
+    EXPECT_EQ(Manager().OverlapAreaAll(Vector2f(-1e30f, -1e30f), Vector2f(1e30f, 1e30f), kAll, -kInf, kInf, &found), 2);
 }
