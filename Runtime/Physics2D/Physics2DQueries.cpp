@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -127,14 +128,6 @@ template <class T> int CopyResults(const dynamic_array<T>& all, T* results, int 
     return count;
 }
 
-size_t HashCollider(const Collider2D* collider)
-{
-    uintptr_t key = reinterpret_cast<uintptr_t>(collider);
-    key ^= key >> 17;
-    key *= 0xed5ad4bbu;
-    key ^= key >> 11;
-    return static_cast<size_t>(key);
-}
 } // namespace
 
 // ---- the common parts
@@ -157,50 +150,41 @@ Collider2D* FilterQueryFixture2D(const b2Fixture* fixture, int layerMask, const 
     if (fixture->IsSensor() && !hitTriggers)
         return nullptr;
     Collider2D* collider = GetFixtureCollider2D(fixture);
-    if (collider == nullptr || collider->GetGameObjectPtr() == nullptr)
+    if (collider == nullptr)
         return nullptr;
-    const int layer = collider->GetGameObject().GetLayer();
-    if ((static_cast<uint32_t>(layerMask) & (1u << (layer & 31))) == 0)
+    // A full mask and the whole depth range admit every collider on a game
+    // object, and a collider has fixtures only while it is on an active one:
+    // neither the game object nor the transform need be asked.
+    const bool allDepths = depth.minDepth == -FLT_MAX && depth.maxDepth == FLT_MAX;
+    if (layerMask == ~0 && allDepths)
+        return collider;
+    if (collider->GetGameObjectPtr() == nullptr)
         return nullptr;
+    if ((static_cast<uint32_t>(layerMask) & (1u << (collider->GetGameObject().GetLayer() & 31))) == 0)
+        return nullptr;
+    if (allDepths)
+        return collider;
     const float z = GetColliderDepth2D(*collider);
     if (z < depth.minDepth || z > depth.maxDepth)
         return nullptr;
     return collider;
 }
 
-int ColliderHitIndex2D::FindOrAdd(const Collider2D* collider, int index)
+ColliderHitIndex2D::ColliderHitIndex2D()
 {
-    if ((m_Count + 1) * 2 > static_cast<int>(m_Slots.size()))
-        Grow();
-    const size_t mask = m_Slots.size() - 1;
-    for (size_t i = HashCollider(collider) & mask;; i = (i + 1) & mask)
-    {
-        if (m_Slots[i].collider == collider)
-            return m_Slots[i].index;
-        if (m_Slots[i].collider == nullptr)
-        {
-            m_Slots[i] = Slot{collider, index};
-            ++m_Count;
-            return -1;
-        }
-    }
+    static unsigned s_LastMark = 0;
+    // 0 is the mark of a collider no index has seen.
+    if (++s_LastMark == 0)
+        ++s_LastMark;
+    m_Mark = s_LastMark;
 }
 
-void ColliderHitIndex2D::Grow()
+int ColliderHitIndex2D::FindOrAdd(Collider2D* collider, int index)
 {
-    dynamic_array<Slot> old(kMemTempAlloc);
-    old.swap(m_Slots);
-    m_Slots.resize_initialized(old.empty() ? 16 : old.size() * 2, Slot{nullptr, 0});
-    const size_t mask = m_Slots.size() - 1;
-    for (const Slot& slot : old)
-    {
-        if (slot.collider == nullptr)
-            continue;
-        size_t i = HashCollider(slot.collider) & mask;
-        while (m_Slots[i].collider != nullptr)
-            i = (i + 1) & mask;
-        m_Slots[i] = slot;
-    }
+    if (collider->GetQueryMark() == m_Mark)
+        return collider->GetQueryIndex();
+    collider->SetQueryMark(m_Mark, index);
+    return -1;
 }
 
 bool ColliderHitsByDepthComparitor::operator()(const Collider2D* a, const Collider2D* b) const
@@ -222,8 +206,8 @@ bool RayHitsByInverseDepthComparitor::operator()(const RaycastHit2D& a, const Ra
 
 Raycast2DQuery::Raycast2DQuery(const Vector2f& from, const Vector2f& to, int layerMask, const QueryDepthRange2D& depth,
                                dynamic_array<RaycastHit2D>& results)
-    : m_LayerMask(layerMask), m_Depth(depth), m_From(from), m_To(to), m_HitTriggers(QueriesHitTriggers()), m_First(results.size()),
-      m_Results(results)
+    : m_LayerMask(layerMask), m_Depth(depth), m_From(from), m_To(to), m_Length(Magnitude(to - from)), m_HitTriggers(QueriesHitTriggers()),
+      m_First(results.size()), m_Results(results)
 {
 }
 
@@ -236,7 +220,8 @@ float Raycast2DQuery::ReportFixture(b2Fixture* fixture, const b2Vec2& point, con
     hit.centroid = hit.point = QueryPoint(point);
     hit.normal = QueryPoint(normal);
     hit.fraction = fraction;
-    hit.distance = fraction > 0.0f ? Magnitude(hit.point - m_From) : 0.0f;
+    // The point lies at this fraction of the segment from its start.
+    hit.distance = fraction > 0.0f ? fraction * m_Length : 0.0f;
     hit.collider = collider;
     const int found = m_Index.FindOrAdd(collider, static_cast<int>(m_Results.size() - m_First));
     if (found < 0)
@@ -274,7 +259,7 @@ int Raycast2DQuery::RunQuery()
     if (squared > kMinSegmentSquared && world != nullptr)
     {
         world->RayCast(this, QueryVec(m_From), QueryVec(m_To));
-        std::stable_sort(m_Results.begin() + m_First, m_Results.end(), RaycastHitsByFractionComparitor());
+        std::sort(m_Results.begin() + m_First, m_Results.end(), RaycastHitsByFractionComparitor());
     }
     return static_cast<int>(m_Results.size() - m_First);
 }

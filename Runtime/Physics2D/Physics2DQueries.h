@@ -30,23 +30,18 @@ struct QueryDepthRange2D
 // trigger rule, the layer mask or the depth range leaves it out.
 Collider2D* FilterQueryFixture2D(const b2Fixture* fixture, int layerMask, const QueryDepthRange2D& depth, bool hitTriggers);
 
-// Where each collider's hit lies in a hit list, so a list holds one per collider.
+// Where each collider's hit lies in a hit list, so a list holds one per
+// collider: each index takes a fresh mark and leaves it on the colliders it
+// is told of. Indexes run one after another, never interleaved.
 class ColliderHitIndex2D
 {
 public:
-    ColliderHitIndex2D() : m_Slots(kMemTempAlloc) {}
+    ColliderHitIndex2D();
     // The index stored for the collider, or -1 after storing `index` for it.
-    int FindOrAdd(const Collider2D* collider, int index);
+    int FindOrAdd(Collider2D* collider, int index);
 
 private:
-    struct Slot
-    {
-        const Collider2D* collider;
-        int index;
-    };
-    void Grow();
-    dynamic_array<Slot> m_Slots;
-    int m_Count = 0;
+    unsigned m_Mark;
 };
 
 class Raycast2DQuery : public b2RayCastCallback
@@ -69,6 +64,7 @@ private:
     QueryDepthRange2D m_Depth;
     Vector2f m_From;
     Vector2f m_To;
+    float m_Length;
     bool m_HitTriggers;
     size_t m_First;
     dynamic_array<RaycastHit2D>& m_Results;
