@@ -403,3 +403,25 @@ TEST_F(Physics2DScripting, AnObjectDestroyedByAHandlerGoesOnlyAfterTheReport)
     Step();
     EXPECT_EQ(Take(), "");
 }
+
+TEST_F(Physics2DScripting, IgnoredLayersEndATouchingPairOnlyOnceItIsFilteredAgain)
+{
+    BoxCollider2D& upper = Box("upper", Vector3f(0.0f, 0.99f, 0.0f), true);
+    BoxCollider2D& ground = Box("ground", Vector3f(0.0f, 0.0f, 0.0f), false);
+    upper.GetGameObject().SetLayer(3);
+    ground.GetGameObject().SetLayer(5);
+    Step();
+    EXPECT_EQ(TakeSorted(), "ground enter upper|upper enter ground|");
+    // The existing contact is not asked again: it stays.
+    settings->IgnoreLayerCollision(3, 5, true);
+    Step();
+    EXPECT_EQ(TakeSorted(), "ground stay upper|upper stay ground|");
+    // A layer change has the pair filtered again: it ends.
+    upper.GetGameObject().SetLayer(5);
+    upper.GetGameObject().SetLayer(3);
+    Step();
+    EXPECT_EQ(TakeSorted(), "ground exit upper|upper exit ground|");
+    Step();
+    EXPECT_EQ(Take(), "");
+    settings->IgnoreLayerCollision(3, 5, false);
+}
