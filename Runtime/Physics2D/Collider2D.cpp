@@ -413,12 +413,13 @@ void Collider2D::AwakeFromLoad(AwakeFromLoadMode mode)
             CreateInternal(nullptr);
     }
     m_AttachedEffector = nullptr;
+    // A slot whose component did not load is empty.
     for (int i = 0; i < GetGameObject().GetComponentCount(); ++i)
     {
-        Orvik::Component& component = GetGameObject().GetComponentAtIndex(i);
-        if (component.IsDerivedFrom(CLASS_Effector2D))
+        Orvik::Component* component = GetGameObject().GetComponentPtrAtIndex(i);
+        if (component != nullptr && component->IsDerivedFrom(CLASS_Effector2D))
         {
-            m_AttachedEffector = static_cast<Behaviour*>(&component);
+            m_AttachedEffector = static_cast<Behaviour*>(component);
             break;
         }
     }

@@ -302,6 +302,20 @@ TEST_F(Collider2DTest, ShapesThatAreNotFiniteMakeNoFixture)
     }
 }
 
+TEST_F(Collider2DTest, WakingBesideAnEmptyComponentSlotStillMakesTheShape)
+{
+    // A component of the object that did not load leaves its slot empty.
+    Orvik::GameObject& go = Make("slots");
+    CircleCollider2D& circle = Add<CircleCollider2D>(go, 58);
+    BoxCollider2D& box = AddBox(go);
+    const int index = go.GetComponentIndex(&box);
+    go.SetComponentAtIndexInternal(PPtr<Orvik::Component>(), index);
+    circle.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(circle.GetAttachedEffector(), nullptr);
+    EXPECT_EQ(circle.GetShapeCount(), 1);
+    go.SetComponentAtIndexInternal(PPtr<Orvik::Component>(&box), index);
+}
+
 TEST_F(Collider2DTest, EdgePointsAndShapeCount)
 {
     EdgeCollider2D& edge = Add<EdgeCollider2D>(Make("edge"), 68);
