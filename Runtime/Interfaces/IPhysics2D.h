@@ -33,6 +33,7 @@ struct RaycastHit2D
     float fraction;
     Collider2D* collider;
 };
+static_assert(sizeof(RaycastHit2D) == 40, "scripts receive the record in this layout");
 
 class IPhysics2D
 {

@@ -425,3 +425,25 @@ TEST_F(Physics2DScripting, IgnoredLayersEndATouchingPairOnlyOnceItIsFilteredAgai
     EXPECT_EQ(Take(), "");
     settings->IgnoreLayerCollision(3, 5, false);
 }
+
+TEST_F(Physics2DScripting, TheCamerasPickFindsTheBodyOfTheColliderItsRayMeets)
+{
+    Orvik::GameObject& body = Make("picked body");
+    AddBody(body, true);
+    Orvik::GameObject& part = Make("picked part", Vector3f(0.0f, 0.0f, 0.0f), &body.GetTransform());
+    AddBox(part);
+    ScriptingInvocation make("Assembly-CSharp.dll", "", "CameraProbes", "LiveCamera");
+    MonoObject* camera = make.InvokeChecked();
+    ASSERT_NE(camera, nullptr);
+    for (const auto& [x, expected] : {std::make_pair(0.1f, "picked body"), std::make_pair(5.0f, "none")})
+    {
+        ScriptingInvocation pick("Assembly-CSharp.dll", "", "Physics2DProbes", "Pick2D");
+        pick.Arguments().AddObject(camera);
+        pick.Arguments().AddFloat(x);
+        pick.Arguments().AddFloat(0.0f);
+        EXPECT_EQ(MonoStringToCppChecked(pick.InvokeChecked()), expected) << x;
+    }
+    ScriptingInvocation destroy("Assembly-CSharp.dll", "", "CameraProbes", "DestroyWithObject");
+    destroy.Arguments().AddObject(camera);
+    destroy.InvokeChecked();
+}

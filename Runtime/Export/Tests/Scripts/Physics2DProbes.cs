@@ -1,4 +1,5 @@
 using System.Globalization;
+using System.Reflection;
 using OrvikEngine;
 
 // A script that writes down every 2D message its object receives, with the
@@ -52,6 +53,16 @@ public class Physics2DProbes
         foreach (ContactPoint2D contact in collision.contacts)
             text += " p" + V(contact.point) + " n" + V(contact.normal) + " " + Name(contact.collider) + "/" + Name(contact.otherCollider);
         return text;
+    }
+
+    // The camera's 2D pick along +z from (x, y, -10): the name of the object
+    // it picks, or "none".
+    public static string Pick2D(Camera camera, float x, float y)
+    {
+        MethodInfo pick = typeof(Camera).GetMethod("INTERNAL_CALL_RaycastTry2D", BindingFlags.NonPublic | BindingFlags.Static);
+        Ray ray = new Ray(new Vector3 { x = x, y = y, z = -10.0f }, new Vector3 { x = 0.0f, y = 0.0f, z = 1.0f });
+        GameObject picked = (GameObject)pick.Invoke(null, new object[] { camera, ray, 100.0f, 0 });
+        return picked != null ? picked.name : "none";
     }
 
     public static string TakeHeard()
