@@ -259,7 +259,17 @@ int Raycast2DQuery::RunQuery()
     if (squared > kMinSegmentSquared && world != nullptr)
     {
         world->RayCast(this, QueryVec(m_From), QueryVec(m_To));
-        std::sort(m_Results.begin() + m_First, m_Results.end(), RaycastHitsByFractionComparitor());
+        // The tree is walked depth first, so hits along a ray often come in
+        // order or in reverse order: both are seen in one pass.
+        RaycastHit2D* first = m_Results.begin() + m_First;
+        RaycastHit2D* last = m_Results.end();
+        if (!std::is_sorted(first, last, RaycastHitsByFractionComparitor()))
+        {
+            if (std::is_sorted(first, last, [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.fraction > b.fraction; }))
+                std::reverse(first, last);
+            else
+                std::sort(first, last, RaycastHitsByFractionComparitor());
+        }
     }
     return static_cast<int>(m_Results.size() - m_First);
 }

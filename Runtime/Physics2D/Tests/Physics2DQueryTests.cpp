@@ -345,3 +345,33 @@ TEST_F(Physics2DQueryTest, DegenerateInputAnswersNoHit)
     EXPECT_EQ(Manager().CircleCastAll(Vector2f(-5, 0), 0.25f, Vector2f(3e38f, 0), 1e30f, kAll, -kInf, kInf, &hits), 2);
     EXPECT_EQ(Manager().OverlapAreaAll(Vector2f(-1e30f, -1e30f), Vector2f(1e30f, 1e30f), kAll, -kInf, kInf, &found), 2);
 }
+
+TEST_F(Physics2DQueryTest, HitsComeNearestFirstWhateverOrderTheTreeGivesThem)
+{
+    // Boxes made in a scattered order or one after another along the line,
+    // cast from either end: the tree hands the hits over in orders of its
+    // own (in order, reversed or mixed; two boxes come reversed from one of
+    // the two ends).
+    const std::vector<int> layouts[] = {{7, 2, 11, 0, 5, 9, 3, 12, 1, 8, 6, 10, 4}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {0, 1}};
+    for (const std::vector<int>& layout : layouts)
+    {
+        std::vector<Orvik::GameObject*> made;
+        for (int i : layout)
+            made.push_back(&Box("box", Vector3f(static_cast<float>(i) * 2.0f, 0.0f, 0.0f)).GetGameObject());
+        for (float direction : {1.0f, -1.0f})
+        {
+            SCOPED_TRACE(std::to_string(layout[0]) + (direction > 0.0f ? " from the left" : " from the right"));
+            dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
+            const Vector2f origin(direction > 0.0f ? -5.0f : 30.0f, 0.1f);
+            ASSERT_EQ(Manager().RaycastAll(origin, Vector2f(direction, 0.0f), 40.0f, kAll, -kInf, kInf, &hits),
+                      static_cast<int>(layout.size()));
+            for (size_t i = 1; i < hits.size(); ++i)
+            {
+                EXPECT_LT(hits[i - 1].fraction, hits[i].fraction);
+                EXPECT_NEAR(std::fabs(hits[i].point.x - hits[i - 1].point.x), 2.0f, 1e-3f);
+            }
+        }
+        for (Orvik::GameObject* go : made)
+            go->Deactivate(Orvik::kDeactivateNormal);
+    }
+}
