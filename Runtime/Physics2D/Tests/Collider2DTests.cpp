@@ -421,6 +421,28 @@ TEST_F(Collider2DTest, PolygonRules)
     for (int i = 0; i < 9; ++i)
         many[i].Set(std::cos(i * 0.6f), std::sin(i * 0.6f));
     EXPECT_FALSE(ValidatePolygonShape2D(many, 9));
+
+    // Far from the origin, thin slivers are judged as the library judges
+    // them: whatever passes gives the library a polygon of an area above
+    // its epsilon.
+    int accepted = 0;
+    for (float offset : {1000.0f, 30000.0f, 250000.0f, 1000000.0f})
+    {
+        for (int k = 1; k <= 200; ++k)
+        {
+            const float height = static_cast<float>(k) * offset * 1e-9f;
+            const b2Vec2 sliver[3] = {{offset, offset}, {offset + 0.75f, offset + height}, {offset + 0.3f, offset + 2.0f * height}};
+            if (!ValidatePolygonShape2D(sliver, 3))
+                continue;
+            ++accepted;
+            b2PolygonShape polygon;
+            polygon.Set(sliver, 3);
+            b2MassData mass;
+            polygon.ComputeMass(&mass, 1.0f);
+            EXPECT_GT(mass.mass, 1.1920929e-7f) << offset << " " << height;
+        }
+    }
+    EXPECT_GT(accepted, 0);
 }
 
 TEST_F(Collider2DTest, IgnorePairsAndTouchingQuestions)
