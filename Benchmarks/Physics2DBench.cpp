@@ -2,10 +2,15 @@
 // step and the write-back into their transforms) against the same bodies in
 // a world of the same library, their poses read after each step; one frame's
 // interpolation of 1,000 bodies against a plain loop doing the same blend and
-// transform writes.
+// transform writes; 200 steps of a pyramid of 1,000 boxes with colliders and
+// contact reports against the same bodies and fixtures in a world of the
+// library with an empty listener; and a ray across 1,000 colliders reporting
+// every one against the library's ray cast over the same world collecting
+// every fixture.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdlib>
 #include <vector>
 
@@ -18,6 +23,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Physics2D/Colliders2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -240,4 +246,217 @@ void Interpolate1000Naive(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBodies2D);
 }
 BENCHMARK(Interpolate1000Naive)->Name("physics2d/interpolate_1000/naive");
+
+// ---- the pyramid: rows of unit boxes on a static ground box, 1,000 in all.
+const int kPyramidBoxes = 1000;
+const int kPyramidBase = 44;
+
+std::vector<b2Vec2> PyramidPositions()
+{
+    std::vector<b2Vec2> out;
+    for (int row = 0; static_cast<int>(out.size()) < kPyramidBoxes; ++row)
+    {
+        const int count = kPyramidBase - row;
+        for (int i = 0; i < count && static_cast<int>(out.size()) < kPyramidBoxes; ++i)
+            out.emplace_back(static_cast<float>(i) * 1.05f + static_cast<float>(row) * 0.525f, 0.5f + static_cast<float>(row) * 1.0f);
+    }
+    return out;
+}
+
+void PyramidEngine(benchmark::State& state)
+{
+    if (!StartPhysics2DForBenchmarks())
+    {
+        state.SkipWithError("the 2D world did not start");
+        return;
+    }
+    Orvik::GameObject& ground = CreateGameObject("ground", "Transform", nullptr);
+    ground.GetTransform().SetPosition(Vector3f(22.0f, -0.5f, 0.0f));
+    static_cast<BoxCollider2D*>(AddComponent(ground, 61, nullptr, nullptr))->SetSize(Vector2f(100.0f, 1.0f));
+    const std::vector<b2Vec2> positions = PyramidPositions();
+    std::vector<Rigidbody2D*> bodies;
+    for (const b2Vec2& p : positions)
+    {
+        Orvik::GameObject& go = CreateGameObject("box", "Transform", nullptr);
+        go.GetTransform().SetPosition(Vector3f(p.x, p.y, 0.0f));
+        bodies.push_back(static_cast<Rigidbody2D*>(AddComponent(go, 50, nullptr, nullptr)));
+        AddComponent(go, 61, nullptr, nullptr);
+    }
+    Physics2DManager& manager = *GetPhysicsManager2D();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (size_t i = 0; i < bodies.size(); ++i)
+        {
+            bodies[i]->SetPosition(Vector2f(positions[i].x, positions[i].y));
+            bodies[i]->SetRotation(0.0f);
+            bodies[i]->SetVelocity(Vector2f(0.0f, 0.0f));
+            bodies[i]->SetAngularVelocity(0.0f);
+            bodies[i]->SetSleeping(false);
+        }
+        state.ResumeTiming();
+        for (int step = 0; step < kSteps2D; ++step)
+            manager.FixedUpdate();
+    }
+    benchmark::DoNotOptimize(bodies.back()->GetTransform().GetPosition());
+    DestroyBodies2D(bodies);
+    DestroyObjectHighLevel(&ground);
+    state.SetItemsProcessed(state.iterations() * kPyramidBoxes * kSteps2D);
+}
+BENCHMARK(PyramidEngine)->Name("physics2d/pyramid_1000/engine")->Unit(benchmark::kMillisecond);
+
+// Listens to nothing: the library calls it as it would the engine's listener.
+class SilentListener2D : public b2ContactListener
+{
+};
+
+// The same boxes, ground and materials (friction 0.4, density 1) in a world
+// of the library with an empty listener; each step reads every pose.
+void PyramidBox2D(benchmark::State& state)
+{
+    if (!StartPhysics2DForBenchmarks())
+    {
+        state.SkipWithError("the 2D world did not start");
+        return;
+    }
+    b2World world(b2Vec2(0.0f, -9.81f));
+    SilentListener2D listener;
+    world.SetContactListener(&listener);
+    b2BodyDef groundDef;
+    groundDef.position.Set(22.0f, -0.5f);
+    b2PolygonShape groundBox;
+    groundBox.SetAsBox(50.0f, 0.5f);
+    b2FixtureDef groundFixture;
+    groundFixture.shape = &groundBox;
+    groundFixture.friction = 0.4f;
+    world.CreateBody(&groundDef)->CreateFixture(&groundFixture);
+    const std::vector<b2Vec2> positions = PyramidPositions();
+    std::vector<b2Body*> bodies;
+    b2PolygonShape box;
+    box.SetAsBox(0.5f, 0.5f);
+    for (const b2Vec2& p : positions)
+    {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.angularDamping = 0.05f;
+        def.position = p;
+        b2Body* body = world.CreateBody(&def);
+        b2FixtureDef fixture;
+        fixture.shape = &box;
+        fixture.density = 1.0f;
+        fixture.friction = 0.4f;
+        body->CreateFixture(&fixture);
+        bodies.push_back(body);
+    }
+    std::vector<b2Vec3> poses(bodies.size());
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (size_t i = 0; i < bodies.size(); ++i)
+        {
+            bodies[i]->SetTransform(positions[i], 0.0f);
+            bodies[i]->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+            bodies[i]->SetAngularVelocity(0.0f);
+            bodies[i]->SetAwake(true);
+        }
+        state.ResumeTiming();
+        for (int step = 0; step < kSteps2D; ++step)
+        {
+            world.Step(kStep2D, 8, 3);
+            for (size_t i = 0; i < bodies.size(); ++i)
+            {
+                const b2Vec2& p = bodies[i]->GetPosition();
+                poses[i].Set(p.x, p.y, bodies[i]->GetAngle());
+            }
+            benchmark::DoNotOptimize(poses.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kPyramidBoxes * kSteps2D);
+}
+BENCHMARK(PyramidBox2D)->Name("physics2d/pyramid_1000/box2d")->Unit(benchmark::kMillisecond);
+
+// ---- a ray across 1,000 colliders: half-unit boxes one unit apart on a line,
+// on the world's ground body.
+const int kRayColliders = 1000;
+
+std::vector<Orvik::GameObject*> MakeRayColliders()
+{
+    std::vector<Orvik::GameObject*> objects;
+    for (int i = 0; i < kRayColliders; ++i)
+    {
+        Orvik::GameObject& go = CreateGameObject("box", "Transform", nullptr);
+        go.GetTransform().SetPosition(Vector3f(static_cast<float>(i), 0.0f, 0.0f));
+        static_cast<BoxCollider2D*>(AddComponent(go, 61, nullptr, nullptr))->SetSize(Vector2f(0.5f, 0.5f));
+        objects.push_back(&go);
+    }
+    return objects;
+}
+
+void RaycastAll1000Engine(benchmark::State& state)
+{
+    if (!StartPhysics2DForBenchmarks())
+    {
+        state.SkipWithError("the 2D world did not start");
+        return;
+    }
+    std::vector<Orvik::GameObject*> objects = MakeRayColliders();
+    Physics2DManager& manager = *GetPhysicsManager2D();
+    dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
+    for (auto _ : state)
+    {
+        hits.clear();
+        manager.RaycastAll(Vector2f(-1.0f, 0.1f), Vector2f(1.0f, 0.0f), 1001.0f, ~0, -FLT_MAX, FLT_MAX, &hits);
+        benchmark::DoNotOptimize(hits.data());
+    }
+    if (hits.size() != kRayColliders)
+        state.SkipWithError("the ray missed colliders");
+    for (Orvik::GameObject* go : objects)
+        DestroyObjectHighLevel(go);
+    state.SetItemsProcessed(state.iterations() * kRayColliders);
+}
+BENCHMARK(RaycastAll1000Engine)->Name("physics2d/raycast_all_1000/engine");
+
+// Collects every fixture the library's ray cast reports, never clipping.
+class CollectAll2D : public b2RayCastCallback
+{
+public:
+    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2&, float fraction) override
+    {
+        hits.push_back({fixture, point, fraction});
+        return 1.0f;
+    }
+    struct Hit
+    {
+        b2Fixture* fixture;
+        b2Vec2 point;
+        float fraction;
+    };
+    std::vector<Hit> hits;
+};
+
+// The library's own ray cast over the same colliders in the same world (the
+// same fixtures in the same tree).
+void RaycastAll1000Box2D(benchmark::State& state)
+{
+    if (!StartPhysics2DForBenchmarks())
+    {
+        state.SkipWithError("the 2D world did not start");
+        return;
+    }
+    std::vector<Orvik::GameObject*> objects = MakeRayColliders();
+    b2World& world = *GetPhysicsWorld2D();
+    CollectAll2D collect;
+    for (auto _ : state)
+    {
+        collect.hits.clear();
+        world.RayCast(&collect, b2Vec2(-1.0f, 0.1f), b2Vec2(1000.0f, 0.1f));
+        benchmark::DoNotOptimize(collect.hits.data());
+    }
+    if (collect.hits.size() != kRayColliders)
+        state.SkipWithError("the ray missed fixtures");
+    for (Orvik::GameObject* go : objects)
+        DestroyObjectHighLevel(go);
+    state.SetItemsProcessed(state.iterations() * kRayColliders);
+}
+BENCHMARK(RaycastAll1000Box2D)->Name("physics2d/raycast_all_1000/box2d");
 } // namespace

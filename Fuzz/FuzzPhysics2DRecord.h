@@ -1,9 +1,18 @@
 // What fuzz_physics2d and its seed writer share. The input is: a reader byte
-// (FuzzRecordReader), the settings record's size (uint32, little-endian), the
-// transform (position x y z, rotation x y z w: seven floats), then the 2D
-// settings record and the 2D body record.
+// (FuzzRecordReader), the settings record's size and the body record's size
+// (uint32 each, little-endian), the transform (position x y z, rotation x y z
+// w: seven floats), the 2D settings record, the 2D body record, then up to
+// kFuzzPhysics2DMaxColliders colliders, each a kind byte (its low two bits the
+// class: box, circle, edge, polygon; kFuzzPhysics2DOnGround set: on an object
+// of its own, so on the ground body, else on a child of the body's object),
+// its record's size (uint32) and its record.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
-const size_t kFuzzPhysics2DHeaderSize = 1 + 4 + 28;
+const size_t kFuzzPhysics2DHeaderSize = 1 + 4 + 4 + 28;
+const int kFuzzPhysics2DMaxColliders = 6;
+const uint8_t kFuzzPhysics2DOnGround = 4;
+// The collider classes by the kind byte's low two bits.
+const int kFuzzPhysics2DColliderClasses[4] = {61, 58, 68, 60};

@@ -1,19 +1,27 @@
-// Fuzzes 2D physics from data: the 2D settings and a 2D body, read by the
+// Fuzzes 2D physics from data: the 2D settings, a 2D body and a few colliders
+// of the four classes (sizes, radii, edge points, polygon paths), read by the
 // reader the input picks; the settings are put in force (gravity and the
 // library's tunables), the body is added to an inactive game object under the
-// fuzzed transform and woken (it makes its body in the world, with a box
-// fixture of its own), then a few fixed steps and frames run, the body is
-// moved, pushed and asked for its pose, and everything is destroyed.
+// fuzzed transform and woken (it makes its body in the world), the colliders
+// wake on children of it (its body's fixtures) or on objects of their own
+// (the ground body's), then a few fixed steps and frames run with their
+// contact reports, the body is moved, pushed and asked for its pose, every
+// scene query runs from fuzzed places, and everything is destroyed.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include "Fuzz/FuzzPhysics2DRecord.h"
 #include "Fuzz/FuzzRecordRead.h"
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IPhysics2D.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -42,6 +50,52 @@ void Initialize()
     SetManagerPtrInContext(ManagerContext::kTimeManager, time);
     FuzzTypeTreeOf(19);
     FuzzTypeTreeOf(50);
+    for (int classID : kFuzzPhysics2DColliderClasses)
+        FuzzTypeTreeOf(classID);
+}
+
+uint32_t ReadSize(const uint8_t* data)
+{
+    uint32_t size;
+    std::memcpy(&size, data, 4);
+    return size;
+}
+
+// A game object with a transform at the position, inactive, under the parent.
+Orvik::GameObject* MakeObject(const Vector3f& position, Transform* parent, Transform** outTransform)
+{
+    Orvik::GameObject* go = Make<Orvik::GameObject>(CLASS_GameObject);
+    Transform* transform = Make<Transform>(CLASS_Transform);
+    go->Reset();
+    transform->Reset();
+    go->AddComponentInternal(transform);
+    go->SetSelfActive(false);
+    if (parent != nullptr)
+        transform->SetParent(parent, kKeepLocalValues);
+    transform->SetLocalPosition(position);
+    *outTransform = transform;
+    return go;
+}
+
+// Every query of the manager from the fuzzed place and direction.
+void RunQueries(Physics2DManager& manager, const float* pose)
+{
+    const Vector2f at(pose[0], pose[1]), direction(pose[3], pose[4]);
+    const float distance = pose[5], size = pose[6], depth = pose[2];
+    RaycastHit2D hits[4];
+    dynamic_array<RaycastHit2D> all(kMemTempAlloc);
+    dynamic_array<Collider2D*> found(kMemTempAlloc);
+    manager.Raycast(at, direction, distance, ~0, -depth, depth, hits, 4);
+    manager.RaycastAll(at - direction, direction, std::numeric_limits<float>::infinity(), ~0, -1e30f, 1e30f, &all);
+    manager.Linecast(at, at + direction * distance, ~0, depth, -depth, hits, 2);
+    manager.CircleCastAll(at, size, direction, distance, ~0, -depth, depth, &all);
+    manager.BoxCast(at, Vector2f(size, distance), pose[3] * 360.0f, direction, distance, ~0, -depth, depth, hits, 4);
+    manager.GetRayIntersectionAll(Vector3f(pose[0], pose[1], -10.0f), Vector3f(pose[3], pose[4], 1.0f), distance, ~0, &all);
+    manager.GetRayIntersection(Vector3f(pose[0], pose[1], pose[2]), Vector3f(pose[3], pose[4], pose[5]), size, ~0, hits, 1);
+    manager.OverlapPointAll(at, ~0, -depth, depth, &found);
+    manager.OverlapCircleAll(at, size, ~0, -depth, depth, &found);
+    manager.OverlapAreaAll(at, at + direction * size, ~0, -depth, depth, &found);
+    (void)manager.OverlapPoint(at + direction, ~0, -1e30f, 1e30f);
 }
 
 void Read(Object& object, uint8_t reader, const uint8_t* data, size_t size)
@@ -58,15 +112,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < kFuzzPhysics2DHeaderSize || manager == nullptr || GetPhysicsWorld2D() == nullptr)
         return 0;
     const uint8_t reader = data[0] % 4;
-    uint32_t settingsSize;
-    std::memcpy(&settingsSize, data + 1, 4);
+    uint32_t settingsSize = ReadSize(data + 1);
+    uint32_t bodySize = ReadSize(data + 5);
     float pose[7];
-    std::memcpy(pose, data + 5, sizeof(pose));
+    std::memcpy(pose, data + 9, sizeof(pose));
     const uint8_t* records = data + kFuzzPhysics2DHeaderSize;
     size_t rest = size - kFuzzPhysics2DHeaderSize;
     if (settingsSize > rest)
         settingsSize = static_cast<uint32_t>(rest);
     rest -= settingsSize;
+    if (bodySize > rest)
+        bodySize = static_cast<uint32_t>(rest);
+    rest -= bodySize;
 
     Physics2DSettings* settings = Make<Physics2DSettings>(19);
     Read(*settings, reader, records, settingsSize);
@@ -76,26 +133,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Rigidbody2D* body = Make<Rigidbody2D>(50);
     body->Reset();
-    Read(*body, reader, records + settingsSize, rest);
+    Read(*body, reader, records + settingsSize, bodySize);
     body->CheckConsistency();
-    Orvik::GameObject* go = Make<Orvik::GameObject>(CLASS_GameObject);
-    Transform* transform = Make<Transform>(CLASS_Transform);
-    go->Reset();
-    transform->Reset();
-    go->AddComponentInternal(transform);
-    go->SetSelfActive(false);
-    transform->SetLocalPosition(Vector3f(pose[0], pose[1], pose[2]));
+    Transform* transform = nullptr;
+    Orvik::GameObject* go = MakeObject(Vector3f(pose[0], pose[1], pose[2]), nullptr, &transform);
     transform->SetLocalRotation(Quaternionf(pose[3], pose[4], pose[5], pose[6]));
     Orvik::GameObject::AddComponentInternal(*go, *body);
     go->SetSelfActive(true);
-    if (b2Body* b = body->GetBody())
+
+    // The colliders, each woken on its object.
+    struct Placed
     {
-        b2PolygonShape box;
-        box.SetAsBox(0.5f, 0.5f);
-        b2FixtureDef def;
-        def.shape = &box;
-        def.density = 1.0f;
-        b->CreateFixture(&def);
+        Orvik::GameObject* go;
+        Collider2D* collider;
+    };
+    std::vector<Placed> placed;
+    const uint8_t* next = records + settingsSize + bodySize;
+    while (rest >= 5 && static_cast<int>(placed.size()) < kFuzzPhysics2DMaxColliders)
+    {
+        const uint8_t kind = next[0];
+        uint32_t colliderSize = ReadSize(next + 1);
+        next += 5;
+        rest -= 5;
+        if (colliderSize > rest)
+            colliderSize = static_cast<uint32_t>(rest);
+        const bool onGround = (kind & kFuzzPhysics2DOnGround) != 0;
+        Collider2D* collider = Make<Collider2D>(kFuzzPhysics2DColliderClasses[kind & 3]);
+        collider->Reset();
+        Read(*collider, reader, next, colliderSize);
+        collider->CheckConsistency();
+        next += colliderSize;
+        rest -= colliderSize;
+        Transform* colliderTransform = nullptr;
+        const float offset = static_cast<float>(placed.size());
+        Orvik::GameObject* colliderObject =
+            MakeObject(Vector3f(offset, onGround ? -offset : 0.0f, 0.0f), onGround ? nullptr : transform, &colliderTransform);
+        Orvik::GameObject::AddComponentInternal(*colliderObject, *collider);
+        colliderObject->SetSelfActive(true);
+        placed.push_back({colliderObject, collider});
     }
 
     TimeManager& time = GetTimeManager();
@@ -111,8 +186,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)body->GetPosition();
     (void)body->GetRotation();
     (void)body->GetInertia();
+    RunQueries(*manager, pose);
+    for (size_t i = 0; i < placed.size(); ++i)
+    {
+        Collider2D& collider = *placed[i].collider;
+        (void)collider.GetBounds();
+        (void)collider.OverlapPoint(Vector2f(pose[0], pose[1]));
+        (void)collider.IsTouching(placed[(i + 1) % placed.size()].collider);
+        (void)collider.IsTouchingLayers(~0);
+        if (i == 0)
+            collider.SetOffset(Vector2f(pose[5], pose[6]));
+    }
+    manager->FixedUpdate();
 
     SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, nullptr);
+    // The colliders before the body they sit on, children before parents.
+    for (auto it = placed.rbegin(); it != placed.rend(); ++it)
+        DestroyObjectHighLevel(it->go);
     DestroySingleObject(body);
     DestroySingleObject(transform);
     DestroySingleObject(go);

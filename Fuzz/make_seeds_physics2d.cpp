@@ -1,6 +1,7 @@
-// Writes the seed corpus of fuzz_physics2d: the default 2D settings and a
-// body of each interpolation mode at a place of the demo's 2D scene, in each
-// reader's form.
+// Writes the seed corpus of fuzz_physics2d: the default 2D settings, a body
+// of each interpolation mode at a place of the demo's 2D scene and one
+// collider of each class (a box and a square polygon on the body, a circle
+// and a three-point edge on the ground), in each reader's form.
 // Usage: make_seeds_physics2d <corpus folder>
 #include <cstdio>
 #include <string>
@@ -9,7 +10,10 @@
 #include "Fuzz/FuzzPhysics2DRecord.h"
 #include "Fuzz/FuzzSeedWriter.h"
 #include "Fuzz/FuzzSupport.h"
+#include "Runtime/Graphics/Sprites/Polygon2D.h"
+#include "Runtime/Physics2D/Colliders2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
 namespace
@@ -20,15 +24,64 @@ void Append(std::vector<uint8_t>& out, const void* data, size_t size)
     out.insert(out.end(), p, p + size);
 }
 
-bool Save(const std::string& path, uint8_t reader, float x, float y, const std::vector<uint8_t>& settings, const std::vector<uint8_t>& body)
+// One collider's kind byte and record in both byte orders.
+struct ColliderSeed
+{
+    uint8_t kind;
+    std::vector<uint8_t> native, swapped;
+};
+
+std::vector<ColliderSeed> MakeColliders()
+{
+    std::vector<ColliderSeed> out;
+    auto add = [&](Object& collider, uint8_t kind)
+    {
+        out.push_back({kind, WriteObjectRecord<false>(collider), WriteObjectRecord<true>(collider)});
+        DestroySingleObject(&collider);
+    };
+    BoxCollider2D* box = static_cast<BoxCollider2D*>(Object::Produce(61, 0, kMemBaseObject, kCreateRegistered));
+    box->Reset();
+    box->SetSize(Vector2f(1.0f, 0.5f));
+    add(*box, 0);
+    CircleCollider2D* circle = static_cast<CircleCollider2D*>(Object::Produce(58, 0, kMemBaseObject, kCreateRegistered));
+    circle->Reset();
+    circle->SetRadius(0.75f);
+    add(*circle, 1 | kFuzzPhysics2DOnGround);
+    EdgeCollider2D* edge = static_cast<EdgeCollider2D*>(Object::Produce(68, 0, kMemBaseObject, kCreateRegistered));
+    edge->Reset();
+    const Vector2f points[] = {{-2.0f, 0.0f}, {0.0f, -0.5f}, {2.0f, 0.0f}};
+    edge->SetPoints(points, 3);
+    add(*edge, 2 | kFuzzPhysics2DOnGround);
+    PolygonCollider2D* polygon = static_cast<PolygonCollider2D*>(Object::Produce(60, 0, kMemBaseObject, kCreateRegistered));
+    polygon->Reset();
+    Polygon2D::TPath square(kMemPhysics2D);
+    square.assign({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}});
+    polygon->GetPoly().SetPathCount(1);
+    polygon->GetPoly().SetPath(0, square);
+    add(*polygon, 3);
+    return out;
+}
+
+bool Save(const std::string& path, uint8_t reader, float x, float y, const std::vector<uint8_t>& settings, const std::vector<uint8_t>& body,
+          const std::vector<ColliderSeed>& colliders, bool swapped)
 {
     std::vector<uint8_t> bytes{reader};
     const uint32_t settingsSize = static_cast<uint32_t>(settings.size());
+    const uint32_t bodySize = static_cast<uint32_t>(body.size());
     Append(bytes, &settingsSize, 4);
+    Append(bytes, &bodySize, 4);
     const float pose[7] = {x, y, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
     Append(bytes, pose, sizeof(pose));
     Append(bytes, settings.data(), settings.size());
     Append(bytes, body.data(), body.size());
+    for (const ColliderSeed& collider : colliders)
+    {
+        const std::vector<uint8_t>& record = swapped ? collider.swapped : collider.native;
+        const uint32_t size = static_cast<uint32_t>(record.size());
+        bytes.push_back(collider.kind);
+        Append(bytes, &size, 4);
+        Append(bytes, record.data(), record.size());
+    }
     return WriteSeedFile(path, bytes);
 }
 } // namespace
@@ -44,6 +97,7 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     Physics2DSettings* settings = static_cast<Physics2DSettings*>(Object::Produce(19, 0, kMemBaseObject, kCreateRegistered));
     const std::vector<uint8_t> nativeSettings = WriteObjectRecord<false>(*settings), swappedSettings = WriteObjectRecord<true>(*settings);
+    const std::vector<ColliderSeed> colliders = MakeColliders();
     bool ok = true;
     const char* names[3] = {"none", "interpolate", "extrapolate"};
     for (int mode = 0; mode < 3; ++mode)
@@ -54,10 +108,10 @@ int main(int argc, char** argv)
         const std::vector<uint8_t> nativeBody = WriteObjectRecord<false>(*body), swappedBody = WriteObjectRecord<true>(*body);
         const std::string base = folder + "/" + names[mode];
         const float x = -3.0f + 2.0f * static_cast<float>(mode);
-        ok = Save(base + "_native", 0, x, 4.0f, nativeSettings, nativeBody) && ok;
-        ok = Save(base + "_swapped", 1, x, 4.0f, swappedSettings, swappedBody) && ok;
-        ok = Save(base + "_tree", 2, x, 4.0f, nativeSettings, nativeBody) && ok;
-        ok = Save(base + "_tree_swapped", 3, x, 4.0f, swappedSettings, swappedBody) && ok;
+        ok = Save(base + "_native", 0, x, 4.0f, nativeSettings, nativeBody, colliders, false) && ok;
+        ok = Save(base + "_swapped", 1, x, 4.0f, swappedSettings, swappedBody, colliders, true) && ok;
+        ok = Save(base + "_tree", 2, x, 4.0f, nativeSettings, nativeBody, colliders, false) && ok;
+        ok = Save(base + "_tree_swapped", 3, x, 4.0f, swappedSettings, swappedBody, colliders, true) && ok;
         DestroySingleObject(body);
     }
     DestroySingleObject(settings);

@@ -13,18 +13,27 @@ namespace Orvik
 class GameObject;
 }
 
-// What a 2D pick hit: the point, the normal, the fraction and distance along
-// the ray, and the collider's instance ID.
+class Collider2D;
+struct Collision2D;
+
+// One hit of a 2D query (40 bytes; scripts receive it field by field with the
+// collider as its script object).
 struct RaycastHit2D
 {
+    // Ray queries: the hit point; shape casts: where the cast shape's centre
+    // is when it touches.
+    Vector2f centroid;
     Vector2f point;
+    // Points back towards the caster.
     Vector2f normal;
-    float fraction;
+    // From the query's start to the point; 0 when the fraction is 0.
     float distance;
-    int colliderInstanceID;
+    // Along the query's segment, 0 … 1 (scaled to the distance for an
+    // infinite one).
+    float fraction;
+    Collider2D* collider;
 };
-
-struct Collision2D;
+static_assert(sizeof(RaycastHit2D) == 40, "scripts receive the record in this layout");
 
 class IPhysics2D
 {

@@ -180,6 +180,25 @@ void Collider2D::CalculateColliderTransformation(b2Body** outBody, Matrix4x4f& o
     *outBody = GetPhysicsGroundBody2D();
 }
 
+bool IsUsableShape2D(const b2Shape& shape)
+{
+    // Within a million units of the body, as polygon paths are.
+    const float kLimit = 1000000.0f;
+    if (!(std::fabs(shape.m_radius) <= kLimit))
+        return false;
+    b2Transform identity;
+    identity.SetIdentity();
+    for (int child = 0; child < shape.GetChildCount(); ++child)
+    {
+        b2AABB box;
+        shape.ComputeAABB(&box, identity, child);
+        if (!(std::fabs(box.lowerBound.x) <= kLimit && std::fabs(box.lowerBound.y) <= kLimit && std::fabs(box.upperBound.x) <= kLimit &&
+              std::fabs(box.upperBound.y) <= kLimit))
+            return false;
+    }
+    return true;
+}
+
 void Collider2D::FinalizeCreate(const Matrix4x4f& matrix, b2FixtureDef& def, b2Body* body, const dynamic_array<b2Shape*>* shapes)
 {
     if (!HasGameObjectActive() || !GetEnabled() || body == nullptr)
@@ -205,18 +224,24 @@ void Collider2D::FinalizeCreate(const Matrix4x4f& matrix, b2FixtureDef& def, b2B
     def.isSensor = m_IsTrigger;
     def.userData.pointer = reinterpret_cast<uintptr_t>(this);
 
+    // A shape that is not finite (an offset, a radius or a transform that
+    // is not) would break the world's tree: it is left out.
     if (shapes != nullptr)
     {
         m_Fixtures.reserve(shapes->size());
         for (b2Shape* shape : *shapes)
         {
+            if (!IsUsableShape2D(*shape))
+                continue;
             b2FixtureDef copy = def;
             copy.shape = shape;
             m_Fixtures.push_back(body->CreateFixture(&copy));
         }
     }
-    else
+    else if (IsUsableShape2D(*def.shape))
         m_Fixtures.push_back(body->CreateFixture(&def));
+    if (m_Fixtures.empty())
+        m_ErrorState = kNoShapes;
 
     m_ColliderMatrix = matrix;
     m_BodyScale = BodyOwnerScale(body);
@@ -388,12 +413,13 @@ void Collider2D::AwakeFromLoad(AwakeFromLoadMode mode)
             CreateInternal(nullptr);
     }
     m_AttachedEffector = nullptr;
+    // A slot whose component did not load is empty.
     for (int i = 0; i < GetGameObject().GetComponentCount(); ++i)
     {
-        Orvik::Component& component = GetGameObject().GetComponentAtIndex(i);
-        if (component.IsDerivedFrom(CLASS_Effector2D))
+        Orvik::Component* component = GetGameObject().GetComponentPtrAtIndex(i);
+        if (component != nullptr && component->IsDerivedFrom(CLASS_Effector2D))
         {
-            m_AttachedEffector = static_cast<Behaviour*>(&component);
+            m_AttachedEffector = static_cast<Behaviour*>(component);
             break;
         }
     }

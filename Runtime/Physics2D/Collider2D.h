@@ -94,6 +94,16 @@ public:
     void RecalculateContacts();
     void LayerChanged() { RecalculateContacts(); }
 
+    // The mark a query leaves on a collider it has a hit for, and where
+    // that hit lies in its list (so a list holds one hit per collider).
+    unsigned GetQueryMark() const { return m_QueryMark; }
+    int GetQueryIndex() const { return m_QueryIndex; }
+    void SetQueryMark(unsigned mark, int index)
+    {
+        m_QueryMark = mark;
+        m_QueryIndex = index;
+    }
+
     // ---- messages
     void TransformChanged(int mask);
     void OnAddComponent(Orvik::Component* component);
@@ -117,6 +127,8 @@ protected:
     // The effector component on the same game object, if any.
     Behaviour* m_AttachedEffector;
     int m_ShapeCountOverride;
+    unsigned m_QueryMark = 0;
+    int m_QueryIndex = 0;
 
 private:
     void Recreate();
@@ -132,6 +144,10 @@ struct ColliderPairHashFunctor
         return std::hash<const void*>()(key.first) * 31u ^ std::hash<const void*>()(key.second);
     }
 };
+
+// Whether a shape in its body's frame is finite and within a million units
+// of the body's origin: a collider makes fixtures only of such shapes.
+bool IsUsableShape2D(const b2Shape& shape);
 
 // The collider a fixture belongs to.
 inline Collider2D* GetFixtureCollider2D(const b2Fixture* fixture)

@@ -110,6 +110,10 @@ bool ValidatePolygonShape2D(const b2Vec2* points, int count)
     if (m < 3)
         return false;
 
+    // The area as the library computes it, from the first hull point (the
+    // same operations in the same order, so both make the same decision; an
+    // area taken from the origin loses its precision far from it).
+    const b2Vec2 reference = kept[hull[0]];
     float area = 0.0f;
     for (int i = 0; i < m; ++i)
     {
@@ -117,7 +121,9 @@ bool ValidatePolygonShape2D(const b2Vec2* points, int count)
         const b2Vec2& b = kept[hull[(i + 1) % m]];
         if (b2DistanceSquared(a, b) <= 1.4210855e-14f)
             return false;
-        area += 0.5f * b2Cross(a, b);
+        const b2Vec2 e1 = (a - reference) - (reference - reference);
+        const b2Vec2 e2 = (b - reference) - (reference - reference);
+        area += 0.5f * b2Cross(e1, e2);
     }
     return std::isfinite(area) && area > 1.1920929e-7f;
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Physics2D/Box2D.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Scripting/Backend/ScriptingTypes.h"
 
 class Rigidbody2D;
 
@@ -39,6 +40,10 @@ struct Collision2D
     bool reported = false;
     bool enabled = false;
 };
+
+// The script object a collision message hands over, as the side the record's
+// flipped mark names sees it; null without the managed classes.
+MonoObject* ConvertCollision2DToScripting(Collision2D* collision);
 
 constexpr int kContactNone2D = Collision2D::kNone;
 constexpr int kContactRecreating2D = Collision2D::kRecreating;

@@ -12,6 +12,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Transform/Transform.h"
@@ -306,25 +307,17 @@ void Physics2DManager::DestroyColliderIgnoreCollisions(Collider2D* collider)
     }
 }
 
-MonoObject* Physics2DManager::ConvertCollision2DToScripting(Collision2D*)
+MonoObject* Physics2DManager::ConvertCollision2DToScripting(Collision2D* collision)
 {
-    // Collision records come with the 2D contacts.
-    return nullptr;
-}
-
-bool Physics2DManager::Raycast(const Ray&, float, uint32_t, RaycastHit2D&) const
-{
-    // Queries come with the 2D colliders.
-    return false;
+    return ::ConvertCollision2DToScripting(collision);
 }
 
 Orvik::GameObject* Physics2DManager::GetGameObjectForRaycastHit(const RaycastHit2D& hit) const
 {
     // The hit collider's body's game object, else the collider's own.
-    Object* object = Object::IDToPointer(hit.colliderInstanceID);
-    if (object == nullptr || !object->IsDerivedFrom(CLASS_Collider2D))
+    if (hit.collider == nullptr)
         return nullptr;
-    Orvik::GameObject* go = static_cast<Orvik::Component*>(object)->GetGameObjectPtr();
+    Orvik::GameObject* go = hit.collider->GetGameObjectPtr();
     if (go == nullptr)
         return nullptr;
     Rigidbody2D* body = Rigidbody2D::FindRigidbody(go, nullptr);

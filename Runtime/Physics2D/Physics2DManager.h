@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "Runtime/Interfaces/IPhysics2D.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 class Collider2D;
@@ -51,6 +54,42 @@ public:
     void IgnoreCollision(Collider2D* a, Collider2D* b, bool ignore);
     bool GetIgnoreCollision(const Collider2D* a, const Collider2D* b) const;
     void DestroyColliderIgnoreCollisions(Collider2D* collider);
+
+    // ---- queries (layer mask: bit n admits layer n; depths: the range of
+    // the colliders' z). The "All" forms append and return the count; the
+    // forms with a capacity write at most that many; the single forms answer
+    // the first collider (the lowest z) or null.
+    int Linecast(const Vector2f& start, const Vector2f& end, int layerMask, float minDepth, float maxDepth, RaycastHit2D* results,
+                 int capacity);
+    int LinecastAll(const Vector2f& start, const Vector2f& end, int layerMask, float minDepth, float maxDepth,
+                    dynamic_array<RaycastHit2D>* results);
+    int Raycast(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask, float minDepth, float maxDepth,
+                RaycastHit2D* results, int capacity);
+    int RaycastAll(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask, float minDepth, float maxDepth,
+                   dynamic_array<RaycastHit2D>* results);
+    int CircleCast(const Vector2f& origin, float radius, const Vector2f& direction, float distance, int layerMask, float minDepth,
+                   float maxDepth, RaycastHit2D* results, int capacity);
+    int CircleCastAll(const Vector2f& origin, float radius, const Vector2f& direction, float distance, int layerMask, float minDepth,
+                      float maxDepth, dynamic_array<RaycastHit2D>* results);
+    // The angle in degrees.
+    int BoxCast(const Vector2f& origin, const Vector2f& size, float angle, const Vector2f& direction, float distance, int layerMask,
+                float minDepth, float maxDepth, RaycastHit2D* results, int capacity);
+    int BoxCastAll(const Vector2f& origin, const Vector2f& size, float angle, const Vector2f& direction, float distance, int layerMask,
+                   float minDepth, float maxDepth, dynamic_array<RaycastHit2D>* results);
+    // A 3D ray through the depths of the 2D world (results emptied first),
+    // nearest depth along the ray first.
+    int GetRayIntersection(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask, RaycastHit2D* results,
+                           int capacity) const;
+    int GetRayIntersectionAll(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask,
+                              dynamic_array<RaycastHit2D>* results) const;
+    Collider2D* OverlapPoint(const Vector2f& point, int layerMask, float minDepth, float maxDepth);
+    int OverlapPointAll(const Vector2f& point, int layerMask, float minDepth, float maxDepth, dynamic_array<Collider2D*>* results);
+    Collider2D* OverlapCircle(const Vector2f& centre, float radius, int layerMask, float minDepth, float maxDepth);
+    int OverlapCircleAll(const Vector2f& centre, float radius, int layerMask, float minDepth, float maxDepth,
+                         dynamic_array<Collider2D*>* results);
+    Collider2D* OverlapArea(const Vector2f& pointA, const Vector2f& pointB, int layerMask, float minDepth, float maxDepth);
+    int OverlapAreaAll(const Vector2f& pointA, const Vector2f& pointB, int layerMask, float minDepth, float maxDepth,
+                       dynamic_array<Collider2D*>* results);
 
     // Switches the transform-changed message of every collider class.
     void SetTransformMessageEnabled(bool enable);

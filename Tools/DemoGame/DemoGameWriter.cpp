@@ -566,6 +566,35 @@ bool WriteMainData(const std::string& path, const DemoGameOptions& options, cons
                 writer.AddObject(nextID++, *behaviour, scriptType);
             }
         }
+        // Every object of the 2D physics scene with a collider logs its 2D
+        // messages through the scene's own script.
+        if (options.physics2DScene)
+        {
+            MonoScript* added = nullptr;
+            SInt16 scriptType = 0;
+            for (Orvik::GameObject* go : roots)
+            {
+                if (go == roots[0] || std::string(go->GetName()).rfind("Demo Physics2D ", 0) != 0 ||
+                    std::string(go->GetName()) == kDemoPhysics2DCameraName)
+                    continue;
+                if (added == nullptr)
+                {
+                    added = static_cast<MonoScript*>(ProduceBuilderObject(CLASS_MonoScript));
+                    added->InitializeAndRegisterScript("", "DemoPhysics2D", "", "Assembly-CSharp.dll", false);
+                    added->SetName("DemoPhysics2D");
+                    const SInt64 scriptID = nextID++;
+                    writer.AddObject(scriptID, *added);
+                    scripts.push_back(added);
+                    LocalSerializedObjectIdentifier reference;
+                    reference.localIdentifierInFile = scriptID;
+                    scriptType = static_cast<SInt16>(writer.AddScriptType(reference));
+                }
+                ZeruVizorozud* behaviour = static_cast<ZeruVizorozud*>(ProduceBuilderObject(CLASS_ZeruVizorozud));
+                behaviour->SetScriptInstanceID(added->GetInstanceID());
+                go->AddComponentInternal(behaviour);
+                writer.AddObject(nextID++, *behaviour, scriptType);
+            }
+        }
         // The lit cube logs its render-object messages once.
         for (Orvik::GameObject* go : roots)
         {

@@ -1,10 +1,13 @@
 // The demo game's 2D physics scene (the builder's --physics2d-scene): one
 // camera "Demo Physics2D Camera" ten units back looking along +z, clearing to
-// a plain colour, whose game object carries the script DemoPhysics2D; and four
-// quad sprites in a row, each with a 2D body: one without interpolation, one
-// interpolated, one extrapolated and a kinematic one. The dynamic three fall
-// under the settings' gravity; the script logs their positions every fixed
-// step.
+// a plain colour, whose game object carries the script DemoPhysics2D; four
+// quad sprites in a row, each with a 2D body and a box or circle collider one
+// unit across: one without interpolation, one interpolated, one extrapolated
+// and a kinematic one; and colliders without a body: a ground of two boxes, a
+// polygon ring with a hole, an edge slope and a trigger circle. The dynamic
+// three fall under the settings' gravity onto them; the script logs their
+// positions every fixed step, and on every object with a collider it logs
+// each 2D message with the other object's name.
 #pragma once
 
 #include <vector>
@@ -24,9 +27,14 @@ struct DemoPhysics2DBody
     Vector3f position;
     int interpolation;
     bool kinematic;
+    // A circle collider, else a box.
+    bool circle;
 };
 extern const DemoPhysics2DBody kDemoPhysics2DBodies[];
 extern const int kDemoPhysics2DBodyCount;
+// The colliders without a body.
+extern const char* const kDemoPhysics2DColliderNames[];
+extern const int kDemoPhysics2DColliderCount;
 extern const char* const kDemoPhysics2DCameraName; // "Demo Physics2D Camera"
 
 // Adds the camera and the sprites to the scene's writer from `nextID` on

@@ -1,11 +1,14 @@
 // The real player on the demo game's 2D physics scene: four sprites with 2D
-// bodies (no interpolation, interpolated, extrapolated, kinematic) whose
-// script fixes the frame rate to the fixed step and logs their positions at
-// each fixed step. The batch player's log follows the library's fall; the
-// windowed player (under an Xvfb of the test's own) shows the sprites where
-// they fell in a screenshot matching its golden.
+// bodies and colliders (no interpolation, interpolated, extrapolated,
+// kinematic) whose script fixes the frame rate to the fixed step and logs
+// their positions at each fixed step, falling through a trigger and onto a
+// ground of boxes, a ring and a slope, every 2D message logged by the objects
+// receiving it. The batch player's log follows the library's fall and the
+// contacts; the windowed player (under an Xvfb of the test's own) shows the
+// sprites where they fell in a screenshot matching its golden.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -50,6 +53,15 @@ std::map<int, std::vector<float>> LoggedSteps(const std::string& text)
     }
     return steps;
 }
+
+// The fixed step of the first logged 2D message of the receiver with the
+// other object, or -1.
+int FirstMessageStep(const std::string& text, const std::string& receiver, const std::string& message, const std::string& other)
+{
+    const std::string line = "DemoPhysics2D Demo Physics2D " + receiver + " " + message + " Demo Physics2D " + other + " step ";
+    const size_t at = text.find(line);
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + line.size());
+}
 } // namespace
 
 TEST(Physics2DGame, TheBatchPlayerLogsTheFallOfTheBodies)
@@ -59,7 +71,7 @@ TEST(Physics2DGame, TheBatchPlayerLogsTheFallOfTheBodies)
     const int status = RunProgram({root + "/Game/OrvikPlayer", "-batchmode", "-logfile", log}, root + "/output.txt", root);
     const std::string text = ReadText(log);
     EXPECT_EQ(0, status) << text;
-    EXPECT_NE(std::string::npos, text.find("DemoPhysics2D quits after 20 fixed steps\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("DemoPhysics2D quits after 20 logged steps\n")) << text;
     EXPECT_EQ(std::string::npos, text.find("DemoPhysics2D found no")) << text;
     ExpectOnlyScriptMessagesNameASource(text);
 
@@ -91,6 +103,33 @@ TEST(Physics2DGame, TheBatchPlayerLogsTheFallOfTheBodies)
             EXPECT_NEAR(now[3], steps.at(row.step - 1)[1], 2e-4f);
         }
     }
+
+    // The contacts, each side with the other's name: the first body passes
+    // the trigger and lands on the ground, the extrapolated box on the ring,
+    // the interpolated circle on the slope; the kinematic circle touches
+    // nothing. Steps from the fall (within one for rounding).
+    struct Message
+    {
+        const char* receiver;
+        const char* message;
+        const char* other;
+        int step;
+    };
+    const Message messages[] = {
+        {"None", "OnTriggerEnter2D", "Trigger", 27},        {"Trigger", "OnTriggerEnter2D", "None", 27},
+        {"None", "OnTriggerStay2D", "Trigger", 28},         {"Extrapolate", "OnCollisionEnter2D", "Ring", 38},
+        {"Ring", "OnCollisionEnter2D", "Extrapolate", 38},  {"Extrapolate", "OnCollisionStay2D", "Ring", 39},
+        {"None", "OnTriggerExit2D", "Trigger", 41},         {"Trigger", "OnTriggerExit2D", "None", 41},
+        {"Interpolate", "OnCollisionEnter2D", "Slope", 44}, {"Slope", "OnCollisionEnter2D", "Interpolate", 44},
+        {"None", "OnCollisionEnter2D", "Ground Left", 49},  {"Ground Left", "OnCollisionEnter2D", "None", 49},
+    };
+    for (const Message& m : messages)
+    {
+        SCOPED_TRACE(std::string(m.receiver) + " " + m.message + " " + m.other);
+        EXPECT_NEAR(FirstMessageStep(text, m.receiver, m.message, m.other), m.step, 1);
+    }
+    EXPECT_EQ(std::string::npos, text.find("DemoPhysics2D Demo Physics2D Kinematic On")) << text;
+    EXPECT_EQ(std::string::npos, text.find("DemoPhysics2D Demo Physics2D Ground Right On")) << text;
 }
 
 TEST(Physics2DGame, TheWindowedPlayerShowsTheSpritesWhereTheyFell)

@@ -108,8 +108,9 @@ TEST(MonoManager, CommonClassesAreFilledWithoutErrors)
     EXPECT_NE(nullptr, common.commandBuffer);
     EXPECT_NE(nullptr, common.raycastHit);
     EXPECT_NE(nullptr, common.collision);
+    EXPECT_NE(nullptr, common.raycastHit2D);
+    EXPECT_NE(nullptr, common.collision2D);
     // The optional classes of modules not in this engine assembly.
-    EXPECT_EQ(nullptr, common.raycastHit2D);
     EXPECT_EQ(nullptr, common.terrain);
     EXPECT_EQ(nullptr, common.hostData);
 

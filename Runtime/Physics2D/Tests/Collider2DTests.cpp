@@ -268,6 +268,54 @@ TEST_F(Collider2DTest, CircleRadiusLimitsAndLossyScale)
     EXPECT_TRUE(Remade(circle));
 }
 
+TEST_F(Collider2DTest, ShapesThatAreNotFiniteMakeNoFixture)
+{
+    // Offsets and scales from data or scripts that would put a shape at NaN
+    // or out of the world's range: no fixture, and the collider says so.
+    struct Case
+    {
+        const char* name;
+        int classID;
+        Vector2f offset;
+        Vector3f scale;
+    };
+    const Case cases[] = {
+        {"circle at a NaN offset", 58, Vector2f(kNaN, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)},
+        {"circle at an infinite offset", 58, Vector2f(0.0f, kInf), Vector3f(1.0f, 1.0f, 1.0f)},
+        {"circle under a NaN scale", 58, Vector2f(0.0f, 0.0f), Vector3f(kNaN, 1.0f, 1.0f)},
+        {"box far beyond the range", 61, Vector2f(1e30f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)},
+        {"edge at a NaN offset", 68, Vector2f(0.0f, kNaN), Vector3f(1.0f, 1.0f, 1.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Orvik::GameObject& go = Make(c.name);
+        go.GetTransform().SetLocalScale(c.scale);
+        Collider2D& collider = Add<Collider2D>(go, c.classID);
+        collider.SetOffset(c.offset);
+        EXPECT_TRUE(collider.GetFixtures().empty());
+        EXPECT_EQ(collider.GetErrorState(), kNoShapes);
+        // Back to a sound offset, the shape returns.
+        go.GetTransform().SetLocalScale(Vector3f(1.0f, 1.0f, 1.0f));
+        collider.SetOffset(Vector2f(0.0f, 0.0f));
+        EXPECT_EQ(collider.GetShapeCount(), 1);
+    }
+}
+
+TEST_F(Collider2DTest, WakingBesideAnEmptyComponentSlotStillMakesTheShape)
+{
+    // A component of the object that did not load leaves its slot empty.
+    Orvik::GameObject& go = Make("slots");
+    CircleCollider2D& circle = Add<CircleCollider2D>(go, 58);
+    BoxCollider2D& box = AddBox(go);
+    const int index = go.GetComponentIndex(&box);
+    go.SetComponentAtIndexInternal(PPtr<Orvik::Component>(), index);
+    circle.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(circle.GetAttachedEffector(), nullptr);
+    EXPECT_EQ(circle.GetShapeCount(), 1);
+    go.SetComponentAtIndexInternal(PPtr<Orvik::Component>(&box), index);
+}
+
 TEST_F(Collider2DTest, EdgePointsAndShapeCount)
 {
     EdgeCollider2D& edge = Add<EdgeCollider2D>(Make("edge"), 68);
@@ -373,6 +421,28 @@ TEST_F(Collider2DTest, PolygonRules)
     for (int i = 0; i < 9; ++i)
         many[i].Set(std::cos(i * 0.6f), std::sin(i * 0.6f));
     EXPECT_FALSE(ValidatePolygonShape2D(many, 9));
+
+    // Far from the origin, thin slivers are judged as the library judges
+    // them: whatever passes gives the library a polygon of an area above
+    // its epsilon.
+    int accepted = 0;
+    for (float offset : {1000.0f, 30000.0f, 250000.0f, 1000000.0f})
+    {
+        for (int k = 1; k <= 200; ++k)
+        {
+            const float height = static_cast<float>(k) * offset * 1e-9f;
+            const b2Vec2 sliver[3] = {{offset, offset}, {offset + 0.75f, offset + height}, {offset + 0.3f, offset + 2.0f * height}};
+            if (!ValidatePolygonShape2D(sliver, 3))
+                continue;
+            ++accepted;
+            b2PolygonShape polygon;
+            polygon.Set(sliver, 3);
+            b2MassData mass;
+            polygon.ComputeMass(&mass, 1.0f);
+            EXPECT_GT(mass.mass, 1.1920929e-7f) << offset << " " << height;
+        }
+    }
+    EXPECT_GT(accepted, 0);
 }
 
 TEST_F(Collider2DTest, IgnorePairsAndTouchingQuestions)

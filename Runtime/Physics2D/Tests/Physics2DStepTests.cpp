@@ -9,6 +9,7 @@
 
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/Interfaces/IPhysics2D.h"
+#include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
 #include "Testing/LogCapture.h"
 
@@ -202,27 +203,26 @@ TEST_F(Physics2DStepTest, RaycastHitNamesTheColliderBodysGameObject)
     Rigidbody2D& body = MakeBody("body");
     Orvik::GameObject& child = Make("child", &body.GetTransform());
     Orvik::GameObject& plain = Make("plain");
-    Orvik::Component* childCollider = AddComponent(child, CLASS_BoxCollider2D, nullptr, nullptr);
-    Orvik::Component* plainCollider = AddComponent(plain, CLASS_BoxCollider2D, nullptr, nullptr);
+    Collider2D* childCollider = static_cast<Collider2D*>(AddComponent(child, CLASS_BoxCollider2D, nullptr, nullptr));
+    Collider2D* plainCollider = static_cast<Collider2D*>(AddComponent(plain, CLASS_BoxCollider2D, nullptr, nullptr));
     ASSERT_NE(childCollider, nullptr);
     ASSERT_NE(plainCollider, nullptr);
     struct Case
     {
         const char* name;
-        int instanceID;
+        Collider2D* collider;
         Orvik::GameObject* expected;
     };
     const Case cases[] = {
-        {"collider under a body", childCollider->GetInstanceID(), &body.GetGameObject()},
-        {"collider without a body", plainCollider->GetInstanceID(), &plain},
-        {"no collider", 0, nullptr},
-        {"not a collider", plain.GetTransform().GetInstanceID(), nullptr},
+        {"collider under a body", childCollider, &body.GetGameObject()},
+        {"collider without a body", plainCollider, &plain},
+        {"no collider", nullptr, nullptr},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         RaycastHit2D hit{};
-        hit.colliderInstanceID = c.instanceID;
+        hit.collider = c.collider;
         EXPECT_EQ(Manager().GetGameObjectForRaycastHit(hit), c.expected);
     }
 }
