@@ -27,10 +27,8 @@
     X(95, Animator, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \
     X(143, CharacterController, 56, Component, kPlaceholderSealed)                                                                         \
-    X(144, CharacterJoint, 57, Component, kPlaceholderSealed)                                                                              \
     X(146, WheelCollider, 56, Component, kPlaceholderSealed)                                                                               \
     X(152, MovieTexture, 237, NamedObject, kPlaceholderConcrete)                                                                           \
-    X(153, ConfigurableJoint, 57, Component, kPlaceholderSealed)                                                                           \
     X(155, MasterServerInterface, 6, GlobalGameManager, kPlaceholderConcrete)                                                              \
     X(158, WebCamTexture, 27, NamedObject, kPlaceholderConcrete)                                                                           \
     X(164, AudioReverbFilter, 181, Behaviour, kPlaceholderConcrete)                                                                        \
@@ -95,7 +93,9 @@
     X(57, Joint, 2, Component, kPlaceholderAbstract)                                                                                       \
     X(138, FixedJoint, 57, Component, kPlaceholderSealed)                                                                                  \
     X(59, HingeJoint, 57, Component, kPlaceholderSealed)                                                                                   \
-    X(145, SpringJoint, 57, Component, kPlaceholderSealed)
+    X(145, SpringJoint, 57, Component, kPlaceholderSealed)                                                                                 \
+    X(144, CharacterJoint, 57, Component, kPlaceholderSealed)                                                                              \
+    X(153, ConfigurableJoint, 57, Component, kPlaceholderSealed)
 
 // Records the callbacks of every placeholder class, and of each stand-in
 // whose class has none yet.

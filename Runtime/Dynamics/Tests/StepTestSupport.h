@@ -19,6 +19,8 @@
 #include "Runtime/Transform/Transform.h"
 
 inline constexpr float kTestFixedStep = 0.02f;
+// One degree in radians.
+inline constexpr float kTestDegree = 3.14159265358979323846f / 180.0f;
 
 // A started kit, a physics manager, a time manager with a fixed step of
 // 0.02 s and the job system on the main thread alone.
