@@ -13,7 +13,6 @@
     X(15, EllipsoidParticleEmitter, 88, Component, kPlaceholderConcrete)                                                                   \
     X(26, ParticleRenderer, 25, Component, kPlaceholderConcrete)                                                                           \
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \
-    X(64, MeshCollider, 56, Component, kPlaceholderSealed)                                                                                 \
     X(74, AnimationClip, 207, NamedObject, kPlaceholderConcrete)                                                                           \
     X(75, ConstantForce, 8, Behaviour, kPlaceholderConcrete)                                                                               \
     X(76, WorldParticleCollider, 2, Component, kPlaceholderConcrete)                                                                       \
@@ -88,6 +87,7 @@
     X(54, Rigidbody, 2, Component, kPlaceholderSealed)                                                                                     \
     X(56, Collider, 2, Component, kPlaceholderAbstract)                                                                                    \
     X(65, BoxCollider, 56, Component, kPlaceholderSealed)                                                                                  \
+    X(64, MeshCollider, 56, Component, kPlaceholderSealed)                                                                                 \
     X(135, SphereCollider, 56, Component, kPlaceholderSealed)                                                                              \
     X(136, CapsuleCollider, 56, Component, kPlaceholderSealed)                                                                             \
     X(57, Joint, 2, Component, kPlaceholderAbstract)                                                                                       \

@@ -55,6 +55,7 @@ public:
             GameObject::RegisterMessageHandler(kBreakListenerClassID, kJointBreak, OnBreak, kMessageParamFloat);
             Rigidbody::InitializeClass();
             Collider::InitializeClass();
+            MeshCollider::InitializeClass();
             GameObject::InitializeMessageHandlers();
         }
     }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Dynamics/Dynamics3/MeshCollider.h"
 #include "Runtime/Dynamics/Dynamics3/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Dynamics3/Rigidbody.h"
 #include "Runtime/Dynamics/Tests/DynamicsTestSupport.h"
@@ -37,6 +38,7 @@ public:
                 GameObject::InitializeMessageIdentifiers();
             Rigidbody::InitializeClass();
             Collider::InitializeClass();
+            MeshCollider::InitializeClass();
             GameObject::InitializeMessageHandlers();
             s_Handlers = true;
         }
