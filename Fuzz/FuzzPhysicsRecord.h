@@ -1,10 +1,13 @@
 // What fuzz_physics and its seed writer share. The input is: a reader byte
-// (FuzzRecordReader), a collider byte (0 box, 1 sphere, 2 capsule, by its
-// value modulo 3), the body record's size (uint32, little-endian), the
-// transform (position, rotation x y z w, scale: ten floats), then the body
-// record and the collider record.
+// (FuzzRecordReader, its value modulo 4; its value / 4 modulo 6 the joint:
+// 0 none, 1 fixed, 2 hinge, 3 spring, 4 character, 5 configurable), a
+// collider byte (0 box, 1 sphere, 2 capsule, 3 mesh, by its value modulo 4),
+// the body record's size (uint32, little-endian), the transform (position,
+// rotation x y z w, scale: ten floats), then the body record and the
+// collider record (which the joint reads as well).
 #pragma once
 
 #include <cstddef>
 
 const size_t kFuzzPhysicsHeaderSize = 1 + 1 + 4 + 40;
+const int kFuzzPhysicsJointKinds = 6;

@@ -1,6 +1,9 @@
 // Writes the seed corpus of fuzz_physics from the demo game's physics scene:
 // each of its objects with a body (a box, the sphere, the capsule) as a body
-// and its collider at the object's place, in each reader's form.
+// and its collider at the object's place, in each reader's form; then the
+// first box's body with a concave and a convex mesh collider, and with each
+// joint kind (the joint's record in the collider's place), for the
+// type-tree reader.
 // Usage: make_seeds_physics <corpus folder>
 #include <cstdio>
 #include <fstream>
@@ -10,6 +13,8 @@
 #include "Fuzz/FuzzPhysicsRecord.h"
 #include "Fuzz/FuzzSeedWriter.h"
 #include "Fuzz/FuzzSupport.h"
+#include "Runtime/Dynamics/Dynamics3/Joint.h"
+#include "Runtime/Dynamics/Dynamics3/MeshCollider.h"
 #include "Runtime/Dynamics/Dynamics3/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Dynamics3/Rigidbody.h"
 #include "Runtime/Misc/GOCreation.h"
@@ -80,5 +85,31 @@ int main(int argc, char** argv)
         DestroySingleObject(collider);
         DestroySingleObject(body);
     }
+
+    const DemoPhysicsObject& box = kDemoPhysicsObjects[1];
+    Rigidbody* body = static_cast<Rigidbody*>(Object::Produce(CLASS_Rigidbody, 0, kMemBaseObject, kCreateRegistered));
+    body->Reset();
+    const std::vector<uint8_t> nativeBody = WriteObjectRecord<false>(*body);
+    for (bool convex : {false, true})
+    {
+        MeshCollider* mesh = static_cast<MeshCollider*>(Object::Produce(CLASS_MeshCollider, 0, kMemBaseObject, kCreateRegistered));
+        mesh->Reset();
+        mesh->SetConvex(convex);
+        ok = Save(folder + (convex ? "/mesh_convex_tree" : "/mesh_concave_tree"), 2, 3, box.position, box.size, nativeBody,
+                  WriteObjectRecord<false>(*mesh)) &&
+             ok;
+        DestroySingleObject(mesh);
+    }
+    const int joints[] = {CLASS_FixedJoint, CLASS_HingeJoint, CLASS_SpringJoint, CLASS_CharacterJoint, CLASS_ConfigurableJoint};
+    for (int kind = 1; kind < kFuzzPhysicsJointKinds; ++kind)
+    {
+        Orvik::Joint* joint = static_cast<Orvik::Joint*>(Object::Produce(joints[kind - 1], 0, kMemBaseObject, kCreateRegistered));
+        joint->Reset();
+        ok = Save(folder + "/joint_" + std::to_string(kind) + "_tree", static_cast<uint8_t>(2 + 4 * kind), 0, box.position, box.size,
+                  nativeBody, WriteObjectRecord<false>(*joint)) &&
+             ok;
+        DestroySingleObject(joint);
+    }
+    DestroySingleObject(body);
     return ok ? 0 : 1;
 }

@@ -131,7 +131,7 @@ bool MeshCollider::IsScaleBakingRequired(const Matrix4x4f& scale, TransformType 
 
 PhysicsModuleMesh* MeshCollider::ExtractMeshGeometry(Vector3f& scale)
 {
-    Mesh* mesh = m_Mesh;
+    Mesh* mesh = dynamic_pptr_cast<Mesh*>(m_Mesh);
     if (mesh == nullptr || mesh->GetVertexCount() == 0 || mesh->GetPrimitiveCount() == 0)
         return nullptr;
     Matrix4x4f delta;
@@ -158,7 +158,7 @@ void MeshCollider::Create(const Rigidbody* ignore)
     if (kitMesh == nullptr)
         return;
     m_MeshNode.RemoveFromList();
-    if (Mesh* mesh = m_Mesh)
+    if (Mesh* mesh = dynamic_pptr_cast<Mesh*>(m_Mesh))
         mesh->AddObjectUser(m_MeshNode);
     CreateShape(kitMesh, ignore, scale);
 }

@@ -340,7 +340,7 @@ Vector2f CalculateRaycastTexcoord(const Collider* collider, const Vector2f& bary
     // on it the point lies; channel 1 reads the second set when there is one.
     if (collider->GetClassIDVirtualInternal() == MeshCollider::GetClassIDStatic())
     {
-        const Mesh* mesh = static_cast<const MeshCollider*>(collider)->GetSharedMesh();
+        const Mesh* mesh = dynamic_pptr_cast<Mesh*>(static_cast<const MeshCollider*>(collider)->GetSharedMesh());
         uint32_t corners[3];
         if (mesh == nullptr || !mesh->ExtractTriangle(triangleIndex, corners))
             return Vector2f(0.0f, 0.0f);
