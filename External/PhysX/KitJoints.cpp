@@ -550,6 +550,7 @@ public:
             return;
         }
         m_Motions[axis] = motion;
+        m_Dirty = true;
     }
     PxD6Motion::Enum getMotion(PxD6Axis::Enum axis) const override
     {
@@ -563,6 +564,7 @@ public:
             return;
         }
         m_LinearLimit = limit;
+        m_Dirty = true;
     }
     PxJointLinearLimit getLinearLimit() const override { return m_LinearLimit; }
     void setTwistLimit(const PxJointAngularLimitPair& limit) override
@@ -574,6 +576,7 @@ public:
             return;
         }
         m_TwistLimit = limit;
+        m_Dirty = true;
     }
     PxJointAngularLimitPair getTwistLimit() const override { return m_TwistLimit; }
     void setSwingLimit(const PxJointLimitCone& limit) override
@@ -584,6 +587,7 @@ public:
             return;
         }
         m_SwingLimit = limit;
+        m_Dirty = true;
     }
     PxJointLimitCone getSwingLimit() const override { return m_SwingLimit; }
     void setDrive(PxD6Drive::Enum index, const PxD6JointDrive& drive) override
@@ -595,6 +599,7 @@ public:
             return;
         }
         m_Drives[index] = drive;
+        m_Dirty = true;
     }
     PxD6JointDrive getDrive(PxD6Drive::Enum index) const override
     {
@@ -608,6 +613,7 @@ public:
             return;
         }
         m_DrivePose = pose;
+        m_Dirty = true;
     }
     PxTransform getDrivePosition() const override { return m_DrivePose; }
     void setDriveVelocity(const PxVec3& linear, const PxVec3& angular) override
@@ -619,6 +625,7 @@ public:
         }
         m_DriveLinear = linear;
         m_DriveAngular = angular;
+        m_Dirty = true;
     }
     void getDriveVelocity(PxVec3& linear, PxVec3& angular) const override
     {
@@ -643,12 +650,22 @@ public:
 
     btTypedConstraint* MakeConstraint(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0, const btTransform& frame1) override
     {
+        m_Dirty = true;
         return LibraryNew<btGeneric6DofSpring2Constraint>(body0, body1, frame0, frame1, RO_XYZ);
     }
 
-    // Motions, limits and drives are set before every step.
+    // Motions, limits and drives are set before a step when they or the
+    // step's length changed, and before every step while a drive of damping
+    // alone follows the joint's velocity.
     void PrepareStep(btTypedConstraint& constraint, float stepLength) override
     {
+        bool followsVelocity = false;
+        for (const PxD6JointDrive& drive : m_Drives)
+            followsVelocity = followsVelocity || (drive.stiffness == 0.0f && drive.damping > 0.0f);
+        if (!m_Dirty && stepLength == m_PreparedStep && !followsVelocity)
+            return;
+        m_Dirty = false;
+        m_PreparedStep = stepLength;
         btGeneric6DofSpring2Constraint& d6 = static_cast<btGeneric6DofSpring2Constraint&>(constraint);
         const float linear[3] = {m_LinearLimit.value, m_LinearLimit.value, m_LinearLimit.value};
         for (int axis = 0; axis < kAngular; ++axis)
@@ -837,6 +854,8 @@ private:
     PxTransform m_DrivePose;
     PxVec3 m_DriveLinear{0.0f, 0.0f, 0.0f};
     PxVec3 m_DriveAngular{0.0f, 0.0f, 0.0f};
+    bool m_Dirty = true;
+    float m_PreparedStep = -1.0f;
     float m_LinearTolerance = 1e10f;
     float m_AngularTolerance = SIMD_PI;
 };

@@ -32,14 +32,6 @@ struct Submesh
 
 class MeshColliderTest : public SceneStepTest
 {
-public:
-    static void SetUpTestSuite()
-    {
-        SceneStepTest::SetUpTestSuite();
-        if (Object::ClassIDToRTTI(CLASS_Mesh) == nullptr)
-            Mesh::RegisterClass();
-    }
-
 protected:
     void TearDown() override
     {
