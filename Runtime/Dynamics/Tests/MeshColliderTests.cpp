@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "External/PhysX/PxGeometry.h"
@@ -348,4 +349,30 @@ TEST_F(MeshColliderTest, ARaysTextureCoordinateIsTheHitTrianglesWeightedByWhereI
         }
         DestroyObjectHighLevel(&go);
     }
+}
+
+TEST_F(MeshColliderTest, TheLoadingThreadCooksWhatTheUsageFlagsAskForAndBakedBytesAreKept)
+{
+    // Usage flags 2 and 4: both kinds cooked on the loading thread; the
+    // shared meshes are then those, cooked once.
+    Mesh& box = Box();
+    box.SetMeshUsageFlags(2 | 4);
+    const uint32_t before = gPhysicsSDK->getNbTriangleMeshes() + gPhysicsSDK->getNbConvexMeshes();
+    std::thread loading([&] { box.GetCollisionMeshData().AwakeFromLoadThreaded(box); });
+    loading.join();
+    EXPECT_EQ(gPhysicsSDK->getNbTriangleMeshes() + gPhysicsSDK->getNbConvexMeshes(), before + 2);
+    ASSERT_NE(box.GetSharedPxMesh(), nullptr);
+    ASSERT_NE(box.GetSharedPxConvexMesh(), nullptr);
+    EXPECT_EQ(gPhysicsSDK->getNbTriangleMeshes() + gPhysicsSDK->getNbConvexMeshes(), before + 2);
+    // A mesh handed baked bytes keeps them and cooks nothing more.
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    GetIPhysics()->BakeNxMeshStreamFromOrvikMesh(box, false, false, bytes);
+    Mesh& other = Box();
+    other.SetMeshUsageFlags(4);
+    PhysicsModuleMesh* baked = GetIPhysics()->CreateNxMeshFromNxStream(false, bytes.data(), bytes.size());
+    ASSERT_NE(baked, nullptr);
+    other.GetCollisionMeshData().SetTriangleMesh(baked);
+    other.GetCollisionMeshData().AwakeFromLoadThreaded(other);
+    EXPECT_EQ(other.GetSharedPxMesh(), baked);
+    EXPECT_TRUE(log.Errors().empty());
 }
