@@ -31,7 +31,8 @@ public:
     uint32_t read(void* destination, uint32_t count) override
     {
         const size_t n = std::min<size_t>(count, bytes.size() - position);
-        std::memcpy(destination, bytes.data() + position, n);
+        if (n > 0)
+            std::memcpy(destination, bytes.data() + position, n);
         position += n;
         return static_cast<uint32_t>(n);
     }
