@@ -417,3 +417,38 @@ TEST_F(KitD6JointTest, RefusedValuesLeaveTheJointAsItWas)
     EXPECT_LE(joint->getProjectionAngularTolerance(), 3.14159266f);
     joint->release();
 }
+
+TEST_F(KitD6JointTest, ASoftLimitGivesWayWhereAHardOneStops)
+{
+    // Spun against the twist's upper end of 0.3: a hard stop holds it there;
+    // a soft one (a weak spring) lets it go well past, then pulls it back.
+    float furthest[2] = {0.0f, 0.0f};
+    float settled[2] = {0.0f, 0.0f};
+    for (int soft = 0; soft < 2; ++soft)
+    {
+        SCOPED_TRACE(soft);
+        PxRigidDynamic* body = nullptr;
+        PxD6Joint* joint = Hold(body);
+        ASSERT_NE(joint, nullptr);
+        joint->setMotion(PxD6Axis::eTWIST, PxD6Motion::eLIMITED);
+        PxJointAngularLimitPair limit(-0.3f, 0.3f, 0.1f);
+        if (soft)
+        {
+            limit.stiffness = 5.0f;
+            limit.damping = 0.5f;
+        }
+        joint->setTwistLimit(limit);
+        body->setAngularVelocity(PxVec3(4.0f, 0.0f, 0.0f));
+        for (int i = 0; i < 150; ++i)
+        {
+            Step();
+            furthest[soft] = std::max(furthest[soft], TurnAbout(body->getGlobalPose().q, PxVec3(1, 0, 0)));
+        }
+        settled[soft] = TurnAbout(body->getGlobalPose().q, PxVec3(1, 0, 0));
+        joint->release();
+        body->release();
+    }
+    EXPECT_LT(furthest[0], 0.33f);
+    EXPECT_GT(furthest[1], 0.5f);
+    EXPECT_LT(settled[1], 0.35f);
+}

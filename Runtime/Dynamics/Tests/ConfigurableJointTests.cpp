@@ -274,3 +274,30 @@ TEST_F(ConfigurableJointTest, APositionDriveCarriesTheBodyToItsTarget)
     EXPECT_NEAR(position.y, 2.0f, 1e-3f);
     EXPECT_NEAR(position.z, 0.0f, 1e-3f);
 }
+
+TEST_F(ConfigurableJointTest, AxesConfiguredInWorldSpaceIgnoreTheBodysTurn)
+{
+    // The body turned a quarter about y: a local x axis points along world
+    // -z, a world one stays along x.
+    ConfigurableJoint& joint = Joint();
+    joint.GetComponent<Transform>().SetRotation(AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), 90.0f * kTestDegree));
+    struct Case
+    {
+        bool world;
+        Vector3f axis;
+    };
+    for (const Case& c : {Case{false, Vector3f(0.0f, 0.0f, -1.0f)}, Case{true, Vector3f(1.0f, 0.0f, 0.0f)}})
+    {
+        SCOPED_TRACE(c.world);
+        joint.SetConfiguredInWorldSpace(c.world);
+        // Frames are set up again by the axis setter.
+        joint.SetAxis(Vector3f(1.0f, 0.0f, 0.0f));
+        Vector3f anchor, axis, normal;
+        joint.CalculateGlobalHingeSpace(anchor, axis, normal);
+        ExpectNear(axis, c.axis, 1e-5f);
+        // The world side's frame is a world frame: its x is the axis.
+        const physx::PxQuat q = joint.GetKitJoint()->getLocalPose(physx::PxJointActorIndex::eACTOR1).q;
+        const physx::PxVec3 x = q.rotate(physx::PxVec3(1.0f, 0.0f, 0.0f));
+        ExpectNear(Vector3f(x.x, x.y, x.z), c.axis, 1e-4f);
+    }
+}
