@@ -124,6 +124,11 @@ TEST_F(MeshColliderTest, ExtractionWeldsTurnsStripsIntoListsAndRefusesWhatIsNoTr
     ASSERT_EQ(log.Errors().size(), 1u);
     EXPECT_NE(log.Errors()[0].find("'fixture' has an index (4)"), std::string::npos) << log.Errors()[0];
     EXPECT_EQ(log.Entries()[0].context, bad.GetInstanceID());
+    // Vertex data given up after its upload: nothing to cook from.
+    Mesh& uploaded = MakeMesh(four, {{kPrimitiveTriangles, {0, 1, 2}}});
+    uploaded.GetWritableSharedMeshData().m_VertexData.Deallocate();
+    EXPECT_FALSE(ExtractDataFromMesh(uploaded, vertices, indices, remap));
+    EXPECT_EQ(log.Count("CollisionMeshData couldn't be created because the mesh has been marked as non-accessible"), 1);
 }
 
 TEST_F(MeshColliderTest, TheCookingStreamGrowsByAPageOrTwiceTheWrite)
