@@ -369,9 +369,12 @@ public:
         const float impulse = std::min(m_DriveForceLimit * stepLength, kLargestFinite);
         if (drive && (m_RevoluteFlags & PxRevoluteJointFlag::eDRIVE_FREESPIN))
         {
-            // Free spin: the drive lets go once the joint turns at least as fast.
+            // Free spin: the drive lets go once the joint turns at least as
+            // fast. The library's axis is the kit's x turned onto its z, the
+            // other way round: the second frame's turn about the kit's x is
+            // the first's about the library's axis.
             const btVector3 axis = hinge.getRigidBodyA().getWorldTransform().getBasis() * hinge.getAFrame().getBasis().getColumn(2);
-            const float speed = (hinge.getRigidBodyB().getAngularVelocity() - hinge.getRigidBodyA().getAngularVelocity()).dot(axis);
+            const float speed = (hinge.getRigidBodyA().getAngularVelocity() - hinge.getRigidBodyB().getAngularVelocity()).dot(axis);
             drive = m_DriveVelocity >= 0.0f ? speed < m_DriveVelocity : speed > m_DriveVelocity;
         }
         hinge.enableAngularMotor(drive, m_DriveVelocity, impulse);

@@ -452,3 +452,29 @@ TEST_F(KitD6JointTest, ASoftLimitGivesWayWhereAHardOneStops)
     EXPECT_GT(furthest[1], 0.5f);
     EXPECT_LT(settled[1], 0.35f);
 }
+
+TEST_F(KitJointTest, AFreeSpinningDriveOnlySpeedsTheJointUp)
+{
+    // World first, the body second: the drive turns the body about x at
+    // 1 rad/s. Spun at 5 rad/s, a plain drive brakes it to 1; a free-spinning
+    // one lets it keep its speed (no damping slows it).
+    scene->setGravity(PxVec3(0.0f, 0.0f, 0.0f));
+    for (bool freeSpin : {false, true})
+    {
+        SCOPED_TRACE(freeSpin);
+        PxRigidDynamic* body = Body(PxVec3(0.0f, 2.0f, 0.0f), 1.0f);
+        body->setAngularDamping(0.0f);
+        PxRevoluteJoint* joint = PxRevoluteJointCreate(*kit.physics, nullptr, PxTransform(PxVec3(0.0f, 2.0f, 0.0f)), body, PxTransform());
+        ASSERT_NE(joint, nullptr);
+        joint->setRevoluteJointFlag(PxRevoluteJointFlag::eDRIVE_ENABLED, true);
+        joint->setRevoluteJointFlag(PxRevoluteJointFlag::eDRIVE_FREESPIN, freeSpin);
+        joint->setDriveVelocity(1.0f);
+        joint->setDriveForceLimit(1000.0f);
+        body->setAngularVelocity(PxVec3(5.0f, 0.0f, 0.0f));
+        for (int i = 0; i < 10; ++i)
+            Step();
+        EXPECT_NEAR(body->getAngularVelocity().x, freeSpin ? 5.0f : 1.0f, 0.1f);
+        joint->release();
+        body->release();
+    }
+}
