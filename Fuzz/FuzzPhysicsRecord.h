@@ -1,14 +1,19 @@
 // What fuzz_physics and its seed writer share. The input is: a reader byte
-// (FuzzRecordReader), a collider byte (0 box, 1 sphere, 2 capsule, 3 terrain,
-// by its value modulo 4), the first record's size (uint32, little-endian),
-// the transform (position, rotation x y z w, scale: ten floats), then the
-// first record (the body's; for a terrain collider, the terrain data's) and
-// the collider record.
+// (FuzzRecordReader, its value modulo 4; its value / 4 modulo 6 the joint:
+// 0 none, 1 fixed, 2 hinge, 3 spring, 4 character, 5 configurable), a
+// collider byte (0 box, 1 sphere, 2 capsule, 3 mesh, 4 terrain, by its value
+// modulo 5), the first record's size (uint32, little-endian), the transform
+// (position, rotation x y z w, scale: ten floats), then the first record
+// (the body's; for a terrain collider, the terrain data's) and the collider
+// record (which the joint reads as well).
 #pragma once
 
 #include <cstddef>
 
 const size_t kFuzzPhysicsHeaderSize = 1 + 1 + 4 + 40;
 
-// The collider byte of a terrain collider over fuzzed terrain data.
-const int kFuzzPhysicsTerrainCollider = 3;
+const int kFuzzPhysicsColliderKinds = 5;
+// The collider bytes of a mesh collider and of a terrain collider over fuzzed terrain data.
+const int kFuzzPhysicsMeshCollider = 3;
+const int kFuzzPhysicsTerrainCollider = 4;
+const int kFuzzPhysicsJointKinds = 6;

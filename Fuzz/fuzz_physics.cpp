@@ -1,10 +1,13 @@
-// Fuzzes bodies and colliders from data: a rigid body and one primitive
-// collider (the class the input picks) read by the reader it picks, added to
-// an inactive game object under the fuzzed transform, then woken together
-// (the body makes its actor in the kit's scene, the collider its shape on
-// it); the mass is recomputed and the bounds, closest point and a ray cast
-// asked for, the scene steps a few fixed steps through the physics manager
-// and is asked for a ray, then everything is destroyed. Or a terrain
+// Fuzzes bodies, colliders and joints from data: a rigid body and one
+// collider (a primitive or a mesh collider, the class the input picks; a
+// mesh collider whose mesh resolves to nothing gets the target's own box
+// mesh) read by the reader it picks, and a joint of the kind it picks (or
+// none) read from the collider's bytes, added to an inactive game object
+// under the fuzzed transform, then woken together (the body makes its actor
+// in the kit's scene, the collider its shape on it, the joint its kit
+// joint); the mass is recomputed and the bounds, closest point and a ray
+// cast asked for, the scene steps a few fixed steps through the physics
+// manager and is asked for a ray, then everything is destroyed. Or a terrain
 // collider over fuzzed terrain data (heights, size and trees), woken under
 // the fuzzed transform while the world plays (so that the trees get
 // colliders from the target's own prefab, a box and a capsule), with a
@@ -19,11 +22,14 @@
 #include "Fuzz/FuzzRecordRead.h"
 #include "Fuzz/FuzzSupport.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/Dynamics3/Joint.h"
+#include "Runtime/Dynamics/Dynamics3/MeshCollider.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsKitBridge.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsManager.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsModuleRegistration.h"
 #include "Runtime/Dynamics/Dynamics3/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Dynamics3/Rigidbody.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IRaycast.h"
 #include "Runtime/Interfaces/IPhysics.h"
@@ -40,7 +46,10 @@
 
 namespace
 {
-const int kColliderClasses[3] = {CLASS_BoxCollider, CLASS_SphereCollider, CLASS_CapsuleCollider};
+const int kColliderClasses[4] = {CLASS_BoxCollider, CLASS_SphereCollider, CLASS_CapsuleCollider, CLASS_MeshCollider};
+const int kJointClasses[kFuzzPhysicsJointKinds] = {
+    0, CLASS_FixedJoint, CLASS_HingeJoint, CLASS_SpringJoint, CLASS_CharacterJoint, CLASS_ConfigurableJoint};
+Mesh* s_BoxMesh = nullptr;
 // Every tree prototype's prefab: a root with a box child and a capsule child,
 // far below the rays.
 Orvik::GameObject* s_TreePrefab = nullptr;
@@ -69,7 +78,8 @@ void Initialize()
     }
     if (!HasJobSystem())
         CreateJobSystem(0);
-    // The terrain collider's height fields come through the physics module's interface.
+    // Mesh colliders cook and the terrain collider's height fields are made
+    // through the physics module's interface.
     if (GetIPhysics() == nullptr)
         InitializeModule_Physics();
     if (GetITerrainManager() == nullptr)
@@ -85,9 +95,21 @@ void Initialize()
     crown.GetTransform().SetParent(&prefab.GetTransform(), kKeepLocalValues);
     crown.GetTransform().SetLocalPosition(Vector3f(0.0f, 3.0f, 0.0f));
     s_TreePrefab = &prefab;
+    s_BoxMesh = Make<Mesh>(CLASS_Mesh);
+    std::vector<Vector3f> corners;
+    for (int i = 0; i < 8; ++i)
+        corners.push_back(Vector3f((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f));
+    const uint16_t triangles[36] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                    2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    s_BoxMesh->SetVertices(corners.data(), corners.size());
+    s_BoxMesh->SetSubMeshCount(1);
+    s_BoxMesh->SetIndices(triangles, 36, 0, kPrimitiveTriangles);
     for (int classID : {int(CLASS_Rigidbody), int(CLASS_BoxCollider), int(CLASS_SphereCollider), int(CLASS_CapsuleCollider),
-                        int(CLASS_TerrainData), int(CLASS_TerrainCollider)})
+                        int(CLASS_MeshCollider), int(CLASS_TerrainData), int(CLASS_TerrainCollider)})
         FuzzTypeTreeOf(classID);
+    for (int classID : kJointClasses)
+        if (classID != 0)
+            FuzzTypeTreeOf(classID);
 }
 
 void Read(Object& object, uint8_t reader, const uint8_t* data, size_t size)
@@ -187,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < kFuzzPhysicsHeaderSize || gPhysicsScene == nullptr)
         return 0;
     const uint8_t reader = data[0] % 4;
-    const int kind = data[1] % 4;
+    const int kind = data[1] % kFuzzPhysicsColliderKinds;
     uint32_t bodySize;
     std::memcpy(&bodySize, data + 2, 4);
     float pose[10];
@@ -203,6 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const int colliderClass = kColliderClasses[kind];
+    const int jointClass = kJointClasses[(data[0] / 4) % kFuzzPhysicsJointKinds];
 
     Rigidbody* body = Make<Rigidbody>(CLASS_Rigidbody);
     Collider* collider = Make<Collider>(colliderClass);
@@ -210,13 +233,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     collider->Reset();
     Read(*body, reader, records, bodySize);
     Read(*collider, reader, records + bodySize, rest);
+    if (colliderClass == CLASS_MeshCollider)
+    {
+        MeshCollider* meshCollider = static_cast<MeshCollider*>(collider);
+        if (dynamic_pptr_cast<Mesh*>(meshCollider->GetSharedMesh()) == nullptr)
+            meshCollider->SetSharedMesh(PPtr<Mesh>(s_BoxMesh->GetInstanceID()));
+    }
+    Orvik::Joint* joint = nullptr;
+    if (jointClass != 0)
+    {
+        joint = Make<Orvik::Joint>(jointClass);
+        joint->Reset();
+        Read(*joint, reader, records + bodySize, rest);
+    }
 
     Orvik::GameObject* go = nullptr;
     Transform* transform = &MakeObject(go, pose);
     Orvik::GameObject::AddComponentInternal(*go, *body);
     Orvik::GameObject::AddComponentInternal(*go, *collider);
+    const int jointID = joint != nullptr ? joint->GetInstanceID() : 0;
+    if (joint != nullptr)
+        Orvik::GameObject::AddComponentInternal(*go, *joint);
     body->CheckConsistency();
     collider->CheckConsistency();
+    if (joint != nullptr)
+        joint->CheckConsistency();
     go->SetSelfActive(true);
 
     body->UpdateMassDistribution();
@@ -232,7 +273,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Step(down);
 
-    // Components first, the game object after.
+    // Components first, the game object after; a joint that broke in a step
+    // is gone already.
+    if (joint != nullptr)
+    {
+        if (Object* alive = Object::IDToPointer(jointID))
+            DestroySingleObject(alive);
+    }
     DestroySingleObject(collider);
     DestroySingleObject(body);
     DestroySingleObject(transform);

@@ -2,7 +2,9 @@
 // each of its objects with a body (a box, the sphere, the capsule) as a body
 // and its collider at the object's place, and its terrain (heights of 17 x 17
 // samples over its size, three trees) with a terrain collider at its corner,
-// in each reader's form.
+// in each reader's form; then the first box's body with a concave and a
+// convex mesh collider, and with each joint kind (the joint's record in the
+// collider's place), for the type-tree reader.
 // Usage: make_seeds_physics <corpus folder>
 #include <cstdio>
 #include <fstream>
@@ -12,6 +14,8 @@
 #include "Fuzz/FuzzPhysicsRecord.h"
 #include "Fuzz/FuzzSeedWriter.h"
 #include "Fuzz/FuzzSupport.h"
+#include "Runtime/Dynamics/Dynamics3/Joint.h"
+#include "Runtime/Dynamics/Dynamics3/MeshCollider.h"
 #include "Runtime/Dynamics/Dynamics3/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Dynamics3/Rigidbody.h"
 #include "Runtime/Misc/GOCreation.h"
@@ -120,12 +124,38 @@ int main(int argc, char** argv)
     const std::vector<uint8_t> nativeShape = WriteObjectRecord<false>(*terrain), swappedShape = WriteObjectRecord<true>(*terrain);
     const std::string base = folder + "/terrain";
     const Vector3f one(1.0f, 1.0f, 1.0f);
-    const uint8_t kind = kFuzzPhysicsTerrainCollider;
-    ok = Save(base + "_native", 0, kind, kDemoPhysicsTerrainPosition, one, nativeData, nativeShape) && ok;
-    ok = Save(base + "_swapped", 1, kind, kDemoPhysicsTerrainPosition, one, swappedData, swappedShape) && ok;
-    ok = Save(base + "_tree", 2, kind, kDemoPhysicsTerrainPosition, one, nativeData, nativeShape) && ok;
-    ok = Save(base + "_tree_swapped", 3, kind, kDemoPhysicsTerrainPosition, one, swappedData, swappedShape) && ok;
+    const uint8_t terrainKind = kFuzzPhysicsTerrainCollider;
+    ok = Save(base + "_native", 0, terrainKind, kDemoPhysicsTerrainPosition, one, nativeData, nativeShape) && ok;
+    ok = Save(base + "_swapped", 1, terrainKind, kDemoPhysicsTerrainPosition, one, swappedData, swappedShape) && ok;
+    ok = Save(base + "_tree", 2, terrainKind, kDemoPhysicsTerrainPosition, one, nativeData, nativeShape) && ok;
+    ok = Save(base + "_tree_swapped", 3, terrainKind, kDemoPhysicsTerrainPosition, one, swappedData, swappedShape) && ok;
     DestroySingleObject(terrain);
     DestroySingleObject(&data);
+
+    const DemoPhysicsObject& box = kDemoPhysicsObjects[1];
+    Rigidbody* body = static_cast<Rigidbody*>(Object::Produce(CLASS_Rigidbody, 0, kMemBaseObject, kCreateRegistered));
+    body->Reset();
+    const std::vector<uint8_t> nativeBody = WriteObjectRecord<false>(*body);
+    for (bool convex : {false, true})
+    {
+        MeshCollider* mesh = static_cast<MeshCollider*>(Object::Produce(CLASS_MeshCollider, 0, kMemBaseObject, kCreateRegistered));
+        mesh->Reset();
+        mesh->SetConvex(convex);
+        ok = Save(folder + (convex ? "/mesh_convex_tree" : "/mesh_concave_tree"), 2, kFuzzPhysicsMeshCollider, box.position, box.size,
+                  nativeBody, WriteObjectRecord<false>(*mesh)) &&
+             ok;
+        DestroySingleObject(mesh);
+    }
+    const int joints[] = {CLASS_FixedJoint, CLASS_HingeJoint, CLASS_SpringJoint, CLASS_CharacterJoint, CLASS_ConfigurableJoint};
+    for (int kind = 1; kind < kFuzzPhysicsJointKinds; ++kind)
+    {
+        Orvik::Joint* joint = static_cast<Orvik::Joint*>(Object::Produce(joints[kind - 1], 0, kMemBaseObject, kCreateRegistered));
+        joint->Reset();
+        ok = Save(folder + "/joint_" + std::to_string(kind) + "_tree", static_cast<uint8_t>(2 + 4 * kind), 0, box.position, box.size,
+                  nativeBody, WriteObjectRecord<false>(*joint)) &&
+             ok;
+        DestroySingleObject(joint);
+    }
+    DestroySingleObject(body);
     return ok ? 0 : 1;
 }

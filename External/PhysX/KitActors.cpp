@@ -41,6 +41,11 @@ bool SameGeometry(const PxGeometryHolder& a, const PxGeometryHolder& b)
         return a.heightField().heightField == b.heightField().heightField && a.heightField().heightScale == b.heightField().heightScale &&
                a.heightField().rowScale == b.heightField().rowScale && a.heightField().columnScale == b.heightField().columnScale &&
                a.heightField().heightFieldFlags == b.heightField().heightFieldFlags;
+    case PxGeometryType::eCONVEXMESH:
+        return a.convexMesh().convexMesh == b.convexMesh().convexMesh && a.convexMesh().scale.scale == b.convexMesh().scale.scale;
+    case PxGeometryType::eTRIANGLEMESH:
+        return a.triangleMesh().triangleMesh == b.triangleMesh().triangleMesh &&
+               a.triangleMesh().scale.scale == b.triangleMesh().scale.scale && a.triangleMesh().meshFlags == b.triangleMesh().meshFlags;
     default:
         return false;
     }
@@ -78,14 +83,12 @@ unsigned long long GetKitActorsCreated()
 KitShape::KitShape(KitRigidCore& actor, const PxGeometryHolder& geometry, PxMaterial* material, PxShapeFlags flags)
     : m_Actor(actor), m_ActorLink(this), m_Geometry(geometry), m_Flags(flags), m_Material(material)
 {
-    if (m_Geometry.getType() == PxGeometryType::eHEIGHTFIELD)
-        static_cast<KitHeightField*>(m_Geometry.heightField().heightField)->AddUser();
+    KitAddGeometryUser(m_Geometry);
 }
 
 KitShape::~KitShape()
 {
-    if (m_Geometry.getType() == PxGeometryType::eHEIGHTFIELD)
-        static_cast<KitHeightField*>(m_Geometry.heightField().heightField)->RemoveUser();
+    KitRemoveGeometryUser(m_Geometry);
     if (m_Actor.m_Scene != nullptr)
         m_Actor.m_Scene->ForgetShape(*this);
     LibraryDelete(m_Object);
@@ -121,6 +124,22 @@ bool KitShape::getCapsuleGeometry(PxCapsuleGeometry& geometry) const
     return true;
 }
 
+bool KitShape::getConvexMeshGeometry(PxConvexMeshGeometry& geometry) const
+{
+    if (m_Geometry.getType() != PxGeometryType::eCONVEXMESH)
+        return false;
+    geometry = m_Geometry.convexMesh();
+    return true;
+}
+
+bool KitShape::getTriangleMeshGeometry(PxTriangleMeshGeometry& geometry) const
+{
+    if (m_Geometry.getType() != PxGeometryType::eTRIANGLEMESH)
+        return false;
+    geometry = m_Geometry.triangleMesh();
+    return true;
+}
+
 bool KitShape::BuildLibraryShape()
 {
     btCollisionShape* built = nullptr;
@@ -144,6 +163,12 @@ bool KitShape::BuildLibraryShape()
     case PxGeometryType::eHEIGHTFIELD:
         built = KitBuildHeightFieldShape(m_Geometry.heightField());
         break;
+    case PxGeometryType::eCONVEXMESH:
+        built = KitBuildConvexMeshShape(m_Geometry.convexMesh());
+        break;
+    case PxGeometryType::eTRIANGLEMESH:
+        built = KitBuildTriangleMeshShape(m_Geometry.triangleMesh());
+        break;
     default:
         break;
     }
@@ -160,6 +185,10 @@ bool KitShape::BuildLibraryShape()
 
 bool KitShape::IsCompoundChild() const
 {
+    // A triangle mesh takes part in a dynamic actor's simulation only while
+    // the actor is kinematic; on a moving body it answers queries alone.
+    if (m_Geometry.getType() == PxGeometryType::eTRIANGLEMESH && m_Actor.m_Dynamic && !m_Actor.IsKinematic())
+        return false;
     return m_Actor.m_Dynamic && (m_Flags & PxShapeFlag::eSIMULATION_SHAPE) != 0;
 }
 
@@ -181,11 +210,8 @@ void KitShape::setGeometry(const PxGeometry& geometry)
         m_Geometry = old;
         return;
     }
-    if (holder.getType() == PxGeometryType::eHEIGHTFIELD)
-    {
-        static_cast<KitHeightField*>(holder.heightField().heightField)->AddUser();
-        static_cast<KitHeightField*>(old.heightField().heightField)->RemoveUser();
-    }
+    KitAddGeometryUser(holder);
+    KitRemoveGeometryUser(old);
     m_Actor.SyncLibrary();
 }
 

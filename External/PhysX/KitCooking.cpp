@@ -1,4 +1,5 @@
 #include "External/PhysX/KitInternal.h"
+#include "External/PhysX/KitObjects.h"
 #include "External/PhysX/PxCooking.h"
 
 namespace physx
@@ -25,6 +26,17 @@ public:
             return;
         }
         m_Params = params;
+    }
+    bool cookConvexMesh(const PxConvexMeshDesc& desc, PxOutputStream& stream, PxConvexMeshCookingResult::Enum* result) const override
+    {
+        const bool cooked = KitCookConvexMesh(desc, stream);
+        if (result != nullptr)
+            *result = cooked ? PxConvexMeshCookingResult::eSUCCESS : PxConvexMeshCookingResult::eFAILURE;
+        return cooked;
+    }
+    bool cookTriangleMesh(const PxTriangleMeshDesc& desc, PxOutputStream& stream) const override
+    {
+        return KitCookTriangleMesh(desc, stream);
     }
 
 private:

@@ -171,6 +171,19 @@ PxBounds3 PxGeometryQuery::getWorldBounds(const PxGeometry& geometry, const PxTr
         const PxVec3 middle = pose.transform(centre);
         return PxBounds3(middle - e, middle + e);
     }
+    if (geometry.getType() == PxGeometryType::eCONVEXMESH || geometry.getType() == PxGeometryType::eTRIANGLEMESH)
+    {
+        // The mesh's scaled box, which need not be centred on the frame.
+        PxVec3 lo, hi;
+        KitMeshGeometryBounds(PxGeometryHolder(geometry), lo, hi);
+        const PxVec3 half = (hi - lo) * 0.5f;
+        const PxVec3 axes[3] = {pose.q.rotate(PxVec3(1, 0, 0)), pose.q.rotate(PxVec3(0, 1, 0)), pose.q.rotate(PxVec3(0, 0, 1))};
+        PxVec3 e;
+        for (int i = 0; i < 3; ++i)
+            e[i] = (std::fabs(axes[0][i]) * half.x + std::fabs(axes[1][i]) * half.y + std::fabs(axes[2][i]) * half.z) * inflation;
+        const PxVec3 middle = pose.transform((lo + hi) * 0.5f);
+        return PxBounds3(middle - e, middle + e);
+    }
     const PxVec3 extents = WorldExtents(geometry, pose.q) * inflation;
     return PxBounds3(pose.p - extents, pose.p + extents);
 }
@@ -190,6 +203,7 @@ uint32_t PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, c
     float t = 0.0f;
     PxVec3 normal;
     uint32_t face = 0xFFFFFFFFu;
+    float u = 0.0f, v = 0.0f;
     bool hit = false;
     switch (geometry.getType())
     {
@@ -216,6 +230,13 @@ uint32_t PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, c
     case PxGeometryType::eHEIGHTFIELD:
         hit = KitRaycastHeightField(static_cast<const PxHeightFieldGeometry&>(geometry), localOrigin, localDir, maxDist, t, normal, face);
         break;
+    case PxGeometryType::eCONVEXMESH:
+        hit = KitRaycastConvexMesh(static_cast<const PxConvexMeshGeometry&>(geometry), localOrigin, localDir, maxDist, t, normal);
+        break;
+    case PxGeometryType::eTRIANGLEMESH:
+        hit = KitRaycastTriangleMesh(static_cast<const PxTriangleMeshGeometry&>(geometry), localOrigin, localDir, maxDist, t, normal, face,
+                                     u, v);
+        break;
     default:
         break;
     }
@@ -226,7 +247,8 @@ uint32_t PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, c
     out.position = origin + unitDir * t;
     out.normal = pose.q.rotate(normal);
     out.faceIndex = face;
-    out.u = out.v = 0.0f;
+    out.u = u;
+    out.v = v;
     return 1;
 }
 } // namespace physx

@@ -3,8 +3,10 @@
 // when its actors are in the scene's world, and dropped whenever an actor
 // leaves that world or the joint changes, so that it never outlives a body.
 #include <algorithm>
+#include <cmath>
 
 #include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <BulletDynamics/ConstraintSolver/btHingeConstraint.h>
 #include <BulletDynamics/ConstraintSolver/btTypedConstraint.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
@@ -52,6 +54,8 @@ public:
                                               const btTransform& frame1) = 0;
     // The kind's settings that depend on the step's length.
     virtual void PrepareStep(btTypedConstraint&, float) {}
+    // The kind's work on the library's bodies after the step.
+    virtual void FinishStep(btTypedConstraint&) {}
 
     void release()
     {
@@ -182,7 +186,10 @@ public:
         const float torque = std::max(m_Feedback.m_appliedTorqueBodyA.length(), m_Feedback.m_appliedTorqueBodyB.length());
         m_Feedback = btJointFeedback();
         if (force <= m_BreakForce && torque <= m_BreakTorque)
+        {
+            FinishStep(*m_Constraint);
             return;
+        }
         DropConstraint();
         m_Flags |= PxConstraintFlag::eBROKEN;
         PxConstraintInfo info;
@@ -362,9 +369,12 @@ public:
         const float impulse = std::min(m_DriveForceLimit * stepLength, kLargestFinite);
         if (drive && (m_RevoluteFlags & PxRevoluteJointFlag::eDRIVE_FREESPIN))
         {
-            // Free spin: the drive lets go once the joint turns at least as fast.
+            // Free spin: the drive lets go once the joint turns at least as
+            // fast. The library's axis is the kit's x turned onto its z, the
+            // other way round: the second frame's turn about the kit's x is
+            // the first's about the library's axis.
             const btVector3 axis = hinge.getRigidBodyA().getWorldTransform().getBasis() * hinge.getAFrame().getBasis().getColumn(2);
-            const float speed = (hinge.getRigidBodyB().getAngularVelocity() - hinge.getRigidBodyA().getAngularVelocity()).dot(axis);
+            const float speed = (hinge.getRigidBodyA().getAngularVelocity() - hinge.getRigidBodyB().getAngularVelocity()).dot(axis);
             drive = m_DriveVelocity >= 0.0f ? speed < m_DriveVelocity : speed > m_DriveVelocity;
         }
         hinge.enableAngularMotor(drive, m_DriveVelocity, impulse);
@@ -517,6 +527,342 @@ private:
     PxDistanceJointFlags m_DistanceFlags = PxDistanceJointFlag::eMAX_DISTANCE_ENABLED;
 };
 
+// The six-axis joint over the library's six-axis spring constraint, whose
+// angles are x, y, z Euler angles of the second frame in the first: y, the
+// middle one, stays within a quarter turn.
+const float kMiddleAxisLimit = SIMD_HALF_PI - 0.01f;
+const int kAngular = 3;
+
+class KitD6Joint final : public KitJointOf<PxD6Joint>
+{
+public:
+    KitD6Joint(KitPhysics& physics, PxRigidActor* actor0, const PxTransform& frame0, PxRigidActor* actor1, const PxTransform& frame1)
+        : KitJointOf<PxD6Joint>(physics, actor0, frame0, actor1, frame1)
+    {
+        for (PxD6Motion::Enum& motion : m_Motions)
+            motion = PxD6Motion::eLOCKED;
+    }
+    void Free() override { KitDelete(this); }
+
+    void setMotion(PxD6Axis::Enum axis, PxD6Motion::Enum motion) override
+    {
+        if (axis < 0 || axis >= PxD6Axis::eCOUNT || motion < PxD6Motion::eLOCKED || motion > PxD6Motion::eFREE)
+        {
+            KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "setMotion: axis %d or motion %d is not valid.", static_cast<int>(axis),
+                      static_cast<int>(motion));
+            return;
+        }
+        m_Motions[axis] = motion;
+        m_Dirty = true;
+    }
+    PxD6Motion::Enum getMotion(PxD6Axis::Enum axis) const override
+    {
+        return axis >= 0 && axis < PxD6Axis::eCOUNT ? m_Motions[axis] : PxD6Motion::eLOCKED;
+    }
+    void setLinearLimit(const PxJointLinearLimit& limit) override
+    {
+        if (!IsFiniteValue(limit.value) || limit.value < 0.0f || !ValidParameters(limit))
+        {
+            KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "setLinearLimit: the limit is not valid.");
+            return;
+        }
+        m_LinearLimit = limit;
+        m_Dirty = true;
+    }
+    PxJointLinearLimit getLinearLimit() const override { return m_LinearLimit; }
+    void setTwistLimit(const PxJointAngularLimitPair& limit) override
+    {
+        if (!IsFiniteValue(limit.lower) || !IsFiniteValue(limit.upper) || limit.lower > limit.upper || limit.lower < -SIMD_2_PI ||
+            limit.upper > SIMD_2_PI || !ValidParameters(limit))
+        {
+            KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "setTwistLimit: the limit pair is not valid.");
+            return;
+        }
+        m_TwistLimit = limit;
+        m_Dirty = true;
+    }
+    PxJointAngularLimitPair getTwistLimit() const override { return m_TwistLimit; }
+    void setSwingLimit(const PxJointLimitCone& limit) override
+    {
+        if (!(limit.yAngle > 0.0f && limit.yAngle < SIMD_PI) || !(limit.zAngle > 0.0f && limit.zAngle < SIMD_PI) || !ValidParameters(limit))
+        {
+            KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "setSwingLimit: the cone is not valid.");
+            return;
+        }
+        m_SwingLimit = limit;
+        m_Dirty = true;
+    }
+    PxJointLimitCone getSwingLimit() const override { return m_SwingLimit; }
+    void setDrive(PxD6Drive::Enum index, const PxD6JointDrive& drive) override
+    {
+        if (index < 0 || index >= PxD6Drive::eCOUNT || !(drive.stiffness >= 0.0f) || !IsFiniteValue(drive.stiffness) ||
+            !(drive.damping >= 0.0f) || !IsFiniteValue(drive.damping) || !(drive.forceLimit >= 0.0f))
+        {
+            KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "setDrive: drive %d is not valid.", static_cast<int>(index));
+            return;
+        }
+        m_Drives[index] = drive;
+        m_Dirty = true;
+    }
+    PxD6JointDrive getDrive(PxD6Drive::Enum index) const override
+    {
+        return index >= 0 && index < PxD6Drive::eCOUNT ? m_Drives[index] : PxD6JointDrive();
+    }
+    void setDrivePosition(const PxTransform& pose) override
+    {
+        if (!pose.isValid())
+        {
+            KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "setDrivePosition: the pose is not valid.");
+            return;
+        }
+        m_DrivePose = pose;
+        m_Dirty = true;
+    }
+    PxTransform getDrivePosition() const override { return m_DrivePose; }
+    void setDriveVelocity(const PxVec3& linear, const PxVec3& angular) override
+    {
+        if (!linear.isFinite() || !angular.isFinite())
+        {
+            KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "setDriveVelocity: the velocities are not finite.");
+            return;
+        }
+        m_DriveLinear = linear;
+        m_DriveAngular = angular;
+        m_Dirty = true;
+    }
+    void getDriveVelocity(PxVec3& linear, PxVec3& angular) const override
+    {
+        linear = m_DriveLinear;
+        angular = m_DriveAngular;
+    }
+    void setProjectionLinearTolerance(float tolerance) override
+    {
+        SetTolerance(m_LinearTolerance, tolerance, "setProjectionLinearTolerance");
+    }
+    float getProjectionLinearTolerance() const override { return m_LinearTolerance; }
+    void setProjectionAngularTolerance(float tolerance) override
+    {
+        if (tolerance > SIMD_PI)
+        {
+            KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "setProjectionAngularTolerance: %f is above pi.", tolerance);
+            return;
+        }
+        SetTolerance(m_AngularTolerance, tolerance, "setProjectionAngularTolerance");
+    }
+    float getProjectionAngularTolerance() const override { return m_AngularTolerance; }
+
+    btTypedConstraint* MakeConstraint(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0, const btTransform& frame1) override
+    {
+        m_Dirty = true;
+        return LibraryNew<btGeneric6DofSpring2Constraint>(body0, body1, frame0, frame1, RO_XYZ);
+    }
+
+    // Motions, limits and drives are set before a step when they or the
+    // step's length changed, and before every step while a drive of damping
+    // alone follows the joint's velocity.
+    void PrepareStep(btTypedConstraint& constraint, float stepLength) override
+    {
+        bool followsVelocity = false;
+        for (const PxD6JointDrive& drive : m_Drives)
+            followsVelocity = followsVelocity || (drive.stiffness == 0.0f && drive.damping > 0.0f);
+        if (!m_Dirty && stepLength == m_PreparedStep && !followsVelocity)
+            return;
+        m_Dirty = false;
+        m_PreparedStep = stepLength;
+        btGeneric6DofSpring2Constraint& d6 = static_cast<btGeneric6DofSpring2Constraint&>(constraint);
+        const float linear[3] = {m_LinearLimit.value, m_LinearLimit.value, m_LinearLimit.value};
+        for (int axis = 0; axis < kAngular; ++axis)
+            SetAxis(d6, axis, -linear[axis], linear[axis], m_LinearLimit.stiffness, m_LinearLimit.damping, m_LinearLimit.restitution,
+                    stepLength);
+        SetAxis(d6, PxD6Axis::eTWIST, m_TwistLimit.lower, m_TwistLimit.upper, m_TwistLimit.stiffness, m_TwistLimit.damping,
+                m_TwistLimit.restitution, stepLength);
+        const float y = std::min(m_SwingLimit.yAngle, kMiddleAxisLimit);
+        SetAxis(d6, PxD6Axis::eSWING1, -y, y, m_SwingLimit.stiffness, m_SwingLimit.damping, m_SwingLimit.restitution, stepLength);
+        SetAxis(d6, PxD6Axis::eSWING2, -m_SwingLimit.zAngle, m_SwingLimit.zAngle, m_SwingLimit.stiffness, m_SwingLimit.damping,
+                m_SwingLimit.restitution, stepLength);
+
+        // The drive targets as the constraint measures them: its Euler
+        // angles and offset of the drive pose.
+        btVector3 angles;
+        btGeneric6DofSpring2Constraint::matrixToEulerXYZ(btMatrix3x3(ToLibrary(m_DrivePose.q)), angles);
+        d6.calculateTransforms();
+        const btVector3 velocityA = d6.getRigidBodyA().getLinearVelocity();
+        const btVector3 velocityB = d6.getRigidBodyB().getLinearVelocity();
+        const btVector3 spin = d6.getRigidBodyB().getAngularVelocity() - d6.getRigidBodyA().getAngularVelocity();
+        const btMatrix3x3& basisA = d6.getCalculatedTransformA().getBasis();
+        const float slerpWeight = m_Drives[PxD6Drive::eSLERP].stiffness + m_Drives[PxD6Drive::eSLERP].damping;
+        for (int axis = 0; axis < 6; ++axis)
+        {
+            const PxD6JointDrive* drive;
+            float target, targetVelocity, velocity;
+            if (axis < kAngular)
+            {
+                drive = &m_Drives[axis];
+                target = (&m_DrivePose.p.x)[axis];
+                targetVelocity = (&m_DriveLinear.x)[axis];
+                velocity = (velocityB - velocityA).dot(basisA.getColumn(axis));
+            }
+            else
+            {
+                const int angle = axis - kAngular;
+                drive = slerpWeight > 0.0f ? &m_Drives[PxD6Drive::eSLERP] : &m_Drives[angle == 0 ? PxD6Drive::eTWIST : PxD6Drive::eSWING];
+                target = angles[angle];
+                targetVelocity = (&m_DriveAngular.x)[angle];
+                velocity = spin.dot(d6.getAxis(angle));
+            }
+            SetDrive(d6, axis, *drive, target, targetVelocity, velocity);
+        }
+    }
+
+    // Projection: the second body moved back within the tolerances.
+    void FinishStep(btTypedConstraint& constraint) override
+    {
+        if ((m_Flags & PxConstraintFlag::ePROJECTION) == 0)
+            return;
+        btGeneric6DofSpring2Constraint& d6 = static_cast<btGeneric6DofSpring2Constraint&>(constraint);
+        btRigidBody& body = d6.getRigidBodyB();
+        if (body.getInvMass() == 0.0f)
+            return;
+        d6.calculateTransforms();
+        const btTransform& frameA = d6.getCalculatedTransformA();
+        const btTransform& frameB = d6.getCalculatedTransformB();
+        btTransform moved = body.getWorldTransform();
+        bool changed = false;
+        // The angle between the frames, with every angular axis locked.
+        if (m_Motions[PxD6Axis::eTWIST] == PxD6Motion::eLOCKED && m_Motions[PxD6Axis::eSWING1] == PxD6Motion::eLOCKED &&
+            m_Motions[PxD6Axis::eSWING2] == PxD6Motion::eLOCKED)
+        {
+            const btQuaternion relative = frameA.getRotation().inverse() * frameB.getRotation();
+            const float angle = relative.getAngleShortestPath();
+            if (angle > m_AngularTolerance)
+            {
+                const btQuaternion back = frameA.getRotation() * btQuaternion::getIdentity().slerp(relative, m_AngularTolerance / angle) *
+                                          frameB.getRotation().inverse();
+                const btVector3 pivot = frameB.getOrigin();
+                moved.setBasis(btMatrix3x3(back) * moved.getBasis());
+                moved.setOrigin(pivot + btMatrix3x3(back) * (moved.getOrigin() - pivot));
+                changed = true;
+            }
+        }
+        // The offset along the locked linear axes.
+        btVector3 offset(0.0f, 0.0f, 0.0f);
+        const btVector3 apart = frameA.getBasis().transpose() * (frameB.getOrigin() - frameA.getOrigin());
+        for (int axis = 0; axis < kAngular; ++axis)
+            if (m_Motions[axis] == PxD6Motion::eLOCKED)
+                offset[axis] = apart[axis];
+        const float distance = offset.length();
+        if (distance > m_LinearTolerance)
+        {
+            moved.setOrigin(moved.getOrigin() - frameA.getBasis() * offset * ((distance - m_LinearTolerance) / distance));
+            changed = true;
+        }
+        if (changed)
+        {
+            body.setWorldTransform(moved);
+            body.setInterpolationWorldTransform(moved);
+            if (body.getMotionState() != nullptr)
+                body.getMotionState()->setWorldTransform(moved);
+        }
+    }
+    ~KitD6Joint() override {}
+
+private:
+    template <class Limit> static bool ValidParameters(const Limit& limit)
+    {
+        const float values[] = {limit.contactDistance, limit.restitution, limit.bounceThreshold, limit.stiffness, limit.damping};
+        for (float value : values)
+            if (!IsFiniteValue(value) || value < 0.0f)
+                return false;
+        return limit.restitution <= 1.0f;
+    }
+    static void SetTolerance(float& field, float value, const char* operation)
+    {
+        if (!IsFiniteValue(value) || value < 0.0f)
+        {
+            KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "%s: %f is not a finite value of at least 0.", operation, value);
+            return;
+        }
+        field = value;
+    }
+
+    // One axis's motion: locked, limited to lo .. hi, or free; a soft limit
+    // is a soft stop, its error reduction and mixing from its stiffness and
+    // damping over the step.
+    void SetAxis(btGeneric6DofSpring2Constraint& d6, int axis, float lo, float hi, float stiffness, float damping, float restitution,
+                 float stepLength) const
+    {
+        switch (m_Motions[axis])
+        {
+        case PxD6Motion::eLOCKED:
+            d6.setLimit(axis, 0.0f, 0.0f);
+            break;
+        // The constraint's limits on angles are those of the first frame
+        // against the second.
+        case PxD6Motion::eLIMITED:
+            if (axis >= kAngular)
+                d6.setLimitReversed(axis, lo, hi);
+            else
+                d6.setLimit(axis, lo, hi);
+            break;
+        default:
+            d6.setLimit(axis, 1.0f, -1.0f);
+            break;
+        }
+        float erp = kStopErrorReduction, cfm = 0.0f;
+        if (m_Motions[axis] == PxD6Motion::eLIMITED && (stiffness > 0.0f || damping > 0.0f))
+        {
+            const float denominator = stepLength * stiffness + damping;
+            erp = stepLength * stiffness / denominator;
+            cfm = 1.0f / denominator;
+        }
+        d6.setParam(BT_CONSTRAINT_STOP_ERP, erp, axis);
+        d6.setParam(BT_CONSTRAINT_STOP_CFM, cfm, axis);
+        d6.setBounce(axis, m_Motions[axis] == PxD6Motion::eLIMITED ? restitution : 0.0f);
+    }
+
+    // A drive with stiffness is the constraint's spring toward the target
+    // (moved on by damping x target velocity / stiffness); one with damping
+    // alone a motor toward the target velocity, pulling at most damping x
+    // the velocity error, and at most the force limit.
+    static void SetDrive(btGeneric6DofSpring2Constraint& d6, int axis, const PxD6JointDrive& drive, float target, float targetVelocity,
+                         float velocity)
+    {
+        if (drive.stiffness > 0.0f)
+        {
+            d6.enableMotor(axis, false);
+            d6.enableSpring(axis, true);
+            d6.setStiffness(axis, drive.stiffness);
+            d6.setDamping(axis, drive.damping);
+            d6.setEquilibriumPoint(axis, target + drive.damping * targetVelocity / drive.stiffness);
+        }
+        else if (drive.damping > 0.0f)
+        {
+            d6.enableSpring(axis, false);
+            d6.enableMotor(axis, true);
+            d6.setTargetVelocity(axis, targetVelocity);
+            d6.setMaxMotorForce(axis, std::min(drive.forceLimit, drive.damping * std::fabs(targetVelocity - velocity)));
+        }
+        else
+        {
+            d6.enableSpring(axis, false);
+            d6.enableMotor(axis, false);
+        }
+    }
+
+    PxD6Motion::Enum m_Motions[PxD6Axis::eCOUNT];
+    PxJointLinearLimit m_LinearLimit{kLargestFinite, 0.0f};
+    PxJointAngularLimitPair m_TwistLimit{-SIMD_HALF_PI, SIMD_HALF_PI, 0.0f};
+    PxJointLimitCone m_SwingLimit{SIMD_HALF_PI, SIMD_HALF_PI, 0.0f};
+    PxD6JointDrive m_Drives[PxD6Drive::eCOUNT];
+    PxTransform m_DrivePose;
+    PxVec3 m_DriveLinear{0.0f, 0.0f, 0.0f};
+    PxVec3 m_DriveAngular{0.0f, 0.0f, 0.0f};
+    bool m_Dirty = true;
+    float m_PreparedStep = -1.0f;
+    float m_LinearTolerance = 1e10f;
+    float m_AngularTolerance = SIMD_PI;
+};
+
 KitJointCore* JointOf(KitLink* link)
 {
     return link->Owner<KitJointCore>();
@@ -558,6 +904,14 @@ PxRevoluteJoint* PxRevoluteJointCreate(PxPhysics& physics, PxRigidActor* actor0,
     if (!CheckCreation(actor0, localFrame0, actor1, localFrame1, "PxRevoluteJointCreate"))
         return nullptr;
     return KIT_NEW(KitRevoluteJoint, static_cast<KitPhysics&>(physics), actor0, localFrame0, actor1, localFrame1);
+}
+
+PxD6Joint* PxD6JointCreate(PxPhysics& physics, PxRigidActor* actor0, const PxTransform& localFrame0, PxRigidActor* actor1,
+                           const PxTransform& localFrame1)
+{
+    if (!CheckCreation(actor0, localFrame0, actor1, localFrame1, "PxD6JointCreate"))
+        return nullptr;
+    return KIT_NEW(KitD6Joint, static_cast<KitPhysics&>(physics), actor0, localFrame0, actor1, localFrame1);
 }
 
 void KitBuildJointConstraints(KitScene& scene, KitLink& joints, float stepLength)

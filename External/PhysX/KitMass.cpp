@@ -57,6 +57,20 @@ MassPart GeometryMass(const PxGeometryHolder& geometry)
         diagonal[1] = diagonal[2] = cylinder * (h * h / 3.0 + r * r / 4.0) + spheres * (0.4 * r * r + h * h + 0.75 * h * r);
         break;
     }
+    case PxGeometryType::eCONVEXMESH:
+    {
+        // A hull weighs as the box of its scaled bounds.
+        PxVec3 lo, hi;
+        KitMeshGeometryBounds(geometry, lo, hi);
+        const double a = 0.5 * (hi.x - lo.x), b = 0.5 * (hi.y - lo.y), c = 0.5 * (hi.z - lo.z);
+        part.mass = 8.0 * a * b * c;
+        diagonal[0] = part.mass * (b * b + c * c) / 3.0;
+        diagonal[1] = part.mass * (a * a + c * c) / 3.0;
+        diagonal[2] = part.mass * (a * a + b * b) / 3.0;
+        for (int i = 0; i < 3; ++i)
+            part.centre[i] = 0.5 * (lo[i] + hi[i]);
+        break;
+    }
     default:
         break;
     }
@@ -244,7 +258,10 @@ bool ApplyMassProperties(PxRigidBody& body, double density, double totalMass, co
                     }
                 }
             }
-            const double place[3] = {pose.p.x, pose.p.y, pose.p.z};
+            // The part's own centre (a hull's need not be its frame's origin).
+            const PxVec3 middle = pose.transform(
+                PxVec3(static_cast<float>(part.centre[0]), static_cast<float>(part.centre[1]), static_cast<float>(part.centre[2])));
+            const double place[3] = {middle.x, middle.y, middle.z};
             const double partMass = part.mass * density;
             AddPointMass(turned, partMass, place, 1.0);
             for (int i = 0; i < 3; ++i)

@@ -16,6 +16,7 @@
 #include "External/PhysX/PxHeightField.h"
 #include "External/PhysX/PxJoint.h"
 #include "External/PhysX/PxMaterial.h"
+#include "External/PhysX/PxMeshes.h"
 #include "External/PhysX/PxPhysics.h"
 #include "External/PhysX/PxScene.h"
 #include "External/PhysX/PxSimulationEventCallback.h"
@@ -30,6 +31,9 @@ class btCollisionDispatcher;
 class btDefaultCollisionConfiguration;
 class btDiscreteDynamicsWorld;
 class btSequentialImpulseConstraintSolver;
+
+class btTriangleIndexVertexArray;
+class btBvhTriangleMeshShape;
 
 namespace physx
 {
@@ -126,6 +130,93 @@ btCollisionShape* KitBuildHeightFieldShape(const PxHeightFieldGeometry& geometry
 bool KitRaycastHeightField(const PxHeightFieldGeometry& geometry, const PxVec3& localOrigin, const PxVec3& localDir, float maxDist,
                            float& t, PxVec3& normal, uint32_t& faceIndex, const btCollisionShape* built = nullptr);
 
+// The convex and triangle meshes (KitMeshes.cpp): held by their creator and
+// by every shape made from them, listed on the physics object under its
+// lock (they are made on any thread).
+class KitMeshUsers
+{
+public:
+    explicit KitMeshUsers(KitPhysics& physics);
+    virtual ~KitMeshUsers();
+    void AddUser() { m_Users.fetch_add(1); }
+    void RemoveUser();
+    // The last hold given up: the mesh is freed.
+    virtual void Free() = 0;
+    bool IsConvex() const { return m_Convex; }
+
+    KitLink m_PhysicsLink;
+
+protected:
+    KitPhysics& m_Physics;
+    std::atomic<int> m_Users{1};
+    bool m_Convex = false;
+};
+
+class KitConvexMesh final : public PxConvexMesh, public KitMeshUsers
+{
+public:
+    KitConvexMesh(KitPhysics& physics) : KitMeshUsers(physics) { m_Convex = true; }
+    ~KitConvexMesh() override;
+    void release() override { RemoveUser(); }
+    uint32_t getNbVertices() const override { return m_VertexCount; }
+    const PxVec3* getVertices() const override { return m_Vertices; }
+    void Free() override;
+
+    PxVec3* m_Vertices = nullptr;
+    uint32_t m_VertexCount = 0;
+    // The hull's face planes: outward unit normal and distance (n . x <= d).
+    float* m_Planes = nullptr;
+    uint32_t m_PlaneCount = 0;
+    PxVec3 m_BoundsMin, m_BoundsMax;
+};
+
+class KitTriangleMesh final : public PxTriangleMesh, public KitMeshUsers
+{
+public:
+    KitTriangleMesh(KitPhysics& physics) : KitMeshUsers(physics) {}
+    ~KitTriangleMesh() override;
+    void release() override { RemoveUser(); }
+    uint32_t getNbVertices() const override { return m_VertexCount; }
+    const PxVec3* getVertices() const override { return m_Vertices; }
+    uint32_t getNbTriangles() const override { return m_TriangleCount; }
+    const void* getTriangles() const override { return m_Triangles; }
+    PxTriangleMeshFlags getTriangleMeshFlags() const override { return PxTriangleMeshFlag::eHAS_16BIT_TRIANGLE_INDICES; }
+    const uint32_t* getTrianglesRemap() const override { return m_Remap; }
+    void Free() override;
+
+    PxVec3* m_Vertices = nullptr;
+    uint32_t m_VertexCount = 0;
+    uint16_t* m_Triangles = nullptr;
+    uint32_t m_TriangleCount = 0;
+    uint32_t* m_Remap = nullptr;
+    PxVec3 m_BoundsMin, m_BoundsMax;
+    // The library's tree over the triangles, shared by every shape.
+    btTriangleIndexVertexArray* m_Array = nullptr;
+    btBvhTriangleMeshShape* m_Tree = nullptr;
+};
+
+// Cooking (the cooking object's calls) and reading cooked bytes back.
+bool KitCookConvexMesh(const PxConvexMeshDesc& desc, PxOutputStream& stream);
+bool KitCookTriangleMesh(const PxTriangleMeshDesc& desc, PxOutputStream& stream);
+KitConvexMesh* KitReadConvexMesh(KitPhysics& physics, PxInputStream& stream);
+KitTriangleMesh* KitReadTriangleMesh(KitPhysics& physics, PxInputStream& stream);
+// The library's shapes of the geometries (null when they cannot be made):
+// a hull scaled by the mesh scale, and a scaled view of the mesh's tree.
+btCollisionShape* KitBuildConvexMeshShape(const PxConvexMeshGeometry& geometry);
+btCollisionShape* KitBuildTriangleMeshShape(const PxTriangleMeshGeometry& geometry);
+// The scaled bounds of a mesh geometry in its frame.
+void KitMeshGeometryBounds(const PxGeometryHolder& geometry, PxVec3& lo, PxVec3& hi);
+// The nearest hit of a ray given in the geometry's frame, within maxDist:
+// entering a hull (0 from inside), or a triangle's front face with the
+// triangle's index and the hit's barycentric u (second vertex) and v (third).
+bool KitRaycastConvexMesh(const PxConvexMeshGeometry& geometry, const PxVec3& origin, const PxVec3& dir, float maxDist, float& t,
+                          PxVec3& normal);
+bool KitRaycastTriangleMesh(const PxTriangleMeshGeometry& geometry, const PxVec3& origin, const PxVec3& dir, float maxDist, float& t,
+                            PxVec3& normal, uint32_t& face, float& u, float& v);
+// A shape's geometry takes a hold of the mesh or field it uses while it lives.
+void KitAddGeometryUser(const PxGeometryHolder& geometry);
+void KitRemoveGeometryUser(const PxGeometryHolder& geometry);
+
 class KitRigidCore;
 
 // A shape and its geometry in the simulation library. A simulation shape of
@@ -144,6 +235,8 @@ public:
     bool getBoxGeometry(PxBoxGeometry& geometry) const override;
     bool getSphereGeometry(PxSphereGeometry& geometry) const override;
     bool getCapsuleGeometry(PxCapsuleGeometry& geometry) const override;
+    bool getConvexMeshGeometry(PxConvexMeshGeometry& geometry) const override;
+    bool getTriangleMeshGeometry(PxTriangleMeshGeometry& geometry) const override;
     void setGeometry(const PxGeometry& geometry) override;
     PxTransform getLocalPose() const override { return m_LocalPose; }
     void setLocalPose(const PxTransform& pose) override;
@@ -388,6 +481,16 @@ public:
     PxRigidStatic* createRigidStatic(const PxTransform& pose) override;
     PxRigidDynamic* createRigidDynamic(const PxTransform& pose) override;
     PxHeightField* createHeightField(const PxHeightFieldDesc& desc) override;
+    PxConvexMesh* createConvexMesh(PxInputStream& stream) override;
+    PxTriangleMesh* createTriangleMesh(PxInputStream& stream) override;
+    uint32_t getNbConvexMeshes() const override { return CountMeshes(true); }
+    uint32_t getNbTriangleMeshes() const override { return CountMeshes(false); }
+    // The mesh list, under its lock.
+    void AddMesh(KitMeshUsers& mesh);
+    void ForgetMesh(KitMeshUsers& mesh);
+    uint32_t CountMeshes(bool convex) const;
+    // Frees the meshes still alive (the physics object's release).
+    void ReleaseAllMeshes();
 
     void ForgetMaterial(KitMaterial& material);
     void ForgetScene(KitScene& scene);
@@ -413,6 +516,8 @@ private:
     uint32_t m_LowestFreeIndex = 0;
     uint32_t m_SceneCount = 0;
     uint32_t m_RegisteredParts = 0;
+    mutable std::mutex m_MeshMutex;
+    KitLink m_Meshes;
 };
 
 // A scene's step as one task: the simulation library's step, then the

@@ -25,6 +25,7 @@ void KitPhysics::release()
     KitReleaseAllJoints(m_Joints);
     while (m_Actors.IsLinked())
         m_Actors.next->Owner<KitRigidCore>()->Release();
+    ReleaseAllMeshes();
     for (uint32_t i = 0; i < m_MaterialCapacity; ++i)
     {
         if (m_Materials[i] != nullptr)

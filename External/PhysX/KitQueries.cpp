@@ -12,7 +12,10 @@
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <BulletCollision/CollisionShapes/btConcaveShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleCallback.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkConvexCast.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
@@ -330,12 +333,104 @@ private:
     btAlignedObjectArray<float> m_TouchDistances;
 };
 
+// The triangles of a triangle-mesh shape within bounds of its frame.
+struct TriangleGatherer final : public btTriangleCallback
+{
+    void processTriangle(btVector3* triangle, int, int) override
+    {
+        for (int i = 0; i < 3; ++i)
+            corners.push_back(triangle[i]);
+    }
+    btAlignedObjectArray<btVector3> corners;
+};
+
+const btConcaveShape* TrianglesOf(const KitShape& shape)
+{
+    return shape.getGeometryType() == PxGeometryType::eTRIANGLEMESH && shape.m_LibraryShape != nullptr
+               ? static_cast<const btConcaveShape*>(shape.m_LibraryShape)
+               : nullptr;
+}
+
+// Whether a convex shape at a pose overlaps a triangle-mesh shape.
+bool OverlapsTriangles(const btConvexShape& query, const btTransform& at, const btConcaveShape& mesh, const btTransform& meshPose)
+{
+    const btTransform local = meshPose.inverse() * at;
+    btVector3 lo, hi;
+    query.getAabb(local, lo, hi);
+    TriangleGatherer gathered;
+    mesh.processAllTriangles(&gathered, lo, hi);
+    const btTransform identity = btTransform::getIdentity();
+    for (int i = 0; i + 2 < gathered.corners.size(); i += 3)
+    {
+        btTriangleShape triangle(gathered.corners[i], gathered.corners[i + 1], gathered.corners[i + 2]);
+        triangle.setMargin(0.0f);
+        if (Separation(query, local, triangle, identity) <= 0.0f)
+            return true;
+    }
+    return false;
+}
+
+// A convex shape swept against each triangle of a triangle-mesh shape in
+// its way: the first one met.
+bool SweepTriangles(const btConvexShape& query, const btTransform& from, const PxVec3& unitDir, float distance, const btConcaveShape& mesh,
+                    const btTransform& meshPose, PxSweepHit& hit)
+{
+    const btTransform inverse = meshPose.inverse();
+    const btTransform localFrom = inverse * from;
+    btTransform localTo = localFrom;
+    localTo.setOrigin(inverse * (from.getOrigin() + ToLibrary(unitDir) * distance));
+    btVector3 lo, hi;
+    SweptBounds(query, localFrom, localTo, lo, hi);
+    TriangleGatherer gathered;
+    mesh.processAllTriangles(&gathered, lo, hi);
+    const btTransform identity = btTransform::getIdentity();
+    bool found = false;
+    float bestFraction = 2.0f;
+    btVector3 bestNormal(0.0f, 1.0f, 0.0f), bestPoint(0.0f, 0.0f, 0.0f);
+    for (int i = 0; i + 2 < gathered.corners.size(); i += 3)
+    {
+        btTriangleShape triangle(gathered.corners[i], gathered.corners[i + 1], gathered.corners[i + 2]);
+        triangle.setMargin(0.0f);
+        if (Separation(query, localFrom, triangle, identity) <= 0.0f)
+        {
+            hit.distance = 0.0f;
+            hit.position = FromLibrary(from.getOrigin());
+            hit.normal = -unitDir;
+            return true;
+        }
+        btVoronoiSimplexSolver simplex;
+        btGjkConvexCast cast(&query, &triangle, &simplex);
+        btConvexCast::CastResult result;
+        if (cast.calcTimeOfImpact(localFrom, localTo, identity, identity, result) && result.m_fraction <= 1.0f &&
+            result.m_fraction < bestFraction)
+        {
+            bestFraction = result.m_fraction;
+            bestNormal = result.m_normal;
+            bestPoint = result.m_hitPoint;
+            found = true;
+        }
+    }
+    if (!found)
+        return false;
+    hit.distance = bestFraction * distance;
+    btVector3 normal = meshPose.getBasis() * bestNormal;
+    if (normal.length2() > 0.0f)
+        normal.normalize();
+    if (normal.dot(ToLibrary(unitDir)) > 0.0f)
+        normal = -normal;
+    hit.normal = FromLibrary(normal);
+    hit.position = FromLibrary(meshPose * bestPoint);
+    return true;
+}
+
 // One shape swept from a pose: true with the hit (distance 0 for a shape it
 // starts in).
 bool SweepOne(const btConvexShape& query, const btTransform& from, const PxVec3& unitDir, float distance, const Candidate& target,
               PxSweepHit& hit)
 {
     const btConvexShape* other = ConvexOf(*target.shape);
+    if (const btConcaveShape* mesh = TrianglesOf(*target.shape))
+        return SweepTriangles(query, from, unitDir, distance, *mesh, ToLibrary(target.pose), hit);
     if (other == nullptr)
         return false;
     const btTransform targetPose = ToLibrary(target.pose);
@@ -483,7 +578,9 @@ bool KitScene::overlap(const PxGeometry& geometry, const PxTransform& pose, PxOv
         if (type == PxQueryHitType::eNONE)
             continue;
         const btConvexShape* other = ConvexOf(*candidates[i].shape);
-        if (other == nullptr || Separation(*query.Get(), at, *other, ToLibrary(candidates[i].pose)) > 0.0f)
+        const btConcaveShape* mesh = TrianglesOf(*candidates[i].shape);
+        if (mesh != nullptr ? !OverlapsTriangles(*query.Get(), at, *mesh, ToLibrary(candidates[i].pose))
+                            : (other == nullptr || Separation(*query.Get(), at, *other, ToLibrary(candidates[i].pose)) > 0.0f))
             continue;
         PxOverlapHit hit;
         hit.shape = candidates[i].shape;

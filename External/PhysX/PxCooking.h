@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "External/PhysX/PxMeshes.h"
 #include "External/PhysX/PxTolerancesScale.h"
 
 namespace physx
@@ -50,6 +51,11 @@ public:
     virtual const PxCookingParams& getParams() const = 0;
     // Refused (an invalid-parameter error) when the parameters are not valid.
     virtual void setParams(const PxCookingParams& params) = 0;
+    // Cook into the stream; false (with the reason reported) for a
+    // description that cannot make a mesh. Safe on any thread.
+    virtual bool cookConvexMesh(const PxConvexMeshDesc& desc, PxOutputStream& stream,
+                                PxConvexMeshCookingResult::Enum* result = nullptr) const = 0;
+    virtual bool cookTriangleMesh(const PxTriangleMeshDesc& desc, PxOutputStream& stream) const = 0;
 
 protected:
     virtual ~PxCooking() {}

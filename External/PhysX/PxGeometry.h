@@ -1,10 +1,13 @@
 // The shapes' geometries: boxes, spheres, capsules (along the local X
-// axis) and height fields, and a holder that keeps any one of them.
+// axis), convex and triangle meshes and height fields, and a holder that
+// keeps any one of them.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "External/PhysX/PxMathTypes.h"
+#include "External/PhysX/PxMeshes.h"
 
 namespace physx
 {
@@ -103,6 +106,41 @@ public:
     PxMeshGeometryFlags heightFieldFlags = 0;
 };
 
+// A scale whose parts are finite and not zero, about a unit rotation.
+inline bool IsValidMeshScale(const PxMeshScale& scale)
+{
+    return scale.scale.isFinite() && scale.scale.x != 0.0f && scale.scale.y != 0.0f && scale.scale.z != 0.0f && scale.rotation.isUnit();
+}
+
+class PxConvexMeshGeometry : public PxGeometry
+{
+public:
+    PxConvexMeshGeometry() : PxGeometry(PxGeometryType::eCONVEXMESH) {}
+    explicit PxConvexMeshGeometry(PxConvexMesh* mesh, const PxMeshScale& scale_ = PxMeshScale())
+        : PxGeometry(PxGeometryType::eCONVEXMESH), scale(scale_), convexMesh(mesh)
+    {
+    }
+    bool isValid() const { return convexMesh != nullptr && IsValidMeshScale(scale); }
+
+    PxMeshScale scale;
+    PxConvexMesh* convexMesh = nullptr;
+};
+
+class PxTriangleMeshGeometry : public PxGeometry
+{
+public:
+    PxTriangleMeshGeometry() : PxGeometry(PxGeometryType::eTRIANGLEMESH) {}
+    explicit PxTriangleMeshGeometry(PxTriangleMesh* mesh, const PxMeshScale& scale_ = PxMeshScale(), PxMeshGeometryFlags flags = 0)
+        : PxGeometry(PxGeometryType::eTRIANGLEMESH), scale(scale_), meshFlags(flags), triangleMesh(mesh)
+    {
+    }
+    bool isValid() const { return triangleMesh != nullptr && IsValidMeshScale(scale); }
+
+    PxMeshScale scale;
+    PxMeshGeometryFlags meshFlags = 0;
+    PxTriangleMesh* triangleMesh = nullptr;
+};
+
 class PxGeometryHolder
 {
 public:
@@ -115,6 +153,8 @@ public:
     const PxSphereGeometry& sphere() const { return mSphere; }
     const PxCapsuleGeometry& capsule() const { return mCapsule; }
     const PxHeightFieldGeometry& heightField() const { return mHeightField; }
+    const PxConvexMeshGeometry& convexMesh() const { return mConvexMesh; }
+    const PxTriangleMeshGeometry& triangleMesh() const { return mTriangleMesh; }
     // False (and nothing kept) for a kind the kit does not build here.
     bool storeAny(const PxGeometry& geometry);
     // Whether the kept geometry is one the kit takes.
@@ -126,6 +166,8 @@ private:
     PxSphereGeometry mSphere;
     PxCapsuleGeometry mCapsule;
     PxHeightFieldGeometry mHeightField;
+    PxConvexMeshGeometry mConvexMesh;
+    PxTriangleMeshGeometry mTriangleMesh;
 };
 
 inline const PxGeometry& PxGeometryHolder::any() const
@@ -136,6 +178,10 @@ inline const PxGeometry& PxGeometryHolder::any() const
         return mCapsule;
     if (mType == PxGeometryType::eHEIGHTFIELD)
         return mHeightField;
+    if (mType == PxGeometryType::eCONVEXMESH)
+        return mConvexMesh;
+    if (mType == PxGeometryType::eTRIANGLEMESH)
+        return mTriangleMesh;
     return mBox;
 }
 
@@ -154,6 +200,12 @@ inline bool PxGeometryHolder::storeAny(const PxGeometry& geometry)
         break;
     case PxGeometryType::eHEIGHTFIELD:
         mHeightField = static_cast<const PxHeightFieldGeometry&>(geometry);
+        break;
+    case PxGeometryType::eCONVEXMESH:
+        mConvexMesh = static_cast<const PxConvexMeshGeometry&>(geometry);
+        break;
+    case PxGeometryType::eTRIANGLEMESH:
+        mTriangleMesh = static_cast<const PxTriangleMeshGeometry&>(geometry);
         break;
     default:
         mType = PxGeometryType::eINVALID;
@@ -175,6 +227,10 @@ inline bool PxGeometryHolder::isValid() const
         return mCapsule.isValid();
     case PxGeometryType::eHEIGHTFIELD:
         return mHeightField.isValid();
+    case PxGeometryType::eCONVEXMESH:
+        return mConvexMesh.isValid();
+    case PxGeometryType::eTRIANGLEMESH:
+        return mTriangleMesh.isValid();
     default:
         return false;
     }

@@ -122,6 +122,38 @@ struct PxJointLimitPair
     float stiffness = 0.0f;
     float damping = 0.0f;
 };
+// The six-axis joint's twist range takes the same pair.
+typedef PxJointLimitPair PxJointAngularLimitPair;
+
+// The six-axis joint's swing range: the largest angles about the frames' y
+// and z axes, with the pair's parameters.
+struct PxJointLimitCone
+{
+    PxJointLimitCone(float yAngle_, float zAngle_, float contactDistance_)
+        : yAngle(yAngle_), zAngle(zAngle_), contactDistance(contactDistance_)
+    {
+    }
+    float yAngle;
+    float zAngle;
+    float contactDistance;
+    float restitution = 0.0f;
+    float bounceThreshold = 0.5f;
+    float stiffness = 0.0f;
+    float damping = 0.0f;
+};
+
+// The six-axis joint's linear range: how far the second frame's origin may
+// move from the first's along each limited axis.
+struct PxJointLinearLimit
+{
+    PxJointLinearLimit(float value_, float contactDistance_) : value(value_), contactDistance(contactDistance_) {}
+    float value;
+    float contactDistance;
+    float restitution = 0.0f;
+    float bounceThreshold = 0.0f;
+    float stiffness = 0.0f;
+    float damping = 0.0f;
+};
 
 // Turns about the frames' shared x axis.
 class PxRevoluteJoint : public PxJoint
@@ -177,6 +209,111 @@ protected:
     ~PxDistanceJoint() override {}
 };
 
+// The six-axis joint: along and about each axis of the first frame the
+// second frame is locked, limited or free.
+struct PxD6Axis
+{
+    enum Enum
+    {
+        eX = 0,
+        eY = 1,
+        eZ = 2,
+        // About x, y and z.
+        eTWIST = 3,
+        eSWING1 = 4,
+        eSWING2 = 5,
+        eCOUNT = 6
+    };
+};
+
+struct PxD6Motion
+{
+    enum Enum
+    {
+        eLOCKED = 0,
+        eLIMITED = 1,
+        eFREE = 2
+    };
+};
+
+// The drives toward the drive pose and velocities: along x, y and z; about
+// y and z together (swing); about x (twist); and about all three at once.
+struct PxD6Drive
+{
+    enum Enum
+    {
+        eX = 0,
+        eY = 1,
+        eZ = 2,
+        eSWING = 3,
+        eTWIST = 4,
+        eSLERP = 5,
+        eCOUNT = 6
+    };
+};
+
+struct PxD6JointDriveFlag
+{
+    enum Enum
+    {
+        // Stiffness and damping act on the acceleration, not the force.
+        eACCELERATION = 1 << 0
+    };
+};
+typedef uint32_t PxD6JointDriveFlags;
+
+// A drive pulls with stiffness x position error + damping x velocity error,
+// at most the force limit.
+struct PxD6JointDrive
+{
+    PxD6JointDrive() {}
+    PxD6JointDrive(float stiffness_, float damping_, float forceLimit_, bool isAcceleration = false)
+        : stiffness(stiffness_), damping(damping_), forceLimit(forceLimit_),
+          flags(isAcceleration ? static_cast<PxD6JointDriveFlags>(PxD6JointDriveFlag::eACCELERATION) : 0u)
+    {
+    }
+    float stiffness = 0.0f;
+    float damping = 0.0f;
+    float forceLimit = 3.40282347e+38f;
+    PxD6JointDriveFlags flags = 0;
+};
+
+class PxD6Joint : public PxJoint
+{
+public:
+    // Every axis starts locked.
+    virtual void setMotion(PxD6Axis::Enum axis, PxD6Motion::Enum motion) = 0;
+    virtual PxD6Motion::Enum getMotion(PxD6Axis::Enum axis) const = 0;
+    // Limits and drives are refused (invalid parameter) unless every value
+    // is a finite one of at least 0, angles and ends apart; a twist pair
+    // needs lower not above upper, within -2 pi to 2 pi, and a cone angles
+    // below pi.
+    virtual void setLinearLimit(const PxJointLinearLimit& limit) = 0;
+    virtual PxJointLinearLimit getLinearLimit() const = 0;
+    virtual void setTwistLimit(const PxJointAngularLimitPair& limit) = 0;
+    virtual PxJointAngularLimitPair getTwistLimit() const = 0;
+    virtual void setSwingLimit(const PxJointLimitCone& limit) = 0;
+    virtual PxJointLimitCone getSwingLimit() const = 0;
+    virtual void setDrive(PxD6Drive::Enum index, const PxD6JointDrive& drive) = 0;
+    virtual PxD6JointDrive getDrive(PxD6Drive::Enum index) const = 0;
+    // The second frame's pose in the first that the drives pull toward.
+    virtual void setDrivePosition(const PxTransform& pose) = 0;
+    virtual PxTransform getDrivePosition() const = 0;
+    // Linear and angular (radians per second) velocities of the second
+    // frame against the first, in the first frame.
+    virtual void setDriveVelocity(const PxVec3& linear, const PxVec3& angular) = 0;
+    virtual void getDriveVelocity(PxVec3& linear, PxVec3& angular) const = 0;
+    // How far the joint may come apart before projection (when its flag is
+    // on) moves the second actor back.
+    virtual void setProjectionLinearTolerance(float tolerance) = 0;
+    virtual float getProjectionLinearTolerance() const = 0;
+    virtual void setProjectionAngularTolerance(float tolerance) = 0;
+    virtual float getProjectionAngularTolerance() const = 0;
+
+protected:
+    ~PxD6Joint() override {}
+};
+
 // Null, with an invalid-parameter error, when the first actor is not a
 // dynamic actor or both are null, or a frame is not valid.
 PxFixedJoint* PxFixedJointCreate(PxPhysics& physics, PxRigidActor* actor0, const PxTransform& localFrame0, PxRigidActor* actor1,
@@ -185,4 +322,6 @@ PxDistanceJoint* PxDistanceJointCreate(PxPhysics& physics, PxRigidActor* actor0,
                                        const PxTransform& localFrame1);
 PxRevoluteJoint* PxRevoluteJointCreate(PxPhysics& physics, PxRigidActor* actor0, const PxTransform& localFrame0, PxRigidActor* actor1,
                                        const PxTransform& localFrame1);
+PxD6Joint* PxD6JointCreate(PxPhysics& physics, PxRigidActor* actor0, const PxTransform& localFrame0, PxRigidActor* actor1,
+                           const PxTransform& localFrame1);
 } // namespace physx

@@ -10,7 +10,10 @@
 namespace physx
 {
 class PxFoundation;
+class PxConvexMesh;
 class PxHeightField;
+class PxInputStream;
+class PxTriangleMesh;
 class PxHeightFieldDesc;
 class PxMaterial;
 class PxProfileZoneManager;
@@ -52,6 +55,13 @@ public:
     // error when height fields are not registered or the description is
     // not valid.
     virtual PxHeightField* createHeightField(const PxHeightFieldDesc& desc) = 0;
+    // A mesh from cooked bytes: null (with an error) for bytes that are not
+    // a whole, consistent cooked mesh of the kind. Safe on any thread.
+    virtual PxConvexMesh* createConvexMesh(PxInputStream& stream) = 0;
+    virtual PxTriangleMesh* createTriangleMesh(PxInputStream& stream) = 0;
+    // The meshes alive (held by their creator or a shape).
+    virtual uint32_t getNbConvexMeshes() const = 0;
+    virtual uint32_t getNbTriangleMeshes() const = 0;
 
 protected:
     virtual ~PxPhysics() {}

@@ -13,7 +13,6 @@
     X(15, EllipsoidParticleEmitter, 88, Component, kPlaceholderConcrete)                                                                   \
     X(26, ParticleRenderer, 25, Component, kPlaceholderConcrete)                                                                           \
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \
-    X(64, MeshCollider, 56, Component, kPlaceholderSealed)                                                                                 \
     X(74, AnimationClip, 207, NamedObject, kPlaceholderConcrete)                                                                           \
     X(75, ConstantForce, 8, Behaviour, kPlaceholderConcrete)                                                                               \
     X(76, WorldParticleCollider, 2, Component, kPlaceholderConcrete)                                                                       \
@@ -27,10 +26,8 @@
     X(95, Animator, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(111, Animation, 8, Behaviour, kPlaceholderSealed)                                                                                    \
     X(143, CharacterController, 56, Component, kPlaceholderSealed)                                                                         \
-    X(144, CharacterJoint, 57, Component, kPlaceholderSealed)                                                                              \
     X(146, WheelCollider, 56, Component, kPlaceholderSealed)                                                                               \
     X(152, MovieTexture, 237, NamedObject, kPlaceholderConcrete)                                                                           \
-    X(153, ConfigurableJoint, 57, Component, kPlaceholderSealed)                                                                           \
     X(155, MasterServerInterface, 6, GlobalGameManager, kPlaceholderConcrete)                                                              \
     X(158, WebCamTexture, 27, NamedObject, kPlaceholderConcrete)                                                                           \
     X(164, AudioReverbFilter, 181, Behaviour, kPlaceholderConcrete)                                                                        \
@@ -90,12 +87,15 @@
     X(54, Rigidbody, 2, Component, kPlaceholderSealed)                                                                                     \
     X(56, Collider, 2, Component, kPlaceholderAbstract)                                                                                    \
     X(65, BoxCollider, 56, Component, kPlaceholderSealed)                                                                                  \
+    X(64, MeshCollider, 56, Component, kPlaceholderSealed)                                                                                 \
     X(135, SphereCollider, 56, Component, kPlaceholderSealed)                                                                              \
     X(136, CapsuleCollider, 56, Component, kPlaceholderSealed)                                                                             \
     X(57, Joint, 2, Component, kPlaceholderAbstract)                                                                                       \
     X(138, FixedJoint, 57, Component, kPlaceholderSealed)                                                                                  \
     X(59, HingeJoint, 57, Component, kPlaceholderSealed)                                                                                   \
-    X(145, SpringJoint, 57, Component, kPlaceholderSealed)
+    X(145, SpringJoint, 57, Component, kPlaceholderSealed)                                                                                 \
+    X(144, CharacterJoint, 57, Component, kPlaceholderSealed)                                                                              \
+    X(153, ConfigurableJoint, 57, Component, kPlaceholderSealed)
 
 // Records the callbacks of every placeholder class, and of each stand-in
 // whose class has none yet.

@@ -2,8 +2,12 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Dynamics/Dynamics3/CharacterJoint.h"
+#include "Runtime/Dynamics/Dynamics3/HingeJoint.h"
+#include "Runtime/Dynamics/Dynamics3/MeshCollider.h"
 #include "Runtime/Dynamics/Dynamics3/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Dynamics3/Rigidbody.h"
+#include "Runtime/Dynamics/Dynamics3/SpringJoint.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -14,6 +18,8 @@
 #include "Tools/DemoGame/DemoPhysicsTerrain.h"
 #include "Tools/DemoGame/DemoRenderers.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+#include <string>
 
 const DemoPhysicsObject kDemoPhysicsObjects[] = {
     {"Demo Physics Ground", kPrimitiveCube, Vector3f(0.0f, -0.5f, 10.0f), false, Vector3f(20.0f, 1.0f, 20.0f)},
@@ -34,6 +40,8 @@ const int kDemoPhysicsObjectCount = sizeof(kDemoPhysicsObjects) / sizeof(kDemoPh
 const char* const kDemoPhysicsCameraName = "Demo Physics Camera";
 const Vector3f kDemoPhysicsChildPosition(0.0f, 1.0f, 0.0f);
 const Vector3f kDemoPhysicsChildSize(0.5f, 1.0f, 0.5f);
+const char* const kDemoPhysicsDoorName = "Demo Physics Door";
+const char* const kDemoPhysicsMeshRampName = "Demo Physics Mesh Ramp";
 
 namespace
 {
@@ -63,6 +71,106 @@ void UseDemoMesh(Orvik::GameObject& go, int primitive)
         filter->SetSharedMesh(PPtr<Mesh>(GetDemoCubeMesh()->GetInstanceID()));
     else if (primitive == kPrimitiveSphere)
         filter->SetSharedMesh(PPtr<Mesh>(GetDemoLitSphereMesh()->GetInstanceID()));
+}
+
+// A box of the demo's cube on the bodies' layer, with a body when asked.
+Orvik::GameObject& JointBox(const char* name, const Vector3f& position, const Vector3f& size, bool body, bool kinematic = false)
+{
+    Orvik::GameObject& go = *CreatePrimitive(name, kPrimitiveCube);
+    go.SetLayer(kDemoPhysicsLayer);
+    UseDemoMesh(go, kPrimitiveCube);
+    go.GetTransform().SetPosition(position);
+    go.GetTransform().SetLocalScale(size);
+    if (body)
+    {
+        Rigidbody* rigidbody = static_cast<Rigidbody*>(AddComponent(go, "Rigidbody", nullptr));
+        if (kinematic && rigidbody != nullptr)
+            rigidbody->SetIsKinematic(true);
+    }
+    return go;
+}
+
+// An object drawn with a demo mesh whose collider is a mesh collider of it.
+Orvik::GameObject& MeshObject(const char* name, Mesh* mesh, const Vector3f& position, const Vector3f& size, bool convex)
+{
+    Orvik::GameObject& go = CreateGameObject(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    go.SetLayer(kDemoPhysicsLayer);
+    go.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(mesh->GetInstanceID()));
+    go.GetTransform().SetPosition(position);
+    go.GetTransform().SetLocalScale(size);
+    MeshCollider* collider = static_cast<MeshCollider*>(AddComponent(go, "MeshCollider", nullptr));
+    if (collider != nullptr)
+    {
+        collider->SetSharedMesh(PPtr<Mesh>(mesh->GetInstanceID()));
+        collider->SetConvex(convex);
+    }
+    return go;
+}
+
+// Behind the first objects: a door on a hinge driven open against its
+// limit, a chain of three links on spring joints under a fixed anchor, a
+// limb on a character joint under a fixed shoulder, and a concave ramp of
+// the cube mesh that a convex ball of the sphere mesh rolls down.
+void MakeJointedObjects(std::vector<Orvik::GameObject*>& made)
+{
+    Orvik::GameObject& door = JointBox(kDemoPhysicsDoorName, Vector3f(-5.0f, 1.1f, 13.0f), Vector3f(1.5f, 2.0f, 0.1f), true);
+    HingeJoint* hinge = static_cast<HingeJoint*>(AddComponent(door, "HingeJoint", nullptr));
+    if (hinge != nullptr)
+    {
+        hinge->SetAxis(Vector3f(0.0f, 1.0f, 0.0f));
+        hinge->SetAnchor(Vector3f(-0.5f, 0.0f, 0.0f));
+        JointLimits limits;
+        limits.max = 60.0f;
+        hinge->SetLimits(limits);
+        JointMotor motor;
+        motor.targetVelocity = -90.0f;
+        motor.force = 50.0f;
+        hinge->SetMotor(motor);
+    }
+    made.push_back(&door);
+
+    Orvik::GameObject* above = &JointBox("Demo Physics Chain Anchor", Vector3f(5.0f, 4.6f, 13.0f), Vector3f(0.4f, 0.2f, 0.4f), true, true);
+    made.push_back(above);
+    for (int i = 0; i < kDemoPhysicsChainLinks; ++i)
+    {
+        const std::string name = "Demo Physics Chain Link " + std::to_string(i);
+        Orvik::GameObject& link =
+            JointBox(name.c_str(), Vector3f(5.0f + 0.3f * (i + 1), 4.0f - 1.0f * i, 13.0f), Vector3f(0.3f, 0.6f, 0.3f), true);
+        SpringJoint* spring = static_cast<SpringJoint*>(AddComponent(link, "SpringJoint", nullptr));
+        if (spring != nullptr)
+        {
+            spring->SetAnchor(Vector3f(0.0f, 0.5f, 0.0f));
+            spring->SetSpring(60.0f);
+            spring->SetDamper(2.0f);
+            spring->SetMaxDistance(0.1f);
+            spring->SetConnectedBody(above->QueryComponent<Rigidbody>());
+        }
+        made.push_back(&link);
+        above = &link;
+    }
+
+    Orvik::GameObject& shoulder = JointBox("Demo Physics Shoulder", Vector3f(-2.0f, 3.2f, 13.0f), Vector3f(0.8f, 0.3f, 0.8f), true, true);
+    Orvik::GameObject& limb = JointBox("Demo Physics Limb", Vector3f(-1.6f, 2.3f, 13.0f), Vector3f(0.3f, 1.2f, 0.3f), true);
+    limb.GetTransform().SetRotation(AxisAngleToQuaternion(Vector3f(0.0f, 0.0f, 1.0f), 30.0f * 0.017453292f));
+    CharacterJoint* character = static_cast<CharacterJoint*>(AddComponent(limb, "CharacterJoint", nullptr));
+    if (character != nullptr)
+    {
+        character->SetAxis(Vector3f(0.0f, 1.0f, 0.0f));
+        character->SetSwingAxis(Vector3f(1.0f, 0.0f, 0.0f));
+        character->SetAnchor(Vector3f(0.0f, 0.5f, 0.0f));
+        character->SetConnectedBody(shoulder.QueryComponent<Rigidbody>());
+    }
+    made.push_back(&shoulder);
+    made.push_back(&limb);
+
+    Orvik::GameObject& ramp =
+        MeshObject(kDemoPhysicsMeshRampName, GetDemoCubeMesh(), Vector3f(2.0f, 0.6f, 13.5f), Vector3f(2.0f, 0.2f, 3.0f), false);
+    ramp.GetTransform().SetRotation(AxisAngleToQuaternion(Vector3f(1.0f, 0.0f, 0.0f), -20.0f * 0.017453292f));
+    made.push_back(&ramp);
+    Orvik::GameObject& ball =
+        MeshObject("Demo Physics Mesh Ball", GetDemoLitSphereMesh(), Vector3f(2.0f, 2.0f, 14.5f), Vector3f(0.6f, 0.6f, 0.6f), true);
+    AddComponent(ball, "Rigidbody", nullptr);
+    made.push_back(&ball);
 }
 
 void AddWithComponents(SerializedFileWriter& writer, SInt64& nextID, Orvik::GameObject& go)
@@ -134,6 +242,7 @@ void AddDemoPhysicsSceneToScene(SerializedFileWriter& writer, SInt64& nextID, st
             child->GetTransform().SetLocalScale(kDemoPhysicsChildSize);
         }
     }
+    MakeJointedObjects(made);
     for (Orvik::GameObject* go : made)
     {
         roots.push_back(go);

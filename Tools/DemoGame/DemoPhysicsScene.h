@@ -3,6 +3,10 @@
 // sphere with a body on a static ramp that it rolls down through a trigger
 // box (the gate), a capsule with a body, and a body whose child carries a
 // second box collider; each object has a cube, sphere or capsule renderer.
+// Behind them: a door on a hinge with a limit and a motor, a chain of three
+// links on spring joints, a limb on a character joint, and a concave mesh
+// collider (a ramp of the cube mesh) that a convex one (a ball of the sphere
+// mesh) rolls down.
 // The sphere and the gate carry the DemoPhysics script, which logs their
 // collision and trigger messages.
 #pragma once
@@ -39,6 +43,10 @@ extern const int kDemoPhysicsObjectCount;
 // The child box under the last body: its local position and size.
 extern const Vector3f kDemoPhysicsChildPosition;
 extern const Vector3f kDemoPhysicsChildSize;
+// The jointed objects' names the tests look for, and the chain's length.
+extern const char* const kDemoPhysicsDoorName;     // "Demo Physics Door"
+extern const char* const kDemoPhysicsMeshRampName; // "Demo Physics Mesh Ramp"
+constexpr int kDemoPhysicsChainLinks = 3;
 // The camera that shows the bodies over the demo's cameras, and the layer
 // the bodies are on (the only one it draws).
 extern const char* const kDemoPhysicsCameraName; // "Demo Physics Camera"

@@ -272,3 +272,209 @@ TEST_F(KitJointTest, ADistanceJointKeepsItsRangeHardOrAsASpring)
     EXPECT_EQ(joint->getMinDistance(), 1.0f);
     joint->release();
 }
+
+namespace
+{
+// The turn of q about one unit axis, in radians (for rotations about that axis alone).
+float TurnAbout(const PxQuat& q, const PxVec3& axis)
+{
+    const float s = q.x * axis.x + q.y * axis.y + q.z * axis.z;
+    return 2.0f * std::atan2(s, q.w);
+}
+
+class KitD6JointTest : public KitJointTest
+{
+protected:
+    // A body at (0, 2, 0) held by the world (actor 0) at that point: the
+    // joint's angles are the body's own turns.
+    PxD6Joint* Hold(PxRigidDynamic*& body)
+    {
+        scene->setGravity(PxVec3(0.0f, 0.0f, 0.0f));
+        body = Body(PxVec3(0.0f, 2.0f, 0.0f), 1.0f);
+        return PxD6JointCreate(*kit.physics, nullptr, PxTransform(PxVec3(0.0f, 2.0f, 0.0f)), body, PxTransform());
+    }
+};
+} // namespace
+
+TEST_F(KitD6JointTest, EachAxisIsLockedLimitedOrFree)
+{
+    PxRigidDynamic* body = nullptr;
+    PxD6Joint* joint = Hold(body);
+    ASSERT_NE(joint, nullptr);
+    EXPECT_EQ(joint->getMotion(PxD6Axis::eTWIST), PxD6Motion::eLOCKED);
+    joint->setMotion(PxD6Axis::eTWIST, PxD6Motion::eLIMITED);
+    joint->setMotion(PxD6Axis::eSWING2, PxD6Motion::eFREE);
+    joint->setTwistLimit(PxJointAngularLimitPair(-0.5f, 0.3f, 0.1f));
+    struct Case
+    {
+        PxVec3 spin;
+        PxVec3 axis;
+        float angle;
+    };
+    // Spun about x the body stops at either end of the twist range; about y
+    // (locked) it does not turn; about z (free) it keeps turning.
+    const Case cases[] = {{PxVec3(3.0f, 0.0f, 0.0f), PxVec3(1.0f, 0.0f, 0.0f), 0.3f},
+                          {PxVec3(-3.0f, 0.0f, 0.0f), PxVec3(1.0f, 0.0f, 0.0f), -0.5f},
+                          {PxVec3(0.0f, 3.0f, 0.0f), PxVec3(0.0f, 1.0f, 0.0f), 0.0f},
+                          {PxVec3(0.0f, 0.0f, 0.5f), PxVec3(0.0f, 0.0f, 1.0f), 0.5f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.angle);
+        body->setGlobalPose(PxTransform(PxVec3(0.0f, 2.0f, 0.0f)));
+        body->setAngularVelocity(c.spin);
+        body->setLinearVelocity(PxVec3(0.0f, 0.0f, 0.0f));
+        for (int i = 0; i < 50; ++i)
+            Step();
+        // 50 steps of 0.02 s at 0.5 rad/s about the free axis: 0.5 rad.
+        EXPECT_NEAR(TurnAbout(body->getGlobalPose().q, c.axis), c.angle, 0.03f);
+        EXPECT_LT((body->getGlobalPose().p - PxVec3(0.0f, 2.0f, 0.0f)).magnitude(), 1e-3f);
+        body->setAngularVelocity(PxVec3(0.0f, 0.0f, 0.0f));
+    }
+    joint->release();
+}
+
+TEST_F(KitD6JointTest, DrivesPullTowardTheDrivePose)
+{
+    struct Case
+    {
+        PxD6Drive::Enum drive;
+        PxD6Axis::Enum axis;
+        PxTransform pose;
+        PxVec3 turnAxis;
+        float turn;
+        float x;
+    };
+    const float h = 0.2f;
+    const Case cases[] = {
+        {PxD6Drive::eTWIST, PxD6Axis::eTWIST, PxTransform(PxVec3(0, 0, 0), PxQuat(std::sin(h), 0, 0, std::cos(h))), PxVec3(1, 0, 0), 0.4f,
+         0.0f},
+        {PxD6Drive::eSWING, PxD6Axis::eSWING1, PxTransform(PxVec3(0, 0, 0), PxQuat(0, std::sin(h), 0, std::cos(h))), PxVec3(0, 1, 0), 0.4f,
+         0.0f},
+        // The slerp drive acts on all three angles.
+        {PxD6Drive::eSLERP, PxD6Axis::eSWING2, PxTransform(PxVec3(0, 0, 0), PxQuat(0, 0, std::sin(h), std::cos(h))), PxVec3(0, 0, 1), 0.4f,
+         0.0f},
+        {PxD6Drive::eX, PxD6Axis::eX, PxTransform(PxVec3(1.0f, 0, 0)), PxVec3(1, 0, 0), 0.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.drive));
+        PxRigidDynamic* body = nullptr;
+        PxD6Joint* joint = Hold(body);
+        ASSERT_NE(joint, nullptr);
+        joint->setMotion(c.axis, PxD6Motion::eFREE);
+        joint->setDrive(c.drive, PxD6JointDrive(50.0f, 10.0f, 3.40282347e+38f));
+        joint->setDrivePosition(c.pose);
+        for (int i = 0; i < 150; ++i)
+            Step();
+        EXPECT_NEAR(TurnAbout(body->getGlobalPose().q, c.turnAxis), c.turn, 0.02f);
+        EXPECT_NEAR(body->getGlobalPose().p.x, c.x, 0.02f);
+        EXPECT_EQ(joint->getDrive(c.drive).stiffness, 50.0f);
+        joint->release();
+        body->release();
+    }
+    EXPECT_EQ(errors.Count(PxErrorCode::eINVALID_PARAMETER), 0);
+}
+
+TEST_F(KitD6JointTest, ProjectionMovesTheSecondBodyBackWithinItsTolerance)
+{
+    for (bool projection : {false, true})
+    {
+        SCOPED_TRACE(projection);
+        // Made 2 m from its place, every axis locked.
+        scene->setGravity(PxVec3(0.0f, 0.0f, 0.0f));
+        PxRigidDynamic* body = Body(PxVec3(0.0f, 0.0f, 0.0f), 1.0f);
+        PxD6Joint* joint = PxD6JointCreate(*kit.physics, nullptr, PxTransform(PxVec3(0.0f, 2.0f, 0.0f)), body, PxTransform());
+        ASSERT_NE(joint, nullptr);
+        joint->setProjectionLinearTolerance(0.1f);
+        joint->setConstraintFlag(PxConstraintFlag::ePROJECTION, projection);
+        Step();
+        const float apart = (body->getGlobalPose().p - PxVec3(0.0f, 2.0f, 0.0f)).magnitude();
+        if (projection)
+            EXPECT_LE(apart, 0.1f + 1e-4f);
+        else
+            EXPECT_GT(apart, 0.2f);
+        joint->release();
+        body->release();
+    }
+}
+
+TEST_F(KitD6JointTest, RefusedValuesLeaveTheJointAsItWas)
+{
+    PxRigidDynamic* body = nullptr;
+    PxD6Joint* joint = Hold(body);
+    ASSERT_NE(joint, nullptr);
+    joint->setTwistLimit(PxJointAngularLimitPair(0.5f, -0.5f, 0.1f));
+    joint->setSwingLimit(PxJointLimitCone(0.0f, 0.5f, 0.1f));
+    joint->setLinearLimit(PxJointLinearLimit(-1.0f, 0.1f));
+    joint->setDrive(PxD6Drive::eX, PxD6JointDrive(-1.0f, 0.0f, 1.0f));
+    joint->setProjectionAngularTolerance(4.0f);
+    joint->setDriveVelocity(PxVec3(NAN, 0.0f, 0.0f), PxVec3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(errors.Count(PxErrorCode::eINVALID_PARAMETER), 6);
+    EXPECT_GT(joint->getTwistLimit().upper, joint->getTwistLimit().lower);
+    EXPECT_GT(joint->getSwingLimit().yAngle, 0.0f);
+    EXPECT_GE(joint->getLinearLimit().value, 0.0f);
+    EXPECT_EQ(joint->getDrive(PxD6Drive::eX).stiffness, 0.0f);
+    EXPECT_LE(joint->getProjectionAngularTolerance(), 3.14159266f);
+    joint->release();
+}
+
+TEST_F(KitD6JointTest, ASoftLimitGivesWayWhereAHardOneStops)
+{
+    // Spun against the twist's upper end of 0.3: a hard stop holds it there;
+    // a soft one (a weak spring) lets it go well past, then pulls it back.
+    float furthest[2] = {0.0f, 0.0f};
+    float settled[2] = {0.0f, 0.0f};
+    for (int soft = 0; soft < 2; ++soft)
+    {
+        SCOPED_TRACE(soft);
+        PxRigidDynamic* body = nullptr;
+        PxD6Joint* joint = Hold(body);
+        ASSERT_NE(joint, nullptr);
+        joint->setMotion(PxD6Axis::eTWIST, PxD6Motion::eLIMITED);
+        PxJointAngularLimitPair limit(-0.3f, 0.3f, 0.1f);
+        if (soft)
+        {
+            limit.stiffness = 5.0f;
+            limit.damping = 0.5f;
+        }
+        joint->setTwistLimit(limit);
+        body->setAngularVelocity(PxVec3(4.0f, 0.0f, 0.0f));
+        for (int i = 0; i < 150; ++i)
+        {
+            Step();
+            furthest[soft] = std::max(furthest[soft], TurnAbout(body->getGlobalPose().q, PxVec3(1, 0, 0)));
+        }
+        settled[soft] = TurnAbout(body->getGlobalPose().q, PxVec3(1, 0, 0));
+        joint->release();
+        body->release();
+    }
+    EXPECT_LT(furthest[0], 0.33f);
+    EXPECT_GT(furthest[1], 0.5f);
+    EXPECT_LT(settled[1], 0.35f);
+}
+
+TEST_F(KitJointTest, AFreeSpinningDriveOnlySpeedsTheJointUp)
+{
+    // World first, the body second: the drive turns the body about x at
+    // 1 rad/s. Spun at 5 rad/s, a plain drive brakes it to 1; a free-spinning
+    // one lets it keep its speed (no damping slows it).
+    scene->setGravity(PxVec3(0.0f, 0.0f, 0.0f));
+    for (bool freeSpin : {false, true})
+    {
+        SCOPED_TRACE(freeSpin);
+        PxRigidDynamic* body = Body(PxVec3(0.0f, 2.0f, 0.0f), 1.0f);
+        body->setAngularDamping(0.0f);
+        PxRevoluteJoint* joint = PxRevoluteJointCreate(*kit.physics, nullptr, PxTransform(PxVec3(0.0f, 2.0f, 0.0f)), body, PxTransform());
+        ASSERT_NE(joint, nullptr);
+        joint->setRevoluteJointFlag(PxRevoluteJointFlag::eDRIVE_ENABLED, true);
+        joint->setRevoluteJointFlag(PxRevoluteJointFlag::eDRIVE_FREESPIN, freeSpin);
+        joint->setDriveVelocity(1.0f);
+        joint->setDriveForceLimit(1000.0f);
+        body->setAngularVelocity(PxVec3(5.0f, 0.0f, 0.0f));
+        for (int i = 0; i < 10; ++i)
+            Step();
+        EXPECT_NEAR(body->getAngularVelocity().x, freeSpin ? 5.0f : 1.0f, 0.1f);
+        joint->release();
+        body->release();
+    }
+}

@@ -1,6 +1,8 @@
 // The real batch player on the demo scene with the physics scene's objects
 // added (a static ground, five stacked boxes, a ramp, a trigger gate, a
-// sphere, a capsule and a body with a child box, each with its renderer):
+// sphere, a capsule and a body with a child box, each with its renderer;
+// behind them a hinged door, a chain on spring joints, a limb on a character
+// joint and a convex mesh ball on a concave mesh ramp):
 // the scene loads with all of them, the sphere rolls down the ramp through
 // the gate with the messages its script and the gate's log, step by step as
 // the capture frame rate makes them, the player ends as the demo does, and no
@@ -29,10 +31,11 @@ using namespace playerchild;
 
 const ::testing::Environment* const s_PhysicsXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
 
-// The camera and eleven objects at the root, the body's child, and the
-// terrain's: itself, four dropped spheres, its trees' six marks and the
-// tree prefab's three objects.
-const int kPhysicsSceneGameObjectCount = 13 + 1 + 4 + 6 + 3;
+// The camera and eleven objects at the root, and the body's child; the
+// door, the chain's anchor and three links, the shoulder and limb, the mesh
+// ramp and the mesh ball; and the terrain's: itself, four dropped spheres,
+// its trees' six marks and the tree prefab's three objects.
+const int kPhysicsSceneGameObjectCount = 13 + 9 + 1 + 4 + 6 + 3;
 
 // The messages of the sphere and the gate, stays left out, in their order.
 const char* const kExpectedMessages[] = {
@@ -86,10 +89,12 @@ TEST(PhysicsGame, TheBatchPlayerLoadsTheBodiesAndCollidersWithoutAnError)
 
 // The demo driver's far screenshot (its 50th frame, one fixed step a frame)
 // through the physics scene's own camera: the five boxes stand stacked on the
-// ground beside the ramp, all in the shared flat material; behind them the
-// green terrain, its trees' marks, and the four spheres on its flat and
+// ground beside the ramp, and behind them the door stands turned open on its
+// hinge, the chain hangs from its anchor, the limb from its shoulder and the
+// ball lies by the mesh ramp, all in the shared flat material; behind them
+// the green terrain, its trees' marks, and the four spheres on its flat and
 // against two trunks.
-TEST(PhysicsGame, TheWindowedPlayerShowsTheStackedBoxesAndTheSpheresOnTheTerrain)
+TEST(PhysicsGame, TheWindowedPlayerShowsTheStackedBoxesTheJointsAndTheSpheresOnTheTerrain)
 {
     const std::string& root = BuiltSceneGameRoot("physicsgame", {"--physics-scene"});
     const std::string shot = GameDataFile(root, "DemoScreenshotFar.png");

@@ -642,7 +642,11 @@ void PxToRaycastHit(const physx::PxRaycastHit& kitHit, RaycastHit& hit)
     hit.point = FromPx(kitHit.position);
     hit.normal = FromPx(kitHit.normal);
     hit.distance = kitHit.distance;
-    const bool mesh = kitHit.shape != nullptr && kitHit.shape->getGeometryType() == physx::PxGeometryType::eTRIANGLEMESH;
-    hit.triangleIndex = mesh ? kitHit.faceIndex : 0xFFFFFFFFu;
+    // The kit's triangle is named by the mesh's own triangle it was cooked from.
+    hit.triangleIndex = 0xFFFFFFFFu;
+    physx::PxTriangleMeshGeometry mesh;
+    if (kitHit.shape != nullptr && kitHit.shape->getTriangleMeshGeometry(mesh) && mesh.triangleMesh != nullptr &&
+        kitHit.faceIndex < mesh.triangleMesh->getNbTriangles())
+        hit.triangleIndex = mesh.triangleMesh->getTrianglesRemap()[kitHit.faceIndex];
     hit.barycentric = Vector2f(kitHit.u, kitHit.v);
 }

@@ -1,7 +1,7 @@
 // The physics cooking cache every mesh holds: the shared cooked triangle mesh
 // and convex mesh of the physics kit (made with no scale, on first use or when
-// the mesh is loaded), released through the physics module's interface. The
-// module cooks nothing until the mesh colliders exist: both stay null.
+// the mesh is loaded), released through the physics module's interface.
+// Without the module both stay null.
 #pragma once
 
 #include "Runtime/BaseClasses/ObjectDefines.h"

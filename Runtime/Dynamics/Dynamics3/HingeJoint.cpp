@@ -29,7 +29,12 @@ float ToDegrees(float radians)
 
 physx::PxRevoluteJoint* Revolute(physx::PxJoint* joint)
 {
-    return static_cast<physx::PxRevoluteJoint*>(joint);
+    return dynamic_cast<physx::PxRevoluteJoint*>(joint);
+}
+
+physx::PxD6Joint* SixAxis(physx::PxJoint* joint)
+{
+    return dynamic_cast<physx::PxD6Joint*>(joint);
 }
 } // namespace
 
@@ -72,9 +77,7 @@ void HingeJoint::RegisterClass()
 
 bool HingeJoint::IsAppropriateJointType() const
 {
-    // The spring's six-axis kit joint is not made yet: with the spring in
-    // use no revolute joint fits.
-    return m_Joint == nullptr || !m_UseSpring;
+    return m_Joint == nullptr || m_UseSpring == (SixAxis(m_Joint) != nullptr);
 }
 
 void HingeJoint::Create()
@@ -86,27 +89,43 @@ void HingeJoint::Create()
     }
     if (m_Joint != nullptr && !IsAppropriateJointType())
         Cleanup();
-    if (m_UseSpring)
-        return;
     if (m_Joint == nullptr)
     {
         physx::PxRigidActor* own = PrepareOwnActor();
         if (own == nullptr)
             return;
-        m_Joint = physx::PxRevoluteJointCreate(*GetDynamicsSDK(), own, physx::PxTransform(), GetConnectedActor(), physx::PxTransform());
+        if (m_UseSpring)
+        {
+            physx::PxD6Joint* joint =
+                physx::PxD6JointCreate(*GetDynamicsSDK(), own, physx::PxTransform(), GetConnectedActor(), physx::PxTransform());
+            if (joint == nullptr)
+                return;
+            joint->setMotion(physx::PxD6Axis::eX, physx::PxD6Motion::eLOCKED);
+            joint->setMotion(physx::PxD6Axis::eY, physx::PxD6Motion::eLOCKED);
+            joint->setMotion(physx::PxD6Axis::eZ, physx::PxD6Motion::eLOCKED);
+            joint->setMotion(physx::PxD6Axis::eTWIST, m_UseLimits ? physx::PxD6Motion::eLIMITED : physx::PxD6Motion::eFREE);
+            joint->setMotion(physx::PxD6Axis::eSWING1, physx::PxD6Motion::eLOCKED);
+            joint->setMotion(physx::PxD6Axis::eSWING2, physx::PxD6Motion::eLOCKED);
+            m_Joint = joint;
+        }
+        else
+            m_Joint = physx::PxRevoluteJointCreate(*GetDynamicsSDK(), own, physx::PxTransform(), GetConnectedActor(), physx::PxTransform());
         if (m_Joint == nullptr)
             return;
     }
     if (m_UseLimits)
     {
-        Revolute(m_Joint)->setRevoluteJointFlag(physx::PxRevoluteJointFlag::eLIMIT_ENABLED, true);
+        SetKitLimitSwitch(true);
         ApplyLimits();
     }
     if (m_UseMotor)
     {
-        Revolute(m_Joint)->setRevoluteJointFlag(physx::PxRevoluteJointFlag::eDRIVE_ENABLED, true);
+        if (physx::PxRevoluteJoint* revolute = Revolute(m_Joint))
+            revolute->setRevoluteJointFlag(physx::PxRevoluteJointFlag::eDRIVE_ENABLED, true);
         ApplyMotor();
     }
+    if (m_UseSpring)
+        ApplySpring();
     FinalizeCreate(false);
 }
 
@@ -116,11 +135,18 @@ void HingeJoint::ApplySetupAxesToDesc(int flags)
         SetupAxes(flags);
 }
 
+void HingeJoint::SetKitLimitSwitch(bool value)
+{
+    if (physx::PxD6Joint* joint = SixAxis(m_Joint))
+        joint->setMotion(physx::PxD6Axis::eTWIST, value ? physx::PxD6Motion::eLIMITED : physx::PxD6Motion::eFREE);
+    else if (physx::PxRevoluteJoint* revolute = Revolute(m_Joint))
+        revolute->setRevoluteJointFlag(physx::PxRevoluteJointFlag::eLIMIT_ENABLED, value);
+}
+
 void HingeJoint::SetUseLimits(bool value)
 {
     m_UseLimits = value;
-    if (m_Joint != nullptr)
-        Revolute(m_Joint)->setRevoluteJointFlag(physx::PxRevoluteJointFlag::eLIMIT_ENABLED, value);
+    SetKitLimitSwitch(value);
 }
 
 void HingeJoint::SetUseMotor(bool value)
@@ -128,8 +154,9 @@ void HingeJoint::SetUseMotor(bool value)
     if (value && m_UseSpring)
         return;
     m_UseMotor = value;
-    if (m_Joint != nullptr)
-        Revolute(m_Joint)->setRevoluteJointFlag(physx::PxRevoluteJointFlag::eDRIVE_ENABLED, value);
+    // A six-axis kit joint has no motor to switch.
+    if (physx::PxRevoluteJoint* revolute = Revolute(m_Joint))
+        revolute->setRevoluteJointFlag(physx::PxRevoluteJointFlag::eDRIVE_ENABLED, value);
 }
 
 void HingeJoint::SetMotor(const JointMotor& motor)
@@ -144,9 +171,9 @@ void HingeJoint::SetMotor(const JointMotor& motor)
 
 void HingeJoint::ApplyMotor()
 {
-    if (m_Joint == nullptr)
-        return;
     physx::PxRevoluteJoint* joint = Revolute(m_Joint);
+    if (joint == nullptr)
+        return;
     joint->setDriveVelocity(ToRadians(m_Motor.targetVelocity));
     joint->setDriveForceLimit(m_Motor.force);
     joint->setRevoluteJointFlag(physx::PxRevoluteJointFlag::eDRIVE_FREESPIN, m_Motor.freeSpin != 0);
@@ -165,13 +192,24 @@ void HingeJoint::SetSpring(const JointSpring& spring)
 {
     if (m_UseMotor)
         return;
-    m_Spring = spring;
     if (!m_UseSpring)
     {
         m_UseSpring = true;
-        if (m_Joint != nullptr)
+        if (m_Joint != nullptr && SixAxis(m_Joint) == nullptr)
             Create();
     }
+    m_Spring = spring;
+    ApplySpring();
+}
+
+void HingeJoint::ApplySpring()
+{
+    physx::PxD6Joint* joint = SixAxis(m_Joint);
+    if (joint == nullptr)
+        return;
+    joint->setDrive(physx::PxD6Drive::eTWIST, physx::PxD6JointDrive(m_Spring.spring, m_Spring.damper, 3.40282347e+38f, false));
+    const float h = ToRadians(m_Spring.targetPosition) * 0.5f;
+    joint->setDrivePosition(physx::PxTransform(physx::PxVec3(0.0f, 0.0f, 0.0f), physx::PxQuat(std::sin(h), 0.0f, 0.0f, std::cos(h))));
 }
 
 void HingeJoint::SetLimits(const JointLimits& limits)
@@ -199,7 +237,19 @@ void HingeJoint::ApplyLimits()
     // given the wrong way round (min above max) is reordered: the kit takes
     // no pair whose lower end is above its upper one.
     physx::PxJointLimitPair pair(std::min(-hi, -lo), std::max(-hi, -lo), std::max(0.2f, contact));
-    Revolute(m_Joint)->setLimit(pair);
+    pair.restitution = 0.0f;
+    pair.bounceThreshold = 0.5f;
+    pair.stiffness = 0.0f;
+    pair.damping = 0.0f;
+    if (physx::PxD6Joint* joint = SixAxis(m_Joint))
+    {
+        joint->setMotion(physx::PxD6Axis::eTWIST, physx::PxD6Motion::eLIMITED);
+        joint->setTwistLimit(pair);
+        if (m_Limits.min == m_Limits.max)
+            joint->setMotion(physx::PxD6Axis::eTWIST, physx::PxD6Motion::eLOCKED);
+    }
+    else
+        Revolute(m_Joint)->setLimit(pair);
 }
 
 float HingeJoint::GetVelocity() const

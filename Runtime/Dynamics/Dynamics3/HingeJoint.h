@@ -1,6 +1,7 @@
 // The hinge joint (class 59): the two bodies turn about the joint's axis,
-// with optional angle limits and a motor, on a revolute kit joint. Main
-// thread only.
+// with optional angle limits and either a motor or a spring toward a target
+// angle; a revolute kit joint, a six-axis one while the spring is in use.
+// Main thread only.
 #pragma once
 
 #include "Runtime/Dynamics/Dynamics3/Joint.h"
@@ -43,6 +44,9 @@ public:
 private:
     void ApplyMotor();
     void ApplyLimits();
+    void ApplySpring();
+    // The kit joint's limit on or off, whichever its kind.
+    void SetKitLimitSwitch(bool value);
 
     bool m_UseSpring;
     JointSpring m_Spring;

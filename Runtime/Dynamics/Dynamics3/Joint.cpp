@@ -70,7 +70,8 @@ Rigidbody* Joint::GetOwnBody() const
 
 Rigidbody* Joint::GetConnectedBodyPtr() const
 {
-    return m_ConnectedBody;
+    // The reference comes from data: it may name an object of another class.
+    return dynamic_pptr_cast<Rigidbody*>(m_ConnectedBody);
 }
 
 physx::PxRigidActor* Joint::GetOwnActor() const
@@ -236,7 +237,7 @@ void Joint::SetConnectedBody(PPtr<Rigidbody> body)
 {
     if (body != m_ConnectedBody)
     {
-        Rigidbody* resolved = body;
+        Rigidbody* resolved = dynamic_pptr_cast<Rigidbody*>(body);
         if (resolved != nullptr && resolved == GetOwnBody())
             ErrorString(kConnectToItself);
         else
@@ -315,8 +316,10 @@ void Joint::Reset()
 void Joint::CheckConsistency()
 {
     Component::CheckConsistency();
-    Rigidbody* connected = m_ConnectedBody;
-    if (connected != nullptr && connected == GetOwnBody())
+    // Connected to its own body, or to an object that is no body: none.
+    Object* named = InstanceIDToObject(m_ConnectedBody.GetInstanceID());
+    Rigidbody* connected = dynamic_pptr_cast<Rigidbody*>(m_ConnectedBody);
+    if ((connected != nullptr && connected == GetOwnBody()) || (named != nullptr && connected == nullptr))
         m_ConnectedBody = PPtr<Rigidbody>();
 }
 

@@ -15,7 +15,9 @@
 #include "Runtime/Dynamics/Dynamics3/Collider.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsConversions.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsKitBridge.h"
+#include "Runtime/Dynamics/Dynamics3/MeshCollider.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicsManager.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
@@ -328,13 +330,38 @@ MonoArray* ConvertNativeRaycastHitsToManaged(const dynamic_array<RaycastHit>& hi
     return array;
 }
 
-Vector2f CalculateRaycastTexcoord(const Collider* collider, const Vector2f&, const Vector3f& point, uint32_t, int)
+Vector2f CalculateRaycastTexcoord(const Collider* collider, const Vector2f& barycentric, const Vector3f& point, uint32_t triangleIndex,
+                                  int channel)
 {
-    // Mesh colliders do not exist yet. A terrain's coordinate is where the
-    // point lies across its height field, (0, 0) at its first sample and
-    // (1, 1) at its last; an extent of 0 gives 0 along that axis.
     physx::PxShape* shape = collider != nullptr ? collider->GetShape() : nullptr;
-    if (shape == nullptr || shape->getGeometryType() != physx::PxGeometryType::eHEIGHTFIELD)
+    if (shape == nullptr)
+        return Vector2f(0.0f, 0.0f);
+    // A mesh hit: the hit triangle's texture coordinates weighted by where
+    // on it the point lies; channel 1 reads the second set when there is one.
+    if (collider->GetClassIDVirtualInternal() == MeshCollider::GetClassIDStatic())
+    {
+        const Mesh* mesh = dynamic_pptr_cast<Mesh*>(static_cast<const MeshCollider*>(collider)->GetSharedMesh());
+        uint32_t corners[3];
+        if (mesh == nullptr || !mesh->ExtractTriangle(triangleIndex, corners))
+            return Vector2f(0.0f, 0.0f);
+        const uint32_t channels = mesh->GetAvailableChannels();
+        int set = 0;
+        if (channel == 1 && (channels & (1u << kShaderChannelTexCoord1)))
+            set = 1;
+        else if ((channels & (1u << kShaderChannelTexCoord0)) == 0)
+            return Vector2f(0.0f, 0.0f);
+        dynamic_array<Vector2f> uvs(mesh->GetVertexCount(), kMemTempAlloc);
+        mesh->ExtractUvArray(set, &uvs[0].x, 2);
+        for (uint32_t corner : corners)
+            if (corner >= uvs.size())
+                return Vector2f(0.0f, 0.0f);
+        const float u = barycentric.x, v = barycentric.y;
+        return uvs[corners[1]] * u + uvs[corners[2]] * v + uvs[corners[0]] * (1.0f - u - v);
+    }
+    // A terrain's coordinate is where the point lies across its height field,
+    // (0, 0) at its first sample and (1, 1) at its last; an extent of 0 gives
+    // 0 along that axis.
+    if (shape->getGeometryType() != physx::PxGeometryType::eHEIGHTFIELD)
         return Vector2f(0.0f, 0.0f);
     const physx::PxHeightFieldGeometry field = shape->getGeometry().heightField();
     const physx::PxTransform pose = shape->getActor()->getGlobalPose() * shape->getLocalPose();

@@ -7,7 +7,11 @@
 #include "Runtime/Dynamics/Dynamics3/PhysicsKitBridge.h"
 #include "Runtime/Dynamics/Dynamics3/Rigidbody.h"
 #include "External/PhysX/PxHeightField.h"
+#include "External/PhysX/PxMeshes.h"
 #include "External/PhysX/PxPhysics.h"
+#include "Runtime/Dynamics/Dynamics3/MeshCollider.h"
+#include "Runtime/Dynamics/Dynamics3/NxMemoryStream.h"
+#include "Runtime/Dynamics/Dynamics3/NxMeshCreation.h"
 
 void PhysicsModule::SetRigidBodyState(Rigidbody& body, const RigidBodyState& state)
 {
@@ -54,19 +58,19 @@ int PhysicsModule::GetColliderMaterialInstanceID(Collider&)
     return 0;
 }
 
-int PhysicsModule::GetColliderSharedMeshInstanceID(MeshCollider&)
+int PhysicsModule::GetColliderSharedMeshInstanceID(MeshCollider& collider)
 {
-    return 0;
+    return collider.GetSharedMesh().GetInstanceID();
 }
 
-PhysicsModuleMesh* PhysicsModule::CreateNxMeshFromOrvikMesh(Mesh&, bool, const Matrix4x4f&, TransformType)
+PhysicsModuleMesh* PhysicsModule::CreateNxMeshFromOrvikMesh(Mesh& mesh, bool convex, const Matrix4x4f& scale, TransformType transformType)
 {
-    return nullptr;
+    return CreatePxMeshFromOrvikMesh(mesh, convex, scale, transformType);
 }
 
-void PhysicsModule::BakeNxMeshStreamFromOrvikMesh(Mesh&, bool, bool, dynamic_array<uint8_t>& bytes)
+void PhysicsModule::BakeNxMeshStreamFromOrvikMesh(Mesh& mesh, bool convex, bool secondPlatform, dynamic_array<uint8_t>& bytes)
 {
-    bytes.clear_dealloc();
+    BakePxMeshStreamFromOrvikMesh(mesh, convex, secondPlatform, bytes);
 }
 
 void PhysicsModule::SetUpSkinnedBuffersOnSkinnedCloth(Orvik::Cloth&, void*, void*, void*, size_t, bool) {}
@@ -83,19 +87,27 @@ physx::PxHeightField* PhysicsModule::CreateNxHeightField(physx::PxHeightFieldDes
     return physics != nullptr ? physics->createHeightField(desc) : nullptr;
 }
 
-void PhysicsModule::ReleaseNxTriangleMesh(PhysicsModuleMesh*) {}
-
-void PhysicsModule::ReleaseNxConvexMesh(PhysicsModuleMesh*) {}
-
-PhysicsModuleMesh* PhysicsModule::CreateNxMeshFromNxStream(bool, const void*, size_t)
+void PhysicsModule::ReleaseNxTriangleMesh(PhysicsModuleMesh* mesh)
 {
-    return nullptr;
+    if (mesh != nullptr)
+        ToTriangleMesh(mesh)->release();
+}
+
+void PhysicsModule::ReleaseNxConvexMesh(PhysicsModuleMesh* mesh)
+{
+    if (mesh != nullptr)
+        ToConvexMesh(mesh)->release();
+}
+
+PhysicsModuleMesh* PhysicsModule::CreateNxMeshFromNxStream(bool convex, const void* data, size_t size)
+{
+    return CreatePxMeshFromCookedBytes(convex, data, size);
 }
 
 void PhysicsModule::DeleteMemoryStream(PhysicsModuleStream* stream)
 {
-    // No stream is made before the cooking: a null one is all there is to ignore.
-    (void)stream;
+    // The module's streams are its MemoryStreams.
+    delete reinterpret_cast<MemoryStream*>(stream);
 }
 
 bool PhysicsModule::GetClothWorldBounds(Orvik::Cloth&, AABB&)

@@ -16,6 +16,7 @@
 #include "External/PhysX/KitObjects.h"
 #include "External/PhysX/PxActor.h"
 #include "External/PhysX/PxScene.h"
+#include "Runtime/Dynamics/Dynamics3/MeshCollider.h"
 #include "Runtime/Dynamics/Dynamics3/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Dynamics3/Rigidbody.h"
 #include "Runtime/Dynamics/Tests/DynamicsTestSupport.h"
@@ -93,6 +94,7 @@ public:
                 GameObject::InitializeMessageIdentifiers();
             Rigidbody::InitializeClass();
             Collider::InitializeClass();
+            MeshCollider::InitializeClass();
             GameObject::InitializeMessageHandlers();
             s_Handlers = true;
         }

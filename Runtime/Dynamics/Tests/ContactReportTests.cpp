@@ -73,6 +73,7 @@ public:
             // The handler table is built from every registration at once.
             Rigidbody::InitializeClass();
             Collider::InitializeClass();
+            MeshCollider::InitializeClass();
             GameObject::InitializeMessageHandlers();
         }
     }

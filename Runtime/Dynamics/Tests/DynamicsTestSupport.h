@@ -13,6 +13,7 @@
 #include "External/PhysX/PxMaterial.h"
 #include "External/PhysX/PxPhysics.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/Dynamics3/PhysicMaterial.h"
@@ -26,7 +27,7 @@
 #include "Testing/EngineClasses.h"
 #include "Testing/LogCapture.h"
 
-// The object model's classes and the physics module's, once per program; the
+// The object model's classes, the mesh and the physics module's, once per program; the
 // classes' own set-up (their field renames) each time it is asked.
 inline void RegisterDynamicsClassesOnce()
 {
@@ -36,6 +37,8 @@ inline void RegisterDynamicsClassesOnce()
             RegisterObjectModelClasses();
             ClassRegistrationContext context;
             RegisterModuleClasses_Physics(context);
+            // Meshes, for the mesh colliders.
+            RegisterClass_Mesh();
         });
     InitializeStdConverters();
     PhysicMaterial::InitializeClass();

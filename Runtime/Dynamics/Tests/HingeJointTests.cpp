@@ -1,6 +1,6 @@
 // Hinge joints: the limit pair, contact distance and drive the kit receives,
-// the use switches the setters turn on, the angle and velocity read back,
-// and a hinge driven against its limit in the scene.
+// the use switches the setters turn on, the spring's six-axis kit joint, the
+// angle and velocity read back, and hinges driven and sprung in the scene.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +8,7 @@
 #include "External/PhysX/PxJoint.h"
 #include "Runtime/Dynamics/Dynamics3/HingeJoint.h"
 #include "Runtime/Dynamics/Tests/StepTestSupport.h"
+#include "Testing/TransferTestSupport.h"
 
 namespace
 {
@@ -25,7 +26,8 @@ protected:
         Add<BoxCollider>(go);
         return Add<HingeJoint>(go);
     }
-    static physx::PxRevoluteJoint& Kit(HingeJoint& hinge) { return *static_cast<physx::PxRevoluteJoint*>(hinge.GetKitJoint()); }
+    static physx::PxRevoluteJoint& Kit(HingeJoint& hinge) { return *dynamic_cast<physx::PxRevoluteJoint*>(hinge.GetKitJoint()); }
+    static physx::PxD6Joint* SixAxis(HingeJoint& hinge) { return dynamic_cast<physx::PxD6Joint*>(hinge.GetKitJoint()); }
     static JointLimits Limits(float min, float max, float contactDistance = 0.0f)
     {
         JointLimits limits;
@@ -33,6 +35,20 @@ protected:
         limits.max = max;
         limits.contactDistance = contactDistance;
         return limits;
+    }
+};
+
+// The use switches alone, as a stored hinge holds them.
+struct StoredHingeSwitches
+{
+    bool useSpring = true, useMotor = true;
+    static const char* GetTypeString() { return "HingeJoint"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(useSpring, "m_UseSpring");
+        transfer.Align();
+        transfer.Transfer(useMotor, "m_UseMotor");
+        transfer.Align();
     }
 };
 } // namespace
@@ -136,4 +152,70 @@ TEST_F(HingeJointTest, ADrivenDoorTurnsAboutItsAxisUpToItsLimit)
     const float angle = std::fabs(hinge.GetAngle());
     EXPECT_NEAR(std::min(angle, 360.0f - angle), 60.0f, 2.0f);
     EXPECT_NEAR(hinge.GetVelocity(), 0.0f, 1.0f);
+}
+
+TEST_F(HingeJointTest, TheSpringMakesASixAxisKitJointDrivenTowardItsTarget)
+{
+    HingeJoint& hinge = Hinge();
+    ASSERT_NE(hinge.GetKitJoint(), nullptr);
+    EXPECT_EQ(SixAxis(hinge), nullptr);
+    JointSpring spring;
+    spring.spring = 40.0f;
+    spring.damper = 4.0f;
+    spring.targetPosition = 60.0f;
+    hinge.SetSpring(spring);
+    EXPECT_TRUE(hinge.GetUseSpring());
+    physx::PxD6Joint* joint = SixAxis(hinge);
+    ASSERT_NE(joint, nullptr);
+    EXPECT_TRUE(hinge.IsAppropriateJointType());
+    for (physx::PxD6Axis::Enum axis :
+         {physx::PxD6Axis::eX, physx::PxD6Axis::eY, physx::PxD6Axis::eZ, physx::PxD6Axis::eSWING1, physx::PxD6Axis::eSWING2})
+        EXPECT_EQ(joint->getMotion(axis), physx::PxD6Motion::eLOCKED);
+    EXPECT_EQ(joint->getMotion(physx::PxD6Axis::eTWIST), physx::PxD6Motion::eFREE);
+    const physx::PxD6JointDrive drive = joint->getDrive(physx::PxD6Drive::eTWIST);
+    EXPECT_EQ(drive.stiffness, 40.0f);
+    EXPECT_EQ(drive.damping, 4.0f);
+    EXPECT_EQ(drive.forceLimit, 3.40282347e+38f);
+    EXPECT_EQ(drive.flags, 0u);
+    const physx::PxQuat target = joint->getDrivePosition().q;
+    EXPECT_NEAR(target.x, std::sin(30.0f * kDegree), 1e-6f);
+    EXPECT_NEAR(target.w, std::cos(30.0f * kDegree), 1e-6f);
+    EXPECT_EQ(target.y, 0.0f);
+    // The kit turns the world against the body: the body rests at -60.
+    for (int i = 0; i < 150; ++i)
+        manager->FixedUpdate();
+    const float angle = hinge.GetAngle();
+    EXPECT_TRUE(std::fabs(angle - 60.0f) < 1.5f || std::fabs(angle + 300.0f) < 1.5f) << angle;
+
+    // Limits 10 and 10 on the six-axis joint: the twist limited, then locked.
+    hinge.SetLimits(Limits(10.0f, 10.0f));
+    EXPECT_EQ(joint->getMotion(physx::PxD6Axis::eTWIST), physx::PxD6Motion::eLOCKED);
+    EXPECT_NEAR(joint->getTwistLimit().lower, -10.0f * kDegree, 1e-6f);
+    hinge.SetUseLimits(false);
+    EXPECT_EQ(joint->getMotion(physx::PxD6Axis::eTWIST), physx::PxD6Motion::eFREE);
+    // The spring off: a revolute kit joint again.
+    hinge.SetUseSpring(false);
+    ASSERT_NE(hinge.GetKitJoint(), nullptr);
+    EXPECT_EQ(SixAxis(hinge), nullptr);
+    EXPECT_TRUE(hinge.IsAppropriateJointType());
+}
+
+TEST_F(HingeJointTest, AStoredHingeWithMotorAndSpringHasNoKitJointUntilOneIsSwitchedOff)
+{
+    HingeJoint& hinge = Hinge();
+    GameObject& go = hinge.GetGameObject();
+    go.Deactivate(Orvik::kDeactivateNormal);
+    StoredHingeSwitches stored;
+    TypeTree tree;
+    GenerateTree(stored, tree);
+    SafeReadObjectFromBytes(hinge, tree, WriteToBytes(stored));
+    ASSERT_TRUE(hinge.GetUseMotor());
+    ASSERT_TRUE(hinge.GetUseSpring());
+    go.Activate();
+    EXPECT_EQ(hinge.GetKitJoint(), nullptr);
+    hinge.SetUseMotor(false);
+    EXPECT_EQ(hinge.GetKitJoint(), nullptr);
+    go.Deactivate(Orvik::kDeactivateNormal);
+    go.Activate();
+    EXPECT_NE(SixAxis(hinge), nullptr);
 }

@@ -55,6 +55,7 @@ public:
             GameObject::RegisterMessageHandler(kBreakListenerClassID, kJointBreak, OnBreak, kMessageParamFloat);
             Rigidbody::InitializeClass();
             Collider::InitializeClass();
+            MeshCollider::InitializeClass();
             GameObject::InitializeMessageHandlers();
         }
     }
@@ -417,4 +418,20 @@ TEST_F(JointTest, AVersionOnePositionDriveGetsTheLargestForce)
     JointDrive read;
     ReadFromBytes(read, WriteToBytes(current));
     EXPECT_EQ(read.maximumForce, 7.0f);
+}
+
+TEST_F(JointTest, AConnectedBodyNamingAnObjectThatIsNoBodyActsAsNoneAndIsDropped)
+{
+    // Stored data may name any object in the connected body's place.
+    GameObject& a = BodyObject("a", Vector3f(0.0f, 0.0f, 0.0f));
+    GameObject& b = BodyObject("b", Vector3f(2.0f, 0.0f, 0.0f));
+    FixedJoint& joint = Add<FixedJoint>(a);
+    joint.SetConnectedBody(PPtr<Rigidbody>(b.GetComponent<BoxCollider>().GetInstanceID()));
+    ASSERT_NE(joint.GetKitJoint(), nullptr);
+    physx::PxRigidActor* actors[2] = {nullptr, nullptr};
+    joint.GetKitJoint()->getActors(actors[0], actors[1]);
+    EXPECT_EQ(actors[0], a.GetComponent<Rigidbody>().GetActor());
+    EXPECT_EQ(actors[1], nullptr);
+    joint.CheckConsistency();
+    EXPECT_EQ(joint.GetConnectedBody().GetInstanceID(), 0);
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Dynamics/Dynamics3/MeshCollider.h"
 #include "Runtime/Dynamics/Dynamics3/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Dynamics3/Rigidbody.h"
 #include "Runtime/Dynamics/Tests/DynamicsTestSupport.h"
@@ -19,6 +20,8 @@
 #include "Runtime/Transform/Transform.h"
 
 inline constexpr float kTestFixedStep = 0.02f;
+// One degree in radians.
+inline constexpr float kTestDegree = 3.14159265358979323846f / 180.0f;
 
 // A started kit, a physics manager, a time manager with a fixed step of
 // 0.02 s and the job system on the main thread alone.
@@ -35,6 +38,7 @@ public:
                 GameObject::InitializeMessageIdentifiers();
             Rigidbody::InitializeClass();
             Collider::InitializeClass();
+            MeshCollider::InitializeClass();
             GameObject::InitializeMessageHandlers();
             s_Handlers = true;
         }
