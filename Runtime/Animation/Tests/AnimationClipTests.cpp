@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/gaitrix/animation/MuscleClip.h"
 #include "Testing/LogCapture.h"
 
@@ -434,4 +435,14 @@ TEST_F(AnimationClipTest, TheLoadingThreadReleasesTheMuscleClip)
     EXPECT_EQ(clip->m_Allocator.GetBlockCount(), 0u);
     EXPECT_EQ(clip->m_ClipBindingConstant.genericBindings.capacity(), 0u);
     EXPECT_EQ(clip->m_ClipBindingConstant.pptrCurveMapping.capacity(), 0u);
+}
+
+TEST_F(AnimationClipTest, TheStoredFormCarriesTheName)
+{
+    clip->SetName("Run");
+    dynamic_array<UInt8> bytes(kMemTempAlloc);
+    WriteObjectToVector(*clip, &bytes, kNoTransferInstructionFlags);
+    AnimationClip* read = Make<AnimationClip>(CLASS_AnimationClip);
+    ReadObjectFromVector(read, bytes, kNoTransferInstructionFlags);
+    EXPECT_STREQ(read->GetName(), "Run");
 }
