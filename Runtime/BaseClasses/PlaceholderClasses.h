@@ -13,7 +13,6 @@
     X(15, EllipsoidParticleEmitter, 88, Component, kPlaceholderConcrete)                                                                   \
     X(26, ParticleRenderer, 25, Component, kPlaceholderConcrete)                                                                           \
     X(49, TextAsset, 130, NamedObject, kPlaceholderConcrete)                                                                               \
-    X(74, AnimationClip, 207, NamedObject, kPlaceholderConcrete)                                                                           \
     X(75, ConstantForce, 8, Behaviour, kPlaceholderConcrete)                                                                               \
     X(76, WorldParticleCollider, 2, Component, kPlaceholderConcrete)                                                                       \
     X(81, AudioListener, 180, Behaviour, kPlaceholderConcrete)                                                                             \
@@ -46,7 +45,6 @@
     X(191, OffMeshLink, 8, Behaviour, kPlaceholderConcrete)                                                                                \
     X(193, Tree, 2, Component, kPlaceholderSealed)                                                                                         \
     X(195, NavMeshAgent, 8, Behaviour, kPlaceholderConcrete)                                                                               \
-    X(207, Motion, 130, NamedObject, kPlaceholderAbstract)                                                                                 \
     X(208, NavMeshObstacle, 8, Behaviour, kPlaceholderConcrete)                                                                            \
     X(218, Terrain, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(221, AnimatorOverrideController, 93, NamedObject, kPlaceholderConcrete)                                                              \
@@ -75,6 +73,8 @@
 #define ORVIK_STAND_IN_CLASSES(X)                                                                                                          \
     X(11, AudioManager, 6, GlobalGameManager, kPlaceholderConcrete)                                                                        \
     X(83, AudioClip, 271, NamedObject, kPlaceholderConcrete)                                                                               \
+    X(74, AnimationClip, 207, NamedObject, kPlaceholderConcrete)                                                                           \
+    X(207, Motion, 130, NamedObject, kPlaceholderAbstract)                                                                                 \
     X(271, SampleClip, 130, NamedObject, kPlaceholderConcrete)                                                                             \
     X(19, Physics2DSettings, 6, GlobalGameManager, kPlaceholderConcrete)                                                                   \
     X(50, Rigidbody2D, 2, Component, kPlaceholderSealed)                                                                                   \

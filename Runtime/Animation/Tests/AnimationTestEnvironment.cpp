@@ -20,6 +20,8 @@
 void RegisterAnimationTestClasses()
 {
     RegisterObjectModelClasses();
+    RegisterClass_AnimationClip();
+    RegisterClass_Motion();
     RegisterClass_TimeManager();
     RegisterClass_Mesh();
     RegisterClass_Shader();

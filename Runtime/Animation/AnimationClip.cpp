@@ -1,0 +1,528 @@
+#include "Runtime/Animation/AnimationClip.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "Runtime/Animation/AnimationCurveConversion.h"
+#include "Runtime/Animation/AnimationCurveUtility.h"
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/gaitrix/animation/MuscleClip.h"
+
+AnimationClip::DidModifyClipCallback* gDidModifyClipCallback = nullptr;
+
+namespace
+{
+const float kRangeInfinity = std::numeric_limits<float>::infinity();
+
+std::pair<float, float> InvalidClipRange()
+{
+    return std::make_pair(kRangeInfinity, -kRangeInfinity);
+}
+
+bool StartsWith(const OrvikStr& text, const char* prefix)
+{
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// The component a transform property names by its last character; -1 for
+// none of the first `count` of x, y, z, w.
+int TransformComponent(const OrvikStr& attribute, int count)
+{
+    if (attribute.empty())
+        return -1;
+    const char* letters = "xyzw";
+    for (int c = 0; c < count; ++c)
+    {
+        if (attribute.back() == letters[c])
+            return c;
+    }
+    return -1;
+}
+
+template <class Record> Record* FindPathCurve(AnimationClip::CurveVector<Record>& curves, const OrvikStr& path)
+{
+    for (Record& record : curves)
+    {
+        if (record.path == path)
+            return &record;
+    }
+    return nullptr;
+}
+
+// The names a transform property goes by: the stored and the script form.
+struct TransformProperty
+{
+    const char* storedName;
+    const char* scriptName;
+    int componentCount;
+    const char* removalMessage;
+};
+
+const TransformProperty kRotationProperty = {"m_LocalRotation", "localRotation", 4, "Can't remove individual animation rotation curve "};
+const TransformProperty kPositionProperty = {"m_LocalPosition", "localPosition", 3, "Can't remove individual position animation curve "};
+const TransformProperty kScaleProperty = {"m_LocalScale", "localScale", 3, "Can't remove individual scale animation curve "};
+
+bool NamesProperty(const OrvikStr& attribute, const TransformProperty& property)
+{
+    return StartsWith(attribute, property.storedName) || StartsWith(attribute, property.scriptName);
+}
+
+// Sets or removes one transform curve; true when the clip changed.
+template <class Record>
+bool EditTransformCurve(AnimationClip::CurveVector<Record>& curves, const TransformProperty& property, const OrvikStr& path,
+                        const OrvikStr& attribute, const AnimationCurve* curve)
+{
+    if (curve == nullptr)
+    {
+        if (attribute != property.storedName && attribute != property.scriptName)
+        {
+            ErrorString(std::string(property.removalMessage) + attribute.c_str() + " you must remove the entire animation curve with " +
+                        property.storedName + ".");
+            return false;
+        }
+        for (auto it = curves.begin(); it != curves.end(); ++it)
+        {
+            if (it->path == path)
+            {
+                curves.erase(it);
+                return true;
+            }
+        }
+        return false;
+    }
+    Record* record = FindPathCurve(curves, path);
+    if (record == nullptr)
+    {
+        curves.push_back(Record());
+        curves.back().path = path;
+        record = &curves.back();
+    }
+    const int component = TransformComponent(attribute, property.componentCount);
+    if (component < 0)
+        ErrorString(std::string("Can't assign curve because ") + attribute.c_str() + " is not a valid Transform property.");
+    else
+        CombineCurve(*curve, component, record->curve);
+    return true;
+}
+
+void ExpandRecord(const QuaternionCurve& record, AnimationCurve** curves)
+{
+    ExpandQuaternionCurve(record.curve, curves);
+}
+
+void ExpandRecord(const Vector3Curve& record, AnimationCurve** curves)
+{
+    ExpandVector3Curve(record.curve, curves);
+}
+
+template <class Record>
+bool CopyTransformComponent(AnimationClip::CurveVector<Record>& curves, const OrvikStr& path, int component, AnimationCurve* out)
+{
+    Record* record = FindPathCurve(curves, path);
+    if (record == nullptr)
+        return false;
+    AnimationCurve parts[4];
+    AnimationCurve* expanded[4] = {&parts[0], &parts[1], &parts[2], &parts[3]};
+    ExpandRecord(*record, expanded);
+    if (out != nullptr)
+        *out = parts[component];
+    return true;
+}
+
+void Widen(std::pair<float, float>& range, float start, float stop)
+{
+    range.first = std::min(range.first, start);
+    range.second = std::max(range.second, stop);
+}
+
+template <class Records> void WidenByCurves(std::pair<float, float>& range, const Records& records)
+{
+    for (const auto& record : records)
+    {
+        const std::pair<float, float> keys = record.curve.GetRange();
+        Widen(range, keys.first, keys.second);
+    }
+}
+} // namespace
+
+AnimationClip::AnimationClip(MemLabelId label, ObjectCreationMode mode)
+    : Motion(label, mode), m_Allocator(gaitrix::memory::ChainedAllocator::kDefaultBlockSize), m_SampleRate(60.0f), m_Compressed(false),
+      m_UseHighQualityCurve(true), m_WrapMode(0), m_Legacy(false), m_MuscleClip(nullptr), m_MuscleClipSize(0),
+      m_CachedRange(InvalidClipRange())
+{
+    m_Bounds.m_Center = Vector3f(0, 0, 0);
+    m_Bounds.m_Extent = Vector3f(0, 0, 0);
+}
+
+AnimationClip::~AnimationClip()
+{
+    ThreadedCleanup();
+}
+
+void AnimationClip::CallDidModifyClip(AnimationClip* clip)
+{
+    if (gDidModifyClipCallback != nullptr)
+        gDidModifyClipCallback(clip, m_AnimationStates);
+}
+
+void AnimationClip::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Motion::AwakeFromLoad(mode);
+    NotifyObjectUsers(kDidModifyMotion);
+    m_CachedRange = InvalidClipRange();
+    CallDidModifyClip(this);
+}
+
+void AnimationClip::ClipWasModified(bool cleanupMuscleClip)
+{
+    if (cleanupMuscleClip)
+        CleanupGaitrixData();
+    NotifyObjectUsers(kDidModifyMotion);
+    m_CachedRange = InvalidClipRange();
+    CallDidModifyClip(this);
+}
+
+void AnimationClip::CleanupGaitrixData()
+{
+    m_MuscleClip = nullptr;
+    m_MuscleClipSize = 0;
+    m_Allocator.Release();
+    m_ClipBindingConstant.genericBindings.clear_dealloc();
+    m_ClipBindingConstant.pptrCurveMapping.clear_dealloc();
+}
+
+void AnimationClip::ThreadedCleanup()
+{
+    CleanupGaitrixData();
+}
+
+void AnimationClip::MainThreadCleanup()
+{
+    // Every state playing the clip forgets it and leaves the list.
+    CallDidModifyClip(nullptr);
+    m_AnimationStates.clear();
+    NotifyObjectUsers(kDidModifyMotion);
+    Motion::MainThreadCleanup();
+}
+
+void AnimationClip::SetName(const char* name)
+{
+    const bool changed = std::strcmp(GetName(), name != nullptr ? name : "") != 0;
+    Motion::SetName(name);
+    if (changed)
+        NotifyObjectUsers(kDidModifyMotion);
+}
+
+void AnimationClip::ClearCurves()
+{
+    m_RotationCurves.clear();
+    m_PositionCurves.clear();
+    m_ScaleCurves.clear();
+    m_FloatCurves.clear();
+    m_PPtrCurves.clear();
+    ClipWasModified(true);
+}
+
+void AnimationClip::EnsureQuaternionContinuity()
+{
+    for (QuaternionCurve& record : m_RotationCurves)
+        EnsureQuaternionContinuityAndRecalculateSlope(record.curve);
+    CallDidModifyClip(this);
+}
+
+void AnimationClip::SetCurve(const OrvikStr& path, int classID, PPtr<MonoScript> script, const OrvikStr& attribute,
+                             const AnimationCurve* curve)
+{
+    if (!IsLegacy())
+    {
+        ErrorString("Can't use AnimationClip::SetCurve at Runtime on non Legacy AnimationClips");
+        return;
+    }
+    if (classID == -1)
+    {
+        ErrorString("Can't assign curve because the type does not inherit from Component.");
+        return;
+    }
+    bool changed;
+    if (OrvikEngine::Animation::IsTransformType(classID) && NamesProperty(attribute, kRotationProperty))
+        changed = EditTransformCurve(m_RotationCurves, kRotationProperty, path, attribute, curve);
+    else if (classID == CLASS_Transform && NamesProperty(attribute, kPositionProperty))
+        changed = EditTransformCurve(m_PositionCurves, kPositionProperty, path, attribute, curve);
+    else if (OrvikEngine::Animation::IsTransformType(classID) && NamesProperty(attribute, kScaleProperty))
+        changed = EditTransformCurve(m_ScaleCurves, kScaleProperty, path, attribute, curve);
+    else
+    {
+        changed = false;
+        auto found = m_FloatCurves.begin();
+        for (; found != m_FloatCurves.end(); ++found)
+        {
+            if (found->classID == classID && found->path == path && found->attribute == attribute && found->script == script)
+                break;
+        }
+        if (curve == nullptr)
+        {
+            if (found != m_FloatCurves.end())
+            {
+                m_FloatCurves.erase(found);
+                changed = true;
+            }
+        }
+        else
+        {
+            if (found != m_FloatCurves.end())
+                found->curve = *curve;
+            else
+            {
+                FloatCurve record;
+                record.path = path;
+                record.attribute = attribute;
+                record.classID = classID;
+                record.script = script;
+                record.curve = *curve;
+                m_FloatCurves.push_back(record);
+            }
+            changed = true;
+        }
+    }
+    if (changed)
+        ClipWasModified(true);
+}
+
+bool AnimationClip::GetCurve(const OrvikStr& path, int classID, PPtr<MonoScript> script, const OrvikStr& attribute, AnimationCurve* curve)
+{
+    if (classID == CLASS_Transform)
+    {
+        const bool rotation = StartsWith(attribute, kRotationProperty.storedName);
+        if (rotation || StartsWith(attribute, kPositionProperty.storedName) || StartsWith(attribute, kScaleProperty.storedName))
+        {
+            const int component = TransformComponent(attribute, rotation ? 4 : 3);
+            if (component < 0)
+            {
+                ErrorString(std::string("Can't get curve because ") + attribute.c_str() + " is not a valid Transform property.");
+                return false;
+            }
+            if (rotation)
+                return CopyTransformComponent(m_RotationCurves, path, component, curve);
+            if (StartsWith(attribute, kPositionProperty.storedName))
+                return CopyTransformComponent(m_PositionCurves, path, component, curve);
+            return CopyTransformComponent(m_ScaleCurves, path, component, curve);
+        }
+    }
+    for (const FloatCurve& record : m_FloatCurves)
+    {
+        if (record.classID == classID && record.path == path && record.attribute == attribute && record.script == script)
+        {
+            if (curve != nullptr)
+                *curve = record.curve;
+            return true;
+        }
+    }
+    return false;
+}
+
+void AnimationClip::AddRotationCurve(const AnimationCurveQuat& curve, const OrvikStr& path)
+{
+    m_RotationCurves.push_back(QuaternionCurve());
+    m_RotationCurves.back().path = path;
+    m_RotationCurves.back().curve = curve;
+}
+
+void AnimationClip::AddPositionCurve(const AnimationCurveVec3& curve, const OrvikStr& path)
+{
+    m_PositionCurves.push_back(Vector3Curve());
+    m_PositionCurves.back().path = path;
+    m_PositionCurves.back().curve = curve;
+}
+
+void AnimationClip::AddScaleCurve(const AnimationCurveVec3& curve, const OrvikStr& path)
+{
+    m_ScaleCurves.push_back(Vector3Curve());
+    m_ScaleCurves.back().path = path;
+    m_ScaleCurves.back().curve = curve;
+}
+
+void AnimationClip::AddFloatCurve(const AnimationCurve& curve, const OrvikStr& path, int classID, const OrvikStr& attribute)
+{
+    FloatCurve record;
+    record.path = path;
+    record.attribute = attribute;
+    record.classID = classID;
+    record.curve = curve;
+    m_FloatCurves.push_back(record);
+}
+
+gaitrix::animation::ClipMuscleConstant* AnimationClip::GetRuntimeAsset()
+{
+    return m_MuscleClip != nullptr && m_MuscleClipSize != 0 ? m_MuscleClip : nullptr;
+}
+
+void AnimationClip::GetStats(AnimationClipStats& stats)
+{
+    std::memset(&stats, 0, sizeof(stats));
+    stats.size = static_cast<int>(m_MuscleClipSize);
+    if (GetRuntimeAsset() == nullptr)
+        return;
+    for (const OrvikEngine::Animation::GenericBinding& binding : m_ClipBindingConstant.genericBindings)
+    {
+        if (binding.classID == CLASS_Transform)
+        {
+            if (binding.attribute == OrvikEngine::Animation::kBindTransformPosition)
+            {
+                ++stats.positionCurves;
+                stats.totalCurves += 3;
+            }
+            else if (binding.attribute == OrvikEngine::Animation::kBindTransformRotation)
+            {
+                ++stats.rotationCurves;
+                stats.totalCurves += 4;
+            }
+            else if (binding.attribute == OrvikEngine::Animation::kBindTransformScale)
+            {
+                ++stats.scaleCurves;
+                stats.totalCurves += 3;
+            }
+            continue;
+        }
+        if (OrvikEngine::Animation::IsPPtrAnimation(binding))
+            ++stats.pptrCurves;
+        else if (OrvikEngine::Animation::IsMuscleBinding(binding))
+            ++stats.muscleCurves;
+        else
+            ++stats.genericCurves;
+        ++stats.totalCurves;
+    }
+    if (const gaitrix::animation::Clip* clip = m_MuscleClip->m_Clip.Get())
+    {
+        stats.constantCurves = static_cast<int>(clip->m_ConstantClip.dataCount);
+        stats.denseCurves = static_cast<int>(clip->m_DenseClip.m_CurveCount);
+        stats.streamCurves = static_cast<int>(clip->m_StreamedClip.curveCount);
+    }
+}
+
+float AnimationClip::GetAverageDuration()
+{
+    return m_MuscleClip != nullptr ? m_MuscleClip->m_StopTime - m_MuscleClip->m_StartTime : 0.0f;
+}
+
+float AnimationClip::GetAverageAngularSpeed()
+{
+    return m_MuscleClip != nullptr ? m_MuscleClip->m_AverageAngularSpeed : 0.0f;
+}
+
+Vector3f AnimationClip::GetAverageSpeed()
+{
+    if (m_MuscleClip == nullptr)
+        return Vector3f(0, 0, 0);
+    const math::float4& speed = m_MuscleClip->m_AverageSpeed;
+    return Vector3f(gaitrix::animation::GetVectorCurveValue(speed, 0), gaitrix::animation::GetVectorCurveValue(speed, 1),
+                    gaitrix::animation::GetVectorCurveValue(speed, 2));
+}
+
+float AnimationClip::GetApparentSpeed()
+{
+    const Vector3f speed = GetAverageSpeed();
+    const float turn = 0.5f * GetAverageAngularSpeed();
+    return std::sqrt(speed.x * speed.x + speed.y * speed.y + speed.z * speed.z) * (1.0f + turn * turn);
+}
+
+bool AnimationClip::IsLooping()
+{
+    return m_MuscleClip != nullptr && m_MuscleClip->m_LoopTime;
+}
+
+bool AnimationClip::IsHumanMotion()
+{
+    // Past the seven motion and seven root curves.
+    const int kFirstHumanMuscle = gaitrix::animation::kGoalCurveStart;
+    for (const FloatCurve& record : m_FloatCurves)
+    {
+        if (record.classID == CLASS_Animator &&
+            gaitrix::animation::FindMuscleIndex(OrvikEngine::Animation::ComputeBindingHash(record.attribute.c_str())) >= kFirstHumanMuscle)
+            return true;
+    }
+    return false;
+}
+
+Motion::AnimationClipVector AnimationClip::GetAnimationClips() const
+{
+    AnimationClipVector clips(kMemDynamicArray);
+    clips.push_back(PPtr<AnimationClip>(const_cast<AnimationClip*>(this)));
+    return clips;
+}
+
+std::pair<float, float> AnimationClip::GetRange()
+{
+    if (m_CachedRange.first < kRangeInfinity || m_CachedRange.second > -kRangeInfinity)
+        return m_CachedRange;
+    std::pair<float, float> range = InvalidClipRange();
+    WidenByCurves(range, m_RotationCurves);
+    WidenByCurves(range, m_PositionCurves);
+    WidenByCurves(range, m_ScaleCurves);
+    WidenByCurves(range, m_FloatCurves);
+    // An object reference holds its last value for one frame. A rate that
+    // is not positive (bad data) adds no frame rather than an endless one.
+    const float frame = m_SampleRate > 0.0f && std::isfinite(m_SampleRate) ? 1.0f / m_SampleRate : 0.0f;
+    for (const PPtrCurve& record : m_PPtrCurves)
+    {
+        if (!record.curve.empty())
+            Widen(range, record.curve.front().time, record.curve.back().time + frame);
+    }
+    if (!m_Events.empty())
+        Widen(range, m_Events.front().time, m_Events.back().time);
+    if (range.first == kRangeInfinity && range.second == -kRangeInfinity)
+        range = std::make_pair(0.0f, 1.0f);
+    m_CachedRange = range;
+    return range;
+}
+
+float AnimationClip::GetLength()
+{
+    if (!IsLegacy() && m_MuscleClip != nullptr)
+        return m_MuscleClip->m_StopTime - m_MuscleClip->m_StartTime;
+    const std::pair<float, float> range = GetRange();
+    return range.second - range.first;
+}
+
+void AnimationClip::SetDidModifyClipCallback(DidModifyClipCallback* callback)
+{
+    gDidModifyClipCallback = callback;
+}
+
+template <class TransferFunction> void AnimationClip::Transfer(TransferFunction& transfer)
+{
+    Motion::Transfer(transfer);
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(AnimationClip)
+
+Object* AnimationClip::PRODUCE(MemLabelId label, ObjectCreationMode mode)
+{
+    return ORVIK_NEW_ALIGNED(AnimationClip, label, 16)(label, mode);
+}
+
+void AnimationClip::RegisterClass()
+{
+    if (Object::ClassIDToRTTI(CLASS_Motion) == nullptr)
+        Motion::RegisterClass();
+    Object::RegisterClass(CLASS_AnimationClip, CLASS_Motion, "AnimationClip", sizeof(AnimationClip), PRODUCE, false, false);
+}
+
+void AnimationClip::InitializeClass()
+{
+    RegisterAllowNameConversion("AnimationClip", "m_UseCompression", "m_Compressed");
+    RegisterAllowNameConversion("AnimationClip", "m_MuscleClipInfo", "m_AnimationClipSettings");
+}
+
+void RegisterClass_AnimationClip()
+{
+    RegisterInitializeClassCallback(
+        CLASS_AnimationClip, AnimationClip::RegisterClass, AnimationClip::InitializeClass, nullptr, +[]() {});
+}

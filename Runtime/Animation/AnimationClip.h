@@ -1,0 +1,192 @@
+// The keyframed animation asset both animation systems play: curve lists by
+// transform path and property for the legacy component, the animation
+// core's muscle clip with the bindings naming what its curves drive for the
+// animator, events, and the clip's sample rate, wrap mode and bounds.
+// Main thread only, except ThreadedCleanup (the muscle clip, its allocator
+// and the binding constant only).
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Animation/AnimationEvent.h"
+#include "Runtime/Animation/Motion.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Interfaces/IAnimationBinding.h"
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/gaitrix/generic/Memory.h"
+
+class AnimationState;
+class MonoScript;
+namespace gaitrix
+{
+namespace animation
+{
+struct ClipMuscleConstant;
+}
+} // namespace gaitrix
+
+namespace OrvikEngine
+{
+namespace Animation
+{
+// The bindings of a muscle clip's curves, and the objects its object-reference
+// curves switch between.
+struct AnimationClipBindingConstant
+{
+    dynamic_array<GenericBinding> genericBindings{kMemDynamicArray};
+    dynamic_array<PPtr<Object>> pptrCurveMapping{kMemDynamicArray};
+};
+} // namespace Animation
+} // namespace OrvikEngine
+
+struct QuaternionCurve
+{
+    OrvikStr path;
+    AnimationCurveQuat curve;
+};
+
+struct Vector3Curve
+{
+    OrvikStr path;
+    AnimationCurveVec3 curve;
+};
+
+struct FloatCurve
+{
+    OrvikStr path;
+    OrvikStr attribute;
+    int classID = 0;
+    // The script class when classID is 114.
+    PPtr<MonoScript> script;
+    AnimationCurve curve;
+};
+
+struct PPtrKeyframe
+{
+    float time = 0.0f;
+    PPtr<Object> value;
+};
+
+struct PPtrCurve
+{
+    OrvikStr path;
+    OrvikStr attribute;
+    int classID = 0;
+    PPtr<MonoScript> script;
+    dynamic_array<PPtrKeyframe> curve;
+};
+
+// Filled by GetStats, in this order.
+struct AnimationClipStats
+{
+    int size;
+    int positionCurves;
+    int rotationCurves;
+    int scaleCurves;
+    int muscleCurves;
+    int genericCurves;
+    int pptrCurves;
+    int totalCurves;
+    int constantCurves;
+    int denseCurves;
+    int streamCurves;
+};
+
+class AnimationClip : public Motion
+{
+public:
+    template <class T> using CurveVector = std::vector<T, stl_allocator<T, kMemAnimationId>>;
+    typedef CurveVector<QuaternionCurve> QuaternionCurves;
+    typedef CurveVector<Vector3Curve> Vector3Curves;
+    typedef CurveVector<FloatCurve> FloatCurves;
+    typedef CurveVector<PPtrCurve> PPtrCurves;
+    typedef CurveVector<AnimationEvent> Events;
+    typedef List<AnimationState> AnimationStateList;
+    // Told of every change of a clip (null when the clip is going away),
+    // with the legacy states playing it.
+    typedef void DidModifyClipCallback(AnimationClip* clip, AnimationStateList& states);
+
+    AnimationClip(MemLabelId label, ObjectCreationMode mode);
+    ~AnimationClip() override;
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void MainThreadCleanup() override;
+    void ThreadedCleanup();
+    void SetName(const char* name) override;
+
+    // After a run-time change: optionally drops the muscle clip (nothing
+    // rebuilds it), tells the users, forgets the range and calls the
+    // modified-clip callback.
+    void ClipWasModified(bool cleanupMuscleClip = false);
+    void ClipWasModifiedAndUpdateMuscleRange() { ClipWasModified(true); }
+    void UpdateMuscleClipRange() {}
+    void CheckConsistency() override {}
+    void CleanupGaitrixData();
+
+    void SetSampleRate(float rate) { m_SampleRate = rate; }
+    float GetSampleRate() const { return m_SampleRate; }
+    void SetLegacy(bool legacy) { m_Legacy = legacy; }
+    bool IsLegacy() override { return m_Legacy; }
+
+    void ClearCurves();
+    void EnsureQuaternionContinuity();
+    // The run-time curve editor of legacy clips; a null curve removes.
+    void SetCurve(const OrvikStr& path, int classID, PPtr<MonoScript> script, const OrvikStr& attribute, const AnimationCurve* curve);
+    bool GetCurve(const OrvikStr& path, int classID, PPtr<MonoScript> script, const OrvikStr& attribute, AnimationCurve* curve);
+    void AddRotationCurve(const AnimationCurveQuat& curve, const OrvikStr& path);
+    void AddPositionCurve(const AnimationCurveVec3& curve, const OrvikStr& path);
+    void AddScaleCurve(const AnimationCurveVec3& curve, const OrvikStr& path);
+    void AddFloatCurve(const AnimationCurve& curve, const OrvikStr& path, int classID, const OrvikStr& attribute);
+
+    // The muscle clip when there is one with a non-zero size, else null.
+    gaitrix::animation::ClipMuscleConstant* GetRuntimeAsset();
+    void GetStats(AnimationClipStats& stats);
+    float GetAverageDuration() override;
+    float GetAverageAngularSpeed() override;
+    Vector3f GetAverageSpeed() override;
+    float GetApparentSpeed() override;
+    bool IsLooping() override;
+    bool IsHumanMotion() override;
+    AnimationClipVector GetAnimationClips() const override;
+
+    // The time range of every curve and event; (0, 1) for none.
+    std::pair<float, float> GetRange();
+    float GetLength();
+
+    static void SetDidModifyClipCallback(DidModifyClipCallback* callback);
+
+    int GetClassIDVirtualInternal() const override { return CLASS_AnimationClip; }
+    static int GetClassIDStatic() { return CLASS_AnimationClip; }
+    static void RegisterClass();
+    static void InitializeClass();
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode);
+
+    DECLARE_OBJECT_SERIALIZE()
+
+    gaitrix::memory::ChainedAllocator m_Allocator;
+    AnimationStateList m_AnimationStates;
+    float m_SampleRate;
+    bool m_Compressed;
+    bool m_UseHighQualityCurve;
+    int m_WrapMode;
+    QuaternionCurves m_RotationCurves;
+    Vector3Curves m_PositionCurves;
+    Vector3Curves m_ScaleCurves;
+    FloatCurves m_FloatCurves;
+    PPtrCurves m_PPtrCurves;
+    Events m_Events;
+    bool m_Legacy;
+    gaitrix::animation::ClipMuscleConstant* m_MuscleClip;
+    UInt32 m_MuscleClipSize;
+    OrvikEngine::Animation::AnimationClipBindingConstant m_ClipBindingConstant;
+    std::pair<float, float> m_CachedRange;
+    AABB m_Bounds;
+
+private:
+    void CallDidModifyClip(AnimationClip* clip);
+};
+
+extern AnimationClip::DidModifyClipCallback* gDidModifyClipCallback;
