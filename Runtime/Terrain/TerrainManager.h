@@ -1,17 +1,44 @@
 // The one terrain manager, made by the module's initialisation and published
-// as the terrain manager interface. It answers the heightmap operations the
-// terrain colliders call; the culling, drawing and scripting operations are
+// as the terrain manager interface. It keeps the active terrains in the order
+// they were added, answers the heightmap operations the terrain colliders
+// call and the height queries of navigation, and hooks the culling output
+// for the trees while it exists. Culling and drawing terrains per camera are
 // still to come and do nothing yet.
 #pragma once
 
+#include <cstdint>
+
 #include "Runtime/Interfaces/ITerrainManager.h"
+
+struct IndexList;
+struct RendererCullData;
 
 class TerrainManager : public ITerrainManager
 {
 public:
-    TerrainManager() = default;
-    ~TerrainManager() override = default;
+    // Registers the culling-output callback (cleared again by the destructor).
+    TerrainManager();
+    ~TerrainManager() override;
 
     physx::PxHeightField* Heightmap_GetPxHeightField(Heightmap& heightmap) override;
     Vector3f Heightmap_GetSize(const Heightmap& heightmap) override;
+    // False (height unwritten) for anything but terrain data, and for a world
+    // position outside the terrain's square or one whose normalised
+    // coordinates are not finite (a terrain of size 0).
+    bool GetInterpolatedHeight(const Object* object, const Vector3f& terrainPosition, const Vector3f& worldPosition,
+                               float& height) override;
+    // Appends a terrain not listed yet / unlinks a listed one.
+    void AddTerrain(Terrain* terrain) override;
+    void RemoveTerrain(Terrain* terrain) override;
+    Terrain* GetActiveTerrain() override;
+    const TerrainList& GetActiveTerrains() override;
+
+    static void AfterCullingOutputReady(const IndexList* visibleLists, const RendererCullData* cullData);
+
+private:
+    // The terrains culled for the current camera.
+    TerrainList m_TempCulledTerrains;
+    TerrainList m_ActiveTerrains;
+    // One flag per tree scene node, set for the visible trees after culling.
+    dynamic_array<uint8_t> m_TreeVisibility;
 };
