@@ -4,7 +4,7 @@
 
 #include "Runtime/Modules/ModuleManager.h"
 
-// TerrainData, then the Terrain and Tree classes (still placeholders).
+// TerrainData, Terrain and Tree (still a placeholder), in that order.
 void RegisterModuleClasses_Terrain(ClassRegistrationContext& context);
 // None yet.
 void RegisterModuleICalls_Terrain();

@@ -10,6 +10,12 @@ TerrainRenderer::TerrainRenderer(PPtr<TerrainData> terrainData)
         m_Scale = data->GetHeightmap().GetScale();
 }
 
+TerrainRenderer::TerrainRenderer(int instanceID, PPtr<TerrainData> terrainData, const Vector3f& position) : TerrainRenderer(terrainData)
+{
+    m_InstanceID = instanceID;
+    m_Position = position;
+}
+
 void TerrainRenderer::SetNeighbors(TerrainRenderer* left, TerrainRenderer* top, TerrainRenderer* right, TerrainRenderer* bottom)
 {
     m_LeftNeighbor = left;
