@@ -55,12 +55,14 @@ Terrain::Terrain(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, m
 
 Terrain::~Terrain()
 {
+    // Destroyed without being deactivated first: no dangling entry.
+    if (ITerrainManager* manager = GetITerrainManager())
+        manager->RemoveTerrain(this);
     Flush();
 }
 
 void Terrain::SetDefaultValues()
 {
-    m_AddedToManager = false;
     m_LastPosition = Vector3f(0.0f, 0.0f, 0.0f);
     m_TerrainData = PPtr<TerrainData>();
     m_HeightmapPixelError = 5.0f;
@@ -193,7 +195,6 @@ void Terrain::AddToManager()
 {
     if (ITerrainManager* manager = GetITerrainManager())
         manager->AddTerrain(this);
-    m_AddedToManager = true;
     if (TerrainData* data = GetLoadedTerrainData())
         data->AddUser(GetGameObjectPtr());
 }
@@ -202,7 +203,6 @@ void Terrain::RemoveFromManager()
 {
     if (ITerrainManager* manager = GetITerrainManager())
         manager->RemoveTerrain(this);
-    m_AddedToManager = false;
     if (TerrainData* data = GetLoadedTerrainData())
         data->RemoveUser(GetGameObjectPtr());
     Flush();
@@ -212,7 +212,7 @@ void Terrain::SetTerrainData(PPtr<TerrainData> data)
 {
     if (data == m_TerrainData)
         return;
-    if (m_AddedToManager)
+    if (IsAddedToManager())
     {
         if (TerrainData* old = GetLoadedTerrainData())
             old->RemoveUser(GetGameObjectPtr());

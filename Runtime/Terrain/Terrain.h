@@ -78,7 +78,6 @@ public:
 
     void AddToManager() override;
     void RemoveFromManager() override;
-    bool IsAddedToManager() const { return m_AddedToManager; }
 
     PPtr<TerrainData> GetTerrainData() const { return m_TerrainData; }
     void SetTerrainData(PPtr<TerrainData> data);
@@ -173,7 +172,6 @@ private:
     void CopyLightmapIndices();
     void CopyLightmapST(int type);
 
-    bool m_AddedToManager;
     Vector3f m_LastPosition;
     PPtr<TerrainData> m_TerrainData;
     float m_DetailObjectDensity;

@@ -3,11 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
+#include <vector>
 
 #include "Runtime/Camera/SceneNode.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Interfaces/ITerrainPhysics.h"
+#include "Runtime/Misc/GOCreation.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
 
 static_assert(std::is_same_v<ITerrainManager::SceneNodeArray, dynamic_array<SceneNode>>, "the camera's scene-node array");
 
@@ -81,4 +89,93 @@ void TerrainManager::AfterCullingOutputReady(const IndexList*, const RendererCul
 {
     // The visible trees' flags are set by the tree renderers, which are still
     // to come; nothing draws trees yet.
+}
+
+void TerrainManager::ClearLightmapsOnAllTerrains()
+{
+    std::vector<Object*> terrains;
+    Object::FindObjectsOfType(CLASS_Terrain, &terrains, false);
+    for (Object* object : terrains)
+    {
+        if (object->IsPersistent())
+            continue;
+        Terrain& terrain = *static_cast<Terrain*>(object);
+        for (int type = 0; type < 2; ++type)
+        {
+            terrain.SetLightmapIndex(-1, type);
+            terrain.SetLightmapST(Vector4f(1.0f, 1.0f, 0.0f, 0.0f), type);
+        }
+    }
+}
+
+void TerrainManager::UnloadTerrainsFromGfxDevice()
+{
+    for (Terrain* terrain : m_ActiveTerrains)
+        for (const Terrain::Renderers& record : terrain->GetRenderers())
+            record.terrain->UnloadFromGfxDevice();
+}
+
+void TerrainManager::ReloadTerrainsToGfxDevice()
+{
+    for (Terrain* terrain : m_ActiveTerrains)
+        for (const Terrain::Renderers& record : terrain->GetRenderers())
+            record.terrain->ReloadToGfxDevice();
+}
+
+AABB TerrainManager::GetWorldAABB(Terrain* terrain)
+{
+    return terrain->GetWorldAABB();
+}
+
+AABB TerrainManager::GetWorldAABB(Orvik::Component* terrain)
+{
+    return static_cast<Terrain*>(terrain)->GetWorldAABB();
+}
+
+Orvik::GameObject* TerrainManager::CreateTerrainGameObject(TerrainData* data)
+{
+    Orvik::GameObject& go = CreateGameObject("Terrain", "Transform", "Terrain", nullptr);
+    go.SetIsStaticDeprecated(true);
+    if (Terrain* terrain = go.QueryComponent<Terrain>())
+        terrain->SetTerrainData(PPtr<TerrainData>(data));
+    if (ITerrainPhysics* physics = GetITerrainPhysics(); physics != nullptr && data != nullptr)
+        physics->AttachTerrainCollider(go, *data);
+    return &go;
+}
+
+void TerrainManager::ReconnectTerrainData()
+{
+    const TerrainList terrains(m_ActiveTerrains);
+    for (Terrain* terrain : terrains)
+    {
+        TerrainData* data = terrain->GetTerrainData();
+        if (data != nullptr && !data->HasUser(terrain->GetGameObjectPtr()))
+        {
+            terrain->RemoveFromManager();
+            terrain->AddToManager();
+        }
+    }
+}
+
+void TerrainManager::PostLoadLevelAdditiveStatic(const std::string&, AwakeFromLoadQueue& queue, int loadingMode)
+{
+    // The additive modes 1 and 5.
+    if ((loadingMode | 4) != 5)
+        return;
+    const LightmapSettings* loaded = queue.GetManagerFromQueue<LightmapSettings>();
+    if (loaded == nullptr || loaded->GetLightmaps().empty())
+        return;
+    const LightmapSettings* current = GetLightmapSettingsPtr();
+    const int existing = current != nullptr ? int(current->GetLightmaps().size()) : 0;
+    if (existing == 0)
+        return;
+    for (int q = 0; q < AwakeFromLoadQueue::kMaxQueues; ++q)
+    {
+        for (const AwakeFromLoadQueue::Item& item : queue.GetItems(q))
+        {
+            Object* object = InstanceIDToObject(item.objectPPtr);
+            if (object != nullptr && object->IsDerivedFrom<Terrain>())
+                static_cast<Terrain*>(object)->ShiftLightmapIndex(existing);
+        }
+    }
 }

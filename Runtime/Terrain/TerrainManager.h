@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Runtime/Interfaces/ITerrainManager.h"
 
+class AwakeFromLoadQueue;
 struct IndexList;
 struct RendererCullData;
 
@@ -32,6 +34,23 @@ public:
     void RemoveTerrain(Terrain* terrain) override;
     Terrain* GetActiveTerrain() override;
     const TerrainList& GetActiveTerrains() override;
+    // Every loaded terrain that is not part of an asset file loses both
+    // lightmaps.
+    void ClearLightmapsOnAllTerrains() override;
+    // Every camera's terrain renderer of every active terrain.
+    void UnloadTerrainsFromGfxDevice() override;
+    void ReloadTerrainsToGfxDevice() override;
+    AABB GetWorldAABB(Terrain* terrain) override;
+    AABB GetWorldAABB(Orvik::Component* terrain) override;
+    // A static "Terrain" game object over the data, with a terrain collider
+    // when the terrain physics module is there and the data is given.
+    Orvik::GameObject* CreateTerrainGameObject(TerrainData* data) override;
+    // Re-adds the active terrains that their data no longer lists as users.
+    void ReconnectTerrainData() override;
+
+    // After an additive load: the loaded terrains' static lightmap indices
+    // move past the lightmaps the scene already has.
+    static void PostLoadLevelAdditiveStatic(const std::string& levelName, AwakeFromLoadQueue& queue, int loadingMode);
 
     static void AfterCullingOutputReady(const IndexList* visibleLists, const RendererCullData* cullData);
 

@@ -8,7 +8,8 @@
 void RegisterModuleClasses_Terrain(ClassRegistrationContext& context);
 // None yet.
 void RegisterModuleICalls_Terrain();
-// Makes the terrain manager and publishes it.
+// Hooks the additive-load lightmap shift, makes the terrain manager and
+// publishes it.
 void InitializeModule_Terrain();
-// Destroys the published manager and publishes null.
+// Unhooks the shift, destroys the published manager and publishes null.
 void CleanupModule_Terrain();

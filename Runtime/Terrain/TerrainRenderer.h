@@ -24,6 +24,8 @@ public:
     void ReloadPrecomputedError() {}
     void ReloadBounds() {}
     void ReloadAll() {}
+    void UnloadFromGfxDevice() {}
+    void ReloadToGfxDevice() {}
 
     // Type 0 static, 1 dynamic.
     void SetLightmapIndex(int index, int type) { m_LightmapIndex[type & 1] = index; }

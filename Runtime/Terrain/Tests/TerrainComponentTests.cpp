@@ -24,13 +24,6 @@
 
 namespace
 {
-Terrain& TerrainOf(Orvik::GameObject& go)
-{
-    Terrain* terrain = go.QueryComponent<Terrain>();
-    EXPECT_NE(nullptr, terrain);
-    return *terrain;
-}
-
 std::vector<TypeTreeIterator> Children(const TypeTreeIterator& parent)
 {
     std::vector<TypeTreeIterator> out;

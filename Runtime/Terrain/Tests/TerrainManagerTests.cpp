@@ -1,13 +1,20 @@
 // The terrain manager: the active list, height queries of navigation (the
 // far edge, beyond it, a terrain of size 0 and positions that are not
-// finite) and the culling-output callback it holds while it exists.
+// finite), the callbacks it holds while it exists, the lightmap shift of an
+// additive load, clearing lightmaps, new terrain game objects and
+// reconnecting terrains to their data.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Interfaces/ITerrainPhysics.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
@@ -93,5 +100,120 @@ TEST(TerrainManager, TheModuleHoldsTheCullingOutputCallbackWhileTheManagerExists
     CleanupModule_Terrain();
     EXPECT_FALSE(GlobalCallbacks::Get().afterCullingOutputReady.Contains(callback));
     EXPECT_EQ(nullptr, GetITerrainManager());
+}
+
+LightmapSettings::Lightmaps SomeLightmaps(int count)
+{
+    LightmapSettings::Lightmaps lightmaps(kMemTempAlloc);
+    lightmaps.resize_initialized(size_t(count), LightmapData());
+    return lightmaps;
+}
+
+TEST(TerrainManager, AnAdditiveLoadShiftsTheLoadedTerrainsPastTheScenesLightmaps)
+{
+    TerrainScope scope;
+    LightmapSettings& current = scope.Produce<LightmapSettings>(CLASS_LightmapSettings);
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, &current);
+    LightmapSettings& loaded = scope.Produce<LightmapSettings>(CLASS_LightmapSettings);
+    loaded.SetLightmaps(SomeLightmaps(2));
+    struct Case
+    {
+        int mode;
+        int sceneLightmaps;
+        bool loadedHasLightmaps;
+        int lit;
+        int unlit;
+    } cases[] = {
+        {1, 3, true, 3, 0xFFFF}, {5, 3, true, 3, 0xFFFF}, {0, 3, true, 0, 0xFFFF}, {2, 3, true, 0, 0xFFFF},
+        {4, 3, true, 0, 0xFFFF}, {7, 3, true, 0, 0xFFFF}, {1, 0, true, 0, 0xFFFF}, {1, 3, false, 0, 0xFFFF},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.sceneLightmaps << " lightmaps");
+        current.SetLightmaps(SomeLightmaps(c.sceneLightmaps));
+        Terrain& lit = TerrainOf(scope.MakeUser("Lit", true, false));
+        lit.SetLightmapIndex(0);
+        Terrain& unlit = TerrainOf(scope.MakeUser("Unlit", true, false));
+        AwakeFromLoadQueue queue(kMemTempAlloc);
+        if (c.loadedHasLightmaps)
+            queue.Add(loaded);
+        queue.Add(lit);
+        queue.Add(unlit);
+        TerrainManager::PostLoadLevelAdditiveStatic("Added", queue, c.mode);
+        EXPECT_EQ(c.lit, lit.GetLightmapIndex());
+        EXPECT_EQ(c.unlit, unlit.GetLightmapIndex());
+    }
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
+}
+
+TEST(TerrainManager, ClearingLightmapsLeavesOnlyTerrainsOfAssetFiles)
+{
+    TerrainScope scope;
+    Terrain& scene = TerrainOf(scope.MakeUser("Scene", true, false));
+    Terrain& asset = TerrainOf(scope.MakeUser("Asset", true, false));
+    asset.SetIsPersistent(true);
+    for (Terrain* terrain : {&scene, &asset})
+    {
+        terrain->SetLightmapIndex(4, 0);
+        terrain->SetLightmapIndex(5, 1);
+        terrain->SetLightmapST(Vector4f(2.0f, 2.0f, 0.5f, 0.5f), 0);
+        terrain->SetLightmapST(Vector4f(3.0f, 3.0f, 0.5f, 0.5f), 1);
+    }
+    TerrainManager manager;
+    manager.ClearLightmapsOnAllTerrains();
+    asset.SetIsPersistent(false);
+    for (int type : {0, 1})
+    {
+        EXPECT_EQ(0xFFFF, scene.GetLightmapIndex(type));
+        EXPECT_EQ(Vector4f(1.0f, 1.0f, 0.0f, 0.0f), scene.GetLightmapST(type));
+        EXPECT_EQ(4 + type, asset.GetLightmapIndex(type));
+    }
+}
+
+// Records the colliders it is asked for.
+class RecordingTerrainPhysics : public ITerrainPhysics
+{
+public:
+    void AttachTerrainCollider(Orvik::GameObject& gameObject, TerrainData& data) override { calls.push_back({&gameObject, &data}); }
+    std::vector<std::pair<Orvik::GameObject*, TerrainData*>> calls;
+};
+
+TEST(TerrainManager, NewTerrainGameObjectsCarryTheDataAndAColliderWhenPhysicsIsThere)
+{
+    TerrainScope scope;
+    InitializeModule_Terrain();
+    TerrainData& data = scope.MakeData();
+    ITerrainManager& manager = *GetITerrainManager();
+
+    Orvik::GameObject* bare = manager.CreateTerrainGameObject(&data);
+    ASSERT_NE(nullptr, bare);
+    scope.Adopt(bare);
+    EXPECT_STREQ("Terrain", bare->GetName());
+    EXPECT_EQ(2, bare->GetComponentCount());
+    EXPECT_EQ(data.GetInstanceID(), TerrainOf(*bare).GetTerrainData().GetInstanceID());
+    EXPECT_TRUE(data.HasUser(bare));
+
+    RecordingTerrainPhysics physics;
+    SetITerrainPhysics(&physics);
+    Orvik::GameObject* withCollider = manager.CreateTerrainGameObject(&data);
+    scope.Adopt(withCollider);
+    Orvik::GameObject* empty = manager.CreateTerrainGameObject(nullptr);
+    scope.Adopt(empty);
+    SetITerrainPhysics(nullptr);
+    ASSERT_EQ(1u, physics.calls.size());
+    EXPECT_EQ(withCollider, physics.calls[0].first);
+    EXPECT_EQ(&data, physics.calls[0].second);
+    EXPECT_EQ(0, TerrainOf(*empty).GetTerrainData().GetInstanceID());
+
+    // A terrain its data forgot is made a user again.
+    data.RemoveUser(bare);
+    manager.ReconnectTerrainData();
+    EXPECT_TRUE(data.HasUser(bare));
+    EXPECT_EQ(3u, manager.GetActiveTerrains().size());
+    for (Orvik::GameObject* go : {bare, withCollider, empty})
+        go->Deactivate(Orvik::kDeactivateNormal);
+    EXPECT_EQ(0u, manager.GetActiveTerrains().size());
+    EXPECT_FALSE(data.HasUser(bare));
+    CleanupModule_Terrain();
 }
 } // namespace

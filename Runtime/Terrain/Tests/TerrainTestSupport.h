@@ -12,6 +12,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/Dynamics3/Collider.h"
+#include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
@@ -136,6 +137,9 @@ private:
     mutable std::mutex m_Mutex;
     std::vector<Entry> m_Entries;
 };
+
+// The game object's terrain component (a test failure when it has none).
+Terrain& TerrainOf(Orvik::GameObject& go);
 
 // Writes raw samples (0 … 32766) from a function of the sample coordinate.
 void FillRawHeights(Heightmap& heightmap, const std::function<int(int x, int y)>& raw, bool delay = false);
