@@ -14,6 +14,7 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/DetailRenderer.h"
+#include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/TreeRenderer.h"
@@ -58,6 +59,8 @@ Terrain::~Terrain()
     // Destroyed without being deactivated first: no dangling entry.
     if (ITerrainManager* manager = GetITerrainManager())
         manager->RemoveTerrain(this);
+    ORVIK_DELETE(m_SplatMaterials, kMemTerrain);
+    m_SplatMaterials = nullptr;
     Flush();
 }
 
@@ -195,6 +198,10 @@ void Terrain::AddToManager()
 {
     if (ITerrainManager* manager = GetITerrainManager())
         manager->AddTerrain(this);
+    if (m_SplatMaterials == nullptr)
+        m_SplatMaterials =
+            ORVIK_NEW(SplatMaterials, kMemTerrain)(m_TerrainData, GetTemplateForType(), GetDefaultShaderNames(m_MaterialType),
+                                                   m_LegacySpecular, m_LegacyShininess, GetSmoothnessForMaterials());
     if (TerrainData* data = GetLoadedTerrainData())
         data->AddUser(GetGameObjectPtr());
 }
@@ -205,6 +212,8 @@ void Terrain::RemoveFromManager()
         manager->RemoveTerrain(this);
     if (TerrainData* data = GetLoadedTerrainData())
         data->RemoveUser(GetGameObjectPtr());
+    ORVIK_DELETE(m_SplatMaterials, kMemTerrain);
+    m_SplatMaterials = nullptr;
     Flush();
 }
 
@@ -218,6 +227,8 @@ void Terrain::SetTerrainData(PPtr<TerrainData> data)
             old->RemoveUser(GetGameObjectPtr());
         if (TerrainData* loaded = data)
             loaded->AddUser(GetGameObjectPtr());
+        if (m_SplatMaterials != nullptr)
+            m_SplatMaterials->SetTerrainData(data);
     }
     m_TerrainData = data;
     Flush();
@@ -339,6 +350,8 @@ void Terrain::FlushDirty()
         for (Renderers& record : m_Renderers)
             record.terrain->ReloadAll();
     }
+    if (m_SplatMaterials != nullptr)
+        m_SplatMaterials->UpdateMaterials();
     m_DirtyFlags = 0;
 }
 
@@ -514,42 +527,89 @@ void Terrain::SetDynamicUVST(const Vector4f& dynamicUVST, const Vector4f& chunkD
     CopyLightmapST(1);
 }
 
+PPtr<Material> Terrain::GetTemplateForType() const
+{
+    return m_MaterialType == kCustom ? m_MaterialTemplate : PPtr<Material>();
+}
+
+const char* const* Terrain::GetDefaultShaderNames(int materialType)
+{
+    switch (materialType)
+    {
+    case kBuiltInStandard:
+        return kStandardShaders;
+    case kBuiltInLegacySpecular:
+        return kSpecularShaders;
+    default:
+        return kDiffuseShaders;
+    }
+}
+
 void Terrain::SetMaterialType(int type)
 {
-    if (type != m_MaterialType)
-        m_MaterialType = type;
+    if (type == m_MaterialType)
+        return;
+    m_MaterialType = type;
+    if (m_SplatMaterials != nullptr)
+        m_SplatMaterials->SetTemplateMaterial(GetTemplateForType(), GetDefaultShaderNames(m_MaterialType));
 }
 
 void Terrain::SetMaterialTemplate(PPtr<Material> material)
 {
-    if (material != m_MaterialTemplate)
-        m_MaterialTemplate = material;
+    if (material == m_MaterialTemplate)
+        return;
+    m_MaterialTemplate = material;
+    if (m_SplatMaterials != nullptr)
+        m_SplatMaterials->SetTemplateMaterial(GetTemplateForType(), GetDefaultShaderNames(m_MaterialType));
 }
 
 void Terrain::SetLegacySpecular(const ColorRGBA32& color)
 {
-    if (color != m_LegacySpecular)
-        m_LegacySpecular = color;
+    if (color == m_LegacySpecular)
+        return;
+    m_LegacySpecular = color;
+    if (m_SplatMaterials != nullptr)
+        m_SplatMaterials->SetSpecular(m_LegacySpecular, m_LegacyShininess);
 }
 
 void Terrain::SetLegacyShininess(float value)
 {
-    if (value != m_LegacyShininess || std::isnan(value))
-        m_LegacyShininess = value;
+    if (value == m_LegacyShininess && !std::isnan(value))
+        return;
+    m_LegacyShininess = value;
+    if (m_SplatMaterials != nullptr)
+        m_SplatMaterials->SetSpecular(m_LegacySpecular, m_LegacyShininess);
 }
 
 void Terrain::SetUseDefaultSmoothness(bool value)
 {
-    if (value != m_UseDefaultSmoothness)
-        m_UseDefaultSmoothness = value;
+    if (value == m_UseDefaultSmoothness)
+        return;
+    m_UseDefaultSmoothness = value;
+    if (m_SplatMaterials != nullptr)
+        m_SplatMaterials->SetDefaultSmoothness(GetSmoothnessForMaterials());
 }
 
 void Terrain::SetDefaultSmoothness(float value)
 {
     // A NaN clamps to 0.
     value = value >= 1.0f ? 1.0f : (value > 0.0f ? value : 0.0f);
-    if (value != m_DefaultSmoothness)
-        m_DefaultSmoothness = value;
+    if (value == m_DefaultSmoothness)
+        return;
+    m_DefaultSmoothness = value;
+    if (m_SplatMaterials != nullptr)
+        m_SplatMaterials->SetDefaultSmoothness(GetSmoothnessForMaterials());
+}
+
+void Terrain::GetMaterials(dynamic_array<Material*>& out) const
+{
+    if (m_SplatMaterials != nullptr)
+        m_SplatMaterials->GetMaterials(out);
+}
+
+Material* Terrain::TryGetSplatBaseMaterial() const
+{
+    return m_SplatMaterials != nullptr ? m_SplatMaterials->GetSplatBaseMaterial() : nullptr;
 }
 
 void Terrain::SetDetailObjectDensity(float value)

@@ -21,6 +21,7 @@
 class Camera;
 class DetailRenderer;
 class Material;
+class SplatMaterials;
 class TerrainData;
 class TerrainRenderer;
 class TreeRenderer;
@@ -147,6 +148,14 @@ public:
     PPtr<Terrain> GetRightNeighbor() const { return m_RightNeighbor; }
     PPtr<Terrain> GetBottomNeighbor() const { return m_BottomNeighbor; }
 
+    // The pass materials and the base-map material while listed by the
+    // manager (nothing / null otherwise).
+    void GetMaterials(dynamic_array<Material*>& out) const;
+    Material* TryGetSplatBaseMaterial() const;
+    SplatMaterials* GetSplatMaterials() const { return m_SplatMaterials; }
+    // Splat, add-pass and base-map shader names of a material type.
+    static const char* const* GetDefaultShaderNames(int materialType);
+
     int GetEditorRenderFlags() const { return m_EditorRenderFlags; }
     void SetEditorRenderFlags(int flags) { m_EditorRenderFlags = flags; }
 
@@ -171,6 +180,8 @@ private:
     void DestroyRenderers(Renderers& record);
     void CopyLightmapIndices();
     void CopyLightmapST(int type);
+    PPtr<Material> GetTemplateForType() const;
+    float GetSmoothnessForMaterials() const { return m_UseDefaultSmoothness ? m_DefaultSmoothness : -1.0f; }
 
     Vector3f m_LastPosition;
     PPtr<TerrainData> m_TerrainData;
@@ -181,6 +192,7 @@ private:
     bool m_UseDefaultSmoothness;
     float m_DefaultSmoothness;
     PPtr<Material> m_MaterialTemplate;
+    SplatMaterials* m_SplatMaterials = nullptr;
     Vector4f m_LightmapTilingOffset;
     Vector4f m_LightmapTilingOffsetDynamic;
     UInt16 m_LightmapIndex;

@@ -12,6 +12,7 @@
 #include "Runtime/Interfaces/ITerrainPhysics.h"
 #include "Runtime/Misc/GOCreation.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -120,6 +121,16 @@ void TerrainManager::ReloadTerrainsToGfxDevice()
     for (Terrain* terrain : m_ActiveTerrains)
         for (const Terrain::Renderers& record : terrain->GetRenderers())
             record.terrain->ReloadToGfxDevice();
+}
+
+Material* TerrainManager::TryGetSplatBaseMaterial(Terrain* terrain)
+{
+    return terrain->TryGetSplatBaseMaterial();
+}
+
+const char* TerrainManager::GetSplatBaseMaterialTextureName()
+{
+    return SplatMaterials::kSLPropMainTex.GetName();
 }
 
 AABB TerrainManager::GetWorldAABB(Terrain* terrain)

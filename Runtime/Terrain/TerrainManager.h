@@ -40,6 +40,8 @@ public:
     // Every camera's terrain renderer of every active terrain.
     void UnloadTerrainsFromGfxDevice() override;
     void ReloadTerrainsToGfxDevice() override;
+    Material* TryGetSplatBaseMaterial(Terrain* terrain) override;
+    const char* GetSplatBaseMaterialTextureName() override;
     AABB GetWorldAABB(Terrain* terrain) override;
     AABB GetWorldAABB(Orvik::Component* terrain) override;
     // A static "Terrain" game object over the data, with a terrain collider

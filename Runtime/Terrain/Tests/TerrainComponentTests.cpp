@@ -15,6 +15,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Terrain/DetailRenderer.h"
+#include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Transform/Transform.h"
@@ -190,6 +191,24 @@ TEST(TerrainComponent, SmoothnessAndDetailDensityAreClampedToTheUnitRange)
         terrain.SetDetailObjectDensity(c.given);
         EXPECT_EQ(c.stored, terrain.GetDetailObjectDensity());
     }
+}
+
+TEST(TerrainComponent, TheSplatMaterialsLiveWhileListedAndGetTheSmoothnessInUse)
+{
+    TerrainScope scope;
+    Orvik::GameObject& go = scope.MakeUser("Ground", true, false);
+    Terrain& terrain = TerrainOf(go);
+    ASSERT_NE(nullptr, terrain.GetSplatMaterials());
+    terrain.SetDefaultSmoothness(1.5f);
+    EXPECT_EQ(1.0f, terrain.GetDefaultSmoothness());
+    EXPECT_EQ(1.0f, terrain.GetSplatMaterials()->GetSmoothnessOverride());
+    terrain.SetUseDefaultSmoothness(false);
+    EXPECT_EQ(-1.0f, terrain.GetSplatMaterials()->GetSmoothnessOverride());
+    terrain.SetDefaultSmoothness(0.5f);
+    EXPECT_EQ(-1.0f, terrain.GetSplatMaterials()->GetSmoothnessOverride());
+    go.Deactivate(Orvik::kDeactivateNormal);
+    EXPECT_EQ(nullptr, terrain.GetSplatMaterials());
+    EXPECT_EQ(nullptr, terrain.TryGetSplatBaseMaterial());
 }
 
 TEST(TerrainComponent, SamplingHeightsNeedsDataAndIgnoresTheTerrainsHeight)
