@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Interfaces/ITerrainPhysics.h"
@@ -61,6 +64,74 @@ bool TerrainManager::GetInterpolatedHeight(const Object* object, const Vector3f&
         return false;
     height = heightmap.GetInterpolatedHeight(u, v) + terrainPosition.y;
     return true;
+}
+
+namespace
+{
+bool DrawsHeightmap(const Terrain& terrain)
+{
+    return (terrain.GetEditorRenderFlags() & Terrain::kRenderHeightmap) != 0 && terrain.m_DrawHeightmap;
+}
+
+// Differs in any component; a NaN always differs.
+bool Moved(const Vector3f& a, const Vector3f& b)
+{
+    return !(a.x == b.x) || !(a.y == b.y) || !(a.z == b.z);
+}
+
+TerrainRenderer* NeighborRenderer(PPtr<Terrain> neighbor)
+{
+    Terrain* terrain = neighbor;
+    return terrain != nullptr ? terrain->GetTerrainRendererDontCreate() : nullptr;
+}
+} // namespace
+
+void TerrainManager::CullAllTerrains(int cullingMask)
+{
+    m_TempCulledTerrains.clear();
+    RenderManager* renderManager = GetRenderManagerPtr();
+    Camera* camera = renderManager != nullptr ? renderManager->GetCurrentCameraPtr() : nullptr;
+    if (camera == nullptr)
+        return;
+    for (Terrain* terrain : m_ActiveTerrains)
+    {
+        if ((uint32_t(cullingMask) & (1u << terrain->GetGameObject().GetLayer())) == 0)
+            continue;
+        m_TempCulledTerrains.push_back(terrain);
+        const Vector3f position = terrain->GetPosition();
+        if (Moved(position, terrain->GetLastPosition()))
+        {
+            terrain->SetLastPosition(position);
+            terrain->Flush();
+        }
+        terrain->GarbageCollectRenderers();
+        terrain->FlushDirty();
+        Terrain::Renderers* record = terrain->GetRenderer();
+        if (record == nullptr)
+            continue;
+        if (TerrainData* data = terrain->GetTerrainData())
+            data->GetSplatDatabase().RecalculateBasemapIfDirty();
+        if (DrawsHeightmap(*terrain))
+        {
+            const float basemapDistance = terrain->GetEditorRenderFlags() == Terrain::kRenderHeightmap ? std::numeric_limits<float>::max()
+                                                                                                       : terrain->m_SplatMapDistance;
+            record->terrain->RenderStep1(*camera, terrain->m_HeightmapMaximumLOD, terrain->m_HeightmapPixelError, basemapDistance);
+        }
+    }
+    // Every terrain has chosen its levels before any enforces transitions.
+    for (Terrain* terrain : m_TempCulledTerrains)
+    {
+        TerrainRenderer* renderer = terrain->GetTerrainRendererDontCreate();
+        if (renderer != nullptr && DrawsHeightmap(*terrain))
+            renderer->SetNeighbors(NeighborRenderer(terrain->GetLeftNeighbor()), NeighborRenderer(terrain->GetTopNeighbor()),
+                                   NeighborRenderer(terrain->GetRightNeighbor()), NeighborRenderer(terrain->GetBottomNeighbor()));
+    }
+    for (Terrain* terrain : m_TempCulledTerrains)
+    {
+        TerrainRenderer* renderer = terrain->GetTerrainRendererDontCreate();
+        if (renderer != nullptr && DrawsHeightmap(*terrain))
+            renderer->RenderStep2();
+    }
 }
 
 void TerrainManager::AddTerrain(Terrain* terrain)

@@ -29,6 +29,11 @@ public:
     // coordinates are not finite (a terrain of size 0).
     bool GetInterpolatedHeight(const Object* object, const Vector3f& terrainPosition, const Vector3f& worldPosition,
                                float& height) override;
+    // Steps 1 and 2 of every listed terrain the current camera sees: moved
+    // terrains drop their renderers, old records go, levels are chosen and
+    // then, once every terrain has chosen, the transitions across neighbours
+    // are enforced. Handing the patches to the camera is still to come.
+    void CullAllTerrains(int cullingMask) override;
     // Appends a terrain not listed yet / unlinks a listed one.
     void AddTerrain(Terrain* terrain) override;
     void RemoveTerrain(Terrain* terrain) override;

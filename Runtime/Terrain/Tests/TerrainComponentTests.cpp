@@ -240,45 +240,6 @@ TEST(TerrainComponent, SamplingHeightsNeedsDataAndIgnoresTheTerrainsHeight)
 
 namespace
 {
-// A time manager for the frame count and a current camera seeing layers 0
-// and 3, both gone with the scope.
-class CameraScope
-{
-public:
-    explicit CameraScope(TerrainScope& scope)
-    {
-        m_Time = &scope.Produce<TimeManager>(CLASS_TimeManager);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
-        first = MakeCamera(scope, "First");
-        second = MakeCamera(scope, "Second");
-        Use(first, 0);
-    }
-    ~CameraScope()
-    {
-        GetRenderManager().SetCurrentCamera(nullptr);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
-    }
-    void Use(Camera* camera, int frame)
-    {
-        m_Time->SetFrameCount(frame);
-        GetRenderManager().SetCurrentCamera(camera);
-    }
-
-    Camera* first;
-    Camera* second;
-
-private:
-    static Camera* MakeCamera(TerrainScope& scope, const char* name)
-    {
-        Orvik::GameObject& go = scope.MakeUser(name, false, false);
-        Camera& camera = scope.Produce<Camera>(CLASS_Camera);
-        go.AddComponentInternal(&camera);
-        camera.SetCullingMask((1u << 0) | (1u << 3));
-        return &camera;
-    }
-    TimeManager* m_Time;
-};
-
 TerrainData& MakeSmallData(TerrainScope& scope)
 {
     TerrainData& data = scope.MakeData();
@@ -290,7 +251,7 @@ TerrainData& MakeSmallData(TerrainScope& scope)
 TEST(TerrainComponent, RecordsAreMadePerCameraAndGoAfterMoreThanAHundredUnusedFrames)
 {
     TerrainScope scope;
-    CameraScope cameras(scope);
+    TerrainCameraScope cameras(scope);
     Orvik::GameObject& go = scope.MakeUser("Ground", true, false);
     Terrain& terrain = TerrainOf(go);
     EXPECT_EQ(nullptr, terrain.GetRenderer()) << "no data";
@@ -335,7 +296,7 @@ TEST(TerrainComponent, RecordsAreMadePerCameraAndGoAfterMoreThanAHundredUnusedFr
 TEST(TerrainComponent, ReloadAllDropsEveryRecordWhateverElseIsSet)
 {
     TerrainScope scope;
-    CameraScope cameras(scope);
+    TerrainCameraScope cameras(scope);
     Terrain& terrain = TerrainOf(scope.MakeUser("Ground", true, false));
     terrain.SetTerrainData(&MakeSmallData(scope));
     ASSERT_NE(nullptr, terrain.GetRenderer());

@@ -15,6 +15,8 @@
 #include "Runtime/Interfaces/ITerrainPhysics.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
@@ -214,6 +216,82 @@ TEST(TerrainManager, NewTerrainGameObjectsCarryTheDataAndAColliderWhenPhysicsIsT
         go->Deactivate(Orvik::kDeactivateNormal);
     EXPECT_EQ(0u, manager.GetActiveTerrains().size());
     EXPECT_FALSE(data.HasUser(bare));
+    CleanupModule_Terrain();
+}
+
+TerrainData& MakeCullData(TerrainScope& scope)
+{
+    TerrainData& data = scope.MakeData();
+    data.GetHeightmap().SetResolution(33);
+    data.GetHeightmap().SetSize(Vector3f(32.0f, 10.0f, 32.0f));
+    return data;
+}
+
+TEST(TerrainManager, CullingSkipsUnseenLayersRebuildsMovedTerrainsAndLinksNeighbours)
+{
+    TerrainScope scope;
+    TerrainCameraScope cameras(scope);
+    InitializeModule_Terrain();
+    ITerrainManager& manager = *GetITerrainManager();
+    TerrainData& data = MakeCullData(scope);
+    Orvik::GameObject& westObject = scope.MakeUser("West", true, false);
+    Orvik::GameObject& eastObject = scope.MakeUser("East", true, false);
+    Orvik::GameObject& hiddenObject = scope.MakeUser("Hidden", true, false);
+    Terrain& west = TerrainOf(westObject);
+    Terrain& east = TerrainOf(eastObject);
+    Terrain& hidden = TerrainOf(hiddenObject);
+    eastObject.GetTransform().SetPosition(Vector3f(32.0f, 0.0f, 0.0f));
+    hiddenObject.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, 32.0f));
+    hiddenObject.SetLayer(5);
+    for (Terrain* terrain : {&west, &east, &hidden})
+        terrain->SetTerrainData(&data);
+    west.SetNeighbors(nullptr, &hidden, &east, nullptr);
+    east.SetNeighbors(&west, nullptr, nullptr, nullptr);
+
+    manager.CullAllTerrains((1 << 0) | (1 << 5));
+    EXPECT_TRUE(hidden.GetRenderers().empty()) << "the camera does not see layer 5";
+    TerrainRenderer* westRenderer = west.GetTerrainRendererDontCreate();
+    TerrainRenderer* eastRenderer = east.GetTerrainRendererDontCreate();
+    ASSERT_NE(nullptr, westRenderer);
+    ASSERT_NE(nullptr, eastRenderer);
+    EXPECT_EQ(eastRenderer, westRenderer->m_RightNeighbor);
+    EXPECT_EQ(westRenderer, eastRenderer->m_LeftNeighbor);
+    EXPECT_EQ(nullptr, westRenderer->m_TopNeighbor) << "a terrain the camera does not see is a missing neighbour";
+    EXPECT_EQ(Vector3f(32.0f, 0.0f, 0.0f), east.GetLastPosition());
+    // Outside the culling mask given: no record either.
+    manager.CullAllTerrains(1 << 3);
+    EXPECT_EQ(1u, west.GetRenderers().size());
+
+    // A still terrain keeps its renderers, a moved one has new ones at its place.
+    westRenderer->SetLightmapIndex(42, 0);
+    eastRenderer->SetLightmapIndex(42, 0);
+    eastObject.GetTransform().SetPosition(Vector3f(32.0f, 1.0f, 0.0f));
+    manager.CullAllTerrains(1 << 0);
+    EXPECT_EQ(42, west.GetTerrainRendererDontCreate()->GetLightmapIndex(0));
+    ASSERT_EQ(1u, east.GetRenderers().size());
+    EXPECT_EQ(0xFFFF, east.GetTerrainRendererDontCreate()->GetLightmapIndex(0));
+    EXPECT_EQ(Vector3f(32.0f, 1.0f, 0.0f), east.GetLastPosition());
+    EXPECT_NEAR(1.0f, east.GetTerrainRendererDontCreate()->GetNodes().back().worldBounds.GetMin().y, 1e-3f);
+
+    // Editor flags of exactly 1 draw with the splat materials however far.
+    Camera& camera = *cameras.first;
+    camera.GetGameObject().GetTransform().SetPosition(Vector3f(16.0f, 5000.0f, 16.0f));
+    struct Case
+    {
+        int flags;
+        bool nearPatch;
+    } cases[] = {{7, false}, {1, true}, {3, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        west.SetEditorRenderFlags(c.flags);
+        manager.CullAllTerrains(1 << 0);
+        const QuadTreeNode& root = west.GetTerrainRendererDontCreate()->GetNodes().back();
+        ASSERT_EQ(QuadTreeNode::kDrawn, root.visibility);
+        EXPECT_EQ(c.nearPatch, (root.flags & QuadTreeNode::kNear) != 0);
+    }
+    for (Orvik::GameObject* go : {&westObject, &eastObject, &hiddenObject})
+        go->Deactivate(Orvik::kDeactivateNormal);
     CleanupModule_Terrain();
 }
 } // namespace
