@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -64,8 +65,40 @@ Terrain::~Terrain()
     Flush();
 }
 
+void Terrain::DestroyProxyMesh()
+{
+    if (m_ProxyMesh != nullptr)
+        DestroySingleObject(m_ProxyMesh);
+    m_ProxyMesh = nullptr;
+}
+
+void Terrain::MainThreadCleanup()
+{
+    DestroyProxyMesh();
+    Behaviour::MainThreadCleanup();
+}
+
+Mesh* Terrain::GetEnlightenProxyMesh()
+{
+    if (m_ProxyMesh != nullptr)
+        return m_ProxyMesh;
+    m_ProxyMesh = static_cast<Mesh*>(Object::Produce(CLASS_Mesh, 0, kMemBaseObject, kCreateRegistered));
+    m_ProxyMesh->Reset();
+    m_ProxyMesh->AwakeFromLoad(kAwakeCreatedFromCode);
+    m_ProxyMesh->SetHideFlags(61);
+    const Vector3f positions[4] = {Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 1.0f),
+                                   Vector3f(1.0f, 0.0f, 1.0f)};
+    const Vector2f uvs[4] = {Vector2f(0.0f, 0.0f), Vector2f(1.0f, 0.0f), Vector2f(0.0f, 1.0f), Vector2f(1.0f, 1.0f)};
+    const uint32_t indices[6] = {0, 1, 2, 2, 1, 3};
+    m_ProxyMesh->SetVertices(positions, 4);
+    m_ProxyMesh->SetUv(0, uvs, 4);
+    m_ProxyMesh->SetIndices(indices, 6, 0, kPrimitiveTriangles);
+    return m_ProxyMesh;
+}
+
 void Terrain::SetDefaultValues()
 {
+    DestroyProxyMesh();
     m_LastPosition = Vector3f(0.0f, 0.0f, 0.0f);
     m_TerrainData = PPtr<TerrainData>();
     m_HeightmapPixelError = 5.0f;

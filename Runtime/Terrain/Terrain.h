@@ -21,6 +21,7 @@
 class Camera;
 class DetailRenderer;
 class Material;
+class Mesh;
 class SplatMaterials;
 class TerrainData;
 class TerrainRenderer;
@@ -73,6 +74,8 @@ public:
     // the template.
     DECLARE_OBJECT_SERIALIZE()
 
+    // Destroys the proxy mesh.
+    void MainThreadCleanup() override;
     void Reset() override;
     void SmartReset() override;
     void SetDefaultValues();
@@ -156,6 +159,10 @@ public:
     // Splat, add-pass and base-map shader names of a material type.
     static const char* const* GetDefaultShaderNames(int materialType);
 
+    // A unit quad over x and z with uvs, for global illumination; made once
+    // (hidden) and destroyed with the terrain or on a reset.
+    Mesh* GetEnlightenProxyMesh();
+
     int GetEditorRenderFlags() const { return m_EditorRenderFlags; }
     void SetEditorRenderFlags(int flags) { m_EditorRenderFlags = flags; }
 
@@ -179,6 +186,7 @@ private:
     TerrainData* GetLoadedTerrainData() const;
     void DestroyRenderers(Renderers& record);
     void CopyLightmapIndices();
+    void DestroyProxyMesh();
     void CopyLightmapST(int type);
     PPtr<Material> GetTemplateForType() const;
     float GetSmoothnessForMaterials() const { return m_UseDefaultSmoothness ? m_DefaultSmoothness : -1.0f; }
@@ -193,6 +201,7 @@ private:
     float m_DefaultSmoothness;
     PPtr<Material> m_MaterialTemplate;
     SplatMaterials* m_SplatMaterials = nullptr;
+    Mesh* m_ProxyMesh = nullptr;
     Vector4f m_LightmapTilingOffset;
     Vector4f m_LightmapTilingOffsetDynamic;
     UInt16 m_LightmapIndex;

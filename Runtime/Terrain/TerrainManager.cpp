@@ -20,6 +20,7 @@
 #include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 
 static_assert(std::is_same_v<ITerrainManager::SceneNodeArray, dynamic_array<SceneNode>>, "the camera's scene-node array");
 
@@ -79,6 +80,12 @@ bool Moved(const Vector3f& a, const Vector3f& b)
     return !(a.x == b.x) || !(a.y == b.y) || !(a.z == b.z);
 }
 
+bool DrawsTrees(const Terrain& terrain)
+{
+    return (terrain.GetEditorRenderFlags() & Terrain::kRenderTrees) != 0 && terrain.m_DrawTreesAndFoliage &&
+           terrain.m_TreeDistance > 0.001f;
+}
+
 TerrainRenderer* NeighborRenderer(PPtr<Terrain> neighbor)
 {
     Terrain* terrain = neighbor;
@@ -132,6 +139,20 @@ void TerrainManager::CullAllTerrains(int cullingMask)
         if (renderer != nullptr && DrawsHeightmap(*terrain))
             renderer->RenderStep2();
     }
+}
+
+void TerrainManager::CollectTreeRenderers(SceneNodeArray& sceneNodes, dynamic_array<AABB>& boundingBoxes)
+{
+    for (Terrain* terrain : m_ActiveTerrains)
+    {
+        if (!DrawsTrees(*terrain))
+            continue;
+        Terrain::Renderers* record = terrain->GetRenderer();
+        if (record != nullptr && record->trees != nullptr)
+            record->trees->CollectTreeRenderers(sceneNodes, boundingBoxes);
+    }
+    m_TreeVisibility.clear();
+    m_TreeVisibility.resize_initialized(sceneNodes.size(), 0);
 }
 
 void TerrainManager::AddTerrain(Terrain* terrain)
@@ -202,6 +223,11 @@ Material* TerrainManager::TryGetSplatBaseMaterial(Terrain* terrain)
 const char* TerrainManager::GetSplatBaseMaterialTextureName()
 {
     return SplatMaterials::kSLPropMainTex.GetName();
+}
+
+Mesh* TerrainManager::GetEnlightenProxyMesh(Terrain* terrain)
+{
+    return terrain->GetEnlightenProxyMesh();
 }
 
 AABB TerrainManager::GetWorldAABB(Terrain* terrain)

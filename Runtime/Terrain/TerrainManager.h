@@ -47,6 +47,7 @@ public:
     void ReloadTerrainsToGfxDevice() override;
     Material* TryGetSplatBaseMaterial(Terrain* terrain) override;
     const char* GetSplatBaseMaterialTextureName() override;
+    Mesh* GetEnlightenProxyMesh(Terrain* terrain) override;
     AABB GetWorldAABB(Terrain* terrain) override;
     AABB GetWorldAABB(Orvik::Component* terrain) override;
     // A static "Terrain" game object over the data, with a terrain collider
@@ -58,6 +59,12 @@ public:
     // After an additive load: the loaded terrains' static lightmap indices
     // move past the lightmaps the scene already has.
     static void PostLoadLevelAdditiveStatic(const std::string& levelName, AwakeFromLoadQueue& queue, int loadingMode);
+
+    // The tree renderers' scene nodes of every listed terrain drawing trees
+    // (its current camera's record made when missing); the tree visibility
+    // flags then hold one cleared flag per scene node.
+    void CollectTreeRenderers(SceneNodeArray& sceneNodes, dynamic_array<AABB>& boundingBoxes) override;
+    const dynamic_array<uint8_t>& GetTreeVisibility() const { return m_TreeVisibility; }
 
     static void AfterCullingOutputReady(const IndexList* visibleLists, const RendererCullData* cullData);
 

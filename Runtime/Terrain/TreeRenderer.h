@@ -3,7 +3,10 @@
 // operation does nothing yet.
 #pragma once
 
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 class Camera;
 class TreeDatabase;
@@ -18,6 +21,11 @@ public:
     void TreeUpdated(int index) { (void)index; }
     void InjectTree(const TreeInstance& instance) { (void)instance; }
     void RemoveTrees(const Vector3f& position, float radius, int prototypeIndex) { (void)position, (void)radius, (void)prototypeIndex; }
+    // Appends the trees' scene nodes and bounds (none yet).
+    void CollectTreeRenderers(ITerrainManager::SceneNodeArray& sceneNodes, dynamic_array<AABB>& boundingBoxes)
+    {
+        (void)sceneNodes, (void)boundingBoxes;
+    }
 
     TreeDatabase& GetDatabase() const { return m_Database; }
     const Vector3f& GetPosition() const { return m_Position; }

@@ -12,6 +12,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Terrain/DetailRenderer.h"
@@ -209,6 +210,23 @@ TEST(TerrainComponent, TheSplatMaterialsLiveWhileListedAndGetTheSmoothnessInUse)
     go.Deactivate(Orvik::kDeactivateNormal);
     EXPECT_EQ(nullptr, terrain.GetSplatMaterials());
     EXPECT_EQ(nullptr, terrain.TryGetSplatBaseMaterial());
+}
+
+TEST(TerrainComponent, TheProxyMeshIsAHiddenUnitQuadMadeOnce)
+{
+    TerrainScope scope;
+    Terrain& terrain = TerrainOf(scope.MakeUser("Ground", true, false));
+    Mesh* mesh = terrain.GetEnlightenProxyMesh();
+    ASSERT_NE(nullptr, mesh);
+    EXPECT_EQ(mesh, terrain.GetEnlightenProxyMesh());
+    EXPECT_EQ(61, mesh->GetHideFlags());
+    dynamic_array<uint32_t> triangles(kMemTempAlloc);
+    mesh->GetTriangles(triangles);
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 2, 1, 3}), std::vector<uint32_t>(triangles.begin(), triangles.end()));
+    EXPECT_EQ(4u, mesh->GetVertexCount());
+    const int id = mesh->GetInstanceID();
+    terrain.Reset();
+    EXPECT_EQ(nullptr, Object::IDToPointer(id)) << "a reset destroys the mesh";
 }
 
 TEST(TerrainComponent, SamplingHeightsNeedsDataAndIgnoresTheTerrainsHeight)

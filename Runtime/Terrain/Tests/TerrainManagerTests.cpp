@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
@@ -293,5 +294,42 @@ TEST(TerrainManager, CullingSkipsUnseenLayersRebuildsMovedTerrainsAndLinksNeighb
     for (Orvik::GameObject* go : {&westObject, &eastObject, &hiddenObject})
         go->Deactivate(Orvik::kDeactivateNormal);
     CleanupModule_Terrain();
+}
+
+TEST(TerrainManager, TreesAreCollectedOnlyFromTerrainsThatDrawThem)
+{
+    TerrainScope scope;
+    TerrainCameraScope cameras(scope);
+    TerrainData& data = MakeCullData(scope);
+    TerrainManager manager;
+    Orvik::GameObject& go = scope.MakeUser("Forest", true, false);
+    Terrain& terrain = TerrainOf(go);
+    terrain.SetTerrainData(&data);
+    manager.AddTerrain(&terrain);
+    struct Case
+    {
+        float treeDistance;
+        bool drawTrees;
+        int flags;
+        bool record;
+    } cases[] = {{0.001f, true, 7, false}, {0.002f, false, 7, false}, {0.002f, true, 5, false}, {0.002f, true, 2, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.treeDistance << ", " << c.drawTrees << ", " << c.flags);
+        terrain.Flush();
+        terrain.m_TreeDistance = c.treeDistance;
+        terrain.m_DrawTreesAndFoliage = c.drawTrees;
+        terrain.SetEditorRenderFlags(c.flags);
+        ITerrainManager::SceneNodeArray nodes(kMemTempAlloc);
+        nodes.resize_initialized(3, SceneNode());
+        dynamic_array<AABB> bounds(kMemTempAlloc);
+        manager.CollectTreeRenderers(nodes, bounds);
+        EXPECT_EQ(c.record ? 1u : 0u, terrain.GetRenderers().size());
+        // One cleared flag per scene node in the array.
+        ASSERT_EQ(3u, manager.GetTreeVisibility().size());
+        for (uint8_t flag : manager.GetTreeVisibility())
+            EXPECT_EQ(0, flag);
+    }
+    manager.RemoveTerrain(&terrain);
 }
 } // namespace
