@@ -75,6 +75,9 @@ void Terrain::DestroyProxyMesh()
 void Terrain::MainThreadCleanup()
 {
     DestroyProxyMesh();
+    // Destroyed while still listed: the splat materials go with it.
+    ORVIK_DELETE(m_SplatMaterials, kMemTerrain);
+    m_SplatMaterials = nullptr;
     Behaviour::MainThreadCleanup();
 }
 
