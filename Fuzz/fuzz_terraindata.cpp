@@ -2,7 +2,10 @@
 // picks and woken (its base map built at 16 texels); then the height, normal
 // and steepness queries run at fuzzed points, a delayed edit of a fuzzed
 // rectangle is made and the invalid patches recomputed, the errors computed
-// over the whole grid, and the base map built again.
+// over the whole grid, and the base map built again. Last, two renderers over
+// the data side by side choose their levels for a fuzzed camera point and
+// factor, enforce the transitions across their seam and give every drawn
+// patch its edge mask.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +18,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainModule.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
 #include "Testing/RecordingGfxDevice.h"
 
 namespace
@@ -90,6 +94,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<SInt16> raw(static_cast<size_t>(width) * height);
     heightmap.ExtractRawHeightData(raw.data(), x, y, width, height);
     splats.RecalculateBasemap(false);
+    {
+        const Vector3f size = heightmap.GetSize();
+        TerrainRenderer west(0, terrain, Vector3f(0.0f, 0.0f, 0.0f));
+        TerrainRenderer east(0, terrain, Vector3f(size.x, 0.0f, 0.0f));
+        west.SetNeighbors(nullptr, nullptr, &east, nullptr);
+        east.SetNeighbors(&west, nullptr, nullptr, nullptr);
+        const Vector3f camera(points[0] * size.x, points[1], points[2] * size.z);
+        west.ChooseLevels(camera, int(edit[0] % 8), points[3], points[4]);
+        east.ChooseLevels(camera, int(edit[1] % 8), points[3], points[5]);
+        west.RenderStep2();
+        east.RenderStep2();
+        for (TerrainRenderer* renderer : {&west, &east})
+            for (const QuadTreeNode& node : renderer->GetNodes())
+                if (node.visibility == QuadTreeNode::kDrawn)
+                    sum += float(renderer->CalculateEdgeMask(const_cast<QuadTreeNode&>(node)));
+    }
     g_Sink = sum;
 
     std::vector<Object*> made;

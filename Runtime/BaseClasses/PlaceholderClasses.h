@@ -46,7 +46,6 @@
     X(193, Tree, 2, Component, kPlaceholderSealed)                                                                                         \
     X(195, NavMeshAgent, 8, Behaviour, kPlaceholderConcrete)                                                                               \
     X(208, NavMeshObstacle, 8, Behaviour, kPlaceholderConcrete)                                                                            \
-    X(218, Terrain, 8, Behaviour, kPlaceholderConcrete)                                                                                    \
     X(221, AnimatorOverrideController, 93, NamedObject, kPlaceholderConcrete)                                                              \
     X(229, AnchoredJoint2D, 230, Behaviour, kPlaceholderAbstract)                                                                          \
     X(230, Joint2D, 8, Behaviour, kPlaceholderAbstract)                                                                                    \

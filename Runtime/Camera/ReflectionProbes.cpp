@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/ImageOperations.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Transform/Transform.h"
@@ -421,7 +422,18 @@ SInt64 ReflectionProbes::FindProbeFromAnchor(const Transform* anchor, AABB& box)
                 return probe->m_ProbeIndex;
         }
     }
-    // Terrains (which would lend their world box) come with the terrain module.
+    // A terrain lends its world box; any other anchor only its position.
+    if (ITerrainManager* terrains = GetITerrainManager())
+    {
+        if (const Orvik::GameObject* go = anchor->GetGameObjectPtr())
+        {
+            if (Orvik::Component* terrain = go->QueryComponentImplementation(CLASS_Terrain))
+            {
+                box = terrains->GetWorldAABB(terrain);
+                return -1;
+            }
+        }
+    }
     box.GetCenter() = anchor->GetPosition();
     return -1;
 }

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
@@ -110,7 +111,8 @@ void CleanupAllGfxDeviceResources()
         formats->ReleaseAll();
     SkyboxGenerator::ReleaseSkyboxVertexBuffers();
     Material::ReleaseAllMaterialsPropertySheets();
-    // No terrain manager exists yet.
+    if (ITerrainManager* terrains = GetITerrainManager())
+        terrains->UnloadTerrainsFromGfxDevice();
     CallFilledSlots(GfxDevice::CleanupGfxDeviceResourcesCallbacks);
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();
@@ -143,9 +145,11 @@ void RecreateAllGfxDeviceResources()
     Shader::RecreateAllShaders(s_DeletedShaderIDs);
     s_DeletedShaderIDs.clear();
     // Skinned renderers make their buffers again at their next skinning
-    // (pose buffers now); terrains have nothing to reload yet. Compute
+    // (pose buffers now); terrains make their patch buffers again. Compute
     // buffers come back empty, compute shaders with nothing bound.
     SkinnedMeshRenderer::ReloadAllToGfxDevice();
+    if (ITerrainManager* terrains = GetITerrainManager())
+        terrains->ReloadTerrainsToGfxDevice();
     ComputeBuffer::ReloadAllToGfxDevice();
     ComputeShader::CreateAllRuntimeData();
     builtintex::ReinitBuiltinTextures();

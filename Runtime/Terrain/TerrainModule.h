@@ -4,11 +4,12 @@
 
 #include "Runtime/Modules/ModuleManager.h"
 
-// TerrainData, then the Terrain and Tree classes (still placeholders).
+// TerrainData, Terrain and Tree (still a placeholder), in that order.
 void RegisterModuleClasses_Terrain(ClassRegistrationContext& context);
 // None yet.
 void RegisterModuleICalls_Terrain();
-// Makes the terrain manager and publishes it.
+// Hooks the additive-load lightmap shift, makes the terrain manager and
+// publishes it.
 void InitializeModule_Terrain();
-// Destroys the published manager and publishes null.
+// Unhooks the shift, destroys the published manager and publishes null.
 void CleanupModule_Terrain();

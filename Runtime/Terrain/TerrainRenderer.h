@@ -1,23 +1,109 @@
-// What the heightmap reads of the renderer that draws one terrain for one
-// camera: its neighbours across the terrain's four edges (null when
-// missing) and its terrain data. The level-of-detail drawing is still to
-// come.
+// The renderer that draws one terrain for one camera: a quadtree of nodes
+// mirroring the heightmap's patch pyramid (the root last), its neighbours
+// across the terrain's four edges (null when missing), its terrain data, its
+// position and the lightmap placement the Terrain component hands it. Each
+// frame step 1 chooses the drawn patches from the camera's distance and the
+// patches' errors and step 2 keeps neighbouring patches within one level of
+// each other, also across neighbouring terrains of the same level count.
+// Handing the patches to the camera and their device buffers are still to
+// come: the reloads of the device do nothing yet.
 #pragma once
 
-#include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Math/Vector3.h"
+#include <cstdint>
 
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
+
+class Camera;
 class TerrainData;
+
+// One patch of the quadtree.
+struct QuadTreeNode
+{
+    enum State
+    {
+        kHidden = 0,
+        kSplit = 1,
+        kDrawn = 2,
+    };
+    enum Flags
+    {
+        kNear = 1,
+        kRebuildVertices = 2,
+        kChooseIndices = 4,
+    };
+
+    AABB localBounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+    int edgeMask = -1;
+    float maxHeightError = 1.0f;
+    int visibility = kHidden;
+    int lastVisibility = kHidden;
+    int x = 0;
+    int y = 0;
+    int level = 0;
+    AABB worldBounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+    uint8_t flags = 0;
+};
 
 class TerrainRenderer
 {
 public:
+    enum Direction
+    {
+        kLeft = 0,
+        kRight = 1,
+        kTop = 2,
+        kBottom = 3,
+    };
+
     explicit TerrainRenderer(PPtr<TerrainData> terrainData);
+    TerrainRenderer(int instanceID, PPtr<TerrainData> terrainData, const Vector3f& position);
 
     // In the order left, top, right, bottom.
     void SetNeighbors(TerrainRenderer* left, TerrainRenderer* top, TerrainRenderer* right, TerrainRenderer* bottom);
     // The terrain data when it resolves, else null.
     TerrainData* GetTerrainData() const;
+
+    // Level choice for a camera; `maximumLOD` is the finest level allowed.
+    void RenderStep1(const Camera& camera, int maximumLOD, float pixelError, float basemapDistance);
+    // The same with the camera's position and level factor given.
+    void ChooseLevels(const Vector3f& cameraPosition, int maximumLOD, float levelFactor, float basemapDistance);
+    // Level transitions; after step 1 of every neighbour.
+    void RenderStep2();
+    // h / (2 × pixel error × tan(fov / 2)) for a positive near plane: an error
+    // e at distance d covers e × factor / d pixels.
+    static float CalculateLevelFactor(float fieldOfView, float nearClip, float screenHeight, float pixelError);
+    static float CalculateSqrDistance(const Vector3f& point, const AABB& box);
+
+    // Node navigation; coordinates one outside this terrain step into the
+    // neighbour on that side when it has the same level count.
+    QuadTreeNode* GetNode(int x, int y, int level);
+    QuadTreeNode* GetNodeAndRenderer(int x, int y, int level, TerrainRenderer*& owner);
+    QuadTreeNode* FindNeighborAndRenderer(const QuadTreeNode& node, int direction, TerrainRenderer*& owner);
+    QuadTreeNode* FindChild(const QuadTreeNode& node, int child);
+    QuadTreeNode* FindParent(const QuadTreeNode& node);
+    QuadTreeNode& GetRoot() { return m_Quadtree[m_Quadtree.size() - 1]; }
+    const dynamic_array<QuadTreeNode>& GetNodes() const { return m_Quadtree; }
+    int GetLevelCount() const { return m_Levels; }
+    int GetIndex(int x, int y, int level) const;
+    int GetPatchCountX(int level) const { return 1 << (m_Levels - level); }
+    int CalculateEdgeMask(QuadTreeNode& node);
+
+    void RebuildNodes();
+    void ReloadPrecomputedError();
+    void ReloadBounds();
+    void ReloadAll();
+    void UnloadFromGfxDevice() {}
+    void ReloadToGfxDevice() {}
+
+    // Type 0 static, 1 dynamic.
+    void SetLightmapIndex(int index, int type) { m_LightmapIndex[type & 1] = index; }
+    void SetLightmapST(const Vector4f& scaleOffset, int type) { m_LightmapST[type & 1] = scaleOffset; }
+    int GetLightmapIndex(int type) const { return m_LightmapIndex[type & 1]; }
+    const Vector4f& GetLightmapST(int type) const { return m_LightmapST[type & 1]; }
 
     TerrainRenderer* m_TopNeighbor;
     TerrainRenderer* m_RightNeighbor;
@@ -25,4 +111,21 @@ public:
     TerrainRenderer* m_LeftNeighbor;
     Vector3f m_Scale;
     PPtr<TerrainData> m_TerrainData;
+
+private:
+    void RecursiveCalculateLod(QuadTreeNode& node);
+    void MarkChildVisibilityRecurse(QuadTreeNode& node, int state);
+    void EnforceLodTransitions(QuadTreeNode& node);
+    void ForceSplitParent(QuadTreeNode& node);
+    bool IsNear(const QuadTreeNode& node) const;
+
+    dynamic_array<QuadTreeNode> m_Quadtree;
+    int m_Levels = 0;
+    Vector3f m_CameraPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    int m_MaximumLOD = 0;
+    float m_LevelFactor = 0.0f;
+    float m_SqrBasemapDistance = 0.0f;
+    Vector3f m_Position = Vector3f(0.0f, 0.0f, 0.0f);
+    int m_LightmapIndex[2] = {0xFFFF, 0xFFFF};
+    Vector4f m_LightmapST[2] = {Vector4f(1.0f, 1.0f, 0.0f, 0.0f), Vector4f(1.0f, 1.0f, 0.0f, 0.0f)};
 };

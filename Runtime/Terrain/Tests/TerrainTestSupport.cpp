@@ -119,6 +119,13 @@ TerrainData& TerrainScope::MakeData(const char* name)
     return data;
 }
 
+Terrain& TerrainOf(Orvik::GameObject& go)
+{
+    Terrain* terrain = go.QueryComponent<Terrain>();
+    EXPECT_NE(nullptr, terrain);
+    return *terrain;
+}
+
 Orvik::GameObject& TerrainScope::MakeUser(const char* name, bool withTerrain, bool withRecorder)
 {
     Orvik::GameObject& go = CreateGameObject(name, "Transform", nullptr);

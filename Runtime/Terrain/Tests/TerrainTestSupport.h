@@ -11,7 +11,12 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/Dynamics3/Collider.h"
+#include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Testing/GLTestSupport.h"
 #include "Testing/LogCapture.h"
@@ -136,6 +141,48 @@ private:
     mutable std::mutex m_Mutex;
     std::vector<Entry> m_Entries;
 };
+
+// A time manager for the frame count and a current camera seeing layers 0
+// and 3, both gone with the scope.
+class TerrainCameraScope
+{
+public:
+    explicit TerrainCameraScope(TerrainScope& scope)
+    {
+        m_Time = &scope.Produce<TimeManager>(CLASS_TimeManager);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
+        first = MakeCamera(scope, "First");
+        second = MakeCamera(scope, "Second");
+        Use(first, 0);
+    }
+    ~TerrainCameraScope()
+    {
+        GetRenderManager().SetCurrentCamera(nullptr);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+    }
+    void Use(Camera* camera, int frame)
+    {
+        m_Time->SetFrameCount(frame);
+        GetRenderManager().SetCurrentCamera(camera);
+    }
+
+    Camera* first;
+    Camera* second;
+
+private:
+    static Camera* MakeCamera(TerrainScope& scope, const char* name)
+    {
+        Orvik::GameObject& go = scope.MakeUser(name, false, false);
+        Camera& camera = scope.Produce<Camera>(CLASS_Camera);
+        go.AddComponentInternal(&camera);
+        camera.SetCullingMask((1u << 0) | (1u << 3));
+        return &camera;
+    }
+    TimeManager* m_Time;
+};
+
+// The game object's terrain component (a test failure when it has none).
+Terrain& TerrainOf(Orvik::GameObject& go);
 
 // Writes raw samples (0 … 32766) from a function of the sample coordinate.
 void FillRawHeights(Heightmap& heightmap, const std::function<int(int x, int y)>& raw, bool delay = false);
