@@ -54,6 +54,7 @@
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Tools/BundleWriter/BundleWriter.h"
 #include "Tools/DemoGame/DemoGameTextures.h"
+#include "Tools/DemoGame/DemoAudio.h"
 #include "Tools/DemoGame/DemoMeshes.h"
 #include "Tools/DemoGame/DemoMoreRenderers.h"
 #include "Tools/DemoGame/DemoParticles.h"
@@ -650,7 +651,9 @@ bool WriteSharedAssets(const std::string& path, const DemoGameOptions& options, 
     if (options.drawingScene)
         AddDemoDrawingAssetsToSharedAssets(writer, *preload);
     AddDemoGpuProgramsToSharedAssets(writer, *preload);
-    const bool written = writer.WriteToFile(path, error);
+    const bool written =
+        AddDemoAudioToSharedAssets(writer, *preload, DeleteLastPathNameComponent(path), error) && writer.WriteToFile(path, error);
+    ReleaseDemoAudioAssets();
     DestroySingleObject(preload);
     return written;
 }

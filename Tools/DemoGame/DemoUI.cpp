@@ -21,7 +21,7 @@ const char* const kDemoUIClippedMaterialName = "DemoUIClipped";
 
 namespace
 {
-std::vector<Object*> s_Assets;
+std::vector<Object*> s_UIAssets;
 
 // A game object with a RectTransform laid out in its parent's rectangle:
 // anchored at one point of it, its pivot at the given place of its own.
@@ -59,7 +59,7 @@ Texture2D* MakeTexture(const char* name, bool checker)
                                                 : ColorRGBA32(50, 80, 230, 255));
     texture->SetPixels32(0, pixels.data(), static_cast<int>(pixels.size()));
     texture->SetFilterMode(0);
-    s_Assets.push_back(texture);
+    s_UIAssets.push_back(texture);
     return texture;
 }
 } // namespace
@@ -150,14 +150,14 @@ void AddDemoUIAssetsToSharedAssets(SerializedFileWriter& writer, Object& preload
     clipped->SetName(kDemoUIClippedMaterialName);
     clipped->GetSavedProperties().m_Floats[Kromel::FastPropertyName("_Stencil")] = 1.0f;
     clipped->GetSavedProperties().m_Floats[Kromel::FastPropertyName("_StencilComp")] = 3.0f;
-    s_Assets.push_back(clipped);
+    s_UIAssets.push_back(clipped);
     writer.AddObject(kDemoUIClippedMaterialLocalID, *clipped);
     preload.m_Assets.push_back(PPtr<Object>(clipped->GetInstanceID()));
 }
 
 void ReleaseDemoUIAssets()
 {
-    for (auto it = s_Assets.rbegin(); it != s_Assets.rend(); ++it)
+    for (auto it = s_UIAssets.rbegin(); it != s_UIAssets.rend(); ++it)
         DestroySingleObject(*it);
-    s_Assets.clear();
+    s_UIAssets.clear();
 }

@@ -601,7 +601,10 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
     EXPECT_FALSE(Contains(text, "cant resolve internal call")) << text;
 
     // The start-up's own kit update (the reverb's re-routing) adds one block
-    // before the first frame; then one block per frame, silent so far.
+    // before the first frame; then one block per frame, silent so far, and
+    // one more as the sound manager releases the demo's two clips at the
+    // close (its flush updates the kit). The clips load from their resource
+    // file: no line names the kit ("Cannot create FMOD::Sound instance ...").
     EXPECT_FALSE(Contains(text, "FMOD")) << text;
     const size_t at = text.find("DemoDriver quit frame ");
     ASSERT_NE(std::string::npos, at) << text;
@@ -610,7 +613,7 @@ TEST(PlayerMain, DemoGameScriptsDriveTheEngineAndQuitByThemselves)
     ASSERT_TRUE(AudioAnalysis::ReadWav(mix, wave)) << mix;
     EXPECT_EQ(48000, wave.rate);
     EXPECT_EQ(2, wave.channels);
-    EXPECT_EQ(static_cast<size_t>(800 * (frames + 1)), wave.Frames()) << frames << " frames";
+    EXPECT_EQ(static_cast<size_t>(800 * (frames + 2)), wave.Frames()) << frames << " frames";
     float peak = 0.0f;
     for (float sample : wave.samples)
         peak = std::max(peak, std::fabs(sample));
