@@ -1,4 +1,7 @@
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioScriptBufferManager.h"
+#include "Runtime/Mono/ZeruVizorozud.h"
 
 #include <algorithm>
 #include <cmath>
@@ -284,6 +287,15 @@ template <class Visit> void ForEachAudioClip(const Visit& visit)
         if (AudioClip* clip = dynamic_pptr_cast<AudioClip*>(PPtr<Object>(object)))
             visit(*clip);
 }
+// Every loaded script component with a filter unit.
+template <class Visit> void ForEachScriptFilter(const Visit& visit)
+{
+    std::vector<Object*> behaviours;
+    Object::FindObjectsOfType(CLASS_ZeruVizorozud, &behaviours, false);
+    for (Object* object : behaviours)
+        if (ZeruVizorozud* behaviour = dynamic_pptr_cast<ZeruVizorozud*>(PPtr<Object>(object)))
+            visit(*behaviour);
+}
 } // namespace
 
 bool AudioManager::InitNormal()
@@ -480,8 +492,24 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
-    // The script filters, sources, listeners, reverb zones and mixers join
-    // this tear-down with their classes.
+    // The script filters keep their bypass state; their units go with the
+    // kit and are made again after a restart. Sources, listeners, reverb
+    // zones and mixers join this tear-down with their classes.
+    ForEachScriptFilter(
+        [](ZeruVizorozud& behaviour)
+        {
+            FMOD::DSP* dsp = behaviour.GetDSP();
+            if (dsp == nullptr)
+                return;
+            AudioCustomFilter* customFilter = nullptr;
+            if (!CheckSoundResult(dsp->getUserData(reinterpret_cast<void**>(&customFilter)), __FILE__, __LINE__,
+                                  "result = dsp->getUserData((void**)&customFilter)") ||
+                customFilter == nullptr)
+                return;
+            CheckSoundResult(dsp->getBypass(&customFilter->m_SavedBypassState), __FILE__, __LINE__,
+                             "result = dsp->getBypass(&customFilter->m_SavedBypassState)");
+            customFilter->Cleanup();
+        });
     FMOD::ChannelGroup** groups[] = {&m_ChannelGroup_FX_IgnoreVol, &m_ChannelGroup_NoFX_IgnoreVol, &m_ChannelGroup_FX_UseVol,
                                      &m_ChannelGroup_NoFX_UseVol};
     for (FMOD::ChannelGroup** group : groups)
@@ -501,9 +529,34 @@ void AudioManager::ShutdownReinitializeAndReload()
 {
     CloseFMOD();
     InitFMOD();
+    // The filters' array follows the kit's new buffer length and channels.
+    {
+        std::lock_guard<std::mutex> guard(m_ScriptBufferManagerMutex);
+        if (m_ScriptBufferManager != nullptr)
+        {
+            ORVIK_DELETE(m_ScriptBufferManager, kMemAudio);
+            m_ScriptBufferManager = ORVIK_NEW(AudioScriptBufferManager, kMemAudio)(m_FMODSystem);
+        }
+    }
     ForEachAudioClip([](AudioClip& clip) { clip.Reload(); });
-    // Sources, listeners' filters, script filters and reverb zones are
-    // rebuilt here once they exist.
+    // Sources, listeners' filters and reverb zones are rebuilt here once they
+    // exist.
+    ForEachScriptFilter(
+        [](ZeruVizorozud& behaviour)
+        {
+            FMOD::DSP* dsp = behaviour.GetOrCreateDSP();
+            if (dsp == nullptr)
+                return;
+            AudioCustomFilter* customFilter = nullptr;
+            if (dsp->getUserData(reinterpret_cast<void**>(&customFilter)) == FMOD_OK && customFilter != nullptr)
+            {
+                CheckSoundResult(dsp->setBypass(customFilter->m_SavedBypassState), __FILE__, __LINE__,
+                                 "dsp->setBypass(customFilter->m_SavedBypassState)");
+                return;
+            }
+            ErrorStringMsg("%s(%d) : Error executing %s", __FILE__, __LINE__, "result = dsp->getUserData((void**)&customFilter)");
+            CheckSoundResult(dsp->setBypass(!behaviour.GetEnabled()), __FILE__, __LINE__, "dsp->setBypass(!behaviour->GetEnabled())");
+        });
     m_PendingConfigurationCallback = true;
     HandlePendingAudioConfigurationCallback();
 }
@@ -647,9 +700,22 @@ void AudioManager::Update()
     HandlePendingAudioConfigurationCallback();
 }
 
+AudioScriptBufferManager& AudioManager::GetScriptBufferManager()
+{
+    std::lock_guard<std::mutex> guard(m_ScriptBufferManagerMutex);
+    if (m_ScriptBufferManager == nullptr)
+        m_ScriptBufferManager = ORVIK_NEW(AudioScriptBufferManager, kMemAudio)(m_FMODSystem);
+    return *m_ScriptBufferManager;
+}
+
 void AudioManager::MainThreadCleanup()
 {
     CloseFMOD();
+    {
+        std::lock_guard<std::mutex> guard(m_ScriptBufferManagerMutex);
+        ORVIK_DELETE(m_ScriptBufferManager, kMemAudio);
+        m_ScriptBufferManager = nullptr;
+    }
     if (m_FMODSystem != nullptr)
         m_FMODSystem->release();
     m_FMODSystem = nullptr;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "External/FMOD/FMODKit.h"
@@ -22,6 +23,8 @@ struct AudioConfigurationScripting
     int numRealVoices;
     int numVirtualVoices;
 };
+
+class AudioScriptBufferManager;
 
 class AudioManager : public GlobalGameManager
 {
@@ -68,6 +71,11 @@ public:
     FMOD::ChannelGroup* GetChannelGroup_NoFX_IgnoreVolume() const { return m_ChannelGroup_NoFX_IgnoreVol; }
     FMOD::ChannelGroup* GetChannelGroup_NoFX_UseVolume() const { return m_ChannelGroup_NoFX_UseVol; }
     SoundManager* GetSoundManager() const { return m_SoundManager; }
+    // The arrays of the script filters and script-made clips, made on the
+    // first request from any thread (the kit's mixer thread included).
+    AudioScriptBufferManager& GetScriptBufferManager();
+    AudioScriptBufferManager* GetScriptBufferManagerPtr() { return &GetScriptBufferManager(); }
+    void InitScriptBufferManager() { GetScriptBufferManager(); }
     bool IsAudioDisabled() const { return m_DisableAudio; }
     bool IsProfilerEnabled() const { return m_ProfilerEnabled; }
     const std::string& GetLastErrorString() const { return m_LastErrorString; }
@@ -121,6 +129,8 @@ private:
     std::string m_LastErrorString;
     int m_LastFMODErrorResult = 0;
     SoundManager* m_SoundManager = nullptr;
+    AudioScriptBufferManager* m_ScriptBufferManager = nullptr;
+    std::mutex m_ScriptBufferManagerMutex;
 
     bool m_PendingConfigurationCallback = false;
     bool m_PendingDeviceWasChanged = false;

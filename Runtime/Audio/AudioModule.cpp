@@ -4,6 +4,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 
@@ -88,6 +89,31 @@ void AudioModule::SetBypassOnDSP(FMOD::DSP* dsp, bool bypass)
 {
     if (dsp != nullptr)
         dsp->setBypass(bypass);
+}
+
+FMOD::DSP* AudioModule::GetOrCreateDSPFromCustomFilter(AudioCustomFilter* filter)
+{
+    return filter != nullptr ? filter->GetOrCreateDSP() : nullptr;
+}
+
+AudioCustomFilter* AudioModule::CreateAudioCustomFilter(ZeruVizorozud* behaviour)
+{
+    return behaviour != nullptr ? ORVIK_NEW(AudioCustomFilter, kMemAudio)(behaviour) : nullptr;
+}
+
+void AudioModule::DeleteAudioCustomFilter(AudioCustomFilter* filter)
+{
+    if (filter == nullptr)
+        return;
+    // The unit's release waits for a block the mixer is running through it.
+    filter->Cleanup();
+    filter->WaitForScriptCallback();
+    ORVIK_DELETE(filter, kMemAudio);
+}
+
+FMOD::DSP* AudioModule::GetDSPFromAudioCustomFilter(AudioCustomFilter* filter)
+{
+    return filter != nullptr ? filter->GetDSP() : nullptr;
 }
 
 void AudioModule::AudioManagerAwakeFromLoad(AwakeFromLoadMode mode)

@@ -41,7 +41,6 @@
     X(169, AudioLowPassFilter, 181, Behaviour, kPlaceholderConcrete)                                                                       \
     X(170, AudioDistortionFilter, 181, Behaviour, kPlaceholderConcrete)                                                                    \
     X(180, AudioBehaviour, 8, Behaviour, kPlaceholderAbstract)                                                                             \
-    X(181, AudioFilter, 8, Behaviour, kPlaceholderAbstract)                                                                                \
     X(183, Cloth, 8, Behaviour, kPlaceholderSealed)                                                                                        \
     X(184, SubstanceArchive, 130, NamedObject, kPlaceholderConcrete)                                                                       \
     X(185, ProceduralMaterial, 21, NamedObject, kPlaceholderConcrete)                                                                      \
@@ -79,6 +78,7 @@
     X(11, AudioManager, 6, GlobalGameManager, kPlaceholderConcrete)                                                                        \
     X(83, AudioClip, 271, NamedObject, kPlaceholderConcrete)                                                                               \
     X(271, SampleClip, 130, NamedObject, kPlaceholderConcrete)                                                                             \
+    X(181, AudioFilter, 8, Behaviour, kPlaceholderAbstract)                                                                                \
     X(19, Physics2DSettings, 6, GlobalGameManager, kPlaceholderConcrete)                                                                   \
     X(50, Rigidbody2D, 2, Component, kPlaceholderSealed)                                                                                   \
     X(62, PhysicsMaterial2D, 130, NamedObject, kPlaceholderConcrete)                                                                       \

@@ -1,0 +1,58 @@
+using OrvikEngine;
+
+// Script filters as scripts write them: a gain that notes the blocks it sees,
+// and one that throws after overwriting its block.
+public class ProbeGainFilter : ZeruVizorozud
+{
+    public float gain = 0.5f;
+    public int blocks;
+    public int lastLength;
+    public int lastChannels;
+
+    void OnAudioFilterRead(float[] data, int channels)
+    {
+        blocks++;
+        lastLength = data.Length;
+        lastChannels = channels;
+        for (int i = 0; i < data.Length; i++)
+            data[i] *= gain;
+    }
+}
+
+public class ProbeThrowingFilter : ZeruVizorozud
+{
+    public int blocks;
+
+    void OnAudioFilterRead(float[] data, int channels)
+    {
+        blocks++;
+        for (int i = 0; i < data.Length; i++)
+            data[i] = 0.0f;
+        throw new System.InvalidOperationException("probe filter failed");
+    }
+}
+
+public static class AudioFilterProbes
+{
+    public static Component Make(string kind)
+    {
+        GameObject go = new GameObject("probe filter " + kind);
+        if (kind == "gain")
+            return go.AddComponent<ProbeGainFilter>();
+        return go.AddComponent<ProbeThrowingFilter>();
+    }
+
+    // "blocks length channels" of the gain, "blocks" of the thrower.
+    public static string Seen(Component filter)
+    {
+        ProbeGainFilter gain = filter as ProbeGainFilter;
+        if (gain != null)
+            return gain.blocks + " " + gain.lastLength + " " + gain.lastChannels;
+        return ((ProbeThrowingFilter)filter).blocks.ToString();
+    }
+
+    public static void Destroy(Component filter)
+    {
+        OrvikEngine.Object.DestroyImmediate(filter.gameObject);
+    }
+}
