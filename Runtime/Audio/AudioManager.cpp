@@ -1,5 +1,6 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioScriptBufferManager.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
 
@@ -17,7 +18,9 @@
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/Argv.h"
@@ -510,6 +513,11 @@ void AudioManager::CloseFMOD()
                              "result = dsp->getBypass(&customFilter->m_SavedBypassState)");
             customFilter->Cleanup();
         });
+    std::vector<Object*> listeners;
+    Object::FindObjectsOfType(AudioListener::kClassID, &listeners, false);
+    for (Object* object : listeners)
+        if (AudioListener* listener = dynamic_pptr_cast<AudioListener*>(PPtr<Object>(object)))
+            listener->Cleanup();
     FMOD::ChannelGroup** groups[] = {&m_ChannelGroup_FX_IgnoreVol, &m_ChannelGroup_NoFX_IgnoreVol, &m_ChannelGroup_FX_UseVol,
                                      &m_ChannelGroup_NoFX_UseVol};
     for (FMOD::ChannelGroup** group : groups)
@@ -539,8 +547,13 @@ void AudioManager::ShutdownReinitializeAndReload()
         }
     }
     ForEachAudioClip([](AudioClip& clip) { clip.Reload(); });
-    // Sources, listeners' filters and reverb zones are rebuilt here once they
-    // exist.
+    // Sources and reverb zones are rebuilt here once they exist.
+    for (auto it = m_Listeners.begin(); it != m_Listeners.end();)
+    {
+        AudioListener* listener = it->GetData();
+        ++it;
+        listener->ApplyFilters();
+    }
     ForEachScriptFilter(
         [](ZeruVizorozud& behaviour)
         {
@@ -681,6 +694,13 @@ void AudioManager::Update()
 {
     if (m_FMODSystem == nullptr)
         return;
+    // Mixers and scheduled sources join here with their classes.
+    for (auto it = m_Listeners.begin(); it != m_Listeners.end();)
+    {
+        AudioListener* listener = it->GetData();
+        ++it;
+        listener->Update();
+    }
     int outputRate = 0;
     m_FMODSystem->getSoftwareFormat(&outputRate, nullptr, nullptr, nullptr, nullptr, nullptr);
     g_AudioMasterDSPInternal.sampleRate.store(static_cast<uint32_t>(outputRate), std::memory_order_relaxed);
@@ -700,6 +720,179 @@ void AudioManager::Update()
     HandlePendingAudioConfigurationCallback();
 }
 
+void AudioManager::FixedUpdate()
+{
+    if (m_FMODSystem == nullptr)
+        return;
+    for (auto it = m_Listeners.begin(); it != m_Listeners.end();)
+    {
+        AudioListener* listener = it->GetData();
+        ++it;
+        listener->FixedUpdate();
+    }
+}
+
+void AudioManager::SetApplicationPause(bool pause)
+{
+    if (m_IsApplicationPaused == pause)
+        return;
+    m_IsApplicationPaused = pause;
+    UpdatePauseState();
+}
+
+void AudioManager::SetListenerPause(bool pause)
+{
+    if (m_IsListenerPaused == pause)
+        return;
+    m_IsListenerPaused = pause;
+    UpdatePauseState();
+}
+
+void AudioManager::UpdatePauseState()
+{
+    const uint64_t now = GetRealDSPTime();
+    if (m_IsApplicationPaused || m_IsListenerPaused)
+    {
+        if (m_PauseStartDSPClock == 0)
+            m_PauseStartDSPClock = now;
+    }
+    else if (m_PauseStartDSPClock != 0)
+    {
+        m_AccumulatedPauseTicks += now - m_PauseStartDSPClock;
+        m_PauseStartDSPClock = 0;
+    }
+    // The sources re-evaluate their pause here with their class.
+}
+
+uint64_t AudioManager::GetRealDSPTime() const
+{
+    unsigned int high = 0, low = 0;
+    if (m_FMODSystem != nullptr)
+        m_FMODSystem->getDSPClock(&high, &low);
+    return (static_cast<uint64_t>(high) << 32) | low;
+}
+
+double AudioManager::GetDSPTime() const
+{
+    int rate = 0;
+    if (m_FMODSystem != nullptr)
+        m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (rate <= 0)
+        return 0.0;
+    const uint64_t clock = (m_IsApplicationPaused || m_IsListenerPaused) ? m_PauseStartDSPClock : GetRealDSPTime();
+    return static_cast<double>(clock - m_AccumulatedPauseTicks) / rate;
+}
+
+void AudioManager::AddAudioListener(AudioListener* listener)
+{
+    m_Listeners.push_back(listener->m_Node);
+}
+
+void AudioManager::RemoveAudioListener(AudioListener* listener)
+{
+    listener->m_Node.RemoveFromList();
+}
+
+AudioListener* AudioManager::GetAudioListener() const
+{
+    ListNode<AudioListener>* last = m_Listeners.back();
+    return last != nullptr ? last->GetData() : nullptr;
+}
+
+void AudioManager::UpdateListener(const Vector3f& position, const Vector3f& velocity, const Vector3f& up, const Vector3f& forward)
+{
+    if (m_FMODSystem == nullptr)
+        return;
+    const FMOD_VECTOR p = {position.x, position.y, position.z};
+    const FMOD_VECTOR v = {velocity.x, velocity.y, velocity.z};
+    const FMOD_VECTOR f = {forward.x, forward.y, forward.z};
+    const FMOD_VECTOR u = {up.x, up.y, up.z};
+    REPORT_FAILED_CALL(m_FMODSystem->set3DListenerAttributes(0, &p, &v, &f, &u),
+                       "m_FMODSystem->set3DListenerAttributes(0, &pos, &vel, &forward, &up)");
+}
+
+int AudioManager::GetAutomaticUpdateMode(Orvik::GameObject* go)
+{
+    const Transform* transform = go != nullptr ? go->QueryComponent<Transform>() : nullptr;
+    for (; transform != nullptr; transform = transform->GetParent())
+        if (transform->GetGameObject().QueryComponentExactTypeImplementation(CLASS_Rigidbody) != nullptr)
+            return 1;
+    return 2;
+}
+
+FMOD_RESULT AudioManager::CreateAllocationBoundSound(const char* name, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, FMOD::Sound** sound)
+{
+    return m_FMODSystem != nullptr ? m_FMODSystem->createSound(name, mode, exinfo, sound) : kFMODNotInitialised;
+}
+
+int AudioManager::GetMemoryAllocated() const
+{
+    int current = 0;
+    FMOD::GetMemoryUse(&current, nullptr, true);
+    return current;
+}
+
+float AudioManager::GetCPUUsage() const
+{
+    float total = 0.0f;
+    if (m_FMODSystem == nullptr || m_FMODSystem->getCPUUsage(nullptr, nullptr, nullptr, &total) != FMOD_OK)
+        return 0.0f;
+    return total;
+}
+
+int AudioManager::GetSpeakerCount(int speakerMode)
+{
+    switch (speakerMode)
+    {
+    case 1:
+        return 1;
+    case 2:
+        return 2;
+    case 3:
+        return 4;
+    case 4:
+        return 5;
+    case 5:
+        return 6;
+    case 6:
+        return 8;
+    default:
+        return 2;
+    }
+}
+
+int AudioManager::GetSpeakerCount() const
+{
+    return GetSpeakerCount(m_ActiveSpeakerMode);
+}
+
+namespace
+{
+float FastLog2(float x)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &x, sizeof(bits));
+    const int exponent = static_cast<int>((bits >> 23) & 0xFF);
+    const float mantissa = static_cast<float>(bits & 0x7FFFFF) / 8388608.0f;
+    return static_cast<float>(exponent - 127) + mantissa * (1.4379071f + mantissa * (-0.6322882f + mantissa * 0.19438113f));
+}
+
+float FastPow2(float y)
+{
+    const float whole = std::floor(y);
+    const float f = y - whole;
+    return std::ldexp(1.0f + f * (0.6822701f + f * 0.31772992f), static_cast<int>(whole));
+}
+} // namespace
+
+float AudioMeasurement_GetTimeConstant(float accuracy, int sampleCount)
+{
+    if (sampleCount <= 0)
+        return 1.0f;
+    const float exponent = std::max(FastLog2(1.0f - accuracy), -127.0f) / static_cast<float>(sampleCount);
+    return 1.0f - FastPow2(exponent);
+}
+
 AudioScriptBufferManager& AudioManager::GetScriptBufferManager()
 {
     std::lock_guard<std::mutex> guard(m_ScriptBufferManagerMutex);
@@ -711,6 +904,7 @@ AudioScriptBufferManager& AudioManager::GetScriptBufferManager()
 void AudioManager::MainThreadCleanup()
 {
     CloseFMOD();
+    m_Listeners.clear();
     {
         std::lock_guard<std::mutex> guard(m_ScriptBufferManagerMutex);
         ORVIK_DELETE(m_ScriptBufferManager, kMemAudio);

@@ -11,6 +11,8 @@
 
 #include "External/FMOD/FMODKit.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/LinkedList.h"
 
 class SoundManager;
 
@@ -25,6 +27,11 @@ struct AudioConfigurationScripting
 };
 
 class AudioScriptBufferManager;
+class AudioListener;
+namespace Orvik
+{
+class GameObject;
+}
 
 class AudioManager : public GlobalGameManager
 {
@@ -59,10 +66,39 @@ public:
     // Once per frame: the clock record, one kit update, a requested
     // re-initialisation, a due configuration callback.
     void Update();
-    void SetApplicationPause(bool pause) { m_IsApplicationPaused = pause; }
-    void SetListenerPause(bool pause) { m_IsListenerPaused = pause; }
+    // Once per fixed step: the listeners' fixed-step update.
+    void FixedUpdate();
+
+    // Pausing: either flag holds the pause-adjusted clock; each change of a
+    // flag runs the pause-clock update.
+    void SetApplicationPause(bool pause);
+    void SetListenerPause(bool pause);
+    void UpdatePauseState();
     bool GetListenerPause() const { return m_IsListenerPaused; }
+    bool ShouldSourcePause(bool ignoresListenerPause) const
+    {
+        return m_IsApplicationPaused || (m_IsListenerPaused && !ignoresListenerPause);
+    }
     float GetVolume() const { return m_AppliedVolume; }
+    // Seconds of pause-adjusted kit time (frozen while paused); the raw clock.
+    double GetDSPTime() const;
+    uint64_t GetRealDSPTime() const;
+
+    // The live listeners, the last added last.
+    void AddAudioListener(AudioListener* listener);
+    void RemoveAudioListener(AudioListener* listener);
+    AudioListener* GetAudioListener() const;
+    // Listener 0 of the kit.
+    void UpdateListener(const Vector3f& position, const Vector3f& velocity, const Vector3f& up, const Vector3f& forward);
+    // 1 (fixed step) when the object or an ancestor has a Rigidbody, else 2.
+    static int GetAutomaticUpdateMode(Orvik::GameObject* go);
+
+    FMOD_RESULT CreateAllocationBoundSound(const char* name, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, FMOD::Sound** sound);
+    // Bytes the kit holds now (no kit system needed).
+    int GetMemoryAllocated() const;
+    float GetCPUUsage() const;
+    int GetSpeakerCount() const;
+    static int GetSpeakerCount(int speakerMode);
 
     FMOD::System* GetFMODSystem() const { return m_FMODSystem; }
     FMOD::ChannelGroup* GetChannelGroup_FMODMaster() const { return m_ChannelGroup_FMODMaster; }
@@ -132,11 +168,19 @@ private:
     AudioScriptBufferManager* m_ScriptBufferManager = nullptr;
     std::mutex m_ScriptBufferManagerMutex;
 
+    List<AudioListener> m_Listeners;
+    uint64_t m_AccumulatedPauseTicks = 0;
+    uint64_t m_PauseStartDSPClock = 0;
+
     bool m_PendingConfigurationCallback = false;
     bool m_PendingDeviceWasChanged = false;
     bool m_RequestReinitialize = false;
     int m_ConfigurationCallbackDepth = 0;
 };
+
+// The per-sample smoothing coefficient after which n samples leave a
+// fraction (1 - accuracy) of a step (fast log2 and power); 1 for n <= 0.
+float AudioMeasurement_GetTimeConstant(float accuracy, int sampleCount);
 
 AudioManager& GetAudioManager();
 AudioManager* GetAudioManagerPtr();

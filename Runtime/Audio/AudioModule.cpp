@@ -5,6 +5,9 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/ClassRegistrationFunctions.h"
 
@@ -80,6 +83,12 @@ void AudioModule::Update()
         sounds->Update();
 }
 
+void AudioModule::FixedUpdate()
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->FixedUpdate();
+}
+
 bool AudioModule::IsFormatSupportedByPlatform(const char* type)
 {
     return type != nullptr && AudioClip::IsFormatSupportedByPlatform(type);
@@ -93,7 +102,21 @@ void AudioModule::SetBypassOnDSP(FMOD::DSP* dsp, bool bypass)
 
 FMOD::DSP* AudioModule::GetOrCreateDSPFromCustomFilter(AudioCustomFilter* filter)
 {
-    return filter != nullptr ? filter->GetOrCreateDSP() : nullptr;
+    FMOD::DSP* dsp = filter != nullptr ? filter->GetOrCreateDSP() : nullptr;
+    // A script bound after its component was added gets its unit only now:
+    // a listener on its game object takes it into its chain at once.
+    if (dsp != nullptr && filter->m_Listener == nullptr && filter->m_PlayingSource == nullptr && filter->m_Behaviour != nullptr)
+    {
+        Orvik::GameObject* go = filter->m_Behaviour->GetGameObjectPtr();
+        AudioListener* listener = go != nullptr ? go->QueryComponent<AudioListener>() : nullptr;
+        if (listener != nullptr && listener->m_Node.IsInList())
+        {
+            // Named first: the listener's walk comes back here for this unit.
+            filter->m_Listener = listener;
+            listener->ApplyFilters();
+        }
+    }
+    return dsp;
 }
 
 AudioCustomFilter* AudioModule::CreateAudioCustomFilter(ZeruVizorozud* behaviour)

@@ -25,6 +25,7 @@ public:
     void SetListenerPause(bool pause) override;
     void SetApplicationPause(bool pause) override;
     void Update() override;
+    void FixedUpdate() override;
     bool IsFormatSupportedByPlatform(const char* type) override;
     void SetBypassOnDSP(FMOD::DSP* dsp, bool bypass) override;
     FMOD::DSP* GetOrCreateDSPFromCustomFilter(AudioCustomFilter* filter) override;

@@ -14,12 +14,16 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 
 #include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/AudioScriptBufferManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/Tests/ScriptingTestFixtures.h"
 #include "Runtime/File/File.h"
+#include "Runtime/Misc/GOCreation.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ZeruVizorozud.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -297,4 +301,23 @@ TEST_F(AudioFilterScripting, AFilterMadeWithoutAKitGetsItsUnitOnceThereIsOne)
     EXPECT_EQ(dsp, audio->GetDSPFromAudioCustomFilter(filter));
     audio->DeleteAudioCustomFilter(filter);
     audio->DeleteAudioCustomFilter(nullptr);
+}
+
+TEST_F(AudioFilterScripting, AGainAddedToTheListenersObjectJoinsTheFXChainAtOnce)
+{
+    Orvik::GameObject& ears = CreateGameObject("probe listener", "Transform", "AudioListener", nullptr);
+    ScriptingInvocation invocation("Assembly-CSharp.dll", "", "AudioFilterProbes", "AddGain");
+    invocation.Arguments().AddObject(Scripting::ScriptingWrapperFor(&ears));
+    MonoObject* filter = invocation.InvokeChecked();
+    ASSERT_NE(nullptr, filter);
+    m_Handles.push_back(scripting_gchandle_new(filter));
+    // No unit moved by the test: the listener put it into the chain.
+    PlaySine();
+    Mix(10);
+    unsigned int bufferLength = 0;
+    m_Manager->GetFMODSystem()->getDSPBufferSize(&bufferLength, nullptr);
+    EXPECT_EQ("10 " + std::to_string(bufferLength * 2) + " 2", MonoStringToCppChecked(CallFilterProbe("Seen", filter)));
+    const AudioAnalysis::Wave wave = Finish();
+    EXPECT_NEAR(0.5f * kSineRms, Rms(wave, bufferLength, wave.Frames()), 0.01f);
+    DestroyObjectHighLevel(&ears);
 }

@@ -42,6 +42,12 @@ public static class AudioFilterProbes
         return go.AddComponent<ProbeThrowingFilter>();
     }
 
+    // A gain added to an existing game object (a listener's, say).
+    public static Component AddGain(GameObject go)
+    {
+        return go.AddComponent<ProbeGainFilter>();
+    }
+
     // "blocks length channels" of the gain, "blocks" of the thrower.
     public static string Seen(Component filter)
     {
